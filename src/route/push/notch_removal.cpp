@@ -8,6 +8,7 @@
 #include "checks/conflict_check.h"
 #include "checks/wire_shapes.h"
 #include "database/net.h"
+#include "database/routing/router_state.h"
 #include "database/rules.h"
 #include "database/term.h"
 #include "database/wire.h"
@@ -19,6 +20,9 @@
 #include "undo/undo.h"
 
 namespace {
+
+// The routing phase of the clean passes.
+constexpr int kCleanPhase = 3;
 
 int budget_messages = 0;
 // Notches cut in the run, for the pass count.
@@ -121,6 +125,23 @@ bool cut_parts_own_net(const wire_typ* w, const shape_typ* a, const shape_typ* b
   return false;
 }
 
+// A wire routed along a global path keeps to it: outside the clean phase
+// the new middle segment must lie in one guide shape that covers the
+// segment's layers, its first corner at or above and right of the shape's
+// low corner, its second at or below and left of the high one.
+// Stand-in until the settings record sits below the command floor: the IC
+// setting "clean_follow_global" (off by default) is not read here, so in
+// the clean phase a cut may still leave the guide as that setting's off
+// state lets it.
+bool cut_leaves_guide(const wire_typ* w, const shape_typ* a, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (!w->gpaths || route_attempt.phase == kCleanPhase) return false;
+  for (const shape_typ* g = w->gpaths; g; g = g->next) {
+    if (g->zlo > a->zlo || g->zhi < a->zhi) continue;
+    if (x1 >= g->xlo && y1 >= g->ylo && x2 <= g->xhi && y2 <= g->yhi) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int64_t remove_wire_notches(wire_typ* w, int32_t& budget, bool zone, bool strict) {
@@ -145,7 +166,7 @@ int64_t remove_wire_notches(wire_typ* w, int32_t& budget, bool zone, bool strict
       continue;
     }
     int32_t x1, y1, x2, y2;
-    if (!cut_line(a, c, &x1, &y1, &x2, &y2)) {
+    if (!cut_line(a, c, &x1, &y1, &x2, &y2) || cut_leaves_guide(w, a, x1, y1, x2, y2)) {
       a = b;
       continue;
     }
