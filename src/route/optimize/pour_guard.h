@@ -1,7 +1,7 @@
 // Keeping the pours whole while corners change: a pour is poured again
-// around other nets' copper, so a mitre or a cut V of another net's wire can
-// close a ring of clearance round a pad and leave that pad's only way to its
-// net cut off.  The guard remembers which of each pour's terminals its
+// around other nets' copper, so a mitre or a slanted jog of another net's wire
+// can close a ring of clearance round a pad and leave that pad's only way to
+// its net cut off.  The guard remembers which of each pour's terminals its
 // copper joins and undoes a wire's change that parts any of them.
 #pragma once
 
