@@ -17,6 +17,7 @@
 #include "route/control/routing_params.h"
 #include "route/optimize/corners.h"
 #include "route/optimize/criticize.h"
+#include "route/optimize/pour_guard.h"
 #include "route/push/notch_removal.h"
 #include "rules/elongation.h"
 #include "runtime/controls.h"
@@ -81,7 +82,7 @@ int32_t smallest_layer_size() {
 }
 
 // The growth passes after the bend sizes; false when the user stopped.
-bool grow_passes(int32_t step) {
+bool grow_passes(int32_t step, pour_guard& guard) {
   corner_unit_state& state = corner_state();
   const bool selection = any_wire_selected() || any_net_selected();
   set_status("total_pass", state.pass_count);
@@ -97,7 +98,7 @@ bool grow_passes(int32_t step) {
         if (dp_conn_paired(w)) return;
         state.zoned = true;
         set_rules_for_wire(w);
-        grown += grow_mitres(w, size);
+        grown += guard.guarded(w, [&] { return grow_mitres(w, size); });
         set_status("current_wire", grown);
       });
       if (!going) return false;
@@ -111,7 +112,7 @@ bool grow_passes(int32_t step) {
 
 }  // namespace
 
-int corner_pass_sweeps() {
+int corner_pass_sweeps(pour_guard& guard) {
   corner_unit_state& state = corner_state();
   // Stand-in until T-junction clean-up merges parallel pin exits: the
   // sweeps start from the exits as routed.
@@ -130,7 +131,7 @@ int corner_pass_sweeps() {
       for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
         if (wire_skipped(w, selection)) continue;
         set_rules_for_wire(w);
-        changes += corner_wire(w, true, width_bound_for(w), state.current_size);
+        changes += guard.guarded(w, [&] { return corner_wire(w, true, width_bound_for(w), state.current_size); });
       }
       if (changes != before) set_status("current_wire", state.changed_wires + total + changes);
       process_pending_events();
@@ -162,6 +163,7 @@ bool corner_pass_once(corner_unit_state& state) {
   // exist: notches are cut and the pad-exit jogs straightened first.
   state.changed_wires += remove_notches(10);
   remove_pad_exit_jogs();
+  pour_guard guard;
   const int chosen = state.mode;
   const bool selection = any_wire_selected() || any_net_selected();
   bool pin_stage_ran = false;
@@ -170,37 +172,37 @@ bool corner_pass_once(corner_unit_state& state) {
   if (state.round_radius != -1 || chosen == corner_mode::kRound) {
     emit_message("conerToRound");
     state.mode = corner_mode::kRound;
-    corner_pass_sweeps();
+    corner_pass_sweeps(guard);
     stopped = stop_requested();
   }
   if (!stopped && state.pin_limit != -1) {
     emit_message("orthoPinDiag");
     state.mode = corner_mode::kPinExits;
-    corner_pass_sweeps();
+    corner_pass_sweeps(guard);
     stopped = stop_requested();
     pin_stage_ran = true;
     if (!stopped) {
-      corner_pass_sweeps();
+      corner_pass_sweeps(guard);
       stopped = stop_requested();
     }
   }
   if (!stopped && state.slant_limit != -1) {
     emit_message("wireSegDiag");
     state.mode = corner_mode::kJogSlants;
-    corner_pass_sweeps();
+    corner_pass_sweeps(guard);
     stopped = stop_requested();
   }
   if (!stopped && state.start_size != -1) {
     emit_message("orthcorToDiag");
     state.mode = corner_mode::kCornerMitres;
     if (!state.miter) {
-      corner_pass_sweeps();
+      corner_pass_sweeps(guard);
       stopped = stop_requested();
     } else {
       if (state.smallest_size <= 0) state.smallest_size = smallest_layer_size();
       for (int32_t size = state.start_size; size >= state.smallest_size;) {
         state.current_size = size;
-        corner_pass_sweeps();
+        corner_pass_sweeps(guard);
         if ((stopped = stop_requested())) break;
         if (size == state.smallest_size) break;
         size = std::max(size / 2, state.smallest_size);
@@ -208,20 +210,26 @@ bool corner_pass_once(corner_unit_state& state) {
       state.current_size = kAutomaticCornerSize;
       const int32_t step = pseudo_inch / 200;
       if (!stopped && state.multi_pass) {
-        stopped = !grow_passes(step);
+        stopped = !grow_passes(step, guard);
         for (int round = 0; round < 5 && !stopped && pin_stage_ran; ++round)
           stopped = !for_each_pass_wire(selection, [&](wire_typ* w) {
             if (dp_conn_paired(w)) return;
             state.zoned = true;
-            remiter_pin_exits(w, false);
-            state.changed_wires += state.changes;
+            state.changed_wires += guard.guarded(w, [&] {
+              remiter_pin_exits(w, false);
+              return state.changes;
+            });
           });
         // Stand-in until push and shove can tidy a pair: paired wires keep
         // the corners the bend stage gave them.
       }
       if (!stopped)
         stopped = !for_each_pass_wire(selection, [&](wire_typ* w) {
-          if (!dp_conn_paired(w)) shorten_wire_by_mitres(w);
+          if (!dp_conn_paired(w))
+            guard.guarded(w, [&] {
+              shorten_wire_by_mitres(w);
+              return 0;
+            });
         });
     }
   }

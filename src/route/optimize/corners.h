@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+class pour_guard;
 struct shape_typ;
 struct term_typ;
 struct wire_typ;
@@ -167,8 +168,9 @@ int unmiter_slide_middle(shape_typ* a, shape_typ* m, shape_typ* b, int32_t step_
 
 // -- the pass ---------------------------------------------------------------------------
 
-// Up to ten sweeps (five for pin exits) of corner_wire over the design.
-int corner_pass_sweeps();
+// Up to ten sweeps (five for pin exits) of corner_wire over the design; a
+// wire's change that would part what a pour joins is undone.
+int corner_pass_sweeps(pour_guard& guard);
 // The corner pass of "miter" and "recorner", after set_corner_mode; ends in
 // right-angle mode.
 void run_corner_pass();
