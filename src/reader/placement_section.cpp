@@ -362,9 +362,12 @@ int read_design_place(const placement_read_mode& mode, image_typ* image, place_t
   }
   make();
   if (!c) return 1;
-  // The side follows the placement layer; a mirrored back under the
-  // mirror-first style stores the turned angle.
-  const bool back = layer != 1;
+  // A placement layer other than the first turns the component to the back;
+  // the first layer never turns a back component to the front, since with a
+  // single signal layer (the other copper a plane) the back's layer is that
+  // layer too. A mirrored back under the mirror-first style stores the
+  // turned angle.
+  const bool back = at.back || layer != 1;
   c->place_layer = static_cast<uint8_t>(layer);
   c->side = back ? 1 : 0;
   double angle = at.rotation;

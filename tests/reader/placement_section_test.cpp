@@ -6,6 +6,7 @@
 #include "database/component.h"
 #include "database/library.h"
 #include "database/placement_state.h"
+#include "database/term.h"
 #include "reader/placement_section.h"
 #include "reader_fixture.h"
 #include "rules/rule_record.h"
@@ -66,6 +67,46 @@ TEST_F(PlacementSection, ALayerElementResetsTheFlipStyle) {
       << out;
   EXPECT_EQ(place_flip_style, FLIP_ROTATE_FIRST);
   EXPECT_EQ(find_component("U2")->rotation, 3000) << "rotate-first keeps the angle of a back component";
+}
+
+// With one signal layer (the other copper a plane) the back's placement layer
+// is the first layer too: the side word alone says where the part is, and its
+// pads are built mirrored.
+TEST_F(PlacementSection, BackComponentsOfABoardWithOneSignalLayer) {
+  std::string out;
+  ASSERT_EQ(load("(pcb test\n"
+                 "  (resolution mil 1)\n"
+                 "  (structure (layer L1 (type signal)) (layer P (type power)) (boundary (rect pcb 0 0 1000 800)))\n"
+                 "  (placement (component D2"
+                 "    (place U1 100 100 back 0) (place U2 100 300 bottom 90) (place U3 100 500 2 0)"
+                 "    (place U4 300 100 front 0) (place U5 300 300 1 0)))\n"
+                 "  (library (padstack p1 (shape (rect L1 -5 -5 5 5)) (attach off))"
+                 "    (image D2 (pin p1 1 -20 0) (pin p1 2 20 0)))\n"
+                 "  (network) (wiring))\n",
+                 &out),
+            -1)
+      << out;
+  const struct {
+    const char* name;
+    int side, rotation;
+    int32_t pin1_x, pin1_y;
+  } expected[] = {
+      {"U1", 1, 0, 120, 100},    {"U2", 1, 9000, 100, 320}, {"U3", 1, 0, 120, 500},
+      {"U4", 0, 0, 280, 100},    {"U5", 0, 0, 280, 300},
+  };
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.name);
+    const place_typ* c = find_component(e.name);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->side, e.side);
+    EXPECT_EQ(c->place_layer, 1) << "the only signal layer holds both sides";
+    EXPECT_EQ(c->rotation, e.rotation);
+    const term_typ* pin1 = c->pins;
+    while (pin1 && std::string(pin1->pname ? pin1->pname : "") != "1") pin1 = pin1->next_in_list;
+    ASSERT_NE(pin1, nullptr);
+    EXPECT_EQ(pin1->x, e.pin1_x);
+    EXPECT_EQ(pin1->y, e.pin1_y);
+  }
 }
 
 TEST_F(PlacementSection, RefusedPlaceStatements) {
