@@ -61,9 +61,11 @@ void tally_shape_conflicts(shape_typ* first, int* conflict, int* count_sum, int*
 // in step with the main one.  1 when the wire was split.
 int make_tjunction(shape_typ* shape, term_typ* term, bool clamp, ZoneIndex* second_index);
 // Tidies the net's topology: loop wires and stacked duplicate junctions and
-// vias go, junctions that no wire uses are deleted and chains of wires
-// through two-wire junctions become single wires; then every unfixed wire
-// is unspiked (with undo records and zoning when zoned is set).
+// vias go, outside the route passes a stretch that two wires from one
+// terminal both lay is laid by one, junctions that no wire uses are deleted
+// and chains of wires through two-wire junctions become single wires; then
+// every unfixed wire is unspiked (with undo records and zoning when zoned is
+// set).
 void merge_net_wiring(net_typ* net, bool zoned);
 // Joins the two wires at every layerless two-wire junction of the net.
 void collapse_two_wire_junctions(net_typ* net);

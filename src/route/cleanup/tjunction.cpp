@@ -19,6 +19,8 @@
 #include "database/routing/net_merge.h"
 #include "checks/wire_shapes.h"
 #include "route/cleanup/wiring_predicates.h"
+#include "database/routing/router_state.h"
+#include "route/control/routing_params.h"
 #include "database/rules.h"
 #include "runtime/assertions.h"
 #include "runtime/output.h"
@@ -173,6 +175,95 @@ void hand_over_shields(wire_typ* joined) {
       else if (other->shieldKind() == ShieldLoop) irtu_AttachShield(joined, other);
     }
   free_links(partners);
+}
+
+// The end shape of a wire at one of its terminals, with the point it leaves
+// that terminal from and the point it runs to; null for a loop or a wire
+// without copper.
+struct wire_end {
+  shape_typ* shape = nullptr;
+  bool at_from = true;
+  int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+wire_end end_at(wire_typ* w, const term_typ* t) {
+  wire_end e;
+  if (!w->shape || w->from == w->to) return e;
+  if (w->from == t) {
+    e.shape = w->shape;
+    e.x0 = e.shape->xpt, e.y0 = e.shape->ypt, e.x1 = e.shape->xsize, e.y1 = e.shape->ysize;
+  } else if (w->to == t) {
+    shape_typ* last = w->shape;
+    while (last->next) last = last->next;
+    e.shape = last;
+    e.at_from = false;
+    e.x0 = last->xsize, e.y0 = last->ysize, e.x1 = last->xpt, e.y1 = last->ypt;
+  }
+  if (e.shape && (e.x0 != t->x || e.y0 != t->y || !e.shape->isPath())) e.shape = nullptr;
+  return e;
+}
+
+// Whether the short run starts where the long one does and goes the same
+// way no further than it.
+bool runs_within(const wire_end& shorter, const wire_end& longer) {
+  const int64_t ax = shorter.x1 - shorter.x0, ay = shorter.y1 - shorter.y0;
+  const int64_t bx = longer.x1 - longer.x0, by = longer.y1 - longer.y0;
+  if (ax * by - ay * bx != 0 || ax * bx + ay * by <= 0) return false;
+  return ax * ax + ay * ay <= bx * bx + by * by;
+}
+
+// Two wires of the net that leave one terminal along the same line on one
+// layer lay their copper twice: a connection routed to the terminal ran
+// back along a wire that was already there.  The short one (a single
+// segment) ends on a terminal inside the long one's first segment; the long
+// one is cut back to start from that terminal, so that the copper stays
+// where it was and is laid once.
+bool unfold_doubled_runs(net_typ* net) {
+  net->rebuildTermLinks();
+  for (term_typ* t = net->first_term; t; t = t->pterm) {
+    std::vector<wire_typ*> wires;
+    for (link_typ* l = t->rebuildLinks(); l; l = l->next)
+      if (auto* w = static_cast<wire_typ*>(l->item); live(w) && !fixed_wire(w) && !protected_wire(w)) wires.push_back(w);
+    for (wire_typ* c : wires) {
+      if (!c->shape || c->shape->next) continue;
+      const wire_end short_end = end_at(c, t);
+      term_typ* far = c->otherEnd(t);
+      if (!short_end.shape || !far || far == t || far->x != short_end.x1 || far->y != short_end.y1) continue;
+      const int layer = short_end.shape->zlo;
+      if (far->zlo > layer || layer > far->zhi) continue;
+      for (wire_typ* b : wires) {
+        if (b == c || b->width != c->width || b->otherEnd(t) == far) continue;
+        const wire_end long_end = end_at(b, t);
+        if (!long_end.shape || long_end.shape->zlo != layer || !runs_within(short_end, long_end)) continue;
+        shape_typ* s = long_end.shape;
+        const bool whole = short_end.x1 == long_end.x1 && short_end.y1 == long_end.y1;
+        // A run as long as the short one goes altogether; the wire must keep
+        // some copper of its own.
+        if (whole && !s->next && b->shape == s) continue;
+        if (whole) {
+          if (long_end.at_from) {
+            irtu_DeleteGPathShape(irtu_RemoveFirstShapeOfWire(b), true, 0);
+          } else {
+            shape_typ* before = b->shape;
+            while (before->next != s) before = before->next;
+            irtu_DeleteGPathShape(irtu_remove_next_shape(before), true, 0);
+          }
+        } else {
+          const bool zoned = s->zoned();
+          if (zoned) irtu_UnzoneShape(s);
+          const auto fx = static_cast<int32_t>(short_end.x1), fy = static_cast<int32_t>(short_end.y1);
+          if (long_end.at_from) irtu_ModifyWireShape(s, fx, fy, s->xsize, s->ysize, 0);
+          else irtu_ModifyWireShape(s, s->xpt, s->ypt, fx, fy, 0);
+          if (zoned) irtu_ZoneAddShape(s);
+        }
+        if (long_end.at_from) b->setTermFrom(far, true);
+        else b->setTermTo(far, true);
+        print_merge("doubled run", net);
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -371,11 +462,16 @@ void merge_net_wiring(net_typ* net, bool zoned) {
   if (!net || net->fixed()) return;
   if (cleanup_wire_debug) show_net(net, "Net before merge");
   change_rounds rounds(kUnit, __LINE__, "merge_net_wiring", 1000);
+  // The route passes leave doubled runs to the clean passes and to the tidy
+  // of wiring read in: a junction moved while they route changes what later
+  // connections rip up from and tee into, and real boards took other ways.
+  const bool unfold = route_attempt.phase != kPhaseInitial && route_attempt.phase != kPhaseConverge;
   bool changed;
   do {
     changed = remove_degenerate_wires(net);
     if (!changed) changed = merge_redundant_xyz(net);
     if (!changed) changed = merge_redundant_vias(net);
+    if (!changed && unfold) changed = unfold_doubled_runs(net);
     remove_idle_junctions(net);
   } while (rounds.another(changed));
 

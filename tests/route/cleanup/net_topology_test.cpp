@@ -3,7 +3,10 @@
 // the numbering of a net's islands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cleanup_fixture.h"
@@ -17,6 +20,8 @@
 #include "geometry/shape.h"
 #include "database/routing/islands.h"
 #include "database/routing/net_merge.h"
+#include "database/routing/router_state.h"
+#include "route/control/routing_params.h"
 #include "runtime/run_flags.h"
 #include "support/capture.h"
 
@@ -161,6 +166,94 @@ TEST_F(net_topology, DegenerateWiresAndStackedVias) {
   merge_net_wiring(n, true);
   EXPECT_NE(has_term(n, v1), has_term(n, v2)) << "one via is left";
   for (const wire_typ* w : live_list(n)) EXPECT_NE(w->from, w->to);
+}
+
+// A step of copper between two grid points, the lower point first.
+using grid_point = std::pair<int32_t, int32_t>;
+using copper_step = std::pair<grid_point, grid_point>;
+
+// How many live wire segments of the net cover each step of the given
+// length; the wiring here runs on the grid of that step, across or along.
+std::map<copper_step, int> copper_steps(const net_typ* n, int32_t step) {
+  std::map<copper_step, int> covered;
+  for (const wire_typ* w : live_list(n))
+    for (const shape_typ* s = w->shape; s; s = s->next) {
+      const int32_t dx = s->xsize > s->xpt ? step : s->xsize < s->xpt ? -step : 0;
+      const int32_t dy = s->ysize > s->ypt ? step : s->ysize < s->ypt ? -step : 0;
+      for (int32_t x = s->xpt, y = s->ypt; x != s->xsize || y != s->ysize; x += dx, y += dy) {
+        const grid_point p{x, y}, q{x + dx, y + dy};
+        ++covered[std::min(p, q) == p ? copper_step{p, q} : copper_step{q, p}];
+      }
+    }
+  return covered;
+}
+
+// A connection routed to a junction may come back along a wire that already
+// leaves it: the two wires then lay one stretch of copper twice, and the
+// written wiring cut at the tee shows it as a duplicate.  The tidy cuts the
+// longer wire back to the short one's far end, where a third wire tees in,
+// so that every stretch is laid once and none is lost.
+TEST_F(net_topology, ACopperRunLaidTwiceFromOneJunctionIsLaidOnce) {
+  struct doubled_case {
+    const char* name;
+    point_list long_run;  // from the junction at (100,0)
+    bool long_run_reversed;
+    int32_t long_width;
+    int phase;  // of the routing run the tidy is part of
+    bool doubled_left;
+  };
+  const doubled_case cases[] = {
+      {"the long wire leaves the junction", {{100, 0}, {400, 0}}, false, 10, kPhaseNone, false},
+      {"the long wire ends at the junction", {{100, 0}, {400, 0}}, true, 10, kPhaseClean, false},
+      {"the long wire turns where the short one ends", {{100, 0}, {200, 0}, {200, 100}, {400, 100}}, false, 10,
+       kPhaseNone, false},
+      {"the long wire turns where the short one ends, reversed",
+       {{100, 0}, {200, 0}, {200, 100}, {400, 100}}, true, 10, kPhaseNone, false},
+      {"a wider wire is not cut to a narrower one", {{100, 0}, {400, 0}}, false, 20, kPhaseNone, true},
+      // Moving a junction under the route passes changes what the later
+      // connections rip up from; the clean passes get the run.
+      {"the route passes leave it", {{100, 0}, {400, 0}}, false, 10, kPhaseConverge, true},
+  };
+  for (const doubled_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    net_typ* n = b.net(c.name);
+    term_typ* start = pin_at(n, 0, 0);
+    term_typ* junction = point_at(n, 100, 0);
+    term_typ* tee = point_at(n, 200, 0);
+    term_typ* stub_end = pin_at(n, 200, -100);
+    term_typ* far_end = pin_at(n, c.long_run.back().first, c.long_run.back().second);
+    zoned_wire(n, start, junction, {{0, 0}, {100, 0}});
+    zoned_wire(n, junction, tee, {{100, 0}, {200, 0}});
+    zoned_wire(n, tee, stub_end, {{200, 0}, {200, -100}});
+    point_list run = c.long_run;
+    if (c.long_run_reversed) std::reverse(run.begin(), run.end());
+    wire_typ* long_wire = c.long_run_reversed ? b.wire(n, far_end, junction, 1, c.long_width, run)
+                                              : b.wire(n, junction, far_end, 1, c.long_width, run);
+    zone_shape_chain(long_wire->shape);
+    const auto before = copper_steps(n, 100);
+
+    const int saved_phase = route_attempt.phase;
+    route_attempt.phase = c.phase;
+    merge_net_wiring(n, true);
+    route_attempt.phase = saved_phase;
+
+    const auto after = copper_steps(n, 100);
+    ASSERT_EQ(after.size(), before.size()) << "no stretch of copper is lost or added";
+    int doubled = 0;
+    for (const auto& [stretch, times] : after) {
+      EXPECT_TRUE(before.count(stretch)) << stretch.first.first << "," << stretch.first.second;
+      doubled += times > 1;
+    }
+    EXPECT_EQ(doubled > 0, c.doubled_left);
+    // Every wire still ends where its copper ends, on the terminals it names.
+    for (const wire_typ* w : live_list(n)) {
+      ASSERT_NE(w->shape, nullptr);
+      const shape_typ* last = w->shape;
+      while (last->next) last = last->next;
+      EXPECT_EQ(std::make_pair(w->from->x, w->from->y), std::make_pair(w->shape->xpt, w->shape->ypt));
+      EXPECT_EQ(std::make_pair(w->to->x, w->to->y), std::make_pair(last->xsize, last->ysize));
+    }
+  }
 }
 
 TEST_F(net_topology, DeletingAChainKeepsRealEndsAndTheKeptWiresEnds) {
