@@ -232,6 +232,37 @@ TEST_F(push_test, pass_rolls_back_a_push_that_fails_deeper) {
   EXPECT_EQ(conflicts(), before);
 }
 
+// The same blocked push on a wire drawn in pieces: the push merges the
+// pieces it moves and the rollback makes the merged ones again as new
+// shapes.  The pass then falls back on bending the wire round the via, and
+// the bend, whose first way is rolled back as well, must take the wire as
+// each rollback left it.  The bend trades the two conflicts with the via
+// for one with the via above it.
+TEST_F(push_test, pass_bends_a_wire_in_pieces_whose_push_was_rolled_back) {
+  struct row {
+    const char* points;
+    const char* bent;
+  };
+  const row rows[] = {
+      {"200 500 690 500 1200 500", "200,500>672,500 672,500>672,548 672,548>728,548 728,548>728,500 728,500>1200,500"},
+      {"200 500 710 500 1200 500", "200,500>672,500 672,500>672,548 672,548>728,548 728,548>728,500 728,500>1200,500"},
+      {"1200 500 690 500 200 500", "1200,500>728,500 728,500>728,548 728,548>672,548 672,548>672,500 672,500>200,500"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.points);
+    load("(net N1) (net N2) (net N3) (net N4) (net N5) (net N6)",
+         wire_path("N1", r.points) + via_at("N2", 700, 520) + via_at("N6", 700, 565) +
+             wire_path("N3", "640 479 690 479") + wire_path("N4", "710 480 760 480") + via_at("N5", 740, 450));
+    const int before = conflicts();
+    EXPECT_EQ(start_push(-1), 1);
+    EXPECT_EQ(wiring_of("N1"), r.bent);
+    EXPECT_EQ(wiring_of("N3"), "640,479>690,479");
+    EXPECT_EQ(wiring_of("N4"), "710,480>760,480");
+    EXPECT_EQ(find_net("N2")->first_term->y, 520);
+    EXPECT_LT(conflicts(), before);
+  }
+}
+
 // A via moved 20 north pushes the wire of another net above it out of its
 // way and pulls the ends of its own wire along.
 TEST_F(push_test, via_moved_with_push_takes_its_wire_ends_and_pushes_others) {
