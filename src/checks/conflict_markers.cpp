@@ -118,6 +118,9 @@ void remove_all_conflict_markers() {
       irtu_SetGlobalShapePtr(&design_conflict_markers, nullptr);
       for (shape_typ* s = head; s;) {
         shape_typ* next = s->next;
+        // Each marker's link is recorded before it goes: undo makes a
+        // marker again without its link.
+        if (next) irtu_set_next_shape(s, nullptr, false, false);
         irtu_DeleteGPathShape(s, true, 0);
         s = next;
       }
@@ -151,9 +154,16 @@ void remove_design_markers_if(Picks picks) {
       if (ZORUndo_recording_active) irtu_SetGlobalShapePtr(&design_conflict_markers, head);
       else design_conflict_markers = head;
     }
-    s->next = nullptr;
-    if (ZORUndo_recording_active) irtu_DeleteGPathShape(s, true, 0);
-    else delete_shape_chain(s, true);
+    if (ZORUndo_recording_active) {
+      // Undo makes the marker again without its link: a first marker put
+      // back at the head of the list would cut the list off behind it, and
+      // the markers behind it would stay in the index, out of the list.
+      if (s->next) irtu_set_next_shape(s, nullptr, false, false);
+      irtu_DeleteGPathShape(s, true, 0);
+    } else {
+      s->next = nullptr;
+      delete_shape_chain(s, true);
+    }
     s = next;
   }
 }

@@ -268,7 +268,7 @@ int bend_wire_round(wire_typ* w, shape_typ* obstacle, int layer) {
   if (w->fixed() || (w->attributes & (wire_attr::kJumper | wire_attr::kFix | wire_attr::kProtect))) return -1;
   if (w->shieldKind() == ShieldLoop || w->shieldKind() == InnerWire) return -1;
   if (!w->net() || (w->net()->flags & net_flags::kSkip)) return -1;
-  const std::vector<shape_typ*> shapes = bendable_shapes(w, layer);
+  std::vector<shape_typ*> shapes = bendable_shapes(w, layer);
   if (shapes.empty()) return -1;
   const int32_t width = shapes.front()->diameter;
   // Half the width rounded up, so that an odd width keeps the whole
@@ -300,6 +300,10 @@ int bend_wire_round(wire_typ* w, shape_typ* obstacle, int layer) {
     if (path[0] == path[1]) path.erase(path.begin());
     if (!std::all_of(path.begin(), path.end(), inside_board)) continue;
     if (path.size() < 2) continue;
+    // A way tried before was rolled back, and the rollback makes the shapes
+    // it had deleted again as new ones: the wire's chain is read afresh.
+    shapes = bendable_shapes(w, layer);
+    if (shapes.size() <= crossing.last) return -1;
     ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
     replace_stretch(w, shapes, crossing.first, crossing.last, path);
     if (w->state() != WIRE_DELETED && w->shape && !conflicts_with(w, obstacle) && count_wire_conflicts(w) < before) {

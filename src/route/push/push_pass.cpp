@@ -320,12 +320,12 @@ int start_push(int report) {
       term_typ* t = (ka == OBJ_TERM ? item.a : item.b)->term();
       if (!t) continue;
       if (by_select > 0 && !net_selected(t->net())) continue;
-      // A failed push may still have merged or replaced the wire's
-      // segments: the bend is tried only on shapes that are still there.
-      const auto still_there = [&] {
-        return !destroyed.contains(item.a) && !destroyed.contains(item.b) && item.a->zoned() && item.b->zoned();
-      };
-      if (clear_terminal_conflict(t, item, test_pushvia) || (still_there() && bend_round_terminal(item))) ++c.cleared;
+      // A push that failed is rolled back, and the rollback makes the wire
+      // shapes it had deleted again as new shapes: the conflict's own shapes
+      // may be gone then, and the bend has nothing left to take.
+      if (clear_terminal_conflict(t, item, test_pushvia)) ++c.cleared;
+      else if (!destroyed.contains(item.a) && !destroyed.contains(item.b) && item.a->zoned() &&
+               item.b->zoned() && bend_round_terminal(item)) ++c.cleared;
       else ++c.failed;
     } else if (ka == OBJ_TERM && kb == OBJ_TERM) {
       // A via moves off the other terminal.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "checks/conflict_check.h"
+#include "checks/conflict_markers.h"
 #include "database/net.h"
 #include "database/rules.h"
 #include "database/term.h"
@@ -230,6 +231,73 @@ TEST_F(push_test, pass_rolls_back_a_push_that_fails_deeper) {
   EXPECT_EQ(via->y, 520);
   EXPECT_EQ(wiring_of("N2"), "700,520>1000,520");
   EXPECT_EQ(conflicts(), before);
+}
+
+// A push takes the markers of the wiring it moves out of the design's list,
+// and a push that fails is rolled back.  The rollback must put each marker
+// back linked to the rest of the list, whether it was the list's first, a
+// middle or its last one: a marker back in the index but out of the list is
+// never removed, and the next check takes its pair for marked already and
+// counts too few.
+TEST_F(push_test, rolled_back_marker_removal_leaves_every_conflict_counted) {
+  load("(net N1) (net N2) (net N3) (net N4) (net N5) (net N6)",
+       wire_path("N1", "200 100 1200 100") + wire_path("N2", "200 105 1200 105") + wire_path("N3", "200 500 1200 500") +
+           wire_path("N4", "200 505 1200 505") + wire_path("N5", "200 900 1200 900") +
+           wire_path("N6", "200 905 1200 905"));
+  const int before = conflicts();
+  ASSERT_EQ(before, 3);
+  for (int place = 0; place < before; ++place) {
+    SCOPED_TRACE(place);
+    shape_typ* m = &first_conflict_marker()->shape;
+    for (int i = 0; i < place; ++i) m = m->next;
+    shape_typ* wire_shape = static_cast<conflict_marker*>(penalty_marker::of(m))->shapeA();
+    ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
+    remove_markers_of_shape(wire_shape);
+    restore_checkpoint(checkpoint);
+    int listed = 0;
+    for (const shape_typ* s = &first_conflict_marker()->shape; s; s = s->next) ++listed;
+    ASSERT_EQ(listed, before);
+    EXPECT_EQ(conflicts(), before);
+  }
+  // All of them at once, as a whole check does before it marks afresh.
+  ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
+  remove_all_conflict_markers();
+  restore_checkpoint(checkpoint);
+  int listed = 0;
+  for (const shape_typ* s = first_conflict_marker() ? &first_conflict_marker()->shape : nullptr; s; s = s->next) ++listed;
+  EXPECT_EQ(listed, before);
+  EXPECT_EQ(conflicts(), before);
+}
+
+// The same blocked push on a wire drawn in pieces: the push merges the
+// pieces it moves and the rollback makes the merged ones again as new
+// shapes.  The pass then falls back on bending the wire round the via, and
+// the bend, whose first way is rolled back as well, must take the wire as
+// each rollback left it.  The bend trades the two conflicts with the via
+// for one with the via above it.
+TEST_F(push_test, pass_bends_a_wire_in_pieces_whose_push_was_rolled_back) {
+  struct row {
+    const char* points;
+    const char* bent;
+  };
+  const row rows[] = {
+      {"200 500 690 500 1200 500", "200,500>672,500 672,500>672,548 672,548>728,548 728,548>728,500 728,500>1200,500"},
+      {"200 500 710 500 1200 500", "200,500>672,500 672,500>672,548 672,548>728,548 728,548>728,500 728,500>1200,500"},
+      {"1200 500 690 500 200 500", "1200,500>728,500 728,500>728,548 728,548>672,548 672,548>672,500 672,500>200,500"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.points);
+    load("(net N1) (net N2) (net N3) (net N4) (net N5) (net N6)",
+         wire_path("N1", r.points) + via_at("N2", 700, 520) + via_at("N6", 700, 565) +
+             wire_path("N3", "640 479 690 479") + wire_path("N4", "710 480 760 480") + via_at("N5", 740, 450));
+    const int before = conflicts();
+    EXPECT_EQ(start_push(-1), 1);
+    EXPECT_EQ(wiring_of("N1"), r.bent);
+    EXPECT_EQ(wiring_of("N3"), "640,479>690,479");
+    EXPECT_EQ(wiring_of("N4"), "710,480>760,480");
+    EXPECT_EQ(find_net("N2")->first_term->y, 520);
+    EXPECT_LT(conflicts(), before);
+  }
 }
 
 // A via moved 20 north pushes the wire of another net above it out of its
