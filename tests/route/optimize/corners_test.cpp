@@ -286,6 +286,25 @@ TEST_F(corners_test, CornerPassMitresAndEndsInRightAngleMode) {
 
 namespace {
 
+// The wire's own from-to guide and, with a maximum, a net length rule over
+// it; the rule records go into the list for the test to free.
+void put_length_rule(net_typ* m, wire_typ* w, int32_t max, std::vector<rule_typ*>& rules) {
+  guide_typ* g = add_guide(m, w->termFrom(), w->termTo());
+  g->flags |= guide_flags::kFromTo;
+  push_link(&g->path, w);
+  w->guide = g;
+  if (max <= 0) return;
+  m->own_rule = clone_rule(nullptr);
+  rules.push_back(m->own_rule);
+  method_limits l;
+  l.max = max;
+  hs_rule_store(m->own_rule, METHOD_LENGTH, SLOT_NET, l, 3);
+}
+
+}  // namespace
+
+namespace {
+
 TEST_F(corners_test, UnmiterTurnsDiagonalPiecesBackIntoRightAngles) {
   struct row {
     const char* name;
@@ -346,17 +365,7 @@ TEST_F(corners_test, UnmiterLeavesAWireLongerThanItsMaximumAsItIs) {
     wire_typ* w = zoned_wire(m, pin_at(m, ox, 0), pin_at(m, ox + 1000, 1000), {{ox, 0}, {ox, 1000}, {ox + 1000, 1000}});
     mitre_corners(w, nullptr, false, 300);
     ASSERT_EQ(text_at(w->shape, ox), mitred);
-    guide_typ* g = add_guide(m, w->termFrom(), w->termTo());
-    g->flags |= guide_flags::kFromTo;
-    push_link(&g->path, w);
-    w->guide = g;
-    if (r.max > 0) {
-      m->own_rule = clone_rule(nullptr);
-      rules.push_back(m->own_rule);
-      method_limits l;
-      l.max = r.max;
-      hs_rule_store(m->own_rule, METHOD_LENGTH, SLOT_NET, l, 3);
-    }
+    put_length_rule(m, w, r.max, rules);
     {
       output_capture quiet;
       setup_length_rules();
@@ -538,17 +547,7 @@ TEST_F(corners_test, OverlongWireIsShortenedByGrowingItsMitres) {
     if (r.meander) w->shape->setLengthen(true), w->shape->next->next->setLengthen(true);
     const std::string before = text_at(w->shape, ox);
     const double length_before = length_of(w);
-    guide_typ* g = add_guide(m, w->termFrom(), w->termTo());
-    g->flags |= guide_flags::kFromTo;
-    push_link(&g->path, w);
-    w->guide = g;
-    if (r.max > 0) {
-      m->own_rule = clone_rule(nullptr);
-      rules.push_back(m->own_rule);
-      method_limits l;
-      l.max = r.max;
-      hs_rule_store(m->own_rule, METHOD_LENGTH, SLOT_NET, l, 3);
-    }
+    put_length_rule(m, w, r.max, rules);
     corner_state().start_size = 500;
     corner_state().smallest_size = 100;
     {
