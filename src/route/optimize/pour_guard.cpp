@@ -9,6 +9,7 @@
 #include "database/wire.h"
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
+#include "route/optimize/corner_steps.h"
 #include "undo/undo.h"
 
 namespace {
@@ -40,14 +41,6 @@ shape_typ* copy_chain(const shape_typ* chain) {
     last = c;
   }
   return first;
-}
-
-void free_copies(shape_typ* chain) {
-  while (chain) {
-    shape_typ* next = chain->next;
-    delete_shape(chain);
-    chain = next;
-  }
 }
 
 // The wire's shapes replaced by the saved chain, zoned where its shapes were.
@@ -143,6 +136,6 @@ int pour_guard::guarded(wire_typ* wire, const std::function<int()>& change) {
     for (size_t i = 0; i < near.size(); ++i)
       if (now[i].ok) near[i]->joins = std::move(now[i]);
   }
-  free_copies(saved);
+  corner_steps::free_chain(saved);
   return result;
 }

@@ -258,29 +258,11 @@ void move_segment(shape_typ* seg, const shape_typ* to, std::vector<wire_typ*>* m
   if (pieces.empty()) return;
   wire_typ* w = seg->wire();
   irtu_UnzoneShape(seg);
-  irtu_ModifyWireShape(seg, pieces[0].x1, pieces[0].y1, pieces[0].x2, pieces[0].y2, 0);
-  std::vector<shape_typ*> made{seg};
-  shape_typ* prev = seg;
-  for (size_t i = 1; i < pieces.size(); ++i) {
-    const piece& p = pieces[i];
-    shape_typ* s = irtu_CreateShape(p.x1, p.y1, p.x2, p.y2, seg->diameter, false, seg->zlo,
-                                    vector_direction(static_cast<int64_t>(p.x2) - p.x1, static_cast<int64_t>(p.y2) - p.y1), 0);
-    if (!s) continue;
-    s->setTwoBitField(seg->twoBitField());
-    irtu_insert_shape_after(prev, s);
-    made.push_back(s);
-    prev = s;
-  }
+  std::vector<std::pair<int32_t, int32_t>> points{{pieces[0].x1, pieces[0].y1}};
+  for (const piece& p : pieces) points.emplace_back(p.x2, p.y2);
   shape_typ* before = nullptr;
   for (shape_typ* s = w ? w->shape : nullptr; s && s != seg; s = s->next) before = s;
-  for (shape_typ* s : made) {
-    s->extendTowards(before, false, false);
-    s->refresh();
-    irtu_ZoneAddShape(s);
-    if (push_interactive) push_region_add(s);
-    before = s;
-  }
-  if (prev->next) prev->next->extendTowards(prev, false, prev->next->zoned());
+  lay_path_over_segment(seg, before, points, push_interactive);
   if (w && std::find(moved->begin(), moved->end(), w) == moved->end()) moved->push_back(w);
 }
 
@@ -423,6 +405,33 @@ int level_push_box(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int32_t w
   if (r < 0) return -1;
   if (trace_output_on && c.deepest <= 1) out_printf("## pushlevel  %d\n", c.deepest);
   return std::max(0, c.deepest - 1);
+}
+
+shape_typ* lay_path_over_segment(shape_typ* seg, shape_typ* before,
+                                 const std::vector<std::pair<int32_t, int32_t>>& points, bool note_push_region) {
+  irtu_ModifyWireShape(seg, points[0].first, points[0].second, points[1].first, points[1].second, 0);
+  std::vector<shape_typ*> made{seg};
+  shape_typ* prev = seg;
+  for (size_t i = 1; i + 1 < points.size(); ++i) {
+    const auto [x1, y1] = points[i];
+    const auto [x2, y2] = points[i + 1];
+    shape_typ* s = irtu_CreateShape(x1, y1, x2, y2, seg->diameter, false, seg->zlo,
+                                    vector_direction(static_cast<int64_t>(x2) - x1, static_cast<int64_t>(y2) - y1), 0);
+    if (!s) continue;
+    s->setTwoBitField(seg->twoBitField());
+    irtu_insert_shape_after(prev, s);
+    made.push_back(s);
+    prev = s;
+  }
+  for (shape_typ* s : made) {
+    s->extendTowards(before, false, false);
+    s->refresh();
+    irtu_ZoneAddShape(s);
+    if (note_push_region) push_region_add(s);
+    before = s;
+  }
+  if (prev->next) prev->next->extendTowards(prev, false, prev->next->zoned());
+  return prev;
 }
 
 int level_push_rectangle(shape_typ* rect, int direction, shape_typ* origin) {

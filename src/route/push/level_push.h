@@ -50,6 +50,15 @@ int level_push_box(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int32_t w
 // Pushes what lies in the half of the RECTANGLE on the push side out of it,
 // for real: -1 on failure, 1 when something had to move, 0 when nothing did.
 int level_push_rectangle(shape_typ* rect, int direction, shape_typ* origin);
+
+// Lays a path through the points over a wire's segment: the segment becomes
+// the first piece and the others follow it with its width, layer and group,
+// each extended towards the one before (the first towards `before`) and
+// zoned, and the segment after the path is extended to the last piece;
+// undoable.  With `note_push_region` the pieces join the interactive push's
+// region.  Returns the last piece.
+shape_typ* lay_path_over_segment(shape_typ* seg, shape_typ* before,
+                                 const std::vector<std::pair<int32_t, int32_t>>& points, bool note_push_region);
 // The push of the half of the box on the push side: 0 or -1; the deepest
 // level stays in the context.
 int level_push_from_box(shape_typ* box, int direction, shape_typ* origin, bool test, int depth_limit,

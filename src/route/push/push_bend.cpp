@@ -140,28 +140,9 @@ void replace_stretch(wire_typ* w, const std::vector<shape_typ*>& shapes, size_t 
     irtu_remove_next_shape(f);
     irtu_DeleteGPathShape(shapes[i], false, 0);
   }
-  irtu_ModifyWireShape(f, path[0].x, path[0].y, path[1].x, path[1].y, 0);
-  std::vector<shape_typ*> made{f};
-  shape_typ* prev = f;
-  for (size_t i = 1; i + 1 < path.size(); ++i) {
-    const bend_point& a = path[i];
-    const bend_point& b = path[i + 1];
-    shape_typ* s = irtu_CreateShape(a.x, a.y, b.x, b.y, f->diameter, false, f->zlo,
-                                    vector_direction(static_cast<int64_t>(b.x) - a.x, static_cast<int64_t>(b.y) - a.y), 0);
-    if (!s) continue;
-    s->setTwoBitField(f->twoBitField());
-    irtu_insert_shape_after(prev, s);
-    made.push_back(s);
-    prev = s;
-  }
-  shape_typ* before = first > 0 ? shapes[first - 1] : nullptr;
-  for (shape_typ* s : made) {
-    s->extendTowards(before, false, false);
-    s->refresh();
-    irtu_ZoneAddShape(s);
-    before = s;
-  }
-  if (prev->next) prev->next->extendTowards(prev, false, prev->next->zoned());
+  std::vector<std::pair<int32_t, int32_t>> points;
+  for (const bend_point& p : path) points.emplace_back(p.x, p.y);
+  lay_path_over_segment(f, first > 0 ? shapes[first - 1] : nullptr, points, false);
   unspike_zoned_wires(w->shape);
 }
 

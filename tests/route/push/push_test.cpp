@@ -372,7 +372,9 @@ TEST_F(push_test, notch_is_cut_at_its_mouth_unless_something_forbids_it) {
     int32_t budget = r.budget;
     EXPECT_EQ(remove_wire_notches(w, budget, true, r.strict), r.removed);
     EXPECT_EQ(shapes_of(w), r.after);
-    if (r.budget != kNoLengthLimit) EXPECT_EQ(budget, r.budget - r.removed);
+    if (r.budget != kNoLengthLimit) {
+      EXPECT_EQ(budget, r.budget - r.removed);
+    }
   }
   load("(net N1)", notch);
   EXPECT_EQ(remove_notches(10), 1);
