@@ -50,6 +50,7 @@
 #include "route/optimize/corners.h"
 #include "route/optimize/criticize.h"
 #include "route/optimize/testpoints.h"
+#include "route/optimize/padstack_reduction.h"
 #include "route/optimize/tjunctions.h"
 #include "route/shield/shield_deferred.h"
 #include "database/routing/wire_grid.h"
@@ -444,17 +445,15 @@ int word_groute_dir(const char*) {
 int word_reduce_padstack(const char*) {
   char token[kTokenBuffer];
   if (read_word(token) != 0 || word_is(token, "auto")) {
-    route_words.padstack_reduction = 1;
+    route_words.padstack_reduction = kPadReductionAuto;
   } else if (word_is(token, "on")) {
-    // Stand-in until post-route optimisation reduces padstacks
-    // (reduce_padstacks): the mode is refused before it is set.
-    return not_available("reduce_padstack on");
+    reduce_all_padstacks();
   } else if (word_is(token, "off")) {
-    if (route_words.padstack_reduction == 2) {
+    if (route_words.padstack_reduction == kPadReductionOn) {
       emit_message("cantEnlarge");
       return 1;
     }
-    route_words.padstack_reduction = 0;
+    route_words.padstack_reduction = kPadReductionOff;
   }
   return 0;
 }

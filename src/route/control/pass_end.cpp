@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "checks/conflict_check.h"
 #include "checks/crosstalk.h"
@@ -19,6 +20,8 @@
 #include "database/routing/router_state.h"
 #include "route/control/routing_params.h"
 #include "route/optimize/criticize.h"
+#include "route/optimize/padstack_reduction.h"
+#include "route/control/route_words.h"
 #include "runtime/controls.h"
 #include "route/push/push_pass.h"
 #include "rules/elongation.h"
@@ -75,6 +78,21 @@ bool criticize_at_pass_end(bool last_pass) {
   return route_attempt.stop_request == kStopComplete || last_pass || get_ctrl_value("critic_always") >= 1;
 }
 
+// With "reduce_padstack auto", routing that no longer converges gets the
+// room of the reduced pads: the pads of every net are reduced once, and the
+// passes after reduce each attempted net's.
+void reduce_pads_when_stalled() {
+  if (route_words.padstack_reduction != kPadReductionAuto) return;
+  std::vector<int> conflicts;
+  double completion = 100.0;
+  for (const route_pass_record* r = command_first_pass_record; r; r = r->next) {
+    if (r->pass_kind != kKindRoute) conflicts.clear();
+    else conflicts.push_back(r->conflicts());
+    completion = r->completion;
+  }
+  if (pad_reduction_stalled(conflicts, completion, count_connections())) reduce_all_padstacks();
+}
+
 }  // namespace
 
 route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize_as_check, bool last_pass, bool small_pass) {
@@ -84,13 +102,14 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
                attempt_config.deadlock_level);
   const long end_time = static_cast<long>(std::time(nullptr));
   route_pass_record* record = &route_status;
-  // Stand-in until test points, fanout marks, into-vias, padstack reduction,
+  // Stand-in until test points, fanout marks, into-vias,
   // untangling, widening, stretching, a whole criticize sequence and the
   // length push are built: the pass end checks, pushes, criticizes, counts
   // and reports.
   // The check leaves its counts in the current pass record: here the route
   // status, from which the pass's record is made below.
   finish_nets_after_pass();
+  reduce_pads_when_stalled();
   elongate_after_route_pass();
   route_pass_record* const previous = current_pass_record;
   current_pass_record = record;

@@ -32,6 +32,7 @@
 #include "database/routing/router_state.h"
 #include "route/control/router_trace.h"
 #include "route/control/router_debug.h"
+#include "route/control/route_words.h"
 #include "route/control/routing_params.h"
 #include "route/control/trunks.h"
 #include "route/control/wire_attempt.h"
@@ -39,6 +40,7 @@
 #include "route/maze/maze_state.h"
 #include "route/maze/maze_window.h"
 #include "route/maze/path_drawing.h"
+#include "route/optimize/padstack_reduction.h"
 #include "route/shield/shield_driver.h"
 #include "database/route_control.h"
 #include "database/rules.h"
@@ -796,6 +798,9 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     if (!shield_kept) end_shielded_route(shielding, nullptr);
 
     trace_after_attempt();
+    // Once pads are reduced, each attempted net's pins follow the layers
+    // its wiring now leaves them on.
+    if (route_words.padstack_reduction == kPadReductionOn) reduce_net_pads(p.current_net);
     log_level = kept_log_level;
     clear_probe_zone();
     end_length_attempt();

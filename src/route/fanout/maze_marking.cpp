@@ -28,6 +28,8 @@
 #include "route/maze/maze_state.h"
 #include "route/maze/maze_window.h"
 #include "route/maze/seeding.h"
+#include "route/control/route_words.h"
+#include "route/optimize/padstack_reduction.h"
 #include "rules/layer_rules.h"
 #include "database/route_control.h"
 #include "rules/rule_record.h"
@@ -110,10 +112,11 @@ bool is_via_on_pin_wire(wire_typ* w) {
   return via->x >= xlo && via->x <= xhi && via->y >= ylo && via->y <= yhi;
 }
 
-// Stand-in until padstack reduction is built (reduce_pin_pads and
-// restore_pin_pads): no pin carries reduced pads, so none is rebuilt from
-// its full padstack before marking.
-void restore_reduced_padstack(term_typ*) {}
+// A pin marked for the maze is marked with its whole pad: while pads are
+// reduced the next attempt of its net reduces it again.
+void restore_reduced_padstack(term_typ* term) {
+  if (route_words.padstack_reduction == kPadReductionOn) restore_pin_pads(term);
+}
 
 }  // namespace
 
