@@ -532,6 +532,7 @@ TEST_F(push_test, push_tree_bends_each_pushed_wire_round_its_pusher) {
     const char* n3;
     const char* n4;
     const char* n5;
+    const char* root = "200 500 1200 500";
   };
   const char* below = "200,500>672,500 672,500>672,492 672,492>728,492 728,492>728,500 728,500>1200,500";
   const char* above = "200,500>672,500 672,500>672,548 672,548>728,548 728,548>728,500 728,500>1200,500";
@@ -550,13 +551,19 @@ TEST_F(push_test, push_tree_bends_each_pushed_wire_round_its_pusher) {
       {"pushed wire meets a via", via_at("N5", 700, 450), 3, 0, above, "600,480>800,480", n4_up, ""},
       {"pushed wires meet vias both ways", via_at("N5", 700, 450) + via_at("N6", 700, 590), 3, -1,
        "200,500>1200,500", "600,480>800,480", "600,560>800,560", ""},
+      // N1 turns back under N3 at 462, just its clearance away: N3 pushed
+      // down would come too close to the wire that pushed it.
+      {"pushed wire meets the wire that pushes it further on", "", 3, 0,
+       "200,500>672,500 672,500>672,548 672,548>728,548 728,548>728,500 728,500>1200,500 1200,500>1200,462 "
+       "1200,462>300,462",
+       "600,480>800,480", n4_up, "", "200 500 1200 500 1200 462 300 462"},
       {"pushed wire meets a protected wire", "(wire (path TOP 10 620 460 780 460) (net N5) (type protect))", 3, 0,
        above, "600,480>800,480", n4_up, "620,460>780,460"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
     load("(net N1) (net N2) (net N3) (net N4) (net N5) (net N6)",
-         wire_path("N1", "200 500 1200 500") + via_at("N2", 700, 520) + wire_path("N3", "600 480 800 480") +
+         wire_path("N1", r.root) + via_at("N2", 700, 520) + wire_path("N3", "600 480 800 480") +
              wire_path("N4", "600 560 800 560") + r.extra);
     const int before = conflicts();
     ASSERT_GE(before, 1);
