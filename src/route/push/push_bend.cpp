@@ -242,13 +242,146 @@ int count_wire_conflicts(wire_typ* w) {
   return count;
 }
 
-int bend_wire_round(wire_typ* w, shape_typ* obstacle, int layer) {
-  if (!w || !obstacle || !w->shape || w->state() == WIRE_DELETED) return -1;
-  // What the push may not move: a fixed or protected wire, a jumper, a
-  // shield, a wire without a net or of a net the router leaves alone.
-  if (w->fixed() || (w->attributes & (wire_attr::kJumper | wire_attr::kFix | wire_attr::kProtect))) return -1;
-  if (w->shieldKind() == ShieldLoop || w->shieldKind() == InnerWire) return -1;
-  if (!w->net() || (w->net()->flags & net_flags::kSkip)) return -1;
+namespace {
+
+// What a push may not move: a fixed or protected wire, a jumper, a shield, a
+// wire without a net or of a net the router leaves alone.
+bool wire_movable(const wire_typ* w) {
+  if (!w || !w->shape || w->state() == WIRE_DELETED) return false;
+  if (w->fixed() || (w->attributes & (wire_attr::kJumper | wire_attr::kFix | wire_attr::kProtect))) return false;
+  if (w->shieldKind() == ShieldLoop || w->shieldKind() == InnerWire) return false;
+  return w->net() && !(w->net()->flags & net_flags::kSkip);
+}
+
+// The objects (the owners of shapes, with their kinds) the wire's shapes
+// are in conflict with.
+struct partner {
+  const void* owner = nullptr;
+  int kind = 0;
+  bool operator==(const partner& o) const { return owner == o.owner; }
+};
+std::vector<partner> conflict_partners(wire_typ* w) {
+  std::vector<partner> out;
+  for (shape_typ* s = w->shape; s; s = s->next) {
+    const int32_t halo = conflict_search_box(s);
+    for (int l = s->zlo; l <= s->zhi; ++l) {
+      ZoneSearch* z = zone_search_around_box(s, halo, l, 0, 0);
+      while (shape_typ* c = zone_search_next(z)) {
+        const partner p{c->p_object, c->objKind()};
+        if (c != s && c->p_object != w && wires_conflict(s, c, l, l) && std::find(out.begin(), out.end(), p) == out.end())
+          out.push_back(p);
+      }
+      z->release();
+    }
+  }
+  return out;
+}
+
+// The conflicts between the shapes of the wire and those of the other object.
+int conflicts_between(wire_typ* w, const void* other) {
+  int count = 0;
+  for (shape_typ* s = w->shape; s; s = s->next) {
+    const int32_t halo = conflict_search_box(s);
+    for (int l = s->zlo; l <= s->zhi; ++l) {
+      ZoneSearch* z = zone_search_around_box(s, halo, l, 0, 0);
+      while (shape_typ* c = zone_search_next(z))
+        if (c->p_object == other && wires_conflict(s, c, l, l)) ++count;
+      z->release();
+    }
+  }
+  return count;
+}
+
+// The most wires one tree may push: each costs a few conflict searches, and
+// a push that needs more moves more than it clears.
+constexpr int kPushTreeNodes = 24;
+
+// A wire that a bent stretch pushed, and what it may end with: none of its
+// conflicts with its pusher, and no more of the others than it had.
+struct pushed_wire {
+  wire_typ* wire = nullptr;
+  const void* pusher = nullptr;
+  int allowed = 0;
+};
+
+// One push tree: the wires it has bent so far (the root first) and what is
+// left of its budget.
+struct push_tree {
+  std::vector<pushed_wire> wires;
+  int depth_limit = 0;
+  int nodes_left = 0;
+  bool holds(const void* w) const {
+    return std::any_of(wires.begin(), wires.end(), [w](const pushed_wire& p) { return p.wire == w; });
+  }
+  // Every pushed wire still within what it may end with: a later sibling
+  // may have been bent into one pushed before it.
+  bool children_hold() const {
+    for (size_t i = 1; i < wires.size(); ++i) {
+      wire_typ* w = wires[i].wire;
+      if (w->state() == WIRE_DELETED || !w->shape) return false;
+      if (conflicts_between(w, wires[i].pusher) > 0 || count_wire_conflicts(w) > wires[i].allowed) return false;
+    }
+    return true;
+  }
+};
+
+// The rectangle that stands for the copper of a bent stretch (its walk
+// round the box) when it pushes the next wire: owned by the bent wire, so
+// that the clearance the next wire keeps from it is the one between the two
+// wires.
+void stretch_pusher(shape_typ* out, const shape_typ* model, const std::vector<bend_point>& path) {
+  *out = *model;
+  out->next = nullptr;
+  out->setZoned(false);
+  out->setShapeKind(RECTANGLE);
+  out->setDir(DIR_N);
+  const int32_t half = (model->diameter + 1) / 2;
+  int32_t xlo = path[0].x, ylo = path[0].y, xhi = path[0].x, yhi = path[0].y;
+  for (const bend_point& p : path) {
+    xlo = std::min(xlo, p.x), ylo = std::min(ylo, p.y);
+    xhi = std::max(xhi, p.x), yhi = std::max(yhi, p.y);
+  }
+  out->set(xlo - half, ylo - half, xhi + half, yhi + half);
+}
+
+int bend_node(wire_typ* w, shape_typ* obstacle, int layer, int depth, push_tree* tree);
+
+// The wires of other nets that the bent wire came too close to (partners
+// it had no conflict with before) pushed round its new stretch, each a
+// node one level deeper; false when something else is met, when a wire of
+// the tree is met again, or when a child cannot be bent.
+bool push_children(wire_typ* w, const std::vector<partner>& old_partners, const std::vector<bend_point>& path,
+                   int layer, int depth, push_tree* tree) {
+  std::vector<wire_typ*> children;
+  for (const partner& p : conflict_partners(w)) {
+    if (std::find(old_partners.begin(), old_partners.end(), p) != old_partners.end()) continue;
+    // Only wires are bent; a terminal or any other object stops the push,
+    // and so does a wire of the tree met again (the push would go round
+    // in a loop).
+    auto* child = static_cast<wire_typ*>(const_cast<void*>(p.owner));
+    if (p.kind != OBJ_WIRE || tree->holds(child) || !wire_movable(child)) return false;
+    children.push_back(child);
+  }
+  if (children.empty()) return true;
+  if (depth >= tree->depth_limit) return false;
+  shape_typ pusher;
+  stretch_pusher(&pusher, w->shape, path);
+  for (wire_typ* child : children) {
+    if (tree->nodes_left-- <= 0) return false;
+    tree->wires.push_back({child, w, count_wire_conflicts(child) - conflicts_between(child, w)});
+    if (bend_node(child, &pusher, layer, depth + 1, tree) != 0) return false;
+  }
+  return true;
+}
+
+// Bends the wire's stretch on the layer round the obstacle.  The root of a
+// tree (depth 0) first tries a bend that pushes nothing, kept when the
+// wire then has fewer conflicts and none with the obstacle; then, when the
+// tree may go deeper, a bend that pushes the wires it meets, kept when the
+// root ends so and every pushed wire within what it may end with.  A
+// pushed wire (depth above 0) is bent only with its own children.
+int bend_node(wire_typ* w, shape_typ* obstacle, int layer, int depth, push_tree* tree) {
+  if (!wire_movable(w) || !obstacle) return -1;
   std::vector<shape_typ*> shapes = bendable_shapes(w, layer);
   if (shapes.empty()) return -1;
   const int32_t width = shapes.front()->diameter;
@@ -269,29 +402,63 @@ int bend_wire_round(wire_typ* w, shape_typ* obstacle, int layer) {
   stretch.push_back(crossing.leave);
   if (own_net_joins_stretch(w, stretch, (width + 1) / 2, layer)) return -1;
   const int before = count_wire_conflicts(w);
+  const std::vector<partner> old_partners = conflict_partners(w);
   bend_way ways[2] = {bend_way::counter_clockwise, bend_way::clockwise};
   if (walk_length(box, crossing, ways[1]) < walk_length(box, crossing, ways[0])) std::swap(ways[0], ways[1]);
-  for (bend_way way : ways) {
-    // The stretch's own points: from the first shape's start round the box
-    // to the last shape's end.
-    std::vector<bend_point> path{line[crossing.first], crossing.enter};
-    for (const bend_point& p : corners_on_walk(box, crossing, way)) append_point(&path, p);
-    append_point(&path, crossing.leave);
-    append_point(&path, line[crossing.last + 1]);
-    if (path[0] == path[1]) path.erase(path.begin());
-    if (!std::all_of(path.begin(), path.end(), inside_board)) continue;
-    if (path.size() < 2) continue;
-    // A way tried before was rolled back, and the rollback makes the shapes
-    // it had deleted again as new ones: the wire's chain is read afresh.
-    shapes = bendable_shapes(w, layer);
-    if (shapes.size() <= crossing.last) return -1;
-    ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
-    replace_stretch(w, shapes, crossing.first, crossing.last, path);
-    if (w->state() != WIRE_DELETED && w->shape && !conflicts_with(w, obstacle) && count_wire_conflicts(w) < before) {
-      release_checkpoint(checkpoint);
-      return 0;
+  const bool root = depth == 0;
+  const int last_phase = root ? (tree->depth_limit > 0 ? 1 : 0) : 1;
+  for (int pushing = root ? 0 : 1; pushing <= last_phase; ++pushing) {
+    for (bend_way way : ways) {
+      // The stretch's own points: from the first shape's start round the
+      // box to the last shape's end.
+      std::vector<bend_point> walk{crossing.enter};
+      for (const bend_point& p : corners_on_walk(box, crossing, way)) append_point(&walk, p);
+      append_point(&walk, crossing.leave);
+      std::vector<bend_point> path{line[crossing.first]};
+      for (const bend_point& p : walk) append_point(&path, p);
+      append_point(&path, line[crossing.last + 1]);
+      if (!std::all_of(path.begin(), path.end(), inside_board)) continue;
+      if (path.size() < 2) continue;
+      // A way tried before was rolled back, and the rollback makes the
+      // shapes it had deleted again as new ones: the wire's chain is read
+      // afresh.
+      shapes = bendable_shapes(w, layer);
+      if (shapes.size() <= crossing.last) return -1;
+      const size_t tree_size = tree->wires.size();
+      const int nodes_left = tree->nodes_left;
+      ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
+      replace_stretch(w, shapes, crossing.first, crossing.last, path);
+      bool kept = w->state() != WIRE_DELETED && w->shape;
+      if (kept && pushing) kept = push_children(w, old_partners, walk, layer, depth, tree);
+      if (kept && root)
+        kept = !conflicts_with(w, obstacle) && count_wire_conflicts(w) < before && tree->children_hold();
+      if (kept && !root) {
+        const auto self = std::find_if(tree->wires.begin(), tree->wires.end(),
+                                       [w](const pushed_wire& p) { return p.wire == w; });
+        kept = self != tree->wires.end() && conflicts_between(w, self->pusher) == 0 &&
+               count_wire_conflicts(w) <= self->allowed;
+      }
+      if (kept) {
+        release_checkpoint(checkpoint);
+        return 0;
+      }
+      restore_checkpoint(checkpoint);
+      tree->wires.resize(tree_size);
+      tree->nodes_left = nodes_left;
     }
-    restore_checkpoint(checkpoint);
   }
   return -1;
 }
+
+}  // namespace
+
+int push_wire_round(wire_typ* w, shape_typ* obstacle, int layer, int depth) {
+  if (!w || !obstacle || !w->shape || w->state() == WIRE_DELETED) return -1;
+  push_tree tree;
+  tree.wires.push_back({w, obstacle, 0});
+  tree.depth_limit = std::max(depth, 0);
+  tree.nodes_left = kPushTreeNodes;
+  return bend_node(w, obstacle, layer, 0, &tree);
+}
+
+int bend_wire_round(wire_typ* w, shape_typ* obstacle, int layer) { return push_wire_round(w, obstacle, layer, 0); }

@@ -49,5 +49,13 @@ int64_t walk_length(const box_typ& box, const box_crossing& crossing, bend_way w
 // wire is as it was.  The changes are undoable edits.
 int bend_wire_round(wire_typ* wire, shape_typ* obstacle, int layer);
 
+// The bend as a push tree: the wires of other nets that the bent stretch
+// then comes too close to are bent round it in their turn, and theirs round
+// them, down to `depth` levels.  A bend that pushes nothing is tried
+// first; one that pushes is kept only when every pushed wire ends clear of
+// its pusher and with no more other conflicts than it had, and the wire
+// itself ends as for `bend_wire_round`.  With depth 0 it is that bend.
+int push_wire_round(wire_typ* wire, shape_typ* obstacle, int layer, int depth);
+
 // The number of conflicts of the wire's shapes with other objects.
 int count_wire_conflicts(wire_typ* wire);

@@ -161,9 +161,14 @@ bool clear_terminal_conflict(term_typ* t, const conflict_item& c, int test_pushv
   return false;
 }
 
+// How deep the pass's bends push the wires they meet: a bend that needs
+// more levels is seldom kept, and every level costs a search per wire.
+constexpr int kBendTreeDepth = 3;
+
 // The wire of the conflict bent round the terminal's shape in conflict, or
 // else round all the terminal's shapes on the layer at once (a pad made of
-// several shapes, where going round one meets the next).
+// several shapes, where going round one meets the next); the wires the
+// bent stretch meets are pushed round it in turn.
 bool bend_round_terminal(const conflict_item& c) {
   shape_typ* wire_shape = c.a->objKind() == OBJ_WIRE ? c.a : c.b;
   shape_typ* term_shape = c.a->objKind() == OBJ_WIRE ? c.b : c.a;
@@ -171,7 +176,7 @@ bool bend_round_terminal(const conflict_item& c) {
   term_typ* t = term_shape->term();
   if (!w || !t) return false;
   const int layer = wire_shape->zlo;
-  if (bend_wire_round(w, term_shape, layer) == 0) return true;
+  if (push_wire_round(w, term_shape, layer, kBendTreeDepth) == 0) return true;
   shape_typ all;
   all = *term_shape;
   all.next = nullptr;
@@ -183,7 +188,7 @@ bool bend_round_terminal(const conflict_item& c) {
     all.set(std::min(all.xlo, s->xlo), std::min(all.ylo, s->ylo), std::max(all.xhi, s->xhi), std::max(all.yhi, s->yhi));
     ++shapes;
   }
-  return shapes > 1 && bend_wire_round(w, &all, layer) == 0;
+  return shapes > 1 && push_wire_round(w, &all, layer, kBendTreeDepth) == 0;
 }
 
 bool net_selected(const net_typ* n) { return n && (n->flags & net_flags::kSelected); }

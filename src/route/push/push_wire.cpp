@@ -64,8 +64,10 @@ int push_wire(shape_typ* pusher, shape_typ* existing, int kind, int flag) {
     case 5:
       return push_out_of(pusher);
     default:
-      // Stand-in until the push tree bends wire ranges round their pusher
-      // and moves components: kinds 2, 6, 8 and 9 make no room.
+      // Stand-in until a pushed wire's new path can be spliced into the
+      // range of its wire that it replaces, and components can be moved:
+      // kinds 2, 6, 8 and 9 make no room (the bend of a whole wire round
+      // its pusher is `push_wire_round`).
       return -1;
   }
 }

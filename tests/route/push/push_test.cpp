@@ -511,3 +511,71 @@ TEST_F(push_test, wire_bends_round_a_via_the_shorter_clean_way) {
 }
 
 }  // namespace
+
+namespace {
+
+// The push tree: wire N1 bent round a via of N2 (box 672..728 x 492..548)
+// pushes the wires its bent stretch comes too close to, and those the next
+// ones.  N3 (y 480) lies below the via and N4 (y 560) above it, so neither
+// way round is clean without a push.  Bent below, N1's stretch (copper
+// 667..733 x 487..505) sends N3 round a box 654..746 x 474..518, and N3's
+// stretch (copper 649..751 x 469..485) sends N5 (y 460) round 636..764 x
+// 456..498; each ends exactly its clearance from its pusher.  A tree too
+// shallow for N5 goes above instead, pushing N4 up to 566.
+TEST_F(push_test, push_tree_bends_each_pushed_wire_round_its_pusher) {
+  struct row {
+    const char* what;
+    std::string extra;
+    int depth;
+    int result;
+    const char* n1;
+    const char* n3;
+    const char* n4;
+    const char* n5;
+    const char* root = "200 500 1200 500";
+  };
+  const char* below = "200,500>672,500 672,500>672,492 672,492>728,492 728,492>728,500 728,500>1200,500";
+  const char* above = "200,500>672,500 672,500>672,548 672,548>728,548 728,548>728,500 728,500>1200,500";
+  const char* n3_down = "600,480>654,480 654,480>654,474 654,474>746,474 746,474>746,480 746,480>800,480";
+  const char* n4_up = "600,560>654,560 654,560>654,566 654,566>746,566 746,566>746,560 746,560>800,560";
+  const char* n5_down = "620,460>636,460 636,460>636,456 636,456>764,456 764,456>764,460 764,460>780,460";
+  const std::string n5 = wire_path("N5", "620 460 780 460");
+  const row rows[] = {
+      {"one level", "", 1, 0, below, n3_down, "600,560>800,560", ""},
+      {"two levels", n5, 2, 0, below, n3_down, "600,560>800,560", n5_down},
+      {"too shallow below, one level above", n5, 1, 0, above, "600,480>800,480", n4_up, "620,460>780,460"},
+      {"no push at depth 0", n5, 0, -1, "200,500>1200,500", "600,480>800,480", "600,560>800,560",
+       "620,460>780,460"},
+      // A pushed wire that would come too close to a pin or a wire that may
+      // not move stops the push that way.
+      {"pushed wire meets a via", via_at("N5", 700, 450), 3, 0, above, "600,480>800,480", n4_up, ""},
+      {"pushed wires meet vias both ways", via_at("N5", 700, 450) + via_at("N6", 700, 590), 3, -1,
+       "200,500>1200,500", "600,480>800,480", "600,560>800,560", ""},
+      // N1 turns back under N3 at 462, just its clearance away: N3 pushed
+      // down would come too close to the wire that pushed it.
+      {"pushed wire meets the wire that pushes it further on", "", 3, 0,
+       "200,500>672,500 672,500>672,548 672,548>728,548 728,548>728,500 728,500>1200,500 1200,500>1200,462 "
+       "1200,462>300,462",
+       "600,480>800,480", n4_up, "", "200 500 1200 500 1200 462 300 462"},
+      {"pushed wire meets a protected wire", "(wire (path TOP 10 620 460 780 460) (net N5) (type protect))", 3, 0,
+       above, "600,480>800,480", n4_up, "620,460>780,460"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load("(net N1) (net N2) (net N3) (net N4) (net N5) (net N6)",
+         wire_path("N1", r.root) + via_at("N2", 700, 520) + wire_path("N3", "600 480 800 480") +
+             wire_path("N4", "600 560 800 560") + r.extra);
+    const int before = conflicts();
+    ASSERT_GE(before, 1);
+    term_typ* v = find_net("N2")->first_term;
+    EXPECT_EQ(push_wire_round(wire_from("N1", 200, 500), v->shape, 1, r.depth), r.result);
+    EXPECT_EQ(shapes_of(wire_from("N1", 200, 500)), r.n1);
+    EXPECT_EQ(wiring_of("N3"), r.n3);
+    EXPECT_EQ(wiring_of("N4"), r.n4);
+    if (*r.n5) EXPECT_EQ(wiring_of("N5"), r.n5);
+    // Every wire the tree moved ends at least its clearance from all else.
+    EXPECT_EQ(conflicts(), r.result == 0 ? 0 : before);
+  }
+}
+
+}  // namespace
