@@ -480,7 +480,12 @@ void forget_relative_entries() { relatives().clear(); }
 // ---------------------------------------------------------------------------------------------
 // Building
 
-void mark_constraints_changed() { stale_mark = true; }
+// A rule stored or changed: the model is built again before it is next
+// asked, or a check after "rule net ... (length ...)" counts the old rules.
+void mark_constraints_changed() {
+  stale_mark = true;
+  model_changed = true;
+}
 
 void forget_constraint_source(const hs_rule_typ* entry) {
   for (constraint_typ* c = constraint_list; c; c = c->next)

@@ -32,6 +32,7 @@ void install_shield_wait_hooks();
 void install_compiled_rule_hooks();
 void install_status_count_hooks();
 void install_pour_gap_hook();
+void install_length_rule_count_hook();
 
 void install_floor_hooks() {
   static bool installed = false;
@@ -66,4 +67,5 @@ void install_floor_hooks() {
   install_shield_wait_hooks();
   install_compiled_rule_hooks();
   install_status_count_hooks();
+  install_length_rule_count_hook();
 }

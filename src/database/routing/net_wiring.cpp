@@ -110,9 +110,18 @@ bool is_conductor_metal(const term_typ* t) {
 // stay as they are.
 void adjust_wires_at_terminal(term_typ*, int, int) {}
 
-// Stand-in until the clean-up checks length and stub rules, weak
-// connections and mask edges: none is found.
-int length_stub_check() { return 0; }
+namespace {
+int (*length_rule_counter)() = nullptr;
+}  // namespace
+
+void set_length_rule_counter(int (*count)()) { length_rule_counter = count; }
+
+// Stand-in until the clean-up checks stub rules: only the length and delay
+// rules are counted.
+int length_stub_check() { return length_rule_counter ? length_rule_counter() : 0; }
+
+// Stand-in until the clean-up checks weak connections and mask edges: none
+// is found.
 int report_weak_connections(bool) { return 0; }
 int mask_edge_length_check(int32_t, int32_t, int32_t, int32_t) { return 0; }
 

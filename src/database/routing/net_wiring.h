@@ -37,6 +37,9 @@ int check_via_usage(term_typ* via, int strictness, int stub_flag);
 // The clean-up's counts that the whole-design check adds: the length and
 // stub rule violations, the weak connections and the short mask edges.
 int length_stub_check();
+// The clean-up, a floor above, counts the length and delay rule violations
+// through this; unset, none is counted.
+void set_length_rule_counter(int (*count)());
 int report_weak_connections(bool flag);
 int mask_edge_length_check(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi);
 // Trims or extends the wire ends at a terminal (IC designs with the
