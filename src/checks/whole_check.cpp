@@ -336,7 +336,7 @@ void check_all_conflicts(int report) {
                   check_type_on(check_bit::kCrosstalk)))
     emit_message("miscInfoAgain", format_int(total), format_int(conflict_cross_total), format_int(conflict_clear_total),
                  format_int(stats.crosstalk), format_int(stats.length_violations), format_int(polygons));
-  if (check_type_on(check_bit::kReentrantPath)) emit_message("dispReentrantVio", format_int(reentrant));
+  if (!silent && check_type_on(check_bit::kReentrantPath)) emit_message("dispReentrantVio", format_int(reentrant));
   if (check_type_on(check_bit::kAntennaRule)) antenna_rule_check(!silent);
   if (check_type_on(check_bit::kEndCap)) end_cap_check(!silent);
   // Stand-in until the wiring clean-up counts the incorrectly connected

@@ -146,6 +146,16 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
   attack_level_setup();
   update_stop_request(conflict_cross_total, conflict_clear_total, record->length_violations, record->crosstalk,
                       unroutes);
+  // The checks between passes leave a wire's copper inside its own pad
+  // unmeasured; the figures the run ends on are the board's as a check the
+  // user asks for finds them, so that they agree with the files written.
+  // The stop request keeps the router's own figures: no pass could mend
+  // what only the whole measure sees.
+  if (last_pass || route_attempt.stop_request) {
+    current_pass_record = record;
+    check_all_conflicts_asked(-1);
+    current_pass_record = previous;
+  }
   if (!trace_output_on) {
     const int total = conflict_cross_total + conflict_clear_total + record->crosstalk + record->length_violations +
                       record->polygon_conflicts;

@@ -110,7 +110,7 @@ int run_direct_kind(int kind, bool* changes_wiring) {
     case kKindCheck:
     case kKindRecheck:
       *changes_wiring = kind == kKindRecheck;
-      check_all_conflicts(0);
+      check_all_conflicts_asked(0);
       repaint_view(1);
       return 0;
     case kKindReadWires:
@@ -409,7 +409,9 @@ void run_pass(int kind) {
       // their words before they get here.
       break;
   }
-  if (kind != kKindGlobalRoute && kind != kKindEndCap && !power_cleanup_active) check_all_conflicts(0);
+  // The figures a command ends on are the board's as the user's own check
+  // finds them.
+  if (kind != kKindGlobalRoute && kind != kKindEndCap && !power_cleanup_active) check_all_conflicts_asked(0);
   repaint_view(1);
 }
 

@@ -8,8 +8,9 @@
 check
 report conflicts conflicts.txt
 # The router's own check between passes measures the pieces it routes with:
-# it finds none of them, and the route is not steered by them.  The check
-# after it finds them again.
+# it finds none of them, and the route is not steered by them.  The figures
+# the route ends on are measured as the user's check measures: they are
+# there again, as the check after it finds.
 route 1
 check
 quit
