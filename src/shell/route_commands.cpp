@@ -47,6 +47,7 @@
 #include "route/cleanup/via_usage.h"
 #include "route/fanout/fanout_rule.h"
 #include "route/push/notch_removal.h"
+#include "route/push/unbend.h"
 #include "route/optimize/corners.h"
 #include "route/optimize/criticize.h"
 #include "route/optimize/testpoints.h"
@@ -653,8 +654,14 @@ int word_tangle(const char*) {
   return not_available("tangle");
 }
 int word_unbend(const char*) {
-  // Stand-in until push and shove removes bends (remove_bends).
-  return not_available("unbend");
+  // A flip is tested against the zone index and the compiled rules; after
+  // a wiring read both may be incomplete, and a flip tested against them
+  // would cross what the index does not hold yet.
+  zone_whole_design();
+  begin_undoable_route("unbend");
+  unbend_wires(10);
+  end_undoable_route();
+  return 0;
 }
 int word_unbreakout(const char*) {
   // Stand-in until the seed-via pass undoes breakouts (unbreakout_command).
