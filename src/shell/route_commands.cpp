@@ -674,7 +674,7 @@ int word_unbend(const char*) {
   // would cross what the index does not hold yet.
   zone_whole_design();
   begin_undoable_route("unbend");
-  unbend_wires(10);
+  unbend_wires(10, design_has_length_constraints());
   end_undoable_route();
   return 0;
 }

@@ -18,6 +18,7 @@
 #include "database/wire.h"
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
+#include "route/control/length_limits.h"
 #include "route/push/notch_removal.h"
 #include "route/push/unbend.h"
 #include "route/push/push_around.h"
@@ -405,13 +406,13 @@ void spread_pass() {
           // The moved wire alone: the whole design is unbent, and the count
           // said, once at the end.
           set_rules_for_wire(w);
-          unbend_wire(w, true);
+          unbend_wire(w, true, design_has_length_constraints());
         }
       }
     }
   }
   set_spread_clearances(0);
   remove_notches(10);
-  unbend_wires(10);
+  unbend_wires(10, design_has_length_constraints());
   check_all_conflicts(0);
 }

@@ -132,7 +132,54 @@ TEST_F(unbend_test, staircase_step_flips_unless_something_forbids_it) {
       w->shape->next->setFixed(true);
       w->shape->next->next->setFixed(true);
     }
-    EXPECT_EQ(unbend_wire(w, true), r.removed);
+    EXPECT_EQ(unbend_wire(w, true, false), r.removed);
+    EXPECT_EQ(shapes_of(w), r.after);
+    EXPECT_EQ(conflicts(), 0);
+  }
+}
+
+// Beside a diagonal segment a bend is cut short by moving a corner onto
+// the next segment's line, and a jog by extending its neighbours to meet;
+// both shorten the wire, so a design under length rules keeps them.
+TEST_F(unbend_test, bends_and_jogs_beside_diagonals_are_cut_short) {
+  // North to (200,300), a jog east and north, then north-east: the
+  // diagonal's line passes (200,300), where the jog is cut.  A wire of N2
+  // at x = 265 keeps the length-keeping flip of the first step (round
+  // (250,100)) out, so that only the diagonal moves can act.
+  const std::string jog =
+      wire_path("N1", "200 100 200 300 250 300 250 350 350 450") + wire_path("N2", "265 150 265 200");
+  const char* jog_before = "200,100>200,300 200,300>250,300 250,300>250,350 250,350>350,450";
+  struct row {
+    const char* what;
+    std::string wiring;
+    bool keep_lengths;
+    int removed;
+    const char* after;
+  };
+  const row rows[] = {
+      {"jog before a diagonal", jog, false, 2, "200,100>200,300 200,300>350,450"},
+      // Under length rules only the flip of the jog's corner round
+      // (200,350) is made, which keeps the length.
+      {"jog under length rules", jog, true, 1, "200,100>200,350 200,350>250,350 250,350>350,450"},
+      {"another net's wire beside the cut", jog + wire_path("N2", "220 335 220 345"), false, 0, jog_before},
+      // East, then back across the east run's line by a diagonal and a
+      // south run: the corner moves to (450,500) on the south run.
+      {"diagonal bend across the line", wire_path("N1", "200 500 400 500 450 550 450 400"), false, 1,
+       "200,500>450,500 450,500>450,400"},
+      // A mitred corner does not come back across the east run's line.
+      {"mitred corner", wire_path("N1", "200 500 400 500 450 550 450 700"), false, 0,
+       "200,500>400,500 400,500>450,550 450,550>450,700"},
+      // The south-west run's line meets the east run's at (450,500), past
+      // the turn: meeting there would swing the corner out, a longer way.
+      {"jog whose corner would swing out", wire_path("N1", "200 500 300 500 350 450 350 300 300 250"), false, 0,
+       "200,500>300,500 300,500>350,450 350,450>350,300 350,300>300,250"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load("(net N1) (net N2)", r.wiring);
+    wire_typ* w = wire_from("N1", 200, r.wiring.find("200 100") != std::string::npos ? 100 : 500);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(unbend_wire(w, true, r.keep_lengths), r.removed);
     EXPECT_EQ(shapes_of(w), r.after);
     EXPECT_EQ(conflicts(), 0);
   }
@@ -143,7 +190,7 @@ TEST_F(unbend_test, staircase_step_flips_unless_something_forbids_it) {
 TEST_F(unbend_test, pass_counts_the_bends_it_removed) {
   load("(net N1)", wire_path("N1", "200 500 300 500 300 600 400 600 400 700 500 700 500 800"));
   output_capture capture;
-  EXPECT_EQ(unbend_wires(10), 4);
+  EXPECT_EQ(unbend_wires(10, false), 4);
   const std::string said = capture.out();
   EXPECT_NE(said.find("# 4 bend points have been removed."), std::string::npos) << said;
   EXPECT_EQ(shapes_of(wire_from("N1", 200, 500)), "200,500>500,500 500,500>500,800");
