@@ -28,6 +28,7 @@
 #include "runtime/event_hooks.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "selection/selection.h"
 #include "undo/undo.h"
 
 namespace {
@@ -414,6 +415,8 @@ int unbend_wire(wire_typ* w, bool zone, bool keep_lengths) {
 
 int unbend_wires(int passes, bool keep_lengths) {
   int total = 0;
+  // A selection of wires narrows the pass to them.
+  const bool only_selected = any_wire_selected();
   for (int pass = 1; pass <= passes; ++pass) {
     if (!net_typ::firstNet()) break;
     int removed = 0;
@@ -421,7 +424,7 @@ int unbend_wires(int passes, bool keep_lengths) {
     for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
       if (n->flags & net_flags::kSkip) continue;
       for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
-        if (!w->shape || w->fixed() || w->state() == WIRE_DELETED) continue;
+        if (!w->shape || w->fixed() || w->state() == WIRE_DELETED || (only_selected && !w->isSelected())) continue;
         set_rules_for_wire(w);
         removed += unbend_wire(w, true, keep_lengths);
         if (++wires % 1001 == 0) process_pending_events();

@@ -196,4 +196,15 @@ TEST_F(unbend_test, pass_counts_the_bends_it_removed) {
   EXPECT_EQ(shapes_of(wire_from("N1", 200, 500)), "200,500>500,500 500,500>500,800");
 }
 
+// With wires selected the pass leaves the others as they are.
+TEST_F(unbend_test, pass_keeps_to_the_selected_wires) {
+  load("(net N1) (net N2)", wire_path("N1", "200 500 300 500 300 600 400 600 400 700") +
+                                wire_path("N2", "1200 500 1300 500 1300 600 1400 600 1400 700"));
+  wire_from("N2", 1200, 500)->setSelectedMark(true);
+  output_capture quiet;
+  EXPECT_EQ(unbend_wires(10, false), 2);
+  EXPECT_EQ(shapes_of(wire_from("N1", 200, 500)), "200,500>300,500 300,500>300,600 300,600>400,600 400,600>400,700");
+  EXPECT_EQ(shapes_of(wire_from("N2", 1200, 500)), "1200,500>1400,500 1400,500>1400,700");
+}
+
 }  // namespace
