@@ -645,6 +645,9 @@ int word_test_power(const char* word) {
   return not_available(word_prefix(word, "test_add_power", 9) ? "test_add_power" : "test_delete_power");
 }
 int word_cutshort(const char*) {
+  // The cuts are tested against the zone index, which after a wiring read
+  // may not hold all the wiring yet.
+  zone_whole_design();
   remove_v_notches(1);
   return 0;
 }
@@ -661,6 +664,9 @@ int word_rebus(const char*) {
 }
 int word_rotate(const char*) { return run_kind(kKindRotate); }
 int word_shortcut(const char*) {
+  // As cutshort: a cut tested against an index that misses wiring just
+  // read would cross it.
+  zone_whole_design();
   remove_notches(10);
   return 0;
 }
