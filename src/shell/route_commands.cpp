@@ -47,6 +47,7 @@
 #include "route/cleanup/via_usage.h"
 #include "route/fanout/fanout_rule.h"
 #include "route/push/notch_removal.h"
+#include "route/push/unbend.h"
 #include "route/optimize/corners.h"
 #include "route/optimize/criticize.h"
 #include "route/optimize/testpoints.h"
@@ -276,6 +277,19 @@ int not_available(const char* word) {
   return 1;
 }
 
+// The step of a word that changes wiring waits on a piece of the router not
+// built yet: the word has read its options, says what it waits on and leaves
+// the wiring as it was.  It does not fail, so that a do file written for the
+// whole flow goes on with its next step.
+int step_not_built(const char* word, const char* step) {
+  char token[kTokenBuffer];
+  int code = 0;
+  while (read_token(&code, token) == 0) {
+  }
+  emit_message("stepNotBuilt", word, step);
+  return 0;
+}
+
 int read_word(char* token, int flags = 0) {
   int code = 0;
   return read_token(&code, token, flags);
@@ -484,7 +498,7 @@ int word_balloon(const char*) {
   int32_t d = 0;
   if (optional_dimension(&d)) set_ctrl_value("balloon", d);
   // Stand-in until push and shove balloons wires (balloon_wires).
-  return not_available("balloon");
+  return step_not_built("balloon", "wire ballooning");
 }
 
 int word_breakout(const char*) {
@@ -502,7 +516,7 @@ int word_reform_conflicts(const char*) {
     if (code == TOKEN_INT) set_ctrl_value("reform_conflicts", n);
   }
   // Stand-in until push and shove re-forms conflicts (reform_conflicts).
-  return not_available("reform_conflicts");
+  return step_not_built("reform_conflicts", "conflict re-forming");
 }
 
 // congestion_analysis and conduit_analysis [n [n]].
@@ -587,12 +601,13 @@ int word_criticize(const char*) {
   return run_kind(kKindCriticize);
 }
 int word_shrink_wire(const char*) {
-  // Stand-in until wiring clean-up shrinks wires (shrink_wires).
-  return not_available("shrink_wire");
+  // Stand-in until wiring clean-up shrinks wire ends at terminals
+  // (shrink_all_wires).
+  return step_not_built("shrink_wire", "wire-end shrinking");
 }
 int word_change_width_by_rule(const char*) {
   // Stand-in until wiring clean-up changes widths by rule (change_width_by_rule).
-  return not_available("change_width_by_rule");
+  return step_not_built("change_width_by_rule", "width change by rule");
 }
 int word_elongate(const char*) {
   // The lengths are planned afresh before the wires are fitted to their
@@ -607,7 +622,7 @@ int word_elongate(const char*) {
 }
 int word_pre_route_compaction(const char*) {
   // Stand-in until post-route optimisation compacts (prepare_compaction).
-  return not_available("pre_route_compaction");
+  return step_not_built("pre_route_compaction", "compaction");
 }
 int word_pin_optimization(const char*) {
   // Stand-in until IC pin optimisation has a command (pin_optimization_command).
@@ -629,6 +644,9 @@ int word_test_power(const char* word) {
   return not_available(word_prefix(word, "test_add_power", 9) ? "test_add_power" : "test_delete_power");
 }
 int word_cutshort(const char*) {
+  // The cuts are tested against the zone index, which after a wiring read
+  // may not hold all the wiring yet.
+  zone_whole_design();
   remove_v_notches(1);
   return 0;
 }
@@ -639,29 +657,40 @@ int word_powervia(const char*) {
   return run_kind(kKindPowervia);
 }
 int word_rebus(const char*) {
-  // Stand-in until wiring clean-up re-buses (rebus_wires).
-  return not_available("rebus");
+  // Stand-in until wires carry the jog mark that bus routing reads
+  // (mark_bus_jog_wires sets it).
+  return step_not_built("rebus", "bus jog marking");
 }
 int word_rotate(const char*) { return run_kind(kKindRotate); }
 int word_shortcut(const char*) {
+  // As cutshort: a cut tested against an index that misses wiring just
+  // read would cross it.
+  zone_whole_design();
   remove_notches(10);
   return 0;
 }
 int word_tangle(const char*) {
-  // Stand-in until wiring clean-up tangles (tangle_wires).
-  return not_available("tangle");
+  // Stand-in until wiring clean-up untangles crossings (untangle_crossings).
+  return step_not_built("tangle", "crossing untangling");
 }
 int word_unbend(const char*) {
-  // Stand-in until push and shove removes bends (remove_bends).
-  return not_available("unbend");
+  // A flip is tested against the zone index and the compiled rules; after
+  // a wiring read both may be incomplete, and a flip tested against them
+  // would cross what the index does not hold yet.
+  zone_whole_design();
+  begin_undoable_route("unbend");
+  unbend_wires(10, design_has_length_constraints());
+  end_undoable_route();
+  return 0;
 }
 int word_unbreakout(const char*) {
-  // Stand-in until the seed-via pass undoes breakouts (unbreakout_command).
-  return not_available("unbreakout");
+  // Stand-in until terminal and wire links carry a breakout-protection mark
+  // (unbreakout_command clears it).
+  return step_not_built("unbreakout", "breakout protection");
 }
 int word_untangle(const char*) {
-  // Stand-in until wiring clean-up untangles (untangle_pass).
-  return not_available("untangle");
+  // Stand-in until wiring clean-up untangles crossings (untangle_crossings).
+  return step_not_built("untangle", "crossing untangling");
 }
 int word_untj(const char*) {
   untj_all_nets();
@@ -1320,7 +1349,7 @@ int troute_command() {
   }
   route_words.troute = o;
   // Stand-in until the track router runs its pass (troute_pass).
-  return not_available("troute");
+  return step_not_built("troute", "track routing");
 }
 
 // -- fanout ---------------------------------------------------------------------------------

@@ -127,6 +127,7 @@ TEST_F(RouterWords, WordsReadTheirOptionsThenRunOrRefuse) {
       {"local_direction conduit (parallel L1) (perpendicular L2)", true},
       {"set_layer_dir channel eco", true},
       {"bus diagonal", true},
+      {"unbend", true},
   };
   for (const word_case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -135,6 +136,36 @@ TEST_F(RouterWords, WordsReadTheirOptionsThenRunOrRefuse) {
     EXPECT_EQ(out.find("is not available") != std::string::npos, !c.runs) << out;
     EXPECT_EQ(out.find("Syntax error"), std::string::npos) << out;
   }
+}
+
+// The words whose step waits on a piece of the router not built read their
+// whole line, keep what the line sets for that step, say what they wait on
+// and do not fail, so that a do file of the whole flow goes on.
+TEST_F(RouterWords, WordsWaitingOnTheirStepSayWhatTheyWaitOn) {
+  struct waiting {
+    const char* line;
+    const char* says;
+  };
+  const waiting cases[] = {
+      {"untangle", "untangle changed nothing: crossing untangling is not built"},
+      {"tangle", "tangle changed nothing: crossing untangling is not built"},
+      {"balloon 20", "balloon changed nothing: wire ballooning is not built"},
+      {"reform_conflicts 3", "reform_conflicts changed nothing: conflict re-forming is not built"},
+      {"shrink_wire", "shrink_wire changed nothing: wire-end shrinking is not built"},
+      {"change_width_by_rule", "change_width_by_rule changed nothing: width change by rule is not built"},
+      {"pre_route_compaction", "pre_route_compaction changed nothing: compaction is not built"},
+      {"rebus", "rebus changed nothing: bus jog marking is not built"},
+      {"unbreakout", "unbreakout changed nothing: breakout protection is not built"},
+  };
+  for (const waiting& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string out;
+    EXPECT_EQ(run(c.line, &out), 0);
+    EXPECT_NE(out.find(c.says), std::string::npos) << out;
+    EXPECT_EQ(out.find("not available"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Syntax error"), std::string::npos) << out;
+  }
+  EXPECT_EQ(get_ctrl_value("reform_conflicts"), 3);
 }
 
 TEST_F(RouterWords, CornerWordsLeaveTheirStyleForTheCornerPass) {

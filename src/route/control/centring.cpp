@@ -18,7 +18,9 @@
 #include "database/wire.h"
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
+#include "route/control/length_limits.h"
 #include "route/push/notch_removal.h"
+#include "route/push/unbend.h"
 #include "route/push/push_around.h"
 #include "rules/rule_record.h"
 #include "rules/select/select_filters.h"
@@ -399,13 +401,18 @@ void spread_pass() {
           }
         }
         if (kinds & 4) moved = push_along_wire(w, 1) > 0 || moved;
-        // Stand-in until bend removal exists: the notches the pushes left
-        // are the only clean-up.
-        if (moved) remove_notches(10);
+        if (moved) {
+          remove_notches(10);
+          // The moved wire alone: the whole design is unbent, and the count
+          // said, once at the end.
+          set_rules_for_wire(w);
+          unbend_wire(w, true, design_has_length_constraints());
+        }
       }
     }
   }
   set_spread_clearances(0);
   remove_notches(10);
+  unbend_wires(10, design_has_length_constraints());
   check_all_conflicts(0);
 }

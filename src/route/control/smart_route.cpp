@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "checks/conflict_check.h"
 #include "checks/routing_history.h"
 #include "database/component.h"
 #include "database/layers.h"
@@ -87,8 +88,15 @@ int count_selected_layers() {
 }
 
 bool routing_complete() {
-  if (!current_pass_record) return false;
   compute_summary();
+  if (!current_pass_record) {
+    // No pass of this run has counted the board yet (its wiring was read
+    // in): a board read complete and clean is complete, or the route step
+    // would run its passes over wiring with nothing left to do.
+    if (count_unrouted() > 0) return false;
+    check_all_conflicts(-1);
+    return conflict_cross_total + conflict_clear_total == 0;
+  }
   return smart_score(*current_pass_record, count_unrouted(), true) == 0;
 }
 

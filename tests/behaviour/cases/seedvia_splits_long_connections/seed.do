@@ -1,0 +1,4 @@
+seedvia
+seedvia 200
+write wire seeded.w
+quit

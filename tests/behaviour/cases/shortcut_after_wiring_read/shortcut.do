@@ -1,0 +1,5 @@
+read wire notches.w
+shortcut
+check
+write wire cut.w
+quit

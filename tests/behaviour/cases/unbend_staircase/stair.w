@@ -1,0 +1,11 @@
+(wiring
+ (resolution mil 10)
+ (wire (path TOP 100  11500 7250 9000 7250 9000 8000 7000 8000 7000 9000 5000 9000 5000 9600)
+    (net SIG2 ))
+ (wire (path TOP 100  4570 8000 4570 6750 11500 6750)
+    (net GND ))
+ (wire (path TOP 100  2000 7000 2000 6190 4600 6190 4600 5000)
+    (net VCC ))
+ (wire (path TOP 100  1850 5000 1850 5500)
+    (net SIG1 ))
+)

@@ -1,0 +1,5 @@
+read wire stair.w
+unbend
+check
+write wire unbent.w
+quit

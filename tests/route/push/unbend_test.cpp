@@ -1,0 +1,210 @@
+// Bend removal: the steps of a staircase flipped so that its segments merge,
+// and the flips that must be refused.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "checks/conflict_check.h"
+#include "database/net.h"
+#include "database/rules.h"
+#include "database/units.h"
+#include "database/wire.h"
+#include "database/zones/design_zoning.h"
+#include "geometry/shape.h"
+#include "route/push/unbend.h"
+#include "rules/rule_record.h"
+#include "support/capture.h"
+#include "support/design_builder.h"
+#include "support/design_text.h"
+#include "undo/undo.h"
+#include "undo/undo_commands.h"
+#include "undo/undo_stack.h"
+
+namespace {
+
+// A two-layer board in mils, wires 10 wide with 8 clearance, holding only
+// the nets and wiring of the case.
+std::string board(const std::string& nets, const std::string& wiring) {
+  return two_layer_board_head({.name = "case.dsn", .resolution = 1}) + R"(  )
+  (placement )
+  (library
+    (padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off))
+  )
+  (network
+)" + nets + R"(
+  )
+  (wiring )" + wiring + R"()
+))";
+}
+
+std::string wire_path(const std::string& net, const std::string& points) {
+  return "(wire (path TOP 10 " + points + ") (net " + net + "))";
+}
+
+class unbend_test : public testing::Test {
+ protected:
+  void load(const std::string& nets, const std::string& wiring) {
+    fresh.reset();
+    fresh = std::make_unique<design_builder>(0);
+    std::filesystem::remove_all(load_design_text(board(nets, wiring), "kv_unbend_", "MIL"));
+    zone_whole_design(true);
+    init_undo_record_types();
+    clear_undo_history();
+  }
+  void TearDown() override {
+    clear_undo_history();
+    fresh.reset();
+    reset_units();
+    design_default_rule() = rule_typ();
+  }
+  // The wire's shapes as "x1,y1>x2,y2".
+  static std::string shapes_of(const wire_typ* w) {
+    std::string out;
+    for (const shape_typ* s = w->shape; s; s = s->next)
+      out += (out.empty() ? "" : " ") + std::to_string(s->xpt) + "," + std::to_string(s->ypt) + ">" +
+             std::to_string(s->xsize) + "," + std::to_string(s->ysize);
+    return out;
+  }
+  // The net's wire that starts at the point.
+  static wire_typ* wire_from(const char* net, int32_t x, int32_t y) {
+    for (wire_typ* w = find_net(net)->first_wire; w; w = w->next_in_net)
+      if (w->shape && w->shape->xpt == x && w->shape->ypt == y) return w;
+    for (wire_typ* w = find_net(net)->first_wire; w; w = w->next_in_net) {
+      const shape_typ* last = w->shape;
+      while (last && last->next) last = last->next;
+      if (last && last->xsize == x && last->ysize == y) {
+        irtu_WireInvert(w);
+        return w;
+      }
+    }
+    return nullptr;
+  }
+  static int conflicts() {
+    output_capture quiet;
+    check_all_conflicts(-1);
+    return conflict_cross_total + conflict_clear_total;
+  }
+
+  std::unique_ptr<design_builder> fresh;
+};
+
+// The staircase east 200..400, north to 600, east to 600, north to 700 has
+// two ways to become one corner: round (600,500) or round (200,700).  Its
+// ends are free (no pad to keep a turn away from).
+TEST_F(unbend_test, staircase_step_flips_unless_something_forbids_it) {
+  const std::string stair = wire_path("N1", "200 500 400 500 400 600 600 600 600 700");
+  const char* before = "200,500>400,500 400,500>400,600 400,600>600,600 600,600>600,700";
+  const char* low_corner = "200,500>600,500 600,500>600,700";
+  const char* high_corner = "200,500>200,700 200,700>600,700";
+  struct row {
+    const char* what;
+    std::string wiring;  // the staircase and what lies round it
+    bool fix_middle;  // both middle segments
+    int removed;
+    const char* after;
+  };
+  const row rows[] = {
+      {"staircase", stair, false, 2, low_corner},
+      {"a plain L gains nothing", wire_path("N1", "200 500 400 500 400 700"), false, 0,
+       "200,500>400,500 400,500>400,700"},
+      {"middle steps fixed", stair, true, 0, before},
+      {"another net's wire at the low corner", stair + wire_path("N2", "590 440 590 560"), false, 2, high_corner},
+      // With both corners taken only the last step can turn, round
+      // (400,700), which takes one bend out.
+      {"another net's wires at both corners",
+       stair + wire_path("N2", "590 440 590 560") + wire_path("N2", "190 540 190 760"), false, 1,
+       "200,500>400,500 400,500>400,700 400,700>600,700"},
+      // Copper of the same net that overlaps the step at x = 400 without a
+      // point on it: the flips that take that segment away would leave it
+      // behind with no conflict to show the lost connection; the one that
+      // keeps it goes ahead.
+      {"own net touching the middle step", stair + wire_path("N1", "406 550 500 550"), false, 1,
+       "200,500>400,500 400,500>400,700 400,700>600,700"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load("(net N1) (net N2)", r.wiring);
+    wire_typ* w = wire_from("N1", 200, 500);
+    ASSERT_NE(w, nullptr);
+    if (r.fix_middle) {
+      w->shape->next->setFixed(true);
+      w->shape->next->next->setFixed(true);
+    }
+    EXPECT_EQ(unbend_wire(w, true, false), r.removed);
+    EXPECT_EQ(shapes_of(w), r.after);
+    EXPECT_EQ(conflicts(), 0);
+  }
+}
+
+// Beside a diagonal segment a bend is cut short by moving a corner onto
+// the next segment's line, and a jog by extending its neighbours to meet;
+// both shorten the wire, so a design under length rules keeps them.
+TEST_F(unbend_test, bends_and_jogs_beside_diagonals_are_cut_short) {
+  // North to (200,300), a jog east and north, then north-east: the
+  // diagonal's line passes (200,300), where the jog is cut.  A wire of N2
+  // at x = 265 keeps the length-keeping flip of the first step (round
+  // (250,100)) out, so that only the diagonal moves can act.
+  const std::string jog =
+      wire_path("N1", "200 100 200 300 250 300 250 350 350 450") + wire_path("N2", "265 150 265 200");
+  const char* jog_before = "200,100>200,300 200,300>250,300 250,300>250,350 250,350>350,450";
+  struct row {
+    const char* what;
+    std::string wiring;
+    bool keep_lengths;
+    int removed;
+    const char* after;
+  };
+  const row rows[] = {
+      {"jog before a diagonal", jog, false, 2, "200,100>200,300 200,300>350,450"},
+      // Under length rules only the flip of the jog's corner round
+      // (200,350) is made, which keeps the length.
+      {"jog under length rules", jog, true, 1, "200,100>200,350 200,350>250,350 250,350>350,450"},
+      {"another net's wire beside the cut", jog + wire_path("N2", "220 335 220 345"), false, 0, jog_before},
+      // East, then back across the east run's line by a diagonal and a
+      // south run: the corner moves to (450,500) on the south run.
+      {"diagonal bend across the line", wire_path("N1", "200 500 400 500 450 550 450 400"), false, 1,
+       "200,500>450,500 450,500>450,400"},
+      // A mitred corner does not come back across the east run's line.
+      {"mitred corner", wire_path("N1", "200 500 400 500 450 550 450 700"), false, 0,
+       "200,500>400,500 400,500>450,550 450,550>450,700"},
+      // The south-west run's line meets the east run's at (450,500), past
+      // the turn: meeting there would swing the corner out, a longer way.
+      {"jog whose corner would swing out", wire_path("N1", "200 500 300 500 350 450 350 300 300 250"), false, 0,
+       "200,500>300,500 300,500>350,450 350,450>350,300 350,300>300,250"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load("(net N1) (net N2)", r.wiring);
+    wire_typ* w = wire_from("N1", 200, r.wiring.find("200 100") != std::string::npos ? 100 : 500);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(unbend_wire(w, true, r.keep_lengths), r.removed);
+    EXPECT_EQ(shapes_of(w), r.after);
+    EXPECT_EQ(conflicts(), 0);
+  }
+}
+
+// The pass repeats until a pass removes nothing and says what it removed;
+// a flip keeps the wire's length.
+TEST_F(unbend_test, pass_counts_the_bends_it_removed) {
+  load("(net N1)", wire_path("N1", "200 500 300 500 300 600 400 600 400 700 500 700 500 800"));
+  output_capture capture;
+  EXPECT_EQ(unbend_wires(10, false), 4);
+  const std::string said = capture.out();
+  EXPECT_NE(said.find("# 4 bend points have been removed."), std::string::npos) << said;
+  EXPECT_EQ(shapes_of(wire_from("N1", 200, 500)), "200,500>500,500 500,500>500,800");
+}
+
+// With wires selected the pass leaves the others as they are.
+TEST_F(unbend_test, pass_keeps_to_the_selected_wires) {
+  load("(net N1) (net N2)", wire_path("N1", "200 500 300 500 300 600 400 600 400 700") +
+                                wire_path("N2", "1200 500 1300 500 1300 600 1400 600 1400 700"));
+  wire_from("N2", 1200, 500)->setSelectedMark(true);
+  output_capture quiet;
+  EXPECT_EQ(unbend_wires(10, false), 2);
+  EXPECT_EQ(shapes_of(wire_from("N1", 200, 500)), "200,500>300,500 300,500>300,600 300,600>400,600 400,600>400,700");
+  EXPECT_EQ(shapes_of(wire_from("N2", 1200, 500)), "1200,500>1400,500 1400,500>1400,700");
+}
+
+}  // namespace
