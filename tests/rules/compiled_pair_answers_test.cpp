@@ -149,9 +149,10 @@ TEST_P(CompiledPairAnswersOnBoard, AgreeWithTheWalkOfTheRules) {
     EXPECT_GT(before, 0);
     // With a third class the pair's layer rule shows; with two, the pair's
     // other direction is given too and its larger clearance covers it.
-    if (std::string(bd.r) != bd.p)
+    if (std::string(bd.r) != bd.p) {
       EXPECT_NE(class_pair_rule_value(np, nq, RULE_WIRE, RULE_WIRE, 2, 2, nullptr, nullptr), before)
           << "the layer's own rule";
+    }
     rule_typ* read = read_pair_rule(cp->index, cq->index);
     ASSERT_NE(read, nullptr);
     // Every level of the pair's answer raised well above anything else.
