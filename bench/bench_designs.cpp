@@ -26,6 +26,9 @@ std::string scratch_folder() {
 std::string design_copy(const std::string& path) {
   namespace fs = std::filesystem;
   const fs::path copy = fs::path(scratch_folder()) / fs::path(path).filename();
+  // A board the benchmark wrote itself already lies there: copying a file
+  // onto itself fails.
+  if (fs::exists(copy) && fs::equivalent(path, copy)) return copy.string();
   fs::copy_file(path, copy, fs::copy_options::overwrite_existing);
   return copy.string();
 }

@@ -214,15 +214,20 @@ shape_typ* passing_shape(net_typ* net, int32_t x, int32_t y, int zlo, int zhi, c
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
     if (w == skip || !w->shape || w->state() == WIRE_DELETED) continue;
     // Ending there, the wire joins the junction as one of the meeting ends.
-    const shape_typ* last = w->lastShape();
-    if ((w->shape->xpt == x && w->shape->ypt == y) || (last->xsize == x && last->ysize == y)) continue;
+    if (w->shape->xpt == x && w->shape->ypt == y) continue;
+    // One walk of the chain finds the first passing shape and the last
+    // shape: the read-back asks this for every open end of a net.
+    shape_typ* passing = nullptr;
+    const shape_typ* last = w->shape;
     for (shape_typ* s = w->shape; s; s = s->next) {
-      if (s->zlo < zlo || s->zlo > zhi || !is_straight_path(s)) continue;
+      last = s;
+      if (passing || s->zlo < zlo || s->zlo > zhi || !is_straight_path(s)) continue;
       const bool bend = s->next && s->xsize == x && s->ysize == y && s->next->zlo == s->zlo;
-      if (!bend && !inside_segment(s, x, y)) continue;
-      *wire = w;
-      return s;
+      if (bend || inside_segment(s, x, y)) passing = s;
     }
+    if (!passing || (last->xsize == x && last->ysize == y)) continue;
+    *wire = w;
+    return passing;
   }
   return nullptr;
 }

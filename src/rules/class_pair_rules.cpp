@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "database/layers.h"
 #include "database/library.h"
 #include "database/links.h"
 #include "database/net.h"
@@ -54,6 +55,26 @@ struct pair_tables {
   bool inside(int a, int b) const { return a >= 1 && b >= 1 && a <= capacity && b <= capacity; }
 };
 
+// The scaled clearance matrices of one compiled record, ready to read: its
+// own and, by layer, the larger of its sub-rules for that layer (-1 where
+// the layer has none).  The router asks these once per probe and layer, so
+// a lookup must be a read, not a walk of rule lists.
+struct pair_answers {
+  int32_t own[64];
+  std::vector<int32_t> sub;  // (layers + 1) * 64
+};
+
+// The compiled answers per cell of the compiled table (records shared by
+// both directions share them), made on first use; all are dropped when the
+// records, the rules, the clearance scale or the layers change.
+struct pair_answer_table {
+  std::vector<pair_answers*> by_cell;
+  std::unordered_map<const rule_typ*, std::unique_ptr<pair_answers>> by_record;
+  uint64_t builds = ~uint64_t{0}, changes = ~uint64_t{0};
+  double scale = 0.0;
+  int layers = -1;
+};
+
 // One index per compiled record (records shared by both directions share
 // it); none for a record with two sub-rules on one layer.
 void build_layer_indexes(pair_tables& t) {
@@ -97,6 +118,58 @@ void build_layer_indexes(pair_tables& t) {
 pair_tables& tables() {
   static auto* t = new pair_tables;
   return *t;
+}
+
+pair_answer_table& answer_table() {
+  static auto* a = new pair_answer_table;
+  return *a;
+}
+
+void fill_answers(pair_answers& a, const rule_typ* r, const layer_index* ix, int layers) {
+  for (int c = 0; c < 64; ++c) a.own[c] = scaled(r->clearance[c / 8][c % 8]);
+  a.sub.assign(static_cast<size_t>(layers + 1) * 64, -1);
+  auto raise = [&](int layer, const rule_typ* s) {
+    int32_t* row = &a.sub[static_cast<size_t>(layer) * 64];
+    for (int c = 0; c < 64; ++c) row[c] = std::max(row[c], scaled(s->clearance[c / 8][c % 8]));
+  };
+  if (ix) {
+    for (size_t l = 0; l < ix->by_layer.size() && static_cast<int>(l) <= layers; ++l)
+      if (ix->by_layer[l]) raise(static_cast<int>(l), ix->by_layer[l]);
+  } else {
+    for (const layer_rule_cell* l = r->layer_rules; l; l = l->next)
+      if (l->rule && l->layer >= 0 && l->layer <= layers) raise(l->layer, l->rule);
+  }
+}
+
+// The answer table, emptied first when what its answers were made from
+// has changed since.
+pair_answer_table& current_answers(const pair_tables& t) {
+  pair_answer_table& at = answer_table();
+  if (at.builds != t.builds || at.changes != rule_change_count() || at.scale != clearance_scale_factor ||
+      at.layers != design_layer_count || at.by_cell.size() != t.compiled.size()) {
+    at.by_cell.assign(t.compiled.size(), nullptr);
+    at.by_record.clear();
+    at.builds = t.builds;
+    at.changes = rule_change_count();
+    at.scale = clearance_scale_factor;
+    at.layers = design_layer_count;
+  }
+  return at;
+}
+
+// The answers of compiled cell [c][d] (inside the table); none when the
+// cell holds no record.
+const pair_answers* answers_at(pair_answer_table& at, const pair_tables& t, int c, int d) {
+  const size_t k = static_cast<size_t>(c) * (t.capacity + 1) + d;
+  if (pair_answers* a = at.by_cell[k]) return a;
+  const rule_typ* r = t.compiled[k];
+  if (!r) return nullptr;
+  std::unique_ptr<pair_answers>& kept = at.by_record[r];
+  if (!kept) {
+    kept = std::make_unique<pair_answers>();
+    fill_answers(*kept, r, t.index_at(c, d), at.layers);
+  }
+  return at.by_cell[k] = kept.get();
 }
 
 int32_t scaled_inter(int32_t v) { return inter_layer_scale == 0.0 ? v : static_cast<int32_t>(v * inter_layer_scale); }
@@ -359,42 +432,49 @@ int32_t pair_value(const net_typ* a, const net_typ* b, int first, int last, cons
   });
   return sub >= 0 ? sub : own;
 }
+
 }  // namespace
+
+int32_t class_pair_rule_value_walked(const net_typ* a, const net_typ* b, int i, int j, int first, int last,
+                                     const shape_typ* shape_a, const shape_typ* shape_b) {
+  if (i < 0 || i > 7 || j < 0 || j > 7) return -1;
+  return pair_value(a, b, first, last, shape_a, shape_b,
+                    [i, j](const rule_typ* r) { return scaled(r->clearance[i][j]); });
+}
 
 int32_t class_pair_rule_value(const net_typ* a, const net_typ* b, int i, int j, int first, int last,
                               const shape_typ* shape_a, const shape_typ* shape_b) {
   if (i < 0 || i > 7 || j < 0 || j > 7) return -1;
-  auto walk = [&] {
-    return pair_value(a, b, first, last, shape_a, shape_b,
-                      [i, j](const rule_typ* r) { return scaled(r->clearance[i][j]); });
-  };
+  auto walk = [&] { return class_pair_rule_value_walked(a, b, i, j, first, last, shape_a, shape_b); };
   const pair_tables& t = tables();
-  if (first != last || t.region_classes || !a || !b) return walk();
-  // The router asks the same pair of nets on every layer again and again:
-  // answers are remembered until the rules or the clearance scale change.
-  struct remembered {
-    const net_typ *a, *b;
-    const link_typ *a_classes, *b_classes;
-    int cell, layer;
-    uint64_t builds, changes;
-    double scale;
-    bool exist;
-    int32_t value;
-  };
-  static remembered memo[512];
-  const size_t slot = (reinterpret_cast<uintptr_t>(a) / 16 * 31 + reinterpret_cast<uintptr_t>(b) / 16 * 17 +
-                       static_cast<size_t>(first) * 64 + static_cast<size_t>(i * 8 + j)) %
-                      512;
-  remembered& m = memo[slot];
+  if (first != last || first < 0 || first > design_layer_count || !class_pair_rules_exist || !a || !b ||
+      !a->classes || !b->classes)
+    return walk();
+  // The router asks this for every probe on every layer: the compiled
+  // answers are read in place of the rule lists, with the walk's order of
+  // precedence (the layer's sub-rules over the record's own matrix, each the
+  // largest over the class pairs).  Region classes depend on where the
+  // shapes lie, and are walked.
+  pair_answer_table& at = current_answers(t);
   const int cell = i * 8 + j;
-  if (m.a == a && m.b == b && m.a_classes == a->classes && m.b_classes == b->classes && m.cell == cell &&
-      m.layer == first && m.builds == t.builds && m.changes == rule_change_count() &&
-      m.scale == clearance_scale_factor && m.exist == class_pair_rules_exist)
-    return m.value;
-  const int32_t v = walk();
-  m = {a, b, a->classes, b->classes, cell, first, t.builds, rule_change_count(), clearance_scale_factor,
-       class_pair_rules_exist, v};
-  return v;
+  const size_t row = static_cast<size_t>(first) * 64 + static_cast<size_t>(cell);
+  int32_t sub = -1, own = -1;
+  for (const link_typ* la = a->classes; la; la = la->next) {
+    const auto* c = static_cast<const net_class_typ*>(la->item);
+    if (!c->pair_rules) continue;
+    if (c->region) return walk();
+    for (const link_typ* lb = b->classes; lb; lb = lb->next) {
+      const auto* d = static_cast<const net_class_typ*>(lb->item);
+      if (!d->pair_rules) continue;
+      if (d->region) return walk();
+      if (!t.inside(c->index, d->index)) continue;
+      const pair_answers* ans = answers_at(at, t, c->index, d->index);
+      if (!ans) continue;
+      sub = std::max(sub, ans->sub[row]);
+      own = std::max(own, ans->own[cell]);
+    }
+  }
+  return sub >= 0 ? sub : own;
 }
 
 int32_t class_pair_pin_via_gap(const net_typ* a, const net_typ* b, int first, int last, const shape_typ* shape_a,

@@ -35,8 +35,14 @@ extern bool tandem_segment_rules_exist;
 
 // The class-pair clearance of cell (i, j) between the nets on the layers,
 // or -1.
+// Read from compiled answers, made again whenever the records, the rules,
+// the clearance scale or the layers change.
 int32_t class_pair_rule_value(const net_typ* a, const net_typ* b, int i, int j, int first, int last,
                               const shape_typ* shape_a, const shape_typ* shape_b);
+// The same answer found by walking the compiled records' rule lists: what
+// the compiled answers must always agree with.
+int32_t class_pair_rule_value_walked(const net_typ* a, const net_typ* b, int i, int j, int first, int last,
+                                     const shape_typ* shape_a, const shape_typ* shape_b);
 int32_t class_pair_pin_via_gap(const net_typ* a, const net_typ* b, int first, int last, const shape_typ* shape_a,
                                const shape_typ* shape_b);
 int32_t class_pair_via_via_gap(const net_typ* a, const net_typ* b, int first, int last, const shape_typ* shape_a,

@@ -52,19 +52,42 @@ bool short_fanout(wire_typ* w) {
 
 }  // namespace
 
-bool wire_may_fit_length(wire_typ* w) {
+namespace {
+
+// Whether a selection limits the wires the length work touches: a walk over
+// every wire of the design, so a loop over wires asks it once.
+bool selection_limits_wires() { return any_wire_selected() || any_net_selected(); }
+
+bool may_fit_length(wire_typ* w, bool selection) {
   if (!w || w->state() == WIRE_DELETED) return false;
-  if ((any_wire_selected() || any_net_selected()) && !w->isSelected() && !(w->net() && (w->net()->flags & net_flags::kSelected) != 0))
-    return false;
+  if (selection && !w->isSelected() && !(w->net() && (w->net()->flags & net_flags::kSelected) != 0)) return false;
   if (!w->shape || w->fixed()) return false;
   return is_ic_mode() || w->shieldKind() == NoShield;
 }
 
-bool wire_may_elongate(wire_typ* w) {
-  if (!wire_may_fit_length(w) || wire_is_degenerate(w)) return false;
+bool may_elongate(wire_typ* w, bool selection) {
+  if (!may_fit_length(w, selection) || wire_is_degenerate(w)) return false;
   if (w->layer < 1 || !layer_route(w->layer).routing) return false;
   return !wire_held_by_constraints(w);
 }
+
+void mark_patterns(wire_typ* wire, bool selection);
+
+void mark_net_patterns(net_typ* net, bool selection) {
+  if (!net) return;
+  // In the IC mode shield wires are not passed over and layer widths are
+  // not raised: the marks describe the wires as they are drawn.
+  const bool saved = ic_mode_flag;
+  ic_mode_flag = true;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) mark_patterns(w, selection);
+  ic_mode_flag = saved;
+}
+
+}  // namespace
+
+bool wire_may_fit_length(wire_typ* w) { return w && may_fit_length(w, selection_limits_wires()); }
+
+bool wire_may_elongate(wire_typ* w) { return w && may_elongate(w, selection_limits_wires()); }
 
 bool elongate(wire_typ* wires) {
   if (!elongation_length_rules() || !wires) return false;
@@ -306,8 +329,11 @@ bool is_trombone(const shape_typ* s, int* count) {
   return false;
 }
 
-void mark_pattern_segments(wire_typ* wire) {
-  if (!wire_may_elongate(wire)) return;
+void mark_pattern_segments(wire_typ* wire) { mark_patterns(wire, selection_limits_wires()); }
+
+namespace {
+void mark_patterns(wire_typ* wire, bool selection) {
+  if (!may_elongate(wire, selection)) return;
   // A shielded wire's patterns are measured against the rule that keeps
   // room for its shields.
   net_typ* shield_net = nullptr;
@@ -337,16 +363,14 @@ void mark_pattern_segments(wire_typ* wire) {
   }
 }
 
+}  // namespace
+
 void mark_net_pattern_segments(net_typ* net) {
-  if (!net) return;
-  // In the IC mode shield wires are not passed over and layer widths are
-  // not raised: the marks describe the wires as they are drawn.
-  const bool saved = ic_mode_flag;
-  ic_mode_flag = true;
-  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) mark_pattern_segments(w);
-  ic_mode_flag = saved;
+  if (net) mark_net_patterns(net, selection_limits_wires());
 }
 
 void mark_all_pattern_segments() {
-  for (net_typ* n = net_typ::firstNet(); n; n = n->next) mark_net_pattern_segments(n);
+  // Marking changes no selection: asked once for every wire.
+  const bool selection = selection_limits_wires();
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) mark_net_patterns(n, selection);
 }

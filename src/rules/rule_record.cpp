@@ -641,21 +641,14 @@ int count_special_rules() {
 // ---------------------------------------------------------------------------
 // The rule cache and the clearance scale
 
-namespace {
-uint64_t rule_changes = 0;
-}  // namespace
+uint64_t rule_changes_so_far = 0;
 
 void invalidate_rule_cache() {
   rules_stale_flag = true;
-  ++rule_changes;
+  ++rule_changes_so_far;
 }
-uint64_t rule_change_count() { return rule_changes; }
 bool rule_cache_stale() { return rules_stale_flag; }
 
-int32_t scaled(int32_t value) {
-  if (clearance_scale_factor == 0.0) return value;
-  return static_cast<int32_t>(value * clearance_scale_factor);
-}
 
 // ---------------------------------------------------------------------------
 // Precedence accessors

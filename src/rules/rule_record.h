@@ -333,15 +333,21 @@ int count_special_rules();
 void invalidate_rule_cache();
 bool rule_cache_stale();
 // Changes with every invalidation: values derived from rules and kept
-// beyond one call are good while it stays the same.
-uint64_t rule_change_count();
+// beyond one call are good while it stays the same.  Read inline: lookups
+// made per probe check it.
+extern uint64_t rule_changes_so_far;
+inline uint64_t rule_change_count() { return rule_changes_so_far; }
 
 // Applied to every clearance cell read from a rule when not 0; the router's
 // shrink retry sets it and clears it afterwards.
 extern double clearance_scale_factor;
 extern double inter_layer_scale;
-// The value scaled by the clearance scale, truncated toward zero.
-int32_t scaled(int32_t value);
+// The value scaled by the clearance scale, truncated toward zero (inline:
+// every clearance lookup reads through it).
+inline int32_t scaled(int32_t value) {
+  if (clearance_scale_factor == 0.0) return value;
+  return static_cast<int32_t>(value * clearance_scale_factor);
+}
 
 // -- precedence accessors --------------------------------------------------------------------
 // At net level the PCB rule comes first, the class rule overrides it, then

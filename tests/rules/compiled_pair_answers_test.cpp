@@ -1,0 +1,181 @@
+// The class-pair clearances the router reads per probe come from compiled
+// answers; they must give what walking the compiled records gives, for every
+// pair of object kinds, class memberships and layers, on real boards given
+// class-pair rules of every sort (shared, directional, per layer, between
+// nets of several classes), under a clearance scale, and after the rules
+// change.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../reader/reader_fixture.h"
+#include "database/layers.h"
+#include "database/library.h"
+#include "database/links.h"
+#include "database/net.h"
+#include "database/rule_holders.h"
+#include "database/rules.h"
+#include "rules/class_pair_rules.h"
+#include "rules/compiled_rules.h"
+#include "rules/rule_record.h"
+
+namespace {
+
+std::string corpus_text(const char* relative) {
+  std::ifstream in(std::string(KV_DESIGNS_DIR) + "/" + relative);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The text with the entries put at the end of its network section, which
+// the wiring section follows on these boards (a quote character may stand
+// alone in their parser section, so parentheses are not counted).
+std::string with_network_entries(const std::string& text, const std::string& entries) {
+  const size_t wiring = text.find("\n  (wiring");
+  if (wiring == std::string::npos) return "";
+  const size_t close = text.rfind(')', wiring);
+  if (close == std::string::npos) return "";
+  return text.substr(0, close) + entries + "\n" + text.substr(close);
+}
+
+// One net of each distinct class list: nets with the same classes in the
+// same order get the same answers.
+std::vector<const net_typ*> nets_of_distinct_classes() {
+  std::vector<const net_typ*> out;
+  std::vector<std::vector<const void*>> seen;
+  for (const net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    std::vector<const void*> classes;
+    for (const link_typ* l = n->classes; l; l = l->next) classes.push_back(l->item);
+    bool known = false;
+    for (const auto& s : seen) known = known || s == classes;
+    if (known) continue;
+    seen.push_back(classes);
+    out.push_back(n);
+  }
+  return out;
+}
+
+struct CompiledPairAnswers : ReaderTest {
+  // Every pair of the nets, every cell, every layer from 0 to one past the
+  // last: the number of answers that differ, the first few told in msg.
+  int disagreements(std::string* msg, int* set_answers) {
+    const std::vector<const net_typ*> nets = nets_of_distinct_classes();
+    int bad = 0;
+    for (const net_typ* a : nets)
+      for (const net_typ* b : nets)
+        for (int layer = 0; layer <= design_layer_count + 1; ++layer)
+          for (int i = 0; i < 8; ++i)
+            for (int j = 0; j < 8; ++j) {
+              const int32_t compiled = class_pair_rule_value(a, b, i, j, layer, layer, nullptr, nullptr);
+              const int32_t walked = class_pair_rule_value_walked(a, b, i, j, layer, layer, nullptr, nullptr);
+              if (compiled >= 0) ++*set_answers;
+              if (compiled == walked) continue;
+              if (++bad <= 5)
+                *msg += std::string(a->name) + " / " + b->name + " layer " + std::to_string(layer) + " cell " +
+                        std::to_string(i) + "," + std::to_string(j) + ": " + std::to_string(compiled) + " against " +
+                        std::to_string(walked) + "\n";
+            }
+    return bad;
+  }
+};
+
+// Per board: two of its classes (P and Q), a third (R, or Q again), the
+// name of its second layer, and a net of P and one of Q that also join a
+// class of their own, so that nets of two classes are asked too.
+struct corpus_board {
+  const char* file;
+  const char *p, *q, *r, *layer2, *net_p, *net_q;
+};
+
+const corpus_board boards[] = {
+    {"kicad_demos/CM5_MINIMA_3.dsn", "kicad_default", "90ohm", "100ohm", "In1.Cu", "+1V8", "/CM5/PCIE_PI.CLK_N"},
+    {"pcbench/eeg_brainboardv1/unrouted.dsn", "kicad_default", "\"Critical Analog\"", "kicad_default", "Ground",
+     "/A0", "REF"},
+};
+
+struct CompiledPairAnswersOnBoard : CompiledPairAnswers, ::testing::WithParamInterface<corpus_board> {};
+
+TEST_P(CompiledPairAnswersOnBoard, AgreeWithTheWalkOfTheRules) {
+  const corpus_board& bd = GetParam();
+  {
+    const std::string q = bd.q, p = bd.p, r = bd.r;
+    const std::string entries =
+        "(class BOTH " + std::string(bd.net_p) + " " + bd.net_q + ")\n"
+        "(class_class (classes " + p + " " + q + ") (rule (clearance 25) (clearance 31 (type pin_via)))"
+        " (layer_rule " + bd.layer2 + " (rule (clearance 7))))\n"
+        "(class_class (classes " + q + " " + r + ") (rule (clearance 9)) (directional))\n"
+        "(class_class (classes " + r + " " + q + ") (rule (clearance 14 (type wire_pin))) (directional))\n"
+        "(class_class (classes BOTH " + p + ") (rule (clearance 40)) (layer_rule " + bd.layer2 +
+        " (rule (clearance 3))) (layer_rule " + bd.layer2 + " (rule (clearance 5 (type wire_wire)))))\n";
+    const std::string text = with_network_entries(corpus_text(bd.file), entries);
+    ASSERT_FALSE(text.empty());
+    std::string out;
+    ASSERT_EQ(load(text, &out), -1) << out;
+    {
+      output_capture quiet;
+      cache_rule_info();
+    }
+    ASSERT_TRUE(class_pair_rules_exist) << out;
+    const struct {
+      double scale;
+      const char* why;
+    } scales[] = {{0.0, "unscaled"}, {0.5, "halved: unset cells scale to 0"}, {1.5, "enlarged"}};
+    for (const auto& s : scales) {
+      SCOPED_TRACE(s.why);
+      clearance_scale_factor = s.scale;
+      std::string msg;
+      int set = 0;
+      EXPECT_EQ(disagreements(&msg, &set), 0) << msg;
+      EXPECT_GT(set, 0) << "the rules gave no clearance at all";
+    }
+    clearance_scale_factor = 0.0;
+
+    // A rule changed and compiled again: the answers follow it.
+    const net_class_typ* cp = nullptr;
+    const net_class_typ* cq = nullptr;
+    for (const net_class_typ* c = first_class(); c; c = c->next) {
+      if (std::string("\"") + c->name + "\"" == p || c->name == p) cp = c;
+      if (std::string("\"") + c->name + "\"" == q || c->name == q) cq = c;
+    }
+    ASSERT_TRUE(cp && cq);
+    const net_typ* np = cp->nets ? static_cast<const net_typ*>(cp->nets->item) : nullptr;
+    const net_typ* nq = cq->nets ? static_cast<const net_typ*>(cq->nets->item) : nullptr;
+    ASSERT_TRUE(np && nq);
+    const int32_t before = class_pair_rule_value(np, nq, RULE_WIRE, RULE_WIRE, 1, 1, nullptr, nullptr);
+    EXPECT_GT(before, 0);
+    // With a third class the pair's layer rule shows; with two, the pair's
+    // other direction is given too and its larger clearance covers it.
+    if (std::string(bd.r) != bd.p) {
+      EXPECT_NE(class_pair_rule_value(np, nq, RULE_WIRE, RULE_WIRE, 2, 2, nullptr, nullptr), before)
+          << "the layer's own rule";
+    }
+    rule_typ* read = read_pair_rule(cp->index, cq->index);
+    ASSERT_NE(read, nullptr);
+    // Every level of the pair's answer raised well above anything else.
+    for (int i = 0; i < 8; ++i)
+      for (int j = 0; j < 8; ++j) read->clearance[i][j] = 100000;
+    invalidate_rule_cache();
+    {
+      output_capture quiet;
+      cache_rule_info();
+    }
+    EXPECT_EQ(class_pair_rule_value(np, nq, RULE_WIRE, RULE_WIRE, 1, 1, nullptr, nullptr),
+              class_pair_rule_value_walked(np, nq, RULE_WIRE, RULE_WIRE, 1, 1, nullptr, nullptr));
+    EXPECT_NE(class_pair_rule_value(np, nq, RULE_WIRE, RULE_WIRE, 1, 1, nullptr, nullptr), before)
+        << "the answer made before the change";
+    std::string msg;
+    int set = 0;
+    EXPECT_EQ(disagreements(&msg, &set), 0) << msg;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(CorpusBoards, CompiledPairAnswersOnBoard, ::testing::ValuesIn(boards),
+                         [](const ::testing::TestParamInfo<corpus_board>& info) {
+                           return info.index == 0 ? std::string("CM5_MINIMA_3") : std::string("eeg_brainboardv1");
+                         });
+
+}  // namespace
