@@ -399,20 +399,36 @@ fanout_pass_result fanout_pass(const fanout_options& options) {
 }
 
 int report_unfanned_pins(FILE* file, int* count, bool count_only) {
+  // Pin kinds that name none of the pins count as signal and power pins.
+  if (!(fanout_rule.pin_types & fanout_pins::kAll)) fanout_rule.pin_types |= fanout_pins::kActive;
+  const uint8_t types = fanout_rule.pin_types;
   int n = 0;
-  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
-    for (term_typ* p = c->pins; p; p = p->next_in_list) {
-      if (!is_fanout_candidate(p, false) || pin_is_fanned(p)) continue;
+  // Only pins on a net are looked at: a report leaves an unconnected pin as
+  // it is, and a fanout of unused pins has put those it escaped on their net.
+  for (net_typ* net = net_typ::firstNet(); net; net = net->next) {
+    net->rebuildTermLinks();
+    const bool unused = is_unused_pins_net(net);
+    for (term_typ* p = net->first_term; p; p = p->pterm) {
+      if (!p->isPinOrSmd() || !p->component()) continue;
+      const bool smd = p->node() == SMD;
+      uint8_t wanted = 0;
+      if (unused) wanted = smd ? fanout_pins::kUnusedSmd : fanout_pins::kUnusedThrough;
+      else if (!smd && !net->isPower()) continue;  // a through pin reaches every layer already
+      else if (is_single_pin_net(net)) wanted = fanout_pins::kSinglePin;
+      else wanted = net->isPower() ? fanout_pins::kPower : fanout_pins::kSignal;
+      if (!(types & wanted) || pin_is_fanned(p)) continue;
       ++n;
       if (file && !count_only && p->pname) {
+        const place_typ* c = p->component();
         const std::string ref = std::string(c->pname ? c->pname : "") + "-" + p->pname;
         double x = 0, y = 0;
         to_user_units_d(p->x, &x);
         to_user_units_d(p->y, &y);
-        std::fprintf(file, "%-20s %-15s %10.4f %10.4f  %-15s\n", ref.c_str(), p->net()->name ? p->net()->name : "", x,
-                     y, p->p_pads && p->p_pads->name ? p->p_pads->name : "");
+        std::fprintf(file, "%-20s %-15s %10.4f %10.4f  %-15s\n", ref.c_str(), net->name ? net->name : "", x, y,
+                     p->p_pads && p->p_pads->name ? p->p_pads->name : "");
       }
     }
+  }
   if (count) *count = n;
   gui_set_variable_int("nofanout_pins", n);
   return n;

@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "checks/conflict_check.h"
+#include "database/component.h"
 #include "database/net.h"
 #include "database/rules.h"
 #include "database/session/switches.h"
+#include "database/term.h"
 #include "database/units.h"
 #include "output/wires_writer.h"
 #include "route/fanout/fanout_pass.h"
@@ -345,6 +347,34 @@ TEST_F(fanout_pass_test, ThePinKindsOfTheRuleChooseThePadsThatAreEscaped) {
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, wanted);
     EXPECT_EQ(w.vias.size(), wanted.size());
+  }
+}
+
+TEST_F(fanout_pass_test, TheReportCountsThePinKindsAskedForAndLeavesUnconnectedPinsAlone) {
+  const struct {
+    const char* what;
+    uint8_t pins;
+    int unfanned;
+  } rows[] = {
+      {"signal", fanout_pins::kSignal, 2},
+      {"single", fanout_pins::kSinglePin, 1},
+      // The unconnected pad and through pin are on no net until a fanout
+      // of unused pins puts them there.
+      {"all", fanout_pins::kAll, 3},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    load(pin_kinds_board());
+    fanout_options o;
+    o.pin_types = r.pins;
+    pin_escape_direction_rule(o, false);
+    int count = -1;
+    report_unfanned_pins(nullptr, &count, true);
+    EXPECT_EQ(count, r.unfanned);
+    for (const place_typ* c = place_typ::firstPlace(); c; c = c->next)
+      for (const term_typ* p = c->pins; p; p = p->next_in_list)
+        if (std::string(c->pname) + "-" + p->pname == "U-2" || std::string(c->pname) + "-" + p->pname == "H-1")
+          EXPECT_EQ(p->net(), nullptr) << c->pname << "-" << p->pname;
   }
 }
 
