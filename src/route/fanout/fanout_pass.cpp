@@ -413,7 +413,7 @@ int report_unfanned_pins(FILE* file, int* count, bool count_only) {
       const bool smd = p->node() == SMD;
       uint8_t wanted = 0;
       if (unused) wanted = smd ? fanout_pins::kUnusedSmd : fanout_pins::kUnusedThrough;
-      else if (!smd && !net->isPower()) continue;  // a through pin reaches every layer already
+      else if (!smd) continue;  // a used through pin reaches every layer already
       else if (is_single_pin_net(net)) wanted = fanout_pins::kSinglePin;
       else wanted = net->isPower() ? fanout_pins::kPower : fanout_pins::kSignal;
       if (!(types & wanted) || pin_is_fanned(p)) continue;
