@@ -22,7 +22,6 @@
 #include "database/zones/zone.h"
 #include "database/shapes/shape_chains.h"
 #include "geometry/shape.h"
-#include "reader/wiring_section.h"
 #include "route/fanout/breakout_vias.h"
 #include "route/fanout/pin_arrays.h"
 #include "route/fanout/via_table.h"
@@ -160,11 +159,6 @@ bool try_site(term_typ* pin, wire_typ* connection, term_typ* via, int low, int h
   }
   stub->attributes |= wire_attr::kFanout;
   stub->setType(WIRE_ATTEMPTED);
-  // The via is the escape's own: the via clean-up keeps it once a fanout
-  // has run, and the written wiring says what it is.
-  via_marks marks = terminal_wiring_marks(v);
-  marks.attributes |= wiring_attr::kFanout;
-  set_terminal_wiring_marks(v, marks);
   // Every open connection of the pin now starts at the via, so that none
   // is routed to the pad past its own escape.
   std::vector<wire_typ*> open;
