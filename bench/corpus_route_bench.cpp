@@ -28,12 +28,16 @@
 // session reading back the same), the median of those ratios and the via
 // total over the designer's.
 //
+// With --pre "fanout" the do file runs those commands before the route
+// passes, so that a table made with them compares board by board with one
+// made without (fanout first against routing alone).
+//
 // With --seed N the routing runs start with "set seed N", so that a change
 // can be judged over several seeds and not by one draw of chance.
 //
 //   kv_corpus_table [--jobs N] [--timeout S] [--passes N] [--clean N]
 //                   [--only TEXT] [--keep] [--smart] [--program PATH]
-//                   [--post COMMANDS] [--seed N]
+//                   [--pre COMMANDS] [--post COMMANDS] [--seed N]
 //
 // One line per board, "BENCH corpus <board> ...", in the order of the boards
 // ("pairs=" gives how many differential pairs and bundles the board's design
@@ -79,6 +83,7 @@ struct options {
   std::string only;
   bool keep = false;
   bool smart = false;
+  std::vector<std::string> pre;   // commands run before the route passes
   std::vector<std::string> post;  // commands run after the clean passes
   std::string program = KV_PROGRAM;
   std::string seed;  // the router's seed; empty keeps the program's own
@@ -286,6 +291,7 @@ std::string route_do_file(const options& o) {
   std::ostringstream s;
   if (!o.seed.empty()) s << "set seed " << o.seed << "\n";
   s << "# The conflicts of the board as it was given.\ncheck\n";
+  for (const std::string& command : o.pre) s << command << "\n";
   s << "route " << o.passes << "\n";
   if (o.clean > 0) s << "clean " << o.clean << "\n";
   if (!o.post.empty()) {
@@ -489,13 +495,13 @@ bool parse_options(int argc, char** argv, options& o) {
     else if (a == "--only" && (v = value())) o.only = v;
     else if (a == "--program" && (v = value())) o.program = v;
     else if (a == "--seed" && (v = value()) && is_integer(v)) o.seed = v;
-    else if (a == "--post" && (v = value())) {
+    else if ((a == "--post" || a == "--pre") && (v = value())) {
       std::istringstream words(v);
       for (std::string command; std::getline(words, command, ';');)
-        if (!command.empty()) o.post.push_back(command);
+        if (!command.empty()) (a == "--pre" ? o.pre : o.post).push_back(command);
     }
     else {
-      std::fprintf(stderr, "usage: %s [--jobs N] [--timeout S] [--passes N] [--clean N] [--only TEXT] [--keep] [--smart] [--program PATH] [--post COMMANDS] [--seed N]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--jobs N] [--timeout S] [--passes N] [--clean N] [--only TEXT] [--keep] [--smart] [--program PATH] [--pre COMMANDS] [--post COMMANDS] [--seed N]\n", argv[0]);
       return false;
     }
   }

@@ -1487,6 +1487,7 @@ int fanout_command(const char* word) {
   rule.direction = o.direction;
   rule.location = o.location;
   rule.pin_types = static_cast<uint8_t>(o.pin_kinds);
+  if (o.exclude_through_pins) rule.pin_types &= static_cast<uint8_t>(~fanout_pins::kUnusedThrough);
   rule.max_len = o.max_len < 0 ? 0 : o.max_len;
   rule.pin_share = o.pin_share;
   rule.pin_share_max = o.pin_share_max;
@@ -1497,6 +1498,8 @@ int fanout_command(const char* word) {
   if (o.radial_wires >= 0) rule.radial_wires = o.radial_wires != 0;
   rule.depth = static_cast<uint32_t>(o.depth);
   rule.share_len = o.share_len;
+  rule.from_layers = o.from_layers;
+  rule.to_layers = o.to_layers;
   pin_escape_direction_rule(rule, true);
   (void)word;
   return run_kind(kKindFanout);

@@ -73,7 +73,13 @@ void target_layers(const term_typ* pin, int* low, int* high) {
   const uint32_t depth = fanout_rule.depth;
   const int count = static_cast<int>(depth & fanout_depth::kCountMask);
   int target = layer == 1 ? n : 1;
-  if (depth & fanout_depth::kDown) target = std::min(n, pin->zhi + std::max(count, 1));
+  const std::vector<int>& to = fanout_rule.to_layers;
+  if (!to.empty()) {
+    // The via need only reach the nearest layer of the listed range.
+    const int tlo = std::max(1, *std::min_element(to.begin(), to.end()));
+    const int thi = std::min(n, *std::max_element(to.begin(), to.end()));
+    target = pin->zhi < tlo ? tlo : pin->zlo > thi ? thi : layer;
+  } else if (depth & fanout_depth::kDown) target = std::min(n, pin->zhi + std::max(count, 1));
   else if (depth & fanout_depth::kUp) target = std::max(1, pin->zlo - std::max(count, 1));
   else if ((depth & fanout_depth::kOpposite) && count > 0)
     target = layer == 1 ? std::min(n, 1 + count) : std::max(1, layer - count);
@@ -100,11 +106,16 @@ shape_typ* escape_path(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t w
 
 // The zero-length wire that holds an unused pin on its net: the escape
 // starts from it and takes its place.  Made when the pin has none.
-wire_typ* unused_pin_stub(term_typ* pin) {
+wire_typ* pin_stub_of(const term_typ* pin) {
   for (link_typ* l = pin->plinks; l; l = l->next) {
     auto* w = static_cast<wire_typ*>(l->item);
     if (w && w->state() != WIRE_DELETED && !w->shape && w->from == pin && w->to == pin) return w;
   }
+  return nullptr;
+}
+
+wire_typ* unused_pin_stub(term_typ* pin) {
+  if (wire_typ* w = pin_stub_of(pin)) return w;
   return add_wire(pin, pin, 0, 0, pin->net(), nullptr, nullptr, true);
 }
 
@@ -288,13 +299,26 @@ int fanout_pin(term_typ* pin, int) {
   if (pin_is_fanned(pin)) return 1;  // its links are fresh from here on
   net_typ* net = pin->net();
   wire_typ* connection = pick_connection(pin);
-  if (!connection && is_unused_pins_net(net)) connection = unused_pin_stub(pin);
+  // A pin with no partner (unused, or alone on its net) is held by a
+  // zero-length wire that its escape replaces; a single pin's own wire
+  // goes again when the escape fails, as the net had none.
+  wire_typ* made_stub = nullptr;
+  const bool lone = is_unused_pins_net(net) || is_single_pin_net(net);
+  if (!connection && lone) {
+    const bool had = pin_stub_of(pin) != nullptr;
+    connection = unused_pin_stub(pin);
+    if (!had && !is_unused_pins_net(net)) made_stub = connection;
+  }
   // A power pin without a connection joins its net through a plane: its
   // escape is worth making only where a via meets the plane.
   if (!connection && !net->isPower()) return -1;
   int low = 0, high = 0;
   target_layers(pin, &low, &high);
-  if (low == high) return -1;
+  // A pin that spans the layers already is its own escape.
+  if (low == high || (pin->zlo <= low && high <= pin->zhi)) {
+    if (made_stub) irtu_delete_wire(made_stub, nullptr, true, true, 0);
+    return -1;
+  }
   term_typ* via = select_via_for_layers(low, high);
   if (!via || !via->p_pads) return 0;
   int vl = low, vh = high;
@@ -316,6 +340,7 @@ int fanout_pin(term_typ* pin, int) {
     }
   }
   ++counts.failures;
+  if (made_stub) irtu_delete_wire(made_stub, nullptr, true, true, 0);
   return 0;
 }
 
@@ -368,20 +393,36 @@ fanout_pass_result fanout_pass(const fanout_options& options) {
 }
 
 int report_unfanned_pins(FILE* file, int* count, bool count_only) {
+  // Pin kinds that name none of the pins count as signal and power pins.
+  if (!(fanout_rule.pin_types & fanout_pins::kAll)) fanout_rule.pin_types |= fanout_pins::kActive;
+  const uint8_t types = fanout_rule.pin_types;
   int n = 0;
-  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
-    for (term_typ* p = c->pins; p; p = p->next_in_list) {
-      if (!is_fanout_candidate(p, false) || pin_is_fanned(p)) continue;
+  // Only pins on a net are looked at: a report leaves an unconnected pin as
+  // it is, and a fanout of unused pins has put those it escaped on their net.
+  for (net_typ* net = net_typ::firstNet(); net; net = net->next) {
+    net->rebuildTermLinks();
+    const bool unused = is_unused_pins_net(net);
+    for (term_typ* p = net->first_term; p; p = p->pterm) {
+      if (!p->isPinOrSmd() || !p->component()) continue;
+      const bool smd = p->node() == SMD;
+      uint8_t wanted = 0;
+      if (unused) wanted = smd ? fanout_pins::kUnusedSmd : fanout_pins::kUnusedThrough;
+      else if (!smd) continue;  // a used through pin reaches every layer already
+      else if (is_single_pin_net(net)) wanted = fanout_pins::kSinglePin;
+      else wanted = net->isPower() ? fanout_pins::kPower : fanout_pins::kSignal;
+      if (!(types & wanted) || pin_is_fanned(p)) continue;
       ++n;
       if (file && !count_only && p->pname) {
+        const place_typ* c = p->component();
         const std::string ref = std::string(c->pname ? c->pname : "") + "-" + p->pname;
         double x = 0, y = 0;
         to_user_units_d(p->x, &x);
         to_user_units_d(p->y, &y);
-        std::fprintf(file, "%-20s %-15s %10.4f %10.4f  %-15s\n", ref.c_str(), p->net()->name ? p->net()->name : "", x,
-                     y, p->p_pads && p->p_pads->name ? p->p_pads->name : "");
+        std::fprintf(file, "%-20s %-15s %10.4f %10.4f  %-15s\n", ref.c_str(), net->name ? net->name : "", x, y,
+                     p->p_pads && p->p_pads->name ? p->p_pads->name : "");
       }
     }
+  }
   if (count) *count = n;
   gui_set_variable_int("nofanout_pins", n);
   return n;

@@ -2,9 +2,11 @@
 
 #include <cstring>
 
+#include "database/cliques.h"
 #include "database/figures/fences.h"
 #include "database/net.h"
 #include "database/term.h"
+#include "runtime/controls.h"
 #include "runtime/layout_mode.h"
 #include "runtime/messages.h"
 
@@ -58,6 +60,12 @@ int pin_escape_direction_rule(const fanout_options& o, bool report) {
   r.depth = o.depth;
   r.share_len = o.share_len;
   r.radial_wires = o.radial_wires;
+  r.from_layers = o.from_layers;
+  r.to_layers = o.to_layers;
+  // The nets that hold the pins these kinds name exist before any pin is
+  // tested, so that a pass finds them whole.
+  if (r.pin_types & (fanout_pins::kUnusedSmd | fanout_pins::kUnusedThrough)) get_unused_pins_net();
+  if (r.pin_types & fanout_pins::kSinglePin) get_single_pin_nets_net();
   if (report && !(r.pin_types & (fanout_pins::kPaired | fanout_pins::kRegion))) echo_rule(r);
   return 1;
 }
@@ -95,6 +103,31 @@ bool is_unused_pins_net(const net_typ* net) {
 
 bool is_single_pin_net(const net_typ* net) { return net && net->pinCount() == 1; }
 
+net_typ* get_single_pin_nets_net() {
+  net_typ* net = get_net("Single_Pin_Nets");
+  // A single pin has no partner to reach: it is fanned like a power pin.
+  if (net) net->flags |= net_flags::kPowerNet;
+  return net;
+}
+
+bool pin_on_from_layers(const term_typ* pin) {
+  const fanout_rule_record& r = fanout_rule;
+  if (r.from_layers.empty()) return r.to_layers.empty();
+  auto spans = [](const term_typ* t, const std::vector<int>& layers) {
+    for (int l : layers)
+      if (t->zlo <= l && l <= t->zhi) return true;
+    return false;
+  };
+  clique_set joined;
+  collect_connected_terms(const_cast<term_typ*>(pin), &joined);
+  bool from = false;
+  for (term_typ* t = joined.first(); t; t = joined.next()) {
+    if (spans(t, r.to_layers)) return false;
+    from = from || spans(t, r.from_layers);
+  }
+  return from;
+}
+
 net_typ* get_unused_pins_net() {
   net_typ* net = get_net("+UNUSED_PINS+");
   // Its pins reach nothing but their escape vias: they are fanned out as
@@ -119,14 +152,18 @@ bool is_fanout_candidate(const term_typ* pin, bool pins_selected) {
   if (pins_selected && !pin->isSelected()) return false;
   const net_typ* net = pin->net();
   const uint8_t types = fanout_rule.pin_types;
-  if (!net || is_unused_pins_net(net)) {
+  const bool unused = !net || is_unused_pins_net(net);
+  if (unused && !(types & (fanout_pins::kUnusedSmd | fanout_pins::kUnusedThrough))) return false;
+  if (get_ctrl_value("soft_fence") <= 0 && !term_fence_area(pin, nullptr)) return false;
+  if (net && net->fixed()) return false;
+  if (!pin_on_from_layers(pin)) return false;
+  if (unused) {
     const uint8_t wanted = pin->node() == SMD ? fanout_pins::kUnusedSmd : fanout_pins::kUnusedThrough;
     if (!(types & wanted)) return false;
     // An unconnected pin first joins the net of unused pins, which its
     // escape then belongs to.
     return net || attach_unused_pin(const_cast<term_typ*>(pin));
   }
-  if (net->fixed()) return false;
   if (pin->node() == SMD) {
     if (is_single_pin_net(net)) return (types & fanout_pins::kSinglePin) != 0;
     if (net->isPower()) return (types & fanout_pins::kPower) != 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct net_typ;
 struct term_typ;
@@ -39,6 +40,9 @@ struct fanout_options {
   bool radial_wires = false;
   uint32_t depth = 0;
   int32_t share_len = -1;
+  // Pins whose connected metal reaches a from-layer are escaped towards a
+  // to-layer (the escapes of an IC).
+  std::vector<int> from_layers, to_layers;
 };
 
 // The rule in force: the word's options and what they imply for sharing
@@ -68,5 +72,11 @@ net_typ* get_unused_pins_net();
 // (never in IC mode); false when it stays unconnected.
 bool attach_unused_pin(term_typ* pin);
 bool is_single_pin_net(const net_typ* net);
+// The net that gathers single-pin nets for fanning, made (as a power net)
+// when absent.
+net_typ* get_single_pin_nets_net();
+// Whether the pin's connected metal reaches a from-layer and no to-layer
+// of the rule; with to-layers and no from-layers no pin does.
+bool pin_on_from_layers(const term_typ* pin);
 // Whether the fanout pass works on the pin under the current rule.
 bool is_fanout_candidate(const term_typ* pin, bool pins_selected);

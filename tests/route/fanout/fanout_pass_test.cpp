@@ -2,6 +2,7 @@
 // and that what it draws passes the conflict check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,9 +14,11 @@
 #include <vector>
 
 #include "checks/conflict_check.h"
+#include "database/component.h"
 #include "database/net.h"
 #include "database/rules.h"
 #include "database/session/switches.h"
+#include "database/term.h"
 #include "database/units.h"
 #include "output/wires_writer.h"
 #include "route/fanout/fanout_pass.h"
@@ -267,6 +270,111 @@ TEST_F(fanout_pass_test, ThePadsOfAColumnLeaveSidewaysTheWayTheRuleAsks) {
       if ((p.second.first - p.first.first) * dx * r.side > 0) ++on_side;
     }
     EXPECT_EQ(on_side, 8);
+  }
+}
+
+// A small outline part U whose four pads are: 1 on a signal net to a
+// through test pin, 2 on no net, 3 alone on its net, 4 on a signal net; and
+// a through part H whose pin 1 is on no net.
+std::string pin_kinds_board() {
+  return R"((pcb kinds.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer TOP (type signal))
+    (layer BOTTOM (type signal))
+    (boundary (rect pcb 0 0 3000 2000))
+    (via via20)
+    (rule (width 6) (clearance 6))
+  )
+  (placement
+    (component SO4 (place U 1000 1000 front 0))
+    (component TP (place T 2500 1000 front 0) (place T2 2500 1400 front 0))
+    (component DIP1 (place H 500 500 front 0))
+  )
+  (library
+    (image SO4
+      (pin wide 1 -100 -75) (pin wide 2 -100 75) (pin wide 3 100 -75) (pin wide 4 100 75)
+    )
+    (image TP (pin thru 1 0 0))
+    (image DIP1 (pin thru 1 0 0))
+    (padstack wide (shape (rect TOP -30 -10 30 10)) (attach off))
+    (padstack thru (shape (circle TOP 40)) (shape (circle BOTTOM 40)) (attach off))
+    (padstack via20 (shape (circle TOP 20)) (shape (circle BOTTOM 20)) (attach off))
+  )
+  (network
+    (net S1 (pins U-1 T-1))
+    (net LONE (pins U-3))
+    (net S4 (pins U-4 T2-1))
+  )
+))";
+}
+
+TEST_F(fanout_pass_test, ThePinKindsOfTheRuleChooseThePadsThatAreEscaped) {
+  // The pads of U by their centre's offset from U's centre.
+  const std::map<std::string, std::pair<double, double>> pad = {
+      {"signal", {-100, -75}}, {"unused", {-100, 75}}, {"single", {100, -75}}, {"signal too", {100, 75}}};
+  const struct {
+    const char* what;
+    uint8_t pins;
+    std::vector<std::string> escaped;
+  } rows[] = {
+      {"signal", fanout_pins::kSignal, {"signal", "signal too"}},
+      {"unused", fanout_pins::kUnusedSmd | fanout_pins::kUnusedThrough, {"unused"}},
+      {"single", fanout_pins::kSinglePin, {"single"}},
+      {"all", fanout_pins::kAll, {"signal", "unused", "single", "signal too"}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    load(pin_kinds_board());
+    fanout_options o;
+    o.pin_types = r.pins;
+    std::string out;
+    const fanout_pass_result result = run(o, &out);
+    // The through pin on no net reaches every layer already: it is no
+    // attempt.
+    EXPECT_EQ(result.attempts, static_cast<int>(r.escaped.size())) << out;
+    EXPECT_EQ(result.failures, 0) << out;
+    EXPECT_EQ(conflicts(), 0);
+    const written_wiring w = written(10);
+    std::vector<std::string> found;
+    for (const auto& [name, at] : pad)
+      for (const auto& p : w.paths)
+        if (std::abs(p.first.first - 1000 - at.first) < 0.01 && std::abs(p.first.second - 1000 - at.second) < 0.01)
+          found.push_back(name);
+    std::vector<std::string> wanted = r.escaped;
+    std::sort(wanted.begin(), wanted.end());
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, wanted);
+    EXPECT_EQ(w.vias.size(), wanted.size());
+  }
+}
+
+TEST_F(fanout_pass_test, TheReportCountsThePinKindsAskedForAndLeavesUnconnectedPinsAlone) {
+  const struct {
+    const char* what;
+    uint8_t pins;
+    int unfanned;
+  } rows[] = {
+      {"signal", fanout_pins::kSignal, 2},
+      {"single", fanout_pins::kSinglePin, 1},
+      // The unconnected pad and through pin are on no net until a fanout
+      // of unused pins puts them there.
+      {"all", fanout_pins::kAll, 3},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    load(pin_kinds_board());
+    fanout_options o;
+    o.pin_types = r.pins;
+    pin_escape_direction_rule(o, false);
+    int count = -1;
+    report_unfanned_pins(nullptr, &count, true);
+    EXPECT_EQ(count, r.unfanned);
+    for (const place_typ* c = place_typ::firstPlace(); c; c = c->next)
+      for (const term_typ* p = c->pins; p; p = p->next_in_list)
+        if (std::string(c->pname) + "-" + p->pname == "U-2" || std::string(c->pname) + "-" + p->pname == "H-1")
+          EXPECT_EQ(p->net(), nullptr) << c->pname << "-" << p->pname;
   }
 }
 

@@ -77,4 +77,29 @@ TEST_F(fanout_rule_test, SharedEscapesAreLimitedByTheTargetsKind) {
   }
 }
 
+TEST_F(fanout_rule_test, FromAndToLayersChooseThePinsByTheLayersTheirMetalReaches) {
+  design_builder board(4);
+  net_typ* net = board.net("N");
+  const term_typ* top = design_builder::round_pin(net, 0, 0, 10, 1);
+  const struct {
+    const char* what;
+    std::vector<int> from, to;
+    bool candidate;
+  } rows[] = {
+      {"no layer lists", {}, {}, true},
+      {"from the pin's layer", {1}, {}, true},
+      {"from the pin's layer to a deeper one", {1}, {3, 4}, true},
+      {"from another layer", {2, 3}, {}, false},
+      {"to the pin's own layer", {1}, {1}, false},
+      {"to layers without from layers", {}, {4}, false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    fanout_options o;
+    o.from_layers = r.from, o.to_layers = r.to;
+    pin_escape_direction_rule(o, false);
+    EXPECT_EQ(pin_on_from_layers(top), r.candidate);
+  }
+}
+
 }  // namespace
