@@ -153,6 +153,27 @@ TEST_F(pin_exits_test, redirect_clears_the_neighbour_pad_and_undoes) {
   EXPECT_EQ(wiring(), before);
 }
 
+// While routing, an exit is redirected only where the old exit's track (the
+// short leg run on to twice its length) costs no less than the new exit to
+// the turning level (49 long): by length, or because it runs into a pad.
+TEST_F(pin_exits_test, redirect_while_routing_weighs_the_old_track_against_the_new) {
+  const exit_case cases[] = {
+      {"old track shorter", kSquare, "500 500 520 500 520 900", "", nullptr},
+      {"old track runs into a pad", kSquare, "500 500 520 500 520 900", "(place V1 560 500 front 0)",
+       "500,500>500,549 500,549>520,549 520,549>520,900"},
+      {"old track longer", kSquare, "500 500 530 500 530 900", "",
+       "500,500>500,549 500,549>530,549 530,549>530,900"},
+  };
+  for (const exit_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    load(c.pad, c.points, c.others);
+    const std::string before = wiring();
+    route_attempt.phase = 1;
+    EXPECT_EQ(redirect_pin_exits(1), c.expected ? 1 : 0);
+    EXPECT_EQ(wiring(), c.expected ? c.expected : before);
+  }
+}
+
 // Mode 0 prefers the normal exit: nothing changes, and the single-wire
 // redirect does nothing while the mode stays 0, nor in the clean phase.
 TEST_F(pin_exits_test, redirect_is_off_in_mode_zero_and_in_the_clean_phase) {
