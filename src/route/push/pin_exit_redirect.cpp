@@ -13,6 +13,7 @@
 #include "geometry/shape.h"
 #include "route/push/pin_exit_steps.h"
 #include "route/push/pin_exits.h"
+#include "rules/rule_record.h"
 #include "runtime/display_hooks.h"
 #include "runtime/event_hooks.h"
 #include "runtime/output.h"
@@ -111,8 +112,19 @@ bool phase_allows() { return route_attempt.phase >= 0 && route_attempt.phase <= 
 bool wire_may_change(const wire_typ* w, bool selection) {
   if (w->state() == WIRE_DELETED || w->fixed() || !w->shape || wire_is_degenerate(w)) return false;
   if (w->attributes & (wire_attr::kFix | wire_attr::kRoute | wire_attr::kProtect)) return false;
+  // Shield wires, and the wires they run beside, keep the shape the
+  // shielding gave them.
+  if (w->shieldKind() != NoShield || wire_shield_net(w)) return false;
   if (selection && !w->isSelected() && !(w->net() && (w->net()->flags & net_flags::kSelected))) return false;
   return true;
+}
+
+// A net whose wiring holds shield loops: the stubs that tie the loops to
+// its pins are laid to meet the loops where the shielding expects them.
+bool carries_shields(const net_typ* n) {
+  for (const wire_typ* w = n->first_wire; w; w = w->next_in_net)
+    if (w->shieldKind() != NoShield) return true;
+  return false;
 }
 
 }  // namespace
@@ -140,7 +152,7 @@ int redirect_pin_exits(int mode) {
   const bool selection = any_wire_selected() || any_net_selected();
   int count = 0, wires = 0;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
-    if (n->flags & net_flags::kSkip) continue;
+    if ((n->flags & net_flags::kSkip) || carries_shields(n)) continue;
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
       if (!wire_may_change(w, selection)) continue;
       set_rules_for_wire(w);
