@@ -27,8 +27,8 @@ bool trial_conflicts(const shape_typ* tmpl, int32_t x1, int32_t y1, int32_t x2, 
 int32_t snap_on_grid(int32_t v, bool x_axis, bool up, int layer, int32_t width);
 // Whether a bend may not be made at the point on the segment's layer.
 bool bend_stopped(int32_t x, int32_t y, const shape_typ* s);
-// Whether the wire may take no more length (a length window that has no
-// room above its length).
+// Whether the wire's length window (when it has one) leaves room for the
+// length added.
 bool length_room_below(wire_typ* w, int64_t added);
 
 // The edits of one wire: the chain is taken out of the zone index before

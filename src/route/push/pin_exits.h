@@ -10,8 +10,8 @@
 // ask for is re-shaped at that end so that its first turn keeps the gap.
 //
 // Both change a wire only where the new segments conflict with nothing,
-// keep the wire's ends, and put a wire under a length window back as it
-// was when the change would take it out of its window.
+// keep the wire's ends, and leave a wire under a length window as it is
+// when the change would lengthen it past its window.
 #pragma once
 
 struct wire_typ;
