@@ -189,6 +189,17 @@ TEST_F(pin_exits_test, redirect_is_off_in_mode_zero_and_in_the_clean_phase) {
   EXPECT_EQ(wiring(), before);
 }
 
+// A net that carries shield loops keeps its exits: its stubs meet the loops
+// where the shielding laid them.
+TEST_F(pin_exits_test, redirect_and_re_exit_leave_shield_wiring) {
+  load(kSquare, "500 500 530 500 530 900");
+  const std::string before = wiring();
+  wire_a()->setShieldKind(ShieldLoop);
+  EXPECT_EQ(redirect_pin_exits(1), 0);
+  EXPECT_EQ(re_exit_pins(), 0);
+  EXPECT_EQ(wiring(), before);
+}
+
 // The turn gap at a pad (half size 20) without a gap rule is the clearance
 // and half the width rounded up: 13 beyond the pad's edge.
 TEST_F(pin_exits_test, re_exit_moves_the_first_turn_out_to_the_turn_gap) {
