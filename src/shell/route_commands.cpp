@@ -48,6 +48,7 @@
 #include "route/fanout/fanout_rule.h"
 #include "route/push/notch_removal.h"
 #include "route/push/unbend.h"
+#include "route/push/pin_exits.h"
 #include "route/optimize/corners.h"
 #include "route/optimize/criticize.h"
 #include "route/optimize/testpoints.h"
@@ -576,8 +577,10 @@ int word_redirect(const char*) {
   int32_t d = 0;
   optional_dimension(&d);
   route_words.second_argument = d;
-  // Stand-in until push and shove redirects pin exits (redirect_pin_exits).
-  return not_available("redirect");
+  begin_undoable_route("redirect");
+  redirect_pin_exits(route_words.count_argument);
+  end_undoable_route();
+  return 0;
 }
 
 int word_remove_notches(const char*) {

@@ -87,6 +87,7 @@ TEST_F(RouterWords, BadFormsAreReportedByTheOptionAtFault) {
       {"set_layer_dir channel later", "Unrecognized cb_groute_layer_dir option later"},
       {"route (remove) (no_cross_mode)", ""},
       {"route 1 2 3", "Unrecognized token 3 while parsing route"},
+      {"redirect sideways", "sideways"},
       {"smart_route auto_miter", "Expected ( or ), saw auto_miter while parsing smart_route"},
       {"smart_route (auto_wizard on)", "Unrecognized token auto_wizard while parsing smart_route"},
       {"smart_route (auto_miter maybe)", "Unrecognized token maybe while parsing auto_miter"},
@@ -128,6 +129,9 @@ TEST_F(RouterWords, WordsReadTheirOptionsThenRunOrRefuse) {
       {"set_layer_dir channel eco", true},
       {"bus diagonal", true},
       {"unbend", true},
+      {"redirect", true},
+      {"redirect 0", true},
+      {"redirect 2 5", true},
   };
   for (const word_case& c : cases) {
     SCOPED_TRACE(c.line);

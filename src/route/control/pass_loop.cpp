@@ -164,6 +164,11 @@ void read_pass_settings() {
   p.critic_always = get_ctrl_value("critic_always");
   p.trunk = get_ctrl_value("trunk");
   p.uncross = uncross_value();
+  // Stand-in until the maze prices strips of track (the box cost that the
+  // redirect weighs an old exit against a new one by) and redirects each
+  // wire as it draws it: the pass does not redirect pin exits at its start
+  // ("redirect" word only).  Redirecting at every pass start with exits
+  // priced by length alone left more connections unrouted on real boards.
   p.diagonal_layers = false;
   for (int l = 1; l <= design_layer_count; ++l) {
     const int d = layer_record(l) ? layer_record(l)->direction : 0;
