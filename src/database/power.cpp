@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <numeric>
 #include <vector>
 
 #include "checks/checks.h"
@@ -92,26 +93,39 @@ void drop_settled_pour_joins(net_typ* net) {
 // terminal of island 1, which the router routes with wires and vias: a
 // pour is copper around a piece's own terminals, no plane to escape to, and
 // the router bridges a piece only to the island that reaches the planes.
-// An open connection kept from an earlier breakup still counts.  Returns,
-// per island, whether it is joined so.
+// An open connection kept from an earlier breakup still counts, unless the
+// islands it joins are joined already: copper routed since may have merged
+// the islands two earlier connections bridged, and the second would stand
+// as an unrouted connection that no copper is missing for.  Returns, per
+// island, whether it is joined so.
 std::vector<uint8_t> join_pour_pieces(net_typ* net, int islands) {
   const auto at = [](int island) { return static_cast<size_t>(island); };
-  std::vector<uint8_t> joined(at(islands) + 1, 0);
-  joined[1] = 1;
+  std::vector<int> parent(at(islands) + 1);
+  std::iota(parent.begin(), parent.end(), 0);
+  const auto root = [&](int i) {
+    while (parent[at(i)] != i) i = parent[at(i)] = parent[at(parent[at(i)])];
+    return i;
+  };
   auto island_of = [&](const term_typ* t) { return t && t->subnet >= 1 && t->subnet <= islands ? t->subnet : 0; };
-  // Open connections already made join their islands, as often as they chain.
-  for (bool grew = true; grew;) {
-    grew = false;
+  auto open_join = [](const wire_typ* w) {
+    return w->state() != WIRE_DELETED && w->isOpenConnection() && w->termFrom() != w->termTo();
+  };
+  // Fixed connections stay whatever they join; the others in net order.
+  std::vector<wire_typ*> redundant;
+  for (int fixed = 1; fixed >= 0; --fixed)
     for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
-      if (w->state() == WIRE_DELETED || !w->isOpenConnection() || w->termFrom() == w->termTo()) continue;
+      if (!open_join(w) || static_cast<int>(w->fixed()) != fixed) continue;
       const int a = island_of(w->termFrom()), b = island_of(w->termTo());
-      if (!a || !b || joined[at(a)] == joined[at(b)]) continue;
-      joined[at(a)] = joined[at(b)] = 1;
-      grew = true;
+      if (!a || !b) continue;
+      if (root(a) == root(b)) {
+        if (!fixed) redundant.push_back(w);
+        continue;
+      }
+      parent[at(root(a))] = root(b);
     }
-  }
+  for (wire_typ* w : redundant) drop_wire(net, w);
   for (int k = 2; k <= islands; ++k) {
-    if (joined[at(k)]) continue;
+    if (root(k) == root(1)) continue;
     term_typ *from = nullptr, *to = nullptr;
     int64_t least = 0;
     for (term_typ* a = net->first_term; a; a = a->pterm) {
@@ -126,8 +140,10 @@ std::vector<uint8_t> join_pour_pieces(net_typ* net, int islands) {
     wire_typ* w = add_wire(from, to, 0, 0, net, nullptr, nullptr, true);
     if (!w) continue;
     if (net->flags & net_flags::kSelected) w->setSelectedMark(true);
-    joined[at(k)] = 1;
+    parent[at(root(k))] = root(1);
   }
+  std::vector<uint8_t> joined(at(islands) + 1, 0);
+  for (int k = 1; k <= islands; ++k) joined[at(k)] = root(k) == root(1);
   return joined;
 }
 

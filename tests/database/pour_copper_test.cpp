@@ -195,6 +195,45 @@ TEST(PourCopper, APourNetSplitByAnotherNetIsJoinedPinToPin) {
   }
 }
 
+// Copper routed since the last breakup may merge islands that earlier
+// connections each bridged to island 1; the breakup that follows keeps one
+// connection per island left apart, not one per island there used to be.
+TEST(PourCopper, ABreakupAfterPiecesMergedKeepsOneJoinPerIsland) {
+  // SIG cuts a strip with FAR off the pour, and what is left into LEFT's
+  // half and RIGHT's: FAR's island is joined to the other two.
+  loaded d(board("signal",
+                 "(wire (path BOT 10 900 550 2100 550) (net SIG))"
+                 "(wire (path BOT 10 1400 550 1400 1400) (net SIG))",
+                 "", "", "(place FAR 1800 350 front 0)", "FAR-1"));
+  net_typ* gnd = find_net("GND");
+  auto open_joins = [&] {
+    int joins = 0;
+    for (const wire_typ* w = gnd->first_wire; w; w = w->next_in_net)
+      if (w->state() != WIRE_DELETED && w->isOpenConnection() && w->termFrom() != w->termTo()) ++joins;
+    return joins;
+  };
+  auto break_up = [&] {
+    gnd->flags &= ~breakup_flags::kBrokenUp;
+    breakup_power_net(gnd);
+  };
+  break_up();
+  ASSERT_EQ(open_joins(), 2);
+  // The wire between LEFT and RIGHT is drawn back past the pour's edge:
+  // their halves are one piece again, which both joins bridge to FAR's.
+  shape_typ* cut = nullptr;
+  for (wire_typ* w = find_net("SIG")->first_wire; w; w = w->next_in_net)
+    if (w->shape && w->shape->xpt == w->shape->xsize) cut = w->shape;
+  ASSERT_NE(cut, nullptr);
+  cut->ypt = cut->ysize - (cut->ysize - cut->ypt) / 85;
+  cut->updateBox();
+  break_up();
+  EXPECT_EQ(number_power_net_islands(gnd), 2);
+  EXPECT_EQ(open_joins(), 1);
+  // Nothing changed: a breakup again keeps what it has.
+  break_up();
+  EXPECT_EQ(open_joins(), 1);
+}
+
 TEST(PourCopper, APlaneOnAPowerLayerIsNoPour) {
   loaded d(board("power", ""));
   ASSERT_NE(d.plane, nullptr);
