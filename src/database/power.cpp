@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <numeric>
 #include <vector>
 
 #include "checks/checks.h"
@@ -100,32 +99,34 @@ void drop_settled_pour_joins(net_typ* net) {
 // island, whether it is joined so.
 std::vector<uint8_t> join_pour_pieces(net_typ* net, int islands) {
   const auto at = [](int island) { return static_cast<size_t>(island); };
-  std::vector<int> parent(at(islands) + 1);
-  std::iota(parent.begin(), parent.end(), 0);
-  const auto root = [&](int i) {
-    while (parent[at(i)] != i) i = parent[at(i)] = parent[at(parent[at(i)])];
-    return i;
-  };
+  std::vector<uint8_t> joined(at(islands) + 1, 0);
+  joined[1] = 1;
   auto island_of = [&](const term_typ* t) { return t && t->subnet >= 1 && t->subnet <= islands ? t->subnet : 0; };
   auto open_join = [](const wire_typ* w) {
     return w->state() != WIRE_DELETED && w->isOpenConnection() && w->termFrom() != w->termTo();
   };
-  // Fixed connections stay whatever they join; the others in net order.
-  std::vector<wire_typ*> redundant;
-  for (int fixed = 1; fixed >= 0; --fixed)
+  // Open connections already made join their islands, as often as they chain.
+  std::vector<const wire_typ*> used;
+  for (bool grew = true; grew;) {
+    grew = false;
     for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
-      if (!open_join(w) || static_cast<int>(w->fixed()) != fixed) continue;
+      if (!open_join(w)) continue;
       const int a = island_of(w->termFrom()), b = island_of(w->termTo());
-      if (!a || !b) continue;
-      if (root(a) == root(b)) {
-        if (!fixed) redundant.push_back(w);
-        continue;
-      }
-      parent[at(root(a))] = root(b);
+      if (!a || !b || joined[at(a)] == joined[at(b)]) continue;
+      joined[at(a)] = joined[at(b)] = 1;
+      used.push_back(w);
+      grew = true;
     }
+  }
+  std::vector<wire_typ*> redundant;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+    if (!open_join(w) || w->fixed() || std::find(used.begin(), used.end(), w) != used.end()) continue;
+    const int a = island_of(w->termFrom()), b = island_of(w->termTo());
+    if (a && b && joined[at(a)] && joined[at(b)]) redundant.push_back(w);
+  }
   for (wire_typ* w : redundant) drop_wire(net, w);
   for (int k = 2; k <= islands; ++k) {
-    if (root(k) == root(1)) continue;
+    if (joined[at(k)]) continue;
     term_typ *from = nullptr, *to = nullptr;
     int64_t least = 0;
     for (term_typ* a = net->first_term; a; a = a->pterm) {
@@ -140,10 +141,8 @@ std::vector<uint8_t> join_pour_pieces(net_typ* net, int islands) {
     wire_typ* w = add_wire(from, to, 0, 0, net, nullptr, nullptr, true);
     if (!w) continue;
     if (net->flags & net_flags::kSelected) w->setSelectedMark(true);
-    parent[at(root(k))] = root(1);
+    joined[at(k)] = 1;
   }
-  std::vector<uint8_t> joined(at(islands) + 1, 0);
-  for (int k = 1; k <= islands; ++k) joined[at(k)] = root(k) == root(1);
   return joined;
 }
 
