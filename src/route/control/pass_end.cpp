@@ -18,7 +18,6 @@
 #include "route/control/pass_loop.h"
 #include "route/control/router_trace.h"
 #include "database/routing/router_state.h"
-#include "route/control/router_debug.h"
 #include "route/control/routing_params.h"
 #include "route/optimize/criticize.h"
 #include "route/optimize/padstack_reduction.h"
@@ -157,7 +156,6 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
     check_all_conflicts_asked(-1);
     current_pass_record = previous;
   }
-  report_failure(kFailurePrint);
   if (!trace_output_on) {
     const int total = conflict_cross_total + conflict_clear_total + record->crosstalk + record->length_violations +
                       record->polygon_conflicts;

@@ -576,7 +576,6 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
   p.margin_snapshot = route_attempt.default_margin;
   p.ripup_threshold = std::min(8, kForbidCost / (route_costs.crossing + 1));
   read_pass_settings();
-  report_failure(kFailureReset);
   p.deadlock_skips = 0;
   deadlock_setup(current_pass_record ? current_pass_record->crossovers + current_pass_record->clearances : 0);
   if (!power_cleanup_active) write_status_file();

@@ -1,5 +1,4 @@
 #include "route/control/wire_attempt.h"
-#include "route/control/router_debug.h"
 
 #include <algorithm>
 
@@ -326,6 +325,5 @@ bool wire_attempt(wire_typ* connection, term_typ* from, term_typ* to, bool old_h
     if (trace_output_on) out_printf("failed wire has shapes.\n");
     discard_new_wiring(connection, nullptr, from, to);
   }
-  report_failure(kFailureRecordFailure);
   return false;
 }
