@@ -1,5 +1,6 @@
 // Notch removal.
 #include "route/push/notch_removal.h"
+#include "route/push/own_net_copper.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -81,10 +82,6 @@ bool cut_line(const shape_typ* a, const shape_typ* c, int32_t* x1, int32_t* y1, 
   return false;
 }
 
-bool copper_meets(const shape_typ* a, const shape_typ* b) {
-  return a->zlo <= b->zhi && b->zlo <= a->zhi && (shapes_within_clearance(a, b, 0) || shapes_touch(a, b, false));
-}
-
 // Whether cutting the notch A, B, C at (x1, y1)-(x2, y2) would part the wire
 // from copper of its own net that it reaches only by overlapping it there
 // (another wire, a via, a pin): the connection would be lost without a
@@ -114,15 +111,7 @@ bool cut_parts_own_net(const wire_typ* w, const shape_typ* a, const shape_typ* b
     if (!copper_meets(k, a) && !copper_meets(k, b) && !copper_meets(k, c)) return false;
     return !copper_meets(k, &cut[0]) && !copper_meets(k, &cut[1]) && !copper_meets(k, &cut[2]);
   };
-  for (const wire_typ* o = net->first_wire; o; o = o->next_in_net) {
-    if (o == w || o->state() == WIRE_DELETED) continue;
-    for (const shape_typ* k = o->shape; k; k = k->next)
-      if (parted(k)) return true;
-  }
-  for (const term_typ* t = net->first_term; t; t = t->pterm)
-    for (const shape_typ* k = t->shape; k; k = k->next)
-      if (parted(k)) return true;
-  return false;
+  return any_own_net_copper(net, w, parted);
 }
 
 // A wire routed along a global path keeps to it: outside the clean phase
@@ -252,4 +241,8 @@ int remove_notches(int passes) {
   }
   if (log_level >= 2) out_printf("# %d notches have been removed, ", total);
   return total;
+}
+
+bool copper_meets(const shape_typ* a, const shape_typ* b) {
+  return a->zlo <= b->zhi && b->zlo <= a->zhi && (shapes_within_clearance(a, b, 0) || shapes_touch(a, b, false));
 }

@@ -7,6 +7,7 @@
 // merge that follows takes two bends out.  A flip keeps both ends of the L,
 // and so the wire's ends and its length.
 #include "route/push/unbend.h"
+#include "route/push/own_net_copper.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,10 +79,6 @@ void moved_copy(shape_typ* copy, const shape_typ* s, int32_t x1, int32_t y1, int
   copy->updateBox();
 }
 
-bool copper_meets(const shape_typ* a, const shape_typ* b) {
-  return a->zlo <= b->zhi && b->zlo <= a->zhi && (shapes_within_clearance(a, b, 0) || shapes_touch(a, b, false));
-}
-
 // Whether the new segments would leave copper of the wire's own net that the
 // old ones reached (a wire joining at a corner, a via on it): the
 // connection would be lost with no conflict to show for it.  The net's own
@@ -106,15 +103,7 @@ bool change_parts_own_net(const wire_typ* w, std::initializer_list<const shape_t
       if (copper_meets(k, s)) return false;
     return true;
   };
-  for (const wire_typ* o = net->first_wire; o; o = o->next_in_net) {
-    if (o == w || o->state() == WIRE_DELETED) continue;
-    for (const shape_typ* k = o->shape; k; k = k->next)
-      if (parted(k)) return true;
-  }
-  for (const term_typ* t = net->first_term; t; t = t->pterm)
-    for (const shape_typ* k = t->shape; k; k = k->next)
-      if (parted(k)) return true;
-  return false;
+  return any_own_net_copper(net, w, parted);
 }
 
 // Whether a turn at (x, y) on the segment's layer lies too close to the
