@@ -144,6 +144,15 @@ void remove_image(image_typ* image, bool keep) {
   }
   image->next = nullptr;
   if (!keep) {
+    // Its pins go with it: left in the pin table under a freed image, they
+    // would be found as pins of the next image made at the same address.
+    for (term_typ* pin = image->pins; pin;) {
+      term_typ* next = pin->next_in_list;
+      pin->detachShapes();
+      pin->destroy();
+      pin = next;
+    }
+    image->pins = nullptr;
     image->~image_typ();
     image_pool().free(image);
   }

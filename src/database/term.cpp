@@ -128,8 +128,10 @@ term_typ::~term_typ() {
 void term_typ::deleteSelf(int flags) {
   undo_object_freed(this);
   forget_region(this);
-  // A component pin leaves the table that finds it by name.
+  // A pin leaves the table that finds it by name: a record made later at
+  // the same address must not be found under its owner's name.
   if (component()) forget_component_pin(this);
+  else if (image() && find_image_pin(image(), pname) == this) forget_image_pin(this);
   const int cls = sizeClass();
   this->~term_typ();
   if ((flags & 1) && cls >= 0) term_pool().free(this, static_cast<uint32_t>(cls));

@@ -265,7 +265,11 @@ TEST_F(Library, ImageReadLaterJoinsAnEqualImageOrTakesANewNumber) {
       EXPECT_EQ(image->consolidation, highest + 1);
     }
     // Each case stands alone: the image leaves before the next is numbered.
+    // Its pins leave the pin table with it, or the next image made at the
+    // same address would find them as its own ("dupPinImage").
+    const std::string first_pin = image->pins && image->pins->pname ? image->pins->pname : "";
     remove_image(image, false);
+    EXPECT_EQ(find_image_pin(image, first_pin.c_str()), nullptr);
   }
 }
 
