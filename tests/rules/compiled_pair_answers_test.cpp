@@ -101,6 +101,8 @@ struct CompiledPairAnswersOnBoard : CompiledPairAnswers, ::testing::WithParamInt
 
 TEST_P(CompiledPairAnswersOnBoard, AgreeWithTheWalkOfTheRules) {
   const corpus_board& bd = GetParam();
+  const std::string board = std::string(KV_DESIGNS_DIR) + "/" + bd.file;
+  if (!std::ifstream(board).good()) GTEST_SKIP() << "no board at " << board;
   {
     const std::string q = bd.q, p = bd.p, r = bd.r;
     const std::string entries =
