@@ -110,11 +110,7 @@ int redirect_exit_at_terminal(wire_typ* w, const term_typ* t, wire_edit& edit) {
 bool phase_allows() { return route_attempt.phase >= 0 && route_attempt.phase <= 2; }
 
 bool wire_may_change(const wire_typ* w, bool selection) {
-  if (w->state() == WIRE_DELETED || w->fixed() || !w->shape || wire_is_degenerate(w)) return false;
-  if (w->attributes & (wire_attr::kFix | wire_attr::kRoute | wire_attr::kProtect)) return false;
-  // Shield wires, and the wires they run beside, keep the shape the
-  // shielding gave them.
-  if (w->shieldKind() != NoShield || wire_shield_net(w)) return false;
+  if (exit_wire_held(w) || wire_is_degenerate(w)) return false;
   if (selection && !w->isSelected() && !(w->net() && (w->net()->flags & net_flags::kSelected))) return false;
   return true;
 }

@@ -81,6 +81,12 @@ int32_t snap_on_grid(int32_t v, bool x_axis, bool up, int layer, int32_t width) 
 
 bool bend_stopped(int32_t x, int32_t y, const shape_typ* s) { return find_bend_stop(x, y, const_cast<shape_typ*>(s)); }
 
+bool exit_wire_held(const wire_typ* w) {
+  if (w->state() == WIRE_DELETED || w->fixed() || !w->shape) return true;
+  if (w->attributes & (wire_attr::kFix | wire_attr::kRoute | wire_attr::kProtect)) return true;
+  return w->shieldKind() != NoShield || wire_shield_net(w);
+}
+
 bool length_room_below(wire_typ* w, int64_t added) {
   if (added <= 0) return true;
   int32_t upper, lower;

@@ -27,6 +27,10 @@ bool trial_conflicts(const shape_typ* tmpl, int32_t x1, int32_t y1, int32_t x2, 
 int32_t snap_on_grid(int32_t v, bool x_axis, bool up, int layer, int32_t width);
 // Whether a bend may not be made at the point on the segment's layer.
 bool bend_stopped(int32_t x, int32_t y, const shape_typ* s);
+// Whether the wire may not be reshaped at all: gone, fixed, without
+// shapes, of a fixed, routed-by-hand or protected kind, or shield wiring
+// and the wires it runs beside, which keep the shape the shielding gave them.
+bool exit_wire_held(const wire_typ* w);
 // Whether the wire's length window (when it has one) leaves room for the
 // length added.
 bool length_room_below(wire_typ* w, int64_t added);

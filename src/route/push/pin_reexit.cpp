@@ -209,12 +209,7 @@ int re_exit_at_terminal(wire_typ* w, const term_typ* t, wire_edit& edit) {
 }
 
 bool wire_may_change(const wire_typ* w, bool selection) {
-  if (w->state() == WIRE_DELETED || w->fixed() || !w->shape) return false;
-  if (w->attributes & (wire_attr::kFix | wire_attr::kRoute | wire_attr::kProtect)) return false;
-  // Shield wires, and the wires they run beside, keep the shape the
-  // shielding gave them.
-  if (w->shieldKind() != NoShield || wire_shield_net(w)) return false;
-  if (!wire_in_one_fence_area(w)) return false;
+  if (exit_wire_held(w) || !wire_in_one_fence_area(w)) return false;
   return !selection || w->isSelected();
 }
 
