@@ -45,6 +45,7 @@
 #include "checks/check_state.h"
 #include "checks/conflict_check.h"
 #include "route/cleanup/via_usage.h"
+#include "route/cleanup/untangle_crossings.h"
 #include "route/fanout/fanout_rule.h"
 #include "route/push/notch_removal.h"
 #include "route/push/unbend.h"
@@ -673,8 +674,13 @@ int word_shortcut(const char*) {
   return 0;
 }
 int word_tangle(const char*) {
-  // Stand-in until wiring clean-up untangles crossings (untangle_crossings).
-  return step_not_built("tangle", "crossing untangling");
+  // The moves search the zone index around each crossing, which after a
+  // wiring read may not hold all the wiring yet.
+  zone_whole_design();
+  begin_undoable_route("tangle");
+  tangle_command();
+  end_undoable_route();
+  return 0;
 }
 int word_unbend(const char*) {
   // A flip is tested against the zone index and the compiled rules; after
@@ -692,8 +698,12 @@ int word_unbreakout(const char*) {
   return step_not_built("unbreakout", "breakout protection");
 }
 int word_untangle(const char*) {
-  // Stand-in until wiring clean-up untangles crossings (untangle_crossings).
-  return step_not_built("untangle", "crossing untangling");
+  // As tangle: the index must hold all the wiring the moves search.
+  zone_whole_design();
+  begin_undoable_route("untangle");
+  untangle_pass();
+  end_undoable_route();
+  return 0;
 }
 int word_untj(const char*) {
   untj_all_nets();

@@ -132,6 +132,8 @@ TEST_F(RouterWords, WordsReadTheirOptionsThenRunOrRefuse) {
       {"redirect", true},
       {"redirect 0", true},
       {"redirect 2 5", true},
+      {"untangle", true},
+      {"tangle", true},
   };
   for (const word_case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -151,8 +153,6 @@ TEST_F(RouterWords, WordsWaitingOnTheirStepSayWhatTheyWaitOn) {
     const char* says;
   };
   const waiting cases[] = {
-      {"untangle", "untangle changed nothing: crossing untangling is not built"},
-      {"tangle", "tangle changed nothing: crossing untangling is not built"},
       {"balloon 20", "balloon changed nothing: wire ballooning is not built"},
       {"reform_conflicts 3", "reform_conflicts changed nothing: conflict re-forming is not built"},
       {"shrink_wire", "shrink_wire changed nothing: wire-end shrinking is not built"},

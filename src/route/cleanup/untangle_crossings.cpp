@@ -1,0 +1,360 @@
+#include "route/cleanup/untangle_crossings.h"
+
+#include <cstdlib>
+#include <unordered_set>
+#include <vector>
+
+#include "checks/check_state.h"
+#include "checks/conflict_check.h"
+#include "checks/conflict_markers.h"
+#include "checks/corner_geometry.h"
+#include "database/net.h"
+#include "database/pair_access.h"
+#include "database/routing/router_state.h"
+#include "database/routing/wire_grid.h"
+#include "database/shapes/shape_queries.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "geometry/shape_pair.h"
+#include "route/cleanup/untangle_geometry.h"
+#include "route/control/routing_params.h"
+#include "rules/class_pair_rules.h"
+#include "runtime/controls.h"
+#include "runtime/display_hooks.h"
+#include "runtime/links.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
+#include "undo/undo.h"
+
+namespace {
+
+// Marker state bits: the two objects cross, the first and the second
+// object are wire segments; a settled marker holds the value 8.
+constexpr uint8_t kCrossBit = 1;
+constexpr uint8_t kCrossingMarker = 7;
+constexpr uint8_t kSettled = 8;
+// A segment with this many conflicts or more is too crowded to rewire.
+constexpr int kCrowdedSegment = 7;
+
+// The state of one run, shared by its moves.
+struct untangle_state {
+  int move_set = 0;
+  int debug_level = 0;
+  shape_typ* marker = nullptr;
+} state;
+
+int conflict_count(const shape_typ* s) { return s->check_marks >> 4; }
+
+// The markers of the last check that still exist: a move deletes the
+// segments it replaces, and with them the markers that named them.
+std::unordered_set<const shape_typ*> live_markers() {
+  std::unordered_set<const shape_typ*> live;
+  for (shape_typ* s = design_conflict_markers ? &design_conflict_markers->shape : nullptr; s; s = s->next)
+    live.insert(s);
+  return live;
+}
+
+bool marker_alive(const shape_typ* marker) {
+  for (shape_typ* s = design_conflict_markers ? &design_conflict_markers->shape : nullptr; s; s = s->next)
+    if (s == marker) return true;
+  return false;
+}
+
+// A wire's centre line with the segment shape of each step; false when the
+// chain is not one unbroken run of octilinear path segments on one layer.
+bool read_wire_path(wire_typ* w, untangle_path* pts, std::vector<shape_typ*>* segs) {
+  pts->clear();
+  segs->clear();
+  const shape_typ* first = w->shape;
+  if (!first) return false;
+  for (shape_typ* s = w->shape; s; s = s->next) {
+    if (!s->isPath() || s->dir() > DIR_NW || s->zlo != first->zlo || s->zhi != first->zhi ||
+        s->diameter != first->diameter)
+      return false;
+    if (pts->empty()) pts->push_back({s->xpt, s->ypt});
+    else if (pts->back() != untangle_point{s->xpt, s->ypt}) return false;
+    pts->push_back({s->xsize, s->ysize});
+    segs->push_back(s);
+  }
+  return true;
+}
+
+int index_of(const std::vector<shape_typ*>& segs, const shape_typ* s) {
+  for (size_t i = 0; i < segs.size(); ++i)
+    if (segs[i] == s) return static_cast<int>(i);
+  return -1;
+}
+
+// Every step of a rewired path must be one a wire can take.
+bool path_is_octilinear(const untangle_path& p) {
+  if (p.size() < 2) return false;
+  for (size_t i = 1; i < p.size(); ++i)
+    if (untangle_dir_between(p[i - 1], p[i]) == DIR_ALL_ANGLE) return false;
+  return true;
+}
+
+void unzone_wire(wire_typ* w) {
+  for (shape_typ* s = w->shape; s; s = s->next)
+    if (s->zoned()) irtu_UnzoneShape(s);
+}
+void rezone_wire(wire_typ* w) {
+  for (shape_typ* s = w->shape; s; s = s->next)
+    if (!s->zoned()) irtu_ZoneAddShape(s);
+}
+
+// Gives the (unzoned) wire the centre line: its first segment is reshaped,
+// the others are made afresh, and the whole chain is refreshed and zoned.
+void write_wire_path(wire_typ* w, const untangle_path& pts) {
+  shape_typ* first = w->shape;
+  const int layer = first->zlo;
+  const int32_t width = first->diameter;
+  while (first->next) irtu_DeleteGPathShape(irtu_remove_next_shape(first), false, 0);
+  irtu_ModifyWireShape(first, pts[0].x, pts[0].y, pts[1].x, pts[1].y, 0);
+  shape_typ* previous = first;
+  for (size_t i = 1; i + 1 < pts.size(); ++i) {
+    shape_typ* s = irtu_CreateShape(pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y, width, false, layer, 0, 0);
+    if (first->zhi != first->zlo) s->setZhi(first->zhi);
+    irtu_insert_shape_after(previous, s);
+    previous = s;
+  }
+  refresh_wire_extensions(w, true);
+  irtu_draw_wire(w, true);
+}
+
+// The detour distance: the clearance between the two wires on w1's layer
+// and half the sum of their widths.
+int32_t detour_distance(wire_typ* w1, wire_typ* w2) {
+  const int32_t clearance = objects_conflict(w1->shape, w2->shape, w1->shape->zlo);
+  return clearance + (w1->shape->diameter + w2->shape->diameter) / 2;
+}
+
+kink_env kink_env_for(wire_typ* w) {
+  const int layer = w->shape->zlo;
+  const int32_t width = w->shape->diameter;
+  kink_env env;
+  env.snap = [layer, width](int32_t v, bool x_axis, bool up) {
+    const int mode = up ? snap_mode::kUp : snap_mode::kDown;
+    return x_axis ? snap_x_to_wire_grid(v, layer, width, mode) : snap_y_to_wire_grid(v, layer, width, mode);
+  };
+  env.conflicts = [w, layer, width](const untangle_point& a, const untangle_point& b) {
+    return segment_has_conflict(a.x, a.y, b.x, b.y, width, layer, w);
+  };
+  return env;
+}
+
+// The marker's state after a move: still crossing where no detour was made
+// (the crossing bit goes, so no later sweep takes it up again), settled
+// where one was.
+void settle_marker(shape_typ* marker, bool kinked) {
+  if (!marker || !marker_alive(marker)) return;
+  marker->check_marks = kinked ? kSettled : static_cast<uint8_t>(marker->check_marks & ~kCrossBit);
+}
+
+// The two wire segments that a crossing marker marks, found around its box;
+// false unless exactly two shapes are there.
+bool marker_segments(shape_typ* marker, shape_typ** s1, shape_typ** s2) {
+  link_typ* found = nullptr;
+  query_rect_objects(&found, marker->xlo + 1, marker->ylo + 1, marker->xhi - 1, marker->yhi - 1, marker->zlo,
+                     marker->zhi, 0, 2);
+  std::vector<shape_typ*> shapes;
+  for (link_typ* l = found; l; l = l->next) {
+    auto* s = static_cast<shape_typ*>(l->item);
+    if (!s || s->objKind() == OBJ_PENALTY || s->objKind() == OBJ_QUERY_RECT) continue;
+    shapes.push_back(s);
+  }
+  free_links(found);
+  if (shapes.size() != 2) return false;
+  // The search pushes at the front: the first found is the last pushed.
+  *s1 = shapes[1];
+  *s2 = shapes[0];
+  return true;
+}
+
+bool wire_may_move(const wire_typ* w) {
+  return !w->fixed() && !dp_conn_paired(w) && ((w->attributes >> 4) & 3u) == 0;
+}
+
+// Whether the pair is one the moves may rewire (the tests of a marker's
+// two segments before any move).
+bool pair_may_move(shape_typ* s1, shape_typ* s2) {
+  if (!s1->isPath() || !s2->isPath() || s1->objKind() != OBJ_WIRE || s2->objKind() != OBJ_WIRE) return false;
+  if (s1->isFixedTermShape() || s2->isFixedTermShape()) return false;
+  if (s1->dir() > DIR_NW || s2->dir() > DIR_NW) return false;
+  if (untangle_dir_class(s1->dir()) == untangle_dir_class(s2->dir())) return false;
+  if (shape_rules_differ(s1, s2)) return false;
+  wire_typ* w1 = s1->wire();
+  wire_typ* w2 = s2->wire();
+  if (!w1 || !w2 || w1->net() == w2->net()) return false;
+  return wire_may_move(w1) && wire_may_move(w2);
+}
+
+bool both_diagonal_or_none(const shape_typ* a, const shape_typ* b) {
+  return (a->dir() == 0 || a->dir() > DIR_W) && (b->dir() == 0 || b->dir() > DIR_W);
+}
+
+// The crossing point of two segments when it lies on both.
+bool crossing_on_both(const shape_typ* a, const shape_typ* b, untangle_point* at) {
+  int32_t x, y;
+  if (!get_cross(a, b, &x, &y)) return false;
+  const untangle_point p{x, y};
+  if (!point_on_segment(p, {a->xpt, a->ypt}, {a->xsize, a->ysize}) ||
+      !point_on_segment(p, {b->xpt, b->ypt}, {b->xsize, b->ysize}))
+    return false;
+  *at = p;
+  return true;
+}
+
+}  // namespace
+
+bool shape_rules_differ(shape_typ* a, shape_typ* b) {
+  if (a->diameter != b->diameter) return true;
+  const int layer = a->zlo;
+  for (int kind = CT_METAL; kind <= CT_AREA + 1; ++kind)
+    if (clearance_for_shapes(a, layer, CT_WIRE, kind) != clearance_for_shapes(b, layer, CT_WIRE, kind)) return true;
+  return false;
+}
+
+int find_crossing_marker_at(int32_t x, int32_t y, int lowest_layer, int highest_layer, shape_typ** result) {
+  for (shape_typ* s = design_conflict_markers ? &design_conflict_markers->shape : nullptr; s; s = s->next) {
+    if ((s->check_marks & 6) != 6 || s->zhi < lowest_layer || s->zlo > highest_layer) continue;
+    const int64_t cx = (static_cast<int64_t>(s->xlo) + s->xhi) >> 1, cy = (static_cast<int64_t>(s->ylo) + s->yhi) >> 1;
+    if (std::llabs(cx - x) > 2 || std::llabs(cy - y) > 2) continue;
+    *result = s;
+    return 1;
+  }
+  return 0;
+}
+
+int double_cross(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ* s2) {
+  untangle_path path1, path2;
+  std::vector<shape_typ*> segs1, segs2;
+  if (!read_wire_path(w1, &path1, &segs1) || !read_wire_path(w2, &path2, &segs2)) return 0;
+  if (path1.front() == path1.back() || path2.front() == path2.back()) return 0;
+  untangle_point p1;
+  if (!crossing_on_both(s1, s2, &p1)) return 0;
+  // The second crossing: the first pair of conflicting segments, other than
+  // the marker's, that cross.
+  shape_typ *q = nullptr, *s = nullptr;
+  untangle_point p2;
+  for (shape_typ* a : segs1) {
+    if (conflict_count(a) == 0) continue;
+    for (shape_typ* b : segs2) {
+      if ((a == s1 && b == s2) || conflict_count(b) == 0) continue;
+      if (untangle_dir_class(a->dir()) == untangle_dir_class(b->dir()) || !shapes_touch(a, b, false)) continue;
+      if (!crossing_on_both(a, b, &p2) || p2 == p1) continue;
+      q = a, s = b;
+      break;
+    }
+    if (q) break;
+  }
+  if (!q) return 0;
+  if (trace_output_on && (both_diagonal_or_none(s1, s2) || both_diagonal_or_none(q, s)))
+    out_printf("## double_cross: diag crossing diag\n");
+  if ((conflict_count(s1) >= kCrowdedSegment && conflict_count(q) >= kCrowdedSegment) ||
+      (conflict_count(s2) >= kCrowdedSegment && conflict_count(s) >= kCrowdedSegment))
+    return 0;
+  untangle_pieces h1, h2;
+  if (!split_wire_at_crossings(path1, index_of(segs1, s1), p1, index_of(segs1, q), p2, 2, &h1) ||
+      !split_wire_at_crossings(path2, index_of(segs2, s2), p1, index_of(segs2, s), p2, 2, &h2))
+    return 0;
+  // Each wire runs between the crossings along the other's former path.
+  untangle_path new1 = rejoin_wire_pieces(h1.head, h2.middle, &h1.tail);
+  untangle_path new2 = rejoin_wire_pieces(h2.head, h1.middle, &h2.tail);
+  merge_collinear_points(&new1);
+  merge_collinear_points(&new2);
+  if (!path_is_octilinear(new1) || !path_is_octilinear(new2) || new1.front() != path1.front() ||
+      new1.back() != path1.back() || new2.front() != path2.front() || new2.back() != path2.back())
+    return 0;
+  const int32_t d = detour_distance(w1, w2);
+  // The wires leave the index while they change, so that the detours are
+  // tested against the rest of the design only.
+  unzone_wire(w1);
+  unzone_wire(w2);
+  int left = kink_wire(&new1, 3, p1, p2, d, kink_env_for(w1));
+  if (left != 0) left = kink_wire(&new2, left, p1, p2, d, kink_env_for(w2));
+  if (!path_is_octilinear(new1) || !path_is_octilinear(new2)) {
+    rezone_wire(w1);
+    rezone_wire(w2);
+    return 0;
+  }
+  // The marker at the second crossing names segments that are about to go.
+  shape_typ* second = nullptr;
+  find_crossing_marker_at(p2.x, p2.y, state.marker ? state.marker->zlo : s1->zlo,
+                          state.marker ? state.marker->zhi : s1->zhi, &second);
+  write_wire_path(w1, new1);
+  write_wire_path(w2, new2);
+  settle_marker(state.marker, (left & 1) == 0);
+  settle_marker(second, (left & 2) == 0);
+  return 1;
+}
+
+int untangle_sweep(int move_set) {
+  using namespace untangle_moves;
+  int doubles = 0, singles = 0;
+  std::vector<shape_typ*> markers;
+  for (shape_typ* m = design_conflict_markers ? &design_conflict_markers->shape : nullptr; m; m = m->next)
+    markers.push_back(m);
+  std::unordered_set<const shape_typ*> live = live_markers();
+  for (shape_typ* marker : markers) {
+    if (!live.count(marker)) continue;
+    if ((marker->check_marks & kCrossingMarker) != kCrossingMarker) continue;
+    shape_typ *s1 = nullptr, *s2 = nullptr;
+    if (!marker_segments(marker, &s1, &s2) || !pair_may_move(s1, s2)) continue;
+    state.marker = marker;
+    wire_typ* w1 = s1->wire();
+    wire_typ* w2 = s2->wire();
+    bool moved = false;
+    if (move_set & kDoubleCross) {
+      if (double_cross(w1, w2, s1, s2)) {
+        ++doubles;
+        moved = true;
+      }
+    }
+    // Stand-in until the single-crossing, SMD swap, fanout swap and pin
+    // swap moves are built (single_cross, new_single_cross, single_swap,
+    // fanout_swap, pin_swap_untangle): a crossing that only they could
+    // remove stays, and the singles count stays 0.
+    state.marker = nullptr;
+    if (moved) live = live_markers();
+  }
+  if (trace_output_on && (doubles != 0 || singles != 0))
+    out_printf("## Total %d doublex, %d singlex.\n", doubles, singles);
+  return doubles + singles;
+}
+
+int untangle_crossings(int move_set) {
+  using namespace untangle_moves;
+  if (move_set == 0) return 0;
+  if (route_attempt.phase != kPhaseInitial && route_attempt.phase != kPhaseConverge) return 0;
+  state.move_set = move_set;
+  state.debug_level = get_ctrl_value("inspect_cross");
+  int removed = 0;
+  if (move_set >= kDoubleCross) {
+    for (int sweep = 0; sweep < 10; ++sweep) {
+      const int n = untangle_sweep(move_set);
+      removed += n;
+      if (n == 0) break;
+    }
+  }
+  if (get_dynamic_pinswap() > 0) removed += untangle_sweep(kPinSwap);
+  // Stand-in until via loops are untangled (untangle_vias and its tangle1,
+  // move-set bits 2 and 4): a via whose two wires cross stays where it is.
+  return removed;
+}
+
+int tangle_command() { return untangle_crossings(untangle_moves::kDoubleCross | untangle_moves::kSingleCross); }
+
+int untangle_pass() {
+  route_attempt.phase = kPhaseConverge;
+  route_params.current_pass = 10;
+  route_params.pass_stage = 8;
+  const int uncross = get_ctrl_value("uncross");
+  const int removed = untangle_crossings(uncross > 0 ? uncross : untangle_moves::kDoubleCross);
+  repaint_view(1);
+  return removed;
+}
+
+int get_dynamic_pinswap() {
+  const int v = get_ctrl_value("dynamic_pinswap");
+  return v > 0 ? v : 0;
+}

@@ -1,0 +1,50 @@
+// Crossing untangling: during the early routing phases wires of different
+// nets may cross on one layer, each crossing left as a conflict marker by
+// the last conflict check.  The untangling walks those markers and rewires
+// pairs of crossing wires so that they no longer cross: two wires that cross
+// twice exchange the sections between their crossings, and a detour at each
+// former crossing point keeps them apart.
+#pragma once
+
+#include <cstdint>
+
+struct shape_typ;
+struct wire_typ;
+
+// Move-set bits: which moves a run may try.
+namespace untangle_moves {
+constexpr int kViaLoops = 2;
+constexpr int kSecondViaPass = 4;
+constexpr int kDoubleCross = 8;
+constexpr int kSingleCross = 16;
+constexpr int kNewSingleCross = 32;
+constexpr int kSmdSwap = 64;
+constexpr int kFanoutSwap = 128;
+constexpr int kPinSwap = 256;
+}  // namespace untangle_moves
+
+// The number of crossings removed; a move set of 0 removes none, and
+// nothing runs outside the router phases 1 and 2.
+int untangle_crossings(int move_set);
+// One walk over the conflict markers; the number of moves that succeeded.
+int untangle_sweep(int move_set);
+
+// The "tangle" command: double and single crossings.
+int tangle_command();
+// The untangle pass of the "untangle" command: phase 2, pass 10, budget 8,
+// and the move set of the "uncross" setting (8 unset).
+int untangle_pass();
+
+// The dynamic pin swap setting (positive: every run adds a pin-swap sweep).
+int get_dynamic_pinswap();
+
+// The first crossing marker on the layers whose box centre lies within 2
+// units of the point: 1 with the marker's shape, else 0.
+int find_crossing_marker_at(int32_t x, int32_t y, int lowest_layer, int highest_layer, shape_typ** result);
+
+// Two crossing wires that cross a second time exchange their sections
+// between the crossings; 1 when the wiring changed.
+int double_cross(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ* s2);
+// Whether two wire shapes differ in width or in the clearances of a wire
+// against the other object kinds.
+bool shape_rules_differ(shape_typ* a, shape_typ* b);
