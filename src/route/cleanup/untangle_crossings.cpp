@@ -28,9 +28,8 @@
 
 namespace {
 
-// Marker state bits: the two objects cross, the first and the second
-// object are wire segments; a settled marker holds the value 8.
-constexpr uint8_t kCrossBit = 1;
+// Marker state: bit 0 the two objects cross, bits 1 and 2 the first and
+// the second object are wire segments; a settled marker holds the value 8.
 constexpr uint8_t kCrossingMarker = 7;
 constexpr uint8_t kSettled = 8;
 // A segment with this many conflicts or more is too crowded to rewire.
@@ -142,12 +141,10 @@ kink_env kink_env_for(wire_typ* w) {
   return env;
 }
 
-// The marker's state after a move: still crossing where no detour was made
-// (the crossing bit goes, so no later sweep takes it up again), settled
-// where one was.
-void settle_marker(shape_typ* marker, bool kinked) {
-  if (!marker || !marker_alive(marker)) return;
-  marker->check_marks = kinked ? kSettled : static_cast<uint8_t>(marker->check_marks & ~kCrossBit);
+// A crossing that a move removed is settled: no later sweep takes its
+// marker up again.
+void settle_marker(shape_typ* marker) {
+  if (marker && marker_alive(marker)) marker->check_marks = kSettled;
 }
 
 // The two wire segments that a crossing marker marks, found around its box;
@@ -272,7 +269,10 @@ int double_cross(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ* s2) {
   unzone_wire(w2);
   int left = kink_wire(&new1, 3, p1, p2, d, kink_env_for(w1));
   if (left != 0) left = kink_wire(&new2, left, p1, p2, d, kink_env_for(w2));
-  if (!path_is_octilinear(new1) || !path_is_octilinear(new2)) {
+  // Without a detour at each former crossing the two wires would meet
+  // corner to corner there, which the check counts as more conflicts than
+  // the crossing it replaced: such a move is not made.
+  if (left != 0 || !path_is_octilinear(new1) || !path_is_octilinear(new2)) {
     rezone_wire(w1);
     rezone_wire(w2);
     return 0;
@@ -283,8 +283,8 @@ int double_cross(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ* s2) {
                           state.marker ? state.marker->zhi : s1->zhi, &second);
   write_wire_path(w1, new1);
   write_wire_path(w2, new2);
-  settle_marker(state.marker, (left & 1) == 0);
-  settle_marker(second, (left & 2) == 0);
+  settle_marker(state.marker);
+  settle_marker(second);
   return 1;
 }
 

@@ -1,0 +1,5 @@
+check
+untangle
+check
+write wire untangled.w
+quit
