@@ -1,5 +1,6 @@
 #include "route/cleanup/untangle_crossings.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <unordered_set>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "database/routing/router_state.h"
 #include "database/routing/wire_grid.h"
 #include "database/shapes/shape_queries.h"
+#include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "geometry/shape_pair.h"
@@ -24,6 +26,7 @@
 #include "runtime/links.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "runtime/units.h"
 #include "undo/undo.h"
 
 namespace {
@@ -288,6 +291,90 @@ int double_cross(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ* s2) {
   return 1;
 }
 
+int tangle1(term_typ* via) {
+  if (!via || !via->isVia() || via->fixed()) return 0;
+  std::vector<wire_typ*> wires;
+  for (link_typ* l = via->rebuildLinks(); l; l = l->next)
+    if (l->item) wires.push_back(static_cast<wire_typ*>(l->item));
+  if (wires.size() != 2) return 0;
+  wire_typ* a = wires[0];
+  wire_typ* b = wires[1];
+  if (a == b || !wire_may_move(a) || !wire_may_move(b)) return 0;
+  untangle_path pa, pb;
+  std::vector<shape_typ*> sa, sb;
+  if (!read_wire_path(a, &pa, &sa) || !read_wire_path(b, &pb, &sb)) return 0;
+  // Both wires are walked from the via.
+  const untangle_point at{via->x, via->y};
+  const auto from_via = [&via, &at](wire_typ* w, untangle_path* p) {
+    if (w->to == via && w->from != via) std::reverse(p->begin(), p->end());
+    return (w->from == via || w->to == via) && p->front() == at;
+  };
+  if (!from_via(a, &pa) || !from_via(b, &pb)) return 0;
+  const auto crossing = [&pa, &pb](int i, int j, untangle_point* x) {
+    int32_t cx, cy;
+    const int da = untangle_dir_between(pa[i], pa[i + 1]), db = untangle_dir_between(pb[j], pb[j + 1]);
+    if (!line_cross(pa[i], da, pb[j], db, &cx, &cy)) return false;
+    *x = {cx, cy};
+    return point_on_segment(*x, pa[i], pa[i + 1]) && point_on_segment(*x, pb[j], pb[j + 1]);
+  };
+  const int na = static_cast<int>(pa.size()) - 1, nb = static_cast<int>(pb.size()) - 1;
+  const int64_t near = pseudo_inch / 20;
+  int first_a = -1, first_b = -1;
+  untangle_point x{};
+  for (int i = 0; i < na && first_a < 0; ++i)
+    for (int j = 0; j < nb; ++j) {
+      untangle_point c;
+      if (!crossing(i, j, &c)) continue;
+      if (std::llabs(static_cast<int64_t>(c.x) - at.x) + std::llabs(static_cast<int64_t>(c.y) - at.y) < near) continue;
+      first_a = i, first_b = j, x = c;
+      break;
+    }
+  if (first_a < 0) return 0;
+  // The far crossing: the last pair met from the first one on.
+  int last_a = first_a, last_b = first_b;
+  for (int i = first_a; i < na; ++i)
+    for (int j = last_b; j < nb; ++j) {
+      untangle_point c;
+      if ((i == first_a && j == first_b) || !crossing(i, j, &c)) continue;
+      last_a = i, last_b = j, x = c;
+    }
+  untangle_path new_a{x}, new_b{x};
+  new_a.insert(new_a.end(), pa.begin() + last_a + 1, pa.end());
+  new_b.insert(new_b.end(), pb.begin() + last_b + 1, pb.end());
+  merge_collinear_points(&new_a);
+  merge_collinear_points(&new_b);
+  if (new_a.back() != pa.back() || new_b.back() != pb.back() || !path_is_octilinear(new_a) ||
+      !path_is_octilinear(new_b))
+    return 0;
+  // The via must stand clear at the crossing; where it would meet other
+  // copper it goes back and the wires stay as they were.
+  irtu_MoveTerm(via, x.x - at.x, x.y - at.y);
+  if (owner_has_conflict(via)) {
+    irtu_MoveTerm(via, at.x - x.x, at.y - x.y);
+    return 0;
+  }
+  unzone_wire(a);
+  unzone_wire(b);
+  if (a->to == via && a->from != via) std::reverse(new_a.begin(), new_a.end());
+  if (b->to == via && b->from != via) std::reverse(new_b.begin(), new_b.end());
+  write_wire_path(a, new_a);
+  write_wire_path(b, new_b);
+  return 1;
+}
+
+int untangle_vias(int move_set) {
+  int moved = 0;
+  if (move_set & untangle_moves::kViaLoops) {
+    std::vector<term_typ*> vias;
+    for (net_typ* net = net_typ::firstNet(); net; net = net->next)
+      for (term_typ* t = net->first_term; t; t = t->pterm)
+        if (t->isVia()) vias.push_back(t);
+    for (term_typ* via : vias) moved += tangle1(via);
+  }
+  if (trace_output_on) out_printf("## Total tangle1 count %d\n", moved);
+  return moved;
+}
+
 int untangle_sweep(int move_set) {
   using namespace untangle_moves;
   int doubles = 0, singles = 0;
@@ -337,8 +424,7 @@ int untangle_crossings(int move_set) {
     }
   }
   if (get_dynamic_pinswap() > 0) removed += untangle_sweep(kPinSwap);
-  // Stand-in until via loops are untangled (untangle_vias and its tangle1,
-  // move-set bits 2 and 4): a via whose two wires cross stays where it is.
+  if (move_set & 7) removed += untangle_vias(move_set);
   return removed;
 }
 

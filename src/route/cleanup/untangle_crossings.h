@@ -9,6 +9,7 @@
 #include <cstdint>
 
 struct shape_typ;
+struct term_typ;
 struct wire_typ;
 
 // Move-set bits: which moves a run may try.
@@ -45,6 +46,13 @@ int find_crossing_marker_at(int32_t x, int32_t y, int lowest_layer, int highest_
 // Two crossing wires that cross a second time exchange their sections
 // between the crossings; 1 when the wiring changed.
 int double_cross(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ* s2);
+// The via-loop pass of move-set bit 2: every via whose two wires cross each
+// other moves to their far crossing and the loop between goes.  The number
+// of vias moved.
+int untangle_vias(int move_set);
+// One via: 1 when it moved.
+int tangle1(term_typ* via);
+
 // Whether two wire shapes differ in width or in the clearances of a wire
 // against the other object kinds.
 bool shape_rules_differ(shape_typ* a, shape_typ* b);
