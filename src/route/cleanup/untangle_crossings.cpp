@@ -11,6 +11,7 @@
 #include "checks/corner_geometry.h"
 #include "database/net.h"
 #include "database/pair_access.h"
+#include "database/route_control.h"
 #include "database/routing/router_state.h"
 #include "database/routing/wire_grid.h"
 #include "database/shapes/shape_queries.h"
@@ -291,6 +292,72 @@ int double_cross(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ* s2) {
   return 1;
 }
 
+int fanout_swap(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ* s2) {
+  if (trace_output_on && both_diagonal_or_none(s1, s2)) out_printf("## fanout_swap: diag crossing diag\n");
+  // The wire's via end, at either end: a wire read back from a file runs
+  // from its pin.
+  const auto via_end = [](const wire_typ* w) -> term_typ* {
+    if (w->from && w->from->isVia()) return w->from;
+    return w->to && w->to->isVia() ? w->to : nullptr;
+  };
+  term_typ* v1 = via_end(w1);
+  term_typ* v2 = via_end(w2);
+  if (!v1 || !v2 || v1 == v2 || !v1->isVia() || !v2->isVia() || v1->p_pads != v2->p_pads) return 0;
+  if (v1->fixed() || v2->fixed()) return 0;
+  const auto only_wire = [](term_typ* via, const wire_typ* own) {
+    for (link_typ* l = via->rebuildLinks(); l; l = l->next) {
+      const auto* w = static_cast<const wire_typ*>(l->item);
+      if (w && w != own && w->shape) return false;
+    }
+    return true;
+  };
+  if (!only_wire(v1, w1) || !only_wire(v2, w2)) return 0;
+  untangle_point p1;
+  if (!crossing_on_both(s1, s2, &p1)) return 0;
+  untangle_path path1, path2;
+  std::vector<shape_typ*> segs1, segs2;
+  if (!read_wire_path(w1, &path1, &segs1) || !read_wire_path(w2, &path2, &segs2)) return 0;
+  const untangle_point at1{v1->x, v1->y}, at2{v2->x, v2->y};
+  // Both walked from their vias.
+  const bool flip1 = v1 != w1->from, flip2 = v2 != w2->from;
+  int i1 = index_of(segs1, s1), i2 = index_of(segs2, s2);
+  if (flip1) std::reverse(path1.begin(), path1.end()), i1 = static_cast<int>(segs1.size()) - 1 - i1;
+  if (flip2) std::reverse(path2.begin(), path2.end()), i2 = static_cast<int>(segs2.size()) - 1 - i2;
+  if (path1.front() != at1 || path2.front() != at2) return 0;
+  untangle_pieces h1, h2;
+  if (!split_wire_at_crossings(path1, i1, p1, 0, p1, 1, &h1) || !split_wire_at_crossings(path2, i2, p1, 0, p1, 1, &h2))
+    return 0;
+  // Each wire starts where the other's via stood and runs the other's way
+  // to the crossing, then its own way on.
+  untangle_path new1 = rejoin_wire_pieces(h2.head, h1.middle, nullptr);
+  untangle_path new2 = rejoin_wire_pieces(h1.head, h2.middle, nullptr);
+  merge_collinear_points(&new1);
+  merge_collinear_points(&new2);
+  if (!path_is_octilinear(new1) || !path_is_octilinear(new2) || new1.back() != path1.back() ||
+      new2.back() != path2.back())
+    return 0;
+  const int32_t d = detour_distance(w1, w2);
+  unzone_wire(w1);
+  unzone_wire(w2);
+  int left = kink_wire(&new1, 1, p1, p1, d, kink_env_for(w1));
+  if (left != 0) left = kink_wire(&new2, left, p1, p1, d, kink_env_for(w2));
+  // As for the double crossing: without a detour the two wires would meet
+  // where they crossed.
+  if (left != 0 || !path_is_octilinear(new1) || !path_is_octilinear(new2)) {
+    rezone_wire(w1);
+    rezone_wire(w2);
+    return 0;
+  }
+  irtu_MoveTerm(v1, at2.x - at1.x, at2.y - at1.y);
+  irtu_MoveTerm(v2, at1.x - at2.x, at1.y - at2.y);
+  if (flip1) std::reverse(new1.begin(), new1.end());
+  if (flip2) std::reverse(new2.begin(), new2.end());
+  write_wire_path(w1, new1);
+  write_wire_path(w2, new2);
+  settle_marker(state.marker);
+  return 1;
+}
+
 int tangle1(term_typ* via) {
   if (!via || !via->isVia() || via->fixed()) return 0;
   std::vector<wire_typ*> wires;
@@ -397,10 +464,15 @@ int untangle_sweep(int move_set) {
         moved = true;
       }
     }
-    // Stand-in until the single-crossing, SMD swap, fanout swap and pin
-    // swap moves are built (single_cross, new_single_cross, single_swap,
-    // fanout_swap, pin_swap_untangle): a crossing that only they could
-    // remove stays, and the singles count stays 0.
+    // Stand-in until the single-crossing, SMD swap and pin swap moves are
+    // built (single_cross, new_single_cross, single_swap,
+    // pin_swap_untangle): a crossing that only they could remove stays.
+    const bool orthogonal = s1->dir() <= DIR_W && s2->dir() <= DIR_W;
+    if (!moved && (orthogonal || route_control.diagonal_routing) && (move_set & kFanoutSwap) &&
+        fanout_swap(w1, w2, s1, s2)) {
+      ++singles;
+      moved = true;
+    }
     state.marker = nullptr;
     if (moved) live = live_markers();
   }
