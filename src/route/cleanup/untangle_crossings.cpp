@@ -457,6 +457,8 @@ int untangle_sweep(int move_set) {
     state.marker = marker;
     wire_typ* w1 = s1->wire();
     wire_typ* w2 = s2->wire();
+    // Read before any move: a move that succeeds frees the two segments.
+    const bool orthogonal = s1->dir() <= DIR_W && s2->dir() <= DIR_W;
     bool moved = false;
     if (move_set & kDoubleCross) {
       if (double_cross(w1, w2, s1, s2)) {
@@ -467,7 +469,6 @@ int untangle_sweep(int move_set) {
     // Stand-in until the single-crossing, SMD swap and pin swap moves are
     // built (single_cross, new_single_cross, single_swap,
     // pin_swap_untangle): a crossing that only they could remove stays.
-    const bool orthogonal = s1->dir() <= DIR_W && s2->dir() <= DIR_W;
     if (!moved && (orthogonal || route_control.diagonal_routing) && (move_set & kFanoutSwap) &&
         fanout_swap(w1, w2, s1, s2)) {
       ++singles;
