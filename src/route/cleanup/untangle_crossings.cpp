@@ -210,7 +210,7 @@ bool crossing_on_both(const shape_typ* a, const shape_typ* b, untangle_point* at
 bool shape_rules_differ(shape_typ* a, shape_typ* b) {
   if (a->diameter != b->diameter) return true;
   const int layer = a->zlo;
-  for (int kind = CT_METAL; kind <= CT_AREA + 1; ++kind)
+  for (int kind = CT_METAL; kind <= CT_TESTPOINT; ++kind)
     if (clearance_for_shapes(a, layer, CT_WIRE, kind) != clearance_for_shapes(b, layer, CT_WIRE, kind)) return true;
   return false;
 }
