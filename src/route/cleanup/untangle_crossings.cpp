@@ -39,10 +39,8 @@ constexpr uint8_t kSettled = 8;
 // A segment with this many conflicts or more is too crowded to rewire.
 constexpr int kCrowdedSegment = 7;
 
-// The state of one run, shared by its moves.
+// The state of one run, shared by its moves: the marker being handled.
 struct untangle_state {
-  int move_set = 0;
-  int debug_level = 0;
   shape_typ* marker = nullptr;
 } state;
 
@@ -486,8 +484,6 @@ int untangle_crossings(int move_set) {
   using namespace untangle_moves;
   if (move_set == 0) return 0;
   if (route_attempt.phase != kPhaseInitial && route_attempt.phase != kPhaseConverge) return 0;
-  state.move_set = move_set;
-  state.debug_level = get_ctrl_value("inspect_cross");
   int removed = 0;
   if (move_set >= kDoubleCross) {
     for (int sweep = 0; sweep < 10; ++sweep) {
