@@ -241,7 +241,8 @@ untangle_path rejoin_wire_pieces(const untangle_path& head, const untangle_path&
   };
   append(mid);
   if (tail) {
-    if (!mid.empty() && !tail->empty() && tail->front() != mid.back()) out_printf("can not rematch the third segment\n");
+    if (!mid.empty() && !tail->empty() && tail->front() != mid.back())
+      out_printf("can not rematch the third segment\n");
     append(*tail);
   }
   return out;
@@ -254,7 +255,8 @@ void merge_collinear_points(untangle_path* path) {
   out.push_back(p.front());
   for (size_t i = 1; i < p.size(); ++i) {
     if (p[i] == out.back()) continue;
-    if (out.size() >= 2 && untangle_dir_between(out[out.size() - 2], out.back()) == untangle_dir_between(out.back(), p[i]))
+    const size_t n = out.size();
+    if (n >= 2 && untangle_dir_between(out[n - 2], out[n - 1]) == untangle_dir_between(out[n - 1], p[i]))
       out.back() = p[i];
     else
       out.push_back(p[i]);
@@ -299,7 +301,8 @@ int kink_at_joint(untangle_path* path, int joint, int32_t d, const kink_env& env
       return 0;
     }
   }
-  untangle_point q1{detour_coordinate(e.code[2], j.x, d, true, env.snap), detour_coordinate(e.code[3], j.y, d, false, env.snap)};
+  const untangle_point q1{detour_coordinate(e.code[2], j.x, d, true, env.snap),
+                          detour_coordinate(e.code[3], j.y, d, false, env.snap)};
   const auto coordinate = [&](int code, int32_t joint_v, int32_t point1_v, bool x_axis) {
     return code == 4 ? point1_v : detour_coordinate(code, joint_v, d, x_axis, env.snap);
   };
