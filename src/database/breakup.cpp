@@ -47,7 +47,8 @@ namespace {
 constexpr int64_t P = kBreakupPenalty;
 
 // A mark of another subsystem read as the breakup's own would stand a
-// terminal on a plane (every wire's copper terminal carries one).  Bit 5 is
+// terminal on a plane (every wire's copper terminal carries one) or leave it
+// out of the tree (every via carries the rules' via permission).  Bit 5 is
 // the maze's mark of a terminal where a fixed wire ends.
 constexpr uint32_t kOtherTermMarks =
     term_flags2::kDirty | term_flags2::kForKind | term_flags2::kDesignPin | term_flags2::kEdgePort |
@@ -57,6 +58,7 @@ constexpr uint32_t kOtherTermMarks =
     term_flags2::kWireTerm | term_flags2::kLengthMember | term_flags2::kViaPermitted | term_flags2::kGuided |
     term_flags2::kRealPin | (1u << 5);
 static_assert((breakup_term::kReachesPlane & kOtherTermMarks) == 0);
+static_assert(((breakup_term::kTreeExcluded | breakup_term::kAnchorExcluded) & kOtherTermMarks) == 0);
 static_assert((breakup_term::kReachesPlane & (breakup_term::kTreeExcluded | breakup_term::kAnchorExcluded)) == 0);
 
 bool tree_excluded(const term_typ* t) { return (t->flags2 & breakup_term::kTreeExcluded) != 0; }
