@@ -406,8 +406,15 @@ wire_typ* breakup_connect(net_typ* net, term_typ* a, term_typ* b, bool tree_step
   wire_typ* w = add_wire(a, b, 0, 0, net, nullptr, nullptr, true);
   if (!w) return nullptr;
   const bool one_point = a->x == b->x && a->y == b->y && layer_ranges_overlap(a, b);
+  // A via or junction standing inside the other end's copper, off its
+  // point (a via in a pin's pad), is joined as one at the same point is:
+  // the routers pass over a connection whose ends touch, so left open it
+  // would stay unrouted for good although its copper is whole.
+  const touching_end touch = one_point ? touching_end{} : ends_touch(a, b);
   if (one_point && (!tree_step || (a->shape && b->shape && shape_chains_meet(a->shape, b)))) {
     add_stub_wire_at_term(w, std::max(a->zlo, b->zlo));
+  } else if (touch) {
+    add_stub_wire_at_term(w, touch.layer, touch.term);
   } else if (tree_step && fixed_wiring_joins(a, b)) {
     // Fixed wiring already makes this connection: it is no work for the routers.
     w->setProtectedMark(true);

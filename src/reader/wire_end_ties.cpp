@@ -284,14 +284,13 @@ term_typ* tied_end_touching(net_typ* net, const open_end& e) {
   return best;
 }
 
-// A via that no wire ends at but that a wire passes through on one of its
-// layers joins that wire there: left alone it would be dropped as dangling.
+// A via that a wire passes through on one of its layers joins that wire
+// there, whether or not other wires end at it: left alone, a via no wire
+// ends at would be dropped as dangling, and one that wires on its other
+// layers end at would stand apart from the wire its copper sits on.
 void tie_vias_on_wires(net_typ* net) {
-  std::set<const term_typ*> used;
-  for (const wire_typ* w = net->first_wire; w; w = w->next_in_net)
-    if (w->shape && w->state() != WIRE_DELETED) used.insert(w->from), used.insert(w->to);
   for (term_typ* t = net->first_term; t; t = t->pterm)
-    if (t->isVia() && !used.count(t)) cut_passing_wires(net, t->zlo, t->zhi, nullptr, t);
+    if (t->isVia()) cut_passing_wires(net, t->zlo, t->zhi, nullptr, t);
 }
 
 void tie_net_wire_ends(net_typ* net) {
