@@ -241,6 +241,35 @@ void grow_tree(net_typ* net, const tree_costs& c) {
   }
 }
 
+// Vias and junctions standing in another terminal's copper (a via on a
+// pin, at its point or off it) are joined to it by a stub before the tree
+// grows.  Left to the tree, a single-layer pad's own cost can make a via
+// farther off the cheaper partner, and the stacked via is then joined by an
+// open connection to a place its copper already reaches.  Returns whether
+// a stub was made.
+bool join_stacked_terms(net_typ* net) {
+  static std::vector<term_typ*> points, others;
+  points.clear();
+  others.clear();
+  for (term_typ* t = net->first_term; t; t = t->pterm) {
+    if (tree_excluded(t) || !t->shape) continue;
+    if (t->node() == XYZ || t->isVia()) points.push_back(t);
+    if (t->node() != XYZ) others.push_back(t);
+  }
+  bool made = false;
+  for (term_typ* a : points)
+    for (term_typ* b : others) {
+      if (a == b || a->subnet == b->subnet) continue;
+      if (!ends_touch(a, b)) continue;
+      breakup_connect(net, a, b, true, false);
+      const int from = std::max(a->subnet, b->subnet), to = std::min(a->subnet, b->subnet);
+      for (term_typ* t = net->first_term; t; t = t->pterm)
+        if (t->subnet == from) t->subnet = to;
+      made = true;
+    }
+  return made;
+}
+
 // -- the large-net method ---------------------------------------------------------------------
 
 // Islands of the indexed terminals, merged as connections are made; each
@@ -491,6 +520,7 @@ void breakup_tree_net(net_typ* net, bool keep_same_order) {
   net->flags = (net->flags & ~breakup_flags::kBuiltOrderMask) | breakup_flags::kStarburstBuilt;
   net->flags &= ~net_flags::kSuperValid;
   int count = number_net_islands(net);
+  if (count > 1 && join_stacked_terms(net)) count = number_net_islands(net);
   int terms = 0;
   if (count > 1) {
     tree_costs c;
