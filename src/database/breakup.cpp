@@ -47,7 +47,8 @@ namespace {
 constexpr int64_t P = kBreakupPenalty;
 
 // A mark of another subsystem read as the breakup's own would stand a
-// terminal on a plane (every wire's copper terminal carries one).  Bit 5 is
+// terminal on a plane (every wire's copper terminal carries one) or leave it
+// out of the tree (every via carries the rules' via permission).  Bit 5 is
 // the maze's mark of a terminal where a fixed wire ends.
 constexpr uint32_t kOtherTermMarks =
     term_flags2::kDirty | term_flags2::kForKind | term_flags2::kDesignPin | term_flags2::kEdgePort |
@@ -57,6 +58,7 @@ constexpr uint32_t kOtherTermMarks =
     term_flags2::kWireTerm | term_flags2::kLengthMember | term_flags2::kViaPermitted | term_flags2::kGuided |
     term_flags2::kRealPin | (1u << 5);
 static_assert((breakup_term::kReachesPlane & kOtherTermMarks) == 0);
+static_assert(((breakup_term::kTreeExcluded | breakup_term::kAnchorExcluded) & kOtherTermMarks) == 0);
 static_assert((breakup_term::kReachesPlane & (breakup_term::kTreeExcluded | breakup_term::kAnchorExcluded)) == 0);
 
 bool tree_excluded(const term_typ* t) { return (t->flags2 & breakup_term::kTreeExcluded) != 0; }
@@ -239,6 +241,35 @@ void grow_tree(net_typ* net, const tree_costs& c) {
   }
 }
 
+// Vias and junctions standing in another terminal's copper (a via on a
+// pin, at its point or off it) are joined to it by a stub before the tree
+// grows.  Left to the tree, a single-layer pad's own cost can make a via
+// farther off the cheaper partner, and the stacked via is then joined by an
+// open connection to a place its copper already reaches.  Returns whether
+// a stub was made.
+bool join_stacked_terms(net_typ* net) {
+  static std::vector<term_typ*> points, others;
+  points.clear();
+  others.clear();
+  for (term_typ* t = net->first_term; t; t = t->pterm) {
+    if (tree_excluded(t) || !t->shape) continue;
+    if (t->node() == XYZ || t->isVia()) points.push_back(t);
+    if (t->node() != XYZ) others.push_back(t);
+  }
+  bool made = false;
+  for (term_typ* a : points)
+    for (term_typ* b : others) {
+      if (a == b || a->subnet == b->subnet) continue;
+      if (!ends_touch(a, b)) continue;
+      breakup_connect(net, a, b, true, false);
+      const int from = std::max(a->subnet, b->subnet), to = std::min(a->subnet, b->subnet);
+      for (term_typ* t = net->first_term; t; t = t->pterm)
+        if (t->subnet == from) t->subnet = to;
+      made = true;
+    }
+  return made;
+}
+
 // -- the large-net method ---------------------------------------------------------------------
 
 // Islands of the indexed terminals, merged as connections are made; each
@@ -404,8 +435,15 @@ wire_typ* breakup_connect(net_typ* net, term_typ* a, term_typ* b, bool tree_step
   wire_typ* w = add_wire(a, b, 0, 0, net, nullptr, nullptr, true);
   if (!w) return nullptr;
   const bool one_point = a->x == b->x && a->y == b->y && layer_ranges_overlap(a, b);
+  // A via or junction standing inside the other end's copper, off its
+  // point (a via in a pin's pad), is joined as one at the same point is:
+  // the routers pass over a connection whose ends touch, so left open it
+  // would stay unrouted for good although its copper is whole.
+  const touching_end touch = one_point ? touching_end{} : ends_touch(a, b);
   if (one_point && (!tree_step || (a->shape && b->shape && shape_chains_meet(a->shape, b)))) {
     add_stub_wire_at_term(w, std::max(a->zlo, b->zlo));
+  } else if (touch) {
+    add_stub_wire_at_term(w, touch.layer, touch.term);
   } else if (tree_step && fixed_wiring_joins(a, b)) {
     // Fixed wiring already makes this connection: it is no work for the routers.
     w->setProtectedMark(true);
@@ -482,6 +520,7 @@ void breakup_tree_net(net_typ* net, bool keep_same_order) {
   net->flags = (net->flags & ~breakup_flags::kBuiltOrderMask) | breakup_flags::kStarburstBuilt;
   net->flags &= ~net_flags::kSuperValid;
   int count = number_net_islands(net);
+  if (count > 1 && join_stacked_terms(net)) count = number_net_islands(net);
   int terms = 0;
   if (count > 1) {
     tree_costs c;

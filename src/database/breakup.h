@@ -30,7 +30,9 @@ constexpr uint32_t kChangedNet = 1u << 18;
 // Terminal bits the breakup reads.
 namespace breakup_term {
 // Second flag word: left out of the starburst tree; left without a power anchor.
-constexpr uint32_t kTreeExcluded = 1u << 28;
+// The word is shared with the marks of term_flags2 (the rules' via
+// permission among them): these bits stay clear of those.
+constexpr uint32_t kTreeExcluded = 1u << 30;
 constexpr uint32_t kAnchorExcluded = 1u << 1;
 // Second flag word: the terminal reaches a plane layer.  Bit 26 of the word
 // marks the copper of a wire: a wire's terminal is not on a plane for that.

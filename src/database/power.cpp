@@ -179,7 +179,7 @@ void breakup_power_net(net_typ* net) {
     std::reverse(on_plane.begin(), on_plane.end());
     const bool weak_joins = (net->flags2 & net_flags::kWeakJoins) != 0;
     for (term_typ* r = net->first_term; r; r = r->pterm) {
-      if (r->subnet == 1 || plane_connected(r)) continue;
+      if (r->subnet == 1 || plane_connected(r) || is_plane_copper(r)) continue;
       if (r->subnet >= 1 && static_cast<size_t>(r->subnet) < joined.size() && joined[static_cast<size_t>(r->subnet)]) continue;
       if (r->flags2 & (breakup_term::kAnchorExcluded | breakup_term::kTreeExcluded)) continue;
       if (has_live_anchor(r)) continue;

@@ -507,6 +507,23 @@ bool wire_is_degenerate(const wire_typ* w) {
   return via_inside_other(a, b) || via_inside_other(b, a);
 }
 
+touching_end ends_touch(const term_typ* a, const term_typ* b) {
+  if (!a || !b || a == b) return {};
+  for (int turn = 0; turn < 2; ++turn, std::swap(a, b)) {
+    const bool point = a->node() == XYZ, via = a->isVia();
+    if ((!point && !via) || b->node() == XYZ) continue;
+    for (const shape_typ* s = b->shape; s; s = s->next) {
+      if (!s->contains(a->x, a->y)) continue;
+      if (point && s->zlo <= a->zlo && a->zhi <= s->zhi) return {a, s->zlo};
+      if (via && a->zlo <= s->zlo && s->zlo <= a->zhi) {
+        for (const shape_typ* v = a->shape; v; v = v->next)
+          if (v->zlo <= s->zlo && s->zlo <= v->zhi) return {a, s->zlo};
+      }
+    }
+  }
+  return {};
+}
+
 bool check_wire_ends(wire_typ* w) {
   w->end_marks &= ~2u;
   if (!w->shape) return false;

@@ -228,6 +228,16 @@ void unlink_wire_from_net(wire_typ* wire);
 void remove_wire_from_guide_for_net(net_typ* net, wire_typ* wire);
 wire_typ* find_wire_between(net_typ* net, term_typ* a, term_typ* b);
 bool wire_is_degenerate(const wire_typ* wire);
+// Where a connection's ends already touch: one is a point or via whose
+// point lies inside a shape of the other on that shape's layers (a via
+// with copper of its own there).  The end and that layer; no end when
+// they do not touch.
+struct touching_end {
+  const term_typ* term = nullptr;
+  int layer = 0;
+  explicit operator bool() const { return term != nullptr; }
+};
+touching_end ends_touch(const term_typ* a, const term_typ* b);
 bool check_wire_ends(wire_typ* wire);
 void orient_wire_chain(wire_typ* first);
 int count_net_wires(const net_typ* net);

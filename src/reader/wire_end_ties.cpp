@@ -210,9 +210,11 @@ void split_at_bend(wire_typ* w, shape_typ* s, term_typ* junction) {
 
 // The shape of a wire of the net that passes through the point on one of
 // the layers, at a bend or inside a segment, without ending there.
-shape_typ* passing_shape(net_typ* net, int32_t x, int32_t y, int zlo, int zhi, const wire_typ* skip, wire_typ** wire) {
+shape_typ* passing_shape(net_typ* net, int32_t x, int32_t y, int zlo, int zhi, const wire_typ* skip, wire_typ** wire,
+                         const std::vector<const wire_typ*>* refused = nullptr) {
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
     if (w == skip || !w->shape || w->state() == WIRE_DELETED) continue;
+    if (refused && std::find(refused->begin(), refused->end(), w) != refused->end()) continue;
     // Ending there, the wire joins the junction as one of the meeting ends.
     if (w->shape->xpt == x && w->shape->ypt == y) continue;
     // One walk of the chain finds the first passing shape and the last
@@ -233,18 +235,27 @@ shape_typ* passing_shape(net_typ* net, int32_t x, int32_t y, int zlo, int zhi, c
 }
 
 // Cuts the wire of the passing shape around the junction, which then joins
-// its two parts.
-void cut_at(wire_typ* w, shape_typ* s, term_typ* junction) {
-  if (s->next && s->xsize == junction->x && s->ysize == junction->y) split_at_bend(w, s, junction);
-  else if (make_tjunction(s, junction, false, nullptr)) cut_off_parts()[w] = last_created_wire();
+// its two parts.  False when the wire could not be cut there.
+bool cut_at(wire_typ* w, shape_typ* s, term_typ* junction) {
+  if (s->next && s->xsize == junction->x && s->ysize == junction->y) {
+    const term_typ* before = w->termTo();
+    split_at_bend(w, s, junction);
+    return w->termTo() != before;
+  }
+  if (!make_tjunction(s, junction, false, nullptr)) return false;
+  cut_off_parts()[w] = last_created_wire();
+  return true;
 }
 
 // Cuts every wire of the net that passes through the junction on one of
 // the layers: overlapping wires all meet there, so that reading the result
-// again finds nothing more to cut.
+// again finds nothing more to cut.  A wire that cannot be cut there is
+// passed over, not asked again.
 void cut_passing_wires(net_typ* net, int zlo, int zhi, const wire_typ* skip, term_typ* junction) {
   wire_typ* w = nullptr;
-  while (shape_typ* s = passing_shape(net, junction->x, junction->y, zlo, zhi, skip, &w)) cut_at(w, s, junction);
+  std::vector<const wire_typ*> refused;
+  while (shape_typ* s = passing_shape(net, junction->x, junction->y, zlo, zhi, skip, &w, &refused))
+    if (!cut_at(w, s, junction)) refused.push_back(w);
 }
 
 // A new junction at the end where other wires of the net pass through it,
@@ -284,14 +295,13 @@ term_typ* tied_end_touching(net_typ* net, const open_end& e) {
   return best;
 }
 
-// A via that no wire ends at but that a wire passes through on one of its
-// layers joins that wire there: left alone it would be dropped as dangling.
+// A via that a wire passes through on one of its layers joins that wire
+// there, whether or not other wires end at it: left alone, a via no wire
+// ends at would be dropped as dangling, and one that wires on its other
+// layers end at would stand apart from the wire its copper sits on.
 void tie_vias_on_wires(net_typ* net) {
-  std::set<const term_typ*> used;
-  for (const wire_typ* w = net->first_wire; w; w = w->next_in_net)
-    if (w->shape && w->state() != WIRE_DELETED) used.insert(w->from), used.insert(w->to);
   for (term_typ* t = net->first_term; t; t = t->pterm)
-    if (t->isVia() && !used.count(t)) cut_passing_wires(net, t->zlo, t->zhi, nullptr, t);
+    if (t->isVia()) cut_passing_wires(net, t->zlo, t->zhi, nullptr, t);
 }
 
 void tie_net_wire_ends(net_typ* net) {

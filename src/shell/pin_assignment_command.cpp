@@ -17,14 +17,17 @@
 #include "runtime/token_reader.h"
 #include "shell/undoable_command.h"
 #include "undo/state_snapshot.h"
+#include "undo/undo.h"
 #include "undo/undo_ids.h"
 
 namespace {
 
 enum class pin_assignment { role, expose, noexpose, unconnect };
 
-// The pin-type byte and fixed mark of terminals, found again by undo id;
-// the nets they are on are broken up again after the restore.
+// The pin-type byte and fixed mark of terminals, found again by undo id.
+// The connections of their nets come back through the records of the
+// command's breakups, exactly as they were: a breakup here would make
+// others.
 class pin_role_snapshot : public state_snapshot {
  public:
   void add(term_typ* t) {
@@ -41,15 +44,12 @@ class pin_role_snapshot : public state_snapshot {
     return live;
   }
   void restore() const override {
-    std::vector<net_typ*> nets;
     for (const entry& e : entries_) {
       term_typ* t = undo_object<term_typ>(e.id);
       if (!t) continue;
       t->pin_type = e.pin_type;
       t->setFixedFlag(e.fixed);
-      if (t->pnet && std::find(nets.begin(), nets.end(), t->pnet) == nets.end()) nets.push_back(t->pnet);
     }
-    for (net_typ* n : nets) breakup_net(n, 1, false);
     repaint_view(2);
   }
   const char* describe() const override { return "pin roles"; }
@@ -166,6 +166,10 @@ int assign_pins(pin_role_snapshot* snapshot) {
 
 int cmd_assign_pin() {
   undoable_command command("assign_pin");
+  // The nets broken up under their new roles keep the records of the
+  // connections dropped and made, so that undo gives back the very ones
+  // it found, each the way round it was.
+  const recorded_breakups breakups;
   auto* snapshot = new pin_role_snapshot;
   const int result = assign_pins(snapshot);
   if (result == 0 && !snapshot->empty()) {

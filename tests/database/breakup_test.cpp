@@ -195,6 +195,33 @@ TEST_F(breakup, CoincidentTerminalsGetAStubAndAreNotCounted) {
   (void)c;
 }
 
+// The terminal's second flag word is shared: marks the rules, the length
+// totals, the guides and the readers keep there must not read as the
+// breakup's own.  A pin reached by a routed via on top of it is joined by
+// the stub, whatever else the terminals carry.
+TEST_F(breakup, MarksOfOtherSubsystemsLeaveAViaOnAPinJoinedByItsStub) {
+  const std::pair<const char*, uint32_t> marks[] = {
+      {"via permitted", term_flags2::kViaPermitted}, {"guided", term_flags2::kGuided},
+      {"length member", term_flags2::kLengthMember}, {"real pin", term_flags2::kRealPin},
+      {"design pin", term_flags2::kDesignPin},       {"port", term_flags2::kPort},
+  };
+  for (const auto& [what, mark] : marks) {
+    net_typ* n = b.net(what);
+    term_typ* a = pin_at(n, 0, 0);
+    term_typ* v = via_at(n, 0, 0);
+    term_typ* c = pin_at(n, 7000, 0);
+    b.wire(n, c, v, 1, 10, {{7000, 0}, {0, 0}});
+    v->flags2 |= mark;
+    breakup_connections_made = 0;
+    breakup_net(n, 0, false);
+    EXPECT_EQ(breakup_connections_made, 0) << what;
+    bool stub = false;
+    for (const wire_typ* w : live_wires(n)) stub = stub || (w->shape && w_ends(w, a, v));
+    EXPECT_TRUE(stub) << what;
+    EXPECT_EQ(number_net_islands(n), 1) << what;
+  }
+}
+
 TEST_F(breakup, ConnectionThatFixedWiringMakesIsProtectedAndNotCounted) {
   net_typ* n = b.net("n");
   term_typ* p = pin_at(n, 0, 0);

@@ -14,11 +14,12 @@ int layer_default_wire_width(int layer) {
   return 0;
 }
 
-int add_stub_wire_at_term(wire_typ* wire, int layer) {
+int add_stub_wire_at_term(wire_typ* wire, int layer, const term_typ* at) {
   layer &= 0xFF;
   if (!wire || !wire->termFrom()) return layer;
-  const int32_t x = wire->termFrom()->x;
-  const int32_t y = wire->termFrom()->y;
+  if (!at) at = wire->termFrom();
+  const int32_t x = at->x;
+  const int32_t y = at->y;
   const int32_t width = layer_default_wire_width(layer);
   // The stub starts a chain of its own: nothing the builder holds may follow it.
   reset_current_chain();

@@ -4,10 +4,13 @@
 
 struct wire_typ;
 
-// Gives the wire one zero-length path shape at its from-terminal on the
-// layer (1-based; only the low 8 bits count), with the layer's wire width;
-// the shape replaces any chain the wire had.  Returns the layer number.
-int add_stub_wire_at_term(wire_typ* wire, int layer);
+struct term_typ;
+
+// Gives the wire one zero-length path shape at its from-terminal (or at the
+// end given) on the layer (1-based; only the low 8 bits count), with the
+// layer's wire width; the shape replaces any chain the wire had.  Returns
+// the layer number.
+int add_stub_wire_at_term(wire_typ* wire, int layer, const term_typ* at = nullptr);
 // The wire width a layer's wires take by default: its layer rule's width,
 // else the design rule's, else 0.
 int layer_default_wire_width(int layer);

@@ -84,27 +84,6 @@ bool point_strictly_inside(const design_box& b, int32_t x, int32_t y) {
   return b.xlo < x && x < b.xhi && b.ylo < y && y < b.yhi;
 }
 
-// The ends already touch: one is a point or via whose point lies inside a
-// shape of the other on that shape's layers.
-bool ends_touch(const wire_typ* w) {
-  const term_typ* a = w->from;
-  const term_typ* b = w->to;
-  if (!a || !b || a == b) return false;
-  for (int turn = 0; turn < 2; ++turn, std::swap(a, b)) {
-    const bool point = a->node() == XYZ, via = a->isVia();
-    if ((!point && !via) || b->node() == XYZ) continue;
-    for (const shape_typ* s = b->shape; s; s = s->next) {
-      if (!s->contains(a->x, a->y)) continue;
-      if (point && s->zlo <= a->zlo && a->zhi <= s->zhi) return true;
-      if (via && a->zlo <= s->zlo && s->zlo <= a->zhi) {
-        for (const shape_typ* v = a->shape; v; v = v->next)
-          if (v->zlo <= s->zlo && s->zlo <= v->zhi) return true;
-      }
-    }
-  }
-  return false;
-}
-
 bool shapes_unmarked(const shape_typ* s) {
   for (; s; s = s->next)
     if (s->check_marks) return false;
@@ -126,7 +105,7 @@ bool settled_fanout(const wire_typ* w) {
 
 bool passed_over(const wire_typ* w) {
   if (settled_fanout(w) || wire_is_degenerate(w)) return true;
-  if (ends_touch(w)) return true;
+  if (ends_touch(w->from, w->to)) return true;
   // The clean phase leaves a connection the breakup made alone when it is a
   // bundle member or its net is chained as a daisy.
   if (route_attempt.phase == 3 && (w->attempt_flags & wire_attempt_bits::kMade) &&
