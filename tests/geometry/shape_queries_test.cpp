@@ -9,7 +9,6 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "database/routing/router_state.h"
 #include "database/rules.h"
 #include "database/shapes/shape_chains.h"
 #include "database/shapes/shape_queries.h"
@@ -125,7 +124,7 @@ TEST(ShapeQueries, NewShapesAgainstTheNet) {
 }
 
 TEST(ShapeQueries, FixedTerminalShapes) {
-  net_typ mine, theirs;
+  net_typ theirs;
   term_typ t;
   t.pnet = &theirs;
   shape_typ* s = create_rect_shape(&t, OBJ_TERM, 0, 0, 10, 10, 1, 1);
@@ -133,18 +132,10 @@ TEST(ShapeQueries, FixedTerminalShapes) {
   s->setFixed(true);
   EXPECT_TRUE(s->isFixedTermShape());  // the mark decides whatever the terminal
   s->setFixed(false);
+  // A protected terminal (a typed via of the wiring, a protected pin) is
+  // still copper that the searches must see.
   t.setFixedFlag(true);
-  EXPECT_TRUE(s->isFixedTermShape());
-  t.pin_type = 8;
   EXPECT_FALSE(s->isFixedTermShape());
-  t.pin_type = 0;
-  router_one_net_mode = true;
-  router_current_net = &mine;
-  EXPECT_TRUE(s->isFixedTermShape());  // another net's protected terminal
-  router_current_net = &theirs;
-  EXPECT_FALSE(s->isFixedTermShape());  // the current net's is not
-  router_one_net_mode = false;
-  router_current_net = nullptr;
   shape_typ* w = new_shape();
   w->setObjKind(OBJ_WIRE);
   EXPECT_FALSE(w->isFixedTermShape());

@@ -3,7 +3,6 @@
 #include "runtime/ptrset.h"
 
 int smart_route_abort_state = 0;
-bool router_one_net_mode = false;
 net_typ* router_current_net = nullptr;
 bool power_cleanup_active = false;
 int router_pass_setting = 0;

@@ -16,7 +16,6 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
-#include "database/routing/router_state.h"
 #include "database/routing/pair_rules.h"
 #include "database/shapes/same_net.h"
 #include "database/shapes/shape_chains.h"
@@ -129,14 +128,13 @@ bool shape_owner_is_fixed(const shape_typ* s) {
   return !net || (net->flags & net_flags::kSkip);
 }
 
-bool shape_typ::isFixedTermShape() const {
-  if (fixed()) return true;
-  if (objKind() != OBJ_TERM || !p_object) return false;
-  const term_typ* t = term();
-  if (!t->fixed() || t->pin_type == 8) return false;
-  if (router_one_net_mode) return t->net() != router_current_net;
-  return true;
-}
+// Only the shape's own mark makes it a shape the searches pass over.  A
+// terminal's fixed flag is its protection summary: it tells the router not to
+// move or delete the terminal (the rip-up, the pushes and the clean-up ask it
+// for themselves), not that its copper is gone.  A protected via or pin stays
+// an obstacle to every other net and a target for its own, and the checker
+// keeps testing it (it skips a pair only when both sides are fixed objects).
+bool shape_typ::isFixedTermShape() const { return fixed(); }
 
 // -- duplicate checks ---------------------------------------------------------------------
 
