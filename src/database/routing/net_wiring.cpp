@@ -106,9 +106,15 @@ bool is_conductor_metal(const term_typ* t) {
   return t && t->node() == METAL && t->component() && (t->ttype & term_type::kConductor);
 }
 
-// Stand-in until the wiring clean-up trims wire ends at terminals: the ends
-// stay as they are.
-void adjust_wires_at_terminal(term_typ*, int, int) {}
+namespace {
+void (*wire_end_adjuster)(term_typ*, int, int) = nullptr;
+}  // namespace
+
+void set_wire_end_adjuster(void (*adjust)(term_typ*, int, int)) { wire_end_adjuster = adjust; }
+
+void adjust_wires_at_terminal(term_typ* term, int keep_ends, int rebuild) {
+  if (wire_end_adjuster) wire_end_adjuster(term, keep_ends, rebuild);
+}
 
 namespace {
 int (*length_rule_counter)() = nullptr;
