@@ -48,6 +48,10 @@ int mask_edge_length_check(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi);
 // wiring clean-up, a floor above, does the work through the hook; unset,
 // the ends stay as they are.
 void adjust_wires_at_terminal(term_typ* term, int keep_ends, int rebuild);
-void set_wire_end_adjuster(void (*adjust)(term_typ* term, int keep_ends, int rebuild));
-// The router option "trim_extensions" (on unless the control is set to 0).
+// The clean-up hands over its adjuster and the reader of its
+// "trim_extensions" switch, which the set command and the design's
+// controls write.
+void set_wire_end_adjuster(void (*adjust)(term_typ* term, int keep_ends, int rebuild), bool (*trim_on)());
+// The router option "trim_extensions": the clean-up's switch once it is in,
+// before that on unless the control is set to 0.
 bool trim_extensions_on();

@@ -623,7 +623,9 @@ void adjust_wire_ends_at_terminal(term_typ* term, int keep_ends, int rebuild) {
   adjust_ends(term, keep_ends, rebuild);
 }
 
-void install_wire_end_shrink_hook() { set_wire_end_adjuster(adjust_wire_ends_at_terminal); }
+void install_wire_end_shrink_hook() {
+  set_wire_end_adjuster(adjust_wire_ends_at_terminal, [] { return route_controls.trim_extensions; });
+}
 
 void shrink_wire_shapes(wire_typ* wire) {
   if (!wire || wire->fixed()) return;

@@ -237,4 +237,14 @@ TEST_F(wire_end_shrink, TheDatabaseCallReachesTheShrink) {
   EXPECT_EQ(w->shape->xhi, 10);
 }
 
+// The editors fit wire ends after an edit only while trim_extensions is on:
+// they read the switch the set command writes.
+TEST_F(wire_end_shrink, TheEditorsReadTheTrimSwitchTheSetCommandWrites) {
+  install_wire_end_shrink_hook();
+  for (bool on : {false, true}) {
+    route_controls.trim_extensions = on;
+    EXPECT_EQ(trim_extensions_on(), on);
+  }
+}
+
 }  // namespace
