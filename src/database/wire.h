@@ -143,7 +143,7 @@ struct wire_typ : public wire_base {
   uint8_t path_marks = 0;
   uint8_t routing_byte = 0;
   uint32_t kind = 0;
-  uint32_t end_marks = 0;  // bit 1 dangling
+  uint32_t end_marks = 0;  // bit 1 dangling, bit 8 shrunk (wire_typ::shrunk)
   wire_data_index_typ* data_index = nullptr;
   uint32_t routing_word1 = 0;
   uint32_t routing_word2 = 0;
@@ -204,6 +204,13 @@ struct wire_typ : public wire_base {
   shape_typ* reverseShapes();
   // Turns the wire round: its chain reversed, its ends exchanged.
   void invert();
+
+  // The wire received a narrowed piece where its end was shrunk to a
+  // narrower pad or wire: a width change by rule leaves its width alone
+  // when it ends on a pin.  Not copied with the attributes.
+  bool shrunk() const { return (end_marks & kShrunkMark) != 0; }
+  void setShrunk(bool on) { end_marks = on ? (end_marks | kShrunkMark) : (end_marks & ~kShrunkMark); }
+  static constexpr uint32_t kShrunkMark = 1u << 8;
 
   bool isUnrouted() const { return shape == nullptr; }
   bool isPointWire() const;

@@ -16,6 +16,13 @@ struct routing_controls {
   bool diagonals_forbidden = false;
   bool route_to_fanout_only = true;
   bool trim_extensions = true;
+  // Wire ends that overhang a narrower pad or wire are shrunk after a width
+  // change (and after each routing attempt in IC designs); plain vias count
+  // as pads for the trimming, and a wire end short of a via pad's far edge is
+  // extended to it.
+  bool shrink_wire = true;
+  bool shrink_wire_for_via = false;
+  bool extend_wire_for_via = true;
   bool reroute_order_viols = false;
   bool restrictive_order_viols = false;
   bool roundoff_rotation = false;

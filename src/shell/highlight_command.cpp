@@ -11,6 +11,7 @@
 #include "runtime/messages.h"
 #include "runtime/preprocessor.h"
 #include "reader/command_words.h"
+#include "route/cleanup/wire_end_shrink.h"
 #include "rules/select/highlight.h"
 
 namespace {
@@ -193,15 +194,15 @@ int cmd_highlight() {
   for (const word_code& row : kPlainRows)
     if (matches(kind, row)) return highlight_and_repaint(kind, row.code);
   // Stand-in until the test-point, diode, well-tie and gate checks, the
-  // wrong-width and unconnected-pin checks, the shield tie-down interval
-  // check and the stacked-via check exist: their kinds mark nothing.
+  // unconnected-pin check, the shield tie-down interval check and the
+  // stacked-via check exist: their kinds mark nothing.
   for (const word_code& row : kAwaited)
     if (matches(kind, row)) {
       repaint_view(2);
       return 0;
     }
-  if ((is_ic_mode() && word_prefix(kind, "wrong_width", 7)) ||
-      (dataprep_flag && word_prefix(kind, "unconnected_pins", 6))) {
+  if (is_ic_mode() && word_prefix(kind, "wrong_width", 7)) return change_width_by_rule_command(true);
+  if (dataprep_flag && word_prefix(kind, "unconnected_pins", 6)) {
     repaint_view(2);
     return 0;
   }

@@ -46,6 +46,7 @@
 #include "checks/conflict_check.h"
 #include "route/cleanup/via_usage.h"
 #include "route/cleanup/untangle_crossings.h"
+#include "route/cleanup/wire_end_shrink.h"
 #include "route/fanout/fanout_rule.h"
 #include "route/push/notch_removal.h"
 #include "route/push/unbend.h"
@@ -605,13 +606,16 @@ int word_criticize(const char*) {
   return run_kind(kKindCriticize);
 }
 int word_shrink_wire(const char*) {
-  // Stand-in until wiring clean-up shrinks wire ends at terminals
-  // (shrink_all_wires).
-  return step_not_built("shrink_wire", "wire-end shrinking");
+  begin_undoable_route("shrink_wire");
+  const int status = shrink_wire_command();
+  end_undoable_route();
+  return status;
 }
 int word_change_width_by_rule(const char*) {
-  // Stand-in until wiring clean-up changes widths by rule (change_width_by_rule).
-  return step_not_built("change_width_by_rule", "width change by rule");
+  begin_undoable_route("change_width_by_rule");
+  const int status = change_width_by_rule_command(false);
+  end_undoable_route();
+  return status;
 }
 int word_elongate(const char*) {
   // The lengths are planned afresh before the wires are fitted to their

@@ -122,7 +122,7 @@ void print_routing_settings() {
   flag("route_to_fanout_only", rc.route_to_fanout_only);
   line("noise_accumulation", cs.noise_accumulation ? "RSS" : "linear");
   flag("search_tapering", search_tapering);
-  if (ic) flag("shrink_wire_for_via", s.shrink_wire_for_via);
+  if (ic) flag("shrink_wire_for_via", rc.shrink_wire_for_via);
   line("sort_crosstalk_report", s.sort_crosstalk_report ? "by_noisiest_shapes" : "off");
   if (s.tandem_depth < 0) unspecified("tandem_depth", "<value>");
   else number("tandem_depth", s.tandem_depth);

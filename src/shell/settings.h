@@ -32,9 +32,6 @@ struct program_settings {
   bool enforce_use_array_rule = false;
   bool pin_optimization = false;
   bool groute_add_multiple_layer = false;
-  bool shrink_wire = true;
-  bool shrink_wire_for_via = false;
-  bool extend_wire_for_via = true;
   bool unknown_user_property_warning = true;
   bool short_groups = false;
   bool flag_acute = false;

@@ -106,9 +106,19 @@ bool is_conductor_metal(const term_typ* t) {
   return t && t->node() == METAL && t->component() && (t->ttype & term_type::kConductor);
 }
 
-// Stand-in until the wiring clean-up trims wire ends at terminals: the ends
-// stay as they are.
-void adjust_wires_at_terminal(term_typ*, int, int) {}
+namespace {
+void (*wire_end_adjuster)(term_typ*, int, int) = nullptr;
+bool (*trim_switch)() = nullptr;
+}  // namespace
+
+void set_wire_end_adjuster(void (*adjust)(term_typ*, int, int), bool (*trim_on)()) {
+  wire_end_adjuster = adjust;
+  trim_switch = trim_on;
+}
+
+void adjust_wires_at_terminal(term_typ* term, int keep_ends, int rebuild) {
+  if (wire_end_adjuster) wire_end_adjuster(term, keep_ends, rebuild);
+}
 
 namespace {
 int (*length_rule_counter)() = nullptr;
@@ -125,4 +135,4 @@ int length_stub_check() { return length_rule_counter ? length_rule_counter() : 0
 int report_weak_connections(bool) { return 0; }
 int mask_edge_length_check(int32_t, int32_t, int32_t, int32_t) { return 0; }
 
-bool trim_extensions_on() { return get_ctrl_value("trim_extensions") != 0; }
+bool trim_extensions_on() { return trim_switch ? trim_switch() : get_ctrl_value("trim_extensions") != 0; }

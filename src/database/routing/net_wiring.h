@@ -42,8 +42,16 @@ int length_stub_check();
 void set_length_rule_counter(int (*count)());
 int report_weak_connections(bool flag);
 int mask_edge_length_check(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi);
-// Trims or extends the wire ends at a terminal (IC designs with the
-// "trim_extensions" option).
-void adjust_wires_at_terminal(term_typ* term, int a, int b);
-// The router option "trim_extensions" (on unless the control is set to 0).
+// Fits the wire ends at a terminal after its wires changed: end extensions
+// re-fitted and overhangs over narrower pads and wires shrunk (keep_ends 1
+// only shrinks; rebuild first rebuilds the terminal's wire links).  The
+// wiring clean-up, a floor above, does the work through the hook; unset,
+// the ends stay as they are.
+void adjust_wires_at_terminal(term_typ* term, int keep_ends, int rebuild);
+// The clean-up hands over its adjuster and the reader of its
+// "trim_extensions" switch, which the set command and the design's
+// controls write.
+void set_wire_end_adjuster(void (*adjust)(term_typ* term, int keep_ends, int rebuild), bool (*trim_on)());
+// The router option "trim_extensions": the clean-up's switch once it is in,
+// before that on unless the control is set to 0.
 bool trim_extensions_on();
