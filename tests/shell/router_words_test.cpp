@@ -157,7 +157,6 @@ TEST_F(RouterWords, WordsWaitingOnTheirStepSayWhatTheyWaitOn) {
       {"reform_conflicts 3", "reform_conflicts changed nothing: conflict re-forming is not built"},
       {"shrink_wire", "shrink_wire changed nothing: wire-end shrinking is not built"},
       {"change_width_by_rule", "change_width_by_rule changed nothing: width change by rule is not built"},
-      {"pre_route_compaction", "pre_route_compaction changed nothing: compaction is not built"},
       {"rebus", "rebus changed nothing: bus jog marking is not built"},
       {"unbreakout", "unbreakout changed nothing: breakout protection is not built"},
   };

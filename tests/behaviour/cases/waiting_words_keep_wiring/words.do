@@ -5,7 +5,6 @@ balloon 20
 reform_conflicts 3
 shrink_wire
 change_width_by_rule
-pre_route_compaction
 rebus
 unbreakout
 write wire kept.w
