@@ -2,7 +2,8 @@
 // constraints d(b) - d(a) >= separation - gap; since no separation exceeds
 // its gap, leaving everything where it is always satisfies them, and the
 // longest paths from either boundary give the furthest each group may go
-// towards it.
+// towards it.  Members of one group that lie on both sides of another
+// (a block between two runs of one rigid wire) only bound its room.
 #include <algorithm>
 #include <limits>
 #include <vector>
@@ -55,125 +56,80 @@ group_graph make_groups(cp_graph& g, bool variable_size) {
   return gg;
 }
 
-// Strongly connected groups (Tarjan, without recursion): the members of a
-// cycle cannot be ordered along the axis and are joined.  True when some
-// were joined.
-bool join_cycles(cp_graph& g, const group_graph& gg) {
-  const int n = gg.count;
-  std::vector<int> index(n, -1), low(n, 0), stack;
-  std::vector<bool> on_stack(n, false);
-  std::vector<int> component(n, -1);
-  int counter = 0, components = 0;
-  struct frame {
-    int group;
-    size_t next_edge;
-  };
-  for (int start = 0; start < n; ++start) {
-    if (index[start] >= 0) continue;
-    std::vector<frame> calls{{start, 0}};
-    index[start] = low[start] = counter++;
-    stack.push_back(start);
-    on_stack[start] = true;
-    while (!calls.empty()) {
-      frame& f = calls.back();
-      if (f.next_edge < gg.out[f.group].size()) {
-        const int w = gg.edges[gg.out[f.group][f.next_edge++]].to;
-        if (index[w] < 0) {
-          index[w] = low[w] = counter++;
-          stack.push_back(w);
-          on_stack[w] = true;
-          calls.push_back({w, 0});
-        } else if (on_stack[w]) {
-          low[f.group] = std::min(low[f.group], index[w]);
-        }
-        continue;
-      }
-      const int v = f.group;
-      calls.pop_back();
-      if (!calls.empty()) low[calls.back().group] = std::min(low[calls.back().group], low[v]);
-      if (low[v] != index[v]) continue;
-      for (;;) {
-        const int w = stack.back();
-        stack.pop_back();
-        on_stack[w] = false;
-        component[w] = components;
-        if (w == v) break;
-      }
-      ++components;
+constexpr int64_t kNone = std::numeric_limits<int64_t>::min() / 4;
+
+// Raises values along the edges until every edge holds (a longest-path
+// relaxation from the pinned groups).  With no edge weight above 0 no
+// cycle can raise a value for ever: a group enclosed by another is held
+// between its walls, not fused with them.
+void raise_along_edges(const group_graph& gg, const std::vector<bool>& pinned, std::vector<int64_t>& value) {
+  std::vector<int> queue;
+  std::vector<bool> queued(gg.count, false);
+  for (int v = 0; v < gg.count; ++v)
+    if (value[v] != kNone) queue.push_back(v), queued[v] = true;
+  for (size_t k = 0; k < queue.size(); ++k) {
+    const int u = queue[k];
+    queued[u] = false;
+    for (int ei : gg.out[u]) {
+      const group_edge& e = gg.edges[ei];
+      if (pinned[e.to] || value[u] + e.weight <= value[e.to]) continue;
+      value[e.to] = value[u] + e.weight;
+      if (!queued[e.to]) queue.push_back(e.to), queued[e.to] = true;
     }
   }
-  if (components == n) return false;
-  std::vector<int> first_node(components, -1);
-  for (int i = 0; i < static_cast<int>(gg.of_node.size()); ++i) {
-    const int c = component[gg.of_node[i]];
-    if (first_node[c] < 0) first_node[c] = i;
-    else g.join(first_node[c], i);
-  }
-  return true;
 }
 
-std::vector<int> topological_order(const group_graph& gg) {
-  std::vector<int> pending(gg.count, 0), order;
-  for (const group_edge& e : gg.edges) ++pending[e.to];
-  for (int i = 0; i < gg.count; ++i)
-    if (pending[i] == 0) order.push_back(i);
-  for (size_t k = 0; k < order.size(); ++k)
-    for (int ei : gg.out[order[k]])
-      if (--pending[gg.edges[ei].to] == 0) order.push_back(gg.edges[ei].to);
-  return order;
+// The same against the edges, lowering values from the far side.
+void lower_against_edges(const group_graph& gg, const std::vector<bool>& pinned, std::vector<int64_t>& value) {
+  std::vector<int> queue;
+  std::vector<bool> queued(gg.count, false);
+  for (int v = 0; v < gg.count; ++v)
+    if (value[v] != -kNone) queue.push_back(v), queued[v] = true;
+  for (size_t k = 0; k < queue.size(); ++k) {
+    const int v = queue[k];
+    queued[v] = false;
+    for (int ei : gg.in[v]) {
+      const group_edge& e = gg.edges[ei];
+      if (pinned[e.from] || value[v] - e.weight >= value[e.from]) continue;
+      value[e.from] = value[v] - e.weight;
+      if (!queued[e.from]) queue.push_back(e.from), queued[e.from] = true;
+    }
+  }
 }
 
 }  // namespace
 
 int32_t solve_graph(cp_graph& g, bool variable_size, int32_t target_size) {
-  group_graph gg = make_groups(g, variable_size);
-  while (join_cycles(g, gg)) gg = make_groups(g, variable_size);
-  const std::vector<int> order = topological_order(gg);
+  const group_graph gg = make_groups(g, variable_size);
   const int high = gg.of_node[g.high];
   const int64_t extent = static_cast<int64_t>(g.nodes[g.high].along_lo) - g.nodes[g.low].along_lo;
-  constexpr int64_t kNone = std::numeric_limits<int64_t>::min() / 4;
 
   // Packed towards the low boundary.
   std::vector<int64_t> lowest(gg.count, kNone);
-  for (int v : order) {
-    if (gg.fixed[v] || gg.in[v].empty()) {
-      lowest[v] = 0;
-      continue;
-    }
-    for (int ei : gg.in[v]) lowest[v] = std::max(lowest[v], lowest[gg.edges[ei].from] + gg.edges[ei].weight);
-  }
+  for (int v = 0; v < gg.count; ++v)
+    if (gg.fixed[v]) lowest[v] = 0;
+  raise_along_edges(gg, gg.fixed, lowest);
+  for (int64_t& v : lowest)
+    if (v == kNone) v = 0;
+
   std::vector<int64_t> chosen = lowest;
-  if (variable_size && target_size <= 0) {
-    // Nothing to spread over: the packed places are the result.
-  } else {
+  if (!variable_size || target_size > 0) {
+    // Spread between the two boundaries: each group midway between
+    // packed low and packed high, then raised where a group below took
+    // more room.
     const int64_t high_shift = variable_size ? std::max<int64_t>(target_size - extent, lowest[high]) : 0;
+    std::vector<bool> pinned = gg.fixed;
+    pinned[high] = true;
     std::vector<int64_t> highest(gg.count, -kNone);
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-      const int v = *it;
-      if (v == high) {
-        highest[v] = high_shift;
-        continue;
-      }
-      if (gg.fixed[v] || gg.out[v].empty()) {
-        highest[v] = gg.fixed[v] ? 0 : lowest[v];
-        continue;
-      }
-      for (int ei : gg.out[v]) highest[v] = std::min(highest[v], highest[gg.edges[ei].to] - gg.edges[ei].weight);
+    for (int v = 0; v < gg.count; ++v)
+      if (pinned[v]) highest[v] = v == high ? high_shift : 0;
+    lower_against_edges(gg, pinned, highest);
+    for (int v = 0; v < gg.count; ++v) {
+      if (pinned[v]) chosen[v] = v == high ? high_shift : 0;
+      else if (highest[v] == -kNone) chosen[v] = lowest[v];
+      else chosen[v] = lowest[v] + (highest[v] - lowest[v]) / 2;
     }
-    // Midway, then raised where a group below already took more room.
-    for (int v : order) {
-      if (v == high) {
-        chosen[v] = high_shift;
-        continue;
-      }
-      if (gg.fixed[v]) {
-        chosen[v] = 0;
-        continue;
-      }
-      int64_t d = lowest[v] + (highest[v] - lowest[v]) / 2;
-      for (int ei : gg.in[v]) d = std::max(d, chosen[gg.edges[ei].from] + gg.edges[ei].weight);
-      chosen[v] = d;
-    }
+    raise_along_edges(gg, pinned, chosen);
   }
   for (size_t i = 0; i < g.nodes.size(); ++i) g.nodes[i].displacement = static_cast<int32_t>(chosen[gg.of_node[i]]);
   return static_cast<int32_t>(extent + chosen[high]);

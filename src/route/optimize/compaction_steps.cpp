@@ -16,6 +16,7 @@
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/placement_hooks.h"
+#include "database/rules.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
@@ -89,12 +90,11 @@ bool term_box(const term_typ* t, int32_t half_width, box_typ* out) {
   return true;
 }
 
-int32_t layer_pitch(int z) {
-  const layer_route_fields& r = layer_route(z);
-  if (r.pitch > 0) return r.pitch;
-  if (r.wire_width + r.clearance > 0) return r.wire_width + r.clearance;
-  const layer_route_fields& d = layer_route(0);
-  return std::max(1, d.pitch > 0 ? d.pitch : d.wire_width + d.clearance);
+// The pitch of a layer's wire grid, else the width and clearance of its
+// rule: the room one track takes.
+int32_t track_pitch(int z) {
+  if (layer_route(z).pitch > 0) return layer_route(z).pitch;
+  return std::max<int32_t>(1, layer_pitch(z));
 }
 
 bool routing_layer(int z) {
@@ -111,13 +111,13 @@ void set_track_pitch(cp_graph& g, int direction) {
   int32_t first_routing = 0;
   for (int z = 1; z <= design_layer_count; ++z) {
     if (!routing_layer(z)) continue;
-    if (first_routing == 0) first_routing = layer_pitch(z);
+    if (first_routing == 0) first_routing = track_pitch(z);
     if (layer_record(z)->direction != wanted) continue;
     if (reference == 0) {
-      reference = layer_pitch(z);
+      reference = track_pitch(z);
       equivalent = 1.0;
     } else {
-      equivalent += static_cast<double>(reference) / layer_pitch(z);
+      equivalent += static_cast<double>(reference) / track_pitch(z);
     }
   }
   // Layers without a direction of their own route both ways: with none
@@ -161,6 +161,10 @@ std::vector<axis_box> open_connections(int direction) {
 cp_graph build_design_graph(int direction, const settings& s, bool move_wires) {
   cp_graph g;
   g.enlargement = s.enlargement;
+  // The pitches are those of the design's own rules, compiled now if a
+  // change left them stale.
+  refresh_stale_rules();
+  set_rules_for_wire(nullptr);
   set_track_pitch(g, direction);
   // Stand-in until compaction runs global routing between its steps
   // (groute_pass): no global cell bounds the gaps, so every gap with more

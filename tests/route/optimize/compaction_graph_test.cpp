@@ -196,9 +196,9 @@ TEST(compaction_solve, GroupsMoveAsOne) {
 }
 
 // Two groups that each lie beyond the other (one member of each above a
-// member of the other) cannot be ordered: they are joined and keep their
-// offset, and nothing overlaps.
-TEST(compaction_solve, CrossedGroupsAreJoined) {
+// member of the other) keep both orders; a block held between two runs of
+// one fixed group still moves within the room they leave it.
+TEST(compaction_solve, InterleavedGroupsBoundEachOther) {
   cp_graph g = graph();
   const int a1 = g.add_node(box(100, 200, 0, 100));
   const int a2 = g.add_node(box(600, 700, 500, 600));
@@ -208,9 +208,21 @@ TEST(compaction_solve, CrossedGroupsAreJoined) {
   g.join(b1, b2);
   compaction::link_neighbours(g, 0, 1000, 40, all_spare);
   compaction::solve_graph(g, true, 0);
-  EXPECT_EQ(g.nodes[a1].displacement, g.nodes[b1].displacement);
-  EXPECT_EQ(g.nodes[a2].displacement, g.nodes[b2].displacement);
+  EXPECT_EQ(g.nodes[a1].displacement, g.nodes[a2].displacement);
+  EXPECT_EQ(g.nodes[b1].displacement, g.nodes[b2].displacement);
   EXPECT_EQ(g.nodes[a1].displacement, -60);
+  EXPECT_EQ(g.nodes[b1].displacement, -220);  // 40 above a1
+
+  cp_graph h = graph();
+  const int bottom = h.add_node(box(100, 150, 0, 1000, node_kind::segment, true));
+  const int top = h.add_node(box(800, 850, 0, 1000, node_kind::segment, true));
+  const int block = h.add_node(box(300, 400, 400, 600));
+  h.join(bottom, top);
+  compaction::link_neighbours(h, 0, 1000, 40, all_spare);
+  compaction::solve_graph(h, false, 0);
+  // Room from 190 up to 760: packed low -110, packed high +360.
+  EXPECT_EQ(h.nodes[block].displacement, 125);
+  EXPECT_EQ(h.nodes[top].displacement, 0);
 }
 
 // Whatever the mode, no edge ends up closer than its separation.

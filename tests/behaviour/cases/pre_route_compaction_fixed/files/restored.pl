@@ -6,6 +6,7 @@
    (place U1 5000 5000 front  0 )
    (place U2 5000 19000 front  0 )
    (place U3 24000 5000 front  0 )
-   (place U4 24000 19000 front  0)
+   (place U4 24000 19000 front  0 )
+   (place U5 15000 7000 front  0)
   )
  ) 
