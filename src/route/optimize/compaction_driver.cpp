@@ -159,8 +159,10 @@ void run_compaction(bool move_wires) {
     return;
   }
 
-  // Stand-in until compaction runs global routing before each step
-  // (groute_pass): the steps estimate the room of each gap themselves.
+  // Stand-in until global routing answers the room of a box
+  // (groute_box_capacity): a global-routing pass before each step would
+  // give the step nothing it could read, so none is run and the steps
+  // estimate the room of each gap themselves.
   for (int pass = 1; pass <= s.pass_count && !stopped(); ++pass) {
     gui_set_variable_int("route_pass", pass);
     for (int j = 0; j < 4 && s.directions[j] != 0 && !stopped(); ++j)

@@ -166,9 +166,10 @@ cp_graph build_design_graph(int direction, const settings& s, bool move_wires) {
   refresh_stale_rules();
   set_rules_for_wire(nullptr);
   set_track_pitch(g, direction);
-  // Stand-in until compaction runs global routing between its steps
-  // (groute_pass): no global cell bounds the gaps, so every gap with more
-  // room than it needs is brought down to the floor of two tracks.
+  // Stand-in until global routing answers the room of a box
+  // (groute_box_capacity): no global cell is laid over the design, so
+  // every gap with more room than it needs comes down to the floor of two
+  // tracks.
   g.tile_size = 0;
 
   const double threshold = large_component_area();
