@@ -20,7 +20,6 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "route/cleanup/refresh.h"
 #include "route/global/groute_search.h"
 #include "route/optimize/alignment.h"
 #include "route/optimize/compaction_run.h"
@@ -422,7 +421,9 @@ bool compaction_step(int direction, const settings& s, bool move_wires, run_tall
   for (const wire_plan& p : plans) redraw_wire(p);
   if (!plans.empty()) tally.wiring_changed = true;
   if (moved_here > 0) emit_message("compactMovedNumber", format_int(moved_here));
-  if (moved_here > 0 || !plans.empty()) refresh_routing_data(false);
+  // The connections keep their terminals, which moved with their owners:
+  // the refresh of a design read is not run here, as it would add a second
+  // set of open connections beside the ones the nets keep.
   return true;
 }
 
