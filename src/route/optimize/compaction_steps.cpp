@@ -176,6 +176,13 @@ cp_graph build_design_graph(int direction, const settings& s, bool move_wires) {
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     box_typ b;
     if (!component_box(c, b)) continue;
+    // The component's own copper moves with it and must keep clear too.
+    for (const term_typ* t = c->conductors; t; t = t->next_in_list) {
+      box_typ cb;
+      if (!t->shape || !term_box(t, 0, &cb)) continue;
+      b.xlo = std::min(b.xlo, cb.xlo), b.ylo = std::min(b.ylo, cb.ylo);
+      b.xhi = std::max(b.xhi, cb.xhi), b.yhi = std::max(b.yhi, cb.yhi);
+    }
     if (!inside_boundary(b)) {
       if (off_board++ < 6) gui_beep();
       emit_message("compactOffBoard", c->name() ? c->name() : "");
@@ -203,7 +210,14 @@ cp_graph build_design_graph(int direction, const settings& s, bool move_wires) {
       }
     }
     for (term_typ* t = n->first_term; t; t = t->pterm) {
-      if (!wire_terminal(t)) continue;
+      if (!wire_terminal(t)) {
+        // Planes and other copper of the net that belongs to no component
+        // stay where they are; what touches them stays with them.
+        if (t->component() || t->isPinOrSmd()) continue;
+        for (shape_typ* p = t->shape; p; p = p->next)
+          g.add_node(make_node(node_kind::terminal, p, to_axis(direction, p->xlo, p->ylo, p->xhi, p->yhi), true));
+        continue;
+      }
       bool has_movable = false;
       int32_t half = 1;
       for (const wire_typ* w = n->first_wire; w; w = w->next_in_net) {
