@@ -51,7 +51,11 @@
 #include "route/push/notch_removal.h"
 #include "route/push/unbend.h"
 #include "route/push/pin_exits.h"
+#include "route/optimize/compaction_model.h"
+#include "route/optimize/compaction_run.h"
 #include "route/optimize/corners.h"
+#include "place/commands/place_ops.h"
+#include "shell/settings.h"
 #include "route/optimize/criticize.h"
 #include "route/optimize/testpoints.h"
 #include "route/optimize/padstack_reduction.h"
@@ -628,9 +632,114 @@ int word_elongate(const char*) {
   check_all_conflicts(0);
   return 0;
 }
+// pre_route_compaction [passes] { ( option ) }
+int compaction_option_error(const char* context, const char* word) {
+  show_token_error_context(true);
+  emit_message("unknownOption", context, word);
+  return 1;
+}
+
+int compaction_not_positive(const char* token, const char* context) {
+  show_token_error_context(true);
+  emit_message("tokenNotPositiveInt", token, context);
+  return 1;
+}
+
+// x_change and y_change: a dimension added to the extent, or with
+// "percent" the typed number as a percentage of it.
+int read_compaction_change(const char* name, int32_t extent, int32_t* target, char* token) {
+  int value = 0;
+  if (read_dimension(&value) != 0) return 1;
+  if (read_word(token) != 0) return report_unexpected_eof("pre_route_compaction");
+  if (is_close(token)) {
+    unread_token();
+    *target = extent + value;
+    return 0;
+  }
+  if (!word_prefix(token, "percent", 4)) return compaction_option_error(name, token);
+  const double typed = static_cast<double>(value) / master_resolution();
+  *target = static_cast<int32_t>(extent * (1.0 + typed / 100.0));
+  return 0;
+}
+
+int parse_pre_route_compaction() {
+  using compaction::add_direction_word;
+  compaction::reset_settings();
+  compaction::settings& s = compaction::current_settings();
+  char token[kTokenBuffer];
+  int code = 0;
+  while (read_token(&code, token) == 0) {
+    if (code == TOKEN_INT) {
+      const int passes = std::atoi(token);
+      if (passes < 1) return compaction_not_positive(token, "pre_route_compaction");
+      s.pass_count = passes;
+      continue;
+    }
+    if (!is_open(token)) return report_expected_parens(token, "pre_route_compaction");
+    if (read_word(token) != 0) return report_unexpected_eof("pre_route_compaction");
+    char value[kTokenBuffer];
+    if (word_prefix(token, "design_size", 6)) {
+      if (read_word(value) != 0) return report_unexpected_eof("pre_route_compaction");
+      if (word_prefix(value, "variable", 4)) s.variable_size = true;
+      else if (word_is(value, "fixed")) s.variable_size = false;
+      else return compaction_option_error("design_size", value);
+    } else if (word_prefix(token, "x_change", 4)) {
+      if (read_compaction_change("x_change", design_bounds.xhi - design_bounds.xlo, &s.x_target, value) != 0) return 1;
+    } else if (word_prefix(token, "y_change", 4)) {
+      if (read_compaction_change("y_change", design_bounds.yhi - design_bounds.ylo, &s.y_target, value) != 0) return 1;
+    } else if (word_prefix(token, "conduit_enlargement", 6)) {
+      if (read_word(value, 0) != 0) return report_unexpected_eof("pre_route_compaction");
+      char* end = nullptr;
+      const long percent = std::strtol(value, &end, 10);
+      if (end == value || *end != '\0') return 1;
+      if (percent < 0 && !trace_output_on) return compaction_not_positive(value, "conduit_enlargement");
+      s.enlargement = std::max(0.0, 1.0 + static_cast<double>(percent) * 0.01);
+    } else if (word_prefix(token, "groute_pass", 6)) {
+      if (read_word(value) != 0) return report_unexpected_eof("pre_route_compaction");
+      char* end = nullptr;
+      const long passes = std::strtol(value, &end, 10);
+      if (end == value || *end != '\0') return 1;
+      if (passes < 1) return compaction_not_positive(value, "groute_pass");
+      s.groute_passes = static_cast<int>(passes);
+    } else if (word_prefix(token, "ignore_standard_cell_in_conduit", 6)) {
+      if (read_word(value) != 0) return report_unexpected_eof("pre_route_compaction");
+      if (strcasecmp(value, "on") == 0) s.ignore_standard_cells = true;
+      else if (strcasecmp(value, "off") != 0) return compaction_option_error("ignore_standard_cell_in_conduit", value);
+    } else if (word_prefix(token, "direction", 6)) {
+      for (;;) {
+        if (read_word(value) != 0) return report_unexpected_eof("pre_route_compaction");
+        if (is_close(value)) {
+          unread_token();
+          break;
+        }
+        if (std::strspn(value, "vVhH") != std::strlen(value)) return compaction_option_error("pre_route_compaction", value);
+        if (!add_direction_word(s, value)) {
+          emit_message("exceedCompactOption");
+          return 1;
+        }
+      }
+    } else {
+      return compaction_option_error("pre_route_compaction", token);
+    }
+    if (read_word(token) != 0) return report_unexpected_eof("pre_route_compaction");
+    if (!is_close(token)) return report_expected_parens(token, "pre_route_compaction");
+  }
+  if (!compaction::finish_directions(s)) {
+    emit_message("exceedCompactOption");
+    return 1;
+  }
+  return 0;
+}
+
 int word_pre_route_compaction(const char*) {
-  // Stand-in until post-route optimisation compacts (prepare_compaction).
-  return step_not_built("pre_route_compaction", "compaction");
+  if (parse_pre_route_compaction() != 0) return 1;
+  // Components move through placement, so that undo puts them back.
+  compaction::hooks.move_component = plc_undoable_move_comp;
+  begin_undoable_route("pre_route_compaction");
+  compaction::run_compaction(settings.compact_move_wires);
+  end_undoable_route();
+  check_all_conflicts(0);
+  return 0;
 }
 int word_pin_optimization(const char*) {
   // Stand-in until IC pin optimisation has a command (pin_optimization_command).

@@ -8,6 +8,7 @@
 
 #include "database/design.h"
 #include "route/control/route_words.h"
+#include "route/optimize/compaction_model.h"
 #include "route/optimize/corners.h"
 #include "route/control/smart_route.h"
 #include "rules/rule_record.h"
@@ -95,6 +96,24 @@ TEST_F(RouterWords, BadFormsAreReportedByTheOptionAtFault) {
       {"smart_route (min_via_grid 10 (direction z))", "Unrecognized direction option z"},
       {"spaceroute", "The spaceroute command is an internal command and requires view_engr"},
       {"spc_dbg toggle", "The spc_dbg command is an internal command and requires view_engr"},
+      {"pre_route_compaction 0", "Expected positive integer, saw 0 while parsing pre_route_compaction"},
+      {"pre_route_compaction design_size", "Expected ( or ), saw design_size while parsing pre_route_compaction"},
+      {"pre_route_compaction (design_size huge)", "Unrecognized design_size option huge"},
+      {"pre_route_compaction (design_size fixed", "Unexpected end of file while parsing pre_route_compaction"},
+      {"pre_route_compaction (direction VHX)", "Unrecognized pre_route_compaction option VHX"},
+      {"pre_route_compaction (direction VH VHV)", "Maximum four of [v|h] can be specified"},
+      {"pre_route_compaction (design_size variable) (direction V V)", "Maximum four of [v|h] can be specified"},
+      {"pre_route_compaction (design_size variable) (direction VHV)", "Maximum four of [v|h] can be specified"},
+      {"pre_route_compaction (direction V", "Unexpected end of file while parsing pre_route_compaction"},
+      {"pre_route_compaction (groute_pass 0)", "Expected positive integer, saw 0 while parsing groute_pass"},
+      {"pre_route_compaction (groute_pass two)", ""},
+      {"pre_route_compaction (conduit_enlargement -5)",
+       "Expected positive integer, saw -5 while parsing conduit_enlargement"},
+      {"pre_route_compaction (x_change 10 pct)", "Unrecognized x_change option pct"},
+      {"pre_route_compaction (y_change 5 wide)", "Unrecognized y_change option wide"},
+      {"pre_route_compaction (ignore_standard_cell_in_conduit maybe)",
+       "Unrecognized ignore_standard_cell_in_conduit option maybe"},
+      {"pre_route_compaction (wobble 3)", "Unrecognized pre_route_compaction option wobble"},
   };
   for (const bad& c : cases) {
     SCOPED_TRACE(c.line);
@@ -155,7 +174,6 @@ TEST_F(RouterWords, WordsWaitingOnTheirStepSayWhatTheyWaitOn) {
   const waiting cases[] = {
       {"balloon 20", "balloon changed nothing: wire ballooning is not built"},
       {"reform_conflicts 3", "reform_conflicts changed nothing: conflict re-forming is not built"},
-      {"pre_route_compaction", "pre_route_compaction changed nothing: compaction is not built"},
       {"rebus", "rebus changed nothing: bus jog marking is not built"},
       {"unbreakout", "unbreakout changed nothing: breakout protection is not built"},
   };
@@ -168,6 +186,52 @@ TEST_F(RouterWords, WordsWaitingOnTheirStepSayWhatTheyWaitOn) {
     EXPECT_EQ(out.find("Syntax error"), std::string::npos) << out;
   }
   EXPECT_EQ(get_ctrl_value("reform_conflicts"), 3);
+}
+
+// The compaction word starts from the defaults every time and leaves what
+// its options asked for the run.
+TEST_F(RouterWords, CompactionOptionsSetTheRun) {
+  struct bounds_guard {
+    design_box saved = design_bounds;
+    ~bounds_guard() { design_bounds = saved; }
+  } guard;
+  design_bounds = design_box{0, 0, 10000, 8000};
+  const int32_t unit = master_resolution();
+  struct accepted {
+    const char* line;
+    const char* directions;
+    int passes;
+    bool variable;
+    int groute;
+    double enlargement;
+    int32_t x_target, y_target;
+    bool ignore;
+  };
+  const accepted cases[] = {
+      {"pre_route_compaction", "VH", 1, false, 2, 1.05, 0, 0, false},
+      {"pre_route_compaction 3 (direction vhVH) (groute_pass 4) (conduit_enlargement 20)", "VHVH", 3, false, 4, 1.2, 0,
+       0, false},
+      {"pre_route_compaction (design_size varia) (direction h)", "H", 1, true, 2, 1.05, 0, 0, false},
+      {"pre_route_compaction (design_size variable) (direction H V) (x_change 10 percent) (y_change -100)", "HV", 1,
+       true, 2, 1.05, 11000, 8000 - 100 * unit, false},
+      {"pre_route_compaction (ignore_standard_cell_in_conduit ON) (direction V)", "V", 1, false, 2, 1.05, 0, 0, true},
+      {"pre_route_compaction (ignore_standard_cell_in_conduit off) 2", "VH", 2, false, 2, 1.05, 0, 0, false},
+  };
+  for (const accepted& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string out;
+    EXPECT_EQ(run(c.line, &out), 0) << out;
+    const compaction::settings& s = compaction::current_settings();
+    EXPECT_STREQ(compaction::direction_text(s), c.directions);
+    EXPECT_EQ(s.pass_count, c.passes);
+    EXPECT_EQ(s.variable_size, c.variable);
+    EXPECT_EQ(s.groute_passes, c.groute);
+    EXPECT_DOUBLE_EQ(s.enlargement, c.enlargement);
+    EXPECT_EQ(s.x_target, c.x_target);
+    EXPECT_EQ(s.y_target, c.y_target);
+    EXPECT_EQ(s.ignore_standard_cells, c.ignore);
+    EXPECT_NE(out.find("Pre_route_compaction: SUMMARY"), std::string::npos) << out;
+  }
 }
 
 TEST_F(RouterWords, CornerWordsLeaveTheirStyleForTheCornerPass) {

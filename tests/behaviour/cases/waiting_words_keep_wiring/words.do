@@ -3,7 +3,6 @@ untangle
 tangle
 balloon 20
 reform_conflicts 3
-pre_route_compaction
 rebus
 unbreakout
 write wire kept.w

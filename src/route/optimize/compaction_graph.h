@@ -1,0 +1,82 @@
+// The constraint graph of one compaction direction and its solve.
+//
+// Coordinates are taken along the axis of motion ("along": y for V, x for
+// H) and across it.  Every object that may move is a node with its box;
+// an edge runs from a node to each object that faces it on its far side
+// with nothing in between, and from the low boundary to every node and
+// from every node to the high boundary.  Objects whose boxes touch are
+// joined into one group and keep their offset; so are the members of a
+// user's alignment group of the axis.  The solve gives each group one
+// displacement that keeps every edge's separation.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <vector>
+
+namespace compaction {
+
+constexpr int32_t kSpareUnknown = std::numeric_limits<int32_t>::min();
+
+enum class node_kind : uint8_t { boundary, component, segment, terminal };
+
+struct cp_edge {
+  int target = -1;
+  int32_t own_face = 0;     // the facing edge of the node (its far side)
+  int32_t target_face = 0;  // the facing edge of the target (its near side)
+  int32_t spare = kSpareUnknown;
+  int32_t separation = 0;
+};
+
+struct cp_node {
+  node_kind kind = node_kind::boundary;
+  void* object = nullptr;  // place_typ, shape_typ or term_typ
+  int32_t along_lo = 0, along_hi = 0;
+  int32_t across_lo = 0, across_hi = 0;
+  bool fixed = false;
+  std::vector<cp_edge> far;  // to the neighbours on the far side
+  int32_t displacement = 0;
+};
+
+struct cp_graph {
+  std::vector<cp_node> nodes;
+  int low = -1, high = -1;  // the boundary nodes
+  double track_width = 1.0;
+  int32_t min_channel = 2;
+  int32_t tile_size = 0;
+  double enlargement = 1.05;
+  // The group of each node (a union-find forest over the node indexes).
+  std::vector<int> parent;
+
+  int add_node(const cp_node& node);
+  int group_of(int node);
+  void join(int a, int b);
+};
+
+// The separation an edge keeps between its two faces: the gap less the
+// spare tracks' width, enlarged by the factor and never below the minimum
+// channel (or the gap itself when that is smaller than a global cell and
+// no wire is at either end).  A gap never grows.
+int32_t edge_separation(const cp_graph& g, int32_t gap, int32_t spare, bool wire_end);
+
+// The spare tracks across a gap box (along_lo, along_hi, across_lo,
+// across_hi), or kSpareUnknown.
+using spare_tracks_fn = std::function<int32_t(int32_t, int32_t, int32_t, int32_t)>;
+
+// Adds the two boundary nodes at the axis' ends, then the edges between
+// facing nodes and to the boundaries, with their separations; touching
+// nodes are joined.  Nodes lying within the reach across the axis of each
+// other count as facing.
+void link_neighbours(cp_graph& g, int32_t boundary_lo, int32_t boundary_hi, int32_t reach,
+                     const spare_tracks_fn& spare_tracks);
+
+// Fixed size: every group is placed midway between where it would be
+// packed against the low boundary and where against the high one.
+// Variable size: every group is packed towards the low boundary; with a
+// target size above 0 they are placed midway inside it instead.  The
+// displacements are written to the nodes; the result is the new extent of
+// the axis (the high boundary's displacement added to the old extent).
+int32_t solve_graph(cp_graph& g, bool variable_size, int32_t target_size);
+
+}  // namespace compaction

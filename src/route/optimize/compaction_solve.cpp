@@ -1,0 +1,138 @@
+// The solve of one direction.  The groups form a graph of difference
+// constraints d(b) - d(a) >= separation - gap; since no separation exceeds
+// its gap, leaving everything where it is always satisfies them, and the
+// longest paths from either boundary give the furthest each group may go
+// towards it.  Members of one group that lie on both sides of another
+// (a block between two runs of one rigid wire) only bound its room.
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include "route/optimize/compaction_graph.h"
+
+namespace compaction {
+
+namespace {
+
+struct group_edge {
+  int from, to;
+  int64_t weight;  // the least d(to) - d(from)
+};
+
+struct group_graph {
+  int count = 0;
+  std::vector<int> of_node;  // group index of each node
+  std::vector<bool> fixed;
+  std::vector<group_edge> edges;
+  std::vector<std::vector<int>> out, in;  // edge indexes
+};
+
+group_graph make_groups(cp_graph& g, bool variable_size) {
+  group_graph gg;
+  const int n = static_cast<int>(g.nodes.size());
+  std::vector<int> index(n, -1);
+  gg.of_node.assign(n, -1);
+  for (int i = 0; i < n; ++i) {
+    const int root = g.group_of(i);
+    if (index[root] < 0) index[root] = gg.count++;
+    gg.of_node[i] = index[root];
+  }
+  gg.fixed.assign(gg.count, false);
+  for (int i = 0; i < n; ++i)
+    if (g.nodes[i].fixed) gg.fixed[gg.of_node[i]] = true;
+  gg.fixed[gg.of_node[g.low]] = true;
+  if (!variable_size) gg.fixed[gg.of_node[g.high]] = true;
+  gg.out.assign(gg.count, {});
+  gg.in.assign(gg.count, {});
+  for (int i = 0; i < n; ++i)
+    for (const cp_edge& e : g.nodes[i].far) {
+      const int a = gg.of_node[i], b = gg.of_node[e.target];
+      if (a == b) continue;
+      const int64_t gap = static_cast<int64_t>(e.target_face) - e.own_face;
+      gg.edges.push_back({a, b, static_cast<int64_t>(e.separation) - std::max<int64_t>(gap, 0)});
+      gg.out[a].push_back(static_cast<int>(gg.edges.size()) - 1);
+      gg.in[b].push_back(static_cast<int>(gg.edges.size()) - 1);
+    }
+  return gg;
+}
+
+constexpr int64_t kNone = std::numeric_limits<int64_t>::min() / 4;
+
+// Raises values along the edges until every edge holds (a longest-path
+// relaxation from the pinned groups).  With no edge weight above 0 no
+// cycle can raise a value for ever: a group enclosed by another is held
+// between its walls, not fused with them.
+void raise_along_edges(const group_graph& gg, const std::vector<bool>& pinned, std::vector<int64_t>& value) {
+  std::vector<int> queue;
+  std::vector<bool> queued(gg.count, false);
+  for (int v = 0; v < gg.count; ++v)
+    if (value[v] != kNone) queue.push_back(v), queued[v] = true;
+  for (size_t k = 0; k < queue.size(); ++k) {
+    const int u = queue[k];
+    queued[u] = false;
+    for (int ei : gg.out[u]) {
+      const group_edge& e = gg.edges[ei];
+      if (pinned[e.to] || value[u] + e.weight <= value[e.to]) continue;
+      value[e.to] = value[u] + e.weight;
+      if (!queued[e.to]) queue.push_back(e.to), queued[e.to] = true;
+    }
+  }
+}
+
+// The same against the edges, lowering values from the far side.
+void lower_against_edges(const group_graph& gg, const std::vector<bool>& pinned, std::vector<int64_t>& value) {
+  std::vector<int> queue;
+  std::vector<bool> queued(gg.count, false);
+  for (int v = 0; v < gg.count; ++v)
+    if (value[v] != -kNone) queue.push_back(v), queued[v] = true;
+  for (size_t k = 0; k < queue.size(); ++k) {
+    const int v = queue[k];
+    queued[v] = false;
+    for (int ei : gg.in[v]) {
+      const group_edge& e = gg.edges[ei];
+      if (pinned[e.from] || value[v] - e.weight >= value[e.from]) continue;
+      value[e.from] = value[v] - e.weight;
+      if (!queued[e.from]) queue.push_back(e.from), queued[e.from] = true;
+    }
+  }
+}
+
+}  // namespace
+
+int32_t solve_graph(cp_graph& g, bool variable_size, int32_t target_size) {
+  const group_graph gg = make_groups(g, variable_size);
+  const int high = gg.of_node[g.high];
+  const int64_t extent = static_cast<int64_t>(g.nodes[g.high].along_lo) - g.nodes[g.low].along_lo;
+
+  // Packed towards the low boundary.
+  std::vector<int64_t> lowest(gg.count, kNone);
+  for (int v = 0; v < gg.count; ++v)
+    if (gg.fixed[v]) lowest[v] = 0;
+  raise_along_edges(gg, gg.fixed, lowest);
+  for (int64_t& v : lowest)
+    if (v == kNone) v = 0;
+
+  std::vector<int64_t> chosen = lowest;
+  if (!variable_size || target_size > 0) {
+    // Spread between the two boundaries: each group midway between
+    // packed low and packed high, then raised where a group below took
+    // more room.
+    const int64_t high_shift = variable_size ? std::max<int64_t>(target_size - extent, lowest[high]) : 0;
+    std::vector<bool> pinned = gg.fixed;
+    pinned[high] = true;
+    std::vector<int64_t> highest(gg.count, -kNone);
+    for (int v = 0; v < gg.count; ++v)
+      if (pinned[v]) highest[v] = v == high ? high_shift : 0;
+    lower_against_edges(gg, pinned, highest);
+    for (int v = 0; v < gg.count; ++v) {
+      if (pinned[v]) chosen[v] = v == high ? high_shift : 0;
+      else if (highest[v] == -kNone) chosen[v] = lowest[v];
+      else chosen[v] = lowest[v] + (highest[v] - lowest[v]) / 2;
+    }
+    raise_along_edges(gg, pinned, chosen);
+  }
+  for (size_t i = 0; i < g.nodes.size(); ++i) g.nodes[i].displacement = static_cast<int32_t>(chosen[gg.of_node[i]]);
+  return static_cast<int32_t>(extent + chosen[high]);
+}
+
+}  // namespace compaction

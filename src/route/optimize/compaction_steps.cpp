@@ -1,0 +1,444 @@
+// One compaction step: the graph of the design along one axis, its solve,
+// and the moves of components, vias and wire segments.  A wire is redrawn
+// from its corner points: each point moves with the object it belongs to
+// (the segment across the motion that runs through it, the terminal it
+// ends at), and where the two objects of one point move apart a jog along
+// the motion joins them, so that every wire still reaches both its ends.
+#include <algorithm>
+#include <cstdlib>
+#include <unordered_map>
+#include <vector>
+
+#include "checks/corner_geometry.h"
+#include "checks/wire_shapes.h"
+#include "database/component.h"
+#include "database/design.h"
+#include "database/layers.h"
+#include "database/net.h"
+#include "database/placement_hooks.h"
+#include "database/rules.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "route/global/groute_search.h"
+#include "route/optimize/alignment.h"
+#include "route/optimize/compaction_run.h"
+#include "runtime/display_hooks.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "undo/undo.h"
+#include "undo/undo_ids.h"
+
+namespace compaction {
+
+namespace {
+
+struct axis_box {
+  int32_t along_lo, along_hi, across_lo, across_hi;
+};
+
+axis_box to_axis(int direction, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
+  if (direction == kDirV) return {ylo, yhi, xlo, xhi};
+  return {xlo, xhi, ylo, yhi};
+}
+
+cp_node make_node(node_kind kind, void* object, const axis_box& b, bool fixed) {
+  cp_node n;
+  n.kind = kind;
+  n.object = object;
+  n.along_lo = b.along_lo, n.along_hi = b.along_hi;
+  n.across_lo = b.across_lo, n.across_hi = b.across_hi;
+  n.fixed = fixed;
+  return n;
+}
+
+// Whether the segment runs across the motion, so that it must move as a
+// whole: horizontal segments for V, vertical ones for H, and every slanted
+// one (a slant keeps its angle only when both its ends move alike).
+bool runs_across(int direction, const shape_typ* s) {
+  if (s->xpt == s->xsize) return direction == kDirH;
+  if (s->ypt == s->ysize) return direction == kDirV;
+  return true;
+}
+
+bool zero_length(const shape_typ* s) { return s->xpt == s->xsize && s->ypt == s->ysize; }
+
+// A wire whose points the step may redraw: live, not protected or fixed,
+// made of one unbroken chain of path segments.
+bool movable_wire(const wire_typ* w) {
+  if (w->state() == WIRE_DELETED || !w->shape || w->fixed() || wire_is_degenerate(w)) return false;
+  if (w->attributes & (wire_attr::kProtect | wire_attr::kFix)) return false;
+  for (const shape_typ* s = w->shape; s; s = s->next) {
+    if (!s->isPath() || s->fixed()) return false;
+    if (s->next && (s->xsize != s->next->xpt || s->ysize != s->next->ypt)) return false;
+  }
+  return true;
+}
+
+bool wire_terminal(const term_typ* t) { return t && (t->node() == VIA || t->node() == XYZ); }
+
+bool term_box(const term_typ* t, int32_t half_width, box_typ* out) {
+  bool any = false;
+  for (const shape_typ* s = t->shape; s; s = s->next) {
+    if (!any) *out = box_typ(s->xlo, s->ylo, s->xhi, s->yhi);
+    out->xlo = std::min(out->xlo, s->xlo), out->ylo = std::min(out->ylo, s->ylo);
+    out->xhi = std::max(out->xhi, s->xhi), out->yhi = std::max(out->yhi, s->yhi);
+    any = true;
+  }
+  if (!any) *out = box_typ(t->x - half_width, t->y - half_width, t->x + half_width, t->y + half_width);
+  return true;
+}
+
+// The pitch of a layer's wire grid, else the width and clearance of its
+// rule: the room one track takes.
+int32_t track_pitch(int z) {
+  if (layer_route(z).pitch > 0) return layer_route(z).pitch;
+  return std::max<int32_t>(1, layer_pitch(z));
+}
+
+bool routing_layer(int z) {
+  const layer_typ* l = layer_record(z);
+  return l && layer_route(z).routing && (l->kind_flags & layer_kind_bits::kPower) == 0;
+}
+
+// The reference pitch and the equivalent number of layers whose tracks run
+// across the motion: the tracks a gap of the axis offers.
+void set_track_pitch(cp_graph& g, int direction) {
+  const uint8_t wanted = direction == kDirV ? LAYER_HORIZONTAL : LAYER_VERTICAL;
+  int32_t reference = 0;
+  double equivalent = 0.0;
+  int32_t first_routing = 0;
+  for (int z = 1; z <= design_layer_count; ++z) {
+    if (!routing_layer(z)) continue;
+    if (first_routing == 0) first_routing = track_pitch(z);
+    if (layer_record(z)->direction != wanted) continue;
+    if (reference == 0) {
+      reference = track_pitch(z);
+      equivalent = 1.0;
+    } else {
+      equivalent += static_cast<double>(reference) / track_pitch(z);
+    }
+  }
+  // Layers without a direction of their own route both ways: with none
+  // of the axis one track per reference pitch is counted.
+  if (reference == 0) {
+    reference = first_routing > 0 ? first_routing : layer_pitch(0);
+    equivalent = 1.0;
+  }
+  g.track_width = reference / equivalent;
+  g.min_channel = static_cast<int32_t>(2.0 * reference / equivalent);
+}
+
+bool frame_sized(const box_typ& b) {
+  const double w = static_cast<double>(design_bounds.xhi) - design_bounds.xlo;
+  const double h = static_cast<double>(design_bounds.yhi) - design_bounds.ylo;
+  return b.xhi - b.xlo > 0.95 * w && b.yhi - b.ylo > 0.95 * h;
+}
+
+bool inside_boundary(const box_typ& b) {
+  return b.xlo >= design_bounds.xlo && b.ylo >= design_bounds.ylo && b.xhi <= design_bounds.xhi &&
+         b.yhi <= design_bounds.yhi;
+}
+
+// The open connections, as boxes of the axis: the routing that a gap must
+// still make room for.
+std::vector<axis_box> open_connections(int direction) {
+  std::vector<axis_box> out;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    if (net_typ::isSpecialNet(n)) continue;
+    for (const wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+      if (w->state() == WIRE_DELETED || w->shape || !w->from || !w->to || w->from == w->to) continue;
+      out.push_back(to_axis(direction, std::min(w->from->x, w->to->x), std::min(w->from->y, w->to->y),
+                            std::max(w->from->x, w->to->x), std::max(w->from->y, w->to->y)));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+cp_graph build_design_graph(int direction, const settings& s, bool move_wires) {
+  cp_graph g;
+  g.enlargement = s.enlargement;
+  // The pitches are those of the design's own rules, compiled now if a
+  // change left them stale.
+  refresh_stale_rules();
+  set_rules_for_wire(nullptr);
+  set_track_pitch(g, direction);
+  // Stand-in until global routing answers the room of a box
+  // (groute_box_capacity): no global cell is laid over the design, so
+  // every gap with more room than it needs comes down to the floor of two
+  // tracks.
+  g.tile_size = 0;
+
+  const double threshold = large_component_area();
+  int off_board = 0;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    box_typ b;
+    if (!component_box(c, b)) continue;
+    // The component's own copper moves with it and must keep clear too.
+    for (const term_typ* t = c->conductors; t; t = t->next_in_list) {
+      box_typ cb;
+      if (!t->shape || !term_box(t, 0, &cb)) continue;
+      b.xlo = std::min(b.xlo, cb.xlo), b.ylo = std::min(b.ylo, cb.ylo);
+      b.xhi = std::max(b.xhi, cb.xhi), b.yhi = std::max(b.yhi, cb.yhi);
+    }
+    if (!inside_boundary(b)) {
+      if (off_board++ < 6) gui_beep();
+      emit_message("compactOffBoard", c->name() ? c->name() : "");
+      continue;
+    }
+    if (frame_sized(b)) {
+      if (s.variable_size) emit_message("compactIOFrame");
+      continue;
+    }
+    // In a fixed-size run only the blocks are redistributed: the small
+    // cells stay where the designer put them.
+    const bool fixed = (c->lock & place_lock::kPosition) != 0 || c->fixed() ||
+                       (!s.variable_size && !is_large_component(c, threshold, false));
+    g.add_node(make_node(node_kind::component, c, to_axis(direction, b.xlo, b.ylo, b.xhi, b.yhi), fixed));
+  }
+
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    if (net_typ::isSpecialNet(n)) continue;
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+      if (w->state() == WIRE_DELETED || !w->shape) continue;
+      const bool movable = move_wires && movable_wire(w);
+      for (shape_typ* p = w->shape; p; p = p->next) {
+        if (zero_length(p) || (movable && !runs_across(direction, p))) continue;
+        g.add_node(make_node(node_kind::segment, p, to_axis(direction, p->xlo, p->ylo, p->xhi, p->yhi), !movable));
+      }
+    }
+    for (term_typ* t = n->first_term; t; t = t->pterm) {
+      if (!wire_terminal(t)) {
+        // Planes and other copper of the net that belongs to no component
+        // stay where they are; what touches them stays with them.
+        if (t->component() || t->isPinOrSmd()) continue;
+        for (shape_typ* p = t->shape; p; p = p->next)
+          g.add_node(make_node(node_kind::terminal, p, to_axis(direction, p->xlo, p->ylo, p->xhi, p->yhi), true));
+        continue;
+      }
+      bool has_movable = false;
+      int32_t half = 1;
+      for (const wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+        if (w->from != t && w->to != t) continue;
+        if (w->state() == WIRE_DELETED || !w->shape) continue;
+        half = std::max(half, (w->width + 1) / 2);
+        if (movable_wire(w)) has_movable = true;
+      }
+      box_typ b;
+      term_box(t, half, &b);
+      const bool fixed = !move_wires || !has_movable || t->fixed();
+      g.add_node(make_node(node_kind::terminal, t, to_axis(direction, b.xlo, b.ylo, b.xhi, b.yhi), fixed));
+    }
+  }
+
+  const std::vector<axis_box> open = open_connections(direction);
+  const double track = g.track_width;
+  auto spare = [&open, track](int32_t along_lo, int32_t along_hi, int32_t across_lo, int32_t across_hi) -> int32_t {
+    // Stand-in until global routing measures the room of a box
+    // (groute_box_capacity): the tracks of the gap less one for each open
+    // connection whose span meets it.
+    const auto tracks = static_cast<int32_t>((static_cast<double>(along_hi) - along_lo) / track);
+    int32_t demand = 0;
+    for (const axis_box& c : open)
+      if (c.along_lo < along_hi && c.along_hi > along_lo && c.across_lo < across_hi && c.across_hi > across_lo) ++demand;
+    return std::max(0, tracks - demand);
+  };
+  const axis_box bounds =
+      to_axis(direction, design_bounds.xlo, design_bounds.ylo, design_bounds.xhi, design_bounds.yhi);
+  link_neighbours(g, bounds.along_lo, bounds.along_hi, g.min_channel, spare);
+
+  // The user's alignment groups of the axis keep their members lined up:
+  // a horizontal alignment (one y) while V moves, a vertical one for H.
+  std::unordered_map<const void*, int> node_of;
+  for (size_t i = 0; i < g.nodes.size(); ++i)
+    if (g.nodes[i].object) node_of[g.nodes[i].object] = static_cast<int>(i);
+  const uint32_t mask = direction == kDirV ? kAlignHorizontal : kAlignVertical;
+  for (const alignment_group& group : component_alignments()) {
+    if (group.mask != mask) continue;
+    int first = -1;
+    for (uint32_t id : group.members) {
+      auto it = node_of.find(undo_object<place_typ>(id));
+      if (it == node_of.end()) continue;
+      if (first < 0) first = it->second;
+      else g.join(first, it->second);
+    }
+  }
+  return g;
+}
+
+namespace {
+
+struct point {
+  int32_t x, y;
+};
+struct planned_segment {
+  point a, b;
+  int32_t width;
+  int layer;
+};
+struct wire_plan {
+  wire_typ* wire;
+  std::vector<planned_segment> segments;
+};
+
+int64_t distance(const term_typ* t, const point& p) {
+  return std::llabs(static_cast<int64_t>(t->x) - p.x) + std::llabs(static_cast<int64_t>(t->y) - p.y);
+}
+
+point moved(const point& p, int direction, int32_t d) {
+  return direction == kDirV ? point{p.x, p.y + d} : point{p.x + d, p.y};
+}
+
+class mover {
+ public:
+  mover(cp_graph& g, int direction) : g_(g), direction_(direction) {
+    for (size_t i = 0; i < g.nodes.size(); ++i)
+      if (g.nodes[i].object) node_of_[g.nodes[i].object] = static_cast<int>(i);
+  }
+
+  int32_t of_object(const void* object) const {
+    auto it = node_of_.find(object);
+    return it == node_of_.end() ? 0 : g_.nodes[it->second].displacement;
+  }
+  bool is_node(const void* object) const { return node_of_.count(object) != 0; }
+
+  int32_t of_terminal(const term_typ* t) const {
+    if (!t) return 0;
+    if (wire_terminal(t)) return of_object(t);
+    return of_object(t->component());
+  }
+
+  // The wire's new chain; false when nothing of it moves.
+  bool plan(wire_typ* w, wire_plan* out) const {
+    std::vector<shape_typ*> shapes;
+    for (shape_typ* s = w->shape; s; s = s->next) shapes.push_back(s);
+    const size_t k = shapes.size();
+    // The displacements each corner point must take, in chain order.
+    std::vector<std::vector<int32_t>> wants(k + 1);
+    auto want = [&](size_t i, int32_t d) {
+      if (wants[i].empty() || wants[i].back() != d) wants[i].push_back(d);
+    };
+    // A chain may run from either end of its connection: each end point
+    // takes the terminal lying there.
+    const point first{shapes[0]->xpt, shapes[0]->ypt};
+    const bool reversed = w->from && w->to && distance(w->to, first) < distance(w->from, first);
+    want(0, of_terminal(reversed ? w->to : w->from));
+    for (size_t i = 0; i < k; ++i) {
+      if (!is_node(shapes[i])) continue;
+      want(i, of_object(shapes[i]));
+      want(i + 1, of_object(shapes[i]));
+    }
+    want(k, of_terminal(reversed ? w->from : w->to));
+    bool any = false;
+    for (const auto& list : wants)
+      for (int32_t d : list) any = any || d != 0;
+    if (!any) return false;
+    out->wire = w;
+    out->segments.clear();
+    point last{};
+    bool started = false;
+    for (size_t i = 0; i <= k; ++i) {
+      const shape_typ* before = i > 0 ? shapes[i - 1] : shapes[0];
+      const point corner = i < k ? point{shapes[i]->xpt, shapes[i]->ypt} : point{before->xsize, before->ysize};
+      for (size_t j = 0; j < wants[i].size(); ++j) {
+        const point p = moved(corner, direction_, wants[i][j]);
+        // The first point of a corner closes the segment before it; the
+        // others are jogs along the motion on the same layer.
+        const shape_typ* tmpl = j > 0 && i < k ? shapes[i] : before;
+        if (started && (p.x != last.x || p.y != last.y))
+          out->segments.push_back({last, p, tmpl->diameter, tmpl->zlo});
+        last = p;
+        started = true;
+      }
+    }
+    if (out->segments.empty()) {
+      const point p = moved({shapes[0]->xpt, shapes[0]->ypt}, direction_, wants[0].front());
+      out->segments.push_back({p, p, shapes[0]->diameter, shapes[0]->zlo});
+    }
+    return true;
+  }
+
+ private:
+  cp_graph& g_;
+  int direction_;
+  std::unordered_map<const void*, int> node_of_;
+};
+
+void redraw_wire(const wire_plan& plan) {
+  wire_typ* w = plan.wire;
+  for (shape_typ* s = w->shape; s; s = s->next) irtu_UnzoneShape(s);
+  while (w->shape) irtu_DeleteGPathShape(irtu_RemoveFirstShapeOfWire(w), false, 0);
+  for (auto it = plan.segments.rbegin(); it != plan.segments.rend(); ++it) {
+    shape_typ* s = irtu_CreateShape(it->a.x, it->a.y, it->b.x, it->b.y, it->width, false, it->layer, 0, 0);
+    if (s) irtu_InsertShpAsFirstOfWire(w, s);
+  }
+  refresh_wire_extensions(w, true);
+  unspike_zoned_wires(w->shape);
+}
+
+void move_component(place_typ* c, int32_t dx, int32_t dy) {
+  if (hooks.move_component) {
+    hooks.move_component(c, dx, dy);
+    return;
+  }
+  plc_place(c, c->x + dx, c->y + dy, c->rotation * 0.01, c->side, c->mirror, 0);
+}
+
+}  // namespace
+
+bool compaction_step(int direction, const settings& s, bool move_wires, run_tally& tally) {
+  cp_graph g = build_design_graph(direction, s, move_wires);
+  if (g.nodes.size() <= 2) return true;
+  const int32_t old_extent = g.nodes[g.high].along_lo - g.nodes[g.low].along_lo;
+  const int32_t target = direction == kDirV ? s.y_target : s.x_target;
+  const int32_t new_extent = solve_graph(g, s.variable_size, s.variable_size ? target : 0);
+  if (s.variable_size && new_extent != old_extent) {
+    // Stand-in until the design boundary can be set to a new rectangle
+    // (set_design_boundary): a step that would change the design's size
+    // ends before its moves.
+    emit_message("stepNotBuilt", "pre_route_compaction", "the change of the design boundary");
+    return false;
+  }
+
+  // Every wire is planned from the places before any object moves.
+  mover m(g, direction);
+  std::vector<wire_plan> plans;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    if (net_typ::isSpecialNet(n)) continue;
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+      if (!move_wires && w->shape) continue;
+      if (!w->shape || !movable_wire(w)) continue;
+      wire_plan p;
+      if (m.plan(w, &p)) plans.push_back(std::move(p));
+    }
+  }
+
+  int moved_here = 0;
+  for (const cp_node& n : g.nodes) {
+    if (n.displacement == 0 || n.fixed || !n.object) continue;
+    const int32_t dx = direction == kDirH ? n.displacement : 0;
+    const int32_t dy = direction == kDirV ? n.displacement : 0;
+    if (n.kind == node_kind::component) {
+      auto* c = static_cast<place_typ*>(n.object);
+      move_component(c, dx, dy);
+      emit_message("compactMovement", c->name() ? c->name() : "", format_dbu(dx), format_dbu(dy), format_dbu(c->x),
+                   format_dbu(c->y));
+      if (std::find(tally.moved.begin(), tally.moved.end(), c) == tally.moved.end()) tally.moved.push_back(c);
+      ++moved_here;
+    } else if (n.kind == node_kind::terminal) {
+      irtu_MoveTerm(static_cast<term_typ*>(n.object), dx, dy);
+      tally.wiring_changed = true;
+    }
+  }
+  for (const wire_plan& p : plans) redraw_wire(p);
+  if (!plans.empty()) tally.wiring_changed = true;
+  if (moved_here > 0) emit_message("compactMovedNumber", format_int(moved_here));
+  // The connections keep their terminals, which moved with their owners:
+  // the refresh of a design read is not run here, as it would add a second
+  // set of open connections beside the ones the nets keep.
+  return true;
+}
+
+}  // namespace compaction

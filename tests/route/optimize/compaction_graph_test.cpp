@@ -1,0 +1,247 @@
+// The constraint graph of one compaction direction and its solve, on boxes
+// alone: which objects face each other, which keep their offset, and where
+// each group goes in a fixed-size and a variable-size run.
+#include <gtest/gtest.h>
+
+#include "route/optimize/compaction_graph.h"
+
+namespace {
+
+using compaction::cp_edge;
+using compaction::cp_graph;
+using compaction::cp_node;
+using compaction::kSpareUnknown;
+using compaction::node_kind;
+
+cp_node box(int32_t along_lo, int32_t along_hi, int32_t across_lo, int32_t across_hi,
+            node_kind kind = node_kind::component, bool fixed = false) {
+  cp_node n;
+  n.kind = kind;
+  n.along_lo = along_lo, n.along_hi = along_hi;
+  n.across_lo = across_lo, n.across_hi = across_hi;
+  n.fixed = fixed;
+  return n;
+}
+
+cp_graph graph(double track_width = 20.0) {
+  cp_graph g;
+  g.track_width = track_width;
+  g.min_channel = static_cast<int32_t>(2 * track_width);
+  g.tile_size = 0;
+  g.enlargement = 1.05;
+  return g;
+}
+
+// No spare track anywhere: every gap keeps what it has, but the floor.
+int32_t no_spare(int32_t, int32_t, int32_t, int32_t) { return 0; }
+// Every gap is empty of demand: it may shrink to the floor.
+int32_t all_spare(int32_t lo, int32_t hi, int32_t, int32_t) { return (hi - lo) / 20; }
+
+const cp_edge* edge_to(const cp_graph& g, int from, int to) {
+  for (const cp_edge& e : g.nodes[from].far)
+    if (e.target == to) return &e;
+  return nullptr;
+}
+
+TEST(compaction_separation, GapLessSpareTracksEnlargedWithFloors) {
+  struct row {
+    int32_t gap, spare, tile;
+    bool wire_end;
+    int32_t separation;
+  };
+  const row rows[] = {
+      // (1000 - 10 x 20) x 1.05
+      {1000, 10, 100, false, 840},
+      // Everything removable: the floor of two tracks.
+      {1000, 50, 100, false, 40},
+      // A gap within one global cell keeps its size; with a wire at an end
+      // the floor holds all the same.
+      {60, 3, 100, false, 60},
+      {60, 3, 100, true, 40},
+      // Without an estimate a gap within a global cell stays, a larger one
+      // shrinks to two tracks.
+      {80, kSpareUnknown, 100, false, 80},
+      {500, kSpareUnknown, 100, false, 40},
+      // A gap narrower than the floor is never widened.
+      {30, 0, 0, true, 30},
+      {0, kSpareUnknown, 0, false, 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "gap " << r.gap << " spare " << r.spare);
+    cp_graph g = graph();
+    g.tile_size = r.tile;
+    EXPECT_EQ(compaction::edge_separation(g, r.gap, r.spare, r.wire_end), r.separation);
+  }
+}
+
+// Three blocks in a column: the middle one gets one edge each way, the
+// outer ones reach the boundaries, and the far block is not linked to the
+// near one past the middle.
+TEST(compaction_graph, ColumnLinksNeighboursOnly) {
+  cp_graph g = graph();
+  const int a = g.add_node(box(100, 200, 0, 100));
+  const int b = g.add_node(box(400, 500, 0, 100));
+  const int c = g.add_node(box(800, 900, 0, 100));
+  compaction::link_neighbours(g, 0, 1000, 40, no_spare);
+  ASSERT_NE(edge_to(g, a, b), nullptr);
+  ASSERT_NE(edge_to(g, b, c), nullptr);
+  EXPECT_EQ(edge_to(g, a, c), nullptr);
+  const cp_edge* ab = edge_to(g, a, b);
+  EXPECT_EQ(ab->own_face, 200);
+  EXPECT_EQ(ab->target_face, 400);
+  EXPECT_EQ(ab->separation, 200);  // no spare track: the gap stays
+  EXPECT_NE(edge_to(g, c, g.high), nullptr);
+  EXPECT_NE(edge_to(g, g.low, a), nullptr);
+}
+
+// Facing across the axis: a box beside another within the reach is linked
+// past it; one beyond the reach is not; a nearer box hides a farther one
+// only over the span it covers.
+TEST(compaction_graph, FacingWithinReachAndPartlyHidden) {
+  cp_graph g = graph();
+  const int low_box = g.add_node(box(100, 200, 0, 100));
+  const int mid = g.add_node(box(300, 400, 0, 100));
+  const int above = g.add_node(box(600, 700, 0, 100));
+  const int beside = g.add_node(box(600, 700, 120, 200));
+  const int away = g.add_node(box(600, 700, 200, 300));
+  compaction::link_neighbours(g, 0, 1000, 40, no_spare);
+  EXPECT_NE(edge_to(g, low_box, mid), nullptr);
+  EXPECT_EQ(edge_to(g, low_box, above), nullptr) << "hidden behind the middle box";
+  EXPECT_NE(edge_to(g, low_box, beside), nullptr) << "within the reach, beside the middle box";
+  EXPECT_EQ(edge_to(g, low_box, away), nullptr) << "farther across than the reach";
+}
+
+// Boxes that touch or overlap keep their offset; boxes side by side along
+// the axis are neither linked nor joined.
+TEST(compaction_graph, TouchingBoxesJoinSideBySideStayApart) {
+  cp_graph g = graph();
+  const int a = g.add_node(box(100, 200, 0, 100));
+  const int touching = g.add_node(box(200, 300, 50, 150));
+  const int overlapping = g.add_node(box(150, 250, -50, 10));
+  const int beside = g.add_node(box(120, 180, 110, 130));
+  compaction::link_neighbours(g, 0, 1000, 40, no_spare);
+  EXPECT_EQ(g.group_of(a), g.group_of(touching));
+  EXPECT_EQ(g.group_of(a), g.group_of(overlapping));
+  EXPECT_NE(g.group_of(a), g.group_of(beside));
+  EXPECT_EQ(edge_to(g, a, beside), nullptr);
+  EXPECT_EQ(edge_to(g, beside, a), nullptr);
+}
+
+// Fixed size: a lone block moves to the middle of its room; a fixed one
+// stays; a block that has to leave the floor to the boundary does.
+TEST(compaction_solve, FixedSizeCentresWithinTheRoom) {
+  struct row {
+    const char* what;
+    int32_t lo, hi;
+    bool fixed;
+    int32_t displacement;
+  };
+  const row rows[] = {
+      // Room from 40 up to 960: packed down it goes -60, packed up +760.
+      {"low block", 100, 200, false, 350},
+      {"centred block", 450, 550, false, 0},
+      {"fixed block", 100, 200, true, 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    cp_graph g = graph();
+    const int a = g.add_node(box(r.lo, r.hi, 0, 100, node_kind::component, r.fixed));
+    compaction::link_neighbours(g, 0, 1000, 40, all_spare);
+    EXPECT_EQ(compaction::solve_graph(g, false, 0), 1000);
+    EXPECT_EQ(g.nodes[a].displacement, r.displacement);
+  }
+}
+
+// Variable size: the column packs down to the floor between every pair
+// and the extent shrinks by what was taken; a target extent spreads the
+// column over it instead.
+TEST(compaction_solve, VariableSizePacksTowardsTheLowSide) {
+  cp_graph g = graph();
+  const int a = g.add_node(box(100, 200, 0, 100));
+  const int b = g.add_node(box(400, 500, 0, 100));
+  compaction::link_neighbours(g, 0, 1000, 40, all_spare);
+  const int32_t extent = compaction::solve_graph(g, true, 0);
+  EXPECT_EQ(g.nodes[a].displacement, -60);
+  EXPECT_EQ(g.nodes[b].displacement, -60 - 160);
+  EXPECT_EQ(extent, 40 + 100 + 40 + 100 + 40);
+
+  cp_graph t = graph();
+  const int ta = t.add_node(box(100, 200, 0, 100));
+  t.add_node(box(400, 500, 0, 100));
+  compaction::link_neighbours(t, 0, 1000, 40, all_spare);
+  EXPECT_EQ(compaction::solve_graph(t, true, 600), 600);
+  // Packed down: -60; packed up against 600: 600 - 40 - 100 - 40 - 200 = 220.
+  EXPECT_EQ(t.nodes[ta].displacement, 80);
+}
+
+// Members of one group move alike, and a fixed member holds its group.
+TEST(compaction_solve, GroupsMoveAsOne) {
+  cp_graph g = graph();
+  const int a = g.add_node(box(100, 200, 0, 100));
+  const int b = g.add_node(box(100, 200, 500, 600));
+  const int c = g.add_node(box(700, 800, 500, 600));
+  g.join(a, b);
+  compaction::link_neighbours(g, 0, 1000, 40, all_spare);
+  compaction::solve_graph(g, true, 0);
+  EXPECT_EQ(g.nodes[a].displacement, g.nodes[b].displacement);
+  EXPECT_EQ(g.nodes[c].displacement, -60 - 460);
+
+  cp_graph h = graph();
+  const int ha = h.add_node(box(100, 200, 0, 100));
+  const int hb = h.add_node(box(100, 200, 500, 600, node_kind::component, true));
+  h.join(ha, hb);
+  compaction::link_neighbours(h, 0, 1000, 40, all_spare);
+  compaction::solve_graph(h, true, 0);
+  EXPECT_EQ(h.nodes[ha].displacement, 0);
+}
+
+// Two groups that each lie beyond the other (one member of each above a
+// member of the other) keep both orders; a block held between two runs of
+// one fixed group still moves within the room they leave it.
+TEST(compaction_solve, InterleavedGroupsBoundEachOther) {
+  cp_graph g = graph();
+  const int a1 = g.add_node(box(100, 200, 0, 100));
+  const int a2 = g.add_node(box(600, 700, 500, 600));
+  const int b1 = g.add_node(box(400, 500, 0, 100));
+  const int b2 = g.add_node(box(300, 400, 500, 600));
+  g.join(a1, a2);
+  g.join(b1, b2);
+  compaction::link_neighbours(g, 0, 1000, 40, all_spare);
+  compaction::solve_graph(g, true, 0);
+  EXPECT_EQ(g.nodes[a1].displacement, g.nodes[a2].displacement);
+  EXPECT_EQ(g.nodes[b1].displacement, g.nodes[b2].displacement);
+  EXPECT_EQ(g.nodes[a1].displacement, -60);
+  EXPECT_EQ(g.nodes[b1].displacement, -220);  // 40 above a1
+
+  cp_graph h = graph();
+  const int bottom = h.add_node(box(100, 150, 0, 1000, node_kind::segment, true));
+  const int top = h.add_node(box(800, 850, 0, 1000, node_kind::segment, true));
+  const int block = h.add_node(box(300, 400, 400, 600));
+  h.join(bottom, top);
+  compaction::link_neighbours(h, 0, 1000, 40, all_spare);
+  compaction::solve_graph(h, false, 0);
+  // Room from 190 up to 760: packed low -110, packed high +360.
+  EXPECT_EQ(h.nodes[block].displacement, 125);
+  EXPECT_EQ(h.nodes[top].displacement, 0);
+}
+
+// Whatever the mode, no edge ends up closer than its separation.
+TEST(compaction_solve, EveryEdgeKeepsItsSeparation) {
+  for (bool variable : {false, true}) {
+    SCOPED_TRACE(variable ? "variable" : "fixed");
+    cp_graph g = graph();
+    for (int i = 0; i < 6; ++i)
+      g.add_node(box(100 + 130 * i, 150 + 130 * i, (i % 3) * 70, (i % 3) * 70 + 90,
+                     i % 2 ? node_kind::segment : node_kind::component));
+    compaction::link_neighbours(g, 0, 1000, 40, all_spare);
+    compaction::solve_graph(g, variable, 0);
+    for (size_t i = 0; i < g.nodes.size(); ++i)
+      for (const cp_edge& e : g.nodes[i].far) {
+        const int64_t gap =
+            (static_cast<int64_t>(e.target_face) + g.nodes[e.target].displacement) - (e.own_face + g.nodes[i].displacement);
+        EXPECT_GE(gap, e.separation) << i << " -> " << e.target;
+      }
+  }
+}
+
+}  // namespace
