@@ -132,6 +132,8 @@ TEST_F(RouterWords, WordsReadTheirOptionsThenRunOrRefuse) {
       {"redirect", true},
       {"redirect 0", true},
       {"redirect 2 5", true},
+      {"balloon 20", true},
+      {"reform_conflicts 3", true},
   };
   for (const word_case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -140,6 +142,7 @@ TEST_F(RouterWords, WordsReadTheirOptionsThenRunOrRefuse) {
     EXPECT_EQ(out.find("is not available") != std::string::npos, !c.runs) << out;
     EXPECT_EQ(out.find("Syntax error"), std::string::npos) << out;
   }
+  EXPECT_EQ(get_ctrl_value("reform_conflicts"), 3);
 }
 
 // The words whose step waits on a piece of the router not built read their
@@ -153,8 +156,6 @@ TEST_F(RouterWords, WordsWaitingOnTheirStepSayWhatTheyWaitOn) {
   const waiting cases[] = {
       {"untangle", "untangle changed nothing: crossing untangling is not built"},
       {"tangle", "tangle changed nothing: crossing untangling is not built"},
-      {"balloon 20", "balloon changed nothing: wire ballooning is not built"},
-      {"reform_conflicts 3", "reform_conflicts changed nothing: conflict re-forming is not built"},
       {"shrink_wire", "shrink_wire changed nothing: wire-end shrinking is not built"},
       {"change_width_by_rule", "change_width_by_rule changed nothing: width change by rule is not built"},
       {"pre_route_compaction", "pre_route_compaction changed nothing: compaction is not built"},
@@ -169,7 +170,6 @@ TEST_F(RouterWords, WordsWaitingOnTheirStepSayWhatTheyWaitOn) {
     EXPECT_EQ(out.find("not available"), std::string::npos) << out;
     EXPECT_EQ(out.find("Syntax error"), std::string::npos) << out;
   }
-  EXPECT_EQ(get_ctrl_value("reform_conflicts"), 3);
 }
 
 TEST_F(RouterWords, CornerWordsLeaveTheirStyleForTheCornerPass) {

@@ -1,8 +1,6 @@
 read wire wires.w
 untangle
 tangle
-balloon 20
-reform_conflicts 3
 shrink_wire
 change_width_by_rule
 pre_route_compaction
