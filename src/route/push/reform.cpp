@@ -97,13 +97,17 @@ struct moved_segment {
 // XYZ point when one is given; none when there is no via for the layers or
 // the via meets anything.
 term_typ* place_via(net_typ* net, term_typ* xyz, int32_t x, int32_t y, int a, int b) {
+  // The drawing of a route may be under way (a reform after an attempt):
+  // its net and its via template are its own again afterwards.
   net_typ* saved_net = router_current_net;
   net_typ* saved_walk = draw_walk.net;
+  padstack_typ* saved_template = draw_walk.via_template;
   router_current_net = net;
   draw_walk.net = net;
   term_typ* v = draw_via(xyz, nullptr, x, y, std::min(a, b), std::max(a, b), true);
   router_current_net = saved_net;
   draw_walk.net = saved_walk;
+  draw_walk.via_template = saved_template;
   if (!v) return nullptr;
   bool fixed_hit = false;
   return owner_collect_conflicts(v, &fixed_hit) > 0 ? nullptr : v;

@@ -233,6 +233,25 @@ TEST_F(reform_test, one_segment_of_a_wire_moves_in_a_pass) {
   EXPECT_EQ(conflicts(), 5);
 }
 
+// After a routing attempt the new wiring's first qualifying segment moves,
+// and the move is logged with its crossing count.
+TEST_F(reform_test, connection_reforms_its_first_crossed_segment) {
+  load(path("TOP", "A", "100 900 100 500 700 500 700 900") + four_crossers("TOP"));
+  wire_typ* a = nullptr;
+  for (wire_typ* w = find_net("A")->first_wire; w && !a; w = w->next_in_net)
+    if (w->shape) a = w;
+  ASSERT_NE(a, nullptr);
+  {
+    output_capture out;
+    EXPECT_EQ(reform_connection(a, 5), 0);
+    EXPECT_EQ(out.out().find("reform"), std::string::npos);
+  }
+  output_capture out;
+  EXPECT_EQ(reform_connection(a, 4), 1);
+  EXPECT_NE(out.out().find("reform 4\n"), std::string::npos);
+  EXPECT_EQ(wiring_of("A"), "B100,500>700,500 | T100,500>100,900 | T700,500>700,900");
+}
+
 TEST_F(reform_test, three_routing_layers_are_left_alone) {
   load(path("TOP", "A", "100 900 100 500 700 500 700 900") + four_crossers("TOP"), {.three_layers = true});
   EXPECT_EQ(reform_conflicts(4), 0);
