@@ -196,7 +196,12 @@ TEST_F(reform_test, crossed_segment_moves_to_the_other_layer_between_two_vias) {
        "B140,500>700,500 | T140,500>200,500 | T700,500>700,900", "140,500 700,500", true},
       {"a segment arriving at an SMD pad", path("TOP", "A", "700 900 700 500 200 500") + four_crossers("TOP"), 4, 1,
        "B140,500>700,500 | T140,500>200,500 | T700,500>700,900", "140,500 700,500", true},
-      // A via at the far end would touch E's wire at x = 720.
+      // The free point's via would touch F's wire: the point stays a
+      // point, and no via is left behind.
+      {"a free point whose via would meet another net",
+       path("TOP", "A", "100 500 700 500 700 900") + four_crossers("TOP") + path("BOTTOM", "F", "80 300 80 700"), 4, 0,
+       "T100,500>700,500 T700,500>700,900", ""},
+      // A via at the far end would touch F's wire at x = 720.
       {"a via that would meet another net",
        head + four_crossers("TOP") + path("BOTTOM", "F", "720 300 720 700"), 4, 0,
        "T100,900>100,500 T100,500>700,500 T700,500>700,900", ""},
