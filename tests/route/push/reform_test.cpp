@@ -257,6 +257,33 @@ TEST_F(reform_test, connection_reforms_its_first_crossed_segment) {
   EXPECT_EQ(wiring_of("A"), "B100,500>700,500 | T100,500>100,900 | T700,500>700,900");
 }
 
+// While anything is selected only selected wires and the wires of selected
+// nets are reformed; while nets are selected, only their wires.
+TEST_F(reform_test, pass_keeps_to_the_selection) {
+  struct row {
+    const char* what;
+    const char* wire_selected;  // the net whose wire is selected, or none
+    const char* net_selected;
+    int moved;
+  };
+  const row rows[] = {
+      {"nothing selected", nullptr, nullptr, 1},
+      {"another net's wire selected", "B", nullptr, 0},
+      {"the wire selected", "A", nullptr, 1},
+      {"its net selected", nullptr, "A", 1},
+      {"another net selected, the wire too", "A", "B", 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load(path("TOP", "A", "100 900 100 500 700 500 700 900") + four_crossers("TOP"));
+    if (r.wire_selected)
+      for (wire_typ* w = find_net(r.wire_selected)->first_wire; w; w = w->next_in_net)
+        if (w->shape) w->setSelectedMark(true);
+    if (r.net_selected) find_net(r.net_selected)->flags |= net_flags::kSelected;
+    EXPECT_EQ(reform_conflicts(4), r.moved);
+  }
+}
+
 TEST_F(reform_test, three_routing_layers_are_left_alone) {
   load(path("TOP", "A", "100 900 100 500 700 500 700 900") + four_crossers("TOP"), {.three_layers = true});
   EXPECT_EQ(reform_conflicts(4), 0);
