@@ -504,8 +504,7 @@ int word_ca_pre_route_compaction(const char*) {
 int word_balloon(const char*) {
   int32_t d = 0;
   if (optional_dimension(&d)) set_ctrl_value("balloon", d);
-  // Stand-in until push and shove balloons wires (balloon_wires).
-  return step_not_built("balloon", "wire ballooning");
+  return run_kind(kKindBalloon);
 }
 
 int word_breakout(const char*) {
@@ -522,8 +521,7 @@ int word_reform_conflicts(const char*) {
     if (code == TOKEN_INT && count_in_range(token, kAnyInt, "reform_conflicts", &n) != 0) return 1;
     if (code == TOKEN_INT) set_ctrl_value("reform_conflicts", n);
   }
-  // Stand-in until push and shove re-forms conflicts (reform_conflicts).
-  return step_not_built("reform_conflicts", "conflict re-forming");
+  return run_kind(kKindReformConflicts);
 }
 
 // congestion_analysis and conduit_analysis [n [n]].

@@ -153,6 +153,8 @@ TEST_F(RouterWords, WordsReadTheirOptionsThenRunOrRefuse) {
       {"redirect 2 5", true},
       {"untangle", true},
       {"tangle", true},
+      {"balloon 20", true},
+      {"reform_conflicts 3", true},
   };
   for (const word_case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -161,6 +163,7 @@ TEST_F(RouterWords, WordsReadTheirOptionsThenRunOrRefuse) {
     EXPECT_EQ(out.find("is not available") != std::string::npos, !c.runs) << out;
     EXPECT_EQ(out.find("Syntax error"), std::string::npos) << out;
   }
+  EXPECT_EQ(get_ctrl_value("reform_conflicts"), 3);
 }
 
 // The words whose step waits on a piece of the router not built read their
@@ -172,8 +175,6 @@ TEST_F(RouterWords, WordsWaitingOnTheirStepSayWhatTheyWaitOn) {
     const char* says;
   };
   const waiting cases[] = {
-      {"balloon 20", "balloon changed nothing: wire ballooning is not built"},
-      {"reform_conflicts 3", "reform_conflicts changed nothing: conflict re-forming is not built"},
       {"rebus", "rebus changed nothing: bus jog marking is not built"},
       {"unbreakout", "unbreakout changed nothing: breakout protection is not built"},
   };
@@ -185,7 +186,6 @@ TEST_F(RouterWords, WordsWaitingOnTheirStepSayWhatTheyWaitOn) {
     EXPECT_EQ(out.find("not available"), std::string::npos) << out;
     EXPECT_EQ(out.find("Syntax error"), std::string::npos) << out;
   }
-  EXPECT_EQ(get_ctrl_value("reform_conflicts"), 3);
 }
 
 // The compaction word starts from the defaults every time and leaves what

@@ -24,6 +24,7 @@
 #include "route/control/route_words.h"
 #include "runtime/controls.h"
 #include "route/push/push_pass.h"
+#include "route/push/reform.h"
 #include "rules/elongation.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -110,6 +111,7 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
   // status, from which the pass's record is made below.
   finish_nets_after_pass();
   reduce_pads_when_stalled();
+  if (attempt_config.reform_pass > 0 && route_attempt.phase == kPhaseInitial) reform_conflicts(0);
   elongate_after_route_pass();
   route_pass_record* const previous = current_pass_record;
   current_pass_record = record;

@@ -30,6 +30,8 @@
 #include "route/control/seed_vias.h"
 #include "route/control/centring.h"
 #include "route/push/push_pass.h"
+#include "route/push/balloon.h"
+#include "route/push/reform.h"
 #include "route/bus_power/bus_pass.h"
 #include "route/bus_power/proute_pass.h"
 #include "route/fanout/fanout_rule.h"
@@ -379,6 +381,16 @@ void run_pass(int kind) {
       break;
     case kKindSeedvia:
       seedvia_pass(route_words.seedvia_force);
+      break;
+    case kKindReformConflicts:
+      // Crossings are counted and vias tested in the zone index, which
+      // holds only what a check or a route has zoned since the read.
+      zone_whole_design();
+      reform_conflicts(0);
+      break;
+    case kKindBalloon:
+      zone_whole_design();
+      balloon_wires();
       break;
     case kKindEscape:
       escape_rows_pass();

@@ -16,6 +16,7 @@
 #include "database/zones/zone.h"
 #include "route/global/gpath_corridor.h"
 #include "route/control/attack_levels.h"
+#include "route/push/reform.h"
 #include "route/control/length_routing.h"
 #include "route/control/routing_params.h"
 #include "route/control/pass_loop.h"
@@ -312,6 +313,7 @@ bool wire_attempt(wire_typ* connection, term_typ* from, term_typ* to, bool old_h
   if (success) {
     gpath_corridor.succeeded();
     out.new_wiring = chain;
+    if (attempt_config.reform_maze > 0 && route_attempt.phase == kPhaseInitial) reform_connection(chain, 0);
     if (log_level > 2)
       out_printf("## attempt=%d success probes=%d vias=%d (%d %d) (%d %d)\n", route_attempt.attempt_number,
                  maze.probe_count, vias_of_chain(chain, nullptr), from->x, from->y, to->x, to->y);

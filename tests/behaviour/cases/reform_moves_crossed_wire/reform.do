@@ -1,0 +1,5 @@
+check
+reform_conflicts
+check
+write wire reformed.w
+quit
