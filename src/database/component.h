@@ -87,6 +87,9 @@ struct place_typ : public wire_base {
   uint8_t flip_byte = 0;
   uint8_t colour = 0;
   uint8_t place_info = 0;  // placement information (bit 2: fanout mark)
+  // The row and column of the component in the layer pairs' connection
+  // arrays: 1 .. N for components with many signal pins, 0 for the rest.
+  uint16_t connect_index = 0;
   // The component's named properties (among its placement data).
   struct user_property_typ* properties = nullptr;
   // The placement model's electrical data and the logical part's name (own copy).

@@ -124,6 +124,7 @@ void wire_typ::copyAttributes(const wire_typ& s) {
   attempt_history = s.attempt_history;
   attempt_flags = s.attempt_flags;
   route_marks = s.route_marks;
+  layer_pair = s.layer_pair;
 }
 
 void wire_typ::registerStatics() {

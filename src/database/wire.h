@@ -158,6 +158,8 @@ struct wire_typ : public wire_base {
   uint8_t attempt_history = 0;
   uint8_t attempt_flags = 0;
   uint8_t route_marks = 0;
+  // The inner layer pair the connection is confined to (0: none).
+  uint8_t layer_pair = 0;
 
   wire_typ() = default;
   wire_typ(const wire_typ&) = delete;

@@ -59,6 +59,7 @@
 #include "database/rules.h"
 #include "runtime/messages.h"
 #include "route/global/groute_model.h"
+#include "route/global/layer_pair_division.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
 #include "runtime/strings.h"
@@ -87,6 +88,7 @@ void reset_design_lists() {
   reset_grid_conflict_reports();
   reset_via_table();
   reset_global_router();
+  reset_layer_pair_division();
   reset_design_rule_settings();
   reset_class_reader();
   reset_inter_layer_state();

@@ -37,6 +37,7 @@
 #include "route/control/trunks.h"
 #include "route/control/wire_attempt.h"
 #include "route/fanout/connection_islands.h"
+#include "route/global/layer_pair_division.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/maze_window.h"
 #include "route/maze/path_drawing.h"
@@ -484,6 +485,8 @@ bool reroute_victim_clean(wire_typ* victim, bool last_pass, bool* junction_end) 
     v.connection = v.record.replacement;
     *junction_end = junction_term(v.connection->from) || junction_term(v.connection->to);
     set_rules_for_wire(v.connection);
+    // The victim keeps to its own layer pair, not to the taker's.
+    const layer_pair_restriction pair_layers(v.connection);
     set_maze_window_from_run_wire(v.connection, delete_chain_head());
     forbid_conflicts();
     attempt_outcome out;
@@ -547,6 +550,9 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
   p.last_pass = passes_left <= 0;
   if (route_attempt.default_margin < 0) route_attempt.default_margin = pseudo_inch / 10;
   p.margin_limit = std::min(route_attempt.default_margin, pseudo_inch / 5);
+  // The first pass with "layer_pairs" on divides the connections among the
+  // inner layer pairs; each attempt below keeps to its connection's pair.
+  layer_pairs_setup(route_work_list);
   // The length model is brought up to date once for the pass; the
   // attempts refresh only the sets of their own connection.
   setup_length_rules();
@@ -604,6 +610,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     p.current_net = connection->net();
     router_current_net = p.current_net;
     set_rules_for_wire(connection);
+    const layer_pair_restriction pair_layers(connection);
     if (p.diagonal_layers && current_wire_limits.inside < 0) current_wire_limits.inside = 0;
     if (trace_output_on) out_printf("## Attempt=%03d, Net=%-10s\n", p.attempts, net_name(p.current_net));
     if (trace_pass_selected(pass_number)) {
