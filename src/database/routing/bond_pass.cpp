@@ -138,8 +138,9 @@ bool bond_nearest_pin(bond_run& run, place_typ* c) {
 }
 
 void assign_to_pads(bond_run& run, place_typ* c) {
-  // Stand-in until the pass can ask the checker which pads are in conflict:
-  // every free pad is offered.
+  // Stand-in until the checks floor fills a hook through which this floor
+  // can ask whether a pad is in conflict (such a pad is to be left out as
+  // metal): every free pad is offered.
   for (term_typ* pad : c->bond_pads)
     if (!pad->net()) pad->setNode(VIA);
   run.bonds.clear();
