@@ -10,6 +10,7 @@
 #include "database/shapes/shape_chains.h"
 #include "database/term.h"
 #include "database/term_create.h"
+#include "database/term_release.h"
 #include "database/wire.h"
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
@@ -22,7 +23,8 @@ void zone_chain(shape_typ* s, bool on) {
   for (; s; s = s->next) on ? (void)zone_add_shape(s) : (void)unzone_shape(s);
 }
 
-void forget_pad(term_typ* pad) {
+void forget_pad(const term_typ* pad) {
+  if (!is_bond_pad(pad)) return;
   place_typ* c = pad->component();
   if (!c) return;
   auto& pads = c->bond_pads;
@@ -69,6 +71,8 @@ term_typ* new_bond_pad(place_typ* component, padstack_typ* padstack, int32_t x, 
   // A free pad stays out of the index: it belongs to no net until a bond
   // wire reaches it, and bonding zones it.
   component->bond_pads.push_back(pad);
+  // A pad deleted by other means leaves the component's list with it.
+  add_term_release_hook(forget_pad);
   return pad;
 }
 
