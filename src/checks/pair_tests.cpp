@@ -206,6 +206,8 @@ bool pair_skipped(const shape_typ* a, const shape_typ* b) {
   if (!a || !b || a == b) return true;
   const int ka = a->objKind(), kb = b->objKind();
   if (ka == OBJ_PROBE || kb == OBJ_PROBE || ka == OBJ_PENALTY || kb == OBJ_PENALTY) return true;
+  // Room kept for later vias holds no copper.
+  if (ka == OBJ_RESERVE_AREA || kb == OBJ_RESERVE_AREA) return true;
   return b->isDeleted() || b->isFixedTermShape();
 }
 

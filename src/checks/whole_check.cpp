@@ -244,7 +244,7 @@ void check_walked_shape(shape_typ* s, int layer, bool whole, bool polygon_check,
 bool walk_skips(const shape_typ* s, bool whole) {
   if (s->isFixedTermShape()) return true;
   const int k = s->objKind();
-  if (k == OBJ_PENALTY) return true;
+  if (k == OBJ_PENALTY || k == OBJ_RESERVE_AREA) return true;
   return whole && (k == OBJ_REGION || k == OBJ_NO_RULES || k == OBJ_ELONGATE_KEEPOUT_2);
 }
 

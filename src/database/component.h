@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "database/design.h"
 #include "database/object_base.h"
@@ -103,6 +104,9 @@ struct place_typ : public wire_base {
   uint8_t place_layer = 0;
   // The pin-optimisation options given to the component, owned; none when unset.
   struct PinAssignment* pin_assignment = nullptr;
+  // The bond pads round the component when it is a die (free ones and those
+  // a bond wire reaches), in the order they were made.
+  std::vector<term_typ*> bond_pads;
 
   place_typ() = default;
   place_typ(const place_typ&) = delete;

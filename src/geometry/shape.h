@@ -62,6 +62,9 @@ enum obj_kind_code : uint8_t {
   OBJ_NET_CARRIER = 17,
   OBJ_H_KEEPOUT = 20,
   OBJ_V_KEEPOUT = 21,
+  // Room kept free for what a later pass places there (fanout vias beside
+  // fine-pitch pad rows): no copper, and no conflict with copper.
+  OBJ_RESERVE_AREA = 23,
   OBJ_PENALTY = 24,
   OBJ_QUERY_RECT = 25,
   OBJ_PLACE_KEEPOUT = 26,

@@ -9,6 +9,7 @@
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/net.h"
+#include "database/routing/bond_wires.h"
 #include "database/term.h"
 #include "database/units.h"
 #include "database/wire.h"
@@ -151,7 +152,8 @@ void write_net_out(file_writer& w, net_typ* n, int flags, bool special) {
     if (written_wire_pieces(x).empty()) continue;
     if (!passes_object_filter(flags, x->isSelected(), x->fixed())) continue;
     open_block();
-    write_route_wire(w, x);
+    if (is_bond_wire(x)) write_bond_record(w, x, true);
+    else write_route_wire(w, x);
   }
   for (auto it = terms.rbegin(); it != terms.rend() && !w.failed; ++it) {
     term_typ* t = *it;

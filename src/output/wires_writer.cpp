@@ -10,6 +10,7 @@
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/net.h"
+#include "database/routing/bond_wires.h"
 #include "database/term.h"
 #include "database/units.h"
 #include "database/wire.h"
@@ -316,9 +317,8 @@ void write_net_objects(file_writer& w, net_typ* net, int flags, bool special) {
   for (wire_typ* x : wires) {
     if (w.failed) return;
     if (!wire_is_written(x, flags)) continue;
-    // Stand-in until bond wires are made from (bond ...) records: no bond
-    // record is written.
-    if (x->shieldKind() == ShieldLoop && shield_record_net(x)) write_shield_record(w, x);
+    if (is_bond_wire(x)) write_bond_record(w, x, false);
+    else if (x->shieldKind() == ShieldLoop && shield_record_net(x)) write_shield_record(w, x);
     else write_wire_records(w, x, special);
   }
   if (flags & write_flags::kImageConductors)
@@ -498,6 +498,35 @@ void write_via_record(file_writer& w, const term_typ* via, bool virtual_pins) {
   if (const layer_typ* plane = contact_plane(via)) w.put(" (contact %s)", design_name_text(plane->name).c_str());
   if (marks.supply) w.put(" (supply)");
   w.put(")\n");
+}
+
+void write_bond_record(file_writer& w, const wire_typ* wire, bool routes) {
+  const term_typ* pad = bond_wire_pad(wire);
+  if (!pad) {
+    if (trace_output_on) out_printf("## bond wire does not have bond terminal.\n");
+    w.failed = true;
+    return;
+  }
+  const place_typ* c = pad->component();
+  if (!c) {
+    out_printf("## Bond_pad does not have a component\n");
+    return;
+  }
+  const std::string pin = std::string(c->pname ? c->pname : "") + "-" + (pad->name() ? pad->name() : "");
+  const padstack_typ* padstack = pad->p_pads;
+  w.put(routes ? "   (bond %s " : "(bond %s ", design_name_text(pin.c_str()).c_str());
+  w.put("%s %d %d", design_name_text(padstack && padstack->name ? padstack->name : "").c_str(), pad->x, pad->y);
+  double angle = std::fmod(pad->rotation() + c->rotation / 100.0, 360.0);
+  if (angle < 0) angle += 360.0;
+  const bool back = c->side != 0;
+  const double whole = std::round(angle);
+  if (routes) {
+    if (angle == whole) w.put(back ? " BACK  %d)\n" : " FRONT  %d)\n", static_cast<int>(whole));
+    else w.put(back ? " BACK  %.2f)\n" : " FRONT  %.2f)\n", angle);
+  } else {
+    if (std::fabs(angle - whole) < 1e-6) w.put(back ? " back  %d)\n" : " front %d)\n", static_cast<int>(whole));
+    else w.put(back ? " back  %.2f)\n" : " front %.2f)\n", angle);
+  }
 }
 
 bool passes_object_filter(int flags, bool selected, bool protected_object) {

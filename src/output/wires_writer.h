@@ -44,6 +44,10 @@ void write_test_point_list(file_writer& w, int flags, const char* indent);
 // A via record "   (via ...)\n" of the via on its net; with virtual_pins
 // a via that is a virtual pin says so.
 void write_via_record(file_writer& w, const term_typ* via, bool virtual_pins);
+// The bond record of a bond wire (the routes file's form when routes is
+// set): the pin it bonds and its bond pad's padstack, place and angle.
+// Sets the writer's failure when the wire has lost its bond pad.
+void write_bond_record(file_writer& w, const wire_typ* wire, bool routes);
 // The "(virtual_pin name x y (net ...))" records of the net's virtual pins
 // that are not vias, each after the indent.
 void write_virtual_pins(file_writer& w, net_typ* net, int flags, const char* indent);

@@ -144,7 +144,7 @@ int read_net_out(int options, bool* present) {
       result = skip_unread_list("Routes entry", "rule");
       if (present) *present = true;
     } else if (word_is(k, "bond")) {
-      result = skip_unread_list("Wiring element", "bond");
+      result = read_bond();
       if (present) *present = true;
     } else if (word_prefix(k, "test_points", 6)) {
       result = read_test_points(options);

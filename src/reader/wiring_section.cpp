@@ -10,6 +10,9 @@
 #include "database/units.h"
 #include "database/library.h"
 #include "database/net.h"
+#include "database/component.h"
+#include "database/routing/bond_wires.h"
+#include "reader/network_section.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "database/wire_release.h"
@@ -722,6 +725,50 @@ int read_supply_pin(int options) {
   return 0;
 }
 
+int read_bond() {
+  char token[kTokenBuffer];
+  int code;
+  std::string reference, pad_name;
+  if (read_token_text(&code, reference, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("bond");
+  if (pin_reference_dash(reference.c_str()) < 0) {
+    emit_message("unlawRefDsgntr", reference.c_str());
+    return 1;
+  }
+  std::string comp_name, pin_name;
+  place_typ* component = nullptr;
+  term_typ* pin = find_referenced_pin(reference.c_str(), &comp_name, &pin_name, &component);
+  if (!component) {
+    emit_message("compNotFound", comp_name.c_str());
+    return 1;
+  }
+  if (!pin) {
+    emit_message("pinNotDefine", "", comp_name.c_str(), pin_name.c_str(),
+                 component->pimage && component->pimage->name ? component->pimage->name : "");
+    return 1;
+  }
+  if (read_token_text(&code, pad_name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("bond");
+  padstack_typ* padstack = find_padstack(pad_name.c_str());
+  if (!padstack) {
+    emit_message("padNotDefine", pad_name.c_str());
+    return 1;
+  }
+  int32_t x, y;
+  if (read_point_checked(&x, &y, "bond") != 0) return 1;
+  // The side and the angle are written for the reader's sake only: the pad
+  // takes the padstack as it is.
+  for (int i = 0; i < 2; ++i)
+    if (read_token(&code, token) != 0) return report_unexpected_eof("bond");
+  if (read_list_close("bond") != 0) return 1;
+  term_typ* pad = nullptr;
+  for (term_typ* t : component->bond_pads)
+    if (!t->net() && t->x == x && t->y == y) pad = t;
+  if (!pad) pad = new_bond_pad(component, padstack, x, y, 0.0);
+  if (!pad) return 1;
+  const bool zone = !state().reading_design;
+  make_bond_wire(pin, pad, zone);
+  return 0;
+}
+
 int read_port() {
   // Stand-in until port terminals are made: the port is checked and left out.
   char token[kTokenBuffer];
@@ -783,8 +830,7 @@ int read_wiring_body(int options, bool io_ports_only) {
     } else if (word_is(k, "virtual_pin")) {
       result = read_wiring_virtual_pin();
     } else if (word_is(k, "bond")) {
-      // Stand-in until bond wires are made: the bond is passed over.
-      result = skip_unread_list("Wiring element", "bond");
+      result = read_bond();
     } else if (word_prefix(k, "test_points", 6)) {
       result = read_test_points(options);
     } else if (word_is(k, "supply_pin")) {

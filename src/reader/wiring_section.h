@@ -60,6 +60,9 @@ int read_test_points(int options);
 // (supply_pin ...) after its keyword.
 int read_supply_pin(int options);
 // (port name x y layer [layer]) after its keyword (routes files).
+// (bond <component>-<pin> <padstack> <x> <y> <side> <angle>): the pin is
+// bonded to the component's bond pad at the point.
+int read_bond();
 int read_port();
 // A wires file: its (wiring ...), (gwiring ...) and (routes ...) bodies.
 // 0 when every body was read.

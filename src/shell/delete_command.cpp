@@ -6,6 +6,7 @@
 #include "checks/markers.h"
 #include "database/net.h"
 #include "database/net_loops.h"
+#include "database/routing/bond_wires.h"
 #include "database/wire.h"
 #include "database/wire_removal.h"
 #include "database/figures/fences.h"
@@ -264,8 +265,14 @@ int delete_what(const char* command) {
     delete_all_markers();
     return 0;
   }
+  if (word_prefix(what, "wirebond", 5)) {
+    if (confirm_message("okToDeleteAllWirebond") != 0) return -1;
+    const int count = delete_all_wirebonds();
+    emit_message("anyWirebondDel", std::to_string(count).c_str());
+    return 0;
+  }
   // Stand-in until fill pins, the global router's data,
-  // pseudo pins, wire bonds, device rows, components, test
+  // pseudo pins, device rows, components, test
   // points, diodes and ties can be deleted: their words are refused as an
   // unknown word is.
   emit_message("unknownOption", "delete", what);

@@ -37,6 +37,12 @@
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/net.h"
+#include "database/routing/reserve_areas.h"
+#include "database/term.h"
+#include "route/fanout/via_table.h"
+#include "reader/reader_services.h"
+#include "database/rules.h"
+#include "database/library.h"
 #include "database/zones/design_zoning.h"
 #include "reader/inter_layer_records.h"
 #include "reader/rule_items.h"
@@ -598,8 +604,22 @@ int word_remove_notches(const char*) {
 int word_reserve(const char*) {
   char token[kTokenBuffer];
   if (read_word(token) != 0 || !word_is(token, "smd_via")) return 0;
-  // Stand-in until the via reserve areas exist (via_reserve_command).
-  return not_available("reserve smd_via");
+  // Without a through via there is nothing to keep room for; the lookup
+  // has said so.
+  const term_typ* via = via_require_exec("VIA RESERVE");
+  if (!via || !via->p_pads) return 0;
+  padstack_typ* pad = via->p_pads;
+  // A via in the area keeps its clearance to the pads beside it and to the
+  // wires beyond it.
+  int32_t c1 = pcb_design_rule ? rule_clearance(pcb_design_rule, RULE_VIA, RULE_SMD) : 0;
+  int32_t c2 = pcb_design_rule ? rule_clearance(pcb_design_rule, RULE_VIA, RULE_WIRE) : 0;
+  c1 = std::max(scaled(c1), 0);
+  c2 = std::max(scaled(c2), 0);
+  net_typ* holder = first_special_net();
+  if (!holder) holder = create_sp_net();
+  const int made = build_via_reserve_areas(pad, pad->yhi - pad->ylo + c1 + c2, pad->xhi - pad->xlo + c1 + c2, holder);
+  emit_message("reservedSmdViaAreas", std::to_string(made).c_str());
+  return 0;
 }
 
 // Words whose whole step belongs to another part of the router, each

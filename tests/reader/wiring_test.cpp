@@ -750,3 +750,47 @@ TEST_F(Wiring, ANeckedDownWireKeepsEachSegmentsWidthThroughASession) {
 }
 
 }  // namespace
+
+// A bond names a pin of a component, a padstack and the pad's place; a bond
+// that cannot be made is refused with its reason and bonds nothing, and one
+// that can joins the pin's net with its pad.
+TEST_F(Wiring, BondsAreMadeOnlyBetweenAPinAndAKnownPadstack) {
+  const std::string die =
+      "(pcb test\n  (resolution mil 1)\n  (structure\n    (layer L1 (type signal))\n"
+      "    (boundary (rect pcb 0 0 1000 800))\n  )\n"
+      "  (placement (component DIE (place U1 500 400 front 0)))\n"
+      "  (library\n    (image DIE (pin p 1 -20 0) (pin p 2 20 0))\n"
+      "    (padstack p (shape (rect L1 -5 -5 5 5)))\n    (padstack b (shape (rect L1 -4 -8 4 8)))\n  )\n"
+      "  (network (net A (pins U1-1)))\n)\n";
+  struct bond_case {
+    const char* body;
+    int result;
+    const char* message;
+  };
+  const bond_case cases[] = {
+      {"(bond U1 b 480 450 front 0)", 1, "Illegal reference designator: U1; needs '-'"},
+      {"(bond U9-1 b 480 450 front 0)", 1, "Component U9 not found in component list."},
+      {"(bond U1-7 b 480 450 front 0)", 1, "Component U1 Pin 7 is missing in Image DIE"},
+      {"(bond U1-1 nope 480 450 front 0)", 1, "Padstack not defined for via nope"},
+  };
+  for (const bond_case& c : cases) {
+    load_or_fail(die);
+    std::string out;
+    EXPECT_EQ(read_wires(std::string("(wiring (resolution mil 1) ") + c.body + ")", 0, &out), c.result)
+        << c.body << "\n"
+        << out;
+    EXPECT_NE(out.find(c.message), std::string::npos) << c.body << "\n" << out;
+    EXPECT_EQ(find_net("A")->first_wire, nullptr) << c.body;
+  }
+  load_or_fail(die);
+  ASSERT_EQ(read_wires("(wiring (resolution mil 1) (bond U1-1 b 480 450 front 0))"), 0);
+  const wire_typ* bond = find_net("A")->first_wire;
+  ASSERT_NE(bond, nullptr);
+  ASSERT_NE(bond->shape, nullptr);
+  EXPECT_EQ(bond->termFrom()->name(), std::string("1"));
+  EXPECT_EQ(bond->termTo()->node(), SMD);
+  EXPECT_EQ(bond->termTo()->net(), find_net("A"));
+  EXPECT_EQ(std::vector<int32_t>({bond->shape->xpt, bond->shape->ypt, bond->shape->xsize, bond->shape->ysize}),
+            std::vector<int32_t>({480, 400, 480, 450}));
+  EXPECT_NE(wires_text().find("(bond U1-1 b 480 450 front 0)"), std::string::npos) << wires_text();
+}

@@ -8,6 +8,7 @@
 #include "runtime/controls.h"
 #include "database/check_settings.h"
 #include "database/design.h"
+#include "database/routing/bond_pass.h"
 #include "database/figures/pin_pairs.h"
 #include "database/layers.h"
 #include "database/summary.h"
@@ -127,10 +128,8 @@ int run_direct_kind(int kind, bool* changes_wiring) {
       route_status.crosstalk = check_all_crosstalk(nullptr, true);
       return 0;
     case kKindWirebond:
-      // Stand-in until bond wires are built (the bond pad choice, the pad
-      // strips round a die and the bond wires themselves): the word has
-      // read its components and padstacks and says that it bonded nothing.
-      emit_message("wirebondNotBuilt");
+      *changes_wiring = true;
+      wire_bond_pass({route_words.bond_components, route_words.bond_padstacks});
       repaint_view(1);
       return 0;
     case kKindLinepack:
