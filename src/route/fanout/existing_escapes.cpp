@@ -14,6 +14,7 @@
 #include "database/net.h"
 #include "database/pair_access.h"
 #include "database/properties.h"
+#include "database/rules.h"
 #include "database/term.h"
 #include "database/term_route_marks.h"
 #include "database/wire.h"
@@ -334,13 +335,16 @@ bool escape_wire_bad(term_typ* pin, wire_typ* w, bool check) {
 
 namespace {
 
-bool passes_filters(term_typ* pin, wire_typ* w, const wire_typ* only, uint8_t pin_types) {
+// A live routable connection that the only-connection and the rule's
+// paired and region kinds let through.
+bool passes_filters(wire_typ* w, const wire_typ* only, uint8_t pin_types) {
   if (!in_play(w) || !is_routable_connection(w)) return false;
   if (only && w != only) return false;
-  (void)pin;
   if (pin_types & (fanout_pins::kPaired | fanout_pins::kRegion)) {
+    rule_region* region = nullptr;
     const bool paired = (pin_types & fanout_pins::kPaired) && dp_conn_paired(w);
-    if (!paired && !(pin_types & fanout_pins::kRegion)) return false;
+    const bool in_region = (pin_types & fanout_pins::kRegion) && find_rule_region(w, &region) != 0;
+    if (!paired && !in_region) return false;
   }
   return true;
 }
@@ -354,7 +358,7 @@ wire_typ* pick_fanout_connection(term_typ* pin, bool check_existing, const wire_
   const bool partnered = pin->pair_partner != nullptr;
   for (link_typ* l = pin->plinks; l; l = l->next) {
     wire_typ* w = wire_of(l);
-    if (!passes_filters(pin, w, only, pin_types)) continue;
+    if (!passes_filters(w, only, pin_types)) continue;
     if (!ends_at(w, pin)) {
       if (log_level > 2) out_printf("## fanout detects corrupted wire structure\n");
       continue;
@@ -380,7 +384,7 @@ bool needs_new_escape(term_typ* pin, bool check_existing, const wire_typ* only, 
   if (get_ctrl_value("fanout_reroute_all") > 0) return true;
   for (link_typ* l = pin->plinks; l; l = l->next) {
     wire_typ* w = wire_of(l);
-    if (passes_filters(pin, w, only, pin_types) && ends_at(w, pin) && connection_needs_escape(pin, w, check_existing))
+    if (passes_filters(w, only, pin_types) && ends_at(w, pin) && connection_needs_escape(pin, w, check_existing))
       return true;
   }
   return false;
