@@ -352,23 +352,30 @@ int fanout_pin(term_typ* pin, int check_existing) {
         return 1;
       }
     }
-    // Where no straight escape fits, the maze search finds one; it must
-    // leave by a side the pad may use and end where the rule lets it.
-    const std::vector<pad_side> sides = pad_sides(pin, component);
-    auto keeps_rule = [&](const term_typ* v, const wire_typ* w) {
-      if (!v || !site_in_location(component, site{v->x, v->y})) return false;
-      const int side = exit_side(pin, w);
-      return std::any_of(sides.begin(), sides.end(), [&](const pad_side& p) { return p.bit == side; });
-    };
-    if (maze_escape_pin(pin, connection, low, high, keeps_rule)) {
-      ++counts.successes;
-      return 1;
-    }
+    // Stand-in until the escape search keeps the rule's side exits and
+    // keep-outs inside its own window: where no straight escape fits, the
+    // pass does not try the bent one of bent_escape, whose escapes, judged
+    // only once found, made fanout then route worse on some boards
+    // (StickHub, PiBook) than the straight escapes alone.
   }
   ++counts.failures;
   if (made_stub && made_stub->state() != WIRE_DELETED && !made_stub->shape)
     irtu_delete_wire(made_stub, nullptr, true, true, 0);
   return 0;
+}
+
+bool bent_escape(term_typ* pin, wire_typ* connection, int low, int high) {
+  const place_typ* component = pin->component();
+  if (!component) return false;
+  // The escape must leave by a side the pad may use and end where the
+  // rule's location lets it.
+  const std::vector<pad_side> sides = pad_sides(pin, component);
+  auto keeps_rule = [&](const term_typ* v, const wire_typ* w) {
+    if (!v || !site_in_location(component, site{v->x, v->y})) return false;
+    const int side = exit_side(pin, w);
+    return std::any_of(sides.begin(), sides.end(), [&](const pad_side& p) { return p.bit == side; });
+  };
+  return maze_escape_pin(pin, connection, low, high, keeps_rule);
 }
 
 fanout_pass_result fanout_pass(int check_existing, bool) {

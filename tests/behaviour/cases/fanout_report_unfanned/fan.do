@@ -1,6 +1,6 @@
-# U1 is fenced on four sides but for its corners: its escape bends round
-# the keep-outs.  U2 is walled in on every side: it stays without one and
-# is the only pin the report lists.  U3 leaves straight.
+# U1 is fenced on four sides but for its corners and U2 walled in on every
+# side: neither has a straight escape, and the report lists both.  U3
+# leaves straight.
 report no_fanout before.rpt
 fanout
 check
