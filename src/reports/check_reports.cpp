@@ -19,6 +19,7 @@
 #include "runtime/output.h"
 #include "runtime/work_files.h"
 #include "route/bus_power/power_mesh.h"
+#include "route/fanout/fanout_pass.h"
 
 namespace {
 
@@ -28,20 +29,12 @@ const char* const kClosing = "\n================================================
 // either way it returns how many it found.
 using pin_checker = int (*)(FILE* stream);
 
-void print_pin_row(FILE* f, const term_typ* t) {
-  std::unique_ptr<char[]> reference(describe_object(t, nullptr));
-  const net_typ* n = t->net();
-  out_fprintf(f, "%-20s %-15s %10.4f %10.4f  %-15s\n", reference ? reference.get() : "",
-              n && n->name ? n->name : "", report_length(t->x), report_length(t->y),
-              t->p_pads && t->p_pads->name ? t->p_pads->name : "");
-}
-
+// The fanout's own count of the candidate pins still without an escape,
+// with a row for each when there is a stream.
 int unfanned_pin_check(FILE* stream) {
-  const std::vector<term_typ*> pins = unfanned_pins();
-  nofanout_pin_count = static_cast<int>(pins.size());
-  if (stream)
-    for (const term_typ* t : pins) print_pin_row(stream, t);
-  return nofanout_pin_count;
+  int count = 0;
+  report_unfanned_pins(stream, &count, stream == nullptr);
+  return count;
 }
 
 // Stand-in until the power fanout order check exists: no pin is found out

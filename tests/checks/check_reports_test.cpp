@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "reports/check_reports.h"
 #include "checks/design_defaults.h"
@@ -28,12 +29,20 @@ class CheckReports : public ::testing::Test {
     ic_mode_flag = false;
     set_fanout_words();
   }
-  // Two SMD pads of the net at (x, 0) and (x + 1000, 0) and the guide between.
-  wire_typ* pads(const char* name, int32_t x) {
+  // A part named after the net with two pins of the padstack at (x, 0) and
+  // (x + 1000, 0), both on the net.
+  std::pair<term_typ*, term_typ*> pins(const char* name, int32_t x, padstack_typ* pad) {
     net_typ* n = db.net(name);
-    term_typ* a = design_builder::point(n, SMD, x, 0);
-    term_typ* b = design_builder::point(n, SMD, x + 1000, 0);
-    return db.connection(n, a, b);
+    image_typ* image = db.image(name);
+    db.image_pin(image, "1", 0, 0, pad);
+    db.image_pin(image, "2", 1000, 0, pad);
+    place_typ* part = db.component(name, image, x, 0);
+    return {db.connect(n, part, "1"), db.connect(n, part, "2")};
+  }
+  // Two SMD pads of the net and the guide between.
+  wire_typ* pads(const char* name, int32_t x) {
+    const auto [a, b] = pins(name, x, db.smd_pad("smd", 50));
+    return db.connection(a->net(), a, b);
   }
   std::string text(const char* file) { return out.file(file); }
   std::string nofanout() {
@@ -59,15 +68,13 @@ TEST_F(CheckReports, NoFanoutListsPadsThatNoRoutedOrFixedWireLeaves) {
   pads("owed", 0);
   pads("held", 10000)->setProtectedMark(true);
   {
-    net_typ* n = db.net("routed");
-    term_typ* a = design_builder::point(n, SMD, 20000, 0);
-    term_typ* b = design_builder::point(n, SMD, 21000, 0);
-    db.wire(n, a, b, 1, 10, {{20000, 0}, {21000, 0}});
+    const auto [a, b] = pins("routed", 20000, db.smd_pad("smd", 50));
+    db.wire(a->net(), a, b, 1, 10, {{20000, 0}, {21000, 0}});
   }
   {
     // Through pins are not fanned out in the default mode.
-    net_typ* n = db.net("through");
-    db.connection(n, design_builder::point(n, PIN, 30000, 0), design_builder::point(n, PIN, 31000, 0));
+    const auto [a, b] = pins("through", 30000, db.through_pad("thru", 50));
+    db.connection(a->net(), a, b);
   }
   pads("supply", 40000)->net()->flags |= net_flags::kPowerNet;
   const std::string r = nofanout();

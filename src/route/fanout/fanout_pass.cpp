@@ -4,15 +4,18 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "checks/conflict_check.h"
+#include "checks/report_output.h"
 #include "database/component.h"
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/net.h"
 #include "database/routing/router_state.h"
+#include "database/routing/wire_grid.h"
 #include "database/rules.h"
 #include "database/summary.h"
 #include "database/term.h"
@@ -23,6 +26,8 @@
 #include "database/shapes/shape_chains.h"
 #include "geometry/shape.h"
 #include "route/fanout/breakout_vias.h"
+#include "route/fanout/existing_escapes.h"
+#include "route/fanout/pin_escape.h"
 #include "route/fanout/pin_arrays.h"
 #include "route/fanout/via_table.h"
 #include "route/maze/drawing_state.h"
@@ -32,6 +37,7 @@
 #include "runtime/layout_mode.h"
 #include "runtime/links.h"
 #include "runtime/messages.h"
+#include "runtime/output.h"
 #include "runtime/units.h"
 #include "runtime/variables.h"
 #include "undo/undo.h"
@@ -45,47 +51,6 @@ pass_counts counts;
 
 // The arrays of the components the pass works on.
 std::map<const place_typ*, pin_array> arrays;
-
-// The connection of the pin to escape: an open one of its own, the one
-// whose far end is nearest (a far end that is a via loses ties, as it may
-// be an escape of the other pin already).
-wire_typ* pick_connection(const term_typ* pin) {
-  wire_typ* best = nullptr;
-  int64_t best_d = 0;
-  for (link_typ* l = pin->plinks; l; l = l->next) {
-    auto* w = static_cast<wire_typ*>(l->item);
-    if (!w || w->state() == WIRE_DELETED || w->shape || w->fixed()) continue;
-    if (w->from != pin && w->to != pin) continue;
-    const term_typ* other = w->from == pin ? w->to : w->from;
-    if (!other || other == pin) continue;
-    const int64_t d = std::llabs(static_cast<int64_t>(other->x) - pin->x) + std::llabs(static_cast<int64_t>(other->y) - pin->y);
-    const term_typ* kept = best ? (best->from == pin ? best->to : best->from) : nullptr;
-    if (!best || d < best_d || (d == best_d && kept && kept->isVia() && !other->isVia())) best = w, best_d = d;
-  }
-  return best;
-}
-
-// The layers the escape via must join: the pin's layer and the layer the
-// depth asks for (by default the far side).
-void target_layers(const term_typ* pin, int* low, int* high) {
-  const int n = design_layer_count;
-  const int layer = pin->zlo;
-  const uint32_t depth = fanout_rule.depth;
-  const int count = static_cast<int>(depth & fanout_depth::kCountMask);
-  int target = layer == 1 ? n : 1;
-  const std::vector<int>& to = fanout_rule.to_layers;
-  if (!to.empty()) {
-    // The via need only reach the nearest layer of the listed range.
-    const int tlo = std::max(1, *std::min_element(to.begin(), to.end()));
-    const int thi = std::min(n, *std::max_element(to.begin(), to.end()));
-    target = pin->zhi < tlo ? tlo : pin->zlo > thi ? thi : layer;
-  } else if (depth & fanout_depth::kDown) target = std::min(n, pin->zhi + std::max(count, 1));
-  else if (depth & fanout_depth::kUp) target = std::max(1, pin->zlo - std::max(count, 1));
-  else if ((depth & fanout_depth::kOpposite) && count > 0)
-    target = layer == 1 ? std::min(n, 1 + count) : std::max(1, layer - count);
-  *low = std::min<int>(layer, target);
-  *high = std::max<int>(pin->zhi, target);
-}
 
 struct site {
   int32_t x, y;
@@ -158,6 +123,9 @@ bool try_site(term_typ* pin, wire_typ* connection, term_typ* via, int low, int h
     return false;
   }
   stub->attributes |= wire_attr::kFanout;
+  // The via is where the pin's escape ends: the clean-up keeps it by this
+  // mark, and a later fanout judges the escape from it.
+  set_fanout_via(v, true);
   stub->setType(WIRE_ATTEMPTED);
   // Every open connection of the pin now starts at the via, so that none
   // is routed to the pad past its own escape.
@@ -208,12 +176,18 @@ std::vector<site> array_sites(const pin_array& a, const term_typ* pin) {
   return out;
 }
 
-// The sites of an ordinary pad: along the sides its place in the component
-// lets it leave by, the side away from the component's centre first (the
-// side towards it first when the rule escapes inwards), each at growing
-// distance from the pad.
-std::vector<site> pad_sites(const term_typ* pin, const place_typ* component, int32_t via_size, int32_t width) {
-  std::vector<site> out;
+// The sides an ordinary pad may leave by: those its place in the component
+// allows and the rule's direction keeps, the side away from the
+// component's centre first (the side towards it first when the rule
+// escapes inwards).
+struct pad_side {
+  int bit;
+  int dx, dy;
+  int32_t half;
+  bool outward;
+};
+std::vector<pad_side> pad_sides(const term_typ* pin, const place_typ* component) {
+  std::vector<pad_side> out;
   const shape_typ* pad = pin->shape;
   if (!pad) return out;
   const pad_grid g = build_pad_grid(component, false);
@@ -224,30 +198,33 @@ std::vector<site> pad_sites(const term_typ* pin, const place_typ* component, int
   component_bbox(component, &cxlo, &cylo, &cxhi, &cyhi, &zl, &zh);
   const int32_t cx = static_cast<int32_t>((static_cast<int64_t>(cxlo) + cxhi) / 2);
   const int32_t cy = static_cast<int32_t>((static_cast<int64_t>(cylo) + cyhi) / 2);
-  struct side {
-    int bit;
-    int dx, dy;
-    int32_t half;
-    bool outward;
-  };
   const int32_t hx = (pad->xhi - pad->xlo) / 2, hy = (pad->yhi - pad->ylo) / 2;
-  std::vector<side> sides = {{side_exit::kTop, 0, 1, hy, pin->y >= cy},
-                             {side_exit::kBottom, 0, -1, hy, pin->y <= cy},
-                             {side_exit::kRight, 1, 0, hx, pin->x >= cx},
-                             {side_exit::kLeft, -1, 0, hx, pin->x <= cx}};
+  std::vector<pad_side> sides = {{side_exit::kTop, 0, 1, hy, pin->y >= cy},
+                                 {side_exit::kBottom, 0, -1, hy, pin->y <= cy},
+                                 {side_exit::kRight, 1, 0, hx, pin->x >= cx},
+                                 {side_exit::kLeft, -1, 0, hx, pin->x <= cx}};
   const bool inward_first = fanout_rule.direction == 1;
-  std::stable_sort(sides.begin(), sides.end(), [&](const side& a, const side& b) {
+  std::stable_sort(sides.begin(), sides.end(), [&](const pad_side& a, const pad_side& b) {
     return inward_first ? (!a.outward && b.outward) : (a.outward && !b.outward);
   });
-  const int32_t limit = fanout_rule.max_len > 0 ? fanout_rule.max_len : 4 * via_size;
-  const int32_t step = std::max<int32_t>(1, via_size / 4);
-  for (const side& s : sides) {
+  for (const pad_side& s : sides) {
     if (!(mask & s.bit)) continue;
     if (fanout_rule.direction == 1 && s.outward && !(pin->x == cx || pin->y == cy)) continue;
     if (fanout_rule.direction == 2 && !s.outward) continue;
+    out.push_back(s);
+  }
+  return out;
+}
+
+// The sites of an ordinary pad: along each side it may leave by, at
+// growing distance from the pad.
+std::vector<site> pad_sites(const term_typ* pin, const place_typ* component, int32_t via_size, int32_t width) {
+  std::vector<site> out;
+  const int32_t limit = fanout_rule.max_len > 0 ? fanout_rule.max_len : 4 * via_size;
+  const int32_t step = std::max<int32_t>(1, via_size / 4);
+  for (const pad_side& s : pad_sides(pin, component))
     for (int32_t d = s.half + via_size / 2 + width; d <= s.half + limit; d += step)
       out.push_back({pin->x + s.dx * d, pin->y + s.dy * d});
-  }
   return out;
 }
 
@@ -260,6 +237,27 @@ bool site_in_location(const place_typ* component, const site& s) {
   if (!component_bbox(component, &xlo, &ylo, &xhi, &yhi, &zl, &zh)) return true;
   const bool inside = s.x >= xlo && s.x <= xhi && s.y >= ylo && s.y <= yhi;
   return fanout_rule.location == 1 ? inside : !inside;
+}
+
+// The side by which the wire leaves the pin's pad: that of its first
+// segment reaching outside the pad (the larger component decides a
+// diagonal); 0 when it stays inside.
+int exit_side(const term_typ* pin, const wire_typ* w) {
+  const shape_typ* pad = pin->shape;
+  std::vector<const shape_typ*> segments;
+  for (const shape_typ* s = w->shape; s; s = s->next) segments.push_back(s);
+  const bool from_pin = w->from == pin;
+  if (!from_pin) std::reverse(segments.begin(), segments.end());
+  for (const shape_typ* s : segments) {
+    int64_t x1 = s->xpt, y1 = s->ypt, x2 = s->xsize, y2 = s->ysize;
+    if (!from_pin) std::swap(x1, x2), std::swap(y1, y2);
+    const bool inside = pad && x2 >= pad->xlo && x2 <= pad->xhi && y2 >= pad->ylo && y2 <= pad->yhi;
+    if (inside || (x1 == x2 && y1 == y2)) continue;
+    const int64_t dx = x2 - x1, dy = y2 - y1;
+    if (std::llabs(dx) > std::llabs(dy)) return dx > 0 ? side_exit::kRight : side_exit::kLeft;
+    return dy > 0 ? side_exit::kTop : side_exit::kBottom;
+  }
+  return 0;
 }
 
 double pin_key(const term_typ* pin, int32_t unit) {
@@ -294,54 +292,90 @@ bool pin_is_fanned(const term_typ* pin) {
   return false;
 }
 
-int fanout_pin(term_typ* pin, int) {
+int fanout_pin(term_typ* pin, int check_existing) {
   if (!pin || !pin->net()) return -1;
+  pin->net()->rebuildTermLinks();
+  // An escape that is no longer good enough is made again.
+  if (needs_new_escape(pin, check_existing != 0, nullptr, fanout_rule.pin_types)) rip_pin_escape(pin, 0);
   if (pin_is_fanned(pin)) return 1;  // its links are fresh from here on
   net_typ* net = pin->net();
-  wire_typ* connection = pick_connection(pin);
+  wire_typ* connection = pick_fanout_connection(pin, check_existing != 0, nullptr, fanout_rule.pin_types);
   // A pin with no partner (unused, or alone on its net) is held by a
   // zero-length wire that its escape replaces; a single pin's own wire
-  // goes again when the escape fails, as the net had none.
+  // goes again when the escape fails, as the net had none.  A power pin
+  // without a connection joins its net through a plane: its escape starts
+  // from such a wire too and is worth making only where a via meets the
+  // plane.
   wire_typ* made_stub = nullptr;
   const bool lone = is_unused_pins_net(net) || is_single_pin_net(net);
-  if (!connection && lone) {
+  if (!connection && (lone || net->isPower())) {
     const bool had = pin_stub_of(pin) != nullptr;
     connection = unused_pin_stub(pin);
     if (!had && !is_unused_pins_net(net)) made_stub = connection;
   }
-  // A power pin without a connection joins its net through a plane: its
-  // escape is worth making only where a via meets the plane.
-  if (!connection && !net->isPower()) return -1;
+  if (!connection) return -1;
   int low = 0, high = 0;
-  target_layers(pin, &low, &high);
+  escape_target_layers(pin, &low, &high);
   // A pin that spans the layers already is its own escape.
   if (low == high || (pin->zlo <= low && high <= pin->zhi)) {
     if (made_stub) irtu_delete_wire(made_stub, nullptr, true, true, 0);
     return -1;
   }
   term_typ* via = select_via_for_layers(low, high);
-  if (!via || !via->p_pads) return 0;
+  if (!via || !via->p_pads) {
+    if (made_stub) irtu_delete_wire(made_stub, nullptr, true, true, 0);
+    return 0;
+  }
   int vl = low, vh = high;
   via_size_and_layers(via, nullptr, nullptr, &vl, &vh);
   low = std::min(low, vl);
   high = std::max(high, vh);
   ++counts.attempts;
-  if (connection) set_rules_for_wire(connection);
+  set_rules_for_wire(connection);
   const int32_t width = layer_wire_width(pin->zlo);
   const place_typ* component = pin->component();
   auto it = arrays.find(component);
-  const std::vector<site> sites = it != arrays.end() ? array_sites(it->second, pin)
-                                                     : pad_sites(pin, component, via_size_of(via), width);
-  for (const site& s : sites) {
-    if (!site_in_location(component, s)) continue;
-    if (try_site(pin, connection, via, low, high, s, width)) {
-      ++counts.successes;
-      return 1;
+  if (it != arrays.end()) {
+    // The balls of an array take the dog-bone between four balls.
+    for (const site& s : array_sites(it->second, pin)) {
+      if (!site_in_location(component, s)) continue;
+      if (try_site(pin, connection, via, low, high, s, width)) {
+        ++counts.successes;
+        return 1;
+      }
     }
+  } else {
+    for (const site& s : pad_sites(pin, component, via_size_of(via), width)) {
+      if (!site_in_location(component, s)) continue;
+      if (try_site(pin, connection, via, low, high, s, width)) {
+        ++counts.successes;
+        return 1;
+      }
+    }
+    // Stand-in until the escape search keeps the rule's side exits and
+    // keep-outs inside its own window: where no straight escape fits, the
+    // pass does not try the bent one of bent_escape, whose escapes, judged
+    // only once found, made fanout then route worse on some boards
+    // (StickHub, PiBook) than the straight escapes alone.
   }
   ++counts.failures;
-  if (made_stub) irtu_delete_wire(made_stub, nullptr, true, true, 0);
+  if (made_stub && made_stub->state() != WIRE_DELETED && !made_stub->shape)
+    irtu_delete_wire(made_stub, nullptr, true, true, 0);
   return 0;
+}
+
+bool bent_escape(term_typ* pin, wire_typ* connection, int low, int high) {
+  const place_typ* component = pin->component();
+  if (!component) return false;
+  // The escape must leave by a side the pad may use and end where the
+  // rule's location lets it.
+  const std::vector<pad_side> sides = pad_sides(pin, component);
+  auto keeps_rule = [&](const term_typ* v, const wire_typ* w) {
+    if (!v || !site_in_location(component, site{v->x, v->y})) return false;
+    const int side = exit_side(pin, w);
+    return std::any_of(sides.begin(), sides.end(), [&](const pad_side& p) { return p.bit == side; });
+  };
+  return maze_escape_pin(pin, connection, low, high, keeps_rule);
 }
 
 fanout_pass_result fanout_pass(int check_existing, bool) {
@@ -412,18 +446,16 @@ int report_unfanned_pins(FILE* file, int* count, bool count_only) {
       else wanted = net->isPower() ? fanout_pins::kPower : fanout_pins::kSignal;
       if (!(types & wanted) || pin_is_fanned(p)) continue;
       ++n;
-      if (file && !count_only && p->pname) {
-        const place_typ* c = p->component();
-        const std::string ref = std::string(c->pname ? c->pname : "") + "-" + p->pname;
-        double x = 0, y = 0;
-        to_user_units_d(p->x, &x);
-        to_user_units_d(p->y, &y);
-        std::fprintf(file, "%-20s %-15s %10.4f %10.4f  %-15s\n", ref.c_str(), net->name ? net->name : "", x, y,
-                     p->p_pads && p->p_pads->name ? p->p_pads->name : "");
+      if (file && !count_only) {
+        std::unique_ptr<char[]> reference(describe_object(p, nullptr));
+        out_fprintf(file, "%-20s %-15s %10.4f %10.4f  %-15s\n", reference ? reference.get() : "",
+                    net->name ? net->name : "", report_length(p->x), report_length(p->y),
+                    p->p_pads && p->p_pads->name ? p->p_pads->name : "");
       }
     }
   }
   if (count) *count = n;
+  nofanout_pin_count = n;
   gui_set_variable_int("nofanout_pins", n);
   return n;
 }

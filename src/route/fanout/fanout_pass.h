@@ -34,6 +34,11 @@ int fanout_pin(term_typ* pin, int check_existing);
 // the via; false, with nothing left behind, when the wire or the via would
 // meet anything.
 bool escape_pin_to(term_typ* pin, wire_typ* connection, term_typ* via, int low, int high, int32_t x, int32_t y);
+// Escapes the pin by the maze search, bending round what stands in the
+// way, to a via between the layers; the escape leaves the pad by a side its
+// place allows and ends where the rule's location lets it.  False, with
+// nothing left behind, when none is found.
+bool bent_escape(term_typ* pin, wire_typ* connection, int low, int high);
 // Whether the pin has an escape: a wire at it with shapes, or a fixed one.
 bool pin_is_fanned(const term_typ* pin);
 // Counts the candidate pins without an escape; with a file, a row for each

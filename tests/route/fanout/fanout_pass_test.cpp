@@ -20,7 +20,13 @@
 #include "database/session/switches.h"
 #include "database/term.h"
 #include "database/units.h"
+#include "database/shapes/shape_chains.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "runtime/links.h"
+#include "runtime/units.h"
 #include "output/wires_writer.h"
+#include "route/fanout/existing_escapes.h"
 #include "route/fanout/fanout_pass.h"
 #include "route/fanout/fanout_rule.h"
 #include "route/fanout/pin_arrays.h"
@@ -400,6 +406,206 @@ TEST_F(fanout_pass_test, TheReportListsThePinsStillWithoutAnEscape) {
   const auto after = report();
   EXPECT_EQ(after.first, 0);
   EXPECT_EQ(after.second, "");
+}
+
+// A square pad U-1 at (1000, 1000) wired to a through test pin far away,
+// with keep-outs on the pad's layer straight out of each of its sides: a
+// straight escape meets them wherever its via stands, a bent one reaches
+// the free corner between two of them.
+std::string fenced_pad_board(const std::string& keepouts) {
+  return R"((pcb fenced.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer TOP (type signal))
+    (layer BOTTOM (type signal))
+    (boundary (rect pcb 0 0 3000 2000))
+    (via via20)
+    (rule (width 6) (clearance 6))
+)" + keepouts + R"(
+  )
+  (placement
+    (component ONE (place U 1000 1000 front 0))
+    (component TP (place T 2500 1000 front 0))
+  )
+  (library
+    (image ONE (pin square 1 0 0))
+    (image TP (pin thru 1 0 0))
+    (padstack square (shape (rect TOP -10 -10 10 10)) (attach off))
+    (padstack thru (shape (circle TOP 40)) (shape (circle BOTTOM 40)) (attach off))
+    (padstack via20 (shape (circle TOP 20)) (shape (circle BOTTOM 20)) (attach off))
+  )
+  (network
+    (net S (pins U-1 T-1))
+  )
+))";
+}
+
+// The pin of the component by their names.
+term_typ* pin_named(const char* component, const char* pin) {
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    if (std::string(c->pname) == component)
+      for (term_typ* p = c->pins; p; p = p->next_in_list)
+        if (std::string(p->pname) == pin) return p;
+  return nullptr;
+}
+
+TEST_F(fanout_pass_test, WhereNoStraightEscapeFitsTheSearchBendsRoundTheKeepouts) {
+  const struct {
+    const char* what;
+    std::string keepouts;
+    bool straight;
+  } rows[] = {
+      {"open pad", "", true},
+      {"fenced on four sides",
+       "    (keepout (rect TOP 985 1040 1015 1200))\n    (keepout (rect TOP 985 800 1015 960))\n"
+       "    (keepout (rect TOP 1040 985 1200 1015))\n    (keepout (rect TOP 800 985 960 1015))\n",
+       false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    load(fenced_pad_board(r.keepouts));
+    ASSERT_EQ(conflicts(), 0);
+    std::string out;
+    const fanout_pass_result result = run(fanout_options{}, &out);
+    // The pass makes straight escapes only.
+    EXPECT_EQ(result.successes, r.straight ? 1 : 0) << out;
+    if (!r.straight) {
+      term_typ* pin = pin_named("U", "1");
+      ASSERT_NE(pin, nullptr);
+      wire_typ* connection = pick_fanout_connection(pin, true, nullptr, fanout_pins::kActive);
+      ASSERT_NE(connection, nullptr);
+      output_capture quiet;
+      EXPECT_TRUE(bent_escape(pin, connection, 1, 2));
+    }
+    EXPECT_EQ(conflicts(), 0);
+    const written_wiring w = written(10);
+    ASSERT_EQ(w.vias.size(), 1u);
+    const auto [vx, vy] = w.vias[0];
+    // The escape runs from the pad's centre to the via.
+    bool joined = false;
+    std::pair<double, double> at{1000, 1000};
+    for (int step = 0; step < 4 && !joined; ++step)
+      for (const auto& p : w.paths) {
+        if (std::abs(p.first.first - at.first) < 0.01 && std::abs(p.first.second - at.second) < 0.01) at = p.second;
+        else if (std::abs(p.second.first - at.first) < 0.01 && std::abs(p.second.second - at.second) < 0.01) at = p.first;
+        else continue;
+        joined = std::abs(at.first - vx) < 0.01 && std::abs(at.second - vy) < 0.01;
+        if (joined) break;
+      }
+    EXPECT_TRUE(joined) << "via at " << vx << " " << vy;
+    // On the pad's row or column only when nothing stands in the way.
+    const bool in_line = std::abs(vx - 1000) < 0.01 || std::abs(vy - 1000) < 0.01;
+    EXPECT_EQ(in_line, r.straight) << "via at " << vx << " " << vy;
+  }
+}
+
+// The live wires at the pin: routed ones and open ones.
+std::pair<int, int> wires_at(const term_typ* pin) {
+  pin->net()->rebuildTermLinks();
+  int routed = 0, open = 0;
+  for (link_typ* l = pin->plinks; l; l = l->next) {
+    const auto* w = static_cast<const wire_typ*>(l->item);
+    if (!w || w->state() == WIRE_DELETED) continue;
+    (w->shape ? routed : open) += 1;
+  }
+  return {routed, open};
+}
+
+TEST_F(fanout_pass_test, AnEscapeTooLongForTheRuleIsRippedAndTheConnectionGoesBackToThePin) {
+  // The escape of the open pad runs about 26 mil from the pad's centre to
+  // the via; a longest escape below that makes it bad, mode 2 rips it
+  // whatever the rule.
+  const struct {
+    const char* what;
+    int32_t max_len_mil;
+    int mode;
+    bool ripped;
+  } rows[] = {
+      {"within the limit", 100, 0, false},
+      {"no limit", 0, 0, false},
+      {"beyond the limit", 10, 0, true},
+      {"forced", 0, 2, true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    load(fenced_pad_board(""));
+    run(fanout_options{});
+    term_typ* pin = pin_named("U", "1");
+    ASSERT_NE(pin, nullptr);
+    ASSERT_EQ(written(10).vias.size(), 1u);
+    EXPECT_EQ(wires_at(pin), std::make_pair(1, 0));
+    fanout_rule.max_len = r.max_len_mil * 10;
+    EXPECT_EQ(rip_pin_escape(pin, r.mode), r.ripped);
+    fanout_rule.max_len = 0;
+    EXPECT_EQ(written(10).vias.size(), r.ripped ? 0u : 1u);
+    // Ripped, the pad is left with its open connection to the test pin.
+    EXPECT_EQ(wires_at(pin), r.ripped ? std::make_pair(0, 1) : std::make_pair(1, 0));
+    if (!r.ripped) continue;
+    EXPECT_TRUE(needs_new_escape(pin, true, nullptr, fanout_pins::kActive));
+    const fanout_pass_result again = run(fanout_options{});
+    EXPECT_EQ(again.successes, 1);
+    EXPECT_EQ(written(10).vias.size(), 1u);
+    EXPECT_EQ(conflicts(), 0);
+  }
+}
+
+TEST_F(fanout_pass_test, TheRipUpKeepsAViaThatCarriesRoutedWiring) {
+  load(fenced_pad_board(""));
+  run(fanout_options{});
+  term_typ* pin = pin_named("U", "1");
+  term_typ* far = pin_named("T", "1");
+  ASSERT_TRUE(pin && far);
+  term_typ* via = find_fanout_via(pin, false);
+  ASSERT_NE(via, nullptr);
+  ASSERT_TRUE(via->isVia());
+  EXPECT_TRUE(is_fanout_via(via));
+  // The router's wire from the via on towards the test pin.
+  wire_typ* open = nullptr;
+  for (link_typ* l = via->plinks; l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (w && w->state() != WIRE_DELETED && !w->shape) open = w;
+  }
+  ASSERT_NE(open, nullptr);
+  shape_typ* path = create_path_shape(nullptr, OBJ_WIRE, via->x, via->y, far->x, via->y, 60, 0, 2);
+  path->setOwner(open, OBJ_WIRE);
+  open->shape = path;
+  EXPECT_TRUE(rip_pin_escape(pin, 2));
+  EXPECT_EQ(written(10).vias.size(), 1u);
+  EXPECT_EQ(wires_at(pin), std::make_pair(0, 1));
+}
+
+TEST_F(fanout_pass_test, APinIsWithinShareDistanceOfWhatLiesNearItsPad) {
+  load(fenced_pad_board(""));
+  const term_typ* pad = pin_named("U", "1");
+  const term_typ* through = pin_named("T", "1");
+  ASSERT_TRUE(pad && through);
+  // Half a pseudo inch beyond the pad's edge is the reach without a longest
+  // escape; a through pin is near any other through pin.
+  const int32_t half = pseudo_inch / 2;
+  net_typ* net = pad->net();
+  term_typ* near_point = design_builder::point(net, SMD, pad->x + 100 + half - 10, pad->y);
+  term_typ* far_point = design_builder::point(net, SMD, pad->x + 100 + half + 10, pad->y);
+  term_typ* far_pin = design_builder::point(net, PIN, pad->x + 10 * half, pad->y);
+  near_point->zlo = near_point->zhi = far_point->zlo = far_point->zhi = 1;
+  const struct {
+    const char* what;
+    const term_typ* a;
+    const term_typ* b;
+    int32_t max_len;
+    bool within;
+  } rows[] = {
+      {"inside the reach", pad, near_point, 0, true},
+      {"outside the reach", pad, far_point, 0, false},
+      {"two through pins far apart", through, far_pin, 0, true},
+      {"beyond the longest escape", pad, near_point, 50, false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    fanout_rule.max_len = r.max_len;
+    EXPECT_EQ(pins_within_share(r.a, r.b, -1), r.within);
+  }
+  fanout_rule.max_len = 0;
 }
 
 }  // namespace

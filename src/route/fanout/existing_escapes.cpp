@@ -1,0 +1,446 @@
+#include "route/fanout/existing_escapes.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "checks/conflict_check.h"
+#include "database/figures/fences.h"
+#include "database/layers.h"
+#include "database/net.h"
+#include "database/pair_access.h"
+#include "database/properties.h"
+#include "database/rules.h"
+#include "database/term.h"
+#include "database/term_route_marks.h"
+#include "database/wire.h"
+#include "database/wire_length.h"
+#include "database/wire_removal.h"
+#include "geometry/shape.h"
+#include "reader/wiring_section.h"
+#include "route/fanout/area_queries.h"
+#include "route/fanout/fanout_rule.h"
+#include "route/fanout/pin_arrays.h"
+#include "route/maze/drawing_state.h"
+#include "rules/rule_record.h"
+#include "runtime/controls.h"
+#include "runtime/layout_mode.h"
+#include "runtime/links.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
+#include "runtime/units.h"
+#include "undo/undo.h"
+
+namespace {
+
+wire_typ* wire_of(const link_typ* l) { return static_cast<wire_typ*>(l->item); }
+bool ends_at(const wire_typ* w, const term_typ* t) { return w->from == t || w->to == t; }
+const term_typ* far_end(const wire_typ* w, const term_typ* t) { return w->from == t ? w->to : w->from; }
+
+bool verbose() { return log_level > 2; }
+
+int64_t manhattan(const term_typ* a, const term_typ* b) {
+  return std::llabs(static_cast<int64_t>(a->x) - b->x) + std::llabs(static_cast<int64_t>(a->y) - b->y);
+}
+
+struct bounds {
+  int64_t xlo, ylo, xhi, yhi;
+};
+bounds term_bounds(const term_typ* t) {
+  bounds b{t->x, t->y, t->x, t->y};
+  for (const shape_typ* s = t->shape; s; s = s->next) {
+    b.xlo = std::min<int64_t>(b.xlo, s->xlo), b.ylo = std::min<int64_t>(b.ylo, s->ylo);
+    b.xhi = std::max<int64_t>(b.xhi, s->xhi), b.yhi = std::max<int64_t>(b.yhi, s->yhi);
+  }
+  return b;
+}
+
+bool routed(const wire_typ* w) { return w->shape != nullptr; }
+bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
+// Fresh and attempted wires are both the ordinary live ones (a wire is made
+// attempted); hidden and deleted ones are left alone.
+bool in_play(const wire_typ* w) { return w && (w->state() == WIRE_FRESH || w->state() == WIRE_ATTEMPTED); }
+bool fanout_wire(const wire_typ* w) { return (w->attributes & wire_attr::kFanout) != 0; }
+
+// The side-exit mask of a terminal from its "exit_direction" property: 0
+// when it has none.
+int exit_mask(term_typ* t) {
+  int kind = PROP_COMPONENT_PIN, value_kind = 0;
+  property_value_text value;
+  if (find_object_property(t, &kind, "exit_direction", &value, &value_kind, false) != 0) return 0;
+  static const struct {
+    const char* word;
+    int bit;
+  } words[] = {{"top", side_exit::kTop},     {"bottom", side_exit::kBottom}, {"right", side_exit::kRight},
+               {"left", side_exit::kLeft},   {"up", side_exit::kUp},         {"down", side_exit::kDown}};
+  int mask = 0;
+  std::istringstream in(value.text);
+  std::string w;
+  while (in >> w)
+    for (const auto& d : words)
+      if (strcasecmp(w.c_str(), d.word) == 0) mask |= d.bit;
+  return mask;
+}
+
+// The side a segment from (x1, y1) to (x2, y2) leaves by: the larger of its
+// two components decides a diagonal.
+int side_of_segment(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+  const int64_t dx = x2 - x1, dy = y2 - y1;
+  if (std::llabs(dx) > std::llabs(dy)) return dx > 0 ? side_exit::kRight : side_exit::kLeft;
+  return dy > 0 ? side_exit::kTop : side_exit::kBottom;
+}
+
+// The terminals and wires of the pin's escape tree: everything reached from
+// the pin through fanout wires.
+struct escape_tree {
+  std::vector<term_typ*> terms;
+  std::vector<wire_typ*> wires;
+};
+escape_tree collect_escape_tree(term_typ* pin) {
+  escape_tree tree;
+  std::set<const term_typ*> seen_terms{pin};
+  std::set<const wire_typ*> seen_wires;
+  tree.terms.push_back(pin);
+  for (size_t i = 0; i < tree.terms.size(); ++i) {
+    term_typ* t = tree.terms[i];
+    for (link_typ* l = t->plinks; l; l = l->next) {
+      wire_typ* w = wire_of(l);
+      if (!live(w) || !fanout_wire(w) || !ends_at(w, t) || !seen_wires.insert(w).second) continue;
+      tree.wires.push_back(w);
+      auto* other = const_cast<term_typ*>(far_end(w, t));
+      if (!other || (is_ic_mode() && other->node() == METAL)) continue;
+      if (seen_terms.insert(other).second) tree.terms.push_back(other);
+    }
+  }
+  return tree;
+}
+
+}  // namespace
+
+bool is_routable_connection(const wire_typ* w) {
+  if (!live(w)) return false;
+  if (routed(w) && !fanout_wire(w)) return false;
+  if (w->fixed() || (w->net() && w->net()->fixed())) return false;
+  return wire_in_one_fence_area(w);
+}
+
+bool is_fanout_via(const term_typ* via) {
+  return via && (terminal_wiring_marks(via).attributes & wiring_attr::kFanout) != 0;
+}
+
+void set_fanout_via(term_typ* via, bool on) {
+  if (!via) return;
+  via_marks m = terminal_wiring_marks(via);
+  m.attributes = on ? (m.attributes | wiring_attr::kFanout) : (m.attributes & ~wiring_attr::kFanout);
+  set_terminal_wiring_marks(via, m);
+}
+
+wire_typ* pin_stub_wire(const term_typ* pin) {
+  if (!pin || !pin->isPinOrSmd()) return nullptr;
+  for (link_typ* l = pin->plinks; l; l = l->next) {
+    wire_typ* w = wire_of(l);
+    if (live(w) && w->from == pin && w->to == pin) return w;
+  }
+  return nullptr;
+}
+
+int32_t pin_length_limit(term_typ* pin) {
+  net_typ* net = pin->net();
+  if (!net || dp_net_paired(net)) return -1;
+  int links = 0;
+  int32_t limit = -1;
+  for (link_typ* l = pin->plinks; l; l = l->next) {
+    wire_typ* w = wire_of(l);
+    if (!live(w)) continue;
+    ++links;
+    const int32_t v = wire_rule_int(w);
+    if (v >= 0) limit = v;
+  }
+  return links > 1 ? limit : -1;
+}
+
+bool has_short_escape(term_typ* pin, int32_t limit) {
+  int routed_count = 0;
+  bool short_one = false;
+  for (link_typ* l = pin->plinks; l; l = l->next) {
+    wire_typ* w = wire_of(l);
+    if (!live(w) || !routed(w) || !is_routable_connection(w)) continue;
+    ++routed_count;
+    if (wire_weighted_length(w) <= limit) short_one = true;
+  }
+  return routed_count > 1 || short_one;
+}
+
+bool pins_within_share(const term_typ* a, const term_typ* b, int32_t share_len) {
+  const bounds ba = term_bounds(a), bb = term_bounds(b);
+  int64_t d = manhattan(a, b);
+  if (is_ic_mode())
+    d = std::max<int64_t>(0, std::max(bb.xlo - ba.xhi, ba.xlo - bb.xhi)) +
+        std::max<int64_t>(0, std::max(bb.ylo - ba.yhi, ba.ylo - bb.yhi));
+  if (a->node() != SMD && b->node() != SMD) return true;
+  if (!is_ic_mode() && (a->zhi < b->zlo || b->zhi < a->zlo)) return false;
+  const int32_t max_len = fanout_rule.max_len;
+  if (max_len > 0 && max_len < d) return false;
+  if (fanout_rule.any_share && share_len > 0 && share_len < d) return false;
+  if (is_ic_mode()) return true;
+  const int64_t m = max_len > 0 ? max_len : std::max<int64_t>(pseudo_inch / 2, layer_wire_width(a->zlo));
+  if (m <= 0) return true;
+  return b->x >= ba.xlo - m && b->x <= ba.xhi + m && b->y >= ba.ylo - m && b->y <= ba.yhi + m;
+}
+
+bool side_exit_error(term_typ* t) {
+  if (t->node() == SMD || is_ic_mode()) return false;
+  const int mask = exit_mask(t);
+  if (mask == 0 || mask == side_exit::kAll) return false;
+  const bounds b = term_bounds(t);
+  auto outside = [&](int64_t x, int64_t y) { return x < b.xlo || x > b.xhi || y < b.ylo || y > b.yhi; };
+  for (link_typ* l = t->plinks; l; l = l->next) {
+    wire_typ* w = wire_of(l);
+    if (!live(w) || !routed(w) || !is_routable_connection(w) || !ends_at(w, t)) continue;
+    std::vector<const shape_typ*> segments;
+    for (const shape_typ* s = w->shape; s; s = s->next) segments.push_back(s);
+    const bool from_here = w->from == t;
+    if (!from_here) std::reverse(segments.begin(), segments.end());
+    for (const shape_typ* s : segments) {
+      int64_t x1 = s->xpt, y1 = s->ypt, x2 = s->xsize, y2 = s->ysize;
+      if (!from_here) std::swap(x1, x2), std::swap(y1, y2);
+      if (!outside(x1, y1) && !outside(x2, y2)) continue;
+      if (!(mask & side_of_segment(x1, y1, x2, y2))) return true;
+      break;
+    }
+  }
+  return false;
+}
+
+void escape_target_layers(const term_typ* pin, int* low, int* high) {
+  const int n = design_layer_count;
+  const int layer = pin->zlo;
+  const uint32_t depth = fanout_rule.depth;
+  const int count = static_cast<int>(depth & fanout_depth::kCountMask);
+  int target = layer == 1 ? n : 1;
+  const std::vector<int>& to = fanout_rule.to_layers;
+  if (!to.empty()) {
+    // The via need only reach the nearest layer of the listed range.
+    const int tlo = std::max(1, *std::min_element(to.begin(), to.end()));
+    const int thi = std::min(n, *std::max_element(to.begin(), to.end()));
+    target = pin->zhi < tlo ? tlo : pin->zlo > thi ? thi : layer;
+  } else if (depth & fanout_depth::kDown) target = std::min(n, pin->zhi + std::max(count, 1));
+  else if (depth & fanout_depth::kUp) target = std::max(1, pin->zlo - std::max(count, 1));
+  else if ((depth & fanout_depth::kOpposite) && count > 0)
+    target = layer == 1 ? std::min(n, 1 + count) : std::max(1, layer - count);
+  *low = std::min<int>(layer, target);
+  *high = std::max<int>(pin->zhi, target);
+}
+
+term_typ* find_fanout_via(term_typ* pin, bool need_depth) {
+  int low = 0, high = 0;
+  escape_target_layers(pin, &low, &high);
+  const int first = pin->zlo == low ? high : low, last = first;
+  std::set<const term_typ*> seen{pin};
+  std::vector<term_typ*> queue{pin};
+  for (size_t i = 0; i < queue.size(); ++i) {
+    term_typ* t = queue[i];
+    if (t->node() == PIN) return t;
+    if (t->isVia() && is_fanout_via(t)) {
+      net_typ* net = t->net();
+      if (net && net->isPower() && !is_unused_pins_net(net)) {
+        if (term_power_source(t)) return t;
+      } else if (!need_depth || (t->zlo <= first && first <= t->zhi) || (t->zlo <= last && last <= t->zhi)) {
+        return t;
+      }
+    }
+    for (link_typ* l = t->plinks; l; l = l->next) {
+      wire_typ* w = wire_of(l);
+      if (!live(w) || !ends_at(w, t)) continue;
+      if (!(fanout_wire(w) || (routed(w) && is_routable_connection(w)))) continue;
+      auto* other = const_cast<term_typ*>(far_end(w, t));
+      if (other && seen.insert(other).second) queue.push_back(other);
+    }
+  }
+  return nullptr;
+}
+
+bool escape_short_of_depth(term_typ* pin) {
+  if (get_ctrl_value("fan_extension") <= 0 || fanout_rule.depth == 0) return false;
+  return find_fanout_via(pin, true) == nullptr;
+}
+
+bool escape_violates(term_typ* pin) {
+  term_typ* via = find_fanout_via(pin, false);
+  if (!via || via == pin) return false;
+  for (link_typ* l = pin->plinks; l; l = l->next) {
+    wire_typ* w = wire_of(l);
+    if (!live(w) || !routed(w) || !fanout_wire(w)) continue;
+    if (owner_has_conflict(w)) {
+      if (verbose()) out_printf("## bad_counter error (%d)\n", 1);
+      return true;
+    }
+    if (inspect_penalty_box(w, 4)) {
+      if (verbose()) out_printf("## inspect_penalty_box error\n");
+      return true;
+    }
+  }
+  return false;
+}
+
+bool connection_needs_escape(term_typ* pin, wire_typ* c, bool check_existing) {
+  const int32_t limit = pin_length_limit(pin);
+  if (!routed(c)) return limit >= 0 ? !has_short_escape(pin, limit) : true;
+  if (!check_existing) return false;
+  if (escape_short_of_depth(pin)) {
+    if (verbose()) out_printf("## escape does not reach target layer\n");
+    return true;
+  }
+  if (get_ctrl_value("fanout_reroute_all") > 0 || escape_violates(pin)) return true;
+  if (c->from && side_exit_error(c->from)) {
+    if (verbose()) out_printf("## side_exit error(termfrom)\n");
+    return true;
+  }
+  if (c->to && side_exit_error(c->to)) {
+    if (verbose()) out_printf("## side_exit error(termto)\n");
+    return true;
+  }
+  if (fanout_rule.max_len > 0 && wire_weighted_length(c) > fanout_rule.max_len) {
+    if (verbose()) out_printf("## length error\n");
+    return true;
+  }
+  if (c->from && c->to && pins_within_share(c->from, c->to, fanout_rule.share_len)) {
+    if (limit < 0 || wire_weighted_length(c) <= limit) return false;
+    if (verbose()) out_printf("## stub too long without other exit error\n");
+    return !has_short_escape(pin, limit);
+  }
+  if (verbose()) out_printf("## smd_escape error\n");
+  return true;
+}
+
+bool escape_wire_bad(term_typ* pin, wire_typ* w, bool check) {
+  const int32_t limit = pin_length_limit(pin);
+  if (!routed(w) || w->fixed()) {
+    if (w->fixed()) return false;
+    return limit >= 0 ? !has_short_escape(pin, limit) : true;
+  }
+  if (!check) return false;
+  if (pin->node() != PIN && pin->node() != SMD) return false;
+  if (get_ctrl_value("fanout_reroute_all") > 0 || escape_violates(pin)) return true;
+  if ((w->from && side_exit_error(w->from)) || (w->to && side_exit_error(w->to))) return true;
+  if (fanout_rule.max_len > 0 && wire_length(w) > fanout_rule.max_len) return true;
+  if (w->from && w->to && pins_within_share(w->from, w->to, fanout_rule.share_len)) return false;
+  if (verbose()) out_printf("## smd_escape error\n");
+  return true;
+}
+
+namespace {
+
+// A live routable connection that the only-connection and the rule's
+// paired and region kinds let through.
+bool passes_filters(wire_typ* w, const wire_typ* only, uint8_t pin_types) {
+  if (!in_play(w) || !is_routable_connection(w)) return false;
+  if (only && w != only) return false;
+  if (pin_types & (fanout_pins::kPaired | fanout_pins::kRegion)) {
+    rule_region* region = nullptr;
+    const bool paired = (pin_types & fanout_pins::kPaired) && dp_conn_paired(w);
+    const bool in_region = (pin_types & fanout_pins::kRegion) && find_rule_region(w, &region) != 0;
+    if (!paired && !in_region) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+wire_typ* pick_fanout_connection(term_typ* pin, bool check_existing, const wire_typ* only, uint8_t pin_types) {
+  wire_typ* best = nullptr;
+  int64_t best_d = 0;
+  bool best_paired = false;
+  const bool partnered = pin->pair_partner != nullptr;
+  for (link_typ* l = pin->plinks; l; l = l->next) {
+    wire_typ* w = wire_of(l);
+    if (!passes_filters(w, only, pin_types)) continue;
+    if (!ends_at(w, pin)) {
+      if (log_level > 2) out_printf("## fanout detects corrupted wire structure\n");
+      continue;
+    }
+    if (!connection_needs_escape(pin, w, check_existing)) continue;
+    if (w->from == w->to && log_level > 1) out_printf("ERROR: from == to. run_fanout.\n");
+    const bool paired = dp_conn_paired(w);
+    if (partnered && !paired) continue;
+    const int64_t d = w->from && w->to ? manhattan(w->from, w->to) : 0;
+    if (best) {
+      if (best_paired && !paired) continue;
+      if (!(paired && !best_paired)) {
+        const term_typ* kept = far_end(best, pin);
+        if (d >= best_d && kept && kept->isVia()) continue;
+      }
+    }
+    best = w, best_d = d, best_paired = paired;
+  }
+  return best;
+}
+
+bool needs_new_escape(term_typ* pin, bool check_existing, const wire_typ* only, uint8_t pin_types) {
+  if (get_ctrl_value("fanout_reroute_all") > 0) return true;
+  for (link_typ* l = pin->plinks; l; l = l->next) {
+    wire_typ* w = wire_of(l);
+    if (passes_filters(w, only, pin_types) && ends_at(w, pin) && connection_needs_escape(pin, w, check_existing))
+      return true;
+  }
+  return false;
+}
+
+bool rip_pin_escape(term_typ* pin, int mode) {
+  const escape_tree tree = collect_escape_tree(pin);
+  if (mode != 2) {
+    bool bad = false;
+    for (wire_typ* w : tree.wires) bad = bad || escape_wire_bad(pin, w, true);
+    if (!bad) return false;
+  }
+  bool ripped = false;
+  // The routed wires of the tree lose their shapes: each becomes the open
+  // connection it was made from.
+  for (term_typ* t : tree.terms)
+    for (link_typ* l = t->plinks; l; l = l->next) {
+      wire_typ* w = wire_of(l);
+      if (!in_play(w) || !routed(w) || !is_routable_connection(w)) continue;
+      detach_wire(w, 2);
+      w->attributes &= static_cast<uint16_t>(~wire_attr::kFanout);
+      ripped = true;
+    }
+  // The escape vias go; a via that still carries routed wiring stays.
+  for (term_typ* v : tree.terms) {
+    if (v == pin || v->fixed()) continue;
+    if (!(v->node() == XYZ || (v->isVia() && is_fanout_via(v)))) continue;
+    std::vector<wire_typ*> links;
+    bool keep = false;
+    for (link_typ* l = v->plinks; l; l = l->next) {
+      wire_typ* w = wire_of(l);
+      if (!live(w) || !ends_at(w, v)) continue;
+      if (routed(w) || !is_routable_connection(w)) keep = true;
+      links.push_back(w);
+    }
+    if (keep) continue;
+    if (links.size() > 1) {
+      // The connection towards the pin stays as the way back: every other
+      // connection at the via is handed to its far end.
+      wire_typ* kept = links.back();
+      for (wire_typ* w : links)
+        if (far_end(w, v) == pin) kept = w;
+      if (kept->from != v) kept->invert();
+      term_typ* home = kept->to;
+      for (wire_typ* w : links) {
+        if (w == kept) continue;
+        if (w->from == v) w->setTermFrom(home, true);
+        else w->setTermTo(home, true);
+      }
+      links = {kept};
+    }
+    for (wire_typ* w : links) irtu_delete_wire(w, nullptr, true, true, 0);
+    set_fanout_via(v, false);
+    irtu_delete_terminal(v, 0);
+    ripped = true;
+  }
+  if (pin->net()) pin->net()->rebuildTermLinks();
+  return ripped;
+}

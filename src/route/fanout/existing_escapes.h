@@ -1,0 +1,61 @@
+// The escapes a pin already has: which connection of the pin the fanout
+// escapes, whether the escape it has (from an earlier pass or from the
+// design file) is still good enough, and the rip-up of one that is not, so
+// that it can be made again.
+#pragma once
+
+#include <cstdint>
+
+struct term_typ;
+struct wire_typ;
+
+// A connection the fanout may work on: live, unrouted or a fanout wire,
+// neither it nor its net fixed, and inside one fence area.
+bool is_routable_connection(const wire_typ* wire);
+
+// The fanout-via mark of a via: the pin's escape ends there.  It is the
+// attribute the wires writer writes and the clean-up keeps such vias by.
+bool is_fanout_via(const term_typ* via);
+void set_fanout_via(term_typ* via, bool on);
+
+// The pin's zero-length wire (both ends the pin, a PIN or SMD terminal).
+wire_typ* pin_stub_wire(const term_typ* pin);
+
+// The stub-length limit of a pin with more than one connection, one of
+// which carries one; -1 when none.
+int32_t pin_length_limit(term_typ* pin);
+// More than one routed routable connection, or one no longer (weighted)
+// than the limit.
+bool has_short_escape(term_typ* pin, int32_t limit);
+// Whether b is near enough to a to share its escape (share_len: the rule's
+// share length, 0 or less none).
+bool pins_within_share(const term_typ* a, const term_typ* b, int32_t share_len);
+// A routed connection leaves the terminal by a side its exit mask forbids.
+bool side_exit_error(term_typ* terminal);
+
+// The layers an escape of the pin must reach under the rule's depth and
+// to-layers (low..high, the pin's own layers included).
+void escape_target_layers(const term_typ* pin, int* low, int* high);
+// The end of the pin's escape: the pin itself or a fanout via reached
+// through its routed and fanout wires (need_depth: one that reaches the
+// target layers); none when there is no such terminal.
+term_typ* find_fanout_via(term_typ* pin, bool need_depth);
+// The pin's escape stops short of the target layers.
+bool escape_short_of_depth(term_typ* pin);
+// A wire between the pin and its fanout via has conflicts or crosses a
+// penalty box.
+bool escape_violates(term_typ* pin);
+
+bool connection_needs_escape(term_typ* pin, wire_typ* connection, bool check_existing);
+bool escape_wire_bad(term_typ* pin, wire_typ* wire, bool check);
+// The connection of the pin to escape, or none (only: restrict the choice
+// to that connection; pin_types: the rule's pin kinds for the paired and
+// region filters).
+wire_typ* pick_fanout_connection(term_typ* pin, bool check_existing, const wire_typ* only, uint8_t pin_types);
+bool needs_new_escape(term_typ* pin, bool check_existing, const wire_typ* only, uint8_t pin_types);
+
+// Rips up the pin's escape tree when a wire of it is bad (mode 2: always):
+// its routed wires lose their shapes and its fanout vias go, the
+// connections that ended at a via handed back to the pin.  True when
+// anything was ripped.
+bool rip_pin_escape(term_typ* pin, int mode);

@@ -1,0 +1,271 @@
+#include "route/fanout/pin_escape.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "checks/check_state.h"
+#include "checks/conflict_check.h"
+#include "database/layers.h"
+#include "database/net.h"
+#include "database/routing/router_state.h"
+#include "database/rules.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "database/zones/zone.h"
+#include "geometry/shape.h"
+#include "route/control/route_costs.h"
+#include "route/control/wire_attempt.h"
+#include "route/fanout/breakout_vias.h"
+#include "route/fanout/existing_escapes.h"
+#include "route/fanout/fanout_rule.h"
+#include "route/fanout/marking_state.h"
+#include "route/fanout/maze_marking.h"
+#include "route/fanout/via_launch.h"
+#include "route/maze/drawing_state.h"
+#include "route/maze/maze_search.h"
+#include "route/maze/maze_state.h"
+#include "route/maze/maze_window.h"
+#include "route/maze/path_drawing.h"
+#include "rules/rule_record.h"
+#include "runtime/links.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
+#include "runtime/units.h"
+#include "undo/undo.h"
+
+namespace {
+
+// What one escape search changes of the router's state, given back after it
+// whatever the outcome.
+struct search_state_scope {
+  route_cost_table costs = route_costs;
+  breakout_settings saved_breakout = breakout;
+  via_expansion_settings via = via_expansion;
+  bool fanout_run = route_attempt.fanout_run;
+  int phase = route_attempt.phase;
+  net_typ* net = router_current_net;
+  ~search_state_scope() {
+    route_costs = costs;
+    breakout = saved_breakout;
+    via_expansion = via;
+    route_attempt.fanout_run = fanout_run;
+    route_attempt.phase = phase;
+    router_current_net = net;
+    clear_probe_zone();
+  }
+};
+
+// An escape pays for length and bends and may not meet anything: the
+// conflict costs stay forbidding, the others that steer a routing pass are
+// off.
+void escape_cost_profile() {
+  route_cost_table& t = route_costs;
+  const int32_t limit = t.cost_limit, current = t.current_cost;
+  t = route_cost_table();
+  t.fanout_length_factor = t.wrong_way = t.wrong_way2 = t.per_unit_length = t.groute_congestion = 0.0;
+  for (int32_t* f : {&t.narrow_pin, &t.fanout_via, &t.cycle_increment, &t.cycle_cost, &t.diagonal, &t.first_smd_via,
+                     &t.debug_cost, &t.keepout_halo, &t.off_grid, &t.overlap, &t.parallel, &t.penalty_box, &t.push,
+                     &t.random_range, &t.repulse, &t.shortage, &t.long_side, &t.pin_exit, &t.tandem, &t.narrow_probe,
+                     &t.tjoint_wire, &t.tjoint_via, &t.cross_formula, &t.layer_coeff, &t.reserve_track, &t.unsel_layer,
+                     &t.via_threshold, &t.zero_cap, &t.overflow, &t.stub_violation, &t.maze_via_factor})
+    *f = 0;
+  t.crossing = t.wire_to_via_clearance = t.via_to_wire_clearance = kForbidCost;
+  t.move_away = 2;
+  t.via = 0;
+  t.off_center = 3;
+  t.bend = 2;
+  t.excess = 2;
+  t.probe = 1;
+  t.extra_away = pseudo_inch > 0 ? 25.0 / pseudo_inch : 0.0;
+  t.cost_limit = limit;
+  t.current_cost = current;
+}
+
+// The largest clearance any layer asks of a wire.
+int32_t largest_clearance() {
+  int32_t c = 0;
+  for (int z = 1; z <= design_layer_count; ++z) {
+    const layer_typ* l = layer_record(z);
+    const rule_typ* r = l && l->layer_rule ? l->layer_rule : pcb_design_rule;
+    if (r) c = std::max(c, scaled(r->clearance[RULE_WIRE][RULE_WIRE]));
+  }
+  return std::max<int32_t>(c, 0);
+}
+
+// The search window: the pin's pads grown by the longest escape the rule
+// allows (half a pseudo inch without one) and by the largest clearance.
+void set_escape_window(const term_typ* pin) {
+  int32_t xlo = pin->x, ylo = pin->y, xhi = pin->x, yhi = pin->y;
+  for (const shape_typ* s = pin->shape; s; s = s->next) {
+    xlo = std::min(xlo, s->xlo), ylo = std::min(ylo, s->ylo);
+    xhi = std::max(xhi, s->xhi), yhi = std::max(yhi, s->yhi);
+  }
+  int32_t grow = pseudo_inch / 2;
+  if (fanout_rule.max_len >= 1) {
+    grow = fanout_rule.max_len;
+    set_fanout_via_limit(fanout_rule.max_len);
+  } else {
+    clear_fanout_via_limit();
+  }
+  grow += largest_clearance();
+  maze.xmin = xlo - grow, maze.ymin = ylo - grow;
+  maze.xmax = xhi + grow, maze.ymax = yhi + grow;
+}
+
+// The drawing ends a path at a via site with a wire of no length from the
+// via to a point on the far layer: the point leads nowhere and goes.
+wire_typ* trim_dangling_points(wire_typ* chain) {
+  wire_typ* first = chain;
+  wire_typ* previous = nullptr;
+  for (wire_typ* w = chain; w;) {
+    wire_typ* next = w->run_link;
+    bool no_length = true;
+    for (const shape_typ* s = w->shape; s && no_length; s = s->next)
+      no_length = s->xpt == s->xsize && s->ypt == s->ysize;
+    term_typ* point = w->from && w->from->node() == XYZ ? w->from : w->to && w->to->node() == XYZ ? w->to : nullptr;
+    int links = 0;
+    if (point)
+      for (link_typ* l = point->plinks; l; l = l->next) {
+        const auto* o = static_cast<const wire_typ*>(l->item);
+        if (o && o->state() != WIRE_DELETED) ++links;
+      }
+    if (no_length && point && links == 1) {
+      if (previous) previous->run_link = next;
+      else first = next;
+      w->run_link = nullptr;
+      irtu_delete_wire(w, nullptr, true, true, 0);
+      irtu_delete_terminal(point, 0);
+    } else {
+      previous = w;
+    }
+    w = next;
+  }
+  return first;
+}
+
+bool chain_is_clean(wire_typ* chain) {
+  return chain && new_wiring_clean(chain) && rtram_err_run_wire(chain, false, true) == 0;
+}
+
+// Every open connection of the pin other than the escape now starts at the
+// via, so that none is routed to the pad past its own escape.
+void move_open_connections(term_typ* pin, term_typ* via, const wire_typ* escape) {
+  std::vector<wire_typ*> open;
+  for (link_typ* l = pin->plinks; l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (!w || w == escape || w->state() == WIRE_DELETED || w->shape || w->fixed() || w->from == w->to) continue;
+    if (w->from == pin || w->to == pin) open.push_back(w);
+  }
+  for (wire_typ* w : open) {
+    if (w->from == pin) w->setTermFrom(via, true);
+    else w->setTermTo(via, true);
+  }
+}
+
+// Completes a found escape: the far end becomes a fanout via, the drawn
+// wires fanout wires, and the pin's open connections move onto the via.
+bool breakout_okay(wire_typ* chain, term_typ* pin) {
+  term_typ* far = escape_end_terminal(pin, chain);
+  if (!far || far == pin || !(far->isVia() || far->node() == XYZ)) return false;
+  set_fanout_via(far, true);
+  for (wire_typ* w = chain; w; w = w->run_link) {
+    w->attributes |= wire_attr::kFanout;
+    w->setType(WIRE_ATTEMPTED);
+  }
+  move_open_connections(pin, far, nullptr);
+  return true;
+}
+
+}  // namespace
+
+term_typ* escape_end_terminal(term_typ* pin, wire_typ* first) {
+  std::vector<wire_typ*> left;
+  for (wire_typ* w = first; w; w = w->run_link)
+    if (w->state() != WIRE_DELETED) left.push_back(w);
+  term_typ* at = pin;
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (auto it = left.begin(); it != left.end(); ++it) {
+      wire_typ* w = *it;
+      term_typ* next = w->from == at ? w->to : w->to == at ? w->from : nullptr;
+      if (!next) continue;
+      left.erase(it);
+      at = next;
+      if (at->isVia()) return at;
+      moved = true;
+      break;
+    }
+  }
+  return at == pin ? nullptr : at;
+}
+
+bool maze_escape_pin(term_typ* pin, wire_typ* connection, int low, int high, const escape_check& accept) {
+  net_typ* net = pin->net();
+  if (!net || !connection) return false;
+  search_state_scope saved;
+  escape_cost_profile();
+  route_attempt.fanout_run = true;
+  route_attempt.phase = 0;
+  router_current_net = net;
+  set_rules_for_wire(connection);
+
+  // A signal escape is drawn into a new wire of the pin made after the
+  // connection; a pin's own stub is drawn into.
+  const bool stub = connection->from == pin && connection->to == pin;
+  wire_typ* run = stub ? connection : add_wire(pin, pin, 0, pin->zlo, net, nullptr, connection, true);
+  if (!run) return false;
+
+  set_maze_space_default(pin, pin);
+  maze.escape_mode = 1;
+  set_escape_window(pin);
+  const int target = pin->zlo == low ? high : low;
+  via_expansion.target_zlo = via_expansion.target_zhi = target;
+  breakout.fanout_mode = true;
+  breakout.fanout_pin = pin;
+  breakout.target_x = pin->x, breakout.target_y = pin->y;
+  breakout.via_box_active = false;
+
+  bool ran = false;
+  if (net->isPower()) {
+    ran = mark_maze(pin, pin, run, net, nullptr);
+  } else {
+    // A signal escape leaves from the pin's own pads and ends at any via
+    // site: there is no target terminal to mark.
+    maze_marks.source_box = pin->shape ? static_cast<const box_typ&>(*pin->shape) : box_typ{};
+    maze_marks.source_side = &maze_marks.source_box;
+    maze_marks.target_side = nullptr;
+    build_escape_windows(pin, kMarkSourceSide, 0);
+    mark_term_shapes(MARK_AND_SEED, pin, kMarkSourceSide);
+    seed_deferred_probes();
+    ran = true;
+  }
+  if (ran) maze_runner();
+  clear_maze_marks(net, nullptr);
+  set_check_override(false);
+
+  wire_typ* chain = nullptr;
+  bool failed = true;
+  // A via site the search settled on is its target as much as a marked
+  // shape it hit.
+  if (ran && maze.target_probe) {
+    if (log_level > 2) out_printf("mazerun succeeds\n");
+    chain = draw_maze_path(run, false, true, true, false, &failed);
+    if (!failed) chain = trim_dangling_points(chain);
+  } else if (log_level > 1) {
+    out_printf("breakout fails probes=%d (%d %d)\n", maze.probe_count, pin->x, pin->y);
+  }
+  bool good = !failed && chain_is_clean(chain);
+  if (good && accept) {
+    const wire_typ* first = nullptr;
+    for (const wire_typ* w = chain; w && !first; w = w->run_link)
+      if (w->from == pin || w->to == pin) first = w;
+    good = first && accept(escape_end_terminal(pin, chain), first);
+  }
+  good = good && breakout_okay(chain, pin);
+  if (!good) {
+    if (!failed) discard_new_wiring(run, chain, pin, pin);
+    if (!stub && run->state() != WIRE_DELETED) irtu_delete_wire(run, nullptr, true, true, 0);
+    return false;
+  }
+  return true;
+}

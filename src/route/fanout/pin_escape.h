@@ -1,0 +1,27 @@
+// The escape of one pin by the maze search: a small window around the pin,
+// the search run from the pin's pad on its own layer towards a via site
+// that reaches the layers the rule asks for, and the path found drawn as
+// the escape wire and its via.  Signal pins escape one of their
+// connections; power pins their zero-length stub.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+struct term_typ;
+struct wire_typ;
+
+// Whether a found escape may stay: its far end (none when it has no via)
+// and its wire at the pin.
+using escape_check = std::function<bool(const term_typ* via, const wire_typ* wire)>;
+
+// Searches an escape for the connection of the pin (a connection to
+// another terminal, or the pin's own stub) to a via between low and high;
+// every other open connection of the pin is then moved onto the via.
+// False, with nothing left behind, when no clean escape is found or accept
+// refuses the one found.
+bool maze_escape_pin(term_typ* pin, wire_typ* connection, int low, int high, const escape_check& accept = nullptr);
+
+// The far end of a drawn escape: walks the wires from the pin to the first
+// via or junction; none when the escape ends at the pin.
+term_typ* escape_end_terminal(term_typ* pin, wire_typ* first);

@@ -1,0 +1,9 @@
+# U1 is fenced on four sides but for its corners and U2 walled in on every
+# side: neither has a straight escape, and the report lists both.  U3
+# leaves straight.
+report no_fanout before.rpt
+fanout
+check
+report no_fanout after.rpt
+write wire fanned.w
+quit

@@ -1,0 +1,10 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution mil 10)
+# Net OPEN 
+ (wire (path TOP 60  5000 15000 5000 15260)
+    (net OPEN )
+    (attr fanout))
+   (via via20 5000 15260 (net OPEN )
+    (attr fanout))
+)
