@@ -119,9 +119,14 @@ void check_wiring_polygons(bool run);
 extern bool via_test_active;
 // Set by "check -off": no whole-design check runs.
 extern bool checking_off;
-// The totals of the last whole check.
+// The totals of the last whole check: every pair of pieces of copper, as
+// the router weighs them.
 extern int conflict_cross_total;
 extern int conflict_clear_total;
+// The same check's totals as it reports them: pairs of objects (a wire, a
+// pin, a via), each once however many of their pieces meet.
+extern int conflict_cross_reported;
+extern int conflict_clear_reported;
 bool check_jumper_length(shape_typ* s);
 int count_incorrect_connections(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi);
 int check_wire_end_connection(shape_typ* s, bool start);

@@ -5,6 +5,7 @@
 // polygons.
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -51,6 +52,8 @@
 
 int conflict_cross_total = 0;
 int conflict_clear_total = 0;
+int conflict_cross_reported = 0;
+int conflict_clear_reported = 0;
 bool checking_off = false;
 
 using antenna_hook::antenna_area_check;
@@ -96,6 +99,30 @@ struct walk_counts {
   int crossovers = 0;
   int polygons = 0;
   int testpoint_hits = 0;
+  // The pairs of objects in conflict (a wire, a pin, a via, a keepout), each
+  // marked crossed when any of its pieces cross.  An editor that takes the
+  // board back reports two objects too close once, however many pieces of
+  // their copper and layers meet; the figures printed count so, while the
+  // router weighs every piece.
+  std::map<std::pair<const void*, const void*>, bool> object_pairs;
+  // A wire's segment is an object of its own, as an editor holds each
+  // segment as a track; a pad or via is one object however many pieces
+  // its copper is cut into.
+  static const void* owner(const shape_typ* s) {
+    if (s->objKind() == OBJ_WIRE || !s->p_object) return s;
+    return s->p_object;
+  }
+  void note_object_pair(const shape_typ* a, const shape_typ* b, bool crossed) {
+    const void* oa = owner(a);
+    const void* ob = owner(b);
+    bool& kept = object_pairs[std::minmax(oa, ob)];
+    kept = kept || crossed;
+  }
+  int object_crossovers() const {
+    int crossed = 0;
+    for (const auto& [pair, c] : object_pairs) crossed += c ? 1 : 0;
+    return crossed;
+  }
   // The (shape, terminal, outline, layer) pairs already measured against a
   // pad's exact outline: one such pad has several pieces.
   std::set<std::tuple<const shape_typ*, const term_typ*, size_t, int>> outlines_measured;
@@ -227,6 +254,7 @@ void check_walked_shape(shape_typ* s, int layer, bool whole, bool polygon_check,
       } else {
         ++n.conflicts;
         if (check_state.crossover_found) ++n.crossovers;
+        n.note_object_pair(s, c, check_state.crossover_found);
       }
     }
     // Stand-in until push and shove moves crossing wires aside: the shapes
@@ -314,11 +342,15 @@ void check_all_conflicts(int report) {
     stats.polygon_conflicts = n.polygons;
     conflict_cross_total = stats.crossovers;
     conflict_clear_total = stats.clearances;
+    conflict_cross_reported = n.object_crossovers();
+    conflict_clear_reported = static_cast<int>(n.object_pairs.size()) - conflict_cross_reported + incorrect + well +
+                              mask_edge + testpoints + weak;
   } else {
     // The markers are gone: no clearance conflict is known, and the totals
     // of an earlier check must not be reported as this one's.
     stats.crossovers = stats.clearances = stats.polygon_conflicts = 0;
     conflict_cross_total = conflict_clear_total = 0;
+    conflict_cross_reported = conflict_clear_reported = 0;
   }
   stats.crosstalk = check_type_on(check_bit::kCrosstalk) ? check_all_crosstalk(nullptr, false) : 0;
   stats.length_violations =
@@ -329,13 +361,18 @@ void check_all_conflicts(int report) {
   if (check_type_on(check_bit::kReentrantPath)) reentrant = check_reentrant_paths(report > 0);
   stats.reentrant = reentrant;
   conflict_clear_total += reentrant;
+  conflict_clear_reported += reentrant;
   stats.clearances = conflict_clear_total;
+  stats.reported_crossovers = conflict_cross_reported;
+  stats.reported_clearances = conflict_clear_reported;
   const int polygons = check_type_on(check_bit::kClearance) ? stats.polygon_conflicts : 0;
-  const int total = stats.length_violations + stats.crosstalk + conflict_clear_total + conflict_cross_total + polygons;
+  const int total =
+      stats.length_violations + stats.crosstalk + conflict_clear_reported + conflict_cross_reported + polygons;
   if (!silent && (check_type_on(check_bit::kClearance) || check_type_on(check_bit::kLength) ||
                   check_type_on(check_bit::kCrosstalk)))
-    emit_message("miscInfoAgain", format_int(total), format_int(conflict_cross_total), format_int(conflict_clear_total),
-                 format_int(stats.crosstalk), format_int(stats.length_violations), format_int(polygons));
+    emit_message("miscInfoAgain", format_int(total), format_int(conflict_cross_reported),
+                 format_int(conflict_clear_reported), format_int(stats.crosstalk), format_int(stats.length_violations),
+                 format_int(polygons));
   if (!silent && check_type_on(check_bit::kReentrantPath)) emit_message("dispReentrantVio", format_int(reentrant));
   if (check_type_on(check_bit::kAntennaRule)) antenna_rule_check(!silent);
   if (check_type_on(check_bit::kEndCap)) end_cap_check(!silent);
@@ -384,9 +421,12 @@ void check_area_conflicts(int report, int32_t xlo, int32_t ylo, int32_t xhi, int
   stats.crossovers = n.crossovers;
   stats.clearances = (incorrect - n.crossovers) + n.conflicts + well;
   stats.polygon_conflicts = stats.crosstalk = stats.length_violations = 0;
-  const int total = stats.clearances + stats.crossovers;
-  emit_message("miscInfoAgain", format_int(total), format_int(stats.crossovers), format_int(stats.clearances),
-               format_int(0), format_int(0), format_int(0));
+  stats.reported_crossovers = n.object_crossovers();
+  stats.reported_clearances =
+      (incorrect - stats.reported_crossovers) + static_cast<int>(n.object_pairs.size()) + well;
+  const int total = stats.reported_clearances + stats.reported_crossovers;
+  emit_message("miscInfoAgain", format_int(total), format_int(stats.reported_crossovers),
+               format_int(stats.reported_clearances), format_int(0), format_int(0), format_int(0));
   gui_set_variable_int("conflict_wire", total);
 }
 

@@ -121,8 +121,9 @@ void report_load_conflicts() {
   // line of zeros would say the design is clean.
   const route_pass_record* p = current_pass_record;
   if (!p) return;
-  const int total = p->crossovers + p->clearances + p->crosstalk + p->length_violations + p->polygon_conflicts;
-  emit_message("miscInfoAgain", format_int(total), format_int(p->crossovers), format_int(p->clearances),
+  const int total =
+      p->reported_crossovers + p->reported_clearances + p->crosstalk + p->length_violations + p->polygon_conflicts;
+  emit_message("miscInfoAgain", format_int(total), format_int(p->reported_crossovers), format_int(p->reported_clearances),
                format_int(p->crosstalk), format_int(p->length_violations), format_int(p->polygon_conflicts));
 }
 

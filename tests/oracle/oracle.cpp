@@ -1058,7 +1058,14 @@ findings judge(board& b) {
       if (need <= 0) continue;
       const double g = gap(p, q);
       if (g >= need - b.tolerance) continue;
-      const auto key_pair = std::minmax(p.item, q.item);
+      // An editor holds each segment of a wire as a track of its own and
+      // reports it once against each object too close: a pad, a via or
+      // another segment, however many layers they meet on.
+      auto object_of = [&](int shape_index, const layer_shape& l) {
+        return b.items[static_cast<size_t>(l.item)].kind == k_wire ? -1 - shape_index : l.item;
+      };
+      const int first_object = object_of(i, p), second_object = object_of(e.second, q);
+      const std::pair<int, int> key_pair = std::minmax(first_object, second_object);
       auto it = found.find(key_pair);
       if (it != found.end() && it->second.distance_um <= g) continue;
       found[key_pair] = {pi.label, qi.label, b.layers[p.s.layer], std::max(0.0, g), need};

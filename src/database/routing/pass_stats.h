@@ -36,6 +36,9 @@ struct route_pass_record {
   double completion = 0.0;
   int crossovers = 0;
   int clearances = 0;
+  // The check's figures as printed: pairs of objects, not of their pieces.
+  int reported_crossovers = 0;
+  int reported_clearances = 0;
   int crosstalk = 0;
   int length_violations = 0;
   int polygon_conflicts = 0;

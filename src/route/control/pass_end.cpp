@@ -159,10 +159,12 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
     current_pass_record = previous;
   }
   if (!trace_output_on) {
-    const int total = conflict_cross_total + conflict_clear_total + record->crosstalk + record->length_violations +
-                      record->polygon_conflicts;
-    const std::string t = std::to_string(total), x = std::to_string(conflict_cross_total),
-                      c = std::to_string(conflict_clear_total), k = std::to_string(record->crosstalk),
+    // The figures printed count pairs of objects, as the check the user
+    // asks for does; the router's own weigh every piece.
+    const int total = conflict_cross_reported + conflict_clear_reported + record->crosstalk +
+                      record->length_violations + record->polygon_conflicts;
+    const std::string t = std::to_string(total), x = std::to_string(conflict_cross_reported),
+                      c = std::to_string(conflict_clear_reported), k = std::to_string(record->crosstalk),
                       l = std::to_string(record->length_violations), g = std::to_string(record->polygon_conflicts);
     emit_message("miscInfoAgain", t.c_str(), x.c_str(), c.c_str(), k.c_str(), l.c_str(), g.c_str());
   }
@@ -181,6 +183,8 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
   record->completion = percent_connected(unroutes, count_connections());
   record->crossovers = conflict_cross_total;
   record->clearances = conflict_clear_total;
+  record->reported_crossovers = conflict_cross_reported;
+  record->reported_clearances = conflict_clear_reported;
   record->attack_level = route_attempt.attack_level;
   record->uncross = p.uncross;
   record->current_wires = p.done;
