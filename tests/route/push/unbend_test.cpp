@@ -8,6 +8,7 @@
 
 #include "checks/conflict_check.h"
 #include "database/net.h"
+#include "database/routing/router_state.h"
 #include "database/rules.h"
 #include "database/units.h"
 #include "database/wire.h"
@@ -182,6 +183,71 @@ TEST_F(unbend_test, bends_and_jogs_beside_diagonals_are_cut_short) {
     EXPECT_EQ(unbend_wire(w, true, r.keep_lengths), r.removed);
     EXPECT_EQ(shapes_of(w), r.after);
     EXPECT_EQ(conflicts(), 0);
+  }
+}
+
+// The turns of a length pattern are there to make the wire longer: no bend
+// beside them is taken out where that would move or merge a pattern
+// segment.
+TEST_F(unbend_test, length_pattern_keeps_its_turns) {
+  const std::string stair = wire_path("N1", "200 500 400 500 400 600 600 600 600 700");
+  const std::string jog =
+      wire_path("N1", "200 100 200 300 250 300 250 350 350 450") + wire_path("N2", "265 150 265 200");
+  struct row {
+    const char* what;
+    std::string wiring;
+    int pattern_segment;  // counted from 0 along the wire
+    int removed;
+    const char* after;
+  };
+  const row rows[] = {
+      // Every L of the staircase has the pattern segment as a leg or as the
+      // neighbour a new leg would merge with.
+      {"staircase with a pattern step", stair, 1, 0,
+       "200,500>400,500 400,500>400,600 400,600>600,600 600,600>600,700"},
+      // The first L flips into the run before the pattern; the last one
+      // would merge a leg into the pattern segment.
+      {"staircase ending in a pattern", stair, 3, 1, "200,500>200,600 200,600>600,600 600,600>600,700"},
+      {"jog beside a diagonal with a pattern step", jog, 1, 0,
+       "200,100>200,300 200,300>250,300 250,300>250,350 250,350>350,450"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load("(net N1) (net N2)", r.wiring);
+    wire_typ* w = wire_from("N1", 200, r.wiring.find("200 100") != std::string::npos ? 100 : 500);
+    ASSERT_NE(w, nullptr);
+    shape_typ* s = w->shape;
+    for (int i = 0; i < r.pattern_segment; ++i) s = s->next;
+    s->setLengthen(true);
+    EXPECT_EQ(unbend_wire(w, true, false), r.removed);
+    EXPECT_EQ(shapes_of(w), r.after);
+  }
+}
+
+// While the route passes lay their wiring (phases 1 and 2) a wire leaves
+// its ends as routed: the only Ls of this wire are its first and its last
+// segment's, and neither flips until routing is done.
+TEST_F(unbend_test, route_passes_keep_the_exits_at_the_ends) {
+  struct row {
+    int phase;
+    int removed;
+    const char* after;
+  };
+  const row rows[] = {
+      {0, 1, "200,500>200,600 200,600>600,600"},
+      {1, 0, "200,500>400,500 400,500>400,600 400,600>600,600"},
+      {2, 0, "200,500>400,500 400,500>400,600 400,600>600,600"},
+      {3, 1, "200,500>200,600 200,600>600,600"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.phase);
+    load("(net N1)", wire_path("N1", "200 500 400 500 400 600 600 600"));
+    wire_typ* w = wire_from("N1", 200, 500);
+    ASSERT_NE(w, nullptr);
+    route_attempt.phase = r.phase;
+    EXPECT_EQ(unbend_wire(w, true, false), r.removed);
+    route_attempt.phase = 0;
+    EXPECT_EQ(shapes_of(w), r.after);
   }
 }
 
