@@ -466,6 +466,8 @@ int unbend_all(int passes, bool keep_lengths) {
 
 }  // namespace
 
+int unbend_wires_quietly(int passes, bool keep_lengths) { return unbend_all(passes, keep_lengths); }
+
 int unbend_wires(int passes, bool keep_lengths) {
   const int total = unbend_all(passes, keep_lengths);
   if (log_level < 2) out_printf("# %d bend points have been removed.\n", total);
