@@ -14,9 +14,11 @@
 #include "route/cleanup/conflict_wiring.h"
 #include "route/cleanup/dangling.h"
 #include "route/cleanup/via_usage.h"
+#include "route/control/length_limits.h"
 #include "route/control/routing_params.h"
 #include "route/control/wire_attempt.h"
 #include "route/push/notch_removal.h"
+#include "route/push/unbend.h"
 #include "runtime/controls.h"
 #include "runtime/event_hooks.h"
 #include "runtime/output.h"
@@ -84,9 +86,22 @@ void criticize(int via_check) {
     if (poll_stop()) return;
     remove_notches(10);
     if (poll_stop()) return;
-    // Stand-in until push and shove removes bends and re-exits wires at
-    // their terminals: those shapes stay as routed.
+    // Stand-in until the route passes end with the combined removal of
+    // notches and bends, so that every pass starts from unbent wiring:
+    // bends removed only by the sequence at the last route and clean
+    // passes sent the passes after them other ways, into more conflicts on
+    // real boards, so the sequence unbends only after routing.  Under
+    // length rules only the flips that keep a wire's length are made.
+    const bool unbend = !route_passes_running;
+    const bool keep_lengths = design_has_length_constraints();
+    if (unbend) unbend_wires_quietly(10, keep_lengths);
+    if (poll_stop()) return;
     remove_pad_exit_jogs();
+    if (poll_stop()) return;
+    // Stand-in until the re-exit of every wire at its terminals runs here:
+    // the exits stay as routed, and the second bend removal sees only what
+    // the pad-exit jogs changed.
+    if (unbend) unbend_wires_quietly(10, keep_lengths);
     if (poll_stop()) return;
     if (router_pass_kind == kCleanPassKind || router_pass_kind == kMitringPassKind) {
       // Stand-in until parallel exits can be merged: they stay doubled.

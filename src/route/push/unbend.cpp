@@ -8,6 +8,7 @@
 // and so the wire's ends and its length.
 #include "route/push/unbend.h"
 #include "route/push/own_net_copper.h"
+#include "route/optimize/pour_guard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,9 +59,13 @@ int heading(const shape_typ* s) {
 bool orthogonal(const shape_typ* s) { return s && s->isPath() && heading(s) >= DIR_N && heading(s) <= DIR_W; }
 bool horizontal(const shape_typ* s) { return heading(s) == DIR_E || heading(s) == DIR_W; }
 
+// A segment of a length pattern: its turns are there to make the wire
+// longer, and a bend removed beside it would merge it into its neighbour.
+bool pattern(const shape_typ* s) { return s && s->isPath() && s->lengthen(); }
+
 // A segment that a flip may move: a path, not fixed, not a leg of a pair
-// run (those keep to their partner).
-bool movable(const shape_typ* s) { return s->isPath() && !s->fixed() && s->twoBitField() == 0; }
+// run (those keep to their partner), not part of a length pattern.
+bool movable(const shape_typ* s) { return s->isPath() && !s->fixed() && s->twoBitField() == 0 && !s->lengthen(); }
 
 int count_segments(const wire_typ* w) {
   int n = 0;
@@ -127,6 +132,24 @@ bool turn_too_close(const wire_typ* w, term_typ* t, const shape_typ* seg, int32_
   return room < std::max<double>({0.0, static_cast<double>(gap), static_cast<double>(clearance)});
 }
 
+// Whether the leg that would leave the terminal after a flip is too short:
+// its far point, the new corner, lies nearer to the pad than the pad's
+// clearance to the wire.  A terminal with no shape covering the segment's
+// layers has no exit there to keep.  While the route passes run every exit
+// is the router's own.
+bool exit_too_short(term_typ* t, const shape_typ* seg, int32_t far_x, int32_t far_y) {
+  if (route_attempt.phase >= 1 && route_attempt.phase <= kLastRoutingPhase) return true;
+  if (!t) return false;
+  const shape_typ* pad = nullptr;
+  for (const shape_typ* k = t->shape; k && !pad; k = k->next)
+    if (k->zlo <= seg->zlo && k->zhi >= seg->zhi) pad = k;
+  if (!pad) return false;
+  const double dx = std::max({static_cast<double>(pad->xlo) - far_x, 0.0, static_cast<double>(far_x) - pad->xhi});
+  const double dy = std::max({static_cast<double>(pad->ylo) - far_y, 0.0, static_cast<double>(far_y) - pad->yhi});
+  const int32_t clearance = objects_conflict(const_cast<shape_typ*>(pad), const_cast<shape_typ*>(seg), seg->zlo);
+  return std::hypot(dx, dy) < static_cast<double>(clearance);
+}
+
 // Where the L of A and its successor B may turn round to: true with the
 // new corner when every test passes.  P is A's predecessor (none when A is
 // the wire's first segment).
@@ -141,10 +164,15 @@ bool flip_corner(wire_typ* w, shape_typ* p, shape_typ* a, int32_t* x, int32_t* y
   const bool c_in_line = c && orthogonal(c) && heading(c) == heading(a);
   const bool p_in_line = p && orthogonal(p) && heading(p) == heading(b);
   if (!c_in_line && !p_in_line) return false;
+  // The new legs merge with P and C: a pattern's turn there would go.
+  if (pattern(p) || pattern(c)) return false;
   const bool at_first = !p, at_last = !c;
-  if ((at_first || at_last) && route_attempt.phase >= 1 && route_attempt.phase <= kLastRoutingPhase) return false;
   const int32_t cx = horizontal(a) ? a->xpt : b->xsize;
   const int32_t cy = horizontal(a) ? b->ysize : a->ypt;
+  // After the flip B leaves the first terminal, or A arrives at the second,
+  // and either ends at the new corner.
+  if (at_first && exit_too_short(w->from, b, cx, cy)) return false;
+  if (at_last && exit_too_short(w->to, a, cx, cy)) return false;
   if (find_bend_stop(cx, cy, a)) return false;
   shape_typ leg1, leg2;
   moved_copy(&leg1, b, a->xpt, a->ypt, cx, cy);
@@ -259,6 +287,11 @@ int reduce_diagonal_bends(wire_edit& e, int* budget) {
     moved_copy(&new_b, b, b->xpt, b->ypt, nx, ny);
     moved_copy(&new_c, c, nx, ny, c->xsize, c->ysize);
     const bool c_gone = nx == c->xsize && ny == c->ysize;
+    // With C gone B meets C's successor, and may merge into it.
+    if (c_gone && pattern(c->next)) {
+      a = b;
+      continue;
+    }
     if (path_length({&new_b, &new_c}) >= path_length({b, c}) || object_has_conflict(&new_b) || change_parts_own_net(e.wire, {b, c}, {&new_b, c_gone ? &new_b : &new_c})) {
       a = b;
       continue;
@@ -402,12 +435,18 @@ int unbend_wire(wire_typ* w, bool zone, bool keep_lengths) {
   return std::max(0, before - count_segments(w));
 }
 
-int unbend_wires(int passes, bool keep_lengths) {
+namespace {
+
+int unbend_all(int passes, bool keep_lengths) {
   int total = 0;
   // A selection of wires narrows the pass to them.
   const bool only_selected = any_wire_selected();
   for (int pass = 1; pass <= passes; ++pass) {
     if (!net_typ::firstNet()) break;
+    // A pour is poured round other nets' copper: a corner moved next to it
+    // can cut one of its pads off from the rest of it, which no conflict
+    // would show.  The guard takes such a change back.
+    pour_guard guard;
     int removed = 0;
     int wires = 0;
     for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
@@ -415,13 +454,22 @@ int unbend_wires(int passes, bool keep_lengths) {
       for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
         if (!w->shape || w->fixed() || w->state() == WIRE_DELETED || (only_selected && !w->isSelected())) continue;
         set_rules_for_wire(w);
-        removed += unbend_wire(w, true, keep_lengths);
+        removed += guard.guarded(w, [&] { return unbend_wire(w, true, keep_lengths); });
         if (++wires % 1001 == 0) process_pending_events();
       }
     }
     total += removed;
     if (removed == 0) break;
   }
+  return total;
+}
+
+}  // namespace
+
+int unbend_wires_quietly(int passes, bool keep_lengths) { return unbend_all(passes, keep_lengths); }
+
+int unbend_wires(int passes, bool keep_lengths) {
+  const int total = unbend_all(passes, keep_lengths);
   if (log_level < 2) out_printf("# %d bend points have been removed.\n", total);
   return total;
 }

@@ -13,3 +13,5 @@ int unbend_wire(wire_typ* wire, bool zone, bool keep_lengths);
 // The whole-design pass, repeated up to the number of passes until one
 // removes nothing; the number of bend points removed.
 int unbend_wires(int passes, bool keep_lengths);
+// The same without the printed count, for the clean-up sequences.
+int unbend_wires_quietly(int passes, bool keep_lengths);

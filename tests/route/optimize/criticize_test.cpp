@@ -214,4 +214,33 @@ TEST_F(criticize_test, VNotchIsCutToOneCorner) {
   }
 }
 
+// The sequence run after routing takes the steps out of a staircase; run at
+// the end of a routing pass it leaves the wiring as routed, for the passes
+// still to come.
+TEST_F(criticize_test, StaircasesLoseTheirStepsOnceRoutingIsDone) {
+  struct row {
+    bool routing;
+    const char* expected;  // with the board's offset removed
+  } rows[] = {
+      {false, "0,0>2000,0:3 2000,0>2000,2000:1"},
+      {true, "0,0>1000,0:3 1000,0>1000,1000:1 1000,1000>2000,1000:3 2000,1000>2000,2000:1"},
+  };
+  int32_t ox = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.routing);
+    ox += 10000;
+    wire_typ* w = zoned_wire(n, pin_at(n, ox, 0), pin_at(n, ox + 2000, 2000),
+                             {{ox, 0}, {ox + 1000, 0}, {ox + 1000, 1000}, {ox + 2000, 1000}, {ox + 2000, 2000}});
+    route_passes_running = r.routing;
+    {
+      output_capture quiet;
+      criticize(0);
+    }
+    route_passes_running = false;
+    for (shape_typ* s = w->shape; s; s = s->next) s->xpt -= ox, s->xsize -= ox;
+    EXPECT_EQ(text(w->shape), r.expected);
+    for (shape_typ* s = w->shape; s; s = s->next) s->xpt += ox, s->xsize += ox;
+  }
+}
+
 }  // namespace

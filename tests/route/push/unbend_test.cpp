@@ -7,13 +7,20 @@
 #include <string>
 
 #include "checks/conflict_check.h"
+#include "database/component.h"
 #include "database/net.h"
+#include "database/pour_copper.h"
+#include "database/power.h"
+#include "database/term.h"
+#include "database/term_create.h"
+#include "database/routing/router_state.h"
 #include "database/rules.h"
 #include "database/units.h"
 #include "database/wire.h"
 #include "database/zones/design_zoning.h"
 #include "geometry/shape.h"
 #include "route/push/unbend.h"
+#include "rules/compiled_rules.h"
 #include "rules/rule_record.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
@@ -185,6 +192,71 @@ TEST_F(unbend_test, bends_and_jogs_beside_diagonals_are_cut_short) {
   }
 }
 
+// The turns of a length pattern are there to make the wire longer: no bend
+// beside them is taken out where that would move or merge a pattern
+// segment.
+TEST_F(unbend_test, length_pattern_keeps_its_turns) {
+  const std::string stair = wire_path("N1", "200 500 400 500 400 600 600 600 600 700");
+  const std::string jog =
+      wire_path("N1", "200 100 200 300 250 300 250 350 350 450") + wire_path("N2", "265 150 265 200");
+  struct row {
+    const char* what;
+    std::string wiring;
+    int pattern_segment;  // counted from 0 along the wire
+    int removed;
+    const char* after;
+  };
+  const row rows[] = {
+      // Every L of the staircase has the pattern segment as a leg or as the
+      // neighbour a new leg would merge with.
+      {"staircase with a pattern step", stair, 1, 0,
+       "200,500>400,500 400,500>400,600 400,600>600,600 600,600>600,700"},
+      // The first L flips into the run before the pattern; the last one
+      // would merge a leg into the pattern segment.
+      {"staircase ending in a pattern", stair, 3, 1, "200,500>200,600 200,600>600,600 600,600>600,700"},
+      {"jog beside a diagonal with a pattern step", jog, 1, 0,
+       "200,100>200,300 200,300>250,300 250,300>250,350 250,350>350,450"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load("(net N1) (net N2)", r.wiring);
+    wire_typ* w = wire_from("N1", 200, r.wiring.find("200 100") != std::string::npos ? 100 : 500);
+    ASSERT_NE(w, nullptr);
+    shape_typ* s = w->shape;
+    for (int i = 0; i < r.pattern_segment; ++i) s = s->next;
+    s->setLengthen(true);
+    EXPECT_EQ(unbend_wire(w, true, false), r.removed);
+    EXPECT_EQ(shapes_of(w), r.after);
+  }
+}
+
+// While the route passes lay their wiring (phases 1 and 2) a wire leaves
+// its ends as routed: the only Ls of this wire are its first and its last
+// segment's, and neither flips until routing is done.
+TEST_F(unbend_test, route_passes_keep_the_exits_at_the_ends) {
+  struct row {
+    int phase;
+    int removed;
+    const char* after;
+  };
+  const row rows[] = {
+      {0, 1, "200,500>200,600 200,600>600,600"},
+      {1, 0, "200,500>400,500 400,500>400,600 400,600>600,600"},
+      {2, 0, "200,500>400,500 400,500>400,600 400,600>600,600"},
+      {3, 1, "200,500>200,600 200,600>600,600"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.phase);
+    load("(net N1)", wire_path("N1", "200 500 400 500 400 600 600 600"));
+    wire_typ* w = wire_from("N1", 200, 500);
+    ASSERT_NE(w, nullptr);
+    route_attempt.phase = r.phase;
+    EXPECT_EQ(unbend_wire(w, true, false), r.removed);
+    route_attempt.phase = 0;
+    EXPECT_EQ(shapes_of(w), r.after);
+  }
+}
+
 // The pass repeats until a pass removes nothing and says what it removed;
 // a flip keeps the wire's length.
 TEST_F(unbend_test, pass_counts_the_bends_it_removed) {
@@ -205,6 +277,114 @@ TEST_F(unbend_test, pass_keeps_to_the_selected_wires) {
   EXPECT_EQ(unbend_wires(10, false), 2);
   EXPECT_EQ(shapes_of(wire_from("N1", 200, 500)), "200,500>300,500 300,500>300,600 300,600>400,600 400,600>400,700");
   EXPECT_EQ(shapes_of(wire_from("N2", 1200, 500)), "1200,500>1400,500 1400,500>1400,700");
+}
+
+// GND pours BOT over (1000..2000, 200..1300).  SIG steps down across it
+// from (900, 600) to (1400, 100) and fences, with the pour's edges, a pocket
+// that holds the GND pins UP and DOWN; SIG2 runs diagonally into the
+// pocket between them.  SIG's only flip that clears everything (SIG3 keeps
+// the other corner) moves its long run down to y = 500.
+std::string pocket_board(const std::string& sig2_end) {
+  return R"((pcb pocket.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer TOP (type signal))
+    (layer BOT (type signal))
+    (boundary (rect pcb 0 0 3000 1500))
+    (plane GND (polygon BOT 0 1000 200 2000 200 2000 1300 1000 1300 1000 200))
+    (via via40)
+    (rule (width 10) (clearance 8))
+  )
+  (placement
+    (component TH
+      (place UP 1100 450 front 0)
+      (place DOWN 1300 300 front 0)
+    )
+    (component SM
+      (place SA 900 600 front 0)
+      (place SB 1400 100 front 0)
+      (place TA 900 125 front 0)
+      (place TB )" + sig2_end + R"( front 0)
+    )
+  )
+  (library
+    (image TH (pin th 1 0 0))
+    (image SM (pin sm 1 0 0))
+    (padstack th (shape (circle TOP 60)) (shape (circle BOT 60)) (attach off))
+    (padstack sm (shape (circle BOT 10)) (attach off))
+    (padstack via40 (shape (circle TOP 40)) (shape (circle BOT 40)) (attach off))
+  )
+  (network
+    (net GND (pins UP-1 DOWN-1))
+    (net SIG (pins SA-1 SB-1))
+    (net SIG2 (pins TA-1 TB-1))
+    (net SIG3)
+  )
+  (wiring
+    (wire (path BOT 10 900 600 1300 600 1300 500 1400 500 1400 100) (net SIG))
+    (wire (path BOT 10 900 125 )" + sig2_end + R"() (net SIG2))
+    (wire (path BOT 10 1415 540 1415 580) (net SIG3))
+  )
+))";
+}
+
+bool pour_joins_up_and_down() {
+  term_typ* pour = nullptr;
+  for (term_typ* t = find_net("GND")->first_term; t; t = t->pterm)
+    if (is_plane_copper(t)) pour = t;
+  if (!pour) return false;
+  const pour_joins j = refill_pour_term(pour);
+  const term_typ* up = find_component_pin(find_component("UP"), "1");
+  const term_typ* down = find_component_pin(find_component("DOWN"), "1");
+  int g_up = -1, g_down = -1;
+  for (size_t i = 0; i < j.terms.size(); ++i) {
+    if (j.terms[i] == up) g_up = j.group[i];
+    if (j.terms[i] == down) g_down = j.group[i];
+  }
+  return j.ok && g_up >= 0 && g_up == g_down;
+}
+
+// The pour is poured round other nets' copper, so a flip that brings a
+// wire close to another net's wire end can close the pour's only neck
+// between two of its pins, with no conflict to show for it: the pass
+// takes such a change back.
+TEST(unbend_pour, flip_that_would_cut_a_pour_apart_is_taken_back) {
+  struct row {
+    const char* what;
+    const char* sig2_end;
+    const char* after;  // SIG's wire, in tenths of a mil
+  };
+  const row rows[] = {
+      // SIG2 ends 20 below the new run: the pour no longer fits between.
+      {"SIG2 ends under the new run", "1255 480",
+       "9000,6000>13000,6000 13000,6000>13000,5000 13000,5000>14000,5000 14000,5000>14000,1000"},
+      {"SIG2 ends far from it", "1000 225",
+       "9000,6000>9000,5000 9000,5000>14000,5000 14000,5000>14000,1000"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    auto fresh = std::make_unique<design_builder>(0);
+    std::filesystem::remove_all(load_design_text(pocket_board(r.sig2_end), "kv_unbend_pour_"));
+    zone_whole_design(true);
+    init_undo_record_types();
+    clear_undo_history();
+    ASSERT_TRUE(pour_joins_up_and_down());
+    {
+      output_capture quiet;
+      unbend_wires(10, false);
+    }
+    std::string chain;
+    for (const shape_typ* s = find_net("SIG")->first_wire->shape; s; s = s->next)
+      chain += (chain.empty() ? "" : " ") + std::to_string(s->xpt) + "," + std::to_string(s->ypt) + ">" +
+               std::to_string(s->xsize) + "," + std::to_string(s->ysize);
+    EXPECT_EQ(chain, r.after);
+    EXPECT_TRUE(pour_joins_up_and_down());
+    clear_undo_history();
+    reset_compiled_rules();
+    fresh.reset();
+    reset_units();
+  }
 }
 
 }  // namespace
