@@ -37,6 +37,9 @@ struct generated_board : pin_board {
   design_box saved_bounds = design_bounds;
 
   explicit generated_board(unsigned seed) : random(seed) {
+    // The stubs the breakup draws take the rules' width: a rule another
+    // test left must not decide which copper touches.
+    design_default_rule() = rule_typ();
     pseudo_inch = 10000;
     design_bounds = design_box{-1000000, -1000000, 1000000, 1000000};
   }
@@ -203,9 +206,9 @@ TEST(BreakupBoards, ConnectionsStayAsRecorded) {
   } rows[] = {
       // The generated wires run on any layer: one that ends at a pad with
       // no copper on its layer joins nothing there.
-      {"small nets", 11, 2510, 0xb6a34fe85b079f9eull},
-      {"small nets", 12, 2607, 0x33913b547f3463feull},
-      {"large nets", 21, 1958, 0x93ed444588c04d48ull},
+      {"small nets", 11, 2507, 0x9808f9c028981a7ull},
+      {"small nets", 12, 2606, 0xc349fc812b6e8812ull},
+      {"large nets", 21, 1958, 0x63cfcdcf10e99447ull},
       {"daisy nets", 31, 425, 0x6982a53a28d4b2e4ull},
       {"weak joins", 41, 333, 0xffb71e2ab2b97d95ull},
       {"weak joins, fixed groups", 42, 339, 0xb6138034d247facull},

@@ -490,9 +490,10 @@ TEST_F(push_test, wire_bends_round_a_via_the_shorter_clean_way) {
       {"wire protected", "(wire (path TOP 10 200 500 1200 500) (net N1) (type protect))" + via, -1,
        "200,500>1200,500"},
       // A via of the wire's own net on the stretch: bent away, the
-      // stretch would leave the via dangling.
+      // stretch would leave the via dangling.  Read in, the wire is cut
+      // at the via it passes.
       {"own net joins the stretch", wire_path("N1", "200 500 1200 500") + via + via_at("N1", 680, 500), -1,
-       "680,500>980,500 200,500>1200,500"},
+       "680,500>1200,500 680,500>980,500 200,500>680,500"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
