@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "runtime/controls.h"
+#include "runtime/units.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/library.h"
@@ -233,4 +234,27 @@ int schedule_command() {
   }
   parse_schedule(name, -1, value);
   return 0;
+}
+
+void plain_route_costs(int32_t move_away, int32_t via) {
+  route_cost_table& t = route_costs;
+  const int32_t limit = t.cost_limit, current = t.current_cost;
+  t = route_cost_table();
+  t.fanout_length_factor = t.wrong_way = t.wrong_way2 = t.per_unit_length = t.groute_congestion = 0.0;
+  for (int32_t* f : {&t.narrow_pin, &t.fanout_via, &t.cycle_increment, &t.cycle_cost, &t.diagonal, &t.first_smd_via,
+                     &t.debug_cost, &t.keepout_halo, &t.off_grid, &t.overlap, &t.parallel, &t.penalty_box, &t.push,
+                     &t.random_range, &t.repulse, &t.shortage, &t.long_side, &t.pin_exit, &t.tandem, &t.narrow_probe,
+                     &t.tjoint_wire, &t.tjoint_via, &t.cross_formula, &t.layer_coeff, &t.reserve_track, &t.unsel_layer,
+                     &t.via_threshold, &t.zero_cap, &t.overflow, &t.stub_violation, &t.maze_via_factor})
+    *f = 0;
+  t.crossing = t.wire_to_via_clearance = t.via_to_wire_clearance = kForbidCost;
+  t.move_away = move_away;
+  t.via = via;
+  t.off_center = 3;
+  t.bend = 2;
+  t.excess = 2;
+  t.probe = 1;
+  t.extra_away = pseudo_inch > 0 ? 25.0 / pseudo_inch : 0.0;
+  t.cost_limit = limit;
+  t.current_cost = current;
 }

@@ -64,6 +64,11 @@ extern route_cost_table route_costs;
 // the cycle cost, the current cost, the overlap cost and the cost limit keep
 // their values.
 void reset_route_costs(route_cost_table& table);
+// Sets every cost of the table in force to 0 but the few that keep a single
+// connection clean and short: crossings and via clearances forbidden, bends,
+// excess, probes and the off-centre cost small, moving away and a via at the
+// prices given.  The cost limit and the current cost keep their values.
+void plain_route_costs(int32_t move_away, int32_t via);
 // Completes the table of the current pass: the "fence" setting, the via
 // adjustment, the user's values, the derived costs, the conversion of the
 // real costs to database units.

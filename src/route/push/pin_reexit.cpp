@@ -83,6 +83,23 @@ shape_typ* insert_copy_after(shape_typ* s, int32_t x1, int32_t y1, int32_t x2, i
   return c;
 }
 
+// The new exit from (x0, y0) to a and on to b, where the second segment
+// then starts: laid when neither bend is stopped and neither new piece
+// meets other copper (the terminal's own excepted).  1 when laid.
+struct exit_points {
+  int32_t x0, y0, ax, ay, bx, by;
+};
+int lay_new_exit(shape_typ* s1, shape_typ* s2, const exit_points& p, const term_typ* except, wire_edit& edit) {
+  if (bend_stopped(p.ax, p.ay, s1) || bend_stopped(p.bx, p.by, s1)) return 0;
+  if (trial_conflicts(s1, p.x0, p.y0, p.ax, p.ay, except) || trial_conflicts(s1, p.ax, p.ay, p.bx, p.by, except))
+    return 0;
+  edit.touch();
+  set_segment(s1, p.x0, p.y0, p.ax, p.ay);
+  insert_copy_after(s1, p.ax, p.ay, p.bx, p.by);
+  set_segment(s2, p.bx, p.by, s2->xsize, s2->ysize);
+  return 1;
+}
+
 // Moves the first turn out to g beyond the box along S1, S2 following to
 // the line of S3.
 int re_exit_extend_turn(wire_typ* w, shape_typ* s1, shape_typ* s2, const box4& box, int32_t g, wire_edit& edit) {
@@ -140,13 +157,7 @@ int re_exit_circ(wire_typ* w, const term_typ* t, wire_edit& edit) {
   const int32_t x0 = s1->xpt, y0 = s1->ypt;
   const int32_t ax = v2 ? x0 : o, ay = v2 ? o : y0;                    // end of the new exit
   const int32_t bx = v2 ? s2->xpt : o, by = v2 ? o : s2->ypt;          // end of the new second segment
-  if (bend_stopped(ax, ay, s1) || bend_stopped(bx, by, s1)) return 0;
-  if (trial_conflicts(s1, x0, y0, ax, ay, nullptr) || trial_conflicts(s1, ax, ay, bx, by, nullptr)) return 0;
-  edit.touch();
-  set_segment(s1, x0, y0, ax, ay);
-  insert_copy_after(s1, ax, ay, bx, by);
-  set_segment(s2, bx, by, s2->xsize, s2->ysize);
-  return 1;
+  return lay_new_exit(s1, s2, {x0, y0, ax, ay, bx, by}, nullptr, edit);
 }
 
 // Whether the terminal's shape on the layer is covered by the union of its
@@ -192,13 +203,7 @@ int re_exit_covered_pin(wire_typ* w, const term_typ* t, wire_edit& edit) {
   const int32_t x0 = s1->xpt, y0 = s1->ypt;
   const int32_t ax = v2 ? x0 : wl, ay = v2 ? wl : y0;
   const int32_t bx = v2 ? s1->xsize : wl, by = v2 ? wl : s1->ysize;
-  if (bend_stopped(ax, ay, s1) || bend_stopped(bx, by, s1)) return 0;
-  if (trial_conflicts(s1, x0, y0, ax, ay, t) || trial_conflicts(s1, ax, ay, bx, by, t)) return 0;
-  edit.touch();
-  set_segment(s1, x0, y0, ax, ay);
-  insert_copy_after(s1, ax, ay, bx, by);
-  set_segment(s2, bx, by, s2->xsize, s2->ysize);
-  return 1;
+  return lay_new_exit(s1, s2, {x0, y0, ax, ay, bx, by}, t, edit);
 }
 
 int re_exit_at_terminal(wire_typ* w, const term_typ* t, wire_edit& edit) {
