@@ -268,6 +268,42 @@ term_typ* junction_inside_wire(net_typ* net, const open_end& e) {
   return junction;
 }
 
+// A junction for an end that lies inside another wire's copper, off the
+// exact centre line of its segment: a T the router made on a slanted
+// segment is written with its end rounded to the grid, a unit or two beside
+// the line, and would be read back as a loose end although the copper of the
+// two wires overlaps. The nearest segment whose copper holds the end is cut
+// where the end projects onto it; an end near a segment's own ends is left
+// to the tests for touching ends.
+term_typ* junction_in_wire_copper(net_typ* net, const open_end& e) {
+  wire_typ* best_wire = nullptr;
+  shape_typ* best = nullptr;
+  double best_distance = 0;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+    if (w == e.wire || w == end_wire(e) || !w->shape || w->state() == WIRE_DELETED) continue;
+    for (shape_typ* s = w->shape; s; s = s->next) {
+      if (s->zlo != e.layer || !is_straight_path(s)) continue;
+      const double dx = static_cast<double>(s->xsize) - s->xpt, dy = static_cast<double>(s->ysize) - s->ypt;
+      const double length2 = dx * dx + dy * dy;
+      if (length2 <= 0) continue;
+      const double px = static_cast<double>(e.x) - s->xpt, py = static_cast<double>(e.y) - s->ypt;
+      const double along = (px * dx + py * dy) / length2;
+      const double length = std::sqrt(length2);
+      const double half = s->diameter / 2.0;
+      // Projected within half a width of either end, the end meets the
+      // segment's end copper, not its side.
+      if (along * length <= half || (1.0 - along) * length <= half) continue;
+      const double distance = std::abs(px * dy - py * dx) / length;
+      if (distance > half || (best && distance >= best_distance)) continue;
+      best_wire = w, best = s, best_distance = distance;
+    }
+  }
+  if (!best) return nullptr;
+  term_typ* junction = create_pseudo_term(e.x, e.y, e.layer, net, true);
+  if (junction) cut_at(best_wire, best, junction);
+  return junction;
+}
+
 // One end lies in the copper of the other's end: within half a width of it.
 bool ends_touch(const open_end& a, const open_end& b) {
   if (a.layer != b.layer || a.wire == b.wire) return false;
@@ -373,6 +409,7 @@ void tie_net_wire_ends(net_typ* net) {
     // line may stop just short of a pad's rounded edge.
     if (!t) t = terminal_under_end_copper(net, e);
     if (!t) t = metal_holding(net, e);
+    if (!t) t = junction_in_wire_copper(net, e);
     // A loose end stays open here: its junction point is made by the repair
     // of wire-end terminals in the routing-data refresh, which a load does
     // not run yet.

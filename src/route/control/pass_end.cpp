@@ -1,4 +1,5 @@
 #include "route/control/pass_end.h"
+#include "route/control/shut_in_pins.h"
 
 #include <ctime>
 #include <string>
@@ -172,6 +173,8 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
   emit_message("infoSuccFail", std::to_string(p.attempts).c_str(), std::to_string(p.successes).c_str(),
                std::to_string(p.failures).c_str(), std::to_string(vias).c_str());
   if (p.passed_over > 0) emit_message("infoPassedOver", std::to_string(p.passed_over).c_str());
+  // What no pass can route is named once, where the passes end.
+  if (last_pass && unroutes > 0) report_shut_in_connections();
   if (stop_requested) route_attempt.stop_request = 1;
   record->attempts = p.attempts;
   record->successes = p.successes;
