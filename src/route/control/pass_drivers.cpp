@@ -146,6 +146,11 @@ void prepare_nets_for_pass() {
 void route_passes(int* passes_done, int kind) {
   const int s = route_params.start_pass;
   if (s > 0 && s < 6) route_params.pass_stage = s;
+  // Stand-in until the search lets the connections of a guided row's own
+  // pads through its strips: built and zoned here for the first passes
+  // (build_smd_guides, unzoned with zone_smd_guides when the passes end),
+  // the strips walled those pads in and left more connections unrouted on
+  // real boards, so the first passes run without them.
   route_passes_running = route_first_pass = true;
   const int n = route_params.pending_initial_passes;
   int previous = 0, target = 0;
