@@ -316,6 +316,40 @@ void merge_rows() {
   }
 }
 
+// Rows left out of every group join a pipeline they mostly lie along: the
+// pipeline grows across to cover them.
+void split_pipelines() {
+  pipeline_store& s = store();
+  std::unordered_set<const pin_row*> members;
+  for (auto& p : s.pipes) members.insert(p->rows.begin(), p->rows.end());
+  for (auto& p : s.pipes) {
+    const pin_row& lead = *p->rows.front();
+    shape_typ* rect = p->rect;
+    for (auto& r : s.rows) {
+      if (r->count == 0 || members.count(r.get()) || !r->slot_shape) continue;
+      const shape_typ* slot = r->slot_shape;
+      if (r->layer != lead.layer || r->direction != lead.direction || !same_pad(*r, lead)) continue;
+      if (slot->xhi < rect->xlo || slot->xlo > rect->xhi || slot->yhi < rect->ylo || slot->ylo > rect->yhi) continue;
+      const int64_t lo = std::max(along_lo(lead, rect), along_lo(*r, r->shape));
+      const int64_t hi = std::min(along_hi(lead, rect), along_hi(*r, r->shape));
+      const int64_t length = along_hi(*r, r->shape) - along_lo(*r, r->shape);
+      if (hi < lo || (hi - lo) * 100 < length * 60) continue;
+      members.insert(r.get());
+      if (vertical(lead)) rect->set(std::min(rect->xlo, r->shape->xlo), rect->ylo, std::max(rect->xhi, r->shape->xhi), rect->yhi);
+      else rect->set(rect->xlo, std::min(rect->ylo, r->shape->ylo), rect->xhi, std::max(rect->yhi, r->shape->yhi));
+      rect->setCentreFromBox();
+      rect->setXYsize(rect->xhi - rect->xlo, rect->yhi - rect->ylo);
+      rect->setDiameter(std::min(rect->xhi - rect->xlo, rect->yhi - rect->ylo));
+      auto at = std::lower_bound(p->rows.begin(), p->rows.end(), r.get(), [](const pin_row* a, const pin_row* b) {
+        return across_centre(*a, a->shape) < across_centre(*b, b->shape);
+      });
+      p->rows.insert(at, r.get());
+      p->max_pitch = std::max(p->max_pitch, r->pitch);
+      p->min_gap = std::min(p->min_gap, r->gap);
+    }
+  }
+}
+
 // The gap between the pads of two neighbouring rows, across them.
 int32_t row_distance(const pin_row& a, const pin_row& b) {
   if (!a.pin_shape || !b.pin_shape) return 0;
@@ -381,6 +415,7 @@ void rebuild_pipelines() {
   find_rows(minimum, track < 1 ? 8 : track);
   widen_rows();
   merge_rows();
+  split_pipelines();
   for (auto& r : s.rows)
     if (r->slot_shape && r->slot_shape->zoned()) unzone_shape(r->slot_shape);
   measure_pipelines();
@@ -577,4 +612,29 @@ void set_master_pipe_flag(uint32_t value) { master_flag = value; }
 void report_pipelines() {
   emit_message("pipelinesBuilt", std::to_string(pin_rows().size()).c_str(),
                std::to_string(pipelines().size()).c_str());
+}
+
+int32_t pipeline_track(const pipeline_info& pipe, int32_t position, int32_t low, int32_t high, int32_t grid) {
+  for (size_t i = 0; i < pipe.rows.size(); ++i) {
+    const pin_row& r = *pipe.rows[i];
+    if (r.pitch <= 0) continue;
+    // The pin-grid position at or below the position, and whether the row
+    // has a pin there.
+    const int32_t at = r.slot_start + floor_div(int64_t{position} - r.slot_start, r.pitch) * r.pitch;
+    if (at < r.first || int64_t{at} > int64_t{r.first} + int64_t{r.count - 1} * r.pitch) continue;
+    int64_t track = int64_t{at} + r.pitch / 2;
+    if (i + 1 < pipe.rows.size()) {
+      const pin_row& n = *pipe.rows[i + 1];
+      if (n.pitch > 0) {
+        const int64_t next = n.slot_start + int64_t{floor_div(int64_t{position} - n.slot_start, n.pitch)} * n.pitch + n.pitch / 2;
+        track = (track + next) / 2;
+      }
+    }
+    if (track > low && track < high) {
+      if (grid > 0) track = low + (track - low) / grid * grid;
+      return static_cast<int32_t>(track);
+    }
+    return track >= high ? high : low;
+  }
+  return position;
 }

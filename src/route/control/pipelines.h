@@ -73,6 +73,12 @@ int32_t slot_free_width(pin_row& row, int slot);
 // the width; *left_pipeline tells that the box reaches past the slots.
 int pipeline_rows_blocked(const pipeline_info& pipe, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi,
                           int32_t wire_width, bool* left_pipeline);
+// The track a box running across the pipeline takes between low and high:
+// the centre of the slot at the position in the first row that has a pin
+// there (midway to the next row's slot), snapped down to the grid counted
+// from low; high or low when it lies beyond them; the position itself when
+// no row has a pin there.
+int32_t pipeline_track(const pipeline_info& pipe, int32_t position, int32_t low, int32_t high, int32_t grid);
 // A new search: the cached slot widths are stale.
 void next_master_pipe_flag();
 uint32_t master_pipe_flag();

@@ -201,4 +201,50 @@ TEST_F(pipe_board, AMisalignedPipelineLeavesTheIndexAndComesBackWithoutBeingBuil
   EXPECT_EQ(pin_rows().size(), 2u);
 }
 
+TEST_F(pipe_board, ARowLeftOutOfTheGroupJoinsThePipelineItMostlyLiesAlong) {
+  // Three aligned columns; a fourth between the last two, shifted so that it
+  // shares 62 percent of their length: too little to be gathered (which
+  // also stops the gathering at it), enough to be taken in afterwards.
+  part("A", column(10, 0, 0));
+  part("B", column(10, 20, 0));
+  part("D", column(10, 40, 0));
+  part("C", column(10, 30, 68));
+  build_pipelines(0);
+  ASSERT_EQ(pipelines().size(), 1u);
+  const pipeline_info& p = *pipelines().front();
+  std::vector<int32_t> xs;
+  for (const pin_row* r : p.rows) xs.push_back(r->pin->x);
+  EXPECT_EQ(xs, (std::vector<int32_t>{1000, 1020, 1030}));
+  EXPECT_EQ(p.rect->xhi, 1030);
+}
+
+TEST_F(pipe_board, TrackIsTheSlotCentreSnappedToTheGridWithinItsLimits) {
+  struct track_case {
+    int32_t position, low, high, grid, track;
+  } cases[] = {
+      {1005, 990, 1030, 1, 1010},  // the slot between the first two pins
+      {1005, 990, 1030, 8, 1006},  // snapped down on a grid from low
+      {1005, 990, 1008, 1, 1008},  // beyond high
+      {1005, 1012, 1030, 1, 1012},  // below low
+      {900, 850, 950, 1, 900},  // no row has a pin there
+  };
+  part("U1", grid(4, 5));
+  build_pipelines(0);
+  ASSERT_EQ(pipelines().size(), 1u);
+  for (const track_case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.position << " in " << c.low << ".." << c.high);
+    EXPECT_EQ(pipeline_track(*pipelines().front(), c.position, c.low, c.high, c.grid), c.track);
+  }
+}
+
+TEST_F(pipe_board, TrackLiesMidwayToTheNextRowsSlotWhenTheRowsAreOffset) {
+  part("A", column(10, 0, 0));
+  part("B", column(10, 20, 54));
+  build_pipelines(0);
+  ASSERT_EQ(pipelines().size(), 1u);
+  // The first row's slot centre is 1010, the second's (its pins at 1054 +
+  // 20k) 1004.
+  EXPECT_EQ(pipeline_track(*pipelines().front(), 1005, 900, 1100, 1), 1007);
+}
+
 }  // namespace
