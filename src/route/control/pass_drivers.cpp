@@ -28,9 +28,11 @@
 #include "route/control/smart_route.h"
 #include "route/control/wiring_outline.h"
 #include "route/control/route_costs.h"
+#include "database/routing/guides.h"
 #include "database/routing/router_state.h"
 #include "route/control/routing_params.h"
 #include "runtime/messages.h"
+#include "runtime/units.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "route/fanout/fanout_pass.h"
@@ -179,6 +181,9 @@ void route_passes(int* passes_done, int kind) {
     sort_and_delay_wires(false);
     if (i == 1 && kind == kKindRoute) {
       groute_flag = groute_majority();
+      // Passes that follow global paths keep a band free round each long
+      // row of pins, so that the rows' own connections can still leave.
+      if (groute_flag) reserve_guides(1, master_resolution() / 20, 0);
       const int g = get_ctrl_value("groute_convergence");
       groute_convergence = g < 0 ? 60 : g;
     }
@@ -219,6 +224,7 @@ void route_passes(int* passes_done, int kind) {
     if (stop) break;
   }
   route_passes_running = route_first_pass = false;
+  if (groute_flag) reserve_guides(-1, 0, 0);
 }
 
 void route_passes_phase2(int passes_done) {
