@@ -13,6 +13,7 @@
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/routing/guides.h"
+#include "database/routing/router_state.h"
 #include "database/rules.h"
 #include "database/shapes/shape_chains.h"
 #include "database/term.h"
@@ -572,10 +573,22 @@ int pipeline_rows_blocked(const pipeline_info& pipe, int32_t xlo, int32_t ylo, i
       if (left_pipeline) *left_pipeline = true;
     } else {
       if (r->generation != master_flag) refresh_row(*r);
-      for (int j = m; j <= n && !passable; ++j) {
-        const int32_t free = slot_free_width(*r, j);
-        const bool full_gap = r->slots[static_cast<size_t>(j)].pins >= 2;
-        passable = free >= wire_width + (full_gap ? 2 * r->pin_clearance : r->wire_clearance);
+      if (route_attempt.pair_routing) {
+        // A pair needs two slots: a single one is widened to its neighbours.
+        const int lo = m == n ? std::max(0, m - 1) : m, hi = m == n ? std::min(r->slot_count, n + 1) : n;
+        int room = 0;
+        for (int j = lo; j <= hi; ++j) {
+          const int32_t free = slot_free_width(*r, j);
+          const bool full_gap = r->slots[static_cast<size_t>(j)].pins >= 2;
+          if (free >= r->pair_allowance + (full_gap ? 2 * r->pin_clearance : r->wire_clearance)) ++room;
+        }
+        passable = room >= 2;
+      } else {
+        for (int j = m; j <= n && !passable; ++j) {
+          const int32_t free = slot_free_width(*r, j);
+          const bool full_gap = r->slots[static_cast<size_t>(j)].pins >= 2;
+          passable = free >= wire_width + (full_gap ? 2 * r->pin_clearance : r->wire_clearance);
+        }
       }
     }
     if (passable) continue;

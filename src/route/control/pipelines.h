@@ -70,7 +70,8 @@ bool check_row_pitch(pin_row& row, int32_t xlo, int32_t ylo, int32_t xhi, int32_
 // The usable width of the row's slot j, cached for the current search.
 int32_t slot_free_width(pin_row& row, int slot);
 // How many rows of the pipeline a box crossing it cannot pass for a wire of
-// the width; *left_pipeline tells that the box reaches past the slots.
+// the width (during a pair attempt: where no two neighbouring slots take
+// the pair); *left_pipeline tells that the box reaches past the slots.
 int pipeline_rows_blocked(const pipeline_info& pipe, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi,
                           int32_t wire_width, bool* left_pipeline);
 // The track a box running across the pipeline takes between low and high:

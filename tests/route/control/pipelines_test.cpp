@@ -10,6 +10,7 @@
 
 #include "database/component.h"
 #include "database/layers.h"
+#include "database/routing/router_state.h"
 #include "database/library.h"
 #include "database/term.h"
 #include "database/zones/zone.h"
@@ -245,6 +246,30 @@ TEST_F(pipe_board, TrackLiesMidwayToTheNextRowsSlotWhenTheRowsAreOffset) {
   // The first row's slot centre is 1010, the second's (its pins at 1054 +
   // 20k) 1004.
   EXPECT_EQ(pipeline_track(*pipelines().front(), 1005, 900, 1100, 1), 1007);
+}
+
+TEST_F(pipe_board, APairNeedsTwoSlotsOfARow) {
+  part("U1", grid(4, 5));
+  build_pipelines(0);
+  ASSERT_EQ(pipelines().size(), 1u);
+  const pipeline_info& p = *pipelines().front();
+  // Each slot between two pins is 12 wide; the pair allowance is half the
+  // layer's wire width.
+  struct pair_case {
+    int32_t width;
+    int blocked;
+  } cases[] = {{24, 0}, {26, 4}};
+  const int32_t saved = layer_route(1).wire_width;
+  route_attempt.pair_routing = true;
+  for (const pair_case& c : cases) {
+    SCOPED_TRACE(c.width);
+    layer_route(1).wire_width = c.width;
+    next_master_pipe_flag();
+    for (pin_row* r : p.rows) r->generation = 0;
+    EXPECT_EQ(pipeline_rows_blocked(p, 1000, 1008, 1060, 1012, 1, nullptr), c.blocked);
+  }
+  route_attempt.pair_routing = false;
+  layer_route(1).wire_width = saved;
 }
 
 }  // namespace
