@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "database/component.h"
+#include "database/design.h"
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/net.h"
@@ -26,14 +27,20 @@ struct guide_board : ::testing::Test {
   design_builder b{2};
   padstack_typ* pad = b.smd_pad("pad", 4);
 
+  // Areas must lie on the board: the test board's, whatever boundary an
+  // earlier test left.
+  const design_box saved_boundary = signal_boundary;
+
   guide_board() {
     design_builder::zone_test_board();
+    signal_boundary = design_box{0, 0, 100000, 100000};
     pad->zlo = pad->zhi = 1;
     layer_route(1).pitch = 10;
     set_ctrl_value("reserve_guides", -1);
     set_ctrl_value("smd_guides", -1);
   }
   ~guide_board() override {
+    signal_boundary = saved_boundary;
     layer_route(1).pitch = 0;
     set_ctrl_value("reserve_guides", -1);
     set_ctrl_value("smd_guides", -1);
@@ -42,6 +49,7 @@ struct guide_board : ::testing::Test {
   void restart() {
     b.clear();
     design_builder::zone_test_board();
+    signal_boundary = design_box{0, 0, 100000, 100000};
     pad = b.smd_pad("pad", 4);
     pad->zlo = pad->zhi = 1;
   }
