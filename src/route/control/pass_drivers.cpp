@@ -28,9 +28,11 @@
 #include "route/control/smart_route.h"
 #include "route/control/wiring_outline.h"
 #include "route/control/route_costs.h"
+#include "database/routing/guides.h"
 #include "database/routing/router_state.h"
 #include "route/control/routing_params.h"
 #include "runtime/messages.h"
+#include "runtime/units.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "route/fanout/fanout_pass.h"
@@ -146,6 +148,11 @@ void prepare_nets_for_pass() {
 void route_passes(int* passes_done, int kind) {
   const int s = route_params.start_pass;
   if (s > 0 && s < 6) route_params.pass_stage = s;
+  // Stand-in until the search lets the connections of a guided row's own
+  // pads through its strips: built and zoned here for the first passes
+  // (build_smd_guides, unzoned with zone_smd_guides when the passes end),
+  // the strips walled those pads in and left more connections unrouted on
+  // real boards, so the first passes run without them.
   route_passes_running = route_first_pass = true;
   const int n = route_params.pending_initial_passes;
   int previous = 0, target = 0;
@@ -174,6 +181,9 @@ void route_passes(int* passes_done, int kind) {
     sort_and_delay_wires(false);
     if (i == 1 && kind == kKindRoute) {
       groute_flag = groute_majority();
+      // Passes that follow global paths keep a band free round each long
+      // row of pins, so that the rows' own connections can still leave.
+      if (groute_flag) reserve_guides(1, master_resolution() / 20, 0);
       const int g = get_ctrl_value("groute_convergence");
       groute_convergence = g < 0 ? 60 : g;
     }
@@ -214,6 +224,7 @@ void route_passes(int* passes_done, int kind) {
     if (stop) break;
   }
   route_passes_running = route_first_pass = false;
+  if (groute_flag) reserve_guides(-1, 0, 0);
 }
 
 void route_passes_phase2(int passes_done) {

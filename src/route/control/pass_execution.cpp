@@ -30,6 +30,7 @@
 #include "route/fanout/row_escape.h"
 #include "route/control/seed_vias.h"
 #include "route/control/centring.h"
+#include "route/control/pipelines.h"
 #include "route/push/push_pass.h"
 #include "route/push/balloon.h"
 #include "route/push/reform.h"
@@ -289,8 +290,9 @@ void prepare_route_kind(int kind) {
   // Diagonal fanout lines between pins need to know which pin pairs leave
   // room for them; orthogonal routing never asks.
   if (!is_ic_mode() && diagonal_routing_requested()) decompose_pin_shapes();
-  // Stand-in until pin rows and pipelines are built: "turbo_stagger" builds
-  // none.
+  // Staggered routing steers along the channels between pin rows; they are
+  // found once and zoned again on later passes.
+  if (!is_ic_mode() && get_ctrl_value("turbo_stagger") > 0) build_pipelines(1);
   routing_summary_after_kind();
   const int attack = route_attempt.attack_level;
   if (route_attempt.phase == kPhaseNone && attack > 80) route_attempt.phase = kPhaseConverge;
@@ -410,10 +412,9 @@ void run_pass(int kind) {
       emit_message("routerWordNoStep", "viasites");
       break;
     case kKindPipeline:
-      // Stand-in until pin rows and pipelines are built: with turbo_stagger
-      // set the preparation would have built them, and the word says
-      // nothing more.
-      if (get_ctrl_value("turbo_stagger") <= 0) emit_message("pipelineNeedsStagger");
+      // The preparation built them; the word tells what it found.
+      if (get_ctrl_value("turbo_stagger") <= 0 || is_ic_mode()) emit_message("pipelineNeedsStagger");
+      else report_pipelines();
       break;
     default:
       // The kinds whose passes belong to other subsystems are refused by
