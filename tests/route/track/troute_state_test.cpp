@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "checks/routing_history.h"
+
+void install_troute_hooks();
+
 namespace {
 
 using namespace troute_flag;
@@ -73,6 +77,20 @@ TEST_F(TrouteState, PassesAfterTrouteAreCountedOnlyAfterARun) {
   troute_set_pass_counters(7);
   EXPECT_EQ(troute_state.run_count, 7);
   EXPECT_EQ(troute_state.passes_after, 7);
+}
+
+// The routing history follows a troute run by the route and clean passes
+// run since it; before any run there is nothing to follow.
+TEST_F(TrouteState, TheHistoryFollowsByThePassesSinceTheLastRun) {
+  install_troute_hooks();
+  troute_note_passes(1);
+  EXPECT_EQ(troute_passes_after_hook(), 0);
+  troute_reset_state(0, 0);
+  troute_note_passes(1);
+  troute_note_passes(1);
+  EXPECT_EQ(troute_passes_after_hook(), 2);
+  troute_reset_state(0, 0);
+  EXPECT_EQ(troute_passes_after_hook(), 0);
 }
 
 // The route pass follows the troute result when the control asks for it or
