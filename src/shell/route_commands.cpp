@@ -1409,7 +1409,7 @@ int global_route_command() {
 
 // -- track route ----------------------------------------------------------------------------
 
-int troute_flag(const char* name, uint32_t bit, troute_command_options* o) {
+int read_troute_flag(const char* name, uint32_t bit, troute_command_options* o) {
   bool on = false;
   if (parse_on_off_flag(name, false, &on) != 0) return 1;
   if (on) o->bits |= bit;
@@ -1419,6 +1419,8 @@ int troute_flag(const char* name, uint32_t bit, troute_command_options* o) {
 
 // Whether a troute sweep left a result that a refinement could complete.
 bool troute_result_exists() { return troute_state.saved_mode != 0; }
+
+}  // namespace
 
 int troute_command() {
   using namespace troute_bits;
@@ -1447,17 +1449,17 @@ int troute_command() {
       o.have_area = true;
       o.xlo = a.xlo, o.ylo = a.ylo, o.xhi = a.xhi, o.yhi = a.yhi;
     } else if (word_prefix(token, "insert", 3)) {
-      r = troute_flag("insert", kInsert, &o);
+      r = read_troute_flag("insert", kInsert, &o);
     } else if (word_prefix(token, "constraint_graph", 4)) {
-      r = troute_flag("constraint_graph", kConstraintGraph, &o);
+      r = read_troute_flag("constraint_graph", kConstraintGraph, &o);
     } else if (word_prefix(token, "maze_router", 4)) {
-      r = troute_flag("maze_router", kMazeRouter, &o);
+      r = read_troute_flag("maze_router", kMazeRouter, &o);
     } else if (word_prefix(token, "xyz", 3)) {
-      r = troute_flag("xyz", kXyz, &o);
+      r = read_troute_flag("xyz", kXyz, &o);
     } else if (word_prefix(token, "via_via_clear", 5)) {
-      r = troute_flag("via_via_clear", kViaViaClear, &o);
+      r = read_troute_flag("via_via_clear", kViaViaClear, &o);
     } else if (word_prefix(token, "gpaths_shorten", 4)) {
-      r = troute_flag("gpaths_shorten", kGpathsShorten, &o);
+      r = read_troute_flag("gpaths_shorten", kGpathsShorten, &o);
     } else if (word_prefix(token, "quick", 3)) {
       o.mode = 1;
       o.bits &= ~kMazeRouter;
@@ -1486,7 +1488,7 @@ int troute_command() {
       if (is_close(value)) unread_token();
       else o.embedded_net = find_net(value);
     } else if (word_prefix(token, "nano", 4) || word_prefix(token, "complete_route", 10)) {
-      r = troute_flag("nano", kNano, &o);
+      r = read_troute_flag("nano", kNano, &o);
       o.bits &= ~kMazeRouter;
     }
     if (r != 0) return 1;
@@ -1503,6 +1505,8 @@ int troute_command() {
   troute_state.area.reset();
   return result;
 }
+
+namespace {
 
 // -- fanout ---------------------------------------------------------------------------------
 
