@@ -43,9 +43,9 @@ void give_back_check_mode(const saved_check_mode& m) {
 
 void partition_wires() {
   if (trace_output_on) out_printf("## Start of Wire Partitioning\n");
-  // Stand-in until the global router leaves its global paths on the
-  // connections and wire partitioning cuts them at the tile sides: no
-  // wire is cut and no edge pin is made.
+  // Stand-in until wire partitioning cuts the connections where their
+  // global paths cross the tile sides (by grid cells, or along the paths
+  // inside the troute area): no wire is cut and no edge pin is made.
   if (trace_output_on) out_printf("## End of Wire Partitioning\n");
 }
 
