@@ -13,6 +13,8 @@
 #include "runtime/run_flags.h"
 #include "database/session/switches.h"
 
+int (*troute_passes_after_hook)() = nullptr;
+
 namespace {
 
 // The cost scale that turns the real cost details into table figures.
@@ -21,14 +23,13 @@ constexpr double kCostScale = 2540000.0;
 bool routing_kind(int kind) { return kind == 0 || kind == 2; }
 
 // Whether the table follows a track-routing run: the named control when it
-// is set positive, else a last pass that was a track route.
+// is set positive, else a last pass that was a track route, else the passes
+// run since the last track route.
 int troute_following() {
   const int ctrl = get_ctrl_value("follow_troute");
   if (ctrl > 0) return ctrl;
   if (last_pass_record && last_pass_record->pass_kind == 45) return 1;
-  // Stand-in until track routing counts its runs and the passes run since
-  // the last one (its follow level): off.
-  return 0;
+  return troute_passes_after_hook ? troute_passes_after_hook() : 0;
 }
 
 int net_order_violations() { return check_net_order(true, false, false, nullptr); }

@@ -15,3 +15,6 @@ int compute_pass_reductions();
 void print_routing_history(FILE* file, const char* prefix, bool details, bool violations);
 // The ten-character name of a pass kind in the table.
 const char* pass_kind_name(int kind);
+// The route and clean passes run since the last track-routing run, 0 when
+// none ran; the track router, a floor above, sets it at start-up.
+extern int (*troute_passes_after_hook)();

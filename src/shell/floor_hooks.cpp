@@ -34,6 +34,7 @@ void install_status_count_hooks();
 void install_pour_gap_hook();
 void install_length_rule_count_hook();
 void install_wire_end_shrink_hook();
+void install_troute_hooks();
 
 void install_floor_hooks() {
   static bool installed = false;
@@ -70,4 +71,5 @@ void install_floor_hooks() {
   install_status_count_hooks();
   install_length_rule_count_hook();
   install_wire_end_shrink_hook();
+  install_troute_hooks();
 }

@@ -60,6 +60,7 @@
 #include "runtime/messages.h"
 #include "route/global/groute_model.h"
 #include "route/global/layer_pair_division.h"
+#include "route/track/troute_state.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
 #include "runtime/strings.h"
@@ -88,6 +89,7 @@ void reset_design_lists() {
   reset_grid_conflict_reports();
   reset_via_table();
   reset_global_router();
+  forget_troute_state();
   reset_layer_pair_division();
   reset_design_rule_settings();
   reset_class_reader();

@@ -48,6 +48,7 @@
 #include "reader/rule_items.h"
 #include "route/control/smart_route.h"
 #include "route/bus_power/proute_settings.h"
+#include "route/track/troute_state.h"
 #include "checks/check_state.h"
 #include "checks/conflict_check.h"
 #include "route/cleanup/via_usage.h"
@@ -1408,7 +1409,7 @@ int global_route_command() {
 
 // -- track route ----------------------------------------------------------------------------
 
-int troute_flag(const char* name, uint32_t bit, troute_command_options* o) {
+int read_troute_flag(const char* name, uint32_t bit, troute_command_options* o) {
   bool on = false;
   if (parse_on_off_flag(name, false, &on) != 0) return 1;
   if (on) o->bits |= bit;
@@ -1416,21 +1417,23 @@ int troute_flag(const char* name, uint32_t bit, troute_command_options* o) {
   return 0;
 }
 
-// Whether the track router has a result a refinement could start from.
-bool troute_result_exists() {
-  // Stand-in until the track router keeps its results (troute_result):
-  // there is none.
-  return false;
-}
+// Whether a troute sweep left a result that a refinement could complete.
+bool troute_result_exists() { return troute_state.saved_mode != 0; }
+
+}  // namespace
 
 int troute_command() {
   using namespace troute_bits;
+  troute_reset_state(0, 0);
   troute_command_options o;
   o.bits = kDefaults;
+  o.mode = troute_state.troute_mode;
+  bool options_given = false;
   char token[kTokenBuffer];
   int code = 0;
   while (read_token(&code, token) == 0) {
     if (!is_open(token)) continue;
+    options_given = true;
     if (read_word(token) != 0) return report_unexpected_eof("troute");
     char value[kTokenBuffer];
     int r = 0;
@@ -1446,17 +1449,17 @@ int troute_command() {
       o.have_area = true;
       o.xlo = a.xlo, o.ylo = a.ylo, o.xhi = a.xhi, o.yhi = a.yhi;
     } else if (word_prefix(token, "insert", 3)) {
-      r = troute_flag("insert", kInsert, &o);
+      r = read_troute_flag("insert", kInsert, &o);
     } else if (word_prefix(token, "constraint_graph", 4)) {
-      r = troute_flag("constraint_graph", kConstraintGraph, &o);
+      r = read_troute_flag("constraint_graph", kConstraintGraph, &o);
     } else if (word_prefix(token, "maze_router", 4)) {
-      r = troute_flag("maze_router", kMazeRouter, &o);
+      r = read_troute_flag("maze_router", kMazeRouter, &o);
     } else if (word_prefix(token, "xyz", 3)) {
-      r = troute_flag("xyz", kXyz, &o);
+      r = read_troute_flag("xyz", kXyz, &o);
     } else if (word_prefix(token, "via_via_clear", 5)) {
-      r = troute_flag("via_via_clear", kViaViaClear, &o);
+      r = read_troute_flag("via_via_clear", kViaViaClear, &o);
     } else if (word_prefix(token, "gpaths_shorten", 4)) {
-      r = troute_flag("gpaths_shorten", kGpathsShorten, &o);
+      r = read_troute_flag("gpaths_shorten", kGpathsShorten, &o);
     } else if (word_prefix(token, "quick", 3)) {
       o.mode = 1;
       o.bits &= ~kMazeRouter;
@@ -1485,16 +1488,25 @@ int troute_command() {
       if (is_close(value)) unread_token();
       else o.embedded_net = find_net(value);
     } else if (word_prefix(token, "nano", 4) || word_prefix(token, "complete_route", 10)) {
-      r = troute_flag("nano", kNano, &o);
+      r = read_troute_flag("nano", kNano, &o);
       o.bits &= ~kMazeRouter;
     }
     if (r != 0) return 1;
     if (read_word(value) != 0 || !is_close(value)) return report_expected_parens(value, "troute");
   }
+  if (!options_given) o.mode = 3;
   route_words.troute = o;
-  // Stand-in until the track router runs its pass (troute_pass).
-  return step_not_built("troute", "track routing");
+  troute_state.flags = (troute_state.flags & ~troute_flag::kCommandBits) | (o.bits & troute_flag::kCommandBits);
+  troute_state.troute_mode = static_cast<int16_t>(o.mode);
+  troute_state.embed_net = o.embedded_net;
+  if (o.have_area) troute_state.area = troute_area{o.xlo, o.ylo, o.xhi, o.yhi};
+  troute_state.pin_optimisation = settings.pin_optimization;
+  const int result = run_kind(kKindTroute);
+  troute_state.area.reset();
+  return result;
 }
+
+namespace {
 
 // -- fanout ---------------------------------------------------------------------------------
 

@@ -21,6 +21,8 @@ int cmd_fence(const char* word);
 // The options of "route" and "area_route"; each runs its kind.
 int route_command();
 int area_route_command();
+// The troute word: the track router's options, then its pass.
+int troute_command();
 // Routes inside a box: the routing boundary narrowed to it for one area
 // route kind; the kind's result.
 int new_area_route(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi);

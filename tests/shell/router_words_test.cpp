@@ -11,9 +11,12 @@
 #include "route/optimize/compaction_model.h"
 #include "route/optimize/corners.h"
 #include "route/control/smart_route.h"
+#include "route/track/troute_state.h"
 #include "rules/rule_record.h"
 #include "runtime/controls.h"
 #include "runtime/units.h"
+#include "shell/route_commands.h"
+#include "support/capture.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"
 
@@ -186,6 +189,39 @@ TEST_F(RouterWords, WordsWaitingOnTheirStepSayWhatTheyWaitOn) {
     EXPECT_EQ(out.find("not available"), std::string::npos) << out;
     EXPECT_EQ(out.find("Syntax error"), std::string::npos) << out;
   }
+}
+
+// The troute word rewrites its option bits from the defaults each time and
+// leaves the squeezing bit and the spread mode to the pass; its mode word
+// changes only with "quick", "refine" or a bare "troute".
+TEST_F(RouterWords, TrouteOptionsSetTheRunsOptionWord) {
+  using namespace troute_flag;
+  const uint32_t defaults =
+      kConstraintGraph | kInsert | kPartition | kPartitionNew | kMazeRouter | kXyz | kGpathsShorten;
+  struct option_case {
+    const char* line;
+    uint32_t flags;
+    int mode;
+  };
+  const option_case cases[] = {
+      {"troute", defaults, 3},
+      {"troute (quick)", defaults & ~kMazeRouter, 1},
+      {"troute (insert off) (xyz off)", defaults & ~(kInsert | kXyz), 1},
+      {"troute (partition only)", defaults | kPartitionOnly, 1},
+      {"troute (partition new_off)", defaults & ~kPartition, 1},
+      {"troute (nano on)", (defaults | kNano) & ~kMazeRouter, 1},
+      {"troute (gpaths_shorten off) (via_via_clear on) (constraint_graph off)",
+       (defaults | kViaViaClear) & ~(kGpathsShorten | kConstraintGraph), 1},
+  };
+  forget_troute_state();
+  for (const option_case& c : cases) {
+    SCOPED_TRACE(c.line);
+    output_capture quiet;
+    EXPECT_EQ(run_after_command_word(c.line, troute_command), 0);
+    EXPECT_EQ(troute_state.flags, c.flags);
+    EXPECT_EQ(troute_state.troute_mode, c.mode);
+  }
+  forget_troute_state();
 }
 
 // The compaction word starts from the defaults every time and leaves what

@@ -36,6 +36,7 @@
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "route/fanout/fanout_pass.h"
+#include "route/track/troute_state.h"
 
 int32_t best_save_score = 2147483647;
 int32_t groute_convergence = 60;
@@ -201,6 +202,7 @@ void route_passes(int* passes_done, int kind) {
       emit_message("infoCflitRedu", text);
     }
     pass_message("End", i, n);
+    troute_note_passes(1);
     if (i == 1) target = std::max(10, c / 10);
     previous = c;
     const int attack = route_attempt.attack_level;
@@ -292,6 +294,7 @@ void route_passes_phase2(int passes_done) {
     const route_pass_record* r = route_pass_loop(share, aside, mode, true, true, n - a);
     if (route_params.pass_stage == 10) route_costs.cycle_cost += route_costs.cycle_increment;
     pass_message("End", a, n);
+    troute_note_passes(1);
     previous_conflicts = conflicts_of(r, previous_conflicts);
     previous_attack = attack;
     after_pass(!power_cleanup_active);
@@ -328,6 +331,7 @@ void route_after_troute(int follow_level) {
   if (!power_cleanup_active) prepare_nets_for_pass();
   small_connection_pass(0, 0, 0, push_after);
   pass_message("End", 1, 1);
+  troute_set_pass_counters(route_params.current_pass);
   save_after_pass();
   route_params.clean_passes = 0;
 }
@@ -365,6 +369,7 @@ void clean_passes(int kind) {
       join_split_wires();
     }
     pass_message("End", i, n);
+    troute_note_passes(1);
     if (!power_cleanup_active) repaint_view(1);
     if (kind == kKindPpRoute && r) r->pass_kind = kKindPpRoute;
     route_first_pass = false;

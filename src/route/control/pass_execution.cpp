@@ -33,6 +33,8 @@
 #include "route/control/pipelines.h"
 #include "route/push/push_pass.h"
 #include "route/push/balloon.h"
+#include "route/track/troute_pass.h"
+#include "route/track/troute_state.h"
 #include "route/push/reform.h"
 #include "route/bus_power/bus_pass.h"
 #include "route/bus_power/proute_pass.h"
@@ -171,6 +173,8 @@ void run_route_block(int kind) {
   }
   if (kind == kKindRoute || kind == kKindClean) {
     int follow = get_ctrl_value("follow_troute");
+    // The troute pass's own completion follows its result at the first level.
+    if (follow <= 0 && follow_troute_enabled(follow)) follow = 1;
     if (follow > 0) {
       if (route_params.route_passes > 0) {
         route_params.current_pass = 1;
@@ -404,6 +408,9 @@ void run_pass(int kind) {
       break;
     case kKindBus:
       omnibus_pass();
+      break;
+    case kKindTroute:
+      troute_pass();
       break;
     case kKindGlobalRoute:
       groute_pass(0, 0);
