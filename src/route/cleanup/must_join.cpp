@@ -15,7 +15,6 @@
 #include "database/properties.h"
 #include "database/term.h"
 #include "database/wire.h"
-#include "place/commands/pin_bridges.h"
 #include "runtime/layout_mode.h"
 #include "runtime/links.h"
 #include "runtime/messages.h"
@@ -91,17 +90,27 @@ bool has_shapes(const term_typ* t) { return t && t->shape; }
 
 const char* name_of(const term_typ* t) { return t && t->name() ? t->name() : ""; }
 
+bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
+
+// A new wire copies its template's kind: a plain live wire of the net, so
+// that no bridge or joint mark comes with it.
+wire_typ* plain_template(net_typ* net) {
+  for (wire_typ* w = net ? net->first_wire : nullptr; w; w = w->next_in_net)
+    if (live(w) && !wire_bridged(w) && w->joinType() == JOIN_NONE) return w;
+  return nullptr;
+}
+
 // A bridge of the group's join type from a to b on a's net: plain for
-// type 0, else of the type's join and protected.
+// type 0, else marked as a bridge of the type's join and protected.
 void bridge(term_typ* a, term_typ* b, int type) {
-  if (type == JOIN_STRONG || type == JOIN_WEAK) {
-    wire_typ* w = plc_add_bridge(a, b, type, true);
-    if (!w) return;
-    irtu_SaveWireProtection(w);
-    w->setProtectedMark(true);
-    return;
-  }
-  plc_add_bridge(a, b, JOIN_NONE, false);
+  if (!a->pnet) return;
+  wire_typ* w = irtu_create_wire(a, b, plain_template(a->pnet), true, 0);
+  if (!w || (type != JOIN_STRONG && type != JOIN_WEAK)) return;
+  irtu_WireSetBridged(w, true);
+  irtu_SaveObjectWord(w, &w->kind, sizeof w->kind);
+  w->setJoinType(type);
+  irtu_SaveWireProtection(w);
+  w->setProtectedMark(true);
 }
 
 // Stand-in until the placement unit keeps its must-join nets by join type:
