@@ -1,0 +1,209 @@
+// Wires read without a net: their ends find the terminals they land on,
+// they take the net of the copper they touch, and protected wiring that
+// no net claims goes into "Orphan_net".
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "database/component.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "database/shapes/shape_chains.h"
+#include "database/term_create.h"
+#include "database/wire.h"
+#include "database/zones/zone.h"
+#include "geometry/shape.h"
+#include "route/cleanup/netless_wiring.h"
+#include "support/capture.h"
+#include "support/design_builder.h"
+#include "support/design_text.h"
+#include "undo/undo.h"
+#include "undo/undo_stack.h"
+
+namespace {
+
+// R1 and R2 in a row; pads of 50 x 60 mil on TOP, pin 1 of each on A and
+// pin 2 on B.  Pad centres: R1-1 (460, 500), R1-2 (540, 500), R2-1 (960,
+// 500), R2-2 (1040, 500).
+const char* kBoard = R"((pcb nl.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer TOP (type signal))
+    (layer BOTTOM (type signal))
+    (boundary (rect pcb 0 0 1500 1200))
+    (via via30)
+    (rule (width 10) (clearance 8))
+  )
+  (placement
+    (component R0805
+      (place R1 500 500 front 0)
+      (place R2 1000 500 front 0)
+    )
+  )
+  (library
+    (image R0805
+      (pin smd_pad 1 -40 0)
+      (pin smd_pad 2 40 0)
+    )
+    (padstack smd_pad (shape (rect TOP -25 -30 25 30)) (attach off))
+    (padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off))
+  )
+  (network
+    (net A (pins R1-1 R2-1))
+    (net B (pins R1-2 R2-2))
+  )
+))";
+
+using points = std::vector<std::pair<int32_t, int32_t>>;
+
+class netless_wiring : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fresh = std::make_unique<design_builder>(0);
+    std::filesystem::remove_all(load_design_text(kBoard, "kv_netless_"));
+    init_undo_record_types();
+    clear_undo_history();
+    set_first_netless_wire(nullptr);
+  }
+  void TearDown() override {
+    set_first_netless_wire(nullptr);
+    clear_undo_history();
+    fresh.reset();
+  }
+
+  // A netless wire of width 10 mil on TOP through the points (in mil), as
+  // the reader leaves it: zoned, without terminals, on the netless list.
+  static wire_typ* netless(const points& path, bool fixed = false) {
+    shape_typ* head = nullptr;
+    shape_typ** tail = &head;
+    for (size_t i = 1; i < path.size(); ++i) {
+      *tail = create_path_shape(nullptr, OBJ_WIRE, path[i - 1].first * 10, path[i - 1].second * 10,
+                                path[i].first * 10, path[i].second * 10, 100, 0, 1);
+      tail = &(*tail)->next;
+    }
+    wire_typ* w = add_wire(nullptr, nullptr, 100, 1, nullptr, head, nullptr, false);
+    for (shape_typ* s = w->shape; s; s = s->next) zone_add_shape(s);
+    if (fixed) w->setProtectedMark(true);
+    w->list_link = first_netless_wire();
+    set_first_netless_wire(w);
+    return w;
+  }
+  static term_typ* pin(const char* component, const char* name) {
+    return find_component_pin(find_component(component), name);
+  }
+  // "R1-1", "XYZ@x,y" (mil) or "-" for a wire end.
+  static std::string end(const term_typ* t) {
+    if (!t) return "-";
+    if (t->component()) return std::string(t->component()->name()) + "-" + t->name();
+    return std::string(t->node() == XYZ ? "XYZ" : "T") + "@" + std::to_string(t->x / 10) + "," +
+           std::to_string(t->y / 10);
+  }
+  static std::string state(const wire_typ* w) {
+    return std::string(net_name(w->net())) + " " + end(w->from) + ">" + end(w->to);
+  }
+  static bool on_netless_list(const wire_typ* w) {
+    for (const wire_typ* q = first_netless_wire(); q; q = q->list_link)
+      if (q == w) return true;
+    return false;
+  }
+
+  std::unique_ptr<design_builder> fresh;
+};
+
+TEST_F(netless_wiring, AWireTakesTheNetOfThePinItsEndsLandOn) {
+  struct row {
+    const char* name;
+    points path;
+    const char* state;  // net, from end, to end
+  };
+  const row rows[] = {
+      {"from a pad centre to nowhere", {{460, 500}, {460, 300}}, "A R1-1>XYZ@460,300"},
+      {"from nowhere to a pad centre", {{200, 300}, {540, 300}, {540, 500}}, "B XYZ@200,300>R1-2"},
+      // Off the pad's centre the pad is found by its copper over the end.
+      {"from off a pad's centre", {{970, 500}, {970, 800}}, "A R2-1>XYZ@970,800"},
+      // Cut loose from the second net's pin, the far end becomes a junction
+      // point of the first net, over the pad.
+      {"between pins of two nets", {{460, 500}, {460, 300}, {1040, 300}, {1040, 500}}, "A R1-1>XYZ@1040,500"},
+      {"touching nothing", {{200, 900}, {400, 900}}, " XYZ@200,900>XYZ@400,900"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    SetUp();
+    wire_typ* w = netless(r.path);
+    assign_netless_wires(true);
+    EXPECT_EQ(state(w), r.state);
+    EXPECT_EQ(on_netless_list(w), w->net() == nullptr);
+    if (w->net()) EXPECT_EQ(w->to->pnet, w->net());
+    TearDown();
+  }
+}
+
+TEST_F(netless_wiring, AChainOfNetlessWiresTakesTheNetWhicheverWireComesFirst) {
+  for (bool pin_wire_first : {true, false}) {
+    SCOPED_TRACE(pin_wire_first ? "the wire at the pin first" : "the far wire first");
+    SetUp();
+    // The list is taken newest first.
+    wire_typ* far = nullptr;
+    wire_typ* near = nullptr;
+    if (pin_wire_first) far = netless({{460, 300}, {200, 300}}), near = netless({{460, 500}, {460, 300}});
+    else near = netless({{460, 500}, {460, 300}}), far = netless({{460, 300}, {200, 300}});
+    assign_netless_wires(true);
+    EXPECT_EQ(state(near), "A R1-1>XYZ@460,300");
+    EXPECT_EQ(state(far), "A XYZ@460,300>XYZ@200,300");
+    EXPECT_EQ(near->to, far->from);
+    EXPECT_EQ(first_netless_wire(), nullptr);
+    TearDown();
+  }
+}
+
+TEST_F(netless_wiring, ProtectedWiringNoNetClaimsGoesToTheOrphanNetReportedOnce) {
+  wire_typ* loose = netless({{200, 900}, {400, 900}});
+  wire_typ* fixed1 = netless({{200, 1000}, {400, 1000}}, true);
+  wire_typ* fixed2 = netless({{200, 1100}, {400, 1100}}, true);
+  wire_typ* claimed = netless({{460, 500}, {460, 300}}, true);
+  output_capture capture;
+  assign_netless_wires(true);
+  claim_fixed_orphans();
+  const std::string err = capture.err();
+  EXPECT_EQ(state(claimed), "A R1-1>XYZ@460,300");
+  net_typ* orphans = find_net("Orphan_net");
+  ASSERT_NE(orphans, nullptr);
+  EXPECT_TRUE(orphans->flags & net_flags::kSkip);
+  EXPECT_EQ(fixed1->net(), orphans);
+  EXPECT_EQ(fixed2->net(), orphans);
+  EXPECT_EQ(loose->net(), nullptr);
+  EXPECT_TRUE(on_netless_list(loose));
+  const std::string report = "Unclaimed fixed wiring assigned to Net: Orphan_net";
+  EXPECT_NE(err.find(report), std::string::npos) << err;
+  EXPECT_EQ(err.find(report), err.rfind(report)) << err;
+}
+
+TEST_F(netless_wiring, NetAtPointSeesWiresAndPadsOfNets) {
+  wire_typ* w = netless({{460, 500}, {460, 300}});
+  assign_netless_wires(true);
+  ASSERT_EQ(state(w), "A R1-1>XYZ@460,300");
+  struct row {
+    const char* name;
+    int32_t x, y;
+    const char* net;
+  };
+  const row rows[] = {
+      {"on a pad", 1040, 500, "B"},
+      {"on the wire", 460, 400, "A"},
+      {"beside the wire", 470, 400, ""},
+      {"on bare board", 800, 900, ""},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    net_typ* found = nullptr;
+    EXPECT_EQ(net_at_point(r.x * 10, r.y * 10, 1, &found), *r.net != '\0');
+    EXPECT_STREQ(net_name(found), r.net);
+  }
+}
+
+}  // namespace
