@@ -18,11 +18,14 @@
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "rules/rule_record.h"
+#include "database/breakup.h"
+#include "runtime/controls.h"
 #include "runtime/layout_mode.h"
 #include "runtime/links.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "runtime/shell_state.h"
 #include "undo/undo.h"
 
 namespace {
@@ -352,4 +355,45 @@ bool net_at_point(int32_t x, int32_t y, int layer, net_typ** net) {
   }
   z->release();
   return *net != nullptr;
+}
+
+void repair_wire_end_terms(net_typ* net, bool end_option) {
+  if (!net) return;
+  std::vector<wire_typ*> wires;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (live(w) && (!w->from || !w->to)) wires.push_back(w);
+  for (wire_typ* w : wires) {
+    if (!w->shape) {
+      if (!w->fixed()) irtu_delete_wire(w, nullptr, true, true, 0);
+      continue;
+    }
+    const int layer = w->shape->zlo;
+    const auto settle_end = [&](term_typ* t, bool created) {
+      if (t->isVia() && !t->pnet) irtu_add_term_to_net(t, net);
+      if (created) t->setFixedFlag(true);
+    };
+    if (!w->from) {
+      // The far end is not passed: the cover test looks beyond this end.
+      bool created = false;
+      const shape_typ* first = w->shape;
+      term_typ* t = create_pseudo_pin(net, w, first, first->xpt, first->ypt, layer, nullptr, end_option, &created);
+      if (t == w->to) t = create_pseudo_term(first->xpt, first->ypt, layer, net, true), created = true;
+      irtu_WireSetTermfrom(w, t, true, true);
+      settle_end(t, created);
+    }
+    if (!w->to) {
+      bool created = false;
+      const shape_typ* last = last_shape(w);
+      term_typ* t = create_pseudo_pin(net, w, last, last->xsize, last->ysize, layer, w->from, end_option, &created);
+      if (t == w->from) t = create_pseudo_term(last->xsize, last->ysize, layer, net, true), created = true;
+      irtu_WireSetTermto(w, t, true, true);
+      settle_end(t, created);
+    }
+  }
+}
+
+void repair_wire_end_terms_all_nets(bool partial) {
+  const bool end_option = is_ic_mode() || microvia || get_ctrl_value("originNotCover") > 0;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    if (!partial || (n->flags2 & breakup_flags::kChangedNet)) repair_wire_end_terms(n, end_option);
 }

@@ -48,3 +48,14 @@ void spread_net_from(term_typ* term, net_typ* net);
 void claim_fixed_orphans();
 // Whether a wire or terminal of a net lies at the point; its net in *net.
 bool net_at_point(int32_t x, int32_t y, int layer, net_typ** net);
+
+// The net's live wires that lack an end terminal get one: the terminal the
+// end lands on or a fixed junction point made there (with end_option a pin
+// or via whose copper covers the end counts too); a lone via found there
+// joins the net.  A connection without shapes that lacks an end goes
+// unless it is protected.
+void repair_wire_end_terms(net_typ* net, bool end_option);
+// For every net (in the partial mode only the changed ones), with the end
+// option of the design: on in the IC mode, with micro vias, or when the
+// control "originNotCover" is positive.
+void repair_wire_end_terms_all_nets(bool partial);

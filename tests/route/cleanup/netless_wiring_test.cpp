@@ -93,6 +93,13 @@ class netless_wiring : public ::testing::Test {
     set_first_netless_wire(w);
     return w;
   }
+  // A connection without shapes from the terminal with its far end
+  // missing, protected or not.
+  static wire_typ* b_connection(net_typ* n, term_typ* from, term_typ* to, bool fixed) {
+    wire_typ* w = add_wire(from, to, 100, 1, n, nullptr, nullptr, true);
+    w->setProtectedMark(fixed);
+    return w;
+  }
   static term_typ* pin(const char* component, const char* name) {
     return find_component_pin(find_component(component), name);
   }
@@ -181,6 +188,40 @@ TEST_F(netless_wiring, ProtectedWiringNoNetClaimsGoesToTheOrphanNetReportedOnce)
   const std::string report = "Unclaimed fixed wiring assigned to Net: Orphan_net";
   EXPECT_NE(err.find(report), std::string::npos) << err;
   EXPECT_EQ(err.find(report), err.rfind(report)) << err;
+}
+
+TEST_F(netless_wiring, WiresOfANetReadWithoutEndsGetTerminalsThere) {
+  for (bool end_option : {false, true}) {
+    SCOPED_TRACE(end_option ? "with the end option" : "without the end option");
+    SetUp();
+    net_typ* a = find_net("A");
+    const auto in_a = [&](const points& path) {
+      wire_typ* w = netless(path);
+      set_first_netless_wire(nullptr);
+      irtu_ChangeWireNet(w, a);
+      return w;
+    };
+    wire_typ* to_pad = in_a({{460, 300}, {460, 500}});
+    // Off the pad's centre the end finds the pad only by its copper, which
+    // the end option allows.
+    wire_typ* off_centre = in_a({{970, 800}, {970, 500}});
+    b_connection(a, pin("R1", "1"), nullptr, false);
+    b_connection(a, pin("R1", "1"), nullptr, true);
+    // The open connections left: "p" for a protected one.
+    const auto open_ends = [&] {
+      std::string out;
+      for (const wire_typ* w = a->first_wire; w; w = w->next_in_net)
+        if (w->state() != WIRE_DELETED && !w->shape && w->from == pin("R1", "1") && !w->to)
+          out += w->fixed() ? "p" : "o";
+      return out;
+    };
+    repair_wire_end_terms(a, end_option);
+    EXPECT_EQ(state(to_pad), "A XYZ@460,300>R1-1");
+    EXPECT_TRUE(to_pad->from->fixed());
+    EXPECT_EQ(state(off_centre), end_option ? "A XYZ@970,800>R2-1" : "A XYZ@970,800>XYZ@970,500");
+    EXPECT_EQ(open_ends(), "p");
+    TearDown();
+  }
 }
 
 TEST_F(netless_wiring, NetAtPointSeesWiresAndPadsOfNets) {
