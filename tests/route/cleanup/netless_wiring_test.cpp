@@ -3,6 +3,7 @@
 // no net claims goes into "Orphan_net".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,7 +18,9 @@
 #include "database/wire.h"
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
+#include "route/cleanup/net_extraction.h"
 #include "route/cleanup/netless_wiring.h"
+#include "runtime/layout_mode.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"
@@ -245,6 +248,74 @@ TEST_F(netless_wiring, NetAtPointSeesWiresAndPadsOfNets) {
     EXPECT_EQ(net_at_point(r.x * 10, r.y * 10, 1, &found), *r.net != '\0');
     EXPECT_STREQ(net_name(found), r.net);
   }
+}
+
+// Extraction runs in the IC mode only; the board is the same.
+class net_extraction : public netless_wiring {
+ protected:
+  void SetUp() override {
+    netless_wiring::SetUp();
+    reset_net_extraction();
+    ic_mode_flag = true;
+  }
+  void TearDown() override {
+    ic_mode_flag = false;
+    reset_net_extraction();
+    netless_wiring::TearDown();
+  }
+  static int special_nets_named(const char* name) {
+    int n = 0;
+    for (const net_typ* s = first_special_net(); s; s = s->next) n += std::string(net_name(s)) == name;
+    return n;
+  }
+};
+
+TEST_F(net_extraction, TouchingNetlessWiresBecomeOneNumberedSpecialNet) {
+  // The reader's own special nets hold some of the numbers already.
+  std::vector<std::string> before;
+  for (const net_typ* s = first_special_net(); s; s = s->next) before.push_back(net_name(s));
+  const auto number = [](const net_typ* n) { return std::stoi(std::string(net_name(n)).substr(6)); };
+  wire_typ* a = netless({{200, 900}, {400, 900}});
+  wire_typ* b = netless({{400, 900}, {400, 1100}});
+  extract_ic_nets();
+  ASSERT_NE(a->net(), nullptr);
+  EXPECT_EQ(a->net(), b->net());
+  EXPECT_TRUE(a->net()->flags & net_flags::kSpecial);
+  const std::string first = net_name(a->net());
+  EXPECT_EQ(first.rfind("sp_net", 0), 0u) << first;
+  EXPECT_EQ(std::count(before.begin(), before.end(), first), 0) << first;
+  EXPECT_EQ(special_nets_named(first.c_str()), 1);
+  // A later run counts on.
+  set_first_netless_wire(nullptr);
+  wire_typ* c = netless({{1200, 900}, {1300, 900}});
+  extract_ic_nets();
+  ASSERT_NE(c->net(), nullptr);
+  EXPECT_GT(number(c->net()), number(a->net()));
+  EXPECT_EQ(special_nets_named(net_name(c->net())), 1);
+}
+
+TEST_F(net_extraction, AWireOnPadsOfTwoNetsReportsTheShortAndStaysInTheFirst) {
+  wire_typ* w = netless({{460, 500}, {540, 500}});
+  output_capture capture;
+  extract_ic_nets();
+  const std::string err = capture.err();
+  ASSERT_TRUE(w->net() == find_net("A") || w->net() == find_net("B"));
+  // The overlap of the wire with the pad of the net it did not join.
+  const std::string expected = w->net() == find_net("A")
+                                   ? "Net A shorts to Net B at coord 515.0000 495.0000 545.0000 505.0000"
+                                   : "Net B shorts to Net A at coord 455.0000 495.0000 485.0000 505.0000";
+  EXPECT_NE(err.find(expected), std::string::npos) << err;
+  EXPECT_EQ(err.find("shorts to"), err.rfind("shorts to")) << err;
+}
+
+TEST_F(net_extraction, OnlyFiftyShortsAreReported) {
+  for (int i = 0; i < 51; ++i) netless({{460, 500}, {540, 500}});
+  output_capture capture;
+  extract_ic_nets();
+  const std::string err = capture.err();
+  int reports = 0;
+  for (size_t p = err.find("shorts to"); p != std::string::npos; p = err.find("shorts to", p + 1)) ++reports;
+  EXPECT_EQ(reports, 50);
 }
 
 }  // namespace
