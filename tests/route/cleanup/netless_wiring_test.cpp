@@ -1,6 +1,8 @@
-// Wires read without a net: their ends find the terminals they land on,
-// they take the net of the copper they touch, and protected wiring that
-// no net claims goes into "Orphan_net".
+// Wiring as read from a file, put together by its geometry: wires read
+// without a net find the terminals their ends land on and take the net of
+// the copper they touch, protected wiring that no net claims goes into
+// "Orphan_net", the islands of a net whose copper touches are joined, and
+// in the IC mode nets are taken from the copper itself.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "database/component.h"
+#include "database/library.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/shapes/shape_chains.h"
@@ -19,6 +22,7 @@
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "route/cleanup/net_extraction.h"
+#include "route/cleanup/net_islands.h"
 #include "route/cleanup/netless_wiring.h"
 #include "runtime/layout_mode.h"
 #include "support/capture.h"
@@ -248,6 +252,67 @@ TEST_F(netless_wiring, NetAtPointSeesWiresAndPadsOfNets) {
     EXPECT_EQ(net_at_point(r.x * 10, r.y * 10, 1, &found), *r.net != '\0');
     EXPECT_STREQ(net_name(found), r.net);
   }
+}
+
+// Wires of net A, protected as read from a file, with junction points at
+// their ends.
+class net_islands : public netless_wiring {
+ protected:
+  wire_typ* in_a(const points& path) {
+    wire_typ* w = netless(path, true);
+    set_first_netless_wire(nullptr);
+    irtu_ChangeWireNet(w, find_net("A"));
+    repair_wire_end_terms(find_net("A"), false);
+    return w;
+  }
+  // "x,y>x,y" (mil) of each live wire of A with shapes, sorted.
+  static std::string wires_of_a() {
+    std::vector<std::string> out;
+    for (const wire_typ* w = find_net("A")->first_wire; w; w = w->next_in_net)
+      if (w->state() != WIRE_DELETED && w->shape)
+        out.push_back(end(w->from).substr(end(w->from).find('@') + 1) + ">" + end(w->to).substr(end(w->to).find('@') + 1));
+    std::sort(out.begin(), out.end());
+    std::string text;
+    for (const std::string& s : out) text += (text.empty() ? "" : " ") + s;
+    return text;
+  }
+  // Live protected bridges without shapes in A, each as "a>b" (ends).
+  static std::string bridges_of_a() {
+    std::string text;
+    for (const wire_typ* w = find_net("A")->first_wire; w; w = w->next_in_net)
+      if (w->state() != WIRE_DELETED && !w->shape && w->fixed() && wire_bridged(w))
+        text += (text.empty() ? "" : " ") + end(w->from) + ">" + end(w->to);
+    return text;
+  }
+};
+
+TEST_F(net_islands, CrossingWiresMeetAtANewJunction) {
+  in_a({{300, 700}, {700, 700}});
+  in_a({{500, 600}, {500, 800}});
+  join_net_islands();
+  EXPECT_EQ(wires_of_a(), "300,700>500,700 500,600>500,700 500,700>500,800 500,700>700,700");
+}
+
+TEST_F(net_islands, AJunctionPointOnAPadBecomesThePad) {
+  // The wire ends off the pad's centre, at a junction point made there.
+  wire_typ* w = in_a({{465, 300}, {465, 495}});
+  ASSERT_EQ(state(w), "A XYZ@465,300>XYZ@465,495");
+  join_net_islands();
+  EXPECT_EQ(state(w), "A XYZ@465,300>R1-1");
+  EXPECT_EQ(bridges_of_a(), "");
+}
+
+TEST_F(net_islands, TouchingViasAreBridgedAgainAfterTheBridgesAreDropped) {
+  for (int32_t x : {800, 820}) {
+    term_typ* v = fresh->via(find_net("A"), x * 10, 800 * 10, find_padstack("via30"));
+    for (shape_typ* s = v->shape; s; s = s->next) zone_add_shape(s);
+  }
+  join_net_islands();
+  EXPECT_EQ(bridges_of_a(), "T@800,800>T@820,800");
+  drop_bridge_connections(false);
+  EXPECT_EQ(bridges_of_a(), "");
+  join_net_islands();
+  EXPECT_EQ(bridges_of_a(), "T@800,800>T@820,800");
 }
 
 // Extraction runs in the IC mode only; the board is the same.
