@@ -16,6 +16,7 @@
 #include "geometry/shape.h"
 #include "geometry/shape_pair.h"
 #include "route/cleanup/component_conductors.h"
+#include "route/cleanup/conflict_wiring.h"
 #include "runtime/links.h"
 #include "undo/undo.h"
 
@@ -205,6 +206,52 @@ int get_contact(net_typ* net) {
   return merged;
 }
 
+int attach_short(net_typ* net, int islands) {
+  bool shaped = false;
+  for (const wire_typ* w = net->first_wire; w && !shaped; w = w->next_in_net) shaped = live(w) && w->shape;
+  if (!shaped) return islands;
+  int joins = 0;
+  std::vector<term_typ*> terms;
+  for (term_typ* t = net->first_term; t; t = t->pterm)
+    if (!is_component_conductor(t) && !(t->node() == XYZ && wires_at(t).size() >= 2)) terms.push_back(t);
+  for (term_typ* r : terms) {
+    for (shape_typ* s = r->shape; s && islands > 1; s = s->next) {
+      if (s->zlo == 0) continue;
+      std::vector<shape_typ*> hits;
+      ZoneSearch* z = zone_search_box(s->xlo, s->ylo, s->xhi, s->yhi, s->zlo, 0, OBJ_WIRE);
+      for (shape_typ* o = zone_search_next(z); o; o = zone_search_next(z))
+        if (o->objKind() == OBJ_WIRE && shapes_touch(s, o, false)) hits.push_back(o);
+      z->release();
+      for (shape_typ* o : hits) {
+        if (islands <= 1) break;
+        wire_typ* w = o->wire();
+        if (!w || !live(w) || w->net() != net || !w->from || !w->to) continue;
+        if (island_of[w->from] == island_of[r] || w->shieldKind() == ShieldLoop) continue;
+        // A lone junction point at an end of the wire on r's copper moves
+        // onto r; otherwise r splits the wire.
+        term_typ* lone = nullptr;
+        for (term_typ* e : {w->from, w->to}) {
+          if (lone || e->node() != XYZ || e->isVirtualMember() || wires_at(e).size() != 1) continue;
+          if (e->zlo < s->zlo || e->zlo > s->zhi) continue;
+          if (point_on_shape(s, e->x, e->y)) lone = e;
+        }
+        term_typ* far = w->from;
+        if (lone) {
+          if (w->from == lone) irtu_WireSetTermfrom(w, r, true, true), far = w->to;
+          else irtu_WireSetTermto(w, r, true, true);
+        } else if (make_tjunction(o, r, false, nullptr) == 0) {
+          continue;
+        }
+        ++joins;
+        merge_islands_of(r, far);
+        --islands;
+      }
+    }
+  }
+  if (joins) remove_unreached_terms(net);
+  return islands;
+}
+
 void join_net_islands() {
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
     if (n->flags & net_flags::kSkip) continue;
@@ -212,7 +259,8 @@ void join_net_islands() {
     join_crossing_wires(n);
     int islands = count_wire_islands(n);
     if (islands > 1) islands = bridge_terms(n, islands);
-    if (islands > 1) get_contact(n);
+    if (islands > 1 && get_contact(n) > 0) islands = count_wire_islands(n);
+    if (islands > 1) attach_short(n, islands);
   }
   island_of.clear();
 }

@@ -22,6 +22,10 @@ int bridge_terms(net_typ* net, int islands);
 // Junction points lying on the copper of a terminal of the net in another
 // island give their wires to that terminal and go.  The number merged.
 int get_contact(net_typ* net);
+// Wires of the net whose copper runs over a terminal of another island
+// are joined to it: a lone junction point at their end on its copper moves
+// onto the terminal, else the wire is split there.  The islands left.
+int attach_short(net_typ* net, int islands);
 // The bridge from a to b in the net: protected and marked as a bridge.
 wire_typ* add_bridge_wire(term_typ* a, term_typ* b, net_typ* net);
 // The bridges made by the last joining go (in the partial mode only those

@@ -265,7 +265,7 @@ class net_islands : public netless_wiring {
     repair_wire_end_terms(find_net("A"), false);
     return w;
   }
-  // "x,y>x,y" (mil) of each live wire of A with shapes, sorted.
+  // "x,y>x,y" (mil, or the pin) of each live wire of A with shapes, sorted.
   static std::string wires_of_a() {
     std::vector<std::string> out;
     for (const wire_typ* w = find_net("A")->first_wire; w; w = w->next_in_net)
@@ -300,6 +300,13 @@ TEST_F(net_islands, AJunctionPointOnAPadBecomesThePad) {
   join_net_islands();
   EXPECT_EQ(state(w), "A XYZ@465,300>R1-1");
   EXPECT_EQ(bridges_of_a(), "");
+}
+
+TEST_F(net_islands, AWireOverAPadOfAnotherIslandIsSplitThere) {
+  // Over R2-1 (960, 500), with both ends off the pad.
+  in_a({{960, 300}, {960, 700}});
+  join_net_islands();
+  EXPECT_EQ(wires_of_a(), "960,300>R2-1 R2-1>960,700");
 }
 
 TEST_F(net_islands, TouchingViasAreBridgedAgainAfterTheBridgesAreDropped) {
