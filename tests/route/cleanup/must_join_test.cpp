@@ -15,7 +15,9 @@
 #include "database/term.h"
 #include "database/term_create.h"
 #include "database/wire.h"
+#include "database/properties.h"
 #include "route/cleanup/must_join.h"
+#include "runtime/layout_mode.h"
 #include "runtime/links.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
@@ -225,6 +227,27 @@ TEST_F(must_join, ADeclaredNetWithThePrefixLengthensIt) {
     EXPECT_TRUE(is_must_join_net(nullptr, r.made));
     EXPECT_FALSE(is_must_join_net(nullptr, "N1"));
     EXPECT_FALSE(is_serial_node_net(nullptr, r.made));
+  }
+}
+
+TEST_F(must_join, SerialNodePinsWithoutANetGetOneEachInTheICModeOnly) {
+  for (bool ic : {false, true}) {
+    SCOPED_TRACE(ic ? "IC mode" : "PCB mode");
+    load();
+    // U1-P4 and U3-P1 have no net, U1-P1 has one.
+    for (term_typ* p : {pin("U1", "P4"), pin("U3", "P1"), pin("U1", "P1")}) {
+      prop_value on;
+      on.int_value = 1;
+      ASSERT_NE(set_object_property_value(p, PROP_COMPONENT_PIN, "serial_node", on, prop_kind::kInteger, false),
+                nullptr);
+    }
+    ic_mode_flag = ic;
+    create_serial_node_nets();
+    ic_mode_flag = false;
+    EXPECT_STREQ(net_name(pin("U1", "P4")->pnet), ic ? "serial_node_pin_net_1" : "");
+    EXPECT_STREQ(net_name(pin("U3", "P1")->pnet), ic ? "serial_node_pin_net_2" : "");
+    EXPECT_STREQ(net_name(pin("U1", "P1")->pnet), "N1");
+    EXPECT_STREQ(net_name(pin("U3", "P2")->pnet), "");
   }
 }
 
