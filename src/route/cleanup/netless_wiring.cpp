@@ -77,10 +77,17 @@ void add_wire_to_net(wire_typ* w, net_typ* net) {
     if (t && !t->pnet && !t->isComponentPin()) irtu_add_term_to_net(t, net);
 }
 
+// The netless wires of the running assignment: no net lists them, and
+// their terminals need not link them.
+const std::vector<wire_typ*>* netless_wires = nullptr;
+
 std::vector<wire_typ*> wires_of(const term_typ* t) {
   std::vector<wire_typ*> out;
   for (const link_typ* l = t->wireLinks(); l; l = l->next)
     if (auto* w = static_cast<wire_typ*>(l->item); live(w)) out.push_back(w);
+  for (wire_typ* w : netless_wires ? *netless_wires : std::vector<wire_typ*>{})
+    if (live(w) && (w->from == t || w->to == t) && std::find(out.begin(), out.end(), w) == out.end())
+      out.push_back(w);
   return out;
 }
 
@@ -295,6 +302,7 @@ void assign_netless_wires(bool use_width) {
   // copper of a terminal of a net gives way to that terminal, and the net
   // spreads along the netless wires from there.
   std::vector<wire_typ*> left = take_netless_list();
+  netless_wires = &left;
   std::unordered_set<const term_typ*> visited;
   for (wire_typ* w : left) {
     for (term_typ* end : {w->from, w->to}) {
@@ -312,6 +320,7 @@ void assign_netless_wires(bool use_width) {
       }
     }
   }
+  netless_wires = nullptr;
   for (auto it = left.rbegin(); it != left.rend(); ++it)
     if (!(*it)->net()) put_back(*it);
 }

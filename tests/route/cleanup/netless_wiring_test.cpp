@@ -143,6 +143,9 @@ TEST_F(netless_wiring, AWireTakesTheNetOfThePinItsEndsLandOn) {
       // Cut loose from the second net's pin, the far end becomes a junction
       // point of the first net, over the pad.
       {"between pins of two nets", {{460, 500}, {460, 300}, {1040, 300}, {1040, 500}}, "A R1-1>XYZ@1040,500"},
+      // A slanted end finds no copper over it: its junction point, on the
+      // pad, gives way to the pad once the rounds are done.
+      {"slanted onto a pad off its centre", {{300, 300}, {470, 510}}, "A XYZ@300,300>R1-1"},
       {"touching nothing", {{200, 900}, {400, 900}}, " XYZ@200,900>XYZ@400,900"},
   };
   for (const row& r : rows) {
