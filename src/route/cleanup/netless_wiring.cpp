@@ -8,15 +8,14 @@
 #include <vector>
 
 #include "checks/conflict_check.h"
-#include "database/layers.h"
 #include "database/net.h"
-#include "database/rules.h"
 #include "database/shapes/shape_report.h"
 #include "database/term.h"
 #include "database/term_create.h"
 #include "database/wire.h"
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
+#include "rules/layer_rules.h"
 #include "rules/rule_record.h"
 #include "database/breakup.h"
 #include "runtime/controls.h"
@@ -132,9 +131,9 @@ void replace_junction(term_typ* point, term_typ* by) {
 }  // namespace
 
 int32_t layer_default_width(int layer) {
-  const layer_typ* l = layer_record(layer);
-  if (l && l->layer_rule && l->layer_rule->width > 0) return l->layer_rule->width;
-  return pcb_design_rule && pcb_design_rule->width > 0 ? pcb_design_rule->width : 0;
+  const rule_typ* r = layer_own_rule(layer);
+  if (r && r->width > 0) return r->width;
+  return std::max(design_default_rule().width, 0);
 }
 
 bool term_covers_wire_end(const term_typ* term, const shape_typ* shape) {
