@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "database/component.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <deque>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "database/breakup.h"
@@ -17,7 +16,6 @@
 #include "geometry/shape_pair.h"
 #include "route/cleanup/component_conductors.h"
 #include "route/cleanup/conflict_wiring.h"
-#include "runtime/links.h"
 #include "undo/undo.h"
 
 namespace {
