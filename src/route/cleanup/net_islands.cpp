@@ -16,6 +16,7 @@
 #include "geometry/shape_pair.h"
 #include "route/cleanup/component_conductors.h"
 #include "route/cleanup/conflict_wiring.h"
+#include "route/cleanup/refresh.h"
 #include "undo/undo.h"
 
 namespace {
@@ -252,7 +253,9 @@ int attach_short(net_typ* net, int islands) {
 
 void join_net_islands() {
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
-    if (n->flags & net_flags::kSkip) continue;
+    // A skipped net takes part only when the partial refresh changed it.
+    const bool changed = refresh_partial_mode && (n->flags2 & breakup_flags::kChangedNet);
+    if ((n->flags & net_flags::kSkip) && !changed) continue;
     if (count_wire_islands(n) <= 1) continue;
     join_crossing_wires(n);
     int islands = count_wire_islands(n);

@@ -10,7 +10,8 @@ struct net_typ;
 struct term_typ;
 struct wire_typ;
 
-// Every net not marked skipped that has more than one island.
+// Every net not marked skipped (in the partial refresh also a skipped net
+// that changed) that has more than one island.
 void join_net_islands();
 // Each protected wire of the net that crosses another wire of the net on a
 // layer: both are split at a new junction point at the crossing.
