@@ -1,0 +1,329 @@
+#include "route/cleanup/must_join.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <unordered_set>
+
+#include "database/component.h"
+#include "database/guide.h"
+#include "database/library.h"
+#include "database/net.h"
+#include "database/placement/identical.h"
+#include "database/properties.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "runtime/layout_mode.h"
+#include "runtime/links.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
+#include "undo/undo.h"
+
+namespace {
+
+// A prefix grows by "new_" while a declared net already uses it; it never
+// grows past this many characters (a declared name that long made of the
+// prefix and repeated "new_" keeps the prefix as it is).
+constexpr size_t kPrefixLimit = 1023;
+
+struct made_up_names {
+  const char* initial;
+  std::string prefix;
+  bool settled = false;
+  int counter = 0;
+};
+
+made_up_names must_join_names{"must_join_pin_net_", "must_join_pin_net_"};
+made_up_names serial_node_names{"serial_node_pin_net_", "serial_node_pin_net_"};
+
+bool assignment_done = false;
+// Marks of one assignment: nets made up for a group, and the made-up nets
+// a group that only shares its net keeps.
+std::unordered_set<const net_typ*> generated;
+std::unordered_set<const net_typ*> kept;
+// The must-join state of the pins of the group being joined: set once a
+// pin has its partner.
+std::unordered_set<const term_typ*> joined;
+
+bool starts_with_ignoring_case(const char* name, const std::string& prefix, size_t length) {
+  if (std::strlen(name) < length) return false;
+  for (size_t i = 0; i < length; ++i)
+    if (std::tolower(static_cast<unsigned char>(name[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+      return false;
+  return true;
+}
+
+bool uses_prefix(const net_typ* net, const char* name, const std::string& prefix) {
+  if (!name) name = net ? net->name : nullptr;
+  if (!name || prefix.empty()) return false;
+  return starts_with_ignoring_case(name, prefix, prefix.size() - 1);
+}
+
+void settle(made_up_names& names) {
+  if (names.settled) return;
+  names.settled = true;
+  for (bool grown = true; grown;) {
+    grown = false;
+    for (const net_typ* n = net_typ::firstNet(); n && !grown; n = n->next) {
+      if (!(n->flags2 & net_flags::kDesignNet) || !uses_prefix(n, nullptr, names.prefix)) continue;
+      if (names.prefix.size() + 4 > kPrefixLimit) return;
+      names.prefix += "new_";
+      grown = true;
+    }
+  }
+}
+
+net_typ* next_made_up_net(made_up_names& names) {
+  settle(names);
+  std::string name;
+  do name = names.prefix + std::to_string(++names.counter);
+  while (find_net(name.c_str()));
+  net_typ* net = irtu_create_net(name.c_str());
+  if (net) generated.insert(net);
+  return net;
+}
+
+bool has_shapes(const term_typ* t) { return t && t->shape; }
+
+const char* name_of(const term_typ* t) { return t && t->name() ? t->name() : ""; }
+
+bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
+
+// A new wire copies its template's kind: a plain live wire of the net, so
+// that no bridge or joint mark comes with it.
+wire_typ* plain_template(net_typ* net) {
+  for (wire_typ* w = net ? net->first_wire : nullptr; w; w = w->next_in_net)
+    if (live(w) && !wire_bridged(w) && w->joinType() == JOIN_NONE) return w;
+  return nullptr;
+}
+
+// A bridge of the group's join type from a to b on a's net: plain for
+// type 0, else marked as a bridge of the type's join and protected.
+void bridge(term_typ* a, term_typ* b, int type) {
+  if (!a->pnet) return;
+  wire_typ* w = irtu_create_wire(a, b, plain_template(a->pnet), true, 0);
+  if (!w || (type != JOIN_STRONG && type != JOIN_WEAK)) return;
+  irtu_WireSetBridged(w, true);
+  irtu_SaveObjectWord(w, &w->kind, sizeof w->kind);
+  w->setJoinType(type);
+  irtu_SaveWireProtection(w);
+  w->setProtectedMark(true);
+}
+
+// Stand-in until the placement unit keeps its must-join nets by join type:
+// no net is listed, so no group's type is raised or held back by them.
+bool listed_with_type(const net_typ*, int) { return false; }
+
+}  // namespace
+
+bool is_must_join_net(const net_typ* net, const char* name) { return uses_prefix(net, name, must_join_names.prefix); }
+bool is_serial_node_net(const net_typ* net, const char* name) {
+  return uses_prefix(net, name, serial_node_names.prefix);
+}
+void init_must_join_prefix() { settle(must_join_names); }
+void init_serial_node_prefix() { settle(serial_node_names); }
+const std::string& must_join_prefix() { return must_join_names.prefix; }
+const std::string& serial_node_prefix() { return serial_node_names.prefix; }
+net_typ* new_must_join_net() { return next_made_up_net(must_join_names); }
+net_typ* new_serial_node_net() { return next_made_up_net(serial_node_names); }
+bool is_generated_net(const net_typ* net) { return net && generated.count(net) != 0; }
+
+void create_serial_node_nets() {
+  if (!is_ic_mode()) return;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    for (term_typ* p = c->pins; p; p = p->next_in_list) {
+      if (p->pnet) continue;
+      int kind = PROP_COMPONENT_PIN, value_kind = 0;
+      property_value_text value;
+      if (find_object_property(p, &kind, "serial_node", &value, &value_kind, false) != 0) continue;
+      if (net_typ* net = new_serial_node_net()) irtu_add_term_to_net(p, net);
+    }
+  // Serial-node nets stay: they are not spares of a must-join assignment.
+  clear_net_wiring_marks();
+}
+
+void reset_must_join_nets(bool new_design) {
+  assignment_done = false;
+  if (!new_design) return;
+  for (made_up_names* names : {&must_join_names, &serial_node_names}) {
+    names->prefix = names->initial;
+    names->settled = false;
+    names->counter = 0;
+  }
+  generated.clear();
+  kept.clear();
+  joined.clear();
+}
+
+void assign_must_join_nets() {
+  if (assignment_done) return;
+  assignment_done = true;
+  clear_net_wiring_marks();
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    std::vector<net_typ*> spare;
+    assign_component_must_join(c, spare);
+  }
+  delete_spare_generated_nets();
+}
+
+std::vector<group_pin> collect_group_pins(place_typ* component, const identical_typ* group) {
+  std::vector<group_pin> pins;
+  for (const link_typ* m = group ? group->members : nullptr; m; m = m->next) {
+    const term_typ* reference = static_cast<const term_typ*>(m->item);
+    for (term_typ* p = component->pins; p; p = p->next_in_list)
+      if (p->imagePin() == reference) {
+        pins.push_back({p, group->key});
+        break;
+      }
+  }
+  return pins;
+}
+
+void assign_component_must_join(place_typ* component, std::vector<net_typ*>& spare) {
+  image_typ* image = component ? component->pimage : nullptr;
+  if (!image) {
+    if (trace_output_on && component) out_printf("## returning NULL from place_typ::image()\n");
+    return;
+  }
+  for (const identical_typ* group = image->identical_groups; group; group = group->next) {
+    std::vector<group_pin> pins = collect_group_pins(component, group);
+    if (pins.empty()) continue;
+    int type = group->key;
+    const term_typ* reference = nullptr;
+    for (const group_pin& g : pins)
+      if (g.pin->pnet) {
+        reference = g.pin;
+        break;
+      }
+    net_typ* net = reference ? reference->pnet : nullptr;
+    if (!net) {
+      for (net_typ* s : spare)
+        if (!s->first_term && !s->first_wire) {
+          net = s;
+          generated.insert(net);
+          break;
+        }
+      if (!net) net = new_must_join_net();
+      if (!net) continue;
+    }
+    if (type == MUST_JOIN) kept.insert(net);
+    for (const group_pin& g : pins) joined.erase(g.pin);
+    // A pin without copper of its own rests on the one before it in the
+    // same net: both count as joined, and they are bridged unless the
+    // group only shares its net.
+    std::vector<term_typ*> netted;
+    for (const group_pin& g : pins)
+      if (g.pin->pnet) netted.push_back(g.pin);
+    for (size_t i = 1; i < netted.size(); ++i) {
+      term_typ* earlier = netted[i - 1];
+      term_typ* later = netted[i];
+      if (earlier->pnet != later->pnet || !has_shapes(earlier) || has_shapes(later)) continue;
+      joined.insert(earlier);
+      joined.insert(later);
+      if (type == MUST_JOIN || listed_with_type(earlier->pnet, MUST_JOIN)) continue;
+      if (group->members && !group->members->next) {
+        if (listed_with_type(earlier->pnet, JOIN_STRONG)) type = JOIN_STRONG;
+        if (listed_with_type(earlier->pnet, JOIN_WEAK)) type = JOIN_WEAK;
+      }
+      bridge(earlier, later, type);
+    }
+    for (const group_pin& g : pins) {
+      if (!has_shapes(g.pin)) continue;
+      if (!g.pin->pnet) {
+        irtu_add_term_to_net(g.pin, net);
+      } else if (g.pin->pnet != net && !is_generated_net(g.pin->pnet) && !is_generated_net(net)) {
+        emit_message("pinConflict", image->name ? image->name : "", name_of(g.pin), name_of(reference));
+      }
+    }
+    join_group_pins(pins, &net, spare, type);
+    for (const group_pin& g : pins) joined.erase(g.pin);
+  }
+}
+
+void join_group_pins(std::vector<group_pin>& pins, net_typ** net, std::vector<net_typ*>& spare, int type) {
+  const size_t count = pins.size();
+  const bool chained = type == JOIN_STRONG || type == JOIN_WEAK;
+  for (size_t i = 0; i < count; ++i) {
+    term_typ* r = pins[i].pin;
+    if (!has_shapes(r)) continue;
+    const size_t follower = (i + 1) % count;
+    if (joined.count(r) && (!chained || joined.count(pins[follower].pin))) continue;
+    term_typ* partner = nullptr;
+    for (size_t j = follower; j < count && !partner; ++j) {
+      term_typ* q = pins[j].pin;
+      if (q == r || !has_shapes(q) || !r->pnet || !q->pnet) continue;
+      if (q->pnet == r->pnet) {
+        partner = q;
+      } else if (is_generated_net(r->pnet) || is_generated_net(q->pnet)) {
+        net_typ* source = is_generated_net(r->pnet) ? r->pnet : q->pnet;
+        net_typ* target = source == r->pnet ? q->pnet : r->pnet;
+        spare.erase(std::remove(spare.begin(), spare.end(), source), spare.end());
+        append_net_into(source, target);
+        if (net) *net = target;
+        partner = q;
+      }
+    }
+    if (!partner) continue;
+    joined.insert(r);
+    if (type == MUST_JOIN) continue;
+    if (net && *net && std::strcmp(name_of(r), name_of(partner)) == 0 && listed_with_type(*net, MUST_JOIN)) continue;
+    joined.insert(partner);
+    bridge(r, partner, type);
+  }
+}
+
+void append_net_into(net_typ* source, net_typ* target) {
+  if (!source || !target || source == target) return;
+  if (source->first_guides) {
+    guide_typ** tail = &target->first_guides;
+    while (*tail) tail = &(*tail)->next;
+    *tail = source->first_guides;
+    for (guide_typ* g = source->first_guides; g; g = g->next) g->owner = target;
+    source->first_guides = nullptr;
+  }
+  std::vector<term_typ*> terms;
+  for (term_typ* t = source->first_term; t; t = t->pterm) terms.push_back(t);
+  for (term_typ* t : terms) irtu_ChangeTermNet(t, target);
+  std::vector<wire_typ*> wires;
+  for (wire_typ* w = source->first_wire; w; w = w->next_in_net) wires.push_back(w);
+  for (wire_typ* w : wires) irtu_ChangeWireNet(w, target);
+  if (kept.count(source)) kept.insert(target);
+  generated.erase(source);
+  kept.erase(source);
+  irtu_delete_net(source);
+}
+
+void delete_spare_generated_nets() {
+  std::vector<net_typ*> spares;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    if (generated.count(n) && !kept.count(n)) spares.push_back(n);
+  for (net_typ* n : spares) {
+    std::vector<wire_typ*> wires;
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (w->state() != WIRE_DELETED) wires.push_back(w);
+    for (wire_typ* w : wires) irtu_delete_wire(w, nullptr, true, true, 0);
+    std::vector<term_typ*> terms;
+    for (term_typ* t = n->first_term; t; t = t->pterm) terms.push_back(t);
+    for (term_typ* t : terms) {
+      irtu_SetTermPterm(t, nullptr);
+      irtu_SetTermPnet(t, nullptr);
+    }
+    irtu_SetNetPterm(n, nullptr);
+    irtu_delete_net(n);
+  }
+  clear_net_wiring_marks();
+}
+
+void clear_net_wiring_marks(const std::vector<net_typ*>& nets) {
+  if (nets.empty()) {
+    generated.clear();
+    kept.clear();
+    return;
+  }
+  for (const net_typ* n : nets) {
+    generated.erase(n);
+    kept.erase(n);
+  }
+}

@@ -1,0 +1,38 @@
+// A net's terminals and wires read from a file often fall into islands
+// (groups joined by wires) although their copper touches.  The islands are
+// joined by geometry, least invasive means first: crossing wires meet at a
+// new junction, touching terminals are bridged, a junction point on a pad
+// becomes the pad.  Bridges are protected connections without shapes that
+// the next round drops and makes again.
+#pragma once
+
+struct net_typ;
+struct term_typ;
+struct wire_typ;
+
+// Every net not marked skipped (in the partial refresh also a skipped net
+// that changed) that has more than one island.
+void join_net_islands();
+// Each protected wire of the net that crosses another wire of the net on a
+// layer: both are split at a new junction point at the crossing.
+void join_crossing_wires(net_typ* net);
+// Terminals whose copper touches a terminal of the net in another island
+// are bridged to it; a netless conductor touching it joins the net.  The
+// islands left.
+int bridge_terms(net_typ* net, int islands);
+// Junction points lying on the copper of a terminal of the net in another
+// island give their wires to that terminal and go.  The number merged.
+int get_contact(net_typ* net);
+// Wires of the net whose copper runs over a terminal of another island
+// are joined to it: a lone junction point at their end on its copper moves
+// onto the terminal, else the wire is split there.  The islands left.
+int attach_short(net_typ* net, int islands);
+// The bridge from a to b in the net: protected and marked as a bridge.
+wire_typ* add_bridge_wire(term_typ* a, term_typ* b, net_typ* net);
+// The bridges made by the last joining go (in the partial mode only those
+// of changed nets).
+void drop_bridge_connections(bool partial);
+void drop_net_bridge_connections(net_typ* net);
+// The islands of the net by its live wires, numbered 1, 2, ... in the
+// order of its terminal list; their count.
+int count_wire_islands(net_typ* net);
