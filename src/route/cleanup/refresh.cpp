@@ -12,6 +12,10 @@
 #include "geometry/shape.h"
 #include "route/cleanup/component_conductors.h"
 #include "route/cleanup/conflict_wiring.h"
+#include "route/cleanup/must_join.h"
+#include "route/cleanup/net_extraction.h"
+#include "route/cleanup/net_islands.h"
+#include "route/cleanup/netless_wiring.h"
 #include "route/cleanup/net_continuity.h"
 #include "database/rules.h"
 #include "runtime/output.h"
@@ -26,20 +30,12 @@ bool changed(const net_typ* n) {
   return !refresh_partial_mode || (n->flags2 & breakup_flags::kChangedNet) != 0;
 }
 
-// Stand-in until the steps of the netless and orphan wiring, must-join and
-// serial-node nets, island bridges, shield loops and virtual pins are
-// built: each leaves the design as it is.
-void drop_bridge_connections(net_typ*) {}
-void assign_must_join_nets() {}
+// Stand-in until the reader keeps a list of netless terminals (it puts a
+// netless via into a special net of its own), and the shield-loop matching
+// and the virtual-pin repair are built: each leaves the design as it is.
 void claim_netless_vias(int) {}
 void check_net_pseudo_pins(net_typ*) {}
-void create_serial_node_nets() {}
-void repair_wire_end_terms_all_nets() {}
-void assign_netless_wires(int) {}
-void extract_ic_nets() {}
-void claim_fixed_orphans() {}
 void match_shield_loops() {}
-void join_net_islands() {}
 
 // The wire's jog mark: a bit of its path marks.
 constexpr uint8_t kJogMark = 1u << 6;
@@ -55,7 +51,7 @@ void refresh_routing_data(bool drop_netless_wires) {
   if (drop_netless_wires) set_first_netless_wire(nullptr);
   if (full) set_rules_for_wire(nullptr);
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
-    if (changed(n)) drop_bridge_connections(n);
+    if (changed(n)) drop_net_bridge_connections(n);
   if (full) assign_must_join_nets();
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     if (changed(n)) n->collectCliques();
@@ -63,8 +59,8 @@ void refresh_routing_data(bool drop_netless_wires) {
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) check_net_pseudo_pins(n);
   if (is_ic_mode()) create_serial_node_nets();
   attach_component_conductors();
-  repair_wire_end_terms_all_nets();
-  if (full) assign_netless_wires(1);
+  repair_wire_end_terms_all_nets(refresh_partial_mode);
+  if (full) assign_netless_wires(true);
   if (is_ic_mode()) extract_ic_nets();
   claim_fixed_orphans();
   set_first_netless_wire(nullptr);
