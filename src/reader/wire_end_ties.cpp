@@ -3,6 +3,7 @@
 // found again from where the ends lie, so that a session or wires file
 // read back joins its wiring as it was joined when it was written.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -208,31 +209,160 @@ void split_at_bend(wire_typ* w, shape_typ* s, term_typ* junction) {
   cut_off_parts()[w] = added;
 }
 
-// The shape of a wire of the net that passes through the point on one of
-// the layers, at a bend or inside a segment, without ending there.
-shape_typ* passing_shape(net_typ* net, int32_t x, int32_t y, int zlo, int zhi, const wire_typ* skip, wire_typ** wire,
-                         const std::vector<const wire_typ*>* refused = nullptr) {
-  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
-    if (w == skip || !w->shape || w->state() == WIRE_DELETED) continue;
-    if (refused && std::find(refused->begin(), refused->end(), w) != refused->end()) continue;
-    // Ending there, the wire joins the junction as one of the meeting ends.
-    if (w->shape->xpt == x && w->shape->ypt == y) continue;
-    // One walk of the chain finds the first passing shape and the last
-    // shape: the read-back asks this for every open end of a net.
-    shape_typ* passing = nullptr;
-    const shape_typ* last = w->shape;
-    for (shape_typ* s = w->shape; s; s = s->next) {
-      last = s;
-      if (passing || s->zlo < zlo || s->zlo > zhi || !is_straight_path(s)) continue;
-      const bool bend = s->next && s->xsize == x && s->ysize == y && s->next->zlo == s->zlo;
-      if (bend || inside_segment(s, x, y)) passing = s;
-    }
-    if (!passing || (last->xsize == x && last->ysize == y)) continue;
-    *wire = w;
-    return passing;
+// The shape of the wire that passes through the point on one of the
+// layers, at a bend or inside a segment, without ending there; none when
+// the wire does not pass there.
+shape_typ* passing_shape_of(wire_typ* w, int32_t x, int32_t y, int zlo, int zhi) {
+  // Ending there, the wire joins the junction as one of the meeting ends.
+  if (w->shape->xpt == x && w->shape->ypt == y) return nullptr;
+  // One walk of the chain finds the first passing shape and the last
+  // shape: the read-back asks this for every open end of a net.
+  shape_typ* passing = nullptr;
+  const shape_typ* last = w->shape;
+  for (shape_typ* s = w->shape; s; s = s->next) {
+    last = s;
+    if (passing || s->zlo < zlo || s->zlo > zhi || !is_straight_path(s)) continue;
+    const bool bend = s->next && s->xsize == x && s->ysize == y && s->next->zlo == s->zlo;
+    if (bend || inside_segment(s, x, y)) passing = s;
   }
-  return nullptr;
+  if (!passing || (last->xsize == x && last->ysize == y)) return nullptr;
+  return passing;
 }
+
+// The wires of one net in the order of its wire list, each with the box
+// and layers of the straight segments of its chain, filed in a grid of
+// cells over the net. Every via of a net is asked which wires pass through
+// it, and a net of many vias has many wires: only the wires whose boxes
+// meet the via's cell are looked at. Cutting a wire only shortens its
+// chain, so a box made before a cut still holds the wire; the parts cut
+// off are new wires at the head of the list, which the index takes in when
+// it is next asked.
+class net_wire_boxes {
+ public:
+  explicit net_wire_boxes(net_typ* net) : net_(net) {}
+
+  // The first wire of the net's list, other than skip and those refused,
+  // with a shape passing through the point on one of the layers (see
+  // passing_shape_of), and that shape.
+  shape_typ* passing(int32_t x, int32_t y, int zlo, int zhi, const wire_typ* skip, wire_typ** wire,
+                     const std::vector<const wire_typ*>* refused = nullptr) {
+    catch_up();
+    // Entries are numbered from the tail of the net's list: the larger
+    // number is the earlier wire. The cell's entries and the wide ones are
+    // walked together from their largest numbers down.
+    const std::vector<uint32_t>& cell = cells_[cell_index(column(x), row(y))];
+    auto c = cell.rbegin();
+    auto w = wide_.rbegin();
+    while (c != cell.rend() || w != wide_.rend()) {
+      uint32_t i;
+      if (w == wide_.rend() || (c != cell.rend() && *c > *w)) i = *c++;
+      else i = *w++;
+      const entry& e = entries_[i];
+      if (x < e.xlo || x > e.xhi || y < e.ylo || y > e.yhi || zhi < e.zlo || zlo > e.zhi) continue;
+      wire_typ* candidate = e.wire;
+      if (candidate == skip || !candidate->shape || candidate->state() == WIRE_DELETED) continue;
+      if (refused && std::find(refused->begin(), refused->end(), candidate) != refused->end()) continue;
+      if (shape_typ* s = passing_shape_of(candidate, x, y, zlo, zhi)) {
+        *wire = candidate;
+        return s;
+      }
+    }
+    return nullptr;
+  }
+
+ private:
+  struct entry {
+    wire_typ* wire;
+    int32_t xlo, ylo, xhi, yhi;
+    int zlo, zhi;
+  };
+
+  static entry entry_of(wire_typ* w) {
+    // A wire without shapes yet takes the whole board: it is tested as it
+    // stands whenever it is reached.
+    if (!w->shape) return {w, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, INT_MIN, INT_MAX};
+    entry e{w, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, INT_MAX, INT_MIN};
+    for (const shape_typ* s = w->shape; s; s = s->next) {
+      if (!is_straight_path(s)) continue;
+      e.xlo = std::min({e.xlo, s->xpt, s->xsize});
+      e.xhi = std::max({e.xhi, s->xpt, s->xsize});
+      e.ylo = std::min({e.ylo, s->ypt, s->ysize});
+      e.yhi = std::max({e.yhi, s->ypt, s->ysize});
+      e.zlo = std::min(e.zlo, static_cast<int>(s->zlo));
+      e.zhi = std::max(e.zhi, static_cast<int>(s->zlo));
+    }
+    return e;
+  }
+
+  // A coordinate's column or row, those outside the grid in its edge ones.
+  int column(int64_t x) const { return static_cast<int>(std::clamp<int64_t>((x - x0_) / cell_width_, 0, side_ - 1)); }
+  int row(int64_t y) const { return static_cast<int>(std::clamp<int64_t>((y - y0_) / cell_height_, 0, side_ - 1)); }
+  size_t cell_index(int col, int r) const { return static_cast<size_t>(r) * static_cast<size_t>(side_) + col; }
+
+  // Files the entry in the cells its box meets; a box over many cells goes
+  // to the wide list instead, which every question walks.
+  void file(size_t i) {
+    const entry& e = entries_[i];
+    if (e.xlo > e.xhi) return;  // no straight segment: it passes nowhere
+    const int c0 = column(e.xlo), c1 = column(e.xhi), r0 = row(e.ylo), r1 = row(e.yhi);
+    if ((c1 - c0 + 1) * (r1 - r0 + 1) > std::max(kWideCells, side_)) {
+      wide_.push_back(static_cast<uint32_t>(i));
+      return;
+    }
+    for (int r = r0; r <= r1; ++r)
+      for (int c = c0; c <= c1; ++c) cells_[cell_index(c, r)].push_back(static_cast<uint32_t>(i));
+  }
+
+  // The grid over the boxes of the entries: about one wire to a cell.
+  void lay_grid() {
+    int64_t xlo = INT64_MAX, ylo = INT64_MAX, xhi = INT64_MIN, yhi = INT64_MIN;
+    for (const entry& e : entries_)
+      if (e.xlo <= e.xhi && e.xlo != INT32_MIN)
+        xlo = std::min<int64_t>(xlo, e.xlo), xhi = std::max<int64_t>(xhi, e.xhi), ylo = std::min<int64_t>(ylo, e.ylo),
+        yhi = std::max<int64_t>(yhi, e.yhi);
+    side_ = xlo > xhi ? 1 : std::clamp(static_cast<int>(std::sqrt(static_cast<double>(entries_.size()))), 1, kMaxSide);
+    x0_ = xlo > xhi ? 0 : xlo;
+    y0_ = xlo > xhi ? 0 : ylo;
+    cell_width_ = xlo > xhi ? 1 : (xhi - xlo) / side_ + 1;
+    cell_height_ = xlo > xhi ? 1 : (yhi - ylo) / side_ + 1;
+    cells_.assign(static_cast<size_t>(side_) * static_cast<size_t>(side_), {});
+    wide_.clear();
+  }
+
+  // Takes in the wires put at the head of the net's list since the last
+  // question; the whole list again when its old head is gone from it.
+  void catch_up() {
+    wire_typ* head = entries_.empty() ? nullptr : entries_.back().wire;
+    if (built_ && net_->first_wire == head) return;
+    std::vector<wire_typ*> added;
+    wire_typ* w = net_->first_wire;
+    for (; w && (!built_ || w != head); w = w->next_in_net) added.push_back(w);
+    if (built_ && w != head) {
+      entries_.clear();
+      built_ = false;
+      catch_up();
+      return;
+    }
+    const bool fresh = !built_;
+    built_ = true;
+    const size_t first_new = fresh ? 0 : entries_.size();
+    for (auto a = added.rbegin(); a != added.rend(); ++a) entries_.push_back(entry_of(*a));
+    if (fresh) lay_grid();
+    for (size_t i = first_new; i < entries_.size(); ++i) file(i);
+  }
+
+  static constexpr int kMaxSide = 256;
+  static constexpr int kWideCells = 16;
+
+  net_typ* net_;
+  bool built_ = false;
+  // Reversed: the head of the net's list last, where new wires are added.
+  std::vector<entry> entries_;
+  int side_ = 1;
+  int64_t x0_ = 0, y0_ = 0, cell_width_ = 1, cell_height_ = 1;
+  std::vector<std::vector<uint32_t>> cells_{1};
+  std::vector<uint32_t> wide_;
+};
 
 // Cuts the wire of the passing shape around the junction, which then joins
 // its two parts.  False when the wire could not be cut there.
@@ -251,20 +381,20 @@ bool cut_at(wire_typ* w, shape_typ* s, term_typ* junction) {
 // the layers: overlapping wires all meet there, so that reading the result
 // again finds nothing more to cut.  A wire that cannot be cut there is
 // passed over, not asked again.
-void cut_passing_wires(net_typ* net, int zlo, int zhi, const wire_typ* skip, term_typ* junction) {
+void cut_passing_wires(net_wire_boxes& wires, int zlo, int zhi, const wire_typ* skip, term_typ* junction) {
   wire_typ* w = nullptr;
   std::vector<const wire_typ*> refused;
-  while (shape_typ* s = passing_shape(net, junction->x, junction->y, zlo, zhi, skip, &w, &refused))
+  while (shape_typ* s = wires.passing(junction->x, junction->y, zlo, zhi, skip, &w, &refused))
     if (!cut_at(w, s, junction)) refused.push_back(w);
 }
 
 // A new junction at the end where other wires of the net pass through it,
 // those wires cut there; none when no wire passes.
-term_typ* junction_inside_wire(net_typ* net, const open_end& e) {
+term_typ* junction_inside_wire(net_typ* net, net_wire_boxes& wires, const open_end& e) {
   wire_typ* w = nullptr;
-  if (!passing_shape(net, e.x, e.y, e.layer, e.layer, e.wire, &w)) return nullptr;
+  if (!wires.passing(e.x, e.y, e.layer, e.layer, e.wire, &w)) return nullptr;
   term_typ* junction = create_pseudo_term(e.x, e.y, e.layer, net, true);
-  if (junction) cut_passing_wires(net, e.layer, e.layer, e.wire, junction);
+  if (junction) cut_passing_wires(wires, e.layer, e.layer, e.wire, junction);
   return junction;
 }
 
@@ -335,9 +465,9 @@ term_typ* tied_end_touching(net_typ* net, const open_end& e) {
 // there, whether or not other wires end at it: left alone, a via no wire
 // ends at would be dropped as dangling, and one that wires on its other
 // layers end at would stand apart from the wire its copper sits on.
-void tie_vias_on_wires(net_typ* net) {
+void tie_vias_on_wires(net_typ* net, net_wire_boxes& wires) {
   for (term_typ* t = net->first_term; t; t = t->pterm)
-    if (t->isVia()) cut_passing_wires(net, t->zlo, t->zhi, nullptr, t);
+    if (t->isVia()) cut_passing_wires(wires, t->zlo, t->zhi, nullptr, t);
 }
 
 void tie_net_wire_ends(net_typ* net) {
@@ -360,8 +490,9 @@ void tie_net_wire_ends(net_typ* net) {
       }
     }
   }
+  net_wire_boxes wires(net);
   if (open.empty()) {
-    tie_vias_on_wires(net);
+    tie_vias_on_wires(net, wires);
     return;
   }
   // Ends that meet each other, or a junction the net already has, share
@@ -376,7 +507,7 @@ void tie_net_wire_ends(net_typ* net) {
     term_typ* junction = nullptr;
     if (auto found = junctions.find(key); found != junctions.end()) junction = found->second;
     else if (ends.size() > 1) junction = terminal_covering(net, std::get<0>(key), std::get<1>(key), std::get<2>(key));
-    if (!junction && ends.size() > 1) junction = junction_inside_wire(net, *ends.front());
+    if (!junction && ends.size() > 1) junction = junction_inside_wire(net, wires, *ends.front());
     if (!junction && ends.size() > 1)
       junction = create_pseudo_term(std::get<0>(key), std::get<1>(key), std::get<2>(key), net, true);
     if (!junction) {
@@ -404,7 +535,7 @@ void tie_net_wire_ends(net_typ* net) {
       for (size_t j = i + 1; j < lone.size() && !t; ++j)
         if (!lone_terms[j] && ends_touch(e, lone[j])) t = create_pseudo_term(e.x, e.y, e.layer, net, true);
     }
-    if (!t) t = junction_inside_wire(net, e);
+    if (!t) t = junction_inside_wire(net, wires, e);
     // The router ends a wire where its copper meets the pad, and the centre
     // line may stop just short of a pad's rounded edge.
     if (!t) t = terminal_under_end_copper(net, e);
@@ -419,7 +550,7 @@ void tie_net_wire_ends(net_typ* net) {
       for (size_t j = i + 1; j < lone.size(); ++j)
         if (!lone_terms[j] && ends_touch(e, lone[j])) lone_terms[j] = t;
   }
-  tie_vias_on_wires(net);
+  tie_vias_on_wires(net, wires);
 }
 
 }  // namespace

@@ -1,0 +1,2 @@
+write wire cut.w
+quit

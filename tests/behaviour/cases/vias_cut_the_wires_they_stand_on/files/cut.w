@@ -1,0 +1,28 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution mil 10)
+# Net A 
+ (wire (path TOP 100  4600 5000 6000 5000)
+    (net A ))
+ (wire (path TOP 100  6000 3000 6000 5000)
+    (net A ))
+ (wire (path BOTTOM 100  8000 5000 8000 8000 12000 8000)
+    (net A ))
+ (wire (path BOTTOM 100  12000 8000 12000 3000)
+    (net A ))
+ (wire (path TOP 100  6000 5000 6000 8000)
+    (net A ))
+ (wire (path TOP 100  6000 5000 8000 5000)
+    (net A ))
+ (wire (path TOP 100  8000 5000 9600 5000)
+    (net A ))
+   (via via_round_30 8000 5000 (net A ))
+   (via via_round_30 6000 5000 (net A ))
+   (via via_round_30 12000 8000 (net A ))
+# Net B 
+ (wire (path TOP 100  5400 5000 5400 2000 8000 2000)
+    (net B ))
+ (wire (path TOP 100  8000 2000 10400 2000 10400 5000)
+    (net B ))
+   (via via_round_30 8000 2000 (net B ))
+)
