@@ -21,6 +21,7 @@
 #include "database/guide.h"
 #include "database/term_create.h"
 #include "database/rules.h"
+#include "database/zones/zone.h"
 
 namespace {
 
@@ -42,6 +43,11 @@ struct generated_board : pin_board {
     design_default_rule() = rule_typ();
     pseudo_inch = 10000;
     design_bounds = design_box{-1000000, -1000000, 1000000, 1000000};
+    // The zone indexes keep the cells of the board that first used them,
+    // and the order a search meets shapes in follows the cells: the board
+    // is indexed over its own bounds, whatever test ran before it.  The
+    // builder has freed every shape the old cells held.
+    for (ZoneIndex* z = ZoneIndex::firstIndex(); z; z = z->nextIndex()) z->destroy();
   }
   ~generated_board() {
     set_ctrl_value("use_gwc", -1);
@@ -206,10 +212,10 @@ TEST(BreakupBoards, ConnectionsStayAsRecorded) {
   } rows[] = {
       // The generated wires run on any layer: one that ends at a pad with
       // no copper on its layer joins nothing there.
-      {"small nets", 11, 2507, 0x9808f9c028981a7ull},
-      {"small nets", 12, 2606, 0xc349fc812b6e8812ull},
-      {"large nets", 21, 1958, 0x63cfcdcf10e99447ull},
-      {"daisy nets", 31, 425, 0x6982a53a28d4b2e4ull},
+      {"small nets", 11, 2515, 0x41f2545356131643ull},
+      {"small nets", 12, 2610, 0x611926977e738b0bull},
+      {"large nets", 21, 1958, 0x6041c87df64fc64full},
+      {"daisy nets", 31, 425, 0x81d3217db323294bull},
       {"weak joins", 41, 333, 0xffb71e2ab2b97d95ull},
       {"weak joins, fixed groups", 42, 339, 0xb6138034d247facull},
   };

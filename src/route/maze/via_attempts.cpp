@@ -11,6 +11,8 @@
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/net.h"
+#include "database/pour_copper.h"
+#include "runtime/layout_mode.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
@@ -247,6 +249,9 @@ int via_layer_conflicts(probe_typ* area, via_model& m, int32_t x, int32_t y, int
         // A pad of another net keeps what its rules and the class pair ask
         // of a via; keep-outs keep the layer's clearance.
         const term_typ* owner = kind == OBJ_TERM ? s->term() : nullptr;
+        // A pour takes a via as it takes a wire: another net's is poured
+        // again around it, and the net's own joins it.
+        if (owner && !is_ic_mode() && owner->node() == METAL && is_pour(owner)) break;
         const int32_t need = owner && !same_net && owner->node() >= 0 && owner->node() <= 7
                                  ? maze_conductor_clearance(RULE_VIA, s, owner_net, layer, owner->node() == SMD ? RULE_PIN : owner->node(),
                                                             owner->node() == SMD)
