@@ -216,11 +216,14 @@ std::vector<pad_side> pad_sides(const term_typ* pin, const place_typ* component)
   return out;
 }
 
+// How far beyond its pad an escape of a via of the size may go.
+int32_t escape_reach(int32_t via_size) { return fanout_rule.max_len > 0 ? fanout_rule.max_len : 4 * via_size; }
+
 // The sites of an ordinary pad: along each side it may leave by, at
 // growing distance from the pad.
 std::vector<site> pad_sites(const term_typ* pin, const place_typ* component, int32_t via_size, int32_t width) {
   std::vector<site> out;
-  const int32_t limit = fanout_rule.max_len > 0 ? fanout_rule.max_len : 4 * via_size;
+  const int32_t limit = escape_reach(via_size);
   const int32_t step = std::max<int32_t>(1, via_size / 4);
   for (const pad_side& s : pad_sides(pin, component))
     for (int32_t d = s.half + via_size / 2 + width; d <= s.half + limit; d += step)
@@ -352,11 +355,13 @@ int fanout_pin(term_typ* pin, int check_existing) {
         return 1;
       }
     }
-    // Stand-in until the escape search keeps the rule's side exits and
-    // keep-outs inside its own window: where no straight escape fits, the
-    // pass does not try the bent one of bent_escape, whose escapes, judged
-    // only once found, made fanout then route worse on some boards
-    // (StickHub, PiBook) than the straight escapes alone.
+    // Stand-in until the escape search aims at the connection's far end
+    // under the pass's own search costs: where no straight escape fits, the
+    // pass does not try the bent one of bent_escape.  Bent escapes that keep
+    // the side exits, direction and location inside the search, and stay
+    // within the reach of a straight one, still left fanout then route
+    // worse on some boards (eeg, wifi_pants) than the straight escapes
+    // alone.
   }
   ++counts.failures;
   if (made_stub && made_stub->state() != WIRE_DELETED && !made_stub->shape)
@@ -364,18 +369,27 @@ int fanout_pin(term_typ* pin, int check_existing) {
   return 0;
 }
 
-bool bent_escape(term_typ* pin, wire_typ* connection, int low, int high) {
+bool bent_escape(term_typ* pin, wire_typ* connection, int low, int high, int32_t reach) {
   const place_typ* component = pin->component();
   if (!component) return false;
   // The escape must leave by a side the pad may use and end where the
   // rule's location lets it.
   const std::vector<pad_side> sides = pad_sides(pin, component);
+  if (sides.empty()) return false;
+  escape_shaping shaping;
+  shaping.exit_mask = side_exit::kUp | side_exit::kDown;
+  for (const pad_side& p : sides) shaping.exit_mask |= p.bit;
+  shaping.rule_keep_outs = true;
+  shaping.reach = reach;
+  // The search keeps to these itself; the check stays for what it cannot
+  // hold: a via beyond the location the rule allows, and a pad side too
+  // short to be walled off whole.
   auto keeps_rule = [&](const term_typ* v, const wire_typ* w) {
     if (!v || !site_in_location(component, site{v->x, v->y})) return false;
     const int side = exit_side(pin, w);
     return std::any_of(sides.begin(), sides.end(), [&](const pad_side& p) { return p.bit == side; });
   };
-  return maze_escape_pin(pin, connection, low, high, keeps_rule);
+  return maze_escape_pin(pin, connection, low, high, keeps_rule, shaping);
 }
 
 fanout_pass_result fanout_pass(int check_existing, bool) {

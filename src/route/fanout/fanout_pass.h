@@ -37,8 +37,9 @@ bool escape_pin_to(term_typ* pin, wire_typ* connection, term_typ* via, int low, 
 // Escapes the pin by the maze search, bending round what stands in the
 // way, to a via between the layers; the escape leaves the pad by a side its
 // place allows and ends where the rule's location lets it.  False, with
-// nothing left behind, when none is found.
-bool bent_escape(term_typ* pin, wire_typ* connection, int low, int high);
+// nothing left behind, when none is found.  reach: how far beyond the pad
+// the escape may go (0: as far as the rule lets).
+bool bent_escape(term_typ* pin, wire_typ* connection, int low, int high, int32_t reach = 0);
 // Whether the pin has an escape: a wire at it with shapes, or a fixed one.
 bool pin_is_fanned(const term_typ* pin);
 // Counts the candidate pins without an escape; with a file, a row for each

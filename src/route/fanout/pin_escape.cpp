@@ -16,6 +16,7 @@
 #include "route/control/route_costs.h"
 #include "route/control/wire_attempt.h"
 #include "route/fanout/breakout_vias.h"
+#include "route/fanout/escape_window.h"
 #include "route/fanout/existing_escapes.h"
 #include "route/fanout/fanout_rule.h"
 #include "route/fanout/marking_state.h"
@@ -51,6 +52,7 @@ struct search_state_scope {
     route_attempt.fanout_run = fanout_run;
     route_attempt.phase = phase;
     router_current_net = net;
+    clear_keep_outs();
     clear_probe_zone();
   }
 };
@@ -72,8 +74,9 @@ int32_t largest_clearance() {
 }
 
 // The search window: the pin's pads grown by the longest escape the rule
-// allows (half a pseudo inch without one) and by the largest clearance.
-void set_escape_window(const term_typ* pin) {
+// allows (half a pseudo inch without one; no more than reach when that is
+// given) and by the largest clearance.
+void set_escape_window(const term_typ* pin, int32_t reach) {
   int32_t xlo = pin->x, ylo = pin->y, xhi = pin->x, yhi = pin->y;
   for (const shape_typ* s = pin->shape; s; s = s->next) {
     xlo = std::min(xlo, s->xlo), ylo = std::min(ylo, s->ylo);
@@ -81,10 +84,11 @@ void set_escape_window(const term_typ* pin) {
   }
   int32_t grow = pseudo_inch / 2;
   if (fanout_rule.max_len >= 1) {
-    grow = fanout_rule.max_len;
+    grow = std::min(fanout_rule.max_len, reach > 0 ? reach : fanout_rule.max_len);
     set_fanout_via_limit(fanout_rule.max_len);
   } else {
     clear_fanout_via_limit();
+    if (reach > 0) grow = reach;
   }
   grow += largest_clearance();
   maze.xmin = xlo - grow, maze.ymin = ylo - grow;
@@ -178,7 +182,8 @@ term_typ* escape_end_terminal(term_typ* pin, wire_typ* first) {
   return at == pin ? nullptr : at;
 }
 
-bool maze_escape_pin(term_typ* pin, wire_typ* connection, int low, int high, const escape_check& accept) {
+bool maze_escape_pin(term_typ* pin, wire_typ* connection, int low, int high, const escape_check& accept,
+                     const escape_shaping& shaping) {
   net_typ* net = pin->net();
   if (!net || !connection) return false;
   search_state_scope saved;
@@ -196,7 +201,9 @@ bool maze_escape_pin(term_typ* pin, wire_typ* connection, int low, int high, con
 
   set_maze_space_default(pin, pin);
   maze.escape_mode = 1;
-  set_escape_window(pin);
+  set_escape_window(pin, shaping.reach);
+  if (shaping.rule_keep_outs) apply_direction_rules(pin, pin->component());
+  if ((shaping.exit_mask & side_exit::kAll) != side_exit::kAll) apply_side_exit_walls(pin, shaping.exit_mask);
   const int target = pin->zlo == low ? high : low;
   via_expansion.target_zlo = via_expansion.target_zhi = target;
   breakout.fanout_mode = true;
@@ -219,6 +226,9 @@ bool maze_escape_pin(term_typ* pin, wire_typ* connection, int low, int high, con
     ran = true;
   }
   if (ran) maze_runner();
+  // The keep-outs steer the search only: the path is drawn and checked
+  // against the board as it is.
+  clear_keep_outs();
   clear_maze_marks(net, nullptr);
   set_check_override(false);
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "route/fanout/pin_arrays.h"
+
 struct term_typ;
 struct wire_typ;
 
@@ -15,12 +17,23 @@ struct wire_typ;
 // and its wire at the pin.
 using escape_check = std::function<bool(const term_typ* via, const wire_typ* wire)>;
 
+// What steers the search besides its window: the sides by which the
+// escape may leave the pad (side_exit bits), and whether the fanout rule's
+// direction and location are kept by the search itself.
+struct escape_shaping {
+  int exit_mask = side_exit::kAll;
+  bool rule_keep_outs = false;
+  // How far beyond the pad the search may go (0: as far as the rule lets).
+  int32_t reach = 0;
+};
+
 // Searches an escape for the connection of the pin (a connection to
 // another terminal, or the pin's own stub) to a via between low and high;
 // every other open connection of the pin is then moved onto the via.
 // False, with nothing left behind, when no clean escape is found or accept
 // refuses the one found.
-bool maze_escape_pin(term_typ* pin, wire_typ* connection, int low, int high, const escape_check& accept = nullptr);
+bool maze_escape_pin(term_typ* pin, wire_typ* connection, int low, int high, const escape_check& accept = nullptr,
+                     const escape_shaping& shaping = escape_shaping{});
 
 // The far end of a drawn escape: walks the wires from the pin to the first
 // via or junction; none when the escape ends at the pin.

@@ -30,6 +30,10 @@
 #include "route/fanout/fanout_pass.h"
 #include "route/fanout/fanout_rule.h"
 #include "route/fanout/pin_arrays.h"
+#include "route/fanout/escape_window.h"
+#include "route/fanout/pin_escape.h"
+#include "route/fanout/via_table.h"
+#include "database/zones/design_zoning.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"
@@ -92,6 +96,8 @@ struct written_wiring {
   std::vector<std::pair<double, double>> vias;
   // Path end points (first and last point).
   std::vector<std::pair<std::pair<double, double>, std::pair<double, double>>> paths;
+  // Every point of each path, in order.
+  std::vector<std::vector<std::pair<double, double>>> points;
 };
 
 // Reads the vias and the paths' ends (in mil) back from the written wires.
@@ -119,8 +125,11 @@ written_wiring written(double per_mil) {
         if (!v.empty()) values.push_back(std::stod(v) / per_mil);
         if (last) break;
       }
-      if (values.size() >= 4)
+      if (values.size() >= 4) {
         w.paths.push_back({{values[0], values[1]}, {values[values.size() - 2], values[values.size() - 1]}});
+        w.points.emplace_back();
+        for (size_t i = 0; i + 1 < values.size(); i += 2) w.points.back().emplace_back(values[i], values[i + 1]);
+      }
     }
   }
   return w;
@@ -497,6 +506,118 @@ TEST_F(fanout_pass_test, WhereNoStraightEscapeFitsTheSearchBendsRoundTheKeepouts
     // On the pad's row or column only when nothing stands in the way.
     const bool in_line = std::abs(vx - 1000) < 0.01 || std::abs(vy - 1000) < 0.01;
     EXPECT_EQ(in_line, r.straight) << "via at " << vx << " " << vy;
+  }
+}
+
+// The escape search alone, set up as the pass sets it up; true when it
+// escaped the pin.
+bool search_escape(term_typ* pin, const escape_shaping& shaping) {
+  wire_typ* connection = pick_fanout_connection(pin, true, nullptr, fanout_pins::kActive);
+  if (!connection) return false;
+  output_capture quiet;
+  zone_whole_design(false);
+  set_via_usage(via_usage_kind::kRouting, nullptr);
+  return maze_escape_pin(pin, connection, 1, 2, nullptr, shaping);
+}
+
+// The side (a side_exit bit) by which the written escape leaves the square
+// pad of half size `half` centred at (x, y): that of the first point of its
+// path outside the pad; 0 when no path starts or ends at the pad's centre.
+int written_exit_side(const written_wiring& w, double x, double y, double half) {
+  for (auto points : w.points) {
+    const auto at_centre = [&](const std::pair<double, double>& p) {
+      return std::abs(p.first - x) < 0.01 && std::abs(p.second - y) < 0.01;
+    };
+    if (at_centre(points.back())) std::reverse(points.begin(), points.end());
+    if (!at_centre(points.front())) continue;
+    for (const auto& p : points) {
+      const double dx = p.first - x, dy = p.second - y;
+      if (std::abs(dx) <= half + 0.01 && std::abs(dy) <= half + 0.01) continue;
+      if (std::abs(dx) > std::abs(dy)) return dx > 0 ? side_exit::kRight : side_exit::kLeft;
+      return dy > 0 ? side_exit::kTop : side_exit::kBottom;
+    }
+  }
+  return 0;
+}
+
+TEST_F(fanout_pass_test, TheSearchLeavesThePadOnlyByTheSideItMayUse) {
+  const struct {
+    const char* what;
+    int side;
+  } rows[] = {{"top", side_exit::kTop},
+              {"bottom", side_exit::kBottom},
+              {"right", side_exit::kRight},
+              {"left", side_exit::kLeft}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    load(fenced_pad_board(""));
+    term_typ* pin = pin_named("U", "1");
+    ASSERT_NE(pin, nullptr);
+    escape_shaping shaping;
+    shaping.exit_mask = r.side | side_exit::kUp | side_exit::kDown;
+    ASSERT_TRUE(search_escape(pin, shaping));
+    // The walls that closed the other sides are gone with the search.
+    EXPECT_EQ(keep_out_count(), 0);
+    EXPECT_EQ(conflicts(), 0);
+    EXPECT_EQ(written_exit_side(written(10), 1000, 1000, 10), r.side);
+  }
+}
+
+TEST_F(fanout_pass_test, TheSearchKeepsTheEscapeWhereTheRulesDirectionAndLocationLetIt) {
+  // U-1, the lowest pad of the left column, escaped by the search alone;
+  // where its via may stand against the box of U's pads (x 870 to 1130,
+  // y 915 to 1085 mil), which is also U's outline.
+  const struct {
+    const char* what;
+    int direction, location;
+    bool inside;
+  } rows[] = {
+      {"inwards", 1, 0, true},
+      {"outwards", 2, 0, false},
+      {"inside the outline", 3, 1, true},
+      {"outside the outline", 3, 2, false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    load(two_column_board());
+    fanout_options o;
+    o.direction = r.direction, o.location = r.location;
+    pin_escape_direction_rule(o, false);
+    term_typ* pin = pin_named("U", "1");
+    ASSERT_NE(pin, nullptr);
+    escape_shaping shaping;
+    shaping.rule_keep_outs = true;
+    ASSERT_TRUE(search_escape(pin, shaping));
+    EXPECT_EQ(keep_out_count(), 0);
+    EXPECT_EQ(conflicts(), 0);
+    const written_wiring w = written(10);
+    ASSERT_EQ(w.vias.size(), 1u);
+    const auto [vx, vy] = w.vias[0];
+    const bool inside = vx > 870 && vx < 1130 && vy > 915 && vy < 1085;
+    EXPECT_EQ(inside, r.inside) << "via at " << vx << " " << vy;
+  }
+}
+
+TEST_F(fanout_pass_test, TheSearchGoesNoFartherFromThePadThanItsReach) {
+  // The fenced pad's free corners lie some 30 mil from its centre.
+  const struct {
+    const char* what;
+    int32_t reach;  // database units, 10 a mil
+    bool escaped;
+  } rows[] = {{"as far as the rule lets", 0, true}, {"40 mil", 400, true}, {"10 mil", 100, false}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    load(fenced_pad_board("    (keepout (rect TOP 985 1040 1015 1200))\n    (keepout (rect TOP 985 800 1015 960))\n"
+                          "    (keepout (rect TOP 1040 985 1200 1015))\n    (keepout (rect TOP 800 985 960 1015))\n"));
+    term_typ* pin = pin_named("U", "1");
+    ASSERT_NE(pin, nullptr);
+    escape_shaping shaping;
+    shaping.reach = r.reach;
+    EXPECT_EQ(search_escape(pin, shaping), r.escaped);
+    EXPECT_EQ(keep_out_count(), 0);
+    // A search that found nothing leaves nothing behind.
+    EXPECT_EQ(written(10).vias.size(), r.escaped ? 1u : 0u);
+    EXPECT_EQ(conflicts(), 0);
   }
 }
 
