@@ -23,6 +23,12 @@ namespace {
 
 groute_output_counts counts;
 
+struct groute_failure {
+  net_typ* net;
+  std::string from, to;
+};
+std::vector<groute_failure> failures;  // in the order they were met
+
 int opposite(int dir) {
   switch (dir) {
     case gdir::kN: return gdir::kS;
@@ -207,6 +213,7 @@ const groute_output_counts& last_groute_output() { return counts; }
 
 void write_groute_fail() {
   counts = {};
+  clear_groute_failures();
   gpath_width() = std::max(groute.tile_size - 2, 1);
   FILE* file = report_open_file(nullptr, "$/groute.fail", "w");
   std::unordered_set<const gterm_typ*> visited;
@@ -230,11 +237,10 @@ void write_groute_fail() {
         continue;
       }
       ++counts.failed;
-      if (file) {
-        const char* name = W->net() && W->net()->name ? W->net()->name : "";
-        std::fprintf(file, "Net %s fromto %s %s failed.\n", name, describe(W->termFrom()).c_str(),
-                     describe(W->termTo()).c_str());
-      }
+      const char* name = W->net() && W->net()->name ? W->net()->name : "";
+      const std::string from = describe(W->termFrom()), to = describe(W->termTo());
+      if (file) std::fprintf(file, "Net %s fromto %s %s failed.\n", name, from.c_str(), to.c_str());
+      add_groute_failure(W->net(), from.c_str(), to.c_str());
     }
   }
   if (file) report_close_file(file);
@@ -249,4 +255,29 @@ void write_groute_fail() {
     if (counts.failed_not_reroutable)
       out_printf("## Failed to output %d global routes for non-reroutable wires.\n", counts.failed_not_reroutable);
   }
+}
+
+void clear_groute_failures() { failures.clear(); }
+
+void add_groute_failure(net_typ* net, const char* from, const char* to) {
+  failures.push_back({net, from ? from : "", to ? to : ""});
+}
+
+int groute_failure_count() { return static_cast<int>(failures.size()); }
+
+void print_groute_failures(FILE* f) {
+  if (grun.ran == 0 || groute.placement_changed) {
+    const char* rule = " ***********************************\n";
+    out_fprintf(f, "%s ** No Groute Failure Information **\n%s\n Please run groute first.\n", rule, rule);
+    return;
+  }
+  if (failures.empty()) {
+    const char* rule = " ***********************\n";
+    out_fprintf(f, "%s ** No Groute Failure **\n%s", rule, rule);
+    return;
+  }
+  out_fprintf(f, " == Groute Failure Information ==========================\n");
+  for (auto it = failures.rbegin(); it != failures.rend(); ++it)
+    out_fprintf(f, "Net %s fromto %s %s\n", it->net && it->net->name ? it->net->name : "", it->from.c_str(),
+                it->to.c_str());
 }

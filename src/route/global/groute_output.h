@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 struct gpath_typ;
 struct gterm_typ;
 struct gwire_typ;
 struct gwire_shape_typ;
+struct net_typ;
 struct wire_typ;
 
 // Outputs the routes of every gnet, writes "groute.fail" into the output
@@ -47,3 +49,13 @@ void make_segment_gpaths(wire_typ* connection, const gpath_step& step, int32_t w
 void merge_collinear_gpaths_chain(gpath_typ* first);
 // The centre of a cell in design coordinates.
 void gcell_centre(int32_t cell, int32_t* x, int32_t* y, int* layer);
+
+// The connections the last output found no route for, most recent first,
+// for the failure report.
+void clear_groute_failures();
+void add_groute_failure(net_typ* net, const char* from, const char* to);
+int groute_failure_count();
+// The failure report's body: the failures, or a box saying there are none
+// or that no global route has run (or its grid no longer fits the
+// placement).
+void print_groute_failures(FILE* f);

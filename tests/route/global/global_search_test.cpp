@@ -4,6 +4,7 @@
 // and settings the passes rely on.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -268,9 +269,24 @@ std::string output_routes() {
 
 int32_t centre_of(int c) { return 2000 * c - 1000; }
 
+std::string failure_report() {
+  FILE* f = std::tmpfile();
+  print_groute_failures(f);
+  std::rewind(f);
+  std::string text;
+  for (int ch; (ch = std::fgetc(f)) != EOF;) text += static_cast<char>(ch);
+  std::fclose(f);
+  return text;
+}
+
 TEST_F(gsearch_fixture, EveryConnectionGetsAnUnbrokenChainFromItsFromPinToItsToPin) {
+  EXPECT_EQ(failure_report(),
+            " ***********************************\n ** No Groute Failure Information **\n"
+            " ***********************************\n\n Please run groute first.\n");
   ASSERT_TRUE(run(2));
   EXPECT_EQ(output_routes(), "");
+  grun.ran = 2;
+  EXPECT_EQ(failure_report(), " ***********************\n ** No Groute Failure **\n ***********************\n");
   EXPECT_EQ(last_groute_output().failed, 0);
   EXPECT_GT(last_groute_output().succeeded, 0);
   int chains = 0;
@@ -328,6 +344,11 @@ TEST_F(gsearch_fixture, AConnectionWithoutAGlobalPathIsListedAndKeepsTheChainItH
   ASSERT_NE(had, nullptr);
   ASSERT_TRUE(run(1));
   EXPECT_EQ(output_routes(), "Net N1 fromto B-1 A-1 failed.\n");
+  grun.ran = 1;
+  EXPECT_EQ(failure_report(), " == Groute Failure Information ==========================\nNet N1 fromto B-1 A-1\n");
+  groute.placement_changed = true;
+  EXPECT_NE(failure_report().find("Please run groute first."), std::string::npos) << "a stale grid has no failures";
+  groute.placement_changed = false;
   EXPECT_EQ(last_groute_output().failed, 1);
   EXPECT_EQ(walled->gpaths, had);
   EXPECT_EQ(had->nextGPath(), nullptr);
