@@ -21,6 +21,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "database/routing/pass_stats.h"
+#include "route/global/cell_marks.h"
 #include "route/global/gpath_ops.h"
 #include "route/global/groute_model.h"
 #include "route/global/groute_output.h"
@@ -328,6 +329,29 @@ TEST_F(gsearch_fixture, EveryConnectionGetsAnUnbrokenChainFromItsFromPinToItsToP
   wire_typ* within_one_tile = connection_of("N3");
   ASSERT_NE(within_one_tile, nullptr);
   EXPECT_EQ(within_one_tile->gpaths, nullptr) << "pins in one tile need no corridor";
+}
+
+TEST_F(gsearch_fixture, TheNetsHandedOverPathsMarkTheCellsTheyRunThrough) {
+  ASSERT_TRUE(run(2));
+  output_routes();
+  wire_typ* w = connection_of("N1");
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->gpaths, nullptr);
+  std::set<int32_t> along;
+  for (const gpath_typ* g = w->gpaths; g; g = g->nextGPath()) {
+    const int c0 = gtile_col_of(g->xpt), c1 = gtile_col_of(g->xsize), r0 = gtile_row_of(g->ypt), r1 = gtile_row_of(g->ysize);
+    for (int c = std::min(c0, c1); c <= std::max(c0, c1); ++c)
+      for (int r = std::min(r0, r1); r <= std::max(r0, r1); ++r) along.insert(gtile_grid.cellIndex(c, r, g->zlo));
+  }
+  for (bool start : {false, true}) {
+    SCOPED_TRACE(start ? "at the start of a net" : "within a net");
+    mark_corridor_cells(w->net(), start, true);
+    for (size_t i = 0; i < gtile_grid.cells.size(); ++i)
+      if (const gtile_typ* t = gtile_grid.cells[i])
+        EXPECT_EQ((t->spare & gcell_mark::kCorridor) != 0, along.count(static_cast<int32_t>(i)) == 1) << "cell " << i;
+    mark_corridor_cells(w->net(), start, false);
+    for (const gtile_typ* t : gtile_grid.cells) EXPECT_TRUE(!t || !(t->spare & gcell_mark::kCorridor));
+  }
 }
 
 TEST_F(gsearch_fixture, AConnectionWithoutAGlobalPathIsListedAndKeepsTheChainItHad) {
