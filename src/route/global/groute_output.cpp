@@ -23,9 +23,10 @@ namespace {
 
 groute_output_counts counts;
 
+// The net is kept by name: the report may be asked for after the design
+// (and its nets) has gone.
 struct groute_failure {
-  net_typ* net;
-  std::string from, to;
+  std::string net, from, to;
 };
 std::vector<groute_failure> failures;  // in the order they were met
 
@@ -260,7 +261,7 @@ void write_groute_fail() {
 void clear_groute_failures() { failures.clear(); }
 
 void add_groute_failure(net_typ* net, const char* from, const char* to) {
-  failures.push_back({net, from ? from : "", to ? to : ""});
+  failures.push_back({net && net->name ? net->name : "", from ? from : "", to ? to : ""});
 }
 
 int groute_failure_count() { return static_cast<int>(failures.size()); }
@@ -278,6 +279,5 @@ void print_groute_failures(FILE* f) {
   }
   out_fprintf(f, " == Groute Failure Information ==========================\n");
   for (auto it = failures.rbegin(); it != failures.rend(); ++it)
-    out_fprintf(f, "Net %s fromto %s %s\n", it->net && it->net->name ? it->net->name : "", it->from.c_str(),
-                it->to.c_str());
+    out_fprintf(f, "Net %s fromto %s %s\n", it->net.c_str(), it->from.c_str(), it->to.c_str());
 }
