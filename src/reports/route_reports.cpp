@@ -21,6 +21,7 @@
 #include "route/cleanup/io_ports.h"
 #include "route/global/conduits.h"
 #include "route/global/groute_model.h"
+#include "route/global/groute_output.h"
 #include "route/global/layer_directions.h"
 #include "runtime/links.h"
 #include "checks/optimize_queries.h"
@@ -114,7 +115,7 @@ int report_groute_layer_direction(const char* destination, void* argument) {
 int report_groute_failure(const char* destination, void* argument) {
   return write_report(destination, argument, report_groute_failure, "groute_failure.tmp", "Groute Failures",
                       "$/groute_failure.rpt", "Groute Failures",
-                      [](FILE* f, void*) { out_fprintf(f, " == Groute Failure Information ==\n"); });
+                      [](FILE* f, void*) { print_groute_failures(f); });
 }
 
 int report_groute_length(const char* destination, void* argument) {

@@ -235,8 +235,7 @@ void mark_corridor_cells(net_typ* net, bool start, bool value) {
       set_rules_for_wire(nullptr);
     }
   }
-  // Stand-in until the connections keep their global paths as shapes: a
-  // net has no global path shapes, so no cell is marked.
+  for (const gpath_typ* g = net->gpath_list; g; g = g->list_next) mark_corridor_shape(g, start, value);
 }
 
 void mark_coupled_cells(link_typ* gnets, bool on) {

@@ -124,8 +124,8 @@ bool reserve_path_chain(const shape_typ* first, bool add) {
   return any;
 }
 
-// Stand-in until the global route output writes the gpaths of the design
-// connections (write_groute_fail) and stage grouteInit7 restores them: no
+// Stand-in until stage grouteInit7 restores the gpaths that connections
+// carry (from a file or an earlier global route) into the cells: no
 // connection's gpaths are taken as a saved path.
 const shape_typ* saved_path_of(const wire_typ*) { return nullptr; }
 

@@ -19,6 +19,7 @@
 #include "route/control/route_words.h"
 #include "route/global/cell_marks.h"
 #include "route/global/groute_model.h"
+#include "route/global/groute_output.h"
 #include "route/global/groute_search.h"
 #include "route/global/groute_stages.h"
 #include "route/global/gsearch_nodes.h"
@@ -329,9 +330,10 @@ int groute_pass(int outer_step, int outer_total) {
   choose_rc_layer_pair();
   emit_message("genericMessageAreaStatement", "");
   const bool finished = groute_run_passes(outer_step);
-  // Stand-in until the global route output exists ("groute.length", the
-  // gpaths on the design connections and "groute.fail"): the paths are
-  // released with the work data.
+  // The routes go to the connections while the gnets still hold them.
+  // Stand-in until the estimated lengths of global routes exist: no
+  // "groute.length" is written.
+  if (finished) write_groute_fail();
   clear_region_rules();
   free_layer_pairs();
   gsearch_free_fronts();

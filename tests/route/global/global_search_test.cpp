@@ -4,23 +4,36 @@
 // and settings the passes rely on.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <map>
 #include <memory>
 #include <set>
 #include <vector>
 
 #include "database/layers.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
 #include "database/routing/pass_stats.h"
+#include "route/global/cell_marks.h"
+#include "route/global/gpath_ops.h"
 #include "route/global/groute_model.h"
+#include "route/global/groute_output.h"
 #include "route/global/groute_search.h"
 #include "route/global/groute_stages.h"
 #include "route/global/layer_pairs.h"
 #include "runtime/links.h"
+#include "runtime/paths.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -229,6 +242,267 @@ TEST_F(gsearch_fixture, AConnectionWalledInOnAllSidesFailsAndIsCounted) {
   ASSERT_TRUE(run(1));
   EXPECT_EQ(grun.failures, 1);
   EXPECT_EQ(groute_count_overflow(), 0);
+}
+
+// -- handing the routes to the connections ---------------------------------------------------
+
+// The connection of the net, and the output written into a fresh folder,
+// with the failure file's text.
+wire_typ* connection_of(const char* net_name) {
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    if (std::string(n->name) == net_name)
+      for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+        if (w->state() != WIRE_DELETED) return w;
+  return nullptr;
+}
+
+std::string output_routes() {
+  temp_folder folder("kv_groute_out_");
+  set_output_directory(folder.str().c_str());
+  write_groute_fail();
+  set_output_directory(".");
+  std::ifstream in(folder / "groute.fail");
+  EXPECT_TRUE(in.good()) << "the failure file is written even when nothing failed";
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+int32_t centre_of(int c) { return 2000 * c - 1000; }
+
+std::string failure_report() {
+  FILE* f = std::tmpfile();
+  print_groute_failures(f);
+  std::rewind(f);
+  std::string text;
+  for (int ch; (ch = std::fgetc(f)) != EOF;) text += static_cast<char>(ch);
+  std::fclose(f);
+  return text;
+}
+
+TEST_F(gsearch_fixture, EveryConnectionGetsAnUnbrokenChainFromItsFromPinToItsToPin) {
+  EXPECT_EQ(failure_report(),
+            " ***********************************\n ** No Groute Failure Information **\n"
+            " ***********************************\n\n Please run groute first.\n");
+  ASSERT_TRUE(run(2));
+  EXPECT_EQ(output_routes(), "");
+  grun.ran = 2;
+  EXPECT_EQ(failure_report(), " ***********************\n ** No Groute Failure **\n ***********************\n");
+  EXPECT_EQ(last_groute_output().failed, 0);
+  EXPECT_GT(last_groute_output().succeeded, 0);
+  int chains = 0;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+      if (w->state() == WIRE_DELETED || !w->gpaths) continue;
+      SCOPED_TRACE(testing::Message() << "net " << n->name);
+      ++chains;
+      // The pads sit on cell centres: the chain starts at the from pad and
+      // ends at the to pad.
+      EXPECT_EQ(w->gpaths->xpt, w->termFrom()->x);
+      EXPECT_EQ(w->gpaths->ypt, w->termFrom()->y);
+      const gpath_typ* last = w->gpaths;
+      for (const gpath_typ* g = w->gpaths; g; g = g->nextGPath()) {
+        last = g;
+        EXPECT_EQ(g->shapeKind(), PATH);
+        EXPECT_TRUE(g->xpt == g->xsize || g->ypt == g->ysize) << "a gpath runs along an axis";
+        const int want = g->ysize > g->ypt ? DIR_N : g->ysize < g->ypt ? DIR_S : g->xsize > g->xpt ? DIR_E
+                         : g->xsize < g->xpt ? DIR_W : DIR_NONE;
+        EXPECT_EQ(g->dir(), want) << "the direction runs towards the to pin";
+        EXPECT_EQ(g->zlo, g->zhi);
+        int lo, hi;
+        get_gpath_layers(g, &lo, &hi);
+        EXPECT_EQ(lo, g->zlo);
+        EXPECT_EQ(hi, g->zhi);
+        EXPECT_EQ(g->wire(), w);
+        EXPECT_EQ(g->xhi - g->xlo, std::abs(g->xsize - g->xpt) + 1998) << "a tile wide, less two";
+        if (const gpath_typ* q = g->nextGPath()) {
+          EXPECT_EQ(q->xpt, g->xsize) << "consecutive gpaths meet";
+          EXPECT_EQ(q->ypt, g->ysize);
+          if (q->zlo == g->zlo)
+            EXPECT_NE(dir_orientation(q->dir()), dir_orientation(g->dir())) << "runs along one axis are merged";
+        }
+      }
+      EXPECT_EQ(last->xsize, w->termTo()->x);
+      EXPECT_EQ(last->ysize, w->termTo()->y);
+    }
+  EXPECT_GE(chains, 3);
+  wire_typ* within_one_tile = connection_of("N3");
+  ASSERT_NE(within_one_tile, nullptr);
+  EXPECT_EQ(within_one_tile->gpaths, nullptr) << "pins in one tile need no corridor";
+}
+
+TEST_F(gsearch_fixture, TheNetsHandedOverPathsMarkTheCellsTheyRunThrough) {
+  ASSERT_TRUE(run(2));
+  output_routes();
+  wire_typ* w = connection_of("N1");
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->gpaths, nullptr);
+  std::set<int32_t> along;
+  for (const gpath_typ* g = w->gpaths; g; g = g->nextGPath()) {
+    const int c0 = gtile_col_of(g->xpt), c1 = gtile_col_of(g->xsize), r0 = gtile_row_of(g->ypt), r1 = gtile_row_of(g->ysize);
+    for (int c = std::min(c0, c1); c <= std::max(c0, c1); ++c)
+      for (int r = std::min(r0, r1); r <= std::max(r0, r1); ++r) along.insert(gtile_grid.cellIndex(c, r, g->zlo));
+  }
+  for (bool start : {false, true}) {
+    SCOPED_TRACE(start ? "at the start of a net" : "within a net");
+    mark_corridor_cells(w->net(), start, true);
+    for (size_t i = 0; i < gtile_grid.cells.size(); ++i)
+      if (const gtile_typ* t = gtile_grid.cells[i])
+        EXPECT_EQ((t->spare & gcell_mark::kCorridor) != 0, along.count(static_cast<int32_t>(i)) == 1) << "cell " << i;
+    mark_corridor_cells(w->net(), start, false);
+    for (const gtile_typ* t : gtile_grid.cells) EXPECT_TRUE(!t || !(t->spare & gcell_mark::kCorridor));
+  }
+}
+
+TEST_F(gsearch_fixture, AConnectionWithoutAGlobalPathIsListedAndKeepsTheChainItHad) {
+  for (int z = 1; z <= 2; ++z) {
+    gtile_typ* t = gtile_grid.at(1, 1, z);
+    t->band_hy = t->band_hx = 0;
+    t->via_cap = 0;
+  }
+  wire_typ* walled = connection_of("N1");
+  ASSERT_NE(walled, nullptr);
+  gpath_width() = 0;
+  make_segment_gpaths(walled, {gtile_grid.cellIndex(3, 3, 1), gtile_grid.cellIndex(3, 3, 1), 0}, 100, true);
+  gpath_typ* had = walled->gpaths;
+  ASSERT_NE(had, nullptr);
+  ASSERT_TRUE(run(1));
+  EXPECT_EQ(output_routes(), "Net N1 fromto B-1 A-1 failed.\n");
+  grun.ran = 1;
+  EXPECT_EQ(failure_report(), " == Groute Failure Information ==========================\nNet N1 fromto B-1 A-1\n");
+  groute.placement_changed = true;
+  EXPECT_NE(failure_report().find("Please run groute first."), std::string::npos) << "a stale grid has no failures";
+  groute.placement_changed = false;
+  EXPECT_EQ(last_groute_output().failed, 1);
+  EXPECT_EQ(walled->gpaths, had);
+  EXPECT_EQ(had->nextGPath(), nullptr);
+  wire_typ* other = connection_of("N2");
+  ASSERT_NE(other, nullptr);
+  EXPECT_NE(other->gpaths, nullptr) << "the other nets are output all the same";
+}
+
+TEST_F(gsearch_fixture, StepsBecomeGpathsFromTheStartSideToTheTargetSide) {
+  // Steps as the output walks them, from the target's side back to the
+  // start's, and the chain they leave (head first).
+  struct step {
+    int c0, r0, z0, c1, r1, z1, dir;
+  };
+  struct piece {
+    int x1, y1, x2, y2, z, dir;  // in cells: the centres of the two cells
+  };
+  struct k {
+    const char* what;
+    std::vector<step> steps;
+    std::vector<piece> chain;
+  };
+  const k cases[] = {
+      {"one run north gives a path running south", {{2, 1, 1, 2, 3, 1, 1}}, {{2, 3, 2, 1, 1, DIR_S}}},
+      {"a run that goes on north extends the head",
+       {{2, 1, 1, 2, 3, 1, 1}, {2, 3, 1, 2, 5, 1, 1}},
+       {{2, 5, 2, 1, 1, DIR_S}}},
+      {"a turn starts a new path", {{2, 1, 1, 2, 3, 1, 1}, {2, 3, 1, 4, 3, 1, 3}},
+       {{4, 3, 2, 3, 1, DIR_W}, {2, 3, 2, 1, 1, DIR_S}}},
+      {"a run back over the head is not folded into it", {{2, 1, 1, 2, 3, 1, 1}, {2, 3, 1, 2, 2, 1, 2}},
+       {{2, 2, 2, 3, 1, DIR_N}, {2, 3, 2, 1, 1, DIR_S}}},
+      {"a via leaves a point on the layer it climbs to; the run beyond grows from it",
+       {{1, 1, 1, 3, 1, 1, 3}, {3, 1, 1, 3, 1, 2, 5}, {3, 1, 2, 5, 1, 2, 3}},
+       {{5, 1, 3, 1, 2, DIR_W}, {3, 1, 1, 1, 1, DIR_W}}},
+      {"a via at the target end puts a point on both layers", {{4, 4, 2, 4, 4, 1, 6}},
+       {{4, 4, 4, 4, 1, DIR_NONE}, {4, 4, 4, 4, 2, DIR_NONE}}},
+      {"the point on the layer the run leaves by grows into the run",
+       {{4, 4, 2, 4, 4, 1, 6}, {4, 4, 1, 2, 4, 1, 4}},
+       {{2, 4, 4, 4, 1, DIR_E}, {4, 4, 4, 4, 2, DIR_NONE}}},
+      {"a step within one cell gives nothing", {{3, 3, 1, 3, 3, 1, 0}}, {}},
+  };
+  wire_typ* w = connection_of("N1");
+  ASSERT_NE(w, nullptr);
+  for (const k& c : cases) {
+    SCOPED_TRACE(c.what);
+    w->gpaths = nullptr;
+    for (const step& s : c.steps)
+      make_segment_gpaths(w, {gtile_grid.cellIndex(s.c0, s.r0, s.z0), gtile_grid.cellIndex(s.c1, s.r1, s.z1), s.dir},
+                          1998, false);
+    std::vector<const gpath_typ*> got;
+    for (const gpath_typ* g = w->gpaths; g; g = g->nextGPath()) got.push_back(g);
+    ASSERT_EQ(got.size(), c.chain.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      const piece& p = c.chain[i];
+      const gpath_typ* g = got[i];
+      SCOPED_TRACE(testing::Message() << "piece " << i);
+      EXPECT_EQ(g->xpt, centre_of(p.x1));
+      EXPECT_EQ(g->ypt, centre_of(p.y1));
+      EXPECT_EQ(g->xsize, centre_of(p.x2));
+      EXPECT_EQ(g->ysize, centre_of(p.y2));
+      EXPECT_EQ(g->zlo, p.z);
+      EXPECT_EQ(g->zhi, p.z);
+      EXPECT_EQ(g->dir(), p.dir);
+      EXPECT_EQ(g->xlo, std::min(g->xpt, g->xsize) - 999);
+      EXPECT_EQ(g->yhi, std::max(g->ypt, g->ysize) + 999);
+    }
+  }
+  w->gpaths = nullptr;
+  purge_orphan_gpaths(nullptr);
+}
+
+TEST_F(gsearch_fixture, CollinearPathsMergeAcrossGwiresButTurnsAndLayerChangesStay) {
+  wire_typ* w = connection_of("N1");
+  ASSERT_NE(w, nullptr);
+  struct k {
+    const char* what;
+    int second_dir, second_layer;  // the second path, from the end of the first (2, 3) on
+    size_t pieces;
+  };
+  const k cases[] = {
+      {"on along the same axis", 1, 1, 1},
+      {"turned", 3, 1, 2},
+      {"on another layer", 1, 2, 2},
+  };
+  for (const k& c : cases) {
+    SCOPED_TRACE(c.what);
+    w->gpaths = nullptr;
+    // Made target first: the second path, then the first in front of it.
+    const int c1 = c.second_dir == 3 ? 4 : 2, r1 = c.second_dir == 3 ? 3 : 5;
+    make_segment_gpaths(w, {gtile_grid.cellIndex(c1, r1, c.second_layer), gtile_grid.cellIndex(2, 3, c.second_layer),
+                            c.second_dir == 3 ? 4 : 2}, 1998, false);
+    gpath_typ* second = w->gpaths;
+    w->gpaths = nullptr;
+    make_segment_gpaths(w, {gtile_grid.cellIndex(2, 3, 1), gtile_grid.cellIndex(2, 1, 1), 2}, 1998, false);
+    w->gpaths->setNext(second);
+    merge_collinear_gpaths_chain(w->gpaths);
+    size_t n = 0;
+    for (const gpath_typ* g = w->gpaths; g; g = g->nextGPath()) ++n;
+    EXPECT_EQ(n, c.pieces);
+    if (c.pieces == 1) {
+      EXPECT_EQ(w->gpaths->ysize, centre_of(5));
+      EXPECT_EQ(w->gpaths->dir(), DIR_N);
+      EXPECT_EQ(w->gpaths->yhi, centre_of(5) + 999);
+    }
+  }
+  w->gpaths = nullptr;
+  purge_orphan_gpaths(nullptr);
+}
+
+TEST_F(gsearch_fixture, SlantedWiringAndDiagonalSegmentsAreBent) {
+  ASSERT_TRUE(run(1));
+  gwire_typ* g = groute.gnets->gwires;
+  ASSERT_NE(g, nullptr);
+  EXPECT_FALSE(route_is_bent(g, nullptr));
+  gwire_shape_typ* s = g->shapes;
+  ASSERT_NE(s, nullptr);
+  const int32_t end = s->end_cell;
+  int c, r, z;
+  gtile_cell_position(s->begin_cell, &c, &r, &z);
+  s->end_cell = gtile_grid.cellIndex(c == 5 ? 4 : c + 1, r == 5 ? 4 : r + 1, z);
+  EXPECT_TRUE(route_is_bent(g, nullptr));
+  s->end_cell = end;
+  wire_typ* w = connection_of("N1");
+  shape_typ slant;
+  slant.setDir(5);
+  w->shape = &slant;
+  EXPECT_TRUE(route_is_bent(nullptr, w));
+  slant.setDir(DIR_E);
+  EXPECT_FALSE(route_is_bent(nullptr, w));
+  w->shape = nullptr;
 }
 
 // -- Steiner points on a hand-made path ----------------------------------------------------

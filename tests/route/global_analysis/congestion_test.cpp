@@ -14,6 +14,11 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "route/control/route_words.h"
+#include "route/global/groute_output.h"
+#include "route/global/groute_search.h"
+#include "runtime/paths.h"
+#include "support/temp_folder.h"
 #include "support/variables.h"
 
 namespace {
@@ -208,6 +213,34 @@ TEST(congestion_golden, TheCongestionPictureOfARealBoardIsUnchanged) {
   reset_global_router();
   EXPECT_FALSE(picture.empty());
   compare_with_golden(picture, "spi_shift_register.txt");
+}
+
+TEST(congestion_golden, AfterTheGlobalRouteThePictureShowsTheLoadOfItsPaths) {
+  const fs::path board = fs::path(KV_DESIGNS_DIR) / "pcbench" / "SPI-shift-register-CS_SPI_shift_register_CS" / "unrouted.dsn";
+  if (!fs::exists(board)) GTEST_SKIP() << "no designs folder";
+  design_builder fresh{0};
+  ASSERT_TRUE(load_design_file_quietly(board));
+  reset_global_router();
+  temp_folder folder("kv_groute_picture_");
+  set_output_directory(folder.str().c_str());
+  std::string picture;
+  {
+    output_capture quiet;
+    route_words.groute_passes = 2;
+    groute_pass(0, 0);
+    picture = congestion_picture(-20, 5);
+  }
+  set_output_directory(".");
+  select_analysis_view("view_analysis_off");
+  EXPECT_TRUE(fs::exists(folder / "groute.fail"));
+  EXPECT_GT(last_groute_output().succeeded, 0);
+  int guided = 0;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) guided += w->gpaths != nullptr;
+  EXPECT_GT(guided, 0) << "the connections keep their global paths";
+  reset_global_router();
+  EXPECT_FALSE(picture.empty());
+  compare_with_golden(picture, "spi_shift_register_groute.txt");
 }
 
 }  // namespace

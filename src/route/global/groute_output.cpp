@@ -1,0 +1,283 @@
+#include "route/global/groute_output.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "checks/report_output.h"
+#include "database/design.h"
+#include "database/net.h"
+#include "database/shapes/shape_chains.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "reader/global_wiring.h"
+#include "route/global/gpath_ops.h"
+#include "route/global/groute_model.h"
+#include "route/global/groute_search.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
+
+namespace {
+
+groute_output_counts counts;
+
+// The net is kept by name: the report may be asked for after the design
+// (and its nets) has gone.
+struct groute_failure {
+  std::string net, from, to;
+};
+std::vector<groute_failure> failures;  // in the order they were met
+
+int opposite(int dir) {
+  switch (dir) {
+    case gdir::kN: return gdir::kS;
+    case gdir::kS: return gdir::kN;
+    case gdir::kE: return gdir::kW;
+    case gdir::kW: return gdir::kE;
+    case gdir::kUp: return gdir::kDown;
+    case gdir::kDown: return gdir::kUp;
+    default: return dir;
+  }
+}
+
+// A path gpath runs the other way from the step that made it: from the
+// start's side towards the target's.
+int gpath_dir_of_step(int dir) {
+  switch (dir) {
+    case gdir::kN: return DIR_S;
+    case gdir::kS: return DIR_N;
+    case gdir::kE: return DIR_W;
+    default: return DIR_E;
+  }
+}
+
+gpath_typ* new_point_path(wire_typ* w, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int layer) {
+  net_typ* net = w->net();
+  gpath_typ* g = create_path_gpath(net ? &net->gpath_list : nullptr, kGpathOwnerKind, x1, y1, x2, y2, width, 0, layer);
+  if (!net) g->list_next = nullptr;
+  g->setLayers(layer, layer);
+  pack_gpath_layers(g, layer, layer);
+  g->setOwner(w, kGpathOwnerKind);
+  g->setNext(w->gpaths);
+  w->gpaths = g;
+  set_design_has_gpaths(true);
+  return g;
+}
+
+bool extends_head(gpath_typ* H, int dir, int32_t x2, int32_t y2) {
+  const int d = H->dir();
+  switch (dir) {
+    case gdir::kN:
+      if (d != DIR_S && d != DIR_NONE) return false;
+      H->setXYpt(H->xpt, y2), H->setDir(DIR_S);
+      break;
+    case gdir::kS:
+      if (d != DIR_N && d != DIR_NONE) return false;
+      H->setXYpt(H->xpt, y2), H->setDir(DIR_N);
+      break;
+    case gdir::kE:
+      if (d != DIR_W && d != DIR_NONE) return false;
+      H->setXYpt(x2, H->ypt), H->setDir(DIR_W);
+      break;
+    case gdir::kW:
+      if (d != DIR_E && d != DIR_NONE) return false;
+      H->setXYpt(x2, H->ypt), H->setDir(DIR_E);
+      break;
+    default:
+      return false;
+  }
+  H->updateBox();
+  return true;
+}
+
+// The steps of a gwire in the order the output walks them, from the
+// target's side to the start's: reversed when the gwire runs the other way.
+std::vector<gpath_step> steps_of(const gwire_typ* R, bool reversed) {
+  std::vector<gpath_step> steps;
+  for (const gwire_shape_typ* s = R->shapes; s; s = s->next)
+    steps.push_back({s->begin_cell, s->end_cell, static_cast<int>(s->dir_word & 7u)});
+  if (reversed) {
+    std::vector<gpath_step> back(steps.rbegin(), steps.rend());
+    for (gpath_step& s : back) s = {s.last_cell, s.first_cell, opposite(s.dir)};
+    return back;
+  }
+  return steps;
+}
+
+void insert_gwire_route(const gwire_typ* R, bool reversed, wire_typ* W) {
+  const int32_t width = std::max(groute.tile_size - 2, 1);
+  for (const gpath_step& s : steps_of(R, reversed)) make_segment_gpaths(W, s, width, groute.pin_opt_active);
+}
+
+// Depth-first over the net's terminal tree, whose edges are the gwires
+// with a path: the route from current to target is output on the way back,
+// so the chain ends up running from the start towards the target.
+bool find_gwire_path(gterm_typ* current, const gterm_typ* came_from, const gterm_typ* target, wire_typ* W,
+                     std::unordered_set<const gterm_typ*>& visited) {
+  if (current == target) return true;
+  if (!visited.insert(current).second) return false;
+  for (gwire_typ* w = current->out_gwires; w; w = w->next_from) {
+    if (!w->shapes || route_is_bent(w, nullptr)) continue;
+    gterm_typ* far = gpin_gterm(w->to);
+    if (!far || far == came_from || !find_gwire_path(far, current, target, W, visited)) continue;
+    insert_gwire_route(w, true, W);
+    return true;
+  }
+  for (gwire_typ* w = current->in_gwires; w; w = w->next_to) {
+    if (!w->shapes || route_is_bent(w, nullptr)) continue;
+    gterm_typ* far = gpin_gterm(w->from);
+    if (!far || far == came_from || !find_gwire_path(far, current, target, W, visited)) continue;
+    insert_gwire_route(w, false, W);
+    return true;
+  }
+  return false;
+}
+
+std::string describe(const term_typ* t) {
+  char* text = describe_object(t, nullptr);
+  std::string s = text ? text : "";
+  delete[] text;
+  return s;
+}
+
+}  // namespace
+
+void gcell_centre(int32_t cell, int32_t* x, int32_t* y, int* layer) {
+  int c, r, z;
+  gtile_cell_position(cell, &c, &r, &z);
+  const design_box b = pcb_boundary_box();
+  const int32_t T = groute.tile_size;
+  *x = b.xlo + T * c - T / 2;
+  *y = b.ylo + T * r - T / 2;
+  *layer = z;
+}
+
+bool route_is_bent(const gwire_typ* gwire, const wire_typ* connection) {
+  if (connection)
+    for (const shape_typ* s = connection->shape; s; s = s->next)
+      if (s->dir() > DIR_W) return true;
+  if (gwire)
+    for (const gwire_shape_typ* s = gwire->shapes; s; s = s->next) {
+      int c0, r0, z0, c1, r1, z1;
+      gtile_cell_position(s->begin_cell, &c0, &r0, &z0);
+      gtile_cell_position(s->end_cell, &c1, &r1, &z1);
+      if ((c0 != c1) + (r0 != r1) + (z0 != z1) > 1) return true;
+    }
+  return false;
+}
+
+void make_segment_gpaths(wire_typ* W, const gpath_step& step, int32_t width, bool pin_opt) {
+  int32_t x1, y1, x2, y2;
+  int a, b;
+  gcell_centre(step.first_cell, &x1, &y1, &a);
+  gcell_centre(step.last_cell, &x2, &y2, &b);
+  if (a == b) {
+    if (x1 == x2 && y1 == y2 && !pin_opt) return;
+    gpath_typ* H = W->gpaths;
+    if (H && H->isPath() && H->zlo == a && H->zhi == a && H->xpt == x1 && H->ypt == y1 &&
+        extends_head(H, step.dir, x2, y2))
+      return;
+    gpath_typ* g = new_point_path(W, x2, y2, x1, y1, width, a);
+    g->setDir(gpath_dir_of_step(step.dir));
+    return;
+  }
+  // A via: a point on each end layer (the first only where the chain does
+  // not already stop there).
+  const gpath_typ* H = W->gpaths;
+  if (!H || (H->shapeKind() != RECTANGLE && (H->xpt != x1 || H->ypt != y1)))
+    new_point_path(W, x1, y1, x2, y2, width, a)->setDir(DIR_NONE);
+  new_point_path(W, x1, y1, x2, y2, width, b)->setDir(DIR_NONE);
+}
+
+void merge_collinear_gpaths_chain(gpath_typ* g) {
+  while (g) {
+    gpath_typ* q = g->nextGPath();
+    if (!q) return;
+    const bool along = g->isPath() && q->isPath() && g->zlo == q->zlo && g->zhi == q->zhi && g->xsize == q->xpt &&
+                       g->ysize == q->ypt && dir_orientation(g->dir()) != 0 &&
+                       dir_orientation(g->dir()) == dir_orientation(q->dir());
+    if (!along) {
+      g = q;
+      continue;
+    }
+    g->setXYsize(q->xsize, q->ysize);
+    if (g->xpt == g->xsize) g->setDir(g->ypt < g->ysize ? DIR_N : g->ypt > g->ysize ? DIR_S : DIR_NONE);
+    else g->setDir(g->xpt < g->xsize ? DIR_E : DIR_W);
+    g->updateBox();
+    g->setNext(q->nextGPath());
+  }
+}
+
+const groute_output_counts& last_groute_output() { return counts; }
+
+void write_groute_fail() {
+  counts = {};
+  clear_groute_failures();
+  gpath_width() = std::max(groute.tile_size - 2, 1);
+  FILE* file = report_open_file(nullptr, "$/groute.fail", "w");
+  std::unordered_set<const gterm_typ*> visited;
+  for (gnet_typ* G = groute.gnets; G; G = G->next) {
+    for (gguide_typ* guide = G->gguides; guide; guide = guide->next) {
+      wire_typ* W = guide->conn;
+      if (!W || W->state() == WIRE_DELETED || !guide->from || !guide->to) continue;
+      if (route_is_bent(nullptr, W) || (W->shape && W->gpaths)) continue;
+      if (W->gpaths && W->gpaths->userDefinedGPath()) continue;
+      gpath_typ* old = W->gpaths;
+      W->gpaths = nullptr;
+      visited.clear();
+      if (find_gwire_path(guide->from, nullptr, guide->to, W, visited)) {
+        ++counts.succeeded;
+        if (!groute.pin_opt_active) merge_collinear_gpaths_chain(W->gpaths);
+        continue;
+      }
+      W->gpaths = old;
+      if (!groute_wire_routable(W)) {
+        ++counts.failed_not_reroutable;
+        continue;
+      }
+      ++counts.failed;
+      const char* name = W->net() && W->net()->name ? W->net()->name : "";
+      const std::string from = describe(W->termFrom()), to = describe(W->termTo());
+      if (file) std::fprintf(file, "Net %s fromto %s %s failed.\n", name, from.c_str(), to.c_str());
+      add_groute_failure(W->net(), from.c_str(), to.c_str());
+    }
+  }
+  if (file) report_close_file(file);
+  report_file = nullptr;
+  // Stand-in until the gpath operations close chains at their terminals
+  // and the blocked pins get routes of their own: the corridor set-up of
+  // each attempt carries a chain on to the terminals it misses.
+  purge_orphan_gpaths(nullptr);
+  if (trace_output_on) {
+    out_printf("## Succeeded to output %d global routes.\n", counts.succeeded);
+    if (counts.failed) out_printf("## Failed to output %d global routes.\n", counts.failed);
+    if (counts.failed_not_reroutable)
+      out_printf("## Failed to output %d global routes for non-reroutable wires.\n", counts.failed_not_reroutable);
+  }
+}
+
+void clear_groute_failures() { failures.clear(); }
+
+void add_groute_failure(net_typ* net, const char* from, const char* to) {
+  failures.push_back({net && net->name ? net->name : "", from ? from : "", to ? to : ""});
+}
+
+int groute_failure_count() { return static_cast<int>(failures.size()); }
+
+void print_groute_failures(FILE* f) {
+  if (grun.ran == 0 || groute.placement_changed) {
+    const char* rule = " ***********************************\n";
+    out_fprintf(f, "%s ** No Groute Failure Information **\n%s\n Please run groute first.\n", rule, rule);
+    return;
+  }
+  if (failures.empty()) {
+    const char* rule = " ***********************\n";
+    out_fprintf(f, "%s ** No Groute Failure **\n%s", rule, rule);
+    return;
+  }
+  out_fprintf(f, " == Groute Failure Information ==========================\n");
+  for (auto it = failures.rbegin(); it != failures.rend(); ++it)
+    out_fprintf(f, "Net %s fromto %s %s\n", it->net.c_str(), it->from.c_str(), it->to.c_str());
+}

@@ -1,0 +1,61 @@
+// Handing the global routes to the detail router: every design connection
+// of a global net gets a chain of gpaths built from the gwires that join
+// its two terminals through the net's terminal tree, and the connections
+// that get none are listed in "groute.fail".
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+struct gpath_typ;
+struct gterm_typ;
+struct gwire_typ;
+struct gwire_shape_typ;
+struct net_typ;
+struct wire_typ;
+
+// Outputs the routes of every gnet, writes "groute.fail" into the output
+// (design) directory and traces the counts.  Runs once per global routing run,
+// while the pass data still exist.
+void write_groute_fail();
+
+// The figures of the last output.
+struct groute_output_counts {
+  int succeeded = 0;
+  int failed = 0;
+  int failed_not_reroutable = 0;
+};
+const groute_output_counts& last_groute_output();
+
+// A design wire with a slanted shape, or a gwire segment whose end cells
+// differ in more than one of column, row and layer: neither is output.
+bool route_is_bent(const gwire_typ* gwire, const wire_typ* connection);
+
+// One step of a gwire's path as the output walks it: from the cell on the
+// target's side to the cell on the start's side, with the direction of
+// that walk (the gwire directions: 1 N, 2 S, 3 E, 4 W, 5 up, 6 down).
+struct gpath_step {
+  int32_t first_cell = 0, last_cell = 0;
+  int dir = 0;
+};
+// The gpaths of one step pushed on the front of the connection's chain:
+// a planar step extends the head when it continues it, else becomes a path
+// from its start-side centre to its target-side centre; a via step puts a
+// point on its end layers.  width is the gpath width (the tile size less
+// 2); pin_opt keeps one-cell steps.
+void make_segment_gpaths(wire_typ* connection, const gpath_step& step, int32_t width, bool pin_opt);
+// Joins consecutive paths of the chain that continue one another on the
+// same layers along one axis.
+void merge_collinear_gpaths_chain(gpath_typ* first);
+// The centre of a cell in design coordinates.
+void gcell_centre(int32_t cell, int32_t* x, int32_t* y, int* layer);
+
+// The connections the last output found no route for, most recent first,
+// for the failure report.
+void clear_groute_failures();
+void add_groute_failure(net_typ* net, const char* from, const char* to);
+int groute_failure_count();
+// The failure report's body: the failures, or a box saying there are none
+// or that no global route has run (or its grid no longer fits the
+// placement).
+void print_groute_failures(FILE* f);
