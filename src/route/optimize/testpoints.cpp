@@ -11,6 +11,8 @@
 #include "checks/conflict_check.h"
 #include "checks/conflict_pair.h"
 #include "checks/optimize_queries.h"
+#include "database/component.h"
+#include "database/design.h"
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/pair_access.h"
@@ -18,6 +20,7 @@
 #include "database/summary.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "geometry/box.h"
 #include "route/fanout/via_table.h"
 #include "route/maze/via_services.h"
 #include "route/optimize/corner_steps.h"
@@ -27,6 +30,7 @@
 #include "rules/testpoint_rules.h"
 #include "runtime/controls.h"
 #include "runtime/event_hooks.h"
+#include "runtime/layout_mode.h"
 #include "runtime/links.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -48,6 +52,65 @@ struct testpoint_context {
   int side = kTestFront;
   int32_t spacing = -1;  // center_center
 } context;
+
+// The bodies of the components on each side that a probe must keep clear
+// of, built once per side and pass.
+struct side_keepouts {
+  std::vector<box_typ> boxes[2];
+  bool built[2] = {false, false};
+} keepouts;
+
+// The side of the board a component's body stands in the way of a probe:
+// pins all on the first layer block only the front, all on the last only
+// the back; through pins the side the component is placed on.
+int body_side(const place_typ* c) {
+  bool all_first = true, all_last = true;
+  for (const term_typ* p = c->pins; p; p = p->next_in_list) {
+    all_first = all_first && p->zlo == 1 && p->zhi == 1;
+    all_last = all_last && p->zlo == design_layer_count && p->zhi == design_layer_count;
+  }
+  if (all_first && !all_last) return kTestFront;
+  if (all_last && !all_first) return kTestBack;
+  return c->side != 0 ? kTestBack : kTestFront;
+}
+
+void build_side_keepouts(int side) {
+  if (keepouts.built[side]) return;
+  keepouts.built[side] = true;
+  for (const place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    int pins = 0;
+    for (const term_typ* p = c->pins; p && pins < 2; p = p->next_in_list) ++pins;
+    if (pins < 2 || body_side(c) != side) continue;
+    box_typ b;
+    if (!component_box(c, b)) continue;
+    b.set(std::max(b.xlo, design_bounds.xlo), std::max(b.ylo, design_bounds.ylo), std::min(b.xhi, design_bounds.xhi),
+          std::min(b.yhi, design_bounds.yhi));
+    if (b.xlo > b.xhi || b.ylo > b.yhi) continue;
+    keepouts.boxes[side].push_back(b);
+  }
+}
+
+// Open ranges: touching is not overlapping.
+bool ranges_overlap(int32_t alo, int32_t ahi, int32_t blo, int32_t bhi) { return alo < bhi && blo < ahi; }
+
+// The terminal keeps the rule's distances from the component bodies on the
+// side: its box from their outlines, its centre from their edges.
+bool clear_of_component_bodies(const term_typ* t, int side) {
+  const testpoint_rule_typ* r = context.rule;
+  const int32_t outline = std::max<int32_t>(r->image_outline_clearance, 0);
+  const int32_t edge = r->comp_edge_center;
+  box_typ own(t->x, t->y, t->x, t->y);
+  for (const shape_typ* s = t->shape; s; s = s->next)
+    own.set(std::min(own.xlo, s->xlo), std::min(own.ylo, s->ylo), std::max(own.xhi, s->xhi), std::max(own.yhi, s->yhi));
+  for (const box_typ& b : keepouts.boxes[side]) {
+    if (ranges_overlap(own.xlo, own.xhi, b.xlo - outline, b.xhi + outline) &&
+        ranges_overlap(own.ylo, own.yhi, b.ylo - outline, b.yhi + outline))
+      return false;
+    if (edge > 0 && t->x > b.xlo - edge && t->x < b.xhi + edge && t->y > b.ylo - edge && t->y < b.yhi + edge)
+      return false;
+  }
+  return true;
+}
 
 struct testpoint_statistics {
   int existing = 0, pushed = 0, inserted = 0, failed = 0, wrong_side = 0, rerouted_middle = 0;
@@ -318,6 +381,8 @@ bool reroute_testpoint_in_middle(net_typ* net, int side) {
 
 }  // namespace
 
+void clear_side_keepouts() { keepouts = side_keepouts{}; }
+
 bool design_testpoints_on() { return testpoints_on; }
 void set_design_testpoints(bool on) { testpoints_on = on; }
 
@@ -350,9 +415,8 @@ void setup_testpoint_context(const testpoint_rule_typ* rule) {
 void reset_testpoint_context() { context = testpoint_context{}; }
 
 void select_testpoint_side(int side) {
-  // Stand-in until the placement model zones component bodies: no keepout
-  // rectangles of the side's components are built.
   context.side = side;
+  if (!is_ic_mode()) build_side_keepouts(side);
 }
 
 bool is_testpoint(const term_typ* t) { return (t->flags2 & term_flags2::kTestpoint) != 0; }
@@ -428,6 +492,8 @@ bool testpoint_location_ok(term_typ* t, int side, bool grid_check, bool allow_su
   }
   const int layer = testing_layer(side);
   if (t->zlo > layer || t->zhi < layer) return false;
+  build_side_keepouts(side);
+  if (!is_ic_mode() && !clear_of_component_bodies(t, side)) return false;
   const int saved_side = context.side;
   context.side = side;
   const bool crowded = testpoint_too_close(t);
@@ -494,6 +560,8 @@ void testpoint_pass(bool reporting) {
     gui_set_variable_int("current_wire", 0);
   }
   stats = testpoint_statistics{};
+  // Components may have moved since the last pass.
+  clear_side_keepouts();
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
     if (n->fixed()) continue;
     const testpoint_rule_typ* rule = get_net_testpoint_rule(n);

@@ -27,6 +27,9 @@ void set_design_testpoints(bool on);
 void setup_testpoint_context(const testpoint_rule_typ* rule);
 void reset_testpoint_context();
 void select_testpoint_side(int side);
+// Drops both sides' component bodies, so that the next look builds them
+// from where the components now stand (each pass starts so).
+void clear_side_keepouts();
 
 // Whether the terminal may be (or stay) a test point on the side.
 bool testpoint_location_ok(term_typ* terminal, int side, bool grid_check, bool allow_substitution);

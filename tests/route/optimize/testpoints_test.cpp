@@ -106,6 +106,41 @@ TEST_F(testpoints_test, ReportListsTheTestPoints) {
   EXPECT_NE(report.find("Testpoints assigned on the front side =   1"), std::string::npos) << report;
 }
 
+// A two-pin component's body on the front, 990..1210 by 990..1010, and a via
+// (half size 5) above its middle at each height asked.
+TEST_F(testpoints_test, ProbesKeepClearOfComponentBodies) {
+  image_typ* two = b.image("TWO");
+  b.image_pin(two, "1", 0, 0, pad);
+  b.image_pin(two, "2", 200, 0, pad);
+  b.component("C1", two, 1000, 1000);
+  rule->grid_x = rule->grid_y = -1;
+  rule->center_center = -1;
+  const struct {
+    const char* name;
+    int32_t outline, edge, y;
+    bool allowed;
+  } rows[] = {
+      {"over the body, no clearance", -1, -1, 1000, false},
+      {"beside the body, no clearance", -1, -1, 1020, true},
+      {"within the outline clearance", 50, -1, 1050, false},
+      {"touching the outline clearance", 50, -1, 1065, true},
+      {"one unit inside it", 50, -1, 1064, false},
+      {"centre within the edge distance", -1, 100, 1105, false},
+      {"centre on the edge distance", -1, 100, 1110, true},
+  };
+  int n = 0;
+  for (const auto& r : rows) {
+    rule->image_outline_clearance = r.outline;
+    rule->comp_edge_center = r.edge;
+    term_typ* v = via_at(b.net(("N" + std::to_string(++n)).c_str()), 1100, r.y);
+    clear_side_keepouts();
+    setup_testpoint_context(rule);
+    select_testpoint_side(kTestFront);
+    EXPECT_EQ(testpoint_location_ok(v, kTestFront, false, false), r.allowed) << r.name;
+    reset_testpoint_context();
+  }
+}
+
 TEST_F(testpoints_test, ActivationAnnouncesOnlyASwitch) {
   rule->insert = 1;
   output_capture capture;
