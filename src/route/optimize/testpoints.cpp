@@ -21,6 +21,8 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/box.h"
+#include "route/cleanup/dangling.h"
+#include "route/cleanup/via_usage.h"
 #include "route/fanout/via_table.h"
 #include "route/maze/via_services.h"
 #include "route/optimize/corner_steps.h"
@@ -425,8 +427,32 @@ void mark_testpoint(term_typ* t) { t->flags2 |= term_flags2::kTestpoint; }
 void unmark_testpoint(term_typ* t) {
   if (!is_testpoint(t) || t->fixed()) return;
   t->flags2 &= ~term_flags2::kTestpoint;
-  // Stand-in until a test point's antenna can be taken back with it: the
-  // wiring to the former test point stays.
+}
+
+int delete_testpoints() {
+  // While connections are left unrouted only the selected nets' go.
+  const bool only_selected = count_unrouted() > 0;
+  std::vector<net_typ*> touched;
+  int removed = 0;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    if (only_selected && !(n->flags & net_flags::kSelected)) continue;
+    bool any = false;
+    for (term_typ* t = n->first_term; t; t = t->pterm)
+      if (is_testpoint(t) && !t->fixed()) {
+        unmark_testpoint(t);
+        any = true;
+        ++removed;
+      }
+    if (any) touched.push_back(n);
+  }
+  // A via kept only as a test point goes with the stub that led to it; a
+  // via in a wire that changes no layer goes as well.
+  for (net_typ* n : touched) {
+    n->rebuildTermLinks();
+    remove_net_dangling_wires(n);
+    check_net_via_usage(n, 0);
+  }
+  return removed;
 }
 
 bool pin_allowed_as_testpoint(const term_typ* t) {

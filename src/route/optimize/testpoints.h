@@ -41,8 +41,13 @@ bool testpoint_too_close(const term_typ* terminal);
 bool usable_test_via(const term_typ* via);
 bool is_testpoint(const term_typ* terminal);
 void mark_testpoint(term_typ* terminal);
-// Takes the test-point mark off (fixed test points keep it).
+// Takes the test-point mark off (fixed test points keep it); the wiring
+// stays, so that a caller walking the net's terminals may go on.
 void unmark_testpoint(term_typ* terminal);
+// Every test point that is not fixed (only the selected nets' while
+// connections are left unrouted) loses its mark, and the stubs and vias
+// that only served it go.  The number unmarked.
+int delete_testpoints();
 
 // One net: -1 when an existing via or pin became or stayed its test point,
 // 1 when a new via was inserted, 0 on failure.

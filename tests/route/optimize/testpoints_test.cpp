@@ -312,4 +312,29 @@ TEST_F(ruled_board_test, AfterInsertionEveryRuleHoldsInTheWrittenFile) {
   EXPECT_EQ(conflict_cross_total + conflict_clear_total, 0);
 }
 
+// Deleting the test points takes their marks and the vias that served only
+// them: the vias cut into bare wires go, and so does BACK's via between two
+// wires of one layer; PUSH's via, which changes layers, stays.
+TEST_F(ruled_board_test, DeletingTestPointsTakesBackTheViasMadeForThem) {
+  fresh = std::make_unique<design_builder>(0);
+  folder = load_design_text(kRuledBoard, "kv_tp_rules_");
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  run_command_line("testpoint");
+  run_command_line("delete testpoints");
+  run_command_line("write wire after.w");
+  std::filesystem::current_path(here);
+  std::ifstream file(folder / "after.w");
+  std::stringstream wires;
+  wires << file.rdbuf();
+  std::map<std::string, int> vias;
+  for (const written_via& v : vias_of_wires_file(wires.str())) {
+    EXPECT_FALSE(v.test) << v.net;
+    ++vias[v.net];
+  }
+  const std::map<std::string, int> kept = {{"PUSH", 1}};
+  EXPECT_EQ(vias, kept) << wires.str();
+  EXPECT_EQ(net_structure_errors("after deleting test points"), "");
+}
+
 }  // namespace
