@@ -20,6 +20,7 @@
 #include "database/summary.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "database/zones/design_zoning.h"
 #include "geometry/box.h"
 #include "route/cleanup/dangling.h"
 #include "route/cleanup/via_usage.h"
@@ -27,6 +28,7 @@
 #include "route/maze/via_services.h"
 #include "route/optimize/corner_steps.h"
 #include "route/optimize/criticize.h"
+#include "route/optimize/other_net_conflicts.h"
 #include "route/push/push_pass.h"
 #include "rules/rule_record.h"
 #include "rules/testpoint_rules.h"
@@ -192,12 +194,12 @@ bool mark_existing_testpoint(net_typ* net, int side) {
 // prints its debug output, and on otherwise.
 bool debug_switch_on(const char* name) { return !trace_output_on || get_ctrl_value(name) != 0; }
 
-// The via's shapes and the wires at it are free of conflicts.
+// The via's shapes and the wires at it meet no other net.
 bool via_and_wires_clear(term_typ* via) {
-  if (owner_has_conflict(via)) return false;
+  if (term_meets_other_net(via)) return false;
   for (const link_typ* l = via->wireLinks(); l; l = l->next) {
     auto* w = static_cast<wire_typ*>(l->item);
-    if (w->state() != WIRE_DELETED && w->shape && owner_has_conflict(w)) return false;
+    if (w->state() != WIRE_DELETED && w->shape && wire_meets_other_net(w)) return false;
   }
   return true;
 }
@@ -586,6 +588,9 @@ void testpoint_pass(bool reporting) {
     gui_set_variable_int("current_wire", 0);
   }
   stats = testpoint_statistics{};
+  // The conflict tests of the moved and new vias search the zone index:
+  // what a read left out of it goes in first.
+  zone_whole_design();
   // Components may have moved since the last pass.
   clear_side_keepouts();
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {

@@ -14,8 +14,10 @@
 #include "database/routing/router_state.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "database/zones/design_zoning.h"
 #include "geometry/shape.h"
 #include "route/maze/via_services.h"
+#include "route/optimize/other_net_conflicts.h"
 #include "route/push/push_pass.h"
 #include "rules/rule_record.h"
 #include "runtime/controls.h"
@@ -102,26 +104,6 @@ bool via_pad_not_wider(const term_typ* via, int32_t width, int layer, int axis) 
   return false;
 }
 
-const net_typ* net_of(const shape_typ* s) {
-  if (s->objKind() == OBJ_WIRE && s->wire()) return s->wire()->net();
-  if (s->objKind() == OBJ_TERM && s->term()) return s->term()->net();
-  return nullptr;
-}
-
-// The shape meets an object of another net (or one of no net).
-bool shape_conflicts(shape_typ* s) {
-  link_typ* found = nullptr;
-  count_conflicts(&found, s, 0, false);
-  const net_typ* own = net_of(s);
-  bool any = false;
-  for (const link_typ* l = found; l && !any; l = l->next) {
-    const auto* o = static_cast<const shape_typ*>(l->item);
-    any = o && o != s && (!own || net_of(o) != own);
-  }
-  free_links(found);
-  return any;
-}
-
 bool strict_checks(bool force) {
   return force || route_attempt.phase == 3 || route_attempt.attack_level > 65;
 }
@@ -186,12 +168,12 @@ bool try_via_offset(term_typ* via, int direction, int32_t amount, bool force) {
   }
   if (strict_checks(force)) {
     bool clash = false;
-    for (shape_typ* s = via->shape; s && !clash; s = s->next) clash = shape_conflicts(s);
+    for (shape_typ* s = via->shape; s && !clash; s = s->next) clash = shape_meets_other_net(s);
     for (const link_typ* l = via->wireLinks(); l && !clash; l = l->next) {
       auto* w = static_cast<wire_typ*>(l->item);
       if (!live(w) || wire_is_degenerate(w)) continue;
       shape_typ* e = exit_segment(w, via, w->termFrom() == via);
-      clash = e && shape_conflicts(e);
+      clash = e && shape_meets_other_net(e);
     }
     if (clash) {
       restore_checkpoint(checkpoint);
@@ -338,7 +320,7 @@ int rotate_or_offset_via(term_typ* via, bool force) {
         // A tie: the turn is worth trying only where the via stands in
         // conflict as it is.
         for (shape_typ* s = via->shape; s; s = s->next) {
-          if (shape_conflicts(s)) {
+          if (shape_meets_other_net(s)) {
             if (turn_via(via, true, jumper)) result |= 1;
             break;
           }
@@ -389,6 +371,8 @@ int rotate_or_offset_via(term_typ* via, bool force) {
 void rotate_and_offset_vias(bool force) {
   if (get_ctrl_value("rotate_via") == 0 && get_ctrl_value("offset_via") == 0) return;
   counts = via_rotation_counts{};
+  // The turns and shifts are judged by searches of the zone index.
+  zone_whole_design();
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
     if (n->flags & net_flags::kSkip) continue;
     bool linked = false;

@@ -156,7 +156,8 @@ TEST_F(testpoints_test, ActivationAnnouncesOnlyASwitch) {
 // their own: a grid of 50 with 100 between test points on the front, a net
 // on its own grid of 40, a net probed from the back, and a net exempt.  The
 // nets' wiring leaves them a via off the grid (PUSH), a bare straight wire
-// (MIDDLE, OWN_GRID), a bare wire beside MIDDLE's test point (NEAR) and a
+// (MIDDLE, OWN_GRID), a bare wire beside MIDDLE's test point (NEAR), a bare
+// wire whose middle lies over another net's wire on the back (CROSSED) and a
 // via probed from the back (BACK).
 const char* const kRuledBoard = R"((pcb tp_rules.dsn (resolution mil 10) (unit mil)
   (structure (layer TOP (type signal)) (layer BOTTOM (type signal))
@@ -165,7 +166,8 @@ const char* const kRuledBoard = R"((pcb tp_rules.dsn (resolution mil 10) (unit m
   (placement (component ONE
     (place J1 300 300 front 0) (place J2 1100 300 front 0) (place J3 300 700 front 0) (place J4 1100 700 front 0)
     (place J5 300 1120 front 0) (place J6 1100 1120 front 0) (place J7 300 750 front 0) (place J8 1100 750 front 0)
-    (place J9 1500 300 front 0) (place J10 2300 300 front 0) (place J11 1500 1500 front 0) (place J12 2300 1500 front 0)))
+    (place J9 1500 300 front 0) (place J10 2300 300 front 0) (place J11 1500 1500 front 0) (place J12 2300 1500 front 0)
+    (place J13 300 1700 front 0) (place J14 1100 1700 front 0) (place J15 700 1600 front 0) (place J16 700 1800 front 0)))
   (library (image ONE (pin pth 1 0 0))
     (padstack pth (shape (circle TOP 40)) (shape (circle BOTTOM 40)) (attach off))
     (padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off))
@@ -176,7 +178,9 @@ const char* const kRuledBoard = R"((pcb tp_rules.dsn (resolution mil 10) (unit m
     (net NEAR (pins J7-1 J8-1))
     (net OWN_GRID (pins J5-1 J6-1) (rule (testpoint (grid 40))))
     (net BACK (pins J9-1 J10-1) (rule (testpoint (side back))))
-    (net EXEMPT (pins J11-1 J12-1) (rule (testpoint (insert off)))))
+    (net EXEMPT (pins J11-1 J12-1) (rule (testpoint (insert off))))
+    (net CROSSED (pins J13-1 J14-1))
+    (net UNDER (pins J15-1 J16-1) (rule (testpoint (insert off)))))
   (wiring
     (wire (path TOP 10 300 300 612 300) (net PUSH))
     (via via30 612 300 (net PUSH))
@@ -187,7 +191,9 @@ const char* const kRuledBoard = R"((pcb tp_rules.dsn (resolution mil 10) (unit m
     (wire (path BOTTOM 10 1500 300 1900 300) (net BACK))
     (via tpb 1900 300 (net BACK))
     (wire (path BOTTOM 10 1900 300 2300 300) (net BACK))
-    (wire (path TOP 10 1500 1500 2300 1500) (net EXEMPT))))
+    (wire (path TOP 10 1500 1500 2300 1500) (net EXEMPT))
+    (wire (path TOP 10 300 1700 1100 1700) (net CROSSED))
+    (wire (path BOTTOM 10 700 1600 700 1800) (net UNDER))))
 )";
 
 // One via of a written wires file: its padstack, point (in the design's
@@ -252,7 +258,7 @@ TEST_F(ruled_board_test, AfterInsertionEveryRuleHoldsInTheWrittenFile) {
   run_command_line("write wire tp.w");
   run_command_line("report testpoint tp.rpt");
   std::filesystem::current_path(here);
-  EXPECT_NE(said.find("Attempts 5 Successes 5 Failures 0"), std::string::npos) << said;
+  EXPECT_NE(said.find("Attempts 6 Successes 6 Failures 0"), std::string::npos) << said;
 
   std::ifstream wires_file(folder / "tp.w"), report_file(folder / "tp.rpt");
   std::stringstream wires, report;
@@ -267,7 +273,7 @@ TEST_F(ruled_board_test, AfterInsertionEveryRuleHoldsInTheWrittenFile) {
   };
   const std::map<std::string, wanted> rules = {{"PUSH", {50, "via30"}},   {"MIDDLE", {50, "via30"}},
                                                {"NEAR", {50, "via30"}},   {"OWN_GRID", {40, "via30"}},
-                                               {"BACK", {50, "tpb"}}};
+                                               {"CROSSED", {50, "via30"}}, {"BACK", {50, "tpb"}}};
   constexpr double kCenterCenter = 100;
   std::map<std::string, std::vector<written_via>> test_points;
   const std::vector<written_via> written = vias_of_wires_file(wires.str());
@@ -275,6 +281,7 @@ TEST_F(ruled_board_test, AfterInsertionEveryRuleHoldsInTheWrittenFile) {
   for (const written_via& v : written)
     if (v.test) test_points[v.net].push_back(v);
   EXPECT_EQ(test_points.count("EXEMPT"), 0u) << "a net whose rule turns insertion off gets none";
+  EXPECT_EQ(test_points.count("UNDER"), 0u) << "a net whose rule turns insertion off gets none";
   std::vector<written_via> all;
   for (const auto& [net, want] : rules) {
     ASSERT_EQ(test_points[net].size(), 1u) << net << "\n" << wires.str();
@@ -301,7 +308,7 @@ TEST_F(ruled_board_test, AfterInsertionEveryRuleHoldsInTheWrittenFile) {
       if ((all[i].padstack == "tpb") == (all[j].padstack == "tpb"))
         EXPECT_GE(std::hypot(all[i].x - all[j].x, all[i].y - all[j].y), kCenterCenter)
             << all[i].net << " and " << all[j].net;
-  EXPECT_NE(report.str().find("Testpoints assigned on the front side =   4"), std::string::npos) << report.str();
+  EXPECT_NE(report.str().find("Testpoints assigned on the front side =   5"), std::string::npos) << report.str();
   EXPECT_NE(report.str().find("Testpoints assigned on the back side  =   1"), std::string::npos) << report.str();
 
   // The vias moved and put into the wires keep every net whole and in the
