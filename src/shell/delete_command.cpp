@@ -15,6 +15,7 @@
 #include "route/global/gpath_ops.h"
 #include "route/cleanup/conflict_wiring.h"
 #include "route/cleanup/dangling.h"
+#include "route/optimize/testpoints.h"
 #include "runtime/messages.h"
 #include "runtime/variables.h"
 #include "selection/protection.h"
@@ -252,6 +253,11 @@ int delete_what(const char* command) {
       remove_antennae();
       return pausable_delete();
     });
+  if (word_prefix(what, "testpoints", 5))
+    return undoable_wiring_delete("delete testpoints", [] {
+      delete_testpoints();
+      return pausable_delete();
+    });
   // The global paths of the connections (of the selected ones while some
   // are selected).
   if (word_is(what, "gpaths")) {
@@ -272,9 +278,8 @@ int delete_what(const char* command) {
     return 0;
   }
   // Stand-in until fill pins, the global router's data,
-  // pseudo pins, device rows, components, test
-  // points, diodes and ties can be deleted: their words are refused as an
-  // unknown word is.
+  // pseudo pins, device rows, components, diodes and ties can be deleted:
+  // their words are refused as an unknown word is.
   emit_message("unknownOption", "delete", what);
   return 1;
 }

@@ -124,6 +124,14 @@ int act_flag(const set_option& o) {
   return 0;
 }
 
+// A flag the routing passes also read as a named control (the via turns
+// and shifts): the flag and the control take the value together.
+int act_flag_and_control(const set_option& o) {
+  const int result = act_flag(o);
+  set_ctrl_value(o.name, *o.flag ? 1 : 0);
+  return result;
+}
+
 // The options whose readers belong to placement: the rest of the line.
 int act_placement(const set_option&) {
   // Stand-in until the placement settings reader exists: the placement
@@ -244,6 +252,7 @@ int act_on_off_number(const set_option& o) {
     s.dofile_pending_repaint = v;
   } else if (name == "rotate_jumper_via") {
     s.rotate_jumper_via = v;
+    set_ctrl_value("rotate_jumper_via", v);
   } else if (name == "bbv_ctr2ctr") {
     design_check_settings.bbv_ctr2ctr = v != 0;
     if (v) show_in_gui("measure_from_via_edge", true);
@@ -431,6 +440,7 @@ int act_keyword(const set_option& o) {
       emit_message("unknownOption", "align_rect_via", token);
       return 1;
     }
+    set_ctrl_value("align_rect_via", s.align_rect_via);
   } else if (name == "noise_accumulation") {
     if (word_is(token, "rss")) design_check_settings.noise_accumulation = 1;
     else if (word_is(token, "linear")) design_check_settings.noise_accumulation = 0;
@@ -640,9 +650,9 @@ const std::vector<set_option>& options() {
         {"auto_merge_polygon", L, 10, act_flag, &s.auto_merge_polygon, "a_merge_poly"},
         {"ruler_label_min_space", L, 20, act_number},
         {"compact_move_wires", L, 7, act_flag, &s.compact_move_wires},
-        {"offset_via", L, 10, act_flag, &s.offset_via, "set_offset_via"},
+        {"offset_via", L, 10, act_flag_and_control, &s.offset_via, "set_offset_via"},
         {"no_cleanup_after_route", E, 0, act_flag, &s.no_cleanup_after_route},
-        {"rotate_via", E, 0, act_flag, &rotate_via, "set_rotate_via"},
+        {"rotate_via", E, 0, act_flag_and_control, &rotate_via, "set_rotate_via"},
         {"rotate_jumper_via", E, 0, act_on_off_number},
         {"bbv_ctr2ctr", E, 0, act_on_off_number},
         {"microvia_replace", E, 0, act_on_off_number},

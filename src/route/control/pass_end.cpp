@@ -21,6 +21,7 @@
 #include "database/routing/router_state.h"
 #include "route/control/routing_params.h"
 #include "route/optimize/criticize.h"
+#include "route/optimize/testpoints.h"
 #include "route/optimize/padstack_reduction.h"
 #include "route/control/route_words.h"
 #include "runtime/controls.h"
@@ -104,7 +105,7 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
                attempt_config.deadlock_level);
   const long end_time = static_cast<long>(std::time(nullptr));
   route_pass_record* record = &route_status;
-  // Stand-in until test points, fanout marks, into-vias,
+  // Stand-in until fanout marks, into-vias,
   // untangling, widening, stretching, a whole criticize sequence and the
   // length push are built: the pass end checks, pushes, criticizes, counts
   // and reports.
@@ -126,6 +127,9 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
     check_all_conflicts(-1);
   update_stop_request(conflict_cross_total, conflict_clear_total, record->length_violations, record->crosstalk,
                       count_unrouted());
+  // Nets the pass finished get the test points their rules ask for (only
+  // once the testpoint command has switched insertion on).
+  testpoint_pass(false);
   if (!small_pass && criticize_at_pass_end(last_pass)) {
     // Under criticize-as-check the sequence sees the corner passes' kind,
     // so that it leaves the vias' spans alone and merges no exits.

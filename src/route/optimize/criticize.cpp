@@ -17,12 +17,15 @@
 #include "route/control/length_limits.h"
 #include "route/control/routing_params.h"
 #include "route/control/wire_attempt.h"
+#include "route/optimize/via_rotation.h"
 #include "route/push/notch_removal.h"
 #include "route/push/unbend.h"
 #include "runtime/controls.h"
 #include "runtime/event_hooks.h"
+#include "runtime/layout_mode.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "runtime/shell_state.h"
 #include "selection/selection.h"
 #include "undo/undo.h"
 
@@ -108,9 +111,12 @@ void criticize(int via_check) {
       router_pass_kind = kCleanPassKind;
       if (poll_stop()) return;
     }
-    // Stand-in until the path drawing can taper wire ends at pins, vias
-    // can be rotated and offset and source-drain strapping enlarged: wire
-    // ends and vias keep their shape.
+    // Stand-in until the path drawing can taper wire ends at pins and
+    // source-drain strapping can be enlarged: wire ends keep their shape.
+    if (is_ic_mode() || microvia || get_ctrl_value("rotate_jumper_via") > 0) {
+      rotate_and_offset_vias(true);
+      if (poll_stop()) return;
+    }
     merge_points_all_nets();
     if (poll_stop()) return;
     // Stand-in until the IC notch filling, via-pad stub narrowing, wire-end

@@ -3,27 +3,46 @@
 #include "route/optimize/testpoints.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "checks/conflict_check.h"
 #include "checks/conflict_pair.h"
 #include "checks/optimize_queries.h"
+#include "database/component.h"
+#include "database/design.h"
 #include "database/layers.h"
 #include "database/net.h"
+#include "database/pair_access.h"
 #include "database/routing/router_state.h"
 #include "database/summary.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "database/zones/design_zoning.h"
+#include "geometry/box.h"
+#include "route/cleanup/dangling.h"
+#include "route/cleanup/via_usage.h"
+#include "route/fanout/via_table.h"
+#include "route/maze/via_services.h"
+#include "route/optimize/corner_steps.h"
 #include "route/optimize/criticize.h"
+#include "route/optimize/other_net_conflicts.h"
+#include "route/push/push_pass.h"
 #include "rules/rule_record.h"
 #include "rules/testpoint_rules.h"
+#include "runtime/controls.h"
 #include "runtime/event_hooks.h"
+#include "runtime/layout_mode.h"
 #include "runtime/links.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "runtime/units.h"
 #include "runtime/variables.h"
+#include "undo/undo.h"
+#include "undo/undo_commands.h"
 
 namespace {
 
@@ -38,8 +57,67 @@ struct testpoint_context {
   int32_t spacing = -1;  // center_center
 } context;
 
+// The bodies of the components on each side that a probe must keep clear
+// of, built once per side and pass.
+struct side_keepouts {
+  std::vector<box_typ> boxes[2];
+  bool built[2] = {false, false};
+} keepouts;
+
+// The side of the board a component's body stands in the way of a probe:
+// pins all on the first layer block only the front, all on the last only
+// the back; through pins the side the component is placed on.
+int body_side(const place_typ* c) {
+  bool all_first = true, all_last = true;
+  for (const term_typ* p = c->pins; p; p = p->next_in_list) {
+    all_first = all_first && p->zlo == 1 && p->zhi == 1;
+    all_last = all_last && p->zlo == design_layer_count && p->zhi == design_layer_count;
+  }
+  if (all_first && !all_last) return kTestFront;
+  if (all_last && !all_first) return kTestBack;
+  return c->side != 0 ? kTestBack : kTestFront;
+}
+
+void build_side_keepouts(int side) {
+  if (keepouts.built[side]) return;
+  keepouts.built[side] = true;
+  for (const place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    int pins = 0;
+    for (const term_typ* p = c->pins; p && pins < 2; p = p->next_in_list) ++pins;
+    if (pins < 2 || body_side(c) != side) continue;
+    box_typ b;
+    if (!component_box(c, b)) continue;
+    b.set(std::max(b.xlo, design_bounds.xlo), std::max(b.ylo, design_bounds.ylo), std::min(b.xhi, design_bounds.xhi),
+          std::min(b.yhi, design_bounds.yhi));
+    if (b.xlo > b.xhi || b.ylo > b.yhi) continue;
+    keepouts.boxes[side].push_back(b);
+  }
+}
+
+// Open ranges: touching is not overlapping.
+bool ranges_overlap(int32_t alo, int32_t ahi, int32_t blo, int32_t bhi) { return alo < bhi && blo < ahi; }
+
+// The terminal keeps the rule's distances from the component bodies on the
+// side: its box from their outlines, its centre from their edges.
+bool clear_of_component_bodies(const term_typ* t, int side) {
+  const testpoint_rule_typ* r = context.rule;
+  const int32_t outline = std::max<int32_t>(r->image_outline_clearance, 0);
+  const int32_t edge = r->comp_edge_center;
+  box_typ own(t->x, t->y, t->x, t->y);
+  for (const shape_typ* s = t->shape; s; s = s->next)
+    own.set(std::min(own.xlo, s->xlo), std::min(own.ylo, s->ylo), std::max(own.xhi, s->xhi), std::max(own.yhi, s->yhi));
+  for (const box_typ& b : keepouts.boxes[side]) {
+    if (ranges_overlap(own.xlo, own.xhi, b.xlo - outline, b.xhi + outline) &&
+        ranges_overlap(own.ylo, own.yhi, b.ylo - outline, b.yhi + outline))
+      return false;
+    if (edge > 0 && t->x > b.xlo - edge && t->x < b.xhi + edge && t->y > b.ylo - edge && t->y < b.yhi + edge)
+      return false;
+  }
+  return true;
+}
+
 struct testpoint_statistics {
-  int existing = 0, failed = 0, wrong_side = 0;
+  int existing = 0, pushed = 0, inserted = 0, failed = 0, wrong_side = 0, rerouted_middle = 0;
 } stats;
 
 testpoint_rule_typ* pcb_testpoint_rule() {
@@ -112,7 +190,202 @@ bool mark_existing_testpoint(net_typ* net, int side) {
   return mark_first_usable(net, side, false);
 }
 
+// A debug switch of the pass: read from its control only while the router
+// prints its debug output, and on otherwise.
+bool debug_switch_on(const char* name) { return !trace_output_on || get_ctrl_value(name) != 0; }
+
+// The via's shapes and the wires at it meet no other net.
+bool via_and_wires_clear(term_typ* via) {
+  if (term_meets_other_net(via)) return false;
+  for (const link_typ* l = via->wireLinks(); l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (w->state() != WIRE_DELETED && w->shape && wire_meets_other_net(w)) return false;
+  }
+  return true;
+}
+
+// Moves the via to the point, x first, its wires' ends following; the move
+// stands only when nothing is in conflict and the via then passes as a test
+// point on the side.
+bool shift_via_to(term_typ* via, int32_t x, int32_t y, int side) {
+  ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
+  bool moved = true;
+  if (x != via->x) moved = move_via_and_wire_ends(via, x - via->x, 0);
+  if (moved && y != via->y) moved = move_via_and_wire_ends(via, 0, y - via->y);
+  if (moved && via_and_wires_clear(via) && testpoint_location_ok(via, side, true, false)) {
+    release_checkpoint(checkpoint);
+    return true;
+  }
+  restore_checkpoint(checkpoint);
+  return false;
+}
+
+// One of the net's vias that may serve but stands off the test grid is moved
+// onto one of the 24 grid points nearest to it (the nearest first).  Vias
+// already on one of the two grids are tried first: they move along a line.
+bool push_via_onto_grid(net_typ* net, int side) {
+  const testpoint_rule_typ* r = context.rule;
+  const int32_t px = r->grid_x, py = r->grid_y;
+  if (px <= 1 && py <= 1) return false;
+  // An offset grid is left to the other steps.
+  if (r->grid_x_offset != 0 || r->grid_y_offset != 0) return false;
+  auto nearest = [](int32_t v, int32_t pitch) {
+    if (pitch <= 1) return v;
+    const double k = std::floor(static_cast<double>(v) / pitch + 0.5);
+    return static_cast<int32_t>(k * pitch);
+  };
+  for (int sweep = 0; sweep < 2; ++sweep)
+    for (term_typ* t = net->first_term; t; t = t->pterm) {
+      if (!t->isVia() || t->fixed() || !t->p_pads || routed_wires(t) == 0 || !usable_test_via(t)) continue;
+      const bool on_a_line = on_grid(t->x, px, 0) || on_grid(t->y, py, 0);
+      if (sweep == 0 && !on_a_line) continue;
+      if (!testpoint_location_ok(t, side, false, false)) continue;
+      struct spot {
+        int32_t x, y;
+        double d;
+      };
+      std::vector<spot> spots;
+      const int32_t cx = nearest(t->x, px), cy = nearest(t->y, py);
+      const int reach_x = px > 1 ? 2 : 0, reach_y = py > 1 ? 2 : 0;
+      for (int i = -reach_x; i <= reach_x; ++i)
+        for (int j = -reach_y; j <= reach_y; ++j) {
+          const int32_t x = cx + i * std::max(px, 1), y = cy + j * std::max(py, 1);
+          if (x == t->x && y == t->y) continue;
+          spots.push_back({x, y, std::hypot(double(x) - t->x, double(y) - t->y)});
+        }
+      std::sort(spots.begin(), spots.end(), [](const spot& a, const spot& b) {
+        if (a.d != b.d) return a.d < b.d;
+        return a.x != b.x ? a.x < b.x : a.y < b.y;
+      });
+      if (spots.size() > 24) spots.resize(24);
+      const bool was_marked = is_testpoint(t);
+      for (const spot& p : spots) {
+        mark_testpoint(t);
+        if (shift_via_to(t, p.x, p.y, side)) return true;
+        if (!was_marked) t->flags2 &= ~term_flags2::kTestpoint;
+      }
+    }
+  return false;
+}
+
+// The padstack of a new test via from a wire's layer: the via table's via
+// from that layer to the testing layer (a through via when the wire lies on
+// the testing layer itself), when the rule lets it serve.
+padstack_typ* test_via_for_layer(int layer, int side) {
+  const int testing = testing_layer(side);
+  const term_typ* v = layer == testing ? select_via_for_layers(1, design_layer_count)
+                                      : select_via_for_layers(std::min(layer, testing), std::max(layer, testing));
+  if (!v || !v->p_pads) return nullptr;
+  const testpoint_rule_typ* r = context.rule;
+  if (r->use_vias && !in_list(r->use_vias, v->p_pads)) return nullptr;
+  return v->p_pads;
+}
+
+// A new via at a point inside one straight segment of the wire: the wire is
+// cut there, ends at the via, and a new wire takes the rest of its path on
+// from it.  Kept only when nothing conflicts and the via passes as a test
+// point; otherwise everything is undone.
+bool try_testpoint_at(int32_t x, int32_t y, shape_typ* segment, wire_typ* wire, int side, padstack_typ* pads) {
+  net_typ* net = wire->net();
+  for (const term_typ* t = net->first_term; t; t = t->pterm)
+    if (t->x == x && t->y == y) return false;
+  const int layer = segment->zlo;
+  const int testing = testing_layer(side);
+  const int low = layer == testing ? 1 : std::min(layer, testing);
+  const int high = layer == testing ? design_layer_count : std::max(layer, testing);
+  ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
+  net_typ* saved_net = router_current_net;
+  router_current_net = net;
+  term_typ* via = draw_via(nullptr, pads, x, y, low, high);
+  router_current_net = saved_net;
+  if (!via) {
+    restore_checkpoint(checkpoint);
+    return false;
+  }
+  shape_typ* previous = nullptr;
+  for (shape_typ* s = wire->shape; s && s != segment; s = s->next) previous = s;
+  const int32_t end_x = segment->xsize, end_y = segment->ysize;
+  const int dir = segment->dir();
+  shape_typ* tail = irtu_SplitShapeListAfter(segment);
+  irtu_UnzoneShape(segment);
+  irtu_ModifyWireShape(segment, segment->xpt, segment->ypt, x, y, dir);
+  segment->extendTowards(previous, false, false);
+  segment->refresh();
+  irtu_ZoneAddShape(segment);
+  shape_typ* rest_first = irtu_CreateShape(x, y, end_x, end_y, segment->diameter, false, layer, dir, 0);
+  wire_typ* rest = rest_first ? irtu_create_wire(via, wire->termTo(), wire, true, 0) : nullptr;
+  if (!rest) {
+    restore_checkpoint(checkpoint);
+    return false;
+  }
+  irtu_link_shapes(rest_first, tail);
+  irtu_WireSetTermto(wire, via, true, true);
+  irtu_set_wire_first_shape(rest, rest_first);
+  rest_first->extendTowards(nullptr, false, false);
+  rest_first->refresh();
+  irtu_ZoneAddShape(rest_first);
+  if (tail) {
+    tail->extendTowards(rest_first, false, tail->zoned());
+  }
+  mark_testpoint(via);
+  if (via_and_wires_clear(via) && testpoint_location_ok(via, side, true, false)) {
+    release_checkpoint(checkpoint);
+    if (net->connection_count < kNetCountLimit) ++net->connection_count;
+    return true;
+  }
+  via->flags2 &= ~term_flags2::kTestpoint;
+  restore_checkpoint(checkpoint);
+  return false;
+}
+
+// Grid points along [lo, hi] from the middle outwards, alternating sides;
+// the ends themselves are left out (a via there would sit on a bend).
+std::vector<int32_t> grid_points_between(int32_t lo, int32_t hi, int32_t pitch, int32_t offset) {
+  std::vector<int32_t> points;
+  if (pitch <= 1) {
+    if (hi - lo >= 2) points.push_back(lo + (hi - lo) / 2);
+    return points;
+  }
+  const auto first = static_cast<int32_t>(std::floor(double(lo - offset) / pitch) + 1) * pitch + offset;
+  std::vector<int32_t> inside;
+  for (int32_t v = first; v < hi; v += pitch)
+    if (v > lo) inside.push_back(v);
+  const double middle = (static_cast<double>(lo) + hi) / 2;
+  std::stable_sort(inside.begin(), inside.end(),
+                   [&](int32_t a, int32_t b) { return std::fabs(a - middle) < std::fabs(b - middle); });
+  return inside;
+}
+
+// A new via in the middle of one of the net's straight segments that lies on
+// a line of the test grid, at a grid point of the segment.
+bool reroute_testpoint_in_middle(net_typ* net, int side) {
+  const testpoint_rule_typ* r = context.rule;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+    if (w->state() == WIRE_DELETED || !w->shape || w->fixed() || dp_conn_paired(w)) continue;
+    for (shape_typ* s = w->shape; s; s = s->next) {
+      if (s->fixed()) continue;
+      const bool upright = corner_steps::vertical(s), level = corner_steps::horizontal(s);
+      if (!upright && !level) continue;
+      padstack_typ* pads = test_via_for_layer(s->zlo, side);
+      if (!pads) continue;
+      // The fixed axis must lie on its grid line; the other runs along it.
+      const int32_t across = upright ? s->xpt : s->ypt;
+      if (!on_grid(across, upright ? r->grid_x : r->grid_y, upright ? r->grid_x_offset : r->grid_y_offset)) continue;
+      const int32_t a = upright ? s->ypt : s->xpt, b = upright ? s->ysize : s->xsize;
+      const int32_t pitch = upright ? r->grid_y : r->grid_x;
+      const int32_t offset = upright ? r->grid_y_offset : r->grid_x_offset;
+      for (int32_t v : grid_points_between(std::min(a, b), std::max(a, b), pitch, offset)) {
+        const int32_t x = upright ? across : v, y = upright ? v : across;
+        if (try_testpoint_at(x, y, s, w, side, pads)) return true;
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+void clear_side_keepouts() { keepouts = side_keepouts{}; }
 
 bool design_testpoints_on() { return testpoints_on; }
 void set_design_testpoints(bool on) { testpoints_on = on; }
@@ -146,9 +419,8 @@ void setup_testpoint_context(const testpoint_rule_typ* rule) {
 void reset_testpoint_context() { context = testpoint_context{}; }
 
 void select_testpoint_side(int side) {
-  // Stand-in until the placement model zones component bodies: no keepout
-  // rectangles of the side's components are built.
   context.side = side;
+  if (!is_ic_mode()) build_side_keepouts(side);
 }
 
 bool is_testpoint(const term_typ* t) { return (t->flags2 & term_flags2::kTestpoint) != 0; }
@@ -157,8 +429,32 @@ void mark_testpoint(term_typ* t) { t->flags2 |= term_flags2::kTestpoint; }
 void unmark_testpoint(term_typ* t) {
   if (!is_testpoint(t) || t->fixed()) return;
   t->flags2 &= ~term_flags2::kTestpoint;
-  // Stand-in until a test point's antenna can be taken back with it: the
-  // wiring to the former test point stays.
+}
+
+int delete_testpoints() {
+  // While connections are left unrouted only the selected nets' go.
+  const bool only_selected = count_unrouted() > 0;
+  std::vector<net_typ*> touched;
+  int removed = 0;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    if (only_selected && !(n->flags & net_flags::kSelected)) continue;
+    bool any = false;
+    for (term_typ* t = n->first_term; t; t = t->pterm)
+      if (is_testpoint(t) && !t->fixed()) {
+        unmark_testpoint(t);
+        any = true;
+        ++removed;
+      }
+    if (any) touched.push_back(n);
+  }
+  // A via kept only as a test point goes with the stub that led to it; a
+  // via in a wire that changes no layer goes as well.
+  for (net_typ* n : touched) {
+    n->rebuildTermLinks();
+    remove_net_dangling_wires(n);
+    check_net_via_usage(n, 0);
+  }
+  return removed;
 }
 
 bool pin_allowed_as_testpoint(const term_typ* t) {
@@ -224,6 +520,8 @@ bool testpoint_location_ok(term_typ* t, int side, bool grid_check, bool allow_su
   }
   const int layer = testing_layer(side);
   if (t->zlo > layer || t->zhi < layer) return false;
+  build_side_keepouts(side);
+  if (!is_ic_mode() && !clear_of_component_bodies(t, side)) return false;
   const int saved_side = context.side;
   context.side = side;
   const bool crowded = testpoint_too_close(t);
@@ -258,13 +556,26 @@ int insert_net_testpoint(net_typ* net) {
     select_testpoint_side(kTestFront);
     if (mark_existing_testpoint(net, kTestFront)) result = -1;
   }
-  // Stand-in until vias can be pushed onto the test grid, added beside the
-  // net's wires or routed to the testing layer: a net without a usable via
-  // or pin gets no test point.
-  if (result != 0)
-    ++stats.existing;
-  else
-    ++stats.failed;
+  if (result != 0) ++stats.existing;
+  // A net with no via or pin to serve as it stands: the last side tried
+  // gets a via moved onto the grid or a new via in a segment.
+  const int last = both ? kTestFront : first;
+  if (result == 0 && debug_switch_on("push_tp")) {
+    select_testpoint_side(last);
+    if (push_via_onto_grid(net, last)) {
+      result = -1;
+      ++stats.pushed;
+    }
+  }
+  if (result == 0 && debug_switch_on("nearby") && reroute_testpoint_in_middle(net, last)) {
+    result = 1;
+    ++stats.inserted;
+    ++stats.rerouted_middle;
+  }
+  // Stand-in until the router's test-point mode can route a stub to a new
+  // via and vias can be added beside a segment off the grid's lines: a net
+  // whose wires cross no grid line gets no test point.
+  if (result == 0) ++stats.failed;
   reset_testpoint_context();
   return result;
 }
@@ -277,6 +588,11 @@ void testpoint_pass(bool reporting) {
     gui_set_variable_int("current_wire", 0);
   }
   stats = testpoint_statistics{};
+  // The conflict tests of the moved and new vias search the zone index:
+  // what a read left out of it goes in first.
+  zone_whole_design();
+  // Components may have moved since the last pass.
+  clear_side_keepouts();
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
     if (n->fixed()) continue;
     const testpoint_rule_typ* rule = get_net_testpoint_rule(n);
@@ -292,7 +608,9 @@ void testpoint_pass(bool reporting) {
   }
   if (trace_output_on) {
     out_printf("## Testpoint statistics: %d existing vias/pins marked\n", stats.existing);
-    out_printf("## %d vias pushed onto grid, %d new vias inserted, %d nets failed\n", 0, 0, stats.failed);
+    out_printf("## %d vias pushed onto grid, %d new vias inserted, %d nets failed\n", stats.pushed, stats.inserted,
+               stats.failed);
+    out_printf("## %d vias rerouted in middle of existing wires.\n", stats.rerouted_middle);
   }
   if (reporting) {
     emit_message("infoSuccFail", std::to_string(attempts).c_str(), std::to_string(successes).c_str(),

@@ -27,6 +27,9 @@ void set_design_testpoints(bool on);
 void setup_testpoint_context(const testpoint_rule_typ* rule);
 void reset_testpoint_context();
 void select_testpoint_side(int side);
+// Drops both sides' component bodies, so that the next look builds them
+// from where the components now stand (each pass starts so).
+void clear_side_keepouts();
 
 // Whether the terminal may be (or stay) a test point on the side.
 bool testpoint_location_ok(term_typ* terminal, int side, bool grid_check, bool allow_substitution);
@@ -38,8 +41,13 @@ bool testpoint_too_close(const term_typ* terminal);
 bool usable_test_via(const term_typ* via);
 bool is_testpoint(const term_typ* terminal);
 void mark_testpoint(term_typ* terminal);
-// Takes the test-point mark off (fixed test points keep it).
+// Takes the test-point mark off (fixed test points keep it); the wiring
+// stays, so that a caller walking the net's terminals may go on.
 void unmark_testpoint(term_typ* terminal);
+// Every test point that is not fixed (only the selected nets' while
+// connections are left unrouted) loses its mark, and the stubs and vias
+// that only served it go.  The number unmarked.
+int delete_testpoints();
 
 // One net: -1 when an existing via or pin became or stayed its test point,
 // 1 when a new via was inserted, 0 on failure.

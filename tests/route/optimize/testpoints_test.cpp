@@ -2,17 +2,33 @@
 // allowed pins, read back from the terminals and from the report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "checks/conflict_check.h"
 #include "checks/testpoint_reports.h"
 #include "database/net.h"
+#include "database/session/switches.h"
 #include "database/term.h"
+#include "database/units.h"
 #include "route/cleanup/cleanup_fixture.h"
 #include "route/optimize/testpoints.h"
 #include "rules/compiled_rules.h"
 #include "rules/rule_record.h"
 #include "rules/testpoint_rules.h"
 #include "support/capture.h"
+#include "support/command_line.h"
+#include "support/design_builder.h"
+#include "support/design_text.h"
+#include "support/corpus_boards.h"
 
 namespace {
 
@@ -90,6 +106,41 @@ TEST_F(testpoints_test, ReportListsTheTestPoints) {
   EXPECT_NE(report.find("Testpoints assigned on the front side =   1"), std::string::npos) << report;
 }
 
+// A two-pin component's body on the front, 990..1210 by 990..1010, and a via
+// (half size 5) above its middle at each height asked.
+TEST_F(testpoints_test, ProbesKeepClearOfComponentBodies) {
+  image_typ* two = b.image("TWO");
+  b.image_pin(two, "1", 0, 0, pad);
+  b.image_pin(two, "2", 200, 0, pad);
+  b.component("C1", two, 1000, 1000);
+  rule->grid_x = rule->grid_y = -1;
+  rule->center_center = -1;
+  const struct {
+    const char* name;
+    int32_t outline, edge, y;
+    bool allowed;
+  } rows[] = {
+      {"over the body, no clearance", -1, -1, 1000, false},
+      {"beside the body, no clearance", -1, -1, 1020, true},
+      {"within the outline clearance", 50, -1, 1050, false},
+      {"touching the outline clearance", 50, -1, 1065, true},
+      {"one unit inside it", 50, -1, 1064, false},
+      {"centre within the edge distance", -1, 100, 1105, false},
+      {"centre on the edge distance", -1, 100, 1110, true},
+  };
+  int n = 0;
+  for (const auto& r : rows) {
+    rule->image_outline_clearance = r.outline;
+    rule->comp_edge_center = r.edge;
+    term_typ* v = via_at(b.net(("N" + std::to_string(++n)).c_str()), 1100, r.y);
+    clear_side_keepouts();
+    setup_testpoint_context(rule);
+    select_testpoint_side(kTestFront);
+    EXPECT_EQ(testpoint_location_ok(v, kTestFront, false, false), r.allowed) << r.name;
+    reset_testpoint_context();
+  }
+}
+
 TEST_F(testpoints_test, ActivationAnnouncesOnlyASwitch) {
   rule->insert = 1;
   output_capture capture;
@@ -99,6 +150,198 @@ TEST_F(testpoints_test, ActivationAnnouncesOnlyASwitch) {
   EXPECT_EQ(out, "# testpoint insertion automatically activated:\n#     rule pcb (testpoint (insert on))\n");
   EXPECT_EQ(set_testpoint_insert(1), 2);
   EXPECT_EQ(rule->insert, 1);
+}
+
+// A board whose nets ask for test points under rules of the board and of
+// their own: a grid of 50 with 100 between test points on the front, a net
+// on its own grid of 40, a net probed from the back, and a net exempt.  The
+// nets' wiring leaves them a via off the grid (PUSH), a bare straight wire
+// (MIDDLE, OWN_GRID), a bare wire beside MIDDLE's test point (NEAR), a bare
+// wire whose middle lies over another net's wire on the back (CROSSED) and a
+// via probed from the back (BACK).
+const char* const kRuledBoard = R"((pcb tp_rules.dsn (resolution mil 10) (unit mil)
+  (structure (layer TOP (type signal)) (layer BOTTOM (type signal))
+    (boundary (rect pcb 0 0 3000 2000)) (via via30 tpb) (rule (width 10) (clearance 8))
+    (rule (testpoint (insert on) (side front) (grid 50) (center_center 100))))
+  (placement (component ONE
+    (place J1 300 300 front 0) (place J2 1100 300 front 0) (place J3 300 700 front 0) (place J4 1100 700 front 0)
+    (place J5 300 1120 front 0) (place J6 1100 1120 front 0) (place J7 300 750 front 0) (place J8 1100 750 front 0)
+    (place J9 1500 300 front 0) (place J10 2300 300 front 0) (place J11 1500 1500 front 0) (place J12 2300 1500 front 0)
+    (place J13 300 1700 front 0) (place J14 1100 1700 front 0) (place J15 700 1600 front 0) (place J16 700 1800 front 0)))
+  (library (image ONE (pin pth 1 0 0))
+    (padstack pth (shape (circle TOP 40)) (shape (circle BOTTOM 40)) (attach off))
+    (padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off))
+    (padstack tpb (shape (circle BOTTOM 30)) (attach off)))
+  (network
+    (net PUSH (pins J1-1 J2-1))
+    (net MIDDLE (pins J3-1 J4-1))
+    (net NEAR (pins J7-1 J8-1))
+    (net OWN_GRID (pins J5-1 J6-1) (rule (testpoint (grid 40))))
+    (net BACK (pins J9-1 J10-1) (rule (testpoint (side back))))
+    (net EXEMPT (pins J11-1 J12-1) (rule (testpoint (insert off))))
+    (net CROSSED (pins J13-1 J14-1))
+    (net UNDER (pins J15-1 J16-1) (rule (testpoint (insert off)))))
+  (wiring
+    (wire (path TOP 10 300 300 612 300) (net PUSH))
+    (via via30 612 300 (net PUSH))
+    (wire (path BOTTOM 10 612 300 1100 300) (net PUSH))
+    (wire (path TOP 10 300 700 1100 700) (net MIDDLE))
+    (wire (path TOP 10 300 750 1100 750) (net NEAR))
+    (wire (path BOTTOM 10 300 1120 1100 1120) (net OWN_GRID))
+    (wire (path BOTTOM 10 1500 300 1900 300) (net BACK))
+    (via tpb 1900 300 (net BACK))
+    (wire (path BOTTOM 10 1900 300 2300 300) (net BACK))
+    (wire (path TOP 10 1500 1500 2300 1500) (net EXEMPT))
+    (wire (path TOP 10 300 1700 1100 1700) (net CROSSED))
+    (wire (path BOTTOM 10 700 1600 700 1800) (net UNDER))))
+)";
+
+// One via of a written wires file: its padstack, point (in the design's
+// unit) and net, and whether it carries the test-point attribute.
+struct written_via {
+  std::string padstack, net;
+  double x = 0, y = 0;
+  bool test = false;
+};
+
+std::vector<written_via> vias_of_wires_file(const std::string& text) {
+  std::vector<written_via> vias;
+  // The file's points count in units of its resolution.
+  std::smatch resolution;
+  if (!std::regex_search(text, resolution, std::regex(R"(\(resolution\s+\w+\s+(\d+)\s*\))"))) return vias;
+  const double per_unit = std::stod(resolution[1]);
+  for (size_t at = text.find("(via "); at != std::string::npos; at = text.find("(via ", at + 1)) {
+    // The via's whole list, to its matching parenthesis.
+    int depth = 0;
+    size_t end = at;
+    for (; end < text.size(); ++end) {
+      if (text[end] == '(') ++depth;
+      if (text[end] == ')' && --depth == 0) break;
+    }
+    const std::string item = text.substr(at, end - at + 1);
+    std::istringstream words(item.substr(5));
+    written_via v;
+    words >> v.padstack >> v.x >> v.y;
+    std::smatch net;
+    if (std::regex_search(item, net, std::regex(R"(\(net\s+([^\s()]+)\s*\))"))) v.net = net[1];
+    v.x /= per_unit;
+    v.y /= per_unit;
+    v.test = item.find("(attr test)") != std::string::npos;
+    vias.push_back(v);
+  }
+  return vias;
+}
+
+class ruled_board_test : public testing::Test {
+ protected:
+  void TearDown() override {
+    // The rule the testpoint command read is the design's to give back.
+    free_testpoint_rule(static_cast<testpoint_rule_typ*>(design_default_rule().testpoint_rule));
+    design_default_rule().testpoint_rule = nullptr;
+    fresh.reset();
+    if (!folder.empty()) std::filesystem::remove_all(folder);
+    set_design_testpoints(false);
+    reset_units();
+    reset_startup_settings();
+    design_default_rule() = rule_typ();
+  }
+  std::unique_ptr<design_builder> fresh;
+  std::filesystem::path folder;
+};
+
+TEST_F(ruled_board_test, AfterInsertionEveryRuleHoldsInTheWrittenFile) {
+  fresh = std::make_unique<design_builder>(0);
+  folder = load_design_text(kRuledBoard, "kv_tp_rules_");
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  const std::string said = run_command_line("testpoint");
+  run_command_line("write wire tp.w");
+  run_command_line("report testpoint tp.rpt");
+  std::filesystem::current_path(here);
+  EXPECT_NE(said.find("Attempts 6 Successes 6 Failures 0"), std::string::npos) << said;
+
+  std::ifstream wires_file(folder / "tp.w"), report_file(folder / "tp.rpt");
+  std::stringstream wires, report;
+  wires << wires_file.rdbuf();
+  report << report_file.rdbuf();
+
+  // What each net's rule asks: the grid, the side (the via's padstack
+  // reaches that side's layer) and the least distance to another test point.
+  struct wanted {
+    int grid;
+    const char* padstack;
+  };
+  const std::map<std::string, wanted> rules = {{"PUSH", {50, "via30"}},   {"MIDDLE", {50, "via30"}},
+                                               {"NEAR", {50, "via30"}},   {"OWN_GRID", {40, "via30"}},
+                                               {"CROSSED", {50, "via30"}}, {"BACK", {50, "tpb"}}};
+  constexpr double kCenterCenter = 100;
+  std::map<std::string, std::vector<written_via>> test_points;
+  const std::vector<written_via> written = vias_of_wires_file(wires.str());
+  ASSERT_FALSE(written.empty()) << wires.str();
+  for (const written_via& v : written)
+    if (v.test) test_points[v.net].push_back(v);
+  EXPECT_EQ(test_points.count("EXEMPT"), 0u) << "a net whose rule turns insertion off gets none";
+  EXPECT_EQ(test_points.count("UNDER"), 0u) << "a net whose rule turns insertion off gets none";
+  std::vector<written_via> all;
+  for (const auto& [net, want] : rules) {
+    ASSERT_EQ(test_points[net].size(), 1u) << net << "\n" << wires.str();
+    const written_via& v = test_points[net].front();
+    all.push_back(v);
+    EXPECT_EQ(std::fmod(v.x, want.grid), 0) << net << " x " << v.x;
+    EXPECT_EQ(std::fmod(v.y, want.grid), 0) << net << " y " << v.y;
+    EXPECT_EQ(v.padstack, want.padstack) << net;
+    // The report lists it on its side at its point.
+    std::ostringstream row;
+    row.setf(std::ios::fixed);
+    row.precision(4);
+    row << " " << v.x << " ";
+    const std::string side_heading = std::string(" ----- Testpoints on the ") + (v.padstack == "tpb" ? "Back" : "Front");
+    const size_t section = report.str().find(side_heading);
+    ASSERT_NE(section, std::string::npos) << report.str();
+    const size_t line = report.str().find("\n " + net + " ", section);
+    ASSERT_NE(line, std::string::npos) << net << "\n" << report.str();
+    const std::string text = report.str().substr(line, report.str().find('\n', line + 1) - line);
+    EXPECT_NE(text.find(row.str()), std::string::npos) << text;
+  }
+  for (size_t i = 0; i < all.size(); ++i)
+    for (size_t j = i + 1; j < all.size(); ++j)
+      if ((all[i].padstack == "tpb") == (all[j].padstack == "tpb"))
+        EXPECT_GE(std::hypot(all[i].x - all[j].x, all[i].y - all[j].y), kCenterCenter)
+            << all[i].net << " and " << all[j].net;
+  EXPECT_NE(report.str().find("Testpoints assigned on the front side =   5"), std::string::npos) << report.str();
+  EXPECT_NE(report.str().find("Testpoints assigned on the back side  =   1"), std::string::npos) << report.str();
+
+  // The vias moved and put into the wires keep every net whole and in the
+  // clear.
+  EXPECT_EQ(net_structure_errors("after test points"), "");
+  output_capture quiet;
+  check_all_conflicts(-1);
+  EXPECT_EQ(conflict_cross_total + conflict_clear_total, 0);
+}
+
+// Deleting the test points takes their marks and the vias that served only
+// them: the vias cut into bare wires go, and so does BACK's via between two
+// wires of one layer; PUSH's via, which changes layers, stays.
+TEST_F(ruled_board_test, DeletingTestPointsTakesBackTheViasMadeForThem) {
+  fresh = std::make_unique<design_builder>(0);
+  folder = load_design_text(kRuledBoard, "kv_tp_rules_");
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  run_command_line("testpoint");
+  run_command_line("delete testpoints");
+  run_command_line("write wire after.w");
+  std::filesystem::current_path(here);
+  std::ifstream file(folder / "after.w");
+  std::stringstream wires;
+  wires << file.rdbuf();
+  std::map<std::string, int> vias;
+  for (const written_via& v : vias_of_wires_file(wires.str())) {
+    EXPECT_FALSE(v.test) << v.net;
+    ++vias[v.net];
+  }
+  const std::map<std::string, int> kept = {{"PUSH", 1}};
+  EXPECT_EQ(vias, kept) << wires.str();
+  EXPECT_EQ(net_structure_errors("after deleting test points"), "");
 }
 
 }  // namespace

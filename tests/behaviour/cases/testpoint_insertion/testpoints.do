@@ -1,0 +1,5 @@
+testpoint
+report testpoint inserted.rpt
+delete testpoints
+report testpoint deleted.rpt
+quit
