@@ -398,13 +398,15 @@ term_typ* junction_inside_wire(net_typ* net, net_wire_boxes& wires, const open_e
   return junction;
 }
 
-// A junction for an end that lies inside another wire's copper, off the
-// exact centre line of its segment: a T the router made on a slanted
-// segment is written with its end rounded to the grid, a unit or two beside
-// the line, and would be read back as a loose end although the copper of the
-// two wires overlaps. The nearest segment whose copper holds the end is cut
-// where the end projects onto it; an end near a segment's own ends is left
-// to the tests for touching ends.
+// A junction for an end a unit or two off the centre line of another wire's
+// segment: a T the router made on a slanted segment is written with its end
+// rounded to the grid beside the line, and would be read back as a loose end
+// although it was joined when written. The nearest such segment is cut where
+// the end projects onto it. An end farther inside the copper is a designer's
+// overlap, read as it always was; one near a segment's own ends is left to
+// the tests for touching ends.
+constexpr double kRoundingReach = 3.0;
+
 term_typ* junction_in_wire_copper(net_typ* net, const open_end& e) {
   wire_typ* best_wire = nullptr;
   shape_typ* best = nullptr;
@@ -424,7 +426,7 @@ term_typ* junction_in_wire_copper(net_typ* net, const open_end& e) {
       // segment's end copper, not its side.
       if (along * length <= half || (1.0 - along) * length <= half) continue;
       const double distance = std::abs(px * dy - py * dx) / length;
-      if (distance > half || (best && distance >= best_distance)) continue;
+      if (distance > kRoundingReach || (best && distance >= best_distance)) continue;
       best_wire = w, best = s, best_distance = distance;
     }
   }
