@@ -3,6 +3,7 @@
 #include "route/push/own_net_copper.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "checks/checks.h"
@@ -15,6 +16,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "geometry/shape_pair.h"
+#include "rules/elongation.h"
 #include "runtime/event_hooks.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
@@ -82,6 +84,24 @@ bool cut_line(const shape_typ* a, const shape_typ* c, int32_t* x1, int32_t* y1, 
   return false;
 }
 
+// A wire that may lose less than the whole cut keeps part of its notch: the
+// cut line is pulled back towards the notch's bottom B until the notch loses
+// half the budget in depth (both sides shrink by it).  A pull-back to less
+// than the smallest notch is not worth a bend: the cut then stays whole, and
+// so is refused for the budget.
+void clip_to_budget(const shape_typ* b, int32_t budget, int32_t min_notch, int32_t* x1, int32_t* y1, int32_t* x2,
+                    int32_t* y2) {
+  const bool vertical_cut = *x1 == *x2;
+  const int32_t bottom = vertical_cut ? b->xpt : b->ypt;
+  const int32_t mouth = vertical_cut ? *x1 : *y1;
+  const int64_t depth = std::llabs(static_cast<int64_t>(mouth) - bottom);
+  const int64_t allowed = budget / 2;
+  if (2 * depth <= budget || allowed < min_notch) return;
+  const int32_t line = static_cast<int32_t>(mouth > bottom ? bottom + allowed : bottom - allowed);
+  if (vertical_cut) *x1 = *x2 = line;
+  else *y1 = *y2 = line;
+}
+
 // Whether cutting the notch A, B, C at (x1, y1)-(x2, y2) would part the wire
 // from copper of its own net that it reaches only by overlapping it there
 // (another wire, a via, a pin): the connection would be lost without a
@@ -133,6 +153,13 @@ bool cut_leaves_guide(const wire_typ* w, const shape_typ* a, int32_t x1, int32_t
 
 }  // namespace
 
+bool wire_under_length_rule(wire_typ* w) {
+  if (!elongation_length_rules()) return false;
+  int32_t upper = kElongUnset, lower = kElongUnset;
+  elongation_window(w, &upper, &lower);
+  return elong_set(upper) || elong_set(lower);
+}
+
 int64_t remove_wire_notches(wire_typ* w, int32_t& budget, bool zone, bool strict) {
   if (!w || !w->shape) return 0;
   shape_typ* first = w->shape;
@@ -155,7 +182,12 @@ int64_t remove_wire_notches(wire_typ* w, int32_t& budget, bool zone, bool strict
       continue;
     }
     int32_t x1, y1, x2, y2;
-    if (!cut_line(a, c, &x1, &y1, &x2, &y2) || cut_leaves_guide(w, a, x1, y1, x2, y2)) {
+    if (!cut_line(a, c, &x1, &y1, &x2, &y2)) {
+      a = b;
+      continue;
+    }
+    if (limited) clip_to_budget(b, budget, min_notch, &x1, &y1, &x2, &y2);
+    if (cut_leaves_guide(w, a, x1, y1, x2, y2)) {
       a = b;
       continue;
     }
@@ -220,6 +252,11 @@ int64_t remove_notches_unbudgeted(wire_typ* w, bool zone, bool strict) {
 }
 
 int64_t remove_notches_zoned(wire_typ* w, bool zone) { return remove_notches_unbudgeted(w, zone, true); }
+
+int remove_notches_of_wire(wire_typ* w, bool zone) {
+  if (!w || !w->shape || wire_under_length_rule(w)) return 0;
+  return remove_notches_unbudgeted(w, zone, false) > 0 ? 1 : 0;
+}
 
 int remove_notches(int passes) {
   int total = 0;

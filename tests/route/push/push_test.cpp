@@ -351,7 +351,12 @@ TEST_F(push_test, notch_is_cut_at_its_mouth_unless_something_forbids_it) {
   };
   const row rows[] = {
       {"plain", "", kNoLengthLimit, false, false, 200, "200,500>500,500 500,500>500,700"},
-      {"budget too small", "", 150, false, false, 0, before},
+      // A budget that cannot pay for the whole cut pulls the cut back
+      // until the notch loses half the budget in depth; when that half is
+      // less than the smallest notch (18) the cut is refused.
+      {"budget too small", "", 150, false, false, 150,
+       "200,500>525,500 525,500>525,560 525,560>500,560 500,560>500,700"},
+      {"budget far too small", "", 30, false, false, 0, before},
       {"budget enough", "", 250, false, false, 200, "200,500>500,500 500,500>500,700"},
       {"middle fixed", "", kNoLengthLimit, false, true, 0, before},
       {"strict and a wide notch", "", kNoLengthLimit, true, false, 0, before},
