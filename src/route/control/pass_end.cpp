@@ -114,6 +114,12 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
   finish_nets_after_pass();
   reduce_pads_when_stalled();
   if (attempt_config.reform_pass > 0 && route_attempt.phase == kPhaseInitial) reform_conflicts(0);
+  // Stand-in until the route passes can take straighter wiring in their
+  // stride (the push after every pass, a whole criticize sequence): the
+  // combined removal of notches and bends that a pass ends on
+  // (unbend_and_remove_notches) is not run here.  Run after every pass, it
+  // sent the later passes other ways, into more conflicts and unrouted
+  // connections on real boards.
   elongate_after_route_pass();
   route_pass_record* const previous = current_pass_record;
   current_pass_record = record;

@@ -3,6 +3,7 @@
 #include "route/push/own_net_copper.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "checks/checks.h"
@@ -13,8 +14,11 @@
 #include "database/rules.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "database/routing/wire_grid.h"
 #include "geometry/shape.h"
 #include "geometry/shape_pair.h"
+#include "rules/elongation.h"
+#include "runtime/layout_mode.h"
 #include "runtime/event_hooks.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
@@ -82,6 +86,24 @@ bool cut_line(const shape_typ* a, const shape_typ* c, int32_t* x1, int32_t* y1, 
   return false;
 }
 
+// A wire that may lose less than the whole cut keeps part of its notch: the
+// cut line is pulled back towards the notch's bottom B until the notch loses
+// half the budget in depth (both sides shrink by it).  A pull-back to less
+// than the smallest notch is not worth a bend: the cut then stays whole, and
+// so is refused for the budget.
+void clip_to_budget(const shape_typ* b, int32_t budget, int32_t min_notch, int32_t* x1, int32_t* y1, int32_t* x2,
+                    int32_t* y2) {
+  const bool vertical_cut = *x1 == *x2;
+  const int32_t bottom = vertical_cut ? b->xpt : b->ypt;
+  const int32_t mouth = vertical_cut ? *x1 : *y1;
+  const int64_t depth = std::llabs(static_cast<int64_t>(mouth) - bottom);
+  const int64_t allowed = budget / 2;
+  if (2 * depth <= budget || allowed < min_notch) return;
+  const int32_t line = static_cast<int32_t>(mouth > bottom ? bottom + allowed : bottom - allowed);
+  if (vertical_cut) *x1 = *x2 = line;
+  else *y1 = *y2 = line;
+}
+
 // Whether cutting the notch A, B, C at (x1, y1)-(x2, y2) would part the wire
 // from copper of its own net that it reaches only by overlapping it there
 // (another wire, a via, a pin): the connection would be lost without a
@@ -131,7 +153,35 @@ bool cut_leaves_guide(const wire_typ* w, const shape_typ* a, int32_t x1, int32_t
   return true;
 }
 
+// Whether the segment is the wire's way out of a surface-mount pad along
+// the pad's long side (either way for a square pad): the exit the pad's
+// shape asks for, which a cut would turn into a bend at the pad.  first
+// says whether the segment leaves the wire's first terminal or arrives at
+// its second.
+bool smd_exit(const wire_typ* w, const shape_typ* s, bool first) {
+  const term_typ* t = first ? w->termFrom() : w->termTo();
+  if (!t || t->node() != SMD) return false;
+  // The pad on the segment's layer, taken whole over its shapes.
+  int64_t xlo = INT64_MAX, ylo = INT64_MAX, xhi = INT64_MIN, yhi = INT64_MIN;
+  for (const shape_typ* k = t->shape; k; k = k->next) {
+    if (k->zlo > s->zlo || k->zhi < s->zlo) continue;
+    xlo = std::min<int64_t>(xlo, k->xlo), ylo = std::min<int64_t>(ylo, k->ylo);
+    xhi = std::max<int64_t>(xhi, k->xhi), yhi = std::max<int64_t>(yhi, k->yhi);
+  }
+  if (xlo > xhi) return false;
+  const int64_t wide = xhi - xlo, tall = yhi - ylo;
+  const bool along_x = s->dir() == DIR_E || s->dir() == DIR_W;
+  return wide == tall || (wide > tall) == along_x;
+}
+
 }  // namespace
+
+bool wire_under_length_rule(wire_typ* w) {
+  if (!elongation_length_rules()) return false;
+  int32_t upper = kElongUnset, lower = kElongUnset;
+  elongation_window(w, &upper, &lower);
+  return elong_set(upper) || elong_set(lower);
+}
 
 int64_t remove_wire_notches(wire_typ* w, int32_t& budget, bool zone, bool strict) {
   if (!w || !w->shape) return 0;
@@ -154,8 +204,20 @@ int64_t remove_wire_notches(wire_typ* w, int32_t& budget, bool zone, bool strict
       a = b;
       continue;
     }
+    // A wide notch at a pad is the wire turning out of the pad's long side:
+    // cut, the wire would leave the pad sideways.
+    if (!is_ic_mode() && manhattan(b) >= min_notch &&
+        ((a == w->shape && smd_exit(w, a, true)) || (!c->next && smd_exit(w, c, false)))) {
+      a = b;
+      continue;
+    }
     int32_t x1, y1, x2, y2;
-    if (!cut_line(a, c, &x1, &y1, &x2, &y2) || cut_leaves_guide(w, a, x1, y1, x2, y2)) {
+    if (!cut_line(a, c, &x1, &y1, &x2, &y2)) {
+      a = b;
+      continue;
+    }
+    if (limited) clip_to_budget(b, budget, min_notch, &x1, &y1, &x2, &y2);
+    if (cut_leaves_guide(w, a, x1, y1, x2, y2) || find_bend_stop(x1, y1, a) || find_bend_stop(x2, y2, c)) {
       a = b;
       continue;
     }
@@ -179,7 +241,8 @@ int64_t remove_wire_notches(wire_typ* w, int32_t& budget, bool zone, bool strict
     probe.setZoned(false);
     probe.setPoints(x1, y1, x2, y2);
     probe.updateBox();
-    if (object_has_conflict(&probe) || cut_parts_own_net(w, a, b, c, x1, y1, x2, y2)) {
+    // The new middle segment must lie on the layer's pitch.
+    if (shape_off_grid(&probe, false) || object_has_conflict(&probe) || cut_parts_own_net(w, a, b, c, x1, y1, x2, y2)) {
       a = b;
       continue;
     }
@@ -221,6 +284,11 @@ int64_t remove_notches_unbudgeted(wire_typ* w, bool zone, bool strict) {
 
 int64_t remove_notches_zoned(wire_typ* w, bool zone) { return remove_notches_unbudgeted(w, zone, true); }
 
+int remove_notches_of_wire(wire_typ* w, bool zone) {
+  if (!w || !w->shape || wire_under_length_rule(w)) return 0;
+  return remove_notches_unbudgeted(w, zone, false) > 0 ? 1 : 0;
+}
+
 int remove_notches(int passes) {
   int total = 0;
   for (int pass = 1; pass <= passes; ++pass) {
@@ -232,7 +300,7 @@ int remove_notches(int passes) {
       for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
         if (!w->shape || w->fixed() || w->state() == WIRE_DELETED) continue;
         set_rules_for_wire(w);
-        remove_notches_unbudgeted(w, true, false);
+        remove_notches_of_wire(w, true);
         if (++wires % 1000 == 0) process_pending_events();
       }
     }

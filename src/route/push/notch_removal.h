@@ -18,6 +18,13 @@ int64_t remove_wire_notches(wire_typ* wire, int32_t& budget, bool zone, bool str
 int64_t remove_notches_unbudgeted(wire_typ* wire, bool zone, bool strict);
 // The strict form, used after a via shift.
 int64_t remove_notches_zoned(wire_typ* wire, bool zone);
+// Whether the wire has a length window of its own (a length rule, a match)
+// that a shorter way could break: the clean-ups that shorten wires leave
+// such a wire alone.
+bool wire_under_length_rule(wire_typ* wire);
+// The notches of one wire as the whole-design passes cut them: 1 when any
+// were cut.  A wire under a length rule is left as it is.
+int remove_notches_of_wire(wire_typ* wire, bool zone);
 // The whole-design pass, repeated up to the number of passes until one
 // removes nothing; the number of notches removed.
 int remove_notches(int passes);

@@ -7,7 +7,10 @@
 // merge that follows takes two bends out.  A flip keeps both ends of the L,
 // and so the wire's ends and its length.
 #include "route/push/unbend.h"
+#include "route/push/notch_removal.h"
 #include "route/push/own_net_copper.h"
+#include "route/push/pin_exits.h"
+#include "route/optimize/criticize.h"
 #include "route/optimize/pour_guard.h"
 
 #include <algorithm>
@@ -472,4 +475,38 @@ int unbend_wires(int passes, bool keep_lengths) {
   const int total = unbend_all(passes, keep_lengths);
   if (log_level < 2) out_printf("# %d bend points have been removed.\n", total);
   return total;
+}
+
+unbend_notch_counts unbend_and_remove_notches() {
+  unbend_notch_counts counts;
+  if (!net_typ::firstNet()) return counts;
+  const int phase = route_attempt.phase;
+  const bool only_selected = any_wire_selected();
+  for (int round = 0; round < 2; ++round) {
+    pour_guard guard;
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+      if (n->flags & net_flags::kSkip) continue;
+      for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+        if (!w->shape || w->fixed() || w->state() == WIRE_DELETED || (only_selected && !w->isSelected())) continue;
+        // Every step here shortens or straightens: a wire whose length the
+        // rules hold keeps the way it was routed.
+        if (wire_under_length_rule(w)) continue;
+        set_rules_for_wire(w);
+        guard.guarded(w, [&] {
+          const int before = count_segments(w);
+          counts.notches += remove_notches_of_wire(w, true);
+          // The first phase lays wiring that the next passes still tear up
+          // and reroute; bends are worth removing once it holds.
+          if (phase >= kLastRoutingPhase) counts.bends += unbend_wire(w, true, false);
+          if (phase == kLastRoutingPhase) redirect_wire_exits(w);
+          unspike_zoned_wires(w->shape);
+          remove_wire_v_notches(w, true, 1);
+          return before - count_segments(w);
+        });
+      }
+    }
+  }
+  set_rules_for_wire(nullptr);
+  if (log_level >= 2) out_printf("# %d bend points and %d notches have been removed.\n", counts.bends, counts.notches);
+  return counts;
 }

@@ -15,3 +15,14 @@ int unbend_wire(wire_typ* wire, bool zone, bool keep_lengths);
 int unbend_wires(int passes, bool keep_lengths);
 // The same without the printed count, for the clean-up sequences.
 int unbend_wires_quietly(int passes, bool keep_lengths);
+
+// The clean-up that ends every route pass, so that the next pass starts from
+// short, straight wiring: twice over every wire that is not under a length
+// rule, its notches cut; from the second routing phase on its bends removed
+// too, in that phase its pin exits redirected, and its Vs cut.  The counts
+// of what it removed.
+struct unbend_notch_counts {
+  int bends = 0;
+  int notches = 0;
+};
+unbend_notch_counts unbend_and_remove_notches();

@@ -37,7 +37,9 @@ std::string board(const std::string& nets, const std::string& wiring, const std:
   (placement )" + parts + R"()
   (library
     (image SPLIT (pin split 1 0 0))
+    (image TALL (pin tall 1 0 0))
     (padstack split (shape (rect TOP -20 -15 0 15)) (shape (rect TOP 0 -15 20 15)) (attach off))
+    (padstack tall (shape (rect TOP -10 -20 10 20)) (attach off))
     (padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off))
   )
   (network
@@ -351,7 +353,12 @@ TEST_F(push_test, notch_is_cut_at_its_mouth_unless_something_forbids_it) {
   };
   const row rows[] = {
       {"plain", "", kNoLengthLimit, false, false, 200, "200,500>500,500 500,500>500,700"},
-      {"budget too small", "", 150, false, false, 0, before},
+      // A budget that cannot pay for the whole cut pulls the cut back
+      // until the notch loses half the budget in depth; when that half is
+      // less than the smallest notch (18) the cut is refused.
+      {"budget too small", "", 150, false, false, 150,
+       "200,500>525,500 525,500>525,560 525,560>500,560 500,560>500,700"},
+      {"budget far too small", "", 30, false, false, 0, before},
       {"budget enough", "", 250, false, false, 200, "200,500>500,500 500,500>500,700"},
       {"middle fixed", "", kNoLengthLimit, false, true, 0, before},
       {"strict and a wide notch", "", kNoLengthLimit, true, false, 0, before},
@@ -380,6 +387,33 @@ TEST_F(push_test, notch_is_cut_at_its_mouth_unless_something_forbids_it) {
   EXPECT_EQ(remove_notches(10), 1);
   EXPECT_EQ(wiring_of("N1"), "200,500>500,500 500,500>500,700");
   EXPECT_EQ(conflicts(), 0);
+}
+
+// A wide notch whose first or last segment leaves a surface-mount pad along
+// the pad's long side is the wire's way out of the pad: it stays.  Leaving
+// across the pad, or with a middle segment narrower than the smallest
+// notch, it is cut.
+TEST_F(push_test, notch_at_a_pad_keeps_the_exit_along_the_pad) {
+  struct row {
+    const char* what;
+    const char* part;
+    const char* points;
+    int64_t removed;
+  };
+  const row rows[] = {
+      {"east out of a wide pad", "SPLIT", "200 500 600 500 600 560 500 560 500 700", 0},
+      {"east out of a tall pad", "TALL", "200 500 600 500 600 560 500 560 500 700", 200},
+      // The same notch walked from its far end: it arrives at the pad.
+      {"arriving at a wide pad", "SPLIT", "500 700 500 560 600 560 600 500 200 500", 0},
+      {"narrow notch at a wide pad", "SPLIT", "200 500 600 500 600 510 500 510 500 700", 200},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load("(net N1 (pins U1-1))", wire_path("N1", r.points),
+         std::string("(component ") + r.part + " (place U1 200 500 front 0))");
+    ASSERT_NE(first_wire("N1"), nullptr);
+    EXPECT_EQ(remove_notches_unbudgeted(first_wire("N1"), true, false), r.removed);
+  }
 }
 
 // The walk round a box from where a polyline enters it to where it leaves,

@@ -22,6 +22,7 @@
 #include "route/push/unbend.h"
 #include "rules/compiled_rules.h"
 #include "rules/rule_record.h"
+#include "runtime/run_flags.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"
@@ -277,6 +278,61 @@ TEST_F(unbend_test, pass_keeps_to_the_selected_wires) {
   EXPECT_EQ(unbend_wires(10, false), 2);
   EXPECT_EQ(shapes_of(wire_from("N1", 200, 500)), "200,500>300,500 300,500>300,600 300,600>400,600 400,600>400,700");
   EXPECT_EQ(shapes_of(wire_from("N2", 1200, 500)), "1200,500>1400,500 1400,500>1400,700");
+}
+
+// The clean-up at the end of a route pass: notches are cut in every phase,
+// bends only once the first phase's wiring holds; the wires of the case
+// are a notch (N1) and a staircase (N2), and a fixed notch (N3) that no
+// phase touches.
+TEST_F(unbend_test, pass_end_cuts_notches_always_and_bends_after_the_first_phase) {
+  const std::string wiring = wire_path("N1", "200 500 600 500 600 560 500 560 500 700") +
+                             wire_path("N2", "1200 500 1400 500 1400 600 1600 600 1600 700") +
+                             "(wire (path TOP 10 200 1000 600 1000 600 1060 500 1060 500 1200) (net N3) (type fix))";
+  const char* notch_cut = "200,500>500,500 500,500>500,700";
+  const char* stair_kept = "1200,500>1400,500 1400,500>1400,600 1400,600>1600,600 1600,600>1600,700";
+  const char* stair_flat = "1200,500>1600,500 1600,500>1600,700";
+  struct row {
+    int phase;
+    int bends, notches;
+    const char* stair;
+  };
+  const row rows[] = {{1, 0, 1, stair_kept}, {2, 2, 1, stair_flat}, {3, 2, 1, stair_flat}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.phase);
+    load("(net N1) (net N2) (net N3)", wiring);
+    route_attempt.phase = r.phase;
+    const unbend_notch_counts counts = unbend_and_remove_notches();
+    route_attempt.phase = 0;
+    EXPECT_EQ(counts.bends, r.bends);
+    EXPECT_EQ(counts.notches, r.notches);
+    EXPECT_EQ(shapes_of(wire_from("N1", 200, 500)), notch_cut);
+    EXPECT_EQ(shapes_of(wire_from("N2", 1200, 500)), r.stair);
+    EXPECT_EQ(shapes_of(wire_from("N3", 200, 1000)),
+              "200,1000>600,1000 600,1000>600,1060 600,1060>500,1060 500,1060>500,1200");
+    EXPECT_EQ(conflicts(), 0);
+  }
+}
+
+// At log level 2 the pass says what it removed; below it stays quiet, as
+// the route passes' own reports carry on.
+TEST_F(unbend_test, pass_end_reports_its_counts_at_log_level_two) {
+  struct row {
+    int level;
+    bool said;
+  };
+  const int saved_level = log_level;
+  for (const row& r : {row{1, false}, row{2, true}}) {
+    SCOPED_TRACE(r.level);
+    load("(net N1)", wire_path("N1", "200 500 600 500 600 560 500 560 500 700"));
+    route_attempt.phase = 2;
+    log_level = r.level;
+    output_capture capture;
+    unbend_and_remove_notches();
+    log_level = saved_level;
+    route_attempt.phase = 0;
+    const std::string said = capture.out();
+    EXPECT_EQ(said.find("# 0 bend points and 1 notches have been removed.") != std::string::npos, r.said) << said;
+  }
 }
 
 // GND pours BOT over (1000..2000, 200..1300).  SIG steps down across it
