@@ -158,21 +158,8 @@ bool measured_terminal(const shape_typ* s) {
   return node == METAL || node == PIN || node == SMD;
 }
 
-// The orientation class of a path: 1 vertical, 2 horizontal, 5 and 6 the
-// diagonals; 0 for none.
-int orientation(const shape_typ* s) {
-  switch (s->dir()) {
-    case DIR_N:
-    case DIR_S: return 1;
-    case DIR_E:
-    case DIR_W: return 2;
-    case DIR_NE:
-    case DIR_SW: return 5;
-    case DIR_SE:
-    case DIR_NW: return 6;
-    default: return 0;
-  }
-}
+// The orientation class of a path; 0 for none.
+int orientation(const shape_typ* s) { return line_orientation(s->dir(), 0); }
 
 int32_t ceil_half(int32_t d) { return (d + 1) / 2; }
 int32_t ceil_sqrt2(int32_t v) { return static_cast<int32_t>(std::ceil(v * 1.4142135623730951)); }

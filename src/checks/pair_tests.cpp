@@ -131,24 +131,7 @@ bool circle_inside_circle(int32_t x1, int32_t y1, int32_t r1, int32_t x2, int32_
 namespace {
 
 // The axis of a direction for the crossing exemption.
-int direction_axis(int d) {
-  switch (d) {
-    case DIR_N:
-    case DIR_S:
-      return 1;
-    case DIR_E:
-    case DIR_W:
-      return 2;
-    case DIR_NE:
-    case DIR_SW:
-      return 5;
-    case DIR_SE:
-    case DIR_NW:
-      return 6;
-    default:
-      return d;
-  }
-}
+int direction_axis(int d) { return line_orientation(d, d); }
 
 bool lone_point_wire_shape(const shape_typ* s) {
   const wire_typ* w = s->wire();

@@ -45,6 +45,23 @@ enum dir_code : uint8_t {
   DIR_ALL_ANGLE = 13,
 };
 
+// The line a direction runs along, one class for a direction and its
+// opposite: 1 vertical, 2 horizontal, 5 and 6 the two diagonals; the other
+// codes (none, arcs, any angle) give `otherwise`.
+inline int line_orientation(int dir, int otherwise) {
+  switch (dir) {
+    case DIR_N:
+    case DIR_S: return 1;
+    case DIR_E:
+    case DIR_W: return 2;
+    case DIR_NE:
+    case DIR_SW: return 5;
+    case DIR_SE:
+    case DIR_NW: return 6;
+    default: return otherwise;
+  }
+}
+
 // Owner kinds (`objKind`): what `p_object` points to.
 enum obj_kind_code : uint8_t {
   OBJ_NONE = 0,

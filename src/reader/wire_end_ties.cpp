@@ -416,16 +416,14 @@ term_typ* junction_in_wire_copper(net_typ* net, const open_end& e) {
     for (shape_typ* s = w->shape; s; s = s->next) {
       if (s->zlo != e.layer || !is_straight_path(s)) continue;
       const double dx = static_cast<double>(s->xsize) - s->xpt, dy = static_cast<double>(s->ysize) - s->ypt;
-      const double length2 = dx * dx + dy * dy;
-      if (length2 <= 0) continue;
-      const double px = static_cast<double>(e.x) - s->xpt, py = static_cast<double>(e.y) - s->ypt;
-      const double along = (px * dx + py * dy) / length2;
-      const double length = std::sqrt(length2);
+      const double length = std::hypot(dx, dy);
+      if (length <= 0) continue;
+      const double along = project_point_on_segment(e.x, e.y, s);
       const double half = s->diameter / 2.0;
       // Projected within half a width of either end, the end meets the
       // segment's end copper, not its side.
       if (along * length <= half || (1.0 - along) * length <= half) continue;
-      const double distance = std::abs(px * dy - py * dx) / length;
+      const double distance = std::hypot(e.x - (s->xpt + along * dx), e.y - (s->ypt + along * dy));
       if (distance > kRoundingReach || (best && distance >= best_distance)) continue;
       best_wire = w, best = s, best_distance = distance;
     }

@@ -104,19 +104,7 @@ bool beyond(int code, int32_t v, int32_t lo, int32_t hi) {
 
 }  // namespace
 
-int untangle_dir_class(int dir) {
-  switch (dir) {
-    case DIR_N:
-    case DIR_S: return 1;
-    case DIR_E:
-    case DIR_W: return 2;
-    case DIR_NE:
-    case DIR_SW: return 5;
-    case DIR_SE:
-    case DIR_NW: return 6;
-    default: return dir;
-  }
-}
+int untangle_dir_class(int dir) { return line_orientation(dir, dir); }
 
 int untangle_dir_between(const untangle_point& a, const untangle_point& b) {
   const int64_t dx = static_cast<int64_t>(b.x) - a.x, dy = static_cast<int64_t>(b.y) - a.y;
