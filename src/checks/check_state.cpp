@@ -12,7 +12,7 @@
 #include "database/term.h"
 #include "geometry/box.h"
 #include "geometry/shape.h"
-#include "interactive/edit/edit_options.h"
+#include "checks/edit_check_modes.h"
 #include "database/routing/wire_grid.h"
 #include "rules/class_pair_rules.h"
 #include "database/rules.h"

@@ -24,7 +24,7 @@
 #include "database/wire.h"
 #include "database/shapes/shape_queries.h"
 #include "database/zones/zone.h"
-#include "interactive/edit/edit_options.h"
+#include "checks/edit_check_modes.h"
 #include "rules/routing_controls.h"
 #include "database/routing/wire_grid.h"
 #include "route/maze/maze_queries.h"

@@ -22,7 +22,7 @@
 #include "database/wire_utils.h"
 #include "database/shapes/shape_queries.h"
 #include "database/zones/zone.h"
-#include "interactive/edit/edit_options.h"
+#include "checks/edit_check_modes.h"
 #include "route/maze/maze_queries.h"
 #include "database/routing/pair_rules.h"
 #include "rules/class_pair_rules.h"

@@ -15,7 +15,7 @@
 #include "checks/placement_check_hooks.h"
 #include "runtime/controls.h"
 #include "database/units.h"
-#include "interactive/edit/edit_options.h"
+#include "checks/edit_check_modes.h"
 #include "runtime/assertions.h"
 #include "database/component.h"
 #include "database/design.h"

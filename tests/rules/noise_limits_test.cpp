@@ -13,7 +13,7 @@
 #include "database/rules.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "interactive/edit/edit_options.h"
+#include "checks/edit_check_modes.h"
 #include "route/maze/maze_state.h"
 #include "database/routing/probe.h"
 #include "route/maze/noise_limits.h"

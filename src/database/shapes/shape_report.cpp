@@ -20,7 +20,7 @@
 #include "database/shapes/shape_queries.h"
 #include "geometry/trapezoid.h"
 #include "runtime/display_hooks.h"
-#include "place/model/place_reports.h"
+#include "database/placement/place_data.h"
 #include "database/routing/islands.h"
 #include "rules/via_grid.h"
 #include "database/routing/wire_grid.h"
@@ -216,6 +216,14 @@ const char* kind_word(const term_typ* t) {
     case SMD: return "SMD";
     default: return "AREA";
   }
+}
+
+// The part number and the value of the component, where it has them.
+void component_report_lines(const place_typ* c) {
+  if (!c) return;
+  if (c->logical_part && *c->logical_part) emit_message("twoStringShow", "    Part Number:", c->logical_part);
+  if (c->electrical && c->electrical->value && *c->electrical->value)
+    emit_message("twoStringShow", "    Value:", c->electrical->value);
 }
 
 }  // namespace

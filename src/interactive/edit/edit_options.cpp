@@ -7,10 +7,6 @@ namespace {
 bool checking_on = false;
 }
 
-bool interactive_edit_mode = false;
-bool irt_xtalk_checking_on = false;
-bool iroute_check_region = false;
-
 // Stand-in until interactive editing's additive-edit rules are built: an
 // additive edit is allowed on any net that is not fixed.
 bool irt_additive_ok(const term_typ* term) {

@@ -13,7 +13,7 @@
 #include "runtime/memory_groups.h"
 #include "database/wire.h"
 #include "runtime/display_hooks.h"
-#include "interactive/edit/edit_delete.h"
+#include "database/wire_chain_delete.h"
 #include "database/path_list.h"
 #include "place/dataprep/copper_roles.h"
 #include "place/dataprep/nets_from_pins.h"

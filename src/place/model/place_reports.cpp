@@ -20,13 +20,6 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 
-void component_report_lines(const place_typ* c) {
-  if (!c) return;
-  if (c->logical_part && *c->logical_part) emit_message("twoStringShow", "    Part Number:", c->logical_part);
-  if (c->electrical && c->electrical->value && *c->electrical->value)
-    emit_message("twoStringShow", "    Value:", c->electrical->value);
-}
-
 void print_property_table(FILE* f, const user_property_typ* list) {
   if (!f || !list) return;
   out_fprintf(f, "      %-20s %s\n", "Property Name", "Property Value");

@@ -1,13 +1,10 @@
-// Placement report lines of a component that other reports include.
+// The placement reports: images, rooms and clusters, and the property
+// table other reports include.
 #pragma once
 
 #include <cstdio>
 
-struct place_typ;
 struct user_property_typ;
-
-// The part number and the value of the component, where it has them.
-void component_report_lines(const place_typ* component);
 
 // A property list under its column heads; nothing for an empty list.
 void print_property_table(FILE* stream, const user_property_typ* list);

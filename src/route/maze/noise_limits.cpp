@@ -15,7 +15,7 @@
 #include "geometry/box.h"
 #include "geometry/shape.h"
 #include "database/zones/zone.h"
-#include "interactive/edit/edit_options.h"
+#include "checks/edit_check_modes.h"
 #include "route/control/route_costs.h"
 #include "database/routing/router_state.h"
 #include "route/maze/maze_state.h"

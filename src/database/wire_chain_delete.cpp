@@ -1,13 +1,13 @@
-#include "interactive/edit/edit_delete.h"
+#include "database/wire_chain_delete.h"
 
 #include <cstdlib>
 #include <vector>
 
 #include "database/links.h"
+#include "database/undo_hooks.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "database/wire_runs.h"
-#include "undo/undo.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
-// The deletion steps of interactive editing that the database's loop removal
-// uses: whole redundant chains, or only their longest open connection.
+// The deletion steps of the database's loop removal (and of the placement's
+// identical-part clean-up): whole redundant chains, or only their longest
+// open connection, each deletion going on the undo record.
 #pragma once
 
 struct link_typ;
