@@ -465,3 +465,24 @@ bool comp_smd_side_mismatch(const place_typ* c) {
   }
   return (!first_side && last_side && c->side == 0) || (first_side && !last_side && c->side != 0);
 }
+
+void discard_component_terminal(term_typ* t) {
+  if (net_typ* net = t->pnet) {
+    // Nothing of the net may keep pointing at the terminal that goes.
+    for (guide_typ* list : {net->first_guides, net->second_guides})
+      for (guide_typ* g = list; g;) {
+        guide_typ* following = g->next;
+        if (g->from == t || g->to == t) guide_detach_and_free(g, net);
+        g = following;
+      }
+    for (wire_typ* w = net->first_wire; w;) {
+      wire_typ* following = w->next_in_net;
+      if (w->from == t || w->to == t) delete_wire(w, true);
+      w = following;
+    }
+    del_term(t, true, true);
+  }
+  t->clearLinks(false);
+  release_owned_shape(t, true);
+  t->destroy();
+}

@@ -46,6 +46,9 @@ term_typ* new_pseudo_term(int32_t x, int32_t y, int layer, net_typ* net, uint32_
 term_typ* find_term_near(net_typ* net, int32_t x, int32_t y, int layer, int32_t distance);
 void destroy_term_chain(term_typ* first);
 void del_term(term_typ* t, bool detach_only, bool unlink_from_net);
+// A pin or conductor of a component goes: off its net, with the wires and
+// guides at it, its shapes unzoned and freed.
+void discard_component_terminal(term_typ* terminal);
 bool find_term_in_net(term_typ* t, net_typ* net);
 // wires: an extra list chained through run_link.
 void merge_terminal_into(term_typ* t, term_typ* target, wire_typ* extra_wires);

@@ -5,7 +5,6 @@
 #include "output/markers_writer.h"
 #include "database/component.h"
 #include "database/net.h"
-#include "place/files/placement_file.h"
 #include "output/output_files.h"
 #include "output/routes_writer.h"
 #include "output/wires_writer.h"
@@ -52,10 +51,12 @@ int write_session_body(FILE* f, bool with_wiring, const char* comment, int flags
       (startup.has_placement && file_exists(startup.placement_file.c_str()))) {
     // Stand-in until the library writer of images writes the session's
     // library section before its placement.
-    if (write_placement(f, true, flags) != 0) return 1;
+    if (placement_hooks::write_placement(f, true, flags) != 0) return 1;
   }
   if (placement_hooks::floor_plan_exists() && placement_hooks::write_floor_plan(f) != 0) return 1;
-  if (write_net_pin_changes(f) != 0 || write_was_is(f) != 0 || write_swap_history(f) != 0) return 1;
+  if (placement_hooks::write_net_pin_changes(f) != 0 || placement_hooks::write_was_is(f) != 0 ||
+      placement_hooks::write_swap_history(f) != 0)
+    return 1;
   if (with_wiring) {
     if (write_wiring(f, default_write_flags()) != 0) return 1;
   } else if (write_routes_header(f, flags | write_flags::kTestPoints) != 0) {

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "reader/design_prechecks.h"
+#include "reader/placement_model_hooks.h"
 #include "database/component.h"
 #include "database/design.h"
 #include "database/library.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "geometry/shape.h"
-#include "place/commands/place_ops.h"
 #include "reader/reader_services.h"
 #include "runtime/hash_table.h"
 
@@ -95,11 +95,11 @@ void park_unplaced_component(place_typ* c, bool by_command) {
   const double rotation = c->rotation / 100.0;
   if (by_command) {
     if (c->lock & place_lock::kPosition) return;
-    plc_place(c, p.current_x, p.current_y, rotation, c->side, c->mirror, 0);
+    placement_hooks::place(c, p.current_x, p.current_y, rotation, c->side, c->mirror, 0);
   } else {
     c->x = p.current_x - e.xhi;
     c->y = p.current_y - e.ylo;
-    plc_place(c, c->x, c->y, rotation, c->side, c->mirror, 2);
+    placement_hooks::place(c, c->x, c->y, rotation, c->side, c->mirror, 2);
   }
   p.leftmost = std::min(p.leftmost, p.current_x - (e.xhi - e.xlo));
   p.current_y += e.yhi - e.ylo;
@@ -140,7 +140,7 @@ void finish_design_load() {
   for (image_typ* i = image_typ::firstImage(); i; i = i->next) prepare_image_pins(i);
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     c->state_word |= kLoaded;
-    if (c->state_word & kPlaced) plc_place(c, c->x, c->y, c->rotation / 100.0, c->side, c->mirror, 2);
+    if (c->state_word & kPlaced) placement_hooks::place(c, c->x, c->y, c->rotation / 100.0, c->side, c->mirror, 2);
     else park_unplaced_component(c, false);
   }
   // Every via's padstack is defined by now (the library refuses a design

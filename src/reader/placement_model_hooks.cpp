@@ -92,4 +92,18 @@ int write_floor_plan(FILE* f) {
   return placement_model().write_floor_plan ? placement_model().write_floor_plan(f) : 0;
 }
 
+int write_placement(FILE* f, bool in_session, int flags) {
+  return placement_model().write_placement ? placement_model().write_placement(f, in_session, flags) : 0;
+}
+
+int write_net_pin_changes(FILE* f) {
+  return placement_model().write_net_pin_changes ? placement_model().write_net_pin_changes(f) : 0;
+}
+
+int write_was_is(FILE* f) { return placement_model().write_was_is ? placement_model().write_was_is(f) : 0; }
+
+int write_swap_history(FILE* f) {
+  return placement_model().write_swap_history ? placement_model().write_swap_history(f) : 0;
+}
+
 }  // namespace placement_hooks

@@ -42,6 +42,10 @@ struct placement_model_hooks {
   int (*write_session_library)(FILE* f) = nullptr;
   bool (*floor_plan_exists)() = nullptr;
   int (*write_floor_plan)(FILE* f) = nullptr;
+  int (*write_placement)(FILE* f, bool in_session, int flags) = nullptr;
+  int (*write_net_pin_changes)(FILE* f) = nullptr;
+  int (*write_was_is)(FILE* f) = nullptr;
+  int (*write_swap_history)(FILE* f) = nullptr;
 };
 placement_model_hooks& placement_model();
 
@@ -69,4 +73,8 @@ int write_session_parser(FILE* f);
 int write_session_library(FILE* f);
 bool floor_plan_exists();
 int write_floor_plan(FILE* f);
+int write_placement(FILE* f, bool in_session, int flags);
+int write_net_pin_changes(FILE* f);
+int write_was_is(FILE* f);
+int write_swap_history(FILE* f);
 }  // namespace placement_hooks

@@ -17,6 +17,7 @@
 #include "database/wire.h"
 #include "place/commands/pin_bridges.h"
 #include "place/commands/same_name_join.h"
+#include "route/cleanup/bridge_wires.h"
 #include "route/cleanup/component_conductors.h"
 #include "database/placement/identical.h"
 #include "rules/noise_tables.h"

@@ -14,6 +14,7 @@
 #include "place/commands/same_name_join.h"
 #include "database/placement/identical.h"
 #include "geometry/shape.h"
+#include "route/cleanup/bridge_wires.h"
 #include "route/cleanup/component_conductors.h"
 #include "undo/undo.h"
 
@@ -38,14 +39,6 @@ std::vector<wire_typ*> wires_at(const term_typ* t) {
   for (wire_typ* w = t->pnet->first_wire; w; w = w->next_in_net)
     if (live(w) && (w->from == t || w->to == t)) out.push_back(w);
   return out;
-}
-
-// A wire made or brought back copies its template's kind: a bridge or a
-// joint as template would make a plain wire one too.
-wire_typ* plain_template(net_typ* net, const wire_typ* except) {
-  for (wire_typ* w = net ? net->first_wire : nullptr; w; w = w->next_in_net)
-    if (w != except && live(w) && !wire_bridged(w) && w->joinType() == JOIN_NONE) return w;
-  return nullptr;
 }
 
 // A wire brought back by undo gets its ends and template only: the join
@@ -220,16 +213,6 @@ void chain_same_name_pins(const std::vector<term_typ*>& members, int type) {
 }
 
 }  // namespace
-
-wire_typ* plc_add_bridge(term_typ* a, term_typ* b, int type, bool mark) {
-  if (!a || !b || !a->pnet) return nullptr;
-  wire_typ* w = irtu_create_wire(a, b, plain_template(a->pnet, nullptr), true, 0);
-  if (!w) return nullptr;
-  if (mark) irtu_WireSetBridged(w, true);
-  irtu_SaveObjectWord(w, &w->kind, sizeof w->kind);
-  w->setJoinType(type);
-  return w;
-}
 
 std::vector<place_typ*> plc_components_of_image(const image_typ* image) {
   std::vector<place_typ*> out;

@@ -15,9 +15,6 @@ struct place_typ;
 struct term_typ;
 struct wire_typ;
 
-// The bridge from a to b on a's net with the join type; without mark it
-// is a plain connection of that join type.
-wire_typ* plc_add_bridge(term_typ* a, term_typ* b, int type, bool mark = true);
 // The components of the image, in component order.
 std::vector<place_typ*> plc_components_of_image(const image_typ* image);
 // Takes a connection without shapes away (a routed wire stays).

@@ -21,9 +21,6 @@ void plc_update_comp_wires(place_typ* component, int flag);
 void plc_remove_component(place_typ* component);
 // The same without the report, for undo taking back a component it added.
 void plc_discard_component(place_typ* component);
-// A pin or conductor of a component goes: off its net, with the wires and
-// guides at it, its shapes unzoned and freed.
-void discard_component_terminal(term_typ* terminal);
 // Gives the component another image and rebuilds its pins.
 void plc_change_image(place_typ* component, image_typ* image);
 // Loads an image from the image library ("<name>.i"); none when not found.

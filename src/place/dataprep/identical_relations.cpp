@@ -18,6 +18,7 @@
 #include "place/dataprep/copper_roles.h"
 #include "place/dataprep/nets_from_pins.h"
 #include "place/commands/pin_bridges.h"
+#include "route/cleanup/bridge_wires.h"
 #include "place/commands/same_name_join.h"
 #include "database/reader_state.h"
 #include "database/placement/identical.h"

@@ -7,6 +7,7 @@
 #include "place/commands/identical_pins.h"
 #include "place/commands/place_ops.h"
 #include "place/commands/same_name_join.h"
+#include "place/files/placement_file.h"
 #include "place/model/floor_plan.h"
 #include "place/model/floor_plan_model.h"
 #include "place/model/floor_plan_section.h"
@@ -54,4 +55,8 @@ void install_placement_model_hooks() {
   h.write_session_library = write_session_library;
   h.floor_plan_exists = floor_plan_exists;
   h.write_floor_plan = plc_write_floor_plan;
+  h.write_placement = write_placement;
+  h.write_net_pin_changes = write_net_pin_changes;
+  h.write_was_is = write_was_is;
+  h.write_swap_history = write_swap_history;
 }
