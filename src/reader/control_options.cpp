@@ -11,7 +11,7 @@
 #include "rules/routing_controls.h"
 #include "runtime/token_reader.h"
 #include "runtime/variables.h"
-#include "shell/object_gaps.h"
+#include "reader/object_gaps.h"
 #include "runtime/shell_state.h"
 
 namespace {

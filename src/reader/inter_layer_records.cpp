@@ -17,7 +17,7 @@
 #include "runtime/messages.h"
 #include "runtime/pool.h"
 #include "runtime/token_reader.h"
-#include "shell/object_gaps.h"
+#include "reader/object_gaps.h"
 #include "database/session/switches.h"
 
 bool keep_notch_given = false;

@@ -22,7 +22,7 @@
 #include "database/units.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "ic/pinopt/antenna_list.h"
+#include "database/ic/antenna_list.h"
 #include "database/placement/identical.h"
 #include "reader/design_reader.h"
 #include "reader/keepouts.h"

@@ -11,7 +11,7 @@
 #include "geometry/polygon_chains.h"
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
-#include "ic/pinopt/antenna_list.h"
+#include "database/ic/antenna_list.h"
 #include "database/keywords.h"
 #include "reader/reader_services.h"
 #include "runtime/messages.h"

@@ -27,7 +27,7 @@
 #include "runtime/output.h"
 #include "runtime/token_reader.h"
 #include "runtime/variables.h"
-#include "shell/object_gaps.h"
+#include "reader/object_gaps.h"
 #include "undo/undo.h"
 
 design_rule_settings design_rules;

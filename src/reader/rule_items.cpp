@@ -7,7 +7,7 @@
 #include "database/links.h"
 #include "database/term.h"
 #include "database/width_clear.h"
-#include "ic/devgen/device_rules.h"
+#include "database/ic/device_rules.h"
 #include "database/keywords.h"
 #include "reader/name_matching.h"
 #include "reader/reader_services.h"

@@ -37,7 +37,7 @@
 #include "runtime/output.h"
 #include "runtime/paths.h"
 #include "runtime/token_reader.h"
-#include "shell/cost_values.h"
+#include "reader/cost_values.h"
 #include "database/session/switches.h"
 #include "undo/state_snapshot.h"
 

@@ -10,7 +10,7 @@
 #include "rules/routing_controls.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
-#include "shell/cost_values.h"
+#include "reader/cost_values.h"
 #include "shell/settings.h"
 #include "shell/undoable_command.h"
 #include "undo/undo_commands.h"

@@ -9,7 +9,7 @@
 #include "database/design.h"
 #include "database/library.h"
 #include "database/term.h"
-#include "ic/pinopt/pin_opt_language.h"
+#include "database/ic/pin_opt_language.h"
 #include "database/ic/pin_opt_records.h"
 #include "reader/name_matching.h"
 #include "runtime/messages.h"

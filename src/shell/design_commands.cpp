@@ -41,7 +41,7 @@
 #include "shell/file_commands.h"
 #include "shell/fix_command.h"
 #include "shell/forget_command.h"
-#include "shell/object_gaps.h"
+#include "reader/object_gaps.h"
 #include "shell/select_commands.h"
 #include "shell/protect_command.h"
 #include "shell/grid_command.h"

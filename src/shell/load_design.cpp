@@ -25,7 +25,7 @@
 #include "database/net.h"
 #include "database/rebuild.h"
 #include "database/summary.h"
-#include "ic/devgen/device_rules.h"
+#include "database/ic/device_rules.h"
 #include "ic/devplace/comp_types.h"
 #include "ic/devplace/rows.h"
 #include "place/commands/same_name_join.h"

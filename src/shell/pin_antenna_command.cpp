@@ -6,7 +6,7 @@
 #include "database/library.h"
 #include "database/net.h"
 #include "database/term.h"
-#include "ic/pinopt/antenna_list.h"
+#include "database/ic/antenna_list.h"
 #include "reader/pin_antenna.h"
 #include "runtime/messages.h"
 #include "reader/command_words.h"

@@ -4,7 +4,7 @@
 
 #include "database/layers.h"
 #include "database/net.h"
-#include "ic/devgen/device_rules.h"
+#include "database/ic/device_rules.h"
 #include "reader/circuit_descriptor.h"
 #include "reader/inter_layer_records.h"
 #include "reader/rule_descriptor.h"

@@ -41,7 +41,7 @@
 #include "shell/command_clauses.h"
 #include "shell/design_routines.h"
 #include "shell/do_files.h"
-#include "shell/object_gaps.h"
+#include "reader/object_gaps.h"
 #include "shell/settings.h"
 #include "runtime/shell_state.h"
 #include "shell/undoable_command.h"

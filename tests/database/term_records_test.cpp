@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "database/term.h"
-#include "ic/pinopt/antenna_list.h"
+#include "database/ic/antenna_list.h"
 #include "database/ic/pin_opt_records.h"
 #include "runtime/memory_groups.h"
 #include "runtime/strings.h"

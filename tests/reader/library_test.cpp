@@ -14,7 +14,7 @@
 #include "database/term.h"
 #include "database/term_create.h"
 #include "geometry/shape.h"
-#include "ic/pinopt/antenna_list.h"
+#include "database/ic/antenna_list.h"
 #include "database/placement/identical.h"
 #include "reader/library_section.h"
 #include "reader/padstack_reader.h"

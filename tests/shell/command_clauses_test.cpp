@@ -16,7 +16,7 @@
 #include "shell/command_step.h"
 #include "route/control/routing_params.h"
 #include "shell/design_routines.h"
-#include "shell/object_gaps.h"
+#include "reader/object_gaps.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 #include "support/variables.h"

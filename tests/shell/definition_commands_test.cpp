@@ -23,7 +23,7 @@
 #include "geometry/shape.h"
 #include "database/pair_access.h"
 #include "database/properties.h"
-#include "ic/pinopt/antenna_list.h"
+#include "database/ic/antenna_list.h"
 #include "database/zones/zone.h"
 #include "reader/network_rules.h"
 #include "database/reader_state.h"

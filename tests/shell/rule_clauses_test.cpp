@@ -12,7 +12,7 @@
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/width_clear.h"
-#include "ic/devgen/device_rules.h"
+#include "database/ic/device_rules.h"
 #include "reader/inter_layer_records.h"
 #include "reader/rule_descriptor.h"
 #include "rules/constraint_methods.h"

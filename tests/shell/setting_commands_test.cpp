@@ -25,7 +25,7 @@
 #include "database/routing/wire_grid.h"
 #include "database/route_control.h"
 #include "runtime/token_reader.h"
-#include "shell/cost_values.h"
+#include "reader/cost_values.h"
 #include "shell/set_command.h"
 #include "shell/settings.h"
 #include "support/capture.h"

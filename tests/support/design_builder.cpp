@@ -14,7 +14,7 @@
 #include "database/term_create.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "ic/pinopt/antenna_list.h"
+#include "database/ic/antenna_list.h"
 #include "database/ic/pin_opt_records.h"
 #include "database/shapes/shape_chains.h"
 #include "database/zones/zone.h"

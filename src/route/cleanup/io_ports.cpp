@@ -10,7 +10,7 @@
 #include "database/units.h"
 #include "geometry/shape.h"
 #include "database/shapes/shape_chains.h"
-#include "ic/pinopt/pin_opt_language.h"
+#include "database/ic/pin_opt_language.h"
 #include "database/keywords.h"
 #include "database/ic/pin_opt_records.h"
 #include "reader/reader_services.h"

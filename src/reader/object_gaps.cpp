@@ -1,4 +1,4 @@
-#include "shell/object_gaps.h"
+#include "reader/object_gaps.h"
 
 #include <cstring>
 #include <string>

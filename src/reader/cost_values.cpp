@@ -1,4 +1,4 @@
-#include "shell/cost_values.h"
+#include "reader/cost_values.h"
 
 #include "database/keywords.h"
 #include "runtime/messages.h"

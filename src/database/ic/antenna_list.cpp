@@ -1,4 +1,4 @@
-#include "ic/pinopt/antenna_list.h"
+#include "database/ic/antenna_list.h"
 
 #include <initializer_list>
 

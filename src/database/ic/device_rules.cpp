@@ -1,4 +1,4 @@
-#include "ic/devgen/device_rules.h"
+#include "database/ic/device_rules.h"
 
 namespace {
 device_rules_typ* rules_record = nullptr;

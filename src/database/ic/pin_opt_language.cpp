@@ -1,4 +1,4 @@
-#include "ic/pinopt/pin_opt_language.h"
+#include "database/ic/pin_opt_language.h"
 
 #include <cctype>
 #include <cstdlib>
