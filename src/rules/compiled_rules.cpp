@@ -27,7 +27,7 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
-#include "shell/command_step.h"
+#include "runtime/shell_state.h"
 
 current_rule_state current_rules;
 

@@ -30,7 +30,7 @@
 #include "database/rule_holders.h"
 #include "rules/rule_record.h"
 #include "runtime/pool.h"
-#include "shell/settings.h"
+#include "rules/program_settings.h"
 #include "runtime/strings.h"
 
 namespace {

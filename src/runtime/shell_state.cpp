@@ -11,3 +11,6 @@ bool microvia = false;
 bool rotate_via = false;
 int zone_rule_notice_silenced = 0;
 bool inspect_terms_display = false;
+bool stop_requested = false;
+int rule_compilation_state = 0;
+int command_counter = 0;

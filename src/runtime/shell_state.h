@@ -22,3 +22,10 @@ extern bool inspect_terms_display;
 // Set while a routed run is replaced by one connection: the zone index then
 // keeps quiet about the rules it caches.
 extern int zone_rule_notice_silenced;
+// Set by the command "stop", cleared by every command; the routing passes
+// end early on it.
+extern bool stop_requested;
+// 0 unset, 1 rules compiled, 2 rules dirty, 3 never defer.
+extern int rule_compilation_state;
+// Counted once per command by the design parser; caches compare against it.
+extern int command_counter;

@@ -25,7 +25,6 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/strings.h"
-#include "shell/command_step.h"
 #include "runtime/shell_state.h"
 #include "undo/undo.h"
 

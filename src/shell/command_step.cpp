@@ -21,11 +21,8 @@
 #include "runtime/shell_state.h"
 #include "undo/undo_commands.h"
 
-bool stop_requested = false;
 bool repaint_skip_requested = false;
 bool pausable_command_flag = false;
-int command_counter = 0;
-int rule_compilation_state = 0;
 bool companion_exchange_flag = false;
 
 namespace {

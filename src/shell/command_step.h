@@ -24,13 +24,7 @@ struct cmd_entry;
 bool repaint_before_command(const cmd_entry* entry);
 bool repaint_after_command(const cmd_entry* entry);
 
-// Set by the command "stop", cleared by every command.
-extern bool stop_requested;
 // Set by the command "stop" so that a do file performs only the pending repaint.
 extern bool repaint_skip_requested;
 // Saved and restored around each command by the pausable commands.
 extern bool pausable_command_flag;
-// 0 unset, 1 rules compiled, 2 rules dirty, 3 never defer.
-extern int rule_compilation_state;
-// Counted once per command by the design parser; caches compare against it.
-extern int command_counter;

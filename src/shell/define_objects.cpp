@@ -14,7 +14,7 @@
 #include "reader/reader_services.h"
 #include "reader/shape_descriptor.h"
 #include "database/rules.h"
-#include "shell/command_step.h"
+#include "runtime/shell_state.h"
 #include "shell/definitions_snapshot.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"

@@ -30,7 +30,6 @@
 #include "shell/change_command.h"
 #include "shell/circuit_command.h"
 #include "shell/command_clauses.h"
-#include "shell/command_step.h"
 #include "shell/cost_command.h"
 #include "shell/define_command.h"
 #include "shell/delete_command.h"

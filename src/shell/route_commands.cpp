@@ -62,7 +62,7 @@
 #include "route/optimize/compaction_run.h"
 #include "route/optimize/corners.h"
 #include "place/commands/place_ops.h"
-#include "shell/settings.h"
+#include "rules/program_settings.h"
 #include "route/optimize/criticize.h"
 #include "route/optimize/testpoints.h"
 #include "route/optimize/padstack_reduction.h"

@@ -1,5 +1,5 @@
 #include "runtime/command_hooks.h"
-#include "shell/command_step.h"
+#include "runtime/shell_state.h"
 
 // The command runner journals block lines unless rules are being compiled.
 void install_rule_state_hooks() {

@@ -33,7 +33,7 @@
 #include "selection/selection.h"
 #include "selection/visit.h"
 #include "shell/command_clauses.h"
-#include "shell/command_step.h"
+#include "runtime/shell_state.h"
 #include "shell/identical_change.h"
 #include "shell/command_table.h"
 #include "undo/undo.h"

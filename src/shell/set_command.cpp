@@ -43,6 +43,7 @@
 #include "shell/do_files.h"
 #include "reader/object_gaps.h"
 #include "shell/settings.h"
+#include "rules/program_settings.h"
 #include "runtime/shell_state.h"
 #include "shell/undoable_command.h"
 #include "shell/write_options.h"

@@ -20,7 +20,7 @@
 #include "runtime/output.h"
 #include "shell/design_routines.h"
 #include "shell/set_command.h"
-#include "shell/settings.h"
+#include "rules/program_settings.h"
 #include "runtime/shell_state.h"
 
 namespace {

@@ -1,4 +1,5 @@
 #include "shell/settings.h"
+#include "rules/program_settings.h"
 
 #include <string>
 #include <utility>
@@ -23,10 +24,6 @@
 #include "shell/do_files.h"
 #include "runtime/shell_state.h"
 #include "undo/state_snapshot.h"
-
-program_settings settings;
-
-void reset_program_settings() { settings = program_settings(); }
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "runtime/token_reader.h"
 #include "runtime/wildcard.h"
 #include "runtime/work_files.h"
-#include "shell/command_step.h"
+#include "runtime/shell_state.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "rules/routing_controls.h"
-#include "shell/settings.h"
+#include "rules/program_settings.h"
 #include "rules/constraint_methods.h"
 #include "rules/constraints.h"
 #include "rules/high_speed_props.h"

@@ -10,7 +10,7 @@
 #include "runtime/expressions.h"
 #include "runtime/variables.h"
 #include "selection/selection.h"
-#include "shell/command_step.h"
+#include "runtime/shell_state.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 #include "undo/undo_commands.h"

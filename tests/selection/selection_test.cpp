@@ -19,7 +19,6 @@
 #include "runtime/strings.h"
 #include "runtime/variables.h"
 #include "database/routing/pair_rules.h"
-#include "shell/command_step.h"
 #include "shell/command_table.h"
 #include "runtime/shell_state.h"
 #include "selection/selection.h"

@@ -21,6 +21,7 @@
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
 #include "shell/command_step.h"
+#include "runtime/shell_state.h"
 #include "shell/command_table.h"
 #include "shell/journal.h"
 #include "database/session/switches.h"

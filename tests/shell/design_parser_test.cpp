@@ -9,7 +9,7 @@
 #include "rules/rule_record.h"
 #include "runtime/variables.h"
 #include "runtime/work_files.h"
-#include "shell/command_step.h"
+#include "runtime/shell_state.h"
 #include "shell/design_commands.h"
 #include "shell/route_status.h"
 #include "support/command_line.h"

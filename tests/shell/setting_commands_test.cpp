@@ -28,6 +28,7 @@
 #include "reader/cost_values.h"
 #include "shell/set_command.h"
 #include "shell/settings.h"
+#include "rules/program_settings.h"
 #include "support/capture.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"

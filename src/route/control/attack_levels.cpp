@@ -24,7 +24,7 @@
 #include "database/route_control.h"
 #include "rules/rule_record.h"
 #include "runtime/run_flags.h"
-#include "shell/settings.h"
+#include "rules/program_settings.h"
 
 attempt_settings attempt_config;
 

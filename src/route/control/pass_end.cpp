@@ -32,7 +32,7 @@
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "selection/selection.h"
-#include "shell/command_step.h"
+#include "runtime/shell_state.h"
 
 
 void update_stop_request(int crossings, int clearances, int length, int crosstalk, int unrouted) {

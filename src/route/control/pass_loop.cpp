@@ -51,7 +51,7 @@
 #include "runtime/run_flags.h"
 #include "runtime/event_hooks.h"
 #include "selection/selection.h"
-#include "shell/command_step.h"
+#include "runtime/shell_state.h"
 
 wire_typ* route_work_list = nullptr;
 

@@ -19,7 +19,7 @@
 #include "database/units.h"
 #include "database/routing/pass_stats.h"
 #include "shell/route_commands.h"
-#include "shell/settings.h"
+#include "rules/program_settings.h"
 #include "database/zones/zone.h"
 #include "route/control/route_costs.h"
 #include "database/routing/router_state.h"

@@ -36,7 +36,7 @@
 #include "runtime/run_flags.h"
 #include "runtime/termination.h"
 #include "selection/selection.h"
-#include "shell/command_step.h"
+#include "runtime/shell_state.h"
 #include "database/session/switches.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
