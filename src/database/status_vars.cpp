@@ -162,3 +162,8 @@ void set_show_rats_vars(bool allow_all) {
   }
   set_text(name, "on");
 }
+
+void validate_conflict_count() { set_text("conflict_count_valid", "on"); }
+void invalidate_conflict_count() { set_text("conflict_count_valid", "off"); }
+void validate_pass_count() { set_text("pass_valid", "on"); }
+void invalidate_pass_count() { set_text("pass_valid", "off"); }

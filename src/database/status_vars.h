@@ -15,3 +15,9 @@ void set_route_status_vars();
 void set_show_rats_vars(bool allow_all);
 // Forgets the unit published last (tests and a new run).
 void reset_status_vars();
+// Whether the published conflict and pass counts still hold: every command
+// that changes the wiring makes them stale.
+void validate_conflict_count();
+void invalidate_conflict_count();
+void validate_pass_count();
+void invalidate_pass_count();

@@ -46,6 +46,7 @@
 #include "shell/grid_command.h"
 #include "shell/pin_assignment_command.h"
 #include "shell/route_status.h"
+#include "database/status_vars.h"
 #include "shell/rule_command.h"
 #include "shell/set_command.h"
 #include "runtime/shell_state.h"

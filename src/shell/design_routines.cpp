@@ -17,6 +17,7 @@
 #include "shell/command_step.h"
 #include "shell/do_files.h"
 #include "shell/route_status.h"
+#include "database/status_vars.h"
 #include "runtime/shell_state.h"
 #include "undo/undo_commands.h"
 #include "undo/verify_nets.h"

@@ -28,6 +28,7 @@
 #include "runtime/command_registry.h"
 #include "shell/design_routines.h"
 #include "shell/route_status.h"
+#include "database/status_vars.h"
 #include "runtime/variables.h"
 #include "runtime/work_files.h"
 #include "shell/journal.h"

@@ -72,11 +72,6 @@ void update_status_counts() {
   publish_pass_status(p);
 }
 
-void validate_conflict_count() { set_text("conflict_count_valid", "on"); }
-void invalidate_conflict_count() { set_text("conflict_count_valid", "off"); }
-void validate_pass_count() { set_text("pass_valid", "on"); }
-void invalidate_pass_count() { set_text("pass_valid", "off"); }
-
 // The wires are counted on every publication, so that a change of the
 // wiring by any command is seen.
 void recount_unconnected() { update_status_counts(); }

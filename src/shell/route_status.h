@@ -13,10 +13,6 @@ void publish_route_status(int pass, int current_wire, int reduction_ratio, int c
 void update_status_counts();
 // The same from the counts kept in a pass record.
 void publish_pass_status(const route_pass_record* pass);
-void validate_conflict_count();
-void invalidate_conflict_count();
-void validate_pass_count();
-void invalidate_pass_count();
 // Counts the unconnected wires afresh, then update_status_counts.
 void recount_unconnected();
 void update_current_wire_var(int index);

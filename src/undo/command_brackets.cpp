@@ -11,7 +11,6 @@
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "selection/user_mode.h"
-#include "shell/route_status.h"
 #include "undo/irt_state_undo.h"
 #include "undo/undo.h"
 #include "undo/undo_records.h"

@@ -15,7 +15,7 @@
 #include "database/wire_runs.h"
 #include "database/wire_utils.h"
 #include "geometry/shape.h"
-#include "interactive/route/irt_paths.h"
+#include "database/interactive/irt_paths.h"
 #include "database/routing/net_wiring.h"
 #include "route/cleanup/via_usage.h"
 #include "checks/wire_shapes.h"

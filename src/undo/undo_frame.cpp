@@ -262,6 +262,12 @@ void register_frame_undo_types() {
   KV_UNDO_REGISTER(UT_UndoZoomHereOnRedo, 8, undo_rec_none, print_nl, [](void*) { undo_record_view(); });
 }
 
+namespace {
+void (*place_undo_types_registrar)() = nullptr;
+}  // namespace
+
+void set_place_undo_types_registrar(void (*registrar)()) { place_undo_types_registrar = registrar; }
+
 void register_core_undo_record_types() {
   static bool done = false;
   if (done) return;
@@ -273,7 +279,7 @@ void register_core_undo_record_types() {
   register_wire_undo_types();
   register_gui_undo_types();
   register_global_undo_types();
-  register_place_undo_types();
+  if (place_undo_types_registrar) place_undo_types_registrar();
   register_edit_polygon_undo_types();
   register_polygon_undo_types();
   register_bracket_undo_types();

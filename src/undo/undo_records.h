@@ -69,7 +69,10 @@ void register_global_undo_types();
 void register_igr_shape_undo_types();
 void register_shape_edit_undo_types();
 void register_via_site_undo_types();
-void register_place_undo_types();
+// The placement's types: their undo calls the placement steps of the floor
+// above, which hands its registrar over at start-up.  Without it the
+// placement's types stay unregistered, as in a build without placement.
+void set_place_undo_types_registrar(void (*registrar)());
 void register_edit_polygon_undo_types();
 void register_polygon_undo_types();
 void register_bracket_undo_types();

@@ -14,7 +14,7 @@
 #include "database/shapes/shape_queries.h"
 #include "geometry/trapezoid.h"
 #include "database/zones/zone.h"
-#include "interactive/route/igr_shapes.h"
+#include "undo/igr_shapes.h"
 #include "runtime/run_flags.h"
 #include "undo/undo.h"
 #include "undo/undo_records.h"

@@ -12,6 +12,7 @@
 #include "runtime/shell_state.h"
 #include "shell/design_commands.h"
 #include "shell/route_status.h"
+#include "database/status_vars.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"
 #include "support/variables.h"

@@ -11,6 +11,7 @@
 #include "runtime/paths.h"
 #include "runtime/variables.h"
 #include "shell/route_status.h"
+#include "database/status_vars.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 #include "support/temp_folder.h"

@@ -435,3 +435,5 @@ void register_place_undo_types() {
                    [](FILE* f, const void*) { out_fprintf(f, "dummy\n"); },
                    [](void*) { plc_record_dummy_undo(); });
 }
+
+void install_place_undo_hooks() { set_place_undo_types_registrar(register_place_undo_types); }

@@ -29,6 +29,8 @@ void record_relocate_state();
 void record_plc_cmd_frame(int kind, bool start);
 void record_plc_component_action(int code, place_typ* component);
 void record_plc_plain(int code);
+// Registers the placement's undo record types with the undo core.
+void register_place_undo_types();
 
 // Moves, turns and mirrors (bit 0 y, bit 1 x of the mirror code) the
 // component about the reference point, which moves with it: the turn first

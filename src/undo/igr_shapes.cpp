@@ -1,4 +1,4 @@
-#include "interactive/route/igr_shapes.h"
+#include "undo/igr_shapes.h"
 
 #include <unordered_map>
 

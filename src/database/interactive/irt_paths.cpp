@@ -1,4 +1,4 @@
-#include "interactive/route/irt_paths.h"
+#include "database/interactive/irt_paths.h"
 
 #include <cstdint>
 #include <limits>

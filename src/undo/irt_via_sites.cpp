@@ -1,4 +1,4 @@
-#include "interactive/route/via_sites.h"
+#include "undo/irt_via_sites.h"
 
 #include <cinttypes>
 
