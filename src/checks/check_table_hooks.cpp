@@ -2,6 +2,7 @@
 // contact spacing tables are rebuilt each time the rules are recompiled.
 
 #include "checks/check_state.h"
+#include "database/layer_pair_clearance.h"
 #include "rules/rule_cache_hooks.h"
 
 void install_check_table_hooks() {
