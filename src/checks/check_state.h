@@ -1,7 +1,8 @@
 // The state every conflict test shares: the check mode a caller sets before
-// a test, the clearance the test found, the layer-pair and contact spacing
-// tables, and the reading of a rule's clearance matrix with its scale and
-// the router's spread extras.
+// a test, the clearance the test found, the contact spacing table (the
+// layer-pair clearances are the design's, database/layer_pair_clearance.h),
+// and the reading of a rule's clearance matrix with its scale and the
+// router's spread extras.
 #pragma once
 
 #include <cstdint>

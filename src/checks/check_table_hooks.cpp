@@ -1,4 +1,4 @@
-// The checker's side of the rule cache's hook: its layer-pair clearance and
+// The checker's side of the rule cache's hook: the layer-pair clearance and
 // contact spacing tables are rebuilt each time the rules are recompiled.
 
 #include "checks/check_state.h"
