@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "checks/checks.h"
+#include "database/shapes/shape_clearance.h"
 #include "database/units.h"
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "database/check_settings.h"
+#include "database/layer_pair_clearance.h"
 #include "checks/checks.h"
 #include "checks/ic_rules.h"
 #include "database/layers.h"
@@ -36,117 +37,42 @@ void set_check_incorrect_connections(bool on) { check_state.incorrect_connection
 // -- layer-pair tables ---------------------------------------------------------------------
 
 namespace {
-constexpr int kTableSide = 257;
 
-struct pair_tables {
-  std::vector<inter_layer_typ*> clearance;
-  std::vector<contact_spacing_typ*> contact;
-  inter_layer_typ* default_record = nullptr;
-  int32_t via_pad_diameter = -1;  // -1: not computed yet
-
-  pair_tables() : clearance(kTableSide * kTableSide, nullptr), contact(kTableSide * kTableSide, nullptr) {}
-  ~pair_tables() { delete default_record; }
-};
-
-pair_tables& tables() {
-  static pair_tables t;
+// The contact spacing records by layer pair; the clearance table beside it
+// is the design's (database/layer_pair_clearance.h).
+std::vector<contact_spacing_typ*>& contact_table() {
+  static std::vector<contact_spacing_typ*> t(kLayerPairTableSide * kLayerPairTableSide, nullptr);
   return t;
 }
 
-bool layer_in_table(int l) { return l >= 1 && l < kTableSide; }
-int cell(int a, int b) { return a * kTableSide + b; }
-
-int32_t scaled_inter_layer(int32_t v) {
-  return inter_layer_scale != 0.0 ? static_cast<int32_t>(v * inter_layer_scale) : v;
-}
 }  // namespace
 
-inter_layer_typ* layer_pair_record(int a, int b) {
-  if (!layer_in_table(a) || !layer_in_table(b)) return nullptr;
-  return tables().clearance[cell(a, b)];
-}
-
 contact_spacing_typ* contact_spacing_record(int a, int b) {
-  if (!layer_in_table(a) || !layer_in_table(b)) return nullptr;
-  return tables().contact[cell(a, b)];
-}
-
-int32_t clearance_table_lookup(int type_a, int type_b, int layer_a, int layer_b) {
-  const inter_layer_typ* r = layer_pair_record(layer_a, layer_b);
-  if (!r || type_a < 0 || type_a > 7 || type_b < 0 || type_b > 7) return -1;
-  return scaled_inter_layer(r->clearance[type_a][type_b]);
+  if (!layer_in_pair_table(a) || !layer_in_pair_table(b)) return nullptr;
+  return contact_table()[layer_pair_cell(a, b)];
 }
 
 int32_t class_pair_layer_clearance(const net_typ* a, const net_typ* b, int type_a, int type_b, int layer_a,
                                    int layer_b, const shape_typ* shape_a, const shape_typ* shape_b) {
   if (!interlayer_rules_flag || !a || !b) return -1;
   const int32_t v = class_pair_inter_layer_value(a, b, type_a, type_b, layer_a, layer_b, shape_a, shape_b);
-  return v < 0 ? -1 : scaled_inter_layer(v);
-}
-
-int32_t min_via_pad_diameter() {
-  pair_tables& t = tables();
-  if (t.via_pad_diameter >= 0) return t.via_pad_diameter;
-  int32_t best = 0;
-  for (const padstack_typ* p = first_padstack(); p; p = p->next) {
-    if (!p->usable_as_via) continue;
-    for (const shape_typ* s = p->shapes; s; s = s->next) {
-      int32_t d = s->diameter;
-      if (s->shapeKind() != CIRCLE && s->shapeKind() != PATH) d = std::min(s->xhi - s->xlo, s->yhi - s->ylo);
-      if (d > 0 && (best == 0 || d < best)) best = d;
-    }
-  }
-  t.via_pad_diameter = best;
-  return best;
-}
-
-int32_t buried_via_gap_value(int32_t gap) {
-  if (!design_check_settings.bbv_ctr2ctr) return gap;
-  return std::max(0, gap - min_via_pad_diameter());
-}
-
-void build_layer_pair_clearance_table() {
-  pair_tables& t = tables();
-  if (!t.default_record) t.default_record = new inter_layer_typ;
-  std::fill(t.clearance.begin(), t.clearance.end(), nullptr);
-  for (inter_layer_typ* r = pcb_design_rule ? pcb_design_rule->inter_layer : nullptr; r; r = r->next) {
-    if (!r->first_layer || !r->last_layer) continue;
-    t.clearance[cell(r->first_layer, r->last_layer)] = r;
-    t.clearance[cell(r->last_layer, r->first_layer)] = r;
-  }
-  const int32_t g = pcb_rule.buried_via_gap;
-  if (g < 0) return;
-  const int32_t v = buried_via_gap_value(g);
-  const int depth = pcb_rule.gap_layer_depth < 0 ? design_layer_count : pcb_rule.gap_layer_depth;
-  t.default_record->clearance[CT_VIA][CT_VIA] = v;
-  const int n = std::min(design_layer_count, kTableSide - 1);
-  for (int i = 1; i <= n; ++i)
-    for (int j = i + 1; j - i <= depth && j <= n; ++j) {
-      inter_layer_typ*& e = t.clearance[cell(i, j)];
-      if (!e) {
-        e = t.default_record;
-        t.clearance[cell(j, i)] = t.default_record;
-      } else if (scaled_inter_layer(e->clearance[CT_VIA][CT_VIA]) < 0) {
-        e->clearance[CT_VIA][CT_VIA] = v;
-      }
-    }
+  return v < 0 ? -1 : scale_inter_layer_clearance(v);
 }
 
 void build_contact_spacing_table() {
-  pair_tables& t = tables();
-  std::fill(t.contact.begin(), t.contact.end(), nullptr);
+  std::vector<contact_spacing_typ*>& t = contact_table();
+  std::fill(t.begin(), t.end(), nullptr);
   for (contact_spacing_typ* r = first_contact_spacing(); r; r = r->next) {
     if (!r->layer_a || !r->layer_b) continue;
-    t.contact[cell(r->layer_a, r->layer_b)] = r;
-    t.contact[cell(r->layer_b, r->layer_a)] = r;
+    t[layer_pair_cell(r->layer_a, r->layer_b)] = r;
+    t[layer_pair_cell(r->layer_b, r->layer_a)] = r;
   }
 }
 
 void reset_clearance_tables() {
-  pair_tables& t = tables();
-  std::fill(t.clearance.begin(), t.clearance.end(), nullptr);
-  std::fill(t.contact.begin(), t.contact.end(), nullptr);
-  t.via_pad_diameter = -1;
+  reset_layer_pair_clearance_table();
+  std::vector<contact_spacing_typ*>& t = contact_table();
+  std::fill(t.begin(), t.end(), nullptr);
 }
 
 // -- rule records ----------------------------------------------------------------------------
@@ -202,8 +128,6 @@ int32_t rule_clearance_value(const rule_typ* rule, int first, int second, const 
 }
 
 // -- spread extras ------------------------------------------------------------------------------
-
-bool spread_active = false;
 
 rule_typ& spread_request_rule() {
   static rule_typ r;

@@ -1,7 +1,8 @@
 // The state every conflict test shares: the check mode a caller sets before
-// a test, the clearance the test found, the layer-pair and contact spacing
-// tables, and the reading of a rule's clearance matrix with its scale and
-// the router's spread extras.
+// a test, the clearance the test found, the contact spacing table (the
+// layer-pair clearances are the design's, database/layer_pair_clearance.h),
+// and the reading of a rule's clearance matrix with its scale and the
+// router's spread extras.
 #pragma once
 
 #include <cstdint>
@@ -59,20 +60,15 @@ void set_check_incorrect_connections(bool on);
 // none applies.
 int32_t class_pair_layer_clearance(const net_typ* a, const net_typ* b, int type_a, int type_b, int layer_a,
                                    int layer_b, const shape_typ* shape_a, const shape_typ* shape_b);
-// Rebuild the two tables from the design's inter-layer and contact spacing
-// records; called whenever the rules are recompiled.
-void build_layer_pair_clearance_table();
+// Rebuild the contact spacing table from the design's records; called
+// whenever the rules are recompiled, with the design's layer-pair clearance
+// table (database/layer_pair_clearance.h).
 void build_contact_spacing_table();
-// The record of the layer pair in the tables (none outside 1..256).
-inter_layer_typ* layer_pair_record(int layer_a, int layer_b);
+// The contact spacing record of the layer pair (none outside 1..256).
 struct contact_spacing_typ;
 contact_spacing_typ* contact_spacing_record(int layer_a, int layer_b);
-// The buried via gap as the checks compare it: less the smallest via pad
-// diameter when blind and buried vias are measured centre to centre.
-int32_t buried_via_gap_value(int32_t gap);
-// The smallest non-zero pad diameter of the via padstacks (computed once).
-int32_t min_via_pad_diameter();
-// Forgets the tables and the computed via pad diameter (a new design).
+// Forgets both layer-pair tables and the computed via pad diameter (a new
+// design).
 void reset_clearance_tables();
 
 // -- rule records ---------------------------------------------------------------------
@@ -101,7 +97,6 @@ int32_t scale_clearance(int32_t value);
 // The extras the spread command asked for, and the ones added while spreading.
 rule_typ& spread_request_rule();
 rule_typ& spread_rule();
-extern bool spread_active;
 // 0 stops spreading; 0x20 settles the request; 0x40 halves it one step;
 // bits 1, 2, 4 take its wire-pin, wire-smd and wire-wire extras.
 int set_spread_clearances(int flags);

@@ -1,7 +1,8 @@
-// The checker's side of the rule cache's hook: its layer-pair clearance and
+// The checker's side of the rule cache's hook: the layer-pair clearance and
 // contact spacing tables are rebuilt each time the rules are recompiled.
 
 #include "checks/check_state.h"
+#include "database/layer_pair_clearance.h"
 #include "rules/rule_cache_hooks.h"
 
 void install_check_table_hooks() {

@@ -51,15 +51,9 @@ bool term_has_shape_on_layer(const term_typ* t, int layer);
 bool term_spans_box(const term_typ* t, const box_typ& box, int layer1, int layer2);
 bool same_net_link_between(const net_typ* net, shape_typ* a, shape_typ* b, int la, int lb);
 bool connected_by_metal(const net_typ* net, shape_typ* a, shape_typ* b, int la, int lb);
-// The largest clearance of the design's rules (kept until the rules change).
-int32_t design_largest_clearance();
-void invalidate_largest_clearance();
 
 // -- normalisation and the IC diffusion tests -------------------------------------------------
 
-shape_typ* path_to_rect(shape_typ* s, int index);
-shape_typ* normalise_diagonal(shape_typ* s, int index);
-const shape_typ* normalise_for_test(const shape_typ* s, int index);
 shape_typ* component_outline_shape(shape_typ* s, int32_t* clearance, int index, bool orthogonal);
 shape_typ* trim_end_at_pad(shape_typ* w, shape_typ* unnormalised, const shape_typ* other, int index);
 // True when a shape vanished; the shapes may be replaced by normalised copies.
@@ -92,9 +86,11 @@ int count_chain_conflicts(shape_typ* first, bool* fixed_hit);
 int owner_collect_conflicts(wire_base* owner, bool* fixed_hit);
 bool segment_has_conflict(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int layer, wire_typ* wire);
 // The shapes that touch the shape (within 1, or exactly with exact), pushed
-// on *out; the callback skips a candidate when it answers true.
-int find_conflicts(link_typ** out, shape_typ* shape, bool (*callback)(shape_typ*, shape_typ*, int), uint32_t filter,
-                   bool visible_only, bool exact);
+// on *out; the callback skips a candidate when it answers true.  Everyone
+// asks it as find_conflicts (database/check_services.h), which reaches it
+// through the check service hooks.
+int find_touching_shapes(link_typ** out, shape_typ* shape, bool (*callback)(shape_typ*, shape_typ*, int),
+                         uint32_t filter, bool visible_only, bool exact);
 // The shapes that conflict with the shape under the full pair test.
 int count_conflicts(link_typ** out, shape_typ* shape, uint32_t filter, bool visible_only);
 bool find_bend_stop(int32_t x, int32_t y, shape_typ* s);

@@ -1,5 +1,12 @@
 // The conflict markers name the shapes in conflict: they go with the shapes.
+// A marker explains itself by the rule the checker finds for it.
 #include "checks/conflict_markers.h"
+#include "checks/penalty_query.h"
+#include "database/conflict_marker.h"
 #include "database/shape_release.h"
+#include "undo/conflict_marker_removal.h"
 
-void install_conflict_marker_hooks() { add_shape_release_hook(remove_markers_of_shapes); }
+void install_conflict_marker_hooks() {
+  add_shape_release_hook(remove_markers_of_shapes);
+  set_conflict_marker_explain_hook(explain_conflict_marker);
+}

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
+#include "database/conflict_marker.h"
 #include "database/shapes/shape_queries.h"
 
 struct term_typ;
-struct rule_source;
 
 namespace marker_flags {
 constexpr uint32_t kReentrant = 0x20;
@@ -17,24 +17,7 @@ constexpr uint32_t kAntenna = 0x40;
 constexpr uint32_t kSquare = 0x400;
 }  // namespace marker_flags
 
-// A clearance conflict marker: the conflicting shapes are object1 and
-// object2 (the same shape for a violation of one object); the required
-// clearance is the shape's diameter.
-class conflict_marker : public clearance_penalty {
- public:
-  uint32_t rule_flags = 0;
-  uint32_t details = 0;
-
-  shape_typ* shapeA() const { return static_cast<shape_typ*>(object1); }
-  shape_typ* shapeB() const { return static_cast<shape_typ*>(object2); }
-  void penaltyQuery(char* text, size_t size) const override;
-  void explain() const override;
-  // The rule that required the clearance; the caller deletes it.
-  rule_source* ruleQuery() const;
-};
-
-// The design's conflict markers (chained through their shapes' next).
-extern penalty_marker* design_conflict_markers;
+// The first of the design's markers.
 conflict_marker* first_conflict_marker();
 // The markers of the check running.
 conflict_marker* running_markers_head();
@@ -52,13 +35,6 @@ void prepend_running_markers();
 // Removes every design marker (undoably while undo records) and forgets the
 // running chain.
 void remove_all_conflict_markers();
-// Removes the design markers that meet the area.
-void remove_markers_in_area(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int first_layer, int last_layer);
-// Removes the design markers that name a shape of the chain, so that no
-// marker outlives the shapes it points at.
-void remove_markers_of_shapes(const shape_typ* chain);
-// The same for one shape.
-void remove_markers_of_shape(const shape_typ* shape);
 int count_conflict_markers();
 
 // Whether the shape belongs to a fixed object, by owner kind.

@@ -81,5 +81,3 @@ bool term_is_testpoint(const term_typ* t);
 // last layer alone.
 bool term_back_side(const term_typ* t);
 
-// The two scratch shapes of the normalised copies (index 0 and 1).
-shape_typ& normalise_scratch(int index);

@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "database/check_settings.h"
 #include "checks/check_state.h"
 #include "checks/checks.h"
+#include "database/shapes/shape_clearance.h"
 #include "checks/conflict_check.h"
+#include "rules/largest_clearance.h"
 #include "checks/conflict_markers.h"
 #include "checks/conflict_pair.h"
 #include "checks/ic_rules.h"
@@ -38,52 +41,6 @@
 #include "runtime/assertions.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
-
-// -- the largest clearance ------------------------------------------------------------------
-
-namespace {
-
-struct largest_clearance_cache {
-  bool valid = false;
-  int32_t value = 0;
-};
-largest_clearance_cache largest;
-
-int32_t rule_largest(const rule_typ* r) {
-  if (!r) return 0;
-  int32_t m = 0;
-  for (int i = 0; i < 8; ++i)
-    for (int j = 0; j < 8; ++j) m = std::max(m, scale_clearance(r->clearance[i][j]));
-  for (const width_clear_typ* w = r->width_based_clear; w; w = w->next)
-    m = std::max({m, scale_clearance(w->clearance), scale_clearance(w->long_clearance)});
-  for (const layer_rule_cell* c = r->layer_rules; c; c = c->next) m = std::max(m, rule_largest(c->rule));
-  return m;
-}
-
-}  // namespace
-
-void invalidate_largest_clearance() { largest.valid = false; }
-
-int32_t design_largest_clearance() {
-  if (largest.valid) return largest.value;
-  int32_t m = rule_largest(pcb_design_rule);
-  for (int l = 1; l <= design_layer_count; ++l)
-    if (const layer_typ* lr = layer_record(l)) m = std::max(m, rule_largest(lr->layer_rule));
-  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
-    m = std::max({m, rule_largest(n->own_rule), rule_largest(n->class_rule), rule_largest(n->class_rule32),
-                  rule_largest(n->class_rule64)});
-    for (const wire_typ* w = n->first_wire; w; w = w->next_in_net)
-      if (w->own_rule || w->fromto_rule) m = std::max({m, rule_largest(w->own_rule), rule_largest(w->fromto_rule)});
-  }
-  for (const padstack_typ* p = first_padstack(); p; p = p->next) m = std::max(m, rule_largest(p->rule));
-  // A class pair may ask more than either class does on its own.
-  const int classes = pair_rule_capacity();
-  for (int i = 1; i <= classes; ++i)
-    for (int j = 1; j <= classes; ++j) m = std::max(m, rule_largest(compiled_pair_rule(i, j)));
-  largest.value = m;
-  largest.valid = true;
-  return m;
-}
 
 namespace {
 
@@ -523,8 +480,8 @@ int conflict_search(link_typ** out, shape_typ* shape, bool (*callback)(shape_typ
 
 }  // namespace
 
-int find_conflicts(link_typ** out, shape_typ* shape, bool (*callback)(shape_typ*, shape_typ*, int), uint32_t filter,
-                   bool visible_only, bool exact) {
+int find_touching_shapes(link_typ** out, shape_typ* shape, bool (*callback)(shape_typ*, shape_typ*, int),
+                         uint32_t filter, bool visible_only, bool exact) {
   return conflict_search(out, shape, callback, filter, visible_only, exact, false);
 }
 

@@ -29,7 +29,7 @@
 #include "database/zones/design_zoning.h"
 #include "database/shapes/shape_queries.h"
 #include "database/zones/zone.h"
-#include "checks/electrical_units.h"
+#include "database/electrical_units.h"
 #include "runtime/display_hooks.h"
 #include "database/routing/pair_rules.h"
 #include "rules/class_pair_rules.h"

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "checks/electrical_units.h"
+#include "database/electrical_units.h"
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/rule_holders.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "checks/electrical_units.h"
+#include "database/electrical_units.h"
 #include "checks/irdrop_analysis.h"
 #include "database/design.h"
 #include "database/layers.h"

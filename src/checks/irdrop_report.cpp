@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "checks/electrical_units.h"
+#include "database/electrical_units.h"
 #include "checks/report_output.h"
 #include "database/net.h"
 #include "runtime/messages.h"

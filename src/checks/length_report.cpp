@@ -5,7 +5,7 @@
 #include <string>
 #include <strings.h>
 
-#include "checks/electrical_units.h"
+#include "database/electrical_units.h"
 #include "checks/net_order.h"
 #include "checks/report_output.h"
 #include "database/guide.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "checks/checks.h"
+#include "database/shapes/shape_clearance.h"
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/links.h"

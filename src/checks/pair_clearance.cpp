@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "database/check_settings.h"
+#include "database/layer_pair_clearance.h"
 #include "checks/check_state.h"
 #include "checks/checks.h"
 #include "checks/conflict_check.h"

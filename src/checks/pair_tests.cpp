@@ -8,6 +8,7 @@
 #include "database/check_settings.h"
 #include "checks/check_state.h"
 #include "checks/checks.h"
+#include "database/shapes/shape_clearance.h"
 #include "checks/conflict_check.h"
 #include "checks/conflict_pair.h"
 #include "checks/conflict_markers.h"
@@ -667,14 +668,4 @@ bool wires_conflict_polygon(shape_typ* a, shape_typ* b, int layer, int other_lay
   if (same_net) check_types.route |= check_bit::kSameNet;
   else check_types.route &= ~check_bit::kSameNet;
   return result;
-}
-
-// -- the bare geometric test -------------------------------------------------------------------
-
-bool shapes_within_clearance(const shape_typ* a, const shape_typ* b, int32_t clearance) {
-  if (!boxes_overlap_margin(a, b, clearance)) return false;
-  const shape_typ* pa = normalise_for_test(a, 0);
-  const shape_typ* pb = normalise_for_test(b, 1);
-  set_check_clearance(clearance);
-  return shape_pair_test(pa, pb) != 0;
 }

@@ -135,8 +135,6 @@ rule_source* penalty_query(const conflict_marker* m) {
   return r;
 }
 
-rule_source* conflict_marker::ruleQuery() const { return penalty_query(this); }
-
 const char* object_kind_word(const shape_typ* s, int layer) {
   if (!s) return "unknown";
   switch (s->objKind()) {
@@ -268,8 +266,8 @@ void explain_clearance(const conflict_marker* m, const rule_source* source) {
   emit_message("howmuchClearReq", format_dbu(m->shape.diameter));
 }
 
-void conflict_marker::explain() const {
-  rule_source* r = ruleQuery();
-  explain_clearance(this, r);
+void explain_conflict_marker(const conflict_marker* m) {
+  rule_source* r = penalty_query(m);
+  explain_clearance(m, r);
   delete r;
 }

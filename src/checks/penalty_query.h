@@ -43,6 +43,8 @@ rule_source* penalty_query(const conflict_marker* marker);
 int32_t rule_search_side(rule_source* result, const ConflictPair& pair, const ConflictSide& side, int low, int high,
                          int32_t required);
 void explain_clearance(const conflict_marker* marker, const rule_source* source);
+// The marker's explanation: the rule found for it, explained.
+void explain_conflict_marker(const conflict_marker* marker);
 // A word for the kind of object that owns the shape.
 const char* object_kind_word(const shape_typ* s, int layer);
 void rule_source_text(const rule_source* source, char* buffer, size_t size);

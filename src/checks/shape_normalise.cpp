@@ -1,5 +1,5 @@
-// The forms in which the pair test sees its shapes: square-ended paths as
-// rectangles, odd-angle diagonals as all-angle paths, quarter arcs as arcs,
+// The forms in which the pair test sees its shapes beyond the bare ones of
+// the shapes' own clearance test (database/shapes/shape_clearance.h):
 // component outlines grown by the clearance, wire ends trimmed away inside
 // the pads they join; and the IC diffusion tests of gates and contacts.
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/rotate.h"
+#include "database/shapes/shape_clearance.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape_pair.h"
@@ -20,11 +21,6 @@
 #include "database/routing/push_state.h"
 #include "database/zones/zone.h"
 #include "runtime/assertions.h"
-
-shape_typ& normalise_scratch(int index) {
-  static shape_typ* s = new shape_typ[2];
-  return s[index ? 1 : 0];
-}
 
 namespace {
 
@@ -42,52 +38,12 @@ bool diffusion_shape(const shape_typ* s) { return s->zlo == s->zhi && is_diffusi
 
 bool contact_flag(const term_typ* t) { return t && t->contact != 0; }
 
-void path_to_rect_in_place(shape_typ& r) {
-  r.setDiameter(0);
-  r.setShapeKind(RECTANGLE);
-  r.setCentreFromBox();
-}
-
 }  // namespace
 
 box_typ gap_box(const box_typ& a, const box_typ& b) {
   const int32_t x1 = std::max(a.xlo, b.xlo), x2 = std::min(a.xhi, b.xhi);
   const int32_t y1 = std::max(a.ylo, b.ylo), y2 = std::min(a.yhi, b.yhi);
   return box_typ(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
-}
-
-shape_typ* path_to_rect(shape_typ* s, int index) {
-  if (s->shapeKind() != PATH || s->dir() > DIR_W) return s;
-  shape_typ& r = normalise_scratch(index);
-  r = *s;
-  path_to_rect_in_place(r);
-  return &r;
-}
-
-shape_typ* normalise_diagonal(shape_typ* s, int index) {
-  if (s->shapeKind() != PATH) return s;
-  const int d = s->dir();
-  if (d >= DIR_ARC_UR && d <= DIR_ARC_UL) {
-    shape_typ& r = normalise_scratch(index);
-    r = *s;
-    r.setShapeKind(ARC);
-    return &r;
-  }
-  if (d >= DIR_NE && d <= DIR_NW && s->xmax() - s->xmin() != s->ymax() - s->ymin()) {
-    shape_typ& r = normalise_scratch(index);
-    r = *s;
-    r.setDir(DIR_ALL_ANGLE);
-    return &r;
-  }
-  return s;
-}
-
-const shape_typ* normalise_for_test(const shape_typ* s, int index) {
-  shape_typ* m = const_cast<shape_typ*>(s);
-  if (m->shapeKind() != PATH) return m;
-  if (ic_mode_or_shape_flag(m)) m = path_to_rect(m, index);
-  if (m->shapeKind() == PATH && m->dir() > DIR_W) m = normalise_diagonal(m, index);
-  return m;
 }
 
 shape_typ* component_outline_shape(shape_typ* s, int32_t* c, int index, bool orthogonal) {

@@ -3,6 +3,11 @@
 
 check_settings design_check_settings;
 
+bool acute_angle_rule = false;
+bool check_single_object_mode = false;
+bool check_ignore_option = false;
+bool spread_active = false;
+
 int get_noise_mode() { return design_check_settings.crosstalk_model; }
 
 int set_crosstalk_model(int model) {

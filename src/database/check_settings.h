@@ -30,3 +30,16 @@ int get_noise_mode();
 // Selects the crosstalk model; the model's tables are reset when it
 // changes.  0, or non-zero on failure.
 int set_crosstalk_model(int model);
+
+// -- the checker's options ------------------------------------------------------------
+// The shape records' same-net tests read them as well as the checker.
+
+// The acute-angle rule is on.
+extern bool acute_angle_rule;
+// A single object is being checked: no same-net exemption applies.
+extern bool check_single_object_mode;
+// The checker's ignore option.
+extern bool check_ignore_option;
+// Set while the router spreads: the spread command's extras apply, and the
+// pair tests and the shapes' rule lookups treat paths along boxes apart.
+extern bool spread_active;

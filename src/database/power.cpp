@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "checks/checks.h"
+#include "database/shapes/shape_clearance.h"
+#include "geometry/clearance_tests.h"
 #include "database/breakup.h"
 #include "database/cliques.h"
 #include "database/design.h"

@@ -9,7 +9,7 @@
 #include "database/layers.h"
 #include "database/links.h"
 #include "database/net.h"
-#include "checks/pair_groups.h"
+#include "database/check_services.h"
 #include "rules/class_pair_rules.h"
 #include "rules/regions.h"
 #include "rules/rule_record.h"
@@ -339,7 +339,7 @@ void visit_holder_rules(void (*visit)(rule_typ* rule, void* data), void* data) {
 
 void reset_rule_holders() {
   holder_state& s = state();
-  dp_reset_groups();
+  reset_pair_groups();
   for (net_class_typ* c : s.classes) {
     free_links(c->nets);
     c->nets = nullptr;

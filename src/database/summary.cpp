@@ -7,8 +7,8 @@
 #include <ctime>
 #include <string>
 
-#include "checks/checks.h"
-#include "checks/conflict_markers.h"
+#include "database/check_services.h"
+#include "database/conflict_marker.h"
 #include "database/component.h"
 #include "database/design.h"
 #include "database/guide.h"

@@ -1,6 +1,6 @@
 #include "output/markers_writer.h"
 
-#include "checks/markers.h"
+#include "database/markers.h"
 #include "database/units.h"
 #include "output/output_files.h"
 #include "output/wires_writer.h"

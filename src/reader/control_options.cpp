@@ -2,7 +2,7 @@
 
 #include "database/check_settings.h"
 #include "checks/checks.h"
-#include "checks/electrical_units.h"
+#include "database/electrical_units.h"
 #include "database/design.h"
 #include "database/properties.h"
 #include "database/keywords.h"

@@ -9,7 +9,7 @@
 
 #include "reader/design_prechecks.h"
 #include "reader/design_setup.h"
-#include "checks/electrical_units.h"
+#include "database/electrical_units.h"
 #include "checks/ic_rules.h"
 #include "reader/markers_reader.h"
 #include "database/design.h"

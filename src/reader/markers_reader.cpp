@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "checks/markers.h"
+#include "database/markers.h"
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
 #include "database/zones/zone.h"

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "checks/electrical_units.h"
+#include "database/electrical_units.h"
 #include "runtime/controls.h"
 #include "database/design.h"
 #include "database/guide.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "database/check_settings.h"
-#include "checks/electrical_units.h"
+#include "database/electrical_units.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/library.h"

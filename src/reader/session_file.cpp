@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "checks/markers.h"
+#include "database/markers.h"
 #include "reader/markers_reader.h"
 #include "reader/design_reader.h"
 #include "reader/global_wiring.h"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "checks/conflict_check.h"
+#include "rules/largest_clearance.h"
 #include "database/guide.h"
 #include "database/layers.h"
 #include "database/library.h"

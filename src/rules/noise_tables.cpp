@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "database/check_settings.h"
-#include "checks/electrical_units.h"
+#include "database/electrical_units.h"
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/properties.h"

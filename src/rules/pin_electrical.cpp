@@ -4,9 +4,9 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "checks/checks.h"
-#include "checks/conflict_check.h"
-#include "checks/electrical_units.h"
+#include "database/shapes/shape_clearance.h"
+#include "database/check_services.h"
+#include "database/electrical_units.h"
 #include "database/component.h"
 #include "database/guide.h"
 #include "database/layers.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "checks/electrical_units.h"
+#include "database/electrical_units.h"
 #include "database/design.h"
 #include "database/guide.h"
 #include "database/layers.h"

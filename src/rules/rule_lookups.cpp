@@ -5,7 +5,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "checks/electrical_units.h"
+#include "database/electrical_units.h"
 #include "database/guide.h"
 #include "database/layers.h"
 #include "database/links.h"

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <set>
 #include <string>
-#include "checks/conflict_markers.h"
-#include "checks/markers.h"
+#include "database/conflict_marker.h"
+#include "database/markers.h"
 #include "database/component.h"
 #include "database/design.h"
 #include "database/layers.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "checks/markers.h"
+#include "database/markers.h"
 #include "database/net.h"
 #include "database/net_loops.h"
 #include "database/routing/bond_wires.h"

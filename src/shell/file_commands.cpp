@@ -6,7 +6,7 @@
 #include <string>
 #include <strings.h>
 
-#include "checks/markers.h"
+#include "database/markers.h"
 #include "reader/markers_reader.h"
 #include "database/design.h"
 #include "place/commands/keepout_file.h"

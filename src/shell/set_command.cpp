@@ -11,7 +11,7 @@
 #include "database/check_settings.h"
 #include "checks/check_types.h"
 #include "checks/checks.h"
-#include "checks/electrical_units.h"
+#include "database/electrical_units.h"
 #include "runtime/controls.h"
 #include "database/layers.h"
 #include "database/properties.h"

@@ -6,7 +6,8 @@
 
 #include "database/term.h"
 #include "database/wire.h"
-#include "checks/conflict_markers.h"
+#include "database/conflict_marker.h"
+#include "undo/conflict_marker_removal.h"
 #include "geometry/shape.h"
 #include "geometry/polygon_part.h"
 #include "database/interactive/polygon.h"

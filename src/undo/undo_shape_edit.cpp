@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "checks/markers.h"
+#include "database/markers.h"
 #include "geometry/shape.h"
 #include "geometry/shape_turn.h"
 #include "database/shapes/shape_chains.h"

@@ -4,6 +4,7 @@
 
 #include "checks/check_types.h"
 #include "checks/conflict_check.h"
+#include "rules/largest_clearance.h"
 #include "checks/conflict_markers.h"
 #include "database/design.h"
 #include "database/library.h"

@@ -10,6 +10,7 @@
 #include "checks/brute_force_checker.h"
 #include "checks/check_types.h"
 #include "checks/conflict_check.h"
+#include "rules/largest_clearance.h"
 #include "shell/load_design.h"
 #include "database/design.h"
 #include "database/layers.h"

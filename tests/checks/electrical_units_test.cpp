@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "checks/electrical_units.h"
+#include "database/electrical_units.h"
 #include "support/capture.h"
 
 TEST(ElectricalUnits, ScaleConversionAndRefusedNames) {

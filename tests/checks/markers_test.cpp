@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "shell/load_design.h"
-#include "checks/markers.h"
+#include "database/markers.h"
 #include "output/markers_writer.h"
 #include "reader/markers_reader.h"
 #include "database/links.h"

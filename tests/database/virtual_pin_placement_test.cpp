@@ -11,6 +11,7 @@
 
 #include "checks/check_types.h"
 #include "checks/conflict_check.h"
+#include "rules/largest_clearance.h"
 #include "database/design.h"
 #include "database/guide.h"
 #include "database/library.h"

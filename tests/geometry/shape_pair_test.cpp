@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "checks/checks.h"
+#include "database/shapes/shape_clearance.h"
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
 #include "database/shapes/shape_chains.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "../reader/reader_fixture.h"
-#include "checks/electrical_units.h"
+#include "database/electrical_units.h"
 #include "database/guide.h"
 #include "database/links.h"
 #include "database/net.h"

@@ -10,7 +10,7 @@
 
 #include "../reader/reader_fixture.h"
 #include "database/check_settings.h"
-#include "checks/electrical_units.h"
+#include "database/electrical_units.h"
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/wire.h"

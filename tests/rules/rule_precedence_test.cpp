@@ -10,6 +10,7 @@
 #include "rules_board.h"
 #include "checks/check_state.h"
 #include "checks/checks.h"
+#include "database/layer_pair_clearance.h"
 #include "database/guide.h"
 #include "database/layers.h"
 #include "database/links.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "checks/markers.h"
+#include "database/markers.h"
 #include "database/component.h"
 #include "database/design.h"
 #include "database/layers.h"

@@ -21,7 +21,7 @@
 #include "database/shapes/shape_queries.h"
 #include "geometry/trapezoid.h"
 #include "database/zones/zone.h"
-#include "checks/markers.h"
+#include "database/markers.h"
 #include "database/interactive/move_tool.h"
 #include "database/shapes/shape_edit.h"
 #include "undo/igr_shapes.h"

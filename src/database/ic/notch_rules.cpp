@@ -1,6 +1,6 @@
 #include "database/ic/notch_rules.h"
 
-#include "checks/checks.h"
+#include "database/shapes/shape_clearance.h"
 #include "geometry/shape_pair.h"
 
 bool notch_conflict(const shape_typ* a, const shape_typ* b, int32_t clearance) {

@@ -6,7 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "checks/checks.h"
+#include "database/shapes/shape_clearance.h"
+#include "geometry/clearance_tests.h"
 #include "database/breakup.h"
 #include "database/links.h"
 #include "database/net.h"

@@ -5,7 +5,8 @@
 #include <cstdlib>
 
 #include "database/check_settings.h"
-#include "checks/checks.h"
+#include "database/shapes/shape_clearance.h"
+#include "geometry/clearance_tests.h"
 #include "database/design.h"
 #include "database/links.h"
 #include "database/net.h"

@@ -7,9 +7,8 @@
 #include <new>
 #include <vector>
 
-#include "checks/check_state.h"
-#include "checks/checks.h"
-#include "checks/conflict_check.h"
+#include "database/check_services.h"
+#include "database/check_settings.h"
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/links.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "checks/markers.h"
+#include "database/markers.h"
 #include "database/component.h"
 #include "runtime/controls.h"
 #include "database/guide.h"

@@ -2,7 +2,7 @@
 // clearing areas, and the clearance callback of the rules.
 #include <algorithm>
 
-#include "checks/checks.h"
+#include "database/layer_pair_clearance.h"
 #include "runtime/controls.h"
 #include "database/design.h"
 #include "database/layers.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "checks/checks.h"
+#include "database/layer_pair_clearance.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/net.h"

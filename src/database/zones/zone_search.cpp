@@ -2,7 +2,7 @@
 // layer and hands out each shape found once.
 #include <algorithm>
 
-#include "checks/checks.h"
+#include "database/shapes/shape_clearance.h"
 #include "database/layers.h"
 #include "database/term.h"
 #include "database/units.h"

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "checks/checks.h"
+#include "database/check_services.h"
+#include "database/shapes/shape_clearance.h"
 #include "checks/conflict_check.h"
 #include "database/layers.h"
 #include "database/links.h"

@@ -1,6 +1,7 @@
 #include "interactive/route/term_overlap.h"
 
 #include "checks/checks.h"
+#include "database/shapes/shape_clearance.h"
 #include "database/links.h"
 #include "database/term.h"
 #include "database/wire.h"

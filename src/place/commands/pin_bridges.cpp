@@ -4,6 +4,7 @@
 #include <string>
 
 #include "checks/checks.h"
+#include "database/shapes/shape_clearance.h"
 #include "database/breakup.h"
 #include "database/component.h"
 #include "database/library.h"

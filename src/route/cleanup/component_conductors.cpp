@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "checks/checks.h"
+#include "database/shapes/shape_clearance.h"
 #include "database/component.h"
 #include "database/design.h"
 #include "database/library.h"

@@ -7,6 +7,7 @@
 
 #include "checks/conflict_check.h"
 #include "checks/checks.h"
+#include "database/check_services.h"
 #include "database/design.h"
 #include "database/links.h"
 #include "database/net.h"

@@ -6,6 +6,7 @@
 
 #include "checks/check_state.h"
 #include "checks/conflict_check.h"
+#include "rules/largest_clearance.h"
 #include "database/component.h"
 #include "database/design.h"
 #include "database/layers.h"

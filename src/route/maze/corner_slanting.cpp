@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "checks/checks.h"
+#include "database/shapes/shape_clearance.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"

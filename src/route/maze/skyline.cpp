@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "checks/conflict_check.h"
+#include "rules/largest_clearance.h"
 #include "database/design.h"
 #include "database/jumper.h"
 #include "database/layers.h"

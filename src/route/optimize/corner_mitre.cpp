@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "checks/checks.h"
+#include "database/shapes/shape_clearance.h"
 #include "checks/conflict_check.h"
 #include "checks/corner_geometry.h"
 #include "database/layers.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "checks/conflict_check.h"
+#include "rules/largest_clearance.h"
 #include "checks/wire_shapes.h"
 #include "database/design.h"
 #include "database/layers.h"

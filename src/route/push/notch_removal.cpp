@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "checks/checks.h"
+#include "database/shapes/shape_clearance.h"
 #include "checks/conflict_check.h"
 #include "checks/wire_shapes.h"
 #include "database/net.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "checks/conflict_check.h"
+#include "rules/largest_clearance.h"
 #include "database/net.h"
 #include "database/routing/push_state.h"
 #include "database/term.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "checks/conflict_check.h"
+#include "rules/largest_clearance.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/net.h"

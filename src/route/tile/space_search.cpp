@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "checks/conflict_check.h"
+#include "rules/largest_clearance.h"
 #include "database/layers.h"
 #include "database/links.h"
 #include "database/net.h"

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "checks/conflict_check.h"
+#include "rules/largest_clearance.h"
 #include "database/design.h"
 #include "database/net.h"
 #include "database/term.h"

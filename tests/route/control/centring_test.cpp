@@ -8,6 +8,7 @@
 #include <string>
 
 #include "checks/check_state.h"
+#include "database/check_settings.h"
 #include "checks/conflict_check.h"
 #include "database/net.h"
 #include "database/rules.h"

@@ -5,6 +5,7 @@
 
 #include "checks/check_types.h"
 #include "checks/conflict_check.h"
+#include "rules/largest_clearance.h"
 #include "database/layers.h"
 #include "database/term.h"
 #include "database/wire.h"

@@ -27,6 +27,7 @@
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
 #include "undo/undo_stack.h"
+#include "undo/conflict_marker_removal.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "checks/electrical_units.h"
+#include "database/electrical_units.h"
 
 #include <cstring>
 #include <string>

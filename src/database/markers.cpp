@@ -1,4 +1,4 @@
-#include "checks/markers.h"
+#include "database/markers.h"
 
 #include <cstring>
 #include <string>
