@@ -15,7 +15,7 @@
 #include "rules/constraints.h"
 #include "rules/method_rules.h"
 #include "database/rule_holders.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "support/design_builder.h"
 
 namespace {

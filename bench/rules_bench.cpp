@@ -23,7 +23,7 @@
 #include "geometry/shape.h"
 #include "rules/class_pair_rules.h"
 #include "rules/compiled_rules.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "runtime/termination.h"
 #include "database/session/switches.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 
 struct box_typ;
 struct net_typ;

@@ -37,7 +37,7 @@
 #include "rules/noise_tables.h"
 #include "database/rule_holders.h"
 #include "database/parasitics.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "rules/segment_rules.h"
 #include "runtime/assertions.h"

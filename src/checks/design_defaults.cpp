@@ -1,7 +1,7 @@
 #include "checks/design_defaults.h"
 
 #include "database/design.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "runtime/messages.h"
 

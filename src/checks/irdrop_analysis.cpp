@@ -21,7 +21,7 @@
 #include "rules/irdrop_network.h"
 #include "rules/method_rules.h"
 #include "rules/pin_electrical.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/output.h"
 
 namespace {

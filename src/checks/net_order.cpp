@@ -21,7 +21,7 @@
 #include "database/wire_length.h"
 #include "geometry/shape.h"
 #include "rules/routing_controls.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

@@ -11,7 +11,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 
 bool corner_touch_once = false;
 int testpoint_rule_cache = -1;

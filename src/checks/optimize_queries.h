@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "rules/testpoint_rules.h"
+#include "database/testpoint_rules.h"
 
 struct net_typ;
 struct shape_typ;

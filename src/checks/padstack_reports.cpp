@@ -18,7 +18,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "rules/via_grid.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/output.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "database/path_list.h"
 #include "database/wire.h"
 #include "database/routing/pair_rule_values.h"
-#include "rules/pair_rule_services.h"
+#include "database/pair_hugging.h"
 
 namespace {
 

@@ -28,6 +28,7 @@
 #include "database/routing/pair_rules.h"
 #include "rules/class_pair_rules.h"
 #include "database/rules.h"
+#include "rules/compiled_rules.h"
 #include "rules/shield_rules.h"
 #include "runtime/assertions.h"
 

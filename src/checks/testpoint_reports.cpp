@@ -17,7 +17,7 @@
 #include "database/units.h"
 #include "database/wire.h"
 #include "checks/optimize_queries.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/output.h"
 
 namespace {

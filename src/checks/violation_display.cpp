@@ -25,7 +25,7 @@
 #include "rules/compiled_rules.h"
 #include "rules/layer_set_rules.h"
 #include "database/rule_holders.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

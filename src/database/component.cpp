@@ -5,7 +5,7 @@
 #include "database/placement_hooks.h"
 #include "database/ic/pin_opt_records.h"
 #include "database/placement/place_data.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/pool.h"
 #include "runtime/strings.h"
 #include "database/undo_hooks.h"

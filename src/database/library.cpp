@@ -10,7 +10,7 @@
 #include "database/rule_holders.h"
 #include "geometry/shape.h"
 #include "database/placement/identical.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/properties.h"
 #include "database/ic/pin_opt_records.h"
 #include "runtime/hash_table.h"

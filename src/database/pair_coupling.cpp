@@ -18,7 +18,7 @@
 #include "database/wire.h"
 #include "database/wire_length.h"
 #include "database/routing/pair_rule_values.h"
-#include "rules/pair_rule_services.h"
+#include "database/pair_hugging.h"
 #include "database/rules.h"
 
 void measure_forget_wire_stretches(const wire_typ* wire);

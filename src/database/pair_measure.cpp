@@ -13,7 +13,7 @@
 #include "runtime/display_hooks.h"
 #include "database/routing/pair_rule_values.h"
 #include "database/routing/pair_rules.h"
-#include "rules/pair_rule_services.h"
+#include "database/pair_hugging.h"
 #include "runtime/work_files.h"
 #include "runtime/shell_state.h"
 

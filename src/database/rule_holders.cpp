@@ -10,9 +10,8 @@
 #include "database/links.h"
 #include "database/net.h"
 #include "database/check_services.h"
-#include "rules/class_pair_rules.h"
-#include "rules/regions.h"
-#include "rules/rule_record.h"
+#include "database/rule_compiler_hooks.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "runtime/strings.h"
 
@@ -117,6 +116,15 @@ void forget_class(net_class_typ* cls) {
 
 void remove_net_from_classes(net_typ* net) {
   while (net && net->classes) remove_net_from_class(static_cast<net_class_typ*>(net->classes->item), net);
+}
+
+std::string qualify_name(const char* owner, const char* member, bool join) {
+  const std::string o = owner ? owner : "", m = member ? member : "";
+  static constexpr const char* kSeparator = "###_";
+  if (join) return o + kSeparator + m;
+  const std::string prefix = o + kSeparator;
+  if (m.compare(0, prefix.size(), prefix) == 0) return m.substr(prefix.size());
+  return m;
 }
 
 const char* region_class_name(const char* cls, const char* region) {
@@ -332,8 +340,11 @@ void visit_holder_rules(void (*visit)(rule_typ* rule, void* data), void* data) {
     for (guide_typ* g = n->second_guides; g; g = g->next) one(g->own_rule);
   }
   for (group_typ* g = first_fromto_group(); g; g = g->next) one(g->rule);
-  for (int a = 1; a <= pair_rule_capacity(); ++a)
-    for (int b = 1; b <= pair_rule_capacity(); ++b) one(read_pair_rule(a, b));
+  // The class-pair rules as read live with the rules floor: none without it.
+  const rule_compiler_hooks& hooks = rule_compiler_hook_table();
+  if (hooks.pair_rule_capacity && hooks.read_pair_rule)
+    for (int a = 1; a <= hooks.pair_rule_capacity(); ++a)
+      for (int b = 1; b <= hooks.pair_rule_capacity(); ++b) one(hooks.read_pair_rule(a, b));
   for (rule_region* r = rule_region_list; r; r = r->next) one(r->rule);
 }
 

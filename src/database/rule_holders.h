@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "database/library.h"
 
@@ -51,6 +52,9 @@ struct class_topology_item {
 // Region classes: the class that restricts its pair rules to a region is
 // named after the region and the class, joined as owner and member.
 const char* region_class_name(const char* cls, const char* region);
+// With join: owner + "###_" + member.  Without: member with a leading
+// owner + "###_" taken off, else member unchanged.
+std::string qualify_name(const char* owner, const char* member, bool join);
 
 // -- layer sets ------------------------------------------------------------------------------
 

@@ -8,12 +8,12 @@
 #include "database/guide.h"
 #include "database/layers.h"
 #include "database/net.h"
+#include "database/rule_compiler_hooks.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "database/zones/design_zoning.h"
 #include "geometry/shape.h"
 #include "database/zones/zone.h"
-#include "rules/class_pair_rules.h"
 #include "runtime/strings.h"
 
 uint32_t rule_mask = rule_mask_bits::kNet | rule_mask_bits::kClass | rule_mask_bits::kFromTo | rule_mask_bits::kWire;
@@ -63,6 +63,19 @@ void merge_level_rule(rule_typ& working, const rule_typ* level, int layer) {
 void shield_layer_rule(rule_typ& working, const wire_typ* wire, int layer) {}
 
 bool rule_regions_exist() { return rule_region_list != nullptr; }
+
+rule_typ* region_rule_at(int32_t x, int32_t y, int layer, const net_typ* net, bool snap) {
+  const rule_compiler_hooks& hooks = rule_compiler_hook_table();
+  return hooks.region_rule_at ? hooks.region_rule_at(x, y, layer, net, snap) : nullptr;
+}
+
+void refresh_stale_rules() {
+  if (rule_compiler_hook_table().refresh_stale_rules) rule_compiler_hook_table().refresh_stale_rules();
+}
+
+void set_rules_for_wire(const wire_typ* wire) {
+  if (rule_compiler_hook_table().set_rules_for_wire) rule_compiler_hook_table().set_rules_for_wire(wire);
+}
 
 int pad_direction_mode_word = 0;
 bool control_pairing = false;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 
 struct guide_typ;
 struct link_typ;
@@ -63,9 +63,9 @@ extern int design_shielding_mode;
 // zone search start recompile the rules first.
 extern bool rules_stale_flag;
 extern bool rule_caching_flag;
-// Rebuilds every compiled and cached rule value of the design.
-void cache_rule_info();
-// cache_rule_info when the rules are stale and no rebuild is held off.
+// Rebuilds every compiled and cached rule value of the design when the rules
+// are stale and no rebuild is held off (the rules floor's cache_rule_info,
+// through the hook table; nothing without it).
 void refresh_stale_rules();
 // Holds the rebuild of stale rules off while it lives: shapes entered into
 // the index in bulk do not each start one, and the rules are rebuilt at the
@@ -134,7 +134,7 @@ bool rule_regions_exist();
 // within each the later region over the earlier; fields the winner leaves
 // unset come from the others.  With snap a region counts only when the point
 // lies inside its box snapped out to the layer's wire grid.  The record lives
-// until the regions change.
+// until the regions change.  None without the rules floor.
 rule_typ* region_rule_at(int32_t x, int32_t y, int layer, const net_typ* net, bool snap = false);
 
 // Non-zero when a shape of the wire meets a rule region on a layer they share
@@ -151,7 +151,8 @@ extern bool control_pairing;
 // and truncated.
 extern double rule_scale;
 // Makes the wire's rules current in every layer's current rule and values
-// (compiled_rules.h); with no wire, the PCB's rules.
+// (compiled_rules.h, through the hook table; nothing without the rules
+// floor); with no wire, the PCB's rules.
 void set_rules_for_wire(const wire_typ* wire);
 
 // -- connection order of nets ---------------------------------------------------------

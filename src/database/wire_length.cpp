@@ -19,12 +19,28 @@
 #include "geometry/shape.h"
 #include "runtime/display_hooks.h"
 #include "database/routing/net_wiring.h"
-#include "rules/rule_lookups.h"
+#include "database/rule_compiler_hooks.h"
 #include "database/rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 
 namespace {
+
+// -- length factors ---------------------------------------------------------------------
+// The rules floor weighs lengths; without it every factor is 1.
+
+double rule_wire_length_factor(const wire_typ* wire) {
+  const rule_compiler_hooks& hooks = rule_compiler_hook_table();
+  return hooks.wire_length_factor ? hooks.wire_length_factor(wire) : 1.0;
+}
+double rule_guide_length_factor(const guide_typ* guide) {
+  const rule_compiler_hooks& hooks = rule_compiler_hook_table();
+  return hooks.guide_length_factor ? hooks.guide_length_factor(guide) : 1.0;
+}
+double rule_net_length_factor(const net_typ* net) {
+  const rule_compiler_hooks& hooks = rule_compiler_hook_table();
+  return hooks.net_length_factor ? hooks.net_length_factor(net) : 1.0;
+}
 
 // -- marks ------------------------------------------------------------------------------
 
@@ -114,7 +130,7 @@ bool term_length_member(const term_typ* t) { return t && (t->flags2 & term_flags
 int64_t shape_run_length(const wire_typ* wire, const shape_typ* segment) {
   const int64_t length = segment_plain_length(segment);
   if (!wire) return length;
-  const double f = wire_length_factor(wire);
+  const double f = rule_wire_length_factor(wire);
   return f > 0 ? static_cast<int64_t>(static_cast<double>(length) * f) : length;
 }
 
@@ -207,13 +223,15 @@ int64_t wire_or_guide_length(wire_typ* wire) {
 
 int64_t wire_weighted_length(wire_typ* wire) {
   if (!wire || !wire->shape) return 0;
-  return static_cast<int64_t>(static_cast<double>(wire_length(wire)) * factor_or_one(wire_length_factor(wire)));
+  return static_cast<int64_t>(static_cast<double>(wire_length(wire)) * factor_or_one(rule_wire_length_factor(wire)));
 }
 
 int64_t weighted_length_or_span(wire_typ* wire) {
   if (!wire) return 0;
   if (wire->shape) return wire_weighted_length(wire);
-  const double f = wire->guide ? guide_length_factor(wire->guide) : wire->net() ? net_length_factor(wire->net()) : 1.0;
+  const double f = wire->guide   ? rule_guide_length_factor(wire->guide)
+                   : wire->net() ? rule_net_length_factor(wire->net())
+                                 : 1.0;
   return static_cast<int64_t>(
       std::floor(static_cast<double>(guide_distance(wire->termFrom(), wire->termTo())) * factor_or_one(f) + 0.5));
 }

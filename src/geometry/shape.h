@@ -520,6 +520,11 @@ bool point_on_path_line(int32_t x, int32_t y, const shape_typ* path);
 bool path_line_intersection(const shape_typ* a, const shape_typ* b, int32_t& x, int32_t& y);
 bool parallel_overlap_point(const shape_typ* a, const shape_typ* b, int32_t& x, int32_t& y);
 int segment_intersection(const shape_typ* a, const shape_typ* b, int32_t& x, int32_t& y);
+// Segment directions: orthogonal (codes 1 to 4), diagonal (5 to 8), and a
+// segment that is neither orthogonal nor at 45 degrees.
+bool orthogonal_direction(int dir);
+bool diagonal_direction(int dir);
+bool shape_off_angle(const shape_typ* shape);
 
 // The lengths derived with the square root of two are rounded up this way.
 inline int32_t round_up_length(double v) { return static_cast<int32_t>(v + 0.999999999); }

@@ -410,3 +410,14 @@ int segment_intersection(const shape_typ* a, const shape_typ* b, int32_t& x, int
   if (!point_in_path_range(x, y, a) || !point_in_path_range(x, y, b)) return 2;
   return 1;
 }
+
+bool orthogonal_direction(int dir) { return dir >= DIR_N && dir <= DIR_W; }
+bool diagonal_direction(int dir) { return dir >= DIR_NE && dir <= DIR_NW; }
+
+bool shape_off_angle(const shape_typ* s) {
+  const int d = s->dir();
+  if (d == DIR_N || d == DIR_S) return s->xpt != s->xsize;
+  if (d == DIR_E || d == DIR_W) return s->ypt != s->ysize;
+  if (diagonal_direction(d)) return std::abs(s->xsize - s->xpt) != std::abs(s->ysize - s->ypt);
+  return true;
+}

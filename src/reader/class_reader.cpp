@@ -23,7 +23,7 @@
 #include "reader/inter_layer_records.h"
 #include "rules/regions.h"
 #include "database/rule_holders.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

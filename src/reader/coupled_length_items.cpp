@@ -5,7 +5,7 @@
 #include "database/keywords.h"
 #include "reader/reader_services.h"
 #include "reader/rule_items.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
 

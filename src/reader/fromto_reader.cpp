@@ -21,7 +21,7 @@
 #include "reader/reader_services.h"
 #include "database/reader_state.h"
 #include "reader/rule_descriptor.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "runtime/memory_groups.h"
 #include "runtime/messages.h"

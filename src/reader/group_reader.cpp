@@ -21,7 +21,7 @@
 #include "reader/network_rules.h"
 #include "reader/rule_descriptor.h"
 #include "database/rule_holders.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/strings.h"

@@ -11,7 +11,7 @@
 #include "reader/reader_services.h"
 #include "reader/rule_descriptor.h"
 #include "rules/routing_controls.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "runtime/counts.h"
 #include "runtime/messages.h"

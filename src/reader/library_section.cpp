@@ -35,7 +35,7 @@
 #include "reader/shape_descriptor.h"
 #include "reader/wiring_section.h"
 #include "database/routing/via_arrays.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"

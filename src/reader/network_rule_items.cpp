@@ -13,7 +13,7 @@
 #include "reader/net_rule_checks.h"
 #include "reader/reader_services.h"
 #include "database/rule_holders.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"

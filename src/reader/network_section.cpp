@@ -29,7 +29,7 @@
 #include "reader/rule_descriptor.h"
 #include "rules/class_pair_rules.h"
 #include "database/rule_holders.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

@@ -17,7 +17,7 @@
 #include "reader/shape_descriptor.h"
 #include "rules/regions.h"
 #include "database/rule_holders.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

@@ -18,7 +18,7 @@
 #include "database/keywords.h"
 #include "reader/reader_services.h"
 #include "reader/rule_items.h"
-#include "rules/testpoint_rules.h"
+#include "database/testpoint_rules.h"
 #include "rules/routing_controls.h"
 #include "rules/high_speed_props.h"
 #include "reader/method_rule_reader.h"

@@ -16,7 +16,7 @@
 #include "reader/reader_services.h"
 #include "database/reader_state.h"
 #include "reader/rule_descriptor.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/token_reader.h"

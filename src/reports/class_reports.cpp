@@ -15,7 +15,7 @@
 #include "rules/class_pair_rules.h"
 #include "rules/compiled_rules.h"
 #include "database/rule_holders.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "rules/regions.h"
 #include "database/rules.h"
 #include "runtime/output.h"

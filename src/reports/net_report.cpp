@@ -26,7 +26,7 @@
 #include "rules/high_speed_props.h"
 #include "rules/method_rules.h"
 #include "database/rule_holders.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

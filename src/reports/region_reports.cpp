@@ -15,7 +15,7 @@
 #include "output/wires_writer.h"
 #include "reader/keepouts.h"
 #include "rules/class_pair_rules.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "runtime/output.h"
 

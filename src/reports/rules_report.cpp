@@ -20,7 +20,7 @@
 #include "database/routing/wire_grid.h"
 #include "rules/class_pair_rules.h"
 #include "rules/layer_rules.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

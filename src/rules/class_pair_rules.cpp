@@ -16,7 +16,7 @@
 #include "rules/layer_rules.h"
 #include "rules/regions.h"
 #include "database/rule_holders.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "rules/shield_rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
@@ -645,15 +645,6 @@ void merge_rule_clearances_for_shape(rule_typ* target, const rule_typ* rule, con
   }
   rule_typ::merge_clearances(target, rule, &default_rule(), false);
   if (shape) merge_layer_clearances(target, rule->layer_rules, shape->zlo);
-}
-
-void merge_object_layer_rule(rule_typ* target, const layer_rule_cell* list, int layer) {
-  if (!target) return;
-  for (; list; list = list->next)
-    if (list->layer == layer && list->rule) {
-      rule_typ::merge(target, list->rule, &default_rule(), false);
-      return;
-    }
 }
 
 void refresh_shape_rule(shape_typ* shape) {

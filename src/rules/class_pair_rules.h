@@ -67,5 +67,4 @@ int32_t terminal_clearance(term_typ* term, int i, int j);
 
 const rule_typ* merge_layer_clearances(rule_typ* target, const layer_rule_cell* list, int layer);
 void merge_rule_clearances_for_shape(rule_typ* target, const rule_typ* rule, const shape_typ* shape, bool* started);
-void merge_object_layer_rule(rule_typ* target, const layer_rule_cell* list, int layer);
 void refresh_shape_rule(shape_typ* shape);

@@ -12,7 +12,7 @@
 #include "database/net.h"
 #include "database/wire.h"
 #include "rules/via_budget.h"
-#include "rules/testpoint_rules.h"
+#include "database/testpoint_rules.h"
 #include "database/zones/design_zoning.h"
 #include "rules/class_pair_rules.h"
 #include "rules/layer_rules.h"
@@ -22,7 +22,8 @@
 #include "database/route_control.h"
 #include "database/rule_holders.h"
 #include "rules/rule_cache_hooks.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
+#include "database/rule_compiler_hooks.h"
 #include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -477,8 +478,6 @@ void forget_freed_net(const net_typ* net) {
   if (current_rules.net == net) current_rules = current_rule_state();
 }
 
-void install_compiled_rule_hooks() { set_net_freed_hook(forget_freed_net); }
-
 // ---------------------------------------------------------------------------
 // The whole cache, and the rule of one wire
 
@@ -527,11 +526,13 @@ void cache_rule_info() {
   rule_caching_flag = false;
 }
 
-void refresh_stale_rules() {
+namespace {
+
+void compile_stale_rules() {
   if (rules_stale_flag && !rule_caching_flag) cache_rule_info();
 }
 
-void set_rules_for_wire(const wire_typ* wire) {
+void compile_rules_for_wire(const wire_typ* wire) {
   current_rule_state& c = current_rules;
   const rule_typ& pcb = design_default_rule();
   c.tjunction = pcb.tjunction;
@@ -647,4 +648,14 @@ void set_rules_for_wire(const wire_typ* wire) {
     // rules and rule regions refresh themselves per wire.
   }
   if (wire && !q) c.previous_had_rules = false;
+}
+
+}  // namespace
+
+// The design reaches the compiled rules through its hook table.
+void install_compiled_rule_hooks() {
+  set_net_freed_hook(forget_freed_net);
+  rule_compiler_hooks& hooks = rule_compiler_hook_table();
+  hooks.set_rules_for_wire = compile_rules_for_wire;
+  hooks.refresh_stale_rules = compile_stale_rules;
 }

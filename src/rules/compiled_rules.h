@@ -79,6 +79,9 @@ void compile_fromto_group_set_rules();
 // layer's own rule.
 void rebuild_layer_working_rules();
 
+// Rebuilds every compiled and cached rule value of the design.
+void cache_rule_info();
+
 // Forgets the compiled rules and the current-rule state (a new load).
 void reset_compiled_rules();
 // A net record is freed (none: every net): the current-rule state forgets

@@ -20,7 +20,7 @@
 #include "rules/high_speed_props.h"
 #include "rules/method_rules.h"
 #include "database/rule_holders.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/assertions.h"
 #include "selection/selection.h"
 

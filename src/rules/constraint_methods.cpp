@@ -18,7 +18,7 @@
 #include "rules/constraints.h"
 #include "rules/high_speed_props.h"
 #include "database/rule_holders.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 
 uint32_t design_method_rule_features = 0;

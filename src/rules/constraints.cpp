@@ -28,7 +28,7 @@
 #include "rules/high_speed_props.h"
 #include "rules/method_rules.h"
 #include "database/rule_holders.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/pool.h"
 #include "rules/program_settings.h"
 #include "runtime/strings.h"

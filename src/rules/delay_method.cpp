@@ -18,7 +18,7 @@
 #include "database/parasitics.h"
 #include "database/rule_holders.h"
 #include "rules/rule_lookups.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 
 namespace {

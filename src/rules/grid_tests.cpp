@@ -11,7 +11,7 @@
 #include "geometry/shape.h"
 #include "rules/via_grid.h"
 #include "database/routing/wire_grid.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "runtime/messages.h"
 #include "selection/visit.h"

@@ -13,7 +13,7 @@
 #include "rules/layer_rules.h"
 #include "rules/pin_electrical.h"
 #include "database/rule_holders.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/assertions.h"
 #include "runtime/pool.h"
 

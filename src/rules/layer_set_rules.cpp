@@ -14,7 +14,7 @@
 #include "reader/rule_descriptor.h"
 #include "rules/layer_rules.h"
 #include "database/rule_holders.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 
 bool route_on_one_layer_set = true;

@@ -14,7 +14,7 @@
 #include "rules/high_speed_props.h"
 #include "rules/pin_electrical.h"
 #include "database/rule_holders.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/assertions.h"
 #include "runtime/pool.h"
 #include "runtime/strings.h"

@@ -21,7 +21,7 @@
 #include "database/keywords.h"
 #include "database/zones/zone.h"
 #include "rules/pin_electrical.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/token_reader.h"

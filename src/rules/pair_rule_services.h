@@ -1,7 +1,7 @@
-// Rule services of differential pairs and trace hugging: the partner wire a
-// paired wire hugs, the net of a net's guide partners, the length window a
-// pair wire is given, the ends of the last path found in pair mode, and the
-// time/length factor of a wire's compiled rule.
+// Rule services of differential pairs: the net of a net's guide partners,
+// the length window a pair wire is given and the ends of the last path found
+// in pair mode.  The partner wire a paired wire hugs and the time/length
+// factor live with the design (database/pair_hugging.h).
 #pragma once
 
 #include <cstdint>
@@ -10,15 +10,6 @@ struct net_typ;
 struct shape_typ;
 struct wire_typ;
 
-// The wire of the pair partner that the wire should hug: among the path
-// wires of the first other guide of its guide's pair that are not marked
-// kNoHug and are routed exactly when the wire is, the one of least
-// hug_distance (the first of equals).  None without a guide or partner.
-wire_typ* find_hug_pair_wire(const wire_typ* wire);
-// How far apart two wires' ends lie: the Manhattan sums of from-to-from and
-// to-to-to, or crossed, counting only pairings whose terminals are of the
-// same kind; the least of those, INT32_MAX when neither pairing counts.
-int32_t hug_distance(const wire_typ* a, const wire_typ* b);
 // The one net to which the pair partners of the net's guides belong; none
 // when no guide has a partner or the partners lie in different nets.
 net_typ* net_of_partner_guides(const net_typ* net);
@@ -49,7 +40,3 @@ void transfer_pair_length_limits(wire_typ* wire);
 // Forgets every constraint made for the net and for its from-tos.
 void drop_net_constraints(net_typ* net);
 
-// The "time_length_factor" of the wire's compiled rule; 0 when none.
-double wire_time_length_factor(const wire_typ* wire);
-// Sets the design's "time_length_factor" (0 or less: none).
-void set_time_length_factor(double factor);

@@ -22,7 +22,7 @@
 #include "rules/routing_controls.h"
 #include "rules/layer_rules.h"
 #include "database/rule_holders.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 
 bool wire_width_conflict_check = false;
 

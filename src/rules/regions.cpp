@@ -22,7 +22,7 @@
 #include "database/routing/net_merge.h"
 #include "database/routing/wire_grid.h"
 #include "database/rule_holders.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "rules/rule_snapshot.h"
 #include "runtime/assertions.h"
 #include "runtime/messages.h"
@@ -437,7 +437,7 @@ bool point_on_region_edge(int32_t x, int32_t y, int layer) {
   return false;
 }
 
-rule_typ* region_rule_at(int32_t x, int32_t y, int layer, const net_typ* net, bool snap) {
+rule_typ* combined_region_rule_at(int32_t x, int32_t y, int layer, const net_typ* net, bool snap) {
   if (!rule_regions_exist() || !inside_design(x, y)) return nullptr;
   return combine_regions_at(x, y, layer, net, snap, nullptr);
 }
@@ -543,15 +543,6 @@ void refresh_region_rule_caches(bool only_if_active) {
   for (rule_region* r = rule_region_list; r; r = r->next)
     for (shape_typ* s = r->shapes; s; s = s->next) s->rule_cache = r->rule;
   drop_combined_rules();
-}
-
-std::string qualify_name(const char* owner, const char* member, bool join) {
-  const std::string o = owner ? owner : "", m = member ? member : "";
-  static constexpr const char* kSeparator = "###_";
-  if (join) return o + kSeparator + m;
-  const std::string prefix = o + kSeparator;
-  if (m.compare(0, prefix.size(), prefix) == 0) return m.substr(prefix.size());
-  return m;
 }
 
 void reset_regions() {

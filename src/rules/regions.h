@@ -1,7 +1,8 @@
 // The design's rule regions: made with a name or a generated one, forgotten,
 // asked whether a shape or a point lies in them or on their edges, and the
 // rule in force at a point (the region rule alone or over the layer's rule).
-// region_rule_at itself is declared with the rule state (rules.h).
+// The design asks for the rule at a point as region_rule_at (rules.h), which
+// combined_region_rule_at answers once the hooks are installed.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +53,10 @@ bool point_on_region_edge(int32_t x, int32_t y, int layer);
 // wire grid.
 box_typ region_box(const shape_typ* region_shape, int layer, bool snap);
 
+// region_rule_at's answer (see rules.h): the regions' combined rule at the
+// point for the net, or none.
+rule_typ* combined_region_rule_at(int32_t x, int32_t y, int layer, const net_typ* net, bool snap);
+
 // The rule in force at the point for the net: the layer's rule overlaid with
 // the regions' combined rule there.  With with_widths the layer's current
 // width, clearance, pitch and half width follow the result.  The record is
@@ -78,10 +83,6 @@ void cut_all_regions();
 // Each wire cut at the regions and each of its pieces given the width of
 // the rule in force at its middle (while regions exist).
 void apply_region_widths(wire_typ* const* wires, int count);
-
-// With join: owner + "###_" + member.  Without: member with a leading
-// owner + "###_" taken off, else member unchanged.
-std::string qualify_name(const char* owner, const char* member, bool join);
 
 // Forgets every region (a new design).
 void reset_regions();

@@ -22,7 +22,7 @@
 #include "rules/pin_electrical.h"
 #include "database/rule_holders.h"
 #include "rules/rule_lookups.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 
 namespace {
 

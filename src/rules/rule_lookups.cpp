@@ -15,7 +15,7 @@
 #include "database/wire.h"
 #include "rules/layer_rules.h"
 #include "database/rule_holders.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "rules/shield_rules.h"
 #include "runtime/messages.h"

@@ -5,7 +5,7 @@
 #include "database/reader_state.h"
 #include "rules/class_pair_rules.h"
 #include "rules/compiled_rules.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "undo/undo_ids.h"
 

@@ -13,7 +13,7 @@
 #include "rules/layer_rules.h"
 #include "rules/regions.h"
 #include "database/rule_holders.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 
 segment_summary segment_rules_summary;

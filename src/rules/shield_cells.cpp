@@ -10,7 +10,7 @@
 #include "database/wire.h"
 #include "database/wire_removal.h"
 #include "geometry/shape.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "rules/shield_room.h"
 #include "rules/shield_rules.h"
 

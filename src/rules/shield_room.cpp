@@ -14,7 +14,7 @@
 #include "rules/class_pair_rules.h"
 #include "rules/key_views.h"
 #include "rules/rule_lookups.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "rules/shield_cells.h"
 #include "rules/shield_rules.h"
 #include "rules/shield_values.h"

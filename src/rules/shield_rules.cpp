@@ -12,7 +12,7 @@
 #include "rules/class_pair_rules.h"
 #include "rules/layer_rules.h"
 #include "rules/rule_lookups.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "runtime/assertions.h"
 

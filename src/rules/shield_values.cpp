@@ -12,7 +12,7 @@
 #include "geometry/shape.h"
 #include "rules/layer_rules.h"
 #include "rules/rule_lookups.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/controls.h"
 #include "runtime/units.h"
 

@@ -12,7 +12,7 @@
 #include "database/units.h"
 #include "database/wire.h"
 #include "database/rule_holders.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 
 namespace {
 

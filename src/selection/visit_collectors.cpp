@@ -21,14 +21,24 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "runtime/display_hooks.h"
-#include "rules/grid_tests.h"
+#include "database/rule_compiler_hooks.h"
 #include "runtime/messages.h"
-#include "rules/select/highlight.h"
 #include "selection/visit.h"
 #include "selection/visit_types.h"
 #include "database/routing/wire_grid.h"
 
 namespace {
+
+// The off-grid tests are the rules floor's; without it nothing is off grid.
+bool path_end_off_grid(int32_t x, int32_t y, int layer, int32_t width, int dir) {
+  const rule_compiler_hooks& hooks = rule_compiler_hook_table();
+  return hooks.path_end_off_wire_grid && hooks.path_end_off_wire_grid(x, y, layer, width, dir);
+}
+bool term_off_grid(const term_typ* term, bool via) {
+  const rule_compiler_hooks& hooks = rule_compiler_hook_table();
+  bool (*const test)(const term_typ*) = via ? hooks.via_off_grid : hooks.pin_off_grid;
+  return test && test(term);
+}
 
 bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
 
@@ -320,8 +330,8 @@ void collect_off_grid_wires() {
       if (!live(w)) continue;
       for (shape_typ* s = w->shape; s; s = s->next) {
         if (s->xpt == s->xsize && s->ypt == s->ysize) continue;
-        if (!path_end_off_wire_grid(s->xpt, s->ypt, s->zlo, s->diameter, s->dir()) &&
-            !path_end_off_wire_grid(s->xsize, s->ysize, s->zlo, s->diameter, s->dir()))
+        if (!path_end_off_grid(s->xpt, s->ypt, s->zlo, s->diameter, s->dir()) &&
+            !path_end_off_grid(s->xsize, s->ysize, s->zlo, s->diameter, s->dir()))
           continue;
         grid_values(true);
         visit_append_shapes(s, false);
@@ -336,7 +346,7 @@ void collect_off_grid_terms(bool vias) {
   bool found = false;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     for (term_typ* t = n->first_term; t; t = t->pterm) {
-      if (vias ? !(t->isVia() && via_off_grid(t)) : !(t->isPinOrSmd() && pin_off_grid(t))) continue;
+      if (vias ? !(t->isVia() && term_off_grid(t, true)) : !(t->isPinOrSmd() && term_off_grid(t, false))) continue;
       if (!vias) visit_add_pin_description(t);
       grid_values(true);
       visit_append_shapes(t->shape, true);

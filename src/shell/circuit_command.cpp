@@ -14,7 +14,7 @@
 #include "database/reader_state.h"
 #include "rules/compiled_rules.h"
 #include "database/rule_holders.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "rules/rule_snapshot.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"

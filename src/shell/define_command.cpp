@@ -26,7 +26,7 @@
 #include "rules/noise_tables.h"
 #include "rules/regions.h"
 #include "database/rule_holders.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/strings.h"

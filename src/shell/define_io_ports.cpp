@@ -6,7 +6,7 @@
 #include "gui/draw/repaint.h"
 #include "database/keywords.h"
 #include "route/cleanup/io_ports.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/messages.h"
 #include "reader/command_words.h"
 #include "shell/undoable_command.h"

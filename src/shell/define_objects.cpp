@@ -14,6 +14,7 @@
 #include "reader/reader_services.h"
 #include "reader/shape_descriptor.h"
 #include "database/rules.h"
+#include "rules/compiled_rules.h"
 #include "runtime/shell_state.h"
 #include "shell/definitions_snapshot.h"
 #include "runtime/messages.h"

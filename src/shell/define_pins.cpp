@@ -20,7 +20,7 @@
 #include "database/keywords.h"
 #include "database/placement/identical.h"
 #include "rules/noise_tables.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
 #include "shell/define_io_ports.h"

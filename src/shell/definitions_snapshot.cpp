@@ -20,7 +20,7 @@
 #include "rules/compiled_rules.h"
 #include "rules/noise_tables.h"
 #include "database/rule_holders.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "rules/regions.h"
 #include "rules/rule_snapshot.h"
 #include "database/rules.h"

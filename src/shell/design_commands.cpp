@@ -15,7 +15,7 @@
 #include "database/keywords.h"
 #include "reader/order_kind.h"
 #include "database/routing/router_state.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/batch_answers.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"

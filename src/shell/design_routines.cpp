@@ -8,7 +8,7 @@
 #include "gui/draw/repaint.h"
 #include "database/keywords.h"
 #include "route/control/routing_params.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "database/layers.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/messages.h"
 #include "runtime/variables.h"
 #include "reader/command_words.h"

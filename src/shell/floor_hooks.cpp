@@ -37,6 +37,7 @@ void install_length_rule_count_hook();
 void install_wire_end_shrink_hook();
 void install_troute_hooks();
 void install_place_undo_hooks();
+void install_rule_floor_hooks();
 
 void install_floor_hooks() {
   static bool installed = false;
@@ -76,4 +77,5 @@ void install_floor_hooks() {
   install_wire_end_shrink_hook();
   install_troute_hooks();
   install_place_undo_hooks();
+  install_rule_floor_hooks();
 }

@@ -13,7 +13,7 @@
 #include "reader/network_rules.h"
 #include "checks/pair_groups.h"
 #include "database/rule_holders.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "rules/segment_rules.h"
 #include "runtime/messages.h"
 #include "runtime/variables.h"

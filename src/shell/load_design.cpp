@@ -57,6 +57,7 @@
 #include "database/routing/router_state.h"
 #include "rules/compiled_rules.h"
 #include "database/rules.h"
+#include "rules/rule_reset.h"
 #include "runtime/messages.h"
 #include "route/global/groute_model.h"
 #include "route/global/layer_pair_division.h"

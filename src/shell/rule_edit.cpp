@@ -8,7 +8,7 @@
 #include "reader/circuit_descriptor.h"
 #include "reader/inter_layer_records.h"
 #include "reader/rule_descriptor.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "rules/rule_snapshot.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"

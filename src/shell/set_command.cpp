@@ -32,7 +32,7 @@
 #include "route/global/groute_stages.h"
 #include "rules/routing_controls.h"
 #include "rules/class_pair_rules.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "runtime/config_sources.h"
 #include "runtime/messages.h"

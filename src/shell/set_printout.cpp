@@ -14,7 +14,7 @@
 #include "database/units.h"
 #include "database/reader_state.h"
 #include "rules/routing_controls.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

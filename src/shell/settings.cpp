@@ -19,7 +19,7 @@
 #include "rules/via_grid.h"
 #include "database/routing/wire_grid.h"
 #include "rules/routing_controls.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "shell/do_files.h"
 #include "runtime/shell_state.h"

@@ -14,7 +14,8 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "database/zones/zone.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
+#include "rules/rule_reset.h"
 #include "database/rules.h"
 
 void rebuild_zone_indexes() {

@@ -18,7 +18,7 @@
 #include "database/net.h"
 #include "database/units.h"
 #include "geometry/shape.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "runtime/termination.h"
 #include "database/session/switches.h"

@@ -17,7 +17,7 @@
 #include "geometry/shape.h"
 #include "database/routing/pair_rules.h"
 #include "rules/layer_rules.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "support/capture.h"
 

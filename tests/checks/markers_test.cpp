@@ -17,7 +17,7 @@
 #include "database/links.h"
 #include "database/units.h"
 #include "geometry/shape.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "runtime/termination.h"
 #include "runtime/work_files.h"

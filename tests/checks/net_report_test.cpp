@@ -20,7 +20,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "reader/fromto_reader.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 

@@ -18,7 +18,7 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "database/wire.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "geometry/shape.h"
 #include "support/capture.h"
 #include "support/design_builder.h"

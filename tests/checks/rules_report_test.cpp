@@ -24,7 +24,7 @@
 #include "rules/compiled_rules.h"
 #include "rules/regions.h"
 #include "database/rule_holders.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "runtime/paths.h"
 #include "support/capture.h"

@@ -10,7 +10,7 @@
 #include "checks/testpoint_reports.h"
 #include "database/net.h"
 #include "checks/optimize_queries.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"

@@ -20,7 +20,7 @@
 #include "checks/pair_rule_table.h"
 #include "database/routing/pair_rule_values.h"
 #include "database/routing/pair_rules.h"
-#include "rules/pair_rule_services.h"
+#include "database/pair_hugging.h"
 #include "support/design_builder.h"
 
 namespace {

@@ -32,7 +32,8 @@
 #include "rules/via_grid.h"
 #include "route/fanout/via_table.h"
 #include "database/routing/wire_grid.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
+#include "rules/rule_reset.h"
 #include "support/design_builder.h"
 
 namespace {

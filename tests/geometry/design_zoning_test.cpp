@@ -17,7 +17,7 @@
 #include "database/reader_state.h"
 #include "database/shapes/shape_queries.h"
 #include "database/zones/zone.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "support/capture.h"
 #include "support/design_builder.h"

@@ -16,7 +16,8 @@
 #include "database/reader_state.h"
 #include "database/rule_holders.h"
 #include "reader_fixture.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
+#include "rules/rule_reset.h"
 #include "database/rules.h"
 #include "rules/shield_rules.h"
 

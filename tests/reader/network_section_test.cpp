@@ -10,7 +10,7 @@
 #include "database/term_create.h"
 #include "database/wire.h"
 #include "reader_fixture.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "database/term.h"
 #include "reader/placement_section.h"
 #include "reader_fixture.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "reader/rule_descriptor.h"
 #include "reader_fixture.h"
 #include "database/rules.h"
+#include "rules/rule_reset.h"
 #include "runtime/token_reader.h"
 
 namespace {

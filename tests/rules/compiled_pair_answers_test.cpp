@@ -20,7 +20,7 @@
 #include "database/rules.h"
 #include "rules/class_pair_rules.h"
 #include "rules/compiled_rules.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "rules/compiled_rules.h"
 #include "database/rule_holders.h"
 #include "database/rules.h"
+#include "rules/rule_reset.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"

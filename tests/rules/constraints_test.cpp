@@ -24,7 +24,7 @@
 #include "rules/high_speed_props.h"
 #include "reader/method_rule_reader.h"
 #include "database/rule_holders.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "rules/constraint_methods.h"
 #include "rules/constraints.h"
 #include "rules/method_rules.h"

@@ -22,7 +22,7 @@
 #include "reader/method_rule_reader.h"
 #include "rules/method_rules.h"
 #include "database/rule_holders.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 
 namespace {
 

@@ -11,13 +11,14 @@
 #include "database/net.h"
 #include "database/route_control.h"
 #include "database/rules.h"
+#include "rules/compiled_rules.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "checks/edit_check_modes.h"
 #include "route/maze/maze_state.h"
 #include "database/routing/probe.h"
 #include "route/maze/noise_limits.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "rules/segment_rules.h"
 
 namespace {

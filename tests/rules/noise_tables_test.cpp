@@ -18,7 +18,8 @@
 #include "database/zones/zone.h"
 #include "reader/circuit_descriptor.h"
 #include "rules/noise_tables.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
+#include "rules/rule_reset.h"
 #include "database/rules.h"
 #include "runtime/token_reader.h"
 

@@ -16,6 +16,7 @@
 #include "rules/constraint_methods.h"
 #include "rules/constraints.h"
 #include "rules/method_rules.h"
+#include "database/pair_hugging.h"
 #include "rules/pair_rule_services.h"
 #include "support/design_builder.h"
 

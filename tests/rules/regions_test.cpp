@@ -19,7 +19,7 @@
 #include "rules/compiled_rules.h"
 #include "rules/regions.h"
 #include "database/rule_holders.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "selection/selection.h"
 

@@ -8,7 +8,7 @@
 #include "../reader/reader_fixture.h"
 #include "rules_board.h"
 #include "database/net.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 
 namespace {
 

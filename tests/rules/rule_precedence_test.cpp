@@ -20,7 +20,7 @@
 #include "rules/compiled_rules.h"
 #include "rules/layer_rules.h"
 #include "rules/pin_electrical.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "database/net.h"
 #include "database/wire.h"
 #include "database/rules.h"
+#include "rules/rule_reset.h"
 #include "support/design_builder.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "rules/pin_electrical.h"
 #include "database/rule_holders.h"
 #include "rules/rule_lookups.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "rules/segment_rules.h"
 

@@ -11,8 +11,9 @@
 #include "database/net.h"
 #include "database/wire.h"
 #include "rules/rule_lookups.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
+#include "rules/compiled_rules.h"
 #include "rules/shield_rules.h"
 #include "runtime/assertions.h"
 

@@ -15,7 +15,7 @@
 #include "rules/grid_tests.h"
 #include "rules/via_grid.h"
 #include "database/routing/wire_grid.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "rules/select/highlight.h"
 #include "support/capture.h"
 #include "support/command_line.h"

@@ -22,7 +22,7 @@
 #include "database/rule_holders.h"
 #include "gui/shell/listvar.h"
 #include "database/routing/pair_rules.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/memory_groups.h"
 #include "rules/select/select_filters.h"
 #include "selection/selection.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "database/design.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/token_reader.h"
 #include "runtime/variables.h"
 #include "runtime/work_files.h"

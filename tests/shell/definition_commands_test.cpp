@@ -36,7 +36,7 @@
 #include "rules/noise_tables.h"
 #include "rules/regions.h"
 #include "database/rule_holders.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "rules/select/highlight.h"
 #include "selection/ports.h"
 #include "selection/selection.h"

@@ -6,7 +6,7 @@
 
 #include "database/layers.h"
 #include "database/routing/router_state.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/variables.h"
 #include "runtime/work_files.h"
 #include "runtime/shell_state.h"

@@ -28,7 +28,7 @@
 #include "route/fanout/grid_settings.h"
 #include "database/routing/wire_grid.h"
 #include "database/rule_holders.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "selection/selection.h"
 #include "support/command_line.h"
 #include "support/pin_board.h"

@@ -12,7 +12,7 @@
 #include "route/optimize/corners.h"
 #include "route/control/smart_route.h"
 #include "route/track/troute_state.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/controls.h"
 #include "runtime/units.h"
 #include "shell/route_commands.h"

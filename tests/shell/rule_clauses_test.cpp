@@ -16,7 +16,7 @@
 #include "reader/inter_layer_records.h"
 #include "reader/rule_descriptor.h"
 #include "rules/constraint_methods.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "support/capture.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"

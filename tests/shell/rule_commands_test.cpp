@@ -13,7 +13,7 @@
 #include "database/reader_state.h"
 #include "rules/class_pair_rules.h"
 #include "database/rule_holders.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/strings.h"
 #include "runtime/variables.h"
 #include "shell/rule_edit.h"

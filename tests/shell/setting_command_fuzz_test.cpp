@@ -10,7 +10,7 @@
 #include "database/net.h"
 #include "rules/class_pair_rules.h"
 #include "database/rule_holders.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "shell/rule_edit.h"
 #include "shell/settings.h"
 #include "support/command_line.h"

@@ -5,7 +5,7 @@
 
 #include "rules/class_pair_rules.h"
 #include "database/rule_holders.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "shell/rule_edit.h"
 #include "undo/undo_commands.h"
 

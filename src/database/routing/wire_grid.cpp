@@ -18,7 +18,7 @@
 #include "geometry/shape.h"
 #include "database/zones/zone.h"
 #include "route/control/route_costs.h"
-#include "rules/grid_tests.h"
+#include "database/rule_compiler_hooks.h"
 #include "runtime/hash_table.h"
 #include "runtime/pool.h"
 #include "runtime/strings.h"
@@ -121,6 +121,24 @@ int32_t wire_range_snap(int32_t v, int mode, const void* c) {
   return snap_wire_axis(v, ctx->layer, ctx->width, mode, ctx->ignore_offset, ctx->x_axis);
 }
 
+// The grid tests against the manufacturing pitch are the rules floor's;
+// without it no grid conflicts with the pitch.
+int grid_pitch_conflict(int layer, int32_t width, int32_t step, int32_t offset, int32_t pitch, int axis, bool report,
+                        bool all_layers) {
+  const rule_compiler_hooks& hooks = rule_compiler_hook_table();
+  return hooks.check_wire_grid_against_pitch
+             ? hooks.check_wire_grid_against_pitch(layer, width, step, offset, pitch, axis, report, all_layers)
+             : 0;
+}
+bool pitch_fits_widths(int32_t pitch, int layer) {
+  const rule_compiler_hooks& hooks = rule_compiler_hook_table();
+  return hooks.check_pitch_widths ? hooks.check_pitch_widths(pitch, layer) : true;
+}
+void recheck_grids_for_pitch(int32_t pitch, int layer) {
+  const rule_compiler_hooks& hooks = rule_compiler_hook_table();
+  if (hooks.recheck_all_grids_against_pitch) hooks.recheck_all_grids_against_pitch(pitch, layer);
+}
+
 }  // namespace
 
 // -- definition ---------------------------------------------------------------------
@@ -163,7 +181,7 @@ int set_layer_wire_grid(int32_t step, int layer, int axis, int32_t offset, int32
   if (width > 0) name += "-" + std::to_string(width);
   if (check && any_layer_pitch_set()) {
     if (l) {
-      check_wire_grid_against_pitch(layer, width, step, offset, layer_mfg_pitch(layer), axis, true, false);
+      grid_pitch_conflict(layer, width, step, offset, layer_mfg_pitch(layer), axis, true, false);
     } else {
       for (int z = 1; z <= design_layer_count; ++z) {
         const grid_info_typ* own = refs().layer[z];
@@ -171,7 +189,7 @@ int set_layer_wire_grid(int32_t step, int layer, int axis, int32_t offset, int32
                                (axis == grid_axis::kX && own->x_step < 0) ||
                                (axis == grid_axis::kY && own->y_step < 0);
         if (!free_axis) continue;
-        if (check_wire_grid_against_pitch(z, width, step, offset, layer_mfg_pitch(z), axis, true, true) == 2) break;
+        if (grid_pitch_conflict(z, width, step, offset, layer_mfg_pitch(z), axis, true, true) == 2) break;
       }
     }
   }
@@ -197,8 +215,8 @@ int set_viakeepout_grid(int32_t step, int axis, int32_t offset) {
 int set_layer_pitch(int32_t pitch, int layer, bool by_centre, bool check, bool explicit_for_layer) {
   if (!layer_ok(layer)) return 1;
   if (check && layer != 0 && pitch > 0) {
-    if (!check_pitch_widths(pitch, layer)) return 1;
-    if (refs().any) recheck_all_grids_against_pitch(pitch, layer);
+    if (!pitch_fits_widths(pitch, layer)) return 1;
+    if (refs().any) recheck_grids_for_pitch(pitch, layer);
   }
   pitch_tables& t = pitches();
   if (!explicit_for_layer && t.explicit_set[layer] == 1) return 0;

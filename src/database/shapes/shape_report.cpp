@@ -22,7 +22,7 @@
 #include "runtime/display_hooks.h"
 #include "database/placement/place_data.h"
 #include "database/routing/islands.h"
-#include "rules/via_grid.h"
+#include "database/rule_compiler_hooks.h"
 #include "database/routing/wire_grid.h"
 #include "database/routing/probe.h"
 #include "database/rules.h"
@@ -398,8 +398,9 @@ void print_clearance_summary(const shape_typ* s) {
 
 void show_design_rules() {
   if (design_layer_count <= 0) return;
-  int32_t gx, gy, ox, oy;
-  get_via_grid(nullptr, &gx, &gy, &ox, &oy);
+  // The via grid is the rules floor's; without it there is none.
+  int32_t gx = -1, gy = -1, ox = -1, oy = -1;
+  if (rule_compiler_hook_table().get_via_grid) rule_compiler_hook_table().get_via_grid(nullptr, &gx, &gy, &ox, &oy);
   const char* key = grid_key("designRuleShow", gx, gy, ox, oy);
   if (gx == gy && ox == oy) emit_message(key, user7(gx), user7(ox));
   else if (gx == gy) emit_message(key, user7(gx), user7(ox), user7(oy));

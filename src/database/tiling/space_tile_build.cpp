@@ -8,7 +8,7 @@
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/term.h"
-#include "rules/class_pair_rules.h"
+#include "database/rule_compiler_hooks.h"
 #include "database/wire.h"
 #include "database/library.h"
 #include "database/links.h"
@@ -145,7 +145,10 @@ int32_t space_tile_clearance(void* context, int kind, int layer, shape_typ* shap
   const rule_typ* layer_rule = lr ? lr->layer_rule : nullptr;
   const rule_typ* layer_min = lr ? lr->min_rule : nullptr;
   auto scaled = [](int32_t v) { return rule_scale != 0.0 ? static_cast<int32_t>(v * rule_scale) : v; };
-  const int32_t pair = class_pair_rule_value(ctx, net, kind, node_class, layer, layer, shape, nullptr);
+  const rule_compiler_hooks& hooks = rule_compiler_hook_table();
+  const int32_t pair =
+      hooks.class_pair_rule_value ? hooks.class_pair_rule_value(ctx, net, kind, node_class, layer, layer, shape, nullptr)
+                                  : -1;
   if (pair >= 0) return pair;
   if (net == ctx && kind == 4 && term && (term->isVia() || term->node() == SMD)) {
     const int col = term->isVia() ? RULE_VIA : RULE_SMD;

@@ -21,7 +21,8 @@
 #include "database/zones/zone.h"
 #include "reader/reader_services.h"
 #include "database/routing/wire_grid.h"
-#include "rules/regions.h"
+#include "database/rule_compiler_hooks.h"
+#include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
@@ -154,9 +155,13 @@ void make_component_regions() {
     if (box.xlo < design_bounds.xlo || box.ylo < design_bounds.ylo || box.xhi > design_bounds.xhi ||
         box.yhi > design_bounds.yhi)
       return;
+    // Regions are made by the rules floor: without it the component's rule
+    // stays its own.
+    rule_region* (*const make_region)() = rule_compiler_hook_table().new_auto_region;
+    if (!make_region) continue;
     // The region owns a copy: the regions and the components forget their
     // rules apart.
-    rule_region* region = new_region(nullptr);
+    rule_region* region = make_region();
     region->rule = rule_typ::clone(rule);
     shape_typ** tail = &region->shapes;
     for (int z = std::max(zlo, 1); z <= zhi; ++z) {

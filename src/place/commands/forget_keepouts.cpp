@@ -10,7 +10,7 @@
 #include "database/term.h"
 #include "geometry/shape.h"
 #include "reader/keepouts.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

@@ -3,7 +3,7 @@
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/rules.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 
 int32_t rule_table_value(const rule_typ* rule, int i, int j) {
   if (!rule || i < 0 || i > 7 || j < 0 || j > 7) return -1;

@@ -24,7 +24,7 @@
 #include "route/fanout/via_table.h"
 #include "route/maze/path_drawing.h"
 #include "route/maze/via_services.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 
 bool power_routing_active = false;
 

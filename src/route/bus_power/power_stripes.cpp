@@ -25,7 +25,7 @@
 #include "route/bus_power/proute_settings.h"
 #include "route/cleanup/component_conductors.h"
 #include "route/maze/path_drawing.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/event_hooks.h"
 #include "runtime/links.h"
 #include "selection/protection.h"

@@ -9,7 +9,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "route/bus_power/proute_settings.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 
 trunk_list_set trunk_lists;
 

@@ -22,7 +22,7 @@
 #include "route/control/routing_params.h"
 #include "database/rules.h"
 #include "runtime/run_flags.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/display_hooks.h"
 #include "runtime/event_hooks.h"
 #include "runtime/links.h"

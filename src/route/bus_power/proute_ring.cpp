@@ -23,7 +23,7 @@
 #include "route/fanout/via_table.h"
 #include "route/maze/path_drawing.h"
 #include "route/maze/via_services.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/display_hooks.h"
 #include "runtime/event_hooks.h"
 #include "runtime/messages.h"

@@ -20,7 +20,7 @@
 #include "geometry/shape.h"
 #include "database/zones/zone.h"
 #include "route/cleanup/io_ports.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "runtime/memory_groups.h"
 #include "runtime/messages.h"

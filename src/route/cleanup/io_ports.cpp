@@ -15,7 +15,7 @@
 #include "database/ic/pin_opt_records.h"
 #include "reader/reader_services.h"
 #include "reader/shape_descriptor.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "runtime/memory_groups.h"
 #include "runtime/messages.h"

@@ -16,7 +16,7 @@
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "rules/layer_rules.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/breakup.h"
 #include "runtime/controls.h"
 #include "runtime/layout_mode.h"

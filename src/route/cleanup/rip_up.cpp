@@ -27,7 +27,7 @@
 #include "route/global/gpath_repair.h"
 #include "runtime/controls.h"
 #include "database/routing/router_state.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/assertions.h"
 #include "runtime/output.h"
 #include "runtime/ptrset.h"

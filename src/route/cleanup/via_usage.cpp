@@ -9,7 +9,7 @@
 #include "reader/wiring_section.h"
 #include "route/cleanup/wiring_predicates.h"
 #include "route/control/route_words.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
 

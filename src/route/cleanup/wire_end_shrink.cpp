@@ -28,7 +28,7 @@
 #include "rules/compiled_rules.h"
 #include "rules/pin_electrical.h"
 #include "rules/routing_controls.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "rules/select/highlight.h"
 #include "runtime/event_hooks.h"
 #include "runtime/layout_mode.h"

@@ -22,7 +22,7 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "database/route_control.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/run_flags.h"
 #include "rules/program_settings.h"
 

@@ -23,7 +23,7 @@
 #include "route/push/notch_removal.h"
 #include "route/push/unbend.h"
 #include "route/push/push_around.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "rules/select/select_filters.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

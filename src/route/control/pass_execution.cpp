@@ -44,7 +44,7 @@
 #include "route/optimize/testpoints.h"
 #include "route/control/route_words.h"
 #include "rules/class_pair_rules.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/layout_mode.h"
 #include "database/rules.h"
 #include "runtime/messages.h"

@@ -20,7 +20,7 @@
 #include "database/zones/design_zoning.h"
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/controls.h"
 #include "runtime/layout_mode.h"
 #include "runtime/messages.h"

@@ -14,7 +14,7 @@
 #include "geometry/shape.h"
 #include "geometry/shape_pair.h"
 #include "rules/pin_electrical.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "rules/shield_rules.h"
 #include "runtime/messages.h"
 

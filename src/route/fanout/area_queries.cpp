@@ -16,7 +16,7 @@
 #include "route/fanout/marking_state.h"
 #include "rules/class_pair_rules.h"
 #include "rules/layer_rules.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/output.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "database/routing/probe.h"
 #include "route/maze/probe_cost.h"
 #include "route/maze/target_test.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "runtime/output.h"
 #include "runtime/ptrset.h"

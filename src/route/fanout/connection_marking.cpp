@@ -14,7 +14,7 @@
 #include "route/fanout/shield_marking.h"
 #include "route/fanout/stub_tree_marking.h"
 #include "route/maze/maze_window.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "runtime/ptrset.h"
 

@@ -26,7 +26,7 @@
 #include "route/fanout/fanout_rule.h"
 #include "route/fanout/pin_arrays.h"
 #include "route/maze/drawing_state.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/controls.h"
 #include "runtime/layout_mode.h"
 #include "runtime/links.h"

@@ -32,7 +32,7 @@
 #include "route/optimize/padstack_reduction.h"
 #include "rules/layer_rules.h"
 #include "database/route_control.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/output.h"
 #include "runtime/ptrset.h"
 #include "runtime/run_flags.h"

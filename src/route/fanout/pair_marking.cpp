@@ -17,7 +17,7 @@
 #include "route/fanout/maze_marking.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/maze_window.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 
 pair_marking_state pair_marks;
 

@@ -27,7 +27,7 @@
 #include "route/maze/maze_state.h"
 #include "route/maze/maze_window.h"
 #include "route/maze/path_drawing.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/links.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

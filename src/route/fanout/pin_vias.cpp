@@ -16,7 +16,7 @@
 #include "route/maze/maze_state.h"
 #include "database/routing/probe.h"
 #include "rules/layer_set_rules.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 

@@ -15,7 +15,7 @@
 #include "runtime/links.h"
 #include "route/fanout/via_table.h"
 #include "database/rules.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 

@@ -17,7 +17,7 @@
 #include "route/fanout/marking_state.h"
 #include "route/fanout/maze_marking.h"
 #include "database/routing/wire_grid.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "rules/shield_cells.h"
 #include "rules/shield_values.h"
 #include "runtime/assertions.h"

@@ -25,7 +25,7 @@
 #include "route/control/routing_params.h"
 #include "route/fanout/maze_marking.h"
 #include "route/maze/seeding.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 

@@ -24,7 +24,7 @@
 #include "database/routing/probe.h"
 #include "route/maze/probe_cost.h"
 #include "route/maze/via_services.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "rules/layer_set_rules.h"
 #include "database/rules.h"
 #include "runtime/assertions.h"

@@ -13,7 +13,7 @@
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "rules/class_pair_rules.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/output.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "geometry/shape.h"
 #include "route/global/groute_model.h"
 #include "route/global/groute_search.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 

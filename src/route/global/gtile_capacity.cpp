@@ -15,7 +15,7 @@
 #include "geometry/shape.h"
 #include "route/global/groute_model.h"
 #include "route/global/groute_stages.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/event_hooks.h"
 #include "runtime/links.h"
 #include "runtime/messages.h"

@@ -15,7 +15,7 @@
 #include "database/wire.h"
 #include "database/wire_length.h"
 #include "geometry/shape.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/controls.h"
 #include "runtime/output.h"
 #include "runtime/units.h"

@@ -16,7 +16,7 @@
 #include "route/global/groute_model.h"
 #include "route/global/groute_stages.h"
 #include "rules/compiled_rules.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

@@ -15,7 +15,7 @@
 #include "route/global/free_cells.h"
 #include "route/global/groute_model.h"
 #include "route/global/groute_stages.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/event_hooks.h"
 #include "runtime/messages.h"
 

@@ -29,7 +29,7 @@
 #include "route/maze/via_services.h"
 #include "database/routing/router_state.h"
 #include "undo/undo.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/assertions.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

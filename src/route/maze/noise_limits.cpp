@@ -23,7 +23,7 @@
 #include "route/maze/probe_cost.h"
 #include "rules/class_pair_rules.h"
 #include "rules/layer_rules.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "rules/segment_rules.h"
 #include "runtime/assertions.h"
 #include "runtime/output.h"

@@ -33,7 +33,7 @@
 #include "rules/class_pair_rules.h"
 #include "rules/layer_rules.h"
 #include "database/route_control.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "runtime/assertions.h"
 #include "runtime/output.h"

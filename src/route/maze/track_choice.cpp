@@ -14,7 +14,7 @@
 #include "route/maze/track_assignment.h"
 #include "route/maze/track_internal.h"
 #include "database/route_control.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/ptrset.h"
 
 using namespace track;

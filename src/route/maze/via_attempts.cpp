@@ -32,7 +32,7 @@
 #include "route/maze/via_services.h"
 #include "rules/layer_rules.h"
 #include "database/route_control.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

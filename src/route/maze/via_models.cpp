@@ -12,7 +12,7 @@
 #include "database/term.h"
 #include "geometry/shape.h"
 #include "rules/layer_rules.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

@@ -21,7 +21,7 @@
 #include "route/maze/track_assignment.h"
 #include "route/maze/track_internal.h"
 #include "rules/layer_rules.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

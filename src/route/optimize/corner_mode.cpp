@@ -5,7 +5,7 @@
 #include "database/wire.h"
 #include "route/optimize/corner_steps.h"
 #include "route/optimize/corners.h"
-#include "rules/pair_rule_services.h"
+#include "database/pair_hugging.h"
 #include "runtime/messages.h"
 #include "runtime/units.h"
 

@@ -18,7 +18,7 @@
 #include "route/optimize/corner_steps.h"
 #include "route/optimize/corners.h"
 #include "database/rules.h"
-#include "rules/pair_rule_services.h"
+#include "database/pair_hugging.h"
 #include "runtime/units.h"
 #include "undo/undo.h"
 

@@ -19,7 +19,7 @@
 #include "route/maze/via_services.h"
 #include "route/optimize/other_net_conflicts.h"
 #include "route/push/push_pass.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/controls.h"
 #include "runtime/layout_mode.h"
 #include "runtime/links.h"

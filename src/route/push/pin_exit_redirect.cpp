@@ -13,7 +13,7 @@
 #include "geometry/shape.h"
 #include "route/push/pin_exit_steps.h"
 #include "route/push/pin_exits.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/display_hooks.h"
 #include "runtime/event_hooks.h"
 #include "runtime/output.h"

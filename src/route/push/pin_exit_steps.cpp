@@ -13,7 +13,7 @@
 #include "geometry/shape.h"
 #include "rules/compiled_rules.h"
 #include "rules/elongation.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "undo/undo.h"
 
 namespace pin_exit_steps {

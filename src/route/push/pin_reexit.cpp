@@ -14,7 +14,7 @@
 #include "route/push/pin_exit_steps.h"
 #include "route/push/pin_exits.h"
 #include "rules/compiled_rules.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/event_hooks.h"
 #include "runtime/layout_mode.h"
 #include "selection/selection.h"

@@ -20,7 +20,7 @@
 #include "route/control/router_debug.h"
 #include "route/maze/drawing_state.h"
 #include "route/maze/via_services.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/controls.h"
 #include "runtime/event_hooks.h"
 #include "runtime/output.h"

@@ -29,7 +29,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "geometry/shape_pair.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/event_hooks.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

@@ -13,7 +13,7 @@
 #include "route/shield/shield_class_pair.h"
 #include "route/shield/shield_geometry.h"
 #include "route/shield/shield_stubs.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "rules/shield_cells.h"
 #include "rules/shield_room.h"
 #include "rules/shield_values.h"

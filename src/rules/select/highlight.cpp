@@ -187,17 +187,6 @@ void report_pin_counts(int unfanned, int order_violations) {
 
 int host_highlight_notice_count() { return host_notices; }
 
-bool orthogonal_direction(int dir) { return dir >= DIR_N && dir <= DIR_W; }
-bool diagonal_direction(int dir) { return dir >= DIR_NE && dir <= DIR_NW; }
-
-bool shape_off_angle(const shape_typ* s) {
-  const int d = s->dir();
-  if (d == DIR_N || d == DIR_S) return s->xpt != s->xsize;
-  if (d == DIR_E || d == DIR_W) return s->ypt != s->ysize;
-  if (diagonal_direction(d)) return std::abs(s->xsize - s->xpt) != std::abs(s->ysize - s->ypt);
-  return true;
-}
-
 bool net_highlighted(const net_typ* n) { return n && (n->flags & net_flags::kHighlighted) != 0; }
 bool shape_highlighted(const shape_typ* s) { return s && s->stateBit(shape_state::kSelectMark); }
 bool pin_highlighted(const term_typ* t) { return t && (t->flag_byte & term_flag_byte::kHighlighted) != 0; }

@@ -35,11 +35,6 @@ int highlight_off_manufacturing_pins(bool report);
 void highlight_off_manufacturing_shapes(term_typ* term);
 void highlight_terminal_shapes(term_typ* term);
 
-// Segment directions: orthogonal (codes 1 to 4), diagonal (5 to 8), and a
-// segment that is neither orthogonal nor at 45 degrees.
-bool orthogonal_direction(int dir);
-bool diagonal_direction(int dir);
-bool shape_off_angle(const shape_typ* shape);
 
 // Whether an object is highlighted.
 bool net_highlighted(const net_typ* net);

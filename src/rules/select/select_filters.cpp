@@ -28,7 +28,7 @@
 #include "runtime/variables.h"
 #include "runtime/wildcard.h"
 #include "database/rule_holders.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "selection/selection.h"
 #include "undo/undo.h"
 

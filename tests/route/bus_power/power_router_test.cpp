@@ -17,7 +17,7 @@
 #include "route/bus_power/layer_rule_values.h"
 #include "route/bus_power/power_ring.h"
 #include "route/bus_power/power_trunks.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"
 

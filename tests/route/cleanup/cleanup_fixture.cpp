@@ -13,7 +13,8 @@
 #include "geometry/shape.h"
 #include "database/shapes/shape_chains.h"
 #include "database/zones/zone.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
+#include "rules/rule_reset.h"
 #include "undo/undo.h"
 #include "undo/undo_stack.h"
 

@@ -9,7 +9,7 @@
 #include "database/routing/net_wiring.h"
 #include "reader/wiring_section.h"
 #include "route/cleanup/via_usage.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 
 namespace {
 

@@ -33,7 +33,7 @@
 #include "rules/constraints.h"
 #include "rules/high_speed_props.h"
 #include "rules/method_rules.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"

@@ -24,7 +24,7 @@
 #include "route/control/route_costs.h"
 #include "route/control/routing_params.h"
 #include "route/maze/maze_state.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/controls.h"
 #include "runtime/run_flags.h"
 #include "support/capture.h"

@@ -11,7 +11,7 @@
 #include "geometry/shape.h"
 #include "database/routing/router_state.h"
 #include "database/zones/zone.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "rules/layer_rules.h"
 #include "support/design_builder.h"
 

@@ -13,7 +13,7 @@
 #include "rules/grid_tests.h"
 #include "rules/via_grid.h"
 #include "database/routing/wire_grid.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "support/capture.h"
 #include "support/design_builder.h"

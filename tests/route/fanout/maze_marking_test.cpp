@@ -29,7 +29,7 @@
 #include "route/maze/maze_window.h"
 #include "route/maze/seeding.h"
 #include "rules/layer_rules.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "support/design_builder.h"
 
 namespace {

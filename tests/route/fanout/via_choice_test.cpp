@@ -20,7 +20,7 @@
 #include "database/routing/wire_grid.h"
 #include "database/routing/probe.h"
 #include "rules/layer_rules.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 

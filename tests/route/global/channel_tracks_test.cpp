@@ -13,7 +13,7 @@
 #include "database/routing/wire_grid.h"
 #include "route/global/channel_records.h"
 #include "route/global/channel_tracks.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 

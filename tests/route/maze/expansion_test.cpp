@@ -25,7 +25,7 @@
 #include "route/maze/skyline.h"
 #include "route/maze/target_test.h"
 #include "database/route_control.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "support/design_builder.h"
 

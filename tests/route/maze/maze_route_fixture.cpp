@@ -21,7 +21,8 @@
 #include "route/maze/seeding.h"
 #include "runtime/run_flags.h"
 #include "reader/reader_services.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
+#include "rules/rule_reset.h"
 #include "database/rules.h"
 #include "support/design_builder.h"
 

@@ -19,7 +19,7 @@
 #include "route/maze/maze_window.h"
 #include "database/routing/probe.h"
 #include "route/maze/seeding.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/route_control.h"
 #include "support/design_builder.h"
 

@@ -18,7 +18,7 @@
 #include "route/maze/track_assignment.h"
 #include "rules/layer_rules.h"
 #include "database/route_control.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "runtime/run_flags.h"
 #include "support/capture.h"

@@ -20,7 +20,7 @@
 #include "route/maze/via_services.h"
 #include "rules/compiled_rules.h"
 #include "database/route_control.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "support/design_builder.h"
 

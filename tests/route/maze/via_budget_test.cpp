@@ -12,7 +12,7 @@
 #include "rules/compiled_rules.h"
 #include "database/route_control.h"
 #include "database/rule_holders.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "support/design_builder.h"
 
 namespace {

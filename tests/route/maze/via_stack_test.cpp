@@ -13,7 +13,7 @@
 #include "database/routing/probe.h"
 #include "route/maze/track_assignment.h"
 #include "rules/layer_rules.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "rules/constraint_methods.h"
 #include "rules/constraints.h"
 #include "rules/method_rules.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "rules/high_speed_props.h"
 #include "route/cleanup/cleanup_fixture.h"
 #include "route/optimize/corner_steps.h"

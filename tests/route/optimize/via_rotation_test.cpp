@@ -15,7 +15,7 @@
 #include "geometry/shape.h"
 #include "runtime/links.h"
 #include "route/optimize/via_rotation.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/controls.h"
 #include "runtime/run_flags.h"
 #include "runtime/shell_state.h"

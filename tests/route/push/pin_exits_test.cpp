@@ -17,7 +17,7 @@
 #include "database/zones/design_zoning.h"
 #include "geometry/shape.h"
 #include "route/push/pin_exits.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"

@@ -20,7 +20,7 @@
 #include "route/push/push_pass.h"
 #include "route/push/push_wire.h"
 #include "route/push/notch_removal.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"

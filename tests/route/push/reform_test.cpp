@@ -20,7 +20,7 @@
 #include "geometry/shape.h"
 #include "route/push/balloon.h"
 #include "route/push/reform.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/controls.h"
 #include "support/capture.h"
 #include "support/design_builder.h"

@@ -21,7 +21,7 @@
 #include "geometry/shape.h"
 #include "route/push/unbend.h"
 #include "rules/compiled_rules.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "runtime/run_flags.h"
 #include "support/capture.h"
 #include "support/design_builder.h"

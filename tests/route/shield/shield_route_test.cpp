@@ -18,7 +18,7 @@
 #include "database/units.h"
 #include "database/wire.h"
 #include "route/shield/shield_geometry.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 #include "rules/shield_cells.h"
 #include "support/capture.h"
 #include "support/command_line.h"

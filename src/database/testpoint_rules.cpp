@@ -1,9 +1,9 @@
-#include "rules/testpoint_rules.h"
+#include "database/testpoint_rules.h"
 
 #include <initializer_list>
 
 #include "database/links.h"
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 
 testpoint_rule_typ* new_testpoint_rule(const testpoint_rule_typ* source) {
   auto* t = new testpoint_rule_typ;

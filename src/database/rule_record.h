@@ -302,9 +302,9 @@ const rule_typ& get_initial_pcb_rule();
 // reads into a copy of it and overlays with it as reference.
 const rule_typ& no_value_rule();
 void reset_no_value_rule();
-// Resets the templates and forgets the shared rules; the load calls it
-// before a design is read.
-void reset_rules();
+// Resets the templates and forgets the shared rules; the reset of all the
+// rules (reset_rules) ends with it.
+void reset_rule_templates();
 
 // A rule record owned by one object (a guide, a net), copied from the
 // template or from the blank rule; given back with destroy_rule.
@@ -314,6 +314,8 @@ void destroy_rule(rule_typ* rule);
 // For each cell of the source, finds the target cell of its layer (or puts a
 // blank one first) and overlays the source's sub-rule onto it; the new head.
 layer_rule_cell* merge_layer_rule_lists(layer_rule_cell* target, const layer_rule_cell* source);
+// Overlays the list's sub-rule for the layer, if it has one, onto the target.
+void merge_object_layer_rule(rule_typ* target, const layer_rule_cell* list, int layer);
 void set_blank_clearances(rule_typ* rule, int32_t value);
 // Row and column 1 of the matrix become copies of the wire row and column.
 void copy_wire_kind_to_kind1(rule_typ* rule);

@@ -1,4 +1,4 @@
-#include "rules/rule_record.h"
+#include "database/rule_record.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -13,13 +13,8 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
-#include "rules/testpoint_rules.h"
-#include "rules/high_speed_props.h"
-#include "rules/method_rules.h"
-#include "rules/class_pair_rules.h"
-#include "rules/layer_rules.h"
-#include "rules/noise_tables.h"
-#include "rules/regions.h"
+#include "database/testpoint_rules.h"
+#include "database/rule_part_hooks.h"
 #include "database/rules.h"
 #include "runtime/hash_table.h"
 #include "runtime/output.h"
@@ -273,8 +268,9 @@ void rule_typ::copy_deep(rule_typ* target, const rule_typ* source) {
   target->layer_rules = merge_layer_rule_lists(nullptr, source->layer_rules);
   target->hs_prop = nullptr;
   target->hs_rule = nullptr;
-  hs_prop_copy_list(target, source);
-  hs_rule_copy_list(target, source);
+  const rule_part_hooks& parts = rule_part_hook_table();
+  if (parts.copy_prop_list) parts.copy_prop_list(target, source);
+  if (parts.copy_method_list) parts.copy_method_list(target, source);
   if (source->testpoint_rule)
     target->testpoint_rule = new_testpoint_rule(static_cast<const testpoint_rule_typ*>(source->testpoint_rule));
 }
@@ -294,8 +290,9 @@ void rule_typ::clear(rule_typ* rule) {
   free_testpoint_rule(static_cast<testpoint_rule_typ*>(rule->testpoint_rule));
   rule->testpoint_rule = nullptr;
   // A list shared with the rule this one was copied from stays with it.
-  hs_rule_clear(rule);
-  hs_prop_clear(rule);
+  const rule_part_hooks& parts = rule_part_hook_table();
+  if (parts.clear_method_list) parts.clear_method_list(rule);
+  if (parts.clear_prop_list) parts.clear_prop_list(rule);
 }
 
 void rule_typ::destroy(rule_typ* rule) {
@@ -483,14 +480,9 @@ rule_typ* rule_typ::merge(rule_typ* t, const rule_typ* s, const rule_typ* ref, b
     take(t->*f, s->*f, ref->*f);
   // High-speed properties and method rules: the source's entries win, the
   // target keeps the rest (a shared list is copied before it changes).
-  if (s->hs_prop != ref->hs_prop) {
-    hs_prop_overlay(t, s);
-    hs_prop_prune(t);
-  }
-  if (s->hs_rule != ref->hs_rule) {
-    hs_rule_overlay(t, s);
-    hs_rule_prune(t);
-  }
+  const rule_part_hooks& parts = rule_part_hook_table();
+  if (s->hs_prop != ref->hs_prop && parts.overlay_prop_list) parts.overlay_prop_list(t, s);
+  if (s->hs_rule != ref->hs_rule && parts.overlay_method_list) parts.overlay_method_list(t, s);
   return t;
 }
 
@@ -532,13 +524,8 @@ void reset_no_value_rule() {
   n.redundant_wiring = 0;
 }
 
-void reset_rules() {
+void reset_rule_templates() {
   rule_templates& t = templates();
-  reset_class_pair_rules();
-  reset_layer_rule_states();
-  reset_layer_coupling_table();
-  reset_regions();
-  reset_noise_model();
   t.special_head = t.special_tail = nullptr;
   for (auto& bucket : t.special_table) bucket.clear();
   rule_typ& p = t.pcb;
@@ -589,6 +576,15 @@ layer_rule_cell* merge_layer_rule_lists(layer_rule_cell* target, const layer_rul
       c->rule->tandem_segments = copy_segment_list(s->rule->tandem_segments);
   }
   return target;
+}
+
+void merge_object_layer_rule(rule_typ* target, const layer_rule_cell* list, int layer) {
+  if (!target) return;
+  for (; list; list = list->next)
+    if (list->layer == layer && list->rule) {
+      rule_typ::merge(target, list->rule, &default_rule(), false);
+      return;
+    }
 }
 
 void set_blank_clearances(rule_typ* rule, int32_t value) {
