@@ -20,7 +20,7 @@
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "database/session/switches.h"
-#include "undo/power_islands.h"
+#include "database/power_islands.h"
 
 namespace {
 

@@ -7,11 +7,14 @@
 #include <new>
 #include <vector>
 #include "geometry/polygon_part.h"
+#include "geometry/shape_owner_hooks.h"
 #include "geometry/shape_pool.h"
 #include "runtime/assertions.h"
 #include "runtime/hash_table.h"
 #include "runtime/pool.h"
 #include "runtime/ptrset.h"
+
+shape_owner_hook_table shape_owner_hooks;
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include "reader/global_wiring.h"
 #include "database/keywords.h"
 #include "reader/reader_services.h"
+#include "database/term_create.h"
 #include "database/reader_state.h"
 #include "reader/routes_section.h"
 #include "reader/shape_descriptor.h"

@@ -35,6 +35,7 @@ void install_pour_gap_hook();
 void install_length_rule_count_hook();
 void install_wire_end_shrink_hook();
 void install_troute_hooks();
+void install_shape_owner_hooks();
 
 void install_floor_hooks() {
   static bool installed = false;
@@ -72,4 +73,5 @@ void install_floor_hooks() {
   install_length_rule_count_hook();
   install_wire_end_shrink_hook();
   install_troute_hooks();
+  install_shape_owner_hooks();
 }

@@ -24,7 +24,7 @@
 #include "runtime/run_flags.h"
 #include "undo/command_brackets.h"
 #include "undo/undo.h"
-#include "undo/verify_nets.h"
+#include "database/verify_nets.h"
 
 namespace {
 

@@ -15,9 +15,7 @@
 #include "runtime/run_flags.h"
 #include "database/interactive/mouse.h"
 #include "database/undo_hooks.h"
-#include "undo/undo_edit_polygon.h"
-#include "undo/undo_polygon.h"
-#include "undo/undo_types.h"
+#include "database/undo_types.h"
 
 namespace {
 constexpr const char* kUnit = "src/irt/irt_polygon";

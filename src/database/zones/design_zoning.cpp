@@ -19,7 +19,7 @@
 #include "database/shapes/shape_queries.h"
 #include "database/shapes/shape_report.h"
 #include "database/zones/zone.h"
-#include "reader/reader_services.h"
+#include "database/term_create.h"
 #include "database/routing/wire_grid.h"
 #include "rules/regions.h"
 #include "runtime/messages.h"

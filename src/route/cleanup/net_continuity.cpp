@@ -25,7 +25,7 @@
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "runtime/event_hooks.h"
-#include "undo/verify_nets.h"
+#include "database/verify_nets.h"
 
 using namespace cleanup;
 
