@@ -20,7 +20,6 @@
 #include "geometry/shape.h"
 #include "interactive/edit/edit_delete.h"
 #include "database/routing/net_wiring.h"
-#include "route/cleanup/via_usage.h"
 #include "runtime/assertions.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

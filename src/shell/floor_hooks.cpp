@@ -36,6 +36,10 @@ void install_length_rule_count_hook();
 void install_wire_end_shrink_hook();
 void install_troute_hooks();
 void install_shape_owner_hooks();
+void install_via_usage_hook();
+void install_net_structure_hook();
+void install_route_cost_hooks();
+void install_visit_grid_hook();
 
 void install_floor_hooks() {
   static bool installed = false;
@@ -74,4 +78,8 @@ void install_floor_hooks() {
   install_wire_end_shrink_hook();
   install_troute_hooks();
   install_shape_owner_hooks();
+  install_via_usage_hook();
+  install_net_structure_hook();
+  install_route_cost_hooks();
+  install_visit_grid_hook();
 }

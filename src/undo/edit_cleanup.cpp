@@ -17,7 +17,6 @@
 #include "geometry/shape.h"
 #include "interactive/route/irt_paths.h"
 #include "database/routing/net_wiring.h"
-#include "route/cleanup/via_usage.h"
 #include "checks/wire_shapes.h"
 #include "database/rules.h"
 #include "runtime/output.h"

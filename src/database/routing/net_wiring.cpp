@@ -120,6 +120,18 @@ void adjust_wires_at_terminal(term_typ* term, int keep_ends, int rebuild) {
   if (wire_end_adjuster) wire_end_adjuster(term, keep_ends, rebuild);
 }
 
+bool wiring_edit_mode = false;
+
+namespace {
+int (*via_usage_checker)(term_typ*, int, int) = nullptr;
+}  // namespace
+
+void set_via_usage_checker(int (*check)(term_typ*, int, int)) { via_usage_checker = check; }
+
+int check_via_usage(term_typ* via, int strictness, int stub_flag) {
+  return via_usage_checker ? via_usage_checker(via, strictness, stub_flag) : 1;
+}
+
 namespace {
 int (*length_rule_counter)() = nullptr;
 }  // namespace

@@ -403,3 +403,5 @@ void clear_pseudo_term_marks(net_typ* net) {
   for (term_typ* t = net->first_term; t; t = t->pterm)
     if (t->node() == XYZ && !t->isVirtualMember()) t->ttype &= static_cast<uint16_t>(~term_type::kProtect);
 }
+
+void install_net_structure_hook() { set_net_structure_check(verify_net_continuity); }
