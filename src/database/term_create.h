@@ -9,7 +9,6 @@
 struct image_typ;
 struct net_typ;
 struct place_typ;
-struct shape_typ;
 struct term_typ;
 struct wire_typ;
 
@@ -55,12 +54,3 @@ void print_term(const term_typ* t);
 char* hv_name(int flags);
 char* side_name(int side);
 bool comp_smd_side_mismatch(const place_typ* component);
-
-// A net "sp_net<n>" (numbered from 1 in creation order), special and
-// skipped, on the special-net list; with append, special only and at the
-// end of the design's net list instead.
-net_typ* create_sp_net(bool append = false);
-// A new sp_net and, for owner kind 4 (a via) or 6 (a keepout or a plane
-// area), a METAL or AREA terminal at the centre of the shape's box on the
-// shape's layers.  The terminal, or none; the net through out_net.
-term_typ* make_centre_terminal(const shape_typ* shape, int owner_kind, net_typ** out_net);

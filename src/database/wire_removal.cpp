@@ -1,3 +1,4 @@
+// Removing wiring; a via left behind is tested through the via usage hook.
 #include "database/wire_removal.h"
 
 #include <algorithm>

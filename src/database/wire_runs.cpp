@@ -13,7 +13,6 @@
 #include "database/wire.h"
 #include "database/routing/net_merge.h"
 #include "database/routing/pair_rules.h"
-#include "geometry/shape.h"
 #include "database/rule_holders.h"
 #include "database/rules.h"
 #include "runtime/output.h"
@@ -23,12 +22,6 @@
 namespace {
 
 bool is_loop(const wire_typ* w) { return w->termFrom() == w->termTo(); }
-
-// A wire whose two ends are one terminal.
-bool joins_itself(const wire_typ* w) { return w && w->termFrom() && w->termFrom() == w->termTo(); }
-
-// The object a shield loop shields: its first shield partner.
-const void* shield_target(const wire_typ* w) { return w->shield_list ? w->shield_list->item : nullptr; }
 
 bool is_live(const wire_typ* w) { return w->state() != WIRE_DELETED; }
 
@@ -138,26 +131,6 @@ wire_typ* collect_run(wire_typ* wire, int mode, bool branching, term_typ** end_a
 }
 
 }  // namespace
-
-bool wires_differ(const wire_typ* a, const wire_typ* b, int allowance) {
-  if (!a || !b) return true;
-  if (joins_itself(a) || joins_itself(b)) return true;
-  if (!a->shape || !b->shape) return true;
-  const int ka = a->shieldKind(), kb = b->shieldKind();
-  if ((ka == ShieldLoop && kb == StubWire) || (ka == StubWire && kb == ShieldLoop)) return true;
-  if (ka == ShieldLoop && kb == ShieldLoop) {
-    const void* ta = shield_target(a);
-    if (!ta || ta != shield_target(b)) return true;
-  }
-  if (!allowance) {
-    if (a->layer == b->layer && a->shape->diameter != b->shape->diameter) return true;
-    if (a->shape->computeRules() != b->shape->computeRules()) return true;
-    if (a->attributes != b->attributes) return true;
-  }
-  if ((a->kind & wire_flags::kTurretMask) != (b->kind & wire_flags::kTurretMask)) return true;
-  constexpr uint8_t kMarkBits = wire_marks::kProtected | wire_marks::kSelected;
-  return (a->marks & kMarkBits) != (b->marks & kMarkBits);
-}
 
 wire_typ* stale_run_marker() {
   static wire_typ* marker = new wire_typ;

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "geometry/polygon_design_hooks.h"
-#include "geometry/shape_owner_hooks.h"
 #include "geometry/trapezoid.h"
 #include "runtime/assertions.h"
 #include "runtime/output.h"

@@ -7,7 +7,6 @@
 #include <new>
 #include <vector>
 #include "geometry/polygon_part.h"
-#include "geometry/shape_owner_hooks.h"
 #include "geometry/shape_pool.h"
 #include "runtime/assertions.h"
 #include "runtime/hash_table.h"

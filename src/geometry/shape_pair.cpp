@@ -9,7 +9,6 @@
 #include "geometry/path_outlines.h"
 #include "geometry/polygon_chains.h"
 #include "geometry/shape.h"
-#include "geometry/shape_owner_hooks.h"
 #include "geometry/trapezoid.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

@@ -11,7 +11,6 @@
 #include "geometry/path_outlines.h"
 #include "geometry/point_lists.h"
 #include "geometry/polygon_design_hooks.h"
-#include "geometry/shape_owner_hooks.h"
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
 #include "runtime/assertions.h"

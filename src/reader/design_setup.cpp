@@ -12,7 +12,7 @@
 #include "geometry/shape.h"
 #include "place/commands/place_ops.h"
 #include "reader/reader_services.h"
-#include "database/term_create.h"
+#include "database/reader_state.h"
 #include "runtime/hash_table.h"
 
 namespace {

@@ -16,7 +16,6 @@
 #include "database/interactive/polygon.h"
 #include "database/shapes/shape_chains.h"
 #include "reader/reader_services.h"
-#include "database/term_create.h"
 #include "database/reader_state.h"
 #include "reader/rule_descriptor.h"
 #include "reader/shape_descriptor.h"

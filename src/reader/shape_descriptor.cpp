@@ -14,7 +14,6 @@
 #include "database/keywords.h"
 #include "database/shapes/shape_chains.h"
 #include "reader/reader_services.h"
-#include "database/term_create.h"
 #include "database/reader_state.h"
 #include "reader/rule_descriptor.h"
 #include "rules/rule_record.h"

@@ -24,7 +24,6 @@
 #include "reader/keepouts.h"
 #include "database/keywords.h"
 #include "reader/reader_services.h"
-#include "database/term_create.h"
 #include "database/reader_state.h"
 #include "reader/network_rules.h"
 #include "reader/region_reader.h"

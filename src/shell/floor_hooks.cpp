@@ -40,6 +40,8 @@ void install_via_usage_hook();
 void install_net_structure_hook();
 void install_route_cost_hooks();
 void install_visit_grid_hook();
+void install_tjunction_hook();
+void install_unspike_hook();
 
 void install_floor_hooks() {
   static bool installed = false;
@@ -82,4 +84,6 @@ void install_floor_hooks() {
   install_net_structure_hook();
   install_route_cost_hooks();
   install_visit_grid_hook();
+  install_tjunction_hook();
+  install_unspike_hook();
 }

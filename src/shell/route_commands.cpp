@@ -41,7 +41,7 @@
 #include "database/term.h"
 #include "route/fanout/via_table.h"
 #include "reader/reader_services.h"
-#include "database/term_create.h"
+#include "database/reader_state.h"
 #include "database/rules.h"
 #include "database/library.h"
 #include "database/zones/design_zoning.h"

@@ -1,3 +1,5 @@
+// The polygon record's operations; each change leaves its undo record
+// through the undo hooks, the undo floor standing above the database.
 #include "database/interactive/polygon.h"
 
 #include <algorithm>

@@ -19,7 +19,6 @@
 #include "database/shapes/shape_queries.h"
 #include "database/shapes/shape_report.h"
 #include "database/zones/zone.h"
-#include "database/term_create.h"
 #include "database/routing/wire_grid.h"
 #include "rules/regions.h"
 #include "runtime/messages.h"

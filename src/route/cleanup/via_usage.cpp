@@ -7,6 +7,7 @@
 #include "database/wire.h"
 #include "database/routing/net_wiring.h"
 #include "reader/wiring_section.h"
+#include "database/wiring_marks.h"
 #include "route/cleanup/wiring_predicates.h"
 #include "route/control/route_words.h"
 #include "rules/rule_record.h"

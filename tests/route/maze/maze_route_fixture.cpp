@@ -20,7 +20,7 @@
 #include "route/maze/seeding.h"
 #include "runtime/run_flags.h"
 #include "reader/reader_services.h"
-#include "database/term_create.h"
+#include "database/reader_state.h"
 #include "rules/rule_record.h"
 #include "database/rules.h"
 #include "support/design_builder.h"
