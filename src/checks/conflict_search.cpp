@@ -30,7 +30,7 @@
 #include "checks/edit_check_modes.h"
 #include "rules/routing_controls.h"
 #include "database/routing/wire_grid.h"
-#include "route/maze/maze_queries.h"
+#include "database/routing/maze_queries.h"
 #include "checks/optimize_queries.h"
 #include "database/routing/pair_rules.h"
 #include "database/routing/push_state.h"

@@ -24,7 +24,7 @@
 #include "database/shapes/shape_queries.h"
 #include "database/zones/zone.h"
 #include "checks/edit_check_modes.h"
-#include "route/maze/maze_queries.h"
+#include "database/routing/maze_queries.h"
 #include "database/routing/pair_rules.h"
 #include "rules/class_pair_rules.h"
 #include "database/rules.h"

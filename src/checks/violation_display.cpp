@@ -19,7 +19,7 @@
 #include "database/wire_length.h"
 #include "database/wire_runs.h"
 #include "geometry/shape.h"
-#include "reader/inter_layer_records.h"
+#include "database/design_rule_settings.h"
 #include "database/routing/wire_grid.h"
 #include "checks/corner_geometry.h"
 #include "rules/compiled_rules.h"

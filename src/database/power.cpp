@@ -28,7 +28,7 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
-#include "undo/power_islands.h"
+#include "database/power_islands.h"
 #include "database/undo_hooks.h"
 
 namespace {

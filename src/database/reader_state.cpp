@@ -1,8 +1,11 @@
 #include "database/reader_state.h"
 
+#include <cstdio>
 #include <string>
 
 #include "database/net.h"
+#include "database/term.h"
+#include "geometry/shape.h"
 
 bool tandem_pair_flag = false;
 bool quick_read_active = false;
@@ -61,3 +64,23 @@ void reset_reader_state() {
 }
 
 rule_kind_marks_typ rule_kind_marks;
+
+net_typ* create_sp_net(bool append) {
+  char name[32];
+  std::snprintf(name, sizeof name, "sp_net%d", ++sp_net_count);
+  if (!append) return new_special_net(name, true, true, false);
+  net_typ* net = get_net(name);
+  if (net) net->flags |= net_flags::kSpecial;
+  return net;
+}
+
+term_typ* make_centre_terminal(const shape_typ* shape, int owner_kind, net_typ** out_net) {
+  net_typ* net = create_sp_net();
+  if (out_net) *out_net = net;
+  if (!shape || (owner_kind != OBJ_TERM && owner_kind != OBJ_KEEPOUT)) return nullptr;
+  const int32_t x = static_cast<int32_t>((static_cast<int64_t>(shape->xlo) + shape->xhi) >> 1);
+  const int32_t y = static_cast<int32_t>((static_cast<int64_t>(shape->ylo) + shape->yhi) >> 1);
+  term_typ* t = new_terminal(owner_kind == OBJ_TERM ? METAL : AREA, x, y, shape->zlo, shape->zhi, 0.0);
+  if (t) net->addTerm(t);
+  return t;
+}

@@ -9,6 +9,8 @@
 #include "geometry/box.h"
 
 struct net_typ;
+struct shape_typ;
+struct term_typ;
 
 // Set while reading a layer pair whose type is "tandem" or "coax".
 extern bool tandem_pair_flag;
@@ -56,6 +58,14 @@ extern bool identical_pins_changed;
 
 // The number of the last "sp_net" the reader made.
 extern int sp_net_count;
+// A net "sp_net<n>" (numbered from 1 in creation order), special and
+// skipped, on the special-net list; with append, special only and at the
+// end of the design's net list instead.
+net_typ* create_sp_net(bool append = false);
+// A new sp_net and, for owner kind 4 (a via) or 6 (a keepout or a plane
+// area), a METAL or AREA terminal at the centre of the shape's box on the
+// shape's layers.  The terminal, or none; the net through out_net.
+term_typ* make_centre_terminal(const shape_typ* shape, int owner_kind, net_typ** out_net);
 
 // The rule-kind marks: one bit per kind of rule present, among the rules the
 // design file gave (the reader sets them) and among those given by command.

@@ -14,15 +14,18 @@
 #include "database/wire.h"
 #include "database/wire_runs.h"
 #include "geometry/shape.h"
-#include "route/cleanup/net_continuity.h"
 #include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "database/session/switches.h"
-#include "undo/power_islands.h"
+#include "database/power_islands.h"
 
 namespace {
+
+// The wiring clean-up's check of a net's record structure, which suspends
+// a broken net; none until the clean-up hands it over.
+int (*net_structure_check)(const char* label, net_typ* net, int max_subnet) = nullptr;
 
 bool passed_over(const net_typ* net) {
   return breakup_changed_nets_only && !(net->flags2 & breakup_flags::kChangedNet);
@@ -34,6 +37,10 @@ bool keeps_loops(const net_typ* net) {
 }
 
 }  // namespace
+
+void set_net_structure_check(int (*check)(const char* label, net_typ* net, int max_subnet)) {
+  net_structure_check = check;
+}
 
 void build_signal_connections() {
   breakup_connections_made = 0;
@@ -80,7 +87,7 @@ int rebuild_net_connections(net_typ* net) {
     delete_wire(w, true);
   }
   breakup_net(net, 0, false);
-  verify_net_continuity("wiring, net_guides", net, 1);
+  if (net_structure_check) net_structure_check("wiring, net_guides", net, 1);
   return static_cast<int>(mismatched.size());
 }
 

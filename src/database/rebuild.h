@@ -10,8 +10,11 @@ struct wire_typ;
 // Rebuilds the connections of every net (only changed nets while the
 // breakup's changed-only option is on) and reports the connections made.
 void build_signal_connections();
-// The mismatched wires of one net (removed), after its breakup.
+// The mismatched wires of one net (removed), after its breakup; then the
+// net's record structure is checked (a broken net suspended) by the check
+// the wiring clean-up, a floor above, hands over here.
 int rebuild_net_connections(net_typ* net);
+void set_net_structure_check(int (*check)(const char* label, net_typ* net, int max_subnet));
 // Breaks the net up afresh and refreshes its super wires and unroutable marks.
 void refresh_net_wiring(net_typ* net);
 void mark_unroutable_wires(net_typ* net);

@@ -8,7 +8,12 @@
 #include <cstdint>
 #include <functional>
 
+struct DBPointArray;
+struct MovePolygonStateRec;
+struct PolygonPart;
 struct net_typ;
+struct place_typ;
+struct polygon_typ;
 struct shape_typ;
 struct term_typ;
 struct wire_typ;
@@ -58,6 +63,23 @@ struct undo_hook_table {
   void (*record_wire_invert)(wire_typ*) = nullptr;
   void (*remove_dangling_terms_undoable)(net_typ*) = nullptr;
   void (*set_object_flag_undoable)(net_typ*, int, int) = nullptr;
+  // the polygon objects and the brackets around polygon commands
+  void (*record_whole_polygon)(PolygonPart*) = nullptr;
+  void (*record_polygon_field)(int, polygon_typ*, shape_typ*) = nullptr;
+  void (*record_polygon_bit)(int, polygon_typ*, bool) = nullptr;
+  void (*record_point_at)(DBPointArray*, int, int32_t, int32_t) = nullptr;
+  void (*record_construct_polygon)(uint32_t) = nullptr;
+  void (*record_destruct_polygon)(polygon_typ*, uint32_t) = nullptr;
+  void (*record_add_point_array)(polygon_typ*, uint32_t) = nullptr;
+  void (*record_remove_point_array)(polygon_typ*, DBPointArray*, uint32_t) = nullptr;
+  void (*record_polygon_move)(int, polygon_typ*) = nullptr;
+  void (*record_mps_add)(MovePolygonStateRec*, polygon_typ*) = nullptr;
+  void (*record_mps_remove)(MovePolygonStateRec*, polygon_typ*, shape_typ*, int32_t, int32_t) = nullptr;
+  void (*record_mps_frame)(int, MovePolygonStateRec*) = nullptr;
+  void (*record_polygon_bracket)(int) = nullptr;
+  void (*draw_whole_polygon)(shape_typ*, bool) = nullptr;
+  // a component's keepout chain swapped by simplification
+  bool (*record_keepout_swap)(place_typ*, shape_typ*) = nullptr;
   // undo_ids
   uint32_t (*ptr_to_undo_id)(const void*, uint32_t, ZORUndoPreservePtrRec*) = nullptr;
   void* (*undo_id_to_ptr)(uint32_t) = nullptr;

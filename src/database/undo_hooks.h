@@ -178,6 +178,53 @@ inline void undo_object_freed(const void* object) {
 }
 inline uint32_t undo_id_count() { return undo_hooks.undo_id_count ? undo_hooks.undo_id_count() : 0; }
 
+inline void record_whole_polygon(PolygonPart* part) {
+  if (undo_hooks.record_whole_polygon) undo_hooks.record_whole_polygon(part);
+}
+inline void record_polygon_field(int code, polygon_typ* polygon, shape_typ* old_value) {
+  if (undo_hooks.record_polygon_field) undo_hooks.record_polygon_field(code, polygon, old_value);
+}
+inline void record_polygon_bit(int code, polygon_typ* polygon, bool old_value) {
+  if (undo_hooks.record_polygon_bit) undo_hooks.record_polygon_bit(code, polygon, old_value);
+}
+inline void record_point_at(DBPointArray* array, int index, int32_t x, int32_t y) {
+  if (undo_hooks.record_point_at) undo_hooks.record_point_at(array, index, x, y);
+}
+inline void record_construct_polygon(uint32_t id) {
+  if (undo_hooks.record_construct_polygon) undo_hooks.record_construct_polygon(id);
+}
+inline void record_destruct_polygon(polygon_typ* polygon, uint32_t id) {
+  if (undo_hooks.record_destruct_polygon) undo_hooks.record_destruct_polygon(polygon, id);
+}
+inline void record_add_point_array(polygon_typ* polygon, uint32_t array_id) {
+  if (undo_hooks.record_add_point_array) undo_hooks.record_add_point_array(polygon, array_id);
+}
+inline void record_remove_point_array(polygon_typ* polygon, DBPointArray* array, uint32_t id) {
+  if (undo_hooks.record_remove_point_array) undo_hooks.record_remove_point_array(polygon, array, id);
+}
+inline void record_polygon_move(int code, polygon_typ* polygon) {
+  if (undo_hooks.record_polygon_move) undo_hooks.record_polygon_move(code, polygon);
+}
+inline void record_mps_add(MovePolygonStateRec* state, polygon_typ* polygon) {
+  if (undo_hooks.record_mps_add) undo_hooks.record_mps_add(state, polygon);
+}
+inline void record_mps_remove(MovePolygonStateRec* state, polygon_typ* polygon, shape_typ* border, int32_t x, int32_t y) {
+  if (undo_hooks.record_mps_remove) undo_hooks.record_mps_remove(state, polygon, border, x, y);
+}
+inline void record_mps_frame(int code, MovePolygonStateRec* state) {
+  if (undo_hooks.record_mps_frame) undo_hooks.record_mps_frame(code, state);
+}
+inline void record_polygon_bracket(int code) {
+  if (undo_hooks.record_polygon_bracket) undo_hooks.record_polygon_bracket(code);
+}
+inline void draw_whole_polygon(shape_typ* head, bool draw) {
+  if (undo_hooks.draw_whole_polygon) undo_hooks.draw_whole_polygon(head, draw);
+}
+// Whether the chain a component's keepouts gave up went on the undo record
+// (which then owns it); false while nothing records.
+inline bool record_keepout_swap(place_typ* component, shape_typ* old_chain) {
+  return undo_hooks.record_keepout_swap ? undo_hooks.record_keepout_swap(component, old_chain) : false;
+}
 // The object bound to the id, or null when unknown or gone.
 template <typename T>
 T* undo_object(uint32_t id) {
@@ -237,5 +284,20 @@ using undo_calls::set_object_flag_undoable;
 using undo_calls::undo_id_count;
 using undo_calls::undo_id_to_ptr;
 using undo_calls::undo_object;
+using undo_calls::record_whole_polygon;
+using undo_calls::record_polygon_field;
+using undo_calls::record_polygon_bit;
+using undo_calls::record_point_at;
+using undo_calls::record_construct_polygon;
+using undo_calls::record_destruct_polygon;
+using undo_calls::record_add_point_array;
+using undo_calls::record_remove_point_array;
+using undo_calls::record_polygon_move;
+using undo_calls::record_mps_add;
+using undo_calls::record_mps_remove;
+using undo_calls::record_mps_frame;
+using undo_calls::record_polygon_bracket;
+using undo_calls::draw_whole_polygon;
+using undo_calls::record_keepout_swap;
 using undo_calls::undo_object_freed;
 using undo_calls::unpin_undo_id;

@@ -12,6 +12,7 @@
 #include "database/links.h"
 #include "database/net.h"
 #include "database/pair_measure.h"
+#include "database/routing/net_merge.h"
 #include "database/shape_release.h"
 #include "database/wire_release.h"
 #include "database/term.h"
@@ -753,4 +754,32 @@ bool run_has_unrouted_wire(const wire_typ* first) {
   for (const wire_typ* w = first; w; w = w->run_link)
     if (!w->shape) return true;
   return false;
+}
+
+namespace {
+// A wire whose two ends are one terminal.
+bool joins_itself(const wire_typ* w) { return w && w->termFrom() && w->termFrom() == w->termTo(); }
+
+// The object a shield loop shields: its first shield partner.
+const void* shield_target(const wire_typ* w) { return w->shield_list ? w->shield_list->item : nullptr; }
+}  // namespace
+
+bool wires_differ(const wire_typ* a, const wire_typ* b, int allowance) {
+  if (!a || !b) return true;
+  if (joins_itself(a) || joins_itself(b)) return true;
+  if (!a->shape || !b->shape) return true;
+  const int ka = a->shieldKind(), kb = b->shieldKind();
+  if ((ka == ShieldLoop && kb == StubWire) || (ka == StubWire && kb == ShieldLoop)) return true;
+  if (ka == ShieldLoop && kb == ShieldLoop) {
+    const void* ta = shield_target(a);
+    if (!ta || ta != shield_target(b)) return true;
+  }
+  if (!allowance) {
+    if (a->layer == b->layer && a->shape->diameter != b->shape->diameter) return true;
+    if (a->shape->computeRules() != b->shape->computeRules()) return true;
+    if (a->attributes != b->attributes) return true;
+  }
+  if ((a->kind & wire_flags::kTurretMask) != (b->kind & wire_flags::kTurretMask)) return true;
+  constexpr uint8_t kMarkBits = wire_marks::kProtected | wire_marks::kSelected;
+  return (a->marks & kMarkBits) != (b->marks & kMarkBits);
 }

@@ -1,3 +1,4 @@
+// Removing wiring; a via left behind is tested through the via usage hook.
 #include "database/wire_removal.h"
 
 #include <algorithm>
@@ -20,7 +21,6 @@
 #include "database/wire_utils.h"
 #include "geometry/shape.h"
 #include "database/routing/net_wiring.h"
-#include "route/cleanup/via_usage.h"
 #include "runtime/assertions.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

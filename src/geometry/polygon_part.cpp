@@ -637,7 +637,7 @@ void trapezoid_to_rects(const shape_typ* shape, shape_typ** out) {
   mode_state.part_source = part;
   decompose_polygon_rects(border);
   mode_state = before;
-  delete_shape_chain(border, false);
+  release_shape_chain(border, false);
   *out = saved.take();
   for (shape_typ* r = *out; r; r = r->next) r->copyLayers(*shape);
 }
@@ -654,7 +654,7 @@ void chain_trapezoids_to_rects(shape_typ** holder) {
       s->next = nullptr;
       bool degenerate = s->shapeKind() == RECTANGLE && (s->xlo >= s->xhi || s->ylo >= s->yhi);
       if (degenerate && !keep_degenerate) {
-        s->destroy();
+        release_shape(s);
       } else {
         if (tail) tail->next = s;
         else head = s;
@@ -674,7 +674,7 @@ void chain_trapezoids_to_rects(shape_typ** holder) {
       add(c);
     }
   }
-  delete_shape_chain(old, false);
+  release_shape_chain(old, false);
   *holder = head;
 }
 
@@ -738,7 +738,7 @@ bool cut_rect_by_window(int32_t wx1, int32_t wy1, int32_t wx2, int32_t wy2, shap
   if (!rect || rect->shapeKind() != RECTANGLE) return false;
   int32_t xl = std::min(wx1, wx2), xh = std::max(wx1, wx2), yl = std::min(wy1, wy2), yh = std::max(wy1, wy2);
   if (rect->xlo >= xl && rect->xhi <= xh && rect->ylo >= yl && rect->yhi <= yh) {
-    delete_shape(rect);
+    release_shape(rect);
     return true;
   }
   bool left = rect->xlo < xl, right = rect->xhi > xh, below = rect->ylo < yl, above = rect->yhi > yh;
@@ -754,7 +754,7 @@ bool cut_rect_by_window(int32_t wx1, int32_t wy1, int32_t wx2, int32_t wy2, shap
   int made = cut_pieces(rect, xl, yl, xh, yh, horizontal_first, 0, &pieces);
   if (made == 0) return false;
   *out = pieces;
-  delete_shape(rect);
+  release_shape(rect);
   return true;
 }
 
@@ -778,7 +778,7 @@ void cut_windows_from_rects(shape_typ** out, shape_typ* rects, const shape_typ* 
         mid->next = nullptr;
         mid->set(std::max(s->xlo, wx1), std::max(s->ylo, wy1), std::min(s->xhi, wx2), std::min(s->yhi, wy2));
         mid->setCentreFromBox();
-        delete_shape(s);
+        release_shape(s);
         s = mid;
       }
       s->next = next_list;
@@ -799,7 +799,7 @@ void cut_windows_from_rects(shape_typ** out, shape_typ* rects, const shape_typ* 
       bool inside = t->xlo >= wx1 && t->xhi <= wx2 && t->ylo >= wy1 && t->yhi <= wy2;
       if (degenerate || inside) {
         t->next = nullptr;
-        delete_shape(t);
+        release_shape(t);
       } else {
         t->next = kept;
         kept = t;

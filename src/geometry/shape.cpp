@@ -13,6 +13,8 @@
 #include "runtime/pool.h"
 #include "runtime/ptrset.h"
 
+shape_owner_hook_table shape_owner_hooks;
+
 namespace {
 
 typed_pool& shape_pool() {

@@ -6,6 +6,7 @@
 
 #include "geometry/octagon.h"
 #include "geometry/shape.h"
+#include "runtime/layout_mode.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 
@@ -57,6 +58,8 @@ int dir_orientation(int dir) {
 }
 
 int shape_typ::orientation() const { return dir_orientation(dir()); }
+
+bool shape_typ::squareMode() const { return is_ic_mode() || squareAperture(); }
 
 int orientation_code(bool flag1, bool flag2) {
   if (flag1 == flag2) return 0;

@@ -255,7 +255,7 @@ bool shapes_touch(const shape_typ* a, const shape_typ* b, bool strict) {
   if (!strict && same_net_checking()) {
     int ka = a->objKind(), kb = b->objKind();
     if ((ka == OBJ_WIRE || ka == OBJ_TERM) && (kb == OBJ_WIRE || kb == OBJ_TERM) && a->p_object && b->p_object &&
-        a->getNet() == b->getNet())
+        shape_owner_net(a) == shape_owner_net(b))
       strict = true;
   }
   // A path of no length is a disc, whatever direction it was given: its

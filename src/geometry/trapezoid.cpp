@@ -648,7 +648,7 @@ void rotate_trapezoid_shape(shape_typ* s, int32_t bx, int32_t by, double angle, 
   b.head = saved_head, b.tail = saved_tail;
   shape_typ* pieces = nullptr;
   decompose_shape(border, &pieces, kDecomposeInner, false);
-  delete_shape_chain(border, false);
+  release_shape_chain(border, false);
   for (shape_typ* q = pieces; q; q = q->next) {
     if (s->objKind() != OBJ_TERM) q->setObjKind(s->objKind());
     if (q->shapeKind() == POLYGON) q->setShapeKind(PATH);

@@ -23,6 +23,7 @@
 #include "reader/global_wiring.h"
 #include "database/reader_state.h"
 #include "reader/wiring_section.h"
+#include "database/wiring_marks.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

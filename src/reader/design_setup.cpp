@@ -12,6 +12,7 @@
 #include "database/term.h"
 #include "geometry/shape.h"
 #include "reader/reader_services.h"
+#include "database/reader_state.h"
 #include "runtime/hash_table.h"
 
 namespace {

@@ -1,4 +1,5 @@
 #include "reader/inter_layer_records.h"
+#include "database/design_rule_settings.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,7 +10,7 @@
 #include "database/layers.h"
 #include "database/keywords.h"
 #include "reader/reader_services.h"
-#include "reader/rule_descriptor.h"
+#include "database/design_rule_settings.h"
 #include "rules/routing_controls.h"
 #include "database/rule_record.h"
 #include "database/rules.h"
@@ -29,7 +30,6 @@ struct inter_layer_state {
   // The stacking matrix of layer pairs, (n + 1) squared.
   std::vector<int> stacking;
   int stacking_size = 0;
-  std::vector<int32_t> min_process_width;
 };
 
 inter_layer_state& state() {
@@ -405,6 +405,7 @@ int read_inter_layer_clearance(rule_typ* rule) {
 
 void reset_inter_layer_state() {
   state() = inter_layer_state();
+  clear_layer_min_process_widths();
   keep_notch_given = false;
   device_layers_present = false;
 }
@@ -532,18 +533,6 @@ int read_min_process_width(rule_typ* rule) {
   if (!r.close()) return report_failed_to_get_token(")", "min_process_width");
   set_layer_min_process_width(layer, v);
   return 0;
-}
-
-void set_layer_min_process_width(int layer, int32_t width) {
-  if (layer < 0) return;
-  inter_layer_state& s = state();
-  if (static_cast<int>(s.min_process_width.size()) <= layer) s.min_process_width.resize(static_cast<size_t>(layer) + 1, 0);
-  s.min_process_width[layer] = width;
-}
-
-int32_t layer_min_process_width(int layer) {
-  const inter_layer_state& s = state();
-  return layer >= 0 && layer < static_cast<int>(s.min_process_width.size()) ? s.min_process_width[layer] : 0;
 }
 
 // ---------------------------------------------------------------------------

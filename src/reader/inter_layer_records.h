@@ -58,9 +58,6 @@ void reset_inter_layer_state();
 int read_width_by_pin(rule_typ* rule);
 // (min_process_width len) of a layer's own rule.
 int read_min_process_width(rule_typ* rule);
-// A layer's minimum process width (0 when never given).
-int32_t layer_min_process_width(int layer);
-void set_layer_min_process_width(int layer, int32_t width);
 
 // The spread command's options up to the end of the command line into its
 // rule and a second clearance matrix.

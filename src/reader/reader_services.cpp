@@ -257,20 +257,6 @@ void append_shape_tracked(shape_typ** head, shape_typ** tail, shape_typ* chain) 
   *tail = last;
 }
 
-shape_typ* copy_shape_list(const shape_typ* chain) {
-  shape_typ* head = nullptr;
-  shape_typ* tail = nullptr;
-  for (const shape_typ* s = chain; s; s = s->next) {
-    shape_typ* c = new_shape(s);
-    c->next = nullptr;
-    c->setZoned(false);
-    if (tail) tail->next = c;
-    else head = c;
-    tail = c;
-  }
-  return head;
-}
-
 void set_shape_owner_rezoned(shape_typ* shape, void* owner, int owner_kind) {
   const bool move = shape->zoned() && zone_index_for_kind(shape->objKind()) != zone_index_for_kind(owner_kind);
   if (move) unzone_shape(shape);
@@ -293,15 +279,6 @@ void attach_shapes_to_term(term_typ* term, shape_typ* chain, net_typ* net, int o
   if (net && term->net() != net) net->addTerm(term);
 }
 
-net_typ* create_sp_net(bool append) {
-  char name[32];
-  std::snprintf(name, sizeof name, "sp_net%d", ++sp_net_count);
-  if (!append) return new_special_net(name, true, true, false);
-  net_typ* net = get_net(name);
-  if (net) net->flags |= net_flags::kSpecial;
-  return net;
-}
-
 net_typ* create_sp_net_undoable() {
   char name[32];
   std::snprintf(name, sizeof name, "sp_net%d", ++sp_net_count);
@@ -315,17 +292,6 @@ net_typ* new_reader_net(const char* name, bool add_to_list) {
   if (net && add_to_list) reader_nets().push_back(net);
   set_current_net(net);
   return net;
-}
-
-term_typ* make_centre_terminal(const shape_typ* shape, int owner_kind, net_typ** out_net) {
-  net_typ* net = create_sp_net();
-  if (out_net) *out_net = net;
-  if (!shape || (owner_kind != OBJ_TERM && owner_kind != OBJ_KEEPOUT)) return nullptr;
-  const int32_t x = static_cast<int32_t>((static_cast<int64_t>(shape->xlo) + shape->xhi) >> 1);
-  const int32_t y = static_cast<int32_t>((static_cast<int64_t>(shape->ylo) + shape->yhi) >> 1);
-  term_typ* t = new_terminal(owner_kind == OBJ_TERM ? METAL : AREA, x, y, shape->zlo, shape->zhi, 0.0);
-  if (t) net->addTerm(t);
-  return t;
 }
 
 // Stand-in until the boundary reset of the routing boundary reads a

@@ -75,7 +75,6 @@ int report_section_cut(const char* section);
 int skip_sexpr();
 void append_shape(shape_typ** head, shape_typ* chain);
 void append_shape_tracked(shape_typ** head, shape_typ** tail, shape_typ* chain);
-shape_typ* copy_shape_list(const shape_typ* chain);
 // Sets a shape's owner; a zoned shape whose new kind selects another zone
 // index moves to it.
 void set_shape_owner_rezoned(shape_typ* shape, void* owner, int owner_kind);
@@ -96,10 +95,6 @@ int read_user_property(user_property_typ** list);
 // on the net and makes it every shape's owner, with the owner kind when one
 // is given (else the terminal kind 4).
 void attach_shapes_to_term(term_typ* term, shape_typ* chain, net_typ* net, int owner_kind);
-// A net "sp_net<n>" (numbered from 1 in creation order), special and
-// skipped, on the special-net list; with append, special only and at the
-// end of the design's net list instead.
-net_typ* create_sp_net(bool append = false);
 // The same for a command: its creation is recorded for undo.
 net_typ* create_sp_net_undoable();
 bool is_sp_net_name(const char* name);
@@ -107,10 +102,6 @@ bool is_sp_net_name(const char* name);
 // order; it becomes the current net.
 net_typ* new_reader_net(const char* name, bool add_to_list);
 void set_current_net(net_typ* net);
-// A new sp_net and, for owner kind 4 (a via) or 6 (a keepout or a plane
-// area), a METAL or AREA terminal at the centre of the shape's box on the
-// shape's layers.  The terminal, or none; the net through out_net.
-term_typ* make_centre_terminal(const shape_typ* shape, int owner_kind, net_typ** out_net);
 
 // Reads a "boundary" list of a placement file after its keyword, up to its
 // ")"; 0 on success.

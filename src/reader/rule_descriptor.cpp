@@ -1,4 +1,5 @@
 #include "reader/rule_descriptor.h"
+#include "database/design_rule_settings.h"
 
 #include <cctype>
 #include <climits>
@@ -29,10 +30,6 @@
 #include "runtime/variables.h"
 #include "reader/object_gaps.h"
 #include "undo/undo.h"
-
-design_rule_settings design_rules;
-
-void reset_design_rule_settings() { design_rules = design_rule_settings(); }
 
 namespace {
 

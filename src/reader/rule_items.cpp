@@ -11,7 +11,7 @@
 #include "database/keywords.h"
 #include "reader/name_matching.h"
 #include "reader/reader_services.h"
-#include "reader/rule_descriptor.h"
+#include "database/design_rule_settings.h"
 #include "reader/structure_section.h"
 #include "database/testpoint_rules.h"
 #include "database/rule_record.h"

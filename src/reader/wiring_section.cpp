@@ -1,4 +1,5 @@
 #include "reader/wiring_section.h"
+#include "database/wiring_marks.h"
 
 #include <cstring>
 #include <string>
@@ -55,7 +56,6 @@ struct wiring_state {
   bool reading_design = false;
   bool base_of_session = false;
   int pad_reports = 0;
-  std::unordered_map<const term_typ*, via_marks> marks;
   std::unordered_map<const wire_typ*, net_typ*> shields;
   std::vector<test_point_record> test_points;
   std::unordered_set<const void*> present_before_read;
@@ -324,15 +324,6 @@ bool reading_design() { return state().reading_design; }
 void set_reading_session_base(bool on) { state().base_of_session = on; }
 bool reading_session_base() { return state().base_of_session; }
 
-via_marks terminal_wiring_marks(const term_typ* term) {
-  auto it = state().marks.find(term);
-  return it == state().marks.end() ? via_marks{} : it->second;
-}
-
-void set_terminal_wiring_marks(const term_typ* term, const via_marks& marks) { state().marks[term] = marks; }
-
-void forget_terminal_wiring_marks(const term_typ* term) { state().marks.erase(term); }
-
 uint32_t terminal_wiring_word(const term_typ* term) {
   uint32_t word = term->ttype & wiring_attr::kTypeBits;
   word |= terminal_wiring_marks(term).attributes;
@@ -353,7 +344,7 @@ void reset_wiring_reader() {
   wiring_state& s = state();
   s.body = body_state{};
   s.pad_reports = 0;
-  s.marks.clear();
+  clear_terminal_wiring_marks();
   s.shields.clear();
   s.test_points.clear();
   s.present_before_read.clear();

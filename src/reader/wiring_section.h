@@ -79,19 +79,6 @@ bool reading_design();
 void set_reading_session_base(bool on);
 bool reading_session_base();
 
-// What the writers need of the read wiring that the records do not keep.
-struct via_marks {
-  uint32_t attributes = 0;  // the attribute bits beyond the type bits
-  int mirror = 0;           // 1 y, 2 x, 3 xy
-  int via_number = 0;
-  bool supply = false;
-};
-// The marks of a via or wiring terminal (zero marks when it has none).
-via_marks terminal_wiring_marks(const term_typ* term);
-void set_terminal_wiring_marks(const term_typ* term, const via_marks& marks);
-// A terminal freed takes its marks along: a new one made at its address
-// starts without them.
-void forget_terminal_wiring_marks(const term_typ* term);
 // The whole type and attribute word of a via or wiring terminal.
 uint32_t terminal_wiring_word(const term_typ* term);
 // The net a shield wire shields, or none.

@@ -11,7 +11,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "database/wire_length.h"
-#include "reader/rule_descriptor.h"
+#include "database/design_rule_settings.h"
 #include "rules/layer_rules.h"
 #include "database/rule_holders.h"
 #include "database/rule_record.h"

@@ -15,7 +15,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "runtime/display_hooks.h"
-#include "gui/draw/space_tile_draw.h"
+#include "runtime/command_hooks.h"
 #include "runtime/memory_groups.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -245,7 +245,7 @@ shape_typ* find_port_shape(int32_t x, int32_t y, int zlo, int zhi, net_typ* net)
 port_typ* define_port(const char* name, int32_t x, int32_t y, int zlo, int zhi, net_typ* net, int record_kind,
                       bool check_shape) {
   if (!net) return nullptr;
-  const int32_t tolerance = static_cast<int32_t>(8 * view_units_per_pixel());
+  const int32_t tolerance = static_cast<int32_t>(8 * runner::view_units_per_pixel());
   shape_typ* shape = find_port_shape(x, y, zlo, zhi, net);
   for (port_typ* p = net->ports; p; p = p->next) {
     if (std::abs(x - p->x) <= tolerance && std::abs(y - p->y) <= tolerance && p->zlo == zlo && p->zhi == zhi) {

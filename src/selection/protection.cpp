@@ -27,7 +27,7 @@
 #include "selection/selection.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
-#include "undo/verify_nets.h"
+#include "database/verify_nets.h"
 
 namespace {
 

@@ -452,6 +452,9 @@ void visit_record_manufacturing_grid(int32_t grid, int layer) {
   V.grid.manufacturing_grid = grid, V.grid.manufacturing_layer = layer, V.grid.manufacturing_recorded = true;
 }
 
+// The wire grid's pitch check notes the manufacturing grid it finds off.
+void install_visit_grid_hook() { wire_grid_hooks.record_manufacturing_grid = visit_record_manufacturing_grid; }
+
 const char* visit_grid_reason_text(int code) {
   static const char* const kTexts[] = {"Off X Image Place Grid", "Off Y Image Place Grid", "Off SMD Place Grid",
                                        "Off X SMD Place Grid", "Off Y SMD Place Grid", "Off X Through Grid",

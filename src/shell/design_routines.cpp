@@ -20,7 +20,7 @@
 #include "database/status_vars.h"
 #include "runtime/shell_state.h"
 #include "undo/undo_commands.h"
-#include "undo/verify_nets.h"
+#include "database/verify_nets.h"
 
 double shadow_ratio_setting = -1.0;
 bool shadow_display_on = false;

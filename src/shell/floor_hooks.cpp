@@ -38,6 +38,13 @@ void install_wire_end_shrink_hook();
 void install_troute_hooks();
 void install_place_undo_hooks();
 void install_rule_floor_hooks();
+void install_shape_owner_hooks();
+void install_via_usage_hook();
+void install_net_structure_hook();
+void install_route_cost_hooks();
+void install_visit_grid_hook();
+void install_tjunction_hook();
+void install_unspike_hook();
 
 void install_floor_hooks() {
   static bool installed = false;
@@ -78,4 +85,11 @@ void install_floor_hooks() {
   install_troute_hooks();
   install_place_undo_hooks();
   install_rule_floor_hooks();
+  install_shape_owner_hooks();
+  install_via_usage_hook();
+  install_net_structure_hook();
+  install_route_cost_hooks();
+  install_visit_grid_hook();
+  install_tjunction_hook();
+  install_unspike_hook();
 }

@@ -49,7 +49,7 @@
 #include "reader/parser_section.h"
 #include "reader/placement_section.h"
 #include "database/reader_state.h"
-#include "reader/rule_descriptor.h"
+#include "database/design_rule_settings.h"
 #include "reader/shape_descriptor.h"
 #include "reader/structure_section.h"
 #include "route/cleanup/component_conductors.h"

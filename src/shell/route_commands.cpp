@@ -42,6 +42,7 @@
 #include "database/term.h"
 #include "route/fanout/via_table.h"
 #include "reader/reader_services.h"
+#include "database/reader_state.h"
 #include "database/rules.h"
 #include "database/library.h"
 #include "database/zones/design_zoning.h"

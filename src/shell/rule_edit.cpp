@@ -7,7 +7,7 @@
 #include "database/ic/device_rules.h"
 #include "reader/circuit_descriptor.h"
 #include "reader/inter_layer_records.h"
-#include "reader/rule_descriptor.h"
+#include "database/design_rule_settings.h"
 #include "database/rule_record.h"
 #include "rules/rule_snapshot.h"
 #include "runtime/messages.h"

@@ -19,6 +19,7 @@
 #include "reader/name_matching.h"
 #include "reader/reader_services.h"
 #include "reader/wiring_section.h"
+#include "database/wiring_marks.h"
 #include "database/routing/stub_wire.h"
 #include "runtime/messages.h"
 #include "selection/selection.h"

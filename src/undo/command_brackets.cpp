@@ -14,7 +14,7 @@
 #include "undo/irt_state_undo.h"
 #include "undo/undo.h"
 #include "undo/undo_records.h"
-#include "undo/verify_nets.h"
+#include "database/verify_nets.h"
 
 net_typ* command_net = nullptr;
 

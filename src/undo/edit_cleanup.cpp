@@ -17,14 +17,19 @@
 #include "geometry/shape.h"
 #include "database/interactive/irt_paths.h"
 #include "database/routing/net_wiring.h"
-#include "route/cleanup/via_usage.h"
-#include "checks/wire_shapes.h"
 #include "database/rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "undo/command_brackets.h"
 #include "undo/undo.h"
-#include "undo/verify_nets.h"
+#include "database/verify_nets.h"
+
+namespace {
+// The checker's unspike of a zoned chain; none until the checker hands it over.
+void (*zoned_unspiker)(shape_typ* first) = nullptr;
+}  // namespace
+
+void set_zoned_unspiker(void (*unspike)(shape_typ* first)) { zoned_unspiker = unspike; }
 
 namespace {
 
@@ -173,7 +178,7 @@ int cleanup_term_after_edit(term_typ* term, bool rebuild, bool maintain, bool ke
       if (same_kind && a->layer == b->layer && (a->marks & ~4u) == (b->marks & ~4u) &&
           (a->width == b->width || b->width == 1) && merge_shield_kinds(a, b)) {
         irtu_join_wires(term, a, b, maintain);
-        unspike_zoned_wires(a->shape);
+        if (zoned_unspiker) zoned_unspiker(a->shape);
         return 0;
       }
     }

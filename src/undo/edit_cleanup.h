@@ -45,3 +45,8 @@ void merge_shield_lists(wire_typ* b, wire_typ* a);
 // The clean-up requests of terminals (bit 13 of the second flag word).
 bool term_cleanup_requested(const term_typ* term);
 void set_term_cleanup_request(term_typ* term, bool on);
+
+// Two wires joined at a terminal are unspiked as a zoned chain by the
+// checker a floor above, which hands its unspike over here; unset, the
+// joined chain stays as it is.
+void set_zoned_unspiker(void (*unspike)(shape_typ* first));

@@ -1,7 +1,7 @@
 #include "undo/state_snapshot.h"
 
 #include "undo/undo_records.h"
-#include "undo/undo_types.h"
+#include "database/undo_types.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "database/zones/zone.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
-#include "database/figures/keepout_simplify.h"
+#include "undo/undo_keepouts.h"
 #include "undo/undo.h"
 #include "undo/state_snapshot.h"
 #include "undo/undo_records.h"

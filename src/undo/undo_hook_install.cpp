@@ -3,6 +3,9 @@
 #include "database/undo_hook_table.h"
 #include "undo/undo.h"
 #include "undo/undo_ids.h"
+#include "undo/undo_edit_polygon.h"
+#include "undo/undo_keepouts.h"
+#include "undo/undo_polygon.h"
 
 void install_undo_hooks() {
   undo_hook_table& h = undo_hooks;
@@ -48,6 +51,21 @@ void install_undo_hooks() {
   h.record_wire_invert = &::record_wire_invert;
   h.remove_dangling_terms_undoable = &::remove_dangling_terms_undoable;
   h.set_object_flag_undoable = &::set_object_flag_undoable;
+  h.record_whole_polygon = &::record_whole_polygon;
+  h.record_polygon_field = &::record_polygon_field;
+  h.record_polygon_bit = &::record_polygon_bit;
+  h.record_point_at = &::record_point_at;
+  h.record_construct_polygon = &::record_construct_polygon;
+  h.record_destruct_polygon = &::record_destruct_polygon;
+  h.record_add_point_array = &::record_add_point_array;
+  h.record_remove_point_array = &::record_remove_point_array;
+  h.record_polygon_move = &::record_polygon_move;
+  h.record_mps_add = &::record_mps_add;
+  h.record_mps_remove = &::record_mps_remove;
+  h.record_mps_frame = &::record_mps_frame;
+  h.record_polygon_bracket = &::record_polygon_bracket;
+  h.draw_whole_polygon = &::draw_whole_polygon;
+  h.record_keepout_swap = &::record_keepout_swap;
   h.ptr_to_undo_id = &::ptr_to_undo_id;
   h.undo_id_to_ptr = &::undo_id_to_ptr;
   h.retire_undo_id = &::retire_undo_id;

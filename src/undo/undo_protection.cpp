@@ -13,7 +13,7 @@
 #include "undo/undo.h"
 #include "undo/undo_records.h"
 #include "runtime/memory_groups.h"
-#include "undo/undo_types.h"
+#include "database/undo_types.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "undo/undo_types.h"
+#include "database/undo_types.h"
 
 // Bit 31 of a record's type word marks the newest record of a finished command.
 constexpr uint32_t kUndoBoundaryFlag = 0x80000000u;

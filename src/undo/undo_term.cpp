@@ -14,7 +14,7 @@
 #include "database/zones/zone.h"
 #include "runtime/display_hooks.h"
 #include "runtime/memory_groups.h"
-#include "reader/wiring_section.h"
+#include "database/wiring_marks.h"
 #include "runtime/run_flags.h"
 #include "undo/state_snapshot.h"
 #include "undo/undo.h"

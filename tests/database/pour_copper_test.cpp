@@ -19,7 +19,7 @@
 #include "geometry/shape.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"
-#include "undo/power_islands.h"
+#include "database/power_islands.h"
 
 namespace {
 

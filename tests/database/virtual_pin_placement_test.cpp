@@ -27,7 +27,7 @@
 #include "geometry/shape.h"
 #include "database/shapes/shape_chains.h"
 #include "database/zones/zone.h"
-#include "reader/rule_descriptor.h"
+#include "database/design_rule_settings.h"
 #include "database/routing/conn_limits.h"
 #include "rules/via_grid.h"
 #include "route/fanout/via_table.h"

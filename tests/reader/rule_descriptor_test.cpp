@@ -4,6 +4,7 @@
 
 #include "database/check_settings.h"
 #include "reader/rule_descriptor.h"
+#include "database/design_rule_settings.h"
 #include "reader_fixture.h"
 #include "database/rules.h"
 #include "rules/rule_reset.h"

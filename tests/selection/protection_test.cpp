@@ -15,7 +15,7 @@
 #include "support/capture.h"
 #include "support/design_builder.h"
 #include "support/terminal_input.h"
-#include "undo/verify_nets.h"
+#include "database/verify_nets.h"
 
 namespace {
 

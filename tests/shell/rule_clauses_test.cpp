@@ -14,7 +14,7 @@
 #include "database/width_clear.h"
 #include "database/ic/device_rules.h"
 #include "reader/inter_layer_records.h"
-#include "reader/rule_descriptor.h"
+#include "database/design_rule_settings.h"
 #include "rules/constraint_methods.h"
 #include "database/rule_record.h"
 #include "support/capture.h"

@@ -15,7 +15,7 @@
 #include "runtime/run_flags.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
-#include "undo/verify_nets.h"
+#include "database/verify_nets.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "geometry/shape.h"
 #include "database/interactive/polygon.h"
 #include "database/zones/zone.h"
-#include "reader/reader_services.h"
+#include "database/shapes/shape_chains.h"
 #include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

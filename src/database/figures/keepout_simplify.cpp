@@ -15,7 +15,7 @@
 #include "geometry/shape.h"
 #include "database/zones/zone.h"
 #include "runtime/display_hooks.h"
-#include "reader/reader_services.h"
+#include "database/shapes/shape_chains.h"
 #include "database/rules.h"
 #include "runtime/assertions.h"
 #include "runtime/messages.h"
@@ -24,7 +24,7 @@
 #include "runtime/token_reader.h"
 #include "runtime/event_hooks.h"
 #include "database/session/switches.h"
-#include "undo/undo_records.h"
+#include "database/undo_hooks.h"
 
 namespace {
 
@@ -95,16 +95,8 @@ void set_chain_owner(shape_typ* chain, term_typ* owner) {
   for (shape_typ* s = chain; s; s = s->next) s->setObject(owner);
 }
 
-// The component's keepout chain becomes the given one; the chain taken out
-// is answered (recorded for undo while recording is on).
-struct rec_simplify {
-  uint32_t type;
-  uint32_t component;
-  shape_typ* shapes;
-};
+}  // namespace
 
-// Attaches the chain; the chain taken out goes to the undo record while
-// recording is on (none is answered then), else it is answered.
 shape_typ* swap_keepout_chain(place_typ* c, shape_typ* chain) {
   term_typ* t = keepout_term_of(c, true);
   shape_typ* old = t->shape;
@@ -112,13 +104,11 @@ shape_typ* swap_keepout_chain(place_typ* c, shape_typ* chain) {
   t->shape = chain;
   set_chain_owner(chain, t);
   zone_shape_chain(chain);
-  if (auto* r = undo_reserve<rec_simplify>(UT_UnSimplifyKeepouts, 16)) {
-    r->component = uid(c);
-    r->shapes = old;
-    return nullptr;
-  }
+  if (record_keepout_swap(c, old)) return nullptr;
   return old;
 }
+
+namespace {
 
 // Keepout shapes of the terminal on exactly the layers (and of the kind, when given).
 std::vector<const shape_typ*> keepouts_on(const term_typ* t, int zlo, int zhi, int objKind) {
@@ -591,29 +581,4 @@ int simplify_conductors_command() {
   if (!read_component_clause("simplify", &named)) return 1;
   for_components(named, simplify_component_conductors);
   return 0;
-}
-
-// -- the undo record ------------------------------------------------------------------------
-
-// Each record owns its chain: an undo attaches a copy of it, so that the
-// record serves every later undo as well.
-void register_simplify_undo_types() {
-  KV_UNDO_REGISTER(
-      UT_UnSimplifyKeepouts, 16, rec_simplify,
-      [](FILE* f, const void* r) {
-        auto* x = static_cast<const rec_simplify*>(r);
-        out_fprintf(f, "pplace=%d pshape=%d\n", x->component, x->shapes ? uid(x->shapes) : 0);
-      },
-      [](void* r) {
-        auto* x = static_cast<rec_simplify*>(r);
-        place_typ* c = undo_object<place_typ>(x->component);
-        if (!c) return;
-        delete_shape_chain(swap_keepout_chain(c, copy_shape_list(x->shapes)), false);
-        repaint_view(2);
-      },
-      [](void* r) {
-        auto* x = static_cast<rec_simplify*>(r);
-        delete_shape_chain(x->shapes, false);
-        x->shapes = nullptr;
-      });
 }

@@ -61,5 +61,7 @@ void simplify_component_conductors(place_typ* component);
 int simplify_pins_command();
 int simplify_conductors_command();
 
-// The undo record of replace_component_keepouts.
-void register_simplify_undo_types();
+// The component's keepout chain becomes the given one; the chain taken out
+// goes to the undo record while recording is on (none is answered then),
+// else it is answered.
+shape_typ* swap_keepout_chain(place_typ* component, shape_typ* chain);

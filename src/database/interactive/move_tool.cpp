@@ -2,8 +2,7 @@
 
 #include "runtime/display_hooks.h"
 #include "database/undo_hooks.h"
-#include "undo/undo_polygon.h"
-#include "undo/undo_types.h"
+#include "database/undo_types.h"
 
 bool move_in_progress = false;
 

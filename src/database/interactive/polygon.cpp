@@ -1,3 +1,5 @@
+// The polygon record's operations; each change leaves its undo record
+// through the undo hooks, the undo floor standing above the database.
 #include "database/interactive/polygon.h"
 
 #include <algorithm>
@@ -15,9 +17,7 @@
 #include "runtime/run_flags.h"
 #include "database/interactive/mouse.h"
 #include "database/undo_hooks.h"
-#include "undo/undo_edit_polygon.h"
-#include "undo/undo_polygon.h"
-#include "undo/undo_types.h"
+#include "database/undo_types.h"
 
 namespace {
 constexpr const char* kUnit = "src/irt/irt_polygon";

@@ -16,7 +16,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "undo/power_islands.h"
+#include "database/power_islands.h"
 
 namespace {
 

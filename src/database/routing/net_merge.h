@@ -60,6 +60,9 @@ void tally_shape_conflicts(shape_typ* first, int* conflict, int* count_sum, int*
 // shape is clamped to that end.  The second zone index, when given, is kept
 // in step with the main one.  1 when the wire was split.
 int make_tjunction(shape_typ* shape, term_typ* term, bool clamp, ZoneIndex* second_index);
+// The wiring clean-up, a floor above, makes the split through the hook;
+// unset, nothing is split (0).
+void set_tjunction_maker(int (*make)(shape_typ* shape, term_typ* term, bool clamp, ZoneIndex* second_index));
 // Tidies the net's topology: loop wires and stacked duplicate junctions and
 // vias go, outside the route passes a stretch that two wires from one
 // terminal both lay is laid by one, junctions that no wire uses are deleted

@@ -10,6 +10,7 @@
 #include "database/links.h"
 #include "database/net.h"
 #include "database/path_list.h"
+#include "database/routing/net_merge.h"
 #include "database/pour_copper.h"
 #include "database/term.h"
 #include "database/term_create.h"
@@ -118,6 +119,28 @@ void set_wire_end_adjuster(void (*adjust)(term_typ*, int, int), bool (*trim_on)(
 
 void adjust_wires_at_terminal(term_typ* term, int keep_ends, int rebuild) {
   if (wire_end_adjuster) wire_end_adjuster(term, keep_ends, rebuild);
+}
+
+bool wiring_edit_mode = false;
+
+namespace {
+int (*tjunction_maker)(shape_typ*, term_typ*, bool, ZoneIndex*) = nullptr;
+}  // namespace
+
+void set_tjunction_maker(int (*make)(shape_typ*, term_typ*, bool, ZoneIndex*)) { tjunction_maker = make; }
+
+int make_tjunction(shape_typ* shape, term_typ* term, bool clamp, ZoneIndex* second_index) {
+  return tjunction_maker ? tjunction_maker(shape, term, clamp, second_index) : 0;
+}
+
+namespace {
+int (*via_usage_checker)(term_typ*, int, int) = nullptr;
+}  // namespace
+
+void set_via_usage_checker(int (*check)(term_typ*, int, int)) { via_usage_checker = check; }
+
+int check_via_usage(term_typ* via, int strictness, int stub_flag) {
+  return via_usage_checker ? via_usage_checker(via, strictness, stub_flag) : 1;
 }
 
 namespace {

@@ -32,7 +32,26 @@ bool is_conductor_metal(const term_typ* t);
 // 0 when it became a junction point on the one layer its wires use.
 // Strictness 1 also keeps vias with the layer-strict or escape mark, -1
 // skips the power-net stub step; the stub flag goes to that stub's wire.
+// The wiring clean-up, a floor above, makes the test through the hook;
+// unset, every via stays.
 int check_via_usage(term_typ* via, int strictness, int stub_flag);
+void set_via_usage_checker(int (*check)(term_typ* via, int strictness, int stub_flag));
+// Set by the delete commands and interactive edits while they remove or
+// rebuild wiring: attribute protections do not apply, wires without a
+// layer are ignored and a via with fewer than two wires is still examined.
+extern bool wiring_edit_mode;
+// Raises wiring_edit_mode for its lifetime.
+class wiring_edit_scope {
+ public:
+  wiring_edit_scope() : was_(wiring_edit_mode) { wiring_edit_mode = true; }
+  ~wiring_edit_scope() { wiring_edit_mode = was_; }
+  wiring_edit_scope(const wiring_edit_scope&) = delete;
+  wiring_edit_scope& operator=(const wiring_edit_scope&) = delete;
+
+ private:
+  bool was_;
+};
+
 
 // The clean-up's counts that the whole-design check adds: the length and
 // stub rule violations, the weak connections and the short mask edges.

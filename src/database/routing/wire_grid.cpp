@@ -17,12 +17,10 @@
 #include "geometry/direction.h"
 #include "geometry/shape.h"
 #include "database/zones/zone.h"
-#include "route/control/route_costs.h"
 #include "database/rule_compiler_hooks.h"
 #include "runtime/hash_table.h"
 #include "runtime/pool.h"
 #include "runtime/strings.h"
-#include "selection/visit.h"
 
 namespace {
 
@@ -419,12 +417,18 @@ int snap_box_to_wire_grid(int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi
          snap_y_range_to_wire_grid(ylo, yhi, layer, width, range_mode, ignore_offset);
 }
 
+wire_grid_hook_table wire_grid_hooks;
+
+namespace {
+int32_t off_grid_cost() { return wire_grid_hooks.off_grid_cost ? wire_grid_hooks.off_grid_cost() : 8; }
+}  // namespace
+
 int32_t mode_snap_x_to_wire_grid(int32_t v, int layer, int32_t width, int mode, bool ignore_offset) {
-  if (route_costs.off_grid != 2048) return v;
+  if (off_grid_cost() != 2048) return v;
   return snap_x_to_wire_grid(v, layer, width, mode, ignore_offset);
 }
 int32_t mode_snap_y_to_wire_grid(int32_t v, int layer, int32_t width, int mode, bool ignore_offset) {
-  if (route_costs.off_grid != 2048) return v;
+  if (off_grid_cost() != 2048) return v;
   return snap_y_to_wire_grid(v, layer, width, mode, ignore_offset);
 }
 
@@ -456,7 +460,7 @@ bool snap_point_to_layer_pitch(int32_t* x, int32_t* y, int32_t width, int layer,
 bool off_layer_pitch(int layer, int32_t value) {
   const int32_t p = layer_mfg_pitch(layer);
   if (p <= 0 || value % p == 0) return false;
-  visit_record_manufacturing_grid(p, layer);
+  if (wire_grid_hooks.record_manufacturing_grid) wire_grid_hooks.record_manufacturing_grid(p, layer);
   return true;
 }
 

@@ -131,6 +131,15 @@ bool snap_point_to_layer_pitch(int32_t* x, int32_t* y, int32_t width, int layer,
 int snap_range(int32_t* low, int32_t* high, int range_mode, int32_t (*snap)(int32_t v, int mode, const void* ctx),
                const void* ctx);
 
+// The off-wire-grid cost of the routing pass and the visit report's note of
+// a manufacturing grid live on floors above; they lend them through these
+// (unset: the cost is the default 8, and nothing is noted).
+struct wire_grid_hook_table {
+  int32_t (*off_grid_cost)() = nullptr;
+  void (*record_manufacturing_grid)(int32_t grid, int layer) = nullptr;
+};
+extern wire_grid_hook_table wire_grid_hooks;
+
 // -- checks ---------------------------------------------------------------------------
 
 // True when the layer has a pitch and the value is off it (the pitch and

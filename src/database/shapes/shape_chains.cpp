@@ -637,3 +637,17 @@ bool layer_ref_is_resolved(const shape_typ* s) {
   if (!r) return false;
   return (r->layer >= 1 && r->layer <= design_layer_count) || (r->name && strings_equal(r->name, "signal", false));
 }
+
+shape_typ* copy_shape_list(const shape_typ* chain) {
+  shape_typ* head = nullptr;
+  shape_typ* tail = nullptr;
+  for (const shape_typ* s = chain; s; s = s->next) {
+    shape_typ* c = new_shape(s);
+    c->next = nullptr;
+    c->setZoned(false);
+    if (tail) tail->next = c;
+    else head = c;
+    tail = c;
+  }
+  return head;
+}

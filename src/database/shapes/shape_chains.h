@@ -39,6 +39,8 @@ void update_xyz_term_shape(term_typ* term);
 
 // -- chain operations ------------------------------------------------------------------
 
+// A copy of each shape of the chain, linked in order and not zoned.
+shape_typ* copy_shape_list(const shape_typ* chain);
 shape_typ* last_shape_in_chain(shape_typ* head);
 const shape_typ* last_shape_in_chain(const shape_typ* head);
 shape_typ* shape_before_last(shape_typ* head);

@@ -1,7 +1,7 @@
 // The parts of the shape record that reach past its geometry: the owner's
 // net and cached terminal state, the destruction that undo and
 // push-and-shove hear of, the zoning of chains, the end-extension changes
-// that undo records, and the IC mode's square path ends.
+// that undo records, and the IC mode's joints of path ends.
 #include "geometry/shape.h"
 
 #include "database/design.h"
@@ -125,8 +125,6 @@ void shape_typ::setStartExtension(int32_t length, bool rezone) { set_extension(t
 void shape_typ::setEndExtension(int32_t length, bool rezone) { set_extension(this, length, rezone, false); }
 
 // -- the IC mode's path ends -------------------------------------------------------------------
-
-bool shape_typ::squareMode() const { return is_ic_mode() || squareAperture(); }
 
 void shape_typ::extendTowards(shape_typ* previous, bool recompute_next, bool rezone) {
   if (!is_ic_mode()) return;

@@ -1,9 +1,11 @@
 // The free-space tiling learns the design's layer count, each layer's routing
-// direction, the zone size and the design bounds from the database.
+// direction, the zone size and the design bounds from the database, which
+// also punches the shapes it holds into a window.
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/units.h"
 #include "geometry/tiling/space_design_hooks.h"
+#include "geometry/tiling/space_tile.h"
 
 void install_space_design_hooks() {
   space_design_hooks.layer_count = [] { return design_layer_count; };
@@ -18,4 +20,5 @@ void install_space_design_hooks() {
     const design_box& b = design_bounds;
     return box_typ(b.xlo, b.ylo, b.xhi, b.yhi);
   };
+  space_design_hooks.punch_window = [](SpaceTilePlane* plane, int record) { plane->punchWindow(record); };
 }

@@ -19,7 +19,6 @@
 #include "database/shapes/shape_queries.h"
 #include "database/shapes/shape_report.h"
 #include "database/zones/zone.h"
-#include "reader/reader_services.h"
 #include "database/routing/wire_grid.h"
 #include "database/rule_compiler_hooks.h"
 #include "database/rules.h"

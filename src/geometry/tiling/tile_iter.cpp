@@ -252,6 +252,6 @@ void SpaceTilePlane::fillBlank(SpaceTile* t) {
   window_ = *t;
   const bool merging = merge_;
   merge_ = !merge_locked_;
-  punchWindow(t->layer ? t->layer->index : 0);
+  space_punch_window(this, t->layer ? t->layer->index : 0);
   merge_ = merging;
 }

@@ -17,6 +17,7 @@
 #include "runtime/display_hooks.h"
 #include "database/interactive/polygon.h"
 #include "reader/reader_services.h"
+#include "database/reader_state.h"
 #include "database/rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

@@ -27,7 +27,7 @@
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "undo/undo.h"
-#include "undo/verify_nets.h"
+#include "database/verify_nets.h"
 
 namespace {
 

@@ -38,7 +38,7 @@
 #include "database/zones/zone.h"
 #include "undo/undo_ids.h"
 #include "place/commands/undo_place.h"
-#include "undo/undo_types.h"
+#include "database/undo_types.h"
 
 bool plc_instance_mode = false;
 bool plc_eco_mode = false;

@@ -9,6 +9,7 @@
 #include "geometry/shape.h"
 #include "database/placement/place_data.h"
 #include "reader/reader_services.h"
+#include "database/shapes/shape_chains.h"
 #include "runtime/messages.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "runtime/run_flags.h"
 #include "undo/edit_cleanup.h"
 #include "undo/undo.h"
-#include "undo/verify_nets.h"
+#include "database/verify_nets.h"
 
 using namespace cleanup;
 

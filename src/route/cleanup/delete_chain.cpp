@@ -53,9 +53,6 @@ bool chain_has_conflict(const shape_typ* first) {
   return false;
 }
 
-// The object a shield loop shields: its first shield partner.
-const void* shield_target(const wire_typ* w) { return w->shield_list ? w->shield_list->item : nullptr; }
-
 }  // namespace
 
 wire_typ* delete_chain_head() { return chain_head; }
@@ -126,26 +123,6 @@ void link_wire_to_net(wire_typ* wire, net_typ* net) {
     wire->path_marks &= static_cast<uint8_t>(~(wire_path_marks::kOnPath | (1u << 3)));
     wire->routing_byte &= static_cast<uint8_t>(~6u);
   }
-}
-
-bool wires_differ(const wire_typ* a, const wire_typ* b, int allowance) {
-  if (!a || !b) return true;
-  if (loop_wire(a) || loop_wire(b)) return true;
-  if (!a->shape || !b->shape) return true;
-  const int ka = a->shieldKind(), kb = b->shieldKind();
-  if ((ka == ShieldLoop && kb == StubWire) || (ka == StubWire && kb == ShieldLoop)) return true;
-  if (ka == ShieldLoop && kb == ShieldLoop) {
-    const void* ta = shield_target(a);
-    if (!ta || ta != shield_target(b)) return true;
-  }
-  if (!allowance) {
-    if (a->layer == b->layer && a->shape->diameter != b->shape->diameter) return true;
-    if (a->shape->computeRules() != b->shape->computeRules()) return true;
-    if (a->attributes != b->attributes) return true;
-  }
-  if ((a->kind & wire_flags::kTurretMask) != (b->kind & wire_flags::kTurretMask)) return true;
-  constexpr uint8_t kMarkBits = wire_marks::kProtected | wire_marks::kSelected;
-  return (a->marks & kMarkBits) != (b->marks & kMarkBits);
 }
 
 void tally_shape_conflicts(shape_typ* first, int* conflict, int* count_sum, int* second_sum) {

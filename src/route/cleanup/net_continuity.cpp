@@ -25,7 +25,7 @@
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "runtime/event_hooks.h"
-#include "undo/verify_nets.h"
+#include "database/verify_nets.h"
 
 using namespace cleanup;
 
@@ -403,3 +403,5 @@ void clear_pseudo_term_marks(net_typ* net) {
   for (term_typ* t = net->first_term; t; t = t->pterm)
     if (t->node() == XYZ && !t->isVirtualMember()) t->ttype &= static_cast<uint16_t>(~term_type::kProtect);
 }
+
+void install_net_structure_hook() { set_net_structure_check(verify_net_continuity); }

@@ -32,7 +32,7 @@
 #include "runtime/output.h"
 #include "runtime/ptrset.h"
 #include "runtime/run_flags.h"
-#include "undo/verify_nets.h"
+#include "database/verify_nets.h"
 
 using namespace cleanup;
 

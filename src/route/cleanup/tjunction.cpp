@@ -15,7 +15,7 @@
 #include "geometry/shape_pair.h"
 #include "database/shapes/shape_report.h"
 #include "database/zones/zone.h"
-#include "route/cleanup/change_rounds.h"
+#include "runtime/change_rounds.h"
 #include "database/routing/net_merge.h"
 #include "checks/wire_shapes.h"
 #include "route/cleanup/wiring_predicates.h"
@@ -26,7 +26,7 @@
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "undo/undo.h"
-#include "undo/verify_nets.h"
+#include "database/verify_nets.h"
 
 using namespace cleanup;
 
@@ -266,9 +266,7 @@ bool unfold_doubled_runs(net_typ* net) {
   return false;
 }
 
-}  // namespace
-
-int make_tjunction(shape_typ* shape, term_typ* term, bool clamp, ZoneIndex* second_index) {
+int split_wire_at_terminal(shape_typ* shape, term_typ* term, bool clamp, ZoneIndex* second_index) {
   if (!shape || !term || shape->objKind() != OBJ_WIRE || !shape->isPath()) return 0;
   wire_typ* wire = shape->wire();
   if (!wire) return 0;
@@ -331,6 +329,8 @@ int make_tjunction(shape_typ* shape, term_typ* term, bool clamp, ZoneIndex* seco
   if (cleanup_wire_debug) print_wire(wire, "delete wire in tj\n");
   return 1;
 }
+
+}  // namespace
 
 bool remove_degenerate_wires(net_typ* net) {
   net->rebuildTermLinks();
@@ -554,3 +554,5 @@ void dominant_global_path(wire_typ* wire) {
     if (groups[i].sum > groups[best].sum) best = i;
   wire->reference = some_without && groups[best].sum < total * 9 / 10 ? nullptr : groups[best].path;
 }
+
+void install_tjunction_hook() { set_tjunction_maker(split_wire_at_terminal); }

@@ -7,6 +7,7 @@
 #include "database/wire.h"
 #include "database/routing/net_wiring.h"
 #include "reader/wiring_section.h"
+#include "database/wiring_marks.h"
 #include "route/cleanup/wiring_predicates.h"
 #include "route/control/route_words.h"
 #include "database/rule_record.h"
@@ -14,8 +15,6 @@
 #include "undo/undo_commands.h"
 
 using namespace cleanup;
-
-bool wiring_edit_mode = false;
 
 namespace {
 
@@ -45,7 +44,9 @@ bool via_has_fanout_attribute(const term_typ* via) {
   return via && (terminal_wiring_marks(via).attributes & wiring_attr::kFanout) != 0;
 }
 
-int check_via_usage(term_typ* via, int strictness, int stub_flag) {
+namespace {
+// check_via_usage, which the database reaches through its hook.
+int examine_via_usage(term_typ* via, int strictness, int stub_flag) {
   (void)stub_flag;
   if (!via) return 1;
   const bool virtual_pin = via->isVirtualMember();
@@ -107,7 +108,7 @@ int check_via_usage(term_typ* via, int strictness, int stub_flag) {
     bool partner_stays = false;
     int left = pair_partner_limit(net);
     for (term_typ* p = via->pair_partner; p && p != via && left > 0 && !partner_stays; p = p->pair_partner, --left)
-      partner_stays = check_via_usage(p, strictness, stub_flag) != 0;
+      partner_stays = examine_via_usage(p, strictness, stub_flag) != 0;
     pair_via_check_active = false;
     if (partner_stays) {
       restore_checkpoint(checkpoint);
@@ -126,13 +127,14 @@ int check_via_usage(term_typ* via, int strictness, int stub_flag) {
   irtu_convert_via(via, common);
   return 0;
 }
+}  // namespace
 
 void check_net_via_usage(net_typ* net, int strictness) {
   if (!net || net->isPower() || (net->flags & net_flags::kSkip)) return;
   net->rebuildTermLinks();
   for (term_typ* t = net->first_term; t;) {
     term_typ* next = t->pterm;
-    if (t->isVia()) check_via_usage(t, strictness, 0);
+    if (t->isVia()) examine_via_usage(t, strictness, 0);
     t = next;
   }
 }
@@ -140,3 +142,5 @@ void check_net_via_usage(net_typ* net, int strictness) {
 void check_all_via_usage(int strictness) {
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) check_net_via_usage(n, strictness);
 }
+
+void install_via_usage_hook() { set_via_usage_checker(examine_via_usage); }

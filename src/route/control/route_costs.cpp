@@ -23,6 +23,11 @@
 
 route_cost_table route_costs;
 
+// The wire grid snaps only while off-grid routing is forbidden.
+void install_route_cost_hooks() {
+  wire_grid_hooks.off_grid_cost = [] { return route_costs.off_grid; };
+}
+
 void reset_route_costs(route_cost_table& table) {
   route_cost_table fresh;
   fresh.fanout_length_factor = table.fanout_length_factor;

@@ -22,6 +22,7 @@
 #include "database/wire_removal.h"
 #include "geometry/shape.h"
 #include "reader/wiring_section.h"
+#include "database/wiring_marks.h"
 #include "route/fanout/area_queries.h"
 #include "route/fanout/fanout_rule.h"
 #include "route/fanout/pin_arrays.h"

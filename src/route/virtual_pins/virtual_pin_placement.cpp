@@ -24,7 +24,7 @@
 #include "database/zones/zone.h"
 #include "route/fanout/via_table.h"
 #include "database/routing/wire_grid.h"
-#include "reader/rule_descriptor.h"
+#include "database/design_rule_settings.h"
 #include "rules/layer_rules.h"
 #include "database/rules.h"
 #include "runtime/output.h"

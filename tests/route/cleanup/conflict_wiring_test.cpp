@@ -15,6 +15,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "reader/wiring_section.h"
+#include "database/wiring_marks.h"
 #include "route/cleanup/conflict_wiring.h"
 #include "support/capture.h"
 #include "support/terminal_input.h"

@@ -8,6 +8,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "reader/wiring_section.h"
+#include "database/wiring_marks.h"
 #include "route/cleanup/dangling.h"
 #include "runtime/assertions.h"
 

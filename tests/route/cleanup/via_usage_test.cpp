@@ -8,6 +8,7 @@
 #include "database/wire.h"
 #include "database/routing/net_wiring.h"
 #include "reader/wiring_section.h"
+#include "database/wiring_marks.h"
 #include "route/cleanup/via_usage.h"
 #include "database/rule_record.h"
 

@@ -12,7 +12,7 @@
 #include "database/library.h"
 #include "database/term.h"
 #include "geometry/shape.h"
-#include "reader/rule_descriptor.h"
+#include "database/design_rule_settings.h"
 #include "route/fanout/pin_vias.h"
 #include "rules/via_grid.h"
 #include "route/fanout/via_launch.h"

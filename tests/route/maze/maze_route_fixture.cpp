@@ -21,6 +21,7 @@
 #include "route/maze/seeding.h"
 #include "runtime/run_flags.h"
 #include "reader/reader_services.h"
+#include "database/reader_state.h"
 #include "database/rule_record.h"
 #include "rules/rule_reset.h"
 #include "database/rules.h"

@@ -9,7 +9,7 @@
 #include "database/term.h"
 #include "geometry/shape.h"
 #include "maze_fixture.h"
-#include "reader/rule_descriptor.h"
+#include "database/design_rule_settings.h"
 #include "database/routing/router_state.h"
 #include "rules/via_grid.h"
 #include "database/routing/wire_grid.h"

@@ -1,6 +1,6 @@
 // What the checker asks of the maze search: which objects it may move, the
-// overlap of a probe with a shape and its routing stamp.  The maze search
-// grows here.
+// overlap of a probe with a shape and its routing stamp.  They read only the
+// design's records, so they stand below the checker.
 #pragma once
 
 #include <cstdint>

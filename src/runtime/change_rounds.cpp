@@ -1,4 +1,4 @@
-#include "route/cleanup/change_rounds.h"
+#include "runtime/change_rounds.h"
 
 #include <string>
 

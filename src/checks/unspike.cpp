@@ -1,7 +1,7 @@
 #include <cstdlib>
 
 #include "geometry/shape.h"
-#include "route/cleanup/change_rounds.h"
+#include "runtime/change_rounds.h"
 #include "checks/wire_shapes.h"
 #include "runtime/run_flags.h"
 #include "undo/undo.h"

@@ -1,4 +1,4 @@
-#include "route/maze/maze_queries.h"
+#include "database/routing/maze_queries.h"
 
 #include "database/net.h"
 #include "database/term.h"

@@ -1,4 +1,4 @@
-#include "undo/verify_nets.h"
+#include "database/verify_nets.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -17,7 +17,7 @@
 #include "database/zones/zone.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
-#include "undo/power_islands.h"
+#include "database/power_islands.h"
 
 namespace {
 constexpr int kLimit = 5;

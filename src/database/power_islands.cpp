@@ -1,4 +1,4 @@
-#include "undo/power_islands.h"
+#include "database/power_islands.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +15,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "database/routing/islands.h"
-#include "undo/verify_nets.h"
+#include "database/verify_nets.h"
 
 namespace {
 constexpr uint32_t kSilenceRedundancy = 1u << 27;  // of the net's second flag word
