@@ -69,7 +69,8 @@ std::vector<std::string> sources_of(const std::string& object) {
     return sources;
   }
   const auto at = object.find(dir_mark);
-  sources.push_back(at == std::string::npos ? object : compiled.string().substr(at + dir_mark.size()));
+  const fs::path source = at == std::string::npos ? compiled : fs::path(compiled.string().substr(at + dir_mark.size()));
+  sources.push_back(source.lexically_normal().generic_string());
   return sources;
 }
 
