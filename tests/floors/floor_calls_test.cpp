@@ -3,10 +3,9 @@
 // compiler (each floor's library sees only its own and the lower floors'
 // headers), but a function declared low and defined high links all the same;
 // this test reads the built objects of every floor with nm and finds each
-// symbol a floor needs that only a higher floor defines.  The uses that still
-// run up are named in src/floors_calls_allowed.txt, "caller.cpp: symbol", until
-// they are mended; the test fails on any other, and on a named one that no
-// longer holds.
+// symbol a floor needs that only a higher floor defines.  Such a use is mended
+// by moving the definition down, the caller up, or by a hook the higher floor
+// registers.
 #include <cxxabi.h>
 #include <gtest/gtest.h>
 
@@ -30,7 +29,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kSource = fs::path(KV_SOURCE_DIR) / "src";
-const fs::path kAllowed = kSource / "floors_calls_allowed.txt";
 
 struct floor_objects {
   std::string library;
@@ -141,57 +139,20 @@ std::vector<symbol_use> upward_uses(const std::vector<floor_objects>& floors) {
   return uses;
 }
 
-std::set<std::string> read_allowed() {
-  std::ifstream in(kAllowed);
-  std::set<std::string> allowed;
-  std::string line;
-  while (std::getline(in, line))
-    if (!line.empty() && line[0] != '#') allowed.insert(line);
-  return allowed;
-}
-
-TEST(FloorCalls, NoFloorUsesWhatOnlyAHigherFloorDefinesBeyondTheNamedOnes) {
+TEST(FloorCalls, NoFloorUsesWhatOnlyAHigherFloorDefines) {
   const auto floors = read_floor_objects();
   ASSERT_FALSE(floors.empty()) << "no floor objects listed in " << KV_FLOOR_OBJECTS;
   for (const auto& floor : floors)
     for (const auto& object : floor.objects)
       ASSERT_TRUE(fs::exists(object)) << object << " is not built; build the floors' libraries first";
 
-  const auto allowed = read_allowed();
-  // A unity batch's object cannot say which of its files makes a use, so a
-  // use is named when any of them is, and a named line holds when the batch
-  // of its file makes the use.  With KV_UNITY=OFF each object is one file and
-  // both checks are exact.
-  std::set<std::string> current, holding;
-  bool batched = false;
+  // A unity batch's object cannot say which of its files makes a use, so
+  // the message names every file of the batch; with KV_UNITY=OFF each
+  // object is one file.
   for (const auto& use : upward_uses(floors)) {
-    const auto sources = sources_of(use.object);
-    const std::string symbol = demangled(use.symbol);
-    batched = batched || sources.size() > 1;
-    bool named = false;
-    for (const auto& source : sources) {
-      const std::string line = source + ": " + symbol;
-      current.insert(line);
-      if (allowed.count(line)) {
-        named = true;
-        holding.insert(line);
-      }
-    }
-    if (!named) {
-      std::string callers;
-      for (const auto& source : sources) callers += (callers.empty() ? "" : " or ") + source;
-      ADD_FAILURE() << "a floor uses what only a higher floor defines: " << callers << ": " << symbol;
-    }
-  }
-  for (const auto& line : allowed)
-    EXPECT_TRUE(holding.count(line)) << "mended, so take it out of src/floors_calls_allowed.txt: " << line;
-
-  if (HasFailure()) {
-    std::ostringstream list;
-    if (batched)
-      list << "(a unity build names every file of a batch; configure with -DKV_UNITY=OFF for the exact list)\n";
-    for (const auto& line : current) list << line << "\n";
-    std::cout << "The uses that run up now, for src/floors_calls_allowed.txt:\n" << list.str();
+    std::string callers;
+    for (const auto& source : sources_of(use.object)) callers += (callers.empty() ? "" : " or ") + source;
+    ADD_FAILURE() << "a floor uses what only a higher floor defines: " << callers << ": " << demangled(use.symbol);
   }
 }
 

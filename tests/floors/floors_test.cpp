@@ -1,7 +1,6 @@
 // The floors of the source: a file may include headers of its own floor and
 // of the floors below.  The floors are read from src/CMakeLists.txt, which
-// builds them; the includes that still run up are named in
-// src/floors_allowed.txt until they are mended, and no new one may join them.
+// builds them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -44,15 +43,6 @@ std::map<std::string, int> read_floors() {
   return floors;
 }
 
-std::set<std::string> read_allowed() {
-  std::ifstream in(kSource / "floors_allowed.txt");
-  std::set<std::string> allowed;
-  std::string line;
-  while (std::getline(in, line))
-    if (!line.empty() && line[0] != '#') allowed.insert(line);
-  return allowed;
-}
-
 // "path: header" for every include that runs up a floor.
 std::set<std::string> upward_includes(const std::map<std::string, int>& floors) {
   std::set<std::string> found;
@@ -86,14 +76,12 @@ TEST(Floors, EveryTopFolderStandsOnAFloor) {
           << "src/" << item.path().filename().string() << " stands on no floor in src/CMakeLists.txt";
 }
 
-TEST(Floors, NoIncludeRunsUpBeyondTheNamedOnes) {
-  const auto floors = read_floors();
-  const auto found = upward_includes(floors);
-  const auto allowed = read_allowed();
-  for (const auto& include : found)
-    EXPECT_TRUE(allowed.count(include)) << "include runs up the floors: src/" << include;
-  for (const auto& include : allowed)
-    EXPECT_TRUE(found.count(include)) << "mended, so take it out of src/floors_allowed.txt: " << include;
+// The compiler stops an include that runs up only in a build whose floors
+// see their own views; this catches one in a file no build compiles (a
+// header no source includes yet).
+TEST(Floors, NoIncludeRunsUp) {
+  for (const auto& include : upward_includes(read_floors()))
+    ADD_FAILURE() << "include runs up the floors: src/" << include;
 }
 
 }  // namespace
