@@ -94,6 +94,9 @@ FILE* report_open_file(const char* name, const char* default_name, const char* m
 
 int report_close_file(FILE* stream) {
   if (!stream) return 0;
+  // A check that reports as it goes writes to report_file: it must not find
+  // the stream of a report that is closed.
+  if (stream == report_file) report_file = nullptr;
   auto& list = pending();
   for (size_t i = 0; i < list.size(); ++i) {
     if (list[i].stream != stream) continue;
