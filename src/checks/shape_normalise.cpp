@@ -12,6 +12,7 @@
 #include "database/component.h"
 #include "database/design.h"
 #include "database/layers.h"
+#include "database/pour_copper.h"
 #include "database/rotate.h"
 #include "database/shapes/shape_clearance.h"
 #include "database/term.h"
@@ -87,7 +88,11 @@ shape_typ* component_outline_shape(shape_typ* s, int32_t* c, int index, bool ort
 
 namespace {
 
+// A pour does not stand for the wire copper it covers, as a pad does: it is
+// poured again around the other nets' copper, so a wire that crosses another
+// net inside its outline still crosses it.
 void trim_by_terminal(shape_typ* copy, const term_typ* t) {
+  if (t && is_pour(t)) return;
   if (check_type_on(check_bit::kTrimByAllPinShapes)) trim_path_by_pin_shapes(copy, t);
   else trim_path_at_pad(copy, t);
 }
@@ -238,7 +243,7 @@ void trim_wire_by_pads(shape_typ& w, const shape_typ* s, const shape_typ* o) {
     while (shape_typ* t = zone_search_next(z)) {
       if (t->isFixedTermShape() || t->isDeleted() || !t->p_object) continue;
       const term_typ* term = t->term();
-      if (term->node() == XYZ || term->net() != net) continue;
+      if (term->node() == XYZ || term->net() != net || is_pour(term)) continue;
       trim_noting_pads(w, term, pads, trim_path_at_pad);
       if (w.isDeleted()) break;
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "database/breakup.h"
+#include "database/pour_copper.h"
 #include "database/net.h"
 #include "database/routing/net_merge.h"
 #include "database/term.h"
@@ -189,6 +190,9 @@ int get_contact(net_typ* net) {
     term_typ* found = nullptr;
     for (term_typ* t = net->first_term; t && !found; t = t->pterm) {
       if (t->node() == XYZ) continue;
+      // A pour's copper is what its refill leaves, not its outline: a
+      // junction inside the outline is not yet on the pour's copper.
+      if (is_pour(t)) continue;
       for (const shape_typ* s = t->shape; s && !found; s = s->next)
         if (s->zlo <= point->zlo && s->zhi >= point->zlo && point_on_shape(s, point->x, point->y)) found = t;
     }

@@ -1,8 +1,12 @@
 #include "route/cleanup/via_usage.h"
 
+#include <vector>
+
 #include "database/links.h"
 #include "database/net.h"
 #include "database/pair_access.h"
+#include "database/pour_copper.h"
+#include "geometry/shape.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "database/routing/net_wiring.h"
@@ -129,12 +133,42 @@ int examine_via_usage(term_typ* via, int strictness, int stub_flag) {
 }
 }  // namespace
 
+namespace {
+
+// A power net's via joins its planes, which the wires do not show; but where
+// every plane of the net is a pour, a via whose wires share one layer and
+// that lies under no pour of the net on another layer joins nothing there.
+bool joins_only_wires_of_one_layer(const term_typ* via, const std::vector<term_typ*>& pours) {
+  int common = -1;
+  for (link_typ* l = via->wireLinks(); l; l = l->next) {
+    const auto* w = static_cast<const wire_typ*>(l->item);
+    if (w->state() == WIRE_DELETED) continue;
+    if (common < 0) common = w->layer;
+    else if (w->layer != common) return false;
+  }
+  if (common <= 0) return false;
+  for (const term_typ* p : pours)
+    for (const shape_typ* s = p->shape; s; s = s->next) {
+      if (s->zlo == common && s->zhi == common) continue;
+      if (s->zhi < via->zlo || s->zlo > via->zhi) continue;
+      if (via->x >= s->xlo && via->x <= s->xhi && via->y >= s->ylo && via->y <= s->yhi) return false;
+    }
+  return true;
+}
+
+}  // namespace
+
 void check_net_via_usage(net_typ* net, int strictness) {
-  if (!net || net->isPower() || (net->flags & net_flags::kSkip)) return;
+  if (!net || (net->flags & net_flags::kSkip)) return;
+  std::vector<term_typ*> pours;
+  if (net->isPower()) {
+    pours = pour_only_planes(net);
+    if (pours.empty()) return;
+  }
   net->rebuildTermLinks();
   for (term_typ* t = net->first_term; t;) {
     term_typ* next = t->pterm;
-    if (t->isVia()) examine_via_usage(t, strictness, 0);
+    if (t->isVia() && (pours.empty() || joins_only_wires_of_one_layer(t, pours))) examine_via_usage(t, strictness, 0);
     t = next;
   }
 }

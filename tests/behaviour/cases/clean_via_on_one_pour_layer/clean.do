@@ -1,0 +1,3 @@
+clean 1
+write wire out.w
+quit
