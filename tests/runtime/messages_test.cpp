@@ -197,7 +197,10 @@ TEST(MessageEmission, InterleavedStreamsKeepTheirOrder) {
   const int saved_out = ::dup(1), saved_err = ::dup(2);
   ::dup2(fd, 1);
   ::dup2(fd, 2);
-  char buffer[BUFSIZ];
+  // Static: the C library goes on using a buffer it was given after the
+  // stream is set back to line buffering, so one on this frame would be
+  // written into by every later test.
+  static char buffer[BUFSIZ];
   std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
   out_printf("one\n");
   out_fprintf(stderr, "two\n");
