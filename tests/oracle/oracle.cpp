@@ -1074,13 +1074,21 @@ findings judge(board& b) {
   for (auto& [pair, c] : found) f.conflict_list.push_back(c);
   f.conflicts = static_cast<long>(found.size());
 
+  // Every piece of a net's copper is joined to the rest by the editor's
+  // ratsnest, a wire or via that reaches no pin as much as a pin: each such
+  // island is one connection more to make.  A poured plane's pieces that
+  // reach nothing were dropped by the refill already.
   std::vector<std::map<int, std::string>> islands_of(b.nets.size());  // island -> its pins
   for (int i = 0; i < static_cast<int>(b.items.size()); ++i) {
     const item& it = b.items[i];
-    if (it.net < 0 || (it.kind != k_pin && it.kind != k_smd)) continue;
+    if (it.net < 0 || (it.kind != k_pin && it.kind != k_smd && it.kind != k_wire && it.kind != k_via)) continue;
     std::string& pins = islands_of[it.net][joined.find(i)];
-    pins += (pins.empty() ? "" : " ") + it.label.substr(4);  // the label less "pin "
+    if (it.kind == k_pin || it.kind == k_smd)
+      pins += (pins.empty() ? "" : " ") + it.label.substr(4);  // the label less "pin "
   }
+  for (auto& islands : islands_of)
+    for (auto& [root, pins] : islands)
+      if (pins.empty()) pins = "(no pin: " + b.items[static_cast<size_t>(root)].label + ")";
   for (int n = 0; n < static_cast<int>(b.nets.size()); ++n) {
     const int count = static_cast<int>(islands_of[n].size());
     if (count <= 1) continue;

@@ -16,8 +16,8 @@ namespace kv_oracle {
 struct split_net {
   std::string name;
   int pins = 0;
-  int islands = 0;  // connected islands that hold at least one pin
-  std::vector<std::string> island_pins;  // per island, its pins joined by blanks
+  int islands = 0;  // connected islands of the net's copper, with pins or not
+  std::vector<std::string> island_pins;  // per island, its pins joined by blanks, or what it is without pins
 };
 
 // Two objects of copper of different nets closer than their clearance.

@@ -65,6 +65,10 @@ TEST(OracleConnections, IslandsOfEachNetCountedFromTheCopper) {
       {"the stem of the T stops 1 um above the wire's edge",
        wire("Top", "N", "0 0 5000 0") + wire("Top", "N", "2500 4000 2500 201"), 1},
       {"a wire of another net proves nothing", wire("Top", "M", "0 0 5000 0"), 2},
+      {"a piece of N's wire that reaches no pin is an island too",
+       wire("Top", "N", "0 0 5000 0") + wire("Top", "N", "1000 2000 2000 2000"), 2},
+      {"so is a via of N standing alone",
+       wire("Top", "N", "0 0 5000 0") + wire("Top", "N", "2500 4000 2500 0") + "(via via600 -3000 3000 (net N))\n", 1},
   };
   for (const row& r : rows) {
     const findings f = judged(board("(width 200) (clearance 100)", "", parts, net, r.wiring));
@@ -156,7 +160,11 @@ TEST(OracleConnections, APourIsRefilledAroundOtherNetsAndJoinsOnlyWithinOnePiece
   };
   for (const row& r : rows) {
     const findings f = judged(design(r.structure, r.wiring));
-    EXPECT_EQ(f.unrouted, r.unrouted) << r.what;
+    // Only GND's islands: the other net's vias stand apart by design.
+    long gnd_unrouted = 0;
+    for (const kv_oracle::split_net& s : f.split)
+      if (s.name == "GND") gnd_unrouted = s.islands - 1;
+    EXPECT_EQ(gnd_unrouted, r.unrouted) << r.what;
     EXPECT_EQ(f.conflicts, 0) << r.what;
   }
 }
@@ -174,7 +182,7 @@ TEST(OracleConnections, BackSidePartIsMirroredThenTurnedAndItsLayersSwap) {
     long unrouted;
   } rows[] = {
       {"on Bottom at (0, -1000)", wire("Bottom", "S", "0 -1000 5000 -1000"), 0},
-      {"on Top at (0, -1000)", wire("Top", "S", "0 -1000 5000 -1000"), 1},
+      {"on Top at (0, -1000), where it reaches neither pad: a third island", wire("Top", "S", "0 -1000 5000 -1000"), 2},
       {"on Bottom at (0, 1000), where turning before mirroring would put it",
        wire("Bottom", "S", "0 1000 5000 -1000"), 1},
   };
@@ -314,7 +322,9 @@ TEST(OracleSession, SessionRoutesAndPlacementReplaceTheDesignsCopper) {
            "  (network_out (" + net_word + " \"N 1\" (wire (path Top 2000 " + points + ")) (via via600 25000 15000))))\n)\n";
   };
   EXPECT_EQ(judged(design, session("Net", "0 0 50000 30000")).unrouted, 0);
-  EXPECT_EQ(judged(design, session("net", "0 0 50000 0")).unrouted, 1) << "the design's own wire is not copper";
+  // B moved away from the design's wire, which is not copper; the session's
+  // wire reaches A only and its via nothing: three islands.
+  EXPECT_EQ(judged(design, session("net", "0 0 50000 0")).unrouted, 2) << "the design's own wire is not copper";
 }
 
 TEST(OracleSession, FilesThatCannotBeJudgedSaySo) {
