@@ -16,6 +16,7 @@
 #include "checks/conflict_check.h"
 #include "database/component.h"
 #include "database/net.h"
+#include "database/routing/router_state.h"
 #include "database/rules.h"
 #include "database/session/switches.h"
 #include "database/term.h"
@@ -24,6 +25,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "runtime/links.h"
+#include "runtime/ptrset.h"
 #include "runtime/units.h"
 #include "output/wires_writer.h"
 #include "route/fanout/existing_escapes.h"
@@ -618,6 +620,68 @@ TEST_F(fanout_pass_test, TheSearchGoesNoFartherFromThePadThanItsReach) {
     // A search that found nothing leaves nothing behind.
     EXPECT_EQ(written(10).vias.size(), r.escaped ? 1u : 0u);
     EXPECT_EQ(conflicts(), 0);
+  }
+}
+
+TEST_F(fanout_pass_test, AnEscapeSearchLeavesTheRoutersRandomDrawsAsItFoundThem) {
+  // The search ties between via sites of equal cost by a draw; a route
+  // after the fanout must see the same draws whatever the fanout tried,
+  // found or not (else it routes differently after searches that left no
+  // wiring).
+  const std::string fenced = "    (keepout (rect TOP 985 1040 1015 1200))\n    (keepout (rect TOP 985 800 1015 960))\n"
+                             "    (keepout (rect TOP 1040 985 1200 1015))\n    (keepout (rect TOP 800 985 960 1015))\n";
+  const struct {
+    const char* what;
+    std::string keepouts;
+    int32_t reach;
+    bool escaped;
+  } rows[] = {{"open pad", "", 0, true}, {"bent round the keep-outs", fenced, 0, true},
+              {"nothing within reach", fenced, 100, false}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    load(fenced_pad_board(r.keepouts));
+    term_typ* pin = pin_named("U", "1");
+    ASSERT_NE(pin, nullptr);
+    router_randomizer().set_seed(4711);
+    escape_shaping shaping;
+    shaping.reach = r.reach;
+    EXPECT_EQ(search_escape(pin, shaping), r.escaped);
+    EXPECT_EQ(router_randomizer().seed(), 4711);
+  }
+  router_randomizer().set_seed(randomizer().seed());
+}
+
+TEST_F(fanout_pass_test, TheBentEscapeHeadsForTheConnectionsFarEnd) {
+  // The fenced pad's four free corners are alike but for the way to its
+  // partner: the escape's via takes one on the partner's side.
+  const std::string fenced = "    (keepout (rect TOP 985 1040 1015 1200))\n    (keepout (rect TOP 985 800 1015 960))\n"
+                             "    (keepout (rect TOP 1040 985 1200 1015))\n    (keepout (rect TOP 800 985 960 1015))\n";
+  const struct {
+    const char* what;
+    const char* partner;  // the through pin's place
+    int side;             // x of the via against the pad's: 1 right, -1 left
+  } rows[] = {{"partner to the right", "2500 1000", 1},
+              {"partner to the left", "200 1000", -1},
+              {"partner up and to the left", "700 1800", -1}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::string board = fenced_pad_board(fenced);
+    board.replace(board.find("2500 1000"), 9, r.partner);
+    load(board);
+    term_typ* pin = pin_named("U", "1");
+    ASSERT_NE(pin, nullptr);
+    wire_typ* connection = pick_fanout_connection(pin, true, nullptr, fanout_pins::kActive);
+    ASSERT_NE(connection, nullptr);
+    {
+      output_capture quiet;
+      zone_whole_design(false);
+      set_via_usage(via_usage_kind::kRouting, nullptr);
+      EXPECT_TRUE(bent_escape(pin, connection, 1, 2));
+    }
+    EXPECT_EQ(conflicts(), 0);
+    const written_wiring w = written(10);
+    ASSERT_EQ(w.vias.size(), 1u);
+    EXPECT_EQ(w.vias[0].first > 1000 ? 1 : -1, r.side) << "via at " << w.vias[0].first << " " << w.vias[0].second;
   }
 }
 
