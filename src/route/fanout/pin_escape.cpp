@@ -46,7 +46,7 @@ struct search_state_scope {
   bool fanout_run = route_attempt.fanout_run;
   int phase = route_attempt.phase;
   net_typ* net = router_current_net;
-  // The search breaks ties between equal via sites by the router's
+  // The search breaks ties between targets of equal cost by the router's
   // generator; the draws it takes would shift every later one, so that a
   // route after a fanout took other paths for searches that left no
   // wiring behind.

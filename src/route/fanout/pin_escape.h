@@ -25,8 +25,9 @@ struct escape_shaping {
   bool rule_keep_outs = false;
   // How far beyond the pad the search may go (0: as far as the rule lets).
   int32_t reach = 0;
-  // The point the search heads for: a via site pays for its distance from
-  // it.  The pin's own place when not aimed.
+  // The point the search heads for: a via site pays for how far it lies
+  // from the pin and off the way from the pin to it.  The pin's own place
+  // when not aimed.
   bool aimed = false;
   int32_t target_x = 0, target_y = 0;
   // Moving away from the target costs nothing more than the distance: the

@@ -505,9 +505,16 @@ TEST_F(fanout_pass_test, WhereNoStraightEscapeFitsTheSearchBendsRoundTheKeepouts
         if (joined) break;
       }
     EXPECT_TRUE(joined) << "via at " << vx << " " << vy;
-    // On the pad's row or column only when nothing stands in the way.
-    const bool in_line = std::abs(vx - 1000) < 0.01 || std::abs(vy - 1000) < 0.01;
-    EXPECT_EQ(in_line, r.straight) << "via at " << vx << " " << vy;
+    // One straight segment from the pad's centre to the via only when
+    // nothing stands in the way.
+    const auto near = [](const std::pair<double, double>& p, double x, double y) {
+      return std::abs(p.first - x) < 0.01 && std::abs(p.second - y) < 0.01;
+    };
+    bool one_segment = false;
+    for (const auto& points : w.points)
+      one_segment = one_segment || (points.size() == 2 && ((near(points[0], 1000, 1000) && near(points[1], vx, vy)) ||
+                                                           (near(points[1], 1000, 1000) && near(points[0], vx, vy))));
+    EXPECT_EQ(one_segment, r.straight) << "via at " << vx << " " << vy;
   }
 }
 
@@ -652,21 +659,21 @@ TEST_F(fanout_pass_test, AnEscapeSearchLeavesTheRoutersRandomDrawsAsItFoundThem)
 }
 
 TEST_F(fanout_pass_test, TheBentEscapeHeadsForTheConnectionsFarEnd) {
-  // The fenced pad's four free corners are alike but for the way to its
-  // partner: the escape's via takes one on the partner's side.
+  // The fenced pad's free corners lie no nearer its partner than the pad
+  // itself; the escape aimed at the partner bends round the keep-out on the
+  // partner's side and ends beyond it, some 20 mil nearer.
   const std::string fenced = "    (keepout (rect TOP 985 1040 1015 1200))\n    (keepout (rect TOP 985 800 1015 960))\n"
                              "    (keepout (rect TOP 1040 985 1200 1015))\n    (keepout (rect TOP 800 985 960 1015))\n";
   const struct {
     const char* what;
-    const char* partner;  // the through pin's place
-    int side;             // x of the via against the pad's: 1 right, -1 left
-  } rows[] = {{"partner to the right", "2500 1000", 1},
-              {"partner to the left", "200 1000", -1},
-              {"partner up and to the left", "700 1800", -1}};
+    double x, y;  // the partner, a through pin
+  } rows[] = {{"to the right", 2500, 1000}, {"to the left", 200, 1000}, {"up and to the left", 700, 1800}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
+    std::ostringstream place;
+    place << r.x << " " << r.y;
     std::string board = fenced_pad_board(fenced);
-    board.replace(board.find("2500 1000"), 9, r.partner);
+    board.replace(board.find("2500 1000"), 9, place.str());
     load(board);
     term_typ* pin = pin_named("U", "1");
     ASSERT_NE(pin, nullptr);
@@ -681,7 +688,10 @@ TEST_F(fanout_pass_test, TheBentEscapeHeadsForTheConnectionsFarEnd) {
     EXPECT_EQ(conflicts(), 0);
     const written_wiring w = written(10);
     ASSERT_EQ(w.vias.size(), 1u);
-    EXPECT_EQ(w.vias[0].first > 1000 ? 1 : -1, r.side) << "via at " << w.vias[0].first << " " << w.vias[0].second;
+    const auto [vx, vy] = w.vias[0];
+    const double from_pad = std::abs(r.x - 1000) + std::abs(r.y - 1000);
+    const double from_via = std::abs(r.x - vx) + std::abs(r.y - vy);
+    EXPECT_LT(from_via, from_pad - 15) << "via at " << vx << " " << vy;
   }
 }
 
