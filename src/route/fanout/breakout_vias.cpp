@@ -149,8 +149,18 @@ int breakout_too_long(const probe_typ* x, int32_t px, int32_t py) {
 
 void fanout_distance_cost(probe_typ* x, int32_t px, int32_t py) {
   const int32_t unit = std::max(pseudo_inch / 1000, 1);
-  int cost = manhattan(px, py, breakout.target_x, breakout.target_y) / unit;
   const term_typ* pin = breakout.fanout_pin;
+  // A via site pays for its distance from the pin and for what it adds to
+  // the way from the pin to the target, half each: the same as its distance
+  // from the target when the escape aims at the pin itself, and bounded by
+  // its distance from the pin when the target lies far off (the whole
+  // distance to a far end would price every site beyond the search's
+  // limit).
+  long long along = manhattan(px, py, breakout.target_x, breakout.target_y);
+  if (pin)
+    along = (static_cast<long long>(manhattan(px, py, pin->x, pin->y)) + along -
+             manhattan(pin->x, pin->y, breakout.target_x, breakout.target_y)) / 2;
+  int cost = static_cast<int>(std::max<long long>(along, 0) / unit);
   if (breakout.fanout_mode && pin) {
     const int32_t near = pseudo_inch / 100;
     if (std::llabs(static_cast<long long>(pin->x) - px) > near && std::llabs(static_cast<long long>(pin->y) - py) > near)

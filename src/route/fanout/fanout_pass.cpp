@@ -33,6 +33,7 @@
 #include "route/maze/drawing_state.h"
 #include "route/maze/path_drawing.h"
 #include "route/maze/via_services.h"
+#include "runtime/controls.h"
 #include "runtime/event_hooks.h"
 #include "runtime/layout_mode.h"
 #include "runtime/links.h"
@@ -278,6 +279,29 @@ double pin_key(const term_typ* pin, int32_t unit) {
   return (static_cast<double>(pin->x) + pin->y) / u;
 }
 
+// Where the pass's escape heads for: the connection's far end, so that the
+// via lands on the way to it ("fanout_force_direction" on, as when unset),
+// or else the pin's own place.  With the rule's direction "in" the
+// component's centre line across the escape layer's direction stands in
+// for one coordinate, so that the escape keeps under the component; without
+// a forced direction that holds for "in and out" too.
+void aim_escape(const term_typ* pin, const wire_typ* connection, escape_shaping* shaping) {
+  const bool forced = get_ctrl_value("fanout_force_direction") != 0;
+  const term_typ* far = !connection ? nullptr : connection->from == pin ? connection->to : connection->from;
+  shaping->aimed = true;
+  shaping->target_x = pin->x, shaping->target_y = pin->y;
+  if (forced && far && far != pin) shaping->target_x = far->x, shaping->target_y = far->y;
+  if (fanout_rule.direction != 1 && (forced || fanout_rule.direction != 3)) return;
+  int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
+  int zl = 0, zh = 0;
+  if (!component_bbox(pin->component(), &xlo, &ylo, &xhi, &yhi, &zl, &zh)) return;
+  const layer_typ* layer = layer_record(pin->zlo);
+  if (layer && layer->direction == LAYER_HORIZONTAL)
+    shaping->target_x = static_cast<int32_t>((static_cast<int64_t>(xlo) + xhi) / 2);
+  else
+    shaping->target_y = static_cast<int32_t>((static_cast<int64_t>(ylo) + yhi) / 2);
+}
+
 }  // namespace
 
 bool escape_pin_to(term_typ* pin, wire_typ* connection, term_typ* via, int low, int high, int32_t x, int32_t y) {
@@ -355,13 +379,13 @@ int fanout_pin(term_typ* pin, int check_existing) {
         return 1;
       }
     }
-    // Stand-in until the escape search aims at the connection's far end
-    // under the pass's own search costs: where no straight escape fits, the
-    // pass does not try the bent one of bent_escape.  Bent escapes that keep
-    // the side exits, direction and location inside the search, and stay
-    // within the reach of a straight one, still left fanout then route
-    // worse on some boards (eeg, wifi_pants) than the straight escapes
-    // alone.
+    // Stand-in until the router rips up and remakes the fanout's escapes
+    // that stand in its way: where no straight escape fits, the pass does
+    // not try the bent one of bent_escape.  Bent escapes aimed at the
+    // connection's far end under the pass's costs, no longer than a
+    // straight one, are made where the router cannot move them, and left
+    // fanout then route far worse on a dense two-layer board (StickHub
+    // conflicts 79 -> 151) than the straight escapes alone.
   }
   ++counts.failures;
   if (made_stub && made_stub->state() != WIRE_DELETED && !made_stub->shape)
@@ -381,6 +405,8 @@ bool bent_escape(term_typ* pin, wire_typ* connection, int low, int high, int32_t
   for (const pad_side& p : sides) shaping.exit_mask |= p.bit;
   shaping.rule_keep_outs = true;
   shaping.reach = reach;
+  aim_escape(pin, connection, &shaping);
+  shaping.pass_costs = true;
   // The search keeps to these itself; the check stays for what it cannot
   // hold: a via beyond the location the rule allows, and a pad side too
   // short to be walled off whole.

@@ -36,7 +36,8 @@ int fanout_pin(term_typ* pin, int check_existing);
 bool escape_pin_to(term_typ* pin, wire_typ* connection, term_typ* via, int low, int high, int32_t x, int32_t y);
 // Escapes the pin by the maze search, bending round what stands in the
 // way, to a via between the layers; the escape leaves the pad by a side its
-// place allows and ends where the rule's location lets it.  False, with
+// place allows, heads for the connection's far end (see
+// "fanout_force_direction") and ends where the rule's location lets it.  False, with
 // nothing left behind, when none is found.  reach: how far beyond the pad
 // the escape may go (0: as far as the rule lets).
 bool bent_escape(term_typ* pin, wire_typ* connection, int low, int high, int32_t reach = 0);

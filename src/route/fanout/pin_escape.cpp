@@ -30,6 +30,7 @@
 #include "database/rule_record.h"
 #include "runtime/links.h"
 #include "runtime/output.h"
+#include "runtime/ptrset.h"
 #include "runtime/run_flags.h"
 #include "runtime/units.h"
 #include "undo/undo.h"
@@ -45,7 +46,13 @@ struct search_state_scope {
   bool fanout_run = route_attempt.fanout_run;
   int phase = route_attempt.phase;
   net_typ* net = router_current_net;
+  // The search breaks ties between targets of equal cost by the router's
+  // generator; the draws it takes would shift every later one, so that a
+  // route after a fanout took other paths for searches that left no
+  // wiring behind.
+  randomizer draws = router_randomizer();
   ~search_state_scope() {
+    router_randomizer() = draws;
     route_costs = costs;
     breakout = saved_breakout;
     via_expansion = via;
@@ -59,8 +66,9 @@ struct search_state_scope {
 
 // An escape pays for length and bends and may not meet anything: the
 // conflict costs stay forbidding, the others that steer a routing pass are
-// off.
-void escape_cost_profile() { plain_route_costs(2, 0); }
+// off.  Under the pass's costs a step away from the pin pays for its length
+// only, so that the pull of the target decides where the via goes.
+void escape_cost_profile(bool pass_costs) { plain_route_costs(pass_costs ? 0 : 2, 0); }
 
 // The largest clearance any layer asks of a wire.
 int32_t largest_clearance() {
@@ -187,7 +195,7 @@ bool maze_escape_pin(term_typ* pin, wire_typ* connection, int low, int high, con
   net_typ* net = pin->net();
   if (!net || !connection) return false;
   search_state_scope saved;
-  escape_cost_profile();
+  escape_cost_profile(shaping.pass_costs);
   route_attempt.fanout_run = true;
   route_attempt.phase = 0;
   router_current_net = net;
@@ -208,7 +216,8 @@ bool maze_escape_pin(term_typ* pin, wire_typ* connection, int low, int high, con
   via_expansion.target_zlo = via_expansion.target_zhi = target;
   breakout.fanout_mode = true;
   breakout.fanout_pin = pin;
-  breakout.target_x = pin->x, breakout.target_y = pin->y;
+  breakout.target_x = shaping.aimed ? shaping.target_x : pin->x;
+  breakout.target_y = shaping.aimed ? shaping.target_y : pin->y;
   breakout.via_box_active = false;
 
   bool ran = false;

@@ -25,6 +25,14 @@ struct escape_shaping {
   bool rule_keep_outs = false;
   // How far beyond the pad the search may go (0: as far as the rule lets).
   int32_t reach = 0;
+  // The point the search heads for: a via site pays for how far it lies
+  // from the pin and off the way from the pin to it.  The pin's own place
+  // when not aimed.
+  bool aimed = false;
+  int32_t target_x = 0, target_y = 0;
+  // Moving away from the target costs nothing more than the distance: the
+  // fanout pass's costs, which leave the far end to pull the escape.
+  bool pass_costs = false;
 };
 
 // Searches an escape for the connection of the pin (a connection to

@@ -16,6 +16,7 @@
 #include "checks/conflict_check.h"
 #include "database/component.h"
 #include "database/net.h"
+#include "database/routing/router_state.h"
 #include "database/rules.h"
 #include "database/session/switches.h"
 #include "database/term.h"
@@ -24,6 +25,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "runtime/links.h"
+#include "runtime/ptrset.h"
 #include "runtime/units.h"
 #include "output/wires_writer.h"
 #include "route/fanout/existing_escapes.h"
@@ -503,9 +505,16 @@ TEST_F(fanout_pass_test, WhereNoStraightEscapeFitsTheSearchBendsRoundTheKeepouts
         if (joined) break;
       }
     EXPECT_TRUE(joined) << "via at " << vx << " " << vy;
-    // On the pad's row or column only when nothing stands in the way.
-    const bool in_line = std::abs(vx - 1000) < 0.01 || std::abs(vy - 1000) < 0.01;
-    EXPECT_EQ(in_line, r.straight) << "via at " << vx << " " << vy;
+    // One straight segment from the pad's centre to the via only when
+    // nothing stands in the way.
+    const auto near = [](const std::pair<double, double>& p, double x, double y) {
+      return std::abs(p.first - x) < 0.01 && std::abs(p.second - y) < 0.01;
+    };
+    bool one_segment = false;
+    for (const auto& points : w.points)
+      one_segment = one_segment || (points.size() == 2 && ((near(points[0], 1000, 1000) && near(points[1], vx, vy)) ||
+                                                           (near(points[1], 1000, 1000) && near(points[0], vx, vy))));
+    EXPECT_EQ(one_segment, r.straight) << "via at " << vx << " " << vy;
   }
 }
 
@@ -618,6 +627,71 @@ TEST_F(fanout_pass_test, TheSearchGoesNoFartherFromThePadThanItsReach) {
     // A search that found nothing leaves nothing behind.
     EXPECT_EQ(written(10).vias.size(), r.escaped ? 1u : 0u);
     EXPECT_EQ(conflicts(), 0);
+  }
+}
+
+TEST_F(fanout_pass_test, AnEscapeSearchLeavesTheRoutersRandomDrawsAsItFoundThem) {
+  // The search ties between via sites of equal cost by a draw; a route
+  // after the fanout must see the same draws whatever the fanout tried,
+  // found or not (else it routes differently after searches that left no
+  // wiring).
+  const std::string fenced = "    (keepout (rect TOP 985 1040 1015 1200))\n    (keepout (rect TOP 985 800 1015 960))\n"
+                             "    (keepout (rect TOP 1040 985 1200 1015))\n    (keepout (rect TOP 800 985 960 1015))\n";
+  const struct {
+    const char* what;
+    std::string keepouts;
+    int32_t reach;
+    bool escaped;
+  } rows[] = {{"open pad", "", 0, true}, {"bent round the keep-outs", fenced, 0, true},
+              {"nothing within reach", fenced, 100, false}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    load(fenced_pad_board(r.keepouts));
+    term_typ* pin = pin_named("U", "1");
+    ASSERT_NE(pin, nullptr);
+    router_randomizer().set_seed(4711);
+    escape_shaping shaping;
+    shaping.reach = r.reach;
+    EXPECT_EQ(search_escape(pin, shaping), r.escaped);
+    EXPECT_EQ(router_randomizer().seed(), 4711);
+  }
+  router_randomizer().set_seed(randomizer().seed());
+}
+
+TEST_F(fanout_pass_test, TheBentEscapeHeadsForTheConnectionsFarEnd) {
+  // The fenced pad's free corners lie no nearer its partner than the pad
+  // itself; the escape aimed at the partner bends round the keep-out on the
+  // partner's side and ends beyond it, some 20 mil nearer.
+  const std::string fenced = "    (keepout (rect TOP 985 1040 1015 1200))\n    (keepout (rect TOP 985 800 1015 960))\n"
+                             "    (keepout (rect TOP 1040 985 1200 1015))\n    (keepout (rect TOP 800 985 960 1015))\n";
+  const struct {
+    const char* what;
+    double x, y;  // the partner, a through pin
+  } rows[] = {{"to the right", 2500, 1000}, {"to the left", 200, 1000}, {"up and to the left", 700, 1800}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::ostringstream place;
+    place << r.x << " " << r.y;
+    std::string board = fenced_pad_board(fenced);
+    board.replace(board.find("2500 1000"), 9, place.str());
+    load(board);
+    term_typ* pin = pin_named("U", "1");
+    ASSERT_NE(pin, nullptr);
+    wire_typ* connection = pick_fanout_connection(pin, true, nullptr, fanout_pins::kActive);
+    ASSERT_NE(connection, nullptr);
+    {
+      output_capture quiet;
+      zone_whole_design(false);
+      set_via_usage(via_usage_kind::kRouting, nullptr);
+      EXPECT_TRUE(bent_escape(pin, connection, 1, 2));
+    }
+    EXPECT_EQ(conflicts(), 0);
+    const written_wiring w = written(10);
+    ASSERT_EQ(w.vias.size(), 1u);
+    const auto [vx, vy] = w.vias[0];
+    const double from_pad = std::abs(r.x - 1000) + std::abs(r.y - 1000);
+    const double from_via = std::abs(r.x - vx) + std::abs(r.y - vy);
+    EXPECT_LT(from_via, from_pad - 15) << "via at " << vx << " " << vy;
   }
 }
 
