@@ -277,12 +277,15 @@ void route_passes_phase2(int passes_done) {
       share = aside = 0;
       route_costs.penalty_box = route_costs.push = 0;
     }
-    // Stand-in until the search shoves the wiring it meets aside: muscle
-    // asks no push.  A push request lets the re-route of a connection
-    // without conflicts pay the pass's low conflict costs, so that it may
-    // push through other wiring; with nothing to push it crosses that
-    // wiring instead, and asked for under muscle it left more conflicts
-    // and unrouted connections on real boards.
+    // Stand-in until the search shoves the wiring it meets aside (prices a
+    // push through a wire and plows the wire it jumped): muscle asks no
+    // push.  A push request lets the re-route of a connection without
+    // conflicts pay the pass's low conflict costs, so that it may push
+    // through other wiring; the attempt that takes the request then pushes
+    // the wires its new wiring came too close to round it
+    // (push_aside_from_wiring).  Bending them after the search, rather than
+    // the search choosing where a push fits, still left more conflicts and
+    // connections unrouted on real boards than crossing that wiring.
     set_push_request(0);
     set_route_costs();
     route_costs.via_to_wire_clearance = route_costs.wire_to_via_clearance;

@@ -42,6 +42,7 @@
 #include "route/maze/maze_window.h"
 #include "route/maze/path_drawing.h"
 #include "route/optimize/padstack_reduction.h"
+#include "route/push/push_pass.h"
 #include "route/shield/shield_driver.h"
 #include "database/route_control.h"
 #include "database/rules.h"
@@ -684,6 +685,8 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     set_attempt_levels(share, aside, p.sharing, p.aside, p.plow, a.conflict_level, a.troubled, p.last_pass);
     const length_attempt length_window = limit_length_attempt(a.connection);
     dynamic_costing(a.connection, a.troubled, p.unrouted_at_start, mode, a.crossings, a.clearances, a.had_no_wiring);
+    // The attempt takes a pending push request.
+    if (route_attempt.push_request == 1) route_attempt.push_request = 2;
 
     const bool old_conflicts = a.crossings > 0 || a.clearances > 0;
     // Wiring in conflict with pins alone whose last re-route failed is
@@ -765,6 +768,9 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
         w->route_marks = static_cast<uint8_t>(again ? w->route_marks | wire_attempt_bits::kRepeatConflict
                                                     : w->route_marks & ~wire_attempt_bits::kRepeatConflict);
       keep_new_wiring(a, out);
+      // Under a push request the new wiring keeps its way and the wires it
+      // came too close to make room.
+      if (route_attempt.push_request == 2) push_aside_from_wiring(out.new_wiring);
       end_shielded_route(shielding, out.new_wiring);
       shield_kept = true;
       // The new wiring may leave the net at another point of the old
@@ -788,6 +794,9 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     // Wiring that was not kept gives back the room held for its shields.
     if (!shield_kept) end_shielded_route(shielding, nullptr);
 
+    // Under deadlock breaking the request is pending again for the next
+    // attempt.
+    if (attempt_config.deadlock_level > 0 && route_attempt.push_request == 2) route_attempt.push_request = 1;
     trace_after_attempt();
     // Once pads are reduced, each attempted net's pins follow the layers
     // its wiring now leaves them on.

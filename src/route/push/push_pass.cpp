@@ -12,6 +12,7 @@
 #include "database/routing/router_state.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "route/push/level_push.h"
 #include "route/push/push_bend.h"
@@ -296,6 +297,48 @@ bool move_via_and_wire_ends(term_typ* via, int32_t dx, int32_t dy) {
     unspike_zoned_wires(w->shape);
   }
   return true;
+}
+
+int push_aside_from_wiring(wire_typ* new_wiring) {
+  // The new shapes and the wires of other nets each meets, gathered
+  // before any push changes the index.
+  struct meeting {
+    shape_typ* pusher = nullptr;
+    wire_typ* wire = nullptr;
+    int layer = 0;
+  };
+  std::vector<meeting> met;
+  for (wire_typ* n = new_wiring; n; n = n->run_link) {
+    if (n->state() == WIRE_DELETED) continue;
+    const net_typ* net = n->net();
+    for (shape_typ* s = n->shape; s; s = s->next) {
+      if (!s->isPath() || s->zlo != s->zhi) continue;
+      const int layer = s->zlo;
+      ZoneSearch* z = zone_search_around_box(s, conflict_search_box(s), layer, 0, 0);
+      while (shape_typ* c = zone_search_next(z)) {
+        if (c->objKind() != OBJ_WIRE || !c->wire() || c->wire()->net() == net) continue;
+        wire_typ* w = c->wire();
+        if (std::any_of(met.begin(), met.end(), [&](const meeting& m) { return m.wire == w && m.pusher == s; }))
+          continue;
+        if (wires_conflict(s, c, layer, layer)) met.push_back({s, w, layer});
+      }
+      z->release();
+    }
+  }
+  // A push may bend the new wiring too, deeper in its tree: a pusher no
+  // longer in its wire's chain is gone.
+  auto still_there = [&](const shape_typ* pusher) {
+    for (wire_typ* n = new_wiring; n; n = n->run_link)
+      for (const shape_typ* s = n->shape; s; s = s->next)
+        if (s == pusher) return true;
+    return false;
+  };
+  int pushed = 0;
+  for (const meeting& m : met) {
+    if (m.wire->state() == WIRE_DELETED || !m.wire->shape || !still_there(m.pusher)) continue;
+    if (push_wire_round(m.wire, m.pusher, m.layer, kBendTreeDepth) == 0) ++pushed;
+  }
+  return pushed;
 }
 
 int start_push(int report) {

@@ -8,6 +8,7 @@
 
 struct shape_typ;
 struct term_typ;
+struct wire_typ;
 
 // The number of conflicts cleared.  report 0 re-checks all conflicts after
 // a pass that cleared some, above 0 also stores the counts in the route
@@ -21,3 +22,9 @@ int move_via_with_push(term_typ* via, int32_t x, int32_t y);
 // Moves the via and pulls the ends of its wires along with a new segment
 // each; false when a wire end could not follow.
 bool move_via_and_wire_ends(term_typ* via, int32_t dx, int32_t dy);
+// The wires of other nets that new wiring (a chain of wires linked by
+// run_link) came too close to, each bent round the new shape it meets, with
+// the wires that bend pushes in turn; the new wiring itself stays.  Each
+// push is kept only when it leaves the pushed wire clear of the new shape
+// and with fewer conflicts than it had.  The number of wires pushed.
+int push_aside_from_wiring(wire_typ* new_wiring);

@@ -614,4 +614,51 @@ TEST_F(push_test, push_tree_bends_each_pushed_wire_round_its_pusher) {
   }
 }
 
+// New wiring (N1, a short stretch at y 500) keeps its way and the wires of
+// other nets it came too close to are bent round it, each clear of it by
+// the clearance 8 plus half of each width (13 from N1's copper): the box
+// round N1 runs from x 632 to 768 and from y 482 to 518.
+TEST_F(push_test, new_wiring_pushes_the_wires_it_meets_round_it) {
+  struct row {
+    const char* what;
+    std::string wiring;
+    int pushed;
+    const char* n3;
+    const char* n5;
+  };
+  const char* n3_below = "200,490>632,490 632,490>632,482 632,482>768,482 768,482>768,490 768,490>1200,490";
+  const row rows[] = {
+      {"a wire too close is bent round the new wire", wire_path("N3", "200 490 1200 490"), 1, n3_below, ""},
+      {"a wire at its clearance stays", wire_path("N3", "200 482 1200 482"), 0, "200,482>1200,482", ""},
+      {"a wire of the new wire's own net stays", wire_path("N1", "200 490 1200 490"), 0, "", ""},
+      // N6 above keeps N3 from going round N1's top; N3 bent down comes
+      // too close to N5 below it, which is bent in turn.
+      {"the bent wire pushes the next",
+       wire_path("N3", "200 490 1200 490") + wire_path("N5", "200 470 1200 470") + wire_path("N6", "200 520 1200 520"),
+       1, n3_below, "200,470>614,470 614,470>614,464 614,464>786,464 786,464>786,470 786,470>1200,470"},
+      // Bent either way N3 would come too close to a via, which stays.
+      {"a wire that cannot go round stays",
+       wire_path("N3", "200 490 1200 490") + via_at("N2", 700, 460) + via_at("N6", 700, 540), 0, "200,490>1200,490",
+       ""},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load("(net N1) (net N2) (net N3) (net N5) (net N6)", wire_path("N1", "650 500 750 500") + r.wiring);
+    wire_typ* fresh_wire = wire_from("N1", 650, 500);
+    ASSERT_NE(fresh_wire, nullptr);
+    const int before = conflicts();
+    EXPECT_EQ(push_aside_from_wiring(fresh_wire), r.pushed);
+    EXPECT_EQ(shapes_of(fresh_wire), "650,500>750,500");
+    if (*r.n3) {
+      EXPECT_EQ(wiring_of("N3"), r.n3);
+    }
+    if (*r.n5) {
+      EXPECT_EQ(wiring_of("N5"), r.n5);
+    }
+    // What was pushed ends at least its clearance from all else; what
+    // could not be pushed is as it was.
+    EXPECT_EQ(conflicts(), r.pushed > 0 ? 0 : before);
+  }
+}
+
 }  // namespace
