@@ -10,6 +10,7 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "route/cleanup/cleanup_fixture.h"
 #include "rules/compiled_rules.h"
@@ -224,6 +225,30 @@ TEST_F(tjunctions_test, AWireLyingAlongAnotherIsLaidOnce) {
   EXPECT_EQ(wires_at(on_way), 2);
   EXPECT_EQ(wires_at(far), 1);
   for (term_typ* t = n->first_term; t; t = t->pterm) EXPECT_NE(t->node(), XYZ);
+  expect_sound_net();
+}
+
+// A junction point already standing where the wires part takes the
+// branches, also when the point search does not meet it (its shape out of
+// the zone index): a second point there would leave the wire that ends on
+// the first one dangling.
+TEST_F(tjunctions_test, TheBranchesGoToTheJunctionAlreadyWhereTheyPart) {
+  term_typ* p = pin_at(n, 0, 0);
+  term_typ* j = junction_at(300, 0);
+  zoned_wire(n, p, pin_at(n, 300, 500), {{0, 0}, {300, 0}, {300, 500}});
+  zoned_wire(n, p, pin_at(n, 300, -500), {{0, 0}, {300, 0}, {300, -500}});
+  zoned_wire(n, j, pin_at(n, 800, 0), {{300, 0}, {800, 0}});
+  unzone_shape(j->shape);
+
+  EXPECT_EQ(merge_parallel_exits_all(), 1);
+
+  zone_add_shape(j->shape);
+  int points = 0;
+  for (term_typ* t = n->first_term; t; t = t->pterm)
+    if (t->node() == XYZ) ++points;
+  EXPECT_EQ(points, 1);
+  EXPECT_EQ(wires_at(j), 4);
+  EXPECT_EQ(wires_at(p), 1);
   expect_sound_net();
 }
 
