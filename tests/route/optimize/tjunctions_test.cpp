@@ -13,7 +13,9 @@
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "route/cleanup/cleanup_fixture.h"
+#include "database/rule_record.h"
 #include "rules/compiled_rules.h"
+#include "rules/rule_reset.h"
 #include "route/optimize/corners.h"
 #include "route/optimize/tjunctions.h"
 
@@ -24,11 +26,16 @@ struct tjunctions_test : cleanup_test {
 
   void SetUp() override {
     cleanup_test::SetUp();
-    for (int l = 1; l <= 4; ++l) layer_route(l).pitch = 20;
+    // Width 10 and clearance 10: a pitch of 20, which the slides measure
+    // by once the branch's rules are made.
+    design_default_rule().width = 10;
+    set_blank_clearances(&design_default_rule(), 10);
+    invalidate_rule_cache();
     corner_state() = corner_unit_state{};
   }
   void TearDown() override {
     corner_state() = corner_unit_state{};
+    reset_rules();
     // The refreshed wires leave the rules of the last one current; they name
     // a net of this board.
     reset_compiled_rules();
@@ -275,11 +282,10 @@ TEST_F(tjunctions_test, ExitsThatMayNotShareCopperStayApart) {
     if (kind == term_to_term) w->attributes |= wire_attr::kTermToTerm;
     const int64_t before = laid_length(net);
 
-    EXPECT_EQ(merge_parallel_exits_all(), 0);
+    EXPECT_EQ(merge_parallel_exits_net(net), 0);
 
     EXPECT_EQ(laid_length(net), before);
     EXPECT_EQ(wires_at(p), 2);
-    w->setProtectedMark(false);
     for (term_typ* t = net->first_term; t; t = t->pterm) EXPECT_NE(t->node(), XYZ);
   }
 }
