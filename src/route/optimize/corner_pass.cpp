@@ -18,6 +18,7 @@
 #include "route/optimize/corners.h"
 #include "route/optimize/criticize.h"
 #include "route/optimize/pour_guard.h"
+#include "route/optimize/tjunctions.h"
 #include "route/push/notch_removal.h"
 #include "rules/elongation.h"
 #include "runtime/controls.h"
@@ -114,8 +115,9 @@ bool grow_passes(int32_t step, pour_guard& guard) {
 
 int corner_pass_sweeps(pour_guard& guard) {
   corner_unit_state& state = corner_state();
-  // Stand-in until T-junction clean-up merges parallel pin exits: the
-  // sweeps start from the exits as routed.
+  // Exits that leave a pad together are one piece before any corner of
+  // theirs is cut.
+  merge_parallel_exits_all();
   const int limit = state.mode == corner_mode::kPinExits ? 5 : 10;
   set_status("total_pass", state.pass_count);
   set_status("route_pass", 1);
@@ -159,8 +161,12 @@ bool corner_pass_once(corner_unit_state& state) {
   const bool saved_criticize = criticize_in_progress();
   set_criticize_in_progress(true);
   state.changed_wires = 0;
-  // Stand-in until T-junction clean-up and push and shove's bend removal
-  // exist: notches are cut and the pad-exit jogs straightened first.
+  // Junctions out of the way of the corners, notches cut and the pad-exit
+  // jogs straightened first.  Stand-in until bend removal keeps the
+  // clearance the corner passes keep: bends removed here and at the end
+  // of the pass left one more conflict on a real board at every seed, so
+  // the wires keep their bends.
+  untj_all_nets();
   state.changed_wires += remove_notches(10);
   remove_pad_exit_jogs();
   pour_guard guard;
@@ -181,6 +187,7 @@ bool corner_pass_once(corner_unit_state& state) {
     corner_pass_sweeps(guard);
     stopped = stop_requested();
     pin_stage_ran = true;
+    merge_parallel_exits_all();
     if (!stopped) {
       corner_pass_sweeps(guard);
       stopped = stop_requested();
@@ -236,8 +243,8 @@ bool corner_pass_once(corner_unit_state& state) {
 
   remove_v_notches(1);
   emit_message("cornerChanged", format_int(state.changed_wires));
-  // Stand-in until parallel exits can be merged: they stay doubled.
   remove_v_all();
+  merge_parallel_exits_all();
   remove_orphan_shapes(0);
   set_criticize_in_progress(saved_criticize);
   // An unset setting reads -1 and so asks for the lengthening.

@@ -3,8 +3,12 @@
 // ends that miss their terminals.
 #include "route/optimize/criticize.h"
 
+#include <vector>
+
 #include "checks/check_state.h"
+#include "database/figures/fences.h"
 #include "database/net.h"
+#include "database/rules.h"
 #include "database/route_control.h"
 #include "database/routing/router_state.h"
 #include "database/shapes/shape_report.h"
@@ -17,6 +21,8 @@
 #include "route/control/length_limits.h"
 #include "route/control/routing_params.h"
 #include "route/control/wire_attempt.h"
+#include "route/maze/path_drawing.h"
+#include "route/optimize/tjunctions.h"
 #include "route/optimize/via_rotation.h"
 #include "route/push/notch_removal.h"
 #include "route/push/unbend.h"
@@ -66,6 +72,25 @@ void unroute_error_paths() {
 
 }  // namespace
 
+void taper_all_wire_ends() {
+  const bool selection = any_wire_selected() || any_net_selected();
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    if (n->flags & net_flags::kSkip) continue;
+    // Taken first: the pieces a taper splits off join the net's list.
+    std::vector<wire_typ*> wires;
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (w->state() != WIRE_DELETED && w->shape && !w->fixed() && (!selection || w->isSelected()) &&
+          wire_in_one_fence_area(w))
+        wires.push_back(w);
+    for (wire_typ* w : wires) {
+      set_rules_for_wire(w);
+      wire_typ* piece_from = nullptr;
+      wire_typ* piece_to = nullptr;
+      taper_wire_at_pins(w, &piece_from, &piece_to, route_attempt.phase == kPhaseClean, false);
+    }
+  }
+}
+
 bool criticize_in_progress() { return in_progress; }
 void set_criticize_in_progress(bool on) { in_progress = on; }
 
@@ -106,13 +131,23 @@ void criticize(int via_check) {
     // the pad-exit jogs changed.
     if (unbend) unbend_wires_quietly(10, keep_lengths);
     if (poll_stop()) return;
-    if (router_pass_kind == kCleanPassKind || router_pass_kind == kMitringPassKind) {
-      // Stand-in until parallel exits can be merged: they stay doubled.
-      router_pass_kind = kCleanPassKind;
+    // Wires leaving a terminal together are laid once in the clean phase
+    // and after the corner passes.  Stand-in until the route passes can
+    // start from merged exits: merged at the end of the route passes (the
+    // corner passes' kind under criticize-as-check), the clean passes after
+    // them took other ways, into more conflicts and unrouted connections on
+    // real boards, so the route passes leave their exits doubled.
+    const bool routing = route_passes_running && route_attempt.phase != kPhaseClean;
+    if (route_attempt.phase == kPhaseClean || router_pass_kind == kCleanPassKind ||
+        router_pass_kind == kMitringPassKind) {
+      if (!routing) merge_parallel_exits_all();
+      if (router_pass_kind == kMitringPassKind) router_pass_kind = kCleanPassKind;
       if (poll_stop()) return;
     }
-    // Stand-in until the path drawing can taper wire ends at pins and
-    // source-drain strapping can be enlarged: wire ends keep their shape.
+    taper_all_wire_ends();
+    // Stand-in until source-drain strapping can be enlarged: the IC
+    // strapping keeps its size.
+    if (poll_stop()) return;
     if (is_ic_mode() || microvia || get_ctrl_value("rotate_jumper_via") > 0) {
       rotate_and_offset_vias(true);
       if (poll_stop()) return;

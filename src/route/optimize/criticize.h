@@ -45,6 +45,10 @@ const shape_typ* sole_pad_shape(const term_typ* terminal);
 bool criticize_in_progress();
 void set_criticize_in_progress(bool on);
 
+// Narrows the ends of every routed wire at pins where the rules ask for a
+// taper (the selected wires while any is selected).
+void taper_all_wire_ends();
+
 // The fixed clean-up sequence after routing; the argument goes to the via
 // usage check.
 void criticize(int via_check);

@@ -1,7 +1,9 @@
 // A junction point is slid along the branch that allows it: onto the pad at
 // the end of a short branch when that is close, else by one pitch.  The
 // wires of the net leave the zone index while their chains change and are
-// refreshed into it together at the end.
+// refreshed into it together at the end.  Wires that leave one terminal
+// along the same path are cut where they part, so that their common piece
+// is laid once.
 #include "route/optimize/tjunctions.h"
 
 #include <algorithm>
@@ -13,14 +15,19 @@
 #include "checks/wire_shapes.h"
 #include "database/layers.h"
 #include "database/net.h"
+#include "database/pair_access.h"
 #include "database/rotate.h"
+#include "database/routing/net_merge.h"
+#include "database/rule_record.h"
+#include "database/rules.h"
 #include "database/term.h"
-#include "database/term_route_marks.h"
+#include "database/term_create.h"
 #include "database/wire.h"
 #include "database/wire_removal.h"
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "route/cleanup/net_continuity.h"
+#include "route/cleanup/wiring_predicates.h"
 #include "route/optimize/corner_steps.h"
 #include "route/optimize/corners.h"
 #include "runtime/links.h"
@@ -29,11 +36,14 @@
 #include "undo/undo.h"
 
 using namespace corner_steps;
+using cleanup::live;
 
 namespace {
 
-// The order role of a terminal where wires of the net meet in the open.
-constexpr int kJunctionRole = 3;
+// The wires that meet at a junction point the router made in the open.
+constexpr int kJunctionWires = 3;
+// The T-junction rule value that forbids junctions on the net's wires.
+constexpr int kNoTJunctions = 2;
 
 bool any_net_marked() {
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
@@ -141,7 +151,7 @@ void untj_net(net_typ* net) {
   // Taken first: a junction that vanishes into a pad leaves the net's chain.
   std::vector<term_typ*> junctions;
   for (term_typ* t = net->first_term; t; t = t->pterm)
-    if (t->node() == XYZ && term_order_role(t) == kJunctionRole && !t->isVirtualMember()) junctions.push_back(t);
+    if (t->node() == XYZ && t->linkCount() == kJunctionWires && !t->isVirtualMember()) junctions.push_back(t);
   for (term_typ* t : junctions) {
     wire_typ* branch[3] = {nullptr, nullptr, nullptr};
     int count = 0;
@@ -165,6 +175,9 @@ void untj_net(net_typ* net) {
     wire_typ* const b1 = branch[0];
     wire_typ* const b2 = branch[1];
     wire_typ* const b3 = branch[2];
+    // The pitch the slides measure by is the branches' own: the layers keep
+    // that of whichever wire was looked at last, or none after a load.
+    set_rules_for_wire(b1);
     // The short branches first, then the branch across the other two.
     (junction_branch_short(b3) && slide_junction(b1, b2, b3)) ||
         (junction_branch_short(b2) && slide_junction(b1, b3, b2)) ||
@@ -184,4 +197,183 @@ void untj_all_nets() {
     int open = 0;
     clean_power_wires(n, &open);
   }
+}
+
+namespace {
+
+// The two chains' common stretch: the segments of w1 and w2 that lie on
+// each other, walked from their start while the next ones go the same way
+// on the same layer at the same width.  r and q are the last of them.
+void common_stretch(wire_typ* w1, wire_typ* w2, shape_typ** r, shape_typ** q) {
+  shape_typ* a = w1->shape;
+  shape_typ* b = w2->shape;
+  while (a->next && b->next && a->next->dir() == b->next->dir() && a->next->zlo == b->next->zlo &&
+         a->next->diameter == b->next->diameter && a->xsize == b->xsize && a->ysize == b->ysize) {
+    a = a->next;
+    b = b->next;
+  }
+  *r = a;
+  *q = b;
+}
+
+// Where r and q, which start at one point, part: along a straight line the
+// nearer of their two ends; an arc or an all-angle segment only shares its
+// whole length or nothing.
+void parting_point(const shape_typ* r, const shape_typ* q, int32_t* x, int32_t* y) {
+  const bool same_end = r->xsize == q->xsize && r->ysize == q->ysize;
+  if (r->dir() == DIR_NONE || r->dir() > DIR_NW) {
+    *x = same_end ? r->xsize : r->xpt;
+    *y = same_end ? r->ysize : r->ypt;
+    return;
+  }
+  const bool r_nearer = manhattan(r->xpt, r->ypt, r->xsize, r->ysize) <= manhattan(q->xpt, q->ypt, q->xsize, q->ysize);
+  *x = r_nearer ? r->xsize : q->xsize;
+  *y = r_nearer ? r->ysize : q->ysize;
+}
+
+// Whether the point lies within the segment's box: the first segment from
+// the common stretch's last on that holds it is where the wire is cut.
+bool point_on(const shape_typ* s, int32_t x, int32_t y) {
+  return s->xmin() <= x && x <= s->xmax() && s->ymin() <= y && y <= s->ymax();
+}
+
+bool joins(const wire_typ* w, const term_typ* a, const term_typ* b) {
+  return (w->termFrom() == a && w->termTo() == b) || (w->termFrom() == b && w->termTo() == a);
+}
+
+}  // namespace
+
+term_typ* branch_point_terminal(wire_typ* w1, shape_typ* r, wire_typ* w2, shape_typ* q, bool* created) {
+  *created = false;
+  int32_t x = 0, y = 0;
+  parting_point(r, q, &x, &y);
+  if (x == w1->shape->xpt && y == w1->shape->ypt) return nullptr;
+  // A wire that ends where they part already has its terminal there.
+  for (wire_typ* w : {w1, w2}) {
+    term_typ* t = w->termTo();
+    if (t && t->x == x && t->y == y && t->zlo <= r->zlo && r->zlo <= t->zhi) return t;
+  }
+  // A terminal of the net standing on the point takes the branches, also
+  // one the point search does not meet: a second terminal at the same
+  // point would leave the wires ending at the first one dangling.
+  net_typ* net = w1->net();
+  for (term_typ* t = net->first_term; t; t = t->pterm)
+    if (t->x == x && t->y == y && t->zlo <= r->zlo && r->zlo <= t->zhi) return t;
+  term_typ* t = get_pseudo_pin(x, y, r->zlo, 4, net, created, 0);
+  // A via or point found nearby whose centre is elsewhere is no end for
+  // the wires: they end on their terminals' points.
+  if (t && !*created && (t->x != x || t->y != y || t->pnet != net || t->zlo > r->zlo || r->zlo > t->zhi)) {
+    t = create_pseudo_term(x, y, r->zlo, net, true);
+    *created = t != nullptr;
+  }
+  return t;
+}
+
+int merge_parallel_exits(wire_typ* w1, wire_typ* w2) {
+  term_typ* start = w1->termFrom();
+  if (!start || w2->termFrom() != start) return 0;
+  if (w1->shape->xpt != w2->shape->xpt || w1->shape->ypt != w2->shape->ypt) return 0;
+  shape_typ* r = nullptr;
+  shape_typ* q = nullptr;
+  common_stretch(w1, w2, &r, &q);
+  int32_t x = 0, y = 0;
+  parting_point(r, q, &x, &y);
+  // Each wire must either end where they part, on a terminal that can take
+  // the other, or run on beyond it; two wires ending there on different
+  // terminals (a pin and a via of another span) are left as they are.
+  for (wire_typ* w : {w1, w2}) {
+    const shape_typ* last = w->lastShape();
+    if (last->xsize != x || last->ysize != y) continue;
+    const term_typ* t = w->termTo();
+    if (!t || t->zlo > r->zlo || r->zlo > t->zhi) return 0;
+  }
+  const term_typ* e1 = w1->termTo();
+  const term_typ* e2 = w2->termTo();
+  if (!e1 || !e2 || (e1 != e2 && e1->x == x && e1->y == y && e2->x == x && e2->y == y)) return 0;
+  bool created = false;
+  term_typ* branch = branch_point_terminal(w1, r, w2, q, &created);
+  if (!branch) return 0;
+  int splits = 0;
+  for (auto [w, s] : {std::pair{w1, r}, std::pair{w2, q}}) {
+    if (w->termTo() == branch) continue;
+    while (s && !point_on(s, x, y)) s = s->next;
+    if (s) splits += make_tjunction(s, branch, false, nullptr);
+  }
+  // Both wires now run from the start to the branch point along the same
+  // copper: the first piece keeps it, the others go.
+  net_typ* net = w1->net();
+  wire_typ* keep = nullptr;
+  std::vector<wire_typ*> doubled;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+    if (!live(w) || !w->shape || !joins(w, start, branch)) continue;
+    if (!keep) keep = w;
+    else doubled.push_back(w);
+  }
+  for (wire_typ* w : doubled) remove_wire_and_orphans_undoable(w);
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (live(w) && w->shape && (w->termFrom() == branch || w->termTo() == branch))
+      unspike_zoned_wires(w->shape);
+  if (created && splits == 0 && doubled.empty() && !branch->rebuildLinks())
+    irtu_delete_terminal(branch, 0);
+  return splits > 0 || !doubled.empty() ? 1 : 0;
+}
+
+int merge_parallel_exits_net(net_typ* net) {
+  net->rebuildTermLinks();
+  const bool rule = net_tjunction_mode(net, false) == kNoTJunctions || net_tjunction_setting(net) == kNoTJunctions;
+  int merged = 0;
+  std::vector<term_typ*> terms;
+  for (term_typ* t = net->first_term; t; t = t->pterm) terms.push_back(t);
+  for (term_typ* t : terms) {
+    if (t->isVirtualMember() || !t->pnet) continue;
+    std::vector<wire_typ*> wires;
+    for (link_typ* l = t->rebuildLinks(); l; l = l->next) wires.push_back(static_cast<wire_typ*>(l->item));
+    if (t->linkCount() <= 1) continue;
+    for (wire_typ* w : wires)
+      if (live(w) && !dp_conn_paired(w) && w->termFrom() != t) irtu_WireInvert(w);
+    const auto eligible = [](const wire_typ* w) {
+      return live(w) && !w->fixed() && !(w->attributes & wire_attr::kTermToTerm) && w->shape &&
+             w->termFrom() != w->termTo() && !wire_is_degenerate(w);
+    };
+    bool done = false;
+    for (size_t i = 0; i < wires.size() && !done; ++i) {
+      wire_typ* w1 = wires[i];
+      if (!eligible(w1)) continue;
+      for (size_t j = i + 1; j < wires.size() && !done; ++j) {
+        wire_typ* w2 = wires[j];
+        if (!eligible(w2)) continue;
+        const shape_typ* a = w1->shape;
+        const shape_typ* b = w2->shape;
+        if (a->dir() != b->dir() || a->dir() > DIR_NW || a->diameter != b->diameter || a->zlo != b->zlo) continue;
+        if (((w1->attributes ^ w2->attributes) >> 6) & 0x7fu) continue;
+        if (w1->own_rule != w2->own_rule || w1->fromto_rule != w2->fromto_rule) continue;
+        if (rule && wire_rule_int(w1) == 0 && !(t->node() == XYZ && t->linkCount() >= kJunctionWires)) continue;
+        if (merge_parallel_exits(w1, w2)) {
+          ++merged;
+          done = true;
+        }
+      }
+    }
+  }
+  return merged;
+}
+
+int merge_parallel_exits_all() {
+  const bool marked_only = any_net_marked();
+  int total = 0;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    if (!net_treated(n, marked_only)) continue;
+    int merged = 0;
+    for (int round = 0; round < 10; ++round) {
+      const int m = merge_parallel_exits_net(n);
+      merged += m;
+      if (m == 0) break;
+    }
+    if (merged == 0) continue;
+    int open = 0;
+    clean_power_wires(n, &open);
+    merge_net_wiring(n, true);
+    total += merged;
+  }
+  return total;
 }

@@ -12,6 +12,7 @@ struct wire_typ;
 
 // Every treated net (only marked nets while any net is marked; never power
 // or skipped nets): its junctions slid, then its power-source wiring cleaned.
+// A junction is a meeting point of exactly three wires.
 void untj_all_nets();
 void untj_net(net_typ* net);
 // Moves the junction shared by the branches a, b and c (each starting at
@@ -25,3 +26,23 @@ bool junction_branch_short(const wire_typ* c);
 // terminal's pad along the segment's axis.  Type 0 tests the second point,
 // types 1 and 3 the first, others the end nearer the terminal's centre.
 bool end_near_pad_edge(const term_typ* terminal, const shape_typ* segment, int32_t distance, int type);
+
+// -- parallel exits -----------------------------------------------------------------
+
+// Two wires of a net that leave a terminal together along the same path are
+// cut where they part; one piece up to the parting point remains.  Every
+// treated net, each up to ten times until nothing merges; a net that merged
+// is tidied afterwards.  The number of merges.
+int merge_parallel_exits_all();
+// The merges made at the net's terminals (one per terminal and call).
+int merge_parallel_exits_net(net_typ* net);
+// 1 when the two wires, both starting at one terminal, were merged up to
+// where they part; 0 when they do not start at one point or part at once.
+// With the T-junction rule in force and no stub length allowed (rule value
+// 0) the caller only merges at junction points.
+int merge_parallel_exits(wire_typ* w1, wire_typ* w2);
+// The terminal where the last common segments r (of w1) and q (of w2)
+// part: either wire's end terminal when it lies there, else a junction
+// point of the net found or made there on r's layer (created says which).
+// None when they part where they start.
+term_typ* branch_point_terminal(wire_typ* w1, shape_typ* r, wire_typ* w2, shape_typ* q, bool* created);

@@ -243,4 +243,45 @@ TEST_F(criticize_test, StaircasesLoseTheirStepsOnceRoutingIsDone) {
   }
 }
 
+// Two wires leaving a pin together for 300 before they part are laid once
+// by the sequence in the clean phase and after the corner passes; at the
+// end of a route pass, and before any clean or corner pass has run, they
+// stay doubled.
+TEST_F(criticize_test, ParallelExitsAreMergedWhereTheWiringHasSettled) {
+  struct row {
+    const char* name;
+    int phase;
+    int pass_kind;
+    bool routing;
+    int wires_at_pin;
+  } rows[] = {
+      {"clean phase", kPhaseClean, 0, true, 1},
+      {"after the corner passes", kPhaseNone, 5, false, 1},
+      {"end of a route pass", kPhaseConverge, 5, true, 2},
+      {"nothing run yet", kPhaseNone, 0, false, 2},
+  };
+  int32_t ox = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ox += 10000;
+    term_typ* p = pin_at(n, ox, 0);
+    zoned_wire(n, p, pin_at(n, ox + 300, 500), {{ox, 0}, {ox + 300, 0}, {ox + 300, 500}});
+    zoned_wire(n, p, pin_at(n, ox + 300, -500), {{ox, 0}, {ox + 300, 0}, {ox + 300, -500}});
+    route_attempt.phase = r.phase;
+    router_pass_kind = r.pass_kind;
+    route_passes_running = r.routing;
+    {
+      output_capture quiet;
+      criticize(0);
+    }
+    route_passes_running = false;
+    route_attempt.phase = kPhaseNone;
+    router_pass_kind = 0;
+    int at_pin = 0;
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (w->state() != WIRE_DELETED && (w->termFrom() == p || w->termTo() == p)) ++at_pin;
+    EXPECT_EQ(at_pin, r.wires_at_pin);
+  }
+}
+
 }  // namespace

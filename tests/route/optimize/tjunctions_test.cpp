@@ -2,15 +2,20 @@
 // pad, the wires stay in the zone index once, and no conflict appears.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "checks/conflict_check.h"
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/term.h"
-#include "database/term_route_marks.h"
 #include "database/wire.h"
+#include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "route/cleanup/cleanup_fixture.h"
+#include "database/rule_record.h"
 #include "rules/compiled_rules.h"
+#include "rules/rule_reset.h"
 #include "route/optimize/corners.h"
 #include "route/optimize/tjunctions.h"
 
@@ -21,24 +26,25 @@ struct tjunctions_test : cleanup_test {
 
   void SetUp() override {
     cleanup_test::SetUp();
-    for (int l = 1; l <= 4; ++l) layer_route(l).pitch = 20;
+    // Width 10 and clearance 10: a pitch of 20, which the slides measure
+    // by once the branch's rules are made.
+    design_default_rule().width = 10;
+    set_blank_clearances(&design_default_rule(), 10);
+    invalidate_rule_cache();
     corner_state() = corner_unit_state{};
   }
   void TearDown() override {
     corner_state() = corner_unit_state{};
+    reset_rules();
     // The refreshed wires leave the rules of the last one current; they name
     // a net of this board.
     reset_compiled_rules();
     cleanup_test::TearDown();
   }
 
-  // A junction point of the net at the point, in the role the router gives
-  // the meeting points it makes.
-  term_typ* junction_at(int32_t x, int32_t y) {
-    term_typ* t = point_at(n, x, y);
-    set_term_order_role(t, 3);
-    return t;
-  }
+  // A junction point of the net at the point: what makes it one is the
+  // three wires the tests lay to it.
+  term_typ* junction_at(int32_t x, int32_t y) { return point_at(n, x, y); }
 
   // Every live wire runs without a gap between its terminals, lies in the
   // zone index once per shape and meets nothing.
@@ -127,20 +133,21 @@ TEST_F(tjunctions_test, LongBranchesMoveTheJunctionByOnePitch) {
     }
 }
 
-// A meeting point the router did not mark as a junction, and a junction on
-// a power net, are left where they are.
+// A meeting point of four wires is no T-junction, and a junction on a power
+// net is left to the power wiring: both stay where they are.
 TEST_F(tjunctions_test, JunctionsWithNothingToDoStay) {
-  enum { unmarked, power };
-  for (const int kind : {unmarked, power}) {
+  enum { four_wires, power };
+  for (const int kind : {four_wires, power}) {
     SCOPED_TRACE(kind);
     const int32_t oy = 5000 * kind;
     term_typ* up = pin_at(n, 0, oy + 1000);
     term_typ* down = pin_at(n, 0, oy - 1000);
     term_typ* right = pin_at(n, 1000, oy);
-    term_typ* j = kind == unmarked ? point_at(n, 0, oy) : junction_at(0, oy);
+    term_typ* j = junction_at(0, oy);
     zoned_wire(n, j, up, {{0, oy}, {0, oy + 1000}});
     zoned_wire(n, j, right, {{0, oy}, {1000, oy}});
     zoned_wire(n, j, down, {{0, oy}, {0, oy - 1000}});
+    if (kind == four_wires) zoned_wire(n, j, pin_at(n, -1000, oy), {{0, oy}, {-1000, oy}});
     if (kind == power) n->flags |= net_flags::kPowerNet;
 
     untj_all_nets();
@@ -148,8 +155,138 @@ TEST_F(tjunctions_test, JunctionsWithNothingToDoStay) {
     n->flags &= ~net_flags::kPowerNet;
     EXPECT_EQ(j->x, 0);
     EXPECT_EQ(j->y, oy);
-    EXPECT_EQ(wires_at(j), 3);
+    EXPECT_EQ(wires_at(j), kind == four_wires ? 4 : 3);
     expect_sound_net();
+  }
+}
+
+// The copper of the net's live wires, each segment counted once per wire
+// that lays it.
+int64_t laid_length(const net_typ* n) {
+  int64_t sum = 0;
+  for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+    if (w->state() != WIRE_DELETED)
+      for (const shape_typ* s = w->shape; s; s = s->next) sum += std::llabs(s->xsize - s->xpt) + std::llabs(s->ysize - s->ypt);
+  return sum;
+}
+
+// Two wires that leave a pin together east for 300 and then part become one
+// piece up to a junction where they part, whether they turn at the same
+// point or one runs on before turning.  The copper stays where it was and
+// the doubled 300 is laid once.
+TEST_F(tjunctions_test, ParallelExitsBecomeOnePieceUpToWhereTheyPart) {
+  struct row {
+    const char* name;
+    point_list second;
+  };
+  const row rows[] = {
+      {"both turn at 300", {{0, 0}, {300, 0}, {300, -500}}},
+      {"one runs on to 500", {{0, 0}, {500, 0}, {500, -500}}},
+  };
+  int32_t ox = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ox += 10000;
+    net_typ* net = n = b.net(r.name);
+    point_list second;
+    for (auto [x, y] : r.second) second.emplace_back(x + ox, y);
+    term_typ* p = pin_at(net, ox, 0);
+    term_typ* north = pin_at(net, ox + 300, 500);
+    term_typ* south = pin_at(net, second.back().first, second.back().second);
+    zoned_wire(net, p, north, {{ox, 0}, {ox + 300, 0}, {ox + 300, 500}});
+    zoned_wire(net, south, p, point_list(second.rbegin(), second.rend()));
+    const int64_t before = laid_length(net);
+
+    EXPECT_EQ(merge_parallel_exits_all(), 1);
+
+    EXPECT_EQ(laid_length(net), before - 300);
+    EXPECT_EQ(wires_at(p), 1);
+    EXPECT_EQ(wires_at(north), 1);
+    EXPECT_EQ(wires_at(south), 1);
+    term_typ* branch = nullptr;
+    for (term_typ* t = net->first_term; t; t = t->pterm)
+      if (t->node() == XYZ) branch = t;
+    ASSERT_NE(branch, nullptr);
+    EXPECT_EQ(branch->x, ox + 300);
+    EXPECT_EQ(branch->y, 0);
+    EXPECT_EQ(wires_at(branch), 3);
+    expect_sound_net();
+  }
+}
+
+// A wire that ends on a pin lying on the other wire's way shares all of its
+// copper: the other wire is cut at that pin, and no junction point is made.
+// Two wires between the same pins along the same path leave one.
+TEST_F(tjunctions_test, AWireLyingAlongAnotherIsLaidOnce) {
+  term_typ* p = pin_at(n, 0, 0);
+  term_typ* on_way = pin_at(n, 200, 0);
+  term_typ* far = pin_at(n, 300, 500);
+  zoned_wire(n, p, far, {{0, 0}, {300, 0}, {300, 500}});
+  zoned_wire(n, p, on_way, {{0, 0}, {200, 0}});
+  zoned_wire(n, p, on_way, {{0, 0}, {200, 0}});
+
+  merge_parallel_exits_all();
+
+  EXPECT_EQ(laid_length(n), 800);
+  EXPECT_EQ(wires_at(p), 1);
+  EXPECT_EQ(wires_at(on_way), 2);
+  EXPECT_EQ(wires_at(far), 1);
+  for (term_typ* t = n->first_term; t; t = t->pterm) EXPECT_NE(t->node(), XYZ);
+  expect_sound_net();
+}
+
+// A junction point already standing where the wires part takes the
+// branches, also when the point search does not meet it (its shape out of
+// the zone index): a second point there would leave the wire that ends on
+// the first one dangling.
+TEST_F(tjunctions_test, TheBranchesGoToTheJunctionAlreadyWhereTheyPart) {
+  term_typ* p = pin_at(n, 0, 0);
+  term_typ* j = junction_at(300, 0);
+  zoned_wire(n, p, pin_at(n, 300, 500), {{0, 0}, {300, 0}, {300, 500}});
+  zoned_wire(n, p, pin_at(n, 300, -500), {{0, 0}, {300, 0}, {300, -500}});
+  zoned_wire(n, j, pin_at(n, 800, 0), {{300, 0}, {800, 0}});
+  unzone_shape(j->shape);
+
+  EXPECT_EQ(merge_parallel_exits_all(), 1);
+
+  zone_add_shape(j->shape);
+  int points = 0;
+  for (term_typ* t = n->first_term; t; t = t->pterm)
+    if (t->node() == XYZ) ++points;
+  EXPECT_EQ(points, 1);
+  EXPECT_EQ(wires_at(j), 4);
+  EXPECT_EQ(wires_at(p), 1);
+  expect_sound_net();
+}
+
+// Wires that leave together but may not share copper are left as they are:
+// another layer, another width, a fixed wire, a connection that may end
+// only on its terminals, different ways out.
+TEST_F(tjunctions_test, ExitsThatMayNotShareCopperStayApart) {
+  enum { other_layer, other_width, fixed, term_to_term, other_way };
+  int32_t ox = 0;
+  for (const int kind : {other_layer, other_width, fixed, term_to_term, other_way}) {
+    SCOPED_TRACE(kind);
+    ox += 10000;
+    net_typ* net = n = b.net(("N" + std::to_string(kind)).c_str());
+    term_typ* p = pin_at(net, ox, 0);
+    term_typ* north = pin_at(net, ox + 300, 500);
+    term_typ* south = pin_at(net, ox + 300, -500);
+    zoned_wire(net, p, north, {{ox, 0}, {ox + 300, 0}, {ox + 300, 500}});
+    const point_list way = kind == other_way ? point_list{{ox, 0}, {ox, -500}, {ox + 300, -500}}
+                                             : point_list{{ox, 0}, {ox + 300, 0}, {ox + 300, -500}};
+    wire_typ* w = zoned_wire(net, p, south, way, kind == other_layer ? 2 : 1);
+    if (kind == other_width)
+      for (shape_typ* s = w->shape; s; s = s->next) s->diameter = 20;
+    if (kind == fixed) w->setProtectedMark(true);
+    if (kind == term_to_term) w->attributes |= wire_attr::kTermToTerm;
+    const int64_t before = laid_length(net);
+
+    EXPECT_EQ(merge_parallel_exits_net(net), 0);
+
+    EXPECT_EQ(laid_length(net), before);
+    EXPECT_EQ(wires_at(p), 2);
+    for (term_typ* t = net->first_term; t; t = t->pterm) EXPECT_NE(t->node(), XYZ);
   }
 }
 

@@ -6,7 +6,7 @@
     (net N1 ))
  (wire (path TOP 60  15000 8000 15000 12000)
     (net N1 ))
- (wire (path TOP 60  10000 8000 15000 8000)
+ (wire (path TOP 60  15000 8000 10000 8000)
     (net N1 ))
    (via via20 15000 12000 (net N1 )
     (type protect))
