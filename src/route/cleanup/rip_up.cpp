@@ -376,6 +376,7 @@ bool leave_global_path_when_unrouted(wire_typ* c) {
   if (route_params.current_pass < 5) return false;
   if (follow_troute_enabled(get_ctrl_value("follow_troute")) || groute.pin_opt_active) return false;
   c->gpaths = nullptr;
+  ++corridor_counts.left;
   ++corridor_counts.connections_off_path;
   return true;
 }
