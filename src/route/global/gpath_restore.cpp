@@ -22,7 +22,7 @@
 
 namespace {
 
-gpath_restore_counts counts;
+gpath_restore_counts restore_figures;
 
 // A gpath rectangle in cell terms: from its begin cell to its end cell
 // along one row or one column, on a layer range.
@@ -171,11 +171,11 @@ std::vector<const gpath_typ*> chain_of(const gpath_typ* g, bool reversed) {
   return v;
 }
 
-bool stop_requested() { return route_attempt.stop_request != 0; }
+bool restore_stopped() { return route_attempt.stop_request != 0; }
 
 }  // namespace
 
-const gpath_restore_counts& last_gpath_restore() { return counts; }
+const gpath_restore_counts& last_gpath_restore() { return restore_figures; }
 
 bool restore_connection_route(gnet_typ* net, gwire_typ* w, const gpath_typ* chain) {
   if (!net || !w || !chain) return false;
@@ -201,7 +201,7 @@ bool restore_connection_route(gnet_typ* net, gwire_typ* w, const gpath_typ* chai
 }
 
 void restore_gpaths() {
-  counts = {};
+  restore_figures = {};
   if (groute.pin_opt_active) return;
   emit_message("grouteInit7");
   emit_message("genericMessageAreaStatement", "Restoring gpaths...");
@@ -211,7 +211,7 @@ void restore_gpaths() {
     if (!G->gwires || !net) continue;
     if (++visited % 10 == 0) {
       process_pending_events();
-      if (stop_requested()) return;
+      if (restore_stopped()) return;
     }
     for (wire_typ* W = net->first_wire; W; W = W->next_in_net) {
       if (W->state() == WIRE_DELETED || W->shape || !W->gpaths || !groute_wire_routable(W)) continue;
@@ -220,17 +220,17 @@ void restore_gpaths() {
         if (g->conn == W && !g->shapes) H = g;
       if (!H) continue;
       if (restore_connection_route(G, H, W->gpaths)) {
-        ++counts.restored;
-        if (trace_output_on && counts.restored % 500 == 0) out_printf("## Restored %d gpaths!\n", counts.restored);
+        ++restore_figures.restored;
+        if (trace_output_on && restore_figures.restored % 500 == 0) out_printf("## Restored %d gpaths!\n", restore_figures.restored);
       } else {
-        ++counts.failed;
+        ++restore_figures.failed;
       }
     }
   }
   set_rules_for_wire(nullptr);
   if (trace_output_on) {
-    if (counts.restored) out_printf("## Succeeded to restore %d gpaths.\n", counts.restored);
-    if (counts.failed) out_printf("## Failed to restore %d gpaths.\n", counts.failed);
+    if (restore_figures.restored) out_printf("## Succeeded to restore %d gpaths.\n", restore_figures.restored);
+    if (restore_figures.failed) out_printf("## Failed to restore %d gpaths.\n", restore_figures.failed);
   }
   emit_message("grouteInitDone");
 }

@@ -26,11 +26,11 @@
 
 namespace {
 
-std::vector<estimated_length_typ> lengths;
+std::vector<estimated_length_typ> kept_lengths;
 std::vector<estimated_load_typ> net_loads;
 std::vector<connection_estimate> connection_loads;
 
-const char* layer_name(int z) {
+const char* length_layer_name(int z) {
   const layer_typ* l = layer_record(z);
   return l && l->name ? l->name : "";
 }
@@ -67,7 +67,7 @@ double layer_coefficient(int z, const char* name) {
   return 0;
 }
 
-bool net_selected(const std::string& name) {
+bool length_net_selected(const std::string& name) {
   const net_typ* n = find_net(name.c_str());
   return n && (n->flags & net_flags::kSelected);
 }
@@ -98,8 +98,8 @@ void rules_of_first_connection(const gnet_typ* G) {
 const char* kLengthHeader = "Net\t\t\tLayer\tEstimated Length\tHorizontal\t Vertical\n";
 
 void length_line(FILE* f, const char* net, int z, double h, double v) {
-  if (net) out_fprintf(f, "%-23s %s\t   %9.3f\t\t%9.3f\t%9.3f\n", net, layer_name(z), h + v, h, v);
-  else out_fprintf(f, "\t\t\t%s\t   %9.3f\t\t%9.3f\t%9.3f\n", layer_name(z), h + v, h, v);
+  if (net) out_fprintf(f, "%-23s %s\t   %9.3f\t\t%9.3f\t%9.3f\n", net, length_layer_name(z), h + v, h, v);
+  else out_fprintf(f, "\t\t\t%s\t   %9.3f\t\t%9.3f\t%9.3f\n", length_layer_name(z), h + v, h, v);
 }
 
 void summary_lines(FILE* f, const estimated_length_typ& total) {
@@ -107,7 +107,7 @@ void summary_lines(FILE* f, const estimated_length_typ& total) {
   out_fprintf(f, "Layer\tEstimated Length\tHorizontal\tVertical\n");
   for (size_t z = 1; z < total.horizontal.size(); ++z) {
     const double h = total.horizontal[z], v = total.vertical[z];
-    out_fprintf(f, "%s\t   %9.3f\t\t%9.3f\t%9.3f\n", layer_name(static_cast<int>(z)), h + v, h, v);
+    out_fprintf(f, "%s\t   %9.3f\t\t%9.3f\t%9.3f\n", length_layer_name(static_cast<int>(z)), h + v, h, v);
   }
 }
 
@@ -121,18 +121,18 @@ FILE* open_length_file() {
 
 }  // namespace
 
-const std::vector<estimated_length_typ>& estimated_lengths() { return lengths; }
+const std::vector<estimated_length_typ>& estimated_lengths() { return kept_lengths; }
 const std::vector<estimated_load_typ>& estimated_net_loads() { return net_loads; }
 const std::vector<connection_estimate>& estimated_connection_loads() { return connection_loads; }
 
 void forget_groute_estimates() {
-  lengths.clear();
+  kept_lengths.clear();
   net_loads.clear();
   connection_loads.clear();
 }
 
 void write_groute_length() {
-  lengths.clear();
+  kept_lengths.clear();
   const int n = glayer.n;
   FILE* file = open_length_file();
   const bool own_file = file && file != report_file;
@@ -175,21 +175,21 @@ void write_groute_length() {
   }
   std::stable_sort(nets.begin(), nets.end(),
                    [](const estimated_length_typ& a, const estimated_length_typ& b) { return a.net < b.net; });
-  lengths.push_back(std::move(total));
-  for (estimated_length_typ& r : nets) lengths.push_back(std::move(r));
+  kept_lengths.push_back(std::move(total));
+  for (estimated_length_typ& r : nets) kept_lengths.push_back(std::move(r));
 }
 
 void print_groute_length(FILE* f, bool selected_only) {
-  if (lengths.empty() || groute.placement_changed) {
+  if (kept_lengths.empty() || groute.placement_changed) {
     const std::string rule = " " + std::string(37, '*') + "\n";
     out_fprintf(f, "%s ** No Estimated Length Information **\n%s\n Please run groute first.\n", rule.c_str(),
                 rule.c_str());
     return;
   }
   bool written = false;
-  for (size_t i = 1; i < lengths.size(); ++i) {
-    const estimated_length_typ& r = lengths[i];
-    if (selected_only && !net_selected(r.net)) continue;
+  for (size_t i = 1; i < kept_lengths.size(); ++i) {
+    const estimated_length_typ& r = kept_lengths[i];
+    if (selected_only && !length_net_selected(r.net)) continue;
     if (!written) {
       out_fprintf(f, " == Groute Estimated Length Information ==========================\n");
       out_fprintf(f, "%s", kLengthHeader);
@@ -202,7 +202,7 @@ void print_groute_length(FILE* f, bool selected_only) {
     if (!written) out_fprintf(f, "\n Please select net first.\n");
     return;
   }
-  summary_lines(f, lengths.front());
+  summary_lines(f, kept_lengths.front());
 }
 
 void add_segment_load(int z, int32_t cells, int32_t width_share, double* capacitance, double* resistance) {
