@@ -127,7 +127,9 @@ gsearch_node* trace_cells(std::vector<cell_run> runs) {
     if (!gtile_grid.at(nc, nr, nz)) return false;
     c = nc, r = nr, z = nz;
     const int32_t cell = gtile_grid.cellIndex(c, r, z);
-    if (gsearch_node* own = node_of_side(cell, 0)) {
+    if (gsearch_node* other = node_of_side(cell, 1)) {
+      done = join_at(other, cur);
+    } else if (gsearch_node* own = node_of_side(cell, 0)) {
       cur = own;
     } else {
       gsearch_node* n = gsearch_alloc_node();
@@ -136,7 +138,6 @@ gsearch_node* trace_cells(std::vector<cell_run> runs) {
       n->parent = cur;
       cur = n;
     }
-    if (gsearch_node* other = node_of_side(cell, 1)) done = join_at(other, cur);
     return true;
   };
   for (const cell_run& run : runs) {
