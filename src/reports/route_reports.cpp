@@ -20,6 +20,7 @@
 #include "geometry/shape.h"
 #include "route/cleanup/io_ports.h"
 #include "route/global/conduits.h"
+#include "route/global/groute_length.h"
 #include "route/global/groute_model.h"
 #include "route/global/groute_output.h"
 #include "route/global/layer_directions.h"
@@ -120,8 +121,8 @@ int report_groute_failure(const char* destination, void* argument) {
 
 int report_groute_length(const char* destination, void* argument) {
   return write_report(destination, argument, report_groute_length, "groute_length.tmp", "Groute Length",
-                      "$/groute_length.rpt", "Groute Length", [](FILE* f, void*) {
-                        out_fprintf(f, " == Groute Estimated Length Information ==========================\n");
+                      "$/groute_length.rpt", "Groute Length", [](FILE* f, void* selected_only) {
+                        print_groute_length(f, selected_only != nullptr);
                       });
 }
 

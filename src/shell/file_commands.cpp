@@ -24,7 +24,9 @@
 #include "output/session_writer.h"
 #include "output/wires_writer.h"
 #include "output/write_flags.h"
+#include "checks/report_output.h"
 #include "route/control/routing_params.h"
+#include "route/global/groute_length.h"
 #include "runtime/messages.h"
 #include "runtime/paths.h"
 #include "runtime/strings.h"
@@ -72,6 +74,48 @@ void apply_output_permissions(const write_request& r) {
   const std::string path = expand_file_name(r.name.c_str());
   const mode_t mode = static_cast<mode_t>((6 << 6) | (r.group << 3) | r.other);
   if (::chmod(path.c_str(), mode) != 0) emit_message("failChangeFilePerm", path.c_str());
+}
+
+// "write wire_load": the estimated loads of the global routes (unless
+// "use_routed_wires_only"), then the loads of the nets wired whole.
+int write_wire_load_command() {
+  const char* context = "write wire_load";
+  write_request r;
+  bool selected_only = false, routed_only = false, failed = false;
+  char token[kTokenBuffer];
+  int code;
+  while (read_token(&code, token, TOKEN_FILE_NAME) == 0) {
+    if (std::strcmp(token, "(") != 0) {
+      if (!r.name.empty()) {
+        emit_message("unknownOption", context, token);
+        failed = true;
+        continue;
+      }
+      strip_quote_chars(token, '"');
+      r.name = token;
+      continue;
+    }
+    if (read_token(&code, token) != 0) return report_expected_parens("", context);
+    if (kind_matches(token, "select", 6)) {
+      selected_only = true;
+    } else if (kind_matches(token, "use_routed", 10)) {
+      routed_only = true;
+    } else if (kind_matches(token, "perm", 4)) {
+      if (parse_permission(&r.group, &r.other) != 0) return 1;
+    } else {
+      emit_message("unknownOption", context, token);
+      failed = true;
+    }
+    if (read_token(&code, token) != 0 || std::strcmp(token, ")") != 0) return report_expected_parens(token, context);
+  }
+  if (failed) return 1;
+  FILE* f = report_open_file(r.name.empty() ? nullptr : r.name.c_str(), "$/design.wl", "w");
+  if (!f) return 1;
+  if (!routed_only) write_estimated_loads(f, selected_only);
+  write_routed_loads(f, selected_only);
+  report_info_file(r.name.empty() ? nullptr : r.name.c_str(), "$/design.wl", "Wire_load", f);
+  apply_output_permissions(r);
+  return 0;
 }
 
 // "-wire", a name, (comment ...) and the write options of a session.
@@ -227,6 +271,7 @@ int cmd_write() {
     if (result == 0) apply_output_permissions(r);
     return result;
   }
+  if (k == "wire_load") return write_wire_load_command();
   if (k == "estimated_load" || k == "pin_models") {
     // Nothing is written for these kinds.
     skip_rest_of_line();

@@ -25,6 +25,8 @@
 #include "route/control/routing_params.h"
 #include "route/global/gpath_guidance.h"
 #include "route/global/gpath_repair.h"
+#include "route/global/groute_model.h"
+#include "route/track/troute_state.h"
 #include "runtime/controls.h"
 #include "database/routing/router_state.h"
 #include "database/rule_record.h"
@@ -366,6 +368,18 @@ const box_typ& connection_box() { return box; }
 bool is_t_via(const term_typ* t) { return t && t_via_set().contains(t); }
 
 const global_corridor_counts& corridor_widening_counts() { return corridor_counts; }
+
+bool leave_global_path_when_unrouted(wire_typ* c) {
+  if (!c || c->shape || !c->gpaths || c->state() == WIRE_DELETED) return false;
+  // Four passes in its corridor have not routed it: the corridor the global
+  // router drew is too narrow for what the detail router met there.
+  if (route_params.current_pass < 5) return false;
+  if (follow_troute_enabled(get_ctrl_value("follow_troute")) || groute.pin_opt_active) return false;
+  c->gpaths = nullptr;
+  ++corridor_counts.left;
+  ++corridor_counts.connections_off_path;
+  return true;
+}
 
 int prepare_connection_reroute(reroute_record* record, int mode, int* conflicts, int* count_sum, int* second_sum,
                                int flag) {

@@ -74,5 +74,10 @@ struct global_corridor_counts {
   long long connections_off_path = 0;
 };
 const global_corridor_counts& corridor_widening_counts();
+// A connection the pass finds still without wiring from the fifth route
+// pass on leaves its global path (the chain is dropped; the net's list
+// frees it): true when it did.  Route passes that follow track routes or
+// run for pin optimisation keep every path.
+bool leave_global_path_when_unrouted(wire_typ* connection);
 // The box of the string's end terminals and shapes.
 const box_typ& connection_box();

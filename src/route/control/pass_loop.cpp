@@ -662,6 +662,8 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
         a.connection = a.record.replacement;
         a.junction_end = junction_term(a.connection->from) || junction_term(a.connection->to);
       }
+    } else {
+      leave_global_path_when_unrouted(connection);
     }
     shift_history(a.connection, a.conflict_level != 0);
     if (p.trunk > 0 && p.unrouted_at_start && !(a.connection->route_marks & wire_attempt_bits::kBundleMember))

@@ -124,10 +124,9 @@ bool reserve_path_chain(const shape_typ* first, bool add) {
   return any;
 }
 
-// Stand-in until stage grouteInit7 restores the gpaths that connections
-// carry (from a file or an earlier global route) into the cells: no
-// connection's gpaths are taken as a saved path.
-const shape_typ* saved_path_of(const wire_typ*) { return nullptr; }
+// A connection's saved path is the gpath chain it carries (from a file, an
+// editor or an earlier global route).
+const shape_typ* saved_path_of(const wire_typ* c) { return c->gpaths; }
 
 bool stop_requested() { return route_attempt.stop_request != 0; }
 
@@ -240,8 +239,9 @@ bool groute_init() {
   // (groute_build_connectivity for bundles) has nothing to build.
   set_rules_for_wire(nullptr);
   groute_init_layer_sizes(true, true, false, 0, nullptr);
-  // Stand-in until the session keeps saved global paths (restored by the
-  // pass loop's "grouteInit7" stage): there is nothing to restore.
+  // The gpaths the routable connections carry are restored once the search
+  // fronts exist (the pass loop's "grouteInit7" stage); the saved paths of
+  // those the global router does not route are charged here.
   groute_reserve_routed_paths();
   groute_reserve_saved_paths();
   return true;

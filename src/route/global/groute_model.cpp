@@ -9,6 +9,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "route/global/groute_length.h"
 #include "route/global/conduits.h"
 #include "route/global/wide_capacity.h"
 #include "runtime/links.h"
@@ -199,6 +200,7 @@ void reset_global_router() {
   gwide.flags = 0;
   // The conduits belong to the cells of the design they were made for.
   delete_conduits(3);
+  forget_groute_estimates();
   groute = groute_state{};
 }
 

@@ -18,6 +18,8 @@
 #include "route/control/route_costs.h"
 #include "route/control/route_words.h"
 #include "route/global/cell_marks.h"
+#include "route/global/gpath_restore.h"
+#include "route/global/groute_length.h"
 #include "route/global/groute_model.h"
 #include "route/global/groute_output.h"
 #include "route/global/groute_search.h"
@@ -323,6 +325,14 @@ int groute_pass(int outer_step, int outer_total) {
   }
   build_region_rules();
   gsearch_alloc_fronts();
+  restore_gpaths();
+  if (stop_requested()) {
+    clear_region_rules();
+    gsearch_free_fronts();
+    groute_free_data();
+    time_level(-1, nullptr, nullptr);
+    return route_attempt.stop_request;
+  }
   grun.ran = N;
   report_edge_usage(true);
   groute_set_congestion_thresholds();
@@ -330,9 +340,13 @@ int groute_pass(int outer_step, int outer_total) {
   choose_rc_layer_pair();
   emit_message("genericMessageAreaStatement", "");
   const bool finished = groute_run_passes(outer_step);
-  // The routes go to the connections while the gnets still hold them.
-  // Stand-in until the estimated lengths of global routes exist: no
-  // "groute.length" is written.
+  // The estimates and the routes go to the connections while the gnets
+  // still hold them.
+  if (finished && !groute.pin_opt_active) {
+    estimate_net_loads();
+    estimate_connection_loads();
+    write_groute_length();
+  }
   if (finished) write_groute_fail();
   clear_region_rules();
   free_layer_pairs();

@@ -335,4 +335,43 @@ TEST_F(corridor_rip_up, AWideningStepOpensEverySingleLayerGpathAtEachRipUp) {
   remove_ctrl("gzinc");
 }
 
+// A connection the route passes find still unrouted leaves its corridor from
+// the fifth pass on; a routed one, an early pass and a run that follows
+// track routes keep it.
+TEST_F(corridor_rip_up, AConnectionStillUnroutedLeavesItsCorridorFromTheFifthPass) {
+  wire_typ* open = b.connection(n, pin_at(n, 0, 400), pin_at(n, 300, 400));
+  const int32_t saved_pass = route_params.current_pass;
+  struct row {
+    const char* name;
+    int pass;
+    bool routed;
+    int follow_troute;
+    bool leaves;
+  };
+  const row rows[] = {
+      {"pass 4", 4, false, -1, false},
+      {"pass 5", 5, false, -1, true},
+      {"pass 9", 9, false, -1, true},
+      {"a routed connection", 5, true, -1, false},
+      {"following track routes", 5, false, 1, false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    wire_typ* c = r.routed ? w1 : open;
+    gpath_typ* g = new_net_gpath(c, nullptr);
+    g->set(-50, 350, 350, 450);
+    c->gpaths = g;
+    route_params.current_pass = r.pass;
+    if (r.follow_troute > 0) set_ctrl_value("follow_troute", r.follow_troute);
+    const long long before = corridor_widening_counts().connections_off_path;
+    EXPECT_EQ(leave_global_path_when_unrouted(c), r.leaves);
+    EXPECT_EQ(c->gpaths == nullptr, r.leaves);
+    EXPECT_EQ(corridor_widening_counts().connections_off_path - before, r.leaves ? 1 : 0);
+    remove_ctrl("follow_troute");
+    c->gpaths = nullptr;
+    purge_orphan_gpaths(nullptr);
+  }
+  route_params.current_pass = saved_pass;
+}
+
 }  // namespace

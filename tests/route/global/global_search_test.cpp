@@ -23,6 +23,8 @@
 #include "database/routing/pass_stats.h"
 #include "route/global/cell_marks.h"
 #include "route/global/gpath_ops.h"
+#include "route/global/gpath_restore.h"
+#include "route/global/groute_length.h"
 #include "route/global/groute_model.h"
 #include "route/global/groute_output.h"
 #include "route/global/groute_search.h"
@@ -379,6 +381,119 @@ TEST_F(gsearch_fixture, AConnectionWithoutAGlobalPathIsListedAndKeepsTheChainItH
   wire_typ* other = connection_of("N2");
   ASSERT_NE(other, nullptr);
   EXPECT_NE(other->gpaths, nullptr) << "the other nets are output all the same";
+}
+
+// The gpaths a connection carries when a run starts are fitted back onto
+// the cells as its route: the path the passes had found, charged as they
+// had charged it; a chain drawn from the other end is taken all the same,
+// and a chain with a gap is not taken.
+TEST_F(gsearch_fixture, AConnectionsGpathsAreRestoredAsTheRouteTheyCameFrom) {
+  ASSERT_TRUE(run(2));
+  output_routes();
+  wire_typ* w = connection_of("N1");
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->gpaths, nullptr);
+  gnet_typ* G = nullptr;
+  gwire_typ* H = nullptr;
+  for (gnet_typ* g = groute.gnets; g; g = g->next)
+    for (gwire_typ* x = g->gwires; x; x = x->next)
+      if (x->conn == w) G = g, H = x;
+  ASSERT_NE(H, nullptr);
+  auto cells_of = [](const gwire_typ* x) {
+    std::vector<int32_t> v;
+    for (const gwire_shape_typ* s = x->shapes; s; s = s->next) v.insert(v.end(), {s->begin_cell, s->end_cell});
+    return v;
+  };
+  const std::vector<int32_t> found = cells_of(H);
+  const std::vector<cell_counts> charged = snapshot();
+  auto forget_route = [&] {
+    groute_charge_gwire(H, false, false, false);
+    gwire_shape_free_chain(H->shapes);
+    H->shapes = nullptr;
+  };
+  forget_route();
+  const std::vector<cell_counts> without = snapshot();
+  ASSERT_NE(without, charged);
+  gpath_typ* chain = w->gpaths;
+  gpath_typ* reversed = nullptr;
+  for (const gpath_typ* g = chain; g; g = g->nextGPath()) {
+    gpath_typ* c = new_net_gpath(w, g);
+    c->setNext(reversed);
+    reversed = c;
+  }
+  struct row {
+    const char* name;
+    gpath_typ* chain;
+    bool restored;
+  };
+  const row rows[] = {
+      {"the chain as it was output", chain, true},
+      {"the chain drawn from the to end", reversed, true},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    w->gpaths = r.chain;
+    output_capture quiet;
+    restore_gpaths();
+    EXPECT_EQ(last_gpath_restore().restored, r.restored ? 1 : 0);
+    EXPECT_EQ(cells_of(H), found) << "the route the passes had found";
+    EXPECT_EQ(snapshot(), charged);
+    forget_route();
+  }
+  // Without its middle the chain leaves a gap of cells.
+  if (chain->nextGPath() && chain->nextGPath()->nextGPath()) {
+    gpath_typ* middle = chain->nextGPath();
+    chain->setNext(middle->nextGPath());
+    w->gpaths = chain;
+    output_capture quiet;
+    restore_gpaths();
+    EXPECT_EQ(last_gpath_restore().restored, 0);
+    EXPECT_EQ(last_gpath_restore().failed, 1);
+    EXPECT_EQ(H->shapes, nullptr);
+    EXPECT_EQ(snapshot(), without) << "a chain not taken charges nothing";
+    chain->setNext(middle);
+  }
+  w->gpaths = chain;
+  groute_charge_gwire(H, true, false, false);
+}
+
+// The lengths of the routes per net and layer, in user units: N1 runs
+// eight cells of 200 mil whichever way its route turns.
+TEST_F(gsearch_fixture, EstimatedLengthsSumEachNetsRouteByLayer) {
+  ASSERT_TRUE(run(2));
+  temp_folder folder("kv_groute_len_");
+  set_output_directory(folder.str().c_str());
+  write_groute_length();
+  set_output_directory(".");
+  std::ifstream in(folder / "groute.length");
+  ASSERT_TRUE(in.good());
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str().rfind("Net\t\t\tLayer\tEstimated Length\tHorizontal\t Vertical\n", 0), 0u);
+  const std::vector<estimated_length_typ>& lengths = estimated_lengths();
+  ASSERT_GE(lengths.size(), 2u);
+  EXPECT_EQ(lengths.front().net, "") << "the summary leads";
+  double n1 = 0, all = 0;
+  for (size_t i = 1; i < lengths.size(); ++i) {
+    if (i > 1) EXPECT_LT(lengths[i - 1].net, lengths[i].net) << "by name";
+    for (int z = 1; z <= 2; ++z) {
+      const double sum = lengths[i].horizontal[z] + lengths[i].vertical[z];
+      all += sum;
+      if (lengths[i].net == "N1") n1 += sum;
+    }
+  }
+  EXPECT_DOUBLE_EQ(n1, 1600.0);
+  double total = 0;
+  for (int z = 1; z <= 2; ++z) total += lengths.front().horizontal[z] + lengths.front().vertical[z];
+  EXPECT_DOUBLE_EQ(total, all);
+  EXPECT_NE(text.str().find("N1 "), std::string::npos);
+  FILE* f = std::tmpfile();
+  print_groute_length(f, true);
+  std::rewind(f);
+  std::string report;
+  for (int ch; (ch = std::fgetc(f)) != EOF;) report += static_cast<char>(ch);
+  std::fclose(f);
+  EXPECT_EQ(report, "\n Please select net first.\n");
 }
 
 TEST_F(gsearch_fixture, StepsBecomeGpathsFromTheStartSideToTheTargetSide) {

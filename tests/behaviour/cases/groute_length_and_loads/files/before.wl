@@ -1,0 +1,5 @@
+ ***********************************
+ ** No Estimated Load Information **
+ ***********************************
+
+ Please run groute first.
