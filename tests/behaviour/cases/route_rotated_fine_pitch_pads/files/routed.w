@@ -6,7 +6,7 @@
      67055 44140)
     (net A ))
 # Net B 
- (wire (path TOP 1800  110000 110000 82203 110000)
+ (wire (path TOP 1800  82203 110000 110000 110000)
     (net B ))
  (wire (path BOTTOM 1800  82203 110000 82203 60402)
     (net B ))
@@ -19,7 +19,7 @@
      55742 55453)
     (net C ))
 # Net D 
- (wire (path TOP 1800  10000 10000 10000 91160)
+ (wire (path TOP 1800  10000 91160 10000 10000)
     (net D ))
  (wire (path BOTTOM 1800  10000 91160 45457 91160)
     (net D ))

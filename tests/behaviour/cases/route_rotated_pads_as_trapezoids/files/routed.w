@@ -2,7 +2,7 @@
 # Wiring file created by Kestrove V<version>
  (resolution um 10)
 # Net A 
- (wire (path TOP 1800  10000 110000 10000 98000)
+ (wire (path TOP 1800  10000 98000 10000 110000)
     (net A ))
  (wire (path BOTTOM 1800  10000 98000 45237 62763 82243 62763)
     (net A ))
