@@ -90,8 +90,11 @@ net_class_typ* class_by_index(int index) {
 
 bool net_in_class(const net_typ* net, const net_class_typ* cls) { return net && has_item(net->classes, cls); }
 
+uint64_t class_membership_changes = 0;
+
 bool add_net_to_class(net_class_typ* cls, net_typ* net) {
   if (!cls || !net || net_in_class(net, cls)) return false;
+  ++class_membership_changes;
   insert_ordered(&cls->nets, net, [](const net_typ* a, const net_typ* b) { return order_nets_by_name(a, b); });
   link_at_end(&net->classes, cls, true);
   return true;
@@ -99,6 +102,7 @@ bool add_net_to_class(net_class_typ* cls, net_typ* net) {
 
 bool remove_net_from_class(net_class_typ* cls, net_typ* net) {
   if (!cls || !net || !unlink_item(&net->classes, cls)) return false;
+  ++class_membership_changes;
   unlink_item(&cls->nets, net);
   return true;
 }

@@ -31,6 +31,9 @@ net_class_typ* class_by_index(int index);
 bool net_in_class(const net_typ* net, const net_class_typ* cls);
 // Adds the net to the class (in net order) and the class to the net's
 // class list; nothing when it is a member already.  True when added.
+// Counts every change of a net's class list; answers kept by class list
+// are made again after one.
+extern uint64_t class_membership_changes;
 bool add_net_to_class(net_class_typ* cls, net_typ* net);
 bool remove_net_from_class(net_class_typ* cls, net_typ* net);
 // Removes every member, destroys the rules and the topology and marks the

@@ -19,6 +19,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "geometry/shape_pair.h"
+#include "geometry/trapezoid.h"
 #include "reader/wiring_section.h"
 #include "database/routing/net_merge.h"
 
@@ -122,6 +123,156 @@ bool disc_meets_outline(int32_t x, int32_t y, int32_t r, const term_typ* t, int 
   return false;
 }
 
+// The pins and vias of one net in the order of its terminal list, each with
+// a box that holds all of its copper (its pieces and its exact outlines),
+// filed in a grid over the net. Every loose wire end of a net is asked which
+// pad holds it, and a net of many pads would measure every pad for every
+// end: only the pads whose boxes come within reach of the end are measured.
+// Tying the ends adds only junctions to the net, which the questions pass
+// over; a pin or via added since the index was made makes it again.
+class net_pad_boxes {
+ public:
+  explicit net_pad_boxes(net_typ* net) : net_(net) {}
+
+  net_typ* net() const { return net_; }
+
+  // Calls visit(term) for each pin or via of the net, in the net's list
+  // order, whose copper box comes within reach of the point.
+  template <typename Visit>
+  void near(int32_t x, int32_t y, int32_t reach, Visit visit) {
+    catch_up();
+    const int64_t r = std::max<int32_t>(reach, 0);
+    found_.clear();
+    const int c0 = column(x - r), c1 = column(x + r), r0 = row(y - r), r1 = row(y + r);
+    for (int rw = r0; rw <= r1; ++rw)
+      for (int c = c0; c <= c1; ++c) {
+        const std::vector<uint32_t>& cell = cells_[cell_index(c, rw)];
+        found_.insert(found_.end(), cell.begin(), cell.end());
+      }
+    found_.insert(found_.end(), wide_.begin(), wide_.end());
+    std::sort(found_.begin(), found_.end());
+    found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
+    for (uint32_t i : found_) {
+      const entry& e = entries_[i];
+      if (x < e.xlo - r || x > e.xhi + r || y < e.ylo - r || y > e.yhi + r) continue;
+      visit(e.term);
+    }
+  }
+
+ private:
+  struct entry {
+    term_typ* term;
+    int64_t xlo, ylo, xhi, yhi;
+  };
+
+  static bool is_pad(const term_typ* t) { return t->isPinOrSmd() || t->isVia(); }
+
+  // A box holding every point at which a disc of no radius meets the
+  // terminal's copper as terminal_covering measures it, a unit wider all
+  // round for the rounding of its tests.
+  static entry entry_of(term_typ* t) {
+    entry e{t, INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
+    auto take = [&e](int64_t xlo, int64_t ylo, int64_t xhi, int64_t yhi) {
+      e.xlo = std::min(e.xlo, xlo - 1), e.ylo = std::min(e.ylo, ylo - 1);
+      e.xhi = std::max(e.xhi, xhi + 1), e.yhi = std::max(e.yhi, yhi + 1);
+    };
+    for (const shape_typ* s = t->shape; s; s = s->next) {
+      take(s->xlo, s->ylo, s->xhi, s->yhi);
+      const int64_t h = s->diameter / 2 + 1;
+      switch (s->shapeKind()) {
+        case PATH:
+          take(std::min(s->xpt, s->xsize) - h, std::min(s->ypt, s->ysize) - h, std::max(s->xpt, s->xsize) + h,
+               std::max(s->ypt, s->ysize) + h);
+          break;
+        case CIRCLE:
+          take(s->xpt - h, s->ypt - h, s->xpt + h, s->ypt + h);
+          break;
+        case TRIANGLE:
+        case TRAPEZOID: {
+          corner_point p[4];
+          triangle_vertices(s, p[0], p[1], p[2], p[3]);
+          for (const corner_point& c : p) take(c.x, c.y, c.x, c.y);
+          break;
+        }
+        default:
+          break;
+      }
+    }
+    if (const std::vector<term_outline>* outlines = term_outlines(t))
+      for (const term_outline& o : *outlines) {
+        const int64_t h = o.width / 2 + 1;
+        for (const auto& [cx, cy] : o.corners)
+          take(int64_t{t->x} + cx - h, int64_t{t->y} + cy - h, int64_t{t->x} + cx + h, int64_t{t->y} + cy + h);
+      }
+    return e;
+  }
+
+  int column(int64_t x) const { return static_cast<int>(std::clamp<int64_t>((x - x0_) / cell_width_, 0, side_ - 1)); }
+  int row(int64_t y) const { return static_cast<int>(std::clamp<int64_t>((y - y0_) / cell_height_, 0, side_ - 1)); }
+  size_t cell_index(int col, int r) const { return static_cast<size_t>(r) * static_cast<size_t>(side_) + col; }
+
+  // The whole index again, when new, or when a pin or via came to the head
+  // of the net's list or its old head left the list.
+  void catch_up() {
+    if (built_ && net_->first_term == head_) return;
+    if (built_) {
+      const term_typ* t = net_->first_term;
+      bool pads_added = false;
+      for (; t && t != head_; t = t->pterm) pads_added = pads_added || is_pad(t);
+      if (t == head_ && !pads_added) {
+        head_ = net_->first_term;
+        return;
+      }
+    }
+    build();
+  }
+
+  void build() {
+    built_ = true;
+    head_ = net_->first_term;
+    entries_.clear();
+    for (term_typ* t = net_->first_term; t; t = t->pterm)
+      if (is_pad(t)) entries_.push_back(entry_of(t));
+    int64_t xlo = INT64_MAX, ylo = INT64_MAX, xhi = INT64_MIN, yhi = INT64_MIN;
+    for (const entry& e : entries_)
+      if (e.xlo <= e.xhi)
+        xlo = std::min(xlo, e.xlo), xhi = std::max(xhi, e.xhi), ylo = std::min(ylo, e.ylo), yhi = std::max(yhi, e.yhi);
+    const bool empty = xlo > xhi;
+    side_ = empty ? 1 : std::clamp(static_cast<int>(std::sqrt(static_cast<double>(entries_.size()))), 1, kMaxSide);
+    x0_ = empty ? 0 : xlo;
+    y0_ = empty ? 0 : ylo;
+    cell_width_ = empty ? 1 : (xhi - xlo) / side_ + 1;
+    cell_height_ = empty ? 1 : (yhi - ylo) / side_ + 1;
+    cells_.assign(static_cast<size_t>(side_) * static_cast<size_t>(side_), {});
+    wide_.clear();
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      const entry& e = entries_[i];
+      // A terminal without copper is never found.
+      if (e.xlo > e.xhi) continue;
+      const int c0 = column(e.xlo), c1 = column(e.xhi), r0 = row(e.ylo), r1 = row(e.yhi);
+      if ((c1 - c0 + 1) * (r1 - r0 + 1) > std::max(kWideCells, side_)) {
+        wide_.push_back(static_cast<uint32_t>(i));
+        continue;
+      }
+      for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) cells_[cell_index(c, r)].push_back(static_cast<uint32_t>(i));
+    }
+  }
+
+  static constexpr int kMaxSide = 256;
+  static constexpr int kWideCells = 16;
+
+  net_typ* net_;
+  bool built_ = false;
+  const term_typ* head_ = nullptr;
+  std::vector<entry> entries_;  // in the net's list order
+  int side_ = 1;
+  int64_t x0_ = 0, y0_ = 0, cell_width_ = 1, cell_height_ = 1;
+  std::vector<std::vector<uint32_t>> cells_{1};
+  std::vector<uint32_t> wide_;
+  std::vector<uint32_t> found_;
+};
+
 // A pin or via of the net whose copper on the layer comes within `reach` of
 // the point: a wire may end anywhere on a pad, not only at its centre.
 // Pads of one part may overlap (a through pad over the pads of one pin on
@@ -130,7 +281,7 @@ bool disc_meets_outline(int32_t x, int32_t y, int32_t r, const term_typ* t, int 
 // to. `skip`, the terminal at the wire's other end, is taken only when no
 // other pad holds the end: a short wire may end inside the pad it starts
 // from too.
-term_typ* terminal_covering(net_typ* net, int32_t x, int32_t y, int layer, int32_t reach = 0,
+term_typ* terminal_covering(net_pad_boxes& pads, int32_t x, int32_t y, int layer, int32_t reach = 0,
                             const term_typ* skip = nullptr) {
   // The shape tests widen by the check's clearance, which is left at
   // whatever the last check used: copper is copper here.
@@ -139,27 +290,27 @@ term_typ* terminal_covering(net_typ* net, int32_t x, int32_t y, int layer, int32
   term_typ* found = nullptr;
   bool skip_covers = false;
   double nearest = 0;
-  for (term_typ* t = net->first_term; t; t = t->pterm) {
-    if (!(t->isPinOrSmd() || t->isVia()) || !on_layer(t, layer)) continue;
+  pads.near(x, y, reach, [&](term_typ* t) {
+    if (!on_layer(t, layer)) return;
     bool covers = false;
     for (const shape_typ* s = t->shape; s && !covers; s = s->next)
       covers = layer >= s->zlo && layer <= s->zhi && disc_meets_copper(x, y, reach, s);
     if (!covers) covers = disc_meets_outline(x, y, reach, t, layer);
-    if (!covers) continue;
+    if (!covers) return;
     if (t == skip) {
       skip_covers = true;
-      continue;
+      return;
     }
     const double d = std::hypot(static_cast<double>(x) - t->x, static_cast<double>(y) - t->y);
     if (!found || d < nearest) found = t, nearest = d;
-  }
+  });
   set_check_clearance(clearance);
   return found ? found : skip_covers ? const_cast<term_typ*>(skip) : nullptr;
 }
 
 // A pin or via of the net that the copper of the wire's end disc touches.
-term_typ* terminal_under_end_copper(net_typ* net, const open_end& e) {
-  return terminal_covering(net, e.x, e.y, e.layer, end_wire(e)->width / 2, other_end_term(e));
+term_typ* terminal_under_end_copper(net_pad_boxes& pads, const open_end& e) {
+  return terminal_covering(pads, e.x, e.y, e.layer, end_wire(e)->width / 2, other_end_term(e));
 }
 
 // A pour or wiring polygon of the net whose copper on the layer holds the
@@ -499,6 +650,7 @@ void tie_net_wire_ends(net_typ* net) {
   // one junction; a wire passing through where they meet is cut there.
   std::map<end_key, std::vector<const open_end*>> meeting;
   for (const open_end& e : open) meeting[{e.x, e.y, e.layer}].push_back(&e);
+  net_pad_boxes pads(net);
   std::map<end_key, term_typ*> junctions;
   for (term_typ* t = net->first_term; t; t = t->pterm)
     if (t->node() == XYZ) junctions.emplace(end_key{t->x, t->y, t->zlo}, t);
@@ -506,7 +658,7 @@ void tie_net_wire_ends(net_typ* net) {
   for (auto& [key, ends] : meeting) {
     term_typ* junction = nullptr;
     if (auto found = junctions.find(key); found != junctions.end()) junction = found->second;
-    else if (ends.size() > 1) junction = terminal_covering(net, std::get<0>(key), std::get<1>(key), std::get<2>(key));
+    else if (ends.size() > 1) junction = terminal_covering(pads, std::get<0>(key), std::get<1>(key), std::get<2>(key));
     if (!junction && ends.size() > 1) junction = junction_inside_wire(net, wires, *ends.front());
     if (!junction && ends.size() > 1)
       junction = create_pseudo_term(std::get<0>(key), std::get<1>(key), std::get<2>(key), net, true);
@@ -522,11 +674,11 @@ void tie_net_wire_ends(net_typ* net) {
   for (size_t i = 0; i < lone.size(); ++i) {
     const open_end& e = lone[i];
     term_typ* t = lone_terms[i];
-    if (!t) t = terminal_covering(net, e.x, e.y, e.layer, 0, other_end_term(e));
+    if (!t) t = terminal_covering(pads, e.x, e.y, e.layer, 0, other_end_term(e));
     // An end in the pad the wire starts from joins a pad that overlaps it
     // when its copper reaches one; else it is left as it is.
     if (t && t == other_end_term(e)) {
-      term_typ* beside = terminal_under_end_copper(net, e);
+      term_typ* beside = terminal_under_end_copper(pads, e);
       if (beside && beside != t) tie(e, beside);
       continue;
     }
@@ -538,7 +690,7 @@ void tie_net_wire_ends(net_typ* net) {
     if (!t) t = junction_inside_wire(net, wires, e);
     // The router ends a wire where its copper meets the pad, and the centre
     // line may stop just short of a pad's rounded edge.
-    if (!t) t = terminal_under_end_copper(net, e);
+    if (!t) t = terminal_under_end_copper(pads, e);
     if (!t) t = metal_holding(net, e);
     if (!t) t = junction_in_wire_copper(net, e);
     // A loose end stays open here: its junction point is made by the repair

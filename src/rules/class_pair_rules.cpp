@@ -1,6 +1,7 @@
 #include "rules/class_pair_rules.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "rules/regions.h"
 #include "database/rule_holders.h"
 #include "database/rule_record.h"
+#include "database/rules.h"
 #include "rules/shield_rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
@@ -442,39 +444,155 @@ int32_t class_pair_rule_value_walked(const net_typ* a, const net_typ* b, int i, 
                     [i, j](const rule_typ* r) { return scaled(r->clearance[i][j]); });
 }
 
+namespace {
+
+// The class-pair answers of two nets, by layer and cell, compiled per pair
+// of class lists. A net's class list is known by a number (its key): the
+// classes of the list that take part in class-pair rules, in order. The
+// answer of a cell on a layer is what the walk gives: the largest of the
+// class pairs' sub-rules for the layer when one is set, else the largest of
+// their own matrices. Everything is made again when the records, the rules,
+// the class lists, the clearance scale or the layers change.
+struct pair_key_table {
+  uint64_t generation = 1;
+  uint64_t builds = ~uint64_t{0}, changes = ~uint64_t{0}, memberships = ~uint64_t{0};
+  double scale = 0.0;
+  int layers = -1;
+  // By key: the class numbers, and whether one of the classes is bound to
+  // a region (its answers depend on where the shapes lie, and are walked).
+  std::vector<std::vector<int>> lists;
+  std::vector<char> region;
+  // [key a * keys + key b]: the answers, (layers + 1) * 64, made on first
+  // use.
+  std::vector<std::unique_ptr<int32_t[]>> answers;
+  // The keys of the nets asked last, by the net's address: each valid while
+  // the net's class list is the one it was found for, in this generation.
+  // A net freed and made again at the address gets its classes anew, which
+  // counts as a change of the class lists.
+  struct known {
+    const net_typ* net = nullptr;
+    const link_typ* classes = nullptr;
+    uint64_t generation = 0;
+    uint32_t key = 0;
+  };
+  static constexpr size_t kKnownNets = 4096;
+  std::vector<known> nets = std::vector<known>(kKnownNets);
+  // The pair of nets asked last and its answers (none: the answer is -1),
+  // valid as the keys are; never a pair with a region class.
+  struct last_pair {
+    const net_typ* a = nullptr;
+    const net_typ* b = nullptr;
+    const link_typ* classes_a = nullptr;
+    const link_typ* classes_b = nullptr;
+    uint64_t generation = 0;
+    const int32_t* answers = nullptr;
+  };
+  last_pair last;
+};
+
+pair_key_table& key_table() {
+  static auto* k = new pair_key_table;
+  return *k;
+}
+
+// The key table, emptied first (a new generation) when what its keys and
+// answers were made from has changed since.
+pair_key_table& current_keys(const pair_tables& t) {
+  pair_key_table& kt = key_table();
+  if (kt.builds != t.builds || kt.changes != rule_change_count() || kt.memberships != class_membership_changes ||
+      kt.scale != clearance_scale_factor || kt.layers != design_layer_count) {
+    ++kt.generation;
+    kt.builds = t.builds;
+    kt.changes = rule_change_count();
+    kt.memberships = class_membership_changes;
+    kt.scale = clearance_scale_factor;
+    kt.layers = design_layer_count;
+    kt.lists.clear();
+    kt.region.clear();
+    kt.answers.clear();
+  }
+  return kt;
+}
+
+// The key of the net's class list, found again only when the net's list
+// or the generation changed since: the last nets asked are remembered in a
+// small table by their address.
+uint32_t key_of(const net_typ* n, pair_key_table& kt) {
+  pair_key_table::known& k = kt.nets[(reinterpret_cast<uintptr_t>(n) >> 4) % pair_key_table::kKnownNets];
+  if (k.net == n && k.classes == n->classes && k.generation == kt.generation) return k.key;
+  std::vector<int> list;
+  bool region = false;
+  for (const link_typ* l = n->classes; l; l = l->next) {
+    const auto* c = static_cast<const net_class_typ*>(l->item);
+    if (!c->pair_rules) continue;
+    list.push_back(c->index);
+    region = region || c->region;
+  }
+  size_t key = 0;
+  while (key < kt.lists.size() && kt.lists[key] != list) ++key;
+  if (key == kt.lists.size()) {
+    const size_t old = kt.lists.size();
+    kt.lists.push_back(std::move(list));
+    kt.region.push_back(region ? 1 : 0);
+    std::vector<std::unique_ptr<int32_t[]>> grown((old + 1) * (old + 1));
+    for (size_t a = 0; a < old; ++a)
+      for (size_t b = 0; b < old; ++b) grown[a * (old + 1) + b] = std::move(kt.answers[a * old + b]);
+    kt.answers.swap(grown);
+  }
+  k = {n, n->classes, kt.generation, static_cast<uint32_t>(key)};
+  return k.key;
+}
+
+// The answers of two keys without regions, made from the class pairs'
+// compiled answers when first asked.
+const int32_t* answers_of(pair_key_table& kt, const pair_tables& t, uint32_t ka, uint32_t kb) {
+  std::unique_ptr<int32_t[]>& kept = kt.answers[ka * kt.lists.size() + kb];
+  if (kept) return kept.get();
+  const size_t rows = static_cast<size_t>(kt.layers + 1) * 64;
+  std::vector<int32_t> sub(rows, -1);
+  int32_t own[64];
+  std::fill(own, own + 64, -1);
+  pair_answer_table& at = current_answers(t);
+  for (int c : kt.lists[ka])
+    for (int d : kt.lists[kb]) {
+      if (!t.inside(c, d)) continue;
+      const pair_answers* ans = answers_at(at, t, c, d);
+      if (!ans) continue;
+      for (size_t k = 0; k < rows; ++k) sub[k] = std::max(sub[k], ans->sub[k]);
+      for (int k = 0; k < 64; ++k) own[k] = std::max(own[k], ans->own[k]);
+    }
+  kept = std::make_unique<int32_t[]>(rows);
+  for (size_t k = 0; k < rows; ++k) kept[k] = sub[k] >= 0 ? sub[k] : own[k % 64];
+  return kept.get();
+}
+
+}  // namespace
+
 int32_t class_pair_rule_value(const net_typ* a, const net_typ* b, int i, int j, int first, int last,
                               const shape_typ* shape_a, const shape_typ* shape_b) {
   if (i < 0 || i > 7 || j < 0 || j > 7) return -1;
-  auto walk = [&] { return class_pair_rule_value_walked(a, b, i, j, first, last, shape_a, shape_b); };
-  const pair_tables& t = tables();
   if (first != last || first < 0 || first > design_layer_count || !class_pair_rules_exist || !a || !b ||
       !a->classes || !b->classes)
-    return walk();
-  // The router asks this for every probe on every layer: the compiled
-  // answers are read in place of the rule lists, with the walk's order of
-  // precedence (the layer's sub-rules over the record's own matrix, each the
-  // largest over the class pairs).  Region classes depend on where the
-  // shapes lie, and are walked.
-  pair_answer_table& at = current_answers(t);
-  const int cell = i * 8 + j;
-  const size_t row = static_cast<size_t>(first) * 64 + static_cast<size_t>(cell);
-  int32_t sub = -1, own = -1;
-  for (const link_typ* la = a->classes; la; la = la->next) {
-    const auto* c = static_cast<const net_class_typ*>(la->item);
-    if (!c->pair_rules) continue;
-    if (c->region) return walk();
-    for (const link_typ* lb = b->classes; lb; lb = lb->next) {
-      const auto* d = static_cast<const net_class_typ*>(lb->item);
-      if (!d->pair_rules) continue;
-      if (d->region) return walk();
-      if (!t.inside(c->index, d->index)) continue;
-      const pair_answers* ans = answers_at(at, t, c->index, d->index);
-      if (!ans) continue;
-      sub = std::max(sub, ans->sub[row]);
-      own = std::max(own, ans->own[cell]);
-    }
+    return class_pair_rule_value_walked(a, b, i, j, first, last, shape_a, shape_b);
+  // The router asks this for every probe on every layer: the answer is a
+  // read of the compiled answers of the two nets' class lists.
+  const pair_tables& t = tables();
+  pair_key_table& kt = current_keys(t);
+  const size_t at = static_cast<size_t>(first) * 64 + static_cast<size_t>(i * 8 + j);
+  // The router asks for one pair of nets over and over (the connection it
+  // routes against one neighbour, layer after layer).
+  pair_key_table::last_pair& lp = kt.last;
+  if (lp.a == a && lp.b == b && lp.classes_a == a->classes && lp.classes_b == b->classes &&
+      lp.generation == kt.generation)
+    return lp.answers ? lp.answers[at] : -1;
+  const uint32_t ka = key_of(a, kt), kb = key_of(b, kt);
+  if (kt.region[ka] || kt.region[kb]) {
+    if (kt.lists[ka].empty() || kt.lists[kb].empty()) return -1;
+    return class_pair_rule_value_walked(a, b, i, j, first, last, shape_a, shape_b);
   }
-  return sub >= 0 ? sub : own;
+  const int32_t* answers = kt.lists[ka].empty() || kt.lists[kb].empty() ? nullptr : answers_of(kt, t, ka, kb);
+  lp = {a, b, a->classes, b->classes, kt.generation, answers};
+  return answers ? answers[at] : -1;
 }
 
 int32_t class_pair_pin_via_gap(const net_typ* a, const net_typ* b, int first, int last, const shape_typ* shape_a,
@@ -555,22 +673,22 @@ int32_t clearance_for_shapes(shape_typ* shape, int layer, int i, int j) {
   if (!shape || i < 0 || i > 7 || j < 0 || j > 7) return -1;
   int32_t r = -1;
   const net_typ* current = current_rules.net;
-  const net_typ* other = owner_net(shape);
-  if (current && current->classes && other && other->classes)
-    r = class_pair_rule_value(current, other, i, j, layer, layer, shape, shape);
+  if (current && current->classes && class_pair_rules_exist) {
+    const net_typ* other = owner_net(shape);
+    if (other && other->classes) r = class_pair_rule_value(current, other, i, j, layer, layer, shape, shape);
+  }
   const bool region_shape = shape->objKind() == OBJ_REGION;
   const rule_typ* rule = region_shape || shape->ruleCacheValid() ? shape->rule_cache : shape->computeRules();
-  const rule_typ* current_layer = layer_current_rule_view(layer);
   if (rule) {
     const int32_t v = cell_of(rule, i, j);
     if (v >= 0) {
-      if (region_shape || overlaps_any_region(shape)) return v;
+      if (region_shape || (rule_region_list && overlaps_any_region(shape))) return v;
       if (r >= 0) return r;
-      return std::max(v, cell_of(current_layer, i, j));
+      return std::max(v, cell_of(layer_current_rule_view(layer), i, j));
     }
   }
   if (r >= 0) return r;
-  int32_t v = std::max(cell_of(layer_working_rule(layer), i, j), cell_of(current_layer, i, j));
+  int32_t v = std::max(cell_of(layer_working_rule(layer), i, j), cell_of(layer_current_rule_view(layer), i, j));
   if (i == RULE_WIRE && j == RULE_TEST && rule && shape->objKind() == OBJ_TERM && shape->term()) {
     const int node = shape->term()->node();
     if (node >= 0 && node < 8) v = std::max(v, cell_of(rule, RULE_WIRE, node));

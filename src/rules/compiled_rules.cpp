@@ -279,7 +279,7 @@ layer_typ& pcb_layer_values() {
   return *l;
 }
 
-const rule_typ* layer_current_rule(const layer_typ* layer) {
+const rule_typ* layer_current_rule_fallback(const layer_typ* layer) {
   if (!layer) return &design_default_rule();
   if (layer->current_rule) return layer->current_rule;
   return layer->working_rule ? layer->working_rule : &design_default_rule();

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "database/layers.h"
+
 struct layer_typ;
 struct link_typ;
 struct net_typ;
@@ -38,8 +40,11 @@ extern current_rule_state current_rules;
 // The PCB's own current values (the pseudo-layer 0 of the rules).
 layer_typ& pcb_layer_values();
 // The layer's current rule: the working rule, or its private copy while a
-// wire's rule applies.
-const rule_typ* layer_current_rule(const layer_typ* layer);
+// wire's rule applies (inline: the search reads it per layer and probe).
+const rule_typ* layer_current_rule_fallback(const layer_typ* layer);
+inline const rule_typ* layer_current_rule(const layer_typ* layer) {
+  return layer && layer->current_rule ? layer->current_rule : layer_current_rule_fallback(layer);
+}
 // The layer's current way limit, or the current limit_way when the layer
 // has none.
 int32_t rule_int_or_default(const layer_typ* layer);

@@ -51,11 +51,6 @@ int32_t scaled_inter(int32_t v) { return inter_layer_scale == 0.0 ? v : static_c
 
 }  // namespace
 
-layer_typ& layer_rules_of(int layer) {
-  layer_typ* l = layer >= 1 && layer <= design_layer_count ? layer_record(layer) : nullptr;
-  return l ? *l : pcb_layer_values();
-}
-
 void reset_layer_rule_states() {
   for (int i = 0; i <= design_layer_count; ++i) {
     layer_typ& st = layer_rules_of(i);
@@ -80,11 +75,6 @@ void layer_set_working_rule(int layer, rule_typ* rule) {
   st.working_rule = rule;
 }
 
-rule_typ* layer_working_rule(int layer) {
-  layer_typ& st = layer_rules_of(layer);
-  return st.working_rule ? st.working_rule : &design_default_rule();
-}
-
 rule_typ* layer_current_rule(int layer) {
   layer_typ& st = layer_rules_of(layer);
   rule_typ* working = layer_working_rule(layer);
@@ -96,11 +86,6 @@ rule_typ* layer_current_rule(int layer) {
     st.current_rule = st.private_rule;
   }
   return st.current_rule;
-}
-
-const rule_typ* layer_current_rule_view(int layer) {
-  layer_typ& st = layer_rules_of(layer);
-  return st.current_rule ? st.current_rule : layer_working_rule(layer);
 }
 
 void layer_reset_current_rule(int layer) {

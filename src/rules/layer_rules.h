@@ -9,7 +9,10 @@
 #include <cstdint>
 #include <vector>
 
-struct layer_typ;
+#include "database/layers.h"
+#include "database/rule_record.h"
+#include "rules/compiled_rules.h"
+
 struct net_typ;
 struct rule_typ;
 struct wire_typ;
@@ -17,7 +20,12 @@ struct link_typ;
 
 // The rule values of layer 1 to the layer count, kept on the layer record;
 // layer 0 (and any number outside that range) is the board's.
-layer_typ& layer_rules_of(int layer);
+// (Inline, with the two rule views below: the search and the checks read
+// them per probe and layer.)
+inline layer_typ& layer_rules_of(int layer) {
+  layer_typ* l = layer >= 1 && layer <= design_layer_count ? layer_record(layer) : nullptr;
+  return l ? *l : pcb_layer_values();
+}
 // Frees every working and private rule (a new design).
 void reset_layer_rule_states();
 
@@ -25,11 +33,17 @@ void reset_layer_rule_states();
 // rule's working copy).
 rule_typ* layer_own_rule(int layer);
 void layer_set_working_rule(int layer, rule_typ* rule);
-rule_typ* layer_working_rule(int layer);
+inline rule_typ* layer_working_rule(int layer) {
+  layer_typ& st = layer_rules_of(layer);
+  return st.working_rule ? st.working_rule : &design_default_rule();
+}
 // Copy on write: the private copy becomes current, made from the working rule.
 rule_typ* layer_current_rule(int layer);
 // The current rule without making a copy.
-const rule_typ* layer_current_rule_view(int layer);
+inline const rule_typ* layer_current_rule_view(int layer) {
+  layer_typ& st = layer_rules_of(layer);
+  return st.current_rule ? st.current_rule : layer_working_rule(layer);
+}
 void layer_reset_current_rule(int layer);
 
 // Builds every layer's working rule from the PCB rule and its own, reports a

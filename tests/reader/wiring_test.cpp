@@ -749,6 +749,67 @@ TEST_F(Wiring, ANeckedDownWireKeepsEachSegmentsWidthThroughASession) {
   }
 }
 
+// A wire end read back off a pad's centre is tied to the pad whose copper
+// holds it, among many pads of its net (round, square and oval pads and a
+// via, spread over the board): inside the pad, or just outside it but
+// within the wire's half width.
+TEST_F(Wiring, AWireEndOffItsPadsCentreIsTiedToThatPadAmongManyOfItsNet) {
+  struct pad_kind {
+    const char* padstack;
+    int32_t dx, dy;  // where the wire ends, from the pad's centre
+  };
+  const pad_kind kinds[] = {{"round", 15, 0}, {"square", 18, 18}, {"oval", 27, 0}, {"round", 23, 0}};
+  std::string pins, names, wiring;
+  std::vector<std::pair<int32_t, int32_t>> centres;
+  int number = 0;
+  for (int row = 0; row < 5; ++row)
+    for (int col = 0; col < 6; ++col) {
+      const pad_kind& k = kinds[(row * 6 + col) % 4];
+      const int32_t x = 100 + 150 * col, y = 100 + 140 * row;
+      ++number;
+      pins += "(pin " + std::string(k.padstack) + " " + std::to_string(number) + " " + std::to_string(x) + " " +
+              std::to_string(y) + ")";
+      names += " U1-" + std::to_string(number);
+      wiring += "    (wire (path L1 10 " + std::to_string(x + k.dx) + " " + std::to_string(y + k.dy) + " " +
+                std::to_string(x + k.dx) + " " + std::to_string(y + k.dy + 60) + ") (net P))\n";
+      centres.emplace_back(x, y);
+    }
+  wiring += "    (via v 960 760 (net P))\n    (wire (path L2 10 968 766 968 700) (net P))\n";
+  centres.emplace_back(960, 760);
+  std::string text = board_design("(component G (place U1 0 0 front 0))",
+                                  "(image G " + pins + ")\n(padstack round (shape (circle signal 40)))\n"
+                                  "(padstack square (shape (rect signal -20 -20 20 20)))\n"
+                                  "(padstack oval (shape (path signal 30 -15 0 15 0)))\n"
+                                  "(padstack v (shape (circle signal 30)))",
+                                  "(net P (pins" + names + "))", "(via v)");
+  text.replace(text.rfind("(wiring)"), 8, "(wiring\n" + wiring + "  )");
+  load_or_fail(text);
+  const net_typ* n = find_net("P");
+  ASSERT_NE(n, nullptr);
+  std::vector<std::pair<int32_t, int32_t>> tied;
+  int wires = 0;
+  for (const wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+    if (!w->shape || w->state() == WIRE_DELETED) continue;
+    ++wires;
+    const term_typ* t = w->termFrom();
+    ASSERT_NE(t, nullptr) << "the wire from " << w->shape->xpt << " " << w->shape->ypt << " is tied to nothing";
+    EXPECT_TRUE(t->isPinOrSmd() || t->isVia());
+    // The pad is the one the end was drawn in: nearest to the end.
+    const shape_typ* s = w->shape;
+    double best = 1e18;
+    std::pair<int32_t, int32_t> nearest;
+    for (const auto& c : centres) {
+      const double d = std::hypot(double(c.first) - s->xpt, double(c.second) - s->ypt);
+      if (d < best) best = d, nearest = c;
+    }
+    EXPECT_EQ(std::make_pair(t->x, t->y), nearest) << "the wire from " << s->xpt << " " << s->ypt;
+    tied.emplace_back(t->x, t->y);
+  }
+  EXPECT_EQ(wires, 31);
+  std::sort(tied.begin(), tied.end());
+  EXPECT_EQ(std::unique(tied.begin(), tied.end()), tied.end()) << "two wires tied to one pad";
+}
+
 }  // namespace
 
 // A bond names a pin of a component, a padstack and the pad's place; a bond

@@ -2,8 +2,8 @@
 // answers; they must give what walking the compiled records gives, for every
 // pair of object kinds, class memberships and layers, on real boards given
 // class-pair rules of every sort (shared, directional, per layer, between
-// nets of several classes), under a clearance scale, and after the rules
-// change.
+// nets of several classes), under a clearance scale, after the rules
+// change and after a net's class list changes.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -172,6 +172,27 @@ TEST_P(CompiledPairAnswersOnBoard, AgreeWithTheWalkOfTheRules) {
     std::string msg;
     int set = 0;
     EXPECT_EQ(disagreements(&msg, &set), 0) << msg;
+
+    // A net joins a class and leaves another between two compilations: the
+    // answers follow its class list at once, as the walk does.
+    auto* joined = const_cast<net_class_typ*>(cq);
+    net_typ* moved = nullptr;
+    for (const link_typ* l = cp->nets; l && !moved; l = l->next)
+      if (!net_in_class(static_cast<const net_typ*>(l->item), cq)) moved = static_cast<net_typ*>(l->item);
+    ASSERT_NE(moved, nullptr);
+    const int32_t apart = class_pair_rule_value(moved, nq, RULE_WIRE, RULE_WIRE, 1, 1, nullptr, nullptr);
+    ASSERT_TRUE(add_net_to_class(joined, moved));
+    EXPECT_EQ(class_pair_rule_value(moved, nq, RULE_WIRE, RULE_WIRE, 1, 1, nullptr, nullptr),
+              class_pair_rule_value_walked(moved, nq, RULE_WIRE, RULE_WIRE, 1, 1, nullptr, nullptr));
+    msg.clear();
+    EXPECT_EQ(disagreements(&msg, &set), 0) << "after joining a class:\n" << msg;
+    ASSERT_TRUE(remove_net_from_class(joined, moved));
+    EXPECT_EQ(class_pair_rule_value(moved, nq, RULE_WIRE, RULE_WIRE, 1, 1, nullptr, nullptr), apart);
+    ASSERT_TRUE(remove_net_from_class(const_cast<net_class_typ*>(cp), moved));
+    EXPECT_EQ(class_pair_rule_value(moved, nq, RULE_WIRE, RULE_WIRE, 1, 1, nullptr, nullptr),
+              class_pair_rule_value_walked(moved, nq, RULE_WIRE, RULE_WIRE, 1, 1, nullptr, nullptr));
+    msg.clear();
+    EXPECT_EQ(disagreements(&msg, &set), 0) << "after leaving a class:\n" << msg;
   }
 }
 
