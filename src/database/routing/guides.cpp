@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,10 @@
 
 namespace {
 
+struct guide_box {
+  int32_t xlo, ylo, xhi, yhi;
+};
+
 // The areas of one kind of guide, with the terminals that hold them.  An
 // unzoned area leaves its holder, so that zoning the whole design (which
 // zones every special terminal's shapes) does not bring it back.
@@ -29,6 +34,13 @@ struct guide_set {
   const char* name;
   net_typ* net = nullptr;
   std::vector<std::pair<term_typ*, shape_typ*>> areas;
+  // The row each area was kept for: its component and the box of its pad
+  // centres.  The connections of those pads cross the area.
+  struct served_row {
+    const place_typ* component;
+    guide_box pads;
+  };
+  std::unordered_map<const shape_typ*, served_row> rows;
   // 0 never built, 2 built and zoned, 1 built and unzoned.
   int state = 0;
 
@@ -136,6 +148,33 @@ pin_row_found search_direction(term_typ* seed, int32_t step, int direction, pin_
   return row;
 }
 
+// The area, kept for the row whose pad centres the row box spans (none: for
+// no pad).
+bool add_area(const place_typ* component, guide_box box, int direction, int first_layer, int last_layer, net_typ* net,
+              const guide_box* row) {
+  const int32_t xlo = box.xlo, ylo = box.ylo, xhi = box.xhi, yhi = box.yhi;
+  if (!net || xlo > xhi || ylo > yhi) return false;
+  const design_box bounds = signal_boundary_box();
+  if (xlo < bounds.xlo || ylo < bounds.ylo || xhi > bounds.xhi || yhi > bounds.yhi) return false;
+  // The terminal only holds the area, out of the way at a corner.
+  term_typ* holder = new_terminal(AREA, bounds.xlo, bounds.ylo, first_layer, last_layer, 0.0);
+  if (!holder) return false;
+  shape_typ* area = create_rect_shape(holder, OBJ_RESERVE_AREA, xlo, ylo, xhi, yhi, first_layer, last_layer);
+  area->setDir(direction == 1 ? 1 : 3);
+  area->setDiameter(std::min(xhi - xlo, yhi - ylo));
+  holder->shape = area;
+  net->addTerm(holder);
+  zone_add_shape(area);
+  if (guide_set* set = set_of(net)) {
+    set->areas.emplace_back(holder, area);
+    if (component && row) set->rows[area] = {component, *row};
+  }
+  if (log_level >= 2)
+    out_printf("## Guide area %s (%d %d %d %d) layers %d-%d\n", component && component->name() ? component->name() : "",
+               xlo, ylo, xhi, yhi, first_layer, last_layer);
+  return true;
+}
+
 // The strips of one side of a component's pad rows (1 top, 2 bottom, 3
 // right, 4 left).
 int smd_side_guides(const place_typ* c, const std::vector<const term_typ*>& pads, int32_t top, int32_t bottom,
@@ -143,9 +182,12 @@ int smd_side_guides(const place_typ* c, const std::vector<const term_typ*>& pads
   int count = 0;
   int32_t xlo = INT32_MAX, ylo = INT32_MAX, xhi = INT32_MIN, yhi = INT32_MIN;
   int32_t depth_w = 0, depth_h = 0;
+  guide_box centres{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   for (const term_typ* t : pads) {
     const bool on_side = side == 1 ? t->y == top : side == 2 ? t->y == bottom : side == 3 ? t->x == right : t->x == left;
     if (!on_side) continue;
+    centres = {std::min(centres.xlo, t->x), std::min(centres.ylo, t->y), std::max(centres.xhi, t->x),
+               std::max(centres.yhi, t->y)};
     int32_t a, b, cx, d;
     t->bbox(&a, &b, &cx, &d);
     if (count == 0) depth_w = cx - a, depth_h = d - b;
@@ -198,7 +240,7 @@ int smd_side_guides(const place_typ* c, const std::vector<const term_typ*>& pads
       }
       if (!free) continue;
     }
-    made += add_guide_area(c, s.xlo, s.ylo, s.xhi, s.yhi, direction, layer, layer, net);
+    made += add_area(c, {s.xlo, s.ylo, s.xhi, s.yhi}, direction, layer, layer, net, &centres);
   }
   return made;
 }
@@ -219,23 +261,7 @@ pin_row_found find_pin_row(term_typ* seed, int32_t step, int direction, pin_row_
 
 bool add_guide_area(const place_typ* component, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int direction,
                     int first_layer, int last_layer, net_typ* net) {
-  if (!net || xlo > xhi || ylo > yhi) return false;
-  const design_box bounds = signal_boundary_box();
-  if (xlo < bounds.xlo || ylo < bounds.ylo || xhi > bounds.xhi || yhi > bounds.yhi) return false;
-  // The terminal only holds the area, out of the way at a corner.
-  term_typ* holder = new_terminal(AREA, bounds.xlo, bounds.ylo, first_layer, last_layer, 0.0);
-  if (!holder) return false;
-  shape_typ* area = create_rect_shape(holder, OBJ_RESERVE_AREA, xlo, ylo, xhi, yhi, first_layer, last_layer);
-  area->setDir(direction == 1 ? 1 : 3);
-  area->setDiameter(std::min(xhi - xlo, yhi - ylo));
-  holder->shape = area;
-  net->addTerm(holder);
-  zone_add_shape(area);
-  if (guide_set* set = set_of(net)) set->areas.emplace_back(holder, area);
-  if (log_level >= 2)
-    out_printf("## Guide area %s (%d %d %d %d) layers %d-%d\n", component && component->name() ? component->name() : "",
-               xlo, ylo, xhi, yhi, first_layer, last_layer);
-  return true;
+  return add_area(component, {xlo, ylo, xhi, yhi}, direction, first_layer, last_layer, net, nullptr);
 }
 
 net_typ* guide_special_net(const char* name, bool make) {
@@ -282,8 +308,9 @@ int reserve_guides(int mode, int32_t grow, int layer_span) {
       if (row.count < minimum) continue;
       const int first = std::max(1, layer - layer_span);
       const int last = std::min(design_layer_count, layer + layer_span);
-      made += add_guide_area(c, row.xlo - grow, row.ylo - grow, row.xhi + grow, row.yhi + grow, row.direction, first,
-                             last, net);
+      const guide_box centres{row.xlo, row.ylo, row.xhi, row.yhi};
+      made += add_area(c, {row.xlo - grow, row.ylo - grow, row.xhi + grow, row.yhi + grow}, row.direction, first, last,
+                       net, &centres);
     }
   }
   client.release();
@@ -330,4 +357,17 @@ void zone_smd_guides(bool on) {
   const int state = smd_guide_state();
   if (state == 0 || (!on && state != 2)) return;
   smd_set.zone(on);
+}
+
+bool guide_serves(const shape_typ* area, const term_typ* t) {
+  if (!area || !t || area->objKind() != OBJ_RESERVE_AREA) return false;
+  for (guide_set* set : {&reserve_set, &smd_set}) {
+    set->refresh();
+    auto it = set->rows.find(area);
+    if (it == set->rows.end()) continue;
+    const guide_set::served_row& r = it->second;
+    return t->component() == r.component && t->x >= r.pads.xlo && t->x <= r.pads.xhi && t->y >= r.pads.ylo &&
+           t->y <= r.pads.yhi;
+  }
+  return false;
 }

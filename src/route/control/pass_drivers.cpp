@@ -149,11 +149,10 @@ void prepare_nets_for_pass() {
 void route_passes(int* passes_done, int kind) {
   const int s = route_params.start_pass;
   if (s > 0 && s < 6) route_params.pass_stage = s;
-  // Stand-in until the search lets the connections of a guided row's own
-  // pads through its strips: built and zoned here for the first passes
-  // (build_smd_guides, unzoned with zone_smd_guides when the passes end),
-  // the strips walled those pads in and left more connections unrouted on
-  // real boards, so the first passes run without them.
+  // The first passes keep strips free beside the pad rows of large
+  // surface-mount parts, so that those pads can still escape once the
+  // wiring round them fills in.
+  if (route_params.pass_stage <= 1 && !is_ic_mode()) build_smd_guides();
   route_passes_running = route_first_pass = true;
   const int n = route_params.pending_initial_passes;
   int previous = 0, target = 0;
@@ -226,6 +225,7 @@ void route_passes(int* passes_done, int kind) {
     if (stop) break;
   }
   route_passes_running = route_first_pass = false;
+  zone_smd_guides(false);
   if (groute_flag) reserve_guides(-1, 0, 0);
 }
 
