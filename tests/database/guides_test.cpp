@@ -225,7 +225,7 @@ TEST_F(guide_board, SmdGuidesAreUnzonedAfterThePassesAndZonedAgainBeforeThem) {
   EXPECT_EQ(areas(smd_guides_net()).size(), 8u);
 }
 
-TEST_F(guide_board, AGuideServesThePadsOfTheRowItWasKeptForOnly) {
+TEST_F(guide_board, AGuideServesThePadsOfThePartItWasKeptForOnly) {
   place_typ* u1 = part("U1", quad(16));
   place_typ* u2 = part("U2", {{0, 0}}, 1000, 1200);
   ASSERT_EQ(build_smd_guides(), 8);
@@ -244,10 +244,10 @@ TEST_F(guide_board, AGuideServesThePadsOfTheRowItWasKeptForOnly) {
     const term_typ* pad;
     bool served;
   } cases[] = {
-      {"first pad of the top row", pad(u1, 925, 1100), true},
-      {"last pad of the top row", pad(u1, 1075, 1100), true},
-      {"pad of the right column", pad(u1, 1100, 1075), false},
-      {"pad of the bottom row", pad(u1, 925, 900), false},
+      {"pad of the top row", pad(u1, 925, 1100), true},
+      // The part's other rows get out across it too.
+      {"pad of the right column", pad(u1, 1100, 1075), true},
+      {"pad of the bottom row", pad(u1, 925, 900), true},
       {"another part's pad above the row", pad(u2, 1000, 1200), false},
       {"no terminal", nullptr, false},
   };
@@ -256,8 +256,8 @@ TEST_F(guide_board, AGuideServesThePadsOfTheRowItWasKeptForOnly) {
     if (c.what != std::string("no terminal")) ASSERT_NE(c.pad, nullptr);
     EXPECT_EQ(guide_serves(top_strip, c.pad), c.served);
   }
-  // A band kept round a row serves its pins; an area made for no row serves
-  // none.
+  // A band kept round a row serves its part's pins; an area made for no row
+  // serves none.
   restart();
   place_typ* col = part("U3", column(5));
   ASSERT_EQ(reserve_guides(1, 3, 0), 1);

@@ -34,13 +34,11 @@ struct guide_set {
   const char* name;
   net_typ* net = nullptr;
   std::vector<std::pair<term_typ*, shape_typ*>> areas;
-  // The row each area was kept for: its component and the box of its pad
-  // centres.  The connections of those pads cross the area.
-  struct served_row {
-    const place_typ* component;
-    guide_box pads;
-  };
-  std::unordered_map<const shape_typ*, served_row> rows;
+  // The part each area was kept for: the connections of its pads cross it.
+  // The whole part, not the row alone: the inner strips of a part with two
+  // close rows (a board-to-board connector) cover the pads of the other
+  // row, which must still get out.
+  std::unordered_map<const shape_typ*, const place_typ*> parts;
   // 0 never built, 2 built and zoned, 1 built and unzoned.
   int state = 0;
 
@@ -148,10 +146,9 @@ pin_row_found search_direction(term_typ* seed, int32_t step, int direction, pin_
   return row;
 }
 
-// The area, kept for the row whose pad centres the row box spans (none: for
-// no pad).
+// The area; kept for the part's pads when asked.
 bool add_area(const place_typ* component, guide_box box, int direction, int first_layer, int last_layer, net_typ* net,
-              const guide_box* row) {
+              bool kept_for_part) {
   const int32_t xlo = box.xlo, ylo = box.ylo, xhi = box.xhi, yhi = box.yhi;
   if (!net || xlo > xhi || ylo > yhi) return false;
   const design_box bounds = signal_boundary_box();
@@ -167,7 +164,7 @@ bool add_area(const place_typ* component, guide_box box, int direction, int firs
   zone_add_shape(area);
   if (guide_set* set = set_of(net)) {
     set->areas.emplace_back(holder, area);
-    if (component && row) set->rows[area] = {component, *row};
+    if (component && kept_for_part) set->parts[area] = component;
   }
   if (log_level >= 2)
     out_printf("## Guide area %s (%d %d %d %d) layers %d-%d\n", component && component->name() ? component->name() : "",
@@ -182,12 +179,9 @@ int smd_side_guides(const place_typ* c, const std::vector<const term_typ*>& pads
   int count = 0;
   int32_t xlo = INT32_MAX, ylo = INT32_MAX, xhi = INT32_MIN, yhi = INT32_MIN;
   int32_t depth_w = 0, depth_h = 0;
-  guide_box centres{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   for (const term_typ* t : pads) {
     const bool on_side = side == 1 ? t->y == top : side == 2 ? t->y == bottom : side == 3 ? t->x == right : t->x == left;
     if (!on_side) continue;
-    centres = {std::min(centres.xlo, t->x), std::min(centres.ylo, t->y), std::max(centres.xhi, t->x),
-               std::max(centres.yhi, t->y)};
     int32_t a, b, cx, d;
     t->bbox(&a, &b, &cx, &d);
     if (count == 0) depth_w = cx - a, depth_h = d - b;
@@ -240,7 +234,7 @@ int smd_side_guides(const place_typ* c, const std::vector<const term_typ*>& pads
       }
       if (!free) continue;
     }
-    made += add_area(c, {s.xlo, s.ylo, s.xhi, s.yhi}, direction, layer, layer, net, &centres);
+    made += add_area(c, {s.xlo, s.ylo, s.xhi, s.yhi}, direction, layer, layer, net, true);
   }
   return made;
 }
@@ -261,7 +255,7 @@ pin_row_found find_pin_row(term_typ* seed, int32_t step, int direction, pin_row_
 
 bool add_guide_area(const place_typ* component, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int direction,
                     int first_layer, int last_layer, net_typ* net) {
-  return add_area(component, {xlo, ylo, xhi, yhi}, direction, first_layer, last_layer, net, nullptr);
+  return add_area(component, {xlo, ylo, xhi, yhi}, direction, first_layer, last_layer, net, false);
 }
 
 net_typ* guide_special_net(const char* name, bool make) {
@@ -308,9 +302,8 @@ int reserve_guides(int mode, int32_t grow, int layer_span) {
       if (row.count < minimum) continue;
       const int first = std::max(1, layer - layer_span);
       const int last = std::min(design_layer_count, layer + layer_span);
-      const guide_box centres{row.xlo, row.ylo, row.xhi, row.yhi};
       made += add_area(c, {row.xlo - grow, row.ylo - grow, row.xhi + grow, row.yhi + grow}, row.direction, first, last,
-                       net, &centres);
+                       net, true);
     }
   }
   client.release();
@@ -363,11 +356,8 @@ bool guide_serves(const shape_typ* area, const term_typ* t) {
   if (!area || !t || area->objKind() != OBJ_RESERVE_AREA) return false;
   for (guide_set* set : {&reserve_set, &smd_set}) {
     set->refresh();
-    auto it = set->rows.find(area);
-    if (it == set->rows.end()) continue;
-    const guide_set::served_row& r = it->second;
-    return t->component() == r.component && t->x >= r.pads.xlo && t->x <= r.pads.xhi && t->y >= r.pads.ylo &&
-           t->y <= r.pads.yhi;
+    auto it = set->parts.find(area);
+    if (it != set->parts.end()) return t->component() == it->second;
   }
   return false;
 }

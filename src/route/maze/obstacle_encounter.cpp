@@ -182,9 +182,10 @@ void reserve_area(wave_item* it, probe_typ* c, bool diagonal) {
   const shape_typ* s = it->object;
   const auto* owner = static_cast<const term_typ*>(s->p_object);
   // A guide hangs on a holder no connection ends at: it belongs to the pads
-  // of the row it was kept for.
-  const bool owned = owner && (owner == maze.from || owner == maze.to);
-  if (!owned && !guide_serves(s, maze.from) && !guide_serves(s, maze.to)) {
+  // of the part it was kept for.
+  const bool owned = (owner && (owner == maze.from || owner == maze.to)) || guide_serves(s, maze.from) ||
+                     guide_serves(s, maze.to);
+  if (!owned) {
     stop_at_near_edge(c, it, diagonal);
     return;
   }

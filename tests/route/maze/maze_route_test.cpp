@@ -158,7 +158,7 @@ TEST_F(maze_search_test, WithProbeTracingOnEveryQueuedProbeGoesToThePassTraceByI
   EXPECT_NE(on.find(last), std::string::npos) << "the last probe queued is traced too";
 }
 
-TEST_F(maze_search_test, GuideStripsBesideAPadRowLetOnlyThatRowsConnectionsThrough) {
+TEST_F(maze_search_test, GuideStripsBesideAPadRowLetOnlyThatPartsConnectionsThrough) {
   // A row of three pads; the strips kept above and below it close a
   // corridor between two walls, so that a path across the row must cross
   // them.
@@ -186,7 +186,7 @@ TEST_F(maze_search_test, GuideStripsBesideAPadRowLetOnlyThatRowsConnectionsThrou
     bool found;
   } cases[] = {
       {false, own, true}, {false, below, true},
-      {true, own, true},  // the row's own pad escapes through its strip
+      {true, own, true},  // the part's own pad escapes through its strip
       {true, below, false},
   };
   for (const crossing& c : cases) {
