@@ -21,6 +21,7 @@
 #include "gui/shell/gui_state.h"
 #include "place/commands/swap.h"
 #include "place/engine/place_engine_state.h"
+#include "route/control/pipelines.h"
 #include "route/push/level_push.h"
 #include "runtime/display_hooks.h"
 #include "database/keywords.h"
@@ -311,14 +312,21 @@ int act_number(const set_option& o) {
   int v = 0;
   if (name == "pipeline" || name == "turbo_stagger" || name == "monster_mode") {
     if (read_on_off_int(o.name, 1, 0, &v) != 0) return 1;
-    if (name == "pipeline") s.pipeline = v;
-    else if (name == "monster_mode") s.monster_mode = v;
-    else {
-      if (v < 1) s.pipeline = -1;
-      else if (s.turbo_stagger < 1) s.pipeline = 1;
+    bool set_up = false;
+    if (name == "pipeline") {
+      s.pipeline = v;
+      set_up = true;
+    } else if (name == "monster_mode") {
+      s.monster_mode = v;
+    } else {
+      if (v < 1) s.pipeline = -1, set_up = true;
+      else if (s.turbo_stagger < 1) s.pipeline = 1, set_up = true;
       s.turbo_stagger = v;
       set_ctrl_value("turbo_stagger", v);
     }
+    // Staggered routing's pipelines follow the switch at once, so that the
+    // wiring commands that follow see them in the index or not.
+    if (set_up && design_layer_count > 0) build_pipelines(s.pipeline);
     return 0;
   }
   if (name == "new_polygon_decomposition") {

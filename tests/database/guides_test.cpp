@@ -225,6 +225,49 @@ TEST_F(guide_board, SmdGuidesAreUnzonedAfterThePassesAndZonedAgainBeforeThem) {
   EXPECT_EQ(areas(smd_guides_net()).size(), 8u);
 }
 
+TEST_F(guide_board, AGuideServesThePadsOfThePartItWasKeptForOnly) {
+  place_typ* u1 = part("U1", quad(16));
+  place_typ* u2 = part("U2", {{0, 0}}, 1000, 1200);
+  ASSERT_EQ(build_smd_guides(), 8);
+  // The strip above the top row (pads at y 1100, x 925 to 1075).
+  const std::vector<shape_typ*> strips = areas(smd_guides_net());
+  auto found = std::find_if(strips.begin(), strips.end(), [](const shape_typ* s) { return s->ylo == 1105; });
+  ASSERT_NE(found, strips.end());
+  const shape_typ* top_strip = *found;
+  auto pad = [](place_typ* c, int32_t x, int32_t y) -> const term_typ* {
+    for (const term_typ* t = c->pins; t; t = t->next_in_list)
+      if (t->x == x && t->y == y) return t;
+    return nullptr;
+  };
+  struct serve_case {
+    const char* what;
+    const term_typ* pad;
+    bool served;
+  } cases[] = {
+      {"pad of the top row", pad(u1, 925, 1100), true},
+      // The part's other rows get out across it too.
+      {"pad of the right column", pad(u1, 1100, 1075), true},
+      {"pad of the bottom row", pad(u1, 925, 900), true},
+      {"another part's pad above the row", pad(u2, 1000, 1200), false},
+      {"no terminal", nullptr, false},
+  };
+  for (const serve_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.what != std::string("no terminal")) ASSERT_NE(c.pad, nullptr);
+    EXPECT_EQ(guide_serves(top_strip, c.pad), c.served);
+  }
+  // A band kept round a row serves its part's pins; an area made for no row
+  // serves none.
+  restart();
+  place_typ* col = part("U3", column(5));
+  ASSERT_EQ(reserve_guides(1, 3, 0), 1);
+  const shape_typ* band = areas(reserve_guides_net()).front();
+  EXPECT_TRUE(guide_serves(band, pad(col, 1000, 1020)));
+  net_typ* holder = b.net("holder");
+  ASSERT_TRUE(add_guide_area(col, 900, 900, 950, 1100, 1, 1, 1, holder));
+  EXPECT_FALSE(guide_serves(areas(holder).front(), pad(col, 1000, 1020)));
+}
+
 TEST_F(guide_board, AGuideAreaMustBeNonEmptyAndOnTheBoard) {
   net_typ* net = b.net("holder");
   EXPECT_FALSE(add_guide_area(nullptr, 10, 10, 5, 20, 1, 1, 1, net));

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,10 @@
 
 namespace {
 
+struct guide_box {
+  int32_t xlo, ylo, xhi, yhi;
+};
+
 // The areas of one kind of guide, with the terminals that hold them.  An
 // unzoned area leaves its holder, so that zoning the whole design (which
 // zones every special terminal's shapes) does not bring it back.
@@ -29,6 +34,11 @@ struct guide_set {
   const char* name;
   net_typ* net = nullptr;
   std::vector<std::pair<term_typ*, shape_typ*>> areas;
+  // The part each area was kept for: the connections of its pads cross it.
+  // The whole part, not the row alone: the inner strips of a part with two
+  // close rows (a board-to-board connector) cover the pads of the other
+  // row, which must still get out.
+  std::unordered_map<const shape_typ*, const place_typ*> parts;
   // 0 never built, 2 built and zoned, 1 built and unzoned.
   int state = 0;
 
@@ -136,6 +146,32 @@ pin_row_found search_direction(term_typ* seed, int32_t step, int direction, pin_
   return row;
 }
 
+// The area; kept for the part's pads when asked.
+bool add_area(const place_typ* component, guide_box box, int direction, int first_layer, int last_layer, net_typ* net,
+              bool kept_for_part) {
+  const int32_t xlo = box.xlo, ylo = box.ylo, xhi = box.xhi, yhi = box.yhi;
+  if (!net || xlo > xhi || ylo > yhi) return false;
+  const design_box bounds = signal_boundary_box();
+  if (xlo < bounds.xlo || ylo < bounds.ylo || xhi > bounds.xhi || yhi > bounds.yhi) return false;
+  // The terminal only holds the area, out of the way at a corner.
+  term_typ* holder = new_terminal(AREA, bounds.xlo, bounds.ylo, first_layer, last_layer, 0.0);
+  if (!holder) return false;
+  shape_typ* area = create_rect_shape(holder, OBJ_RESERVE_AREA, xlo, ylo, xhi, yhi, first_layer, last_layer);
+  area->setDir(direction == 1 ? 1 : 3);
+  area->setDiameter(std::min(xhi - xlo, yhi - ylo));
+  holder->shape = area;
+  net->addTerm(holder);
+  zone_add_shape(area);
+  if (guide_set* set = set_of(net)) {
+    set->areas.emplace_back(holder, area);
+    if (component && kept_for_part) set->parts[area] = component;
+  }
+  if (log_level >= 2)
+    out_printf("## Guide area %s (%d %d %d %d) layers %d-%d\n", component && component->name() ? component->name() : "",
+               xlo, ylo, xhi, yhi, first_layer, last_layer);
+  return true;
+}
+
 // The strips of one side of a component's pad rows (1 top, 2 bottom, 3
 // right, 4 left).
 int smd_side_guides(const place_typ* c, const std::vector<const term_typ*>& pads, int32_t top, int32_t bottom,
@@ -198,7 +234,7 @@ int smd_side_guides(const place_typ* c, const std::vector<const term_typ*>& pads
       }
       if (!free) continue;
     }
-    made += add_guide_area(c, s.xlo, s.ylo, s.xhi, s.yhi, direction, layer, layer, net);
+    made += add_area(c, {s.xlo, s.ylo, s.xhi, s.yhi}, direction, layer, layer, net, true);
   }
   return made;
 }
@@ -219,23 +255,7 @@ pin_row_found find_pin_row(term_typ* seed, int32_t step, int direction, pin_row_
 
 bool add_guide_area(const place_typ* component, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int direction,
                     int first_layer, int last_layer, net_typ* net) {
-  if (!net || xlo > xhi || ylo > yhi) return false;
-  const design_box bounds = signal_boundary_box();
-  if (xlo < bounds.xlo || ylo < bounds.ylo || xhi > bounds.xhi || yhi > bounds.yhi) return false;
-  // The terminal only holds the area, out of the way at a corner.
-  term_typ* holder = new_terminal(AREA, bounds.xlo, bounds.ylo, first_layer, last_layer, 0.0);
-  if (!holder) return false;
-  shape_typ* area = create_rect_shape(holder, OBJ_RESERVE_AREA, xlo, ylo, xhi, yhi, first_layer, last_layer);
-  area->setDir(direction == 1 ? 1 : 3);
-  area->setDiameter(std::min(xhi - xlo, yhi - ylo));
-  holder->shape = area;
-  net->addTerm(holder);
-  zone_add_shape(area);
-  if (guide_set* set = set_of(net)) set->areas.emplace_back(holder, area);
-  if (log_level >= 2)
-    out_printf("## Guide area %s (%d %d %d %d) layers %d-%d\n", component && component->name() ? component->name() : "",
-               xlo, ylo, xhi, yhi, first_layer, last_layer);
-  return true;
+  return add_area(component, {xlo, ylo, xhi, yhi}, direction, first_layer, last_layer, net, false);
 }
 
 net_typ* guide_special_net(const char* name, bool make) {
@@ -282,8 +302,8 @@ int reserve_guides(int mode, int32_t grow, int layer_span) {
       if (row.count < minimum) continue;
       const int first = std::max(1, layer - layer_span);
       const int last = std::min(design_layer_count, layer + layer_span);
-      made += add_guide_area(c, row.xlo - grow, row.ylo - grow, row.xhi + grow, row.yhi + grow, row.direction, first,
-                             last, net);
+      made += add_area(c, {row.xlo - grow, row.ylo - grow, row.xhi + grow, row.yhi + grow}, row.direction, first, last,
+                       net, true);
     }
   }
   client.release();
@@ -330,4 +350,14 @@ void zone_smd_guides(bool on) {
   const int state = smd_guide_state();
   if (state == 0 || (!on && state != 2)) return;
   smd_set.zone(on);
+}
+
+bool guide_serves(const shape_typ* area, const term_typ* t) {
+  if (!area || !t || area->objKind() != OBJ_RESERVE_AREA) return false;
+  for (guide_set* set : {&reserve_set, &smd_set}) {
+    set->refresh();
+    auto it = set->parts.find(area);
+    if (it != set->parts.end()) return t->component() == it->second;
+  }
+  return false;
 }

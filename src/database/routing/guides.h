@@ -12,6 +12,7 @@
 
 struct net_typ;
 struct place_typ;
+struct shape_typ;
 struct term_typ;
 
 // A run of aligned pins found from a seed pin.  The box spans the centres
@@ -46,6 +47,12 @@ pin_row_found find_pin_row(term_typ* seed, int32_t step, int direction, pin_row_
 // horizontal one's (3).
 bool add_guide_area(const place_typ* component, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int direction,
                     int first_layer, int last_layer, net_typ* net);
+
+// Whether the area is a band or strip kept for the part the terminal is a
+// pad of: a part's own connections cross what is kept beside its rows,
+// while every other connection keeps out.  An area made by add_guide_area
+// serves no pad.
+bool guide_serves(const shape_typ* area, const term_typ* t);
 
 // Mode -1 unzones the bands; mode 1 builds them the first time and zones
 // them again later.  grow widens a row's box on every side; the band

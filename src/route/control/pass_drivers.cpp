@@ -149,11 +149,16 @@ void prepare_nets_for_pass() {
 void route_passes(int* passes_done, int kind) {
   const int s = route_params.start_pass;
   if (s > 0 && s < 6) route_params.pass_stage = s;
-  // Stand-in until the search lets the connections of a guided row's own
-  // pads through its strips: built and zoned here for the first passes
-  // (build_smd_guides, unzoned with zone_smd_guides when the passes end),
-  // the strips walled those pads in and left more connections unrouted on
-  // real boards, so the first passes run without them.
+  // The first passes keep strips free beside the pad rows of large
+  // surface-mount parts, so that those pads can still escape once the
+  // wiring round them fills in.
+  // Stand-in until the strips leave no board of the corpus worse: unset,
+  // "smd_guides" stands for 15 pads, but with strips round every part of
+  // 15 pads the passes left more connections unrouted (CM5_MINIMA_3 22 ->
+  // 29, its M.2 socket's supply pins among them, eeg_brainboardv1 3 -> 4)
+  // even with each part's own connections crossing its strips; so they are
+  // built only when the user sets a pad count.
+  if (route_params.pass_stage <= 1 && !is_ic_mode() && get_ctrl_value("smd_guides") > 0) build_smd_guides();
   route_passes_running = route_first_pass = true;
   const int n = route_params.pending_initial_passes;
   int previous = 0, target = 0;
@@ -226,6 +231,7 @@ void route_passes(int* passes_done, int kind) {
     if (stop) break;
   }
   route_passes_running = route_first_pass = false;
+  zone_smd_guides(false);
   if (groute_flag) reserve_guides(-1, 0, 0);
 }
 

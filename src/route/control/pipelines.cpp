@@ -24,6 +24,8 @@
 #include "runtime/controls.h"
 #include "runtime/layout_mode.h"
 #include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
 #include "selection/selection.h"
 
 namespace {
@@ -505,6 +507,21 @@ bool check_row_pitch(pin_row& row, int32_t xlo, int32_t ylo, int32_t xhi, int32_
   return true;
 }
 
+int same_pitch(const pipeline_info& pipe, const term_typ* t) {
+  if (!t) return 0;
+  for (size_t i = 0; i < pipe.rows.size(); ++i) {
+    const pin_row& r = *pipe.rows[i];
+    if (r.pitch <= 0 || r.count <= 0 || t->zlo > r.layer || t->zhi < r.layer) continue;
+    if (t->p_pads != r.pin->p_pads) continue;
+    const int32_t across = vertical(r) ? t->x : t->y;
+    if (across != (vertical(r) ? r.pin->x : r.pin->y)) continue;
+    const int64_t at = int64_t{along(r, t->x, t->y)} - r.first;
+    if (at < 0 || at % r.pitch != 0 || at / r.pitch >= r.count) continue;
+    return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
+
 int32_t slot_free_width(pin_row& row, int j) {
   if (j < 0 || j >= static_cast<int>(row.slots.size())) return 0;
   pipeline_slot& slot = row.slots[static_cast<size_t>(j)];
@@ -617,6 +634,7 @@ void next_master_pipe_flag() {
     return;
   }
   ++master_flag;
+  if (trace_output_on && master_flag % 10000 == 0) out_printf("## master_pipe_flag %u\n", master_flag);
 }
 
 uint32_t master_pipe_flag() { return master_flag; }

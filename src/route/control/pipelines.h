@@ -67,6 +67,12 @@ pipeline_info* pipeline_of(const shape_typ* rect);
 // than two, or two spacings differ.  Fills first, pitch, gap and count.
 bool check_row_pitch(pin_row& row, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi);
 
+// Whether the terminal is a pin of one of the pipeline's rows: on the row's
+// layer and line, at one of its pin positions, with the seed's padstack.
+// The row's number from 1; 0 for any other terminal.  A search running
+// along the pipeline counts those pins through the slots between them.
+int same_pitch(const pipeline_info& pipe, const term_typ* t);
+
 // The usable width of the row's slot j, cached for the current search.
 int32_t slot_free_width(pin_row& row, int slot);
 // How many rows of the pipeline a box crossing it cannot pass for a wire of

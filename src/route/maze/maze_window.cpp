@@ -20,6 +20,7 @@
 #include "geometry/shape.h"
 #include "database/zones/zone.h"
 #include "route/control/length_limits.h"
+#include "route/control/pipelines.h"
 #include "route/control/route_costs.h"
 #include "database/routing/router_state.h"
 #include "rules/via_grid.h"
@@ -161,10 +162,12 @@ void print_window_note() {
   out_printf("x%7.4f y%7.4f %s", to_user_units(maze.xmax), to_user_units(maze.ymax), "\n");
 }
 
-// Stand-in until push and shove keeps a per-attempt push state and the
-// pipelines their stamp (next_master_pipe_flag): of the per-attempt resets
-// only the noise stamp and the net's noise budget are made.
+// Stand-in until push and shove keeps a per-attempt push state: of the
+// per-attempt resets only the pipelines' stamp, the noise stamp and the
+// net's noise budget are made.
 void reset_attempt_stamps(net_typ* net) {
+  // The slot widths the last search cached are stale once it drew its wire.
+  next_master_pipe_flag();
   if (route_control.noise_checking && !route_attempt.pair_routing) {
     if (++maze_fences.noise_stamp >= INT_MAX) maze_fences.noise_stamp = 1;
     // What the net's wiring already couples is taken off its budget before

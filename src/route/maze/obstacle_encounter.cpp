@@ -12,7 +12,9 @@
 #include "database/power.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "route/control/pipelines.h"
 #include "route/control/route_costs.h"
+#include "database/routing/guides.h"
 #include "database/routing/router_state.h"
 #include "route/maze/maze_state.h"
 #include "database/routing/probe.h"
@@ -179,7 +181,11 @@ void horizon_shape(wave_item* it, probe_typ* c) {
 void reserve_area(wave_item* it, probe_typ* c, bool diagonal) {
   const shape_typ* s = it->object;
   const auto* owner = static_cast<const term_typ*>(s->p_object);
-  if (!owner || (owner != maze.from && owner != maze.to)) {
+  // A guide hangs on a holder no connection ends at: it belongs to the pads
+  // of the part it was kept for.
+  const bool owned = (owner && (owner == maze.from || owner == maze.to)) || guide_serves(s, maze.from) ||
+                     guide_serves(s, maze.to);
+  if (!owned) {
     stop_at_near_edge(c, it, diagonal);
     return;
   }
@@ -287,15 +293,24 @@ bool near_own_terminal(const wire_typ* w, const probe_typ* c) {
 int horizon(wave_item* it, probe_typ* c, probe_typ* before, bool diagonal, bool no_via_squeeze, bool strip_goal) {
   shape_typ* s = it->object;
   if (!s) return 0;
-  // Stand-in until pin rows and pipelines are built: no pipe probe meets a
-  // terminal of the same pitch.
-  const bool pending = false;
+  // A probe running along a pipeline passes the pins of its rows: the room
+  // between them was judged by the pipeline's slots.
+  bool pending = false;
+  if ((c->sflags & probe_side::kPipe) && c->jumped && s->objKind() == OBJ_TERM) {
+    const shape_typ* pipe = c->jumped;
+    const pipeline_info* info = pipeline_of(pipe);
+    if (info && s->xlo >= pipe->xlo && s->xhi <= pipe->xhi && s->ylo >= pipe->ylo && s->yhi <= pipe->yhi)
+      pending = same_pitch(*info, s->term()) != 0;
+  }
   if (route_attempt.pair_routing || (it->flags & wave_flags::kPassable)) {
     reduce_item_for_shove(it, c->zlo);
     if (!c->meets(it->box())) return 0;
   }
-  if (!diagonal || (c->sflags & probe_side::kPipe)) split_probe_around(before, c, nullptr, it);
-  else rtrfr_fracture_probe(c, nullptr, it, 0, c->dir() <= DIR_W ? c->dir() : 0, true);
+  // A pin the probe passes over whole needs no split.
+  if (!pending) {
+    if (!diagonal || (c->sflags & probe_side::kPipe)) split_probe_around(before, c, nullptr, it);
+    else rtrfr_fracture_probe(c, nullptr, it, 0, c->dir() <= DIR_W ? c->dir() : 0, true);
+  }
   if (c->cost >= route_costs.cost_limit) return 0;
   switch (s->objKind()) {
     case OBJ_WIRE: return s->p_object ? wire_encounter(it, c, diagonal, strip_goal) : 0;

@@ -11,6 +11,7 @@
 #include "rules/via_grid.h"
 #include "database/routing/wire_grid.h"
 #include "database/zones/zone.h"
+#include "route/control/pipelines.h"
 #include "route/maze/track_assignment.h"
 #include "route/maze/track_internal.h"
 #include "database/route_control.h"
@@ -230,12 +231,18 @@ int32_t rtrtk_pick_track(probe_typ* p, int32_t lo, int32_t hi, int32_t d, int bi
   return m;
 }
 
-// Stand-in until pin rows and pipelines give pipe probes their track: a pipe
-// probe takes the track the pick gives.
+// A probe running along a pipeline takes the track between the rows' pins
+// that the pipeline gives it, on the wire pitch counted from lo.
 int32_t rtrtk_choose_track(probe_typ* p, int32_t lo, int32_t hi, int32_t via_pitch, int bias, int density, int layer,
                            int axis) {
   int32_t g = 0;
-  return rtrtk_pick_track(p, lo, hi, via_pitch, bias, density, layer, axis, &g);
+  const int32_t x = rtrtk_pick_track(p, lo, hi, via_pitch, bias, density, layer, axis, &g);
+  if (!(p->sflags & probe_side::kPipe) || !p->jumped) return x;
+  const pipeline_info* pipe = pipeline_of(p->jumped);
+  // The track runs along the rows: a y for vertical rows (axis 1), an x
+  // for horizontal ones.
+  if (!pipe || pipe->rows.empty() || (pipe->rows.front()->direction == 1) != (axis == 1)) return x;
+  return pipeline_track(*pipe, x, lo, hi, layer_route(layer).pitch);
 }
 
 namespace {

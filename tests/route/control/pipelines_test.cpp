@@ -86,6 +86,34 @@ TEST_F(pipe_board, AGridOfPinsIsOnePipelineOfItsColumns) {
   EXPECT_EQ(p.rect->dir(), 3);
 }
 
+TEST_F(pipe_board, APipeSearchPassesOnlyThePinsStandingInItsRows) {
+  place_typ* u1 = part("U1", grid(4, 5));
+  // Pins of another part, too far off to make rows of their own: one on the
+  // second column's line past its last pin, one off every column's line.
+  place_typ* u2 = part("U2", {{20, 200}, {30, 300}});
+  build_pipelines(0);
+  ASSERT_EQ(pipelines().size(), 1u);
+  const pipeline_info& p = *pipelines().front();
+  auto pin = [](place_typ* c, int32_t x, int32_t y) -> const term_typ* {
+    for (const term_typ* t = c->pins; t; t = t->next_in_list)
+      if (t->x == x && t->y == y) return t;
+    return nullptr;
+  };
+  struct pin_case {
+    const term_typ* t;
+    int row;
+  } cases[] = {
+      {pin(u1, 1000, 1000), 1}, {pin(u1, 1020, 1080), 2}, {pin(u1, 1060, 1040), 4},
+      {pin(u2, 1020, 1200), 0},  // on the line, past the row's pins
+      {pin(u2, 1030, 1300), 0},  // between the columns' lines
+      {nullptr, 0},
+  };
+  for (const pin_case& c : cases) {
+    SCOPED_TRACE(c.t ? std::to_string(c.t->x) + "," + std::to_string(c.t->y) : "none");
+    EXPECT_EQ(same_pitch(p, c.t), c.row);
+  }
+}
+
 TEST_F(pipe_board, RowsShorterThanTheMinimumAreNotRows) {
   struct rows_case {
     int setting, rows;

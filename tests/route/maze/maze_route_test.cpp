@@ -14,7 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "database/component.h"
+#include "database/design.h"
 #include "database/library.h"
+#include "database/routing/guides.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
@@ -23,6 +26,7 @@
 #include "support/capture.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"
+#include "runtime/controls.h"
 #include "runtime/run_flags.h"
 #include "route/control/route_costs.h"
 #include "route/control/router_trace.h"
@@ -152,6 +156,47 @@ TEST_F(maze_search_test, WithProbeTracingOnEveryQueuedProbeGoesToThePassTraceByI
   char last[32];
   std::snprintf(last, sizeof last, "  %03d probe=", queued);
   EXPECT_NE(on.find(last), std::string::npos) << "the last probe queued is traced too";
+}
+
+TEST_F(maze_search_test, GuideStripsBesideAPadRowLetOnlyThatPartsConnectionsThrough) {
+  // A row of three pads; the strips kept above and below it close a
+  // corridor between two walls, so that a path across the row must cross
+  // them.
+  const design_box saved_boundary = signal_boundary;
+  signal_boundary = design_box{0, 0, kMazeBoard, kMazeBoard};
+  set_ctrl_value("smd_guides", 3);
+  image_typ* row_image = builder->image("ROW");
+  padstack_typ* row_pad = builder->smd_pad("R", 50);
+  for (int i = 0; i < 3; ++i)
+    builder->image_pin(row_image, std::to_string(i + 1).c_str(), (i - 1) * 300, 0, row_pad);
+  place_typ* row = builder->component("R1", row_image, 5000, 5000);
+  term_typ* own = builder->connect(net, row, "2");
+  for (term_typ* t = row->pins; t; t = t->next_in_list) {
+    for (shape_typ* s = t->shape; s; s = s->next) zone_add_shape(s);
+    pad_terms.push_back(t);
+  }
+  keepout({0, 4800, 4649, 5200});
+  keepout({5351, 4800, 10000, 5200});
+  term_typ* above = pad_at(5000, 7000);
+  term_typ* below = pad_at(5000, 3000);
+  ASSERT_EQ(build_smd_guides(), 2);
+  struct crossing {
+    bool guides;
+    term_typ* from;
+    bool found;
+  } cases[] = {
+      {false, own, true}, {false, below, true},
+      {true, own, true},  // the part's own pad escapes through its strip
+      {true, below, false},
+  };
+  for (const crossing& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.guides ? "guides" : "no guides") << (c.from == own ? ", row pad" : ", other pad"));
+    zone_smd_guides(c.guides);
+    EXPECT_EQ(route(c.from, above, {0, 0, 10000, 10000}), c.found);
+  }
+  zone_smd_guides(false);
+  set_ctrl_value("smd_guides", -1);
+  signal_boundary = saved_boundary;
 }
 
 // The grid search: wire centre lines on a 100-unit grid, each point and
