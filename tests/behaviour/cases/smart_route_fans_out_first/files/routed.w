@@ -6,18 +6,18 @@
      13110 8250 14500 8250)
     (net VCC )
     (attr fanout))
- (wire (path TOP 100  2000 7000 2000 5000 4600 5000)
+ (wire (path TOP 100  4600 5000 2000 5000 2000 7000)
     (net VCC )
     (attr fanout))
 # Net GND 
- (wire (path TOP 100  11500 6750 11500 4480 4980 4480
-     4980 8000 4570 8000)
+ (wire (path TOP 100  4570 8000 4980 8000 4980 4480
+     11500 4480 11500 6750)
     (net GND )
     (attr fanout))
  (wire (path TOP 100  4570 8000 4570 10400 5000 10400)
     (net GND )
     (attr fanout))
- (wire (path TOP 100  2000 8000 4570 8000)
+ (wire (path TOP 100  4570 8000 2000 8000)
     (net GND )
     (attr fanout))
 # Net SIG1 
