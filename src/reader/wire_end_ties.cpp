@@ -123,6 +123,46 @@ bool disc_meets_outline(int32_t x, int32_t y, int32_t r, const term_typ* t, int 
   return false;
 }
 
+// A grid of cells over a set of boxes, about one box to a cell, each box
+// filed by its number in the cells it meets; a box over many cells goes to
+// the wide list instead, which every question walks.
+struct box_grid {
+  static constexpr int kMaxSide = 256;
+  static constexpr int kWideCells = 16;
+
+  int side = 1;
+  int64_t x0 = 0, y0 = 0, cell_width = 1, cell_height = 1;
+  std::vector<std::vector<uint32_t>> cells{1};
+  std::vector<uint32_t> wide;
+
+  // An empty grid over the bounds (none when xlo > xhi) for count boxes.
+  void lay(int64_t xlo, int64_t ylo, int64_t xhi, int64_t yhi, size_t count) {
+    const bool empty = xlo > xhi;
+    side = empty ? 1 : std::clamp(static_cast<int>(std::sqrt(static_cast<double>(count))), 1, kMaxSide);
+    x0 = empty ? 0 : xlo;
+    y0 = empty ? 0 : ylo;
+    cell_width = empty ? 1 : (xhi - xlo) / side + 1;
+    cell_height = empty ? 1 : (yhi - ylo) / side + 1;
+    cells.assign(static_cast<size_t>(side) * static_cast<size_t>(side), {});
+    wide.clear();
+  }
+
+  // A coordinate's column or row, those outside the grid in its edge ones.
+  int column(int64_t x) const { return static_cast<int>(std::clamp<int64_t>((x - x0) / cell_width, 0, side - 1)); }
+  int row(int64_t y) const { return static_cast<int>(std::clamp<int64_t>((y - y0) / cell_height, 0, side - 1)); }
+  std::vector<uint32_t>& cell(int col, int r) { return cells[static_cast<size_t>(r) * static_cast<size_t>(side) + col]; }
+
+  void file(uint32_t i, int64_t xlo, int64_t ylo, int64_t xhi, int64_t yhi) {
+    const int c0 = column(xlo), c1 = column(xhi), r0 = row(ylo), r1 = row(yhi);
+    if ((c1 - c0 + 1) * (r1 - r0 + 1) > std::max(kWideCells, side)) {
+      wide.push_back(i);
+      return;
+    }
+    for (int r = r0; r <= r1; ++r)
+      for (int c = c0; c <= c1; ++c) cell(c, r).push_back(i);
+  }
+};
+
 // The pins and vias of one net in the order of its terminal list, each with
 // a box that holds all of its copper (its pieces and its exact outlines),
 // filed in a grid over the net. Every loose wire end of a net is asked which
@@ -143,13 +183,13 @@ class net_pad_boxes {
     catch_up();
     const int64_t r = std::max<int32_t>(reach, 0);
     found_.clear();
-    const int c0 = column(x - r), c1 = column(x + r), r0 = row(y - r), r1 = row(y + r);
+    const int c0 = grid_.column(x - r), c1 = grid_.column(x + r), r0 = grid_.row(y - r), r1 = grid_.row(y + r);
     for (int rw = r0; rw <= r1; ++rw)
       for (int c = c0; c <= c1; ++c) {
-        const std::vector<uint32_t>& cell = cells_[cell_index(c, rw)];
+        const std::vector<uint32_t>& cell = grid_.cell(c, rw);
         found_.insert(found_.end(), cell.begin(), cell.end());
       }
-    found_.insert(found_.end(), wide_.begin(), wide_.end());
+    found_.insert(found_.end(), grid_.wide.begin(), grid_.wide.end());
     std::sort(found_.begin(), found_.end());
     found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
     for (uint32_t i : found_) {
@@ -207,10 +247,6 @@ class net_pad_boxes {
     return e;
   }
 
-  int column(int64_t x) const { return static_cast<int>(std::clamp<int64_t>((x - x0_) / cell_width_, 0, side_ - 1)); }
-  int row(int64_t y) const { return static_cast<int>(std::clamp<int64_t>((y - y0_) / cell_height_, 0, side_ - 1)); }
-  size_t cell_index(int col, int r) const { return static_cast<size_t>(r) * static_cast<size_t>(side_) + col; }
-
   // The whole index again, when new, or when a pin or via came to the head
   // of the net's list or its old head left the list.
   void catch_up() {
@@ -237,39 +273,19 @@ class net_pad_boxes {
     for (const entry& e : entries_)
       if (e.xlo <= e.xhi)
         xlo = std::min(xlo, e.xlo), xhi = std::max(xhi, e.xhi), ylo = std::min(ylo, e.ylo), yhi = std::max(yhi, e.yhi);
-    const bool empty = xlo > xhi;
-    side_ = empty ? 1 : std::clamp(static_cast<int>(std::sqrt(static_cast<double>(entries_.size()))), 1, kMaxSide);
-    x0_ = empty ? 0 : xlo;
-    y0_ = empty ? 0 : ylo;
-    cell_width_ = empty ? 1 : (xhi - xlo) / side_ + 1;
-    cell_height_ = empty ? 1 : (yhi - ylo) / side_ + 1;
-    cells_.assign(static_cast<size_t>(side_) * static_cast<size_t>(side_), {});
-    wide_.clear();
+    grid_.lay(xlo, ylo, xhi, yhi, entries_.size());
     for (size_t i = 0; i < entries_.size(); ++i) {
       const entry& e = entries_[i];
       // A terminal without copper is never found.
-      if (e.xlo > e.xhi) continue;
-      const int c0 = column(e.xlo), c1 = column(e.xhi), r0 = row(e.ylo), r1 = row(e.yhi);
-      if ((c1 - c0 + 1) * (r1 - r0 + 1) > std::max(kWideCells, side_)) {
-        wide_.push_back(static_cast<uint32_t>(i));
-        continue;
-      }
-      for (int r = r0; r <= r1; ++r)
-        for (int c = c0; c <= c1; ++c) cells_[cell_index(c, r)].push_back(static_cast<uint32_t>(i));
+      if (e.xlo <= e.xhi) grid_.file(static_cast<uint32_t>(i), e.xlo, e.ylo, e.xhi, e.yhi);
     }
   }
-
-  static constexpr int kMaxSide = 256;
-  static constexpr int kWideCells = 16;
 
   net_typ* net_;
   bool built_ = false;
   const term_typ* head_ = nullptr;
   std::vector<entry> entries_;  // in the net's list order
-  int side_ = 1;
-  int64_t x0_ = 0, y0_ = 0, cell_width_ = 1, cell_height_ = 1;
-  std::vector<std::vector<uint32_t>> cells_{1};
-  std::vector<uint32_t> wide_;
+  box_grid grid_;
   std::vector<uint32_t> found_;
 };
 
@@ -401,12 +417,12 @@ class net_wire_boxes {
     // Entries are numbered from the tail of the net's list: the larger
     // number is the earlier wire. The cell's entries and the wide ones are
     // walked together from their largest numbers down.
-    const std::vector<uint32_t>& cell = cells_[cell_index(column(x), row(y))];
+    const std::vector<uint32_t>& cell = grid_.cell(grid_.column(x), grid_.row(y));
     auto c = cell.rbegin();
-    auto w = wide_.rbegin();
-    while (c != cell.rend() || w != wide_.rend()) {
+    auto w = grid_.wide.rbegin();
+    while (c != cell.rend() || w != grid_.wide.rend()) {
       uint32_t i;
-      if (w == wide_.rend() || (c != cell.rend() && *c > *w)) i = *c++;
+      if (w == grid_.wide.rend() || (c != cell.rend() && *c > *w)) i = *c++;
       else i = *w++;
       const entry& e = entries_[i];
       if (x < e.xlo || x > e.xhi || y < e.ylo || y > e.yhi || zhi < e.zlo || zlo > e.zhi) continue;
@@ -445,23 +461,10 @@ class net_wire_boxes {
     return e;
   }
 
-  // A coordinate's column or row, those outside the grid in its edge ones.
-  int column(int64_t x) const { return static_cast<int>(std::clamp<int64_t>((x - x0_) / cell_width_, 0, side_ - 1)); }
-  int row(int64_t y) const { return static_cast<int>(std::clamp<int64_t>((y - y0_) / cell_height_, 0, side_ - 1)); }
-  size_t cell_index(int col, int r) const { return static_cast<size_t>(r) * static_cast<size_t>(side_) + col; }
-
-  // Files the entry in the cells its box meets; a box over many cells goes
-  // to the wide list instead, which every question walks.
   void file(size_t i) {
     const entry& e = entries_[i];
     if (e.xlo > e.xhi) return;  // no straight segment: it passes nowhere
-    const int c0 = column(e.xlo), c1 = column(e.xhi), r0 = row(e.ylo), r1 = row(e.yhi);
-    if ((c1 - c0 + 1) * (r1 - r0 + 1) > std::max(kWideCells, side_)) {
-      wide_.push_back(static_cast<uint32_t>(i));
-      return;
-    }
-    for (int r = r0; r <= r1; ++r)
-      for (int c = c0; c <= c1; ++c) cells_[cell_index(c, r)].push_back(static_cast<uint32_t>(i));
+    grid_.file(static_cast<uint32_t>(i), e.xlo, e.ylo, e.xhi, e.yhi);
   }
 
   // The grid over the boxes of the entries: about one wire to a cell.
@@ -471,13 +474,7 @@ class net_wire_boxes {
       if (e.xlo <= e.xhi && e.xlo != INT32_MIN)
         xlo = std::min<int64_t>(xlo, e.xlo), xhi = std::max<int64_t>(xhi, e.xhi), ylo = std::min<int64_t>(ylo, e.ylo),
         yhi = std::max<int64_t>(yhi, e.yhi);
-    side_ = xlo > xhi ? 1 : std::clamp(static_cast<int>(std::sqrt(static_cast<double>(entries_.size()))), 1, kMaxSide);
-    x0_ = xlo > xhi ? 0 : xlo;
-    y0_ = xlo > xhi ? 0 : ylo;
-    cell_width_ = xlo > xhi ? 1 : (xhi - xlo) / side_ + 1;
-    cell_height_ = xlo > xhi ? 1 : (yhi - ylo) / side_ + 1;
-    cells_.assign(static_cast<size_t>(side_) * static_cast<size_t>(side_), {});
-    wide_.clear();
+    grid_.lay(xlo, ylo, xhi, yhi, entries_.size());
   }
 
   // Takes in the wires put at the head of the net's list since the last
@@ -502,17 +499,11 @@ class net_wire_boxes {
     for (size_t i = first_new; i < entries_.size(); ++i) file(i);
   }
 
-  static constexpr int kMaxSide = 256;
-  static constexpr int kWideCells = 16;
-
   net_typ* net_;
   bool built_ = false;
   // Reversed: the head of the net's list last, where new wires are added.
   std::vector<entry> entries_;
-  int side_ = 1;
-  int64_t x0_ = 0, y0_ = 0, cell_width_ = 1, cell_height_ = 1;
-  std::vector<std::vector<uint32_t>> cells_{1};
-  std::vector<uint32_t> wide_;
+  box_grid grid_;
 };
 
 // Cuts the wire of the passing shape around the junction, which then joins
