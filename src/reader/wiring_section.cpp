@@ -342,6 +342,10 @@ std::vector<test_point_record>& design_test_points() { return state().test_point
 
 void reset_wiring_reader() {
   wiring_state& s = state();
+  // The list head holds the last design's netless wiring or the last route
+  // pass's work list, whose wires went with that design: the new design's
+  // netless list starts afresh.
+  set_first_netless_wire(nullptr);
   s.body = body_state{};
   s.pad_reports = 0;
   clear_terminal_wiring_marks();

@@ -96,7 +96,7 @@ int define_net() {
   const net_typ* last = nullptr;
   for (link_typ* l = nets; l; l = l->next) {
     auto* net = static_cast<net_typ*>(l->item);
-    breakup_net(net, 1, false);
+    refresh_net_after_change(net);
     last = net;
   }
   free_links(nets);

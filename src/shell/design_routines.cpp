@@ -21,6 +21,11 @@
 #include "runtime/shell_state.h"
 #include "undo/undo_commands.h"
 #include "database/verify_nets.h"
+#include "database/breakup.h"
+#include "database/net.h"
+#include "database/routing/bus_links.h"
+#include "route/cleanup/net_continuity.h"
+#include "route/cleanup/refresh.h"
 
 double shadow_ratio_setting = -1.0;
 bool shadow_display_on = false;
@@ -189,3 +194,19 @@ void report_set_value(const char* name, int value) {
 }
 
 void set_rule_cache_deferral(bool on) { rule_caching_flag = on; }
+
+void refresh_net_after_change(net_typ* net) {
+  if (!net) return;
+  check_net_pseudo_pins(net);
+  bus_link_net_terms(net);
+  // The net reader left the wiring in the being-replaced state; from here
+  // on it is copper that joins terminals again.
+  refresh_net_connections(net);
+  net->flags &= ~net_flags::kChanged;
+  // A breakup made while the wiring was being replaced (adding pins does
+  // one) saw no copper: it joined ends that the wiring already joins.  The
+  // connections are made again from the copper as it stands.
+  net->flags &= ~breakup_flags::kBrokenUp;
+  breakup_net(net, 1, false);
+  verify_net_continuity(net_name(net), net, 1);
+}

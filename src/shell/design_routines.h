@@ -48,5 +48,10 @@ void set_shadow_mode(bool on, bool store);
 // stale rules.
 void set_rule_cache_deferral(bool on);
 
+// After a command changed a net's definition (its pins, its wiring's
+// states): its pins and links brought up to date, its connections made
+// again from the copper as it stands, its structure checked.
+void refresh_net_after_change(net_typ* net);
+
 // "set name on|off" of a flag's value: on above 0 or below -1.
 void report_set_value(const char* name, int value);

@@ -3,6 +3,7 @@
 // refilled piece (or pieces the net's own copper ties) reaches both.
 #include "database/pour_copper.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -124,13 +125,17 @@ TEST(PourCopper, PinsJoinOnlyThroughOneRefilledPiece) {
 TEST(PourCopper, EachRefillFollowsTheCopperAsItIsNow) {
   loaded d(board("signal", "(wire (path BOT 10 1400 100 1400 1400) (net SIG))"));
   ASSERT_NE(d.plane, nullptr);
-  shape_typ* across = find_net("SIG")->first_wire->shape;
+  // SIG's wire reaches none of its pins, so the load gave the net open
+  // connections beside it: the wire meant is the one with copper.
+  shape_typ* across = nullptr;
+  for (wire_typ* w = find_net("SIG")->first_wire; w && !across; w = w->next_in_net) across = w->shape;
   ASSERT_NE(across, nullptr);
   const int32_t start = across->ypt, full_end = across->ysize;
   const int32_t per_mil = (full_end - start) / 1300;
   // A gap of 30 mil from the pour instead of the rules' 8.
   static int32_t wide_units = 0;
-  wide_units = 30 * per_mil;
+  // The load may keep the wire drawn from either end: the step is signed.
+  wide_units = 30 * std::abs(per_mil);
   const pour_gap_fn wide = [](const term_typ*, const shape_typ*, int) -> int32_t { return wide_units; };
   const struct {
     const char* what;

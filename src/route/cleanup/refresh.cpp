@@ -31,10 +31,9 @@ bool changed(const net_typ* n) {
 }
 
 // Stand-in until the reader keeps a list of netless terminals (it puts a
-// netless via into a special net of its own), and the shield-loop matching
-// and the virtual-pin repair are built: each leaves the design as it is.
+// netless via into a special net of its own) and the shield-loop matching
+// is built: each leaves the design as it is.
 void claim_netless_vias(int) {}
-void check_net_pseudo_pins(net_typ*) {}
 void match_shield_loops() {}
 
 // The wire's jog mark: a bit of its path marks.
@@ -45,6 +44,10 @@ int64_t manhattan(const shape_typ* s) {
 }
 
 }  // namespace
+
+// Stand-in until the virtual-pin repair is built: it leaves the net as it
+// is.
+void check_net_pseudo_pins(net_typ*) {}
 
 void refresh_routing_data(bool drop_netless_wires) {
   const bool full = !refresh_partial_mode;

@@ -12,6 +12,8 @@ extern bool refresh_partial_mode;
 // Runs the refresh; with drop_netless_wires the readers' netless wiring is
 // forgotten instead of claimed.
 void refresh_routing_data(bool drop_netless_wires);
+// Makes sure the net's virtual pins still stand where its wiring needs them.
+void check_net_pseudo_pins(net_typ* net);
 // The unrouted connections of every net go.
 void drop_unrouted_wires_all_nets();
 // Drops the deleted wires from the net's list, keeping the others' order.

@@ -305,7 +305,9 @@ TEST_F(route_pass_test, AReroutedStringLeavesNoStubAtItsEndJunction) {
   const pass_result r = route(
       board("(place A 400 300 front 0) (place B 1600 300 front 0)", "(net N1 (pins A-1 B-1))",
             "(wire (path TOP 10 400 300 400 1100 1000 1100) (net N1)) "
-            "(wire (path TOP 10 1000 1100 1000 300 1600 300) (net N1))"),
+            // A wider wire on B's side: the load keeps the two apart, so
+            // they meet at a junction instead of being merged into one.
+            "(wire (path TOP 12 1000 1100 1000 300 1600 300) (net N1))"),
       [] {
         // The wire on B's side counts as routed in this pass already.
         for (wire_typ* w = first_netless_wire(); w; w = w->list_link)
@@ -361,12 +363,19 @@ TEST_F(route_pass_test, ABlockedEndIsSearchedAgainWithItsBlockersHidden) {
   const pass_result r = route(
       board("(place A 400 700 front 0) (place B 1600 700 front 0) (place C 300 1200 front 0) (place D 1700 1300 front 0)",
             "(net N1 (pins A-1 B-1)) (net N2 (pins C-1 D-1))",
-            "(wire (path TOP 10 340 680 460 680) (net N2)) (wire (path TOP 10 340 700 460 700) (net N2)) "
-            "(wire (path TOP 10 340 720 460 720) (net N2)) (wire (path TOP 10 1540 680 1660 680) (net N2)) "
-            "(wire (path TOP 10 1540 700 1660 700) (net N2)) (wire (path TOP 10 1540 720 1660 720) (net N2))"),
+            "(wire (path TOP 10 100 680 1900 680) (net N2)) (wire (path TOP 10 100 700 1900 700) (net N2)) "
+            "(wire (path TOP 10 100 720 1900 720) (net N2))"),
       [] {
         trace_output_on = true;
         route_costs.crossing = 2047;
+        // N2's blocking wires reach none of its pins: each is an island the
+        // load gave a connection of its own (and fixed junction points at
+        // its ends, far from N1's pins). The connections count as routed in
+        // this pass, so that N2's new wiring does not wall N1's pins in
+        // before N1 is searched.
+        net_typ* n2 = find_net("N2");
+        for (wire_typ* w = first_netless_wire(); w; w = w->list_link)
+          if (!w->shape && w->net() == n2) w->setType(WIRE_ATTEMPTED);
       });
   EXPECT_NE(r.output.find("source blocked"), std::string::npos) << r.output;
   bool routed = false;
