@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,11 @@ struct pending_output {
   std::string target;
   std::string temporary;
   mode_t mode;
+  // The stream's buffer: larger than the library's own, so that a large
+  // file goes out in fewer writes.
+  std::unique_ptr<char[]> buffer;
 };
+constexpr size_t kStreamBuffer = 1 << 16;
 std::vector<pending_output>& pending() {
   static auto* list = new std::vector<pending_output>;
   return *list;
@@ -57,13 +62,109 @@ std::string final_target(const std::string& path) {
 
 const char* current_output_file_name() { return output_name; }
 
+namespace {
+// The decimal digits of v (with its sign) ending just before end; returns
+// where they start.
+char* put_decimal(char* end, int32_t v) {
+  uint32_t u = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+  do {
+    *--end = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u);
+  if (v < 0) *--end = '-';
+  return end;
+}
+
+// Whether the format asks only for "%d", "%s" and "%%": those the writer
+// expands itself.
+bool plain_format(const char* format) {
+  for (const char* c = format; *c; ++c)
+    if (*c == '%') {
+      if (c[1] != 'd' && c[1] != 's' && c[1] != '%') return false;
+      ++c;
+    }
+  return true;
+}
+
+// Text gathered for one write of the stream.
+struct gathered_text {
+  explicit gathered_text(FILE* stream) : f(stream) {}
+  FILE* f;
+  bool ok = true;
+  size_t used = 0;
+  char text[512];
+  void flush() {
+    if (used && ::fwrite_unlocked(text, 1, used, f) != used) ok = false;
+    used = 0;
+  }
+  void add(const char* s, size_t n) {
+    if (used + n > sizeof text) {
+      flush();
+      if (n > sizeof text) {
+        if (::fwrite_unlocked(s, 1, n, f) != n) ok = false;
+        return;
+      }
+    }
+    std::memcpy(text + used, s, n);
+    used += n;
+  }
+};
+}  // namespace
+
 bool file_writer::put(const char* format, ...) {
   if (failed) return false;
   va_list args;
   va_start(args, format);
-  const int n = out_vfprintf(f, format, args);
+  int n = 0;
+  if (f == stdout || f == stderr) {
+    // The console streams need the care of out_vfprintf (the output window,
+    // the order of the two streams).
+    n = out_vfprintf(f, format, args);
+  } else if (!plain_format(format)) {
+    n = std::vfprintf(f, format, args);
+  } else {
+    // Writers put a few words and numbers at a time, millions of times for
+    // a large board: these are expanded here rather than by the library's
+    // general formatter, with the same text.
+    gathered_text out{f};
+    for (const char* c = format; *c;) {
+      const char* mark = c;
+      while (*mark && *mark != '%') ++mark;
+      out.add(c, static_cast<size_t>(mark - c));
+      if (!*mark) break;
+      if (mark[1] == 'd') {
+        char digits[16];
+        char* end = digits + sizeof digits;
+        const char* at = put_decimal(end, va_arg(args, int));
+        out.add(at, static_cast<size_t>(end - at));
+      } else if (mark[1] == 's') {
+        const char* text = va_arg(args, const char*);
+        if (!text) text = "(null)";
+        out.add(text, std::strlen(text));
+      } else {
+        out.add("%", 1);
+      }
+      c = mark + 2;
+    }
+    out.flush();
+    if (!out.ok) n = -1;
+  }
   va_end(args);
   if (n < 0 || std::ferror(f)) failed = true;
+  return !failed;
+}
+
+bool file_writer::point(int32_t x, int32_t y) {
+  if (f == stdout || f == stderr) return put(" %d %d", static_cast<int>(x), static_cast<int>(y));
+  if (failed) return false;
+  char text[32];
+  char* end = text + sizeof text;
+  char* at = put_decimal(end, y);
+  *--at = ' ';
+  at = put_decimal(at, x);
+  *--at = ' ';
+  const size_t n = static_cast<size_t>(end - at);
+  if (::fwrite_unlocked(at, 1, n, f) != n || std::ferror(f)) failed = true;
   return !failed;
 }
 
@@ -122,7 +223,9 @@ FILE* open_write_file(const char* name, const char* mode) {
     emit_message("openWriteFail", output_name);
     return nullptr;
   }
-  pending().push_back({f, target, buffer.data(), file_mode});
+  auto stream_buffer = std::make_unique<char[]>(kStreamBuffer);
+  std::setvbuf(f, stream_buffer.get(), _IOFBF, kStreamBuffer);
+  pending().push_back({f, target, buffer.data(), file_mode, std::move(stream_buffer)});
   return f;
 }
 
@@ -131,7 +234,7 @@ int close_write_file(FILE* stream, bool commit) {
   auto& list = pending();
   for (auto it = list.begin(); it != list.end(); ++it) {
     if (it->stream != stream) continue;
-    const pending_output p = *it;
+    const pending_output p = std::move(*it);
     list.erase(it);
     bool ok = commit && std::fflush(stream) == 0 && !std::ferror(stream) && ::fsync(::fileno(stream)) == 0 &&
               ::fchmod(::fileno(stream), p.mode) == 0;

@@ -3,6 +3,7 @@
 // only when everything was written, and the name of the file opened last.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 #include "runtime/output.h"
@@ -35,6 +36,9 @@ struct file_writer {
   FILE* f;
   bool failed = false;
   bool put(const char* format, ...) KV_PRINTF(2, 3);
+  // " x y": the points of paths and polygons are most of a wiring file's
+  // bytes, so they are written without a format to read.
+  bool point(int32_t x, int32_t y);
 };
 
 // The writer frame: resolve the name (nothing is written, and the result is

@@ -65,10 +65,10 @@ void put_points(file_writer& w, const shape_typ* first, const shape_typ* end) {
     kept.push_back(s);
     x = s->xsize, y = s->ysize;
   }
-  w.put(" %d %d", first->xpt, first->ypt);
+  w.point(first->xpt, first->ypt);
   int count = 2;
   for (size_t i = 0; i < kept.size(); ++i) {
-    w.put(" %d %d", kept[i]->xsize, kept[i]->ysize);
+    w.point(kept[i]->xsize, kept[i]->ysize);
     if (++count > 3 && i + 1 < kept.size()) {
       w.put("\n    ");
       count = 0;
@@ -170,8 +170,8 @@ bool term_protected(const term_typ* t) { return t->fixed() || (t->ttype & wiring
 
 // The wire's shape chain cut where one descriptor cannot hold it: each
 // quarter arc alone, an end extension ends a piece, a break of the line.
-void write_wire_records(file_writer& w, const wire_typ* wire, bool force_net) {
-  for (const wire_piece& piece : written_wire_pieces(wire)) {
+void write_wire_records(file_writer& w, const wire_typ* wire, const std::vector<wire_piece>& pieces, bool force_net) {
+  for (const wire_piece& piece : pieces) {
     if (w.failed) return;
     const shape_typ* s = piece.first;
     const shape_typ* end = piece.end;
@@ -277,8 +277,8 @@ void write_conductor_records(file_writer& w, const term_typ* t) {
 
 bool wire_is_written(const wire_typ* wire, int flags) {
   if (!wire->shape || wire->state() == WIRE_DELETED) return false;
-  if (written_wire_pieces(wire).empty()) return false;
-  return passes_object_filter(flags, wire->isSelected(), wire->fixed());
+  if (!passes_object_filter(flags, wire->isSelected(), wire->fixed())) return false;
+  return !written_wire_pieces(wire).empty();
 }
 
 bool layers_disjoint(const term_typ* a, const term_typ* b) { return a->zhi < b->zlo || b->zhi < a->zlo; }
@@ -317,10 +317,13 @@ void write_net_objects(file_writer& w, net_typ* net, int flags, bool special) {
   // net here.
   for (wire_typ* x : wires) {
     if (w.failed) return;
-    if (!wire_is_written(x, flags)) continue;
+    if (!x->shape || x->state() == WIRE_DELETED || !passes_object_filter(flags, x->isSelected(), x->fixed())) continue;
+    // The pieces that decide whether the wire is written are the ones written.
+    const std::vector<wire_piece> pieces = written_wire_pieces(x);
+    if (pieces.empty()) continue;
     if (is_bond_wire(x)) write_bond_record(w, x, false);
     else if (x->shieldKind() == ShieldLoop && shield_record_net(x)) write_shield_record(w, x);
-    else write_wire_records(w, x, special);
+    else write_wire_records(w, x, pieces, special);
   }
   if (flags & write_flags::kImageConductors)
     for (term_typ* t : terms) {
@@ -371,7 +374,12 @@ std::string design_name_text(const char* name) {
   // A name that already carries its quotes is written as it stands.
   const size_t n = std::strlen(name);
   if (n >= 2 && name[0] == q && name[n - 1] == q) return name;
-  for (const char* c = name; *c && !quote; ++c) quote = std::strchr(" \t();#", *c) || *c == q;
+  for (const char* c = name; *c && !quote; ++c) {
+    switch (*c) {
+      case ' ': case '\t': case '(': case ')': case ';': case '#': quote = true; break;
+      default: quote = *c == q;
+    }
+  }
   if (!quote) return name;
   return std::string(1, q) + name + q;
 }

@@ -122,10 +122,13 @@ void outside_command_end() {
 
 }  // namespace
 
-undo_command_state& undo_state() {
-  static undo_command_state* state = new undo_command_state;
-  return *state;
-}
+namespace {
+// A plain global, ready before any constructor runs: every record asks for
+// it, and a first-use guard on each of those calls is measurable.
+constinit undo_command_state undo_state_data;
+}  // namespace
+
+undo_command_state& undo_state() { return undo_state_data; }
 
 // -- the command bracket -------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #include "undo/undo_ids.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -64,8 +65,45 @@ randomizer& id_generator() {
 }
 
 const void* id_key(uint32_t id) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(bare(id))); }
-id_entry* find_by_id(uint32_t id) { return static_cast<id_entry*>(id_to_ptr().find(id_key(id))); }
-id_entry* find_by_object(const void* object) { return static_cast<id_entry*>(ptr_to_id().find(object)); }
+
+// A command records and undoes the same few objects over and over: the
+// entries found last, in small tables by object and by id, are asked before
+// the hash tables.  A slot holds an entry only while the entry lives and,
+// in the object table, only while the entry still names that object.
+constexpr size_t kRecentSlots = 256;
+id_entry* recent_by_object[kRecentSlots];
+id_entry* recent_by_id[kRecentSlots];
+size_t object_slot(const void* object) {
+  const auto a = reinterpret_cast<uintptr_t>(object);
+  return ((a >> 4) ^ (a >> 12)) % kRecentSlots;
+}
+size_t id_slot(uint32_t id) { return (bare(id) >> 1) % kRecentSlots; }
+// Before an entry leaves its object (or is freed).
+void forget_recent_object(id_entry* e) {
+  id_entry*& slot = recent_by_object[object_slot(e->object)];
+  if (slot == e) slot = nullptr;
+}
+// Before an entry is freed.
+void forget_recent(id_entry* e) {
+  forget_recent_object(e);
+  id_entry*& slot = recent_by_id[id_slot(e->id_word)];
+  if (slot == e) slot = nullptr;
+}
+
+id_entry* find_by_id(uint32_t id) {
+  id_entry*& slot = recent_by_id[id_slot(id)];
+  if (slot && bare(slot->id_word) == bare(id)) return slot;
+  auto* e = static_cast<id_entry*>(id_to_ptr().find(id_key(id)));
+  if (e) slot = e;
+  return e;
+}
+id_entry* find_by_object(const void* object) {
+  id_entry*& slot = recent_by_object[object_slot(object)];
+  if (slot && slot->object == object) return slot;
+  auto* e = static_cast<id_entry*>(ptr_to_id().find(object));
+  if (e) slot = e;
+  return e;
+}
 
 id_entry* enter(const void* object, uint32_t id) {
   auto* e = new id_entry{object, bare(id), 0};
@@ -79,10 +117,12 @@ void release_entry(id_entry* e) {
   if (pinned(e) && tombstone(e)) return;
   if (!tombstone(e)) ptr_to_id().remove_object(e);
   if (pinned(e)) {
+    forget_recent_object(e);
     e->object = reinterpret_cast<const void*>(kTombstone);
     return;
   }
   id_to_ptr().remove_object(e);
+  forget_recent(e);
   delete e;
 }
 
@@ -110,6 +150,7 @@ uint32_t ptr_to_undo_id(const void* object, uint32_t id, ZORUndoPreservePtrRec* 
   if (id_entry* e = find_by_id(id)) {
     if (pinned(e)) repoint_preserved_pointers(list, id, const_cast<void*>(object));
     if (!tombstone(e)) ptr_to_id().remove_object(e);
+    forget_recent_object(e);
     e->object = object;
     ptr_to_id().insert(e);
   } else {
@@ -154,6 +195,7 @@ void unpin_undo_id(uint32_t id) {
   if (!e) return;
   if (tombstone(e) && e->pins <= 1) {
     id_to_ptr().remove_object(e);
+    forget_recent(e);
     delete e;
     return;
   }

@@ -99,19 +99,27 @@ const char* const kTypeNames[kUndoRecordTypeCount] = {
     "UnsetTermProtection", "UnsetUserProperty", "UnsetWireProtection",
 };
 
+// The descriptors by code; their names are filled when the table is first
+// handed out, the rest by the types' init operations.  The state and the
+// table are plain globals, ready before any constructor runs: every record
+// made or walked reads them, and a first-use guard on each read is
+// measurable.
+constinit undo_record_type types[kUndoRecordTypeCount];
+constinit undo_stack_state undo_stack_data;
+
 undo_record_type* type_table() {
-  static undo_record_type* table = [] {
-    auto* t = new undo_record_type[kUndoRecordTypeCount];
-    for (int i = 0; i < kUndoRecordTypeCount; ++i) t[i].name = kTypeNames[i];
-    return t;
+  static const bool named = [] {
+    for (int i = 0; i < kUndoRecordTypeCount; ++i) types[i].name = kTypeNames[i];
+    return true;
   }();
-  return table;
+  (void)named;
+  return types;
 }
 
 bool types_initialised = false;
 uint32_t largest_size = 8;
 
-uint32_t span_of_size(uint32_t size) { return size + (undo_stack().trailers ? kUndoTrailerBytes : 0); }
+uint32_t span_of_size(uint32_t size) { return size + (undo_stack_data.trailers ? kUndoTrailerBytes : 0); }
 
 void grow_scratch(uint32_t size) {
   undo_stack_state& s = undo_stack();
@@ -138,10 +146,7 @@ int64_t depth_of(const char* p) {
 
 }  // namespace
 
-undo_stack_state& undo_stack() {
-  static undo_stack_state* state = new undo_stack_state;
-  return *state;
-}
+undo_stack_state& undo_stack() { return undo_stack_data; }
 
 undo_record_type* undo_record_types() { return type_table(); }
 
@@ -200,9 +205,7 @@ bool undo_stack_empty() {
   return !s.begin || (s.top == s.base && !s.wrap);
 }
 
-uint32_t undo_record_span(const void* record) {
-  return span_of_size(type_table()[undo_record_code(record)].size);
-}
+uint32_t undo_record_span(const void* record) { return span_of_size(types[undo_record_code(record)].size); }
 
 void* undo_stack_first() {
   if (undo_stack_empty()) return nullptr;
@@ -235,7 +238,7 @@ char* undo_stack_address_at_depth(int64_t depth) {
 uint32_t undo_record_id(const void* record) {
   if (!undo_stack().trailers) return 0;
   uint32_t id;
-  std::memcpy(&id, static_cast<const char*>(record) + type_table()[undo_record_code(record)].size, 4);
+  std::memcpy(&id, static_cast<const char*>(record) + types[undo_record_code(record)].size, 4);
   return id;
 }
 
@@ -262,7 +265,7 @@ void* getUndoRecord(uint32_t size, int code) {
   if (!types_initialised) init_undo_record_types();
   undo_stack_state& s = undo_stack();
   undo_command_state& c = undo_state();
-  if (code < 0 || code >= kUndoRecordTypeCount || !type_table()[code].undo) {
+  if (code < 0 || code >= kUndoRecordTypeCount || !types[code].undo) {
     // Recording an edit that nothing could undo would leave a history that
     // lies: refuse the record and let the command discard the history.
     report_unexpected_condition("zor_undo_core", __LINE__, "undo record type without handlers");
@@ -270,7 +273,7 @@ void* getUndoRecord(uint32_t size, int code) {
     c.error_noted = true;
     return nullptr;
   }
-  const uint32_t declared = type_table()[code].size;
+  const uint32_t declared = types[code].size;
   if (size < declared) size = declared;
   if (undo_stack_empty()) s.trailers = trace_output_on;
   const uint32_t n = size + (s.trailers ? kUndoTrailerBytes : 0);
@@ -303,7 +306,7 @@ void* getUndoRecord(uint32_t size, int code) {
     uint32_t from = 0;
     if (c.undoing && s.scratch) {
       const uint32_t scode = undo_record_code(s.scratch);
-      if (scode < kUndoRecordTypeCount) std::memcpy(&from, s.scratch + type_table()[scode].size, 4);
+      if (scode < kUndoRecordTypeCount) std::memcpy(&from, s.scratch + types[scode].size, 4);
     }
     std::memcpy(s.top + size, &id, 4);
     std::memcpy(s.top + size + 8, &from, 4);
@@ -387,7 +390,7 @@ void release_old_undo_commands() {
   undo_stack_state& s = undo_stack();
   if (undo_stack_empty()) return;
   for (void* r = undo_stack_first(); r; r = undo_stack_next(r)) {
-    const undo_record_type& t = type_table()[undo_record_code(r)];
+    const undo_record_type& t = types[undo_record_code(r)];
     if (t.release) t.release(r);
   }
   s.base = s.top;

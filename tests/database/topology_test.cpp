@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -594,6 +595,65 @@ TEST_F(topology, IslandsFollowLiveWiresOnly) {
     previous = next;
   }
   EXPECT_EQ(number_net_islands(chain), 1);
+}
+
+// Where copper joins terminals: a wire only at its own ends, pads never by
+// themselves, wires with each other.
+TEST_F(topology, CopperJoinsTerminalsOnlyThroughTheWiresEnds) {
+  struct copper_case {
+    const char* what;
+    // Builds the case's terminals and wiring on the net at height y.
+    std::function<void(topology&, net_typ*, int32_t)> build;
+    int islands;
+  };
+  const copper_case cases[] = {
+      {"a wire joins the pads at its ends",
+       [](topology& f, net_typ* n, int32_t y) { f.routed(n, f.pin_at(n, 0, y), f.pin_at(n, 100, y)); }, 1},
+      {"a wire over a pad that is not its end leaves that pad apart",
+       [](topology& f, net_typ* n, int32_t y) {
+         term_typ* p = f.pin_at(n, 0, y);
+         f.pin_at(n, 100, y);
+         f.routed(n, p, f.pin_at(n, 200, y));
+       },
+       2},
+      {"pads that touch stay apart without wiring",
+       [](topology& f, net_typ* n, int32_t y) {
+         f.pin_at(n, 0, y);
+         f.pin_at(n, 20, y);
+       },
+       2},
+      {"a wire that stops short of its end does not reach it",
+       [](topology& f, net_typ* n, int32_t y) {
+         f.b.wire(n, f.pin_at(n, 0, y), f.pin_at(n, 100, y), 1, 10, {{0, y}, {50, y}});
+       },
+       2},
+      {"two wires that stop short of their ends join them where they meet",
+       [](topology& f, net_typ* n, int32_t y) {
+         term_typ* p = f.pin_at(n, 0, y);
+         term_typ* q = f.pin_at(n, 200, y);
+         f.b.wire(n, p, q, 1, 10, {{0, y}, {100, y}});
+         f.b.wire(n, q, p, 1, 10, {{200, y}, {100, y}});
+       },
+       1},
+      {"a wire on another layer than its end's pad does not reach it",
+       [](topology& f, net_typ* n, int32_t y) {
+         padstack_typ* second_layer = f.b.padstack("second_layer", 10, {{2, 2}});
+         f.routed(n, f.pin_at(n, 0, y), f.b.via(n, 100, y, second_layer), 1);
+       },
+       2},
+      {"a junction without copper is joined where the wire ends on it",
+       [](topology& f, net_typ* n, int32_t y) {
+         f.routed(n, f.pin_at(n, 0, y), design_builder::point(n, XYZ, 100, y));
+       },
+       1},
+  };
+  int32_t y = 0;
+  for (const copper_case& c : cases) {
+    net_typ* n = b.net(c.what);
+    c.build(*this, n, y);
+    EXPECT_EQ(number_net_islands(n), c.islands) << c.what;
+    y += 1000;
+  }
 }
 
 TEST_F(topology, PowerIslandsStartAtThePlanes) {

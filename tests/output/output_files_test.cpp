@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -52,6 +54,50 @@ class OutputFiles : public ::testing::Test {
   }
   std::string dir;
 };
+
+// A writer's text is what the C library would print for the same format,
+// whichever way the writer expands it, and whatever its length.
+TEST_F(OutputFiles, WrittenTextIsWhatTheFormatSays) {
+  const std::string long_name(3000, 'n');
+  struct format_case {
+    const char* what;
+    std::function<void(file_writer&)> put;
+    std::string expected;
+  };
+  auto printed = [](const char* format, auto... args) {
+    char text[8192];
+    std::snprintf(text, sizeof text, format, args...);
+    return std::string(text);
+  };
+  const format_case cases[] = {
+      {"numbers at their extremes", [](file_writer& w) { w.put("(a %d %d %d)", 0, -2147483647 - 1, 2147483647); },
+       printed("(a %d %d %d)", 0, -2147483647 - 1, 2147483647)},
+      {"words, an empty word and a percent sign", [](file_writer& w) { w.put("%s-%s %%d%%", "net", ""); },
+       printed("%s-%s %%d%%", "net", "")},
+      {"formats beyond words and numbers", [](file_writer& w) { w.put(" (rotate %.2f) %5d %u", 12.345, 7, 9u); },
+       printed(" (rotate %.2f) %5d %u", 12.345, 7, 9u)},
+      {"a word longer than any buffer",
+       [&](file_writer& w) { w.put("(net %s )%d", long_name.c_str(), -5); },
+       printed("(net %s )%d", long_name.c_str(), -5)},
+      {"points", [](file_writer& w) { w.point(-2147483647 - 1, 0), w.point(12, -340); },
+       printed(" %d %d %d %d", -2147483647 - 1, 0, 12, -340)},
+  };
+  for (const format_case& c : cases) {
+    const std::string target = path("text.out");
+    output_capture capture;
+    ASSERT_EQ(write_named_file(
+                  target.c_str(), "$/default.txt", true,
+                  [&](FILE* f) {
+                    file_writer w{f};
+                    c.put(w);
+                    return w.failed ? 1 : 0;
+                  },
+                  nullptr),
+              0)
+        << c.what;
+    EXPECT_EQ(contents(target), c.expected) << c.what;
+  }
+}
 
 TEST_F(OutputFiles, AFileIsReplacedOnlyWhenWrittenWhole) {
   const std::string target = path("a.txt");

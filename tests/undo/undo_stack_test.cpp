@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "runtime/run_flags.h"
 #include "support/capture.h"
@@ -266,6 +267,49 @@ TEST(UndoIds, BindingRetirePinsAndFrees) {
   EXPECT_EQ(undo_id_to_ptr(ia), nullptr);
   clear_undo_history();
   EXPECT_EQ(undo_id_count(), 0u);
+}
+
+// Ids asked over and over for the same few objects while their bindings
+// change under them: each answer is the binding as it is now.
+TEST(UndoIds, AnswersFollowBindingsThatChange) {
+  clear_undo_history();
+  // More objects than the ids kept at hand, so that they share places.
+  std::vector<int> objects(2000);
+  std::vector<uint32_t> ids;
+  for (int& o : objects) ids.push_back(ptr_to_undo_id(&o));
+  for (size_t i = 0; i < objects.size(); ++i) {
+    ASSERT_EQ(ptr_to_undo_id(&objects[i]), ids[i]);
+    ASSERT_EQ(undo_id_to_ptr(ids[i]), &objects[i]);
+  }
+  int* a = &objects[0];
+  int* c = &objects[1];
+  // Freed, then the address made again: a new id, the old one finds nothing.
+  undo_object_freed(a);
+  EXPECT_EQ(undo_id_to_ptr(ids[0]), nullptr);
+  const uint32_t again = ptr_to_undo_id(a);
+  EXPECT_NE(again, ids[0]);
+  EXPECT_EQ(undo_id_to_ptr(again), a);
+  // An id bound to another object leaves the first one without it.
+  EXPECT_EQ(ptr_to_undo_id(c, again), again);
+  EXPECT_EQ(undo_id_to_ptr(again), c);
+  EXPECT_NE(ptr_to_undo_id(a), again);
+  EXPECT_NE(ptr_to_undo_id(c), ids[1]);
+  // A pinned id whose object is retired names nothing; the object asked
+  // again gets a new id; unpinned, the old id is gone.
+  int* p = &objects[2];
+  const uint32_t pinned = pin_undo_id(p);
+  EXPECT_EQ(pinned, ids[2]);
+  EXPECT_EQ(retire_undo_id(p), pinned);
+  EXPECT_EQ(undo_id_to_ptr(pinned), nullptr);
+  EXPECT_NE(ptr_to_undo_id(p), pinned);
+  unpin_undo_id(pinned);
+  EXPECT_EQ(undo_id_to_ptr(pinned), nullptr);
+  // Forgetting every id forgets the ones asked last too.
+  clear_undo_history();
+  EXPECT_EQ(undo_id_count(), 0u);
+  EXPECT_EQ(undo_id_to_ptr(ids[5]), nullptr);
+  EXPECT_NE(ptr_to_undo_id(&objects[5]), 0u);
+  clear_undo_history();
 }
 
 }  // namespace

@@ -113,21 +113,54 @@ copper_groups group_net_copper(net_typ* net) {
     auto a = index.find(w->from), b = index.find(w->to);
     if (a != index.end() && b != index.end()) sets.unite(a->second, b->second);
   }
+  // A terminal's copper: its shapes, or the point it stands on.
   std::deque<point_copper> points;  // stays where it is as it grows
-  std::vector<copper_piece> pieces;
+  std::vector<std::vector<const shape_typ*>> term_copper(static_cast<size_t>(terms));
   for (int i = 0; i < terms; ++i) {
     const term_typ* t = out.terms[static_cast<size_t>(i)];
+    std::vector<const shape_typ*>& own = term_copper[static_cast<size_t>(i)];
     if (!has_copper(t)) {
-      if (t->zlo > 0) pieces.push_back({&points.emplace_back(t).shape, i});
+      if (t->zlo > 0) own.push_back(&points.emplace_back(t).shape);
       continue;
     }
     for (const shape_typ* s = t->shape; s; s = s->next)
-      if (copper_shape(s)) pieces.push_back({s, i});
+      if (copper_shape(s)) own.push_back(s);
   }
-  for (size_t k = 0; k < routed.size(); ++k)
-    for (const shape_typ* s = routed[k]->shape; s; s = s->next)
-      if (copper_shape(s)) pieces.push_back({s, terms + static_cast<int>(k)});
-  // A sweep along x: each piece meets only those that start before it ends.
+  // Boxes closer than one unit: the shapes may touch.
+  auto boxes_near = [](const shape_typ* a, const shape_typ* b) {
+    return a->xlo <= b->xhi + 1 && b->xlo <= a->xhi + 1 && a->ylo <= b->yhi + 1 && b->ylo <= a->yhi + 1;
+  };
+  // Shapes are tested in the order of their left edges, as a sweep meets
+  // them.
+  auto join_if_touching = [&](const shape_typ* a, int node_a, const shape_typ* b, int node_b) {
+    if (!boxes_near(a, b) || sets.find(node_a) == sets.find(node_b)) return;
+    const bool touch = b->xlo < a->xlo ? copper_touches(b, a) : copper_touches(a, b);
+    if (touch) sets.unite(node_a, node_b);
+  };
+  // A wire takes a terminal only at its own ends (vias stacked on a pin are
+  // joined by the stub the breakup gives them), and two terminals meet only
+  // through wiring (two pads that touch are joined by the stub the breakup
+  // gives them, not counted joined before it): only a wire's two end
+  // terminals are tested against it.
+  std::vector<copper_piece> pieces;
+  for (size_t k = 0; k < routed.size(); ++k) {
+    const wire_typ* w = routed[k];
+    const int node = terms + static_cast<int>(k);
+    for (const term_typ* end : {w->from, w->to}) {
+      if (!end || (end == w->to && w->to == w->from)) continue;
+      const auto at = index.find(end);
+      if (at == index.end()) continue;
+      for (const shape_typ* s = w->shape; s; s = s->next) {
+        if (!copper_shape(s)) continue;
+        for (const shape_typ* c : term_copper[static_cast<size_t>(at->second)])
+          if (layers_meet(s, c)) join_if_touching(c, at->second, s, node);
+      }
+    }
+    for (const shape_typ* s = w->shape; s; s = s->next)
+      if (copper_shape(s)) pieces.push_back({s, node});
+  }
+  // The wires among themselves: a sweep along x, each piece meets only those
+  // that start before it ends.
   std::sort(pieces.begin(), pieces.end(),
             [](const copper_piece& a, const copper_piece& b) { return a.shape->xlo < b.shape->xlo; });
   for (size_t i = 0; i < pieces.size(); ++i) {
@@ -135,17 +168,6 @@ copper_groups group_net_copper(net_typ* net) {
     for (size_t j = i + 1; j < pieces.size() && pieces[j].shape->xlo <= a->xhi + 1; ++j) {
       const shape_typ* b = pieces[j].shape;
       if (b->ylo > a->yhi + 1 || a->ylo > b->yhi + 1) continue;
-      // Terminals meet through wiring: two pads that touch are joined by
-      // the stub the breakup gives them, not counted joined before it.
-      if (pieces[i].node < terms && pieces[j].node < terms) continue;
-      // A wire takes a terminal only at its own ends: vias stacked on a pin
-      // are joined by the stub the breakup gives them.
-      if ((pieces[i].node < terms) != (pieces[j].node < terms)) {
-        const bool i_term = pieces[i].node < terms;
-        const term_typ* t = out.terms[static_cast<size_t>(i_term ? pieces[i].node : pieces[j].node)];
-        const wire_typ* w = routed[static_cast<size_t>((i_term ? pieces[j].node : pieces[i].node) - terms)];
-        if (t != w->from && t != w->to) continue;
-      }
       if (sets.find(pieces[i].node) == sets.find(pieces[j].node)) continue;
       if (copper_touches(a, b)) sets.unite(pieces[i].node, pieces[j].node);
     }
