@@ -787,5 +787,32 @@ TEST_F(push_test, marked_segment_is_pushed_off_the_new_wire_drawn_over_it) {
   }
 }
 
+// A via of 30 (pad -15..15) placed below N1's wire at y 500: the wire can
+// be shoved north off it unless what it would then meet blocks, and a via
+// on the wire's own line gives no side to shove to.
+TEST_F(push_test, shove_test_at_via_asks_whether_the_wire_can_leave_the_pad) {
+  struct row {
+    const char* what;
+    std::string wiring;
+    int via_y;
+    int result;
+  };
+  const row rows[] = {
+      {"nothing beyond the wire", "", 480, 1},
+      {"a via beyond the wire's new place", via_at("N2", 700, 530), 480, 0},
+      {"a wire beyond that can move on", wire_path("N2", "200 520 1200 520"), 480, 1},
+      {"the via on the wire's line", "", 500, 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load("(net N1) (net N2)", wire_path("N1", "200 500 1200 500") + r.wiring);
+    route_no_net();
+    const std::string n2 = wiring_of("N2");
+    EXPECT_EQ(shove_test_at_via(first_wire("N1")->shape, -15, -15, 15, 15, 700, r.via_y, 8), r.result);
+    EXPECT_EQ(wiring_of("N1"), "200,500>1200,500");
+    EXPECT_EQ(wiring_of("N2"), n2);
+  }
+}
+
 }  // namespace
 
