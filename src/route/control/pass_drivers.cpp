@@ -37,6 +37,7 @@
 #include "runtime/run_flags.h"
 #include "route/fanout/fanout_pass.h"
 #include "route/track/troute_state.h"
+#include "route/push/shove.h"
 
 int32_t best_save_score = 2147483647;
 int32_t groute_convergence = 60;
@@ -293,6 +294,9 @@ void route_passes_phase2(int passes_done) {
     // the search choosing where a push fits, still left more conflicts and
     // connections unrouted on real boards than crossing that wiring.
     set_push_request(0);
+    shove_pass.muscle = muscle;
+    shove_pass.cycle_position = route_params.pass_stage - 5;
+    reset_shove_counters();
     set_route_costs();
     route_costs.via_to_wire_clearance = route_costs.wire_to_via_clearance;
     prepare_nets_for_pass();
@@ -301,6 +305,8 @@ void route_passes_phase2(int passes_done) {
       out_printf("## --->> sharing %d aside %d muscle %d push %d\n", share, aside, muscle ? 1 : 0,
                  route_costs.push > 0 ? 1 : 0);
     const route_pass_record* r = route_pass_loop(share, aside, mode, true, true, n - a);
+    print_shove_counters();
+    shove_pass = shove_pass_facts();
     if (route_params.pass_stage == 10) route_costs.cycle_cost += route_costs.cycle_increment;
     pass_message("End", a, n);
     troute_note_passes(1);

@@ -35,6 +35,7 @@
 #include "runtime/run_flags.h"
 #include "selection/check_override.h"
 #include "route/fanout/via_table.h"
+#include "route/push/shove.h"
 
 maze_fence_state maze_fences;
 maze_space_settings maze_space;
@@ -162,10 +163,11 @@ void print_window_note() {
   out_printf("x%7.4f y%7.4f %s", to_user_units(maze.xmax), to_user_units(maze.ymax), "\n");
 }
 
-// Stand-in until push and shove keeps a per-attempt push state: of the
-// per-attempt resets only the pipelines' stamp, the noise stamp and the
-// net's noise budget are made.
+// Stand-in until pin sharing keeps its per-attempt generation: of the
+// per-attempt push state only the shove marks and the shove flag are
+// reset.
 void reset_attempt_stamps(net_typ* net) {
+  start_shove_attempt();
   // The slot widths the last search cached are stale once it drew its wire.
   next_master_pipe_flag();
   if (route_control.noise_checking && !route_attempt.pair_routing) {

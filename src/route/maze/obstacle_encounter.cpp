@@ -23,6 +23,7 @@
 #include "route/maze/skyline.h"
 #include "route/maze/target_test.h"
 #include "database/route_control.h"
+#include "route/push/shove.h"
 
 namespace {
 
@@ -36,9 +37,15 @@ bool on_child_layer(const shape_typ* s, const probe_typ* c) { return s->zlo <= c
 // encounter.
 int track_router_entry(probe_typ*, wave_item*) { return 0; }
 
-// Stand-in until push and shove and plowing are built: shoving and plowing
-// are off, and a plow guide blocks like an obstacle.
+// Stand-in until tracking hands the probes that took a wire's place to the
+// plow of jumped wires (bus routing's plow_jumped_wire): shoving is off.
+// With it on, the search marked hundreds of segments a pass but its paths
+// seldom ended on one, so the after-draw push moved next to nothing while
+// the search took other ways (more conflicts on DAC2020_bm01 and bm05,
+// one more connection unrouted on EUC-VESC and eeg).
 bool shoving_on() { return false; }
+// Stand-in until bus routing's plowing is built: plowing is off, and a plow
+// guide blocks like an obstacle.
 bool plowing_on() { return false; }
 int plow_test(probe_typ*, wave_item*) { return 1; }
 

@@ -28,6 +28,7 @@
 #include "route/maze/track_assignment.h"
 #include "route/maze/track_internal.h"
 #include "route/maze/via_services.h"
+#include "route/push/shove.h"
 #include "checks/corner_geometry.h"
 #include "database/route_control.h"
 #include "runtime/output.h"
@@ -204,10 +205,13 @@ void give_dummy_path(wire_typ* w) {
   w->width = layer_wire_width(layer);
 }
 
-// Stand-in until the orthogonal corner step and push and shove (push on
-// draw) are built: only the 45-degree corner cuts are made, and nothing is
-// pushed aside.
-void straighten_and_push(wire_typ* w) { slant_wire_corners(w, false); }
+// Stand-in until the orthogonal corner step is built: only the 45-degree
+// corner cuts are made.  The segments the search chose to shove are pushed
+// off the new wire while routing (phases up to the clean phase).
+void straighten_and_push(wire_typ* w) {
+  slant_wire_corners(w, false);
+  if (route_attempt.phase <= 2 && shove_flag() != 0) shove_wires_after_draw(w);
+}
 
 // Stand-in until push and shove moves pins (shove_pin), splashes pins
 // (pin_splash) and finishes wire ends, and until via sharing, region rules,

@@ -10,6 +10,7 @@
 #include "database/wire.h"
 #include "database/zones/zone.h"
 #include "route/control/route_costs.h"
+#include "route/push/shove.h"
 #include "database/routing/router_state.h"
 #include "route/maze/maze_state.h"
 #include "database/routing/probe.h"
@@ -311,10 +312,54 @@ int jump_aside(probe_typ* c, wave_item* it) {
   const bool vertical = d == DIR_N || d == DIR_S;
   if (vertical ? (ws->xhi < c->xlo || ws->xlo > c->xhi) : (ws->yhi < c->ylo || ws->ylo > c->yhi)) return 0;
   const long long length = vertical ? static_cast<long long>(ws->yhi) - ws->ylo : static_cast<long long>(ws->xhi) - ws->xlo;
-  if (design_layer_count > 2 && length > 100LL * layer_step(c->zlo)) return 0;
-  if (c->jumps != 0) return 0;
-  // Stand-in until push and shove is built: the shove test frees no side.
-  return 0;
+  // The child must reach the wire's far end: the wire is taken over whole.
+  bool reaches = false;
+  switch (d) {
+    case DIR_N: reaches = c->yhi >= ws->ymax(); break;
+    case DIR_S: reaches = c->ylo <= ws->ymin(); break;
+    case DIR_E: reaches = c->xhi >= ws->xmax(); break;
+    default: reaches = c->xlo <= ws->xmin(); break;
+  }
+  if (!reaches) return 0;
+  const probe_typ* parent = c->parentProbe();
+  // A child that goes on along a wire its parent already took over needs no
+  // new judgement.
+  const bool continues = parent && jump_aside_kind(parent) && parent->jumped &&
+                         (d == DIR_N   ? parent->yhi == ws->yhi
+                          : d == DIR_S ? parent->ylo == ws->ylo
+                          : d == DIR_E ? parent->xhi == ws->xhi
+                                       : parent->xlo == ws->xlo);
+  if (!continues) {
+    if (design_layer_count > 2 && length > 100LL * layer_step(c->zlo)) return 0;
+    if (c->jumps != 0) return 0;
+    bool from_ok = false;
+    if (parent) {
+      from_ok = parent->dir() != DIR_NONE && route_attempt.phase == 2;
+    } else if (c->psource && c->psource->objKind() == OBJ_TERM && c->psource->term()) {
+      const int node = c->psource->term()->node();
+      from_ok = node == PIN || node == SMD || (node == VIA && shove_flag() >= 2);
+    }
+    if (!from_ok) return 0;
+  }
+  if (log_level >= 4 && trace_output_on) rtrprb_print_probe("try_jump_aside", c);
+  int kind = 0;
+  const int sides = mark_shovable_segment(it->object, c, it->clearance, 0, &kind);
+  if (sides == 0) return 0;
+  box_typ b(ws->xlo, ws->ylo, ws->xhi, ws->yhi);
+  switch (d) {
+    case DIR_N: b.ylo = std::max(b.ylo, c->ylo); break;
+    case DIR_S: b.yhi = std::min(b.yhi, c->yhi); break;
+    case DIR_E: b.xlo = std::max(b.xlo, c->xlo); break;
+    default: b.xhi = std::min(b.xhi, c->xhi); break;
+  }
+  probe_typ* p = build_probe(c, b.xlo, b.ylo, b.xhi, b.yhi, 0, route_costs.wire_to_via_clearance / 2, 3);
+  if (!p) return 0;
+  rtrprb_add_cost_trace(p, 0, "  jumpaside");
+  p->sflags |= static_cast<uint32_t>(sides) & probe_side::kSidesDone;
+  p->pflags = (p->pflags & ~kJumpAsideKind) | ((static_cast<uint32_t>(kind) << 6) & kJumpAsideKind);
+  p->jumped = it->object;
+  if (log_level >= 4 && trace_output_on) rtrprb_print_probe("jump_aside", p);
+  return 1;
 }
 
 void split_probe_around(probe_typ*, probe_typ* c, probe_typ* obstacle, const wave_item* it) {

@@ -21,6 +21,7 @@
 #include "route/global/gpath_corridor.h"
 #include "route/global/gpath_guidance.h"
 #include "route/control/route_costs.h"
+#include "route/push/shove.h"
 #include "database/routing/router_state.h"
 #include "rules/via_grid.h"
 #include "route/maze/maze_state.h"
@@ -193,6 +194,14 @@ bool via_in_pad_allowed(const term_typ* smd, const shape_typ* s, const via_model
   return true;
 }
 
+// Stand-in until the wire that a via was let onto is moved off it once the
+// path is drawn: no via pushes, and a wire in the way is always crossed,
+// paying the crossing cost as well.  Letting the via stand on a wire that
+// the shove test judged movable left that wire in conflict until the pass
+// end, and on real boards more conflicts stayed (DAC2020_bm01 7 to 11,
+// bm05 0 to 2) and connections were lost (EUC-VESC, eeg 3 to 4).
+bool via_push_allowed() { return false; }
+
 int32_t layer_clearance_of(int layer) { return std::max(layer_route(layer).clearance, 0); }
 
 // 1 when the via cannot stand at (x, y) on the layer; otherwise the
@@ -225,8 +234,8 @@ int via_layer_conflicts(probe_typ* area, via_model& m, int32_t x, int32_t y, int
             note_tee(c, s, x, y, layer);
           break;
         }
-        if (keeps_clear(s, pad, r, x, y, maze_conductor_clearance(RULE_VIA, s, owner_net, layer, RULE_WIRE, false)))
-          break;
+        const int32_t wire_clearance = maze_conductor_clearance(RULE_VIA, s, owner_net, layer, RULE_WIRE, false);
+        if (keeps_clear(s, pad, r, x, y, wire_clearance)) break;
         if (rtrfr_is_pushable(s, 4) && rtrfr_is_plain_wire(s->wire())) {
           const bool on_axis = x == s->xpt || y == s->ypt;
           if (on_axis) {
@@ -234,8 +243,17 @@ int via_layer_conflicts(probe_typ* area, via_model& m, int32_t x, int32_t y, int
             break;
           }
           if (s->zlo > layer || s->zhi < layer) return 1;
-          // Stand-in until push and shove answers whether a wire can move
-          // aside: a wire in the way is always crossed.
+          // A wire that can move aside is paid for as a push; the via then
+          // stands where the wire was, and the wire is moved off it later.
+          // A wire that cannot is crossed (see via_push_allowed).
+          if (route_costs.push > 0 && via_push_allowed() && s->dir() >= DIR_N && s->dir() <= DIR_W &&
+              static_cast<long long>(c->cost) + route_costs.push < route_costs.cost_limit) {
+            if ((route_attempt.attack_level < 90 && route_attempt.global_path) ||
+                shove_test_at_via(s, pad.xlo - x, pad.ylo - y, pad.xhi - x, pad.yhi - y, x, y, wire_clearance)) {
+              c->cost = cost_add(c->cost, route_costs.push);
+              break;
+            }
+          }
           c->cost = cost_add(c->cost, route_costs.crossing);
           if (!cross(area, c, route_costs.via_to_wire_clearance)) return 1;
           break;

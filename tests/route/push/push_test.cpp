@@ -20,6 +20,10 @@
 #include "route/push/push_pass.h"
 #include "route/push/push_wire.h"
 #include "route/push/notch_removal.h"
+#include "route/push/shove.h"
+#include "route/maze/maze_state.h"
+#include "database/routing/router_state.h"
+#include "database/routing/probe.h"
 #include "database/rule_record.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
@@ -661,4 +665,154 @@ TEST_F(push_test, new_wiring_pushes_the_wires_it_meets_round_it) {
   }
 }
 
+// The shove test of N1's vertical segment at x 500 towards the east: a wire
+// of its width is tried beside it, its clearance 8 away (x 513 to 523), and
+// what that place meets must move on, level by level, or block.
+TEST_F(push_test, shove_test_judges_what_a_segment_beside_would_push) {
+  struct row {
+    const char* what;
+    std::string wiring;
+    int result;
+  };
+  const row rows[] = {
+      {"nothing beside", "", 0},
+      {"a wire at its clearance from the place", wire_path("N2", "540 200 540 800"), 0},
+      {"a wire too close can move on", wire_path("N2", "530 200 530 800"), 1},
+      {"a wire of the segment's own net", wire_path("N1", "530 300 530 700"), 0},
+      {"the pushed wire pushes a second", wire_path("N2", "530 200 530 800") + wire_path("N3", "548 200 548 800"), 1},
+      {"a third level is beyond the pass's depth",
+       wire_path("N2", "530 200 530 800") + wire_path("N3", "548 200 548 800") + wire_path("N4", "566 200 566 800"), -1},
+      {"a via of another net", via_at("N2", 540, 500), -1},
+      {"a protected wire", "(wire (path TOP 10 530 200 530 800) (net N2) (type protect))", -1},
+      {"a via behind the pushed wire", wire_path("N2", "530 200 530 800") + via_at("N3", 556, 500), -1},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load("(net N1) (net N2) (net N3) (net N4)", wire_path("N1", "500 200 500 800") + r.wiring);
+    const std::string before = wiring_of("N2");
+    EXPECT_EQ(shove_test(wire_from("N1", 500, 200)->shape, 8, 0, DIR_E, 0), r.result);
+    // Only a test: nothing moved.
+    EXPECT_EQ(wiring_of("N2"), before);
+    EXPECT_EQ(shapes_of(wire_from("N1", 500, 200)), "500,200>500,800");
+  }
+}
+
+// The segments of the net being routed are never shoved: no net is being
+// routed here.
+void route_no_net() {
+  maze.from = nullptr;
+  router_current_net = nullptr;
+}
+
+// A probe runs along N1's middle segment (x 500, y 200 to 800): the segment
+// is shoved towards the side its wire turns to at the end the probe comes
+// from, and the probe keeps its own direction's bit unless the wire turns
+// the same way at the far end (it would fold over the probe there).
+TEST_F(push_test, segment_along_a_probe_is_marked_to_go_the_way_its_wire_turns) {
+  struct row {
+    const char* what;
+    const char* n1;
+    int dir;
+    int result;
+    int side;
+  };
+  const row rows[] = {
+      {"north, the wire comes from the west", "400 200 500 200 500 800 600 800", DIR_N, 8 | 1, 1},
+      {"south, the wire leaves to the east", "400 200 500 200 500 800 600 800", DIR_S, 4 | 2, 1},
+      {"north, the wire turns west at both ends", "400 200 500 200 500 800 400 800", DIR_N, 8, 1},
+      {"north, the wire comes from the east", "600 200 500 200 500 800 400 800", DIR_N, 4 | 1, 2},
+      {"north, shoving west meets a via", "400 200 500 200 500 800 600 800 (via)", DIR_N, 0, 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::string n1 = r.n1;
+    std::string extra;
+    if (const size_t at = n1.find(" (via)"); at != std::string::npos) {
+      n1.erase(at);
+      extra = via_at("N2", 470, 500);
+    }
+    load("(net N1) (net N2)", wire_path("N1", n1) + extra);
+    route_no_net();
+    start_shove_attempt();
+    shape_typ* segment = first_wire("N1")->shape->next;
+    ASSERT_NE(segment, nullptr);
+    probe_typ probe;
+    probe.setObjKind(OBJ_PROBE);
+    probe.setShapeKind(RECT);
+    probe.setDir(r.dir);
+    probe.set(495, 100, 505, 900);
+    probe.setLayer(1);
+    int side = 0;
+    EXPECT_EQ(mark_shovable_segment(segment, &probe, 8, 0, &side), r.result);
+    EXPECT_EQ(side, r.side);
+    // Judged once per attempt.
+    EXPECT_EQ(mark_shovable_segment(segment, &probe, 8, 0, &side), 0);
+    start_shove_attempt();
+  }
+}
+
+// A new wire of N9 drawn over N1's segment that the search marked: the
+// segment is pushed off it to the side it was marked for and ends clear of
+// it; without a mark nothing moves.
+TEST_F(push_test, marked_segment_is_pushed_off_the_new_wire_drawn_over_it) {
+  for (const bool marked : {true, false}) {
+    SCOPED_TRACE(marked ? "marked" : "not marked");
+    load("(net N1) (net N9)", wire_path("N1", "400 200 500 200 500 800 600 800") + wire_path("N9", "500 300 500 700"));
+    route_no_net();
+    start_shove_attempt();
+    if (marked) {
+      probe_typ probe;
+      probe.setObjKind(OBJ_PROBE);
+      probe.setShapeKind(RECT);
+      probe.setDir(DIR_N);
+      probe.set(495, 100, 505, 900);
+      probe.setLayer(1);
+      int side = 0;
+      ASSERT_EQ(mark_shovable_segment(first_wire("N1")->shape->next, &probe, 8, 0, &side), 8 | 1);
+    }
+    ASSERT_GT(conflicts(), 0);
+    EXPECT_EQ(shove_wires_after_draw(first_wire("N9")), marked ? 1 : 0);
+    EXPECT_EQ(wiring_of("N9"), "500,300>500,700");
+    if (marked) {
+      // N9's copper runs from x 495 to 505 and y 295 to 705: N1 goes round
+      // it 8 plus half its width (13) away.
+      EXPECT_EQ(wiring_of("N1"),
+                "400,200>500,200 500,200>500,282 500,282>482,282 482,282>482,718 482,718>500,718 500,718>500,800 "
+                "500,800>600,800");
+      EXPECT_EQ(conflicts(), 0);
+    } else {
+      EXPECT_EQ(wiring_of("N1"), "400,200>500,200 500,200>500,800 500,800>600,800");
+    }
+    start_shove_attempt();
+  }
+}
+
+// A via of 30 (pad -15..15) placed below N1's wire at y 500: the wire can
+// be shoved north off it unless what it would then meet blocks, and a via
+// on the wire's own line gives no side to shove to.
+TEST_F(push_test, shove_test_at_via_asks_whether_the_wire_can_leave_the_pad) {
+  struct row {
+    const char* what;
+    std::string wiring;
+    int via_y;
+    int result;
+  };
+  const row rows[] = {
+      {"nothing beyond the wire", "", 480, 1},
+      {"a via beyond the wire's new place", via_at("N2", 700, 530), 480, 0},
+      {"a wire beyond that can move on", wire_path("N2", "200 520 1200 520"), 480, 1},
+      {"the via on the wire's line", "", 500, 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load("(net N1) (net N2)", wire_path("N1", "200 500 1200 500") + r.wiring);
+    route_no_net();
+    const std::string n2 = wiring_of("N2");
+    EXPECT_EQ(shove_test_at_via(first_wire("N1")->shape, -15, -15, 15, 15, 700, r.via_y, 8), r.result);
+    EXPECT_EQ(wiring_of("N1"), "200,500>1200,500");
+    EXPECT_EQ(wiring_of("N2"), n2);
+  }
+}
+
 }  // namespace
+
