@@ -86,13 +86,6 @@ void link_track(channel_typ* c, track_typ* t) {
   (t->next ? t->next->prev : c->tail[z]) = t;
 }
 
-void unlink_track(channel_typ* c, track_typ* t) {
-  const auto z = static_cast<size_t>(t->layer);
-  (t->prev ? t->prev->next : c->head[z]) = t->next;
-  (t->next ? t->next->prev : c->tail[z]) = t->prev;
-  t->prev = t->next = nullptr;
-}
-
 // Takes the run off its track; an emptied track is deleted.
 void leave_track(crnet* n) {
   track_typ* t = n->track;

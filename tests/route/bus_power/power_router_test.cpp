@@ -19,6 +19,7 @@
 #include "route/bus_power/power_ring.h"
 #include "route/bus_power/power_trunks.h"
 #include "route/bus_power/proute_pass.h"
+#include "runtime/layout_mode.h"
 #include "database/rule_record.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"
@@ -313,29 +314,32 @@ const char* kStripeChip = R"((ic power.dsn
 // and a stripe command there must not join its stripes to the last
 // design's.
 TEST(power_state, LoadingAnotherDesignLetsGoWhatTheLastDesignsCommandsKept) {
-  design_builder fresh(0);
+  // The power router is a word of IC designs.
+  struct ic_run {
+    ic_run() { ic_mode_flag = true; }
+    ~ic_run() { ic_mode_flag = false; reset_units(); reset_startup_settings(); }
+  } ic;
   struct scratch {
     std::filesystem::path dir;
     ~scratch() { std::filesystem::remove_all(dir); }
   };
-  scratch first{load_design_text(kStripeChip, "kv_power_state_")};
-  run_command_line("proute stripe (net VDD) (layer M1) (direction horizontal) (first_offset 285) (gap 400)");
-  ASSERT_NE(proute_routed_nets, nullptr);
-  ASSERT_EQ(count_vias(), 0);
-
-  scratch second{load_design_text(kStripeChip, "kv_power_state_")};
+  {
+    design_builder first(0);
+    scratch files{load_design_text(kStripeChip, "kv_power_state_")};
+    run_command_line("proute stripe (net VDD) (layer M1) (direction horizontal) (first_offset 285) (gap 400)");
+    ASSERT_NE(proute_routed_nets, nullptr);
+    ASSERT_EQ(count_vias(), 0);
+  }
+  // The first design's records are freed; the second takes their place.
+  design_builder second(0);
+  scratch files{load_design_text(kStripeChip, "kv_power_state_")};
   EXPECT_EQ(proute_routed_nets, nullptr);
   EXPECT_EQ(proute_made_wires, nullptr);
   EXPECT_EQ(proute_current_wire, nullptr);
-  // The new design has no M1 stripe to join: no via may be made.
-  run_command_line("proute stripe (net VDD) (layer M2) (direction vertical) (first_offset 300) (gap 200) (insert_via on)");
+  // The new design has no M1 stripe to join: no via may be made (the
+  // stripe scenario shows the join within one design).
+  run_command_line("proute stripe (net VDD) (layer M2) (direction vertical) (first_offset 500) (gap 600) (insert_via on)");
   EXPECT_EQ(count_vias(), 0);
-
-  // Within one design the history still joins the layers.
-  run_command_line("proute stripe (net VDD) (layer M1) (direction horizontal) (first_offset 285) (gap 400) (insert_via on)");
-  EXPECT_GT(count_vias(), 0);
-  reset_units();
-  reset_startup_settings();
 }
 
 }  // namespace

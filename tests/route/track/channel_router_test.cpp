@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -245,6 +246,8 @@ struct channel_row {
   std::vector<std::pair<int, int>> above;  // (upper, lower) nets
 };
 
+void PrintTo(const channel_row& r, std::ostream* os) { *os << r.what; }
+
 class channel_table : public channel_case, public ::testing::WithParamInterface<channel_row> {};
 
 TEST_P(channel_table, RunsShareTracksKeepApartAndHonourTheirExits) {
@@ -308,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
                     3,
                     0,
                     {{1, 2}, {2, 3}}},
-        channel_row{"the upper end of a narrow channel holds what fits and counts the rest",
+        channel_row{"a narrow channel holds what fits and counts the rest",
                     30,
                     {{1, {100, exit_to::level}, {900, exit_to::level}},
                      {2, {200, exit_to::level}, {800, exit_to::level}},
@@ -387,25 +390,41 @@ TEST_F(channel_case, PlacingNearAPositionOnTheBoundSearchesInward) {
   EXPECT_FALSE(second->state & 2) << "placed off its wanted position, it is not pinned";
 }
 
-TEST_F(channel_case, SqueezingOpensAGapByPushingTracksAside) {
-  channel_typ* c = channel(0, 100);
-  // Three runs spread over the channel leave no 20-wide gap at 50, where
-  // the fourth run's pin lies; pushing the outer tracks apart makes one.
-  add(c, {1, {100, exit_to::level}, {900, exit_to::level}});
-  add(c, {2, {100, exit_to::level}, {900, exit_to::level}});
-  add(c, {3, {100, exit_to::level}, {900, exit_to::level}});
-  add(c, {4, {100, exit_to::level}, {900, exit_to::level}, 50}, true);
-  channel_rebuild(c, 1);
-  ASSERT_TRUE(place_net(c, run_of(c, 1), 15, 1, false, true));
-  ASSERT_TRUE(place_net(c, run_of(c, 2), 45, 1, false, true));
-  ASSERT_TRUE(place_net(c, run_of(c, 3), 83, 1, false, true));
-  crnet* last = run_of(c, 4);
-  ASSERT_EQ(pack_channel(c, 1), 1) << "packing alone finds no room";
-  troute_state.may_move_pins = 2;
-  EXPECT_TRUE(squeeze_channel(c, 4));
-  ASSERT_TRUE(last->track);
-  expect_no_overlap(c);
-  for (const cr_node* p : run_pins(last)) EXPECT_EQ(p->y, last->position);
+TEST_F(channel_case, SqueezingPushesTracksAsideOnlyAsFarAsTheChannelHasRoom) {
+  const struct {
+    const char* what;
+    int32_t width;
+    std::vector<int32_t> placed;  // tracks of the runs already there
+    int32_t pin;                  // where the last run's pins lie
+    bool fits;
+  } rows[] = {
+      // No 20-wide gap anywhere, but the lower tracks can go down.
+      {"room below the pin", 100, {15, 45, 83}, 50, true},
+      // Three tracks 20 apart do not fit in 40 however they move.
+      {"no room at all", 40, {10, 30}, 20, false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    free_channels(arrays);
+    forget_troute_state();
+    troute_reset_state(0, 0);
+    channel_typ* c = channel(0, r.width);
+    int net = 1;
+    for (size_t k = 0; k < r.placed.size(); ++k) add(c, {net++, {100, exit_to::level}, {900, exit_to::level}});
+    add(c, {net, {100, exit_to::level}, {900, exit_to::level}, r.pin}, true);
+    channel_rebuild(c, 1);
+    for (size_t k = 0; k < r.placed.size(); ++k)
+      ASSERT_TRUE(place_net(c, run_of(c, static_cast<int>(k) + 1), r.placed[k], 1, false, true));
+    crnet* last = run_of(c, net);
+    ASSERT_EQ(pack_channel(c, 1), 1) << "packing alone finds no room";
+    troute_state.may_move_pins = 2;
+    EXPECT_EQ(squeeze_channel(c, 4), r.fits);
+    EXPECT_EQ(c->unassigned, r.fits ? 0 : 1);
+    EXPECT_EQ(last->track != nullptr, r.fits);
+    expect_no_overlap(c);
+    if (last->track)
+      for (const cr_node* p : run_pins(last)) EXPECT_EQ(p->y, last->position);
+  }
 }
 
 }  // namespace
