@@ -9,3 +9,6 @@ void protect_trunk_route();
 void via_on_mesh_route();
 // 1 after an error line on standard error, else 0.
 int stripe_route();
+// A new design: the stripes of the last design's commands are forgotten,
+// so a later stripe command cannot join new stripes to freed shapes.
+void forget_stripe_history();

@@ -198,6 +198,11 @@ net_list_typ* earlier_stripes(const net_typ* n, int layer) {
 
 }  // namespace
 
+void forget_stripe_history() {
+  free_net_list(&stripe_history);
+  last_stripe_direction = 0;
+}
+
 int stripe_route() {
   const stripe_settings& st = proute.stripe;
   if (!st.nets) return error_line("# <<ERROR:>> STRIPE: net not specified\n");

@@ -13,6 +13,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "route/bus_power/power_kinds.h"
+#include "route/bus_power/power_trunks.h"
 #include "route/bus_power/proute_settings.h"
 #include "route/cleanup/via_usage.h"
 #include "route/control/pass_drivers.h"
@@ -210,6 +211,19 @@ int proute_complete_with_router() {
   }
   update_selection_counts();
   return 1;
+}
+
+void forget_power_route_state() {
+  free_net_list(&proute_routed_nets);
+  free_links(proute_made_wires);
+  proute_made_wires = nullptr;
+  proute_current_wire = nullptr;
+  proute_counters = proute_counter_set();
+  free_net_list(&proute.proute_nets);
+  free_net_list(&proute.stripe.nets);
+  free_proute_cells();
+  free_trunks();
+  forget_stripe_history();
 }
 
 bool proute_has_failures(bool test_only) {

@@ -42,3 +42,7 @@ bool proute_has_failures(bool test_only);
 void proute_add_made_wire(wire_typ* wire);
 // The stop request of the router is set.
 bool proute_stopped();
+// A new design: every net, wire and shape of the last design that the
+// power router kept (routed nets, made wires, stripe history, trunk lists,
+// the command's nets and cells) is let go, and the counters start again.
+void forget_power_route_state();

@@ -42,6 +42,11 @@ struct cr_node {
   int32_t pin_width = 0;       // the pin's extent across the channel
   bool partition = false;      // a partition terminal (left out of splits)
   bool lost_marker = false;    // the partition terminal's marker bit
+  // A wire was inserted through the pin (it then fixes its run's track).
+  bool inserted = false;
+  // 2 moved into line, 3 moved across the channel by the track router;
+  // such a pin stays put while the track router may not move pins.
+  uint8_t moved = 0;
   // The shape by which the path leaves here, when the track router found
   // one; else the node's own terminal shape stands for it.
   const cr_end_object* exit = nullptr;
@@ -85,9 +90,22 @@ struct crnet {
   int32_t spacing = 0;
   int32_t exact_spacing = -1;  // cached while exact spacing is asked for
   int zlo = 1, zhi = 1;
-  uint8_t state = 0;     // bit 1: ends on fixed end points of the track router
+  // Bit 0: handled in the current packing stage; bit 1 (pinned): its
+  // position is fixed by its end points, a side pin or a locked placement.
+  uint8_t state = 0;
+  // Bit 1: its wires are out of the route index while the channel is
+  // squeezed; bit 2: aligned to a run of the same net.
   uint8_t state2 = 0;
   bool owns_path = false;  // a piece split off another crnet's path
+  // The track router's order: the weight it is packed by (longest first)
+  // and the chain of constrained runs it belongs to (0 none).
+  double weight = 0;
+  int chain = 0;
+  // The spacing the pins of the run ask for, once computed (0 before).
+  int32_t pin_clearance = 0;
+  // The pins at the chosen and the opposite side of the channel.
+  cr_node* side_pin = nullptr;
+  cr_node* other_pin = nullptr;
 };
 
 struct channel_typ {
@@ -102,6 +120,10 @@ struct channel_typ {
   std::vector<track_typ*> head, tail;  // per layer 1 .. count
   int work = 0;
   int32_t grid_pitch = 0;  // how far a span may stretch toward its end objects
+  // Runs still without a track (0: the channel is finished), and whether a
+  // run could not be placed in the last packing.
+  int unassigned = 1;
+  bool failures = false;
   bool vertical() const { return direction == 2; }
 };
 

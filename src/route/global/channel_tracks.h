@@ -23,6 +23,7 @@ struct track_typ {
   std::vector<crnet*> crnets;  // by span start
   track_typ* next = nullptr;   // the layer's tracks by position
   track_typ* prev = nullptr;
+  bool locked = false;  // placed at a pin's coordinate
 };
 
 // Opens a track for the crnet at the position (not yet in a list).

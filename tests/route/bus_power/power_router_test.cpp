@@ -12,12 +12,16 @@
 #include "database/net.h"
 #include "database/rules.h"
 #include "database/session/switches.h"
+#include "database/summary.h"
 #include "database/units.h"
 #include "geometry/shape.h"
 #include "route/bus_power/layer_rule_values.h"
 #include "route/bus_power/power_ring.h"
 #include "route/bus_power/power_trunks.h"
+#include "route/bus_power/proute_pass.h"
+#include "runtime/layout_mode.h"
 #include "database/rule_record.h"
+#include "support/command_line.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"
 
@@ -278,6 +282,64 @@ TEST(find_trunk, EastAndNorthTakeTheFirstPastTheLowEdgeWestAndSouthTheNearestToT
     shape_typ* found = find_trunk(nullptr, list, r.x1, r.y1, r.x2, r.y2, r.side, false, nullptr);
     EXPECT_EQ(found, r.expected < 0 ? nullptr : list[static_cast<size_t>(r.expected)]);
   }
+}
+
+// Two VDD pins on M1, the chip of the stripe scenario.
+const char* kStripeChip = R"((ic power.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer M1 (type signal) (direction horizontal))
+    (layer M2 (type signal) (direction vertical))
+    (boundary (rect pcb 0 0 1000 600))
+    (via via20)
+    (rule (width 10) (clearance 8))
+  )
+  (placement (component BLK (place U1 300 300 front 0) (place U2 700 300 front 0)))
+  (library
+    (image BLK (pin pad 1 -50 0) (pin pad 2 50 -100))
+    (padstack pad (shape (rect M1 -15 -15 15 15)) (attach off))
+    (padstack via20 (shape (rect M1 -10 -10 10 10)) (shape (rect M2 -10 -10 10 10)) (attach off))
+  )
+  (network
+    (net VDD (pins U1-1 U2-1))
+    (net GND (pins U1-2 U2-2))
+    (class pwr VDD GND (rule (width 30) (clearance 8)))
+  )
+  (wiring)
+))";
+
+// The power router keeps the nets it routed and the stripes each command
+// laid for the run; a design loaded after them has other nets and shapes,
+// and a stripe command there must not join its stripes to the last
+// design's.
+TEST(power_state, LoadingAnotherDesignLetsGoWhatTheLastDesignsCommandsKept) {
+  // The power router is a word of IC designs.
+  struct ic_run {
+    ic_run() { ic_mode_flag = true; }
+    ~ic_run() { ic_mode_flag = false; reset_units(); reset_startup_settings(); }
+  } ic;
+  struct scratch {
+    std::filesystem::path dir;
+    ~scratch() { std::filesystem::remove_all(dir); }
+  };
+  {
+    design_builder first(0);
+    scratch files{load_design_text(kStripeChip, "kv_power_state_")};
+    run_command_line("proute stripe (net VDD) (layer M1) (direction horizontal) (first_offset 285) (gap 400)");
+    ASSERT_NE(proute_routed_nets, nullptr);
+    ASSERT_EQ(count_vias(), 0);
+  }
+  // The first design's records are freed; the second takes their place.
+  design_builder second(0);
+  scratch files{load_design_text(kStripeChip, "kv_power_state_")};
+  EXPECT_EQ(proute_routed_nets, nullptr);
+  EXPECT_EQ(proute_made_wires, nullptr);
+  EXPECT_EQ(proute_current_wire, nullptr);
+  // The new design has no M1 stripe to join: no via may be made (the
+  // stripe scenario shows the join within one design).
+  run_command_line("proute stripe (net VDD) (layer M2) (direction vertical) (first_offset 500) (gap 600) (insert_via on)");
+  EXPECT_EQ(count_vias(), 0);
 }
 
 }  // namespace
