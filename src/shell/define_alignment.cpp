@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "database/component.h"
-#include "route/optimize/alignment.h"
+#include "route/compaction/alignment.h"
 #include "runtime/messages.h"
 #include "reader/command_words.h"
 #include "shell/undoable_command.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "database/component.h"
-#include "route/optimize/alignment.h"
+#include "route/compaction/alignment.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"
 #include "undo/undo_commands.h"

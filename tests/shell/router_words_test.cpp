@@ -8,7 +8,7 @@
 
 #include "database/design.h"
 #include "route/control/route_words.h"
-#include "route/optimize/compaction_model.h"
+#include "route/compaction/compaction_model.h"
 #include "route/optimize/corners.h"
 #include "route/control/smart_route.h"
 #include "route/track/troute_state.h"

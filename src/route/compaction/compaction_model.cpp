@@ -1,4 +1,4 @@
-#include "route/optimize/compaction_model.h"
+#include "route/compaction/compaction_model.h"
 
 #include <cctype>
 

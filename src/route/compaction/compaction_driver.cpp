@@ -12,7 +12,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "route/control/routing_params.h"
-#include "route/optimize/compaction_run.h"
+#include "route/compaction/compaction_run.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

@@ -1,4 +1,4 @@
-#include "route/optimize/alignment.h"
+#include "route/compaction/alignment.h"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "route/optimize/compaction_graph.h"
-#include "route/optimize/compaction_model.h"
+#include "route/compaction/compaction_graph.h"
+#include "route/compaction/compaction_model.h"
 
 struct place_typ;
 

@@ -3,7 +3,7 @@
 // each group goes in a fixed-size and a variable-size run.
 #include <gtest/gtest.h>
 
-#include "route/optimize/compaction_graph.h"
+#include "route/compaction/compaction_graph.h"
 
 namespace {
 

@@ -20,9 +20,10 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "reader/boundary_change.h"
 #include "route/global/groute_search.h"
-#include "route/optimize/alignment.h"
-#include "route/optimize/compaction_run.h"
+#include "route/compaction/alignment.h"
+#include "route/compaction/compaction_run.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -395,11 +396,21 @@ bool compaction_step(int direction, const settings& s, bool move_wires, run_tall
   const int32_t target = direction == kDirV ? s.y_target : s.x_target;
   const int32_t new_extent = solve_graph(g, s.variable_size, s.variable_size ? target : 0);
   if (s.variable_size && new_extent != old_extent) {
-    // Stand-in until the design boundary can be set to a new rectangle
-    // (set_design_boundary): a step that would change the design's size
-    // ends before its moves.
-    emit_message("stepNotBuilt", "pre_route_compaction", "the change of the design boundary");
-    return false;
+    // The boundary keeps its low corner; its far side follows the solve.
+    design_box r = design_bounds;
+    if (direction == kDirV) r.yhi = r.ylo + new_extent;
+    else r.xhi = r.xlo + new_extent;
+    // A component left off the board must not hold the new boundary back
+    // by its position lock.
+    for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+      box_typ b;
+      if (!(c->lock & place_lock::kPosition) || !component_box(c, b) || inside_boundary(b)) continue;
+      irtu_SaveObjectWord(c, &c->lock, sizeof c->lock);
+      c->lock = static_cast<uint16_t>(c->lock & ~place_lock::kPosition);
+    }
+    if (set_design_boundary(r) != 0) return false;
+    tally.boundary_changed = true;
+    emit_message("compactSizeChange", format_dbu(r.xlo), format_dbu(r.ylo), format_dbu(r.xhi), format_dbu(r.yhi));
   }
 
   // Every wire is planned from the places before any object moves.

@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "route/optimize/compaction_graph.h"
+#include "route/compaction/compaction_graph.h"
 
 namespace compaction {
 

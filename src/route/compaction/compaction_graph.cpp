@@ -1,4 +1,4 @@
-#include "route/optimize/compaction_graph.h"
+#include "route/compaction/compaction_graph.h"
 
 #include <algorithm>
 #include <cmath>
