@@ -241,8 +241,12 @@ std::vector<term_typ*> share_targets(term_typ* pin) {
 bool try_share(term_typ* pin, wire_typ* connection, term_typ* target, int32_t width) {
   net_typ* net = pin->net();
   const int layer = pin->zlo;
-  if (segment_has_conflict(pin->x, pin->y, target->x, target->y, width, layer, connection)) return false;
   shape_typ* path = escape_path(pin->x, pin->y, target->x, target->y, width, layer);
+  for (const shape_typ* p = path; p; p = p->next)
+    if (segment_has_conflict(p->xpt, p->ypt, p->xsize, p->ysize, width, layer, connection)) {
+      release_shape_chain(path, false);
+      return false;
+    }
   wire_typ* escape = add_wire(pin, target, width, layer, net, path, connection, true);
   if (!escape) {
     release_shape_chain(path, false);
