@@ -14,6 +14,7 @@
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/net.h"
+#include "database/power.h"
 #include "database/routing/router_state.h"
 #include "database/routing/wire_grid.h"
 #include "database/rules.h"
@@ -142,6 +143,151 @@ bool try_site(term_typ* pin, wire_typ* connection, term_typ* via, int low, int h
   // An unused pin's escape holds it on its net now.
   if (is_pin_stub(connection, pin)) irtu_delete_wire(connection, nullptr, true, true, 0);
   return true;
+}
+
+// What hangs on a terminal through routed wiring (five wires deep at most):
+// its surface-mount pads, and whether any of it reaches a plane of the net.
+struct attached_copper {
+  int pads = 0;
+  term_typ* source = nullptr;
+};
+attached_copper copper_attached_to(term_typ* start) {
+  attached_copper a;
+  std::vector<std::pair<term_typ*, int>> queue{{start, 0}};
+  std::vector<const term_typ*> seen{start};
+  const bool power = start->net() && start->net()->isPower();
+  for (size_t i = 0; i < queue.size(); ++i) {
+    auto [t, depth] = queue[i];
+    if (t->node() == SMD) ++a.pads;
+    if (power && !a.source && power_term_on_plane(t)) a.source = t;
+    if (depth >= 5) continue;
+    for (link_typ* l = t->plinks; l; l = l->next) {
+      auto* w = static_cast<wire_typ*>(l->item);
+      if (!w || w->state() == WIRE_DELETED || !w->shape || w->from == w->to) continue;
+      term_typ* other = w->from == t ? w->to : w->to == t ? w->from : nullptr;
+      if (!other || std::find(seen.begin(), seen.end(), other) != seen.end()) continue;
+      seen.push_back(other);
+      queue.emplace_back(other, depth + 1);
+    }
+  }
+  return a;
+}
+
+// Whether the rule lets the pin's escape end on the terminal: a via with
+// via sharing, a surface-mount pad with SMD sharing, a through pin with pin
+// sharing (never two through pins: both reach every layer already).
+bool share_kind_allowed(const term_typ* pin, const term_typ* target) {
+  const fanout_rule_record& r = fanout_rule;
+  switch (target->node()) {
+    case VIA: return r.via_share;
+    case SMD: return r.smd_share && (pin->node() == SMD || r.pin_share);
+    case PIN: return r.pin_share && pin->node() != PIN;
+    default: return false;
+  }
+}
+
+// The terminals of the pin's net that its escape may end on instead of a
+// via of its own, nearest first.  A signal pin looks only at the far ends
+// of its open connections (their own fanout via when they have one); a
+// power pin at any terminal of its net near enough.  None shares with a
+// side that reaches the plane when the pin's side does too, and none takes
+// more pads than the rule's sharing limits allow.
+std::vector<term_typ*> share_targets(term_typ* pin) {
+  std::vector<term_typ*> out;
+  const fanout_rule_record& r = fanout_rule;
+  net_typ* net = pin->net();
+  if (!(r.pin_share || r.smd_share || r.via_share) || !net || is_unused_pins_net(net)) return out;
+  const int32_t share_len = r.share_len > 0 ? r.share_len : pseudo_inch / 4;
+  // The escape is one short wire on the pad's layer: no farther than the
+  // window an escape search would get.
+  const int64_t reach = r.max_len > 0 ? r.max_len : pseudo_inch / 2;
+  const attached_copper own = copper_attached_to(pin);
+  std::vector<term_typ*> candidates;
+  if (net->isPower()) {
+    for (term_typ* t = net->first_term; t; t = t->pterm) candidates.push_back(t);
+  } else {
+    for (link_typ* l = pin->plinks; l; l = l->next) {
+      auto* w = static_cast<wire_typ*>(l->item);
+      if (!w || w->state() == WIRE_DELETED || w->shape || w->fixed() || w->from == w->to) continue;
+      term_typ* far = w->from == pin ? w->to : w->to == pin ? w->from : nullptr;
+      if (!far) continue;
+      // A partner that has its escape already offers its via.
+      term_typ* via = far->isPinOrSmd() ? find_fanout_via(far, false) : nullptr;
+      candidates.push_back(via && via != far ? via : far);
+    }
+  }
+  std::vector<std::pair<int64_t, term_typ*>> near;
+  for (term_typ* t : candidates) {
+    if (!t || t == pin || t->net() != net || t->zlo > pin->zlo || t->zhi < pin->zlo) continue;
+    if (!share_kind_allowed(pin, t)) continue;
+    const int64_t d = std::llabs(static_cast<int64_t>(t->x) - pin->x) + std::llabs(static_cast<int64_t>(t->y) - pin->y);
+    if (d == 0 || d > reach || d > share_len || !pins_within_share(pin, t, share_len)) continue;
+    const attached_copper theirs = copper_attached_to(t);
+    if (own.source && theirs.source) continue;
+    term_typ* counted = theirs.source ? theirs.source : own.source;
+    if (!counted && t->node() != SMD) counted = t;
+    if (!share_count_allowed(counted, own.pads + theirs.pads)) continue;
+    if (std::none_of(near.begin(), near.end(), [&](const auto& n) { return n.second == t; })) near.emplace_back(d, t);
+  }
+  std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& n : near) out.push_back(n.second);
+  return out;
+}
+
+// Ends the pin's escape on a terminal of its net that the rule lets it
+// share: one wire on the pad's layer, kept only when it meets nothing.  The
+// open connection to that terminal is made by it; the pin's other open
+// connections then start there.
+bool try_share(term_typ* pin, wire_typ* connection, term_typ* target, int32_t width) {
+  net_typ* net = pin->net();
+  const int layer = pin->zlo;
+  shape_typ* path = escape_path(pin->x, pin->y, target->x, target->y, width, layer);
+  for (const shape_typ* p = path; p; p = p->next)
+    if (segment_has_conflict(p->xpt, p->ypt, p->xsize, p->ysize, width, layer, connection)) {
+      release_shape_chain(path, false);
+      return false;
+    }
+  wire_typ* escape = add_wire(pin, target, width, layer, net, path, connection, true);
+  if (!escape) {
+    release_shape_chain(path, false);
+    return false;
+  }
+  for (shape_typ* p = path; p; p = p->next) {
+    p->setOwner(escape, OBJ_WIRE);
+    zone_add_shape(p);
+  }
+  if (list_has_conflict(escape->shape, 0, 0)) {
+    irtu_delete_wire(escape, nullptr, true, true, 0);
+    return false;
+  }
+  escape->attributes |= wire_attr::kFanout;
+  escape->setType(WIRE_ATTEMPTED);
+  std::vector<wire_typ*> done, open;
+  for (link_typ* l = pin->plinks; l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (!w || w == escape || w->state() == WIRE_DELETED || w->shape || w->fixed()) continue;
+    const term_typ* far = w->from == pin ? w->to : w->to == pin ? w->from : nullptr;
+    if (!far) continue;
+    // The pin's own stub and the connection to the shared terminal are
+    // made by the escape.
+    if (far == pin || far == target) done.push_back(w);
+    else if (target->isVia()) open.push_back(w);
+  }
+  for (wire_typ* w : open) {
+    if (w->from == pin) w->setTermFrom(target, true);
+    else w->setTermTo(target, true);
+  }
+  for (wire_typ* w : done) irtu_delete_wire(w, nullptr, true, true, 0);
+  return true;
+}
+
+bool has_open_connection(const term_typ* pin) {
+  for (link_typ* l = pin->plinks; l; l = l->next) {
+    const auto* w = static_cast<const wire_typ*>(l->item);
+    if (w && w->from != w->to && (w->from == pin || w->to == pin) && !w->shape && is_routable_connection(w))
+      return true;
+  }
+  return false;
 }
 
 int32_t via_size_of(const term_typ* via) {
@@ -324,7 +470,10 @@ int fanout_pin(term_typ* pin, int check_existing) {
   pin->net()->rebuildTermLinks();
   // An escape that is no longer good enough is made again.
   if (needs_new_escape(pin, check_existing != 0, nullptr, fanout_rule.pin_types)) rip_pin_escape(pin, 0);
-  if (pin_is_fanned(pin)) return 1;  // its links are fresh from here on
+  // A pin wired already is escaped unless a connection still leaves it
+  // open: a pad joined to a neighbour that shares its escape still needs
+  // one for its far connections.
+  if (pin_is_fanned(pin) && !has_open_connection(pin)) return 1;  // its links are fresh from here on
   net_typ* net = pin->net();
   wire_typ* connection = pick_fanout_connection(pin, check_existing != 0, nullptr, fanout_rule.pin_types);
   // A pin with no partner (unused, or alone on its net) is held by a
@@ -361,6 +510,13 @@ int fanout_pin(term_typ* pin, int check_existing) {
   set_rules_for_wire(connection);
   const int32_t width = layer_wire_width(pin->zlo);
   const place_typ* component = pin->component();
+  // A neighbour the rule lets it share with spares the pin a via of its own.
+  for (term_typ* target : share_targets(pin)) {
+    if (try_share(pin, connection, target, width)) {
+      ++counts.successes;
+      return 1;
+    }
+  }
   auto it = arrays.find(component);
   if (it != arrays.end()) {
     // The balls of an array take the dog-bone between four balls.

@@ -367,6 +367,74 @@ TEST_F(fanout_pass_test, ThePinKindsOfTheRuleChooseThePadsThatAreEscaped) {
   }
 }
 
+// Three pads of one net in a row 100 mil apart, the net's far pad off to
+// the right.
+std::string pad_row_board() {
+  return R"((pcb row.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer TOP (type signal))
+    (layer BOTTOM (type signal))
+    (boundary (rect pcb 0 0 3000 2000))
+    (via via20)
+    (rule (width 6) (clearance 6))
+  )
+  (placement
+    (component ROW3 (place U 1000 1000 front 0))
+    (component TP (place T 2500 1000 front 0))
+  )
+  (library
+    (image ROW3 (pin wide 1 -100 0) (pin wide 2 0 0) (pin wide 3 100 0))
+    (image TP (pin wide 1 0 0))
+    (padstack wide (shape (rect TOP -30 -10 30 10)) (attach off))
+    (padstack via20 (shape (circle TOP 20)) (shape (circle BOTTOM 20)) (attach off))
+  )
+  (network
+    (net A (pins U-1 U-2 U-3 T-1))
+  )
+))";
+}
+
+TEST_F(fanout_pass_test, PadsShareAnEscapeOnlyAsFarAsTheRulesSharingLetsThem) {
+  const struct {
+    const char* what;
+    bool via_share, smd_share;
+    int via_max;
+    int32_t share_len;  // mil
+    size_t vias;
+  } rows[] = {
+      {"no sharing: a via per pad", false, false, 0, 300, 4},
+      {"via sharing: the row ends on one via", true, false, 0, 300, 2},
+      {"at most two pads at a via", true, false, 2, 300, 3},
+      {"a share length short of the neighbour", true, false, 0, 50, 4},
+      {"pad sharing: pads joined, vias only for the far pad and the row", false, true, 0, 300, 2},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    load(pad_row_board());
+    fanout_options o;
+    o.via_share = r.via_share;
+    o.via_share_max = r.via_max;
+    o.smd_share = r.smd_share;
+    o.share_len = r.share_len * 10;
+    std::string out;
+    const fanout_pass_result result = run(o, &out);
+    EXPECT_EQ(result.failures, 0) << out;
+    EXPECT_EQ(conflicts(), 0);
+    const written_wiring w = written(10);
+    EXPECT_EQ(w.vias.size(), r.vias);
+    // Every pad of the row has its escape: a wire starting or ending at it.
+    for (double x : {900.0, 1000.0, 1100.0}) {
+      const bool wired = std::any_of(w.paths.begin(), w.paths.end(), [&](const auto& p) {
+        return (std::abs(p.first.first - x) < 0.01 && std::abs(p.first.second - 1000) < 0.01) ||
+               (std::abs(p.second.first - x) < 0.01 && std::abs(p.second.second - 1000) < 0.01);
+      });
+      EXPECT_TRUE(wired) << x;
+    }
+  }
+}
+
 TEST_F(fanout_pass_test, TheReportCountsThePinKindsAskedForAndLeavesUnconnectedPinsAlone) {
   const struct {
     const char* what;

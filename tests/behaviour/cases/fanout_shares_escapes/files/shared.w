@@ -1,0 +1,32 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution mil 10)
+# Net A 
+ (wire (path TOP 60  9250 9250 9250 8990)
+    (net A )
+    (attr fanout))
+ (wire (path TOP 60  10750 9250 10490 8990 9250 8990)
+    (net A )
+    (attr fanout))
+   (via via20 9250 8990 (net A )
+    (attr fanout))
+# Net B 
+ (wire (path TOP 60  9250 10750 9250 11010)
+    (net B )
+    (attr fanout))
+   (via via20 9250 11010 (net B )
+    (attr fanout))
+# Net C 
+ (wire (path TOP 60  9250 15250 10750 15250)
+    (net C )
+    (attr fanout))
+ (wire (path TOP 60  10750 15250 10750 14990)
+    (net C )
+    (attr fanout))
+   (via via20 10750 14990 (net C )
+    (attr fanout))
+# Net D 
+ (wire (path TOP 60  9250 16750 9250 18000)
+    (net D )
+    (attr fanout))
+)
