@@ -60,8 +60,10 @@ struct NoiseLimits : ReaderTest {
               -1)
         << out;
     a = find_net("A")->first_wire;
+    // B's two wires are islands: the load joins them with a connection,
+    // which has no copper.
     for (wire_typ* w = find_net("B")->first_wire; w; w = w->next_in_net)
-      (w->shape->xpt == w->shape->xsize ? b_vertical : b) = w;
+      if (w->shape) (w->shape->xpt == w->shape->xsize ? b_vertical : b) = w;
     ASSERT_TRUE(a && b && b_vertical);
   }
   void TearDown() override {

@@ -12,7 +12,7 @@
    (via via_round_30 3000 7000 (net N1 )
     (type route))
 # Net N2 
- (wire (path BOTTOM 120  9000 5000 5400 5000)
+ (wire (path BOTTOM 120  5400 5000 9000 5000)
     (net N2 ))
    (wire (rect TOP 0 0 500 500)
     (net N2 )
