@@ -193,19 +193,20 @@ int substitute_buried_vias() {
   if (is_ic_mode()) return 0;
   const term_typ* first = first_via_definition();
   if (!first || !first->next_in_list) return 0;
+  // Asked before the table is made for routing's use: a design of through
+  // vias only leaves the router's table as it found it.
+  if (all_vias_are_through()) return 0;
   const bool was = criticize_in_progress();
   set_criticize_in_progress(false);
   set_via_usage(via_usage_kind::kRouting, nullptr);
   int count = 0;
-  if (!all_vias_are_through()) {
-    const bool selected_only = any_wire_selected();
-    for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
-      if (n->flags & net_flags::kSkip) continue;
-      n->rebuildTermLinks();
-      if (n->isPower() || (n->flags & power_net_flags::kSplitPlane)) substitute_power_net_vias(n, selected_only, &count);
-      if (n->isPower()) continue;
-      for (term_typ* t = n->first_term; t; t = t->pterm) count += substitute_via(t, selected_only);
-    }
+  const bool selected_only = any_wire_selected();
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    if (n->flags & net_flags::kSkip) continue;
+    n->rebuildTermLinks();
+    if (n->isPower() || (n->flags & power_net_flags::kSplitPlane)) substitute_power_net_vias(n, selected_only, &count);
+    if (n->isPower()) continue;
+    for (term_typ* t = n->first_term; t; t = t->pterm) count += substitute_via(t, selected_only);
   }
   set_criticize_in_progress(was);
   if (trace_output_on) out_printf("## %d buried vias substituted.\n", count);
