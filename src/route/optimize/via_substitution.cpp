@@ -99,24 +99,11 @@ term_typ* narrower_via(const term_typ* via, int lo, int hi) {
   return c;
 }
 
-// Gives the via the template's padstack and span, keeping its point and
-// turn; recorded for undo.
+// Gives the via the template's padstack and span.
 bool rebuild_via(term_typ* via, term_typ* with) {
   int lo = 0, hi = 0;
   via_size_and_layers(with, nullptr, nullptr, &lo, &hi);
-  const int angle = static_cast<int>(via->rotation());
-  // The drawing leaves its padstack as the template of the next vias the
-  // router draws; this is no routing, so the router's choice stays.
-  padstack_typ* const template_before = draw_walk.via_template;
-  term_typ* drawn = draw_via(via, with->p_pads, via->x, via->y, lo, hi, false, angle);
-  draw_walk.via_template = template_before;
-  if (!drawn) return false;
-  // The drawing starts the via's wire count afresh; its wires are still
-  // there, and a via counted bare would be tidied away under them.
-  drawn->setLinksStale(true, true);
-  drawn->rebuildLinks();
-  if (angle != 0) irtu_ConvertViaFields(drawn, VIA, static_cast<uint8_t>(drawn->flag_byte), angle, lo, hi);
-  return true;
+  return redraw_via_with(via, with->p_pads, lo, hi);
 }
 
 void report(const term_typ* with, const padstack_typ* old_pads, const term_typ* via) {
@@ -144,6 +131,22 @@ void stretch_to_planes(const term_typ* via, const net_typ* net, int* lo, int* hi
 }
 
 }  // namespace
+
+bool redraw_via_with(term_typ* via, padstack_typ* pads, int lo, int hi) {
+  const int angle = static_cast<int>(via->rotation());
+  // The drawing leaves its padstack as the template of the next vias the
+  // router draws; this is no routing, so the router's choice stays.
+  padstack_typ* const template_before = draw_walk.via_template;
+  term_typ* drawn = draw_via(via, pads, via->x, via->y, lo, hi, false, angle);
+  draw_walk.via_template = template_before;
+  if (!drawn) return false;
+  // The drawing starts the via's wire count afresh; its wires are still
+  // there, and a via counted bare would be tidied away under them.
+  drawn->setLinksStale(true, true);
+  drawn->rebuildLinks();
+  if (angle != 0) irtu_ConvertViaFields(drawn, VIA, static_cast<uint8_t>(drawn->flag_byte), angle, lo, hi);
+  return true;
+}
 
 int substitute_via(term_typ* via, bool selected_only) {
   if (!via || !via_may_change(via, selected_only)) return 0;

@@ -5,8 +5,14 @@
 #pragma once
 
 struct net_typ;
+struct padstack_typ;
 struct wire_typ;
 struct term_typ;
+
+// Gives the via another padstack spanning lo .. hi at the same point and
+// turn, recorded for undo; its wires stay linked.  False when it could not
+// be drawn.
+bool redraw_via_with(term_typ* via, padstack_typ* pads, int lo, int hi);
 
 // Every net's vias (outside IC mode, and only when the via list holds a
 // via that is not a through via).  The number of vias replaced.

@@ -86,6 +86,8 @@ TEST_F(via_substitution_test, TheCriticizeSequenceNarrowsAViaToTheLayersItJoins)
       // would cut it off.
       {"a pour of the net under the via", "thru blind23", "L2", "L3",
        " (plane N (polygon L1 0 400 400 600 400 600 600 400 600 400 400))", "thru", 1, 4},
+      {"a pour on a layer the narrower via keeps", "thru blind23", "L2", "L3",
+       " (plane N (polygon L2 0 400 400 600 400 600 600 400 600 400 400))", "blind23", 2, 3},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
