@@ -18,14 +18,18 @@
 #include "route/cleanup/conflict_wiring.h"
 #include "route/cleanup/dangling.h"
 #include "route/cleanup/via_usage.h"
+#include "route/cleanup/wire_end_shrink.h"
 #include "route/control/length_limits.h"
 #include "route/control/routing_params.h"
 #include "route/control/wire_attempt.h"
 #include "route/maze/path_drawing.h"
 #include "route/optimize/tjunctions.h"
 #include "route/optimize/via_rotation.h"
+#include "route/optimize/via_substitution.h"
+#include "route/push/pin_exits.h"
 #include "route/push/notch_removal.h"
 #include "route/push/unbend.h"
+#include "rules/routing_controls.h"
 #include "runtime/controls.h"
 #include "runtime/event_hooks.h"
 #include "runtime/layout_mode.h"
@@ -106,8 +110,12 @@ void criticize(int via_check) {
     if (poll_stop()) return;
     check_all_via_usage(via_check);
     if (poll_stop()) return;
-    // Stand-in until buried vias can replace through vias: every via keeps
-    // its span.
+    // After the corner passes (and under criticize-as-check, which wears
+    // their kind) the vias keep their spans: routing may still need them.
+    if (router_pass_kind != kMitringPassKind) {
+      substitute_buried_vias();
+      if (poll_stop()) return;
+    }
     tidy_all_nets();
     if (poll_stop()) return;
     remove_v_all();
@@ -126,9 +134,13 @@ void criticize(int via_check) {
     if (poll_stop()) return;
     remove_pad_exit_jogs();
     if (poll_stop()) return;
-    // Stand-in until the re-exit of every wire at its terminals runs here:
-    // the exits stay as routed, and the second bend removal sees only what
-    // the pad-exit jogs changed.
+    // Stand-in until the route passes take re-shaped exits in their
+    // stride: re-shaped at the ends of the route and clean passes, the
+    // exits took longer wire and left more conflicts on real boards, so
+    // they are re-shaped only when the sequence runs after routing, as the
+    // bends are.
+    if (unbend) re_exit_pins();
+    if (poll_stop()) return;
     if (unbend) unbend_wires_quietly(10, keep_lengths);
     if (poll_stop()) return;
     // Wires leaving a terminal together are laid once in the clean phase
@@ -154,9 +166,18 @@ void criticize(int via_check) {
     }
     merge_points_all_nets();
     if (poll_stop()) return;
-    // Stand-in until the IC notch filling, via-pad stub narrowing, wire-end
-    // shrinking, manufacturing-grid snapping and via-array refitting exist:
-    // the sequence ends with the merged points.
+    if (is_ic_mode()) {
+      // Stand-in until the IC notch filling exists: notches of IC wiring
+      // stay unfilled.
+      if (vias_have_long_pads()) narrow_stubs_in_via_pads();
+      if (route_controls.shrink_wire) {
+        if (poll_stop()) return;
+        shrink_all_wires();
+      }
+    }
+    // Stand-in until the manufacturing-grid snapping and the via-array
+    // refitting exist: the sequence ends with the merged points and, in IC
+    // designs, the narrowed and shrunk wire ends.
   };
   steps();
   unroute_error_paths();

@@ -13,7 +13,9 @@
 #include "checks/optimize_queries.h"
 #include "database/component.h"
 #include "database/design.h"
+#include "database/figures/fences.h"
 #include "database/layers.h"
+#include "database/library.h"
 #include "database/net.h"
 #include "database/pair_access.h"
 #include "database/routing/router_state.h"
@@ -29,6 +31,7 @@
 #include "route/optimize/corner_steps.h"
 #include "route/optimize/criticize.h"
 #include "route/optimize/other_net_conflicts.h"
+#include "route/optimize/via_substitution.h"
 #include "route/push/push_pass.h"
 #include "database/rule_record.h"
 #include "database/testpoint_rules.h"
@@ -42,6 +45,7 @@
 #include "runtime/units.h"
 #include "runtime/variables.h"
 #include "undo/undo.h"
+#include "undo/undo_commands.h"
 #include "undo/undo_commands.h"
 
 namespace {
@@ -504,6 +508,51 @@ bool usable_test_via(const term_typ* via) {
   return r && (!r->use_vias || in_list(r->use_vias, via->p_pads));
 }
 
+namespace {
+
+// The layers a padstack has copper on.
+void padstack_span(const padstack_typ* p, int* lo, int* hi) {
+  *lo = 0, *hi = 0;
+  for (const shape_typ* s = p->shapes; s; s = s->next) {
+    if (s->zlo <= 0) continue;
+    *lo = *lo ? std::min<int>(*lo, s->zlo) : s->zlo;
+    *hi = std::max<int>(*hi, s->zhi);
+  }
+}
+
+// A via of a padstack the rule does not list takes the first listed one
+// that spans its layers, carries copper on each of its wires' layers and
+// meets nothing there; the exchange is undone when it meets anything.
+bool swap_in_test_via(term_typ* t) {
+  for (const link_typ* l = context.rule->use_vias; l; l = l->next) {
+    auto* p = static_cast<padstack_typ*>(l->item);
+    if (!p) continue;
+    if (p == t->p_pads) return true;
+    int lo = 0, hi = 0;
+    padstack_span(p, &lo, &hi);
+    if (lo != t->zlo || hi != t->zhi) continue;
+    bool wires_fit = true;
+    for (const link_typ* w = t->rebuildLinks(); w && wires_fit; w = w->next) {
+      const auto* wire = static_cast<const wire_typ*>(w->item);
+      if (!wire || wire->state() == WIRE_DELETED || !wire->shape) continue;
+      bool covered = false;
+      for (const shape_typ* s = p->shapes; s && !covered; s = s->next)
+        covered = s->zlo <= wire->layer && wire->layer <= s->zhi;
+      wires_fit = covered;
+    }
+    if (!wires_fit) continue;
+    ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
+    if (redraw_via_with(t, p, lo, hi) && !term_meets_other_net(t)) {
+      release_checkpoint(checkpoint);
+      return true;
+    }
+    restore_checkpoint(checkpoint);
+  }
+  return false;
+}
+
+}  // namespace
+
 bool testpoint_location_ok(term_typ* t, int side, bool grid_check, bool allow_substitution) {
   const testpoint_rule_typ* r = context.rule;
   if (!r || !t) return false;
@@ -532,11 +581,11 @@ bool testpoint_location_ok(term_typ* t, int side, bool grid_check, bool allow_su
     // is taken as it is.
     return true;
   }
+  int fence = 0;
+  if (!term_fence_area(t, &fence)) return false;
   if (usable_test_via(t)) return true;
-  // Stand-in until a via's padstack can be exchanged for a test via: a via
-  // of another padstack does not serve.
-  (void)allow_substitution;
-  return false;
+  if (t->fixed() || !allow_substitution) return false;
+  return swap_in_test_via(t);
 }
 
 int insert_net_testpoint(net_typ* net) {

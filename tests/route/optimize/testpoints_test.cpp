@@ -19,6 +19,8 @@
 #include "database/session/switches.h"
 #include "database/term.h"
 #include "database/units.h"
+#include "geometry/shape.h"
+#include "runtime/links.h"
 #include "route/cleanup/cleanup_fixture.h"
 #include "route/optimize/testpoints.h"
 #include "rules/compiled_rules.h"
@@ -138,6 +140,44 @@ TEST_F(testpoints_test, ProbesKeepClearOfComponentBodies) {
     select_testpoint_side(kTestFront);
     EXPECT_EQ(testpoint_location_ok(v, kTestFront, false, false), r.allowed) << r.name;
     reset_testpoint_context();
+  }
+}
+
+// A via of a padstack the rule does not list may take a listed one in its
+// place; the other net's via stands 30 units to its right.
+TEST_F(testpoints_test, AViaTakesAListedTestViaThatFitsAndMeetsNothing) {
+  rule->grid_x = rule->grid_y = -1;
+  const struct {
+    const char* name;
+    const char* listed;  // the padstack the rule lists
+    int32_t half;
+    int lo, hi;
+    bool substitution;
+    bool allowed;
+  } rows[] = {
+      {"a listed via of the same span", "tp_same", 5, 1, 4, true, true},
+      {"no substitution asked for", "tp_asked", 5, 1, 4, false, false},
+      {"the listed via would meet the other net", "tp_wide", 30, 1, 4, true, false},
+      {"the listed via spans other layers", "tp_short", 5, 1, 2, true, false},
+  };
+  int32_t x = 0;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    x += 1000;
+    padstack_typ* listed = b.padstack(r.listed, r.half, {{r.lo, r.hi}});
+    rule->use_vias = new_link_to(listed);
+    net_typ* n = b.net(r.listed);
+    term_typ* v = via_at(n, x, 0);
+    zone_shape_chain(v->shape);
+    zone_shape_chain(via_at(b.net((std::string("other ") + r.listed).c_str()), x + 30, 0)->shape);
+    setup_testpoint_context(rule);
+    select_testpoint_side(kTestFront);
+    EXPECT_EQ(testpoint_location_ok(v, kTestFront, false, r.substitution), r.allowed);
+    reset_testpoint_context();
+    EXPECT_EQ(v->p_pads, r.allowed ? listed : via_pad);
+    EXPECT_EQ(v->x, x);
+    free_links(rule->use_vias);
+    rule->use_vias = nullptr;
   }
 }
 

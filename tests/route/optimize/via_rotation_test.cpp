@@ -14,6 +14,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "runtime/links.h"
+#include "route/cleanup/conflict_wiring.h"
 #include "route/optimize/via_rotation.h"
 #include "database/rule_record.h"
 #include "runtime/controls.h"
@@ -116,6 +117,11 @@ TEST_F(via_rotation_test, WiresVoteOnThePadsAxis) {
     EXPECT_EQ(static_cast<int>(after->rotation()), r.turned_to) << r.name;
     EXPECT_EQ(after->x, r.x_after) << r.name;
     EXPECT_EQ(after->y, 5000) << r.name;
+    // A turned via still holds its three wires: the tidy that follows in
+    // the criticize sequence keeps it.
+    EXPECT_EQ(after->linkCount(), 3) << r.name;
+    tidy_all_nets();
+    EXPECT_EQ(via_of_n(), after) << r.name;
   }
 }
 
