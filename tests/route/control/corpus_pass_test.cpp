@@ -62,7 +62,11 @@ TEST(corpus_route_pass, OnePassOverEachUnroutedBoardDrawsOnlyCleanWiring) {
     {
       output_capture capture;
       sort_and_delay_wires(false);
+      // As the route command runs it: the clean-up at the pass's end knows
+      // it runs inside routing and leaves what only follows routing.
+      route_passes_running = true;
       route_pass_loop(0, 0, 1, false, false, 0);
+      route_passes_running = false;
       check_all_conflicts(-1);
       out = capture.out() + capture.err();
     }
