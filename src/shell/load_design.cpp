@@ -61,6 +61,7 @@
 #include "runtime/messages.h"
 #include "route/global/groute_model.h"
 #include "route/global/layer_pair_division.h"
+#include "route/bus_power/proute_pass.h"
 #include "route/track/troute_state.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
@@ -91,6 +92,8 @@ void reset_design_lists() {
   reset_via_table();
   reset_global_router();
   forget_troute_state();
+  // The power router keeps nets, wires and trunks across its commands.
+  forget_power_route_state();
   reset_layer_pair_division();
   reset_design_rule_settings();
   reset_class_reader();

@@ -5,7 +5,6 @@
 #include "database/net.h"
 #include "database/wire.h"
 #include "database/zones/zone.h"
-#include "route/bus_power/proute_pass.h"
 #include "geometry/shape.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
@@ -45,9 +44,6 @@ bool follow_troute_enabled(int follow_troute_control) {
 void forget_troute_state() {
   troute_state = troute_run_state();
   deleted_wire_reports = 0;
-  // The power router keeps nets, wires and shapes across its commands; the
-  // loader's one reset of this subsystem lets them go too.
-  forget_power_route_state();
 }
 
 int check_deleted_wire_shapes(const char* label) {
