@@ -584,8 +584,12 @@ bool ends_touch(const open_end& a, const open_end& b) {
 }
 
 // The terminal of another wire's tied end whose copper holds the end: the
-// nearest such.
+// nearest such.  The terminal the wire's own other end is tied to is passed
+// over: a short wire ends inside the copper of its neighbours there, and
+// taking that terminal would leave the end loose where another wire passes
+// under it, to be cut there only when the wiring is read again.
 term_typ* tied_end_touching(net_typ* net, const open_end& e) {
+  const term_typ* own_other_end = other_end_term(e);
   term_typ* best = nullptr;
   double best_distance = 0;
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
@@ -595,7 +599,7 @@ term_typ* tied_end_touching(net_typ* net, const open_end& e) {
                               {w, false, last->xsize, last->ysize, last->zlo}};
     for (const open_end& o : ends) {
       term_typ* t = o.first ? w->termFrom() : w->termTo();
-      if (!t || !ends_touch(e, o)) continue;
+      if (!t || t == own_other_end || !ends_touch(e, o)) continue;
       const double d = std::hypot(static_cast<double>(e.x) - o.x, static_cast<double>(e.y) - o.y);
       if (!best || d < best_distance) best = t, best_distance = d;
     }

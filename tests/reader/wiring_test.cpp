@@ -159,7 +159,12 @@ TEST_F(Wiring, TheWiringOfADesignIsWrittenReadBackAndWrittenAgainUnchanged) {
 TEST_F(Wiring, ASessionCarriesItsHistoryAndLoadsOverItsBaseDesign) {
   std::string out;
   db.clear();
-  ASSERT_EQ(load(design(kWiring), &out, "board.dsn"), -1) << out;
+  // The nets are the design's own: a net only the wiring names is fixed
+  // when a design brings it and routable when a session does, and the
+  // refresh at load treats the two differently.
+  std::string board = design(kWiring);
+  board.replace(board.find("(network)"), 9, "(network (net N1) (net \"Net (A)\") (net N2) (net N3))");
+  ASSERT_EQ(load(board, &out, "board.dsn"), -1) << out;
   const std::string wiring = wires_text();
   {
     output_capture capture;
@@ -679,7 +684,7 @@ TEST_F(Wiring, AMetricBoardsWiringWrittenInMilsReadsBackWithinOneUnit) {
 // wires of their own (as the router's taper makes them) or lies in the
 // chain of one wire with the wide part.
 TEST_F(Wiring, ANeckedDownWireKeepsEachSegmentsWidthThroughASession) {
-  const std::string text = board_design("(component C (place U1 100 100 front 0) (place U2 600 700 front 0))",
+  const std::string text = board_design("(component C (place U1 100 100 front 0) (place U2 650 700 front 0))",
                                         "(image C (pin pad 1 0 0))\n(padstack pad (shape (rect signal -10 -10 10 10)))\n"
                                         "(padstack via (shape (circle signal 30)))",
                                         "(net N1 (pins U1-1 U2-1))", "(via via)");
@@ -701,15 +706,17 @@ TEST_F(Wiring, ANeckedDownWireKeepsEachSegmentsWidthThroughASession) {
     std::sort(all.begin(), all.end());
     return all;
   };
+  // Each neck ends at a bend: a point in the middle of a straight run is
+  // tidied away when the design is loaded.
   const std::string records =
-      "    (wire (path L1 8 100 100 100 150) (net N1))\n"
-      "    (wire (path L1 20 100 150 100 400 600 400 600 450) (net N1))\n"
+      "    (wire (path L1 8 100 100 150 100) (net N1))\n"
+      "    (wire (path L1 20 150 100 150 400 600 400 600 450) (net N1))\n"
       "    (wire (path L2 20 600 450 600 650) (net N1))\n"
-      "    (wire (path L2 8 600 650 600 700) (net N1))\n"
+      "    (wire (path L2 8 600 650 650 700) (net N1))\n"
       "    (via via 600 450 (net N1))\n";
   const std::string one_chain =
-      "    (wire (path L1 20 100 100 100 150 100 400 600 400 600 450) (net N1))\n"
-      "    (wire (path L2 20 600 450 600 650 600 700) (net N1))\n"
+      "    (wire (path L1 20 100 100 150 100 150 400 600 400 600 450) (net N1))\n"
+      "    (wire (path L2 20 600 450 600 650 650 700) (net N1))\n"
       "    (via via 600 450 (net N1))\n";
   for (const bool chained : {false, true}) {
     SCOPED_TRACE(chained ? "necked in one wire's chain" : "necked as wires of their own");
@@ -726,7 +733,7 @@ TEST_F(Wiring, ANeckedDownWireKeepsEachSegmentsWidthThroughASession) {
         if (!s || !s->next) continue;
         shape_typ* end = s->xpt == 100 && s->ypt == 100 ? s : nullptr;
         for (shape_typ* t = s; t; t = t->next)
-          if (t->xsize == 600 && t->ysize == 700) end = t;
+          if (t->xsize == 650 && t->ysize == 700) end = t;
         if (!end) continue;
         end->setDiameter(8);
         end->refresh();

@@ -336,7 +336,14 @@ bool remove_degenerate_wires(net_typ* net) {
   net->rebuildTermLinks();
   std::vector<wire_typ*> doomed;
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
-    if (!live(w) || fixed_wire(w) || !loop_wire(w)) continue;
+    if (!live(w) || !loop_wire(w)) continue;
+    // A dot on a junction point of other wires is no copper the files
+    // carry (the writers leave out a wire that stays at one point on one
+    // layer): kept, it would hold the junction that a read-back of the same
+    // file dissolves, although it is the designer's.
+    if (fixed_wire(w) && !(junction_point(w->from) && w->shape && !w->shape->next &&
+                           w->shape->xpt == w->shape->xsize && w->shape->ypt == w->shape->ysize))
+      continue;
     if (w->shape) {
       const shape_typ* s = w->shape;
       if (s->next || s->xpt != s->xsize || s->ypt != s->ysize) continue;

@@ -13,6 +13,7 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "database/zones/design_zoning.h"
+#include "database/zones/zone.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "route/push/level_push.h"
@@ -104,6 +105,7 @@ class push_test : public testing::Test {
   // The net's wire that starts (or ends) at the point, turned to start there.
   static wire_typ* wire_from(const char* net, int32_t x, int32_t y) {
     for (wire_typ* w = find_net(net)->first_wire; w; w = w->next_in_net) {
+      if (!w->shape) continue;  // a connection
       if (w->shape->xpt == x && w->shape->ypt == y) return w;
       const shape_typ* last = w->shape;
       while (last->next) last = last->next;
@@ -285,18 +287,33 @@ TEST_F(push_test, rolled_back_marker_removal_leaves_every_conflict_counted) {
 TEST_F(push_test, pass_bends_a_wire_in_pieces_whose_push_was_rolled_back) {
   struct row {
     const char* points;
+    int32_t cut;  // where the wire's one segment is cut in two
     const char* bent;
   };
   const row rows[] = {
-      {"200 500 690 500 1200 500", "200,500>672,500 672,500>672,548 672,548>728,548 728,548>728,500 728,500>1200,500"},
-      {"200 500 710 500 1200 500", "200,500>672,500 672,500>672,548 672,548>728,548 728,548>728,500 728,500>1200,500"},
-      {"1200 500 690 500 200 500", "1200,500>728,500 728,500>728,548 728,548>672,548 672,548>672,500 672,500>200,500"},
+      {"200 500 1200 500", 690, "200,500>672,500 672,500>672,548 672,548>728,548 728,548>728,500 728,500>1200,500"},
+      {"200 500 1200 500", 710, "200,500>672,500 672,500>672,548 672,548>728,548 728,548>728,500 728,500>1200,500"},
+      {"1200 500 200 500", 690, "1200,500>728,500 728,500>728,548 728,548>672,548 672,548>672,500 672,500>200,500"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.points);
     load("(net N1) (net N2) (net N3) (net N4) (net N5) (net N6)",
          wire_path("N1", r.points) + via_at("N2", 700, 520) + via_at("N6", 700, 565) +
              wire_path("N3", "640 479 690 479") + wire_path("N4", "710 480 760 480") + via_at("N5", 740, 450));
+    // The load tidies a point in the middle of a straight run away, so the
+    // pieces are cut after it, as a route leaves them.
+    shape_typ* whole = first_wire("N1")->shape;
+    ASSERT_NE(whole, nullptr);
+    ASSERT_EQ(whole->next, nullptr);
+    unzone_shape(whole);
+    shape_typ* rest = new_shape(whole);
+    rest->setZoned(false);
+    rest->setPoints(r.cut, 500, whole->xsize, whole->ysize);
+    whole->setPoints(whole->xpt, whole->ypt, r.cut, 500);
+    rest->next = nullptr;
+    whole->next = rest;
+    zone_add_shape(whole);
+    zone_add_shape(rest);
     const int before = conflicts();
     EXPECT_EQ(start_push(-1), 1);
     EXPECT_EQ(wiring_of("N1"), r.bent);
