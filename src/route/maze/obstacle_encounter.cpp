@@ -72,6 +72,17 @@ int wire_encounter(wave_item* it, probe_typ* c, bool diagonal, bool strip_goal) 
     return 0;
   }
   if (c->sflags & probe_side::kPipe) {
+    // Running along its pipeline the probe may cross a wire lying across
+    // it: the slots were judged with that wire in them.  Beside one of the
+    // wire's own terminals the crossing costs twice.
+    const shape_typ* pipe = c->jumped;
+    if (pipe && same_orientation(c, pipe->dir()) && !crossing_forbidden() && rtrfr_is_pushable(s, 0) &&
+        !same_orientation(c, s->dir()) && s->dir() <= DIR_W) {
+      probe_add_cost(c, route_costs.crossing);
+      if (s->p_object && near_own_terminal(static_cast<const wire_typ*>(s->p_object), c))
+        probe_add_cost(c, route_costs.crossing);
+      return 0;
+    }
     stop_at_near_edge(c, it, diagonal);
     return 0;
   }
