@@ -99,10 +99,21 @@ wire_typ* plain_template(net_typ* net) {
   return nullptr;
 }
 
+// Whether a copperless wire of that join already runs between a and b:
+// a session brings its groups bridged, and an assignment run again finds
+// its own bridges.
+bool bridged_already(const term_typ* a, const term_typ* b, int type) {
+  for (const wire_typ* w = a->pnet->first_wire; w; w = w->next_in_net)
+    if (live(w) && !w->shape && w->joinType() == type &&
+        ((w->from == a && w->to == b) || (w->from == b && w->to == a)))
+      return true;
+  return false;
+}
+
 // A bridge of the group's join type from a to b on a's net: plain for
 // type 0, else marked as a bridge of the type's join and protected.
 void bridge(term_typ* a, term_typ* b, int type) {
-  if (!a->pnet) return;
+  if (!a->pnet || bridged_already(a, b, type)) return;
   wire_typ* w = irtu_create_wire(a, b, plain_template(a->pnet), true, 0);
   if (!w || (type != JOIN_STRONG && type != JOIN_WEAK)) return;
   irtu_WireSetBridged(w, true);

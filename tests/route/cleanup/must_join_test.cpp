@@ -139,6 +139,11 @@ TEST_F(must_join, PinsOfOneNetAreBridgedByTheirGroupsType) {
     assign_must_join_nets();
     EXPECT_EQ(bridges("U1"), r.bridges);
     EXPECT_STREQ(net_name(pin("U1", "P3")->pnet), "N1");
+    // Run again (a placement change, a session that brings its groups
+    // bridged): the pins are joined already and no bridge is doubled.
+    reset_must_join_nets(false);
+    assign_must_join_nets();
+    EXPECT_EQ(bridges("U1"), r.bridges);
   }
 }
 
