@@ -123,11 +123,17 @@ void bridge(term_typ* a, term_typ* b, int type) {
   w->setProtectedMark(true);
 }
 
-// Stand-in until the placement unit keeps its must-join nets by join type:
-// no net is listed, so no group's type is raised or held back by them.
-bool listed_with_type(const net_typ*, int) { return false; }
+// The placement unit's lists of nets whose same-name pins join by a type
+// (placement sits above this floor and installs the answer).
+bool (*net_join_type_lister)(const net_typ*, int) = nullptr;
+
+bool listed_with_type(const net_typ* net, int type) {
+  return net && net_join_type_lister && net_join_type_lister(net, type);
+}
 
 }  // namespace
+
+void set_net_join_type_lister(bool (*listed)(const net_typ* net, int type)) { net_join_type_lister = listed; }
 
 bool is_must_join_net(const net_typ* net, const char* name) { return uses_prefix(net, name, must_join_names.prefix); }
 bool is_serial_node_net(const net_typ* net, const char* name) {

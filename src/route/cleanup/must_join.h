@@ -58,3 +58,6 @@ void delete_spare_generated_nets();
 // Forgets the generated and kept marks of the nets (all nets when empty).
 void clear_net_wiring_marks(const std::vector<net_typ*>& nets = {});
 bool is_generated_net(const net_typ* net);
+// The placement unit answers whether it lists the net among the nets whose
+// same-name pins join by that type (1 must-join, 2 strong, 3 weak).
+void set_net_join_type_lister(bool (*listed)(const net_typ* net, int type));
