@@ -1,7 +1,6 @@
 #include "route/cleanup/must_join.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <string>
 #include <unordered_set>
@@ -9,6 +8,7 @@
 #include "database/component.h"
 #include "database/guide.h"
 #include "database/library.h"
+#include "database/made_up_net_names.h"
 #include "database/net.h"
 #include "database/placement/identical.h"
 #include "database/properties.h"
@@ -23,21 +23,6 @@
 
 namespace {
 
-// A prefix grows by "new_" while a declared net already uses it; it never
-// grows past this many characters (a declared name that long made of the
-// prefix and repeated "new_" keeps the prefix as it is).
-constexpr size_t kPrefixLimit = 1023;
-
-struct made_up_names {
-  const char* initial;
-  std::string prefix;
-  bool settled = false;
-  int counter = 0;
-};
-
-made_up_names must_join_names{"must_join_pin_net_", "must_join_pin_net_"};
-made_up_names serial_node_names{"serial_node_pin_net_", "serial_node_pin_net_"};
-
 bool assignment_done = false;
 // Marks of one assignment: nets made up for a group, and the made-up nets
 // a group that only shares its net keeps.
@@ -47,39 +32,7 @@ std::unordered_set<const net_typ*> kept;
 // pin has its partner.
 std::unordered_set<const term_typ*> joined;
 
-bool starts_with_ignoring_case(const char* name, const std::string& prefix, size_t length) {
-  if (std::strlen(name) < length) return false;
-  for (size_t i = 0; i < length; ++i)
-    if (std::tolower(static_cast<unsigned char>(name[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
-      return false;
-  return true;
-}
-
-bool uses_prefix(const net_typ* net, const char* name, const std::string& prefix) {
-  if (!name) name = net ? net->name : nullptr;
-  if (!name || prefix.empty()) return false;
-  return starts_with_ignoring_case(name, prefix, prefix.size() - 1);
-}
-
-void settle(made_up_names& names) {
-  if (names.settled) return;
-  names.settled = true;
-  for (bool grown = true; grown;) {
-    grown = false;
-    for (const net_typ* n = net_typ::firstNet(); n && !grown; n = n->next) {
-      if (!(n->flags2 & net_flags::kDesignNet) || !uses_prefix(n, nullptr, names.prefix)) continue;
-      if (names.prefix.size() + 4 > kPrefixLimit) return;
-      names.prefix += "new_";
-      grown = true;
-    }
-  }
-}
-
-net_typ* next_made_up_net(made_up_names& names) {
-  settle(names);
-  std::string name;
-  do name = names.prefix + std::to_string(++names.counter);
-  while (find_net(name.c_str()));
+net_typ* made_up_net(const std::string& name) {
   net_typ* net = irtu_create_net(name.c_str());
   if (net) generated.insert(net);
   return net;
@@ -135,16 +88,8 @@ bool listed_with_type(const net_typ* net, int type) {
 
 void set_net_join_type_lister(bool (*listed)(const net_typ* net, int type)) { net_join_type_lister = listed; }
 
-bool is_must_join_net(const net_typ* net, const char* name) { return uses_prefix(net, name, must_join_names.prefix); }
-bool is_serial_node_net(const net_typ* net, const char* name) {
-  return uses_prefix(net, name, serial_node_names.prefix);
-}
-void init_must_join_prefix() { settle(must_join_names); }
-void init_serial_node_prefix() { settle(serial_node_names); }
-const std::string& must_join_prefix() { return must_join_names.prefix; }
-const std::string& serial_node_prefix() { return serial_node_names.prefix; }
-net_typ* new_must_join_net() { return next_made_up_net(must_join_names); }
-net_typ* new_serial_node_net() { return next_made_up_net(serial_node_names); }
+net_typ* new_must_join_net() { return made_up_net(next_must_join_name()); }
+net_typ* new_serial_node_net() { return made_up_net(next_serial_node_name()); }
 bool is_generated_net(const net_typ* net) { return net && generated.count(net) != 0; }
 
 void create_serial_node_nets() {
@@ -164,11 +109,7 @@ void create_serial_node_nets() {
 void reset_must_join_nets(bool new_design) {
   assignment_done = false;
   if (!new_design) return;
-  for (made_up_names* names : {&must_join_names, &serial_node_names}) {
-    names->prefix = names->initial;
-    names->settled = false;
-    names->counter = 0;
-  }
+  reset_made_up_net_names();
   generated.clear();
   kept.clear();
   joined.clear();
