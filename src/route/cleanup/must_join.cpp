@@ -84,6 +84,26 @@ bool listed_with_type(const net_typ* net, int type) {
   return net && net_join_type_lister && net_join_type_lister(net, type);
 }
 
+bool listed_with_any_type(const net_typ* net) {
+  return listed_with_type(net, MUST_JOIN) || listed_with_type(net, JOIN_STRONG) || listed_with_type(net, JOIN_WEAK);
+}
+
+// A wire between two pins of one component that share a name.
+bool joins_same_name_pins(const wire_typ* w) {
+  return w->from && w->to && w->from != w->to && w->from->component() && w->from->component() == w->to->component() &&
+         std::strcmp(name_of(w->from), name_of(w->to)) == 0;
+}
+
+// The bridge becomes a plain connection: the net it joins is one whose
+// same-name pins placement joins by its own lists.
+void loosen_bridge(wire_typ* w) {
+  irtu_SaveObjectWord(w, &w->kind, sizeof w->kind);
+  w->setJoinType(JOIN_NONE);
+  irtu_SaveWireProtection(w);
+  w->setProtectedMark(false);
+  irtu_WireSetBridged(w, false);
+}
+
 }  // namespace
 
 void set_net_join_type_lister(bool (*listed)(const net_typ* net, int type)) { net_join_type_lister = listed; }
@@ -246,7 +266,11 @@ void append_net_into(net_typ* source, net_typ* target) {
   for (term_typ* t : terms) irtu_ChangeTermNet(t, target);
   std::vector<wire_typ*> wires;
   for (wire_typ* w = source->first_wire; w; w = w->next_in_net) wires.push_back(w);
-  for (wire_typ* w : wires) irtu_ChangeWireNet(w, target);
+  const bool placement_joins = is_must_join_net(source) && listed_with_any_type(target);
+  for (wire_typ* w : wires) {
+    if (placement_joins && live(w) && joins_same_name_pins(w)) loosen_bridge(w);
+    irtu_ChangeWireNet(w, target);
+  }
   if (kept.count(source)) kept.insert(target);
   generated.erase(source);
   kept.erase(source);

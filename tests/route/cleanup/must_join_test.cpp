@@ -175,6 +175,32 @@ TEST_F(must_join, SameNamePinsOfANetThatPlacementJoinsAsMustJoinAreNotBridged) {
   }
 }
 
+TEST_F(must_join, AMadeUpNetMergedIntoANetPlacementJoinsLeavesItsSameNameBridgesPlain) {
+  struct row {
+    const char* name;
+    same_name_join_lists lists;
+    const char* bridges;  // U2's, newest first
+  };
+  const row rows[] = {
+      {"target not listed", {}, "P3>P1:2p P3>P3:2p"},
+      {"target listed", {{2, {"N1"}}}, "P3>P1:2p P3>P3:0"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    load();
+    set_same_name_joins(r.lists);
+    // U2's netless P4 takes P3's name.  Groups run in list order: P3 and
+    // P4 get a made-up net and their bridge first; P4 then meets P1's N1,
+    // into which the made-up net goes.
+    pin("U2", "P4")->pname = pin("U2", "P3")->pname;
+    group(2, {"P4", "P1"});
+    group(2, {"P3", "P4"});
+    assign_must_join_nets();
+    EXPECT_EQ(bridges("U2"), r.bridges);
+    EXPECT_STREQ(net_name(pin("U2", "P3")->pnet), "N1");
+  }
+}
+
 TEST_F(must_join, PinsOfTwoDeclaredNetsAreReportedOnceAndKeepTheirNets) {
   load();
   group(2, {"P1", "P2"});
