@@ -51,6 +51,7 @@
 #include "route/control/smart_route.h"
 #include "route/bus_power/proute_settings.h"
 #include "route/track/troute_state.h"
+#include "route/track/wire_partition.h"
 #include "checks/check_state.h"
 #include "checks/conflict_check.h"
 #include "route/cleanup/via_usage.h"
@@ -1426,6 +1427,7 @@ bool troute_result_exists() { return troute_state.saved_mode != 0; }
 
 int troute_command() {
   using namespace troute_bits;
+  partition_mode = 2;
   troute_reset_state(0, 0);
   troute_command_options o;
   o.bits = kDefaults;
