@@ -457,7 +457,7 @@ int32_t pin_width_with_wires(const term_typ* t) {
   int32_t w = 0;
   for (const wire_typ* wire : wires_at(t)) w = std::max(w, wire->width);
   const int z = std::max<int>(t->zlo, 1);
-  if (w <= 0) w = layer_route(z).wire_width;
+  if (w <= 0) w = layer_rule_width(z);
   return std::max(w, layer_route(z).min_width);
 }
 
@@ -467,7 +467,7 @@ int32_t pin_spacing(const term_typ* a, const term_typ* b) {
   int32_t s = 0;
   const int lo = std::max(1, static_cast<int>(std::min(a->zlo, b->zlo)));
   const int hi = std::max(a->zhi, b->zhi);
-  for (int z = lo; z <= hi && z <= design_layer_count; ++z) s = std::max(s, layer_route(z).clearance);
+  for (int z = lo; z <= hi && z <= design_layer_count; ++z) s = std::max(s, layer_rule_clearance(z));
   return s;
 }
 
@@ -925,7 +925,7 @@ void terminals_to_xyz(const std::vector<pa_segment*>& segments) {
         t->setNode(XYZ);
         shape_typ* x = create_xyz_term_shape(t);
         x->next = nullptr;
-        move_xyz_term_shape(t, layer_route(std::max<int>(t->zlo, 1)).wire_width, t->x, t->y);
+        move_xyz_term_shape(t, layer_rule_width(std::max<int>(t->zlo, 1)), t->x, t->y);
         if (!x->zoned()) zone_add_shape(x);
         clear_edge_pin_mark(t);
       }

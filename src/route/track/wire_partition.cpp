@@ -8,6 +8,8 @@
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/net.h"
+#include "database/rule_record.h"
+#include "database/rules.h"
 #include "database/routing/bus_links.h"
 #include "database/shapes/shape_chains.h"
 #include "database/term.h"
@@ -58,14 +60,6 @@ bool layers_reach(const gpath_typ* g, const term_typ* t) {
   get_gpath_layers(g, &lo, &hi);
   if (!lo) lo = g->zlo, hi = g->zhi;
   return t->zlo <= hi && t->zhi >= lo;
-}
-
-// The routing grid pitch of the layer (its wire pitch, else width and
-// clearance).
-int32_t layer_pitch(int layer) {
-  if (layer < 1) return 0;
-  const layer_route_fields& f = layer_route(layer);
-  return f.pitch > 0 ? f.pitch : f.wire_width + f.clearance;
 }
 
 // An edge pin of the net whose shape box is exactly the box, on the layer.
@@ -169,6 +163,19 @@ int32_t connection_length(const wire_typ* w) {
 
 }  // namespace
 
+int32_t layer_rule_width(int layer) {
+  const layer_typ* l = layer >= 1 ? layer_record(layer) : nullptr;
+  const rule_typ* r = l && l->layer_rule ? l->layer_rule : pcb_design_rule;
+  return r && r->width > 0 ? r->width : 0;
+}
+
+int32_t layer_rule_clearance(int layer) {
+  const layer_typ* l = layer >= 1 ? layer_record(layer) : nullptr;
+  const rule_typ* r = l && l->layer_rule ? l->layer_rule : pcb_design_rule;
+  const int32_t c = r ? r->clearance[RULE_WIRE][RULE_WIRE] : 0;
+  return c > 0 ? c : 0;
+}
+
 bool is_edge_pin(const term_typ* t) { return t && t->node() == METAL && edge_pins().count(t) != 0; }
 
 bool is_flagged_pad_term(const term_typ*) { return false; }
@@ -260,7 +267,7 @@ int cut_connection(wire_typ* c, int32_t xlo, int32_t ylo, int32_t xhi, int32_t y
     return 0;
   const int layer = gpath_low_layer(g);
   const int32_t h = g->diameter / 2 - 1;
-  const int32_t o = partition_mode == 2 ? layer_route(layer).wire_width : 0;
+  const int32_t o = partition_mode == 2 ? layer_rule_width(layer) : 0;
   const int32_t x = g->xpt, y = g->ypt;
   const int32_t x2 = g->xsize, y2 = g->ysize;
   gpath_typ* chain = c->gpaths;

@@ -31,6 +31,11 @@ void clear_edge_pin_mark(const term_typ* t);
 // A new design: no terminal is an edge pin.
 void forget_edge_pins();
 
+// The wire width and the wire-to-wire clearance of the layer's rule, else
+// of the design's rule (unset values count 0).
+int32_t layer_rule_width(int layer);
+int32_t layer_rule_clearance(int layer);
+
 // -- the partition grid ----------------------------------------------------------------
 // The tiles of the global router, from the low corner of the PCB boundary.
 struct partition_grid {
