@@ -479,13 +479,21 @@ std::unordered_map<const cr_node*, pa_pin*>& node_pins() {
   return map;
 }
 
+// Slides the pin's terminal across the channel; a move that would put it
+// in conflict is taken back.
 bool slide_channel_pin(channel_typ* c, cr_node* node, int32_t across) {
   auto it = node_pins().find(node);
   if (it == node_pins().end()) return false;
   term_typ* t = it->second->term;
   const bool vertical = c->vertical();
   const int32_t width = vertical ? node->own.xhi - node->own.xlo : node->own.yhi - node->own.ylo;
+  const int32_t was = vertical ? t->x : t->y;
   slide_terminal(t, vertical, across, width);
+  for (shape_typ* s = t->shape; s; s = s->next)
+    if (object_has_conflict(s)) {
+      slide_terminal(t, vertical, was, width);
+      return false;
+    }
   const int32_t d = across - (vertical ? node->x : node->y);
   if (vertical) node->x += d, node->own.xlo += d, node->own.xhi += d;
   else node->y += d, node->own.ylo += d, node->own.yhi += d;
