@@ -1773,6 +1773,25 @@ int word_local_direction(const char*) { return local_direction_command(); }
 int word_layer_direction(const char*) { return layer_direction_command(); }
 int word_global_route(const char*) { return global_route_command(); }
 int word_troute(const char*) { return troute_command(); }
+
+// toporoute [insert on|off] [partition on|off]: a sweep at once, from a
+// fresh troute state; insert is off and partition on unless given.
+int word_toporoute(const char*) {
+  bool insert = false, partition = true;
+  char token[kTokenBuffer];
+  int code = 0;
+  while (read_token(&code, token) == 0) {
+    bool* flag = word_is(token, "insert") ? &insert : word_is(token, "partition") ? &partition : nullptr;
+    if (!flag) return report_unrecognized_token(token, "toporoute");
+    if (parse_on_off_flag(token, false, flag) != 0) return 1;
+  }
+  troute_reset_state(0, 0);
+  troute_state.flags &= ~(troute_flag::kInsert | troute_flag::kPartition);
+  if (insert) troute_state.flags |= troute_flag::kInsert;
+  if (partition) troute_state.flags |= troute_flag::kPartition;
+  troute_state.pin_optimisation = settings.pin_optimization;
+  return run_kind(kKindTroute);
+}
 int word_fanout(const char* word) { return fanout_command(strcasecmp(word, "pin_escape") == 0 ? "pin_escape" : "fanout"); }
 
 // autosave|bestsave on|off [file]
@@ -1949,6 +1968,7 @@ const word_row kWords[] = {
     {"proute", nullptr, 6, kIcOnly, word_proute},
     {"remove_notches", "remove_not", 6, kIcOnly, word_remove_notches},
     {"troute", nullptr, 6, kIcOnly, word_troute},
+    {"toporoute", nullptr, 6, kIcOnly, word_toporoute},
     {"test_add_power", "test_add_", 0, kIcOnly, word_test_power},
     {"test_delete_power", "test_delete_", 0, kIcOnly, word_test_power},
     {"global", nullptr, 6, kIcOnly, word_global_route},
