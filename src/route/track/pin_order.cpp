@@ -795,8 +795,7 @@ bool try_order_segment(pa_segment* s) {
   if (s->edges.empty()) return true;
   pad_edge* first = s->edges.front();
   pad_edge* last = s->edges.back();
-  bool keep = first->pin_count < 2 ? last->pin_count <= 1 : last->ordered.size() <= first->ordered.size();
-  if (first->pin_count < 2 && last->pin_count > 1) keep = false;
+  const bool keep = first->pin_count < 2 ? last->pin_count <= 1 : last->ordered.size() <= first->ordered.size();
   if (!keep) std::reverse(s->edges.begin(), s->edges.end());
   if (edge_is_ordered(s->edges.front())) {
     for (size_t i = 1; i < s->edges.size(); ++i) {

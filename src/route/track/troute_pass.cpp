@@ -129,7 +129,7 @@ std::vector<pa_segment*> order_segments(const std::vector<pa_segment*>& segments
     if (left.size() == at_start) {
       for (auto it = left.begin(); it != left.end(); ++it)
         if (borrow_order(*it) || force_order(*it)) {
-          if (segment_is_ordered(*it)) done.push_back(*it);
+          done.push_back(*it);
           left.erase(it);
           break;
         }

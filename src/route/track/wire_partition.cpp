@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -29,11 +30,12 @@ int partition_mode = 0;
 
 namespace {
 
-// The terminals partitioning made and that still carry their marks.  The
-// set is only asked whether it holds a terminal that is known to be alive.
-std::unordered_set<const term_typ*>& edge_pins() {
-  static std::unordered_set<const term_typ*> set;
-  return set;
+// The terminals partitioning made and that still carry their marks, each
+// with the shape it was made with: a terminal record reused after one of
+// them was deleted does not have that shape, so it is no edge pin.
+std::unordered_map<const term_typ*, const shape_typ*>& edge_pins() {
+  static std::unordered_map<const term_typ*, const shape_typ*> map;
+  return map;
 }
 
 int loop_reports = 0;
@@ -83,7 +85,7 @@ term_typ* make_edge_pin(net_typ* net, const box_typ& box, int layer) {
   t->shape = s;
   zone_add_shape(s);
   t->flags2 |= term_flags2::kDirty;
-  edge_pins().insert(t);
+  edge_pins()[t] = s;
   return t;
 }
 
@@ -107,7 +109,6 @@ void cut_gpath_at(wire_typ* c, gpath_typ* chain, const box_typ& box, int layer) 
   wire_typ* piece = add_wire(from, p, c->width, 0, net, nullptr, c, true);
   if (!piece) return;
   piece->gpaths = chain;
-  piece->setType(WIRE_ATTEMPTED);
   if (p != to) c->setTermFrom(p, true);
   if (from_side) piece->setType(WIRE_DELETED);
   if (to_side) c->setType(WIRE_DELETED);
@@ -176,7 +177,11 @@ int32_t layer_rule_clearance(int layer) {
   return c > 0 ? c : 0;
 }
 
-bool is_edge_pin(const term_typ* t) { return t && t->node() == METAL && edge_pins().count(t) != 0; }
+bool is_edge_pin(const term_typ* t) {
+  if (!t || t->node() != METAL) return false;
+  auto it = edge_pins().find(t);
+  return it != edge_pins().end() && t->shape == it->second;
+}
 
 bool is_flagged_pad_term(const term_typ*) { return false; }
 
@@ -239,6 +244,24 @@ bool run_box(const wire_typ* c, const gpath_typ* g, const troute_area* area, int
   } else if (in_b) {
     if (forward) hi = along_of(b) - p;
     else lo = along_of(b) + p;
+  }
+  // The same net's routed wires in the box push it away from them, on the
+  // gpath's layer and the layers next to it.
+  {
+    const int z = gpath_low_layer(g);
+    const box_typ probe = ns ? box_typ(across_lo, lo, across_hi, hi) : box_typ(lo, across_lo, hi, across_hi);
+    for (int layer = std::max(1, z - 1); layer <= std::min(design_layer_count, z + 1); ++layer) {
+      ZoneSearch* zs = zone_search_box(probe.xlo, probe.ylo, probe.xhi, probe.yhi, layer, 0, OBJ_WIRE);
+      if (!zs) continue;
+      for (shape_typ* sh = zone_search_next(zs); sh; sh = zone_search_next(zs)) {
+        const wire_typ* w = sh->wire();
+        if (!w || w->net() != c->net()) continue;
+        const int32_t s_lo = ns ? sh->ylo : sh->xlo, s_hi = ns ? sh->yhi : sh->xhi;
+        if (s_hi > hi) hi = s_lo - p;
+        else lo = s_hi + p;
+      }
+      zs->release();
+    }
   }
   if (area && run > 1) {
     lo = std::max(lo, ns ? area->ylo : area->xlo);

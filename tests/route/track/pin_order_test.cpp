@@ -19,8 +19,10 @@
 #include "database/shapes/shape_chains.h"
 #include "database/summary.h"
 #include "database/term.h"
+#include "database/term_create.h"
 #include "database/units.h"
 #include "database/wire.h"
+#include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "reader/global_wiring.h"
 #include "route/control/routing_params.h"
@@ -133,6 +135,8 @@ struct cut_row {
   int32_t x1, y1, x2, y2;
   int dir;
   bool routed;  // the connection already has a wire shape
+  // A routed wire of the net lies in the run from x 10000 to 11000.
+  bool wired_beside;
   std::vector<std::pair<int32_t, int32_t>> pins;
 };
 
@@ -150,10 +154,20 @@ TEST_P(CutTable, AGpathRunIsCutWhereItCrossesTileLinesClearOfItsTerminals) {
   ASSERT_NE(w, nullptr);
   give_gpath(w, r.x1, r.y1, r.x2, r.y2, r.dir);
   if (r.routed) w->shape = create_path_shape(w, OBJ_WIRE, 2000, 5500, 22000, 5500, 100, DIR_E, 1);
+  if (r.wired_beside) {
+    shape_typ* s = create_path_shape(nullptr, OBJ_WIRE, 10000, 3072, 11000, 3072, 100, DIR_E, 1);
+    // Between two points of its own, so that it closes no loop with the
+    // connection's pieces.
+    term_typ* left = create_pseudo_term(10000, 3072, 1, a, true);
+    term_typ* right = create_pseudo_term(11000, 3072, 1, a, true);
+    wire_typ* piece = add_wire(left, right, 100, 1, a, s, w, true);
+    ASSERT_NE(piece, nullptr);
+    zone_add_shape(s);
+  }
   partition_in_area(nullptr);
   EXPECT_EQ(edge_pin_points(a), r.pins);
   // Every pin splits the connection once more.
-  EXPECT_EQ(live_connections(a), static_cast<int>(r.pins.size()) + 1);
+  EXPECT_EQ(live_connections(a), static_cast<int>(r.pins.size()) + 1 + (r.wired_beside ? 1 : 0));
   if (r.routed) {
     delete_shape(w->shape);
     w->shape = nullptr;
@@ -165,14 +179,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Row 2 clear of both pads: cut at the first and last tile lines it
         // crosses whole.
-        cut_row{"a run over three tiles", kTile / 2, 3072, 7 * kTile / 2, 3072, DIR_E, false, {{2048, 3072}, {6144, 3072}}},
-        cut_row{"the same run going west", 7 * kTile / 2, 3072, kTile / 2, 3072, DIR_W, false, {{2048, 3072}, {6144, 3072}}},
+        cut_row{"a run over three tiles", kTile / 2, 3072, 7 * kTile / 2, 3072, DIR_E, false, false, {{2048, 3072}, {6144, 3072}}},
+        cut_row{"the same run going west", 7 * kTile / 2, 3072, kTile / 2, 3072, DIR_W, false, false, {{2048, 3072}, {6144, 3072}}},
         // A box one tile long crosses no line whole.
-        cut_row{"a box one tile long", kTile / 2, 3072, kTile / 2 + 2, 3072, DIR_E, false, {}},
+        cut_row{"a box one tile long", kTile / 2, 3072, kTile / 2 + 2, 3072, DIR_E, false, false, {}},
         // Row 3 holds both pads: the cuts keep two wire pitches from them
         // and then snap inward to the tile lines.
-        cut_row{"a run between the pads", 2000, 5120, 22000, 5120, DIR_E, false, {{4096, 5120}, {20480, 5120}}},
-        cut_row{"a routed connection", 2000, 5120, 22000, 5120, DIR_E, true, {}}));
+        cut_row{"a run between the pads", 2000, 5120, 22000, 5120, DIR_E, false, false, {{4096, 5120}, {20480, 5120}}},
+        cut_row{"a routed connection", 2000, 5120, 22000, 5120, DIR_E, true, false, {}},
+        // The net's own wire in the run moves the first cut beyond it, two
+        // wire pitches and then to the next tile line.
+        cut_row{"a run past a wire of its net", kTile / 2, 3072, 21504, 3072, DIR_E, false, true, {{12288, 3072}, {20480, 3072}}}));
 
 struct reverse_row {
   const char* what;
