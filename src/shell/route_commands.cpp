@@ -51,6 +51,7 @@
 #include "route/control/smart_route.h"
 #include "route/bus_power/proute_settings.h"
 #include "route/track/troute_state.h"
+#include "route/track/wire_partition.h"
 #include "checks/check_state.h"
 #include "checks/conflict_check.h"
 #include "route/cleanup/via_usage.h"
@@ -1426,6 +1427,7 @@ bool troute_result_exists() { return troute_state.saved_mode != 0; }
 
 int troute_command() {
   using namespace troute_bits;
+  partition_mode = 2;
   troute_reset_state(0, 0);
   troute_command_options o;
   o.bits = kDefaults;
@@ -1771,6 +1773,25 @@ int word_local_direction(const char*) { return local_direction_command(); }
 int word_layer_direction(const char*) { return layer_direction_command(); }
 int word_global_route(const char*) { return global_route_command(); }
 int word_troute(const char*) { return troute_command(); }
+
+// toporoute [insert on|off] [partition on|off]: a sweep at once, from a
+// fresh troute state; insert is off and partition on unless given.
+int word_toporoute(const char*) {
+  bool insert = false, partition = true;
+  char token[kTokenBuffer];
+  int code = 0;
+  while (read_token(&code, token) == 0) {
+    bool* flag = word_is(token, "insert") ? &insert : word_is(token, "partition") ? &partition : nullptr;
+    if (!flag) return report_unrecognized_token(token, "toporoute");
+    if (parse_on_off_flag(token, false, flag) != 0) return 1;
+  }
+  troute_reset_state(0, 0);
+  troute_state.flags &= ~(troute_flag::kInsert | troute_flag::kPartition);
+  if (insert) troute_state.flags |= troute_flag::kInsert;
+  if (partition) troute_state.flags |= troute_flag::kPartition;
+  troute_state.pin_optimisation = settings.pin_optimization;
+  return run_kind(kKindTroute);
+}
 int word_fanout(const char* word) { return fanout_command(strcasecmp(word, "pin_escape") == 0 ? "pin_escape" : "fanout"); }
 
 // autosave|bestsave on|off [file]
@@ -1947,6 +1968,7 @@ const word_row kWords[] = {
     {"proute", nullptr, 6, kIcOnly, word_proute},
     {"remove_notches", "remove_not", 6, kIcOnly, word_remove_notches},
     {"troute", nullptr, 6, kIcOnly, word_troute},
+    {"toporoute", nullptr, 6, kIcOnly, word_toporoute},
     {"test_add_power", "test_add_", 0, kIcOnly, word_test_power},
     {"test_delete_power", "test_delete_", 0, kIcOnly, word_test_power},
     {"global", nullptr, 6, kIcOnly, word_global_route},
