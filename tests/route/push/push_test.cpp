@@ -22,6 +22,7 @@
 #include "route/push/notch_removal.h"
 #include "route/push/shove.h"
 #include "route/maze/maze_state.h"
+#include "route/maze/skyline.h"
 #include "database/routing/router_state.h"
 #include "database/routing/probe.h"
 #include "database/rule_record.h"
@@ -702,6 +703,21 @@ TEST_F(push_test, shove_test_judges_what_a_segment_beside_would_push) {
 void route_no_net() {
   maze.from = nullptr;
   router_current_net = nullptr;
+}
+
+// The net being routed is the net of the last search's from-terminal only
+// while that terminal's design is loaded: after another load the terminal
+// is freed, and the net being routed is none or one of the new design.
+TEST_F(push_test, another_load_forgets_the_last_searchs_net) {
+  load("(net N1)", via_at("N1", 500, 500));
+  term_typ* from = find_net("N1")->first_term;
+  ASSERT_NE(from, nullptr);
+  maze.from = from;
+  EXPECT_EQ(maze_net(), find_net("N1"));
+  load("(net N2)", via_at("N2", 500, 500));
+  EXPECT_EQ(maze.from, nullptr);
+  const net_typ* net = maze_net();
+  EXPECT_TRUE(net == nullptr || net == find_net("N2"));
 }
 
 // A probe runs along N1's middle segment (x 500, y 200 to 800): the segment
