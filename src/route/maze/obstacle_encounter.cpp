@@ -37,13 +37,17 @@ bool on_child_layer(const shape_typ* s, const probe_typ* c) { return s->zlo <= c
 // encounter.
 int track_router_entry(probe_typ*, wave_item*) { return 0; }
 
-// Stand-in until tracking hands the probes that took a wire's place to the
-// plow of jumped wires (bus routing's plow_jumped_wire): shoving is off.
-// With it on, the search marked hundreds of segments a pass but its paths
-// seldom ended on one, so the after-draw push moved next to nothing while
-// the search took other ways (more conflicts on DAC2020_bm01 and bm05,
-// one more connection unrouted on EUC-VESC and eeg).
-bool shoving_on() { return false; }
+// Stand-in until the push after drawing moves what the shove test judged
+// movable: shoving is off.  On, it follows the attempt's shove flag.  With
+// it on, the paths that take a wire's place now lie on that wire's line
+// and most marked wires are pushed (DAC2020_bm01 7 to 1 conflicts, PiBook
+// 3 to 0), but a push of the new segment still fails where the shove test
+// let it pass (the pushed wire's own pad or a junction of a third net
+// within the new segment's reach), and the boards move both ways
+// (DAC2020_bm04 0 to 3 conflicts, interf_u and E3 one connection more
+// unrouted).
+constexpr bool kShovingBuilt = false;
+bool shoving_on() { return kShovingBuilt && shove_flag() != 0; }
 // Stand-in until bus routing's plowing is built: plowing is off, and a plow
 // guide blocks like an obstacle.
 bool plowing_on() { return false; }
