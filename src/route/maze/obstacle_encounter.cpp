@@ -39,13 +39,13 @@ int track_router_entry(probe_typ*, wave_item*) { return 0; }
 
 // Stand-in until the push after drawing moves what the shove test judged
 // movable: shoving is off.  On, it follows the attempt's shove flag.  With
-// it on, the paths that take a wire's place now lie on that wire's line
-// and most marked wires are pushed (DAC2020_bm01 7 to 1 conflicts, PiBook
-// 3 to 0), but a push of the new segment still fails where the shove test
-// let it pass (the pushed wire's own pad or a junction of a third net
-// within the new segment's reach), and the boards move both ways
-// (DAC2020_bm04 0 to 3 conflicts, interf_u and E3 one connection more
-// unrouted).
+// it on, the paths that take a wire's place lie on that wire's line and
+// most marked wires are pushed, but a push still fails where the search
+// squeezed the new wire past the pushed wire's own pad or met a junction
+// of a third net, and the boards move both ways (default seed: conflicts
+// 261 to 269 in all, interf_u 3 to 8, DAC2020_bm04 0 to 3, eeg one more
+// unrouted, against PiBook 3 to 0 and CM5 9 to 6; seed 11: 290 to 287,
+// StickHub 100 to 117, EUC-VESC one more unrouted).
 constexpr bool kShovingBuilt = false;
 bool shoving_on() { return kShovingBuilt && shove_flag() != 0; }
 // Stand-in until bus routing's plowing is built: plowing is off, and a plow
