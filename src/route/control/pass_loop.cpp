@@ -105,15 +105,6 @@ bool settled_fanout(const wire_typ* w) {
   return true;
 }
 
-// The replacement of a ripped string is a plain connection: the escape it
-// may have started as is gone with its wiring (and, with a via that carried
-// nothing else, with its via).  Left marked, it would pass for an escape the
-// counts of unrouted and troubled connections leave out, and its routing
-// would be written and kept as one.
-void forget_escape_mark(wire_typ* replacement) {
-  if (replacement) replacement->attributes &= static_cast<uint16_t>(~wire_attr::kFanout);
-}
-
 bool passed_over(const wire_typ* w) {
   if (settled_fanout(w) || wire_is_degenerate(w)) return true;
   if (ends_touch(w->from, w->to)) return true;
@@ -492,7 +483,6 @@ bool reroute_victim_clean(wire_typ* victim, bool last_pass, bool* junction_end) 
   v.ripped = v.record.replacement != nullptr;
   bool ok = false;
   if (v.ripped) {
-    forget_escape_mark(v.record.replacement);
     v.connection = v.record.replacement;
     *junction_end = junction_term(v.connection->from) || junction_term(v.connection->to);
     set_rules_for_wire(v.connection);
@@ -670,7 +660,6 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
       a.ripped = a.record.replacement != nullptr;
       if (a.ripped) {
         a.connection = a.record.replacement;
-        forget_escape_mark(a.connection);
         a.junction_end = junction_term(a.connection->from) || junction_term(a.connection->to);
       }
     } else {

@@ -478,8 +478,17 @@ bool pin_is_fanned(const term_typ* pin) {
 int fanout_pin(term_typ* pin, int check_existing) {
   if (!pin || !pin->net()) return -1;
   pin->net()->rebuildTermLinks();
-  // An escape that is no longer good enough is made again.
-  if (needs_new_escape(pin, check_existing != 0, nullptr, fanout_rule.pin_types)) rip_pin_escape(pin, 0);
+  net_typ* const pin_net = pin->net();
+  // A power pin fed by its net's plane escapes from its zero-length wire; an
+  // escape it has is ripped up (and the wire given back) only when a wire
+  // of it is no longer good enough.
+  const bool fed_power = pin_net->isPower() && !is_unused_pins_net(pin_net) && !power_net_without_plane(pin_net);
+  if (fed_power && !pin_stub_of(pin) && pin_is_fanned(pin)) {
+    if (!check_existing || !rip_power_escape(pin, true)) return 1;
+  } else if (needs_new_escape(pin, check_existing != 0, nullptr, fanout_rule.pin_types)) {
+    // An escape that is no longer good enough is made again.
+    rip_pin_escape(pin, 0);
+  }
   // A pin wired already is escaped unless a connection still leaves it
   // open: a pad joined to a neighbour that shares its escape still needs
   // one for its far connections.
@@ -587,10 +596,14 @@ bool bent_escape(term_typ* pin, wire_typ* connection, int low, int high, int32_t
   return maze_escape_pin(pin, connection, low, high, keeps_rule, shaping);
 }
 
-fanout_pass_result fanout_pass(int check_existing, bool) {
+fanout_pass_result fanout_pass(int check_existing, bool, bool first_pass) {
   counts = pass_counts{};
   arrays.clear();
   zone_whole_design(false);
+  // Escapes that earlier passes set aside may be ripped up again.
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (w->state() != WIRE_DELETED) w->setType(WIRE_FRESH);
   set_via_usage(via_usage_kind::kRouting, nullptr);
   bool selected = false;
   for (place_typ* c = place_typ::firstPlace(); c && !selected; c = c->next)
@@ -606,6 +619,18 @@ fanout_pass_result fanout_pass(int check_existing, bool) {
       if (is_fanout_candidate(p, selected)) order.emplace_back(pin_key(p, unit), p);
   std::stable_sort(order.begin(), order.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
+  // A power pin whose copper gathers more pads at one supply than the
+  // sharing rule allows has its escape judged again, and ripped up when a
+  // wire of it is bad ("fanout_super_rip" 1 skips this).
+  if (first_pass && get_ctrl_value("fanout_super_rip") != 1)
+    for (const auto& [key, pin] : order) {
+      (void)key;
+      net_typ* net = pin->net();
+      if (!net || !net->isPower() || is_unused_pins_net(net) || power_net_without_plane(net)) continue;
+      net->rebuildTermLinks();
+      const attached_copper a = copper_attached_to(pin);
+      if (!share_count_allowed(a.source, a.pads)) rip_power_escape(pin, true);
+    }
   if (order.empty()) emit_message(is_ic_mode() ? "noPinsOnFrom" : "noSmountBreak");
   for (const auto& [key, pin] : order) {
     (void)key;
@@ -631,7 +656,7 @@ fanout_pass_result fanout_pass(const fanout_options& options) {
   pin_escape_direction_rule(options, true);
   fanout_pass_result r;
   const int passes = std::max(options.passes, 1);
-  for (int i = 1; i <= passes; ++i) r = fanout_pass(1, i == passes);
+  for (int i = 1; i <= passes; ++i) r = fanout_pass(1, i == passes, i == 1);
   return r;
 }
 
