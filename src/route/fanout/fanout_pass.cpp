@@ -99,12 +99,8 @@ bool try_site(term_typ* pin, wire_typ* connection, term_typ* via, int low, int h
   snap_point_to_via_grid(&s.x, &s.y, via->p_pads, 0);
   if (via_site_conflicts(via, s.x, s.y) > 0) return false;
   const bool power = net->isPower();
-  // A power pin's via is there to reach the net's plane, whether the pin
-  // has a connection or only its anchor: one that reaches none joins
-  // nothing, and the router, routing the pin on the pad's layer past it,
-  // leaves a via of one layer that the clean-up keeps as a power via.  An
-  // unused pin's via need reach no plane: it is there to be probed.
-  if (power && !is_unused_pins_net(net) && !power_via_site(net, via, s.x, s.y)) return false;
+  // An unused pin's via need reach no plane: it is there to be probed.
+  if (power && !connection && !is_unused_pins_net(net) && !power_via_site(net, via, s.x, s.y)) return false;
   const int layer = pin->zlo;
   if (segment_has_conflict(pin->x, pin->y, s.x, s.y, width, layer, connection)) return false;
   net_typ* saved_net = router_current_net;
@@ -536,11 +532,8 @@ int fanout_pin(term_typ* pin, int check_existing) {
       return 1;
     }
   }
-  // A power net no plane carries offers its pins' vias nothing to reach.
-  const bool plane_less = net->isPower() && !is_unused_pins_net(net) && power_net_without_plane(net);
-  auto it = plane_less ? arrays.end() : arrays.find(component);
-  if (plane_less) {
-  } else if (it != arrays.end()) {
+  auto it = arrays.find(component);
+  if (it != arrays.end()) {
     // The balls of an array take the dog-bone between four balls.
     for (const site& s : array_sites(it->second, pin)) {
       if (!site_in_location(component, s)) continue;
