@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "database/made_up_net_names.h"
 #include "reader/design_reader.h"
 #include "reader/eco_tokenizer.h"
 #include "runtime/assertions.h"
@@ -66,8 +67,9 @@ void open_paren_or(EcoTokenizer& t, const char* message) {
 bool debug_controls_enabled() { return trace_output_on; }
 bool debug_control_set(const char* name) { return debug_controls_enabled() && get_ctrl_value(name) > 0; }
 
-// Stand-in until the wiring clean-up names its serial-node nets: no net is one.
-bool is_serial_node_net(const std::string&) { return false; }
+// A serial-node net is one the program made for a pin, not one the user
+// added or removed: the comparison does not name it.
+bool made_for_a_pin(const std::string& name) { return is_serial_node_net(nullptr, name.c_str()); }
 
 // A new scratch path "<tmp>/<stem>.XXXXXX": a file, or a directory when
 // `directory` is set; "" when none could be made.
@@ -746,7 +748,7 @@ void eco_merge_network(EcoNetwork& base, EcoNetwork& session) {
   sort_nets(session);
   size_t i = 0, j = 0;
   auto gone = [](const EcoNet& n) {
-    if (!n.pins.empty() && !is_serial_node_net(n.name))
+    if (!n.pins.empty() && !made_for_a_pin(n.name))
       std::fprintf(stderr, "### Net %s disappeared in session file\n", n.name.c_str());
   };
   while (i < base.nets.size()) {
@@ -761,7 +763,7 @@ void eco_merge_network(EcoNetwork& base, EcoNetwork& session) {
       gone(*base.nets[i++]);
     } else {
       const EcoNet& s = *session.nets[j++];
-      if (!is_serial_node_net(s.name)) std::fprintf(stderr, "### Net %s is new in session file\n", s.name.c_str());
+      if (!made_for_a_pin(s.name)) std::fprintf(stderr, "### Net %s is new in session file\n", s.name.c_str());
     }
   }
 }

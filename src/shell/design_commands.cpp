@@ -379,8 +379,8 @@ outcome dispatch(const char* word) {
   if (exact(word, "width")) return {cmd_width()};
   if (first_n(word, "assign_io_port", 9)) return {cmd_assign_io_port()};
   // Stand-in until their handlers exist: add_welltie, analyze, area,
-  // defkey, profile, summary_place, testvm and toporoute are no words of
-  // this parser.
+  // defkey, profile, summary_place and testvm are no words of this parser
+  // (toporoute is a word of the routing commands).
   return {-2, true};
 }
 

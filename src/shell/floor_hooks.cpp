@@ -45,6 +45,7 @@ void install_route_cost_hooks();
 void install_visit_grid_hook();
 void install_tjunction_hook();
 void install_unspike_hook();
+void install_same_name_join_hook();
 
 void install_floor_hooks() {
   static bool installed = false;
@@ -92,4 +93,5 @@ void install_floor_hooks() {
   install_visit_grid_hook();
   install_tjunction_hook();
   install_unspike_hook();
+  install_same_name_join_hook();
 }

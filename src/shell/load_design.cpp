@@ -63,6 +63,7 @@
 #include "route/global/layer_pair_division.h"
 #include "route/bus_power/proute_pass.h"
 #include "route/track/troute_state.h"
+#include "route/maze/maze_state.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
 #include "runtime/strings.h"
@@ -92,6 +93,7 @@ void reset_design_lists() {
   reset_via_table();
   reset_global_router();
   forget_troute_state();
+  forget_maze_ends();
   // The power router keeps nets, wires and trunks across its commands.
   forget_power_route_state();
   reset_layer_pair_division();

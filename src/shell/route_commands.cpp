@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,12 +52,17 @@
 #include "route/control/smart_route.h"
 #include "route/bus_power/proute_settings.h"
 #include "route/track/troute_state.h"
+#include "route/track/wire_partition.h"
 #include "checks/check_state.h"
 #include "checks/conflict_check.h"
 #include "route/cleanup/via_usage.h"
 #include "route/cleanup/untangle_crossings.h"
 #include "route/cleanup/wire_end_shrink.h"
 #include "route/fanout/fanout_rule.h"
+#include "route/fanout/breakout_vias.h"
+#include "route/fanout/grid_settings.h"
+#include "database/routing/wire_grid.h"
+#include "rules/via_grid.h"
 #include "route/push/notch_removal.h"
 #include "route/push/unbend.h"
 #include "route/push/pin_exits.h"
@@ -1426,6 +1432,7 @@ bool troute_result_exists() { return troute_state.saved_mode != 0; }
 
 int troute_command() {
   using namespace troute_bits;
+  partition_mode = 2;
   troute_reset_state(0, 0);
   troute_command_options o;
   o.bits = kDefaults;
@@ -1542,6 +1549,9 @@ int fanout_command(const char* word) {
   char token[kTokenBuffer];
   int code = 0;
   int passes = 1;
+  // The via grid the options name (a pitch of -1 none, as in the grid
+  // service): an axis left out keeps the design's.
+  axis_grid via_grid;
   if (read_token(&code, token) == 0) {
     if (code != TOKEN_INT) unread_token();
     else if (count_in_range(token, kPasses, word, &passes) != 0) return 1;
@@ -1607,8 +1617,8 @@ int fanout_command(const char* word) {
     } else if (word_prefix(token, "share_len", 5)) {
       if (read_dimension_or_report(&o.share_len, "share_len") != 0) return 1;
     } else if (word_is(token, "via_grid") || word_is(token, "smart_via_grid")) {
-      int32_t x = 0, y = 0, xo = 0, yo = 0;
-      if (read_grid_value(&o.via_grid, &x, &y, &xo, &yo) != 0) return 1;
+      if (read_grid_value(&o.via_grid, &via_grid.x, &via_grid.y, &via_grid.x_offset, &via_grid.y_offset) != 0)
+        return 1;
     } else if (word_is(token, "symbol")) {
       if (read_word(value) != 0) return report_unexpected_eof("symbol");
       if (word_is(value, "one_wire_between")) o.symbol = 1;
@@ -1660,7 +1670,31 @@ int fanout_command(const char* word) {
   rule.to_layers = o.to_layers;
   pin_escape_direction_rule(rule, true);
   (void)word;
-  return run_kind(kKindFanout);
+  // The grids the options name hold for these passes only; the escapes'
+  // vias then keep the room for the wires between them that the symbol
+  // asks, on its grid when it is forced.
+  const std::shared_ptr<grid_values_copy> grids = copy_grid_values();
+  int32_t grid_x = -1, grid_y = -1, offset_x = 0, offset_y = 0;
+  read_axis_grids(global_via_grid(), global_via_grid(), &grid_x, &grid_y, &offset_x, &offset_y);
+  if (via_grid.x > 0) set_via_grid(via_grid.x, nullptr, grid_axis::kX, via_grid.x_offset);
+  if (via_grid.y > 0) set_via_grid(via_grid.y, nullptr, grid_axis::kY, via_grid.y_offset);
+  if (o.symbol > 0 && o.symbol_forced) {
+    int32_t wire_x = -1, wire_y = -1, wire_xo = 0, wire_yo = 0;
+    read_axis_grids(global_wire_grid(), global_wire_grid(), &wire_x, &wire_y, &wire_xo, &wire_yo);
+    const int32_t vx = via_grid.x > 0 ? via_grid.x : grid_x, vy = via_grid.y > 0 ? via_grid.y : grid_y;
+    const between_via_grids gx = compute_between_via_grids(std::max(wire_x, 0), std::max(vx, 0));
+    const between_via_grids gy = compute_between_via_grids(std::max(wire_y, 0), std::max(vy, 0));
+    const int32_t px = o.symbol == 1 ? gx.one_between : gx.two_between;
+    const int32_t py = o.symbol == 1 ? gy.one_between : gy.two_between;
+    if (px > 0) set_via_grid(px, nullptr, grid_axis::kX, via_grid.x > 0 ? via_grid.x_offset : offset_x);
+    if (py > 0) set_via_grid(py, nullptr, grid_axis::kY, via_grid.y > 0 ? via_grid.y_offset : offset_y);
+  }
+  const int saved_between = breakout.wires_between;
+  breakout.wires_between = o.symbol;
+  const int result = run_kind(kKindFanout);
+  breakout.wires_between = saved_between;
+  if (grids) restore_grid_values(*grids);
+  return result;
 }
 
 // -- smart route -----------------------------------------------------------------------------
@@ -1771,6 +1805,25 @@ int word_local_direction(const char*) { return local_direction_command(); }
 int word_layer_direction(const char*) { return layer_direction_command(); }
 int word_global_route(const char*) { return global_route_command(); }
 int word_troute(const char*) { return troute_command(); }
+
+// toporoute [insert on|off] [partition on|off]: a sweep at once, from a
+// fresh troute state; insert is off and partition on unless given.
+int word_toporoute(const char*) {
+  bool insert = false, partition = true;
+  char token[kTokenBuffer];
+  int code = 0;
+  while (read_token(&code, token) == 0) {
+    bool* flag = word_is(token, "insert") ? &insert : word_is(token, "partition") ? &partition : nullptr;
+    if (!flag) return report_unrecognized_token(token, "toporoute");
+    if (parse_on_off_flag(token, false, flag) != 0) return 1;
+  }
+  troute_reset_state(0, 0);
+  troute_state.flags &= ~(troute_flag::kInsert | troute_flag::kPartition);
+  if (insert) troute_state.flags |= troute_flag::kInsert;
+  if (partition) troute_state.flags |= troute_flag::kPartition;
+  troute_state.pin_optimisation = settings.pin_optimization;
+  return run_kind(kKindTroute);
+}
 int word_fanout(const char* word) { return fanout_command(strcasecmp(word, "pin_escape") == 0 ? "pin_escape" : "fanout"); }
 
 // autosave|bestsave on|off [file]
@@ -1947,6 +2000,7 @@ const word_row kWords[] = {
     {"proute", nullptr, 6, kIcOnly, word_proute},
     {"remove_notches", "remove_not", 6, kIcOnly, word_remove_notches},
     {"troute", nullptr, 6, kIcOnly, word_troute},
+    {"toporoute", nullptr, 6, kIcOnly, word_toporoute},
     {"test_add_power", "test_add_", 0, kIcOnly, word_test_power},
     {"test_delete_power", "test_delete_", 0, kIcOnly, word_test_power},
     {"global", nullptr, 6, kIcOnly, word_global_route},

@@ -3,6 +3,8 @@
 // network changes.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "reader/eco_input.h"
@@ -219,6 +221,25 @@ TEST_F(Eco, OnlyASessionMoveOfAComponentUnchangedInTheLoadedDesignIsPlaced) {
   const std::string commands = stream_text([&](FILE* f) { eco_write_placement(base, loaded, f); });
   // U2 is gone from the loaded design and U3 was moved there: only U1 follows the session.
   EXPECT_EQ(commands, "place U1 1.5 -2 front 90 (mirror y)\n");
+}
+
+TEST_F(Eco, NetsMadeForSerialNodePinsAreNotNamedAsSessionChanges) {
+  auto network = [](std::initializer_list<const char*> names) {
+    EcoNetwork n;
+    for (const char* name : names) {
+      auto net = std::make_unique<EcoNet>();
+      net->name = name;
+      // A net with pins: its going is worth a word.
+      net->pins.push_back({});
+      n.nets.push_back(std::move(net));
+    }
+    return n;
+  };
+  EcoNetwork base = network({"N1", "GONE", "serial_node_pin_net_2"});
+  EcoNetwork session = network({"N1", "ADDED", "Serial_Node_Pin_Net_1"});
+  output_capture capture;
+  eco_merge_network(base, session);
+  EXPECT_EQ(capture.err(), "### Net ADDED is new in session file\n### Net GONE disappeared in session file\n");
 }
 
 TEST_F(Eco, AMalformedFileEndsTheRunNamingTheFileAndTheFault) {

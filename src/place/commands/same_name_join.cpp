@@ -8,6 +8,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "place/commands/pin_bridges.h"
+#include "route/cleanup/must_join.h"
 #include "database/keywords.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
@@ -195,3 +196,6 @@ int write_session_parser(FILE* f) {
   failed |= out_fprintf(f, " )\n") < 0;
   return failed ? 1 : 0;
 }
+
+// The wiring clean-up asks these lists when it bridges identical pins.
+void install_same_name_join_hook() { set_net_join_type_lister(plc_net_has_join_type); }

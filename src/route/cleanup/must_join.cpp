@@ -1,7 +1,6 @@
 #include "route/cleanup/must_join.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <string>
 #include <unordered_set>
@@ -9,6 +8,7 @@
 #include "database/component.h"
 #include "database/guide.h"
 #include "database/library.h"
+#include "database/made_up_net_names.h"
 #include "database/net.h"
 #include "database/placement/identical.h"
 #include "database/properties.h"
@@ -23,21 +23,6 @@
 
 namespace {
 
-// A prefix grows by "new_" while a declared net already uses it; it never
-// grows past this many characters (a declared name that long made of the
-// prefix and repeated "new_" keeps the prefix as it is).
-constexpr size_t kPrefixLimit = 1023;
-
-struct made_up_names {
-  const char* initial;
-  std::string prefix;
-  bool settled = false;
-  int counter = 0;
-};
-
-made_up_names must_join_names{"must_join_pin_net_", "must_join_pin_net_"};
-made_up_names serial_node_names{"serial_node_pin_net_", "serial_node_pin_net_"};
-
 bool assignment_done = false;
 // Marks of one assignment: nets made up for a group, and the made-up nets
 // a group that only shares its net keeps.
@@ -47,39 +32,7 @@ std::unordered_set<const net_typ*> kept;
 // pin has its partner.
 std::unordered_set<const term_typ*> joined;
 
-bool starts_with_ignoring_case(const char* name, const std::string& prefix, size_t length) {
-  if (std::strlen(name) < length) return false;
-  for (size_t i = 0; i < length; ++i)
-    if (std::tolower(static_cast<unsigned char>(name[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
-      return false;
-  return true;
-}
-
-bool uses_prefix(const net_typ* net, const char* name, const std::string& prefix) {
-  if (!name) name = net ? net->name : nullptr;
-  if (!name || prefix.empty()) return false;
-  return starts_with_ignoring_case(name, prefix, prefix.size() - 1);
-}
-
-void settle(made_up_names& names) {
-  if (names.settled) return;
-  names.settled = true;
-  for (bool grown = true; grown;) {
-    grown = false;
-    for (const net_typ* n = net_typ::firstNet(); n && !grown; n = n->next) {
-      if (!(n->flags2 & net_flags::kDesignNet) || !uses_prefix(n, nullptr, names.prefix)) continue;
-      if (names.prefix.size() + 4 > kPrefixLimit) return;
-      names.prefix += "new_";
-      grown = true;
-    }
-  }
-}
-
-net_typ* next_made_up_net(made_up_names& names) {
-  settle(names);
-  std::string name;
-  do name = names.prefix + std::to_string(++names.counter);
-  while (find_net(name.c_str()));
+net_typ* made_up_net(const std::string& name) {
   net_typ* net = irtu_create_net(name.c_str());
   if (net) generated.insert(net);
   return net;
@@ -99,10 +52,21 @@ wire_typ* plain_template(net_typ* net) {
   return nullptr;
 }
 
+// Whether a copperless wire of that join already runs between a and b:
+// a session brings its groups bridged, and an assignment run again finds
+// its own bridges.
+bool bridged_already(const term_typ* a, const term_typ* b, int type) {
+  for (const wire_typ* w = a->pnet->first_wire; w; w = w->next_in_net)
+    if (live(w) && !w->shape && w->joinType() == type &&
+        ((w->from == a && w->to == b) || (w->from == b && w->to == a)))
+      return true;
+  return false;
+}
+
 // A bridge of the group's join type from a to b on a's net: plain for
 // type 0, else marked as a bridge of the type's join and protected.
 void bridge(term_typ* a, term_typ* b, int type) {
-  if (!a->pnet) return;
+  if (!a->pnet || bridged_already(a, b, type)) return;
   wire_typ* w = irtu_create_wire(a, b, plain_template(a->pnet), true, 0);
   if (!w || (type != JOIN_STRONG && type != JOIN_WEAK)) return;
   irtu_WireSetBridged(w, true);
@@ -112,22 +76,40 @@ void bridge(term_typ* a, term_typ* b, int type) {
   w->setProtectedMark(true);
 }
 
-// Stand-in until the placement unit keeps its must-join nets by join type:
-// no net is listed, so no group's type is raised or held back by them.
-bool listed_with_type(const net_typ*, int) { return false; }
+// The placement unit's lists of nets whose same-name pins join by a type
+// (placement sits above this floor and installs the answer).
+bool (*net_join_type_lister)(const net_typ*, int) = nullptr;
+
+bool listed_with_type(const net_typ* net, int type) {
+  return net && net_join_type_lister && net_join_type_lister(net, type);
+}
+
+bool listed_with_any_type(const net_typ* net) {
+  return listed_with_type(net, MUST_JOIN) || listed_with_type(net, JOIN_STRONG) || listed_with_type(net, JOIN_WEAK);
+}
+
+// A wire between two pins of one component that share a name.
+bool joins_same_name_pins(const wire_typ* w) {
+  return w->from && w->to && w->from != w->to && w->from->component() && w->from->component() == w->to->component() &&
+         std::strcmp(name_of(w->from), name_of(w->to)) == 0;
+}
+
+// The bridge becomes a plain connection: the net it joins is one whose
+// same-name pins placement joins by its own lists.
+void loosen_bridge(wire_typ* w) {
+  irtu_SaveObjectWord(w, &w->kind, sizeof w->kind);
+  w->setJoinType(JOIN_NONE);
+  irtu_SaveWireProtection(w);
+  w->setProtectedMark(false);
+  irtu_WireSetBridged(w, false);
+}
 
 }  // namespace
 
-bool is_must_join_net(const net_typ* net, const char* name) { return uses_prefix(net, name, must_join_names.prefix); }
-bool is_serial_node_net(const net_typ* net, const char* name) {
-  return uses_prefix(net, name, serial_node_names.prefix);
-}
-void init_must_join_prefix() { settle(must_join_names); }
-void init_serial_node_prefix() { settle(serial_node_names); }
-const std::string& must_join_prefix() { return must_join_names.prefix; }
-const std::string& serial_node_prefix() { return serial_node_names.prefix; }
-net_typ* new_must_join_net() { return next_made_up_net(must_join_names); }
-net_typ* new_serial_node_net() { return next_made_up_net(serial_node_names); }
+void set_net_join_type_lister(bool (*listed)(const net_typ* net, int type)) { net_join_type_lister = listed; }
+
+net_typ* new_must_join_net() { return made_up_net(next_must_join_name()); }
+net_typ* new_serial_node_net() { return made_up_net(next_serial_node_name()); }
 bool is_generated_net(const net_typ* net) { return net && generated.count(net) != 0; }
 
 void create_serial_node_nets() {
@@ -147,11 +129,7 @@ void create_serial_node_nets() {
 void reset_must_join_nets(bool new_design) {
   assignment_done = false;
   if (!new_design) return;
-  for (made_up_names* names : {&must_join_names, &serial_node_names}) {
-    names->prefix = names->initial;
-    names->settled = false;
-    names->counter = 0;
-  }
+  reset_made_up_net_names();
   generated.clear();
   kept.clear();
   joined.clear();
@@ -288,7 +266,11 @@ void append_net_into(net_typ* source, net_typ* target) {
   for (term_typ* t : terms) irtu_ChangeTermNet(t, target);
   std::vector<wire_typ*> wires;
   for (wire_typ* w = source->first_wire; w; w = w->next_in_net) wires.push_back(w);
-  for (wire_typ* w : wires) irtu_ChangeWireNet(w, target);
+  const bool placement_joins = is_must_join_net(source) && listed_with_any_type(target);
+  for (wire_typ* w : wires) {
+    if (placement_joins && live(w) && joins_same_name_pins(w)) loosen_bridge(w);
+    irtu_ChangeWireNet(w, target);
+  }
   if (kept.count(source)) kept.insert(target);
   generated.erase(source);
   kept.erase(source);

@@ -7,22 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "database/made_up_net_names.h"
+
 struct identical_typ;
 struct net_typ;
 struct place_typ;
 struct term_typ;
 
-// Whether the name (the net's when none is given) starts with the prefix
-// less its last character, ignoring case.
-bool is_must_join_net(const net_typ* net, const char* name = nullptr);
-bool is_serial_node_net(const net_typ* net, const char* name = nullptr);
-// Settle the prefixes against the nets the design declared: a declared
-// net that already starts with one makes it longer by "new_".  Once per
-// design (reset_must_join_nets starts them afresh).
-void init_must_join_prefix();
-void init_serial_node_prefix();
-const std::string& must_join_prefix();
-const std::string& serial_node_prefix();
 // The next made-up net of that prefix (names that exist are skipped),
 // marked as generated for this assignment.
 net_typ* new_must_join_net();
@@ -58,3 +49,6 @@ void delete_spare_generated_nets();
 // Forgets the generated and kept marks of the nets (all nets when empty).
 void clear_net_wiring_marks(const std::vector<net_typ*>& nets = {});
 bool is_generated_net(const net_typ* net);
+// The placement unit answers whether it lists the net among the nets whose
+// same-name pins join by that type (1 must-join, 2 strong, 3 weak).
+void set_net_join_type_lister(bool (*listed)(const net_typ* net, int type));

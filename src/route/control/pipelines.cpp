@@ -555,6 +555,7 @@ int32_t slot_free_width(pin_row& row, int j) {
     z->release();
   }
   slot.pins = static_cast<int>(pins.size());
+  slot.wires = static_cast<int>(wires.size());
   const int32_t span = slot.pins == 0 ? row.pitch : slot.pins == 1 ? row.pitch - (row.pitch - row.gap) / 2 : row.gap;
   int32_t free = span;
   if (!wires.empty() || used_obstacles > 0) {
@@ -621,6 +622,64 @@ int pipeline_rows_blocked(const pipeline_info& pipe, int32_t xlo, int32_t ylo, i
     return blocked;
   }
   return blocked;
+}
+
+bool pipeline_jump_box(const pipeline_info& pipe, int dir, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi,
+                       int32_t wire_width, int32_t clearance, int32_t out[4]) {
+  if (pipe.rows.empty() || dir < 1 || dir > 4) return false;
+  // Vertical rows are crossed going along x.
+  const bool pipe_along_x = vertical(*pipe.rows.front());
+  const bool probe_along_x = dir == 3 || dir == 4;
+  if (pipe_along_x != probe_along_x) return false;
+  if (int64_t{pipe.passage} < 2 * int64_t{clearance} + wire_width) return false;
+  const shape_typ* r = pipe.rect;
+  int32_t b[4] = {xlo, ylo, xhi, yhi};
+  switch (dir) {
+    case 1:
+      if (r->yhi <= ylo) return false;
+      b[3] = r->yhi;
+      break;
+    case 2:
+      if (r->ylo >= yhi) return false;
+      b[1] = r->ylo;
+      break;
+    case 3:
+      if (r->xhi <= xlo) return false;
+      b[2] = r->xhi;
+      break;
+    default:
+      if (r->xlo >= xhi) return false;
+      b[0] = r->xlo;
+      break;
+  }
+  if (probe_along_x) b[1] = std::max(b[1], r->ylo), b[3] = std::min(b[3], r->yhi);
+  else b[0] = std::max(b[0], r->xlo), b[2] = std::min(b[2], r->xhi);
+  if (b[0] > b[2] || b[1] > b[3]) return false;
+  bool left = false;
+  if (pipeline_rows_blocked(pipe, b[0], b[1], b[2], b[3], wire_width, &left) > 0 || left) return false;
+  for (int i = 0; i < 4; ++i) out[i] = b[i];
+  return true;
+}
+
+int pipeline_jump_cost(const pipeline_info& pipe, const int32_t box[4], int unit) {
+  if (pipe.rows.empty() || unit <= 0) return 0;
+  const pin_row& lead = *pipe.rows.front();
+  const shape_typ* r = pipe.rect;
+  const int64_t span = vertical(lead) ? int64_t{box[3]} - box[1] : int64_t{box[2]} - box[0];
+  const int64_t inner = vertical(lead) ? int64_t{r->yhi} - r->ylo : int64_t{r->xhi} - r->xlo;
+  if (span >= inner) return 0;
+  int64_t occupied = 0;
+  for (pin_row* row : pipe.rows) {
+    if (row->pitch <= 0) continue;
+    const int32_t lo = vertical(*row) ? box[1] : box[0], hi = vertical(*row) ? box[3] : box[2];
+    const int m = std::max(0, floor_div(int64_t{lo} - row->slot_start, row->pitch));
+    const int n = std::min(row->slot_count, floor_div(int64_t{hi} - row->slot_start, row->pitch));
+    for (int j = m; j <= n; ++j) {
+      slot_free_width(*row, j);
+      if (row->slots[static_cast<size_t>(j)].wires > 0) ++occupied;
+    }
+  }
+  return static_cast<int>(std::min<int64_t>(occupied * unit, 2048));
 }
 
 void next_master_pipe_flag() {

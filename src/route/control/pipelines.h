@@ -17,6 +17,8 @@ struct pipeline_slot {
   int32_t free_width = 0;
   // Pins inside the slot (two: the slot is a full gap between pads).
   int pins = 0;
+  // Wires already lying in the slot.
+  int wires = 0;
 };
 
 struct pin_row {
@@ -86,6 +88,18 @@ int pipeline_rows_blocked(const pipeline_info& pipe, int32_t xlo, int32_t ylo, i
 // from low; high or low when it lies beyond them; the position itself when
 // no row has a pin there.
 int32_t pipeline_track(const pipeline_info& pipe, int32_t position, int32_t low, int32_t high, int32_t grid);
+// Where a probe launched along the pipeline's axis jumps to: across, the
+// part of the launched box that lies inside the pipeline; along, from the
+// launch's near side to the pipeline's far end.  False when the pipeline runs
+// across the launch or does not lie ahead of it, when its narrowest passage
+// is below the wire and a clearance on each side, or when a row cannot be
+// passed within that span.  dir is the launch's: 1 +y, 2 -y, 3 +x, 4 -x.
+bool pipeline_jump_box(const pipeline_info& pipe, int dir, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi,
+                       int32_t wire_width, int32_t clearance, int32_t out[4]);
+// What a jump pays for the wires already in the slots its span meets: unit
+// per occupied slot, at most 2048; nothing when it spans the whole pipeline
+// across (every slot is left to it).
+int pipeline_jump_cost(const pipeline_info& pipe, const int32_t box[4], int unit);
 // A new search: the cached slot widths are stale.
 void next_master_pipe_flag();
 uint32_t master_pipe_flag();

@@ -13,6 +13,7 @@
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/pair_access.h"
+#include "database/power.h"
 #include "database/properties.h"
 #include "database/rules.h"
 #include "database/term.h"
@@ -444,4 +445,68 @@ bool rip_pin_escape(term_typ* pin, int mode) {
   }
   if (pin->net()) pin->net()->rebuildTermLinks();
   return ripped;
+}
+
+namespace {
+
+// Whether the copper of the pad reaches, within five wires, a terminal that
+// takes the plane's supply, or a pad still held by its zero-length wire.
+bool fed_or_anchored(term_typ* pad) {
+  std::vector<std::pair<term_typ*, int>> queue{{pad, 0}};
+  std::set<const term_typ*> seen{pad};
+  for (size_t i = 0; i < queue.size(); ++i) {
+    auto [t, depth] = queue[i];
+    if (power_term_on_plane(t) || (t->node() == SMD && pin_stub_wire(t))) return true;
+    if (depth >= 5) continue;
+    for (link_typ* l = t->plinks; l; l = l->next) {
+      wire_typ* w = wire_of(l);
+      if (!live(w) || w->from == w->to || !ends_at(w, t)) continue;
+      auto* other = const_cast<term_typ*>(far_end(w, t));
+      if (other && seen.insert(other).second) queue.emplace_back(other, depth + 1);
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+wire_typ* rip_power_escape(term_typ* pin, bool check) {
+  net_typ* net = pin ? pin->net() : nullptr;
+  if (!net) return nullptr;
+  const escape_tree tree = collect_escape_tree(pin);
+  const bool unused = is_unused_pins_net(net);
+  // A wire the router or the pass has set aside is not this rip-up's to take.
+  const bool set_aside =
+      std::any_of(tree.wires.begin(), tree.wires.end(), [](const wire_typ* w) { return w->state() != WIRE_FRESH; });
+  const bool bad = std::any_of(tree.wires.begin(), tree.wires.end(),
+                               [&](wire_typ* w) { return escape_wire_bad(pin, w, check); });
+  if (!set_aside && bad) {
+    std::set<const term_typ*> deleted;
+    for (term_typ* t : tree.terms) {
+      if (deleted.count(t)) continue;
+      std::vector<wire_typ*> links;
+      bool keep = false;
+      for (link_typ* l = t->plinks; l; l = l->next) {
+        wire_typ* w = wire_of(l);
+        if (!live(w) || !ends_at(w, t) || w->from == w->to) continue;
+        // Wiring the escape does not own holds the terminal as it is.
+        if (!is_routable_connection(w) || (!unused && w->state() != WIRE_FRESH)) keep = true;
+        else links.push_back(w);
+      }
+      if (keep) continue;
+      for (wire_typ* w : links)
+        if (live(w)) irtu_delete_wire(w, nullptr, true, true, 0);
+      if (t != pin && !t->fixed() && (t->node() == XYZ || (t->isVia() && is_fanout_via(t)))) {
+        set_fanout_via(t, false);
+        irtu_delete_terminal(t, 0);
+        deleted.insert(t);
+      }
+    }
+    // A pad cut off from every supply is held on its net by a zero-length
+    // wire again, from which its next escape starts.
+    for (term_typ* t : tree.terms)
+      if (!deleted.count(t) && t->node() == SMD && !fed_or_anchored(t)) add_wire(t, t, 0, 0, net, nullptr, nullptr, true);
+    net->rebuildTermLinks();
+  }
+  return pin_stub_wire(pin);
 }

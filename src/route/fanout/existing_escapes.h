@@ -59,3 +59,9 @@ bool needs_new_escape(term_typ* pin, bool check_existing, const wire_typ* only, 
 // connections that ended at a via handed back to the pin.  True when
 // anything was ripped.
 bool rip_pin_escape(term_typ* pin, int mode);
+// Rips up a power pin's escape tree when a wire of it is bad (check: the
+// routed wires are judged too) and nothing of it is set aside: its wires go,
+// so do its fanout vias that keep no other wiring, and every pad of it left
+// without a supply gets its zero-length wire back.  The pin's zero-length
+// wire, from which a new escape starts; none when the pin keeps its escape.
+wire_typ* rip_power_escape(term_typ* pin, bool check);

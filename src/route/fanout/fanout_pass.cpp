@@ -31,6 +31,7 @@
 #include "route/fanout/pin_escape.h"
 #include "route/fanout/pin_arrays.h"
 #include "route/fanout/via_table.h"
+#include "rules/via_grid.h"
 #include "route/maze/drawing_state.h"
 #include "route/maze/path_drawing.h"
 #include "route/maze/via_services.h"
@@ -90,8 +91,13 @@ bool is_pin_stub(const wire_typ* w, const term_typ* pin) { return w && w->from =
 
 // Places the via and the escape wire; keeps them when neither meets
 // anything, else takes both away.
-bool try_site(term_typ* pin, wire_typ* connection, term_typ* via, int low, int high, const site& s, int32_t width) {
+bool try_site(term_typ* pin, wire_typ* connection, term_typ* via, int low, int high, const site& at, int32_t width) {
   net_typ* net = pin->net();
+  // The via stands on the via grid (none: where the site is), and leaves
+  // the wires the symbol asks for room between it and its neighbours.
+  site s = at;
+  snap_point_to_via_grid(&s.x, &s.y, via->p_pads, 0);
+  if (via_site_conflicts(via, s.x, s.y) > 0) return false;
   const bool power = net->isPower();
   // An unused pin's via need reach no plane: it is there to be probed.
   if (power && !connection && !is_unused_pins_net(net) && !power_via_site(net, via, s.x, s.y)) return false;
@@ -468,8 +474,17 @@ bool pin_is_fanned(const term_typ* pin) {
 int fanout_pin(term_typ* pin, int check_existing) {
   if (!pin || !pin->net()) return -1;
   pin->net()->rebuildTermLinks();
-  // An escape that is no longer good enough is made again.
-  if (needs_new_escape(pin, check_existing != 0, nullptr, fanout_rule.pin_types)) rip_pin_escape(pin, 0);
+  net_typ* const pin_net = pin->net();
+  // A power pin fed by its net's plane escapes from its zero-length wire; an
+  // escape it has is ripped up (and the wire given back) only when a wire
+  // of it is no longer good enough.
+  const bool fed_power = pin_net->isPower() && !is_unused_pins_net(pin_net) && !power_net_without_plane(pin_net);
+  if (fed_power && !pin_stub_of(pin) && pin_is_fanned(pin)) {
+    if (!check_existing || !rip_power_escape(pin, true)) return 1;
+  } else if (needs_new_escape(pin, check_existing != 0, nullptr, fanout_rule.pin_types)) {
+    // An escape that is no longer good enough is made again.
+    rip_pin_escape(pin, 0);
+  }
   // A pin wired already is escaped unless a connection still leaves it
   // open: a pad joined to a neighbour that shares its escape still needs
   // one for its far connections.
@@ -574,10 +589,14 @@ bool bent_escape(term_typ* pin, wire_typ* connection, int low, int high, int32_t
   return maze_escape_pin(pin, connection, low, high, keeps_rule, shaping);
 }
 
-fanout_pass_result fanout_pass(int check_existing, bool) {
+fanout_pass_result fanout_pass(int check_existing, bool, bool first_pass) {
   counts = pass_counts{};
   arrays.clear();
   zone_whole_design(false);
+  // Escapes that earlier passes set aside may be ripped up again.
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (w->state() != WIRE_DELETED) w->setType(WIRE_FRESH);
   set_via_usage(via_usage_kind::kRouting, nullptr);
   bool selected = false;
   for (place_typ* c = place_typ::firstPlace(); c && !selected; c = c->next)
@@ -593,6 +612,18 @@ fanout_pass_result fanout_pass(int check_existing, bool) {
       if (is_fanout_candidate(p, selected)) order.emplace_back(pin_key(p, unit), p);
   std::stable_sort(order.begin(), order.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
+  // A power pin whose copper gathers more pads at one supply than the
+  // sharing rule allows has its escape judged again, and ripped up when a
+  // wire of it is bad ("fanout_super_rip" 1 skips this).
+  if (first_pass && get_ctrl_value("fanout_super_rip") != 1)
+    for (const auto& [key, pin] : order) {
+      (void)key;
+      net_typ* net = pin->net();
+      if (!net || !net->isPower() || is_unused_pins_net(net) || power_net_without_plane(net)) continue;
+      net->rebuildTermLinks();
+      const attached_copper a = copper_attached_to(pin);
+      if (!share_count_allowed(a.source, a.pads)) rip_power_escape(pin, true);
+    }
   if (order.empty()) emit_message(is_ic_mode() ? "noPinsOnFrom" : "noSmountBreak");
   for (const auto& [key, pin] : order) {
     (void)key;
@@ -618,7 +649,7 @@ fanout_pass_result fanout_pass(const fanout_options& options) {
   pin_escape_direction_rule(options, true);
   fanout_pass_result r;
   const int passes = std::max(options.passes, 1);
-  for (int i = 1; i <= passes; ++i) r = fanout_pass(1, i == passes);
+  for (int i = 1; i <= passes; ++i) r = fanout_pass(1, i == passes, i == 1);
   return r;
 }
 

@@ -28,3 +28,13 @@ struct grid_settings {
   int32_t place_major_factor = -1;
 };
 extern grid_settings route_grids;
+
+// The via pitches that leave room for two wires and for one wire between
+// neighbouring vias (the via from the first to the last layer, each layer's
+// width and clearances), never below the wire grid and rounded up to the
+// via grid (to the wire grid when the via grid is 0).  Without a via both
+// are the via grid ("routeNoVia").
+struct between_via_grids {
+  int32_t two_between = 0, one_between = 0;
+};
+between_via_grids compute_between_via_grids(int32_t wire_grid, int32_t via_grid);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "database/design.h"
 #include "database/net.h"
 #include "database/shapes/shape_chains.h"
+#include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "reader/global_wiring.h"
@@ -218,6 +220,7 @@ void write_groute_fail() {
   gpath_width() = std::max(groute.tile_size - 2, 1);
   FILE* file = report_open_file(nullptr, "$/groute.fail", "w");
   std::unordered_set<const gterm_typ*> visited;
+  std::vector<wire_typ*> output;
   for (gnet_typ* G = groute.gnets; G; G = G->next) {
     for (gguide_typ* guide = G->gguides; guide; guide = guide->next) {
       wire_typ* W = guide->conn;
@@ -229,6 +232,7 @@ void write_groute_fail() {
       visited.clear();
       if (find_gwire_path(guide->from, nullptr, guide->to, W, visited)) {
         ++counts.succeeded;
+        output.push_back(W);
         if (!groute.pin_opt_active) merge_collinear_gpaths_chain(W->gpaths);
         continue;
       }
@@ -246,9 +250,12 @@ void write_groute_fail() {
   }
   if (file) report_close_file(file);
   report_file = nullptr;
-  // Stand-in until the gpath operations close chains at their terminals
-  // and the blocked pins get routes of their own: the corridor set-up of
-  // each attempt carries a chain on to the terminals it misses.
+  if (!groute.pin_opt_active) {
+    close_gpaths_at_terminals(output);
+    // Stand-in until the blocked pins get routes of their own: the
+    // corridor set-up of each attempt carries a chain on to a blocked pin.
+    add_end_gpaths(output);
+  }
   purge_orphan_gpaths(nullptr);
   if (trace_output_on) {
     out_printf("## Succeeded to output %d global routes.\n", counts.succeeded);
@@ -280,4 +287,66 @@ void print_groute_failures(FILE* f) {
   out_fprintf(f, " == Groute Failure Information ==========================\n");
   for (auto it = failures.rbegin(); it != failures.rend(); ++it)
     out_fprintf(f, "Net %s fromto %s %s\n", it->net.c_str(), it->from.c_str(), it->to.c_str());
+}
+
+bool terminal_touches_gpath(const term_typ* t, const gpath_typ* g) {
+  if (!t || !g) return false;
+  for (const shape_typ* s = t->shape; s; s = s->next)
+    if (s->zlo <= g->zhi && g->zlo <= s->zhi && s->meets(*g)) return true;
+  return false;
+}
+
+void close_gpaths_at_terminals(const std::vector<wire_typ*>& connections) {
+  for (wire_typ* W : connections) {
+    gpath_typ* head = W->gpaths;
+    if (!head) continue;
+    const term_typ* from = W->termFrom();
+    const term_typ* to = W->termTo();
+    if (!terminal_touches_gpath(from, head) && terminal_touches_gpath(to, head)) {
+      W->gpaths = reverse_gpath_chain(head);
+    }
+  }
+}
+
+void add_end_gpaths(const std::vector<wire_typ*>& connections) {
+  const int32_t T = groute.tile_size;
+  if (T <= 0) return;
+  const int32_t width = std::max(T - 2, 1);
+  // A zero-length piece at the centre of the terminal's cell, on its layers.
+  auto end_piece = [&](wire_typ* W, const term_typ* t) -> gpath_typ* {
+    int zlo = 0, zhi = 0;
+    for (const shape_typ* s = t->shape; s; s = s->next) {
+      zlo = zlo == 0 ? s->zlo : std::min<int>(zlo, s->zlo);
+      zhi = std::max<int>(zhi, s->zhi);
+    }
+    if (zlo < 1) return nullptr;
+    const int32_t cell = gtile_cell_of_point(t->x, t->y, zlo);
+    if (cell < 0) return nullptr;
+    int32_t x = 0, y = 0;
+    int layer = 0;
+    gcell_centre(cell, &x, &y, &layer);
+    gpath_typ* g = new_point_path(W, x, y, x, y, width, zlo);
+    g->setLayers(zlo, zhi);
+    pack_gpath_layers(g, zlo, zhi);
+    g->setDir(DIR_NONE);
+    return g;
+  };
+  for (wire_typ* W : connections) {
+    gpath_typ* H = W->gpaths;
+    const term_typ* from = W->termFrom();
+    const term_typ* to = W->termTo();
+    if (!H || !from || !to) continue;
+    if (std::abs(int64_t{from->x} - to->x) + std::abs(int64_t{from->y} - to->y) < int64_t{5} * T - 10) continue;
+    gpath_typ* L = H;
+    while (L->nextGPath()) L = L->nextGPath();
+    if (!terminal_touches_gpath(from, H)) end_piece(W, from);
+    if (!terminal_touches_gpath(to, L)) {
+      // Made at the front of the chain, then moved behind its last piece.
+      if (gpath_typ* g = end_piece(W, to)) {
+        W->gpaths = g->nextGPath();
+        g->setNext(nullptr);
+        L->setNext(g);
+      }
+    }
+  }
 }

@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 struct gpath_typ;
 struct gterm_typ;
 struct gwire_typ;
 struct gwire_shape_typ;
 struct net_typ;
+struct term_typ;
 struct wire_typ;
 
 // Outputs the routes of every gnet, writes "groute.fail" into the output
@@ -59,3 +61,14 @@ int groute_failure_count();
 // or that no global route has run (or its grid no longer fits the
 // placement).
 void print_groute_failures(FILE* f);
+
+// Whether a shape of the terminal shares a layer with the gpath and meets it.
+bool terminal_touches_gpath(const term_typ* terminal, const gpath_typ* gpath);
+// Orients each connection's chain from its from terminal to its to
+// terminal; a chain that touches neither is left as it is.
+void close_gpaths_at_terminals(const std::vector<wire_typ*>& connections);
+// Gives each connection whose terminals lie at least five tiles (less ten
+// units) apart an end piece at a terminal its chain does not reach: a
+// zero-length path, a tile wide less two, at the centre of the terminal's
+// cell on the terminal's layers.
+void add_end_gpaths(const std::vector<wire_typ*>& connections);

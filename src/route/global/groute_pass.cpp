@@ -15,6 +15,7 @@
 #include "database/summary.h"
 #include "database/routing/router_state.h"
 #include "database/wire.h"
+#include "route/control/length_limits.h"
 #include "route/control/route_costs.h"
 #include "route/control/route_words.h"
 #include "route/global/cell_marks.h"
@@ -26,6 +27,7 @@
 #include "route/global/groute_stages.h"
 #include "route/global/gsearch_nodes.h"
 #include "route/global/layer_pairs.h"
+#include "route/global/length_detours.h"
 #include "runtime/controls.h"
 #include "runtime/event_hooks.h"
 #include "runtime/links.h"
@@ -73,43 +75,55 @@ struct pass_context {
 
 void route_gwire(gnet_typ* G, gwire_typ* H, pass_context& pc) {
   if (!H->conn || !groute_wire_routable(H->conn)) return;
-  // Stand-in until the design connections carry the priority a critical
-  // rule gives them: every connection is priced as a plain one.
-  groute_build_penalty_tables(pc.outer, pc.pass, false, pc.outer == 0, 0);
   set_rules_for_wire(H->conn);
   ++grun.attempts;
-  groute_init_layer_sizes(false, true, false, 0, H);
   const int rotation = (pc.pass + grun.attempts) % 6 + 1;
-  grun.bend_cost = 1;
-  for (;;) {
-    groute_charge_gwire(H, false, false, false);
-    bool source_hint = false, target_hint = false;
-    const bool seeded = groute_prepare_search(H, &source_hint, &target_hint, false, pc.pass, std::max(pc.total, pc.pass));
-    if (seeded && grun.layer_pair_mode)
-      assign_layer_pair(G, false, std::max(pc.total, pc.pass), pc.pass, H == G->gwires, 0);
-    gsearch_node* path = seeded ? groute_search(rotation, source_hint, target_hint) : nullptr;
-    if (path) {
-      groute_commit_path(G, H, path);
+  // A route too long for its maximum is routed once more with the costs
+  // shifted (and, when a delay maximum was passed, on the lowest-delay
+  // layer pair); the second route is only lengthened, never retried.
+  int length_mode = 0;
+  for (bool retry = false;; retry = true) {
+    // Stand-in until the design connections carry the priority a critical
+    // rule gives them: every connection is priced as a plain one.
+    groute_build_penalty_tables(pc.outer, pc.pass, false, pc.outer == 0 && length_mode == 0, length_mode != 0 ? 1 : 0);
+    groute_init_layer_sizes(false, true, false, 0, H);
+    grun.bend_cost = 1;
+    bool routed = false;
+    for (;;) {
+      groute_charge_gwire(H, false, false, false);
+      bool source_hint = false, target_hint = false;
+      const bool seeded =
+          groute_prepare_search(H, &source_hint, &target_hint, false, pc.pass, std::max(pc.total, pc.pass));
+      if (seeded && (grun.layer_pair_mode || length_mode == 2))
+        assign_layer_pair(G, false, std::max(pc.total, pc.pass), pc.pass, H == G->gwires, length_mode);
+      gsearch_node* path = seeded ? groute_search(rotation, source_hint, target_hint) : nullptr;
+      if (path) {
+        groute_commit_path(G, H, path);
+        groute_charge_gwire(H, true, false, false);
+        if (!retry) ++grun.successes;
+        routed = true;
+        break;
+      }
+      // Not found: the path it had goes back on the cells.
       groute_charge_gwire(H, true, false, false);
-      ++grun.successes;
-      break;
+      const char* name = H->conn && H->conn->net() ? H->conn->net()->name : "";
+      if (!seeded || grun.second_try) {
+        if (seeded && trace_output_on) out_printf("## Connection failure on net %s\n", name ? name : "");
+        if (!retry) ++grun.failures;
+        break;
+      }
+      if (trace_output_on && grun.failure_traces < 10) {
+        ++grun.failure_traces;
+        out_printf("## Initial connection failure on net %s\n", name ? name : "");
+      }
+      grun.soft_blockage = grun.second_try = true;
     }
-    groute_charge_gwire(H, true, false, false);
-    const char* name = H->conn && H->conn->net() ? H->conn->net()->name : "";
-    if (!seeded || grun.second_try) {
-      if (seeded && trace_output_on) out_printf("## Connection failure on net %s\n", name ? name : "");
-      ++grun.failures;
-      break;
-    }
-    if (trace_output_on && grun.failure_traces < 10) {
-      ++grun.failure_traces;
-      out_printf("## Initial connection failure on net %s\n", name ? name : "");
-    }
-    grun.soft_blockage = grun.second_try = true;
+    grun.soft_blockage = grun.second_try = false;
+    if (!routed && !retry) return;
+    const int verdict = length_rule_detours(H, false, retry, true);
+    if (verdict == 0 || retry) return;
+    length_mode = verdict;
   }
-  grun.soft_blockage = grun.second_try = false;
-  // Stand-in until the length rules of global routes exist: no length
-  // detour is asked for.
 }
 
 // One phase over the ordinary gnets; false when stopped.
@@ -241,6 +255,13 @@ bool groute_run_passes(int outer_step) {
   // Stand-in until the crosstalk estimate of global routes exists: no
   // extra final pass is added for crosstalk limits.
   const int last = pc.total;
+  // The length model is brought up to date once for the run; the length
+  // checks of the connections then refresh only their own sets.
+  setup_length_rules();
+  suspend_length_setup();
+  struct resume_at_exit {
+    ~resume_at_exit() { resume_length_setup(); }
+  } resume;
   for (int P = 1; P <= last; ++P) {
     if (stop_requested()) return false;
     pc.pass = P;

@@ -11,6 +11,7 @@
 #include "database/units.h"
 #include "route/global/groute_model.h"
 #include "route/global/groute_search.h"
+#include "route/global/length_detours.h"
 
 namespace {
 
@@ -138,9 +139,13 @@ void choose_rc_layer_pair() {
 }
 
 glayer_pair_typ* choose_delay_layer_pair() {
-  // Stand-in until the length rules of global routes keep per-layer delay
-  // weights: there are none, so no lowest-delay pair is chosen.
-  return nullptr;
+  const std::vector<double>& w = groute_delay_weights();
+  if (static_cast<int>(w.size()) < glayer.n + 1 || w[0] <= 0) return nullptr;
+  int i = 0, j = 0;
+  if (!choose_by(w, &i, &j)) return nullptr;
+  pairs = new glayer_pair_typ{pairs, i, j, 2};
+  if (!tail) tail = pairs;
+  return pairs;
 }
 
 void assign_layer_pair(gnet_typ* net, bool bundle_phase, int last_pass, int pass, bool first_wire, int length_state) {

@@ -858,12 +858,14 @@ term_typ* draw_via(term_typ* t, padstack_typ* pad, int32_t x, int32_t y, int low
     irtu_SetTermFieldsTo(t, f);
     irtu_ConvertViaFields(t, VIA, static_cast<uint8_t>(t->flag_byte), 0, low, high);
     if (t->x != x || t->y != y) irtu_SetTermXY(t, x, y);
+    // Its wires stay on it, and so does their count: a via counted bare is
+    // tidied away from under them.
   } else {
     net_typ* net = draw_walk.net ? draw_walk.net : router_current_net;
     t = irtu_create_terminal(net, x, y, low, high, pad, nullptr, 0, 0, false, 0);
     if (!t) return nullptr;
+    t->kind_word &= ~term_kind::kLinkCountMask;
   }
-  t->kind_word &= ~term_kind::kLinkCountMask;
   t->buildShapes(x, y, static_cast<double>(rotation), pad, false, 0, nullptr, false);
   // The via joins every layer its padstack has copper on, whatever span
   // the search asked for: a through via drawn to change between two layers

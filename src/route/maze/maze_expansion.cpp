@@ -542,7 +542,9 @@ void rtrla_launch_probe(probe_typ* parent, int32_t xlo, int32_t ylo, int32_t xhi
     if (maze.child_head == p) maze.child_head = nullptr;
     rtrprb_free_probe(p);
   } else {
+    skyline.launch_parent = parent;
     rtrsk_current_wavefront(p);
+    skyline.launch_parent = nullptr;
   }
   maze.child_head = maze.child_tail = nullptr;
 }

@@ -52,6 +52,15 @@ void rtrprb_read_attempt_settings() {
   read_turbo_settings();
 }
 
+void forget_maze_ends() {
+  maze.from = maze.to = nullptr;
+  maze.target_shape = nullptr;
+  maze.target_probe = nullptr;
+  maze.wedge_partner = nullptr;
+  maze.old_probe = nullptr;
+  router_current_net = nullptr;
+}
+
 void rtrprb_init_maze(term_typ* from, term_typ* to) {
   if (maze.probe_limit <= 0) {
     const int limit = get_ctrl_value("maze");

@@ -74,6 +74,10 @@ extern maze_attempt_settings maze_settings;
 
 // The maze reset before each search.
 void rtrprb_init_maze(term_typ* from, term_typ* to);
+// The last search's ends, found chain and net point into the design they
+// were searched in: loading another design forgets them, so that nothing
+// asks the freed terminals for a net.
+void forget_maze_ends();
 // "inspect_probe", "depth_first", "wheelspin", then the
 // pruning settings; once per attempt.
 void rtrprb_read_attempt_settings();

@@ -37,13 +37,17 @@ bool on_child_layer(const shape_typ* s, const probe_typ* c) { return s->zlo <= c
 // encounter.
 int track_router_entry(probe_typ*, wave_item*) { return 0; }
 
-// Stand-in until tracking hands the probes that took a wire's place to the
-// plow of jumped wires (bus routing's plow_jumped_wire): shoving is off.
-// With it on, the search marked hundreds of segments a pass but its paths
-// seldom ended on one, so the after-draw push moved next to nothing while
-// the search took other ways (more conflicts on DAC2020_bm01 and bm05,
-// one more connection unrouted on EUC-VESC and eeg).
-bool shoving_on() { return false; }
+// Stand-in until the push after drawing moves what the shove test judged
+// movable: shoving is off.  On, it follows the attempt's shove flag.  With
+// it on, the paths that take a wire's place lie on that wire's line and
+// most marked wires are pushed, but a push still fails where the search
+// squeezed the new wire past the pushed wire's own pad or met a junction
+// of a third net, and the boards move both ways (default seed: conflicts
+// 261 to 269 in all, interf_u 3 to 8, DAC2020_bm04 0 to 3, eeg one more
+// unrouted, against PiBook 3 to 0 and CM5 9 to 6; seed 11: 290 to 287,
+// StickHub 100 to 117, EUC-VESC one more unrouted).
+constexpr bool kShovingBuilt = false;
+bool shoving_on() { return kShovingBuilt && shove_flag() != 0; }
 // Stand-in until bus routing's plowing is built: plowing is off, and a plow
 // guide blocks like an obstacle.
 bool plowing_on() { return false; }
@@ -72,6 +76,17 @@ int wire_encounter(wave_item* it, probe_typ* c, bool diagonal, bool strip_goal) 
     return 0;
   }
   if (c->sflags & probe_side::kPipe) {
+    // Running along its pipeline the probe may cross a wire lying across
+    // it: the slots were judged with that wire in them.  Beside one of the
+    // wire's own terminals the crossing costs twice.
+    const shape_typ* pipe = c->jumped;
+    if (pipe && same_orientation(c, pipe->dir()) && !crossing_forbidden() && rtrfr_is_pushable(s, 0) &&
+        !same_orientation(c, s->dir()) && s->dir() <= DIR_W) {
+      probe_add_cost(c, route_costs.crossing);
+      if (s->p_object && near_own_terminal(static_cast<const wire_typ*>(s->p_object), c))
+        probe_add_cost(c, route_costs.crossing);
+      return 0;
+    }
     stop_at_near_edge(c, it, diagonal);
     return 0;
   }

@@ -18,6 +18,7 @@
 #include "database/zones/zone.h"
 #include "route/global/gpath_corridor.h"
 #include "route/global/gpath_guidance.h"
+#include "route/control/pipelines.h"
 #include "route/control/route_costs.h"
 #include "database/routing/router_state.h"
 #include "route/maze/maze_expansion.h"
@@ -733,6 +734,52 @@ void scan_strip(probe_typ* parent, int32_t d, int32_t c, int32_t b, bool first) 
   add_probe_items(xlo, ylo, xhi, yhi, layer, expanding);
 }
 
+// A launch that met a pipeline running its own way also jumps along it: one
+// probe from the launch's near side to the pipeline's far end, over the
+// part of the launch that lies in the pipeline.  It is marked as a pipe
+// probe with the pipeline as what it jumped, so that its sweep passes the
+// pins of the rows (the slots were judged for the wire instead) and its
+// track follows the slots.  It pays for the wires already in the slots it
+// meets, with the bend cost as the unit; reaching the pipeline's far end it
+// may launch only along it.
+void pipeline_jump(const box_typ& launched, int dir, int layer, shape_typ* pipe_shape) {
+  const pipeline_info* pipe = pipeline_of(pipe_shape);
+  probe_typ* parent = skyline.launch_parent;
+  if (!pipe || !parent || !maze.old_probe) return;
+  const layer_route_fields& lr = layer_route(layer);
+  int32_t b[4];
+  if (!pipeline_jump_box(*pipe, dir, launched.xlo, launched.ylo, launched.xhi, launched.yhi, lr.wire_width,
+                         lr.clearance, b))
+    return;
+  probe_typ* p = rtrprb_alloc_probe(parent, 0);
+  if (!p) return;
+  p->setDir(dir);
+  p->setLayer(layer);
+  p->set(b[0], b[1], b[2], b[3]);
+  p->setKind(RECT);
+  p->sflags |= probe_side::kPipe;
+  p->jumped = pipe_shape;
+  probe_add_cost(p, route_costs.probe);
+  const int slots = pipeline_jump_cost(*pipe, b, route_costs.bend);
+  rtrprb_add_cost_trace(p, slots, "pjump");
+  probe_add_cost(p, slots);
+  if (parent->dir() != DIR_NONE && parent->dir() != dir) {
+    probe_add_cost(p, route_costs.bend);
+    p->bends = static_cast<uint8_t>(std::min(255, p->bends + 1));
+  }
+  p->sflags |= (dir == DIR_N || dir == DIR_S) ? 12u : 3u;
+  maze.child_head = maze.child_tail = nullptr;
+  if (p->cost >= route_costs.cost_limit || rtrsk_accept_probe(p) != 0) {
+    p->next = nullptr;
+    if (maze.child_head == p) maze.child_head = nullptr;
+    rtrprb_free_probe(p);
+  } else {
+    if (trace_output_on) out_printf("pjump ");
+    rtrsk_current_wavefront(p);
+  }
+  maze.child_head = maze.child_tail = nullptr;
+}
+
 }  // namespace
 
 void rtrsk_current_wavefront(probe_typ*) {
@@ -749,6 +796,8 @@ void rtrsk_current_wavefront(probe_typ*) {
   k.meeting = -1;
   next_visit_stamp(1);
   probe_typ* head = maze.child_head;
+  const box_typ launched{head->xlo, head->ylo, head->xhi, head->yhi};
+  const bool pipe_launch = (head->sflags & probe_side::kPipe) != 0;
   shape_typ* parent_shape = head->psource;
   probe_typ* parent = is_probe(parent_shape) ? static_cast<probe_typ*>(parent_shape) : nullptr;
   const int layer = k.layer;
@@ -817,9 +866,10 @@ void rtrsk_current_wavefront(probe_typ*) {
       lo = static_cast<int32_t>(std::max<long long>(static_cast<long long>(lo) - cell, limit));
     }
   }
-  // Stand-in until plowing is built: a plow guide met in the sweep asks for
-  // nothing at its end.
-  if (!maze.child_head) return;
+  // Stand-in until plowing is built: the plowing update after the sweep
+  // does nothing; of the plowing step for a guide met in the sweep only
+  // the pipeline jump is made.
+  shape_typ* pipe_shape = pipe_launch ? nullptr : k.plow_shape;
   for (probe_typ* p = maze.child_head; p;) {
     probe_typ* next = p->nextProbe();
     rtrsk_add_length_rule_cost(p);
@@ -829,6 +879,7 @@ void rtrsk_current_wavefront(probe_typ*) {
     p = next;
   }
   maze.child_head = maze.child_tail = nullptr;
+  if (pipe_shape) pipeline_jump(launched, dir, layer, pipe_shape);
 }
 
 // -- target processing ------------------------------------------------------------------------

@@ -63,6 +63,9 @@ struct skyline_state {
   // -1 never raised in this launch.
   int meeting = -1;
   shape_typ* plow_shape = nullptr;
+  // The probe the current launch grows from (a pipeline jump grows from it
+  // too).
+  probe_typ* launch_parent = nullptr;
   // The far coordinate of the strip being swept.
   int32_t strip_far = 0;
   uint8_t bridge = 0;

@@ -247,6 +247,19 @@ int32_t rtrtk_choose_track(probe_typ* p, int32_t lo, int32_t hi, int32_t via_pit
 
 namespace {
 
+// A probe that took the place of a wire to be shoved aside runs on that
+// wire's centre line: the push after drawing moves only a wire the new one
+// lies on exactly, and a track on the old wire's edge would leave the two
+// overlapping.
+void move_onto_jumped_line(const probe_typ* p, bool horizontal, int32_t low, int32_t high, int32_t* t) {
+  const shape_typ* j = p->jumped;
+  if (!(p->pflags & probe_flags::kJumpAsideKind) || !j || j->objKind() != OBJ_WIRE || !j->isPath()) return;
+  const int d = j->dir();
+  if (horizontal ? (d != DIR_E && d != DIR_W) : (d != DIR_N && d != DIR_S)) return;
+  const int32_t line = horizontal ? j->ypt : j->xpt;
+  if (line >= low && line <= high) *t = line;
+}
+
 // One mirror of the track choice: horizontal (E or W probe, a y) when
 // horizontal is set, else vertical (N or S probe, an x).
 void track_straight(probe_typ* p, int32_t via_pitch, bool horizontal) {
@@ -311,6 +324,7 @@ void track_straight(probe_typ* p, int32_t via_pitch, bool horizontal) {
   } else {
     t = rtrtk_choose_track(p, lo, hi, via_pitch, bias, density, layer, axis);
   }
+  move_onto_jumped_line(p, horizontal, low, high, &t);
   if (p->kind() == TZOID) {
     // The ends across the track move along the 45-degree sides to the track.
     const uint32_t f = p->pflags;

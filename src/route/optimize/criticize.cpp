@@ -23,6 +23,7 @@
 #include "route/control/routing_params.h"
 #include "route/control/wire_attempt.h"
 #include "route/maze/path_drawing.h"
+#include "route/optimize/grid_snap.h"
 #include "route/optimize/tjunctions.h"
 #include "route/optimize/via_rotation.h"
 #include "route/optimize/via_substitution.h"
@@ -175,9 +176,9 @@ void criticize(int via_check) {
         shrink_all_wires();
       }
     }
-    // Stand-in until the manufacturing-grid snapping and the via-array
-    // refitting exist: the sequence ends with the merged points and, in IC
-    // designs, the narrowed and shrunk wire ends.
+    snap_all_to_manufacturing_grid();
+    // Stand-in until via arrays can be refitted to their wires: the arrays
+    // keep the cuts they were placed with.
   };
   steps();
   unroute_error_paths();

@@ -14,12 +14,11 @@ const net_typ* net_of(const shape_typ* s) {
   return nullptr;
 }
 
-}  // namespace
-
-bool shape_meets_other_net(shape_typ* s) {
+// Judged against the net given: a wire's shapes belong to its net even
+// while a new piece does not yet name its wire.
+bool meets_other_than(shape_typ* s, const net_typ* own) {
   link_typ* found = nullptr;
   count_conflicts(&found, s, 0, false);
-  const net_typ* own = net_of(s);
   bool any = false;
   for (const link_typ* l = found; l && !any; l = l->next) {
     const auto* o = static_cast<const shape_typ*>(l->item);
@@ -29,9 +28,13 @@ bool shape_meets_other_net(shape_typ* s) {
   return any;
 }
 
+}  // namespace
+
+bool shape_meets_other_net(shape_typ* s) { return meets_other_than(s, net_of(s)); }
+
 bool wire_meets_other_net(const wire_typ* w) {
   for (shape_typ* s = w ? w->shape : nullptr; s; s = s->next)
-    if (shape_meets_other_net(s)) return true;
+    if (meets_other_than(s, w->net())) return true;
   return false;
 }
 

@@ -123,10 +123,6 @@ bool turn_via(term_typ* via, bool force, bool jumper) {
     restore_checkpoint(checkpoint);
     return false;
   }
-  // The drawing starts the via's wire count afresh; its wires are still
-  // there, and a via counted bare would be tidied away under them.
-  drawn->setLinksStale(true, true);
-  drawn->rebuildLinks();
   // The drawing turns the shapes; the via's own angle is set here, on the
   // record, so that the next look at it (and an undo) sees the turn.
   irtu_ConvertViaFields(drawn, VIA, static_cast<uint8_t>(drawn->flag_byte), turned, drawn->zlo, drawn->zhi);

@@ -140,10 +140,6 @@ bool redraw_via_with(term_typ* via, padstack_typ* pads, int lo, int hi) {
   term_typ* drawn = draw_via(via, pads, via->x, via->y, lo, hi, false, angle);
   draw_walk.via_template = template_before;
   if (!drawn) return false;
-  // The drawing starts the via's wire count afresh; its wires are still
-  // there, and a via counted bare would be tidied away under them.
-  drawn->setLinksStale(true, true);
-  drawn->rebuildLinks();
   if (angle != 0) irtu_ConvertViaFields(drawn, VIA, static_cast<uint8_t>(drawn->flag_byte), angle, lo, hi);
   return true;
 }

@@ -285,7 +285,7 @@ void start_shove_attempt() {
   wire_shove_flags = 0;
   marks().clear_marks();
   release_observed_shapes();
-  const bool pushing = route_costs.push > 0 || (route_attempt.phase == 2 && route_costs.wire_to_via_clearance < kForbidCost);
+  const bool pushing = route_costs.push > 0 || (route_attempt.phase == 2 && route_costs.off_grid < kForbidCost);
   flag = pushing ? 1 : 0;
 }
 

@@ -36,7 +36,7 @@ void set_shove_flag(int value);
 
 // Per connection attempt: forgets the marks of the last attempt and the
 // wire-shove flags, and turns shoving on when the pass pushes (a positive
-// push cost, or the clean phase while clearance conflicts are not
+// push cost, or a conflict-reduction pass while off-grid wiring is not
 // forbidden).
 void start_shove_attempt();
 // Clears the counters at the start of a route pass.

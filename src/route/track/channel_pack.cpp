@@ -98,9 +98,8 @@ void leave_track(crnet* n) {
 // Slides each pin; the stand-in answer when nothing is filled in.
 bool slide(channel_typ* c, cr_node* pin, int32_t across) {
   if (channel_pins.slide_pin) return channel_pins.slide_pin(c, pin, across);
-  // Stand-in until wire partitioning makes edge-pin terminals for the
-  // pin-order core to slide with a conflict test: the pin's node and its
-  // shape box move, and nothing tests the move.
+  // A channel not made by the pin-order code has no terminals behind its
+  // pins: the pin's node and its shape box move, and nothing tests the move.
   const int32_t now = pin_across(c, pin);
   const int32_t d = across - now;
   if (c->vertical()) pin->x += d, pin->own.xlo += d, pin->own.xhi += d;
@@ -216,9 +215,10 @@ void choose_side_pins(crnet* n) {
     if (at < lo) move_pin_across(c, p, lo + 2);
     else if (at > hi) move_pin_across(c, p, hi - 2);
   }
-  // Stand-in until the pin-order core gives each edge pin the terminals at
-  // its two ends: no pin shows a side whose shape fixes the run, so the
-  // run is not fixed by a side.
+  // Stand-in until the channel router reads the wire shapes at the two
+  // ends of its runs' pins (the side pins that fix a run's position): no
+  // pin shows a side whose shape fixes the run, so the run is not fixed by
+  // a side.
   n->side_pin = n->other_pin = nullptr;
   unpin(n);
 }

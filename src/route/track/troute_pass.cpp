@@ -1,6 +1,7 @@
 #include "route/track/troute_pass.h"
 
 #include <ctime>
+#include <vector>
 
 #include "checks/check_state.h"
 #include "checks/conflict_check.h"
@@ -14,7 +15,9 @@
 #include "route/global/groute_model.h"
 #include "route/global/groute_stages.h"
 #include "route/push/push_pass.h"
+#include "route/track/pin_order.h"
 #include "route/track/troute_state.h"
+#include "route/track/wire_partition.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "runtime/units.h"
@@ -43,9 +46,12 @@ void give_back_check_mode(const saved_check_mode& m) {
 
 void partition_wires() {
   if (trace_output_on) out_printf("## Start of Wire Partitioning\n");
-  // Stand-in until wire partitioning cuts the connections where their
-  // global paths cross the tile sides (by grid cells, or along the paths
-  // inside the troute area): no wire is cut and no edge pin is made.
+  if (troute_state.flags & troute_flag::kPartitionNew) {
+    partition_in_area(troute_state.area ? &*troute_state.area : nullptr);
+  } else {
+    // Stand-in until partitioning by grid cells (the chain split of the
+    // first partition mode) is built: without partition_new nothing is cut.
+  }
   if (trace_output_on) out_printf("## End of Wire Partitioning\n");
 }
 
@@ -102,6 +108,41 @@ void complete_with_maze_router() {
   route_params.clean_passes = clean;
 }
 
+void remove_all_partition_loops() {
+  for (net_typ* net = net_typ::firstNet(); net; net = net->next) remove_partition_loops(net);
+}
+
+// The segments in ordering sweeps: each sweep orders what it can; a sweep
+// that orders nothing borrows or forces the order of the first segment
+// still pending.  The segments in the order they were completed.
+std::vector<pa_segment*> order_segments(const std::vector<pa_segment*>& segments) {
+  std::vector<pa_segment*> pending = segments;
+  std::vector<pa_segment*> done;
+  while (!pending.empty()) {
+    const size_t at_start = pending.size();
+    std::vector<pa_segment*> left;
+    for (pa_segment* s : pending) {
+      if (segment_is_ordered(s) || try_order_segment(s)) done.push_back(s);
+      else left.push_back(s);
+      order_branches(s);
+    }
+    if (left.size() == at_start) {
+      for (auto it = left.begin(); it != left.end(); ++it)
+        if (borrow_order(*it) || force_order(*it)) {
+          done.push_back(*it);
+          left.erase(it);
+          break;
+        }
+    }
+    if (left.size() == at_start) {
+      if (trace_output_on) out_printf("## Order edge pins: failed to order %d segment(s)\n", static_cast<int>(at_start));
+      break;
+    }
+    pending = left;
+  }
+  return done;
+}
+
 }  // namespace
 
 void troute_checkpoint(const net_typ*, int) {}
@@ -114,10 +155,55 @@ int count_all_wires() {
 }
 
 void order_edge_pins() {
+  pin_order_run run;
   troute_checkpoint(nullptr, 31);
-  // Stand-in until pad edges are gathered from the edge pins of wire
-  // partitioning (and wires joined through their corner points): there is
-  // no edge pin, so there is no pad edge and nothing to order.
+  std::vector<pad_edge*> edges = build_pad_edges(run);
+  if (!edges.empty()) {
+    troute_checkpoint(nullptr, 32);
+    std::vector<pa_segment*> segments = build_segments(run, edges);
+    // Stand-in until the free edge pins along a segment's line are
+    // collected: the visit counts of segment building are cleared here, as
+    // that collection would, so that every edge is spread.
+    if (troute_state.flags & troute_flag::kPartitionNew)
+      for (const auto& e : run.edges) e->spread = 0;
+    troute_checkpoint(nullptr, 33);
+    const std::vector<pa_segment*> done = order_segments(segments);
+    troute_checkpoint(nullptr, 34);
+    for (pa_segment* s : done)
+      for (pad_edge* e : s->edges) {
+        if (e->spread || edge_has_only_plain_terminals(e)) continue;
+        spread_edge(e);
+        ++e->spread;
+      }
+    // Stand-in until pin groups are built: the group pass that slides the
+    // pins of one net into line along a segment does not run.
+    for (int i = 1; i <= 5; ++i) troute_checkpoint(nullptr, i);
+    remove_all_partition_loops();
+    // Stand-in until segment alignment is built: edge pins are not pulled
+    // into line with the component pins at the segment ends.
+    assign_segment_channels(done);
+    troute_checkpoint(nullptr, 6);
+    insert_segment_wires(done);
+    troute_checkpoint(nullptr, 7);
+    if (troute_state.flags & troute_flag::kNano) {
+      remove_all_partition_loops();
+      const bool was = troute_state.no_conflict_check;
+      troute_state.no_conflict_check = true;
+      insert_segment_wires(done);
+      troute_state.no_conflict_check = was;
+    }
+    troute_checkpoint(nullptr, 8);
+    remove_all_partition_loops();
+    if (troute_state.attempts % 1024 == 0) write_status_file();
+    troute_checkpoint(nullptr, 9);
+    if (troute_state.flags & troute_flag::kXyz) terminals_to_xyz(done);
+    troute_checkpoint(nullptr, 10);
+    // Stand-in until wires are joined through their corner points: the
+    // pieces of a net stay separate wires meeting at XYZ points.
+    troute_checkpoint(nullptr, 10);
+  }
+  clear_pad_edges();
+  clear_pa_pins();
 }
 
 uint32_t troute_pass() {

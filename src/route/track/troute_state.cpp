@@ -6,6 +6,7 @@
 #include "database/wire.h"
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
+#include "route/track/wire_partition.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 
@@ -44,6 +45,7 @@ bool follow_troute_enabled(int follow_troute_control) {
 void forget_troute_state() {
   troute_state = troute_run_state();
   deleted_wire_reports = 0;
+  forget_edge_pins();
 }
 
 int check_deleted_wire_shapes(const char* label) {

@@ -16,6 +16,7 @@
 #include "database/term_create.h"
 #include "database/wire.h"
 #include "database/properties.h"
+#include "place/commands/same_name_join.h"
 #include "route/cleanup/must_join.h"
 #include "runtime/layout_mode.h"
 #include "runtime/links.h"
@@ -75,6 +76,7 @@ class must_join : public ::testing::Test {
   }
   void TearDown() override {
     reset_must_join_nets(true);
+    reset_same_name_joins();
     fresh.reset();
   }
 
@@ -139,6 +141,63 @@ TEST_F(must_join, PinsOfOneNetAreBridgedByTheirGroupsType) {
     assign_must_join_nets();
     EXPECT_EQ(bridges("U1"), r.bridges);
     EXPECT_STREQ(net_name(pin("U1", "P3")->pnet), "N1");
+    // Run again (a placement change, a session that brings its groups
+    // bridged): the pins are joined already and no bridge is doubled.
+    reset_must_join_nets(false);
+    assign_must_join_nets();
+    EXPECT_EQ(bridges("U1"), r.bridges);
+  }
+}
+
+TEST_F(must_join, SameNamePinsOfANetThatPlacementJoinsAsMustJoinAreNotBridged) {
+  struct row {
+    const char* name;
+    same_name_join_lists lists;
+    const char* bridges;
+  };
+  const row rows[] = {
+      {"net not listed", {}, "P3>P3:2p"},
+      {"net listed as must-join", {{1, {"N1"}}}, ""},
+      {"net listed as strong", {{2, {"N1"}}}, "P3>P3:2p"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    load();
+    set_same_name_joins(r.lists);
+    // U1's netless P4 takes P3's name: the two share a name.
+    pin("U1", "P4")->pname = pin("U1", "P3")->pname;
+    group(2, {"P3", "P4"});
+    assign_must_join_nets();
+    EXPECT_EQ(bridges("U1"), r.bridges);
+    term_typ* second = find_component("U1")->pins;
+    while (second->next_in_list) second = second->next_in_list;
+    EXPECT_STREQ(net_name(second->pnet), "N1");
+  }
+}
+
+TEST_F(must_join, AMadeUpNetMergedIntoANetPlacementJoinsLeavesItsSameNameBridgesPlain) {
+  struct row {
+    const char* name;
+    same_name_join_lists lists;
+    const char* bridges;  // U2's, newest first
+  };
+  const row rows[] = {
+      {"target not listed", {}, "P3>P1:2p P3>P3:2p"},
+      {"target listed", {{2, {"N1"}}}, "P3>P1:2p P3>P3:0"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    load();
+    set_same_name_joins(r.lists);
+    // U2's netless P4 takes P3's name.  Groups run in list order: P3 and
+    // P4 get a made-up net and their bridge first; P4 then meets P1's N1,
+    // into which the made-up net goes.
+    pin("U2", "P4")->pname = pin("U2", "P3")->pname;
+    group(2, {"P4", "P1"});
+    group(2, {"P3", "P4"});
+    assign_must_join_nets();
+    EXPECT_EQ(bridges("U2"), r.bridges);
+    EXPECT_STREQ(net_name(pin("U2", "P3")->pnet), "N1");
   }
 }
 

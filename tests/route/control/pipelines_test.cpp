@@ -13,6 +13,7 @@
 #include "database/routing/router_state.h"
 #include "database/library.h"
 #include "database/term.h"
+#include "database/wire.h"
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "runtime/controls.h"
@@ -301,3 +302,78 @@ TEST_F(pipe_board, APairNeedsTwoSlotsOfARow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A grid of four columns at x 1000..1060, pins at y 1000..1080 (gap 12):
+// the pipeline runs along x, from y 986 to 1094.
+struct jump_case {
+  const char* what;
+  int dir;
+  int32_t box[4];
+  int32_t width, clearance;
+  bool jumps;
+  int32_t out[4];
+};
+
+}  // namespace
+
+TEST_F(pipe_board, ALaunchAlongThePipelineJumpsToItsFarEndWhenTheSlotsTakeTheWire) {
+  part("U1", grid(4, 5));
+  build_pipelines(0);
+  ASSERT_EQ(pipelines().size(), 1u);
+  const pipeline_info& p = *pipelines().front();
+  ASSERT_EQ(p.rect->ylo, 986);
+  const jump_case cases[] = {
+      {"east from the left", 3, {900, 1008, 2000, 1012}, 4, 4, true, {900, 1008, 1060, 1012}},
+      {"west from the right", 4, {0, 1008, 2000, 1012}, 4, 4, true, {1000, 1008, 2000, 1012}},
+      {"clipped across to the pipeline", 3, {900, 900, 2000, 1050}, 4, 4, true, {900, 986, 1060, 1050}},
+      {"across the pipeline", 1, {1008, 900, 1012, 2000}, 4, 4, false, {}},
+      {"the pipeline lies behind", 3, {1100, 1008, 2000, 1012}, 4, 4, false, {}},
+      {"passage below wire and clearances", 3, {900, 1008, 2000, 1012}, 4, 5, false, {}},
+      {"beside the pipeline", 3, {900, 1100, 2000, 1200}, 4, 4, false, {}},
+  };
+  for (const jump_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    next_master_pipe_flag();
+    int32_t out[4] = {0, 0, 0, 0};
+    ASSERT_EQ(pipeline_jump_box(p, c.dir, c.box[0], c.box[1], c.box[2], c.box[3], c.width, c.clearance, out), c.jumps);
+    if (c.jumps)
+      for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i], c.out[i]) << i;
+  }
+}
+
+TEST_F(pipe_board, AJumpPaysForTheWiresInTheSlotsItMeetsAndIsRefusedWhereTheyLeaveTooLittle) {
+  part("U1", grid(4, 5));
+  net_typ* n = b.net("W");
+  term_typ* a = design_builder::point(n, PIN, 900, 1010);
+  term_typ* z = design_builder::point(n, PIN, 1200, 1010);
+  // Through the second slot of every column: 12 less its width 4 leaves 8.
+  wire_typ* w = b.wire(n, a, z, 1, 4, {{900, 1010}, {1200, 1010}});
+  zone_shape_chain(w->shape);
+  build_pipelines(0);
+  ASSERT_EQ(pipelines().size(), 1u);
+  const pipeline_info& p = *pipelines().front();
+  struct cost_case {
+    const char* what;
+    int32_t ylo, yhi;
+    int unit, cost;
+  } costs[] = {
+      {"four occupied slots", 1008, 1012, 10, 40},
+      {"never above 2048", 1008, 1012, 600, 2048},
+      {"free slots cost nothing", 1048, 1052, 10, 0},
+      {"spanning the whole pipeline", 986, 1094, 10, 0},
+  };
+  for (const cost_case& c : costs) {
+    SCOPED_TRACE(c.what);
+    next_master_pipe_flag();
+    const int32_t box[4] = {900, c.ylo, 1060, c.yhi};
+    EXPECT_EQ(pipeline_jump_cost(p, box, c.unit), c.cost);
+  }
+  int32_t out[4];
+  next_master_pipe_flag();
+  EXPECT_TRUE(pipeline_jump_box(p, 3, 900, 1008, 2000, 1012, 8, 2, out));
+  next_master_pipe_flag();
+  EXPECT_FALSE(pipeline_jump_box(p, 3, 900, 1008, 2000, 1012, 10, 1, out));
+  unzone_shape_chain(w->shape);
+}

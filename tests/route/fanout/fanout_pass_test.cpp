@@ -31,6 +31,7 @@
 #include "route/fanout/existing_escapes.h"
 #include "route/fanout/fanout_pass.h"
 #include "route/fanout/fanout_rule.h"
+#include "route/fanout/grid_settings.h"
 #include "route/fanout/pin_arrays.h"
 #include "route/fanout/escape_window.h"
 #include "route/fanout/pin_escape.h"
@@ -432,6 +433,30 @@ TEST_F(fanout_pass_test, PadsShareAnEscapeOnlyAsFarAsTheRulesSharingLetsThem) {
       });
       EXPECT_TRUE(wired) << x;
     }
+  }
+}
+
+TEST_F(fanout_pass_test, BetweenViaPitchesLeaveRoomForTheWiresAndKeepToTheGrids) {
+  // Width 6, clearance 6 and a 20 mil via: one wire between vias takes a
+  // via, a wire and two via-to-wire clearances (38 mil); two wires take a
+  // via, two wires, two via-to-wire clearances and one between the wires
+  // (50 mil).  Values in tenths of a mil.
+  const struct {
+    const char* what;
+    int32_t wire_grid, via_grid;
+    int32_t one, two;
+  } rows[] = {
+      {"no grids", 0, 0, 380, 500},
+      {"rounded up to the via grid", 10, 250, 500, 500},
+      {"rounded up to the wire grid without a via grid", 40, 0, 400, 520},
+      {"never below the wire grid", 450, 0, 450, 900},
+  };
+  load(pad_row_board());
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    const between_via_grids g = compute_between_via_grids(r.wire_grid, r.via_grid);
+    EXPECT_EQ(g.one_between, r.one);
+    EXPECT_EQ(g.two_between, r.two);
   }
 }
 

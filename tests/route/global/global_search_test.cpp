@@ -21,6 +21,8 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "database/routing/pass_stats.h"
+#include "database/shapes/shape_chains.h"
+#include "reader/global_wiring.h"
 #include "route/global/cell_marks.h"
 #include "route/global/gpath_ops.h"
 #include "route/global/gpath_restore.h"
@@ -331,6 +333,58 @@ TEST_F(gsearch_fixture, EveryConnectionGetsAnUnbrokenChainFromItsFromPinToItsToP
   wire_typ* within_one_tile = connection_of("N3");
   ASSERT_NE(within_one_tile, nullptr);
   EXPECT_EQ(within_one_tile->gpaths, nullptr) << "pins in one tile need no corridor";
+}
+
+// The chain's pieces as (first point, second point, layer range) texts.
+std::vector<std::string> chain_text(const wire_typ* w) {
+  std::vector<std::string> v;
+  for (const gpath_typ* g = w->gpaths; g; g = g->nextGPath())
+    v.push_back(std::to_string(g->xpt) + "," + std::to_string(g->ypt) + ">" + std::to_string(g->xsize) + "," +
+                std::to_string(g->ysize) + " z" + std::to_string(g->zlo) + "-" + std::to_string(g->zhi) + " w" +
+                std::to_string(g->xhi - g->xlo - std::abs(g->xsize - g->xpt)));
+  return v;
+}
+
+TEST_F(gsearch_fixture, ChainsRunFromTheirFromTerminalAndLongRoutesReachBothTerminals) {
+  ASSERT_TRUE(run(2));
+  output_routes();
+  wire_typ* far = connection_of("N1");  // 800 + 800 mil apart: at least five tiles
+  ASSERT_NE(far, nullptr);
+  ASSERT_NE(far->gpaths, nullptr);
+  const std::vector<std::string> as_output = chain_text(far);
+  // A chain that reaches both pads gains nothing and keeps its direction.
+  close_gpaths_at_terminals({far});
+  add_end_gpaths({far});
+  EXPECT_EQ(chain_text(far), as_output);
+  // Turned round, it is turned back.
+  far->gpaths = reverse_gpath_chain(far->gpaths);
+  close_gpaths_at_terminals({far});
+  EXPECT_EQ(chain_text(far), as_output);
+  // A chain that stops short of both pads gets a point a tile wide (less
+  // two) at the centre of each pad's cell, on the pad's layer; the pads
+  // sit on cell centres.
+  net_typ* net = far->net();
+  gpath_typ* middle = create_path_gpath(&net->gpath_list, kGpathOwnerKind, 3000, 5000, 7000, 5000, 1998, 0, 1);
+  middle->setOwner(far, kGpathOwnerKind);
+  far->gpaths = middle;
+  close_gpaths_at_terminals({far});
+  EXPECT_EQ(far->gpaths, middle) << "touching neither pad, it stays as it is";
+  add_end_gpaths({far});
+  auto point = [](const term_typ* t) {
+    const std::string p = std::to_string(t->x) + "," + std::to_string(t->y);
+    return p + ">" + p + " z1-1 w1998";
+  };
+  EXPECT_EQ(chain_text(far), (std::vector<std::string>{point(far->termFrom()), "3000,5000>7000,5000 z1-1 w1998",
+                                                       point(far->termTo())}));
+  EXPECT_NE(far->termFrom()->x, far->termTo()->x);
+  // Pads closer than five tiles get no end pieces.
+  wire_typ* near = connection_of("N3");
+  ASSERT_NE(near, nullptr);
+  gpath_typ* short_chain = create_path_gpath(&near->net()->gpath_list, kGpathOwnerKind, 1000, 3000, 3000, 3000, 1998, 0, 1);
+  short_chain->setOwner(near, kGpathOwnerKind);
+  near->gpaths = short_chain;
+  add_end_gpaths({near});
+  EXPECT_EQ(chain_text(near).size(), 1u);
 }
 
 TEST_F(gsearch_fixture, TheNetsHandedOverPathsMarkTheCellsTheyRunThrough) {

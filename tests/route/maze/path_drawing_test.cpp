@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "database/layers.h"
+#include "database/links.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
@@ -14,6 +15,7 @@
 #include "route/control/wire_attempt.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/path_drawing.h"
+#include "route/maze/via_services.h"
 #include "database/routing/probe.h"
 #include "route/maze/track_assignment.h"
 #include "rules/layer_rules.h"
@@ -716,3 +718,37 @@ TEST_F(path_drawing_test, ViaOntoAWireOfAnotherLayerStandsAtItsProbeAndGoesWithT
 }
 
 }  // namespace
+
+// A via drawn over a terminal that wires already end on (a point the
+// drawing turns into a via, a via given another padstack) keeps counting
+// them: a via counted bare is tidied away from under its wires.
+TEST_F(path_drawing_test, ViaDrawnOverATerminalKeepsCountingItsWires) {
+  padstack_typ* wider = builder->padstack("V12W", 30, {{1, 2}});
+  for (const bool from_point : {true, false}) {
+    SCOPED_TRACE(from_point ? "a point becomes a via" : "a via takes another padstack");
+    term_typ* a = pin(net, 10000, 10000);
+    term_typ* b = pin(net, 20000, 10000);
+    term_typ* t = from_point ? make_via_at(net, 15000, 10000, 1) : builder->via(net, 15000, 10000, via_pad);
+    wire_typ* left = builder->wire(net, a, t, 1, kWidth, {{10000, 10000}, {15000, 10000}});
+    wire_typ* right = builder->wire(net, t, b, 2, kWidth, {{15000, 10000}, {20000, 10000}});
+    t->rebuildLinks();
+    ASSERT_EQ(t->linkCount(), 2);
+    term_typ* drawn = draw_via(t, wider, t->x, t->y, 1, 2);
+    ASSERT_EQ(drawn, t);
+    EXPECT_EQ(drawn->node(), VIA);
+    EXPECT_EQ(drawn->linkCount(), 2);
+    std::vector<const wire_typ*> linked;
+    for (const link_typ* l = drawn->wireLinks(); l; l = l->next) linked.push_back(static_cast<const wire_typ*>(l->item));
+    EXPECT_EQ(linked.size(), 2u);
+    EXPECT_NE(std::find(linked.begin(), linked.end(), left), linked.end());
+    EXPECT_NE(std::find(linked.begin(), linked.end(), right), linked.end());
+    drawn->removeLink(right);
+    EXPECT_EQ(drawn->linkCount(), 1) << "one wire still ends on it";
+    builder->clear();
+    net = builder->net("N1");
+    image = builder->image("ONE");
+    builder->image_pin(image, "1", 0, 0, builder->through_pad("T", 50));
+    via_pad = builder->padstack("V12", 20, {{1, 2}});
+    wider = builder->padstack("V12W", 30, {{1, 2}});
+  }
+}

@@ -7,6 +7,7 @@
 #include "database/jumper.h"
 #include "database/layers.h"
 #include "database/term.h"
+#include "database/wire.h"
 #include "geometry/shape.h"
 #include "maze_fixture.h"
 #include "database/design_rule_settings.h"
@@ -174,6 +175,48 @@ TEST_F(track_test, TrackFollowsTheTurnsAndThePreferredPoint) {
   preferred_track = preferred_track_point{true, 0, 0};
   rtrtk_track_horizontal(again, 0);
   EXPECT_EQ(again->ypt, 400);
+}
+
+// A probe that took another net's wire's place to shove it aside runs on
+// that wire's centre line, whichever way the path's turns lean it: the push
+// after drawing moves only a wire the new one lies on.  A wire it cannot
+// lie on (across the probe, or out of the probe's range) leaves the track
+// to the turns.
+TEST_F(track_test, AJumpAsideProbeRunsOnTheLineOfTheWireItTookOver) {
+  net_typ* other = b().net("OTHER");
+  term_typ* a = design_builder::point(other, PIN, 0, 0);
+  term_typ* c = design_builder::point(other, PIN, 0, 0);
+  struct row {
+    const char* what;
+    std::vector<std::pair<int32_t, int32_t>> wire;
+    uint32_t kind;
+    int32_t track;  // -1: where the turns lean it
+  } rows[] = {
+      {"along, below the middle", {{0, 430}, {2000, 430}}, 1u, 430},
+      {"along, the other kind", {{2000, 470}, {0, 470}}, 2u, 470},
+      {"not a jump-aside probe", {{0, 430}, {2000, 430}}, 0u, -1},
+      {"across the probe", {{1000, 0}, {1000, 900}}, 1u, -1},
+      {"its line outside the range", {{0, 650}, {2000, 650}}, 1u, -1},
+  };
+  // The same path without a wire taken over: where the turns lean it.
+  auto track = [&](uint32_t kind, shape_typ* jumped) {
+    probe_typ* below = probe(DIR_N, 0, 0, 100, 500, 1, 1);
+    probe_typ* across = probe(DIR_E, 0, 400, 2000, 600, 2, 2, below);
+    probe_typ* above = probe(DIR_N, 1900, 500, 2000, 3000, 1, 1, across);
+    across->pflags |= kind << 6;
+    across->jumped = jumped;
+    rtrtk_link_children(above);
+    rtrtk_track_horizontal(across, 0);
+    EXPECT_EQ(across->ylo, across->yhi);
+    return across->ypt;
+  };
+  const int32_t leaning = track(0, nullptr);
+  ASSERT_GT(leaning, 500);
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    wire_typ* w = b().wire(other, a, c, 2, kWidth, r.wire);
+    EXPECT_EQ(track(r.kind, w->shape), r.track < 0 ? leaning : r.track);
+  }
 }
 
 TEST_F(track_test, ConsecutiveProbesOfOneDirectionMerge) {

@@ -16,6 +16,7 @@
 #include "database/zones/zone.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "route/control/route_costs.h"
 #include "route/push/level_push.h"
 #include "route/push/push_bend.h"
 #include "route/push/push_pass.h"
@@ -23,6 +24,7 @@
 #include "route/push/notch_removal.h"
 #include "route/push/shove.h"
 #include "route/maze/maze_state.h"
+#include "route/maze/skyline.h"
 #include "database/routing/router_state.h"
 #include "database/routing/probe.h"
 #include "database/rule_record.h"
@@ -719,6 +721,55 @@ TEST_F(push_test, shove_test_judges_what_a_segment_beside_would_push) {
 void route_no_net() {
   maze.from = nullptr;
   router_current_net = nullptr;
+}
+
+// The net being routed is the net of the last search's from-terminal only
+// while that terminal's design is loaded: after another load the terminal
+// is freed, and the net being routed is none or one of the new design.
+TEST_F(push_test, another_load_forgets_the_last_searchs_net) {
+  load("(net N1)", via_at("N1", 500, 500));
+  term_typ* from = find_net("N1")->first_term;
+  ASSERT_NE(from, nullptr);
+  maze.from = from;
+  EXPECT_EQ(maze_net(), find_net("N1"));
+  load("(net N2)", via_at("N2", 500, 500));
+  EXPECT_EQ(maze.from, nullptr);
+  const net_typ* net = maze_net();
+  EXPECT_TRUE(net == nullptr || net == find_net("N2"));
+}
+
+// Each connection attempt turns shoving on when the pass pushes: a push
+// cost, or a conflict-reduction pass whose off-grid cost is not forbidden
+// (forbidden conflict costs do not turn it off); a shove from the last
+// attempt does not carry over.
+TEST_F(push_test, an_attempt_shoves_when_its_pass_pushes) {
+  const route_cost_table kept_costs = route_costs;
+  const int kept_phase = route_attempt.phase;
+  struct row {
+    const char* what;
+    int phase;
+    int32_t push, off_grid, clearance;
+    int flag;
+  } rows[] = {
+      {"initial pass", 1, 0, 8, 10, 0},
+      {"initial pass with a push cost", 1, 35, 8, 10, 1},
+      {"conflict reduction", 2, 0, 8, 10, 1},
+      {"conflict reduction, clearance conflicts forbidden", 2, 0, 8, kForbidCost, 1},
+      {"conflict reduction, off-grid wiring forbidden", 2, 0, kForbidCost, 10, 0},
+      {"clean pass", 3, 0, 8, 10, 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    route_attempt.phase = r.phase;
+    route_costs.push = r.push;
+    route_costs.off_grid = r.off_grid;
+    route_costs.wire_to_via_clearance = route_costs.via_to_wire_clearance = r.clearance;
+    set_shove_flag(2);
+    start_shove_attempt();
+    EXPECT_EQ(shove_flag(), r.flag);
+  }
+  route_costs = kept_costs;
+  route_attempt.phase = kept_phase;
 }
 
 // A probe runs along N1's middle segment (x 500, y 200 to 800): the segment

@@ -1,0 +1,132 @@
+// The pin-order core of the track router: the edge pins that wire
+// partitioning left on the tile sides become pins of pad edges (one tile
+// side each), in-line pad edges are chained into segments (a row of
+// left/right sides or a column of top/bottom sides that the same wires
+// cross one after another), the pins of every edge are put in an order
+// that keeps the wires from crossing, spread along their side, handed to
+// the channel router as runs, and wires are inserted between pins that
+// face each other.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "geometry/box.h"
+
+struct channel_typ;
+struct net_typ;
+struct pa_group;
+struct pa_segment;
+struct pad_edge;
+struct shape_typ;
+struct term_typ;
+struct wire_typ;
+
+// Pad-edge sides.
+namespace pad_side {
+constexpr int kLeft = 1, kRight = 2, kTop = 4, kBottom = 8;
+}
+
+// One pin on one tile side.
+struct pa_pin {
+  pad_edge* edge = nullptr;
+  term_typ* term = nullptr;
+  pa_group* group = nullptr;
+  // The pins on the neighbouring tile sides this pin's wires lead to.
+  pa_pin* prev_pin = nullptr;
+  pa_pin* next_pin = nullptr;
+  // The plain terminals reached on the low and the high side.
+  term_typ* end_lo = nullptr;
+  term_typ* end_hi = nullptr;
+  pa_pin* next_in_group = nullptr;
+  pa_pin* prev_in_group = nullptr;
+  int end_lo_source = 0, end_hi_source = 0;
+  // 1 an edge pin or flagged pad, 2 another terminal, 3 moved into line or
+  // across a channel.
+  int kind = 2;
+  uint32_t flags = 0;
+};
+
+// One tile side with the pins on it.
+struct pad_edge {
+  pa_segment* segment = nullptr;
+  std::string key;
+  pad_edge* prev_edge = nullptr;
+  pad_edge* next_edge = nullptr;
+  int min_layer = 0, max_layer = 0;
+  int column = 0, row = 0;  // 1-based
+  int16_t pin_count = 0;
+  std::vector<pa_pin*> ordered, unordered, third;
+  int side = 0;
+  box_typ box;
+  int spread = 0;  // also the visit mark while segments are built
+  uint32_t flags = 0;
+};
+
+struct pa_group {
+  pa_pin* first = nullptr;
+  pa_pin* last = nullptr;
+  int32_t work[2] = {0, 0};
+  pa_group* next = nullptr;
+  uint32_t flags = 0;
+};
+
+struct pa_segment {
+  int back = 0;
+  std::vector<pad_edge*> edges, head_neighbours, tail_neighbours;
+  uint32_t flags = 0;  // bit 0 an extra edge before the first, bit 1 after the last
+  int live = 1;
+  // 1 pins on left/right sides (the segment runs along x), 2 on top/bottom.
+  int orientation = 0;
+  box_typ box;
+  int spare = 0;
+  pa_group* first_group = nullptr;
+  pa_group* last_group = nullptr;
+  uint32_t net_flags = 0;
+  channel_typ* channel = nullptr;
+};
+
+// -- records of one run ------------------------------------------------------------------
+// Everything one pin-ordering run makes; freed at its end.
+struct pin_order_run {
+  std::vector<std::unique_ptr<pad_edge>> edges;
+  std::vector<std::unique_ptr<pa_pin>> pins;
+  std::vector<std::unique_ptr<pa_segment>> segments;
+  std::vector<std::unique_ptr<pa_group>> groups;
+};
+
+pa_pin* find_pa_pin(const term_typ* t);
+void clear_pa_pins();
+void clear_pad_edges();
+// The tile side of an edge-pin shape.
+int edge_pin_side(const shape_typ* s, int column, int row);
+bool edge_is_ordered(const pad_edge* e);
+bool segment_is_ordered(const pa_segment* s);
+bool edges_in_line(const pad_edge* a, const pad_edge* b);
+int opposite_side(int side, bool keep_vertical);
+bool reverse_needed(const pad_edge* a, const pad_edge* b);
+// Negative: a lies on the low side of b along the reference pin.
+int64_t position_compare(const term_typ* a, const term_typ* b, const pa_pin* reference);
+bool edge_has_only_plain_terminals(const pad_edge* e);
+
+// -- the stages --------------------------------------------------------------------------
+// The pad edges of every edge pin, largest first; empty when there is none.
+std::vector<pad_edge*> build_pad_edges(pin_order_run& run);
+std::vector<pa_segment*> build_segments(pin_order_run& run, std::vector<pad_edge*>& edges);
+bool try_order_segment(pa_segment* s);
+void order_branches(pa_segment* s);
+bool borrow_order(pa_segment* s);
+bool force_order(pa_segment* s);
+int propagate_order(pad_edge* target, pad_edge* source, bool strict, bool same_layer);
+void spread_edge(pad_edge* e);
+// Moves a terminal and all its shapes along one axis (x when horizontal);
+// width is the new extent along that axis.
+int slide_terminal(term_typ* t, bool horizontal, int32_t position, int32_t width);
+// The channel router assigns every segment's runs to tracks.
+void assign_segment_channels(const std::vector<pa_segment*>& segments);
+// Straight wires between the pins of one net that face each other.
+void insert_segment_wires(const std::vector<pa_segment*>& segments);
+// The edge pins of the segments become plain XYZ points.
+void terminals_to_xyz(const std::vector<pa_segment*>& segments);

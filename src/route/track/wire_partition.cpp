@@ -1,0 +1,412 @@
+#include "route/track/wire_partition.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "database/design.h"
+#include "database/layers.h"
+#include "database/net.h"
+#include "database/rule_record.h"
+#include "database/rules.h"
+#include "database/routing/bus_links.h"
+#include "database/shapes/shape_chains.h"
+#include "database/term.h"
+#include "database/term_create.h"
+#include "database/term_route_marks.h"
+#include "database/undo_hooks.h"
+#include "database/wire.h"
+#include "database/zones/zone.h"
+#include "geometry/shape.h"
+#include "route/global/gpath_ops.h"
+#include "route/global/groute_model.h"
+#include "route/track/troute_state.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
+
+int partition_mode = 0;
+
+namespace {
+
+// The terminals partitioning made and that still carry their marks, each
+// with the shape it was made with: a terminal record reused after one of
+// them was deleted does not have that shape, so it is no edge pin.
+std::unordered_map<const term_typ*, const shape_typ*>& edge_pins() {
+  static std::unordered_map<const term_typ*, const shape_typ*> map;
+  return map;
+}
+
+int loop_reports = 0;
+
+bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED && w->state() != WIRE_HIDDEN; }
+
+int gpath_low_layer(const gpath_typ* g) {
+  int lo = 0, hi = 0;
+  get_gpath_layers(g, &lo, &hi);
+  return lo ? lo : g->zlo;
+}
+
+bool gpath_one_layer(const gpath_typ* g) {
+  int lo = 0, hi = 0;
+  get_gpath_layers(g, &lo, &hi);
+  if (!lo) lo = g->zlo, hi = g->zhi;
+  return lo == hi;
+}
+
+bool point_in(const box_typ& b, int32_t x, int32_t y) { return x >= b.xlo && x <= b.xhi && y >= b.ylo && y <= b.yhi; }
+
+bool layers_reach(const gpath_typ* g, const term_typ* t) {
+  int lo = 0, hi = 0;
+  get_gpath_layers(g, &lo, &hi);
+  if (!lo) lo = g->zlo, hi = g->zhi;
+  return t->zlo <= hi && t->zhi >= lo;
+}
+
+// An edge pin of the net whose shape box is exactly the box, on the layer.
+term_typ* find_edge_pin(net_typ* net, const box_typ& box, int layer) {
+  for (term_typ* t = net->first_term; t; t = t->pterm) {
+    if (!is_edge_pin(t)) continue;
+    for (shape_typ* s = t->shape; s; s = s->next)
+      if (s->zlo == layer && s->xlo == box.xlo && s->ylo == box.ylo && s->xhi == box.xhi && s->yhi == box.yhi)
+        return t;
+  }
+  return nullptr;
+}
+
+term_typ* make_edge_pin(net_typ* net, const box_typ& box, int layer) {
+  term_typ* t = new_terminal_template(METAL, (box.xlo + box.xhi) >> 1, (box.ylo + box.yhi) >> 1, layer, layer, 0.0);
+  if (!t) return nullptr;
+  net->addTerm(t);
+  irtu_CreateTerm(t, 0);
+  shape_typ* s = create_rect_shape(t, OBJ_TERM, box.xlo, box.ylo, box.xhi, box.yhi, layer, layer);
+  s->setStateBit(shape_state::kFixed, true);
+  t->shape = s;
+  zone_add_shape(s);
+  t->flags2 |= term_flags2::kDirty;
+  edge_pins()[t] = s;
+  return t;
+}
+
+// One cut: the edge pin at (x, y) with the box, and the connection split
+// there.  The mode-2 chain is not split: both pieces keep all of it.
+void cut_gpath_at(wire_typ* c, gpath_typ* chain, const box_typ& box, int layer) {
+  net_typ* net = c->net();
+  term_typ* from = c->from;
+  term_typ* to = c->to;
+  term_typ* p = find_edge_pin(net, box, layer);
+  bool from_side = false, to_side = false;
+  if (p) {
+    // The first live piece found already joining the pin decides.
+    if (find_conn_at_term(from, p)) from_side = true;
+    else if (find_conn_at_term(p, to)) to_side = true;
+  } else {
+    p = make_edge_pin(net, box, layer);
+    if (!p) return;
+  }
+  if (p == from) return;
+  wire_typ* piece = add_wire(from, p, c->width, 0, net, nullptr, c, true);
+  if (!piece) return;
+  piece->gpaths = chain;
+  if (p != to) c->setTermFrom(p, true);
+  if (from_side) piece->setType(WIRE_DELETED);
+  if (to_side) c->setType(WIRE_DELETED);
+}
+
+bool eligible(const wire_typ* w) {
+  if (!w || w->state() == WIRE_DELETED || w->fixed() || !w->gpaths) return false;
+  if (w->attributes & (wire_attr::kProtect | wire_attr::kFix)) return false;
+  return w->shape == nullptr;
+}
+
+// The pad-exit box of a point gpath: a line just outside the pad's
+// clearance on the side the pad is left by.  Stand-in until the exit
+// sides of pin shapes are offered to the track router: no pad exit is cut.
+bool pad_exit_box(const wire_typ*, const gpath_typ*, int32_t[4]) { return false; }
+
+// The loop search: a depth-first walk over the net's terminals.
+struct loop_walk {
+  net_typ* net = nullptr;
+  std::unordered_set<const term_typ*> visited;
+  std::vector<wire_typ*> loops, removal;
+
+  void walk(term_typ* t, wire_typ* via) {
+    visited.insert(t);
+    for (wire_typ* c = net->first_wire; c; c = c->next_in_net) {
+      if (c == via || !live(c) || (c->from != t && c->to != t)) continue;
+      if (c->from == c->to) {
+        if (!net->isPower()) hide(c, removal);
+        continue;
+      }
+      term_typ* other = c->otherEnd(t);
+      if (!visited.count(other)) {
+        walk(other, c);
+      } else if (is_removable_connection(c)) {
+        hide(c, removal);
+      } else if (via && term_order_role(t) <= 2 && is_removable_connection(via) && live(via)) {
+        hide(via, removal);
+      } else {
+        hide(c, loops);
+      }
+    }
+  }
+  static void hide(wire_typ* c, std::vector<wire_typ*>& list) {
+    c->setType(WIRE_HIDDEN);
+    list.push_back(c);
+  }
+};
+
+int32_t connection_length(const wire_typ* w) {
+  if (!w->from || !w->to) return 0;
+  return std::abs(w->from->x - w->to->x) + std::abs(w->from->y - w->to->y);
+}
+
+}  // namespace
+
+int32_t layer_rule_width(int layer) {
+  const layer_typ* l = layer >= 1 ? layer_record(layer) : nullptr;
+  const rule_typ* r = l && l->layer_rule ? l->layer_rule : pcb_design_rule;
+  return r && r->width > 0 ? r->width : 0;
+}
+
+int32_t layer_rule_clearance(int layer) {
+  const layer_typ* l = layer >= 1 ? layer_record(layer) : nullptr;
+  const rule_typ* r = l && l->layer_rule ? l->layer_rule : pcb_design_rule;
+  const int32_t c = r ? r->clearance[RULE_WIRE][RULE_WIRE] : 0;
+  return c > 0 ? c : 0;
+}
+
+bool is_edge_pin(const term_typ* t) {
+  if (!t || t->node() != METAL) return false;
+  auto it = edge_pins().find(t);
+  return it != edge_pins().end() && t->shape == it->second;
+}
+
+bool is_flagged_pad_term(const term_typ*) { return false; }
+
+bool is_plain_terminal(const term_typ* t) {
+  if (!t) return false;
+  const int k = t->node();
+  return (k == METAL || k == PIN || k == XYZ || k == VIA || k == SMD) && !is_edge_pin(t);
+}
+
+void clear_edge_pin_mark(const term_typ* t) { edge_pins().erase(t); }
+
+void forget_edge_pins() { edge_pins().clear(); }
+
+partition_grid current_partition_grid() {
+  const design_box b = pcb_boundary_box();
+  partition_grid g;
+  g.x0 = b.xlo, g.y0 = b.ylo, g.x1 = b.xhi, g.y1 = b.yhi;
+  g.tile = groute.tile_size;
+  return g;
+}
+
+bool is_removable_connection(const wire_typ* w) {
+  if (!w || w->shape || w->fixed() || w->isDummyPowerLink() || wire_is_degenerate(w)) return false;
+  return !(w->attributes & (wire_attr::kProtect | wire_attr::kFix));
+}
+
+bool run_box(const wire_typ* c, const gpath_typ* g, const troute_area* area, int run, int32_t out[4]) {
+  const partition_grid grid = current_partition_grid();
+  const int32_t t = grid.tile;
+  if (t <= 0) return false;
+  const int dir = g->dir();
+  const bool ns = dir == DIR_N || dir == DIR_S;
+  if (!ns && dir != DIR_E && dir != DIR_W) return false;
+  // Along: y for a N/S run, x for an E/W one.
+  const int32_t length = ns ? g->yhi - g->ylo : g->xhi - g->xlo;
+  if (length <= t) return false;
+  const int32_t o_across = ns ? grid.x0 : grid.y0;
+  const int32_t o_along = ns ? grid.y0 : grid.x0;
+  const int32_t first_across = ns ? g->xpt : g->ypt;
+  const int32_t k = (first_across - o_across) / t;
+  int32_t across_lo = o_across + k * t, across_hi = across_lo + t;
+  int32_t lo = ns ? std::min(g->ypt, g->ysize) : std::min(g->xpt, g->xsize);
+  int32_t hi = ns ? std::max(g->ypt, g->ysize) : std::max(g->xpt, g->xsize);
+  // A run that starts or ends at a terminal keeps its first cut two grid
+  // pitches away from it.
+  const int32_t p = 2 * layer_pitch(gpath_low_layer(g));
+  const box_typ gbox(g->xlo, g->ylo, g->xhi, g->yhi);
+  const term_typ* a = c->from;
+  const term_typ* b = c->to;
+  const bool in_a = a && point_in(gbox, a->x, a->y) && layers_reach(g, a);
+  const bool in_b = b && point_in(gbox, b->x, b->y) && layers_reach(g, b);
+  const auto along_of = [&](const term_typ* e) { return ns ? e->y : e->x; };
+  const bool forward = dir == DIR_N || dir == DIR_E;
+  if (in_a && in_b) {
+    lo = std::min(along_of(a), along_of(b)) + p;
+    hi = std::max(along_of(a), along_of(b)) - p;
+  } else if (in_a) {
+    if (forward) lo = along_of(a) + p;
+    else hi = along_of(a) - p;
+  } else if (in_b) {
+    if (forward) hi = along_of(b) - p;
+    else lo = along_of(b) + p;
+  }
+  // The same net's routed wires in the box push it away from them, on the
+  // gpath's layer and the layers next to it.
+  {
+    const int z = gpath_low_layer(g);
+    const box_typ probe = ns ? box_typ(across_lo, lo, across_hi, hi) : box_typ(lo, across_lo, hi, across_hi);
+    for (int layer = std::max(1, z - 1); layer <= std::min(design_layer_count, z + 1); ++layer) {
+      ZoneSearch* zs = zone_search_box(probe.xlo, probe.ylo, probe.xhi, probe.yhi, layer, 0, OBJ_WIRE);
+      if (!zs) continue;
+      for (shape_typ* sh = zone_search_next(zs); sh; sh = zone_search_next(zs)) {
+        const wire_typ* w = sh->wire();
+        if (!w || w->net() != c->net()) continue;
+        const int32_t s_lo = ns ? sh->ylo : sh->xlo, s_hi = ns ? sh->yhi : sh->xhi;
+        if (s_hi > hi) hi = s_lo - p;
+        else lo = s_hi + p;
+      }
+      zs->release();
+    }
+  }
+  if (area && run > 1) {
+    lo = std::max(lo, ns ? area->ylo : area->xlo);
+    hi = std::min(hi, ns ? area->yhi : area->xhi);
+    if (hi < lo) return false;
+  } else {
+    if (area) {
+      lo = std::max(lo, ns ? area->ylo : area->xlo);
+      hi = std::min(hi, ns ? area->yhi : area->xhi);
+    }
+    // The ends are snapped inward to the tile lines.
+    lo = o_along + t * ((lo - o_along) / t + 1);
+    hi = o_along + t * ((hi - o_along) / t);
+    if (hi < lo) return false;
+  }
+  if (ns) out[0] = across_lo, out[1] = lo, out[2] = across_hi, out[3] = hi;
+  else out[0] = lo, out[1] = across_lo, out[2] = hi, out[3] = across_hi;
+  return true;
+}
+
+int cut_connection(wire_typ* c, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, gpath_typ* g) {
+  if (!gpath_one_layer(g)) return 0;
+  // The gpath must cover the box to within 2 units.
+  if (!(g->xlo <= std::min(xlo + 2, xhi) && g->xhi >= std::max(xlo, xhi - 2) && g->ylo <= std::min(ylo + 2, yhi) &&
+        g->yhi >= std::max(ylo, yhi - 2)))
+    return 0;
+  const int layer = gpath_low_layer(g);
+  const int32_t h = g->diameter / 2 - 1;
+  const int32_t o = partition_mode == 2 ? layer_rule_width(layer) : 0;
+  const int32_t x = g->xpt, y = g->ypt;
+  const int32_t x2 = g->xsize, y2 = g->ysize;
+  gpath_typ* chain = c->gpaths;
+  int cuts = 0;
+  const auto cut = [&](int32_t cx, int32_t cy, bool vertical) {
+    box_typ b = vertical ? box_typ(cx - h, cy - o, cx + h, cy + o) : box_typ(cx - o, cy - h, cx + o, cy + h);
+    cut_gpath_at(c, chain, b, layer);
+    ++cuts;
+  };
+  switch (g->dir()) {
+    case DIR_N:
+      if (x < xlo || x > xhi) break;
+      if ((y < ylo || (y == y2 && y == ylo)) && y2 >= ylo) cut(x, ylo, true);
+      if (c->state() == WIRE_DELETED) break;
+      if (!(y > yhi || y2 <= yhi || ylo >= yhi)) cut(x, yhi, true);
+      break;
+    case DIR_S:
+      if (x < xlo || x > xhi) break;
+      if ((y > yhi || (y == y2 && y == yhi)) && y2 <= yhi) cut(x, yhi, true);
+      if (c->state() == WIRE_DELETED) break;
+      if (!(y < ylo || y2 >= ylo || ylo >= yhi)) cut(x, ylo, true);
+      break;
+    case DIR_E:
+      if (y < ylo || y > yhi) break;
+      if ((x < xlo || (x == x2 && x == xlo)) && x2 >= xlo) cut(xlo, y, false);
+      if (c->state() == WIRE_DELETED) break;
+      if (!(x > xhi || x2 <= xhi || xlo >= xhi)) cut(xhi, y, false);
+      break;
+    case DIR_W:
+      if (y < ylo || y > yhi) break;
+      if ((x > xhi || (x == x2 && x == xhi)) && x2 <= xhi) cut(xhi, y, false);
+      if (c->state() == WIRE_DELETED) break;
+      if (!(x < xlo || x2 >= xlo || xlo >= xhi)) cut(xlo, y, false);
+      break;
+    default:
+      break;
+  }
+  return cuts;
+}
+
+int partition_along_gpaths(const troute_area* area, bool area_filter, bool remove_loops, int run) {
+  int cuts = 0;
+  for (net_typ* net = net_typ::firstNet(); net; net = net->next) {
+    if (!net->first_wire) continue;
+    net->rebuildTermLinks();
+    // The pieces a cut makes go to the head of the list and are not cut
+    // again: the walk takes the connections as they stood.
+    std::vector<wire_typ*> connections;
+    for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+      if (eligible(w)) connections.push_back(w);
+    for (wire_typ* c : connections) {
+      if (area_filter && area && c->from && c->to) {
+        const int32_t bx0 = std::min(c->from->x, c->to->x), bx1 = std::max(c->from->x, c->to->x);
+        const int32_t by0 = std::min(c->from->y, c->to->y), by1 = std::max(c->from->y, c->to->y);
+        if (!(area->xlo < bx1 && area->ylo < by1 && bx0 < area->xhi && by0 < area->yhi)) continue;
+      }
+      // Stand-in until the chain checks and normalisation of the gpath
+      // walk are built: the chain is walked as it is stored, so only PATH
+      // runs that the global router stored end to end are cut.
+      for (gpath_typ* g = c->gpaths; g && c->state() != WIRE_DELETED; g = g->nextGPath()) {
+        if (!gpath_one_layer(g) || !g->isPath()) continue;
+        if (area && !(g->xlo <= area->xhi && g->xhi >= area->xlo && g->ylo <= area->yhi && g->yhi >= area->ylo))
+          continue;
+        int32_t box[4];
+        const bool point = g->dir() == DIR_NONE || (g->xpt == g->xsize && g->ypt == g->ysize);
+        if (point ? pad_exit_box(c, g, box) : run_box(c, g, area, run, box))
+          cuts += cut_connection(c, box[0], box[1], box[2], box[3], g);
+      }
+    }
+    if (remove_loops) remove_partition_loops(net);
+  }
+  return cuts;
+}
+
+void partition_in_area(const troute_area* area) {
+  loop_reports = 0;
+  // Stand-in until rule regions are offered to the track router: the
+  // rule-region runs (one more walk per region shape) are not made.
+  partition_along_gpaths(area, false, true, 1);
+}
+
+void remove_partition_loops(net_typ* net) {
+  if (!net || !net->first_term) return;
+  net->rebuildTermLinks();
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (w->state() == WIRE_HIDDEN) w->setType(WIRE_ATTEMPTED);
+  loop_walk lw;
+  lw.net = net;
+  for (term_typ* t = net->first_term; t; t = t->pterm)
+    if (!lw.visited.count(t)) lw.walk(t, nullptr);
+  int remaining = 0, removed = 0, unremoved = 0;
+  for (wire_typ* c : lw.loops) {
+    if (c->state() == WIRE_DELETED) continue;
+    ++remaining;
+    // Another connection of the loop that may go: the longest removable
+    // one between the same two terminals.
+    wire_typ* best = is_removable_connection(c) ? c : nullptr;
+    for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+      if (w == c || !live(w) || !is_removable_connection(w)) continue;
+      if (!((w->from == c->from && w->to == c->to) || (w->from == c->to && w->to == c->from))) continue;
+      if (!best || connection_length(w) > connection_length(best)) best = w;
+    }
+    c->setType(WIRE_ATTEMPTED);
+    if (best) {
+      best->setType(WIRE_HIDDEN);
+      lw.removal.push_back(best);
+      ++removed;
+    } else {
+      ++unremoved;
+    }
+  }
+  for (wire_typ* w : lw.removal)
+    if (w->state() == WIRE_HIDDEN) w->setType(WIRE_DELETED);
+  if (trace_output_on && unremoved && loop_reports < 100) {
+    ++loop_reports;
+    out_printf("### Net %s has %d unremoved; %d remaining loops, removed %d \n", net->name ? net->name : "", unremoved,
+               remaining, removed);
+  }
+}

@@ -1,0 +1,66 @@
+// Wire partitioning: before the pin-order code runs, the connections of
+// every net are cut where their global paths cross the borders of the
+// global-routing tiles.  Each cut leaves an edge pin (a METAL terminal on
+// the tile side) and splits the connection in two there; the pin-order
+// code then orders the edge pins of every tile side.
+#pragma once
+
+#include <cstdint>
+
+struct gpath_typ;
+struct net_typ;
+struct term_typ;
+struct troute_area;
+struct wire_typ;
+
+// 0 until the first troute command of the program; every troute command
+// sets 2: the global path chain is not split and only unrouted connections
+// are cut, along straight runs and at pad exits.
+extern int partition_mode;
+
+// -- terminal tests shared with the pin-order code -------------------------------------
+// A METAL terminal left by partitioning on a tile side.
+bool is_edge_pin(const term_typ* t);
+// A PIN or SMD terminal with the pin-assignment mark (none is set here:
+// only pin optimisation marks pads).
+bool is_flagged_pad_term(const term_typ* t);
+// A METAL, PIN, XYZ, VIA or SMD terminal that is not an edge pin.
+bool is_plain_terminal(const term_typ* t);
+// The edge pin becomes a plain terminal (its marks go).
+void clear_edge_pin_mark(const term_typ* t);
+// A new design: no terminal is an edge pin.
+void forget_edge_pins();
+
+// The wire width and the wire-to-wire clearance of the layer's rule, else
+// of the design's rule (unset values count 0).
+int32_t layer_rule_width(int layer);
+int32_t layer_rule_clearance(int layer);
+
+// -- the partition grid ----------------------------------------------------------------
+// The tiles of the global router, from the low corner of the PCB boundary.
+struct partition_grid {
+  int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  int32_t tile = 0;
+};
+partition_grid current_partition_grid();
+
+// -- partitioning ----------------------------------------------------------------------
+// Along the gpaths, inside the area when one is given (mode 2).
+void partition_in_area(const troute_area* area);
+// The walk over every net's unrouted connections; the number of cuts.
+int partition_along_gpaths(const troute_area* area, bool area_filter, bool remove_loops, int run);
+// Cuts the connection where the gpath g crosses the box's borders; the
+// number of edge pins placed.
+int cut_connection(wire_typ* connection, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, gpath_typ* g);
+// The box of a straight gpath run between the tile rows (or columns) it
+// crosses, trimmed at the connection's terminals; false when none.
+bool run_box(const wire_typ* connection, const gpath_typ* g, const troute_area* area, int run, int32_t box[4]);
+
+// -- loops -----------------------------------------------------------------------------
+// A removable connection: unrouted, not protected, not a dummy, not
+// degenerate.
+bool is_removable_connection(const wire_typ* w);
+// Connections that close a loop in the net are deleted (the removable one
+// of each loop); a connection from a terminal to itself goes too, except
+// on a power-like net.
+void remove_partition_loops(net_typ* net);

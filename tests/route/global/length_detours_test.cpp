@@ -1,0 +1,124 @@
+// Length rules of global routes: a route longer than its maximum is told
+// apart from one just within it, and a route shorter than its minimum is
+// lengthened by detours that keep the path whole.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "database/net.h"
+#include "database/wire.h"
+#include "route/global/groute_model.h"
+#include "route/global/groute_search.h"
+#include "route/global/groute_stages.h"
+#include "route/global/length_detours.h"
+#include "support/capture.h"
+#include "support/design_builder.h"
+#include "support/design_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// 3000 x 2000 mil, 200 mil tiles. Each net runs 1000 mil (five tiles)
+// along a row; FIT may be one tile shorter than its route, OVER not quite,
+// and SHORT must be 600 mil longer.
+const std::string kBoard = two_layer_board_head({.name = "glength.dsn", .width = 3000, .height = 2000,
+    .via = "via20", .clearance = 10, .directions = true}) +
+R"(  )
+  (placement
+    (component PAD (place A1 500 300 front 0) (place B1 1500 300 front 0)
+      (place A2 500 900 front 0) (place B2 1500 900 front 0)
+      (place A3 500 1500 front 0) (place B3 1500 1500 front 0))
+  )
+  (library
+    (image PAD (pin sq 1 0 0))
+    (padstack sq (shape (rect TOP -10 -10 10 10)) (attach off))
+    (padstack via20 (shape (circle TOP 20)) (shape (circle BOTTOM 20)) (attach off))
+  )
+  (network
+    (net FIT (pins A1-1 B1-1) (circuit (length 800)))
+    (net OVER (pins A2-1 B2-1) (circuit (length 799)))
+    (net SHORT (pins A3-1 B3-1) (circuit (length 5000 1600)))
+  )
+))";
+
+class length_detours_fixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fresh = std::make_unique<design_builder>(0);
+    fs::remove_all(load_design_text(kBoard, "kv_glength_", "MIL"));
+    gtile_grid_delete();
+    groute = groute_state{};
+    grun = groute_run_state{};
+    groute.user_tile_size = 2000;
+    output_capture quiet;
+    ASSERT_TRUE(groute_init());
+    build_region_rules();
+    gsearch_alloc_fronts();
+    groute_set_congestion_thresholds();
+    groute_set_low_capacity_limits(0);
+  }
+  void TearDown() override {
+    clear_region_rules();
+    gsearch_free_fronts();
+    groute_free_data();
+    reset_global_router();
+  }
+  std::map<std::string, gwire_typ*> gwires() {
+    std::map<std::string, gwire_typ*> m;
+    for (gnet_typ* g = groute.gnets; g; g = g->next)
+      if (g->net && g->gwires) m[g->net->name] = g->gwires;
+    return m;
+  }
+  std::unique_ptr<design_builder> fresh;
+};
+
+TEST_F(length_detours_fixture, ARouteOverItsMaximumByMoreThanATileIsTooLong) {
+  grun.pass_count = 1;
+  {
+    output_capture quiet;
+    ASSERT_TRUE(groute_run_passes(0));
+  }
+  std::map<std::string, gwire_typ*> w = gwires();
+  ASSERT_TRUE(w.count("FIT") && w.count("OVER"));
+  ASSERT_EQ(gwire_route_length(w["FIT"], true), 10000) << "five tiles of 200 mil";
+  ASSERT_EQ(gwire_route_length(w["OVER"], true), 10000);
+  EXPECT_EQ(length_rule_detours(w["FIT"], false, false, true), 0);
+  EXPECT_EQ(length_rule_detours(w["OVER"], false, false, true), 1) << "measured without delay weights";
+  EXPECT_EQ(length_rule_detours(w["OVER"], false, true, true), 0) << "the maximum is not asked";
+}
+
+TEST_F(length_detours_fixture, AShortRouteTakesADetourAndStaysWhole) {
+  grun.pass_count = 1;
+  {
+    output_capture quiet;
+    ASSERT_TRUE(groute_run_passes(0));
+  }
+  gwire_typ* w = gwires()["SHORT"];
+  ASSERT_NE(w, nullptr);
+  // Shortfall 600 mil: half of it is one and a half tiles, so one detour
+  // one tile deep, adding two tiles.
+  EXPECT_EQ(gwire_route_length(w, true), 14000);
+  int vias = 0;
+  for (const gwire_shape_typ* s = w->shapes; s; s = s->next) {
+    EXPECT_NE(s->begin_cell, s->end_cell) << "no segment stays in its cell";
+    if (s->next) {
+      EXPECT_EQ(s->end_cell, s->next->begin_cell) << "segments meet";
+    }
+    const int d = gshape_direction(s);
+    if (d == 5 || d == 6) {
+      ++vias;
+      if (s->next) EXPECT_FALSE(gshape_direction(s->next) == opposite_direction(d) && s->next->end_cell == s->begin_cell)
+          << "no via pair returns to its own layer";
+    }
+  }
+  EXPECT_GE(vias, 4) << "the detour leaves the layer and comes back twice";
+  // Already long enough: a second call changes nothing.
+  EXPECT_EQ(length_rule_detours(w, false, false, true), 0);
+  EXPECT_EQ(gwire_route_length(w, true), 14000);
+}
+
+}  // namespace

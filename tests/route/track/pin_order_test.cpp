@@ -1,0 +1,264 @@
+// Wire partitioning and the pin-order core on a board of two rows of
+// global tiles: where a global path is cut, which way an edge's order is
+// read onto its neighbour, and a whole troute sweep whose runs must end on
+// tracks apart from one another in the order of their pads.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "checks/conflict_check.h"
+#include "database/layers.h"
+#include "database/net.h"
+#include "database/shapes/shape_chains.h"
+#include "database/summary.h"
+#include "database/term.h"
+#include "database/term_create.h"
+#include "database/units.h"
+#include "database/wire.h"
+#include "database/zones/zone.h"
+#include "geometry/shape.h"
+#include "reader/global_wiring.h"
+#include "route/control/routing_params.h"
+#include "route/global/gpath_ops.h"
+#include "route/global/groute_model.h"
+#include "route/track/pin_order.h"
+#include "route/track/troute_pass.h"
+#include "route/track/troute_state.h"
+#include "route/track/wire_partition.h"
+#include "support/capture.h"
+#include "support/design_builder.h"
+#include "support/design_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kTile = 2048;
+
+// 2400 x 800 mil (24000 x 8000 units): tiles of 2048 make rows 1 to 4.
+// Each net joins a pad at the left end to one at the right end; A's pads
+// lie above B's, C's above D's.
+const char* const kRows = R"((pcb rows.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer L1 (type signal) (direction horizontal))
+    (layer L2 (type signal) (direction vertical))
+    (boundary (rect pcb 0 0 2400 800))
+    (via via20)
+    (rule (width 10) (clearance 8))
+  )
+  (placement (component COL (place U1 200 400 front 0) (place U2 2200 400 front 0)))
+  (library
+    (image COL (pin pad 1 0 150) (pin pad 2 0 50) (pin pad 3 0 -50) (pin pad 4 0 -150))
+    (padstack pad (shape (rect L1 -15 -15 15 15)) (attach off))
+    (padstack via20 (shape (rect L1 -10 -10 10 10)) (shape (rect L2 -10 -10 10 10)) (attach off))
+  )
+  (network
+    (net A (pins U1-1 U2-1))
+    (net B (pins U1-2 U2-2))
+    (net C (pins U1-3 U2-3))
+    (net D (pins U1-4 U2-4))
+  )
+))";
+
+net_typ* net_named(const std::string& name) {
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    if (n->name && name == n->name) return n;
+  return nullptr;
+}
+
+wire_typ* only_connection(net_typ* net) {
+  wire_typ* found = nullptr;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (w->state() != WIRE_DELETED) found = w;
+  return found;
+}
+
+// A one-layer path gpath as the global router leaves it: a tile wide less
+// two, on layer 1.
+gpath_typ* give_gpath(wire_typ* w, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int dir) {
+  net_typ* net = w->net();
+  gpath_typ* g = create_path_gpath(&net->gpath_list, kGpathOwnerKind, x1, y1, x2, y2, kTile - 2, dir, 1);
+  g->setLayers(1, 1);
+  set_gpath_layers(g, 1, 1);
+  g->setOwner(w, kGpathOwnerKind);
+  g->setNext(nullptr);
+  w->gpaths = g;
+  return g;
+}
+
+std::vector<std::pair<int32_t, int32_t>> edge_pin_points(const net_typ* net) {
+  std::vector<std::pair<int32_t, int32_t>> out;
+  for (const term_typ* t = net->first_term; t; t = t->pterm)
+    if (is_edge_pin(t)) out.push_back({t->x, t->y});
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+int live_connections(const net_typ* net) {
+  int n = 0;
+  for (const wire_typ* w = net->first_wire; w; w = w->next_in_net) n += w->state() != WIRE_DELETED;
+  return n;
+}
+
+class PinOrder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    forget_troute_state();
+    fresh = std::make_unique<design_builder>(0);
+    folder = load_design_text(kRows, "kv_pin_order_");
+    groute.tile_size = kTile;
+    partition_mode = 2;
+    troute_reset_state(0, 0);
+  }
+  void TearDown() override {
+    fresh.reset();
+    reset_units();
+    forget_troute_state();
+    partition_mode = 0;
+    fs::remove_all(folder);
+  }
+  std::unique_ptr<design_builder> fresh;
+  fs::path folder;
+};
+
+struct cut_row {
+  const char* what;
+  int32_t x1, y1, x2, y2;
+  int dir;
+  bool routed;  // the connection already has a wire shape
+  // A routed wire of the net lies in the run from x 10000 to 11000.
+  bool wired_beside;
+  std::vector<std::pair<int32_t, int32_t>> pins;
+};
+
+void PrintTo(const cut_row& r, std::ostream* os) { *os << r.what; }
+
+class CutTable : public PinOrder, public ::testing::WithParamInterface<cut_row> {};
+
+// Net A's pads lie at (2000, 5500) and (22000, 5500); row 3 spans y 4096
+// to 6144, row 2 y 2048 to 4096.
+TEST_P(CutTable, AGpathRunIsCutWhereItCrossesTileLinesClearOfItsTerminals) {
+  const cut_row& r = GetParam();
+  net_typ* a = net_named("A");
+  ASSERT_NE(a, nullptr);
+  wire_typ* w = only_connection(a);
+  ASSERT_NE(w, nullptr);
+  give_gpath(w, r.x1, r.y1, r.x2, r.y2, r.dir);
+  if (r.routed) w->shape = create_path_shape(w, OBJ_WIRE, 2000, 5500, 22000, 5500, 100, DIR_E, 1);
+  if (r.wired_beside) {
+    shape_typ* s = create_path_shape(nullptr, OBJ_WIRE, 10000, 3072, 11000, 3072, 100, DIR_E, 1);
+    // Between two points of its own, so that it closes no loop with the
+    // connection's pieces.
+    term_typ* left = create_pseudo_term(10000, 3072, 1, a, true);
+    term_typ* right = create_pseudo_term(11000, 3072, 1, a, true);
+    wire_typ* piece = add_wire(left, right, 100, 1, a, s, w, true);
+    ASSERT_NE(piece, nullptr);
+    zone_add_shape(s);
+  }
+  partition_in_area(nullptr);
+  EXPECT_EQ(edge_pin_points(a), r.pins);
+  // Every pin splits the connection once more.
+  EXPECT_EQ(live_connections(a), static_cast<int>(r.pins.size()) + 1 + (r.wired_beside ? 1 : 0));
+  if (r.routed) {
+    delete_shape(w->shape);
+    w->shape = nullptr;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, CutTable,
+    ::testing::Values(
+        // Row 2 clear of both pads: cut at the first and last tile lines it
+        // crosses whole.
+        cut_row{"a run over three tiles", kTile / 2, 3072, 7 * kTile / 2, 3072, DIR_E, false, false, {{2048, 3072}, {6144, 3072}}},
+        cut_row{"the same run going west", 7 * kTile / 2, 3072, kTile / 2, 3072, DIR_W, false, false, {{2048, 3072}, {6144, 3072}}},
+        // A box one tile long crosses no line whole.
+        cut_row{"a box one tile long", kTile / 2, 3072, kTile / 2 + 2, 3072, DIR_E, false, false, {}},
+        // Row 3 holds both pads: the cuts keep two wire pitches from them
+        // and then snap inward to the tile lines.
+        cut_row{"a run between the pads", 2000, 5120, 22000, 5120, DIR_E, false, false, {{4096, 5120}, {20480, 5120}}},
+        cut_row{"a routed connection", 2000, 5120, 22000, 5120, DIR_E, true, false, {}},
+        // The net's own wire in the run moves the first cut beyond it, two
+        // wire pitches and then to the next tile line.
+        cut_row{"a run past a wire of its net", kTile / 2, 3072, 21504, 3072, DIR_E, false, true, {{12288, 3072}, {20480, 3072}}}));
+
+struct reverse_row {
+  const char* what;
+  int side_a, column_a, row_a;
+  int side_b, column_b, row_b;
+  bool reverse;
+};
+
+void PrintTo(const reverse_row& r, std::ostream* os) { *os << r.what; }
+
+class ReverseTable : public ::testing::TestWithParam<reverse_row> {};
+
+TEST_P(ReverseTable, AnOrderIsReadBackwardsOnlyWhereTheWiresTurnAgainstIt) {
+  const reverse_row& r = GetParam();
+  pad_edge a, b;
+  a.side = r.side_a, a.column = r.column_a, a.row = r.row_a;
+  b.side = r.side_b, b.column = r.column_b, b.row = r.row_b;
+  EXPECT_EQ(reverse_needed(&a, &b), r.reverse);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sides, ReverseTable,
+    ::testing::Values(reverse_row{"two left sides in one row", pad_side::kLeft, 1, 1, pad_side::kLeft, 4, 1, false},
+                      reverse_row{"two bottom sides in one column", pad_side::kBottom, 2, 1, pad_side::kBottom, 2, 3, false},
+                      reverse_row{"a right side turning up to a top side", pad_side::kRight, 1, 1, pad_side::kTop, 2, 2, true},
+                      reverse_row{"a top side turning to a left side", pad_side::kTop, 1, 1, pad_side::kLeft, 2, 1, false}));
+
+// The whole sweep on gpaths as the global router leaves them: each net's
+// run along its row's centre from pad to pad.
+TEST_F(PinOrder, EachRowsRunsEndOnSeparateTracksInTheOrderOfTheirPads) {
+  const std::map<std::string, int32_t> row_centre = {{"A", 5120}, {"B", 5120}, {"C", 3072}, {"D", 3072}};
+  for (const auto& [name, y] : row_centre) {
+    wire_typ* w = only_connection(net_named(name));
+    ASSERT_NE(w, nullptr);
+    // From the right-hand pad, as the global router stores them.
+    const bool from_left = w->from->x < w->to->x;
+    give_gpath(w, from_left ? 3072 : 21504, y, from_left ? 21504 : 3072, y, from_left ? DIR_E : DIR_W);
+  }
+  set_design_has_gpaths(true);
+  troute_state.flags = (troute_state.flags & ~troute_flag::kCommandBits) |
+                       (troute_flag::kConstraintGraph | troute_flag::kInsert | troute_flag::kPartition |
+                        troute_flag::kPartitionNew | troute_flag::kXyz);
+  troute_state.troute_mode = 3;
+  {
+    output_capture quiet;
+    run_command_kind(kKindTroute);
+  }
+  EXPECT_EQ(troute_state.inserted, 4);
+  EXPECT_EQ(troute_state.failed, 0);
+  // The inserted run of each net: the wire that spans the row between the
+  // two cut lines.
+  std::map<std::string, int32_t> track;
+  for (const auto& [name, y] : row_centre) {
+    for (const wire_typ* w = net_named(name)->first_wire; w; w = w->next_in_net) {
+      const shape_typ* s = w->shape;
+      if (w->state() == WIRE_DELETED || !s) continue;
+      if (std::min(s->xpt, s->xsize) == 4096 && std::max(s->xpt, s->xsize) == 20480) track[name] = s->ypt;
+    }
+    ASSERT_TRUE(track.count(name)) << name;
+  }
+  const int32_t pitch = 100 + 80;  // width and clearance
+  EXPECT_GE(track["A"] - track["B"], pitch);
+  EXPECT_GE(track["C"] - track["D"], pitch);
+  // Each run stays within its own row of tiles.
+  for (const char* n : {"A", "B"}) EXPECT_TRUE(track[n] >= 4096 && track[n] <= 6144) << n;
+  for (const char* n : {"C", "D"}) EXPECT_TRUE(track[n] >= 2048 && track[n] <= 4096) << n;
+  output_capture quiet;
+  check_all_conflicts(-1);
+  EXPECT_EQ(conflict_cross_total + conflict_clear_total, 0);
+}
+
+}  // namespace
