@@ -53,6 +53,7 @@
 #include "reader/shape_descriptor.h"
 #include "reader/structure_section.h"
 #include "route/cleanup/component_conductors.h"
+#include "route/cleanup/must_join.h"
 #include "route/control/route_costs.h"
 #include "database/routing/router_state.h"
 #include "rules/compiled_rules.h"
@@ -96,6 +97,9 @@ void reset_design_lists() {
   forget_maze_ends();
   // The power router keeps nets, wires and trunks across its commands.
   forget_power_route_state();
+  // The must-join assignment runs once per design, with the new design's
+  // own prefixes for the nets it makes.
+  reset_must_join_nets(true);
   reset_layer_pair_division();
   reset_design_rule_settings();
   reset_class_reader();

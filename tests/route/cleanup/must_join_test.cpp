@@ -149,6 +149,20 @@ TEST_F(must_join, PinsOfOneNetAreBridgedByTheirGroupsType) {
   }
 }
 
+// The assignment runs once per design: the next design loaded in the same
+// run is assigned afresh, though nothing but the load resets it.
+TEST_F(must_join, TheNextDesignLoadedIsAssignedAfresh) {
+  for (int design = 1; design <= 2; ++design) {
+    SCOPED_TRACE(design);
+    fresh = std::make_unique<design_builder>(0);
+    std::filesystem::remove_all(load_design_text(board(""), "kv_must_join_"));
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next) n->dropUnroutedWires(true);
+    group(2, {"P1", "P2", "P3"});
+    assign_must_join_nets();
+    EXPECT_EQ(bridges("U1"), "P2>P3:2p P1>P2:2p");
+  }
+}
+
 TEST_F(must_join, SameNamePinsOfANetThatPlacementJoinsAsMustJoinAreNotBridged) {
   struct row {
     const char* name;
