@@ -558,7 +558,9 @@ bool check_wire_ends(wire_typ* w) {
   return false;
 }
 
-void orient_wire_chain(wire_typ* first) {
+bool runs_follow_copper = false;
+
+wire_typ* orient_wire_chain(wire_typ* first) {
   for (wire_typ* w = first; w; w = w->run_link) w->path_marks &= ~wire_path_marks::kOnPath;
   auto reverse = [](wire_typ* w) {
     w->setTerms(w->to, w->from, false);
@@ -575,12 +577,33 @@ void orient_wire_chain(wire_typ* first) {
       reverse(next);
     }
   }
+  // While a load reads wiring in, the run goes the way most of its copper
+  // already goes: the chain starts at whatever wire the net's list gives
+  // first, often a connection, and turning copper to follow it would turn
+  // a wire at every load of the file it was written to.  Elsewhere the
+  // chain's own order stands: the routers' guides follow it.
+  int turned = 0, kept = 0;
+  if (runs_follow_copper)
+    for (wire_typ* w = first; w; w = w->run_link)
+      if (w->shape) ++((w->path_marks & wire_path_marks::kOnPath) ? turned : kept);
+  if (turned > kept) {
+    wire_typ* reversed = nullptr;
+    for (wire_typ* w = first; w;) {
+      wire_typ* next = w->run_link;
+      std::swap(w->from, w->to);
+      w->path_marks ^= wire_path_marks::kOnPath;
+      w->run_link = reversed;
+      reversed = w;
+      w = next;
+    }
+    first = reversed;
+  }
   for (wire_typ* w = first; w; w = w->run_link) {
     if (!(w->path_marks & wire_path_marks::kOnPath)) continue;
     if (w->shape) w->reverseShapes();
     record_wire_invert(w);
   }
-  if (!trace_output_on) return;
+  if (!trace_output_on) return first;
   for (wire_typ* w = first; w; w = w->run_link) {
     if (!w->shape || wire_is_degenerate(w) || !w->from || !w->to) continue;
     const int32_t x = w->shape->xpt, y = w->shape->ypt;
@@ -600,6 +623,7 @@ void orient_wire_chain(wire_typ* first) {
       else out_printf("## Warning : wire %s , leading shape is closer to termto.\n", ref);
     }
   }
+  return first;
 }
 
 // ---------------------------------------------------------------------------

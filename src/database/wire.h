@@ -248,7 +248,11 @@ struct touching_end {
 };
 touching_end ends_touch(const term_typ* a, const term_typ* b);
 bool check_wire_ends(wire_typ* wire);
-void orient_wire_chain(wire_typ* first);
+// Orients the run's wires one way along it; the run's head after.  With
+// runs_follow_copper (a load reading wiring) the run turns round when more
+// of its copper went the other way.
+extern bool runs_follow_copper;
+wire_typ* orient_wire_chain(wire_typ* first);
 int count_net_wires(const net_typ* net);
 void check_wire_chain_loop(wire_typ* first);
 // The last wire made by new_wire or add_wire.

@@ -208,7 +208,7 @@ bool pick_branch(term_typ* t, wire_typ* arriving, wire_typ** best_wire, int64_t*
 wire_typ* collect_wire_run_marked(wire_typ* wire, int mode) {
   wire_typ* head = collect_wire_run(wire, mode);
   if (!head) return nullptr;
-  orient_wire_chain(head);
+  head = orient_wire_chain(head);
   for (wire_typ* w = head; w; w = w->run_link)
     if (w->marks & wire_marks::kGuideWire) {
       head->marks |= wire_marks::kGuideWire;
@@ -299,7 +299,7 @@ void build_super(net_typ* net) {
     term_typ* a = w->termFrom();
     term_typ* b = w->termTo();
     if (run && run->run_link) {
-      orient_wire_chain(run);
+      run = orient_wire_chain(run);
       count_super_terms(run, &a, &b);
     }
     guide_typ* g = add_guide(net, a, b);

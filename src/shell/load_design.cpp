@@ -54,6 +54,7 @@
 #include "reader/structure_section.h"
 #include "route/cleanup/component_conductors.h"
 #include "route/cleanup/must_join.h"
+#include "route/cleanup/refresh.h"
 #include "route/control/route_costs.h"
 #include "database/routing/router_state.h"
 #include "rules/compiled_rules.h"
@@ -188,21 +189,12 @@ void load_design(const char* path, bool complete) {
   // that the routing passes test connections against are the reader's
   // signal boundary.
   signal_bounds = signal_boundary_box();
-  // Stand-in until the routing-data refresh leaves read wiring as it was
-  // written, so that a design written and loaded again gives the same
-  // wiring (its tidy steps merge wires that meet end to end differently on
-  // the second load, and it narrows a path on the "signal" layers to its
-  // first layer), and until the router's set-up and the IC keep-out cutting
-  // exist: the nets are only broken into connections, once the copper of
-  // the images is on the components and joined to their pins.
-  if (!startup.image_sampler) {
-    attach_component_conductors();
-    build_signal_connections();
-    repair_global_wires();
-    // Patterns that came with the design are known as patterns from here
-    // on, so that no clean-up straightens them.
-    mark_all_pattern_segments();
-  }
+  // The routing view of what was read: netless wiring claimed, wire ends
+  // tied to the terminals they reach, nets joined where copper joins them,
+  // then broken into connections.  Stand-in until the router's set-up and
+  // the IC keep-out cutting exist: nothing else of the load's routing
+  // preparation runs here.
+  if (!startup.image_sampler) refresh_read_wiring();
   design_modified_flag = false;
   router_current_net = net_typ::firstNet();
   // Stand-in until the view-only check runs after a load (checking here

@@ -316,7 +316,9 @@ TEST_F(OtherFiles, DrillListHoldsEveryViaAndPinHole) {
   ASSERT_EQ(run("write dlx " + (dir / "out.dlx").string()), 0);
   const std::string text = contents(dir / "out.dlx");
   // Every wire counts, the unrouted connections too; four have copper.
-  EXPECT_EQ(text.rfind("z 8 4 1\n", 0), 0u) << text;
+  // SIG1's wire lies on the bottom under two top pads: an island of copper
+  // that the load joins to its net at a pad by a connection of its own.
+  EXPECT_EQ(text.rfind("z 9 4 1\n", 0), 0u) << text;
   // The via and the through pins of J1; the surface pads have no hole.
   EXPECT_NE(text.find("HOLE:HID=via_round_30,HTYPE=F,HOLEOFF:HSIZE=300,HPLATE=P,ENDHOLEOFF;\nENDHOLE;\n"),
             std::string::npos)

@@ -92,6 +92,12 @@ void refresh_routing_data(bool drop_netless_wires) {
   purge_deleted_wires_all_nets();
 }
 
+void refresh_read_wiring() {
+  runs_follow_copper = true;
+  refresh_routing_data(false);
+  runs_follow_copper = false;
+}
+
 void drop_unrouted_wires_all_nets() {
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) n->dropUnroutedWires(false);
 }

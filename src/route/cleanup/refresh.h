@@ -12,6 +12,9 @@ extern bool refresh_partial_mode;
 // Runs the refresh; with drop_netless_wires the readers' netless wiring is
 // forgotten instead of claimed.
 void refresh_routing_data(bool drop_netless_wires);
+// The refresh of a design just read: its runs keep the way their copper
+// was written, so that the file written from it reads back the same.
+void refresh_read_wiring();
 // Makes sure the net's virtual pins still stand where its wiring needs them.
 void check_net_pseudo_pins(net_typ* net);
 // The unrouted connections of every net go.

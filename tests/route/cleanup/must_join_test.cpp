@@ -149,17 +149,18 @@ TEST_F(must_join, PinsOfOneNetAreBridgedByTheirGroupsType) {
   }
 }
 
-// The assignment runs once per design: the next design loaded in the same
-// run is assigned afresh, though nothing but the load resets it.
-TEST_F(must_join, TheNextDesignLoadedIsAssignedAfresh) {
+// Each design loaded counts its made-up nets from 1, though nothing but the
+// load resets the assignment between them.
+TEST_F(must_join, TheNextDesignLoadedCountsItsMadeUpNetsAfresh) {
   for (int design = 1; design <= 2; ++design) {
     SCOPED_TRACE(design);
     fresh = std::make_unique<design_builder>(0);
     std::filesystem::remove_all(load_design_text(board(""), "kv_must_join_"));
-    for (net_typ* n = net_typ::firstNet(); n; n = n->next) n->dropUnroutedWires(true);
-    group(2, {"P1", "P2", "P3"});
+    group(1, {"P1", "P2"});
+    // As a placement change does: the assignment runs again.
+    reset_must_join_nets(false);
     assign_must_join_nets();
-    EXPECT_EQ(bridges("U1"), "P2>P3:2p P1>P2:2p");
+    EXPECT_STREQ(net_name(pin("U3", "P1")->pnet), "must_join_pin_net_1");
   }
 }
 

@@ -104,6 +104,13 @@ class push_test : public testing::Test {
     return out;
   }
   static wire_typ* first_wire(const char* net) { return find_net(net)->first_wire; }
+  // The net's first via (the load may put junction points of loose wire
+  // ends before it).
+  static term_typ* first_via(const char* net) {
+    term_typ* t = find_net(net)->first_term;
+    while (t && !t->isVia()) t = t->pterm;
+    return t;
+  }
   // The net's wire that starts (or ends) at the point, turned to start there.
   static wire_typ* wire_from(const char* net, int32_t x, int32_t y) {
     for (wire_typ* w = find_net(net)->first_wire; w; w = w->next_in_net) {
@@ -238,7 +245,7 @@ TEST_F(push_test, pass_rolls_back_a_push_that_fails_deeper) {
   EXPECT_EQ(wiring_of("N1"), "200,500>1200,500");
   EXPECT_EQ(wiring_of("N3"), "640,479>690,479");
   EXPECT_EQ(wiring_of("N4"), "710,480>760,480");
-  const term_typ* via = find_net("N2")->first_term;
+  const term_typ* via = first_via("N2");
   EXPECT_EQ(via->y, 520);
   EXPECT_EQ(wiring_of("N2"), "700,520>1000,520");
   EXPECT_EQ(conflicts(), before);
@@ -321,7 +328,7 @@ TEST_F(push_test, pass_bends_a_wire_in_pieces_whose_push_was_rolled_back) {
     EXPECT_EQ(wiring_of("N1"), r.bent);
     EXPECT_EQ(wiring_of("N3"), "640,479>690,479");
     EXPECT_EQ(wiring_of("N4"), "710,480>760,480");
-    EXPECT_EQ(find_net("N2")->first_term->y, 520);
+    EXPECT_EQ(first_via("N2")->y, 520);
     EXPECT_LT(conflicts(), before);
   }
 }
@@ -331,7 +338,7 @@ TEST_F(push_test, pass_bends_a_wire_in_pieces_whose_push_was_rolled_back) {
 TEST_F(push_test, via_moved_with_push_takes_its_wire_ends_and_pushes_others) {
   load("(net N1) (net N2)", via_at("N2", 700, 500) + wire_path("N1", "200 535 1200 535"));
   ASSERT_EQ(conflicts(), 0);
-  term_typ* via = find_net("N2")->first_term;
+  term_typ* via = first_via("N2");
   shape_typ moved;
   moved = *via->shape;
   moved.next = nullptr;
@@ -541,10 +548,11 @@ TEST_F(push_test, wire_bends_round_a_via_the_shorter_clean_way) {
        -1, "200,500>1200,500"},
       {"wire ends inside the box", wire_path("N1", "200 500 690 500") + via, -1, "200,500>690,500"},
       // Copper of the net inside the box but away from the stretch keeps
-      // its own joins: the bend goes on.
+      // its own joins: the bend goes on.  (The piece is an island the load
+      // joins to the wire by a connection, and turns to run along it.)
       {"own net in the box away from the stretch",
        wire_path("N1", "200 500 1200 500") + via + wire_path("N1", "715 541 725 541"), 0,
-       "715,541>725,541 200,500>672,500 672,500>672,492 672,492>728,492 728,492>728,500 728,500>1200,500"},
+       "725,541>715,541 200,500>672,500 672,500>672,492 672,492>728,492 728,492>728,500 728,500>1200,500"},
       {"wire protected", "(wire (path TOP 10 200 500 1200 500) (net N1) (type protect))" + via, -1,
        "200,500>1200,500"},
       // A via of the wire's own net on the stretch: bent away, the
@@ -558,7 +566,7 @@ TEST_F(push_test, wire_bends_round_a_via_the_shorter_clean_way) {
     load("(net N1) (net N2) (net N3) (net N4)", r.wiring);
     const int before = conflicts();
     ASSERT_GE(before, 1);
-    term_typ* v = find_net("N2")->first_term;
+    term_typ* v = first_via("N2");
     EXPECT_EQ(bend_wire_round(wire_from("N1", 200, 500), v->shape, 1), r.result);
     EXPECT_EQ(wiring_of("N1"), r.after);
     if (r.result == 0) {
@@ -626,7 +634,7 @@ TEST_F(push_test, push_tree_bends_each_pushed_wire_round_its_pusher) {
              wire_path("N4", "600 560 800 560") + r.extra);
     const int before = conflicts();
     ASSERT_GE(before, 1);
-    term_typ* v = find_net("N2")->first_term;
+    term_typ* v = first_via("N2");
     EXPECT_EQ(push_wire_round(wire_from("N1", 200, 500), v->shape, 1, r.depth), r.result);
     EXPECT_EQ(shapes_of(wire_from("N1", 200, 500)), r.n1);
     EXPECT_EQ(wiring_of("N3"), r.n3);

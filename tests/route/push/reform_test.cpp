@@ -86,10 +86,13 @@ class reform_test : public testing::Test {
     clear_undo_history();
     tie_free_ends();
   }
-  // A wire read with an end at no pin has no terminal there; routed wiring
-  // ends at pins, vias and the XYZ points of its junctions, as the free
-  // ends here do now.
+  // A wire read with an end at no pin has no terminal there, or a fixed
+  // point the load made for it; routed wiring ends at pins, vias and the
+  // movable XYZ points of its junctions, as the free ends here do now.
   static void tie_free_ends() {
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+      for (term_typ* t = n->first_term; t; t = t->pterm)
+        if (t->node() == XYZ) t->setFixedFlag(false);
     for (net_typ* n = net_typ::firstNet(); n; n = n->next)
       for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
         if (!w->shape) continue;

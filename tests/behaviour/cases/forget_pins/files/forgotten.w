@@ -6,7 +6,7 @@
     (net VCC ))
    (via via_round_30 3000 7000 (net VCC ))
 # Net SIG1 
- (wire (path BOTTOM 100  5400 5000 11500 5000 11500 7750)
+ (wire (path BOTTOM 100  11500 7750 11500 5000 5400 5000)
     (net SIG1 ))
  (wire (path TOP 100  16000 2000 18000 2000)
     (net SIG1 ))

@@ -2,10 +2,7 @@
 # Wiring file created by Kestrove V<version>
  (resolution mil 10)
 # Net N1 
- (wire (path TOP 100  4000 5000 9000 5000)
-    (net N1 )
-    (type route))
- (wire (path TOP 100  9000 5000 14000 5000)
+ (wire (path TOP 100  4000 5000 9000 5000 14000 5000)
     (net N1 )
     (type route))
 # Net N2 

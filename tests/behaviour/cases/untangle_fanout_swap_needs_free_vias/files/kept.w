@@ -9,7 +9,7 @@
     (net F1 ))
    (via via_round_30 2000 2000 (net F1 ))
 # Net F2 
- (wire (path TOP 100  1000 4000 4000 4000 4000 2000)
+ (wire (path TOP 100  4000 2000 4000 4000 1000 4000)
     (net F2 ))
    (via via_round_30 4000 2000 (net F2 ))
 )

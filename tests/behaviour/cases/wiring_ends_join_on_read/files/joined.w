@@ -4,11 +4,9 @@
 # Net A 
  (wire (path TOP 100  4600 5000 6000 5000)
     (net A ))
- (wire (path TOP 100  7000 5000 9550 5000)
-    (net A ))
  (wire (path TOP 100  6600 9000 6000 9000 6000 5000)
     (net A ))
- (wire (path TOP 100  6000 5000 7000 5000)
+ (wire (path TOP 100  6000 5000 9550 5000)
     (net A ))
 # Net B 
  (wire (path TOP 100  5400 5000 5400 7000)
@@ -23,8 +21,6 @@
     (net C ))
    (via via_round_30 10400 7000 (net C ))
 # Net D 
- (wire (path TOP 100  7400 9000 10000 9000)
-    (net D ))
- (wire (path TOP 100  10030 9000 12600 9000)
+ (wire (path TOP 100  7400 9000 12600 9000)
     (net D ))
 )
