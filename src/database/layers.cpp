@@ -23,6 +23,7 @@
 #include "database/session/named_tables.h"
 
 int design_layer_count = 0;
+layer_typ* design_layer_slots[kMaxRoutingLayers + 1] = {};
 int plane_layer_count = 0;
 uint8_t layer_count_byte = 0;
 int load_phase = 2;
@@ -57,6 +58,7 @@ layer_state& state() {
 
 void free_kind(layer_kind& k, hash_table& table) {
   table.clear();
+  if (&k == &state().design) std::fill(std::begin(design_layer_slots), std::end(design_layer_slots), nullptr);
   for (layer_typ* l = k.first; l;) {
     layer_typ* next = l->next;
     free_links(l->nets);
@@ -67,12 +69,6 @@ void free_kind(layer_kind& k, hash_table& table) {
 }
 
 }  // namespace
-
-layer_typ* layer_record(int n) {
-  layer_kind& k = state().design;
-  if (n < 1 || n >= static_cast<int>(k.by_index.size())) return nullptr;
-  return k.by_index[static_cast<size_t>(n)];
-}
 
 layer_route_fields& layer_route(int n) {
   static layer_route_fields design_wide;
@@ -179,6 +175,7 @@ int number_routing_layer(layer_typ* layer) {
   if (static_cast<int>(k.by_index.size()) - 1 >= kMaxRoutingLayers) return 0;
   k.by_index.push_back(layer);
   layer->index = static_cast<uint8_t>(k.by_index.size() - 1);
+  design_layer_slots[layer->index] = layer;
   design_layer_count = layer->index;
   return layer->index;
 }
@@ -187,6 +184,7 @@ void unnumber_routing_layer(layer_typ* layer) {
   layer_kind& k = state().design;
   if (!layer || !layer->index || k.by_index.back() != layer) return;
   k.by_index.pop_back();
+  design_layer_slots[layer->index] = nullptr;
   layer->index = 0;
   design_layer_count = static_cast<int>(k.by_index.size()) - 1;
 }

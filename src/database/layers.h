@@ -198,8 +198,15 @@ extern uint8_t layer_count_byte;
 // Below 2 while the design is being read.
 extern int load_phase;
 
+// The design layers by number (1-based; entry 0 and the numbers past the
+// last layer hold none).  The router and the checker ask for a layer on
+// every probe, so the question is a read here rather than a call.
+constexpr int kMaxRoutingLayers = 255;
+extern layer_typ* design_layer_slots[kMaxRoutingLayers + 1];
 // The design layer n (1-based), or none.
-layer_typ* layer_record(int n);
+inline layer_typ* layer_record(int n) {
+  return static_cast<unsigned>(n) - 1u < static_cast<unsigned>(kMaxRoutingLayers) ? design_layer_slots[n] : nullptr;
+}
 // The router's fields of design layer n; n = 0 (or a layer that does not
 // exist) gives the design-wide entry.
 layer_route_fields& layer_route(int n);
@@ -234,7 +241,6 @@ layer_typ* plane_layer(int position);
 layer_typ* get_layer_record(const char* name);
 int number_routing_layer(layer_typ* layer);
 void unnumber_routing_layer(layer_typ* layer);
-constexpr int kMaxRoutingLayers = 255;
 
 // The design layer of that name, else the built-in one.
 layer_typ* find_layer(const char* name);
