@@ -72,7 +72,10 @@ bool scan_neighbours(shape_typ* box, shape_typ* owner, std::vector<shape_typ*>* 
                                     box->zhi, 0, 0, false, route_zone_index());
   bool ok = true;
   while (shape_typ* s = zone_search_next(z)) {
-    if (s == owner || s == box || s->isDeleted()) continue;
+    // A fixed-marked shape (a zero-size junction point, a shape the router
+    // hides for an attempt) is no copper the push has to clear, just as the
+    // shove test that approved the push passed it over.
+    if (s == owner || s == box || s->isDeleted() || s->isFixedTermShape()) continue;
     const int layer = common_layer(box, s);
     if (layer < 0) continue;
     const int k = s->objKind();

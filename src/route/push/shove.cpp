@@ -49,6 +49,9 @@ class marked_segments : public shape_observer {
   void destroyed(shape_typ* s) override { set_.remove(s); }
   void assigned(shape_typ* target, const shape_typ*) override { set_.remove(target); }
   void add(shape_typ* s) { set_.insert(s); }
+  // Whether the shape is still a live marked one; only the pointer is
+  // looked at, so it may name a shape an earlier push destroyed.
+  bool holds(const shape_typ* s) const { return set_.contains(s); }
   void clear_marks() {
     ptrset_iter it(set_);
     while (void* p = it.next()) static_cast<shape_typ*>(p)->setSubKind(0);
@@ -452,6 +455,8 @@ int shove_wires_after_draw(wire_typ* w) {
     }
     zs->release();
     for (shape_typ* m : found) {
+      // The push of an earlier segment can rebuild or merge this one.
+      if (!marks().holds(m)) continue;
       if (!orthogonal(nd)) {
         if (trace_output_on) out_printf("## Shove fail going %d, push %d other %d \n", nd, m->subKind(), 0);
         continue;

@@ -863,6 +863,47 @@ TEST_F(push_test, marked_segment_is_pushed_off_the_new_wire_drawn_over_it) {
   }
 }
 
+// What the search's shove test lets a probe take over, the push after the
+// draw must move: N1's middle segment, marked to go west off N9's new wire,
+// would land at x 482 (copper 477..487), where a third object may stand.
+// A shape the router hides for the attempt is seen by neither.
+TEST_F(push_test, what_the_shove_test_approves_the_push_after_the_draw_moves) {
+  struct row {
+    const char* what;
+    std::string wiring;
+    bool hidden;
+    int mark;
+  };
+  const row rows[] = {
+      {"nothing beyond", "", false, 8 | 1},
+      {"a wire of a third net that moves on", wire_path("N2", "470 100 470 900"), false, 8 | 1},
+      {"a wire the router hides for the attempt", wire_path("N2", "470 100 470 900"), true, 8 | 1},
+      {"a via of a third net", via_at("N2", 460, 500), false, 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load("(net N1) (net N2) (net N9)",
+         wire_path("N1", "400 200 500 200 500 800 600 800") + wire_path("N9", "500 300 500 700") + r.wiring);
+    if (r.hidden)
+      for (shape_typ* s = first_wire("N2")->shape; s; s = s->next) s->setFixed(true);
+    const std::string n2 = wiring_of("N2");
+    route_no_net();
+    start_shove_attempt();
+    probe_typ probe;
+    probe.setObjKind(OBJ_PROBE);
+    probe.setShapeKind(RECT);
+    probe.setDir(DIR_N);
+    probe.set(495, 100, 505, 900);
+    probe.setLayer(1);
+    int side = 0;
+    ASSERT_EQ(mark_shovable_segment(first_wire("N1")->shape->next, &probe, 8, 0, &side), r.mark);
+    EXPECT_EQ(shove_wires_after_draw(first_wire("N9")), r.mark ? 1 : 0);
+    if (r.mark) EXPECT_NE(wiring_of("N1").find("482,282>482,718"), std::string::npos) << wiring_of("N1");
+    if (r.hidden) EXPECT_EQ(wiring_of("N2"), n2);
+    start_shove_attempt();
+  }
+}
+
 // A via of 30 (pad -15..15) placed below N1's wire at y 500: the wire can
 // be shoved north off it unless what it would then meet blocks, and a via
 // on the wire's own line gives no side to shove to.
