@@ -38,14 +38,17 @@ bool on_child_layer(const shape_typ* s, const probe_typ* c) { return s->zlo <= c
 int track_router_entry(probe_typ*, wave_item*) { return 0; }
 
 // Stand-in until the push after drawing moves what the shove test judged
-// movable: shoving is off.  On, it follows the attempt's shove flag.  With
-// it on, the paths that take a wire's place lie on that wire's line and
-// most marked wires are pushed, but a push still fails where the search
-// squeezed the new wire past the pushed wire's own pad or met a junction
-// of a third net, and the boards move both ways (default seed: conflicts
-// 261 to 269 in all, interf_u 3 to 8, DAC2020_bm04 0 to 3, eeg one more
-// unrouted, against PiBook 3 to 0 and CM5 9 to 6; seed 11: 290 to 287,
-// StickHub 100 to 117, EUC-VESC one more unrouted).
+// movable: shoving is off.  On, it follows the attempt's shove flag.  The
+// push now passes over the fixed-marked shapes the test passes over, but
+// the two still part where the test's one-step model of a level misses
+// what the push meets (two wires pushed onto one place, a via the search
+// hid that the draw shows again), where a jump-aside probe clipped short of
+// the wire's line lays its track half a width off it, and the extra probes
+// move other connections' routes both ways.  Default seed: conflicts 261 to 260,
+// unrouted 339 to 335, but DAC2020_bm01 7 to 8, bm11 17 to 18, StickHub 65
+// to 68, EUC-VESC 79 to 81, eeg 46 to 48; seed 11: conflicts 290 to 290,
+// unrouted 340 to 338, but bm05 0 to 2, bm11 13 to 16, StickHub 100 to 117,
+// complex_hierarchy 8 to 11, E3 1 to 6, EUC-VESC one more unrouted.
 constexpr bool kShovingBuilt = false;
 bool shoving_on() { return kShovingBuilt && shove_flag() != 0; }
 // Stand-in until bus routing's plowing is built: plowing is off, and a plow
