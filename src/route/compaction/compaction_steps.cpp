@@ -17,6 +17,7 @@
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/placement_hooks.h"
+#include "database/routing/net_wiring.h"
 #include "database/rules.h"
 #include "database/term.h"
 #include "database/wire.h"
@@ -27,6 +28,7 @@
 #include "route/global/groute_search.h"
 #include "route/compaction/alignment.h"
 #include "route/compaction/compaction_run.h"
+#include "route/cleanup/refresh.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -439,6 +441,7 @@ bool compaction_step(int direction, const settings& s, bool move_wires, int32_t 
   }
 
   int moved_here = 0;
+  bool wires_handled = !plans.empty();
   for (const cp_node& n : g.nodes) {
     if (n.displacement == 0 || n.fixed || !n.object) continue;
     const int32_t dx = direction == kDirH ? n.displacement : 0;
@@ -455,15 +458,25 @@ bool compaction_step(int direction, const settings& s, bool move_wires, int32_t 
       irtu_MoveTerm(static_cast<term_typ*>(n.object), dx, dy);
       tally.wiring_changed = true;
       ++tally.changes;
+      wires_handled = true;
     }
   }
   for (const wire_plan& p : plans) redraw_wire(p);
   if (!plans.empty()) tally.wiring_changed = true;
   tally.changes += static_cast<int>(plans.size());
   if (moved_here > 0) emit_message("compactMovedNumber", format_int(moved_here));
-  // The connections keep their terminals, which moved with their owners:
-  // the refresh of a design read is not run here, as it would add a second
-  // set of open connections beside the ones the nets keep.
+  if (wires_handled) {
+    // Wires whose ends moved with their terminals may overhang them now.
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+      for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+        if (!movable_wire(w)) continue;
+        unspike_zoned_wires(w->shape);
+        if (w->from) adjust_wires_at_terminal(w->from, 0, 0);
+        if (w->to) adjust_wires_at_terminal(w->to, 0, 0);
+      }
+  }
+  // The connections' lengths and the nets' groups follow the new places.
+  if (moved_here > 0 || wires_handled) refresh_routing_data(false);
   return true;
 }
 
