@@ -59,7 +59,10 @@ int length_stub_check();
 // The clean-up, a floor above, counts the length and delay rule violations
 // through this; unset, none is counted.
 void set_length_rule_counter(int (*count)());
+// The weak connections of an IC design (flag 1: marked, 0: printed), counted
+// by the clean-up a floor above through the hook; unset, none is found.
 int report_weak_connections(bool flag);
+void set_weak_connection_counter(int (*count)(bool mark));
 int mask_edge_length_check(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi);
 // Fits the wire ends at a terminal after its wires changed: end extensions
 // re-fitted and overhangs over narrower pads and wires shrunk (keep_ends 1
