@@ -161,8 +161,14 @@ void set_weak_connection_counter(int (*count)(bool)) { weak_connection_counter =
 
 int report_weak_connections(bool flag) { return weak_connection_counter ? weak_connection_counter(flag) : 0; }
 
-// Stand-in until the clean-up checks minimum mask edge lengths: none is
-// found.
-int mask_edge_length_check(int32_t, int32_t, int32_t, int32_t) { return 0; }
+namespace {
+int (*mask_edge_checker)(int32_t, int32_t, int32_t, int32_t) = nullptr;
+}  // namespace
+
+void set_mask_edge_checker(int (*check)(int32_t, int32_t, int32_t, int32_t)) { mask_edge_checker = check; }
+
+int mask_edge_length_check(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
+  return mask_edge_checker ? mask_edge_checker(xlo, ylo, xhi, yhi) : 0;
+}
 
 bool trim_extensions_on() { return trim_switch ? trim_switch() : get_ctrl_value("trim_extensions") != 0; }
