@@ -377,8 +377,10 @@ void check_all_conflicts(int report) {
   if (!silent && check_type_on(check_bit::kReentrantPath)) emit_message("dispReentrantVio", format_int(reentrant));
   if (check_type_on(check_bit::kAntennaRule)) antenna_rule_check(!silent);
   if (check_type_on(check_bit::kEndCap)) end_cap_check(!silent);
-  // Stand-in until the wiring clean-up counts the incorrectly connected
-  // wires it meets: the engineering line with their total is not printed.
+  if (view_engr) {
+    const int incorrect = count_incorrectly_connected_wires();
+    if (incorrect != 0) out_printf("## Total incorrectly connected wires: %d\n", incorrect);
+  }
   compute_summary();
   gui_set_variable("conflict_count_valid", "on", nullptr, 2);
   check_state.whole_check_in_progress = false;

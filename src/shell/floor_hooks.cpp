@@ -36,6 +36,7 @@ void install_pour_gap_hook();
 void install_length_rule_count_hook();
 void install_weak_connection_hook();
 void install_mask_edge_hook();
+void install_wire_orientation_hook();
 void install_wire_end_shrink_hook();
 void install_troute_hooks();
 void install_place_undo_hooks();
@@ -86,6 +87,7 @@ void install_floor_hooks() {
   install_length_rule_count_hook();
   install_weak_connection_hook();
   install_mask_edge_hook();
+  install_wire_orientation_hook();
   install_wire_end_shrink_hook();
   install_troute_hooks();
   install_place_undo_hooks();

@@ -162,6 +162,14 @@ void set_weak_connection_counter(int (*count)(bool)) { weak_connection_counter =
 int report_weak_connections(bool flag) { return weak_connection_counter ? weak_connection_counter(flag) : 0; }
 
 namespace {
+int (*wire_orientation_counter)() = nullptr;
+}  // namespace
+
+void set_wire_orientation_counter(int (*count)()) { wire_orientation_counter = count; }
+
+int count_incorrectly_connected_wires() { return wire_orientation_counter ? wire_orientation_counter() : 0; }
+
+namespace {
 int (*mask_edge_checker)(int32_t, int32_t, int32_t, int32_t) = nullptr;
 }  // namespace
 
