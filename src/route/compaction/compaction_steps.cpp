@@ -427,6 +427,10 @@ bool compaction_step(int direction, const settings& s, bool move_wires, int32_t 
     emit_message("compactSizeChange", format_dbu(r.xlo), format_dbu(r.ylo), format_dbu(r.xhi), format_dbu(r.yhi));
   }
 
+  // Stand-in until placement snaps a coordinate to its placement grid
+  // (plc_snap_nearest): the displacements are applied as solved, so a
+  // component may land between grid points.
+
   // Every wire is planned from the places before any object moves.
   mover m(g, direction);
   std::vector<wire_plan> plans;
