@@ -17,6 +17,7 @@
 #include "undo/conflict_marker_removal.h"
 #include "checks/conflict_check.h"
 #include "rules/largest_clearance.h"
+#include "rules/program_settings.h"
 #include "checks/conflict_markers.h"
 #include "checks/conflict_pair.h"
 #include "checks/crosstalk.h"
@@ -323,9 +324,6 @@ void check_all_conflicts(int report) {
     set_check_clearance(design_largest_clearance());
     const box_typ box = whole_design_box();
     zone_search_all_indexes(box.xlo, box.ylo, box.xhi, box.yhi, 1, design_layer_count);
-    // Stand-in until the clean-up finds weak connections (its
-    // report_weak_connections finds none yet): they are not counted, so the
-    // "weak_connect_check" setting has nothing to switch here.
     int incorrect = 0, well = 0, mask_edge = 0, weak = 0;
     if (check_state.incorrect_connections) incorrect = count_incorrect_connections(box.xlo, box.ylo, box.xhi, box.yhi);
     if (ic_well_rules_active()) well = well_rule_check_area(box.xlo, box.ylo, box.xhi, box.yhi);
@@ -334,6 +332,7 @@ void check_all_conflicts(int report) {
     walk_counts n;
     walk_layers(box, 1, design_layer_count, true, false, n);
     if (check_state.report && jumper_violations) report_jumper_length_total(jumper_violations);
+    if (is_ic_mode() && settings.weak_connect_check) weak = report_weak_connections(true);
     if (is_ic_mode() && check_type_on(check_bit::kMinMaskEdgeLength))
       mask_edge = mask_edge_length_check(box.xlo, box.ylo, box.xhi, box.yhi);
     const int testpoints = testpoint_spacing_check(true, check_state.report);
@@ -378,8 +377,10 @@ void check_all_conflicts(int report) {
   if (!silent && check_type_on(check_bit::kReentrantPath)) emit_message("dispReentrantVio", format_int(reentrant));
   if (check_type_on(check_bit::kAntennaRule)) antenna_rule_check(!silent);
   if (check_type_on(check_bit::kEndCap)) end_cap_check(!silent);
-  // Stand-in until the wiring clean-up counts the incorrectly connected
-  // wires it meets: the engineering line with their total is not printed.
+  if (view_engr) {
+    const int incorrect = count_incorrectly_connected_wires();
+    if (incorrect != 0) out_printf("## Total incorrectly connected wires: %d\n", incorrect);
+  }
   compute_summary();
   gui_set_variable("conflict_count_valid", "on", nullptr, 2);
   check_state.whole_check_in_progress = false;

@@ -153,9 +153,30 @@ void set_length_rule_counter(int (*count)()) { length_rule_counter = count; }
 // rules are counted.
 int length_stub_check() { return length_rule_counter ? length_rule_counter() : 0; }
 
-// Stand-in until the clean-up checks weak connections and mask edges: none
-// is found.
-int report_weak_connections(bool) { return 0; }
-int mask_edge_length_check(int32_t, int32_t, int32_t, int32_t) { return 0; }
+namespace {
+int (*weak_connection_counter)(bool) = nullptr;
+}  // namespace
+
+void set_weak_connection_counter(int (*count)(bool)) { weak_connection_counter = count; }
+
+int report_weak_connections(bool flag) { return weak_connection_counter ? weak_connection_counter(flag) : 0; }
+
+namespace {
+int (*wire_orientation_counter)() = nullptr;
+}  // namespace
+
+void set_wire_orientation_counter(int (*count)()) { wire_orientation_counter = count; }
+
+int count_incorrectly_connected_wires() { return wire_orientation_counter ? wire_orientation_counter() : 0; }
+
+namespace {
+int (*mask_edge_checker)(int32_t, int32_t, int32_t, int32_t) = nullptr;
+}  // namespace
+
+void set_mask_edge_checker(int (*check)(int32_t, int32_t, int32_t, int32_t)) { mask_edge_checker = check; }
+
+int mask_edge_length_check(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
+  return mask_edge_checker ? mask_edge_checker(xlo, ylo, xhi, yhi) : 0;
+}
 
 bool trim_extensions_on() { return trim_switch ? trim_switch() : get_ctrl_value("trim_extensions") != 0; }

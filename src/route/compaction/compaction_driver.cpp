@@ -11,7 +11,12 @@
 #include "database/routing/router_state.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "route/control/route_words.h"
 #include "route/control/routing_params.h"
+#include "route/global/gpath_ops.h"
+#include "route/global/groute_model.h"
+#include "route/global/groute_search.h"
+#include "route/global/groute_stages.h"
 #include "route/compaction/compaction_run.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
@@ -98,6 +103,32 @@ std::string overlap_text(const std::vector<std::vector<place_typ*>>& groups, boo
   return text + line;
 }
 
+// A global-routing pass in its estimate mode before each step: the room
+// it leaves across each gap is what the gap may lose.  False when global
+// routing could build no model of the design.
+bool estimate_routing_room(int pass, const settings& s, int32_t* tile_size) {
+  // The user's own global-routing words stay as they were for the next
+  // global route.
+  const int32_t mode = route_words.groute_mode, passes = route_words.groute_passes;
+  route_words.groute_mode = 2;
+  route_words.groute_passes = s.groute_passes;
+  groute_pass(pass, s.pass_count);
+  route_words.groute_mode = mode;
+  route_words.groute_passes = passes;
+  // The estimate's paths are no guides for the routing that follows the
+  // moves: the objects they run between are about to move.
+  forget_gpaths(false);
+  *tile_size = groute.tile_size;
+  return grun.ran != 0;
+}
+
+// The global cells were measured over the design as it was: the next
+// global-routing pass builds them afresh.
+void global_cells_stale() {
+  groute_free_data();
+  groute.placement_changed = true;
+}
+
 int count_blocks(const run_tally& tally) {
   // No component of this design model carries the IO-cell flag: every
   // moved component is a block.
@@ -159,14 +190,19 @@ void run_compaction(bool move_wires) {
     return;
   }
 
-  // Stand-in until global routing answers the room of a box
-  // (groute_box_capacity): a global-routing pass before each step would
-  // give the step nothing it could read, so none is run and the steps
-  // estimate the room of each gap themselves.
-  for (int pass = 1; pass <= s.pass_count && !stopped(); ++pass) {
+  bool going = true;
+  for (int pass = 1; pass <= s.pass_count && going && !stopped(); ++pass) {
     gui_set_variable_int("route_pass", pass);
-    for (int j = 0; j < 4 && s.directions[j] != 0 && !stopped(); ++j)
-      if (!compaction_step(s.directions[j], s, move_wires, tally)) break;
+    for (int j = 0; j < 4 && s.directions[j] != 0 && going && !stopped(); ++j) {
+      int32_t tile_size = 0;
+      // Without a model of the design there is no room to measure.
+      going = estimate_routing_room(pass, s, &tile_size) && !stopped();
+      if (!going) break;
+      const int changes = tally.changes;
+      const bool step_done = compaction_step(s.directions[j], s, move_wires, tile_size, tally);
+      if (tally.changes != changes) global_cells_stale();
+      if (!step_done) break;
+    }
   }
 
   if (!s.variable_size) {

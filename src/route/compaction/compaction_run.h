@@ -17,17 +17,20 @@ struct run_tally {
   std::vector<place_typ*> moved;  // each component once
   bool wiring_changed = false;
   bool boundary_changed = false;
+  int changes = 0;  // objects moved and boundaries changed, over the run
 };
 
 // The graph of one direction over the design: components, the vias and
 // junction points of the nets and the segments of their wires across the
 // motion (those of wires that may not move are fixed obstacles).
-// move_wires: pre-routed wiring takes part.
-cp_graph build_design_graph(int direction, const settings& s, bool move_wires);
+// move_wires: pre-routed wiring takes part.  tile_size: the global cell
+// size of the global-routing pass whose cells estimate the room of each
+// gap (0: no pass, no estimate).
+cp_graph build_design_graph(int direction, const settings& s, bool move_wires, int32_t tile_size);
 
 // One direction: build, solve, move.  False when the step could not move
 // anything because the design's size would change.
-bool compaction_step(int direction, const settings& s, bool move_wires, run_tally& tally);
+bool compaction_step(int direction, const settings& s, bool move_wires, int32_t tile_size, run_tally& tally);
 
 // The pass driver of the command with its summary.
 void run_compaction(bool move_wires);

@@ -5,6 +5,7 @@
 // ends at), and where the two objects of one point move apart a jog along
 // the motion joins them, so that every wire still reaches both its ends.
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <unordered_map>
 #include <vector>
@@ -16,14 +17,18 @@
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/placement_hooks.h"
+#include "database/routing/net_wiring.h"
 #include "database/rules.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "reader/boundary_change.h"
+#include "route/global/box_capacity.h"
+#include "route/global/groute_model.h"
 #include "route/global/groute_search.h"
 #include "route/compaction/alignment.h"
 #include "route/compaction/compaction_run.h"
+#include "route/cleanup/refresh.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -141,24 +146,44 @@ bool inside_boundary(const box_typ& b) {
          b.yhi <= design_bounds.yhi;
 }
 
-// The open connections, as boxes of the axis: the routing that a gap must
-// still make room for.
-std::vector<axis_box> open_connections(int direction) {
-  std::vector<axis_box> out;
-  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
-    if (net_typ::isSpecialNet(n)) continue;
-    for (const wire_typ* w = n->first_wire; w; w = w->next_in_net) {
-      if (w->state() == WIRE_DELETED || w->shape || !w->from || !w->to || w->from == w->to) continue;
-      out.push_back(to_axis(direction, std::min(w->from->x, w->to->x), std::min(w->from->y, w->to->y),
-                            std::max(w->from->x, w->to->x), std::max(w->from->y, w->to->y)));
+// The spare tracks global routing leaves across a gap, from its cells of
+// the last global-routing pass: for V the horizontal tracks that cross a
+// gap running along y, for H the vertical ones.
+class room_query {
+ public:
+  room_query(int direction, int32_t tile_size) : tile_size_(tile_size) {
+    query_.mode = direction == kDirV ? kBoxCrossAlongY : kBoxCrossAlongX;
+    query_.directions.assign(static_cast<size_t>(design_layer_count) + 1, 0);
+    bool diagonal = false;
+    for (int z = 1; z <= design_layer_count; ++z) {
+      const uint8_t d = layer_record(z)->direction;
+      query_.directions[static_cast<size_t>(z)] = d;
+      if (d == 4 || d == 8) diagonal = true;
     }
+    // Diagonal layers route in whatever way global routing gave each of
+    // their cells, when it was asked to choose per cell.
+    layer_direction_mode_ =
+        diagonal && (groute.local_direction_mode == 2 || groute.applied_direction_mode == 2);
   }
-  return out;
-}
+
+  int32_t spare_tracks(int32_t along_lo, int32_t along_hi, int32_t across_lo, int32_t across_hi) const {
+    if (along_hi <= along_lo) return 0;
+    groute_box_query q = query_;
+    if (q.mode == kBoxCrossAlongY) q.xlo = across_lo, q.xhi = across_hi, q.ylo = along_lo, q.yhi = along_hi;
+    else q.xlo = along_lo, q.xhi = along_hi, q.ylo = across_lo, q.yhi = across_hi;
+    const int32_t tracks = groute_box_capacity(layer_direction_mode_, q, tile_size_);
+    return tracks == INT32_MAX ? kSpareUnknown : tracks;
+  }
+
+ private:
+  groute_box_query query_;
+  int32_t tile_size_;
+  bool layer_direction_mode_ = false;
+};
 
 }  // namespace
 
-cp_graph build_design_graph(int direction, const settings& s, bool move_wires) {
+cp_graph build_design_graph(int direction, const settings& s, bool move_wires, int32_t tile_size) {
   cp_graph g;
   g.enlargement = s.enlargement;
   // The pitches are those of the design's own rules, compiled now if a
@@ -166,11 +191,7 @@ cp_graph build_design_graph(int direction, const settings& s, bool move_wires) {
   refresh_stale_rules();
   set_rules_for_wire(nullptr);
   set_track_pitch(g, direction);
-  // Stand-in until global routing answers the room of a box
-  // (groute_box_capacity): no global cell is laid over the design, so
-  // every gap with more room than it needs comes down to the floor of two
-  // tracks.
-  g.tile_size = 0;
+  g.tile_size = tile_size;
 
   const double threshold = large_component_area();
   int off_board = 0;
@@ -234,17 +255,9 @@ cp_graph build_design_graph(int direction, const settings& s, bool move_wires) {
     }
   }
 
-  const std::vector<axis_box> open = open_connections(direction);
-  const double track = g.track_width;
-  auto spare = [&open, track](int32_t along_lo, int32_t along_hi, int32_t across_lo, int32_t across_hi) -> int32_t {
-    // Stand-in until global routing measures the room of a box
-    // (groute_box_capacity): the tracks of the gap less one for each open
-    // connection whose span meets it.
-    const auto tracks = static_cast<int32_t>((static_cast<double>(along_hi) - along_lo) / track);
-    int32_t demand = 0;
-    for (const axis_box& c : open)
-      if (c.along_lo < along_hi && c.along_hi > along_lo && c.across_lo < across_hi && c.across_hi > across_lo) ++demand;
-    return std::max(0, tracks - demand);
+  const room_query room(direction, tile_size);
+  auto spare = [&room](int32_t along_lo, int32_t along_hi, int32_t across_lo, int32_t across_hi) -> int32_t {
+    return room.spare_tracks(along_lo, along_hi, across_lo, across_hi);
   };
   const axis_box bounds =
       to_axis(direction, design_bounds.xlo, design_bounds.ylo, design_bounds.xhi, design_bounds.yhi);
@@ -389,8 +402,8 @@ void move_component(place_typ* c, int32_t dx, int32_t dy) {
 
 }  // namespace
 
-bool compaction_step(int direction, const settings& s, bool move_wires, run_tally& tally) {
-  cp_graph g = build_design_graph(direction, s, move_wires);
+bool compaction_step(int direction, const settings& s, bool move_wires, int32_t tile_size, run_tally& tally) {
+  cp_graph g = build_design_graph(direction, s, move_wires, tile_size);
   if (g.nodes.size() <= 2) return true;
   const int32_t old_extent = g.nodes[g.high].along_lo - g.nodes[g.low].along_lo;
   const int32_t target = direction == kDirV ? s.y_target : s.x_target;
@@ -410,8 +423,13 @@ bool compaction_step(int direction, const settings& s, bool move_wires, run_tall
     }
     if (set_design_boundary(r) != 0) return false;
     tally.boundary_changed = true;
+    ++tally.changes;
     emit_message("compactSizeChange", format_dbu(r.xlo), format_dbu(r.ylo), format_dbu(r.xhi), format_dbu(r.yhi));
   }
+
+  // Stand-in until placement snaps a coordinate to its placement grid
+  // (plc_snap_nearest): the displacements are applied as solved, so a
+  // component may land between grid points.
 
   // Every wire is planned from the places before any object moves.
   mover m(g, direction);
@@ -427,6 +445,7 @@ bool compaction_step(int direction, const settings& s, bool move_wires, run_tall
   }
 
   int moved_here = 0;
+  bool wires_handled = !plans.empty();
   for (const cp_node& n : g.nodes) {
     if (n.displacement == 0 || n.fixed || !n.object) continue;
     const int32_t dx = direction == kDirH ? n.displacement : 0;
@@ -438,17 +457,30 @@ bool compaction_step(int direction, const settings& s, bool move_wires, run_tall
                    format_dbu(c->y));
       if (std::find(tally.moved.begin(), tally.moved.end(), c) == tally.moved.end()) tally.moved.push_back(c);
       ++moved_here;
+      ++tally.changes;
     } else if (n.kind == node_kind::terminal) {
       irtu_MoveTerm(static_cast<term_typ*>(n.object), dx, dy);
       tally.wiring_changed = true;
+      ++tally.changes;
+      wires_handled = true;
     }
   }
   for (const wire_plan& p : plans) redraw_wire(p);
   if (!plans.empty()) tally.wiring_changed = true;
+  tally.changes += static_cast<int>(plans.size());
   if (moved_here > 0) emit_message("compactMovedNumber", format_int(moved_here));
-  // The connections keep their terminals, which moved with their owners:
-  // the refresh of a design read is not run here, as it would add a second
-  // set of open connections beside the ones the nets keep.
+  if (wires_handled) {
+    // Wires whose ends moved with their terminals may overhang them now.
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+      for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+        if (!movable_wire(w)) continue;
+        unspike_zoned_wires(w->shape);
+        if (w->from) adjust_wires_at_terminal(w->from, 0, 0);
+        if (w->to) adjust_wires_at_terminal(w->to, 0, 0);
+      }
+  }
+  // The connections' lengths and the nets' groups follow the new places.
+  if (moved_here > 0 || wires_handled) refresh_routing_data(false);
   return true;
 }
 
