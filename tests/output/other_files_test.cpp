@@ -599,8 +599,9 @@ TEST_F(OtherFiles, PenPlotDrawsPadsAndWiresWithPensByLayer) {
   ASSERT_EQ(run("write hpgl plot.plt"), 0);
   const std::string text = contents(dir / "plot.plt");
   // The window is the board, 20000 units wide, with 7 margin units of 200
-  // on either side: within the plotter's range, so unscaled.
-  EXPECT_EQ(text.rfind("IN;SC-1400,21400,0,15000;\nSP1;\nVS60;\n", 0), 0u) << text.substr(0, 200);
+  // on either side: within the plotter's range, so unscaled.  The scaling
+  // points keep its proportions, 22800 by 15000, on the sheet.
+  EXPECT_EQ(text.rfind("IN;IP0,0,10300,6776;SC-1400,21400,0,15000;\nSP1;\nVS60;\n", 0), 0u) << text.substr(0, 200);
   EXPECT_NE(text.find("\nVS10;\n"), std::string::npos);
   EXPECT_EQ(text.substr(text.size() - 9), "\nPU;SP0;\n");
   // Pens: layer 1 is pen 2, layer 2 pen 3, vias pen 8.
@@ -627,7 +628,8 @@ TEST_F(OtherFiles, PenPlotScalesABoardBeyondThePlottersRange) {
   reset_hpgl_state();
   ASSERT_EQ(run("write hpgl wide.plt"), 0);
   // 200000 units wide: its right margin at 214000 needs a divisor of 3.
-  EXPECT_EQ(contents(folder / "wide.plt").rfind("IN;SC-4666,71333,0,5000;\n", 0), 0u);
+  // The scaling points keep a strip 76000 by 5000 as narrow on the sheet.
+  EXPECT_EQ(contents(folder / "wide.plt").rfind("IN;IP0,0,10300,678;SC-4666,71333,0,5000;\n", 0), 0u);
   reset_hpgl_state();
 }
 
