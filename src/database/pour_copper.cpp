@@ -217,13 +217,28 @@ pour_gap_fn registered_gap = nullptr;
 void set_pour_gap_hook(pour_gap_fn gap) { registered_gap = gap; }
 pour_gap_fn pour_gap_hook() { return registered_gap ? registered_gap : pour_pcb_rule_gap; }
 
-pour_joins refill_pour_term(const term_typ* plane, pour_gap_fn gap) {
+namespace {
+
+// What a refill of the plane is asked with: its area, the other nets'
+// copper near it and its own net's copper, each anchor with its owner (a
+// terminal by its index in `terms`, or a wire as -1 less its index).
+struct refill_inputs {
+  std::vector<sla_ring> area;
+  std::vector<pour_copper> others;
+  std::vector<pour_copper> anchors;
+  std::vector<int> owner;
+  std::vector<term_typ*> terms;
+  int wires = 0;
+};
+
+// False for a plane without a net or copper.
+bool gather_refill_inputs(const term_typ* plane, pour_gap_fn gap, refill_inputs& in) {
   if (!gap) gap = pour_gap_hook();
-  pour_joins out;
   const net_typ* own = plane ? plane->net() : nullptr;
-  if (!own || !plane->shape) return out;
+  if (!own || !plane->shape) return false;
   const int layer = plane->shape->zlo;
-  const std::vector<sla_ring> area = plane_area(plane, layer);
+  std::vector<sla_ring>& area = in.area;
+  area = plane_area(plane, layer);
   box_typ reach;
   reach.xlo = reach.ylo = INT32_MAX;
   reach.xhi = reach.yhi = INT32_MIN;
@@ -233,7 +248,7 @@ pour_joins refill_pour_term(const term_typ* plane, pour_gap_fn gap) {
       reach.xhi = std::max(reach.xhi, p.x), reach.yhi = std::max(reach.yhi, p.y);
     }
 
-  std::vector<pour_copper> others;
+  std::vector<pour_copper>& others = in.others;
   auto take_other = [&](const shape_typ* chain) {
     for (const shape_typ* s = chain; s; s = s->next) {
       if (!on_layer(s, layer)) continue;
@@ -267,8 +282,8 @@ pour_joins refill_pour_term(const term_typ* plane, pour_gap_fn gap) {
 
   // The own copper: each anchor remembers its owner, a terminal (its index)
   // or a wire (-1 less its index).
-  std::vector<pour_copper> anchors;
-  std::vector<int> owner;
+  std::vector<pour_copper>& anchors = in.anchors;
+  std::vector<int>& owner = in.owner;
   auto take_own = [&](const shape_typ* chain, int who) {
     for (const shape_typ* s = chain; s; s = s->next) {
       pour_copper c;
@@ -280,14 +295,25 @@ pour_joins refill_pour_term(const term_typ* plane, pour_gap_fn gap) {
   };
   for (term_typ* t = own->first_term; t; t = t->pterm) {
     if (is_plane_copper(t)) continue;
-    take_own(t->shape, static_cast<int>(out.terms.size()));
-    out.terms.push_back(t);
+    take_own(t->shape, static_cast<int>(in.terms.size()));
+    in.terms.push_back(t);
   }
-  int wires = 0;
   for (const wire_typ* w = own->first_wire; w; w = w->next_in_net)
-    if (live(w)) take_own(w->shape, -1 - wires++);
+    if (live(w)) take_own(w->shape, -1 - in.wires++);
+  return true;
+}
 
-  const pour_refill_result r = memory().refill(area, others, anchors);
+}  // namespace
+
+pour_joins refill_pour_term(const term_typ* plane, pour_gap_fn gap) {
+  pour_joins out;
+  refill_inputs in;
+  if (!gather_refill_inputs(plane, gap, in)) return out;
+  const std::vector<pour_copper>& anchors = in.anchors;
+  const std::vector<int>& owner = in.owner;
+  const int wires = in.wires;
+  out.terms = std::move(in.terms);
+  const pour_refill_result r = memory().refill(in.area, in.others, anchors);
   out.group.assign(out.terms.size(), -1);
   if (!r.ok) return out;
   out.ok = true;
@@ -306,6 +332,16 @@ pour_joins refill_pour_term(const term_typ* plane, pour_gap_fn gap) {
   }
   for (size_t i = 0; i < out.terms.size(); ++i)
     if (first_of_owner[i] >= 0) out.group[i] = find_root(parent, first_of_owner[i]);
+  return out;
+}
+
+pour_pieces refilled_pour_pieces(const term_typ* plane, pour_gap_fn gap) {
+  pour_pieces out;
+  refill_inputs in;
+  if (!gather_refill_inputs(plane, gap, in)) return out;
+  pour_refill_result r = refill_pour(in.area, {}, in.others, in.anchors);
+  out.ok = r.ok;
+  if (r.ok) out.rings = std::move(r.pieces);
   return out;
 }
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/pour_refill.h"
+
 struct net_typ;
 struct shape_typ;
 struct term_typ;
@@ -41,6 +43,16 @@ struct pour_joins {
 
 // Without a gap given, the registered hook's.
 pour_joins refill_pour_term(const term_typ* plane, pour_gap_fn gap = nullptr);
+
+// The copper the plane leaves on its layer once refilled: each piece a ring
+// in design units, a hole joined to its piece by a slit.  Not ok when the
+// plane has no net or the polygon engine failed.  Without a gap given, the
+// registered hook's.
+struct pour_pieces {
+  bool ok = false;
+  std::vector<sla_ring> rings;
+};
+pour_pieces refilled_pour_pieces(const term_typ* plane, pour_gap_fn gap = nullptr);
 
 // The net's planes when every one is a pour and no plane layer carries the
 // net, else none.  Such a net's islands follow the refilled copper of its

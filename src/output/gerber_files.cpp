@@ -18,9 +18,15 @@
 #include "database/component.h"
 #include "database/layers.h"
 #include "database/net.h"
+#include "database/pour_copper.h"
+#include "database/power.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "geometry/boolean/sla_bridge.h"
+#include "geometry/path_outlines.h"
+#include "geometry/pour_refill.h"
 #include "geometry/shape.h"
+#include "geometry/trapezoid.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -71,6 +77,41 @@ bool same_aperture(const gerber_aperture& a, const gerber_aperture& b) {
 // Inches of a length in tenths of a mil.
 double inches(int32_t tenths) { return tenths / 10000.0; }
 
+// A rectangle whose box lies evenly about its position: a standard
+// rectangle flashed there draws it.  Any other rectangle is written as a
+// region, since a flash can only centre its aperture.
+bool centred(const gerber_aperture& a) {
+  return gerber_length(a.xl) + gerber_length(a.xh) == 0 && gerber_length(a.yl) + gerber_length(a.yh) == 0;
+}
+
+// A shape without a layer lies on every layer; a pad through the board lies
+// on each layer of its range.
+bool on_layer(const shape_typ* s, int layer) {
+  if (s->isDeleted()) return false;
+  const int lo = s->zlo ? s->zlo : 1;
+  const int hi = s->zlo ? s->zhi : design_layer_count;
+  return lo <= layer && layer <= hi;
+}
+
+sla_ring box_ring(const shape_typ* s) { return {{s->xlo, s->ylo}, {s->xhi, s->ylo}, {s->xhi, s->yhi}, {s->xlo, s->yhi}}; }
+
+// Pieces of a decomposed polygon: the kinds that only ever stand for a part
+// of an area.
+bool piece_kind(int kind) { return kind == RECTANGLE || kind == TRIANGLE || kind == TRAPEZOID; }
+
+// The pieces as the areas they cover together: a polygon cut into strips
+// comes out whole, without the slits that separately rounded strips leave.
+// Should the polygon engine fail, each piece is its own area.
+std::vector<sla_ring> merged(const std::vector<sla_ring>& pieces) {
+  if (pieces.size() < 2) return pieces;
+  SlaMergeOp op(SLA_BRIDGE_MAX_VERT);
+  for (const sla_ring& r : pieces) op.addRing(r, 0);
+  if (!op.perform()) return pieces;
+  std::vector<sla_ring> out;
+  for (const SlaPolygon* p : op.results()) out.push_back(p->ring());
+  return out;
+}
+
 // The statements of one layer file.  A stroke that does not carry on from
 // where the pen stands is moved to first, and a change of aperture is
 // selected, so that no draw starts from an unrelated point.
@@ -92,80 +133,151 @@ struct layer_writer {
 
   // starts_wire: the shape is the first of the wire being written.
   void stroke(const shape_typ* s, bool starts_wire) {
-    if (s->zlo != layer) return;
-    const int kind = s->shapeKind();
-    if (kind == PATH) {
-      const int number = gerber_aperture_number(s);
-      const int32_t x1 = gerber_length(s->xpt), y1 = gerber_length(s->ypt);
-      const int32_t x2 = gerber_length(s->xsize), y2 = gerber_length(s->ysize);
-      if (starts_wire || number != aperture) put("D%d0*\n", number);
-      if (starts_wire || !placed || x != x1 || y != y1) put("X%dY%dD02*\n", x1, y1);
-      put("X%dY%dD01*\n", x2, y2);
-      aperture = number, placed = true, x = x2, y = y2;
-    } else if (kind == CIRCLE || kind == RECTANGLE) {
-      const int number = gerber_aperture_number(s);
-      put("D%d0*X%dY%dD03*\n", number, gerber_length(s->xpt), gerber_length(s->ypt));
-      // Readers differ on where a flash leaves the pen: the next stroke
-      // moves first.
-      aperture = number, placed = false;
-    }
+    const int number = gerber_aperture_number(s);
+    const int32_t x1 = gerber_length(s->xpt), y1 = gerber_length(s->ypt);
+    const int32_t x2 = gerber_length(s->xsize), y2 = gerber_length(s->ysize);
+    if (starts_wire || number != aperture) put("D%d0*\n", number);
+    if (starts_wire || !placed || x != x1 || y != y1) put("X%dY%dD02*\n", x1, y1);
+    put("X%dY%dD01*\n", x2, y2);
+    aperture = number, placed = true, x = x2, y = y2;
   }
-  void stroke_chain(const shape_typ* first) {
-    for (const shape_typ* s = first; s; s = s->next) stroke(s, false);
+  void flash(const shape_typ* s) {
+    const int number = gerber_aperture_number(s);
+    put("D%d0*X%dY%dD03*\n", number, gerber_length(s->xpt), gerber_length(s->ypt));
+    // Readers differ on where a flash leaves the pen: the next stroke
+    // moves first.
+    aperture = number, placed = false;
+  }
+  // A filled area bounded by the ring; a hole joined to it by a slit is
+  // part of its boundary.
+  void region(const sla_ring& ring) {
+    if (ring.size() < 3) return;
+    body += "G36*\n";
+    put("X%dY%dD02*\n", gerber_length(ring[0].x), gerber_length(ring[0].y));
+    for (size_t i = 1; i < ring.size(); ++i) put("X%dY%dD01*\n", gerber_length(ring[i].x), gerber_length(ring[i].y));
+    put("X%dY%dD01*\n", gerber_length(ring[0].x), gerber_length(ring[0].y));
+    body += "G37*\n";
+    placed = false;
+  }
+
+  // One owner's shapes on this layer, in chain order: paths stroked, round
+  // and centred pads flashed, and the pieces a polygon was cut into drawn as
+  // the polygon they make.  `wire`: the chain is a wire's, its first shape
+  // starting the wire.
+  void shapes(const shape_typ* chain, bool wire) {
+    int pieces = 0;
+    bool only_rectangles = true;
+    for (const shape_typ* s = chain; s; s = s->next)
+      if (on_layer(s, layer) && piece_kind(s->shapeKind()))
+        ++pieces, only_rectangles = only_rectangles && s->shapeKind() == RECTANGLE;
+    const bool flash_rectangles = pieces == 1 && only_rectangles;
+    std::vector<sla_ring> areas;
+    sla_ring border;
+    for (const shape_typ* s = chain; s; s = s->next) {
+      if (!on_layer(s, layer)) continue;
+      switch (s->shapeKind()) {
+        case PATH:
+          if (s->pathOutline()) break;
+          if (s->squareAperture()) {
+            int32_t xs[4], ys[4];
+            shape_outline_points(s, xs, ys);
+            areas.push_back(convex_ring({{xs[0], ys[0]}, {xs[1], ys[1]}, {xs[2], ys[2]}, {xs[3], ys[3]}}));
+          } else if (gerber_length(s->xpt) == gerber_length(s->xsize) &&
+                     gerber_length(s->ypt) == gerber_length(s->ysize)) {
+            // A round pad made as a path of no length: readers may draw
+            // nothing for a draw that does not move, but flash its aperture.
+            flash(s);
+          } else {
+            stroke(s, wire && s == chain);
+          }
+          break;
+        case CIRCLE:
+          flash(s);
+          break;
+        case RECTANGLE:
+          if (flash_rectangles && centred(aperture_of(s))) flash(s);
+          else areas.push_back(box_ring(s));
+          break;
+        case TRIANGLE:
+        case TRAPEZOID: {
+          corner_point p[4];
+          triangle_vertices(s, p[0], p[1], p[2], p[3]);
+          areas.push_back(convex_ring({{p[0].x, p[0].y}, {p[1].x, p[1].y}, {p[2].x, p[2].y}, {p[3].x, p[3].y}}));
+          break;
+        }
+        case POLYGON:
+          // A border edge: the area itself when no pieces were cut from it.
+          if (!pieces) border.push_back({s->xpt, s->ypt});
+          break;
+        default:
+          break;
+      }
+    }
+    if (border.size() >= 3) areas.push_back(border);
+    for (const sla_ring& r : merged(areas)) region(r);
+  }
+
+  // A plane's copper as the design has it now, poured around the other
+  // nets' copper; its own pieces should the refill fail.
+  void plane(const term_typ* t) {
+    const pour_pieces poured = refilled_pour_pieces(t);
+    if (!poured.ok) {
+      shapes(t->shape, false);
+      return;
+    }
+    for (const sla_ring& r : poured.rings) region(r);
   }
 };
 
 // The format, unit and aperture definitions that make a layer file whole
-// for other readers; every aperture known so far is defined.
+// for other readers; every aperture flashed or stroked is defined, with
+// the standard circle and rectangle only.
 std::string layer_file_header() {
   std::string text = "%FSLAX34Y34*%\n%MOIN*%\n";
   char line[200];
-  bool macro = false;
   const auto& list = aperture_list();
   for (size_t i = 0; i < list.size(); ++i) {
     const gerber_aperture& a = list[i];
     const int number = static_cast<int>(i + 1);
     if (round_kind(a.kind)) {
       std::snprintf(line, sizeof line, "%%ADD%d0C,%.4f*%%\n", number, inches(gerber_length(a.diameter)));
-    } else if (a.kind == RECTANGLE) {
-      const int32_t xl = gerber_length(a.xl), yl = gerber_length(a.yl);
-      const int32_t xh = gerber_length(a.xh), yh = gerber_length(a.yh);
-      const int32_t w = std::max(1, xh - xl), h = std::max(1, yh - yl);
-      const double cx = (xl + xh) / 2.0, cy = (yl + yh) / 2.0;
-      if (cx == 0 && cy == 0) {
-        std::snprintf(line, sizeof line, "%%ADD%d0R,%.4fX%.4f*%%\n", number, inches(w), inches(h));
-      } else {
-        // A pad off its position: a centre-line rectangle moved by the
-        // offset, so that the flash stays at the shape's position.
-        if (!macro) text += "%AMOFFSETRECT*21,1,$1,$2,$3,$4,0*%\n";
-        macro = true;
-        std::snprintf(line, sizeof line, "%%ADD%d0OFFSETRECT,%.4fX%.4fX%.5fX%.5f*%%\n", number, inches(w), inches(h),
-                      cx / 10000.0, cy / 10000.0);
-      }
+    } else if (a.kind == RECTANGLE && centred(a)) {
+      const int32_t w = std::max(1, gerber_length(a.xh) - gerber_length(a.xl));
+      const int32_t h = std::max(1, gerber_length(a.yh) - gerber_length(a.yl));
+      std::snprintf(line, sizeof line, "%%ADD%d0R,%.4fX%.4f*%%\n", number, inches(w), inches(h));
     } else {
       continue;
     }
     text += line;
   }
-  return text;
+  return text + "G01*\n";
+}
+
+bool plane_on_layer(const term_typ* t, int layer) {
+  return is_plane_copper(t) && t->shape && on_layer(t->shape, layer);
 }
 
 void write_layer_body(layer_writer& w) {
+  auto planes = [&](net_typ* n) {
+    for (term_typ* t = n->first_term; t; t = t->pterm)
+      if (plane_on_layer(t, w.layer)) w.plane(t);
+  };
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) planes(n);
+  for (net_typ* n = first_special_net(); n; n = n->next) planes(n);
   std::unordered_set<const term_typ*> written;
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
     for (term_typ* pin = c->pins; pin; pin = pin->next_in_list) {
       written.insert(pin);
-      w.stroke_chain(pin->shape);
+      w.shapes(pin->shape, false);
     }
   auto net_objects = [&](net_typ* n) {
     for (term_typ* t = n->first_term; t; t = t->pterm)
-      if (t->node() == PIN && t->shape && written.insert(t).second) w.stroke_chain(t->shape);
+      if ((t->node() == PIN || t->isVia()) && t->shape && written.insert(t).second) w.shapes(t->shape, false);
     for (wire_typ* x = n->first_wire; x; x = x->next_in_net) {
       if (x->state() == WIRE_DELETED || !x->shape) continue;
-      bool on_layer = false;
-      for (const shape_typ* s = x->shape; s && !on_layer; s = s->next) on_layer = s->zlo == w.layer;
-      if (!on_layer) continue;
-      for (const shape_typ* s = x->shape; s; s = s->next) w.stroke(s, s == x->shape);
+      bool on = false;
+      for (const shape_typ* s = x->shape; s && !on; s = s->next) on = on_layer(s, w.layer);
+      if (on) w.shapes(x->shape, true);
     }
   };
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) net_objects(n);
@@ -305,9 +417,21 @@ bool read_photoplot(gerber_tokens& t) {
   // stays until the next repaint.
   int32_t px = 0, py = 0;
   int code = 0;
+  bool in_region = false;
   while (!t.done()) {
     if (t.take("D")) {
       if (!t.integer(&code) || !t.take("*")) return false;
+      continue;
+    }
+    // The codes this program writes: linear strokes (G01) and the bounds
+    // of a filled area (G36, G37), whose outline is drawn.
+    if (t.take("G01") || t.take("G1")) {
+      if (!t.take("*")) return false;
+      continue;
+    }
+    if (t.take("G36") || t.take("G37")) {
+      in_region = strcasecmp(t.items[t.at - 1].c_str(), "G36") == 0;
+      if (!t.take("*")) return false;
       continue;
     }
     double xv, yv;
@@ -319,7 +443,11 @@ bool read_photoplot(gerber_tokens& t) {
     const gerber_aperture* a = aperture_with_code(code);
     if (!a && trace_output_on) out_printf("## Can not find pad definition %d \n", code);
     shape_typ s;
-    if (op == 1) {
+    if (in_region && op == 1) {
+      init_path_shape(&s, px, py, x, y, 0, 1);
+      draw_shape(&s);
+      px = x, py = y;
+    } else if (op == 1) {
       int32_t width = 0;
       if (a) width = a->kind == RECTANGLE ? std::max(a->xh - a->xl, a->yh - a->yl) : a->diameter;
       init_path_shape(&s, px, py, x, y, width, 1);

@@ -22,6 +22,8 @@
 namespace {
 
 constexpr int64_t kPlotterLimit = 100000;
+// A letter-size sheet in plotter units (40 to the millimetre), landscape.
+constexpr double kSheetX = 10300, kSheetY = 7650;
 
 struct plot_state {
   int pen = 0, previous_pen = 0;
@@ -334,7 +336,15 @@ int write_hpgl_plot(const char* name) {
   const int64_t xmin = static_cast<int64_t>(p.xlo) - 7 * p.m, xmax = static_cast<int64_t>(p.xhi) + 7 * p.m;
   for (int64_t v : {xmin, xmax, static_cast<int64_t>(p.ylo), static_cast<int64_t>(p.yhi)})
     if (std::llabs(v) > kPlotterLimit) state().divisor = std::max<int64_t>(state().divisor, std::llabs(v) / kPlotterLimit + 1);
-  p.put("IN;SC%ld,%ld,%ld,%ld;\n", p.sc(xmin), p.sc(xmax), p.sc(p.ylo), p.sc(p.yhi));
+  // Scaling maps the window onto the scaling points P1 and P2, which start
+  // at the corners of the sheet: set alone, the plot would be stretched to
+  // the sheet's proportions.  P2 takes the window's proportions instead,
+  // the window fitted into a letter-size sheet of plotter units.
+  const double wide = static_cast<double>(std::max<long>(1, p.sc(xmax) - p.sc(xmin)));
+  const double high = static_cast<double>(std::max<long>(1, p.sc(p.yhi) - p.sc(p.ylo)));
+  const double fit = std::min(kSheetX / wide, kSheetY / high);
+  p.put("IN;IP0,0,%ld,%ld;SC%ld,%ld,%ld,%ld;\n", std::max(1L, std::lround(wide * fit)), std::max(1L, std::lround(high * fit)),
+        p.sc(xmin), p.sc(xmax), p.sc(p.ylo), p.sc(p.yhi));
   p.select_pen(0);
   p.select_pen(1);
   p.fill(0, 0, 0);

@@ -751,7 +751,16 @@ void eco_merge_network(EcoNetwork& base, EcoNetwork& session) {
     if (!n.pins.empty() && !made_for_a_pin(n.name))
       std::fprintf(stderr, "### Net %s disappeared in session file\n", n.name.c_str());
   };
-  while (i < base.nets.size()) {
+  auto added = [](const EcoNet& n) {
+    if (!made_for_a_pin(n.name)) std::fprintf(stderr, "### Net %s is new in session file\n", n.name.c_str());
+  };
+  // Until both lists are used up: a session net sorting after the base's
+  // last is as new as one between them.
+  while (i < base.nets.size() || j < session.nets.size()) {
+    if (i >= base.nets.size()) {
+      added(*session.nets[j++]);
+      continue;
+    }
     if (j >= session.nets.size()) {
       gone(*base.nets[i++]);
       continue;
@@ -762,8 +771,7 @@ void eco_merge_network(EcoNetwork& base, EcoNetwork& session) {
     } else if (order < 0) {
       gone(*base.nets[i++]);
     } else {
-      const EcoNet& s = *session.nets[j++];
-      if (!made_for_a_pin(s.name)) std::fprintf(stderr, "### Net %s is new in session file\n", s.name.c_str());
+      added(*session.nets[j++]);
     }
   }
 }
@@ -777,8 +785,12 @@ void eco_write_wires_file(const EcoNetwork& session, const char* path) {
   if (!session.resolution_unit.empty())
     std::fprintf(f, " (resolution %s %d)\n", session.resolution_unit.c_str(), session.resolution);
   bool ok = true;
-  for (const auto& n : session.nets)
+  for (const auto& n : session.nets) {
+    // A net the change took away, or whose pins it changed, is routed
+    // afresh: its old wiring may end at pins it no longer has.
+    if (n->marks) continue;
     if (!(ok = n->writeWires(f))) break;
+  }
   std::fputs(")\n", f);
   if (std::fclose(f) != 0 || !ok) fail("ecoFileIOError", path);
 }

@@ -184,7 +184,7 @@ TEST_F(OtherFiles, GerberFilesReadBackAsTheWiresWereWritten) {
   for (const char* name : {"board_1.gb", "board_2.gb", "board_apt.gb"}) EXPECT_TRUE(fs::exists(dir / name)) << name;
   // The three segments of a wire: one selection, one move, three draws.
   const std::string top = contents(dir / "board_1.gb");
-  EXPECT_NE(top.find("D50*\nX5000Y9600D02*\nX5000Y8000D01*\nX11500Y8000D01*\nX11500Y7250D01*\n"), std::string::npos)
+  EXPECT_NE(top.find("D60*\nX5000Y9600D02*\nX5000Y8000D01*\nX11500Y8000D01*\nX11500Y7250D01*\n"), std::string::npos)
       << top;
   EXPECT_NE(top.find("%FSLAX34Y34*%"), std::string::npos);
   EXPECT_EQ(top.substr(top.size() - 5), "M02*\n");
@@ -210,8 +210,78 @@ TEST_F(OtherFiles, GerberFilesReadBackAsTheWiresWereWritten) {
   for (const auto& [layer, x1, y1, x2, y2] : before)
     EXPECT_TRUE(strokes[layer].count({x1, y1, x2, y2})) << layer << ": " << x1 << "," << y1 << " " << x2 << "," << y2;
   // Every pad is a flash: 4 on the top for R1 and R2, 8 for U1, 2 for J1
-  // on both layers.
-  EXPECT_EQ(flashes, 4 + 8 + 2 + 2);
+  // on both layers, and VCC's via on both.
+  EXPECT_EQ(flashes, 4 + 8 + 2 + 2 + 2);
+}
+
+// The count of a statement in a file's text.
+int occurrences(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// Copper that is no round or rectangular pad: a polygon pad and a plane
+// poured around another net's via and wire.  Each is one filled region
+// in the layer file, so that no reader shows slits between the pieces the
+// polygon was cut into, and only standard apertures are defined.
+TEST_F(OtherFiles, GerberWritesPolygonsPlanesAndViasAsTheirCopper) {
+  const std::string text = two_layer_board_head({.name = "poly.dsn", .via = "v30"}) + R"(    (plane GND (polygon BOTTOM 0 0 0 2000 0 2000 1500 0 1500))
+  )
+  (placement
+    (component OCT (place P1 500 500 front 0))
+    (component OFF (place P2 1500 500 front 0))
+    (component TH (place P3 1600 1200 front 0))
+  )
+  (library
+    (image OCT (pin oct_pad 1 0 0))
+    (image OFF (pin off_pad 1 0 0))
+    (image TH (pin v30 1 0 0))
+    (padstack oct_pad (shape (polygon TOP 0 -40 -100 40 -100 100 -40 100 40 40 100 -40 100 -100 40 -100 -40))
+      (attach off))
+    (padstack off_pad (shape (rect TOP 10 -20 70 20)) (attach off))
+    (padstack v30 (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off))
+  )
+  (network (net SIG (pins P1-1 P2-1)) (net GND (pins P3-1)))
+  (wiring
+    (wire (path TOP 10 500 500 1000 500) (net SIG))
+    (via v30 1000 500 (net SIG))
+    (wire (path BOTTOM 10 1000 500 1000 900) (net SIG))
+  )
+)
+)";
+  const fs::path folder = load(text, "kv_gerber_poly_");
+  fs::current_path(folder);
+  ASSERT_EQ(run("write gerber p"), 0);
+  const std::string top = contents(folder / "p_1.gb"), bottom = contents(folder / "p_2.gb");
+  // The octagon, whole; the rectangle beside its pin flashed at its centre.
+  EXPECT_EQ(occurrences(top, "G36*"), 1) << top;
+  EXPECT_EQ(occurrences(top, "G37*"), 1);
+  EXPECT_NE(top.find("X4000Y4600D01*"), std::string::npos) << top;  // a corner of the octagon
+  EXPECT_NE(top.find("R,0.0600X0.0400*%"), std::string::npos);
+  EXPECT_EQ(occurrences(top, "X15400Y5000D03*"), 1);
+  // The via on both layers, a flash at its place.
+  EXPECT_EQ(occurrences(top, "X10000Y5000D03*"), 1) << top;
+  EXPECT_EQ(occurrences(bottom, "X10000Y5000D03*"), 1) << bottom;
+  // The plane, poured around the via and the wire of SIG: one region whose
+  // outline runs round them.
+  EXPECT_EQ(occurrences(bottom, "G36*"), 1) << bottom;
+  const size_t region = bottom.find("G36*"), end = bottom.find("G37*");
+  ASSERT_LT(region, end);
+  EXPECT_GT(occurrences(bottom.substr(region, end - region), "D01*"), 8) << bottom;
+  for (const std::string& file : {top, bottom}) {
+    EXPECT_EQ(file.find("%AM"), std::string::npos);
+    std::smatch m;
+    const std::regex aperture(R"(%ADD\d+([^,]+),)");
+    for (auto it = std::sregex_iterator(file.begin(), file.end(), aperture); it != std::sregex_iterator(); ++it)
+      EXPECT_TRUE((*it)[1] == "C" || (*it)[1] == "R") << (*it)[0];
+  }
+  // The regions read back: their outlines are drawn, nothing is refused.
+  release_gerber_apertures();
+  output_capture quiet;
+  EXPECT_EQ(read_gerber_file((folder / "p_apt.gb").c_str()), 0);
+  EXPECT_EQ(read_gerber_file((folder / "p_1.gb").c_str()), 0);
+  EXPECT_EQ(read_gerber_file((folder / "p_2.gb").c_str()), 0);
 }
 
 TEST_F(OtherFiles, AGerberStatementThatDoesNotFitStopsTheRead) {
@@ -247,7 +317,8 @@ std::string run_gerbv(const fs::path& folder, const std::vector<std::string>& fi
   return contents(run.output);
 }
 
-// The draws of an exported file: (x1, y1, x2, y2) in millionths of an inch.
+// The draws of an exported file: (x1, y1, x2, y2) in millionths of an inch;
+// a flash at (x, y) as (x, y, x, y).
 std::set<std::tuple<long, long, long, long>> exported_draws(const std::string& text) {
   std::set<std::tuple<long, long, long, long>> draws;
   const std::regex statement(R"((?:G0?1)?(?:X(-?\d+))?(?:Y(-?\d+))?D0?([123])\*)");
@@ -259,6 +330,8 @@ std::set<std::tuple<long, long, long, long>> exported_draws(const std::string& t
     if (!std::regex_search(line, m, statement) || (!m[1].matched && !m[2].matched)) continue;
     const long nx = m[1].matched ? std::stol(m[1]) : x, ny = m[2].matched ? std::stol(m[2]) : y;
     if (m[3] == "1") draws.emplace(x, y, nx, ny);
+    // A wire of no length is a flash of its round aperture.
+    if (m[3] == "3") draws.emplace(nx, ny, nx, ny);
     x = nx, y = ny;
   }
   return draws;
@@ -526,8 +599,9 @@ TEST_F(OtherFiles, PenPlotDrawsPadsAndWiresWithPensByLayer) {
   ASSERT_EQ(run("write hpgl plot.plt"), 0);
   const std::string text = contents(dir / "plot.plt");
   // The window is the board, 20000 units wide, with 7 margin units of 200
-  // on either side: within the plotter's range, so unscaled.
-  EXPECT_EQ(text.rfind("IN;SC-1400,21400,0,15000;\nSP1;\nVS60;\n", 0), 0u) << text.substr(0, 200);
+  // on either side: within the plotter's range, so unscaled.  The scaling
+  // points keep its proportions, 22800 by 15000, on the sheet.
+  EXPECT_EQ(text.rfind("IN;IP0,0,10300,6776;SC-1400,21400,0,15000;\nSP1;\nVS60;\n", 0), 0u) << text.substr(0, 200);
   EXPECT_NE(text.find("\nVS10;\n"), std::string::npos);
   EXPECT_EQ(text.substr(text.size() - 9), "\nPU;SP0;\n");
   // Pens: layer 1 is pen 2, layer 2 pen 3, vias pen 8.
@@ -554,7 +628,8 @@ TEST_F(OtherFiles, PenPlotScalesABoardBeyondThePlottersRange) {
   reset_hpgl_state();
   ASSERT_EQ(run("write hpgl wide.plt"), 0);
   // 200000 units wide: its right margin at 214000 needs a divisor of 3.
-  EXPECT_EQ(contents(folder / "wide.plt").rfind("IN;SC-4666,71333,0,5000;\n", 0), 0u);
+  // The scaling points keep a strip 76000 by 5000 as narrow on the sheet.
+  EXPECT_EQ(contents(folder / "wide.plt").rfind("IN;IP0,0,10300,678;SC-4666,71333,0,5000;\n", 0), 0u);
   reset_hpgl_state();
 }
 

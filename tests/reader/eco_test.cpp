@@ -3,9 +3,15 @@
 // network changes.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <initializer_list>
+#include <map>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <string>
+
+#include "support/run_program.h"
 
 #include "reader/eco_input.h"
 #include "reader/eco_tokenizer.h"
@@ -13,6 +19,13 @@
 #include "reader_fixture.h"
 
 namespace {
+
+std::string read_file(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 class Eco : public ReaderTest {
  protected:
@@ -236,10 +249,83 @@ TEST_F(Eco, NetsMadeForSerialNodePinsAreNotNamedAsSessionChanges) {
     return n;
   };
   EcoNetwork base = network({"N1", "GONE", "serial_node_pin_net_2"});
-  EcoNetwork session = network({"N1", "ADDED", "Serial_Node_Pin_Net_1"});
+  // ZZ sorts after the base's last net, serial_node_pin_net_2.
+  EcoNetwork session = network({"N1", "ADDED", "Serial_Node_Pin_Net_1", "ZZ"});
   output_capture capture;
   eco_merge_network(base, session);
-  EXPECT_EQ(capture.err(), "### Net ADDED is new in session file\n### Net GONE disappeared in session file\n");
+  EXPECT_EQ(capture.err(),
+            "### Net ADDED is new in session file\n### Net GONE disappeared in session file\n"
+            "### Net ZZ is new in session file\n");
+}
+
+// A cell routed by the router, then changed by an engineering change: U3
+// moves, N2 now ends at U3's other pin and N3 joins the two pins left
+// free.  The eco run over the changed design, as a user runs the program,
+// gives that design's network and placement, and the wiring of the session
+// on the net the change left alone; N2's old wire, which ended at U3's old
+// place, is not carried over.
+TEST_F(Eco, ARoutedSessionCarriesOverOntoTheChangedDesign) {
+  auto design = [](const char* u3, const char* nets) {
+    return std::string(R"((IC chip
+  (resolution um 1000)
+  (unit um)
+  (structure
+    (layer M1 (type signal))
+    (layer M2 (type signal))
+    (boundary (rect pcb 0 0 100 100))
+    (via V12)
+    (rule (width 1) (clearance 1))
+  )
+  (placement (component CELL (place U1 20 20 front 0) (place U2 60 20 front 0) )") +
+           u3 + R"())
+  (library
+    (image CELL (spin A (shapes (rect M1 -1 -1 1 1))) (spin B (shapes (rect M1 4 -1 6 1))))
+    (padstack V12 (shape (rect M1 -1 -1 1 1)) (shape (rect M2 -1 -1 1 1)))
+  )
+  (network )" + nets + R"()
+  (wiring)
+)
+)";
+  };
+  write("base.dsn", design("(place U3 20 60 front 0)", "(net N1 (pins U1-B U2-A)) (net N2 (pins U1-A U3-A))"));
+  write("changed.dsn", design("(place U3 20 70 front 0)",
+                              "(net N1 (pins U1-B U2-A)) (net N2 (pins U1-A U3-B)) (net N3 (pins U2-B U3-A))"));
+  write("route.do", "route 5\nwrite session work.ses\nquit\n");
+  write("eco.do", "eco work.ses\nwrite session after.ses\nquit\n");
+  auto run = [&](const char* design_file, const char* do_file) {
+    program_run r;
+    r.argv = {KV_PROGRAM, "-nograph", "-ic", design_file, "-nodid", "-do", do_file};
+    r.folder = dir;
+    r.output = dir + "/" + do_file + ".log";
+    r.time_limit_seconds = 60;
+    EXPECT_TRUE(run_program(r).succeeded()) << read_file(r.output);
+    return read_file(r.output);
+  };
+  // Each net's session entry: its pins as connected and whether it has a wire.
+  auto session_nets = [&](const std::string& file) {
+    std::map<std::string, std::string> nets;
+    const std::string text = read_file(dir + "/" + file);
+    const std::regex net(R"(\(net (\S+) *\n((?:   [ (].*\n)*))");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), net); it != std::sregex_iterator(); ++it)
+      nets[(*it)[1]] = (*it)[2];
+    return nets;
+  };
+  const std::string routed = run("base.dsn", "route.do");
+  auto before = session_nets("work.ses");
+  ASSERT_NE(before["N1"].find("(wire"), std::string::npos) << routed;
+  ASSERT_NE(before["N2"].find("(wire"), std::string::npos) << routed;
+
+  const std::string log = run("changed.dsn", "eco.do");
+  auto after = session_nets("after.ses");
+  EXPECT_EQ(after.size(), 3u) << log;
+  EXPECT_NE(after["N1"].find("(wire"), std::string::npos) << log;
+  EXPECT_NE(after["N1"].find("(connect (terminal pin U1-B) (terminal pin U2-A))"), std::string::npos) << after["N1"];
+  EXPECT_EQ(after["N2"].find("(wire"), std::string::npos) << after["N2"];
+  EXPECT_EQ(after["N3"].find("(wire"), std::string::npos) << after["N3"];
+  // The changed design's placement.
+  EXPECT_NE(read_file(dir + "/after.ses").find("(place U3 20000 70000 front  0)"), std::string::npos);
+  // Every line of the eco's do file ran.
+  EXPECT_EQ(log.find("<<ERROR"), std::string::npos) << log;
 }
 
 TEST_F(Eco, AMalformedFileEndsTheRunNamingTheFileAndTheFault) {

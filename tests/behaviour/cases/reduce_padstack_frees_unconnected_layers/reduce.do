@@ -9,7 +9,7 @@ check
 report conflicts conflicts.txt
 # The plot shows the pads as they stand: on F.Cu pin 1 whole and pin 2
 # reduced; pin 1's pad is split by layer, so B.Cu gets its reduced part
-# (a pad spanning both layers is plotted on F.Cu alone).
+# (a pad spanning both layers is plotted on each of them).
 write gerber pads
 # Once on, reduction stays on.
 reduce_padstack off

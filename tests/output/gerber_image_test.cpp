@@ -1,0 +1,379 @@
+// The photoplot files seen as another reader draws them: gerbv renders
+// each layer file to an image, and the image must show the copper the
+// design holds on that layer (its wires, pads, vias and poured planes),
+// drawn here straight from the database, pixel for pixel but for the
+// pixels an edge passes through.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#ifdef KV_HAVE_PNG
+#include <png.h>
+#endif
+
+#include "database/component.h"
+#include "database/layers.h"
+#include "database/net.h"
+#include "database/pour_copper.h"
+#include "database/power.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "geometry/path_outlines.h"
+#include "geometry/shape.h"
+#include "geometry/trapezoid.h"
+#include "output/gerber_files.h"
+#include "runtime/units.h"
+#include "support/capture.h"
+#include "support/command_line.h"
+#include "support/corpus_boards.h"
+#include "support/design_builder.h"
+#include "support/design_text.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string contents(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A black and white picture of one layer: which pixels hold copper.  Pixel
+// (i, j) covers inches [ox + i/dpi, ox + (i+1)/dpi] across and, counted from
+// the top row, [oy + (h-1-j)/dpi, ...] up, as gerbv lays out its export
+// with an origin, a resolution and a window given.
+struct picture {
+  int w = 0, h = 0;
+  double dpi = 0, ox = 0, oy = 0;
+  std::vector<uint8_t> on;
+
+  picture(int w_, int h_, double dpi_, double ox_, double oy_) : w(w_), h(h_), dpi(dpi_), ox(ox_), oy(oy_) {
+    on.assign(static_cast<size_t>(w) * h, 0);
+  }
+  bool at(int i, int j) const { return i >= 0 && j >= 0 && i < w && j < h && on[static_cast<size_t>(j) * w + i]; }
+  // The centre of a pixel in inches.
+  double cx(int i) const { return ox + (i + 0.5) / dpi; }
+  double cy(int j) const { return oy + (h - 1 - j + 0.5) / dpi; }
+  // The pixels whose centres may fall in [x0, x1] x [y0, y1].
+  void span(double x0, double y0, double x1, double y1, int* i0, int* j0, int* i1, int* j1) const {
+    *i0 = std::max(0, static_cast<int>(std::floor((x0 - ox) * dpi)) - 1);
+    *i1 = std::min(w - 1, static_cast<int>(std::ceil((x1 - ox) * dpi)) + 1);
+    *j0 = std::max(0, h - 1 - static_cast<int>(std::ceil((y1 - oy) * dpi)) - 1);
+    *j1 = std::min(h - 1, h - 1 - static_cast<int>(std::floor((y0 - oy) * dpi)) + 1);
+  }
+  // gerbv draws a line thinner than a pixel one pixel wide; a line of no
+  // width is no copper.
+  void segment(double x1, double y1, double x2, double y2, double r) {
+    if (r <= 0) return;
+    r = std::max(r, 0.5 / dpi);
+    int i0, j0, i1, j1;
+    span(std::min(x1, x2) - r, std::min(y1, y2) - r, std::max(x1, x2) + r, std::max(y1, y2) + r, &i0, &j0, &i1, &j1);
+    const double dx = x2 - x1, dy = y2 - y1, len2 = dx * dx + dy * dy;
+    for (int j = j0; j <= j1; ++j)
+      for (int i = i0; i <= i1; ++i) {
+        const double px = cx(i) - x1, py = cy(j) - y1;
+        const double t = len2 > 0 ? std::clamp((px * dx + py * dy) / len2, 0.0, 1.0) : 0.0;
+        const double ex = px - t * dx, ey = py - t * dy;
+        if (ex * ex + ey * ey <= r * r) on[static_cast<size_t>(j) * w + i] = 1;
+      }
+  }
+  // Even-odd filling, so that a hole joined to its area by a slit stays a
+  // hole.
+  void polygon(const std::vector<std::pair<double, double>>& p) {
+    if (p.size() < 3) return;
+    double x0 = p[0].first, x1 = x0, y0 = p[0].second, y1 = y0;
+    for (const auto& [x, y] : p) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    int i0, j0, i1, j1;
+    span(x0, y0, x1, y1, &i0, &j0, &i1, &j1);
+    std::vector<double> cuts;
+    for (int j = j0; j <= j1; ++j) {
+      const double y = cy(j);
+      cuts.clear();
+      for (size_t k = 0; k < p.size(); ++k) {
+        const auto& a = p[k];
+        const auto& b = p[(k + 1) % p.size()];
+        if ((a.second <= y) != (b.second <= y))
+          cuts.push_back(a.first + (y - a.second) * (b.first - a.first) / (b.second - a.second));
+      }
+      std::sort(cuts.begin(), cuts.end());
+      for (size_t k = 0; k + 1 < cuts.size(); k += 2)
+        for (int i = i0; i <= i1; ++i)
+          if (cx(i) >= cuts[k] && cx(i) <= cuts[k + 1]) on[static_cast<size_t>(j) * w + i] = 1;
+    }
+  }
+};
+
+// Inches of a length in design units.
+double inch(int32_t v) {
+  double mils = 0;
+  to_user_units_d(v, &mils);
+  return mils / 1000.0;
+}
+
+bool on_layer(const shape_typ* s, int layer) {
+  const int lo = s->zlo ? s->zlo : 1, hi = s->zlo ? s->zhi : design_layer_count;
+  return !s->isDeleted() && lo <= layer && layer <= hi;
+}
+
+// One owner's copper on the layer, as its shapes lie.
+void draw_chain(picture& pic, const shape_typ* chain, int layer) {
+  bool pieces = false;
+  for (const shape_typ* s = chain; s; s = s->next)
+    pieces = pieces || (on_layer(s, layer) && s->shapeKind() != POLYGON && s->shapeKind() != PATH &&
+                        s->shapeKind() != CIRCLE);
+  std::vector<std::pair<double, double>> border;
+  for (const shape_typ* s = chain; s; s = s->next) {
+    if (!on_layer(s, layer)) continue;
+    switch (s->shapeKind()) {
+      case PATH:
+        if (s->pathOutline()) break;
+        if (s->squareAperture()) {
+          int32_t xs[4], ys[4];
+          shape_outline_points(s, xs, ys);
+          pic.polygon({{inch(xs[0]), inch(ys[0])}, {inch(xs[1]), inch(ys[1])}, {inch(xs[2]), inch(ys[2])},
+                       {inch(xs[3]), inch(ys[3])}});
+        } else {
+          pic.segment(inch(s->xpt), inch(s->ypt), inch(s->xsize), inch(s->ysize), inch(s->diameter) / 2);
+        }
+        break;
+      case CIRCLE:
+        pic.segment(inch(s->xpt), inch(s->ypt), inch(s->xpt), inch(s->ypt), inch(s->diameter) / 2);
+        break;
+      case RECTANGLE:
+        pic.polygon({{inch(s->xlo), inch(s->ylo)}, {inch(s->xhi), inch(s->ylo)}, {inch(s->xhi), inch(s->yhi)},
+                     {inch(s->xlo), inch(s->yhi)}});
+        break;
+      case TRIANGLE:
+      case TRAPEZOID: {
+        corner_point p[4];
+        triangle_vertices(s, p[0], p[1], p[2], p[3]);
+        pic.polygon({{inch(p[0].x), inch(p[0].y)}, {inch(p[1].x), inch(p[1].y)}, {inch(p[2].x), inch(p[2].y)},
+                     {inch(p[3].x), inch(p[3].y)}});
+        break;
+      }
+      case POLYGON:
+        if (!pieces) border.emplace_back(inch(s->xpt), inch(s->ypt));
+        break;
+      default:
+        break;
+    }
+  }
+  pic.polygon(border);
+}
+
+// The layer's copper: planes as poured now, then every pin, via and wire.
+void draw_layer(picture& pic, int layer) {
+  auto planes = [&](const net_typ* n) {
+    for (const term_typ* t = n->first_term; t; t = t->pterm) {
+      if (!is_plane_copper(t) || !t->shape || !on_layer(t->shape, layer)) continue;
+      const pour_pieces poured = refilled_pour_pieces(t);
+      ASSERT_TRUE(poured.ok);
+      for (const sla_ring& r : poured.rings) {
+        std::vector<std::pair<double, double>> p;
+        for (sla_point q : r) p.emplace_back(inch(q.x), inch(q.y));
+        pic.polygon(p);
+      }
+    }
+  };
+  auto objects = [&](const net_typ* n) {
+    for (const term_typ* t = n->first_term; t; t = t->pterm)
+      if (t->node() == PIN || t->isVia()) draw_chain(pic, t->shape, layer);
+    for (const wire_typ* x = n->first_wire; x; x = x->next_in_net)
+      if (x->state() != WIRE_DELETED) draw_chain(pic, x->shape, layer);
+  };
+  for (const net_typ* n = net_typ::firstNet(); n; n = n->next) planes(n);
+  for (const net_typ* n = first_special_net(); n; n = n->next) planes(n);
+  for (const place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    for (const term_typ* pin = c->pins; pin; pin = pin->next_in_list) draw_chain(pic, pin->shape, layer);
+  for (const net_typ* n = net_typ::firstNet(); n; n = n->next) objects(n);
+  for (const net_typ* n = first_special_net(); n; n = n->next) objects(n);
+}
+
+// What lies on the layer near a point: the kinds of shape and owner, to
+// name what a picture drew wrong.
+std::string shapes_near(double x, double y, int layer) {
+  std::string out;
+  auto look = [&](const shape_typ* chain, const char* owner) {
+    for (const shape_typ* s = chain; s; s = s->next)
+      if (on_layer(s, layer) && inch(s->xlo) - 0.01 <= x && x <= inch(s->xhi) + 0.01 && inch(s->ylo) - 0.01 <= y &&
+          y <= inch(s->yhi) + 0.01)
+        out += std::string(owner) + " shape kind " + std::to_string(s->shapeKind()) + "; ";
+  };
+  for (const place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    for (const term_typ* pin = c->pins; pin; pin = pin->next_in_list) look(pin->shape, "pin");
+  for (const net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    for (const term_typ* t = n->first_term; t; t = t->pterm) look(t->shape, is_plane_copper(t) ? "plane" : "terminal");
+    for (const wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (w->state() != WIRE_DELETED) look(w->shape, "wire");
+  }
+  return out;
+}
+
+#ifdef KV_HAVE_PNG
+// The pixels of a PNG file brighter than half; false when it cannot be read
+// or its size is not the picture's.
+bool read_png(const fs::path& file, picture& pic) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, file.c_str())) return false;
+  image.format = PNG_FORMAT_GRAY;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  const bool read = png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
+  if (!read || static_cast<int>(image.width) != pic.w || static_cast<int>(image.height) != pic.h) return false;
+  for (size_t k = 0; k < pixels.size(); ++k) pic.on[k] = pixels[k] > 127;
+  return true;
+}
+#endif
+
+// Pixels copper in one picture with no copper within two pixels in the
+// other: an edge may fall a pixel or two either way (gerbv sets a slanted
+// stroke a little wider than its width), and a sliver a pixel thin may
+// come out on either side of a row of pixel centres.  What counts is a
+// solid patch: a wrong pixel most of whose neighbours are wrong the same
+// way, as a missing via, pad or pour leaves at the resolutions used here.
+struct mismatch {
+  long extra = 0;    // drawn by gerbv, no copper there
+  long missing = 0;  // copper gerbv did not draw
+  long solid = 0;    // wrong pixels inside a patch of wrong ones
+  long copper = 0;   // copper pixels of the design
+  std::string first;  // the first solid one
+  double x = 0, y = 0;
+};
+mismatch compare(const picture& gerbv, const picture& design) {
+  mismatch m;
+  auto near = [](const picture& p, int i, int j) {
+    for (int dj = -2; dj <= 2; ++dj)
+      for (int di = -2; di <= 2; ++di)
+        if (p.at(i + di, j + dj)) return true;
+    return false;
+  };
+  picture extra(design.w, design.h, design.dpi, design.ox, design.oy), missing = extra;
+  for (int j = 0; j < design.h; ++j)
+    for (int i = 0; i < design.w; ++i) {
+      const bool g = gerbv.at(i, j), d = design.at(i, j);
+      m.copper += d;
+      if (g == d) continue;
+      const size_t k = static_cast<size_t>(j) * design.w + i;
+      if (g && !near(design, i, j)) extra.on[k] = 1, ++m.extra;
+      if (d && !near(gerbv, i, j)) missing.on[k] = 1, ++m.missing;
+    }
+  for (const picture* wrong : {&extra, &missing})
+    for (int j = 0; j < design.h; ++j)
+      for (int i = 0; i < design.w; ++i) {
+        if (!wrong->at(i, j)) continue;
+        int around = 0;
+        for (int dj = -1; dj <= 1; ++dj)
+          for (int di = -1; di <= 1; ++di) around += wrong->at(i + di, j + dj);
+        if (around < 5) continue;
+        if (m.solid++ == 0) {
+          char text[120];
+          std::snprintf(text, sizeof text, "%s at %.4f, %.4f in", wrong == &extra ? "extra copper" : "missing copper",
+                        design.cx(i), design.cy(j));
+          m.first = text;
+          m.x = design.cx(i), m.y = design.cy(j);
+        }
+      }
+  return m;
+}
+
+TEST(GerberImage, GerbvDrawsEachLayerOfEveryRoutedBoardAsItsCopperLies) {
+#ifndef KV_HAVE_PNG
+  GTEST_SKIP() << "built without PNG reading";
+#else
+  const fs::path root = KV_DESIGNS_DIR;
+  if (!fs::is_directory(root)) GTEST_SKIP() << "no designs folder at " << root;
+  if (find_on_path("gerbv").empty()) GTEST_SKIP() << "gerbv is not installed";
+  const auto boards = routed_corpus_boards(root);
+  ASSERT_FALSE(boards.empty());
+  const temp_folder scratch("kv_gerber_image_");
+  design_builder db{0};
+  int layers_checked = 0;
+  for (const fs::path& board : boards) {
+    SCOPED_TRACE(board.string());
+    db.clear();
+    if (!load_design_file_quietly(board)) continue;
+    const fs::path out = scratch / board.stem().string();
+    fs::create_directories(out);
+    const fs::path here = fs::current_path();
+    fs::current_path(out);
+    {
+      output_capture quiet;
+      ASSERT_EQ(write_gerber_files("g"), 0);
+    }
+    fs::current_path(here);
+    push_unit("MIL");
+    // The window: the design's copper with a margin, at a resolution that
+    // keeps the pictures to 4000 pixels across.
+    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    auto grow = [&](const shape_typ* chain) {
+      for (const shape_typ* s = chain; s; s = s->next)
+        if (!s->isDeleted())
+          x0 = std::min(x0, inch(s->xlo)), y0 = std::min(y0, inch(s->ylo)), x1 = std::max(x1, inch(s->xhi)),
+          y1 = std::max(y1, inch(s->yhi));
+    };
+    for (const place_typ* c = place_typ::firstPlace(); c; c = c->next)
+      for (const term_typ* pin = c->pins; pin; pin = pin->next_in_list) grow(pin->shape);
+    for (const net_typ* n = net_typ::firstNet(); n; n = n->next) {
+      for (const term_typ* t = n->first_term; t; t = t->pterm) grow(t->shape);
+      for (const wire_typ* x = n->first_wire; x; x = x->next_in_net) grow(x->shape);
+    }
+    if (x0 > x1) {
+      pop_unit();
+      continue;
+    }
+    x0 -= 0.1, y0 -= 0.1, x1 += 0.1, y1 += 0.1;
+    // 400 dots an inch shows the smallest via as a solid patch; gerbv
+    // exports at most 2000 pixels a side, so a larger board is seen in
+    // tiles.
+    constexpr double dpi = 400;
+    constexpr int tile = 2000;
+    const int w = static_cast<int>(std::ceil((x1 - x0) * dpi)), h = static_cast<int>(std::ceil((y1 - y0) * dpi));
+    for (int layer = 1; layer <= design_layer_count; ++layer) {
+      SCOPED_TRACE("layer " + std::to_string(layer));
+      const std::string name = "g_" + std::to_string(layer);
+      mismatch all;
+      for (int ti = 0; ti < w; ti += tile)
+        for (int tj = 0; tj < h; tj += tile) {
+          const int tw = std::min(tile, w - ti), th = std::min(tile, h - tj);
+          const double ox = x0 + ti / dpi, oy = y0 + tj / dpi;
+          char origin[80], size[40], res[20];
+          std::snprintf(origin, sizeof origin, "--origin=%.6fx%.6f", ox, oy);
+          std::snprintf(size, sizeof size, "--window=%dx%d", tw, th);
+          std::snprintf(res, sizeof res, "--dpi=%d", static_cast<int>(dpi));
+          program_run run;
+          run.argv = {"gerbv", "-x", "png", res, origin, size, "--border=0", "--background=#000000",
+                      "--foreground=#FFFFFFFF", "-o", name + ".png", name + ".gb"};
+          run.folder = out;
+          run.output = out / (name + ".txt");
+          ASSERT_TRUE(run_program(run).succeeded()) << contents(run.output);
+          // Whatever gerbv says is a complaint about the file.
+          EXPECT_EQ(contents(run.output), "");
+          picture drawn(tw, th, dpi, ox, oy), design(tw, th, dpi, ox, oy);
+          ASSERT_TRUE(read_png(out / (name + ".png"), drawn));
+          draw_layer(design, layer);
+          const mismatch m = compare(drawn, design);
+          if (m.solid && all.first.empty()) all.first = m.first, all.x = m.x, all.y = m.y;
+          all.solid += m.solid, all.extra += m.extra, all.missing += m.missing, all.copper += m.copper;
+        }
+      EXPECT_EQ(all.solid, 0) << all.first << " (" << shapes_near(all.x, all.y, layer) << "); " << all.extra
+                              << " pixels extra, " << all.missing << " missing of " << all.copper << " copper pixels";
+      ++layers_checked;
+    }
+    pop_unit();
+  }
+  EXPECT_GT(layers_checked, 0);
+#endif
+}
+
+}  // namespace
