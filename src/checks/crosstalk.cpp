@@ -253,12 +253,21 @@ void print_segment_violation(FILE* f, const shape_typ* a, const shape_typ* b, in
     const net_typ* n = owner_net(s);
     out_fprintf(f, "  Net %s", n && n->name ? n->name : "");
     if (s->objKind() == OBJ_WIRE && s->wire()) {
-      // Stand-in until wire runs are collected for reports: the ends of the
-      // wire itself stand for the ends of its run.
+      // A segment rule judges the run pin to pin, so the run's ends name it,
+      // not the ends of the one wire that holds the shape.  The run is
+      // collected without the guide mark the marked walk would move, so a
+      // report leaves the wiring's marks as the router set them.
+      term_typ* from = nullptr;
+      term_typ* to = nullptr;
+      count_super_terms(collect_wire_run(s->wire(), 0), &from, &to);
+      if (!from || !to) {
+        from = s->wire()->termFrom();
+        to = s->wire()->termTo();
+      }
       out_fprintf(f, " From ");
-      print_object_line(f, s->wire()->termFrom());
+      print_object_line(f, from);
       out_fprintf(f, " To ");
-      print_object_line(f, s->wire()->termTo());
+      print_object_line(f, to);
     } else if (s->objKind() == OBJ_TERM) {
       out_fprintf(f, " PIN ");
       print_object_line(f, s->term());
@@ -793,9 +802,9 @@ void clear_coupling_marks() {
 
 int check_all_crosstalk(FILE* file, bool announce) {
   if (get_noise_mode() == 2) return check_all_capacitance_ratio(file, announce);
-  // Stand-in until the noise tables take part in the whole-design check:
-  // model 3 finds nothing here.
-  if (get_noise_mode() >= 3) return 0;
+  // The noise tables have their own check, which prints what it finds; it
+  // runs for a report only, so the whole-design check counts nothing here.
+  if (get_noise_mode() >= 3) return file ? check_noise_margins(file, announce) : 0;
   crosstalk_violation_count = 0;
   clear_talk_markers();
   clear_coupling_marks();
