@@ -629,7 +629,14 @@ int net_crosstalk(net_typ* n, int mode) {
     aggressor_sums.clear();
   }
   int count = 0;
+  const auto measure = [&](wire_typ* w) {
+    if (!w || w->visited()) return;
+    w->setVisited(true);
+    if (w->state() != WIRE_DELETED) count += wire_crosstalk(w, mode);
+  };
   for (wire_typ* w = n->first_wire; w; w = w->next_in_net) w->setVisited(false);
+  // Each connection's contributions stand under its own line, so the
+  // wires are measured connection by connection.
   for (guide_typ* g = n->first_guides; g; g = g->next) {
     if (ctx.file && ctx.noise_limit != 0.0 && !sort_report) {
       out_fprintf(ctx.file, "     FROM ");
@@ -638,15 +645,14 @@ int net_crosstalk(net_typ* n, int mode) {
       print_object_line(ctx.file, g->to);
       out_fprintf(ctx.file, "\n");
     }
-  }
-  // Stand-in until guides list the wires that realise them: the net's
-  // wires are measured once each.
-  for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
-    if (w->visited()) continue;
-    w->setVisited(true);
-    if (w->state() != WIRE_DELETED) count += wire_crosstalk(w, mode);
+    for (link_typ* l = get_path_list(g); l && !(ctx.stop_exceeded && count); l = l->next)
+      measure(static_cast<wire_typ*>(l->item));
     if (ctx.stop_exceeded && count) break;
   }
+  // A wire no connection lists (a stub left by an edit, a path not yet
+  // rebuilt) still couples: it is measured after the connections, so the
+  // count never depends on how complete the paths are.
+  for (wire_typ* w = n->first_wire; w && !(ctx.stop_exceeded && count); w = w->next_in_net) measure(w);
   if (pins_in_crosstalk())
     for (term_typ* t = n->first_term; t; t = t->pterm)
       if (t->node() == PIN || t->node() == SMD)
