@@ -253,12 +253,21 @@ void print_segment_violation(FILE* f, const shape_typ* a, const shape_typ* b, in
     const net_typ* n = owner_net(s);
     out_fprintf(f, "  Net %s", n && n->name ? n->name : "");
     if (s->objKind() == OBJ_WIRE && s->wire()) {
-      // Stand-in until wire runs are collected for reports: the ends of the
-      // wire itself stand for the ends of its run.
+      // A segment rule judges the run pin to pin, so the run's ends name it,
+      // not the ends of the one wire that holds the shape.  The run is
+      // collected without the guide mark the marked walk would move, so a
+      // report leaves the wiring's marks as the router set them.
+      term_typ* from = nullptr;
+      term_typ* to = nullptr;
+      count_super_terms(collect_wire_run(s->wire(), 0), &from, &to);
+      if (!from || !to) {
+        from = s->wire()->termFrom();
+        to = s->wire()->termTo();
+      }
       out_fprintf(f, " From ");
-      print_object_line(f, s->wire()->termFrom());
+      print_object_line(f, from);
       out_fprintf(f, " To ");
-      print_object_line(f, s->wire()->termTo());
+      print_object_line(f, to);
     } else if (s->objKind() == OBJ_TERM) {
       out_fprintf(f, " PIN ");
       print_object_line(f, s->term());
@@ -620,7 +629,14 @@ int net_crosstalk(net_typ* n, int mode) {
     aggressor_sums.clear();
   }
   int count = 0;
+  const auto measure = [&](wire_typ* w) {
+    if (!w || w->visited()) return;
+    w->setVisited(true);
+    if (w->state() != WIRE_DELETED) count += wire_crosstalk(w, mode);
+  };
   for (wire_typ* w = n->first_wire; w; w = w->next_in_net) w->setVisited(false);
+  // Each connection's contributions stand under its own line, so the
+  // wires are measured connection by connection.
   for (guide_typ* g = n->first_guides; g; g = g->next) {
     if (ctx.file && ctx.noise_limit != 0.0 && !sort_report) {
       out_fprintf(ctx.file, "     FROM ");
@@ -629,15 +645,14 @@ int net_crosstalk(net_typ* n, int mode) {
       print_object_line(ctx.file, g->to);
       out_fprintf(ctx.file, "\n");
     }
-  }
-  // Stand-in until guides list the wires that realise them: the net's
-  // wires are measured once each.
-  for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
-    if (w->visited()) continue;
-    w->setVisited(true);
-    if (w->state() != WIRE_DELETED) count += wire_crosstalk(w, mode);
+    for (link_typ* l = get_path_list(g); l && !(ctx.stop_exceeded && count); l = l->next)
+      measure(static_cast<wire_typ*>(l->item));
     if (ctx.stop_exceeded && count) break;
   }
+  // A wire no connection lists (a stub left by an edit, a path not yet
+  // rebuilt) still couples: it is measured after the connections, so the
+  // count never depends on how complete the paths are.
+  for (wire_typ* w = n->first_wire; w && !(ctx.stop_exceeded && count); w = w->next_in_net) measure(w);
   if (pins_in_crosstalk())
     for (term_typ* t = n->first_term; t; t = t->pterm)
       if (t->node() == PIN || t->node() == SMD)
@@ -793,9 +808,9 @@ void clear_coupling_marks() {
 
 int check_all_crosstalk(FILE* file, bool announce) {
   if (get_noise_mode() == 2) return check_all_capacitance_ratio(file, announce);
-  // Stand-in until the noise tables take part in the whole-design check:
-  // model 3 finds nothing here.
-  if (get_noise_mode() >= 3) return 0;
+  // The noise tables have their own check, which prints what it finds; it
+  // runs for a report only, so the whole-design check counts nothing here.
+  if (get_noise_mode() >= 3) return file ? check_noise_margins(file, announce) : 0;
   crosstalk_violation_count = 0;
   clear_talk_markers();
   clear_coupling_marks();

@@ -5,6 +5,7 @@
 
 #include "checks/check_types.h"
 #include "checks/pair_phase.h"
+#include "checks/pair_rule_table.h"
 #include "checks/pair_reports.h"
 #include "database/guide.h"
 #include "database/links.h"
@@ -166,8 +167,57 @@ int check_net_pairs(FILE* file, net_typ* net) {
   return result;
 }
 
-// Stand-in until pair groups carry group rules: no group is checked.
-int check_group_uncoupled(FILE*) { return 0; }
+namespace {
+
+// The group rule of a pair group: the group-level pair rule of its name.
+// An unnamed group (a plain pair) has none.
+const pair_rule* group_rule_of(const dp_group_typ* group) {
+  return group && group->name && *group->name ? dp_find_group_rule(group->name) : nullptr;
+}
+
+// The connections of a group's member nets, member by member.
+std::vector<guide_typ*> member_guides(const dp_group_typ* group) {
+  std::vector<guide_typ*> guides;
+  for (int i = 0; i < group->member_count; ++i)
+    for (guide_typ* g = group->members[i] ? group->members[i]->first_guides : nullptr; g; g = g->next)
+      guides.push_back(g);
+  return guides;
+}
+
+}  // namespace
+
+int check_group_total(FILE* file, const dp_group_typ* group, int32_t maximum, int32_t total) {
+  if (maximum == -1 || maximum >= total) return 0;
+  for (guide_typ* g : member_guides(group)) mark_guide_pair_wires(g);
+  if (file) print_group_total_uncoupled_violation(file, group, total, maximum);
+  return 1;
+}
+
+int check_group_uncoupled(FILE* file) {
+  int count = 0;
+  // The groups judged on their total first, then those judged member by
+  // member; a group of neither kind is not judged.
+  for (const dp_group_typ* g = dp_first_group(); g; g = g->next) {
+    const pair_rule* rule = group_rule_of(g);
+    if (!rule || rule->get(pair_param::kGroupLevel) != 1) continue;
+    int32_t total = 0;
+    for (guide_typ* q : member_guides(g)) total = static_cast<int32_t>(total + fromto_uncoupled_length(q));
+    if (total != 0) count += check_group_total(file, g, rule->get(pair_param::kMaxUncoupled), total);
+  }
+  for (const dp_group_typ* g = dp_first_group(); g; g = g->next) {
+    const pair_rule* rule = group_rule_of(g);
+    if (!rule || rule->get(pair_param::kGroupLevel) != 0) continue;
+    const int32_t maximum = rule->get(pair_param::kMaxUncoupled);
+    for (guide_typ* q : member_guides(g)) {
+      const int32_t length = fromto_uncoupled_length(q);
+      if (maximum == -1 || length <= maximum) continue;
+      if (file) print_group_individual_uncoupled_violation(file, g, length, maximum);
+      ++count;
+      break;
+    }
+  }
+  return count;
+}
 
 int check_net_phase(FILE* file, net_typ* net) {
   if (!net || !dp_net_paired(net) || !measuring()) return 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+struct dp_group_typ;
 struct guide_typ;
 struct net_typ;
 
@@ -21,7 +22,10 @@ int32_t fromto_uncoupled_length(guide_typ* guide);
 int check_fromto_uncoupled(FILE* file, guide_typ* guide, int32_t total);
 int check_net_uncoupled(FILE* file, net_typ* net, int32_t total);
 int check_net_pairs(FILE* file, net_typ* net);
+// The pair groups whose group rule limits the uncoupled length of the
+// group's connections, in total or one by one.
 int check_group_uncoupled(FILE* file);
+int check_group_total(FILE* file, const dp_group_typ* group, int32_t maximum, int32_t total);
 int check_net_phase(FILE* file, net_typ* net);
 int check_fromto_phase(FILE* file, net_typ* net);
 void mark_phase_wires();

@@ -12,6 +12,7 @@
 #include "database/net.h"
 #include "database/pair_access.h"
 #include "database/pair_measure.h"
+#include "database/rule_holders.h"
 #include "database/units.h"
 #include "checks/pair_groups.h"
 #include "checks/pair_rule_table.h"
@@ -95,32 +96,106 @@ void print_pair_rule(FILE* f, const pair_rule_view& r) {
   }
 }
 
+// A rule printed under its heads; nothing for no rule.
+template <typename Heads>
+void print_found_rule(FILE* f, const pair_rule* r, bool* section_open, const char* title, Heads heads) {
+  if (!r) return;
+  if (!*section_open) {
+    out_fprintf(f, "%s", title);
+    *section_open = true;
+  }
+  heads();
+  print_pair_rule(f, pair_rule_values(*r));
+}
+
+// A section of one kind of named holder: its own rules, then (in a second
+// section) its rules per layer, the object's head once before its first
+// layer rule.  The object-wide kinds other than nets stop short of the
+// last layer.
+template <typename Holder>
+void print_holder_sections(FILE* f, Holder first, const char* word, const char* title, const char* layer_title,
+                           named_pair_rule* (*find)(const char*), named_pair_rule* (*find_layer)(const char*, int),
+                           int layer_limit) {
+  bool open = false;
+  for (Holder h = first; h; h = h->next) {
+    if (!h->name) continue;
+    print_found_rule(f, find(h->name), &open, title, [&] { out_fprintf(f, "\n   === %s %s\n", word, h->name); });
+  }
+  open = false;
+  for (Holder h = first; h; h = h->next) {
+    if (!h->name) continue;
+    bool named = false;
+    for (int i = 0; i < layer_limit; ++i)
+      print_found_rule(f, find_layer(h->name, i), &open, layer_title, [&] {
+        if (!named) out_fprintf(f, "\n   === %s %s\n", word, h->name);
+        named = true;
+        out_fprintf(f, "\n       === Layer %s\n", layer_name_at(i + 1));
+      });
+  }
+}
+
+std::string end_text(const term_typ* t) {
+  char* text = describe_object(t, nullptr);
+  std::string s = text ? text : "";
+  delete[] text;
+  return s;
+}
+
+// The from-to rules, looked up by the texts of each from-to's two ends and
+// its net's name; the from-to's heads stand again before every layer rule.
+void print_fromto_sections(FILE* f, int layer_limit) {
+  bool open = false;
+  const auto heads = [&](const net_typ* n, const std::string& from, const std::string& to) {
+    out_fprintf(f, "\n   === Net %s\n", n->name);
+    out_fprintf(f, "\n     === From %s  To %s\n", from.c_str(), to.c_str());
+  };
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (guide_typ* g = n->name ? n->first_guides : nullptr; g; g = g->next) {
+      const std::string from = end_text(g->from), to = end_text(g->to);
+      print_found_rule(f, dp_find_fromto_rule(from.c_str(), to.c_str(), n->name), &open,
+                       "\n*** Fromto Rules ***********************\n", [&] { heads(n, from, to); });
+    }
+  open = false;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (guide_typ* g = n->name ? n->first_guides : nullptr; g; g = g->next) {
+      const std::string from = end_text(g->from), to = end_text(g->to);
+      for (int i = 0; i < layer_limit; ++i)
+        print_found_rule(f, dp_find_fromto_layer_rule(from.c_str(), to.c_str(), n->name, i), &open,
+                         "\n*** Fromto Layer Rules *****************\n", [&] {
+                           heads(n, from, to);
+                           out_fprintf(f, "\n       === Layer %s\n", layer_name_at(i + 1));
+                         });
+    }
+}
+
 void pair_rules_body(FILE* f, void*) {
+  pair_rule_table& table = pair_rule_table::instance();
   out_fprintf(f, "== Pair Rules Report ======================================\n");
   out_fprintf(f, "\n*** Pcb Rules **********************************\n");
-  print_pair_rule(f, pair_rule_values(pair_rule_table::instance().pcb_rule()));
-  // Stand-in until the layers, classes, group sets, groups and from-tos
-  // have their sections in this report: only the design's and the nets'
-  // rules are listed.
-  const auto& net_rules = pair_rule_table::instance().rules(kNetRules);
-  if (!net_rules.empty()) out_fprintf(f, "\n*** Net Rules **********************************\n");
-  for (const named_pair_rule* r : net_rules) {
-    out_fprintf(f, "\n   === Net %s\n", r->name.c_str());
-    print_pair_rule(f, pair_rule_values(*r));
+  print_pair_rule(f, pair_rule_values(table.pcb_rule()));
+  if (table.layer_rules_given()) {
+    out_fprintf(f, "\n*** Layer Rules ********************************\n");
+    for (int i = 0; i < design_layer_count; ++i)
+      if (const pair_rule_entry* r = table.layer_rule(i)) {
+        out_fprintf(f, "\n   === Layer %s\n", layer_name_at(i + 1));
+        print_pair_rule(f, pair_rule_values(*r));
+      }
   }
-  // The layer rules of each net together, in layer order.
-  std::vector<const named_pair_rule*> layered(pair_rule_table::instance().rules(kNetLayerRules).begin(),
-                                              pair_rule_table::instance().rules(kNetLayerRules).end());
-  std::stable_sort(layered.begin(), layered.end(), [](const named_pair_rule* a, const named_pair_rule* b) {
-    return a->name != b->name ? a->name < b->name : a->layer_key < b->layer_key;
-  });
-  if (!layered.empty()) out_fprintf(f, "\n*** Net Layer Rules ****************************\n");
-  for (size_t i = 0; i < layered.size(); ++i) {
-    if (i == 0 || layered[i]->name != layered[i - 1]->name)
-      out_fprintf(f, "\n   === Net %s\n", layered[i]->name.c_str());
-    out_fprintf(f, "\n       === Layer %s\n", layer_name_at(layered[i]->layer_key + 1));
-    print_pair_rule(f, pair_rule_values(*layered[i]));
-  }
+  const int all_layers = design_layer_count;
+  const int but_last = design_layer_count - 1;
+  print_holder_sections(f, first_class(), "Class", "\n*** Class Rules ********************************\n",
+                        "\n*** Class Layer Rules **************************\n", dp_find_class_rule,
+                        dp_find_class_layer_rule, but_last);
+  print_holder_sections(f, first_group_set(), "GroupSet", "\n*** GroupSet Rules *****************************\n",
+                        "\n*** GroupSet Layer Rules ***********************\n", dp_find_group_set_rule,
+                        dp_find_group_set_layer_rule, but_last);
+  print_holder_sections(f, net_typ::firstNet(), "Net", "\n*** Net Rules **********************************\n",
+                        "\n*** Net Layer Rules ****************************\n", dp_find_pair_rule,
+                        dp_find_pair_rule_by_key, all_layers);
+  print_holder_sections(f, first_group(), "Group", "\n*** Group Rules ************************\n",
+                        "\n*** Group Layer Rules ******************\n", dp_find_group_rule, dp_find_group_layer_rule,
+                        but_last);
+  print_fromto_sections(f, but_last);
 }
 
 // -- bundles and pairs -----------------------------------------------------------------------------

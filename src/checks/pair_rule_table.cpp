@@ -199,14 +199,21 @@ void pair_rule_table::reset() {
   dirty_ = false;
 }
 
+namespace {
+// A layer's rule as it is made, before anything is given to it.
+pair_rule_entry fresh_layer_rule(int index) {
+  pair_rule_entry e;
+  e.layer_key = index;
+  e.set(pair_param::kGroupLevel, 0);
+  e.set(pair_param::kPhaseKind, 0);
+  e.set_level(1);
+  return e;
+}
+}  // namespace
+
 void pair_rule_table::reset_layers() {
-  layers_.assign(static_cast<size_t>(std::max(design_layer_count, 0)), pair_rule_entry());
-  for (size_t i = 0; i < layers_.size(); ++i) {
-    layers_[i].layer_key = static_cast<int>(i);
-    layers_[i].set(pair_param::kGroupLevel, 0);
-    layers_[i].set(pair_param::kPhaseKind, 0);
-    layers_[i].set_level(1);
-  }
+  layers_.clear();
+  for (int i = 0; i < std::max(design_layer_count, 0); ++i) layers_.push_back(fresh_layer_rule(i));
 }
 
 pair_rule_table::saved_rules::~saved_rules() {
@@ -249,6 +256,14 @@ named_pair_rule* dp_net_pair_rule_for(const char* net_name, int layer_key) {
   pair_rule_table::instance().file(r);
   pair_rule_table::instance().mark_dirty();
   return r;
+}
+
+bool pair_rule_table::layer_rules_given() const {
+  const pair_rule_entry fresh = fresh_layer_rule(0);
+  for (const pair_rule_entry& e : layers_)
+    for (int k = 0; k < pair_param::kCount; ++k)
+      if (e.get(k) != fresh.get(k)) return true;
+  return false;
 }
 
 pair_rule_entry* pair_rule_table::layer_rule(int index) {

@@ -158,6 +158,8 @@ class pair_rule_table {
   // The per-layer rule of a 0-based layer index; none outside the layers
   // the table was made with.
   pair_rule_entry* layer_rule(int index);
+  // Whether any layer's rule holds a value that was given to it.
+  bool layer_rules_given() const;
   void file(named_pair_rule* rule);
   void mark_dirty() { dirty_ = true; }
   bool dirty() const { return dirty_; }

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "checks/check_types.h"
 #include "checks/pair_checks.h"
 #include "checks/pair_phase.h"
+#include "checks/pair_reports.h"
 #include "database/guide.h"
 #include "database/links.h"
 #include "database/net.h"
@@ -65,6 +68,28 @@ struct measure_fixture : ::testing::Test {
     wire->guide = add_guide(net, from, to);
     guides.push_back(wire->guide);
     return wire;
+  }
+  // Pin to pin, each wire its connection's whole path, measured; 282 of p's
+  // wire lie outside the window, all at its start, and q's lies inside.
+  // p's wire, or none when the measuring failed.
+  wire_typ* pin_to_pin_pair() {
+    wire_typ* w = nullptr;
+    for (net_typ* n : {p, q}) {
+      const int32_t x0 = n == p ? 100 : 400, y = n == p ? 100 : 115;
+      term_typ* from = design_builder::point(n, PIN, x0, y);
+      term_typ* to = design_builder::point(n, PIN, 1100, y);
+      wire_typ* x = b.wire(n, from, to, 1, n == p ? 4 : 6, {{x0, y}, {1100, y}});
+      x->guide = add_guide(n, from, to);
+      x->guide->path = new_link_cell(x);
+      x->guide->flags |= guide_flags::kPathValid;
+      guides.push_back(x->guide);
+      if (n == p) w = x;
+    }
+    dp_make_pair(guides.data(), 2);
+    measure_state::instance();
+    for (wire_typ* x : {w, w->guide->pair ? find_hug_pair_wire(w) : nullptr})
+      if (!x || measure_uncoupled_stretches(x) != 0) return nullptr;
+    return measure_coupling_matches(w) == 0 ? w : nullptr;
   }
   // Two wires of the pair, their guides made one pair.
   std::pair<wire_typ*, wire_typ*> pair_of(pts wp, pts wq) {
@@ -209,26 +234,8 @@ TEST_F(measure_fixture, MatchesUncoupledEndsAndWireRemoval) {
 // ignored, the uncoupled stretches at the ends of the net's path are not
 // held against the pair's maximum.
 TEST_F(measure_fixture, IgnoringTheGatherLengthTakesTheEndStretchesOff) {
-  // Pin to pin; 282 of p's wire lie outside the window, all at its start.
-  wire_typ* w = nullptr;
-  for (net_typ* n : {p, q}) {
-    const int32_t x0 = n == p ? 100 : 400, y = n == p ? 100 : 115;
-    term_typ* from = design_builder::point(n, PIN, x0, y);
-    term_typ* to = design_builder::point(n, PIN, 1100, y);
-    wire_typ* x = b.wire(n, from, to, 1, n == p ? 4 : 6, {{x0, y}, {1100, y}});
-    x->guide = add_guide(n, from, to);
-    x->guide->path = new_link_cell(x);
-    x->guide->flags |= guide_flags::kPathValid;
-    guides.push_back(x->guide);
-    if (n == p) w = x;
-  }
-  dp_make_pair(guides.data(), 2);
-  measure_state::instance();
-  for (wire_typ* x : {w, w->guide->pair ? find_hug_pair_wire(w) : nullptr}) {
-    ASSERT_NE(x, nullptr);
-    ASSERT_EQ(measure_uncoupled_stretches(x), 0);
-  }
-  ASSERT_EQ(measure_coupling_matches(w), 0);
+  wire_typ* w = pin_to_pin_pair();
+  ASSERT_NE(w, nullptr);
   const auto total = static_cast<int32_t>(measure_uncoupled_length(w));
   ASSERT_EQ(total, 282);
   ASSERT_DOUBLE_EQ(net_uncoupled_ends(p), 282.0);
@@ -247,6 +254,61 @@ TEST_F(measure_fixture, IgnoringTheGatherLengthTakesTheEndStretchesOff) {
     set_pcb_pair_value(pair_param::kIgnoreGather, c.ignore_gather);
     EXPECT_EQ(check_net_uncoupled(nullptr, p, total), c.violations);
   }
+}
+
+// A named pair group's group rule limits the uncoupled length of its
+// connections, in total or one by one; the pair's only uncoupled stretch
+// is p's 282 at its start.
+TEST_F(measure_fixture, GroupRulesLimitTheGroupsUncoupledLength) {
+  ASSERT_NE(pin_to_pin_pair(), nullptr);
+  const bool diffpair_was_on = check_type_on(check_bit::kDiffpair);
+  struct group_case {
+    const char* name;
+    const char* group_name;  // the pair group's name; null: a plain pair
+    int32_t level;           // 1 total, 0 individual, -1 not given
+    int32_t maximum;         // -1 not given
+    bool diffpair_check;  // the "diffpair" check type on
+    int violations;
+    const char* head;  // the violation head written, null: nothing written
+  } cases[] = {
+      {"over the total", "G", 1, 100, true, 1, "Group Total Max Uncoupled Length Violations"},
+      {"within the total", "G", 1, 300, true, 0, nullptr},
+      {"a total without a maximum", "G", 1, -1, true, 0, nullptr},
+      {"one connection over the individual maximum", "G", 0, 100, true, 1,
+       "Group Individual Max Uncoupled Length Violations"},
+      {"within the individual maximum", "G", 0, 300, true, 0, nullptr},
+      {"the diffpair check off measures nothing", "G", 0, 100, false, 0, nullptr},
+      {"a rule of neither kind", "G", -1, 100, true, 0, nullptr},
+      {"a plain pair has no group rule", nullptr, 1, 100, true, 0, nullptr},
+  };
+  for (const group_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pair_rule_table::instance().reset();
+    set_pcb_pair_value(0, 10);
+    set_pcb_pair_value(4, 2);
+    set_pcb_pair_value(5, 1);
+    group.name = c.group_name;
+    set_check_option_bits(check_bit::kDiffpair, c.diffpair_check);
+    auto* rule = new group_pair_rule;
+    rule->define("G", "edge_primary_gap", "10", nullptr);
+    rule->set(pair_param::kGroupLevel, c.level);
+    rule->set(pair_param::kMaxUncoupled, c.maximum);
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* f = open_memstream(&buffer, &size);
+    clear_pair_report_heads();
+    EXPECT_EQ(check_group_uncoupled(f), c.violations);
+    std::fclose(f);
+    const std::string text = buffer ? buffer : "";
+    std::free(buffer);
+    if (c.head) EXPECT_NE(text.find(c.head), std::string::npos) << text;
+    else EXPECT_EQ(text, "");
+    // The count is the same without a stream.
+    EXPECT_EQ(check_group_uncoupled(nullptr), c.violations);
+  }
+  group.name = nullptr;
+  pair_rule_table::instance().reset();
+  set_check_option_bits(check_bit::kDiffpair, diffpair_was_on);
 }
 
 TEST_F(measure_fixture, PhaseChecksInTotalAndIndividualModes) {
