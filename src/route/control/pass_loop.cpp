@@ -304,6 +304,10 @@ void undo_attempt(attempt_step& a, int mode, int priority, int result_code) {
     // wires, or the pins it joins would be counted neither routed nor open.
     wire_typ* open = a.connection;
     open->attempt_history |= wire_attempt_bits::kRerouteFailed;
+    // It took the attributes of the wiring it replaced; a thrown-away
+    // escape's fanout mark would leave it out of the unrouted count (and
+    // mark whatever the router makes of it later as an escape).
+    open->attributes &= static_cast<uint16_t>(~wire_attr::kFanout);
     if (net_typ* n = open->net()) {
       bool listed = false;
       for (const wire_typ* w = n->first_wire; w && !listed; w = w->next_in_net) listed = w == open;
