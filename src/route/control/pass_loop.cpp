@@ -37,6 +37,7 @@
 #include "route/control/trunks.h"
 #include "route/control/wire_attempt.h"
 #include "route/fanout/connection_islands.h"
+#include "route/fanout/radial_stubs.h"
 #include "route/global/layer_pair_division.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/maze_window.h"
@@ -611,6 +612,11 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     // Counted only once inside the routing boundary: an area route reports
     // the connections of its area, not the whole design's.
     ++p.attempts;
+    if (radial_wires_on()) {
+      // The stubs of both ends first: the connection may then end at one.
+      term_typ* ends[2] = {connection->from, connection->to};
+      for (term_typ* t : ends) make_pin_radial_stubs(t);
+    }
     p.current_connection = connection;
     p.current_net = connection->net();
     router_current_net = p.current_net;
@@ -824,6 +830,8 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
   p.current_connection = nullptr;
   router_current_net = nullptr;
   for (net_typ* n : stubbed_nets) remove_net_dangling_wires(n);
+  // Radial stubs the pass did not route to go with it.
+  remove_radial_stubs(false);
   (void)push_after;
   resume_length_setup();
   return finish_routing_pass(mode, push_after, criticize_as_check, p.last_pass, false);

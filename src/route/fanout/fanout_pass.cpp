@@ -30,6 +30,7 @@
 #include "route/fanout/existing_escapes.h"
 #include "route/fanout/pin_escape.h"
 #include "route/fanout/pin_arrays.h"
+#include "route/fanout/radial_stubs.h"
 #include "route/fanout/via_table.h"
 #include "rules/via_grid.h"
 #include "route/maze/drawing_state.h"
@@ -593,6 +594,7 @@ fanout_pass_result fanout_pass(int check_existing, bool, bool first_pass) {
   counts = pass_counts{};
   arrays.clear();
   zone_whole_design(false);
+  make_radial_stubs();
   // Escapes that earlier passes set aside may be ripped up again.
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
