@@ -12,6 +12,7 @@
 #include "database/figures/fences.h"
 #include "gui/draw/repaint.h"
 #include "gui/shell/listvar.h"
+#include "route/fanout/radial_stubs.h"
 #include "route/global/gpath_ops.h"
 #include "route/cleanup/conflict_wiring.h"
 #include "route/cleanup/dangling.h"
@@ -80,7 +81,12 @@ int delete_all_wiring(const char* kind) {
   int flags = delete_flags::kAll;
   if (read_delete_options(&flags) != 0) return 1;
   const std::string name = std::string("delete all ") + kind;
-  return undoable_wiring_delete(name.c_str(), [&] { return after_wiring(delete_wiring(kind, flags)); });
+  return undoable_wiring_delete(name.c_str(), [&] {
+    // Radial stubs lose their protection first, so that they go with the
+    // wiring they lead to.
+    remove_radial_stubs(true);
+    return after_wiring(delete_wiring(kind, flags));
+  });
 }
 
 // The routed wires of the net that reach no pin through its wiring are
@@ -136,6 +142,7 @@ int delete_named_nets() {
   while (next_word(word)) names.emplace_back(word);
   if (confirm_message("okToDeleteChosenNets") != 0) return -1;
   return undoable_wiring_delete("delete net", [&] {
+    remove_radial_stubs(true);
     bool any = false;
     for (const std::string& n : names) {
       if (nets_matching(n.c_str()).empty()) {

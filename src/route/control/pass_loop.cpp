@@ -37,6 +37,7 @@
 #include "route/control/trunks.h"
 #include "route/control/wire_attempt.h"
 #include "route/fanout/connection_islands.h"
+#include "route/fanout/radial_stubs.h"
 #include "route/global/layer_pair_division.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/maze_window.h"
@@ -304,6 +305,10 @@ void undo_attempt(attempt_step& a, int mode, int priority, int result_code) {
     // wires, or the pins it joins would be counted neither routed nor open.
     wire_typ* open = a.connection;
     open->attempt_history |= wire_attempt_bits::kRerouteFailed;
+    // It took the attributes of the wiring it replaced; a thrown-away
+    // escape's fanout mark would leave it out of the unrouted count (and
+    // mark whatever the router makes of it later as an escape).
+    open->attributes &= static_cast<uint16_t>(~wire_attr::kFanout);
     if (net_typ* n = open->net()) {
       bool listed = false;
       for (const wire_typ* w = n->first_wire; w && !listed; w = w->next_in_net) listed = w == open;
@@ -607,6 +612,11 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     // Counted only once inside the routing boundary: an area route reports
     // the connections of its area, not the whole design's.
     ++p.attempts;
+    if (radial_wires_on()) {
+      // The stubs of both ends first: the connection may then end at one.
+      term_typ* ends[2] = {connection->from, connection->to};
+      for (term_typ* t : ends) make_pin_radial_stubs(t);
+    }
     p.current_connection = connection;
     p.current_net = connection->net();
     router_current_net = p.current_net;
@@ -820,6 +830,8 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
   p.current_connection = nullptr;
   router_current_net = nullptr;
   for (net_typ* n : stubbed_nets) remove_net_dangling_wires(n);
+  // Radial stubs the pass did not route to go with it.
+  remove_radial_stubs(false);
   (void)push_after;
   resume_length_setup();
   return finish_routing_pass(mode, push_after, criticize_as_check, p.last_pass, false);

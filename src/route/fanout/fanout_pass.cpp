@@ -14,6 +14,8 @@
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/net.h"
+#include "database/placement/place_data.h"
+#include "database/rule_record.h"
 #include "database/power.h"
 #include "database/routing/router_state.h"
 #include "database/routing/wire_grid.h"
@@ -30,6 +32,7 @@
 #include "route/fanout/existing_escapes.h"
 #include "route/fanout/pin_escape.h"
 #include "route/fanout/pin_arrays.h"
+#include "route/fanout/radial_stubs.h"
 #include "route/fanout/via_table.h"
 #include "rules/via_grid.h"
 #include "route/maze/drawing_state.h"
@@ -165,7 +168,9 @@ attached_copper copper_attached_to(term_typ* start) {
   for (size_t i = 0; i < queue.size(); ++i) {
     auto [t, depth] = queue[i];
     if (t->node() == SMD) ++a.pads;
-    if (power && !a.source && power_term_on_plane(t)) a.source = t;
+    // A pad reaches a plane only through its escape: it is no supply of
+    // its own, however the routing counts it joined.
+    if (power && !a.source && t->node() != SMD && power_term_on_plane(t)) a.source = t;
     if (depth >= 5) continue;
     for (link_typ* l = t->plinks; l; l = l->next) {
       auto* w = static_cast<wire_typ*>(l->item);
@@ -192,13 +197,83 @@ bool share_kind_allowed(const term_typ* pin, const term_typ* target) {
   }
 }
 
+bool component_of_kind(const term_typ* t, uint8_t kind) {
+  const place_typ* c = t ? t->component() : nullptr;
+  return c && c->electrical && (c->electrical->type & kind) != 0;
+}
+// The two kinds of part the power order knows: a device (a large part)
+// and its decoupling capacitor.
+bool device_pin(const term_typ* t) { return component_of_kind(t, elec_type::kLarge); }
+bool capacitor_pin(const term_typ* t) { return component_of_kind(t, elec_type::kCapacitor); }
+
+// Whether a routed wire joins the via to a pin of that kind of part.
+bool wired_to_pin(const term_typ* via, bool (*kind)(const term_typ*)) {
+  for (link_typ* l = via->plinks; l; l = l->next) {
+    const auto* w = static_cast<const wire_typ*>(l->item);
+    if (!w || w->state() == WIRE_DELETED || !w->shape) continue;
+    const term_typ* other = w->from == via ? w->to : w->to == via ? w->from : nullptr;
+    if (other && other->isPinOrSmd() && kind(other)) return true;
+  }
+  return false;
+}
+
+// The order the power pin's escape keeps: 1 a device's pad escapes onto its
+// capacitor's pad and the capacitor's to a via, 2 each escapes to a via,
+// the device's sharing one wired to the capacitor; 0 none (the net has no
+// order rule, or "fan_power_order" is 0).
+int power_order_of(const term_typ* pin) {
+  const net_typ* net = pin->net();
+  if (!net || !net->isPower() || is_unused_pins_net(net) || get_ctrl_value("fan_power_order") == 0) return 0;
+  const int order = net_power_fanout_order(net);
+  return order == 1 || order == 2 ? order : 0;
+}
+
+bool power_order_priority(const term_typ* pin) {
+  const int order = power_order_of(pin);
+  return (order == 1 && device_pin(pin)) || (order == 2 && capacitor_pin(pin));
+}
+
+// The sharing the order allows the pin, in place of the rule's while its
+// escape is made.
+void apply_power_order(const term_typ* pin, int order) {
+  fanout_rule_record& r = fanout_rule;
+  if (order == 2) {
+    r.smd_share = r.pin_share = false;
+    r.via_share = true;
+  } else if (order == 1 && device_pin(pin)) {
+    r.via_share = r.pin_share = false;
+    r.smd_share = true;
+  } else if (order == 1 && capacitor_pin(pin)) {
+    r.smd_share = false;
+  }
+  r.any_share = r.smd_share || r.via_share;
+  r.share_limit = derived_share_limit(r.smd_share, r.smd_share_max, r.via_share, r.via_share_max);
+}
+
+// Whether the order lets the pad end on the terminal: a device's pad on a
+// capacitor's pad (and then only there: *pad_only is set), under order 2 a
+// pad on a via wired to a pin of the other kind.
+bool order_allows(const term_typ* pin, const term_typ* target, int order, bool* pad_only) {
+  if (!share_kind_allowed(pin, target)) return false;
+  if (pin->node() != SMD) return true;
+  if (target->node() == SMD && order == 1) {
+    if (!capacitor_pin(target)) return false;
+    *pad_only = true;
+    return true;
+  }
+  if (target->isVia() && order == 2)
+    return (device_pin(pin) && wired_to_pin(target, capacitor_pin)) ||
+           (capacitor_pin(pin) && wired_to_pin(target, device_pin));
+  return true;
+}
+
 // The terminals of the pin's net that its escape may end on instead of a
 // via of its own, nearest first.  A signal pin looks only at the far ends
 // of its open connections (their own fanout via when they have one); a
 // power pin at any terminal of its net near enough.  None shares with a
 // side that reaches the plane when the pin's side does too, and none takes
 // more pads than the rule's sharing limits allow.
-std::vector<term_typ*> share_targets(term_typ* pin) {
+std::vector<term_typ*> share_targets(term_typ* pin, int order, bool* pad_only) {
   std::vector<term_typ*> out;
   const fanout_rule_record& r = fanout_rule;
   net_typ* net = pin->net();
@@ -225,7 +300,8 @@ std::vector<term_typ*> share_targets(term_typ* pin) {
   std::vector<std::pair<int64_t, term_typ*>> near;
   for (term_typ* t : candidates) {
     if (!t || t == pin || t->net() != net || t->zlo > pin->zlo || t->zhi < pin->zlo) continue;
-    if (!share_kind_allowed(pin, t)) continue;
+    bool only_here = false;
+    if (order ? !order_allows(pin, t, order, &only_here) : !share_kind_allowed(pin, t)) continue;
     const int64_t d = std::llabs(static_cast<int64_t>(t->x) - pin->x) + std::llabs(static_cast<int64_t>(t->y) - pin->y);
     if (d == 0 || d > reach || d > share_len || !pins_within_share(pin, t, share_len)) continue;
     const attached_copper theirs = copper_attached_to(t);
@@ -233,6 +309,7 @@ std::vector<term_typ*> share_targets(term_typ* pin) {
     term_typ* counted = theirs.source ? theirs.source : own.source;
     if (!counted && t->node() != SMD) counted = t;
     if (!share_count_allowed(counted, own.pads + theirs.pads)) continue;
+    if (only_here) *pad_only = true;
     if (std::none_of(near.begin(), near.end(), [&](const auto& n) { return n.second == t; })) near.emplace_back(d, t);
   }
   std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -479,7 +556,10 @@ int fanout_pin(term_typ* pin, int check_existing) {
   // escape it has is ripped up (and the wire given back) only when a wire
   // of it is no longer good enough.
   const bool fed_power = pin_net->isPower() && !is_unused_pins_net(pin_net) && !power_net_without_plane(pin_net);
-  if (fed_power && !pin_stub_of(pin) && pin_is_fanned(pin)) {
+  // A power pad wired only to other pads (a device's pad escaped onto its
+  // capacitor's) reaches no plane yet: it is escaped as if unwired.
+  const bool unsupplied = fed_power && pin_is_fanned(pin) && !copper_attached_to(pin).source;
+  if (fed_power && !pin_stub_of(pin) && pin_is_fanned(pin) && !unsupplied) {
     if (!check_existing || !rip_power_escape(pin, true)) return 1;
   } else if (needs_new_escape(pin, check_existing != 0, nullptr, fanout_rule.pin_types)) {
     // An escape that is no longer good enough is made again.
@@ -488,7 +568,7 @@ int fanout_pin(term_typ* pin, int check_existing) {
   // A pin wired already is escaped unless a connection still leaves it
   // open: a pad joined to a neighbour that shares its escape still needs
   // one for its far connections.
-  if (pin_is_fanned(pin) && !has_open_connection(pin)) return 1;  // its links are fresh from here on
+  if (pin_is_fanned(pin) && !has_open_connection(pin) && !unsupplied) return 1;  // its links are fresh from here on
   net_typ* net = pin->net();
   wire_typ* connection = pick_fanout_connection(pin, check_existing != 0, nullptr, fanout_rule.pin_types);
   // A pin with no partner (unused, or alone on its net) is held by a
@@ -526,11 +606,32 @@ int fanout_pin(term_typ* pin, int check_existing) {
   const int32_t width = layer_wire_width(pin->zlo);
   const place_typ* component = pin->component();
   // A neighbour the rule lets it share with spares the pin a via of its own.
-  for (term_typ* target : share_targets(pin)) {
-    if (try_share(pin, connection, target, width)) {
+  // On a net with a power order the order's sharing stands in for the
+  // rule's while the pin is escaped; a device pad with a capacitor pad in
+  // reach escapes onto it or not at all.
+  const int order = net->isPower() ? power_order_of(pin) : 0;
+  bool pad_only = false;
+  {
+    const fanout_rule_record saved = fanout_rule;
+    if (order) apply_power_order(pin, order);
+    const std::vector<term_typ*> targets = share_targets(pin, order, &pad_only);
+    bool shared = false;
+    for (term_typ* target : targets)
+      if (try_share(pin, connection, target, width)) {
+        shared = true;
+        break;
+      }
+    fanout_rule = saved;
+    if (shared) {
       ++counts.successes;
       return 1;
     }
+  }
+  if (pad_only) {
+    ++counts.failures;
+    if (made_stub && made_stub->state() != WIRE_DELETED && !made_stub->shape)
+      irtu_delete_wire(made_stub, nullptr, true, true, 0);
+    return 0;
   }
   auto it = arrays.find(component);
   if (it != arrays.end()) {
@@ -593,6 +694,7 @@ fanout_pass_result fanout_pass(int check_existing, bool, bool first_pass) {
   counts = pass_counts{};
   arrays.clear();
   zone_whole_design(false);
+  make_radial_stubs();
   // Escapes that earlier passes set aside may be ripped up again.
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
@@ -610,6 +712,15 @@ fanout_pass_result fanout_pass(int check_existing, bool, bool first_pass) {
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
     for (term_typ* p = c->pins; p; p = p->next_in_list)
       if (is_fanout_candidate(p, selected)) order.emplace_back(pin_key(p, unit), p);
+  // The pins the power order starts from go before all others, keeping
+  // their own order.
+  if (!order.empty()) {
+    const auto [lo, hi] = std::minmax_element(order.begin(), order.end(),
+                                              [](const auto& a, const auto& b) { return a.first < b.first; });
+    const double span = hi->first - lo->first + 1;
+    for (auto& [key, pin] : order)
+      if (power_order_priority(pin)) key -= span;
+  }
   std::stable_sort(order.begin(), order.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   // A power pin whose copper gathers more pads at one supply than the

@@ -6,6 +6,4 @@
     (net S ))
  (wire (path TOP 100  7500 5000 9600 5000)
     (net S ))
-   (via via_round_30 7500 5000 (net S )
-    (attr fanout))
 )

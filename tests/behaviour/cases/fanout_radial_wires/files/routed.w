@@ -1,0 +1,32 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution mil 10)
+# Net A 
+ (wire (path TOP 60  17000 10000 17000 10954 10954 10954)
+    (net A ))
+ (wire (path TOP 60  10530 10530 10954 10954)
+    (net A )
+    (type protect))
+# Net B 
+ (wire (path TOP 60  3000 10000 9894 10000 9894 9894)
+    (net B ))
+ (wire (path TOP 60  9470 9470 9894 9894)
+    (net B )
+    (type protect))
+# Net C 
+ (wire (path BOTTOM 60  17000 5000 17000 6210 10000 6210)
+    (net C ))
+ (wire (path TOP 60  10000 6210 10000 5750)
+    (net C )
+    (attr fanout))
+   (via via20 10000 6210 (net C )
+    (attr fanout))
+# Net D 
+ (wire (path BOTTOM 60  3000 5000 10000 5000 10000 3790)
+    (net D ))
+ (wire (path TOP 60  10000 3790 10000 4250)
+    (net D )
+    (attr fanout))
+   (via via20 10000 3790 (net D )
+    (attr fanout))
+)

@@ -1,0 +1,30 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution mil 10)
+# Net A 
+ (wire (path TOP 60  10530 10530 10954 10954)
+    (net A )
+    (type protect))
+ (wire (path TOP 60  10530 10530 10106 10106)
+    (net A )
+    (type protect))
+# Net B 
+ (wire (path TOP 60  9470 9470 9894 9894)
+    (net B )
+    (type protect))
+ (wire (path TOP 60  9470 9470 9046 9046)
+    (net B )
+    (type protect))
+# Net C 
+ (wire (path TOP 60  10000 5750 10000 6210)
+    (net C )
+    (attr fanout))
+   (via via20 10000 6210 (net C )
+    (attr fanout))
+# Net D 
+ (wire (path TOP 60  10000 4250 10000 3790)
+    (net D )
+    (attr fanout))
+   (via via20 10000 3790 (net D )
+    (attr fanout))
+)
