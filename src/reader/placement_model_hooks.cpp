@@ -53,6 +53,15 @@ int read_place_rule(place_typ* component) {
   return placement_model().read_place_rule(component);
 }
 
+int read_part_section(bool reference_table, const char* keyword) {
+  if (!placement_model().read_part_section) return skip_unread_list("Section", keyword);
+  return placement_model().read_part_section(reference_table);
+}
+
+void begin_design() {
+  if (placement_model().begin_design) placement_model().begin_design();
+}
+
 int read_gates(place_typ* component) {
   if (!placement_model().read_gates) return skip_sexpr();
   return placement_model().read_gates(component);

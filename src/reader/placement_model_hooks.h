@@ -28,6 +28,12 @@ struct placement_model_hooks {
   void (*change_image)(place_typ* component, image_typ* image) = nullptr;
   int (*read_place_rule)(place_typ* component) = nullptr;
   int (*read_gates)(place_typ* component) = nullptr;
+  // The body of (part_library ...), or of (part_reference_table ...) with
+  // the flag, after its keyword; 0 or 1.
+  int (*read_part_section)(bool reference_table) = nullptr;
+  // Before a design is read: what the model kept of the last design's
+  // components goes.
+  void (*begin_design)() = nullptr;
   // A component the placement names but the design lacks, as deleted (0),
   // added (1) or substituted (2).
   void (*note_absent_component)(int list, const char* image, const char* component) = nullptr;
@@ -63,6 +69,8 @@ void remove_component(place_typ* component);
 void change_image(place_typ* component, image_typ* image);
 int read_place_rule(place_typ* component);
 int read_gates(place_typ* component);
+int read_part_section(bool reference_table, const char* keyword);
+void begin_design();
 void note_absent_component(int list, const char* image, const char* component);
 int give_deleted_image(const char* component, const image_typ* image);
 bool instance_mode();
