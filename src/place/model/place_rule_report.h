@@ -1,0 +1,20 @@
+// The placement rules report: the rules in force for the board and its
+// sides, image classes, images, components, clusters, rooms, image
+// families and image pairs.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+namespace place_rule_kinds {
+constexpr uint32_t kPcb = 0x1, kImageSet = 0x2, kImage = 0x4, kComponent = 0x8, kCluster = 0x10, kRoom = 0x20,
+                   kFamilyFamily = 0x40, kImageImage = 0x80, kAll = 0xff;
+}  // namespace place_rule_kinds
+
+// The kind bit a filter word names, 0 for "include", -1 for no kind.
+int64_t place_rule_kind_word(const char* word);
+// Writes the report of the kinds (0: every kind) to the destination:
+// "window", a file name, or empty for the default file.  0.
+int report_place_rules(const char* destination, uint32_t kinds);
+// The report body into an open file.
+void write_place_rules(FILE* f, uint32_t kinds);
