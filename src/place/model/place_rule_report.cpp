@@ -42,10 +42,9 @@ bool has_clearance(const place_rule_typ* r) {
   return false;
 }
 
-// One object's rule block; layer_form: a side of the board, written
-// without side labels.  The sections written (1 clearance, 2 orientation,
-// 4 side, 8 opposite side), 0 for none.
-int print_rule_block(FILE* f, const char* name, place_rule_typ* const rules[2], bool layer_form) {
+}  // namespace
+
+int print_place_rule_block(FILE* f, const char* name, place_rule_typ* const rules[2], bool layer_form) {
   const int sides = layer_form ? 1 : 2;
   int present = 0;
   for (int s = 0; s < sides; ++s) {
@@ -124,6 +123,12 @@ int print_rule_block(FILE* f, const char* name, place_rule_typ* const rules[2], 
     std::fprintf(f, "    No opposite_side specified.\n");
   }
   return present;
+}
+
+namespace {
+
+int print_rule_block(FILE* f, const char* name, place_rule_typ* const rules[2], bool layer_form) {
+  return print_place_rule_block(f, name, rules, layer_form);
 }
 
 void banner(FILE* f, const char* text) {

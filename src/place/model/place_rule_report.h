@@ -11,6 +11,14 @@ constexpr uint32_t kPcb = 0x1, kImageSet = 0x2, kImage = 0x4, kComponent = 0x8, 
                    kFamilyFamily = 0x40, kImageImage = 0x80, kAll = 0xff;
 }  // namespace place_rule_kinds
 
+struct place_rule_typ;
+
+// One owner's rule block (front and back records, none for a side without
+// one); layer_form: a side of the board, written without side labels.  The
+// sections written (1 clearance, 2 orientation, 4 side, 8 opposite side),
+// 0 when nothing was.
+int print_place_rule_block(FILE* f, const char* name, place_rule_typ* const rules[2], bool layer_form);
+
 // The kind bit a filter word names, 0 for "include", -1 for no kind.
 int64_t place_rule_kind_word(const char* word);
 // Writes the report of the kinds (0: every kind) to the destination:

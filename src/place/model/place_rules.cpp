@@ -19,6 +19,7 @@
 #include "runtime/messages.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
+#include "runtime/work_files.h"
 
 namespace {
 
@@ -43,6 +44,8 @@ struct rule_state {
   std::array<place_rule_pair*, 10> image_classes{};
   std::unordered_map<const image_typ*, place_rule_pair> images;
   std::unordered_map<const place_typ*, place_rule_pair> components;
+  std::unordered_map<std::string, place_rule_pair> rooms;
+  std::unordered_map<std::string, std::array<place_rule_pair*, 10>> room_classes;
   std::vector<const image_typ*> paired_images;
   std::vector<std::string> families;
   // Pair rules by the two numbers (smaller first); one record serves both orders.
@@ -422,11 +425,16 @@ void copy_masked(const place_rule_pair& from, place_rule_pair& to) {
   }
 }
 
-place_rule_pair*& class_slot(int type, int smd) { return state().image_classes[static_cast<size_t>(type * 2 + smd)]; }
+using class_table = std::array<place_rule_pair*, 10>;
+
+place_rule_pair*& class_slot(class_table& table, int type, int smd) {
+  return table[static_cast<size_t>(type * 2 + smd)];
+}
+place_rule_pair*& class_slot(int type, int smd) { return class_slot(state().image_classes, type, smd); }
 
 // (object_type image_set type [(image_type pin|smd)]) after "image_set",
-// then the statements.
-int read_image_set_rule() {
+// then the statements, into the board's table or a room's.
+int read_image_set_rule(class_table& table) {
   char token[kTokenBuffer];
   if (read_word(token) != 0) return 1;
   static const char* const types[] = {"capacitor", "discrete", "resistor", "small", "large"};
@@ -447,17 +455,17 @@ int read_image_set_rule() {
     return 1;
   }
   if (kind >= 0) {
-    place_rule_pair*& slot = class_slot(type, kind);
+    place_rule_pair*& slot = class_slot(table, type, kind);
     if (!slot) slot = new place_rule_pair;
     rule_target t{slot};
     return parse_statements(t);
   }
   clear_masks();
-  place_rule_pair*& pin = class_slot(type, 0);
+  place_rule_pair*& pin = class_slot(table, type, 0);
   if (!pin) pin = new place_rule_pair;
   rule_target t{pin};
   const int result = parse_statements(t);
-  place_rule_pair*& smd = class_slot(type, 1);
+  place_rule_pair*& smd = class_slot(table, type, 1);
   if (!smd) smd = new place_rule_pair;
   copy_masked(*pin, *smd);
   return result;
@@ -657,8 +665,16 @@ void plc_reset_place_rules() {
   }
   for (auto& [owner, pair] : s.images) plc_free_rule_pair_records(&pair);
   for (auto& [owner, pair] : s.components) plc_free_rule_pair_records(&pair);
+  for (auto& [name, pair] : s.rooms) plc_free_rule_pair_records(&pair);
+  for (auto& [name, table] : s.room_classes)
+    for (place_rule_pair*& p : table) {
+      if (p) plc_free_rule_pair_records(p);
+      delete p;
+    }
   s.images.clear();
   s.components.clear();
+  s.rooms.clear();
+  s.room_classes.clear();
   for (auto* map : {&s.image_pairs, &s.family_pairs})
     for (auto& [key, pair] : *map) plc_free_rule_pair_records(&pair);
   s.image_pairs.clear();
@@ -692,7 +708,7 @@ int plc_read_pcb_place_rule() {
     if (expect_close("object_type") != 0) return 1;
     return parse_statements(t);
   }
-  if (!std::strcmp(token, "image_set")) return read_image_set_rule();
+  if (!std::strcmp(token, "image_set")) return read_image_set_rule(state().image_classes);
   return 1;
 }
 
@@ -748,4 +764,30 @@ int32_t plc_body_clearance(const place_typ* a, const place_typ* b, int side) {
     return -1;
   };
   return std::max(own(a), own(b));
+}
+
+place_rule_pair* plc_room_rules(const std::string& room) {
+  auto it = state().rooms.find(room);
+  return it == state().rooms.end() ? nullptr : &it->second;
+}
+
+int plc_read_room_place_rule(const std::string& room, const std::string& text) {
+  if (push_work_file("", nullptr, -1, text.c_str(), nullptr) != 0) return 1;
+  char token[kTokenBuffer];
+  int result = 1;
+  if (read_word(token) == 0 && is_open(token) && read_word(token) == 0) {
+    rule_target t{&state().rooms[room]};
+    if (!word_is(token, "object_type")) {
+      result = parse_statements(t, token);
+    } else if (read_word(token) == 0) {
+      if (!std::strcmp(token, "room")) {
+        result = expect_close("object_type") != 0 ? 1 : parse_statements(t);
+      } else if (!std::strcmp(token, "room_image_set")) {
+        class_table& table = state().room_classes[room];
+        result = read_image_set_rule(table);
+      }
+    }
+  }
+  pop_work_file();
+  return result;
 }

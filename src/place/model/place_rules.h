@@ -94,6 +94,13 @@ int plc_read_component_place_rule(place_typ* component);
 int plc_read_image_image_rule();
 int plc_read_family_family_rule();
 
+// A room's rule, kept by the room's name; none when unset.
+place_rule_pair* plc_room_rules(const std::string& room);
+// Reads a room's place_rule clause as the floor plan kept it (the words
+// inside its parentheses): an optional (object_type room) or (object_type
+// room_image_set ...) header, then the statements.  0 or 1.
+int plc_read_room_place_rule(const std::string& room, const std::string& text);
+
 // -- the rules in force for a component --------------------------------------------------
 
 // The sides the rules let the component take: 0 front only, 1 back only,
