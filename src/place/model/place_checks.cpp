@@ -8,6 +8,9 @@
 
 #include "database/component.h"
 #include "database/design.h"
+#include "database/shapes/shape_clearance.h"
+#include "database/term.h"
+#include "geometry/shape.h"
 #include "place/model/place_model.h"
 #include "place/model/place_rules.h"
 #include "runtime/layout_mode.h"
@@ -48,14 +51,27 @@ int64_t box_gap(const comp_box& a, const comp_box& b) {
   return std::max(dx, dy);
 }
 
+bool layers_meet(const shape_typ* a, const shape_typ* b) { return a->zlo <= b->zhi && b->zlo <= a->zhi; }
+
+// Two components' pads closer than the clearance (or touching): boxes
+// that come that close are only a hint, round pads side by side may not.
+bool pads_too_close(const place_typ* a, const place_typ* b, int32_t clearance) {
+  for (const term_typ* p = a->pins; p; p = p->next_in_list)
+    for (const shape_typ* s = p->shape; s; s = s->next)
+      for (const term_typ* q = b->pins; q; q = q->next_in_list)
+        for (const shape_typ* t = q->shape; t; t = t->next)
+          if (layers_meet(s, t) && shapes_within_clearance(s, t, clearance)) return true;
+  return false;
+}
+
 bool too_close(const place_typ* c, const comp_box& box) {
   for (const place_typ* o = place_typ::firstPlace(); o; o = o->next) {
     if (o == c || o->side != c->side) continue;
     comp_box other;
     if (!box_of(o, other)) continue;
-    const int64_t gap = box_gap(box, other);
-    const int32_t clearance = plc_body_clearance(c, o, c->side);
-    if (gap < 0 || (clearance > 0 && gap < clearance)) return true;
+    const int32_t clearance = std::max(plc_body_clearance(c, o, c->side), 0);
+    if (box_gap(box, other) >= clearance) continue;
+    if (pads_too_close(c, o, clearance)) return true;
   }
   return false;
 }
