@@ -376,7 +376,9 @@ int read_design_sections(image_typ* design_image, bool* unit_pushed, bool* wirin
       if (design_read_stage < 5) return need_before("NETWORK", "WIRES");
       result = read_wiring_section(false);
       if (result == 0) *wiring_seen = true;
-    } else if (word_is(k, "component_group") || word_is(k, "part_library") || word_prefix(k, "part_reference_table", 8)) {
+    } else if (word_is(k, "part_library") || word_prefix(k, "part_reference_table", 8)) {
+      result = placement_hooks::read_part_section(!word_is(k, "part_library"), k);
+    } else if (word_is(k, "component_group")) {
       // Stand-in until the placement properties of the placement model are read.
       result = skip_unread_list("Section", k);
     } else if (word_prefix(k, "markers", 4)) {
@@ -398,6 +400,7 @@ int refuse_ic_only_items(bool ic_only_items) {
 int read_design_header(bool report, bool complete) {
   (void)report;
   frame_state& f = frame();
+  placement_hooks::begin_design();
   char token[kTokenBuffer];
   int code;
   if (read_token(&code, token, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("first token of input file");

@@ -29,6 +29,7 @@
 #include "database/keywords.h"
 #include "reader/padstack_reader.h"
 #include "reader/pin_antenna.h"
+#include "reader/placement_model_hooks.h"
 #include "reader/reader_services.h"
 #include "database/reader_state.h"
 #include "reader/rule_descriptor.h"
@@ -704,8 +705,7 @@ int read_image_body(image_typ* image, bool change, bool* ic_only) {
       result = read_rule_descriptor(image->rule, &reorder_given);
       rule_kind_marks.design |= rule_kind_bits::kImage;
     } else if (word_is(k, "place_rule")) {
-      // Stand-in until the place rules of the placement model are read.
-      result = skip_unread_list("Image entry", "place_rule");
+      result = placement_hooks::read_image_place_rule(image);
     } else if (word_is(k, "clearance_class")) {
       // Other tools write one after a keepout; no rule of this program reads it.
       result = skip_unread_list("Image entry", "clearance_class");
@@ -842,8 +842,7 @@ int read_library_entries(bool* ic_only, section_unit_scope& unit) {
     } else if (word_prefix(token, "extra_image_directory", 5)) {
       result = read_directories(true);
     } else if (word_is(token, "family_family") || word_is(token, "image_image")) {
-      // Stand-in until the place rules of the placement model are read.
-      result = skip_unread_list("Library entry", token);
+      result = placement_hooks::read_pair_place_rule(token);
     } else if (word_prefix(token, "resolution", 4)) {
       result = read_section_unit(true, &unit.pushed, true);
     } else if (word_prefix(token, "unit", 4)) {

@@ -1,5 +1,6 @@
 #include "reader/placement_model_hooks.h"
 
+#include "database/keywords.h"
 #include "reader/parser_section.h"
 #include "reader/reader_services.h"
 
@@ -51,6 +52,35 @@ void change_image(place_typ* component, image_typ* image) {
 int read_place_rule(place_typ* component) {
   if (!placement_model().read_place_rule) return skip_sexpr();
   return placement_model().read_place_rule(component);
+}
+
+int read_part_section(bool reference_table, const char* keyword) {
+  if (!placement_model().read_part_section) return skip_unread_list("Section", keyword);
+  return placement_model().read_part_section(reference_table);
+}
+
+void begin_design() {
+  if (placement_model().begin_design) placement_model().begin_design();
+}
+
+int read_pcb_place_rule(const char* context) {
+  if (!placement_model().read_pcb_place_rule) return skip_unread_list(context, "place_rule");
+  return placement_model().read_pcb_place_rule();
+}
+
+int read_layer_place_rule(layer_typ* layer) {
+  if (!placement_model().read_layer_place_rule) return skip_unread_list("Layer entry", "place_rule");
+  return placement_model().read_layer_place_rule(layer);
+}
+
+int read_image_place_rule(image_typ* image) {
+  if (!placement_model().read_image_place_rule) return skip_unread_list("Image entry", "place_rule");
+  return placement_model().read_image_place_rule(image);
+}
+
+int read_pair_place_rule(const char* keyword) {
+  if (!placement_model().read_pair_place_rule) return skip_unread_list("Library entry", keyword);
+  return placement_model().read_pair_place_rule(word_is(keyword, "family_family"));
 }
 
 int read_gates(place_typ* component) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 struct image_typ;
+struct layer_typ;
 struct place_typ;
 
 struct placement_model_hooks {
@@ -27,7 +28,21 @@ struct placement_model_hooks {
   void (*remove_component)(place_typ* component) = nullptr;
   void (*change_image)(place_typ* component, image_typ* image) = nullptr;
   int (*read_place_rule)(place_typ* component) = nullptr;
+  // A (place_rule ...) of the structure, of a layer and of an image, after
+  // its keyword; 0 or 1.
+  int (*read_pcb_place_rule)() = nullptr;
+  int (*read_layer_place_rule)(layer_typ* layer) = nullptr;
+  int (*read_image_place_rule)(image_typ* image) = nullptr;
+  // The library's (image_image ...) or, with the flag, (family_family ...)
+  // after its keyword; 0 or 1.
+  int (*read_pair_place_rule)(bool families) = nullptr;
   int (*read_gates)(place_typ* component) = nullptr;
+  // The body of (part_library ...), or of (part_reference_table ...) with
+  // the flag, after its keyword; 0 or 1.
+  int (*read_part_section)(bool reference_table) = nullptr;
+  // Before a design is read: what the model kept of the last design's
+  // components goes.
+  void (*begin_design)() = nullptr;
   // A component the placement names but the design lacks, as deleted (0),
   // added (1) or substituted (2).
   void (*note_absent_component)(int list, const char* image, const char* component) = nullptr;
@@ -62,7 +77,13 @@ void park_component(place_typ* component);
 void remove_component(place_typ* component);
 void change_image(place_typ* component, image_typ* image);
 int read_place_rule(place_typ* component);
+int read_pcb_place_rule(const char* context);
+int read_layer_place_rule(layer_typ* layer);
+int read_image_place_rule(image_typ* image);
+int read_pair_place_rule(const char* keyword);
 int read_gates(place_typ* component);
+int read_part_section(bool reference_table, const char* keyword);
+void begin_design();
 void note_absent_component(int list, const char* image, const char* component);
 int give_deleted_image(const char* component, const image_typ* image);
 bool instance_mode();

@@ -26,6 +26,7 @@
 #include "reader/reader_services.h"
 #include "database/reader_state.h"
 #include "reader/network_rules.h"
+#include "reader/placement_model_hooks.h"
 #include "reader/region_reader.h"
 #include "reader/rule_descriptor.h"
 #include "reader/shape_descriptor.h"
@@ -239,8 +240,7 @@ int read_layer_entry() {
       if (!layer->layer_rule) layer->layer_rule = clone_rule(nullptr);
       result = read_structure_rule(layer->layer_rule, layer);
     } else if (word_is(token, "place_rule")) {
-      // Stand-in until the place rules of the placement model are read.
-      result = skip_unread_list("Layer entry", "place_rule");
+      result = placement_hooks::read_layer_place_rule(layer);
     } else if (word_is(token, "cost")) {
       result = layer_cost_entry(layer);
     } else if (word_is(token, "use_net")) {
@@ -679,8 +679,7 @@ int read_structure_entries(bool* unit_pushed, int mode, shape_typ** boundary_hea
     } else if (word_is(k, "rule")) {
       result = design ? read_structure_rule(&design_default_rule(), nullptr) : skipped();
     } else if (word_is(k, "place_rule")) {
-      // Stand-in until the place rules of the placement model are read.
-      result = design ? skip_unread_list("Structure entry", "place_rule") : skipped();
+      result = design ? placement_hooks::read_pcb_place_rule("Structure entry") : skipped();
     } else if (word_is(k, "layer")) {
       result = design ? read_layer_entry() : skipped();
     } else if (word_prefix(k, "layer_noise_weight", 11)) {

@@ -8,16 +8,24 @@
 #include "checks/check_types.h"
 #include "checks/conflict_check.h"
 #include "checks/violation_display.h"
+#include "database/component.h"
 #include "database/keywords.h"
+#include "place/model/place_checks.h"
 #include "runtime/token_reader.h"
 #include "shell/command_table.h"
 
 namespace {
 
-// Stand-in until the placement checks exist: the placement check and its
-// online switch do nothing.
+// Stand-in until the placement operations keep the online placement
+// checking: its switch does nothing.
 int placement_setting(const char*) { return 0; }
-void placement_check() {}
+
+// Limited to the selected components when any is selected.
+void placement_check() {
+  bool selected = false;
+  for (const place_typ* c = place_typ::firstPlace(); c && !selected; c = c->next) selected = c->isSelected();
+  plc_check(selected);
+}
 
 int cmd_check(const char*) {
   int result = 0;

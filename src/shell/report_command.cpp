@@ -27,6 +27,7 @@
 #include "checks/testpoint_reports.h"
 #include "database/design.h"
 #include "place/model/place_reports.h"
+#include "place/model/place_rule_report.h"
 #include "runtime/messages.h"
 #include "runtime/run_flags.h"
 #include "runtime/token_reader.h"
@@ -335,6 +336,22 @@ int report_order_violations_command() {
   return report_order_viols(name.c_str(), &with_stubs);
 }
 
+// "report place_rule [name] [( kinds )]": the words choose the rule owners;
+// a word that names none fails the report before any file is written.
+int report_place_rule_command() {
+  std::string name;
+  uint32_t kinds = 0;
+  bool bad = false;
+  const int result = read_report_options(&name, [&](const char* word) {
+    const int64_t bits = place_rule_kind_word(word);
+    if (bits < 0) bad = true;
+    else kinds |= static_cast<uint32_t>(bits);
+  });
+  if (result >= 0) return result;
+  if (bad) return 1;
+  return report_place_rules(name.c_str(), kinds);
+}
+
 // "report uilist name [output]".
 int report_ui_list_command() {
   char name[kTokenBuffer];
@@ -391,6 +408,7 @@ int cmd_report() {
   if (k == "pairs") return report_pairs_command(word);
   if (k == "network") return report_network_command();
   if (k == "rules") return report_rules_command();
+  if (k == "place_rule") return report_place_rule_command();
   if (k == "order_violations") return report_order_violations_command();
   if (k == "net") return report_net_command();
   if (k == "netlength") return report_named_object("Net", report_netlen_by_name);

@@ -1,4 +1,5 @@
 #include "place/commands/place_ops.h"
+#include "place/model/place_rules.h"
 #include "place/commands/swap.h"
 
 #include "place/commands/small_comp_pattern.h"
@@ -469,8 +470,7 @@ void plc_component_placed(place_typ*) {}
 // interactive-placement records of its own.
 bool plc_wants_interactive_record(const place_typ*) { return false; }
 
-// Stand-in until the placement model keeps place rules: the list is read past.
-int plc_read_place_rule(place_typ*) { return skip_sexpr(); }
+int plc_read_place_rule(place_typ* component) { return plc_read_component_place_rule(component); }
 
 // Stand-in until gate swapping keeps the gates of components: the list is
 // read past.

@@ -73,6 +73,9 @@ logical_part_typ* plc_component_part(const place_typ* component);
 bool plc_logical_parts_defined();
 // The component's gate instances, made from its logical part on first use.
 std::vector<place_gate*>& plc_component_gates(place_typ* component);
+// Builds the component's gates from its part unless it has gates already
+// (logicalPinNotInComp for a part pin the component lacks).
+void plc_build_component_gates(place_typ* component);
 comp_swap_marks& plc_swap_marks(const place_typ* component);
 // The swap record of a pin; none when it belongs to no gate.
 gate_subg_pin_typ* plc_pin_swap_record(const term_typ* pin);

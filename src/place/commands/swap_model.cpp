@@ -191,6 +191,17 @@ bool plc_logical_parts_defined() {
 
 std::vector<place_gate*>& plc_component_gates(place_typ* c) { return data_of(c).gate_list; }
 
+void plc_build_component_gates(place_typ* c) {
+  // A component asked for its gates before its part was read has none;
+  // one that has gates keeps them, with their swap marks.
+  auto it = model().components.find(c);
+  if (it != model().components.end() && it->second.built && it->second.gate_list.empty()) {
+    drop_records(it->second);
+    model().components.erase(it);
+  }
+  data_of(c);
+}
+
 comp_swap_marks& plc_swap_marks(const place_typ* c) { return model().marks[c]; }
 
 gate_subg_pin_typ* plc_pin_swap_record(const term_typ* pin) {

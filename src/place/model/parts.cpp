@@ -1,9 +1,13 @@
 #include "place/model/parts.h"
 
+#include <unordered_map>
 #include <vector>
 
+#include "database/component.h"
+#include "database/library.h"
 #include "runtime/hash_table.h"
 #include "runtime/links.h"
+#include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "runtime/strings.h"
@@ -131,7 +135,116 @@ void number_part_subgates(logical_part_typ* part) {
   }
 }
 
+// The parts each component was mapped onto.
+std::unordered_map<const place_typ*, logical_part_typ*>& mapped(bool logical) {
+  static auto* logical_map = new std::unordered_map<const place_typ*, logical_part_typ*>;
+  static auto* physical_map = new std::unordered_map<const place_typ*, logical_part_typ*>;
+  return logical ? *logical_map : *physical_map;
+}
+
+bool lists_item(const link_typ* list, const void* item) {
+  for (const link_typ* l = list; l; l = l->next)
+    if (l->item == item) return true;
+  return false;
+}
+
+const char* part_kind_word(bool logical) { return logical ? "logical" : "physical"; }
+
+// The image a component was placed with, or one it was derived from.
+bool uses_image(const place_typ* c, const image_typ* image) {
+  for (const image_typ* i = c->pimage; i; i = i->derived_from)
+    if (i == image) return true;
+  return false;
+}
+
+int map_image(const char* name, bool logical, logical_part_typ* part) {
+  bool found = false;
+  for (image_typ* image = image_typ::firstImage(); image; image = image->next) {
+    if (!image->name || !compare_component_names(image->name, name)) continue;
+    found = true;
+    if (lists_item(part->images, image)) return 0;
+    link_at_end(&part->images, image, false);
+    for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+      if (uses_image(c, image) && !lists_item(part->components, c)) set_component_part(c, part, logical);
+  }
+  if (found) return 0;
+  emit_message("compNotFound", name);
+  return 1;
+}
+
+int map_physical(const char* name, bool logical, logical_part_typ* part) {
+  auto* physical = reinterpret_cast<logical_part_typ*>(
+      find_name_in_list(name, reinterpret_cast<name_record*>(physical_list.first), false));
+  if (!physical) {
+    emit_message("compNotFound", name);
+    return 1;
+  }
+  // One physical part belongs to one logical part: a second mapping would
+  // give its components two sets of gates.
+  if (physical->logical && physical->logical != part) {
+    emit_message("physicPartMapped", physical->name, physical->logical->name, part->name);
+    return 0;
+  }
+  link_at_end(&part->physicals, physical, false);
+  physical->logical = part;
+  for (link_typ* l = physical->components; l; l = l->next)
+    set_component_part(static_cast<place_typ*>(l->item), part, logical);
+  return 0;
+}
+
 }  // namespace
+
+logical_part_typ* component_mapped_part(const place_typ* c, bool logical) {
+  auto& m = mapped(logical);
+  auto it = m.find(c);
+  return it == m.end() ? nullptr : it->second;
+}
+
+int set_component_part(place_typ* c, logical_part_typ* part, bool logical) {
+  logical_part_typ*& slot = mapped(logical)[c];
+  if (!slot || slot == part) {
+    slot = part;
+    link_at_end(&part->components, c, false);
+    return 1;
+  }
+  emit_message("compDefinedbyPart", c->name(), part_kind_word(logical), slot->name, part_kind_word(logical), part->name);
+  return 0;
+}
+
+int map_part_item(const char* name, int kind, bool logical, logical_part_typ* part) {
+  if (kind == kPartItemImage) return map_image(name, logical, part);
+  if (kind == kPartItemPhysical) return map_physical(name, logical, part);
+  place_typ* c = find_component(name);
+  if (!c) {
+    emit_message("compNotFound", name);
+    return 1;
+  }
+  if (!lists_item(part->components, c)) set_component_part(c, part, logical);
+  return 0;
+}
+
+void add_component_to_part(const char* name, logical_part_typ* part) {
+  place_typ* c = find_component(name);
+  if (!c) {
+    out_printf("## Warning: component %s does not use part %s.\n", name, part->name);
+    return;
+  }
+  if (lists_item(part->components, c)) return;
+  mapped(true)[c] = part;
+  link_at_end(&part->components, c, false);
+}
+
+void forget_part_mappings() {
+  for (part_list* list : {&logical_list, &physical_list})
+    for (logical_part_typ* p = list->first; p; p = p->next) {
+      free_links(p->components);
+      p->components = nullptr;
+      free_links(p->images);
+      p->images = nullptr;
+    }
+  mapped(true).clear();
+  mapped(false).clear();
+}
 
 logical_part_typ* first_logical_part() { return logical_list.first; }
 logical_part_typ* first_physical_part() { return physical_list.first; }

@@ -102,3 +102,26 @@ void new_common_pin(common_pin_typ** list, common_pin_typ** result);
 // Numbers the sub-gates of every logical part so that the sub-gates of
 // interchangeable gates holding the same gate pins share a number.
 void number_equivalent_subgates();
+
+// -- mapping parts onto components ----------------------------------------------------
+
+struct place_typ;
+
+// What a name given to a part's mapping stands for.
+enum part_item_kind { kPartItemComponent = 1, kPartItemImage = 2, kPartItemPhysical = 3 };
+
+// The part the component was mapped onto (logical or physical), or none.
+logical_part_typ* component_mapped_part(const place_typ* component, bool logical);
+// Maps the named component, the components of the named image, or the
+// named physical part with its components onto the part.  1 after
+// compNotFound, else 0.
+int map_part_item(const char* name, int kind, bool logical, logical_part_typ* part);
+// The component takes the part unless it has another one of that kind
+// (compDefinedbyPart, 0); 1 when set.
+int set_component_part(place_typ* component, logical_part_typ* part, bool logical);
+// A part's own component list names the component: it takes the part
+// without a conflict check.
+void add_component_to_part(const char* name, logical_part_typ* part);
+// Parts outlive designs, their components do not: a new design starts with
+// every part unmapped.
+void forget_part_mappings();

@@ -15,6 +15,8 @@
 #include "geometry/shape.h"
 #include "place/commands/same_name_join.h"
 #include "place/model/floor_plan_model.h"
+#include "place/model/place_rule_report.h"
+#include "place/model/place_rules.h"
 #include "database/placement/identical.h"
 #include "database/placement/place_data.h"
 #include "runtime/messages.h"
@@ -145,8 +147,7 @@ int report_rooms(FILE* f, bool own_report) {
       std::fprintf(f, "\n");
     }
     put_room_members(f, r);
-    // Stand-in until the place rules of rooms are read: a room has no rule
-    // block to print.
+    if (place_rule_pair* rules = plc_room_rules(r.name)) print_place_rule_block(f, r.name.c_str(), rules->side, false);
   }
   return 0;
 }

@@ -11,6 +11,7 @@
 #include "database/summary.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "place/model/place_checks.h"
 #include "runtime/units.h"
 
 namespace {
@@ -31,9 +32,13 @@ void append_duration(std::string& out, long seconds) {
   out += text;
 }
 
-// Stand-in until components carry the placement violation word, whose
-// off-board bit marks an unplaced one: every component counts as placed.
-int placed_components() { return design_component_count(); }
+// A component the last placement check found off the board is not placed.
+int placed_components() {
+  int placed = 0;
+  for (const place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    if (!(plc_violation_flags(c) & plc_violation_bits::kOffBoard)) ++placed;
+  return placed;
+}
 
 double wiring_manhattan_user_units() {
   double total = 0.0;

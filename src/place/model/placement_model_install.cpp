@@ -7,10 +7,15 @@
 #include "place/commands/identical_pins.h"
 #include "place/commands/place_ops.h"
 #include "place/commands/same_name_join.h"
+#include "place/commands/swap.h"
 #include "place/files/placement_file.h"
 #include "place/model/floor_plan.h"
 #include "place/model/floor_plan_model.h"
 #include "place/model/floor_plan_section.h"
+#include "place/model/part_sections.h"
+#include "place/model/parts.h"
+#include "place/model/place_checks.h"
+#include "place/model/place_rules.h"
 
 namespace {
 
@@ -45,6 +50,21 @@ void install_placement_model_hooks() {
   h.change_image = plc_change_image;
   h.read_place_rule = plc_read_place_rule;
   h.read_gates = plc_read_gates;
+  h.read_part_section = [](bool reference_table) {
+    return reference_table ? read_part_reference_table() : read_part_library();
+  };
+  h.read_pcb_place_rule = plc_read_pcb_place_rule;
+  h.read_layer_place_rule = plc_read_layer_place_rule;
+  h.read_image_place_rule = plc_read_image_place_rule;
+  h.read_pair_place_rule = [](bool families) {
+    return families ? plc_read_family_family_rule() : plc_read_image_image_rule();
+  };
+  h.begin_design = [] {
+    forget_part_mappings();
+    plc_reset_place_rules();
+    plc_reset_violations();
+    plc_swap_reset_model();
+  };
   h.note_absent_component = note_absent_component;
   h.give_deleted_image = give_deleted_image;
   h.instance_mode = [] { return plc_instance_mode; };

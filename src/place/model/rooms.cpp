@@ -12,6 +12,7 @@
 #include "geometry/shape.h"
 #include "database/display/colour_table.h"
 #include "place/model/floor_plan_model.h"
+#include "place/model/place_rules.h"
 #include "database/keywords.h"
 #include "reader/reader_services.h"
 #include "reader/shape_descriptor.h"
@@ -299,10 +300,11 @@ int read_room_definition() {
     } else if (word_is(token, "include") || word_is(token, "exclude")) {
       result = inclusion_clause(room(), word_is(token, "include"));
     } else if (word_is(token, "place_rule")) {
-      // Stand-in until the place rules of rooms are read: the clause is kept
-      // as written and goes back into the floor plan unchanged.
+      // The clause is kept as written too: it goes back into the floor plan
+      // unchanged.
       std::string text;
       result = read_clause_text(text);
+      if (result == 0) result = plc_read_room_place_rule(room().name, text);
       if (result == 0) room().place_rules.push_back(text);
     } else if (word_is(token, "graph")) {
       result = graph_clause(room());

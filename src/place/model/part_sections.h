@@ -1,0 +1,10 @@
+// The part sections of a design file: the part library (logical parts with
+// their pins and gates, their mapping onto components, images and physical
+// parts, part files found in directories) and the part reference table.
+#pragma once
+
+// The body of (part_library ...) after its keyword; 0, or 1 on a syntax
+// error.  The components of every part get their gates afterwards.
+int read_part_library();
+// The body of (part_reference_table ...) after its keyword; 0 or 1.
+int read_part_reference_table();

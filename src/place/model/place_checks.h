@@ -1,0 +1,37 @@
+// The placement check: which placement rules each component breaks where
+// it stands, kept as its violation word and reported line by line.
+#pragma once
+
+#include <cstdint>
+
+struct place_typ;
+
+namespace plc_violation_bits {
+constexpr uint16_t kOffBoard = 0x1;
+constexpr uint16_t kOverlap = 0x2;
+constexpr uint16_t kKeepout = 0x4;
+constexpr uint16_t kSide = 0x8;
+constexpr uint16_t kOrient = 0x10;
+constexpr uint16_t kHeight = 0x20;
+constexpr uint16_t kRoom = 0x40;
+constexpr uint16_t kPower = 0x80;
+constexpr uint16_t kRoute = 0x100;
+constexpr uint16_t kOverheat = 0x200;
+constexpr uint16_t kErrors = 0xfff;
+constexpr uint16_t kOffPower = 0x1000;
+constexpr uint16_t kOffGrid = 0x2000;
+constexpr uint16_t kOffRoom = 0x4000;
+}  // namespace plc_violation_bits
+
+// The rules the component breaks where it stands.
+uint16_t plc_check_component(const place_typ* component);
+// The word the last check stored (0 for a component never checked).
+uint16_t plc_violation_flags(const place_typ* component);
+// The lines of a component's violations: the off-board line alone, else
+// one error line and one warning line as the bits ask.
+void plc_print_comp_violations(const place_typ* component, uint16_t bits);
+// Checks every component (the selected ones only with the flag), stores
+// and reports what each breaks; the number of components with errors.
+int plc_check(bool selected_only);
+// Forgets the stored words (a new design).
+void plc_reset_violations();

@@ -1,0 +1,316 @@
+#include "place/model/place_rule_report.h"
+
+#include <string>
+#include <vector>
+#include <unordered_set>
+
+#include "checks/report_output.h"
+#include "database/component.h"
+#include "database/keywords.h"
+#include "database/layers.h"
+#include "database/library.h"
+#include "place/model/floor_plan_model.h"
+#include "place/model/place_reports.h"
+#include "place/model/place_rules.h"
+#include "runtime/messages.h"
+#include "runtime/units.h"
+
+namespace {
+
+std::string catalogue(const char* key, const char* a1 = nullptr) {
+  char* text = message_text(key, a1);
+  std::string out = text ? text : "";
+  delete[] text;
+  return out;
+}
+
+const char* layer_name(int side) {
+  const layer_typ* l = layer_record(side == 0 ? 1 : design_layer_count);
+  return l && l->name ? l->name : "";
+}
+
+void put_value(FILE* f, int32_t v) {
+  if (v < 0) std::fprintf(f, "     -    ");
+  else std::fprintf(f, " %8.4f ", to_user_units(v));
+}
+
+bool has_clearance(const place_rule_typ* r) {
+  if (!r) return false;
+  for (int a = 0; a < 3; ++a)
+    for (int b = a; b < 3; ++b)
+      if (r->spacing[a][b] >= 0) return true;
+  return false;
+}
+
+}  // namespace
+
+int print_place_rule_block(FILE* f, const char* name, place_rule_typ* const rules[2], bool layer_form) {
+  const int sides = layer_form ? 1 : 2;
+  int present = 0;
+  for (int s = 0; s < sides; ++s) {
+    const place_rule_typ* r = rules[s];
+    if (!r) continue;
+    if (has_clearance(r)) present |= 1;
+    if (r->orient) present |= 2;
+    if (r->permit_side) present |= 4;
+  }
+  if (plc_opposite_rules_read()) present |= 8;
+  if (!present) return 0;
+  std::fprintf(f, "\n%s\n", catalogue("spaceObject", name).c_str());
+  auto label = [&](int s) {
+    if (!layer_form) std::fprintf(f, s == 0 ? "      Front[%-8s]" : "      Back [%-8s]", layer_name(s));
+  };
+  if (present & 1) {
+    std::fprintf(f, "%s\n", catalogue("spaceClearance").c_str());
+    for (int s = 0; s < sides; ++s) {
+      const place_rule_typ* r = rules[s] ? rules[s] : &plc_default_rule();
+      if (layer_form) std::fprintf(f, "%21s", "");
+      else label(s);
+      const int cells[6][2] = {{0, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 2}, {2, 2}};
+      for (const auto& c : cells) put_value(f, r->spacing[c[0]][c[1]]);
+      std::fprintf(f, "\n");
+    }
+  } else {
+    std::fprintf(f, "    No spacing specified.\n");
+  }
+  std::fprintf(f, "\n");
+  if (present & 2) {
+    std::fprintf(f, "%s%s", catalogue("spacePermitOrient").c_str(), layer_form ? "" : "\n");
+    for (int s = 0; s < sides; ++s) {
+      const uint8_t o = rules[s] ? rules[s]->orient : 0;
+      label(s);
+      if (!o) {
+        std::fprintf(f, " -\n");
+        continue;
+      }
+      if (o & 0x10) {
+        std::fprintf(f, " any-angles\n");
+        continue;
+      }
+      if (o & orient_bits::k0) std::fprintf(f, " 0");
+      if (o & orient_bits::k90) std::fprintf(f, " 90");
+      if (o & orient_bits::k180) std::fprintf(f, " 180");
+      if (o & orient_bits::k270) std::fprintf(f, " 270");
+      if (o & orient_bits::kHorizontal) std::fprintf(f, " horizontal");
+      if (o & orient_bits::kVertical) std::fprintf(f, " vertical");
+      std::fprintf(f, "\n");
+    }
+  } else {
+    std::fprintf(f, "    No permitted orients specified.\n");
+  }
+  std::fprintf(f, "\n");
+  if (present & 4) {
+    std::fprintf(f, "%s%s", catalogue("spacePermitLayer").c_str(), layer_form ? "" : "\n");
+    for (int s = 0; s < sides; ++s) {
+      static const char* const words[] = {" -", " no", " yes"};
+      const uint8_t p = rules[s] ? rules[s]->permit_side : 0;
+      label(s);
+      std::fprintf(f, "%s\n", words[p < 3 ? p : 0]);
+    }
+  } else {
+    std::fprintf(f, "    No permitted layers specified.\n");
+  }
+  std::fprintf(f, "\n");
+  if (present & 8) {
+    std::fprintf(f, "%s\n", catalogue("spaceShadow").c_str());
+    const place_rule_typ* r = rules[sides - 1] ? rules[sides - 1] : rules[0];
+    const uint8_t o = r ? r->opposite : plc_default_rule().opposite;
+    if (layer_form) std::fprintf(f, "%19s", "");
+    std::fprintf(f, "%s", (o & opposite_bits::kLargeLarge) ? "  on" : " off");
+    std::fprintf(f, "%s", (o & opposite_bits::kLargeSmall) ? "           on" : "          off");
+    std::fprintf(f, "%s\n", (o & opposite_bits::kSmallSmall) ? "           on" : "          off");
+  } else {
+    std::fprintf(f, "    No opposite_side specified.\n");
+  }
+  return present;
+}
+
+namespace {
+
+int print_rule_block(FILE* f, const char* name, place_rule_typ* const rules[2], bool layer_form) {
+  return print_place_rule_block(f, name, rules, layer_form);
+}
+
+void banner(FILE* f, const char* text) {
+  const std::string line(std::string(text).size(), '=');
+  std::fprintf(f, "%s\n%s\n%s\n", line.c_str(), text, line.c_str());
+}
+
+void pcb_section(FILE* f) {
+  banner(f, "===== Report Placement Rules for PCB =====");
+  bool any = print_rule_block(f, "PCB", plc_pcb_rules().side, false) != 0;
+  for (int side = 0; side < 2; ++side) {
+    const layer_typ* l = layer_record(side == 0 ? 1 : design_layer_count);
+    if (!l || (side == 1 && design_layer_count < 2)) continue;
+    place_rule_typ* r = plc_side_rule(l);
+    place_rule_typ* rules[2] = {r, nullptr};
+    if (r) any = print_rule_block(f, layer_name(side), rules, true) != 0 || any;
+  }
+  if (!any) std::fprintf(f, "\n    No PCB Rules Currently Defined.\n\n");
+}
+
+void image_set_section(FILE* f) {
+  banner(f, "===== Report Placement Rules for Image Sets =====");
+  static const char* const types[] = {" Large", " Small", " Capacitor", " Discrete", " Resistor"};
+  bool any = false;
+  for (int type = 0; type < 5; ++type)
+    for (int smd = 0; smd < 2; ++smd) {
+      place_rule_pair* p = plc_image_class_rules(type, smd);
+      if (!p) continue;
+      const std::string name = std::string("PCB") + types[type] + (smd ? " SMD" : " Thru-Pin");
+      any = print_rule_block(f, name.c_str(), p->side, false) != 0 || any;
+    }
+  if (!any) std::fprintf(f, "\n    No Image_Set Rules Currently Defined.\n\n");
+}
+
+void image_section(FILE* f) {
+  banner(f, "===== Report Placement Rules for Images =====");
+  bool any = false;
+  std::vector<std::string> seen;
+  for (const image_typ* i = image_typ::firstImage(); i; i = i->next) {
+    if (i->derived_from || !i->name) continue;
+    bool repeat = false;
+    for (const std::string& s : seen) repeat = repeat || compare_component_names(s.c_str(), i->name);
+    if (repeat) continue;
+    seen.emplace_back(i->name);
+    place_rule_pair* p = plc_image_rules(i);
+    if (p && print_rule_block(f, i->name, p->side, false)) {
+      std::fprintf(f, "\n");
+      any = true;
+    }
+  }
+  if (!any) std::fprintf(f, "\n    No Image Rules Currently Defined.\n\n");
+}
+
+void component_section(FILE* f) {
+  banner(f, "===== Report Placement Rules for Components =====");
+  bool any = false;
+  for (const place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    place_rule_pair* p = plc_component_rules(c);
+    if (p && print_rule_block(f, c->name(), p->side, false)) any = true;
+  }
+  if (!any) std::fprintf(f, "\n    No Component Rules Currently Defined.\n\n");
+}
+
+void cluster_section(FILE* f) {
+  banner(f, "===== Report Placement Rules for Clusters =====");
+  // Stand-in until the place rules of clusters are read: no cluster has a
+  // rule block.
+  std::fprintf(f, "\n    No Cluster Rules Currently Defined.\n\n");
+}
+
+void room_section(FILE* f) {
+  banner(f, "===== Report Placement Rules for Rooms =====");
+  if (floor_plan().rooms.empty()) std::fprintf(f, "\n    No Room Rules Currently Defined.\n\n");
+  else report_rooms(f, false);
+}
+
+void family_section(FILE* f) {
+  banner(f, "===== Report Placement Rules for Image Families =====");
+  const auto& families = plc_families();
+  bool any = false;
+  for (size_t a = 0; a < families.size(); ++a)
+    for (size_t b = a; b < families.size(); ++b) {
+      place_rule_pair* p = plc_family_pair_rules(static_cast<int>(a) + 1, static_cast<int>(b) + 1);
+      if (!p) continue;
+      for (int side = 0; side < 2; ++side) {
+        const place_rule_typ* r = p->side[side];
+        if (!r) continue;
+        if (!any) {
+          std::fprintf(f, "\nSpacing Rules(body_body, pad_body, pad_pad) between families:\n");
+          std::fprintf(f, "-----------------------------------------------------------\n");
+        }
+        any = true;
+        std::fprintf(f, side == 0 ? "%s   %s  (front):" : "%s   %s   (back):", families[a].c_str(),
+                     families[b].c_str());
+        for (int32_t v : {r->spacing[kPlaceBody][kPlaceBody], r->spacing[kPlacePad][kPlaceBody],
+                          r->spacing[kPlacePad][kPlacePad]})
+          std::fprintf(f, "  %-7.4f", v < 0 ? -1.0 : to_user_units(v));
+        std::fprintf(f, "\n");
+      }
+    }
+  if (!any) std::fprintf(f, "\n    No Family_Family Rules Currently Defined.\n\n");
+}
+
+void image_image_section(FILE* f) {
+  banner(f, "===== Report Placement Rules for Image_Image =====");
+  const auto& images = plc_paired_images();
+  if (images.empty()) {
+    std::fprintf(f, "\n    No Image_Image Rules Currently Defined.\n\n");
+    return;
+  }
+  std::fprintf(f, "\n\n%s\n", catalogue("spaceObject", "image_image").c_str());
+  for (size_t a = 0; a < images.size(); ++a)
+    for (size_t b = a; b < images.size(); ++b) {
+      place_rule_pair* p = plc_image_pair_rules(images[a], images[b]);
+      if (!p || (!p->side[0] && !p->side[1])) continue;
+      std::fprintf(f, "\n %s_%s\n", images[a]->name, images[b]->name);
+      for (int side = 0; side < 2; ++side) {
+        const place_rule_typ* r = p->side[side];
+        if (!r) continue;
+        std::fprintf(f, side == 0 ? "    [Front]      " : "    [Back ]      ");
+        std::fprintf(f, " pad_pad =");
+        put_value(f, r->spacing[kPlacePad][kPlacePad]);
+        std::fprintf(f, " pad_body =");
+        put_value(f, r->spacing[kPlacePad][kPlaceBody]);
+        std::fprintf(f, " body_body =");
+        put_value(f, r->spacing[kPlaceBody][kPlaceBody]);
+        std::fprintf(f, "\n");
+      }
+    }
+}
+
+struct report_argument {
+  uint32_t kinds;
+};
+
+void body(FILE* f, void* argument) {
+  write_place_rules(f, static_cast<report_argument*>(argument)->kinds);
+}
+
+int report_writer_self(const char* destination, void* argument) {
+  return write_report(destination, argument, report_writer_self, "space.tmp", "Placement Rules", "$/space.rpt",
+                      "Placement Rules", body);
+}
+
+}  // namespace
+
+int64_t place_rule_kind_word(const char* word) {
+  struct named {
+    const char* word;
+    int letters;
+    uint32_t bits;
+  };
+  static const named table[] = {{"PCB", 0, place_rule_kinds::kPcb},
+                                {"image_set", 0, place_rule_kinds::kImageSet},
+                                {"image", 0, place_rule_kinds::kImage},
+                                {"component", 4, place_rule_kinds::kComponent},
+                                {"cluster", 0, place_rule_kinds::kCluster},
+                                {"room", 0, place_rule_kinds::kRoom},
+                                {"family_family", 0, place_rule_kinds::kFamilyFamily},
+                                {"image_image", 0, place_rule_kinds::kImageImage},
+                                {"all", 0, place_rule_kinds::kAll},
+                                {"include", 0, 0}};
+  for (const named& n : table)
+    if (n.letters ? word_prefix(word, n.word, n.letters) : word_is(word, n.word)) return n.bits;
+  return -1;
+}
+
+void write_place_rules(FILE* f, uint32_t kinds) {
+  if (kinds == 0) kinds = place_rule_kinds::kAll;
+  std::fprintf(f, "%s\n\n", catalogue("spaceReportTitle", "").c_str());
+  if (kinds & place_rule_kinds::kPcb) pcb_section(f);
+  if (kinds & place_rule_kinds::kImageSet) image_set_section(f);
+  if (kinds & place_rule_kinds::kImage) image_section(f);
+  if (kinds & place_rule_kinds::kComponent) component_section(f);
+  if (kinds & place_rule_kinds::kCluster) cluster_section(f);
+  if (kinds & place_rule_kinds::kRoom) room_section(f);
+  if (kinds & place_rule_kinds::kFamilyFamily) family_section(f);
+  if (kinds & place_rule_kinds::kImageImage) image_image_section(f);
+}
+
+int report_place_rules(const char* destination, uint32_t kinds) {
+  report_argument argument{kinds};
+  report_writer_self(destination, &argument);
+  return 0;
+}

@@ -1,0 +1,28 @@
+// The placement rules report: the rules in force for the board and its
+// sides, image classes, images, components, clusters, rooms, image
+// families and image pairs.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+namespace place_rule_kinds {
+constexpr uint32_t kPcb = 0x1, kImageSet = 0x2, kImage = 0x4, kComponent = 0x8, kCluster = 0x10, kRoom = 0x20,
+                   kFamilyFamily = 0x40, kImageImage = 0x80, kAll = 0xff;
+}  // namespace place_rule_kinds
+
+struct place_rule_typ;
+
+// One owner's rule block (front and back records, none for a side without
+// one); layer_form: a side of the board, written without side labels.  The
+// sections written (1 clearance, 2 orientation, 4 side, 8 opposite side),
+// 0 when nothing was.
+int print_place_rule_block(FILE* f, const char* name, place_rule_typ* const rules[2], bool layer_form);
+
+// The kind bit a filter word names, 0 for "include", -1 for no kind.
+int64_t place_rule_kind_word(const char* word);
+// Writes the report of the kinds (0: every kind) to the destination:
+// "window", a file name, or empty for the default file.  0.
+int report_place_rules(const char* destination, uint32_t kinds);
+// The report body into an open file.
+void write_place_rules(FILE* f, uint32_t kinds);

@@ -1,0 +1,793 @@
+#include "place/model/place_rules.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+
+#include "database/component.h"
+#include "database/keywords.h"
+#include "database/layers.h"
+#include "database/library.h"
+#include "database/rotate.h"
+#include "place/model/place_grid_checks.h"
+#include "reader/reader_services.h"
+#include "runtime/hash_table.h"
+#include "runtime/layout_mode.h"
+#include "runtime/links.h"
+#include "runtime/messages.h"
+#include "runtime/strings.h"
+#include "runtime/token_reader.h"
+#include "runtime/work_files.h"
+
+namespace {
+
+place_rule_typ make_default() {
+  place_rule_typ r;
+  for (auto& row : r.spacing)
+    for (int32_t& v : row) v = -1;
+  return r;
+}
+
+// A mask record marks with 1 each cell a statement gave.
+place_rule_typ make_clear() {
+  place_rule_typ r;
+  std::memset(r.spacing, 0, sizeof r.spacing);
+  r.opposite = 0;
+  return r;
+}
+
+struct rule_state {
+  place_rule_pair pcb;
+  std::unordered_map<const layer_typ*, place_rule_typ*> sides;
+  std::array<place_rule_pair*, 10> image_classes{};
+  std::unordered_map<const image_typ*, place_rule_pair> images;
+  std::unordered_map<const place_typ*, place_rule_pair> components;
+  std::unordered_map<std::string, place_rule_pair> rooms;
+  std::unordered_map<std::string, std::array<place_rule_pair*, 10>> room_classes;
+  std::vector<const image_typ*> paired_images;
+  std::vector<std::string> families;
+  // Pair rules by the two numbers (smaller first); one record serves both orders.
+  std::unordered_map<uint64_t, place_rule_pair> image_pairs, family_pairs;
+  place_rule_pair masks;
+  bool opposite_read = false;
+  bool changed = false;
+  std::vector<std::unique_ptr<place_rule_typ>> records;
+  std::vector<place_rule_typ*> free_records;
+};
+
+rule_state& state() {
+  static auto* s = new rule_state;
+  return *s;
+}
+
+place_rule_typ* take_record(const place_rule_typ& from) {
+  rule_state& s = state();
+  place_rule_typ* r;
+  if (!s.free_records.empty()) {
+    r = s.free_records.back();
+    s.free_records.pop_back();
+  } else {
+    s.records.push_back(std::make_unique<place_rule_typ>());
+    r = s.records.back().get();
+  }
+  *r = from;
+  return r;
+}
+
+void free_record(place_rule_typ*& r) {
+  if (r) state().free_records.push_back(r);
+  r = nullptr;
+}
+
+void clear_masks() {
+  for (place_rule_typ*& m : state().masks.side) free_record(m);
+}
+
+place_rule_typ& mask(int side) {
+  place_rule_typ*& m = state().masks.side[side];
+  if (!m) m = take_record(make_clear());
+  return *m;
+}
+
+uint64_t pair_key(int a, int b) {
+  if (a > b) std::swap(a, b);
+  return (static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) | static_cast<uint32_t>(b);
+}
+
+// Where a statement writes: a pair (common form) or one record (side form),
+// and whether its spacing names pads and bodies.
+struct rule_target {
+  place_rule_pair* pair = nullptr;
+  place_rule_typ* one = nullptr;
+  bool pad_body = false;
+  const char* pair_keyword = nullptr;  // image_image_spacing or family_family_spacing
+
+  bool side_form() const { return one != nullptr; }
+  // The record of the side, made when missing.
+  place_rule_typ& record(int side) {
+    if (one) return *one;
+    if (!pair->side[side]) pair->side[side] = plc_new_rule(nullptr);
+    return *pair->side[side];
+  }
+  place_rule_typ* existing(int side) { return one ? one : pair->side[side]; }
+  int sides() const { return one ? 1 : 2; }
+  place_rule_typ& mask_of(int side) { return mask(one ? 0 : side); }
+};
+
+int read_word(char* token) {
+  int code;
+  return read_token(&code, token);
+}
+
+// (side word ...) after "side": bit 0 front, bit 1 back.  0 on failure.
+int read_side_list() {
+  char token[kTokenBuffer];
+  int sides = 0;
+  for (;;) {
+    if (read_word(token) != 0 || is_open(token)) return 0;
+    if (is_close(token)) return sides;
+    if (word_is(token, "front") || word_is(token, "top")) sides |= 1;
+    else if (word_is(token, "back") || word_is(token, "bottom")) sides |= 2;
+    else if (word_is(token, "both")) sides |= 3;
+    else return 0;
+  }
+}
+
+// The end of a statement; expectedParens when it is missing.
+int close_statement(const char* keyword) {
+  char token[kTokenBuffer];
+  if (read_word(token) != 0) return report_unexpected_eof(keyword);
+  if (is_close(token)) return 0;
+  emit_message("expectedParens", token, keyword);
+  return 1;
+}
+
+// One object type of a clearance pair, or -1.
+int object_type(const std::string& word, bool pad_body) {
+  if (pad_body) {
+    if (word_is(word.c_str(), "BODY")) return kPlaceBody;
+    if (word_is(word.c_str(), "PAD")) return kPlacePad;
+    return -1;
+  }
+  if (word_is(word.c_str(), "PIN")) return kPlacePin;
+  if (word_is(word.c_str(), "SMD")) return kPlaceSmd;
+  if (word_is(word.c_str(), "AREA")) return kPlaceArea;
+  return -1;
+}
+
+// (spacing value [(type pair ...)] [(side ...)]).
+int read_spacing(rule_target& t) {
+  char token[kTokenBuffer];
+  int32_t value = -1;
+  if (read_word(token) != 0) return 1;
+  if (std::strcmp(token, "-1") != 0) {
+    unread_token();
+    if (read_dimension(&value) != 0) return 1;
+    if (check_plc_clearance_large(value) != 0) {
+      // The value is refused; the rest of the statement goes unread.
+      if (t.pad_body) return 1;
+      return skip_sexpr();
+    }
+  }
+  const int n = t.pad_body ? 2 : 3;
+  bool cells[3][3] = {};
+  bool typed = false;
+  int sides = 3;
+  for (;;) {
+    if (read_word(token) != 0) return 1;
+    if (is_close(token)) break;
+    if (!is_open(token) || read_word(token) != 0) return 1;
+    if (word_is(token, "type")) {
+      bool any = false;
+      for (;;) {
+        if (read_word(token) != 0) return 1;
+        if (is_close(token)) break;
+        const std::string word = token;
+        const size_t cut = word.find('_');
+        const int a = cut == std::string::npos ? -1 : object_type(word.substr(0, cut), t.pad_body);
+        const int b = cut == std::string::npos ? -1 : object_type(word.substr(cut + 1), t.pad_body);
+        if (a < 0 || b < 0) {
+          emit_message("unknownClearType", token);
+          return 1;
+        }
+        cells[a][b] = cells[b][a] = true;
+        any = typed = true;
+      }
+      if (!any) return 1;
+    } else if (word_is(token, "side")) {
+      if (t.side_form()) {
+        if (skip_sexpr() != 0) return 1;
+      } else if ((sides = read_side_list()) == 0) {
+        return 1;
+      }
+    } else {
+      return 1;
+    }
+  }
+  for (int side = 0; side < t.sides(); ++side) {
+    if (!(sides & (1 << side))) continue;
+    place_rule_typ& r = t.record(side);
+    place_rule_typ& m = t.mask_of(side);
+    for (int a = 0; a < n; ++a)
+      for (int b = 0; b < n; ++b)
+        if (!typed || cells[a][b]) {
+          r.spacing[a][b] = value;
+          m.spacing[a][b] = 1;
+        }
+  }
+  if (!t.pad_body) state().changed = true;
+  return 0;
+}
+
+// (permit_orient word ... [(side ...)]).
+int read_permit_orient(rule_target& t) {
+  char token[kTokenBuffer];
+  uint8_t bits = 0;
+  bool angles = false, axes = false, remove = false, any = false;
+  for (;;) {
+    if (read_word(token) != 0) return 1;
+    if (is_open(token) || is_close(token)) {
+      unread_token();
+      break;
+    }
+    any = true;
+    if (!std::strcmp(token, "0")) bits |= orient_bits::k0, angles = true;
+    else if (!std::strcmp(token, "90")) bits |= orient_bits::k90, angles = true;
+    else if (!std::strcmp(token, "180")) bits |= orient_bits::k180, angles = true;
+    else if (!std::strcmp(token, "270")) bits |= orient_bits::k270, angles = true;
+    else if (word_prefix(token, "vertical", 3)) bits |= orient_bits::kVertical, axes = true;
+    else if (word_prefix(token, "horizontal", 3)) bits |= orient_bits::kHorizontal, axes = true;
+    else if (!std::strcmp(token, "-1")) remove = true;
+    else return 1;
+  }
+  if (!any || (remove && (angles || axes)) || (angles && axes)) return 1;
+  int sides = 3;
+  if (read_word(token) != 0) return 1;
+  if (is_open(token)) {
+    if (read_word(token) != 0 || !word_is(token, "side")) return 1;
+    if (t.side_form()) {
+      if (skip_sexpr() != 0) return 1;
+    } else if ((sides = read_side_list()) == 0) {
+      return 1;
+    }
+    if (close_statement("permit_orient") != 0) return 1;
+  }
+  for (int side = 0; side < t.sides(); ++side) {
+    if (!(sides & (1 << side))) continue;
+    if (bits) t.record(side).orient = bits;
+    else if (place_rule_typ* r = t.existing(side)) r->orient = 0;
+    t.mask_of(side).orient = 1;
+  }
+  return 0;
+}
+
+uint8_t allow_orient_bit(const char* name) {
+  struct named {
+    const char* name;
+    uint8_t bit;
+  };
+  const bool rf = rotate_first_switch;
+  const uint8_t x90 = rf ? 0x20 : 0x80, x270 = rf ? 0x80 : 0x20;
+  const named table[] = {{"0", 0x01},    {"180XY", 0x01}, {"XY180", 0x01}, {"90", 0x02},   {"270XY", 0x02},
+                         {"XY270", 0x02}, {"180", 0x04},  {"0XY", 0x04},   {"XY0", 0x04},  {"270", 0x08},
+                         {"90XY", 0x08}, {"XY90", 0x08},  {"0X", 0x10},    {"180Y", 0x10}, {"X0", 0x10},
+                         {"Y180", 0x10}, {"90X", x90},    {"270Y", x90},   {"X90", x90},   {"Y270", x90},
+                         {"270X", x270}, {"90Y", x270},   {"X270", x270},  {"Y90", x270},  {"180X", 0x40},
+                         {"0Y", 0x40},   {"X180", 0x40},  {"Y0", 0x40},    {"all", 0xff}};
+  for (const named& n : table)
+    if (word_is(name, n.name)) return n.bit;
+  return 0x01;
+}
+
+// (allow_orient name ...).  Its ")" is taken here, so that statements after
+// it in the same rule are read too.
+int read_allow_orient(rule_target& t) {
+  char token[kTokenBuffer];
+  uint8_t bits = 0;
+  for (;;) {
+    if (read_word(token) != 0) return 1;
+    if (is_close(token)) break;
+    if (is_open(token)) {
+      unread_token();
+      break;
+    }
+    bits |= allow_orient_bit(token);
+  }
+  for (int side = 0; side < t.sides(); ++side) t.record(side).orient = bits ? bits : 0xff;
+  return 0;
+}
+
+// (permit_side -1) or (permit_side word ...).
+int read_permit_side(rule_target& t) {
+  char token[kTokenBuffer];
+  if (read_word(token) != 0) return 1;
+  if (!std::strcmp(token, "-1")) {
+    for (int side = 0; side < t.sides(); ++side)
+      if (place_rule_typ* r = t.existing(side)) r->permit_side = 0;
+    return close_statement("permit_side");
+  }
+  unread_token();
+  if (t.side_form()) return skip_sexpr();
+  const int sides = read_side_list();
+  if (sides == 0) return 1;
+  for (int side = 0; side < 2; ++side) {
+    t.record(side).permit_side = (sides & (1 << side)) ? 2 : 1;
+    t.mask_of(side).permit_side = 1;
+  }
+  return 0;
+}
+
+// (opposite_side on|off [(type kind ...)]).
+int read_opposite_side(rule_target& t) {
+  char token[kTokenBuffer];
+  if (read_word(token) != 0) return 1;
+  bool on;
+  if (word_is(token, "on")) on = true;
+  else if (word_is(token, "off")) on = false;
+  else return 1;
+  uint8_t bits = 0;
+  if (read_word(token) != 0) return 1;
+  if (is_close(token)) {
+    bits = 7;
+  } else {
+    if (!is_open(token) || read_word(token) != 0 || !word_is(token, "type")) return 1;
+    for (;;) {
+      if (read_word(token) != 0) return 1;
+      if (is_close(token)) break;
+      if (word_is(token, "large_large")) bits |= opposite_bits::kLargeLarge;
+      else if (word_is(token, "large_small")) bits |= opposite_bits::kLargeSmall;
+      else if (word_is(token, "small_small")) bits |= opposite_bits::kSmallSmall;
+      else return 1;
+    }
+    if (close_statement("opposite_side") != 0) return 1;
+  }
+  for (int side = 0; side < t.sides(); ++side) {
+    place_rule_typ& r = t.record(side);
+    r.opposite = on ? (r.opposite | bits) : (r.opposite & ~bits);
+    t.mask_of(side).opposite |= bits;
+  }
+  state().opposite_read = true;
+  return 0;
+}
+
+bool cluster_constraint(const char* k) {
+  static const char* const whole[] = {"same_row",    "lock_order",  "lock_DX",        "lock_DY",
+                                      "lock_orient", "lock_X",      "lock_Y",         "lock_row",
+                                      "max_displacement", "min_spacing", "symmetry_vertical_axis",
+                                      "symmetry_horizontal_axis"};
+  if (word_prefix(k, "grouping", 5) || word_prefix(k, "align_vertical", 9) || word_prefix(k, "align_horizontal", 9))
+    return true;
+  for (const char* w : whole)
+    if (word_is(k, w)) return true;
+  return false;
+}
+
+// The statements up to the ")" that ends the enclosing form (or the end of
+// a command line).  first: a keyword already read after its "(".
+int parse_statements(rule_target& t, const char* first = nullptr) {
+  char token[kTokenBuffer];
+  int result = 1;
+  for (;;) {
+    if (first) {
+      std::strcpy(token, first);
+      first = nullptr;
+    } else {
+      if (read_word(token) != 0) return result;
+      if (is_close(token)) return 0;
+      if (!is_open(token)) return 1;
+      if (read_word(token) != 0) return 1;
+    }
+    result = 0;
+    int r;
+    if (t.pad_body) {
+      r = word_is(token, "spacing") || word_is(token, t.pair_keyword) ? read_spacing(t) : 1;
+    } else if (word_is(token, "spacing")) {
+      r = read_spacing(t);
+    } else if (word_is(token, "permit_orient")) {
+      r = read_permit_orient(t);
+    } else if (word_is(token, "allow_orient")) {
+      r = read_allow_orient(t);
+    } else if (word_is(token, "permit_side")) {
+      r = is_ic_mode() ? skip_sexpr() : read_permit_side(t);
+    } else if (word_is(token, "opposite_side")) {
+      r = is_ic_mode() ? skip_sexpr() : read_opposite_side(t);
+    } else if (cluster_constraint(token)) {
+      // A constraint of a cluster's arrangement: other owners have none.
+      r = skip_sexpr();
+    } else {
+      r = 1;
+    }
+    if (r != 0) return 1;
+  }
+}
+
+// Copies into the target pair each cell the statements set.
+void copy_masked(const place_rule_pair& from, place_rule_pair& to) {
+  for (int side = 0; side < 2; ++side) {
+    const place_rule_typ* m = state().masks.side[side];
+    if (!m) continue;
+    if (!from.side[side]) {
+      free_record(to.side[side]);
+      continue;
+    }
+    if (!to.side[side]) to.side[side] = plc_new_rule(nullptr);
+    place_rule_typ& d = *to.side[side];
+    const place_rule_typ& s = *from.side[side];
+    for (int a = 0; a < 3; ++a)
+      for (int b = 0; b < 3; ++b)
+        if (m->spacing[a][b] > 0) d.spacing[a][b] = s.spacing[a][b];
+    if (m->orient) d.orient = s.orient;
+    if (m->side_setting) d.side_setting = s.side_setting;
+    if (m->permit_side) d.permit_side = s.permit_side;
+    if (m->opposite) d.opposite = s.opposite;
+  }
+}
+
+using class_table = std::array<place_rule_pair*, 10>;
+
+place_rule_pair*& class_slot(class_table& table, int type, int smd) {
+  return table[static_cast<size_t>(type * 2 + smd)];
+}
+place_rule_pair*& class_slot(int type, int smd) { return class_slot(state().image_classes, type, smd); }
+
+// (object_type image_set type [(image_type pin|smd)]) after "image_set",
+// then the statements, into the board's table or a room's.
+int read_image_set_rule(class_table& table) {
+  char token[kTokenBuffer];
+  if (read_word(token) != 0) return 1;
+  static const char* const types[] = {"capacitor", "discrete", "resistor", "small", "large"};
+  static const int codes[] = {kClassCapacitor, kClassDiscrete, kClassResistor, kClassSmall, kClassLarge};
+  int type = -1;
+  for (int i = 0; i < 5 && type < 0; ++i)
+    if (word_prefix(token, types[i], 3)) type = codes[i];
+  if (type < 0) return 1;
+  int kind = -1;
+  if (read_word(token) != 0) return 1;
+  if (is_open(token)) {
+    if (read_word(token) != 0 || !word_is(token, "image_type") || read_word(token) != 0) return 1;
+    if (word_is(token, "pin")) kind = 0;
+    else if (word_prefix(token, "smd", 3)) kind = 1;
+    else return 1;
+    if (expect_close("image_type") != 0 || expect_close("object_type") != 0) return 1;
+  } else if (!is_close(token)) {
+    return 1;
+  }
+  if (kind >= 0) {
+    place_rule_pair*& slot = class_slot(table, type, kind);
+    if (!slot) slot = new place_rule_pair;
+    rule_target t{slot};
+    return parse_statements(t);
+  }
+  clear_masks();
+  place_rule_pair*& pin = class_slot(table, type, 0);
+  if (!pin) pin = new place_rule_pair;
+  rule_target t{pin};
+  const int result = parse_statements(t);
+  place_rule_pair*& smd = class_slot(table, type, 1);
+  if (!smd) smd = new place_rule_pair;
+  copy_masked(*pin, *smd);
+  return result;
+}
+
+template <typename T>
+int number_of(std::vector<T>& list, const T& item) {
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i] == item) return static_cast<int>(i) + 1;
+  list.push_back(item);
+  return static_cast<int>(list.size());
+}
+
+// Stores the scratch rule into the pair rule of every named pair: the four
+// body/pad cells it gave, and the smallest of its values as the area row
+// and column.
+void store_pair_rule(const place_rule_pair& scratch, const std::vector<std::pair<int, int>>& pairs,
+                     std::unordered_map<uint64_t, place_rule_pair>& matrix) {
+  for (const auto& [a, b] : pairs) {
+    place_rule_pair& cell = matrix[pair_key(a, b)];
+    for (int side = 0; side < 2; ++side) {
+      const place_rule_typ* s = scratch.side[side];
+      const place_rule_typ* m = state().masks.side[side];
+      if (!s) continue;
+      if (!cell.side[side]) cell.side[side] = plc_new_rule(nullptr);
+      place_rule_typ& d = *cell.side[side];
+      for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+          if (m && m->spacing[i][j] > 0) d.spacing[i][j] = s->spacing[i][j];
+      const int32_t low = std::min<int32_t>({s->spacing[0][0], s->spacing[0][1], s->spacing[1][1]});
+      for (int i = 0; i < 3; ++i) d.spacing[2][i] = d.spacing[i][2] = low;
+    }
+  }
+  state().changed = true;
+}
+
+// The statements of a pair rule, after the groups (whose last "(" was read):
+// (place_rule statements) and the rule's own ")".
+int read_pair_statements(const std::vector<std::pair<int, int>>& pairs, const char* keyword,
+                         std::unordered_map<uint64_t, place_rule_pair>& matrix) {
+  char token[kTokenBuffer];
+  if (read_word(token) != 0 || !word_is(token, "place_rule")) return 1;
+  clear_masks();
+  place_rule_pair scratch;
+  rule_target t{&scratch};
+  t.pad_body = true;
+  t.pair_keyword = keyword;
+  int result = parse_statements(t);
+  if (result == 0) result = expect_close("place_rule");
+  if (result == 0) store_pair_rule(scratch, pairs, matrix);
+  plc_free_rule_pair_records(&scratch);
+  return result;
+}
+
+}  // namespace
+
+// (image first other ...) ... (place_rule ...) after "image_image".
+int plc_read_image_image_rule() {
+  char token[kTokenBuffer];
+  std::vector<std::pair<int, int>> pairs;
+  for (;;) {
+    if (read_word(token) != 0 || !is_open(token)) return 1;
+    if (read_word(token) != 0) return 1;
+    if (!word_is(token, "image")) {
+      unread_token();
+      break;
+    }
+    if (read_word(token) != 0 || is_close(token)) {
+      emit_message("missingImage");
+      return 1;
+    }
+    image_typ* first = find_image(token);
+    if (!first) {
+      emit_message("invalidImages", token);
+      return 1;
+    }
+    for (;;) {
+      if (read_word(token) != 0) return 1;
+      if (is_close(token)) break;
+      link_typ* matched = match_names_wild(
+          token, image_typ::firstImage(), [](void* i) -> void* { return static_cast<image_typ*>(i)->next; },
+          [](void* i) -> const char* { return static_cast<image_typ*>(i)->name; }, names_case_sensitive, nullptr);
+      if (!matched) {
+        emit_message("invalidImages", token);
+        return 1;
+      }
+      for (link_typ* l = matched; l; l = l->next)
+        // The design's own image, which a pattern may match, has no pins.
+        if (static_cast<const image_typ*>(l->item)->pins)
+          pairs.emplace_back(number_of(state().paired_images, static_cast<const image_typ*>(first)),
+                             number_of(state().paired_images, static_cast<const image_typ*>(l->item)));
+      free_links(matched);
+    }
+  }
+  if (pairs.empty()) {
+    emit_message("missingImage");
+    return 1;
+  }
+  return read_pair_statements(pairs, "image_image_spacing", state().image_pairs);
+}
+
+// (family first other ...) (place_rule ...) after "family_family".
+int plc_read_family_family_rule() {
+  char token[kTokenBuffer];
+  if (read_word(token) != 0 || !is_open(token) || read_word(token) != 0 || !word_is(token, "family")) return 1;
+  std::vector<std::string> names;
+  for (;;) {
+    if (read_word(token) != 0) return 1;
+    if (is_close(token)) break;
+    names.emplace_back(token);
+  }
+  if (names.size() < 2) {
+    emit_message("missingImage");
+    return 1;
+  }
+  std::vector<std::pair<int, int>> pairs;
+  const int first = number_of(state().families, names[0]);
+  for (size_t i = 1; i < names.size(); ++i) pairs.emplace_back(first, number_of(state().families, names[i]));
+  if (read_word(token) != 0 || !is_open(token)) return 1;
+  return read_pair_statements(pairs, "family_family_spacing", state().family_pairs);
+}
+
+namespace {
+
+int read_owner_rule(place_rule_pair& pair) {
+  char token[kTokenBuffer];
+  if (read_word(token) != 0 || !is_open(token)) return 1;
+  if (read_word(token) != 0) return 1;
+  rule_target t{&pair};
+  return parse_statements(t, token);
+}
+
+}  // namespace
+
+const place_rule_typ& plc_default_rule() {
+  static const place_rule_typ r = make_default();
+  return r;
+}
+
+place_rule_typ* plc_new_rule(place_rule_typ* record) { return record ? record : take_record(plc_default_rule()); }
+
+void plc_free_rule_pair_records(place_rule_pair* pair) {
+  for (place_rule_typ*& r : pair->side) free_record(r);
+}
+
+place_rule_pair& plc_pcb_rules() { return state().pcb; }
+
+place_rule_typ* plc_side_rule(const layer_typ* layer) {
+  auto it = state().sides.find(layer);
+  return it == state().sides.end() ? nullptr : it->second;
+}
+
+place_rule_pair* plc_image_class_rules(int type, int smd) { return class_slot(type, smd); }
+
+place_rule_pair* plc_image_rules(const image_typ* image) {
+  auto it = state().images.find(image);
+  return it == state().images.end() ? nullptr : &it->second;
+}
+
+place_rule_pair* plc_component_rules(const place_typ* component) {
+  auto it = state().components.find(component);
+  return it == state().components.end() ? nullptr : &it->second;
+}
+
+const std::vector<const image_typ*>& plc_paired_images() { return state().paired_images; }
+
+place_rule_pair* plc_image_pair_rules(const image_typ* a, const image_typ* b) {
+  const auto& list = state().paired_images;
+  int i = 0, j = 0;
+  for (size_t k = 0; k < list.size(); ++k) {
+    if (list[k] == a) i = static_cast<int>(k) + 1;
+    if (list[k] == b) j = static_cast<int>(k) + 1;
+  }
+  if (!i || !j) return nullptr;
+  auto it = state().image_pairs.find(pair_key(i, j));
+  return it == state().image_pairs.end() ? nullptr : &it->second;
+}
+
+const std::vector<std::string>& plc_families() { return state().families; }
+
+place_rule_pair* plc_family_pair_rules(int a, int b) {
+  auto it = state().family_pairs.find(pair_key(a, b));
+  return it == state().family_pairs.end() ? nullptr : &it->second;
+}
+
+bool plc_opposite_rules_read() { return state().opposite_read; }
+
+void plc_reset_place_rules() {
+  rule_state& s = state();
+  plc_free_rule_pair_records(&s.pcb);
+  for (auto& [layer, r] : s.sides) free_record(r);
+  s.sides.clear();
+  for (place_rule_pair*& p : s.image_classes) {
+    if (p) plc_free_rule_pair_records(p);
+    delete p;
+    p = nullptr;
+  }
+  for (auto& [owner, pair] : s.images) plc_free_rule_pair_records(&pair);
+  for (auto& [owner, pair] : s.components) plc_free_rule_pair_records(&pair);
+  for (auto& [name, pair] : s.rooms) plc_free_rule_pair_records(&pair);
+  for (auto& [name, table] : s.room_classes)
+    for (place_rule_pair*& p : table) {
+      if (p) plc_free_rule_pair_records(p);
+      delete p;
+    }
+  s.images.clear();
+  s.components.clear();
+  s.rooms.clear();
+  s.room_classes.clear();
+  for (auto* map : {&s.image_pairs, &s.family_pairs})
+    for (auto& [key, pair] : *map) plc_free_rule_pair_records(&pair);
+  s.image_pairs.clear();
+  s.family_pairs.clear();
+  s.paired_images.clear();
+  s.families.clear();
+  clear_masks();
+  s.opposite_read = false;
+  s.changed = false;
+}
+
+int plc_read_place_rule(place_rule_pair* pair) {
+  rule_target t{pair};
+  return parse_statements(t);
+}
+
+int plc_read_side_place_rule(place_rule_typ* record) {
+  rule_target t;
+  t.one = record;
+  return parse_statements(t);
+}
+
+int plc_read_pcb_place_rule() {
+  char token[kTokenBuffer];
+  if (read_word(token) != 0 || !is_open(token)) return 1;
+  if (read_word(token) != 0) return 1;
+  rule_target t{&state().pcb};
+  if (!word_is(token, "object_type")) return parse_statements(t, token);
+  if (read_word(token) != 0) return 1;
+  if (!std::strcmp(token, "pcb")) {
+    if (expect_close("object_type") != 0) return 1;
+    return parse_statements(t);
+  }
+  if (!std::strcmp(token, "image_set")) return read_image_set_rule(state().image_classes);
+  return 1;
+}
+
+int plc_read_layer_place_rule(layer_typ* layer) {
+  place_rule_typ*& r = state().sides[layer];
+  if (!r) r = plc_new_rule(nullptr);
+  return plc_read_side_place_rule(r);
+}
+
+int plc_read_image_place_rule(image_typ* image) { return read_owner_rule(state().images[image]); }
+
+int plc_read_component_place_rule(place_typ* component) { return read_owner_rule(state().components[component]); }
+
+namespace {
+
+// The rule records that apply to the component on the side, the most
+// particular first.
+std::vector<const place_rule_typ*> rules_in_force(const place_typ* c, int side) {
+  std::vector<const place_rule_typ*> out;
+  if (side < 0 || side > 1) return out;
+  if (const place_rule_pair* p = plc_component_rules(c); p && p->side[side]) out.push_back(p->side[side]);
+  for (const image_typ* i = c->pimage; i; i = i->derived_from)
+    if (const place_rule_pair* p = plc_image_rules(i); p && p->side[side]) out.push_back(p->side[side]);
+  if (const place_rule_typ* r = plc_pcb_rules().side[side]) out.push_back(r);
+  return out;
+}
+
+}  // namespace
+
+int plc_component_permitted_side(const place_typ* c) {
+  bool allowed[2] = {true, true};
+  for (int side = 0; side < 2; ++side)
+    for (const place_rule_typ* r : rules_in_force(c, side))
+      if (r->permit_side) {
+        allowed[side] = r->permit_side == 2;
+        break;
+      }
+  if (allowed[0] && !allowed[1]) return 0;
+  if (allowed[1] && !allowed[0]) return 1;
+  return 2;
+}
+
+uint8_t plc_component_orient_rule(const place_typ* c, int side) {
+  for (const place_rule_typ* r : rules_in_force(c, side))
+    if (r->orient) return r->orient;
+  return 0;
+}
+
+int32_t plc_body_clearance(const place_typ* a, const place_typ* b, int side) {
+  auto own = [side](const place_typ* c) {
+    for (const place_rule_typ* r : rules_in_force(c, side))
+      if (r->spacing[kPlaceArea][kPlaceArea] >= 0) return r->spacing[kPlaceArea][kPlaceArea];
+    return -1;
+  };
+  return std::max(own(a), own(b));
+}
+
+place_rule_pair* plc_room_rules(const std::string& room) {
+  auto it = state().rooms.find(room);
+  return it == state().rooms.end() ? nullptr : &it->second;
+}
+
+int plc_read_room_place_rule(const std::string& room, const std::string& text) {
+  if (push_work_file("", nullptr, -1, text.c_str(), nullptr) != 0) return 1;
+  char token[kTokenBuffer];
+  int result = 1;
+  if (read_word(token) == 0 && is_open(token) && read_word(token) == 0) {
+    rule_target t{&state().rooms[room]};
+    if (!word_is(token, "object_type")) {
+      result = parse_statements(t, token);
+    } else if (read_word(token) == 0) {
+      if (!std::strcmp(token, "room")) {
+        result = expect_close("object_type") != 0 ? 1 : parse_statements(t);
+      } else if (!std::strcmp(token, "room_image_set")) {
+        class_table& table = state().room_classes[room];
+        result = read_image_set_rule(table);
+      }
+    }
+  }
+  pop_work_file();
+  return result;
+}

@@ -1,0 +1,115 @@
+// Place rules: how close components may come to each other by object type,
+// which orientations and sides they may take, and whether large and small
+// components may face each other from opposite sides of the board.  A rule
+// belongs to the board, a side, an image class, an image, a component, a
+// pair of images or a pair of image families; each keeps one record per
+// side, made when a statement first writes that side.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct image_typ;
+struct layer_typ;
+struct place_typ;
+
+// Object types of the clearance table; pair rules use body and pad.
+enum place_object { kPlacePin = 0, kPlaceSmd = 1, kPlaceArea = 2, kPlaceBody = 0, kPlacePad = 1 };
+
+namespace opposite_bits {
+constexpr uint8_t kLargeLarge = 1u << 0;
+constexpr uint8_t kLargeSmall = 1u << 1;
+constexpr uint8_t kSmallSmall = 1u << 2;
+}  // namespace opposite_bits
+
+namespace orient_bits {
+constexpr uint8_t k0 = 0x01, k90 = 0x02, k180 = 0x04, k270 = 0x08;
+constexpr uint8_t kHorizontal = 0x40, kVertical = 0x80;
+}  // namespace orient_bits
+
+struct place_rule_typ {
+  // Clearance in database units per pair of object types; -1 not given.
+  int32_t spacing[3][3];
+  uint8_t orient = 0;        // orient_bits; 0 not given, 255 every orientation
+  uint8_t side_setting = 0;  // copied and merged, set by no statement
+  uint8_t permit_side = 0;   // 0 not given, 1 not on this side, 2 allowed
+  uint8_t opposite = 7;      // opposite_bits allowed
+};
+
+// Front (0) and back (1); none for a side without a rule.
+struct place_rule_pair {
+  place_rule_typ* side[2] = {nullptr, nullptr};
+};
+
+// Image types of the image-class table.
+enum image_class_type { kClassLarge = 0, kClassSmall, kClassCapacitor, kClassDiscrete, kClassResistor };
+
+// -- records --------------------------------------------------------------------------
+
+// The default template: no clearance, no orientation or side rule, every
+// opposite-side kind allowed.
+const place_rule_typ& plc_default_rule();
+place_rule_typ* plc_new_rule(place_rule_typ* record);
+void plc_free_rule_pair_records(place_rule_pair* pair);
+
+// -- owners -----------------------------------------------------------------------------
+
+place_rule_pair& plc_pcb_rules();
+// The rule of a side of the board, kept by its outer signal layer; none
+// when unset.
+place_rule_typ* plc_side_rule(const layer_typ* layer);
+// The pair of an image class (type, 0 through-pin / 1 surface-mount); none
+// when unset.
+place_rule_pair* plc_image_class_rules(int type, int smd);
+// The pair of an image or a component; none when unset.
+place_rule_pair* plc_image_rules(const image_typ* image);
+place_rule_pair* plc_component_rules(const place_typ* component);
+// Images and families that rules name in pairs, in numbering order, and the
+// pair rule between two of them (none when unset).
+const std::vector<const image_typ*>& plc_paired_images();
+place_rule_pair* plc_image_pair_rules(const image_typ* a, const image_typ* b);
+const std::vector<std::string>& plc_families();
+place_rule_pair* plc_family_pair_rules(int a, int b);
+// Whether any opposite_side statement was read.
+bool plc_opposite_rules_read();
+// Forgets every rule (a new design).
+void plc_reset_place_rules();
+
+// -- readers --------------------------------------------------------------------------
+
+// The statements of a rule into a pair (common form); 0 or 1.
+int plc_read_place_rule(place_rule_pair* pair);
+// The statements of a side's rule into one record; 0 or 1.
+int plc_read_side_place_rule(place_rule_typ* record);
+// The design file's forms, after the keyword "place_rule": the board's
+// rule with its optional (object_type ...) header, a layer's, an image's
+// and a component's.
+int plc_read_pcb_place_rule();
+int plc_read_layer_place_rule(layer_typ* layer);
+int plc_read_image_place_rule(image_typ* image);
+int plc_read_component_place_rule(place_typ* component);
+// The library's pair rules after their keyword: (image first other ...)
+// groups, or one (family first other ...) group, then (place_rule ...).
+int plc_read_image_image_rule();
+int plc_read_family_family_rule();
+
+// A room's rule, kept by the room's name; none when unset.
+place_rule_pair* plc_room_rules(const std::string& room);
+// Reads a room's place_rule clause as the floor plan kept it (the words
+// inside its parentheses): an optional (object_type room) or (object_type
+// room_image_set ...) header, then the statements.  0 or 1.
+int plc_read_room_place_rule(const std::string& room, const std::string& text);
+
+// -- the rules in force for a component --------------------------------------------------
+
+// The sides the rules let the component take: 0 front only, 1 back only,
+// 2 either.  The component's own rule decides first, then its image's, then
+// the board's.
+int plc_component_permitted_side(const place_typ* component);
+// The orientation bits in force on the side; 0 when no rule restricts it.
+uint8_t plc_component_orient_rule(const place_typ* component, int side);
+// The clearance in force between the bodies of two components on the
+// side (the area-to-area cell; the larger of the two components' rules);
+// -1 when none.
+int32_t plc_body_clearance(const place_typ* a, const place_typ* b, int side);
