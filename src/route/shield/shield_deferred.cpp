@@ -7,6 +7,7 @@
 #include "database/net.h"
 #include "database/rules.h"
 #include "database/wire.h"
+#include "database/zones/design_zoning.h"
 #include "geometry/shape.h"
 #include "route/shield/shield_driver.h"
 #include "route/shield/shield_finish.h"
@@ -43,6 +44,9 @@ void set_shield_command_parameters(bool power_layers, const std::vector<bool>& l
 
 void deferred_shielding_run() {
   if (!(rule_mask & rule_mask_bits::kShielding)) return;
+  // The free space the loops are clipped to, and the conflict tests of
+  // their tie-downs, see what a read has left out of the index too.
+  zone_whole_design();
   if (deferred_shielding_state(true) == 2) {
     emit_message("deferredShieldingCanceled");
     set_deferred_shielding_state(1);

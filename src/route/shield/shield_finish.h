@@ -37,6 +37,12 @@ struct shield_finish_sets {
 // at the middle of each overlap).
 void finish_shield_nets(const std::vector<wire_typ*>& inner_wires, const std::vector<bool>& layers, int32_t spacing);
 
+// Splits the wire of the path shape at the point on its centre line, the
+// terminal becoming the junction (undoably); the piece beyond the point is a
+// new wire, a loop of the same inner wires when the wire is a loop.  That
+// piece, or null when the point is an end of the wire.
+wire_typ* split_wire_at(shape_typ* s, term_typ* t, int32_t x, int32_t y);
+
 // Tie-down vias.
 bool layer_path_allowed(int a, int b);
 // The count of via stacks placed.

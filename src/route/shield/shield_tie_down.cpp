@@ -70,52 +70,6 @@ std::vector<shape_typ*> power_pin_shapes(net_typ* net, int layer) {
   return out;
 }
 
-// Splits the loop at the point of its shape, the terminal becoming the
-// junction; the piece that carries on beyond it is a loop of the same inner
-// wires.  The new piece (or the loop itself when the point is a joint
-// between two of its pieces that needs no new wire), null when the point is
-// a loop end.
-wire_typ* split_loop_at(shape_typ* s, term_typ* t, int32_t x, int32_t y) {
-  wire_typ* wire = s->wire();
-  if (!wire || !on_centre_line(s, x, y)) return nullptr;
-  shape_typ* previous = nullptr;
-  for (shape_typ* p = wire->shape; p && p != s; p = p->next) previous = p;
-  if (x == s->xpt && y == s->ypt) {
-    if (!previous) return nullptr;
-    s = previous;
-  }
-  const bool at_joint = x == s->xsize && y == s->ysize;
-  if (at_joint && !s->next) return nullptr;
-  shape_typ* tail = irtu_SplitShapeListAfter(s);
-  shape_typ* rest_first = tail;
-  if (!at_joint) {
-    const int32_t end_x = s->xsize, end_y = s->ysize;
-    const int dir = s->dir();
-    irtu_UnzoneShape(s);
-    irtu_ModifyWireShape(s, s->xpt, s->ypt, x, y, dir);
-    s->refresh();
-    irtu_ZoneAddShape(s);
-    rest_first = irtu_CreateShape(x, y, end_x, end_y, s->diameter, false, s->zlo, dir, 0);
-    if (!rest_first) return nullptr;
-    irtu_link_shapes(rest_first, tail);
-  }
-  wire_typ* rest = irtu_create_wire(t, wire->termTo(), wire, true, 0);
-  if (!rest) return nullptr;
-  irtu_WireSetTermto(wire, t, true, true);
-  irtu_set_wire_first_shape(rest, rest_first);
-  if (!at_joint) {
-    rest_first->extendTowards(nullptr, false, false);
-    rest_first->refresh();
-    irtu_ZoneAddShape(rest_first);
-    if (tail) tail->extendTowards(rest_first, false, tail->zoned());
-  }
-  std::vector<wire_typ*> inner;
-  for (link_typ* l = wire->shield_list; l; l = l->next)
-    if (auto* w = static_cast<wire_typ*>(l->item); w && w->shieldKind() == InnerWire) inner.push_back(w);
-  for (wire_typ* w : inner) irtu_AttachShield(w, rest);
-  return rest;
-}
-
 // A wire of the net from a to b on the layer: straight, or an L through the
 // corner that leaves a along its own axis.
 wire_typ* connection_wire(term_typ* a, term_typ* b, int layer, int32_t width, wire_typ* like) {
@@ -216,7 +170,7 @@ bool try_position(shield_finish_sets& sets, padstack_typ* pad, int32_t px, int32
   std::vector<wire_typ*> made;
   term_typ* ts = on_point ? via : create_pseudo_term(x, y, s->zlo, net, false);
   if (!ts) return false;
-  wire_typ* piece = split_loop_at(s, ts, x, y);
+  wire_typ* piece = split_wire_at(s, ts, x, y);
   if (!piece) return false;
   if (!on_point && !(made.emplace_back(connection_wire(ts, via, s->zlo, s->diameter, loop)))) return false;
   std::vector<wire_typ*> pieces{piece};
@@ -227,7 +181,7 @@ bool try_position(shield_finish_sets& sets, padstack_typ* pad, int32_t px, int32
   } else {
     to = on_point ? via : create_pseudo_term(x, y, o->zlo, net, false);
     if (!to) return false;
-    wire_typ* other = split_loop_at(o, to, x, y);
+    wire_typ* other = split_wire_at(o, to, x, y);
     if (!other) return false;
     pieces.push_back(other);
   }
@@ -280,6 +234,47 @@ bool already_tied(net_typ* net, int32_t x, int32_t y, int a, int b) {
 
 }  // namespace
 
+wire_typ* split_wire_at(shape_typ* s, term_typ* t, int32_t x, int32_t y) {
+  wire_typ* wire = s->wire();
+  if (!wire || !on_centre_line(s, x, y)) return nullptr;
+  shape_typ* previous = nullptr;
+  for (shape_typ* p = wire->shape; p && p != s; p = p->next) previous = p;
+  if (x == s->xpt && y == s->ypt) {
+    if (!previous) return nullptr;
+    s = previous;
+  }
+  const bool at_joint = x == s->xsize && y == s->ysize;
+  if (at_joint && !s->next) return nullptr;
+  shape_typ* tail = irtu_SplitShapeListAfter(s);
+  shape_typ* rest_first = tail;
+  if (!at_joint) {
+    const int32_t end_x = s->xsize, end_y = s->ysize;
+    const int dir = s->dir();
+    irtu_UnzoneShape(s);
+    irtu_ModifyWireShape(s, s->xpt, s->ypt, x, y, dir);
+    s->refresh();
+    irtu_ZoneAddShape(s);
+    rest_first = irtu_CreateShape(x, y, end_x, end_y, s->diameter, false, s->zlo, dir, 0);
+    if (!rest_first) return nullptr;
+    irtu_link_shapes(rest_first, tail);
+  }
+  wire_typ* rest = irtu_create_wire(t, wire->termTo(), wire, true, 0);
+  if (!rest) return nullptr;
+  irtu_WireSetTermto(wire, t, true, true);
+  irtu_set_wire_first_shape(rest, rest_first);
+  if (!at_joint) {
+    rest_first->extendTowards(nullptr, false, false);
+    rest_first->refresh();
+    irtu_ZoneAddShape(rest_first);
+    if (tail) tail->extendTowards(rest_first, false, tail->zoned());
+  }
+  std::vector<wire_typ*> inner;
+  for (link_typ* l = wire->shield_list; l; l = l->next)
+    if (auto* w = static_cast<wire_typ*>(l->item); w && w->shieldKind() == InnerWire) inner.push_back(w);
+  for (wire_typ* w : inner) irtu_AttachShield(w, rest);
+  return rest;
+}
+
 bool layer_path_allowed(int a, int b) {
   if (cut_layer(a) || cut_layer(b)) return false;
   const int lo = std::min(a, b), hi = std::max(a, b);
@@ -308,7 +303,10 @@ bool place_via_stack(shield_finish_sets& sets, int32_t x, int32_t y, shape_typ* 
       release_checkpoint(checkpoint);
       return true;
     }
+    // Taking the trial back frees the wires it made: no terminal may
+    // still list one of them.
     restore_checkpoint(checkpoint);
+    loop->net()->rebuildTermLinks();
   }
   return false;
 }

@@ -532,3 +532,44 @@ TEST_F(shield_route_test, DeferredLoopsCrossingOnNeighbouringLayersAreTiedDownWi
       if (w->state() != WIRE_DELETED && !w->shape && w->from != w->to) ++open;
   EXPECT_EQ(open, 0) << log;
 }
+
+// A deferred shield whose upper loop ends short of a ground wire running
+// above it: the shield word pulls that loop end onto the ground wire (the
+// way straight on leads into the signal pad's keep-clear box), and nothing
+// conflicts.  The lower loop has no ground wiring near and stays as built.
+TEST_F(shield_route_test, ADanglingDeferredLoopEndIsPulledOntoNearbyWiringOfItsNet) {
+  std::string text = board("(circuit (shield on (type parallel) (use_net GND))) "
+                           "(rule (shield_gap 400) (shield_width 200))");
+  text.replace(text.find("(clearance 250))"), 16, "(clearance 250) (defer_shield on))");
+  text.insert(text.rfind(')'), R"(  (wiring
+    (wire (path top_layer 250 8000 10000 32000 10000) (net SIG))
+    (wire (path top_layer 250 8000 16000 12000 16000 12000 11200 9000 11200) (net GND))
+  )
+)");
+  fresh = std::make_unique<design_builder>(0);
+  const fs::path dir = load_design_text(text, "kv_shield_");
+  const fs::path here = fs::current_path();
+  fs::current_path(dir);
+  const std::string log = run_command_line("shield");
+  run_command_line("write wire shielded.w");
+  const std::vector<written_wire> wires = read_wires(dir / "shielded.w");
+  fs::current_path(here);
+  fs::remove_all(dir);
+  {
+    output_capture quiet;
+    check_all_conflicts(-1);
+  }
+  EXPECT_EQ(conflict_cross_total + conflict_clear_total, 0) << log;
+  int joined = 0, loops = 0;
+  for (const written_wire& s : wires) {
+    if (s.shields != "SIG") continue;
+    ++loops;
+    EXPECT_EQ(s.net, "GND");
+    for (const written_wire& g : wires)
+      if (g.net == "GND" && g.shields.empty())
+        for (const auto& p : {s.points.front(), s.points.back()})
+          joined += std::find(g.points.begin(), g.points.end(), p) != g.points.end();
+  }
+  EXPECT_EQ(loops, 2);
+  EXPECT_EQ(joined, 1) << "the upper loop ends on the ground wire";
+}
