@@ -150,6 +150,19 @@ std::vector<shape_typ*> find_mitred_turns(shape_typ* first);
 // left turn); -1 for a direction that is no compass direction.
 int turn_angle(int from_dir, int to_dir);
 
+// -- paired wires ----------------------------------------------------------------------------------
+// The wire of the partner net that carries the same pair id, or none.
+wire_typ* pair_partner_wire(wire_typ* wire);
+// The partner's segments that run beside the segment (parallel, overlapping
+// along it, within twice the pair's gap edge to edge).
+std::vector<shape_typ*> dp_pair_segments(const shape_typ* segment, wire_typ* partner);
+// Moves the coupled turns of both wires of the pair together; true when
+// the pair changed.  forced shortens by up to a pseudo inch regardless of
+// the windows.
+bool elongate_pair_wire(wire_typ* wire, bool grow, bool forced);
+// The pair (2), the wire alone (1), both (3) or nothing (0).
+int elongate_wire_or_dp_wire(wire_typ* wire, int restriction, bool fine_only);
+
 // -- the passes ------------------------------------------------------------------------------------
 // Returns true when any wire of the list (linked through list_link) grew.
 bool elongate(wire_typ* wires);

@@ -132,8 +132,8 @@ int lengthen_net_wires(net_typ* net, int cycles, bool fine_only) {
       if (!wire_may_elongate(w) || !carries_length_rule(w)) continue;
       const int restriction = r <= 2 ? 1 : 0;
       const bool fine = (r == 1 && cycles > 1) ? true : fine_only;
-      if (elongate_wire(w, restriction, fine)) {
-        ++count;
+      if (const int made = elongate_wire_or_dp_wire(w, restriction, fine)) {
+        count += made;
         lower_slack(w);
       }
     }
@@ -187,10 +187,10 @@ int fit_net_to_length_window(net_typ* net, int cycles, bool forced) {
         }
         if (length_within_window(w, U, L)) continue;
       }
-      // Stand-in until the differential-pair routines give the partner's
-      // segments that run beside a segment (dp_pair_segments): a paired
-      // wire is trimmed alone like any other, and its partner is not moved
-      // with it.
+      if (dp_conn_paired(w)) {
+        if (elongate_pair_wire(w, !forced && elong_set(L) && L < 0, forced)) changes += 2;
+        continue;
+      }
       for (int i = 0; i < 10; ++i) {
         if (!forced) {
           update_wire_constraints(w);

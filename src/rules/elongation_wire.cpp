@@ -14,6 +14,7 @@
 #include "geometry/shape.h"
 #include "rules/constraints.h"
 #include "rules/elongation.h"
+#include "rules/elongation_turns.h"
 #include "runtime/units.h"
 #include "undo/undo.h"
 
@@ -233,25 +234,26 @@ int32_t snap_move(const shape_typ* s1, int dir, int32_t distance, bool away) {
 
 // Moves the crossing of the turn by the distance in the first leg's
 // direction (negative: back), unless that conflicts or leaves a leg
-// running the other way; whether it moved.
-bool move_turn(const square_turn& t, int32_t distance, bool exact) {
+// running the other way; the distance it moved after snapping (0: none).
+int32_t move_turn(const square_turn& t, int32_t distance, bool exact) {
+  if (!distance) return 0;
   const int dir = t.s0->dir();
   const int32_t d = snap_move(t.s1, dir, distance, (distance > 0) == exact);
-  if (d == 0) return false;
+  if (d == 0) return 0;
   const bool x_move = dir == DIR_E || dir == DIR_W;
   const int sign = (dir == DIR_N || dir == DIR_E) ? 1 : -1;
   const int32_t dx = x_move ? sign * d : 0, dy = x_move ? 0 : sign * d;
   // Both legs must keep their direction (or vanish).
   for (const shape_typ* leg : {t.s0, t.s2}) {
     const int64_t before = run_of(leg);
-    if (d < 0 && -static_cast<int64_t>(d) > before) return false;
+    if (d < 0 && -static_cast<int64_t>(d) > before) return 0;
   }
   const int32_t ax = t.s1->xpt + dx, ay = t.s1->ypt + dy, bx = t.s1->xsize + dx, by = t.s1->ysize + dy;
   if (d > 0 && (segment_would_conflict(t.s0, t.s0->xpt, t.s0->ypt, ax, ay) ||
                 segment_would_conflict(t.s1, ax, ay, bx, by) ||
                 segment_would_conflict(t.s2, bx, by, t.s2->xsize, t.s2->ysize)))
-    return false;
-  if (d < 0 && segment_would_conflict(t.s1, ax, ay, bx, by)) return false;
+    return 0;
+  if (d < 0 && segment_would_conflict(t.s1, ax, ay, bx, by)) return 0;
   for (shape_typ* s : {t.s0, t.s1, t.s2})
     if (s->zoned()) irtu_UnzoneShape(s);
   irtu_ModifyWireShape(t.s0, t.s0->xpt, t.s0->ypt, ax, ay, t.s0->xpt == ax && t.s0->ypt == ay ? t.s0->dir() : 0);
@@ -262,7 +264,7 @@ bool move_turn(const square_turn& t, int32_t distance, bool exact) {
     irtu_FixPathEnvelope(s);
     irtu_ZoneAddShape(s);
   }
-  return true;
+  return d;
 }
 
 std::vector<square_turn> square_turns_of(wire_typ* wire) {
@@ -341,7 +343,7 @@ bool select_U_and_adjust(wire_typ* wire, bool forced, bool in_pass, bool* done) 
         D = std::min(D, std::max(0, p.accordion_max - std::min(l0, l2)));
       }
     }
-    if (D == 0 || !move_turn(t, D, exact)) continue;
+    if (D == 0 || move_turn(t, D, exact) == 0) continue;
     moved_any = true;
     if (!forced && !in_pass) {
       window_of(wire, &U, &L);
@@ -456,6 +458,21 @@ bool adjust_mitred_turns(wire_typ* wire, bool forced) {
 }
 
 }  // namespace
+
+namespace elong_turns {
+void window(wire_typ* wire, int32_t* U, int32_t* L) { ::window_of(wire, U, L); }
+void merge(wire_typ* wire) { ::merge_chain(wire); }
+size_t pick(const std::vector<shape_typ*>& firsts, bool grow) {
+  std::vector<square_turn> turns;
+  for (shape_typ* s0 : firsts) turns.push_back({s0, s0->next, s0->next->next});
+  return ::pick_turn(turns, grow);
+}
+int32_t move_square(shape_typ* s0, int32_t distance, bool exact) {
+  return ::move_turn({s0, s0->next, s0->next->next}, distance, exact);
+}
+bool mitred_start(const shape_typ* s0) { return ::starts_mitred_turn(s0, nullptr); }
+bool move_mitred(shape_typ* s0, int32_t m) { return ::move_mitred_turn(s0, m); }
+}  // namespace elong_turns
 
 std::vector<shape_typ*> find_square_turns(shape_typ* first) {
   std::vector<shape_typ*> out;
@@ -575,6 +592,12 @@ bool elongate_wire(wire_typ* wire, int restriction, bool fine_only) {
   pattern_parameters& p = elongation_parameters();
   int32_t U, L;
   window_of(wire, &U, &L);
+  // Both wires of a pair short: they grow together or not at all.
+  if (wire_typ* partner = pair_partner_wire(wire); partner && elong_set(L) && L < 0) {
+    int32_t pu, pl;
+    window_of(partner, &pu, &pl);
+    if (elong_set(pl) && pl < 0) return false;
+  }
   bool exact = true;
   compute_pattern_parameters(wire->layer, wire);
   int32_t change = length_change_wanted(wire, U, L, &exact);

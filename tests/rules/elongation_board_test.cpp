@@ -434,3 +434,64 @@ TEST_F(elongation_board, ADesignWithoutLengthRulesIsLeftAsItWas) {
 }
 
 }  // namespace
+
+// The wires of a pair, P outside and N inside, each with a square U-turn
+// bent up beside the other's at a 50 mil gap; both start 1280 mil long.
+// Their crossings move out together: both reach the length asked for and
+// the pair keeps its gap at the turn.  A pair whose wires want opposite
+// changes is left alone.
+TEST_F(elongation_board, BothWiresOfAPairGrowTogetherAndStayCoupled) {
+  const char* const pair_wiring =
+      "(wire (path TOP 10 1800 1000 2060 1000 2060 1240 2340 1240 2340 1000 2600 1000) (net P))"
+      "(wire (path TOP 10 1800 940 2120 940 2120 1180 2280 1180 2280 940 2600 940) (net N))";
+  const char* const pair_pads =
+      "(component PAD (place A6 1800 1000 front 0) (place B6 2600 1000 front 0)"
+      " (place A7 1800 940 front 0) (place B7 2600 940 front 0) (place A8 1800 1500 front 0)"
+      " (place B8 2600 1500 front 0))";
+  const struct {
+    const char* name;
+    std::string rules;
+    double minimum;  // 0: the pair must stay as it was
+    bool matched;    // both wires within 20 mil of Q (1500 mil) afterwards
+  } cases[] = {
+      {"minimum on both", "(class PN P N (circuit (length 3000 1500)))", 1500, false},
+      {"matched with a longer net", "(class PNQ P N Q (rule (match_net_length on (tolerance 20))))", 1, true},
+      {"opposite wants", "(class PL P (circuit (length 3000 1500))) (class NL N (circuit (length 1200 0)))", 0,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    load(board(std::string(kPlainNetwork) + "(net P (pins A6-1 B6-1)) (net N (pins A7-1 B7-1))" +
+                   "(net Q (pins A8-1 B8-1))" + c.rules,
+               pair_pads, "", std::string(pair_wiring) + "(wire (path TOP 10 1800 1500 2200 1500 2200 1850 "
+                                                          "2300 1850 2300 1500 2600 1500) (net Q))"));
+    run_command_line("define (pair (wires (fromto A6-1 B6-1) (fromto A7-1 B7-1) (gap 50)))");
+    run_command_line("check");
+    const int before = conflict_cross_total + conflict_clear_total;
+    int after = 0;
+    std::string log;
+    const std::vector<wire_path> wires = run_and_write("elongate", &after, &log);
+    EXPECT_LE(after, before) << log;
+    const std::map<std::string, double> len = net_lengths(wires);
+    double top_p = 0, top_n = 0;
+    for (const wire_path& w : wires)
+      for (const auto& [x, y] : w.points) {
+        if (w.net == "P") top_p = std::max(top_p, y);
+        if (w.net == "N") top_n = std::max(top_n, y);
+      }
+    if (c.minimum > 0) {
+      EXPECT_GE(len.at("P"), c.minimum) << log;
+      EXPECT_GE(len.at("N"), c.minimum) << log;
+      EXPECT_LE(std::abs(len.at("P") - len.at("N")), 20.0) << log;
+      if (c.matched) {
+        for (const char* n : {"P", "N"}) EXPECT_LE(std::abs(len.at(n) - len.at("Q")), 20.0) << n << "\n" << log;
+      }
+    } else {
+      EXPECT_EQ(len.at("P"), 1280) << log;
+      EXPECT_EQ(len.at("N"), 1280) << log;
+    }
+    EXPECT_EQ(top_p - top_n, 60) << log;
+    TearDown();
+    here.clear(), dir.clear();
+  }
+}

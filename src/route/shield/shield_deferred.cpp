@@ -1,6 +1,5 @@
 #include "route/shield/shield_deferred.h"
 
-#include <set>
 #include <vector>
 
 #include "checks/conflict_check.h"
@@ -8,8 +7,10 @@
 #include "database/net.h"
 #include "database/rules.h"
 #include "database/wire.h"
+#include "database/zones/design_zoning.h"
 #include "geometry/shape.h"
 #include "route/shield/shield_driver.h"
+#include "route/shield/shield_finish.h"
 #include "route/shield/shield_geometry.h"
 #include "rules/shield_cells.h"
 #include "rules/shield_rules.h"
@@ -43,6 +44,9 @@ void set_shield_command_parameters(bool power_layers, const std::vector<bool>& l
 
 void deferred_shielding_run() {
   if (!(rule_mask & rule_mask_bits::kShielding)) return;
+  // The free space the loops are clipped to, and the conflict tests of
+  // their tie-downs, see what a read has left out of the index too.
+  zone_whole_design();
   if (deferred_shielding_state(true) == 2) {
     emit_message("deferredShieldingCanceled");
     set_deferred_shielding_state(1);
@@ -52,7 +56,7 @@ void deferred_shielding_run() {
   shield_routing.active = true;
   bool changed = false;
   const bool selected_only = any_wire_selected() || any_net_selected();
-  std::set<wire_typ*> inner_wires;
+  ordered_set<wire_typ> inner_wires;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
     std::vector<wire_typ*> wires;
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
@@ -76,6 +80,8 @@ void deferred_shielding_run() {
     }
   }
   shield_routing = kept;
+  finish_shield_nets(inner_wires.items, options.layers, options.via_spacing);
   shield_run.deferred = false;
+  changed |= !inner_wires.items.empty();
   if (changed) check_all_conflicts(-1);
 }

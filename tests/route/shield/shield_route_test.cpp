@@ -3,6 +3,7 @@
 // net; the gap is measured on the wires as the wires file writes them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -423,3 +424,152 @@ TEST(shield_sizes, OffsetAndSectionLength) {
 }
 
 }  // namespace
+
+// Deferred shields of two nets crossing on neighbouring layers: the shield
+// word builds the loops of both and ties them down with a via at each of
+// the four points where loops of the shield net cross; routing afterwards
+// joins the tied loops to the ground pins.  A second shield word finds the
+// loops tied and adds nothing.
+TEST_F(shield_route_test, DeferredLoopsCrossingOnNeighbouringLayersAreTiedDownWithVias) {
+  const std::string text = R"((pcb cross.dsn
+  (resolution um 10)
+  (unit um)
+  (structure
+    (layer top_layer (type signal))
+    (layer bottom_layer (type signal))
+    (boundary (rect pcb 0 0 40000 40000))
+    (via via600)
+    (rule (width 250) (clearance 250) (defer_shield on))
+  )
+  (placement
+    (component PAD
+      (place S1 8000 20000 front 0) (place S2 32000 20000 front 0)
+      (place T1 20000 8000 front 0) (place T2 20000 32000 front 0)
+      (place G1 4000 4000 front 0) (place G2 36000 36000 front 0)
+    )
+  )
+  (library
+    (image PAD (pin th 1 0 0))
+    (padstack th (shape (rect top_layer -300 -300 300 300)) (shape (rect bottom_layer -300 -300 300 300)) (attach off))
+    (padstack via600 (shape (circle top_layer 600)) (shape (circle bottom_layer 600)) (attach off))
+  )
+  (network
+    (net GND (pins G1-1 G2-1))
+    (net SIG (pins S1-1 S2-1) (circuit (shield on (type parallel) (use_net GND)))
+      (rule (shield_gap 600) (shield_width 300)))
+    (net SIG2 (pins T1-1 T2-1) (circuit (shield on (type parallel) (use_net GND)))
+      (rule (shield_gap 600) (shield_width 300)))
+  )
+  (wiring
+    (wire (path top_layer 250 8000 20000 32000 20000) (net SIG))
+    (wire (path bottom_layer 250 20000 8000 20000 32000) (net SIG2))
+  )
+))";
+  fresh = std::make_unique<design_builder>(0);
+  const fs::path dir = load_design_text(text, "kv_shield_");
+  const fs::path here = fs::current_path();
+  fs::current_path(dir);
+  std::string log = run_command_line("shield");
+  run_command_line("write wire shielded.w");
+  log += run_command_line("shield");
+  run_command_line("write wire again.w");
+  auto file = [&](const char* name) {
+    std::ifstream in(dir / name);
+    std::stringstream t;
+    t << in.rdbuf();
+    return t.str();
+  };
+  const std::string shielded = file("shielded.w"), again = file("again.w");
+  const std::vector<written_wire> wires = read_wires(dir / "shielded.w");
+  {
+    output_capture quiet;
+    check_all_conflicts(-1);
+  }
+  EXPECT_EQ(conflict_cross_total + conflict_clear_total, 0) << log;
+  // The vias, in database units: where the loops 875 um (600 + 150 + 125)
+  // either side of both signal wires cross.
+  std::vector<std::pair<long, long>> vias;
+  std::istringstream lines(shielded);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream in(line);
+    std::string open, name;
+    long x = 0, y = 0;
+    if (in >> open >> name >> x >> y && open == "(via") vias.emplace_back(x, y);
+  }
+  std::sort(vias.begin(), vias.end());
+  const std::vector<std::pair<long, long>> crossings{
+      {191250, 191250}, {191250, 208750}, {208750, 191250}, {208750, 208750}};
+  EXPECT_EQ(vias, crossings) << shielded;
+  // Every loop piece runs at the rule's gap and ends at a via on one side
+  // at least: no loop is left floating.
+  int loops = 0;
+  for (const written_wire& w : wires) {
+    if (w.shields.empty()) continue;
+    ++loops;
+    EXPECT_EQ(w.net, "GND");
+    bool tied = false;
+    for (const auto& p : {w.points.front(), w.points.back()})
+      tied |= std::find(crossings.begin(), crossings.end(), p) != crossings.end();
+    EXPECT_TRUE(tied) << w.points.front().first << " " << w.points.front().second;
+    const long across = w.points.front().second == w.points.back().second ? w.points.front().second
+                                                                          : w.points.front().first;
+    EXPECT_EQ(std::labs(across - 200000), 8750);
+  }
+  EXPECT_EQ(loops, 12) << "each of the four loops cut by its two vias";
+  EXPECT_EQ(again, shielded) << log;
+  // Routing joins the tied loops to the ground pins.
+  log += run_command_line("route 5");
+  fs::current_path(here);
+  fs::remove_all(dir);
+  {
+    output_capture quiet;
+    check_all_conflicts(-1);
+  }
+  EXPECT_EQ(conflict_cross_total + conflict_clear_total, 0) << log;
+  int open = 0;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (w->state() != WIRE_DELETED && !w->shape && w->from != w->to) ++open;
+  EXPECT_EQ(open, 0) << log;
+}
+
+// A deferred shield whose upper loop ends short of a ground wire running
+// above it: the shield word pulls that loop end onto the ground wire (the
+// way straight on leads into the signal pad's keep-clear box), and nothing
+// conflicts.  The lower loop has no ground wiring near and stays as built.
+TEST_F(shield_route_test, ADanglingDeferredLoopEndIsPulledOntoNearbyWiringOfItsNet) {
+  std::string text = board("(circuit (shield on (type parallel) (use_net GND))) "
+                           "(rule (shield_gap 400) (shield_width 200))");
+  text.replace(text.find("(clearance 250))"), 16, "(clearance 250) (defer_shield on))");
+  text.insert(text.rfind(')'), R"(  (wiring
+    (wire (path top_layer 250 8000 10000 32000 10000) (net SIG))
+    (wire (path top_layer 250 8000 16000 12000 16000 12000 11200 9000 11200) (net GND))
+  )
+)");
+  fresh = std::make_unique<design_builder>(0);
+  const fs::path dir = load_design_text(text, "kv_shield_");
+  const fs::path here = fs::current_path();
+  fs::current_path(dir);
+  const std::string log = run_command_line("shield");
+  run_command_line("write wire shielded.w");
+  const std::vector<written_wire> wires = read_wires(dir / "shielded.w");
+  fs::current_path(here);
+  fs::remove_all(dir);
+  {
+    output_capture quiet;
+    check_all_conflicts(-1);
+  }
+  EXPECT_EQ(conflict_cross_total + conflict_clear_total, 0) << log;
+  int joined = 0, loops = 0;
+  for (const written_wire& s : wires) {
+    if (s.shields != "SIG") continue;
+    ++loops;
+    EXPECT_EQ(s.net, "GND");
+    for (const written_wire& g : wires)
+      if (g.net == "GND" && g.shields.empty())
+        for (const auto& p : {s.points.front(), s.points.back()})
+          joined += std::find(g.points.begin(), g.points.end(), p) != g.points.end();
+  }
+  EXPECT_EQ(loops, 2);
+  EXPECT_EQ(joined, 1) << "the upper loop ends on the ground wire";
+}

@@ -1,0 +1,403 @@
+// Tie-down vias: where shield loops of one net cross on neighbouring layers,
+// and where a loop of a power net runs over a pin of that net on another
+// layer, a via joins the two.  Each via is tried at the point and then at
+// the via-grid sites around it, and is kept only where nothing conflicts.
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <tuple>
+#include <vector>
+
+#include "checks/conflict_check.h"
+#include "database/layers.h"
+#include "database/links.h"
+#include "database/net.h"
+#include "database/power_terms.h"
+#include "database/routing/router_state.h"
+#include "database/routing/wire_grid.h"
+#include "database/rule_record.h"
+#include "database/rules.h"
+#include "database/term.h"
+#include "database/term_create.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "route/fanout/via_table.h"
+#include "route/maze/via_services.h"
+#include "route/optimize/other_net_conflicts.h"
+#include "route/shield/shield_finish.h"
+#include "undo/undo.h"
+#include "undo/undo_commands.h"
+
+namespace {
+
+bool live_wire(const wire_typ* w) { return w && w->state() != WIRE_DELETED && w->shape; }
+
+bool cut_layer(int n) {
+  const layer_typ* l = layer_record(n);
+  return !l || l->cut;
+}
+
+// 1 runs east-west, 2 north-south, 0 anything else.
+int orientation(const shape_typ* s) {
+  if (!s->isPath()) return 0;
+  if (s->dir() == DIR_E || s->dir() == DIR_W || (s->ypt == s->ysize && s->xpt != s->xsize)) return 1;
+  if (s->dir() == DIR_N || s->dir() == DIR_S || (s->xpt == s->xsize && s->ypt != s->ysize)) return 2;
+  return 0;
+}
+
+bool on_centre_line(const shape_typ* s, int32_t x, int32_t y) {
+  switch (orientation(s)) {
+    case 1: return y == s->ypt && x >= s->xmin() && x <= std::max(s->xpt, s->xsize);
+    case 2: return x == s->xpt && y >= std::min(s->ypt, s->ysize) && y <= std::max(s->ypt, s->ysize);
+    default: return false;
+  }
+}
+
+struct candidate {
+  int32_t x, y;
+  int orient1, orient2;  // orient2 0: a pin
+  int layer1, layer2;
+};
+
+// The pin shapes of the net on the layer that a power tie-down may reach.
+std::vector<shape_typ*> power_pin_shapes(net_typ* net, int layer) {
+  std::vector<shape_typ*> out;
+  for (term_typ* t = net->first_term; t; t = t->pterm) {
+    if (!t->isMetalPinOrSmd() || !term_on_flagged_layer(t)) continue;
+    for (shape_typ* s = t->shape; s; s = s->next)
+      if (s->zlo <= layer && layer <= std::max<int>(s->zlo, s->zhi) && !s->isPath()) out.push_back(s);
+  }
+  return out;
+}
+
+// A wire of the net from a to b on the layer: straight, or an L through the
+// corner that leaves a along its own axis.
+wire_typ* connection_wire(term_typ* a, term_typ* b, int layer, int32_t width, wire_typ* like) {
+  wire_typ* w = irtu_full_create_wire(a, b, like, NoShield, true, true, 0);
+  if (!w) return nullptr;
+  w->width = width;
+  w->layer = static_cast<uint8_t>(layer);
+  std::vector<std::pair<int32_t, int32_t>> pts{{a->x, a->y}};
+  if (a->x != b->x && a->y != b->y) pts.push_back({b->x, a->y});
+  pts.push_back({b->x, b->y});
+  shape_typ* first = nullptr;
+  shape_typ* last = nullptr;
+  for (size_t i = 0; i + 1 < pts.size(); ++i) {
+    const auto [x1, y1] = pts[i];
+    const auto [x2, y2] = pts[i + 1];
+    shape_typ* seg = irtu_CreateShape(x1, y1, x2, y2, width, false, layer,
+                                      vector_direction(static_cast<int64_t>(x2) - x1, static_cast<int64_t>(y2) - y1), 0);
+    if (!seg) return nullptr;
+    if (last) irtu_link_shapes(last, seg);
+    else first = seg;
+    last = seg;
+  }
+  irtu_set_wire_first_shape(w, first);
+  shape_typ* before = nullptr;
+  for (shape_typ* s = first; s; before = s, s = s->next) {
+    s->extendTowards(before, false, false);
+    s->refresh();
+    irtu_ZoneAddShape(s);
+  }
+  return w;
+}
+
+// No via of the net may stand within the new via's own clearance.
+bool crowds_own_via(term_typ* via, net_typ* net, int layer) {
+  shape_typ* pad = nullptr;
+  for (shape_typ* s = via->shape; s && !pad; s = s->next)
+    if (s->zlo <= layer && layer <= std::max<int>(s->zlo, s->zhi)) pad = s;
+  if (!pad) return false;
+  const int32_t c = std::max<int32_t>(objects_conflict(pad, pad, layer), 0);
+  int32_t xlo, ylo, xhi, yhi;
+  via->bbox(&xlo, &ylo, &xhi, &yhi);
+  for (term_typ* t = net->first_term; t; t = t->pterm) {
+    if (t == via || !t->isVia()) continue;
+    int32_t a, b, c2, d;
+    t->bbox(&a, &b, &c2, &d);
+    if (a <= xhi + c && c2 >= xlo - c && b <= yhi + c && d >= ylo - c) return true;
+  }
+  return false;
+}
+
+// The point itself, then the via-grid sites around it nearest first.
+std::vector<std::pair<int32_t, int32_t>> via_positions(int32_t x, int32_t y, int32_t fallback_step) {
+  int32_t sx = fallback_step, sy = fallback_step, ox = 0, oy = 0;
+  if (const grid_info_typ* g = global_via_grid()) {
+    if (g->x_step > 0) sx = g->x_step, ox = g->x_offset;
+    if (g->y_step > 0) sy = g->y_step, oy = g->y_offset;
+  }
+  sx = std::max<int32_t>(sx, 1), sy = std::max<int32_t>(sy, 1);
+  auto snap = [](int32_t v, int32_t step, int32_t off) {
+    const int64_t k = (static_cast<int64_t>(v) - off) / step;
+    return static_cast<int32_t>(k * step + off);
+  };
+  const int32_t gx = snap(x, sx, ox), gy = snap(y, sy, oy);
+  std::vector<std::pair<int32_t, int32_t>> sites;
+  for (int i = -2; i <= 2; ++i)
+    for (int j = -2; j <= 2; ++j) {
+      const int32_t px = gx + i * sx, py = gy + j * sy;
+      if (px != x || py != y) sites.push_back({px, py});
+    }
+  auto dist = [&](const std::pair<int32_t, int32_t>& p) {
+    return std::abs(static_cast<int64_t>(p.first) - x) + std::abs(static_cast<int64_t>(p.second) - y);
+  };
+  std::stable_sort(sites.begin(), sites.end(), [&](const auto& a, const auto& b) { return dist(a) < dist(b); });
+  if (sites.size() > 24) sites.resize(24);
+  sites.insert(sites.begin(), {x, y});
+  return sites;
+}
+
+void enter_loop(shield_finish_sets& sets, wire_typ* w) {
+  if (!w || !w->shape) return;
+  const int layer = w->shape->zlo;
+  if (layer >= 0 && layer < static_cast<int>(sets.loops.size())) sets.loops[layer].insert(w);
+}
+
+// One position of the via: the via there, the loop (and a loop below or
+// above) split at the point, joined to the via unless it stands on the
+// point; false when anything meets another net.
+bool try_position(shield_finish_sets& sets, padstack_typ* pad, int32_t px, int32_t py, int32_t x, int32_t y,
+                  shape_typ* s, shape_typ* o, int low, int high, int32_t m) {
+  wire_typ* loop = s->wire();
+  net_typ* net = loop->net();
+  net_typ* kept_net = router_current_net;
+  router_current_net = net;
+  term_typ* via = draw_via(nullptr, pad, px, py, low, high);
+  router_current_net = kept_net;
+  if (!via || crowds_own_via(via, net, s->zlo)) return false;
+  const bool on_point = px == x && py == y;
+  std::vector<wire_typ*> made;
+  term_typ* ts = on_point ? via : create_pseudo_term(x, y, s->zlo, net, false);
+  if (!ts) return false;
+  wire_typ* piece = split_wire_at(s, ts, x, y);
+  if (!piece) return false;
+  if (!on_point && !(made.emplace_back(connection_wire(ts, via, s->zlo, s->diameter, loop)))) return false;
+  std::vector<wire_typ*> pieces{piece};
+  const bool pin = o->objKind() != OBJ_WIRE;
+  term_typ* to = nullptr;
+  if (pin) {
+    to = o->term();
+  } else {
+    to = on_point ? via : create_pseudo_term(x, y, o->zlo, net, false);
+    if (!to) return false;
+    wire_typ* other = split_wire_at(o, to, x, y);
+    if (!other) return false;
+    pieces.push_back(other);
+  }
+  if (to && to != via && !(made.emplace_back(connection_wire(to, via, o->zlo, m, loop)))) return false;
+  if (term_meets_other_net(via)) return false;
+  for (wire_typ* w : made)
+    if (wire_meets_other_net(w)) return false;
+  for (wire_typ* w : pieces) enter_loop(sets, w);
+  return true;
+}
+
+// The loop shape of the layer's set at the point with that orientation.
+shape_typ* loop_shape_at(shield_finish_sets& sets, int layer, int32_t x, int32_t y, int orient, net_typ* net) {
+  if (layer < 0 || layer >= static_cast<int>(sets.loops.size())) return nullptr;
+  for (wire_typ* w : sets.loops[layer].items) {
+    if (!live_wire(w) || (net && w->net() != net)) continue;
+    for (shape_typ* s = w->shape; s; s = s->next)
+      if (s->zlo == layer && orientation(s) == orient && on_centre_line(s, x, y)) return s;
+  }
+  return nullptr;
+}
+
+shape_typ* pin_shape_at(net_typ* net, int layer, int32_t x, int32_t y) {
+  for (shape_typ* s : power_pin_shapes(net, layer)) {
+    int32_t xlo, ylo, xhi, yhi;
+    s->term()->bbox(&xlo, &ylo, &xhi, &yhi);
+    if (x >= xlo && x <= xhi && y >= ylo && y <= yhi) return s;
+  }
+  return nullptr;
+}
+
+// Candidates along a run over a pin: one at the middle without a spacing,
+// else one every spacing from the low end.
+void overlap_candidates(int32_t lo, int32_t hi, int32_t width, int32_t spacing, std::vector<int32_t>* out) {
+  if (hi - lo >= 4LL * width) lo += 2 * width, hi -= 2 * width;
+  if (spacing <= 0 || hi - lo < spacing) {
+    out->push_back(lo + (hi - lo) / 2);
+    return;
+  }
+  for (int64_t v = lo; v <= hi; v += spacing) out->push_back(static_cast<int32_t>(v));
+}
+
+// A via of the net already joins the two layers at the point (a run
+// before this one tied it).
+bool already_tied(net_typ* net, int32_t x, int32_t y, int a, int b) {
+  for (term_typ* t = net->first_term; t; t = t->pterm)
+    if (t->isVia() && t->x == x && t->y == y && t->zlo <= std::min(a, b) && t->zhi >= std::max(a, b)) return true;
+  return false;
+}
+
+}  // namespace
+
+wire_typ* split_wire_at(shape_typ* s, term_typ* t, int32_t x, int32_t y) {
+  wire_typ* wire = s->wire();
+  if (!wire || !on_centre_line(s, x, y)) return nullptr;
+  shape_typ* previous = nullptr;
+  for (shape_typ* p = wire->shape; p && p != s; p = p->next) previous = p;
+  if (x == s->xpt && y == s->ypt) {
+    if (!previous) return nullptr;
+    s = previous;
+  }
+  const bool at_joint = x == s->xsize && y == s->ysize;
+  if (at_joint && !s->next) return nullptr;
+  shape_typ* tail = irtu_SplitShapeListAfter(s);
+  shape_typ* rest_first = tail;
+  if (!at_joint) {
+    const int32_t end_x = s->xsize, end_y = s->ysize;
+    const int dir = s->dir();
+    irtu_UnzoneShape(s);
+    irtu_ModifyWireShape(s, s->xpt, s->ypt, x, y, dir);
+    s->refresh();
+    irtu_ZoneAddShape(s);
+    rest_first = irtu_CreateShape(x, y, end_x, end_y, s->diameter, false, s->zlo, dir, 0);
+    if (!rest_first) return nullptr;
+    irtu_link_shapes(rest_first, tail);
+  }
+  wire_typ* rest = irtu_create_wire(t, wire->termTo(), wire, true, 0);
+  if (!rest) return nullptr;
+  irtu_WireSetTermto(wire, t, true, true);
+  irtu_set_wire_first_shape(rest, rest_first);
+  if (!at_joint) {
+    rest_first->extendTowards(nullptr, false, false);
+    rest_first->refresh();
+    irtu_ZoneAddShape(rest_first);
+    if (tail) tail->extendTowards(rest_first, false, tail->zoned());
+  }
+  std::vector<wire_typ*> inner;
+  for (link_typ* l = wire->shield_list; l; l = l->next)
+    if (auto* w = static_cast<wire_typ*>(l->item); w && w->shieldKind() == InnerWire) inner.push_back(w);
+  for (wire_typ* w : inner) irtu_AttachShield(w, rest);
+  return rest;
+}
+
+bool layer_path_allowed(int a, int b) {
+  if (cut_layer(a) || cut_layer(b)) return false;
+  const int lo = std::min(a, b), hi = std::max(a, b);
+  int crossed = 0;
+  for (int k = lo + 1; k < hi; ++k)
+    if (!cut_layer(k)) ++crossed;
+  const int limit = pcb_stack_via_depth();
+  return limit <= 0 || crossed + 1 <= limit;
+}
+
+bool place_via_stack(shield_finish_sets& sets, int32_t x, int32_t y, shape_typ* s, shape_typ* o) {
+  wire_typ* loop = s ? s->wire() : nullptr;
+  if (!loop || !o || !loop->net()) return false;
+  const int li = s->zlo, lj = o->zlo;
+  int32_t oxlo = o->xlo, oylo = o->ylo, oxhi = o->xhi, oyhi = o->yhi;
+  if (o->objKind() != OBJ_WIRE && o->term()) o->term()->bbox(&oxlo, &oylo, &oxhi, &oyhi);
+  const int32_t m = o->objKind() == OBJ_WIRE ? std::min(s->diameter, o->diameter)
+                                              : std::min({s->diameter, oxhi - oxlo, oyhi - oylo});
+  if (m <= 0 || li == lj) return false;
+  const int low = std::min(li, lj), high = std::max(li, lj);
+  padstack_typ* pad = via_padstack(select_via_for_layers(low, high));
+  if (!pad) return false;
+  for (const auto& [px, py] : via_positions(x, y, s->diameter)) {
+    ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
+    if (try_position(sets, pad, px, py, x, y, s, o, low, high, m)) {
+      release_checkpoint(checkpoint);
+      return true;
+    }
+    // Taking the trial back frees the wires it made: no terminal may
+    // still list one of them.
+    restore_checkpoint(checkpoint);
+    loop->net()->rebuildTermLinks();
+  }
+  return false;
+}
+
+int place_tie_down_vias(shield_finish_sets& sets, const std::vector<bool>& layers, int32_t spacing) {
+  const int n = design_layer_count;
+  std::vector<candidate> crossings, pins;
+  // Crossings of loops of one net on neighbouring layers.
+  for (int i = 1; i <= n && i < static_cast<int>(sets.loops.size()); ++i) {
+    if (cut_layer(i)) continue;
+    int j = i + 1;
+    while (j <= n && cut_layer(j)) ++j;
+    if (j > n || j >= static_cast<int>(sets.loops.size())) continue;
+    for (wire_typ* a : sets.loops[i].items) {
+      if (!live_wire(a)) continue;
+      for (shape_typ* b = a->shape; b; b = b->next) {
+        const int ob = orientation(b);
+        if (!ob || b->zlo != i) continue;
+        for (wire_typ* c : sets.loops[j].items) {
+          if (!live_wire(c) || c->net() != a->net()) continue;
+          for (shape_typ* d = c->shape; d; d = d->next) {
+            const int od = orientation(d);
+            if (!od || od == ob || d->zlo != j) continue;
+            const int32_t x = ob == 1 ? d->xpt : b->xpt, y = ob == 1 ? b->ypt : d->ypt;
+            if (on_centre_line(b, x, y) && on_centre_line(d, x, y)) crossings.push_back({x, y, ob, od, i, j});
+          }
+        }
+      }
+    }
+  }
+  // Power-net loops over pins of their net on other layers.
+  bool power = false;
+  for (net_typ* net : sets.nets.items) power |= net->isPower();
+  for (int i = 1; power && i <= n && i < static_cast<int>(sets.loops.size()); ++i) {
+    for (wire_typ* a : sets.loops[i].items) {
+      if (!live_wire(a) || !a->net() || !a->net()->isPower()) continue;
+      for (shape_typ* b = a->shape; b; b = b->next) {
+        const int ob = orientation(b);
+        if (!ob || b->zlo != i) continue;
+        for (int k = 1; k <= std::max(i - 1, n - i); ++k) {
+          for (const int t : {i + k, i - k}) {
+            if (t < 1 || t > n || cut_layer(t)) continue;
+            bool allowed;
+            if (layers.empty()) {
+              const int lo = std::min(i, t), hi = std::max(i, t);
+              allowed = hi - lo == 1 || (hi - lo == 2 && cut_layer(lo + 1));
+            } else {
+              allowed = t < static_cast<int>(layers.size()) && layers[t] && layer_path_allowed(i, t);
+            }
+            if (!allowed) continue;
+            for (shape_typ* p : power_pin_shapes(a->net(), t)) {
+              int32_t xlo, ylo, xhi, yhi;
+              p->term()->bbox(&xlo, &ylo, &xhi, &yhi);
+              std::vector<int32_t> at;
+              if (ob == 1 && b->ypt >= ylo && b->ypt <= yhi) {
+                const int32_t lo = std::max(b->xmin(), xlo), hi = std::min(std::max(b->xpt, b->xsize), xhi);
+                if (lo <= hi) overlap_candidates(lo, hi, b->diameter, spacing, &at);
+                for (int32_t v : at) pins.push_back({v, b->ypt, ob, 0, i, t});
+              } else if (ob == 2 && b->xpt >= xlo && b->xpt <= xhi) {
+                const int32_t lo = std::max(std::min(b->ypt, b->ysize), ylo);
+                const int32_t hi = std::min(std::max(b->ypt, b->ysize), yhi);
+                if (lo <= hi) overlap_candidates(lo, hi, b->diameter, spacing, &at);
+                for (int32_t v : at) pins.push_back({b->xpt, v, ob, 0, i, t});
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  // Nearer layers first, the layer below first at equal distance.
+  std::stable_sort(pins.begin(), pins.end(), [](const candidate& a, const candidate& b) {
+    const int da = std::abs(a.layer2 - a.layer1), db = std::abs(b.layer2 - b.layer1);
+    if (da != db) return da < db;
+    return a.layer2 < b.layer2;
+  });
+  std::vector<std::tuple<int32_t, int32_t, int, int>> done;
+  int placed = 0;
+  for (const std::vector<candidate>* list : {&crossings, &pins})
+    for (const candidate& c : *list) {
+      const auto key = std::make_tuple(c.x, c.y, std::min(c.layer1, c.layer2), std::max(c.layer1, c.layer2));
+      if (std::find(done.begin(), done.end(), key) != done.end()) continue;
+      shape_typ* s = loop_shape_at(sets, c.layer1, c.x, c.y, c.orient1, nullptr);
+      if (!s || already_tied(s->wire()->net(), c.x, c.y, c.layer1, c.layer2)) continue;
+      shape_typ* o = c.orient2 ? loop_shape_at(sets, c.layer2, c.x, c.y, c.orient2, s->wire()->net())
+                               : pin_shape_at(s->wire()->net(), c.layer2, c.x, c.y);
+      if (!o) continue;
+      if (place_via_stack(sets, c.x, c.y, s, o)) {
+        ++placed;
+        done.push_back(key);
+      }
+    }
+  return placed;
+}
