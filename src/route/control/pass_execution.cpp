@@ -13,6 +13,7 @@
 #include "database/layers.h"
 #include "database/summary.h"
 #include "database/units.h"
+#include "database/wire.h"
 #include "database/zones/design_zoning.h"
 #include "runtime/display_hooks.h"
 #include "route/cleanup/refresh.h"
@@ -451,6 +452,11 @@ int run_command_kind(int kind) {
   }
   const int finished = finish_command_kind(kind);
   if (changes_wiring) purge_deleted_wires_all_nets();
+  // The passes keep their connections in the wire work list, and the
+  // clean-up frees wires of it: the list ends with the command, so that a
+  // later refresh does not take freed wires for wiring read without a net.
+  set_first_netless_wire(nullptr);
+  set_wire_list_tail(nullptr);
   // A refused or failed step is a failure for the do file that ran it,
   // whatever the finishing steps said.
   if (refused) return 1;
