@@ -337,16 +337,15 @@ bool remove_degenerate_wires(net_typ* net) {
   std::vector<wire_typ*> doomed;
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
     if (!live(w) || !loop_wire(w)) continue;
+    const shape_typ* s = w->shape;
+    const bool dot = s && !s->next && s->xpt == s->xsize && s->ypt == s->ysize;
     // A dot on a junction point of other wires is no copper the files
     // carry (the writers leave out a wire that stays at one point on one
     // layer): kept, it would hold the junction that a read-back of the same
     // file dissolves, although it is the designer's.
-    if (fixed_wire(w) && !(junction_point(w->from) && w->shape && !w->shape->next &&
-                           w->shape->xpt == w->shape->xsize && w->shape->ypt == w->shape->ysize))
-      continue;
-    if (w->shape) {
-      const shape_typ* s = w->shape;
-      if (s->next || s->xpt != s->xsize || s->ypt != s->ysize) continue;
+    if (fixed_wire(w) && !(dot && junction_point(w->from))) continue;
+    if (s) {
+      if (!dot) continue;
       if (trace_line(&degenerate_shaped_lines, 5))
         out_printf("## wire with shapes and from==to on net %s removed\n", net_name(net));
     } else {
