@@ -134,13 +134,6 @@ void print_holder_sections(FILE* f, Holder first, const char* word, const char* 
   }
 }
 
-std::string end_text(const term_typ* t) {
-  char* text = describe_object(t, nullptr);
-  std::string s = text ? text : "";
-  delete[] text;
-  return s;
-}
-
 // The from-to rules, looked up by the texts of each from-to's two ends and
 // its net's name; the from-to's heads stand again before every layer rule.
 void print_fromto_sections(FILE* f, int layer_limit) {
@@ -151,14 +144,14 @@ void print_fromto_sections(FILE* f, int layer_limit) {
   };
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     for (guide_typ* g = n->name ? n->first_guides : nullptr; g; g = g->next) {
-      const std::string from = end_text(g->from), to = end_text(g->to);
+      const std::string from = describe_object_text(g->from), to = describe_object_text(g->to);
       print_found_rule(f, dp_find_fromto_rule(from.c_str(), to.c_str(), n->name), &open,
                        "\n*** Fromto Rules ***********************\n", [&] { heads(n, from, to); });
     }
   open = false;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     for (guide_typ* g = n->name ? n->first_guides : nullptr; g; g = g->next) {
-      const std::string from = end_text(g->from), to = end_text(g->to);
+      const std::string from = describe_object_text(g->from), to = describe_object_text(g->to);
       for (int i = 0; i < layer_limit; ++i)
         print_found_rule(f, dp_find_fromto_layer_rule(from.c_str(), to.c_str(), n->name, i), &open,
                          "\n*** Fromto Layer Rules *****************\n", [&] {

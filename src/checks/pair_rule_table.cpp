@@ -163,14 +163,6 @@ std::tuple<const net_typ*, std::string, std::string> connection_key(const net_ty
   return {net, a, b};
 }
 
-// The pin text of a terminal, as the reports name it.
-std::string term_text(const term_typ* t) {
-  char* text = describe_object(t, nullptr);
-  std::string s = text ? text : "";
-  delete[] text;
-  return s;
-}
-
 // A terminal a from-to rule can name.
 bool nameable(const term_typ* t) { return t && t->pname && *t->pname; }
 
@@ -293,7 +285,7 @@ const pair_rule_entries* pair_rule_table::net_entries(const net_typ* net) const 
 
 const pair_rule_entries* pair_rule_table::connection_entries(const wire_typ* wire) const {
   if (store().connections.empty() || !wire || !nameable(wire->from) || !nameable(wire->to)) return nullptr;
-  auto it = store().connections.find(connection_key(wire->net(), term_text(wire->from), term_text(wire->to)));
+  auto it = store().connections.find(connection_key(wire->net(), describe_object_text(wire->from), describe_object_text(wire->to)));
   return it == store().connections.end() ? nullptr : &it->second;
 }
 
@@ -344,7 +336,7 @@ void fromto_pair_rule::apply() {
     if (!same_name(n->name, name)) continue;
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
       if (!nameable(w->from) || !nameable(w->to)) continue;
-      const std::string a = term_text(w->from), b = term_text(w->to);
+      const std::string a = describe_object_text(w->from), b = describe_object_text(w->to);
       if ((a == from && b == to) || (a == to && b == from))
         apply_pair_rule_to(pair_rule_table::instance().connection_entries_for(n, a, b), *this, layer_key);
     }
@@ -361,8 +353,8 @@ void group_layer_pair_rule::apply() {
       fromto_layer_pair_rule r;
       r.copy_values(*this);
       r.name = ft->owner->name;
-      r.from = term_text(ft->from);
-      r.to = term_text(ft->to);
+      r.from = describe_object_text(ft->from);
+      r.to = describe_object_text(ft->to);
       r.set_level(level());
       r.layer_key = layer_key;
       r.apply();

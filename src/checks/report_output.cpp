@@ -163,6 +163,13 @@ const char* last_window_report_header() { return last_window_header.c_str(); }
 
 // -- line printers --------------------------------------------------------------------------
 
+std::string describe_object_text(const term_typ* t) {
+  char* text = describe_object(t, nullptr);
+  std::string s = text ? text : "";
+  delete[] text;
+  return s;
+}
+
 char* describe_object(const term_typ* t, char* kind_text) {
   if (!t) return nullptr;
   std::string name, kind;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 struct shape_typ;
 struct term_typ;
@@ -58,6 +59,8 @@ double report_length(int32_t length);
 // null) receives "Port METAL", "Virtual VIA", "AREA" ...  New texts the caller
 // deletes with delete[]; none for no terminal.
 char* describe_object(const term_typ* t, char* kind_text);
+// The same name as a string ("" for no terminal).
+std::string describe_object_text(const term_typ* t);
 void print_object_line(FILE* stream, const term_typ* t);
 void print_layer_range(FILE* stream, int first, int last);
 // A rotation in degrees through the first format when it has a fraction,

@@ -1,7 +1,7 @@
 #include "database/made_up_net_names.h"
 
-#include <cctype>
 #include <cstring>
+#include <strings.h>
 
 #include "database/net.h"
 
@@ -22,18 +22,10 @@ struct made_up_names {
 made_up_names must_join_names{"must_join_pin_net_", "must_join_pin_net_"};
 made_up_names serial_node_names{"serial_node_pin_net_", "serial_node_pin_net_"};
 
-bool starts_with_ignoring_case(const char* name, const std::string& prefix, size_t length) {
-  if (std::strlen(name) < length) return false;
-  for (size_t i = 0; i < length; ++i)
-    if (std::tolower(static_cast<unsigned char>(name[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
-      return false;
-  return true;
-}
-
 bool uses_prefix(const net_typ* net, const char* name, const std::string& prefix) {
   if (!name) name = net ? net->name : nullptr;
   if (!name || prefix.empty()) return false;
-  return starts_with_ignoring_case(name, prefix, prefix.size() - 1);
+  return strncasecmp(name, prefix.c_str(), prefix.size() - 1) == 0;
 }
 
 void settle(made_up_names& names) {

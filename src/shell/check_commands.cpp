@@ -12,6 +12,7 @@
 #include "database/keywords.h"
 #include "place/model/place_checks.h"
 #include "runtime/token_reader.h"
+#include "selection/selection.h"
 #include "shell/command_table.h"
 
 namespace {
@@ -21,11 +22,7 @@ namespace {
 int placement_setting(const char*) { return 0; }
 
 // Limited to the selected components when any is selected.
-void placement_check() {
-  bool selected = false;
-  for (const place_typ* c = place_typ::firstPlace(); c && !selected; c = c->next) selected = c->isSelected();
-  plc_check(selected);
-}
+void placement_check() { plc_check(any_component_selected()); }
 
 int cmd_check(const char*) {
   int result = 0;

@@ -93,8 +93,6 @@ wire_typ* stub_at(const term_typ* pin, int32_t x, int32_t y) {
   return nullptr;
 }
 
-term_typ* far_end(const wire_typ* w, const term_typ* pin) { return w->from == pin ? w->to : w->from; }
-
 // The rule the stub is made by: the pin's open connection, or else the
 // net's first wire.
 wire_typ* stub_template(const term_typ* pin) {
@@ -133,7 +131,7 @@ void move_connections_to_stubs(term_typ* pin, const std::vector<term_typ*>& ends
     if (w->from == pin || w->to == pin) open.push_back(w);
   }
   for (wire_typ* w : open) {
-    const term_typ* other = w->from == pin ? w->to : w->from;
+    const term_typ* other = w->otherEnd(pin);
     term_typ* best = ends.front();
     int64_t best_d = -1;
     for (term_typ* e : ends) {
@@ -205,7 +203,7 @@ void radial_stubs(term_typ* pin, bool clear_bits, bool create) {
     if (!create) {
       if (!stub) continue;
       if (clear_bits) set_wire_layer_bits(stub, 0);
-      term_typ* end = far_end(stub, pin);
+      term_typ* end = stub->otherEnd(pin);
       if (live_link_count(end) == 1) take_away(stub, end);
       continue;
     }
@@ -223,7 +221,7 @@ void radial_stubs(term_typ* pin, bool clear_bits, bool create) {
       irtu_set_wire_first_shape(stub, path);
       set_wire_layer_bits(stub, protection_bits::kProtect);
     }
-    ends.push_back(far_end(stub, pin));
+    ends.push_back(stub->otherEnd(pin));
   }
   if (create) move_connections_to_stubs(pin, ends);
 }

@@ -137,13 +137,6 @@ bool find_gwire_path(gterm_typ* current, const gterm_typ* came_from, const gterm
   return false;
 }
 
-std::string describe(const term_typ* t) {
-  char* text = describe_object(t, nullptr);
-  std::string s = text ? text : "";
-  delete[] text;
-  return s;
-}
-
 }  // namespace
 
 void gcell_centre(int32_t cell, int32_t* x, int32_t* y, int* layer) {
@@ -243,7 +236,7 @@ void write_groute_fail() {
       }
       ++counts.failed;
       const char* name = W->net() && W->net()->name ? W->net()->name : "";
-      const std::string from = describe(W->termFrom()), to = describe(W->termTo());
+      const std::string from = describe_object_text(W->termFrom()), to = describe_object_text(W->termTo());
       if (file) std::fprintf(file, "Net %s fromto %s %s failed.\n", name, from.c_str(), to.c_str());
       add_groute_failure(W->net(), from.c_str(), to.c_str());
     }

@@ -9,6 +9,7 @@
 #include "database/layers.h"
 #include "database/wire.h"
 #include "route/control/length_limits.h"
+#include "route/global/congestion.h"
 #include "route/global/groute_model.h"
 #include "route/global/groute_search.h"
 #include "rules/constraint_methods.h"
@@ -47,15 +48,6 @@ int32_t planar_cells(const gwire_shape_typ* s) {
 double weight_of(int z) { return z >= 1 && z < static_cast<int>(weights.size()) && weights[z] > 0 ? weights[z] : 1.0; }
 
 bool via_room(const gtile_typ* t) { return t && t->via_cap > 0 && t->via_use < t->via_cap; }
-
-uint16_t side_capacity(const gtile_typ* t, int d) {
-  switch (d) {
-    case gdir::kN: return t->band_hy;
-    case gdir::kS: return t->band_ly;
-    case gdir::kE: return t->band_hx;
-    default: return t->band_lx;
-  }
-}
 
 // The cells a detour run keeps apart: 2 for the net's own corridor, 1 for
 // the segment being examined (which a detour may leave from and return to).
@@ -132,7 +124,7 @@ int32_t detour_cost(const gwire_shape_typ* seg, const cell_pos& r, const cell_po
     total += cost;
     last = p;
   }
-  if (i >= 1 && side_capacity(tile_at(last), d) < 2) --i;
+  if (i >= 1 && gtile_side_cap(tile_at(last), d) < 2) --i;
   const int64_t depth = i - 1;
   if (depth < 1 || a - depth > 1500) return kGImpassable;
   const int dp = static_cast<int>(depth);
@@ -319,21 +311,15 @@ int32_t gcell_side_cost(int layer, const gtile_typ* t, int32_t extra, int dir, b
   if (!t || dir < gdir::kN || dir > gdir::kW || layer < 1 || layer >= static_cast<int>(glayer.info.size()))
     return kGImpassable;
   int side = dir;
-  if (side_capacity(t, dir) == 0) side = opposite_direction(dir);
-  if (strict && side == dir && side_capacity(t, opposite_direction(dir)) < 2) return kGImpassable;
-  int32_t used = 0, blk = 0;
-  switch (side) {
-    case gdir::kN: used = t->use_hy, blk = t->via_blk_hy; break;
-    case gdir::kS: used = t->use_ly, blk = t->via_blk_ly; break;
-    case gdir::kE: used = t->use_hx, blk = t->via_blk_hx; break;
-    default: used = t->use_lx, blk = t->via_blk_lx; break;
-  }
+  if (gtile_side_cap(t, dir) == 0) side = opposite_direction(dir);
+  if (strict && side == dir && gtile_side_cap(t, opposite_direction(dir)) < 2) return kGImpassable;
+  const int32_t used = gtile_side_used(t, side), blk = gtile_side_blocked(t, side);
   const glayer_info& g = glayer.info[layer];
   const int64_t usage = int64_t{extra} + blk + used;
   const uint32_t pref = (t->dir_word & gtile_dir::kPreferMask) >> 8;
   const int32_t base = (pref == 1 && north_south(side)) || (pref == 2 && !north_south(side)) ? g.wrong_way_cost : 0;
   if (usage <= 0) return base;
-  const int32_t cap = side_capacity(t, side);
+  const int32_t cap = gtile_side_cap(t, side);
   if (cap < 2) return kGImpassable;
   int64_t p = usage * 100 / cap;
   if (groute.pin_opt_active) p /= 2;

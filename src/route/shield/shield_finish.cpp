@@ -64,12 +64,6 @@ int live_wires_at(const term_typ* t) {
   return n;
 }
 
-shape_typ* last_shape(wire_typ* w) {
-  shape_typ* s = w->shape;
-  while (s && s->next) s = s->next;
-  return s;
-}
-
 // Taking a trial back frees the wires it made; the terminals' wire lists
 // are made afresh so that none still names one of them.
 void take_back(ZORUndoCheckpointRecord* checkpoint, net_typ* net) {
@@ -115,9 +109,6 @@ double path_edge_distance(const shape_typ* a, const shape_typ* b) {
 
 // The distance between a path shape and the box of any other shape.
 double box_edge_distance(const shape_typ* a, const shape_typ* b) {
-  const double cx = std::clamp<double>((a->xpt + a->xsize) / 2.0, b->xlo, b->xhi);
-  const double cy = std::clamp<double>((a->ypt + a->ysize) / 2.0, b->ylo, b->yhi);
-  (void)cx, (void)cy;
   // The box's nearest point to the centre line, taken at both ends and the
   // middle of the line.
   double best = 1e300;
@@ -195,7 +186,7 @@ bool extension_holds(wire_typ* w, shape_typ* first_new) {
 // the path turns straight back along the loop.
 bool append_extension(shield_finish_sets& sets, wire_typ* w, term_typ* t, const std::vector<point>& path) {
   term_typ* old_end = w->to;
-  shape_typ* last = last_shape(w);
+  shape_typ* last = w->lastShape();
   if (!last || path.size() < 2 || live_wires_at(old_end) != 1) return false;
   const int first_dir = vector_direction(static_cast<int64_t>(path[1].x) - path[0].x,
                                          static_cast<int64_t>(path[1].y) - path[0].y);
@@ -231,7 +222,7 @@ bool append_extension(shield_finish_sets& sets, wire_typ* w, term_typ* t, const 
 // Along d from the loop's end, up to the reach: the nearest wire shape of
 // the net that runs across the way; the loop is extended onto it.
 bool extend_straight(shield_finish_sets& sets, wire_typ* w, int d, int32_t reach) {
-  shape_typ* last = last_shape(w);
+  shape_typ* last = w->lastShape();
   term_typ* end = w->to;
   if (!last || !end || !orthogonal_dir(last->dir()) || !orthogonal_dir(d)) return false;
   int dx, dy;
@@ -284,7 +275,7 @@ bool extend_straight(shield_finish_sets& sets, wire_typ* w, int d, int32_t reach
 // A via or junction of the net near the loop's end and ahead of it: the
 // loop is extended to it straight, or through either corner.
 bool connect_nearby(shield_finish_sets& sets, wire_typ* w, int32_t reach) {
-  shape_typ* last = last_shape(w);
+  shape_typ* last = w->lastShape();
   term_typ* end = w->to;
   if (!last || !end || !orthogonal_dir(last->dir())) return false;
   const int32_t ex = last->xsize, ey = last->ysize;
@@ -334,7 +325,7 @@ void extend_dangling_ends(shield_finish_sets& sets) {
       const bool inverted = w->from == t && w->to != t;
       if (inverted) irtu_WireInvert(w);
       if (w->to != t) continue;
-      shape_typ* last = last_shape(w);
+      shape_typ* last = w->lastShape();
       const layer_typ* layer = layer_record(last->zlo);
       const int32_t margin = layer ? std::max(layer->largest_wire_clearance, layer->largest_via_clearance) : 0;
       const int d = last->dir();

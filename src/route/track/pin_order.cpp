@@ -50,10 +50,6 @@ bool taller_than_wide(const shape_typ* s) { return s && s->yhi - s->ylo > s->xhi
 
 int sign(int64_t v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 
-int64_t manhattan(const term_typ* a, const term_typ* b) {
-  return std::llabs(static_cast<int64_t>(a->x) - b->x) + std::llabs(static_cast<int64_t>(a->y) - b->y);
-}
-
 // The candidate's side of the pin: -1 low, 0 level, 1 high; lo and hi are
 // filled as the candidates come.
 int place_end_candidate(const pa_pin* pin, term_typ* candidate, term_typ** lo, term_typ** hi, bool strict) {
@@ -63,7 +59,7 @@ int place_end_candidate(const pa_pin* pin, term_typ* candidate, term_typ** lo, t
       *lo = candidate;
     } else {
       term_typ* other = candidate;
-      if (manhattan(candidate, pin->term) < manhattan(*lo, pin->term)) std::swap(*lo, other);
+      if (manhattan_distance(candidate, pin->term) < manhattan_distance(*lo, pin->term)) std::swap(*lo, other);
       if (!strict && !*hi && other != *lo) *hi = other;
     }
   } else if (side == 0) {
@@ -74,7 +70,7 @@ int place_end_candidate(const pa_pin* pin, term_typ* candidate, term_typ** lo, t
       *hi = candidate;
     } else {
       term_typ* other = candidate;
-      if (manhattan(candidate, pin->term) < manhattan(*hi, pin->term)) std::swap(*hi, other);
+      if (manhattan_distance(candidate, pin->term) < manhattan_distance(*hi, pin->term)) std::swap(*hi, other);
       if (!strict && !*lo) *lo = other;
     }
   }

@@ -157,11 +157,6 @@ struct loop_walk {
   }
 };
 
-int32_t connection_length(const wire_typ* w) {
-  if (!w->from || !w->to) return 0;
-  return std::abs(w->from->x - w->to->x) + std::abs(w->from->y - w->to->y);
-}
-
 }  // namespace
 
 int32_t layer_rule_width(int layer) {
@@ -391,7 +386,7 @@ void remove_partition_loops(net_typ* net) {
     for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
       if (w == c || !live(w) || !is_removable_connection(w)) continue;
       if (!((w->from == c->from && w->to == c->to) || (w->from == c->to && w->to == c->from))) continue;
-      if (!best || connection_length(w) > connection_length(best)) best = w;
+      if (!best || manhattan_distance(w->from, w->to) > manhattan_distance(best->from, best->to)) best = w;
     }
     c->setType(WIRE_ATTEMPTED);
     if (best) {
