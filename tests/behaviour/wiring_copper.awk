@@ -1,10 +1,10 @@
 # Prints the wiring of a wires file as copper, one line a piece, unsorted:
 # every via record as it stands, and for each path (by layer, width, net and
-# marks) the straight pieces between every two path points of its layer or
-# vias that lie on one of its segments, each with its smaller end first. A path read back
-# may run the other way round, or be cut in two where a wire ends on it or a
-# via stands on it, and still be the same copper; sort the output to
-# compare two files.
+# marks) its straight pieces, pieces on one line that overlap or touch
+# merged into one, each with its smaller end first. A path read back may run
+# the other way round, or be cut in two where a wire ends on it, a via
+# stands on it or it passes over a pad, and still be the same copper; sort
+# the output to compare two files.
 #
 # With -v joints=1 it prints instead the faults of the wiring's joints, one
 # line each, and nothing for sound wiring: a via that stands twice at one
@@ -60,9 +60,54 @@ function joint_faults(    p, q, s, c, end, x, y, d, near, meets, beside, v) {
       if (beside && !meets) print "wire end beside a wire: " layer[p] " " x " " y " " net[p]
     }
 }
-function piece(key, ax, ay, bx, by) {
+function gcd(a, b,    t) {
+  if (a < 0) a = -a
+  if (b < 0) b = -b
+  while (b) { t = a % b; a = b; b = t }
+  return a
+}
+function print_piece(key, ax, ay, bx, by) {
   if (bx < ax || (bx == ax && by < ay)) print key, bx, by, ax, ay
   else print key, ax, ay, bx, by
+}
+# Pieces are kept by the line they lie on, as a stretch of positions along
+# it, and merged at the end.
+function piece(key, ax, ay, bx, by,    dx, dy, g, ux, uy, line, ta, tb, k) {
+  dx = bx - ax; dy = by - ay
+  if ((dx == 0 && dy == 0) || dx != int(dx) || dy != int(dy) || ax != int(ax) || ay != int(ay)) {
+    print_piece(key, ax, ay, bx, by)
+    return
+  }
+  g = gcd(dx, dy)
+  ux = dx / g; uy = dy / g
+  if (ux < 0 || (ux == 0 && uy < 0)) { ux = -ux; uy = -uy }
+  line = key SUBSEP ux SUBSEP uy SUBSEP (ux * ay - uy * ax)
+  ta = ux * ax + uy * ay; tb = ux * bx + uy * by
+  if (!(line in stretches)) { line_key[line] = key; lines_seen[++line_count] = line }
+  k = ++stretches[line]
+  if (ta <= tb) { lo[line, k] = ta; hi[line, k] = tb; lox[line, k] = ax; loy[line, k] = ay; hix[line, k] = bx; hiy[line, k] = by }
+  else { lo[line, k] = tb; hi[line, k] = ta; lox[line, k] = bx; loy[line, k] = by; hix[line, k] = ax; hiy[line, k] = ay }
+}
+function merge_pieces(    l, line, n, i, j, t, order, cur_hi, cx0, cy0, cx1, cy1) {
+  for (l = 1; l <= line_count; l++) {
+    line = lines_seen[l]
+    n = stretches[line]
+    for (i = 1; i <= n; i++) order[i] = i
+    for (i = 2; i <= n; i++)
+      for (j = i; j > 1 && lo[line, order[j - 1]] > lo[line, order[j]]; j--) { t = order[j]; order[j] = order[j - 1]; order[j - 1] = t }
+    i = order[1]
+    cur_hi = hi[line, i]; cx0 = lox[line, i]; cy0 = loy[line, i]; cx1 = hix[line, i]; cy1 = hiy[line, i]
+    for (j = 2; j <= n; j++) {
+      i = order[j]
+      if (lo[line, i] <= cur_hi) {
+        if (hi[line, i] > cur_hi) { cur_hi = hi[line, i]; cx1 = hix[line, i]; cy1 = hiy[line, i] }
+        continue
+      }
+      print_piece(line_key[line], cx0, cy0, cx1, cy1)
+      cur_hi = hi[line, i]; cx0 = lox[line, i]; cy0 = loy[line, i]; cx1 = hix[line, i]; cy1 = hiy[line, i]
+    }
+    print_piece(line_key[line], cx0, cy0, cx1, cy1)
+  }
 }
 END {
   paths = 0
@@ -90,9 +135,6 @@ END {
         c = ++count[paths]
         px[paths, c] = tok[k] + 0
         py[paths, c] = tok[k + 1] + 0
-        kc = ++corners[tok[i + 4]]
-        cx[tok[i + 4], kc] = px[paths, c]
-        cy[tok[i + 4], kc] = py[paths, c]
       }
       i = e - 1
     }
@@ -103,44 +145,13 @@ END {
   }
   for (p = 1; p <= paths; p++) {
     K = key[p]
-    L = layer[p]
-    # A via is a corner of every layer.
-    if (!(L in with_vias)) {
-      with_vias[L] = 1
-      for (v = 1; v <= vias; v++) {
-        kc = ++corners[L]
-        cx[L, kc] = vx[v]
-        cy[L, kc] = vy[v]
-      }
-    }
     same = 1
     for (c = 2; c <= count[p]; c++) if (px[p, c] != px[p, 1] || py[p, c] != py[p, 1]) same = 0
     if (same) {
-      piece(K, px[p, 1], py[p, 1], px[p, 1], py[p, 1])
+      print_piece(K, px[p, 1], py[p, 1], px[p, 1], py[p, 1])
       continue
     }
-    for (c = 1; c < count[p]; c++) {
-      ax = px[p, c]; ay = py[p, c]; bx = px[p, c + 1]; by = py[p, c + 1]
-      if (ax == bx && ay == by) continue
-      m = 0
-      for (v = 1; v <= corners[L]; v++) {
-        x = cx[L, v]; y = cy[L, v]
-        if ((x == ax && y == ay) || (x == bx && y == by)) continue
-        if (x < (ax < bx ? ax : bx) || x > (ax < bx ? bx : ax) || y < (ay < by ? ay : by) || y > (ay < by ? by : ay)) continue
-        if ((bx - ax) * (y - ay) != (by - ay) * (x - ax)) continue
-        d = (x > ax ? x - ax : ax - x) + (y > ay ? y - ay : ay - y)
-        # Insertion by distance from the segment's first end; a corner
-        # shared by several paths is one cut.
-        dup = 0
-        for (j = 1; j <= m; j++) if (qx[j] == x && qy[j] == y) dup = 1
-        if (dup) continue
-        for (j = m; j >= 1 && qd[j] > d; j--) { qx[j + 1] = qx[j]; qy[j + 1] = qy[j]; qd[j + 1] = qd[j] }
-        qx[j + 1] = x; qy[j + 1] = y; qd[j + 1] = d
-        m++
-      }
-      lx = ax; ly = ay
-      for (j = 1; j <= m; j++) { piece(K, lx, ly, qx[j], qy[j]); lx = qx[j]; ly = qy[j] }
-      piece(K, lx, ly, bx, by)
-    }
+    for (c = 1; c < count[p]; c++) piece(K, px[p, c], py[p, c], px[p, c + 1], py[p, c + 1])
   }
+  merge_pieces()
 }

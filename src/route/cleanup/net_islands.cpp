@@ -239,9 +239,16 @@ int attach_short(net_typ* net, int islands) {
           if (point_on_shape(s, e->x, e->y)) lone = e;
         }
         term_typ* far = w->from;
+        // A dot tied at both ends to one terminal, as between two vias
+        // stacked on one spot, reaches r by one end: cut in two it would
+        // tie the two terminals twice.
+        const shape_typ* piece = w->shape;
+        const bool dot = piece && !piece->next && piece->xpt == piece->xsize && piece->ypt == piece->ysize;
         if (lone) {
           if (w->from == lone) irtu_WireSetTermfrom(w, r, true, true), far = w->to;
           else irtu_WireSetTermto(w, r, true, true);
+        } else if (dot && w->from == w->to) {
+          irtu_WireSetTermto(w, r, true, true);
         } else if (make_tjunction(o, r, false, nullptr) == 0) {
           continue;
         }
