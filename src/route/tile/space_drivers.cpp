@@ -66,17 +66,34 @@ class space_path_tracer {
     for (SpaceProbe* p = end; p; p = p->parent) chain.push_back(p);
     if (chain.empty()) return false;
     SpaceProbe* first = chain.front();
-    target_ = first->termShape && first->termShape->objKind() == OBJ_TERM ? first->termShape->term() : nullptr;
     SpaceProbe* last = chain.back();
     source_ = last->termShape && last->termShape->objKind() == OBJ_TERM ? last->termShape->term() : nullptr;
-    if (!target_ || !source_) return false;
     runs_.clear();
-    runs_.push_back({SpaceRouter::tileLayer(first->tile), {}});
-    // The path starts and ends inside the seeds, which lie inside the pads.
-    const unit_box start = box_of(first->_location);
-    x_ = std::clamp(target_->x, start.xlo, std::max(start.xlo, start.xhi));
-    y_ = std::clamp(target_->y, start.ylo, std::max(start.ylo, start.yhi));
-    add_point();
+    vias_.clear();
+    // A power connection may end in a via on its plane: the via goes at the
+    // point of its site nearest to where the path arrives.
+    const bool on_plane = (first->flags & space_probe_flag::kViaCompletion) && first->viaType != 0;
+    if (on_plane) {
+      SpaceProbe* before = chain.size() > 1 ? chain[1] : nullptr;
+      if (!before || !source_) return false;
+      target_ = nullptr;
+      const unit_box site = box_of(first->_location);
+      if (site.xlo > site.xhi || site.ylo > site.yhi) return false;
+      x_ = std::clamp(before->baseX / 2, site.xlo, site.xhi);
+      y_ = std::clamp(before->baseY / 2, site.ylo, site.yhi);
+      vias_.push_back({x_, y_, first->viaType});
+      runs_.push_back({SpaceRouter::tileLayer(before->tile), {}});
+      add_point();
+    } else {
+      target_ = first->termShape && first->termShape->objKind() == OBJ_TERM ? first->termShape->term() : nullptr;
+      if (!target_ || !source_) return false;
+      runs_.push_back({SpaceRouter::tileLayer(first->tile), {}});
+      // The path starts and ends inside the seeds, which lie inside the pads.
+      const unit_box start = box_of(first->_location);
+      x_ = std::clamp(target_->x, start.xlo, std::max(start.xlo, start.xhi));
+      y_ = std::clamp(target_->y, start.ylo, std::max(start.ylo, start.yhi));
+      add_point();
+    }
     SpaceProbe* p = first;
     for (size_t i = 1; i < chain.size(); ++i) {
       SpaceProbe* r = chain[i];
@@ -179,7 +196,10 @@ wire_typ* make_wires(const SpaceRouter& router, const space_path_tracer& t, wire
     ends.push_back(via);
   }
   router_current_net = kept;
-  ends.push_back(t.target());
+  // A path ending in a via on the plane has no far terminal: the via is
+  // its end.
+  if (t.target()) ends.push_back(t.target());
+  if (ends.size() != runs.size() + 1) return nullptr;
   wire_typ* first = nullptr;
   for (size_t i = 0; i < runs.size(); ++i) {
     std::vector<std::pair<int32_t, int32_t>> pts(runs[i].points.rbegin(), runs[i].points.rend());

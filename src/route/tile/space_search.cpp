@@ -11,6 +11,7 @@
 #include "database/layers.h"
 #include "database/links.h"
 #include "database/net.h"
+#include "database/power_terms.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
@@ -273,6 +274,10 @@ bool SpaceRouter::seed_connection(term_typ* t1, term_typ* t2) {
     seedTerminal(t2, nullptr, false, true, visited);
   }
   modes.viaRules = false;
+  if (net && net->isPower()) {
+    powerTerminalBox();
+    modes.viaRules = true;
+  }
   if (fromHeap.seeds && (t1 == t2 || toHeap.seeds)) {
     queue_seeds(fromHeap);
     if (t1 != t2) queue_seeds(toHeap);
@@ -280,6 +285,38 @@ bool SpaceRouter::seed_connection(term_typ* t1, term_typ* t2) {
   }
   if (view_engr) out_printf("## Failed to seed any probes\n");
   return false;
+}
+
+// The box of the net's copper on its planes: the shapes of every terminal
+// that reaches a plane, where a connection may also end in a via.
+void SpaceRouter::powerTerminalBox() {
+  octagon_bounds box;
+  bool any = false;
+  for (term_typ* t = net ? net->first_term : nullptr; t; t = t->pterm) {
+    if (!term_on_flagged_layer(t)) continue;
+    for (shape_typ* s = t->shape; s; s = s->next) {
+      if (s->zlo != 0 || (s->shapeKind() == PATH && s->polygonBit(shape_polygon::kPathOutline))) continue;
+      int32_t ymx_lo, xpy_lo, ymx_hi, xpy_hi;
+      s->outlineBox(ymx_lo, xpy_lo, ymx_hi, xpy_hi);
+      octagon_bounds o;
+      o.xlo = 2 * s->xlo, o.xhi = 2 * s->xhi, o.ylo = 2 * s->ylo, o.yhi = 2 * s->yhi;
+      o.alo = ymx_lo, o.ahi = ymx_hi, o.blo = xpy_lo, o.bhi = xpy_hi;
+      if (!any) {
+        box = o;
+        any = true;
+        continue;
+      }
+      box.xlo = std::min(box.xlo, o.xlo), box.ylo = std::min(box.ylo, o.ylo);
+      box.alo = std::min(box.alo, o.alo), box.blo = std::min(box.blo, o.blo);
+      box.xhi = std::max(box.xhi, o.xhi), box.yhi = std::max(box.yhi, o.yhi);
+      box.ahi = std::max(box.ahi, o.ahi), box.bhi = std::max(box.bhi, o.bhi);
+    }
+  }
+  if (!any) return;
+  for (SpaceProbeHeap* h : {&fromHeap, &toHeap}) {
+    h->terminalBox = box;
+    h->targetBoxValid = true;
+  }
 }
 
 // -- the search ----------------------------------------------------------------------------------------
@@ -474,122 +511,6 @@ void SpaceRouter::expandStraight(SpaceProbe* p, int d, bool fromSide) {
       else region = beam;
     }
     add_child(p, u, d, d, rec, region, fromSide, 0, false, false);
-  }
-}
-
-// -- vias ------------------------------------------------------------------------------------------------
-
-void SpaceRouter::setup_vias() {
-  const int n = layers_;
-  for (SpaceViaType& v : viaTypes) v.flags &= ~(4u | 8u);
-  std::fill(viaMatrix.begin(), viaMatrix.end(), kSpaceNoCost);
-  for (int j = 1; j <= n; ++j) setViaCost(j, j, 0.0);
-  for (int j = 1; j <= n; ++j)
-    for (int k = j + 1; k <= n; ++k) {
-      term_typ* v = select_via_for_layers(j, k);
-      const double c = v ? via_span_cost(v->zlo, v->zhi) : kSpaceNoCost;
-      setViaCost(j, k, c);
-      setViaCost(k, j, c);
-    }
-  for (int j = 3; j <= n; ++j)
-    for (int k = j - 2; k >= 1; --k) {
-      double m = viaCostBetween(j, k);
-      for (int l = k + 1; l <= j - 1; ++l) m = std::min(m, viaCostBetween(j, l) + viaCostBetween(l, k));
-      setViaCost(j, k, m);
-      setViaCost(k, j, m);
-    }
-  // One via type per distinct via, each with a plane record n + t whose free
-  // space holds the via's centre on every layer of its span.
-  for (int j = 1; j <= n; ++j)
-    for (int k = j + 1; k <= n; ++k) {
-      term_typ* v = select_via_for_layers(j, k);
-      if (!v) continue;
-      size_t t = 0;
-      for (size_t i = 1; i < viaTypes.size() && !t; ++i)
-        if (viaTypes[i].via == v) t = i;
-      for (size_t i = 1; i < viaTypes.size() && !t; ++i)
-        if (!(viaTypes[i].flags & 4u)) t = i;
-      if (!t) continue;
-      SpaceViaType& vt = viaTypes[t];
-      vt.via = v;
-      vt.first = std::max<int>(v->zlo, 1);
-      vt.last = std::min<int>(v->zhi, n);
-      vt.viaCost = viaCostBetween(vt.first, vt.last);
-      vt.spacing = 0;
-      vt.flags = (vt.flags & ~3u) | 4u | 8u;
-      const int rec = n + static_cast<int>(t);
-      setLayerRange(rec, vt.first, vt.last, 4);
-      for (int l = vt.first; l <= vt.last; ++l) {
-        int64_t north = INT32_MIN, south = INT32_MIN, east = INT32_MIN, west = INT32_MIN;
-        for (shape_typ* s = v->shape; s; s = s->next) {
-          if (l < s->zlo || l > s->zhi) continue;
-          north = std::max<int64_t>(north, s->yhi - v->y), south = std::max<int64_t>(south, v->y - s->ylo);
-          east = std::max<int64_t>(east, s->xhi - v->x), west = std::max<int64_t>(west, v->x - s->xlo);
-        }
-        if (north == INT32_MIN) north = south = east = west = 0;
-        // An obstacle's low side meets the via's high extent, and the reverse.
-        setLayerClearance(rec, l, 0, static_cast<int32_t>(north), static_cast<int32_t>(south),
-                          static_cast<int32_t>(east), static_cast<int32_t>(west), 0, 0, 0, 0, 0);
-        if (SpaceLayerEntry* e = record(rec)->entry(l)) e->halo = std::max(e->halo, space_layer_halo(l));
-      }
-    }
-  if (log_level >= 3) {
-    out_printf("## Via costs:\n");
-    out_printf("## _viaCost %g   _viaLayerCost %g\n", costs._viaCost, costs._viaLayerCost);
-    for (int i = 2; i <= n; ++i) out_printf("##  %d-layer via: cost %g\n", i, via_span_cost(1, i));
-    out_printf("## Via cost matrix:\n");
-    for (int j = 1; j <= n; ++j)
-      for (int k = j + 1; k <= n; ++k)
-        out_printf("## From layer %5d to layer %5d:       cost %10g\n", j, k, viaCostBetween(j, k));
-    out_printf("## End of via cost matrix\n");
-  }
-}
-
-void SpaceRouter::viaExpand(SpaceProbe* p, bool fromSide, bool up) {
-  using namespace space_probe_flag;
-  const int c = tileLayer(p->tile);
-  if ((up && c >= layers_) || (!up && c <= 1)) return;
-  for (size_t t = 1; t < viaTypes.size(); ++t) {
-    const SpaceViaType& vt = viaTypes[t];
-    if (!(vt.flags & 4u) || c < vt.first || c > vt.last) continue;
-    if (up) {
-      if (vt.last <= c || ((p->flags & kDownDone) && vt.first < c)) continue;
-      p->flags |= kUpDone;
-    } else {
-      if (vt.first >= c || ((p->flags & kUpDone) && c < vt.last)) continue;
-      p->flags |= kDownDone;
-    }
-    const int rec = layers_ + static_cast<int>(t);
-    for (SpaceTile* u = collectTiles(p->_location, rec); u;) {
-      SpaceTile* next = u->next;
-      u->next = nullptr;
-      octagon_bounds_ext cand = ext_of(*u);
-      if (octagon_intersect(cand, p->_location)) {
-        SpaceCostRecord rec2 = *p;
-        add_child(p, u, kUp, kUp, rec2, cand, fromSide, static_cast<int>(t), false, false);
-      }
-      u = next;
-    }
-  }
-}
-
-void SpaceRouter::viaLand(SpaceProbe* q, bool fromSide, bool up) {
-  const SpaceViaType& vt = viaTypes[static_cast<size_t>(q->viaType)];
-  const int b = q->parent ? tileLayer(q->parent->tile) : 0;
-  for (int e = vt.first; e <= vt.last; ++e) {
-    if (up ? e <= b : e >= b) continue;
-    for (SpaceTile* u = collectTiles(q->_location, e); u;) {
-      SpaceTile* next = u->next;
-      u->next = nullptr;
-      octagon_bounds_ext region = ext_of(*u);
-      if (octagon_intersect(region, q->_location)) {
-        SpaceCostRecord rec;
-        rec.cxh = std::min(tile_x_cost(q->tile, e), q->cxh);
-        rec.cyh = std::min(tile_y_cost(q->tile, e), q->cyh);
-        add_child(q, u, q->travel, q->travel, rec, region, fromSide, 0, false, false);
-      }
-      u = next;
-    }
   }
 }
 
