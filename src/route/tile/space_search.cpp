@@ -251,10 +251,9 @@ void SpaceRouter::seedTerminal(term_typ* t, wire_typ* arriving, bool fromSide, b
     if (!w || w->state() == WIRE_DELETED || w->state() == WIRE_HIDDEN || !w->shape) continue;
     if (w->from != w->to) {
       seedTerminal(w->from == t ? w->to : w->from, w, fromSide, top, visited);
-      // Stand-in until a path that ends on a wire is traced into a T
-      // junction there: the wires of the end are not seeded, so that every
-      // path ends in a pad.
-      (void)arriving;
+      // A path may also end on the wiring of an end: it is teed into the
+      // wire there.  The wire a terminal was reached by is seeded once.
+      if (w != arriving) seedWire(w, fromSide);
     }
   }
 }
