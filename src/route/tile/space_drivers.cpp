@@ -2,6 +2,7 @@
 // command, the routing of one connection, the tracing of a found probe
 // chain into wires and vias, and the debug dumps of probe chains.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -84,8 +85,9 @@ class space_path_tracer {
       target_ = nullptr;
       const unit_box site = box_of(first->_location);
       if (site.xlo > site.xhi || site.ylo > site.yhi) return false;
-      x_ = std::clamp(before->baseX / 2, site.xlo, site.xhi);
-      y_ = std::clamp(before->baseY / 2, site.ylo, site.yhi);
+      x_ = before->baseX / 2, y_ = before->baseY / 2;
+      const unit_box spot = on_site_grid(first->viaType, site);
+      x_ = spot.xlo, y_ = spot.ylo;
       vias_.push_back({x_, y_, first->viaType});
       runs_.push_back({SpaceRouter::tileLayer(before->tile), {}});
       add_point();
@@ -109,7 +111,7 @@ class space_path_tracer {
       if (r->viaType != 0) {
         if (i + 1 >= chain.size()) return false;
         SpaceProbe* s = chain[i + 1];
-        enter(intersect(box_of(r->_location), box_of(s->_location)));
+        enter(on_site_grid(r->viaType, intersect(box_of(r->_location), box_of(s->_location))));
         vias_.push_back({x_, y_, r->viaType});
         runs_.push_back({SpaceRouter::tileLayer(s->tile), {}});
         add_point();
@@ -178,6 +180,32 @@ class space_path_tracer {
     } else {
       enter(to);
     }
+  }
+
+  // The site of the via's grid in the box nearest to the current point, as
+  // a box of that one point (the box itself when no site lies in it).
+  unit_box on_site_grid(int type, const unit_box& b) const {
+    const SpaceSiteGrid& g = router_.viaTypes[static_cast<size_t>(type)].grid;
+    auto nearest = [](int32_t v, int32_t lo, int32_t hi, int32_t step, int32_t offset, int32_t& out) {
+      if (lo > hi) return false;
+      v = std::clamp(v, lo, hi);
+      if (step <= 1) {
+        out = v;
+        return true;
+      }
+      const int64_t k = std::llround(static_cast<double>(int64_t{v} - offset) / step);
+      for (int64_t c : {k, k - 1, k + 1}) {
+        const int64_t line = offset + c * int64_t{step};
+        if (line >= lo && line <= hi) {
+          out = static_cast<int32_t>(line);
+          return true;
+        }
+      }
+      return false;
+    };
+    int32_t x, y;
+    if (!nearest(x_, b.xlo, b.xhi, g.xStep, g.xOffset, x) || !nearest(y_, b.ylo, b.yhi, g.yStep, g.yOffset, y)) return b;
+    return {x, y, x, y};
   }
 
   // The point of a seed on a wire's centre line nearest to where the path

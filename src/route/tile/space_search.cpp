@@ -222,7 +222,9 @@ void SpaceRouter::seedTerminal(term_typ* t, wire_typ* arriving, bool fromSide, b
                                std::vector<term_typ*>& visited) {
   if (!t || std::find(visited.begin(), visited.end(), t) != visited.end()) return;
   visited.push_back(t);
-  if (t->node() != XYZ) {
+  // A terminal hidden from the search (one of a pair's member terminals
+  // while the pair is routed as one) gets no seeds of its own.
+  if (t->node() != XYZ && !(t->kind_word & term_kind::kPickHidden)) {
     for (shape_typ* s = t->shape; s; s = s->next) {
       if (s->xhi <= s->xlo || s->yhi <= s->ylo) continue;
       for (int z = std::max<int>(s->zlo, 1); z <= std::min<int>(s->zhi, layers_); ++z) {
@@ -264,7 +266,9 @@ bool SpaceRouter::seed_connection(term_typ* t1, term_typ* t2) {
   if (t1 == t2) {
     term_typ* other = nullptr;
     for (term_typ* t = net ? net->first_term : nullptr; t && !other; t = t->pterm)
-      if (std::find(visited.begin(), visited.end(), t) == visited.end() && t->zlo > 0) other = t;
+      if (std::find(visited.begin(), visited.end(), t) == visited.end() && t->zlo > 0 &&
+          !(t->kind_word & term_kind::kPickHidden))
+        other = t;
     if (other) seedTerminal(other, nullptr, false, true, visited);
   } else if (std::find(visited.begin(), visited.end(), t2) != visited.end()) {
     if (view_engr) out_printf("## Redundant connection\n");
