@@ -198,7 +198,7 @@ class SpaceRouter : public SpaceTilePlane {
                    SpaceCostRecord& out) const;
   void expandProbe(SpaceProbe* p, bool fromSide, int d);
   double estimate(const SpaceCostRecord& rec, const octagon_bounds& region, int32_t refX, int32_t refY, int first,
-                  int last, int comesFrom, const SpaceProbeHeap& heap) const;
+                  int last, int comesFrom, const SpaceProbeHeap& heap);
 
   // -- state ---------------------------------------------------------------------------
   SpaceCosts costs;

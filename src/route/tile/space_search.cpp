@@ -14,6 +14,7 @@
 #include "database/power_terms.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "geometry/tiling/space_tile_internal.h"
 #include "route/fanout/via_table.h"
@@ -419,6 +420,21 @@ void SpaceRouter::expandProbe(SpaceProbe* p, bool fromSide, int) {
     return;
   }
   p->flags |= kExpanded;
+  // A probe in violation that meets a penalty area goes no further.
+  if (p->viaType == 0 && (p->flags & kViolation)) {
+    const octagon_bounds& r = p->_location;
+    const int layer = tileLayer(p->tile);
+    ZoneSearch* z = zone_search_begin(r.xlo >> 1, r.ylo >> 1, (r.xhi + 1) >> 1, (r.yhi + 1) >> 1, layer, layer, 2,
+                                      OBJ_PENALTY, false, route_zone_index());
+    bool penalty = false;
+    while (shape_typ* s = zone_search_next(z))
+      if (s->objKind() == OBJ_PENALTY) {
+        penalty = true;
+        break;
+      }
+    z->release();
+    if (penalty) return;
+  }
   if (p->viaType != 0) {
     viaLand(p, fromSide, true);
     viaLand(p, fromSide, false);
@@ -520,7 +536,7 @@ void SpaceRouter::expandStraight(SpaceProbe* p, int d, bool fromSide) {
 // -- the estimate ------------------------------------------------------------------------------------------
 
 double SpaceRouter::estimate(const SpaceCostRecord& rec, const octagon_bounds& region, int32_t refX, int32_t refY,
-                             int first, int last, int comesFrom, const SpaceProbeHeap& heap) const {
+                             int first, int last, int comesFrom, const SpaceProbeHeap& heap) {
   if (modes.diag4) {
     if (!modes.astar) return 0;
     if (!heap.seedBoundsValid) return kSpaceNoCost;
@@ -534,32 +550,57 @@ double SpaceRouter::estimate(const SpaceCostRecord& rec, const octagon_bounds& r
       static_cast<octagon_bounds&>(target) = heap.target;
       best = std::min(best, cheapestPoint(r, target, X, Y));
     }
-    return best >= kSpaceNoCost ? 0 : best;
+    // No layer of the child reaches the target's layers: the estimate has
+    // nothing to go by for the rest of the connection.
+    if (best >= kSpaceNoCost) {
+      modes.astar = false;
+      return 0;
+    }
+    return best;
   }
-  if (!heap.seedBoundsValid) return kSpaceNoCost;
-  const octagon_bounds& T = heap.target;
   const double x = rec.baseX, y = rec.baseY;
   auto axis = [&](double v, double lo, double hi, double own, double other, double rlo, double rhi) {
     if (v >= lo && v <= hi) return 0.0;
     if (v < lo) return move_cost(own, other, rhi - v, lo - v);
     return move_cost(own, other, v - rlo, v - hi);
   };
-  const double ex = axis(x, T.xlo, T.xhi, rec.cxh, costs.minCxh, region.xlo, region.xhi);
-  const double ey = axis(y, T.ylo, T.yhi, rec.cyh, costs.minCyh, region.ylo, region.yhi);
   int lo = first, hi = last;
   if (first != last && comesFrom >= first && comesFrom <= last) {
     if (comesFrom == first) lo = first + 1;
     else if (comesFrom == last) hi = last - 1;
   }
-  const int tmin = static_cast<int>(heap.minLayer), tmax = static_cast<int>(heap.maxLayer);
-  if (hi < tmin) return ex + ey + viaCostBetween(hi, tmin);
-  if (lo > tmax) return ex + ey + viaCostBetween(lo, tmax);
-  double best = kSpaceNoCost;
-  for (int l = std::max(lo, tmin); l <= std::min(hi, tmax); ++l) {
-    const SpaceLayerCost& c = costs.layerCosts[static_cast<size_t>(l)];
-    best = std::min(best, axis(x, T.xlo, T.xhi, rec.cxh, c.cxh, region.xlo, region.xhi) +
-                              axis(y, T.ylo, T.yhi, rec.cyh, c.cyh, region.ylo, region.yhi));
+  double result = kSpaceNoCost;
+  if (heap.seedBoundsValid) {
+    const octagon_bounds& T = heap.target;
+    const double ex = axis(x, T.xlo, T.xhi, rec.cxh, costs.minCxh, region.xlo, region.xhi);
+    const double ey = axis(y, T.ylo, T.yhi, rec.cyh, costs.minCyh, region.ylo, region.yhi);
+    const int tmin = static_cast<int>(heap.minLayer), tmax = static_cast<int>(heap.maxLayer);
+    if (hi < tmin) {
+      result = ex + ey + viaCostBetween(hi, tmin);
+    } else if (lo > tmax) {
+      result = ex + ey + viaCostBetween(lo, tmax);
+    } else {
+      for (int l = std::max(lo, tmin); l <= std::min(hi, tmax); ++l) {
+        const SpaceLayerCost& c = costs.layerCosts[static_cast<size_t>(l)];
+        result = std::min(result, axis(x, T.xlo, T.xhi, rec.cxh, c.cxh, region.xlo, region.xhi) +
+                                      axis(y, T.ylo, T.yhi, rec.cyh, c.cyh, region.ylo, region.yhi));
+      }
+      result = std::min(result, ex + ey + (tmin == tmax ? 2 : 1) * costs.minViaCost);
+    }
   }
-  const double cap = ex + ey + (tmin == tmax ? 2 : 1) * costs.minViaCost;
-  return std::min(best, cap);
+  // A power connection may also end in a via on its plane: towards the
+  // copper on the planes, plus what reaching a plane costs from the layer.
+  if (modes.viaRules) {
+    const octagon_bounds& B = heap.terminalBox;
+    for (int l = lo; l <= hi; ++l) {
+      if (static_cast<size_t>(l) >= powerViaCost.size() || powerViaCost[static_cast<size_t>(l)] >= kSpaceNoCost) continue;
+      const SpaceLayerCost& c = costs.layerCosts[static_cast<size_t>(l)];
+      double toward = 0;
+      if (heap.targetBoxValid)
+        toward = axis(x, B.xlo, B.xhi, rec.cxh, c.cxh, region.xlo, region.xhi) +
+                 axis(y, B.ylo, B.yhi, rec.cyh, c.cyh, region.ylo, region.yhi);
+      result = std::min(result, toward + powerViaCost[static_cast<size_t>(l)]);
+    }
+  }
+  return result;
 }

@@ -514,4 +514,49 @@ TEST(SpaceVias, LandingCostsOfAViaProbe) {
   }
 }
 
+TEST(SpaceEstimates, TowardTheTargetAndTowardThePlanes) {
+  SpaceRouter router(2);
+  router.start_connection(nullptr, false, false, false, false, false, false);
+  router.set_space_costs(2, 10);
+  const SpaceLayerCost& c1 = router.costs.layerCosts[1];
+  // The target lies 100 east of the base point on the child's own layer,
+  // level with it.
+  SpaceProbeHeap heap;
+  heap.seedBoundsValid = true;
+  heap.target = box(100, 0, 110, 10);
+  heap.minLayer = heap.maxLayer = 1;
+  const SpaceCostRecord rec = record(0, 0, 0.0, c1.cxh, c1.cyh);
+  const octagon_bounds_ext child = box(0, 0, 10, 10);
+  const double on_layer = std::min(c1.cxh * 200, router.costs.minCxh * 200 + 2 * router.costs.minViaCost);
+  EXPECT_DOUBLE_EQ(router.estimate(rec, child, 0, 0, 1, 1, 1, heap), on_layer);
+  // The rows below tell the three ways apart only when they differ.
+  ASSERT_GT(on_layer, c1.cxh * 40 + 5.0);
+  ASSERT_GT(c1.cxh * 40, 0.0);
+  struct row {
+    const char* what;
+    bool box_set;
+    double plane_cost;
+    double expected;
+  };
+  router.powerViaCost.assign(3, kSpaceNoCost);
+  const row rows[] = {
+      {"the plane's copper 20 east, then a via", true, 5.0, std::min(on_layer, c1.cxh * 40 + 5.0)},
+      {"no copper box: the via alone", false, 5.0, std::min(on_layer, 5.0)},
+      {"no via reaches a plane", true, kSpaceNoCost, on_layer},
+  };
+  for (const row& r : rows) {
+    router.modes.viaRules = true;
+    router.powerViaCost[1] = r.plane_cost;
+    heap.targetBoxValid = r.box_set;
+    heap.terminalBox = box(20, 0, 30, 10);
+    EXPECT_DOUBLE_EQ(router.estimate(rec, child, 0, 0, 1, 1, 1, heap), r.expected) << r.what;
+  }
+  // In diag4 mode a child that no target layer is within has nothing to go
+  // by: 0, and the estimate is off for the rest of the connection.
+  router.start_connection(nullptr, true, false, false, true, true, false);
+  heap.minLayer = heap.maxLayer = 2;
+  EXPECT_EQ(router.estimate(rec, child, 0, 0, 1, 1, 1, heap), 0.0);
+  EXPECT_FALSE(router.modes.astar);
+}
+
 }  // namespace
