@@ -8,6 +8,7 @@
 
 #include "checks/conflict_check.h"
 #include "rules/largest_clearance.h"
+#include "rules/via_grid.h"
 #include "database/layers.h"
 #include "database/links.h"
 #include "database/net.h"
@@ -480,6 +481,24 @@ void SpaceRouter::expandStraight(SpaceProbe* p, int d, bool fromSide) {
   SpaceTile* t = p->tile;
   const int layer = tileLayer(t);
   const bool vertical = d == kN || d == kS;
+  // The layer's wire grid: a run along one axis should lie on a line of the
+  // grid across it, and a child whose cross range holds none pays the
+  // off-grid cost.
+  grid_spec grid;
+  wire_grid_spec((layer_route(layer).wire_width + 1) / 2, layer, &grid);
+  const spec_axis_grid& cross = vertical ? grid.x : grid.y;
+  const spec_axis_grid& along = vertical ? grid.y : grid.x;
+  auto holds_line = [](const spec_axis_grid& g, int32_t lo2, int32_t hi2) {
+    const int32_t lo = (lo2 + 1) >> 1, hi = hi2 >> 1;
+    return lo <= hi && g.ceil_line(lo) <= g.floor_line(hi);
+  };
+  auto cross_holds = [&](const octagon_bounds& r) {
+    return vertical ? holds_line(cross, r.xlo, r.xhi) : holds_line(cross, r.ylo, r.yhi);
+  };
+  auto along_holds = [&](const octagon_bounds& r) {
+    return vertical ? holds_line(along, r.ylo, r.yhi) : holds_line(along, r.xlo, r.xhi);
+  };
+  const bool offGrid = !cross_holds(p->_location);
   auto record_for = [&](const SpaceTile* u, bool own_coefficients) {
     SpaceCostRecord rec;
     const double ux = tile_x_cost(u, layer), uy = tile_y_cost(u, layer);
@@ -487,14 +506,17 @@ void SpaceRouter::expandStraight(SpaceProbe* p, int d, bool fromSide) {
     else rec.cxh = ux, rec.cyh = own_coefficients ? uy : std::min(uy, p->cyh);
     return rec;
   };
-  auto cross_dearer = [&](const SpaceTile* u) {
-    return vertical ? tile_x_cost(u, layer) > p->cxh : tile_y_cost(u, layer) > p->cyh;
+  // The beam keeps a child in the probe's shadow where the tile prices the
+  // cross axis dearer, or where the tile holds no grid line to turn on.
+  auto needs_beam = [&](const SpaceTile* u) {
+    const bool dearer = vertical ? tile_x_cost(u, layer) > p->cxh : tile_y_cost(u, layer) > p->cyh;
+    return dearer || !along_holds(*u);
   };
   if (!touches_tile_side(p, t, d)) {
     octagon_bounds_ext region = ext_of(*t);
     if (clip_beyond_side(p, region, d)) return;
-    if (cross_dearer(t) && clip_to_beam(p, t, region, d)) return;
-    add_child(p, t, d, d, record_for(t, false), region, fromSide, 0, false, false);
+    if (needs_beam(t) && clip_to_beam(p, t, region, d)) return;
+    add_child(p, t, d, d, record_for(t, false), region, fromSide, 0, false, offGrid);
     return;
   }
   const direction& side = side_of(d - 1);
@@ -524,12 +546,12 @@ void SpaceRouter::expandStraight(SpaceProbe* p, int d, bool fromSide) {
     if (uhi < plo || phi < ulo) continue;
     SpaceCostRecord rec = record_for(u, false);
     octagon_bounds_ext region = ext_of(*u);
-    if (cross_dearer(u)) {
+    if (needs_beam(u)) {
       octagon_bounds_ext beam = region;
       if (clip_to_beam(p, u, beam, d)) rec = record_for(u, true);
       else region = beam;
     }
-    add_child(p, u, d, d, rec, region, fromSide, 0, false, false);
+    add_child(p, u, d, d, rec, region, fromSide, 0, false, offGrid || !cross_holds(region));
   }
 }
 
