@@ -25,6 +25,7 @@
 #include "route/fanout/via_table.h"
 #include "route/maze/via_services.h"
 #include "route/tile/space_router.h"
+#include "rules/via_grid.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -171,15 +172,29 @@ class space_path_tracer {
   void step(const unit_box& from, const unit_box& to) {
     const unit_box both = intersect(from, to);
     const bool x_overlap = both.xlo <= both.xhi, y_overlap = both.ylo <= both.yhi;
+    grid_spec grid;
+    const int layer = runs_.back().layer;
+    wire_grid_spec((layer_route(layer).wire_width + 1) / 2, layer, &grid);
     if (x_overlap) {
-      move_x(std::clamp(x_, both.xlo, both.xhi));
+      move_x(on_line(grid.x, std::clamp(x_, both.xlo, both.xhi), both.xlo, both.xhi));
       move_y(std::clamp(y_, to.ylo, std::max(to.ylo, to.yhi)));
     } else if (y_overlap) {
-      move_y(std::clamp(y_, both.ylo, both.yhi));
+      move_y(on_line(grid.y, std::clamp(y_, both.ylo, both.yhi), both.ylo, both.yhi));
       move_x(std::clamp(x_, to.xlo, std::max(to.xlo, to.xhi)));
     } else {
       enter(to);
     }
+  }
+
+  // A run across the window lies on the wire grid's line nearest to v when
+  // the window holds one; else it stays at v.
+  static int32_t on_line(const spec_axis_grid& g, int32_t v, int32_t lo, int32_t hi) {
+    if (g.step <= 1) return v;
+    const int32_t below = g.floor_line(v), above = g.ceil_line(v);
+    if (below == v) return v;
+    const bool b_in = below >= lo && below <= hi, a_in = above >= lo && above <= hi;
+    if (b_in && a_in) return v - below <= above - v ? below : above;
+    return b_in ? below : a_in ? above : v;
   }
 
   // The site of the via's grid in the box nearest to the current point, as
