@@ -2,6 +2,7 @@
 // command, the routing of one connection, the tracing of a found probe
 // chain into wires and vias, and the debug dumps of probe chains.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -14,7 +15,9 @@
 #include "database/routing/router_state.h"
 #include "database/rules.h"
 #include "database/shapes/shape_chains.h"
+#include "database/routing/net_merge.h"
 #include "database/term.h"
+#include "database/term_create.h"
 #include "database/wire.h"
 #include "database/zones/design_zoning.h"
 #include "geometry/shape.h"
@@ -22,6 +25,7 @@
 #include "route/fanout/via_table.h"
 #include "route/maze/via_services.h"
 #include "route/tile/space_router.h"
+#include "rules/via_grid.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -66,24 +70,49 @@ class space_path_tracer {
     for (SpaceProbe* p = end; p; p = p->parent) chain.push_back(p);
     if (chain.empty()) return false;
     SpaceProbe* first = chain.front();
-    target_ = first->termShape && first->termShape->objKind() == OBJ_TERM ? first->termShape->term() : nullptr;
     SpaceProbe* last = chain.back();
     source_ = last->termShape && last->termShape->objKind() == OBJ_TERM ? last->termShape->term() : nullptr;
-    if (!target_ || !source_) return false;
+    source_wire_ = {};
+    target_wire_ = {};
+    if (!source_ && !wire_end(last, chain.size() > 1 ? chain[chain.size() - 2] : nullptr, source_wire_)) return false;
     runs_.clear();
-    runs_.push_back({SpaceRouter::tileLayer(first->tile), {}});
-    // The path starts and ends inside the seeds, which lie inside the pads.
-    const unit_box start = box_of(first->_location);
-    x_ = std::clamp(target_->x, start.xlo, std::max(start.xlo, start.xhi));
-    y_ = std::clamp(target_->y, start.ylo, std::max(start.ylo, start.yhi));
-    add_point();
+    vias_.clear();
+    // A power connection may end in a via on its plane: the via goes at the
+    // point of its site nearest to where the path arrives.
+    const bool on_plane = (first->flags & space_probe_flag::kViaCompletion) && first->viaType != 0;
+    if (on_plane) {
+      SpaceProbe* before = chain.size() > 1 ? chain[1] : nullptr;
+      if (!before) return false;
+      target_ = nullptr;
+      const unit_box site = box_of(first->_location);
+      if (site.xlo > site.xhi || site.ylo > site.yhi) return false;
+      x_ = before->baseX / 2, y_ = before->baseY / 2;
+      const unit_box spot = on_site_grid(first->viaType, site);
+      x_ = spot.xlo, y_ = spot.ylo;
+      vias_.push_back({x_, y_, first->viaType});
+      runs_.push_back({SpaceRouter::tileLayer(before->tile), {}});
+      add_point();
+    } else {
+      target_ = first->termShape && first->termShape->objKind() == OBJ_TERM ? first->termShape->term() : nullptr;
+      runs_.push_back({SpaceRouter::tileLayer(first->tile), {}});
+      if (target_) {
+        // The path starts and ends inside the seeds, which lie inside the pads.
+        const unit_box start = box_of(first->_location);
+        x_ = std::clamp(target_->x, start.xlo, std::max(start.xlo, start.xhi));
+        y_ = std::clamp(target_->y, start.ylo, std::max(start.ylo, start.yhi));
+      } else {
+        if (!wire_end(first, chain.size() > 1 ? chain[1] : nullptr, target_wire_)) return false;
+        x_ = target_wire_.x, y_ = target_wire_.y;
+      }
+      add_point();
+    }
     SpaceProbe* p = first;
     for (size_t i = 1; i < chain.size(); ++i) {
       SpaceProbe* r = chain[i];
       if (r->viaType != 0) {
         if (i + 1 >= chain.size()) return false;
         SpaceProbe* s = chain[i + 1];
-        enter(intersect(box_of(r->_location), box_of(s->_location)));
+        enter(on_site_grid(r->viaType, intersect(box_of(r->_location), box_of(s->_location))));
         vias_.push_back({x_, y_, r->viaType});
         runs_.push_back({SpaceRouter::tileLayer(s->tile), {}});
         add_point();
@@ -94,8 +123,22 @@ class space_path_tracer {
       step(box_of(p->_location), box_of(r->_location));
       p = r;
     }
+    // A source on a wire: the run ends at the tee point on its centre line,
+    // which lies in the last box.
+    if (source_wire_.shape) {
+      move_x(source_wire_.x);
+      move_y(source_wire_.y);
+    }
     return true;
   }
+
+  // Where a path ends on a wire: the shape and the point on its centre line.
+  struct wire_point {
+    shape_typ* shape = nullptr;
+    int32_t x = 0, y = 0;
+  };
+  const wire_point& source_wire() const { return source_wire_; }
+  const wire_point& target_wire() const { return target_wire_; }
 
   term_typ* target() const { return target_; }
   term_typ* source() const { return source_; }
@@ -129,18 +172,86 @@ class space_path_tracer {
   void step(const unit_box& from, const unit_box& to) {
     const unit_box both = intersect(from, to);
     const bool x_overlap = both.xlo <= both.xhi, y_overlap = both.ylo <= both.yhi;
+    grid_spec grid;
+    const int layer = runs_.back().layer;
+    wire_grid_spec((layer_route(layer).wire_width + 1) / 2, layer, &grid);
     if (x_overlap) {
-      move_x(std::clamp(x_, both.xlo, both.xhi));
+      move_x(on_line(grid.x, std::clamp(x_, both.xlo, both.xhi), both.xlo, both.xhi));
       move_y(std::clamp(y_, to.ylo, std::max(to.ylo, to.yhi)));
     } else if (y_overlap) {
-      move_y(std::clamp(y_, both.ylo, both.yhi));
+      move_y(on_line(grid.y, std::clamp(y_, both.ylo, both.yhi), both.ylo, both.yhi));
       move_x(std::clamp(x_, to.xlo, std::max(to.xlo, to.xhi)));
     } else {
       enter(to);
     }
   }
 
+  // A run across the window lies on the wire grid's line nearest to v when
+  // the window holds one; else it stays at v.
+  static int32_t on_line(const spec_axis_grid& g, int32_t v, int32_t lo, int32_t hi) {
+    if (g.step <= 1) return v;
+    const int32_t below = g.floor_line(v), above = g.ceil_line(v);
+    if (below == v) return v;
+    const bool b_in = below >= lo && below <= hi, a_in = above >= lo && above <= hi;
+    if (b_in && a_in) return v - below <= above - v ? below : above;
+    return b_in ? below : a_in ? above : v;
+  }
+
+  // The site of the via's grid in the box nearest to the current point, as
+  // a box of that one point (the box itself when no site lies in it).
+  unit_box on_site_grid(int type, const unit_box& b) const {
+    const SpaceSiteGrid& g = router_.viaTypes[static_cast<size_t>(type)].grid;
+    auto nearest = [](int32_t v, int32_t lo, int32_t hi, int32_t step, int32_t offset, int32_t& out) {
+      if (lo > hi) return false;
+      v = std::clamp(v, lo, hi);
+      if (step <= 1) {
+        out = v;
+        return true;
+      }
+      const int64_t k = std::llround(static_cast<double>(int64_t{v} - offset) / step);
+      for (int64_t c : {k, k - 1, k + 1}) {
+        const int64_t line = offset + c * int64_t{step};
+        if (line >= lo && line <= hi) {
+          out = static_cast<int32_t>(line);
+          return true;
+        }
+      }
+      return false;
+    };
+    int32_t x, y;
+    if (!nearest(x_, b.xlo, b.xhi, g.xStep, g.xOffset, x) || !nearest(y_, b.ylo, b.yhi, g.yStep, g.yOffset, y)) return b;
+    return {x, y, x, y};
+  }
+
+  // The point of a seed on a wire's centre line nearest to where the path
+  // comes from (the next probe's base point), inside the seed's region.
+  static bool wire_end(const SpaceProbe* seed, const SpaceProbe* next, wire_point& out) {
+    shape_typ* s = seed ? seed->termShape : nullptr;
+    if (!s || s->objKind() != OBJ_WIRE || !s->wire()) return false;
+    const unit_box b = box_of(seed->_location);
+    const int32_t xlo = std::max(b.xlo, s->xmin()), xhi = std::min(b.xhi, s->xmax());
+    const int32_t ylo = std::max(b.ylo, s->ymin()), yhi = std::min(b.yhi, s->ymax());
+    if (xlo > xhi || ylo > yhi) return false;
+    const int32_t px = next ? next->baseX / 2 : (xlo + xhi) / 2, py = next ? next->baseY / 2 : (ylo + yhi) / 2;
+    int32_t x = std::clamp(px, xlo, xhi), y = std::clamp(py, ylo, yhi);
+    const int32_t dx = s->dx(), dy = s->dy();
+    if (dx != 0 && dy != 0) {
+      // A diagonal centre line: the point of the clamped x on it, when that
+      // stays in the box, else the point of the clamped y.
+      const int32_t sign = (dx > 0) == (dy > 0) ? 1 : -1;
+      y = s->ypt + sign * (x - s->xpt);
+      if (y < ylo || y > yhi) {
+        y = std::clamp(py, ylo, yhi);
+        x = s->xpt + sign * (y - s->ypt);
+        if (x < xlo || x > xhi) return false;
+      }
+    }
+    out.shape = s, out.x = x, out.y = y;
+    return true;
+  }
+
   const SpaceRouter& router_;
+  wire_point source_wire_, target_wire_;
   term_typ* target_ = nullptr;
   term_typ* source_ = nullptr;
   int32_t x_ = 0, y_ = 0;
@@ -161,11 +272,24 @@ shape_typ* path_chain(const std::vector<std::pair<int32_t, int32_t>>& pts, int l
 
 // Makes the wires of a traced path: the connection wire carries the run at
 // the source end, further runs become new wires between the vias.
+// The junction where a path ends on a wire of the net: the wire is split
+// there so that the junction joins both halves and the new wire.
+term_typ* tee_into(const space_path_tracer::wire_point& p, net_typ* net) {
+  bool created = false;
+  term_typ* pin = get_pseudo_pin(p.x, p.y, p.shape->zlo, 4, net, &created, 0);
+  if (!pin) return nullptr;
+  if (created && make_tjunction(p.shape, pin, true, nullptr) != 1) return nullptr;
+  return pin;
+}
+
 wire_typ* make_wires(const SpaceRouter& router, const space_path_tracer& t, wire_typ* w) {
   net_typ* net = w->net();
   std::vector<traced_run> runs(t.runs().rbegin(), t.runs().rend());
   std::vector<term_typ*> ends;
-  ends.push_back(t.source());
+  term_typ* source = t.source() ? t.source() : tee_into(t.source_wire(), net);
+  term_typ* target = t.target() ? t.target() : t.target_wire().shape ? tee_into(t.target_wire(), net) : nullptr;
+  if (!source || (t.target_wire().shape && !target)) return nullptr;
+  ends.push_back(source);
   net_typ* kept = router_current_net;
   router_current_net = net;
   const auto& sites = t.vias();
@@ -179,7 +303,10 @@ wire_typ* make_wires(const SpaceRouter& router, const space_path_tracer& t, wire
     ends.push_back(via);
   }
   router_current_net = kept;
-  ends.push_back(t.target());
+  // A path ending in a via on the plane has no far terminal: the via is
+  // its end.
+  if (target) ends.push_back(target);
+  if (ends.size() != runs.size() + 1) return nullptr;
   wire_typ* first = nullptr;
   for (size_t i = 0; i < runs.size(); ++i) {
     std::vector<std::pair<int32_t, int32_t>> pts(runs[i].points.rbegin(), runs[i].points.rend());

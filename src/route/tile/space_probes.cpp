@@ -392,7 +392,9 @@ SpaceProbe* SpaceRouter::add_probe(SpaceProbe* parent, SpaceTile* tile, int trav
   const int layer = tileLayer(tile);
   if (viaType != 0) {
     const SpaceViaType& vt = viaTypes[static_cast<size_t>(viaType)];
-    if (modes.viaRules && (vt.flags & 1u)) {
+    // A via that reaches the net's plane ends the connection there, at once
+    // or at a site the child was checked for.
+    if (modes.viaRules && ((vt.flags & space_via_flag::kDirectCompletion) || viaCheck)) {
       if (heap.noViaCompletion) return nullptr;
       completion = true;
       est = 0;
@@ -563,6 +565,10 @@ void SpaceRouter::add_child(SpaceProbe* p, SpaceTile* t, int d1, int d2, SpaceCo
     if (h->expanded()) h->flags |= space_probe_flag::kTerminated;
     else terminate_probe(h);
     h = next;
+  }
+  if (viaCheck && viaType != 0 && !(viaTypes[static_cast<size_t>(viaType)].flags & space_via_flag::kDirectCompletion)) {
+    octagon_bounds_ext site;
+    viaCheck = via_site_search(viaType, c, rec.baseX, rec.baseY, site);
   }
   add_probe(p, t, d2, rec, c, 0, rec.baseX, rec.baseY, fromSide, viaType, bends, offGrid, viaCheck);
 }

@@ -116,12 +116,29 @@ struct SpaceProbeHeap {
   std::vector<SpaceBucket> buckets = std::vector<SpaceBucket>(kSpaceHeapBuckets);
 };
 
+// The site grid of a via: step and offset per axis in design units (a step
+// of 1 puts a site on every unit).
+struct SpaceSiteGrid {
+  int32_t xStep = 1, xOffset = 0, yStep = 1, yOffset = 0;
+};
+
+namespace space_via_flag {
+constexpr uint32_t kDirectCompletion = 1u, kSiteSearch = 2u, kInUse = 4u, kInitialised = 8u;
+}
+
 struct SpaceViaType {
   term_typ* via = nullptr;
   int first = 0, last = 0;
+  // Twice the centre-to-centre distance two such vias of the net need
+  // (doubled units).
   int32_t spacing = 0;
+  SpaceSiteGrid grid;
   double viaCost = 0.0;
-  uint32_t flags = 0;  // bit 2 in use for this connection, bit 3 initialised
+  // The power-plane layers the via reaches, when it can complete a power
+  // connection there.
+  int planeFirst = 0, planeLast = 0;
+  int32_t padRadius = 0;
+  uint32_t flags = 0;  // space_via_flag bits
 };
 
 // The router's mode flags.
@@ -168,9 +185,20 @@ class SpaceRouter : public SpaceTilePlane {
   SpaceProbe* search();
   SpaceProbe* joinProbeLists(SpaceProbe* from, SpaceProbe* to);
   void setup_vias();
+  void print_via_costs() const;
+  // A site of the via type for a power connection inside the region, the
+  // one nearest to (X, Y); false when there is none.
+  bool via_site_search(int viaType, const octagon_bounds& region, int32_t X, int32_t Y,
+                       octagon_bounds_ext& site) const;
+  // The costs of landing from a via probe into a tile with the given cost
+  // vector (x, y, a, b): the record's coefficients, the region clipped to
+  // the line along which the cheaper way is taken; true when that clip
+  // emptied the region.
+  bool merge_costs(const SpaceProbe& q, const double tile[4], octagon_bounds_ext& region,
+                   SpaceCostRecord& out) const;
   void expandProbe(SpaceProbe* p, bool fromSide, int d);
   double estimate(const SpaceCostRecord& rec, const octagon_bounds& region, int32_t refX, int32_t refY, int first,
-                  int last, int comesFrom, const SpaceProbeHeap& heap) const;
+                  int last, int comesFrom, const SpaceProbeHeap& heap);
 
   // -- state ---------------------------------------------------------------------------
   SpaceCosts costs;
@@ -178,6 +206,8 @@ class SpaceRouter : public SpaceTilePlane {
   SpaceProbeHeap fromHeap, toHeap;
   std::vector<SpaceViaType> viaTypes;  // entry 0 unused
   std::vector<double> viaMatrix;      // (n + 1) x (n + 1)
+  // Per layer, what reaching a power plane by vias costs.
+  std::vector<double> powerViaCost;
   double bestCost = kSpaceNoCost;
   uint16_t bestBends = 65535;
   SpaceProbe* bestFrom = nullptr;
@@ -220,6 +250,8 @@ class SpaceRouter : public SpaceTilePlane {
   void expandStraight(SpaceProbe* p, int d, bool fromSide);
   void viaExpand(SpaceProbe* p, bool fromSide, bool up);
   void viaLand(SpaceProbe* q, bool fromSide, bool up);
+  void initViaType(SpaceViaType& vt, term_typ* via, double cost);
+  void powerTerminalBox();
   SpaceTile* collectTiles(const octagon_bounds& o, int record);
 
   int layers_ = 0;
@@ -251,6 +283,17 @@ int32_t space_layer_halo(int layer);
 // values come from the file.
 bool read_cost_dat(int pass, int last_pass, double& resolution, double& rw, double& ww_ratio, int& violation_cost,
                    int& via_cost, double& via_violation_mult, double& initial_violation_cost);
+// Clips the region to the sites of the grid inside it; true when no site
+// lies inside.
+bool snap_region_to_grid(const SpaceSiteGrid& grid, octagon_bounds& region);
+// The part of a shape's site box that keeps the margin from its outline,
+// within the region and on the grid; false when nothing is left.
+bool via_site_test(const SpaceSiteGrid& grid, const shape_typ* s, int32_t margin, const octagon_bounds& region,
+                   octagon_bounds_ext& site);
+// Keeps a via candidate the spacing (doubled) away from the region where the
+// current layer run began: the largest piece of the candidate beyond one
+// side of that region grown by the spacing; true when nothing is left.
+bool keep_via_away(octagon_bounds_ext& candidate, const octagon_bounds& start, int32_t spacing);
 // The octilinear distance between two points.
 double octilinear_distance(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 

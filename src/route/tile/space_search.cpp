@@ -8,11 +8,14 @@
 
 #include "checks/conflict_check.h"
 #include "rules/largest_clearance.h"
+#include "rules/via_grid.h"
 #include "database/layers.h"
 #include "database/links.h"
 #include "database/net.h"
+#include "database/power_terms.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "geometry/tiling/space_tile_internal.h"
 #include "route/fanout/via_table.h"
@@ -221,7 +224,9 @@ void SpaceRouter::seedTerminal(term_typ* t, wire_typ* arriving, bool fromSide, b
                                std::vector<term_typ*>& visited) {
   if (!t || std::find(visited.begin(), visited.end(), t) != visited.end()) return;
   visited.push_back(t);
-  if (t->node() != XYZ) {
+  // A terminal hidden from the search (one of a pair's member terminals
+  // while the pair is routed as one) gets no seeds of its own.
+  if (t->node() != XYZ && !(t->kind_word & term_kind::kPickHidden)) {
     for (shape_typ* s = t->shape; s; s = s->next) {
       if (s->xhi <= s->xlo || s->yhi <= s->ylo) continue;
       for (int z = std::max<int>(s->zlo, 1); z <= std::min<int>(s->zhi, layers_); ++z) {
@@ -250,10 +255,9 @@ void SpaceRouter::seedTerminal(term_typ* t, wire_typ* arriving, bool fromSide, b
     if (!w || w->state() == WIRE_DELETED || w->state() == WIRE_HIDDEN || !w->shape) continue;
     if (w->from != w->to) {
       seedTerminal(w->from == t ? w->to : w->from, w, fromSide, top, visited);
-      // Stand-in until a path that ends on a wire is traced into a T
-      // junction there: the wires of the end are not seeded, so that every
-      // path ends in a pad.
-      (void)arriving;
+      // A path may also end on the wiring of an end: it is teed into the
+      // wire there.  The wire a terminal was reached by is seeded once.
+      if (w != arriving) seedWire(w, fromSide);
     }
   }
 }
@@ -264,7 +268,9 @@ bool SpaceRouter::seed_connection(term_typ* t1, term_typ* t2) {
   if (t1 == t2) {
     term_typ* other = nullptr;
     for (term_typ* t = net ? net->first_term : nullptr; t && !other; t = t->pterm)
-      if (std::find(visited.begin(), visited.end(), t) == visited.end() && t->zlo > 0) other = t;
+      if (std::find(visited.begin(), visited.end(), t) == visited.end() && t->zlo > 0 &&
+          !(t->kind_word & term_kind::kPickHidden))
+        other = t;
     if (other) seedTerminal(other, nullptr, false, true, visited);
   } else if (std::find(visited.begin(), visited.end(), t2) != visited.end()) {
     if (view_engr) out_printf("## Redundant connection\n");
@@ -273,6 +279,10 @@ bool SpaceRouter::seed_connection(term_typ* t1, term_typ* t2) {
     seedTerminal(t2, nullptr, false, true, visited);
   }
   modes.viaRules = false;
+  if (net && net->isPower()) {
+    powerTerminalBox();
+    modes.viaRules = true;
+  }
   if (fromHeap.seeds && (t1 == t2 || toHeap.seeds)) {
     queue_seeds(fromHeap);
     if (t1 != t2) queue_seeds(toHeap);
@@ -280,6 +290,38 @@ bool SpaceRouter::seed_connection(term_typ* t1, term_typ* t2) {
   }
   if (view_engr) out_printf("## Failed to seed any probes\n");
   return false;
+}
+
+// The box of the net's copper on its planes: the shapes of every terminal
+// that reaches a plane, where a connection may also end in a via.
+void SpaceRouter::powerTerminalBox() {
+  octagon_bounds box;
+  bool any = false;
+  for (term_typ* t = net ? net->first_term : nullptr; t; t = t->pterm) {
+    if (!term_on_flagged_layer(t)) continue;
+    for (shape_typ* s = t->shape; s; s = s->next) {
+      if (s->zlo != 0 || (s->shapeKind() == PATH && s->polygonBit(shape_polygon::kPathOutline))) continue;
+      int32_t ymx_lo, xpy_lo, ymx_hi, xpy_hi;
+      s->outlineBox(ymx_lo, xpy_lo, ymx_hi, xpy_hi);
+      octagon_bounds o;
+      o.xlo = 2 * s->xlo, o.xhi = 2 * s->xhi, o.ylo = 2 * s->ylo, o.yhi = 2 * s->yhi;
+      o.alo = ymx_lo, o.ahi = ymx_hi, o.blo = xpy_lo, o.bhi = xpy_hi;
+      if (!any) {
+        box = o;
+        any = true;
+        continue;
+      }
+      box.xlo = std::min(box.xlo, o.xlo), box.ylo = std::min(box.ylo, o.ylo);
+      box.alo = std::min(box.alo, o.alo), box.blo = std::min(box.blo, o.blo);
+      box.xhi = std::max(box.xhi, o.xhi), box.yhi = std::max(box.yhi, o.yhi);
+      box.ahi = std::max(box.ahi, o.ahi), box.bhi = std::max(box.bhi, o.bhi);
+    }
+  }
+  if (!any) return;
+  for (SpaceProbeHeap* h : {&fromHeap, &toHeap}) {
+    h->terminalBox = box;
+    h->targetBoxValid = true;
+  }
 }
 
 // -- the search ----------------------------------------------------------------------------------------
@@ -379,6 +421,21 @@ void SpaceRouter::expandProbe(SpaceProbe* p, bool fromSide, int) {
     return;
   }
   p->flags |= kExpanded;
+  // A probe in violation that meets a penalty area goes no further.
+  if (p->viaType == 0 && (p->flags & kViolation)) {
+    const octagon_bounds& r = p->_location;
+    const int layer = tileLayer(p->tile);
+    ZoneSearch* z = zone_search_begin(r.xlo >> 1, r.ylo >> 1, (r.xhi + 1) >> 1, (r.yhi + 1) >> 1, layer, layer, 2,
+                                      OBJ_PENALTY, false, route_zone_index());
+    bool penalty = false;
+    while (shape_typ* s = zone_search_next(z))
+      if (s->objKind() == OBJ_PENALTY) {
+        penalty = true;
+        break;
+      }
+    z->release();
+    if (penalty) return;
+  }
   if (p->viaType != 0) {
     viaLand(p, fromSide, true);
     viaLand(p, fromSide, false);
@@ -424,6 +481,24 @@ void SpaceRouter::expandStraight(SpaceProbe* p, int d, bool fromSide) {
   SpaceTile* t = p->tile;
   const int layer = tileLayer(t);
   const bool vertical = d == kN || d == kS;
+  // The layer's wire grid: a run along one axis should lie on a line of the
+  // grid across it, and a child whose cross range holds none pays the
+  // off-grid cost.
+  grid_spec grid;
+  wire_grid_spec((layer_route(layer).wire_width + 1) / 2, layer, &grid);
+  const spec_axis_grid& cross = vertical ? grid.x : grid.y;
+  const spec_axis_grid& along = vertical ? grid.y : grid.x;
+  auto holds_line = [](const spec_axis_grid& g, int32_t lo2, int32_t hi2) {
+    const int32_t lo = (lo2 + 1) >> 1, hi = hi2 >> 1;
+    return lo <= hi && g.ceil_line(lo) <= g.floor_line(hi);
+  };
+  auto cross_holds = [&](const octagon_bounds& r) {
+    return vertical ? holds_line(cross, r.xlo, r.xhi) : holds_line(cross, r.ylo, r.yhi);
+  };
+  auto along_holds = [&](const octagon_bounds& r) {
+    return vertical ? holds_line(along, r.ylo, r.yhi) : holds_line(along, r.xlo, r.xhi);
+  };
+  const bool offGrid = !cross_holds(p->_location);
   auto record_for = [&](const SpaceTile* u, bool own_coefficients) {
     SpaceCostRecord rec;
     const double ux = tile_x_cost(u, layer), uy = tile_y_cost(u, layer);
@@ -431,14 +506,17 @@ void SpaceRouter::expandStraight(SpaceProbe* p, int d, bool fromSide) {
     else rec.cxh = ux, rec.cyh = own_coefficients ? uy : std::min(uy, p->cyh);
     return rec;
   };
-  auto cross_dearer = [&](const SpaceTile* u) {
-    return vertical ? tile_x_cost(u, layer) > p->cxh : tile_y_cost(u, layer) > p->cyh;
+  // The beam keeps a child in the probe's shadow where the tile prices the
+  // cross axis dearer, or where the tile holds no grid line to turn on.
+  auto needs_beam = [&](const SpaceTile* u) {
+    const bool dearer = vertical ? tile_x_cost(u, layer) > p->cxh : tile_y_cost(u, layer) > p->cyh;
+    return dearer || !along_holds(*u);
   };
   if (!touches_tile_side(p, t, d)) {
     octagon_bounds_ext region = ext_of(*t);
     if (clip_beyond_side(p, region, d)) return;
-    if (cross_dearer(t) && clip_to_beam(p, t, region, d)) return;
-    add_child(p, t, d, d, record_for(t, false), region, fromSide, 0, false, false);
+    if (needs_beam(t) && clip_to_beam(p, t, region, d)) return;
+    add_child(p, t, d, d, record_for(t, false), region, fromSide, 0, false, offGrid);
     return;
   }
   const direction& side = side_of(d - 1);
@@ -468,135 +546,19 @@ void SpaceRouter::expandStraight(SpaceProbe* p, int d, bool fromSide) {
     if (uhi < plo || phi < ulo) continue;
     SpaceCostRecord rec = record_for(u, false);
     octagon_bounds_ext region = ext_of(*u);
-    if (cross_dearer(u)) {
+    if (needs_beam(u)) {
       octagon_bounds_ext beam = region;
       if (clip_to_beam(p, u, beam, d)) rec = record_for(u, true);
       else region = beam;
     }
-    add_child(p, u, d, d, rec, region, fromSide, 0, false, false);
-  }
-}
-
-// -- vias ------------------------------------------------------------------------------------------------
-
-void SpaceRouter::setup_vias() {
-  const int n = layers_;
-  for (SpaceViaType& v : viaTypes) v.flags &= ~(4u | 8u);
-  std::fill(viaMatrix.begin(), viaMatrix.end(), kSpaceNoCost);
-  for (int j = 1; j <= n; ++j) setViaCost(j, j, 0.0);
-  for (int j = 1; j <= n; ++j)
-    for (int k = j + 1; k <= n; ++k) {
-      term_typ* v = select_via_for_layers(j, k);
-      const double c = v ? via_span_cost(v->zlo, v->zhi) : kSpaceNoCost;
-      setViaCost(j, k, c);
-      setViaCost(k, j, c);
-    }
-  for (int j = 3; j <= n; ++j)
-    for (int k = j - 2; k >= 1; --k) {
-      double m = viaCostBetween(j, k);
-      for (int l = k + 1; l <= j - 1; ++l) m = std::min(m, viaCostBetween(j, l) + viaCostBetween(l, k));
-      setViaCost(j, k, m);
-      setViaCost(k, j, m);
-    }
-  // One via type per distinct via, each with a plane record n + t whose free
-  // space holds the via's centre on every layer of its span.
-  for (int j = 1; j <= n; ++j)
-    for (int k = j + 1; k <= n; ++k) {
-      term_typ* v = select_via_for_layers(j, k);
-      if (!v) continue;
-      size_t t = 0;
-      for (size_t i = 1; i < viaTypes.size() && !t; ++i)
-        if (viaTypes[i].via == v) t = i;
-      for (size_t i = 1; i < viaTypes.size() && !t; ++i)
-        if (!(viaTypes[i].flags & 4u)) t = i;
-      if (!t) continue;
-      SpaceViaType& vt = viaTypes[t];
-      vt.via = v;
-      vt.first = std::max<int>(v->zlo, 1);
-      vt.last = std::min<int>(v->zhi, n);
-      vt.viaCost = viaCostBetween(vt.first, vt.last);
-      vt.spacing = 0;
-      vt.flags = (vt.flags & ~3u) | 4u | 8u;
-      const int rec = n + static_cast<int>(t);
-      setLayerRange(rec, vt.first, vt.last, 4);
-      for (int l = vt.first; l <= vt.last; ++l) {
-        int64_t north = INT32_MIN, south = INT32_MIN, east = INT32_MIN, west = INT32_MIN;
-        for (shape_typ* s = v->shape; s; s = s->next) {
-          if (l < s->zlo || l > s->zhi) continue;
-          north = std::max<int64_t>(north, s->yhi - v->y), south = std::max<int64_t>(south, v->y - s->ylo);
-          east = std::max<int64_t>(east, s->xhi - v->x), west = std::max<int64_t>(west, v->x - s->xlo);
-        }
-        if (north == INT32_MIN) north = south = east = west = 0;
-        // An obstacle's low side meets the via's high extent, and the reverse.
-        setLayerClearance(rec, l, 0, static_cast<int32_t>(north), static_cast<int32_t>(south),
-                          static_cast<int32_t>(east), static_cast<int32_t>(west), 0, 0, 0, 0, 0);
-        if (SpaceLayerEntry* e = record(rec)->entry(l)) e->halo = std::max(e->halo, space_layer_halo(l));
-      }
-    }
-  if (log_level >= 3) {
-    out_printf("## Via costs:\n");
-    out_printf("## _viaCost %g   _viaLayerCost %g\n", costs._viaCost, costs._viaLayerCost);
-    for (int i = 2; i <= n; ++i) out_printf("##  %d-layer via: cost %g\n", i, via_span_cost(1, i));
-    out_printf("## Via cost matrix:\n");
-    for (int j = 1; j <= n; ++j)
-      for (int k = j + 1; k <= n; ++k)
-        out_printf("## From layer %5d to layer %5d:       cost %10g\n", j, k, viaCostBetween(j, k));
-    out_printf("## End of via cost matrix\n");
-  }
-}
-
-void SpaceRouter::viaExpand(SpaceProbe* p, bool fromSide, bool up) {
-  using namespace space_probe_flag;
-  const int c = tileLayer(p->tile);
-  if ((up && c >= layers_) || (!up && c <= 1)) return;
-  for (size_t t = 1; t < viaTypes.size(); ++t) {
-    const SpaceViaType& vt = viaTypes[t];
-    if (!(vt.flags & 4u) || c < vt.first || c > vt.last) continue;
-    if (up) {
-      if (vt.last <= c || ((p->flags & kDownDone) && vt.first < c)) continue;
-      p->flags |= kUpDone;
-    } else {
-      if (vt.first >= c || ((p->flags & kUpDone) && c < vt.last)) continue;
-      p->flags |= kDownDone;
-    }
-    const int rec = layers_ + static_cast<int>(t);
-    for (SpaceTile* u = collectTiles(p->_location, rec); u;) {
-      SpaceTile* next = u->next;
-      u->next = nullptr;
-      octagon_bounds_ext cand = ext_of(*u);
-      if (octagon_intersect(cand, p->_location)) {
-        SpaceCostRecord rec2 = *p;
-        add_child(p, u, kUp, kUp, rec2, cand, fromSide, static_cast<int>(t), false, false);
-      }
-      u = next;
-    }
-  }
-}
-
-void SpaceRouter::viaLand(SpaceProbe* q, bool fromSide, bool up) {
-  const SpaceViaType& vt = viaTypes[static_cast<size_t>(q->viaType)];
-  const int b = q->parent ? tileLayer(q->parent->tile) : 0;
-  for (int e = vt.first; e <= vt.last; ++e) {
-    if (up ? e <= b : e >= b) continue;
-    for (SpaceTile* u = collectTiles(q->_location, e); u;) {
-      SpaceTile* next = u->next;
-      u->next = nullptr;
-      octagon_bounds_ext region = ext_of(*u);
-      if (octagon_intersect(region, q->_location)) {
-        SpaceCostRecord rec;
-        rec.cxh = std::min(tile_x_cost(q->tile, e), q->cxh);
-        rec.cyh = std::min(tile_y_cost(q->tile, e), q->cyh);
-        add_child(q, u, q->travel, q->travel, rec, region, fromSide, 0, false, false);
-      }
-      u = next;
-    }
+    add_child(p, u, d, d, rec, region, fromSide, 0, false, offGrid || !cross_holds(region));
   }
 }
 
 // -- the estimate ------------------------------------------------------------------------------------------
 
 double SpaceRouter::estimate(const SpaceCostRecord& rec, const octagon_bounds& region, int32_t refX, int32_t refY,
-                             int first, int last, int comesFrom, const SpaceProbeHeap& heap) const {
+                             int first, int last, int comesFrom, const SpaceProbeHeap& heap) {
   if (modes.diag4) {
     if (!modes.astar) return 0;
     if (!heap.seedBoundsValid) return kSpaceNoCost;
@@ -610,32 +572,57 @@ double SpaceRouter::estimate(const SpaceCostRecord& rec, const octagon_bounds& r
       static_cast<octagon_bounds&>(target) = heap.target;
       best = std::min(best, cheapestPoint(r, target, X, Y));
     }
-    return best >= kSpaceNoCost ? 0 : best;
+    // No layer of the child reaches the target's layers: the estimate has
+    // nothing to go by for the rest of the connection.
+    if (best >= kSpaceNoCost) {
+      modes.astar = false;
+      return 0;
+    }
+    return best;
   }
-  if (!heap.seedBoundsValid) return kSpaceNoCost;
-  const octagon_bounds& T = heap.target;
   const double x = rec.baseX, y = rec.baseY;
   auto axis = [&](double v, double lo, double hi, double own, double other, double rlo, double rhi) {
     if (v >= lo && v <= hi) return 0.0;
     if (v < lo) return move_cost(own, other, rhi - v, lo - v);
     return move_cost(own, other, v - rlo, v - hi);
   };
-  const double ex = axis(x, T.xlo, T.xhi, rec.cxh, costs.minCxh, region.xlo, region.xhi);
-  const double ey = axis(y, T.ylo, T.yhi, rec.cyh, costs.minCyh, region.ylo, region.yhi);
   int lo = first, hi = last;
   if (first != last && comesFrom >= first && comesFrom <= last) {
     if (comesFrom == first) lo = first + 1;
     else if (comesFrom == last) hi = last - 1;
   }
-  const int tmin = static_cast<int>(heap.minLayer), tmax = static_cast<int>(heap.maxLayer);
-  if (hi < tmin) return ex + ey + viaCostBetween(hi, tmin);
-  if (lo > tmax) return ex + ey + viaCostBetween(lo, tmax);
-  double best = kSpaceNoCost;
-  for (int l = std::max(lo, tmin); l <= std::min(hi, tmax); ++l) {
-    const SpaceLayerCost& c = costs.layerCosts[static_cast<size_t>(l)];
-    best = std::min(best, axis(x, T.xlo, T.xhi, rec.cxh, c.cxh, region.xlo, region.xhi) +
-                              axis(y, T.ylo, T.yhi, rec.cyh, c.cyh, region.ylo, region.yhi));
+  double result = kSpaceNoCost;
+  if (heap.seedBoundsValid) {
+    const octagon_bounds& T = heap.target;
+    const double ex = axis(x, T.xlo, T.xhi, rec.cxh, costs.minCxh, region.xlo, region.xhi);
+    const double ey = axis(y, T.ylo, T.yhi, rec.cyh, costs.minCyh, region.ylo, region.yhi);
+    const int tmin = static_cast<int>(heap.minLayer), tmax = static_cast<int>(heap.maxLayer);
+    if (hi < tmin) {
+      result = ex + ey + viaCostBetween(hi, tmin);
+    } else if (lo > tmax) {
+      result = ex + ey + viaCostBetween(lo, tmax);
+    } else {
+      for (int l = std::max(lo, tmin); l <= std::min(hi, tmax); ++l) {
+        const SpaceLayerCost& c = costs.layerCosts[static_cast<size_t>(l)];
+        result = std::min(result, axis(x, T.xlo, T.xhi, rec.cxh, c.cxh, region.xlo, region.xhi) +
+                                      axis(y, T.ylo, T.yhi, rec.cyh, c.cyh, region.ylo, region.yhi));
+      }
+      result = std::min(result, ex + ey + (tmin == tmax ? 2 : 1) * costs.minViaCost);
+    }
   }
-  const double cap = ex + ey + (tmin == tmax ? 2 : 1) * costs.minViaCost;
-  return std::min(best, cap);
+  // A power connection may also end in a via on its plane: towards the
+  // copper on the planes, plus what reaching a plane costs from the layer.
+  if (modes.viaRules) {
+    const octagon_bounds& B = heap.terminalBox;
+    for (int l = lo; l <= hi; ++l) {
+      if (static_cast<size_t>(l) >= powerViaCost.size() || powerViaCost[static_cast<size_t>(l)] >= kSpaceNoCost) continue;
+      const SpaceLayerCost& c = costs.layerCosts[static_cast<size_t>(l)];
+      double toward = 0;
+      if (heap.targetBoxValid)
+        toward = axis(x, B.xlo, B.xhi, rec.cxh, c.cxh, region.xlo, region.xhi) +
+                 axis(y, B.ylo, B.yhi, rec.cyh, c.cyh, region.ylo, region.yhi);
+      result = std::min(result, toward + powerViaCost[static_cast<size_t>(l)]);
+    }
+  }
+  return result;
 }

@@ -383,4 +383,180 @@ TEST_F(SpaceCostFileTest, AControlNotSetLeavesTheDefaults) {
   EXPECT_FALSE(read_cost_dat(7, -1, resolution, rw, ww, violation, via, mult, initial));
 }
 
+// -- vias ------------------------------------------------------------------------------------------
+
+// A region with one bound tightened (doubled x and y, plain a and b).
+octagon_bounds_ext with_bound(octagon_bounds_ext o, int32_t octagon_bounds::*field, int32_t v) {
+  if (field == &octagon_bounds::blo) o.raiseBlo(v);
+  else if (field == &octagon_bounds::bhi) o.lowerBhi(v);
+  else o.*field = v;
+  return o;
+}
+
+TEST(SpaceVias, RegionsSnappedToTheSiteGrid) {
+  struct row {
+    const char* what;
+    SpaceSiteGrid grid;
+    octagon_bounds_ext region;
+    bool none;
+    int32_t xlo, ylo, xhi, yhi;  // doubled, when a site is left
+  };
+  const SpaceSiteGrid every_unit, tens{10, 0, 10, 0}, fives{10, 5, 10, 5};
+  const row rows[] = {
+      {"no grid leaves the region", every_unit, box(3, 4, 27, 28), false, 6, 8, 54, 56},
+      {"lines of a ten grid inside", tens, box(3, 3, 27, 27), false, 20, 20, 40, 40},
+      {"an offset grid", fives, box(3, 3, 27, 27), false, 10, 10, 50, 50},
+      {"between two lines", tens, box(11, 11, 19, 19), true, 0, 0, 0, 0},
+      // The box still holds the lines 15 and 20, but x + y >= 35 cuts off
+      // the only site (15, 15).
+      {"a diagonal cuts off every site", fives, with_bound(box(0, 0, 20, 20), &octagon_bounds::blo, 35), true, 0, 0,
+       0, 0},
+      {"a diagonal leaves one site", tens, with_bound(box(0, 0, 20, 20), &octagon_bounds::blo, 35), false, 40, 40,
+       40, 40},
+  };
+  for (const row& r : rows) {
+    octagon_bounds o = r.region;
+    ASSERT_EQ(snap_region_to_grid(r.grid, o), r.none) << r.what;
+    if (r.none) continue;
+    EXPECT_EQ(o.xlo, r.xlo) << r.what;
+    EXPECT_EQ(o.ylo, r.ylo) << r.what;
+    EXPECT_EQ(o.xhi, r.xhi) << r.what;
+    EXPECT_EQ(o.yhi, r.yhi) << r.what;
+  }
+}
+
+TEST(SpaceVias, ANewViaKeepsAwayFromWhereTheLayerRunBegan) {
+  // The run began in 0..10; vias need 5 units between centres (10 doubled).
+  const octagon_bounds start = box(0, 0, 10, 10);
+  struct row {
+    const char* what;
+    octagon_bounds_ext candidate;
+    bool rejected;
+    int32_t xlo, ylo, xhi, yhi;  // doubled, of what is left
+  };
+  const row rows[] = {
+      {"far enough already", box(40, 0, 60, 10), false, 80, 0, 120, 20},
+      // East of x = 15 is the largest piece left (the piece beyond the
+      // diagonal x + y = 28 is smaller).
+      {"overlapping the keepaway", box(0, 0, 30, 10), false, 30, 0, 60, 20},
+      {"exactly the spacing away", box(15, 0, 30, 10), false, 30, 0, 60, 20},
+      {"wholly inside it", box(2, 2, 8, 8), true, 0, 0, 0, 0},
+  };
+  for (const row& r : rows) {
+    octagon_bounds_ext c = r.candidate;
+    ASSERT_EQ(keep_via_away(c, start, 10), r.rejected) << r.what;
+    if (r.rejected) continue;
+    EXPECT_EQ(c.xlo, r.xlo) << r.what;
+    EXPECT_EQ(c.ylo, r.ylo) << r.what;
+    EXPECT_EQ(c.xhi, r.xhi) << r.what;
+    EXPECT_EQ(c.yhi, r.yhi) << r.what;
+  }
+  // Without a spacing nothing is kept away.
+  octagon_bounds_ext c = box(2, 2, 8, 8);
+  EXPECT_FALSE(keep_via_away(c, start, 0));
+  EXPECT_EQ(c.xlo, 4);
+}
+
+TEST(SpaceVias, LandingCostsOfAViaProbe) {
+  struct row {
+    const char* what;
+    bool diag;
+    double q[4], t[4];  // x, y, a, b of the via probe and of the tile
+    int32_t baseX, baseY;
+    bool emptied;
+    double out[4];
+    // The one bound the landing region is clipped in (none: unchanged).
+    int32_t octagon_bounds::*lo;
+    int32_t octagon_bounds::*hi;
+    int32_t expect_lo, expect_hi;
+  };
+  const row rows[] = {
+      {"without diag mode the cheaper of each axis", false, {3, 1, 0, 0}, {2, 5, 0, 0}, 0, 0, false, {2, 1, 0, 0},
+       nullptr, nullptr, 0, 0},
+      {"one class on both sides: the smaller total", true, {4, 1, 0, 0}, {3, 1, 0, 0}, 0, 0, false, {3, 1, 0, 0},
+       nullptr, nullptr, 0, 0},
+      {"an equal total keeps the probe's", true, {4, 1, 0, 0}, {4, 1, 0, 0}, 0, 0, false, {4, 1, 0, 0}, nullptr,
+       nullptr, 0, 0},
+      // Q.cyh - T.y = -2 is below Q.cxh - T.x = 3: x from the tile.
+      {"x meets y", true, {4, 1, 1, 1}, {1, 3, 0.5, 0.5}, 0, 0, false, {1.5, 2, 0, 0}, nullptr, nullptr, 0, 0},
+      // Along y = 30 through the box 0..100, b runs from 30 to 130.
+      {"y meets b along the base point's row", true, {1, 4, 0, 0}, {1, 1, 0, 3}, 20, 60, false, {0, 2, 0, 2},
+       &octagon_bounds::blo, &octagon_bounds::bhi, 30, 130},
+      // Along y = x + 20 through the box, x runs from 0 to 80.
+      {"a meets x along the base point's diagonal", true, {1, 0, 4, 0}, {3, 1, 0, 0}, 20, 60, false, {1, 0, 2, 0},
+       &octagon_bounds::xlo, &octagon_bounds::xhi, 0, 160},
+      {"a meets b", true, {0, 0, 4, 1}, {1, 0, 1, 4}, 0, 0, false, {0, 0, 4, 5}, nullptr, nullptr, 0, 0},
+      {"a row outside the region empties it", true, {1, 4, 0, 0}, {1, 1, 0, 3}, 20, 500, true, {0, 2, 0, 2},
+       nullptr, nullptr, 0, 0},
+  };
+  for (const row& r : rows) {
+    SpaceRouter router(2);
+    router.modes.diag = r.diag;
+    SpaceProbe q;
+    q.cxh = r.q[0], q.cyh = r.q[1], q.ca = r.q[2], q.cb = r.q[3];
+    q.baseX = r.baseX, q.baseY = r.baseY;
+    octagon_bounds_ext region = box(0, 0, 100, 100);
+    const octagon_bounds_ext before = region;
+    SpaceCostRecord out;
+    ASSERT_EQ(router.merge_costs(q, r.t, region, out), r.emptied) << r.what;
+    EXPECT_DOUBLE_EQ(out.cxh, r.out[0]) << r.what;
+    EXPECT_DOUBLE_EQ(out.cyh, r.out[1]) << r.what;
+    EXPECT_DOUBLE_EQ(out.ca, r.out[2]) << r.what;
+    EXPECT_DOUBLE_EQ(out.cb, r.out[3]) << r.what;
+    if (r.emptied) continue;
+    if (!r.lo) {
+      EXPECT_EQ(region.xlo, before.xlo) << r.what;
+      EXPECT_EQ(region.bhi, before.bhi) << r.what;
+      continue;
+    }
+    EXPECT_EQ(region.*(r.lo), r.expect_lo) << r.what;
+    EXPECT_EQ(region.*(r.hi), r.expect_hi) << r.what;
+  }
+}
+
+TEST(SpaceEstimates, TowardTheTargetAndTowardThePlanes) {
+  SpaceRouter router(2);
+  router.start_connection(nullptr, false, false, false, false, false, false);
+  router.set_space_costs(2, 10);
+  const SpaceLayerCost& c1 = router.costs.layerCosts[1];
+  // The target lies 100 east of the base point on the child's own layer,
+  // level with it.
+  SpaceProbeHeap heap;
+  heap.seedBoundsValid = true;
+  heap.target = box(100, 0, 110, 10);
+  heap.minLayer = heap.maxLayer = 1;
+  const SpaceCostRecord rec = record(0, 0, 0.0, c1.cxh, c1.cyh);
+  const octagon_bounds_ext child = box(0, 0, 10, 10);
+  const double on_layer = std::min(c1.cxh * 200, router.costs.minCxh * 200 + 2 * router.costs.minViaCost);
+  EXPECT_DOUBLE_EQ(router.estimate(rec, child, 0, 0, 1, 1, 1, heap), on_layer);
+  // The rows below tell the three ways apart only when they differ.
+  ASSERT_GT(on_layer, c1.cxh * 40 + 5.0);
+  ASSERT_GT(c1.cxh * 40, 0.0);
+  struct row {
+    const char* what;
+    bool box_set;
+    double plane_cost;
+    double expected;
+  };
+  router.powerViaCost.assign(3, kSpaceNoCost);
+  const row rows[] = {
+      {"the plane's copper 20 east, then a via", true, 5.0, std::min(on_layer, c1.cxh * 40 + 5.0)},
+      {"no copper box: the via alone", false, 5.0, std::min(on_layer, 5.0)},
+      {"no via reaches a plane", true, kSpaceNoCost, on_layer},
+  };
+  for (const row& r : rows) {
+    router.modes.viaRules = true;
+    router.powerViaCost[1] = r.plane_cost;
+    heap.targetBoxValid = r.box_set;
+    heap.terminalBox = box(20, 0, 30, 10);
+    EXPECT_DOUBLE_EQ(router.estimate(rec, child, 0, 0, 1, 1, 1, heap), r.expected) << r.what;
+  }
+  // In diag4 mode a child that no target layer is within has nothing to go
+  // by: 0, and the estimate is off for the rest of the connection.
+  router.start_connection(nullptr, true, false, false, true, true, false);
+  heap.minLayer = heap.maxLayer = 2;
+  EXPECT_EQ(router.estimate(rec, child, 0, 0, 1, 1, 1, heap), 0.0);
+  EXPECT_FALSE(router.modes.astar);
+}
+
 }  // namespace
