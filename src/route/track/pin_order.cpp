@@ -37,6 +37,8 @@ std::unordered_map<std::string, pad_edge*>& edge_table() {
 
 bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED && w->state() != WIRE_HIDDEN; }
 
+}  // namespace
+
 // The live wires at the terminal, in the net's order.
 std::vector<wire_typ*> wires_at(const term_typ* t) {
   std::vector<wire_typ*> out;
@@ -45,6 +47,8 @@ std::vector<wire_typ*> wires_at(const term_typ* t) {
     if (live(w) && (w->from == t || w->to == t) && w->from != w->to) out.push_back(w);
   return out;
 }
+
+namespace {
 
 bool taller_than_wide(const shape_typ* s) { return s && s->yhi - s->ylo > s->xhi - s->xlo; }
 
@@ -308,6 +312,8 @@ void segment_set_box(pa_segment* s, const pa_pin* pin) {
   s->box = box_typ(std::min(a.xlo, b.xlo), std::min(a.ylo, b.ylo), std::max(a.xhi, b.xhi), std::max(a.yhi, b.yhi));
 }
 
+}  // namespace
+
 // A shape of the terminal that lies across the segment's channel (its
 // position across falls within the channel box).
 bool term_in_segment(const pa_segment* s, const term_typ* t) {
@@ -318,6 +324,8 @@ bool term_in_segment(const pa_segment* s, const term_typ* t) {
   }
   return false;
 }
+
+namespace {
 
 // The extra edges beyond the segment's ends hold the plain terminals its
 // wires start and end at, in their order along the side.
@@ -449,6 +457,8 @@ void order_edge_by_ends(pad_edge* e) {
   for (pa_pin* p : e->ordered) remove_pin(e->unordered, p);
 }
 
+}  // namespace
+
 int32_t pin_width_with_wires(const term_typ* t) {
   int32_t w = 0;
   for (const wire_typ* wire : wires_at(t)) w = std::max(w, wire->width);
@@ -466,6 +476,8 @@ int32_t pin_spacing(const term_typ* a, const term_typ* b) {
   for (int z = lo; z <= hi && z <= design_layer_count; ++z) s = std::max(s, layer_rule_clearance(z));
   return s;
 }
+
+namespace {
 
 // -- the channels ------------------------------------------------------------------------
 
@@ -538,6 +550,9 @@ void fill_channel(channel_typ* c, pa_segment* s, std::vector<std::unique_ptr<cr_
       n->wire_width = pin_width_with_wires(t);
       n->clearance = pin_spacing(t, t);
       n->partition = true;
+      // A pin pulled into line with its end terminal fixes its run there.
+      n->inserted = (p->flags & pa_pin_flag::kInserted) != 0;
+      if (p->kind == 3) n->moved = 2;
       if (sh) n->own = cr_end_object{sh->xlo, sh->ylo, sh->xhi, sh->yhi, t->zlo, t->zhi, sh, true};
       n->pin_width = c->vertical() ? n->own.xhi - n->own.xlo : n->own.yhi - n->own.ylo;
       node_pins()[n] = p;
@@ -592,13 +607,13 @@ wire_typ* insert_straight(wire_typ* w, const term_typ* a, const term_typ* b, int
   return w;
 }
 
+}  // namespace
+
 wire_typ* live_wire_between(const term_typ* a, const term_typ* b) {
   for (wire_typ* w : wires_at(a))
     if (w->otherEnd(a) == b && !w->fixed()) return w;
   return nullptr;
 }
-
-}  // namespace
 
 pa_pin* find_pa_pin(const term_typ* t) {
   auto it = pin_table().find(t);

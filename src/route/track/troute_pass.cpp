@@ -169,18 +169,24 @@ void order_edge_pins() {
     troute_checkpoint(nullptr, 33);
     const std::vector<pa_segment*> done = order_segments(segments);
     troute_checkpoint(nullptr, 34);
-    for (pa_segment* s : done)
+    for (pa_segment* s : done) {
       for (pad_edge* e : s->edges) {
         if (e->spread || edge_has_only_plain_terminals(e)) continue;
         spread_edge(e);
         ++e->spread;
       }
-    // Stand-in until pin groups are built: the group pass that slides the
-    // pins of one net into line along a segment does not run.
+      segment_group_pass(run, s, false, true, true);
+    }
     for (int i = 1; i <= 5; ++i) troute_checkpoint(nullptr, i);
     remove_all_partition_loops();
-    // Stand-in until segment alignment is built: edge pins are not pulled
-    // into line with the component pins at the segment ends.
+    // Stand-in until the pin rules of pin optimisation are read here: with
+    // it on, the flagged pads at the segments' ends are not placed.
+    if (!troute_state.pin_optimisation) {
+      for (pa_segment* s : done) {
+        link_segment_wires(s);
+        align_segment_pins(s);
+      }
+    }
     assign_segment_channels(done);
     troute_checkpoint(nullptr, 6);
     insert_segment_wires(done);

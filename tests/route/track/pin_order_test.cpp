@@ -253,12 +253,120 @@ TEST_F(PinOrder, EachRowsRunsEndOnSeparateTracksInTheOrderOfTheirPads) {
   const int32_t pitch = 100 + 80;  // width and clearance
   EXPECT_GE(track["A"] - track["B"], pitch);
   EXPECT_GE(track["C"] - track["D"], pitch);
-  // Each run stays within its own row of tiles.
+  // Each run stays within its own row of tiles, in line with its pads
+  // (the edge pins were pulled to them), so that the pad wires run
+  // straight.
   for (const char* n : {"A", "B"}) EXPECT_TRUE(track[n] >= 4096 && track[n] <= 6144) << n;
   for (const char* n : {"C", "D"}) EXPECT_TRUE(track[n] >= 2048 && track[n] <= 4096) << n;
+  const std::map<std::string, int32_t> pad_y = {{"A", 5500}, {"B", 4500}, {"C", 3500}, {"D", 2500}};
+  for (const auto& [name, y] : pad_y) EXPECT_EQ(track[name], y) << name;
   output_capture quiet;
   check_all_conflicts(-1);
   EXPECT_EQ(conflict_cross_total + conflict_clear_total, 0);
 }
+
+// Groups on the segment of row 3 after partitioning A's and B's runs: the
+// pins of each net along the segment, split where their wires no longer
+// join them.
+struct group_row {
+  const char* what;
+  bool cut_a;  // A's wire between its two edge pins is gone
+  std::vector<std::pair<std::string, std::vector<int32_t>>> groups;
+};
+
+void PrintTo(const group_row& r, std::ostream* os) { *os << r.what; }
+
+class GroupTable : public PinOrder, public ::testing::WithParamInterface<group_row> {};
+
+TEST_P(GroupTable, EachNetsPinsFormGroupsAlongTheSegmentAsTheirWiresJoinThem) {
+  const group_row& r = GetParam();
+  for (const char* name : {"A", "B"}) {
+    wire_typ* w = only_connection(net_named(name));
+    ASSERT_NE(w, nullptr);
+    const bool from_left = w->from->x < w->to->x;
+    give_gpath(w, from_left ? 3072 : 21504, 5120, from_left ? 21504 : 3072, 5120, from_left ? DIR_E : DIR_W);
+  }
+  partition_in_area(nullptr);
+  if (r.cut_a) {
+    int cut = 0;
+    for (wire_typ* w = net_named("A")->first_wire; w; w = w->next_in_net)
+      if (w->state() != WIRE_DELETED && is_edge_pin(w->from) && is_edge_pin(w->to)) {
+        w->setType(WIRE_DELETED);
+        ++cut;
+      }
+    ASSERT_EQ(cut, 1);
+  }
+  pin_order_run run;
+  std::vector<pad_edge*> edges = build_pad_edges(run);
+  std::vector<pa_segment*> segments = build_segments(run, edges);
+  ASSERT_EQ(segments.size(), 1u);
+  pa_segment* seg = segments.front();
+  ASSERT_TRUE(try_order_segment(seg) || force_order(seg));
+  segment_group_pass(run, seg, false, true, false);
+  std::vector<std::pair<std::string, std::vector<int32_t>>> got;
+  for (const pa_group* g = seg->first_group; g; g = g->next) {
+    std::vector<int32_t> xs;
+    for (const pa_pin* p : group_pins(g)) xs.push_back(p->term->x);
+    got.push_back({g->first->term->pnet->name, xs});
+  }
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, r.groups);
+  clear_pad_edges();
+  clear_pa_pins();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wiring, GroupTable,
+    ::testing::Values(group_row{"two nets wired through", false, {{"A", {4096, 20480}}, {"B", {4096, 20480}}}},
+                      group_row{"one net cut between its pins", true,
+                                {{"A", {4096}}, {"A", {20480}}, {"B", {4096, 20480}}}}));
+
+// A pin pulled into line with the pad its wire leads to: across the
+// segment to the pad's centre, and off the pad by the pin's width and
+// spacing (wire 100, clearance 80) when it lies on it or too close.
+struct align_row {
+  const char* what;
+  int32_t x, y;
+  bool aligned;
+  int32_t want_x, want_y;
+};
+
+void PrintTo(const align_row& r, std::ostream* os) { *os << r.what; }
+
+class AlignTable : public PinOrder, public ::testing::WithParamInterface<align_row> {};
+
+TEST_P(AlignTable, APinComesIntoLineWithItsPadAndOffIt) {
+  const align_row& r = GetParam();
+  net_typ* a = net_named("A");
+  term_typ* pad = nullptr;
+  for (term_typ* t = a->first_term; t; t = t->pterm)
+    if (t->x == 2000) pad = t;
+  ASSERT_NE(pad, nullptr);  // U1-1: 1850..2150 x 5350..5650
+  term_typ* pin = create_pseudo_term(r.x, r.y, 1, a, true);
+  ASSERT_NE(pin, nullptr);
+  ASSERT_NE(add_wire(pin, pad, 100, 1, a, nullptr, nullptr, true), nullptr);
+  pad_edge edge;
+  edge.side = pad_side::kLeft;
+  pa_segment seg;
+  seg.orientation = 1;
+  seg.box = box_typ(0, 4096, 24000, 6144);
+  pa_pin p;
+  p.edge = &edge;
+  p.term = pin;
+  p.kind = 1;
+  EXPECT_EQ(align_pin_to_end(&seg, pad, &p), r.aligned);
+  EXPECT_EQ(pin->x, r.want_x);
+  EXPECT_EQ(pin->y, r.want_y);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pins, AlignTable,
+    ::testing::Values(align_row{"well clear of the pad", 4096, 5120, true, 4096, 5500},
+                      align_row{"on the pad, right of its centre", 2050, 5400, true, 2150 + 180, 5500},
+                      align_row{"on the pad, left of its centre", 1950, 5600, true, 1850 - 180, 5500},
+                      align_row{"beside the pad within its reach", 2250, 5450, true, 2150 + 180, 5500},
+                      // A wire from a pad to a pin above it leaves by the
+                      // pad's top: no line along the segment to pull into.
+                      align_row{"straight above the pad", 2000, 6000, false, 2000, 6000}));
 
 }  // namespace
