@@ -18,6 +18,7 @@
 #include "geometry/shape.h"
 #include "route/global/channel_records.h"
 #include "route/track/channel_router.h"
+#include "route/track/troute_pass.h"
 #include "route/track/troute_state.h"
 #include "route/track/wire_partition.h"
 #include "runtime/output.h"
@@ -707,6 +708,10 @@ int64_t position_compare(const term_typ* a, const term_typ* b, const pa_pin* ref
 std::vector<pad_edge*> build_pad_edges(pin_order_run& run) {
   std::vector<pad_edge*> edges;
   if (current_partition_grid().tile <= 0) return edges;
+  if (!troute_state.pin_optimisation) {
+    demote_stray_edge_pins();
+    join_wires_through_corners();
+  }
   std::vector<term_typ*> terms;
   for (int layer = 1; layer <= design_layer_count; ++layer)
     for (net_typ* net = net_typ::firstNet(); net; net = net->next) {
@@ -926,25 +931,63 @@ void insert_segment_wires(const std::vector<pa_segment*>& segments) {
         }
 }
 
+void demote_edge_pin(term_typ* t) {
+  for (shape_typ* sh = t->shape; sh;) {
+    shape_typ* next = sh->next;
+    if (sh->zoned()) unzone_shape(sh);
+    delete_shape(sh);
+    sh = next;
+  }
+  t->shape = nullptr;
+  t->setNode(XYZ);
+  shape_typ* x = create_xyz_term_shape(t);
+  x->next = nullptr;
+  move_xyz_term_shape(t, layer_rule_width(std::max<int>(t->zlo, 1)), t->x, t->y);
+  if (!x->zoned()) zone_add_shape(x);
+  clear_edge_pin_mark(t);
+}
+
+bool edge_pin_is_stray(const term_typ* t) {
+  const partition_grid g = current_partition_grid();
+  if (!(t->x > g.x0 && t->x < g.x1 && t->y > g.y0 && t->y < g.y1)) return true;
+  // Inside: stray when it lies on a plain terminal of its net that it is
+  // wired to, and nothing through it changes layer.
+  const std::vector<wire_typ*> wires = wires_at(t);
+  for (const wire_typ* w : wires) {
+    const term_typ* o = w->otherEnd(t);
+    if (!o) return false;
+    if (!o->isVia() && (o->zlo != t->zlo || o->zhi != t->zhi)) return false;
+  }
+  for (const wire_typ* w : wires) {
+    if (w->fixed()) continue;
+    const term_typ* o = w->otherEnd(t);
+    if (!is_plain_terminal(o)) continue;
+    for (const shape_typ* a = o->shape; a; a = a->next)
+      for (const shape_typ* b = t->shape; b; b = b->next)
+        if (a->zlo <= b->zhi && a->zhi >= b->zlo && a->xlo <= b->xhi && a->xhi >= b->xlo && a->ylo <= b->yhi &&
+            a->yhi >= b->ylo)
+          return true;
+  }
+  return false;
+}
+
+int demote_stray_edge_pins() {
+  std::vector<term_typ*> stray;
+  for (net_typ* net = net_typ::firstNet(); net; net = net->next) {
+    if (net->isPower() || !net->first_wire) continue;
+    for (term_typ* t = net->first_term; t; t = t->pterm)
+      if (is_edge_pin(t) && edge_pin_is_stray(t)) stray.push_back(t);
+  }
+  for (term_typ* t : stray) demote_edge_pin(t);
+  return static_cast<int>(stray.size());
+}
+
 void terminals_to_xyz(const std::vector<pa_segment*>& segments) {
   std::unordered_set<term_typ*> done;
   for (const pa_segment* s : segments)
     for (const pad_edge* e : s->edges)
       for (const pa_pin* p : e->ordered) {
         term_typ* t = p->term;
-        if (!is_edge_pin(t) || !done.insert(t).second) continue;
-        for (shape_typ* sh = t->shape; sh;) {
-          shape_typ* next = sh->next;
-          if (sh->zoned()) unzone_shape(sh);
-          delete_shape(sh);
-          sh = next;
-        }
-        t->shape = nullptr;
-        t->setNode(XYZ);
-        shape_typ* x = create_xyz_term_shape(t);
-        x->next = nullptr;
-        move_xyz_term_shape(t, layer_rule_width(std::max<int>(t->zlo, 1)), t->x, t->y);
-        if (!x->zoned()) zone_add_shape(x);
-        clear_edge_pin_mark(t);
+        if (is_edge_pin(t) && done.insert(t).second) demote_edge_pin(t);
       }
 }

@@ -176,5 +176,12 @@ bool slide_group_pins(pa_group* g, int32_t position);
 // The edge with the most pins, passing over end edges of plain terminals.
 pad_edge* largest_edge(const pa_segment* s);
 
+// An edge pin becomes a plain XYZ point.
+void demote_edge_pin(term_typ* t);
+// Outside the grid box, or lying on a plain terminal of its net that it is
+// wired to.
+bool edge_pin_is_stray(const term_typ* t);
+// Every stray edge pin is demoted; the number demoted.
+int demote_stray_edge_pins();
 // The edge pins of the segments become plain XYZ points.
 void terminals_to_xyz(const std::vector<pa_segment*>& segments);

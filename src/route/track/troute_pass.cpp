@@ -7,6 +7,7 @@
 #include "checks/conflict_check.h"
 #include "checks/routing_status.h"
 #include "database/net.h"
+#include "database/routing/net_merge.h"
 #include "database/routing/pass_stats.h"
 #include "database/routing/router_state.h"
 #include "database/wire.h"
@@ -22,6 +23,7 @@
 #include "runtime/run_flags.h"
 #include "runtime/units.h"
 #include "runtime/shell_commands.h"
+#include "selection/selection.h"
 
 namespace {
 
@@ -147,6 +149,19 @@ std::vector<pa_segment*> order_segments(const std::vector<pa_segment*>& segments
 
 void troute_checkpoint(const net_typ*, int) {}
 
+void join_net_wires(net_typ* net, bool zoned) {
+  // The wiring tidy joins the wires through every two-wire junction that
+  // joins wires of one kind (a routed piece and an unrouted one stay
+  // apart) and takes the spikes out of what it joined.
+  merge_net_wiring(net, zoned);
+}
+
+void join_wires_through_corners() {
+  const bool selected_only = any_net_selected();
+  for (net_typ* net = net_typ::firstNet(); net; net = net->next)
+    if (!selected_only || (net->flags & net_flags::kSelected)) join_net_wires(net, true);
+}
+
 int count_all_wires() {
   int n = 0;
   for (net_typ* net = net_typ::firstNet(); net; net = net->next)
@@ -204,8 +219,7 @@ void order_edge_pins() {
     troute_checkpoint(nullptr, 9);
     if (troute_state.flags & troute_flag::kXyz) terminals_to_xyz(done);
     troute_checkpoint(nullptr, 10);
-    // Stand-in until wires are joined through their corner points: the
-    // pieces of a net stay separate wires meeting at XYZ points.
+    join_wires_through_corners();
     troute_checkpoint(nullptr, 10);
   }
   clear_pad_edges();

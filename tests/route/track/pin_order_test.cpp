@@ -369,4 +369,46 @@ INSTANTIATE_TEST_SUITE_P(
                       // pad's top: no line along the segment to pull into.
                       align_row{"straight above the pad", 2000, 6000, false, 2000, 6000}));
 
+// Edge pins that partitioning or a later move left where no tile side
+// needs them become plain points before the edges are built: one on the
+// border of the grid, one lying on the pad its wire leads to.
+struct stray_row {
+  const char* what;
+  int32_t x, y;
+  bool stray;
+};
+
+void PrintTo(const stray_row& r, std::ostream* os) { *os << r.what; }
+
+class StrayTable : public PinOrder, public ::testing::WithParamInterface<stray_row> {};
+
+TEST_P(StrayTable, AnEdgePinNoTileSideNeedsBecomesAPlainPoint) {
+  const stray_row& r = GetParam();
+  net_typ* a = net_named("A");
+  wire_typ* w = only_connection(a);
+  // Along the connection, as the global router stores it.
+  const bool from_left = w->from->x < w->to->x;
+  give_gpath(w, from_left ? 2000 : 22000, 5120, from_left ? 22000 : 2000, 5120, from_left ? DIR_E : DIR_W);
+  partition_in_area(nullptr);
+  term_typ* first = nullptr;
+  for (term_typ* t = a->first_term; t; t = t->pterm)
+    if (is_edge_pin(t) && t->x == 4096) first = t;
+  ASSERT_NE(first, nullptr);
+  slide_terminal(first, true, r.x, 100);
+  slide_terminal(first, false, r.y, 100);
+  pin_order_run run;
+  build_pad_edges(run);
+  EXPECT_EQ(!is_edge_pin(first), r.stray);
+  EXPECT_EQ(first->node() == XYZ, r.stray);
+  clear_pad_edges();
+  clear_pa_pins();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, StrayTable,
+    ::testing::Values(stray_row{"on its tile side", 4096, 5120, false},
+                      stray_row{"on the grid's left border", 0, 5120, true},
+                      stray_row{"on the pad it is wired to", 2100, 5500, true},
+                      stray_row{"beside the pad, clear of it", 2400, 5500, false}));
+
 }  // namespace
