@@ -577,37 +577,6 @@ void fill_channel(channel_typ* c, pa_segment* s, std::vector<std::unique_ptr<cr_
   }
 }
 
-// A straight path between two terminals' centres on the layer, kept when
-// it conflicts with nothing.
-wire_typ* insert_straight(wire_typ* w, const term_typ* a, const term_typ* b, int32_t width, int layer) {
-  if (w->shape) {
-    if (!troute_state.shape_message_shown && trace_output_on) {
-      troute_state.shape_message_shown = true;
-      out_printf("## Inserting wire: wire already has shape\n");
-    }
-    return nullptr;
-  }
-  if (a->x != b->x && a->y != b->y) return nullptr;
-  int dir = DIR_NONE;
-  if (a->x == b->x) dir = a->y < b->y ? DIR_N : DIR_S;
-  else dir = a->x < b->x ? DIR_E : DIR_W;
-  shape_typ* s = create_path_shape(w, OBJ_WIRE, w->from == a ? a->x : b->x, w->from == a ? a->y : b->y,
-                                   w->from == a ? b->x : a->x, w->from == a ? b->y : a->y, width, dir, layer);
-  if (w->from != a) s->setDir(dir_reverse(dir));
-  w->shape = s;
-  const bool conflict = !troute_state.no_conflict_check && object_has_conflict(s);
-  if (conflict) {
-    w->shape = nullptr;
-    delete_shape(s);
-    return nullptr;
-  }
-  w->width = width;
-  w->layer = static_cast<uint8_t>(layer);
-  zone_add_shape(s);
-  w->setType(WIRE_ATTEMPTED);
-  return w;
-}
-
 }  // namespace
 
 wire_typ* live_wire_between(const term_typ* a, const term_typ* b) {
@@ -909,26 +878,6 @@ void assign_segment_channels(const std::vector<pa_segment*>& segments) {
   channel_pins = saved;
   for (pa_segment* s : segments) s->channel = nullptr;
   node_pins().clear();
-}
-
-void insert_segment_wires(const std::vector<pa_segment*>& segments) {
-  if (!(troute_state.flags & troute_flag::kInsert) || troute_state.pin_optimisation) return;
-  for (const pa_segment* s : segments)
-    for (size_t i = 0; i + 1 < s->edges.size(); ++i)
-      for (const pa_pin* p : s->edges[i]->ordered)
-        for (const pa_pin* q : s->edges[i + 1]->ordered) {
-          if (p->term->pnet != q->term->pnet || !is_edge_pin(p->term) || !is_edge_pin(q->term)) continue;
-          if (troute_state.embed_net && p->term->pnet != troute_state.embed_net) continue;
-          wire_typ* w = live_wire_between(p->term, q->term);
-          if (!w || w->shape) continue;
-          const int layer = p->term->zlo == q->term->zlo ? p->term->zlo : 0;
-          if (!layer) continue;
-          ++troute_state.attempts;
-          ++troute_state.attempts_2;
-          const int32_t width = std::min(pin_width_with_wires(p->term), pin_width_with_wires(q->term));
-          if (insert_straight(w, p->term, q->term, width, layer)) ++troute_state.inserted;
-          else ++troute_state.failed;
-        }
 }
 
 void demote_edge_pin(term_typ* t) {

@@ -143,8 +143,15 @@ void spread_edge(pad_edge* e);
 int slide_terminal(term_typ* t, bool horizontal, int32_t position, int32_t width);
 // The channel router assigns every segment's runs to tracks.
 void assign_segment_channels(const std::vector<pa_segment*>& segments);
-// Straight wires between the pins of one net that face each other.
-void insert_segment_wires(const std::vector<pa_segment*>& segments);
+// The lowest layer two terminals share (for two one-layer terminals their
+// layer when it is the same), else 0.
+int common_layer(const term_typ* a, const term_typ* b);
+// The wire between two pins of a group, tried and kept when it keeps to
+// its global path and meets nothing (mode 1 straight, mode 2 a layer
+// change); counted in the troute counters.
+bool insert_pin_pair_wire(pa_pin* a, pa_pin* b, int mode);
+// The insertion stage: straight wires between the pins of every group.
+void insert_t_junctions(pin_order_run& run, const std::vector<pa_segment*>& segments);
 
 // -- pin groups: the pins of one net along a segment -------------------------------------
 // The pins of a group in order.

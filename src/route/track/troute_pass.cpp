@@ -204,13 +204,13 @@ void order_edge_pins() {
     }
     assign_segment_channels(done);
     troute_checkpoint(nullptr, 6);
-    insert_segment_wires(done);
+    insert_t_junctions(run, done);
     troute_checkpoint(nullptr, 7);
     if (troute_state.flags & troute_flag::kNano) {
       remove_all_partition_loops();
       const bool was = troute_state.no_conflict_check;
       troute_state.no_conflict_check = true;
-      insert_segment_wires(done);
+      insert_t_junctions(run, done);
       troute_state.no_conflict_check = was;
     }
     troute_checkpoint(nullptr, 8);

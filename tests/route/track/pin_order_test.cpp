@@ -224,9 +224,10 @@ TEST_F(PinOrder, EachRowsRunsEndOnSeparateTracksInTheOrderOfTheirPads) {
   for (const auto& [name, y] : row_centre) {
     wire_typ* w = only_connection(net_named(name));
     ASSERT_NE(w, nullptr);
-    // From the right-hand pad, as the global router stores them.
+    // From the centre of one pad's tile to the other's, in the
+    // connection's direction, as the global router stores them.
     const bool from_left = w->from->x < w->to->x;
-    give_gpath(w, from_left ? 3072 : 21504, y, from_left ? 21504 : 3072, y, from_left ? DIR_E : DIR_W);
+    give_gpath(w, from_left ? 1024 : 21504, y, from_left ? 21504 : 1024, y, from_left ? DIR_E : DIR_W);
   }
   set_design_has_gpaths(true);
   troute_state.flags = (troute_state.flags & ~troute_flag::kCommandBits) |
@@ -237,16 +238,18 @@ TEST_F(PinOrder, EachRowsRunsEndOnSeparateTracksInTheOrderOfTheirPads) {
     output_capture quiet;
     run_command_kind(kKindTroute);
   }
-  EXPECT_EQ(troute_state.inserted, 4);
+  // Every piece of every net, the pad wires included, is inserted.
+  EXPECT_EQ(troute_state.inserted, 12);
   EXPECT_EQ(troute_state.failed, 0);
-  // The inserted run of each net: the wire that spans the row between the
-  // two cut lines.
+  // The track of each net: where its wiring crosses the middle of the
+  // board.
   std::map<std::string, int32_t> track;
   for (const auto& [name, y] : row_centre) {
     for (const wire_typ* w = net_named(name)->first_wire; w; w = w->next_in_net) {
-      const shape_typ* s = w->shape;
-      if (w->state() == WIRE_DELETED || !s) continue;
-      if (std::min(s->xpt, s->xsize) == 4096 && std::max(s->xpt, s->xsize) == 20480) track[name] = s->ypt;
+      if (w->state() == WIRE_DELETED) continue;
+      for (const shape_typ* s = w->shape; s; s = s->next)
+        if (s->ypt == s->ysize && std::min(s->xpt, s->xsize) <= 12000 && std::max(s->xpt, s->xsize) >= 12000)
+          track[name] = s->ypt;
     }
     ASSERT_TRUE(track.count(name)) << name;
   }

@@ -4,9 +4,10 @@
 # at the tile sides two tiles in from its pads, orders and spreads the edge
 # pins there, pulls each net's edge pins into line with its pads (so the
 # upper pad's net stays on the upper track and no wire crosses), keeps each
-# run on the track its pins fix, inserts the straight wire between the two
-# edge pins of every net, and the completion wires the pads to them in
-# straight lines.  Nothing conflicts and nothing is left unrouted.
+# run on the track its pins fix, and inserts every piece straight: between
+# the two edge pins and from each edge pin into its pad.  The pieces are
+# joined through their corner points into one straight wire per net, and
+# the completion finds nothing left to route.  Nothing conflicts.
 cb_groute 2
 troute
 check
