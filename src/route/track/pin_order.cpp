@@ -365,6 +365,36 @@ void make_end_edges(pin_order_run& run, pa_segment* s, const pa_pin* start) {
   }
 }
 
+// Edges in line along the segment's centre line that no walk reached (no
+// neighbour pin leads to them) join the segment in their place along it.
+// Every edge of the segment is then open to spreading again.
+void collect_line_edges(pin_order_run& run, pa_segment* s) {
+  if (s->edges.empty() || !s->orientation) return;
+  const partition_grid g = current_partition_grid();
+  const bool rows = s->orientation == 1;
+  const int32_t mid = rows ? s->box.ylo + (s->box.yhi - s->box.ylo) / 2 : s->box.xlo + (s->box.xhi - s->box.xlo) / 2;
+  const pad_edge* first = s->edges.front();
+  const pa_pin* last_found = nullptr;
+  for (const auto& owned : run.edges) {
+    pad_edge* e = owned.get();
+    if (e->segment || e->spread || !edges_in_line(e, first)) continue;
+    if (e->ordered.empty() && e->unordered.empty()) continue;
+    const bool on_line = rows ? e->box.ylo <= mid + 1 && e->box.yhi >= mid - 1 && e->box.xlo >= g.x0 && e->box.xhi <= g.x1
+                              : e->box.xlo <= mid + 1 && e->box.xhi >= mid - 1 && e->box.ylo >= g.y0 && e->box.yhi <= g.y1;
+    if (!on_line) continue;
+    const auto at = std::find_if(s->edges.begin(), s->edges.end(), [&](const pad_edge* o) {
+      return rows ? o->box.xlo > e->box.xlo : o->box.ylo > e->box.ylo;
+    });
+    s->edges.insert(at, e);
+    e->segment = s;
+    ++e->spread;
+    e->flags |= 1u;
+    last_found = !e->unordered.empty() ? e->unordered.front() : e->ordered.front();
+  }
+  for (pad_edge* e : s->edges) e->spread = 0;
+  if (last_found) segment_set_box(s, last_found);
+}
+
 pa_segment* build_segment(pin_order_run& run, pa_pin* start) {
   pad_edge* first = start->edge;
   if (first->segment || first->spread) return nullptr;
@@ -396,6 +426,7 @@ pa_segment* build_segment(pin_order_run& run, pa_pin* start) {
     e->segment = s;
   }
   segment_set_box(s, start);
+  if (troute_state.flags & troute_flag::kPartitionNew) collect_line_edges(run, s);
   make_end_edges(run, s, start);
   return s;
 }

@@ -176,11 +176,6 @@ void order_edge_pins() {
   if (!edges.empty()) {
     troute_checkpoint(nullptr, 32);
     std::vector<pa_segment*> segments = build_segments(run, edges);
-    // Stand-in until the free edge pins along a segment's line are
-    // collected: the visit counts of segment building are cleared here, as
-    // that collection would, so that every edge is spread.
-    if (troute_state.flags & troute_flag::kPartitionNew)
-      for (const auto& e : run.edges) e->spread = 0;
     troute_checkpoint(nullptr, 33);
     const std::vector<pa_segment*> done = order_segments(segments);
     troute_checkpoint(nullptr, 34);
