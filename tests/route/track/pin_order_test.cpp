@@ -414,4 +414,49 @@ INSTANTIATE_TEST_SUITE_P(
                       stray_row{"on the pad it is wired to", 2100, 5500, true},
                       stray_row{"beside the pad, clear of it", 2400, 5500, false}));
 
+// A's run along row 3 with its middle piece gone: nothing leads from one
+// edge pin to the other, so only the line through the row brings the two
+// edges into one segment, and only under new partitioning.
+struct line_row {
+  const char* what;
+  bool partition_new;
+  size_t segments;
+  size_t edges_in_first;
+};
+
+void PrintTo(const line_row& r, std::ostream* os) { *os << r.what; }
+
+class LineTable : public PinOrder, public ::testing::WithParamInterface<line_row> {};
+
+TEST_P(LineTable, EdgesInLineJoinOneSegmentWithoutAWireBetweenThem) {
+  const line_row& r = GetParam();
+  net_typ* a = net_named("A");
+  wire_typ* w = only_connection(a);
+  const bool from_left = w->from->x < w->to->x;
+  give_gpath(w, from_left ? 2000 : 22000, 5120, from_left ? 22000 : 2000, 5120, from_left ? DIR_E : DIR_W);
+  partition_in_area(nullptr);
+  for (wire_typ* c = a->first_wire; c; c = c->next_in_net)
+    if (c->state() != WIRE_DELETED && is_edge_pin(c->from) && is_edge_pin(c->to)) c->setType(WIRE_DELETED);
+  if (r.partition_new) troute_state.flags |= troute_flag::kPartitionNew;
+  else troute_state.flags &= ~troute_flag::kPartitionNew;
+  pin_order_run run;
+  std::vector<pad_edge*> edges = build_pad_edges(run);
+  ASSERT_EQ(edges.size(), 2u);
+  std::vector<pa_segment*> segments = build_segments(run, edges);
+  ASSERT_EQ(segments.size(), r.segments);
+  // The edges on tile sides; the end edges hold the pads.
+  const auto on_tile_side = [](const pad_edge* e) {
+    const std::vector<pa_pin*>& pins = e->ordered.empty() ? e->unordered : e->ordered;
+    return !pins.empty() && is_edge_pin(pins.front()->term);
+  };
+  const auto& first = segments.front()->edges;
+  EXPECT_EQ(static_cast<size_t>(std::count_if(first.begin(), first.end(), on_tile_side)), r.edges_in_first);
+  clear_pad_edges();
+  clear_pa_pins();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Partitioning, LineTable,
+    ::testing::Values(line_row{"new partitioning", true, 1, 2}, line_row{"old partitioning", false, 2, 1}));
+
 }  // namespace
