@@ -18,6 +18,7 @@
 #include "geometry/shape.h"
 #include "route/global/channel_records.h"
 #include "route/track/channel_router.h"
+#include "route/track/troute_pass.h"
 #include "route/track/troute_state.h"
 #include "route/track/wire_partition.h"
 #include "runtime/output.h"
@@ -37,6 +38,8 @@ std::unordered_map<std::string, pad_edge*>& edge_table() {
 
 bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED && w->state() != WIRE_HIDDEN; }
 
+}  // namespace
+
 // The live wires at the terminal, in the net's order.
 std::vector<wire_typ*> wires_at(const term_typ* t) {
   std::vector<wire_typ*> out;
@@ -45,6 +48,8 @@ std::vector<wire_typ*> wires_at(const term_typ* t) {
     if (live(w) && (w->from == t || w->to == t) && w->from != w->to) out.push_back(w);
   return out;
 }
+
+namespace {
 
 bool taller_than_wide(const shape_typ* s) { return s && s->yhi - s->ylo > s->xhi - s->xlo; }
 
@@ -308,6 +313,8 @@ void segment_set_box(pa_segment* s, const pa_pin* pin) {
   s->box = box_typ(std::min(a.xlo, b.xlo), std::min(a.ylo, b.ylo), std::max(a.xhi, b.xhi), std::max(a.yhi, b.yhi));
 }
 
+}  // namespace
+
 // A shape of the terminal that lies across the segment's channel (its
 // position across falls within the channel box).
 bool term_in_segment(const pa_segment* s, const term_typ* t) {
@@ -318,6 +325,8 @@ bool term_in_segment(const pa_segment* s, const term_typ* t) {
   }
   return false;
 }
+
+namespace {
 
 // The extra edges beyond the segment's ends hold the plain terminals its
 // wires start and end at, in their order along the side.
@@ -356,6 +365,36 @@ void make_end_edges(pin_order_run& run, pa_segment* s, const pa_pin* start) {
   }
 }
 
+// Edges in line along the segment's centre line that no walk reached (no
+// neighbour pin leads to them) join the segment in their place along it.
+// Every edge of the segment is then open to spreading again.
+void collect_line_edges(pin_order_run& run, pa_segment* s) {
+  if (s->edges.empty() || !s->orientation) return;
+  const partition_grid g = current_partition_grid();
+  const bool rows = s->orientation == 1;
+  const int32_t mid = rows ? s->box.ylo + (s->box.yhi - s->box.ylo) / 2 : s->box.xlo + (s->box.xhi - s->box.xlo) / 2;
+  const pad_edge* first = s->edges.front();
+  const pa_pin* last_found = nullptr;
+  for (const auto& owned : run.edges) {
+    pad_edge* e = owned.get();
+    if (e->segment || e->spread || !edges_in_line(e, first)) continue;
+    if (e->ordered.empty() && e->unordered.empty()) continue;
+    const bool on_line = rows ? e->box.ylo <= mid + 1 && e->box.yhi >= mid - 1 && e->box.xlo >= g.x0 && e->box.xhi <= g.x1
+                              : e->box.xlo <= mid + 1 && e->box.xhi >= mid - 1 && e->box.ylo >= g.y0 && e->box.yhi <= g.y1;
+    if (!on_line) continue;
+    const auto at = std::find_if(s->edges.begin(), s->edges.end(), [&](const pad_edge* o) {
+      return rows ? o->box.xlo > e->box.xlo : o->box.ylo > e->box.ylo;
+    });
+    s->edges.insert(at, e);
+    e->segment = s;
+    ++e->spread;
+    e->flags |= 1u;
+    last_found = !e->unordered.empty() ? e->unordered.front() : e->ordered.front();
+  }
+  for (pad_edge* e : s->edges) e->spread = 0;
+  if (last_found) segment_set_box(s, last_found);
+}
+
 pa_segment* build_segment(pin_order_run& run, pa_pin* start) {
   pad_edge* first = start->edge;
   if (first->segment || first->spread) return nullptr;
@@ -387,6 +426,7 @@ pa_segment* build_segment(pin_order_run& run, pa_pin* start) {
     e->segment = s;
   }
   segment_set_box(s, start);
+  if (troute_state.flags & troute_flag::kPartitionNew) collect_line_edges(run, s);
   make_end_edges(run, s, start);
   return s;
 }
@@ -449,6 +489,8 @@ void order_edge_by_ends(pad_edge* e) {
   for (pa_pin* p : e->ordered) remove_pin(e->unordered, p);
 }
 
+}  // namespace
+
 int32_t pin_width_with_wires(const term_typ* t) {
   int32_t w = 0;
   for (const wire_typ* wire : wires_at(t)) w = std::max(w, wire->width);
@@ -466,6 +508,8 @@ int32_t pin_spacing(const term_typ* a, const term_typ* b) {
   for (int z = lo; z <= hi && z <= design_layer_count; ++z) s = std::max(s, layer_rule_clearance(z));
   return s;
 }
+
+namespace {
 
 // -- the channels ------------------------------------------------------------------------
 
@@ -538,6 +582,9 @@ void fill_channel(channel_typ* c, pa_segment* s, std::vector<std::unique_ptr<cr_
       n->wire_width = pin_width_with_wires(t);
       n->clearance = pin_spacing(t, t);
       n->partition = true;
+      // A pin pulled into line with its end terminal fixes its run there.
+      n->inserted = (p->flags & pa_pin_flag::kInserted) != 0;
+      if (p->kind == 3) n->moved = 2;
       if (sh) n->own = cr_end_object{sh->xlo, sh->ylo, sh->xhi, sh->yhi, t->zlo, t->zhi, sh, true};
       n->pin_width = c->vertical() ? n->own.xhi - n->own.xlo : n->own.yhi - n->own.ylo;
       node_pins()[n] = p;
@@ -561,44 +608,13 @@ void fill_channel(channel_typ* c, pa_segment* s, std::vector<std::unique_ptr<cr_
   }
 }
 
-// A straight path between two terminals' centres on the layer, kept when
-// it conflicts with nothing.
-wire_typ* insert_straight(wire_typ* w, const term_typ* a, const term_typ* b, int32_t width, int layer) {
-  if (w->shape) {
-    if (!troute_state.shape_message_shown && trace_output_on) {
-      troute_state.shape_message_shown = true;
-      out_printf("## Inserting wire: wire already has shape\n");
-    }
-    return nullptr;
-  }
-  if (a->x != b->x && a->y != b->y) return nullptr;
-  int dir = DIR_NONE;
-  if (a->x == b->x) dir = a->y < b->y ? DIR_N : DIR_S;
-  else dir = a->x < b->x ? DIR_E : DIR_W;
-  shape_typ* s = create_path_shape(w, OBJ_WIRE, w->from == a ? a->x : b->x, w->from == a ? a->y : b->y,
-                                   w->from == a ? b->x : a->x, w->from == a ? b->y : a->y, width, dir, layer);
-  if (w->from != a) s->setDir(dir_reverse(dir));
-  w->shape = s;
-  const bool conflict = !troute_state.no_conflict_check && object_has_conflict(s);
-  if (conflict) {
-    w->shape = nullptr;
-    delete_shape(s);
-    return nullptr;
-  }
-  w->width = width;
-  w->layer = static_cast<uint8_t>(layer);
-  zone_add_shape(s);
-  w->setType(WIRE_ATTEMPTED);
-  return w;
-}
+}  // namespace
 
 wire_typ* live_wire_between(const term_typ* a, const term_typ* b) {
   for (wire_typ* w : wires_at(a))
     if (w->otherEnd(a) == b && !w->fixed()) return w;
   return nullptr;
 }
-
-}  // namespace
 
 pa_pin* find_pa_pin(const term_typ* t) {
   auto it = pin_table().find(t);
@@ -692,6 +708,10 @@ int64_t position_compare(const term_typ* a, const term_typ* b, const pa_pin* ref
 std::vector<pad_edge*> build_pad_edges(pin_order_run& run) {
   std::vector<pad_edge*> edges;
   if (current_partition_grid().tile <= 0) return edges;
+  if (!troute_state.pin_optimisation) {
+    demote_stray_edge_pins();
+    join_wires_through_corners();
+  }
   std::vector<term_typ*> terms;
   for (int layer = 1; layer <= design_layer_count; ++layer)
     for (net_typ* net = net_typ::firstNet(); net; net = net->next) {
@@ -891,24 +911,55 @@ void assign_segment_channels(const std::vector<pa_segment*>& segments) {
   node_pins().clear();
 }
 
-void insert_segment_wires(const std::vector<pa_segment*>& segments) {
-  if (!(troute_state.flags & troute_flag::kInsert) || troute_state.pin_optimisation) return;
-  for (const pa_segment* s : segments)
-    for (size_t i = 0; i + 1 < s->edges.size(); ++i)
-      for (const pa_pin* p : s->edges[i]->ordered)
-        for (const pa_pin* q : s->edges[i + 1]->ordered) {
-          if (p->term->pnet != q->term->pnet || !is_edge_pin(p->term) || !is_edge_pin(q->term)) continue;
-          if (troute_state.embed_net && p->term->pnet != troute_state.embed_net) continue;
-          wire_typ* w = live_wire_between(p->term, q->term);
-          if (!w || w->shape) continue;
-          const int layer = p->term->zlo == q->term->zlo ? p->term->zlo : 0;
-          if (!layer) continue;
-          ++troute_state.attempts;
-          ++troute_state.attempts_2;
-          const int32_t width = std::min(pin_width_with_wires(p->term), pin_width_with_wires(q->term));
-          if (insert_straight(w, p->term, q->term, width, layer)) ++troute_state.inserted;
-          else ++troute_state.failed;
-        }
+void demote_edge_pin(term_typ* t) {
+  for (shape_typ* sh = t->shape; sh;) {
+    shape_typ* next = sh->next;
+    if (sh->zoned()) unzone_shape(sh);
+    delete_shape(sh);
+    sh = next;
+  }
+  t->shape = nullptr;
+  t->setNode(XYZ);
+  shape_typ* x = create_xyz_term_shape(t);
+  x->next = nullptr;
+  move_xyz_term_shape(t, layer_rule_width(std::max<int>(t->zlo, 1)), t->x, t->y);
+  if (!x->zoned()) zone_add_shape(x);
+  clear_edge_pin_mark(t);
+}
+
+bool edge_pin_is_stray(const term_typ* t) {
+  const partition_grid g = current_partition_grid();
+  if (!(t->x > g.x0 && t->x < g.x1 && t->y > g.y0 && t->y < g.y1)) return true;
+  // Inside: stray when it lies on a plain terminal of its net that it is
+  // wired to, and nothing through it changes layer.
+  const std::vector<wire_typ*> wires = wires_at(t);
+  for (const wire_typ* w : wires) {
+    const term_typ* o = w->otherEnd(t);
+    if (!o) return false;
+    if (!o->isVia() && (o->zlo != t->zlo || o->zhi != t->zhi)) return false;
+  }
+  for (const wire_typ* w : wires) {
+    if (w->fixed()) continue;
+    const term_typ* o = w->otherEnd(t);
+    if (!is_plain_terminal(o)) continue;
+    for (const shape_typ* a = o->shape; a; a = a->next)
+      for (const shape_typ* b = t->shape; b; b = b->next)
+        if (a->zlo <= b->zhi && a->zhi >= b->zlo && a->xlo <= b->xhi && a->xhi >= b->xlo && a->ylo <= b->yhi &&
+            a->yhi >= b->ylo)
+          return true;
+  }
+  return false;
+}
+
+int demote_stray_edge_pins() {
+  std::vector<term_typ*> stray;
+  for (net_typ* net = net_typ::firstNet(); net; net = net->next) {
+    if (net->isPower() || !net->first_wire) continue;
+    for (term_typ* t = net->first_term; t; t = t->pterm)
+      if (is_edge_pin(t) && edge_pin_is_stray(t)) stray.push_back(t);
+  }
+  for (term_typ* t : stray) demote_edge_pin(t);
+  return static_cast<int>(stray.size());
 }
 
 void terminals_to_xyz(const std::vector<pa_segment*>& segments) {
@@ -917,19 +968,6 @@ void terminals_to_xyz(const std::vector<pa_segment*>& segments) {
     for (const pad_edge* e : s->edges)
       for (const pa_pin* p : e->ordered) {
         term_typ* t = p->term;
-        if (!is_edge_pin(t) || !done.insert(t).second) continue;
-        for (shape_typ* sh = t->shape; sh;) {
-          shape_typ* next = sh->next;
-          if (sh->zoned()) unzone_shape(sh);
-          delete_shape(sh);
-          sh = next;
-        }
-        t->shape = nullptr;
-        t->setNode(XYZ);
-        shape_typ* x = create_xyz_term_shape(t);
-        x->next = nullptr;
-        move_xyz_term_shape(t, layer_rule_width(std::max<int>(t->zlo, 1)), t->x, t->y);
-        if (!x->zoned()) zone_add_shape(x);
-        clear_edge_pin_mark(t);
+        if (is_edge_pin(t) && done.insert(t).second) demote_edge_pin(t);
       }
 }

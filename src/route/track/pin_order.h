@@ -29,6 +29,13 @@ namespace pad_side {
 constexpr int kLeft = 1, kRight = 2, kTop = 4, kBottom = 8;
 }
 
+// Marks of a pin.
+namespace pa_pin_flag {
+// Moved into line with a terminal or into a wire.
+constexpr uint32_t kInserted = 1u << 1;
+constexpr uint32_t kVisited = 1u << 0;
+}  // namespace pa_pin_flag
+
 // One pin on one tile side.
 struct pa_pin {
   pad_edge* edge = nullptr;
@@ -110,6 +117,16 @@ bool reverse_needed(const pad_edge* a, const pad_edge* b);
 // Negative: a lies on the low side of b along the reference pin.
 int64_t position_compare(const term_typ* a, const term_typ* b, const pa_pin* reference);
 bool edge_has_only_plain_terminals(const pad_edge* e);
+// The live wires at the terminal, in the net's order.
+std::vector<wire_typ*> wires_at(const term_typ* t);
+// A live unfixed wire between the two terminals, in either direction.
+wire_typ* live_wire_between(const term_typ* a, const term_typ* b);
+// A pin's extent across its side: the widest of its wires, at least the
+// layer's width.
+int32_t pin_width_with_wires(const term_typ* t);
+// The clearance two neighbouring pins keep.
+int32_t pin_spacing(const term_typ* a, const term_typ* b);
+bool term_in_segment(const pa_segment* s, const term_typ* t);
 
 // -- the stages --------------------------------------------------------------------------
 // The pad edges of every edge pin, largest first; empty when there is none.
@@ -126,7 +143,52 @@ void spread_edge(pad_edge* e);
 int slide_terminal(term_typ* t, bool horizontal, int32_t position, int32_t width);
 // The channel router assigns every segment's runs to tracks.
 void assign_segment_channels(const std::vector<pa_segment*>& segments);
-// Straight wires between the pins of one net that face each other.
-void insert_segment_wires(const std::vector<pa_segment*>& segments);
+// The lowest layer two terminals share (for two one-layer terminals their
+// layer when it is the same), else 0.
+int common_layer(const term_typ* a, const term_typ* b);
+// The wire between two pins of a group, tried and kept when it keeps to
+// its global path and meets nothing (mode 1 straight, mode 2 a layer
+// change); counted in the troute counters.
+bool insert_pin_pair_wire(pa_pin* a, pa_pin* b, int mode);
+// The insertion stage: straight wires between the pins of every group.
+void insert_t_junctions(pin_order_run& run, const std::vector<pa_segment*>& segments);
+
+// -- pin groups: the pins of one net along a segment -------------------------------------
+// The pins of a group in order.
+std::vector<pa_pin*> group_pins(const pa_group* g);
+// Rebuilds the segment's groups, tidies them (pins of one tile side in
+// wire order, groups split where their pins are not wired together, runs
+// that lead to a terminal inside the segment pulled into line with it) and
+// turns the wires between consecutive pins to run along the group.
+void segment_group_pass(pin_order_run& run, pa_segment* s, bool all_pins, bool tidy, bool link);
+void build_groups(pin_order_run& run, pa_segment* s, bool all_pins);
+void reorder_same_edge_pins(pa_group* g);
+void split_group(pin_order_run& run, pa_segment* s, pa_group* g);
+// Moves the pins from `from` to `to` into a new group right after g; none
+// when the range is the whole group.
+pa_group* extract_sub_group(pin_order_run& run, pa_segment* s, pa_group* g, pa_pin* from, pa_pin* to);
+int align_group_ends(pin_order_run& run, pa_segment* s, pa_group* g);
+// Pulls a pin into line with a plain terminal it leads to, and out of the
+// terminal's shape when it lies on it; whether the pin moved into line.
+bool align_pin_to_end(pa_segment* s, term_typ* end, pa_pin* pin);
+void link_group_wires(pa_group* g, int orientation);
+void link_segment_wires(pa_segment* s);
+// Edge pins are pulled into line with the component pins at the
+// segment's ends.
+void align_segment_pins(pa_segment* s);
+int align_edge_to_source(pa_segment* s, pad_edge* source, pad_edge* edge);
+// Slides every pin of the group across its edge's axis; whether every
+// move was made.
+bool slide_group_pins(pa_group* g, int32_t position);
+// The edge with the most pins, passing over end edges of plain terminals.
+pad_edge* largest_edge(const pa_segment* s);
+
+// An edge pin becomes a plain XYZ point.
+void demote_edge_pin(term_typ* t);
+// Outside the grid box, or lying on a plain terminal of its net that it is
+// wired to.
+bool edge_pin_is_stray(const term_typ* t);
+// Every stray edge pin is demoted; the number demoted.
+int demote_stray_edge_pins();
 // The edge pins of the segments become plain XYZ points.
 void terminals_to_xyz(const std::vector<pa_segment*>& segments);

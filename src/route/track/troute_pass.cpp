@@ -7,6 +7,7 @@
 #include "checks/conflict_check.h"
 #include "checks/routing_status.h"
 #include "database/net.h"
+#include "database/routing/net_merge.h"
 #include "database/routing/pass_stats.h"
 #include "database/routing/router_state.h"
 #include "database/wire.h"
@@ -22,6 +23,7 @@
 #include "runtime/run_flags.h"
 #include "runtime/units.h"
 #include "runtime/shell_commands.h"
+#include "selection/selection.h"
 
 namespace {
 
@@ -147,6 +149,19 @@ std::vector<pa_segment*> order_segments(const std::vector<pa_segment*>& segments
 
 void troute_checkpoint(const net_typ*, int) {}
 
+void join_net_wires(net_typ* net, bool zoned) {
+  // The wiring tidy joins the wires through every two-wire junction that
+  // joins wires of one kind (a routed piece and an unrouted one stay
+  // apart) and takes the spikes out of what it joined.
+  merge_net_wiring(net, zoned);
+}
+
+void join_wires_through_corners() {
+  const bool selected_only = any_net_selected();
+  for (net_typ* net = net_typ::firstNet(); net; net = net->next)
+    if (!selected_only || (net->flags & net_flags::kSelected)) join_net_wires(net, true);
+}
+
 int count_all_wires() {
   int n = 0;
   for (net_typ* net = net_typ::firstNet(); net; net = net->next)
@@ -161,35 +176,36 @@ void order_edge_pins() {
   if (!edges.empty()) {
     troute_checkpoint(nullptr, 32);
     std::vector<pa_segment*> segments = build_segments(run, edges);
-    // Stand-in until the free edge pins along a segment's line are
-    // collected: the visit counts of segment building are cleared here, as
-    // that collection would, so that every edge is spread.
-    if (troute_state.flags & troute_flag::kPartitionNew)
-      for (const auto& e : run.edges) e->spread = 0;
     troute_checkpoint(nullptr, 33);
     const std::vector<pa_segment*> done = order_segments(segments);
     troute_checkpoint(nullptr, 34);
-    for (pa_segment* s : done)
+    for (pa_segment* s : done) {
       for (pad_edge* e : s->edges) {
         if (e->spread || edge_has_only_plain_terminals(e)) continue;
         spread_edge(e);
         ++e->spread;
       }
-    // Stand-in until pin groups are built: the group pass that slides the
-    // pins of one net into line along a segment does not run.
+      segment_group_pass(run, s, false, true, true);
+    }
     for (int i = 1; i <= 5; ++i) troute_checkpoint(nullptr, i);
     remove_all_partition_loops();
-    // Stand-in until segment alignment is built: edge pins are not pulled
-    // into line with the component pins at the segment ends.
+    // Stand-in until the pin rules of pin optimisation are read here: with
+    // it on, the flagged pads at the segments' ends are not placed.
+    if (!troute_state.pin_optimisation) {
+      for (pa_segment* s : done) {
+        link_segment_wires(s);
+        align_segment_pins(s);
+      }
+    }
     assign_segment_channels(done);
     troute_checkpoint(nullptr, 6);
-    insert_segment_wires(done);
+    insert_t_junctions(run, done);
     troute_checkpoint(nullptr, 7);
     if (troute_state.flags & troute_flag::kNano) {
       remove_all_partition_loops();
       const bool was = troute_state.no_conflict_check;
       troute_state.no_conflict_check = true;
-      insert_segment_wires(done);
+      insert_t_junctions(run, done);
       troute_state.no_conflict_check = was;
     }
     troute_checkpoint(nullptr, 8);
@@ -198,8 +214,7 @@ void order_edge_pins() {
     troute_checkpoint(nullptr, 9);
     if (troute_state.flags & troute_flag::kXyz) terminals_to_xyz(done);
     troute_checkpoint(nullptr, 10);
-    // Stand-in until wires are joined through their corner points: the
-    // pieces of a net stay separate wires meeting at XYZ points.
+    join_wires_through_corners();
     troute_checkpoint(nullptr, 10);
   }
   clear_pad_edges();

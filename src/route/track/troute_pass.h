@@ -15,6 +15,11 @@ uint32_t troute_pass();
 // The edge-pin order driver: pad edges, segments, pin order, spreading,
 // track assignment and insertion.
 void order_edge_pins();
+// Every net's chains of wires through two-wire corner points become single
+// wires, so that later passes see whole connections (of the selected nets
+// when nets are selected).
+void join_wires_through_corners();
+void join_net_wires(net_typ* net, bool zoned);
 // The number of wires over all nets.
 int count_all_wires();
 // A fixed point of the pass, for a debugger to stop at; it does nothing.

@@ -224,9 +224,10 @@ TEST_F(PinOrder, EachRowsRunsEndOnSeparateTracksInTheOrderOfTheirPads) {
   for (const auto& [name, y] : row_centre) {
     wire_typ* w = only_connection(net_named(name));
     ASSERT_NE(w, nullptr);
-    // From the right-hand pad, as the global router stores them.
+    // From the centre of one pad's tile to the other's, in the
+    // connection's direction, as the global router stores them.
     const bool from_left = w->from->x < w->to->x;
-    give_gpath(w, from_left ? 3072 : 21504, y, from_left ? 21504 : 3072, y, from_left ? DIR_E : DIR_W);
+    give_gpath(w, from_left ? 1024 : 21504, y, from_left ? 21504 : 1024, y, from_left ? DIR_E : DIR_W);
   }
   set_design_has_gpaths(true);
   troute_state.flags = (troute_state.flags & ~troute_flag::kCommandBits) |
@@ -237,28 +238,225 @@ TEST_F(PinOrder, EachRowsRunsEndOnSeparateTracksInTheOrderOfTheirPads) {
     output_capture quiet;
     run_command_kind(kKindTroute);
   }
-  EXPECT_EQ(troute_state.inserted, 4);
+  // Every piece of every net, the pad wires included, is inserted.
+  EXPECT_EQ(troute_state.inserted, 12);
   EXPECT_EQ(troute_state.failed, 0);
-  // The inserted run of each net: the wire that spans the row between the
-  // two cut lines.
+  // The track of each net: where its wiring crosses the middle of the
+  // board.
   std::map<std::string, int32_t> track;
   for (const auto& [name, y] : row_centre) {
     for (const wire_typ* w = net_named(name)->first_wire; w; w = w->next_in_net) {
-      const shape_typ* s = w->shape;
-      if (w->state() == WIRE_DELETED || !s) continue;
-      if (std::min(s->xpt, s->xsize) == 4096 && std::max(s->xpt, s->xsize) == 20480) track[name] = s->ypt;
+      if (w->state() == WIRE_DELETED) continue;
+      for (const shape_typ* s = w->shape; s; s = s->next)
+        if (s->ypt == s->ysize && std::min(s->xpt, s->xsize) <= 12000 && std::max(s->xpt, s->xsize) >= 12000)
+          track[name] = s->ypt;
     }
     ASSERT_TRUE(track.count(name)) << name;
   }
   const int32_t pitch = 100 + 80;  // width and clearance
   EXPECT_GE(track["A"] - track["B"], pitch);
   EXPECT_GE(track["C"] - track["D"], pitch);
-  // Each run stays within its own row of tiles.
+  // Each run stays within its own row of tiles, in line with its pads
+  // (the edge pins were pulled to them), so that the pad wires run
+  // straight.
   for (const char* n : {"A", "B"}) EXPECT_TRUE(track[n] >= 4096 && track[n] <= 6144) << n;
   for (const char* n : {"C", "D"}) EXPECT_TRUE(track[n] >= 2048 && track[n] <= 4096) << n;
+  const std::map<std::string, int32_t> pad_y = {{"A", 5500}, {"B", 4500}, {"C", 3500}, {"D", 2500}};
+  for (const auto& [name, y] : pad_y) EXPECT_EQ(track[name], y) << name;
   output_capture quiet;
   check_all_conflicts(-1);
   EXPECT_EQ(conflict_cross_total + conflict_clear_total, 0);
 }
+
+// Groups on the segment of row 3 after partitioning A's and B's runs: the
+// pins of each net along the segment, split where their wires no longer
+// join them.
+struct group_row {
+  const char* what;
+  bool cut_a;  // A's wire between its two edge pins is gone
+  std::vector<std::pair<std::string, std::vector<int32_t>>> groups;
+};
+
+void PrintTo(const group_row& r, std::ostream* os) { *os << r.what; }
+
+class GroupTable : public PinOrder, public ::testing::WithParamInterface<group_row> {};
+
+TEST_P(GroupTable, EachNetsPinsFormGroupsAlongTheSegmentAsTheirWiresJoinThem) {
+  const group_row& r = GetParam();
+  for (const char* name : {"A", "B"}) {
+    wire_typ* w = only_connection(net_named(name));
+    ASSERT_NE(w, nullptr);
+    const bool from_left = w->from->x < w->to->x;
+    give_gpath(w, from_left ? 3072 : 21504, 5120, from_left ? 21504 : 3072, 5120, from_left ? DIR_E : DIR_W);
+  }
+  partition_in_area(nullptr);
+  if (r.cut_a) {
+    int cut = 0;
+    for (wire_typ* w = net_named("A")->first_wire; w; w = w->next_in_net)
+      if (w->state() != WIRE_DELETED && is_edge_pin(w->from) && is_edge_pin(w->to)) {
+        w->setType(WIRE_DELETED);
+        ++cut;
+      }
+    ASSERT_EQ(cut, 1);
+  }
+  pin_order_run run;
+  std::vector<pad_edge*> edges = build_pad_edges(run);
+  std::vector<pa_segment*> segments = build_segments(run, edges);
+  ASSERT_EQ(segments.size(), 1u);
+  pa_segment* seg = segments.front();
+  ASSERT_TRUE(try_order_segment(seg) || force_order(seg));
+  segment_group_pass(run, seg, false, true, false);
+  std::vector<std::pair<std::string, std::vector<int32_t>>> got;
+  for (const pa_group* g = seg->first_group; g; g = g->next) {
+    std::vector<int32_t> xs;
+    for (const pa_pin* p : group_pins(g)) xs.push_back(p->term->x);
+    got.push_back({g->first->term->pnet->name, xs});
+  }
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, r.groups);
+  clear_pad_edges();
+  clear_pa_pins();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wiring, GroupTable,
+    ::testing::Values(group_row{"two nets wired through", false, {{"A", {4096, 20480}}, {"B", {4096, 20480}}}},
+                      group_row{"one net cut between its pins", true,
+                                {{"A", {4096}}, {"A", {20480}}, {"B", {4096, 20480}}}}));
+
+// A pin pulled into line with the pad its wire leads to: across the
+// segment to the pad's centre, and off the pad by the pin's width and
+// spacing (wire 100, clearance 80) when it lies on it or too close.
+struct align_row {
+  const char* what;
+  int32_t x, y;
+  bool aligned;
+  int32_t want_x, want_y;
+};
+
+void PrintTo(const align_row& r, std::ostream* os) { *os << r.what; }
+
+class AlignTable : public PinOrder, public ::testing::WithParamInterface<align_row> {};
+
+TEST_P(AlignTable, APinComesIntoLineWithItsPadAndOffIt) {
+  const align_row& r = GetParam();
+  net_typ* a = net_named("A");
+  term_typ* pad = nullptr;
+  for (term_typ* t = a->first_term; t; t = t->pterm)
+    if (t->x == 2000) pad = t;
+  ASSERT_NE(pad, nullptr);  // U1-1: 1850..2150 x 5350..5650
+  term_typ* pin = create_pseudo_term(r.x, r.y, 1, a, true);
+  ASSERT_NE(pin, nullptr);
+  ASSERT_NE(add_wire(pin, pad, 100, 1, a, nullptr, nullptr, true), nullptr);
+  pad_edge edge;
+  edge.side = pad_side::kLeft;
+  pa_segment seg;
+  seg.orientation = 1;
+  seg.box = box_typ(0, 4096, 24000, 6144);
+  pa_pin p;
+  p.edge = &edge;
+  p.term = pin;
+  p.kind = 1;
+  EXPECT_EQ(align_pin_to_end(&seg, pad, &p), r.aligned);
+  EXPECT_EQ(pin->x, r.want_x);
+  EXPECT_EQ(pin->y, r.want_y);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pins, AlignTable,
+    ::testing::Values(align_row{"well clear of the pad", 4096, 5120, true, 4096, 5500},
+                      align_row{"on the pad, right of its centre", 2050, 5400, true, 2150 + 180, 5500},
+                      align_row{"on the pad, left of its centre", 1950, 5600, true, 1850 - 180, 5500},
+                      align_row{"beside the pad within its reach", 2250, 5450, true, 2150 + 180, 5500},
+                      // A wire from a pad to a pin above it leaves by the
+                      // pad's top: no line along the segment to pull into.
+                      align_row{"straight above the pad", 2000, 6000, false, 2000, 6000}));
+
+// Edge pins that partitioning or a later move left where no tile side
+// needs them become plain points before the edges are built: one on the
+// border of the grid, one lying on the pad its wire leads to.
+struct stray_row {
+  const char* what;
+  int32_t x, y;
+  bool stray;
+};
+
+void PrintTo(const stray_row& r, std::ostream* os) { *os << r.what; }
+
+class StrayTable : public PinOrder, public ::testing::WithParamInterface<stray_row> {};
+
+TEST_P(StrayTable, AnEdgePinNoTileSideNeedsBecomesAPlainPoint) {
+  const stray_row& r = GetParam();
+  net_typ* a = net_named("A");
+  wire_typ* w = only_connection(a);
+  // Along the connection, as the global router stores it.
+  const bool from_left = w->from->x < w->to->x;
+  give_gpath(w, from_left ? 2000 : 22000, 5120, from_left ? 22000 : 2000, 5120, from_left ? DIR_E : DIR_W);
+  partition_in_area(nullptr);
+  term_typ* first = nullptr;
+  for (term_typ* t = a->first_term; t; t = t->pterm)
+    if (is_edge_pin(t) && t->x == 4096) first = t;
+  ASSERT_NE(first, nullptr);
+  slide_terminal(first, true, r.x, 100);
+  slide_terminal(first, false, r.y, 100);
+  pin_order_run run;
+  build_pad_edges(run);
+  EXPECT_EQ(!is_edge_pin(first), r.stray);
+  EXPECT_EQ(first->node() == XYZ, r.stray);
+  clear_pad_edges();
+  clear_pa_pins();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, StrayTable,
+    ::testing::Values(stray_row{"on its tile side", 4096, 5120, false},
+                      stray_row{"on the grid's left border", 0, 5120, true},
+                      stray_row{"on the pad it is wired to", 2100, 5500, true},
+                      stray_row{"beside the pad, clear of it", 2400, 5500, false}));
+
+// A's run along row 3 with its middle piece gone: nothing leads from one
+// edge pin to the other, so only the line through the row brings the two
+// edges into one segment, and only under new partitioning.
+struct line_row {
+  const char* what;
+  bool partition_new;
+  size_t segments;
+  size_t edges_in_first;
+};
+
+void PrintTo(const line_row& r, std::ostream* os) { *os << r.what; }
+
+class LineTable : public PinOrder, public ::testing::WithParamInterface<line_row> {};
+
+TEST_P(LineTable, EdgesInLineJoinOneSegmentWithoutAWireBetweenThem) {
+  const line_row& r = GetParam();
+  net_typ* a = net_named("A");
+  wire_typ* w = only_connection(a);
+  const bool from_left = w->from->x < w->to->x;
+  give_gpath(w, from_left ? 2000 : 22000, 5120, from_left ? 22000 : 2000, 5120, from_left ? DIR_E : DIR_W);
+  partition_in_area(nullptr);
+  for (wire_typ* c = a->first_wire; c; c = c->next_in_net)
+    if (c->state() != WIRE_DELETED && is_edge_pin(c->from) && is_edge_pin(c->to)) c->setType(WIRE_DELETED);
+  if (r.partition_new) troute_state.flags |= troute_flag::kPartitionNew;
+  else troute_state.flags &= ~troute_flag::kPartitionNew;
+  pin_order_run run;
+  std::vector<pad_edge*> edges = build_pad_edges(run);
+  ASSERT_EQ(edges.size(), 2u);
+  std::vector<pa_segment*> segments = build_segments(run, edges);
+  ASSERT_EQ(segments.size(), r.segments);
+  // The edges on tile sides; the end edges hold the pads.
+  const auto on_tile_side = [](const pad_edge* e) {
+    const std::vector<pa_pin*>& pins = e->ordered.empty() ? e->unordered : e->ordered;
+    return !pins.empty() && is_edge_pin(pins.front()->term);
+  };
+  const auto& first = segments.front()->edges;
+  EXPECT_EQ(static_cast<size_t>(std::count_if(first.begin(), first.end(), on_tile_side)), r.edges_in_first);
+  clear_pad_edges();
+  clear_pa_pins();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Partitioning, LineTable,
+    ::testing::Values(line_row{"new partitioning", true, 1, 2}, line_row{"old partitioning", false, 2, 1}));
 
 }  // namespace

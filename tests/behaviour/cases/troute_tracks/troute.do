@@ -2,11 +2,12 @@
 # nets to a row, their pads one above the other at both ends.  The global
 # router leaves each a straight run along its row; troute cuts every run
 # at the tile sides two tiles in from its pads, orders and spreads the edge
-# pins there, puts each net of a row on its own track in the order of its
-# pads (the upper pad's net on the upper track, so that no wire crosses),
-# inserts the straight wire between the two edge pins of every net, and
-# the completion wires the pads to them.  Nothing conflicts and nothing is
-# left unrouted.
+# pins there, pulls each net's edge pins into line with its pads (so the
+# upper pad's net stays on the upper track and no wire crosses), keeps each
+# run on the track its pins fix, and inserts every piece straight: between
+# the two edge pins and from each edge pin into its pad.  The pieces are
+# joined through their corner points into one straight wire per net, and
+# the completion finds nothing left to route.  Nothing conflicts.
 cb_groute 2
 troute
 check

@@ -1,0 +1,222 @@
+// Wire shapes inserted straight between the pins of a group: every path is
+// first tried (it must keep to the wire's global path and meet nothing of
+// another net) and only then kept, so a refused insertion leaves the
+// connection to the maze router exactly as it was.
+#include <algorithm>
+#include <vector>
+
+#include "checks/conflict_check.h"
+#include "database/net.h"
+#include "database/shapes/shape_chains.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "database/zones/zone.h"
+#include "geometry/shape.h"
+#include "route/track/pin_order.h"
+#include "route/track/troute_state.h"
+#include "route/track/wire_partition.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
+
+namespace {
+
+bool on_left_or_right(const pad_edge* e) { return e && (e->side == pad_side::kLeft || e->side == pad_side::kRight); }
+
+bool single_layer(const shape_typ* s) { return s && s->zlo == s->zhi; }
+
+int32_t centre_x(const shape_typ* s) { return (s->xlo + s->xhi) / 2; }
+int32_t centre_y(const shape_typ* s) { return (s->ylo + s->yhi) / 2; }
+
+// The path keeps to the wire's global path: some guide shape on its layer
+// holds the line between its two points.  A wire without guide shapes has
+// nothing to keep to.
+bool follows_guides(const wire_typ* w, int layer, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (!w->gpaths) return true;
+  const int32_t xlo = std::min(x1, x2) + 1, xhi = std::max(x1, x2) - 1;
+  const int32_t ylo = std::min(y1, y2) + 1, yhi = std::max(y1, y2) - 1;
+  for (const gpath_typ* g = w->gpaths; g; g = g->nextGPath()) {
+    if (layer < g->gzLo() || layer > g->gzHi()) continue;
+    if (g->xlo <= xlo && xhi <= g->xhi && g->ylo <= ylo && yhi <= g->yhi) return true;
+  }
+  return false;
+}
+
+// A path that ends on a plain terminal's pad outside the guides may still
+// keep to them once its end lies one width inside the pad's far side.
+bool extend_into_pad(const shape_typ* a, const shape_typ* b, int32_t width, int32_t* x1, int32_t* y1, int32_t* x2,
+                     int32_t* y2) {
+  const bool a_pad = a->objKind() == OBJ_TERM && a->term() && is_plain_terminal(a->term());
+  const bool b_pad = !a_pad && b->objKind() == OBJ_TERM && b->term() && is_plain_terminal(b->term());
+  if (!a_pad && !b_pad) return false;
+  const shape_typ* pad = a_pad ? a : b;
+  const bool along_y = *x1 == *x2;
+  const int32_t extent = along_y ? pad->yhi - pad->ylo : pad->xhi - pad->xlo;
+  if (width >= extent) return false;
+  if (along_y) {
+    const bool up = *y2 > *y1;
+    if (a_pad) *y1 = up ? pad->yhi - width : pad->ylo + width;
+    else *y2 = up ? pad->ylo + width : pad->yhi - width;
+  } else {
+    const bool right = *x2 > *x1;
+    if (a_pad) *x1 = right ? pad->xhi - width : pad->xlo + width;
+    else *x2 = right ? pad->xlo + width : pad->xhi - width;
+  }
+  return true;
+}
+
+// Tries the path on the wire and keeps it when it passes; the wire then
+// counts as routed.
+bool try_and_commit(wire_typ* w, const shape_typ* a, const shape_typ* b, int32_t x1, int32_t y1, int32_t x2,
+                    int32_t y2, int32_t width, int layer, bool strict) {
+  if (w->shape) {
+    if (!troute_state.shape_message_shown && trace_output_on) {
+      troute_state.shape_message_shown = true;
+      out_printf("## Inserting wire: wire already has shape\n");
+    }
+    return false;
+  }
+  if (x1 != x2 && y1 != y2) return false;
+  if (x1 == x2 && y1 == y2) return false;
+  const bool checks = !(troute_state.no_conflict_check && (troute_state.flags & troute_flag::kNano));
+  if (checks && strict && !follows_guides(w, layer, x1, y1, x2, y2)) {
+    if (!extend_into_pad(a, b, width, &x1, &y1, &x2, &y2) || !follows_guides(w, layer, x1, y1, x2, y2)) return false;
+  }
+  int dir = DIR_NONE;
+  if (x1 == x2) dir = y1 < y2 ? DIR_N : DIR_S;
+  else dir = x1 < x2 ? DIR_E : DIR_W;
+  // The path runs from the wire's from-end.
+  const bool forward = !w->from || !a->term() || w->from == a->term();
+  shape_typ* s = forward ? create_path_shape(w, OBJ_WIRE, x1, y1, x2, y2, width, dir, layer)
+                         : create_path_shape(w, OBJ_WIRE, x2, y2, x1, y1, width, dir_reverse(dir), layer);
+  w->shape = s;
+  if (!troute_state.no_conflict_check && object_has_conflict(s)) {
+    w->shape = nullptr;
+    delete_shape(s);
+    return false;
+  }
+  w->width = width;
+  w->layer = static_cast<uint8_t>(layer);
+  zone_add_shape(s);
+  w->setType(WIRE_ATTEMPTED);
+  return true;
+}
+
+// The middle of the span two shapes share along one axis: a plain
+// terminal's shape counts with its whole box, any other with its centre.
+bool shared_span_middle(const shape_typ* a, const shape_typ* b, bool in_x, int32_t* middle) {
+  const auto span = [&](const shape_typ* s, int32_t* lo, int32_t* hi) {
+    const bool whole = s->objKind() == OBJ_TERM && s->term() && is_plain_terminal(s->term());
+    if (whole) *lo = in_x ? s->xlo : s->ylo, *hi = in_x ? s->xhi : s->yhi;
+    else *lo = *hi = in_x ? centre_x(s) : centre_y(s);
+  };
+  int32_t alo = 0, ahi = 0, blo = 0, bhi = 0;
+  span(a, &alo, &ahi);
+  span(b, &blo, &bhi);
+  const int32_t lo = std::max(alo, blo), hi = std::min(ahi, bhi);
+  if (lo > hi) return false;
+  *middle = lo + (hi - lo) / 2;
+  return true;
+}
+
+// The shape of t on the layer that faces the other terminal best: the
+// first on the layer.
+const shape_typ* shape_on(const term_typ* t, int layer) {
+  for (const shape_typ* s = t->shape; s; s = s->next)
+    if (s->zlo <= layer && s->zhi >= layer) return s;
+  return nullptr;
+}
+
+void count(bool ok) {
+  ++troute_state.attempts;
+  ++troute_state.attempts_2;
+  if (ok) ++troute_state.inserted;
+  else ++troute_state.failed;
+}
+
+bool embed_refuses(const term_typ* t) { return troute_state.embed_net && t->pnet != troute_state.embed_net; }
+
+// An edge pin and the plain terminal its wire leads to: a straight wire
+// across the pad's span when the two share a layer.
+bool insert_pin_to_terminal_wire(pa_pin* edge_pin, pa_pin* plain, int mode) {
+  term_typ* a = edge_pin->term;
+  term_typ* b = plain->term;
+  wire_typ* w = live_wire_between(a, b);
+  if (!w || w->shape || embed_refuses(a)) return false;
+  const int layer = common_layer(a, b);
+  if (!layer) {
+    // Stand-in until layer changes are inserted through vias at a corner:
+    // an edge pin and a pad on different layers are left to the maze
+    // router.
+    return false;
+  }
+  if (mode != 1) return false;
+  const shape_typ* sa = shape_on(a, layer);
+  const shape_typ* sb = shape_on(b, layer);
+  if (!sa || !sb) return false;
+  // Pins on a left or right side are left along x: the wire runs along x
+  // at the middle of the span the two share in y.
+  const bool along_x = on_left_or_right(edge_pin->edge);
+  int32_t middle = 0;
+  if (!shared_span_middle(sa, sb, !along_x, &middle)) return false;
+  const int32_t width = along_x ? sa->yhi - sa->ylo : sa->xhi - sa->xlo;
+  const bool ok = along_x ? try_and_commit(w, sa, sb, centre_x(sa), middle, centre_x(sb), middle, width, layer, true)
+                          : try_and_commit(w, sa, sb, middle, centre_y(sa), middle, centre_y(sb), width, layer, true);
+  count(ok);
+  return ok;
+}
+
+}  // namespace
+
+int common_layer(const term_typ* a, const term_typ* b) {
+  if (a->zlo == a->zhi && b->zlo == b->zhi) return a->zlo == b->zlo ? a->zlo : 0;
+  const int lo = std::max(a->zlo, b->zlo), hi = std::min(a->zhi, b->zhi);
+  return lo <= hi ? std::max(lo, 1) : 0;
+}
+
+bool insert_pin_pair_wire(pa_pin* a, pa_pin* b, int mode) {
+  if (troute_state.pin_optimisation) return false;
+  if (a->term->node() == XYZ || b->term->node() == XYZ) return false;
+  const bool a_plain = is_plain_terminal(a->term), b_plain = is_plain_terminal(b->term);
+  if (a_plain && b_plain) return false;
+  if (a_plain || b_plain) return a_plain ? insert_pin_to_terminal_wire(b, a, mode) : insert_pin_to_terminal_wire(a, b, mode);
+  // Two edge pins: they must face each other along the segment.
+  const bool lr = on_left_or_right(a->edge);
+  if ((lr ? a->term->y : a->term->x) != (lr ? b->term->y : b->term->x)) return false;
+  if (embed_refuses(a->term)) return false;
+  wire_typ* w = live_wire_between(a->term, b->term);
+  if (!w || w->shape) return false;
+  const int layer = common_layer(a->term, b->term);
+  if (!layer) {
+    // Stand-in until layer changes are inserted through vias at a corner:
+    // two edge pins on different layers are left to the maze router.
+    return false;
+  }
+  if (mode != 1) return false;
+  const shape_typ* sa = shape_on(a->term, layer);
+  const shape_typ* sb = shape_on(b->term, layer);
+  if (!sa || !sb || !single_layer(sa) || !single_layer(sb)) return false;
+  const int32_t ea = lr ? sa->yhi - sa->ylo : sa->xhi - sa->xlo;
+  const int32_t eb = lr ? sb->yhi - sb->ylo : sb->xhi - sb->xlo;
+  const int32_t width = std::max<int32_t>(std::min(ea, eb), 1);
+  const bool ok = try_and_commit(w, sa, sb, a->term->x, a->term->y, b->term->x, b->term->y, width, layer, true);
+  count(ok);
+  return ok;
+}
+
+void insert_t_junctions(pin_order_run& run, const std::vector<pa_segment*>& segments) {
+  if (!(troute_state.flags & troute_flag::kInsert)) return;
+  if (!troute_state.pin_optimisation)
+    for (pa_segment* s : segments) {
+      // The pads at the segment's ends join the groups here, so that the
+      // wires from them to the edge pins are inserted too.
+      segment_group_pass(run, s, true, false, false);
+      for (pa_group* g = s->first_group; g; g = g->next) {
+        const std::vector<pa_pin*> pins = group_pins(g);
+        for (size_t i = 0; i < pins.size(); ++i)
+          for (size_t j = i + 1; j < pins.size(); ++j) insert_pin_pair_wire(pins[i], pins[j], 1);
+      }
+    }
+  // Stand-in until edge pins are joined to their end and side neighbours
+  // by T and L junctions, and layer changes through vias: only the
+  // straight wires above are inserted.
+}
