@@ -18,6 +18,7 @@
 #include "database/figures/fences.h"
 #include "output/output_files.h"
 #include "database/keywords.h"
+#include "route/control/seed_vias.h"
 #include "route/control/route_costs.h"
 #include "route/control/length_limits.h"
 #include "rules/routing_controls.h"
@@ -833,9 +834,12 @@ int word_unbend(const char*) {
   return 0;
 }
 int word_unbreakout(const char*) {
-  // Stand-in until terminal and wire links carry a breakout-protection mark
-  // (unbreakout_command clears it).
-  return step_not_built("unbreakout", "breakout protection");
+  // As tangle: a wire is dangling by what the index holds at its ends.  The
+  // clean-up's removal of dangling strings keeps no undo record (as in the
+  // clean passes), so the word is not offered to undo.
+  zone_whole_design();
+  unbreakout_command();
+  return 0;
 }
 int word_untangle(const char*) {
   // As tangle: the index must hold all the wiring the moves search.

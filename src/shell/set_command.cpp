@@ -778,7 +778,30 @@ const std::vector<set_option>& options() {
   return *table;
 }
 
+// Named settings the routing passes read that no option of the table
+// carries.  Each begins with the leading letters of a table option
+// ("pipelines" with those of "pipeline", the inspection switches with those
+// of "inspect"), which would take the word and leave the setting unreachable.
+bool routing_setting_word(const char* word) {
+  static const char* const names[] = {
+      "pipelines",       "neighbor_track",        "reserve_guides",  "smd_guides",
+      "inspect_attempt", "inspect_cost",          "inspect_direction_error",
+      "inspect_draw",    "inspect_fail",          "inspect_net_structure",
+      "inspect_off_grid", "inspect_pass",         "inspect_probe",   "inspect_shoving",
+      "inspect_wire",
+  };
+  for (const char* name : names)
+    if (word_is(word, name)) return true;
+  return false;
+}
+
+// A word that is the whole name of an option or of a named setting is that
+// option or setting; only otherwise do the options' matching rules pick one,
+// in table order.
 const set_option* find_set_option(const char* word) {
+  for (const set_option& o : options())
+    if (word_is(word, o.name)) return &o;
+  if (routing_setting_word(word)) return nullptr;
   for (const set_option& o : options())
     if (option_matches(o, word)) return &o;
   return nullptr;

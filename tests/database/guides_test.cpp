@@ -256,16 +256,20 @@ TEST_F(guide_board, AGuideServesThePadsOfThePartItWasKeptForOnly) {
     if (c.what != std::string("no terminal")) ASSERT_NE(c.pad, nullptr);
     EXPECT_EQ(guide_serves(top_strip, c.pad), c.served);
   }
+  EXPECT_TRUE(is_smd_guide_strip(top_strip));
   // A band kept round a row serves its part's pins; an area made for no row
-  // serves none.
+  // serves none.  Neither is an SMD strip, which the part's own wiring may
+  // run along freely.
   restart();
   place_typ* col = part("U3", column(5));
   ASSERT_EQ(reserve_guides(1, 3, 0), 1);
   const shape_typ* band = areas(reserve_guides_net()).front();
   EXPECT_TRUE(guide_serves(band, pad(col, 1000, 1020)));
+  EXPECT_FALSE(is_smd_guide_strip(band));
   net_typ* holder = b.net("holder");
   ASSERT_TRUE(add_guide_area(col, 900, 900, 950, 1100, 1, 1, 1, holder));
   EXPECT_FALSE(guide_serves(areas(holder).front(), pad(col, 1000, 1020)));
+  EXPECT_FALSE(is_smd_guide_strip(areas(holder).front()));
 }
 
 TEST_F(guide_board, AGuideAreaMustBeNonEmptyAndOnTheBoard) {

@@ -179,7 +179,6 @@ TEST_F(RouterWords, WordsWaitingOnTheirStepSayWhatTheyWaitOn) {
   };
   const waiting cases[] = {
       {"rebus", "rebus changed nothing: bus jog marking is not built"},
-      {"unbreakout", "unbreakout changed nothing: breakout protection is not built"},
   };
   for (const waiting& c : cases) {
     SCOPED_TRACE(c.line);

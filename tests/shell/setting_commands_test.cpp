@@ -85,6 +85,16 @@ TEST_F(SettingCommands, OptionWordsSelectByTheirMatchingRule) {
       {"shrink_wire", "shrink_wire"},
       {"shrink_wire_for", "shrink_wire_for_via"},
       {"aside", "aside"},
+      // A word that is a whole name is that option or named setting, though
+      // another option's leading letters would take it.
+      {"pipeline", "pipeline"},
+      {"pipelinex", "pipeline"},
+      {"pipelines", nullptr},
+      {"PIPELINES", nullptr},
+      {"inspect", "inspect"},
+      {"inspector", "inspect"},
+      {"inspect_wire", nullptr},
+      {"inspect_attempt", nullptr},
   };
   for (const row& r : rows) {
     const char* got = set_option_name(r.word);
@@ -98,6 +108,7 @@ TEST_F(SettingCommands, OptionWordsSelectByTheirMatchingRule) {
 }
 
 TEST_F(SettingCommands, ValuesTakenAndRefused) {
+  const int saved_pipeline = settings.pipeline;
   struct row {
     const char* line;
     int result;
@@ -120,6 +131,8 @@ TEST_F(SettingCommands, ValuesTakenAndRefused) {
       {"set crosstalk_report_layers (layer L9)", 1, "Unrecognized layer L9"},
       {"set use_gtile", 0, "Command use_gtile is obsolete."},
       {"set tandem_depth x", 1, ""},
+      {"set pipelines 7", 0, "Unknown set option <pipelines>"},
+      {"set inspect_wire 12", 0, "Unknown set option <inspect_wire>"},
   };
   for (const row& r : rows) {
     std::string messages;
@@ -133,6 +146,9 @@ TEST_F(SettingCommands, ValuesTakenAndRefused) {
   EXPECT_EQ(get_ctrl_value("aside"), -1) << "a bad control value stores nothing";
   EXPECT_EQ(settings.routability_colors, 2);
   EXPECT_TRUE(settings.push_shape) << "a failed set changes nothing";
+  EXPECT_EQ(get_ctrl_value("pipelines"), 7);
+  EXPECT_EQ(get_ctrl_value("inspect_wire"), 12);
+  EXPECT_EQ(settings.pipeline, saved_pipeline) << "set pipelines is not set pipeline";
 }
 
 // The control options that other parts of the program act on reach them:

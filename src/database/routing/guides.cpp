@@ -352,6 +352,12 @@ void zone_smd_guides(bool on) {
   smd_set.zone(on);
 }
 
+bool is_smd_guide_strip(const shape_typ* area) {
+  if (!area || area->objKind() != OBJ_RESERVE_AREA) return false;
+  smd_set.refresh();
+  return smd_set.parts.count(area) > 0;
+}
+
 bool guide_serves(const shape_typ* area, const term_typ* t) {
   if (!area || !t || area->objKind() != OBJ_RESERVE_AREA) return false;
   for (guide_set* set : {&reserve_set, &smd_set}) {

@@ -53,6 +53,8 @@ bool add_guide_area(const place_typ* component, int32_t xlo, int32_t ylo, int32_
 // while every other connection keeps out.  An area made by add_guide_area
 // serves no pad.
 bool guide_serves(const shape_typ* area, const term_typ* t);
+// Whether the area is one of the SMD guide strips.
+bool is_smd_guide_strip(const shape_typ* area);
 
 // Mode -1 unzones the bands; mode 1 builds them the first time and zones
 // them again later.  grow widens a row's box on every side; the band

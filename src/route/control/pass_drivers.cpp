@@ -155,10 +155,11 @@ void route_passes(int* passes_done, int kind) {
   // wiring round them fills in.
   // Stand-in until the strips leave no board of the corpus worse: unset,
   // "smd_guides" stands for 15 pads, but with strips round every part of
-  // 15 pads the passes left more connections unrouted (CM5_MINIMA_3 22 ->
-  // 29, its M.2 socket's supply pins among them, eeg_brainboardv1 3 -> 4)
-  // even with each part's own connections crossing its strips; so they are
-  // built only when the user sets a pad count.
+  // 15 pads (kept for the first pass, each part's connections free in its
+  // own strips) eeg_brainboardv1 went 3 -> 4 unrouted and 46 -> 51
+  // conflicts, CM5_MINIMA_3 22 -> 23 unrouted and PiBook_pibook 3 -> 4
+  // conflicts, while four boards lost a conflict; so they are built only
+  // when the user sets a pad count.
   if (route_params.pass_stage <= 1 && !is_ic_mode() && get_ctrl_value("smd_guides") > 0) build_smd_guides();
   route_passes_running = route_first_pass = true;
   const int n = route_params.pending_initial_passes;
@@ -224,6 +225,11 @@ void route_passes(int* passes_done, int kind) {
       route_params.layer_set_cleanup_armed = false;
     }
     after_pass(true);
+    // The strips have done their work once the first pass has let the
+    // pads out: kept through the later initial passes they held the rest
+    // of the wiring off the rows, and same-net pins along a connector row
+    // (CM5_MINIMA_3's M.2 supply pins) were left unjoined.
+    if (i == 1) zone_smd_guides(false);
     const int left_out = leave_out_idle_passes(i, n);
     i += left_out;
     *passes_done += left_out;

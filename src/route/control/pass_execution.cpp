@@ -133,7 +133,10 @@ int run_direct_kind(int kind, bool* changes_wiring) {
       return 0;
     case kKindWirebond:
       *changes_wiring = true;
-      wire_bond_pass({route_words.bond_components, route_words.bond_padstacks});
+      // With nothing to bond the pass prints only its zero counts, which
+      // do not tell a user what the word wanted.
+      if (wire_bond_pass({route_words.bond_components, route_words.bond_padstacks}).attempts == 0)
+        emit_message("wirebondNothing");
       repaint_view(1);
       return 0;
     case kKindLinepack:

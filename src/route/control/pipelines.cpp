@@ -42,6 +42,10 @@ struct pipeline_store {
   net_typ* net = nullptr;
   int merge_generation = 0;
   bool built = false;
+  // The row settings the model was built with; a model built with others
+  // is built again when next asked for.
+  int built_minimum = 0;
+  int built_track = 0;
 };
 
 pipeline_store& store() {
@@ -403,19 +407,29 @@ void zone_pipelines(bool on) {
   }
 }
 
+// The fewest pins of a row (0: no rows) and the row search's reach in
+// layer pitches, as the settings give them now.
+int row_minimum() {
+  const int pins = get_ctrl_value("pipelines");
+  return pins < 0 ? 3 : pins;
+}
+int row_reach() {
+  const int track = get_ctrl_value("neighbor_track");
+  return track < 1 ? 8 : track;
+}
+
 void rebuild_pipelines() {
   pipeline_store& s = store();
   free_built();
   s.net = guide_special_net(kPipelineNet, true);
   s.built = true;
-  const int pins = get_ctrl_value("pipelines");
-  if (pins == 0 || !s.net) return;
-  const int minimum = pins < 0 ? 3 : pins;
+  s.built_minimum = row_minimum();
+  s.built_track = row_reach();
+  if (s.built_minimum == 0 || !s.net) return;
   // The searches read the index, which a word that routes nothing may
   // not have filled yet.
   zone_whole_design(false);
-  const int track = get_ctrl_value("neighbor_track");
-  find_rows(minimum, track < 1 ? 8 : track);
+  find_rows(s.built_minimum, s.built_track);
   widen_rows();
   merge_rows();
   split_pipelines();
@@ -446,7 +460,8 @@ void build_pipelines(int mode) {
     return;
   }
   if (mode == 1) {
-    if (!store().built) rebuild_pipelines();
+    const pipeline_store& s = store();
+    if (!s.built || s.built_minimum != row_minimum() || s.built_track != row_reach()) rebuild_pipelines();
     else zone_pipelines(true);
     return;
   }

@@ -15,6 +15,7 @@
 #include "database/wire.h"
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
+#include "route/cleanup/dangling.h"
 #include "route/control/length_stretching.h"
 #include "route/control/route_costs.h"
 #include "route/fanout/via_launch.h"
@@ -22,7 +23,9 @@
 #include "route/maze/maze_state.h"
 #include "runtime/controls.h"
 #include "runtime/messages.h"
+#include "runtime/output.h"
 #include "runtime/ptrset.h"
+#include "runtime/run_flags.h"
 #include "runtime/units.h"
 #include "selection/selection.h"
 
@@ -209,4 +212,12 @@ void seedvia_pass(bool force) {
     format_user_units(static_cast<int32_t>(std::min<int64_t>(12LL * inch, INT32_MAX)), total, 6);
     emit_message("seedNothingLong", across, total);
   }
+}
+
+void unbreakout_command() {
+  // Stand-in until terminal and wire links carry a breakout-protection mark
+  // (fanout sets none yet): there is no mark to clear, and what the word
+  // changes is the removal of the dangling wires.
+  remove_dangling_wires();
+  if (trace_output_on) out_printf("## Breakout now okay for rip-up & retry.\n");
 }

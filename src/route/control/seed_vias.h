@@ -32,3 +32,7 @@ int place_seed_via(wire_typ* connection, int32_t x, int32_t y);
 // Runs the pass over all nets; force also seeds small two-layer boards
 // without first keeping the vias off the surface-mount pads.
 void seedvia_pass(bool force);
+
+// Gives the wiring that fanout laid back to rip-up and retry, and removes
+// the dangling wires.
+void unbreakout_command();

@@ -208,12 +208,17 @@ void reserve_area(wave_item* it, probe_typ* c, bool diagonal) {
   const auto* owner = static_cast<const term_typ*>(s->p_object);
   // A guide hangs on a holder no connection ends at: it belongs to the pads
   // of the part it was kept for.
-  const bool owned = (owner && (owner == maze.from || owner == maze.to)) || guide_serves(s, maze.from) ||
-                     guide_serves(s, maze.to);
-  if (!owned) {
+  const bool owned = owner && (owner == maze.from || owner == maze.to);
+  const bool served = !owned && (guide_serves(s, maze.from) || guide_serves(s, maze.to));
+  if (!owned && !served) {
     stop_at_near_edge(c, it, diagonal);
     return;
   }
+  // A strip kept beside a part's pad row is room for that part's own
+  // wiring: its connections run in it freely.  Limited and priced as a via
+  // reserve area is, the row's same-net pins could not be joined along it
+  // (CM5_MINIMA_3's M.2 supply pins).
+  if (served && is_smd_guide_strip(s)) return;
   const int32_t width = s->diameter;
   const bool horizontal_shape = s->xhi - s->xlo >= s->yhi - s->ylo;
   const int d = c->dir();
