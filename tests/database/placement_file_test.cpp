@@ -19,6 +19,7 @@
 #include "database/placement/place_data.h"
 #include "place/commands/place_ops.h"
 #include "reader/placement_section.h"
+#include "runtime/layout_mode.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
@@ -530,6 +531,35 @@ TEST_F(PlacementFiles, NetPinChangesListAddedAndDeletedPins) {
             "   (add_pins V1-1)\n"
             "  )\n"
             " )\n");
+}
+
+// The nets an IC design makes up for itself are not in its design file:
+// the section carries their pins with nothing recorded, and only theirs.
+TEST_F(PlacementFiles, MadeUpNetsOfAnIcDesignListTheirPins) {
+  place_typ* u = db.component("U1", dip, 0, 0);
+  place_typ* v = db.component("V1", dip, 0, 0);
+  db.connect(db.net("N1"), v, "2");
+  net_typ* joined = db.net("must_join_pin_net_1");
+  db.connect(joined, u, "1");
+  db.connect(joined, u, "2");
+  db.connect(db.net("serial_node_pin_net_3"), v, "1");
+  const std::string made_up =
+      " (net_pin_changes\n"
+      "  (Net must_join_pin_net_1\n"
+      "   (add_pins U1-2 U1-1)\n"
+      "  )\n"
+      "  (Net serial_node_pin_net_3\n"
+      "   (add_pins V1-1)\n"
+      "  )\n"
+      " )\n";
+  for (const auto& [ic, expected] : {std::pair<bool, std::string>{false, ""}, {true, made_up}}) {
+    ic_mode_flag = ic;
+    FILE* f = std::fopen(path("made_up").c_str(), "w");
+    ASSERT_EQ(write_net_pin_changes(f), 0);
+    std::fclose(f);
+    ic_mode_flag = false;
+    EXPECT_EQ(slurp(path("made_up")), expected) << "IC mode " << ic;
+  }
 }
 
 TEST_F(PlacementFiles, InstanceModeListsSubstitutions) {

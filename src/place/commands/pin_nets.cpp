@@ -7,6 +7,7 @@
 #include "database/breakup.h"
 #include "database/component.h"
 #include "database/links.h"
+#include "database/made_up_net_names.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/term_create.h"
@@ -168,8 +169,19 @@ std::vector<term_typ*> plc_keep_movable_pins(const std::vector<term_typ*>& list,
 }
 
 void remove_pins_from_net(const std::vector<term_typ*>& list, bool rebuild, bool report) {
+  // A must-join net holds pins the cell itself joins: they keep it, while
+  // the other pins of the list still go.
+  std::vector<term_typ*> wanted;
+  const bool guard_must_join = rebuild && report && is_ic_mode() && !data_preparation_mode();
+  for (term_typ* t : list) {
+    if (t && guard_must_join && t->pnet && is_must_join_net(t->pnet)) {
+      emit_message("noDelpinMustJoinNet", net_name(t->pnet));
+      continue;
+    }
+    wanted.push_back(t);
+  }
   std::vector<term_typ*> pins;
-  for (term_typ* t : plc_keep_movable_pins(list, nullptr, report))
+  for (term_typ* t : plc_keep_movable_pins(wanted, nullptr, report))
     if (t->pnet) pins.push_back(t);
   if (pins.empty()) return;
   std::vector<net_typ*> nets;
@@ -220,6 +232,11 @@ std::vector<term_typ*> plc_read_forget_pins() {
 
 void add_pin_to_net(const std::vector<term_typ*>& list, net_typ* net, bool rebuild, bool check) {
   if (!net) return;
+  // Only the cell's own identical pins belong on a must-join net.
+  if (rebuild && check && is_ic_mode() && !data_preparation_mode() && is_must_join_net(net)) {
+    emit_message("noAddpinMustJoinNet", net_name(net));
+    return;
+  }
   std::vector<term_typ*> pins;
   for (term_typ* t : plc_keep_movable_pins(list, net, check))
     if (t->isPinOrSmd()) pins.push_back(t);

@@ -11,6 +11,7 @@
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/library.h"
+#include "database/made_up_net_names.h"
 #include "database/net.h"
 #include "database/rebuild.h"
 #include "database/term.h"
@@ -20,6 +21,7 @@
 #include "place/commands/place_ops.h"
 #include "reader/placement_section.h"
 #include "runtime/hash_table.h"
+#include "runtime/layout_mode.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
@@ -301,7 +303,11 @@ void put_pin_list(file_writer& w, const char* opening, const std::vector<std::st
 
 int write_net_pin_changes(FILE* stream) {
   const auto& changes = plc_net_pin_changes();
-  if (changes.empty()) return 0;
+  // An IC design's made-up nets are not in the design file: their pins go
+  // with the session even when nothing else changed, so that a reload
+  // finds them on the same nets.
+  const bool made_up_nets = is_ic_mode();
+  if (changes.empty() && !made_up_nets) return 0;
   file_writer w{stream};
   bool first = true;
   std::set<const net_typ*> recorded;
@@ -321,7 +327,7 @@ int write_net_pin_changes(FILE* stream) {
     put_net(n, &ch.deleted_pins);
   }
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
-    if (!recorded.count(n)) put_net(n, nullptr);
+    if (!recorded.count(n) && (!changes.empty() || is_must_join_net(n) || is_serial_node_net(n))) put_net(n, nullptr);
   if (!first) w.put(" )\n");
   return w.failed ? 1 : 0;
 }
