@@ -20,9 +20,12 @@ run: deps build/run/build.ninja
 	cmake --build build/run --target kestrove -j $(JOBS)
 	cd examples && ../build/run/src/kestrove -nograph board.dsn -vdo demo.do -nodid
 
+# -g1: line tables and function names, which is what the sanitizers'
+# reports print (file:line of every frame, inlined ones too); the variables'
+# descriptions -g adds made the objects larger and the links slower.
 build/test/build.ninja: | deps
 	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON \
-	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
 
 test: deps build/test/build.ninja build/plain/build.ninja
 	cmake --build build/test -j $(JOBS)

@@ -1,5 +1,7 @@
-# Unity builds: a library's files are compiled in batches, one translation
-# unit a batch, so that the headers they share are read once a batch.
+# Unity builds: a library's files, or a test program's, are compiled in
+# batches, one translation unit a batch, so that the headers they share are
+# read once a batch.  For a test file the headers are most of its compile:
+# gtest's and the database's, parsed for a few dozen lines of cases.
 #
 # The batches are made here rather than by CMake's own count, so that a file
 # taken out of its batch leaves every other batch as it was: a batch is the
