@@ -484,11 +484,9 @@ std::vector<wire_piece> written_wire_pieces(const wire_typ* wire) {
   return pieces;
 }
 
-namespace {
-
 // The dimensions of an array instance, as the wiring reader takes them back:
 // rows before columns, so that a read-back array keeps its shape.
-void write_array_config(file_writer& w, const padstack_typ* pad) {
+void write_via_array_config(file_writer& w, const padstack_typ* pad) {
   const via_array_instance_typ& a = *pad->va_instance;
   w.put("(va_config %d %d", a.rows, a.columns);
   if (a.stagger == 2) w.put(" horizontal");
@@ -509,12 +507,10 @@ void write_array_config(file_writer& w, const padstack_typ* pad) {
   w.put(") ");
 }
 
-}  // namespace
-
 void write_via_record(file_writer& w, const term_typ* via, bool virtual_pins) {
   const padstack_typ* pad = via->p_pads;
   w.put("   (via %s ", design_name_text(pad && pad->name ? pad->name : "").c_str());
-  if (pad && pad->va_instance) write_array_config(w, pad);
+  if (pad && pad->va_instance) write_via_array_config(w, pad);
   w.put("%d %d", via->x, via->y);
   const double rotation = via->rotation();
   if (rotation != 0.0) {

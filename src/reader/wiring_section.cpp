@@ -458,12 +458,10 @@ int read_wire(net_typ* net_override, int options, bool io_ports_only) {
   return 0;
 }
 
-namespace {
-
 // (va_config rows columns [horizontal|vertical] (cut_size x y)
 // (cut_overhang layer x y layer x y)): the via's padstack becomes the array
 // of these dimensions.
-int read_array_config(padstack_typ** pad, const std::string& name) {
+int read_va_config(padstack_typ** pad, const std::string& name) {
   int rows = 0, columns = 0, stagger = 0;
   int32_t cut_w = 0, cut_h = 0;
   int32_t overhang[4] = {-1, -1, -1, -1};
@@ -517,8 +515,6 @@ int read_array_config(padstack_typ** pad, const std::string& name) {
   return 0;
 }
 
-}  // namespace
-
 int read_via(net_typ* net_override, image_typ* image, int options) {
   char token[kTokenBuffer];
   std::string name;
@@ -559,7 +555,7 @@ int read_via(net_typ* net_override, image_typ* image, int options) {
     int result = 0;
     if (word_is(k, "va_config")) {
       if (!is_ic_mode()) emit_message("vaInNonIC", name.c_str());
-      result = read_array_config(&pad, name);
+      result = read_va_config(&pad, name);
       configured = result == 0;
     } else if (word_is(k, "net")) {
       if (net_override) result = skip_sexpr();

@@ -118,18 +118,27 @@ padstack_typ* build_via_array(padstack_typ* tmpl, int rows, int columns, int sta
     for (int i = 0; i < 4; ++i) d.overhang[i / 2][i % 2] = asked[i] >= 0 ? asked[i] : own[i];
     const int32_t px = d.size_x + d.clear_x, py = d.size_y + d.clear_y;
     bool snapped_x = false, snapped_y = false;
+    int32_t first_xlo = 0, first_ylo = 0;
     for (int side = 0; side < 2; ++side) {
       const int layer = side == 0 ? c->connect1 : c->connect2;
       if (layer <= 0) continue;
       bool sx = false, sy = false;
-      via_array_pad(inst, layer, columns * px + 2 * d.overhang[side][0] - d.clear_x,
-                    rows * py + 2 * d.overhang[side][1] - d.clear_y, grid, &sx, &sy);
-      if (side == 0) snapped_x = sx, snapped_y = sy;
+      const int32_t wx = columns * px + 2 * d.overhang[side][0] - d.clear_x;
+      const int32_t wy = rows * py + 2 * d.overhang[side][1] - d.clear_y;
+      via_array_pad(inst, layer, wx, wy, grid, &sx, &sy);
+      if (side == 0) {
+        snapped_x = sx, snapped_y = sy;
+        first_xlo = sx ? -((wx / grid) / 2) * grid : -(wx / 2);
+        first_ylo = sy ? -((wy / grid) / 2) * grid : -(wy / 2);
+      }
     }
     a.cuts.push_back(d);
     const int32_t tx = columns * px - d.clear_x, ty = rows * py - d.clear_y;
-    const int32_t x0 = snapped_x && grid > 0 ? -((tx / grid) / 2) * grid : -(tx / 2);
-    const int32_t y0 = snapped_y && grid > 0 ? -((ty / grid) / 2) * grid : -(ty / 2);
+    // A pad moved onto the grid takes its cuts with it: they keep their
+    // overhang from its lower edge, where a cut array snapped on its own
+    // would leave one side short of metal.
+    const int32_t x0 = snapped_x ? first_xlo + d.overhang[0][0] : -(tx / 2);
+    const int32_t y0 = snapped_y ? first_ylo + d.overhang[0][1] : -(ty / 2);
     const int32_t hx0 = x0 + px / 2, hy0 = y0 + py / 2;
     const int lines = stagger == 1 ? columns : rows;
     const layer_typ* cut_layer = c->named_by_layer && c->name ? find_design_layer(c->name) : nullptr;
@@ -139,6 +148,7 @@ padstack_typ* build_via_array(padstack_typ* tmpl, int rows, int columns, int sta
     shape_typ* last_rect = nullptr;
     for (int i = 1; i <= lines; ++i) {
       via_array_cut_row row;
+      row.cut = static_cast<int>(a.cuts.size()) - 1;
       row.zlo = c->connect1, row.zhi = c->connect2;
       row.clear_x = d.clear_x, row.clear_y = d.clear_y;
       const bool odd = i % 2 == 1;

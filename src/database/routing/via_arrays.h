@@ -22,6 +22,7 @@ struct via_array_cut_dims {
 // One row (or, with staggered columns, one column) of cuts: its first cut's
 // box, the clearance and how many cuts repeat along x or along y.
 struct via_array_cut_row {
+  int cut = 0;  // the descriptor's place among the template's cuts
   int zlo = 0, zhi = 0;
   int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
   int32_t clear_x = 0, clear_y = 0;

@@ -12,5 +12,5 @@
     (net SET ))
  (wire (path M2 220  5000 7000 5000 9000)
     (net SET ))
-   (via VA (va_config 2 2) 5000 7000 (net SET ))
+   (via VA (va_config 3 2) 5000 7000 (net SET ))
 )
