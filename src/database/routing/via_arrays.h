@@ -68,6 +68,5 @@ bool single_cut_layers(const term_typ* via, int* first, int* second);
 // cannot be made.
 padstack_typ* get_array_of_template(const char* template_name, int rows, int columns, double rotation);
 
-struct term_typ;
 // A METAL terminal of a component whose via mark is set (it counts as a via).
 bool via_marked_term(const term_typ* term);

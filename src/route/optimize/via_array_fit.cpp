@@ -278,16 +278,17 @@ bool fit_via_array_to_wires(term_typ* via, const wire_typ*, bool check) {
       choice[side].width = w->width;
       choice[side].orientation = wire_end_orientation(w, via);
       choice[side].segment = w->from == via ? w->shape : w->lastShape();
-      if (last < 0 || w->width >= choice[last].width) last = side;
     }
   }
   if (!choice[0].wire && !choice[1].wire) return false;
+  // The widest of the two, the upper layer's on a tie.
+  last = choice[1].wire && (!choice[0].wire || choice[1].width >= choice[0].width) ? 1 : 0;
   if (!choice[0].wire) choice[0].width = choice[1].width, choice[0].orientation = choice[1].orientation;
   if (!choice[1].wire) choice[1].width = choice[0].width, choice[1].orientation = choice[0].orientation;
   // A wide shape on one layer lets the array stretch along the other
   // layer's wire as far as the rule allows.
   bool limit_applied = false;
-  if (last >= 0 && choice[0].wire && choice[1].wire) {
+  if (choice[0].wire && choice[1].wire) {
     const layer_choice& s = choice[last];
     const layer_choice& t = choice[1 - last];
     const shape_typ* seg = t.segment;
@@ -308,7 +309,7 @@ bool fit_via_array_to_wires(term_typ* via, const wire_typ*, bool check) {
   via_array_request ask;
   ask.dir1 = choice[0].orientation, ask.layer1 = layers[0], ask.width1 = choice[0].width;
   ask.dir2 = choice[1].orientation, ask.layer2 = layers[1], ask.width2 = choice[1].width;
-  const wire_typ* governing = choice[last >= 0 ? last : 0].wire ? choice[last >= 0 ? last : 0].wire : choice[1].wire;
+  const wire_typ* governing = choice[last].wire;
   term_typ* chosen = get_via_array(via->p_pads, governing, ask);
   if (!chosen || !chosen->p_pads) return false;
   const padstack_typ* now = instance_of(via);
