@@ -6,6 +6,7 @@
 #include <new>
 
 #include "database/links.h"
+#include "database/routing/via_arrays.h"
 #include "database/term.h"
 #include "database/rule_holders.h"
 #include "geometry/shape.h"
@@ -200,6 +201,10 @@ padstack_typ::~padstack_typ() {
   reduced = nullptr;
   free_via_array_template(va_template);
   va_template = nullptr;
+  free_via_array_instances(va_instances);
+  va_instances = nullptr;
+  delete va_instance;
+  va_instance = nullptr;
   destroy_rule(rule);
   rule = nullptr;
   free_property_list(properties);

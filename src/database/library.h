@@ -200,6 +200,10 @@ struct padstack_typ {
   // in the base padstack it was made from.
   struct grid_info_typ* via_grid = nullptr;
   padstack_typ* array_base = nullptr;
+  // A via array instance's dimensions (owned); on a template, the first of
+  // its instances (the chain is owned by the template).
+  struct via_array_instance_typ* va_instance = nullptr;
+  padstack_typ* va_instances = nullptr;
   // The end-cap rule of the padstack (none: it has none); owned.
   end_cap_rule_typ* end_cap = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "database/library.h"
 #include "database/net.h"
 #include "database/routing/bond_wires.h"
+#include "database/routing/via_arrays.h"
 #include "database/term.h"
 #include "database/units.h"
 #include "database/wire.h"
@@ -92,6 +93,46 @@ void write_structure_out(file_writer& w) {
 }
 
 // Every padstack some via uses, so that the file is whole for the host.
+namespace {
+
+// An array in use: its configuration, each row of cuts (one direction per
+// array) and its pads.
+void write_array_image(file_writer& w, const padstack_typ* a) {
+  const via_array_instance_typ& dims = *a->va_instance;
+  w.put("  (via_image %s ", design_name_text(a->name).c_str());
+  write_via_array_config(w, a);
+  w.put("\n");
+  const via_cut_typ* cut = a->array_base && a->array_base->va_template ? a->array_base->va_template->cuts : nullptr;
+  for (const via_array_cut_row& row : dims.cut_rows) {
+    const via_cut_typ* c = cut;
+    for (int i = 0; c && i < row.cut; ++i) c = c->next;
+    const via_array_cut_dims& d = dims.cuts[static_cast<size_t>(row.cut)];
+    std::string name;
+    if (c && c->name) {
+      name = design_name_text(c->name);
+    } else {
+      const layer_typ* lo = layer_record(row.zlo);
+      const layer_typ* hi = layer_record(row.zhi);
+      name = design_name_text(lo && lo->name ? lo->name : "") + "_" + design_name_text(hi && hi->name ? hi->name : "");
+    }
+    w.put("   (cut_array %s %d %d %d %d ", name.c_str(), row.xlo, row.ylo, row.xhi, row.yhi);
+    if (row.count_x > 0) w.put("horizontal %d %d)\n", row.count_x, d.clear_x + d.size_x);
+    else w.put("vertical %d %d)\n", row.count_y, d.clear_y + d.size_y);
+  }
+  // The pads: the cuts are the rows above.
+  for (const shape_typ* s = a->shapes; s && !w.failed; s = s->next) {
+    bool pad = false;
+    for (const via_array_cut_dims& d : dims.cuts) pad = pad || s->zlo == d.connect1 || s->zlo == d.connect2;
+    if (!pad) continue;
+    w.put("   (shape ");
+    write_shape_descriptor(w, s, nullptr);
+    w.put(")\n");
+  }
+  w.put("  )\n");
+}
+
+}  // namespace
+
 void write_library_out(file_writer& w, int flags) {
   w.put("  (library_out\n");
   std::unordered_set<const padstack_typ*> used;
@@ -102,9 +143,12 @@ void write_library_out(file_writer& w, int flags) {
     for (term_typ* t = n->first_term; t; t = t->pterm)
       if (t->isVia() && t->p_pads) used.insert(t->p_pads);
   for (padstack_typ* p = first_padstack(); p && !w.failed; p = p->next) {
+    if (p->va_template) {
+      for (const padstack_typ* a = p->va_instances; a && !w.failed; a = a->va_instance->next)
+        if (used.count(a)) write_array_image(w, a);
+      continue;
+    }
     if (!used.count(p)) continue;
-    // Stand-in until via arrays are made: every padstack is written as a
-    // plain padstack.
     w.put("  (%s %s \n", is_ic_mode() ? "via_image" : "padstack", design_name_text(p->name).c_str());
     for (const shape_typ* s = p->shapes; s && !w.failed;) {
       w.put("   (shape ");

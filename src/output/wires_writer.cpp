@@ -11,6 +11,7 @@
 #include "database/library.h"
 #include "database/net.h"
 #include "database/routing/bond_wires.h"
+#include "database/routing/via_arrays.h"
 #include "database/term.h"
 #include "database/units.h"
 #include "database/wire.h"
@@ -483,9 +484,33 @@ std::vector<wire_piece> written_wire_pieces(const wire_typ* wire) {
   return pieces;
 }
 
+// The dimensions of an array instance, as the wiring reader takes them back:
+// rows before columns, so that a read-back array keeps its shape.
+void write_via_array_config(file_writer& w, const padstack_typ* pad) {
+  const via_array_instance_typ& a = *pad->va_instance;
+  w.put("(va_config %d %d", a.rows, a.columns);
+  if (a.stagger == 2) w.put(" horizontal");
+  else if (a.stagger == 1) w.put(" vertical");
+  const via_cut_typ* own = pad->array_base && pad->array_base->va_template ? pad->array_base->va_template->cuts : nullptr;
+  if (!a.cuts.empty() && own) {
+    const via_array_cut_dims& d = a.cuts.front();
+    if (d.size_changed) w.put(" (cut_size %d %d)", d.size_x, d.size_y);
+    if (!own->next && (d.overhang[0][0] != own->overhang1_x || d.overhang[0][1] != own->overhang1_y ||
+                       d.overhang[1][0] != own->overhang2_x || d.overhang[1][1] != own->overhang2_y)) {
+      const layer_typ* l1 = layer_record(d.connect1);
+      const layer_typ* l2 = layer_record(d.connect2);
+      w.put(" (cut_overhang %s %d %d %s %d %d)", design_name_text(l1 && l1->name ? l1->name : "").c_str(),
+            d.overhang[0][0], d.overhang[0][1], design_name_text(l2 && l2->name ? l2->name : "").c_str(),
+            d.overhang[1][0], d.overhang[1][1]);
+    }
+  }
+  w.put(") ");
+}
+
 void write_via_record(file_writer& w, const term_typ* via, bool virtual_pins) {
   const padstack_typ* pad = via->p_pads;
   w.put("   (via %s ", design_name_text(pad && pad->name ? pad->name : "").c_str());
+  if (pad && pad->va_instance) write_via_array_config(w, pad);
   w.put("%d %d", via->x, via->y);
   const double rotation = via->rotation();
   if (rotation != 0.0) {

@@ -35,6 +35,9 @@ const char* shape_layer_name(const shape_typ* shape);
 // shape (a polygon's edges or a path's segments together); the shape after
 // the descriptor.  skipped is set when nothing was written.
 const shape_typ* write_shape_descriptor(file_writer& w, const shape_typ* shape, bool* skipped);
+// "(va_config rows columns [horizontal|vertical] [(cut_size x y)]
+// [(cut_overhang ...)]) " of a via array instance padstack.
+void write_via_array_config(file_writer& w, const struct padstack_typ* pad);
 // The type and attribute clauses of a word ("\n    (type route)" ...).
 void write_type_attrs(file_writer& w, unsigned word);
 // The type of a wiring area: fix, route, protect or normal.

@@ -342,8 +342,7 @@ int read_pin_list(image_typ* image) {
       result = read_one_property(&l.pending);
     } else if (word_prefix(token, "va_config", 6)) {
       if (!is_ic_mode()) emit_message("vaInNonIC", l.padstack->name ? l.padstack->name : "");
-      // Stand-in until the via-array configuration of the routes reader is read.
-      result = skip_unread_list("Pin entry", "va_config");
+      result = read_va_config(&l.padstack, l.padstack->name ? l.padstack->name : "");
     } else if (word_prefix(token, "type", 3)) {
       if (read_token(&code, token) != 0 || !word_is(token, "edge")) return 1;
       l.arrays_edge = true;

@@ -3,6 +3,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "database/library.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/units.h"
@@ -75,9 +76,14 @@ int read_library_out() {
       if (is_close(token)) continue;
       const bool list = is_open(token);
       if (list && read_token(&code, token) == 0 && word_is(token, "va_config")) {
-        // Stand-in until via arrays are made: a via-array template of a
-        // routes file is passed over.
-        if (skip_unread_list("Via array", name.c_str()) != 0) return 1;
+        // The array is made again from its template; its cut rows and pads
+        // below follow from the configuration.
+        padstack_typ* pad = find_padstack(name.c_str());
+        if (!pad) {
+          emit_message("viaNotFound", name.c_str());
+          return 1;
+        }
+        if (read_va_config(&pad, name) != 0) return 1;
       } else if (list) {
         // The padstack's first entry (its shapes, as the routes writer
         // gives them); the rest of the padstack goes below.

@@ -13,6 +13,7 @@
 #include "database/net.h"
 #include "database/component.h"
 #include "database/routing/bond_wires.h"
+#include "database/routing/via_arrays.h"
 #include "reader/network_section.h"
 #include "database/term.h"
 #include "database/wire.h"
@@ -56,6 +57,7 @@ struct wiring_state {
   bool reading_design = false;
   bool base_of_session = false;
   int pad_reports = 0;
+  int array_reports = 0;
   std::unordered_map<const wire_typ*, net_typ*> shields;
   std::vector<test_point_record> test_points;
   std::unordered_set<const void*> present_before_read;
@@ -348,6 +350,7 @@ void reset_wiring_reader() {
   set_first_netless_wire(nullptr);
   s.body = body_state{};
   s.pad_reports = 0;
+  s.array_reports = 0;
   clear_terminal_wiring_marks();
   s.shields.clear();
   s.test_points.clear();
@@ -455,6 +458,63 @@ int read_wire(net_typ* net_override, int options, bool io_ports_only) {
   return 0;
 }
 
+// (va_config rows columns [horizontal|vertical] (cut_size x y)
+// (cut_overhang layer x y layer x y)): the via's padstack becomes the array
+// of these dimensions.
+int read_va_config(padstack_typ** pad, const std::string& name) {
+  int rows = 0, columns = 0, stagger = 0;
+  int32_t cut_w = 0, cut_h = 0;
+  int32_t overhang[4] = {-1, -1, -1, -1};
+  if (read_int_or_report(&rows, "va_config") != 0 || read_int_or_report(&columns, "va_config") != 0) return 1;
+  char token[kTokenBuffer];
+  int code;
+  for (;;) {
+    if (read_token(&code, token) != 0) return report_unexpected_eof("va_config");
+    if (is_close(token)) break;
+    if (word_prefix(token, "horizontal", 5)) {
+      stagger = 2;
+      continue;
+    }
+    if (word_prefix(token, "vertical", 4)) {
+      stagger = 1;
+      continue;
+    }
+    if (!is_open(token)) return report_expected_parens(token, "va_config");
+    if (read_token(&code, token) != 0) return report_unexpected_eof("va_config");
+    if (word_is(token, "cut_size")) {
+      if (read_coord(&cut_w) != 0 || read_coord(&cut_h) != 0) return 1;
+      if (read_list_close("cut_size") != 0) return 1;
+    } else if (word_is(token, "cut_overhang")) {
+      std::string names[2];
+      int32_t v[2][2];
+      for (int i = 0; i < 2; ++i)
+        if (read_token_text(&code, names[i], TOKEN_STRIP_QUOTES) != 0 || read_coord(&v[i][0]) != 0 ||
+            read_coord(&v[i][1]) != 0)
+          return 1;
+      const layer_typ* l1 = find_design_layer(names[0].c_str());
+      const layer_typ* l2 = find_design_layer(names[1].c_str());
+      const int z1 = l1 ? l1->index : 0, z2 = l2 ? l2->index : 0;
+      if (z1 <= 0 || z2 <= 0 || z1 > design_layer_count || z2 > design_layer_count || z1 == z2) {
+        emit_message("invalidCutOverhang", name.c_str(), names[0].c_str(), names[1].c_str());
+        return 1;
+      }
+      const int low = z1 < z2 ? 0 : 1;
+      overhang[0] = v[low][0], overhang[1] = v[low][1], overhang[2] = v[1 - low][0], overhang[3] = v[1 - low][1];
+      if (read_list_close("cut_overhang") != 0) return 1;
+    } else {
+      return report_unrecognized_token(token, "va_config");
+    }
+  }
+  padstack_typ* tmpl = via_array_template_of(*pad);
+  term_typ* made = tmpl ? find_or_make_via_array(tmpl, rows, columns, stagger, true, cut_w, cut_h, overhang) : nullptr;
+  if (!made) {
+    emit_message(tmpl ? "invalidViaArray" : "viaNotFound", name.c_str());
+    return 1;
+  }
+  *pad = made->p_pads;
+  return 0;
+}
+
 int read_via(net_typ* net_override, image_typ* image, int options) {
   char token[kTokenBuffer];
   std::string name;
@@ -477,6 +537,7 @@ int read_via(net_typ* net_override, image_typ* image, int options) {
   std::string virtual_pin;
   via_marks marks;
   double rotation = 0.0;
+  bool configured = false;
   bool has_data_index = false;
   int32_t data_index = 0;
   for (;;) {
@@ -494,8 +555,8 @@ int read_via(net_typ* net_override, image_typ* image, int options) {
     int result = 0;
     if (word_is(k, "va_config")) {
       if (!is_ic_mode()) emit_message("vaInNonIC", name.c_str());
-      // Stand-in until via arrays are made: the configuration is passed over.
-      result = skip_sexpr();
+      result = read_va_config(&pad, name);
+      configured = result == 0;
     } else if (word_is(k, "net")) {
       if (net_override) result = skip_sexpr();
       else result = read_net_element(options, nullptr);
@@ -531,6 +592,14 @@ int read_via(net_typ* net_override, image_typ* image, int options) {
       return report_unrecognized_token(k, "via");
     }
     if (result != 0) return 1;
+  }
+  if (!configured && pad->va_template && !image) {
+    // An array via without its dimensions is taken as the smallest array.
+    if (state().array_reports < 5) {
+      ++state().array_reports;
+      emit_message("vaInWiresFile", name.c_str());
+    }
+    if (padstack_typ* one = get_array_of_template(pad->name, 1, 1, 0.0)) pad = one;
   }
   const bool typed = (word & wiring_attr::kTypeBits) != 0;
   if (((options & wiring_read_options::kOnlyTyped) && !typed) || ((options & wiring_read_options::kOnlyUntyped) && typed))

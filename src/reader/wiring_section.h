@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct net_typ;
@@ -52,6 +53,10 @@ void count_net_terminals(int* nets, int* terminals);
 int read_wire(net_typ* net, int options, bool io_ports_only);
 // One (via ...) after "via"; image: the image being defined, or none.
 int read_via(net_typ* net, image_typ* image, int options);
+// The rest of a (va_config rows columns ...) list after its keyword: the
+// padstack becomes the via array of those dimensions (a via or pin entry
+// named name).  1 with the reason reported when none can be made.
+int read_va_config(struct padstack_typ** pad, const std::string& name);
 // (virtual_pin name [x y | (position x y [(radius r)])] {(net n)}) after its
 // keyword: the net's virtual pin of that name, found (and moved) or made.
 int read_wiring_virtual_pin();

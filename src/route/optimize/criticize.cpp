@@ -24,6 +24,7 @@
 #include "route/control/wire_attempt.h"
 #include "route/maze/path_drawing.h"
 #include "route/optimize/grid_snap.h"
+#include "route/optimize/via_array_fit.h"
 #include "route/optimize/tjunctions.h"
 #include "route/optimize/via_rotation.h"
 #include "route/optimize/via_substitution.h"
@@ -177,8 +178,7 @@ void criticize(int via_check) {
       }
     }
     snap_all_to_manufacturing_grid();
-    // Stand-in until via arrays can be refitted to their wires: the arrays
-    // keep the cuts they were placed with.
+    adjust_all_wire_vias();
   };
   steps();
   unroute_error_paths();
