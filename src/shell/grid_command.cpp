@@ -8,6 +8,7 @@
 #include "gui/draw/repaint.h"
 #include "database/keywords.h"
 #include "route/fanout/grid_settings.h"
+#include "route/global/smart_grids.h"
 #include "rules/grid_tests.h"
 #include "rules/via_grid.h"
 #include "database/routing/wire_grid.h"
@@ -111,21 +112,6 @@ int read_names_and_options(grid_options* o, const char* kind, Find find) {
   return 0;
 }
 
-void withdraw_smart_wire_grid() {
-  grid_settings& g = route_grids;
-  if (!g.smart_wire_on) return;
-  for (int i = 1; i <= design_layer_count && i < static_cast<int>(g.saved_wire_grids.size()); ++i)
-    put_wire_grid(i, g.saved_wire_grids[static_cast<size_t>(i)]);
-  g.smart_wire_on = false;
-}
-
-void withdraw_smart_via_grid() {
-  grid_settings& g = route_grids;
-  if (!g.smart_via_on) return;
-  put_design_via_grid(g.saved_via_grid);
-  g.smart_via_on = false;
-}
-
 int grid_wire() {
   int32_t pitch = 0;
   if (read_pitch(&pitch) != 0) return 1;
@@ -138,7 +124,7 @@ int grid_wire() {
       }) != 0)
     return 1;
   if (layers.empty()) {
-    withdraw_smart_wire_grid();
+    end_smart_grid(smart_grid_bits::kWire);
     for (int i = 1; i <= design_layer_count; ++i) layers.push_back(i);
   }
   for (int n : layers) put_wire_grid(n, applied(wire_grid_of(n), pitch, o));
@@ -158,7 +144,7 @@ int grid_via() {
       }) != 0)
     return 1;
   if (vias.empty()) {
-    withdraw_smart_via_grid();
+    end_smart_grid(smart_grid_bits::kVia);
     put_design_via_grid(applied(design_via_grid(), pitch, o));
   }
   // A via's own grid lives with its padstack in the grid service; only the
@@ -197,23 +183,10 @@ int grid_smart() {
     unread_token();
     if (read_grid_option(&o.direction, &o.offset, &o.offset_given) != 0) return 1;
   }
-  if (wire < 0 || via < 0) {
-    emit_message("smartReqGrid");
-    return 1;
-  }
-  // The via pitch becomes a multiple of the wire pitch.
-  if (wire > 0 && via % wire != 0) via = (via / wire + 1) * wire;
-  grid_settings& g = route_grids;
-  if (!g.smart_wire_on) {
-    g.saved_wire_grids.assign(static_cast<size_t>(design_layer_count) + 1, axis_grid());
-    for (int i = 1; i <= design_layer_count; ++i) g.saved_wire_grids[static_cast<size_t>(i)] = wire_grid_of(i);
-  }
-  if (!g.smart_via_on) g.saved_via_grid = design_via_grid();
-  g.smart_wire = applied(axis_grid(), wire, o);
-  g.smart_via = applied(axis_grid(), via, o);
-  g.smart_wire_on = g.smart_via_on = true;
-  for (int i = 1; i <= design_layer_count; ++i) put_wire_grid(i, g.smart_wire);
-  put_design_via_grid(g.smart_via);
+  // Both axes take the offset unless the options name one.
+  const int32_t x_offset = o.direction != 2 ? o.offset : 0;
+  const int32_t y_offset = o.direction != 1 ? o.offset : 0;
+  if (grid_smart_command(wire, via, x_offset, y_offset) != 0) return 1;
   repaint_view(2);
   return 0;
 }
@@ -264,7 +237,11 @@ int run_grid(const char* kind) {
   grid_settings& g = route_grids;
   if (word_is(kind, "wire")) return grid_wire();
   if (word_is(kind, "via")) return grid_via();
-  if (word_is(kind, "via_keepout")) return grid_options_only(set_viakeepout_grid, "grid via_keepout");
+  if (word_is(kind, "via_keepout")) {
+    if (grid_options_only(set_viakeepout_grid, "grid via_keepout") != 0) return 1;
+    build_via_keepout_grid();
+    return 0;
+  }
   if (word_is(kind, "snap")) return grid_options_only(set_measure_grid, "grid snap");
   if (word_is(kind, "measure")) return grid_options_only(set_measure_grid, "grid measure");
   if (word_is(kind, "view")) {

@@ -64,6 +64,8 @@
 #include "runtime/messages.h"
 #include "route/global/groute_model.h"
 #include "route/global/layer_pair_division.h"
+#include "route/global/smart_grids.h"
+#include "route/fanout/grid_settings.h"
 #include "route/bus_power/proute_pass.h"
 #include "route/track/troute_state.h"
 #include "route/maze/maze_state.h"
@@ -91,6 +93,8 @@ void reset_design_lists() {
   reset_structure_reader();
   // A new design starts without the grids and via table of the last one.
   reset_grids();
+  // The smart grids were the last design's named grids.
+  route_grids.smart_wire_on = route_grids.smart_via_on = false;
   reset_layer_pitches();
   reset_grid_conflict_reports();
   reset_via_table();
@@ -190,6 +194,9 @@ void load_design(const char* path, bool complete) {
   // that the routing passes test connections against are the reader's
   // signal boundary.
   signal_bounds = signal_boundary_box();
+  // The via keep-out grid read with the structure needs the signal
+  // bounds for its lines.
+  if (!startup.image_sampler) build_via_keepout_grid();
   // The routing view of what was read: netless wiring claimed, wire ends
   // tied to the terminals they reach, nets joined where copper joins them,
   // then broken into connections.  The joins find a wire's copper through

@@ -387,7 +387,9 @@ TEST_F(SettingCommands, GridKinds) {
   EXPECT_EQ(run("grid smart (wire 10)", &messages), 1);
   EXPECT_NE(messages.find("Smart commands require a minimum wire and via grid."), std::string::npos) << messages;
   ASSERT_EQ(run("grid smart (wire 10) (via 25)"), 0);
-  EXPECT_EQ(route_grids.smart_via.x, 3 * route_grids.smart_wire.x) << "the via pitch is rounded up";
+  ASSERT_NE(find_grid("smart_converge_via"), nullptr);
+  EXPECT_EQ(find_grid("smart_converge_via")->x_step, 3 * find_grid("smart_converge_wire")->x_step)
+      << "the via pitch is rounded up";
   ASSERT_EQ(run("grid wire 4"), 0);
   EXPECT_FALSE(route_grids.smart_wire_on) << "a wire grid for all layers withdraws the smart grid";
   const int32_t factor = route_grids.route_major_factor;

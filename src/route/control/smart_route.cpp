@@ -26,6 +26,8 @@
 #include "route/control/route_words.h"
 #include "route/control/routing_params.h"
 #include "route/fanout/fanout_rule.h"
+#include "route/fanout/grid_settings.h"
+#include "route/global/smart_grids.h"
 #include "route/optimize/corners.h"
 #include "route/optimize/testpoints.h"
 #include "database/rule_record.h"
@@ -140,8 +142,18 @@ void testpoint_step() {
   run_kind(kKindTestpoint);
 }
 
+// Stand-in until the pass executor switches the smart grids itself (the
+// seeding grid for the initial passes up to the fourth, the converge grid
+// for conflict reduction and clean): each step switches them once, by the
+// phase its start pass chooses.
+void smart_grid_for_step(int start_pass) {
+  if (start_pass < 6) smart_seeding_grid();
+  else smart_converge_grid();
+}
+
 int route_step(int passes, int start_pass, bool first_tax) {
   emit_message("smartRoute", format_int(passes));
+  smart_grid_for_step(start_pass);
   route_params.start_pass = start_pass;
   if (first_tax) user_taxes.crossing = 75;
   set_route_pass_counts(passes, 0, 0);
@@ -159,6 +171,7 @@ int first_route_step() {
 
 int clean_step() {
   emit_message("smartClean", format_int(2));
+  smart_converge_grid();
   set_route_pass_counts(0, 0, 2);
   run_kind(kKindClean);
   return smart_route_abort_state;
@@ -181,6 +194,7 @@ int force_converge() {
   if (passes <= 0) passes = 5;
   top_step->flags |= smart_flags::kChecksOff;
   emit_message("smartForceConverge");
+  smart_converge_grid();
   rule_typ& pcb = design_default_rule();
   const int16_t saved_limit = pcb.limit_crossings;
   set_result(kSmartGoOn);
@@ -622,6 +636,7 @@ int smart_route_run() {
   const bool bestsave_was = route_words.bestsave;
   int result = kSmartGoOn;
   auto end = [&](int r) {
+    end_smart_grid(smart_grid_bits::kVia | smart_grid_bits::kWire);
     route_words.bestsave = bestsave_was;
     set_result(r);
     return r;
@@ -641,20 +656,49 @@ int smart_route_run() {
     emit_message("partiallyCompleted", fdbl("%1.2f", completion_percent()));
     partial = true;
   }
-  // Stand-in until global routing computes the one- and two-between via
-  // grids and the seeding and converge grids (smart_via_grids): routing
-  // keeps the design's grids, and the fanout tries them for both.
-  s->fanout_via_grid_x = s->via_grid_x;
-  s->fanout_via_grid_y = s->via_grid_y;
+  // The fanout tries the via grid that leaves room for two wires between
+  // vias, then the one for one wire; the step's wire grid is put on.
+  const between_via_grids between_x = compute_between_via_grids(s->wire_grid_x, s->via_grid_x);
+  const between_via_grids between_y = compute_between_via_grids(s->wire_grid_y, s->via_grid_y);
+  s->fanout_via_grid_x = between_x.two_between;
+  s->fanout_via_grid_y = between_y.two_between;
+  for (int z = 1; z <= design_layer_count; ++z) {
+    set_layer_wire_grid(s->wire_grid_x, z, grid_axis::kX, s->wire_offset_x);
+    set_layer_wire_grid(s->wire_grid_y, z, grid_axis::kY, s->wire_offset_y);
+  }
   if (!route_words.bestsave) {
     route_words.bestsave = true;
     std::snprintf(route_words.bestsave_name, sizeof route_words.bestsave_name, "%s", "$/bestsave.w");
   }
   if (!partial) {
-    result = smart_fanout(s->fanout_via_grid_x, s->fanout_via_grid_x, s->fanout_via_grid_y, s->fanout_via_grid_y);
+    result = smart_fanout(s->fanout_via_grid_x, between_x.one_between, s->fanout_via_grid_y, between_y.one_between);
     if (result != kSmartGoOn) return end(result);
   }
   if (stopped()) return end(smart_route_abort_state);
+  // Routing seeds on the fanout's via grid and converges on the minimum
+  // one; two or three layers route on the minimum grids throughout.
+  if (!partial && !is_ic_mode() && s->selected_layers >= 4) {
+    // One set for both axes when they agree: a set per axis switches the
+    // grids twice, the first time with the other axis not set yet.
+    if (s->wire_grid_x == s->wire_grid_y && s->fanout_via_grid_x == s->fanout_via_grid_y &&
+        s->via_grid_x == s->via_grid_y) {
+      setup_smart_grids(s->wire_grid_x, s->fanout_via_grid_x, s->wire_grid_x, s->via_grid_x, s->wire_offset_x,
+                        s->wire_offset_y);
+    } else {
+      setup_smart_grids(s->wire_grid_x, s->fanout_via_grid_x, s->wire_grid_x, s->via_grid_x, s->wire_offset_x,
+                        s->wire_offset_y, grid_axis::kX);
+      setup_smart_grids(s->wire_grid_y, s->fanout_via_grid_y, s->wire_grid_y, s->via_grid_y, s->wire_offset_x,
+                        s->wire_offset_y, grid_axis::kY);
+    }
+  } else {
+    end_smart_grid(smart_grid_bits::kVia | smart_grid_bits::kWire);
+    set_via_grid(s->via_grid_x, nullptr, grid_axis::kX, s->via_offset_x);
+    set_via_grid(s->via_grid_y, nullptr, grid_axis::kY, s->via_offset_y);
+    for (int z = 1; z <= design_layer_count; ++z) {
+      set_layer_wire_grid(s->wire_grid_x, z, grid_axis::kX, s->wire_offset_x);
+      set_layer_wire_grid(s->wire_grid_y, z, grid_axis::kY, s->wire_offset_y);
+    }
+  }
   if (!record_at_entry) s->first_pass_record = first_pass_record;
   bool reduced = false;
   if (!partial) {

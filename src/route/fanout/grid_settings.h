@@ -1,8 +1,8 @@
 // What the grid command keeps beside the grid service (wire_grid.h,
 // via_grid.h), which holds every grid itself (the wire and via grids, the
 // grids of single vias, the via keep-out and measure grids and the
-// manufacturing grids of the layers): the view grid, the smart grids and
-// the grids they replaced, and the major-grid factors.
+// manufacturing grids of the layers): the view grid, whether the smart grids
+// are on, and the major-grid factors.
 #pragma once
 
 #include <cstdint>
@@ -17,13 +17,10 @@ struct axis_grid {
 
 struct grid_settings {
   int32_t view_grid = -1;
-  // The smart grids: while on, the wire and via grids the smart grid
-  // replaced wait to be put back.
+  // While a smart grid is on, each switch of the pass executor puts its
+  // seeding or converge grid on the design (route/global/smart_grids.h).
   bool smart_wire_on = false;
   bool smart_via_on = false;
-  axis_grid smart_wire, smart_via;
-  std::vector<axis_grid> saved_wire_grids;  // by layer number
-  axis_grid saved_via_grid;
   int32_t route_major_factor = -1;
   int32_t place_major_factor = -1;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_set>
 #include <vector>
 
 #include "database/design.h"
@@ -30,10 +31,34 @@ struct cell_run {
   int c0, r0, c1, r1, zlo, zhi;
 };
 
+// The cells the pins of a net occupy, on every layer.
+using pin_cells = std::unordered_set<int32_t>;
+pin_cells cells_of_pins(const gnet_typ* net) {
+  pin_cells cells;
+  for (const gterm_typ* t = net ? net->gterms : nullptr; t; t = t->next)
+    for (const gpin_typ* p = t->gpins; p; p = p->next)
+      for (const gpin_shape_typ* s = p->shapes; s; s = s->next) cells.insert(s->cell);
+  return cells;
+}
+
+// Whether a pin of the net bridges the gap between two cells of one row or
+// one column on a layer of the range: a rectangle may end at a pin and the
+// next go on from the pin's far side.
+bool pin_bridges(const pin_cells& pins, int c0, int r0, int c1, int r1, int zlo, int zhi) {
+  if (pins.empty() || (c0 != c1 && r0 != r1)) return false;
+  const int dc = (c1 > c0) - (c1 < c0), dr = (r1 > r0) - (r1 < r0);
+  for (int c = c0, r = r0;; c += dc, r += dr) {
+    for (int z = zlo; z <= zhi; ++z)
+      if (gtile_grid.at(c, r, z) && pins.count(gtile_grid.cellIndex(c, r, z))) return true;
+    if (c == c1 && r == r1) return false;
+  }
+}
+
 // The rectangles of the chain as runs of cells; false when one lies off the
 // grid or is thicker than one cell both ways, or when a rectangle does not
-// go on where the one before it ended.
-bool fit_chain(const std::vector<const gpath_typ*>& chain, std::vector<cell_run>& runs) {
+// go on where the one before it ended (unless a pin of the net bridges the
+// gap).
+bool fit_chain(const std::vector<const gpath_typ*>& chain, const pin_cells& pins, std::vector<cell_run>& runs) {
   const design_box b = pcb_boundary_box();
   const int32_t T = groute.tile_size;
   if (T <= 0) return false;
@@ -69,7 +94,7 @@ bool fit_chain(const std::vector<const gpath_typ*>& chain, std::vector<cell_run>
         std::swap(r.c0, r.c1);
         std::swap(r.r0, r.r1);
       }
-      if (r.c0 != p.c1 || r.r0 != p.r1) return false;
+      if ((r.c0 != p.c1 || r.r0 != p.r1) && !pin_bridges(pins, p.c1, p.r1, r.c0, r.r0, r.zlo, r.zhi)) return false;
     }
     runs.push_back(r);
   }
@@ -145,6 +170,11 @@ gsearch_node* trace_cells(std::vector<cell_run> runs) {
       if (!step(c, r, z + 1)) return nullptr;
     while (!done && z > run.zhi)
       if (!step(c, r, z - 1)) return nullptr;
+    // Across a pin that bridges the gap to the run's begin cell first.
+    while (!done && (c != run.c0 || r != run.r0) && (c == run.c0 || r == run.r0)) {
+      const int nc = c + (run.c0 > c) - (run.c0 < c), nr = r + (run.r0 > r) - (run.r0 < r);
+      if (!step(nc, nr, z)) return nullptr;
+    }
     while (!done && (c != run.c1 || r != run.r1)) {
       const int nc = c + (run.c1 > c) - (run.c1 < c), nr = r + (run.r1 > r) - (run.r1 < r);
       if (!step(nc, nr, z)) return nullptr;
@@ -181,11 +211,12 @@ const gpath_restore_counts& last_gpath_restore() { return restore_figures; }
 bool restore_connection_route(gnet_typ* net, gwire_typ* w, const gpath_typ* chain) {
   if (!net || !w || !chain) return false;
   std::vector<cell_run> runs;
+  const pin_cells pins = cells_of_pins(net);
   bool ok = false;
   groute_charge_gwire(w, false, false, false);
   // The chain may have been drawn from either end.
   for (bool reversed : {false, true}) {
-    if (!fit_chain(chain_of(chain, reversed), runs)) continue;
+    if (!fit_chain(chain_of(chain, reversed), pins, runs)) continue;
     bool source_hint = false, target_hint = false;
     if (!groute_prepare_search(w, &source_hint, &target_hint, false, 1, 1)) break;
     gsearch_node* path = trace_cells(runs);
@@ -209,7 +240,8 @@ void restore_gpaths() {
   int visited = 0;
   for (gnet_typ* G = groute.gnets; G; G = G->next) {
     net_typ* net = G->net;
-    if (!G->gwires || !net) continue;
+    // A net routed in a given order keeps the order's paths, not gpaths.
+    if (!G->gwires || !net || net->ordering) continue;
     if (++visited % 10 == 0) {
       process_pending_events();
       if (restore_stopped()) return;

@@ -55,6 +55,7 @@ struct gnet_typ {
   uint8_t route_flags;         // gnet_route_flags
   struct glayer_pair_typ* layer_pair;  // the pair it is confined to, or none
   int32_t on_pair_length, off_pair_length;
+  uint8_t xtalk_state;  // the net's crosstalk state from the second pass (0 none asked)
 };
 
 // Bits of gnet_typ::route_flags.

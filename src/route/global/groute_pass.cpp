@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "checks/crosstalk.h"
 #include "checks/routing_status.h"
+#include "database/layers.h"
 #include "database/net.h"
 #include "database/routing/pass_stats.h"
 #include "database/rules.h"
@@ -19,6 +21,7 @@
 #include "route/control/route_costs.h"
 #include "route/control/route_words.h"
 #include "route/global/cell_marks.h"
+#include "route/global/crosstalk_estimate.h"
 #include "route/global/gpath_restore.h"
 #include "route/global/groute_length.h"
 #include "route/global/groute_model.h"
@@ -71,11 +74,38 @@ struct pass_context {
   int pass = 1;
   int total = 1;
   int routed_in_run = 0;
+  // The pass added after the last for crosstalk: only nets and
+  // connections the estimate finds coupled are routed again.
+  bool crosstalk_pass = false;
+};
+
+// The aggressors' cells stay marked while the victim is searched again.
+struct coupling_marks {
+  link_typ* aggressors = nullptr;
+  ~coupling_marks() {
+    if (aggressors) mark_coupled_cells(aggressors, false);
+  }
 };
 
 void route_gwire(gnet_typ* G, gwire_typ* H, pass_context& pc) {
   if (!H->conn || !groute_wire_routable(H->conn)) return;
   set_rules_for_wire(H->conn);
+  coupling_marks coupled;
+  if (pc.pass > 1 && G->xtalk_state != xtalk_state::kQuiet) {
+    // A connection the estimate finds nothing on stays quiet.
+    const int state = crosstalk_estimate(H, xtalk_state::kQuiet, &coupled.aggressors, nullptr, nullptr, false);
+    if (pc.crosstalk_pass && state == xtalk_state::kQuiet) return;
+    if (state == xtalk_state::kNoisy) {
+      mark_coupled_cells(coupled.aggressors, true);
+    } else if (state == xtalk_state::kLimited) {
+      // The run limits widen the connection's clearances on their layers
+      // when the layer sizes are taken with it.
+      const std::vector<int32_t>& limits = crosstalk_run_limits();
+      if (!H->layer_clear) H->layer_clear = new int32_t[static_cast<size_t>(design_layer_count) + 1]();
+      for (int z = 1; z <= design_layer_count && z < static_cast<int>(limits.size()); ++z)
+        H->layer_clear[z] = limits[static_cast<size_t>(z)];
+    }
+  }
   ++grun.attempts;
   const int rotation = (pc.pass + grun.attempts) % 6 + 1;
   // A route too long for its maximum is routed once more with the costs
@@ -134,6 +164,8 @@ bool ordinary_phase(pass_context& pc) {
   // Stand-in until the pair subsystem builds bundle gnets: the bundle phase
   // has none to walk.
   for (gnet_typ* G = groute.gnets; G; G = G->next) {
+    if (pc.pass > 1) G->xtalk_state = static_cast<uint8_t>(gnet_crosstalk_state(G));
+    if (pc.crosstalk_pass && G->xtalk_state == xtalk_state::kQuiet) continue;
     sort_gnet_wires(G, (G->route_flags & gnet_route_flags::kCritical) != 0, pc.pass);
     if (groute.application == 10) apply_through_vias(G, false);
     // Steiner points add gwires to the net and may take some away while it
@@ -252,9 +284,10 @@ bool groute_run_passes(int outer_step) {
   pc.outer = outer_step;
   pc.total = std::max(grun.pass_count, 1);
   grun.steiner_count = 0;
-  // Stand-in until the crosstalk estimate of global routes exists: no
-  // extra final pass is added for crosstalk limits.
-  const int last = pc.total;
+  // Crosstalk limits in the rules add one pass after the last.
+  compute_crosstalk_limits();
+  const int last = current_crosstalk_limits().active() ? pc.total + 1 : pc.total;
+  grun.last_pass = last;
   // The length model is brought up to date once for the run; the length
   // checks of the connections then refresh only their own sets.
   setup_length_rules();
@@ -265,12 +298,13 @@ bool groute_run_passes(int outer_step) {
   for (int P = 1; P <= last; ++P) {
     if (stop_requested()) return false;
     pc.pass = P;
+    pc.crosstalk_pass = P > pc.total;
     if (P > 1) time_level(1, nullptr, nullptr);
     if (P > 1 && grun.layer_pair_mode) reset_layer_utilisation();
     groute_set_pass_costs(outer_step, P);
     grun.current_pass = outer_step ? outer_step : P;
     write_status_file();
-    emit_message("infoPassRoute", "Start Global", std::to_string(P).c_str(), std::to_string(pc.total).c_str());
+    emit_message("infoPassRoute", "Start Global", std::to_string(P).c_str(), std::to_string(last).c_str());
     grun.failures = grun.successes = grun.attempts = 0;
     if (groute.application == 10 && P == 1)
       for (gnet_typ* G = groute.gnets; G; G = G->next) apply_through_vias(G, true);
@@ -280,7 +314,7 @@ bool groute_run_passes(int outer_step) {
                  grun.failures);
     report_edge_usage(false);
     if (!finished) return false;
-    if (P < pc.total) groute_summary(outer_step, P, pc.total);
+    if (P < last) groute_summary(outer_step, P, last);
   }
   return true;
 }
@@ -312,6 +346,7 @@ int groute_summary(int outer_step, int pass, int total) {
 
 int groute_pass(int outer_step, int outer_total) {
   grun.pass_count = std::max(route_words.groute_passes, 1);
+  grun.last_pass = grun.pass_count;
   grun.mode = route_words.groute_mode;
   grun.output_mode = route_words.groute_output_mode;
   const int N = grun.pass_count;
@@ -377,7 +412,7 @@ int groute_pass(int outer_step, int outer_total) {
     time_level(-1, nullptr, nullptr);
     return route_attempt.stop_request;
   }
-  const int result = groute_summary(outer_step, N, N);
+  const int result = groute_summary(outer_step, grun.last_pass, grun.last_pass);
   route_words.groute_passes = 0;
   return result;
 }

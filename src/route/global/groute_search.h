@@ -29,6 +29,7 @@ constexpr int kNone = 0, kN = 1, kS = 2, kE = 3, kW = 4, kUp = 5, kDown = 6;
 // Settings and counters of a global routing run.
 struct groute_run_state {
   int pass_count = 1;
+  int last_pass = 1;  // the pass count, and one more when crosstalk limits add a pass
   int current_pass = 0;
   int mode = 1;         // 0 fast, 1 normal, 2 estimate, 3 eco
   int output_mode = 1;  // 1 gpath, 2 partition, 3 troute
