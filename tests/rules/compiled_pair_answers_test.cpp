@@ -250,6 +250,8 @@ struct RememberedClearances : ReaderTest {
   // The board loaded afresh, A's rules current.
   void prepare() {
     clearance_scale_factor = 0.0;
+    // The design of the case before goes first.
+    { design_builder fresh{0}; }
     std::string out;
     ASSERT_EQ(load(kRememberedBoard, &out), -1) << out;
     output_capture quiet;
