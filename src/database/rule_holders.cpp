@@ -11,6 +11,7 @@
 #include "database/net.h"
 #include "database/check_services.h"
 #include "database/rule_compiler_hooks.h"
+#include "database/rule_answer_epoch.h"
 #include "database/rule_record.h"
 #include "database/rules.h"
 #include "runtime/strings.h"
@@ -95,6 +96,7 @@ uint64_t class_membership_changes = 0;
 bool add_net_to_class(net_class_typ* cls, net_typ* net) {
   if (!cls || !net || net_in_class(net, cls)) return false;
   ++class_membership_changes;
+  ++rule_answer_epoch;
   insert_ordered(&cls->nets, net, [](const net_typ* a, const net_typ* b) { return order_nets_by_name(a, b); });
   link_at_end(&net->classes, cls, true);
   return true;
@@ -103,6 +105,7 @@ bool add_net_to_class(net_class_typ* cls, net_typ* net) {
 bool remove_net_from_class(net_class_typ* cls, net_typ* net) {
   if (!cls || !net || !unlink_item(&net->classes, cls)) return false;
   ++class_membership_changes;
+  ++rule_answer_epoch;
   unlink_item(&cls->nets, net);
   return true;
 }

@@ -9,6 +9,7 @@
 #include "database/design.h"
 #include "database/guide.h"
 #include "database/layers.h"
+#include "database/rule_answer_epoch.h"
 #include "database/links.h"
 #include "database/net.h"
 #include "database/term.h"
@@ -638,10 +639,12 @@ int count_special_rules() {
 // The rule cache and the clearance scale
 
 uint64_t rule_changes_so_far = 0;
+uint64_t rule_answer_epoch = 0;
 
 void invalidate_rule_cache() {
   rules_stale_flag = true;
   ++rule_changes_so_far;
+  ++rule_answer_epoch;
 }
 bool rule_cache_stale() { return rules_stale_flag; }
 

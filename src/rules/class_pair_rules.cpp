@@ -81,6 +81,7 @@ struct pair_answer_table {
 // it); none for a record with two sub-rules on one layer.
 void build_layer_indexes(pair_tables& t) {
   ++t.builds;
+  ++rule_answer_epoch;
   t.region_classes = false;
   for (const net_class_typ* c = first_class(); c && !t.region_classes; c = c->next) t.region_classes = c->region != nullptr;
   t.indexes.assign(t.compiled.size(), nullptr);
@@ -408,6 +409,7 @@ void reset_class_pair_rules() {
   const uint64_t builds = t.builds;
   t = pair_tables();
   t.builds = builds + 1;
+  ++rule_answer_epoch;
   class_pair_rules_exist = false;
   parallel_segment_rules_exist = tandem_segment_rules_exist = false;
 }
@@ -669,7 +671,7 @@ const net_typ* owner_net(const shape_typ* shape) {
 int32_t cell_of(const rule_typ* r, int i, int j) { return r ? scaled(r->clearance[i][j]) : -1; }
 }  // namespace
 
-int32_t clearance_for_shapes(shape_typ* shape, int layer, int i, int j) {
+int32_t clearance_for_shapes_walked(shape_typ* shape, int layer, int i, int j) {
   if (!shape || i < 0 || i > 7 || j < 0 || j > 7) return -1;
   int32_t r = -1;
   const net_typ* current = current_rules.net;
@@ -693,6 +695,50 @@ int32_t clearance_for_shapes(shape_typ* shape, int layer, int i, int j) {
     const int node = shape->term()->node();
     if (node >= 0 && node < 8) v = std::max(v, cell_of(rule, RULE_WIRE, node));
   }
+  return v;
+}
+
+shape_answer_memo shape_answers_asked_last;
+
+int32_t clearance_for_shapes_remembered(shape_typ* shape, int layer, int i, int j) {
+  if (!shape || i < 0 || i > 7 || j < 0 || j > 7) return -1;
+  const int kind = shape->objKind();
+  const int cell = i * 8 + j;
+  // A shape that rule regions may cover and a region shape answer by where
+  // they lie, and the test-point cell by the shape's terminal: walked.
+  if (kind == OBJ_REGION || rule_region_list || cell == RULE_WIRE * 8 + RULE_TEST || layer < 0 ||
+      layer > design_layer_count)
+    return clearance_for_shapes_walked(shape, layer, i, j);
+  shape_answer_memo& m = shape_answers_asked_last;
+  const bool same = m.shape == shape && m.cell == cell && m.epoch == rule_answer_epoch &&
+                    m.scale == clearance_scale_factor && m.layers == design_layer_count &&
+                    shape_answer_memo::owner_unchanged(m, shape);
+  const int32_t v = clearance_for_shapes_walked(shape, layer, i, j);
+  // The walk may have computed the shape's rule: what the answers hang on
+  // is taken after it.
+  if (!shape->ruleCacheValid()) {
+    m.shape = nullptr;
+    return v;
+  }
+  if (!same || m.rule != shape->rule_cache) {
+    m.shape = shape;
+    m.owner = shape->p_object;
+    m.kind_bits = shape->kind_bits;
+    m.net = shape_answer_memo::owner_net(shape);
+    m.rule = shape->rule_cache;
+    m.epoch = rule_answer_epoch;
+    m.scale = clearance_scale_factor;
+    m.cell = cell;
+    m.layers = design_layer_count;
+    const size_t layers = static_cast<size_t>(design_layer_count) + 1;
+    if (m.room < layers) {
+      delete[] m.by_layer;
+      m.by_layer = new int32_t[layers];
+      m.room = layers;
+    }
+    std::fill(m.by_layer, m.by_layer + layers, shape_answer_memo::kNotAsked);
+  }
+  m.by_layer[static_cast<size_t>(layer)] = v;
   return v;
 }
 

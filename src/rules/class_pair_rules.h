@@ -6,6 +6,14 @@
 
 #include <cstdint>
 
+#include "database/layers.h"
+#include "database/rule_answer_epoch.h"
+#include "database/rule_record.h"
+#include "database/rules.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+
 struct layer_rule_cell;
 struct net_typ;
 struct rule_region;
@@ -61,7 +69,61 @@ segment_rule_entry* class_pair_segment_list(const rule_typ* rule, int kind, int 
 segment_rule_entry* class_pair_rule_for_nets(const net_typ* a, const net_typ* b, int kind, int layer);
 
 // The clearance between a shape of the design and the object being routed.
-int32_t clearance_for_shapes(shape_typ* shape, int layer, int i, int j);
+// The answers for the shape asked last, by layer: the router and the
+// checker ask one neighbour for every layer of a probe, and the maze asks it
+// again probe after probe. An answer is used only while everything the walk
+// read is as it was: the shape's owner, kind, net and cached rule, the rule
+// answer epoch (rules, class lists, class-pair records, current rules), the
+// clearance scale and the layers.
+struct shape_answer_memo {
+  static constexpr int32_t kNotAsked = INT32_MIN;
+  const shape_typ* shape = nullptr;
+  const void* owner = nullptr;
+  const net_typ* net = nullptr;
+  const rule_typ* rule = nullptr;
+  uint64_t epoch = 0;
+  double scale = 0.0;
+  int cell = -1;
+  int layers = -1;
+  uint16_t kind_bits = 0;
+  // By layer, kNotAsked until the walk answered; never freed.
+  int32_t* by_layer = nullptr;
+  size_t room = 0;
+
+  // The net field of the shape's owner, read without a virtual call: it
+  // tells whether the owner changed nets (the owner's kind and address are
+  // compared too).
+  static const net_typ* owner_net(const shape_typ* s) {
+    if (!s->p_object) return nullptr;
+    if (s->objKind() == OBJ_WIRE) return static_cast<const wire_typ*>(s->p_object)->wire_typ::net();
+    if (s->objKind() == OBJ_TERM) return static_cast<const term_typ*>(s->p_object)->pnet;
+    return nullptr;
+  }
+  static bool owner_unchanged(const shape_answer_memo& m, const shape_typ* s) {
+    return s->p_object == m.owner && s->kind_bits == m.kind_bits && s->ruleCacheValid() && s->rule_cache == m.rule &&
+           owner_net(s) == m.net;
+  }
+};
+extern shape_answer_memo shape_answers_asked_last;
+// The walk, remembering its answer for the next question.
+int32_t clearance_for_shapes_remembered(shape_typ* shape, int layer, int i, int j);
+
+// The clearance between a shape of the design and the object being routed
+// (inline: the maze and the checker ask it per probe, layer and neighbour).
+inline int32_t clearance_for_shapes(shape_typ* shape, int layer, int i, int j) {
+  const shape_answer_memo& m = shape_answers_asked_last;
+  if (m.shape == shape && shape && static_cast<unsigned>(i) < 8u && static_cast<unsigned>(j) < 8u &&
+      m.cell == i * 8 + j && m.epoch == rule_answer_epoch && m.scale == clearance_scale_factor && !rule_region_list &&
+      m.layers == design_layer_count && static_cast<unsigned>(layer) <= static_cast<unsigned>(m.layers) &&
+      shape_answer_memo::owner_unchanged(m, shape)) {
+    const int32_t known = m.by_layer[layer];
+    if (known != shape_answer_memo::kNotAsked) return known;
+  }
+  return clearance_for_shapes_remembered(shape, layer, i, j);
+}
+// The same answer found by walking the rules: what the remembered answers
+// must always agree with.
+int32_t clearance_for_shapes_walked(shape_typ* shape, int layer, int i, int j);
 int32_t clearance_for_shape_kind(shape_typ* shape, int kind, int layer);
 int32_t terminal_clearance(term_typ* term, int i, int j);
 

@@ -22,6 +22,7 @@
 #include "database/route_control.h"
 #include "database/rule_holders.h"
 #include "rules/rule_cache_hooks.h"
+#include "database/rule_answer_epoch.h"
 #include "database/rule_record.h"
 #include "database/rule_compiler_hooks.h"
 #include "database/rules.h"
@@ -118,6 +119,7 @@ rule_typ* rule_for_members(const void* key, int mode) {
 
 // The layer's current rule, made private on the first change.
 rule_typ* writable_current(layer_typ* l) {
+  ++rule_answer_epoch;
   if (l->current_rule && l->current_rule == l->private_rule) return l->private_rule;
   // The current rule may be a shared overlay result: it is copied, never
   // written.
@@ -130,6 +132,7 @@ rule_typ* writable_current(layer_typ* l) {
 }
 
 void reset_current(layer_typ* l) {
+  ++rule_answer_epoch;
   l->current_rule = l->working_rule ? l->working_rule : &design_default_rule();
 }
 
@@ -199,6 +202,7 @@ void free_shallow_rule(rule_typ* r) {
 // Drops an entry; a layer still pointing at its results falls back to its
 // working rule first.
 void drop_overlay(overlay_entry* e) {
+  ++rule_answer_epoch;
   for (size_t i = 0; i < e->layers.size(); ++i) {
     if (!e->layers[i]) continue;
     layer_typ* l = i == 0 ? &pcb_layer_values()
@@ -455,6 +459,7 @@ void compile_fromto_group_set_rules() {
 void rebuild_layer_working_rules() { check_layer_width_rules(); }
 
 void reset_compiled_rules() {
+  ++rule_answer_epoch;
   for (std::vector<cache_entry*>& list : caches().lists) {
     for (cache_entry* e : list) {
       rule_typ::destroy(e->rule);
@@ -468,6 +473,7 @@ void reset_compiled_rules() {
 }
 
 void forget_freed_net(const net_typ* net) {
+  ++rule_answer_epoch;
   // With every net the classes and groups of the design go too: an entry
   // kept would match the records the next design makes at their addresses.
   if (!net) {
@@ -533,6 +539,7 @@ void compile_stale_rules() {
 }
 
 void compile_rules_for_wire(const wire_typ* wire) {
+  ++rule_answer_epoch;
   current_rule_state& c = current_rules;
   const rule_typ& pcb = design_default_rule();
   c.tjunction = pcb.tjunction;

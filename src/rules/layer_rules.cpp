@@ -18,6 +18,7 @@
 #include "rules/regions.h"
 #include "database/rule_holders.h"
 #include "rules/rule_lookups.h"
+#include "database/rule_answer_epoch.h"
 #include "database/rule_record.h"
 #include "database/rules.h"
 #include "rules/shield_rules.h"
@@ -52,6 +53,7 @@ int32_t scaled_inter(int32_t v) { return inter_layer_scale == 0.0 ? v : static_c
 }  // namespace
 
 void reset_layer_rule_states() {
+  ++rule_answer_epoch;
   for (int i = 0; i <= design_layer_count; ++i) {
     layer_typ& st = layer_rules_of(i);
     if (st.current_rule == st.private_rule || st.current_rule == st.working_rule) st.current_rule = nullptr;
@@ -68,6 +70,7 @@ rule_typ* layer_own_rule(int layer) {
 }
 
 void layer_set_working_rule(int layer, rule_typ* rule) {
+  ++rule_answer_epoch;
   layer_typ& st = layer_rules_of(layer);
   if (st.working_rule == rule) return;
   if (st.current_rule == st.working_rule) st.current_rule = rule;
@@ -76,6 +79,7 @@ void layer_set_working_rule(int layer, rule_typ* rule) {
 }
 
 rule_typ* layer_current_rule(int layer) {
+  ++rule_answer_epoch;
   layer_typ& st = layer_rules_of(layer);
   rule_typ* working = layer_working_rule(layer);
   if (!st.current_rule || st.current_rule != st.private_rule) {
@@ -89,6 +93,7 @@ rule_typ* layer_current_rule(int layer) {
 }
 
 void layer_reset_current_rule(int layer) {
+  ++rule_answer_epoch;
   layer_typ& st = layer_rules_of(layer);
   st.current_rule = st.working_rule;
 }
@@ -113,6 +118,7 @@ int32_t widest_via_clear_entry(const void* list) {
 }
 
 void check_layer_width_rules() {
+  ++rule_answer_epoch;
   const int n = design_layer_count;
   const rule_typ& pcb = design_default_rule();
   for (int i = 0; i <= n; ++i) {

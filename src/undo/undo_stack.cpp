@@ -261,6 +261,13 @@ void undo_stack_pop() {
   }
 }
 
+namespace {
+// Whether a record whose type has a release handler was recorded since the
+// history was last released: most records have none, and a release that
+// would call nothing need not walk the whole history.
+bool releasable_recorded = false;
+}  // namespace
+
 void* getUndoRecord(uint32_t size, int code) {
   if (!types_initialised) init_undo_record_types();
   undo_stack_state& s = undo_stack();
@@ -299,6 +306,7 @@ void* getUndoRecord(uint32_t size, int code) {
   s.top -= n;
   const uint32_t word = static_cast<uint32_t>(code);
   std::memcpy(s.top, &word, 4);
+  if (types[code].release) releasable_recorded = true;
   c.nothing_recorded_yet = false;
   // 3. The engineering trailer.
   if (s.trailers) {
@@ -389,10 +397,12 @@ void release_old_undo_commands() {
   if (c.undoing || c.redoing) return;
   undo_stack_state& s = undo_stack();
   if (undo_stack_empty()) return;
-  for (void* r = undo_stack_first(); r; r = undo_stack_next(r)) {
-    const undo_record_type& t = types[undo_record_code(r)];
-    if (t.release) t.release(r);
-  }
+  if (releasable_recorded)
+    for (void* r = undo_stack_first(); r; r = undo_stack_next(r)) {
+      const undo_record_type& t = types[undo_record_code(r)];
+      if (t.release) t.release(r);
+    }
+  releasable_recorded = false;
   s.base = s.top;
   s.wrap = nullptr;
   s.next_undo = s.last_redo = nullptr;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +22,11 @@
 #include "rules/class_pair_rules.h"
 #include "rules/compiled_rules.h"
 #include "database/rule_record.h"
+#include "database/guide.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "rules/layer_rules.h"
 
 namespace {
 
@@ -200,5 +206,163 @@ INSTANTIATE_TEST_SUITE_P(CorpusBoards, CompiledPairAnswersOnBoard, ::testing::Va
                          [](const ::testing::TestParamInfo<corpus_board>& info) {
                            return info.index == 0 ? std::string("CM5_MINIMA_3") : std::string("eeg_brainboardv1");
                          });
+
+// ---------------------------------------------------------------------------
+// The clearance between a shape and the object being routed is remembered
+// for the shape asked last; a remembered answer must be the walk's answer
+// after anything it hangs on changed.
+
+// Four layers with rules of their own; A in FAST, B in SLOW with a
+// class-pair clearance between them, C in no class.
+const char* kRememberedBoard =
+    "(pcb remembered\n (resolution mil 10) (unit mil)\n (structure\n"
+    "  (layer L1 (type signal) (rule (width 6) (clearance 5)))\n"
+    "  (layer L2 (type signal) (rule (width 7) (clearance 6)))\n"
+    "  (layer L3 (type signal) (rule (width 8) (clearance 7)))\n"
+    "  (layer L4 (type signal) (rule (width 9) (clearance 8)))\n"
+    "  (boundary (rect pcb 0 0 4000 4000)) (via v) (rule (width 8) (clearance 8)))\n"
+    " (placement (component D (place U1 100 100 front 0) (place U2 1100 100 front 0)"
+    " (place U3 2100 100 front 0)))\n"
+    " (library (padstack p (shape (circle signal 20)) (attach off))"
+    " (padstack v (shape (circle signal 30)) (attach off))"
+    " (image D (pin p 1 0 0) (pin p 2 500 0)))\n"
+    " (network (net A (pins U1-1 U2-1)) (net B (pins U1-2 U2-2)) (net C (pins U3-1 U3-2))\n"
+    "  (class FAST A (rule (width 12) (clearance 10)))\n"
+    "  (class SLOW B (rule (width 9)))\n"
+    "  (class_class (classes FAST SLOW) (rule (clearance 21)) (layer_rule L3 (rule (clearance 33)))))\n"
+    " (wiring))\n";
+
+wire_typ* connection_of(const char* net_name) {
+  net_typ* n = find_net(net_name);
+  for (guide_typ* g = n ? n->first_guides : nullptr; g; g = g->next)
+    if (g->path && g->path->item) return static_cast<wire_typ*>(g->path->item);
+  return nullptr;
+}
+
+shape_typ* pin_shape_of(const char* net_name) {
+  net_typ* n = find_net(net_name);
+  for (term_typ* t = n ? n->first_term : nullptr; t; t = t->pterm)
+    if (t->shape) return t->shape;
+  return nullptr;
+}
+
+struct RememberedClearances : ReaderTest {
+  // The board loaded afresh, A's rules current.
+  void prepare() {
+    clearance_scale_factor = 0.0;
+    // The design of the case before goes first.
+    { design_builder fresh{0}; }
+    std::string out;
+    ASSERT_EQ(load(kRememberedBoard, &out), -1) << out;
+    output_capture quiet;
+    cache_rule_info();
+    wire_a = connection_of("A");
+    wire_c = connection_of("C");
+    pin_b = pin_shape_of("B");
+    pin_c = pin_shape_of("C");
+    ASSERT_TRUE(wire_a && wire_c && pin_b && pin_c);
+    set_rules_for_wire(wire_a);
+  }
+  void TearDown() override {
+    clearance_scale_factor = 0.0;
+    ReaderTest::TearDown();
+  }
+  // The answers on every layer, asked twice so that the second comes from
+  // what the first remembered.
+  std::vector<int32_t> asked(shape_typ* s, int i, int j) {
+    std::vector<int32_t> v;
+    for (int round = 0; round < 2; ++round) {
+      v.clear();
+      for (int layer = 0; layer <= design_layer_count; ++layer) v.push_back(clearance_for_shapes(s, layer, i, j));
+    }
+    return v;
+  }
+  std::vector<int32_t> walked(shape_typ* s, int i, int j) {
+    std::vector<int32_t> v;
+    for (int layer = 0; layer <= design_layer_count; ++layer) v.push_back(clearance_for_shapes_walked(s, layer, i, j));
+    return v;
+  }
+  wire_typ* wire_a = nullptr;
+  wire_typ* wire_c = nullptr;
+  shape_typ* pin_b = nullptr;
+  shape_typ* pin_c = nullptr;
+};
+
+// Each change is made after a pin was asked on every layer (B's, whose
+// class pairs with A's, or C's, which has no class and so takes the current
+// rule): what it asks next must be the walk's answer, and the change must
+// move that answer (else the case would show nothing).
+TEST_F(RememberedClearances, FollowEveryChangeTheWalkReads) {
+  const struct {
+    const char* what;
+    bool ask_c;
+    std::function<void(RememberedClearances&)> change;
+  } cases[] = {
+      {"another wire's rules made current", false,
+       [](RememberedClearances& t) {
+         output_capture quiet;
+         set_rules_for_wire(t.wire_c);
+       }},
+      {"a layer's current rule written", true, [](RememberedClearances&) {
+         layer_current_rule(2)->clearance[RULE_WIRE][RULE_PIN] = 77;
+       }},
+      {"the clearance scale", false, [](RememberedClearances&) { clearance_scale_factor = 2.0; }},
+      {"the current wire's net leaves its class", false,
+       [](RememberedClearances&) { ASSERT_TRUE(remove_net_from_class(find_class("FAST"), find_net("A"))); }},
+      {"the class-pair rule changed", false,
+       [](RememberedClearances&) {
+         const net_class_typ* fast = find_class("FAST");
+         const net_class_typ* slow = find_class("SLOW");
+         rule_typ* r = read_pair_rule(fast->index, slow->index);
+         ASSERT_NE(r, nullptr);
+         for (int i = 0; i < 8; ++i)
+           for (int j = 0; j < 8; ++j) r->clearance[i][j] = 55;
+         invalidate_rule_cache();
+         output_capture quiet;
+         cache_rule_info();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    prepare();
+    if (HasFatalFailure()) return;
+    shape_typ* pin = c.ask_c ? pin_c : pin_b;
+    const std::vector<int32_t> before = asked(pin, RULE_WIRE, RULE_PIN);
+    EXPECT_EQ(before, walked(pin, RULE_WIRE, RULE_PIN));
+    c.change(*this);
+    const std::vector<int32_t> after = walked(pin, RULE_WIRE, RULE_PIN);
+    EXPECT_NE(after, before) << "the change moves no answer";
+    EXPECT_EQ(asked(pin, RULE_WIRE, RULE_PIN), after);
+  }
+}
+
+// Every shape of the board, every cell, every layer, with A's rules and
+// with C's current: shapes of nets in classes, of no class, wires and pins.
+TEST_F(RememberedClearances, AgreeWithTheWalkForEveryShapeCellAndLayer) {
+  prepare();
+  ASSERT_FALSE(HasFatalFailure());
+  for (wire_typ* current : {wire_a, wire_c}) {
+    {
+      output_capture quiet;
+      set_rules_for_wire(current);
+    }
+    int shapes = 0;
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+      std::vector<shape_typ*> of_net;
+      for (term_typ* t = n->first_term; t; t = t->pterm)
+        for (shape_typ* s = t->shape; s; s = s->next) of_net.push_back(s);
+      for (guide_typ* g = n->first_guides; g; g = g->next)
+        if (g->path && g->path->item)
+          for (shape_typ* s = static_cast<wire_typ*>(g->path->item)->shape; s; s = s->next) of_net.push_back(s);
+      for (shape_typ* s : of_net) {
+        ++shapes;
+        for (int i = 0; i < 8; ++i)
+          for (int j = 0; j < 8; ++j)
+            EXPECT_EQ(asked(s, i, j), walked(s, i, j)) << n->name << " cell " << i << "," << j;
+      }
+    }
+    EXPECT_GE(shapes, 6);
+  }
+}
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "database/undo_types.h"
 #include "runtime/run_flags.h"
 #include "support/capture.h"
 #include "undo/undo.h"
@@ -310,6 +311,47 @@ TEST(UndoIds, AnswersFollowBindingsThatChange) {
   EXPECT_EQ(undo_id_to_ptr(ids[5]), nullptr);
   EXPECT_NE(ptr_to_undo_id(&objects[5]), 0u);
   clear_undo_history();
+}
+
+// Clearing the history releases every record whose type frees what it
+// owns, however many records without a release lie above and below it, and
+// records released once are not released again by the next clearing.
+TEST_F(UndoStack, ClearingTheHistoryReleasesEachReleasableRecordOnce) {
+  undo_record_type& type = undo_record_types()[UT_UnIncNewKeepoutAdd];
+  const undo_record_type saved = type;
+  const bool saved_placement = gr_has_new_placement;
+  static int released;
+  released = 0;
+  type.release = [](void*) { ++released; };
+  const struct {
+    const char* what;
+    int plain_before, releasable, plain_after;
+  } cases[] = {
+      {"none releasable", 50, 0, 0},
+      {"one among many", 300, 1, 300},
+      {"all releasable", 0, 40, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    released = 0;
+    for (int i = 0; i < c.plain_before; ++i) {
+      begin_undoable_command(nullptr);
+      irtu_SetGrHasNewPlacement();
+      finish_undoable_command();
+    }
+    for (int i = 0; i < c.releasable; ++i) command(1);
+    for (int i = 0; i < c.plain_after; ++i) {
+      begin_undoable_command(nullptr);
+      irtu_SetGrHasNewPlacement();
+      finish_undoable_command();
+    }
+    clear_undo_history();
+    EXPECT_EQ(released, c.releasable);
+    clear_undo_history();
+    EXPECT_EQ(released, c.releasable) << "released twice";
+  }
+  type = saved;
+  gr_has_new_placement = saved_placement;
 }
 
 }  // namespace

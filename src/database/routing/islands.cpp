@@ -1,9 +1,12 @@
 #include "database/routing/islands.h"
 
 #include <algorithm>
+#include <climits>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <numeric>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "database/shapes/shape_clearance.h"
@@ -94,12 +97,23 @@ copper_groups group_net_copper(net_typ* net) {
   copper_groups out;
   if (!net) return out;
   net->rebuildTermLinks();
-  std::unordered_map<const term_typ*, int> index;
-  for (term_typ* t = net->first_term; t; t = t->pterm) {
-    index.emplace(t, static_cast<int>(out.terms.size()));
-    out.terms.push_back(t);
-  }
+  for (term_typ* t = net->first_term; t; t = t->pterm) out.terms.push_back(t);
   const int terms = static_cast<int>(out.terms.size());
+  // The terminals' places in the list by address (the first place of one
+  // listed twice), searched rather than hashed: the breakup groups every
+  // net's copper, most nets are small, and a table per net costs more than
+  // it finds.
+  std::vector<std::pair<const term_typ*, int>> index;
+  index.reserve(out.terms.size());
+  for (int i = 0; i < terms; ++i) index.emplace_back(out.terms[static_cast<size_t>(i)], i);
+  auto by_address = [](const std::pair<const term_typ*, int>& a, const std::pair<const term_typ*, int>& b) {
+    return std::less<const term_typ*>()(a.first, b.first) || (a.first == b.first && a.second < b.second);
+  };
+  std::sort(index.begin(), index.end(), by_address);
+  auto place_of = [&](const term_typ* t) {
+    const auto at = std::lower_bound(index.begin(), index.end(), std::make_pair(t, INT_MIN), by_address);
+    return at != index.end() && at->first == t ? at->second : -1;
+  };
   std::vector<const wire_typ*> routed;
   // Fixed wiring is the design's own: it joins its ends as given, and where
   // it touches other fixed wiring the breakup makes a protected connection.
@@ -110,21 +124,26 @@ copper_groups group_net_copper(net_typ* net) {
   // Connections without shapes are links of their own.
   for (const wire_typ* w = net->first_wire; w; w = w->next_in_net) {
     if (!live(w) || by_copper(w) || !w->from || !w->to) continue;
-    auto a = index.find(w->from), b = index.find(w->to);
-    if (a != index.end() && b != index.end()) sets.unite(a->second, b->second);
+    const int a = place_of(w->from), b = place_of(w->to);
+    if (a >= 0 && b >= 0) sets.unite(a, b);
   }
   // A terminal's copper: its shapes, or the point it stands on.
-  std::deque<point_copper> points;  // stays where it is as it grows
-  std::vector<std::vector<const shape_typ*>> term_copper(static_cast<size_t>(terms));
+  // (Terminal i's shapes are copper[first[i]] up to copper[first[i + 1]].)
+  std::unique_ptr<std::deque<point_copper>> points;  // stays where it is as it grows
+  std::vector<const shape_typ*> copper;
+  std::vector<size_t> first(static_cast<size_t>(terms) + 1, 0);
   for (int i = 0; i < terms; ++i) {
     const term_typ* t = out.terms[static_cast<size_t>(i)];
-    std::vector<const shape_typ*>& own = term_copper[static_cast<size_t>(i)];
     if (!has_copper(t)) {
-      if (t->zlo > 0) own.push_back(&points.emplace_back(t).shape);
-      continue;
+      if (t->zlo > 0) {
+        if (!points) points = std::make_unique<std::deque<point_copper>>();
+        copper.push_back(&points->emplace_back(t).shape);
+      }
+    } else {
+      for (const shape_typ* s = t->shape; s; s = s->next)
+        if (copper_shape(s)) copper.push_back(s);
     }
-    for (const shape_typ* s = t->shape; s; s = s->next)
-      if (copper_shape(s)) own.push_back(s);
+    first[static_cast<size_t>(i) + 1] = copper.size();
   }
   // Boxes closer than one unit: the shapes may touch.
   auto boxes_near = [](const shape_typ* a, const shape_typ* b) {
@@ -148,12 +167,12 @@ copper_groups group_net_copper(net_typ* net) {
     const int node = terms + static_cast<int>(k);
     for (const term_typ* end : {w->from, w->to}) {
       if (!end || (end == w->to && w->to == w->from)) continue;
-      const auto at = index.find(end);
-      if (at == index.end()) continue;
+      const int at = place_of(end);
+      if (at < 0) continue;
       for (const shape_typ* s = w->shape; s; s = s->next) {
         if (!copper_shape(s)) continue;
-        for (const shape_typ* c : term_copper[static_cast<size_t>(at->second)])
-          if (layers_meet(s, c)) join_if_touching(c, at->second, s, node);
+        for (size_t k = first[static_cast<size_t>(at)]; k < first[static_cast<size_t>(at) + 1]; ++k)
+          if (layers_meet(s, copper[k])) join_if_touching(copper[k], at, s, node);
       }
     }
     for (const shape_typ* s = w->shape; s; s = s->next)
