@@ -23,26 +23,18 @@ namespace {
 
 std::vector<int32_t> run_limits;
 
-int dir_of(const gwire_shape_typ* s) { return static_cast<int>(s->dir_word & 7u); }
-bool planar(int d) { return d >= gdir::kN && d <= gdir::kW; }
-bool north_south(int d) { return d == gdir::kN || d == gdir::kS; }
+using gdir::north_south;
+using gdir::planar;
 bool same_axis(int a, int b) { return north_south(a) == north_south(b); }
 
-struct cell_pos {
-  int c = 0, r = 0, z = 0;
-};
-cell_pos pos_of(int32_t cell) {
-  cell_pos p;
-  gtile_cell_position(cell, &p.c, &p.r, &p.z);
-  return p;
-}
+using cell_pos = gtile_cell_pos;
 
 // The cells of a planar segment from its first up to (not including) its
 // last, each as (column, row).
 template <typename Visit>
 void walk_cells(const gwire_shape_typ* s, Visit visit) {
-  const int d = dir_of(s);
-  const cell_pos a = pos_of(s->begin_cell), b = pos_of(s->end_cell);
+  const int d = gwire_dir(s);
+  const cell_pos a = gtile_position_of(s->begin_cell), b = gtile_position_of(s->end_cell);
   const int dc = d == gdir::kE ? 1 : d == gdir::kW ? -1 : 0, dr = d == gdir::kN ? 1 : d == gdir::kS ? -1 : 0;
   int c = a.c, r = a.r;
   for (int guard = 0; (c != b.c || r != b.r) && guard <= gtile_grid.cols + gtile_grid.rows; ++guard) {
@@ -51,7 +43,7 @@ void walk_cells(const gwire_shape_typ* s, Visit visit) {
   }
 }
 
-int layer_of(const gwire_shape_typ* s) { return pos_of(s->begin_cell).z; }
+int layer_of(const gwire_shape_typ* s) { return gtile_position_of(s->begin_cell).z; }
 
 int noise_mode() { return get_noise_mode(); }
 
@@ -88,17 +80,17 @@ int crosstalk_segments(const gwire_typ* victim, int a, int b, const std::vector<
   int longest = 0;
   std::vector<int> count(gtile_grid.cells.size(), 0);
   for (const gwire_shape_typ* q = victim->shapes; q; q = q->next) {
-    if (!planar(dir_of(q)) || layer_of(q) != a) continue;
+    if (!planar(gwire_dir(q)) || layer_of(q) != a) continue;
     // The victim's own other cells never count an aggressor.
     std::fill(count.begin(), count.end(), 0);
     for (const gwire_shape_typ* o = victim->shapes; o; o = o->next)
-      if (o != q && planar(dir_of(o)) && layer_of(o) == a)
+      if (o != q && planar(gwire_dir(o)) && layer_of(o) == a)
         walk_cells(o, [&](int c, int r) { count[gtile_grid.cellIndex(c, r, a)] = -1; });
     walk_cells(q, [&](int c, int r) { count[gtile_grid.cellIndex(c, r, a)] = 1; });
     for (const gnet_typ* g : aggressors)
       for (const gwire_typ* w = g->gwires; w; w = w->next)
         for (const gwire_shape_typ* s = w->shapes; s; s = s->next) {
-          if (!planar(dir_of(s)) || layer_of(s) != b || !same_axis(dir_of(s), dir_of(q))) continue;
+          if (!planar(gwire_dir(s)) || layer_of(s) != b || !same_axis(gwire_dir(s), gwire_dir(q))) continue;
           walk_cells(s, [&](int c, int r) {
             int& k = count[gtile_grid.cellIndex(c, r, a)];
             if (k >= 1) ++k;
@@ -119,7 +111,7 @@ int crosstalk_segments(const gwire_typ* victim, int a, int b, const std::vector<
       }
       crowded = 0;
     };
-    const bool ns = north_south(dir_of(q));
+    const bool ns = north_south(gwire_dir(q));
     walk_cells(q, [&](int c, int r) {
       const int k = count[gtile_grid.cellIndex(c, r, a)] - 1;
       const gtile_typ* t = gtile_grid.at(c, r, b);
@@ -169,8 +161,8 @@ int crowded_cells_walk(const gwire_typ* wire, int a, int b, const std::vector<cu
   const bool stairstep = design_check_settings.noise_calculation == 1;
   int longest = 0;
   for (const gwire_shape_typ* q = wire->shapes; q; q = q->next) {
-    if (!planar(dir_of(q)) || layer_of(q) != a) continue;
-    const bool ns = north_south(dir_of(q));
+    if (!planar(gwire_dir(q)) || layer_of(q) != a) continue;
+    const bool ns = north_south(gwire_dir(q));
     const int32_t spacing = spacing_of(a, q->width);
     int run = 0;
     auto end_run = [&]() {
@@ -299,8 +291,8 @@ int crosstalk_estimate(gwire_typ* wire, int state, link_typ** aggressors, double
   st.gnet_count = count_gnets();
   int lo = glayer.n + 1, hi = 0;
   for (const gwire_shape_typ* s = wire->shapes; s; s = s->next) {
-    lo = std::min({lo, pos_of(s->begin_cell).z, pos_of(s->end_cell).z});
-    hi = std::max({hi, pos_of(s->begin_cell).z, pos_of(s->end_cell).z});
+    lo = std::min({lo, gtile_position_of(s->begin_cell).z, gtile_position_of(s->end_cell).z});
+    hi = std::max({hi, gtile_position_of(s->begin_cell).z, gtile_position_of(s->end_cell).z});
   }
   std::vector<gnet_typ*> list;
   if (limits.parallel_gap >= 0)
@@ -357,9 +349,9 @@ double net_wire_capacitance(const gnet_typ* G) {
   double total = 0;
   for (const gwire_typ* w = G ? G->gwires : nullptr; w; w = w->next)
     for (const gwire_shape_typ* s = w->shapes; s; s = s->next) {
-      const int d = dir_of(s);
+      const int d = gwire_dir(s);
       if (!planar(d)) continue;
-      const cell_pos a = pos_of(s->begin_cell), b = pos_of(s->end_cell);
+      const cell_pos a = gtile_position_of(s->begin_cell), b = gtile_position_of(s->end_cell);
       const int z = a.z;
       if (z < 1 || z > glayer.n) continue;
       const int cells = north_south(d) ? std::abs(b.r - a.r) : std::abs(b.c - a.c);

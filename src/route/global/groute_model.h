@@ -384,5 +384,16 @@ int32_t gtile_cell_of_point(int32_t x, int32_t y, int layer);
 int gtile_col_of(int32_t x);
 int gtile_row_of(int32_t y);
 void gtile_cell_position(int32_t cell, int* c, int* r, int* z);
+// A cell's column, row and layer.
+struct gtile_cell_pos {
+  int c = 0, r = 0, z = 0;
+};
+inline gtile_cell_pos gtile_position_of(int32_t cell) {
+  gtile_cell_pos p;
+  gtile_cell_position(cell, &p.c, &p.r, &p.z);
+  return p;
+}
+// The direction code of a global wire's segment.
+inline int gwire_dir(const gwire_shape_typ* s) { return static_cast<int>(s->dir_word & 7u); }
 // Deletes every tile and the grid.
 void gtile_grid_delete();

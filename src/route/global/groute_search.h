@@ -24,6 +24,8 @@ constexpr int kGBuckets = 30000;
 // Direction codes: 0 same cell, 1 N (row + 1), 2 S, 3 E (column + 1), 4 W, 5 up, 6 down.
 namespace gdir {
 constexpr int kNone = 0, kN = 1, kS = 2, kE = 3, kW = 4, kUp = 5, kDown = 6;
+constexpr bool planar(int d) { return d >= kN && d <= kW; }
+constexpr bool north_south(int d) { return d == kN || d == kS; }
 }
 
 // Settings and counters of a global routing run.

@@ -19,18 +19,10 @@ namespace {
 
 std::vector<double> weights;
 
-int dir_of(const gwire_shape_typ* s) { return static_cast<int>(s->dir_word & 7u); }
-bool planar(int d) { return d >= gdir::kN && d <= gdir::kW; }
-bool north_south(int d) { return d == gdir::kN || d == gdir::kS; }
+using gdir::north_south;
+using gdir::planar;
 
-struct cell_pos {
-  int c = 0, r = 0, z = 0;
-};
-cell_pos pos_of(int32_t cell) {
-  cell_pos p;
-  gtile_cell_position(cell, &p.c, &p.r, &p.z);
-  return p;
-}
+using cell_pos = gtile_cell_pos;
 int32_t slot_of(const cell_pos& p) { return gtile_grid.cellIndex(p.c, p.r, p.z); }
 gtile_typ* tile_at(const cell_pos& p) { return gtile_grid.at(p.c, p.r, p.z); }
 
@@ -41,8 +33,8 @@ void step_of(int d, int* dc, int* dr) {
 }
 
 int32_t planar_cells(const gwire_shape_typ* s) {
-  const cell_pos a = pos_of(s->begin_cell), b = pos_of(s->end_cell);
-  return north_south(dir_of(s)) ? std::abs(b.r - a.r) : std::abs(b.c - a.c);
+  const cell_pos a = gtile_position_of(s->begin_cell), b = gtile_position_of(s->end_cell);
+  return north_south(gwire_dir(s)) ? std::abs(b.r - a.r) : std::abs(b.c - a.c);
 }
 
 double weight_of(int z) { return z >= 1 && z < static_cast<int>(weights.size()) && weights[z] > 0 ? weights[z] : 1.0; }
@@ -56,9 +48,9 @@ class corridor_marks {
   corridor_marks() : mark_(gtile_grid.cells.size(), 0) {}
   static constexpr int8_t kNet = 2, kExamined = 1;
   void mark(const gwire_shape_typ* s, int8_t value) {
-    const int d = dir_of(s);
+    const int d = gwire_dir(s);
     if (!planar(d)) return;
-    const cell_pos a = pos_of(s->begin_cell), b = pos_of(s->end_cell);
+    const cell_pos a = gtile_position_of(s->begin_cell), b = gtile_position_of(s->end_cell);
     int c0 = std::min(a.c, b.c), c1 = std::max(a.c, b.c), r0 = std::min(a.r, b.r), r1 = std::max(a.r, b.r);
     if (north_south(d)) c0 = std::max(c0 - 2, 1), c1 = std::min(c1 + 2, gtile_grid.cols);
     else r0 = std::max(r0 - 2, 1), r1 = std::min(r1 + 2, gtile_grid.rows);
@@ -102,7 +94,7 @@ cell_pos on_layer(cell_pos p, int z) {
 
 int32_t detour_cost(const gwire_shape_typ* seg, const cell_pos& r, const cell_pos& J, int64_t shortfall, int k,
                     int side, const corridor_marks& marks, bool plain, int* depth_out) {
-  const int d = dir_of(seg);
+  const int d = gwire_dir(seg);
   const int64_t T = std::max(groute.tile_size, 1);
   const int64_t a = plain ? shortfall / T : static_cast<int64_t>(shortfall / (T * weight_of(k)));
   const int e = lateral_dir(d, side);
@@ -156,7 +148,7 @@ int32_t detour_cost(const gwire_shape_typ* seg, const cell_pos& r, const cell_po
 
 void insert_detour(const detour_choice& ch) {
   gwire_shape_typ* seg = ch.seg;
-  const int d = dir_of(seg);
+  const int d = gwire_dir(seg);
   const int v = ch.via_dir, nv = opposite_direction(v);
   const int e = lateral_dir(d, ch.side), ne = opposite_direction(e);
   const int32_t old_last = seg->end_cell;
@@ -173,7 +165,7 @@ void insert_detour(const detour_choice& ch) {
                              moved(on_layer(J, k), e, ch.depth),
                              on_layer(J, k),
                              J,
-                             pos_of(old_last)};
+                             gtile_position_of(old_last)};
   const int dirs[] = {v, e, nv, d, v, ne, nv, d};
   seg->end_cell = slot_of(r);
   seg->dir_word = (seg->dir_word & ~(7u << 6)) | (1u << 6);
@@ -199,12 +191,12 @@ struct look_ahead {
 look_ahead look_after(const gwire_shape_typ* s) {
   look_ahead la;
   const gwire_shape_typ* v = s->next;
-  if (!v || (dir_of(v) != gdir::kUp && dir_of(v) != gdir::kDown)) return la;
+  if (!v || (gwire_dir(v) != gdir::kUp && gwire_dir(v) != gdir::kDown)) return la;
   const gwire_shape_typ* after = v->next;
-  if (after && (dir_of(after) == gdir::kUp || dir_of(after) == gdir::kDown)) return la;
-  la.via_dir = dir_of(v);
-  la.layer = pos_of(v->end_cell).z;
-  la.then_dir = after ? dir_of(after) : 0;
+  if (after && (gwire_dir(after) == gdir::kUp || gwire_dir(after) == gdir::kDown)) return la;
+  la.via_dir = gwire_dir(v);
+  la.layer = gtile_position_of(v->end_cell).z;
+  la.then_dir = after ? gwire_dir(after) : 0;
   return la;
 }
 
@@ -218,8 +210,8 @@ int nearest_via_layer(int z, bool up) {
 
 void best_detour_on(gwire_typ* w, gwire_shape_typ* seg, const walk_state& ws, int64_t shortfall, bool plain,
                     corridor_marks& marks, detour_choice* best) {
-  const int d = dir_of(seg);
-  const cell_pos first = pos_of(seg->begin_cell);
+  const int d = gwire_dir(seg);
+  const cell_pos first = gtile_position_of(seg->begin_cell);
   const int n = planar_cells(seg) + 1;
   const look_ahead la = look_after(seg);
   const bool seg_vertical = north_south(d);
@@ -300,9 +292,9 @@ int64_t gwire_route_length(const gwire_typ* w, bool plain) {
   const int64_t T = groute.tile_size;
   int64_t total = 0;
   for (const gwire_shape_typ* s = w ? w->shapes : nullptr; s; s = s->next) {
-    if (!planar(dir_of(s))) continue;
+    if (!planar(gwire_dir(s))) continue;
     const int64_t len = planar_cells(s) * T;
-    total += plain ? len : static_cast<int64_t>(len * weight_of(pos_of(s->end_cell).z));
+    total += plain ? len : static_cast<int64_t>(len * weight_of(gtile_position_of(s->end_cell).z));
   }
   return total;
 }
@@ -347,8 +339,8 @@ void remove_degenerate_segments(gwire_typ* w) {
   for (gwire_shape_typ** p = &w->shapes; *p;) {
     gwire_shape_typ* s = *p;
     gwire_shape_typ* t = s->next;
-    const int d = dir_of(s);
-    if (t && (d == gdir::kUp || d == gdir::kDown) && dir_of(t) == opposite_direction(d) &&
+    const int d = gwire_dir(s);
+    if (t && (d == gdir::kUp || d == gdir::kDown) && gwire_dir(t) == opposite_direction(d) &&
         t->end_cell == s->begin_cell) {
       *p = t->next;
       drop(s);
@@ -391,11 +383,11 @@ int length_rule_detours(gwire_typ* first, bool no_detour, bool skip_max, bool si
     for (gwire_typ* w : considered) {
       walk_state ws;
       for (gwire_shape_typ* s = w->shapes; s; s = s->next) {
-        const int d = dir_of(s);
+        const int d = gwire_dir(s);
         if (d == gdir::kNone || d == 7) continue;
         if (d == gdir::kUp || d == gdir::kDown) {
           if (ws.pending_dir) ws.pending_dir = ws.pending_layer = 0;
-          else ws.pending_dir = d, ws.pending_layer = pos_of(s->begin_cell).z;
+          else ws.pending_dir = d, ws.pending_layer = gtile_position_of(s->begin_cell).z;
           continue;
         }
         if (planar_cells(s) > 2) best_detour_on(w, s, ws, S, plain_min, marks, &best);
