@@ -5,7 +5,6 @@
 #include "rules/constraints.h"
 #include "rules/elongation.h"
 #include "rules/method_rules.h"
-#include "database/zones/design_zoning.h"
 #include "database/figures/design_bounds.h"
 
 #include <cstdio>
@@ -199,21 +198,10 @@ void load_design(const char* path, bool complete) {
   if (!startup.image_sampler) build_via_keepout_grid();
   // The routing view of what was read: netless wiring claimed, wire ends
   // tied to the terminals they reach, nets joined where copper joins them,
-  // then broken into connections.  The joins find a wire's copper through
-  // the index, so the wires read are entered first: a wire that runs over a
-  // pad of its net, or crosses another of its wires, is one copper with it.
-  // Only the wires: the rest of the design is entered in the order routing
-  // sets up, which decides the order of equal choices.  Stand-in until
-  // the router's set-up and the IC keep-out cutting exist: nothing else of
-  // the load's routing preparation runs here.
-  // The rules are compiled at their first use after the load, as when
-  // nothing was entered: a compile here would report itself and rebuild the
-  // index over a part of the design.
-  if (!startup.image_sampler) {
-    rule_caching_hold hold;
-    zone_unzoned_net_wires();
-    refresh_read_wiring();
-  }
+  // then broken into connections.  Stand-in until the router's set-up and
+  // the IC keep-out cutting exist: nothing else of the load's routing
+  // preparation runs here.
+  if (!startup.image_sampler) refresh_read_wiring();
   design_modified_flag = false;
   router_current_net = net_typ::firstNet();
   // Stand-in until the view-only check runs after a load (checking here

@@ -221,13 +221,6 @@ void zone_unzoned_net_shapes() {
   }
 }
 
-void zone_unzoned_net_wires() {
-  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
-    for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
-      if (w->state() != WIRE_DELETED)
-        for (shape_typ* s = w->shape; s; s = s->next) zone_if_unzoned(s);
-}
-
 void zone_whole_design(bool compile_rules) {
   {
     // The rules are compiled once, over the whole index: compiling them at

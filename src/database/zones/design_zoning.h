@@ -23,8 +23,6 @@ void zone_net_shapes();
 // Zones what a read left out of the index: the shapes of the regular nets'
 // terminals and live wires, and of the component pins without a net.
 void zone_unzoned_net_shapes();
-// The regular nets' live wires only, for the joins a load makes.
-void zone_unzoned_net_wires();
 // Both of the above, everything a read may have left out of the index,
 // then the stale rules compiled (else at their next use).
 void zone_whole_design(bool compile_rules = true);
