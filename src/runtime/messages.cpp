@@ -511,6 +511,13 @@ char* message_text(const char* mnemonic, const char* a1, const char* a2, const c
   return format_message_text(e && e->text ? e->text : kUndefinedTemplate, mnemonic, args);
 }
 
+std::string message_string(const char* mnemonic, const char* a1) {
+  char* text = message_text(mnemonic, a1);
+  std::string out = text ? text : "";
+  delete[] text;
+  return out;
+}
+
 char* message_text_if_defined(const char* mnemonic, const char* a1, const char* a2, const char* a3,
                               const char* a4, const char* a5, const char* a6, const char* a7, const char* a8,
                               const char* a9, const char* a10) {

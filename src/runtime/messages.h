@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 enum message_class { MSG_INFO = 0, MSG_NAME = 1, MSG_WARNING = 2, MSG_ERROR = 3, MSG_QUESTION = 4, MSG_GUISPEC = 5 };
 
@@ -52,6 +53,8 @@ int message_button_count(char* const* buttons);
 char* format_message_text(const char* text, const char* mnemonic, const char* const args[10]);
 // Formatted text of the entry, or the undefined-mnemonic text; delete[] it.
 char* message_text(const char* mnemonic, KV_MSG_ARGS);
+// The same as a string, for text put together by its caller.
+std::string message_string(const char* mnemonic, const char* a1 = nullptr);
 // Formatted text, or none for an unknown mnemonic.
 char* message_text_if_defined(const char* mnemonic, KV_MSG_ARGS);
 // Formatted text, or a copy of the mnemonic for an unknown one.

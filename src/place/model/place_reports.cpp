@@ -39,14 +39,6 @@ void print_property_table(FILE* f, const user_property_typ* list) {
 
 namespace {
 
-// A catalogue text with its arguments, for a report line.
-std::string catalogue_text(const char* key, const char* a1 = nullptr) {
-  char* text = message_text(key, a1);
-  std::string out = text ? text : "";
-  delete[] text;
-  return out;
-}
-
 // Names, per_line to a line, later lines after the continuation.
 void put_names(FILE* f, const std::vector<std::string>& names, int per_line, const char* continuation) {
   int on_line = 0;
@@ -79,7 +71,7 @@ void put_room_members(FILE* f, const room_typ& r) {
     const bool include = p.role == kIncludeSoft || p.role == kIncludeHard;
     const char* key = include ? (p.clusters ? "roomIncludeMacro" : "roomIncludeComp")
                               : (p.clusters ? "roomExcludeMacro" : "roomExcludeComp");
-    std::fprintf(f, "%s", catalogue_text(key).c_str());
+    std::fprintf(f, "%s", message_string(key).c_str());
     std::fprintf(f, "%s", p.role == kIncludeHard || p.role == kExcludeHard ? "[HARD]" : "[SOFT]");
     if (r.remain == p.role + 1) {
       std::fprintf(f, " remain\n");
@@ -96,7 +88,7 @@ std::string user_units(int32_t v) { return format_dbu(v); }
 
 int report_rooms(FILE* f, bool own_report) {
   const floor_plan_state& plan = floor_plan();
-  if (own_report) std::fprintf(f, "%s\n", catalogue_text("roomReportTitle", "").c_str());
+  if (own_report) std::fprintf(f, "%s\n", message_string("roomReportTitle", "").c_str());
   int selected = 0;
   for (const room_typ& r : plan.rooms) selected += (r.flags & 0x20) ? 1 : 0;
   if (own_report || !plan.rooms.empty())
@@ -105,7 +97,7 @@ int report_rooms(FILE* f, bool own_report) {
   else if (own_report && selected > 1) std::fprintf(f, " %d selected rooms are reported.\n", selected);
   for (const room_typ& r : plan.rooms) {
     if (own_report && selected > 0 && !(r.flags & 0x20)) continue;
-    const std::string id = catalogue_text("roomID", r.name.c_str());
+    const std::string id = message_string("roomID", r.name.c_str());
     if (r.flags & 1) std::fprintf(f, "\n%s\n", id.c_str());
     else std::fprintf(f, "\n%s [Split Power Plane]\n", id.c_str());
     if (!is_ic_mode())
@@ -129,7 +121,7 @@ int report_rooms(FILE* f, bool own_report) {
       std::fprintf(f, "\n");
     }
     if (r.min_height >= 0 || r.max_height >= 0) {
-      std::fprintf(f, "%s", catalogue_text("roomHeight").c_str());
+      std::fprintf(f, "%s", message_string("roomHeight").c_str());
       if (r.max_height >= 0) std::fprintf(f, " max -- %8.4f    ", to_user_units(r.max_height));
       else std::fprintf(f, " max -- don't care    ");
       if (r.min_height >= 0) std::fprintf(f, " min -- %8.4f", to_user_units(r.min_height));
@@ -137,12 +129,12 @@ int report_rooms(FILE* f, bool own_report) {
       std::fprintf(f, "\n");
     }
     if (!is_ic_mode() && r.heat_limit != -1.0) {
-      std::fprintf(f, "%s %8.4f", catalogue_text("roomMaxThermal").c_str(), r.heat_limit);
-      std::fprintf(f, "    %s %8.4f", catalogue_text("roomCurrentThermal").c_str(), r.heat);
+      std::fprintf(f, "%s %8.4f", message_string("roomMaxThermal").c_str(), r.heat_limit);
+      std::fprintf(f, "    %s %8.4f", message_string("roomCurrentThermal").c_str(), r.heat);
       std::fprintf(f, "\n");
     }
     if (!r.power_nets.empty()) {
-      std::fprintf(f, "%s", catalogue_text("roomPower").c_str());
+      std::fprintf(f, "%s", message_string("roomPower").c_str());
       for (const net_typ* n : r.power_nets) std::fprintf(f, " %s", n->name);
       std::fprintf(f, "\n");
     }
@@ -154,7 +146,7 @@ int report_rooms(FILE* f, bool own_report) {
 
 int report_clusters(FILE* f) {
   const floor_plan_state& plan = floor_plan();
-  std::fprintf(f, "%s\n", catalogue_text("macroReportTitle", "").c_str());
+  std::fprintf(f, "%s\n", message_string("macroReportTitle", "").c_str());
   std::fprintf(f, "\n Total number of clusters defined : %d.\n", static_cast<int>(plan.clusters.size()));
   int selected = 0;
   for (const macro_typ& m : plan.clusters) selected += (m.state & 0x20) ? 1 : 0;
@@ -162,7 +154,7 @@ int report_clusters(FILE* f) {
   else if (selected > 1) std::fprintf(f, " %d selected clusters are reported.\n", selected);
   for (const macro_typ& m : plan.clusters) {
     if (selected > 0 && !(m.state & 0x20)) continue;
-    std::fprintf(f, "\n%s\n", catalogue_text("macroID", m.name.c_str()).c_str());
+    std::fprintf(f, "\n%s\n", message_string("macroID", m.name.c_str()).c_str());
     std::vector<std::string> components, subclusters, all;
     bool mixed = false;
     for (const macro_element& e : m.elements) {
@@ -184,7 +176,7 @@ int report_clusters(FILE* f) {
         put_names(f, all, 4, "                                  ");
         std::fprintf(f, "\n");
       }
-      std::fprintf(f, "%s", catalogue_text("macroComp").c_str());
+      std::fprintf(f, "%s", message_string("macroComp").c_str());
       put_names(f, components, 6, "                     ");
       std::fprintf(f, "\n");
     }
@@ -196,7 +188,7 @@ int report_clusters(FILE* f) {
     std::fprintf(f, "\n");
     if (!m.clone_target.empty()) std::fprintf(f, "   Clone to: %s\n", m.clone_target.c_str());
     if (m.type & cluster_type::kSuper) {
-      std::fprintf(f, "%s\n", catalogue_text("macroRelativeLoc").c_str());
+      std::fprintf(f, "%s\n", message_string("macroRelativeLoc").c_str());
       for (const macro_element& e : m.elements) {
         const place_fp_typ* fp = e.kind == 1 ? component_fp_if_any(e.component) : nullptr;
         if (!fp || !fp->has_relative) continue;

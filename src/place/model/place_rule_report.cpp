@@ -17,13 +17,6 @@
 
 namespace {
 
-std::string catalogue(const char* key, const char* a1 = nullptr) {
-  char* text = message_text(key, a1);
-  std::string out = text ? text : "";
-  delete[] text;
-  return out;
-}
-
 const char* layer_name(int side) {
   const layer_typ* l = layer_record(side == 0 ? 1 : design_layer_count);
   return l && l->name ? l->name : "";
@@ -56,12 +49,12 @@ int print_place_rule_block(FILE* f, const char* name, place_rule_typ* const rule
   }
   if (plc_opposite_rules_read()) present |= 8;
   if (!present) return 0;
-  std::fprintf(f, "\n%s\n", catalogue("spaceObject", name).c_str());
+  std::fprintf(f, "\n%s\n", message_string("spaceObject", name).c_str());
   auto label = [&](int s) {
     if (!layer_form) std::fprintf(f, s == 0 ? "      Front[%-8s]" : "      Back [%-8s]", layer_name(s));
   };
   if (present & 1) {
-    std::fprintf(f, "%s\n", catalogue("spaceClearance").c_str());
+    std::fprintf(f, "%s\n", message_string("spaceClearance").c_str());
     for (int s = 0; s < sides; ++s) {
       const place_rule_typ* r = rules[s] ? rules[s] : &plc_default_rule();
       if (layer_form) std::fprintf(f, "%21s", "");
@@ -75,7 +68,7 @@ int print_place_rule_block(FILE* f, const char* name, place_rule_typ* const rule
   }
   std::fprintf(f, "\n");
   if (present & 2) {
-    std::fprintf(f, "%s%s", catalogue("spacePermitOrient").c_str(), layer_form ? "" : "\n");
+    std::fprintf(f, "%s%s", message_string("spacePermitOrient").c_str(), layer_form ? "" : "\n");
     for (int s = 0; s < sides; ++s) {
       const uint8_t o = rules[s] ? rules[s]->orient : 0;
       label(s);
@@ -100,7 +93,7 @@ int print_place_rule_block(FILE* f, const char* name, place_rule_typ* const rule
   }
   std::fprintf(f, "\n");
   if (present & 4) {
-    std::fprintf(f, "%s%s", catalogue("spacePermitLayer").c_str(), layer_form ? "" : "\n");
+    std::fprintf(f, "%s%s", message_string("spacePermitLayer").c_str(), layer_form ? "" : "\n");
     for (int s = 0; s < sides; ++s) {
       static const char* const words[] = {" -", " no", " yes"};
       const uint8_t p = rules[s] ? rules[s]->permit_side : 0;
@@ -112,7 +105,7 @@ int print_place_rule_block(FILE* f, const char* name, place_rule_typ* const rule
   }
   std::fprintf(f, "\n");
   if (present & 8) {
-    std::fprintf(f, "%s\n", catalogue("spaceShadow").c_str());
+    std::fprintf(f, "%s\n", message_string("spaceShadow").c_str());
     const place_rule_typ* r = rules[sides - 1] ? rules[sides - 1] : rules[0];
     const uint8_t o = r ? r->opposite : plc_default_rule().opposite;
     if (layer_form) std::fprintf(f, "%19s", "");
@@ -239,7 +232,7 @@ void image_image_section(FILE* f) {
     std::fprintf(f, "\n    No Image_Image Rules Currently Defined.\n\n");
     return;
   }
-  std::fprintf(f, "\n\n%s\n", catalogue("spaceObject", "image_image").c_str());
+  std::fprintf(f, "\n\n%s\n", message_string("spaceObject", "image_image").c_str());
   for (size_t a = 0; a < images.size(); ++a)
     for (size_t b = a; b < images.size(); ++b) {
       place_rule_pair* p = plc_image_pair_rules(images[a], images[b]);
@@ -298,7 +291,7 @@ int64_t place_rule_kind_word(const char* word) {
 
 void write_place_rules(FILE* f, uint32_t kinds) {
   if (kinds == 0) kinds = place_rule_kinds::kAll;
-  std::fprintf(f, "%s\n\n", catalogue("spaceReportTitle", "").c_str());
+  std::fprintf(f, "%s\n\n", message_string("spaceReportTitle", "").c_str());
   if (kinds & place_rule_kinds::kPcb) pcb_section(f);
   if (kinds & place_rule_kinds::kImageSet) image_set_section(f);
   if (kinds & place_rule_kinds::kImage) image_section(f);
