@@ -203,13 +203,25 @@ void zone_net_shapes() {
     for (term_typ* t = c->keepoutTerm(); t; t = t->next_in_list) zone_special_terminal(t, t->net());
 }
 
+namespace {
+
+void zone_live_wires_of(net_typ* n) {
+  for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+    if (w->state() != WIRE_DELETED)
+      for (shape_typ* s = w->shape; s; s = s->next) zone_if_unzoned(s);
+}
+
+}  // namespace
+
+void zone_unzoned_net_wires() {
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) zone_live_wires_of(n);
+}
+
 void zone_unzoned_net_shapes() {
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
     for (term_typ* t = n->first_term; t; t = t->pterm)
       for (shape_typ* s = t->shape; s; s = s->next) zone_if_unzoned(s);
-    for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
-      if (w->state() != WIRE_DELETED)
-        for (shape_typ* s = w->shape; s; s = s->next) zone_if_unzoned(s);
+    zone_live_wires_of(n);
   }
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     for (term_typ* t = c->pins; t; t = t->next_in_list)

@@ -1,8 +1,10 @@
 #include "route/cleanup/net_islands.h"
 
 #include <algorithm>
-#include <deque>
+#include <optional>
+#include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "database/breakup.h"
@@ -22,8 +24,48 @@
 
 namespace {
 
-// The island of each terminal of the net being joined.
-std::unordered_map<const term_typ*, int> island_of;
+// The islands of the net being joined, as disjoint sets of its terminals:
+// a join unites two sets in near-constant time, where renumbering the
+// island that a bridge joins walked its wires again, and the joins of a
+// board drawn as many crossing wires of one net (hatched pours) went
+// quadratic.  A set is known by its terminals only; a terminal deleted or
+// added during the join is forgotten, so that another terminal made later
+// at the same address starts alone.
+class island_sets {
+ public:
+  void clear() {
+    index_of_.clear();
+    parent_.clear();
+  }
+  bool same(const term_typ* a, const term_typ* b) { return root(a) == root(b); }
+  // False when a and b were in one island already.
+  bool unite(const term_typ* a, const term_typ* b) {
+    const int ra = root(a), rb = root(b);
+    if (ra == rb) return false;
+    parent_[static_cast<size_t>(std::max(ra, rb))] = std::min(ra, rb);
+    return true;
+  }
+  void forget(const term_typ* t) { index_of_.erase(t); }
+
+ private:
+  int root(const term_typ* t) {
+    auto [at, added] = index_of_.try_emplace(t, static_cast<int>(parent_.size()));
+    if (added) parent_.push_back(at->second);
+    int r = at->second;
+    while (parent_[static_cast<size_t>(r)] != r) r = parent_[static_cast<size_t>(r)];
+    for (int i = at->second; parent_[static_cast<size_t>(i)] != r;) {
+      const int up = parent_[static_cast<size_t>(i)];
+      parent_[static_cast<size_t>(i)] = r;
+      i = up;
+    }
+    return r;
+  }
+
+  std::unordered_map<const term_typ*, int> index_of_;
+  std::vector<int> parent_;
+};
+
+island_sets islands_of_net;
 
 bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
 
@@ -33,29 +75,6 @@ std::vector<wire_typ*> wires_at(const term_typ* t) {
   for (wire_typ* w = t->pnet->first_wire; w; w = w->next_in_net)
     if (live(w) && (w->from == t || w->to == t)) out.push_back(w);
   return out;
-}
-
-// Gives t's island, and everything the wires reach from it, the number.
-void flood(term_typ* t, int number) {
-  std::deque<term_typ*> queue{t};
-  island_of[t] = number;
-  while (!queue.empty()) {
-    term_typ* at = queue.front();
-    queue.pop_front();
-    for (wire_typ* w : wires_at(at)) {
-      term_typ* far = w->otherEnd(at);
-      if (!far || island_of[far] == number) continue;
-      island_of[far] = number;
-      queue.push_back(far);
-    }
-  }
-}
-
-// The island with the higher number takes the lower one's number.
-void merge_islands_of(term_typ* a, term_typ* b) {
-  const int ia = island_of[a], ib = island_of[b];
-  if (ia == ib) return;
-  flood(ia < ib ? b : a, std::min(ia, ib));
 }
 
 bool point_on_shape(const shape_typ* s, int32_t x, int32_t y) {
@@ -71,30 +90,38 @@ bool ends_at(const wire_typ* w, int32_t x, int32_t y) {
   return false;
 }
 
-// A pair of wires of the net that cross on a layer away from their ends;
-// false when there is none.
-bool find_crossing(net_typ* net, shape_typ** first, shape_typ** second, int32_t* x, int32_t* y) {
-  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
-    if (!live(w) || !w->fixed()) continue;
-    for (shape_typ* s = w->shape; s; s = s->next) {
-      if (!s->isPath()) continue;
-      ZoneSearch* z = zone_search_box(s->xlo, s->ylo, s->xhi, s->yhi, s->zlo, 0, OBJ_WIRE);
-      bool found = false;
-      for (shape_typ* o = zone_search_next(z); o && !found; o = zone_search_next(z)) {
-        if (o->objKind() != OBJ_WIRE || !o->isPath() || o->zlo != s->zlo) continue;
-        wire_typ* ow = o->wire();
-        if (!ow || ow == w || !live(ow) || ow->net() != net || !shapes_touch(s, o, false)) continue;
-        int32_t px = 0, py = 0;
-        if (!path_line_intersection(s, o, px, py)) continue;
-        if (ends_at(w, px, py) || ends_at(ow, px, py)) continue;
-        *first = s, *second = o, *x = px, *y = py;
-        found = true;
-      }
-      z->release();
-      if (found) return true;
+struct wire_crossing {
+  shape_typ* shape = nullptr;  // of the wire looked at
+  shape_typ* other = nullptr;
+  int32_t x = 0, y = 0;
+};
+
+using shape_pair = std::pair<const shape_typ*, const shape_typ*>;
+
+// The first place, in the order of w's shapes, where a protected wire w
+// crosses another wire of its net on a layer away from both wires' ends;
+// none when it crosses none.  The pairs in refused could not be cut.
+std::optional<wire_crossing> crossing_of(wire_typ* w, const std::set<shape_pair>& refused) {
+  if (!live(w) || !w->fixed()) return std::nullopt;
+  net_typ* net = w->net();
+  for (shape_typ* s = w->shape; s; s = s->next) {
+    if (!s->isPath()) continue;
+    ZoneSearch* z = zone_search_box(s->xlo, s->ylo, s->xhi, s->yhi, s->zlo, 0, OBJ_WIRE);
+    std::optional<wire_crossing> found;
+    for (shape_typ* o = zone_search_next(z); o && !found; o = zone_search_next(z)) {
+      if (o->objKind() != OBJ_WIRE || !o->isPath() || o->zlo != s->zlo) continue;
+      wire_typ* ow = o->wire();
+      if (!ow || ow == w || !live(ow) || ow->net() != net || !shapes_touch(s, o, false)) continue;
+      if (refused.count({s, o})) continue;
+      int32_t px = 0, py = 0;
+      if (!path_line_intersection(s, o, px, py)) continue;
+      if (ends_at(w, px, py) || ends_at(ow, px, py)) continue;
+      found = wire_crossing{s, o, px, py};
     }
+    z->release();
+    if (found) return found;
   }
-  return false;
+  return std::nullopt;
 }
 
 // Vias are not bridged to pins or pads: the router joins them.
@@ -106,11 +133,13 @@ bool bridgeable(const term_typ* a, const term_typ* b) {
 }  // namespace
 
 int count_wire_islands(net_typ* net) {
-  island_of.clear();
+  islands_of_net.clear();
   int count = 0;
-  for (term_typ* t = net->first_term; t; t = t->pterm) island_of[t] = 0;
-  for (term_typ* t = net->first_term; t; t = t->pterm)
-    if (island_of[t] == 0) flood(t, ++count);
+  for (term_typ* t = net->first_term; t; t = t->pterm) count += 1;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (live(w) && w->from && w->to && w->from->pnet == net && w->to->pnet == net &&
+        islands_of_net.unite(w->from, w->to))
+      --count;
   return count;
 }
 
@@ -128,16 +157,37 @@ wire_typ* add_bridge_wire(term_typ* a, term_typ* b, net_typ* net) {
 }
 
 void join_crossing_wires(net_typ* net) {
-  shape_typ* s = nullptr;
-  shape_typ* o = nullptr;
-  int32_t x = 0, y = 0;
-  // Each split removes one crossing; a bound keeps a crossing that cannot
-  // be split from holding the loop.
-  for (int guard = 0; guard < 10000 && find_crossing(net, &s, &o, &x, &y); ++guard) {
-    term_typ* point = create_pseudo_term(x, y, s->zlo, net, true);
-    if (!point) return;
-    make_tjunction(s, point, false, nullptr);
-    make_tjunction(o, point, false, nullptr);
+  // The wires are looked at in the order of the net's list, each until it
+  // crosses nothing more.  A cut prepends its new pieces to the list, so
+  // they are looked at before the wire that was cut, newest first: a stack.
+  // A cut only takes crossings away from wires already looked at, so none
+  // is looked at twice once it crosses nothing.
+  std::set<shape_pair> refused;
+  std::vector<wire_typ*> stack;
+  std::vector<wire_typ*> listed;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) listed.push_back(w);
+  for (wire_typ* w : listed) {
+    stack.push_back(w);
+    while (!stack.empty()) {
+      const std::optional<wire_crossing> c = crossing_of(stack.back(), refused);
+      if (!c) {
+        stack.pop_back();
+        continue;
+      }
+      wire_typ* head = net->first_wire;
+      term_typ* point = create_pseudo_term(c->x, c->y, c->shape->zlo, net, true);
+      if (!point) return;
+      if (make_tjunction(c->shape, point, false, nullptr) + make_tjunction(c->other, point, false, nullptr) == 0) {
+        // Neither wire can be cut there: the point would join nothing, and
+        // the crossing would be found again.
+        irtu_delete_terminal(point, 0);
+        refused.insert({c->shape, c->other});
+        continue;
+      }
+      const size_t oldest = stack.size();
+      for (wire_typ* a = net->first_wire; a && a != head; a = a->next_in_net) stack.push_back(a);
+      std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(oldest), stack.end());
+    }
   }
 }
 
@@ -148,11 +198,12 @@ int bridge_terms(net_typ* net, int islands) {
     for (shape_typ* s = t->shape; s && islands > 1; s = s->next) {
       if (s->zlo == 0) continue;
       std::vector<term_typ*> touching;
+      std::unordered_set<const term_typ*> seen;
       ZoneSearch* z = zone_search_box(s->xlo, s->ylo, s->xhi, s->yhi, s->zlo, 0, OBJ_TERM);
       for (shape_typ* o = zone_search_next(z); o; o = zone_search_next(z)) {
         term_typ* r = o->objKind() == OBJ_TERM ? o->term() : nullptr;
         if (!r || r == t || !shapes_touch(s, o, false)) continue;
-        if (std::find(touching.begin(), touching.end(), r) == touching.end()) touching.push_back(r);
+        if (seen.insert(r).second) touching.push_back(r);
       }
       z->release();
       for (term_typ* r : touching) {
@@ -163,18 +214,16 @@ int bridge_terms(net_typ* net, int islands) {
         if (r->component() && !is_component_conductor(r)) continue;
         if (!bridgeable(r, t)) continue;
         if (!r->pnet && is_component_conductor(r)) {
+          // A conductor joining the net was no island of it: it joins t's.
           irtu_add_term_to_net(r, net);
-          island_of[r] = 0;
-        } else if (r->pnet != net || island_of[r] == island_of[t]) {
+          islands_of_net.forget(r);
+          add_bridge_wire(r, t, net);
+          islands_of_net.unite(r, t);
           continue;
         }
+        if (r->pnet != net || islands_of_net.same(r, t)) continue;
         add_bridge_wire(r, t, net);
-        if (island_of[r] == 0) {
-          flood(r, island_of[t]);
-          continue;
-        }
-        merge_islands_of(r, t);
-        --islands;
+        if (islands_of_net.unite(r, t)) --islands;
       }
     }
   }
@@ -196,14 +245,14 @@ int get_contact(net_typ* net) {
       for (const shape_typ* s = t->shape; s && !found; s = s->next)
         if (s->zlo <= point->zlo && s->zhi >= point->zlo && point_on_shape(s, point->x, point->y)) found = t;
     }
-    if (!found || island_of[found] == island_of[point]) continue;
+    if (!found || islands_of_net.same(found, point)) continue;
     for (wire_typ* w : wires_at(point)) {
       if (w->from == point) irtu_WireSetTermfrom(w, found, true, true);
       if (w->to == point) irtu_WireSetTermto(w, found, true, true);
     }
-    island_of.erase(point);
+    islands_of_net.unite(found, point);
+    islands_of_net.forget(point);
     irtu_delete_terminal(point, 0);
-    flood(found, island_of[found]);
     ++merged;
   }
   return merged;
@@ -214,9 +263,16 @@ int attach_short(net_typ* net, int islands) {
   for (const wire_typ* w = net->first_wire; w && !shaped; w = w->next_in_net) shaped = live(w) && w->shape;
   if (!shaped) return islands;
   int joins = 0;
+  // A junction point of two wires or more is no copper of its own.
+  std::unordered_map<const term_typ*, int> wire_ends;
+  for (const wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+    if (!live(w)) continue;
+    if (w->from) ++wire_ends[w->from];
+    if (w->to && w->to != w->from) ++wire_ends[w->to];
+  }
   std::vector<term_typ*> terms;
   for (term_typ* t = net->first_term; t; t = t->pterm)
-    if (!is_component_conductor(t) && !(t->node() == XYZ && wires_at(t).size() >= 2)) terms.push_back(t);
+    if (!is_component_conductor(t) && !(t->node() == XYZ && wire_ends[t] >= 2)) terms.push_back(t);
   for (term_typ* r : terms) {
     for (shape_typ* s = r->shape; s && islands > 1; s = s->next) {
       if (s->zlo == 0) continue;
@@ -229,14 +285,16 @@ int attach_short(net_typ* net, int islands) {
         if (islands <= 1) break;
         wire_typ* w = o->wire();
         if (!w || !live(w) || w->net() != net || !w->from || !w->to) continue;
-        if (island_of[w->from] == island_of[r] || w->shieldKind() == ShieldLoop) continue;
+        if (islands_of_net.same(w->from, r) || w->shieldKind() == ShieldLoop) continue;
         // A lone junction point at an end of the wire on r's copper moves
         // onto r; otherwise r splits the wire.
         term_typ* lone = nullptr;
         for (term_typ* e : {w->from, w->to}) {
-          if (lone || e->node() != XYZ || e->isVirtualMember() || wires_at(e).size() != 1) continue;
-          if (e->zlo < s->zlo || e->zlo > s->zhi) continue;
-          if (point_on_shape(s, e->x, e->y)) lone = e;
+          if (lone || e->node() != XYZ || e->isVirtualMember()) continue;
+          if (e->zlo < s->zlo || e->zlo > s->zhi || !point_on_shape(s, e->x, e->y)) continue;
+          // Its wires counted last, as the tests above are cheap and this one
+          // walks the net's wires.
+          if (wires_at(e).size() == 1) lone = e;
         }
         term_typ* far = w->from;
         // A dot tied at both ends to one terminal, as between two vias
@@ -253,8 +311,7 @@ int attach_short(net_typ* net, int islands) {
           continue;
         }
         ++joins;
-        merge_islands_of(r, far);
-        --islands;
+        if (islands_of_net.unite(r, far)) --islands;
       }
     }
   }
@@ -274,7 +331,7 @@ void join_net_islands() {
     if (islands > 1 && get_contact(n) > 0) islands = count_wire_islands(n);
     if (islands > 1) attach_short(n, islands);
   }
-  island_of.clear();
+  islands_of_net.clear();
 }
 
 void drop_net_bridge_connections(net_typ* net) {

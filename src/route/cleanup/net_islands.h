@@ -33,6 +33,6 @@ wire_typ* add_bridge_wire(term_typ* a, term_typ* b, net_typ* net);
 // of changed nets).
 void drop_bridge_connections(bool partial);
 void drop_net_bridge_connections(net_typ* net);
-// The islands of the net by its live wires, numbered 1, 2, ... in the
-// order of its terminal list; their count.
+// The number of islands that the live wires of the net make of its
+// terminals.
 int count_wire_islands(net_typ* net);

@@ -296,6 +296,29 @@ TEST_F(net_islands, CrossingWiresMeetAtANewJunction) {
   EXPECT_EQ(wires_of_a(), "300,700>500,700 500,600>500,700 500,700>500,800 500,700>700,700");
 }
 
+TEST_F(net_islands, AHatchMeetsAtEveryCrossingOnce) {
+  // A pour drawn as hatching: three wires each way, nine crossings.  Every
+  // wire ends cut at each crossing, and no crossing gets two points.
+  const std::vector<int32_t> xs{300, 400, 500, 600, 700}, ys{600, 640, 700, 760, 800};
+  for (size_t i = 1; i + 1 < ys.size(); ++i) in_a({{xs.front(), ys[i]}, {xs.back(), ys[i]}});
+  for (size_t i = 1; i + 1 < xs.size(); ++i) in_a({{xs[i], ys.front()}, {xs[i], ys.back()}});
+  join_net_islands();
+  std::vector<std::string> pieces;
+  const auto at = [](int32_t x, int32_t y) { return std::to_string(x) + "," + std::to_string(y); };
+  for (size_t i = 1; i + 1 < ys.size(); ++i)
+    for (size_t j = 0; j + 1 < xs.size(); ++j) pieces.push_back(at(xs[j], ys[i]) + ">" + at(xs[j + 1], ys[i]));
+  for (size_t i = 1; i + 1 < xs.size(); ++i)
+    for (size_t j = 0; j + 1 < ys.size(); ++j) pieces.push_back(at(xs[i], ys[j]) + ">" + at(xs[i], ys[j + 1]));
+  std::sort(pieces.begin(), pieces.end());
+  std::string want;
+  for (const std::string& p : pieces) want += (want.empty() ? "" : " ") + p;
+  EXPECT_EQ(wires_of_a(), want);
+  int points = 0;
+  for (const term_typ* t = find_net("A")->first_term; t; t = t->pterm)
+    if (t->node() == XYZ && t->x > 3000 && t->x < 7000 && t->y > 6000 && t->y < 8000) ++points;
+  EXPECT_EQ(points, 9);
+}
+
 TEST_F(net_islands, AJunctionPointOnAPadBecomesThePad) {
   // The wire ends off the pad's centre, at a junction point made there.
   wire_typ* w = in_a({{465, 300}, {465, 495}});
