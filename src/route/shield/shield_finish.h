@@ -5,6 +5,7 @@
 // that the router joins what is still apart.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <unordered_set>
 #include <vector>
@@ -21,6 +22,9 @@ struct ordered_set {
   std::unordered_set<T*> seen;
   bool insert(T* item) { return item && seen.insert(item).second && (items.push_back(item), true); }
   bool contains(T* item) const { return seen.count(item) != 0; }
+  void erase(T* item) {
+    if (seen.erase(item)) items.erase(std::find(items.begin(), items.end(), item));
+  }
   void clear() { items.clear(), seen.clear(); }
 };
 
@@ -31,6 +35,9 @@ struct shield_finish_sets {
   ordered_set<term_typ> ends;
   ordered_set<net_typ> nets;
 };
+
+// A loop wire joins the set of its layer.
+void enter_loop(shield_finish_sets& sets, wire_typ* w);
 
 // layers: the layers named by the shield word (by number; empty when none
 // were named); spacing: the spacing of power tie-down vias (0 or less: one

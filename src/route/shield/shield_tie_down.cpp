@@ -148,12 +148,6 @@ std::vector<std::pair<int32_t, int32_t>> via_positions(int32_t x, int32_t y, int
   return sites;
 }
 
-void enter_loop(shield_finish_sets& sets, wire_typ* w) {
-  if (!w || !w->shape) return;
-  const int layer = w->shape->zlo;
-  if (layer >= 0 && layer < static_cast<int>(sets.loops.size())) sets.loops[layer].insert(w);
-}
-
 // One position of the via: the via there, the loop (and a loop below or
 // above) split at the point, joined to the via unless it stands on the
 // point; false when anything meets another net.

@@ -119,6 +119,38 @@ std::vector<written_wire> read_wires(const fs::path& file) {
   return wires;
 }
 
+// Stretches of copper a net lays twice: two segments of its wires on one
+// layer, on one line, overlapping over more than a point.
+int laid_twice(const std::vector<written_wire>& wires) {
+  struct segment {
+    const written_wire* w;
+    std::pair<long, long> a, b;
+  };
+  std::vector<segment> all;
+  for (const written_wire& w : wires)
+    for (size_t i = 0; i + 1 < w.points.size(); ++i) all.push_back({&w, w.points[i], w.points[i + 1]});
+  int twice = 0;
+  for (size_t i = 0; i < all.size(); ++i)
+    for (size_t j = i + 1; j < all.size(); ++j) {
+      const segment &p = all[i], &q = all[j];
+      if (p.w->net != q.w->net || p.w->layer != q.w->layer) continue;
+      const bool ph = p.a.second == p.b.second, qh = q.a.second == q.b.second;
+      const bool pv = p.a.first == p.b.first, qv = q.a.first == q.b.first;
+      long lo1, hi1, lo2, hi2;
+      if (ph && qh && p.a.second == q.a.second) {
+        lo1 = std::min(p.a.first, p.b.first), hi1 = std::max(p.a.first, p.b.first);
+        lo2 = std::min(q.a.first, q.b.first), hi2 = std::max(q.a.first, q.b.first);
+      } else if (pv && qv && p.a.first == q.a.first) {
+        lo1 = std::min(p.a.second, p.b.second), hi1 = std::max(p.a.second, p.b.second);
+        lo2 = std::min(q.a.second, q.b.second), hi2 = std::max(q.a.second, q.b.second);
+      } else {
+        continue;
+      }
+      twice += std::min(hi1, hi2) > std::max(lo1, lo2);
+    }
+  return twice;
+}
+
 // The edge-to-edge distance between two parallel segments that overlap
 // along their direction, or -1.
 long parallel_gap(std::pair<long, long> a1, std::pair<long, long> a2, long wa, std::pair<long, long> b1,
@@ -565,11 +597,13 @@ TEST_F(shield_route_test, ADanglingDeferredLoopEndIsPulledOntoNearbyWiringOfItsN
     if (s.shields != "SIG") continue;
     ++loops;
     EXPECT_EQ(s.net, "GND");
-    for (const written_wire& g : wires)
-      if (g.net == "GND" && g.shields.empty())
-        for (const auto& p : {s.points.front(), s.points.back()})
-          joined += std::find(g.points.begin(), g.points.end(), p) != g.points.end();
+    // An end counts once, whether the ground wire was split there or not.
+    for (const auto& p : {s.points.front(), s.points.back()})
+      joined += std::any_of(wires.begin(), wires.end(), [&](const written_wire& g) {
+        return g.net == "GND" && g.shields.empty() && std::find(g.points.begin(), g.points.end(), p) != g.points.end();
+      });
   }
   EXPECT_EQ(loops, 2);
   EXPECT_EQ(joined, 1) << "the upper loop ends on the ground wire";
+  EXPECT_EQ(laid_twice(wires), 0) << "the pulled end lands on the ground wire, not along it";
 }
