@@ -374,32 +374,13 @@ void extend_dangling_ends(shield_finish_sets& sets) {
 
 // -- via rings -----------------------------------------------------------------------------
 
-// A ring piece's wire of the net along the points, undoably; none when the
-// database refuses it.
+// A ring piece's wire of the net, undoably; none when the database refuses
+// it.
 wire_typ* ring_piece_wire(term_typ* a, term_typ* b, const shape_typ* piece, int layer, int32_t width) {
-  wire_typ* w = irtu_full_create_wire(a, b, nullptr, ShieldLoop, true, true, 0);
-  if (!w) return nullptr;
-  w->width = width;
-  w->layer = static_cast<uint8_t>(layer);
-  w->setType(WIRE_ATTEMPTED);
-  shape_typ* first = nullptr;
-  shape_typ* last = nullptr;
-  for (const shape_typ* p = piece; p; p = p->next) {
-    if (p->xpt == p->xsize && p->ypt == p->ysize) continue;
-    shape_typ* seg = irtu_CreateShape(p->xpt, p->ypt, p->xsize, p->ysize, width, false, layer, p->dir(), 0);
-    if (!seg) return nullptr;
-    if (last) irtu_link_shapes(last, seg);
-    else first = seg;
-    last = seg;
-  }
-  if (!first) return nullptr;
-  irtu_set_wire_first_shape(w, first);
-  shape_typ* before = nullptr;
-  for (shape_typ* s = first; s; before = s, s = s->next) {
-    s->extendTowards(before, false, false);
-    s->refresh();
-    irtu_ZoneAddShape(s);
-  }
+  std::vector<std::pair<int32_t, int32_t>> points{{piece->xpt, piece->ypt}};
+  for (const shape_typ* p = piece; p; p = p->next) points.push_back({p->xsize, p->ysize});
+  wire_typ* w = wire_along_points(a, b, points, layer, width, nullptr, ShieldLoop);
+  if (w) w->setType(WIRE_ATTEMPTED);
   return w;
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 struct net_typ;
@@ -49,6 +50,12 @@ void finish_shield_nets(const std::vector<wire_typ*>& inner_wires, const std::ve
 // new wire, a loop of the same inner wires when the wire is a loop.  That
 // piece, or null when the point is an end of the wire.
 wire_typ* split_wire_at(shape_typ* s, term_typ* t, int32_t x, int32_t y);
+
+// A wire of the net from a to b along the points on the layer, made
+// undoably with the template's attributes and the shield kind; none when the
+// database refuses it or the points make no segment.
+wire_typ* wire_along_points(term_typ* a, term_typ* b, const std::vector<std::pair<int32_t, int32_t>>& points,
+                            int layer, int32_t width, wire_typ* like, int shield_kind);
 
 // Tie-down vias.
 bool layer_path_allowed(int a, int b);
