@@ -112,6 +112,8 @@ void reshield_wire(wire_typ* w, net_typ* net) {
 }
 
 void for_each_unrouted_shield_stub(void (*fn)(wire_typ* loop, void* user), void* user) {
+  // The tie-down intervals are asked with the rules in force now.
+  set_rules_for_wire(nullptr);
   std::set<net_typ*> seen;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
     n->rebuildTermLinks();

@@ -18,8 +18,10 @@
 #include "database/session/switches.h"
 #include "database/units.h"
 #include "database/wire.h"
+#include "geometry/shape.h"
 #include "route/shield/shield_geometry.h"
 #include "database/rule_record.h"
+#include "rules/select/highlight.h"
 #include "rules/shield_cells.h"
 #include "support/capture.h"
 #include "support/command_line.h"
@@ -606,4 +608,49 @@ TEST_F(shield_route_test, ADanglingDeferredLoopEndIsPulledOntoNearbyWiringOfItsN
   EXPECT_EQ(loops, 2);
   EXPECT_EQ(joined, 1) << "the upper loop ends on the ground wire";
   EXPECT_EQ(laid_twice(wires), 0) << "the pulled end lands on the ground wire, not along it";
+}
+
+// The tie-down highlight marks the loops still waiting for a tie-down: the
+// loops of a shield pass, tied to nothing yet, and none of the loops whose
+// stubs the router has routed.
+TEST_F(shield_route_test, TheTieDownHighlightMarksTheLoopsNotYetTied) {
+  const std::string rules = "(circuit (shield on (type parallel) (use_net GND))) "
+                            "(rule (shield_gap 400) (shield_width 200))";
+  struct highlight_case {
+    const char* name;
+    bool deferred;
+    const char* commands;
+    int marked;  // loops highlighted, of the two
+  } cases[] = {
+      {"a shield pass ties no loop", true, "shield", 2},
+      {"routed stubs tie every loop", false, "route 10", 0},
+  };
+  for (const highlight_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = board(rules);
+    if (c.deferred) {
+      text.replace(text.find("(clearance 250))"), 16, "(clearance 250) (defer_shield on))");
+      text.insert(text.rfind(')'), "  (wiring (wire (path top_layer 250 8000 10000 32000 10000) (net SIG)))\n");
+    }
+    fresh.reset();
+    fresh = std::make_unique<design_builder>(0);
+    const fs::path dir = load_design_text(text, "kv_shield_");
+    const fs::path here = fs::current_path();
+    fs::current_path(dir);
+    const std::string log = run_command_line(c.commands);
+    run_command_line("highlight shield_tie_down_interval_overrun");
+    fs::current_path(here);
+    fs::remove_all(dir);
+    int loops = 0, marked = 0;
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+      for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+        if (w->state() == WIRE_DELETED || w->shieldKind() != ShieldLoop || !w->shape) continue;
+        ++loops;
+        bool all = true;
+        for (const shape_typ* s = w->shape; s; s = s->next) all &= shape_highlighted(s);
+        marked += all;
+      }
+    EXPECT_EQ(loops, 2) << log;
+    EXPECT_EQ(marked, c.marked) << log;
+  }
 }
