@@ -82,6 +82,7 @@ void fix_shielding(wire_typ* chain, int code, net_typ* net) {
   }
   shield_run.two_net = wire_shield_net2(chain) != nullptr;
   shield_run.first_shielded = shield_run.last_shielded = shield_run.last_with_shields = nullptr;
+  if (shield_run.two_net) coax_end_nets(chain);
   for (wire_typ* w = chain; w; w = w->run_link) {
     if (!w->shape || !live(w)) continue;
     drop_shields(w);

@@ -654,3 +654,58 @@ TEST_F(shield_route_test, TheTieDownHighlightMarksTheLoopsNotYetTied) {
     EXPECT_EQ(marked, c.marked) << log;
   }
 }
+
+// Coax over two shield nets: the signal pin of each connector sits between a
+// pin of each shield net, and each loop takes the net of the pin on its side
+// of the wire, so that it meets a pin of its own net.
+TEST_F(shield_route_test, CoaxOverTwoNetsTakesTheNetOfThePinOnEachSide) {
+  const std::string text = R"((pcb coax.dsn
+  (resolution um 10)
+  (unit um)
+  (structure
+    (layer top_layer (type signal))
+    (boundary (rect pcb 0 0 40000 20000))
+    (rule (width 250) (clearance 200))
+  )
+  (placement
+    (component CONN (place J1 8000 10000 front 0) (place J2 32000 10000 front 0))
+  )
+  (library
+    (image CONN (pin smd 1 0 -1500) (pin smd 2 0 0) (pin smd 3 0 1500))
+    (padstack smd (shape (rect top_layer -300 -300 300 300)) (attach off))
+  )
+  (network
+    (net NA (pins J1-1 J2-1))
+    (net NB (pins J1-3 J2-3))
+    (net SIG (pins J1-2 J2-2)
+      (circuit (shield on (type coax) (use_net NA NB)))
+      (rule (shield_gap 200) (shield_width 200)))
+  )
+))";
+  const std::vector<written_wire> wires = route(text);
+  EXPECT_EQ(conflicts, 0) << output;
+  const written_wire* sig = nullptr;
+  for (const written_wire& w : wires)
+    if (w.net == "SIG" && w.shields.empty()) sig = &w;
+  ASSERT_NE(sig, nullptr) << output;
+  // Each loop against the signal wire where both run along x = 9000..10000
+  // (1 mm from the connector J1), in file units.
+  auto y_at = [](const written_wire& w, long x) {
+    for (size_t i = 0; i + 1 < w.points.size(); ++i) {
+      const auto p = w.points[i], q = w.points[i + 1];
+      if (p.second == q.second && std::min(p.first, q.first) <= x && x <= std::max(p.first, q.first)) return p.second;
+    }
+    return -1L;
+  };
+  const long x = 95000, signal_y = y_at(*sig, x);
+  ASSERT_GE(signal_y, 0) << output;
+  int loops = 0;
+  for (const written_wire& w : wires) {
+    if (w.shields != "SIG") continue;
+    const long y = y_at(w, x);
+    if (y < 0) continue;
+    ++loops;
+    EXPECT_EQ(w.net, y < signal_y ? "NA" : "NB") << "loop at y " << y << ", signal at " << signal_y;
+  }
+  EXPECT_EQ(loops, 2) << output;
+}
