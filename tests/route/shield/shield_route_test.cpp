@@ -657,21 +657,33 @@ TEST_F(shield_route_test, TheTieDownHighlightMarksTheLoopsNotYetTied) {
 
 // Coax over two shield nets: the signal pin of each connector sits between a
 // pin of each shield net, and each loop takes the net of the pin on its side
-// of the wire, so that it meets a pin of its own net.
+// of the wire, so that it meets a pin of its own net; the connectors' pins
+// run across the wire (a column for a wire along x, a row for one along y).
 TEST_F(shield_route_test, CoaxOverTwoNetsTakesTheNetOfThePinOnEachSide) {
-  const std::string text = R"((pcb coax.dsn
+  struct coax_case {
+    const char* name;
+    const char* pins;        // the image's three pins: NA's, SIG's, NB's
+    const char* placements;  // J1 and J2
+    bool wire_along_y;
+  } cases[] = {
+      {"pins in a column, wire along x", "(pin smd 1 0 -1500) (pin smd 2 0 0) (pin smd 3 0 1500)",
+       "(place J1 8000 10000 front 0) (place J2 32000 10000 front 0)", false},
+      {"pins in a row, wire along y", "(pin smd 1 -1500 0) (pin smd 2 0 0) (pin smd 3 1500 0)",
+       "(place J1 20000 4000 front 0) (place J2 20000 36000 front 0)", true},
+  };
+  for (const coax_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = std::string(R"((pcb coax.dsn
   (resolution um 10)
   (unit um)
   (structure
     (layer top_layer (type signal))
-    (boundary (rect pcb 0 0 40000 20000))
+    (boundary (rect pcb 0 0 40000 40000))
     (rule (width 250) (clearance 200))
   )
-  (placement
-    (component CONN (place J1 8000 10000 front 0) (place J2 32000 10000 front 0))
-  )
+  (placement (component CONN )") + c.placements + R"())
   (library
-    (image CONN (pin smd 1 0 -1500) (pin smd 2 0 0) (pin smd 3 0 1500))
+    (image CONN )" + c.pins + R"()
     (padstack smd (shape (rect top_layer -300 -300 300 300)) (attach off))
   )
   (network
@@ -682,30 +694,35 @@ TEST_F(shield_route_test, CoaxOverTwoNetsTakesTheNetOfThePinOnEachSide) {
       (rule (shield_gap 200) (shield_width 200)))
   )
 ))";
-  const std::vector<written_wire> wires = route(text);
-  EXPECT_EQ(conflicts, 0) << output;
-  const written_wire* sig = nullptr;
-  for (const written_wire& w : wires)
-    if (w.net == "SIG" && w.shields.empty()) sig = &w;
-  ASSERT_NE(sig, nullptr) << output;
-  // Each loop against the signal wire where both run along x = 9000..10000
-  // (1 mm from the connector J1), in file units.
-  auto y_at = [](const written_wire& w, long x) {
-    for (size_t i = 0; i + 1 < w.points.size(); ++i) {
-      const auto p = w.points[i], q = w.points[i + 1];
-      if (p.second == q.second && std::min(p.first, q.first) <= x && x <= std::max(p.first, q.first)) return p.second;
+    const std::vector<written_wire> wires = route(text);
+    EXPECT_EQ(conflicts, 0) << output;
+    const written_wire* sig = nullptr;
+    for (const written_wire& w : wires)
+      if (w.net == "SIG" && w.shields.empty()) sig = &w;
+    ASSERT_NE(sig, nullptr) << output;
+    // Where a wire crosses the line 1.5 mm in from J1 (file units): its
+    // coordinate across the wire's way.
+    const long at = c.wire_along_y ? 55000 : 95000;
+    auto across = [&](const written_wire& w) {
+      for (size_t i = 0; i + 1 < w.points.size(); ++i) {
+        const auto p = w.points[i], q = w.points[i + 1];
+        if (c.wire_along_y && p.first == q.first && std::min(p.second, q.second) <= at &&
+            at <= std::max(p.second, q.second))
+          return p.first;
+        if (!c.wire_along_y && p.second == q.second && std::min(p.first, q.first) <= at &&
+            at <= std::max(p.first, q.first))
+          return p.second;
+      }
+      return -1L;
+    };
+    const long signal = across(*sig);
+    ASSERT_GE(signal, 0) << output;
+    int loops = 0;
+    for (const written_wire& w : wires) {
+      if (w.shields != "SIG" || across(w) < 0) continue;
+      ++loops;
+      EXPECT_EQ(w.net, across(w) < signal ? "NA" : "NB") << "loop at " << across(w) << ", signal at " << signal;
     }
-    return -1L;
-  };
-  const long x = 95000, signal_y = y_at(*sig, x);
-  ASSERT_GE(signal_y, 0) << output;
-  int loops = 0;
-  for (const written_wire& w : wires) {
-    if (w.shields != "SIG") continue;
-    const long y = y_at(w, x);
-    if (y < 0) continue;
-    ++loops;
-    EXPECT_EQ(w.net, y < signal_y ? "NA" : "NB") << "loop at y " << y << ", signal at " << signal_y;
+    EXPECT_EQ(loops, 2) << output;
   }
-  EXPECT_EQ(loops, 2) << output;
 }
