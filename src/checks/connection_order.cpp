@@ -154,6 +154,10 @@ int delay_wire(wire_typ* w, int mode) {
 bool wire_wants_routing(wire_typ* w) {
   if (fixed_at_both_ends(w) || w->fixed()) return false;
   w->setType(WIRE_FRESH);
+  // A shield loop is finished copper of its shield net, never a connection
+  // to route: the shielding pass breaks the shield nets up into
+  // connections again, and its loops come back among them.
+  if (w->shieldKind() == ShieldLoop) return false;
   // Stand-in until terminals carry the keep flag: no end keeps a degenerate
   // connection.
   if (wire_is_degenerate(w)) return false;

@@ -401,6 +401,10 @@ int read_network_entries() {
     if (read_token(&code, token) != 0) return report_unexpected_eof("network");
     const char* k = token;
     int result;
+    // Only a net's own body reads its from-tos as the net's; groups, pairs
+    // and the other entries name their nets, and a from-to there must not
+    // be taken for one of the net read last.
+    if (!word_is(k, "net") && !word_is(k, "file")) set_current_net(nullptr);
     if (word_is(k, "net")) {
       result = read_net(nullptr, false, false);
     } else if (word_is(k, "class")) {

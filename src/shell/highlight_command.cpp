@@ -8,10 +8,12 @@
 #include "gui/draw/repaint.h"
 #include "database/display/colour_table.h"
 #include "database/rule_holders.h"
+#include "database/wire.h"
 #include "runtime/messages.h"
 #include "runtime/preprocessor.h"
 #include "reader/command_words.h"
 #include "route/cleanup/wire_end_shrink.h"
+#include "route/shield/shield_driver.h"
 #include "rules/select/highlight.h"
 
 namespace {
@@ -156,8 +158,7 @@ constexpr word_code kPlainRows[] = {
 constexpr word_code kAwaited[] = {
     {"testpoint_antennas", 13, 0},  {"testpoint_violations", 13, 0}, {"diode", 3, 0},
     {"welltie", 5, 0},              {"gates_without_welltie_in_radius", 15, 0},
-    {"gates_without_diode", 15, 0}, {"shield_tie_down_interval_overrun", 0, 0},
-    {"stack_via", 9, 0},
+    {"gates_without_diode", 15, 0}, {"stack_via", 9, 0},
 };
 
 }  // namespace
@@ -193,9 +194,15 @@ int cmd_highlight() {
   if (word_prefix(kind, "identical_pins", 5)) return highlight_identical_pins(kind);
   for (const word_code& row : kPlainRows)
     if (matches(kind, row)) return highlight_and_repaint(kind, row.code);
+  if (word_is(kind, "shield_tie_down_interval_overrun")) {
+    // The shield loops still waiting for a tie-down.
+    for_each_unrouted_shield_stub([](wire_typ* loop, void*) { highlight_shape_chain(loop->shape, true); }, nullptr);
+    repaint_view(2);
+    return 0;
+  }
   // Stand-in until the test-point, diode, well-tie and gate checks, the
-  // unconnected-pin check, the shield tie-down interval check and the
-  // stacked-via check exist: their kinds mark nothing.
+  // unconnected-pin check and the stacked-via check exist: their kinds mark
+  // nothing.
   for (const word_code& row : kAwaited)
     if (matches(kind, row)) {
       repaint_view(2);

@@ -82,6 +82,7 @@ void fix_shielding(wire_typ* chain, int code, net_typ* net) {
   }
   shield_run.two_net = wire_shield_net2(chain) != nullptr;
   shield_run.first_shielded = shield_run.last_shielded = shield_run.last_with_shields = nullptr;
+  if (shield_run.two_net) coax_end_nets(chain);
   for (wire_typ* w = chain; w; w = w->run_link) {
     if (!w->shape || !live(w)) continue;
     drop_shields(w);
@@ -112,6 +113,8 @@ void reshield_wire(wire_typ* w, net_typ* net) {
 }
 
 void for_each_unrouted_shield_stub(void (*fn)(wire_typ* loop, void* user), void* user) {
+  // The tie-down intervals are asked with the rules in force now.
+  set_rules_for_wire(nullptr);
   std::set<net_typ*> seen;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
     n->rebuildTermLinks();

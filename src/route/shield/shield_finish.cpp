@@ -8,16 +8,21 @@
 #include "database/breakup.h"
 #include "database/layers.h"
 #include "database/links.h"
+#include "database/rules.h"
 #include "database/net.h"
 #include "database/routing/net_merge.h"
+#include "database/shapes/shape_chains.h"
 #include "database/term.h"
 #include "database/term_create.h"
 #include "database/wire.h"
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
+#include "route/shield/shield_geometry.h"
 #include "route/cleanup/via_usage.h"
 #include "route/optimize/other_net_conflicts.h"
 #include "rules/elongation.h"
+#include "rules/rule_lookups.h"
+#include "rules/shield_cells.h"
 #include "rules/shield_values.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
@@ -139,13 +144,29 @@ double gap_to_inner(const wire_typ* loop, shape_typ* stop) {
   return gap;
 }
 
+// Two orthogonal path shapes that run the same way over a common stretch
+// with their copper overlapping across it.
+bool runs_along(const shape_typ* a, const shape_typ* b) {
+  if (!b->isPath() || !orthogonal_dir(a->dir()) || !orthogonal_dir(b->dir())) return false;
+  const bool ah = a->ypt == a->ysize, bh = b->ypt == b->ysize;
+  if (ah != bh) return false;
+  const int64_t offset = ah ? std::llabs(static_cast<int64_t>(a->ypt) - b->ypt) : std::llabs(static_cast<int64_t>(a->xpt) - b->xpt);
+  if (2 * offset >= static_cast<int64_t>(a->diameter) + b->diameter) return false;
+  const int32_t a1 = ah ? std::min(a->xpt, a->xsize) : std::min(a->ypt, a->ysize);
+  const int32_t a2 = ah ? std::max(a->xpt, a->xsize) : std::max(a->ypt, a->ysize);
+  const int32_t b1 = ah ? std::min(b->xpt, b->xsize) : std::min(b->ypt, b->ysize);
+  const int32_t b2 = ah ? std::max(b->xpt, b->xsize) : std::max(b->ypt, b->ysize);
+  return std::min(a2, b2) > std::max(a1, b1);
+}
+
 // An extension stays when the loop is still a run of orthogonal pieces and
 // its new pieces keep every other net's clearance, and the wires the loop
 // shields no nearer than the loop already runs to them.
-bool extension_holds(wire_typ* w, shape_typ* first_new) {
+// A wire made whole (first_new its first shape) keeps the given gap instead.
+bool extension_holds(wire_typ* w, shape_typ* first_new, double whole_wire_gap = 0) {
   for (shape_typ* s = w->shape; s; s = s->next)
     if (!s->isPath() || !orthogonal_dir(s->dir())) return false;
-  const double inner_gap = gap_to_inner(w, first_new);
+  const double inner_gap = first_new == w->shape ? whole_wire_gap : gap_to_inner(w, first_new);
   // The wires the loop shields are asked directly: whatever the index holds,
   // a loop end must never be pulled across or nearer to them.
   for (const link_typ* l = w->shield_list; l; l = l->next) {
@@ -165,7 +186,15 @@ bool extension_holds(wire_typ* w, shape_typ* first_new) {
       const net_typ* net = k->objKind() == OBJ_WIRE && k->wire() ? k->wire()->net()
                            : k->objKind() == OBJ_TERM && k->term() ? k->term()->net()
                                                                     : nullptr;
-      if (k == s || (net && net == w->net())) continue;
+      if (k == s) continue;
+      if (net && net == w->net()) {
+        // Copper of the net laid along the new piece would be copper twice.
+        if (k->objKind() == OBJ_WIRE && k->wire() != w && runs_along(s, k)) {
+          bad = true;
+          break;
+        }
+        continue;
+      }
       if (k->objKind() != OBJ_WIRE && k->objKind() != OBJ_TERM) continue;
       const double d = k->isPath() ? path_edge_distance(s, k) : box_edge_distance(s, k);
       double required = std::max<int32_t>(objects_conflict(s, k, s->zlo), 0);
@@ -267,8 +296,7 @@ bool extend_straight(shield_finish_sets& sets, wire_typ* w, int d, int32_t reach
     return false;
   }
   release_checkpoint(checkpoint);
-  if (piece && piece->shieldKind() == ShieldLoop && piece->shape && piece->shape->zlo < static_cast<int>(sets.loops.size()))
-    sets.loops[static_cast<size_t>(piece->shape->zlo)].insert(piece);
+  if (piece && piece->shieldKind() == ShieldLoop) enter_loop(sets, piece);
   return true;
 }
 
@@ -344,15 +372,188 @@ void extend_dangling_ends(shield_finish_sets& sets) {
   }
 }
 
+// -- via rings -----------------------------------------------------------------------------
+
+// A ring piece's wire of the net, undoably; none when the database refuses
+// it.
+wire_typ* ring_piece_wire(term_typ* a, term_typ* b, const shape_typ* piece, int layer, int32_t width) {
+  std::vector<std::pair<int32_t, int32_t>> points{{piece->xpt, piece->ypt}};
+  for (const shape_typ* p = piece; p; p = p->next) points.push_back({p->xsize, p->ysize});
+  wire_typ* w = wire_along_points(a, b, points, layer, width, nullptr, ShieldLoop);
+  if (w) w->setType(WIRE_ATTEMPTED);
+  return w;
+}
+
+// At a pseudo terminal left with two wires that are alike, the two become
+// one wire; the terminal and the second wire go (out of the sets too).
+void join_at(shield_finish_sets& sets, term_typ* t) {
+  if (!t || t->node() != XYZ || live_wires_at(t) != 2) return;
+  wire_typ* pair[2] = {nullptr, nullptr};
+  int n = 0;
+  for (const link_typ* l = t->wireLinks(); l && n < 2; l = l->next)
+    if (auto* w = static_cast<wire_typ*>(l->item); live(w)) pair[n++] = w;
+  wire_typ* a = pair[0];
+  wire_typ* b = pair[1];
+  if (!a || !b || a == b || !a->shape || !b->shape || a->layer != b->layer || a->width != b->width) return;
+  if (wires_differ(a, b, 0)) return;
+  sets.ends.erase(t);
+  for (ordered_set<wire_typ>& loops : sets.loops) loops.erase(b);
+  irtu_join_wires(t, a, b, true);
+}
+
+// The loop ends of the net that lie on the ring piece split it there: the
+// loops that the terminal's box cut short are tied to the ring.
+void tie_loop_ends_to(shield_finish_sets& sets, wire_typ* ring) {
+  const std::vector<term_typ*> ends = sets.ends.items;
+  for (term_typ* e : ends) {
+    if (!e || e->net() != ring->net() || e->node() != XYZ || e == ring->from || e == ring->to) continue;
+    for (shape_typ* s = ring->shape; s; s = s->next) {
+      if (s->zlo != e->zlo || !s->isPath()) continue;
+      const bool inside = e->x >= std::min(s->xpt, s->xsize) && e->x <= std::max(s->xpt, s->xsize) &&
+                          e->y >= std::min(s->ypt, s->ysize) && e->y <= std::max(s->ypt, s->ysize);
+      const bool at_end = (e->x == ring->from->x && e->y == ring->from->y) || (e->x == ring->to->x && e->y == ring->to->y);
+      if (!inside || at_end) continue;
+      if (wire_typ* rest = split_wire_at(s, e, e->x, e->y)) {
+        enter_loop(sets, rest);
+        // Splitting the ring may leave the wire in hand short: start again
+        // with its pieces through the other ends.
+        tie_loop_ends_to(sets, rest);
+      }
+      break;
+    }
+  }
+}
+
+// A ring piece cut short of a loop end on its own line, nearer than the
+// shield width (the free-space steps are that coarse), reaches that end.
+void reach_loop_ends(const shield_finish_sets& sets, shape_typ* piece, net_typ* net, int layer, int32_t width) {
+  shape_typ* last = last_shape_in_chain(piece);
+  struct end_point {
+    shape_typ* s;
+    bool start;
+  };
+  for (const end_point p : {end_point{piece, true}, end_point{last, false}}) {
+    shape_typ* s = p.s;
+    const int32_t x = p.start ? s->xpt : s->xsize, y = p.start ? s->ypt : s->ysize;
+    const int32_t ox = p.start ? s->xsize : s->xpt, oy = p.start ? s->ysize : s->ypt;
+    const bool vertical = s->xpt == s->xsize;
+    term_typ* best = nullptr;
+    int64_t best_gap = width;
+    for (term_typ* e : sets.ends.items) {
+      if (!e || e->net() != net || e->zlo != layer || e->node() != XYZ) continue;
+      if (vertical ? e->x != x : e->y != y) continue;
+      // Beyond the end, away from the piece.
+      const int64_t along = vertical ? static_cast<int64_t>(e->y) - y : static_cast<int64_t>(e->x) - x;
+      const int64_t inward = vertical ? static_cast<int64_t>(oy) - y : static_cast<int64_t>(ox) - x;
+      if (along == 0 || (along > 0) == (inward > 0)) continue;
+      if (std::llabs(along) < best_gap) best = e, best_gap = std::llabs(along);
+    }
+    if (!best) continue;
+    if (p.start) s->setPoints(best->x, best->y, s->xsize, s->ysize);
+    else s->setPoints(s->xpt, s->ypt, best->x, best->y);
+  }
+}
+
+// One piece of a ring made a loop of the inner wire when it keeps every
+// other net's clearance; true when it stays.
+bool keep_ring_piece(shield_finish_sets& sets, wire_typ* inner, net_typ* net, const shape_typ* piece, int layer,
+                     int32_t width) {
+  const shape_typ* last = last_shape_in_chain(piece);
+  bool made_a = false, made_b = false;
+  term_typ* a = get_pseudo_pin(piece->xpt, piece->ypt, layer, 4, net, &made_a, 0);
+  term_typ* b = get_pseudo_pin(last->xsize, last->ysize, layer, 4, net, &made_b, 0);
+  if (!a || !b) return false;
+  if (a == b ? live_wires_at(a) != 0 : live_wires_at(a) >= 2 || live_wires_at(b) >= 2) return false;
+  ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
+  wire_typ* ring = ring_piece_wire(a, b, piece, layer, width);
+  if (!ring) {
+    take_back(checkpoint, net);
+    return false;
+  }
+  ring->setSelectedMark((net->flags & net_flags::kSelected) != 0);
+  irtu_AttachShield(inner, ring);
+  update_xyz_term_shape(a);
+  update_xyz_term_shape(b);
+  if (!extension_holds(ring, ring->shape, shield_gap_for_wire(inner, layer))) {
+    take_back(checkpoint, net);
+    return false;
+  }
+  release_checkpoint(checkpoint);
+  enter_loop(sets, ring);
+  sets.ends.insert(a);
+  sets.ends.insert(b);
+  tie_loop_ends_to(sets, ring);
+  join_at(sets, a);
+  if (b != a) join_at(sets, b);
+  return true;
+}
+
+// The ring round one via end of an inner wire: the four edges of the box a
+// shield keeps from the terminal, cut to free space; each free piece that
+// keeps its clearances becomes a loop of the wire.
+void ring_terminal(shield_finish_sets& sets, wire_typ* inner, net_typ* net, term_typ* t, int layer) {
+  int32_t width = shield_width_for_wire(inner, layer);
+  if (width < 1) width = shield_layer_default_width(layer);
+  const box_typ b = shield_terminal_box(net, inner, t, layer, width);
+  if (b.xlo >= b.xhi || b.ylo >= b.yhi) return;
+  // The ring's pieces are tested as a loop of the inner wire, so that the
+  // checks keep them at its shield gap.
+  wire_typ* probe = make_shield_loop_wire(inner, net, width);
+  if (!probe) return;
+  const int32_t xs[5] = {b.xlo, b.xhi, b.xhi, b.xlo, b.xlo}, ys[5] = {b.ylo, b.ylo, b.yhi, b.yhi, b.ylo};
+  shape_typ* chain = nullptr;
+  shape_typ** tail = &chain;
+  for (int i = 0; i < 4; ++i) {
+    *tail = create_path_shape(probe, OBJ_WIRE, xs[i], ys[i], xs[i + 1], ys[i + 1], width,
+                              vector_direction(static_cast<int64_t>(xs[i + 1]) - xs[i],
+                                               static_cast<int64_t>(ys[i + 1]) - ys[i]),
+                              layer);
+    tail = &(*tail)->next;
+  }
+  std::vector<shape_typ*> pieces = clip_chain_to_free_space(chain);
+  detach_first_shield(inner);
+  for (shape_typ* piece : pieces) {
+    for (shape_typ* s = piece; s; s = s->next) s->setOwner(nullptr, OBJ_WIRE);
+    reach_loop_ends(sets, piece, net, layer, width);
+    if (shield_chain_length(piece) >= width) keep_ring_piece(sets, inner, net, piece, layer, width);
+    delete_shape_chain(piece, false);
+  }
+}
+
+// Parallel and coax shields are closed round the vias and junctions their
+// inner wires end at, on the wire's layer, once per terminal and layer.
+void ring_via_ends(const std::vector<wire_typ*>& inner_wires, shield_finish_sets& sets) {
+  std::vector<std::pair<const term_typ*, int>> ringed;
+  for (wire_typ* w : inner_wires) {
+    if (!live(w) || !w->shape || !w->shield_list) continue;
+    const int type = shield_type_of_wire(w);
+    if (type != 2 && type != 4) continue;
+    net_typ* net = nullptr;
+    if (find_shield_net(w, &net) != 1 || !net) continue;
+    set_rules_for_wire(w);
+    const int layer = w->shape->zlo;
+    for (term_typ* t : {w->from, w->to}) {
+      if (!t || !(t->isVia() || t->node() == XYZ)) continue;
+      const std::pair<const term_typ*, int> key{t, layer};
+      if (std::find(ringed.begin(), ringed.end(), key) != ringed.end()) continue;
+      ringed.push_back(key);
+      ring_terminal(sets, w, net, t, layer);
+    }
+  }
+}
+
 }  // namespace
+
+void enter_loop(shield_finish_sets& sets, wire_typ* w) {
+  if (!w || !w->shape) return;
+  const int layer = w->shape->zlo;
+  if (layer >= 0 && layer < static_cast<int>(sets.loops.size())) sets.loops[static_cast<size_t>(layer)].insert(w);
+}
 
 void finish_shield_nets(const std::vector<wire_typ*>& inner_wires, const std::vector<bool>& layers, int32_t spacing) {
   shield_finish_sets sets;
   collect(inner_wires, &sets);
-  // Stand-in until the via rings around the via ends of coax and parallel
-  // shielded wires are built: such an end is tied by the loops' own
-  // extensions and vias, and what is left apart is routed from the net's
-  // connections.
+  ring_via_ends(inner_wires, sets);
   extend_dangling_ends(sets);
   place_tie_down_vias(sets, layers, spacing);
   for (net_typ* net : sets.nets.items) tidy_shield_net(net);

@@ -5,8 +5,10 @@
 // that the router joins what is still apart.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 struct net_typ;
@@ -21,6 +23,9 @@ struct ordered_set {
   std::unordered_set<T*> seen;
   bool insert(T* item) { return item && seen.insert(item).second && (items.push_back(item), true); }
   bool contains(T* item) const { return seen.count(item) != 0; }
+  void erase(T* item) {
+    if (seen.erase(item)) items.erase(std::find(items.begin(), items.end(), item));
+  }
   void clear() { items.clear(), seen.clear(); }
 };
 
@@ -32,6 +37,9 @@ struct shield_finish_sets {
   ordered_set<net_typ> nets;
 };
 
+// A loop wire joins the set of its layer.
+void enter_loop(shield_finish_sets& sets, wire_typ* w);
+
 // layers: the layers named by the shield word (by number; empty when none
 // were named); spacing: the spacing of power tie-down vias (0 or less: one
 // at the middle of each overlap).
@@ -42,6 +50,12 @@ void finish_shield_nets(const std::vector<wire_typ*>& inner_wires, const std::ve
 // new wire, a loop of the same inner wires when the wire is a loop.  That
 // piece, or null when the point is an end of the wire.
 wire_typ* split_wire_at(shape_typ* s, term_typ* t, int32_t x, int32_t y);
+
+// A wire of the net from a to b along the points on the layer, made
+// undoably with the template's attributes and the shield kind; none when the
+// database refuses it or the points make no segment.
+wire_typ* wire_along_points(term_typ* a, term_typ* b, const std::vector<std::pair<int32_t, int32_t>>& points,
+                            int layer, int32_t width, wire_typ* like, int shield_kind);
 
 // Tie-down vias.
 bool layer_path_allowed(int a, int b);

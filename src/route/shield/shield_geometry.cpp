@@ -186,6 +186,34 @@ void make_side_loops(shape_typ* side, wire_typ* inner, net_typ* net, int32_t int
   make_loop_wires(sections, min_length, net, inner);
 }
 
+// The net of a side over two shield nets: at its end nearer the signal pin
+// the side lies below or above the inner wire (left or right of it, as the
+// pins flank the signal pin), and takes the net of the flanking pin on that
+// side; the given net where that cannot be told.
+net_typ* coax_side_net(const shape_typ* side, const wire_typ* inner, net_typ* net) {
+  const term_typ* pin = shield_run.coax_pin;
+  if (!side || !pin) return net;
+  const shape_typ* last = side;
+  while (last->next) last = last->next;
+  auto distance = [pin](int32_t x, int32_t y) {
+    return std::llabs(static_cast<int64_t>(x) - pin->x) + std::llabs(static_cast<int64_t>(y) - pin->y);
+  };
+  const bool at_start = distance(side->xpt, side->ypt) <= distance(last->xsize, last->ysize);
+  const double x = at_start ? side->xpt : last->xsize, y = at_start ? side->ypt : last->ysize;
+  // The nearest point of the inner wire's centre line.
+  double best = -1, nx = 0, ny = 0;
+  for (const shape_typ* s = inner->shape; s; s = s->next) {
+    if (!s->isPath()) continue;
+    const double ax = s->xpt, ay = s->ypt, dx = s->xsize - ax, dy = s->ysize - ay, len2 = dx * dx + dy * dy;
+    const double t = len2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / len2, 0.0, 1.0) : 0.0;
+    const double px = ax + t * dx, py = ay + t * dy, d = (px - x) * (px - x) + (py - y) * (py - y);
+    if (best < 0 || d < best) best = d, nx = px, ny = py;
+  }
+  if (best < 0) return net;
+  const double along = shield_run.coax_vertical ? y - ny : x - nx;
+  return along < 0 ? shield_run.net_a : along > 0 ? shield_run.net_b : net;
+}
+
 }  // namespace
 
 int32_t shield_layer_default_width(int layer) { return layer_default_width(layer); }
@@ -418,6 +446,17 @@ void build_parallel_shields(wire_typ* inner, net_typ* net) {
     for (shape_typ* s : side) delete_shape_chain(s, false);
     return;
   }
+  // Over two shield nets each side takes the net of the pin that flanks the
+  // signal pin on its side, so that each loop meets a pin of its own net.
+  net_typ* side_net[2] = {net, net};
+  if (shield_run.two_net) {
+    if (!shield_run.net_a || !shield_run.net_b) {
+      for (shape_typ* s : side) delete_shape_chain(s, false);
+      detach_first_shield(inner);
+      return;
+    }
+    for (int i = 0; i < 2; ++i) side_net[i] = coax_side_net(side[i], inner, net);
+  }
   std::vector<shape_typ*> pieces[2];
   for (int i = 0; i < 2; ++i) {
     if (!side[i]) continue;
@@ -432,10 +471,10 @@ void build_parallel_shields(wire_typ* inner, net_typ* net) {
   }
   detach_first_shield(inner);
   const int32_t keep_above = shield_run.deferred ? min_length : 0;
-  for (auto& list : pieces)
-    for (shape_typ* piece : list) {
+  for (int i = 0; i < 2; ++i)
+    for (shape_typ* piece : pieces[i]) {
       set_owner(piece, nullptr);
-      make_side_loops(piece, inner, net, interval, keep_above);
+      make_side_loops(piece, inner, side_net[i], interval, keep_above);
     }
 }
 

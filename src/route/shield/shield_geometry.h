@@ -20,8 +20,12 @@ struct shield_run_state {
   // Coax over two shield nets: the loops on each side take the net of the
   // component pin that flanks the signal pin on that side.
   bool two_net = false;
-  net_typ* net_a = nullptr;
-  net_typ* net_b = nullptr;
+  net_typ* net_a = nullptr;  // the net of the flanking pin on the low side
+  net_typ* net_b = nullptr;  // and on the high side
+  // The signal pin whose neighbours chose them, and whether they lie below
+  // and above it (else left and right).
+  const term_typ* coax_pin = nullptr;
+  bool coax_vertical = false;
   wire_typ* first_shielded = nullptr;
   wire_typ* last_shielded = nullptr;
   wire_typ* last_with_shields = nullptr;

@@ -4,11 +4,15 @@
 #include <climits>
 #include <vector>
 
+#include "database/component.h"
+#include "database/guide.h"
 #include "database/links.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "geometry/box.h"
 #include "geometry/shape.h"
+#include "database/rule_record.h"
 #include "route/control/pass_loop.h"
 #include "route/shield/shield_geometry.h"
 #include "rules/shield_values.h"
@@ -37,7 +41,86 @@ void report_floating(const net_typ* net) {
   if (reported++ < 10) emit_message("noPinsOnShieldNet", net ? net->name : "");
 }
 
+// The nets of the nearest pins of the pin's component on its low and high
+// side, looked for along a strip five pin sizes long each way (clipped to
+// the component) across the pin's own extent.
+void flanking_nets(const term_typ* pin, const box_typ& component, bool vertical, net_typ** low, net_typ** high) {
+  *low = *high = nullptr;
+  int32_t xlo, ylo, xhi, yhi;
+  pin->bbox(&xlo, &ylo, &xhi, &yhi);
+  const int64_t reach = 5 * static_cast<int64_t>(vertical ? yhi - ylo : xhi - xlo);
+  const int64_t lo = std::max<int64_t>(vertical ? component.ylo : component.xlo, (vertical ? ylo : xlo) - reach);
+  const int64_t hi = std::min<int64_t>(vertical ? component.yhi : component.xhi, (vertical ? yhi : xhi) + reach);
+  const int32_t across_lo = vertical ? xlo : ylo, across_hi = vertical ? xhi : yhi;
+  int64_t best_low = INT64_MAX, best_high = INT64_MAX;
+  for (const term_typ* t = pin->component()->pins; t; t = t->next_in_list) {
+    if (t == pin || !t->net()) continue;
+    int32_t a, b, c, d;
+    t->bbox(&a, &b, &c, &d);
+    const int32_t t_lo = vertical ? b : a, t_hi = vertical ? d : c;
+    const int32_t t_across_lo = vertical ? a : b, t_across_hi = vertical ? c : d;
+    if (t_across_hi < across_lo - 1 || t_across_lo > across_hi + 1 || t_hi < lo - 1 || t_lo > hi + 1) continue;
+    if (t_hi < (vertical ? ylo : xlo)) {
+      const int64_t gap = static_cast<int64_t>(vertical ? ylo : xlo) - t_hi;
+      if (gap < best_low) best_low = gap, *low = t->net();
+    } else if (t_lo > (vertical ? yhi : xhi)) {
+      const int64_t gap = static_cast<int64_t>(t_lo) - (vertical ? yhi : xhi);
+      if (gap < best_high) best_high = gap, *high = t->net();
+    }
+  }
+}
+
 }  // namespace
+
+int pin_side(int32_t x, int32_t y, int32_t cx, int32_t cy) {
+  if ((x == cx && y >= cy) || (y == cy && x >= cx) || (x > cx && y > cy)) return 1;
+  if (x < cx && y >= cy) return 2;
+  if (x < cx && y < cy) return 3;
+  return 4;
+}
+
+bool coax_end_nets(const wire_typ* first) {
+  shield_run.net_a = shield_run.net_b = nullptr;
+  shield_run.coax_pin = nullptr;
+  const guide_typ* g = first ? first->guide : nullptr;
+  if (!g) return false;
+  const wire_typ* last = first;
+  while (last->run_link) last = last->run_link;
+  const term_typ* pin = nullptr;
+  for (const term_typ* t : {g->from, g->to})
+    if (t && (t == last->from || t == last->to)) {
+      pin = t;
+      break;
+    }
+  box_typ box;
+  if (!pin || !pin->component() || !component_box(pin->component(), box)) return false;
+  const int32_t cx = static_cast<int32_t>((static_cast<int64_t>(box.xlo) + box.xhi) / 2);
+  const int32_t cy = static_cast<int32_t>((static_cast<int64_t>(box.ylo) + box.yhi) / 2);
+  const int q = pin_side(pin->x, pin->y, cx, cy);
+  int32_t xlo, ylo, xhi, yhi;
+  pin->bbox(&xlo, &ylo, &xhi, &yhi);
+  // The pin's neighbours run along the component edge it is nearer to.
+  const int64_t to_vertical_edge = q == 1 || q == 4 ? static_cast<int64_t>(box.xhi) - xhi : static_cast<int64_t>(xlo) - box.xlo;
+  const int64_t to_horizontal_edge = q == 1 || q == 2 ? static_cast<int64_t>(box.yhi) - yhi : static_cast<int64_t>(ylo) - box.ylo;
+  bool vertical = to_vertical_edge < to_horizontal_edge ||
+                  (to_vertical_edge == to_horizontal_edge && yhi - ylo < xhi - xlo);
+  const net_typ* n1 = wire_shield_net(first);
+  const net_typ* n2 = wire_shield_net2(first);
+  auto shield_net = [&](const net_typ* n) { return n && (n == n1 || n == n2); };
+  net_typ* low = nullptr;
+  net_typ* high = nullptr;
+  flanking_nets(pin, box, vertical, &low, &high);
+  if (!shield_net(low) || !shield_net(high)) {
+    vertical = !vertical;
+    flanking_nets(pin, box, vertical, &low, &high);
+  }
+  if (!shield_net(low) || !shield_net(high)) return false;
+  shield_run.net_a = low;
+  shield_run.net_b = high;
+  shield_run.coax_pin = pin;
+  shield_run.coax_vertical = vertical;
+  return true;
+}
 
 term_typ* nearest_shield_net_pin(const wire_typ* loop, net_typ* net) {
   if (!loop || !net) return nullptr;

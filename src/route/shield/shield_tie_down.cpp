@@ -73,33 +73,10 @@ std::vector<shape_typ*> power_pin_shapes(net_typ* net, int layer) {
 // A wire of the net from a to b on the layer: straight, or an L through the
 // corner that leaves a along its own axis.
 wire_typ* connection_wire(term_typ* a, term_typ* b, int layer, int32_t width, wire_typ* like) {
-  wire_typ* w = irtu_full_create_wire(a, b, like, NoShield, true, true, 0);
-  if (!w) return nullptr;
-  w->width = width;
-  w->layer = static_cast<uint8_t>(layer);
   std::vector<std::pair<int32_t, int32_t>> pts{{a->x, a->y}};
   if (a->x != b->x && a->y != b->y) pts.push_back({b->x, a->y});
   pts.push_back({b->x, b->y});
-  shape_typ* first = nullptr;
-  shape_typ* last = nullptr;
-  for (size_t i = 0; i + 1 < pts.size(); ++i) {
-    const auto [x1, y1] = pts[i];
-    const auto [x2, y2] = pts[i + 1];
-    shape_typ* seg = irtu_CreateShape(x1, y1, x2, y2, width, false, layer,
-                                      vector_direction(static_cast<int64_t>(x2) - x1, static_cast<int64_t>(y2) - y1), 0);
-    if (!seg) return nullptr;
-    if (last) irtu_link_shapes(last, seg);
-    else first = seg;
-    last = seg;
-  }
-  irtu_set_wire_first_shape(w, first);
-  shape_typ* before = nullptr;
-  for (shape_typ* s = first; s; before = s, s = s->next) {
-    s->extendTowards(before, false, false);
-    s->refresh();
-    irtu_ZoneAddShape(s);
-  }
-  return w;
+  return wire_along_points(a, b, pts, layer, width, like, NoShield);
 }
 
 // No via of the net may stand within the new via's own clearance.
@@ -146,12 +123,6 @@ std::vector<std::pair<int32_t, int32_t>> via_positions(int32_t x, int32_t y, int
   if (sites.size() > 24) sites.resize(24);
   sites.insert(sites.begin(), {x, y});
   return sites;
-}
-
-void enter_loop(shield_finish_sets& sets, wire_typ* w) {
-  if (!w || !w->shape) return;
-  const int layer = w->shape->zlo;
-  if (layer >= 0 && layer < static_cast<int>(sets.loops.size())) sets.loops[layer].insert(w);
 }
 
 // One position of the via: the via there, the loop (and a loop below or
@@ -233,6 +204,36 @@ bool already_tied(net_typ* net, int32_t x, int32_t y, int a, int b) {
 }
 
 }  // namespace
+
+wire_typ* wire_along_points(term_typ* a, term_typ* b, const std::vector<std::pair<int32_t, int32_t>>& points,
+                            int layer, int32_t width, wire_typ* like, int shield_kind) {
+  wire_typ* w = irtu_full_create_wire(a, b, like, shield_kind, true, true, 0);
+  if (!w) return nullptr;
+  w->width = width;
+  w->layer = static_cast<uint8_t>(layer);
+  shape_typ* first = nullptr;
+  shape_typ* last = nullptr;
+  for (size_t i = 0; i + 1 < points.size(); ++i) {
+    const auto [x1, y1] = points[i];
+    const auto [x2, y2] = points[i + 1];
+    if (x1 == x2 && y1 == y2) continue;
+    shape_typ* seg = irtu_CreateShape(x1, y1, x2, y2, width, false, layer,
+                                      vector_direction(static_cast<int64_t>(x2) - x1, static_cast<int64_t>(y2) - y1), 0);
+    if (!seg) return nullptr;
+    if (last) irtu_link_shapes(last, seg);
+    else first = seg;
+    last = seg;
+  }
+  if (!first) return nullptr;
+  irtu_set_wire_first_shape(w, first);
+  shape_typ* before = nullptr;
+  for (shape_typ* s = first; s; before = s, s = s->next) {
+    s->extendTowards(before, false, false);
+    s->refresh();
+    irtu_ZoneAddShape(s);
+  }
+  return w;
+}
 
 wire_typ* split_wire_at(shape_typ* s, term_typ* t, int32_t x, int32_t y) {
   wire_typ* wire = s->wire();

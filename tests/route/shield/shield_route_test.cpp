@@ -18,8 +18,10 @@
 #include "database/session/switches.h"
 #include "database/units.h"
 #include "database/wire.h"
+#include "geometry/shape.h"
 #include "route/shield/shield_geometry.h"
 #include "database/rule_record.h"
+#include "rules/select/highlight.h"
 #include "rules/shield_cells.h"
 #include "support/capture.h"
 #include "support/command_line.h"
@@ -117,6 +119,38 @@ std::vector<written_wire> read_wires(const fs::path& file) {
     }
   }
   return wires;
+}
+
+// Stretches of copper a net lays twice: two segments of its wires on one
+// layer, on one line, overlapping over more than a point.
+int laid_twice(const std::vector<written_wire>& wires) {
+  struct segment {
+    const written_wire* w;
+    std::pair<long, long> a, b;
+  };
+  std::vector<segment> all;
+  for (const written_wire& w : wires)
+    for (size_t i = 0; i + 1 < w.points.size(); ++i) all.push_back({&w, w.points[i], w.points[i + 1]});
+  int twice = 0;
+  for (size_t i = 0; i < all.size(); ++i)
+    for (size_t j = i + 1; j < all.size(); ++j) {
+      const segment &p = all[i], &q = all[j];
+      if (p.w->net != q.w->net || p.w->layer != q.w->layer) continue;
+      const bool ph = p.a.second == p.b.second, qh = q.a.second == q.b.second;
+      const bool pv = p.a.first == p.b.first, qv = q.a.first == q.b.first;
+      long lo1, hi1, lo2, hi2;
+      if (ph && qh && p.a.second == q.a.second) {
+        lo1 = std::min(p.a.first, p.b.first), hi1 = std::max(p.a.first, p.b.first);
+        lo2 = std::min(q.a.first, q.b.first), hi2 = std::max(q.a.first, q.b.first);
+      } else if (pv && qv && p.a.first == q.a.first) {
+        lo1 = std::min(p.a.second, p.b.second), hi1 = std::max(p.a.second, p.b.second);
+        lo2 = std::min(q.a.second, q.b.second), hi2 = std::max(q.a.second, q.b.second);
+      } else {
+        continue;
+      }
+      twice += std::min(hi1, hi2) > std::max(lo1, lo2);
+    }
+  return twice;
 }
 
 // The edge-to-edge distance between two parallel segments that overlap
@@ -565,11 +599,130 @@ TEST_F(shield_route_test, ADanglingDeferredLoopEndIsPulledOntoNearbyWiringOfItsN
     if (s.shields != "SIG") continue;
     ++loops;
     EXPECT_EQ(s.net, "GND");
-    for (const written_wire& g : wires)
-      if (g.net == "GND" && g.shields.empty())
-        for (const auto& p : {s.points.front(), s.points.back()})
-          joined += std::find(g.points.begin(), g.points.end(), p) != g.points.end();
+    // An end counts once, whether the ground wire was split there or not.
+    for (const auto& p : {s.points.front(), s.points.back()})
+      joined += std::any_of(wires.begin(), wires.end(), [&](const written_wire& g) {
+        return g.net == "GND" && g.shields.empty() && std::find(g.points.begin(), g.points.end(), p) != g.points.end();
+      });
   }
   EXPECT_EQ(loops, 2);
   EXPECT_EQ(joined, 1) << "the upper loop ends on the ground wire";
+  EXPECT_EQ(laid_twice(wires), 0) << "the pulled end lands on the ground wire, not along it";
+}
+
+// The tie-down highlight marks the loops still waiting for a tie-down: the
+// loops of a shield pass, tied to nothing yet, and none of the loops whose
+// stubs the router has routed.
+TEST_F(shield_route_test, TheTieDownHighlightMarksTheLoopsNotYetTied) {
+  const std::string rules = "(circuit (shield on (type parallel) (use_net GND))) "
+                            "(rule (shield_gap 400) (shield_width 200))";
+  struct highlight_case {
+    const char* name;
+    bool deferred;
+    const char* commands;
+    int marked;  // loops highlighted, of the two
+  } cases[] = {
+      {"a shield pass ties no loop", true, "shield", 2},
+      {"routed stubs tie every loop", false, "route 10", 0},
+  };
+  for (const highlight_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = board(rules);
+    if (c.deferred) {
+      text.replace(text.find("(clearance 250))"), 16, "(clearance 250) (defer_shield on))");
+      text.insert(text.rfind(')'), "  (wiring (wire (path top_layer 250 8000 10000 32000 10000) (net SIG)))\n");
+    }
+    fresh.reset();
+    fresh = std::make_unique<design_builder>(0);
+    const fs::path dir = load_design_text(text, "kv_shield_");
+    const fs::path here = fs::current_path();
+    fs::current_path(dir);
+    const std::string log = run_command_line(c.commands);
+    run_command_line("highlight shield_tie_down_interval_overrun");
+    fs::current_path(here);
+    fs::remove_all(dir);
+    int loops = 0, marked = 0;
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+      for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+        if (w->state() == WIRE_DELETED || w->shieldKind() != ShieldLoop || !w->shape) continue;
+        ++loops;
+        bool all = true;
+        for (const shape_typ* s = w->shape; s; s = s->next) all &= shape_highlighted(s);
+        marked += all;
+      }
+    EXPECT_EQ(loops, 2) << log;
+    EXPECT_EQ(marked, c.marked) << log;
+  }
+}
+
+// Coax over two shield nets: the signal pin of each connector sits between a
+// pin of each shield net, and each loop takes the net of the pin on its side
+// of the wire, so that it meets a pin of its own net; the connectors' pins
+// run across the wire (a column for a wire along x, a row for one along y).
+TEST_F(shield_route_test, CoaxOverTwoNetsTakesTheNetOfThePinOnEachSide) {
+  struct coax_case {
+    const char* name;
+    const char* pins;        // the image's three pins: NA's, SIG's, NB's
+    const char* placements;  // J1 and J2
+    bool wire_along_y;
+  } cases[] = {
+      {"pins in a column, wire along x", "(pin smd 1 0 -1500) (pin smd 2 0 0) (pin smd 3 0 1500)",
+       "(place J1 8000 10000 front 0) (place J2 32000 10000 front 0)", false},
+      {"pins in a row, wire along y", "(pin smd 1 -1500 0) (pin smd 2 0 0) (pin smd 3 1500 0)",
+       "(place J1 20000 4000 front 0) (place J2 20000 36000 front 0)", true},
+  };
+  for (const coax_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = std::string(R"((pcb coax.dsn
+  (resolution um 10)
+  (unit um)
+  (structure
+    (layer top_layer (type signal))
+    (boundary (rect pcb 0 0 40000 40000))
+    (rule (width 250) (clearance 200))
+  )
+  (placement (component CONN )") + c.placements + R"())
+  (library
+    (image CONN )" + c.pins + R"()
+    (padstack smd (shape (rect top_layer -300 -300 300 300)) (attach off))
+  )
+  (network
+    (net NA (pins J1-1 J2-1))
+    (net NB (pins J1-3 J2-3))
+    (net SIG (pins J1-2 J2-2)
+      (circuit (shield on (type coax) (use_net NA NB)))
+      (rule (shield_gap 200) (shield_width 200)))
+  )
+))";
+    const std::vector<written_wire> wires = route(text);
+    EXPECT_EQ(conflicts, 0) << output;
+    const written_wire* sig = nullptr;
+    for (const written_wire& w : wires)
+      if (w.net == "SIG" && w.shields.empty()) sig = &w;
+    ASSERT_NE(sig, nullptr) << output;
+    // Where a wire crosses the line 1.5 mm in from J1 (file units): its
+    // coordinate across the wire's way.
+    const long at = c.wire_along_y ? 55000 : 95000;
+    auto across = [&](const written_wire& w) {
+      for (size_t i = 0; i + 1 < w.points.size(); ++i) {
+        const auto p = w.points[i], q = w.points[i + 1];
+        if (c.wire_along_y && p.first == q.first && std::min(p.second, q.second) <= at &&
+            at <= std::max(p.second, q.second))
+          return p.first;
+        if (!c.wire_along_y && p.second == q.second && std::min(p.first, q.first) <= at &&
+            at <= std::max(p.first, q.first))
+          return p.second;
+      }
+      return -1L;
+    };
+    const long signal = across(*sig);
+    ASSERT_GE(signal, 0) << output;
+    int loops = 0;
+    for (const written_wire& w : wires) {
+      if (w.shields != "SIG" || across(w) < 0) continue;
+      ++loops;
+      EXPECT_EQ(w.net, across(w) < signal ? "NA" : "NB") << "loop at " << across(w) << ", signal at " << signal;
+    }
+    EXPECT_EQ(loops, 2) << output;
+  }
 }

@@ -1,0 +1,9 @@
+# The shield word breaks the shield net up into connections again, and its
+# loops are among them; a route pass afterwards must attempt none of them
+# (the loops are finished copper) and ties the loops to the shield net's
+# pins with the stubs.
+shield
+route 2
+check
+write wire routed.w
+quit
