@@ -110,6 +110,7 @@ struct layer_writer {
   std::string body;
   int aperture = 0;  // selected in this file; 0 none
   bool placed = false;
+  bool arcs = false;  // a quarter arc was drawn
   int32_t x = 0, y = 0;
 
   void put(const char* format, ...) KV_PRINTF(2, 3) {
@@ -137,6 +138,7 @@ struct layer_writer {
                            (static_cast<int64_t>(s->ypt) - cy) * (static_cast<int64_t>(s->xsize) - cx);
       put("%s*\nX%dY%dI%dJ%dD01*\nG01*\n", turn > 0 ? "G03" : "G02", x2, y2, gerber_length(cx) - x1,
           gerber_length(cy) - y1);
+      arcs = true;
     } else {
       put("X%dY%dD01*\n", x2, y2);
     }
@@ -229,7 +231,7 @@ struct layer_writer {
 // The format, unit and aperture definitions that make a layer file whole
 // for other readers; every aperture flashed or stroked is defined, with
 // the standard circle and rectangle only.
-std::string layer_file_header() {
+std::string layer_file_header(bool arcs) {
   std::string text = "%FSLAX34Y34*%\n%MOIN*%\n";
   char line[200];
   const auto& list = aperture_list();
@@ -247,8 +249,10 @@ std::string layer_file_header() {
     }
     text += line;
   }
-  // Arcs are given by the signed offset of their centre from their start.
-  return text + "G75*\nG01*\n";
+  // Arcs, when the file has any, are given by the signed offset of their
+  // centre from their start (multi-quadrant mode).
+  if (arcs) text += "G75*\n";
+  return text + "G01*\n";
 }
 
 bool plane_on_layer(const term_typ* t, int layer) {
@@ -543,7 +547,7 @@ int write_gerber_files(const char* prefix) {
     FILE* f = std::fopen(name.c_str(), "w");
     bool ok = f != nullptr;
     if (ok) {
-      const std::string header = layer_file_header();
+      const std::string header = layer_file_header(w.arcs);
       ok = std::fputs(header.c_str(), f) >= 0 && std::fputs(w.body.c_str(), f) >= 0 && std::fputs("M02*\n", f) >= 0;
       ok = std::fclose(f) == 0 && ok;
     }

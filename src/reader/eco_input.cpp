@@ -12,6 +12,7 @@
 #include "database/made_up_net_names.h"
 #include "reader/design_reader.h"
 #include "reader/eco_tokenizer.h"
+#include "reader/keepouts.h"
 #include "runtime/assertions.h"
 #include "runtime/command_registry.h"
 #include "runtime/messages.h"
@@ -23,6 +24,8 @@
 
 bool eco_in_progress = false;
 void (*eco_load_image_hook)(const char* name, const char* text) = nullptr;
+void (*eco_delete_keepout_hook)(int sequence) = nullptr;
+void (*eco_remove_keepout_net_hook)(net_typ* net) = nullptr;
 
 namespace {
 
@@ -613,6 +616,199 @@ void eco_write_placement(EcoDesign& base, EcoDesign& loaded, FILE* do_file) {
   }
 }
 
+// -- structure: boundaries and keepouts --------------------------------------------------------
+
+namespace {
+// Design mode counts keepouts from 1 per file; session mode (-1) takes the
+// numbers the session gives.
+int keepout_counter = 0;
+bool session_numbering() { return keepout_counter < 0; }
+
+struct keepout_keyword {
+  const char* word;
+  int kind;
+};
+constexpr keepout_keyword kKeepoutKeywords[] = {
+    {"deleted_keepout", kEcoDeletedKeepout}, {"keepout", kEcoKeepout},           {"bend_keepout", kEcoBendKeepout},
+    {"via_keepout", kEcoViaKeepout},         {"wire_keepout", kEcoWireKeepout}, {"place_keepout", kEcoPlaceKeepout},
+};
+const char* keepout_word(int kind) {
+  for (const keepout_keyword& k : kKeepoutKeywords)
+    if (k.kind == kind) return k.word;
+  return "keepout";
+}
+int keepout_kind(const char* word) {
+  for (const keepout_keyword& k : kKeepoutKeywords)
+    if (same_word(word, k.word)) return k.kind;
+  return 0;
+}
+
+std::vector<const EcoKeepout*> sorted_keepouts(const EcoKeepoutList& list) {
+  std::vector<const EcoKeepout*> out;
+  for (const auto& k : list) out.push_back(k.get());
+  std::stable_sort(out.begin(), out.end(),
+                   [](const EcoKeepout* a, const EcoKeepout* b) { return a->compare(*b) < 0; });
+  return out;
+}
+
+int compare_keepout_lists(const EcoKeepoutList& a, const EcoKeepoutList& b) {
+  if (&a == &b) return 0;
+  if (int d = three_way(a.size(), b.size())) return d;
+  const auto x = sorted_keepouts(a), y = sorted_keepouts(b);
+  for (size_t i = 0; i < x.size(); ++i)
+    if (int d = x[i]->compare(*y[i])) return d;
+  return 0;
+}
+
+int compare_slots(const EcoShape* a, const EcoShape* b) {
+  if (!a || !b) return three_way(a != nullptr, b != nullptr);
+  return a->compare(*b);
+}
+}  // namespace
+
+void eco_number_keepouts_as_design() { keepout_counter = 0; }
+void eco_number_keepouts_as_session() { keepout_counter = -1; }
+
+void EcoKeepout::read(EcoTokenizer& t) {
+  bool needs_number = false;
+  const int next = t.peekToken();
+  if (next == ECO_TOKEN_WORD) {
+    t.nextToken();
+    name = t.token();
+  } else if (session_numbering()) {
+    needs_number = true;
+  }
+  if (!session_numbering()) sequence = ++keepout_counter;
+  t.expect("(");
+  eco_read_shape(shape, t);
+  for (;;) {
+    const int kind = t.peekToken();
+    if (kind == ECO_TOKEN_CLOSE) break;
+    if (kind == ECO_TOKEN_EOF) eco_syntax_error(t, "Unexpected EOF");
+    if (kind != ECO_TOKEN_OPEN) eco_syntax_error(t, "Garbage");
+    t.expect("(");
+    t.readKeyword();
+    // A design file may number its keepouts too (the design reader takes
+    // the number), so the number is read in either file.  Other entries
+    // (rules, windows, types) change nothing the comparison sees.
+    if (same_word(t.token(), "sequence_number")) {
+      sequence = t.readInt();
+      needs_number = false;
+      t.expect(")");
+    } else if (!eco_skip_list(t)) {
+      eco_syntax_error(t, "Unexpected EOF");
+    }
+  }
+  t.expect(")");
+  if (needs_number) fail("ecoNoSeqNo");
+}
+
+int EcoKeepout::compare(const EcoKeepout& other) const {
+  if (int d = three_way(kind, other.kind)) return d;
+  return compare_slots(shape.get(), other.shape.get());
+}
+
+void eco_read_structure(EcoStructure& structure, EcoTokenizer& t) {
+  for (;;) {
+    const int kind = t.nextToken();
+    if (kind == ECO_TOKEN_CLOSE || kind == ECO_TOKEN_EOF) return;
+    if (kind != ECO_TOKEN_OPEN) eco_syntax_error(t, "Expecting an opening paren");
+    t.readKeyword();
+    const std::string k = t.token();
+    const int keepout = keepout_kind(k.c_str());
+    if (same_word(k.c_str(), "via")) {
+      std::vector<std::string> vias;
+      for (;;) {
+        const int v = t.nextToken();
+        if (v == ECO_TOKEN_CLOSE) break;
+        if (v == ECO_TOKEN_EOF) eco_syntax_error(t, "Unexpected EOF");
+        if (v != ECO_TOKEN_WORD) eco_syntax_error(t, "Garbage");
+        vias.push_back(t.token());
+      }
+      structure.via_lists.push_back(std::move(vias));
+    } else if (same_word(k.c_str(), "boundary") || same_word(k.c_str(), "place_boundary")) {
+      EcoShapeSlot& slot = same_word(k.c_str(), "boundary") ? structure.boundary : structure.place_boundary;
+      read_wrapped_shape(t, slot);
+    } else if (keepout == kEcoDeletedKeepout && session_numbering()) {
+      for (;;) {
+        const int v = t.peekToken();
+        if (v == ECO_TOKEN_CLOSE) break;
+        if (v == ECO_TOKEN_EOF) eco_syntax_error(t, "Unexpected EOF");
+        auto deleted = std::make_unique<EcoKeepout>();
+        deleted->kind = kEcoDeletedKeepout;
+        deleted->sequence = t.readInt();
+        structure.keepouts.push_back(std::move(deleted));
+      }
+      t.expect(")");
+    } else if (keepout && keepout != kEcoDeletedKeepout) {
+      auto k2 = std::make_unique<EcoKeepout>();
+      k2->kind = keepout;
+      k2->read(t);
+      structure.keepouts.push_back(std::move(k2));
+    } else if (session_numbering() && !same_word(k.c_str(), "layer") && !same_word(k.c_str(), "rule") &&
+               !same_word(k.c_str(), "resolution")) {
+      // A session wraps some of its structure items in lists of their
+      // own: their contents are items of the structure, through the
+      // list's own ")".
+      eco_read_structure(structure, t);
+    } else if (!eco_skip_list(t)) {
+      return;
+    }
+  }
+}
+
+void eco_merge_structure(EcoStructure& base, const EcoStructure& session) {
+  auto merge = [](const EcoShapeSlot& own, const EcoShapeSlot& theirs, bool& changed, const EcoShape*& kept) {
+    if (!own || (theirs && own->compare(*theirs) != 0)) {
+      changed = true;
+      kept = theirs.get();
+    }
+  };
+  merge(base.boundary, session.boundary, base.boundary_changed, base.session_boundary);
+  merge(base.place_boundary, session.place_boundary, base.place_boundary_changed, base.session_place_boundary);
+  base.session_keepouts = &session.keepouts;
+}
+
+void eco_write_structure(EcoStructure& base, EcoStructure& loaded, FILE* do_file) {
+  auto boundary = [&](bool changed, const EcoShape* theirs, const EcoShapeSlot& own, const EcoShapeSlot& now,
+                      const char* word) {
+    if (!changed || !theirs) return;
+    if (compare_slots(own.get(), now.get()) != 0) return;
+    std::fprintf(do_file, "define (%s", word);
+    theirs->print(do_file);
+    std::fputs(")\n", do_file);
+  };
+  boundary(base.boundary_changed, base.session_boundary, base.boundary, loaded.boundary, "boundary");
+  boundary(base.place_boundary_changed, base.session_place_boundary, base.place_boundary, loaded.place_boundary,
+           "place_boundary");
+  if (!base.session_keepouts || compare_keepout_lists(base.keepouts, loaded.keepouts) != 0) return;
+  for (const auto& k : *base.session_keepouts) {
+    if (k->kind == kEcoDeletedKeepout) {
+      if (eco_delete_keepout_hook) eco_delete_keepout_hook(k->sequence);
+      continue;
+    }
+    if (!k->shape) continue;
+    std::fprintf(do_file, "define (%s ", keepout_word(k->kind));
+    if (!k->name.empty()) std::fprintf(do_file, "%s ", k->name.c_str());
+    k->shape->print(do_file);
+    if (k->sequence > 0) std::fprintf(do_file, " (sequence_number %d)", k->sequence);
+    std::fputs(")\n", do_file);
+  }
+}
+
+void eco_delete_keepout(int sequence) {
+  if (sequence <= 0) {
+    std::fprintf(stderr, "### Keepout sequence number %d <= 0.\n", sequence);
+    return;
+  }
+  for (const design_keepout& k : design_keepouts()) {
+    if (k.sequence != sequence || !k.net) continue;
+    if (eco_remove_keepout_net_hook) eco_remove_keepout_net_hook(k.net);
+    return;
+  }
+  std::fprintf(stderr, "### Cannot find keepout with sequence number %d\n", sequence);
+}
+
 // -- network ------------------------------------------------------------------------------------
 
 void EcoNet::read(EcoTokenizer& t, const EcoPlacementList* placement) {
@@ -834,6 +1030,7 @@ int EcoDesign::read(const char* path) {
   EcoTokenizer t;
   file_name = path;
   t.openFile(path, false);
+  eco_number_keepouts_as_design();
   t.expect("(");
   t.expect("IC");
   t.readKeyword();
@@ -847,6 +1044,8 @@ int EcoDesign::read(const char* path) {
     const std::string k = t.token();
     if (same_word(k.c_str(), "file")) {
       t.includeFile();
+    } else if (same_word(k.c_str(), "structure")) {
+      eco_read_structure(structure, t);
     } else if (same_word(k.c_str(), "placement")) {
       eco_read_placement(t, images, placement);
     } else if (same_word(k.c_str(), "library")) {
@@ -855,8 +1054,8 @@ int EcoDesign::read(const char* path) {
     } else if (same_word(k.c_str(), "network")) {
       if (!eco_read_network(network, t, &placement)) return 0;
     } else if (!eco_skip_list(t)) {
-      // Stand-in until the structure and floor-plan comparisons are built:
-      // those sections are skipped like any unknown one.
+      // Stand-in until the floor-plan comparison is built: that section is
+      // skipped like any unknown one.
       return 0;
     }
   }
@@ -893,6 +1092,7 @@ int EcoSession::read(const char* path) {
   EcoTokenizer t;
   file_name = path;
   t.openFile(path, true);
+  eco_number_keepouts_as_session();
   t.expect("(");
   t.expect("session");
   t.readKeyword();
@@ -914,10 +1114,12 @@ int EcoSession::read(const char* path) {
       eco_read_placement(t, images, placement);
     } else if (same_word(k.c_str(), "routes")) {
       if (!read_routes(t, network)) return 0;
+    } else if (same_word(k.c_str(), "structure")) {
+      eco_read_structure(structure, t);
     } else if (same_word(k.c_str(), "history") || same_word(k.c_str(), "net_pin_changes") ||
-               same_word(k.c_str(), "structure") || same_word(k.c_str(), "floor_plan")) {
-      // Stand-in until the structure and floor-plan comparisons are built:
-      // the session's changes to them are not carried over.
+               same_word(k.c_str(), "floor_plan")) {
+      // Stand-in until the floor-plan comparison is built: the session's
+      // changes to the floor plan are not carried over.
       if (!eco_skip_list(t)) return 0;
     } else {
       eco_syntax_error(t, "Unknown keyword");
@@ -977,6 +1179,7 @@ void eco_run(const char* session_path, const char* loaded_design_path) {
   read_note(session.base_design.c_str());
   eco_resolve_images(session.placement, base.images);
   eco_merge_placement(base, session);
+  eco_merge_structure(base.structure, session.structure);
   eco_merge_network(base.network, session.network);
   if (!loaded.read(loaded_design_path)) fail("ecoParseError", loaded_design_path);
   read_note(loaded_design_path);
@@ -991,6 +1194,7 @@ void eco_run(const char* session_path, const char* loaded_design_path) {
   if (!f) fail("ecoCmdFileError");
   try {
     std::fputs("set no_repaint 1\n", f);
+    eco_write_structure(base.structure, loaded.structure, f);
     eco_write_placement(base, loaded, f);
     eco_write_network(base.network, loaded.network, session.network, f);
     std::fputs("set no_repaint 0\n", f);
@@ -1018,6 +1222,7 @@ int cmd_eco(const char* word) {
   std::string loaded = design ? design : "";
   if (!loaded.empty() && loaded.find('/') == std::string::npos) loaded = std::string(".") + "/" + loaded;
   eco_in_progress = true;
+  eco_delete_keepout_hook = eco_delete_keepout;
   try {
     eco_run(expand_file_name(name).c_str(), loaded.c_str());
   } catch (int) {

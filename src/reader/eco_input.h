@@ -11,6 +11,7 @@
 #include <vector>
 
 class EcoTokenizer;
+struct net_typ;
 
 // The layer names met in shapes during one run, each kept once.
 struct EcoNameTable {
@@ -126,8 +127,45 @@ struct EcoNetwork {
   int resolution = 0;
 };
 
+// Keepout kinds, in the order keepout lists sort by.
+enum EcoKeepoutKind {
+  kEcoDeletedKeepout = 1,
+  kEcoKeepout = 2,
+  kEcoBendKeepout = 3,
+  kEcoViaKeepout = 4,
+  kEcoWireKeepout = 5,
+  kEcoPlaceKeepout = 6,
+};
+
+// A keepout of a structure section.  Design files number their keepouts in
+// reading order; a session names the base design's keepout by number.
+struct EcoKeepout {
+  int sequence = 0;
+  std::string name;  // empty: anonymous
+  EcoShapeSlot shape;
+  int kind = kEcoKeepout;
+  // The body after the keyword, through its ")".
+  void read(EcoTokenizer& t);
+  // By kind, then shape; names and numbers take no part.
+  int compare(const EcoKeepout& other) const;
+};
+using EcoKeepoutList = std::vector<std::unique_ptr<EcoKeepout>>;
+
+struct EcoStructure {
+  EcoShapeSlot boundary, place_boundary;
+  std::vector<std::vector<std::string>> via_lists;
+  EcoKeepoutList keepouts;
+  // Merge results: the session's boundaries where it changed them (the
+  // flag set, the shape possibly none) and the session's keepouts.
+  bool boundary_changed = false, place_boundary_changed = false;
+  const EcoShape* session_boundary = nullptr;
+  const EcoShape* session_place_boundary = nullptr;
+  const EcoKeepoutList* session_keepouts = nullptr;
+};
+
 struct EcoDesign {
   std::string file_name, name;
+  EcoStructure structure;
   EcoImageList images;
   EcoPlacementList placement;
   EcoNetwork network;
@@ -136,6 +174,7 @@ struct EcoDesign {
 
 struct EcoSession {
   std::string file_name, name, base_design;
+  EcoStructure structure;
   EcoImageList images;
   EcoPlacementList placement;
   EcoNetwork network;
@@ -148,6 +187,18 @@ void eco_read_library(EcoTokenizer& t, EcoImageList& images);
 void eco_read_placement(EcoTokenizer& t, EcoImageList& images, EcoPlacementList& placement);
 void eco_resolve_images(EcoPlacementList& placement, EcoImageList& images);
 int eco_read_network(EcoNetwork& network, EcoTokenizer& t, const EcoPlacementList* placement);
+
+void eco_read_structure(EcoStructure& structure, EcoTokenizer& t);
+// How keepouts read from now on are numbered: a design file counts them
+// from 1; a session gives each its number.
+void eco_number_keepouts_as_design();
+void eco_number_keepouts_as_session();
+
+void eco_merge_structure(EcoStructure& base, const EcoStructure& session);
+void eco_write_structure(EcoStructure& base, EcoStructure& loaded, FILE* do_file);
+// Removes the loaded design's keepout of that sequence number (undoable);
+// a complaint on standard error when there is none.
+void eco_delete_keepout(int sequence);
 
 void eco_merge_placement(EcoDesign& base, const EcoSession& session);
 void eco_write_placement(EcoDesign& base, EcoDesign& loaded, FILE* do_file);
@@ -166,3 +217,8 @@ void register_eco_command();
 extern bool eco_in_progress;
 // The image loader the command installs before each run (name, image text).
 extern void (*eco_load_image_hook)(const char* name, const char* text);
+// The keepout remover the run calls for each keepout the session deleted.
+extern void (*eco_delete_keepout_hook)(int sequence);
+// Deletes a design keepout's net with undo records; the placement floor
+// registers it at start-up.
+extern void (*eco_remove_keepout_net_hook)(net_typ* net);

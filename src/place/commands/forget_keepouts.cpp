@@ -9,6 +9,7 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "geometry/shape.h"
+#include "reader/eco_input.h"
 #include "reader/keepouts.h"
 #include "database/rule_record.h"
 #include "runtime/display_hooks.h"
@@ -183,6 +184,15 @@ net_typ* keepout_named(const char* name) {
 void record_design_keepouts_for_undo() { record_state_snapshot(new design_keepouts_snapshot); }
 
 void plc_delete_design_keepout(net_typ* net) { delete_keepout(net); }
+
+// A session's deleted keepouts go through the same undoable deletion as
+// the forget command's.
+void install_eco_keepout_hooks() {
+  eco_remove_keepout_net_hook = [](net_typ* net) {
+    record_design_keepouts_for_undo();
+    delete_keepout(net);
+  };
+}
 
 int plc_forget_keepouts(const char*) {
   record_design_keepouts_for_undo();
