@@ -616,6 +616,284 @@ void eco_write_placement(EcoDesign& base, EcoDesign& loaded, FILE* do_file) {
   }
 }
 
+// -- floor plan: rows, columns and component spacings ------------------------------------------
+
+namespace {
+struct alignment_word {
+  const char* word;
+  int value;
+};
+constexpr alignment_word kAlignments[] = {{"top", 1},   {"bottom", 2}, {"bot", 2},    {"left", 3},  {"right", 4},
+                                          {"auto", 5},  {"origin", 6}, {"center", 7}, {"none", 0}};
+const char* alignment_written(int value) {
+  static const char* const kWritten[] = {"none", "top", "bot", "left", "right", "auto", "origin", "center"};
+  return value >= 0 && value <= 7 ? kWritten[value] : "none";
+}
+const char* const kRailPositions[] = {"inside", "outside", "above_center", "below_center"};
+
+// Words up to the list's ")".
+void read_words(EcoTokenizer& t, std::vector<std::string>& into) {
+  for (;;) {
+    const int kind = t.nextToken();
+    if (kind == ECO_TOKEN_CLOSE) return;
+    if (kind == ECO_TOKEN_EOF) eco_syntax_error(t, "Unexpected EOF");
+    into.push_back(t.token());
+  }
+}
+
+// Rows and columns, and spacing distances, are given in the design's unit
+// in either kind of file: their numbers are scaled while they are read.
+struct scaled_numbers {
+  EcoTokenizer& t;
+  const bool raw;
+  explicit scaled_numbers(EcoTokenizer& tokens) : t(tokens), raw(tokens.rawNumbers()) { t.setRawNumbers(false); }
+  ~scaled_numbers() { t.setRawNumbers(raw); }
+  scaled_numbers(const scaled_numbers&) = delete;
+  scaled_numbers& operator=(const scaled_numbers&) = delete;
+};
+
+void read_cluster(EcoTokenizer& t, EcoFloorPlan& plan) {
+  EcoCluster c;
+  if (t.nextToken() != ECO_TOKEN_WORD) eco_syntax_error(t, "Missing cluster name");
+  c.name = t.token();
+  for (;;) {
+    const int kind = t.nextToken();
+    if (kind == ECO_TOKEN_CLOSE) break;
+    if (kind == ECO_TOKEN_EOF) eco_syntax_error(t, "Unexpected EOF");
+    if (kind != ECO_TOKEN_OPEN) eco_syntax_error(t, "Expecting an opening paren");
+    t.readKeyword();
+    if (same_word(t.token(), "comp")) {
+      read_words(t, c.components);
+    } else if (same_word(t.token(), "type")) {
+      t.readKeyword();
+      if (!same_word(t.token(), "plan")) eco_syntax_error(t, "Unsupported floor plan cluster type");
+      c.plan = true;
+      t.expect(")");
+    } else if (!eco_skip_list(t)) {
+      eco_syntax_error(t, "Unexpected EOF");
+    }
+  }
+  plan.clusters.push_back(std::move(c));
+}
+
+void read_rail(EcoTokenizer& t, EcoRail& rail) {
+  t.readKeyword();
+  rail.name = t.token();
+  rail.layer = read_layer(t);
+  rail.width = t.readCoord();
+  t.readKeyword();
+  rail.position = 0;
+  for (int i = 0; i < 4; ++i)
+    if (same_word(t.token(), kRailPositions[i])) rail.position = i + 1;
+  if (!rail.position) eco_syntax_error(t, "Unknown rail position");
+  rail.offset = t.readCoord();
+  if (t.peekToken() != ECO_TOKEN_CLOSE) {
+    t.expect("sharable");
+    rail.sharable = true;
+  }
+  t.expect(")");
+}
+
+void read_row_column(EcoTokenizer& t, EcoFloorPlan& plan, int kind) {
+  const scaled_numbers scaled(t);
+  auto r = std::make_unique<EcoRowColumn>();
+  r->kind = kind;
+  if (t.nextToken() != ECO_TOKEN_WORD) eco_syntax_error(t, "Missing row/column name");
+  r->name = t.token();
+  for (;;) {
+    const int next = t.nextToken();
+    if (next == ECO_TOKEN_CLOSE) break;
+    if (next == ECO_TOKEN_EOF) eco_syntax_error(t, "Unexpected EOF");
+    if (next != ECO_TOKEN_OPEN) eco_syntax_error(t, "Expecting an opening paren");
+    t.readKeyword();
+    const std::string k = t.token();
+    if (same_word(k.c_str(), "area")) {
+      r->x1 = t.readCoord(), r->y1 = t.readCoord(), r->x2 = t.readCoord(), r->y2 = t.readCoord();
+      t.expect(")");
+    } else if (same_word(k.c_str(), "allow_type")) {
+      read_words(t, r->allowed_types);
+    } else if (same_word(k.c_str(), "allow_orient")) {
+      read_words(t, r->allowed_orients);
+    } else if (same_word(k.c_str(), "attached_comp")) {
+      read_words(t, r->attached);
+    } else if (same_word(k.c_str(), "alignment")) {
+      t.readKeyword();
+      int value = -1;
+      for (const alignment_word& a : kAlignments)
+        if (value < 0 && same_word(t.token(), a.word)) value = a.value;
+      if (value < 0) eco_syntax_error(t, "Invalid alignment specification");
+      r->alignment = value;
+      t.expect(")");
+    } else if (same_word(k.c_str(), "max_util")) {
+      r->max_util = static_cast<float>(t.readReal());
+      t.expect(")");
+    } else if (same_word(k.c_str(), "add_rail")) {
+      r->rail = std::make_unique<EcoRail>();
+      read_rail(t, *r->rail);
+    } else if (!eco_skip_list(t)) {
+      eco_syntax_error(t, "Unexpected EOF");
+    }
+  }
+  plan.rows.push_back(std::move(r));
+}
+
+void read_spacing(EcoTokenizer& t, EcoFloorPlan& plan) {
+  auto sp = std::make_unique<EcoComponentSpacing>();
+  for (;;) {
+    const int next = t.nextToken();
+    if (next == ECO_TOKEN_CLOSE) break;
+    if (next == ECO_TOKEN_EOF) eco_syntax_error(t, "Unexpected EOF");
+    if (next != ECO_TOKEN_OPEN) eco_syntax_error(t, "Unrecognized keyword");
+    t.readKeyword();
+    const std::string k = t.token();
+    if (same_word(k.c_str(), "type")) {
+      t.readKeyword();
+      sp->type1 = t.token();
+      t.readKeyword();
+      sp->type2 = t.token();
+    } else if (same_word(k.c_str(), "distance")) {
+      // The design's own form may give one distance, the second then 0.
+      const scaled_numbers scaled(t);
+      sp->distance1 = t.readCoord();
+      if (t.peekToken() != ECO_TOKEN_CLOSE) sp->distance2 = t.readCoord();
+    } else if (same_word(k.c_str(), "allow_overlap")) {
+      sp->allow_overlap = true;
+    } else {
+      eco_syntax_error(t, "Unrecognized keyword");
+    }
+    t.expect(")");
+  }
+  plan.spacings.push_back(std::move(sp));
+}
+
+template <typename T>
+int compare_lists(const std::vector<std::unique_ptr<T>>& a, const std::vector<std::unique_ptr<T>>& b) {
+  if (&a == &b) return 0;
+  if (int d = three_way(a.size(), b.size())) return d;
+  auto sorted = [](const std::vector<std::unique_ptr<T>>& list) {
+    std::vector<const T*> out;
+    for (const auto& x : list) out.push_back(x.get());
+    std::stable_sort(out.begin(), out.end(), [](const T* p, const T* q) { return p->compare(*q) < 0; });
+    return out;
+  };
+  const auto x = sorted(a), y = sorted(b);
+  for (size_t i = 0; i < x.size(); ++i)
+    if (int d = x[i]->compare(*y[i])) return d;
+  return 0;
+}
+}  // namespace
+
+void eco_read_floor_plan(EcoFloorPlan& plan, EcoTokenizer& t) {
+  const bool session = t.rawNumbers();
+  for (;;) {
+    const int kind = t.nextToken();
+    if (kind == ECO_TOKEN_CLOSE) return;
+    if (kind == ECO_TOKEN_EOF) eco_syntax_error(t, "Unexpected EOF");
+    if (kind != ECO_TOKEN_OPEN) eco_syntax_error(t, "Unrecognized keyword");
+    t.readKeyword();
+    const std::string k = t.token();
+    if (same_word(k.c_str(), "cluster")) {
+      read_cluster(t, plan);
+    } else if (same_word(k.c_str(), "row") || same_word(k.c_str(), "column")) {
+      read_row_column(t, plan, same_word(k.c_str(), "row") ? 1 : 2);
+    } else if (same_word(k.c_str(), "component_spacing")) {
+      read_spacing(t, plan);
+    } else if (same_word(k.c_str(), "resolution") || !session) {
+      // A design's floor plan holds more than the comparison reads (row
+      // and column clusters, port types, thresholds): those are skipped,
+      // as the sections of a design that the run does not compare are.
+      if (!eco_skip_list(t)) eco_syntax_error(t, "Unexpected EOF");
+    } else {
+      eco_syntax_error(t, "Unrecognized keyword");
+    }
+  }
+}
+
+int EcoRowColumn::compare(const EcoRowColumn& other) const {
+  if (int d = three_way(kind, other.kind)) return d;
+  if (int d = name.compare(other.name)) return d;
+  if (int d = three_way(alignment, other.alignment)) return d;
+  if (int d = static_cast<int>((max_util - other.max_util) * 10000)) return d;
+  if (int d = three_way(x1, other.x1)) return d;
+  if (int d = three_way(y1, other.y1)) return d;
+  if (int d = three_way(x2, other.x2)) return d;
+  return three_way(y2, other.y2);
+}
+
+void EcoRowColumn::print(FILE* file) const {
+  auto length = [&](int v) { print_length(file, v); };
+  std::fprintf(file, "define (%s %s (area ", kind == 1 ? "row" : "column", name.c_str());
+  length(x1), std::fputs(" ", file), length(y1), std::fputs(" ", file), length(x2), std::fputs(" ", file), length(y2);
+  std::fputs(")", file);
+  if (!allowed_types.empty()) {
+    std::fputs(" (allow_type", file);
+    for (const std::string& w : allowed_types) std::fprintf(file, " %s", w.c_str());
+    std::fputs(")", file);
+  }
+  std::fprintf(file, " (alignment %s)", alignment_written(alignment));
+  if (!allowed_orients.empty()) {
+    std::fputs(" (allow_orient", file);
+    for (const std::string& w : allowed_orients) std::fprintf(file, " %s", w.c_str());
+    std::fputs(")", file);
+  }
+  if (rail) {
+    std::fprintf(file, " (add_rail %s %s ", rail->name.c_str(), rail->layer ? rail->layer->c_str() : "");
+    length(rail->width);
+    std::fprintf(file, " %s ", kRailPositions[std::clamp(rail->position, 1, 4) - 1]);
+    length(rail->offset);
+    if (rail->sharable) std::fputs(" sharable", file);
+    std::fputs(")", file);
+  }
+  if (max_util > 0) std::fprintf(file, " (max_util %g)", max_util);
+  if (!attached.empty()) {
+    std::fputs(" (attached_comp", file);
+    for (const std::string& w : attached) std::fprintf(file, " %s", w.c_str());
+    std::fputs(")", file);
+  }
+  std::fputs(")\n", file);
+}
+
+int EcoComponentSpacing::compare(const EcoComponentSpacing& other) const {
+  if (int d = three_way(distance1, other.distance1)) return d;
+  if (int d = three_way(distance2, other.distance2)) return d;
+  if (int d = three_way(allow_overlap, other.allow_overlap)) return d;
+  const auto [a1, a2] = std::minmax(type1, type2);
+  const auto [b1, b2] = std::minmax(other.type1, other.type2);
+  if (int d = a1.compare(b1)) return d;
+  return a2.compare(b2);
+}
+
+void EcoComponentSpacing::print(FILE* file) const {
+  std::fputs("define (component_spacing", file);
+  // Without types the rule is every pair's, as the design gave it.
+  if (!type1.empty()) std::fprintf(file, " (type %s %s)", type1.c_str(), type2.c_str());
+  std::fputs(" (distance ", file);
+  print_length(file, distance1);
+  std::fputs(" ", file);
+  print_length(file, distance2);
+  std::fputs(")", file);
+  if (allow_overlap) std::fputs(" (allow_overlap)", file);
+  std::fputs(")\n", file);
+}
+
+void eco_merge_floor_plan(EcoFloorPlan& base, const EcoFloorPlan& session) {
+  if (compare_lists(base.rows, session.rows) != 0) base.session_rows = &session.rows;
+  if (compare_lists(base.spacings, session.spacings) != 0) base.session_spacings = &session.spacings;
+}
+
+void eco_write_floor_plan(EcoFloorPlan& base, EcoFloorPlan& loaded, FILE* do_file) {
+  if (base.session_rows && !base.session_rows->empty() && compare_lists(base.rows, loaded.rows) == 0) {
+    std::fputs("delete all rows\ndelete all columns\n", do_file);
+    std::vector<const EcoRowColumn*> rows;
+    for (const auto& r : *base.session_rows) rows.push_back(r.get());
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const EcoRowColumn* a, const EcoRowColumn* b) { return a->compare(*b) < 0; });
+    for (const EcoRowColumn* r : rows) r->print(do_file);
+  }
+  if (base.session_spacings && compare_lists(base.spacings, loaded.spacings) == 0)
+    for (const auto& sp : *base.session_spacings) sp->print(do_file);
+}
+
 // -- structure: boundaries and keepouts --------------------------------------------------------
 
 namespace {
@@ -1053,9 +1331,9 @@ int EcoDesign::read(const char* path) {
       eco_resolve_images(placement, images);
     } else if (same_word(k.c_str(), "network")) {
       if (!eco_read_network(network, t, &placement)) return 0;
+    } else if (same_word(k.c_str(), "floor_plan")) {
+      eco_read_floor_plan(floor_plan, t);
     } else if (!eco_skip_list(t)) {
-      // Stand-in until the floor-plan comparison is built: that section is
-      // skipped like any unknown one.
       return 0;
     }
   }
@@ -1116,10 +1394,9 @@ int EcoSession::read(const char* path) {
       if (!read_routes(t, network)) return 0;
     } else if (same_word(k.c_str(), "structure")) {
       eco_read_structure(structure, t);
-    } else if (same_word(k.c_str(), "history") || same_word(k.c_str(), "net_pin_changes") ||
-               same_word(k.c_str(), "floor_plan")) {
-      // Stand-in until the floor-plan comparison is built: the session's
-      // changes to the floor plan are not carried over.
+    } else if (same_word(k.c_str(), "floor_plan")) {
+      eco_read_floor_plan(floor_plan, t);
+    } else if (same_word(k.c_str(), "history") || same_word(k.c_str(), "net_pin_changes")) {
       if (!eco_skip_list(t)) return 0;
     } else {
       eco_syntax_error(t, "Unknown keyword");
@@ -1180,6 +1457,7 @@ void eco_run(const char* session_path, const char* loaded_design_path) {
   eco_resolve_images(session.placement, base.images);
   eco_merge_placement(base, session);
   eco_merge_structure(base.structure, session.structure);
+  eco_merge_floor_plan(base.floor_plan, session.floor_plan);
   eco_merge_network(base.network, session.network);
   if (!loaded.read(loaded_design_path)) fail("ecoParseError", loaded_design_path);
   read_note(loaded_design_path);
@@ -1195,6 +1473,7 @@ void eco_run(const char* session_path, const char* loaded_design_path) {
   try {
     std::fputs("set no_repaint 1\n", f);
     eco_write_structure(base.structure, loaded.structure, f);
+    eco_write_floor_plan(base.floor_plan, loaded.floor_plan, f);
     eco_write_placement(base, loaded, f);
     eco_write_network(base.network, loaded.network, session.network, f);
     std::fputs("set no_repaint 0\n", f);

@@ -163,9 +163,55 @@ struct EcoStructure {
   const EcoKeepoutList* session_keepouts = nullptr;
 };
 
+struct EcoCluster {
+  std::string name;
+  std::vector<std::string> components;
+  bool plan = false;
+};
+
+struct EcoRail {
+  std::string name;
+  const std::string* layer = nullptr;
+  int width = 0, offset = 0;
+  int position = 1;  // 1 inside, 2 outside, 3 above_center, 4 below_center
+  bool sharable = false;
+};
+
+struct EcoRowColumn {
+  int kind = 1;  // 1 row, 2 column
+  std::string name;
+  int x1 = -1, y1 = -1, x2 = -1, y2 = -1;
+  std::vector<std::string> allowed_types, allowed_orients, attached;
+  int alignment = 0;  // 0 none, 1 top, 2 bottom, 3 left, 4 right, 5 auto, 6 origin, 7 center
+  float max_util = 0;
+  std::unique_ptr<EcoRail> rail;
+  // By kind, name, alignment, max_util (to four places) and area.
+  int compare(const EcoRowColumn& other) const;
+  void print(FILE* file) const;
+};
+
+struct EcoComponentSpacing {
+  std::string type1, type2;
+  int distance1 = 0, distance2 = 0;
+  bool allow_overlap = false;
+  // By distances, the overlap flag, then the two types as an unordered pair.
+  int compare(const EcoComponentSpacing& other) const;
+  void print(FILE* file) const;
+};
+
+struct EcoFloorPlan {
+  std::vector<EcoCluster> clusters;
+  std::vector<std::unique_ptr<EcoRowColumn>> rows;
+  std::vector<std::unique_ptr<EcoComponentSpacing>> spacings;
+  // Merge results: the session's lists where it changed them.
+  const std::vector<std::unique_ptr<EcoRowColumn>>* session_rows = nullptr;
+  const std::vector<std::unique_ptr<EcoComponentSpacing>>* session_spacings = nullptr;
+};
+
 struct EcoDesign {
   std::string file_name, name;
   EcoStructure structure;
+  EcoFloorPlan floor_plan;
   EcoImageList images;
   EcoPlacementList placement;
   EcoNetwork network;
@@ -175,6 +221,7 @@ struct EcoDesign {
 struct EcoSession {
   std::string file_name, name, base_design;
   EcoStructure structure;
+  EcoFloorPlan floor_plan;
   EcoImageList images;
   EcoPlacementList placement;
   EcoNetwork network;
@@ -193,6 +240,10 @@ void eco_read_structure(EcoStructure& structure, EcoTokenizer& t);
 // from 1; a session gives each its number.
 void eco_number_keepouts_as_design();
 void eco_number_keepouts_as_session();
+
+void eco_read_floor_plan(EcoFloorPlan& plan, EcoTokenizer& t);
+void eco_merge_floor_plan(EcoFloorPlan& base, const EcoFloorPlan& session);
+void eco_write_floor_plan(EcoFloorPlan& base, EcoFloorPlan& loaded, FILE* do_file);
 
 void eco_merge_structure(EcoStructure& base, const EcoStructure& session);
 void eco_write_structure(EcoStructure& base, EcoStructure& loaded, FILE* do_file);

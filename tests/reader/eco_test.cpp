@@ -488,6 +488,83 @@ TEST_F(Eco, SessionStructureFollowsWhereBothDesignsAgree) {
   removed = nullptr;
 }
 
+// The session's rows, columns and spacings replace the loaded design's only
+// where that design kept the base's; a spacing whose types come in the
+// other order, or whose use limit differs past the fourth place, is the
+// same spacing or row.  Coordinates are in the design's unit in either file.
+TEST_F(Eco, FloorPlanFollowsWhereBothDesignsAgree) {
+  const std::string session_text =
+      "(session s (base_design b) (floor_plan"
+      " (column C1 (area 0 20 10 80) (alignment left))"
+      " (row R1 (area 0 0 100 10) (allow_type undefined) (alignment bottom) (allow_orient 0)"
+      " (add_rail VDD M1 2 inside 0.5 sharable) (max_util 0.85) (attached_comp U1))"
+      " (component_spacing (type A B) (distance 5 2) (allow_overlap))))";
+  const std::string base_plan =
+      "(row R1 (area 0 0 50 10) (alignment bot) (max_util 0.85004)) (row_column_cluster K (add_row_column R1))"
+      " (component_spacing (type B A) (distance 5 2) (allow_overlap))";
+  const struct {
+    const char* loaded_plan;
+    const char* commands;
+  } cases[] = {
+      {"(row R1 (area 0 0 50 10) (alignment bot) (max_util 0.85)) (component_spacing (type A B) (distance 5 2)"
+       " (allow_overlap))",
+       "delete all rows\ndelete all columns\n"
+       "define (row R1 (area 0 0 100 10) (allow_type undefined) (alignment bot) (allow_orient 0)"
+       " (add_rail VDD M1 2 inside 0.5 sharable) (max_util 0.85) (attached_comp U1))\n"
+       "define (column C1 (area 0 20 10 80) (alignment left))\n"},
+      // The loaded design changed its row: the session's rows stay out.
+      {"(row R1 (area 0 0 60 10) (alignment bot))", ""},
+      // A column of the row's name and area is another thing.
+      {"(column R1 (area 0 0 50 10) (alignment bot))", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.loaded_plan);
+    EcoDesign base, loaded;
+    EcoSession session;
+    ASSERT_EQ(session.read(write("s.ses", session_text).c_str()), 1);
+    ASSERT_EQ(base.read(write("base.dsn", "(IC d (floor_plan " + base_plan + "))").c_str()), 1);
+    ASSERT_EQ(loaded.read(write("loaded.dsn", std::string("(IC d (floor_plan ") + c.loaded_plan + "))").c_str()), 1);
+    ASSERT_EQ(session.floor_plan.rows.size(), 2u);
+    EXPECT_EQ(session.floor_plan.rows[1]->x2, 100000);  // scaled although a session's numbers are raw
+    eco_merge_floor_plan(base.floor_plan, session.floor_plan);
+    EXPECT_EQ(stream_text([&](FILE* f) { eco_write_floor_plan(base.floor_plan, loaded.floor_plan, f); }),
+              c.commands);
+  }
+  // A session changing only the spacing carries it over on its own.
+  EcoDesign base, loaded;
+  EcoSession session;
+  ASSERT_EQ(session.read(write("s.ses", "(session s (floor_plan (component_spacing (type A B) (distance 7))))").c_str()), 1);
+  ASSERT_EQ(base.read(write("base.dsn", "(IC d (floor_plan " + base_plan + "))").c_str()), 1);
+  ASSERT_EQ(loaded.read(write("loaded.dsn", "(IC d (floor_plan " + base_plan + "))").c_str()), 1);
+  eco_merge_floor_plan(base.floor_plan, session.floor_plan);
+  EXPECT_EQ(stream_text([&](FILE* f) { eco_write_floor_plan(base.floor_plan, loaded.floor_plan, f); }),
+            "define (component_spacing (type A B) (distance 7 0))\n");
+
+  const struct {
+    const char* plan;
+    const char* message;
+  } faults[] = {
+      {"(row R (area 0 0 1 1) (alignment middle))", "Invalid alignment specification"},
+      {"(row R (add_rail VDD M1 2 inside 0 shared))", "got 'shared' while expecting 'sharable'"},
+      {"(row R (add_rail VDD M1 2 beside 0))", "Unknown rail position"},
+      {"(row_column_cluster K (add_row_column R))", "Unrecognized keyword"},
+      {"(cluster K (type soft))", "Unsupported floor plan cluster type"},
+  };
+  for (const auto& f : faults) {
+    output_capture capture;
+    bool failed = false;
+    EcoSession bad;
+    try {
+      bad.read(write("bad.ses", std::string("(session s (floor_plan ") + f.plan + "))").c_str());
+    } catch (int code) {
+      failed = code == kEcoFailure;
+    }
+    const std::string err = capture.err();
+    EXPECT_TRUE(failed) << f.plan;
+    EXPECT_NE(err.find(f.message), std::string::npos) << f.plan << "\n" << err;
+  }
+}
+
 TEST_F(Eco, NetTextIsWrittenOneItemALineWithTheNetNamedInItsWiring) {
   EcoTokenizer t;
   t.openFile(write("n.txt", "N1 (pins A-1) (wire (path M1 0 0 0 10 0)))").c_str(), true);
