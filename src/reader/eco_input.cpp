@@ -25,7 +25,6 @@
 bool eco_in_progress = false;
 void (*eco_load_image_hook)(const char* name, const char* text) = nullptr;
 void (*eco_delete_keepout_hook)(int sequence) = nullptr;
-void (*eco_remove_keepout_net_hook)(net_typ* net) = nullptr;
 
 namespace {
 
@@ -1079,12 +1078,8 @@ void eco_delete_keepout(int sequence) {
     std::fprintf(stderr, "### Keepout sequence number %d <= 0.\n", sequence);
     return;
   }
-  for (const design_keepout& k : design_keepouts()) {
-    if (k.sequence != sequence || !k.net) continue;
-    if (eco_remove_keepout_net_hook) eco_remove_keepout_net_hook(k.net);
-    return;
-  }
-  std::fprintf(stderr, "### Cannot find keepout with sequence number %d\n", sequence);
+  if (!delete_numbered_keepout(sequence))
+    std::fprintf(stderr, "### Cannot find keepout with sequence number %d\n", sequence);
 }
 
 // -- network ------------------------------------------------------------------------------------

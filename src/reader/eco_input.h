@@ -11,7 +11,6 @@
 #include <vector>
 
 class EcoTokenizer;
-struct net_typ;
 
 // The layer names met in shapes during one run, each kept once.
 struct EcoNameTable {
@@ -270,6 +269,3 @@ extern bool eco_in_progress;
 extern void (*eco_load_image_hook)(const char* name, const char* text);
 // The keepout remover the run calls for each keepout the session deleted.
 extern void (*eco_delete_keepout_hook)(int sequence);
-// Deletes a design keepout's net with undo records; the placement floor
-// registers it at start-up.
-extern void (*eco_remove_keepout_net_hook)(net_typ* net);

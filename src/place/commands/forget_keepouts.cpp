@@ -9,7 +9,6 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "geometry/shape.h"
-#include "reader/eco_input.h"
 #include "reader/keepouts.h"
 #include "database/rule_record.h"
 #include "runtime/display_hooks.h"
@@ -185,10 +184,10 @@ void record_design_keepouts_for_undo() { record_state_snapshot(new design_keepou
 
 void plc_delete_design_keepout(net_typ* net) { delete_keepout(net); }
 
-// A session's deleted keepouts go through the same undoable deletion as
-// the forget command's.
-void install_eco_keepout_hooks() {
-  eco_remove_keepout_net_hook = [](net_typ* net) {
+// The keepouts a session or an ECO deletes, or a numbered keepout
+// replaces, go through the same undoable deletion as the forget command's.
+void install_keepout_removal_hooks() {
+  remove_keepout_net_hook = [](net_typ* net) {
     record_design_keepouts_for_undo();
     delete_keepout(net);
   };
