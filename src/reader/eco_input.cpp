@@ -57,6 +57,18 @@ int three_way(const T& a, const T& b) {
   throw kEcoFailure;
 }
 
+// The next item of a list: true with its keyword read after its "(",
+// false at the list's ")".  The end of input, or any other token (the
+// message given), is a syntax error.
+bool next_item(EcoTokenizer& t, const char* not_open) {
+  const int kind = t.nextToken();
+  if (kind == ECO_TOKEN_CLOSE) return false;
+  if (kind == ECO_TOKEN_EOF) eco_syntax_error(t, "Unexpected EOF");
+  if (kind != ECO_TOKEN_OPEN) eco_syntax_error(t, "%s", not_open);
+  t.readKeyword();
+  return true;
+}
+
 // Expects "(" as the next token, else the given syntax message.
 void open_paren_or(EcoTokenizer& t, const char* message) {
   const int kind = t.nextToken();
@@ -268,12 +280,7 @@ void read_pin(EcoTokenizer& t, EcoImage& image) {
   auto pin = std::make_unique<EcoPin>();
   pin->name = t.token();
   pin->image = &image;
-  for (;;) {
-    const int kind = t.nextToken();
-    if (kind == ECO_TOKEN_CLOSE) break;
-    if (kind == ECO_TOKEN_EOF) eco_syntax_error(t, "Unexpected EOF");
-    if (kind != ECO_TOKEN_OPEN) eco_syntax_error(t, "unknown keyword");
-    t.readKeyword();
+  while (next_item(t, "unknown keyword")) {
     if (same_word(t.token(), "shapes")) {
       for (;;) {
         const int item = t.nextToken();
@@ -341,12 +348,7 @@ void EcoImage::read(EcoTokenizer& t) {
   t.startRecording("(image ");
   if (t.nextToken() != ECO_TOKEN_WORD) eco_syntax_error(t, "Missing image name");
   name = t.token();
-  for (;;) {
-    const int kind = t.nextToken();
-    if (kind == ECO_TOKEN_CLOSE) break;
-    if (kind == ECO_TOKEN_EOF) eco_syntax_error(t, "Unexpected EOF");
-    if (kind != ECO_TOKEN_OPEN) eco_syntax_error(t, "Expecting an opening paren");
-    t.readKeyword();
+  while (next_item(t, "Expecting an opening paren")) {
     const std::string k = t.token();
     if (same_word(k.c_str(), "spin")) {
       read_pin(t, *this);
@@ -411,12 +413,7 @@ void EcoImage::writeFile(const std::string& directory) const {
 }
 
 void eco_read_library(EcoTokenizer& t, EcoImageList& images) {
-  for (;;) {
-    const int kind = t.nextToken();
-    if (kind == ECO_TOKEN_CLOSE) return;
-    if (kind == ECO_TOKEN_EOF) eco_syntax_error(t, "Unexpected EOF");
-    if (kind != ECO_TOKEN_OPEN) eco_syntax_error(t, "Expecting an opening paren");
-    t.readKeyword();
+  while (next_item(t, "Expecting an opening paren")) {
     if (same_word(t.token(), "image")) {
       auto image = std::make_unique<EcoImage>();
       image->read(t);
@@ -655,12 +652,7 @@ void read_cluster(EcoTokenizer& t, EcoFloorPlan& plan) {
   EcoCluster c;
   if (t.nextToken() != ECO_TOKEN_WORD) eco_syntax_error(t, "Missing cluster name");
   c.name = t.token();
-  for (;;) {
-    const int kind = t.nextToken();
-    if (kind == ECO_TOKEN_CLOSE) break;
-    if (kind == ECO_TOKEN_EOF) eco_syntax_error(t, "Unexpected EOF");
-    if (kind != ECO_TOKEN_OPEN) eco_syntax_error(t, "Expecting an opening paren");
-    t.readKeyword();
+  while (next_item(t, "Expecting an opening paren")) {
     if (same_word(t.token(), "comp")) {
       read_words(t, c.components);
     } else if (same_word(t.token(), "type")) {
@@ -699,12 +691,7 @@ void read_row_column(EcoTokenizer& t, EcoFloorPlan& plan, int kind) {
   r->kind = kind;
   if (t.nextToken() != ECO_TOKEN_WORD) eco_syntax_error(t, "Missing row/column name");
   r->name = t.token();
-  for (;;) {
-    const int next = t.nextToken();
-    if (next == ECO_TOKEN_CLOSE) break;
-    if (next == ECO_TOKEN_EOF) eco_syntax_error(t, "Unexpected EOF");
-    if (next != ECO_TOKEN_OPEN) eco_syntax_error(t, "Expecting an opening paren");
-    t.readKeyword();
+  while (next_item(t, "Expecting an opening paren")) {
     const std::string k = t.token();
     if (same_word(k.c_str(), "area")) {
       r->x1 = t.readCoord(), r->y1 = t.readCoord(), r->x2 = t.readCoord(), r->y2 = t.readCoord();
@@ -738,12 +725,7 @@ void read_row_column(EcoTokenizer& t, EcoFloorPlan& plan, int kind) {
 
 void read_spacing(EcoTokenizer& t, EcoFloorPlan& plan) {
   auto sp = std::make_unique<EcoComponentSpacing>();
-  for (;;) {
-    const int next = t.nextToken();
-    if (next == ECO_TOKEN_CLOSE) break;
-    if (next == ECO_TOKEN_EOF) eco_syntax_error(t, "Unexpected EOF");
-    if (next != ECO_TOKEN_OPEN) eco_syntax_error(t, "Unrecognized keyword");
-    t.readKeyword();
+  while (next_item(t, "Unrecognized keyword")) {
     const std::string k = t.token();
     if (same_word(k.c_str(), "type")) {
       t.readKeyword();
@@ -784,12 +766,7 @@ int compare_lists(const std::vector<std::unique_ptr<T>>& a, const std::vector<st
 
 void eco_read_floor_plan(EcoFloorPlan& plan, EcoTokenizer& t) {
   const bool session = t.rawNumbers();
-  for (;;) {
-    const int kind = t.nextToken();
-    if (kind == ECO_TOKEN_CLOSE) return;
-    if (kind == ECO_TOKEN_EOF) eco_syntax_error(t, "Unexpected EOF");
-    if (kind != ECO_TOKEN_OPEN) eco_syntax_error(t, "Unrecognized keyword");
-    t.readKeyword();
+  while (next_item(t, "Unrecognized keyword")) {
     const std::string k = t.token();
     if (same_word(k.c_str(), "cluster")) {
       read_cluster(t, plan);

@@ -167,6 +167,22 @@ void reset_keepout_reader() {
 
 void (*remove_keepout_net_hook)(net_typ* net) = nullptr;
 
+int read_deleted_keepouts(bool must_exist) {
+  char token[kTokenBuffer];
+  int code;
+  for (;;) {
+    if (read_token(&code, token) != 0) return report_unexpected_eof("deleted_keepout");
+    if (is_close(token)) return 0;
+    unread_token();
+    int n = 0;
+    if (read_int_or_report(&n, "deleted_keepout") != 0) return 1;
+    if (!delete_numbered_keepout(n) && must_exist) {
+      emit_message("keepoutNumberUnknown", std::to_string(n).c_str());
+      return 1;
+    }
+  }
+}
+
 bool delete_numbered_keepout(int sequence) {
   net_typ* net = nullptr;
   for (const design_keepout& k : state().keepouts)

@@ -61,3 +61,8 @@ extern void (*remove_keepout_net_hook)(net_typ* net);
 // as deleted, so that a later keepout may take it; false when no design
 // keepout has it.
 bool delete_numbered_keepout(int sequence);
+// The numbers of a (deleted_keepout N ...) list, after its keyword, through
+// its ")": each names a design keepout that goes.  With must_exist, a
+// number no keepout has fails the read after a message; otherwise it is
+// passed over.  0, or 1 after the report.
+int read_deleted_keepouts(bool must_exist);

@@ -1,8 +1,6 @@
 #include "reader/structure_section.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstdlib>
 #include <climits>
 #include <string>
 
@@ -558,24 +556,6 @@ void unite_box(int32_t box[4], const shape_typ* chain) {
   }
 }
 
-// A session's (deleted_keepout N ...): the design keepouts of those
-// sequence numbers go; a number no keepout has fails the read.
-int read_deleted_keepouts() {
-  char token[kTokenBuffer];
-  int code;
-  for (;;) {
-    if (read_token(&code, token) != 0) return report_unexpected_eof("deleted_keepout");
-    if (is_close(token)) return 0;
-    char* end = nullptr;
-    const long n = std::strtol(token, &end, 10);
-    if (end == token || *end || n < 1 || n > INT32_MAX) return report_unrecognized_token(token, "deleted_keepout");
-    if (!delete_numbered_keepout(static_cast<int>(n))) {
-      emit_message("keepoutNumberUnknown", token);
-      return 1;
-    }
-  }
-}
-
 int after_structure(image_typ* design_image) {
   (void)design_image;
   boundary_state& b = design_boundaries();
@@ -732,7 +712,7 @@ int read_structure_entries(bool* unit_pushed, int mode, shape_typ** boundary_hea
       flags.numbers_name_keepouts = !design;
       result = read_keepout(nullptr, nullptr, k, flags);
     } else if (word_is(k, "deleted_keepout") && !design) {
-      result = read_deleted_keepouts();
+      result = read_deleted_keepouts(true);
     } else if (word_is(k, "deleted_keepout")) {
       result = skipped();
     } else {

@@ -54,6 +54,19 @@ class Eco : public ReaderTest {
     capture.err();
     return "no failure";
   }
+  // Reads a session of the text; the messages when the run fails.
+  std::string session_failure(const std::string& text) {
+    output_capture capture;
+    try {
+      EcoSession session;
+      session.read(write("bad.ses", text).c_str());
+    } catch (int code) {
+      EXPECT_EQ(code, kEcoFailure);
+      return capture.err();
+    }
+    capture.err();
+    return "no failure";
+  }
 };
 
 TEST_F(Eco, SplitsTheInputIntoTokens) {
@@ -414,16 +427,8 @@ TEST_F(Eco, KeepoutsAreNumberedByTheirFileKind) {
       {"(session s (structure (boundary (circle M1 5))))", "Unknown keyword circle"},
   };
   for (const auto& f : faults) {
-    output_capture capture;
-    bool failed = false;
-    EcoSession bad;
-    try {
-      bad.read(write("bad.ses", f.text).c_str());
-    } catch (int code) {
-      failed = code == kEcoFailure;
-    }
-    EXPECT_TRUE(failed) << f.text;
-    EXPECT_NE(capture.err().find(f.message), std::string::npos) << f.text;
+    const std::string err = session_failure(f.text);
+    EXPECT_NE(err.find(f.message), std::string::npos) << f.text << "\n" << err;
   }
 }
 
@@ -551,16 +556,7 @@ TEST_F(Eco, FloorPlanFollowsWhereBothDesignsAgree) {
       {"(cluster K (type soft))", "Unsupported floor plan cluster type"},
   };
   for (const auto& f : faults) {
-    output_capture capture;
-    bool failed = false;
-    EcoSession bad;
-    try {
-      bad.read(write("bad.ses", std::string("(session s (floor_plan ") + f.plan + "))").c_str());
-    } catch (int code) {
-      failed = code == kEcoFailure;
-    }
-    const std::string err = capture.err();
-    EXPECT_TRUE(failed) << f.plan;
+    const std::string err = session_failure(std::string("(session s (floor_plan ") + f.plan + "))");
     EXPECT_NE(err.find(f.message), std::string::npos) << f.plan << "\n" << err;
   }
 }
