@@ -722,6 +722,14 @@ int read_structure_entries(bool* unit_pushed, int mode, shape_typ** boundary_hea
   }
 }
 
+int read_session_structure() {
+  bool unit_pushed = false;
+  const int result = read_structure_entries(&unit_pushed, 0, nullptr);
+  if (unit_pushed) pop_unit();
+  end_section_resolution();
+  return result;
+}
+
 int read_structure_section(image_typ* design_image) {
   bool unit_pushed = false;
   shape_typ* boundary = nullptr;
