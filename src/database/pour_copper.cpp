@@ -24,19 +24,10 @@ namespace {
 // Clearance kinds of the rule matrix.
 constexpr int kMetalKind = 1, kPinKind = 2, kWireKind = 3, kViaKind = 4, kSmdKind = 5, kAreaKind = 6;
 
-// A shape without a layer lies on every layer.
-bool on_layer(const shape_typ* s, int layer) {
-  const int lo = s->zlo ? s->zlo : 1;
-  const int hi = s->zlo ? s->zhi : design_layer_count;
-  return !s->isDeleted() && lo <= layer && layer <= hi;
-}
-
 bool box_reach(const shape_typ* s, const box_typ& area, int32_t grow) {
   return s->xlo - grow <= area.xhi && area.xlo <= s->xhi + grow && s->ylo - grow <= area.yhi &&
          area.ylo <= s->yhi + grow;
 }
-
-sla_ring box_ring(const shape_typ* s) { return {{s->xlo, s->ylo}, {s->xhi, s->ylo}, {s->xhi, s->yhi}, {s->xlo, s->yhi}}; }
 
 // The copper of one shape; false for a shape that draws no copper (a
 // plane's outline path).  Kinds without a closer form stand as their box,
@@ -49,24 +40,11 @@ bool copper_of(const shape_typ* s, int32_t gap, pour_copper& out) {
       return true;
     case PATH:
       if (s->pathOutline()) return false;
-      if (s->squareAperture()) {
-        int32_t xs[4], ys[4];
-        shape_outline_points(s, xs, ys);
-        out = pour_copper::polygon(convex_ring({{xs[0], ys[0]}, {xs[1], ys[1]}, {xs[2], ys[2]}, {xs[3], ys[3]}}), gap);
-      } else {
-        out = pour_copper::segment({s->xpt, s->ypt}, {s->xsize, s->ysize}, half, gap);
-      }
+      if (s->squareAperture()) out = pour_copper::polygon(shape_ring(s), gap);
+      else out = pour_copper::segment({s->xpt, s->ypt}, {s->xsize, s->ysize}, half, gap);
       return true;
-    case TRIANGLE:
-    case TRAPEZOID: {
-      corner_point p[4];
-      triangle_vertices(s, p[0], p[1], p[2], p[3]);
-      out = pour_copper::polygon(
-          convex_ring({{p[0].x, p[0].y}, {p[1].x, p[1].y}, {p[2].x, p[2].y}, {p[3].x, p[3].y}}), gap);
-      return true;
-    }
     default:
-      out = pour_copper::polygon(box_ring(s), gap);
+      out = pour_copper::polygon(shape_ring(s), gap);
       return true;
   }
 }
@@ -77,7 +55,7 @@ std::vector<sla_ring> plane_area(const term_typ* plane, int layer) {
   std::vector<sla_ring> area;
   const shape_typ* border = nullptr;
   for (const shape_typ* s = plane->shape; s; s = s->next) {
-    if (!on_layer(s, layer)) continue;
+    if (!shape_on_layer(s, layer)) continue;
     const int k = s->shapeKind();
     if (k == POLYGON) {
       if (!border) border = s;
@@ -200,6 +178,27 @@ refill_memory& memory() {
 
 }  // namespace
 
+bool shape_on_layer(const shape_typ* s, int layer) {
+  const int lo = s->zlo ? s->zlo : 1;
+  const int hi = s->zlo ? s->zhi : design_layer_count;
+  return !s->isDeleted() && lo <= layer && layer <= hi;
+}
+
+sla_ring shape_ring(const shape_typ* s) {
+  const int kind = s->shapeKind();
+  if (kind == PATH && s->squareAperture()) {
+    int32_t xs[4], ys[4];
+    shape_outline_points(s, xs, ys);
+    return convex_ring({{xs[0], ys[0]}, {xs[1], ys[1]}, {xs[2], ys[2]}, {xs[3], ys[3]}});
+  }
+  if (kind == TRIANGLE || kind == TRAPEZOID) {
+    corner_point p[4];
+    triangle_vertices(s, p[0], p[1], p[2], p[3]);
+    return convex_ring({{p[0].x, p[0].y}, {p[1].x, p[1].y}, {p[2].x, p[2].y}, {p[3].x, p[3].y}});
+  }
+  return {{s->xlo, s->ylo}, {s->xhi, s->ylo}, {s->xhi, s->yhi}, {s->xlo, s->yhi}};
+}
+
 bool is_pour(const term_typ* plane) {
   if (!is_plane_copper(plane) || !plane->shape) return false;
   const layer_typ* layer = layer_record(plane->shape->zlo);
@@ -251,7 +250,7 @@ bool gather_refill_inputs(const term_typ* plane, pour_gap_fn gap, refill_inputs&
   std::vector<pour_copper>& others = in.others;
   auto take_other = [&](const shape_typ* chain) {
     for (const shape_typ* s = chain; s; s = s->next) {
-      if (!on_layer(s, layer)) continue;
+      if (!shape_on_layer(s, layer)) continue;
       const int32_t g = gap(plane, s, layer);
       pour_copper c;
       if (box_reach(s, reach, g + s->diameter) && copper_of(s, g, c)) others.push_back(std::move(c));
@@ -287,7 +286,7 @@ bool gather_refill_inputs(const term_typ* plane, pour_gap_fn gap, refill_inputs&
   auto take_own = [&](const shape_typ* chain, int who) {
     for (const shape_typ* s = chain; s; s = s->next) {
       pour_copper c;
-      if (on_layer(s, layer) && box_reach(s, reach, 1) && copper_of(s, 0, c)) {
+      if (shape_on_layer(s, layer) && box_reach(s, reach, 1) && copper_of(s, 0, c)) {
         anchors.push_back(std::move(c));
         owner.push_back(who);
       }

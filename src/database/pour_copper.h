@@ -15,6 +15,15 @@ struct shape_typ;
 struct term_typ;
 struct wire_typ;
 
+// Whether the shape lies on the layer: a live shape without a layer lies
+// on every layer, a pad through the board on each layer of its range.
+bool shape_on_layer(const shape_typ* s, int layer);
+
+// The outline of a shape bounded by straight edges: a square-ended path by
+// its four corners, a triangle or trapezoid by its corners, any other kind
+// by its box (which holds all its copper).
+sla_ring shape_ring(const shape_typ* s);
+
 // Whether the plane copper lies on a signal layer (not a power or mixed
 // plane layer): such a plane is a pour, poured again around other nets.
 bool is_pour(const term_typ* plane);

@@ -142,6 +142,8 @@ int64_t arc_half(const shape_typ* arc) { return arc->diameter >> 1; }
 
 }  // namespace
 
+bool is_arc_dir(int dir) { return dir >= DIR_ARC_UR && dir <= DIR_ARC_UL; }
+
 void arc_centre(const shape_typ* arc, int32_t& cx, int32_t& cy) {
   int32_t xs = std::min(arc->xpt, arc->xsize), xl = std::max(arc->xpt, arc->xsize);
   int32_t ys = std::min(arc->ypt, arc->ysize), yl = std::max(arc->ypt, arc->ysize);

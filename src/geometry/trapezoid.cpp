@@ -536,7 +536,7 @@ namespace {
 
 // The shape's outline as a convex ring: a TRIANGLE or TRAPEZOID by its
 // corners, anything else by its box.
-int shape_ring(const shape_typ* s, ipt* v) {
+int convex_corners(const shape_typ* s, ipt* v) {
   int k = s->shapeKind();
   if (k == TRIANGLE || k == TRAPEZOID) {
     corner_point p[4];
@@ -558,13 +558,13 @@ bool boxes_near(const shape_typ* a, const shape_typ* b, int64_t d) {
 bool trapezoid_shape_overlap(const shape_typ* a, const shape_typ* b, int32_t d) {
   if (!boxes_near(a, b, d)) return false;
   ipt va[4], vb[4];
-  int na = shape_ring(a, va), nb = shape_ring(b, vb);
+  int na = convex_corners(a, va), nb = convex_corners(b, vb);
   return exact::convex_within(va, na, vb, nb, d);
 }
 
 bool disc_trapezoid_overlap(const shape_typ* t, int32_t x, int32_t y, int32_t radius, int32_t d) {
   ipt v[4];
-  int n = shape_ring(t, v);
+  int n = convex_corners(t, v);
   return exact::point_convex_within({x, y}, v, n, static_cast<int64_t>(radius) + d);
 }
 
@@ -576,7 +576,7 @@ bool circle_trapezoid_overlap(const shape_typ* t, const shape_typ* circle, int32
 bool path_trapezoid_overlap(const shape_typ* t, const shape_typ* path, int32_t d) {
   if (!boxes_near(t, path, d)) return false;
   ipt v[4];
-  int n = shape_ring(t, v);
+  int n = convex_corners(t, v);
   if (path->squareMode() && path->diameter > 0) {
     int32_t xs[4], ys[4];
     shape_outline_points(path, xs, ys);

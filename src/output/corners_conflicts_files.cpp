@@ -8,6 +8,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "geometry/shape_pair.h"
 #include "output/output_files.h"
 #include "output/wires_writer.h"
 #include "runtime/links.h"
@@ -22,8 +23,6 @@ constexpr signed char kFileCorners[9][9] = {
     {1, 1, 1, 0, 1, 0, 1, 0, 1},  {1, 1, 1, 1, 0, 1, 0, 1, 0}, {1, 0, 1, 0, 1, 0, 1, 1, 1},
     {1, 1, 0, 1, 0, 1, 0, 1, 1},  {1, 1, 0, 0, 1, 1, 1, 0, 1}, {1, 0, 1, 1, 0, 1, 1, 1, 0},
 };
-
-bool is_arc(int dir) { return dir >= DIR_ARC_UR && dir <= DIR_ARC_UL; }
 
 const char* layer_name_of(int layer) {
   const layer_typ* l = layer >= 1 && layer <= design_layer_count ? layer_record(layer) : nullptr;
@@ -56,7 +55,7 @@ void wire_corners(FILE* stream, const wire_typ* wire, corner_marker_fn mark) {
   for (const shape_typ* s = wire->shape; s && s->next; s = s->next) {
     const int a = s->dir(), b = s->next->dir();
     if (stream) {
-      if (is_arc(a) || is_arc(b)) continue;
+      if (is_arc_dir(a) || is_arc_dir(b)) continue;
       if (file_corner(a, b)) put_corner(stream, s, s->xsize, s->ysize);
     } else if (mark && marking_corner(a, b)) {
       mark(s->xsize, s->ysize, s->zlo, s->diameter);

@@ -26,6 +26,7 @@
 #include "geometry/path_outlines.h"
 #include "geometry/pour_refill.h"
 #include "geometry/shape.h"
+#include "geometry/shape_pair.h"
 #include "geometry/trapezoid.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
@@ -84,17 +85,6 @@ bool centred(const gerber_aperture& a) {
   return gerber_length(a.xl) + gerber_length(a.xh) == 0 && gerber_length(a.yl) + gerber_length(a.yh) == 0;
 }
 
-// A shape without a layer lies on every layer; a pad through the board lies
-// on each layer of its range.
-bool on_layer(const shape_typ* s, int layer) {
-  if (s->isDeleted()) return false;
-  const int lo = s->zlo ? s->zlo : 1;
-  const int hi = s->zlo ? s->zhi : design_layer_count;
-  return lo <= layer && layer <= hi;
-}
-
-sla_ring box_ring(const shape_typ* s) { return {{s->xlo, s->ylo}, {s->xhi, s->ylo}, {s->xhi, s->yhi}, {s->xlo, s->yhi}}; }
-
 // Pieces of a decomposed polygon: the kinds that only ever stand for a part
 // of an area.
 bool piece_kind(int kind) { return kind == RECTANGLE || kind == TRIANGLE || kind == TRAPEZOID; }
@@ -120,6 +110,7 @@ struct layer_writer {
   std::string body;
   int aperture = 0;  // selected in this file; 0 none
   bool placed = false;
+  bool arcs = false;  // a quarter arc was drawn
   int32_t x = 0, y = 0;
 
   void put(const char* format, ...) KV_PRINTF(2, 3) {
@@ -138,7 +129,19 @@ struct layer_writer {
     const int32_t x2 = gerber_length(s->xsize), y2 = gerber_length(s->ysize);
     if (starts_wire || number != aperture) put("D%d0*\n", number);
     if (starts_wire || !placed || x != x1 || y != y1) put("X%dY%dD02*\n", x1, y1);
-    put("X%dY%dD01*\n", x2, y2);
+    if (is_arc_dir(s->dir())) {
+      // A quarter arc turns about the corner of its box that its direction
+      // names, the way from its start to its end.
+      int32_t cx, cy;
+      arc_centre(s, cx, cy);
+      const int64_t turn = (static_cast<int64_t>(s->xpt) - cx) * (static_cast<int64_t>(s->ysize) - cy) -
+                           (static_cast<int64_t>(s->ypt) - cy) * (static_cast<int64_t>(s->xsize) - cx);
+      put("%s*\nX%dY%dI%dJ%dD01*\nG01*\n", turn > 0 ? "G03" : "G02", x2, y2, gerber_length(cx) - x1,
+          gerber_length(cy) - y1);
+      arcs = true;
+    } else {
+      put("X%dY%dD01*\n", x2, y2);
+    }
     aperture = number, placed = true, x = x2, y = y2;
   }
   void flash(const shape_typ* s) {
@@ -168,20 +171,19 @@ struct layer_writer {
     int pieces = 0;
     bool only_rectangles = true;
     for (const shape_typ* s = chain; s; s = s->next)
-      if (on_layer(s, layer) && piece_kind(s->shapeKind()))
+      if (shape_on_layer(s, layer) && piece_kind(s->shapeKind()))
         ++pieces, only_rectangles = only_rectangles && s->shapeKind() == RECTANGLE;
     const bool flash_rectangles = pieces == 1 && only_rectangles;
     std::vector<sla_ring> areas;
     sla_ring border;
     for (const shape_typ* s = chain; s; s = s->next) {
-      if (!on_layer(s, layer)) continue;
+      if (!shape_on_layer(s, layer)) continue;
       switch (s->shapeKind()) {
         case PATH:
+        case ARC:
           if (s->pathOutline()) break;
           if (s->squareAperture()) {
-            int32_t xs[4], ys[4];
-            shape_outline_points(s, xs, ys);
-            areas.push_back(convex_ring({{xs[0], ys[0]}, {xs[1], ys[1]}, {xs[2], ys[2]}, {xs[3], ys[3]}}));
+            areas.push_back(shape_ring(s));
           } else if (gerber_length(s->xpt) == gerber_length(s->xsize) &&
                      gerber_length(s->ypt) == gerber_length(s->ysize)) {
             // A round pad made as a path of no length: readers may draw
@@ -196,15 +198,12 @@ struct layer_writer {
           break;
         case RECTANGLE:
           if (flash_rectangles && centred(aperture_of(s))) flash(s);
-          else areas.push_back(box_ring(s));
+          else areas.push_back(shape_ring(s));
           break;
         case TRIANGLE:
-        case TRAPEZOID: {
-          corner_point p[4];
-          triangle_vertices(s, p[0], p[1], p[2], p[3]);
-          areas.push_back(convex_ring({{p[0].x, p[0].y}, {p[1].x, p[1].y}, {p[2].x, p[2].y}, {p[3].x, p[3].y}}));
+        case TRAPEZOID:
+          areas.push_back(shape_ring(s));
           break;
-        }
         case POLYGON:
           // A border edge: the area itself when no pieces were cut from it.
           if (!pieces) border.push_back({s->xpt, s->ypt});
@@ -232,7 +231,7 @@ struct layer_writer {
 // The format, unit and aperture definitions that make a layer file whole
 // for other readers; every aperture flashed or stroked is defined, with
 // the standard circle and rectangle only.
-std::string layer_file_header() {
+std::string layer_file_header(bool arcs) {
   std::string text = "%FSLAX34Y34*%\n%MOIN*%\n";
   char line[200];
   const auto& list = aperture_list();
@@ -250,11 +249,14 @@ std::string layer_file_header() {
     }
     text += line;
   }
+  // Arcs, when the file has any, are given by the signed offset of their
+  // centre from their start (multi-quadrant mode).
+  if (arcs) text += "G75*\n";
   return text + "G01*\n";
 }
 
 bool plane_on_layer(const term_typ* t, int layer) {
-  return is_plane_copper(t) && t->shape && on_layer(t->shape, layer);
+  return is_plane_copper(t) && t->shape && shape_on_layer(t->shape, layer);
 }
 
 void write_layer_body(layer_writer& w) {
@@ -276,7 +278,7 @@ void write_layer_body(layer_writer& w) {
     for (wire_typ* x = n->first_wire; x; x = x->next_in_net) {
       if (x->state() == WIRE_DELETED || !x->shape) continue;
       bool on = false;
-      for (const shape_typ* s = x->shape; s && !on; s = s->next) on = on_layer(s, w.layer);
+      for (const shape_typ* s = x->shape; s && !on; s = s->next) on = shape_on_layer(s, w.layer);
       if (on) w.shapes(x->shape, true);
     }
   };
@@ -286,8 +288,9 @@ void write_layer_body(layer_writer& w) {
 
 // -- reading ------------------------------------------------------------------------
 
-// The statements of a file as tokens: "D", "*", "X", "Y", "=", "(", ")"
-// and "," each alone, words between them; "#" starts a comment.  The
+// The statements of a file as tokens: the delimiters ("D", "*", "X", "Y",
+// "=", "(", ")" and ","; in photoplot data also the arc centre's "I" and
+// "J") each alone, words between them; "#" starts a comment.  The
 // extended blocks (between "%" signs), "G04" comments and the end code
 // carry nothing the drawing uses and are passed over.
 struct gerber_tokens {
@@ -295,7 +298,7 @@ struct gerber_tokens {
   std::vector<int> lines;
   size_t at = 0;
 
-  explicit gerber_tokens(const std::string& text) {
+  gerber_tokens(const std::string& text, const char* delimiters) {
     int line = 1;
     for (size_t i = 0; i < text.size();) {
       const char c = text[i];
@@ -319,14 +322,15 @@ struct gerber_tokens {
         i = end == std::string::npos ? text.size() : end + 1;
         continue;
       }
-      if (std::strchr("D*XY=(),", c)) {
+      if (std::strchr(delimiters, c)) {
         items.emplace_back(1, c);
         lines.push_back(line);
         ++i;
         continue;
       }
       const size_t start = i;
-      while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i])) && !std::strchr("D*XY=(),#%", text[i]))
+      while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i])) && !std::strchr(delimiters, text[i]) &&
+             text[i] != '#' && text[i] != '%')
         ++i;
       items.push_back(text.substr(start, i - start));
       lines.push_back(line);
@@ -417,15 +421,22 @@ bool read_photoplot(gerber_tokens& t) {
   // stays until the next repaint.
   int32_t px = 0, py = 0;
   int code = 0;
-  bool in_region = false;
+  bool in_region = false, arcs = false;
   while (!t.done()) {
     if (t.take("D")) {
       if (!t.integer(&code) || !t.take("*")) return false;
       continue;
     }
-    // The codes this program writes: linear strokes (G01) and the bounds
-    // of a filled area (G36, G37), whose outline is drawn.
-    if (t.take("G01") || t.take("G1")) {
+    // The codes this program writes: linear strokes (G01), quarter arcs
+    // clockwise (G02) and anticlockwise (G03) about a centre given from
+    // their start, and the bounds of a filled area (G36, G37), whose
+    // outline is drawn.
+    if (t.take("G01") || t.take("G1") || t.take("G02") || t.take("G2") || t.take("G03") || t.take("G3")) {
+      arcs = t.items[t.at - 1].back() != '1';
+      if (!t.take("*")) return false;
+      continue;
+    }
+    if (t.take("G74") || t.take("G75")) {
       if (!t.take("*")) return false;
       continue;
     }
@@ -434,11 +445,12 @@ bool read_photoplot(gerber_tokens& t) {
       if (!t.take("*")) return false;
       continue;
     }
-    double xv, yv;
+    double xv, yv, iv = 0, jv = 0;
     int op;
-    if (!t.take("X") || !t.number(&xv) || !t.take("Y") || !t.number(&yv) || !t.take("D") || !t.integer(&op) ||
-        !t.take("*"))
-      return false;
+    if (!t.take("X") || !t.number(&xv) || !t.take("Y") || !t.number(&yv)) return false;
+    if (t.take("I") && !t.number(&iv)) return false;
+    if (t.take("J") && !t.number(&jv)) return false;
+    if (!t.take("D") || !t.integer(&op) || !t.take("*")) return false;
     const int32_t x = from_tenths(xv), y = from_tenths(yv);
     const gerber_aperture* a = aperture_with_code(code);
     if (!a && trace_output_on) out_printf("## Can not find pad definition %d \n", code);
@@ -451,6 +463,7 @@ bool read_photoplot(gerber_tokens& t) {
       int32_t width = 0;
       if (a) width = a->kind == RECTANGLE ? std::max(a->xh - a->xl, a->yh - a->yl) : a->diameter;
       init_path_shape(&s, px, py, x, y, width, 1);
+      if (arcs) resolve_arc_quarter(&s, px + from_tenths(iv), py + from_tenths(jv), 0);
       draw_shape(&s);
       px = x, py = y;
     } else if (op == 2) {
@@ -534,7 +547,7 @@ int write_gerber_files(const char* prefix) {
     FILE* f = std::fopen(name.c_str(), "w");
     bool ok = f != nullptr;
     if (ok) {
-      const std::string header = layer_file_header();
+      const std::string header = layer_file_header(w.arcs);
       ok = std::fputs(header.c_str(), f) >= 0 && std::fputs(w.body.c_str(), f) >= 0 && std::fputs("M02*\n", f) >= 0;
       ok = std::fclose(f) == 0 && ok;
     }
@@ -559,9 +572,10 @@ int read_gerber_file(const char* path) {
     return 1;
   }
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  gerber_tokens t(text);
+  const bool table = aperture_list().empty();
+  gerber_tokens t(text, table ? "D*XY=()," : "D*XYIJ=(),");
   bool fits;
-  if (aperture_list().empty()) {
+  if (table) {
     if (trace_output_on) out_printf("## set up aperture definition table.\n");
     while (read_aperture_entry(t)) {
     }

@@ -15,6 +15,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "geometry/shape_pair.h"
 #include "runtime/display_hooks.h"
 #include "runtime/output.h"
 #include "runtime/units.h"
@@ -174,7 +175,7 @@ struct plot {
         break;
       case PATH: {
         if (s->xpt == s->xsize && s->ypt == s->ysize) break;
-        if (s->dir() == DIR_NONE || (s->dir() >= DIR_ARC_UR && s->dir() <= DIR_ARC_UL)) break;
+        if (s->dir() == DIR_NONE || is_arc_dir(s->dir())) break;
         shape_line_type(0);
         const layer_typ* l = s->zlo >= 1 && s->zlo <= design_layer_count ? layer_record(s->zlo) : nullptr;
         const int32_t ox = l ? l->offset_x : 0, oy = l ? l->offset_y : 0;

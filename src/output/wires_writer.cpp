@@ -23,6 +23,7 @@
 #include "reader/fromto_reader.h"
 #include "reader/global_wiring.h"
 #include "database/reader_state.h"
+#include "geometry/shape_pair.h"
 #include "reader/wiring_section.h"
 #include "database/wiring_marks.h"
 #include "runtime/messages.h"
@@ -34,7 +35,7 @@
 namespace {
 
 bool is_quarter_arc(const shape_typ* s) {
-  return s->shapeKind() == ARC || (s->shapeKind() == PATH && s->dir() >= DIR_ARC_UR && s->dir() <= DIR_ARC_UL);
+  return s->shapeKind() == ARC || (s->shapeKind() == PATH && is_arc_dir(s->dir()));
 }
 
 // Whether the segment continues the one before it in one descriptor.
@@ -90,19 +91,6 @@ void put_path_options(file_writer& w, const shape_typ* first, const shape_typ* e
   if (trail >= 0) w.put(" (trail_ext %d)", trail);
 }
 
-// The centre of a quarter arc from its direction code.
-bool arc_centre(const shape_typ* s, int32_t* x, int32_t* y) {
-  const int32_t xmin = std::min(s->xpt, s->xsize), xmax = std::max(s->xpt, s->xsize);
-  const int32_t ymin = std::min(s->ypt, s->ysize), ymax = std::max(s->ypt, s->ysize);
-  switch (s->dir()) {
-    case DIR_ARC_UR: *x = xmin, *y = ymin; return true;
-    case DIR_ARC_LL: *x = xmax, *y = ymax; return true;
-    case DIR_ARC_LR: *x = xmin, *y = ymax; return true;
-    case DIR_ARC_UL: *x = xmax, *y = ymin; return true;
-    default: return false;
-  }
-}
-
 // The end of the descriptor that starts at s: the shapes a path or a
 // polygon joins.
 const shape_typ* descriptor_end(const shape_typ* s) {
@@ -125,12 +113,13 @@ bool put_descriptor(file_writer& w, const shape_typ* first, const shape_typ* end
   const std::string name = design_name_text(layer);
   const char* l = name.c_str();
   if (is_quarter_arc(first)) {
-    int32_t cx, cy;
-    if (!arc_centre(first, &cx, &cy)) {
+    if (!is_arc_dir(first->dir())) {
       if (trace_output_on) out_printf("## Bad arc direction \n");
       w.failed = true;
       return false;
     }
+    int32_t cx, cy;
+    arc_centre(first, cx, cy);
     w.put("(qarc %s %d %d %d", l, first->diameter, first->xpt, first->ypt);
     w.put(" %d %d", first->xsize, first->ysize);
     w.put(" %d %d)", cx, cy);

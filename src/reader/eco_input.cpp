@@ -12,6 +12,7 @@
 #include "database/made_up_net_names.h"
 #include "reader/design_reader.h"
 #include "reader/eco_tokenizer.h"
+#include "reader/keepouts.h"
 #include "runtime/assertions.h"
 #include "runtime/command_registry.h"
 #include "runtime/messages.h"
@@ -23,6 +24,7 @@
 
 bool eco_in_progress = false;
 void (*eco_load_image_hook)(const char* name, const char* text) = nullptr;
+void (*eco_delete_keepout_hook)(int sequence) = nullptr;
 
 namespace {
 
@@ -53,6 +55,18 @@ int three_way(const T& a, const T& b) {
 [[noreturn]] void fail(const char* key, const char* arg = nullptr) {
   emit_message(key, arg);
   throw kEcoFailure;
+}
+
+// The next item of a list: true with its keyword read after its "(",
+// false at the list's ")".  The end of input, or any other token (the
+// message given), is a syntax error.
+bool next_item(EcoTokenizer& t, const char* not_open) {
+  const int kind = t.nextToken();
+  if (kind == ECO_TOKEN_CLOSE) return false;
+  if (kind == ECO_TOKEN_EOF) eco_syntax_error(t, "Unexpected EOF");
+  if (kind != ECO_TOKEN_OPEN) eco_syntax_error(t, "%s", not_open);
+  t.readKeyword();
+  return true;
 }
 
 // Expects "(" as the next token, else the given syntax message.
@@ -266,12 +280,7 @@ void read_pin(EcoTokenizer& t, EcoImage& image) {
   auto pin = std::make_unique<EcoPin>();
   pin->name = t.token();
   pin->image = &image;
-  for (;;) {
-    const int kind = t.nextToken();
-    if (kind == ECO_TOKEN_CLOSE) break;
-    if (kind == ECO_TOKEN_EOF) eco_syntax_error(t, "Unexpected EOF");
-    if (kind != ECO_TOKEN_OPEN) eco_syntax_error(t, "unknown keyword");
-    t.readKeyword();
+  while (next_item(t, "unknown keyword")) {
     if (same_word(t.token(), "shapes")) {
       for (;;) {
         const int item = t.nextToken();
@@ -339,12 +348,7 @@ void EcoImage::read(EcoTokenizer& t) {
   t.startRecording("(image ");
   if (t.nextToken() != ECO_TOKEN_WORD) eco_syntax_error(t, "Missing image name");
   name = t.token();
-  for (;;) {
-    const int kind = t.nextToken();
-    if (kind == ECO_TOKEN_CLOSE) break;
-    if (kind == ECO_TOKEN_EOF) eco_syntax_error(t, "Unexpected EOF");
-    if (kind != ECO_TOKEN_OPEN) eco_syntax_error(t, "Expecting an opening paren");
-    t.readKeyword();
+  while (next_item(t, "Expecting an opening paren")) {
     const std::string k = t.token();
     if (same_word(k.c_str(), "spin")) {
       read_pin(t, *this);
@@ -409,12 +413,7 @@ void EcoImage::writeFile(const std::string& directory) const {
 }
 
 void eco_read_library(EcoTokenizer& t, EcoImageList& images) {
-  for (;;) {
-    const int kind = t.nextToken();
-    if (kind == ECO_TOKEN_CLOSE) return;
-    if (kind == ECO_TOKEN_EOF) eco_syntax_error(t, "Unexpected EOF");
-    if (kind != ECO_TOKEN_OPEN) eco_syntax_error(t, "Expecting an opening paren");
-    t.readKeyword();
+  while (next_item(t, "Expecting an opening paren")) {
     if (same_word(t.token(), "image")) {
       auto image = std::make_unique<EcoImage>();
       image->read(t);
@@ -611,6 +610,453 @@ void eco_write_placement(EcoDesign& base, EcoDesign& loaded, FILE* do_file) {
     ++i;
     ++j;
   }
+}
+
+// -- floor plan: rows, columns and component spacings ------------------------------------------
+
+namespace {
+struct alignment_word {
+  const char* word;
+  int value;
+};
+constexpr alignment_word kAlignments[] = {{"top", 1},   {"bottom", 2}, {"bot", 2},    {"left", 3},  {"right", 4},
+                                          {"auto", 5},  {"origin", 6}, {"center", 7}, {"none", 0}};
+const char* alignment_written(int value) {
+  static const char* const kWritten[] = {"none", "top", "bot", "left", "right", "auto", "origin", "center"};
+  return value >= 0 && value <= 7 ? kWritten[value] : "none";
+}
+const char* const kRailPositions[] = {"inside", "outside", "above_center", "below_center"};
+
+// Words up to the list's ")".
+void read_words(EcoTokenizer& t, std::vector<std::string>& into) {
+  for (;;) {
+    const int kind = t.nextToken();
+    if (kind == ECO_TOKEN_CLOSE) return;
+    if (kind == ECO_TOKEN_EOF) eco_syntax_error(t, "Unexpected EOF");
+    into.push_back(t.token());
+  }
+}
+
+// Rows and columns, and spacing distances, are given in the design's unit
+// in either kind of file: their numbers are scaled while they are read.
+struct scaled_numbers {
+  EcoTokenizer& t;
+  const bool raw;
+  explicit scaled_numbers(EcoTokenizer& tokens) : t(tokens), raw(tokens.rawNumbers()) { t.setRawNumbers(false); }
+  ~scaled_numbers() { t.setRawNumbers(raw); }
+  scaled_numbers(const scaled_numbers&) = delete;
+  scaled_numbers& operator=(const scaled_numbers&) = delete;
+};
+
+void read_cluster(EcoTokenizer& t, EcoFloorPlan& plan) {
+  EcoCluster c;
+  if (t.nextToken() != ECO_TOKEN_WORD) eco_syntax_error(t, "Missing cluster name");
+  c.name = t.token();
+  while (next_item(t, "Expecting an opening paren")) {
+    if (same_word(t.token(), "comp")) {
+      read_words(t, c.components);
+    } else if (same_word(t.token(), "type")) {
+      t.readKeyword();
+      if (!same_word(t.token(), "plan")) eco_syntax_error(t, "Unsupported floor plan cluster type");
+      c.plan = true;
+      t.expect(")");
+    } else if (!eco_skip_list(t)) {
+      eco_syntax_error(t, "Unexpected EOF");
+    }
+  }
+  plan.clusters.push_back(std::move(c));
+}
+
+void read_rail(EcoTokenizer& t, EcoRail& rail) {
+  t.readKeyword();
+  rail.name = t.token();
+  rail.layer = read_layer(t);
+  rail.width = t.readCoord();
+  t.readKeyword();
+  rail.position = 0;
+  for (int i = 0; i < 4; ++i)
+    if (same_word(t.token(), kRailPositions[i])) rail.position = i + 1;
+  if (!rail.position) eco_syntax_error(t, "Unknown rail position");
+  rail.offset = t.readCoord();
+  if (t.peekToken() != ECO_TOKEN_CLOSE) {
+    t.expect("sharable");
+    rail.sharable = true;
+  }
+  t.expect(")");
+}
+
+void read_row_column(EcoTokenizer& t, EcoFloorPlan& plan, int kind) {
+  const scaled_numbers scaled(t);
+  auto r = std::make_unique<EcoRowColumn>();
+  r->kind = kind;
+  if (t.nextToken() != ECO_TOKEN_WORD) eco_syntax_error(t, "Missing row/column name");
+  r->name = t.token();
+  while (next_item(t, "Expecting an opening paren")) {
+    const std::string k = t.token();
+    if (same_word(k.c_str(), "area")) {
+      r->x1 = t.readCoord(), r->y1 = t.readCoord(), r->x2 = t.readCoord(), r->y2 = t.readCoord();
+      t.expect(")");
+    } else if (same_word(k.c_str(), "allow_type")) {
+      read_words(t, r->allowed_types);
+    } else if (same_word(k.c_str(), "allow_orient")) {
+      read_words(t, r->allowed_orients);
+    } else if (same_word(k.c_str(), "attached_comp")) {
+      read_words(t, r->attached);
+    } else if (same_word(k.c_str(), "alignment")) {
+      t.readKeyword();
+      int value = -1;
+      for (const alignment_word& a : kAlignments)
+        if (value < 0 && same_word(t.token(), a.word)) value = a.value;
+      if (value < 0) eco_syntax_error(t, "Invalid alignment specification");
+      r->alignment = value;
+      t.expect(")");
+    } else if (same_word(k.c_str(), "max_util")) {
+      r->max_util = static_cast<float>(t.readReal());
+      t.expect(")");
+    } else if (same_word(k.c_str(), "add_rail")) {
+      r->rail = std::make_unique<EcoRail>();
+      read_rail(t, *r->rail);
+    } else if (!eco_skip_list(t)) {
+      eco_syntax_error(t, "Unexpected EOF");
+    }
+  }
+  plan.rows.push_back(std::move(r));
+}
+
+void read_spacing(EcoTokenizer& t, EcoFloorPlan& plan) {
+  auto sp = std::make_unique<EcoComponentSpacing>();
+  while (next_item(t, "Unrecognized keyword")) {
+    const std::string k = t.token();
+    if (same_word(k.c_str(), "type")) {
+      t.readKeyword();
+      sp->type1 = t.token();
+      t.readKeyword();
+      sp->type2 = t.token();
+    } else if (same_word(k.c_str(), "distance")) {
+      // The design's own form may give one distance, the second then 0.
+      const scaled_numbers scaled(t);
+      sp->distance1 = t.readCoord();
+      if (t.peekToken() != ECO_TOKEN_CLOSE) sp->distance2 = t.readCoord();
+    } else if (same_word(k.c_str(), "allow_overlap")) {
+      sp->allow_overlap = true;
+    } else {
+      eco_syntax_error(t, "Unrecognized keyword");
+    }
+    t.expect(")");
+  }
+  plan.spacings.push_back(std::move(sp));
+}
+
+template <typename T>
+int compare_lists(const std::vector<std::unique_ptr<T>>& a, const std::vector<std::unique_ptr<T>>& b) {
+  if (&a == &b) return 0;
+  if (int d = three_way(a.size(), b.size())) return d;
+  auto sorted = [](const std::vector<std::unique_ptr<T>>& list) {
+    std::vector<const T*> out;
+    for (const auto& x : list) out.push_back(x.get());
+    std::stable_sort(out.begin(), out.end(), [](const T* p, const T* q) { return p->compare(*q) < 0; });
+    return out;
+  };
+  const auto x = sorted(a), y = sorted(b);
+  for (size_t i = 0; i < x.size(); ++i)
+    if (int d = x[i]->compare(*y[i])) return d;
+  return 0;
+}
+}  // namespace
+
+void eco_read_floor_plan(EcoFloorPlan& plan, EcoTokenizer& t) {
+  const bool session = t.rawNumbers();
+  while (next_item(t, "Unrecognized keyword")) {
+    const std::string k = t.token();
+    if (same_word(k.c_str(), "cluster")) {
+      read_cluster(t, plan);
+    } else if (same_word(k.c_str(), "row") || same_word(k.c_str(), "column")) {
+      read_row_column(t, plan, same_word(k.c_str(), "row") ? 1 : 2);
+    } else if (same_word(k.c_str(), "component_spacing")) {
+      read_spacing(t, plan);
+    } else if (same_word(k.c_str(), "resolution") || !session) {
+      // A design's floor plan holds more than the comparison reads (row
+      // and column clusters, port types, thresholds): those are skipped,
+      // as the sections of a design that the run does not compare are.
+      if (!eco_skip_list(t)) eco_syntax_error(t, "Unexpected EOF");
+    } else {
+      eco_syntax_error(t, "Unrecognized keyword");
+    }
+  }
+}
+
+int EcoRowColumn::compare(const EcoRowColumn& other) const {
+  if (int d = three_way(kind, other.kind)) return d;
+  if (int d = name.compare(other.name)) return d;
+  if (int d = three_way(alignment, other.alignment)) return d;
+  if (int d = static_cast<int>((max_util - other.max_util) * 10000)) return d;
+  if (int d = three_way(x1, other.x1)) return d;
+  if (int d = three_way(y1, other.y1)) return d;
+  if (int d = three_way(x2, other.x2)) return d;
+  return three_way(y2, other.y2);
+}
+
+void EcoRowColumn::print(FILE* file) const {
+  auto length = [&](int v) { print_length(file, v); };
+  std::fprintf(file, "define (%s %s (area ", kind == 1 ? "row" : "column", name.c_str());
+  length(x1), std::fputs(" ", file), length(y1), std::fputs(" ", file), length(x2), std::fputs(" ", file), length(y2);
+  std::fputs(")", file);
+  if (!allowed_types.empty()) {
+    std::fputs(" (allow_type", file);
+    for (const std::string& w : allowed_types) std::fprintf(file, " %s", w.c_str());
+    std::fputs(")", file);
+  }
+  std::fprintf(file, " (alignment %s)", alignment_written(alignment));
+  if (!allowed_orients.empty()) {
+    std::fputs(" (allow_orient", file);
+    for (const std::string& w : allowed_orients) std::fprintf(file, " %s", w.c_str());
+    std::fputs(")", file);
+  }
+  if (rail) {
+    std::fprintf(file, " (add_rail %s %s ", rail->name.c_str(), rail->layer ? rail->layer->c_str() : "");
+    length(rail->width);
+    std::fprintf(file, " %s ", kRailPositions[std::clamp(rail->position, 1, 4) - 1]);
+    length(rail->offset);
+    if (rail->sharable) std::fputs(" sharable", file);
+    std::fputs(")", file);
+  }
+  if (max_util > 0) std::fprintf(file, " (max_util %g)", max_util);
+  if (!attached.empty()) {
+    std::fputs(" (attached_comp", file);
+    for (const std::string& w : attached) std::fprintf(file, " %s", w.c_str());
+    std::fputs(")", file);
+  }
+  std::fputs(")\n", file);
+}
+
+int EcoComponentSpacing::compare(const EcoComponentSpacing& other) const {
+  if (int d = three_way(distance1, other.distance1)) return d;
+  if (int d = three_way(distance2, other.distance2)) return d;
+  if (int d = three_way(allow_overlap, other.allow_overlap)) return d;
+  const auto [a1, a2] = std::minmax(type1, type2);
+  const auto [b1, b2] = std::minmax(other.type1, other.type2);
+  if (int d = a1.compare(b1)) return d;
+  return a2.compare(b2);
+}
+
+void EcoComponentSpacing::print(FILE* file) const {
+  std::fputs("define (component_spacing", file);
+  // Without types the rule is every pair's, as the design gave it.
+  if (!type1.empty()) std::fprintf(file, " (type %s %s)", type1.c_str(), type2.c_str());
+  std::fputs(" (distance ", file);
+  print_length(file, distance1);
+  std::fputs(" ", file);
+  print_length(file, distance2);
+  std::fputs(")", file);
+  if (allow_overlap) std::fputs(" (allow_overlap)", file);
+  std::fputs(")\n", file);
+}
+
+void eco_merge_floor_plan(EcoFloorPlan& base, const EcoFloorPlan& session) {
+  if (compare_lists(base.rows, session.rows) != 0) base.session_rows = &session.rows;
+  if (compare_lists(base.spacings, session.spacings) != 0) base.session_spacings = &session.spacings;
+}
+
+void eco_write_floor_plan(EcoFloorPlan& base, EcoFloorPlan& loaded, FILE* do_file) {
+  if (base.session_rows && !base.session_rows->empty() && compare_lists(base.rows, loaded.rows) == 0) {
+    std::fputs("delete all rows\ndelete all columns\n", do_file);
+    std::vector<const EcoRowColumn*> rows;
+    for (const auto& r : *base.session_rows) rows.push_back(r.get());
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const EcoRowColumn* a, const EcoRowColumn* b) { return a->compare(*b) < 0; });
+    for (const EcoRowColumn* r : rows) r->print(do_file);
+  }
+  if (base.session_spacings && compare_lists(base.spacings, loaded.spacings) == 0)
+    for (const auto& sp : *base.session_spacings) sp->print(do_file);
+}
+
+// -- structure: boundaries and keepouts --------------------------------------------------------
+
+namespace {
+// Design mode counts keepouts from 1 per file; session mode (-1) takes the
+// numbers the session gives.
+int keepout_counter = 0;
+bool session_numbering() { return keepout_counter < 0; }
+
+struct keepout_keyword {
+  const char* word;
+  int kind;
+};
+constexpr keepout_keyword kKeepoutKeywords[] = {
+    {"deleted_keepout", kEcoDeletedKeepout}, {"keepout", kEcoKeepout},           {"bend_keepout", kEcoBendKeepout},
+    {"via_keepout", kEcoViaKeepout},         {"wire_keepout", kEcoWireKeepout}, {"place_keepout", kEcoPlaceKeepout},
+};
+const char* keepout_word(int kind) {
+  for (const keepout_keyword& k : kKeepoutKeywords)
+    if (k.kind == kind) return k.word;
+  return "keepout";
+}
+int keepout_kind(const char* word) {
+  for (const keepout_keyword& k : kKeepoutKeywords)
+    if (same_word(word, k.word)) return k.kind;
+  return 0;
+}
+
+std::vector<const EcoKeepout*> sorted_keepouts(const EcoKeepoutList& list) {
+  std::vector<const EcoKeepout*> out;
+  for (const auto& k : list) out.push_back(k.get());
+  std::stable_sort(out.begin(), out.end(),
+                   [](const EcoKeepout* a, const EcoKeepout* b) { return a->compare(*b) < 0; });
+  return out;
+}
+
+int compare_keepout_lists(const EcoKeepoutList& a, const EcoKeepoutList& b) {
+  if (&a == &b) return 0;
+  if (int d = three_way(a.size(), b.size())) return d;
+  const auto x = sorted_keepouts(a), y = sorted_keepouts(b);
+  for (size_t i = 0; i < x.size(); ++i)
+    if (int d = x[i]->compare(*y[i])) return d;
+  return 0;
+}
+
+int compare_slots(const EcoShape* a, const EcoShape* b) {
+  if (!a || !b) return three_way(a != nullptr, b != nullptr);
+  return a->compare(*b);
+}
+}  // namespace
+
+void eco_number_keepouts_as_design() { keepout_counter = 0; }
+void eco_number_keepouts_as_session() { keepout_counter = -1; }
+
+void EcoKeepout::read(EcoTokenizer& t) {
+  bool needs_number = false;
+  const int next = t.peekToken();
+  if (next == ECO_TOKEN_WORD) {
+    t.nextToken();
+    name = t.token();
+  } else if (session_numbering()) {
+    needs_number = true;
+  }
+  if (!session_numbering()) sequence = ++keepout_counter;
+  t.expect("(");
+  eco_read_shape(shape, t);
+  for (;;) {
+    const int kind = t.peekToken();
+    if (kind == ECO_TOKEN_CLOSE) break;
+    if (kind == ECO_TOKEN_EOF) eco_syntax_error(t, "Unexpected EOF");
+    if (kind != ECO_TOKEN_OPEN) eco_syntax_error(t, "Garbage");
+    t.expect("(");
+    t.readKeyword();
+    // A design file may number its keepouts too (the design reader takes
+    // the number), so the number is read in either file.  Other entries
+    // (rules, windows, types) change nothing the comparison sees.
+    if (same_word(t.token(), "sequence_number")) {
+      sequence = t.readInt();
+      needs_number = false;
+      t.expect(")");
+    } else if (!eco_skip_list(t)) {
+      eco_syntax_error(t, "Unexpected EOF");
+    }
+  }
+  t.expect(")");
+  if (needs_number) fail("ecoNoSeqNo");
+}
+
+int EcoKeepout::compare(const EcoKeepout& other) const {
+  if (int d = three_way(kind, other.kind)) return d;
+  return compare_slots(shape.get(), other.shape.get());
+}
+
+void eco_read_structure(EcoStructure& structure, EcoTokenizer& t) {
+  for (;;) {
+    const int kind = t.nextToken();
+    if (kind == ECO_TOKEN_CLOSE || kind == ECO_TOKEN_EOF) return;
+    if (kind != ECO_TOKEN_OPEN) eco_syntax_error(t, "Expecting an opening paren");
+    t.readKeyword();
+    const std::string k = t.token();
+    const int keepout = keepout_kind(k.c_str());
+    if (same_word(k.c_str(), "via")) {
+      std::vector<std::string> vias;
+      for (;;) {
+        const int v = t.nextToken();
+        if (v == ECO_TOKEN_CLOSE) break;
+        if (v == ECO_TOKEN_EOF) eco_syntax_error(t, "Unexpected EOF");
+        if (v != ECO_TOKEN_WORD) eco_syntax_error(t, "Garbage");
+        vias.push_back(t.token());
+      }
+      structure.via_lists.push_back(std::move(vias));
+    } else if (same_word(k.c_str(), "boundary") || same_word(k.c_str(), "place_boundary")) {
+      EcoShapeSlot& slot = same_word(k.c_str(), "boundary") ? structure.boundary : structure.place_boundary;
+      read_wrapped_shape(t, slot);
+    } else if (keepout == kEcoDeletedKeepout && session_numbering()) {
+      for (;;) {
+        const int v = t.peekToken();
+        if (v == ECO_TOKEN_CLOSE) break;
+        if (v == ECO_TOKEN_EOF) eco_syntax_error(t, "Unexpected EOF");
+        auto deleted = std::make_unique<EcoKeepout>();
+        deleted->kind = kEcoDeletedKeepout;
+        deleted->sequence = t.readInt();
+        structure.keepouts.push_back(std::move(deleted));
+      }
+      t.expect(")");
+    } else if (keepout && keepout != kEcoDeletedKeepout) {
+      auto k2 = std::make_unique<EcoKeepout>();
+      k2->kind = keepout;
+      k2->read(t);
+      structure.keepouts.push_back(std::move(k2));
+    } else if (session_numbering() && !same_word(k.c_str(), "layer") && !same_word(k.c_str(), "rule") &&
+               !same_word(k.c_str(), "resolution")) {
+      // A session wraps some of its structure items in lists of their
+      // own: their contents are items of the structure, through the
+      // list's own ")".
+      eco_read_structure(structure, t);
+    } else if (!eco_skip_list(t)) {
+      return;
+    }
+  }
+}
+
+void eco_merge_structure(EcoStructure& base, const EcoStructure& session) {
+  auto merge = [](const EcoShapeSlot& own, const EcoShapeSlot& theirs, bool& changed, const EcoShape*& kept) {
+    if (!own || (theirs && own->compare(*theirs) != 0)) {
+      changed = true;
+      kept = theirs.get();
+    }
+  };
+  merge(base.boundary, session.boundary, base.boundary_changed, base.session_boundary);
+  merge(base.place_boundary, session.place_boundary, base.place_boundary_changed, base.session_place_boundary);
+  base.session_keepouts = &session.keepouts;
+}
+
+void eco_write_structure(EcoStructure& base, EcoStructure& loaded, FILE* do_file) {
+  auto boundary = [&](bool changed, const EcoShape* theirs, const EcoShapeSlot& own, const EcoShapeSlot& now,
+                      const char* word) {
+    if (!changed || !theirs) return;
+    if (compare_slots(own.get(), now.get()) != 0) return;
+    std::fprintf(do_file, "define (%s", word);
+    theirs->print(do_file);
+    std::fputs(")\n", do_file);
+  };
+  boundary(base.boundary_changed, base.session_boundary, base.boundary, loaded.boundary, "boundary");
+  boundary(base.place_boundary_changed, base.session_place_boundary, base.place_boundary, loaded.place_boundary,
+           "place_boundary");
+  if (!base.session_keepouts || compare_keepout_lists(base.keepouts, loaded.keepouts) != 0) return;
+  for (const auto& k : *base.session_keepouts) {
+    if (k->kind == kEcoDeletedKeepout) {
+      if (eco_delete_keepout_hook) eco_delete_keepout_hook(k->sequence);
+      continue;
+    }
+    if (!k->shape) continue;
+    std::fprintf(do_file, "define (%s ", keepout_word(k->kind));
+    if (!k->name.empty()) std::fprintf(do_file, "%s ", k->name.c_str());
+    k->shape->print(do_file);
+    if (k->sequence > 0) std::fprintf(do_file, " (sequence_number %d)", k->sequence);
+    std::fputs(")\n", do_file);
+  }
+}
+
+void eco_delete_keepout(int sequence) {
+  if (sequence <= 0) {
+    std::fprintf(stderr, "### Keepout sequence number %d <= 0.\n", sequence);
+    return;
+  }
+  if (!delete_numbered_keepout(sequence))
+    std::fprintf(stderr, "### Cannot find keepout with sequence number %d\n", sequence);
 }
 
 // -- network ------------------------------------------------------------------------------------
@@ -834,6 +1280,7 @@ int EcoDesign::read(const char* path) {
   EcoTokenizer t;
   file_name = path;
   t.openFile(path, false);
+  eco_number_keepouts_as_design();
   t.expect("(");
   t.expect("IC");
   t.readKeyword();
@@ -847,6 +1294,8 @@ int EcoDesign::read(const char* path) {
     const std::string k = t.token();
     if (same_word(k.c_str(), "file")) {
       t.includeFile();
+    } else if (same_word(k.c_str(), "structure")) {
+      eco_read_structure(structure, t);
     } else if (same_word(k.c_str(), "placement")) {
       eco_read_placement(t, images, placement);
     } else if (same_word(k.c_str(), "library")) {
@@ -854,9 +1303,9 @@ int EcoDesign::read(const char* path) {
       eco_resolve_images(placement, images);
     } else if (same_word(k.c_str(), "network")) {
       if (!eco_read_network(network, t, &placement)) return 0;
+    } else if (same_word(k.c_str(), "floor_plan")) {
+      eco_read_floor_plan(floor_plan, t);
     } else if (!eco_skip_list(t)) {
-      // Stand-in until the structure and floor-plan comparisons are built:
-      // those sections are skipped like any unknown one.
       return 0;
     }
   }
@@ -893,6 +1342,7 @@ int EcoSession::read(const char* path) {
   EcoTokenizer t;
   file_name = path;
   t.openFile(path, true);
+  eco_number_keepouts_as_session();
   t.expect("(");
   t.expect("session");
   t.readKeyword();
@@ -914,10 +1364,11 @@ int EcoSession::read(const char* path) {
       eco_read_placement(t, images, placement);
     } else if (same_word(k.c_str(), "routes")) {
       if (!read_routes(t, network)) return 0;
-    } else if (same_word(k.c_str(), "history") || same_word(k.c_str(), "net_pin_changes") ||
-               same_word(k.c_str(), "structure") || same_word(k.c_str(), "floor_plan")) {
-      // Stand-in until the structure and floor-plan comparisons are built:
-      // the session's changes to them are not carried over.
+    } else if (same_word(k.c_str(), "structure")) {
+      eco_read_structure(structure, t);
+    } else if (same_word(k.c_str(), "floor_plan")) {
+      eco_read_floor_plan(floor_plan, t);
+    } else if (same_word(k.c_str(), "history") || same_word(k.c_str(), "net_pin_changes")) {
       if (!eco_skip_list(t)) return 0;
     } else {
       eco_syntax_error(t, "Unknown keyword");
@@ -977,6 +1428,8 @@ void eco_run(const char* session_path, const char* loaded_design_path) {
   read_note(session.base_design.c_str());
   eco_resolve_images(session.placement, base.images);
   eco_merge_placement(base, session);
+  eco_merge_structure(base.structure, session.structure);
+  eco_merge_floor_plan(base.floor_plan, session.floor_plan);
   eco_merge_network(base.network, session.network);
   if (!loaded.read(loaded_design_path)) fail("ecoParseError", loaded_design_path);
   read_note(loaded_design_path);
@@ -991,6 +1444,8 @@ void eco_run(const char* session_path, const char* loaded_design_path) {
   if (!f) fail("ecoCmdFileError");
   try {
     std::fputs("set no_repaint 1\n", f);
+    eco_write_structure(base.structure, loaded.structure, f);
+    eco_write_floor_plan(base.floor_plan, loaded.floor_plan, f);
     eco_write_placement(base, loaded, f);
     eco_write_network(base.network, loaded.network, session.network, f);
     std::fputs("set no_repaint 0\n", f);
@@ -1018,6 +1473,7 @@ int cmd_eco(const char* word) {
   std::string loaded = design ? design : "";
   if (!loaded.empty() && loaded.find('/') == std::string::npos) loaded = std::string(".") + "/" + loaded;
   eco_in_progress = true;
+  eco_delete_keepout_hook = eco_delete_keepout;
   try {
     eco_run(expand_file_name(name).c_str(), loaded.c_str());
   } catch (int) {

@@ -126,8 +126,91 @@ struct EcoNetwork {
   int resolution = 0;
 };
 
+// Keepout kinds, in the order keepout lists sort by.
+enum EcoKeepoutKind {
+  kEcoDeletedKeepout = 1,
+  kEcoKeepout = 2,
+  kEcoBendKeepout = 3,
+  kEcoViaKeepout = 4,
+  kEcoWireKeepout = 5,
+  kEcoPlaceKeepout = 6,
+};
+
+// A keepout of a structure section.  Design files number their keepouts in
+// reading order; a session names the base design's keepout by number.
+struct EcoKeepout {
+  int sequence = 0;
+  std::string name;  // empty: anonymous
+  EcoShapeSlot shape;
+  int kind = kEcoKeepout;
+  // The body after the keyword, through its ")".
+  void read(EcoTokenizer& t);
+  // By kind, then shape; names and numbers take no part.
+  int compare(const EcoKeepout& other) const;
+};
+using EcoKeepoutList = std::vector<std::unique_ptr<EcoKeepout>>;
+
+struct EcoStructure {
+  EcoShapeSlot boundary, place_boundary;
+  std::vector<std::vector<std::string>> via_lists;
+  EcoKeepoutList keepouts;
+  // Merge results: the session's boundaries where it changed them (the
+  // flag set, the shape possibly none) and the session's keepouts.
+  bool boundary_changed = false, place_boundary_changed = false;
+  const EcoShape* session_boundary = nullptr;
+  const EcoShape* session_place_boundary = nullptr;
+  const EcoKeepoutList* session_keepouts = nullptr;
+};
+
+struct EcoCluster {
+  std::string name;
+  std::vector<std::string> components;
+  bool plan = false;
+};
+
+struct EcoRail {
+  std::string name;
+  const std::string* layer = nullptr;
+  int width = 0, offset = 0;
+  int position = 1;  // 1 inside, 2 outside, 3 above_center, 4 below_center
+  bool sharable = false;
+};
+
+struct EcoRowColumn {
+  int kind = 1;  // 1 row, 2 column
+  std::string name;
+  int x1 = -1, y1 = -1, x2 = -1, y2 = -1;
+  std::vector<std::string> allowed_types, allowed_orients, attached;
+  int alignment = 0;  // 0 none, 1 top, 2 bottom, 3 left, 4 right, 5 auto, 6 origin, 7 center
+  float max_util = 0;
+  std::unique_ptr<EcoRail> rail;
+  // By kind, name, alignment, max_util (to four places) and area.
+  int compare(const EcoRowColumn& other) const;
+  void print(FILE* file) const;
+};
+
+struct EcoComponentSpacing {
+  std::string type1, type2;
+  int distance1 = 0, distance2 = 0;
+  bool allow_overlap = false;
+  // By distances, the overlap flag, then the two types as an unordered pair.
+  int compare(const EcoComponentSpacing& other) const;
+  void print(FILE* file) const;
+};
+
+struct EcoFloorPlan {
+  std::vector<EcoCluster> clusters;
+  std::vector<std::unique_ptr<EcoRowColumn>> rows;
+  std::vector<std::unique_ptr<EcoComponentSpacing>> spacings;
+  // Merge results: the session's lists where it changed them.
+  const std::vector<std::unique_ptr<EcoRowColumn>>* session_rows = nullptr;
+  const std::vector<std::unique_ptr<EcoComponentSpacing>>* session_spacings = nullptr;
+};
+
 struct EcoDesign {
   std::string file_name, name;
+  EcoStructure structure;
+  EcoFloorPlan floor_plan;
   EcoImageList images;
   EcoPlacementList placement;
   EcoNetwork network;
@@ -136,6 +219,8 @@ struct EcoDesign {
 
 struct EcoSession {
   std::string file_name, name, base_design;
+  EcoStructure structure;
+  EcoFloorPlan floor_plan;
   EcoImageList images;
   EcoPlacementList placement;
   EcoNetwork network;
@@ -148,6 +233,22 @@ void eco_read_library(EcoTokenizer& t, EcoImageList& images);
 void eco_read_placement(EcoTokenizer& t, EcoImageList& images, EcoPlacementList& placement);
 void eco_resolve_images(EcoPlacementList& placement, EcoImageList& images);
 int eco_read_network(EcoNetwork& network, EcoTokenizer& t, const EcoPlacementList* placement);
+
+void eco_read_structure(EcoStructure& structure, EcoTokenizer& t);
+// How keepouts read from now on are numbered: a design file counts them
+// from 1; a session gives each its number.
+void eco_number_keepouts_as_design();
+void eco_number_keepouts_as_session();
+
+void eco_read_floor_plan(EcoFloorPlan& plan, EcoTokenizer& t);
+void eco_merge_floor_plan(EcoFloorPlan& base, const EcoFloorPlan& session);
+void eco_write_floor_plan(EcoFloorPlan& base, EcoFloorPlan& loaded, FILE* do_file);
+
+void eco_merge_structure(EcoStructure& base, const EcoStructure& session);
+void eco_write_structure(EcoStructure& base, EcoStructure& loaded, FILE* do_file);
+// Removes the loaded design's keepout of that sequence number (undoable);
+// a complaint on standard error when there is none.
+void eco_delete_keepout(int sequence);
 
 void eco_merge_placement(EcoDesign& base, const EcoSession& session);
 void eco_write_placement(EcoDesign& base, EcoDesign& loaded, FILE* do_file);
@@ -166,3 +267,5 @@ void register_eco_command();
 extern bool eco_in_progress;
 // The image loader the command installs before each run (name, image text).
 extern void (*eco_load_image_hook)(const char* name, const char* text);
+// The keepout remover the run calls for each keepout the session deleted.
+extern void (*eco_delete_keepout_hook)(int sequence);

@@ -31,6 +31,7 @@ struct keepout_reader_state {
   std::vector<design_keepout> keepouts;
   int sequence = 0;
   int mosfet_warnings = 0;
+  std::vector<int> deleted;  // numbers of keepouts a session or an ECO deleted
 };
 
 keepout_reader_state& state() {
@@ -161,6 +162,35 @@ void reset_keepout_reader() {
   state().keepouts.clear();
   state().sequence = 0;
   state().mosfet_warnings = 0;
+  state().deleted.clear();
+}
+
+void (*remove_keepout_net_hook)(net_typ* net) = nullptr;
+
+int read_deleted_keepouts(bool must_exist) {
+  char token[kTokenBuffer];
+  int code;
+  for (;;) {
+    if (read_token(&code, token) != 0) return report_unexpected_eof("deleted_keepout");
+    if (is_close(token)) return 0;
+    unread_token();
+    int n = 0;
+    if (read_int_or_report(&n, "deleted_keepout") != 0) return 1;
+    if (!delete_numbered_keepout(n) && must_exist) {
+      emit_message("keepoutNumberUnknown", std::to_string(n).c_str());
+      return 1;
+    }
+  }
+}
+
+bool delete_numbered_keepout(int sequence) {
+  net_typ* net = nullptr;
+  for (const design_keepout& k : state().keepouts)
+    if (k.sequence == sequence && k.net) net = k.net;
+  if (!net || !remove_keepout_net_hook) return false;
+  remove_keepout_net_hook(net);
+  state().deleted.push_back(sequence);
+  return true;
 }
 
 int read_window(shape_typ** window) {
@@ -264,6 +294,7 @@ int read_keepout(shape_typ** out, image_typ* image, const char* keyword, const k
     }
   }
   design_keepout record;
+  net_typ* replaced = nullptr;  // the design keepout the sequence number names
   record.owner_kind = owner_kind;
   record.anonymous = !named;
   std::vector<shape_typ*> windows;
@@ -297,6 +328,19 @@ int read_keepout(shape_typ** out, image_typ* image, const char* keyword, const k
     } else if (word_is(token, "sequence_number")) {
       int n;
       if (read_int_or_report(&n, "sequence_number") != 0 || n < 1) return 1;
+      if (flags.numbers_name_keepouts) {
+        replaced = nullptr;
+        for (const design_keepout& k : state().keepouts)
+          if (k.sequence == n && k.net && (!existing || k.net != existing->net)) replaced = k.net;
+        auto& deleted = state().deleted;
+        const auto was_deleted = std::find(deleted.begin(), deleted.end(), n);
+        const bool own = existing && existing->sequence == n;
+        if (!replaced && !own && was_deleted == deleted.end()) {
+          emit_message("keepoutNumberUnknown", std::to_string(n).c_str());
+          return 1;
+        }
+        if (!replaced && was_deleted != deleted.end()) deleted.erase(was_deleted);
+      }
       record.sequence = n;
       record.numbered = true;
       if (read_token(&code, token) != 0 || !is_close(token)) return report_expected_parens(token, "sequence_number");
@@ -361,5 +405,7 @@ int read_keepout(shape_typ** out, image_typ* image, const char* keyword, const k
     if (!flags.interactive) number_design_keepout(net);
     if (given) state().keepouts.back().sequence = given;
   }
+  // The keepout the number named gives way to the new one.
+  if (replaced && remove_keepout_net_hook) remove_keepout_net_hook(replaced);
   return 0;
 }

@@ -18,6 +18,9 @@ struct keepout_read_flags {
   bool image = false;          // the keepout belongs to the image given
   bool zone_now = false;       // the shapes are zoned at once
   bool keep_polygons = false;  // complex polygons stay polygon objects
+  // A sequence number names the design keepout the new one replaces, or
+  // one deleted earlier (a session's structure, the define command).
+  bool numbers_name_keepouts = false;
 };
 
 // The owner kind that a keepout keyword gives its shapes; 0 for a keyword
@@ -50,3 +53,16 @@ void reset_keepout_reader();
 void drop_design_keepout(net_typ* net);
 // Replaces the design keepouts (undo puts a former list back).
 void set_design_keepouts(const std::vector<design_keepout>& keepouts);
+
+// Deletes a design keepout's net with undo records; the placement floor
+// registers it at start-up.
+extern void (*remove_keepout_net_hook)(net_typ* net);
+// Deletes the design keepout of that sequence number and keeps the number
+// as deleted, so that a later keepout may take it; false when no design
+// keepout has it.
+bool delete_numbered_keepout(int sequence);
+// The numbers of a (deleted_keepout N ...) list, after its keyword, through
+// its ")": each names a design keepout that goes.  With must_exist, a
+// number no keepout has fails the read after a message; otherwise it is
+// passed over.  0, or 1 after the report.
+int read_deleted_keepouts(bool must_exist);

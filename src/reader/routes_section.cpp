@@ -6,10 +6,13 @@
 #include "database/library.h"
 #include "database/net.h"
 #include "database/term.h"
+#include "database/rule_record.h"
 #include "database/units.h"
 #include "database/wire.h"
 #include "reader/design_reader.h"
 #include "reader/global_wiring.h"
+#include "reader/method_rule_reader.h"
+#include "reader/rule_descriptor.h"
 #include "database/keywords.h"
 #include "reader/reader_services.h"
 #include "database/reader_state.h"
@@ -145,9 +148,14 @@ int read_net_out(int options, bool* present) {
       int number;
       result = read_int_or_report(&number, "net_number");
       if (result == 0) result = read_list_close("net_number");
-    } else if (word_is(k, "rule")) {
-      // Stand-in until a routes file's net rules are read into the net's rule.
-      result = skip_unread_list("Routes entry", "rule");
+    } else if (word_is(k, "rule") && net) {
+      // The net's own rule, made when it has none; the read command
+      // recomputes the wires' rules afterwards.
+      if (!net->own_rule) net->own_rule = clone_rule(nullptr);
+      bool reorder_given = false;
+      const method_rule_object_scope object_scope(8);
+      result = read_rule_descriptor(net->own_rule, &reorder_given);
+      rule_kind_marks.design |= rule_kind_bits::kNet;
       if (present) *present = true;
     } else if (word_is(k, "bond")) {
       result = read_bond();

@@ -1,4 +1,5 @@
 #include "reader/session_file.h"
+#include "reader/structure_section.h"
 
 #include <ctime>
 #include <string>
@@ -128,11 +129,12 @@ int read_session_sections(const std::string& session_name) {
       result = read_markers_section();
     } else if (word_is(k, "floor_plan")) {
       result = read_floor_plan();
-    } else if (word_is(k, "net_pin_changes") || word_prefix(k, "structure", 6) || word_is(k, "was_is") ||
-               word_is(k, "swap_history") || word_prefix(k, "pin_placement", 6) ||
-               word_prefix(k, "pin_optimization", 7)) {
-      // Stand-in until the net reader's session form, the structure entries
-      // of a session, pin swaps and pin placement read these sections.
+    } else if (word_prefix(k, "structure", 6)) {
+      result = read_session_structure();
+    } else if (word_is(k, "net_pin_changes") || word_is(k, "was_is") || word_is(k, "swap_history") ||
+               word_prefix(k, "pin_placement", 6) || word_prefix(k, "pin_optimization", 7)) {
+      // Stand-in until the net reader's session form, pin swaps and pin
+      // placement read these sections.
       result = skip_unread_list("Session section", k);
     } else if (word_is(k, "routes")) {
       if (startup.has_wires) {

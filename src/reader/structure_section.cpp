@@ -709,15 +709,25 @@ int read_structure_entries(bool* unit_pushed, int mode, shape_typ** boundary_hea
       flags.make_terminal = !startup.image_sampler;
       flags.keep_polygons = true;
       flags.zone_now = !design;
+      flags.numbers_name_keepouts = !design;
       result = read_keepout(nullptr, nullptr, k, flags);
+    } else if (word_is(k, "deleted_keepout") && !design) {
+      result = read_deleted_keepouts(true);
     } else if (word_is(k, "deleted_keepout")) {
-      // Stand-in until the session reader deletes the keepouts it names.
       result = skipped();
     } else {
       return 1;
     }
     if (result != 0) return 1;
   }
+}
+
+int read_session_structure() {
+  bool unit_pushed = false;
+  const int result = read_structure_entries(&unit_pushed, 0, nullptr);
+  if (unit_pushed) pop_unit();
+  end_section_resolution();
+  return result;
 }
 
 int read_structure_section(image_typ* design_image) {

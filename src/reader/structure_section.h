@@ -17,6 +17,9 @@ int read_structure_section(image_typ* design_image);
 // The entry loop: design mode (1) or session mode (0).  0 at the section's
 // ")" or at the end of a nested file (nesting: the structure files open).
 int read_structure_entries(bool* unit_pushed, int mode, shape_typ** boundary_head, int nesting = 0);
+// A session's structure after its keyword, up to its ")": its keepouts,
+// the keepouts it deleted and its properties.  0, or 1 after the report.
+int read_session_structure();
 // The options of a grid item after its value, up to the item's ")": a
 // direction (1 y, 2 x) and an offset.  0, 1 after a report, 2 when a token
 // that is no option was left unread.

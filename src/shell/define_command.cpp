@@ -119,6 +119,7 @@ int define_region() {
 int define_keepout(const char* keyword) {
   keepout_read_flags flags;
   flags.own_net = flags.interactive = flags.make_terminal = flags.zone_now = true;
+  flags.numbers_name_keepouts = true;
   shape_typ* shapes = nullptr;
   return read_keepout(&shapes, nullptr, keyword, flags);
 }

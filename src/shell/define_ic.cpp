@@ -58,3 +58,12 @@ int forget_ic_kind(const char* k) {
   if (word_is(k, "row_column_cluster")) return command.finish(with_undo(dlp_delete_clusters));
   return command.finish(with_undo([k] { return dlp_delete_row_col(word_is(k, "row") ? 0 : 1); }));
 }
+
+int delete_all_ic_rows(int kind) {
+  if (!is_ic_mode()) return -2;
+  undoable_command command(kind == 0 ? "delete all rows" : "delete all columns");
+  return command.finish(with_undo([kind] {
+    dlp_delete_all_row_col(kind);
+    return 0;
+  }));
+}

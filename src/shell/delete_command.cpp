@@ -24,6 +24,7 @@
 #include "rules/regions.h"
 #include "selection/selection.h"
 #include "reader/command_words.h"
+#include "shell/define_objects.h"
 #include "shell/definitions_snapshot.h"
 #include "shell/design_routines.h"
 #include "shell/route_status.h"
@@ -191,9 +192,13 @@ int delete_all(const char* command) {
     return 0;
   }
   if (word_prefix(kind, "region", 6)) return delete_all_regions();
+  if (word_is(kind, "rows") || word_is(kind, "columns")) {
+    const int result = delete_all_ic_rows(word_is(kind, "rows") ? 0 : 1);
+    if (result != -2) return result;
+  }
   // Stand-in until wiring polygons, port texts, IO ports, global
-  // paths, fill pins and device rows can be deleted: their kinds are
-  // refused as an unknown kind is.
+  // paths and fill pins can be deleted: their kinds are refused as an
+  // unknown kind is.
   emit_message("unknownOption", "delete", kind);
   return 1;
 }

@@ -27,8 +27,10 @@
 #include "database/wire.h"
 #include "geometry/path_outlines.h"
 #include "geometry/shape.h"
+#include "geometry/shape_pair.h"
 #include "geometry/trapezoid.h"
 #include "output/gerber_files.h"
+#include "runtime/display_hooks.h"
 #include "runtime/units.h"
 #include "support/capture.h"
 #include "support/command_line.h"
@@ -121,20 +123,34 @@ double inch(int32_t v) {
   return mils / 1000.0;
 }
 
-bool on_layer(const shape_typ* s, int layer) {
-  const int lo = s->zlo ? s->zlo : 1, hi = s->zlo ? s->zhi : design_layer_count;
-  return !s->isDeleted() && lo <= layer && layer <= hi;
+// A quarter arc as short strokes along the circle about the corner its
+// direction names, from its start to its end the short way round.
+void draw_quarter_arc(picture& pic, const shape_typ* s) {
+  int32_t cx, cy;
+  arc_centre(s, cx, cy);
+  const double x0 = inch(cx), y0 = inch(cy);
+  const double a0 = std::atan2(inch(s->ypt) - y0, inch(s->xpt) - x0);
+  double sweep = std::atan2(inch(s->ysize) - y0, inch(s->xsize) - x0) - a0;
+  if (sweep > M_PI) sweep -= 2 * M_PI;
+  if (sweep < -M_PI) sweep += 2 * M_PI;
+  const double r = std::hypot(inch(s->xpt) - x0, inch(s->ypt) - y0);
+  constexpr int steps = 64;
+  for (int k = 0; k < steps; ++k) {
+    const double u = a0 + sweep * k / steps, v = a0 + sweep * (k + 1) / steps;
+    pic.segment(x0 + r * std::cos(u), y0 + r * std::sin(u), x0 + r * std::cos(v), y0 + r * std::sin(v),
+                inch(s->diameter) / 2);
+  }
 }
 
 // One owner's copper on the layer, as its shapes lie.
 void draw_chain(picture& pic, const shape_typ* chain, int layer) {
   bool pieces = false;
   for (const shape_typ* s = chain; s; s = s->next)
-    pieces = pieces || (on_layer(s, layer) && s->shapeKind() != POLYGON && s->shapeKind() != PATH &&
+    pieces = pieces || (shape_on_layer(s, layer) && s->shapeKind() != POLYGON && s->shapeKind() != PATH &&
                         s->shapeKind() != CIRCLE);
   std::vector<std::pair<double, double>> border;
   for (const shape_typ* s = chain; s; s = s->next) {
-    if (!on_layer(s, layer)) continue;
+    if (!shape_on_layer(s, layer)) continue;
     switch (s->shapeKind()) {
       case PATH:
         if (s->pathOutline()) break;
@@ -143,6 +159,8 @@ void draw_chain(picture& pic, const shape_typ* chain, int layer) {
           shape_outline_points(s, xs, ys);
           pic.polygon({{inch(xs[0]), inch(ys[0])}, {inch(xs[1]), inch(ys[1])}, {inch(xs[2]), inch(ys[2])},
                        {inch(xs[3]), inch(ys[3])}});
+        } else if (is_arc_dir(s->dir())) {
+          draw_quarter_arc(pic, s);
         } else {
           pic.segment(inch(s->xpt), inch(s->ypt), inch(s->xsize), inch(s->ysize), inch(s->diameter) / 2);
         }
@@ -176,7 +194,7 @@ void draw_chain(picture& pic, const shape_typ* chain, int layer) {
 void draw_layer(picture& pic, int layer) {
   auto planes = [&](const net_typ* n) {
     for (const term_typ* t = n->first_term; t; t = t->pterm) {
-      if (!is_plane_copper(t) || !t->shape || !on_layer(t->shape, layer)) continue;
+      if (!is_plane_copper(t) || !t->shape || !shape_on_layer(t->shape, layer)) continue;
       const pour_pieces poured = refilled_pour_pieces(t);
       ASSERT_TRUE(poured.ok);
       for (const sla_ring& r : poured.rings) {
@@ -206,7 +224,7 @@ std::string shapes_near(double x, double y, int layer) {
   std::string out;
   auto look = [&](const shape_typ* chain, const char* owner) {
     for (const shape_typ* s = chain; s; s = s->next)
-      if (on_layer(s, layer) && inch(s->xlo) - 0.01 <= x && x <= inch(s->xhi) + 0.01 && inch(s->ylo) - 0.01 <= y &&
+      if (shape_on_layer(s, layer) && inch(s->xlo) - 0.01 <= x && x <= inch(s->xhi) + 0.01 && inch(s->ylo) - 0.01 <= y &&
           y <= inch(s->yhi) + 0.01)
         out += std::string(owner) + " shape kind " + std::to_string(s->shapeKind()) + "; ";
   };
@@ -287,6 +305,92 @@ mismatch compare(const picture& gerbv, const picture& design) {
   return m;
 }
 
+// The loaded design's photoplot files "g_N.gb" and "g_apt.gb", written in
+// the folder.
+void write_plots(const fs::path& out) {
+  fs::create_directories(out);
+  const fs::path here = fs::current_path();
+  fs::current_path(out);
+  {
+    output_capture quiet;
+    EXPECT_EQ(write_gerber_files("g"), 0);
+  }
+  fs::current_path(here);
+}
+
+#ifdef KV_HAVE_PNG
+// Writes the loaded design's photoplot files into the folder, has gerbv
+// render each layer and compares it with the layer drawn from the
+// database; the number of layers compared.
+int compare_layers_with_gerbv(const fs::path& out) {
+  write_plots(out);
+  push_unit("MIL");
+  // The window: the design's copper with a margin, at a resolution that
+  // keeps the pictures to 4000 pixels across.
+  double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+  auto grow = [&](const shape_typ* chain) {
+    for (const shape_typ* s = chain; s; s = s->next)
+      if (!s->isDeleted())
+        x0 = std::min(x0, inch(s->xlo)), y0 = std::min(y0, inch(s->ylo)), x1 = std::max(x1, inch(s->xhi)),
+        y1 = std::max(y1, inch(s->yhi));
+  };
+  for (const place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    for (const term_typ* pin = c->pins; pin; pin = pin->next_in_list) grow(pin->shape);
+  for (const net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    for (const term_typ* t = n->first_term; t; t = t->pterm) grow(t->shape);
+    for (const wire_typ* x = n->first_wire; x; x = x->next_in_net) grow(x->shape);
+  }
+  if (x0 > x1) {
+    pop_unit();
+    return 0;
+  }
+  x0 -= 0.1, y0 -= 0.1, x1 += 0.1, y1 += 0.1;
+  // 400 dots an inch shows the smallest via as a solid patch; gerbv
+  // exports at most 2000 pixels a side, so a larger board is seen in
+  // tiles.
+  constexpr double dpi = 400;
+  constexpr int tile = 2000;
+  const int w = static_cast<int>(std::ceil((x1 - x0) * dpi)), h = static_cast<int>(std::ceil((y1 - y0) * dpi));
+  int layers = 0;
+  for (int layer = 1; layer <= design_layer_count; ++layer) {
+    SCOPED_TRACE("layer " + std::to_string(layer));
+    const std::string name = "g_" + std::to_string(layer);
+    mismatch all;
+    for (int ti = 0; ti < w; ti += tile)
+      for (int tj = 0; tj < h; tj += tile) {
+        const int tw = std::min(tile, w - ti), th = std::min(tile, h - tj);
+        const double ox = x0 + ti / dpi, oy = y0 + tj / dpi;
+        char origin[80], size[40], res[20];
+        std::snprintf(origin, sizeof origin, "--origin=%.6fx%.6f", ox, oy);
+        std::snprintf(size, sizeof size, "--window=%dx%d", tw, th);
+        std::snprintf(res, sizeof res, "--dpi=%d", static_cast<int>(dpi));
+        program_run run;
+        run.argv = {"gerbv", "-x", "png", res, origin, size, "--border=0", "--background=#000000",
+                    "--foreground=#FFFFFFFF", "-o", name + ".png", name + ".gb"};
+        run.folder = out;
+        run.output = out / (name + ".txt");
+        EXPECT_TRUE(run_program(run).succeeded()) << contents(run.output);
+        // Whatever gerbv says is a complaint about the file.
+        EXPECT_EQ(contents(run.output), "");
+        picture drawn(tw, th, dpi, ox, oy), design(tw, th, dpi, ox, oy);
+        if (!read_png(out / (name + ".png"), drawn)) {
+          ADD_FAILURE() << "gerbv's picture of " << name << " cannot be read";
+          continue;
+        }
+        draw_layer(design, layer);
+        const mismatch m = compare(drawn, design);
+        if (m.solid && all.first.empty()) all.first = m.first, all.x = m.x, all.y = m.y;
+        all.solid += m.solid, all.extra += m.extra, all.missing += m.missing, all.copper += m.copper;
+      }
+    EXPECT_EQ(all.solid, 0) << all.first << " (" << shapes_near(all.x, all.y, layer) << "); " << all.extra
+                            << " pixels extra, " << all.missing << " missing of " << all.copper << " copper pixels";
+    ++layers;
+  }
+  pop_unit();
+  return layers;
+}
+#endif
+
 TEST(GerberImage, GerbvDrawsEachLayerOfEveryRoutedBoardAsItsCopperLies) {
 #ifndef KV_HAVE_PNG
   GTEST_SKIP() << "built without PNG reading";
@@ -303,77 +407,76 @@ TEST(GerberImage, GerbvDrawsEachLayerOfEveryRoutedBoardAsItsCopperLies) {
     SCOPED_TRACE(board.string());
     db.clear();
     if (!load_design_file_quietly(board)) continue;
-    const fs::path out = scratch / board.stem().string();
-    fs::create_directories(out);
-    const fs::path here = fs::current_path();
-    fs::current_path(out);
-    {
-      output_capture quiet;
-      ASSERT_EQ(write_gerber_files("g"), 0);
-    }
-    fs::current_path(here);
-    push_unit("MIL");
-    // The window: the design's copper with a margin, at a resolution that
-    // keeps the pictures to 4000 pixels across.
-    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
-    auto grow = [&](const shape_typ* chain) {
-      for (const shape_typ* s = chain; s; s = s->next)
-        if (!s->isDeleted())
-          x0 = std::min(x0, inch(s->xlo)), y0 = std::min(y0, inch(s->ylo)), x1 = std::max(x1, inch(s->xhi)),
-          y1 = std::max(y1, inch(s->yhi));
-    };
-    for (const place_typ* c = place_typ::firstPlace(); c; c = c->next)
-      for (const term_typ* pin = c->pins; pin; pin = pin->next_in_list) grow(pin->shape);
-    for (const net_typ* n = net_typ::firstNet(); n; n = n->next) {
-      for (const term_typ* t = n->first_term; t; t = t->pterm) grow(t->shape);
-      for (const wire_typ* x = n->first_wire; x; x = x->next_in_net) grow(x->shape);
-    }
-    if (x0 > x1) {
-      pop_unit();
-      continue;
-    }
-    x0 -= 0.1, y0 -= 0.1, x1 += 0.1, y1 += 0.1;
-    // 400 dots an inch shows the smallest via as a solid patch; gerbv
-    // exports at most 2000 pixels a side, so a larger board is seen in
-    // tiles.
-    constexpr double dpi = 400;
-    constexpr int tile = 2000;
-    const int w = static_cast<int>(std::ceil((x1 - x0) * dpi)), h = static_cast<int>(std::ceil((y1 - y0) * dpi));
-    for (int layer = 1; layer <= design_layer_count; ++layer) {
-      SCOPED_TRACE("layer " + std::to_string(layer));
-      const std::string name = "g_" + std::to_string(layer);
-      mismatch all;
-      for (int ti = 0; ti < w; ti += tile)
-        for (int tj = 0; tj < h; tj += tile) {
-          const int tw = std::min(tile, w - ti), th = std::min(tile, h - tj);
-          const double ox = x0 + ti / dpi, oy = y0 + tj / dpi;
-          char origin[80], size[40], res[20];
-          std::snprintf(origin, sizeof origin, "--origin=%.6fx%.6f", ox, oy);
-          std::snprintf(size, sizeof size, "--window=%dx%d", tw, th);
-          std::snprintf(res, sizeof res, "--dpi=%d", static_cast<int>(dpi));
-          program_run run;
-          run.argv = {"gerbv", "-x", "png", res, origin, size, "--border=0", "--background=#000000",
-                      "--foreground=#FFFFFFFF", "-o", name + ".png", name + ".gb"};
-          run.folder = out;
-          run.output = out / (name + ".txt");
-          ASSERT_TRUE(run_program(run).succeeded()) << contents(run.output);
-          // Whatever gerbv says is a complaint about the file.
-          EXPECT_EQ(contents(run.output), "");
-          picture drawn(tw, th, dpi, ox, oy), design(tw, th, dpi, ox, oy);
-          ASSERT_TRUE(read_png(out / (name + ".png"), drawn));
-          draw_layer(design, layer);
-          const mismatch m = compare(drawn, design);
-          if (m.solid && all.first.empty()) all.first = m.first, all.x = m.x, all.y = m.y;
-          all.solid += m.solid, all.extra += m.extra, all.missing += m.missing, all.copper += m.copper;
-        }
-      EXPECT_EQ(all.solid, 0) << all.first << " (" << shapes_near(all.x, all.y, layer) << "); " << all.extra
-                              << " pixels extra, " << all.missing << " missing of " << all.copper << " copper pixels";
-      ++layers_checked;
-    }
-    pop_unit();
+    layers_checked += compare_layers_with_gerbv(scratch / board.stem().string());
   }
   EXPECT_GT(layers_checked, 0);
 #endif
+}
+
+// Quarter arcs turning either way, on both layers: each is one arc
+// statement about its centre, which gerbv draws where the wire lies, and
+// which reads back as an arc of the same quarter.
+struct drawn_path {
+  bool path;
+  int dir;
+  int32_t x1, y1, x2, y2;
+};
+std::vector<drawn_path> drawn_back;
+void keep_drawn(const shape_typ* s) { drawn_back.push_back({s->isPath(), s->dir(), s->xpt, s->ypt, s->xsize, s->ysize}); }
+
+TEST(GerberImage, QuarterArcsAreWrittenAsArcs) {
+  const std::string text = two_layer_board_head({.name = "arcs.dsn"}) + R"(  )
+  (placement)
+  (library (padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30))))
+  (network (net ARC))
+  (wiring
+    (wire (qarc TOP 20 1000 500 1500 1000 1000 1000) (net ARC))
+    (wire (qarc BOTTOM 30 1000 500 500 1000 1000 1000) (net ARC))
+    (wire (qarc TOP 10 200 1300 700 800 700 1300) (net ARC))
+  )
+)
+)";
+  design_builder db{0};
+  const temp_folder scratch("kv_gerber_arcs_");
+  ASSERT_TRUE(load_design_file_quietly(scratch.write("arcs.dsn", text)));
+  struct arc {
+    int layer, dir;
+    int32_t x1, y1, x2, y2;
+  };
+  std::vector<arc> arcs;
+  for (const net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (const wire_typ* x = n->first_wire; x; x = x->next_in_net)
+      for (const shape_typ* s = x->shape; s; s = s->next)
+        if (s->isPath() && is_arc_dir(s->dir())) arcs.push_back({s->zlo, s->dir(), s->xpt, s->ypt, s->xsize, s->ysize});
+  ASSERT_EQ(arcs.size(), 3u);
+  const fs::path out = scratch / "plots";
+  write_plots(out);
+#ifdef KV_HAVE_PNG
+  if (!find_on_path("gerbv").empty()) EXPECT_EQ(compare_layers_with_gerbv(out), 2);
+#endif
+  // Anticlockwise from the bottom to the right of (1000, 1000);
+  // clockwise from the bottom to the left of it.
+  const std::string top = contents(out / "g_1.gb"), bottom = contents(out / "g_2.gb");
+  EXPECT_NE(top.find("X10000Y5000D02*\nG03*\nX15000Y10000I0J5000D01*\nG01*\n"), std::string::npos) << top;
+  EXPECT_NE(bottom.find("X10000Y5000D02*\nG02*\nX5000Y10000I0J5000D01*\nG01*\n"), std::string::npos) << bottom;
+  const auto saved = display_hooks.draw_shape;
+  display_hooks.draw_shape = keep_drawn;
+  drawn_back.clear();
+  {
+    output_capture quiet;
+    release_gerber_apertures();
+    EXPECT_EQ(read_gerber_file((out / "g_apt.gb").c_str()), 0);
+    for (int layer = 1; layer <= 2; ++layer)
+      EXPECT_EQ(read_gerber_file((out / ("g_" + std::to_string(layer) + ".gb")).c_str()), 0);
+    release_gerber_apertures();
+  }
+  display_hooks.draw_shape = saved;
+  for (const arc& a : arcs) {
+    const bool found = std::any_of(drawn_back.begin(), drawn_back.end(), [&](const drawn_path& s) {
+      return s.path && s.dir == a.dir && s.x1 == a.x1 && s.y1 == a.y1 && s.x2 == a.x2 && s.y2 == a.y2;
+    });
+    EXPECT_TRUE(found) << "layer " << a.layer << " arc " << a.x1 << "," << a.y1 << " to " << a.x2 << "," << a.y2;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/run_program.h"
 
@@ -46,6 +47,19 @@ class Eco : public ReaderTest {
       EcoTokenizer t;
       t.openFile(write("in.txt", text).c_str(), raw);
       reader(t);
+    } catch (int code) {
+      EXPECT_EQ(code, kEcoFailure);
+      return capture.err();
+    }
+    capture.err();
+    return "no failure";
+  }
+  // Reads a session of the text; the messages when the run fails.
+  std::string session_failure(const std::string& text) {
+    output_capture capture;
+    try {
+      EcoSession session;
+      session.read(write("bad.ses", text).c_str());
     } catch (int code) {
       EXPECT_EQ(code, kEcoFailure);
       return capture.err();
@@ -365,6 +379,185 @@ TEST_F(Eco, AMalformedFileEndsTheRunNamingTheFileAndTheFault) {
     const std::string err = capture.err();
     EXPECT_TRUE(failed) << c.session;
     for (const char* m : c.messages) EXPECT_NE(err.find(m), std::string::npos) << c.session << "\n" << err;
+  }
+}
+
+// Keepouts as each kind of file gives them: a design file numbers its
+// keepouts in reading order, named or not, afresh for each file; a session
+// gives each its number, and an anonymous one must have it.
+TEST_F(Eco, KeepoutsAreNumberedByTheirFileKind) {
+  EcoDesign first, second;
+  const std::string design =
+      "(IC d (structure (layer M1 (type signal)) (keepout K1 (rect M1 0 0 1 1)) (via_keepout (rect M1 2 2 3 3))"
+      " (wire_keepout K3 (rect M1 4 4 5 5) (rule (clearance 1))) (keepout (rect M1 6 6 7 7) (sequence_number 9))))";
+  ASSERT_EQ(first.read(write("a.dsn", design).c_str()), 1);
+  ASSERT_EQ(second.read(write("b.dsn", design).c_str()), 1);
+  for (const EcoDesign* d : {&first, &second}) {
+    ASSERT_EQ(d->structure.keepouts.size(), 4u);
+    const int sequences[] = {1, 2, 3, 9};
+    const int kinds[] = {kEcoKeepout, kEcoViaKeepout, kEcoWireKeepout, kEcoKeepout};
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(d->structure.keepouts[i]->sequence, sequences[i]) << i;
+      EXPECT_EQ(d->structure.keepouts[i]->kind, kinds[i]) << i;
+    }
+    EXPECT_EQ(d->structure.keepouts[0]->name, "K1");
+    EXPECT_EQ(d->structure.keepouts[1]->name, "");
+  }
+  EcoSession session;
+  ASSERT_EQ(session.read(write("s.ses",
+                               "(session s (base_design b) (structure (keepout K1 (rect M1 0 0 10 10))"
+                               " (place_keepout (rect M1 0 0 1 1) (sequence_number 5)) (deleted_keepout 4 7)))")
+                             .c_str()),
+            1);
+  const auto& k = session.structure.keepouts;
+  ASSERT_EQ(k.size(), 4u);
+  EXPECT_EQ(k[0]->sequence, 0);
+  EXPECT_EQ(k[1]->sequence, 5);
+  EXPECT_EQ(k[1]->kind, kEcoPlaceKeepout);
+  EXPECT_EQ(k[2]->kind, kEcoDeletedKeepout);
+  EXPECT_EQ(k[2]->sequence, 4);
+  EXPECT_EQ(k[3]->sequence, 7);
+
+  const struct {
+    const char* text;
+    const char* message;
+  } faults[] = {
+      {"(session s (structure (keepout (rect M1 0 0 10 10))))", "Missing sequence number for an anonymous keepout"},
+      {"(session s (structure (keepout K (rect M1 0 0 10 10) junk)))", "Garbage"},
+      {"(session s (structure (boundary (circle M1 5))))", "Unknown keyword circle"},
+  };
+  for (const auto& f : faults) {
+    const std::string err = session_failure(f.text);
+    EXPECT_NE(err.find(f.message), std::string::npos) << f.text << "\n" << err;
+  }
+}
+
+// The session's boundary and keepouts are carried over only where the base
+// design and the loaded design agree: a boundary the loaded design changed
+// stays, and keepouts go over only when the two designs' keepouts are the
+// same (names aside).  Deleted keepouts are removed at once, by number.
+TEST_F(Eco, SessionStructureFollowsWhereBothDesignsAgree) {
+  std::vector<int> deleted;
+  static std::vector<int>* removed = nullptr;
+  removed = &deleted;
+  const auto saved = eco_delete_keepout_hook;
+  eco_delete_keepout_hook = [](int n) { removed->push_back(n); };
+  const std::string session_text =
+      "(session s (base_design b) (structure (boundary (rect pcb 0 0 200000 100000))"
+      " (keepout K9 (rect M1 0 0 10000 10000)) (bend_keepout (rect M2 1000 1000 2000 2500) (sequence_number 3))"
+      " (deleted_keepout 2)))";
+  const struct {
+    const char* loaded_boundary;
+    const char* loaded_keepout_name;
+    const char* loaded_keepout_corner;
+    const char* commands;
+    std::vector<int> deleted;
+  } cases[] = {
+      {"0 0 100 100", "K2", "7 7",
+       "define (boundary (rect  pcb 0 0 200 100))\n"
+       "define (keepout K9  (rect  M1 0 0 10 10))\n"
+       "define (bend_keepout  (rect  M2 1 1 2 2.5) (sequence_number 3))\n",
+       {2}},
+      // Only the names differ: the keepouts still agree.
+      {"0 0 100 100", "OTHER", "7 7",
+       "define (boundary (rect  pcb 0 0 200 100))\n"
+       "define (keepout K9  (rect  M1 0 0 10 10))\n"
+       "define (bend_keepout  (rect  M2 1 1 2 2.5) (sequence_number 3))\n",
+       {2}},
+      {"0 0 150 100", "K2", "7 7",
+       "define (keepout K9  (rect  M1 0 0 10 10))\n"
+       "define (bend_keepout  (rect  M2 1 1 2 2.5) (sequence_number 3))\n",
+       {2}},
+      // The loaded design moved a keepout: the session's keepouts stay out.
+      {"0 0 100 100", "K2", "6 7", "define (boundary (rect  pcb 0 0 200 100))\n", {}},
+  };
+  auto design = [](const char* boundary, const char* name, const char* corner) {
+    return std::string("(IC d (structure (boundary (rect pcb ") + boundary + ")) (keepout K1 (rect M1 5 5 6 6)) (keepout " +
+           name + " (rect M1 " + corner + " 8 8))))";
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.loaded_boundary) + " " + c.loaded_keepout_name + " " + c.loaded_keepout_corner);
+    EcoDesign base, loaded;
+    EcoSession session;
+    ASSERT_EQ(session.read(write("s.ses", session_text).c_str()), 1);
+    ASSERT_EQ(base.read(write("base.dsn", design("0 0 100 100", "K2", "7 7")).c_str()), 1);
+    ASSERT_EQ(loaded.read(write("loaded.dsn", design(c.loaded_boundary, c.loaded_keepout_name, c.loaded_keepout_corner))
+                              .c_str()),
+              1);
+    eco_merge_structure(base.structure, session.structure);
+    deleted.clear();
+    EXPECT_EQ(stream_text([&](FILE* f) { eco_write_structure(base.structure, loaded.structure, f); }), c.commands);
+    EXPECT_EQ(deleted, c.deleted);
+  }
+  eco_delete_keepout_hook = saved;
+  removed = nullptr;
+}
+
+// The session's rows, columns and spacings replace the loaded design's only
+// where that design kept the base's; a spacing whose types come in the
+// other order, or whose use limit differs past the fourth place, is the
+// same spacing or row.  Coordinates are in the design's unit in either file.
+TEST_F(Eco, FloorPlanFollowsWhereBothDesignsAgree) {
+  const std::string session_text =
+      "(session s (base_design b) (floor_plan"
+      " (column C1 (area 0 20 10 80) (alignment left))"
+      " (row R1 (area 0 0 100 10) (allow_type undefined) (alignment bottom) (allow_orient 0)"
+      " (add_rail VDD M1 2 inside 0.5 sharable) (max_util 0.85) (attached_comp U1))"
+      " (component_spacing (type A B) (distance 5 2) (allow_overlap))))";
+  const std::string base_plan =
+      "(row R1 (area 0 0 50 10) (alignment bot) (max_util 0.85004)) (row_column_cluster K (add_row_column R1))"
+      " (component_spacing (type B A) (distance 5 2) (allow_overlap))";
+  const struct {
+    const char* loaded_plan;
+    const char* commands;
+  } cases[] = {
+      {"(row R1 (area 0 0 50 10) (alignment bot) (max_util 0.85)) (component_spacing (type A B) (distance 5 2)"
+       " (allow_overlap))",
+       "delete all rows\ndelete all columns\n"
+       "define (row R1 (area 0 0 100 10) (allow_type undefined) (alignment bot) (allow_orient 0)"
+       " (add_rail VDD M1 2 inside 0.5 sharable) (max_util 0.85) (attached_comp U1))\n"
+       "define (column C1 (area 0 20 10 80) (alignment left))\n"},
+      // The loaded design changed its row: the session's rows stay out.
+      {"(row R1 (area 0 0 60 10) (alignment bot))", ""},
+      // A column of the row's name and area is another thing.
+      {"(column R1 (area 0 0 50 10) (alignment bot))", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.loaded_plan);
+    EcoDesign base, loaded;
+    EcoSession session;
+    ASSERT_EQ(session.read(write("s.ses", session_text).c_str()), 1);
+    ASSERT_EQ(base.read(write("base.dsn", "(IC d (floor_plan " + base_plan + "))").c_str()), 1);
+    ASSERT_EQ(loaded.read(write("loaded.dsn", std::string("(IC d (floor_plan ") + c.loaded_plan + "))").c_str()), 1);
+    ASSERT_EQ(session.floor_plan.rows.size(), 2u);
+    EXPECT_EQ(session.floor_plan.rows[1]->x2, 100000);  // scaled although a session's numbers are raw
+    eco_merge_floor_plan(base.floor_plan, session.floor_plan);
+    EXPECT_EQ(stream_text([&](FILE* f) { eco_write_floor_plan(base.floor_plan, loaded.floor_plan, f); }),
+              c.commands);
+  }
+  // A session changing only the spacing carries it over on its own.
+  EcoDesign base, loaded;
+  EcoSession session;
+  ASSERT_EQ(session.read(write("s.ses", "(session s (floor_plan (component_spacing (type A B) (distance 7))))").c_str()), 1);
+  ASSERT_EQ(base.read(write("base.dsn", "(IC d (floor_plan " + base_plan + "))").c_str()), 1);
+  ASSERT_EQ(loaded.read(write("loaded.dsn", "(IC d (floor_plan " + base_plan + "))").c_str()), 1);
+  eco_merge_floor_plan(base.floor_plan, session.floor_plan);
+  EXPECT_EQ(stream_text([&](FILE* f) { eco_write_floor_plan(base.floor_plan, loaded.floor_plan, f); }),
+            "define (component_spacing (type A B) (distance 7 0))\n");
+
+  const struct {
+    const char* plan;
+    const char* message;
+  } faults[] = {
+      {"(row R (area 0 0 1 1) (alignment middle))", "Invalid alignment specification"},
+      {"(row R (add_rail VDD M1 2 inside 0 shared))", "got 'shared' while expecting 'sharable'"},
+      {"(row R (add_rail VDD M1 2 beside 0))", "Unknown rail position"},
+      {"(row_column_cluster K (add_row_column R))", "Unrecognized keyword"},
+      {"(cluster K (type soft))", "Unsupported floor plan cluster type"},
+  };
+  for (const auto& f : faults) {
+    const std::string err = session_failure(std::string("(session s (floor_plan ") + f.plan + "))");
+    EXPECT_NE(err.find(f.message), std::string::npos) << f.plan << "\n" << err;
   }
 }
 

@@ -14,6 +14,7 @@
 #include "database/library.h"
 #include "place/files/placement_file.h"
 #include "database/net.h"
+#include "database/rule_record.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
@@ -459,6 +460,22 @@ TEST_F(Wiring, VirtualPinsOfTheWiring) {
   EXPECT_NE(out.find("Cannot add virtual pin D.  Cannot determine net to contain it."), std::string::npos) << out;
   EXPECT_EQ(read_wires("(wiring (virtual_pin D 1 1 (colour red)))", 0, &out), 1);
   EXPECT_NE(out.find("Unrecognized token colour while parsing virtual_pin"), std::string::npos) << out;
+}
+
+// A routes file's net rule becomes the net's own rule, beside its wiring.
+TEST_F(Wiring, ARoutesNetRuleIsTheNetsRule) {
+  load_or_fail(design(""));
+  std::string out;
+  ASSERT_EQ(read_wires("(routes (resolution mil 1)\n"
+                       " (network_out (net N1 (rule (width 7) (clearance 3)) (wire (path L1 7 0 9 9 9)))))",
+                       0, &out),
+            0)
+      << out;
+  const net_typ* n = find_net("N1");
+  ASSERT_NE(n, nullptr);
+  ASSERT_NE(n->own_rule, nullptr) << out;
+  EXPECT_EQ(n->own_rule->width, 7);
+  EXPECT_EQ(count_net_wires(n), 1);
 }
 
 TEST_F(Wiring, ARoutesNetMarkedUnassignedIsANewNet) {

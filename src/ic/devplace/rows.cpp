@@ -349,6 +349,10 @@ void remove_rows_if(Test&& test) {
 
 }  // namespace
 
+void dlp_delete_all_row_col(int kind) {
+  remove_rows_if([kind](const dlp_row& r) { return r.kind == kind; });
+}
+
 int dlp_delete_row_col(int kind) {
   const auto of_kind = [kind](const dlp_row& r) { return kind == 2 || r.kind == kind; };
   char token[kTokenBuffer];

@@ -61,6 +61,8 @@ int dlp_define_row_col_pair();
 // either kind), or ids and "(range from to)" groups, to the end of the
 // command; 0, or 1 after the report.
 int dlp_delete_row_col(int kind);
+// Every row (kind 0) or column (kind 1).
+void dlp_delete_all_row_col(int kind);
 // The clusters named, to the end of the command; unknown names are
 // reported.  Always 0.
 int dlp_delete_clusters();

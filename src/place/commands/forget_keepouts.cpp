@@ -182,7 +182,14 @@ net_typ* keepout_named(const char* name) {
 
 void record_design_keepouts_for_undo() { record_state_snapshot(new design_keepouts_snapshot); }
 
-void plc_delete_design_keepout(net_typ* net) { delete_keepout(net); }
+// The keepouts a session or an ECO deletes, or a numbered keepout
+// replaces, go through the same undoable deletion as the forget command's.
+void install_keepout_removal_hooks() {
+  remove_keepout_net_hook = [](net_typ* net) {
+    record_design_keepouts_for_undo();
+    delete_keepout(net);
+  };
+}
 
 int plc_forget_keepouts(const char*) {
   record_design_keepouts_for_undo();

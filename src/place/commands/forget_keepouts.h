@@ -9,6 +9,3 @@ int plc_forget_keepouts(const char* keyword);
 struct net_typ;
 // Records the design keepouts for "undo" before a step changes them.
 void record_design_keepouts_for_undo();
-// Deletes a design keepout net, its terminal and shapes, each recorded for
-// undo.
-void plc_delete_design_keepout(net_typ* net);

@@ -53,27 +53,6 @@ void name_new_keepout() {
   set_design_keepouts(list);
 }
 
-// The design keepout read with that sequence number goes.
-void delete_numbered_keepout(int n) {
-  net_typ* found = nullptr;
-  for (const design_keepout& k : design_keepouts())
-    if (k.net && k.sequence == n) found = k.net;
-  if (found) plc_delete_design_keepout(found);
-}
-
-int read_deleted_keepouts() {
-  char token[kTokenBuffer];
-  int code;
-  for (;;) {
-    if (read_token(&code, token) != 0) return report_unexpected_eof("deleted_keepout");
-    if (is_close(token)) return 0;
-    unread_token();
-    int n = 0;
-    if (read_int_or_report(&n, "deleted_keepout") != 0) return 1;
-    if (n >= 1) delete_numbered_keepout(n);
-  }
-}
-
 // The entries of the structure section up to its ")".
 int read_structure_keepouts(section_unit_scope& units) {
   char token[kTokenBuffer];
@@ -95,7 +74,7 @@ int read_structure_keepouts(section_unit_scope& units) {
       result = read_keepout(nullptr, nullptr, token, flags);
       if (result == 0 && design_keepouts().size() > before) name_new_keepout();
     } else if (word_is(token, "deleted_keepout")) {
-      result = read_deleted_keepouts();
+      result = read_deleted_keepouts(false);
     } else if (word_prefix(token, "resolution", 4)) {
       result = read_section_unit(true, &units.pushed, true);
     } else {
