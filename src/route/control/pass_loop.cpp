@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string>
 
+#include "checks/check_state.h"
 #include "checks/conflict_check.h"
 #include "checks/routing_status.h"
 #include "runtime/controls.h"
@@ -187,7 +188,11 @@ int start_inspection(const wire_typ* connection) {
 }
 
 // The score of the ripped-up wiring that decides whether a failed re-route
-// throws it away.
+// throws it away.  The shapes' marks are the last check's: when the wiring
+// it was in conflict with has been thrown away since (the other side of a
+// crossing, earlier in the pass), the marks still count that conflict, and
+// wiring that is clean by now would be thrown away with it.  So marks count
+// only while the wiring still meets something.
 int old_wiring_score(wire_typ* chain) {
   int score = 0;
   for (wire_typ* w = chain; w && w != stale_run_marker(); w = w->run_link)
@@ -195,7 +200,14 @@ int old_wiring_score(wire_typ* chain) {
       score += s->check_marks >> 4;
       if (s->check_marks & 0xC) ++score;
     }
-  return score;
+  if (score == 0) return 0;
+  // The ripped wiring is held fixed-marked while it is off the board, so
+  // each shape is asked itself (the list searches pass over fixed shapes).
+  set_check_mode(false, 0, false, false);
+  for (wire_typ* w = chain; w && w != stale_run_marker(); w = w->run_link)
+    for (shape_typ* s = w->shape; s; s = s->next)
+      if (shape_has_conflict(s, 0)) return score;
+  return 0;
 }
 
 // The measure of a chain of wiring that a clean pass compares: its vias
