@@ -38,7 +38,6 @@ std::unordered_map<const term_typ*, double>& pin_drops() {
 double current_factor = 0.0;
 
 double ohms_per_count() { return unit_scale_factor(3); }
-double sheet_ohms(int layer) { return layer_sheet_resistance(layer) * ohms_per_count(); }
 
 int32_t layer_width(int layer) {
   const layer_typ* l = layer >= 1 && layer <= design_layer_count ? layer_record(layer) : nullptr;
@@ -107,7 +106,7 @@ double irdrop_pin_resistance(const term_typ* t, int32_t x, int32_t y, int layer)
   for (const shape_typ* s = t->shape; s; s = s->next) {
     const int32_t w = s->xhi - s->xlo, h = s->yhi - s->ylo;
     if (w <= 0 || h <= 0) continue;
-    sum += sheet_ohms(s->zlo ? s->zlo : layer) / std::min(w, h);
+    sum += layer_sheet_ohms(s->zlo ? s->zlo : layer) / std::min(w, h);
     ++count;
   }
   double r;
@@ -115,7 +114,7 @@ double irdrop_pin_resistance(const term_typ* t, int32_t x, int32_t y, int layer)
     r = d * sum / count;
   } else {
     const int32_t width = layer_width(layer);
-    r = width > 0 ? sheet_ohms(layer) * d / width : 0.0;
+    r = width > 0 ? layer_sheet_ohms(layer) * d / width : 0.0;
   }
   return r < kLeastResistance ? kLeastResistance : r;
 }
@@ -163,7 +162,7 @@ int irdrop_analyze_net(FILE* report, net_typ* net, int32_t* worst, int32_t max, 
     irdrop_element& e = network.add_resistor(hex_name(id_of(w)), from, to, at_least_minimum(wire_ohms(w, mode)));
     if (w->shape) {
       e.width = w->shape->diameter;
-      e.sheet = sheet_ohms(w->shape->zlo);
+      e.sheet = layer_sheet_ohms(w->shape->zlo);
     }
   }
 

@@ -36,3 +36,22 @@ void irdrop_clear_pin_drops();
 // The resistance per database unit that the sizing mode gives every wire.
 double irdrop_current_factor();
 void irdrop_set_current_factor(double ohms_per_unit);
+
+// Wire sizing for IR drop.  A net's factor is the resistance per database
+// unit its wires may have; the rule compilation widens the net's wires to
+// meet it (rules/irdrop_sizing.h).
+// Stores the factor as the net's and as the current one.
+void irdrop_set_factor(net_typ* net, double ohms_per_unit);
+// The factor of the widths the net's first usable wire compiles to.
+void irdrop_initial_factor(net_typ* net);
+// The initial factor, lowered by the ratio of the maximum to the worst drop
+// (with a margin) when the net breaks its maximum.
+void irdrop_size_net(net_typ* net, int32_t max, int32_t min);
+// Sizes every net with an IR-drop rule; the others lose their factor.
+void irdrop_size_all_nets();
+// Whether any net has an IR-drop rule: the route passes then size wires.
+bool irdrop_sizing_wanted();
+// After a route pass: sizes the nets and resizes their routed wires that are
+// not fixed (only the selected nets when any is selected).  True when a wire
+// changed.
+bool irdrop_widen_in_pass();

@@ -18,6 +18,9 @@
 #include "geometry/shape.h"
 #include "rules/constraints.h"
 #include "rules/irdrop_network.h"
+#include "rules/irdrop_sizing.h"
+#include "rules/method_rules.h"
+#include "rules/constraint_methods.h"
 
 namespace {
 
@@ -216,6 +219,61 @@ TEST_F(IrdropGrid, MapsHoldTheDropsOfTheLastAnalysis) {
   EXPECT_EQ(single.columns * single.rows, 1);
   const irdrop_map_grid density = current_density_map(1000, 0);
   EXPECT_GT(density.full_scale, 0.0);
+}
+
+TEST_F(IrdropGrid, SizingWidensTheWiresUntilTheDropMeetsTheMaximum) {
+  // The worst load drop is 4.570 V at the grid's mixed widths; 2 V asks for
+  // wires more than twice as wide as the widest.
+  net_typ* n = load_grid("(circuit (irdrop 2))");
+  ASSERT_TRUE(n);
+  ASSERT_TRUE(irdrop_sizing_wanted());
+  ASSERT_TRUE(irdrop_widen_in_pass());
+  int32_t factor = 0;
+  EXPECT_TRUE(irdrop_sizing_factor(n, &factor));
+  int32_t width = -1;
+  for (const wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+    if (width < 0) width = w->shape->diameter;
+    EXPECT_EQ(w->shape->diameter, width) << "one factor gives every wire of the layer one width";
+  }
+  int32_t worst = 0;
+  ASSERT_EQ(irdrop_analyze_net(nullptr, n, &worst, -1, -1, IRDROP_COMPUTE), 1);
+  // The drops of the new widths, with the margin the sizing keeps; not
+  // wider than the margin asks.
+  EXPECT_LE(worst, 2000);
+  EXPECT_GT(worst, 1800);
+  EXPECT_FALSE(irdrop_check_net(n, false));
+  // A second pass finds the drop met and keeps the widths.
+  EXPECT_FALSE(irdrop_widen_in_pass());
+}
+
+TEST_F(IrdropGrid, ANetWithoutAMaximumKeepsTheFactorOfItsWidths) {
+  // Only a minimum: the drop is never held against a maximum.
+  net_typ* n = load_grid("(circuit (irdrop -1 1))");
+  ASSERT_TRUE(n);
+  int32_t max, min;
+  ASSERT_TRUE(irdrop_rule_of_net(n, &max, &min));
+  ASSERT_LT(max, 0);
+  irdrop_size_all_nets();
+  int32_t factor = 0;
+  ASSERT_TRUE(irdrop_sizing_factor(n, &factor));
+  // The design rule's width 10 on a 20 milliohm layer: 2 milliohms a mil.
+  EXPECT_EQ(factor, 2000);
+  // The rule taken away, the next sizing takes the factor away too.
+  method_limits none;
+  hs_rule_store(n->own_rule, METHOD_IRDROP, SLOT_NET, none, 0);
+  hs_rule_prune(n->own_rule);
+  irdrop_size_all_nets();
+  EXPECT_FALSE(irdrop_sizing_factor(n, &factor));
+}
+
+TEST(IrdropSizing, WidthFromTheFactorKeepsToTwiceThePitch) {
+  const double sheet = 0.02;
+  const int32_t five_wide = 4000;  // 0.02 ohm a square over width 5, times 1e6
+  const struct {
+    int32_t factor, pitch, width;
+  } kCases[] = {{five_wide, 2, 4}, {five_wide, 1, 5}, {five_wide, -1, 5}, {five_wide, 3, 6}, {2000, -1, 10}, {0, -1, 0}};
+  for (const auto& c : kCases)
+    EXPECT_EQ(irdrop_sized_width(sheet, c.factor, c.pitch), c.width) << c.factor << " pitch " << c.pitch;
 }
 
 TEST(IrdropNetwork, SeriesChainDropsAddUp) {
