@@ -7,11 +7,30 @@
 #include <cstdint>
 #include <cstdio>
 
+class irdrop_network;
 struct net_typ;
 struct term_typ;
 
 // Modes of irdrop_analyze_net.
 enum irdrop_mode { IRDROP_COMPUTE = 0, IRDROP_REPORT = 1, IRDROP_SIZING = 2 };
+
+// The resistive network of a net: its wires as resistors, its load pins
+// drawing current, its driver pins as sources, its vias and the wire ends
+// off their pins as further resistors.
+struct net_network_options {
+  int mode = IRDROP_COMPUTE;
+  // The parasitics file's network: wires carry their capacitance, length,
+  // width and delay; the ends on pins are named by the pins; every load of
+  // a board draws current; pins and ports are attached to their nodes.
+  bool parasitics = false;
+  // False when the caller has put in the wiring (from estimates).
+  bool wires = true;
+};
+struct net_network_result {
+  int sources = 0, loads = 0;
+  bool incomplete = false;  // a connection is not routed
+};
+net_network_result build_net_network(net_typ* net, irdrop_network& network, const net_network_options& options);
 
 // 1 when the network was built with a source and a load and solved, else 0.
 // worst receives the largest drop at a terminal that is not a driver, in
