@@ -20,6 +20,7 @@
 #include "output/padstack_files.h"
 #include "output/routes_writer.h"
 #include "output/rules_file.h"
+#include "reports/parasitics_file.h"
 #include "reports/rules_report.h"
 #include "output/session_writer.h"
 #include "output/wires_writer.h"
@@ -116,6 +117,27 @@ int write_wire_load_command() {
   report_info_file(r.name.empty() ? nullptr : r.name.c_str(), "$/design.wl", "Wire_load", f);
   apply_output_permissions(r);
   return 0;
+}
+
+// "write dspf": ( selected ) and ( use_routed_wires_only ), then the name.
+int write_dspf_command() {
+  const char* context = "write dspf";
+  bool selected_only = false, routed_only = false;
+  char token[kTokenBuffer];
+  int code;
+  if (read_token(&code, token, TOKEN_FILE_NAME) != 0) return report_unexpected_eof(context);
+  while (std::strcmp(token, "(") == 0) {
+    if (read_token(&code, token) != 0) return report_expected_parens("", context);
+    if (kind_matches(token, "selected", 3)) selected_only = true;
+    else if (kind_matches(token, "use_routed_wires_only", 5)) routed_only = true;
+    else return report_unrecognized_token(token, context);
+    if (read_token(&code, token) != 0 || std::strcmp(token, ")") != 0) return report_expected_parens(token, context);
+    if (read_token(&code, token, TOKEN_FILE_NAME) != 0) {
+      token[0] = '\0';
+      break;
+    }
+  }
+  return write_dspf(token, selected_only, routed_only) == 1 ? 0 : 1;
 }
 
 // "-wire", a name, (comment ...) and the write options of a session.
@@ -272,6 +294,7 @@ int cmd_write() {
     return result;
   }
   if (k == "wire_load") return write_wire_load_command();
+  if (k == "dspf") return write_dspf_command();
   if (k == "estimated_load" || k == "pin_models") {
     // Nothing is written for these kinds.
     skip_rest_of_line();
