@@ -186,17 +186,21 @@ net_network_result build_net_network(net_typ* net, irdrop_network& network, cons
   for (wire_typ* w = o.wires ? net->first_wire : nullptr; w; w = w->next_in_net) {
     if (!live(w)) continue;
     if (w->isUnrouted()) r.incomplete = true;
-    const wire_end a = start_of(w), b = end_of(w);
-    std::string from = point(a.x, a.y, a.layer);
-    std::string to = point(b.x, b.y, b.layer);
-    for (term_typ* t : {w->termFrom(), w->termTo()}) {
-      if (!t) continue;
-      std::string& end = t == w->termFrom() ? from : to;
-      if (named_by_terminal(t)) end = terminal_node(t);
-      else if (is_output_pin(t) && !o.parasitics) end = kSourceNode;
-      else continue;
-      if (is_output_pin(t)) ++r.sources;
-    }
+    // Every driver end is tied to the source.
+    auto end_node = [&](const term_typ* t, const wire_end& e) {
+      const bool driver = t && is_output_pin(t);
+      if (named_by_terminal(t)) {
+        r.sources += driver;
+        return terminal_node(t);
+      }
+      if (driver) {
+        ++r.sources;
+        return std::string(kSourceNode);
+      }
+      return point(e.x, e.y, e.layer);
+    };
+    const std::string from = end_node(w->termFrom(), start_of(w));
+    const std::string to = end_node(w->termTo(), end_of(w));
     if (o.parasitics && w->isUnrouted() && w->fixed() && from == to) continue;
     irdrop_element& e = network.add_resistor(hex_name(id_of(w)), from, to, at_least_minimum(wire_ohms(w, o.mode)));
     if (w->shape) {
@@ -205,7 +209,8 @@ net_network_result build_net_network(net_typ* net, irdrop_network& network, cons
       e.layer = w->shape->zlo;
     }
     if (o.parasitics) {
-      e.capacitance = capacitance_of_wire_scaled(w);
+      // The parasitic model counts in the capacitance unit's resolution.
+      e.capacitance = capacitance_of_wire(w) * unit_scale_factor(5);
       e.length_m = static_cast<double>(w->isUnrouted() ? wire_or_guide_length(w) : wire_length(w)) * metres;
       e.width_m = e.width * metres;
       e.z0 = 50.0;
