@@ -99,6 +99,7 @@ cmd_entry* register_builtin_commands() {
       {"offset", 0, 0, B},
       {"read", 0, 6, B},
       {"report", 0, 7, A},
+      {"remove_report", 0, 1, A},
       {"zor_mode", 0, 1, A},
       {"zoom", 1, 1, A},
       {"update_coord", 0, 1, A},

@@ -95,6 +95,7 @@ int cmd_parse_view_command(const char* word) {
   if (exact(word, "repaint")) return cmd_repaint();
   if (exact(word, "write")) return cmd_write();
   if (exact(word, "report")) return cmd_report();
+  if (exact(word, "remove_report")) return cmd_remove_report();
   if (exact(word, "regression_test")) return cmd_regression_test();
   if (exact(word, "debug")) return debug_command(word);
   // Without the extension-language link input is always executed as

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "database/design.h"
+#include "checks/report_output.h"
 #include "database/layers.h"
 #include "runtime/display_hooks.h"
 #include "gui/draw/view_state.h"
@@ -230,6 +231,17 @@ TEST_F(ViewCommands, GlobalCellDisplaysStayOffWithoutCells) {
   EXPECT_FALSE(view_state().gcell_information);
   EXPECT_NE((cap.out() + cap.err()).find("No gcell is defined yet"), std::string::npos);
   EXPECT_NE(execute_command_string("view congestion maybe"), 0);
+}
+
+TEST_F(ViewCommands, RemoveReportClosesOnlyTheWindowOfItsTitle) {
+  output_capture cap;
+  report_show_file("status.tmp", "header", "Route Status", 0);
+  EXPECT_EQ(execute_command_string("remove_report Conflicts"), 0);
+  EXPECT_STREQ(last_window_report_title(), "Route Status");
+  EXPECT_NE(execute_command_string("remove_report"), 0);
+  EXPECT_STREQ(last_window_report_title(), "Route Status");
+  EXPECT_EQ(execute_command_string("remove_report \"Route Status\""), 0);
+  EXPECT_STREQ(last_window_report_path(), "");
 }
 
 TEST_F(ViewCommands, OnlyOnTurnsTheMotionTranscriptOn) {
