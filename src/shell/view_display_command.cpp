@@ -88,6 +88,12 @@ int congestion_display() {
   return 0;
 }
 
+// The placement displays wait while a command is paused.
+bool refused_in_pause(const char* what) {
+  if (pause_mode) emit_message("nocmdPauseMode", what);
+  return pause_mode;
+}
+
 int colour_items(const char* kind) {
   bool defined = false;
   if (read_color_items(kind, &defined) != 0) return 1;
@@ -119,10 +125,7 @@ int cmd_view(bool repaint) {
       continue;
     }
     if (word_prefix(word, "histogram", 4)) {
-      if (pause_mode) {
-        emit_message("nocmdPauseMode", "view histogram");
-        return 1;
-      }
+      if (refused_in_pause("view histogram")) return 1;
       histogram = true;
       continue;
     }
@@ -172,10 +175,7 @@ int cmd_view(bool repaint) {
       continue;
     }
     if (word_prefix(word, "density", 4)) {
-      if (pause_mode) {
-        emit_message("nocmdPauseMode", "view density");
-        return 1;
-      }
+      if (refused_in_pause("view density")) return 1;
       density = true;
       continue;
     }
