@@ -122,6 +122,7 @@ cmd_entry* register_builtin_commands() {
       {"v", 0, 7, A},
       {"vset", 0, 7, A},
       {"selectfit", 0, 6, A},
+      {"sset", 0, 1, A},
       {"stop", 0, 1, A},
       {"mode", 0, 1, A},
       {"regression_test", 0, 1, A},

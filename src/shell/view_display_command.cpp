@@ -4,6 +4,7 @@
 // window draws when there is one.
 #include "shell/view_display_command.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -197,6 +198,36 @@ int cmd_view(bool repaint) {
   if (density) select_analysis_view(on ? "view_density" : kAnalysisOff);
   if (force_vector) v.force_vector = on;
   if (repaint && !layers.empty()) repaint_whole_view();
+  return 0;
+}
+
+int cmd_sset() {
+  char word[kTokenBuffer];
+  bool on = true;
+  std::vector<layer_typ*> layers;
+  while (next_word(word)) {
+    if (std::strcmp(word, "off") == 0 || std::strcmp(word, "on") == 0) {
+      on = word[1] == 'n';
+      break;
+    }
+    layer_typ* l = find_layer(word);
+    if (!l) {
+      emit_message("unknownObjectType", "layer", word);
+      return 1;
+    }
+    if (std::find(layers.begin(), layers.end(), l) == layers.end()) layers.push_back(l);
+  }
+  const layer_typ* pins = find_builtin_layer("Pin");
+  const layer_typ* vias = find_builtin_layer("Via");
+  for (layer_typ* l : layers) {
+    // What can no longer be selected is not left selected.
+    if (!on && (l == pins || l == vias))
+      for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+        for (term_typ* t = n->first_term; t; t = t->pterm)
+          if (t->isSelected() && (l == pins ? t->isPinOrSmd() : t->isVia())) set_term_selection(SELECT_OFF, t, false);
+    if (on) l->flags |= layer_flags::kFlag0;
+    else l->flags &= ~layer_flags::kFlag0;
+  }
   return 0;
 }
 

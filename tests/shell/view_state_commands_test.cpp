@@ -219,6 +219,23 @@ TEST_F(ViewCommands, ViewWordsSwitchLayersAndGridStyles) {
   }
 }
 
+TEST_F(ViewCommands, SsetSwitchesWhetherALayerCanBeSelected) {
+  output_capture cap;
+  if (!find_builtin_layer("Grid")) create_color_layers();
+  layer_typ* grid = find_builtin_layer("Grid");
+  layer_typ* pins = find_builtin_layer("Pin");
+  ASSERT_TRUE(grid && pins);
+  grid->flags |= layer_flags::kFlag0;
+  pins->flags |= layer_flags::kFlag0;
+  EXPECT_EQ(execute_command_string("sset Grid Pin Grid off"), 0);
+  EXPECT_FALSE(grid->flags & layer_flags::kFlag0);
+  EXPECT_FALSE(pins->flags & layer_flags::kFlag0);
+  EXPECT_NE(execute_command_string("sset Pin Nowhere"), 0);
+  EXPECT_FALSE(pins->flags & layer_flags::kFlag0) << "an unknown name changes nothing";
+  EXPECT_EQ(execute_command_string("sset Pin"), 0);
+  EXPECT_TRUE(pins->flags & layer_flags::kFlag0);
+}
+
 TEST_F(ViewCommands, GlobalCellDisplaysStayOffWithoutCells) {
   output_capture cap;
   // Cells an earlier test routed with go first.
