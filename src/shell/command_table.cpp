@@ -123,6 +123,7 @@ cmd_entry* register_builtin_commands() {
       {"vset", 0, 7, A},
       {"selectfit", 0, 6, A},
       {"sset", 0, 1, A},
+      {"show", 0, 7, A},
       {"stop", 0, 1, A},
       {"mode", 0, 1, A},
       {"regression_test", 0, 1, A},

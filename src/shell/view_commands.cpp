@@ -114,11 +114,12 @@ int cmd_parse_view_command(const char* word) {
   if (exact(word, "vset")) return cmd_view(false);
   if (exact(word, "selectfit")) return cmd_selectfit();
   if (exact(word, "sset")) return cmd_sset();
+  if (exact(word, "show")) return cmd_show();
   if (exact(word, "stop")) return cmd_stop();
   if (exact(word, "mode")) return cmd_mode(pause_mode);
   // The last entry: every remaining word beginning with "z" zooms.
   if (word[0] == 'z' || word[0] == 'Z') return cmd_zoom();
-  // Stand-in until their handlers exist: the show, startup, focus and
+  // Stand-in until their handlers exist: the startup, focus and
   // set-up form words, and "drevo_cmd" and "drevo_mode" of the
   // extension-language link, are no words of this parser.
   return -2;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "database/component.h"
+#include "database/summary.h"
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/term.h"
@@ -18,10 +19,16 @@
 #include "gui/draw/view_state.h"
 #include "reader/colors_section.h"
 #include "reader/command_words.h"
+#include "route/global/conduits.h"
 #include "route/global/congestion.h"
+#include "route/global/groute_stages.h"
+#include "runtime/config_sources.h"
+#include "runtime/controls.h"
 #include "runtime/display_hooks.h"
 #include "runtime/layout_mode.h"
 #include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
 #include "runtime/shell_state.h"
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
@@ -199,6 +206,53 @@ int cmd_view(bool repaint) {
   if (force_vector) v.force_vector = on;
   if (repaint && !layers.empty()) repaint_whole_view();
   return 0;
+}
+
+int cmd_show() {
+  char word[kTokenBuffer];
+  if (!next_word(word)) return 0;
+  // Stand-in until the placement side shows its displays and the zone
+  // edges, global paths and pin orders are drawn: these words are taken and
+  // change nothing.
+  auto placement_word = [](const char* w) {
+    return word_prefix(w, "unroutes", 4) || word_prefix(w, "guides", 5) || word_prefix(w, "component_labels", 13);
+  };
+  if (placement_word(word) || word_is(word, "zoneedge") || word_is(word, "pin_order")) return 0;
+  if (word_prefix(word, "gpath", 5)) {
+    next_word(word);
+    return 0;
+  }
+  if (word_is(word, "crossing")) {
+    const int crossings = count_crossings();
+    // The count prints itself under the trace.
+    if (!trace_output_on) out_printf("## Total crossings are %d\n", crossings);
+    return 0;
+  }
+  // Kind 12 of the repaint draws the zones.
+  if (word_is(word, "zone")) return repaint_view(12), 0;
+  if (word_is(word, "globals")) return global_view_settings(), 0;
+  if (word_is(word, "conduit")) return draw_conduits_debug(), 0;
+  if (word_is(word, "new_conduit")) return show_conduits(), 0;
+  if (word_is(word, "net")) {
+    if (!next_word(word)) return report_unexpected_eof("show net");
+    const net_typ* n = find_net(word);
+    if (!n) {
+      emit_message("unknownObjectType", "net", word);
+      return 1;
+    }
+    show_net(n, "");
+    return 0;
+  }
+  if (refused_in_pause("show")) return 1;
+  if (word_prefix(word, "statistic", 4)) return tabulate_routing(nullptr), 0;
+  if (word_is(word, "graphics")) {
+    set_ctrl_value("no_repaint", 0);
+    repaint_whole_view();
+    return 0;
+  }
+  if (word_is(word, "window") || word_prefix(word, "interchange", 5)) return 0;
+  if (word_is(word, "guidir")) return print_gui_dir(), 0;
+  return report_unrecognized_token(word, "show");
 }
 
 int cmd_sset() {

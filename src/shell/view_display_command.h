@@ -8,3 +8,5 @@ int cmd_view(bool repaint);
 int cmd_selectfit();
 // "sset": whether objects on the layers named can be selected.
 int cmd_sset();
+// "show": one of the auxiliary displays or printouts.
+int cmd_show();
