@@ -337,6 +337,21 @@ int read_color_items(const char* kind, bool* defined) {
   return result;
 }
 
+int read_colormap_command(const char* path) {
+  const std::string expanded = expand_file_name(path);
+  if (open_sexpr_file(expanded.c_str(), false) != 0) return 1;
+  char token[kTokenBuffer];
+  int code;
+  int result = 1;
+  // A file that is no colour map fails quietly.
+  if (read_token(&code, token) == 0 && is_open(token) && read_token(&code, token) == 0 && word_is(token, "colors")) {
+    result = read_colors_section(1);
+    if (result != 0) show_token_error_context(true);
+  }
+  close_sexpr_file();
+  return result;
+}
+
 int read_colormap_file() {
   if (design_colors_read && !startup.has_color) {
     emit_message("useColorMap", "design file");

@@ -10,6 +10,10 @@ int read_colors_section(int mode);
 // "color", "set_color" and "set_pattern"; defined tells whether a colour
 // was defined.  0, or 1 at the first wrong item.
 int read_color_items(const char* kind, bool* defined);
+// "read colormap": the (colors ...) list of the file (expanded against the
+// output directory).  0, or 1 when the file cannot be read or its list is
+// wrong.
+int read_colormap_command(const char* path);
 // After every design read: the colour-map file named with -c, else the
 // user's "colors" file, else "color.std" when it exists.  0 or 1.
 int read_colormap_file();

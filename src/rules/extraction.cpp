@@ -8,6 +8,7 @@
 #include "database/wire.h"
 #include "database/wire_length.h"
 #include "geometry/shape.h"
+#include "rules/pin_electrical.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/units.h"
@@ -97,7 +98,7 @@ int32_t rounded(double v) {
 }
 
 // What the capacitance constraints ask: a connection's value, and the
-// value of a run of the rule's width on a layer.
+// value of a run on a layer.
 bool model_value_of(const wire_typ* w, double* value) {
   int32_t v = 0;
   const bool ok = ext_wire_capacitance(const_cast<wire_typ*>(w), pe_settings().accuracy, &v);
@@ -105,9 +106,12 @@ bool model_value_of(const wire_typ* w, double* value) {
   return ok;
 }
 
-bool model_value_for_length(int32_t length, int32_t width, int layer, double* value1, double* value2) {
+// The run is as wide as the layer's wires; the owner's per-layer rule value
+// says nothing of width.
+bool model_value_for_length(int32_t length, int32_t, int layer, double* value1, double* value2) {
   int32_t a = 0, b = 0;
-  const bool ok = ext_run_capacitance(length, width, layer, pe_settings().accuracy, &a, &b);
+  const bool ok =
+      ext_run_capacitance(length, net_width_on_layer(nullptr, layer), layer, pe_settings().accuracy, &a, &b);
   *value1 = a, *value2 = b;
   return ok;
 }

@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "database/markers.h"
+#include "reader/colors_section.h"
 #include "reader/markers_reader.h"
 #include "database/design.h"
 #include "place/commands/keepout_file.h"
@@ -28,6 +29,7 @@
 #include "checks/report_output.h"
 #include "route/control/routing_params.h"
 #include "route/global/groute_length.h"
+#include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/paths.h"
 #include "runtime/strings.h"
@@ -322,6 +324,36 @@ int read_file_and_options(const char* context, bool name_required, std::string& 
   return 0;
 }
 
+// "read colormap": the file name and ( form ), in any order.  The palette
+// form's own read refreshes nothing; otherwise the view follows the new
+// colours.
+int read_colormap_words() {
+  const char* context = "read colormap";
+  char token[kTokenBuffer];
+  int code;
+  std::string name;
+  bool form = false;
+  while (read_token(&code, token, TOKEN_FILE_NAME) == 0) {
+    if (std::strcmp(token, "(") == 0) {
+      if (read_token(&code, token) != 0 || !kind_matches(token, "form", 4)) return report_unrecognized_token(token, context);
+      if (read_token(&code, token) != 0 || std::strcmp(token, ")") != 0) return report_failed_to_get_token(")", context);
+      form = true;
+      continue;
+    }
+    if (!name.empty()) return report_unrecognized_token(token, context);
+    name = token;
+  }
+  if (name.empty()) return report_unexpected_eof(context);
+  if (read_colormap_command(name.c_str()) != 0) return 1;
+  if (!form) {
+    layer_panel_refresh();
+    clear_stale_color_indices();
+    repaint_whole_view();
+  }
+  gui_update_listvar("hilight_clr");
+  return 0;
+}
+
 }  // namespace
 
 int cmd_read() {
@@ -366,8 +398,8 @@ int cmd_read() {
     if (read_file_and_options("read keepout", true, name, &mode) != 0) return 1;
     return plc_read_keepout_file(name.c_str());
   }
-  if (kind_matches(kind, "colormap", 5) || kind_matches(kind, "pin_placement", 6) ||
-      kind_matches(kind, "pin_optimization", 7)) {
+  if (kind_matches(kind, "colormap", 5)) return read_colormap_words();
+  if (kind_matches(kind, "pin_placement", 6) || kind_matches(kind, "pin_optimization", 7)) {
     // Stand-in until the readers of these files exist.
     skip_rest_of_line();
     emit_message("entryNotRead", "File kind", kind);

@@ -93,6 +93,10 @@ TEST_F(SimpleExtraction, TheCapacitanceConstraintsAskTheEngine) {
   wire_typ* w = routed("STRAIGHT");
   ASSERT_TRUE(w);
   EXPECT_DOUBLE_EQ(capacitance_of_wire(w), 550000.0);
+  // A run is as wide as the layer's wires (the design rule's 10).
+  double a = 0, b = 0;
+  EXPECT_TRUE(parasitic_value_for_length(100, 0, 1, &a, &b));
+  EXPECT_DOUBLE_EQ(a, 550000.0);
   current_parasitic_model() = parasitic_model{};
   EXPECT_DOUBLE_EQ(capacitance_of_wire(w), 0.0);
 }
