@@ -4,9 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <strings.h>
 #include <unordered_map>
 #include <vector>
 
+#include "database/capacitance.h"
+#include "database/design.h"
 #include "database/electrical_units.h"
 #include "database/layers.h"
 #include "database/net.h"
@@ -22,7 +25,9 @@
 #include "rules/method_rules.h"
 #include "rules/pin_electrical.h"
 #include "database/rule_record.h"
+#include "runtime/layout_mode.h"
 #include "runtime/output.h"
+#include "runtime/units.h"
 
 namespace {
 
@@ -38,7 +43,6 @@ std::unordered_map<const term_typ*, double>& pin_drops() {
 double current_factor = 0.0;
 
 double ohms_per_count() { return unit_scale_factor(3); }
-double sheet_ohms(int layer) { return layer_sheet_resistance(layer) * ohms_per_count(); }
 
 int32_t layer_width(int layer) {
   const layer_typ* l = layer >= 1 && layer <= design_layer_count ? layer_record(layer) : nullptr;
@@ -77,6 +81,19 @@ double wire_ohms(wire_typ* w, int mode) {
   return wire_resistance_path(w, w->shape) * ohms_per_count();
 }
 
+// Metres in one database unit: the unit's size in the user unit, in metres.
+double metres_per_unit() {
+  static const struct {
+    const char* unit;
+    double metres;
+  } kUnits[] = {{"INCH", 0.0254}, {"MIL", 0.0000254}, {"CM", 0.01}, {"MM", 0.001}, {"UM", 1e-6}, {"NM", 1e-9}};
+  const double size = to_user_units(1);
+  const char* name = current_unit_name();
+  for (const auto& u : kUnits)
+    if (name && strcasecmp(name, u.unit) == 0) return size * u.metres;
+  return size;
+}
+
 double at_least_minimum(double r) { return r <= kLeastResistance ? kLeastResistance : r; }
 
 double user_voltage(int32_t counts) { return convert_to_unit(counts, 1); }
@@ -107,7 +124,7 @@ double irdrop_pin_resistance(const term_typ* t, int32_t x, int32_t y, int layer)
   for (const shape_typ* s = t->shape; s; s = s->next) {
     const int32_t w = s->xhi - s->xlo, h = s->yhi - s->ylo;
     if (w <= 0 || h <= 0) continue;
-    sum += sheet_ohms(s->zlo ? s->zlo : layer) / std::min(w, h);
+    sum += layer_sheet_ohms(s->zlo ? s->zlo : layer) / std::min(w, h);
     ++count;
   }
   double r;
@@ -115,7 +132,7 @@ double irdrop_pin_resistance(const term_typ* t, int32_t x, int32_t y, int layer)
     r = d * sum / count;
   } else {
     const int32_t width = layer_width(layer);
-    r = width > 0 ? sheet_ohms(layer) * d / width : 0.0;
+    r = width > 0 ? layer_sheet_ohms(layer) * d / width : 0.0;
   }
   return r < kLeastResistance ? kLeastResistance : r;
 }
@@ -136,13 +153,8 @@ bool irdrop_rule_of_net(const net_typ* net, int32_t* max, int32_t* min) {
   return *max >= 0 || *min >= 0;
 }
 
-int irdrop_analyze_net(FILE* report, net_typ* net, int32_t* worst, int32_t max, int32_t min, int mode) {
-  *worst = 0;
-  if (!net) return 0;
-  irdrop_network network;
-  bool incomplete = false;
-  int sources = 0, loads = 0;
-
+net_network_result build_net_network(net_typ* net, irdrop_network& network, const net_network_options& o) {
+  net_network_result r;
   // Identifiers unique among the net's wires and terminals.
   std::unordered_map<const void*, uint32_t> ids;
   uint32_t next_id = 1;
@@ -151,55 +163,118 @@ int irdrop_analyze_net(FILE* report, net_typ* net, int32_t* worst, int32_t max, 
     if (fresh) ++next_id;
     return it->second;
   };
+  auto point = [&](int32_t x, int32_t y, int layer) {
+    const std::string name = irdrop_position_name(x, y, layer);
+    irdrop_node& n = network.nodes()[network.node(name)];
+    n.x = x, n.y = y;
+    return name;
+  };
+  // The parasitics file names a pin's node by the pin, so that it reads as
+  // the pin; the drops are looked up by point.
+  auto named_by_terminal = [&](const term_typ* t) {
+    return o.parasitics && o.wires && t && (is_output_pin(t) || is_input_pin(t) || t->node() == SMD);
+  };
+  auto terminal_node = [&](const term_typ* t) {
+    if (!named_by_terminal(t)) return point(t->x, t->y, t->zlo);
+    const std::string name = terminal_netlist_name(t, ":");
+    irdrop_node& n = network.nodes()[network.node(name)];
+    n.x = t->x, n.y = t->y;
+    return name;
+  };
+  const double metres = o.parasitics ? metres_per_unit() : 0.0;
 
-  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+  for (wire_typ* w = o.wires ? net->first_wire : nullptr; w; w = w->next_in_net) {
     if (!live(w)) continue;
-    if (w->isUnrouted()) incomplete = true;
-    const wire_end a = start_of(w), b = end_of(w);
-    std::string from = irdrop_position_name(a.x, a.y, a.layer);
-    std::string to = irdrop_position_name(b.x, b.y, b.layer);
-    if (w->termFrom() && is_output_pin(w->termFrom())) from = kSourceNode, ++sources;
-    if (w->termTo() && is_output_pin(w->termTo())) to = kSourceNode, ++sources;
-    irdrop_element& e = network.add_resistor(hex_name(id_of(w)), from, to, at_least_minimum(wire_ohms(w, mode)));
+    if (w->isUnrouted()) r.incomplete = true;
+    // Every driver end is tied to the source.
+    auto end_node = [&](const term_typ* t, const wire_end& e) {
+      const bool driver = t && is_output_pin(t);
+      if (named_by_terminal(t)) {
+        r.sources += driver;
+        return terminal_node(t);
+      }
+      if (driver) {
+        ++r.sources;
+        return std::string(kSourceNode);
+      }
+      return point(e.x, e.y, e.layer);
+    };
+    const std::string from = end_node(w->termFrom(), start_of(w));
+    const std::string to = end_node(w->termTo(), end_of(w));
+    if (o.parasitics && w->isUnrouted() && w->fixed() && from == to) continue;
+    irdrop_element& e = network.add_resistor(hex_name(id_of(w)), from, to, at_least_minimum(wire_ohms(w, o.mode)));
     if (w->shape) {
       e.width = w->shape->diameter;
-      e.sheet = sheet_ohms(w->shape->zlo);
+      e.sheet = layer_sheet_ohms(w->shape->zlo);
+      e.layer = w->shape->zlo;
+    }
+    if (o.parasitics) {
+      // The parasitic model counts in the capacitance unit's resolution.
+      e.capacitance = capacitance_of_wire(w) * unit_scale_factor(5);
+      e.length_m = static_cast<double>(w->isUnrouted() ? wire_or_guide_length(w) : wire_length(w)) * metres;
+      e.width_m = e.width * metres;
+      e.z0 = 50.0;
+      e.td = e.length_m * 1e-8;
     }
   }
 
   int counter = 0;
   for (term_typ* t = net->first_term; t; t = t->pterm) {
     pin_drops()[t] = 0.0;
-    const std::string point = irdrop_position_name(t->x, t->y, t->zlo);
     const bool driver = is_output_pin(t);
     if (is_input_pin(t)) {
       double counts = 0.0;
-      if (pin_current(t, &counts)) {
-        network.add_current_source(hex_name(id_of(t), counter++), point, kReturnNode, counts * unit_scale_factor(2));
-        ++loads;
+      const bool given = pin_current(t, &counts);
+      // The transient netlist of a board drives every load.
+      const double amps = given ? counts * unit_scale_factor(2) : o.parasitics && !is_ic_mode() ? 1.0 : 0.0;
+      if (given || amps > 0) {
+        network.add_current_source(hex_name(id_of(t), counter++), terminal_node(t), kReturnNode, amps);
+        ++r.loads;
       }
     } else if (driver) {
-      network.add_voltage_source(hex_name(id_of(t), counter++), kSourceNode, kReturnNode, 0.0);
+      network.add_voltage_source(hex_name(id_of(t), counter++), o.parasitics ? terminal_node(t) : kSourceNode,
+                                 kReturnNode, 0.0);
     } else if (is_multi_layer_via(t)) {
-      const double r = at_least_minimum(via_resistance_in_units(t));
+      const double ohms = at_least_minimum(via_resistance_in_units(t));
       for (int l = t->zlo; l < t->zhi; ++l)
-        network.add_resistor(hex_name(id_of(t), counter++), irdrop_position_name(t->x, t->y, l),
-                             irdrop_position_name(t->x, t->y, l + 1), r);
+        network.add_resistor(hex_name(id_of(t), counter++), point(t->x, t->y, l), point(t->x, t->y, l + 1), ohms);
     }
-    if (driver) continue;
-    for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+    if (driver || named_by_terminal(t)) continue;
+    for (wire_typ* w = o.wires ? net->first_wire : nullptr; w; w = w->next_in_net) {
       if (!live(w)) continue;
       for (int side = 0; side < 2; ++side) {
         if ((side == 0 ? w->termFrom() : w->termTo()) != t) continue;
         const wire_end end = side == 0 ? start_of(w) : end_of(w);
         if (end.x == t->x && end.y == t->y && end.layer >= t->zlo && end.layer <= t->zhi) continue;
         const int layer = std::clamp(end.layer, static_cast<int>(t->zlo), static_cast<int>(t->zhi));
-        network.add_resistor(hex_name(id_of(t), counter++), irdrop_position_name(end.x, end.y, end.layer),
-                             irdrop_position_name(t->x, t->y, layer),
-                             irdrop_pin_resistance(t, end.x, end.y, end.layer));
+        network.add_resistor(hex_name(id_of(t), counter++), point(end.x, end.y, end.layer),
+                             point(t->x, t->y, layer), irdrop_pin_resistance(t, end.x, end.y, end.layer));
       }
     }
   }
+
+  if (o.parasitics) {
+    // Pins and ports are printed as such: each is attached to its node.
+    for (term_typ* t = net->first_term; t; t = t->pterm) {
+      const bool port = (t->flags2 & term_flags2::kPort) != 0;
+      if (!t->isPinOrSmd() && !port) continue;
+      int at = t->isPinOrSmd() ? network.find(terminal_netlist_name(t, ":")) : -1;
+      for (int l = t->zlo; at < 0 && l <= t->zhi; ++l) at = network.find(irdrop_position_name(t->x, t->y, l));
+      if (at >= 0) network.nodes()[at].term = t;
+    }
+  }
+  return r;
+}
+
+int irdrop_analyze_net(FILE* report, net_typ* net, int32_t* worst, int32_t max, int32_t min, int mode) {
+  *worst = 0;
+  if (!net) return 0;
+  irdrop_network network;
+  net_network_options options;
+  options.mode = mode;
+  const net_network_result built = build_net_network(net, network, options);
+  const bool incomplete = built.incomplete;
+  const int sources = built.sources, loads = built.loads;
 
   if (sources == 0 || loads == 0 || !network.solve()) return 0;
 

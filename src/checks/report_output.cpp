@@ -38,6 +38,7 @@ std::vector<pending_report>& pending() {
 
 std::string last_window_path;
 std::string last_window_header;
+std::string last_window_title;
 
 std::string expanded_name(const char* name, const char* default_name) {
   const char* chosen = name && *name ? name : (default_name ? default_name : "");
@@ -143,9 +144,10 @@ int report_begin(const char* temp_name, const char* title, report_writer writer,
 
 // The report window shows the file when a graphical interface runs; in
 // batch work the file stays for the user.
-void report_show_file(const char* path, const char* header, const char*, int) {
+void report_show_file(const char* path, const char* header, const char* title, int) {
   last_window_path = path ? path : "";
   last_window_header = header ? header : "";
+  last_window_title = title ? title : "";
 }
 
 int write_report(const char* destination, void* argument, report_writer self, const char* temp_name,
@@ -160,6 +162,15 @@ int write_report(const char* destination, void* argument, report_writer self, co
 
 const char* last_window_report_path() { return last_window_path.c_str(); }
 const char* last_window_report_header() { return last_window_header.c_str(); }
+const char* last_window_report_title() { return last_window_title.c_str(); }
+
+bool close_report_window(const char* title) {
+  if (!title || last_window_path.empty() || last_window_title != title) return false;
+  last_window_path.clear();
+  last_window_header.clear();
+  last_window_title.clear();
+  return true;
+}
 
 // -- line printers --------------------------------------------------------------------------
 

@@ -48,6 +48,9 @@ void report_window_header(char* buffer, size_t size, const char* title);
 // The file of the last window report and its header (tests and the GUI).
 const char* last_window_report_path();
 const char* last_window_report_header();
+const char* last_window_report_title();
+// Closes the report window of that title; false when none is open.
+bool close_report_window(const char* title);
 
 // -- line printers ------------------------------------------------------------------------
 

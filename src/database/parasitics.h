@@ -17,8 +17,8 @@ struct parasitic_model {
   // model has none.
   bool (*value_for_length)(int32_t length, int32_t rule_value, int layer, double* value1, double* value2) = nullptr;
 };
-// Stand-in until the parasitic-extraction settings build the model: none is
-// set, so no value is known.  Tests install a model of their own.
+// An IC design's extraction engines fill it in when the design is read; a
+// board has none, so no value is known.  Tests install a model of their own.
 parasitic_model& current_parasitic_model();
 bool parasitic_value_of(const wire_typ* connection, double* value);
 bool parasitic_value_for_length(int32_t length, int32_t rule_value, int layer, double* value1, double* value2);

@@ -273,6 +273,17 @@ struct colors_reader {
     return close() ? 0 : 1;
   }
 
+  // Items of one kind ("(" kind ... ")") up to the end of a command line.
+  int items(const char* kind) {
+    while (next()) {
+      if (!is_open(token) || !next() || !word_is(token, kind)) return 1;
+      const int r = word_is(kind, "color") ? color_entry() : word_is(kind, "set_color") ? set_color_entry()
+                                                                                      : set_pattern_entry();
+      if (r != 0) return 1;
+    }
+    return 0;
+  }
+
   int entries() {
     if (mode == 1) apply_color_definitions();
     for (;;) {
@@ -316,6 +327,29 @@ int read_colors_section(int mode) {
   colors_reader r;
   r.mode = mode;
   return r.entries();
+}
+
+int read_color_items(const char* kind, bool* defined) {
+  colors_reader r;
+  r.mode = 1;
+  const int result = r.items(kind);
+  if (defined) *defined = r.defined_any;
+  return result;
+}
+
+int read_colormap_command(const char* path) {
+  const std::string expanded = expand_file_name(path);
+  if (open_sexpr_file(expanded.c_str(), false) != 0) return 1;
+  char token[kTokenBuffer];
+  int code;
+  int result = 1;
+  // A file that is no colour map fails quietly.
+  if (read_token(&code, token) == 0 && is_open(token) && read_token(&code, token) == 0 && word_is(token, "colors")) {
+    result = read_colors_section(1);
+    if (result != 0) show_token_error_context(true);
+  }
+  close_sexpr_file();
+  return result;
 }
 
 int read_colormap_file() {

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "reader/extraction_control.h"
 #include "reader/design_prechecks.h"
 #include "reader/design_setup.h"
+#include "database/parasitics.h"
 #include "database/electrical_units.h"
 #include "checks/ic_rules.h"
 #include "reader/markers_reader.h"
@@ -471,6 +473,10 @@ void finish_design_read(bool report) {
   if (c.mixed) emit_message("infoLayerMix", format_int(c.mixed));
   if (c.jumper) emit_message("infoLayerJumper", format_int(c.jumper));
   create_color_layers();
+  // An IC design's capacitances come from the extraction engines; a board
+  // has no extraction.
+  if (is_ic_mode()) init_parasitic_extraction();
+  else current_parasitic_model() = parasitic_model{};
   if (report) {
     int components, images, padstacks, nets, terminals;
     count_design(&components, &images, &padstacks, &nets, &terminals);

@@ -15,6 +15,7 @@
 #include "database/testpoint_rules.h"
 #include "database/zones/design_zoning.h"
 #include "rules/class_pair_rules.h"
+#include "rules/irdrop_sizing.h"
 #include "rules/layer_rules.h"
 #include "rules/layer_set_rules.h"
 #include "rules/segment_rules.h"
@@ -635,9 +636,12 @@ void compile_rules_for_wire(const wire_typ* wire) {
     const rule_typ* cur = layer_current_rule(l);
     if (!layer_width_for_net(l, wire, i)) l->current_width = cur->width;
     l->current_clearance = scaled(cur->clearance[RULE_WIRE][RULE_WIRE]);
-    // Stand-in until the IR-drop rules, the pair gaps and widths of
-    // differential pairs, shield widths and width-based clearances adjust
-    // a wire's values per layer.
+    // A net sized for its IR drop is at least as wide as its factor asks,
+    // and its wires keep that width up to the pins.
+    if (c.net && wire && irdrop_width_hook(l, i, c.net))
+      writable_current(l)->rule_flags &= ~rule_flag_bits::kTaperDown;
+    // Stand-in until the pair gaps and widths of differential pairs, shield
+    // widths and width-based clearances adjust a wire's values per layer.
     update_layer_pitch(l);
     l->saved_wire_clearance = l->largest_wire_clearance;
   }

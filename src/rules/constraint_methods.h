@@ -127,6 +127,8 @@ void refresh_object_constraints(void* object, int kind, bool recount);
 
 // A layer's "sheet_resistance" in the resistance unit's counts; 0 without one.
 double layer_sheet_resistance(int layer);
+// The same in ohms per square.
+double layer_sheet_ohms(int layer);
 // The resistance of a wire from its first shape on: each segment's run over
 // its width, times the sheet resistance of the first shape's layer; an
 // unrouted wire by its span on the layer halfway between its ends.

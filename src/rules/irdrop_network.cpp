@@ -8,10 +8,8 @@ constexpr size_t kNodeNameLength = 127;
 }  // namespace
 
 int irdrop_network::find(const std::string& name) const {
-  const std::string key = name.substr(0, kNodeNameLength);
-  for (size_t i = 0; i < nodes_.size(); ++i)
-    if (nodes_[i].name == key) return static_cast<int>(i);
-  return -1;
+  const auto it = by_name_.find(name.substr(0, kNodeNameLength));
+  return it == by_name_.end() ? -1 : it->second;
 }
 
 int irdrop_network::node(const std::string& name) {
@@ -20,6 +18,7 @@ int irdrop_network::node(const std::string& name) {
   irdrop_node n;
   n.name = name.substr(0, kNodeNameLength);
   nodes_.push_back(n);
+  by_name_.emplace(n.name, static_cast<int>(nodes_.size() - 1));
   return static_cast<int>(nodes_.size() - 1);
 }
 
@@ -56,6 +55,16 @@ irdrop_element& irdrop_network::add_voltage_source(const std::string& name, cons
 void irdrop_network::clear() {
   nodes_.clear();
   elements_.clear();
+  by_name_.clear();
+}
+
+int irdrop_network::number_resistor_nodes() {
+  std::vector<bool> marked(nodes_.size(), false);
+  for (const irdrop_element& e : elements_)
+    if (e.resistance > 0) marked[e.node1] = marked[e.node2] = true;
+  int n = 0;
+  for (size_t i = nodes_.size(); i-- > 0;) nodes_[i].index = marked[i] ? ++n : -1;
+  return n;
 }
 
 bool irdrop_network::solve() {

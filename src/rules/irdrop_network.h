@@ -6,7 +6,10 @@
 
 #include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+struct term_typ;
 
 struct irdrop_element {
   std::string name;        // at most 31 characters
@@ -18,12 +21,22 @@ struct irdrop_element {
   double sheet = 0;        // the layer's sheet resistance in ohms, for the gradient
   double flow = 0;         // the current through a resistor after a solve
   double gradient = 0;     // sheet x flow / width after a solve
+  // What the parasitics file prints of a wiring element.
+  double capacitance = 0;  // farads
+  double length_m = 0, width_m = 0;
+  double z0 = 0, td = 0;   // characteristic impedance and delay
+  int layer = 0;
 };
 
 struct irdrop_node {
   std::string name;  // at most 127 characters, unique
   int index = -1;    // 1..n while in a solve, -1 otherwise
   double voltage = 0;
+  // The point and the terminal the node stands for, and the capacitance
+  // the parasitics file lumps at it.
+  int x = 0, y = 0;
+  const term_typ* term = nullptr;
+  double capacitance = 0;
 };
 
 class irdrop_network {
@@ -38,7 +51,11 @@ class irdrop_network {
   // Solves by Gauss-Jordan elimination with "voltage_source" as reference;
   // every node touched by a resistor gets its drop.  False when singular.
   bool solve();
+  // Numbers 1, 2, ... the nodes that a resistor touches, newest first; the
+  // others get -1.  The count.
+  int number_resistor_nodes();
   const std::vector<irdrop_node>& nodes() const { return nodes_; }
+  std::vector<irdrop_node>& nodes() { return nodes_; }
   const std::vector<irdrop_element>& elements() const { return elements_; }
   void clear();
 
@@ -46,6 +63,7 @@ class irdrop_network {
   irdrop_element& add(const std::string& name, const std::string& a, const std::string& b);
   std::vector<irdrop_node> nodes_;
   std::vector<irdrop_element> elements_;
+  std::unordered_map<std::string, int> by_name_;
 };
 
 // "%012d_%012d_%03d" of a point and layer: the name of a point of the wiring.

@@ -207,6 +207,8 @@ double layer_sheet_resistance(int layer) {
   return v * electrical_resolution(3);
 }
 
+double layer_sheet_ohms(int layer) { return layer_sheet_resistance(layer) * unit_scale_factor(3); }
+
 double wire_resistance_path(const wire_typ* w, const shape_typ* first) {
   if (!w) return 0.0;
   if (first) {

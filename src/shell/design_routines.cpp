@@ -4,7 +4,10 @@
 #include <cstring>
 
 #include "runtime/controls.h"
+#include "database/component.h"
 #include "database/design.h"
+#include "database/display/colour_table.h"
+#include "database/net.h"
 #include "gui/draw/repaint.h"
 #include "database/keywords.h"
 #include "route/control/routing_params.h"
@@ -209,4 +212,21 @@ void refresh_net_after_change(net_typ* net) {
   net->flags &= ~breakup_flags::kBrokenUp;
   breakup_net(net, 1, false);
   verify_net_continuity(net_name(net), net, 1);
+}
+
+bool clear_stale_color_indices() {
+  bool changed = false;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    if ((n->flags & net_flags::kOwnColour) && !named_colour_at(n->colour).defined) {
+      n->flags &= ~net_flags::kOwnColour;
+      n->colour = 0;
+      changed = true;
+    }
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    if ((c->state_word & place_state::kOwnColour) && !named_colour_at(c->colour).defined) {
+      c->state_word &= ~place_state::kOwnColour;
+      c->colour = 0;
+      changed = true;
+    }
+  return changed;
 }

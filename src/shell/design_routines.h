@@ -55,3 +55,7 @@ void refresh_net_after_change(net_typ* net);
 
 // "set name on|off" of a flag's value: on above 0 or below -1.
 void report_set_value(const char* name, int value);
+
+// Nets and components whose own highlight colour is no longer defined lose
+// it; whether anything changed.
+bool clear_stale_color_indices();

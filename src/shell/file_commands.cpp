@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "database/markers.h"
+#include "reader/colors_section.h"
 #include "reader/markers_reader.h"
 #include "database/design.h"
 #include "place/commands/keepout_file.h"
@@ -20,6 +21,7 @@
 #include "output/padstack_files.h"
 #include "output/routes_writer.h"
 #include "output/rules_file.h"
+#include "reports/parasitics_file.h"
 #include "reports/rules_report.h"
 #include "output/session_writer.h"
 #include "output/wires_writer.h"
@@ -27,6 +29,7 @@
 #include "checks/report_output.h"
 #include "route/control/routing_params.h"
 #include "route/global/groute_length.h"
+#include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/paths.h"
 #include "runtime/strings.h"
@@ -116,6 +119,27 @@ int write_wire_load_command() {
   report_info_file(r.name.empty() ? nullptr : r.name.c_str(), "$/design.wl", "Wire_load", f);
   apply_output_permissions(r);
   return 0;
+}
+
+// "write dspf": ( selected ) and ( use_routed_wires_only ), then the name.
+int write_dspf_command() {
+  const char* context = "write dspf";
+  bool selected_only = false, routed_only = false;
+  char token[kTokenBuffer];
+  int code;
+  if (read_token(&code, token, TOKEN_FILE_NAME) != 0) return report_unexpected_eof(context);
+  while (std::strcmp(token, "(") == 0) {
+    if (read_token(&code, token) != 0) return report_expected_parens("", context);
+    if (kind_matches(token, "selected", 3)) selected_only = true;
+    else if (kind_matches(token, "use_routed_wires_only", 5)) routed_only = true;
+    else return report_unrecognized_token(token, context);
+    if (read_token(&code, token) != 0 || std::strcmp(token, ")") != 0) return report_expected_parens(token, context);
+    if (read_token(&code, token, TOKEN_FILE_NAME) != 0) {
+      token[0] = '\0';
+      break;
+    }
+  }
+  return write_dspf(token, selected_only, routed_only) == 1 ? 0 : 1;
 }
 
 // "-wire", a name, (comment ...) and the write options of a session.
@@ -272,6 +296,7 @@ int cmd_write() {
     return result;
   }
   if (k == "wire_load") return write_wire_load_command();
+  if (k == "dspf") return write_dspf_command();
   if (k == "estimated_load" || k == "pin_models") {
     // Nothing is written for these kinds.
     skip_rest_of_line();
@@ -296,6 +321,36 @@ int read_file_and_options(const char* context, bool name_required, std::string& 
     name = token;
   }
   if (name_required && name.empty()) return report_unexpected_eof(context);
+  return 0;
+}
+
+// "read colormap": the file name and ( form ), in any order.  The palette
+// form's own read refreshes nothing; otherwise the view follows the new
+// colours.
+int read_colormap_words() {
+  const char* context = "read colormap";
+  char token[kTokenBuffer];
+  int code;
+  std::string name;
+  bool form = false;
+  while (read_token(&code, token, TOKEN_FILE_NAME) == 0) {
+    if (std::strcmp(token, "(") == 0) {
+      if (read_token(&code, token) != 0 || !kind_matches(token, "form", 4)) return report_unrecognized_token(token, context);
+      if (read_token(&code, token) != 0 || std::strcmp(token, ")") != 0) return report_failed_to_get_token(")", context);
+      form = true;
+      continue;
+    }
+    if (!name.empty()) return report_unrecognized_token(token, context);
+    name = token;
+  }
+  if (name.empty()) return report_unexpected_eof(context);
+  if (read_colormap_command(name.c_str()) != 0) return 1;
+  if (!form) {
+    layer_panel_refresh();
+    clear_stale_color_indices();
+    repaint_whole_view();
+  }
+  gui_update_listvar("hilight_clr");
   return 0;
 }
 
@@ -343,8 +398,8 @@ int cmd_read() {
     if (read_file_and_options("read keepout", true, name, &mode) != 0) return 1;
     return plc_read_keepout_file(name.c_str());
   }
-  if (kind_matches(kind, "colormap", 5) || kind_matches(kind, "pin_placement", 6) ||
-      kind_matches(kind, "pin_optimization", 7)) {
+  if (kind_matches(kind, "colormap", 5)) return read_colormap_words();
+  if (kind_matches(kind, "pin_placement", 6) || kind_matches(kind, "pin_optimization", 7)) {
     // Stand-in until the readers of these files exist.
     skip_rest_of_line();
     emit_message("entryNotRead", "File kind", kind);

@@ -440,3 +440,12 @@ int cmd_report() {
   }
   return report_kind_not_available(kind->name);
 }
+
+int cmd_remove_report() {
+  char name[kTokenBuffer];
+  int code;
+  if (read_token(&code, name, TOKEN_FILE_NAME) != 0) return report_unexpected_eof("remove_report");
+  skip_rest_of_line();
+  close_report_window(name);
+  return 0;
+}

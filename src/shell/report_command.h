@@ -4,3 +4,5 @@
 
 // 0 on success, 1 on failure; reads the rest of the command line.
 int cmd_report();
+// "remove_report name": closes the report window of that name.
+int cmd_remove_report();

@@ -13,6 +13,7 @@
 #include "database/properties.h"
 #include "database/units.h"
 #include "database/reader_state.h"
+#include "rules/extraction.h"
 #include "rules/routing_controls.h"
 #include "database/rule_record.h"
 #include "database/rules.h"
@@ -96,8 +97,12 @@ void print_routing_settings() {
   flag("offset_via", s.offset_via);
   flag("parallel_crosstalk_shielding", cs.parallel_crosstalk_shielding);
   flag("no_cleanup_after_route", s.no_cleanup_after_route);
-  // Stand-in until the parasitic-extraction settings exist: pe_accuracy and
-  // pe_coupling_gap are not printed in IC mode.
+  if (ic) {
+    number("pe_accuracy", get_pe_accuracy());
+    char text[64];
+    format_user_length(get_pe_coupling_gap(), text);
+    line("pe_coupling_gap", text);
+  }
   const rule_typ& pcb = design_default_rule();
   if (pcb.rule_flags & rule_flag_bits::kTaperGiven) {
     const bool up = pcb.rule_flags & rule_flag_bits::kTaperUp, down = pcb.rule_flags & rule_flag_bits::kTaperDown;

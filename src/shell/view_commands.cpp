@@ -1,5 +1,6 @@
 #include "shell/pin_antenna_command.h"
 #include "shell/view_commands.h"
+#include "shell/view_display_command.h"
 
 #include <cstring>
 #include <strings.h>
@@ -94,6 +95,7 @@ int cmd_parse_view_command(const char* word) {
   if (exact(word, "repaint")) return cmd_repaint();
   if (exact(word, "write")) return cmd_write();
   if (exact(word, "report")) return cmd_report();
+  if (exact(word, "remove_report")) return cmd_remove_report();
   if (exact(word, "regression_test")) return cmd_regression_test();
   if (exact(word, "debug")) return debug_command(word);
   // Without the extension-language link input is always executed as
@@ -108,12 +110,17 @@ int cmd_parse_view_command(const char* word) {
   if (exact(word, "longitude_3d")) return cmd_longitude_3d();
   if (exact(word, "view_transform")) return cmd_view_transform();
   if (exact(word, "viewfit")) return cmd_viewfit();
+  if (exact(word, "view") || exact(word, "v")) return cmd_view(true);
+  if (exact(word, "vset")) return cmd_view(false);
+  if (exact(word, "selectfit")) return cmd_selectfit();
+  if (exact(word, "sset")) return cmd_sset();
+  if (exact(word, "show")) return cmd_show();
   if (exact(word, "stop")) return cmd_stop();
   if (exact(word, "mode")) return cmd_mode(pause_mode);
   // The last entry: every remaining word beginning with "z" zooms.
   if (word[0] == 'z' || word[0] == 'Z') return cmd_zoom();
-  // Stand-in until their handlers exist: the view, vset, selectfit,
-  // show, sset, startup, focus and set-up form words, and "drevo_cmd" and
-  // "drevo_mode" of the extension-language link, are no words of this parser.
+  // Stand-in until their handlers exist: the startup, focus and
+  // set-up form words, and "drevo_cmd" and "drevo_mode" of the
+  // extension-language link, are no words of this parser.
   return -2;
 }

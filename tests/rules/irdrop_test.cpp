@@ -12,12 +12,17 @@
 #include "checks/irdrop_analysis.h"
 #include "checks/irdrop_maps.h"
 #include "checks/irdrop_report.h"
+#include "reports/parasitics_file.h"
+#include "runtime/layout_mode.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "rules/constraints.h"
 #include "rules/irdrop_network.h"
+#include "rules/irdrop_sizing.h"
+#include "rules/method_rules.h"
+#include "rules/constraint_methods.h"
 
 namespace {
 
@@ -216,6 +221,123 @@ TEST_F(IrdropGrid, MapsHoldTheDropsOfTheLastAnalysis) {
   EXPECT_EQ(single.columns * single.rows, 1);
   const irdrop_map_grid density = current_density_map(1000, 0);
   EXPECT_GT(density.full_scale, 0.0);
+}
+
+TEST_F(IrdropGrid, SizingWidensTheWiresUntilTheDropMeetsTheMaximum) {
+  // The worst load drop is 4.570 V at the grid's mixed widths; 2 V asks for
+  // wires more than twice as wide as the widest.
+  net_typ* n = load_grid("(circuit (irdrop 2))");
+  ASSERT_TRUE(n);
+  ASSERT_TRUE(irdrop_sizing_wanted());
+  ASSERT_TRUE(irdrop_widen_in_pass());
+  int32_t factor = 0;
+  EXPECT_TRUE(irdrop_sizing_factor(n, &factor));
+  int32_t width = -1;
+  for (const wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+    if (width < 0) width = w->shape->diameter;
+    EXPECT_EQ(w->shape->diameter, width) << "one factor gives every wire of the layer one width";
+  }
+  int32_t worst = 0;
+  ASSERT_EQ(irdrop_analyze_net(nullptr, n, &worst, -1, -1, IRDROP_COMPUTE), 1);
+  // The drops of the new widths, with the margin the sizing keeps; not
+  // wider than the margin asks.
+  EXPECT_LE(worst, 2000);
+  EXPECT_GT(worst, 1800);
+  EXPECT_FALSE(irdrop_check_net(n, false));
+  // A second pass finds the drop met and keeps the widths.
+  EXPECT_FALSE(irdrop_widen_in_pass());
+}
+
+TEST_F(IrdropGrid, ANetWithoutAMaximumKeepsTheFactorOfItsWidths) {
+  // Only a minimum: the drop is never held against a maximum.
+  net_typ* n = load_grid("(circuit (irdrop -1 1))");
+  ASSERT_TRUE(n);
+  int32_t max, min;
+  ASSERT_TRUE(irdrop_rule_of_net(n, &max, &min));
+  ASSERT_LT(max, 0);
+  irdrop_size_all_nets();
+  int32_t factor = 0;
+  ASSERT_TRUE(irdrop_sizing_factor(n, &factor));
+  // The design rule's width 10 on a 20 milliohm layer: 2 milliohms a mil.
+  EXPECT_EQ(factor, 2000);
+  // The rule taken away, the next sizing takes the factor away too.
+  method_limits none;
+  hs_rule_store(n->own_rule, METHOD_IRDROP, SLOT_NET, none, 0);
+  hs_rule_prune(n->own_rule);
+  irdrop_size_all_nets();
+  EXPECT_FALSE(irdrop_sizing_factor(n, &factor));
+}
+
+TEST(IrdropSizing, WidthFromTheFactorKeepsToTwiceThePitch) {
+  const double sheet = 0.02;
+  const int32_t five_wide = 4000;  // 0.02 ohm a square over width 5, times 1e6
+  const struct {
+    int32_t factor, pitch, width;
+  } kCases[] = {{five_wide, 2, 4}, {five_wide, 1, 5}, {five_wide, -1, 5}, {five_wide, 3, 6}, {2000, -1, 10}, {0, -1, 0}};
+  for (const auto& c : kCases)
+    EXPECT_EQ(irdrop_sized_width(sheet, c.factor, c.pitch), c.width) << c.factor << " pitch " << c.pitch;
+}
+
+// Two nets between a driver and a receiver: N1 one wire, N2 two.
+std::string two_net_design() {
+  return "(pcb chip\n  (resolution mil 1)\n  (structure\n"
+         "    (layer L1 (type signal) (property (sheet_resistance 20)))\n    (layer L2 (type signal))\n"
+         "    (boundary (rect pcb 0 0 4000 3000))\n    (via v)\n    (rule (width 10) (clearance 6))\n  )\n"
+         "  (placement (component DRV (place D1 1000 1000 front 0)) (component RCV (place R1 3000 1000 front 0)))\n"
+         "  (library (padstack p (shape (circle L1 20)) (attach off))\n"
+         "    (padstack v (shape (circle signal 30)) (attach off))\n"
+         "    (image DRV (pin p 1 0 0 (property (signal_direction output)))\n"
+         "               (pin p 2 0 500 (property (signal_direction output))))\n"
+         "    (image RCV (pin p 1 0 0 (property (signal_direction input) (current 100)))\n"
+         "               (pin p 2 0 500 (property (signal_direction input)))))\n"
+         "  (network (net N1 (pins D1-1 R1-1)) (net N2 (pins D1-2 R1-2)))\n"
+         "  (wiring (wire (path L1 10 1000 1000 3000 1000) (net N1))\n"
+         "          (wire (path L1 10 1000 1500 2000 1500) (net N2))\n"
+         "          (wire (path L1 20 2000 1500 3000 1500) (net N2)))\n)\n";
+}
+
+TEST_F(IrdropGrid, ParasiticNetlistOfAChipNumbersResistorsOverTheFile) {
+  std::string out;
+  ASSERT_EQ(load(two_net_design(), &out), -1) << out;
+  for (const char* name : {"N1", "N2"}) {
+    net_typ* n = find_net(name);
+    ASSERT_TRUE(n) << name;
+    tie_wires_to_pins(n);
+  }
+  const std::string path = dir + "/chip.dspf";
+  ic_mode_flag = true;
+  int written;
+  {
+    output_capture quiet;
+    written = write_dspf(path.c_str(), false, false);
+  }
+  ic_mode_flag = false;
+  ASSERT_EQ(written, 1);
+  std::string text = read_file(path);
+  // The date is the time of writing.
+  const size_t date = text.find("*|DATE \"");
+  ASSERT_NE(date, std::string::npos);
+  text.replace(date, text.find('\n', date) - date, "*|DATE");
+  // Ohms: N1 2000 long at width 10, N2 1000 at 10 and 1000 at 20, on 20
+  // milliohms a square.  The resistors count on from one net to the next.
+  EXPECT_EQ(text,
+            "*|DSPF 1.5\n*|DESIGN \"design\"\n*|DATE\n*|VENDOR \"Malvory\"\n"
+            "*|PROGRAM \"Malvory IC plevine router\"\n*|VERSION \"1.0\"\n*|DIVIDER /\n*|BUSBIT []\n"
+            "*|DELIMITER :\n*\n.SUBCKT design OUT IN\n*\n*\n* Net Section\n*\n*|GROUND_NET VSS\n"
+            "*\n*| NET N1 0.00000e+00PF\n"
+            "*|I (R1:1 R1 1 I 0.0 3000 1000)\n"
+            "*|I (D1:1 D1 1 O 0.0 1000 1000)\n"
+            "R0 D1:1 R1:1 4\n"
+            "*\n*| NET N2 0.00000e+00PF\n"
+            "*|I (D1:2 D1 2 O 0.0 1000 1500)\n"
+            "*|I (R1:2 R1 2 I 0.0 3000 1500)\n"
+            "*|S (N2:3 2000 1500)\n"
+            "R1 D1:2 N2:3 2\n"
+            "R2 N2:3 R1:2 1\n"
+            "*\n* Instance Section\n*\n"
+            "XD1 D1:1 D1:2 DRV\n"
+            "XR1 R1:1 R1:2 RCV\n"
+            ".ENDS\n");
 }
 
 TEST(IrdropNetwork, SeriesChainDropsAddUp) {

@@ -4,6 +4,9 @@
 #include <string>
 
 #include "database/design.h"
+#include "checks/report_output.h"
+#include "database/layers.h"
+#include "runtime/display_hooks.h"
 #include "gui/draw/view_state.h"
 #include "route/global/congestion.h"
 #include "route/global/groute_model.h"
@@ -182,6 +185,80 @@ TEST_F(ViewCommands, BrokenCommandsLeaveTheStateAlone) {
   EXPECT_NE(execute_command_string("latitude_3d"), 0);
   EXPECT_NE(execute_command_string("wildcard ab"), 0);
   expect_box(current_view_box(), 0, 0, 1200, 600);
+}
+
+TEST_F(ViewCommands, ViewWordsSwitchLayersAndGridStyles) {
+  output_capture cap;
+  if (!find_builtin_layer("Grid")) create_color_layers();
+  layer_typ* grid = find_builtin_layer("Grid");
+  layer_typ* unroute = find_builtin_layer("Unroute");
+  ASSERT_TRUE(grid && unroute);
+  set_layer_view_toggle(grid, true);
+  set_layer_view_toggle(unroute, true);
+  const struct {
+    const char* line;
+    int result;
+    bool grid_shown, unroute_shown;
+    int route_style, place_style;
+  } steps[] = {
+      {"view system Grid unroutes off", 0, false, false, 1, 1},
+      {"vset Grid dots route", 0, true, false, 2, 1},
+      {"v Grid lines", 0, true, false, 1, 1},
+      {"view Grid dots place", 0, true, false, 1, 2},
+      // A name that is no layer fails before anything changes.
+      {"view unroutes Nowhere", 1, true, false, 1, 2},
+      {"view Grid dots sideways", 1, true, false, 1, 2},
+      {"vset unroutes Grid on", 0, true, true, 1, 2},
+  };
+  for (const auto& s : steps) {
+    EXPECT_EQ(execute_command_string(s.line) != 0, s.result != 0) << s.line;
+    EXPECT_EQ(layer_visible(grid), s.grid_shown) << s.line;
+    EXPECT_EQ(layer_visible(unroute), s.unroute_shown) << s.line;
+    EXPECT_EQ(view_state().route_grid_style, s.route_style) << s.line;
+    EXPECT_EQ(view_state().place_grid_style, s.place_style) << s.line;
+  }
+}
+
+TEST_F(ViewCommands, SsetSwitchesWhetherALayerCanBeSelected) {
+  output_capture cap;
+  if (!find_builtin_layer("Grid")) create_color_layers();
+  layer_typ* grid = find_builtin_layer("Grid");
+  layer_typ* pins = find_builtin_layer("Pin");
+  ASSERT_TRUE(grid && pins);
+  grid->flags |= layer_flags::kFlag0;
+  pins->flags |= layer_flags::kFlag0;
+  EXPECT_EQ(execute_command_string("sset Grid Pin Grid off"), 0);
+  EXPECT_FALSE(grid->flags & layer_flags::kFlag0);
+  EXPECT_FALSE(pins->flags & layer_flags::kFlag0);
+  EXPECT_NE(execute_command_string("sset Pin Nowhere"), 0);
+  EXPECT_FALSE(pins->flags & layer_flags::kFlag0) << "an unknown name changes nothing";
+  EXPECT_EQ(execute_command_string("sset Pin"), 0);
+  EXPECT_TRUE(pins->flags & layer_flags::kFlag0);
+}
+
+TEST_F(ViewCommands, GlobalCellDisplaysStayOffWithoutCells) {
+  output_capture cap;
+  // Cells an earlier test routed with go first.
+  reset_global_router();
+  ASSERT_FALSE(gcells_exist());
+  for (const char* line : {"view congestion on", "view groute_layer_dir on", "view gcell_information on"})
+    EXPECT_EQ(execute_command_string(line), 0) << line;
+  EXPECT_STREQ(current_analysis_view(), "view_analysis_off");
+  EXPECT_FALSE(view_state().groute_layer_dir);
+  EXPECT_FALSE(view_state().gcell_information);
+  EXPECT_NE((cap.out() + cap.err()).find("No gcell is defined yet"), std::string::npos);
+  EXPECT_NE(execute_command_string("view congestion maybe"), 0);
+}
+
+TEST_F(ViewCommands, RemoveReportClosesOnlyTheWindowOfItsTitle) {
+  output_capture cap;
+  report_show_file("status.tmp", "header", "Route Status", 0);
+  EXPECT_EQ(execute_command_string("remove_report Conflicts"), 0);
+  EXPECT_STREQ(last_window_report_title(), "Route Status");
+  EXPECT_NE(execute_command_string("remove_report"), 0);
+  EXPECT_STREQ(last_window_report_title(), "Route Status");
+  EXPECT_EQ(execute_command_string("remove_report \"Route Status\""), 0);
+  EXPECT_STREQ(last_window_report_path(), "");
 }
 
 TEST_F(ViewCommands, OnlyOnTurnsTheMotionTranscriptOn) {

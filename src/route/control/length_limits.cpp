@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "checks/irdrop_analysis.h"
 #include "database/layers.h"
 #include "database/routing/router_state.h"
 #include "database/term.h"
@@ -369,6 +370,7 @@ double match_tolerance_from_setting(int value, bool ic_mode) {
 void setup_length_rules() {
   if (setup_running || setup_suspended) return;
   setup_running = true;
+  irdrop_size_all_nets();
   length_control(false);
   route_attempt.design_length_rules = design_has_length_constraints();
   route_attempt.other_length_rules = route_attempt.design_length_rules;

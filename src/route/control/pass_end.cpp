@@ -7,6 +7,7 @@
 
 #include "checks/conflict_check.h"
 #include "checks/crosstalk.h"
+#include "checks/irdrop_analysis.h"
 #include "checks/routing_status.h"
 #include "database/net.h"
 #include "database/rebuild.h"
@@ -121,6 +122,9 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
   // sent the later passes other ways, into more conflicts and unrouted
   // connections on real boards.
   elongate_after_route_pass();
+  // Nets with an IR-drop rule take the widths their drops ask for before
+  // the check counts what the pass left.
+  if (irdrop_sizing_wanted()) irdrop_widen_in_pass();
   route_pass_record* const previous = current_pass_record;
   current_pass_record = record;
   check_all_conflicts(-1);
