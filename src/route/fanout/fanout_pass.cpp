@@ -1,6 +1,7 @@
 #include "route/fanout/fanout_pass.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -38,6 +39,7 @@
 #include "route/maze/drawing_state.h"
 #include "route/maze/path_drawing.h"
 #include "route/maze/via_services.h"
+#include "rules/select/highlight.h"
 #include "runtime/controls.h"
 #include "runtime/event_hooks.h"
 #include "runtime/layout_mode.h"
@@ -197,14 +199,34 @@ bool share_kind_allowed(const term_typ* pin, const term_typ* target) {
   }
 }
 
-bool component_of_kind(const term_typ* t, uint8_t kind) {
-  const place_typ* c = t ? t->component() : nullptr;
-  return c && c->electrical && (c->electrical->type & kind) != 0;
+// The order a net's power escapes keep, whatever "fan_power_order" says:
+// 1 pin, capacitor, via; 2 pin, via, capacitor; 0 none.
+int net_power_order(const net_typ* net) {
+  if (!net || is_unused_pins_net(net)) return 0;
+  const int order = net_power_fanout_order(net);
+  return order == 1 || order == 2 ? order : 0;
 }
-// The two kinds of part the power order knows: a device (a large part)
-// and its decoupling capacitor.
-bool device_pin(const term_typ* t) { return component_of_kind(t, elec_type::kLarge); }
-bool capacitor_pin(const term_typ* t) { return component_of_kind(t, elec_type::kCapacitor); }
+
+const place_typ* component_of_kind(const term_typ* t, uint8_t kind) {
+  const place_typ* c = t ? t->component() : nullptr;
+  return c && c->electrical && (c->electrical->type & kind) != 0 ? c : nullptr;
+}
+// The two kinds of part the power order knows: a device, a large part with
+// at least four pins, and its decoupling capacitor, a two-pin capacitor
+// between two ordered nets (its supply and its return).
+bool device_pin(const term_typ* t) {
+  const place_typ* c = component_of_kind(t, elec_type::kLarge);
+  int pins = 0;
+  for (const term_typ* p = c ? c->pins : nullptr; p && pins < 4; p = p->next_in_list) ++pins;
+  return pins >= 4;
+}
+bool capacitor_pin(const term_typ* t) {
+  const place_typ* c = component_of_kind(t, elec_type::kCapacitor);
+  const term_typ* a = c ? c->pins : nullptr;
+  const term_typ* b = a ? a->next_in_list : nullptr;
+  if (!b || b->next_in_list) return false;
+  return a->net() != b->net() && net_power_order(a->net()) && net_power_order(b->net());
+}
 
 // Whether a routed wire joins the via to a pin of that kind of part.
 bool wired_to_pin(const term_typ* via, bool (*kind)(const term_typ*)) {
@@ -223,9 +245,14 @@ bool wired_to_pin(const term_typ* via, bool (*kind)(const term_typ*)) {
 // order rule, or "fan_power_order" is 0).
 int power_order_of(const term_typ* pin) {
   const net_typ* net = pin->net();
-  if (!net || !net->isPower() || is_unused_pins_net(net) || get_ctrl_value("fan_power_order") == 0) return 0;
-  const int order = net_power_fanout_order(net);
-  return order == 1 || order == 2 ? order : 0;
+  if (!net || !net->isPower() || get_ctrl_value("fan_power_order") == 0) return 0;
+  return net_power_order(net);
+}
+
+// An ordered power pin without a length limit of the rule keeps its escape
+// within a quarter inch, where its device and capacitor sit together.
+int32_t power_order_window(const term_typ* pin) {
+  return fanout_rule.max_len <= 0 && power_order_of(pin) ? pseudo_inch / 4 : INT32_MAX;
 }
 
 bool power_order_priority(const term_typ* pin) {
@@ -281,7 +308,7 @@ std::vector<term_typ*> share_targets(term_typ* pin, int order, bool* pad_only) {
   const int32_t share_len = r.share_len > 0 ? r.share_len : pseudo_inch / 4;
   // The escape is one short wire on the pad's layer: no farther than the
   // window an escape search would get.
-  const int64_t reach = r.max_len > 0 ? r.max_len : pseudo_inch / 2;
+  const int64_t reach = std::min<int64_t>(r.max_len > 0 ? r.max_len : pseudo_inch / 2, power_order_window(pin));
   const attached_copper own = copper_attached_to(pin);
   std::vector<term_typ*> candidates;
   if (net->isPower()) {
@@ -453,7 +480,7 @@ int32_t escape_reach(int32_t via_size) { return fanout_rule.max_len > 0 ? fanout
 // growing distance from the pad.
 std::vector<site> pad_sites(const term_typ* pin, const place_typ* component, int32_t via_size, int32_t width) {
   std::vector<site> out;
-  const int32_t limit = escape_reach(via_size);
+  const int32_t limit = std::min(escape_reach(via_size), power_order_window(pin));
   const int32_t step = std::max<int32_t>(1, via_size / 4);
   for (const pad_side& s : pad_sides(pin, component))
     for (int32_t d = s.half + via_size / 2 + width; d <= s.half + limit; d += step)
@@ -764,6 +791,97 @@ fanout_pass_result fanout_pass(const fanout_options& options) {
   return r;
 }
 
+namespace {
+
+// One row of the fanout's pin reports: reference, net, place, padstack.
+void print_pin_row(FILE* file, const term_typ* p) {
+  std::unique_ptr<char[]> reference(describe_object(const_cast<term_typ*>(p), nullptr));
+  const net_typ* net = p->net();
+  out_fprintf(file, "%-20s %-15s %10.4f %10.4f  %-15s\n", reference ? reference.get() : "",
+              net && net->name ? net->name : "", report_length(p->x), report_length(p->y),
+              p->p_pads && p->p_pads->name ? p->p_pads->name : "");
+}
+
+// The routed wires at a terminal: live, with copper, not a pad's stub.
+template <typename F>
+void for_each_routed_wire(const term_typ* t, F&& visit) {
+  for (link_typ* l = t->plinks; l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (!w || w->state() == WIRE_DELETED || !w->shape || w->from == w->to) continue;
+    const term_typ* other = w->from == t ? w->to : w->to == t ? w->from : nullptr;
+    if (other) visit(w, other);
+  }
+}
+
+int routed_wire_count(const term_typ* t) {
+  int n = 0;
+  for_each_routed_wire(t, [&](wire_typ*, const term_typ*) { ++n; });
+  return n;
+}
+
+// A via the order lets a pin end on: one no other escape shares, or one
+// shared with a pin of the kind the order pairs it with.
+bool order_via(const term_typ* t, bool (*partner)(const term_typ*)) {
+  return t->isVia() && (routed_wire_count(t) < 2 || (partner && wired_to_pin(t, partner)));
+}
+
+// Whether the wires at a device or capacitor pin keep its net's order;
+// bad collects the wires that break it.
+bool pin_keeps_power_order(const term_typ* pin, int order, std::vector<wire_typ*>* bad) {
+  const bool device = device_pin(pin);
+  bool to_capacitor = false, to_lone_via = false;
+  for_each_routed_wire(pin, [&](wire_typ* w, const term_typ* other) {
+    bool good;
+    if (order == 1 && device) {
+      const bool capacitor = other->isPinOrSmd() && capacitor_pin(other);
+      const bool lone_via = order_via(other, nullptr);
+      to_capacitor |= capacitor;
+      to_lone_via |= lone_via;
+      good = capacitor || lone_via;
+    } else if (order == 1) {
+      good = (other->isPinOrSmd() && device_pin(other)) || other->isVia();
+    } else {
+      good = order_via(other, device ? capacitor_pin : device_pin);
+    }
+    if (!good) bad->push_back(w);
+  });
+  // A device pad fed both through its capacitor and from a via of its own
+  // bypasses the capacitor.
+  return bad->empty() && !(to_capacitor && to_lone_via);
+}
+
+}  // namespace
+
+int report_power_order_violations(FILE* file, int* count, bool count_only) {
+  int n = 0;
+  const bool highlight = !file && !count_only;
+  for (net_typ* net = net_typ::firstNet(); net; net = net->next) {
+    const int order = net_power_order(net);
+    if (!order) continue;
+    net->rebuildTermLinks();
+    for (term_typ* p = net->first_term; p; p = p->pterm) {
+      if (!p->isPinOrSmd() || !(device_pin(p) || capacitor_pin(p))) continue;
+      if (highlight) for_each_routed_wire(p, [](wire_typ* w, const term_typ*) { highlight_shape_chain(w->shape, false); });
+      std::vector<wire_typ*> bad;
+      if (pin_keeps_power_order(p, order, &bad)) continue;
+      ++n;
+      if (highlight) {
+        // A pin out of order by its wires together shows them all.
+        if (bad.empty()) for_each_routed_wire(p, [&](wire_typ* w, const term_typ*) { bad.push_back(w); });
+        for (wire_typ* w : bad) highlight_shape_chain(w->shape, true);
+      } else if (file && !count_only) {
+        print_pin_row(file, p);
+      }
+    }
+  }
+  if (count) *count = n;
+  return n;
+}
+
+void install_power_order_hook() {
+  set_power_order_highlighter([] { return report_power_order_violations(nullptr, nullptr, false); });
+}
+
 int report_unfanned_pins(FILE* file, int* count, bool count_only) {
   // Pin kinds that name none of the pins count as signal and power pins.
   if (!(fanout_rule.pin_types & fanout_pins::kAll)) fanout_rule.pin_types |= fanout_pins::kActive;
@@ -784,12 +902,7 @@ int report_unfanned_pins(FILE* file, int* count, bool count_only) {
       else wanted = net->isPower() ? fanout_pins::kPower : fanout_pins::kSignal;
       if (!(types & wanted) || pin_is_fanned(p)) continue;
       ++n;
-      if (file && !count_only) {
-        std::unique_ptr<char[]> reference(describe_object(p, nullptr));
-        out_fprintf(file, "%-20s %-15s %10.4f %10.4f  %-15s\n", reference ? reference.get() : "",
-                    net->name ? net->name : "", report_length(p->x), report_length(p->y),
-                    p->p_pads && p->p_pads->name ? p->p_pads->name : "");
-      }
+      if (file && !count_only) print_pin_row(file, p);
     }
   }
   if (count) *count = n;
