@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/net.h"
+#include "database/pair_access.h"
 #include "database/placement/place_data.h"
 #include "database/rule_record.h"
 #include "database/power.h"
@@ -520,6 +522,64 @@ int exit_side(const term_typ* pin, const wire_typ* w) {
   return 0;
 }
 
+// Stand-in until the pair subsystem links the corresponding pins of a
+// pair's nets into a ring: a pin's pair members are, for each other net
+// of its pair or bundle, that net's pin on the same component nearest to
+// it.
+std::vector<term_typ*> pair_members(const term_typ* pin) {
+  std::vector<term_typ*> out;
+  const net_typ* net = pin->net();
+  const place_typ* component = pin->component();
+  if (!net || !component || !dp_net_paired(net)) return out;
+  dp_group_iter it;
+  for (net_typ* m = dp_first_group_net(net, &it); m; m = dp_next_group_net(&it)) {
+    if (m == net) continue;
+    term_typ* best = nullptr;
+    int64_t best_d = INT64_MAX;
+    for (term_typ* t = m->first_term; t; t = t->pterm) {
+      if (!t->isPinOrSmd() || t->component() != component) continue;
+      const int64_t d = std::llabs(static_cast<int64_t>(t->x) - pin->x) + std::llabs(static_cast<int64_t>(t->y) - pin->y);
+      if (d < best_d) best = t, best_d = d;
+    }
+    if (best) out.push_back(best);
+  }
+  return out;
+}
+
+bool fan_pair_on() { return get_ctrl_value("fan_pair") != 0; }
+
+// Where a paired pin's via goes: beside the vias its members already
+// have, so that the pair leaves the component together.  A member's via
+// counts only while it sits near its member (within ten pair spacings) and
+// not on it.  False when no member has such a via.
+bool pair_via_target(const term_typ* pin, site* target) {
+  if (!fan_pair_on()) return false;
+  const dp_group_typ* group = dp_net_group(pin->net());
+  const int32_t gap = group && group->default_gap > 0 ? group->default_gap : 0;
+  const int32_t spacing = layer_wire_width(pin->zlo) + gap;
+  const int64_t near = spacing > 0 ? 10 * static_cast<int64_t>(spacing) : pseudo_inch / 4;
+  int64_t sx = 0, sy = 0;
+  int n = 0;
+  for (term_typ* m : pair_members(pin)) {
+    const term_typ* v = find_fanout_via(m, false);
+    if (!v || v == m) continue;
+    const int64_t d = std::llabs(static_cast<int64_t>(v->x) - m->x) + std::llabs(static_cast<int64_t>(v->y) - m->y);
+    if (d == 0 || d > near) continue;
+    sx += v->x, sy += v->y, ++n;
+  }
+  if (n == 0) return false;
+  target->x = static_cast<int32_t>(sx / n), target->y = static_cast<int32_t>(sy / n);
+  return true;
+}
+
+// The sites nearest the pair's target first; ties keep their order.
+void sort_towards(std::vector<site>* sites, const site& target) {
+  auto d = [&](const site& s) {
+    return std::llabs(static_cast<int64_t>(s.x) - target.x) + std::llabs(static_cast<int64_t>(s.y) - target.y);
+  };
+  std::stable_sort(sites->begin(), sites->end(), [&](const site& a, const site& b) { return d(a) < d(b); });
+}
+
 double pin_key(const term_typ* pin, int32_t unit) {
   const place_typ* c = pin->component();
   auto it = arrays.find(c);
@@ -660,10 +720,14 @@ int fanout_pin(term_typ* pin, int check_existing) {
       irtu_delete_wire(made_stub, nullptr, true, true, 0);
     return 0;
   }
+  site pair_target{};
+  const bool paired = pair_via_target(pin, &pair_target);
   auto it = arrays.find(component);
   if (it != arrays.end()) {
     // The balls of an array take the dog-bone between four balls.
-    for (const site& s : array_sites(it->second, pin)) {
+    std::vector<site> sites = array_sites(it->second, pin);
+    if (paired) sort_towards(&sites, pair_target);
+    for (const site& s : sites) {
       if (!site_in_location(component, s)) continue;
       if (try_site(pin, connection, via, low, high, s, width)) {
         ++counts.successes;
@@ -671,7 +735,9 @@ int fanout_pin(term_typ* pin, int check_existing) {
       }
     }
   } else {
-    for (const site& s : pad_sites(pin, component, via_size_of(via), width)) {
+    std::vector<site> sites = pad_sites(pin, component, via_size_of(via), width);
+    if (paired) sort_towards(&sites, pair_target);
+    for (const site& s : sites) {
       if (!site_in_location(component, s)) continue;
       if (try_site(pin, connection, via, low, high, s, width)) {
         ++counts.successes;
@@ -717,6 +783,35 @@ bool bent_escape(term_typ* pin, wire_typ* connection, int low, int high, int32_t
   return maze_escape_pin(pin, connection, low, high, keeps_rule, shaping);
 }
 
+// A pair leaves its component together or not at all: when some of a
+// pair's pins have no escape via, the escapes of the others are ripped up
+// and counted as failures.
+void repair_pair_fanouts(const std::vector<std::pair<double, term_typ*>>& order) {
+  std::set<const term_typ*> seen;
+  for (const auto& o : order) {
+    term_typ* pin = o.second;
+    if (seen.count(pin)) continue;
+    std::vector<term_typ*> ring = pair_members(pin);
+    if (ring.empty()) continue;
+    ring.push_back(pin);
+    std::vector<term_typ*> with_via;
+    for (term_typ* m : ring) {
+      seen.insert(m);
+      // The escapes made since the net's links were last built are not in
+      // them yet.
+      if (m->net()) m->net()->rebuildTermLinks();
+      const term_typ* v = find_fanout_via(m, false);
+      if (v && v != m) with_via.push_back(m);
+    }
+    if (with_via.empty() || with_via.size() == ring.size()) continue;
+    for (term_typ* m : with_via) {
+      if (!rip_pin_escape(m, 2)) continue;
+      if (counts.successes > 0) --counts.successes;
+      ++counts.failures;
+    }
+  }
+}
+
 fanout_pass_result fanout_pass(int check_existing, bool, bool first_pass) {
   counts = pass_counts{};
   arrays.clear();
@@ -739,14 +834,15 @@ fanout_pass_result fanout_pass(int check_existing, bool, bool first_pass) {
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
     for (term_typ* p = c->pins; p; p = p->next_in_list)
       if (is_fanout_candidate(p, selected)) order.emplace_back(pin_key(p, unit), p);
-  // The pins the power order starts from go before all others, keeping
-  // their own order.
+  // The pins the power order starts from, and with "fan_pair" the pins of
+  // pairs, go before all others, keeping their own order.
+  const bool fan_pair = fan_pair_on();
   if (!order.empty()) {
     const auto [lo, hi] = std::minmax_element(order.begin(), order.end(),
                                               [](const auto& a, const auto& b) { return a.first < b.first; });
     const double span = hi->first - lo->first + 1;
     for (auto& [key, pin] : order)
-      if (power_order_priority(pin)) key -= span;
+      if (power_order_priority(pin) || (fan_pair && !pair_members(pin).empty())) key -= span;
   }
   std::stable_sort(order.begin(), order.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -763,11 +859,22 @@ fanout_pass_result fanout_pass(int check_existing, bool, bool first_pass) {
       if (!share_count_allowed(a.source, a.pads)) rip_power_escape(pin, true);
     }
   if (order.empty()) emit_message(is_ic_mode() ? "noPinsOnFrom" : "noSmountBreak");
+  // With "fan_pair" a pin's pair members are escaped right after it, so
+  // that their vias are placed beside its via.
+  std::set<const term_typ*> candidates, done;
+  if (fan_pair)
+    for (const auto& o : order) candidates.insert(o.second);
   for (const auto& [key, pin] : order) {
     (void)key;
+    if (done.count(pin)) continue;
     process_pending_events();
     fanout_pin(pin, check_existing);
+    done.insert(pin);
+    if (!fan_pair) continue;
+    for (term_typ* m : pair_members(pin))
+      if (candidates.count(m) && done.insert(m).second) fanout_pin(m, check_existing);
   }
+  if (fan_pair) repair_pair_fanouts(order);
   fanout_pass_result r;
   r.attempts = counts.attempts;
   r.successes = counts.successes;
