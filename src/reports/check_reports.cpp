@@ -37,9 +37,13 @@ int unfanned_pin_check(FILE* stream) {
   return count;
 }
 
-// Stand-in until the power fanout order check exists: no pin is found out
-// of order.
-int power_order_check(FILE*) { return 0; }
+// The device and capacitor pins whose escapes break their net's power
+// order, with a row for each when there is a stream.
+int power_order_check(FILE* stream) {
+  int count = 0;
+  report_power_order_violations(stream, &count, stream == nullptr);
+  return count;
+}
 
 // Without a stream only counts; with one lists each finding's segments.
 int elongation_check(FILE* stream) {

@@ -50,6 +50,7 @@ void install_visit_grid_hook();
 void install_tjunction_hook();
 void install_unspike_hook();
 void install_same_name_join_hook();
+void install_power_order_hook();
 
 void install_floor_hooks() {
   static bool installed = false;
@@ -102,4 +103,5 @@ void install_floor_hooks() {
   install_tjunction_hook();
   install_unspike_hook();
   install_same_name_join_hook();
+  install_power_order_hook();
 }

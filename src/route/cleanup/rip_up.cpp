@@ -9,6 +9,7 @@
 #include "checks/checks.h"
 #include "database/check_services.h"
 #include "database/design.h"
+#include "database/layers.h"
 #include "database/links.h"
 #include "database/net.h"
 #include "database/path_list.h"
@@ -27,6 +28,7 @@
 #include "route/global/gpath_repair.h"
 #include "route/global/groute_model.h"
 #include "route/track/troute_state.h"
+#include "route/fanout/existing_escapes.h"
 #include "runtime/controls.h"
 #include "database/routing/router_state.h"
 #include "database/rule_record.h"
@@ -227,6 +229,7 @@ struct string_walk {
   int* second_sum;
   bool* other_global_path;
   term_typ** power_via_end;
+  bool follows_global_path;
 
   void absorb_junction(term_typ* o) {
     int ignored_sum = 0, ignored_second = 0;
@@ -255,6 +258,14 @@ struct string_walk {
           if (live_wire_count(o) != 2 || !power_via_pass_through(o, current)) return;
           *power_via_end = o;
         }
+      }
+      // A via a fanout placed holds its pin's escape: the string ends
+      // there.  A through via reaches every layer anyway and is passed when
+      // the connection keeps to no global path; an unrouted connection
+      // passes a held via that stands in conflict.
+      if (o->isVia() && !power && is_fanout_via(o)) {
+        const bool through = o->zlo <= 1 && o->zhi >= design_layer_count;
+        if ((follows_global_path || !through) && !(*result == 1 && list_has_conflict(o->shape, 0, 0))) return;
       }
       wire_typ* m = nullptr;
       const int others = other_wires(o, current, &m);
@@ -416,7 +427,8 @@ int prepare_connection_reroute(reroute_record* record, int mode, int* conflicts,
   const bool fixed_ends =
       (stops_string(w->from) || !w->from) && (stops_string(w->to) || !w->to);
   if (mode != 2 && !fixed_ends && w->from != w->to) {
-    string_walk walk{w, mode, flag, &result, count_sum, second_sum, &other_global_path, &power_via_end};
+    string_walk walk{w, mode, flag, &result, count_sum, second_sum, &other_global_path, &power_via_end,
+                     c->gpaths != nullptr};
     term_typ* from_end = w->from;
     walk.run(from_end, c, true);
     term_typ* power_at_from = power_via_end;

@@ -1,9 +1,11 @@
 #include "route/fanout/fanout_pass.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/net.h"
+#include "database/pair_access.h"
 #include "database/placement/place_data.h"
 #include "database/rule_record.h"
 #include "database/power.h"
@@ -38,6 +41,7 @@
 #include "route/maze/drawing_state.h"
 #include "route/maze/path_drawing.h"
 #include "route/maze/via_services.h"
+#include "rules/select/highlight.h"
 #include "runtime/controls.h"
 #include "runtime/event_hooks.h"
 #include "runtime/layout_mode.h"
@@ -197,14 +201,34 @@ bool share_kind_allowed(const term_typ* pin, const term_typ* target) {
   }
 }
 
-bool component_of_kind(const term_typ* t, uint8_t kind) {
-  const place_typ* c = t ? t->component() : nullptr;
-  return c && c->electrical && (c->electrical->type & kind) != 0;
+// The order a net's power escapes keep, whatever "fan_power_order" says:
+// 1 pin, capacitor, via; 2 pin, via, capacitor; 0 none.
+int net_power_order(const net_typ* net) {
+  if (!net || is_unused_pins_net(net)) return 0;
+  const int order = net_power_fanout_order(net);
+  return order == 1 || order == 2 ? order : 0;
 }
-// The two kinds of part the power order knows: a device (a large part)
-// and its decoupling capacitor.
-bool device_pin(const term_typ* t) { return component_of_kind(t, elec_type::kLarge); }
-bool capacitor_pin(const term_typ* t) { return component_of_kind(t, elec_type::kCapacitor); }
+
+const place_typ* component_of_kind(const term_typ* t, uint8_t kind) {
+  const place_typ* c = t ? t->component() : nullptr;
+  return c && c->electrical && (c->electrical->type & kind) != 0 ? c : nullptr;
+}
+// The two kinds of part the power order knows: a device, a large part with
+// at least four pins, and its decoupling capacitor, a two-pin capacitor
+// between two ordered nets (its supply and its return).
+bool device_pin(const term_typ* t) {
+  const place_typ* c = component_of_kind(t, elec_type::kLarge);
+  int pins = 0;
+  for (const term_typ* p = c ? c->pins : nullptr; p && pins < 4; p = p->next_in_list) ++pins;
+  return pins >= 4;
+}
+bool capacitor_pin(const term_typ* t) {
+  const place_typ* c = component_of_kind(t, elec_type::kCapacitor);
+  const term_typ* a = c ? c->pins : nullptr;
+  const term_typ* b = a ? a->next_in_list : nullptr;
+  if (!b || b->next_in_list) return false;
+  return a->net() != b->net() && net_power_order(a->net()) && net_power_order(b->net());
+}
 
 // Whether a routed wire joins the via to a pin of that kind of part.
 bool wired_to_pin(const term_typ* via, bool (*kind)(const term_typ*)) {
@@ -223,9 +247,14 @@ bool wired_to_pin(const term_typ* via, bool (*kind)(const term_typ*)) {
 // order rule, or "fan_power_order" is 0).
 int power_order_of(const term_typ* pin) {
   const net_typ* net = pin->net();
-  if (!net || !net->isPower() || is_unused_pins_net(net) || get_ctrl_value("fan_power_order") == 0) return 0;
-  const int order = net_power_fanout_order(net);
-  return order == 1 || order == 2 ? order : 0;
+  if (!net || !net->isPower() || get_ctrl_value("fan_power_order") == 0) return 0;
+  return net_power_order(net);
+}
+
+// An ordered power pin without a length limit of the rule keeps its escape
+// within a quarter inch, where its device and capacitor sit together.
+int32_t power_order_window(const term_typ* pin) {
+  return fanout_rule.max_len <= 0 && power_order_of(pin) ? pseudo_inch / 4 : INT32_MAX;
 }
 
 bool power_order_priority(const term_typ* pin) {
@@ -281,7 +310,7 @@ std::vector<term_typ*> share_targets(term_typ* pin, int order, bool* pad_only) {
   const int32_t share_len = r.share_len > 0 ? r.share_len : pseudo_inch / 4;
   // The escape is one short wire on the pad's layer: no farther than the
   // window an escape search would get.
-  const int64_t reach = r.max_len > 0 ? r.max_len : pseudo_inch / 2;
+  const int64_t reach = std::min<int64_t>(r.max_len > 0 ? r.max_len : pseudo_inch / 2, power_order_window(pin));
   const attached_copper own = copper_attached_to(pin);
   std::vector<term_typ*> candidates;
   if (net->isPower()) {
@@ -453,7 +482,7 @@ int32_t escape_reach(int32_t via_size) { return fanout_rule.max_len > 0 ? fanout
 // growing distance from the pad.
 std::vector<site> pad_sites(const term_typ* pin, const place_typ* component, int32_t via_size, int32_t width) {
   std::vector<site> out;
-  const int32_t limit = escape_reach(via_size);
+  const int32_t limit = std::min(escape_reach(via_size), power_order_window(pin));
   const int32_t step = std::max<int32_t>(1, via_size / 4);
   for (const pad_side& s : pad_sides(pin, component))
     for (int32_t d = s.half + via_size / 2 + width; d <= s.half + limit; d += step)
@@ -491,6 +520,64 @@ int exit_side(const term_typ* pin, const wire_typ* w) {
     return dy > 0 ? side_exit::kTop : side_exit::kBottom;
   }
   return 0;
+}
+
+// Stand-in until the pair subsystem links the corresponding pins of a
+// pair's nets into a ring: a pin's pair members are, for each other net
+// of its pair or bundle, that net's pin on the same component nearest to
+// it.
+std::vector<term_typ*> pair_members(const term_typ* pin) {
+  std::vector<term_typ*> out;
+  const net_typ* net = pin->net();
+  const place_typ* component = pin->component();
+  if (!net || !component || !dp_net_paired(net)) return out;
+  dp_group_iter it;
+  for (net_typ* m = dp_first_group_net(net, &it); m; m = dp_next_group_net(&it)) {
+    if (m == net) continue;
+    term_typ* best = nullptr;
+    int64_t best_d = INT64_MAX;
+    for (term_typ* t = m->first_term; t; t = t->pterm) {
+      if (!t->isPinOrSmd() || t->component() != component) continue;
+      const int64_t d = std::llabs(static_cast<int64_t>(t->x) - pin->x) + std::llabs(static_cast<int64_t>(t->y) - pin->y);
+      if (d < best_d) best = t, best_d = d;
+    }
+    if (best) out.push_back(best);
+  }
+  return out;
+}
+
+bool fan_pair_on() { return get_ctrl_value("fan_pair") != 0; }
+
+// Where a paired pin's via goes: beside the vias its members already
+// have, so that the pair leaves the component together.  A member's via
+// counts only while it sits near its member (within ten pair spacings) and
+// not on it.  False when no member has such a via.
+bool pair_via_target(const term_typ* pin, site* target) {
+  if (!fan_pair_on()) return false;
+  const dp_group_typ* group = dp_net_group(pin->net());
+  const int32_t gap = group && group->default_gap > 0 ? group->default_gap : 0;
+  const int32_t spacing = layer_wire_width(pin->zlo) + gap;
+  const int64_t near = spacing > 0 ? 10 * static_cast<int64_t>(spacing) : pseudo_inch / 4;
+  int64_t sx = 0, sy = 0;
+  int n = 0;
+  for (term_typ* m : pair_members(pin)) {
+    const term_typ* v = find_fanout_via(m, false);
+    if (!v || v == m) continue;
+    const int64_t d = std::llabs(static_cast<int64_t>(v->x) - m->x) + std::llabs(static_cast<int64_t>(v->y) - m->y);
+    if (d == 0 || d > near) continue;
+    sx += v->x, sy += v->y, ++n;
+  }
+  if (n == 0) return false;
+  target->x = static_cast<int32_t>(sx / n), target->y = static_cast<int32_t>(sy / n);
+  return true;
+}
+
+// The sites nearest the pair's target first; ties keep their order.
+void sort_towards(std::vector<site>* sites, const site& target) {
+  auto d = [&](const site& s) {
+    return std::llabs(static_cast<int64_t>(s.x) - target.x) + std::llabs(static_cast<int64_t>(s.y) - target.y);
+  };
+  std::stable_sort(sites->begin(), sites->end(), [&](const site& a, const site& b) { return d(a) < d(b); });
 }
 
 double pin_key(const term_typ* pin, int32_t unit) {
@@ -633,10 +720,14 @@ int fanout_pin(term_typ* pin, int check_existing) {
       irtu_delete_wire(made_stub, nullptr, true, true, 0);
     return 0;
   }
+  site pair_target{};
+  const bool paired = pair_via_target(pin, &pair_target);
   auto it = arrays.find(component);
   if (it != arrays.end()) {
     // The balls of an array take the dog-bone between four balls.
-    for (const site& s : array_sites(it->second, pin)) {
+    std::vector<site> sites = array_sites(it->second, pin);
+    if (paired) sort_towards(&sites, pair_target);
+    for (const site& s : sites) {
       if (!site_in_location(component, s)) continue;
       if (try_site(pin, connection, via, low, high, s, width)) {
         ++counts.successes;
@@ -644,7 +735,9 @@ int fanout_pin(term_typ* pin, int check_existing) {
       }
     }
   } else {
-    for (const site& s : pad_sites(pin, component, via_size_of(via), width)) {
+    std::vector<site> sites = pad_sites(pin, component, via_size_of(via), width);
+    if (paired) sort_towards(&sites, pair_target);
+    for (const site& s : sites) {
       if (!site_in_location(component, s)) continue;
       if (try_site(pin, connection, via, low, high, s, width)) {
         ++counts.successes;
@@ -690,6 +783,35 @@ bool bent_escape(term_typ* pin, wire_typ* connection, int low, int high, int32_t
   return maze_escape_pin(pin, connection, low, high, keeps_rule, shaping);
 }
 
+// A pair leaves its component together or not at all: when some of a
+// pair's pins have no escape via, the escapes of the others are ripped up
+// and counted as failures.
+void repair_pair_fanouts(const std::vector<std::pair<double, term_typ*>>& order) {
+  std::set<const term_typ*> seen;
+  for (const auto& o : order) {
+    term_typ* pin = o.second;
+    if (seen.count(pin)) continue;
+    std::vector<term_typ*> ring = pair_members(pin);
+    if (ring.empty()) continue;
+    ring.push_back(pin);
+    std::vector<term_typ*> with_via;
+    for (term_typ* m : ring) {
+      seen.insert(m);
+      // The escapes made since the net's links were last built are not in
+      // them yet.
+      if (m->net()) m->net()->rebuildTermLinks();
+      const term_typ* v = find_fanout_via(m, false);
+      if (v && v != m) with_via.push_back(m);
+    }
+    if (with_via.empty() || with_via.size() == ring.size()) continue;
+    for (term_typ* m : with_via) {
+      if (!rip_pin_escape(m, 2)) continue;
+      if (counts.successes > 0) --counts.successes;
+      ++counts.failures;
+    }
+  }
+}
+
 fanout_pass_result fanout_pass(int check_existing, bool, bool first_pass) {
   counts = pass_counts{};
   arrays.clear();
@@ -712,14 +834,15 @@ fanout_pass_result fanout_pass(int check_existing, bool, bool first_pass) {
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
     for (term_typ* p = c->pins; p; p = p->next_in_list)
       if (is_fanout_candidate(p, selected)) order.emplace_back(pin_key(p, unit), p);
-  // The pins the power order starts from go before all others, keeping
-  // their own order.
+  // The pins the power order starts from, and with "fan_pair" the pins of
+  // pairs, go before all others, keeping their own order.
+  const bool fan_pair = fan_pair_on();
   if (!order.empty()) {
     const auto [lo, hi] = std::minmax_element(order.begin(), order.end(),
                                               [](const auto& a, const auto& b) { return a.first < b.first; });
     const double span = hi->first - lo->first + 1;
     for (auto& [key, pin] : order)
-      if (power_order_priority(pin)) key -= span;
+      if (power_order_priority(pin) || (fan_pair && !pair_members(pin).empty())) key -= span;
   }
   std::stable_sort(order.begin(), order.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -736,11 +859,22 @@ fanout_pass_result fanout_pass(int check_existing, bool, bool first_pass) {
       if (!share_count_allowed(a.source, a.pads)) rip_power_escape(pin, true);
     }
   if (order.empty()) emit_message(is_ic_mode() ? "noPinsOnFrom" : "noSmountBreak");
+  // With "fan_pair" a pin's pair members are escaped right after it, so
+  // that their vias are placed beside its via.
+  std::set<const term_typ*> candidates, done;
+  if (fan_pair)
+    for (const auto& o : order) candidates.insert(o.second);
   for (const auto& [key, pin] : order) {
     (void)key;
+    if (done.count(pin)) continue;
     process_pending_events();
     fanout_pin(pin, check_existing);
+    done.insert(pin);
+    if (!fan_pair) continue;
+    for (term_typ* m : pair_members(pin))
+      if (candidates.count(m) && done.insert(m).second) fanout_pin(m, check_existing);
   }
+  if (fan_pair) repair_pair_fanouts(order);
   fanout_pass_result r;
   r.attempts = counts.attempts;
   r.successes = counts.successes;
@@ -764,6 +898,97 @@ fanout_pass_result fanout_pass(const fanout_options& options) {
   return r;
 }
 
+namespace {
+
+// One row of the fanout's pin reports: reference, net, place, padstack.
+void print_pin_row(FILE* file, const term_typ* p) {
+  std::unique_ptr<char[]> reference(describe_object(const_cast<term_typ*>(p), nullptr));
+  const net_typ* net = p->net();
+  out_fprintf(file, "%-20s %-15s %10.4f %10.4f  %-15s\n", reference ? reference.get() : "",
+              net && net->name ? net->name : "", report_length(p->x), report_length(p->y),
+              p->p_pads && p->p_pads->name ? p->p_pads->name : "");
+}
+
+// The routed wires at a terminal: live, with copper, not a pad's stub.
+template <typename F>
+void for_each_routed_wire(const term_typ* t, F&& visit) {
+  for (link_typ* l = t->plinks; l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (!w || w->state() == WIRE_DELETED || !w->shape || w->from == w->to) continue;
+    const term_typ* other = w->from == t ? w->to : w->to == t ? w->from : nullptr;
+    if (other) visit(w, other);
+  }
+}
+
+int routed_wire_count(const term_typ* t) {
+  int n = 0;
+  for_each_routed_wire(t, [&](wire_typ*, const term_typ*) { ++n; });
+  return n;
+}
+
+// A via the order lets a pin end on: one no other escape shares, or one
+// shared with a pin of the kind the order pairs it with.
+bool order_via(const term_typ* t, bool (*partner)(const term_typ*)) {
+  return t->isVia() && (routed_wire_count(t) < 2 || (partner && wired_to_pin(t, partner)));
+}
+
+// Whether the wires at a device or capacitor pin keep its net's order;
+// bad collects the wires that break it.
+bool pin_keeps_power_order(const term_typ* pin, int order, std::vector<wire_typ*>* bad) {
+  const bool device = device_pin(pin);
+  bool to_capacitor = false, to_lone_via = false;
+  for_each_routed_wire(pin, [&](wire_typ* w, const term_typ* other) {
+    bool good;
+    if (order == 1 && device) {
+      const bool capacitor = other->isPinOrSmd() && capacitor_pin(other);
+      const bool lone_via = order_via(other, nullptr);
+      to_capacitor |= capacitor;
+      to_lone_via |= lone_via;
+      good = capacitor || lone_via;
+    } else if (order == 1) {
+      good = (other->isPinOrSmd() && device_pin(other)) || other->isVia();
+    } else {
+      good = order_via(other, device ? capacitor_pin : device_pin);
+    }
+    if (!good) bad->push_back(w);
+  });
+  // A device pad fed both through its capacitor and from a via of its own
+  // bypasses the capacitor.
+  return bad->empty() && !(to_capacitor && to_lone_via);
+}
+
+}  // namespace
+
+int report_power_order_violations(FILE* file, int* count, bool count_only) {
+  int n = 0;
+  const bool highlight = !file && !count_only;
+  for (net_typ* net = net_typ::firstNet(); net; net = net->next) {
+    const int order = net_power_order(net);
+    if (!order) continue;
+    net->rebuildTermLinks();
+    for (term_typ* p = net->first_term; p; p = p->pterm) {
+      if (!p->isPinOrSmd() || !(device_pin(p) || capacitor_pin(p))) continue;
+      if (highlight) for_each_routed_wire(p, [](wire_typ* w, const term_typ*) { highlight_shape_chain(w->shape, false); });
+      std::vector<wire_typ*> bad;
+      if (pin_keeps_power_order(p, order, &bad)) continue;
+      ++n;
+      if (highlight) {
+        // A pin out of order by its wires together shows them all.
+        if (bad.empty()) for_each_routed_wire(p, [&](wire_typ* w, const term_typ*) { bad.push_back(w); });
+        for (wire_typ* w : bad) highlight_shape_chain(w->shape, true);
+      } else if (file && !count_only) {
+        print_pin_row(file, p);
+      }
+    }
+  }
+  if (count) *count = n;
+  return n;
+}
+
+void install_power_order_hook() {
+  set_power_order_highlighter([] { return report_power_order_violations(nullptr, nullptr, false); });
+}
+
 int report_unfanned_pins(FILE* file, int* count, bool count_only) {
   // Pin kinds that name none of the pins count as signal and power pins.
   if (!(fanout_rule.pin_types & fanout_pins::kAll)) fanout_rule.pin_types |= fanout_pins::kActive;
@@ -784,12 +1009,7 @@ int report_unfanned_pins(FILE* file, int* count, bool count_only) {
       else wanted = net->isPower() ? fanout_pins::kPower : fanout_pins::kSignal;
       if (!(types & wanted) || pin_is_fanned(p)) continue;
       ++n;
-      if (file && !count_only) {
-        std::unique_ptr<char[]> reference(describe_object(p, nullptr));
-        out_fprintf(file, "%-20s %-15s %10.4f %10.4f  %-15s\n", reference ? reference.get() : "",
-                    net->name ? net->name : "", report_length(p->x), report_length(p->y),
-                    p->p_pads && p->p_pads->name ? p->p_pads->name : "");
-      }
+      if (file && !count_only) print_pin_row(file, p);
     }
   }
   if (count) *count = n;

@@ -48,3 +48,9 @@ bool pin_is_fanned(const term_typ* pin);
 // Counts the candidate pins without an escape; with a file, a row for each
 // ("%-20s %-15s %10.4f %10.4f  %-15s"); publishes "nofanout_pins".
 int report_unfanned_pins(FILE* file, int* count, bool count_only);
+// Counts the device and decoupling-capacitor pins of nets with a power
+// fanout order whose wires break it; with a file a row for each (as above),
+// with neither a file nor count_only their offending wires are highlighted.
+int report_power_order_violations(FILE* file, int* count, bool count_only);
+// Lets the highlight command reach the power order check.
+void install_power_order_hook();

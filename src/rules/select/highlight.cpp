@@ -183,7 +183,13 @@ void report_pin_counts(int unfanned, int order_violations) {
     emit_message(is_ic_mode() ? "pinPwrEscOrderViol" : "pinPwrFanOrderViol", itoa_text(order_violations).c_str());
 }
 
+// The fanout's power order check in its highlight form, once the fanout
+// has registered it; it answers the number of pins out of order.
+int (*power_order_highlighter)() = nullptr;
+
 }  // namespace
+
+void set_power_order_highlighter(int (*highlight)()) { power_order_highlighter = highlight; }
 
 int host_highlight_notice_count() { return host_notices; }
 
@@ -335,16 +341,16 @@ void highlight_by_code(const char* name, int code, int colour) {
       report_pin_counts(nofanout_pin_count, 0);
       break;
     case 17:
+      report_pin_counts(0, power_order_highlighter ? power_order_highlighter() : 0);
+      break;
     case 18:
     case 19:
     case 22:
     case 23:
     case 42:
-      // Stand-in until the power fanout order check, the net order and
-      // elongation checks, the polygon decomposition display, test-point
-      // rules and the placement model's last-load record exist: these codes
-      // find nothing to highlight.
-      if (code == 17) report_pin_counts(0, 0);
+      // Stand-in until the net order and elongation checks, the polygon
+      // decomposition display, test-point rules and the placement model's
+      // last-load record exist: these codes find nothing to highlight.
       break;
     case 25: highlight_components_matching(name, -1, true); break;
     case 27: highlight_shields(); break;

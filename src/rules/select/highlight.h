@@ -36,6 +36,10 @@ void highlight_off_manufacturing_shapes(term_typ* term);
 void highlight_terminal_shapes(term_typ* term);
 
 
+// The power fanout order check highlights the wires that break the order
+// and answers the number of pins out of order (highlight code 17).
+void set_power_order_highlighter(int (*highlight)());
+
 // Whether an object is highlighted.
 bool net_highlighted(const net_typ* net);
 bool shape_highlighted(const shape_typ* shape);
