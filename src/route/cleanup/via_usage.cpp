@@ -49,8 +49,11 @@ bool via_has_fanout_attribute(const term_typ* via) {
 }
 
 namespace {
-// check_via_usage, which the database reaches through its hook.
-int examine_via_usage(term_typ* via, int strictness, int stub_flag) {
+// check_via_usage, which the database reaches through its hook.  With
+// open_passed, connections not yet routed (wires without a layer) are passed
+// over as in the wiring edit mode: a pour's via that its routed wires meet on
+// one layer joins nothing on another, whatever is still to be routed to it.
+int examine_via_usage(term_typ* via, int strictness, int stub_flag, bool open_passed = false) {
   (void)stub_flag;
   if (!via) return 1;
   const bool virtual_pin = via->isVirtualMember();
@@ -78,13 +81,22 @@ int examine_via_usage(term_typ* via, int strictness, int stub_flag) {
     if (w->state() == WIRE_DELETED) continue;
     if (w->layer == 0) {
       if (strict_mark) return 1;
-      if (wiring_edit_mode) continue;
+      if (wiring_edit_mode || open_passed) continue;
     }
     if (common < 0) common = w->layer;
     else if (w->layer != common) return 1;
     if (!pair_via_check_active && dp_conn_paired(w)) paired = true;
   }
   if (common < 0) common = 0;
+  if (open_passed) {
+    // A via with one routed wire would leave that wire's end dangling.
+    int routed = 0;
+    for (link_typ* l = via->wireLinks(); l; l = l->next) {
+      const auto* w = static_cast<const wire_typ*>(l->item);
+      if (w->state() != WIRE_DELETED && w->layer != 0) ++routed;
+    }
+    if (routed < 2) return 1;
+  }
   // 6. The power-net stub of a standalone via in edit mode.
   if (strictness >= 0 && wiring_edit_mode && net->isPower() && standalone_mark(via) && common != 0) return 1;
   // 7.-8. Fanout and escape vias.
@@ -138,11 +150,12 @@ namespace {
 // A power net's via joins its planes, which the wires do not show; but where
 // every plane of the net is a pour, a via whose wires share one layer and
 // that lies under no pour of the net on another layer joins nothing there.
+// Connections still open to it (no layer yet) do not make it join more.
 bool joins_only_wires_of_one_layer(const term_typ* via, const std::vector<term_typ*>& pours) {
   int common = -1;
   for (link_typ* l = via->wireLinks(); l; l = l->next) {
     const auto* w = static_cast<const wire_typ*>(l->item);
-    if (w->state() == WIRE_DELETED) continue;
+    if (w->state() == WIRE_DELETED || w->layer == 0) continue;
     if (common < 0) common = w->layer;
     else if (w->layer != common) return false;
   }
@@ -168,7 +181,11 @@ void check_net_via_usage(net_typ* net, int strictness) {
   net->rebuildTermLinks();
   for (term_typ* t = net->first_term; t;) {
     term_typ* next = t->pterm;
-    if (t->isVia() && (pours.empty() || joins_only_wires_of_one_layer(t, pours))) examine_via_usage(t, strictness, 0);
+    if (pours.empty()) {
+      if (t->isVia()) examine_via_usage(t, strictness, 0);
+    } else if (t->isVia() && joins_only_wires_of_one_layer(t, pours)) {
+      examine_via_usage(t, strictness, 0, true);
+    }
     t = next;
   }
 }
@@ -177,4 +194,12 @@ void check_all_via_usage(int strictness) {
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) check_net_via_usage(n, strictness);
 }
 
-void install_via_usage_hook() { set_via_usage_checker(examine_via_usage); }
+namespace {
+
+int check_via_usage_hook(term_typ* via, int strictness, int stub_flag) {
+  return examine_via_usage(via, strictness, stub_flag);
+}
+
+}  // namespace
+
+void install_via_usage_hook() { set_via_usage_checker(check_via_usage_hook); }

@@ -1,0 +1,3 @@
+unvia
+write wire after.w
+quit
