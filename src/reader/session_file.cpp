@@ -6,6 +6,8 @@
 
 #include "database/markers.h"
 #include "reader/markers_reader.h"
+#include "reader/network_section.h"
+#include "runtime/links.h"
 #include "reader/design_reader.h"
 #include "reader/global_wiring.h"
 #include "database/keywords.h"
@@ -95,6 +97,24 @@ std::string join(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
+// The pins the session moved between nets against its design: one
+// (net ...) entry per net, read by the net reader in its session form.
+int read_net_pin_changes_section() {
+  char token[kTokenBuffer];
+  int code;
+  for (;;) {
+    if (read_token(&code, token) != 0) return report_unexpected_eof("net_pin_changes");
+    if (is_close(token)) return 0;
+    if (!is_open(token)) return report_failed_to_get_token(")", "net_pin_changes");
+    if (read_token(&code, token) != 0) return report_unexpected_eof("net_pin_changes");
+    if (!word_is(token, "net")) return report_failed_to_get_token("net", "net_pin_changes");
+    link_typ* nets = nullptr;
+    const int result = read_net(&nets, true, false);
+    free_links(nets);
+    if (result != 0) return result;
+  }
+}
+
 int read_session_sections(const std::string& session_name) {
   char token[kTokenBuffer];
   int code;
@@ -128,11 +148,12 @@ int read_session_sections(const std::string& session_name) {
       result = read_markers_section();
     } else if (word_is(k, "floor_plan")) {
       result = read_floor_plan();
-    } else if (word_is(k, "net_pin_changes") || word_prefix(k, "structure", 6) || word_is(k, "was_is") ||
-               word_is(k, "swap_history") || word_prefix(k, "pin_placement", 6) ||
-               word_prefix(k, "pin_optimization", 7)) {
-      // Stand-in until the net reader's session form, the structure entries
-      // of a session, pin swaps and pin placement read these sections.
+    } else if (word_is(k, "net_pin_changes")) {
+      result = read_net_pin_changes_section();
+    } else if (word_prefix(k, "structure", 6) || word_is(k, "was_is") || word_is(k, "swap_history") ||
+               word_prefix(k, "pin_placement", 6) || word_prefix(k, "pin_optimization", 7)) {
+      // Stand-in until the structure entries of a session, pin swaps and pin
+      // placement read these sections.
       result = skip_unread_list("Session section", k);
     } else if (word_is(k, "routes")) {
       if (startup.has_wires) {

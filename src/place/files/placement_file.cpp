@@ -274,21 +274,31 @@ int write_was_is(FILE* stream) {
 }
 
 namespace {
-// The pins listed as added to the net: component pins not matched by the
-// ECO input, each component-pin name once (its last occurrence).
-std::vector<std::string> added_pins_of(const net_typ* n) {
-  std::vector<const term_typ*> pins;
+bool recorded_name(const std::vector<std::string>* record, const std::string& name) {
+  if (!record) return false;
+  for (const std::string& r : *record)
+    if (strings_equal(r.c_str(), name.c_str(), names_case_sensitive)) return true;
+  return false;
+}
+
+// The net's pins against its record: component pins the record does not
+// hold are added (each component-pin name once, at its last occurrence);
+// names of the record no pin has any more are deleted.
+void pins_against_record(const net_typ* n, const std::vector<std::string>* record, std::vector<std::string>* added,
+                         std::vector<std::string>* deleted) {
+  std::vector<std::string> present;
   for (term_typ* t = n->first_term; t; t = t->pterm)
-    if (t->isPinOrSmd() && t->component() && t->pname && !plc_pin_matched(t)) pins.push_back(t);
-  std::vector<std::string> names;
-  for (size_t i = 0; i < pins.size(); ++i) {
+    if (t->isPinOrSmd() && t->component() && t->pname) present.push_back(plc_pin_record_name(t));
+  for (size_t i = 0; i < present.size(); ++i) {
+    if (recorded_name(record, present[i])) continue;
     bool later = false;
-    for (size_t j = i + 1; j < pins.size() && !later; ++j)
-      later = pins[j]->component() == pins[i]->component() &&
-              strings_equal(pins[j]->pname, pins[i]->pname, names_case_sensitive);
-    if (!later) names.push_back(std::string(pins[i]->component()->name()) + "-" + pins[i]->pname);
+    for (size_t j = i + 1; j < present.size() && !later; ++j)
+      later = strings_equal(present[j].c_str(), present[i].c_str(), names_case_sensitive);
+    if (!later) added->push_back(present[i]);
   }
-  return names;
+  if (record)
+    for (const std::string& r : *record)
+      if (!recorded_name(&present, r)) deleted->push_back(r);
 }
 
 void put_pin_list(file_writer& w, const char* opening, const std::vector<std::string>& pins, const char* break_text) {
@@ -311,20 +321,21 @@ int write_net_pin_changes(FILE* stream) {
   file_writer w{stream};
   bool first = true;
   std::set<const net_typ*> recorded;
-  auto put_net = [&](const net_typ* n, const std::vector<std::string>* deleted) {
-    std::vector<std::string> added = added_pins_of(n);
-    if (!deleted && added.empty()) return;
+  auto put_net = [&](const net_typ* n, const std::vector<std::string>* record) {
+    std::vector<std::string> added, deleted;
+    pins_against_record(n, record, &added, &deleted);
+    if (added.empty() && deleted.empty()) return;
     if (first) w.put(" (net_pin_changes\n");
     first = false;
     w.put("  (Net %s\n", n->name);
     put_pin_list(w, "   (add_pins ", added, "\n             ");
-    if (deleted) put_pin_list(w, "   (delete_pins ", *deleted, "\n                ");
+    put_pin_list(w, "   (delete_pins ", deleted, "\n                ");
     w.put("  )\n");
   };
   for (const plc_net_pin_change& ch : changes) {
     net_typ* n = find_net(ch.net.c_str());
     if (!n || !recorded.insert(n).second) continue;
-    put_net(n, &ch.deleted_pins);
+    put_net(n, &ch.base_pins);
   }
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     if (!recorded.count(n) && (!changes.empty() || is_must_join_net(n) || is_serial_node_net(n))) put_net(n, nullptr);
