@@ -16,6 +16,7 @@
 #include "database/wire_runs.h"
 #include "place/commands/pin_bridges.h"
 #include "place/commands/place_ops.h"
+#include "reader/network_section.h"
 #include "database/keywords.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
@@ -115,13 +116,12 @@ std::vector<wire_typ*> connections_at(term_typ* pin) {
 // "component-pin": the pins of that name (every one in IC designs, else the
 // first); none after the report (when asked for).
 std::vector<term_typ*> pins_of_reference(const char* text, bool report = true) {
-  const std::string ref = text;
-  const size_t dash = ref.rfind('-');
-  if (dash == std::string::npos || dash == 0) {
+  if (pin_reference_dash(text) < 0) {
     if (report) emit_message("unlawRefDsgntr", text);
     return {};
   }
-  const std::string comp = ref.substr(0, dash), pin = ref.substr(dash + 1);
+  std::string comp, pin;
+  split_pin_reference(text, &comp, &pin);
   place_typ* c = find_component(comp.c_str());
   if (!c) {
     if (report) emit_message("compNotFound", comp.c_str());

@@ -33,6 +33,7 @@
 #include "runtime/messages.h"
 #include "runtime/hash_table.h"
 #include "runtime/strings.h"
+#include "output/wires_writer.h"
 #include "database/layers.h"
 #include "geometry/shape.h"
 #include "geometry/shape_turn.h"
@@ -87,7 +88,7 @@ std::vector<plc_net_pin_change>& plc_net_pin_changes() { return lists().net_pin_
 
 std::string plc_pin_record_name(const term_typ* pin) {
   const place_typ* c = pin->component();
-  return std::string(c && c->name() ? c->name() : "") + "-" + (pin->pname ? pin->pname : "");
+  return design_name_text(c ? c->name() : "") + "-" + design_name_text(pin->pname ? pin->pname : "");
 }
 
 namespace {

@@ -101,7 +101,8 @@ void plc_snapshot_net_pins(const net_typ* net);
 void plc_record_deleted_pins(const std::vector<term_typ*>& pins, const net_typ* net);
 // Pins on another net leave the list; pins on this one or none stay.
 std::vector<term_typ*> plc_keep_pins_of_net(const std::vector<term_typ*>& pins, const net_typ* net);
-// "component-pin", the name records hold.
+// "component-pin" as a design file writes it (each name quoted when it
+// must be), the name records hold.
 std::string plc_pin_record_name(const term_typ* pin);
 
 // Empties every list above.

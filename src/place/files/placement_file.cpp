@@ -327,7 +327,7 @@ int write_net_pin_changes(FILE* stream) {
     if (added.empty() && deleted.empty()) return;
     if (first) w.put(" (net_pin_changes\n");
     first = false;
-    w.put("  (Net %s\n", n->name);
+    w.put("  (Net %s\n", design_name_text(n->name).c_str());
     put_pin_list(w, "   (add_pins ", added, "\n             ");
     put_pin_list(w, "   (delete_pins ", deleted, "\n                ");
     w.put("  )\n");
