@@ -341,24 +341,36 @@ namespace {
 // what touches it.
 bool claimable(const net_typ* net) { return net && !(net->flags & net_flags::kSpecial); }
 
+// The net of a live wire whose copper holds the point on the layer (a path
+// on its centre line).  The wires are walked rather than searched in the
+// index: the load refreshes its wiring before it zones the wires.
+net_typ* net_of_wire_at(int32_t x, int32_t y, int layer) {
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (const wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+      if (!live(w)) continue;
+      for (const shape_typ* s = w->shape; s; s = s->next)
+        if (layer >= s->zlo && layer <= s->zhi &&
+            (s->shapeKind() == PATH ? point_on_path_line(x, y, s) : point_in_shape(s, x, y, 0)))
+          return n;
+    }
+  return nullptr;
+}
+
 // The net of the first terminal (and, unless terminals only, wire) at the
 // point on the layer, the asking terminal aside.
 net_typ* net_of_object_at(int32_t x, int32_t y, int layer, const term_typ* asking, bool terminals_only) {
   net_typ* net = nullptr;
   ZoneSearch* z = zone_search_box(x, y, x, y, layer, 0, 0);
   for (shape_typ* s = zone_search_next(z); s && !net; s = zone_search_next(z)) {
-    if (!point_in_shape(s, x, y, 0)) continue;
-    if (s->objKind() == OBJ_TERM) {
-      const term_typ* t = s->term();
-      if (!t || t == asking || !claimable(t->pnet)) continue;
-      if (terminals_only && t->node() == XYZ) continue;
-      if (!is_ic_mode() && t->node() == METAL && t->pnet->isPower()) continue;
-      net = t->pnet;
-    } else if (s->objKind() == OBJ_WIRE && !terminals_only) {
-      if (const wire_typ* w = s->wire(); w && claimable(w->net())) net = w->net();
-    }
+    if (s->objKind() != OBJ_TERM || !point_in_shape(s, x, y, 0)) continue;
+    const term_typ* t = s->term();
+    if (!t || t == asking || !claimable(t->pnet)) continue;
+    if (terminals_only && t->node() == XYZ) continue;
+    if (!is_ic_mode() && t->node() == METAL && t->pnet->isPower()) continue;
+    net = t->pnet;
   }
   z->release();
+  if (!net && !terminals_only) net = net_of_wire_at(x, y, layer);
   return net;
 }
 
