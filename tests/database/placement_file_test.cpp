@@ -517,11 +517,12 @@ TEST_F(PlacementFiles, NetPinChangesListAddedAndDeletedPins) {
   db.connect(n2, v, "1");
   db.connect(n2, v, "2");
   FILE* f = std::fopen(path("none").c_str(), "w");
-  // Nothing recorded: no section at all.
+  // Nothing recorded, or only a net that is as it was (a change undone):
+  // no section at all.
+  ASSERT_EQ(write_net_pin_changes(f), 0);
+  plc_net_pin_changes().push_back({"N3", {}});
   ASSERT_EQ(write_net_pin_changes(f), 0);
   plc_net_pin_changes().push_back({"N1", {"U1-1", "W1-1", "W1-2", "W2-1", "W2-2", "W3-1", "W3-2"}});
-  // A recorded net that is as it was writes nothing.
-  plc_net_pin_changes().push_back({"N3", {}});
   ASSERT_EQ(write_net_pin_changes(f), 0);
   std::fclose(f);
   // Pins come from the net's terminal list, newest first.
