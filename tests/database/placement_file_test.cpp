@@ -538,9 +538,10 @@ TEST_F(PlacementFiles, NetPinChangesListAddedAndDeletedPins) {
             " )\n");
 }
 
-// The nets an IC design makes up for itself are not in its design file:
-// the section carries their pins with nothing recorded, and only theirs.
-TEST_F(PlacementFiles, MadeUpNetsOfAnIcDesignListTheirPins) {
+// The nets a design makes up for itself are not in its design file: the
+// section carries their pins with nothing recorded, and only theirs, on a
+// board as in a cell.
+TEST_F(PlacementFiles, MadeUpNetsListTheirPins) {
   place_typ* u = db.component("U1", dip, 0, 0);
   place_typ* v = db.component("V1", dip, 0, 0);
   db.connect(db.net("N1"), v, "2");
@@ -557,13 +558,13 @@ TEST_F(PlacementFiles, MadeUpNetsOfAnIcDesignListTheirPins) {
       "   (add_pins V1-1)\n"
       "  )\n"
       " )\n";
-  for (const auto& [ic, expected] : {std::pair<bool, std::string>{false, ""}, {true, made_up}}) {
+  for (bool ic : {false, true}) {
     ic_mode_flag = ic;
     FILE* f = std::fopen(path("made_up").c_str(), "w");
     ASSERT_EQ(write_net_pin_changes(f), 0);
     std::fclose(f);
     ic_mode_flag = false;
-    EXPECT_EQ(slurp(path("made_up")), expected) << "IC mode " << ic;
+    EXPECT_EQ(slurp(path("made_up")), made_up) << "IC mode " << ic;
   }
 }
 

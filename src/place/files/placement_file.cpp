@@ -314,10 +314,6 @@ void put_pin_list(file_writer& w, const char* opening, const std::vector<std::st
 
 int write_net_pin_changes(FILE* stream) {
   const auto& changes = plc_net_pin_changes();
-  // An IC design's made-up nets are not in the design file: their pins go
-  // with the session even when nothing else changed, so that a reload
-  // finds them on the same nets.
-  const bool made_up_nets = is_ic_mode();
   // Records whose nets are as they were (a change undone) change nothing.
   bool changed = false;
   for (const plc_net_pin_change& ch : changes) {
@@ -325,7 +321,6 @@ int write_net_pin_changes(FILE* stream) {
     pins_against_record(find_net(ch.net.c_str()), &ch.base_pins, &added, &deleted);
     changed = changed || !added.empty() || !deleted.empty();
   }
-  if (!changed && !made_up_nets) return 0;
   file_writer w{stream};
   bool first = true;
   std::set<const net_typ*> recorded;
@@ -347,6 +342,11 @@ int write_net_pin_changes(FILE* stream) {
     if (n && !recorded.insert(n).second) continue;
     put_net(ch.net.c_str(), n, &ch.base_pins);
   }
+  // Made-up nets are not in the design file: their pins go with the
+  // session even when nothing else changed, so that a reload finds them on
+  // the same nets (on a board too: without them the reload made every
+  // must-join net a second time and left the session's wiring on the
+  // first, empty one).
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     if (!recorded.count(n) && (changed || is_must_join_net(n) || is_serial_node_net(n)))
       put_net(n->name, n, nullptr);
