@@ -452,6 +452,34 @@ void claim_fixed_orphans() {
   }
 }
 
+namespace {
+bool special_net_named(const std::string& name) {
+  for (const net_typ* n = first_special_net(); n; n = n->next)
+    if (n->name && name == n->name) return true;
+  return false;
+}
+
+// A special net of a name no special net has yet, as the reader names its
+// own ("sp_net" and a number).
+net_typ* new_keeping_net() {
+  std::string name;
+  for (int number = 1; name.empty() || special_net_named(name); ++number) name = "sp_net" + std::to_string(number);
+  return irtu_CreateSpecialNet(name.c_str(), false, false, 0);
+}
+}  // namespace
+
+void keep_unclaimed_wires() {
+  for (wire_typ* w : take_netless_list()) {
+    if (w->net() || !live(w) || !w->shape) continue;
+    // Wires meeting at an end share the special net of the first of them.
+    net_typ* net = nullptr;
+    for (const term_typ* t : {w->from, w->to})
+      if (!net && t && t->pnet && (t->pnet->flags & net_flags::kSpecial)) net = t->pnet;
+    if (!net) net = new_keeping_net();
+    if (net) add_wire_to_net(w, net);
+  }
+}
+
 void repair_wire_end_terms(net_typ* net, bool end_option) {
   if (!net) return;
   std::vector<wire_typ*> wires;

@@ -47,6 +47,10 @@ void spread_net_from(term_typ* term, net_typ* net);
 // net that still have none go into "Orphan_net", which is made (and
 // reported) the first time it is needed.
 void claim_fixed_orphans();
+// Netless wires that no net claimed keep their copper in special nets
+// (one for each group meeting at their ends), as the reader keeps netless
+// copper; the netless-wire list ends empty.
+void keep_unclaimed_wires();
 // Whether a wire or terminal of a net lies at the point; its net in *net.
 // What was read without a net (a special net) gives none.
 bool net_at_point(int32_t x, int32_t y, int layer, net_typ** net);

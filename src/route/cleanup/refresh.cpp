@@ -64,6 +64,7 @@ void refresh_routing_data(bool drop_netless_wires) {
   if (full) assign_netless_wires(true);
   if (is_ic_mode()) extract_ic_nets();
   claim_fixed_orphans();
+  if (full) keep_unclaimed_wires();
   set_first_netless_wire(nullptr);
   match_shield_loops();
   join_net_islands();

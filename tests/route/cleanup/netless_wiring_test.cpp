@@ -202,6 +202,26 @@ TEST_F(netless_wiring, ProtectedWiringNoNetClaimsGoesToTheOrphanNetReportedOnce)
   EXPECT_EQ(err.find(report), err.rfind(report)) << err;
 }
 
+// Netless wiring that touches no net keeps its copper: wires meeting at an
+// end share one special net, a lone wire gets another, and the list ends
+// empty.
+TEST_F(netless_wiring, UnclaimedWiresKeepTheirCopperInSpecialNets) {
+  wire_typ* first = netless({{200, 900}, {400, 900}});
+  wire_typ* second = netless({{400, 900}, {400, 1100}});
+  wire_typ* lone = netless({{800, 1100}, {1000, 1100}});
+  assign_netless_wires(true);
+  claim_fixed_orphans();
+  keep_unclaimed_wires();
+  EXPECT_EQ(first_netless_wire(), nullptr);
+  for (const wire_typ* w : {first, second, lone}) {
+    ASSERT_NE(w->net(), nullptr);
+    EXPECT_TRUE(w->net()->flags & net_flags::kSpecial) << net_name(w->net());
+  }
+  EXPECT_EQ(first->net(), second->net());
+  EXPECT_NE(first->net(), lone->net());
+  EXPECT_STRNE(net_name(first->net()), net_name(lone->net()));
+}
+
 TEST_F(netless_wiring, WiresOfANetReadWithoutEndsGetTerminalsThere) {
   for (bool end_option : {false, true}) {
     SCOPED_TRACE(end_option ? "with the end option" : "without the end option");

@@ -12,4 +12,7 @@
     (type protect))
 # Special Net 
    (via via_round_30 17000 12000 (net sp_net5 ))
+# Special Net 
+ (wire (path BOTTOM 100  12000 10000 16000 10000)
+    (net sp_net3 ))
 )
