@@ -10,6 +10,7 @@
 
 #include "checks/conflict_check.h"
 #include "database/net.h"
+#include "database/special_net_names.h"
 #include "database/shapes/shape_report.h"
 #include "database/term.h"
 #include "database/term_create.h"
@@ -453,17 +454,11 @@ void claim_fixed_orphans() {
 }
 
 namespace {
-bool special_net_named(const std::string& name) {
-  for (const net_typ* n = first_special_net(); n; n = n->next)
-    if (n->name && name == n->name) return true;
-  return false;
-}
-
 // A special net of a name no special net has yet, as the reader names its
 // own ("sp_net" and a number).
 net_typ* new_keeping_net() {
   std::string name;
-  for (int number = 1; name.empty() || special_net_named(name); ++number) name = "sp_net" + std::to_string(number);
+  for (int number = 1; name.empty() || special_net_named(name.c_str()); ++number) name = "sp_net" + std::to_string(number);
   return irtu_CreateSpecialNet(name.c_str(), false, false, 0);
 }
 }  // namespace
