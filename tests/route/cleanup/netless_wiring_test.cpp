@@ -122,6 +122,13 @@ class netless_wiring : public ::testing::Test {
   static std::string state(const wire_typ* w) {
     return std::string(net_name(w->net())) + " " + end(w->from) + ">" + end(w->to);
   }
+  // A netless wire from R1-1 up to (460, 300), given net A by the
+  // assignment.
+  static wire_typ* wire_of_a_from_pad() {
+    wire_typ* w = netless({{460, 500}, {460, 300}});
+    assign_netless_wires(true);
+    return w;
+  }
   static bool on_netless_list(const wire_typ* w) {
     for (const wire_typ* q = first_netless_wire(); q; q = q->list_link)
       if (q == w) return true;
@@ -257,9 +264,7 @@ TEST_F(netless_wiring, WiresOfANetReadWithoutEndsGetTerminalsThere) {
 }
 
 TEST_F(netless_wiring, NetAtPointSeesWiresAndPadsOfNets) {
-  wire_typ* w = netless({{460, 500}, {460, 300}});
-  assign_netless_wires(true);
-  ASSERT_EQ(state(w), "A R1-1>XYZ@460,300");
+  ASSERT_EQ(state(wire_of_a_from_pad()), "A R1-1>XYZ@460,300");
   struct row {
     const char* name;
     int32_t x, y;
@@ -301,9 +306,7 @@ bool in_special_nets(const net_typ* net) {
 // netless unless it is fixed, when it ends in the orphan net.  A via that
 // leaves its own special net leaves none behind.
 TEST_F(netless_wiring, NetlessViasTakeTheNetOfWhatTheySitOn) {
-  wire_typ* w = netless({{460, 500}, {460, 300}});
-  assign_netless_wires(true);
-  ASSERT_EQ(state(w), "A R1-1>XYZ@460,300");
+  ASSERT_EQ(state(wire_of_a_from_pad()), "A R1-1>XYZ@460,300");
   struct row {
     const char* name;
     int32_t x, y;
