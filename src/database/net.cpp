@@ -1,4 +1,5 @@
 #include "database/net.h"
+#include "database/special_net_names.h"
 
 #include <cstring>
 #include <new>
@@ -247,6 +248,12 @@ void unlink_special_net(net_typ* net) {
     net->next = nullptr;
     return;
   }
+}
+
+bool special_net_named(const char* name) {
+  for (const net_typ* n = first_special_net(); n; n = n->next)
+    if (n->name && name && std::strcmp(name, n->name) == 0) return true;
+  return false;
 }
 
 net_typ* new_special_net(const char* name, bool add_to_list, bool fixed, bool unassigned) {

@@ -20,6 +20,10 @@ struct placement_hook_table {
   void (*plc_place)(place_typ*, int32_t, int32_t, double, int, int, int) = nullptr;
   // The pins named "component-pin" go on the net (a definition's add_pins).
   int (*plc_add_pins_by_name)(net_typ*, const std::vector<std::string>&) = nullptr;
+  // A session's net_pin_changes entry: pins added to the net, pins deleted
+  // from it ("component-pin").
+  void (*plc_apply_session_pin_changes)(net_typ*, const std::vector<std::string>&,
+                                        const std::vector<std::string>&) = nullptr;
 };
 
 extern placement_hook_table placement_hooks;

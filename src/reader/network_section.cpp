@@ -1,4 +1,5 @@
 #include "reader/network_section.h"
+#include "database/made_up_net_names.h"
 
 #include "database/placement_hook_table.h"
 #include "checks/pair_rule_text.h"
@@ -86,8 +87,10 @@ struct net_statement {
   int supply = -1;  // 1 power, 2 ground
   int net_number = -1;
   bool add_pins = false;
-  // The pins a definition's add_pins names ("component-pin").
+  // The pins a definition's or a session's add_pins names, and a
+  // session's delete_pins ("component-pin").
   std::vector<std::string> added_pins;
+  std::vector<std::string> deleted_pins;
   // The first add_pins or add_pin_pair element, by its keyword.
   std::string pin_change;
 
@@ -133,16 +136,17 @@ int read_net_body(net_statement& st, net_typ* net, const char* name, bool change
       result = change ? skip_sexpr() : read_name_list(&st.pins, "pins");
     } else if (word_prefix(k, "add_pin_pair", 10) || word_prefix(k, "add_pins", 7) ||
                word_prefix(k, "delete_pins", 10)) {
-      // Stand-in until the placement operations take the pin changes of a
-      // session's net_pin_changes and put pin pairs on nets: those are read
-      // past, and the define command refuses a pin pair after its
-      // statement.  The define command's add_pins are read.
+      // Stand-in until the placement operations put pin pairs on nets: a
+      // pin pair is read past, and the define command refuses it after its
+      // statement.  add_pins (define and session) and a session's
+      // delete_pins are read.
+      const bool deleting = word_prefix(k, "delete_pins", 10);
       const bool pins = word_prefix(k, "add_pins", 7) && !word_prefix(k, "add_pin_pair", 10);
       if (pins) st.add_pins = true;
-      if (!word_prefix(k, "delete_pins", 10) && !pins) st.pin_change = k;
-      if (pins && from_command && !change) result = read_name_list(&st.added_pins, "add_pins");
+      if (!deleting && !pins) st.pin_change = k;
+      if (pins && !design) result = read_name_list(&st.added_pins, "add_pins");
+      else if (deleting && change) result = read_name_list(&st.deleted_pins, "delete_pins");
       else result = skip_sexpr();
-      (void)design;
     } else if (word_prefix(k, "property", 6)) {
       result = read_user_properties(&st.properties, "net property");
     } else if (word_is(k, "order")) {
@@ -577,8 +581,17 @@ int read_net(link_typ** out_list, bool change, bool from_command) {
         emit_message("noNewNetIsGenerated", w);
         return skip_sexpr() == 0 ? 0 : 1;
       }
-      if (change) nets.push_back(get_net(name.c_str()));
-      else new_name = true;
+      if (change) {
+        // A made-up name is checked against the prefixes the design's own
+        // nets leave free before the net is made.
+        if (is_ic_mode()) {
+          init_must_join_prefix();
+          init_serial_node_prefix();
+        }
+        nets.push_back(get_net(name.c_str()));
+      } else {
+        new_name = true;
+      }
     }
     for (net_typ* n : nets)
       for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
@@ -593,7 +606,7 @@ int read_net(link_typ** out_list, bool change, bool from_command) {
     return 1;
   }
   if (new_name && from_command && !st.added_pins.empty()) nets.push_back(get_net(name.c_str()));
-  if (nets.size() > 1 && (!st.pin_change.empty() || !st.added_pins.empty())) {
+  if (nets.size() > 1 && (!st.pin_change.empty() || !st.added_pins.empty() || !st.deleted_pins.empty())) {
     emit_message("noAddPinsForWildCardNet");
   } else if (from_command && !st.pin_change.empty()) {
     // A definition that cannot put its pins on the net fails: nothing of
@@ -613,7 +626,9 @@ int read_net(link_typ** out_list, bool change, bool from_command) {
       *out_list = l;
     }
   }
-  if (result == 0 && nets.size() == 1 && !st.added_pins.empty() && placement_hooks.plc_add_pins_by_name)
+  if (result == 0 && nets.size() == 1 && change && placement_hooks.plc_apply_session_pin_changes)
+    placement_hooks.plc_apply_session_pin_changes(nets.front(), st.added_pins, st.deleted_pins);
+  else if (result == 0 && nets.size() == 1 && !st.added_pins.empty() && placement_hooks.plc_add_pins_by_name)
     placement_hooks.plc_add_pins_by_name(nets.front(), st.added_pins);
   if (result == 0 && design && !is_ic_mode())
     for (net_typ* net : nets)

@@ -7,6 +7,8 @@
 
 #include "database/markers.h"
 #include "reader/markers_reader.h"
+#include "reader/network_section.h"
+#include "runtime/links.h"
 #include "reader/design_reader.h"
 #include "reader/global_wiring.h"
 #include "database/keywords.h"
@@ -96,6 +98,24 @@ std::string join(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
+// The pins the session moved between nets against its design: one
+// (net ...) entry per net, read by the net reader in its session form.
+int read_net_pin_changes_section() {
+  char token[kTokenBuffer];
+  int code;
+  for (;;) {
+    if (read_token(&code, token) != 0) return report_unexpected_eof("net_pin_changes");
+    if (is_close(token)) return 0;
+    if (!is_open(token)) return report_failed_to_get_token(")", "net_pin_changes");
+    if (read_token(&code, token) != 0) return report_unexpected_eof("net_pin_changes");
+    if (!word_is(token, "net")) return report_failed_to_get_token("net", "net_pin_changes");
+    link_typ* nets = nullptr;
+    const int result = read_net(&nets, true, false);
+    free_links(nets);
+    if (result != 0) return result;
+  }
+}
+
 int read_session_sections(const std::string& session_name) {
   char token[kTokenBuffer];
   int code;
@@ -131,9 +151,11 @@ int read_session_sections(const std::string& session_name) {
       result = read_floor_plan();
     } else if (word_prefix(k, "structure", 6)) {
       result = read_session_structure();
-    } else if (word_is(k, "net_pin_changes") || word_is(k, "was_is") || word_is(k, "swap_history") ||
-               word_prefix(k, "pin_placement", 6) || word_prefix(k, "pin_optimization", 7)) {
-      // Stand-in until the net reader's session form, pin swaps and pin
+    } else if (word_is(k, "net_pin_changes")) {
+      result = read_net_pin_changes_section();
+    } else if (word_is(k, "was_is") || word_is(k, "swap_history") || word_prefix(k, "pin_placement", 6) ||
+               word_prefix(k, "pin_optimization", 7)) {
+      // Stand-in until pin swaps and pin
       // placement read these sections.
       result = skip_unread_list("Session section", k);
     } else if (word_is(k, "routes")) {

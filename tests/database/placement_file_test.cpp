@@ -502,6 +502,9 @@ TEST_F(PlacementFiles, SwapImageSelectedAndWasIsSections) {
   EXPECT_EQ(slurp(path("wasis")), "# Was-is File: Swapped pins result\n (was_is\n   (pins U1-2 U1-1)\n )\n");
 }
 
+// A recorded net is written as what changed against its record: pins the
+// record lacks as added, names no pin has any more as deleted; once any net
+// is recorded, the others list their pins as added.
 TEST_F(PlacementFiles, NetPinChangesListAddedAndDeletedPins) {
   image_typ* six = db.image("SIX");
   for (const char* pin : {"1", "2", "3", "4", "5", "6"}) db.image_pin(six, pin, 0, 0, pad);
@@ -511,13 +514,15 @@ TEST_F(PlacementFiles, NetPinChangesListAddedAndDeletedPins) {
   net_typ* n2 = db.net("N2");
   db.net("N3");
   for (const char* pin : {"1", "2", "3", "4", "5", "6"}) db.connect(n1, u, pin);
-  plc_set_pin_matched(db.pin(u, "1"), true);
   db.connect(n2, v, "1");
-  plc_set_pin_matched(db.connect(n2, v, "2"), true);
+  db.connect(n2, v, "2");
   FILE* f = std::fopen(path("none").c_str(), "w");
-  // Nothing recorded: no section at all.
+  // Nothing recorded, or only a net that is as it was (a change undone):
+  // no section at all.
   ASSERT_EQ(write_net_pin_changes(f), 0);
-  plc_net_pin_changes().push_back({"N1", {"W1-1", "W1-2", "W2-1", "W2-2", "W3-1", "W3-2"}});
+  plc_net_pin_changes().push_back({"N3", {}});
+  ASSERT_EQ(write_net_pin_changes(f), 0);
+  plc_net_pin_changes().push_back({"N1", {"U1-1", "W1-1", "W1-2", "W2-1", "W2-2", "W3-1", "W3-2"}});
   ASSERT_EQ(write_net_pin_changes(f), 0);
   std::fclose(f);
   // Pins come from the net's terminal list, newest first.
@@ -528,14 +533,15 @@ TEST_F(PlacementFiles, NetPinChangesListAddedAndDeletedPins) {
             "   (delete_pins W1-1 W1-2 W2-1 W2-2 W3-1 \n                W3-2)\n"
             "  )\n"
             "  (Net N2\n"
-            "   (add_pins V1-1)\n"
+            "   (add_pins V1-2 V1-1)\n"
             "  )\n"
             " )\n");
 }
 
-// The nets an IC design makes up for itself are not in its design file:
-// the section carries their pins with nothing recorded, and only theirs.
-TEST_F(PlacementFiles, MadeUpNetsOfAnIcDesignListTheirPins) {
+// The nets a design makes up for itself are not in its design file: the
+// section carries their pins with nothing recorded, and only theirs, on a
+// board as in a cell.
+TEST_F(PlacementFiles, MadeUpNetsListTheirPins) {
   place_typ* u = db.component("U1", dip, 0, 0);
   place_typ* v = db.component("V1", dip, 0, 0);
   db.connect(db.net("N1"), v, "2");
@@ -552,13 +558,13 @@ TEST_F(PlacementFiles, MadeUpNetsOfAnIcDesignListTheirPins) {
       "   (add_pins V1-1)\n"
       "  )\n"
       " )\n";
-  for (const auto& [ic, expected] : {std::pair<bool, std::string>{false, ""}, {true, made_up}}) {
+  for (bool ic : {false, true}) {
     ic_mode_flag = ic;
     FILE* f = std::fopen(path("made_up").c_str(), "w");
     ASSERT_EQ(write_net_pin_changes(f), 0);
     std::fclose(f);
     ic_mode_flag = false;
-    EXPECT_EQ(slurp(path("made_up")), expected) << "IC mode " << ic;
+    EXPECT_EQ(slurp(path("made_up")), made_up) << "IC mode " << ic;
   }
 }
 

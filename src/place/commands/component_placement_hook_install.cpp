@@ -11,4 +11,5 @@ void install_component_placement_hooks() {
   placement_hooks.plc_wants_interactive_record = &::plc_wants_interactive_record;
   placement_hooks.plc_place = &::plc_place;
   placement_hooks.plc_add_pins_by_name = &::plc_add_pins_by_name;
+  placement_hooks.plc_apply_session_pin_changes = &::plc_apply_session_pin_changes;
 }

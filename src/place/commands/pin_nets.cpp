@@ -15,6 +15,8 @@
 #include "database/wire_removal.h"
 #include "database/wire_runs.h"
 #include "place/commands/pin_bridges.h"
+#include "place/commands/place_ops.h"
+#include "reader/network_section.h"
 #include "database/keywords.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
@@ -112,18 +114,17 @@ std::vector<wire_typ*> connections_at(term_typ* pin) {
 }
 
 // "component-pin": the pins of that name (every one in IC designs, else the
-// first); none after the report.
-std::vector<term_typ*> pins_of_reference(const char* text) {
-  const std::string ref = text;
-  const size_t dash = ref.rfind('-');
-  if (dash == std::string::npos || dash == 0) {
-    emit_message("unlawRefDsgntr", text);
+// first); none after the report (when asked for).
+std::vector<term_typ*> pins_of_reference(const char* text, bool report = true) {
+  if (pin_reference_dash(text) < 0) {
+    if (report) emit_message("unlawRefDsgntr", text);
     return {};
   }
-  const std::string comp = ref.substr(0, dash), pin = ref.substr(dash + 1);
+  std::string comp, pin;
+  split_pin_reference(text, &comp, &pin);
   place_typ* c = find_component(comp.c_str());
   if (!c) {
-    emit_message("compNotFound", comp.c_str());
+    if (report) emit_message("compNotFound", comp.c_str());
     return {};
   }
   std::vector<term_typ*> pins;
@@ -187,6 +188,7 @@ void remove_pins_from_net(const std::vector<term_typ*>& list, bool rebuild, bool
   std::vector<net_typ*> nets;
   for (term_typ* t : pins)
     if (std::find(nets.begin(), nets.end(), t->pnet) == nets.end()) nets.push_back(t->pnet);
+  for (net_typ* n : nets) plc_snapshot_net_pins(n);
   std::vector<uint32_t> net_ids;
   for (net_typ* n : nets) net_ids.push_back(ptr_to_undo_id(n));
   record_net_wire_order(net_ids);
@@ -244,6 +246,7 @@ void add_pin_to_net(const std::vector<term_typ*>& list, net_typ* net, bool rebui
   std::vector<net_typ*> nets{net};
   for (term_typ* t : pins)
     if (t->pnet && std::find(nets.begin(), nets.end(), t->pnet) == nets.end()) nets.push_back(t->pnet);
+  for (net_typ* n : nets) plc_snapshot_net_pins(n);
   std::vector<uint32_t> net_ids;
   for (net_typ* n : nets) net_ids.push_back(ptr_to_undo_id(n));
   record_net_wire_order(net_ids);
@@ -282,4 +285,38 @@ int plc_add_pins_by_name(net_typ* net, const std::vector<std::string>& names) {
     for (term_typ* t : pins_of_reference(name.c_str())) pins.push_back(t);
   add_pin_to_net(pins, net, true, true);
   return 0;
+}
+
+namespace {
+// The pins a session's reference names; one that names nothing is passed
+// over with a warning, so that the rest of the session still reads.
+std::vector<term_typ*> session_pins(const std::vector<std::string>& names, const net_typ* net) {
+  std::vector<term_typ*> pins;
+  for (const std::string& name : names) {
+    std::vector<term_typ*> found = pins_of_reference(name.c_str(), false);
+    if (found.empty()) emit_message("pinNotFoundInNet", name.c_str(), net_name(net));
+    pins.insert(pins.end(), found.begin(), found.end());
+  }
+  return pins;
+}
+}  // namespace
+
+void plc_apply_session_pin_changes(net_typ* net, const std::vector<std::string>& added,
+                                   const std::vector<std::string>& deleted) {
+  if (!net) return;
+  // A pin already on the net stays as it is: taking it off and back would
+  // only reorder the net and drop the wiring read with the design.
+  std::vector<term_typ*> arriving;
+  for (term_typ* t : session_pins(added, net))
+    if (t->pnet != net) arriving.push_back(t);
+  std::vector<term_typ*> leaving;
+  for (term_typ* t : arriving)
+    if (t->pnet) leaving.push_back(t);
+  remove_pins_from_net(leaving, false, false);
+  plc_snapshot_net_pins(net);
+  add_pin_to_net(arriving, net, false, false);
+  if (deleted.empty()) return;
+  std::vector<term_typ*> going = session_pins(deleted, net);
+  plc_record_deleted_pins(going, net);
+  remove_pins_from_net(plc_keep_pins_of_net(going, net), false, false);
 }

@@ -35,3 +35,9 @@ void add_pin_to_net(const std::vector<term_typ*>& pins, net_typ* net, bool rebui
 // The pins the references name ("component-pin", each one that names
 // nothing reported) go on the net.  0.
 int plc_add_pins_by_name(net_typ* net, const std::vector<std::string>& names);
+// A session's record of what changed on a net against its design: the
+// added pins move onto it from wherever they are, the deleted ones leave
+// it; quietly, as the reading of a file does, and the nets are broken into
+// connections by the load that follows.
+void plc_apply_session_pin_changes(net_typ* net, const std::vector<std::string>& added,
+                                   const std::vector<std::string>& deleted);

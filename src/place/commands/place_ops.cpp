@@ -31,6 +31,9 @@
 #include "route/cleanup/component_conductors.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
+#include "runtime/hash_table.h"
+#include "runtime/strings.h"
+#include "output/wires_writer.h"
 #include "database/layers.h"
 #include "geometry/shape.h"
 #include "geometry/shape_turn.h"
@@ -52,7 +55,6 @@ struct place_lists {
   std::vector<plc_swap_record> swaps[2];
   std::map<const term_typ*, std::string> before_swap;
   std::vector<plc_net_pin_change> net_pin_changes;
-  std::set<const term_typ*> matched;
 };
 place_lists& lists() {
   static auto* l = new place_lists;
@@ -83,10 +85,52 @@ std::vector<const term_typ*> plc_pins_named_before_swap() {
 }
 
 std::vector<plc_net_pin_change>& plc_net_pin_changes() { return lists().net_pin_changes; }
-bool plc_pin_matched(const term_typ* pin) { return lists().matched.count(pin) != 0; }
-void plc_set_pin_matched(const term_typ* pin, bool matched) {
-  if (matched) lists().matched.insert(pin);
-  else lists().matched.erase(pin);
+
+std::string plc_pin_record_name(const term_typ* pin) {
+  const place_typ* c = pin->component();
+  return design_name_text(c ? c->name() : "") + "-" + design_name_text(pin->pname ? pin->pname : "");
+}
+
+namespace {
+plc_net_pin_change* record_of(const net_typ* net) {
+  for (plc_net_pin_change& r : lists().net_pin_changes)
+    if (strings_equal(r.net.c_str(), net->name, names_case_sensitive)) return &r;
+  return nullptr;
+}
+
+void add_name(plc_net_pin_change& r, const std::string& name) {
+  for (const std::string& n : r.base_pins)
+    if (strings_equal(n.c_str(), name.c_str(), names_case_sensitive)) return;
+  r.base_pins.push_back(name);
+}
+
+bool named_component_pin(const term_typ* t) { return t->isPinOrSmd() && t->component() && t->pname; }
+}  // namespace
+
+void plc_snapshot_net_pins(const net_typ* net) {
+  if (!net || !net->name || !(net->flags2 & net_flags::kDesignNet) || record_of(net)) return;
+  lists().net_pin_changes.push_back({net->name, {}});
+  plc_net_pin_change& r = lists().net_pin_changes.back();
+  for (const term_typ* t = net->first_term; t; t = t->pterm)
+    if (named_component_pin(t)) add_name(r, plc_pin_record_name(t));
+}
+
+void plc_record_deleted_pins(const std::vector<term_typ*>& pins, const net_typ* net) {
+  if (!net || !net->name) return;
+  plc_net_pin_change* r = record_of(net);
+  if (!r) {
+    lists().net_pin_changes.push_back({net->name, {}});
+    r = &lists().net_pin_changes.back();
+  }
+  for (const term_typ* t : pins)
+    if (named_component_pin(t)) add_name(*r, plc_pin_record_name(t));
+}
+
+std::vector<term_typ*> plc_keep_pins_of_net(const std::vector<term_typ*>& pins, const net_typ* net) {
+  std::vector<term_typ*> kept;
+  for (term_typ* t : pins)
+    if (t && (!t->pnet || t->pnet == net)) kept.push_back(t);
+  return kept;
 }
 
 void plc_clear_lists() {
@@ -99,7 +143,6 @@ void plc_clear_lists() {
   l.swaps[1].clear();
   l.before_swap.clear();
   l.net_pin_changes.clear();
-  l.matched.clear();
 }
 
 void plc_place(place_typ* c, int32_t x, int32_t y, double rotation, int side, int mirror, int flag) {
@@ -142,7 +185,6 @@ void plc_discard_component(place_typ* c) {
   for (term_typ* t = c->pins; t;) {
     term_typ* next = t->next_in_list;
     plc_set_pin_name_before_swap(t, nullptr);
-    plc_set_pin_matched(t, false);
     discard_component_terminal(t);
     t = next;
   }

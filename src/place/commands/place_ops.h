@@ -9,6 +9,7 @@
 #include <vector>
 
 struct image_typ;
+struct net_typ;
 struct place_typ;
 struct term_typ;
 
@@ -84,15 +85,25 @@ void plc_set_pin_name_before_swap(const term_typ* pin, const char* name);
 // Every pin with such a name.
 std::vector<const term_typ*> plc_pins_named_before_swap();
 
-// The nets whose pins the ECO input changed, with the pins it deleted
-// ("component-pin"); pins it found already present are marked matched.
+// The pins a net of the design file had before its first change
+// ("component-pin", each once), so that a session can say what changed
+// against the design it is read over.  The list lives as long as the
+// design: undoing a change leaves its record, which then matches again.
 struct plc_net_pin_change {
   std::string net;
-  std::vector<std::string> deleted_pins;
+  std::vector<std::string> base_pins;
 };
 std::vector<plc_net_pin_change>& plc_net_pin_changes();
-bool plc_pin_matched(const term_typ* pin);
-void plc_set_pin_matched(const term_typ* pin, bool matched);
+// Takes the net's record, unless it has one or is not a design-file net.
+void plc_snapshot_net_pins(const net_typ* net);
+// Records the pins a session deletes from the net: they were on it in the
+// design the session was written over.
+void plc_record_deleted_pins(const std::vector<term_typ*>& pins, const net_typ* net);
+// Pins on another net leave the list; pins on this one or none stay.
+std::vector<term_typ*> plc_keep_pins_of_net(const std::vector<term_typ*>& pins, const net_typ* net);
+// "component-pin" as a design file writes it (each name quoted when it
+// must be), the name records hold.
+std::string plc_pin_record_name(const term_typ* pin);
 
 // Empties every list above.
 void plc_clear_lists();

@@ -274,21 +274,32 @@ int write_was_is(FILE* stream) {
 }
 
 namespace {
-// The pins listed as added to the net: component pins not matched by the
-// ECO input, each component-pin name once (its last occurrence).
-std::vector<std::string> added_pins_of(const net_typ* n) {
-  std::vector<const term_typ*> pins;
-  for (term_typ* t = n->first_term; t; t = t->pterm)
-    if (t->isPinOrSmd() && t->component() && t->pname && !plc_pin_matched(t)) pins.push_back(t);
-  std::vector<std::string> names;
-  for (size_t i = 0; i < pins.size(); ++i) {
+bool recorded_name(const std::vector<std::string>* record, const std::string& name) {
+  if (!record) return false;
+  for (const std::string& r : *record)
+    if (strings_equal(r.c_str(), name.c_str(), names_case_sensitive)) return true;
+  return false;
+}
+
+// The net's pins against its record: component pins the record does not
+// hold are added (each component-pin name once, at its last occurrence);
+// names of the record no pin has any more are deleted (every one when the
+// net itself is gone).
+void pins_against_record(const net_typ* n, const std::vector<std::string>* record, std::vector<std::string>* added,
+                         std::vector<std::string>* deleted) {
+  std::vector<std::string> present;
+  for (term_typ* t = n ? n->first_term : nullptr; t; t = t->pterm)
+    if (t->isPinOrSmd() && t->component() && t->pname) present.push_back(plc_pin_record_name(t));
+  for (size_t i = 0; i < present.size(); ++i) {
+    if (recorded_name(record, present[i])) continue;
     bool later = false;
-    for (size_t j = i + 1; j < pins.size() && !later; ++j)
-      later = pins[j]->component() == pins[i]->component() &&
-              strings_equal(pins[j]->pname, pins[i]->pname, names_case_sensitive);
-    if (!later) names.push_back(std::string(pins[i]->component()->name()) + "-" + pins[i]->pname);
+    for (size_t j = i + 1; j < present.size() && !later; ++j)
+      later = strings_equal(present[j].c_str(), present[i].c_str(), names_case_sensitive);
+    if (!later) added->push_back(present[i]);
   }
-  return names;
+  if (record)
+    for (const std::string& r : *record)
+      if (!recorded_name(&present, r)) deleted->push_back(r);
 }
 
 void put_pin_list(file_writer& w, const char* opening, const std::vector<std::string>& pins, const char* break_text) {
@@ -303,31 +314,42 @@ void put_pin_list(file_writer& w, const char* opening, const std::vector<std::st
 
 int write_net_pin_changes(FILE* stream) {
   const auto& changes = plc_net_pin_changes();
-  // An IC design's made-up nets are not in the design file: their pins go
-  // with the session even when nothing else changed, so that a reload
-  // finds them on the same nets.
-  const bool made_up_nets = is_ic_mode();
-  if (changes.empty() && !made_up_nets) return 0;
+  // Records whose nets are as they were (a change undone) change nothing.
+  bool changed = false;
+  for (const plc_net_pin_change& ch : changes) {
+    std::vector<std::string> added, deleted;
+    pins_against_record(find_net(ch.net.c_str()), &ch.base_pins, &added, &deleted);
+    changed = changed || !added.empty() || !deleted.empty();
+  }
   file_writer w{stream};
   bool first = true;
   std::set<const net_typ*> recorded;
-  auto put_net = [&](const net_typ* n, const std::vector<std::string>* deleted) {
-    std::vector<std::string> added = added_pins_of(n);
-    if (!deleted && added.empty()) return;
+  auto put_net = [&](const char* name, const net_typ* n, const std::vector<std::string>* record) {
+    std::vector<std::string> added, deleted;
+    pins_against_record(n, record, &added, &deleted);
+    if (added.empty() && deleted.empty()) return;
     if (first) w.put(" (net_pin_changes\n");
     first = false;
-    w.put("  (Net %s\n", n->name);
+    w.put("  (Net %s\n", design_name_text(name).c_str());
     put_pin_list(w, "   (add_pins ", added, "\n             ");
-    if (deleted) put_pin_list(w, "   (delete_pins ", *deleted, "\n                ");
+    put_pin_list(w, "   (delete_pins ", deleted, "\n                ");
     w.put("  )\n");
   };
+  // A net that lost its last pin may be gone from the design: its pins
+  // are still deleted, or a reload would put them back.
   for (const plc_net_pin_change& ch : changes) {
     net_typ* n = find_net(ch.net.c_str());
-    if (!n || !recorded.insert(n).second) continue;
-    put_net(n, &ch.deleted_pins);
+    if (n && !recorded.insert(n).second) continue;
+    put_net(ch.net.c_str(), n, &ch.base_pins);
   }
+  // Made-up nets are not in the design file: their pins go with the
+  // session even when nothing else changed, so that a reload finds them on
+  // the same nets (on a board too: without them the reload made every
+  // must-join net a second time and left the session's wiring on the
+  // first, empty one).
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
-    if (!recorded.count(n) && (!changes.empty() || is_must_join_net(n) || is_serial_node_net(n))) put_net(n, nullptr);
+    if (!recorded.count(n) && (changed || is_must_join_net(n) || is_serial_node_net(n)))
+      put_net(n->name, n, nullptr);
   if (!first) w.put(" )\n");
   return w.failed ? 1 : 0;
 }

@@ -64,6 +64,8 @@ void install_placement_model_hooks() {
     plc_reset_place_rules();
     plc_reset_violations();
     plc_swap_reset_model();
+    // The pins a session records as changed are the last design's.
+    plc_net_pin_changes().clear();
   };
   h.note_absent_component = note_absent_component;
   h.give_deleted_image = give_deleted_image;

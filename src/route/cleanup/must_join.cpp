@@ -14,6 +14,7 @@
 #include "database/properties.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "geometry/shape.h"
 #include "runtime/layout_mode.h"
 #include "runtime/links.h"
 #include "runtime/messages.h"
@@ -104,6 +105,33 @@ void loosen_bridge(wire_typ* w) {
   irtu_WireSetBridged(w, false);
 }
 
+// Whether a wire's path starts or ends on the pin's copper (the box of it).
+bool wire_ends_on(const wire_typ* w, const term_typ* pin) {
+  const shape_typ* last = w->shape;
+  while (last && last->next) last = last->next;
+  if (!last) return false;
+  int32_t xlo, ylo, xhi, yhi;
+  pin->bbox(&xlo, &ylo, &xhi, &yhi);
+  const auto inside = [&](int32_t x, int32_t y) { return x >= xlo && x <= xhi && y >= ylo && y <= yhi; };
+  return inside(w->shape->xpt, w->shape->ypt) || inside(last->xsize, last->ysize);
+}
+
+// A made-up net that came back from a session without its pins (a session
+// written before the pins of made-up nets went with it): its wires end on
+// the group's pins.  Made again under the next name, the net would leave
+// that wiring on an empty net of its own.
+net_typ* session_net_of_group(const std::vector<group_pin>& pins) {
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    if (n->first_term || !is_must_join_net(n)) continue;
+    for (const wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+      if (!live(w) || !w->shape) continue;
+      for (const group_pin& g : pins)
+        if (has_shapes(g.pin) && wire_ends_on(w, g.pin)) return n;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void set_net_join_type_lister(bool (*listed)(const net_typ* net, int type)) { net_join_type_lister = listed; }
@@ -183,6 +211,9 @@ void assign_component_must_join(place_typ* component, std::vector<net_typ*>& spa
           generated.insert(net);
           break;
         }
+      // The session's net is the group's own, not one made up here: no
+      // clean-up of spare made-up nets takes it (and its wiring) away.
+      if (!net) net = session_net_of_group(pins);
       if (!net) net = new_must_join_net();
       if (!net) continue;
     }

@@ -8,6 +8,7 @@
 
 #include "database/layers.h"
 #include "database/net.h"
+#include "database/special_net_names.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "database/zones/zone.h"
@@ -74,12 +75,6 @@ void propagate_owner(term_typ* t) {
 
 void propagate_wire(wire_typ* w) {
   for (shape_typ* s = w->shape; s; s = s->next) propagate_shape_net(s, nullptr, w);
-}
-
-bool special_net_named(const std::string& name) {
-  for (const net_typ* n = first_special_net(); n; n = n->next)
-    if (n->name && name == n->name) return true;
-  return false;
 }
 
 bool extraction_seed(const term_typ* t) { return t->node() == XYZ || is_component_conductor(t); }
@@ -238,7 +233,7 @@ void extract_ic_nets() {
     // passed over.
     std::string name;
     do name = "sp_net" + std::to_string(++names_given);
-    while (special_net_named(name));
+    while (special_net_named(name.c_str()));
     irtu_SetNetName(net, name.c_str());
     net->flags |= net_flags::kSpecial;
     for (term_typ* t = net->first_term; t; t = t->pterm) t->setFixedFlag(true);

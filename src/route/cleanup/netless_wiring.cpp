@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <unordered_set>
@@ -9,6 +10,7 @@
 
 #include "checks/conflict_check.h"
 #include "database/net.h"
+#include "database/special_net_names.h"
 #include "database/shapes/shape_report.h"
 #include "database/term.h"
 #include "database/term_create.h"
@@ -291,7 +293,8 @@ void spread_net_from(term_typ* start, net_typ* net) {
   }
 }
 
-void assign_netless_wires(bool use_width) {
+namespace {
+void assign_netless_wires_once(bool use_width) {
   for (bool settled = true; first_netless_wire() && settled;) {
     settled = false;
     for (wire_typ* w : take_netless_list())
@@ -323,6 +326,111 @@ void assign_netless_wires(bool use_width) {
   for (auto it = left.rbegin(); it != left.rend(); ++it)
     if (!(*it)->net()) put_back(*it);
 }
+}  // namespace
+
+void assign_netless_wires(bool use_width) {
+  // A via that joins a net part of the way through the layers lets wires
+  // on those layers find their net: the assignment runs again.
+  for (bool again = true; again;) {
+    assign_netless_wires_once(use_width);
+    again = !is_ic_mode() && claim_netless_vias(false);
+  }
+}
+
+namespace {
+// A special net holds what was read without a net: it gives no net to
+// what touches it.
+bool claimable(const net_typ* net) { return net && !(net->flags & net_flags::kSpecial); }
+
+// The net of a live wire whose copper holds the point on the layer (a path
+// on its centre line).  The wires are walked rather than searched in the
+// index: the load refreshes its wiring before it zones the wires.
+net_typ* net_of_wire_at(int32_t x, int32_t y, int layer) {
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (const wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+      if (!live(w)) continue;
+      for (const shape_typ* s = w->shape; s; s = s->next)
+        if (layer >= s->zlo && layer <= s->zhi &&
+            (s->shapeKind() == PATH ? point_on_path_line(x, y, s) : point_in_shape(s, x, y, 0)))
+          return n;
+    }
+  return nullptr;
+}
+
+// The net of the first terminal (and, unless terminals only, wire) at the
+// point on the layer, the asking terminal aside.
+net_typ* net_of_object_at(int32_t x, int32_t y, int layer, const term_typ* asking, bool terminals_only) {
+  net_typ* net = nullptr;
+  ZoneSearch* z = zone_search_box(x, y, x, y, layer, 0, 0);
+  for (shape_typ* s = zone_search_next(z); s && !net; s = zone_search_next(z)) {
+    if (s->objKind() != OBJ_TERM || !point_in_shape(s, x, y, 0)) continue;
+    const term_typ* t = s->term();
+    if (!t || t == asking || !claimable(t->pnet)) continue;
+    if (terminals_only && t->node() == XYZ) continue;
+    if (!is_ic_mode() && t->node() == METAL && t->pnet->isPower()) continue;
+    net = t->pnet;
+  }
+  z->release();
+  if (!net && !terminals_only) net = net_of_wire_at(x, y, layer);
+  return net;
+}
+
+// The reader gives a via read without a net a special net of its own
+// ("sp_net" and a number), holding that via alone.
+bool is_netless_via_net(const net_typ* n) {
+  return n->name && std::strncmp(n->name, "sp_net", 6) == 0 && !n->first_wire && n->first_term &&
+         !n->first_term->pterm && n->first_term->isVia();
+}
+
+std::vector<term_typ*> netless_vias() {
+  std::vector<term_typ*> vias;
+  for (net_typ* n = first_special_net(); n; n = n->next)
+    if (is_netless_via_net(n)) vias.push_back(n->first_term);
+  return vias;
+}
+
+// The via leaves the special net it was read into for the net, and the
+// emptied special net goes.
+void move_netless_via(term_typ* via, net_typ* net) {
+  net_typ* own = via->pnet;
+  irtu_ChangeTermNet(via, net);
+  if (own && !own->first_term && !own->first_wire) irtu_DeleteSpecialNet(own, 0);
+}
+
+net_typ* orphan_net() {
+  net_typ* orphans = find_net(kOrphanNet);
+  if (orphans) return orphans;
+  orphans = irtu_create_net(kOrphanNet);
+  emit_message("unclaimFixWire", kOrphanNet);
+  if (!orphans) return nullptr;
+  irtu_SaveNetFlags(orphans);
+  orphans->flags |= net_flags::kSkip;
+  return orphans;
+}
+}  // namespace
+
+bool net_at_point(int32_t x, int32_t y, int layer, net_typ** net) {
+  *net = net_of_object_at(x, y, layer, nullptr, false);
+  return *net != nullptr;
+}
+
+bool claim_netless_vias(bool objects_only) {
+  bool partial_via = false;
+  for (term_typ* via : netless_vias()) {
+    net_typ* net = nullptr;
+    // Another terminal at the via first; then, unless only objects are
+    // asked for, any copper of a net there.
+    for (bool terminals_only : {true, false}) {
+      if (net || (objects_only && !terminals_only)) break;
+      for (const shape_typ* s = via->shape; s && !net; s = s->next)
+        for (int z = s->zlo; z <= s->zhi && !net; ++z) net = net_of_object_at(via->x, via->y, z, via, terminals_only);
+    }
+    if (!net) continue;
+    move_netless_via(via, net);
+    if (via->zlo != 1 || via->zhi != design_layer_count) partial_via = true;
+  }
+  return partial_via;
+}
 
 void claim_fixed_orphans() {
   std::vector<wire_typ*> wires = take_netless_list();
@@ -333,36 +441,38 @@ void claim_fixed_orphans() {
       put_back(w);
       continue;
     }
-    if (!orphans) {
-      orphans = find_net(kOrphanNet);
-      if (!orphans) {
-        orphans = irtu_create_net(kOrphanNet);
-        emit_message("unclaimFixWire", kOrphanNet);
-      }
-      if (!orphans) return;
-      irtu_SaveNetFlags(orphans);
-      orphans->flags |= net_flags::kSkip;
-    }
+    if (!orphans) orphans = orphan_net();
+    if (!orphans) return;
     add_wire_to_net(w, orphans);
+  }
+  for (term_typ* via : netless_vias()) {
+    if (!via->fixed()) continue;
+    if (!orphans) orphans = orphan_net();
+    if (!orphans) return;
+    move_netless_via(via, orphans);
   }
 }
 
-bool net_at_point(int32_t x, int32_t y, int layer, net_typ** net) {
-  *net = nullptr;
-  ZoneSearch* z = zone_search_box(x, y, x, y, layer, 0, 0);
-  for (shape_typ* s = zone_search_next(z); s && !*net; s = zone_search_next(z)) {
-    if (!point_in_shape(s, x, y, 0)) continue;
-    if (s->objKind() == OBJ_TERM) {
-      const term_typ* t = s->term();
-      if (!t || !t->pnet) continue;
-      if (!is_ic_mode() && t->node() == METAL && t->pnet->isPower()) continue;
-      *net = t->pnet;
-    } else if (s->objKind() == OBJ_WIRE) {
-      if (const wire_typ* w = s->wire(); w && w->net()) *net = w->net();
-    }
+namespace {
+// A special net of a name no special net has yet, as the reader names its
+// own ("sp_net" and a number).
+net_typ* new_keeping_net() {
+  std::string name;
+  for (int number = 1; name.empty() || special_net_named(name.c_str()); ++number) name = "sp_net" + std::to_string(number);
+  return irtu_CreateSpecialNet(name.c_str(), false, false, 0);
+}
+}  // namespace
+
+void keep_unclaimed_wires() {
+  for (wire_typ* w : take_netless_list()) {
+    if (w->net() || !live(w) || !w->shape) continue;
+    // Wires meeting at an end share the special net of the first of them.
+    net_typ* net = nullptr;
+    for (const term_typ* t : {w->from, w->to})
+      if (!net && t && t->pnet && (t->pnet->flags & net_flags::kSpecial)) net = t->pnet;
+    if (!net) net = new_keeping_net();
+    if (net) add_wire_to_net(w, net);
   }
-  z->release();
-  return *net != nullptr;
 }
 
 void repair_wire_end_terms(net_typ* net, bool end_option) {

@@ -43,11 +43,22 @@ void assign_netless_wires(bool use_width);
 // Every netless wire reachable from the terminal through netless wires
 // takes the net, and so do the netless terminals between them.
 void spread_net_from(term_typ* term, net_typ* net);
-// Protected wires of the netless-wire list that still have no net go into
-// "Orphan_net", which is made (and reported) the first time it is needed.
+// Protected wires of the netless-wire list and fixed vias read without a
+// net that still have none go into "Orphan_net", which is made (and
+// reported) the first time it is needed.
 void claim_fixed_orphans();
+// Netless wires that no net claimed keep their copper in special nets
+// (one for each group meeting at their ends), as the reader keeps netless
+// copper; the netless-wire list ends empty.
+void keep_unclaimed_wires();
 // Whether a wire or terminal of a net lies at the point; its net in *net.
+// What was read without a net (a special net) gives none.
 bool net_at_point(int32_t x, int32_t y, int layer, net_typ** net);
+// Vias read without a net take the net of another terminal they sit on
+// (not a junction point, nor a power net's metal outside IC mode), or,
+// unless objects_only, of any copper of a net at their centre.  True when
+// such a via does not span every layer.
+bool claim_netless_vias(bool objects_only);
 
 // The net's live wires that lack an end terminal get one: the terminal the
 // end lands on or a fixed junction point made there (with end_option a pin

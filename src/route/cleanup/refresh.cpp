@@ -30,10 +30,8 @@ bool changed(const net_typ* n) {
   return !refresh_partial_mode || (n->flags2 & breakup_flags::kChangedNet) != 0;
 }
 
-// Stand-in until the reader keeps a list of netless terminals (it puts a
-// netless via into a special net of its own) and the shield-loop matching
-// is built: each leaves the design as it is.
-void claim_netless_vias(int) {}
+// Stand-in until the shield-loop matching is built: it leaves the design
+// as it is.
 void match_shield_loops() {}
 
 // The wire's jog mark: a bit of its path marks.
@@ -58,7 +56,7 @@ void refresh_routing_data(bool drop_netless_wires) {
   if (full) assign_must_join_nets();
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     if (changed(n)) n->collectCliques();
-  if (!drop_netless_wires) claim_netless_vias(1);
+  if (!drop_netless_wires) claim_netless_vias(true);
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) check_net_pseudo_pins(n);
   if (is_ic_mode()) create_serial_node_nets();
   attach_component_conductors();
@@ -66,6 +64,7 @@ void refresh_routing_data(bool drop_netless_wires) {
   if (full) assign_netless_wires(true);
   if (is_ic_mode()) extract_ic_nets();
   claim_fixed_orphans();
+  if (full) keep_unclaimed_wires();
   set_first_netless_wire(nullptr);
   match_shield_loops();
   join_net_islands();

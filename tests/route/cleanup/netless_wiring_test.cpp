@@ -20,6 +20,7 @@
 #include "database/term_create.h"
 #include "database/wire.h"
 #include "database/zones/zone.h"
+#include "database/reader_state.h"
 #include "geometry/shape.h"
 #include "route/cleanup/net_extraction.h"
 #include "route/cleanup/net_islands.h"
@@ -30,6 +31,7 @@
 #include "support/design_text.h"
 #include "undo/undo.h"
 #include "undo/undo_stack.h"
+#include "reader/reader_services.h"
 
 namespace {
 
@@ -120,6 +122,13 @@ class netless_wiring : public ::testing::Test {
   static std::string state(const wire_typ* w) {
     return std::string(net_name(w->net())) + " " + end(w->from) + ">" + end(w->to);
   }
+  // A netless wire from R1-1 up to (460, 300), given net A by the
+  // assignment.
+  static wire_typ* wire_of_a_from_pad() {
+    wire_typ* w = netless({{460, 500}, {460, 300}});
+    assign_netless_wires(true);
+    return w;
+  }
   static bool on_netless_list(const wire_typ* w) {
     for (const wire_typ* q = first_netless_wire(); q; q = q->list_link)
       if (q == w) return true;
@@ -200,6 +209,26 @@ TEST_F(netless_wiring, ProtectedWiringNoNetClaimsGoesToTheOrphanNetReportedOnce)
   EXPECT_EQ(err.find(report), err.rfind(report)) << err;
 }
 
+// Netless wiring that touches no net keeps its copper: wires meeting at an
+// end share one special net, a lone wire gets another, and the list ends
+// empty.
+TEST_F(netless_wiring, UnclaimedWiresKeepTheirCopperInSpecialNets) {
+  wire_typ* first = netless({{200, 900}, {400, 900}});
+  wire_typ* second = netless({{400, 900}, {400, 1100}});
+  wire_typ* lone = netless({{800, 1100}, {1000, 1100}});
+  assign_netless_wires(true);
+  claim_fixed_orphans();
+  keep_unclaimed_wires();
+  EXPECT_EQ(first_netless_wire(), nullptr);
+  for (const wire_typ* w : {first, second, lone}) {
+    ASSERT_NE(w->net(), nullptr);
+    EXPECT_TRUE(w->net()->flags & net_flags::kSpecial) << net_name(w->net());
+  }
+  EXPECT_EQ(first->net(), second->net());
+  EXPECT_NE(first->net(), lone->net());
+  EXPECT_STRNE(net_name(first->net()), net_name(lone->net()));
+}
+
 TEST_F(netless_wiring, WiresOfANetReadWithoutEndsGetTerminalsThere) {
   for (bool end_option : {false, true}) {
     SCOPED_TRACE(end_option ? "with the end option" : "without the end option");
@@ -235,9 +264,7 @@ TEST_F(netless_wiring, WiresOfANetReadWithoutEndsGetTerminalsThere) {
 }
 
 TEST_F(netless_wiring, NetAtPointSeesWiresAndPadsOfNets) {
-  wire_typ* w = netless({{460, 500}, {460, 300}});
-  assign_netless_wires(true);
-  ASSERT_EQ(state(w), "A R1-1>XYZ@460,300");
+  ASSERT_EQ(state(wire_of_a_from_pad()), "A R1-1>XYZ@460,300");
   struct row {
     const char* name;
     int32_t x, y;
@@ -254,6 +281,64 @@ TEST_F(netless_wiring, NetAtPointSeesWiresAndPadsOfNets) {
     net_typ* found = nullptr;
     EXPECT_EQ(net_at_point(r.x * 10, r.y * 10, 1, &found), *r.net != '\0');
     EXPECT_STREQ(net_name(found), r.net);
+  }
+}
+
+// A via read without a net, as the reader leaves it: in a special net of
+// its own, its shapes zoned.
+term_typ* netless_via(int32_t x_mil, int32_t y_mil, bool fixed) {
+  term_typ* v = make_terminal(VIA);
+  v->init(x_mil * 10, y_mil * 10, 0, 0, 0.0);
+  v->buildShapes(v->x, v->y, 0.0, find_padstack("via30"), false, 0, nullptr, false);
+  v->setFixedFlag(fixed);
+  attach_shapes_to_term(v, nullptr, create_sp_net(), OBJ_TERM);
+  return v;
+}
+
+bool in_special_nets(const net_typ* net) {
+  for (const net_typ* n = first_special_net(); n; n = n->next)
+    if (n == net) return true;
+  return false;
+}
+
+// A via takes the net of the terminal it sits on at once, and of a wire's
+// copper only when more than objects are asked for; one on bare board stays
+// netless unless it is fixed, when it ends in the orphan net.  A via that
+// leaves its own special net leaves none behind.
+TEST_F(netless_wiring, NetlessViasTakeTheNetOfWhatTheySitOn) {
+  ASSERT_EQ(state(wire_of_a_from_pad()), "A R1-1>XYZ@460,300");
+  struct row {
+    const char* name;
+    int32_t x, y;
+    bool fixed;
+    const char* objects_only;  // its net after claiming objects only
+    const char* any_copper;    // after claiming any copper too
+    const char* with_orphans;  // after the orphans are claimed
+  };
+  const row rows[] = {
+      {"on a pad of B", 1040, 500, false, "B", "B", "B"},
+      {"on a wire of A", 460, 400, false, "", "A", "A"},
+      {"on bare board", 800, 900, false, "", "", ""},
+      {"fixed on bare board", 800, 1000, true, "", "", "Orphan_net"},
+  };
+  std::vector<term_typ*> vias;
+  std::vector<net_typ*> own;
+  for (const row& r : rows) {
+    vias.push_back(netless_via(r.x, r.y, r.fixed));
+    own.push_back(vias.back()->pnet);
+  }
+  const auto net_of = [&](size_t i) {
+    return in_special_nets(vias[i]->pnet) ? std::string() : std::string(net_name(vias[i]->pnet));
+  };
+  output_capture capture;
+  EXPECT_FALSE(claim_netless_vias(true));
+  for (size_t i = 0; i < vias.size(); ++i) EXPECT_EQ(net_of(i), rows[i].objects_only) << rows[i].name;
+  EXPECT_FALSE(claim_netless_vias(false));
+  for (size_t i = 0; i < vias.size(); ++i) EXPECT_EQ(net_of(i), rows[i].any_copper) << rows[i].name;
+  claim_fixed_orphans();
+  for (size_t i = 0; i < vias.size(); ++i) {
+    EXPECT_EQ(net_of(i), rows[i].with_orphans) << rows[i].name;
+    EXPECT_EQ(in_special_nets(own[i]), *rows[i].with_orphans == '\0') << rows[i].name;
   }
 }
 
