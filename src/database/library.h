@@ -41,6 +41,8 @@ struct image_typ {
   int32_t pin_count = 0;
   // The pin-optimisation options given to the image, owned; none when unset.
   struct PinAssignment* pin_assignment = nullptr;
+  // Its own placement step in x and y (its site), database units; 0 none.
+  int32_t site_step_x = 0, site_step_y = 0;
 
   // Names the image, appends it to the image list and enters it in "image".
   explicit image_typ(const char* name);

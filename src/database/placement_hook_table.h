@@ -20,6 +20,8 @@ struct placement_hook_table {
   void (*plc_place)(place_typ*, int32_t, int32_t, double, int, int, int) = nullptr;
   // The pins named "component-pin" go on the net (a definition's add_pins).
   int (*plc_add_pins_by_name)(net_typ*, const std::vector<std::string>&) = nullptr;
+  // A coordinate (axis 0 x, 1 y) of the component on its placement grid.
+  int32_t (*plc_snap_nearest)(const place_typ*, int32_t, int) = nullptr;
 };
 
 extern placement_hook_table placement_hooks;

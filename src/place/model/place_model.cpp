@@ -2,6 +2,13 @@
 
 #include "database/component.h"
 #include "database/placement/place_data.h"
+#include "place/commands/swap.h"
+#include "place/model/floor_plan_model.h"
+#include "place/model/parts.h"
+#include "place/model/place_checks.h"
+#include "place/model/place_rules.h"
+#include "place/model/place_support.h"
+#include "place/model/placement_grid.h"
 
 design_box plc_boundary;
 int plc_sizable_components = 0;
@@ -15,4 +22,16 @@ int count_sizable_components() {
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
     if (!c->electrical || !(c->electrical->type & elec_type::kSmall)) ++count;
   return plc_sizable_components = count;
+}
+
+void reset_placement_model() {
+  plc_reset_place_rules();
+  reset_floor_plan();
+  forget_part_mappings();
+  plc_swap_reset_model();
+  plc_reset_violations();
+  plc_reset_place_grid();
+  free_pass_times();
+  plc_boundary = design_box{};
+  plc_sizable_components = 0;
 }

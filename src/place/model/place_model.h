@@ -13,3 +13,9 @@ bool plc_boundary_set();
 // count_sizable_components.
 extern int plc_sizable_components;
 int count_sizable_components();
+
+// Before a design is read: the place rules, rooms, clusters, part mappings,
+// swap lists, violation words, placement grid, pass times and boundary of
+// the last design go, since they point at its components and images or
+// belong to it.
+void reset_placement_model();
