@@ -31,14 +31,8 @@ bool box_of(const place_typ* c, box_typ& b) {
   return component_bbox(c, &b.xlo, &b.ylo, &b.xhi, &b.yhi, &zlo, &zhi);
 }
 
-// The placement area: the placement boundary, else the board's.
-box_typ placement_area() {
-  const design_box d = plc_boundary_set() ? plc_boundary : pcb_boundary_box();
-  return {d.xlo, d.ylo, d.xhi, d.yhi};
-}
-
 bool off_board(const box_typ& b) {
-  const box_typ a = placement_area();
+  const design_box a = plc_placement_area();
   if (a.xhi <= a.xlo || a.yhi <= a.ylo) return false;
   return b.xlo < a.xlo || b.ylo < a.ylo || b.xhi > a.xhi || b.yhi > a.yhi;
 }

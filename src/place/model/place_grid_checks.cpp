@@ -23,8 +23,11 @@ struct boundary_cells {
 
 boundary_cells cells_of(int32_t value) {
   boundary_cells c;
-  c.extent_a = plc_boundary.xhi - plc_boundary.xlo;
-  c.extent_b = plc_boundary.yhi - plc_boundary.ylo;
+  // Without a placement boundary the board is the area to fill: a zero
+  // extent would refuse every value.
+  const design_box area = plc_placement_area();
+  c.extent_a = area.xhi - area.xlo;
+  c.extent_b = area.yhi - area.ylo;
   c.cells_a = c.extent_a / value;
   c.cells_b = c.extent_b / value;
   c.border = 2.0 * (static_cast<double>(c.cells_a) + c.cells_b) - 4.0;

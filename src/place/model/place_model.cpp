@@ -17,6 +17,8 @@ bool plc_boundary_set() {
   return plc_boundary.xlo != 0 || plc_boundary.ylo != 0 || plc_boundary.xhi != 0 || plc_boundary.yhi != 0;
 }
 
+design_box plc_placement_area() { return plc_boundary_set() ? plc_boundary : pcb_boundary_box(); }
+
 int count_sizable_components() {
   int count = 0;
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next)

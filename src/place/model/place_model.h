@@ -8,6 +8,9 @@
 // zero while no placement boundary is set.
 extern design_box plc_boundary;
 bool plc_boundary_set();
+// The area components are placed into: the placement boundary, else the
+// board's.
+design_box plc_placement_area();
 
 // Components without a property record or not typed small, as of the last
 // count_sizable_components.

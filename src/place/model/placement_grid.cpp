@@ -11,6 +11,7 @@
 #include "database/term.h"
 #include "geometry/shape.h"
 #include "place/model/place_grid_checks.h"
+#include "place/model/place_model.h"
 #include "reader/reader_services.h"
 #include "runtime/layout_mode.h"
 #include "runtime/messages.h"
@@ -144,6 +145,7 @@ int plc_set_place_grid(int32_t g, bool check, plc_length_reader read_length) {
     return 0;
   }
   if (check) {
+    count_sizable_components();
     if (check_plc_grid_large(g, 1) != 0) return 0;
     if (check_plc_grid_cells(g) != 0) {
       emit_message("gridTooBig", user_value(g).c_str());
