@@ -77,6 +77,13 @@ constexpr uint8_t kConsolidated = 1u << 3;
 constexpr uint8_t kIdenticalPinsChanged = 1u << 4;  // the session writes its groups
 }  // namespace image_state
 
+// The image at the start of the image's derivation chain (itself when it was
+// derived from none).
+inline const image_typ* base_image(const image_typ* image) {
+  while (image && image->derived_from) image = image->derived_from;
+  return image;
+}
+
 // A new image from the image pool (the constructor's effects included).
 image_typ* new_image(const char* name);
 image_typ* find_image(const char* name);

@@ -8,21 +8,12 @@
 #include "runtime/token_reader.h"
 #include "selection/selection.h"
 
-namespace {
-
-const image_typ* base_of(const image_typ* image) {
-  while (image && image->derived_from) image = image->derived_from;
-  return image;
-}
-
-}  // namespace
-
 void plc_set_image_selected(image_typ* image, int type) {
   if (!image) return;
   const bool on = type == 2 ? !image->selected : type == 0;
   image->selected = on;
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
-    if (c->pimage && base_of(c->pimage) == image)
+    if (c->pimage && base_image(c->pimage) == image)
       select_component_objects(c, on ? SELECT_ON : SELECT_OFF, true, false, false);
 }
 

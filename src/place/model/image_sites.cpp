@@ -25,11 +25,6 @@ bool derives_from(const image_typ* image, const image_typ* base) {
   return false;
 }
 
-const image_typ* base_image(const image_typ* image) {
-  while (image && image->derived_from) image = image->derived_from;
-  return image;
-}
-
 bool ranges_overlap(const image_site& a, const image_site& b) { return a.low <= b.high && b.low <= a.high; }
 
 bool next_is_open() {

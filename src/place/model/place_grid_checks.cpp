@@ -53,11 +53,6 @@ bool user_drops_value(int32_t value) {
   return ask_message(true, "okToResetPlcGrid", text, current_unit_name(), "large") == 0;
 }
 
-const image_typ* root_image(const image_typ* image) {
-  while (image && image->derived_from) image = image->derived_from;
-  return image;
-}
-
 }  // namespace
 
 int check_plc_grid_large(int32_t grid, int ask) {
@@ -89,7 +84,7 @@ int check_image_site_large(int32_t site, const link_typ* images, int) {
     const auto* image = static_cast<const image_typ*>(l->item);
     int count = 0;
     for (const place_typ* p = place_typ::firstPlace(); p; p = p->next)
-      if (root_image(p->pimage) == image) ++count;
+      if (base_image(p->pimage) == image) ++count;
     if (c.interior > count) continue;
     char text[64];
     std::snprintf(text, sizeof text, "%8.4f", recommended_value(c, count));

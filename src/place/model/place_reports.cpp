@@ -249,11 +249,7 @@ bool any_shown_property(const user_property_typ* list) {
 }
 
 // The image a component was made from before any image change.
-const image_typ* root_image(const place_typ* c) {
-  const image_typ* i = c->pimage;
-  while (i && i->derived_from) i = i->derived_from;
-  return i;
-}
+const image_typ* root_image(const place_typ* c) { return base_image(c->pimage); }
 
 // An image whose pins are all surface pads.
 bool smd_image(const image_typ* image) {
