@@ -8,6 +8,7 @@
 #include "database/design.h"
 #include "database/keywords.h"
 #include "database/library.h"
+#include "place/engine/place_engine_state.h"
 #include "place/model/place_grid_checks.h"
 #include "place/model/place_model.h"
 #include "place/model/placement_grid.h"
@@ -269,8 +270,11 @@ int plc_read_site() {
 void plc_set_image_site_step(image_typ* image, int32_t x, int32_t y) {
   const plc_place_grid_setting& g = plc_place_grid();
   const int32_t grid = plc_image_through_pin(image) ? g.pin[0].pitch : g.smd[0].pitch;
+  const int32_t old_x = image->site_step_x, old_y = image->site_step_y;
   if (grid <= 0 || x % grid == 0) image->site_step_x = x;
   if (grid <= 0 || y % grid == 0) image->site_step_y = y;
+  // Stand-in until the engine keeps place groups: only its set-up goes.
+  if (image->site_step_x != old_x || image->site_step_y != old_y) plc_engine.setup_state = 0;
   for (image_typ* i = image_typ::firstImage(); i; i = i->next)
     if (derives_from(i, image)) i->site_step_x = x, i->site_step_y = y;
 }

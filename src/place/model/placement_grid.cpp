@@ -10,6 +10,7 @@
 #include "database/routing/wire_grid.h"
 #include "database/term.h"
 #include "geometry/shape.h"
+#include "place/engine/place_engine_state.h"
 #include "place/model/place_grid_checks.h"
 #include "place/model/place_model.h"
 #include "reader/reader_services.h"
@@ -131,9 +132,9 @@ bool plc_image_through_pin(const image_typ* image) {
   return false;
 }
 
-int plc_set_place_grid(int32_t g, bool check, plc_length_reader read_length) {
-  grid_options o;
-  if (read_grid_options(&o, check, read_length) != 0) return 1;
+namespace {
+
+int set_grid(int32_t g, const grid_options& o) {
   plc_place_grid_setting& s = plc_place_grid();
   if (g <= 0) {
     if (g < 0 && !is_ic_mode()) {
@@ -144,15 +145,9 @@ int plc_set_place_grid(int32_t g, bool check, plc_length_reader read_length) {
     if (o.kinds & kPin) put(s.pin, o, 0);
     return 0;
   }
-  if (check) {
-    count_sizable_components();
-    if (check_plc_grid_large(g, 1) != 0) return 0;
-    if (check_plc_grid_cells(g) != 0) {
-      emit_message("gridTooBig", user_value(g).c_str());
-      return 0;
-    }
-  }
   if (o.kinds & kSmd) {
+    // Stand-in until the device generator keeps its control-variable table:
+    // in IC mode the new grid is not handed to it.
     if (!is_ic_mode()) clear_unfit_image_steps(g, o.kinds == kSmd ? kSmd | kPin : kSmd);
     put(s.smd, o, g);
     // A through-pin grid finer than the surface-mount grid, or off its
@@ -178,6 +173,29 @@ int plc_set_place_grid(int32_t g, bool check, plc_length_reader read_length) {
     put(s.pin, o, g);
   }
   return 0;
+}
+
+}  // namespace
+
+int plc_set_place_grid(int32_t g, bool check, plc_length_reader read_length) {
+  grid_options o;
+  if (read_grid_options(&o, check, read_length) != 0) return 1;
+  if (check && g > 0) {
+    count_sizable_components();
+    if (check_plc_grid_large(g, 1) != 0) return 0;
+    if (check_plc_grid_cells(g) != 0) {
+      emit_message("gridTooBig", user_value(g).c_str());
+      return 0;
+    }
+  }
+  const plc_place_grid_setting before = plc_place_grid();
+  const int result = set_grid(g, o);
+  // A grid that changed leaves the engine's set-up of its last run stale.
+  const plc_place_grid_setting& after = plc_place_grid();
+  for (int a = 0; a < 2; ++a)
+    if (before.smd[a].pitch != after.smd[a].pitch || before.pin[a].pitch != after.pin[a].pitch)
+      plc_engine.setup_state = 0;
+  return result;
 }
 
 int32_t plc_snap_coord(const place_typ* c, int32_t v, int axis, int mode) {
