@@ -221,6 +221,11 @@ int plc_grid_place(const char* word) {
     skip_rest_of_line();
     return 0;
   }
+  // Without a value the command changes nothing.
+  char token[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, token) != 0) return 0;
+  unread_token();
   int g = 0;
   if (read_dimension_or_report(&g, "grid") != 0) return 1;
   auto read_length = [](int32_t* value, const char* what) {
