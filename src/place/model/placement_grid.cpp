@@ -1,7 +1,6 @@
 #include "place/model/placement_grid.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 
 #include "database/component.h"
@@ -9,7 +8,6 @@
 #include "database/library.h"
 #include "database/routing/wire_grid.h"
 #include "database/term.h"
-#include "geometry/shape.h"
 #include "place/engine/place_engine_state.h"
 #include "place/model/place_grid_checks.h"
 #include "place/model/place_model.h"
@@ -27,21 +25,6 @@ std::string user_value(int32_t v) {
   char text[32];
   std::snprintf(text, sizeof text, "%8.4f", to_user_units(v));
   return text;
-}
-
-// A pin whose padstack reaches more than one layer goes through the board.
-bool pin_goes_through(const term_typ* pin) {
-  if (pin->zhi > pin->zlo) return true;
-  const padstack_typ* pad = pin->p_pads;
-  if (!pad) return false;
-  if (pad->zhi > pad->zlo) return true;
-  int zlo = INT_MAX, zhi = INT_MIN;
-  for (const shape_typ* s = pad->shapes; s; s = s->next) {
-    if (s->zlo == 0) continue;
-    zlo = std::min<int>(zlo, s->zlo);
-    zhi = std::max<int>(zhi, s->zhi);
-  }
-  return zlo != INT_MAX && zhi > zlo;
 }
 
 bool multiple_of(int32_t step, int32_t grid) { return grid <= 0 || step % grid == 0; }
@@ -127,8 +110,9 @@ void plc_reset_place_grid() { plc_place_grid() = plc_place_grid_setting{}; }
 
 bool plc_image_through_pin(const image_typ* image) {
   if (!image) return false;
+  // The database makes a pin whose pad lies on one layer an SMD pin.
   for (const term_typ* p = image->pins; p; p = p->next_in_list)
-    if (pin_goes_through(p)) return true;
+    if (p->node() != SMD) return true;
   return false;
 }
 

@@ -23,8 +23,8 @@ plc_place_grid_setting& plc_place_grid();
 // No grid and snapping on (a new design).
 void plc_reset_place_grid();
 
-// Components of the image go through the board: one of its pads spans
-// more than one layer.
+// Components of the image go through the board: one of its pins is not a
+// surface-mount pin.
 bool plc_image_through_pin(const image_typ* image);
 
 // Reads a length in the caller's units (the design file's or the command
