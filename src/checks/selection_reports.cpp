@@ -61,11 +61,6 @@ const char* mirror_text(int code) {
   }
 }
 
-const image_typ* root_image(const image_typ* i) {
-  while (i && i->derived_from) i = i->derived_from;
-  return i;
-}
-
 const image_typ* component_image(const place_typ* c) {
   if (!c->pimage && view_engr && c->interactive) out_printf("## returning NULL from place_typ::image()\n");
   return c->pimage;
@@ -102,7 +97,7 @@ void print_image_line(FILE* f, const image_typ* image) {
   out_fprintf(f, cf.row[IMAGE_ROW], kRow, image->name ? image->name : "", format_count(pins).c_str());
   bool printed = false;
   for (const place_typ* c = place_typ::firstPlace(); c; c = c->next) {
-    if (root_image(component_image(c)) != image || !c->pname || !*c->pname) continue;
+    if (base_image(component_image(c)) != image || !c->pname || !*c->pname) continue;
     if (printed) out_fprintf(f, cf.row[IMAGE_ROW], kRow, "", "");
     out_fprintf(f, "%s\n", c->pname);
     printed = true;

@@ -14,6 +14,17 @@ struct user_property_typ;
 
 // -- images ----------------------------------------------------------------------
 
+// A placement site of an image: a range of x (or y) coordinates with a
+// repeating pattern of steps, mirrorings and turns, as the cell rows of an
+// IC have.  Empty pattern entries hold -1, 127 and 32767.
+struct image_site {
+  int32_t low = 0, high = 0;
+  int32_t steps[4] = {-1, -1, -1, -1};
+  int8_t mirrors[4] = {127, 127, 127, 127};  // 0 off, 1 about y, 2 about x
+  int16_t orients[4] = {32767, 32767, 32767, 32767};
+  bool operator==(const image_site&) const = default;
+};
+
 struct image_typ {
   image_typ* next = nullptr;
   char* name = nullptr;  // own heap copy
@@ -41,6 +52,11 @@ struct image_typ {
   int32_t pin_count = 0;
   // The pin-optimisation options given to the image, owned; none when unset.
   struct PinAssignment* pin_assignment = nullptr;
+  // Its own placement step in x and y (its site), database units; 0 none,
+  // and its sites along x and along y.
+  int32_t site_step_x = 0, site_step_y = 0;
+  std::vector<image_site> x_sites, y_sites;
+  bool selected = false;
 
   // Names the image, appends it to the image list and enters it in "image".
   explicit image_typ(const char* name);
@@ -60,6 +76,13 @@ constexpr uint8_t kDefinedAfterLoad = 1u << 2;
 constexpr uint8_t kConsolidated = 1u << 3;
 constexpr uint8_t kIdenticalPinsChanged = 1u << 4;  // the session writes its groups
 }  // namespace image_state
+
+// The image at the start of the image's derivation chain (itself when it was
+// derived from none).
+inline const image_typ* base_image(const image_typ* image) {
+  while (image && image->derived_from) image = image->derived_from;
+  return image;
+}
 
 // A new image from the image pool (the constructor's effects included).
 image_typ* new_image(const char* name);

@@ -24,6 +24,8 @@ struct placement_hook_table {
   // from it ("component-pin").
   void (*plc_apply_session_pin_changes)(net_typ*, const std::vector<std::string>&,
                                         const std::vector<std::string>&) = nullptr;
+  // A coordinate (axis 0 x, 1 y) of the component on its placement grid.
+  int32_t (*plc_snap_nearest)(const place_typ*, int32_t, int) = nullptr;
 };
 
 extern placement_hook_table placement_hooks;

@@ -35,6 +35,12 @@ inline void plc_place(place_typ* component, int32_t x, int32_t y, double rotatio
   if (placement_hooks.plc_place) placement_hooks.plc_place(component, x, y, rotation, side, mirror, flag);
 }
 
+// The coordinate (axis 0 x, 1 y) snapped to the component's placement
+// grid; unchanged while placement has no grid to give.
+inline int32_t plc_snap_nearest(const place_typ* component, int32_t value, int axis) {
+  return placement_hooks.plc_snap_nearest ? placement_hooks.plc_snap_nearest(component, value, axis) : value;
+}
+
 }  // namespace placement_calls
 
 using placement_calls::plc_component_placed;

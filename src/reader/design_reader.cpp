@@ -402,7 +402,6 @@ int refuse_ic_only_items(bool ic_only_items) {
 int read_design_header(bool report, bool complete) {
   (void)report;
   frame_state& f = frame();
-  placement_hooks::begin_design();
   char token[kTokenBuffer];
   int code;
   if (read_token(&code, token, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("first token of input file");

@@ -59,8 +59,9 @@ int read_part_section(bool reference_table, const char* keyword) {
   return placement_model().read_part_section(reference_table);
 }
 
-void begin_design() {
-  if (placement_model().begin_design) placement_model().begin_design();
+int read_place_grid(int32_t value) {
+  if (!placement_model().read_place_grid) return skip_unread_list("Grid", "place");
+  return placement_model().read_place_grid(value);
 }
 
 int read_pcb_place_rule(const char* context) {

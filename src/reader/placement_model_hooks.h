@@ -40,9 +40,8 @@ struct placement_model_hooks {
   // The body of (part_library ...), or of (part_reference_table ...) with
   // the flag, after its keyword; 0 or 1.
   int (*read_part_section)(bool reference_table) = nullptr;
-  // Before a design is read: what the model kept of the last design's
-  // components goes.
-  void (*begin_design)() = nullptr;
+  // The rest of a (grid place value ...) entry of the structure; 0 or 1.
+  int (*read_place_grid)(int32_t value) = nullptr;
   // A component the placement names but the design lacks, as deleted (0),
   // added (1) or substituted (2).
   void (*note_absent_component)(int list, const char* image, const char* component) = nullptr;
@@ -83,7 +82,7 @@ int read_image_place_rule(image_typ* image);
 int read_pair_place_rule(const char* keyword);
 int read_gates(place_typ* component);
 int read_part_section(bool reference_table, const char* keyword);
-void begin_design();
+int read_place_grid(int32_t value);
 void note_absent_component(int list, const char* image, const char* component);
 int give_deleted_image(const char* component, const image_typ* image);
 bool instance_mode();

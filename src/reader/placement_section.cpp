@@ -120,7 +120,45 @@ int read_nested_file(const placement_read_mode& mode) {
   return result;
 }
 
-// The electrical block of a component: (property (type ...) (value ...) ...).
+// A keyword given by its first n characters or more, in any case.
+bool keyword_at_least(const char* token, const char* keyword, size_t n) {
+  const size_t len = std::strlen(token);
+  return len >= n && len <= std::strlen(keyword) && strncasecmp(token, keyword, len) == 0;
+}
+
+// (type word ...): discrete, capacitor and resistor replace each other, as
+// do large and small; the IO kinds count only as the first word.  An empty
+// or unknown list fails.
+int read_component_types(place_elec_typ* e) {
+  char token[kTokenBuffer];
+  int code;
+  uint8_t kind = 0, size = 0;
+  bool any = false;
+  for (bool first = true;; first = false) {
+    if (read_token(&code, token) != 0) return report_unexpected_eof("type");
+    if (is_close(token)) break;
+    any = true;
+    if (keyword_at_least(token, "discrete", 4)) kind = elec_type::kDiscrete;
+    else if (keyword_at_least(token, "capacitor", 3)) kind = elec_type::kCapacitor;
+    else if (keyword_at_least(token, "resistor", 3)) kind = elec_type::kResistor;
+    else if (keyword_at_least(token, "large", 3)) size = elec_type::kLarge;
+    else if (keyword_at_least(token, "small", 3)) size = elec_type::kSmall;
+    // Stand-in until components keep their IO kinds (IC mode): an IO frame
+    // given first is read and not kept.
+    else if (first && keyword_at_least(token, "io_frame", 5)) continue;
+    else return report_unrecognized_token(token, "type");
+  }
+  if (!any) return report_unrecognized_token(")", "type");
+  constexpr uint8_t kKinds = elec_type::kDiscrete | elec_type::kCapacitor | elec_type::kResistor;
+  constexpr uint8_t kSizes = elec_type::kLarge | elec_type::kSmall;
+  if (kind) e->type = static_cast<uint8_t>((e->type & ~kKinds) | kind);
+  if (size) e->type = static_cast<uint8_t>((e->type & ~kSizes) | size);
+  return 0;
+}
+
+// The placement properties of a component: (property (type ...) (value v)
+// (height h [-1]) (power_dissipation p) (pin_model_name n) ...); any other
+// entry is a named property of the component.  A family belongs to images.
 int read_electrical(place_typ* c) {
   place_elec_typ* e = c->electrical ? c->electrical : (c->electrical = new_place_elec());
   char token[kTokenBuffer];
@@ -130,25 +168,43 @@ int read_electrical(place_typ* c) {
     if (is_close(token)) return 0;
     if (!is_open(token)) return report_expected_parens(token, "property");
     if (read_word(token, "property") != 0) return 1;
-    if (word_is(token, "type")) {
-      if (read_word(token, "type") != 0) return 1;
-      if (word_is(token, "resistor")) e->type |= elec_type::kResistor;
-      else if (word_is(token, "capacitor")) e->type |= elec_type::kCapacitor;
-      else if (word_is(token, "discrete")) e->type |= elec_type::kDiscrete;
-      else if (word_is(token, "large")) e->type |= elec_type::kLarge;
-      else return report_unrecognized_token(token, "type");
-    } else if (word_is(token, "value")) {
+    if (keyword_at_least(token, "type", 4)) {
+      if (read_component_types(e) != 0) return 1;
+      continue;
+    }
+    if (keyword_at_least(token, "family", 5)) {
+      emit_message("familyIsNotforComp");
+      if (skip_sexpr() != 0) return report_unexpected_eof("property");
+      continue;
+    }
+    if (keyword_at_least(token, "value", 4)) {
       if (read_word(token, "value") != 0) return 1;
       free_string(e->value);
       e->value = dup_string(token);
-    } else if (word_is(token, "power_dissipation")) {
+    } else if (keyword_at_least(token, "power_dissipation", 9)) {
       if (read_real(&e->power) != 0) return report_unrecognized_token("power_dissipation", "property");
-    } else if (word_is(token, "height")) {
-      int h;
-      if (read_int(&h) != 0) return report_unrecognized_token("height", "property");
-      e->height = h;
+    } else if (keyword_at_least(token, "height", 4)) {
+      // A dimension, or -1 for none.
+      if (read_token(&code, token) != 0) return report_unexpected_eof("height");
+      if (std::strcmp(token, "-1") == 0) {
+        e->height = -1;
+      } else {
+        unread_token();
+        int32_t h = 0;
+        if (read_coord(&h) != 0) return report_unrecognized_token("height", "property");
+        e->height = h;
+      }
+      // A second "-1" (the second height) may follow.
+      if (read_token(&code, token) != 0) return report_unexpected_eof("height");
+      if (is_close(token)) continue;
+      if (std::strcmp(token, "-1") != 0) unread_token();
+      if (expect_close("property") != 0) return 1;
+      continue;
+    } else if (keyword_at_least(token, "pin_model_name", 9)) {
+      if (read_word(token, "pin_model_name") != 0) return 1;
     } else {
-      if (skip_sexpr() != 0) return report_unexpected_eof("property");
+      unread_token();
+      if (read_user_property(&c->properties) != 0) return 1;
       continue;
     }
     if (expect_close("property") != 0) return 1;

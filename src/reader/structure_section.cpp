@@ -472,8 +472,7 @@ int read_grid_entry() {
   if (word_is(kind, "via")) return read_via_grid(value);
   if (word_is(kind, "via_keepout")) return read_via_keepout_grid(value);
   if (word_prefix(kind, "manufacturing", 4)) return read_manufacturing_grid(value);
-  // Stand-in until the placement grids are kept.
-  if (word_is(kind, "place")) return skip_unread_list("Grid", kind);
+  if (word_is(kind, "place")) return placement_hooks::read_place_grid(value);
   return 1;
 }
 

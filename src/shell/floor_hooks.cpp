@@ -29,6 +29,7 @@ void install_elongation_hooks();
 void install_pair_rule_hooks();
 void install_swap_command_hooks();
 void install_keepout_removal_hooks();
+void install_placement_setting_commands();
 void install_pair_pitch_hooks();
 void install_shield_wait_hooks();
 void install_compiled_rule_hooks();
@@ -83,6 +84,7 @@ void install_floor_hooks() {
   install_pair_rule_hooks();
   install_swap_command_hooks();
   install_keepout_removal_hooks();
+  install_placement_setting_commands();
   install_pair_pitch_hooks();
   install_shield_wait_hooks();
   install_compiled_rule_hooks();

@@ -17,6 +17,7 @@
 #include "runtime/variables.h"
 #include "shell/design_routines.h"
 #include "shell/settings.h"
+#include "place/model/placement_grid.h"
 #include "shell/undoable_command.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
@@ -252,12 +253,7 @@ int run_grid(const char* kind) {
     return 0;
   }
   if (word_is(kind, "smart")) return grid_smart();
-  if (word_is(kind, "place") || word_is(kind, "image") || word_prefix(kind, "component", 4)) {
-    // Stand-in until placement reads its grid commands: the rest of the
-    // line is accepted unread.
-    skip_rest_of_line();
-    return 0;
-  }
+  if (word_is(kind, "place") || word_is(kind, "image") || word_prefix(kind, "component", 4)) return plc_grid_place(kind);
   if (word_prefix(kind, "manufacturing", 4)) return grid_manufacturing();
   if (word_prefix(kind, "route_major_factor", 11)) return grid_factor(&g.route_major_factor, "route_major_factor");
   if (word_prefix(kind, "place_major_factor", 11)) return grid_factor(&g.place_major_factor, "place_major_factor");

@@ -30,6 +30,7 @@
 #include "ic/devplace/comp_types.h"
 #include "ic/devplace/rows.h"
 #include "place/commands/same_name_join.h"
+#include "place/model/place_model.h"
 #include "reader/colors_section.h"
 #include "database/wire_data_index.h"
 #include "reader/global_wiring.h"
@@ -159,9 +160,10 @@ void load_design(const char* path, bool complete) {
   reset_method_rule_marks();
   // The method table follows the mode the design is read in.
   register_methods();
-  // Stand-in until the placement types and the high-speed rules keep state
-  // of their own to reset (the class-pair rules go with reset_rules, the
-  // check types follow): only the pin lookup counts start again.
+  reset_placement_model();
+  // Stand-in until the high-speed rules keep state of their own to reset
+  // (the class-pair rules go with reset_rules, the check types follow):
+  // only the pin lookup counts start again.
   reset_pin_lookup_counts();
   // The check types start from the defaults of the program's mode; the
   // design's control options then adjust them.

@@ -26,6 +26,7 @@
 #include "place/dataprep/identical_relations.h"
 #include "place/dataprep/pin_conversion.h"
 #include "place/commands/swap.h"
+#include "place/model/image_selection.h"
 #include "runtime/memory_groups.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
@@ -168,9 +169,9 @@ int select_everything(const char* command, int mode, bool objects) {
 
 bool first(const char* word, const char* name, size_t n) { return strncasecmp(word, name, n) == 0; }
 
-// Stand-in until the placement model's selections exist (clusters, rooms,
-// parts, gates, pins and the other placement objects): their kinds are
-// refused as an unknown kind is.
+// Stand-in until the placement model's selections of clusters, rooms,
+// parts, gates, pins and families exist: their kinds are refused as an
+// unknown kind is (images are selected already).
 bool placement_kind(const char* word, bool all) {
   static const struct {
     const char* name;
@@ -236,6 +237,7 @@ int select_all(const char* command, int mode) {
   if (first(word, "io_ports", 4))
     return in_form(all_name + " io_ports", [&] { return select_port_terminals(mode, 2), 0; });
   if (first(word, "components", 3)) return select_all_components(command, mode);
+  if (first(word, "images", 5)) return in_form(all_name + " images", [&] { return plc_select_images(mode, true); });
   if (first(word, "placement", 5) || placement_kind(word, true)) {
     emit_message("unknownOption", all_name.c_str(), word);
     return 1;
@@ -545,6 +547,8 @@ int cmd_select(const char* command) {
     return 0;
   }
   if (first(word, "equivalent", 4)) return plc_select_equivalent(mode == SELECT_OFF);
+  if (first(word, "images", 5))
+    return in_form(std::string(command) + " images", [&] { return plc_select_images(mode, false); });
   if (placement_kind(word, false)) {
     emit_message("unknownOption", command, word);
     return 1;

@@ -5,6 +5,7 @@
 
 #include "database/component.h"
 #include "database/library.h"
+#include "database/placement/place_data.h"
 #include "database/placement_state.h"
 #include "database/term.h"
 #include "reader/placement_section.h"
@@ -138,6 +139,57 @@ TEST_F(PlacementSection, StoredRotationRoundsToHundredths) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.degrees);
     EXPECT_EQ(stored_place_rotation(c.degrees), c.stored);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The placement properties of a component: its types replace each other by
+// pairs, its height is a length, a family is refused with a notice and any
+// other entry becomes a named property.
+TEST_F(PlacementSection, ComponentPropertiesAsKept) {
+  const struct {
+    const char* property;
+    uint8_t type;
+    int32_t height;
+    const char* notice;
+  } cases[] = {
+      {"(type small)", elec_type::kSmall, 0, nullptr},
+      {"(type large small)", elec_type::kSmall, 0, nullptr},
+      {"(type res disc cap large)", elec_type::kCapacitor | elec_type::kLarge, 0, nullptr},
+      {"(type io_frame large)", elec_type::kLarge, 0, nullptr},
+      {"(height 25)", 0, 25, nullptr},
+      {"(height -1 -1)", 0, -1, nullptr},
+      {"(heig 30 -1) (type resistor)", elec_type::kResistor, 30, nullptr},
+      {"(family OPAMPS) (type disc)", elec_type::kDiscrete, 0, "Property family should not be assigned"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.property);
+    std::string out;
+    design_builder fresh{0};
+    const std::string placement = std::string("(component D (place U1 0 0 front 0 (property ") + c.property +
+                                  " (value 10k) (vendor acme))))";
+    ASSERT_EQ(load(board_design(placement.c_str(), kLibrary), &out), -1) << out;
+    const place_typ* u1 = find_component("U1");
+    ASSERT_NE(u1, nullptr);
+    ASSERT_NE(u1->electrical, nullptr);
+    EXPECT_EQ(u1->electrical->type, c.type);
+    EXPECT_EQ(u1->electrical->height, c.height);
+    EXPECT_STREQ(u1->electrical->value, "10k");
+    ASSERT_NE(u1->properties, nullptr) << "an unknown entry is a named property";
+    if (c.notice) EXPECT_NE(out.find(c.notice), std::string::npos) << out;
+  }
+}
+
+TEST_F(PlacementSection, RefusedComponentTypes) {
+  for (const char* property : {"(type)", "(type sideways)", "(type large io_frame)"}) {
+    SCOPED_TRACE(property);
+    std::string out;
+    design_builder fresh{0};
+    const std::string placement = std::string("(component D (place U1 0 0 front 0 (property ") + property + ")))";
+    EXPECT_EQ(load(board_design(placement.c_str(), kLibrary), &out), 5) << out;
   }
 }
 

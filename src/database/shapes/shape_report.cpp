@@ -299,8 +299,7 @@ void print_object_info(const shape_typ* s) {
       const place_typ* c = s->component();
       if (!c) break;
       emit_message("measureObj", "Component", c->pname ? c->pname : "");
-      const image_typ* image = c->pimage;
-      while (image && image->derived_from) image = image->derived_from;
+      const image_typ* image = base_image(c->pimage);
       emit_message("measureImage", "      ", image && image->name ? image->name : "");
       component_report_lines(c);
       break;

@@ -12,6 +12,7 @@
 #include "place/engine/place_commit.h"
 #include "place/engine/place_engine_state.h"
 #include "place/engine/place_grid.h"
+#include "place/model/place_rules.h"
 
 std::vector<plc_room_cells>& plc_room_list() {
   static std::vector<plc_room_cells> rooms;

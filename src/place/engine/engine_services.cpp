@@ -61,20 +61,6 @@ int plc_try_position(place_typ* c, int32_t x, int32_t y, double rotation, int si
   return result;
 }
 
-int plc_permitted_orients(place_typ* c, int side, int* r0, int* r90, int* r180, int* r270) {
-  const uint8_t rule = plc_component_orient_rule(c, side);
-  *r0 = 1, *r90 = 2, *r180 = 4, *r270 = 8;
-  if (!rule || (rule & 0x10) || rule == 0xff) return 31;
-  // Horizontal permits 0 and 180, vertical 90 and 270.
-  const bool horizontal = rule & orient_bits::kHorizontal, vertical = rule & orient_bits::kVertical;
-  if (!(rule & orient_bits::k0) && !horizontal) *r0 = 0;
-  if (!(rule & orient_bits::k90) && !vertical) *r90 = 0;
-  if (!(rule & orient_bits::k180) && !horizontal) *r180 = 0;
-  if (!(rule & orient_bits::k270) && !vertical) *r270 = 0;
-  const int permitted = *r0 | *r90 | *r180 | *r270;
-  return permitted ? permitted : 31;
-}
-
 void plc_side_blocked(place_typ* c, int side, int* blocked) {
   const int permitted = plc_component_permitted_side(c);
   *blocked = permitted != 2 && permitted != side ? 1 : 0;

@@ -18,9 +18,6 @@ constexpr int kOutsideBoundary = 0x1;
 constexpr int kOverlap = 0x2;
 }  // namespace plc_violation
 int plc_try_position(place_typ* component, int32_t x, int32_t y, double rotation, int side);
-// The rotations the place rules permit on the side: each output its bit
-// (1, 2, 4, 8) or 0; 31 when no rule restricts the component.
-int plc_permitted_orients(place_typ* component, int side, int* r0, int* r90, int* r180, int* r270);
 // 1 when the component may not take the side.
 void plc_side_blocked(place_typ* component, int side, int* blocked);
 // The first rotation (degrees) the side permits.

@@ -11,6 +11,7 @@
 #include "database/term.h"
 #include "place/engine/connectivity.h"
 #include "place/engine/place_cost.h"
+#include "place/model/placement_grid.h"
 #include "geometry/shape.h"
 #include "runtime/event_hooks.h"
 
@@ -69,21 +70,6 @@ int32_t pad_reach(const term_typ* pin) {
   return reach;
 }
 
-// A pin whose padstack reaches more than one layer goes through the board.
-bool pin_goes_through(const term_typ* pin) {
-  const padstack_typ* pad = pin->p_pads;
-  if (pin->zhi > pin->zlo) return true;
-  if (!pad) return false;
-  if (pad->zhi > pad->zlo) return true;
-  int zlo = INT_MAX, zhi = INT_MIN;
-  for (const shape_typ* s = pad->shapes; s; s = s->next) {
-    if (s->zlo == 0) continue;
-    zlo = std::min<int>(zlo, s->zlo);
-    zhi = std::max<int>(zhi, s->zhi);
-  }
-  return zlo != INT_MAX && zhi > zlo;
-}
-
 }  // namespace
 
 plc_image_data& plc_image(const image_typ* image) {
@@ -91,7 +77,7 @@ plc_image_data& plc_image(const image_typ* image) {
   if (it != plc_engine.image_data.end()) return it->second;
   plc_image_data data;
   if (image) {
-    bool any = false, through = false;
+    bool any = false;
     for (const term_typ* p = image->pins; p; p = p->next_in_list) {
       const int32_t r = pad_reach(p);
       if (!any) {
@@ -101,10 +87,9 @@ plc_image_data& plc_image(const image_typ* image) {
         data.xlo = std::min(data.xlo, p->x - r), data.ylo = std::min(data.ylo, p->y - r);
         data.xhi = std::max(data.xhi, p->x + r), data.yhi = std::max(data.yhi, p->y + r);
       }
-      through = through || pin_goes_through(p);
       ++data.pin_count;
     }
-    data.mount_kind = through ? 0 : 1;
+    data.mount_kind = plc_image_through_pin(image) ? 0 : 1;
   }
   // Stand-in until the image area model sizes every image in cells with its
   // halo: the footprint's extent over the cell pitch, rounded up.

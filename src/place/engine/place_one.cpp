@@ -12,6 +12,7 @@
 #include "place/engine/place_commit.h"
 #include "place/engine/place_engine_state.h"
 #include "place/engine/place_grid.h"
+#include "place/model/place_rules.h"
 #include "runtime/event_hooks.h"
 
 namespace {

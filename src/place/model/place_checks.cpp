@@ -6,13 +6,16 @@
 #include <unordered_map>
 #include <vector>
 
+#include "checks/conflict_check.h"
 #include "database/component.h"
 #include "database/design.h"
 #include "database/shapes/shape_clearance.h"
 #include "database/term.h"
+#include "geometry/box.h"
 #include "geometry/shape.h"
 #include "place/model/place_model.h"
 #include "place/model/place_rules.h"
+#include "place/model/placement_grid.h"
 #include "runtime/layout_mode.h"
 #include "runtime/messages.h"
 
@@ -23,32 +26,15 @@ std::unordered_map<const place_typ*, uint16_t>& words() {
   return *w;
 }
 
-struct comp_box {
-  int32_t xlo, ylo, xhi, yhi;
-};
-
-bool box_of(const place_typ* c, comp_box& b) {
+bool box_of(const place_typ* c, box_typ& b) {
   int zlo = 0, zhi = 0;
   return component_bbox(c, &b.xlo, &b.ylo, &b.xhi, &b.yhi, &zlo, &zhi);
 }
 
-// The placement area: the placement boundary, else the board's.
-comp_box placement_area() {
-  const design_box d = plc_boundary_set() ? plc_boundary : pcb_boundary_box();
-  return {d.xlo, d.ylo, d.xhi, d.yhi};
-}
-
-bool off_board(const comp_box& b) {
-  const comp_box a = placement_area();
+bool off_board(const box_typ& b) {
+  const design_box a = plc_placement_area();
   if (a.xhi <= a.xlo || a.yhi <= a.ylo) return false;
   return b.xlo < a.xlo || b.ylo < a.ylo || b.xhi > a.xhi || b.yhi > a.yhi;
-}
-
-// The gap between two boxes; negative when they overlap.
-int64_t box_gap(const comp_box& a, const comp_box& b) {
-  const int64_t dx = std::max<int64_t>(int64_t{a.xlo} - b.xhi, int64_t{b.xlo} - a.xhi);
-  const int64_t dy = std::max<int64_t>(int64_t{a.ylo} - b.yhi, int64_t{b.ylo} - a.yhi);
-  return std::max(dx, dy);
 }
 
 bool layers_meet(const shape_typ* a, const shape_typ* b) { return a->zlo <= b->zhi && b->zlo <= a->zhi; }
@@ -64,10 +50,10 @@ bool pads_too_close(const place_typ* a, const place_typ* b, int32_t clearance) {
   return false;
 }
 
-bool too_close(const place_typ* c, const comp_box& box) {
+bool too_close(const place_typ* c, const box_typ& box) {
   for (const place_typ* o = place_typ::firstPlace(); o; o = o->next) {
     if (o == c || o->side != c->side) continue;
-    comp_box other;
+    box_typ other;
     if (!box_of(o, other)) continue;
     const int32_t clearance = std::max(plc_body_clearance(c, o, c->side), 0);
     if (box_gap(box, other) >= clearance) continue;
@@ -79,22 +65,10 @@ bool too_close(const place_typ* c, const comp_box& box) {
 // A rotation of whole quarter turns that the rule does not permit; any
 // other rotation is not judged.
 bool orientation_refused(const place_typ* c) {
-  const uint8_t rule = plc_component_orient_rule(c, c->side);
-  if (!rule || (rule & 0x10) || rule == 0xff) return false;
-  if (c->rotation % 100 != 0) return false;
-  const int degrees = c->rotation / 100;
-  if (degrees % 90 != 0) return false;
-  const int quarter = degrees / 90;
-  const uint8_t own = static_cast<uint8_t>(1u << quarter);
-  const uint8_t axis = quarter % 2 == 0 ? 0x40 : 0x80;  // horizontal: 0 and 180
-  return !(rule & own) && !(rule & axis);
-}
-
-std::string text(const char* key, const char* a1 = nullptr) {
-  char* t = message_text(key, a1);
-  std::string out = t ? t : "";
-  delete[] t;
-  return out;
+  if (c->rotation % 9000 != 0) return false;
+  int permitted[4];
+  plc_permitted_orients(c, c->side, &permitted[0], &permitted[1], &permitted[2], &permitted[3]);
+  return permitted[((c->rotation / 9000) % 4 + 4) % 4] == 0;
 }
 
 }  // namespace
@@ -102,7 +76,7 @@ std::string text(const char* key, const char* a1 = nullptr) {
 uint16_t plc_check_component(const place_typ* c) {
   using namespace plc_violation_bits;
   uint16_t v = 0;
-  comp_box box;
+  box_typ box;
   const bool has_box = box_of(c, box);
   if (has_box && off_board(box)) return kOffBoard;
   if (has_box && too_close(c, box)) v |= kOverlap;
@@ -111,6 +85,7 @@ uint16_t plc_check_component(const place_typ* c) {
     if (permitted != 2 && permitted != c->side) v |= kSide;
   }
   if (orientation_refused(c)) v |= kOrient;
+  if (plc_off_grid(c)) v |= kOffGrid;
   return v;
 }
 
@@ -134,9 +109,9 @@ void plc_print_comp_violations(const place_typ* c, uint16_t bits) {
                                 {kRoom, "violateRoom"},    {kRoute, "violateRoute"},   {kPower, "violatePower"}};
   static const item warnings[] = {{kOffPower, "offPower"}, {kOffGrid, "offPlaceGrid"}, {kOffRoom, "offRoom"}};
   auto line = [&](const char* head, const char* key, const item* list, size_t n) {
-    std::vector<std::string> parts{text(head, c->name())};
+    std::vector<std::string> parts{message_string(head, c->name())};
     for (size_t i = 0; i < n; ++i)
-      if (bits & list[i].bit) parts.push_back(text(list[i].key));
+      if (bits & list[i].bit) parts.push_back(message_string(list[i].key));
     parts.resize(10);
     emit_message(key, parts[0].c_str(), parts[1].c_str(), parts[2].c_str(), parts[3].c_str(), parts[4].c_str(),
                  parts[5].c_str(), parts[6].c_str(), parts[7].c_str(), parts[8].c_str(), parts[9].c_str());

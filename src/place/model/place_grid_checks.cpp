@@ -23,8 +23,11 @@ struct boundary_cells {
 
 boundary_cells cells_of(int32_t value) {
   boundary_cells c;
-  c.extent_a = plc_boundary.xhi - plc_boundary.xlo;
-  c.extent_b = plc_boundary.yhi - plc_boundary.ylo;
+  // Without a placement boundary the board is the area to fill: a zero
+  // extent would refuse every value.
+  const design_box area = plc_placement_area();
+  c.extent_a = area.xhi - area.xlo;
+  c.extent_b = area.yhi - area.ylo;
   c.cells_a = c.extent_a / value;
   c.cells_b = c.extent_b / value;
   c.border = 2.0 * (static_cast<double>(c.cells_a) + c.cells_b) - 4.0;
@@ -48,11 +51,6 @@ bool user_drops_value(int32_t value) {
   char text[64];
   std::snprintf(text, sizeof text, "%8.4f", to_user_units(value));
   return ask_message(true, "okToResetPlcGrid", text, current_unit_name(), "large") == 0;
-}
-
-const image_typ* root_image(const image_typ* image) {
-  while (image && image->derived_from) image = image->derived_from;
-  return image;
 }
 
 }  // namespace
@@ -86,7 +84,7 @@ int check_image_site_large(int32_t site, const link_typ* images, int) {
     const auto* image = static_cast<const image_typ*>(l->item);
     int count = 0;
     for (const place_typ* p = place_typ::firstPlace(); p; p = p->next)
-      if (root_image(p->pimage) == image) ++count;
+      if (base_image(p->pimage) == image) ++count;
     if (c.interior > count) continue;
     char text[64];
     std::snprintf(text, sizeof text, "%8.4f", recommended_value(c, count));

@@ -8,8 +8,17 @@
 // zero while no placement boundary is set.
 extern design_box plc_boundary;
 bool plc_boundary_set();
+// The area components are placed into: the placement boundary, else the
+// board's.
+design_box plc_placement_area();
 
 // Components without a property record or not typed small, as of the last
 // count_sizable_components.
 extern int plc_sizable_components;
 int count_sizable_components();
+
+// Before a design is read: the place rules, rooms, clusters, part mappings,
+// swap lists, violation words, placement grid, pass times and boundary of
+// the last design go, since they point at its components and images or
+// belong to it.
+void reset_placement_model();

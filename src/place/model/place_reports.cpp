@@ -17,6 +17,7 @@
 #include "place/model/floor_plan_model.h"
 #include "place/model/place_rule_report.h"
 #include "place/model/place_rules.h"
+#include "place/model/placement_grid.h"
 #include "database/placement/identical.h"
 #include "database/placement/place_data.h"
 #include "runtime/messages.h"
@@ -249,19 +250,10 @@ bool any_shown_property(const user_property_typ* list) {
 }
 
 // The image a component was made from before any image change.
-const image_typ* root_image(const place_typ* c) {
-  const image_typ* i = c->pimage;
-  while (i && i->derived_from) i = i->derived_from;
-  return i;
-}
+const image_typ* root_image(const place_typ* c) { return base_image(c->pimage); }
 
 // An image whose pins are all surface pads.
-bool smd_image(const image_typ* image) {
-  if (!image->pins) return false;
-  for (const term_typ* p = image->pins; p; p = p->next_in_list)
-    if (p->node() != SMD) return false;
-  return true;
-}
+bool smd_image(const image_typ* image) { return image->pins && !plc_image_through_pin(image); }
 
 // The corner points of the outline: where each path or polygon piece
 // starts and ends, a rectangle's four corners, a circle's centre.

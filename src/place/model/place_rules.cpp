@@ -757,6 +757,20 @@ uint8_t plc_component_orient_rule(const place_typ* c, int side) {
   return 0;
 }
 
+int plc_permitted_orients(const place_typ* c, int side, int* r0, int* r90, int* r180, int* r270) {
+  const uint8_t rule = plc_component_orient_rule(c, side);
+  *r0 = 1, *r90 = 2, *r180 = 4, *r270 = 8;
+  if (!rule || (rule & 0x10) || rule == 0xff) return 31;
+  // Horizontal permits 0 and 180, vertical 90 and 270.
+  const bool horizontal = rule & orient_bits::kHorizontal, vertical = rule & orient_bits::kVertical;
+  if (!(rule & orient_bits::k0) && !horizontal) *r0 = 0;
+  if (!(rule & orient_bits::k90) && !vertical) *r90 = 0;
+  if (!(rule & orient_bits::k180) && !horizontal) *r180 = 0;
+  if (!(rule & orient_bits::k270) && !vertical) *r270 = 0;
+  const int permitted = *r0 | *r90 | *r180 | *r270;
+  return permitted ? permitted : 31;
+}
+
 int32_t plc_body_clearance(const place_typ* a, const place_typ* b, int side) {
   auto own = [side](const place_typ* c) {
     for (const place_rule_typ* r : rules_in_force(c, side))

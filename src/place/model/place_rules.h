@@ -109,6 +109,10 @@ int plc_read_room_place_rule(const std::string& room, const std::string& text);
 int plc_component_permitted_side(const place_typ* component);
 // The orientation bits in force on the side; 0 when no rule restricts it.
 uint8_t plc_component_orient_rule(const place_typ* component, int side);
+// The quarter turns the rule in force permits on the side, decoded once for
+// the engine and the checks: each output its bit (1, 2, 4, 8) or 0; 31 when
+// no rule restricts the component (every output set).
+int plc_permitted_orients(const place_typ* component, int side, int* r0, int* r90, int* r180, int* r270);
 // The clearance in force between the bodies of two components on the
 // side (the area-to-area cell; the larger of the two components' rules);
 // -1 when none.

@@ -16,6 +16,8 @@
 #include "place/model/parts.h"
 #include "place/model/place_checks.h"
 #include "place/model/place_rules.h"
+#include "place/model/placement_grid.h"
+#include "reader/reader_services.h"
 
 namespace {
 
@@ -53,19 +55,12 @@ void install_placement_model_hooks() {
   h.read_part_section = [](bool reference_table) {
     return reference_table ? read_part_reference_table() : read_part_library();
   };
+  h.read_place_grid = [](int32_t value) { return plc_set_place_grid(value, false, read_coord_checked); };
   h.read_pcb_place_rule = plc_read_pcb_place_rule;
   h.read_layer_place_rule = plc_read_layer_place_rule;
   h.read_image_place_rule = plc_read_image_place_rule;
   h.read_pair_place_rule = [](bool families) {
     return families ? plc_read_family_family_rule() : plc_read_image_image_rule();
-  };
-  h.begin_design = [] {
-    forget_part_mappings();
-    plc_reset_place_rules();
-    plc_reset_violations();
-    plc_swap_reset_model();
-    // The pins a session records as changed are the last design's.
-    plc_net_pin_changes().clear();
   };
   h.note_absent_component = note_absent_component;
   h.give_deleted_image = give_deleted_image;

@@ -392,6 +392,23 @@ void redraw_wire(const wire_plan& plan) {
   unspike_zoned_wires(w->shape);
 }
 
+// A moved component lands on its placement grid; the rest of its group
+// moves as far, keeping its offset to it.
+void snap_displacements(cp_graph& g, int direction) {
+  const int axis = direction == kDirV ? 1 : 0;
+  for (size_t i = 0; i < g.nodes.size(); ++i) {
+    const cp_node& n = g.nodes[i];
+    if (n.kind != node_kind::component || n.displacement == 0 || n.fixed || !n.object) continue;
+    const auto* c = static_cast<const place_typ*>(n.object);
+    const int32_t at = axis == 0 ? c->x : c->y;
+    const int32_t snapped = placement_calls::plc_snap_nearest(c, at + n.displacement, axis) - at;
+    if (snapped == n.displacement) continue;
+    const int group = g.group_of(static_cast<int>(i));
+    for (size_t j = 0; j < g.nodes.size(); ++j)
+      if (g.group_of(static_cast<int>(j)) == group) g.nodes[j].displacement = snapped;
+  }
+}
+
 void move_component(place_typ* c, int32_t dx, int32_t dy) {
   if (hooks.move_component) {
     hooks.move_component(c, dx, dy);
@@ -427,9 +444,7 @@ bool compaction_step(int direction, const settings& s, bool move_wires, int32_t 
     emit_message("compactSizeChange", format_dbu(r.xlo), format_dbu(r.ylo), format_dbu(r.xhi), format_dbu(r.yhi));
   }
 
-  // Stand-in until placement snaps a coordinate to its placement grid
-  // (plc_snap_nearest): the displacements are applied as solved, so a
-  // component may land between grid points.
+  snap_displacements(g, direction);
 
   // Every wire is planned from the places before any object moves.
   mover m(g, direction);

@@ -1,0 +1,33 @@
+// The placement setting words that act on the placement grid and the image
+// sites: "site" hands its line to the image-site reader, "snap_place on|off"
+// switches snapping to the placement grid.
+#include "database/keywords.h"
+#include "place/model/image_sites.h"
+#include "place/model/placement_grid.h"
+#include "runtime/command_registry.h"
+#include "runtime/layout_mode.h"
+#include "runtime/messages.h"
+#include "runtime/token_reader.h"
+
+namespace {
+
+int site_word(const char*) { return plc_read_site(); }
+
+int snap_place_word(const char* word) {
+  char token[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, token) != 0) return report_unexpected_eof(word);
+  if (word_is(token, "on")) plc_place_grid().snapping_off = false;
+  else if (word_is(token, "off")) plc_place_grid().snapping_off = true;
+  skip_rest_of_line();
+  return 0;
+}
+
+void register_placement_setting_commands() {
+  add_cmd("site", 0, site_word, 0);
+  if (!is_ic_mode()) add_cmd("snap_place", 4, snap_place_word, 2);
+}
+
+}  // namespace
+
+void install_placement_setting_commands() { add_command_family(register_placement_setting_commands); }
