@@ -3,8 +3,8 @@
 # of the designs folder are routed, their session is written, and the
 # program started on that session writes a wires file of the same copper
 # (wiring_copper.awk: a path may run the other way round, or be cut where a
-# wire ends on it or a via stands on it) and finds the same conflicts as the
-# run that routed it. The routed wiring has sound joints (wiring_copper.awk
+# wire ends on it or a via stands on it) and finds the same conflicts and the
+# same unrouted connections as the run that routed it. The routed wiring has sound joints (wiring_copper.awk
 # -v joints=1: no via twice at one point, no wire ending beside a wire of its net instead
 # of on it). Skips (77) when the designs folder is absent.
 #
@@ -27,7 +27,8 @@ for board in dac2020/DAC2020_bm08.dsn \
              pcbench/PCB_serie_led_strip/unrouted.dsn \
              pcbench/KiCad-LTC6802-2_main/unrouted.dsn \
              pcbench/Hardware_Playground_nrf52832_coin/unrouted.dsn \
-             pcbench/hardware-designs_energy-harvester/unrouted.dsn; do
+             pcbench/hardware-designs_energy-harvester/unrouted.dsn \
+             kicad_demos/complex_hierarchy.dsn; do
   [ -f "$designs/$board" ] || { echo "$board: missing"; fail=1; continue; }
   dir="$work/$(echo "$board" | tr / _)"
   mkdir "$dir"
@@ -70,6 +71,14 @@ for board in dac2020/DAC2020_bm08.dsn \
     fail=1
   elif [ "$routed_conflicts" != "$readback_conflicts" ]; then
     echo "$board: written with $routed_conflicts, read back with $readback_conflicts"
+    fail=1
+  fi
+  # And the connections it left unrouted: a wire that runs over a pour's
+  # outline once joined the pour's pieces at the read.
+  routed_open=$(grep 'Unroutes' "$dir/route.out" | tail -1 | awk '{print $NF}')
+  readback_open=$(grep 'Unroutes' "$dir/readback.out" | tail -1 | awk '{print $NF}')
+  if [ -z "$routed_open" ] || [ "$routed_open" != "$readback_open" ]; then
+    echo "$board: written with ${routed_open:-?} unrouted, read back with ${readback_open:-?}"
     fail=1
   fi
 done

@@ -270,9 +270,11 @@ int attach_short(net_typ* net, int islands) {
     if (w->from) ++wire_ends[w->from];
     if (w->to && w->to != w->from) ++wire_ends[w->to];
   }
+  // A pour's copper is what its refill leaves, not its outline: a wire that
+  // runs over the outline does not yet meet the pour.
   std::vector<term_typ*> terms;
   for (term_typ* t = net->first_term; t; t = t->pterm)
-    if (!is_component_conductor(t) && !(t->node() == XYZ && wire_ends[t] >= 2)) terms.push_back(t);
+    if (!is_component_conductor(t) && !is_pour(t) && !(t->node() == XYZ && wire_ends[t] >= 2)) terms.push_back(t);
   for (term_typ* r : terms) {
     for (shape_typ* s = r->shape; s && islands > 1; s = s->next) {
       if (s->zlo == 0) continue;
