@@ -661,6 +661,9 @@ void irtu_register_term_shapes(term_typ* t, bool zone) {
     record_create_shape(*s, zone, 0);
     record_id(UT_UnInsertShpAsFirstOfTerm, t);
   }
+  if (zone)
+    for (shape_typ* s : chain)
+      if (!s->zoned()) zone_add_shape(s);
 }
 
 void record_shape_lead_ext(shape_typ* s, int old_index) {
