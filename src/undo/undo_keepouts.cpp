@@ -3,15 +3,14 @@
 
 #include <cstdio>
 
-#include "database/net.h"
-#include "database/term.h"
-#include "undo/undo.h"
-#include "undo/undo_ids.h"
-
 #include "database/figures/keepout_simplify.h"
+#include "database/net.h"
 #include "database/shapes/shape_chains.h"
+#include "database/term.h"
 #include "geometry/shape.h"
 #include "runtime/display_hooks.h"
+#include "undo/undo.h"
+#include "undo/undo_ids.h"
 #include "undo/undo_records.h"
 
 namespace {
