@@ -394,6 +394,10 @@ int read_keepout(shape_typ** out, image_typ* image, const char* keyword, const k
     }
   }
   if (out) *out = shapes;
+  // The keepout the number named gives way to the new one, before the new
+  // one joins the list: the list that its removal keeps for undo then never
+  // names a keepout that the same undo takes apart.
+  if (replaced && remove_keepout_net_hook) remove_keepout_net_hook(replaced);
   if (flags.own_net && net && !existing) {
     if (named) {
       free_string(net->name);
@@ -405,7 +409,5 @@ int read_keepout(shape_typ** out, image_typ* image, const char* keyword, const k
     if (!flags.interactive) number_design_keepout(net);
     if (given) state().keepouts.back().sequence = given;
   }
-  // The keepout the number named gives way to the new one.
-  if (replaced && remove_keepout_net_hook) remove_keepout_net_hook(replaced);
   return 0;
 }

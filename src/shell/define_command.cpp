@@ -46,6 +46,7 @@
 #include "shell/pin_antenna_command.h"
 #include "shell/rule_edit.h"
 #include "undo/undo.h"
+#include "undo/undo_keepouts.h"
 
 namespace {
 
@@ -116,12 +117,22 @@ int define_region() {
   return result;
 }
 
+// The new keepout's net, terminal and shapes are recorded as made; the list
+// that names it is recorded after them by the definition's edit, so that
+// undo puts the former list back while the net still exists and redo makes
+// the net again before the list names it.
 int define_keepout(const char* keyword) {
   keepout_read_flags flags;
   flags.own_net = flags.interactive = flags.make_terminal = flags.zone_now = true;
   flags.numbers_name_keepouts = true;
+  // A new keepout joins the end of the list, which keeps its length when
+  // the new one replaces a numbered one.
+  const std::vector<design_keepout>& list = design_keepouts();
+  const net_typ* last = list.empty() ? nullptr : list.back().net;
   shape_typ* shapes = nullptr;
-  return read_keepout(&shapes, nullptr, keyword, flags);
+  const int result = read_keepout(&shapes, nullptr, keyword, flags);
+  if (result == 0 && !list.empty() && list.back().net != last) record_keepout_net_created(list.back().net);
+  return result;
 }
 
 // The keyword's reader; -2 for a keyword without one.
@@ -233,6 +244,7 @@ unsigned parts_of(const std::string& keyword, const char* text) {
   if (word_is(k, "plant_via")) parts |= d::kPlantedVias | d::kPadstacks;
   if (word_prefix(k, "layer_noise_weight", 11)) parts |= d::kNoiseWeights;
   if (word_is(k, "noise_table") || word_is(k, "default_input_pin_noise_margin")) parts |= d::kNoiseTables;
+  if (keepout_owner_kind(k) != 0) parts |= d::kKeepouts;
   return parts;
 }
 

@@ -12,6 +12,7 @@
 #include "database/net.h"
 #include "database/wire.h"
 #include "gui/draw/repaint.h"
+#include "place/commands/forget_keepouts.h"
 #include "reader/network_rules.h"
 #include "reader/padstack_reader.h"
 #include "reader/structure_section.h"
@@ -436,6 +437,7 @@ struct definitions_edit::parts {
     if (which & definition_parts::kNoiseWeights) more.push_back(capture_layer_noise_weights());
     if (which & definition_parts::kFromTos) more.push_back(new fromto_guides_snapshot);
     if (which & definition_parts::kNoiseTables) more.push_back(capture_noise_model());
+    if (which & definition_parts::kKeepouts) more.push_back(snapshot_design_keepouts());
   }
 };
 

@@ -29,6 +29,7 @@ constexpr unsigned kPlantedVias = 1u << 4;  // the planted vias
 constexpr unsigned kNoiseWeights = 1u << 5; // the layer noise weights
 constexpr unsigned kFromTos = 1u << 6;      // from-to guides and wire pairs
 constexpr unsigned kNoiseTables = 1u << 7;  // noise tables and default margins
+constexpr unsigned kKeepouts = 1u << 8;     // the list of design keepouts
 }  // namespace definition_parts
 
 // One command that changes definitions: saved when it opens, recorded for

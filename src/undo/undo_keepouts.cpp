@@ -1,12 +1,16 @@
-// Record type of a component's keepout chain replaced by simplification.
+// Undo records of keepouts.
 #include "undo/undo_keepouts.h"
 
 #include <cstdio>
 
 #include "database/figures/keepout_simplify.h"
+#include "database/net.h"
 #include "database/shapes/shape_chains.h"
+#include "database/term.h"
 #include "geometry/shape.h"
 #include "runtime/display_hooks.h"
+#include "undo/undo.h"
+#include "undo/undo_ids.h"
 #include "undo/undo_records.h"
 
 namespace {
@@ -24,6 +28,17 @@ bool record_keepout_swap(place_typ* c, shape_typ* old) {
     return true;
   }
   return false;
+}
+
+void record_keepout_net_created(net_typ* net) {
+  if (!net || !ZORUndo_recording_active) return;
+  // The net first: undo replays backwards, so it goes last, once nothing
+  // names it.
+  if (auto* r = undo_reserve<undo_rec_id>(UT_UnCreateSpecialNet, 8)) r->id = ptr_to_undo_id(net);
+  for (term_typ* t = net->first_term; t; t = t->pterm) {
+    if (auto* r = undo_reserve<undo_rec_id>(UT_UnCreateKeepoutTerminal, 8)) r->id = ptr_to_undo_id(t);
+    irtu_register_term_shapes(t, t->shape && t->shape->zoned());
+  }
 }
 
 // Each record owns its chain: an undo attaches a copy of it, so that the

@@ -652,12 +652,18 @@ void irtu_remove_term_shapes(term_typ* t, shape_typ* keep) {
 
 void irtu_register_term_shapes(term_typ* t, bool zone) {
   if (!t || !t->shape) return;
-  // Recorded as if built now: undo detaches the shapes and deletes them.
-  irtu_ResetTermShapePtr(t);
-  for (shape_typ* s = t->shape; s; s = s->next) {
-    if (auto* r = undo_reserve<undo_rec_id3>(UT_UnResetShapePtr, 16)) r->id = uid(s), r->a = 0, r->b = 1;
-    irtu_register_shape(s, false, zone);
+  // Recorded as if each shape were made and put first, the last one first:
+  // undo takes the first shape off before deleting it, so that the chain
+  // never names a deleted shape, and redo builds the chain again in order.
+  std::vector<shape_typ*> chain;
+  for (shape_typ* s = t->shape; s; s = s->next) chain.push_back(s);
+  for (auto s = chain.rbegin(); s != chain.rend(); ++s) {
+    record_create_shape(*s, zone, 0);
+    record_id(UT_UnInsertShpAsFirstOfTerm, t);
   }
+  if (zone)
+    for (shape_typ* s : chain)
+      if (!s->zoned()) zone_add_shape(s);
 }
 
 void record_shape_lead_ext(shape_typ* s, int old_index) {

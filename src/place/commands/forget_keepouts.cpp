@@ -180,7 +180,9 @@ net_typ* keepout_named(const char* name) {
 
 }  // namespace
 
-void record_design_keepouts_for_undo() { record_state_snapshot(new design_keepouts_snapshot); }
+void record_design_keepouts_for_undo() { record_state_snapshot(snapshot_design_keepouts()); }
+
+state_snapshot* snapshot_design_keepouts() { return new design_keepouts_snapshot; }
 
 // The keepouts a session or an ECO deletes, or a numbered keepout
 // replaces, go through the same undoable deletion as the forget command's.

@@ -9,3 +9,7 @@ int plc_forget_keepouts(const char* keyword);
 struct net_typ;
 // Records the design keepouts for "undo" before a step changes them.
 void record_design_keepouts_for_undo();
+class state_snapshot;
+// The design keepouts as they are now, for a step that records them only
+// after it has made what the list will name (record_state_snapshot).
+state_snapshot* snapshot_design_keepouts();
