@@ -43,6 +43,8 @@ struct rule_compiler_hooks {
   bool (*path_end_off_wire_grid)(int32_t x, int32_t y, int layer, int32_t width, int dir) = nullptr;
   bool (*pin_off_grid)(const term_typ* pin) = nullptr;
   bool (*via_off_grid)(const term_typ* via) = nullptr;
+  // The room a shielded inner wire's rule keeps on a layer for its shields.
+  void (*shield_layer_rule)(rule_typ& working, const wire_typ* wire, int layer) = nullptr;
   // Per axis the via's own grid, else the global via grid; -1 when none.
   void (*get_via_grid)(const padstack_typ* via, int32_t* x_step, int32_t* y_step, int32_t* x_offset,
                        int32_t* y_offset) = nullptr;

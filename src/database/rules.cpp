@@ -58,9 +58,9 @@ void merge_level_rule(rule_typ& working, const rule_typ* level, int layer) {
   merge_object_layer_rule(&working, level->layer_rules, layer);
 }
 
-// Stand-in until shielding rules are compiled: a shielded wire's working
-// rule is left as it is.
-void shield_layer_rule(rule_typ& working, const wire_typ* wire, int layer) {}
+void shield_layer_rule(rule_typ& working, const wire_typ* wire, int layer) {
+  if (rule_compiler_hook_table().shield_layer_rule) rule_compiler_hook_table().shield_layer_rule(working, wire, layer);
+}
 
 bool rule_regions_exist() { return rule_region_list != nullptr; }
 

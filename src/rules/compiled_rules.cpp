@@ -635,6 +635,10 @@ void compile_rules_for_wire(const wire_typ* wire) {
     }
     const rule_typ* cur = layer_current_rule(l);
     if (!layer_width_for_net(l, wire, i)) l->current_width = cur->width;
+    // A shield stub carries its loop's width on the loop's layer: routed at
+    // the net's wider width, the stub's end would stand out of the loop's
+    // edge where it leaves the loop, into the shield gap of the wire.
+    if (wire && wire->shieldKind() == StubWire && wire->width > 0 && wire->layer == i) l->current_width = wire->width;
     l->current_clearance = scaled(cur->clearance[RULE_WIRE][RULE_WIRE]);
     // A net sized for its IR drop is at least as wide as its factor asks,
     // and its wires keep that width up to the pins.

@@ -10,6 +10,7 @@
 #include "rules/method_rules.h"
 #include "rules/regions.h"
 #include "rules/rule_lookups.h"
+#include "rules/shield_room.h"
 #include "rules/via_grid.h"
 
 void install_rule_floor_hooks() {
@@ -45,4 +46,7 @@ void install_rule_floor_hooks() {
   hooks.pin_off_grid = pin_off_grid;
   hooks.via_off_grid = via_off_grid;
   hooks.get_via_grid = get_via_grid;
+  hooks.shield_layer_rule = [](rule_typ& working, const wire_typ* wire, int layer) {
+    inner_wire_rule_clearances(wire, layer, &working, nullptr);
+  };
 }

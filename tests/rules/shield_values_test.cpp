@@ -8,6 +8,8 @@
 #include "../reader/reader_fixture.h"
 #include "rules_board.h"
 #include "database/component.h"
+#include "database/shapes/shape_chains.h"
+#include "geometry/shape.h"
 #include "database/links.h"
 #include "database/net.h"
 #include "database/term.h"
@@ -199,3 +201,51 @@ TEST_F(ShieldValues, AStubFindsTheInnerWireOfItsLoop) {
 }
 
 }  // namespace
+
+// A parallel-shielded wire's own shape keeps room for its shields: the
+// shield width and gap over the shield net's clearance, so that the other
+// nets' wires stay clear of the shields still to be laid.  Only an inner
+// wire gets it, and only while the design adjusts shielded wires' rules.
+TEST_F(ShieldValues, AnInnerWiresShapeRuleKeepsRoomForItsShields) {
+  ASSERT_TRUE(load_board());
+  wire_typ* a = connection_of("A");
+  net_typ* g = net("G");
+  ASSERT_TRUE(a && g);
+  rule_typ own;
+  own.shield = 2;
+  own.shield_use_net = g;
+  own.shield_gap = 6;
+  own.shield_width = 4;
+  a->own_rule = &own;
+  shape_typ* s = create_path_shape(a, OBJ_WIRE, 0, 0, 100, 0, 10, 0, 1);
+  ASSERT_TRUE(s);
+  const int saved_mode = design_shielding_mode;
+  struct room_case {
+    const char* name;
+    int mode;
+    int kind;
+    bool room;
+  } cases[] = {
+      {"an inner wire", 2, InnerWire, true},
+      {"the design does not adjust shielded rules", 0, InnerWire, false},
+      {"a loop keeps no room", 2, ShieldLoop, false},
+  };
+  for (const room_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    design_shielding_mode = c.mode;
+    a->setShieldKind(c.kind);
+    const rule_typ* r = s->computeRules();
+    // The board's clearance is 1: room is 4 + 6 + 1 beside the wire.
+    const int32_t wire_gap = r ? r->clearance[RULE_WIRE][RULE_WIRE] : rule_typ::kUnset;
+    if (c.room) {
+      EXPECT_EQ(wire_gap, 11);
+      EXPECT_EQ(r ? r->clearance[RULE_WIRE][RULE_VIA] : rule_typ::kUnset, 11);
+    } else {
+      EXPECT_NE(wire_gap, 11);
+    }
+  }
+  design_shielding_mode = saved_mode;
+  a->setShieldKind(NoShield);
+  a->own_rule = nullptr;
+  delete_shape(s);
+}
