@@ -205,16 +205,14 @@ void load_design(const char* path, bool complete) {
   // the IC keep-out cutting exist: nothing else of the load's routing
   // preparation runs here.
   if (!startup.image_sampler) {
-    // The read leaves its wires and vias out of the index, and the joins
-    // find what they tie a wire to through it: a read wire over a pad of
-    // its net, or crossing another wire of its net, stayed apart from it,
-    // and the counts after the load differed from the run that wrote the
-    // wiring; a netless wire from a via was kept apart from the via, which
-    // then went as dangling.
+    // The read leaves its wires out of the index, and the joins find what
+    // they tie a wire to through it: a read wire over a pad of its net, or
+    // crossing another wire of its net, stayed apart from it, and the
+    // counts after the load differed from the run that wrote the wiring.
     // The rules are compiled once, later, over the whole index.
     {
       rule_caching_hold hold;
-      zone_unzoned_net_wiring();
+      zone_unzoned_net_wires();
     }
     refresh_read_wiring();
   }

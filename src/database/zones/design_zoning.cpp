@@ -213,13 +213,8 @@ void zone_live_wires_of(net_typ* n) {
 
 }  // namespace
 
-void zone_unzoned_net_wiring() {
-  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
-    zone_live_wires_of(n);
-    for (term_typ* t = n->first_term; t; t = t->pterm)
-      if (t->isVia())
-        for (shape_typ* s = t->shape; s; s = s->next) zone_if_unzoned(s);
-  }
+void zone_unzoned_net_wires() {
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) zone_live_wires_of(n);
 }
 
 void zone_unzoned_net_shapes() {

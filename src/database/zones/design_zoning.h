@@ -23,10 +23,10 @@ void zone_net_shapes();
 // Zones what a read left out of the index: the shapes of the regular nets'
 // terminals and live wires, and of the component pins without a net.
 void zone_unzoned_net_shapes();
-// The live wires and the vias of the regular nets only: a read leaves them
-// out of the index, and the joins that tie read wiring to pads, vias and
-// other wires of its net find what they join through the index.
-void zone_unzoned_net_wiring();
+// The live wires of the regular nets only: a read leaves them out of the
+// index, and the joins that tie read wiring to pads and to other wires of
+// its net find what they join through the index.
+void zone_unzoned_net_wires();
 // Both of the above, everything a read may have left out of the index,
 // then the stale rules compiled (else at their next use).
 void zone_whole_design(bool compile_rules = true);
