@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -162,7 +163,15 @@ void join_crossing_wires(net_typ* net) {
   // they are looked at before the wire that was cut, newest first: a stack.
   // A cut only takes crossings away from wires already looked at, so none
   // is looked at twice once it crosses nothing.
+  // A cut lands where the crossing projects onto each wire, which rounding
+  // may set beside the crossing: the pieces then cross again there.  A
+  // crossing found again at a point already cut is passed over, and a bound
+  // on the cuts of one net keeps anything else of the kind from holding the
+  // read.
+  constexpr int kMostCuts = 10000;
   std::set<shape_pair> refused;
+  std::set<std::tuple<int32_t, int32_t, int>> cut_at;
+  int cuts = 0;
   std::vector<wire_typ*> stack;
   std::vector<wire_typ*> listed;
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net) listed.push_back(w);
@@ -174,6 +183,11 @@ void join_crossing_wires(net_typ* net) {
         stack.pop_back();
         continue;
       }
+      if (!cut_at.insert({c->x, c->y, c->shape->zlo}).second) {
+        refused.insert({c->shape, c->other});
+        continue;
+      }
+      if (++cuts > kMostCuts) return;
       wire_typ* head = net->first_wire;
       term_typ* point = create_pseudo_term(c->x, c->y, c->shape->zlo, net, true);
       if (!point) return;
