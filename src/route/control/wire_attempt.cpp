@@ -164,6 +164,23 @@ int vias_of_chain(const wire_typ* chain, const wire_typ* stop) {
   return static_cast<int>(seen.size());
 }
 
+bool remove_fanout_attr(wire_typ* chain, const term_typ* from, const term_typ* to) {
+  // The connection keeps the attributes of the wiring it was ripped from.
+  // A path that found the net somewhere else than at the old ends is no
+  // longer an escape: left marked, it would be passed over by the count of
+  // open connections once unrouted and taken for an escape by the next
+  // fanout.  The setting's unset value (-1) lets the mark go too.
+  if (!chain || get_ctrl_value("remove_fanout_attr") == 0) return false;
+  const term_typ* first = chain->from;
+  const term_typ* last = last_wire(chain)->to;
+  const bool same_ends = (first == from && last == to) || (first == to && last == from);
+  if (same_ends) return false;
+  // Only the connection itself carries the mark into the drawing, and the
+  // ordering of the drawn pieces need not leave it first.
+  for (wire_typ* w = chain; w; w = w->run_link) w->attributes &= static_cast<uint16_t>(~wire_attr::kFanout);
+  return true;
+}
+
 bool new_wiring_clean(wire_typ* chain) {
   for (wire_typ* w = chain; w; w = w->run_link) {
     if (owner_has_conflict(w)) return false;
@@ -289,7 +306,15 @@ bool wire_attempt(wire_typ* connection, term_typ* from, term_typ* to, bool old_h
   wire_typ* chain = nullptr;
   if (out.search_ran && maze.hit_count > 0 && maze.target_probe && !route_attempt.stop_request) {
     connection->attempt_history &= static_cast<uint8_t>(~wire_attempt_bits::kRerouteFailed);
+    // A ripped-up string is re-routed as one replacement between the far
+    // ends of the string; the wire the pass picked keeps the ends the wiring
+    // had, which is what an escape is judged by.
+    const wire_typ* picked = pass_state.current_connection;
+    const bool ripped = picked && picked != connection && picked->net() == connection->net();
+    const term_typ* old_from = ripped ? picked->from : from;
+    const term_typ* old_to = ripped ? picked->to : to;
     chain = draw_maze_path(connection, false, true, true, false, &out.draw_failed);
+    out.ends_changed = !out.draw_failed && remove_fanout_attr(chain, old_from, old_to);
     success = !out.draw_failed && chain;
     for (wire_typ* w = chain; success && w; w = w->run_link)
       if (!w->shape) {

@@ -15,6 +15,9 @@ struct attempt_outcome {
   wire_typ* new_wiring = nullptr;
   bool search_ran = false;
   bool draw_failed = false;
+  // The drawn chain ended elsewhere than at the connection's ends and its
+  // first wire lost the fanout mark.
+  bool ends_changed = false;
 };
 
 // Routes the connection between the two ends once; true on success, when
@@ -28,6 +31,11 @@ bool wire_attempt(wire_typ* connection, term_typ* from, term_typ* to, bool old_h
 // direction codes that disagree with the points, segments that do not
 // join, and (strict) ends away from the terminals.
 int rtram_err_run_wire(const wire_typ* chain, bool strict, bool reject_any_angle);
+
+// Drops the fanout mark of the drawn chain's wires when the chain does
+// not run between the connection's two ends (in either order); answers
+// whether the ends changed.  The "remove_fanout_attr" setting 0 keeps it.
+bool remove_fanout_attr(wire_typ* chain, const term_typ* from, const term_typ* to);
 
 // Whether the new wiring (chained by run_link) is acceptable under the
 // connection's length rules.
