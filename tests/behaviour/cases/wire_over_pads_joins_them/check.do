@@ -1,3 +1,0 @@
-report unconnections unconn.rpt
-write session joined.ses
-quit
