@@ -1,5 +1,4 @@
 #include "database/net.h"
-#include "database/special_net_names.h"
 
 #include <cstring>
 #include <new>

@@ -186,6 +186,10 @@ bool collect_net_name_chars(bool char_table[256]);
 
 // The special nets: outside the name table, in a list of their own.
 net_typ* first_special_net();
+// Whether a special net has the name: those that hold copper read or left
+// without a net are named "sp_net" and a number, and a new one takes a
+// number no special net has.
+bool special_net_named(const char* name);
 void set_first_special_net(net_typ* net);
 // A special net: flags special, fixed and unassigned as asked, appended to
 // the special-net list when asked.

@@ -8,7 +8,6 @@
 
 #include "database/layers.h"
 #include "database/net.h"
-#include "database/special_net_names.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "database/zones/zone.h"

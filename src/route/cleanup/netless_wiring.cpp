@@ -10,7 +10,6 @@
 
 #include "checks/conflict_check.h"
 #include "database/net.h"
-#include "database/special_net_names.h"
 #include "database/shapes/shape_report.h"
 #include "database/term.h"
 #include "database/term_create.h"

@@ -75,6 +75,7 @@ int examine_via_usage(term_typ* via, int strictness, int stub_flag, bool open_pa
   if (!net) return 1;
   // 5. The common layer of the wires.
   int common = -1;
+  int routed = 0;  // the wires counted below (with open_passed, those with a layer)
   bool paired = false;
   for (link_typ* l = via->wireLinks(); l; l = l->next) {
     const auto* w = static_cast<const wire_typ*>(l->item);
@@ -83,20 +84,14 @@ int examine_via_usage(term_typ* via, int strictness, int stub_flag, bool open_pa
       if (strict_mark) return 1;
       if (wiring_edit_mode || open_passed) continue;
     }
+    ++routed;
     if (common < 0) common = w->layer;
     else if (w->layer != common) return 1;
     if (!pair_via_check_active && dp_conn_paired(w)) paired = true;
   }
   if (common < 0) common = 0;
-  if (open_passed) {
-    // A via with one routed wire would leave that wire's end dangling.
-    int routed = 0;
-    for (link_typ* l = via->wireLinks(); l; l = l->next) {
-      const auto* w = static_cast<const wire_typ*>(l->item);
-      if (w->state() != WIRE_DELETED && w->layer != 0) ++routed;
-    }
-    if (routed < 2) return 1;
-  }
+  // A via with one routed wire would leave that wire's end dangling.
+  if (open_passed && routed < 2) return 1;
   // 6. The power-net stub of a standalone via in edit mode.
   if (strictness >= 0 && wiring_edit_mode && net->isPower() && standalone_mark(via) && common != 0) return 1;
   // 7.-8. Fanout and escape vias.
