@@ -834,11 +834,11 @@ int word_unbend(const char*) {
   return 0;
 }
 int word_unbreakout(const char*) {
-  // As tangle: a wire is dangling by what the index holds at its ends.  The
-  // clean-up's removal of dangling strings keeps no undo record (as in the
-  // clean passes), so the word is not offered to undo.
+  // As tangle: a wire is dangling by what the index holds at its ends.
   zone_whole_design();
+  begin_undoable_route("unbreakout");
   unbreakout_command();
+  end_undoable_route();
   return 0;
 }
 int word_untangle(const char*) {

@@ -1,5 +1,6 @@
 #include "route/cleanup/dangling.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "database/term_create.h"
 #include "database/wire.h"
 #include "database/wire_removal.h"
+#include "database/wire_runs.h"
 #include "database/figures/fences.h"
 #include "geometry/shape.h"
 #include "route/cleanup/net_continuity.h"
@@ -59,11 +61,35 @@ term_typ* removable_end(const wire_typ* w, Dangles dangles) {
 // Removes the wire with the string behind it up to its far end; the run
 // wire that the rip-up made between the string's ends goes too.
 void remove_string(wire_typ* w) {
+  const int state = w->state();
   reroute_record record{w, nullptr};
   prepare_connection_reroute(&record, 0, nullptr, nullptr, nullptr, 0);
   wire_typ* run = record.replacement;
-  delete_wire_list(delete_chain_head(), run);
-  if (run) del_run_wire(run);
+  if (!ZORUndo_recording_active) {
+    delete_wire_list(delete_chain_head(), run);
+    if (run) del_run_wire(run);
+    return;
+  }
+  // Inside an undoable command the string goes with undo records.  The
+  // rip-up marked the string's wires hidden and its junctions for deletion;
+  // those marks come off before the records are made, so that undo brings
+  // the wiring back as it was and not as the rip-up had marked it.
+  std::vector<wire_typ*> wires;
+  std::vector<term_typ*> junctions;
+  for (wire_typ* x = delete_chain_head(); x && x != stale_run_marker(); x = x->run_link) {
+    wires.push_back(x);
+    for (term_typ* t : {x->from, x->to}) {
+      if (!t || !term_marked_for_deletion(t) || real_end(t) || protected_term(t)) continue;
+      if (run && (t == run->from || t == run->to)) continue;
+      if (std::find(junctions.begin(), junctions.end(), t) == junctions.end()) junctions.push_back(t);
+    }
+  }
+  restore_ripped_string(&record);
+  // Only fresh wires join a string behind the first one.
+  for (wire_typ* x : wires) x->setType(x == w ? state : WIRE_FRESH);
+  for (wire_typ* x : wires) irtu_delete_wire(x, nullptr, false, false, 0);
+  for (term_typ* t : junctions)
+    if (live_wire_count(t) == 0) irtu_delete_terminal(t, 0);
 }
 
 bool shapes_overlap(const term_typ* a, const term_typ* b) {
@@ -166,7 +192,8 @@ int remove_net_dangling_wires(net_typ* net) {
       continue;
     }
     remove_string(w);
-    del_term(candidate, false, true);
+    if (ZORUndo_recording_active) irtu_delete_terminal(candidate, 0);
+    else del_term(candidate, false, true);
     ++removed;
     net->rebuildTermLinks();
     // The string may have taken the next wire with it: start again from the
