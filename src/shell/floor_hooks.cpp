@@ -52,6 +52,7 @@ void install_tjunction_hook();
 void install_unspike_hook();
 void install_same_name_join_hook();
 void install_power_order_hook();
+void install_end_cap_hooks();
 
 void install_floor_hooks() {
   static bool installed = false;
@@ -66,6 +67,7 @@ void install_floor_hooks() {
   install_space_view_hooks();
   install_placement_model_hooks();
   install_antenna_check_hooks();
+  install_end_cap_hooks();
   install_placement_check_hooks();
   install_event_hooks();
   install_pending_read_hooks();

@@ -62,6 +62,8 @@
 #include "route/fanout/fanout_rule.h"
 #include "route/fanout/breakout_vias.h"
 #include "route/fanout/grid_settings.h"
+#include "route/fanout/end_caps.h"
+#include "runtime/display_hooks.h"
 #include "database/routing/wire_grid.h"
 #include "rules/via_grid.h"
 #include "route/push/notch_removal.h"
@@ -773,9 +775,58 @@ int word_pin_optimization(const char*) {
   // Stand-in until IC pin optimisation has a command (pin_optimization_command).
   return not_available("pin_optimization");
 }
+// The repair area a command names without giving it: the view's window,
+// or the whole design without a view.
+void default_end_cap_area(end_cap_repair_settings& s) {
+  view_window(&s.xlo, &s.ylo, &s.xhi, &s.yhi);
+  if (s.xlo < s.xhi && s.ylo < s.yhi) return;
+  s.xlo = design_bounds.xlo, s.ylo = design_bounds.ylo, s.xhi = design_bounds.xhi, s.yhi = design_bounds.yhi;
+}
+
+// (check_clearance on|off) (push on|off) (area [x1 y1 x2 y2]) in any order;
+// an area named sets *area.  Without the clearance check nothing is pushed.
+int parse_fix_end_cap_options(bool* area, const char* name) {
+  end_cap_repair_settings& s = end_cap_repair();
+  s.check_clearance = s.push = true;
+  if (*area) default_end_cap_area(s);
+  char token[kTokenBuffer];
+  int code = 0;
+  while (read_token(&code, token) == 0) {
+    if (!is_open(token)) return report_expected_parens(token, name);
+    if (read_word(token) != 0) return report_unexpected_eof(name);
+    if (word_prefix(token, "check_clearance", 5)) {
+      if (parse_on_off_flag("check_clearance", true, &s.check_clearance) != 0) return 1;
+    } else if (word_is(token, "push")) {
+      if (parse_on_off_flag("push", true, &s.push) != 0) return 1;
+    } else if (word_is(token, "area")) {
+      if (read_token(&code, token) != 0) return report_unexpected_eof("area");
+      if (is_close(token)) {
+        default_end_cap_area(s);
+      } else {
+        unread_token();
+        int v[4];
+        for (int& c : v)
+          if (read_dimension_or_report(&c, "area") != 0) return 1;
+        s.xlo = std::min(v[0], v[2]), s.xhi = std::max(v[0], v[2]);
+        s.ylo = std::min(v[1], v[3]), s.yhi = std::max(v[1], v[3]);
+        if (read_token(&code, token) != 0) return report_unexpected_eof("area");
+        if (!is_close(token)) return report_expected_parens(token, "area");
+      }
+      *area = true;
+    } else {
+      return report_unrecognized_token(token, name);
+    }
+  }
+  if (!s.check_clearance) s.push = false;
+  return 0;
+}
+
 int word_fix_end_cap(const char* word) {
-  // Stand-in until fanout repairs end caps (fix_end_cap_pass).
-  return not_available(strcasecmp(word, "area_fix_end_cap") == 0 ? "area_fix_end_cap" : "fix_end_cap");
+  const char* name = strcasecmp(word, "area_fix_end_cap") == 0 ? "area_fix_end_cap" : "fix_end_cap";
+  bool area = name[0] == 'a';
+  if (parse_fix_end_cap_options(&area, name) != 0) return 1;
+  end_cap_repair().area = area;
+  return run_pausable_command(area ? kKindAreaEndCap : kKindEndCap);
 }
 int word_proute(const char*) {
   bool run = false;

@@ -620,6 +620,9 @@ bool off_grid_wire(const shape_typ* s) {
   return false;
 }
 
-// Stand-in until fanout checks end caps: no via or pin needs one.
-void end_cap_check(bool) {}
-void end_cap_check_area(bool, int32_t, int32_t, int32_t, int32_t) {}
+void end_cap_check(bool announce) {
+  if (wire_grid_hooks.end_cap_check) wire_grid_hooks.end_cap_check(announce);
+}
+void end_cap_check_area(bool announce, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
+  if (wire_grid_hooks.end_cap_check_area) wire_grid_hooks.end_cap_check_area(announce, xlo, ylo, xhi, yhi);
+}

@@ -131,12 +131,15 @@ bool snap_point_to_layer_pitch(int32_t* x, int32_t* y, int32_t width, int layer,
 int snap_range(int32_t* low, int32_t* high, int range_mode, int32_t (*snap)(int32_t v, int mode, const void* ctx),
                const void* ctx);
 
-// The off-wire-grid cost of the routing pass and the visit report's note of
-// a manufacturing grid live on floors above; they lend them through these
-// (unset: the cost is the default 8, and nothing is noted).
+// The off-wire-grid cost of the routing pass, the visit report's note of
+// a manufacturing grid and the end-cap checks of via arrays live on floors
+// above; they lend them through these (unset: the cost is the default 8,
+// nothing is noted and no via is checked).
 struct wire_grid_hook_table {
   int32_t (*off_grid_cost)() = nullptr;
   void (*record_manufacturing_grid)(int32_t grid, int layer) = nullptr;
+  int (*end_cap_check)(bool announce) = nullptr;
+  int (*end_cap_check_area)(bool announce, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) = nullptr;
 };
 extern wire_grid_hook_table wire_grid_hooks;
 

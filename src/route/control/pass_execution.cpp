@@ -29,6 +29,7 @@
 #include "route/control/routing_params.h"
 #include "route/fanout/via_table.h"
 #include "route/fanout/row_escape.h"
+#include "route/fanout/end_caps.h"
 #include "route/control/seed_vias.h"
 #include "route/control/centring.h"
 #include "route/control/pipelines.h"
@@ -421,6 +422,12 @@ void run_pass(int kind) {
       break;
     case kKindViasites:
       emit_message("routerWordNoStep", "viasites");
+      break;
+    case kKindEndCap:
+      fix_end_cap_pass();
+      break;
+    case kKindAreaEndCap:
+      fix_end_cap_pass_area();
       break;
     case kKindPipeline:
       // The preparation built them; the word tells what it found.

@@ -14,16 +14,7 @@
 
 namespace {
 
-namespace dir_bit {
-constexpr int kN = 1, kS = 2, kE = 4, kW = 8;
-}
-
-// A quarter turn (90 or 270 degrees) swaps the via's x and y.
-bool turned(const term_typ* via) {
-  double r = std::fmod(via->rotation(), 360.0);
-  if (r < 0) r += 360.0;
-  return std::fabs(r - 90.0) < 0.5 || std::fabs(r - 270.0) < 0.5;
-}
+namespace dir_bit = end_cap_dir;
 
 class zone_scan {
  public:
@@ -55,21 +46,6 @@ int opposite_bit(int bit) {
     case dir_bit::kW: return dir_bit::kE;
     default: return 0;
   }
-}
-
-// The directions in which the via's wire segments on the layer leave its
-// point.
-int wire_directions(const term_typ* via, int layer) {
-  int mask = 0;
-  zone_scan z(via->x, via->y, via->x, via->y, layer);
-  while (shape_typ* s = z.next()) {
-    if (s->isDeleted() || s->objKind() != OBJ_WIRE || !s->isPath() || !s->wire()) continue;
-    if (s->wire()->net() != via->net() || s->zlo != layer) continue;
-    const int b = bit_of(s->dir());
-    if (s->xpt == via->x && s->ypt == via->y) mask |= b;
-    else if (s->xsize == via->x && s->ysize == via->y) mask |= opposite_bit(b);
-  }
-  return mask;
 }
 
 // The via's shape that lies on the layer alone, or none.
@@ -104,9 +80,9 @@ int sum_over_metal(const end_cap_rule_typ& rule, Fn fn) {
 }
 
 int wire_check(const end_cap_rule_typ& rule, term_typ* via, bool fix) {
-  const bool quarter = turned(via);
+  const bool quarter = via_quarter_turned(via);
   return sum_over_metal(rule, [&](const end_cap_row_typ& row, int side, int layer) {
-    const int mask = wire_directions(via, layer);
+    const int mask = via_wire_directions(via, layer);
     if (!mask) return 0;
     int32_t has_x = row.present[side][0], has_y = row.present[side][1];
     int32_t req_x = row.required[side][0], req_y = row.required[side][1];
@@ -123,7 +99,7 @@ int wire_check(const end_cap_rule_typ& rule, term_typ* via, bool fix) {
 }
 
 int array_check(const end_cap_rule_typ& rule, term_typ* via, bool fix) {
-  const bool quarter = turned(via);
+  const bool quarter = via_quarter_turned(via);
   return sum_over_metal(rule, [&](const end_cap_row_typ& row, int side, int layer) {
     const int32_t rx = row.required[side][0], ry = row.required[side][1];
     const int32_t big = std::max(rx, ry), small = std::min(rx, ry);
@@ -196,6 +172,25 @@ int min_area_check(const end_cap_entry& entry, term_typ* via, bool fix) {
 }
 
 }  // namespace
+
+bool via_quarter_turned(const term_typ* via) {
+  double r = std::fmod(via->rotation(), 360.0);
+  if (r < 0) r += 360.0;
+  return std::fabs(r - 90.0) < 0.5 || std::fabs(r - 270.0) < 0.5;
+}
+
+int via_wire_directions(const term_typ* via, int layer) {
+  int mask = 0;
+  zone_scan z(via->x, via->y, via->x, via->y, layer);
+  while (shape_typ* s = z.next()) {
+    if (s->isDeleted() || s->objKind() != OBJ_WIRE || !s->isPath() || !s->wire()) continue;
+    if (s->wire()->net() != via->net() || s->zlo != layer) continue;
+    const int b = bit_of(s->dir());
+    if (s->xpt == via->x && s->ypt == via->y) mask |= b;
+    else if (s->xsize == via->x && s->ysize == via->y) mask |= opposite_bit(b);
+  }
+  return mask;
+}
 
 end_cap_entry* new_end_cap_entry(const end_cap_rule_typ* rule, int modes, std::vector<min_area_layer> areas) {
   auto* e = new end_cap_entry;

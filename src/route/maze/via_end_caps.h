@@ -36,6 +36,15 @@ end_cap_entry* new_end_cap_entry(const end_cap_rule_typ* rule, int modes, std::v
 void free_end_cap_entries(end_cap_entry* list);
 end_cap_entry* find_end_cap_entry(end_cap_entry* list, const end_cap_rule_typ* rule);
 
+// The directions in which the via's wire segments on the layer leave its
+// point: bit 1 north, 2 south, 4 east, 8 west.
+namespace end_cap_dir {
+constexpr int kN = 1, kS = 2, kE = 4, kW = 8;
+}
+int via_wire_directions(const term_typ* via, int layer);
+// A quarter turn (90 or 270 degrees) swaps the via's x and y.
+bool via_quarter_turned(const term_typ* via);
+
 // The markers made for one via (0 when its padstack has no rule in the list).
 int check_via_end_cap(end_cap_entry* list, term_typ* via, bool fix);
 // A marker over the via's shape on that layer alone, grown by (dx, dy); 0
