@@ -826,7 +826,11 @@ int word_fix_end_cap(const char* word) {
   bool area = name[0] == 'a';
   if (parse_fix_end_cap_options(&area, name) != 0) return 1;
   end_cap_repair().area = area;
-  return run_pausable_command(area ? kKindAreaEndCap : kKindEndCap);
+  // The repair is an edit of vias the user may want back, as one step.
+  begin_undoable_route(name);
+  const int result = run_pausable_command(area ? kKindAreaEndCap : kKindEndCap);
+  end_undoable_route();
+  return result;
 }
 int word_proute(const char*) {
   bool run = false;

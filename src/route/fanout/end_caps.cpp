@@ -35,6 +35,9 @@ namespace dir = end_cap_dir;
 constexpr uint32_t kEndCapKinds = end_cap_marker::kByWire | end_cap_marker::kByArray | end_cap_marker::kMinArea;
 
 end_cap_repair_settings repair_settings;
+// The vias the running repair has rebuilt: another marker of one of them
+// (its other layer) was mended with it.
+std::vector<const term_typ*> rebuilt_vias;
 
 bool skipped(const net_typ* n) { return !n || (n->flags & net_flags::kSkip) != 0; }
 
@@ -157,11 +160,14 @@ std::vector<marker_copy> end_cap_markers(const end_cap_repair_settings* area) {
   return out;
 }
 
-// The via's template when it is an array of one whose rule the set holds.
+// The via's template when the via is one of its arrays and the set holds
+// the template's rule (an array the repair has just made is asked by its
+// template).
 padstack_typ* repairable_template(end_cap_entry* rules, const term_typ* via) {
   if (!via || !via->isVia() || skipped(via->net()) || !via->p_pads) return nullptr;
-  if (!via->p_pads->end_cap || !find_end_cap_entry(rules, via->p_pads->end_cap)) return nullptr;
-  return via_array_template_of(via->p_pads);
+  padstack_typ* tmpl = via_array_template_of(via->p_pads);
+  if (!tmpl || !tmpl->end_cap || !find_end_cap_entry(rules, tmpl->end_cap)) return nullptr;
+  return tmpl;
 }
 
 // Draws the via again as its array with other overhangs (first connect
@@ -171,7 +177,9 @@ int rebuild_via_overhangs(term_typ* via, const int32_t overhang[4]) {
   int first = 0, second = 0;
   if (!single_cut_layers(via, &first, &second)) return 0;
   term_typ* model = via_array_with_overhangs(via, first, second, overhang);
-  if (!model || !model->p_pads || model->p_pads == via->p_pads) return 0;
+  if (!model || !model->p_pads) return 0;
+  if (model->p_pads == via->p_pads)
+    return std::find(rebuilt_vias.begin(), rebuilt_vias.end(), via) != rebuilt_vias.end() ? 1 : 0;
   ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
   if (!redraw_via_with(via, model->p_pads, via->zlo, via->zhi)) {
     restore_checkpoint(checkpoint);
@@ -190,6 +198,7 @@ int rebuild_via_overhangs(term_typ* via, const int32_t overhang[4]) {
     }
   }
   release_checkpoint(checkpoint);
+  rebuilt_vias.push_back(via);
   return 1;
 }
 
@@ -226,8 +235,8 @@ int fix_wire_direction(end_cap_entry* rules, term_typ* via) {
 int fix_array_direction(end_cap_entry* rules, term_typ* via) {
   padstack_typ* tmpl = repairable_template(rules, via);
   if (!tmpl || !tmpl->va_template->cuts) return 0;
-  const end_cap_rule_typ* record = via->p_pads->end_cap;
-  const bool wide = record->array_rows < record->array_columns;
+  const via_array_instance_typ* a = via->p_pads->va_instance;
+  const bool wide = a && a->rows < a->columns;
   int32_t ov[4];
   for (int side = 0; side < 2; ++side) {
     int32_t larger, smaller;
@@ -353,6 +362,7 @@ void run_repair(bool in_area) {
   end_cap_repair_settings& s = repair_settings;
   int fixed = 0;
   bool found = false;
+  rebuilt_vias.clear();
   if (end_cap_entry* rules = build_end_cap_rules()) {
     if (in_area) check_area_conflicts(-1, s.xlo, s.ylo, s.xhi, s.yhi, -1);
     else check_all_conflicts(-1);
