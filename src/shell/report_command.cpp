@@ -6,6 +6,7 @@
 
 #include "reports/check_reports.h"
 #include "checks/antenna_report.h"
+#include "route/fanout/end_caps.h"
 #include "checks/check_types.h"
 #include "reports/class_reports.h"
 #include "checks/crosstalk.h"
@@ -79,7 +80,7 @@ const report_kind kReportKinds[] = {
     {"stack_via_depth", 0, false, report_stackviadepth},
     {"jumpers", 0, false, report_jumpers},
     {"antenna_rule", 9, false, report_antenna},
-    {"end_cap_violation", 7, false, nullptr},
+    {"end_cap_violation", 7, false, report_end_cap_violations},
     {"pin_opt_constraint", 11, false, nullptr},
     {"via_property", 8, false, nullptr},
     {"vias", 3, false, report_vias},

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "checks/conflict_check.h"
 #include "checks/conflict_markers.h"
+#include "checks/report_output.h"
 #include "database/conflict_marker.h"
 #include "database/layers.h"
 #include "database/library.h"
@@ -27,6 +29,7 @@
 #include "route/optimize/via_substitution.h"
 #include "route/push/push_around.h"
 #include "runtime/messages.h"
+#include "runtime/units.h"
 #include "undo/undo_commands.h"
 
 namespace {
@@ -456,6 +459,36 @@ int check_end_caps_in_area(bool announce_count, int32_t xlo, int32_t ylo, int32_
   z->release();
   free_end_cap_entries(rules);
   return announce(announce_count, count);
+}
+
+int report_end_cap_violations(const char* destination, void*) {
+  const char* chosen = destination ? destination : "";
+  if (report_to_window(chosen)) return report_begin("endcap.tmp", "End Cap Rule Violations", report_end_cap_violations, nullptr);
+  FILE* f = report_open_file(chosen, "$/endcap.rpt", "w");
+  if (!f) return 1;
+  const char* rule_line = "======================================================\n";
+  std::fputs("== End Cap Rule Violation Report ======================\n", f);
+  std::fputs(rule_line, f);
+  int number = 0;
+  for (shape_typ* s = first_conflict_marker() ? &first_conflict_marker()->shape : nullptr; s; s = s->next) {
+    auto* m = dynamic_cast<conflict_marker*>(penalty_marker::of(s));
+    if (!m || !is_end_cap_marker(m)) continue;
+    const auto* via = static_cast<const term_typ*>(m->shape.p_object);
+    if (!via->p_pads) continue;
+    const char* kind = (m->rule_flags & end_cap_marker::kByWire)    ? "Wire direction end cap"
+                       : (m->rule_flags & end_cap_marker::kByArray) ? "Array direction end cap"
+                                                                      : "Min area";
+    const layer_typ* layer = layer_record(s->zlo);
+    std::fprintf(f, "#%d: %s rule violation on layer %s in via %s\n", ++number, kind, layer ? layer->name : "",
+                 via->p_pads->name ? via->p_pads->name : "");
+    std::fprintf(f, "RECT: %.4f %.4f to %.4f %.4f\n", to_user_units(s->xlo), to_user_units(s->ylo), to_user_units(s->xhi),
+                 to_user_units(s->yhi));
+    if (const net_typ* n = via->net()) std::fprintf(f, "Net: %s\n", n->name ? n->name : "");
+  }
+  if (number == 0) std::fputs("No end cap rule violation.\n", f);
+  std::fputs(rule_line, f);
+  report_info_file(chosen, "$/endcap.rpt", "End Cap Rule Violations", f);
+  return 0;
 }
 
 end_cap_repair_settings& end_cap_repair() { return repair_settings; }

@@ -23,6 +23,11 @@ int check_end_caps(bool announce);
 // the markers the design's yet (the area check puts them in).
 int check_end_caps_in_area(bool announce, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi);
 
+// The end-cap markers of the design, one entry each, into the named report
+// file ("$/endcap.rpt" by default) or the report window; 0, or 1 when the
+// file cannot be opened.
+int report_end_cap_violations(const char* destination, void* unused);
+
 // The settings of the repair commands.
 struct end_cap_repair_settings {
   bool check_clearance = true;
