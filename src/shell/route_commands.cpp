@@ -63,6 +63,7 @@
 #include "route/fanout/breakout_vias.h"
 #include "route/fanout/grid_settings.h"
 #include "route/fanout/end_caps.h"
+#include "ic/devplace/rail_ports.h"
 #include "runtime/display_hooks.h"
 #include "database/routing/wire_grid.h"
 #include "rules/via_grid.h"
@@ -839,9 +840,10 @@ int word_proute(const char*) {
   return status;
 }
 int word_test_power(const char* word) {
-  // Stand-in until IC placement makes its automatic power objects
-  // (add_auto_power_objects, delete_auto_power_objects).
-  return not_available(word_prefix(word, "test_add_power", 9) ? "test_add_power" : "test_delete_power");
+  if (word_prefix(word, "test_add_power", 9)) dlp_insert_rail_ports();
+  else dlp_clear_auto_ports();
+  repaint_view(2);
+  return 0;
 }
 int word_cutshort(const char*) {
   // The cuts are tested against the zone index, which after a wiring read

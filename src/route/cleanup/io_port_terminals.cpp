@@ -258,6 +258,23 @@ bool nearest_terminal(const net_typ* net, int list, const design_box& S, int32_t
 
 }  // namespace
 
+term_typ* add_io_port_terminal(net_typ* net, const char* id, int layer, int32_t xlo, int32_t ylo, int32_t xhi,
+                                int32_t yhi) {
+  if (!net || !id) return nullptr;
+  for (const term_typ* t = net->first_term; t; t = t->pterm)
+    if (is_port_terminal(t) && compare_term_name(t, id)) return nullptr;
+  io_port_typ port;
+  port.net = net;
+  port.id = memInternName(id);
+  port.flags = io_port_flags::kFixedShapes | io_port_flags::kLocated;
+  shape_typ* s = new_shape();
+  s->setShapeKind(RECTANGLE);
+  s->setLayer(layer);
+  s->set(xlo, ylo, xhi, yhi);
+  port.shapes = s;
+  return make_terminal({&port, 0, 0, true});
+}
+
 int assign_io_ports(std::vector<net_typ*>* nets) {
   const design_box S = signal_boundary_box();
   std::array<std::vector<work_port>, kIoPortLists> work;
@@ -292,7 +309,13 @@ int assign_io_ports(std::vector<net_typ*>* nets) {
     }
     place_located(work[i], i, nets);
   }
-  for (net_typ* net : *nets) {
+  break_up_nets_with_new_ports(*nets);
+  // A port that found no place is reported; the command still succeeds.
+  return 0;
+}
+
+void break_up_nets_with_new_ports(const std::vector<net_typ*>& nets) {
+  for (net_typ* net : nets) {
     // A power net's breakup keeps the connections it finds; a recorded
     // breakup drops them itself, each with its record.
     if (net->isPower() && !breakup_goes_on_record(net)) net->dropUnroutedWires(true);
@@ -300,8 +323,6 @@ int assign_io_ports(std::vector<net_typ*>* nets) {
     net->flags &= ~breakup_flags::kBrokenUp;
     breakup_net(net, 1, false);
   }
-  // A port that found no place is reported; the command still succeeds.
-  return 0;
 }
 
 namespace {

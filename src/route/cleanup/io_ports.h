@@ -60,6 +60,14 @@ int report_unassigned_io_ports(FILE* stream);
 // lists are empty afterwards.  The nets that got a terminal are added to
 // *nets and broken up again.  0.
 int assign_io_ports(std::vector<net_typ*>* nets);
+// Breaks up again the nets that gained IO-port terminals.
+void break_up_nets_with_new_ports(const std::vector<net_typ*>& nets);
+// A rectangular IO-port terminal of the net on the layer, made at once
+// (not queued); none when the net has a port of that name already.  The
+// caller breaks the net up again.
+struct term_typ;
+term_typ* add_io_port_terminal(net_typ* net, const char* id, int layer, int32_t xlo, int32_t ylo, int32_t xhi,
+                                int32_t yhi);
 // Removes the net's IO-port terminals that are not protected (with
 // selected_only only the selected ones, with a property name only those
 // that carry it) with the wires linked to them, through the undoable
