@@ -64,6 +64,7 @@
 #include "route/fanout/grid_settings.h"
 #include "route/fanout/end_caps.h"
 #include "ic/devplace/rail_ports.h"
+#include "ic/pinopt/pin_opt_options.h"
 #include "runtime/display_hooks.h"
 #include "database/routing/wire_grid.h"
 #include "rules/via_grid.h"
@@ -773,8 +774,13 @@ int word_pre_route_compaction(const char*) {
   return 0;
 }
 int word_pin_optimization(const char*) {
-  // Stand-in until IC pin optimisation has a command (pin_optimization_command).
-  return not_available("pin_optimization");
+  // Each command starts from the default options.
+  current_pin_opt_options().reset();
+  if (parse_pin_optimization_options() != 0) return 1;
+  // Stand-in until pin optimisation places pins (its pre-process and
+  // assignment phases): the options are read and kept, and nothing moves.
+  emit_message("stepNotBuilt", "pin_optimization", "pin placement");
+  return 0;
 }
 // The repair area a command names without giving it: the view's window,
 // or the whole design without a view.

@@ -13,6 +13,8 @@
 #include "route/control/smart_route.h"
 #include "route/track/troute_state.h"
 #include "database/rule_record.h"
+#include "database/ic/pin_opt_records.h"
+#include "ic/pinopt/pin_opt_options.h"
 #include "runtime/controls.h"
 #include "runtime/units.h"
 #include "shell/route_commands.h"
@@ -187,6 +189,72 @@ TEST_F(RouterWords, WordsWaitingOnTheirStepSayWhatTheyWaitOn) {
     EXPECT_NE(out.find(c.says), std::string::npos) << out;
     EXPECT_EQ(out.find("not available"), std::string::npos) << out;
     EXPECT_EQ(out.find("Syntax error"), std::string::npos) << out;
+  }
+}
+
+// The options of pin_optimization start from the defaults each time and
+// keep what the groups set, the shared pin_assignment keywords in the
+// design's own record; a bad group is refused with the message of the
+// option at fault.
+TEST_F(RouterWords, PinOptimizationOptionsAreReadAfreshEachTime) {
+  auto options = [](const char* line, std::string* messages) {
+    output_capture capture;
+    const int result = run_after_command_word(line, [] {
+      current_pin_opt_options().reset();
+      return parse_pin_optimization_options();
+    });
+    *messages = capture.out() + capture.err();
+    return result;
+  };
+  auto describe = [] {
+    const pin_opt_options& o = current_pin_opt_options();
+    return "mode " + std::to_string(o.mode) + " groute " + std::to_string(o.groute_count) + " use " +
+           std::to_string(o.use_groute) + " edge " + std::to_string(o.make_edge_pin) + " free " +
+           std::to_string(o.free_pins) + " tile " + std::to_string(o.gtile_size) + " rounds " +
+           std::to_string(o.iterations) + " io " + std::to_string(o.assign_io) + " wrong_way " +
+           std::to_string(o.wrong_way_grid) + " cut " + std::to_string(o.cut_keepout) + " pins " +
+           std::to_string(o.design_assignment->num_pins);
+  };
+  struct accepted {
+    const char* line;
+    const char* options;
+  };
+  const accepted kept[] = {
+      // "fast" turns off what an earlier group turned on.
+      {"pin_optimization (make_edge_pin on) (mode fast) (assign_free_pin single)",
+       "mode 4 groute 0 use 0 edge 0 free 2 tile 6 rounds 5 io 1 wrong_way 1 cut 0 pins 2"},
+      {"pin_optimization (mode cut_keep) (gtile_size 3x) (iteration 2)",
+       "mode 1 groute 3 use 1 edge 0 free 3 tile 2 rounds 2 io 1 wrong_way 1 cut 1 pins 2"},
+      {"pin_optimization (groute 0) (wrong_way_route on) (num_pins 3)",
+       "mode 0 groute 0 use 0 edge 0 free 3 tile 6 rounds 5 io 1 wrong_way 0 cut 0 pins 3"},
+      {"pin_optimization (assign_io off)",
+       "mode 0 groute 3 use 1 edge 0 free 3 tile 6 rounds 5 io 0 wrong_way 1 cut 0 pins 2"},
+  };
+  for (const accepted& c : kept) {
+    SCOPED_TRACE(c.line);
+    std::string out;
+    EXPECT_EQ(options(c.line, &out), 0) << out;
+    EXPECT_EQ(describe(), c.options);
+  }
+  struct bad {
+    const char* line;
+    const char* message;
+  };
+  const bad refused[] = {
+      {"pin_optimization mode", "Expected ( or ), saw mode while parsing pin_optimization"},
+      {"pin_optimization (mode sideways)", "Unrecognized token sideways while parsing mode"},
+      {"pin_optimization (groute -1)", "Expected positive integer, saw -1 while parsing groute"},
+      {"pin_optimization (assign_io maybe)", "Unrecognized token maybe while parsing assign_io"},
+      {"pin_optimization (gtile_size 9x)", "Unrecognized token 9x while parsing gtile_size"},
+      {"pin_optimization (bogus 3)", "Unrecognized token bogus while parsing pin_optimization"},
+      {"pin_optimization (use_dbu on) x", "Expected ( or ), saw x while parsing pin_optimization"},
+      {"pin_optimization (mode fast", "Unexpected end of file while parsing pin_optimization"},
+  };
+  for (const bad& c : refused) {
+    SCOPED_TRACE(c.line);
+    std::string out;
+    EXPECT_EQ(options(c.line, &out), 1);
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
   }
 }
 

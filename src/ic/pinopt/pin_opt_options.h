@@ -1,0 +1,45 @@
+// The options of one "pin_optimization" command: what every step of pin
+// optimisation reads, with the design-level pin-assignment rules that the
+// images and components inherit what they do not set themselves.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+struct PinAssignment;
+
+// The values an option sets, at their defaults.
+struct pin_opt_values {
+  int32_t mode = 0;  // 0 all, 1 input, 2 assign, 3 output, 4 fast
+  int32_t iterations = 5;
+  bool iterations_given = false;
+  bool keep_pin_point = false;
+  bool assign_io = true;
+  int32_t optimized_pin_status = 2;  // 0 fixed, 1 floating, 2 unchanged
+  bool use_groute = true;
+  int32_t free_pins = 3;  // bit 1 unconnected, bit 2 single
+  bool cut_keepout = false;
+  bool use_dbu = true;
+  int32_t gtile_size = 6;  // 0 default, 1-4 2x-5x, 5 wire grid, 6 pin width, 7 auto
+  bool check_bus = false;
+  int32_t groute_count = 3;
+  bool zone_pin = false;
+  bool make_edge_pin = false;
+  bool wrong_way_grid = true;
+};
+
+struct pin_opt_options : pin_opt_values {
+  std::unique_ptr<PinAssignment> design_assignment;
+
+  pin_opt_options();
+  ~pin_opt_options();
+  // The defaults, with a fresh design-level assignment.
+  void reset();
+};
+
+// The options of the current run, made on first use and kept for the run.
+pin_opt_options& current_pin_opt_options();
+
+// Reads the option groups after the command word into the current options
+// (reset first by the caller): 0, or 1 after the report.
+int parse_pin_optimization_options();
