@@ -38,6 +38,22 @@ namespace dir = end_cap_dir;
 constexpr uint32_t kEndCapKinds = end_cap_marker::kByWire | end_cap_marker::kByArray | end_cap_marker::kMinArea;
 
 end_cap_repair_settings repair_settings;
+// The rule set of the running repair: the checks it runs use it rather
+// than make (and warn about) their own.
+end_cap_entry* repair_rules = nullptr;
+
+// A rule set for one check, and whether the check frees it.
+struct check_rules {
+  end_cap_entry* list;
+  bool own;
+  check_rules() : list(repair_rules ? repair_rules : build_end_cap_rules()), own(!repair_rules) {}
+  ~check_rules() {
+    if (own) free_end_cap_entries(list);
+  }
+  check_rules(const check_rules&) = delete;
+  check_rules& operator=(const check_rules&) = delete;
+};
+
 // The vias the running repair has rebuilt: another marker of one of them
 // (its other layer) was mended with it.
 std::vector<const term_typ*> rebuilt_vias;
@@ -367,6 +383,7 @@ void run_repair(bool in_area) {
   bool found = false;
   rebuilt_vias.clear();
   if (end_cap_entry* rules = build_end_cap_rules()) {
+    repair_rules = rules;
     if (in_area) check_area_conflicts(-1, s.xlo, s.ylo, s.xhi, s.yhi, -1);
     else check_all_conflicts(-1);
     // The check leaves end-cap markers only when its end-cap type is on;
@@ -382,7 +399,6 @@ void run_repair(bool in_area) {
     }
     // A via rebuilt for one marker is looked at again for its next one.
     for (const marker_copy& m : end_cap_markers(in_area ? &s : nullptr)) fixed += fix_end_cap_marker(rules, m, &found);
-    free_end_cap_entries(rules);
     // The markers of the vias rebuilt are stale: the area pass looks again
     // at its area, and the whole pass, which the closing check of its
     // command skips, at the design.
@@ -390,6 +406,8 @@ void run_repair(bool in_area) {
       if (in_area) check_area_conflicts(-1, s.xlo, s.ylo, s.xhi, s.yhi, -1);
       else check_all_conflicts(-1);
     }
+    repair_rules = nullptr;
+    free_end_cap_entries(rules);
   }
   if (found) emit_message("fixEndCapRuleCount", std::to_string(fixed).c_str());
   else emit_message("fixEndCapRuleNoFound");
@@ -430,7 +448,8 @@ end_cap_entry* build_end_cap_rules() {
 }
 
 int check_end_caps(bool announce_count) {
-  end_cap_entry* rules = build_end_cap_rules();
+  const check_rules set;
+  end_cap_entry* rules = set.list;
   if (!rules) return 0;
   int count = 0;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
@@ -438,12 +457,12 @@ int check_end_caps(bool announce_count) {
     for (term_typ* t = n->first_term; t; t = t->pterm)
       if (t->isVia()) count += check_via_end_cap(rules, t, true);
   }
-  free_end_cap_entries(rules);
   return announce(announce_count, count);
 }
 
 int check_end_caps_in_area(bool announce_count, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
-  end_cap_entry* rules = build_end_cap_rules();
+  const check_rules set;
+  end_cap_entry* rules = set.list;
   if (!rules) return 0;
   std::vector<term_typ*> seen;
   int count = 0;
@@ -457,7 +476,6 @@ int check_end_caps_in_area(bool announce_count, int32_t xlo, int32_t ylo, int32_
     count += check_via_end_cap(rules, via, false);
   }
   z->release();
-  free_end_cap_entries(rules);
   return announce(announce_count, count);
 }
 
