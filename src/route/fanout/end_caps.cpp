@@ -399,10 +399,11 @@ void run_repair(bool in_area) {
     }
     // A via rebuilt for one marker is looked at again for its next one.
     for (const marker_copy& m : end_cap_markers(in_area ? &s : nullptr)) fixed += fix_end_cap_marker(rules, m, &found);
-    // The markers of the vias rebuilt are stale: the area pass looks again
-    // at its area, and the whole pass, which the closing check of its
-    // command skips, at the design.
-    if (fixed > 0) {
+    // A via drawn again, kept or taken back, has new shapes, and the
+    // markers made for the old ones are stale: the area pass looks again at
+    // its area, and the whole pass, which the closing check of its command
+    // skips, at the design.
+    if (found) {
       if (in_area) check_area_conflicts(-1, s.xlo, s.ylo, s.xhi, s.yhi, -1);
       else check_all_conflicts(-1);
     }
