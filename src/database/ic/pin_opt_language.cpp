@@ -118,29 +118,6 @@ int read_layers(PinLayerTable* table) {
   return 0;
 }
 
-int read_on_off(bool* bit, const char* keyword) {
-  char word[kTokenBuffer];
-  if (!next(word)) return report_unexpected_eof(keyword);
-  if (word_is(word, "on")) *bit = true;
-  else if (word_is(word, "off")) *bit = false;
-  else return report_unrecognized_token(word, keyword);
-  return 0;
-}
-
-int read_count(int32_t* count, const char* keyword) {
-  char word[kTokenBuffer];
-  int code = 0;
-  if (read_token(&code, word) != 0) return 1;
-  unread_token();
-  int v = 0;
-  if (read_int_or_report(&v, keyword) != 0) return 1;
-  if (v < 0) {
-    emit_message("tokenNotPositiveInt", word, keyword);
-    return 1;
-  }
-  *count = v;
-  return 0;
-}
 
 // Up to two numbers (start, then end) before ")", which stays unread.
 int read_range_values(SideRange* range, int kind) {
@@ -257,7 +234,7 @@ int constraint_group(PinConstraint* c, const char* keyword) {
   }
   if (word_prefix(keyword, "bit_count", 5)) {
     int32_t count = 0;
-    if (read_count(&count, keyword) != 0) return 1;
+    if (read_pin_option_count(&count, keyword) != 0) return 1;
     c->setBusFrom(count, nullptr, 0);
     c->set_mask |= 0x80;
     return 0;
@@ -303,7 +280,7 @@ int constraint_group(PinConstraint* c, const char* keyword) {
     return 0;
   }
   if (word_prefix(keyword, "num_pins", 5)) {
-    if (read_count(&c->min_pins, keyword) != 0) return 1;
+    if (read_pin_option_count(&c->min_pins, keyword) != 0) return 1;
     c->max_pins = c->min_pins;
     if (!next(word)) return 1;
     if (is_close(word)) unread_token();
@@ -313,7 +290,7 @@ int constraint_group(PinConstraint* c, const char* keyword) {
   }
   if (word_prefix(keyword, "pin_inside_block", 8)) {
     bool on = false;
-    if (read_on_off(&on, keyword) != 0) return 1;
+    if (read_pin_option_on_off(&on, keyword) != 0) return 1;
     c->inside_block = on;
     c->set_mask |= 0x200;
     return 0;
@@ -429,6 +406,30 @@ int expect_close() {
 
 }  // namespace
 
+int read_pin_option_on_off(bool* bit, const char* keyword) {
+  char word[kTokenBuffer];
+  if (!next(word)) return report_unexpected_eof(keyword);
+  if (word_is(word, "on")) *bit = true;
+  else if (word_is(word, "off")) *bit = false;
+  else return report_unrecognized_token(word, keyword);
+  return 0;
+}
+
+int read_pin_option_count(int32_t* count, const char* keyword) {
+  char word[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, word) != 0) return 1;
+  unread_token();
+  int v = 0;
+  if (read_int_or_report(&v, keyword) != 0) return 1;
+  if (v < 0) {
+    emit_message("tokenNotPositiveInt", word, keyword);
+    return 1;
+  }
+  *count = v;
+  return 0;
+}
+
 int parse_pin_option_keyword(PinAssignment* a, const char* keyword, bool options_mode) {
   char word[kTokenBuffer];
   if (!options_mode && word_prefix(keyword, "pin_layer", 7)) {
@@ -450,7 +451,7 @@ int parse_pin_option_keyword(PinAssignment* a, const char* keyword, bool options
   }
   if (word_prefix(keyword, "num_pins", 5)) {
     int32_t n = 0;
-    if (read_count(&n, keyword) != 0) return 1;
+    if (read_pin_option_count(&n, keyword) != 0) return 1;
     a->num_pins = n <= 0 ? 1 : n > 4 ? 4 : n;
     a->set_mask |= 0x2;
     return 0;
@@ -498,7 +499,7 @@ int parse_pin_option_keyword(PinAssignment* a, const char* keyword, bool options
   }
   for (const on_off_keyword& k : kOnOff)
     if (word_prefix(keyword, k.word, k.n)) {
-      if (read_on_off(&(a->*k.bit), keyword) != 0) return 1;
+      if (read_pin_option_on_off(&(a->*k.bit), keyword) != 0) return 1;
       a->set_mask |= k.mask;
       return 0;
     }

@@ -5,6 +5,7 @@
 // only when it was read whole.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -22,6 +23,10 @@ int parse_pin_assignment(const std::vector<void*>& targets, bool for_components)
 // message otherwise).
 int forget_pin_assignment(const std::vector<void*>& targets, bool for_components);
 int forget_pin_constraint(const std::vector<term_typ*>& pins);
+// "on" or "off", and a whole number not below 0, each the value of the
+// keyword named in the reports: 0, or 1 after the report.
+int read_pin_option_on_off(bool* bit, const char* keyword);
+int read_pin_option_count(int32_t* count, const char* keyword);
 // The keywords shared with the pin_optimization options: 0 done, 1 failed
 // (reported), -1 not one of them (not reported).
 int parse_pin_option_keyword(PinAssignment* record, const char* keyword, bool options_mode);

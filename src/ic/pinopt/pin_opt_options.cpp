@@ -22,31 +22,6 @@ bool next(char* word) {
   return read_token(&code, word) == 0;
 }
 
-// "on" or "off" into the flag; the keyword's full name in the reports.
-int on_off(bool* flag, const char* name) {
-  char word[kTokenBuffer];
-  if (!next(word)) return report_unexpected_eof(name);
-  if (word_is(word, "on")) *flag = true;
-  else if (word_is(word, "off")) *flag = false;
-  else return report_unrecognized_token(word, name);
-  return 0;
-}
-
-// A whole number not below 0.
-int count(int32_t* out, const char* name) {
-  char word[kTokenBuffer];
-  int code = 0;
-  if (read_token(&code, word) != 0) return report_unexpected_eof(name);
-  char* end = nullptr;
-  const long v = std::strtol(word, &end, 10);
-  if (code != TOKEN_INT || end == word || *end != '\0' || v < 0) {
-    emit_message("tokenNotPositiveInt", word, name);
-    return 1;
-  }
-  *out = static_cast<int32_t>(v);
-  return 0;
-}
-
 int read_mode(pin_opt_options& o) {
   char word[kTokenBuffer];
   if (!next(word)) return report_unexpected_eof(kCommand);
@@ -111,7 +86,7 @@ int read_gtile_size(pin_opt_options& o) {
 // One group's keyword and value, the ")" not yet read.
 int read_group(pin_opt_options& o, const char* k) {
   if (word_prefix(k, "mode", 4)) return read_mode(o);
-  if (word_prefix(k, "assign_io", 9)) return on_off(&o.assign_io, "assign_io");
+  if (word_prefix(k, "assign_io", 9)) return read_pin_option_on_off(&o.assign_io, "assign_io");
   if (word_prefix(k, "set_optimized_pin_status", 24)) {
     char word[kTokenBuffer];
     if (!next(word)) return report_unexpected_eof("pin optimization");
@@ -120,27 +95,27 @@ int read_group(pin_opt_options& o, const char* k) {
     else return report_unrecognized_token(word, "set_optimized_pin_status");
     return 0;
   }
-  if (word_prefix(k, "make_edge_pin", 6)) return on_off(&o.make_edge_pin, "make_edge_pin");
+  if (word_prefix(k, "make_edge_pin", 6)) return read_pin_option_on_off(&o.make_edge_pin, "make_edge_pin");
   if (word_is(k, "groute")) {
-    if (count(&o.groute_count, "groute") != 0) return 1;
+    if (read_pin_option_count(&o.groute_count, "groute") != 0) return 1;
     if (o.groute_count == 0) o.use_groute = false;
     return 0;
   }
   if (word_prefix(k, "post_assign", 4) || word_prefix(k, "iteration", 4)) {
-    if (count(&o.iterations, k) != 0) return 1;
+    if (read_pin_option_count(&o.iterations, k) != 0) return 1;
     o.iterations_given = true;
     return 0;
   }
-  if (word_prefix(k, "keep_pin_point", 6)) return on_off(&o.keep_pin_point, "keep_pin_point");
-  if (word_prefix(k, "use_groute", 5)) return on_off(&o.use_groute, "use_groute");
-  if (word_prefix(k, "check_bus", 7)) return on_off(&o.check_bus, "check_bus");
-  if (word_prefix(k, "use_dbu", 6)) return on_off(&o.use_dbu, "use_dbu");
+  if (word_prefix(k, "keep_pin_point", 6)) return read_pin_option_on_off(&o.keep_pin_point, "keep_pin_point");
+  if (word_prefix(k, "use_groute", 5)) return read_pin_option_on_off(&o.use_groute, "use_groute");
+  if (word_prefix(k, "check_bus", 7)) return read_pin_option_on_off(&o.check_bus, "check_bus");
+  if (word_prefix(k, "use_dbu", 6)) return read_pin_option_on_off(&o.use_dbu, "use_dbu");
   if (word_prefix(k, "assign_free_pin", 9)) return read_free_pins(o);
   if (word_prefix(k, "gtile_size", 5)) return read_gtile_size(o);
-  if (view_engr && word_prefix(k, "zone_pin", 5)) return on_off(&o.zone_pin, "zone_pin");
+  if (view_engr && word_prefix(k, "zone_pin", 5)) return read_pin_option_on_off(&o.zone_pin, "zone_pin");
   if (word_prefix(k, "wrong_way_route", 7)) {
     bool on = false;
-    if (on_off(&on, "wrong_way_grid") != 0) return 1;
+    if (read_pin_option_on_off(&on, "wrong_way_grid") != 0) return 1;
     o.wrong_way_grid = !on;
     return 0;
   }
