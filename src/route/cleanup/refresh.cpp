@@ -70,6 +70,8 @@ void refresh_routing_data(bool drop_netless_wires) {
   join_net_islands();
   build_signal_connections();
   repair_global_wires();
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    if (n->isPower() || is_ic_mode()) mark_shield_stub_wires(n);
   int one_pin_nets = 0;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
     clear_pseudo_term_marks(n);
