@@ -349,6 +349,8 @@ net_typ* shielded_net_of(const wire_typ* wire) {
   return it == state().shields.end() ? nullptr : it->second;
 }
 
+void forget_shielded_net(const wire_typ* wire) { forget_shield_of(wire); }
+
 std::vector<test_point_record>& design_test_points() { return state().test_points; }
 
 void reset_wiring_reader() {
