@@ -317,6 +317,15 @@ bool present_before_read(const void* object) { return state().present_before_rea
 
 int skip_element_with_warning(const char* what) { return skip_unread_list("Wiring element", what); }
 
+// A wire or via belongs to the net it names, or to none: taking the net
+// of the element read before it would tie netless copper into a net it
+// never touched.  Only a read told to ignore the file's nets keeps the
+// current one for every element.
+void begin_element_net(net_typ* net_override, int options) {
+  if (net_override) state().body.net = net_override;
+  else if (!(options & wiring_read_options::kIgnoreNets)) state().body.net = nullptr;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -339,6 +348,8 @@ net_typ* shielded_net_of(const wire_typ* wire) {
   auto it = state().shields.find(wire);
   return it == state().shields.end() ? nullptr : it->second;
 }
+
+void forget_shielded_net(const wire_typ* wire) { forget_shield_of(wire); }
 
 std::vector<test_point_record>& design_test_points() { return state().test_points; }
 
@@ -364,7 +375,7 @@ int read_wire(net_typ* net_override, int options, bool io_ports_only) {
   read_wire_data d;
   shape_typ** tail = &d.shapes;
   bool io_port = false;
-  if (net_override) state().body.net = net_override;
+  begin_element_net(net_override, options);
   auto fail = [&d]() {
     delete_shape_chain(d.shapes, false);
     return 1;
@@ -519,7 +530,7 @@ int read_via(net_typ* net_override, image_typ* image, int options) {
   char token[kTokenBuffer];
   std::string name;
   int code;
-  if (net_override) state().body.net = net_override;
+  begin_element_net(net_override, options);
   if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("via");
   // An image may name a padstack that the library defines after it, as its
   // pins do.

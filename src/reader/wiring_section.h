@@ -88,6 +88,8 @@ bool reading_session_base();
 uint32_t terminal_wiring_word(const term_typ* term);
 // The net a shield wire shields, or none.
 net_typ* shielded_net_of(const wire_typ* wire);
+// The wire shields no net any more: it lost its shield role.
+void forget_shielded_net(const wire_typ* wire);
 
 // A test point of the wiring.
 struct test_point_record {

@@ -397,6 +397,22 @@ int fix_group_guides(int action) {
 
 // -- deleting ----------------------------------------------------------------------------------------
 
+namespace {
+
+// A via whose other wires went may now join wires of one layer only: it
+// becomes a junction point there.  A power net's vias stay, as they hold
+// its planes.
+void examine_net_vias(net_typ* net) {
+  if (net->isPower()) return;
+  std::vector<term_typ*> vias;
+  for (term_typ* t = net->first_term; t; t = t->pterm)
+    if (t->isVia()) vias.push_back(t);
+  wiring_edit_scope edit;
+  for (term_typ* v : vias) check_via_usage(v, 0, 0);
+}
+
+}  // namespace
+
 int delete_net_wiring(net_typ* net, int scope) {
   if (!net || (net->flags & net_flags::kDeleteProcessed)) return 0;
   if (net->fixed()) {
@@ -459,11 +475,9 @@ int delete_net_wiring(net_typ* net, int scope) {
     }
     if (g->flags & net_flags::kChanged) changed.push_back(g);
   }
-  // Stand-in until the net clean-up passes, the global router's estimates
-  // and the pair rejoin exist: a changed net's via usage is not examined,
-  // its power wiring is not cleaned (so no net is counted for
-  // "missingGlobe"), and estimates, pairs, junction stubs and T-junctions
-  // are left as they are.
+  // Stand-in until the global router's estimates and the pair rejoin
+  // exist: no net is counted for "missingGlobe", and estimates, pairs,
+  // junction stubs and T-junctions are left as they are.
   for (net_typ* g : changed) {
     prune_net_wires(g);
     remove_dangling_terms_undoable(g);
@@ -476,6 +490,7 @@ int delete_net_wiring(net_typ* net, int scope) {
       g->flags &= ~breakup_flags::kBrokenUp;
       breakup_net(g, 0, false);
     }
+    examine_net_vias(g);
     if (!wholly) select_net(g, (g->flags & net_flags::kSelected) ? 0 : 1, false, g == changed.back(), false);
   }
   if (!changed.empty()) refresh_selected_net_lists();

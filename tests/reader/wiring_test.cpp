@@ -330,8 +330,10 @@ TEST_F(Wiring, ElementsThatFailOrAreLeftOut) {
 
 // The net a shield wire shields goes with the wire: the pool gives a freed
 // wire's address to the next wire, which must not become a shield of it.
+// (The centre wire under it keeps the shield a shield at the load.)
 TEST_F(Wiring, AShieldWireTakesItsShieldedNetAlong) {
-  load_or_fail(design("    (wire (path L1 10 0 0 100 0) (net GND) (shield N1))"));
+  load_or_fail(design("    (wire (path L2 10 0 0 100 0) (net N1))\n"
+                      "    (wire (path L1 10 0 0 100 0) (net GND) (shield N1))"));
   wire_typ* shield = find_net("GND")->first_wire;
   ASSERT_NE(shield, nullptr);
   EXPECT_EQ(shielded_net_of(shield), find_net("N1"));

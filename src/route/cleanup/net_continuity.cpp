@@ -404,4 +404,42 @@ void clear_pseudo_term_marks(net_typ* net) {
     if (t->node() == XYZ && !t->isVirtualMember()) t->ttype &= static_cast<uint16_t>(~term_type::kProtect);
 }
 
+void mark_shield_stub_wires(net_typ* net) {
+  if (!net) return;
+  // The loops of one centre wire are all reached from any of them.
+  std::unordered_set<const wire_typ*> reached;
+  bool linked = false;
+  for (wire_typ* loop = net->first_wire; loop; loop = loop->next_in_net) {
+    if (!live(loop) || loop->shieldKind() != ShieldLoop) continue;
+    for (link_typ* l = loop->shield_list; l; l = l->next) {
+      const auto* centre = static_cast<const wire_typ*>(l->item);
+      if (!centre) continue;
+      linked = true;
+      for (link_typ* m = centre->shield_list; m; m = m->next) reached.insert(static_cast<const wire_typ*>(m->item));
+    }
+  }
+  if (!linked) return;
+  net->rebuildTermLinks();
+  // A stub leaves a loop end and runs on through junctions and vias that
+  // join it alone, as the shield step laid it to the shield net's pin.
+  std::vector<term_typ*> ends;
+  std::unordered_set<const term_typ*> seen;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (live(w) && w->shieldKind() == ShieldLoop && reached.count(w))
+      for (term_typ* t : {w->from, w->to})
+        if (t && seen.insert(t).second) ends.push_back(t);
+  while (!ends.empty()) {
+    term_typ* t = ends.back();
+    ends.pop_back();
+    for (link_typ* l = t->wireLinks(); l; l = l->next) {
+      auto* w = static_cast<wire_typ*>(l->item);
+      if (!live(w) || w->net() != net || w->shieldKind() != NoShield || !reached.insert(w).second) continue;
+      term_typ* far = w->otherEnd(t);
+      if (far && pseudo_or_via(far) && live_wire_count(far) == 2 && seen.insert(far).second) ends.push_back(far);
+    }
+  }
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (live(w) && w->shieldKind() == NoShield && reached.count(w)) w->setShieldKind(StubWire);
+}
+
 void install_net_structure_hook() { set_net_structure_check(verify_net_continuity); }

@@ -44,3 +44,8 @@ bool net_is_single_group(net_typ* net);
 // Clears the protected flag of the net's junction points that are no
 // virtual pins.
 void clear_pseudo_term_marks(net_typ* net);
+// Gives the plain wires of the net that hang on one of its shield loops
+// (from a loop end on through junctions and vias that join them alone) the
+// stub kind, so that a refresh keeps a shield's stubs apart from the net's
+// own wiring.
+void mark_shield_stub_wires(net_typ* net);

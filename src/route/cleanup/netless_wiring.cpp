@@ -103,6 +103,19 @@ void put_back(wire_typ* w) {
   set_first_netless_wire(w);
 }
 
+// A via of a net whose copper on the layer covers the point.  The vias are
+// walked rather than searched in the index: the load joins its wiring
+// before it zones the vias of nets.
+term_typ* netted_via_covering(const term_typ* at, int layer, int32_t reach) {
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (term_typ* t = n->first_term; t; t = t->pterm) {
+      if (t == at || !t->isVia() || excluded(t) || t->zlo > layer || t->zhi < layer) continue;
+      for (const shape_typ* s = t->shape; s; s = s->next)
+        if (layer >= s->zlo && layer <= s->zhi && point_in_shape(s, at->x, at->y, reach)) return t;
+    }
+  return nullptr;
+}
+
 // A terminal of a net whose copper on one of the layers covers the point.
 term_typ* netted_term_covering(const term_typ* at, int32_t reach) {
   for (int layer = std::max<int>(at->zlo, 1); layer <= at->zhi; ++layer) {
@@ -114,6 +127,7 @@ term_typ* netted_term_covering(const term_typ* at, int32_t reach) {
       if (point_in_shape(s, at->x, at->y, reach)) found = t;
     }
     z->release();
+    if (!found) found = netted_via_covering(at, layer, reach);
     if (found) return found;
   }
   return nullptr;

@@ -16,6 +16,7 @@
 #include "route/cleanup/net_extraction.h"
 #include "route/cleanup/net_islands.h"
 #include "route/cleanup/netless_wiring.h"
+#include "route/cleanup/shield_matching.h"
 #include "route/cleanup/net_continuity.h"
 #include "database/rules.h"
 #include "runtime/output.h"
@@ -29,10 +30,6 @@ namespace {
 bool changed(const net_typ* n) {
   return !refresh_partial_mode || (n->flags2 & breakup_flags::kChangedNet) != 0;
 }
-
-// Stand-in until the shield-loop matching is built: it leaves the design
-// as it is.
-void match_shield_loops() {}
 
 // The wire's jog mark: a bit of its path marks.
 constexpr uint8_t kJogMark = 1u << 6;
@@ -70,6 +67,8 @@ void refresh_routing_data(bool drop_netless_wires) {
   join_net_islands();
   build_signal_connections();
   repair_global_wires();
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    if (n->isPower() || is_ic_mode()) mark_shield_stub_wires(n);
   int one_pin_nets = 0;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
     clear_pseudo_term_marks(n);

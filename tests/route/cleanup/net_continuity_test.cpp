@@ -10,6 +10,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "route/cleanup/net_continuity.h"
+#include "runtime/links.h"
 #include "runtime/run_flags.h"
 #include "support/capture.h"
 
@@ -164,6 +165,39 @@ TEST_F(net_continuity, SingleGroupNeedsAtMostOnePin) {
   pin_at(one, 0, 0);
   EXPECT_TRUE(net_is_single_group(one));
   EXPECT_TRUE(one->flags & net_flags::kNoRoutingNeeded);
+}
+
+TEST_F(net_continuity, WiresHangingOnAShieldLoopBecomeItsStubs) {
+  // A centre wire of S along y 0, its loop of G along y 100 between two
+  // junctions; from the loop's left end a stub runs over a junction to a
+  // pin of G, which the net's own wiring leaves for a second pin.
+  for (const bool linked : {true, false}) {
+    SCOPED_TRACE(linked ? "loop linked to its centre wire" : "loop without its centre wire");
+    net_typ* s = b.net(linked ? "S1" : "S2");
+    net_typ* g = b.net(linked ? "G1" : "G2");
+    g->flags |= net_flags::kPowerNet;
+    wire_typ* centre = routed(s, pin_at(s, 0, 0), pin_at(s, 1000, 0));
+    term_typ* left = point_at(g, 0, 100);
+    wire_typ* loop = zoned_wire(g, left, point_at(g, 1000, 100), {{0, 100}, {1000, 100}});
+    term_typ* bend = point_at(g, 0, 200);
+    term_typ* ground = pin_at(g, 0, 300);
+    wire_typ* stub_up = zoned_wire(g, left, bend, {{0, 100}, {0, 200}});
+    wire_typ* stub_on = zoned_wire(g, bend, ground, {{0, 200}, {0, 300}});
+    wire_typ* own = routed(g, ground, pin_at(g, 500, 300));
+    loop->setShieldKind(ShieldLoop);
+    if (linked) {
+      centre->setShieldKind(InnerWire);
+      centre->shield_list = new_link_to(loop);
+      loop->shield_list = new_link_to(centre);
+    }
+    mark_shield_stub_wires(g);
+    const int stub = linked ? StubWire : NoShield;
+    EXPECT_EQ(stub_up->shieldKind(), stub);
+    EXPECT_EQ(stub_on->shieldKind(), stub) << "the stub runs on over a junction of two wires";
+    EXPECT_EQ(own->shieldKind(), NoShield) << "the stub ends at the pin";
+    EXPECT_EQ(loop->shieldKind(), ShieldLoop);
+    EXPECT_EQ(centre->shieldKind(), linked ? InnerWire : NoShield);
+  }
 }
 
 }  // namespace

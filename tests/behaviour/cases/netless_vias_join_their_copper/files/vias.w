@@ -6,8 +6,8 @@
     (net A ))
  (wire (path BOTTOM 100  2000 8000 6000 8000 6000 3000)
     (net A ))
-   (via via_round_30 2000 8000 (net A ))
    (via via_round_30 6000 3000 (net A ))
+   (via via_round_30 2000 8000 (net A ))
    (via via_round_30 15000 12000 (net Orphan_net )
     (type protect))
 # Special Net 

@@ -1,0 +1,9 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution mil 10)
+# Net A 
+ (wire (path TOP 100  2000 3000 6000 3000)
+    (net A ))
+ (wire (path TOP 100  6000 3000 10000 3000)
+    (net A ))
+)
