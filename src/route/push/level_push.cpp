@@ -521,3 +521,7 @@ void set_push_shape(bool on) { push_shape_on = on; }
 void set_shove_depth_limit(int depth) { shove_depth_limit = depth; }
 void set_push_interactive(bool on) { push_interactive = on; }
 void level_push_journal(std::vector<wire_typ*>* list) { journal = list; }
+
+void level_push_journal_note(wire_typ* w) {
+  if (journal && std::find(journal->begin(), journal->end(), w) == journal->end()) journal->push_back(w);
+}

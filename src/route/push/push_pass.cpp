@@ -2,6 +2,7 @@
 #include "route/push/push_pass.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "checks/conflict_check.h"
@@ -17,6 +18,7 @@
 #include "route/push/level_push.h"
 #include "route/push/push_bend.h"
 #include "route/push/push_around.h"
+#include "route/push/push_wire.h"
 #include "rules/via_grid.h"
 #include "runtime/controls.h"
 #include "runtime/event_hooks.h"
@@ -190,6 +192,34 @@ bool bend_round_terminal(const conflict_item& c) {
     ++shapes;
   }
   return shapes > 1 && push_wire_round(w, &all, layer, kBendTreeDepth) == 0;
+}
+
+// The wires off the terminal's shapes on the wire's layer as one push
+// tree: every wire they hit goes round them on the side away from the
+// terminal, and the wires those meet round them in turn.
+bool push_tree_off_terminal(const conflict_item& c) {
+  shape_typ* wire_shape = c.a->objKind() == OBJ_WIRE ? c.a : c.b;
+  shape_typ* term_shape = c.a->objKind() == OBJ_WIRE ? c.b : c.a;
+  term_typ* t = term_shape->term();
+  if (!t || wire_shape->zlo != wire_shape->zhi) return false;
+  const int layer = wire_shape->zlo;
+  std::vector<std::unique_ptr<shape_typ>> pushers;
+  for (const shape_typ* s = t->shape; s; s = s->next) {
+    if (!holds_layer(s, layer)) continue;
+    auto copy = std::make_unique<shape_typ>();
+    *copy = *s;
+    copy->next = nullptr;
+    copy->setZoned(false);
+    copy->setLayer(layer);
+    if (!pushers.empty()) pushers.back()->next = copy.get();
+    pushers.push_back(std::move(copy));
+  }
+  if (pushers.empty()) return false;
+  const int saved = get_push_direction();
+  set_push_direction(away_direction(c.area, c.dir, term_shape));
+  const bool ok = guarded([&] { return push_wire(pushers.front().get(), term_shape, 9, 0) == 0; });
+  set_push_direction(saved);
+  return ok;
 }
 
 bool net_selected(const net_typ* n) { return n && (n->flags & net_flags::kSelected); }
@@ -372,6 +402,8 @@ int start_push(int report) {
       // shapes it had deleted again as new shapes: the conflict's own shapes
       // may be gone then, and the bend has nothing left to take.
       if (clear_terminal_conflict(t, item, test_pushvia)) ++c.cleared;
+      else if (!destroyed.contains(item.a) && !destroyed.contains(item.b) && item.a->zoned() &&
+               item.b->zoned() && push_tree_off_terminal(item)) ++c.cleared;
       else if (!destroyed.contains(item.a) && !destroyed.contains(item.b) && item.a->zoned() &&
                item.b->zoned() && bend_round_terminal(item)) ++c.cleared;
       else ++c.failed;
