@@ -222,6 +222,38 @@ bool push_tree_off_terminal(const conflict_item& c) {
   return ok;
 }
 
+// The other wire of a conflict between two wires pushed off the pusher's
+// segment as a push tree, the pusher staying where it is: away from the
+// segment's line across it (an orthogonal segment only).
+bool push_tree_off_segment(shape_typ* pusher, shape_typ* pushed, const conflict_item& c) {
+  if (!pusher->isPath() || pusher->zlo != pusher->zhi || !pusher->wire() || !pushed->wire()) return false;
+  const bool horizontal = pusher->ypt == pusher->ysize, vertical = pusher->xpt == pusher->xsize;
+  if (horizontal == vertical) return false;
+  const int64_t acx = (static_cast<int64_t>(c.area.xlo) + c.area.xhi) / 2, acy = (static_cast<int64_t>(c.area.ylo) + c.area.yhi) / 2;
+  const int64_t pcx = (static_cast<int64_t>(pushed->xlo) + pushed->xhi) / 2, pcy = (static_cast<int64_t>(pushed->ylo) + pushed->yhi) / 2;
+  // The side of the line the pushed wire's copper lies on (the conflict
+  // area when it straddles the line).
+  int dir;
+  if (horizontal) {
+    const int64_t y = pcy != pusher->ypt ? pcy : acy;
+    if (y == pusher->ypt) return false;
+    dir = y > pusher->ypt ? DIR_N : DIR_S;
+  } else {
+    const int64_t x = pcx != pusher->xpt ? pcx : acx;
+    if (x == pusher->xpt) return false;
+    dir = x > pusher->xpt ? DIR_E : DIR_W;
+  }
+  shape_typ copy;
+  copy = *pusher;
+  copy.next = nullptr;
+  copy.setZoned(false);
+  const int saved = get_push_direction();
+  set_push_direction(dir);
+  const bool ok = guarded([&] { return push_wire(&copy, pusher, 6, 0) == 0; });
+  set_push_direction(saved);
+  return ok;
+}
+
 bool net_selected(const net_typ* n) { return n && (n->flags & net_flags::kSelected); }
 
 }  // namespace
@@ -393,7 +425,14 @@ int start_push(int report) {
     if (ka == OBJ_WIRE && kb == OBJ_WIRE) {
       // Two parallel segments apart; not counted either way.
       const int mode = route_attempt.attack_level < 99 ? 1 : 3;
-      guarded([&] { return push_segment_pair(item.a, item.b, mode) > 0; });
+      const bool apart = guarded([&] { return push_segment_pair(item.a, item.b, mode) > 0; });
+      // A rolled-back push may have made the conflict's shapes again.
+      for (int i = 0; i < 2 && !apart; ++i) {
+        shape_typ* pusher = i == 0 ? item.a : item.b;
+        shape_typ* pushed = i == 0 ? item.b : item.a;
+        if (destroyed.contains(item.a) || destroyed.contains(item.b) || !item.a->zoned() || !item.b->zoned()) break;
+        if (push_tree_off_segment(pusher, pushed, item)) break;
+      }
     } else if ((ka == OBJ_WIRE && kb == OBJ_TERM) || (ka == OBJ_TERM && kb == OBJ_WIRE)) {
       term_typ* t = (ka == OBJ_TERM ? item.a : item.b)->term();
       if (!t) continue;
