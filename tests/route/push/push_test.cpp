@@ -710,9 +710,13 @@ TEST_F(push_test, push_tree_moves_each_wire_its_parent_hits_round_it) {
     EXPECT_EQ(shapes_of(wire_from("N1", 200, 500)), r.n1);
     EXPECT_EQ(wiring_of("N3"), r.n3);
     EXPECT_EQ(wiring_of("N4"), r.n4);
-    if (*r.n5) EXPECT_EQ(wiring_of("N5"), r.n5);
+    if (*r.n5) {
+      EXPECT_EQ(wiring_of("N5"), r.n5);
+    }
     // A pushed wire ends at least its clearance from everything.
-    if (r.result == 0 && r.kind != 6) EXPECT_EQ(conflicts(), 0);
+    if (r.result == 0 && r.kind != 6) {
+      EXPECT_EQ(conflicts(), 0);
+    }
   }
 }
 
