@@ -225,11 +225,11 @@ bool push_tree_off_terminal(const conflict_item& c) {
 // The other wire of a conflict between two wires pushed off the pusher's
 // segment as a push tree, the pusher staying where it is: away from the
 // segment's line across it (an orthogonal segment only).
-bool push_tree_off_segment(shape_typ* pusher, shape_typ* pushed, const conflict_item& c) {
+bool push_tree_off_segment(shape_typ* pusher, shape_typ* pushed, const box_typ& area) {
   if (!pusher->isPath() || pusher->zlo != pusher->zhi || !pusher->wire() || !pushed->wire()) return false;
   const bool horizontal = pusher->ypt == pusher->ysize, vertical = pusher->xpt == pusher->xsize;
   if (horizontal == vertical) return false;
-  const int64_t acx = (static_cast<int64_t>(c.area.xlo) + c.area.xhi) / 2, acy = (static_cast<int64_t>(c.area.ylo) + c.area.yhi) / 2;
+  const int64_t acx = (static_cast<int64_t>(area.xlo) + area.xhi) / 2, acy = (static_cast<int64_t>(area.ylo) + area.yhi) / 2;
   const int64_t pcx = (static_cast<int64_t>(pushed->xlo) + pushed->xhi) / 2, pcy = (static_cast<int64_t>(pushed->ylo) + pushed->yhi) / 2;
   // The side of the line the pushed wire's copper lies on (the conflict
   // area when it straddles the line).
@@ -367,6 +367,7 @@ int push_aside_from_wiring(wire_typ* new_wiring) {
   struct meeting {
     shape_typ* pusher = nullptr;
     wire_typ* wire = nullptr;
+    shape_typ* met = nullptr;
     int layer = 0;
   };
   std::vector<meeting> met;
@@ -382,7 +383,7 @@ int push_aside_from_wiring(wire_typ* new_wiring) {
         wire_typ* w = c->wire();
         if (std::any_of(met.begin(), met.end(), [&](const meeting& m) { return m.wire == w && m.pusher == s; }))
           continue;
-        if (wires_conflict(s, c, layer, layer)) met.push_back({s, w, layer});
+        if (wires_conflict(s, c, layer, layer)) met.push_back({s, w, c, layer});
       }
       z->release();
     }
@@ -398,7 +399,14 @@ int push_aside_from_wiring(wire_typ* new_wiring) {
   int pushed = 0;
   for (const meeting& m : met) {
     if (m.wire->state() == WIRE_DELETED || !m.wire->shape || !still_there(m.pusher)) continue;
-    if (push_wire_round(m.wire, m.pusher, m.layer, kBendTreeDepth) == 0) ++pushed;
+    // The wires the new shape hits go round it as one push tree; a wire the
+    // tree cannot move is bent round the shape alone.
+    bool met_there = false;
+    for (const shape_typ* s = m.wire->shape; s && !met_there; s = s->next) met_there = s == m.met;
+    const box_typ area(std::max(m.pusher->xlo, m.met->xlo), std::max(m.pusher->ylo, m.met->ylo),
+                       std::min(m.pusher->xhi, m.met->xhi), std::min(m.pusher->yhi, m.met->yhi));
+    if (met_there && m.met->zoned() && push_tree_off_segment(m.pusher, m.met, area)) ++pushed;
+    else if (push_wire_round(m.wire, m.pusher, m.layer, kBendTreeDepth) == 0) ++pushed;
   }
   return pushed;
 }
@@ -431,7 +439,7 @@ int start_push(int report) {
         shape_typ* pusher = i == 0 ? item.a : item.b;
         shape_typ* pushed = i == 0 ? item.b : item.a;
         if (destroyed.contains(item.a) || destroyed.contains(item.b) || !item.a->zoned() || !item.b->zoned()) break;
-        if (push_tree_off_segment(pusher, pushed, item)) break;
+        if (push_tree_off_segment(pusher, pushed, item.area)) break;
       }
     } else if ((ka == OBJ_WIRE && kb == OBJ_TERM) || (ka == OBJ_TERM && kb == OBJ_WIRE)) {
       term_typ* t = (ka == OBJ_TERM ? item.a : item.b)->term();

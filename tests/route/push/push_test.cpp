@@ -742,10 +742,19 @@ TEST_F(push_test, new_wiring_pushes_the_wires_it_meets_round_it) {
       {"the bent wire pushes the next",
        wire_path("N3", "200 490 1200 490") + wire_path("N5", "200 470 1200 470") + wire_path("N6", "200 520 1200 520"),
        1, n3_below, "200,470>614,470 614,470>614,464 614,464>786,464 786,464>786,470 786,470>1200,470"},
-      // Bent either way N3 would come too close to a via, which stays.
-      {"a wire that cannot go round stays",
-       wire_path("N3", "200 490 1200 490") + via_at("N2", 700, 460) + via_at("N6", 700, 540), 0, "200,490>1200,490",
+      // N3 bent down would come within 2 of N2's via (pad 685..715 x
+      // 445..475): it goes round the via's box too (672..728 x 432..488).
+      {"a bent wire goes round the via it meets",
+       wire_path("N3", "200 490 1200 490") + via_at("N2", 700, 460) + via_at("N6", 700, 540), 1,
+       "200,490>632,490 632,490>632,482 632,482>672,482 672,482>672,432 672,432>728,432 728,432>728,482 "
+       "728,482>768,482 768,482>768,490 768,490>1200,490",
        ""},
+      // Bent down N3 would come too close to a protected wire, bent up to a
+      // via: it stays.
+      {"a wire that cannot go round stays",
+       wire_path("N3", "200 490 1200 490") + "(wire (path TOP 10 200 470 1200 470) (net N5) (type protect))" +
+           via_at("N6", 700, 540),
+       0, "200,490>1200,490", ""},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
