@@ -391,7 +391,9 @@ int push_node_tree(push_node& n, push_run& run);
 int expand_node(push_node& n, push_run& run) {
   shape_list pushers;
   if (n.wire) {
-    pushers = stretch_shapes(n, n.path);
+    // A root's new geometry is the caller's path alone; a child's is the
+    // whole stretch that replaces its range.
+    pushers = stretch_shapes(n, n.parent ? n.path : n.walk);
   } else {
     for (shape_typ* s = n.pusher; s; s = s->next) pushers.push_back(loose_copy(*s));
   }

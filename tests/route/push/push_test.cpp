@@ -662,6 +662,8 @@ TEST_F(push_test, push_tree_moves_each_wire_its_parent_hits_round_it) {
     const char* n3;
     const char* n4;
     const char* n5 = "";
+    // The top of N1's detour for kinds 2 and 6.
+    int32_t top = 548;
   };
   const char* straight = "200,500>1200,500";
   const char* above = "200,500>672,500 672,500>672,548 672,548>728,548 728,548>728,500 728,500>1200,500";
@@ -684,6 +686,12 @@ TEST_F(push_test, push_tree_moves_each_wire_its_parent_hits_round_it) {
       {"a wire that can go no further", 9, DIR_N, wire_path("N5", "650 580 650 700"), -1, straight, n3, n4},
       {"new path replaces the shape", 2, DIR_N, "", 0, above, n3, n4_up},
       {"pusher that stays", 6, DIR_N, "", 0, straight, n3, n4_up},
+      // A detour up to 570 crosses N4 and comes within 0 of N5 at 580, which
+      // lies behind N4: N5 is left to N4's push (654..746 x 560..588 grown
+      // by 5 + 8 + 5) rather than pushed twice.
+      {"the wire behind is pushed by the one before it", 6, DIR_N, wire_path("N5", "620 580 780 580"), 0, straight,
+       n3, "600,560>654,560 654,560>654,588 654,588>746,588 746,588>746,560 746,560>800,560",
+       "620,580>636,580 636,580>636,606 636,606>764,606 764,606>764,580 764,580>780,580", 570},
       {"no such kind", 8, DIR_N, "", -1, straight, n3, n4},
   };
   for (const row& r : rows) {
@@ -699,9 +707,9 @@ TEST_F(push_test, push_tree_moves_each_wire_its_parent_hits_round_it) {
     } else {
       // N1's detour above the via as a chain of path shapes.
       shape_typ a, b, c;
-      init_path_shape(&a, 672, 500, 672, 548, 10, 1);
-      init_path_shape(&b, 672, 548, 728, 548, 10, 1);
-      init_path_shape(&c, 728, 548, 728, 500, 10, 1);
+      init_path_shape(&a, 672, 500, 672, r.top, 10, 1);
+      init_path_shape(&b, 672, r.top, 728, r.top, 10, 1);
+      init_path_shape(&c, 728, r.top, 728, 500, 10, 1);
       for (shape_typ* s : {&a, &b, &c}) s->setOwner(n1, OBJ_WIRE);
       a.next = &b, b.next = &c;
       result = push_wire(&a, n1->shape, r.kind, 0);
