@@ -1,4 +1,5 @@
-// The push of one wire over the level push.
+// The push of one wire: the level push for pusher boxes, the push tree for
+// wires bent round a new path or a terminal.
 #include "route/push/push_wire.h"
 
 #include <algorithm>
