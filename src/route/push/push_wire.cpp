@@ -41,7 +41,6 @@ int push_out_of(shape_typ* chain) {
   return result;
 }
 
-
 // -- the push tree -------------------------------------------------------------------------
 //
 // A push of a wire is computed whole before anything moves: the root stands
@@ -96,8 +95,6 @@ net_typ* node_net(const push_node& n) {
   return n.pusher && n.pusher->canHaveNet() ? n.pusher->getNet() : nullptr;
 }
 
-// The shapes standing for a wire node's new stretch: copies of the range's
-// first shape along each piece of the path, owned by the wire, not zoned.
 using shape_list = std::vector<std::unique_ptr<shape_typ>>;
 
 // An unzoned copy of the shape, out of any chain.
@@ -109,6 +106,8 @@ std::unique_ptr<shape_typ> loose_copy(const shape_typ& model) {
   return s;
 }
 
+// The shapes standing for a wire node's new stretch: copies of the range's
+// first shape along each piece of the path, owned by the wire, not zoned.
 shape_list stretch_shapes(const push_node& n, const std::vector<bend_point>& points) {
   shape_list out;
   for (size_t i = 0; i + 1 < points.size(); ++i) {
@@ -130,10 +129,10 @@ bool in_range(const push_node& n, const shape_typ* s) {
 }
 
 // Whether a wire is being moved by the node or by an ancestor (pushing it
-// again would loop).
+// again would loop), or is the wire that pushes.
 bool moved_above(const push_node& n, const wire_typ* w) {
   for (const push_node* a = &n; a; a = a->parent)
-    if (a->kind == 2 && a->wire == w) return true;
+    if ((a->kind == 2 || a->kind == 6) && a->wire == w) return true;
   return false;
 }
 
