@@ -312,7 +312,7 @@ int level_push(shape_typ* box, shape_typ* owner, int depth, visited_set& visited
   const int r = level_step(box, owner, depth, visited, &moved);
   for (wire_typ* w : moved) {
     finish_moved_wire(w);
-    if (journal && std::find(journal->begin(), journal->end(), w) == journal->end()) journal->push_back(w);
+    level_push_journal_note(w);
   }
   return r < 0 ? -1 : 0;
 }
@@ -521,3 +521,7 @@ void set_push_shape(bool on) { push_shape_on = on; }
 void set_shove_depth_limit(int depth) { shove_depth_limit = depth; }
 void set_push_interactive(bool on) { push_interactive = on; }
 void level_push_journal(std::vector<wire_typ*>* list) { journal = list; }
+
+void level_push_journal_note(wire_typ* w) {
+  if (journal && std::find(journal->begin(), journal->end(), w) == journal->end()) journal->push_back(w);
+}

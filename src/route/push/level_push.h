@@ -94,3 +94,5 @@ void set_push_interactive(bool on);
 // While a list is given every wire that a level push moves is added to it
 // (once), so that a caller can check what a push touched.
 void level_push_journal(std::vector<wire_typ*>* list);
+// Adds a wire that another push moved to the list, when one is given.
+void level_push_journal_note(wire_typ* wire);

@@ -76,7 +76,8 @@ int64_t outline_length(const box_typ& b) {
 
 int64_t forward(int64_t from, int64_t to, int64_t length) { return ((to - from) % length + length) % length; }
 
-// The box's corners passed on the way from the entry to the exit.
+}  // namespace
+
 std::vector<bend_point> corners_on_walk(const box_typ& b, const box_crossing& c, bend_way way) {
   const int64_t length = outline_length(b);
   const int64_t w = static_cast<int64_t>(b.xhi) - b.xlo, h = static_cast<int64_t>(b.yhi) - b.ylo;
@@ -96,8 +97,26 @@ std::vector<bend_point> corners_on_walk(const box_typ& b, const box_crossing& c,
   return out;
 }
 
+namespace {
+
 void append_point(std::vector<bend_point>* line, const bend_point& p) {
   if (line->empty() || !(line->back() == p)) line->push_back(p);
+}
+
+}  // namespace
+
+box_typ clearance_box(shape_typ* obstacle, shape_typ* wire_shape, int layer) {
+  const int32_t width = wire_shape->diameter;
+  // Half the width rounded up, so that an odd width keeps the whole
+  // clearance too.
+  const int32_t reach = objects_conflict(obstacle, wire_shape, layer) + (width + 1) / 2;
+  box_typ box(snap_x_to_wire_grid(obstacle->xlo - reach, layer, width, -1),
+              snap_y_to_wire_grid(obstacle->ylo - reach, layer, width, -1),
+              snap_x_to_wire_grid(obstacle->xhi + reach, layer, width, 1),
+              snap_y_to_wire_grid(obstacle->yhi + reach, layer, width, 1));
+  box.set(std::min(box.xlo, obstacle->xlo - reach), std::min(box.ylo, obstacle->ylo - reach),
+          std::max(box.xhi, obstacle->xhi + reach), std::max(box.yhi, obstacle->yhi + reach));
+  return box;
 }
 
 std::vector<bend_point> points_of(const wire_typ* w) {
@@ -108,8 +127,6 @@ std::vector<bend_point> points_of(const wire_typ* w) {
   return out;
 }
 
-// The wire's shapes when they form one unbroken path on the layer with one
-// width, else nothing: only such a wire can be bent as a polyline.
 std::vector<shape_typ*> bendable_shapes(wire_typ* w, int layer) {
   std::vector<shape_typ*> out;
   const shape_typ* prev = nullptr;
@@ -128,9 +145,6 @@ bool inside_board(const bend_point& p) {
   return p.x >= b.xlo && p.x <= b.xhi && p.y >= b.ylo && p.y <= b.yhi;
 }
 
-// Replaces the shapes first..last of the wire by the pieces of the path
-// through the points (the first from the first shape's start, the last to
-// the last shape's end); undoable.
 void replace_stretch(wire_typ* w, const std::vector<shape_typ*>& shapes, size_t first, size_t last,
                      const std::vector<bend_point>& path) {
   shape_typ* f = shapes[first];
@@ -146,6 +160,8 @@ void replace_stretch(wire_typ* w, const std::vector<shape_typ*>& shapes, size_t 
   unspike_zoned_wires(w->shape);
 }
 
+namespace {
+
 bool conflicts_with(wire_typ* w, shape_typ* obstacle) {
   for (shape_typ* s = w->shape; s; s = s->next) {
     const int lo = std::max(s->zlo, obstacle->zlo), hi = std::min(s->zhi, obstacle->zhi);
@@ -155,10 +171,8 @@ bool conflicts_with(wire_typ* w, shape_typ* obstacle) {
   return false;
 }
 
-// Copper of the wire's own net other than the wire itself that touches the
-// stretch the bend would take away (measured by the boxes of its pieces
-// grown by half the width): a junction or a via there could be joined by
-// that stretch alone, and bending would leave it dangling.
+}  // namespace
+
 bool own_net_joins_stretch(wire_typ* w, const std::vector<bend_point>& stretch, int32_t half_width, int layer) {
   net_typ* net = w->net();
   bool joined = false;
@@ -179,8 +193,6 @@ bool own_net_joins_stretch(wire_typ* w, const std::vector<bend_point>& stretch, 
   }
   return joined;
 }
-
-}  // namespace
 
 bool find_box_crossing(const std::vector<bend_point>& line, const box_typ& box, box_crossing* out) {
   if (line.size() < 2 || box.xlo >= box.xhi || box.ylo >= box.yhi) return false;
@@ -242,16 +254,14 @@ int count_wire_conflicts(wire_typ* w) {
   return count;
 }
 
-namespace {
-
-// What a push may not move: a fixed or protected wire, a jumper, a shield, a
-// wire without a net or of a net the router leaves alone.
 bool wire_movable(const wire_typ* w) {
   if (!w || !w->shape || w->state() == WIRE_DELETED) return false;
   if (w->fixed() || (w->attributes & (wire_attr::kJumper | wire_attr::kFix | wire_attr::kProtect))) return false;
   if (w->shieldKind() == ShieldLoop || w->shieldKind() == InnerWire) return false;
   return w->net() && !(w->net()->flags & net_flags::kSkip);
 }
+
+namespace {
 
 // The objects (the owners of shapes, with their kinds) the wire's shapes
 // are in conflict with.
@@ -277,7 +287,8 @@ std::vector<partner> conflict_partners(wire_typ* w) {
   return out;
 }
 
-// The conflicts between the shapes of the wire and those of the other object.
+}  // namespace
+
 int conflicts_between(wire_typ* w, const void* other) {
   int count = 0;
   for (shape_typ* s = w->shape; s; s = s->next) {
@@ -291,6 +302,8 @@ int conflicts_between(wire_typ* w, const void* other) {
   }
   return count;
 }
+
+namespace {
 
 // The most wires one tree may push: each costs a few conflict searches, and
 // a push that needs more moves more than it clears.
@@ -385,15 +398,7 @@ int bend_node(wire_typ* w, shape_typ* obstacle, int layer, int depth, push_tree*
   std::vector<shape_typ*> shapes = bendable_shapes(w, layer);
   if (shapes.empty()) return -1;
   const int32_t width = shapes.front()->diameter;
-  // Half the width rounded up, so that an odd width keeps the whole
-  // clearance too.
-  const int32_t reach = objects_conflict(obstacle, shapes.front(), layer) + (width + 1) / 2;
-  box_typ box(snap_x_to_wire_grid(obstacle->xlo - reach, layer, width, -1),
-              snap_y_to_wire_grid(obstacle->ylo - reach, layer, width, -1),
-              snap_x_to_wire_grid(obstacle->xhi + reach, layer, width, 1),
-              snap_y_to_wire_grid(obstacle->yhi + reach, layer, width, 1));
-  box.set(std::min(box.xlo, obstacle->xlo - reach), std::min(box.ylo, obstacle->ylo - reach),
-          std::max(box.xhi, obstacle->xhi + reach), std::max(box.yhi, obstacle->yhi + reach));
+  const box_typ box = clearance_box(obstacle, shapes.front(), layer);
   const std::vector<bend_point> line = points_of(w);
   box_crossing crossing;
   if (!find_box_crossing(line, box, &crossing)) return -1;

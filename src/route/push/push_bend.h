@@ -59,3 +59,32 @@ int push_wire_round(wire_typ* wire, shape_typ* obstacle, int layer, int depth);
 
 // The number of conflicts of the wire's shapes with other objects.
 int count_wire_conflicts(wire_typ* wire);
+// The conflicts between the wire's shapes and those of the other object.
+int conflicts_between(wire_typ* wire, const void* other);
+
+// The box a wire of the shape's width and rules must keep its centre line
+// out of to clear the obstacle on the layer, snapped outward to the wire
+// grid.
+box_typ clearance_box(shape_typ* obstacle, shape_typ* wire_shape, int layer);
+// The wire's points: its first shape's start, then every shape's end.
+std::vector<bend_point> points_of(const wire_typ* wire);
+// The wire's shapes when they form one unbroken path on the layer with one
+// width, else nothing: only such a wire can be bent as a polyline.
+std::vector<shape_typ*> bendable_shapes(wire_typ* wire, int layer);
+// Replaces the shapes first..last of the wire by the pieces of the path
+// through the points (the first from the first shape's start, the last to
+// the last shape's end); undoable.
+void replace_stretch(wire_typ* wire, const std::vector<shape_typ*>& shapes, size_t first, size_t last,
+                     const std::vector<bend_point>& path);
+// Whether the point lies on the board.
+bool inside_board(const bend_point& p);
+// Copper of the wire's own net other than the wire itself that touches the
+// stretch (the boxes of its pieces grown by half the width): a junction or a
+// via there could be joined by that stretch alone, and bending would leave
+// it dangling.
+bool own_net_joins_stretch(wire_typ* wire, const std::vector<bend_point>& stretch, int32_t half_width, int layer);
+// What a push may not move: a fixed or protected wire, a jumper, a shield,
+// a wire without a net or of a net the router leaves alone.
+bool wire_movable(const wire_typ* wire);
+// The box's corners passed on the way round it from the entry to the exit.
+std::vector<bend_point> corners_on_walk(const box_typ& box, const box_crossing& crossing, bend_way way);

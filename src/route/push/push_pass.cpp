@@ -2,6 +2,7 @@
 #include "route/push/push_pass.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "checks/conflict_check.h"
@@ -17,6 +18,7 @@
 #include "route/push/level_push.h"
 #include "route/push/push_bend.h"
 #include "route/push/push_around.h"
+#include "route/push/push_wire.h"
 #include "rules/via_grid.h"
 #include "runtime/controls.h"
 #include "runtime/event_hooks.h"
@@ -192,6 +194,66 @@ bool bend_round_terminal(const conflict_item& c) {
   return shapes > 1 && push_wire_round(w, &all, layer, kBendTreeDepth) == 0;
 }
 
+// The wires off the terminal's shapes on the wire's layer as one push
+// tree: every wire they hit goes round them on the side away from the
+// terminal, and the wires those meet round them in turn.
+bool push_tree_off_terminal(const conflict_item& c) {
+  shape_typ* wire_shape = c.a->objKind() == OBJ_WIRE ? c.a : c.b;
+  shape_typ* term_shape = c.a->objKind() == OBJ_WIRE ? c.b : c.a;
+  term_typ* t = term_shape->term();
+  if (!t || wire_shape->zlo != wire_shape->zhi) return false;
+  const int layer = wire_shape->zlo;
+  std::vector<std::unique_ptr<shape_typ>> pushers;
+  for (const shape_typ* s = t->shape; s; s = s->next) {
+    if (!holds_layer(s, layer)) continue;
+    auto copy = std::make_unique<shape_typ>();
+    *copy = *s;
+    copy->next = nullptr;
+    copy->setZoned(false);
+    copy->setLayer(layer);
+    if (!pushers.empty()) pushers.back()->next = copy.get();
+    pushers.push_back(std::move(copy));
+  }
+  if (pushers.empty()) return false;
+  const int saved = get_push_direction();
+  set_push_direction(away_direction(c.area, c.dir, term_shape));
+  const bool ok = guarded([&] { return push_wire(pushers.front().get(), term_shape, 9, 0) == 0; });
+  set_push_direction(saved);
+  return ok;
+}
+
+// The other wire of a conflict between two wires pushed off the pusher's
+// segment as a push tree, the pusher staying where it is: away from the
+// segment's line across it (an orthogonal segment only).
+bool push_tree_off_segment(shape_typ* pusher, shape_typ* pushed, const box_typ& area) {
+  if (!pusher->isPath() || pusher->zlo != pusher->zhi || !pusher->wire() || !pushed->wire()) return false;
+  const bool horizontal = pusher->ypt == pusher->ysize, vertical = pusher->xpt == pusher->xsize;
+  if (horizontal == vertical) return false;
+  const int64_t acx = (static_cast<int64_t>(area.xlo) + area.xhi) / 2, acy = (static_cast<int64_t>(area.ylo) + area.yhi) / 2;
+  const int64_t pcx = (static_cast<int64_t>(pushed->xlo) + pushed->xhi) / 2, pcy = (static_cast<int64_t>(pushed->ylo) + pushed->yhi) / 2;
+  // The side of the line the pushed wire's copper lies on (the conflict
+  // area when it straddles the line).
+  int dir;
+  if (horizontal) {
+    const int64_t y = pcy != pusher->ypt ? pcy : acy;
+    if (y == pusher->ypt) return false;
+    dir = y > pusher->ypt ? DIR_N : DIR_S;
+  } else {
+    const int64_t x = pcx != pusher->xpt ? pcx : acx;
+    if (x == pusher->xpt) return false;
+    dir = x > pusher->xpt ? DIR_E : DIR_W;
+  }
+  shape_typ copy;
+  copy = *pusher;
+  copy.next = nullptr;
+  copy.setZoned(false);
+  const int saved = get_push_direction();
+  set_push_direction(dir);
+  const bool ok = guarded([&] { return push_wire(&copy, pusher, 6, 0) == 0; });
+  set_push_direction(saved);
+  return ok;
+}
+
 bool net_selected(const net_typ* n) { return n && (n->flags & net_flags::kSelected); }
 
 }  // namespace
@@ -305,6 +367,7 @@ int push_aside_from_wiring(wire_typ* new_wiring) {
   struct meeting {
     shape_typ* pusher = nullptr;
     wire_typ* wire = nullptr;
+    shape_typ* met = nullptr;
     int layer = 0;
   };
   std::vector<meeting> met;
@@ -320,7 +383,7 @@ int push_aside_from_wiring(wire_typ* new_wiring) {
         wire_typ* w = c->wire();
         if (std::any_of(met.begin(), met.end(), [&](const meeting& m) { return m.wire == w && m.pusher == s; }))
           continue;
-        if (wires_conflict(s, c, layer, layer)) met.push_back({s, w, layer});
+        if (wires_conflict(s, c, layer, layer)) met.push_back({s, w, c, layer});
       }
       z->release();
     }
@@ -336,7 +399,14 @@ int push_aside_from_wiring(wire_typ* new_wiring) {
   int pushed = 0;
   for (const meeting& m : met) {
     if (m.wire->state() == WIRE_DELETED || !m.wire->shape || !still_there(m.pusher)) continue;
-    if (push_wire_round(m.wire, m.pusher, m.layer, kBendTreeDepth) == 0) ++pushed;
+    // The wires the new shape hits go round it as one push tree; a wire the
+    // tree cannot move is bent round the shape alone.
+    bool met_there = false;
+    for (const shape_typ* s = m.wire->shape; s && !met_there; s = s->next) met_there = s == m.met;
+    const box_typ area(std::max(m.pusher->xlo, m.met->xlo), std::max(m.pusher->ylo, m.met->ylo),
+                       std::min(m.pusher->xhi, m.met->xhi), std::min(m.pusher->yhi, m.met->yhi));
+    if (met_there && m.met->zoned() && push_tree_off_segment(m.pusher, m.met, area)) ++pushed;
+    else if (push_wire_round(m.wire, m.pusher, m.layer, kBendTreeDepth) == 0) ++pushed;
   }
   return pushed;
 }
@@ -363,7 +433,14 @@ int start_push(int report) {
     if (ka == OBJ_WIRE && kb == OBJ_WIRE) {
       // Two parallel segments apart; not counted either way.
       const int mode = route_attempt.attack_level < 99 ? 1 : 3;
-      guarded([&] { return push_segment_pair(item.a, item.b, mode) > 0; });
+      const bool apart = guarded([&] { return push_segment_pair(item.a, item.b, mode) > 0; });
+      // A rolled-back push may have made the conflict's shapes again.
+      for (int i = 0; i < 2 && !apart; ++i) {
+        shape_typ* pusher = i == 0 ? item.a : item.b;
+        shape_typ* pushed = i == 0 ? item.b : item.a;
+        if (destroyed.contains(item.a) || destroyed.contains(item.b) || !item.a->zoned() || !item.b->zoned()) break;
+        if (push_tree_off_segment(pusher, pushed, item.area)) break;
+      }
     } else if ((ka == OBJ_WIRE && kb == OBJ_TERM) || (ka == OBJ_TERM && kb == OBJ_WIRE)) {
       term_typ* t = (ka == OBJ_TERM ? item.a : item.b)->term();
       if (!t) continue;
@@ -372,6 +449,8 @@ int start_push(int report) {
       // shapes it had deleted again as new shapes: the conflict's own shapes
       // may be gone then, and the bend has nothing left to take.
       if (clear_terminal_conflict(t, item, test_pushvia)) ++c.cleared;
+      else if (!destroyed.contains(item.a) && !destroyed.contains(item.b) && item.a->zoned() &&
+               item.b->zoned() && push_tree_off_terminal(item)) ++c.cleared;
       else if (!destroyed.contains(item.a) && !destroyed.contains(item.b) && item.a->zoned() &&
                item.b->zoned() && bend_round_terminal(item)) ++c.cleared;
       else ++c.failed;

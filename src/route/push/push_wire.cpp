@@ -1,10 +1,20 @@
-// The push of one wire over the level push.
+// The push of one wire: the level push for pusher boxes, the push tree for
+// wires bent round a new path or a terminal.
 #include "route/push/push_wire.h"
 
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <vector>
+
 #include "checks/conflict_check.h"
+#include "database/net.h"
 #include "database/term.h"
+#include "database/wire.h"
+#include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "route/push/level_push.h"
+#include "route/push/push_bend.h"
 #include "route/push/push_pass.h"
 
 namespace {
@@ -29,6 +39,501 @@ int push_out_of(shape_typ* chain) {
   }
   c.whole_box = whole;
   return result;
+}
+
+// -- the push tree -------------------------------------------------------------------------
+//
+// A push of a wire is computed whole before anything moves: the root stands
+// for the pusher, each child for a wire that its parent's new geometry
+// hits, with the stretch that wire takes instead, and so on down until
+// nothing more is hit.  Only a tree whose nodes move distinct shapes, and
+// whose shadowed obstacles are each moved by some node, is applied.
+
+// Deeper than this a push only goes round in circles.
+constexpr int kMaxPushLevel = 64;
+// Nodes one push may make: each costs conflict searches, and a push that
+// needs more moves more wiring than it clears.
+constexpr int kMaxPushNodes = 48;
+// Terminals a new stretch is fitted round at once before its node gives up.
+constexpr int kMaxDirectFits = 4;
+
+struct obstacle_record {
+  shape_typ* shape = nullptr;
+  // 0 and above: pushed by a child; -1: left to another obstacle's push.
+  int state = 0;
+};
+
+struct push_node {
+  int kind = 2;
+  int dir = DIR_N;
+  int level = 1;
+  push_node* parent = nullptr;
+  std::vector<std::unique_ptr<push_node>> children;
+  std::vector<obstacle_record> obstacles;
+  int32_t shortfall = 0;
+  // A wire node: the range first..last of the wire's shapes on the layer and
+  // the points that replace it, from the start of first to the end of last.
+  wire_typ* wire = nullptr;
+  int layer = 0;
+  shape_typ* first = nullptr;
+  shape_typ* last = nullptr;
+  std::vector<bend_point> path;
+  // The new copper of the stretch (what pushes its children): the path less
+  // its two ends on the old line.
+  std::vector<bend_point> walk;
+  // A root of pusher shapes (kind 9): the chain, and the owner it moves for.
+  shape_typ* pusher = nullptr;
+  const void* pusher_owner = nullptr;
+};
+
+struct push_run {
+  int nodes = 0;
+};
+
+net_typ* node_net(const push_node& n) {
+  if (n.wire) return n.wire->net();
+  return n.pusher && n.pusher->canHaveNet() ? n.pusher->getNet() : nullptr;
+}
+
+using shape_list = std::vector<std::unique_ptr<shape_typ>>;
+
+// An unzoned copy of the shape, out of any chain.
+std::unique_ptr<shape_typ> loose_copy(const shape_typ& model) {
+  auto s = std::make_unique<shape_typ>();
+  *s = model;
+  s->next = nullptr;
+  s->setZoned(false);
+  return s;
+}
+
+// The shapes standing for a wire node's new stretch: copies of the range's
+// first shape along each piece of the path, owned by the wire, not zoned.
+shape_list stretch_shapes(const push_node& n, const std::vector<bend_point>& points) {
+  shape_list out;
+  for (size_t i = 0; i + 1 < points.size(); ++i) {
+    if (points[i] == points[i + 1]) continue;
+    auto s = loose_copy(*n.first);
+    s->setPoints(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y);
+    s->refresh();
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+bool in_range(const push_node& n, const shape_typ* s) {
+  for (const shape_typ* r = n.first; r; r = r->next) {
+    if (r == s) return true;
+    if (r == n.last) break;
+  }
+  return false;
+}
+
+// Whether a wire is being moved by the node or by an ancestor (pushing it
+// again would loop), or is the wire that pushes.
+bool moved_above(const push_node& n, const wire_typ* w) {
+  for (const push_node* a = &n; a; a = a->parent)
+    if ((a->kind == 2 || a->kind == 6) && a->wire == w) return true;
+  return false;
+}
+
+// The distance the obstacle would have had to move in the direction to
+// clear the pusher.
+int32_t needed_distance(shape_typ* pusher, shape_typ* obstacle, int dir, int layer) {
+  const int32_t c = objects_conflict(pusher, obstacle, layer);
+  int32_t d = 0;
+  switch (dir) {
+    case DIR_N: d = c + pusher->yhi - obstacle->ylo; break;
+    case DIR_S: d = c + obstacle->yhi - pusher->ylo; break;
+    case DIR_E: d = c + pusher->xhi - obstacle->xlo; break;
+    case DIR_W: d = c + obstacle->xhi - pusher->xlo; break;
+    default: return INT32_MAX;
+  }
+  return std::max(d, 0);
+}
+
+// A shape running along the push axis is never before another one.
+bool along_push_axis(const shape_typ* s, int dir) {
+  if (!s->isPath()) return false;
+  const bool vertical = s->xpt == s->xsize, horizontal = s->ypt == s->ysize;
+  return (dir == DIR_N || dir == DIR_S) ? vertical && !horizontal : horizontal && !vertical;
+}
+
+// Whether A lies before B, so that pushing A pushes B: B covers A across
+// the push axis (both cut to the push box) and A comes first in the push
+// direction.  Shapes ending on the same edge decide nothing.
+bool shape_before(const shape_typ* a, const shape_typ* b, int dir, const box_typ& push_box) {
+  if (along_push_axis(a, dir)) return false;
+  if (dir == DIR_N || dir == DIR_S) {
+    const int32_t alo = std::max(a->xlo, push_box.xlo), ahi = std::min(a->xhi, push_box.xhi);
+    const int32_t blo = std::max(b->xlo, push_box.xlo), bhi = std::min(b->xhi, push_box.xhi);
+    if (!(blo <= alo && ahi <= bhi)) return false;
+    if (dir == DIR_N) return b->yhi != a->yhi && a->ylo < b->yhi && a->yhi <= b->ylo;
+    return b->ylo != a->ylo && b->ylo < a->yhi && b->yhi <= a->ylo;
+  }
+  const int32_t alo = std::max(a->ylo, push_box.ylo), ahi = std::min(a->yhi, push_box.yhi);
+  const int32_t blo = std::max(b->ylo, push_box.ylo), bhi = std::min(b->yhi, push_box.yhi);
+  if (!(blo <= alo && ahi <= bhi)) return false;
+  if (dir == DIR_E) return b->xhi != a->xhi && a->xlo < b->xhi && a->xhi <= b->xlo;
+  return b->xlo != a->xlo && b->xlo < a->xhi && b->xhi <= a->xlo;
+}
+
+// What a found shape means for the node: 1 an obstacle to push, 0 nothing
+// to do, -1 the push fails (a terminal, a wire that may not move, a wire
+// the tree already moves).
+int judge_found(push_node& n, shape_typ* pusher, shape_typ* r, int layer) {
+  net_typ* net = node_net(n);
+  if (r->canHaveNet() && net && r->getNet() == net) return 0;
+  if (r->objKind() == OBJ_TERM) {
+    const term_typ* t = r->term();
+    if (n.wire && t && (n.wire->from == t || n.wire->to == t)) return 0;
+    n.shortfall = std::max(n.shortfall, needed_distance(pusher, r, n.dir, layer));
+    return -1;
+  }
+  if (r->objKind() != OBJ_WIRE) {
+    n.shortfall = INT32_MAX;
+    return -1;
+  }
+  wire_typ* w = r->wire();
+  if (!wire_movable(w) || moved_above(n, w) || r->zlo != r->zhi) {
+    n.shortfall = std::max(n.shortfall, needed_distance(pusher, r, n.dir, layer));
+    return -1;
+  }
+  return 1;
+}
+
+// The obstacles that the shapes hit on their layers, each shape once.
+int collect_from(push_node& n, const shape_list& pushers) {
+  for (const auto& p : pushers) {
+    shape_typ& s = *p;
+    for (int l = s.zlo; l <= s.zhi; ++l) {
+      ZoneSearch* z = zone_search_around_box(&s, conflict_search_box(&s), l, 0, 0);
+      int verdict = 0;
+      while (shape_typ* r = zone_search_next(z)) {
+        if (r->isDeleted() || r->isFixedTermShape() || !r->p_object || r->p_object == s.p_object) continue;
+        if (n.wire && in_range(n, r)) continue;
+        if (!wires_conflict(&s, r, l, l)) continue;
+        verdict = judge_found(n, &s, r, l);
+        if (verdict < 0) break;
+        if (verdict > 0 && std::none_of(n.obstacles.begin(), n.obstacles.end(),
+                                        [r](const obstacle_record& o) { return o.shape == r; }))
+          n.obstacles.push_back({r, 0});
+      }
+      z->release();
+      if (verdict < 0) return -1;
+    }
+  }
+  return 0;
+}
+
+// The box of the node's new geometry.
+box_typ push_box_of(const shape_list& pushers) {
+  box_typ b(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
+  for (const auto& s : pushers)
+    b.set(std::min(b.xlo, s->xlo), std::min(b.ylo, s->ylo), std::max(b.xhi, s->xhi), std::max(b.yhi, s->yhi));
+  return b;
+}
+
+// Of two obstacles of different owners where one lies before the other in
+// the push direction, the one behind is left to the push of the first.
+void order_obstacles(push_node& n, const box_typ& push_box) {
+  for (obstacle_record& a : n.obstacles) {
+    for (obstacle_record& b : n.obstacles) {
+      if (&a == &b || a.state < 0 || b.state < 0 || a.shape->p_object == b.shape->p_object) continue;
+      if (shape_before(a.shape, b.shape, n.dir, push_box)) b.state = -1;
+    }
+  }
+}
+
+// A way round the box is the better the farther its nearest point lies in
+// the push direction (it goes round the far side), then the shorter.
+int64_t push_side_reach(const std::vector<bend_point>& walk, int dir) {
+  int64_t least = INT64_MAX;
+  for (const bend_point& p : walk) {
+    const int64_t v = dir == DIR_N ? p.y : dir == DIR_S ? -static_cast<int64_t>(p.y) : dir == DIR_E ? p.x : -static_cast<int64_t>(p.x);
+    least = std::min(least, v);
+  }
+  return least;
+}
+
+// The line bent round the box on the push side: the new line and the walk
+// along the box; false when the line does not cross the box as a wire can
+// go round it.
+bool bend_line(const std::vector<bend_point>& line, const box_typ& box, int dir, std::vector<bend_point>* out,
+               std::vector<bend_point>* walk, box_crossing* crossing) {
+  if (!find_box_crossing(line, box, crossing)) return false;
+  std::vector<bend_point> best, best_walk;
+  int64_t best_reach = 0, best_length = 0;
+  for (bend_way way : {bend_way::counter_clockwise, bend_way::clockwise}) {
+    std::vector<bend_point> w{crossing->enter};
+    for (const bend_point& p : corners_on_walk(box, *crossing, way)) w.push_back(p);
+    if (!(w.back() == crossing->leave)) w.push_back(crossing->leave);
+    const int64_t reach = push_side_reach(w, dir), length = walk_length(box, *crossing, way);
+    if (best.empty() || reach > best_reach || (reach == best_reach && length < best_length)) {
+      best = detour_round_box(line, box, *crossing, way);
+      best_walk = w;
+      best_reach = reach;
+      best_length = length;
+    }
+  }
+  if (!std::all_of(best.begin(), best.end(), inside_board)) return false;
+  *out = best;
+  *walk = best_walk;
+  return true;
+}
+
+// The stretch of a new path fitted round the terminals (and other objects
+// a push cannot move) it hits, before its obstacles are collected: -1 when
+// it cannot go round one.
+int fit_round_fixed(push_node& n) {
+  for (int fit = 0; fit <= kMaxDirectFits; ++fit) {
+    const shape_list pieces = stretch_shapes(n, n.path);
+    shape_typ* hit = nullptr;
+    for (const auto& p : pieces) {
+      shape_typ& s = *p;
+      ZoneSearch* z = zone_search_around_box(&s, conflict_search_box(&s), n.layer, 0, 0);
+      while (shape_typ* r = zone_search_next(z)) {
+        if (r->isDeleted() || r->isFixedTermShape() || !r->p_object || r->objKind() == OBJ_WIRE) continue;
+        if (r->canHaveNet() && r->getNet() == n.wire->net()) continue;
+        if (r->objKind() == OBJ_TERM && (r->term() == n.wire->from || r->term() == n.wire->to)) continue;
+        if (wires_conflict(&s, r, n.layer, n.layer)) {
+          hit = r;
+          break;
+        }
+      }
+      z->release();
+      if (hit) break;
+    }
+    if (!hit) return 0;
+    if (fit == kMaxDirectFits) break;
+    std::vector<bend_point> line, walk;
+    box_crossing crossing;
+    if (!bend_line(n.path, clearance_box(hit, n.first, n.layer), n.dir, &line, &walk, &crossing)) break;
+    if (!(line.front() == n.path.front()) || !(line.back() == n.path.back())) break;
+    n.path = line;
+    // What pushes the children is the path less its ends on the old line.
+    n.walk.assign(n.path.size() > 2 ? n.path.begin() + 1 : n.path.begin(),
+                  n.path.size() > 2 ? n.path.end() - 1 : n.path.end());
+  }
+  n.shortfall = INT32_MAX;
+  return -1;
+}
+
+// The shape that pushes the child: the parent's pusher shape on the
+// child's layer, or a rectangle over the parent's walk owned by its wire
+// (so that the clearance kept is the one between the two wires).
+bool pusher_for_child(const push_node& parent, int layer, shape_typ* out) {
+  if (parent.kind == 2 || parent.kind == 6) {
+    if (parent.walk.empty()) return false;
+    *out = *parent.first;
+    out->next = nullptr;
+    out->setZoned(false);
+    out->setShapeKind(RECTANGLE);
+    out->setDir(DIR_N);
+    const int32_t half = (parent.first->diameter + 1) / 2;
+    int32_t xlo = INT32_MAX, ylo = INT32_MAX, xhi = INT32_MIN, yhi = INT32_MIN;
+    for (const bend_point& p : parent.walk) {
+      xlo = std::min(xlo, p.x), ylo = std::min(ylo, p.y);
+      xhi = std::max(xhi, p.x), yhi = std::max(yhi, p.y);
+    }
+    out->set(xlo - half, ylo - half, xhi + half, yhi + half);
+    return true;
+  }
+  bool found = false;
+  for (shape_typ* s = parent.pusher; s; s = s->next) {
+    if (s->zlo > layer || s->zhi < layer) continue;
+    if (!found) {
+      *out = *s;
+      out->next = nullptr;
+      out->setZoned(false);
+      out->setShapeKind(RECTANGLE);
+      out->setDir(DIR_N);
+      out->setLayer(layer);
+      found = true;
+    } else {
+      out->set(std::min(out->xlo, s->xlo), std::min(out->ylo, s->ylo), std::max(out->xhi, s->xhi),
+               std::max(out->yhi, s->yhi));
+    }
+  }
+  return found;
+}
+
+// The child's new path: the stretch of its wire that enters the pusher's
+// clearance box goes round the box on the push side.
+int make_new_path(const push_node& parent, push_node& child, shape_typ* hit) {
+  wire_typ* w = hit->wire();
+  const int layer = hit->zlo;
+  std::vector<shape_typ*> shapes = bendable_shapes(w, layer);
+  if (shapes.empty()) return -1;
+  shape_typ pusher;
+  if (!pusher_for_child(parent, layer, &pusher)) return -1;
+  const box_typ box = clearance_box(&pusher, shapes.front(), layer);
+  std::vector<bend_point> line, walk;
+  box_crossing crossing;
+  if (!bend_line(points_of(w), box, child.dir, &line, &walk, &crossing)) return -1;
+  child.wire = w;
+  child.layer = layer;
+  child.first = shapes[crossing.first];
+  child.last = shapes[crossing.last];
+  child.path.assign(1, {child.first->xpt, child.first->ypt});
+  for (const bend_point& p : walk)
+    if (!(p == child.path.back())) child.path.push_back(p);
+  const bend_point end{child.last->xsize, child.last->ysize};
+  if (!(end == child.path.back())) child.path.push_back(end);
+  child.walk = walk;
+  if (own_net_joins_stretch(w, walk, (shapes.front()->diameter + 1) / 2, layer)) return -1;
+  return fit_round_fixed(child);
+}
+
+int push_node_tree(push_node& n, push_run& run);
+
+// Finds what the node's new geometry hits, orders it and makes a child for
+// each wire that its push must move, with the child's new path.
+int expand_node(push_node& n, push_run& run) {
+  shape_list pushers;
+  if (n.wire) {
+    // A root's new geometry is the caller's path alone; a child's is the
+    // whole stretch that replaces its range.
+    pushers = stretch_shapes(n, n.parent ? n.path : n.walk);
+  } else {
+    for (shape_typ* s = n.pusher; s; s = s->next) pushers.push_back(loose_copy(*s));
+  }
+  if (collect_from(n, pushers) < 0) return -1;
+  if (n.obstacles.empty()) return 0;
+  order_obstacles(n, push_box_of(pushers));
+  std::vector<const void*> owners;
+  for (obstacle_record& o : n.obstacles) {
+    if (o.state < 0) continue;
+    const void* owner = o.shape->p_object;
+    if (std::find(owners.begin(), owners.end(), owner) != owners.end()) {
+      o.state = 1;
+      continue;
+    }
+    owners.push_back(owner);
+    if (++run.nodes > kMaxPushNodes) return -1;
+    auto child = std::make_unique<push_node>();
+    child->kind = 2;
+    child->dir = n.dir;
+    child->level = n.level + 1;
+    child->parent = &n;
+    if (make_new_path(n, *child, o.shape) < 0) {
+      n.shortfall = std::max(n.shortfall, child->shortfall);
+      return -1;
+    }
+    o.state = 1;
+    n.children.push_back(std::move(child));
+  }
+  return 0;
+}
+
+int push_node_tree(push_node& n, push_run& run) {
+  if (n.level > kMaxPushLevel) return -1;
+  if (expand_node(n, run) < 0) return -1;
+  for (auto& c : n.children)
+    if (push_node_tree(*c, run) < 0) return -1;
+  return 0;
+}
+
+void range_shapes(const push_node& n, std::vector<const shape_typ*>* out) {
+  for (const shape_typ* r = n.first; r; r = r->next) {
+    out->push_back(r);
+    if (r == n.last) break;
+  }
+}
+
+// Before anything moves: no two nodes move the same shape, and every
+// obstacle left to another's push is moved by some node.
+int check_tree(const push_node& root) {
+  std::set<const shape_typ*> moved;
+  std::vector<const push_node*> all{&root};
+  for (size_t i = 0; i < all.size(); ++i)
+    for (const auto& c : all[i]->children) all.push_back(c.get());
+  for (const push_node* n : all) {
+    if (n->kind != 2 || !n->first) continue;
+    std::vector<const shape_typ*> shapes;
+    range_shapes(*n, &shapes);
+    for (const shape_typ* s : shapes)
+      if (!moved.insert(s).second) return -1;
+  }
+  for (const push_node* n : all)
+    for (const obstacle_record& o : n->obstacles)
+      if (o.state == -1 && !moved.count(o.shape)) return -1;
+  return 0;
+}
+
+// Replaces the node's range by its path; the range is found again from its
+// ends, since nodes applied before may have rebuilt the chain.
+int apply_node(const push_node& n, std::vector<wire_typ*>* pushed) {
+  wire_typ* w = n.wire;
+  if (!w || w->state() == WIRE_DELETED || !n.first->zoned() || !n.last->zoned()) return -1;
+  if (n.first->p_object != w || n.last->p_object != w) return -1;
+  std::vector<shape_typ*> shapes = bendable_shapes(w, n.layer);
+  const auto f = std::find(shapes.begin(), shapes.end(), n.first);
+  const auto l = std::find(shapes.begin(), shapes.end(), n.last);
+  if (f == shapes.end() || l == shapes.end() || l < f) return -1;
+  if (!(bend_point{n.first->xpt, n.first->ypt} == n.path.front()) ||
+      !(bend_point{n.last->xsize, n.last->ysize} == n.path.back()))
+    return -1;
+  replace_stretch(w, shapes, f - shapes.begin(), l - shapes.begin(), n.path);
+  if (std::find(pushed->begin(), pushed->end(), w) == pushed->end()) pushed->push_back(w);
+  level_push_journal_note(w);
+  return 0;
+}
+
+// Children before their parent; a node of kind 6 (a pusher that does not
+// change) and pusher roots are not applied.
+int apply_tree(const push_node& n, std::vector<wire_typ*>* pushed) {
+  for (const auto& c : n.children)
+    if (apply_tree(*c, pushed) < 0) return -1;
+  if (n.kind != 2) return 0;
+  return apply_node(n, pushed);
+}
+
+// Every pushed wire ends clear of the wire or shape that pushed it.
+bool children_clear(const push_node& n) {
+  for (const auto& c : n.children) {
+    const void* pusher = n.wire ? static_cast<const void*>(n.wire) : n.pusher_owner;
+    if (c->wire->state() == WIRE_DELETED || conflicts_between(c->wire, pusher) > 0) return false;
+    if (!children_clear(*c)) return false;
+  }
+  return true;
+}
+
+// The root for a wire shape replaced by (or pushing with) the new path.
+bool wire_root(push_node& root, shape_typ* pusher, shape_typ* existing) {
+  if (!existing || existing->objKind() != OBJ_WIRE || !existing->wire() || !existing->isPath()) return false;
+  if (existing->zlo != existing->zhi) return false;
+  root.wire = existing->wire();
+  root.layer = existing->zlo;
+  root.first = root.last = existing;
+  root.path.assign(1, {existing->xpt, existing->ypt});
+  for (shape_typ* s = pusher; s; s = s->next) {
+    if (!s->isPath() || s->zlo != root.layer) return false;
+    for (const bend_point& p : {bend_point{s->xpt, s->ypt}, bend_point{s->xsize, s->ysize}}) {
+      if (!(p == root.path.back())) root.path.push_back(p);
+      root.walk.push_back(p);
+    }
+  }
+  const bend_point end{existing->xsize, existing->ysize};
+  if (!(end == root.path.back())) root.path.push_back(end);
+  return true;
+}
+
+int push_tree(shape_typ* pusher, shape_typ* existing, int kind) {
+  push_node root;
+  root.kind = kind;
+  root.dir = push_direction;
+  if (root.dir < DIR_N || root.dir > DIR_W) return -1;
+  if (kind == 9) {
+    root.pusher = pusher;
+    root.pusher_owner = existing ? existing->p_object : pusher->p_object;
+  } else if (!wire_root(root, pusher, existing)) {
+    return -1;
+  }
+  push_run run;
+  if (push_node_tree(root, run) < 0 || check_tree(root) < 0) return -1;
+  std::vector<wire_typ*> pushed;
+  if (apply_tree(root, &pushed) < 0) return -1;
+  return children_clear(root) ? 0 : -1;
 }
 
 }  // namespace
@@ -63,11 +568,13 @@ int push_wire(shape_typ* pusher, shape_typ* existing, int kind, int flag) {
     }
     case 5:
       return push_out_of(pusher);
+    case 2:
+    case 6:
+    case 9:
+      return push_tree(pusher, existing, kind);
     default:
-      // Stand-in until a pushed wire's new path can be spliced into the
-      // range of its wire that it replaces, and components can be moved:
-      // kinds 2, 6, 8 and 9 make no room (the bend of a whole wire round
-      // its pusher is `push_wire_round`).
+      // Stand-in until components can be moved with their wiring: a kind 8
+      // push makes no room.
       return -1;
   }
 }

@@ -12,8 +12,16 @@ int get_push_direction();
 
 // Kinds: 1 and 7 a via moved to the pusher's place (existing is the via's
 // shape, pusher its moved copy); 3 and 4 a single pusher shape; 5 a chain
-// of pusher shapes; 2, 6 and 9 a wire shape replaced by a new path; 8 a
-// component moved.  0 when the push succeeded, -1 when it failed.
+// of pusher shapes; 2 a wire shape (existing) replaced by a new path (the
+// pusher, a chain of path shapes on the wire's layer); 6 the same path
+// pushing while the wire stays; 9 the shapes of a terminal (pusher, a
+// chain of unzoned copies; existing, the terminal's shape); 8 a component
+// moved.  Kinds 2, 6 and 9 build a push tree: every wire the new geometry
+// hits goes round it on the push side, fitted round the terminals it then
+// meets, and the wires that stretch hits go round it in turn; nothing
+// moves unless the whole tree can, no two nodes move the same shape and
+// every pushed wire ends clear of its pusher.  0 when the push succeeded,
+// -1 when it failed.
 int push_wire(shape_typ* pusher, shape_typ* existing, int kind, int flag);
 // True when a shape of the chain that is not a fixed terminal shape is in
 // conflict.

@@ -645,6 +645,89 @@ TEST_F(push_test, push_tree_bends_each_pushed_wire_round_its_pusher) {
   }
 }
 
+// The push tree of one wire: N2's via (pad 685..715 x 505..535) pushes N1
+// (y 500, clearance box 672..728 x 492..548) aside in the push direction,
+// or a new path of N1 replaces its shape (kind 2) or only pushes (kind 6);
+// the wires the new stretch then hits go round it in turn (N3 at 480 and N4
+// at 560 each round the box of N1's walk grown by 8 and half of each width,
+// 654..746 x 474..566).  Nothing moves unless the whole tree can.
+TEST_F(push_test, push_tree_moves_each_wire_its_parent_hits_round_it) {
+  struct row {
+    const char* what;
+    int kind;
+    int dir;
+    std::string extra;
+    int result;
+    const char* n1;
+    const char* n3;
+    const char* n4;
+    const char* n5 = "";
+    // The top of N1's detour for kinds 2 and 6.
+    int32_t top = 548;
+  };
+  const char* straight = "200,500>1200,500";
+  const char* above = "200,500>672,500 672,500>672,548 672,548>728,548 728,548>728,500 728,500>1200,500";
+  const char* below = "200,500>672,500 672,500>672,492 672,492>728,492 728,492>728,500 728,500>1200,500";
+  const char* n3 = "600,480>800,480";
+  const char* n4 = "600,560>800,560";
+  const char* n3_down = "600,480>654,480 654,480>654,474 654,474>746,474 746,474>746,480 746,480>800,480";
+  const char* n4_up = "600,560>654,560 654,560>654,566 654,566>746,566 746,566>746,560 746,560>800,560";
+  const row rows[] = {
+      {"via pushes north", 9, DIR_N, "", 0, above, n3, n4_up},
+      {"via pushes south", 9, DIR_S, "", 0, below, n3_down, n4},
+      // N4's new stretch at 566 comes within 14 of N5 at 580 (less than
+      // 18): N5 goes round N4's walk (654..746 x 560..566) grown by N4's
+      // half width 5, the clearance 8 and its own half width 5.
+      {"two levels", 9, DIR_N, wire_path("N5", "620 580 780 580"), 0, above, n3,
+       n4_up, "620,580>636,580 636,580>636,584 636,584>764,584 764,584>764,580 764,580>780,580"},
+      {"a protected wire in the way", 9, DIR_N, "(wire (path TOP 10 620 580 780 580) (net N5) (type protect))", -1,
+       straight, n3, n4, "620,580>780,580"},
+      // N5 ends inside the box it would have to go round.
+      {"a wire that can go no further", 9, DIR_N, wire_path("N5", "650 580 650 700"), -1, straight, n3, n4},
+      {"new path replaces the shape", 2, DIR_N, "", 0, above, n3, n4_up},
+      {"pusher that stays", 6, DIR_N, "", 0, straight, n3, n4_up},
+      // A detour up to 570 crosses N4 and comes within 0 of N5 at 580, which
+      // lies behind N4: N5 is left to N4's push (654..746 x 560..588 grown
+      // by 5 + 8 + 5) rather than pushed twice.
+      {"the wire behind is pushed by the one before it", 6, DIR_N, wire_path("N5", "620 580 780 580"), 0, straight,
+       n3, "600,560>654,560 654,560>654,588 654,588>746,588 746,588>746,560 746,560>800,560",
+       "620,580>636,580 636,580>636,606 636,606>764,606 764,606>764,580 764,580>780,580", 570},
+      {"no such kind", 8, DIR_N, "", -1, straight, n3, n4},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load("(net N1) (net N2) (net N3) (net N4) (net N5)",
+         wire_path("N1", "200 500 1200 500") + via_at("N2", 700, 520) + wire_path("N3", "600 480 800 480") +
+             wire_path("N4", "600 560 800 560") + r.extra);
+    set_push_direction(r.dir);
+    wire_typ* n1 = wire_from("N1", 200, 500);
+    int result;
+    if (r.kind == 9) {
+      result = push_wire(first_via("N2")->shape, first_via("N2")->shape, 9, 0);
+    } else {
+      // N1's detour above the via as a chain of path shapes.
+      shape_typ a, b, c;
+      init_path_shape(&a, 672, 500, 672, r.top, 10, 1);
+      init_path_shape(&b, 672, r.top, 728, r.top, 10, 1);
+      init_path_shape(&c, 728, r.top, 728, 500, 10, 1);
+      for (shape_typ* s : {&a, &b, &c}) s->setOwner(n1, OBJ_WIRE);
+      a.next = &b, b.next = &c;
+      result = push_wire(&a, n1->shape, r.kind, 0);
+    }
+    EXPECT_EQ(result, r.result);
+    EXPECT_EQ(shapes_of(wire_from("N1", 200, 500)), r.n1);
+    EXPECT_EQ(wiring_of("N3"), r.n3);
+    EXPECT_EQ(wiring_of("N4"), r.n4);
+    if (*r.n5) {
+      EXPECT_EQ(wiring_of("N5"), r.n5);
+    }
+    // A pushed wire ends at least its clearance from everything.
+    if (r.result == 0 && r.kind != 6) {
+      EXPECT_EQ(conflicts(), 0);
+    }
+  }
+}
+
 // New wiring (N1, a short stretch at y 500) keeps its way and the wires of
 // other nets it came too close to are bent round it, each clear of it by
 // the clearance 8 plus half of each width (13 from N1's copper): the box
@@ -667,10 +750,19 @@ TEST_F(push_test, new_wiring_pushes_the_wires_it_meets_round_it) {
       {"the bent wire pushes the next",
        wire_path("N3", "200 490 1200 490") + wire_path("N5", "200 470 1200 470") + wire_path("N6", "200 520 1200 520"),
        1, n3_below, "200,470>614,470 614,470>614,464 614,464>786,464 786,464>786,470 786,470>1200,470"},
-      // Bent either way N3 would come too close to a via, which stays.
-      {"a wire that cannot go round stays",
-       wire_path("N3", "200 490 1200 490") + via_at("N2", 700, 460) + via_at("N6", 700, 540), 0, "200,490>1200,490",
+      // N3 bent down would come within 2 of N2's via (pad 685..715 x
+      // 445..475): it goes round the via's box too (672..728 x 432..488).
+      {"a bent wire goes round the via it meets",
+       wire_path("N3", "200 490 1200 490") + via_at("N2", 700, 460) + via_at("N6", 700, 540), 1,
+       "200,490>632,490 632,490>632,482 632,482>672,482 672,482>672,432 672,432>728,432 728,432>728,482 "
+       "728,482>768,482 768,482>768,490 768,490>1200,490",
        ""},
+      // Bent down N3 would come too close to a protected wire, bent up to a
+      // via: it stays.
+      {"a wire that cannot go round stays",
+       wire_path("N3", "200 490 1200 490") + "(wire (path TOP 10 200 470 1200 470) (net N5) (type protect))" +
+           via_at("N6", 700, 540),
+       0, "200,490>1200,490", ""},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
