@@ -66,9 +66,15 @@ TEST_F(testpoints_test, EveryNetGetsOneTestPointThatKeepsTheRules) {
   // C: its first via lies on the grid but too close to A's test point.
   term_typ* c_near = via_at(c, 300, 0);
   term_typ* c_far = via_at(c, 300, 500);
-  // OFF: nothing on the grid, and pins are not allowed.
+  // OFF: nothing on the grid, a fixed via that cannot be pushed onto it,
+  // and pins are not allowed.
   term_typ* off_via = via_at(off, 1050, 1050);
+  off_via->flag_byte |= term_flag_byte::kFixed;
   term_typ* off_pin = pin_at(off, 1100, 1100);
+  // Each net is routed: the pass leaves nets without wiring alone.
+  zoned_wire(a, a_off, a_on, {{105, 0}, {200, 0}});
+  zoned_wire(c, c_near, c_far, {{300, 0}, {300, 500}});
+  zoned_wire(off, off_via, off_pin, {{1050, 1050}, {1100, 1050}, {1100, 1100}});
   output_capture capture;
   testpoint_pass(false);
   struct row {
@@ -98,7 +104,8 @@ TEST_F(testpoints_test, BackSideRuleRefusesFrontTerminals) {
 
 TEST_F(testpoints_test, ReportListsTheTestPoints) {
   net_typ* a = b.net("A");
-  via_at(a, 200, 0);
+  term_typ* v = via_at(a, 200, 0);
+  zoned_wire(a, pin_at(a, 0, 0), v, {{0, 0}, {200, 0}});
   scratch_output_directory dir;
   output_capture capture;
   testpoint_pass(false);
