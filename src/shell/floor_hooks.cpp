@@ -52,6 +52,7 @@ void install_tjunction_hook();
 void install_unspike_hook();
 void install_same_name_join_hook();
 void install_power_order_hook();
+void install_testpoint_hooks();
 
 void install_floor_hooks() {
   static bool installed = false;
@@ -106,4 +107,5 @@ void install_floor_hooks() {
   install_unspike_hook();
   install_same_name_join_hook();
   install_power_order_hook();
+  install_testpoint_hooks();
 }

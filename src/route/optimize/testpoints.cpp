@@ -39,6 +39,7 @@
 #include "route/push/push_pass.h"
 #include "database/rule_record.h"
 #include "database/testpoint_rules.h"
+#include "rules/select/highlight.h"
 #include "runtime/assertions.h"
 #include "runtime/controls.h"
 #include "runtime/event_hooks.h"
@@ -823,3 +824,41 @@ void testpoint_pass(bool reporting) {
   if (stats.wrong_side > 0)
     out_printf("# %d nets did not get testpoints because of use_via/testSide incompatibility\n", stats.wrong_side);
 }
+
+int highlight_testpoints(int kind) {
+  int found = 0;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    const testpoint_rule_typ* rule = get_net_testpoint_rule(n);
+    if (!rule) continue;
+    n->rebuildTermLinks();
+    if (kind == 0) {
+      if (rule->insert == kOn && net_testpoint_state(n, 3) == 0) {
+        highlight_net(n, true);
+        ++found;
+      }
+      continue;
+    }
+    setup_testpoint_context(rule);
+    for (term_typ* t = n->first_term; t; t = t->pterm) {
+      if (!is_testpoint(t)) continue;
+      const int side = term_back_side(t) ? kTestBack : kTestFront;
+      bool hit = false;
+      if (kind == 1) {
+        hit = t->isVia() && routed_wires(t) == 1;
+      } else {
+        select_testpoint_side(side);
+        hit = !testpoint_location_ok(t, side, true, false);
+      }
+      if (hit) {
+        highlight_terminal_shapes(t);
+        ++found;
+      }
+    }
+    reset_testpoint_context();
+  }
+  if (trace_output_on && kind == 1) out_printf("## %d antennae found\n", found);
+  if (trace_output_on && kind == 2) out_printf("## %d testpoint violations found\n", found);
+  return found;
+}
+
+void install_testpoint_hooks() { set_testpoint_highlighter(highlight_testpoints); }

@@ -24,6 +24,7 @@
 #include "route/cleanup/cleanup_fixture.h"
 #include "route/optimize/testpoints.h"
 #include "rules/compiled_rules.h"
+#include "rules/select/highlight.h"
 #include "database/rule_record.h"
 #include "database/testpoint_rules.h"
 #include "support/capture.h"
@@ -185,6 +186,36 @@ TEST_F(testpoints_test, AViaTakesAListedTestViaThatFitsAndMeetsNothing) {
     EXPECT_EQ(v->x, x);
     free_links(rule->use_vias);
     rule->use_vias = nullptr;
+  }
+}
+
+// The highlight kinds each find their one object: ON's test via is on the
+// grid and through, OFF's lies off the grid at the end of its only wire,
+// and NONE has no test point at all.
+TEST_F(testpoints_test, HighlightsFindWhatTheirKindNames) {
+  net_typ* on = b.net("ON");
+  term_typ* on_via = via_at(on, 200, 0);
+  zoned_wire(on, pin_at(on, 0, 0), on_via, {{0, 0}, {200, 0}});
+  zoned_wire(on, on_via, pin_at(on, 400, 0), {{200, 0}, {400, 0}});
+  mark_testpoint(on_via);
+  net_typ* off = b.net("OFF");
+  term_typ* off_via = via_at(off, 250, 500);
+  zoned_wire(off, pin_at(off, 0, 500), off_via, {{0, 500}, {250, 500}});
+  pin_at(off, 400, 500);
+  mark_testpoint(off_via);
+  net_typ* none = b.net("NONE");
+  zoned_wire(none, pin_at(none, 0, 1000), pin_at(none, 400, 1000), {{0, 1000}, {400, 1000}});
+  const struct {
+    const char* name;
+    int kind;
+  } rows[] = {{"nets without a test point", 0}, {"antennas", 1}, {"violations", 2}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    highlight_by_code("off", 0, -1);
+    EXPECT_EQ(highlight_testpoints(r.kind), 1);
+    EXPECT_EQ(net_highlighted(none), r.kind == 0);
+    EXPECT_EQ(shape_highlighted(off_via->shape), r.kind != 0);
+    EXPECT_FALSE(shape_highlighted(on_via->shape));
   }
 }
 
