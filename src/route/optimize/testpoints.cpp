@@ -59,6 +59,9 @@ constexpr uint8_t kOff = 1, kOn = 2;
 constexpr uint8_t kFrontOnly = 1, kBackOnly = 2;
 
 bool testpoints_on = false;
+// A via lost its test-point mark while a net was worked on: the stub that
+// led only to it and the via itself, when it joins nothing, go after.
+bool via_unmarked = false;
 
 // The rule, side and spacing the location tests read; the checker's
 // distance tests read the same record.
@@ -568,6 +571,7 @@ void mark_testpoint(term_typ* t) { t->flags2 |= term_flags2::kTestpoint; }
 void unmark_testpoint(term_typ* t) {
   if (!is_testpoint(t) || t->fixed()) return;
   t->flags2 &= ~term_flags2::kTestpoint;
+  if (t->isVia()) via_unmarked = true;
 }
 
 int delete_testpoints() {
@@ -740,6 +744,7 @@ int insert_net_testpoint(net_typ* net) {
   if (!rule || rule->insert != kOn) return 0;
   setup_testpoint_context(rule);
   net->rebuildTermLinks();
+  via_unmarked = false;
   const bool both = rule->side == 0 || rule->side == 3;
   const int first = rule->side == kFrontOnly ? kTestFront : kTestBack;
   int result = 0;
@@ -778,6 +783,10 @@ int insert_net_testpoint(net_typ* net) {
   // via on the testing layer: a net with no via to mark or move and no room
   // for a new one on or beside its wires gets no test point.
   if (result == 0) ++stats.failed;
+  if (via_unmarked) {
+    remove_net_dangling_wires(net);
+    check_net_via_usage(net, 0);
+  }
   reset_testpoint_context();
   return result;
 }
