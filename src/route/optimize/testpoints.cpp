@@ -128,6 +128,8 @@ bool clear_of_component_bodies(const term_typ* t, int side) {
 
 struct testpoint_statistics {
   int existing = 0, pushed = 0, inserted = 0, failed = 0, wrong_side = 0, rerouted_middle = 0, rerouted_nearby = 0;
+  // Counted by the router's via attempts while it routes a test point.
+  int pushed_into = 0, pushed_near = 0;
 } stats;
 
 testpoint_rule_typ* pcb_testpoint_rule() {
@@ -824,6 +826,10 @@ void testpoint_pass(bool reporting) {
                stats.failed);
     out_printf("## %d vias rerouted in middle of existing wires.\n", stats.rerouted_middle);
     out_printf("## %d vias rerouted nearby existing wires.\n", stats.rerouted_nearby);
+    out_printf("## %d vias pushed into existing wires.\n", stats.pushed_into);
+    out_printf("## %d vias pushed near existing wires.\n", stats.pushed_near);
+    out_printf("## %d vias added by the router.\n",
+               stats.inserted - stats.rerouted_middle - stats.rerouted_nearby - stats.pushed_into - stats.pushed_near);
   }
   if (reporting) {
     emit_message("infoSuccFail", std::to_string(attempts).c_str(), std::to_string(successes).c_str(),
