@@ -128,7 +128,8 @@ bool clear_of_component_bodies(const term_typ* t, int side) {
 
 struct testpoint_statistics {
   int existing = 0, pushed = 0, inserted = 0, failed = 0, wrong_side = 0, rerouted_middle = 0, rerouted_nearby = 0;
-  // Counted by the router's via attempts while it routes a test point.
+  // Stand-in until the router can route a test point: its via attempts
+  // count the vias pushed into and near wires; nothing counts them yet.
   int pushed_into = 0, pushed_near = 0;
 } stats;
 
