@@ -422,4 +422,74 @@ TEST_F(ruled_board_test, DeletingTestPointsTakesBackTheViasMadeForThem) {
   EXPECT_EQ(net_structure_errors("after deleting test points"), "");
 }
 
+// A wire between the lines of the test grid (100) gets its test via on the
+// nearest line beside it: the wire turns out to the via a pad radius, a
+// clearance and half a width (28) before it and back as far beyond it.  A
+// wire too short for both turns gets none and stays as it was.
+const char* const kOffGridBoard = R"((pcb offgrid.dsn (resolution mil 10) (unit mil)
+  (structure (layer TOP (type signal)) (layer BOTTOM (type signal))
+    (boundary (rect pcb 0 0 3000 2000)) (via via30) (rule (width 10) (clearance 8))
+    (rule (testpoint (insert on) (side front) (grid 100) (center_center 100))))
+  (placement (component ONE
+    (place J1 100 250 front 0) (place J2 900 250 front 0) (place J3 1250 100 front 0) (place J4 1250 900 front 0)
+    (place J5 2050 1000 front 0) (place J6 2050 1100 front 0)))
+  (library (image ONE (pin pth 1 0 0))
+    (padstack pth (shape (circle TOP 40)) (shape (circle BOTTOM 40)) (attach off))
+    (padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off)))
+  (network (net LEVEL (pins J1-1 J2-1)) (net UPRIGHT (pins J3-1 J4-1)) (net SHORT (pins J5-1 J6-1)))
+  (wiring
+    (wire (path TOP 10 100 250 900 250) (net LEVEL))
+    (wire (path TOP 10 1250 100 1250 900) (net UPRIGHT))
+    (wire (path TOP 10 2050 1000 2050 1100) (net SHORT))))
+)";
+
+TEST_F(ruled_board_test, AWireOffTheGridTurnsOutToAViaBesideIt) {
+  fresh = std::make_unique<design_builder>(0);
+  folder = load_design_text(kOffGridBoard, "kv_tp_offgrid_");
+  const std::string said = run_command_line("testpoint");
+  EXPECT_NE(said.find("Attempts 3 Successes 2 Failures 1"), std::string::npos) << said;
+  // Points in the design's units (a tenth of a mil).
+  const struct {
+    const char* net;
+    int32_t via_x, via_y;  // no via: 0, 0
+    const char* wiring;    // the wires' paths from the first pin, the via between them
+  } rows[] = {
+      {"LEVEL", 5000, 3000, "1000,2500>4720,2500 4720,2500>4720,3000 4720,3000>5000,3000 | "
+                            "5000,3000>5280,3000 5280,3000>5280,2500 5280,2500>9000,2500"},
+      {"UPRIGHT", 13000, 5000, "12500,1000>12500,4720 12500,4720>13000,4720 13000,4720>13000,5000 | "
+                               "13000,5000>13000,5280 13000,5280>12500,5280 12500,5280>12500,9000"},
+      {"SHORT", 0, 0, "20500,10000>20500,11000"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.net);
+    net_typ* n = find_net(r.net);
+    ASSERT_NE(n, nullptr);
+    std::vector<const term_typ*> vias;
+    for (const term_typ* t = n->first_term; t; t = t->pterm)
+      if (t->isVia()) vias.push_back(t);
+    // The wires in order along the net, each path's points without the
+    // direction codes.
+    std::vector<const wire_typ*> wires;
+    for (const wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (w->state() != WIRE_DELETED && w->shape) wires.push_back(w);
+    std::sort(wires.begin(), wires.end(),
+              [](const wire_typ* a, const wire_typ* b) { return a->shape->xpt + a->shape->ypt < b->shape->xpt + b->shape->ypt; });
+    std::string paths;
+    for (const wire_typ* w : wires) {
+      std::string t = cleanup_test::text(w->shape);
+      t = std::regex_replace(t, std::regex(":[0-9]+"), "");
+      paths += (paths.empty() ? "" : " | ") + t;
+    }
+    EXPECT_EQ(paths, r.wiring);
+    if (r.via_x == 0) {
+      EXPECT_TRUE(vias.empty());
+      continue;
+    }
+    ASSERT_EQ(vias.size(), 1u);
+    EXPECT_TRUE(is_testpoint(vias[0]));
+    EXPECT_EQ(vias[0]->x, r.via_x);
+    EXPECT_EQ(vias[0]->y, r.via_y);
+  }
+}
+
 }  // namespace
