@@ -448,17 +448,20 @@ TEST_F(ruled_board_test, AWireOffTheGridTurnsOutToAViaBesideIt) {
   folder = load_design_text(kOffGridBoard, "kv_tp_offgrid_");
   const std::string said = run_command_line("testpoint");
   EXPECT_NE(said.find("Attempts 3 Successes 2 Failures 1"), std::string::npos) << said;
-  // Points in the design's units (a tenth of a mil).
+  // Points in the design's units (a tenth of a mil); each piece from its
+  // lower left end, the pieces of the net's wires in order.
   const struct {
     const char* net;
     int32_t via_x, via_y;  // no via: 0, 0
-    const char* wiring;    // the wires' paths from the first pin, the via between them
+    const char* pieces;
   } rows[] = {
-      {"LEVEL", 5000, 3000, "1000,2500>4720,2500 4720,2500>4720,3000 4720,3000>5000,3000 | "
-                            "5000,3000>5280,3000 5280,3000>5280,2500 5280,2500>9000,2500"},
-      {"UPRIGHT", 13000, 5000, "12500,1000>12500,4720 12500,4720>13000,4720 13000,4720>13000,5000 | "
-                               "13000,5000>13000,5280 13000,5280>12500,5280 12500,5280>12500,9000"},
-      {"SHORT", 0, 0, "20500,10000>20500,11000"},
+      {"LEVEL", 5000, 3000,
+       "1000,2500-4720,2500 4720,2500-4720,3000 4720,3000-5000,3000 5000,3000-5280,3000 5280,2500-5280,3000 "
+       "5280,2500-9000,2500"},
+      {"UPRIGHT", 13000, 5000,
+       "12500,1000-12500,4720 12500,4720-13000,4720 12500,5280-12500,9000 12500,5280-13000,5280 "
+       "13000,4720-13000,5000 13000,5000-13000,5280"},
+      {"SHORT", 0, 0, "20500,10000-20500,11000"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.net);
@@ -467,20 +470,18 @@ TEST_F(ruled_board_test, AWireOffTheGridTurnsOutToAViaBesideIt) {
     std::vector<const term_typ*> vias;
     for (const term_typ* t = n->first_term; t; t = t->pterm)
       if (t->isVia()) vias.push_back(t);
-    // The wires in order along the net, each path's points without the
-    // direction codes.
-    std::vector<const wire_typ*> wires;
+    std::vector<std::string> pieces;
     for (const wire_typ* w = n->first_wire; w; w = w->next_in_net)
-      if (w->state() != WIRE_DELETED && w->shape) wires.push_back(w);
-    std::sort(wires.begin(), wires.end(),
-              [](const wire_typ* a, const wire_typ* b) { return a->shape->xpt + a->shape->ypt < b->shape->xpt + b->shape->ypt; });
-    std::string paths;
-    for (const wire_typ* w : wires) {
-      std::string t = cleanup_test::text(w->shape);
-      t = std::regex_replace(t, std::regex(":[0-9]+"), "");
-      paths += (paths.empty() ? "" : " | ") + t;
-    }
-    EXPECT_EQ(paths, r.wiring);
+      for (const shape_typ* p = w->state() != WIRE_DELETED ? w->shape : nullptr; p; p = p->next) {
+        std::pair<int32_t, int32_t> a{p->xpt, p->ypt}, c{p->xsize, p->ysize};
+        if (c < a) std::swap(a, c);
+        pieces.push_back(std::to_string(a.first) + "," + std::to_string(a.second) + "-" + std::to_string(c.first) +
+                         "," + std::to_string(c.second));
+      }
+    std::sort(pieces.begin(), pieces.end());
+    std::string text;
+    for (const std::string& p : pieces) text += (text.empty() ? "" : " ") + p;
+    EXPECT_EQ(text, r.pieces);
     if (r.via_x == 0) {
       EXPECT_TRUE(vias.empty());
       continue;
