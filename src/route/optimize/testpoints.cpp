@@ -671,6 +671,16 @@ void padstack_span(const padstack_typ* p, int* lo, int* hi) {
   }
 }
 
+// Whether the terminal, marked as a test point, meets nothing.
+bool probe_area_clear(term_typ* t) {
+  const bool was = is_testpoint(t);
+  mark_testpoint(t);
+  bool clear = true;
+  for (shape_typ* s = t->shape; s && clear; s = s->next) clear = !object_has_conflict(s);
+  if (!was) t->flags2 &= ~term_flags2::kTestpoint;
+  return clear;
+}
+
 // A via of a padstack the rule does not list takes the first listed one
 // that spans its layers, carries copper on each of its wires' layers and
 // meets nothing there; the exchange is undone when it meets anything.
@@ -728,9 +738,11 @@ bool testpoint_location_ok(term_typ* t, int side, bool grid_check, bool allow_su
   context.side = saved_side;
   if (crowded) return false;
   if (!r->use_vias || !t->isVia()) {
-    // Stand-in until push and shove can clear a probe's area: the location
-    // is taken as it is.
-    return true;
+    // Stand-in until push and shove can clear a probe's area: only an area
+    // already clear passes.  Marked, the terminal is held to the clearances
+    // of a test point (its own net's pads and wires included); it keeps the
+    // mark only when it had it before.
+    return probe_area_clear(t);
   }
   int fence = 0;
   if (!term_fence_area(t, &fence)) return false;

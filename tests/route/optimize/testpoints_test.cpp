@@ -189,6 +189,33 @@ TEST_F(testpoints_test, AViaTakesAListedTestViaThatFitsAndMeetsNothing) {
   }
 }
 
+// A via becomes a test point only where its probe area is clear: a pad of
+// its own net over it, harmless to a plain via, stands in a probe's way.
+// Asked before it is marked, the via is not left marked.
+TEST_F(testpoints_test, AProbeAreaMustBeClearOfItsOwnNetToo) {
+  rule->grid_x = rule->grid_y = -1;
+  rule->center_center = -1;
+  const struct {
+    const char* name;
+    int32_t pad_x;
+    bool allowed;
+  } rows[] = {{"own pad far off", 600, true}, {"own pad over the via", 205, false}};
+  int32_t y = 0;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    y += 1000;
+    net_typ* n = b.net(r.name);
+    term_typ* v = via_at(n, 200, y);
+    zone_shape_chain(v->shape);
+    zone_shape_chain(pin_at(n, r.pad_x, y)->shape);
+    setup_testpoint_context(rule);
+    select_testpoint_side(kTestFront);
+    EXPECT_EQ(testpoint_location_ok(v, kTestFront, false, false), r.allowed);
+    reset_testpoint_context();
+    EXPECT_FALSE(is_testpoint(v));
+  }
+}
+
 // The highlight kinds each find their one object: ON's test via is on the
 // grid and through, OFF's lies off the grid at the end of its only wire,
 // and NONE has no test point at all.
