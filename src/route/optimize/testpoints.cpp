@@ -165,11 +165,24 @@ bool net_fully_routed(const net_typ* n) {
 
 // The first of the net's terminals of the kind (pins or vias) that may be a
 // test point on the side becomes it.
+// A terminal may serve when no wire of a pair is linked to it and, unless
+// it is a pin, a live wire is: a via that joins nothing is no test point.
+bool usable_terminal(const term_typ* t) {
+  bool wired = false;
+  for (const link_typ* l = t->wireLinks(); l; l = l->next) {
+    const auto* w = static_cast<const wire_typ*>(l->item);
+    if (dp_conn_paired(w)) return false;
+    wired = wired || w->state() != WIRE_DELETED;
+  }
+  return wired || t->isPinOrSmd();
+}
+
 bool mark_first_usable(net_typ* net, int side, bool pins) {
   const testpoint_rule_typ* r = context.rule;
   for (int sweep = 0; sweep < 2; ++sweep)
     for (term_typ* t = net->first_term; t; t = t->pterm) {
       if (pins ? !t->isPinOrSmd() : !t->isVia()) continue;
+      if (!usable_terminal(t)) continue;
       if (pins && !pin_allowed_as_testpoint(t)) continue;
       if (!pins && (!t->p_pads || (sweep == 0 && r->use_vias && !in_list(r->use_vias, t->p_pads)))) continue;
       if (!testpoint_location_ok(t, side, true, true)) continue;

@@ -94,6 +94,16 @@ TEST_F(testpoints_test, EveryNetGetsOneTestPointThatKeepsTheRules) {
   EXPECT_TRUE(is_testpoint(c_far));
 }
 
+// A via on the grid that joins nothing is no test point for its net.
+TEST_F(testpoints_test, AViaWithoutWiresDoesNotServe) {
+  net_typ* n = b.net("N");
+  zoned_wire(n, pin_at(n, 0, 50), pin_at(n, 400, 50), {{0, 50}, {400, 50}});
+  term_typ* bare = via_at(n, 1000, 1000);
+  output_capture capture;
+  EXPECT_EQ(insert_net_testpoint(n), 0);
+  EXPECT_FALSE(is_testpoint(bare));
+}
+
 TEST_F(testpoints_test, BackSideRuleRefusesFrontTerminals) {
   rule->side = 2;
   net_typ* a = b.net("A");
