@@ -91,7 +91,7 @@ int32_t conflict_search_box(shape_typ* s) {
     const term_typ* t = s->term();
     if (t->net() && term_is_testpoint(t)) {
       if (const testpoint_rule_typ* r = get_net_testpoint_rule(t->net()))
-        m = std::max(m, r->image_outline_clearance);
+        m = std::max({m, r->image_outline_clearance, r->center_center});
     } else if (check_type_on(check_bit::kPin) &&
                ((t->kind_word & term_kind::kVirtualMember) || t->node() == METAL || t->node() == PIN ||
                 t->node() == SMD)) {

@@ -1,15 +1,19 @@
 #include "checks/optimize_queries.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "checks/checks.h"
+#include "checks/conflict_pair.h"
 #include "database/shapes/shape_clearance.h"
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/links.h"
 #include "database/net.h"
+#include "database/pair_access.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "geometry/clearance_tests.h"
 #include "geometry/shape.h"
 #include "database/rule_record.h"
 
@@ -153,7 +157,71 @@ bool testpoint_spacing_test(const term_typ* tp, const shape_typ* tp_shape, const
   if (hit && image_outline) *image_outline = by_outline;
   return hit;
 }
-bool testpoint_pair_test(const term_typ*, const term_typ*) { return false; }
+testpoint_probe& current_testpoint_probe() {
+  static testpoint_probe probe;
+  return probe;
+}
+
+bool is_testpoint_on_side(const term_typ* t, int side) {
+  if (!t || !(t->flags2 & term_flags2::kTestpoint) || (side != 0 && side != 1)) return false;
+  return term_back_side(t) == (side == 1);
+}
+
+bool testpoint_near_point(const term_typ* t, int32_t x, int32_t y) {
+  const testpoint_probe& p = current_testpoint_probe();
+  if (p.spacing < 1 || !is_testpoint_on_side(t, p.side)) return false;
+  const double dx = std::fabs(static_cast<double>(x) - t->x), dy = std::fabs(static_cast<double>(y) - t->y);
+  if (dx == 0) return dy < p.spacing;
+  if (dy == 0) return dx < p.spacing;
+  return dx * dx + dy * dy < static_cast<double>(p.spacing) * p.spacing;
+}
+
+bool testpoint_pair_test(const term_typ* a, const term_typ* b) {
+  if (!a || !b || a == b) return false;
+  const testpoint_rule_typ* ra = get_net_testpoint_rule(a->net());
+  const int32_t da = ra ? ra->center_center : -1;
+  const testpoint_rule_typ* rb = get_net_testpoint_rule(b->net());
+  const int32_t db = rb ? rb->center_center : -1;
+  const int32_t spacing = std::max(da, db);
+  if (spacing <= 0) return false;
+  testpoint_probe& p = current_testpoint_probe();
+  const testpoint_probe saved = p;
+  p.spacing = spacing;
+  p.side = term_back_side(a) ? 1 : 0;
+  const bool near = testpoint_near_point(b, a->x, a->y);
+  p = saved;
+  // The conflict is reported with the distance it broke.
+  if (near) set_check_clearance(spacing);
+  return near;
+}
+
+bool testpoint_net_eligible(const net_typ* net) {
+  if (!net || (net->flags & net_flags::kSkip) || dp_net_paired(net)) return false;
+  int terms = 0;
+  for (const term_typ* t = net->first_term; t && terms < 2; t = t->pterm) ++terms;
+  if (terms < 2) return false;
+  for (const wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (w->state() != WIRE_DELETED) return true;
+  return false;
+}
+
+bool net_has_testpoint(const net_typ* net, int which) {
+  for (const term_typ* t = net ? net->first_term : nullptr; t; t = t->pterm) {
+    if (!(t->flags2 & term_flags2::kTestpoint)) continue;
+    if (which == 3 || term_back_side(t) == (which != 2)) return true;
+  }
+  return false;
+}
+
+int net_testpoint_state(const net_typ* net, int which) {
+  if (!testpoint_net_eligible(net)) return -1;
+  return net_has_testpoint(net, which) ? 1 : 0;
+}
+
+bool shape_is_testpoint(const shape_typ* s) {
+  if (!s || s->objKind() != OBJ_TERM || !s->p_object) return false;
+  return (s->term()->flags2 & term_flags2::kTestpoint) != 0;
+}
 
 namespace {
 int layer_function(int layer) {

@@ -32,7 +32,32 @@ int32_t testpoint_search_margin();
 // distance violated (which of the two rule values) goes out.
 bool testpoint_spacing_test(const term_typ* tp, const shape_typ* tp_shape, const shape_typ* candidate,
                             const testpoint_rule_typ* rule, int32_t* distance, bool* image_outline);
+// Two test points on one side closer than the larger center_center of
+// their nets' rules.
 bool testpoint_pair_test(const term_typ* a, const term_typ* b);
+
+// The probe being judged: the rule, the side (0 front, 1 back) and the
+// least centre distance between test points of that side (below 1: none).
+// The test-point pass sets it per net; the checker per pair.
+struct testpoint_probe {
+  const testpoint_rule_typ* rule = nullptr;
+  int side = 0;
+  int32_t spacing = -1;
+};
+testpoint_probe& current_testpoint_probe();
+
+// A net the pass gives a test point: two terminals or more, wired, not
+// skipped and not one of a pair.
+bool testpoint_net_eligible(const net_typ* net);
+// Which = 3 any side, 2 the front, otherwise the back.
+bool net_has_testpoint(const net_typ* net, int which);
+// -1 for a net the pass leaves alone, else whether it has a test point.
+int net_testpoint_state(const net_typ* net, int which);
+bool is_testpoint_on_side(const term_typ* t, int side);
+// A test point of the current side closer to the point than the spacing
+// (on one axis: strictly below; otherwise by the squared distance).
+bool testpoint_near_point(const term_typ* t, int32_t x, int32_t y);
+bool shape_is_testpoint(const shape_typ* s);
 // The cached test-point rule; -1 when invalidated.
 extern int testpoint_rule_cache;
 

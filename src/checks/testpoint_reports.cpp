@@ -119,9 +119,10 @@ void write_testpoints(FILE* f, void*) {
     }
     if (wrong) wrong_side.push_back(net);
     if (any) continue;
-    // A net of a pair gets its test points through its partner.
-    if (net->first_term && routed(net) && !dp_net_paired(net)) failed.push_back(net);
-    else if (r->insert == 1) not_required.push_back(net);
+    // A net whose rule turns insertion off has not failed to get one; a net
+    // of a pair gets its test points through its partner.
+    if (r->insert == 1) not_required.push_back(net);
+    else if (net->first_term && routed(net) && !dp_net_paired(net)) failed.push_back(net);
   }
   out_fprintf(f, "\n Report Unit = %s\n", current_unit_name());
   out_fprintf(f, "\n --------------- Summary ----------------\n\n");

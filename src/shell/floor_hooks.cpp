@@ -53,6 +53,7 @@ void install_unspike_hook();
 void install_same_name_join_hook();
 void install_power_order_hook();
 void install_end_cap_hooks();
+void install_testpoint_hooks();
 
 void install_floor_hooks() {
   static bool installed = false;
@@ -108,4 +109,5 @@ void install_floor_hooks() {
   install_unspike_hook();
   install_same_name_join_hook();
   install_power_order_hook();
+  install_testpoint_hooks();
 }

@@ -13,6 +13,7 @@
 #include "runtime/preprocessor.h"
 #include "reader/command_words.h"
 #include "route/cleanup/wire_end_shrink.h"
+#include "route/optimize/testpoints.h"
 #include "route/shield/shield_driver.h"
 #include "rules/select/highlight.h"
 
@@ -154,10 +155,12 @@ constexpr word_code kPlainRows[] = {
     {"off", 0, 0},
 };
 
+// The test points' own highlights, by their kind of highlight_testpoints.
+constexpr word_code kTestpointRows[] = {{"testpoint_antennas", 13, 1}, {"testpoint_violations", 13, 2}};
+
 // Kinds whose highlights belong to checks not built yet.
 constexpr word_code kAwaited[] = {
-    {"testpoint_antennas", 13, 0},  {"testpoint_violations", 13, 0}, {"diode", 3, 0},
-    {"welltie", 5, 0},              {"gates_without_welltie_in_radius", 15, 0},
+    {"diode", 3, 0}, {"welltie", 5, 0}, {"gates_without_welltie_in_radius", 15, 0},
     {"gates_without_diode", 15, 0}, {"stack_via", 9, 0},
 };
 
@@ -200,7 +203,13 @@ int cmd_highlight() {
     repaint_view(2);
     return 0;
   }
-  // Stand-in until the test-point, diode, well-tie and gate checks, the
+  for (const word_code& row : kTestpointRows)
+    if (matches(kind, row)) {
+      highlight_testpoints(row.code);
+      repaint_view(2);
+      return 0;
+    }
+  // Stand-in until the diode, well-tie and gate checks, the
   // unconnected-pin check and the stacked-via check exist: their kinds mark
   // nothing.
   for (const word_code& row : kAwaited)

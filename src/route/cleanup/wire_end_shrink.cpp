@@ -25,6 +25,7 @@
 #include "geometry/shape.h"
 #include "route/cleanup/conflict_wiring.h"
 #include "route/maze/path_drawing.h"
+#include "route/optimize/via_array_fit.h"
 #include "rules/compiled_rules.h"
 #include "rules/pin_electrical.h"
 #include "rules/routing_controls.h"
@@ -758,9 +759,9 @@ void set_width(wire_typ* w, int32_t width) {
   wire_width_conflict_check = saved;
 }
 
-// Stand-in until via arrays are built: a via array at the wire's ends is
-// not refitted to its new width.
-void refit_end_via_arrays(wire_typ*) {}
+// The via arrays at both ends of a wire that changed width take the new
+// width, whatever the other end is and however many segments the wire has.
+void refit_end_via_arrays(wire_typ* w) { fit_via_arrays_of_wire(w, true, false); }
 
 bool change_wire_width(wire_typ* w, int32_t width, width_mode mode) {
   const int32_t old = w->width;

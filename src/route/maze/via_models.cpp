@@ -5,6 +5,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "checks/optimize_queries.h"
 #include "database/check_settings.h"
 #include "database/design.h"
 #include "database/layers.h"
@@ -93,8 +94,10 @@ via_model* build_model(const padstack_typ* pad, term_typ* via) {
   m.big_shade = layer_route(0).big_shade;
   if (rule && set(rule->drill_gap)) m.big_shade = std::max(m.big_shade, m.drill_radius + rule->drill_gap - m.radius);
   if (rule && set(rule->antipad_gap)) m.big_shade = std::max(m.big_shade, m.pwr_radius + rule->antipad_gap - m.radius);
-  // Stand-in until the test-point passes keep their spacing value: no
-  // test-point spacing widens the via's reach.
+  // While the test-point pass works on a net its spacing keeps a new via
+  // that far from the other test points.
+  const int32_t spacing = current_testpoint_probe().spacing;
+  if (spacing > 0) m.big_shade = std::max(m.big_shade, spacing - m.radius);
   const bool through = lo == 1 && hi >= design_layer_count;
   if (through) m.bury_via_gap = -1;
   else {

@@ -19,10 +19,14 @@
 #include "database/net.h"
 #include "database/pair_access.h"
 #include "database/routing/router_state.h"
+#include "database/routing/wire_grid.h"
+#include "rules/layer_rules.h"
+#include "checks/check_state.h"
 #include "database/summary.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "database/zones/design_zoning.h"
+#include "database/zones/zone.h"
 #include "geometry/box.h"
 #include "route/cleanup/dangling.h"
 #include "route/cleanup/via_usage.h"
@@ -35,6 +39,8 @@
 #include "route/push/push_pass.h"
 #include "database/rule_record.h"
 #include "database/testpoint_rules.h"
+#include "rules/select/highlight.h"
+#include "runtime/assertions.h"
 #include "runtime/controls.h"
 #include "runtime/event_hooks.h"
 #include "runtime/layout_mode.h"
@@ -46,7 +52,6 @@
 #include "runtime/variables.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
-#include "undo/undo_commands.h"
 
 namespace {
 
@@ -54,12 +59,13 @@ constexpr uint8_t kOff = 1, kOn = 2;
 constexpr uint8_t kFrontOnly = 1, kBackOnly = 2;
 
 bool testpoints_on = false;
+// A via lost its test-point mark while a net was worked on: the stub that
+// led only to it and the via itself, when it joins nothing, go after.
+bool via_unmarked = false;
 
-struct testpoint_context {
-  const testpoint_rule_typ* rule = nullptr;
-  int side = kTestFront;
-  int32_t spacing = -1;  // center_center
-} context;
+// The rule, side and spacing the location tests read; the checker's
+// distance tests read the same record.
+testpoint_probe& context = current_testpoint_probe();
 
 // The bodies of the components on each side that a probe must keep clear
 // of, built once per side and pass.
@@ -121,7 +127,10 @@ bool clear_of_component_bodies(const term_typ* t, int side) {
 }
 
 struct testpoint_statistics {
-  int existing = 0, pushed = 0, inserted = 0, failed = 0, wrong_side = 0, rerouted_middle = 0;
+  int existing = 0, pushed = 0, inserted = 0, failed = 0, wrong_side = 0, rerouted_middle = 0, rerouted_nearby = 0;
+  // Stand-in until the router can route a test point: its via attempts
+  // count the vias pushed into and near wires; nothing counts them yet.
+  int pushed_into = 0, pushed_near = 0;
 } stats;
 
 testpoint_rule_typ* pcb_testpoint_rule() {
@@ -156,11 +165,24 @@ bool net_fully_routed(const net_typ* n) {
 
 // The first of the net's terminals of the kind (pins or vias) that may be a
 // test point on the side becomes it.
+// A terminal may serve when no wire of a pair is linked to it and, unless
+// it is a pin, a live wire is: a via that joins nothing is no test point.
+bool usable_terminal(const term_typ* t) {
+  bool wired = false;
+  for (const link_typ* l = t->wireLinks(); l; l = l->next) {
+    const auto* w = static_cast<const wire_typ*>(l->item);
+    if (dp_conn_paired(w)) return false;
+    wired = wired || w->state() != WIRE_DELETED;
+  }
+  return wired || t->isPinOrSmd();
+}
+
 bool mark_first_usable(net_typ* net, int side, bool pins) {
   const testpoint_rule_typ* r = context.rule;
   for (int sweep = 0; sweep < 2; ++sweep)
     for (term_typ* t = net->first_term; t; t = t->pterm) {
       if (pins ? !t->isPinOrSmd() : !t->isVia()) continue;
+      if (!usable_terminal(t)) continue;
       if (pins && !pin_allowed_as_testpoint(t)) continue;
       if (!pins && (!t->p_pads || (sweep == 0 && r->use_vias && !in_list(r->use_vias, t->p_pads)))) continue;
       if (!testpoint_location_ok(t, side, true, true)) continue;
@@ -285,52 +307,143 @@ padstack_typ* test_via_for_layer(int layer, int side) {
   return v->p_pads;
 }
 
-// A new via at a point inside one straight segment of the wire: the wire is
-// cut there, ends at the via, and a new wire takes the rest of its path on
-// from it.  Kept only when nothing conflicts and the via passes as a test
+// The half size of the via's pad on the layer (0 without one there).
+int32_t pad_half_on_layer(const term_typ* via, int layer) {
+  int32_t half = 0;
+  for (const shape_typ* s = via->shape; s; s = s->next)
+    if (s->zlo <= layer && layer <= s->zhi) half = std::max({half, (s->xhi - s->xlo) / 2, (s->yhi - s->ylo) / 2});
+  return half;
+}
+
+// The wire's clearance to a via on the layer: its own rule's when it sets
+// one, else the layer's.
+int32_t wire_via_clearance(const wire_typ* w, int layer) {
+  if (w->own_rule && w->own_rule->clearance[CT_WIRE][CT_VIA] >= 0) return w->own_rule->clearance[CT_WIRE][CT_VIA];
+  const rule_typ* r = layer_current_rule_view(layer);
+  return r ? std::max(r->clearance[CT_WIRE][CT_VIA], 0) : 0;
+}
+
+// New path pieces of the wire's width on its layer, chained in order; null
+// when one cannot be made (the ones made are left to the checkpoint).
+shape_typ* path_chain(const std::vector<std::pair<int32_t, int32_t>>& points, const shape_typ* like) {
+  shape_typ* first = nullptr;
+  shape_typ* last = nullptr;
+  for (size_t i = 0; i + 1 < points.size(); ++i) {
+    shape_typ* piece = irtu_CreateShape(points[i].first, points[i].second, points[i + 1].first,
+                                        points[i + 1].second, like->diameter, false, like->zlo, 0, 0);
+    if (!piece) return nullptr;
+    if (last) irtu_link_shapes(last, piece);
+    else first = piece;
+    last = piece;
+  }
+  return first;
+}
+
+// Gives the chain's pieces their corner extensions and enters them in the
+// zone index.
+void zone_chain(shape_typ* first, shape_typ* previous) {
+  for (shape_typ* p = first; p; previous = p, p = p->next) {
+    p->extendTowards(previous, false, false);
+    p->refresh();
+    irtu_ZoneAddShape(p);
+  }
+}
+
+// A new via at a point of or beside one straight segment of the wire.  On
+// the segment the wire is cut there.  Beside it the segment is cut at two
+// points of its axis, one before and one beyond the via's pad, each a wire
+// clearance and half a width from the pad: the wire keeps the segment to
+// the first cut, crosses over to the via's line and runs along it to the
+// via; a new wire leaves the via along that line, crosses back at the
+// second cut and goes on with the rest of the segment and the wire's later
+// shapes.  Kept only when nothing conflicts and the via passes as a test
 // point; otherwise everything is undone.
 bool try_testpoint_at(int32_t x, int32_t y, shape_typ* segment, wire_typ* wire, int side, padstack_typ* pads) {
   net_typ* net = wire->net();
+  if (trace_output_on && get_ctrl_value("debug_tp") > 0)
+  {
+    char ux[64], uy[64];
+    format_user_units(x, ux, 4);
+    format_user_units(y, uy, 4);
+    out_printf("trying testpoint %d %d %s %s\n", x, y, ux, uy);
+  }
   for (const term_typ* t = net->first_term; t; t = t->pterm)
     if (t->x == x && t->y == y) return false;
   const int layer = segment->zlo;
+  const bool upright = corner_steps::vertical(segment);
+  // Coordinates along the segment and across it.
+  const int32_t start = upright ? segment->ypt : segment->xpt, stop = upright ? segment->ysize : segment->xsize;
+  const int32_t line = upright ? segment->xpt : segment->ypt;
+  const int32_t via_along = upright ? y : x, via_across = upright ? x : y;
+  auto point = [upright](int32_t along, int32_t across) {
+    return upright ? std::pair{across, along} : std::pair{along, across};
+  };
+  const int32_t sense = stop >= start ? 1 : -1;
+  if ((via_along - start) * sense <= 0 || (stop - via_along) * sense <= 0) return false;
   const int testing = testing_layer(side);
   const int low = layer == testing ? 1 : std::min(layer, testing);
   const int high = layer == testing ? design_layer_count : std::max(layer, testing);
   ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
+  auto fail = [&] {
+    restore_checkpoint(checkpoint);
+    return false;
+  };
   net_typ* saved_net = router_current_net;
   router_current_net = net;
   term_typ* via = draw_via(nullptr, pads, x, y, low, high);
   router_current_net = saved_net;
   if (!via) {
-    restore_checkpoint(checkpoint);
-    return false;
+    report_expected_not_true("route/optimize/testpoints", __LINE__, "pterm != NULL");
+    return fail();
+  }
+  // Where the wire leaves the segment and where the rest comes back to it.
+  int32_t first_cut = via_along, second_cut = via_along;
+  if (via_across != line) {
+    const int32_t reach = pad_half_on_layer(via, layer) + wire_via_clearance(wire, layer) + segment->diameter / 2;
+    first_cut = via_along - sense * reach;
+    second_cut = via_along + sense * reach;
+    const int down = sense > 0 ? snap_mode::kDown : snap_mode::kUp, up = sense > 0 ? snap_mode::kUp : snap_mode::kDown;
+    first_cut = upright ? snap_y_to_wire_grid(first_cut, layer, segment->diameter, down)
+                        : snap_x_to_wire_grid(first_cut, layer, segment->diameter, down);
+    second_cut = upright ? snap_y_to_wire_grid(second_cut, layer, segment->diameter, up)
+                         : snap_x_to_wire_grid(second_cut, layer, segment->diameter, up);
+    if ((first_cut - start) * sense <= 0 || (stop - second_cut) * sense <= 0) return fail();
   }
   shape_typ* previous = nullptr;
   for (shape_typ* s = wire->shape; s && s != segment; s = s->next) previous = s;
   const int32_t end_x = segment->xsize, end_y = segment->ysize;
   const int dir = segment->dir();
   shape_typ* tail = irtu_SplitShapeListAfter(segment);
+  const auto cut_a = point(first_cut, line), cut_b = point(second_cut, line);
   irtu_UnzoneShape(segment);
-  irtu_ModifyWireShape(segment, segment->xpt, segment->ypt, x, y, dir);
+  irtu_ModifyWireShape(segment, segment->xpt, segment->ypt, cut_a.first, cut_a.second, dir);
   segment->extendTowards(previous, false, false);
   segment->refresh();
   irtu_ZoneAddShape(segment);
-  shape_typ* rest_first = irtu_CreateShape(x, y, end_x, end_y, segment->diameter, false, layer, dir, 0);
-  wire_typ* rest = rest_first ? irtu_create_wire(via, wire->termTo(), wire, true, 0) : nullptr;
-  if (!rest) {
-    restore_checkpoint(checkpoint);
-    return false;
+  if (via_across != line) {
+    shape_typ* detour = path_chain({cut_a, point(first_cut, via_across), {x, y}}, segment);
+    if (!detour) return fail();
+    irtu_link_shapes(segment, detour);
+    zone_chain(detour, segment);
   }
-  irtu_link_shapes(rest_first, tail);
+  std::vector<std::pair<int32_t, int32_t>> back{{x, y}};
+  if (via_across != line) back.insert(back.end(), {point(second_cut, via_across), cut_b});
+  back.push_back({end_x, end_y});
+  shape_typ* rest_first = path_chain(back, segment);
+  wire_typ* rest = rest_first ? irtu_create_wire(via, wire->termTo(), wire, true, 0) : nullptr;
+  if (!rest) return fail();
+  shape_typ* rest_last = rest_first;
+  while (rest_last->next) rest_last = rest_last->next;
+  irtu_link_shapes(rest_last, tail);
   irtu_WireSetTermto(wire, via, true, true);
   irtu_set_wire_first_shape(rest, rest_first);
-  rest_first->extendTowards(nullptr, false, false);
-  rest_first->refresh();
-  irtu_ZoneAddShape(rest_first);
-  if (tail) {
-    tail->extendTowards(rest_first, false, tail->zoned());
+  for (shape_typ* p = rest_first; p != tail; p = p->next) {
+    p->extendTowards(p == rest_first ? nullptr : previous, false, false);
+    p->refresh();
+    irtu_ZoneAddShape(p);
+    previous = p;
   }
+  if (tail) tail->extendTowards(rest_last, false, tail->zoned());
   mark_testpoint(via);
   if (via_and_wires_clear(via) && testpoint_location_ok(via, side, true, false)) {
     release_checkpoint(checkpoint);
@@ -338,32 +451,46 @@ bool try_testpoint_at(int32_t x, int32_t y, shape_typ* segment, wire_typ* wire, 
     return true;
   }
   via->flags2 &= ~term_flags2::kTestpoint;
-  restore_checkpoint(checkpoint);
-  return false;
+  return fail();
 }
 
-// Grid points along [lo, hi] from the middle outwards, alternating sides;
-// the ends themselves are left out (a via there would sit on a bend).
-std::vector<int32_t> grid_points_between(int32_t lo, int32_t hi, int32_t pitch, int32_t offset) {
-  std::vector<int32_t> points;
-  if (pitch <= 1) {
-    if (hi - lo >= 2) points.push_back(lo + (hi - lo) / 2);
-    return points;
+// Grid positions from the centre outwards, alternating sides (the centre,
+// one step below, one above, two below, ...), inside [lo, hi].
+std::vector<int32_t> outward_positions(int32_t centre, int32_t step, int32_t lo, int32_t hi) {
+  std::vector<int32_t> out;
+  if (step <= 0) return out;
+  for (int64_t k = 0;; ++k) {
+    const int64_t below = centre - k * step, above = centre + k * step;
+    if (below < lo && above > hi) break;
+    if (below >= lo && below <= hi) out.push_back(static_cast<int32_t>(below));
+    if (k > 0 && above >= lo && above <= hi) out.push_back(static_cast<int32_t>(above));
   }
-  const auto first = static_cast<int32_t>(std::floor(double(lo - offset) / pitch) + 1) * pitch + offset;
-  std::vector<int32_t> inside;
-  for (int32_t v = first; v < hi; v += pitch)
-    if (v > lo) inside.push_back(v);
-  const double middle = (static_cast<double>(lo) + hi) / 2;
-  std::stable_sort(inside.begin(), inside.end(),
-                   [&](int32_t a, int32_t b) { return std::fabs(a - middle) < std::fabs(b - middle); });
-  return inside;
+  return out;
 }
 
-// A new via in the middle of one of the net's straight segments that lies on
-// a line of the test grid, at a grid point of the segment.
-bool reroute_testpoint_in_middle(net_typ* net, int side) {
+int32_t snap_to(int32_t v, int32_t pitch, int32_t offset, int mode) {
+  if (pitch <= 1) return v;
+  const double k = (static_cast<double>(v) - offset) / pitch;
+  const double n = mode == snap_mode::kUp ? std::ceil(k) : mode == snap_mode::kDown ? std::floor(k) : std::floor(k + 0.5);
+  return static_cast<int32_t>(n * pitch) + offset;
+}
+
+// The test grid of one axis: the rule's, else the via grid's.
+void test_grid_axis(bool x_axis, int32_t* pitch, int32_t* offset) {
   const testpoint_rule_typ* r = context.rule;
+  *pitch = x_axis ? r->grid_x : r->grid_y;
+  *offset = x_axis ? r->grid_x_offset : r->grid_y_offset;
+  if (*pitch > 1) return;
+  const grid_info_typ* g = global_via_grid();
+  *pitch = g ? (x_axis ? g->x_step : g->y_step) : -1;
+  *offset = g && *pitch > 1 ? (x_axis ? g->x_offset : g->y_offset) : 0;
+}
+
+// A new via on one of the net's straight segments (middle) or on a grid
+// point beside one, within the radius of it (one grid step without a
+// radius).
+bool reroute_testpoint_nearby(net_typ* net, int side, bool middle, int32_t radius) {
+  int step_messages = 0;
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
     if (w->state() == WIRE_DELETED || !w->shape || w->fixed() || dp_conn_paired(w)) continue;
     for (shape_typ* s = w->shape; s; s = s->next) {
@@ -372,15 +499,42 @@ bool reroute_testpoint_in_middle(net_typ* net, int side) {
       if (!upright && !level) continue;
       padstack_typ* pads = test_via_for_layer(s->zlo, side);
       if (!pads) continue;
-      // The fixed axis must lie on its grid line; the other runs along it.
-      const int32_t across = upright ? s->xpt : s->ypt;
-      if (!on_grid(across, upright ? r->grid_x : r->grid_y, upright ? r->grid_x_offset : r->grid_y_offset)) continue;
+      // Along and across the segment; a horizontal one swaps x and y.
+      int32_t along_pitch, along_offset, across_pitch, across_offset;
+      test_grid_axis(!upright, &along_pitch, &along_offset);
+      test_grid_axis(upright, &across_pitch, &across_offset);
       const int32_t a = upright ? s->ypt : s->xpt, b = upright ? s->ysize : s->xsize;
-      const int32_t pitch = upright ? r->grid_y : r->grid_x;
-      const int32_t offset = upright ? r->grid_y_offset : r->grid_x_offset;
-      for (int32_t v : grid_points_between(std::min(a, b), std::max(a, b), pitch, offset)) {
-        const int32_t x = upright ? across : v, y = upright ? v : across;
-        if (try_testpoint_at(x, y, s, w, side, pads)) return true;
+      const int32_t line = upright ? s->xpt : s->ypt;
+      const int32_t along_lo = snap_to(std::min(a, b), along_pitch, along_offset, snap_mode::kUp);
+      const int32_t along_hi = snap_to(std::max(a, b), along_pitch, along_offset, snap_mode::kDown);
+      const int32_t reach = std::max(radius, 0);
+      int32_t across_lo = snap_to(line - reach, across_pitch, across_offset, snap_mode::kDown);
+      int32_t across_hi = snap_to(line + reach, across_pitch, across_offset, snap_mode::kUp);
+      const int32_t across_centre = snap_to(line, across_pitch, across_offset, snap_mode::kNearest);
+      const int32_t along_centre = snap_to(along_lo + (along_hi - along_lo) / 2, along_pitch, along_offset,
+                                           snap_mode::kNearest);
+      // A step shorter than the layer's pitch or the wire's width would put
+      // the next via on top of the wire: it goes to a grid line that far.
+      const int32_t least = std::max(layer_mfg_pitch(s->zlo), s->diameter);
+      auto widened = [least](int32_t pitch) {
+        if (pitch <= 1) return std::max<int32_t>(least, 1);
+        return pitch < least ? (least + pitch - 1) / pitch * pitch : pitch;
+      };
+      const int32_t across_step = widened(across_pitch), along_step = widened(along_pitch);
+      if (across_step == 0 || along_step == 0) {
+        if (trace_output_on && step_messages++ < 5)
+          out_printf(across_step == 0 ? "## reroute_testpoint_nearby: xstep == 0\n"
+                                      : "## reroute_testpoint_nearby: ystep == 0\n");
+        return false;
+      }
+      if (radius < 0) across_lo -= across_step, across_hi += across_step;
+      for (int32_t across : outward_positions(across_centre, across_step, across_lo, across_hi)) {
+        if (middle != (across == line)) continue;
+        for (int32_t along : outward_positions(along_centre, along_step, along_lo, along_hi)) {
+          const int32_t x = upright ? across : along, y = upright ? along : across;
+          if (try_testpoint_at(x, y, s, w, side, pads)) return true;
+          // A success re-links the wire's shapes; a failure leaves them.
+        }
       }
     }
   }
@@ -420,7 +574,7 @@ void setup_testpoint_context(const testpoint_rule_typ* rule) {
   context.spacing = rule ? rule->center_center : -1;
 }
 
-void reset_testpoint_context() { context = testpoint_context{}; }
+void reset_testpoint_context() { context = testpoint_probe{}; }
 
 void select_testpoint_side(int side) {
   context.side = side;
@@ -433,6 +587,7 @@ void mark_testpoint(term_typ* t) { t->flags2 |= term_flags2::kTestpoint; }
 void unmark_testpoint(term_typ* t) {
   if (!is_testpoint(t) || t->fixed()) return;
   t->flags2 &= ~term_flags2::kTestpoint;
+  if (t->isVia()) via_unmarked = true;
 }
 
 int delete_testpoints() {
@@ -492,14 +647,23 @@ int32_t antenna_length(const term_typ* t, const wire_typ* from) {
 }
 
 bool testpoint_too_close(const term_typ* t) {
-  const double d = context.spacing;
+  const int32_t d = context.spacing;
   if (d < 1) return false;
-  for (const net_typ* n = net_typ::firstNet(); n; n = n->next)
-    for (const term_typ* o = n->first_term; o; o = o->pterm) {
-      if (o == t || !is_testpoint(o) || term_back_side(o) != (context.side == kTestBack)) continue;
-      if (std::hypot(double(o->x) - t->x, double(o->y) - t->y) < d) return true;
+  const int layer = testing_layer(context.side);
+  box_typ b(t->x - d, t->y - d, t->x + d, t->y + d);
+  b.set(std::max(b.xlo, design_bounds.xlo), std::max(b.ylo, design_bounds.ylo), std::min(b.xhi, design_bounds.xhi),
+        std::min(b.yhi, design_bounds.yhi));
+  ZoneSearch* z = zone_search_begin(b.xlo, b.ylo, b.xhi, b.yhi, layer, layer, 0, OBJ_TERM, false, route_zone_index());
+  bool close = false;
+  while (const shape_typ* s = zone_search_next(z)) {
+    const term_typ* o = s->term();
+    if (o && o != t && testpoint_near_point(o, t->x, t->y)) {
+      close = true;
+      break;
     }
-  return false;
+  }
+  z->release();
+  return close;
 }
 
 bool usable_test_via(const term_typ* via) {
@@ -518,6 +682,16 @@ void padstack_span(const padstack_typ* p, int* lo, int* hi) {
     *lo = *lo ? std::min<int>(*lo, s->zlo) : s->zlo;
     *hi = std::max<int>(*hi, s->zhi);
   }
+}
+
+// Whether the terminal, marked as a test point, meets nothing.
+bool probe_area_clear(term_typ* t) {
+  const bool was = is_testpoint(t);
+  mark_testpoint(t);
+  bool clear = true;
+  for (shape_typ* s = t->shape; s && clear; s = s->next) clear = !object_has_conflict(s);
+  if (!was) t->flags2 &= ~term_flags2::kTestpoint;
+  return clear;
 }
 
 // A via of a padstack the rule does not list takes the first listed one
@@ -577,9 +751,11 @@ bool testpoint_location_ok(term_typ* t, int side, bool grid_check, bool allow_su
   context.side = saved_side;
   if (crowded) return false;
   if (!r->use_vias || !t->isVia()) {
-    // Stand-in until push and shove can clear a probe's area: the location
-    // is taken as it is.
-    return true;
+    // Stand-in until push and shove can clear a probe's area: only an area
+    // already clear passes.  Marked, the terminal is held to the clearances
+    // of a test point (its own net's pads and wires included); it keeps the
+    // mark only when it had it before.
+    return probe_area_clear(t);
   }
   int fence = 0;
   if (!term_fence_area(t, &fence)) return false;
@@ -591,10 +767,12 @@ bool testpoint_location_ok(term_typ* t, int side, bool grid_check, bool allow_su
 int insert_net_testpoint(net_typ* net) {
   if (!testpoints_on || !net) return 0;
   if (!net_fully_routed(net) && !(net->flags & net_flags::kSelected)) return 0;
+  if (!testpoint_net_eligible(net)) return 0;
   const testpoint_rule_typ* rule = get_net_testpoint_rule(net);
   if (!rule || rule->insert != kOn) return 0;
   setup_testpoint_context(rule);
   net->rebuildTermLinks();
+  via_unmarked = false;
   const bool both = rule->side == 0 || rule->side == 3;
   const int first = rule->side == kFrontOnly ? kTestFront : kTestBack;
   int result = 0;
@@ -616,15 +794,27 @@ int insert_net_testpoint(net_typ* net) {
       ++stats.pushed;
     }
   }
-  if (result == 0 && debug_switch_on("nearby") && reroute_testpoint_in_middle(net, last)) {
-    result = 1;
-    ++stats.inserted;
-    ++stats.rerouted_middle;
+  if (result == 0 && debug_switch_on("nearby")) {
+    select_testpoint_side(last);
+    const int32_t radius = get_ctrl_value("tp_radius");
+    if (reroute_testpoint_nearby(net, last, true, -1)) {
+      result = 1;
+      ++stats.inserted;
+      ++stats.rerouted_middle;
+    } else if (reroute_testpoint_nearby(net, last, false, radius)) {
+      result = 1;
+      ++stats.inserted;
+      ++stats.rerouted_nearby;
+    }
   }
   // Stand-in until the router's test-point mode can route a stub to a new
-  // via and vias can be added beside a segment off the grid's lines: a net
-  // whose wires cross no grid line gets no test point.
+  // via on the testing layer: a net with no via to mark or move and no room
+  // for a new one on or beside its wires gets no test point.
   if (result == 0) ++stats.failed;
+  if (via_unmarked) {
+    remove_net_dangling_wires(net);
+    check_net_via_usage(net, 0);
+  }
   reset_testpoint_context();
   return result;
 }
@@ -643,7 +833,8 @@ void testpoint_pass(bool reporting) {
   // Components may have moved since the last pass.
   clear_side_keepouts();
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
-    if (n->fixed()) continue;
+    if (!net_fully_routed(n) && !(n->flags & net_flags::kSelected)) continue;
+    if (!testpoint_net_eligible(n)) continue;
     const testpoint_rule_typ* rule = get_net_testpoint_rule(n);
     if (!rule || rule->insert != kOn) continue;
     ++attempts;
@@ -660,6 +851,11 @@ void testpoint_pass(bool reporting) {
     out_printf("## %d vias pushed onto grid, %d new vias inserted, %d nets failed\n", stats.pushed, stats.inserted,
                stats.failed);
     out_printf("## %d vias rerouted in middle of existing wires.\n", stats.rerouted_middle);
+    out_printf("## %d vias rerouted nearby existing wires.\n", stats.rerouted_nearby);
+    out_printf("## %d vias pushed into existing wires.\n", stats.pushed_into);
+    out_printf("## %d vias pushed near existing wires.\n", stats.pushed_near);
+    out_printf("## %d vias added by the router.\n",
+               stats.inserted - stats.rerouted_middle - stats.rerouted_nearby - stats.pushed_into - stats.pushed_near);
   }
   if (reporting) {
     emit_message("infoSuccFail", std::to_string(attempts).c_str(), std::to_string(successes).c_str(),
@@ -669,3 +865,41 @@ void testpoint_pass(bool reporting) {
   if (stats.wrong_side > 0)
     out_printf("# %d nets did not get testpoints because of use_via/testSide incompatibility\n", stats.wrong_side);
 }
+
+int highlight_testpoints(int kind) {
+  int found = 0;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    const testpoint_rule_typ* rule = get_net_testpoint_rule(n);
+    if (!rule) continue;
+    n->rebuildTermLinks();
+    if (kind == 0) {
+      if (rule->insert == kOn && net_testpoint_state(n, 3) == 0) {
+        highlight_net(n, true);
+        ++found;
+      }
+      continue;
+    }
+    setup_testpoint_context(rule);
+    for (term_typ* t = n->first_term; t; t = t->pterm) {
+      if (!is_testpoint(t)) continue;
+      const int side = term_back_side(t) ? kTestBack : kTestFront;
+      bool hit = false;
+      if (kind == 1) {
+        hit = t->isVia() && routed_wires(t) == 1;
+      } else {
+        select_testpoint_side(side);
+        hit = !testpoint_location_ok(t, side, true, false);
+      }
+      if (hit) {
+        highlight_terminal_shapes(t);
+        ++found;
+      }
+    }
+    reset_testpoint_context();
+  }
+  if (trace_output_on && kind == 1) out_printf("## %d antennae found\n", found);
+  if (trace_output_on && kind == 2) out_printf("## %d testpoint violations found\n", found);
+  return found;
+}
+
+void install_testpoint_hooks() { set_testpoint_highlighter(highlight_testpoints); }

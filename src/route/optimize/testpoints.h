@@ -55,3 +55,11 @@ int insert_net_testpoint(net_typ* net);
 // Every net whose rule asks for a test point; with reporting the attempt
 // counts are emitted.
 void testpoint_pass(bool reporting);
+
+// Highlights, for the highlight command: kind 0 the nets that need a test
+// point and have none, 1 the test points that are antennas (a via with one
+// routed wire), 2 the test points that fail their rule's location test
+// where they stand.  The number highlighted.
+int highlight_testpoints(int kind);
+// Registers the highlights with the highlight codes.
+void install_testpoint_hooks();

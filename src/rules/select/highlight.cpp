@@ -187,9 +187,12 @@ void report_pin_counts(int unfanned, int order_violations) {
 // has registered it; it answers the number of pins out of order.
 int (*power_order_highlighter)() = nullptr;
 
+int (*testpoint_highlighter)(int) = nullptr;
+
 }  // namespace
 
 void set_power_order_highlighter(int (*highlight)()) { power_order_highlighter = highlight; }
+void set_testpoint_highlighter(int (*highlight)(int)) { testpoint_highlighter = highlight; }
 
 int host_highlight_notice_count() { return host_notices; }
 
@@ -343,14 +346,16 @@ void highlight_by_code(const char* name, int code, int colour) {
     case 17:
       report_pin_counts(0, power_order_highlighter ? power_order_highlighter() : 0);
       break;
+    case 23:
+      if (testpoint_highlighter) testpoint_highlighter(0);
+      break;
     case 18:
     case 19:
     case 22:
-    case 23:
     case 42:
       // Stand-in until the net order and elongation checks, the polygon
-      // decomposition display, test-point rules and the placement model's
-      // last-load record exist: these codes find nothing to highlight.
+      // decomposition display and the placement model's last-load record
+      // exist: these codes find nothing to highlight.
       break;
     case 25: highlight_components_matching(name, -1, true); break;
     case 27: highlight_shields(); break;

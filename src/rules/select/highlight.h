@@ -39,6 +39,11 @@ void highlight_terminal_shapes(term_typ* term);
 // The power fanout order check highlights the wires that break the order
 // and answers the number of pins out of order (highlight code 17).
 void set_power_order_highlighter(int (*highlight)());
+// The test points' highlights, once the test-point pass has registered
+// them: kind 0 the nets that need a test point and have none (highlight
+// code 23), 1 test points that are antennas, 2 test points that break
+// their rule where they stand.  The number found.
+void set_testpoint_highlighter(int (*highlight)(int kind));
 
 // Whether an object is highlighted.
 bool net_highlighted(const net_typ* net);

@@ -24,6 +24,7 @@
 #include "route/cleanup/cleanup_fixture.h"
 #include "route/optimize/testpoints.h"
 #include "rules/compiled_rules.h"
+#include "rules/select/highlight.h"
 #include "database/rule_record.h"
 #include "database/testpoint_rules.h"
 #include "support/capture.h"
@@ -66,9 +67,15 @@ TEST_F(testpoints_test, EveryNetGetsOneTestPointThatKeepsTheRules) {
   // C: its first via lies on the grid but too close to A's test point.
   term_typ* c_near = via_at(c, 300, 0);
   term_typ* c_far = via_at(c, 300, 500);
-  // OFF: nothing on the grid, and pins are not allowed.
+  // OFF: nothing on the grid, a fixed via that cannot be pushed onto it,
+  // and pins are not allowed.
   term_typ* off_via = via_at(off, 1050, 1050);
+  off_via->flag_byte |= term_flag_byte::kFixed;
   term_typ* off_pin = pin_at(off, 1100, 1100);
+  // Each net is routed: the pass leaves nets without wiring alone.
+  zoned_wire(a, a_off, a_on, {{105, 0}, {200, 0}});
+  zoned_wire(c, c_near, c_far, {{300, 0}, {300, 500}});
+  zoned_wire(off, off_via, off_pin, {{1050, 1050}, {1100, 1050}, {1100, 1100}});
   output_capture capture;
   testpoint_pass(false);
   struct row {
@@ -87,6 +94,16 @@ TEST_F(testpoints_test, EveryNetGetsOneTestPointThatKeepsTheRules) {
   EXPECT_TRUE(is_testpoint(c_far));
 }
 
+// A via on the grid that joins nothing is no test point for its net.
+TEST_F(testpoints_test, AViaWithoutWiresDoesNotServe) {
+  net_typ* n = b.net("N");
+  zoned_wire(n, pin_at(n, 0, 50), pin_at(n, 400, 50), {{0, 50}, {400, 50}});
+  term_typ* bare = via_at(n, 1000, 1000);
+  output_capture capture;
+  EXPECT_EQ(insert_net_testpoint(n), 0);
+  EXPECT_FALSE(is_testpoint(bare));
+}
+
 TEST_F(testpoints_test, BackSideRuleRefusesFrontTerminals) {
   rule->side = 2;
   net_typ* a = b.net("A");
@@ -98,7 +115,8 @@ TEST_F(testpoints_test, BackSideRuleRefusesFrontTerminals) {
 
 TEST_F(testpoints_test, ReportListsTheTestPoints) {
   net_typ* a = b.net("A");
-  via_at(a, 200, 0);
+  term_typ* v = via_at(a, 200, 0);
+  zoned_wire(a, pin_at(a, 0, 0), v, {{0, 0}, {200, 0}});
   scratch_output_directory dir;
   output_capture capture;
   testpoint_pass(false);
@@ -178,6 +196,63 @@ TEST_F(testpoints_test, AViaTakesAListedTestViaThatFitsAndMeetsNothing) {
     EXPECT_EQ(v->x, x);
     free_links(rule->use_vias);
     rule->use_vias = nullptr;
+  }
+}
+
+// A via becomes a test point only where its probe area is clear: a pad of
+// its own net over it, harmless to a plain via, stands in a probe's way.
+// Asked before it is marked, the via is not left marked.
+TEST_F(testpoints_test, AProbeAreaMustBeClearOfItsOwnNetToo) {
+  rule->grid_x = rule->grid_y = -1;
+  rule->center_center = -1;
+  const struct {
+    const char* name;
+    int32_t pad_x;
+    bool allowed;
+  } rows[] = {{"own pad far off", 600, true}, {"own pad over the via", 205, false}};
+  int32_t y = 0;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    y += 1000;
+    net_typ* n = b.net(r.name);
+    term_typ* v = via_at(n, 200, y);
+    zone_shape_chain(v->shape);
+    zone_shape_chain(pin_at(n, r.pad_x, y)->shape);
+    setup_testpoint_context(rule);
+    select_testpoint_side(kTestFront);
+    EXPECT_EQ(testpoint_location_ok(v, kTestFront, false, false), r.allowed);
+    reset_testpoint_context();
+    EXPECT_FALSE(is_testpoint(v));
+  }
+}
+
+// The highlight kinds each find their one object: ON's test via is on the
+// grid and through, OFF's lies off the grid at the end of its only wire,
+// and NONE has no test point at all.
+TEST_F(testpoints_test, HighlightsFindWhatTheirKindNames) {
+  net_typ* on = b.net("ON");
+  term_typ* on_via = via_at(on, 200, 0);
+  zoned_wire(on, pin_at(on, 0, 0), on_via, {{0, 0}, {200, 0}});
+  zoned_wire(on, on_via, pin_at(on, 400, 0), {{200, 0}, {400, 0}});
+  mark_testpoint(on_via);
+  net_typ* off = b.net("OFF");
+  term_typ* off_via = via_at(off, 250, 500);
+  zoned_wire(off, pin_at(off, 0, 500), off_via, {{0, 500}, {250, 500}});
+  pin_at(off, 400, 500);
+  mark_testpoint(off_via);
+  net_typ* none = b.net("NONE");
+  zoned_wire(none, pin_at(none, 0, 1000), pin_at(none, 400, 1000), {{0, 1000}, {400, 1000}});
+  const struct {
+    const char* name;
+    int kind;
+  } rows[] = {{"nets without a test point", 0}, {"antennas", 1}, {"violations", 2}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    highlight_by_code("off", 0, -1);
+    EXPECT_EQ(highlight_testpoints(r.kind), 1);
+    EXPECT_EQ(net_highlighted(none), r.kind == 0);
+    EXPECT_EQ(shape_highlighted(off_via->shape), r.kind != 0);
+    EXPECT_FALSE(shape_highlighted(on_via->shape));
   }
 }
 
@@ -382,6 +457,77 @@ TEST_F(ruled_board_test, DeletingTestPointsTakesBackTheViasMadeForThem) {
   const std::map<std::string, int> kept = {{"PUSH", 1}};
   EXPECT_EQ(vias, kept) << wires.str();
   EXPECT_EQ(net_structure_errors("after deleting test points"), "");
+}
+
+// A wire between the lines of the test grid (100) gets its test via on the
+// nearest line beside it: the wire turns out to the via a pad radius, a
+// clearance and half a width (28) before it and back as far beyond it.  A
+// wire too short for both turns gets none and stays as it was.
+const char* const kOffGridBoard = R"((pcb offgrid.dsn (resolution mil 10) (unit mil)
+  (structure (layer TOP (type signal)) (layer BOTTOM (type signal))
+    (boundary (rect pcb 0 0 3000 2000)) (via via30) (rule (width 10) (clearance 8))
+    (rule (testpoint (insert on) (side front) (grid 100) (center_center 100))))
+  (placement (component ONE
+    (place J1 100 250 front 0) (place J2 900 250 front 0) (place J3 1250 100 front 0) (place J4 1250 900 front 0)
+    (place J5 2050 1000 front 0) (place J6 2050 1100 front 0)))
+  (library (image ONE (pin pth 1 0 0))
+    (padstack pth (shape (circle TOP 40)) (shape (circle BOTTOM 40)) (attach off))
+    (padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off)))
+  (network (net LEVEL (pins J1-1 J2-1)) (net UPRIGHT (pins J3-1 J4-1)) (net SHORT (pins J5-1 J6-1)))
+  (wiring
+    (wire (path TOP 10 100 250 900 250) (net LEVEL))
+    (wire (path TOP 10 1250 100 1250 900) (net UPRIGHT))
+    (wire (path TOP 10 2050 1000 2050 1100) (net SHORT))))
+)";
+
+TEST_F(ruled_board_test, AWireOffTheGridTurnsOutToAViaBesideIt) {
+  fresh = std::make_unique<design_builder>(0);
+  folder = load_design_text(kOffGridBoard, "kv_tp_offgrid_");
+  const std::string said = run_command_line("testpoint");
+  EXPECT_NE(said.find("Attempts 3 Successes 2 Failures 1"), std::string::npos) << said;
+  // Points in the design's units (a tenth of a mil); each piece from its
+  // lower left end, the pieces of the net's wires in order.
+  const struct {
+    const char* net;
+    int32_t via_x, via_y;  // no via: 0, 0
+    const char* pieces;
+  } rows[] = {
+      {"LEVEL", 5000, 3000,
+       "1000,2500-4720,2500 4720,2500-4720,3000 4720,3000-5000,3000 5000,3000-5280,3000 5280,2500-5280,3000 "
+       "5280,2500-9000,2500"},
+      {"UPRIGHT", 13000, 5000,
+       "12500,1000-12500,4720 12500,4720-13000,4720 12500,5280-12500,9000 12500,5280-13000,5280 "
+       "13000,4720-13000,5000 13000,5000-13000,5280"},
+      {"SHORT", 0, 0, "20500,10000-20500,11000"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.net);
+    net_typ* n = find_net(r.net);
+    ASSERT_NE(n, nullptr);
+    std::vector<const term_typ*> vias;
+    for (const term_typ* t = n->first_term; t; t = t->pterm)
+      if (t->isVia()) vias.push_back(t);
+    std::vector<std::string> pieces;
+    for (const wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      for (const shape_typ* p = w->state() != WIRE_DELETED ? w->shape : nullptr; p; p = p->next) {
+        std::pair<int32_t, int32_t> a{p->xpt, p->ypt}, c{p->xsize, p->ysize};
+        if (c < a) std::swap(a, c);
+        pieces.push_back(std::to_string(a.first) + "," + std::to_string(a.second) + "-" + std::to_string(c.first) +
+                         "," + std::to_string(c.second));
+      }
+    std::sort(pieces.begin(), pieces.end());
+    std::string text;
+    for (const std::string& p : pieces) text += (text.empty() ? "" : " ") + p;
+    EXPECT_EQ(text, r.pieces);
+    if (r.via_x == 0) {
+      EXPECT_TRUE(vias.empty());
+      continue;
+    }
+    ASSERT_EQ(vias.size(), 1u);
+    EXPECT_TRUE(is_testpoint(vias[0]));
+    EXPECT_EQ(vias[0]->x, r.via_x);
+    EXPECT_EQ(vias[0]->y, r.via_y);
+  }
 }
 
 }  // namespace
