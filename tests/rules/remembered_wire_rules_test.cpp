@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -28,7 +29,7 @@
 #include "rules/layer_rules.h"
 #include "rules/layer_set_rules.h"
 
-namespace {
+namespace remembered_wire_rules {
 
 // Everything a wire's compile leaves for the search, the checks and the
 // costs: per layer (0 the board) its current values and its current rule's,
@@ -208,10 +209,14 @@ TEST_F(RememberedWireRules, FollowEveryChangeBetweenTwoAsks) {
        [](wire_typ*) { layer_current_rule(2)->width = 3; }},
       {"the clearance scale", "A", [](wire_typ*) { clearance_scale_factor = 2.0; }},
       {"the net leaves its class", "A",
-       [](wire_typ*) { ASSERT_TRUE(remove_net_from_class(find_class("FAST"), find_net("A"))); }},
+       [](wire_typ*) {
+         ASSERT_TRUE(remove_net_from_class(find_class("FAST"), find_net("A")));
+         invalidate_rule_cache();
+       }},
+      // E's group sets its width: the class rule shows in its clearance.
       {"a class rule changed", "E",
        [](wire_typ*) {
-         find_class("SLOW")->rule->width = 23;
+         find_class("SLOW")->rule->clearance[RULE_WIRE][RULE_WIRE] = 23;
          invalidate_rule_cache();
        }},
       {"another wire's use_layer list marks the usable layers", "A",
@@ -298,12 +303,19 @@ TEST_P(RememberedWireRulesOnBoard, AgreeWithTheFullCompileForEveryConnection) {
   expect_every_connection_agrees(82);
 }
 
-INSTANTIATE_TEST_SUITE_P(CorpusBoards, RememberedWireRulesOnBoard,
-                         ::testing::Values("kicad_demos/CM5_MINIMA_3.dsn", "pcbench/eeg_brainboardv1/unrouted.dsn",
-                                           "kicad_demos/StickHub.dsn"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                           const char* names[] = {"CM5_MINIMA_3", "eeg_brainboardv1", "StickHub"};
-                           return std::string(names[info.index]);
-                         });
+const char* const kCorpusBoards[] = {"kicad_demos/CM5_MINIMA_3.dsn", "pcbench/eeg_brainboardv1/unrouted.dsn",
+                                     "kicad_demos/StickHub.dsn"};
 
-}  // namespace
+// The board's file name without folders, extension or anything but letters
+// and digits.
+std::string board_test_name(const ::testing::TestParamInfo<const char*>& info) {
+  std::string path = info.param, name;
+  const size_t slash = path.find('/');
+  for (char c : path.substr(slash == std::string::npos ? 0 : slash + 1))
+    if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(CorpusBoards, RememberedWireRulesOnBoard, ::testing::ValuesIn(kCorpusBoards), board_test_name);
+
+}  // namespace remembered_wire_rules
