@@ -306,13 +306,14 @@ TEST_P(RememberedWireRulesOnBoard, AgreeWithTheFullCompileForEveryConnection) {
 const char* const kCorpusBoards[] = {"kicad_demos/CM5_MINIMA_3.dsn", "pcbench/eeg_brainboardv1/unrouted.dsn",
                                      "kicad_demos/StickHub.dsn"};
 
-// The board's file name without folders, extension or anything but letters
-// and digits.
+// The board's path below its collection's folder, without the extension,
+// in the letters, digits and underscores a test name may hold.
 std::string board_test_name(const ::testing::TestParamInfo<const char*>& info) {
   std::string path = info.param, name;
   const size_t slash = path.find('/');
-  for (char c : path.substr(slash == std::string::npos ? 0 : slash + 1))
-    if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+  path = path.substr(slash == std::string::npos ? 0 : slash + 1);
+  path = path.substr(0, path.rfind(".dsn"));
+  for (char c : path) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
   return name;
 }
 
