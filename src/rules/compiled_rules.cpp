@@ -572,23 +572,30 @@ remembered_wire_rules remembered_rules;
 
 uint32_t net_flag_word(const net_typ* net) { return net ? net->flags : 0u; }
 
-bool remembered_rules_hold(const wire_typ* wire, const wire_levels& v) {
+// Read field by field rather than through levels_of: this is the whole
+// cost of asking again.  A wire about to take its from-to's rule as its own
+// goes the long way once.
+bool remembered_rules_hold(const wire_typ* wire) {
   const remembered_wire_rules& m = remembered_rules;
-  if (!m.valid || m.epoch != rule_answer_epoch || rules_stale_flag || m.wire != wire ||
+  if (!m.valid || m.epoch != rule_answer_epoch || m.wire != wire || rules_stale_flag ||
       m.scale != clearance_scale_factor || m.layers != design_layer_count || !(m.marks == rule_marks))
     return false;
   if (!wire) return true;
   const net_typ* net = wire->net();
-  return m.net == net && m.net_flags == net_flag_word(net) && m.guide == wire->guide &&
-         std::equal(v.rules, v.rules + 5, m.levels) && m.wire_layer == wire->layer && m.wire_width == wire->width &&
-         m.shield_kind == wire->shieldKind();
+  const guide_typ* g = wire->guide;
+  if (m.net != net || m.guide != g || m.net_flags != net_flag_word(net)) return false;
+  if (!wire->own_rule && g && (g->flags & guide_flags::kInheritRule) && g->own_rule) return false;
+  return m.levels[LEVEL_CLASS] == (net ? net->class_rule : nullptr) &&
+         m.levels[LEVEL_NET] == (net ? net->own_rule : nullptr) &&
+         m.levels[LEVEL_GROUP_SET] == (g ? g->group_set_rule : nullptr) &&
+         m.levels[LEVEL_GROUP] == (g ? g->group_rule : nullptr) && m.levels[LEVEL_WIRE] == wire->own_rule &&
+         m.wire_layer == wire->layer && m.wire_width == wire->width && m.shield_kind == wire->shieldKind();
 }
 
 void compile_rules_for_wire_walked(const wire_typ* wire, bool* rememberable);
 
 void compile_rules_for_wire(const wire_typ* wire) {
-  const wire_levels v = levels_of(wire);
-  if (remembered_rules_hold(wire, v)) {
+  if (remembered_rules_hold(wire)) {
     current_rules = remembered_rules.state;
     current_wire_limits = remembered_rules.limits;
     return;

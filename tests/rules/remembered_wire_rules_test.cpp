@@ -203,6 +203,15 @@ TEST_F(RememberedWireRules, FollowEveryChangeBetweenTwoAsks) {
          ASSERT_TRUE(add_fromto_to_group(g, w->guide));
          compile_fromto_group_rules();
        }},
+      {"the wire's from-to is given a rule it passes on", "A",
+       [](wire_typ* w) {
+         ASSERT_NE(w->guide, nullptr);
+         ASSERT_EQ(w->own_rule, nullptr);
+         rule_typ r;
+         r.width = 27;
+         w->guide->own_rule = rule_intern(r);
+         w->guide->flags |= guide_flags::kInheritRule;
+       }},
       {"a layer's current rule written", "A",
        [](wire_typ*) { layer_current_rule(2)->clearance[RULE_WIRE][RULE_WIRE] = 77; }},
       {"a layer's current rule written on the layer-rule path", "B",
