@@ -43,6 +43,7 @@ struct rule_use_marks {
   bool fromto_layer_rules = false;
   bool wire_layer_rules = false;
   bool non_parallel_shields = false;
+  bool operator==(const rule_use_marks&) const = default;
 };
 extern rule_use_marks rule_marks;
 

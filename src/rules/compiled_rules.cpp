@@ -539,7 +539,91 @@ void compile_stale_rules() {
   if (rules_stale_flag && !rule_caching_flag) cache_rule_info();
 }
 
+// What the last wire's rules were made current from, and the state the
+// compile left.  The router asks for one connection's rules again and again
+// (each attempt, each check and cost of it), and between two asks little
+// changes.  The layers' current values are left as the compile wrote them
+// while the rule answer epoch stands still: every write of a layer's
+// current values, maxima or usable bit outside the compile raises it.  The
+// wire's own fields and its levels are compared here, as the pass may move
+// a wire or give it a rule without touching any layer.  The global state
+// that callers adjust after a compile (the limits) is put back from the
+// copy.  Not kept when the answer reads anything that moves without either:
+// a via budget (the vias the wire's group has used), rule regions and the
+// IR-drop widths (the grid and the sheet resistance).
+struct remembered_wire_rules {
+  bool valid = false;
+  const wire_typ* wire = nullptr;
+  const net_typ* net = nullptr;
+  uint32_t net_flags = 0;
+  const guide_typ* guide = nullptr;
+  const rule_typ* levels[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+  int wire_layer = 0;
+  int32_t wire_width = 0;
+  int shield_kind = 0;
+  uint64_t epoch = 0;
+  double scale = 0.0;
+  int layers = -1;
+  rule_use_marks marks;
+  current_rule_state state;
+  wire_route_limits limits;
+};
+remembered_wire_rules remembered_rules;
+
+uint32_t net_flag_word(const net_typ* net) { return net ? net->flags : 0u; }
+
+// Read field by field rather than through levels_of: this is the whole
+// cost of asking again.  A wire about to take its from-to's rule as its own
+// goes the long way once.
+bool remembered_rules_hold(const wire_typ* wire) {
+  const remembered_wire_rules& m = remembered_rules;
+  if (!m.valid || m.epoch != rule_answer_epoch || m.wire != wire || rules_stale_flag ||
+      m.scale != clearance_scale_factor || m.layers != design_layer_count || !(m.marks == rule_marks))
+    return false;
+  if (!wire) return true;
+  const net_typ* net = wire->net();
+  const guide_typ* g = wire->guide;
+  if (m.net != net || m.guide != g || m.net_flags != net_flag_word(net)) return false;
+  if (!wire->own_rule && g && (g->flags & guide_flags::kInheritRule) && g->own_rule) return false;
+  return m.levels[LEVEL_CLASS] == (net ? net->class_rule : nullptr) &&
+         m.levels[LEVEL_NET] == (net ? net->own_rule : nullptr) &&
+         m.levels[LEVEL_GROUP_SET] == (g ? g->group_set_rule : nullptr) &&
+         m.levels[LEVEL_GROUP] == (g ? g->group_rule : nullptr) && m.levels[LEVEL_WIRE] == wire->own_rule &&
+         m.wire_layer == wire->layer && m.wire_width == wire->width && m.shield_kind == wire->shieldKind();
+}
+
+void compile_rules_for_wire_walked(const wire_typ* wire, bool* rememberable);
+
 void compile_rules_for_wire(const wire_typ* wire) {
+  if (remembered_rules_hold(wire)) {
+    current_rules = remembered_rules.state;
+    current_wire_limits = remembered_rules.limits;
+    return;
+  }
+  bool rememberable = true;
+  compile_rules_for_wire_walked(wire, &rememberable);
+  remembered_wire_rules& m = remembered_rules;
+  m.valid = rememberable && !rule_region_list && !rules_stale_flag;
+  if (!m.valid) return;
+  m.wire = wire;
+  m.net = wire ? wire->net() : nullptr;
+  m.net_flags = net_flag_word(m.net);
+  m.guide = wire ? wire->guide : nullptr;
+  // Levels read after the compile: it may have given the wire its from-to's rule.
+  const wire_levels after = levels_of(wire);
+  std::copy(after.rules, after.rules + 5, m.levels);
+  m.wire_layer = wire ? wire->layer : 0;
+  m.wire_width = wire ? wire->width : 0;
+  m.shield_kind = wire ? wire->shieldKind() : 0;
+  m.epoch = rule_answer_epoch;
+  m.scale = clearance_scale_factor;
+  m.layers = design_layer_count;
+  m.marks = rule_marks;
+  m.state = current_rules;
+  m.limits = current_wire_limits;
+}
+
+void compile_rules_for_wire_walked(const wire_typ* wire, bool* rememberable) {
   ++rule_answer_epoch;
   current_rule_state& c = current_rules;
   const rule_typ& pcb = design_default_rule();
@@ -549,6 +633,7 @@ void compile_rules_for_wire(const wire_typ* wire) {
   c.wire = wire;
   current_wire_limits = wire_route_limits{};
   set_limit_globals(&pcb, wire, true);
+  if (via_budget_moves(pcb.max_total_vias)) *rememberable = false;
   // The levels merged, made only when more than one level sets rules.
   std::optional<rule_typ> acc;
   if (rules_stale_flag) cache_rule_info();
@@ -589,6 +674,7 @@ void compile_rules_for_wire(const wire_typ* wire) {
     if (q) {
       // The limits read no layer sub-rules.
       set_limit_globals(q, wire, false);
+      if (via_budget_moves(q->max_total_vias)) *rememberable = false;
       c.previous_had_rules = true;
     } else {
       skip_trailing = !c.previous_had_rules;
@@ -642,8 +728,10 @@ void compile_rules_for_wire(const wire_typ* wire) {
     l->current_clearance = scaled(cur->clearance[RULE_WIRE][RULE_WIRE]);
     // A net sized for its IR drop is at least as wide as its factor asks,
     // and its wires keep that width up to the pins.
-    if (c.net && wire && irdrop_width_hook(l, i, c.net))
+    if (c.net && wire && irdrop_width_hook(l, i, c.net)) {
       writable_current(l)->rule_flags &= ~rule_flag_bits::kTaperDown;
+      *rememberable = false;
+    }
     // Stand-in until the pair gaps and widths of differential pairs, shield
     // widths and width-based clearances adjust a wire's values per layer.
     update_layer_pitch(l);
@@ -666,6 +754,11 @@ void compile_rules_for_wire(const wire_typ* wire) {
 }
 
 }  // namespace
+
+void set_rules_for_wire_walked(const wire_typ* wire) {
+  bool rememberable = false;
+  compile_rules_for_wire_walked(wire, &rememberable);
+}
 
 // The design reaches the compiled rules through its hook table.
 void install_compiled_rule_hooks() {

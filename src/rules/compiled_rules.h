@@ -37,6 +37,11 @@ struct current_rule_state {
 };
 extern current_rule_state current_rules;
 
+// set_rules_for_wire for the wire asked last keeps what it made while
+// nothing it read has changed; this one overlays every level again: what
+// the kept rules must always agree with.
+void set_rules_for_wire_walked(const wire_typ* wire);
+
 // The PCB's own current values (the pseudo-layer 0 of the rules).
 layer_typ& pcb_layer_values();
 // The layer's current rule: the working rule, or its private copy while a

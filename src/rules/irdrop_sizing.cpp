@@ -7,6 +7,7 @@
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/routing/wire_grid.h"
+#include "database/rule_answer_epoch.h"
 #include "database/rule_record.h"
 #include "rules/constraint_methods.h"
 #include "rules/high_speed_props.h"
@@ -34,6 +35,8 @@ void irdrop_store_sizing_factor(net_typ* net, double ohms_per_unit) {
   // A factor too small for the stored scale still marks the net as sized.
   const double scaled = std::fmin(ohms_per_unit * kStoredScale, static_cast<double>(INT32_MAX));
   l.max = scaled > 0 ? std::max<int32_t>(1, static_cast<int32_t>(scaled)) : 0;
+  // The widths the wire's compile gave for the factor before go with it.
+  ++rule_answer_epoch;
   hs_rule_store(net->own_rule, METHOD_IRDROP, kSizingSlot, l, 3);
 }
 
@@ -41,6 +44,8 @@ void irdrop_clear_factor(net_typ* net) {
   int32_t stored;
   if (!irdrop_sizing_factor(net, &stored)) return;
   method_limits unset;
+  // The widths the wire's compile gave for the factor go with it.
+  ++rule_answer_epoch;
   hs_rule_store(net->own_rule, METHOD_IRDROP, kSizingSlot, unset, 0);
   hs_rule_prune(net->own_rule);
 }

@@ -151,6 +151,7 @@ void check_layer_width_rules() {
 
 void compute_layer_maxima(const rule_typ* rule, int first, int last) {
   if (!rule) return;
+  ++rule_answer_epoch;
   const int n = design_layer_count;
   static int32_t rule_typ::*const kGaps[] = {&rule_typ::via_via_same_net, &rule_typ::smd_via_same_net,
                                                    &rule_typ::antipad_gap,      &rule_typ::buried_via_gap,
@@ -205,6 +206,7 @@ void maxima_with_sub_rules(const rule_typ* rule, int first, int last) {
 }  // namespace
 
 void compute_rule_maxima() {
+  ++rule_answer_epoch;
   const int n = design_layer_count;
   for (int i = 1; i <= class_count(); ++i) maxima_with_sub_rules(class_by_index(i)->working_rule, 1, n);
   for (group_typ* g = first_group(); g; g = g->next) maxima_with_sub_rules(g->rule, 1, n);
@@ -240,6 +242,7 @@ void compute_rule_maxima() {
 }
 
 void update_layer_pitch(int layer) {
+  ++rule_answer_epoch;
   layer_typ& st = layer_rules_of(layer);
   const rule_typ* cur = layer_current_rule_view(layer);
   int32_t c = cur->clearance[RULE_WIRE][RULE_WIRE];
@@ -267,6 +270,7 @@ bool layers_have_pitch() {
 }
 
 void fold_layer_rules_into_pcb() {
+  ++rule_answer_epoch;
   rule_typ& pcb = design_default_rule();
   const rule_typ& blank = default_rule();
   const int n = design_layer_count;
@@ -372,6 +376,7 @@ void restore_layer_coupling_cells(const std::vector<std::vector<double>>& cells)
 }
 
 void compute_shield_extents() {
+  ++rule_answer_epoch;
   if (!shielding_rules_present()) return;
   const int n = design_layer_count;
   for (net_typ* net = net_typ::firstNet(); net; net = net->next) {
@@ -421,6 +426,7 @@ void mark_adjacent_layers() {
 }
 
 void save_layer_maxima_for_wire() {
+  ++rule_answer_epoch;
   for (int i = 0; i <= design_layer_count; ++i) {
     layer_typ& st = layer_rules_of(i);
     st.wire_saved_wire_clearance = st.largest_wire_clearance;
@@ -428,6 +434,7 @@ void save_layer_maxima_for_wire() {
   }
 }
 void restore_layer_maxima_from_wire() {
+  ++rule_answer_epoch;
   for (int i = 0; i <= design_layer_count; ++i) {
     layer_typ& st = layer_rules_of(i);
     st.largest_wire_clearance = st.wire_saved_wire_clearance;
@@ -435,6 +442,7 @@ void restore_layer_maxima_from_wire() {
   }
 }
 void save_layer_maxima_for_cache() {
+  ++rule_answer_epoch;
   for (int i = 0; i <= design_layer_count; ++i) {
     layer_typ& st = layer_rules_of(i);
     st.saved_wire_clearance = st.largest_wire_clearance;
@@ -442,6 +450,7 @@ void save_layer_maxima_for_cache() {
   }
 }
 void restore_layer_maxima_from_cache() {
+  ++rule_answer_epoch;
   for (int i = 0; i <= design_layer_count; ++i) {
     layer_typ& st = layer_rules_of(i);
     st.largest_wire_clearance = st.saved_wire_clearance;

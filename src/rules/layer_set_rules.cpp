@@ -14,6 +14,7 @@
 #include "database/design_rule_settings.h"
 #include "rules/layer_rules.h"
 #include "database/rule_holders.h"
+#include "database/rule_answer_epoch.h"
 #include "database/rule_record.h"
 #include "database/rules.h"
 
@@ -31,6 +32,7 @@ bool use_layer_rules_in_use() { return rule_marks.use_layer; }
 bool layer_set_rules_in_use() { return rule_marks.use_layer; }
 
 void set_usable_from_layers() {
+  ++rule_answer_epoch;
   for (int i = 1; i <= design_layer_count; ++i) {
     const layer_typ* l = layer_record(i);
     layer_rules_of(i).usable = l && l->routable;
@@ -38,10 +40,12 @@ void set_usable_from_layers() {
 }
 
 void clear_usable() {
+  ++rule_answer_epoch;
   for (int i = 1; i <= design_layer_count; ++i) layer_rules_of(i).usable = false;
 }
 
 void usable_for_set(const layer_set_typ* set) {
+  ++rule_answer_epoch;
   for (link_typ* l = set ? set->layers : nullptr; l; l = l->next) {
     const auto* layer = static_cast<const layer_typ*>(l->item);
     if (layer->index >= 1 && layer->index <= design_layer_count) layer_rules_of(layer->index).usable = true;

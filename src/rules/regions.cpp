@@ -9,6 +9,7 @@
 
 #include "database/design.h"
 #include "database/layers.h"
+#include "database/rule_answer_epoch.h"
 #include "database/library.h"
 #include "database/links.h"
 #include "database/net.h"
@@ -462,6 +463,8 @@ const rule_typ* region_layer_rule_at(int32_t x, int32_t y, int layer, bool with_
     }
   }
   if (with_widths && rec) {
+    // The layer's current values are no longer what the wire's compile left.
+    ++rule_answer_epoch;
     const double factor = rule_scale;
     auto scale = [factor](int32_t v) { return factor != 0.0 ? static_cast<int32_t>(v * factor) : v; };
     const rule_typ* own = rec->layer_rule ? rec->layer_rule : base;

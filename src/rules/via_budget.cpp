@@ -55,8 +55,7 @@ int group_via_count(const group_typ* group) {
 }  // namespace
 
 int via_budget(int32_t limit, const wire_typ* connection) {
-  if (limit > 254) return 255;
-  if (limit <= 0) return 0;
+  if (!via_budget_moves(limit)) return limit > 254 ? 255 : 0;
   const net_typ* net = connection ? connection->net() : nullptr;
   if (!net || net->isPower() || !connection->guide) return limit;
   int vias = 0;

@@ -8,6 +8,7 @@
 #include "database/cliques.h"
 #include "runtime/controls.h"
 #include "database/design.h"
+#include "database/rule_answer_epoch.h"
 #include "database/layers.h"
 #include "database/links.h"
 #include "database/net.h"
@@ -445,6 +446,8 @@ void retry_seed_shrunk(const marking_seed& e) {
   const int before = maze.probe_count;
   for (int d = 2, k = 1; d >= 0 && maze.probe_count == before; --d, ++k) {
     maze_marks.seed_shrink_factor = std::max(0.01, d / 6.0);
+    // The layers no longer hold what the wire's rules made current.
+    ++rule_answer_epoch;
     for (int z = 0; z <= design_layer_count; ++z) {
       layer_route_fields& r = layer_route(z);
       r.wire_width = std::max<int32_t>(2, static_cast<int32_t>(maze_marks.seed_shrink_factor * saved[z].width));

@@ -20,6 +20,7 @@
 #include "database/routing/probe.h"
 #include "route/maze/slant_geometry.h"
 #include "database/rules.h"
+#include "database/rule_answer_epoch.h"
 #include "runtime/assertions.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
@@ -429,6 +430,8 @@ int maze_retry_narrow() {
     for (int n = 4; n >= 0; --n) {
       const double f = std::max(base * n * 0.2, 0.01);
       clearance_scale_factor = rule_scale = f;
+      // The layers no longer hold what the wire's rules made current.
+      ++rule_answer_epoch;
       for (int z = 0; z <= design_layer_count; ++z) {
         layer_route_fields& r = layer_route(z);
         const saved_layer& s = saved[static_cast<size_t>(z)];

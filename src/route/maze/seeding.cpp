@@ -7,6 +7,7 @@
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/links.h"
+#include "database/rule_answer_epoch.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "database/shapes/shape_report.h"
@@ -78,6 +79,7 @@ struct saved_widths {
     for (int z = 0; z <= design_layer_count; ++z) layers.emplace_back(layer_route(z).wire_width, layer_route(z).clearance);
   }
   void restore() {
+    ++rule_answer_epoch;
     for (size_t z = 0; z < layers.size(); ++z) {
       layer_route(static_cast<int>(z)).wire_width = layers[z].first;
       layer_route(static_cast<int>(z)).clearance = layers[z].second;
