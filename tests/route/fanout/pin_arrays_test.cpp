@@ -100,7 +100,8 @@ TEST_F(pin_array_test, RingsCountFromTheOutsideAndEdgeBallsBorrowTheInnerSpacing
   const term_typ* inner = board.pin(c, "15");  // column 2, row 2
   EXPECT_EQ(array_ring(a, corner), 1);
   EXPECT_EQ(array_ring(a, inner), 3);
-  const array_half_distances h = array_half_spacing(a, corner);
+  array_half_distances h;
+  EXPECT_TRUE(array_spacing_ok(a, corner, &h));
   EXPECT_EQ(h.left, 50);
   EXPECT_EQ(h.right, 50);
   EXPECT_EQ(h.down, 50);
