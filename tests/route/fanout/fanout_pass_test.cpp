@@ -210,6 +210,16 @@ TEST_F(fanout_pass_test, EveryBallOfBothArraysGetsADogBoneAwayFromTheArraysCentr
   }
 }
 
+// The start of a two-layer board of 3000 by 2000 mil with 20 mil vias, up
+// to its structure's rule: the wire width and clearance (mil) and the
+// resolution (units per mil).
+std::string two_layer_header(const char* name, int resolution, int rule) {
+  const std::string r = std::to_string(rule);
+  return std::string("(pcb ") + name + "\n  (resolution mil " + std::to_string(resolution) +
+         ")\n  (unit mil)\n  (structure\n    (layer TOP (type signal))\n    (layer BOTTOM (type signal))\n"
+         "    (boundary (rect pcb 0 0 3000 2000))\n    (via via20)\n    (rule (width " + r + ") (clearance " + r + "))\n";
+}
+
 // Two columns of four tall pads (a small outline part) at x 0 and 200 mil
 // from its centre at (1000, 1000), each wired to a test pad far away.
 std::string two_column_board() {
@@ -218,16 +228,7 @@ std::string two_column_board() {
     image << "      (pin wide " << i + 1 << " " << (i < 4 ? -100 : 100) << " " << (i % 4) * 50 - 75 << ")\n";
     nets << "    (net S" << i + 1 << " (pins U-" << i + 1 << " T-" << i + 1 << "))\n";
   }
-  return R"((pcb soic.dsn
-  (resolution mil 10)
-  (unit mil)
-  (structure
-    (layer TOP (type signal))
-    (layer BOTTOM (type signal))
-    (boundary (rect pcb 0 0 3000 2000))
-    (via via20)
-    (rule (width 6) (clearance 6))
-  )
+  return two_layer_header("soic.dsn", 10, 6) + R"(  )
   (placement
     (component SO8 (place U 1000 1000 front 0))
     (component ROW (place T 2500 1000 front 0))
@@ -296,16 +297,7 @@ TEST_F(fanout_pass_test, ThePadsOfAColumnLeaveSidewaysTheWayTheRuleAsks) {
 // through test pin, 2 on no net, 3 alone on its net, 4 on a signal net; and
 // a through part H whose pin 1 is on no net.
 std::string pin_kinds_board() {
-  return R"((pcb kinds.dsn
-  (resolution mil 10)
-  (unit mil)
-  (structure
-    (layer TOP (type signal))
-    (layer BOTTOM (type signal))
-    (boundary (rect pcb 0 0 3000 2000))
-    (via via20)
-    (rule (width 6) (clearance 6))
-  )
+  return two_layer_header("kinds.dsn", 10, 6) + R"(  )
   (placement
     (component SO4 (place U 1000 1000 front 0))
     (component TP (place T 2500 1000 front 0) (place T2 2500 1400 front 0))
@@ -372,16 +364,7 @@ TEST_F(fanout_pass_test, ThePinKindsOfTheRuleChooseThePadsThatAreEscaped) {
 // Three pads of one net in a row 100 mil apart, the net's far pad off to
 // the right.
 std::string pad_row_board() {
-  return R"((pcb row.dsn
-  (resolution mil 10)
-  (unit mil)
-  (structure
-    (layer TOP (type signal))
-    (layer BOTTOM (type signal))
-    (boundary (rect pcb 0 0 3000 2000))
-    (via via20)
-    (rule (width 6) (clearance 6))
-  )
+  return two_layer_header("row.dsn", 10, 6) + R"(  )
   (placement
     (component ROW3 (place U 1000 1000 front 0))
     (component TP (place T 2500 1000 front 0))
@@ -518,16 +501,7 @@ TEST_F(fanout_pass_test, TheReportListsThePinsStillWithoutAnEscape) {
 // straight escape meets them wherever its via stands, a bent one reaches
 // the free corner between two of them.
 std::string fenced_pad_board(const std::string& keepouts) {
-  return R"((pcb fenced.dsn
-  (resolution mil 10)
-  (unit mil)
-  (structure
-    (layer TOP (type signal))
-    (layer BOTTOM (type signal))
-    (boundary (rect pcb 0 0 3000 2000))
-    (via via20)
-    (rule (width 6) (clearance 6))
-)" + keepouts + R"(
+  return two_layer_header("fenced.dsn", 10, 6) + R"()" + keepouts + R"(
   )
   (placement
     (component ONE (place U 1000 1000 front 0))
@@ -921,16 +895,7 @@ std::string small_array_board(int columns, int rows, double px, double py, std::
   for (int i = 1; i <= n; ++i)
     if (std::find(together.begin(), together.end(), i) == together.end())
       nets << "    (net N" << i << " (pins U-" << i << " T-" << i << "))\n";
-  return R"((pcb small.dsn
-  (resolution mil 100)
-  (unit mil)
-  (structure
-    (layer TOP (type signal))
-    (layer BOTTOM (type signal))
-    (boundary (rect pcb 0 0 3000 2000))
-    (via via20)
-    (rule (width 3) (clearance 3))
-  )
+  return two_layer_header("small.dsn", 100, 3) + R"(  )
   (placement
     (component ARR (place U 1000 1000 front 0))
     (component ROW (place T 2500 200 front 0))
