@@ -631,7 +631,7 @@ void aim_escape(const term_typ* pin, const wire_typ* connection, escape_shaping*
     shaping->target_y = static_cast<int32_t>((static_cast<int64_t>(ylo) + yhi) / 2);
 }
 
-
+// Whether an open connection joins the pin to the terminal.
 bool open_connection_between(const term_typ* pin, const term_typ* t) {
   for (link_typ* l = pin->plinks; l; l = l->next) {
     const auto* w = static_cast<const wire_typ*>(l->item);
