@@ -543,10 +543,11 @@ std::vector<term_typ*> pair_members(const term_typ* pin) {
   std::vector<term_typ*> out;
   const net_typ* net = pin->net();
   const place_typ* component = pin->component();
-  if (!net || !component || !dp_net_paired(net)) return out;
-  dp_group_iter it;
-  for (net_typ* m = dp_first_group_net(net, &it); m; m = dp_next_group_net(&it)) {
-    if (m == net) continue;
+  const dp_group_typ* group = net ? dp_net_group(net) : nullptr;
+  if (!group || !component) return out;
+  for (int i = 0; i < group->member_count; ++i) {
+    const net_typ* m = group->members[i];
+    if (!m || m == net) continue;
     term_typ* best = nullptr;
     int64_t best_d = INT64_MAX;
     for (term_typ* t = m->first_term; t; t = t->pterm) {
@@ -564,8 +565,10 @@ bool fan_pair_on() { return get_ctrl_value("fan_pair") != 0; }
 // Where a paired pin's via goes: beside the vias its members already
 // have, so that the pair leaves the component together.  A member's via
 // counts only while it sits near its member (within ten pair spacings) and
-// not on it.  False when no member has such a via.
-bool pair_via_target(const term_typ* pin, site* target) {
+// not on it.  False when no member has such a via.  in_line: a named
+// group's target is put in line with the pin (a ball's fixed dog-bone
+// takes the members' vias as they are).
+bool pair_via_target(const term_typ* pin, site* target, bool in_line) {
   if (!fan_pair_on()) return false;
   const dp_group_typ* group = dp_net_group(pin->net());
   const int32_t gap = group && group->default_gap > 0 ? group->default_gap : 0;
@@ -582,6 +585,26 @@ bool pair_via_target(const term_typ* pin, site* target) {
   }
   if (n == 0) return false;
   target->x = static_cast<int32_t>(sx / n), target->y = static_cast<int32_t>(sy / n);
+  // A named group leaves its component in line: the via lies on the pin's
+  // row when its pad leaves sideways, in its column when it leaves up or
+  // down, and with every side open in line with its nearest member.
+  if (in_line && dp_net_group_named(pin->net())) {
+    using namespace side_exit;
+    const int sides = pad_exit_mask(pin) & (kTop | kBottom | kRight | kLeft);
+    bool row = sides == (kRight | kLeft);
+    if (sides != (kRight | kLeft) && sides != (kTop | kBottom)) {
+      const term_typ* nearest = nullptr;
+      int64_t best = INT64_MAX;
+      for (const term_typ* m : pair_members(pin)) {
+        const int64_t d = std::llabs(static_cast<int64_t>(m->x) - pin->x) + std::llabs(static_cast<int64_t>(m->y) - pin->y);
+        if (d < best) nearest = m, best = d;
+      }
+      // The member beside the pin puts the pair's vias in a row.
+      row = nearest && std::llabs(static_cast<int64_t>(nearest->y) - pin->y) <= std::llabs(static_cast<int64_t>(nearest->x) - pin->x);
+    }
+    if (row) target->y = pin->y;
+    else target->x = pin->x;
+  }
   return true;
 }
 
@@ -899,13 +922,13 @@ int fanout_pin(term_typ* pin, int check_existing) {
       irtu_delete_wire(made_stub, nullptr, true, true, 0);
     return 0;
   }
-  site pair_target{};
-  const bool paired = pair_via_target(pin, &pair_target);
   auto it = arrays.find(component);
   array_half_distances half;
   // A ball whose neighbours do not stand evenly round it takes the
   // escape of an ordinary pad.
   const bool ball = it != arrays.end() && is_simple_pad(pin) && array_spacing_ok(it->second, pin, &half);
+  site pair_target{};
+  const bool paired = pair_via_target(pin, &pair_target, !ball);
   bool escaped = false;
   if (ball && (fanout_rule.direction == 2 || fanout_rule.location == 2)) {
     escaped = array_window_escape(pin, connection, low, high, it->second, half);
