@@ -565,10 +565,8 @@ bool fan_pair_on() { return get_ctrl_value("fan_pair") != 0; }
 // Where a paired pin's via goes: beside the vias its members already
 // have, so that the pair leaves the component together.  A member's via
 // counts only while it sits near its member (within ten pair spacings) and
-// not on it.  False when no member has such a via.  in_line: a named
-// group's target is put in line with the pin (a ball's fixed dog-bone
-// takes the members' vias as they are).
-bool pair_via_target(const term_typ* pin, site* target, bool in_line) {
+// not on it.  False when no member has such a via.
+bool pair_via_target(const term_typ* pin, site* target) {
   if (!fan_pair_on()) return false;
   const dp_group_typ* group = dp_net_group(pin->net());
   const int32_t gap = group && group->default_gap > 0 ? group->default_gap : 0;
@@ -585,26 +583,6 @@ bool pair_via_target(const term_typ* pin, site* target, bool in_line) {
   }
   if (n == 0) return false;
   target->x = static_cast<int32_t>(sx / n), target->y = static_cast<int32_t>(sy / n);
-  // A named group leaves its component in line: the via lies on the pin's
-  // row when its pad leaves sideways, in its column when it leaves up or
-  // down, and with every side open in line with its nearest member.
-  if (in_line && dp_net_group_named(pin->net())) {
-    using namespace side_exit;
-    const int sides = pad_exit_mask(pin) & (kTop | kBottom | kRight | kLeft);
-    bool row = sides == (kRight | kLeft);
-    if (sides != (kRight | kLeft) && sides != (kTop | kBottom)) {
-      const term_typ* nearest = nullptr;
-      int64_t best = INT64_MAX;
-      for (const term_typ* m : pair_members(pin)) {
-        const int64_t d = std::llabs(static_cast<int64_t>(m->x) - pin->x) + std::llabs(static_cast<int64_t>(m->y) - pin->y);
-        if (d < best) nearest = m, best = d;
-      }
-      // The member beside the pin puts the pair's vias in a row.
-      row = nearest && std::llabs(static_cast<int64_t>(nearest->y) - pin->y) <= std::llabs(static_cast<int64_t>(nearest->x) - pin->x);
-    }
-    if (row) target->y = pin->y;
-    else target->x = pin->x;
-  }
   return true;
 }
 
@@ -928,7 +906,7 @@ int fanout_pin(term_typ* pin, int check_existing) {
   // escape of an ordinary pad.
   const bool ball = it != arrays.end() && is_simple_pad(pin) && array_spacing_ok(it->second, pin, &half);
   site pair_target{};
-  const bool paired = pair_via_target(pin, &pair_target, !ball);
+  const bool paired = pair_via_target(pin, &pair_target);
   bool escaped = false;
   if (ball && (fanout_rule.direction == 2 || fanout_rule.location == 2)) {
     escaped = array_window_escape(pin, connection, low, high, it->second, half);
