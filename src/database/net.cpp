@@ -476,3 +476,7 @@ void term_link_check_all(net_typ* net, bool keep_all) {
     if (g->to && g->to != g->from) g->to->addGuideLink(g);
   }
 }
+
+bool is_unused_pins_net_name(const char* name) {
+  return name && (std::strcmp(name, "*UNUSED_PINS*") == 0 || std::strcmp(name, "+UNUSED_PINS+") == 0);
+}

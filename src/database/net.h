@@ -168,6 +168,9 @@ void copy_net_record(net_typ* target, const net_typ* source);
 void free_net(net_typ** net);
 // The net of that name, made when absent; "*UNUSED_PINS*" names "+UNUSED_PINS+".
 net_typ* get_net(const char* name);
+// Whether the name is the unused-pins net's, under either spelling: the
+// net the fanout gathers unconnected pins on, which is the router's own.
+bool is_unused_pins_net_name(const char* name);
 net_typ* find_net(const char* name);
 // Takes the net out of the net list and the name table; the record stays.
 void unlist_net(net_typ* net);

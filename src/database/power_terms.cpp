@@ -25,7 +25,7 @@ void set_on_plane(term_typ* t, bool on) {
 }
 
 bool unused_pins_net(const net_typ* net) {
-  return net && net->name && (strcasecmp(net->name, "+UNUSED_PINS+") == 0 || strcasecmp(net->name, "*UNUSED_PINS*") == 0);
+  return net && is_unused_pins_net_name(net->name);
 }
 
 // A plane layer of the design names the net.

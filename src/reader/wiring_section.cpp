@@ -84,7 +84,11 @@ net_typ* wiring_net(const char* name, bool make) {
       if (trace_output_on) out_printf("## adding unassigned net \n");
     } else {
       net = get_net(name);
-      if (net) net->flags |= net_flags::kFixed;
+      // Wiring of a net the design does not know is kept as it is, but the
+      // unused-pins net's escapes are the fanout's own: they stay
+      // open to it, and its pins join it after the read.
+      if (net && !is_unused_pins_net_name(name)) net->flags |= net_flags::kFixed;
+      if (net && is_unused_pins_net_name(name)) net->flags |= net_flags::kPowerNet;
       if (trace_output_on) out_printf("## adding fixed net \n");
     }
   }

@@ -14,6 +14,7 @@
 #include "checks/component_lookup.h"
 #include "checks/connection_order.h"
 #include "reader/design_setup.h"
+#include "route/fanout/fanout_rule.h"
 #include "database/electrical_units.h"
 #include "database/markers.h"
 #include "checks/report_columns.h"
@@ -208,6 +209,9 @@ void load_design(const char* path, bool complete) {
   // index (zone_unzoned_net_wires enters them), so a read wire over a pad
   // of its net, or crossing another wire of its net, is not joined to it.
   if (!startup.image_sampler) refresh_read_wiring();
+  // The unconnected pins join the unused-pins net the file brought, so
+  // that its escapes reach their pads.
+  if (!startup.image_sampler) attach_all_unused_pins();
   design_modified_flag = false;
   router_current_net = net_typ::firstNet();
   // Stand-in until the view-only check runs after a load (checking here

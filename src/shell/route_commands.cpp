@@ -1619,11 +1619,14 @@ int fanout_command(const char* word) {
   // The via grid the options name (a pitch of -1 none, as in the grid
   // service): an axis left out keeps the design's.
   axis_grid via_grid;
-  if (read_token(&code, token) == 0) {
+  // The end of the statement ends the options: reading past it would
+  // take the next command's word ("fanout; route 10").
+  bool ended = read_token(&code, token) != 0;
+  if (!ended) {
     if (code != TOKEN_INT) unread_token();
     else if (count_in_range(token, kPasses, word, &passes) != 0) return 1;
   }
-  while (read_token(&code, token) == 0) {
+  while (!ended && read_token(&code, token) == 0) {
     if (!is_open(token)) return report_unrecognized_token(token, word);
     if (read_word(token) != 0) return report_unexpected_eof(word);
     char value[kTokenBuffer];

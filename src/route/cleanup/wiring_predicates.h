@@ -39,8 +39,7 @@ inline int live_wire_count(term_typ* t) {
 }
 // The net that collects unused pins, under either spelling of its name.
 inline bool unused_pins_net(const net_typ* n) {
-  return n && n->name &&
-         (std::string_view(n->name) == "*UNUSED_PINS*" || std::string_view(n->name) == "+UNUSED_PINS+");
+  return n && is_unused_pins_net_name(n->name);
 }
 
 }  // namespace cleanup

@@ -464,7 +464,7 @@ void fanout_passes(int count, int kind) {
   for (int pass = 1; pass <= count; ++pass) {
     route_params.current_pass = pass;
     const long start = static_cast<long>(std::time(nullptr));
-    const fanout_pass_result r = fanout_pass(1, pass == count, pass == 1);
+    const fanout_pass_result r = fanout_pass(1, pass == count, pass);
     if (r.attempts == 0 || route_params.fanout_aborted) break;
     if (kind != kKindRoute) {
       // Each pass leaves its record, so that smart route can judge the

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -67,26 +66,6 @@ bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
 // attempted); hidden and deleted ones are left alone.
 bool in_play(const wire_typ* w) { return w && (w->state() == WIRE_FRESH || w->state() == WIRE_ATTEMPTED); }
 bool fanout_wire(const wire_typ* w) { return (w->attributes & wire_attr::kFanout) != 0; }
-
-// The side-exit mask of a terminal from its "exit_direction" property: 0
-// when it has none.
-int exit_mask(term_typ* t) {
-  int kind = PROP_COMPONENT_PIN, value_kind = 0;
-  property_value_text value;
-  if (find_object_property(t, &kind, "exit_direction", &value, &value_kind, false) != 0) return 0;
-  static const struct {
-    const char* word;
-    int bit;
-  } words[] = {{"top", side_exit::kTop},     {"bottom", side_exit::kBottom}, {"right", side_exit::kRight},
-               {"left", side_exit::kLeft},   {"up", side_exit::kUp},         {"down", side_exit::kDown}};
-  int mask = 0;
-  std::istringstream in(value.text);
-  std::string w;
-  while (in >> w)
-    for (const auto& d : words)
-      if (strcasecmp(w.c_str(), d.word) == 0) mask |= d.bit;
-  return mask;
-}
 
 // The side a segment from (x1, y1) to (x2, y2) leaves by: the larger of its
 // two components decides a diagonal.
@@ -196,8 +175,8 @@ bool pins_within_share(const term_typ* a, const term_typ* b, int32_t share_len) 
 
 bool side_exit_error(term_typ* t) {
   if (t->node() == SMD || is_ic_mode()) return false;
-  const int mask = exit_mask(t);
-  if (mask == 0 || mask == side_exit::kAll) return false;
+  const int mask = exit_direction_mask(t);
+  if (mask == side_exit::kAll) return false;
   const bounds b = term_bounds(t);
   auto outside = [&](int64_t x, int64_t y) { return x < b.xlo || x > b.xhi || y < b.ylo || y > b.yhi; };
   for (link_typ* l = t->plinks; l; l = l->next) {

@@ -31,9 +31,12 @@
 #include "database/zones/zone.h"
 #include "database/shapes/shape_chains.h"
 #include "geometry/shape.h"
+#include "route/control/length_limits.h"
 #include "route/fanout/breakout_vias.h"
+#include "route/fanout/escape_window.h"
 #include "route/fanout/existing_escapes.h"
 #include "route/fanout/pin_escape.h"
+#include "route/fanout/pin_vias.h"
 #include "route/fanout/pin_arrays.h"
 #include "route/fanout/radial_stubs.h"
 #include "route/fanout/via_table.h"
@@ -61,6 +64,8 @@ pass_counts counts;
 
 // The arrays of the components the pass works on.
 std::map<const place_typ*, pin_array> arrays;
+// The pass of the fanout run under way (1 the first).
+int pass_number = 1;
 
 struct site {
   int32_t x, y;
@@ -98,12 +103,14 @@ bool is_pin_stub(const wire_typ* w, const term_typ* pin) { return w && w->from =
 
 // Places the via and the escape wire; keeps them when neither meets
 // anything, else takes both away.
-bool try_site(term_typ* pin, wire_typ* connection, term_typ* via, int low, int high, const site& at, int32_t width) {
+bool try_site(term_typ* pin, wire_typ* connection, term_typ* via, int low, int high, const site& at, int32_t width,
+              bool snap = true) {
   net_typ* net = pin->net();
   // The via stands on the via grid (none: where the site is), and leaves
-  // the wires the symbol asks for room between it and its neighbours.
+  // the wires the symbol asks for room between it and its neighbours.  A
+  // via in the pad stands where the pad lets it.
   site s = at;
-  snap_point_to_via_grid(&s.x, &s.y, via->p_pads, 0);
+  if (snap) snap_point_to_via_grid(&s.x, &s.y, via->p_pads, 0);
   if (via_site_conflicts(via, s.x, s.y) > 0) return false;
   const bool power = net->isPower();
   // An unused pin's via need reach no plane: it is there to be probed.
@@ -408,31 +415,39 @@ int32_t via_size_of(const term_typ* via) {
   return std::max<int32_t>(size, 1);
 }
 
-// The dog-bone sites of a ball: the four points between it and its
-// diagonal neighbours, those pointing away from the array's centre first
-// and, among them, a diagonal towards a ball of the same net before the
-// others.
-std::vector<site> array_sites(const pin_array& a, const term_typ* pin) {
-  const array_half_distances h = array_half_spacing(a, pin);
-  struct scored {
-    int score;
-    int index;
-    site s;
-  };
-  std::vector<scored> list;
-  const int sx[4] = {1, -1, 1, -1}, sy[4] = {1, -1, -1, 1};
-  for (int i = 0; i < 4; ++i) {
-    const int32_t dx = sx[i] > 0 ? h.right : -h.left;
-    const int32_t dy = sy[i] > 0 ? h.up : -h.down;
-    int score = 0;
-    if ((pin->x - a.centre_x) * sx[i] > 0) ++score;
-    if ((pin->y - a.centre_y) * sy[i] > 0) ++score;
-    list.push_back({score, i, {pin->x + dx, pin->y + dy}});
+// A diagonal of a ball: the way to the point between it and its diagonal
+// neighbour, and how much the ball's net draws it there.
+struct diagonal {
+  int sx, sy;
+  int score;
+  site at;
+};
+
+int sign_of(int64_t v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
+
+// The ball's four diagonals, the one its net's neighbouring balls draw it
+// to first (3 for each such ball; a ball in its row or column draws both
+// diagonals on that side); with no such ball, those leading away from the
+// array's centre.  Ties keep the order up-right, down-left, down-right,
+// up-left.
+std::vector<diagonal> array_diagonals(const pin_array& a, const term_typ* pin, const array_half_distances& h) {
+  std::vector<diagonal> d = {{1, 1, 0, {}}, {-1, -1, 0, {}}, {1, -1, 0, {}}, {-1, 1, 0, {}}};
+  for (diagonal& g : d)
+    g.at = {pin->x + (g.sx > 0 ? h.right : -h.left), pin->y + (g.sy > 0 ? h.up : -h.down)};
+  bool scored = false;
+  for (const term_typ* q = pin->net() ? pin->net()->first_term : nullptr; q; q = q->pterm) {
+    if (q == pin || !q->isPinOrSmd()) continue;
+    const int64_t dx = static_cast<int64_t>(q->x) - pin->x, dy = static_cast<int64_t>(q->y) - pin->y;
+    if ((dx == 0 && dy == 0) || dx > 2 * h.right || -dx > 2 * h.left || dy > 2 * h.up || -dy > 2 * h.down) continue;
+    for (diagonal& g : d)
+      if ((dx == 0 || sign_of(dx) == g.sx) && (dy == 0 || sign_of(dy) == g.sy)) g.score += 3, scored = true;
   }
-  std::stable_sort(list.begin(), list.end(), [](const scored& l, const scored& r) { return l.score > r.score; });
-  std::vector<site> out;
-  for (const scored& c : list) out.push_back(c.s);
-  return out;
+  if (!scored)
+    for (diagonal& g : d)
+      if (g.sx == sign_of(static_cast<int64_t>(pin->x) - a.centre_x))
+        g.score += 1 + (g.sy == sign_of(static_cast<int64_t>(pin->y) - a.centre_y) ? 1 : 0);
+  std::stable_sort(d.begin(), d.end(), [](const diagonal& l, const diagonal& r) { return l.score > r.score; });
+  return d;
 }
 
 // The sides an ordinary pad may leave by: those its place in the component
@@ -445,13 +460,10 @@ struct pad_side {
   int32_t half;
   bool outward;
 };
-std::vector<pad_side> pad_sides(const term_typ* pin, const place_typ* component) {
+std::vector<pad_side> pad_sides(const term_typ* pin, const place_typ* component, int mask) {
   std::vector<pad_side> out;
   const shape_typ* pad = pin->shape;
   if (!pad) return out;
-  const pad_grid g = build_pad_grid(component, false);
-  const int mask = discrete_side_exits(static_cast<int>(g.columns.size()), static_cast<int>(g.rows.size()),
-                                       g.column_of(pin->x), g.row_of(pin->y), true);
   int32_t cxlo = 0, cylo = 0, cxhi = 0, cyhi = 0;
   int zl = 0, zh = 0;
   component_bbox(component, &cxlo, &cylo, &cxhi, &cyhi, &zl, &zh);
@@ -480,11 +492,12 @@ int32_t escape_reach(int32_t via_size) { return fanout_rule.max_len > 0 ? fanout
 
 // The sites of an ordinary pad: along each side it may leave by, at
 // growing distance from the pad.
-std::vector<site> pad_sites(const term_typ* pin, const place_typ* component, int32_t via_size, int32_t width) {
+std::vector<site> pad_sites(const term_typ* pin, const place_typ* component, int mask, int32_t via_size,
+                            int32_t width) {
   std::vector<site> out;
   const int32_t limit = std::min(escape_reach(via_size), power_order_window(pin));
   const int32_t step = std::max<int32_t>(1, via_size / 4);
-  for (const pad_side& s : pad_sides(pin, component))
+  for (const pad_side& s : pad_sides(pin, component, mask))
     for (int32_t d = s.half + via_size / 2 + width; d <= s.half + limit; d += step)
       out.push_back({pin->x + s.dx * d, pin->y + s.dy * d});
   return out;
@@ -530,10 +543,11 @@ std::vector<term_typ*> pair_members(const term_typ* pin) {
   std::vector<term_typ*> out;
   const net_typ* net = pin->net();
   const place_typ* component = pin->component();
-  if (!net || !component || !dp_net_paired(net)) return out;
-  dp_group_iter it;
-  for (net_typ* m = dp_first_group_net(net, &it); m; m = dp_next_group_net(&it)) {
-    if (m == net) continue;
+  const dp_group_typ* group = net ? dp_net_group(net) : nullptr;
+  if (!group || !component) return out;
+  for (int i = 0; i < group->member_count; ++i) {
+    const net_typ* m = group->members[i];
+    if (!m || m == net) continue;
     term_typ* best = nullptr;
     int64_t best_d = INT64_MAX;
     for (term_typ* t = m->first_term; t; t = t->pterm) {
@@ -618,6 +632,172 @@ void aim_escape(const term_typ* pin, const wire_typ* connection, escape_shaping*
     shaping->target_y = static_cast<int32_t>((static_cast<int64_t>(ylo) + yhi) / 2);
 }
 
+// Whether an open connection joins the pin to the terminal.
+bool open_connection_between(const term_typ* pin, const term_typ* t) {
+  for (link_typ* l = pin->plinks; l; l = l->next) {
+    const auto* w = static_cast<const wire_typ*>(l->item);
+    if (w && w->state() != WIRE_DELETED && !w->shape && !w->fixed() &&
+        ((w->from == pin && w->to == t) || (w->to == pin && w->from == t)))
+      return true;
+  }
+  return false;
+}
+
+// The sides the pin's escape may leave by: its pad's, narrowed so that it
+// does not leave away from the far end of a connection under a length
+// rule, or else towards the nearest pin of its net it will share a via
+// with (with via sharing, or under the capacitor-first power order).
+int escape_exit_mask(const term_typ* pin, int order) {
+  int mask = pad_exit_mask(pin);
+  if (design_has_length_constraints()) {
+    const term_typ* partner = nullptr;
+    int32_t best_min = 0;
+    double best_ratio = 0;
+    for (link_typ* l = pin->plinks; l; l = l->next) {
+      auto* w = static_cast<wire_typ*>(l->item);
+      if (!w || w->state() == WIRE_DELETED || w->shape || w->from == w->to || !is_routable_connection(w)) continue;
+      const term_typ* q = w->from == pin ? w->to : w->to == pin ? w->from : nullptr;
+      if (!q) continue;
+      int32_t longest = 0, shortest = 0;
+      const int code = get_wire_length_limits(w, &longest, &shortest, false, false);
+      if (code != length_limit_code::kBoth && code != length_limit_code::kBothCrossed &&
+          code != length_limit_code::kMinOnly)
+        continue;
+      const int64_t d = std::llabs(static_cast<int64_t>(q->x) - pin->x) + std::llabs(static_cast<int64_t>(q->y) - pin->y);
+      const double ratio = d > 0 ? static_cast<double>(shortest) / static_cast<double>(d) : 100.0 * shortest;
+      if (!partner || shortest < best_min || (shortest == best_min && ratio < best_ratio))
+        partner = q, best_min = shortest, best_ratio = ratio;
+    }
+    if (partner)
+      return exits_towards_partner(mask, static_cast<int64_t>(partner->x) - pin->x,
+                                   static_cast<int64_t>(partner->y) - pin->y);
+  }
+  if (!fanout_rule.via_share && order != 2) return mask;
+  const net_typ* net = pin->net();
+  const int32_t share_len = fanout_rule.share_len > 0 ? fanout_rule.share_len : pseudo_inch / 4;
+  const int64_t reach = fanout_rule.max_len > 0 ? fanout_rule.max_len : pseudo_inch / 2;
+  const term_typ* nearest = nullptr;
+  int64_t nearest_d = INT64_MAX;
+  for (const term_typ* t = net ? net->first_term : nullptr; t; t = t->pterm) {
+    if (t == pin || !t->isPinOrSmd()) continue;
+    // Under the order a device shares with its capacitor, not with another
+    // device, and a capacitor with a device.
+    if (order == 2 && ((device_pin(pin) && device_pin(t)) || (capacitor_pin(pin) && capacitor_pin(t)))) continue;
+    const int64_t dx = static_cast<int64_t>(t->x) - pin->x, dy = static_cast<int64_t>(t->y) - pin->y;
+    if (std::llabs(dx) > reach || std::llabs(dy) > reach) continue;
+    const int64_t d = std::llabs(dx) + std::llabs(dy);
+    if (d < nearest_d && pins_within_share(pin, t, share_len)) nearest = t, nearest_d = d;
+  }
+  if (nearest)
+    mask = exits_towards_neighbour(mask, static_cast<int64_t>(nearest->x) - pin->x,
+                                   static_cast<int64_t>(nearest->y) - pin->y);
+  return mask;
+}
+
+// Ends a ball's escape on a via of its net already standing at the
+// diagonal point, when the sharing limits take one more pad there and the
+// via is the pin's own partner (any via of a power net).
+bool share_array_via(term_typ* pin, wire_typ* connection, const term_typ* via_template, const site& at,
+                     int32_t width) {
+  net_typ* net = pin->net();
+  site snapped = at;
+  snap_point_to_via_grid(&snapped.x, &snapped.y, via_template->p_pads, 0);
+  for (term_typ* t = net->first_term; t; t = t->pterm) {
+    if (!t->isVia() || !((t->x == at.x && t->y == at.y) || (t->x == snapped.x && t->y == snapped.y))) continue;
+    if (!share_count_allowed(t, copper_attached_to(t).pads + 1)) return false;
+    if (!net->isPower() && !open_connection_between(pin, t)) return false;
+    return try_share(pin, connection, t, width);
+  }
+  return false;
+}
+
+// The fixed escape of a ball: the via of its net beside it shared, a via in
+// its pad where the pad takes one, else a dog-bone to the point between it
+// and a diagonal neighbour, in the order its diagonals score.  Escaping
+// inwards, only the diagonal towards the array's centre is tried (none for
+// a ball on a centre line).  With "fan_bga_off_center" 0 a point off the
+// via grid is given up rather than moved.
+bool array_escape(term_typ* pin, wire_typ* connection, term_typ* via, int low, int high, const pin_array& a,
+                  const array_half_distances& h, int32_t width, const site* pair_target) {
+  if (fanout_rule.direction != 1 && fanout_rule.direction != 3) return false;
+  std::vector<diagonal> d = array_diagonals(a, pin, h);
+  for (const diagonal& g : d)
+    if (share_array_via(pin, connection, via, g.at, width)) return true;
+  int32_t px = 0, py = 0;
+  if (via_at_smd_position(pin, via, &px, &py) == 0 && try_site(pin, connection, via, low, high, {px, py}, width, false))
+    return true;
+  if (fanout_rule.direction == 1) {
+    const int sx = sign_of(static_cast<int64_t>(a.centre_x) - pin->x);
+    const int sy = sign_of(static_cast<int64_t>(a.centre_y) - pin->y);
+    d.erase(std::remove_if(d.begin(), d.end(), [&](const diagonal& g) { return g.sx != sx || g.sy != sy; }),
+            d.end());
+  }
+  std::vector<site> sites;
+  for (const diagonal& g : d) sites.push_back(g.at);
+  if (pair_target) sort_towards(&sites, *pair_target);
+  const bool off_centre = get_ctrl_value("fan_bga_off_center") != 0;
+  const place_typ* component = pin->component();
+  for (const site& at : sites) {
+    if (!site_in_location(component, at)) continue;
+    site snapped = at;
+    snap_point_to_via_grid(&snapped.x, &snapped.y, via->p_pads, 0);
+    if (!off_centre && (snapped.x != at.x || snapped.y != at.y)) continue;
+    if (try_site(pin, connection, via, low, high, at, width)) return true;
+  }
+  return false;
+}
+
+// A ball escaped outwards, or to a via outside the outline, leaves through
+// the nearest edge of the array: the outer ring straight out, the inner
+// rings sideways into the channel beside them (alternating by ring, so
+// that neighbouring rings take opposite channels), and the search runs to
+// beyond the edge.
+bool array_window_escape(term_typ* pin, wire_typ* connection, int low, int high, const pin_array& a,
+                         const array_half_distances& h) {
+  using namespace side_exit;
+  const place_typ* component = pin->component();
+  box_typ ext{};
+  if (!component || !pin_extent(component, &ext)) return false;
+  const int64_t top = ext.yhi - pin->y, bottom = pin->y - ext.ylo, right = ext.xhi - pin->x, left = pin->x - ext.xlo;
+  const int64_t nx = std::min(right, left), ny = std::min(top, bottom);
+  int edge;
+  if (nx < ny) edge = right <= left ? kRight : kLeft;
+  else if (ny < nx) edge = top <= bottom ? kTop : kBottom;
+  else if (left < right) edge = top <= bottom ? kLeft : kBottom;
+  else edge = top <= bottom ? kTop : kRight;
+  const int64_t to_extent = edge == kTop ? top : edge == kBottom ? bottom : edge == kRight ? right : left;
+  int64_t push = 0;
+  if (fanout_rule.location == 0) push = 2 * to_extent;
+  if (fanout_rule.location == 2) {
+    int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
+    int zl = 0, zh = 0;
+    if (component_bbox(component, &xlo, &ylo, &xhi, &yhi, &zl, &zh))
+      push = edge == kTop ? yhi - pin->y : edge == kBottom ? pin->y - ylo : edge == kRight ? xhi - pin->x : pin->x - xlo;
+  }
+  const int64_t e = 2 * static_cast<int64_t>(std::max({h.up, h.down, h.right, h.left}));
+  const int ring = array_ring(a, pin);
+  int exit = edge;
+  if (ring > 1) {
+    const bool even = ring % 2 == 0;
+    if (edge == kTop) exit = even ? kRight : kLeft;
+    if (edge == kBottom) exit = even ? kLeft : kRight;
+    if (edge == kRight) exit = even ? kBottom : kTop;
+    if (edge == kLeft) exit = even ? kTop : kBottom;
+  }
+  escape_shaping shaping;
+  shaping.exit_mask = exit | kUp | kDown;
+  shaping.rule_keep_outs = true;
+  shaping.reach = static_cast<int32_t>(std::min<int64_t>(e + push, INT32_MAX / 4));
+  shaping.aimed = true;
+  const int64_t out = e + push;
+  shaping.target_x = static_cast<int32_t>(pin->x + (edge == kRight ? out : edge == kLeft ? -out : 0));
+  shaping.target_y = static_cast<int32_t>(pin->y + (edge == kTop ? out : edge == kBottom ? -out : 0));
+  shaping.pass_costs = true;
+  auto keeps_rule = [&](const term_typ* v, const wire_typ* w) {
+    return v && site_in_location(component, site{v->x, v->y}) && exit_side(pin, w) == exit;
+  };
+  return maze_escape_pin(pin, connection, low, high, keeps_rule, shaping);
+}
 }  // namespace
 
 bool escape_pin_to(term_typ* pin, wire_typ* connection, term_typ* via, int low, int high, int32_t x, int32_t y) {
@@ -720,28 +900,26 @@ int fanout_pin(term_typ* pin, int check_existing) {
       irtu_delete_wire(made_stub, nullptr, true, true, 0);
     return 0;
   }
+  auto it = arrays.find(component);
+  array_half_distances half;
+  // A ball whose neighbours do not stand evenly round it takes the
+  // escape of an ordinary pad.
+  const bool ball = it != arrays.end() && is_simple_pad(pin) && array_spacing_ok(it->second, pin, &half);
   site pair_target{};
   const bool paired = pair_via_target(pin, &pair_target);
-  auto it = arrays.find(component);
-  if (it != arrays.end()) {
-    // The balls of an array take the dog-bone between four balls.
-    std::vector<site> sites = array_sites(it->second, pin);
-    if (paired) sort_towards(&sites, pair_target);
-    for (const site& s : sites) {
-      if (!site_in_location(component, s)) continue;
-      if (try_site(pin, connection, via, low, high, s, width)) {
-        ++counts.successes;
-        return 1;
-      }
-    }
+  bool escaped = false;
+  if (ball && (fanout_rule.direction == 2 || fanout_rule.location == 2)) {
+    escaped = array_window_escape(pin, connection, low, high, it->second, half);
+  } else if (ball) {
+    escaped = array_escape(pin, connection, via, low, high, it->second, half, width, paired ? &pair_target : nullptr);
   } else {
-    std::vector<site> sites = pad_sites(pin, component, via_size_of(via), width);
+    std::vector<site> sites = pad_sites(pin, component, escape_exit_mask(pin, order), via_size_of(via), width);
     if (paired) sort_towards(&sites, pair_target);
     for (const site& s : sites) {
       if (!site_in_location(component, s)) continue;
       if (try_site(pin, connection, via, low, high, s, width)) {
-        ++counts.successes;
-        return 1;
+        escaped = true;
+        break;
       }
     }
     // Stand-in until the router rips up and remakes the fanout's escapes
@@ -751,6 +929,10 @@ int fanout_pin(term_typ* pin, int check_existing) {
     // straight one, are made where the router cannot move them, and left
     // fanout then route far worse on a dense two-layer board (StickHub
     // conflicts 79 -> 151) than the straight escapes alone.
+  }
+  if (escaped) {
+    ++counts.successes;
+    return 1;
   }
   ++counts.failures;
   if (made_stub && made_stub->state() != WIRE_DELETED && !made_stub->shape)
@@ -763,7 +945,7 @@ bool bent_escape(term_typ* pin, wire_typ* connection, int low, int high, int32_t
   if (!component) return false;
   // The escape must leave by a side the pad may use and end where the
   // rule's location lets it.
-  const std::vector<pad_side> sides = pad_sides(pin, component);
+  const std::vector<pad_side> sides = pad_sides(pin, component, escape_exit_mask(pin, power_order_of(pin)));
   if (sides.empty()) return false;
   escape_shaping shaping;
   shaping.exit_mask = side_exit::kUp | side_exit::kDown;
@@ -812,7 +994,9 @@ void repair_pair_fanouts(const std::vector<std::pair<double, term_typ*>>& order)
   }
 }
 
-fanout_pass_result fanout_pass(int check_existing, bool, bool first_pass) {
+fanout_pass_result fanout_pass(int check_existing, bool, int pass) {
+  const bool first_pass = pass <= 1;
+  pass_number = std::max(pass, 1);
   counts = pass_counts{};
   arrays.clear();
   zone_whole_design(false);
@@ -827,7 +1011,9 @@ fanout_pass_result fanout_pass(int check_existing, bool, bool first_pass) {
     for (term_typ* p = c->pins; p && !selected; p = p->next_in_list) selected = p->isSelected();
   std::vector<std::pair<double, term_typ*>> order;
   const int32_t unit = std::max<int32_t>(1, pseudo_inch / 100);
-  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+  // Passes after the second escape balls as ordinary pads: what the fixed
+  // dog-bone could not escape twice needs the search.
+  for (place_typ* c = place_typ::firstPlace(); c && pass_number <= 2 && get_ctrl_value("fan_bga_new") != 0; c = c->next) {
     pin_array a;
     if (detect_pin_array(c, &a)) arrays.emplace(c, a);
   }
@@ -894,7 +1080,7 @@ fanout_pass_result fanout_pass(const fanout_options& options) {
   pin_escape_direction_rule(options, true);
   fanout_pass_result r;
   const int passes = std::max(options.passes, 1);
-  for (int i = 1; i <= passes; ++i) r = fanout_pass(1, i == passes, i == 1);
+  for (int i = 1; i <= passes; ++i) r = fanout_pass(1, i == passes, i);
   return r;
 }
 

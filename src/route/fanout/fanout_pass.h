@@ -24,9 +24,9 @@ struct fanout_pass_result {
 fanout_pass_result fanout_pass(const fanout_options& options);
 // One pass under the rule in force; check_existing: an existing escape
 // that no longer reaches the via layers is made again.
-// first_pass: the power pins' escapes are checked against the sharing
-// limits first.
-fanout_pass_result fanout_pass(int check_existing, bool last_pass, bool first_pass);
+// pass: the pass's number in its run (1 the first, when the power pins'
+// escapes are checked against the sharing limits first).
+fanout_pass_result fanout_pass(int check_existing, bool last_pass, int pass);
 
 // 1 the pin is escaped (now or before), 0 it failed, -1 nothing to do.
 int fanout_pin(term_typ* pin, int check_existing);

@@ -3,9 +3,12 @@
 #include <cstring>
 
 #include "database/cliques.h"
+#include "database/component.h"
 #include "database/figures/fences.h"
 #include "database/net.h"
 #include "database/term.h"
+#include "route/cleanup/net_islands.h"
+#include "route/cleanup/netless_wiring.h"
 #include "runtime/controls.h"
 #include "runtime/layout_mode.h"
 #include "runtime/messages.h"
@@ -97,8 +100,7 @@ bool share_count_allowed(const term_typ* target, int count) {
 }
 
 bool is_unused_pins_net(const net_typ* net) {
-  return net && net->name &&
-         (std::strcmp(net->name, "+UNUSED_PINS+") == 0 || std::strcmp(net->name, "*UNUSED_PINS*") == 0);
+  return net && is_unused_pins_net_name(net->name);
 }
 
 bool is_single_pin_net(const net_typ* net) { return net && net->pinCount() == 1; }
@@ -128,8 +130,21 @@ bool pin_on_from_layers(const term_typ* pin) {
   return from;
 }
 
+namespace {
+
+// The unused-pins net of the design, by either of its names; none when
+// the design has none yet.
+net_typ* existing_unused_pins_net() {
+  net_typ* net = find_net("+UNUSED_PINS+");
+  return net ? net : find_net("*UNUSED_PINS*");
+}
+
+}  // namespace
+
 net_typ* get_unused_pins_net() {
-  net_typ* net = get_net("+UNUSED_PINS+");
+  // A design that names the net the older way keeps its one net.
+  net_typ* net = existing_unused_pins_net();
+  if (!net) net = get_net("+UNUSED_PINS+");
   // Its pins reach nothing but their escape vias: they are fanned out as
   // power pins, which need no partner.
   if (net) net->flags |= net_flags::kPowerNet;
@@ -145,6 +160,26 @@ bool attach_unused_pin(term_typ* pin) {
   net->addTerm(pin);
   net->rebuildTermLinks();
   return true;
+}
+
+int attach_all_unused_pins() {
+  // A design that has no unused-pins net is left as it was read: its
+  // unconnected pins join one only when a fanout asks for them.
+  net_typ* net = is_ic_mode() ? nullptr : existing_unused_pins_net();
+  if (!net) return 0;
+  int attached = 0;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    for (term_typ* p = c->pins; p; p = p->next_in_list)
+      if (p->isPinOrSmd() && !p->net() && attach_unused_pin(p)) ++attached;
+  if (attached) {
+    // The escapes read with the net ended at points on the pads, which had
+    // no net then: the points give their wires to the pads now on it.
+    net->rebuildTermLinks();
+    repair_wire_end_terms(net, false);
+    get_contact(net);
+    net->rebuildTermLinks();
+  }
+  return attached;
 }
 
 bool is_fanout_candidate(const term_typ* pin, bool pins_selected) {

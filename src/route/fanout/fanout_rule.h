@@ -71,6 +71,11 @@ net_typ* get_unused_pins_net();
 // Puts an unconnected pin inside the fence areas on the unused-pins net
 // (never in IC mode); false when it stays unconnected.
 bool attach_unused_pin(term_typ* pin);
+// After a design or wiring file is read: when the design has the
+// unused-pins net (a file brought it, or a fanout made it), every
+// unconnected pin inside the fence areas joins it, so that the escapes
+// read with it reach their pads again.  Returns how many joined.
+int attach_all_unused_pins();
 bool is_single_pin_net(const net_typ* net);
 // The net that gathers single-pin nets for fanning, made (as a power net)
 // when absent.

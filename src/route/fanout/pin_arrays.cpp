@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sstream>
+#include <string>
+#include <strings.h>
 
 #include "database/component.h"
 #include "database/layers.h"
+#include "database/properties.h"
 #include "database/term.h"
 #include "geometry/shape.h"
+#include "runtime/controls.h"
 
 namespace {
 
@@ -125,20 +130,98 @@ int array_ring(const pin_array& a, const term_typ* pin) {
   return 1 + std::min({ix, x - 1 - ix, iy, y - 1 - iy});
 }
 
-array_half_distances array_half_spacing(const pin_array& a, const term_typ* pin) {
+bool array_spacing_ok(const pin_array& a, const term_typ* pin, array_half_distances* out) {
   array_half_distances d;
   const auto& c = a.grid.columns;
   const auto& r = a.grid.rows;
   const int ix = a.grid.column_of(pin->x), iy = a.grid.row_of(pin->y);
-  if (ix < 0 || iy < 0) return d;
+  if (ix < 0 || iy < 0 || !pin->shape || pin->zlo != pin->zhi) return false;
   const size_t i = static_cast<size_t>(ix), j = static_cast<size_t>(iy);
-  d.right = i + 1 < c.size() ? (c[i + 1] - c[i]) / 2 : 0;
-  d.left = i > 0 ? (c[i] - c[i - 1]) / 2 : 0;
-  d.up = j + 1 < r.size() ? (r[j + 1] - r[j]) / 2 : 0;
-  d.down = j > 0 ? (r[j] - r[j - 1]) / 2 : 0;
-  if (!d.right) d.right = d.left;
-  if (!d.left) d.left = d.right;
-  if (!d.up) d.up = d.down;
-  if (!d.down) d.down = d.up;
-  return d;
+  // The pin's pitch: the widest gap between its column or row and the
+  // neighbouring ones.
+  int32_t pitch = 0;
+  if (i > 0) pitch = std::max(pitch, c[i] - c[i - 1]);
+  if (i + 1 < c.size()) pitch = std::max(pitch, c[i + 1] - c[i]);
+  if (j > 0) pitch = std::max(pitch, r[j] - r[j - 1]);
+  if (j + 1 < r.size()) pitch = std::max(pitch, r[j + 1] - r[j]);
+  if (pitch <= 0) return false;
+  const int64_t none = 2 * static_cast<int64_t>(pitch);
+  int64_t up = none, down = none, right = none, left = none;
+  for (const term_typ* q = pin->component() ? pin->component()->pins : nullptr; q; q = q->next_in_list) {
+    if (q == pin || q->zlo != q->zhi || q->zlo != pin->zlo) continue;
+    const int64_t dx = static_cast<int64_t>(q->x) - pin->x, dy = static_cast<int64_t>(q->y) - pin->y;
+    if (dx == 0 && dy > 0 && dy <= pitch) up = std::min(up, dy);
+    if (dx == 0 && dy < 0 && -dy <= pitch) down = std::min(down, -dy);
+    if (dy == 0 && dx > 0 && dx <= pitch) right = std::min(right, dx);
+    if (dy == 0 && dx < 0 && -dx <= pitch) left = std::min(left, -dx);
+  }
+  const int64_t smallest = std::min({up, down, right, left});
+  auto half = [&](int64_t v) { return static_cast<int32_t>((v == none ? smallest : v) / 2); };
+  d.up = half(up), d.down = half(down), d.right = half(right), d.left = half(left);
+  if (out) *out = d;
+  const int32_t tenth = std::max<int32_t>(1, (pin->shape->xhi - pin->shape->xlo) / 10);
+  for (int32_t v : {d.down, d.up})
+    for (int32_t h : {d.left, d.right})
+      if (std::abs(v - h) >= tenth) return false;
+  return true;
+}
+
+int exit_direction_mask(const term_typ* pin) {
+  int kind = PROP_COMPONENT_PIN, value_kind = 0;
+  property_value_text value;
+  if (!pin || find_object_property(const_cast<term_typ*>(pin), &kind, "exit_direction", &value, &value_kind, false) != 0)
+    return side_exit::kAll;
+  static const struct {
+    const char* word;
+    int bit;
+  } words[] = {{"top", side_exit::kTop},   {"bottom", side_exit::kBottom}, {"right", side_exit::kRight},
+               {"left", side_exit::kLeft}, {"up", side_exit::kUp},         {"down", side_exit::kDown}};
+  int mask = 0;
+  std::istringstream in(value.text);
+  std::string w;
+  while (in >> w)
+    for (const auto& d : words)
+      if (strcasecmp(w.c_str(), d.word) == 0) mask |= d.bit;
+  return mask ? mask : side_exit::kAll;
+}
+
+int pad_exit_mask(const term_typ* pin) {
+  const int mask = exit_direction_mask(pin);
+  const place_typ* component = pin ? pin->component() : nullptr;
+  if (!component || pin->node() != SMD || mask != side_exit::kAll) return mask;
+  const pad_grid g = build_pad_grid(component, false);
+  // A grid this large is no part whose rows tell how its pads leave.
+  if (g.columns.size() >= kGridLimit || g.rows.size() >= kGridLimit) return mask;
+  const bool two_pad_rule = get_ctrl_value("discrete_side_exit_cost") != 0;
+  return mask & discrete_side_exits(static_cast<int>(g.columns.size()), static_cast<int>(g.rows.size()),
+                                    g.column_of(pin->x), g.row_of(pin->y), two_pad_rule);
+}
+
+int exits_towards_partner(int mask, int64_t dx, int64_t dy) {
+  using namespace side_exit;
+  if (dx < 0) mask &= ~kRight;
+  if (dx > 0) mask &= ~kLeft;
+  if (dy < 0) mask &= ~kTop;
+  if (dy > 0) mask &= ~kBottom;
+  return mask;
+}
+
+int exits_towards_neighbour(int mask, int64_t dx, int64_t dy) {
+  using namespace side_exit;
+  constexpr int kSides = kTop | kBottom | kRight | kLeft;
+  const int64_t ax = std::llabs(dx), ay = std::llabs(dy);
+  int narrowed = mask;
+  auto keep_axis = [&](int axis, int towards) {
+    narrowed &= axis;
+    if (narrowed & towards) narrowed = towards | (narrowed & (kUp | kDown));
+  };
+  if (ay * 2 < ax) keep_axis(kHorizontal, dx > 0 ? kRight : kLeft);
+  else if (ax * 2 < ay) keep_axis(kVertical, dy > 0 ? kTop : kBottom);
+  // The neighbour only steers the escape: a narrowing that leaves the pad
+  // no side at all (a row pad whose place lets it leave only across the
+  // row) would leave it without an escape, so the pad keeps its own sides.
+  narrowed = exits_towards_partner(narrowed, dx, dy);
+  if (narrowed & kSides) return narrowed;
+  const int away_only = exits_towards_partner(mask, dx, dy);
+  return away_only & kSides ? away_only : mask;
 }

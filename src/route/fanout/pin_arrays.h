@@ -48,4 +48,26 @@ int array_ring(const pin_array& a, const term_typ* pin);
 struct array_half_distances {
   int32_t up = 0, down = 0, right = 0, left = 0;
 };
-array_half_distances array_half_spacing(const pin_array& a, const term_typ* pin);
+// Half the free distance to the nearest ball of the component on the
+// pin's layer above, below, right and left of it (a side with none takes
+// the smallest of the others), and whether the four agree within a tenth
+// of the pad: only then does the fixed dog-bone fit between four balls.
+bool array_spacing_ok(const pin_array& a, const term_typ* pin, array_half_distances* out);
+
+// The sides the pad's "exit_direction" property lets it leave by (all when
+// it has none).
+int exit_direction_mask(const term_typ* pin);
+// The sides a pad may leave by: those of its property, narrowed for a
+// surface-mount pad the property leaves open by its place in its
+// component's pad grid ("discrete_side_exit_cost" 0 leaves two-pad parts
+// open).
+int pad_exit_mask(const term_typ* pin);
+// Narrows the exits towards a neighbour at (dx, dy) from the pin that the
+// pad will share its via with: a neighbour mostly to one side keeps the
+// exits of that axis (only the one towards it when still open), and the
+// exit pointing away from it goes in every case; a narrowing that would
+// leave the pad no side keeps its own.
+int exits_towards_neighbour(int mask, int64_t dx, int64_t dy);
+// Narrows the exits so that the escape does not leave away from the far
+// end (dx, dy from the pin) of a connection under a length rule.
+int exits_towards_partner(int mask, int64_t dx, int64_t dy);

@@ -195,7 +195,7 @@ bool nearest_wire_point(const term_typ* t, int32_t x, int32_t y, int32_t* out_x,
   return best >= 0;
 }
 
-bool unused_pins_net(const net_typ* net) { return net && net->name && std::string_view(net->name) == "+UNUSED_PINS+"; }
+bool unused_pins_net(const net_typ* net) { return net && is_unused_pins_net_name(net->name); }
 
 }  // namespace
 

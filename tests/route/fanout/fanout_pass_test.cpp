@@ -24,6 +24,7 @@
 #include "database/shapes/shape_chains.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "runtime/controls.h"
 #include "runtime/links.h"
 #include "runtime/ptrset.h"
 #include "runtime/units.h"
@@ -209,6 +210,16 @@ TEST_F(fanout_pass_test, EveryBallOfBothArraysGetsADogBoneAwayFromTheArraysCentr
   }
 }
 
+// The start of a two-layer board of 3000 by 2000 mil with 20 mil vias, up
+// to its structure's rule: the wire width and clearance (mil) and the
+// resolution (units per mil).
+std::string two_layer_header(const char* name, int resolution, int rule) {
+  const std::string r = std::to_string(rule);
+  return std::string("(pcb ") + name + "\n  (resolution mil " + std::to_string(resolution) +
+         ")\n  (unit mil)\n  (structure\n    (layer TOP (type signal))\n    (layer BOTTOM (type signal))\n"
+         "    (boundary (rect pcb 0 0 3000 2000))\n    (via via20)\n    (rule (width " + r + ") (clearance " + r + "))\n";
+}
+
 // Two columns of four tall pads (a small outline part) at x 0 and 200 mil
 // from its centre at (1000, 1000), each wired to a test pad far away.
 std::string two_column_board() {
@@ -217,16 +228,7 @@ std::string two_column_board() {
     image << "      (pin wide " << i + 1 << " " << (i < 4 ? -100 : 100) << " " << (i % 4) * 50 - 75 << ")\n";
     nets << "    (net S" << i + 1 << " (pins U-" << i + 1 << " T-" << i + 1 << "))\n";
   }
-  return R"((pcb soic.dsn
-  (resolution mil 10)
-  (unit mil)
-  (structure
-    (layer TOP (type signal))
-    (layer BOTTOM (type signal))
-    (boundary (rect pcb 0 0 3000 2000))
-    (via via20)
-    (rule (width 6) (clearance 6))
-  )
+  return two_layer_header("soic.dsn", 10, 6) + R"(  )
   (placement
     (component SO8 (place U 1000 1000 front 0))
     (component ROW (place T 2500 1000 front 0))
@@ -295,16 +297,7 @@ TEST_F(fanout_pass_test, ThePadsOfAColumnLeaveSidewaysTheWayTheRuleAsks) {
 // through test pin, 2 on no net, 3 alone on its net, 4 on a signal net; and
 // a through part H whose pin 1 is on no net.
 std::string pin_kinds_board() {
-  return R"((pcb kinds.dsn
-  (resolution mil 10)
-  (unit mil)
-  (structure
-    (layer TOP (type signal))
-    (layer BOTTOM (type signal))
-    (boundary (rect pcb 0 0 3000 2000))
-    (via via20)
-    (rule (width 6) (clearance 6))
-  )
+  return two_layer_header("kinds.dsn", 10, 6) + R"(  )
   (placement
     (component SO4 (place U 1000 1000 front 0))
     (component TP (place T 2500 1000 front 0) (place T2 2500 1400 front 0))
@@ -371,16 +364,7 @@ TEST_F(fanout_pass_test, ThePinKindsOfTheRuleChooseThePadsThatAreEscaped) {
 // Three pads of one net in a row 100 mil apart, the net's far pad off to
 // the right.
 std::string pad_row_board() {
-  return R"((pcb row.dsn
-  (resolution mil 10)
-  (unit mil)
-  (structure
-    (layer TOP (type signal))
-    (layer BOTTOM (type signal))
-    (boundary (rect pcb 0 0 3000 2000))
-    (via via20)
-    (rule (width 6) (clearance 6))
-  )
+  return two_layer_header("row.dsn", 10, 6) + R"(  )
   (placement
     (component ROW3 (place U 1000 1000 front 0))
     (component TP (place T 2500 1000 front 0))
@@ -517,16 +501,7 @@ TEST_F(fanout_pass_test, TheReportListsThePinsStillWithoutAnEscape) {
 // straight escape meets them wherever its via stands, a bent one reaches
 // the free corner between two of them.
 std::string fenced_pad_board(const std::string& keepouts) {
-  return R"((pcb fenced.dsn
-  (resolution mil 10)
-  (unit mil)
-  (structure
-    (layer TOP (type signal))
-    (layer BOTTOM (type signal))
-    (boundary (rect pcb 0 0 3000 2000))
-    (via via20)
-    (rule (width 6) (clearance 6))
-)" + keepouts + R"(
+  return two_layer_header("fenced.dsn", 10, 6) + R"()" + keepouts + R"(
   )
   (placement
     (component ONE (place U 1000 1000 front 0))
@@ -894,6 +869,189 @@ TEST_F(fanout_pass_test, APinIsWithinShareDistanceOfWhatLiesNearItsPad) {
     EXPECT_EQ(pins_within_share(r.a, r.b, -1), r.within);
   }
   fanout_rule.max_len = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// A ball array U of columns x rows at the pitches (mil) centred at (1000,
+// 1000), ball n wired to through pin n of a row T far off; the balls
+// listed in together share one net with T's first pin instead.
+std::string small_array_board(int columns, int rows, double px, double py, std::vector<int> together = {}) {
+  std::ostringstream image, nets;
+  const int n = columns * rows;
+  for (int row = 0; row < rows; ++row)
+    for (int column = 0; column < columns; ++column)
+      image << "      (pin ball " << row * columns + column + 1 << " " << (column - (columns - 1) / 2.0) * px << " "
+            << (row - (rows - 1) / 2.0) * py << ")\n";
+  std::ostringstream row_pins;
+  for (int i = 1; i <= n; ++i) row_pins << " (pin tp " << i << " 0 " << i * 40 << ")";
+  if (!together.empty()) {
+    nets << "    (net S (pins T-" << together.front();
+    for (int b : together) nets << " U-" << b;
+    nets << "))\n";
+  }
+  for (int i = 1; i <= n; ++i)
+    if (std::find(together.begin(), together.end(), i) == together.end())
+      nets << "    (net N" << i << " (pins U-" << i << " T-" << i << "))\n";
+  return two_layer_header("small.dsn", 100, 3) + R"(  )
+  (placement
+    (component ARR (place U 1000 1000 front 0))
+    (component ROW (place T 2500 200 front 0))
+  )
+  (library
+    (image ARR
+)" + image.str() + R"(    )
+    (image ROW)" + row_pins.str() + R"()
+    (padstack ball (shape (circle TOP 16)) (attach off))
+    (padstack tp (shape (circle TOP 10)) (shape (circle BOTTOM 10)) (attach off))
+    (padstack via20 (shape (circle TOP 20)) (shape (circle BOTTOM 20)) (attach off))
+  )
+  (network
+)" + nets.str() + R"(  )
+))";
+}
+
+// Whether a written escape runs from the ball at (x, y) to the via at
+// (vx, vy).
+bool escape_between(const written_wiring& w, double x, double y, double vx, double vy) {
+  auto near = [](const std::pair<double, double>& p, double px, double py) {
+    return std::abs(p.first - px) < 0.02 && std::abs(p.second - py) < 0.02;
+  };
+  return std::any_of(w.paths.begin(), w.paths.end(), [&](const auto& p) {
+    return (near(p.first, x, y) && near(p.second, vx, vy)) || (near(p.second, x, y) && near(p.first, vx, vy));
+  });
+}
+
+TEST_F(fanout_pass_test, EscapingInwardsEveryBallTakesTheDiagonalTowardsTheCentre) {
+  // The balls either side of a centre line point at the same places on
+  // it: of the 100 balls of an array only 81 find their point free (9 by 9
+  // points), the others fail rather than turn away from the centre.
+  load(bga_board());
+  fanout_options o;
+  o.direction = 1;
+  std::string out;
+  const fanout_pass_result r = run(o, &out);
+  EXPECT_EQ(r.successes, 162) << out;
+  EXPECT_EQ(r.failures, 38);
+  EXPECT_EQ(conflicts(), 0);
+  const written_wiring w = written(100);
+  EXPECT_EQ(w.vias.size(), 162u);
+  const struct {
+    const char* what;
+    double cx, pitch;
+  } arrays[] = {{"0.8 mm", 1000, 31.5}, {"0.5 mm", 2000, 19.7}};
+  for (const auto& a : arrays) {
+    SCOPED_TRACE(a.what);
+    for (int row = 0; row < 10; ++row)
+      for (int column = 0; column < 10; ++column) {
+        const double x = a.cx + (column - 4.5) * a.pitch, y = 1000 + (row - 4.5) * a.pitch;
+        const double vx = x + (column >= 5 ? -1 : 1) * a.pitch / 2, vy = y + (row >= 5 ? -1 : 1) * a.pitch / 2;
+        const bool on_centre_line = column == 4 || column == 5 || row == 4 || row == 5;
+        if (!on_centre_line) {
+          EXPECT_TRUE(escape_between(w, x, y, vx, vy)) << "row " << row << " column " << column;
+        }
+      }
+  }
+}
+
+TEST_F(fanout_pass_test, BallsKeepTheirViasOnTheViaGridWithoutOffCentreVias) {
+  // The points between the balls of either array lie off a 10 mil via grid
+  // but for the array's centre.
+  std::string board = bga_board();
+  board.replace(board.find("(via via12)"), 11, "(via via12) (grid via 10)");
+  load(board);
+  set_ctrl_value("fan_bga_off_center", 0);
+  std::string out;
+  const fanout_pass_result r = run(fanout_options{}, &out);
+  set_ctrl_value("fan_bga_off_center", -1);
+  EXPECT_EQ(conflicts(), 0);
+  const written_wiring w = written(100);
+  EXPECT_LE(w.vias.size(), 2u) << out;
+  EXPECT_GE(r.failures, 198);
+  for (const auto& v : w.vias) {
+    EXPECT_NEAR(std::fmod(v.first, 10.0), 0, 0.01) << v.first;
+    EXPECT_NEAR(std::fmod(v.second, 10.0), 0, 0.01) << v.second;
+  }
+}
+
+TEST_F(fanout_pass_test, ABallsNeighboursAndSpacingChooseItsEscape) {
+  // Balls 7 (column 2, row 1) and 12 (column 3, row 2) of a 4 by 4 array
+  // share a net: each draws the other's ball to the point between them,
+  // (1040, 1000) at a 40 mil pitch, where the outer ball 12 escapes first.
+  const struct {
+    const char* what;
+    double px, py;
+    bool via_share;
+    bool twelve_between, seven_between;
+    size_t vias;
+  } rows[] = {
+      {"the net's neighbour draws the outer ball to it", 40, 40, false, true, false, 16},
+      {"with via sharing the inner ball ends on that via", 40, 40, true, true, true, 15},
+      {"rows closer than the columns: no dog-bones", 40, 30, false, false, false, 16},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    load(small_array_board(4, 4, r.px, r.py, {7, 12}));
+    fanout_options o;
+    o.via_share = r.via_share;
+    std::string out;
+    run(o, &out);
+    EXPECT_EQ(conflicts(), 0);
+    const written_wiring w = written(100);
+    const double x12 = 1000 + 1.5 * r.px, y12 = 1000 + 0.5 * r.py;
+    const double x7 = 1000 + 0.5 * r.px, y7 = 1000 - 0.5 * r.py;
+    const double between_x = 1000 + r.px, between_y = 1000;
+    EXPECT_EQ(escape_between(w, x12, y12, between_x, between_y), r.twelve_between) << out;
+    EXPECT_EQ(escape_between(w, x7, y7, between_x, between_y), r.seven_between) << out;
+    if (r.px == r.py) {
+      EXPECT_EQ(w.vias.size(), r.vias) << out;
+    } else {
+      // Uneven spacing: no via stands between four balls.
+      for (const auto& v : w.vias)
+        for (int row = 0; row < 4; ++row)
+          for (int column = 0; column < 4; ++column) {
+            const double bx = 1000 + (column - 1.5) * r.px, by = 1000 + (row - 1.5) * r.py;
+            const bool between = std::abs(std::abs(v.first - bx) - r.px / 2) < 0.02 &&
+                                 std::abs(std::abs(v.second - by) - r.py / 2) < 0.02;
+            EXPECT_FALSE(between) << v.first << " " << v.second;
+          }
+    }
+  }
+}
+
+TEST_F(fanout_pass_test, EscapingOutwardsABallLeavesThroughTheNearestEdgeOfTheArray) {
+  // Ring 1 leaves straight out, ring 2 (even) sideways: on the top edge to
+  // the right, on the bottom edge to the left.
+  load(small_array_board(6, 6, 40, 40));
+  fanout_options o;
+  o.direction = 2;
+  std::string out;
+  const fanout_pass_result r = run(o, &out);
+  EXPECT_GT(r.successes, 0) << out;
+  EXPECT_EQ(conflicts(), 0);
+  const written_wiring w = written(100);
+  const struct {
+    const char* what;
+    int column, row;
+    int side;
+  } balls[] = {
+      {"top ring 1", 2, 5, side_exit::kTop},     {"bottom ring 1", 3, 0, side_exit::kBottom},
+      {"right ring 1", 5, 2, side_exit::kRight}, {"left ring 1", 0, 3, side_exit::kLeft},
+      {"top ring 2", 2, 4, side_exit::kRight},   {"bottom ring 2", 3, 1, side_exit::kLeft},
+  };
+  for (const auto& b : balls) {
+    SCOPED_TRACE(b.what);
+    // The side of the ball's box (radius 8 mil) the wire first crosses; it
+    // may turn right beside the ball.
+    const int side = written_exit_side(w, 1000 + (b.column - 2.5) * 40, 1000 + (b.row - 2.5) * 40, 7.99);
+    // A ball the search found no way out for has no escape; one it found
+    // leaves by the side its ring gives.
+    if (side) {
+      EXPECT_EQ(side, b.side) << out;
+    }
+  }
 }
 
 }  // namespace

@@ -39,6 +39,32 @@ TEST(side_exits, APadsPlaceInItsComponentDecidesTheSidesItLeavesBy) {
   }
 }
 
+TEST(side_exits, ANeighbourOrPartnerNarrowsTheSidesTowardsIt) {
+  using namespace side_exit;
+  constexpr int kLayers = kUp | kDown;
+  const struct {
+    const char* what;
+    bool neighbour;  // else a length-ruled partner
+    int mask;
+    int64_t dx, dy;
+    int exits;
+  } rows[] = {
+      {"a neighbour to the right keeps only the right side", true, kAll, 100, 10, kRight | kLayers},
+      {"a neighbour above keeps only the top", true, kAll, 10, 100, kTop | kLayers},
+      {"a diagonal neighbour closes the two sides away from it", true, kAll, 100, -100, kRight | kBottom | kLayers},
+      {"a closed side towards the neighbour leaves the sides across", true, kAll & ~kLeft, -100, 0,
+       kTop | kBottom | kLayers},
+      {"a row pad that may leave only across the row keeps its sides", true, kVertical, 100, 0, kVertical},
+      {"a partner below and to the left closes top and right", false, kAll, -50, -80, kBottom | kLeft | kLayers},
+      {"a partner straight above closes the bottom only", false, kHorizontal, 0, 80, kHorizontal},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(r.neighbour ? exits_towards_neighbour(r.mask, r.dx, r.dy) : exits_towards_partner(r.mask, r.dx, r.dy),
+              r.exits);
+  }
+}
+
 class pin_array_test : public testing::Test {
  protected:
   // A component of square pads at pitch 100 on the grid, leaving out the
@@ -100,7 +126,8 @@ TEST_F(pin_array_test, RingsCountFromTheOutsideAndEdgeBallsBorrowTheInnerSpacing
   const term_typ* inner = board.pin(c, "15");  // column 2, row 2
   EXPECT_EQ(array_ring(a, corner), 1);
   EXPECT_EQ(array_ring(a, inner), 3);
-  const array_half_distances h = array_half_spacing(a, corner);
+  array_half_distances h;
+  EXPECT_TRUE(array_spacing_ok(a, corner, &h));
   EXPECT_EQ(h.left, 50);
   EXPECT_EQ(h.right, 50);
   EXPECT_EQ(h.down, 50);

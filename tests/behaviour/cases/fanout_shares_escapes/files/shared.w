@@ -2,13 +2,13 @@
 # Wiring file created by Kestrove V<version>
  (resolution mil 10)
 # Net A 
- (wire (path TOP 60  9250 9250 9250 8990)
+ (wire (path TOP 60  9250 9250 9710 9250)
     (net A )
     (attr fanout))
- (wire (path TOP 60  10750 9250 10490 8990 9250 8990)
+ (wire (path TOP 60  10750 9250 9710 9250)
     (net A )
     (attr fanout))
-   (via via20 9250 8990 (net A )
+   (via via20 9710 9250 (net A )
     (attr fanout))
 # Net B 
  (wire (path TOP 60  9250 10750 9250 11010)

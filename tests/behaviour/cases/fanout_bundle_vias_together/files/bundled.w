@@ -1,0 +1,38 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution mm 1000)
+# Net P 
+ (wire (path TOP 100  19600 22000 19200 22400)
+    (net P )
+    (attr fanout))
+ (wire (path TOP 100  19000 35000 19000 35625)
+    (net P )
+    (attr fanout))
+   (via via45 19200 22400 (net P )
+    (attr fanout))
+   (via via45 19000 35625 (net P )
+    (attr fanout))
+# Net N 
+ (wire (path TOP 100  20400 22000 20000 22400)
+    (net N )
+    (attr fanout))
+ (wire (path TOP 100  21000 35000 21000 35625)
+    (net N )
+    (attr fanout))
+   (via via45 20000 22400 (net N )
+    (attr fanout))
+   (via via45 21000 35625 (net N )
+    (attr fanout))
+# Net P2 
+ (wire (path TOP 100  15000 35000 15000 35625)
+    (net P2 )
+    (attr fanout))
+   (via via45 15000 35625 (net P2 )
+    (attr fanout))
+# Net N2 
+ (wire (path TOP 100  17000 35000 17000 35625)
+    (net N2 )
+    (attr fanout))
+   (via via45 17000 35625 (net N2 )
+    (attr fanout))
+)
