@@ -410,9 +410,17 @@ void run_pass(int kind) {
     case kKindPowerRoute:
       proute_pass();
       break;
-    case kKindBus:
+    case kKindBus: {
+      // The bus wires' seeds keep to each layer's direction; the pair
+      // stage loosens that per pin pair.  The searches keep the phase the
+      // router is in: in the clean-up phase none of the fixture's pin pairs
+      // found a path.
+      route_attempt.bus_mode = 1;
       omnibus_pass();
+      run_corner_pass();
+      route_attempt.bus_mode = 0;
       break;
+    }
     case kKindTroute:
       troute_pass();
       break;

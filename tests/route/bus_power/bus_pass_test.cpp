@@ -17,7 +17,9 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/units.h"
+#include "database/routing/router_state.h"
 #include "database/wire.h"
+#include "database/zones/design_zoning.h"
 #include "geometry/shape.h"
 #include "route/bus_power/bus_pass.h"
 #include "route/control/routing_params.h"
@@ -106,10 +108,13 @@ bool shifted_copy(const wire_typ* a, const wire_typ* b, int axis) {
   return same(false) || same(true);
 }
 
+// straight: wired by the straight-group stage; rivered: then wired as a
+// bundle of the pin row by the river stage.
 struct group_case {
   const char* name;
   std::vector<run> runs;
-  size_t wired;
+  size_t straight;
+  size_t rivered;
 };
 
 class bus_straight_groups : public testing::TestWithParam<group_case> {};
@@ -119,16 +124,24 @@ TEST_P(bus_straight_groups, WiresOnlyGroupsOfFourEqualRunsAsShiftedCopies) {
   std::unique_ptr<design_builder> fresh = std::make_unique<design_builder>(0);
   const fs::path folder = load_design_text(board_text(c.runs), "kv_bus_pass_");
   std::string out;
+  size_t straight = 0;
   {
     output_capture capture;
-    run_command_kind(kKindBus);
+    zone_whole_design();
+    route_attempt.bus_mode = 1;
+    bus_counters = bus_counter_set{};
+    bus_route_straight_groups();
+    straight = routed_wires().size();
+    EXPECT_EQ(bus_counters.successes, static_cast<int>(straight));
+    river_route_pass();
+    route_attempt.bus_mode = 0;
     out = capture.out() + capture.err();
   }
+  EXPECT_EQ(straight, c.straight) << out;
   const std::vector<wire_typ*> wires = routed_wires();
-  EXPECT_EQ(wires.size(), c.wired) << out;
-  char counts[96];
-  std::snprintf(counts, sizeof counts, "Attempts %zu Successes %zu Failures 0", c.wired, c.wired);
-  EXPECT_NE(out.find(counts), std::string::npos) << out;
+  EXPECT_EQ(wires.size(), c.straight + c.rivered) << out;
+  EXPECT_EQ(bus_counters.successes, static_cast<int>(wires.size()));
+  EXPECT_EQ(bus_counters.failures, 0);
   for (const wire_typ* w : wires) {
     EXPECT_TRUE(w->attributes & wire_attr::kBus);
     EXPECT_TRUE(shifted_copy(wires.front(), w, 2)) << w->net()->name;
@@ -142,14 +155,19 @@ TEST_P(bus_straight_groups, WiresOnlyGroupsOfFourEqualRunsAsShiftedCopies) {
 INSTANTIATE_TEST_SUITE_P(
     boards, bus_straight_groups,
     testing::Values(
-        group_case{"five_equal_runs", {{200, 700, 200}, {200, 700, 250}, {200, 700, 300}, {200, 700, 350}, {200, 700, 400}}, 5},
-        group_case{"four_equal_runs", {{200, 700, 200}, {200, 700, 250}, {200, 700, 300}, {200, 700, 350}}, 4},
-        group_case{"three_equal_runs", {{200, 700, 200}, {200, 700, 250}, {200, 700, 300}}, 0},
+        group_case{"five_equal_runs", {{200, 700, 200}, {200, 700, 250}, {200, 700, 300}, {200, 700, 350}, {200, 700, 400}}, 5, 0},
+        group_case{"four_equal_runs", {{200, 700, 200}, {200, 700, 250}, {200, 700, 300}, {200, 700, 350}}, 4, 0},
+        // Too few for a straight group, but a bundle of their pin rows.
+        group_case{"three_equal_runs", {{200, 700, 200}, {200, 700, 250}, {200, 700, 300}}, 0, 3},
         group_case{"one_of_four_starts_elsewhere",
-                   {{200, 700, 200}, {200, 700, 250}, {200, 700, 300}, {250, 750, 350}}, 0},
-        group_case{"one_of_four_is_longer", {{200, 700, 200}, {200, 700, 250}, {200, 700, 300}, {200, 760, 350}}, 0},
+                   {{200, 700, 200}, {200, 700, 250}, {200, 700, 300}, {250, 750, 350}}, 0, 3},
+        group_case{"one_of_four_is_longer", {{200, 700, 200}, {200, 700, 250}, {200, 700, 300}, {200, 760, 350}}, 0, 3},
         group_case{"runs_given_right_to_left",
-                   {{700, 200, 200}, {700, 200, 250}, {200, 700, 300}, {700, 200, 350}}, 4}),
+                   {{700, 200, 200}, {700, 200, 250}, {200, 700, 300}, {700, 200, 350}}, 4, 0},
+        // Two runs make no bundle: the row of two pins is left alone.
+        group_case{"two_equal_runs", {{200, 700, 200}, {200, 700, 250}}, 0, 0},
+        // The far ends spread out: no two runs span the same x range.
+        group_case{"runs_of_three_lengths", {{200, 700, 200}, {200, 720, 250}, {200, 740, 300}}, 0, 0}),
     [](const testing::TestParamInfo<group_case>& i) { return std::string(i.param.name); });
 
 std::vector<fs::path> dac_boards() {
