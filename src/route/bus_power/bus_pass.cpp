@@ -70,6 +70,18 @@ bool end_meets(const term_typ* t, int32_t x, int32_t y, int layer) {
   return false;
 }
 
+// Whether a layer both ends share runs in the direction.  Ends on one
+// layer of the other direction (surface pads on the outer layer) have none:
+// their bus is searched on that layer, or it could never be searched.
+bool ends_have_direction(const wire_typ* w, int direction) {
+  const int low = std::max(w->from->zlo, w->to->zlo), high = std::min(w->from->zhi, w->to->zhi);
+  for (int l = low; l <= high; ++l) {
+    const layer_typ* rec = layer_record(l);
+    if (rec && rec->direction == direction && layer_route(l).routing) return true;
+  }
+  return false;
+}
+
 bool has_shape_on_layer(const term_typ* t, int layer) {
   for (const shape_typ* s = t->shape; s; s = s->next)
     if (s->zlo <= layer && layer <= s->zhi) return true;
@@ -77,8 +89,9 @@ bool has_shape_on_layer(const term_typ* t, int layer) {
 }
 
 // Holds the search's seeds to the layers a bus runs on: the routing layers
-// of the wanted direction, and the orthogonal ones when they are allowed.
-// A layer of another direction would start the wire across the bus.
+// of the wanted direction (any direction for 0), and the orthogonal ones
+// when they are allowed.  A layer of another direction would start the
+// wire across the bus.
 class bus_seed_layers {
  public:
   bus_seed_layers(int direction, bool orthogonal, int only_layer) {
@@ -87,7 +100,7 @@ class bus_seed_layers {
       saved_.push_back(r.unusable);
       const layer_typ* l = layer_record(i);
       const int d = l ? l->direction : 0;
-      if (d != direction && !(orthogonal && d == LAYER_ORTHOGONAL)) r.unusable = true;
+      if (direction != 0 && d != direction && !(orthogonal && d == LAYER_ORTHOGONAL)) r.unusable = true;
       if (only_layer != 0 && i != only_layer) r.unusable = true;
     }
   }
@@ -259,7 +272,13 @@ void bus_route_straight_group(std::vector<wire_typ*> group, int axis) {
     orient_connection_along(s, axis);
     term_typ* source = s->from;
     term_typ* target = s->to;
-    const wire_typ* tmpl = search_connection(s, source, target, 0, axis == 1 ? LAYER_VERTICAL : LAYER_HORIZONTAL, false);
+    const int wanted = axis == 1 ? LAYER_VERTICAL : LAYER_HORIZONTAL;
+    // Run across its layer's direction, the wire may not be held to it.
+    const bool along = ends_have_direction(s, wanted);
+    const int saved_mode = route_attempt.bus_mode;
+    if (!along) route_attempt.bus_mode = 2;
+    const wire_typ* tmpl = search_connection(s, source, target, 0, along ? wanted : 0, false);
+    route_attempt.bus_mode = saved_mode;
     if (!tmpl) continue;
     for (size_t j = i + 1; j < order.size(); ++j) {
       wire_typ* o = order[j];

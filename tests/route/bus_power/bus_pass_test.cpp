@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "checks/conflict_check.h"
+#include "database/layers.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/units.h"
@@ -169,6 +170,74 @@ INSTANTIATE_TEST_SUITE_P(
         // The far ends spread out: no two runs span the same x range.
         group_case{"runs_of_three_lengths", {{200, 700, 200}, {200, 720, 250}, {200, 740, 300}}, 0, 0}),
     [](const testing::TestParamInfo<group_case>& i) { return std::string(i.param.name); });
+
+// Two connectors of n surface pads each, side by side, whose pads are only
+// on TOP, a vertical layer: their horizontal bus can be wired only with the
+// layer directions swapped, and then only as a bus of four pins or more.
+std::string connector_board(int pins) {
+  std::ostringstream image, nets;
+  for (int k = 1; k <= pins; ++k) {
+    image << "(pin smd " << k << " 0 " << (k - 1) * 50 << ")";
+    nets << "(net S" << k << " (pins J1-" << k << " J2-" << k << "))";
+  }
+  return R"((pcb conn.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer TOP (type signal) (direction vertical))
+    (layer BOTTOM (type signal) (direction horizontal))
+    (boundary (rect pcb 0 0 1000 600))
+    (via via20)
+    (rule (width 10) (clearance 8))
+  )
+  (placement (component CONN (place J1 200 150 front 0) (place J2 700 150 front 0)))
+  (library
+    (image CONN )" + image.str() + R"()
+    (padstack smd (shape (rect TOP -12 -12 12 12)) (attach off))
+    (padstack via20 (shape (rect TOP -10 -10 10 10)) (shape (rect BOTTOM -10 -10 10 10)) (attach off))
+  )
+  (network )" + nets.str() + R"()
+))";
+}
+
+struct swapped_case {
+  int pins;
+  size_t wired;
+};
+
+class bus_swapped_phase : public testing::TestWithParam<swapped_case> {};
+
+TEST_P(bus_swapped_phase, SurfaceBusesAcrossTheLayerNeedFourPairsAndLeaveTheDirections) {
+  const swapped_case& c = GetParam();
+  std::unique_ptr<design_builder> fresh = std::make_unique<design_builder>(0);
+  const fs::path folder = load_design_text(connector_board(c.pins), "kv_bus_swap_");
+  std::string out;
+  {
+    output_capture capture;
+    run_command_kind(kKindBus);
+    out = capture.out() + capture.err();
+  }
+  const std::vector<wire_typ*> wires = routed_wires();
+  EXPECT_EQ(wires.size(), c.wired) << out;
+  for (const wire_typ* w : wires) {
+    EXPECT_EQ(w->layer, 1);
+    EXPECT_TRUE(w->attributes & wire_attr::kBus);
+    EXPECT_TRUE(shifted_copy(wires.front(), w, 2)) << w->net()->name;
+  }
+  EXPECT_EQ(conflicts(), 0);
+  // The swap lasts for the phase only.
+  EXPECT_EQ(layer_record(1)->direction, LAYER_VERTICAL);
+  EXPECT_EQ(layer_record(2)->direction, LAYER_HORIZONTAL);
+  fresh.reset();
+  reset_units();
+  fs::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(pairs, bus_swapped_phase,
+                         testing::Values(swapped_case{3, 0}, swapped_case{4, 4}, swapped_case{6, 6}),
+                         [](const testing::TestParamInfo<swapped_case>& i) {
+                           return std::to_string(i.param.pins) + "_pins";
+                         });
 
 std::vector<fs::path> dac_boards() {
   std::vector<fs::path> files;
