@@ -417,7 +417,6 @@ void run_pass(int kind) {
       // found a path.
       route_attempt.bus_mode = 1;
       omnibus_pass();
-      run_corner_pass();
       route_attempt.bus_mode = 0;
       break;
     }
