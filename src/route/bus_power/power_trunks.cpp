@@ -6,7 +6,9 @@
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/term.h"
+#include "database/routing/router_state.h"
 #include "database/wire.h"
+#include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "route/bus_power/proute_settings.h"
 #include "database/rule_record.h"
@@ -16,6 +18,37 @@ trunk_list_set trunk_lists;
 namespace {
 
 int64_t centre_x(const shape_typ* s) { return (int64_t{s->xlo} + s->xhi) / 2; }
+
+// Whether an object of another net (or a keep-out) lies across the whole
+// corridor on the layer, so that a run along it from end to end would have
+// to cross that object.  East and west corridors run along x.
+bool layer_corridor_blocked(const net_typ* net, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int layer,
+                            bool along_x) {
+  ZoneSearch* z = zone_search_box(xlo, ylo, xhi, yhi, layer, 0, 0);
+  bool blocked = false;
+  for (const shape_typ* s = z ? zone_search_next(z) : nullptr; s && !blocked; s = zone_search_next(z)) {
+    if (s->isDeleted()) continue;
+    const bool across = along_x ? s->ylo <= ylo && s->yhi >= yhi : s->xlo <= xlo && s->xhi >= xhi;
+    if (!across) continue;
+    switch (s->objKind()) {
+      case OBJ_TERM: blocked = !s->term() || !net || s->term()->pnet != net; break;
+      case OBJ_WIRE: blocked = !s->wire() || !net || s->wire()->net() != net; break;
+      case OBJ_KEEPOUT: blocked = true; break;
+      default: break;
+    }
+  }
+  if (z) z->release();
+  return blocked;
+}
+
+// A corridor is blocked when it is blocked on every routing layer: a via
+// lets the connection pass an object on its own layer.
+bool corridor_blocked(const net_typ* net, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int direction) {
+  const bool along_x = direction == trunk_side::kWest || direction == trunk_side::kEast;
+  for (int l = 1; l <= design_layer_count; ++l)
+    if (layer_route(l).routing && !layer_corridor_blocked(net, xlo, ylo, xhi, yhi, l, along_x)) return false;
+  return true;
+}
 int64_t centre_y(const shape_typ* s) { return (int64_t{s->ylo} + s->yhi) / 2; }
 
 bool meets_area(const shape_typ* s) {
@@ -173,9 +206,14 @@ shape_typ* find_trunk(term_typ* owner, const std::vector<shape_typ*>& list, int3
       found = t;
     }
   }
-  // Stand-in until wiring clean-up tests power corridors (corridor_blocked):
-  // every corridor counts as open.
-  (void)check_corridor;
+  if (check_corridor && found) {
+    if (d == trunk_side::kEast && x1 < found->xhi) x2 = found->xhi;
+    else if (d == trunk_side::kWest && found->xlo < x2) x1 = found->xlo;
+    else if (d == trunk_side::kNorth) y2 = found->yhi;
+    else if (d == trunk_side::kSouth) y1 = found->ylo;
+    const net_typ* net = owner ? owner->pnet : router_current_net;
+    if (corridor_blocked(net, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), d)) return nullptr;
+  }
   return found;
 }
 
