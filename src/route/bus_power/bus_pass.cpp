@@ -10,6 +10,7 @@
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/net.h"
+#include "database/rebuild.h"
 #include "database/routing/guides.h"
 #include "database/routing/router_state.h"
 #include "database/rules.h"
@@ -19,6 +20,7 @@
 #include "database/zones/design_zoning.h"
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
+#include "route/cleanup/net_continuity.h"
 #include "route/control/route_costs.h"
 #include "route/control/route_words.h"
 #include "route/control/routing_params.h"
@@ -737,4 +739,9 @@ void omnibus_pass() {
   route_status.vias = bus_counters.vias;
   emit_message("infoSuccFail", format_int(bus_counters.attempts), format_int(bus_counters.successes),
                format_int(bus_counters.failures), format_int(bus_counters.vias));
+  // Copies and searches replaced connections: every net is checked whole.
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    check_net_continuity(n);
+    verify_net_continuity("in omnibus", n, 1);
+  }
 }
