@@ -38,6 +38,35 @@ struct run {
   int32_t x1, x2, y;
 };
 
+// A board of the two signal layers M1 and M2 running in the directions
+// given, 10 mil wires 8 mil apart and a via between them; the components,
+// images and nets as given.
+std::string two_layer_board(const char* m1_direction, const char* m2_direction, const std::string& placement,
+                            const std::string& images, const std::string& nets) {
+  return std::string(R"((pcb bus.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer M1 (type signal) (direction )") +
+         m1_direction + R"())
+    (layer M2 (type signal) (direction )" +
+         m2_direction + R"())
+    (boundary (rect pcb 0 0 1200 1200))
+    (via via20)
+    (rule (width 10) (clearance 8))
+  )
+  (placement )" +
+         placement + R"()
+  (library )" +
+         images + R"(
+    (padstack pad (shape (rect M1 -12 -12 12 12)) (attach off))
+    (padstack via20 (shape (rect M1 -10 -10 10 10)) (shape (rect M2 -10 -10 10 10)) (attach off))
+  )
+  (network )" +
+         nets + R"()
+))";
+}
+
 // Single-pin parts on M1 (horizontal), joined in pairs by nets.
 std::string board_text(const std::vector<run>& runs) {
   std::ostringstream placement, nets;
@@ -46,26 +75,8 @@ std::string board_text(const std::vector<run>& runs) {
     placement << "(place B" << i << " " << runs[i].x2 << " " << runs[i].y << " front 0)";
     nets << "(net N" << i << " (pins A" << i << "-1 B" << i << "-1))";
   }
-  return R"((pcb bus.dsn
-  (resolution mil 10)
-  (unit mil)
-  (structure
-    (layer M1 (type signal) (direction horizontal))
-    (layer M2 (type signal) (direction vertical))
-    (boundary (rect pcb 0 0 1200 1200))
-    (via via20)
-    (rule (width 10) (clearance 8))
-  )
-  (placement (component PAD )" +
-         placement.str() + R"())
-  (library
-    (image PAD (pin pad 1 0 0))
-    (padstack pad (shape (rect M1 -12 -12 12 12)) (attach off))
-    (padstack via20 (shape (rect M1 -10 -10 10 10)) (shape (rect M2 -10 -10 10 10)) (attach off))
-  )
-  (network )" + nets.str() +
-         R"()
-))";
+  return two_layer_board("horizontal", "vertical", "(component PAD " + placement.str() + ")",
+                         "(image PAD (pin pad 1 0 0))", nets.str());
 }
 
 std::vector<wire_typ*> routed_wires() {
@@ -172,32 +183,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<group_case>& i) { return std::string(i.param.name); });
 
 // Two connectors of n surface pads each, side by side, whose pads are only
-// on TOP, a vertical layer: their horizontal bus can be wired only with the
+// on M1, a vertical layer: their horizontal bus can be wired only with the
 // layer directions swapped, and then only as a bus of four pins or more.
 std::string connector_board(int pins) {
   std::ostringstream image, nets;
   for (int k = 1; k <= pins; ++k) {
-    image << "(pin smd " << k << " 0 " << (k - 1) * 50 << ")";
+    image << "(pin pad " << k << " 0 " << (k - 1) * 50 << ")";
     nets << "(net S" << k << " (pins J1-" << k << " J2-" << k << "))";
   }
-  return R"((pcb conn.dsn
-  (resolution mil 10)
-  (unit mil)
-  (structure
-    (layer TOP (type signal) (direction vertical))
-    (layer BOTTOM (type signal) (direction horizontal))
-    (boundary (rect pcb 0 0 1000 600))
-    (via via20)
-    (rule (width 10) (clearance 8))
-  )
-  (placement (component CONN (place J1 200 150 front 0) (place J2 700 150 front 0)))
-  (library
-    (image CONN )" + image.str() + R"()
-    (padstack smd (shape (rect TOP -12 -12 12 12)) (attach off))
-    (padstack via20 (shape (rect TOP -10 -10 10 10)) (shape (rect BOTTOM -10 -10 10 10)) (attach off))
-  )
-  (network )" + nets.str() + R"()
-))";
+  return two_layer_board("vertical", "horizontal", "(component CONN (place J1 200 150 front 0) (place J2 700 150 front 0))",
+                         "(image CONN " + image.str() + ")", nets.str());
 }
 
 struct swapped_case {
