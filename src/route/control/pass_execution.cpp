@@ -411,12 +411,13 @@ void run_pass(int kind) {
       proute_pass();
       break;
     case kKindBus: {
-      // The bus wires' seeds keep to each layer's direction; the pair
-      // stage loosens that per pin pair.  The searches keep the phase the
-      // router is in: in the clean-up phase none of the fixture's pin pairs
-      // found a path.
+      // The bus wires are searched as clean-up wires whose seeds keep to
+      // each layer's direction; the pair stage loosens that per pin pair.
+      const int phase = route_attempt.phase;
       route_attempt.bus_mode = 1;
+      route_attempt.phase = kPhaseClean;
       omnibus_pass();
+      route_attempt.phase = phase;
       route_attempt.bus_mode = 0;
       break;
     }
