@@ -27,6 +27,7 @@
 #include "route/control/wire_attempt.h"
 #include "route/maze/maze_window.h"
 #include "route/maze/path_drawing.h"
+#include "route/optimize/corners.h"
 #include "route/push/pin_exits.h"
 #include "runtime/event_hooks.h"
 #include "runtime/messages.h"
@@ -116,6 +117,13 @@ class bus_seed_layers {
   std::vector<bool> saved_;
 };
 
+// A searched bus wire takes the corners of the mode in force (none without
+// one) before it serves as the pattern of the copies.
+void treat_corners(wire_typ* w) {
+  set_rules_for_wire(w);
+  corner_wire(w, true, false, corner_state().current_size);
+}
+
 // The searched wire of one connection; nullptr when none was kept.  The
 // seeds keep to the layers of the direction (and the orthogonal layers
 // when allowed), or to the one layer given.
@@ -153,6 +161,7 @@ wire_typ* search_connection(wire_typ* connection, term_typ* source, term_typ* ta
         w->setType(WIRE_ATTEMPTED);
         w->attributes |= wire_attr::kBus;
         w->run_link = nullptr;
+        treat_corners(w);
         w = next;
       }
       ++bus_counters.successes;
@@ -169,6 +178,7 @@ wire_typ* search_connection(wire_typ* connection, term_typ* source, term_typ* ta
   route_attempt.default_margin = margin;
   if (made) {
     made->run_link = nullptr;
+    treat_corners(made);
     ++bus_counters.successes;
     if (log_level >= 4) out_printf("bus mazerun okay \n");
   } else {

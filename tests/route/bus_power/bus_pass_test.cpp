@@ -24,6 +24,7 @@
 #include "geometry/shape.h"
 #include "route/bus_power/bus_pass.h"
 #include "route/control/routing_params.h"
+#include "route/optimize/corners.h"
 #include "support/capture.h"
 #include "support/corpus_boards.h"
 #include "support/design_builder.h"
@@ -233,6 +234,45 @@ INSTANTIATE_TEST_SUITE_P(pairs, bus_swapped_phase,
                          [](const testing::TestParamInfo<swapped_case>& i) {
                            return std::to_string(i.param.pins) + "_pins";
                          });
+
+// The smart route's bus step sets the diagonal bus corners before the pass:
+// a searched bus wire that jogs between two offset connectors takes them,
+// and its copies carry them too.
+TEST(bus_corners, SearchedBusWiresTakeTheCornerModeInForce) {
+  std::ostringstream image, nets;
+  for (int k = 1; k <= 4; ++k) {
+    image << "(pin pad " << k << " 0 " << (k - 1) * 50 << ")";
+    nets << "(net S" << k << " (pins J1-" << k << " J2-" << k << "))";
+  }
+  for (const bool diagonal : {false, true}) {
+    SCOPED_TRACE(diagonal ? "diagonal corners" : "no corner mode");
+    std::unique_ptr<design_builder> fresh = std::make_unique<design_builder>(0);
+    const fs::path folder = load_design_text(
+        two_layer_board("horizontal", "vertical",
+                        "(component CONN (place J1 200 150 front 0) (place J2 700 170 front 0))",
+                        "(image CONN " + image.str() + ")", nets.str()),
+        "kv_bus_corners_");
+    std::string out;
+    {
+      output_capture capture;
+      if (diagonal) set_corner_mode(0xa0, 0, 0, 0, 0, 0);
+      run_command_kind(kKindBus);
+      set_corner_mode(0, 0, 0, 0, 0, 0);
+      out = capture.out() + capture.err();
+    }
+    const std::vector<wire_typ*> wires = routed_wires();
+    EXPECT_EQ(wires.size(), 4u) << out;
+    for (const wire_typ* w : wires) {
+      bool slanted = false;
+      for (const shape_typ* s = w->shape; s; s = s->next) slanted = slanted || s->dir() > DIR_W;
+      EXPECT_EQ(slanted, diagonal) << w->net()->name;
+    }
+    EXPECT_EQ(conflicts(), 0);
+    fresh.reset();
+    reset_units();
+    fs::remove_all(folder);
+  }
+}
 
 std::vector<fs::path> dac_boards() {
   std::vector<fs::path> files;
