@@ -88,6 +88,32 @@ std::vector<wire_typ*> routed_wires() {
   return out;
 }
 
+// A board loaded from its text for one test: the design, its units and
+// its folder go when the test ends.
+class scoped_board {
+ public:
+  scoped_board(const std::string& text, const char* prefix)
+      : fresh_(std::make_unique<design_builder>(0)), folder_(load_design_text(text, prefix)) {}
+  ~scoped_board() {
+    fresh_.reset();
+    reset_units();
+    fs::remove_all(folder_);
+  }
+  scoped_board(const scoped_board&) = delete;
+  scoped_board& operator=(const scoped_board&) = delete;
+
+ private:
+  std::unique_ptr<design_builder> fresh_;
+  fs::path folder_;
+};
+
+// The whole bus pass as the command runs it; its messages.
+std::string run_bus_pass() {
+  output_capture capture;
+  run_command_kind(kKindBus);
+  return capture.out() + capture.err();
+}
+
 int conflicts() {
   output_capture quiet;
   check_all_conflicts(-1);
@@ -134,8 +160,7 @@ class bus_straight_groups : public testing::TestWithParam<group_case> {};
 
 TEST_P(bus_straight_groups, WiresOnlyGroupsOfFourEqualRunsAsShiftedCopies) {
   const group_case& c = GetParam();
-  std::unique_ptr<design_builder> fresh = std::make_unique<design_builder>(0);
-  const fs::path folder = load_design_text(board_text(c.runs), "kv_bus_pass_");
+  const scoped_board board(board_text(c.runs), "kv_bus_pass_");
   std::string out;
   size_t straight = 0;
   {
@@ -160,9 +185,6 @@ TEST_P(bus_straight_groups, WiresOnlyGroupsOfFourEqualRunsAsShiftedCopies) {
     EXPECT_TRUE(shifted_copy(wires.front(), w, 2)) << w->net()->name;
   }
   EXPECT_EQ(conflicts(), 0);
-  fresh.reset();
-  reset_units();
-  fs::remove_all(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -205,14 +227,8 @@ class bus_swapped_phase : public testing::TestWithParam<swapped_case> {};
 
 TEST_P(bus_swapped_phase, SurfaceBusesAcrossTheLayerNeedFourPairsAndLeaveTheDirections) {
   const swapped_case& c = GetParam();
-  std::unique_ptr<design_builder> fresh = std::make_unique<design_builder>(0);
-  const fs::path folder = load_design_text(connector_board(c.pins), "kv_bus_swap_");
-  std::string out;
-  {
-    output_capture capture;
-    run_command_kind(kKindBus);
-    out = capture.out() + capture.err();
-  }
+  const scoped_board board(connector_board(c.pins), "kv_bus_swap_");
+  const std::string out = run_bus_pass();
   const std::vector<wire_typ*> wires = routed_wires();
   EXPECT_EQ(wires.size(), c.wired) << out;
   for (const wire_typ* w : wires) {
@@ -224,9 +240,6 @@ TEST_P(bus_swapped_phase, SurfaceBusesAcrossTheLayerNeedFourPairsAndLeaveTheDire
   // The swap lasts for the phase only.
   EXPECT_EQ(layer_record(1)->direction, LAYER_VERTICAL);
   EXPECT_EQ(layer_record(2)->direction, LAYER_HORIZONTAL);
-  fresh.reset();
-  reset_units();
-  fs::remove_all(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(pairs, bus_swapped_phase,
@@ -246,20 +259,17 @@ TEST(bus_corners, SearchedBusWiresTakeTheCornerModeInForce) {
   }
   for (const bool diagonal : {false, true}) {
     SCOPED_TRACE(diagonal ? "diagonal corners" : "no corner mode");
-    std::unique_ptr<design_builder> fresh = std::make_unique<design_builder>(0);
-    const fs::path folder = load_design_text(
-        two_layer_board("horizontal", "vertical",
-                        "(component CONN (place J1 200 150 front 0) (place J2 700 170 front 0))",
-                        "(image CONN " + image.str() + ")", nets.str()),
-        "kv_bus_corners_");
-    std::string out;
-    {
-      output_capture capture;
-      if (diagonal) set_corner_mode(0xa0, 0, 0, 0, 0, 0);
-      run_command_kind(kKindBus);
-      set_corner_mode(0, 0, 0, 0, 0, 0);
-      out = capture.out() + capture.err();
-    }
+    const scoped_board board(two_layer_board("horizontal", "vertical",
+                                             "(component CONN (place J1 200 150 front 0) (place J2 700 170 front 0))",
+                                             "(image CONN " + image.str() + ")", nets.str()),
+                             "kv_bus_corners_");
+    auto corners = [](int flags) {
+      output_capture quiet;
+      set_corner_mode(flags, 0, 0, 0, 0, 0);
+    };
+    if (diagonal) corners(0xa0);
+    const std::string out = run_bus_pass();
+    corners(0);
     const std::vector<wire_typ*> wires = routed_wires();
     EXPECT_EQ(wires.size(), 4u) << out;
     for (const wire_typ* w : wires) {
@@ -268,9 +278,6 @@ TEST(bus_corners, SearchedBusWiresTakeTheCornerModeInForce) {
       EXPECT_EQ(slanted, diagonal) << w->net()->name;
     }
     EXPECT_EQ(conflicts(), 0);
-    fresh.reset();
-    reset_units();
-    fs::remove_all(folder);
   }
 }
 
