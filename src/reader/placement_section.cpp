@@ -132,7 +132,7 @@ bool keyword_at_least(const char* token, const char* keyword, size_t n) {
 int read_component_types(place_elec_typ* e) {
   char token[kTokenBuffer];
   int code;
-  uint8_t kind = 0, size = 0;
+  uint8_t kind = 0, size = 0, io = 0;
   bool any = false;
   for (bool first = true;; first = false) {
     if (read_token(&code, token) != 0) return report_unexpected_eof("type");
@@ -143,9 +143,10 @@ int read_component_types(place_elec_typ* e) {
     else if (keyword_at_least(token, "resistor", 3)) kind = elec_type::kResistor;
     else if (keyword_at_least(token, "large", 3)) size = elec_type::kLarge;
     else if (keyword_at_least(token, "small", 3)) size = elec_type::kSmall;
-    // Stand-in until components keep their IO kinds (IC mode): an IO frame
-    // given first is read and not kept.
-    else if (first && keyword_at_least(token, "io_frame", 5)) continue;
+    else if (first && keyword_at_least(token, "io_frame", 5)) io = elec_type::kIoFrame;
+    // Pads and standard cells belong to chips only.
+    else if (first && is_ic_mode() && keyword_at_least(token, "io_pad", 5)) io = elec_type::kIoPad;
+    else if (first && is_ic_mode() && keyword_at_least(token, "std_cell", 5)) io = elec_type::kStdCell;
     else return report_unrecognized_token(token, "type");
   }
   if (!any) return report_unrecognized_token(")", "type");
@@ -153,6 +154,7 @@ int read_component_types(place_elec_typ* e) {
   constexpr uint8_t kSizes = elec_type::kLarge | elec_type::kSmall;
   if (kind) e->type = static_cast<uint8_t>((e->type & ~kKinds) | kind);
   if (size) e->type = static_cast<uint8_t>((e->type & ~kSizes) | size);
+  else if (io) e->type = static_cast<uint8_t>((e->type & ~elec_type::kIoKinds) | io);
   return 0;
 }
 

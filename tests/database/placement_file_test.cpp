@@ -280,6 +280,9 @@ TEST_F(PlacementFiles, LocksStatusAndElectricalData) {
   r->electrical->power = 0.25;
   r->electrical->height = 40;
   r->lock = place_lock::kPosition | place_lock::kImage;
+  place_typ* io = db.component("IO1", dip, 0, 400);
+  io->electrical = new_place_elec();
+  io->electrical->type = elec_type::kIoFrame;
   place_typ* a = db.component("A1", dip, 0, 300);
   a->state_word |= place_state::kAdded;
   a->logical_part = dup_string("LP7");
@@ -293,12 +296,15 @@ TEST_F(PlacementFiles, LocksStatusAndElectricalData) {
             std::string::npos)
       << text;
   EXPECT_NE(text.find("(place A1 0 300 front  0(status added) (logical_part LP7) )"), std::string::npos) << text;
+  EXPECT_NE(text.find("(place IO1 0 400 front  0\n    (property (type io_frame) \n    )"), std::string::npos) << text;
   // Read back into bare components: locks, electrical data and logical part.
   r->lock = 0;
   free_place_elec(r->electrical);
   r->electrical = nullptr;
   s->lock = 0;
+  io->electrical->type = 0;
   ASSERT_EQ(read_placement_file(path("l.plc").c_str(), 0), 0);
+  EXPECT_EQ(io->electrical->type, elec_type::kIoFrame);
   EXPECT_EQ(s->lock, place_lock::kSubgate);
   EXPECT_EQ(r->lock, place_lock::kPosition | place_lock::kFixed | place_lock::kImage);
   ASSERT_NE(r->electrical, nullptr);

@@ -160,6 +160,8 @@ TEST_F(PlacementSection, ComponentPropertiesAsKept) {
       {"(type large small)", elec_type::kSmall, 0, nullptr},
       {"(type res disc cap large)", elec_type::kCapacitor | elec_type::kLarge, 0, nullptr},
       {"(type io_frame large)", elec_type::kLarge, 0, nullptr},
+      {"(type io_frame)", elec_type::kIoFrame, 0, nullptr},
+      {"(type disc) (type io_frame)", elec_type::kDiscrete | elec_type::kIoFrame, 0, nullptr},
       {"(height 25)", 0, 25, nullptr},
       {"(height -1 -1)", 0, -1, nullptr},
       {"(heig 30 -1) (type resistor)", elec_type::kResistor, 30, nullptr},
@@ -184,7 +186,8 @@ TEST_F(PlacementSection, ComponentPropertiesAsKept) {
 }
 
 TEST_F(PlacementSection, RefusedComponentTypes) {
-  for (const char* property : {"(type)", "(type sideways)", "(type large io_frame)"}) {
+  // IO pads and standard cells are parts of chips, not of boards.
+  for (const char* property : {"(type)", "(type sideways)", "(type large io_frame)", "(type io_pad)", "(type std_cell)"}) {
     SCOPED_TRACE(property);
     std::string out;
     design_builder fresh{0};

@@ -11,6 +11,12 @@ constexpr uint8_t kDiscrete = 1u << 2;
 constexpr uint8_t kLarge = 1u << 3;
 // Placed in the gaps of the grid: not counted when a grid is sized.
 constexpr uint8_t kSmall = 1u << 4;
+// The IO kinds of a chip's parts: the IO frame, its pads, and the standard
+// cells that the power router's cell rows serve.
+constexpr uint8_t kIoFrame = 1u << 5;
+constexpr uint8_t kIoPad = 1u << 6;
+constexpr uint8_t kStdCell = 1u << 7;
+constexpr uint8_t kIoKinds = kIoFrame | kIoPad | kStdCell;
 }  // namespace elec_type
 
 struct place_elec_typ {

@@ -56,7 +56,9 @@ struct route_attempt_state {
   // was replaced by a trunk).
   int trunk_mode = 0;
   // Passes and modes that change how ends are seeded and windows grow.
-  bool bus_mode = false;
+  // The bus search mode: 0 off, 1 seeds only along each layer's routing
+  // direction, 2 bus search without that restriction.
+  int bus_mode = 0;
   bool fanout_run = false;
   bool pair_routing = false;
   bool pin_width_mode = false;

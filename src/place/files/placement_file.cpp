@@ -93,6 +93,10 @@ bool put_electrical(file_writer& w, const place_typ* c) {
   if (e->type & elec_type::kCapacitor) item("(type capacitor) ");
   if (e->type & elec_type::kDiscrete) item("(type discrete) ");
   if ((e->type & elec_type::kLarge) && image_pin_count(c->pimage) <= 3) item("(type large) ");
+  // The IO kind is read back only as the first word of its own list.
+  if (e->type & elec_type::kIoFrame) item("(type io_frame) ");
+  if (e->type & elec_type::kIoPad) item("(type io_pad) ");
+  if (e->type & elec_type::kStdCell) item("(type std_cell) ");
   if (e->value) {
     item("");
     w.put("(value %s) ", e->value);

@@ -7,8 +7,11 @@
 #include "checks/conflict_check.h"
 #include "database/component.h"
 #include "database/figures/fences.h"
+#include "database/layers.h"
 #include "database/library.h"
 #include "database/net.h"
+#include "database/rebuild.h"
+#include "database/routing/guides.h"
 #include "database/routing/router_state.h"
 #include "database/rules.h"
 #include "database/summary.h"
@@ -17,12 +20,15 @@
 #include "database/zones/design_zoning.h"
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
+#include "route/cleanup/net_continuity.h"
 #include "route/control/route_costs.h"
 #include "route/control/route_words.h"
 #include "route/control/routing_params.h"
 #include "route/control/wire_attempt.h"
 #include "route/maze/maze_window.h"
 #include "route/maze/path_drawing.h"
+#include "route/optimize/corners.h"
+#include "route/push/pin_exits.h"
 #include "runtime/event_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/number_texts.h"
@@ -67,14 +73,63 @@ bool end_meets(const term_typ* t, int32_t x, int32_t y, int layer) {
   return false;
 }
 
+// Whether a layer both ends share runs in the direction.  Ends on one
+// layer of the other direction (surface pads on the outer layer) have none:
+// their bus is searched on that layer, or it could never be searched.
+bool ends_have_direction(const wire_typ* w, int direction) {
+  const int low = std::max(w->from->zlo, w->to->zlo), high = std::min(w->from->zhi, w->to->zhi);
+  for (int l = low; l <= high; ++l) {
+    const layer_typ* rec = layer_record(l);
+    if (rec && rec->direction == direction && layer_route(l).routing) return true;
+  }
+  return false;
+}
+
 bool has_shape_on_layer(const term_typ* t, int layer) {
   for (const shape_typ* s = t->shape; s; s = s->next)
     if (s->zlo <= layer && layer <= s->zhi) return true;
   return false;
 }
 
-// The searched wire of one connection; nullptr when none was kept.
-wire_typ* search_connection(wire_typ* connection, term_typ* source, term_typ* target, int limit) {
+// Holds the search's seeds to the layers a bus runs on: the routing layers
+// of the wanted direction (any direction for 0), and the orthogonal ones
+// when they are allowed.  A layer of another direction would start the
+// wire across the bus.
+class bus_seed_layers {
+ public:
+  bus_seed_layers(int direction, bool orthogonal, int only_layer) {
+    for (int i = 1; i <= design_layer_count; ++i) {
+      layer_route_fields& r = layer_route(i);
+      saved_.push_back(r.unusable);
+      const layer_typ* l = layer_record(i);
+      const int d = l ? l->direction : 0;
+      if (direction != 0 && d != direction && !(orthogonal && d == LAYER_ORTHOGONAL)) r.unusable = true;
+      if (only_layer != 0 && i != only_layer) r.unusable = true;
+    }
+  }
+  ~bus_seed_layers() {
+    for (size_t i = 0; i < saved_.size(); ++i) layer_route(static_cast<int>(i) + 1).unusable = saved_[i];
+  }
+  bus_seed_layers(const bus_seed_layers&) = delete;
+  bus_seed_layers& operator=(const bus_seed_layers&) = delete;
+
+ private:
+  std::vector<bool> saved_;
+};
+
+// A searched bus wire takes the corners of the mode in force (none without
+// one) before it serves as the pattern of the copies.
+void treat_corners(wire_typ* w) {
+  set_rules_for_wire(w);
+  corner_wire(w, true, false, corner_state().current_size);
+}
+
+// The searched wire of one connection; nullptr when none was kept.  The
+// seeds keep to the layers of the direction (and the orthogonal layers
+// when allowed), or to the one layer given.
+wire_typ* search_connection(wire_typ* connection, term_typ* source, term_typ* target, int limit, int direction,
+                            bool orthogonal, int only_layer = 0) {
+  const bus_seed_layers layers(direction, orthogonal, only_layer);
   set_rules_for_wire(connection);
   const route_cost_table costs = route_costs;
   const int32_t margin = route_attempt.default_margin;
@@ -106,6 +161,7 @@ wire_typ* search_connection(wire_typ* connection, term_typ* source, term_typ* ta
         w->setType(WIRE_ATTEMPTED);
         w->attributes |= wire_attr::kBus;
         w->run_link = nullptr;
+        treat_corners(w);
         w = next;
       }
       ++bus_counters.successes;
@@ -122,6 +178,7 @@ wire_typ* search_connection(wire_typ* connection, term_typ* source, term_typ* ta
   route_attempt.default_margin = margin;
   if (made) {
     made->run_link = nullptr;
+    treat_corners(made);
     ++bus_counters.successes;
     if (log_level >= 4) out_printf("bus mazerun okay \n");
   } else {
@@ -173,8 +230,10 @@ bool bus_path_is_monotone(const term_typ* a, const term_typ* b, const wire_typ* 
 
 bool bus_copy_template(const wire_typ* tmpl, int32_t dx, int32_t dy, wire_typ* connection) {
   const int layer = tmpl->layer;
-  if (!tmpl->shape || !has_shape_on_layer(connection->from, layer) || !has_shape_on_layer(connection->to, layer))
-    return false;
+  // A wire of another width than its layer's own was shaped for that
+  // connection's rule, not for the bus.
+  if (!tmpl->shape || tmpl->width != layer_route(layer).wire_width) return false;
+  if (!has_shape_on_layer(connection->from, layer) || !has_shape_on_layer(connection->to, layer)) return false;
   shape_typ* head = nullptr;
   shape_typ* tail = nullptr;
   for (const shape_typ* s = tmpl->shape; s; s = s->next) {
@@ -225,7 +284,13 @@ void bus_route_straight_group(std::vector<wire_typ*> group, int axis) {
     orient_connection_along(s, axis);
     term_typ* source = s->from;
     term_typ* target = s->to;
-    const wire_typ* tmpl = search_connection(s, source, target, 0);
+    const int wanted = axis == 1 ? LAYER_VERTICAL : LAYER_HORIZONTAL;
+    // Run across its layer's direction, the wire may not be held to it.
+    const bool along = ends_have_direction(s, wanted);
+    const int saved_mode = route_attempt.bus_mode;
+    if (!along) route_attempt.bus_mode = 2;
+    const wire_typ* tmpl = search_connection(s, source, target, 0, along ? wanted : 0, false);
+    route_attempt.bus_mode = saved_mode;
     if (!tmpl) continue;
     for (size_t j = i + 1; j < order.size(); ++j) {
       wire_typ* o = order[j];
@@ -316,30 +381,91 @@ bool eligible(const wire_typ* w) {
   return true;
 }
 
-// The unrouted connection that joins the two pins, ends ordered from b to a.
+// Set while the pair stage runs with the layer directions swapped: only
+// pairs with a surface pad and buses of four or more are taken then.
+bool restricted_phase = false;
+
+// The pin itself, or the pseudo pin a connection has in its place.
+bool stands_for(const term_typ* end, const term_typ* pin) { return end == pin || (end && end->real() == pin); }
+
+bool end_usable(const term_typ* t) { return t->shape && !t->shape->excludedFromZone(); }
+
+// The unrouted connection that joins the two pins (or pseudo pins standing
+// for them), ends ordered from b's side to a's side.
 wire_typ* connection_between(term_typ* a, term_typ* b) {
   for (wire_typ* w = a->pnet->first_wire; w; w = w->next_in_net) {
-    if (!eligible(w)) continue;
-    if ((w->from == a && w->to == b) || (w->from == b && w->to == a)) {
-      if (w->from != b) w->setTerms(b, a, true);
-      return w;
-    }
+    if (!eligible(w) || !w->from || !w->to || !end_usable(w->from) || !end_usable(w->to)) continue;
+    if (stands_for(w->from, a) && stands_for(w->to, b)) w->setTerms(w->to, w->from, true);
+    else if (!(stands_for(w->from, b) && stands_for(w->to, a))) continue;
+    return w;
   }
   return nullptr;
 }
 
+bool is_obstacle_to(const shape_typ* o, const term_typ* t) {
+  switch (o->objKind()) {
+    case OBJ_TERM:
+      return o->term() != t && (!t->pnet || o->term()->pnet != t->pnet);
+    case OBJ_WIRE:
+      return !t->pnet || !o->wire() || o->wire()->net() != t->pnet;
+    case OBJ_KEEPOUT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// How many rings of one layer pitch around every shape of the terminal
+// are free of other nets' objects on its layers, up to n.
+int count_clear_rings(const term_typ* t, int n) {
+  for (int k = 1; k <= n; ++k) {
+    for (const shape_typ* s = t->shape; s; s = s->next) {
+      for (int l = std::max<int>(s->zlo, 1); l <= std::min<int>(s->zhi, design_layer_count); ++l) {
+        const int32_t grow = k * layer_route(l).pitch;
+        ZoneSearch* z = zone_search_box(s->xlo - grow, s->ylo - grow, s->xhi + grow, s->yhi + grow, l, 0, 0);
+        bool blocked = false;
+        for (const shape_typ* o = z ? zone_search_next(z) : nullptr; o && !blocked; o = zone_search_next(z))
+          blocked = is_obstacle_to(o, t);
+        if (z) z->release();
+        if (blocked) return k - 1;
+      }
+    }
+  }
+  return n;
+}
+
+bool template_usable(const wire_typ* tmpl) { return tmpl && tmpl->shape && layer_route(tmpl->layer).routing; }
+
 // One pin pair: a copy of the pattern when the pins are as far apart as the
-// pattern's, else a search.  The wire made, when it is a single wire.
-const wire_typ* route_pin_pair(term_typ* a, term_typ* b, int32_t dx, int32_t dy) {
+// pattern's, else a search.  The connection routed, when it was; the ends
+// it was routed between replace a and b (pseudo pins for their pins).
+const wire_typ* route_pin_pair(int type, term_typ** a_io, term_typ** b_io, int32_t dx, int32_t dy) {
+  term_typ* a = *a_io;
+  term_typ* b = *b_io;
   wire_typ* c = connection_between(a, b);
   if (!c) return nullptr;
+  // A pseudo pin moves the bus wire's end by its distance from the pin.
+  dx += c->to->x - a->x;
+  dy += c->to->y - a->y;
+  a = *a_io = c->to;
+  b = *b_io = c->from;
   set_rules_for_wire(c);
-  if (pattern.wire && std::abs(b->x - a->x) == pattern.sep_x && std::abs(b->y - a->y) == pattern.sep_y) {
+  if (template_usable(pattern.wire) && std::abs(b->x - a->x) == pattern.sep_x && std::abs(b->y - a->y) == pattern.sep_y) {
     if (log_level >= 3) out_printf("copy %s to %s by (%d, %d)\n", a->name() ? a->name() : "", b->name() ? b->name() : "", dx, dy);
     if (bus_copy_template(pattern.wire, dx, dy, c)) return c;
   }
   if (log_level >= 3) out_printf("# connect %s to %s\n", a->name() ? a->name() : "", b->name() ? b->name() : "");
-  return search_connection(c, a, b, 8);
+  // A far end with room around it may be met from any side; a crowded one
+  // only along the layers' directions, with its exits free to move.
+  const bool open_end = count_clear_rings(b->real() ? b->real() : b, 2) == 2;
+  const int saved_mode = route_attempt.bus_mode;
+  const int saved_redirect = pin_exit_redirect_mode();
+  route_attempt.bus_mode = open_end ? 2 : 1;
+  set_pin_exit_redirect_mode(open_end ? 0 : 1);
+  const wire_typ* made = search_connection(c, a, b, 8, type <= 2 ? LAYER_HORIZONTAL : LAYER_VERTICAL, true);
+  route_attempt.bus_mode = saved_mode;
+  set_pin_exit_redirect_mode(saved_redirect);
+  return made;
 }
 
 int count_shapes(const wire_typ* w) {
@@ -360,15 +486,15 @@ int route_pin_pairs(int type, int32_t key_x, int32_t key_y, place_typ* pa, place
     low = std::min(low, other), high = std::max(high, other);
     pairs.emplace_back(a, b);
   }
-  if (pairs.size() < 2) return 0;
+  if (pairs.size() < (restricted_phase ? 4u : 2u)) return 0;
   const int32_t mid = low + (high - low) / 2;
   std::stable_sort(pairs.begin(), pairs.end(), [&](const auto& p, const auto& q) {
     return std::abs((across_y ? p.first->y : p.first->x) - mid) < std::abs((across_y ? q.first->y : q.first->x) - mid);
   });
   int routed = 0;
-  for (const auto& [a, b] : pairs) {
+  for (auto [a, b] : pairs) {
     if (stopped()) break;
-    const wire_typ* made = route_pin_pair(a, b, a->x - pattern.anchor_x, a->y - pattern.anchor_y);
+    const wire_typ* made = route_pin_pair(type, &a, &b, a->x - pattern.anchor_x, a->y - pattern.anchor_y);
     if (made && made->shape) ++routed;
     if (made && made->shape && count_shapes(made) <= 5) {
       pattern = bus_template{made, a->x, a->y, std::abs(a->x - b->x), std::abs(a->y - b->y)};
@@ -389,6 +515,7 @@ void match_component_pairs(int type, const std::vector<bus_member>& order) {
     place_typ* pa = order[i - 1].component;
     place_typ* pb = order[i].component;
     if (pa->rotation != pb->rotation || !pa->pins || !pb->pins) continue;
+    if (restricted_phase && pa->pins->node() != SMD && pb->pins->node() != SMD) continue;
     int32_t axl, ayl, axh, ayh, bxl, byl, bxh, byh;
     first_pin_box(pa, &axl, &ayl, &axh, &ayh);
     first_pin_box(pb, &bxl, &byl, &bxh, &byh);
@@ -400,6 +527,49 @@ void match_component_pairs(int type, const std::vector<bus_member>& order) {
     if (log_level >= 2) out_printf("# place matches %d\n", n);
   }
 }
+
+// Rows: by layer, then y, then x; columns: by layer, then x, then y.
+void sort_rows(std::vector<bus_member>& group) {
+  std::stable_sort(group.begin(), group.end(), [](const bus_member& a, const bus_member& b) {
+    return std::make_tuple(a.box.layer, a.box.ylo, a.box.xlo) < std::make_tuple(b.box.layer, b.box.ylo, b.box.xlo);
+  });
+}
+void sort_columns(std::vector<bus_member>& group) {
+  std::stable_sort(group.begin(), group.end(), [](const bus_member& a, const bus_member& b) {
+    return std::make_tuple(a.box.layer, a.box.xlo, a.box.ylo) < std::make_tuple(b.box.layer, b.box.xlo, b.box.ylo);
+  });
+}
+
+void run_types(int first, std::vector<bus_member>& group) {
+  pattern = bus_template{};
+  for (int type = first; type <= first + 1 && !stopped(); ++type) match_component_pairs(type, group);
+}
+
+// Exchanges vertical and horizontal on every layer; orthogonal and other
+// directions stay.  Undone by running it again.
+void swap_layer_directions() {
+  for (int i = 1; i <= design_layer_count; ++i) {
+    layer_typ* l = layer_record(i);
+    if (!l) continue;
+    if (l->direction == LAYER_VERTICAL) l->direction = LAYER_HORIZONTAL;
+    else if (l->direction == LAYER_HORIZONTAL) l->direction = LAYER_VERTICAL;
+  }
+}
+
+// The layers swapped for the length of the phase, also when a stop ends it.
+class swapped_directions {
+ public:
+  swapped_directions() {
+    restricted_phase = true;
+    swap_layer_directions();
+  }
+  ~swapped_directions() {
+    swap_layer_directions();
+    restricted_phase = false;
+  }
+  swapped_directions(const swapped_directions&) = delete;
+  swapped_directions& operator=(const swapped_directions&) = delete;
+};
 
 }  // namespace
 
@@ -429,19 +599,140 @@ void bus_route_image_groups() {
     i = j;
     if (group.size() < 2) continue;
     if (log_level >= 2) out_printf("# image %s used by %ld components\n", group.front().component->pimage->name, static_cast<long>(group.size()));
-    // Rows: by layer, then y, then x; columns: by layer, then x, then y.
-    std::stable_sort(group.begin(), group.end(), [](const bus_member& a, const bus_member& b) {
-      return std::make_tuple(a.box.layer, a.box.ylo, a.box.xlo) < std::make_tuple(b.box.layer, b.box.ylo, b.box.xlo);
-    });
-    pattern = bus_template{};
-    for (int type = 1; type <= 2 && !stopped(); ++type) match_component_pairs(type, group);
-    std::stable_sort(group.begin(), group.end(), [](const bus_member& a, const bus_member& b) {
-      return std::make_tuple(a.box.layer, a.box.xlo, a.box.ylo) < std::make_tuple(b.box.layer, b.box.xlo, b.box.ylo);
-    });
-    pattern = bus_template{};
-    for (int type = 3; type <= 4 && !stopped(); ++type) match_component_pairs(type, group);
+    sort_rows(group);
+    run_types(1, group);
+    sort_columns(group);
+    if (!stopped()) run_types(3, group);
+    // Buses whose pins face across the layers' directions: the pairs are
+    // tried again with the directions exchanged, surface pads only.
+    if (!stopped()) {
+      const swapped_directions swapped;
+      run_types(3, group);
+      sort_rows(group);
+      if (!stopped()) run_types(1, group);
+    }
   }
   pattern = bus_template{};
+}
+
+namespace {
+
+// Near-vertical (1) or near-horizontal (2), else 0: the ends lie within six
+// pitches of each other across the run, and the run is at least ten times
+// as long as that distance.
+int near_straight_axis(const wire_typ* w) {
+  const int64_t pitch = layer_route(w->from->zlo).pitch;
+  const int64_t dx = std::llabs(int64_t{w->to->x} - w->from->x);
+  const int64_t dy = std::llabs(int64_t{w->to->y} - w->from->y);
+  if (dx <= 6 * pitch && (dx == 0 || dy / dx >= 10)) return 1;
+  if (dy <= 6 * pitch && (dy == 0 || dx / dy >= 10)) return 2;
+  return 0;
+}
+
+bool share_a_layer(const term_typ* a, const term_typ* b) { return std::max(a->zlo, b->zlo) <= std::min(a->zhi, b->zhi); }
+
+bool river_skip_connection(const wire_typ* c, bool selection) {
+  if (selection && !c->isSelected()) return true;
+  if (c->net()->isPower() || c->shape || !wire_in_one_fence_area(c)) return true;
+  return !share_a_layer(c->from, c->to);
+}
+
+// The unrouted connection of the terminal that runs like the seed: over the
+// same span along the run, as near-straight, with the same slant.
+wire_typ* river_matching_connection(const wire_typ* seed, const term_typ* t, int direction) {
+  if (!t->pnet) return nullptr;
+  auto span = [direction](const wire_typ* w) {
+    const int32_t a = direction == 1 ? w->from->y : w->from->x;
+    const int32_t b = direction == 1 ? w->to->y : w->to->x;
+    return std::make_pair(std::min(a, b), std::max(a, b));
+  };
+  auto slant = [](const wire_typ* w) {
+    return sign((int64_t{w->to->x} - w->from->x) * (int64_t{w->to->y} - w->from->y));
+  };
+  for (wire_typ* w = t->pnet->first_wire; w; w = w->next_in_net) {
+    if ((w->from != t && w->to != t) || w->state() == WIRE_DELETED || w->shape || !w->from || !w->to) continue;
+    if (span(w) == span(seed) && near_straight_axis(w) == direction && slant(w) == slant(seed)) return w;
+  }
+  return nullptr;
+}
+
+constexpr size_t kMaxBundle = 1000;
+
+// The bundle of near-straight connections of the seed's pin row; the
+// number of them routed (0 when no bundle forms).
+int river_route_bundle(wire_typ* seed) {
+  const int direction = near_straight_axis(seed);
+  if (direction == 0) return 0;
+  const int axis = direction == 1 ? 2 : 1;  // the connections run along y for a vertical bundle
+  const int wanted = direction == 1 ? LAYER_VERTICAL : LAYER_HORIZONTAL;
+  term_typ* row_term = seed->from->zlo == seed->from->zhi ? seed->from : seed->to;
+  int layer = 0;
+  const int low = std::max(seed->from->zlo, seed->to->zlo), high = std::min(seed->from->zhi, seed->to->zhi);
+  for (int l = low; l <= high; ++l) {
+    const layer_typ* rec = layer_record(l);
+    if (!rec || rec->direction != wanted) continue;
+    if (layer == 0 || layer_route(l).pitch < layer_route(layer).pitch) layer = l;
+  }
+  if (layer == 0) return 0;
+  const int64_t offset = direction == 1 ? std::llabs(int64_t{seed->to->x} - seed->from->x)
+                                        : std::llabs(int64_t{seed->to->y} - seed->from->y);
+  const int32_t reach = static_cast<int32_t>(std::max<int64_t>(offset, 2 * int64_t{layer_route(layer).pitch}));
+  // A vertical bundle leaves a row of pins that runs along x.
+  const pin_row_found row = find_pin_row(row_term, reach, direction == 1 ? 2 : 1, nullptr, nullptr, false,
+                                         row_term->zlo, row_term->zhi, false);
+  if (row.count <= 2) return 0;
+  std::vector<wire_typ*> bundle;
+  ZoneSearch* z = zone_search_box(row.xlo, row.ylo, row.xhi, row.yhi, layer, 0, 0);
+  for (const shape_typ* s = z ? zone_search_next(z) : nullptr; s && bundle.size() < kMaxBundle; s = zone_search_next(z)) {
+    if (s->objKind() != OBJ_TERM) continue;
+    wire_typ* c = river_matching_connection(seed, s->term(), direction);
+    if (!c || std::find(bundle.begin(), bundle.end(), c) != bundle.end()) continue;
+    bundle.push_back(c);
+  }
+  if (z) z->release();
+  if (bundle.size() <= 2) return 0;
+  for (wire_typ* c : bundle) {
+    c->layer = static_cast<uint8_t>(layer);
+    c->width = layer_route(layer).wire_width;
+    orient_connection_along(c, axis);
+  }
+  // Stand-in until the bundle router is built (route_wire_bundle): the
+  // bundle's connections are searched one by one on the bundle's layer,
+  // in the order the row gave them.
+  int made = 0;
+  for (wire_typ* c : bundle) {
+    if (stopped()) break;
+    if (c->shape || c->state() != WIRE_FRESH) continue;
+    wire_typ* w = search_connection(c, c->from, c->to, 0, wanted, false, layer);
+    if (w) {
+      ++made;
+    } else if (c->state() != WIRE_DELETED && !c->shape) {
+      c->layer = 0;
+      c->width = 0;
+    }
+  }
+  if (trace_output_on) out_printf("## Try River Route a bundle of %d wires, made %d\n", static_cast<int>(bundle.size()), made);
+  return made;
+}
+
+}  // namespace
+
+void river_route_pass() {
+  const bool selection = any_wire_selected();
+  std::vector<wire_typ*> taken;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    if (n->flags & net_flags::kSkip) continue;
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+      if (w->state() != WIRE_FRESH || w->shape || w->fixed() || !w->from || !w->to || wire_is_degenerate(w)) continue;
+      if (!river_skip_connection(w, selection)) taken.push_back(w);
+    }
+  }
+  for (auto it = taken.rbegin(); it != taken.rend() && !stopped(); ++it) {
+    wire_typ* w = *it;
+    // A bundle routed before may have taken (or replaced) it.
+    if (w->state() != WIRE_FRESH || w->shape) continue;
+    river_route_bundle(w);
+  }
 }
 
 void omnibus_pass() {
@@ -449,9 +740,7 @@ void omnibus_pass() {
   zone_whole_design();
   bus_route_image_groups();
   if (!stopped()) bus_route_straight_groups();
-  // Stand-in until the bundle router is built (route_wire_bundle): the
-  // river bundles of near-straight connections are left to the ordinary
-  // passes.
+  if (!stopped()) river_route_pass();
   bus_counters.attempts = bus_counters.successes + bus_counters.failures;
   bus_counters.vias = count_vias();
   route_status.attempts = bus_counters.attempts;
@@ -460,4 +749,9 @@ void omnibus_pass() {
   route_status.vias = bus_counters.vias;
   emit_message("infoSuccFail", format_int(bus_counters.attempts), format_int(bus_counters.successes),
                format_int(bus_counters.failures), format_int(bus_counters.vias));
+  // Copies and searches replaced connections: every net is checked whole.
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    check_net_continuity(n);
+    verify_net_continuity("in omnibus", n, 1);
+  }
 }

@@ -17,8 +17,8 @@ struct bus_counter_set {
 // The counts of the last (or running) bus pass.
 extern bus_counter_set bus_counters;
 
-// Pass kind 3: the component pairs, the straight groups, then the counts
-// and "infoSuccFail".
+// Pass kind 3: the component pairs, the straight groups, the river
+// bundles, then the counts and "infoSuccFail".
 void omnibus_pass();
 
 // Components of one image side by side: the connections between
@@ -28,6 +28,10 @@ void bus_route_image_groups();
 // Groups of at least four unrouted straight connections of equal length
 // that start at the same coordinate; each group is routed from its middle.
 void bus_route_straight_groups();
+// Near-straight connections that run beside others of their pin row over
+// the same span form a bundle (three to a thousand), routed on the row's
+// layer of their direction.
+void river_route_pass();
 // Routes one group along axis 1 (vertical runs) or 2 (horizontal runs).
 void bus_route_straight_group(std::vector<wire_typ*> group, int axis);
 // The group ordered by the distance of its first ends from their mean

@@ -6,7 +6,9 @@
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/term.h"
+#include "database/routing/router_state.h"
 #include "database/wire.h"
+#include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "route/bus_power/proute_settings.h"
 #include "database/rule_record.h"
@@ -16,6 +18,45 @@ trunk_list_set trunk_lists;
 namespace {
 
 int64_t centre_x(const shape_typ* s) { return (int64_t{s->xlo} + s->xhi) / 2; }
+
+// Whether an object of another net (or a keep-out) lies across the whole
+// corridor on the layer, so that a run along it from end to end would have
+// to cross that object.  East and west corridors run along x.
+bool layer_corridor_blocked(const net_typ* net, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int layer,
+                            bool along_x) {
+  ZoneSearch* z = zone_search_box(xlo, ylo, xhi, yhi, layer, 0, 0);
+  bool blocked = false;
+  for (const shape_typ* s = z ? zone_search_next(z) : nullptr; s && !blocked; s = zone_search_next(z)) {
+    if (s->isDeleted()) continue;
+    const bool across = along_x ? s->ylo <= ylo && s->yhi >= yhi : s->xlo <= xlo && s->xhi >= xhi;
+    if (!across) continue;
+    switch (s->objKind()) {
+      case OBJ_TERM: blocked = !s->term() || !net || s->term()->pnet != net; break;
+      case OBJ_WIRE: blocked = !s->wire() || !net || s->wire()->net() != net; break;
+      case OBJ_KEEPOUT: blocked = true; break;
+      default: break;
+    }
+  }
+  if (z) z->release();
+  return blocked;
+}
+
+// The window reaches on to the far side of the trunk found.
+void widen_to_trunk(const shape_typ* t, int d, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
+  if (d == trunk_side::kEast && *x1 < t->xhi) *x2 = t->xhi;
+  else if (d == trunk_side::kWest && t->xlo < *x2) *x1 = t->xlo;
+  else if (d == trunk_side::kNorth) *y2 = t->yhi;
+  else if (d == trunk_side::kSouth) *y1 = t->ylo;
+}
+
+// A corridor is blocked when it is blocked on every routing layer: a via
+// lets the connection pass an object on its own layer.
+bool corridor_blocked(const net_typ* net, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int direction) {
+  const bool along_x = direction == trunk_side::kWest || direction == trunk_side::kEast;
+  for (int l = 1; l <= design_layer_count; ++l)
+    if (layer_route(l).routing && !layer_corridor_blocked(net, xlo, ylo, xhi, yhi, l, along_x)) return false;
+  return true;
+}
 int64_t centre_y(const shape_typ* s) { return (int64_t{s->ylo} + s->yhi) / 2; }
 
 bool meets_area(const shape_typ* s) {
@@ -173,10 +214,29 @@ shape_typ* find_trunk(term_typ* owner, const std::vector<shape_typ*>& list, int3
       found = t;
     }
   }
-  // Stand-in until wiring clean-up tests power corridors (corridor_blocked):
-  // every corridor counts as open.
-  (void)check_corridor;
+  if (check_corridor && found) {
+    widen_to_trunk(found, d, &x1, &y1, &x2, &y2);
+    const net_typ* net = owner ? owner->pnet : router_current_net;
+    if (corridor_blocked(net, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), d)) return nullptr;
+  }
   return found;
+}
+
+shape_typ* find_trunk_layered(term_typ* owner, const std::vector<shape_typ*>& list, int32_t x1, int32_t y1, int32_t x2,
+                              int32_t y2, int d, bool check_corridor, const shape_typ* reference) {
+  shape_typ* found = find_trunk(owner, list, x1, y1, x2, y2, d, check_corridor, reference);
+  if (!found || !owner) return found;
+  widen_to_trunk(found, d, &x1, &y1, &x2, &y2);
+  // The layers a connection may use: those of the pin and the trunk and
+  // one beyond each.
+  const int low = std::max(1, std::min(owner->zlo - 1, found->zlo - 1));
+  const int high = std::min(design_layer_count, std::max(found->zhi + 1, owner->zhi + 1));
+  const bool along_x = d == trunk_side::kWest || d == trunk_side::kEast;
+  for (int l = low; l <= high; ++l)
+    if (!layer_corridor_blocked(owner->pnet, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), l,
+                                along_x))
+      return found;
+  return nullptr;
 }
 
 std::vector<shape_typ*> trunks_in_box(const std::vector<shape_typ*>& list, int32_t xlo, int32_t ylo, int32_t xhi,
@@ -195,7 +255,8 @@ shape_typ* pin_any_side_trunk(term_typ* pin, int d, const shape_typ* p, int32_t*
   else if (d == trunk_side::kSouth) y1 = b.ylo;
   else y2 = b.yhi;
   const bool ew = d == trunk_side::kWest || d == trunk_side::kEast;
-  shape_typ* t = find_trunk(pin, ew ? trunk_lists.vertical : trunk_lists.horizontal, x1, y1, x2, y2, d, false, nullptr);
+  shape_typ* t =
+      find_trunk_layered(pin, ew ? trunk_lists.vertical : trunk_lists.horizontal, x1, y1, x2, y2, d, false, nullptr);
   if (t && distance) {
     const int64_t c = ew ? centre_x(p) : centre_y(p);
     const int64_t r = ew ? t->xpt : t->ypt;

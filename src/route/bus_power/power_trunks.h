@@ -40,6 +40,11 @@ void sort_trunks();
 // window; owner's first shape is the reference when an owner is given.
 shape_typ* find_trunk(term_typ* owner, const std::vector<shape_typ*>& list, int32_t x1, int32_t y1, int32_t x2,
                       int32_t y2, int d, bool check_corridor, const shape_typ* reference);
+// find_trunk, then the layers from one below the lower of the pin's and
+// the trunk's to one above the higher: none when the corridor to the trunk
+// is crossed by another net on every one of them.
+shape_typ* find_trunk_layered(term_typ* owner, const std::vector<shape_typ*>& list, int32_t x1, int32_t y1, int32_t x2,
+                              int32_t y2, int d, bool check_corridor, const shape_typ* reference);
 // The trunks whose boxes meet the box (inclusive).
 std::vector<shape_typ*> trunks_in_box(const std::vector<shape_typ*>& list, int32_t xlo, int32_t ylo, int32_t xhi,
                                       int32_t yhi);

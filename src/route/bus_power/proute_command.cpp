@@ -11,6 +11,7 @@
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/net.h"
+#include "database/placement/place_data.h"
 #include "route/bus_power/proute_ring.h"
 #include "route/bus_power/proute_settings.h"
 #include "runtime/display_hooks.h"
@@ -289,6 +290,15 @@ void add_selected_cells() {
     if (c->isSelected()) pcell_add(c);
 }
 
+// With no cell named or selected, cell rows serve the standard cells and
+// the IO ring the IO pads.
+void add_cells_of_kind(int kind) {
+  const uint8_t wanted = kind == PROUTE_CELL_ROW ? elec_type::kStdCell : kind == PROUTE_IO_RING ? elec_type::kIoPad : 0;
+  if (!wanted) return;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    if (c->electrical && (c->electrical->type & wanted)) pcell_add(c);
+}
+
 }  // namespace
 
 net_list_typ* net_list_add(net_list_typ** list, net_typ* net) {
@@ -450,9 +460,7 @@ int proute_command(bool* run_pass) {
   if (kind == PROUTE_STRIPE && !proute.stripe.nets) return missing_nets();
   if (kind != PROUTE_STRIPE && kind != PROUTE_PROTECT_TRUNK) {
     add_selected_cells();
-    // Stand-in until the placement record keeps the component type flags
-    // (io_pad, std_cell): without selected or named cells, cell_row and
-    // io_ring find none of their type.
+    if (!proute.proute_cells) add_cells_of_kind(kind);
     if (!proute.proute_cells && kind != PROUTE_VIA_ON_MESH) {
       emit_message("noActiveComp");
       return finish(0);

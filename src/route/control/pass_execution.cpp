@@ -411,9 +411,17 @@ void run_pass(int kind) {
     case kKindPowerRoute:
       proute_pass();
       break;
-    case kKindBus:
+    case kKindBus: {
+      // The bus wires are searched as clean-up wires whose seeds keep to
+      // each layer's direction; the pair stage loosens that per pin pair.
+      const int phase = route_attempt.phase;
+      route_attempt.bus_mode = 1;
+      route_attempt.phase = kPhaseClean;
       omnibus_pass();
+      route_attempt.phase = phase;
+      route_attempt.bus_mode = 0;
       break;
+    }
     case kKindTroute:
       troute_pass();
       break;

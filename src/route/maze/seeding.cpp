@@ -265,13 +265,15 @@ void rtrrt_seed_probes(shape_typ* shape, int only_layer, int side_code, int base
       if (axis == 2) seeding.exit_n = seeding.exit_s = c.bend + 1;
       else if (axis == 1) seeding.exit_e = seeding.exit_w = c.bend + 1;
     }
-    if (route_attempt.bus_mode && layer) {
+    // A bus wire leaves its pad along the layer's direction: a wire that
+    // left across it would turn before the bus does.
+    if (route_attempt.bus_mode == 1 && layer) {
       if (layer->direction == LAYER_HORIZONTAL) {
-        seeding.exit_n = seeding.exit_s = 0;
-        seeding.exit_e = seeding.exit_w = kDeadCost;
-      } else if (layer->direction == LAYER_VERTICAL) {
         seeding.exit_e = seeding.exit_w = 0;
         seeding.exit_n = seeding.exit_s = kDeadCost;
+      } else if (layer->direction == LAYER_VERTICAL) {
+        seeding.exit_n = seeding.exit_s = 0;
+        seeding.exit_e = seeding.exit_w = kDeadCost;
       }
     }
     if (!(t.xpt > shape->xlo && t.xpt < shape->xhi && t.ypt > shape->ylo && t.ypt < shape->yhi))

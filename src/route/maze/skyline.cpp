@@ -554,8 +554,12 @@ namespace {
 
 void per_search_setup() {
   skyline.cached_layer = -1;
-  skyline.own_net_blocks =
-      route_attempt.phase == 3 || (route_attempt.trunk_mode & 1) || route_control.stretch_length > 0;
+  // A clean-up search keeps clear of its own net's other wiring.  A bus
+  // search joins two pads that nothing of their net has reached yet: held
+  // clear of its own net, it was stopped by those pads and found no path
+  // even between two facing pads on an empty board.
+  skyline.own_net_blocks = (route_attempt.phase == 3 && !route_attempt.bus_mode) || (route_attempt.trunk_mode & 1) ||
+                           route_control.stretch_length > 0;
   const double unit = route_costs.per_unit_length;
   if (unit != 0.0) {
     const double jog = 2.0 * route_costs.via / unit;

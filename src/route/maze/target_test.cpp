@@ -284,7 +284,7 @@ int rtrta_test_target(shape_typ* target, probe_typ* probe, int layer, int* cost,
   int32_t gx, gy, ox, oy;
   get_layer_wire_grid(layer, &gx, &gy, &ox, &oy);
   if ((gx > 1 || gy > 1) && rtrprb_snap_to_wire_grid(&b, layer)) probe_add_cost(&b, route_costs.off_grid);
-  if (route_attempt.bus_mode) {
+  if (route_attempt.bus_mode == 1) {
     const layer_typ* rec = layer_record(layer);
     const int d = b.dir();
     if (rec && rec->direction == LAYER_HORIZONTAL && d != DIR_E && d != DIR_W) return 1;

@@ -11,6 +11,7 @@
 #include "database/routing/pass_stats.h"
 #include "database/routing/router_state.h"
 #include "database/wire.h"
+#include "route/bus_power/bus_pass.h"
 #include "route/control/pass_drivers.h"
 #include "route/control/routing_params.h"
 #include "route/global/groute_model.h"
@@ -63,8 +64,8 @@ bool sweep() {
   if (groute.tile_size <= 0) groute_choose_tile_size();
   time_level(1, nullptr, nullptr);
   const long start = static_cast<long>(std::time(nullptr));
-  // Stand-in until the bundle router is built: the river stage of the bus
-  // router has no bundles to route.
+  // Rows of near-straight connections go as bundles before anything is cut.
+  river_route_pass();
   if (troute_state.flags & troute_flag::kPartition) partition_wires();
   if (troute_state.flags & troute_flag::kPartitionOnly) {
     time_level(-1, nullptr, nullptr);

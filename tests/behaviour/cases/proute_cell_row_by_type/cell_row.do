@@ -1,0 +1,6 @@
+# No cell is named or selected: the row is made of the four standard cells,
+# and the IO pad beside them keeps its rails unjoined.
+proute cell_row (net VDD GND)
+check
+write wire cell_row.w
+quit

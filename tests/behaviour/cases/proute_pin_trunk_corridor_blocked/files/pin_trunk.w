@@ -1,0 +1,21 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution mil 10)
+# Net VDD 
+ (wire (path M1 400  200 4500 6500 4500)
+    (net VDD )
+    (type protect))
+ (wire (path M1 400  6500 4500 9800 4500)
+    (net VDD )
+    (type protect))
+ (wire (path M1 100  6500 3000 6500 4500)
+    (net VDD )
+    (type protect))
+# Net SIG 
+ (wire (path M1 100  2000 4000 3200 4000)
+    (net SIG )
+    (type protect))
+ (wire (path M2 100  3200 4000 2000 4000)
+    (net SIG )
+    (type protect))
+)
