@@ -20,7 +20,6 @@
 #include "checks/routing_status.h"
 #include "database/component.h"
 #include "database/design.h"
-#include "database/zones/design_zoning.h"
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/net.h"
@@ -204,18 +203,7 @@ void load_design(const char* path, bool complete) {
   // then broken into connections.  Stand-in until the router's set-up and
   // the IC keep-out cutting exist: nothing else of the load's routing
   // preparation runs here.
-  if (!startup.image_sampler) {
-    // The read leaves its wires out of the index, and the joins find what
-    // they tie a wire to through it: a read wire over a pad of its net, or
-    // crossing another wire of its net, stayed apart from it, and the
-    // counts after the load differed from the run that wrote the wiring.
-    // The rules are compiled once, later, over the whole index.
-    {
-      rule_caching_hold hold;
-      zone_unzoned_net_wires();
-    }
-    refresh_read_wiring();
-  }
+  if (!startup.image_sampler) refresh_read_wiring();
   design_modified_flag = false;
   router_current_net = net_typ::firstNet();
   // Stand-in until the view-only check runs after a load (checking here

@@ -26,6 +26,7 @@
 #include "support/design_text.h"
 #include "reader/session_file.h"
 #include "reader/wiring_section.h"
+#include "route/cleanup/refresh.h"
 #include "reader_fixture.h"
 #include "runtime/work_files.h"
 #include "database/session/switches.h"
@@ -93,6 +94,16 @@ class Wiring : public ReaderTest {
     // repeat repeats.
     mark_wires_before_read();
     const int result = read_wires_file(path.c_str(), options, false);
+    if (out) *out = capture.out() + capture.err();
+    return result;
+  }
+  // Reads a wires file of the text as the read command does: the wiring
+  // read is joined and checked as a loaded design's.
+  int read_wires_command(const std::string& text, std::string* out = nullptr) {
+    const std::string path = write("in.w", text);
+    output_capture capture;
+    mark_wires_before_read();
+    const int result = load_wires_pass(path.c_str(), 0);
     if (out) *out = capture.out() + capture.err();
     return result;
   }
@@ -549,7 +560,7 @@ TEST_F(Wiring, EveryRoutedBoardOfTheCorpusRoundTrips) {
 
     ASSERT_TRUE(load_unrouted());
     std::string out;
-    const int read = read_wires(wires, 0, &out);
+    const int read = read_wires_command(wires, &out);
     // A via whose padstack only the routed board's library defines cannot
     // be made in the unrouted board (the two files carry their own library).
     if (out.find("Padstack not defined for via") != std::string::npos) continue;
@@ -559,7 +570,7 @@ TEST_F(Wiring, EveryRoutedBoardOfTheCorpusRoundTrips) {
     // A routes file names every net with copper, also those that only the
     // routed board's planes give: it is read into the board without wiring.
     ASSERT_TRUE(load_board(board, true));
-    EXPECT_EQ(read_wires(routes, 0, &out), 0) << out;
+    EXPECT_EQ(read_wires_command(routes, &out), 0) << out;
     EXPECT_EQ(routes_text(), routes);
 
     db.clear();
