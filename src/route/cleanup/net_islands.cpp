@@ -85,10 +85,17 @@ bool point_on_shape(const shape_typ* s, int32_t x, int32_t y) {
   return dx * dx + dy * dy <= r * r;
 }
 
+// At one of its terminals, or where its copper ends: an end read inside a
+// via's pad is tied to the via, whose point is elsewhere, and two wires that
+// meet there end there; they do not cross.
 bool ends_at(const wire_typ* w, int32_t x, int32_t y) {
   for (const term_typ* t : {w->from, w->to})
     if (t && t->x == x && t->y == y) return true;
-  return false;
+  const shape_typ* first = w->shape;
+  if (!first || !first->isPath()) return false;
+  const shape_typ* last = first;
+  while (last->next) last = last->next;
+  return (first->xpt == x && first->ypt == y) || (last->xsize == x && last->ysize == y);
 }
 
 struct wire_crossing {
