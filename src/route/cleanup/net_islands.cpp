@@ -98,6 +98,11 @@ bool ends_at(const wire_typ* w, int32_t x, int32_t y) {
   return (first->xpt == x && first->ypt == y) || (last->xsize == x && last->ysize == y);
 }
 
+bool on_centre_line_box(const shape_typ* s, int32_t x, int32_t y) {
+  return x >= std::min(s->xpt, s->xsize) && x <= std::max(s->xpt, s->xsize) && y >= std::min(s->ypt, s->ysize) &&
+         y <= std::max(s->ypt, s->ysize);
+}
+
 struct wire_crossing {
   shape_typ* shape = nullptr;  // of the wire looked at
   shape_typ* other = nullptr;
@@ -122,7 +127,10 @@ std::optional<wire_crossing> crossing_of(wire_typ* w, const std::set<shape_pair>
       if (!ow || ow == w || !live(ow) || ow->net() != net || !shapes_touch(s, o, false)) continue;
       if (refused.count({s, o})) continue;
       int32_t px = 0, py = 0;
-      if (!path_line_intersection(s, o, px, py)) continue;
+      // The lines of two segments on one line meet anywhere along it: only a
+      // point on both segments is where their wires cross.
+      if (!path_line_intersection(s, o, px, py) || !on_centre_line_box(s, px, py) || !on_centre_line_box(o, px, py))
+        continue;
       if (ends_at(w, px, py) || ends_at(ow, px, py)) continue;
       found = wire_crossing{s, o, px, py};
     }
