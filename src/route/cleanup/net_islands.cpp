@@ -18,6 +18,7 @@
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "geometry/shape_pair.h"
+#include "reader/wiring_section.h"
 #include "route/cleanup/component_conductors.h"
 #include "route/cleanup/conflict_wiring.h"
 #include "route/cleanup/refresh.h"
@@ -172,7 +173,8 @@ wire_typ* add_bridge_wire(term_typ* a, term_typ* b, net_typ* net) {
   return w;
 }
 
-void join_crossing_wires(net_typ* net) {
+// The cuts of join_crossing_wires; the junction points made, in made.
+void cut_crossing_wires(net_typ* net, std::vector<term_typ*>& made) {
   // The wires are looked at in the order of the net's list, each until it
   // crosses nothing more.  A cut prepends its new pieces to the list, so
   // they are looked at before the wire that was cut, newest first: a stack.
@@ -213,10 +215,31 @@ void join_crossing_wires(net_typ* net) {
         refused.insert({c->shape, c->other});
         continue;
       }
+      made.push_back(point);
       const size_t oldest = stack.size();
       for (wire_typ* a = net->first_wire; a && a != head; a = a->next_in_net) stack.push_back(a);
       std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(oldest), stack.end());
     }
+  }
+}
+
+void join_crossing_wires(net_typ* net) {
+  std::vector<term_typ*> made;
+  cut_crossing_wires(net, made);
+  if (made.empty()) return;
+  // A crossing inside a pad of the net joins the wires at the pad: ends
+  // read meeting there are tied to it, and the wiring written from here
+  // must read back as it stands.
+  std::vector<layer_point> points;
+  for (const term_typ* p : made) points.push_back({p->x, p->y, p->zlo});
+  const std::vector<term_typ*> pads = pads_holding(net, points);
+  for (size_t i = 0; i < made.size(); ++i) {
+    if (!pads[i]) continue;
+    for (wire_typ* w : wires_at(made[i])) {
+      if (w->from == made[i]) irtu_WireSetTermfrom(w, pads[i], true, true);
+      if (w->to == made[i]) irtu_WireSetTermto(w, pads[i], true, true);
+    }
+    irtu_delete_terminal(made[i], 0);
   }
 }
 
