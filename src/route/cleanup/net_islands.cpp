@@ -1,6 +1,7 @@
 #include "route/cleanup/net_islands.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -89,6 +90,26 @@ bool point_on_shape(const shape_typ* s, int32_t x, int32_t y) {
 // At one of its terminals, or where its copper ends: an end read inside a
 // via's pad is tied to the via, whose point is elsewhere, and two wires that
 // meet there end there; they do not cross.
+// A disc at the point, of the radius, meets the shape: a round shape is
+// measured as a circle, any other by its box.
+bool disc_on_shape(const shape_typ* s, int32_t x, int32_t y, int32_t radius) {
+  const int64_t r = radius;
+  if (x < s->xlo - r || x > s->xhi + r || y < s->ylo - r || y > s->yhi + r) return false;
+  if (s->shapeKind() != CIRCLE) return true;
+  const int64_t reach = s->diameter / 2 + r, dx = static_cast<int64_t>(x) - s->xpt, dy = static_cast<int64_t>(y) - s->ypt;
+  return dx * dx + dy * dy <= reach * reach;
+}
+
+// The segment's centre line passes nearest the point at the end: a
+// terminal there would split the wire at that end.
+bool nearest_at_end(const shape_typ* seg, int32_t x, int32_t y, const term_typ* end) {
+  if (!seg->isPath()) return false;
+  const double x0 = seg->xpt, y0 = seg->ypt, dx = double(seg->xsize) - x0, dy = double(seg->ysize) - y0;
+  const double len2 = dx * dx + dy * dy;
+  const double t = len2 > 0 ? std::clamp(((x - x0) * dx + (y - y0) * dy) / len2, 0.0, 1.0) : 0.0;
+  return std::abs(x0 + t * dx - end->x) <= 1.0 && std::abs(y0 + t * dy - end->y) <= 1.0;
+}
+
 bool ends_at(const wire_typ* w, int32_t x, int32_t y) {
   for (const term_typ* t : {w->from, w->to})
     if (t && t->x == x && t->y == y) return true;
@@ -340,15 +361,19 @@ int attach_short(net_typ* net, int islands) {
         wire_typ* w = o->wire();
         if (!w || !live(w) || w->net() != net || !w->from || !w->to) continue;
         if (islands_of_net.same(w->from, r) || w->shieldKind() == ShieldLoop) continue;
-        // A lone junction point at an end of the wire on r's copper moves
-        // onto r; otherwise r splits the wire.
-        term_typ* lone = nullptr;
+        // A junction point at an end of the wire whose copper meets r's moves
+        // onto r with every wire it joins; otherwise r splits the wire.  The
+        // ends a split leaves meet where the centre line passes r, and read
+        // back they make such a point: moved, it gives the wiring it was.
+        term_typ* joint = nullptr;
         for (term_typ* e : {w->from, w->to}) {
-          if (lone || e->node() != XYZ || e->isVirtualMember()) continue;
-          if (e->zlo < s->zlo || e->zlo > s->zhi || !point_on_shape(s, e->x, e->y)) continue;
-          // Its wires counted last, as the tests above are cheap and this one
-          // walks the net's wires.
-          if (wires_at(e).size() == 1) lone = e;
+          if (joint || e->node() != XYZ || e->isVirtualMember()) continue;
+          // Any piece of r's copper on the layer: the hit may have come by
+          // another piece than the one the end meets.
+          for (const shape_typ* p = r->shape; p && !joint; p = p->next)
+            if (e->zlo >= p->zlo && e->zlo <= p->zhi && disc_on_shape(p, e->x, e->y, w->width / 2)) joint = e;
+          // Or r would split the wire there: its centre is nearest the end.
+          if (!joint && nearest_at_end(o, r->x, r->y, e)) joint = e;
         }
         term_typ* far = w->from;
         // A dot tied at both ends to one terminal, as between two vias
@@ -356,9 +381,14 @@ int attach_short(net_typ* net, int islands) {
         // tie the two terminals twice.
         const shape_typ* piece = w->shape;
         const bool dot = piece && !piece->next && piece->xpt == piece->xsize && piece->ypt == piece->ysize;
-        if (lone) {
-          if (w->from == lone) irtu_WireSetTermfrom(w, r, true, true), far = w->to;
-          else irtu_WireSetTermto(w, r, true, true);
+        if (joint) {
+          if (w->from == joint) far = w->to;
+          for (wire_typ* x : wires_at(joint)) {
+            if (x->from == joint) irtu_WireSetTermfrom(x, r, true, true);
+            if (x->to == joint) irtu_WireSetTermto(x, r, true, true);
+          }
+          islands_of_net.forget(joint);
+          irtu_delete_terminal(joint, 0);
         } else if (dot && w->from == w->to) {
           irtu_WireSetTermto(w, r, true, true);
         } else if (make_tjunction(o, r, false, nullptr) == 0) {
