@@ -361,6 +361,11 @@ int attach_short(net_typ* net, int islands) {
         wire_typ* w = o->wire();
         if (!w || !live(w) || w->net() != net || !w->from || !w->to) continue;
         if (islands_of_net.same(w->from, r) || w->shieldKind() == ShieldLoop) continue;
+        // A wire ending on a pad that r stands on, as a via in a pad, stays
+        // with the pad: a read ties such an end to the pad first, and taking
+        // it for r here would hand r a different wire at every read.
+        const auto stacked = [r](const term_typ* e) { return e->node() != XYZ && e->x == r->x && e->y == r->y; };
+        if (stacked(w->from) || stacked(w->to)) continue;
         // A junction point at an end of the wire whose copper meets r's moves
         // onto r with every wire it joins; otherwise r splits the wire.  The
         // ends a split leaves meet where the centre line passes r, and read
