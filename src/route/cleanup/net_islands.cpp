@@ -194,8 +194,7 @@ wire_typ* add_bridge_wire(term_typ* a, term_typ* b, net_typ* net) {
   return w;
 }
 
-// The cuts of join_crossing_wires; the junction points made, in made.
-void cut_crossing_wires(net_typ* net, std::vector<term_typ*>& made) {
+void join_crossing_wires(net_typ* net) {
   // The wires are looked at in the order of the net's list, each until it
   // crosses nothing more.  A cut prepends its new pieces to the list, so
   // they are looked at before the wire that was cut, newest first: a stack.
@@ -236,7 +235,6 @@ void cut_crossing_wires(net_typ* net, std::vector<term_typ*>& made) {
         refused.insert({c->shape, c->other});
         continue;
       }
-      made.push_back(point);
       const size_t oldest = stack.size();
       for (wire_typ* a = net->first_wire; a && a != head; a = a->next_in_net) stack.push_back(a);
       std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(oldest), stack.end());
@@ -244,25 +242,40 @@ void cut_crossing_wires(net_typ* net, std::vector<term_typ*>& made) {
   }
 }
 
-void join_crossing_wires(net_typ* net) {
-  std::vector<term_typ*> made;
-  cut_crossing_wires(net, made);
-  if (made.empty()) return;
-  // A crossing inside a pad of the net joins the wires at the pad: ends
-  // read meeting there are tied to it, and the wiring written from here
-  // must read back as it stands.
-  std::vector<layer_point> points;
-  for (const term_typ* p : made) points.push_back({p->x, p->y, p->zlo});
-  const std::vector<term_typ*> pads = pads_holding(net, points);
-  for (size_t i = 0; i < made.size(); ++i) {
+namespace {
+
+void tie_junctions_in_pads(net_typ* net) {
+  // Ends read meeting inside a pad of their net are tied to the pad, and
+  // the wiring written after the joins must read back as it stands: a
+  // junction point of two wires or more that the joins left inside a pad
+  // goes onto the pad.
+  std::unordered_map<term_typ*, std::vector<wire_typ*>> ends;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+    if (!live(w)) continue;
+    for (term_typ* e : {w->from, w->to})
+      if (e && e->node() == XYZ && !e->isVirtualMember()) ends[e].push_back(w);
+  }
+  std::vector<term_typ*> points;
+  std::vector<layer_point> where;
+  for (term_typ* t = net->first_term; t; t = t->pterm) {
+    auto found = ends.find(t);
+    if (found == ends.end() || found->second.size() < 2) continue;
+    points.push_back(t);
+    where.push_back({t->x, t->y, t->zlo});
+  }
+  if (points.empty()) return;
+  const std::vector<term_typ*> pads = pads_holding(net, where);
+  for (size_t i = 0; i < points.size(); ++i) {
     if (!pads[i]) continue;
-    for (wire_typ* w : wires_at(made[i])) {
-      if (w->from == made[i]) irtu_WireSetTermfrom(w, pads[i], true, true);
-      if (w->to == made[i]) irtu_WireSetTermto(w, pads[i], true, true);
+    for (wire_typ* w : ends[points[i]]) {
+      if (w->from == points[i]) irtu_WireSetTermfrom(w, pads[i], true, true);
+      if (w->to == points[i]) irtu_WireSetTermto(w, pads[i], true, true);
     }
-    irtu_delete_terminal(made[i], 0);
+    irtu_delete_terminal(points[i], 0);
   }
 }
+
+}  // namespace
 
 int bridge_terms(net_typ* net, int islands) {
   std::vector<term_typ*> terms;
@@ -419,6 +432,7 @@ void join_net_islands() {
     if (islands > 1) islands = bridge_terms(n, islands);
     if (islands > 1 && get_contact(n) > 0) islands = count_wire_islands(n);
     if (islands > 1) attach_short(n, islands);
+    tie_junctions_in_pads(n);
   }
   islands_of_net.clear();
 }
