@@ -293,8 +293,6 @@ void spread_net_from(term_typ* start, net_typ* net) {
 }
 
 namespace {
-std::vector<term_typ*> netless_vias();
-
 void assign_netless_wires_once(bool use_width) {
   for (bool settled = true; first_netless_wire() && settled;) {
     settled = false;
@@ -330,15 +328,11 @@ void assign_netless_wires_once(bool use_width) {
 }  // namespace
 
 void assign_netless_wires(bool use_width) {
-  // A via that joins a net lets the netless wires ending at it find their
-  // net, as they find that of a via read with it: the assignment runs
-  // again while vias join and netless wires are left.
+  // A via that joins a net part of the way through the layers lets wires
+  // on those layers find their net: the assignment runs again.
   for (bool again = true; again;) {
     assign_netless_wires_once(use_width);
-    if (is_ic_mode()) break;
-    const size_t netless_before = netless_vias().size();
-    const bool partial_via = claim_netless_vias(false);
-    again = partial_via || (first_netless_wire() && netless_vias().size() < netless_before);
+    again = !is_ic_mode() && claim_netless_vias(false);
   }
 }
 
@@ -399,10 +393,6 @@ std::vector<term_typ*> netless_vias() {
 void move_netless_via(term_typ* via, net_typ* net) {
   net_typ* own = via->pnet;
   irtu_ChangeTermNet(via, net);
-  // A special net's vias stay out of the index; in a net the via is found
-  // there like one read with the net, so that the netless wires ending at
-  // it take it and its net instead of leaving it to go as dangling.
-  irtu_zone_shape_chain(via->shape);
   if (own && !own->first_term && !own->first_wire) irtu_DeleteSpecialNet(own, 0);
 }
 
