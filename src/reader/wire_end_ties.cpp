@@ -702,6 +702,14 @@ void tie_net_wire_ends(net_typ* net) {
 
 }  // namespace
 
+std::vector<term_typ*> pads_holding(net_typ* net, const std::vector<layer_point>& points) {
+  std::vector<term_typ*> found;
+  found.reserve(points.size());
+  net_pad_boxes pads(net);
+  for (const layer_point& p : points) found.push_back(terminal_covering(pads, p.x, p.y, p.layer));
+  return found;
+}
+
 void tie_read_wire_ends() {
   // A path is read without end terminals, and the vias and wires it meets
   // may come after it in the file: once the whole body is in, each end is

@@ -46,6 +46,15 @@ int read_wiring_body(int options, bool io_ports_only);
 // Ties the ends of the paths just read, which have none yet, to the
 // terminals at them; a body or routes file ends with it.
 void tie_read_wire_ends();
+// For each point on a layer, the pin or via of the net whose copper holds
+// it, nearest centre first; none where no pad holds it.  Ends that meet
+// inside a pad are read as tied to the pad, and a junction made elsewhere
+// inside one is asked the same, so that the wiring reads back as made.
+struct layer_point {
+  int32_t x = 0, y = 0;
+  int layer = 0;
+};
+std::vector<term_typ*> pads_holding(net_typ* net, const std::vector<layer_point>& points);
 // The nets and their terminals as read: the junctions that tying the wire
 // ends made are the wiring's, not terminals the file gave.
 void count_net_terminals(int* nets, int* terminals);

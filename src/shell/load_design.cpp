@@ -204,10 +204,6 @@ void load_design(const char* path, bool complete) {
   // then broken into connections.  Stand-in until the router's set-up and
   // the IC keep-out cutting exist: nothing else of the load's routing
   // preparation runs here.
-  // Stand-in until the read's joins agree with the joins of a wires or
-  // routes file read into a loaded board: the load's wires stay out of the
-  // index (zone_unzoned_net_wires enters them), so a read wire over a pad
-  // of its net, or crossing another wire of its net, is not joined to it.
   if (!startup.image_sampler) refresh_read_wiring();
   // The unconnected pins join the unused-pins net the file brought, so
   // that its escapes reach their pads.

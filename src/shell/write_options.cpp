@@ -6,7 +6,7 @@
 #include "output/write_flags.h"
 #include "reader/routes_section.h"
 #include "reader/wiring_section.h"
-#include "route/fanout/fanout_rule.h"
+#include "route/cleanup/refresh.h"
 #include "rules/elongation.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
@@ -161,12 +161,7 @@ int run_pending_wires_read() {
   // Stand-in until the quick wires reader exists (nothing sets
   // quick_read_active): a quick read reads the file in full.
   mark_wires_before_read();
-  if (read_wires_file(pending().path.c_str(), pending().mode, false) != 0) return 1;
-  attach_all_unused_pins();
-  // The patterns of the wires read are known as patterns, as those of a
-  // loaded design are.
-  mark_all_pattern_segments();
-  return 0;
+  return load_wires_pass(pending().path.c_str(), pending().mode) != 0 ? 1 : 0;
 }
 
 int run_pending_route_read() { return read_routes_command(pending().path.c_str(), pending().mode); }

@@ -2,6 +2,7 @@
 // files, routes files and sessions, each written, read into the unrouted
 // design and written again without a byte changing; the elements of the
 // wiring grammar and their faults.
+#include <map>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -26,6 +27,7 @@
 #include "support/design_text.h"
 #include "reader/session_file.h"
 #include "reader/wiring_section.h"
+#include "route/cleanup/refresh.h"
 #include "reader_fixture.h"
 #include "runtime/work_files.h"
 #include "database/session/switches.h"
@@ -93,6 +95,16 @@ class Wiring : public ReaderTest {
     // repeat repeats.
     mark_wires_before_read();
     const int result = read_wires_file(path.c_str(), options, false);
+    if (out) *out = capture.out() + capture.err();
+    return result;
+  }
+  // Reads a wires file of the text as the read command does: the wiring
+  // read is joined and checked as a loaded design's.
+  int read_wires_command(const std::string& text, std::string* out = nullptr) {
+    const std::string path = write("in.w", text);
+    output_capture capture;
+    mark_wires_before_read();
+    const int result = load_wires_pass(path.c_str(), 0);
     if (out) *out = capture.out() + capture.err();
     return result;
   }
@@ -500,9 +512,59 @@ TEST_F(Wiring, ARoutesNetMarkedUnassignedIsANewNet) {
   EXPECT_NE(find_net("LONE"), nullptr);
 }
 
-// The wiring of every routed board of the corpus is written, read back into
-// the unrouted board and written again byte for byte the same, as a wires
-// file, as a routes file and as a session.
+// The copper of each wire and via of a wires or routes file, by net: a
+// path's points in the direction that sorts first, the records of a net
+// sorted, the connect records left out.  What a read joins follows the
+// copper of the board it is read into, and so do the end a wire is written
+// from and the terminals it names; the copper is the same.
+std::map<std::string, std::vector<std::string>> copper_by_net(const std::string& text) {
+  std::map<std::string, std::vector<std::string>> nets;
+  std::vector<std::string> records;
+  std::string current;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos || line[first] == '#' || line.find("(connect") != std::string::npos) continue;
+    if (line.compare(first, 6, "(wire ") == 0 || line.compare(first, 5, "(via ") == 0) {
+      records.push_back(current);
+      current.clear();
+    }
+    current += line.substr(first) + " ";
+  }
+  records.push_back(current);
+  for (std::string& r : records) {
+    const size_t named = r.find("(net ");
+    if (named == std::string::npos || (r.rfind("(wire ", 0) != 0 && r.rfind("(via ", 0) != 0)) continue;
+    std::istringstream name(r.substr(named + 5));
+    std::string net;
+    name >> net;
+    const size_t path = r.find("(path ");
+    if (path != std::string::npos) {
+      const size_t end = r.find(')', path);
+      std::istringstream words(r.substr(path + 6, end - path - 6));
+      std::string layer, width;
+      words >> layer >> width;
+      std::vector<std::string> points;
+      for (std::string x, y; words >> x >> y;) points.push_back(x + " " + y);
+      std::vector<std::string> back(points.rbegin(), points.rend());
+      if (back < points) points.swap(back);
+      std::string canonical = "(path " + layer + " " + width;
+      for (const std::string& p : points) canonical += " " + p;
+      r = r.substr(0, path) + canonical + r.substr(end);
+    }
+    std::string squeezed;
+    for (char c : r)
+      if (c != ' ' || (!squeezed.empty() && squeezed.back() != ' ')) squeezed += c;
+    nets[net].push_back(squeezed);
+  }
+  for (auto& [net, list] : nets) std::sort(list.begin(), list.end());
+  return nets;
+}
+
+// The wiring of every routed board of the corpus is written and read back
+// into the unrouted board, as a wires file and as a routes file, with the
+// same copper; a session of it reads back and is written again byte for
+// byte the same.
 TEST_F(Wiring, EveryRoutedBoardOfTheCorpusRoundTrips) {
   namespace fs = std::filesystem;
   const fs::path root = KV_DESIGNS_DIR;
@@ -551,18 +613,18 @@ TEST_F(Wiring, EveryRoutedBoardOfTheCorpusRoundTrips) {
 
     ASSERT_TRUE(load_unrouted());
     std::string out;
-    const int read = read_wires(wires, 0, &out);
+    const int read = read_wires_command(wires, &out);
     // A via whose padstack only the routed board's library defines cannot
     // be made in the unrouted board (the two files carry their own library).
     if (out.find("Padstack not defined for via") != std::string::npos) continue;
     EXPECT_EQ(read, 0) << out;
-    EXPECT_EQ(wiring_by_net(wires_text()), wiring_by_net(wires));
+    EXPECT_EQ(copper_by_net(wires_text()), copper_by_net(wires));
 
     // A routes file names every net with copper, also those that only the
     // routed board's planes give: it is read into the board without wiring.
     ASSERT_TRUE(load_board(board, true));
-    EXPECT_EQ(read_wires(routes, 0, &out), 0) << out;
-    EXPECT_EQ(routes_text(), routes);
+    EXPECT_EQ(read_wires_command(routes, &out), 0) << out;
+    EXPECT_EQ(copper_by_net(routes_text()), copper_by_net(routes));
 
     db.clear();
     reset_startup_settings();

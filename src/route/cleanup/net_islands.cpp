@@ -1,6 +1,7 @@
 #include "route/cleanup/net_islands.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -18,6 +19,7 @@
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "geometry/shape_pair.h"
+#include "reader/wiring_section.h"
 #include "route/cleanup/component_conductors.h"
 #include "route/cleanup/conflict_wiring.h"
 #include "route/cleanup/refresh.h"
@@ -85,10 +87,42 @@ bool point_on_shape(const shape_typ* s, int32_t x, int32_t y) {
   return dx * dx + dy * dy <= r * r;
 }
 
+// At one of its terminals, or where its copper ends: an end read inside a
+// via's pad is tied to the via, whose point is elsewhere, and two wires that
+// meet there end there; they do not cross.
+// A disc at the point, of the radius, meets the shape: a round shape is
+// measured as a circle, any other by its box.
+bool disc_on_shape(const shape_typ* s, int32_t x, int32_t y, int32_t radius) {
+  const int64_t r = radius;
+  if (x < s->xlo - r || x > s->xhi + r || y < s->ylo - r || y > s->yhi + r) return false;
+  if (s->shapeKind() != CIRCLE) return true;
+  const int64_t reach = s->diameter / 2 + r, dx = static_cast<int64_t>(x) - s->xpt, dy = static_cast<int64_t>(y) - s->ypt;
+  return dx * dx + dy * dy <= reach * reach;
+}
+
+// The segment's centre line passes nearest the point at the end: a
+// terminal there would split the wire at that end.
+bool nearest_at_end(const shape_typ* seg, int32_t x, int32_t y, const term_typ* end) {
+  if (!seg->isPath()) return false;
+  const double x0 = seg->xpt, y0 = seg->ypt, dx = double(seg->xsize) - x0, dy = double(seg->ysize) - y0;
+  const double len2 = dx * dx + dy * dy;
+  const double t = len2 > 0 ? std::clamp(((x - x0) * dx + (y - y0) * dy) / len2, 0.0, 1.0) : 0.0;
+  return std::abs(x0 + t * dx - end->x) <= 1.0 && std::abs(y0 + t * dy - end->y) <= 1.0;
+}
+
 bool ends_at(const wire_typ* w, int32_t x, int32_t y) {
   for (const term_typ* t : {w->from, w->to})
     if (t && t->x == x && t->y == y) return true;
-  return false;
+  const shape_typ* first = w->shape;
+  if (!first || !first->isPath()) return false;
+  const shape_typ* last = first;
+  while (last->next) last = last->next;
+  return (first->xpt == x && first->ypt == y) || (last->xsize == x && last->ysize == y);
+}
+
+bool on_centre_line_box(const shape_typ* s, int32_t x, int32_t y) {
+  return x >= std::min(s->xpt, s->xsize) && x <= std::max(s->xpt, s->xsize) && y >= std::min(s->ypt, s->ysize) &&
+         y <= std::max(s->ypt, s->ysize);
 }
 
 struct wire_crossing {
@@ -115,7 +149,10 @@ std::optional<wire_crossing> crossing_of(wire_typ* w, const std::set<shape_pair>
       if (!ow || ow == w || !live(ow) || ow->net() != net || !shapes_touch(s, o, false)) continue;
       if (refused.count({s, o})) continue;
       int32_t px = 0, py = 0;
-      if (!path_line_intersection(s, o, px, py)) continue;
+      // The lines of two segments on one line meet anywhere along it: only a
+      // point on both segments is where their wires cross.
+      if (!path_line_intersection(s, o, px, py) || !on_centre_line_box(s, px, py) || !on_centre_line_box(o, px, py))
+        continue;
       if (ends_at(w, px, py) || ends_at(ow, px, py)) continue;
       found = wire_crossing{s, o, px, py};
     }
@@ -204,6 +241,41 @@ void join_crossing_wires(net_typ* net) {
     }
   }
 }
+
+namespace {
+
+void tie_junctions_in_pads(net_typ* net) {
+  // Ends read meeting inside a pad of their net are tied to the pad, and
+  // the wiring written after the joins must read back as it stands: a
+  // junction point of two wires or more that the joins left inside a pad
+  // goes onto the pad.
+  std::unordered_map<term_typ*, std::vector<wire_typ*>> ends;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+    if (!live(w)) continue;
+    for (term_typ* e : {w->from, w->to})
+      if (e && e->node() == XYZ && !e->isVirtualMember()) ends[e].push_back(w);
+  }
+  std::vector<term_typ*> points;
+  std::vector<layer_point> where;
+  for (term_typ* t = net->first_term; t; t = t->pterm) {
+    auto found = ends.find(t);
+    if (found == ends.end() || found->second.size() < 2) continue;
+    points.push_back(t);
+    where.push_back({t->x, t->y, t->zlo});
+  }
+  if (points.empty()) return;
+  const std::vector<term_typ*> pads = pads_holding(net, where);
+  for (size_t i = 0; i < points.size(); ++i) {
+    if (!pads[i]) continue;
+    for (wire_typ* w : ends[points[i]]) {
+      if (w->from == points[i]) irtu_WireSetTermfrom(w, pads[i], true, true);
+      if (w->to == points[i]) irtu_WireSetTermto(w, pads[i], true, true);
+    }
+    irtu_delete_terminal(points[i], 0);
+  }
+}
+
+}  // namespace
 
 int bridge_terms(net_typ* net, int islands) {
   std::vector<term_typ*> terms;
@@ -302,15 +374,24 @@ int attach_short(net_typ* net, int islands) {
         wire_typ* w = o->wire();
         if (!w || !live(w) || w->net() != net || !w->from || !w->to) continue;
         if (islands_of_net.same(w->from, r) || w->shieldKind() == ShieldLoop) continue;
-        // A lone junction point at an end of the wire on r's copper moves
-        // onto r; otherwise r splits the wire.
-        term_typ* lone = nullptr;
+        // A wire ending on a pad that r stands on, as a via in a pad, stays
+        // with the pad: a read ties such an end to the pad first, and taking
+        // it for r here would hand r a different wire at every read.
+        const auto stacked = [r](const term_typ* e) { return e->node() != XYZ && e->x == r->x && e->y == r->y; };
+        if (stacked(w->from) || stacked(w->to)) continue;
+        // A junction point at an end of the wire whose copper meets r's moves
+        // onto r with every wire it joins; otherwise r splits the wire.  The
+        // ends a split leaves meet where the centre line passes r, and read
+        // back they make such a point: moved, it gives the wiring it was.
+        term_typ* joint = nullptr;
         for (term_typ* e : {w->from, w->to}) {
-          if (lone || e->node() != XYZ || e->isVirtualMember()) continue;
-          if (e->zlo < s->zlo || e->zlo > s->zhi || !point_on_shape(s, e->x, e->y)) continue;
-          // Its wires counted last, as the tests above are cheap and this one
-          // walks the net's wires.
-          if (wires_at(e).size() == 1) lone = e;
+          if (joint || e->node() != XYZ || e->isVirtualMember()) continue;
+          // Any piece of r's copper on the layer: the hit may have come by
+          // another piece than the one the end meets.
+          for (const shape_typ* p = r->shape; p && !joint; p = p->next)
+            if (e->zlo >= p->zlo && e->zlo <= p->zhi && disc_on_shape(p, e->x, e->y, w->width / 2)) joint = e;
+          // Or r would split the wire there: its centre is nearest the end.
+          if (!joint && nearest_at_end(o, r->x, r->y, e)) joint = e;
         }
         term_typ* far = w->from;
         // A dot tied at both ends to one terminal, as between two vias
@@ -318,9 +399,14 @@ int attach_short(net_typ* net, int islands) {
         // tie the two terminals twice.
         const shape_typ* piece = w->shape;
         const bool dot = piece && !piece->next && piece->xpt == piece->xsize && piece->ypt == piece->ysize;
-        if (lone) {
-          if (w->from == lone) irtu_WireSetTermfrom(w, r, true, true), far = w->to;
-          else irtu_WireSetTermto(w, r, true, true);
+        if (joint) {
+          if (w->from == joint) far = w->to;
+          for (wire_typ* x : wires_at(joint)) {
+            if (x->from == joint) irtu_WireSetTermfrom(x, r, true, true);
+            if (x->to == joint) irtu_WireSetTermto(x, r, true, true);
+          }
+          islands_of_net.forget(joint);
+          irtu_delete_terminal(joint, 0);
         } else if (dot && w->from == w->to) {
           irtu_WireSetTermto(w, r, true, true);
         } else if (make_tjunction(o, r, false, nullptr) == 0) {
@@ -346,6 +432,7 @@ void join_net_islands() {
     if (islands > 1) islands = bridge_terms(n, islands);
     if (islands > 1 && get_contact(n) > 0) islands = count_wire_islands(n);
     if (islands > 1) attach_short(n, islands);
+    tie_junctions_in_pads(n);
   }
   islands_of_net.clear();
 }

@@ -10,16 +10,24 @@
 #include "database/wire.h"
 #include "reader/global_wiring.h"
 #include "geometry/shape.h"
+#include "checks/conflict_check.h"
+#include "database/zones/design_zoning.h"
+#include "reader/wiring_section.h"
 #include "route/cleanup/component_conductors.h"
+#include "route/cleanup/dangling.h"
 #include "route/cleanup/conflict_wiring.h"
 #include "route/cleanup/must_join.h"
 #include "route/cleanup/net_extraction.h"
 #include "route/cleanup/net_islands.h"
 #include "route/cleanup/netless_wiring.h"
+#include "route/fanout/fanout_rule.h"
 #include "route/cleanup/shield_matching.h"
 #include "route/cleanup/net_continuity.h"
 #include "database/rules.h"
+#include "runtime/display_hooks.h"
+#include "runtime/event_hooks.h"
 #include "runtime/output.h"
+#include "selection/selection.h"
 #include "runtime/run_flags.h"
 #include "rules/elongation.h"
 
@@ -91,9 +99,59 @@ void refresh_routing_data(bool drop_netless_wires) {
 }
 
 void refresh_read_wiring() {
+  // The readers leave their wires out of the index, and the joins find
+  // what they tie a wire to through it: a read wire over a pad of its net,
+  // or crossing another wire of it, would stay apart from it, and the counts
+  // after a read would differ from the run that wrote the wiring.  The
+  // rules are compiled once, later, over the whole index.
+  {
+    rule_caching_hold hold;
+    zone_unzoned_net_wires();
+  }
   runs_follow_copper = true;
   refresh_routing_data(false);
   runs_follow_copper = false;
+}
+
+int load_wires_pass(const char* path, int mode) {
+  set_first_netless_wire(nullptr);
+  // A net the user had selected whole is selected whole again after the
+  // read, its new wiring with it.
+  std::vector<net_typ*> selected;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    if (!(n->flags & net_flags::kSelected)) continue;
+    bool whole = true;
+    for (const wire_typ* w = n->first_wire; w && whole; w = w->next_in_net)
+      whole = w->state() == WIRE_DELETED || w->isSelected();
+    if (whole) selected.push_back(n);
+  }
+  const int failed = read_wires_file(path, mode, false);
+  process_pending_events();
+  attach_component_conductors();
+  // The wiring read is joined to the pins and wires it meets as a loaded
+  // design's is, so that a file read into a board and the same file loaded
+  // with it give one routing view; the terminals no wire reaches yet stay,
+  // as the next wire read may reach them.
+  refresh_skip_unreached = true;
+  refresh_read_wiring();
+  refresh_skip_unreached = false;
+  // The unconnected pins join the unused-pins net the file brought, so
+  // that its escapes reach their pads.
+  attach_all_unused_pins();
+  process_pending_events();
+  remove_orphan_shapes(0);
+  set_first_netless_wire(nullptr);
+  if (net_typ* unused = find_net("+UNUSED_PINS+")) clean_net_dangling_wiring(unused);
+  process_pending_events();
+  if (failed == 0 && !stop_pass_requested()) {
+    check_all_conflicts(0);
+    process_pending_events();
+    if (!stop_pass_requested()) {
+      for (net_typ* n : selected) select_net(n, SELECT_ON, false, false, false);
+      repaint_view(1);
+    }
+  }
+  return failed;
 }
 
 void drop_unrouted_wires_all_nets() {

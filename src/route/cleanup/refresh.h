@@ -15,6 +15,10 @@ void refresh_routing_data(bool drop_netless_wires);
 // The refresh of a design just read: its runs keep the way their copper
 // was written, so that the file written from it reads back the same.
 void refresh_read_wiring();
+// Reads a wires or routes file into the loaded design as the read command
+// does, then rebuilds the routing view over what it read, joined and
+// checked as a loaded design's wiring is.  Non-zero when the read failed.
+int load_wires_pass(const char* path, int mode);
 // Makes sure the net's virtual pins still stand where its wiring needs them.
 void check_net_pseudo_pins(net_typ* net);
 // The unrouted connections of every net go.

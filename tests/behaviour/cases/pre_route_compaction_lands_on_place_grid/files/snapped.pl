@@ -4,9 +4,9 @@
  (place_control (flip_style rotate_first))
   (component BLOCK
    (place U1 2000 2000 front  0 )
-   (place U2 2000 5000 front  0 )
-   (place U3 10000 2000 front  0 )
-   (place U4 13000 7000 front  0 )
-   (place U5 7000 3000 front  0)
+   (place U2 2000 16000 front  0 )
+   (place U3 9000 2000 front  0 )
+   (place U4 13000 10000 front  0 )
+   (place U5 6000 3000 front  0)
   )
  ) 

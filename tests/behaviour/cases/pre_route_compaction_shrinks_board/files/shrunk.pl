@@ -4,9 +4,9 @@
  (place_control (flip_style rotate_first))
   (component BLOCK
    (place U1 1610 1785 front  0 )
-   (place U2 1610 5398 front  0 )
-   (place U3 9214 1785 front  0 )
-   (place U4 13497 6512 front  0 )
-   (place U5 6315 2736 front  0)
+   (place U2 1610 15785 front  0 )
+   (place U3 7369 1785 front  0 )
+   (place U4 13164 9536 front  0 )
+   (place U5 4470 2736 front  0)
   )
  ) 

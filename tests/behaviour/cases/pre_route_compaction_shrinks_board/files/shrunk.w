@@ -2,18 +2,18 @@
 # Wiring file created by Kestrove V<version>
  (resolution mil 10)
 # Net N1 
- (wire (path TOP 100  610 2785 610 4398)
+ (wire (path TOP 100  610 2785 610 14785)
     (net N1 ))
 # Net N2 
- (wire (path TOP 100  2610 785 8214 785)
+ (wire (path TOP 100  2610 785 6369 785)
     (net N2 ))
 # Net N3 
- (wire (path TOP 100  2610 6398 3603 6398 3603 4540)
+ (wire (path TOP 100  2610 16785 3270 16785 3270 4540)
     (net N3 ))
- (wire (path BOTTOM 100  3603 4540 11603 4540)
+ (wire (path BOTTOM 100  3270 4540 11270 4540)
     (net N3 ))
- (wire (path TOP 100  11603 4540 12497 4540 12497 5512)
+ (wire (path TOP 100  11270 4540 12164 4540 12164 8536)
     (net N3 ))
-   (via via_round_30 3603 4540 (net N3 ))
-   (via via_round_30 11603 4540 (net N3 ))
+   (via via_round_30 3270 4540 (net N3 ))
+   (via via_round_30 11270 4540 (net N3 ))
 )

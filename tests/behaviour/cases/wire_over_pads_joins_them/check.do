@@ -1,0 +1,3 @@
+report unconnections unconn.rpt
+write session joined.ses
+quit
