@@ -1,8 +1,8 @@
 (wiring
  (resolution mil 10)
- (wire (path TOP 100  5400 5000 5400 3000)
+ (wire (path TOP 100  5400 5000 9000 5000 9000 7750 11500 7750)
     (net SIG1 ))
- (wire (path TOP 100  1850 5000 1850 5500)
+ (wire (path TOP 100  5400 5000 5400 3000)
     (net SIG1 ))
  (via via_round_30 5400 3000 (net SIG1))
 )

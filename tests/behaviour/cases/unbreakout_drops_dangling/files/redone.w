@@ -2,6 +2,7 @@
 # Wiring file created by Kestrove V<version>
  (resolution mil 10)
 # Net SIG1 
- (wire (path TOP 100  1850 5000 1850 5500)
+ (wire (path TOP 100  5400 5000 9000 5000 9000 7750
+     11500 7750)
     (net SIG1 ))
 )
