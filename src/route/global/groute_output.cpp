@@ -15,6 +15,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "reader/global_wiring.h"
+#include "route/control/route_words.h"
 #include "route/global/gpath_ops.h"
 #include "route/global/groute_model.h"
 #include "route/global/groute_search.h"
@@ -207,14 +208,32 @@ void merge_collinear_gpaths_chain(gpath_typ* g) {
 
 const groute_output_counts& last_groute_output() { return counts; }
 
+FILE* open_groute_file(const char* name) {
+  if (!route_words.groute_direction.empty()) {
+    const std::string path = route_words.groute_direction + "/" + name;
+    if (FILE* f = std::fopen(path.c_str(), "w")) return f;
+  }
+  return report_open_file(nullptr, (std::string("$/") + name).c_str(), "w");
+}
+
+void close_groute_file(FILE* file) {
+  if (!file) return;
+  if (file == report_file) report_close_file(file);
+  else std::fclose(file);
+  report_file = nullptr;
+}
+
 void write_groute_fail() {
   counts = {};
   clear_groute_failures();
   gpath_width() = std::max(groute.tile_size - 2, 1);
-  FILE* file = report_open_file(nullptr, "$/groute.fail", "w");
+  FILE* file = open_groute_file("groute.fail");
   std::unordered_set<const gterm_typ*> visited;
   std::vector<wire_typ*> output;
   for (gnet_typ* G = groute.gnets; G; G = G->next) {
+    if (G->net)
+      for (wire_typ* w = G->net->first_wire; w; w = w->next_in_net)
+        if (!w->fixed()) w->route_marks &= static_cast<uint8_t>(~wire_attempt_bits::kGlobalRoute);
     for (gguide_typ* guide = G->gguides; guide; guide = guide->next) {
       wire_typ* W = guide->conn;
       if (!W || W->state() == WIRE_DELETED || !guide->from || !guide->to) continue;
@@ -227,6 +246,7 @@ void write_groute_fail() {
         ++counts.succeeded;
         output.push_back(W);
         if (!groute.pin_opt_active) merge_collinear_gpaths_chain(W->gpaths);
+        W->route_marks |= wire_attempt_bits::kGlobalRoute;
         continue;
       }
       W->gpaths = old;
@@ -241,13 +261,12 @@ void write_groute_fail() {
       add_groute_failure(W->net(), from.c_str(), to.c_str());
     }
   }
-  if (file) report_close_file(file);
-  report_file = nullptr;
+  close_groute_file(file);
   if (!groute.pin_opt_active) {
     close_gpaths_at_terminals(output);
     // Stand-in until the blocked pins get routes of their own: the
     // corridor set-up of each attempt carries a chain on to a blocked pin.
-    add_end_gpaths(output);
+    add_end_gpaths();
   }
   purge_orphan_gpaths(nullptr);
   if (trace_output_on) {
@@ -301,7 +320,7 @@ void close_gpaths_at_terminals(const std::vector<wire_typ*>& connections) {
   }
 }
 
-void add_end_gpaths(const std::vector<wire_typ*>& connections) {
+void add_end_gpaths() {
   const int32_t T = groute.tile_size;
   if (T <= 0) return;
   const int32_t width = std::max(T - 2, 1);
@@ -324,7 +343,11 @@ void add_end_gpaths(const std::vector<wire_typ*>& connections) {
     g->setDir(DIR_NONE);
     return g;
   };
-  for (wire_typ* W : connections) {
+  std::vector<wire_typ*> marked;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (w->state() != WIRE_DELETED && (w->route_marks & wire_attempt_bits::kGlobalRoute)) marked.push_back(w);
+  for (wire_typ* W : marked) {
     gpath_typ* H = W->gpaths;
     const term_typ* from = W->termFrom();
     const term_typ* to = W->termTo();

@@ -353,8 +353,9 @@ TEST_F(gsearch_fixture, ChainsRunFromTheirFromTerminalAndLongRoutesReachBothTerm
   ASSERT_NE(far->gpaths, nullptr);
   const std::vector<std::string> as_output = chain_text(far);
   // A chain that reaches both pads gains nothing and keeps its direction.
+  ASSERT_TRUE(far->route_marks & wire_attempt_bits::kGlobalRoute) << "the output marks what it handed over";
   close_gpaths_at_terminals({far});
-  add_end_gpaths({far});
+  add_end_gpaths();
   EXPECT_EQ(chain_text(far), as_output);
   // Turned round, it is turned back.
   far->gpaths = reverse_gpath_chain(far->gpaths);
@@ -369,7 +370,12 @@ TEST_F(gsearch_fixture, ChainsRunFromTheirFromTerminalAndLongRoutesReachBothTerm
   far->gpaths = middle;
   close_gpaths_at_terminals({far});
   EXPECT_EQ(far->gpaths, middle) << "touching neither pad, it stays as it is";
-  add_end_gpaths({far});
+  // Only connections that carry the mark get end pieces.
+  far->route_marks &= static_cast<uint8_t>(~wire_attempt_bits::kGlobalRoute);
+  add_end_gpaths();
+  EXPECT_EQ(far->gpaths, middle);
+  far->route_marks |= wire_attempt_bits::kGlobalRoute;
+  add_end_gpaths();
   auto point = [](const term_typ* t) {
     const std::string p = std::to_string(t->x) + "," + std::to_string(t->y);
     return p + ">" + p + " z1-1 w1998";
@@ -383,7 +389,8 @@ TEST_F(gsearch_fixture, ChainsRunFromTheirFromTerminalAndLongRoutesReachBothTerm
   gpath_typ* short_chain = create_path_gpath(&near->net()->gpath_list, kGpathOwnerKind, 1000, 3000, 3000, 3000, 1998, 0, 1);
   short_chain->setOwner(near, kGpathOwnerKind);
   near->gpaths = short_chain;
-  add_end_gpaths({near});
+  near->route_marks |= wire_attempt_bits::kGlobalRoute;
+  add_end_gpaths();
   EXPECT_EQ(chain_text(near).size(), 1u);
 }
 
