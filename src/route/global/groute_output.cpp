@@ -9,6 +9,8 @@
 
 #include "checks/report_output.h"
 #include "database/design.h"
+#include "database/layers.h"
+#include "database/pair_access.h"
 #include "database/net.h"
 #include "database/shapes/shape_chains.h"
 #include "database/term.h"
@@ -19,6 +21,7 @@
 #include "route/global/gpath_ops.h"
 #include "route/global/groute_model.h"
 #include "route/global/groute_search.h"
+#include "runtime/links.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 
@@ -264,8 +267,7 @@ void write_groute_fail() {
   close_groute_file(file);
   if (!groute.pin_opt_active) {
     close_gpaths_at_terminals(output);
-    // Stand-in until the blocked pins get routes of their own: the
-    // corridor set-up of each attempt carries a chain on to a blocked pin.
+    output_blocked_pin_routes();
     add_end_gpaths();
   }
   purge_orphan_gpaths(nullptr);
@@ -275,6 +277,37 @@ void write_groute_fail() {
     if (counts.failed_not_reroutable)
       out_printf("## Failed to output %d global routes for non-reroutable wires.\n", counts.failed_not_reroutable);
   }
+}
+
+bool open_end_gpath_layers(const term_typ* terminal, gpath_typ* g) {
+  if (!terminal_touches_gpath(terminal, g) || g->xhi - g->xlo != g->yhi - g->ylo) return false;
+  const int n = std::max(design_layer_count, 1);
+  g->setLayers(1, n);
+  pack_gpath_layers(g, 1, n);
+  return true;
+}
+
+void output_blocked_pin_routes() {
+  int routes = 0, pins = 0;
+  for (const link_typ* l = groute.blocked_pins; l; l = l->next) {
+    const auto* t = static_cast<const term_typ*>(l->item);
+    if (!t) continue;
+    ++pins;
+    net_typ* net = t->net();
+    if (!net) continue;
+    // A pin the global router could not enter on its own layer is entered
+    // through any layer: the square end piece at it is opened to them all.
+    for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+      if (w->state() == WIRE_DELETED || !w->gpaths || (w->termFrom() != t && w->termTo() != t)) continue;
+      ++routes;
+      if (dp_net_paired(net)) continue;
+      gpath_typ* last = w->gpaths;
+      while (last->nextGPath()) last = last->nextGPath();
+      if (!open_end_gpath_layers(t, w->gpaths)) open_end_gpath_layers(t, last);
+    }
+  }
+  if (trace_output_on && pins > 0)
+    out_printf("## Succeeded to output %d global routes for %d blocked pins.\n", routes, pins);
 }
 
 void clear_groute_failures() { failures.clear(); }

@@ -394,6 +394,58 @@ TEST_F(gsearch_fixture, ChainsRunFromTheirFromTerminalAndLongRoutesReachBothTerm
   EXPECT_EQ(chain_text(near).size(), 1u);
 }
 
+TEST_F(gsearch_fixture, ABlockedPinIsEnteredThroughEveryLayerOfItsSquareEndPiece) {
+  ASSERT_TRUE(run(2));
+  output_routes();
+  wire_typ* far = connection_of("N1");
+  ASSERT_NE(far, nullptr);
+  net_typ* net = far->net();
+  term_typ* from = far->termFrom();
+  term_typ* to = far->termTo();
+  auto piece = [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    gpath_typ* g = create_path_gpath(&net->gpath_list, kGpathOwnerKind, x1, y1, x2, y2, 1998, 0, 1);
+    g->setOwner(far, kGpathOwnerKind);
+    return g;
+  };
+  auto layers = [](const gpath_typ* g) {
+    int lo = 0, hi = 0;
+    get_gpath_layers(g, &lo, &hi);
+    return std::to_string(g->zlo) + "-" + std::to_string(g->zhi) + " packed " + std::to_string(lo) + "-" +
+           std::to_string(hi);
+  };
+  struct chain_case {
+    const char* what;
+    bool square_first, square_last;
+    int blocked;  // 0 none, 1 the from pin, 2 the to pin
+    const char* first, *last;  // the layers of the first and last piece afterwards
+  };
+  const chain_case cases[] = {
+      {"square piece at the blocked pin opens", true, false, 1, "1-2 packed 1-2", "1-1 packed 1-1"},
+      {"the last piece, square, at the blocked pin opens", false, true, 2, "1-1 packed 1-1", "1-2 packed 1-2"},
+      {"a run at the pin stays; the square piece away from it stays too", false, true, 1, "1-1 packed 1-1",
+       "1-1 packed 1-1"},
+      {"pin not blocked: nothing opens", true, true, 0, "1-1 packed 1-1", "1-1 packed 1-1"},
+  };
+  for (const chain_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gpath_typ* first = c.square_first ? piece(from->x, from->y, from->x, from->y)
+                                      : piece(from->x, from->y, from->x + 3000, from->y);
+    gpath_typ* last = c.square_last ? piece(to->x, to->y, to->x, to->y) : piece(to->x - 3000, to->y, to->x, to->y);
+    first->setNext(last);
+    pack_gpath_layers(first, 1, 1);
+    pack_gpath_layers(last, 1, 1);
+    far->gpaths = first;
+    link_typ* saved = groute.blocked_pins;
+    groute.blocked_pins = nullptr;
+    if (c.blocked) push_link(&groute.blocked_pins, c.blocked == 1 ? from : to);
+    output_blocked_pin_routes();
+    free_links(groute.blocked_pins);
+    groute.blocked_pins = saved;
+    EXPECT_EQ(layers(first), c.first);
+    EXPECT_EQ(layers(last), c.last);
+  }
+}
+
 TEST_F(gsearch_fixture, TheNetsHandedOverPathsMarkTheCellsTheyRunThrough) {
   ASSERT_TRUE(run(2));
   output_routes();
