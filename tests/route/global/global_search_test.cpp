@@ -115,7 +115,7 @@ class gsearch_fixture : public ::testing::Test {
   void TearDown() override {
     clear_region_rules();
     gsearch_free_fronts();
-    groute_free_data();
+    release_groute_pass_data();
     reset_global_router();
   }
   bool run(int passes) {
@@ -444,6 +444,26 @@ TEST_F(gsearch_fixture, ABlockedPinIsEnteredThroughEveryLayerOfItsSquareEndPiece
     EXPECT_EQ(layers(first), c.first);
     EXPECT_EQ(layers(last), c.last);
   }
+}
+
+TEST_F(gsearch_fixture, FreeingTheCellsTakesTheGpathsAndBlockedPinsWithThem) {
+  ASSERT_TRUE(run(2));
+  output_routes();
+  wire_typ* far = connection_of("N1");
+  ASSERT_NE(far, nullptr);
+  ASSERT_NE(far->gpaths, nullptr);
+  push_link(&groute.blocked_pins, far->termFrom());
+  // The end of a run releases its pass data only: the cells and the
+  // corridors it handed over stay for the analyses and the detail router.
+  release_groute_pass_data();
+  ASSERT_TRUE(gtile_grid.exists());
+  ASSERT_NE(far->gpaths, nullptr);
+  groute_free_data();
+  EXPECT_FALSE(gtile_grid.exists());
+  EXPECT_EQ(far->gpaths, nullptr) << "a corridor over cells that are gone no longer guides";
+  EXPECT_EQ(groute.blocked_pins, nullptr);
+  groute_free_data();  // nothing left: nothing happens
+  EXPECT_FALSE(gtile_grid.exists());
 }
 
 TEST_F(gsearch_fixture, TheNetsHandedOverPathsMarkTheCellsTheyRunThrough) {
