@@ -341,14 +341,64 @@ bool terminal_touches_gpath(const term_typ* t, const gpath_typ* g) {
   return false;
 }
 
+namespace {
+
+// The layers a via terminal spans.
+bool via_layers(const term_typ* t, int* lo, int* hi) {
+  if (!t || !t->isVia() || !t->shape) return false;
+  *lo = 0, *hi = 0;
+  for (const shape_typ* s = t->shape; s; s = s->next) {
+    *lo = *lo == 0 ? s->zlo : std::min<int>(*lo, s->zlo);
+    *hi = std::max<int>(*hi, s->zhi);
+  }
+  return *lo >= 1;
+}
+
+void give_layers(gpath_typ* g, int lo, int hi) {
+  g->setLayers(lo, hi);
+  pack_gpath_layers(g, lo, hi);
+}
+
+// A route that ends at a via may leave it on any layer the via spans: a
+// square end piece takes the via's layers, and a run gets a point on them
+// at its end.  Returns the point made, if any (pushed on the chain's front).
+gpath_typ* open_via_end(wire_typ* W, const term_typ* via, gpath_typ* end, bool at_start) {
+  int lo, hi;
+  if (!via_layers(via, &lo, &hi) || !terminal_touches_gpath(via, end)) return nullptr;
+  if (end->xhi - end->xlo == end->yhi - end->ylo) {
+    give_layers(end, lo, hi);
+    return nullptr;
+  }
+  if (end->dir() == DIR_NONE) return nullptr;
+  // Stand-in until the vias keep their links to the pins they fan out: the
+  // half run a via on a small part's pin gets is a point here too.
+  const int32_t x = at_start ? end->xpt : end->xsize, y = at_start ? end->ypt : end->ysize;
+  gpath_typ* g = new_point_path(W, x, y, x, y, std::max(groute.tile_size - 2, 1), lo);
+  give_layers(g, lo, hi);
+  g->setDir(DIR_NONE);
+  return g;
+}
+
+}  // namespace
+
 void close_gpaths_at_terminals(const std::vector<wire_typ*>& connections) {
   for (wire_typ* W : connections) {
     gpath_typ* head = W->gpaths;
     if (!head) continue;
     const term_typ* from = W->termFrom();
     const term_typ* to = W->termTo();
-    if (!terminal_touches_gpath(from, head) && terminal_touches_gpath(to, head)) {
-      W->gpaths = reverse_gpath_chain(head);
+    if (!terminal_touches_gpath(from, head)) {
+      if (!terminal_touches_gpath(to, head)) continue;
+      W->gpaths = head = reverse_gpath_chain(head);
+    }
+    gpath_typ* last = head;
+    while (last->nextGPath()) last = last->nextGPath();
+    open_via_end(W, from, head, true);
+    if (gpath_typ* g = open_via_end(W, to, last, false)) {
+      // Made at the front of the chain, then moved behind its last piece.
+      W->gpaths = g->nextGPath();
+      g->setNext(nullptr);
+      last->setNext(g);
     }
   }
 }

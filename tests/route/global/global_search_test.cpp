@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "database/layers.h"
+#include "database/library.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
@@ -392,6 +393,61 @@ TEST_F(gsearch_fixture, ChainsRunFromTheirFromTerminalAndLongRoutesReachBothTerm
   near->route_marks |= wire_attempt_bits::kGlobalRoute;
   add_end_gpaths();
   EXPECT_EQ(chain_text(near).size(), 1u);
+}
+
+TEST_F(gsearch_fixture, ARouteEndingAtAViaMayLeaveItOnEveryLayerTheViaSpans) {
+  ASSERT_TRUE(run(2));
+  output_routes();
+  wire_typ* far = connection_of("N1");
+  ASSERT_NE(far, nullptr);
+  net_typ* net = far->net();
+  padstack_typ* via_pad = find_padstack("via20");
+  ASSERT_NE(via_pad, nullptr);
+  // Vias where the pads were: a fanout has moved both ends onto them.
+  term_typ* pin_from = far->from;
+  term_typ* pin_to = far->to;
+  term_typ* via_from = fresh->via(net, pin_from->x, pin_from->y, via_pad);
+  term_typ* via_to = fresh->via(net, pin_to->x, pin_to->y, via_pad);
+  auto piece = [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2, int dir) {
+    gpath_typ* g = create_path_gpath(&net->gpath_list, kGpathOwnerKind, x1, y1, x2, y2, 1998, 0, 1);
+    g->setOwner(far, kGpathOwnerKind);
+    g->setDir(dir);
+    pack_gpath_layers(g, 1, 1);
+    return g;
+  };
+  const int32_t ax = pin_from->x, ay = pin_from->y, bx = pin_to->x, by = pin_to->y;
+  struct via_case {
+    const char* what;
+    bool via_at_from, via_at_to, square_first;
+    std::vector<std::string> want;
+  };
+  const std::string A = std::to_string(ax) + "," + std::to_string(ay), B = std::to_string(bx) + "," + std::to_string(by);
+  const std::string run_a = A + ">" + std::to_string(bx) + "," + std::to_string(ay);
+  const std::string run_b = std::to_string(bx) + "," + std::to_string(ay) + ">" + B;
+  const via_case cases[] = {
+      {"runs at both vias get a point on both layers at each end", true, true, false,
+       {A + ">" + A + " z1-2 w1998", run_a + " z1-1 w1998", run_b + " z1-1 w1998", B + ">" + B + " z1-2 w1998"}},
+      {"a square piece at the via takes its layers", true, false, true,
+       {A + ">" + A + " z1-2 w1998", run_a + " z1-1 w1998", run_b + " z1-1 w1998"}},
+      {"pins, not vias: nothing changes", false, false, false, {run_a + " z1-1 w1998", run_b + " z1-1 w1998"}},
+  };
+  for (const via_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    far->from = c.via_at_from ? via_from : pin_from;
+    far->to = c.via_at_to ? via_to : pin_to;
+    gpath_typ* first = piece(ax, ay, bx, ay, DIR_E);
+    first->setNext(piece(bx, ay, bx, by, DIR_N));
+    if (c.square_first) {
+      gpath_typ* point = piece(ax, ay, ax, ay, DIR_NONE);
+      point->setNext(first);
+      first = point;
+    }
+    far->gpaths = first;
+    close_gpaths_at_terminals({far});
+    EXPECT_EQ(chain_text(far), c.want);
+  }
+  far->from = pin_from;
+  far->to = pin_to;
 }
 
 TEST_F(gsearch_fixture, ABlockedPinIsEnteredThroughEveryLayerOfItsSquareEndPiece) {
