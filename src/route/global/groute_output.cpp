@@ -59,12 +59,33 @@ int gpath_dir_of_step(int dir) {
   }
 }
 
+void give_layers(gpath_typ* g, int lo, int hi) {
+  g->setLayers(lo, hi);
+  pack_gpath_layers(g, lo, hi);
+}
+
+// The layers the terminal's shapes span; false when it has none.
+bool terminal_layer_span(const term_typ* t, int* lo, int* hi) {
+  *lo = 0, *hi = 0;
+  for (const shape_typ* s = t ? t->shape : nullptr; s; s = s->next) {
+    *lo = *lo == 0 ? s->zlo : std::min<int>(*lo, s->zlo);
+    *hi = std::max<int>(*hi, s->zhi);
+  }
+  return *lo >= 1;
+}
+
+// A piece new_point_path made at the front of the chain moved behind last.
+void move_behind(wire_typ* W, gpath_typ* g, gpath_typ* last) {
+  W->gpaths = g->nextGPath();
+  g->setNext(nullptr);
+  last->setNext(g);
+}
+
 gpath_typ* new_point_path(wire_typ* w, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int layer) {
   net_typ* net = w->net();
   gpath_typ* g = create_path_gpath(net ? &net->gpath_list : nullptr, kGpathOwnerKind, x1, y1, x2, y2, width, 0, layer);
   if (!net) g->list_next = nullptr;
-  g->setLayers(layer, layer);
-  pack_gpath_layers(g, layer, layer);
+  give_layers(g, layer, layer);
   g->setOwner(w, kGpathOwnerKind);
   g->setNext(w->gpaths);
   w->gpaths = g;
@@ -281,9 +302,7 @@ void write_groute_fail() {
 
 bool open_end_gpath_layers(const term_typ* terminal, gpath_typ* g) {
   if (!terminal_touches_gpath(terminal, g) || g->xhi - g->xlo != g->yhi - g->ylo) return false;
-  const int n = std::max(design_layer_count, 1);
-  g->setLayers(1, n);
-  pack_gpath_layers(g, 1, n);
+  give_layers(g, 1, std::max(design_layer_count, 1));
   return true;
 }
 
@@ -343,28 +362,12 @@ bool terminal_touches_gpath(const term_typ* t, const gpath_typ* g) {
 
 namespace {
 
-// The layers a via terminal spans.
-bool via_layers(const term_typ* t, int* lo, int* hi) {
-  if (!t || !t->isVia() || !t->shape) return false;
-  *lo = 0, *hi = 0;
-  for (const shape_typ* s = t->shape; s; s = s->next) {
-    *lo = *lo == 0 ? s->zlo : std::min<int>(*lo, s->zlo);
-    *hi = std::max<int>(*hi, s->zhi);
-  }
-  return *lo >= 1;
-}
-
-void give_layers(gpath_typ* g, int lo, int hi) {
-  g->setLayers(lo, hi);
-  pack_gpath_layers(g, lo, hi);
-}
-
 // A route that ends at a via may leave it on any layer the via spans: a
 // square end piece takes the via's layers, and a run gets a point on them
 // at its end.  Returns the point made, if any (pushed on the chain's front).
 gpath_typ* open_via_end(wire_typ* W, const term_typ* via, gpath_typ* end, bool at_start) {
   int lo, hi;
-  if (!via_layers(via, &lo, &hi) || !terminal_touches_gpath(via, end)) return nullptr;
+  if (!via || !via->isVia() || !terminal_layer_span(via, &lo, &hi) || !terminal_touches_gpath(via, end)) return nullptr;
   if (end->xhi - end->xlo == end->yhi - end->ylo) {
     give_layers(end, lo, hi);
     return nullptr;
@@ -394,12 +397,7 @@ void close_gpaths_at_terminals(const std::vector<wire_typ*>& connections) {
     gpath_typ* last = head;
     while (last->nextGPath()) last = last->nextGPath();
     open_via_end(W, from, head, true);
-    if (gpath_typ* g = open_via_end(W, to, last, false)) {
-      // Made at the front of the chain, then moved behind its last piece.
-      W->gpaths = g->nextGPath();
-      g->setNext(nullptr);
-      last->setNext(g);
-    }
+    if (gpath_typ* g = open_via_end(W, to, last, false)) move_behind(W, g, last);
   }
 }
 
@@ -409,20 +407,15 @@ void add_end_gpaths() {
   const int32_t width = std::max(T - 2, 1);
   // A zero-length piece at the centre of the terminal's cell, on its layers.
   auto end_piece = [&](wire_typ* W, const term_typ* t) -> gpath_typ* {
-    int zlo = 0, zhi = 0;
-    for (const shape_typ* s = t->shape; s; s = s->next) {
-      zlo = zlo == 0 ? s->zlo : std::min<int>(zlo, s->zlo);
-      zhi = std::max<int>(zhi, s->zhi);
-    }
-    if (zlo < 1) return nullptr;
+    int zlo, zhi;
+    if (!terminal_layer_span(t, &zlo, &zhi)) return nullptr;
     const int32_t cell = gtile_cell_of_point(t->x, t->y, zlo);
     if (cell < 0) return nullptr;
     int32_t x = 0, y = 0;
     int layer = 0;
     gcell_centre(cell, &x, &y, &layer);
     gpath_typ* g = new_point_path(W, x, y, x, y, width, zlo);
-    g->setLayers(zlo, zhi);
-    pack_gpath_layers(g, zlo, zhi);
+    give_layers(g, zlo, zhi);
     g->setDir(DIR_NONE);
     return g;
   };
@@ -439,13 +432,7 @@ void add_end_gpaths() {
     gpath_typ* L = H;
     while (L->nextGPath()) L = L->nextGPath();
     if (!terminal_touches_gpath(from, H)) end_piece(W, from);
-    if (!terminal_touches_gpath(to, L)) {
-      // Made at the front of the chain, then moved behind its last piece.
-      if (gpath_typ* g = end_piece(W, to)) {
-        W->gpaths = g->nextGPath();
-        g->setNext(nullptr);
-        L->setNext(g);
-      }
-    }
+    if (!terminal_touches_gpath(to, L))
+      if (gpath_typ* g = end_piece(W, to)) move_behind(W, g, L);
   }
 }
