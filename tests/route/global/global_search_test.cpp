@@ -124,6 +124,8 @@ class gsearch_fixture : public ::testing::Test {
     output_capture quiet;
     return groute_run_passes(0);
   }
+  // The net's connection after two passes and the output of their routes.
+  wire_typ* routed_connection(const char* net_name);
   std::unique_ptr<design_builder> fresh;
   std::vector<cell_counts> before;
 };
@@ -273,6 +275,12 @@ std::string output_routes() {
   return text.str();
 }
 
+wire_typ* gsearch_fixture::routed_connection(const char* net_name) {
+  if (!run(2)) return nullptr;
+  output_routes();
+  return connection_of(net_name);
+}
+
 int32_t centre_of(int c) { return 2000 * c - 1000; }
 
 std::string failure_report() {
@@ -346,6 +354,15 @@ std::vector<std::string> chain_text(const wire_typ* w) {
   return v;
 }
 
+// A gpath piece of the connection on layer 1, a tile wide less two.
+gpath_typ* chain_piece(wire_typ* w, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int dir) {
+  gpath_typ* g = create_path_gpath(&w->net()->gpath_list, kGpathOwnerKind, x1, y1, x2, y2, 1998, 0, 1);
+  g->setOwner(w, kGpathOwnerKind);
+  g->setDir(dir);
+  pack_gpath_layers(g, 1, 1);
+  return g;
+}
+
 TEST_F(gsearch_fixture, ChainsRunFromTheirFromTerminalAndLongRoutesReachBothTerminals) {
   ASSERT_TRUE(run(2));
   output_routes();
@@ -396,9 +413,7 @@ TEST_F(gsearch_fixture, ChainsRunFromTheirFromTerminalAndLongRoutesReachBothTerm
 }
 
 TEST_F(gsearch_fixture, ARouteEndingAtAViaMayLeaveItOnEveryLayerTheViaSpans) {
-  ASSERT_TRUE(run(2));
-  output_routes();
-  wire_typ* far = connection_of("N1");
+  wire_typ* far = routed_connection("N1");
   ASSERT_NE(far, nullptr);
   net_typ* net = far->net();
   padstack_typ* via_pad = find_padstack("via20");
@@ -409,11 +424,7 @@ TEST_F(gsearch_fixture, ARouteEndingAtAViaMayLeaveItOnEveryLayerTheViaSpans) {
   term_typ* via_from = fresh->via(net, pin_from->x, pin_from->y, via_pad);
   term_typ* via_to = fresh->via(net, pin_to->x, pin_to->y, via_pad);
   auto piece = [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2, int dir) {
-    gpath_typ* g = create_path_gpath(&net->gpath_list, kGpathOwnerKind, x1, y1, x2, y2, 1998, 0, 1);
-    g->setOwner(far, kGpathOwnerKind);
-    g->setDir(dir);
-    pack_gpath_layers(g, 1, 1);
-    return g;
+    return chain_piece(far, x1, y1, x2, y2, dir);
   };
   const int32_t ax = pin_from->x, ay = pin_from->y, bx = pin_to->x, by = pin_to->y;
   struct via_case {
@@ -451,17 +462,12 @@ TEST_F(gsearch_fixture, ARouteEndingAtAViaMayLeaveItOnEveryLayerTheViaSpans) {
 }
 
 TEST_F(gsearch_fixture, ABlockedPinIsEnteredThroughEveryLayerOfItsSquareEndPiece) {
-  ASSERT_TRUE(run(2));
-  output_routes();
-  wire_typ* far = connection_of("N1");
+  wire_typ* far = routed_connection("N1");
   ASSERT_NE(far, nullptr);
-  net_typ* net = far->net();
   term_typ* from = far->termFrom();
   term_typ* to = far->termTo();
   auto piece = [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    gpath_typ* g = create_path_gpath(&net->gpath_list, kGpathOwnerKind, x1, y1, x2, y2, 1998, 0, 1);
-    g->setOwner(far, kGpathOwnerKind);
-    return g;
+    return chain_piece(far, x1, y1, x2, y2, DIR_NONE);
   };
   auto layers = [](const gpath_typ* g) {
     int lo = 0, hi = 0;
@@ -488,8 +494,6 @@ TEST_F(gsearch_fixture, ABlockedPinIsEnteredThroughEveryLayerOfItsSquareEndPiece
                                       : piece(from->x, from->y, from->x + 3000, from->y);
     gpath_typ* last = c.square_last ? piece(to->x, to->y, to->x, to->y) : piece(to->x - 3000, to->y, to->x, to->y);
     first->setNext(last);
-    pack_gpath_layers(first, 1, 1);
-    pack_gpath_layers(last, 1, 1);
     far->gpaths = first;
     link_typ* saved = groute.blocked_pins;
     groute.blocked_pins = nullptr;
@@ -503,9 +507,7 @@ TEST_F(gsearch_fixture, ABlockedPinIsEnteredThroughEveryLayerOfItsSquareEndPiece
 }
 
 TEST_F(gsearch_fixture, FreeingTheCellsTakesTheGpathsAndBlockedPinsWithThem) {
-  ASSERT_TRUE(run(2));
-  output_routes();
-  wire_typ* far = connection_of("N1");
+  wire_typ* far = routed_connection("N1");
   ASSERT_NE(far, nullptr);
   ASSERT_NE(far->gpaths, nullptr);
   push_link(&groute.blocked_pins, far->termFrom());
