@@ -85,6 +85,9 @@ constexpr uint8_t kMade = 1u << 4;
 constexpr uint8_t kTrouble = 1u << 0;
 constexpr uint8_t kRepeatConflict = 1u << 1;
 constexpr uint8_t kBundleMember = 1u << 2;
+// Its gpaths are the last global routing run's: fitted back onto the
+// cells when the run started, or handed over by its output.
+constexpr uint8_t kGlobalRoute = 1u << 3;
 }  // namespace wire_attempt_bits
 
 namespace wire_path_marks {

@@ -14,6 +14,7 @@
 #include "gui/shell/listvar.h"
 #include "route/fanout/radial_stubs.h"
 #include "route/global/gpath_ops.h"
+#include "route/global/groute_stages.h"
 #include "route/cleanup/conflict_wiring.h"
 #include "route/cleanup/dangling.h"
 #include "route/optimize/testpoints.h"
@@ -30,6 +31,7 @@
 #include "shell/route_status.h"
 #include "runtime/shell_state.h"
 #include "shell/undoable_command.h"
+#include "undo/igr_shapes.h"
 #include "undo/undo.h"
 #include "undo/undoable_scope.h"
 
@@ -289,7 +291,20 @@ int delete_what(const char* command) {
     emit_message("anyWirebondDel", std::to_string(count).c_str());
     return 0;
   }
-  // Stand-in until fill pins, the global router's data,
+  // The global router's cells, once the design has changed under them.
+  if (word_prefix(what, "gcells", 3)) {
+    if (igr_is_active()) {
+      emit_message("igrCannotDeleteGCells");
+      return 1;
+    }
+    groute_free_data();
+    return 0;
+  }
+  if (word_prefix(what, "groute_block_pin", 8)) {
+    free_block_pin_marks();
+    return 0;
+  }
+  // Stand-in until fill pins,
   // pseudo pins, device rows, components, diodes and ties can be deleted:
   // their words are refused as an unknown word is.
   emit_message("unknownOption", "delete", what);

@@ -125,7 +125,7 @@ bool estimate_routing_room(int pass, const settings& s, int32_t* tile_size) {
 // The global cells were measured over the design as it was: the next
 // global-routing pass builds them afresh.
 void global_cells_stale() {
-  groute_free_data();
+  release_groute_pass_data();
   groute.placement_changed = true;
 }
 

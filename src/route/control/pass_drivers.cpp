@@ -26,6 +26,7 @@
 #include "database/routing/pass_stats.h"
 #include "route/control/route_words.h"
 #include "route/control/smart_route.h"
+#include "route/global/smart_grids.h"
 #include "route/control/wiring_outline.h"
 #include "route/control/route_costs.h"
 #include "database/routing/guides.h"
@@ -170,6 +171,9 @@ void route_passes(int* passes_done, int kind) {
     route_params.current_pass = i;
     pass_message("Start Route", i, n);
     ++*passes_done;
+    // The seeding grid has spread the first wiring; the fourth pass on
+    // already fits wiring between it on the finer grid.
+    if (i == 4) smart_converge_grid();
     const int stage = initial_index(route_params.pass_stage);
     route_attempt.default_margin = route_params.pass_stage * (pseudo_inch / 10);
     reset_route_costs(route_costs);

@@ -32,6 +32,7 @@
 #include "route/fanout/end_caps.h"
 #include "route/control/seed_vias.h"
 #include "route/control/centring.h"
+#include "route/global/smart_grids.h"
 #include "route/control/pipelines.h"
 #include "route/push/push_pass.h"
 #include "route/push/balloon.h"
@@ -157,6 +158,7 @@ int run_direct_kind(int kind, bool* changes_wiring) {
 void route_initial_phase(int kind, int* passes_done) {
   if (route_attempt.phase > kPhaseInitial) return;
   if (route_params.pending_initial_passes == 0) route_params.pending_initial_passes = route_params.route_passes;
+  smart_seeding_grid();
   route_attempt.phase = kPhaseInitial;
   route_costs.stub_violation = route_params.stub_violation_cost;
   route_passes(passes_done, kind);
@@ -199,6 +201,7 @@ void run_route_block(int kind) {
     if (route_attempt.phase == kPhaseInitial || route_attempt.stop_request != kStopNone) return;
   }
   if (route_params.route_passes > passes_done) {
+    smart_converge_grid();
     route_attempt.phase = kPhaseConverge;
     route_costs.stub_violation = route_params.stub_violation_cost;
     route_passes_phase2(passes_done);
@@ -206,6 +209,7 @@ void run_route_block(int kind) {
     if (route_attempt.stop_request != kStopNone) return;
   }
   if (route_params.clean_passes > 0) {
+    smart_converge_grid();
     route_attempt.phase = kPhaseClean;
     clean_passes(kind);
     if (route_attempt.stop_request != kStopNone) return;

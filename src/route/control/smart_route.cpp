@@ -142,18 +142,8 @@ void testpoint_step() {
   run_kind(kKindTestpoint);
 }
 
-// Stand-in until the pass executor switches the smart grids itself (the
-// seeding grid for the initial passes up to the fourth, the converge grid
-// for conflict reduction and clean): each step switches them once, by the
-// phase its start pass chooses.
-void smart_grid_for_step(int start_pass) {
-  if (start_pass < 6) smart_seeding_grid();
-  else smart_converge_grid();
-}
-
 int route_step(int passes, int start_pass, bool first_tax) {
   emit_message("smartRoute", format_int(passes));
-  smart_grid_for_step(start_pass);
   route_params.start_pass = start_pass;
   if (first_tax) user_taxes.crossing = 75;
   set_route_pass_counts(passes, 0, 0);

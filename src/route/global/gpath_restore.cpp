@@ -237,6 +237,9 @@ void restore_gpaths() {
   if (groute.pin_opt_active) return;
   emit_message("grouteInit7");
   emit_message("genericMessageAreaStatement", "Restoring gpaths...");
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (w->state() != WIRE_DELETED) w->route_marks &= static_cast<uint8_t>(~wire_attempt_bits::kGlobalRoute);
   int visited = 0;
   for (gnet_typ* G = groute.gnets; G; G = G->next) {
     net_typ* net = G->net;
@@ -253,6 +256,7 @@ void restore_gpaths() {
         if (g->conn == W && !g->shapes) H = g;
       if (!H) continue;
       if (restore_connection_route(G, H, W->gpaths)) {
+        W->route_marks |= wire_attempt_bits::kGlobalRoute;
         ++restore_figures.restored;
         if (trace_output_on && restore_figures.restored % 500 == 0) out_printf("## Restored %d gpaths!\n", restore_figures.restored);
       } else {

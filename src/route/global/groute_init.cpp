@@ -2,6 +2,7 @@
 // charging of tile usage by paths that the global router will not route
 // itself, so that its passes route around them.
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "database/design.h"
@@ -11,8 +12,12 @@
 #include "database/rules.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "route/global/conduits.h"
+#include "route/global/congestion.h"
+#include "route/global/gpath_ops.h"
 #include "route/global/groute_model.h"
 #include "route/global/groute_stages.h"
+#include "runtime/display_hooks.h"
 #include "runtime/links.h"
 #include "runtime/messages.h"
 
@@ -247,7 +252,28 @@ bool groute_init() {
   return true;
 }
 
+void free_block_pin_marks() {
+  free_links(groute.blocked_pins);
+  groute.blocked_pins = nullptr;
+  repaint_whole_view();
+}
+
 void groute_free_data() {
+  if (!gtile_grid.exists()) return;
+  forget_gpaths(false);
+  release_groute_pass_data();
+  gtile_grid_delete();
+  free_links(groute.blocked_pins);
+  groute.blocked_pins = nullptr;
+  delete_conduits(3);
+  groute.applied_direction_mode = 0;
+  // Switching the view off repaints once; without an analysis view the
+  // cells' fills still have to go.
+  if (std::strcmp(current_analysis_view(), "view_analysis_off") != 0) select_analysis_view("view_analysis_off");
+  else repaint_whole_view();
+}
+
+void release_groute_pass_data() {
   // The blocked pins stay for the report until the next initialisation.
   groute_free_nets();
   gseg_free_all();

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "checks/report_output.h"
 #include "database/capacitance.h"
 #include "database/electrical_units.h"
 #include "database/layers.h"
@@ -14,7 +13,6 @@
 #include "database/rules.h"
 #include "database/term.h"
 #include "database/wire.h"
-#include "route/control/route_words.h"
 #include "route/global/groute_model.h"
 #include "route/global/groute_output.h"
 #include "route/global/groute_search.h"
@@ -111,14 +109,6 @@ void summary_lines(FILE* f, const estimated_length_typ& total) {
   }
 }
 
-FILE* open_length_file() {
-  if (!route_words.groute_direction.empty()) {
-    const std::string path = route_words.groute_direction + "/groute.length";
-    if (FILE* f = std::fopen(path.c_str(), "w")) return f;
-  }
-  return report_open_file(nullptr, "$/groute.length", "w");
-}
-
 }  // namespace
 
 const std::vector<estimated_length_typ>& estimated_lengths() { return kept_lengths; }
@@ -134,8 +124,7 @@ void forget_groute_estimates() {
 void write_groute_length() {
   kept_lengths.clear();
   const int n = glayer.n;
-  FILE* file = open_length_file();
-  const bool own_file = file && file != report_file;
+  FILE* file = open_groute_file("groute.length");
   if (file) out_fprintf(file, "%s", kLengthHeader);
   estimated_length_typ total;
   total.horizontal.assign(n + 1, 0.0);
@@ -169,9 +158,7 @@ void write_groute_length() {
   }
   if (file) {
     summary_lines(file, total);
-    if (own_file) std::fclose(file);
-    else report_close_file(file);
-    report_file = nullptr;
+    close_groute_file(file);
   }
   std::stable_sort(nets.begin(), nets.end(),
                    [](const estimated_length_typ& a, const estimated_length_typ& b) { return a.net < b.net; });

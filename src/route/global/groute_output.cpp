@@ -9,15 +9,19 @@
 
 #include "checks/report_output.h"
 #include "database/design.h"
+#include "database/layers.h"
+#include "database/pair_access.h"
 #include "database/net.h"
 #include "database/shapes/shape_chains.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "reader/global_wiring.h"
+#include "route/control/route_words.h"
 #include "route/global/gpath_ops.h"
 #include "route/global/groute_model.h"
 #include "route/global/groute_search.h"
+#include "runtime/links.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 
@@ -55,12 +59,33 @@ int gpath_dir_of_step(int dir) {
   }
 }
 
+void give_layers(gpath_typ* g, int lo, int hi) {
+  g->setLayers(lo, hi);
+  pack_gpath_layers(g, lo, hi);
+}
+
+// The layers the terminal's shapes span; false when it has none.
+bool terminal_layer_span(const term_typ* t, int* lo, int* hi) {
+  *lo = 0, *hi = 0;
+  for (const shape_typ* s = t ? t->shape : nullptr; s; s = s->next) {
+    *lo = *lo == 0 ? s->zlo : std::min<int>(*lo, s->zlo);
+    *hi = std::max<int>(*hi, s->zhi);
+  }
+  return *lo >= 1;
+}
+
+// A piece new_point_path made at the front of the chain moved behind last.
+void move_behind(wire_typ* W, gpath_typ* g, gpath_typ* last) {
+  W->gpaths = g->nextGPath();
+  g->setNext(nullptr);
+  last->setNext(g);
+}
+
 gpath_typ* new_point_path(wire_typ* w, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int layer) {
   net_typ* net = w->net();
   gpath_typ* g = create_path_gpath(net ? &net->gpath_list : nullptr, kGpathOwnerKind, x1, y1, x2, y2, width, 0, layer);
   if (!net) g->list_next = nullptr;
-  g->setLayers(layer, layer);
-  pack_gpath_layers(g, layer, layer);
+  give_layers(g, layer, layer);
   g->setOwner(w, kGpathOwnerKind);
   g->setNext(w->gpaths);
   w->gpaths = g;
@@ -207,14 +232,32 @@ void merge_collinear_gpaths_chain(gpath_typ* g) {
 
 const groute_output_counts& last_groute_output() { return counts; }
 
+FILE* open_groute_file(const char* name) {
+  if (!route_words.groute_direction.empty()) {
+    const std::string path = route_words.groute_direction + "/" + name;
+    if (FILE* f = std::fopen(path.c_str(), "w")) return f;
+  }
+  return report_open_file(nullptr, (std::string("$/") + name).c_str(), "w");
+}
+
+void close_groute_file(FILE* file) {
+  if (!file) return;
+  if (file == report_file) report_close_file(file);
+  else std::fclose(file);
+  report_file = nullptr;
+}
+
 void write_groute_fail() {
   counts = {};
   clear_groute_failures();
   gpath_width() = std::max(groute.tile_size - 2, 1);
-  FILE* file = report_open_file(nullptr, "$/groute.fail", "w");
+  FILE* file = open_groute_file("groute.fail");
   std::unordered_set<const gterm_typ*> visited;
   std::vector<wire_typ*> output;
   for (gnet_typ* G = groute.gnets; G; G = G->next) {
+    if (G->net)
+      for (wire_typ* w = G->net->first_wire; w; w = w->next_in_net)
+        if (!w->fixed()) w->route_marks &= static_cast<uint8_t>(~wire_attempt_bits::kGlobalRoute);
     for (gguide_typ* guide = G->gguides; guide; guide = guide->next) {
       wire_typ* W = guide->conn;
       if (!W || W->state() == WIRE_DELETED || !guide->from || !guide->to) continue;
@@ -227,6 +270,7 @@ void write_groute_fail() {
         ++counts.succeeded;
         output.push_back(W);
         if (!groute.pin_opt_active) merge_collinear_gpaths_chain(W->gpaths);
+        W->route_marks |= wire_attempt_bits::kGlobalRoute;
         continue;
       }
       W->gpaths = old;
@@ -241,13 +285,11 @@ void write_groute_fail() {
       add_groute_failure(W->net(), from.c_str(), to.c_str());
     }
   }
-  if (file) report_close_file(file);
-  report_file = nullptr;
+  close_groute_file(file);
   if (!groute.pin_opt_active) {
     close_gpaths_at_terminals(output);
-    // Stand-in until the blocked pins get routes of their own: the
-    // corridor set-up of each attempt carries a chain on to a blocked pin.
-    add_end_gpaths(output);
+    output_blocked_pin_routes();
+    add_end_gpaths();
   }
   purge_orphan_gpaths(nullptr);
   if (trace_output_on) {
@@ -256,6 +298,35 @@ void write_groute_fail() {
     if (counts.failed_not_reroutable)
       out_printf("## Failed to output %d global routes for non-reroutable wires.\n", counts.failed_not_reroutable);
   }
+}
+
+bool open_end_gpath_layers(const term_typ* terminal, gpath_typ* g) {
+  if (!terminal_touches_gpath(terminal, g) || g->xhi - g->xlo != g->yhi - g->ylo) return false;
+  give_layers(g, 1, std::max(design_layer_count, 1));
+  return true;
+}
+
+void output_blocked_pin_routes() {
+  int routes = 0, pins = 0;
+  for (const link_typ* l = groute.blocked_pins; l; l = l->next) {
+    const auto* t = static_cast<const term_typ*>(l->item);
+    if (!t) continue;
+    ++pins;
+    net_typ* net = t->net();
+    if (!net) continue;
+    // A pin the global router could not enter on its own layer is entered
+    // through any layer: the square end piece at it is opened to them all.
+    for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+      if (w->state() == WIRE_DELETED || !w->gpaths || (w->termFrom() != t && w->termTo() != t)) continue;
+      ++routes;
+      if (dp_net_paired(net)) continue;
+      gpath_typ* last = w->gpaths;
+      while (last->nextGPath()) last = last->nextGPath();
+      if (!open_end_gpath_layers(t, w->gpaths)) open_end_gpath_layers(t, last);
+    }
+  }
+  if (trace_output_on && pins > 0)
+    out_printf("## Succeeded to output %d global routes for %d blocked pins.\n", routes, pins);
 }
 
 void clear_groute_failures() { failures.clear(); }
@@ -289,42 +360,70 @@ bool terminal_touches_gpath(const term_typ* t, const gpath_typ* g) {
   return false;
 }
 
+namespace {
+
+// A route that ends at a via may leave it on any layer the via spans: a
+// square end piece takes the via's layers, and a run gets a point on them
+// at its end.  Returns the point made, if any (pushed on the chain's front).
+gpath_typ* open_via_end(wire_typ* W, const term_typ* via, gpath_typ* end, bool at_start) {
+  int lo, hi;
+  if (!via || !via->isVia() || !terminal_layer_span(via, &lo, &hi) || !terminal_touches_gpath(via, end)) return nullptr;
+  if (end->xhi - end->xlo == end->yhi - end->ylo) {
+    give_layers(end, lo, hi);
+    return nullptr;
+  }
+  if (end->dir() == DIR_NONE) return nullptr;
+  // Stand-in until the vias keep their links to the pins they fan out: the
+  // half run a via on a small part's pin gets is a point here too.
+  const int32_t x = at_start ? end->xpt : end->xsize, y = at_start ? end->ypt : end->ysize;
+  gpath_typ* g = new_point_path(W, x, y, x, y, std::max(groute.tile_size - 2, 1), lo);
+  give_layers(g, lo, hi);
+  g->setDir(DIR_NONE);
+  return g;
+}
+
+}  // namespace
+
 void close_gpaths_at_terminals(const std::vector<wire_typ*>& connections) {
   for (wire_typ* W : connections) {
     gpath_typ* head = W->gpaths;
     if (!head) continue;
     const term_typ* from = W->termFrom();
     const term_typ* to = W->termTo();
-    if (!terminal_touches_gpath(from, head) && terminal_touches_gpath(to, head)) {
-      W->gpaths = reverse_gpath_chain(head);
+    if (!terminal_touches_gpath(from, head)) {
+      if (!terminal_touches_gpath(to, head)) continue;
+      W->gpaths = head = reverse_gpath_chain(head);
     }
+    gpath_typ* last = head;
+    while (last->nextGPath()) last = last->nextGPath();
+    open_via_end(W, from, head, true);
+    if (gpath_typ* g = open_via_end(W, to, last, false)) move_behind(W, g, last);
   }
 }
 
-void add_end_gpaths(const std::vector<wire_typ*>& connections) {
+void add_end_gpaths() {
   const int32_t T = groute.tile_size;
   if (T <= 0) return;
   const int32_t width = std::max(T - 2, 1);
   // A zero-length piece at the centre of the terminal's cell, on its layers.
   auto end_piece = [&](wire_typ* W, const term_typ* t) -> gpath_typ* {
-    int zlo = 0, zhi = 0;
-    for (const shape_typ* s = t->shape; s; s = s->next) {
-      zlo = zlo == 0 ? s->zlo : std::min<int>(zlo, s->zlo);
-      zhi = std::max<int>(zhi, s->zhi);
-    }
-    if (zlo < 1) return nullptr;
+    int zlo, zhi;
+    if (!terminal_layer_span(t, &zlo, &zhi)) return nullptr;
     const int32_t cell = gtile_cell_of_point(t->x, t->y, zlo);
     if (cell < 0) return nullptr;
     int32_t x = 0, y = 0;
     int layer = 0;
     gcell_centre(cell, &x, &y, &layer);
     gpath_typ* g = new_point_path(W, x, y, x, y, width, zlo);
-    g->setLayers(zlo, zhi);
-    pack_gpath_layers(g, zlo, zhi);
+    give_layers(g, zlo, zhi);
     g->setDir(DIR_NONE);
     return g;
   };
-  for (wire_typ* W : connections) {
+  std::vector<wire_typ*> marked;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (w->state() != WIRE_DELETED && (w->route_marks & wire_attempt_bits::kGlobalRoute)) marked.push_back(w);
+  for (wire_typ* W : marked) {
     gpath_typ* H = W->gpaths;
     const term_typ* from = W->termFrom();
     const term_typ* to = W->termTo();
@@ -333,13 +432,7 @@ void add_end_gpaths(const std::vector<wire_typ*>& connections) {
     gpath_typ* L = H;
     while (L->nextGPath()) L = L->nextGPath();
     if (!terminal_touches_gpath(from, H)) end_piece(W, from);
-    if (!terminal_touches_gpath(to, L)) {
-      // Made at the front of the chain, then moved behind its last piece.
-      if (gpath_typ* g = end_piece(W, to)) {
-        W->gpaths = g->nextGPath();
-        g->setNext(nullptr);
-        L->setNext(g);
-      }
-    }
+    if (!terminal_touches_gpath(to, L))
+      if (gpath_typ* g = end_piece(W, to)) move_behind(W, g, L);
   }
 }

@@ -21,6 +21,12 @@ struct wire_typ;
 // while the pass data still exist.
 void write_groute_fail();
 
+// Opens one of the run's output files for writing: in the "groute_dir"
+// directory when one is set and the file can be written there, else in the
+// design's output directory; null (after `fileOpenFail`) when neither can.
+FILE* open_groute_file(const char* name);
+void close_groute_file(FILE* file);
+
 // The figures of the last output.
 struct groute_output_counts {
   int succeeded = 0;
@@ -67,8 +73,15 @@ bool terminal_touches_gpath(const term_typ* terminal, const gpath_typ* gpath);
 // Orients each connection's chain from its from terminal to its to
 // terminal; a chain that touches neither is left as it is.
 void close_gpaths_at_terminals(const std::vector<wire_typ*>& connections);
-// Gives each connection whose terminals lie at least five tiles (less ten
-// units) apart an end piece at a terminal its chain does not reach: a
-// zero-length path, a tile wide less two, at the centre of the terminal's
-// cell on the terminal's layers.
-void add_end_gpaths(const std::vector<wire_typ*>& connections);
+// Opens to every layer the square end piece at the terminal of a chain
+// that touches it; false when the piece is not square or does not touch.
+bool open_end_gpath_layers(const term_typ* terminal, gpath_typ* gpath);
+// The chains of the connections at the pins the global router found
+// blocked on their own layers: the square piece at the pin (the first, else
+// the last) is opened to every layer, except on pair nets.
+void output_blocked_pin_routes();
+// Gives each connection that carries the global-route mark and whose
+// terminals lie at least five tiles (less ten units) apart an end piece at
+// a terminal its chain does not reach: a zero-length path, a tile wide
+// less two, at the centre of the terminal's cell on the terminal's layers.
+void add_end_gpaths();

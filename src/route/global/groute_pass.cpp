@@ -375,7 +375,7 @@ int groute_pass(int outer_step, int outer_total) {
   const bool built = groute_init();
   groute_set_low_capacity_limits(outer_step);
   if (!built) {
-    groute_free_data();
+    release_groute_pass_data();
     time_level(-1, nullptr, nullptr);
     return stop_requested() ? route_attempt.stop_request : 0;
   }
@@ -385,7 +385,7 @@ int groute_pass(int outer_step, int outer_total) {
   if (stop_requested()) {
     clear_region_rules();
     gsearch_free_fronts();
-    groute_free_data();
+    release_groute_pass_data();
     time_level(-1, nullptr, nullptr);
     return route_attempt.stop_request;
   }
@@ -407,7 +407,7 @@ int groute_pass(int outer_step, int outer_total) {
   clear_region_rules();
   free_layer_pairs();
   gsearch_free_fronts();
-  groute_free_data();
+  release_groute_pass_data();
   if (!finished) {
     time_level(-1, nullptr, nullptr);
     return route_attempt.stop_request;

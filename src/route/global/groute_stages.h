@@ -85,7 +85,14 @@ void gwire_charge_path(gwire_typ* w, bool add, bool skip);
 // Runs the initialisation stages in their order; false when stopped.
 bool groute_init();
 // Frees the net graph and the work data of one global-routing command.
+void release_groute_pass_data();
+// Frees the cells themselves once the design has changed under them ("delete
+// gcells"): the connections' gpaths, the block-pin marks, the conduits and
+// the analysis views go with them.  Nothing without cells.
 void groute_free_data();
+// The pins the last run found blocked are forgotten ("delete
+// groute_block_pin") and the view repainted.
+void free_block_pin_marks();
 
 // -- view and debug output ----------------------------------------------------------
 

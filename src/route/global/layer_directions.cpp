@@ -156,7 +156,7 @@ void layer_direction_pass() {
   }
   groute_build_connectivity(false);
   if (stopped()) {
-    groute_free_data();
+    release_groute_pass_data();
     return;
   }
   set_rules_for_wire(nullptr);
@@ -166,7 +166,7 @@ void layer_direction_pass() {
   // What an ECO run should change in the directions is not settled: the
   // ECO step of the pass does nothing.
   (void)eco_flag;
-  groute_free_data();
+  release_groute_pass_data();
   repaint_whole_view();
 }
 

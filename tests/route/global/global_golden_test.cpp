@@ -44,7 +44,7 @@ TEST(global_golden, TheInitialisationTraceOfASmallBoardIsUnchanged) {
     trace = capture.out();
     EXPECT_TRUE(done);
   }
-  groute_free_data();
+  release_groute_pass_data();
   gtile_grid_delete();
   groute = groute_state{};
   const fs::path golden = fs::path(KV_SOURCE_DIR) / "tests" / "route" / "global" / "golden" / "kitspace_ir_sensor.txt";

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "database/layers.h"
+#include "database/library.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
@@ -115,7 +116,7 @@ class gsearch_fixture : public ::testing::Test {
   void TearDown() override {
     clear_region_rules();
     gsearch_free_fronts();
-    groute_free_data();
+    release_groute_pass_data();
     reset_global_router();
   }
   bool run(int passes) {
@@ -123,6 +124,8 @@ class gsearch_fixture : public ::testing::Test {
     output_capture quiet;
     return groute_run_passes(0);
   }
+  // The net's connection after two passes and the output of their routes.
+  wire_typ* routed_connection(const char* net_name);
   std::unique_ptr<design_builder> fresh;
   std::vector<cell_counts> before;
 };
@@ -272,6 +275,12 @@ std::string output_routes() {
   return text.str();
 }
 
+wire_typ* gsearch_fixture::routed_connection(const char* net_name) {
+  if (!run(2)) return nullptr;
+  output_routes();
+  return connection_of(net_name);
+}
+
 int32_t centre_of(int c) { return 2000 * c - 1000; }
 
 std::string failure_report() {
@@ -345,6 +354,15 @@ std::vector<std::string> chain_text(const wire_typ* w) {
   return v;
 }
 
+// A gpath piece of the connection on layer 1, a tile wide less two.
+gpath_typ* chain_piece(wire_typ* w, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int dir) {
+  gpath_typ* g = create_path_gpath(&w->net()->gpath_list, kGpathOwnerKind, x1, y1, x2, y2, 1998, 0, 1);
+  g->setOwner(w, kGpathOwnerKind);
+  g->setDir(dir);
+  pack_gpath_layers(g, 1, 1);
+  return g;
+}
+
 TEST_F(gsearch_fixture, ChainsRunFromTheirFromTerminalAndLongRoutesReachBothTerminals) {
   ASSERT_TRUE(run(2));
   output_routes();
@@ -353,8 +371,9 @@ TEST_F(gsearch_fixture, ChainsRunFromTheirFromTerminalAndLongRoutesReachBothTerm
   ASSERT_NE(far->gpaths, nullptr);
   const std::vector<std::string> as_output = chain_text(far);
   // A chain that reaches both pads gains nothing and keeps its direction.
+  ASSERT_TRUE(far->route_marks & wire_attempt_bits::kGlobalRoute) << "the output marks what it handed over";
   close_gpaths_at_terminals({far});
-  add_end_gpaths({far});
+  add_end_gpaths();
   EXPECT_EQ(chain_text(far), as_output);
   // Turned round, it is turned back.
   far->gpaths = reverse_gpath_chain(far->gpaths);
@@ -369,7 +388,12 @@ TEST_F(gsearch_fixture, ChainsRunFromTheirFromTerminalAndLongRoutesReachBothTerm
   far->gpaths = middle;
   close_gpaths_at_terminals({far});
   EXPECT_EQ(far->gpaths, middle) << "touching neither pad, it stays as it is";
-  add_end_gpaths({far});
+  // Only connections that carry the mark get end pieces.
+  far->route_marks &= static_cast<uint8_t>(~wire_attempt_bits::kGlobalRoute);
+  add_end_gpaths();
+  EXPECT_EQ(far->gpaths, middle);
+  far->route_marks |= wire_attempt_bits::kGlobalRoute;
+  add_end_gpaths();
   auto point = [](const term_typ* t) {
     const std::string p = std::to_string(t->x) + "," + std::to_string(t->y);
     return p + ">" + p + " z1-1 w1998";
@@ -383,8 +407,121 @@ TEST_F(gsearch_fixture, ChainsRunFromTheirFromTerminalAndLongRoutesReachBothTerm
   gpath_typ* short_chain = create_path_gpath(&near->net()->gpath_list, kGpathOwnerKind, 1000, 3000, 3000, 3000, 1998, 0, 1);
   short_chain->setOwner(near, kGpathOwnerKind);
   near->gpaths = short_chain;
-  add_end_gpaths({near});
+  near->route_marks |= wire_attempt_bits::kGlobalRoute;
+  add_end_gpaths();
   EXPECT_EQ(chain_text(near).size(), 1u);
+}
+
+TEST_F(gsearch_fixture, ARouteEndingAtAViaMayLeaveItOnEveryLayerTheViaSpans) {
+  wire_typ* far = routed_connection("N1");
+  ASSERT_NE(far, nullptr);
+  net_typ* net = far->net();
+  padstack_typ* via_pad = find_padstack("via20");
+  ASSERT_NE(via_pad, nullptr);
+  // Vias where the pads were: a fanout has moved both ends onto them.
+  term_typ* pin_from = far->from;
+  term_typ* pin_to = far->to;
+  term_typ* via_from = fresh->via(net, pin_from->x, pin_from->y, via_pad);
+  term_typ* via_to = fresh->via(net, pin_to->x, pin_to->y, via_pad);
+  auto piece = [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2, int dir) {
+    return chain_piece(far, x1, y1, x2, y2, dir);
+  };
+  const int32_t ax = pin_from->x, ay = pin_from->y, bx = pin_to->x, by = pin_to->y;
+  struct via_case {
+    const char* what;
+    bool via_at_from, via_at_to, square_first;
+    std::vector<std::string> want;
+  };
+  const std::string A = std::to_string(ax) + "," + std::to_string(ay), B = std::to_string(bx) + "," + std::to_string(by);
+  const std::string run_a = A + ">" + std::to_string(bx) + "," + std::to_string(ay);
+  const std::string run_b = std::to_string(bx) + "," + std::to_string(ay) + ">" + B;
+  const via_case cases[] = {
+      {"runs at both vias get a point on both layers at each end", true, true, false,
+       {A + ">" + A + " z1-2 w1998", run_a + " z1-1 w1998", run_b + " z1-1 w1998", B + ">" + B + " z1-2 w1998"}},
+      {"a square piece at the via takes its layers", true, false, true,
+       {A + ">" + A + " z1-2 w1998", run_a + " z1-1 w1998", run_b + " z1-1 w1998"}},
+      {"pins, not vias: nothing changes", false, false, false, {run_a + " z1-1 w1998", run_b + " z1-1 w1998"}},
+  };
+  for (const via_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    far->from = c.via_at_from ? via_from : pin_from;
+    far->to = c.via_at_to ? via_to : pin_to;
+    gpath_typ* first = piece(ax, ay, bx, ay, DIR_E);
+    first->setNext(piece(bx, ay, bx, by, DIR_N));
+    if (c.square_first) {
+      gpath_typ* point = piece(ax, ay, ax, ay, DIR_NONE);
+      point->setNext(first);
+      first = point;
+    }
+    far->gpaths = first;
+    close_gpaths_at_terminals({far});
+    EXPECT_EQ(chain_text(far), c.want);
+  }
+  far->from = pin_from;
+  far->to = pin_to;
+}
+
+TEST_F(gsearch_fixture, ABlockedPinIsEnteredThroughEveryLayerOfItsSquareEndPiece) {
+  wire_typ* far = routed_connection("N1");
+  ASSERT_NE(far, nullptr);
+  term_typ* from = far->termFrom();
+  term_typ* to = far->termTo();
+  auto piece = [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    return chain_piece(far, x1, y1, x2, y2, DIR_NONE);
+  };
+  auto layers = [](const gpath_typ* g) {
+    int lo = 0, hi = 0;
+    get_gpath_layers(g, &lo, &hi);
+    return std::to_string(g->zlo) + "-" + std::to_string(g->zhi) + " packed " + std::to_string(lo) + "-" +
+           std::to_string(hi);
+  };
+  struct chain_case {
+    const char* what;
+    bool square_first, square_last;
+    int blocked;  // 0 none, 1 the from pin, 2 the to pin
+    const char* first, *last;  // the layers of the first and last piece afterwards
+  };
+  const chain_case cases[] = {
+      {"square piece at the blocked pin opens", true, false, 1, "1-2 packed 1-2", "1-1 packed 1-1"},
+      {"the last piece, square, at the blocked pin opens", false, true, 2, "1-1 packed 1-1", "1-2 packed 1-2"},
+      {"a run at the pin stays; the square piece away from it stays too", false, true, 1, "1-1 packed 1-1",
+       "1-1 packed 1-1"},
+      {"pin not blocked: nothing opens", true, true, 0, "1-1 packed 1-1", "1-1 packed 1-1"},
+  };
+  for (const chain_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gpath_typ* first = c.square_first ? piece(from->x, from->y, from->x, from->y)
+                                      : piece(from->x, from->y, from->x + 3000, from->y);
+    gpath_typ* last = c.square_last ? piece(to->x, to->y, to->x, to->y) : piece(to->x - 3000, to->y, to->x, to->y);
+    first->setNext(last);
+    far->gpaths = first;
+    link_typ* saved = groute.blocked_pins;
+    groute.blocked_pins = nullptr;
+    if (c.blocked) push_link(&groute.blocked_pins, c.blocked == 1 ? from : to);
+    output_blocked_pin_routes();
+    free_links(groute.blocked_pins);
+    groute.blocked_pins = saved;
+    EXPECT_EQ(layers(first), c.first);
+    EXPECT_EQ(layers(last), c.last);
+  }
+}
+
+TEST_F(gsearch_fixture, FreeingTheCellsTakesTheGpathsAndBlockedPinsWithThem) {
+  wire_typ* far = routed_connection("N1");
+  ASSERT_NE(far, nullptr);
+  ASSERT_NE(far->gpaths, nullptr);
+  push_link(&groute.blocked_pins, far->termFrom());
+  // The end of a run releases its pass data only: the cells and the
+  // corridors it handed over stay for the analyses and the detail router.
+  release_groute_pass_data();
+  ASSERT_TRUE(gtile_grid.exists());
+  ASSERT_NE(far->gpaths, nullptr);
+  groute_free_data();
+  EXPECT_FALSE(gtile_grid.exists());
+  EXPECT_EQ(far->gpaths, nullptr) << "a corridor over cells that are gone no longer guides";
+  EXPECT_EQ(groute.blocked_pins, nullptr);
+  groute_free_data();  // nothing left: nothing happens
+  EXPECT_FALSE(gtile_grid.exists());
 }
 
 TEST_F(gsearch_fixture, TheNetsHandedOverPathsMarkTheCellsTheyRunThrough) {

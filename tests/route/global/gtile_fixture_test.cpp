@@ -61,7 +61,7 @@ class gtile_fixture : public ::testing::Test {
     ASSERT_TRUE(groute_init());
   }
   void TearDown() override {
-    groute_free_data();
+    release_groute_pass_data();
     reset_global_router();
   }
   std::unique_ptr<design_builder> fresh;
@@ -175,7 +175,7 @@ TEST(global_layer_sizes, ALayersMaximumSegmentLimitsItsRunsInWholeTilesPlusOne) 
   EXPECT_EQ(groute.tile_size, 2000);
   EXPECT_EQ(glayer.info[1].max_segment_tiles, 3);
   EXPECT_EQ(glayer.info[2].max_segment_tiles, 0);
-  groute_free_data();
+  release_groute_pass_data();
   reset_global_router();
 }
 

@@ -64,7 +64,7 @@ class length_detours_fixture : public ::testing::Test {
   void TearDown() override {
     clear_region_rules();
     gsearch_free_fronts();
-    groute_free_data();
+    release_groute_pass_data();
     reset_global_router();
   }
   std::map<std::string, gwire_typ*> gwires() {

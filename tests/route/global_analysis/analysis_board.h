@@ -90,7 +90,7 @@ class analysis_board : public ::testing::Test {
     groute.user_tile_size = 2000;
     output_capture quiet;
     ASSERT_TRUE(groute_init());
-    groute_free_data();
+    release_groute_pass_data();
   }
   void TearDown() override {
     delete_conduits(3);

@@ -198,7 +198,7 @@ TEST(congestion_golden, TheCongestionPictureOfARealBoardIsUnchanged) {
   {
     output_capture quiet;
     ASSERT_TRUE(groute_init());
-    groute_free_data();
+    release_groute_pass_data();
     // A fixed load in place of a global route: every open connection takes
     // one track along an L between the cells of its two ends.
     for (net_typ* n = net_typ::firstNet(); n; n = n->next)
