@@ -116,6 +116,7 @@ int cmd_parse_view_command(const char* word) {
   if (exact(word, "sset")) return cmd_sset();
   if (exact(word, "show")) return cmd_show();
   if (exact(word, "stop")) return cmd_stop();
+  if (exact(word, "repeat_last_menu")) return cmd_repeat_last_menu();
   if (exact(word, "mode")) return cmd_mode(pause_mode);
   // The last entry: every remaining word beginning with "z" zooms.
   if (word[0] == 'z' || word[0] == 'Z') return cmd_zoom();

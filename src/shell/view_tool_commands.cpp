@@ -13,6 +13,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "gui/draw/view_state.h"
+#include "gui/toolkit/menu.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -212,4 +213,12 @@ int cmd_stop() {
   stop_requested = true;
   pause_mode = false;
   return 0;
+}
+
+int cmd_repeat_last_menu() {
+  const char* line = last_menu_command();
+  if (!line) return 0;
+  // The step that runs the line may remember another choice: run a copy.
+  const std::string again = line;
+  return run_command(again.c_str());
 }

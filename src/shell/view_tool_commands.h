@@ -17,3 +17,5 @@ int cmd_longitude_3d();
 int cmd_view_transform();
 int cmd_viewfit();
 int cmd_stop();
+// Runs the command of the last menu choice again; nothing without one.
+int cmd_repeat_last_menu();

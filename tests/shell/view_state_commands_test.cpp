@@ -8,6 +8,7 @@
 #include "database/layers.h"
 #include "runtime/display_hooks.h"
 #include "gui/draw/view_state.h"
+#include "gui/toolkit/menu.h"
 #include "route/global/congestion.h"
 #include "route/global/groute_model.h"
 #include "runtime/command_registry.h"
@@ -273,6 +274,26 @@ TEST_F(ViewCommands, OnlyOnTurnsTheMotionTranscriptOn) {
     EXPECT_EQ(execute_command_string(c.line), 0) << c.line;
     EXPECT_EQ(transcript_motion, c.on) << c.line;
   }
+  transcript_motion = kept_switch;
+}
+
+TEST_F(ViewCommands, RepeatLastMenuRunsTheRememberedChoiceButNeverItself) {
+  output_capture cap;
+  const bool kept_switch = transcript_motion;
+  set_command_executor(execute_command_string);
+  remember_menu_command("transcript_motion on");
+  // Neither form of the repeat word replaces the choice: repeating it
+  // would run itself for ever.
+  remember_menu_command("REPEAT_LAST_MENU");
+  remember_menu_command("  repeat_last_menu now");
+  ASSERT_STREQ(last_menu_command(), "transcript_motion on");
+  transcript_motion = false;
+  EXPECT_EQ(execute_command_string("repeat_last_menu"), 0);
+  EXPECT_TRUE(transcript_motion);
+  // A word that merely begins like it is an ordinary choice.
+  remember_menu_command("repeat_last_menus");
+  EXPECT_STREQ(last_menu_command(), "repeat_last_menus");
+  EXPECT_NE(execute_command_string("repeat_last_menu"), 0) << "the repeated line's failure is the result";
   transcript_motion = kept_switch;
 }
 

@@ -8,6 +8,13 @@
 // The name of the installed dynamic menu, or none.
 const char* gui_current_menu();
 
+// The command a menu choice ran last, for "repeat_last_menu": a menu
+// choice hands its expanded command here.  "repeat_last_menu" itself (any
+// case, with or without words after it) is not remembered, so that
+// repeating never runs itself.  none while no menu choice ran.
+void remember_menu_command(const char* line);
+const char* last_menu_command();
+
 // The menu's own answer to the display hooks (install_display_hooks).
 namespace gui_display {
 void gui_set_menu(const char* name);
