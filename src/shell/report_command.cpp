@@ -41,6 +41,7 @@ int report_proute_failures(const char* destination, void*) {
   return report_via_on_mesh(destination, kind);
 }
 int report_clusters_kind(const char* destination, void*) { return placement_report(3, destination); }
+int report_power_kind(const char* destination, void*) { return placement_report(12, destination); }
 
 // A kind word matches the whole name (letters 0) or the name's first
 // `letters` characters, the word being at least that long; case is not
@@ -132,7 +133,7 @@ const report_kind kReportKinds[] = {
     {"associate", 6, false, nullptr},
     {"family", 4, false, nullptr},
     {"place_area_estimation", 10, false, nullptr},
-    {"power_dissipation", 9, false, nullptr},
+    {"power_dissipation", 9, false, report_power_kind},
     {"*undo", 0, false, nullptr},
     {"*selected", 0, false, nullptr},
     {"*modified", 0, false, nullptr},

@@ -211,7 +211,52 @@ int report_clusters(FILE* f) {
 
 namespace {
 
+double component_power(const place_typ* c) {
+  return c->electrical && c->electrical->power > 0.0 ? c->electrical->power : 0.0;
+}
+
+}  // namespace
+
+int report_power(FILE* f) {
+  std::fprintf(f, "== Placement Power Dissipation Report ===================\n\n");
+  double total = 0.0;
+  for (const place_typ* c = place_typ::firstPlace(); c; c = c->next) total += component_power(c);
+  if (total <= 0.0) {
+    std::fprintf(f, "\n## There is no Power Dissipation for All Components.\n\n");
+    return 0;
+  }
+  std::fprintf(f, "\n## The Power Dissipation for All Components:%7.4f\n\n", total);
+  const floor_plan_state& plan = floor_plan();
+  bool listed = false;
+  for (const room_typ& r : plan.rooms) {
+    if (r.heat_limit <= 0.0 && r.heat <= 0.0) continue;
+    if (!listed) {
+      std::fprintf(f, "\n## The Power Dissipation Rooms:\n\n");
+      std::fprintf(f, "     Room Id             Allowed           Currently\n");
+      std::fprintf(f, " ===============     ===============    ===============\n");
+      listed = true;
+    }
+    std::fprintf(f, "     %s            %10.4f        %10.4f\n", r.name.c_str(), r.heat_limit, r.heat);
+  }
+  if (listed) std::fprintf(f, "\n");
+  // Only the cluster's own components count: a subcluster's are its own.
+  bool headed = false;
+  for (const macro_typ& m : plan.clusters) {
+    double sum = 0.0;
+    for (const macro_element& e : m.elements)
+      if (e.kind == 1 && e.component) sum += component_power(e.component);
+    if (sum <= 0.0) continue;
+    if (!headed) std::fprintf(f, "\n## The Power Dissipation for Clusters:\n\n");
+    headed = true;
+    std::fprintf(f, "   Cluster %s: %7.4f\n", m.name.c_str(), sum);
+  }
+  return 0;
+}
+
+namespace {
+
 void rooms_body(FILE* f, void*) { report_rooms(f, true); }
+void power_body(FILE* f, void*) { report_power(f); }
 void clusters_body(FILE* f, void*) { report_clusters(f); }
 
 int rooms_report(const char* destination, void* argument) {
@@ -224,6 +269,11 @@ int clusters_report(const char* destination, void* argument) {
                       "$/cluster.rpt", "Placement Cluster", clusters_body);
 }
 
+int power_report(const char* destination, void* argument) {
+  return write_report(destination, argument, power_report, "power.tmp", "Placement Power Dissipation",
+                      "$/power.rpt", "Placement Power Dissipation", power_body);
+}
+
 }  // namespace
 
 int placement_report(int kind, const char* destination) {
@@ -232,6 +282,8 @@ int placement_report(int kind, const char* destination) {
       return rooms_report(destination, nullptr);
     case 3:
       return clusters_report(destination, nullptr);
+    case 12:
+      return power_report(destination, nullptr);
     default:
       return 0;
   }
