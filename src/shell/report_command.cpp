@@ -35,6 +35,7 @@
 
 namespace {
 
+int report_swap_kind(const char* destination, void*) { return placement_report(1, destination); }
 int report_rooms_kind(const char* destination, void*) { return placement_report(2, destination); }
 int report_proute_failures(const char* destination, void*) {
   static char kind[] = "proute via_on_mesh";
@@ -123,7 +124,7 @@ const report_kind kReportKinds[] = {
     {"bundles", 6, false, report_bundles},
     {"pairs", 4, false, nullptr},
     {"keepouts", 4, false, report_keepouts},
-    {"swap", 0, false, nullptr},
+    {"swap", 0, false, report_swap_kind},
     {"rooms", 4, false, report_rooms_kind},
     {"clusters", 4, false, report_clusters_kind},
     {"place_rule", 8, false, nullptr},

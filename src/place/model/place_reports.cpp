@@ -1,5 +1,6 @@
 #include "place/model/place_reports.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,9 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "geometry/shape.h"
+#include "place/commands/place_ops.h"
 #include "place/commands/same_name_join.h"
+#include "place/commands/swap.h"
 #include "place/model/floor_plan_model.h"
 #include "place/model/place_rule_report.h"
 #include "place/model/place_rules.h"
@@ -22,6 +25,7 @@
 #include "database/placement/place_data.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/units.h"
 
 void print_property_table(FILE* f, const user_property_typ* list) {
   if (!f || !list) return;
@@ -276,8 +280,114 @@ int power_report(const char* destination, void* argument) {
 
 }  // namespace
 
+// -- swap history report ---------------------------------------------------------------
+
+namespace {
+
+// The swap report stays open after it is written, so that the user decides
+// when it ends ("report swap off", another swap report, or quit).
+struct open_swap_report {
+  std::string name;
+  FILE* stream = nullptr;
+};
+
+open_swap_report& swap_report() {
+  static open_swap_report r;
+  return r;
+}
+
+constexpr const char* kSwapRuleEquals = "======================================";
+constexpr const char* kSwapRuleEqualsEnd = "=============================================\n";
+
+double user_length(double dbu) {
+  double v = 0.0;
+  scale_to_user_units(dbu, &v);
+  return v;
+}
+
+void write_swap_records(FILE* f) {
+  const char* unit = current_unit_name();
+  std::fprintf(f, "%s%s", kSwapRuleEquals, kSwapRuleEqualsEnd);
+  std::fprintf(f, "#\n## Total manhattan length saved : %-7.4f %s\n#\n", user_length(plc_swap_total_saved()), unit);
+  std::fprintf(f, "%s%s", kSwapRuleEquals, kSwapRuleEqualsEnd);
+  int previous = 0;
+  for (const plc_swap_record& r : plc_swap_history(0)) {
+    const bool marker = r.kind == kSwapSummary;
+    const char* head = nullptr;
+    switch (r.kind) {
+      case swap_kind::kGates: head = "gate           <==>           gate              "; break;
+      case swap_kind::kSubgates: head = "subgate         <==>          subgate           "; break;
+      case swap_kind::kPins: head = "pin           <==>            pin               "; break;
+      case swap_kind::kTerminators: head = "terminator       <==>         terminator        "; break;
+      case kSwapSummary: break;
+      default: continue;
+    }
+    // Two summaries in a row: the second command swapped nothing worth a line.
+    if (marker && previous == kSwapSummary) continue;
+    if (r.kind != previous) {
+      std::fprintf(f, "---------------------------------------------");
+      std::fprintf(f, "--------------------------------------\n");
+      if (marker) {
+        std::fprintf(f, "#\n## manhattan length saved : %-7.4f %s", user_length(r.gain), unit);
+        std::fprintf(f, "  after command `%s` issued", r.to.c_str());
+        std::fprintf(f, "\n#\n");
+      } else {
+        std::fprintf(f, "%smanhattan length improvement (%s)\n", head, unit);
+      }
+    }
+    previous = r.kind;
+    if (!marker) std::fprintf(f, "%-30s%-30s%-12.4f\n", r.from.c_str(), r.to.c_str(), user_length(r.gain));
+  }
+}
+
+int swap_history_report(const char* destination, void* for_window);
+
+// The window shows a finished file: its report is closed at once.
+int swap_window_report(const char* path, void*) {
+  static int for_window = 1;
+  return swap_history_report(path, &for_window);
+}
+
+int swap_history_report(const char* destination, void* for_window) {
+  if (report_to_window(destination) && !for_window)
+    return report_begin("gpinswap.tmp", "Swapping History", swap_window_report, nullptr);
+  if (destination && std::strcmp(destination, "off") == 0) {
+    close_swap_report();
+    return 0;
+  }
+  if (!for_window) close_swap_report();
+  const char* name = destination ? destination : "";
+  FILE* f = report_open_file(name, "$/swap.rpt", "w");
+  if (!f) return 1;
+  std::fprintf(f, "== Swapping History Report ===================\n\n");
+  if (plc_swap_history(0).empty()) {
+    report_info_file(name, "$/swap.rpt", "Swapping History", f);
+    return 0;
+  }
+  write_swap_records(f);
+  open_swap_report& open = swap_report();
+  open.name = name;
+  open.stream = f;
+  if (for_window) close_swap_report();
+  return 0;
+}
+
+}  // namespace
+
+void close_swap_report() {
+  open_swap_report& open = swap_report();
+  if (!open.stream) return;
+  std::fprintf(open.stream, "%s%s", kSwapRuleEquals, kSwapRuleEqualsEnd);
+  FILE* f = open.stream;
+  open.stream = nullptr;
+  report_info_file(open.name.c_str(), "$/swap.rpt", "Swapping History", f);
+  open.name.clear();
+}
+
 int placement_report(int kind, const char* destination) {
   switch (kind) {
+    case 1:
+      return swap_history_report(destination, nullptr);
     case 2:
       return rooms_report(destination, nullptr);
     case 3:

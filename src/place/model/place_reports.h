@@ -1,5 +1,5 @@
-// The placement reports: images, rooms, clusters and power dissipation, and
-// the property table other reports include.
+// The placement reports: images, swap history, rooms, clusters and power
+// dissipation, and the property table other reports include.
 #pragma once
 
 #include <cstdio>
@@ -23,9 +23,14 @@ int report_clusters(FILE* stream);
 // heat limit or heat and the clusters whose components dissipate.  0.
 int report_power(FILE* stream);
 
-// The placement report of that kind number (2 rooms, 3 clusters, 12 power
-// dissipation) to the
-// destination: "window", a file name, or empty for the kind's default file.
-// 0, or 1 when the file could not be written; a kind without a report
-// writes nothing and gives 0.
+// Ends the open swap report: its closing rule, then the file takes its name
+// and the user is told.  Nothing when none is open.
+void close_swap_report();
+
+// The placement report of that kind number (1 swap history, 2 rooms,
+// 3 clusters, 12 power dissipation) to the destination: "window", a file
+// name, or empty for the kind's default file.  0, or 1 when the file could
+// not be written; a kind without a report writes nothing and gives 0.  The
+// swap history report stays open until "off" comes as its destination,
+// another swap report starts or the run ends; a window gets it closed.
 int placement_report(int kind, const char* destination);
