@@ -382,7 +382,7 @@ int report_file_command() {
 
 // Stand-in until the subsystems that own the data of the remaining kinds
 // write them: the placement model and its operations (the placement,
-// spacing, density, swap and property kinds), the device-level placement
+// spacing, density, history and property kinds), the device-level placement
 // (rows, folding and its violations), the IC pin optimisation (its
 // constraint report) and the end caps of the fanout code.  The kind is
 // named and nothing is written.
