@@ -305,6 +305,17 @@ double user_length(double dbu) {
   return v;
 }
 
+struct swap_heading {
+  int kind;
+  const char* text;
+};
+constexpr swap_heading kSwapHeadings[] = {
+    {swap_kind::kGates, "gate           <==>           gate              "},
+    {swap_kind::kSubgates, "subgate         <==>          subgate           "},
+    {swap_kind::kPins, "pin           <==>            pin               "},
+    {swap_kind::kTerminators, "terminator       <==>         terminator        "},
+};
+
 void write_swap_records(FILE* f) {
   const char* unit = current_unit_name();
   std::fprintf(f, "%s%s", kSwapRuleEquals, kSwapRuleEqualsEnd);
@@ -314,14 +325,10 @@ void write_swap_records(FILE* f) {
   for (const plc_swap_record& r : plc_swap_history(0)) {
     const bool marker = r.kind == kSwapSummary;
     const char* head = nullptr;
-    switch (r.kind) {
-      case swap_kind::kGates: head = "gate           <==>           gate              "; break;
-      case swap_kind::kSubgates: head = "subgate         <==>          subgate           "; break;
-      case swap_kind::kPins: head = "pin           <==>            pin               "; break;
-      case swap_kind::kTerminators: head = "terminator       <==>         terminator        "; break;
-      case kSwapSummary: break;
-      default: continue;
-    }
+    for (const swap_heading& h : kSwapHeadings)
+      if (h.kind == r.kind) head = h.text;
+    // A record of a kind the report does not know leaves the heading as it was.
+    if (!head && !marker) continue;
     // Two summaries in a row: the second command swapped nothing worth a line.
     if (marker && previous == kSwapSummary) continue;
     if (r.kind != previous) {
