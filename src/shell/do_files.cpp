@@ -6,6 +6,7 @@
 
 #include "runtime/controls.h"
 #include "gui/draw/repaint.h"
+#include "place/model/place_reports.h"
 #include "runtime/messages.h"
 #include "runtime/paths.h"
 #include "runtime/termination.h"
@@ -125,6 +126,8 @@ int cmd_quit(bool ask_first) {
 }
 
 void quit_run(int code) {
+  // An open swap report would otherwise never take its name.
+  close_swap_report();
   journal_quit();
   close_journal();
   unwind_do_files();

@@ -35,12 +35,14 @@
 
 namespace {
 
+int report_swap_kind(const char* destination, void*) { return placement_report(1, destination); }
 int report_rooms_kind(const char* destination, void*) { return placement_report(2, destination); }
 int report_proute_failures(const char* destination, void*) {
   static char kind[] = "proute via_on_mesh";
   return report_via_on_mesh(destination, kind);
 }
 int report_clusters_kind(const char* destination, void*) { return placement_report(3, destination); }
+int report_power_kind(const char* destination, void*) { return placement_report(12, destination); }
 
 // A kind word matches the whole name (letters 0) or the name's first
 // `letters` characters, the word being at least that long; case is not
@@ -122,7 +124,7 @@ const report_kind kReportKinds[] = {
     {"bundles", 6, false, report_bundles},
     {"pairs", 4, false, nullptr},
     {"keepouts", 4, false, report_keepouts},
-    {"swap", 0, false, nullptr},
+    {"swap", 0, false, report_swap_kind},
     {"rooms", 4, false, report_rooms_kind},
     {"clusters", 4, false, report_clusters_kind},
     {"place_rule", 8, false, nullptr},
@@ -132,7 +134,7 @@ const report_kind kReportKinds[] = {
     {"associate", 6, false, nullptr},
     {"family", 4, false, nullptr},
     {"place_area_estimation", 10, false, nullptr},
-    {"power_dissipation", 9, false, nullptr},
+    {"power_dissipation", 9, false, report_power_kind},
     {"*undo", 0, false, nullptr},
     {"*selected", 0, false, nullptr},
     {"*modified", 0, false, nullptr},
@@ -380,7 +382,7 @@ int report_file_command() {
 
 // Stand-in until the subsystems that own the data of the remaining kinds
 // write them: the placement model and its operations (the placement,
-// spacing, density, swap and property kinds), the device-level placement
+// spacing, density, history and property kinds), the device-level placement
 // (rows, folding and its violations), the IC pin optimisation (its
 // constraint report) and the end caps of the fanout code.  The kind is
 // named and nothing is written.

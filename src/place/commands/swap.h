@@ -104,6 +104,10 @@ double& plc_swap_previous_total();
 // Taken once by the first evaluation of the run.
 void plc_swap_take_initial_total();
 double plc_swap_initial_total();
+// What the swaps of the run saved: the initial total less the total the
+// last command summary measured (the total now without a summary); 0
+// before any evaluation took the initial total.
+double plc_swap_total_saved();
 
 // Report records: kinds of swap_kind plus 8 for a command summary.
 constexpr int kSwapSummary = 8;

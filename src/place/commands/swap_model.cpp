@@ -308,6 +308,12 @@ void plc_swap_take_initial_total() {
 
 double plc_swap_initial_total() { return model().initial_total; }
 
+double plc_swap_total_saved() {
+  const swap_model& m = model();
+  if (!m.initial_taken) return 0.0;
+  return m.initial_total - (m.summary_taken ? m.summary_total : plc_swap_total_manhattan());
+}
+
 void plc_swap_report_add(const std::string& first, const std::string& second, double gain, int kind) {
   plc_swap_history(0).push_back({first, second, kind, gain});
   if (gain > 0.0) model().changed_mark = true;

@@ -1,5 +1,6 @@
 #include "place/model/place_reports.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,9 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "geometry/shape.h"
+#include "place/commands/place_ops.h"
 #include "place/commands/same_name_join.h"
+#include "place/commands/swap.h"
 #include "place/model/floor_plan_model.h"
 #include "place/model/place_rule_report.h"
 #include "place/model/place_rules.h"
@@ -22,6 +25,7 @@
 #include "database/placement/place_data.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/units.h"
 
 void print_property_table(FILE* f, const user_property_typ* list) {
   if (!f || !list) return;
@@ -211,7 +215,52 @@ int report_clusters(FILE* f) {
 
 namespace {
 
+double component_power(const place_typ* c) {
+  return c->electrical && c->electrical->power > 0.0 ? c->electrical->power : 0.0;
+}
+
+}  // namespace
+
+int report_power(FILE* f) {
+  std::fprintf(f, "== Placement Power Dissipation Report ===================\n\n");
+  double total = 0.0;
+  for (const place_typ* c = place_typ::firstPlace(); c; c = c->next) total += component_power(c);
+  if (total <= 0.0) {
+    std::fprintf(f, "\n## There is no Power Dissipation for All Components.\n\n");
+    return 0;
+  }
+  std::fprintf(f, "\n## The Power Dissipation for All Components:%7.4f\n\n", total);
+  const floor_plan_state& plan = floor_plan();
+  bool listed = false;
+  for (const room_typ& r : plan.rooms) {
+    if (r.heat_limit <= 0.0 && r.heat <= 0.0) continue;
+    if (!listed) {
+      std::fprintf(f, "\n## The Power Dissipation Rooms:\n\n");
+      std::fprintf(f, "     Room Id             Allowed           Currently\n");
+      std::fprintf(f, " ===============     ===============    ===============\n");
+      listed = true;
+    }
+    std::fprintf(f, "     %s            %10.4f        %10.4f\n", r.name.c_str(), r.heat_limit, r.heat);
+  }
+  if (listed) std::fprintf(f, "\n");
+  // Only the cluster's own components count: a subcluster's are its own.
+  bool headed = false;
+  for (const macro_typ& m : plan.clusters) {
+    double sum = 0.0;
+    for (const macro_element& e : m.elements)
+      if (e.kind == 1 && e.component) sum += component_power(e.component);
+    if (sum <= 0.0) continue;
+    if (!headed) std::fprintf(f, "\n## The Power Dissipation for Clusters:\n\n");
+    headed = true;
+    std::fprintf(f, "   Cluster %s: %7.4f\n", m.name.c_str(), sum);
+  }
+  return 0;
+}
+
+namespace {
+
 void rooms_body(FILE* f, void*) { report_rooms(f, true); }
+void power_body(FILE* f, void*) { report_power(f); }
 void clusters_body(FILE* f, void*) { report_clusters(f); }
 
 int rooms_report(const char* destination, void* argument) {
@@ -224,14 +273,134 @@ int clusters_report(const char* destination, void* argument) {
                       "$/cluster.rpt", "Placement Cluster", clusters_body);
 }
 
+int power_report(const char* destination, void* argument) {
+  return write_report(destination, argument, power_report, "power.tmp", "Placement Power Dissipation",
+                      "$/power.rpt", "Placement Power Dissipation", power_body);
+}
+
 }  // namespace
+
+// -- swap history report ---------------------------------------------------------------
+
+namespace {
+
+// The swap report stays open after it is written, so that the user decides
+// when it ends ("report swap off", another swap report, or quit).
+struct open_swap_report {
+  std::string name;
+  FILE* stream = nullptr;
+};
+
+open_swap_report& swap_report() {
+  static open_swap_report r;
+  return r;
+}
+
+constexpr const char* kSwapRuleEquals = "======================================";
+constexpr const char* kSwapRuleEqualsEnd = "=============================================\n";
+
+double user_length(double dbu) {
+  double v = 0.0;
+  scale_to_user_units(dbu, &v);
+  return v;
+}
+
+struct swap_heading {
+  int kind;
+  const char* text;
+};
+constexpr swap_heading kSwapHeadings[] = {
+    {swap_kind::kGates, "gate           <==>           gate              "},
+    {swap_kind::kSubgates, "subgate         <==>          subgate           "},
+    {swap_kind::kPins, "pin           <==>            pin               "},
+    {swap_kind::kTerminators, "terminator       <==>         terminator        "},
+};
+
+void write_swap_records(FILE* f) {
+  const char* unit = current_unit_name();
+  std::fprintf(f, "%s%s", kSwapRuleEquals, kSwapRuleEqualsEnd);
+  std::fprintf(f, "#\n## Total manhattan length saved : %-7.4f %s\n#\n", user_length(plc_swap_total_saved()), unit);
+  std::fprintf(f, "%s%s", kSwapRuleEquals, kSwapRuleEqualsEnd);
+  int previous = 0;
+  for (const plc_swap_record& r : plc_swap_history(0)) {
+    const bool marker = r.kind == kSwapSummary;
+    const char* head = nullptr;
+    for (const swap_heading& h : kSwapHeadings)
+      if (h.kind == r.kind) head = h.text;
+    // A record of a kind the report does not know leaves the heading as it was.
+    if (!head && !marker) continue;
+    // Two summaries in a row: the second command swapped nothing worth a line.
+    if (marker && previous == kSwapSummary) continue;
+    if (r.kind != previous) {
+      std::fprintf(f, "---------------------------------------------");
+      std::fprintf(f, "--------------------------------------\n");
+      if (marker) {
+        std::fprintf(f, "#\n## manhattan length saved : %-7.4f %s", user_length(r.gain), unit);
+        std::fprintf(f, "  after command `%s` issued", r.to.c_str());
+        std::fprintf(f, "\n#\n");
+      } else {
+        std::fprintf(f, "%smanhattan length improvement (%s)\n", head, unit);
+      }
+    }
+    previous = r.kind;
+    if (!marker) std::fprintf(f, "%-30s%-30s%-12.4f\n", r.from.c_str(), r.to.c_str(), user_length(r.gain));
+  }
+}
+
+int swap_history_report(const char* destination, void* for_window);
+
+// The window shows a finished file: its report is closed at once.
+int swap_window_report(const char* path, void*) {
+  static int for_window = 1;
+  return swap_history_report(path, &for_window);
+}
+
+int swap_history_report(const char* destination, void* for_window) {
+  if (report_to_window(destination) && !for_window)
+    return report_begin("gpinswap.tmp", "Swapping History", swap_window_report, nullptr);
+  if (destination && std::strcmp(destination, "off") == 0) {
+    close_swap_report();
+    return 0;
+  }
+  if (!for_window) close_swap_report();
+  const char* name = destination ? destination : "";
+  FILE* f = report_open_file(name, "$/swap.rpt", "w");
+  if (!f) return 1;
+  std::fprintf(f, "== Swapping History Report ===================\n\n");
+  if (plc_swap_history(0).empty()) {
+    report_info_file(name, "$/swap.rpt", "Swapping History", f);
+    return 0;
+  }
+  write_swap_records(f);
+  open_swap_report& open = swap_report();
+  open.name = name;
+  open.stream = f;
+  if (for_window) close_swap_report();
+  return 0;
+}
+
+}  // namespace
+
+void close_swap_report() {
+  open_swap_report& open = swap_report();
+  if (!open.stream) return;
+  std::fprintf(open.stream, "%s%s", kSwapRuleEquals, kSwapRuleEqualsEnd);
+  FILE* f = open.stream;
+  open.stream = nullptr;
+  report_info_file(open.name.c_str(), "$/swap.rpt", "Swapping History", f);
+  open.name.clear();
+}
 
 int placement_report(int kind, const char* destination) {
   switch (kind) {
+    case 1:
+      return swap_history_report(destination, nullptr);
     case 2:
       return rooms_report(destination, nullptr);
     case 3:
       return clusters_report(destination, nullptr);
+    case 12:
+      return power_report(destination, nullptr);
     default:
       return 0;
   }

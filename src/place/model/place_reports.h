@@ -1,5 +1,5 @@
-// The placement reports: images, rooms and clusters, and the property
-// table other reports include.
+// The placement reports: images, swap history, rooms, clusters and power
+// dissipation, and the property table other reports include.
 #pragma once
 
 #include <cstdio>
@@ -19,9 +19,18 @@ int report_image_by_name(const char* destination, const char* image_name);
 int report_rooms(FILE* stream, bool own_report);
 // The cluster report.  0.
 int report_clusters(FILE* stream);
+// The power dissipation report: the components' sum, then the rooms with a
+// heat limit or heat and the clusters whose components dissipate.  0.
+int report_power(FILE* stream);
 
-// The placement report of that kind number (2 rooms, 3 clusters) to the
-// destination: "window", a file name, or empty for the kind's default file.
-// 0, or 1 when the file could not be written; a kind without a report
-// writes nothing and gives 0.
+// Ends the open swap report: its closing rule, then the file takes its name
+// and the user is told.  Nothing when none is open.
+void close_swap_report();
+
+// The placement report of that kind number (1 swap history, 2 rooms,
+// 3 clusters, 12 power dissipation) to the destination: "window", a file
+// name, or empty for the kind's default file.  0, or 1 when the file could
+// not be written; a kind without a report writes nothing and gives 0.  The
+// swap history report stays open until "off" comes as its destination,
+// another swap report starts or the run ends; a window gets it closed.
 int placement_report(int kind, const char* destination);
