@@ -10,12 +10,16 @@
 
 #include "checks/pair_polarity.h"
 #include "checks/pair_rule_table.h"
+#include "database/breakup.h"
 #include "database/guide.h"
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/pair_access.h"
 #include "database/units.h"
 #include "database/routing/pair_rules.h"
+#include "database/term.h"
+#include "database/wire_runs.h"
+#include "runtime/messages.h"
 #include "runtime/strings.h"
 #include "undo/state_snapshot.h"
 
@@ -81,20 +85,68 @@ void dp_group_gaps_to_table(const dp_group_typ* group, pair_gap_table* gaps) {
     for (int i = 1; i <= n; ++i) gaps->gaps[i] = group->layer_gaps[i];
 }
 
-dp_group_typ* dp_make_groups(const std::vector<net_typ*>& nets, const pair_gap_table& gaps, int verbose,
+int dp_count_pair_ends(const net_typ* net) {
+  int n = 0;
+  if (net)
+    for (const term_typ* t = net->first_term; t; t = t->pterm) n += term_is_pin_like(t);
+  return n;
+}
+
+// Stand-in until the terminal rows and the pin groups of a pair group are
+// built: no paired connections are made, the members keep the connections
+// of their own breakup, and a group with members counts as planned (one
+// connection), an empty one fails.
+int dp_plan_group_connections(dp_group_typ* group, int mode, bool quiet) {
+  (void)mode;
+  (void)quiet;
+  if (!group) return 0;
+  for (int i = 0; i < group->member_count; ++i)
+    if (group->members[i]) return 1;
+  return 0;
+}
+
+dp_group_typ* dp_make_groups(std::vector<net_typ*>& nets, const pair_gap_table& gaps, bool plan_now, bool quiet,
                              const char* name) {
-  (void)verbose;
-  if (nets.size() < 2) return nullptr;
-  for (net_typ* n : nets)
-    if (!n || n->isPower() || dp_net_group(n)) return nullptr;
-  for (size_t i = 0; i < nets.size(); ++i)
-    for (size_t j = i + 1; j < nets.size(); ++j)
-      if (nets[i] == nets[j]) return nullptr;
-  dp_group_typ* g = dp_new_group(static_cast<int>(nets.size()), name, name ? kBundleGroup : kNetPairGroup);
-  for (size_t i = 0; i < nets.size(); ++i) g->members[i] = nets[i];
+  int count = 0;
+  for (net_typ*& n : nets) {
+    // Power nets are fed by planes, never routed side by side.
+    if (n && (n->isPower() || dp_count_pair_ends(n) < 2)) n = nullptr;
+    if (n) ++count;
+  }
+  if (count == 0 && !name) return nullptr;
+  dp_group_typ* g = dp_new_group(count, name, name ? kBundleGroup : kNetPairGroup);
+  bool already_grouped = false;
+  int filled = 0;
+  for (net_typ* n : nets) {
+    if (!n) continue;
+    // A net listed twice is in the new group by its first entry.
+    const dp_group_typ* present = dp_net_group(n);
+    if (!present && std::find(g->members, g->members + filled, n) != g->members + filled) present = g;
+    if (present) {
+      already_grouped = true;
+      if (!quiet) {
+        const net_typ* other = nullptr;
+        for (int i = 0; i < present->member_count && !other; ++i)
+          if (present->members[i] && present->members[i] != n) other = present->members[i];
+        emit_message("pairAlrdyDone", "Net", net_name(n), other ? net_name(other) : "");
+      }
+      continue;
+    }
+    g->members[filled++] = n;
+  }
   dp_group_take_gaps(g, gaps);
-  dp_register_group(g);
-  return g;
+  bool plan_failed = false;
+  if (!already_grouped) {
+    dp_register_group(g);
+    if (!plan_now || dp_plan_group_connections(g, 0, quiet) > 0) return g;
+    plan_failed = true;
+  }
+  if (name && !quiet) emit_message("bundleWarning", name);
+  dp_dissolve_group(g);
+  if (plan_failed)
+    for (net_typ* n : nets)
+      if (n) breakup_net(n, 0, false);
+  return nullptr;
 }
 
 void dp_reset_groups() {

@@ -28,10 +28,21 @@ struct pair_gap_table {
 dp_group_typ* dp_new_group(int member_count, const char* name, int kind);
 // Detaches every member net and frees the group.
 void dp_dissolve_group(dp_group_typ* group);
-// Makes a pair of two nets (no name) or a bundle of the nets (a name) with
-// the gaps; none on failure.
-dp_group_typ* dp_make_groups(const std::vector<net_typ*>& nets, const pair_gap_table& gaps, int verbose,
+// Makes a pair of the nets (no name) or a bundle of them (a name) with the
+// gaps; none on failure.  A net with fewer than two pair ends does not take
+// part: its entry of the list is cleared.  A net already in a group refuses
+// the whole group ("pairAlrdyDone" per such net, then "bundleWarning" for a
+// named group, unless quiet).  With plan_now the paired connections are
+// planned at once; a failed plan dissolves the group and breaks the listed
+// nets up again as plain nets.
+dp_group_typ* dp_make_groups(std::vector<net_typ*>& nets, const pair_gap_table& gaps, bool plan_now, bool quiet,
                              const char* name);
+// Terminals that take part in pairing, in the net's terminal list.
+int dp_count_pair_ends(const net_typ* net);
+// Plans the paired connections of the group (mode 0 from scratch, mode 1
+// only re-makes the wires of its planned pair guides); the number of
+// paired connections, 0 on failure.
+int dp_plan_group_connections(dp_group_typ* group, int mode, bool quiet);
 // The gaps of the table into the group (its layer array made when a layer
 // gap is given), and back.
 void dp_group_take_gaps(dp_group_typ* group, const pair_gap_table& gaps);

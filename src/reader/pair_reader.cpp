@@ -102,7 +102,8 @@ bool make_net_pair(net_typ* a, net_typ* b, int verbose) {
   if (group && group == dp_net_group(b) && group->kind == kNetPairGroup) {
     dp_group_take_gaps(group, gaps);
   } else {
-    group = dp_make_groups({a, b}, gaps, verbose, nullptr);
+    std::vector<net_typ*> nets{a, b};
+    group = dp_make_groups(nets, gaps, verbose != 0, false, nullptr);
     if (!group) return false;
   }
   set_pair_gap_rules(a, group);
@@ -346,7 +347,7 @@ int read_bundle(int verbose) {
   std::vector<net_typ*> nets;
   for (net_typ* n : add)
     if (std::find(nets.begin(), nets.end(), n) == nets.end()) nets.push_back(n);
-  if (!dp_make_groups(nets, gap_table(), verbose, name.c_str())) {
+  if (!dp_make_groups(nets, gap_table(), verbose != 0, false, name.c_str())) {
     token_error_context_off();
     return 7;
   }

@@ -341,7 +341,9 @@ int cmd_define() {
     if (result == -2) result = report_unrecognized_token(token, "define");
   }
   if (result == 0) invalidate_rule_cache();
-  else show_token_error_context(true);
+  // A refusal that named its own cause (the context was switched off) stays
+  // without context: the command loop must not show it as a syntax error.
+  else if (!show_token_error_context(true)) token_error_context_off();
   pop_work_file();
   journal_command(result == 0 ? "define" : "error");
   return edit.finish(result);

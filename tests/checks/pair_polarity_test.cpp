@@ -16,10 +16,16 @@ struct PairPolarity : ::testing::Test {
   void TearDown() override { dp_reset_groups(); }
   dp_group_typ* group(int members) {
     std::vector<net_typ*> nets;
-    for (int i = 0; i < members; ++i) nets.push_back(db.net(("M" + std::to_string(i)).c_str()));
+    for (int i = 0; i < members; ++i) {
+      // Only nets with two pins or more can be paired.
+      net_typ* n = db.net(("M" + std::to_string(i)).c_str());
+      design_builder::round_pin(n, 0, 1000 * i, 200, 1);
+      design_builder::round_pin(n, 20000, 1000 * i, 200, 1);
+      nets.push_back(n);
+    }
     pair_gap_table gaps;
     gaps.reset(2);
-    return dp_make_groups(nets, gaps, 0, members > 2 ? "B" : nullptr);
+    return dp_make_groups(nets, gaps, false, false, members > 2 ? "B" : nullptr);
   }
 };
 

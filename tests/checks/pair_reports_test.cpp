@@ -57,6 +57,13 @@ struct PairReports : ::testing::Test {
     text << in.rdbuf();
     return text.str();
   }
+  // A net with two pins, the only kind a pair or bundle takes.
+  net_typ* pinned_net(const char* name, int32_t y) {
+    net_typ* n = db.net(name);
+    design_builder::round_pin(n, 0, y, 200, 1);
+    design_builder::round_pin(n, 20000, y, 200, 1);
+    return n;
+  }
   static pair_gap_table gaps(std::initializer_list<std::pair<int, int32_t>> given) {
     pair_gap_table t;
     t.reset(4);
@@ -70,12 +77,10 @@ bool has(const std::string& text, const std::string& part) { return text.find(pa
 TEST_F(PairReports, BundlesListTheirMembersAndGaps) {
   EXPECT_TRUE(has(written(report_bundles, "none.rpt"), "**  No Bundles Currently Defined  **"));
 
-  net_typ* a = db.net("A");
-  net_typ* b = db.net("B");
-  net_typ* c = db.net("C");
-  net_typ* d = db.net("D");
-  ASSERT_NE(dp_make_groups({a, b}, gaps({{2, 40}}), 0, "LAYERED"), nullptr);
-  ASSERT_NE(dp_make_groups({c, d}, gaps({}), 0, "PLAIN"), nullptr);
+  std::vector<net_typ*> layered{pinned_net("A", 0), pinned_net("B", 1000)};
+  std::vector<net_typ*> plain{pinned_net("C", 2000), pinned_net("D", 3000)};
+  ASSERT_NE(dp_make_groups(layered, gaps({{2, 40}}), false, false, "LAYERED"), nullptr);
+  ASSERT_NE(dp_make_groups(plain, gaps({}), false, false, "PLAIN"), nullptr);
   const std::string text = written(report_bundles, "bundles.rpt");
   EXPECT_EQ(text.rfind("== Bundles Report ====", 0), 0u) << text;
   EXPECT_TRUE(has(text, " Bundle LAYERED contains:\n      A\n      B\n\n   Gap: ")) << text;
@@ -88,9 +93,8 @@ TEST_F(PairReports, BundlesListTheirMembersAndGaps) {
 
 TEST_F(PairReports, PairsWithinTheirRulesShowTheirMembersAndNoViolationHeads) {
   EXPECT_TRUE(has(written(report_pairs, "none.rpt"), "**  No Pairs Currently Defined  **"));
-  net_typ* p = db.net("P");
-  net_typ* n = db.net("N");
-  ASSERT_NE(dp_make_groups({p, n}, gaps({}), 0, nullptr), nullptr);
+  std::vector<net_typ*> nets{pinned_net("P", 0), pinned_net("N", 1000)};
+  ASSERT_NE(dp_make_groups(nets, gaps({}), false, false, nullptr), nullptr);
   const std::string text = written(report_pairs, "pairs.rpt");
   EXPECT_TRUE(has(text, " Paired Nets P N\n")) << text;
   EXPECT_FALSE(has(text, "****")) << text;
@@ -160,11 +164,12 @@ TEST_F(PairReports, ViolationLinesShareOneHeadUntilItIsCleared) {
 // A group line names its member from-tos: the total line every one with its
 // uncoupled length, the individual line only those over the maximum.
 TEST_F(PairReports, GroupViolationsListTheMemberFromtos) {
-  net_typ* a = db.net("A");
-  net_typ* b = db.net("B");
+  net_typ* a = pinned_net("A", 5000);
+  net_typ* b = pinned_net("B", 6000);
   add_guide(a, design_builder::point(a, XYZ, 0, 0), design_builder::point(a, XYZ, 100, 0));
   add_guide(b, design_builder::point(b, XYZ, 0, 50), design_builder::point(b, XYZ, 100, 50));
-  dp_group_typ* group = dp_make_groups({a, b}, gaps({}), 0, "G");
+  std::vector<net_typ*> nets{a, b};
+  dp_group_typ* group = dp_make_groups(nets, gaps({}), false, false, "G");
   ASSERT_NE(group, nullptr);
   struct row {
     void (*print)(FILE*, const dp_group_typ*, int32_t, int32_t);
