@@ -70,9 +70,6 @@ const image_typ* component_image(const place_typ* c) {
 // the type column stays empty.
 const char* component_type_text(const place_typ*) { return ""; }
 
-// Stand-in until images carry a selected flag: no image is selected.
-bool image_selected(const image_typ*) { return false; }
-
 }  // namespace
 
 void print_component_line(FILE* f, const place_typ* c) {
@@ -146,7 +143,7 @@ int print_selected_images(FILE* f) {
               out_fprintf(out, "Components\n");
             }};
   for (image_typ* i = image_typ::firstImage(); i; i = i->next) {
-    if (!image_selected(i)) continue;
+    if (!i->selected) continue;
     s.object();
     print_image_line(f, i);
   }

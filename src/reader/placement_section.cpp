@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "checks/report_columns.h"
 #include "database/component.h"
 #include "database/design.h"
 #include "database/layers.h"
@@ -262,6 +263,13 @@ int read_name_list(char** slot, const char* keyword) {
   return expect_close(keyword);
 }
 
+// A component's part number; the reports' part-number column grows to it.
+int read_part_number(place_typ* c) {
+  if (read_name_list(&c->part_number, "pn") != 0) return 1;
+  note_property_width(c->part_number, "part_number");
+  return 0;
+}
+
 // The location of a place statement: x y side rotation, or nothing.
 struct place_location {
   bool located = false;
@@ -388,7 +396,7 @@ int read_design_place(const placement_read_mode& mode, image_typ* image, place_t
       result = read_lock_kinds(c);
     } else if (word_is(token, "pn")) {
       if (c->part_number) result = skip_sexpr();
-      else result = read_name_list(&c->part_number, "pn");
+      else result = read_part_number(c);
     } else if (word_is(token, "property")) {
       result = read_electrical(c);
     } else if (word_is(token, "layer")) {
@@ -506,7 +514,7 @@ int read_file_place(const placement_read_mode& mode, image_typ* section_image) {
       c->lock |= place_lock::kPosition | place_lock::kFixed;
       if (expect_close("type") != 0) return 1;
     } else if (c && install && word_is(token, "pn")) {
-      if (read_name_list(&c->part_number, "pn") != 0) return 1;
+      if (read_part_number(c) != 0) return 1;
     } else if (c && install && word_is(token, "rule")) {
       if (!c->rule) c->rule = clone_rule(nullptr);
       bool reorder_given = false;

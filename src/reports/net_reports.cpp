@@ -18,6 +18,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "place/model/place_reports.h"
 #include "reader/name_matching.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -82,8 +83,9 @@ void write_component(FILE* f, void* argument) {
   }
   print_rotation(f, " Component Rotation : %.2f\n", " Component Rotation : %d\n", c->rotation / 100.0);
   out_fprintf(f, " Location (X,Y) : %7.3f , %7.3f\n", uu(c->x), uu(c->y));
-  // Stand-in until the component placement-information, property-list and
-  // alignment-group printers exist: those sections are left out.
+  print_component_part_info(f, c);
+  // Stand-in until the component property-list and alignment-group
+  // printers exist: those sections are left out.
   out_fprintf(f, "\n== Component Pins ===========================\n");
   if (ic) {
     out_fprintf(f, "   Pin     X         Y       Z  Rotate Wires    Net\n");

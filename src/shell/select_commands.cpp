@@ -99,6 +99,15 @@ int select_named_components(const char* command, int mode) {
   int code = 0;
   std::vector<std::string> names;
   bool with_nets = false;
+  // A clause first picks components by what their placement gave them
+  // rather than by name.
+  if (read_token(&code, word, TOKEN_STRIP_QUOTES) == 0) {
+    if (same(word, "(") && read_token(&code, word, TOKEN_STRIP_QUOTES) == 0) {
+      if (std::string(word) == "pn") return plc_select_components_by_part_number(mode);
+      unread_token();
+    }
+    unread_token();
+  }
   while (read_token(&code, word, TOKEN_STRIP_QUOTES) == 0) {
     if (same(word, "(")) {
       std::string key, value;

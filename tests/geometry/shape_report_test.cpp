@@ -14,6 +14,7 @@
 #include "database/shapes/shape_queries.h"
 #include "database/shapes/shape_report.h"
 #include "runtime/run_flags.h"
+#include "runtime/strings.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 
@@ -107,6 +108,23 @@ TEST_F(ShapeReport, ComponentPinReportNamesComponentPinAndPadstack) {
   EXPECT_NE(r.find("    Pin        : 1"), std::string::npos) << r;
   EXPECT_NE(r.find("    Padstack Used: SQ20"), std::string::npos) << r;
   EXPECT_NE(r.find("Net: GND"), std::string::npos) << r;
+}
+
+// The part number shown is the one the placement gave, never the name of
+// the logical part the component is mapped into.
+TEST_F(ShapeReport, ComponentReportShowsItsPartNumber) {
+  image_typ* image = db.image("SOIC8");
+  place_typ* u1 = db.component("U1", image, 1000, 1000);
+  u1->logical_part = dup_string("NAND4");
+  shape_typ outline;
+  outline.setShapeKind(RECTANGLE);
+  outline.set(900, 900, 1100, 1100);
+  outline.setOwner(u1, OBJ_COMPONENT);
+  EXPECT_EQ(report(&outline).find("Part Number"), std::string::npos) << "no part number given";
+  u1->part_number = dup_string("74HC00");
+  const std::string r = report(&outline);
+  EXPECT_NE(r.find("Part Number: 74HC00"), std::string::npos) << r;
+  EXPECT_EQ(r.find("NAND4"), std::string::npos) << r;
 }
 
 // A test marker whose own explanation is recognisable.

@@ -218,10 +218,11 @@ const char* kind_word(const term_typ* t) {
   }
 }
 
-// The part number and the value of the component, where it has them.
+// The part number and the value of the component, where it has them.  The
+// part number is the one its placement gave ("pn"), not its logical part.
 void component_report_lines(const place_typ* c) {
   if (!c) return;
-  if (c->logical_part && *c->logical_part) emit_message("twoStringShow", "    Part Number:", c->logical_part);
+  if (c->part_number && *c->part_number) emit_message("twoStringShow", "    Part Number:", c->part_number);
   if (c->electrical && c->electrical->value && *c->electrical->value)
     emit_message("twoStringShow", "    Value:", c->electrical->value);
 }

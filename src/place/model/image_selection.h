@@ -1,5 +1,6 @@
 // Selecting images: an image's mark and, with it, the components placed
-// from it (or from an image derived from it).
+// from it (or from an image derived from it); selecting components by the
+// part number their placement gave them.
 #pragma once
 
 struct image_typ;
@@ -10,3 +11,10 @@ void plc_set_image_selected(image_typ* image, int type);
 // with all; a name that matches none is reported and the rest go on.
 // 0, or 1 when a name matched nothing.
 int plc_select_images(int type, bool all);
+
+// The rest of "(pn NAME)" after the keyword: every component whose part
+// number is NAME (any case) is selected or unselected (mode of
+// select_mode), each as an undoable command of its own, so that one undo
+// takes back one component.  0, or 1 on a malformed clause; a part number
+// that no component has is reported.
+int plc_select_components_by_part_number(int mode);

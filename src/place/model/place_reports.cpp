@@ -572,3 +572,52 @@ int report_image_by_name(const char* destination, const char* image_name) {
   }
   return report_image(destination, image);
 }
+
+namespace {
+
+// The type word of the component report: the IO kinds on a chip, else the
+// discrete, capacitor or resistor kind by size; none when nothing fits.
+const char* component_type_word(const place_elec_typ& e) {
+  if (is_ic_mode()) {
+    if (e.type & elec_type::kIoFrame) return "IO_FRAME";
+    if (e.type & elec_type::kIoPad) return "IO_PAD";
+    if (e.type & elec_type::kStdCell) return "STD_CELL";
+    return nullptr;
+  }
+  const bool large = (e.type & elec_type::kLarge) != 0;
+  if (e.type & elec_type::kDiscrete) return large ? "Large Discrete" : "Small Discrete";
+  if (e.type & elec_type::kCapacitor) return large ? "Large Capacitor" : "Small Capacitor";
+  if (e.type & elec_type::kResistor) return large ? "Large Resistor" : "Small Resistor";
+  return (e.type & elec_type::kSmall) ? "Small" : "Large";
+}
+
+void print_membership(FILE* f, const char* head, const std::vector<std::string>& names) {
+  if (names.empty()) return;
+  out_fprintf(f, "%s", head);
+  for (const std::string& n : names) out_fprintf(f, " %s", n.c_str());
+  out_fprintf(f, "\n");
+}
+
+}  // namespace
+
+void print_component_part_info(FILE* f, const place_typ* c) {
+  if (!f || !c) return;
+  const image_typ* image = base_image(c->pimage);
+  out_fprintf(f, " Part Image: %s\n", image && image->name ? image->name : "");
+  if (c->part_number && *c->part_number) out_fprintf(f, " Part Number(PN): %s\n", c->part_number);
+  if (const place_elec_typ* e = c->electrical) {
+    if (const char* type = component_type_word(*e)) out_fprintf(f, " Component Type: %s\n", type);
+    if (e->value && *e->value) out_fprintf(f, " Electrical Value: %s\n", e->value);
+    if (e->height > 0) out_fprintf(f, " Height: %7.4f\n", to_user_units(e->height));
+    if (e->power > 0.0) out_fprintf(f, " Power Dissipation: %7.4f\n", e->power);
+  }
+  if (const place_fp_typ* fp = component_fp_if_any(c)) {
+    if (!fp->super_cluster.empty()) out_fprintf(f, " Member of Super: %s\n", fp->super_cluster.c_str());
+    print_membership(f, " Member of Cluster:", fp->floor_plan_clusters);
+    print_membership(f, " Member of Piggy-back:", fp->piggy_back_clusters);
+    print_membership(f, " Located at Room:", fp->rooms_in);
+  }
+  // Stand-in until components keep their associations with large
+  // components and the rule details of images and components print
+  // alone: those lines are left out.
+}

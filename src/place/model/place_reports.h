@@ -4,10 +4,15 @@
 
 #include <cstdio>
 
+struct place_typ;
 struct user_property_typ;
 
 // A property list under its column heads; nothing for an empty list.
 void print_property_table(FILE* stream, const user_property_typ* list);
+
+// The component report's placement lines: its root image, part number,
+// type, value, height, power dissipation and floor-plan memberships.
+void print_component_part_info(FILE* stream, const place_typ* component);
 
 // The image report of the image of that name: its properties, the
 // components made from it, its outline and its pins.  1 for an unknown
