@@ -11,6 +11,7 @@
 #include "database/wire_length.h"
 #include "geometry/shape.h"
 #include "route/shield/shield_class_pair.h"
+#include "route/shield/shield_deferred.h"
 #include "route/shield/shield_geometry.h"
 #include "route/shield/shield_stubs.h"
 #include "database/rule_record.h"
@@ -66,6 +67,7 @@ void shield_routed_chain(wire_typ* chain, int code, net_typ* net) {
   net->rebuildTermLinks();
   if (code == 1) release_shield_room(chain, code);
   fix_shielding(chain, code, net);
+  tie_down_rebuilt_shields(chain);
 }
 
 void fix_shielding(wire_typ* chain, int code, net_typ* net) {
