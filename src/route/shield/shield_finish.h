@@ -35,6 +35,9 @@ struct shield_finish_sets {
   std::vector<ordered_set<wire_typ>> loops;
   ordered_set<term_typ> ends;
   ordered_set<net_typ> nets;
+  // Loops that routing rebuilt over an earlier tie-down: where the via went
+  // with the loop it tied, the loop it still tied ends at the crossing.
+  bool rebuilt = false;
 };
 
 // A loop wire joins the set of its layer.

@@ -135,7 +135,7 @@ term_typ* loop_terminal_at(shield_finish_sets& sets, shape_typ* s, int32_t x, in
                            std::vector<wire_typ*>* pieces) {
   wire_typ* loop = s->wire();
   for (term_typ* end : {loop->from, loop->to}) {
-    if (!end || end->x != x || end->y != y || end == via) continue;
+    if (!sets.rebuilt || !end || end->x != x || end->y != y || end == via) continue;
     if (!via) return end;
     if (end->node() != XYZ || end->isVia()) return nullptr;
     // Only the live wires move: a deleted one re-ended onto the via would
