@@ -58,6 +58,7 @@
 #include "route/cleanup/must_join.h"
 #include "route/cleanup/refresh.h"
 #include "route/control/route_costs.h"
+#include "route/shield/shield_deferred.h"
 #include "database/routing/router_state.h"
 #include "rules/compiled_rules.h"
 #include "database/rules.h"
@@ -115,6 +116,7 @@ void reset_design_lists() {
   reset_dlp_comp_types();
   reset_dlp_rows();
   reset_same_name_joins();
+  reset_shield_pass();
   design_colors_read = false;
   design_check_settings = check_settings();
   reset_parking();

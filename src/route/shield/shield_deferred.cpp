@@ -24,6 +24,8 @@ struct shield_pass_options {
   bool power_layers = false;
   std::vector<bool> layers;
   int32_t via_spacing = -1;
+  // The pass has run on this design: routing ties rebuilt shields down.
+  bool tied_down = false;
 } options;
 
 bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
@@ -81,7 +83,24 @@ void deferred_shielding_run() {
   }
   shield_routing = kept;
   finish_shield_nets(inner_wires.items, options.layers, options.via_spacing);
+  options.tied_down = true;
   shield_run.deferred = false;
   changed |= !inner_wires.items.empty();
   if (changed) check_all_conflicts(-1);
 }
+
+void tie_down_rebuilt_shields(wire_typ* chain) {
+  if (!options.tied_down || !(rule_mask & rule_mask_bits::kShielding)) return;
+  std::vector<wire_typ*> rebuilt;
+  for (wire_typ* w = chain; w; w = w->run_link)
+    if (live(w) && w->shape && w->shield_list) rebuilt.push_back(w);
+  if (rebuilt.empty()) return;
+  // The rebuilt loops cross the loops of every other shielded wire.
+  std::vector<wire_typ*> inner_wires;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (live(w) && w->shape && w->shield_list && w->shieldKind() == InnerWire) inner_wires.push_back(w);
+  tie_down_loops(inner_wires, options.layers, options.via_spacing);
+}
+
+void reset_shield_pass() { options = shield_pass_options{}; }

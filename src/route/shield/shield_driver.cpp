@@ -1,6 +1,7 @@
 #include "route/shield/shield_driver.h"
 
 #include <set>
+#include <vector>
 
 #include "database/links.h"
 #include "database/net.h"
@@ -11,6 +12,7 @@
 #include "database/wire_length.h"
 #include "geometry/shape.h"
 #include "route/shield/shield_class_pair.h"
+#include "route/shield/shield_deferred.h"
 #include "route/shield/shield_geometry.h"
 #include "route/shield/shield_stubs.h"
 #include "database/rule_record.h"
@@ -53,6 +55,28 @@ bool tied(const term_typ* t) {
   return false;
 }
 
+// A chain that ends on a junction of its string meets there wires whose
+// shields were built before it came, round a corner it now fills: those
+// wires are shielded again so that their loops make way for it.
+void reshield_junction(const wire_typ* chain_end, term_typ* t, net_typ* net) {
+  if (!t || !(t->isVia() || t->node() == XYZ)) return;
+  std::vector<wire_typ*> others;
+  int wires = 0;
+  for (const link_typ* l = t->rebuildLinks(); l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (!live(w) || !w->shape) continue;
+    ++wires;
+    net_typ* own = nullptr;
+    if (w != chain_end && w->shieldKind() == InnerWire && !w->fixed() && find_shield_net(w, &own) == 1)
+      others.push_back(w);
+  }
+  if (wires != 3) return;
+  for (wire_typ* w : others) {
+    drop_shields(w);
+    shield_wire_step(w, net, nullptr);
+  }
+}
+
 }  // namespace
 
 void shield_routed_chain(wire_typ* chain, int code, net_typ* net) {
@@ -64,8 +88,15 @@ void shield_routed_chain(wire_typ* chain, int code, net_typ* net) {
   }
   if (net_typ* own = chain->net()) own->rebuildTermLinks();
   net->rebuildTermLinks();
-  if (code == 1) release_shield_room(chain, code);
+  if (code == 1) {
+    release_shield_room(chain, code);
+    wire_typ* last = chain;
+    while (last->run_link) last = last->run_link;
+    reshield_junction(chain, chain->from, net);
+    reshield_junction(last, last->to, net);
+  }
   fix_shielding(chain, code, net);
+  tie_down_rebuilt_shields(chain);
 }
 
 void fix_shielding(wire_typ* chain, int code, net_typ* net) {

@@ -558,3 +558,13 @@ void finish_shield_nets(const std::vector<wire_typ*>& inner_wires, const std::ve
   place_tie_down_vias(sets, layers, spacing);
   for (net_typ* net : sets.nets.items) tidy_shield_net(net);
 }
+
+void tie_down_loops(const std::vector<wire_typ*>& inner_wires, const std::vector<bool>& layers, int32_t spacing) {
+  shield_finish_sets sets;
+  collect(inner_wires, &sets);
+  sets.rebuilt = true;
+  place_tie_down_vias(sets, layers, spacing);
+  // The router's clean-up walks the terminals' wire lists next, and the
+  // splits and merges above re-ended wires under them.
+  for (net_typ* net : sets.nets.items) net->rebuildTermLinks();
+}

@@ -35,6 +35,9 @@ struct shield_finish_sets {
   std::vector<ordered_set<wire_typ>> loops;
   ordered_set<term_typ> ends;
   ordered_set<net_typ> nets;
+  // Loops that routing rebuilt over an earlier tie-down: where the via went
+  // with the loop it tied, the loop it still tied ends at the crossing.
+  bool rebuilt = false;
 };
 
 // A loop wire joins the set of its layer.
@@ -44,6 +47,10 @@ void enter_loop(shield_finish_sets& sets, wire_typ* w);
 // were named); spacing: the spacing of power tie-down vias (0 or less: one
 // at the middle of each overlap).
 void finish_shield_nets(const std::vector<wire_typ*>& inner_wires, const std::vector<bool>& layers, int32_t spacing);
+// Only the tie-down vias of that finishing, among the loops of the inner
+// wires: for loops that routing rebuilt while the shield nets' connections
+// are still the router's work, which a tidy would break up.
+void tie_down_loops(const std::vector<wire_typ*>& inner_wires, const std::vector<bool>& layers, int32_t spacing);
 
 // Splits the wire of the path shape at the point on its centre line, the
 // terminal becoming the junction (undoably); the piece beyond the point is a

@@ -20,6 +20,7 @@
 #include "database/term.h"
 #include "database/term_create.h"
 #include "database/wire.h"
+#include "database/wire_utils.h"
 #include "geometry/shape.h"
 #include "route/fanout/via_table.h"
 #include "route/maze/via_services.h"
@@ -125,6 +126,33 @@ std::vector<std::pair<int32_t, int32_t>> via_positions(int32_t x, int32_t y, int
   return sites;
 }
 
+// The terminal of the loop shape at the point: the loop split there at the
+// via standing on the point (else at a new junction), the piece beyond
+// joining the pieces made.  A loop that already ends at the point, where an
+// earlier via was taken away with the loop it tied, keeps its end, which a
+// via on the point takes over.  None when the loop cannot be split.
+term_typ* loop_terminal_at(shield_finish_sets& sets, shape_typ* s, int32_t x, int32_t y, term_typ* via, net_typ* net,
+                           std::vector<wire_typ*>* pieces) {
+  wire_typ* loop = s->wire();
+  for (term_typ* end : {loop->from, loop->to}) {
+    if (!sets.rebuilt || !end || end->x != x || end->y != y || end == via) continue;
+    if (!via) return end;
+    if (end->node() != XYZ || end->isVia()) return nullptr;
+    // Only the live wires move: a deleted one re-ended onto the via would
+    // stay in its list after the clean-up frees it.
+    move_wire_ends(end, via);
+    sets.ends.erase(end);
+    irtu_delete_terminal(end, 0);
+    return via;
+  }
+  term_typ* t = via ? via : create_pseudo_term(x, y, s->zlo, net, false);
+  if (!t) return nullptr;
+  wire_typ* piece = split_wire_at(s, t, x, y);
+  if (!piece) return nullptr;
+  pieces->push_back(piece);
+  return t;
+}
+
 // One position of the via: the via there, the loop (and a loop below or
 // above) split at the point, joined to the via unless it stands on the
 // point; false when anything meets another net.
@@ -139,24 +167,14 @@ bool try_position(shield_finish_sets& sets, padstack_typ* pad, int32_t px, int32
   if (!via || crowds_own_via(via, net, s->zlo)) return false;
   const bool on_point = px == x && py == y;
   std::vector<wire_typ*> made;
-  term_typ* ts = on_point ? via : create_pseudo_term(x, y, s->zlo, net, false);
+  std::vector<wire_typ*> pieces;
+  term_typ* ts = loop_terminal_at(sets, s, x, y, on_point ? via : nullptr, net, &pieces);
   if (!ts) return false;
-  wire_typ* piece = split_wire_at(s, ts, x, y);
-  if (!piece) return false;
-  if (!on_point && !(made.emplace_back(connection_wire(ts, via, s->zlo, s->diameter, loop)))) return false;
-  std::vector<wire_typ*> pieces{piece};
+  if (ts != via && !(made.emplace_back(connection_wire(ts, via, s->zlo, s->diameter, loop)))) return false;
   const bool pin = o->objKind() != OBJ_WIRE;
-  term_typ* to = nullptr;
-  if (pin) {
-    to = o->term();
-  } else {
-    to = on_point ? via : create_pseudo_term(x, y, o->zlo, net, false);
-    if (!to) return false;
-    wire_typ* other = split_wire_at(o, to, x, y);
-    if (!other) return false;
-    pieces.push_back(other);
-  }
-  if (to && to != via && !(made.emplace_back(connection_wire(to, via, o->zlo, m, loop)))) return false;
+  term_typ* to = pin ? o->term() : loop_terminal_at(sets, o, x, y, on_point ? via : nullptr, net, &pieces);
+  if (!to) return false;
+  if (to != via && !(made.emplace_back(connection_wire(to, via, o->zlo, m, loop)))) return false;
   if (term_meets_other_net(via)) return false;
   for (wire_typ* w : made)
     if (wire_meets_other_net(w)) return false;
@@ -195,12 +213,21 @@ void overlap_candidates(int32_t lo, int32_t hi, int32_t width, int32_t spacing, 
   for (int64_t v = lo; v <= hi; v += spacing) out->push_back(static_cast<int32_t>(v));
 }
 
-// A via of the net already joins the two layers at the point (a run
-// before this one tied it).
-bool already_tied(net_typ* net, int32_t x, int32_t y, int a, int b) {
+// A via of the net that already joins the two layers at the point (a run
+// before this one tied it), or none.
+term_typ* tying_via(net_typ* net, int32_t x, int32_t y, int a, int b) {
   for (term_typ* t = net->first_term; t; t = t->pterm)
-    if (t->isVia() && t->x == x && t->y == y && t->zlo <= std::min(a, b) && t->zhi >= std::max(a, b)) return true;
-  return false;
+    if (t->isVia() && t->x == x && t->y == y && t->zlo <= std::min(a, b) && t->zhi >= std::max(a, b)) return t;
+  return nullptr;
+}
+
+// A loop built afresh over a via that tied its forerunner runs across the
+// via without a junction there: it is split at the via, or the via, left
+// joining one layer, would be taken away as useless and the loop float.
+void join_loop_to_via(shield_finish_sets& sets, shape_typ* s, term_typ* via) {
+  wire_typ* loop = s && s->objKind() == OBJ_WIRE ? s->wire() : nullptr;
+  if (!loop || loop->from == via || loop->to == via) return;
+  if (wire_typ* piece = split_wire_at(s, via, via->x, via->y)) enter_loop(sets, piece);
 }
 
 }  // namespace
@@ -391,9 +418,14 @@ int place_tie_down_vias(shield_finish_sets& sets, const std::vector<bool>& layer
       const auto key = std::make_tuple(c.x, c.y, std::min(c.layer1, c.layer2), std::max(c.layer1, c.layer2));
       if (std::find(done.begin(), done.end(), key) != done.end()) continue;
       shape_typ* s = loop_shape_at(sets, c.layer1, c.x, c.y, c.orient1, nullptr);
-      if (!s || already_tied(s->wire()->net(), c.x, c.y, c.layer1, c.layer2)) continue;
+      if (!s) continue;
       shape_typ* o = c.orient2 ? loop_shape_at(sets, c.layer2, c.x, c.y, c.orient2, s->wire()->net())
                                : pin_shape_at(s->wire()->net(), c.layer2, c.x, c.y);
+      if (term_typ* via = tying_via(s->wire()->net(), c.x, c.y, c.layer1, c.layer2)) {
+        join_loop_to_via(sets, s, via);
+        if (o) join_loop_to_via(sets, o, via);
+        continue;
+      }
       if (!o) continue;
       if (place_via_stack(sets, c.x, c.y, s, o)) {
         ++placed;
