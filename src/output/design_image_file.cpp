@@ -1,5 +1,6 @@
 #include "output/design_image_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_set>
@@ -15,6 +16,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "database/zones/zone.h"
+#include "reader/keepouts.h"
 #include "geometry/shape.h"
 #include "runtime/display_hooks.h"
 #include "runtime/layout_mode.h"
@@ -319,32 +321,59 @@ const char* keepout_prefix(int owner_kind) {
   }
 }
 
-// Everything on the board's layers that no net step wrote.
+// Both extents of the box of the shape, or of the chain it starts, are
+// non-zero: a keepout drawn as a polygon keeps its edges as shapes of
+// their own, each flat in one direction.
+bool has_area(const shape_typ* s) {
+  int32_t xlo = s->xlo, ylo = s->ylo, xhi = s->xhi, yhi = s->yhi;
+  if (is_chain_kind(s))
+    for (const shape_typ* t = s->next; t && is_chain_kind(t); t = t->next)
+      xlo = std::min(xlo, t->xlo), ylo = std::min(ylo, t->ylo), xhi = std::max(xhi, t->xhi), yhi = std::max(yhi, t->yhi);
+  return xhi > xlo && yhi > ylo;
+}
+
+void write_keepout_shape(shape_typ* s, const char* prefix) {
+  image_shape_options o;
+  o.prefix = prefix;
+  o.layer = first_layer_of(s);
+  o.this_layer_only = true;
+  o.relative = true;
+  o.skip_written = true;
+  write_image_shape(current->out, s, o);
+}
+
+// Everything on the board's layers that no net step wrote: the terminals
+// found over the board, and the design's keepouts.
 void write_remaining_keepouts() {
   const design_box b = pcb_boundary_box();
   std::vector<shape_typ*> found;
   ZoneSearch* z = zone_search_begin(b.xlo, b.ylo, b.xhi, b.yhi, 1, design_layer_count, 0, 0, false, route_zone_index());
   while (shape_typ* s = zone_search_next(z))
-    if (!was_written(s) && s->xhi > s->xlo && s->yhi > s->ylo && keepout_prefix(s->objKind())) found.push_back(s);
+    if (!was_written(s) && has_area(s) && keepout_prefix(s->objKind())) found.push_back(s);
   z->release();
   for (shape_typ* s : found) {
     if (was_written(s)) continue;
-    image_shape_options o;
-    o.prefix = keepout_prefix(s->objKind());
-    if (s->objKind() == OBJ_TERM) {
-      if (is_chain_kind(s)) {
-        write_on_layers(s, first_layer_of(s), last_layer_of(s), o);
-        continue;
-      }
-      o.single = true;
-      for (shape_typ* t = s; t; t = t->next) write_on_layers(t, first_layer_of(t), last_layer_of(t), o);
+    if (s->objKind() != OBJ_TERM) {
+      write_keepout_shape(s, keepout_prefix(s->objKind()));
       continue;
     }
-    o.layer = first_layer_of(s);
-    o.this_layer_only = true;
-    o.relative = true;
-    o.skip_written = true;
-    write_image_shape(current->out, s, o);
+    image_shape_options o;
+    o.prefix = kKeepoutPrefix;
+    if (is_chain_kind(s)) {
+      write_on_layers(s, first_layer_of(s), last_layer_of(s), o);
+      continue;
+    }
+    o.single = true;
+    for (shape_typ* t = s; t; t = t->next) write_on_layers(t, first_layer_of(t), last_layer_of(t), o);
+  }
+  // The design's keepouts are zoned only when a route needs them, so the
+  // search above does not meet them.
+  for (const design_keepout& k : design_keepouts()) {
+    const char* prefix = keepout_prefix(k.owner_kind);
+    if (!prefix || !k.net) continue;
+    for (term_typ* t = k.net->first_term; t; t = t->pterm)
+      for (shape_typ* s = t->shape; s; s = s->next)
+        if (!was_written(s) && has_area(s)) write_keepout_shape(s, prefix);
   }
 }
 
