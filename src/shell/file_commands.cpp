@@ -196,6 +196,14 @@ int write_session_command() {
   return 0;
 }
 
+// A refusal that names its cause: the line is not shown again as a syntax
+// error.
+int refuse_design_image() {
+  skip_rest_of_line();
+  token_error_context_off();
+  return 1;
+}
+
 // Net names up to ")" for code_entire_net or code_port_only.  A net that
 // does not exist ends the command (1); one that has no ports is skipped.
 int read_image_net_list(std::vector<net_typ*>& nets) {
@@ -207,7 +215,7 @@ int read_image_net_list(std::vector<net_typ*>& nets) {
     net_typ* net = find_net(word.c_str());
     if (!net) {
       emit_message("netNotFound", word.c_str());
-      return 1;
+      return refuse_design_image();
     }
     if (!net_has_ports(net) || !net->ports) {
       emit_message("netNotIO", word.c_str());
@@ -228,9 +236,8 @@ int write_design_image_command() {
   while (read_token(&code, token, TOKEN_FILE_NAME) == 0) {
     if (std::strcmp(token, "(") != 0) {
       if (have_name) {
-        skip_rest_of_line();
         emit_message("unknownOption", context, token);
-        return 1;
+        return refuse_design_image();
       }
       request.file = token;
       have_name = true;
@@ -243,7 +250,7 @@ int write_design_image_command() {
       else if (kind_matches(token, "off", 3)) request.simplify = false;
       else {
         emit_message("unknownArgUsed", token);
-        return 1;
+        return refuse_design_image();
       }
     } else if (exact(token, "scan_scale")) {
       double scale = 0;
@@ -252,7 +259,7 @@ int write_design_image_command() {
         char seen[32];
         std::snprintf(seen, sizeof seen, "%g", scale);
         emit_message("smallArgment", "0.8", seen);
-        return 1;
+        return refuse_design_image();
       }
       request.scan_scale = scale;
     } else if (kind_matches(token, "block_name", 8)) {
@@ -263,9 +270,8 @@ int write_design_image_command() {
     } else if (kind_matches(token, "code_entire_net", 10) || kind_matches(token, "code_port_only", 10)) {
       const bool entire = kind_matches(token, "code_entire_net", 10);
       if (have_net_list) {
-        skip_rest_of_line();
         emit_message("onlyoneOption", context, "[code_entire_net|code_port_only]");
-        return 1;
+        return refuse_design_image();
       }
       have_net_list = true;
       std::vector<net_typ*> nets;
@@ -283,15 +289,14 @@ int write_design_image_command() {
       if (parse_permission(&r.group, &r.other) != 0) return 1;
       continue;
     } else {
-      skip_rest_of_line();
       emit_message("unknownOption", context, token);
-      return 1;
+      return refuse_design_image();
     }
     if (read_token(&code, token) != 0 || std::strcmp(token, ")") != 0) return report_failed_to_get_token(")", context);
   }
   if (request.block.empty()) {
     emit_message("optionMissing", context, "[block_name|<file_name>]");
-    return 1;
+    return refuse_design_image();
   }
   std::string name = request.file.empty() ? request.block + ".img" : request.file;
   name = expand_file_name(name.c_str());
