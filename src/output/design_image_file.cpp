@@ -189,10 +189,10 @@ void write_on_layers(shape_typ* s, int lo, int hi, image_shape_options o) {
   current->pending.clear();
 }
 
-// A terminal's shapes: a path or polygon first shape as one chain once per
-// layer of its range, any other shapes one by one on every layer of theirs.
-void write_term_shapes(term_typ* t, const char* prefix) {
-  shape_typ* first = t->shape;
+// A terminal's shapes from FIRST to the end of its chain: a path or polygon
+// first shape as one chain once per layer of its range, any other shapes
+// one by one on every layer of theirs.
+void write_term_shapes(shape_typ* first, const char* prefix) {
   if (!first) return;
   image_shape_options o;
   o.prefix = prefix;
@@ -290,7 +290,7 @@ bool write_net_in_image(net_typ* net, const design_image_request& r, bool port_o
   for (term_typ* t = net->first_term; t; t = t->pterm) {
     if (t->node() == XYZ) continue;
     if (t->isVia() && !keepout_mode && !single_pin) write_via_line(t);
-    else write_term_shapes(t, prefix);
+    else write_term_shapes(t->shape, prefix);
   }
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
     if (!w->shape || w->state() == WIRE_DELETED) continue;
@@ -357,14 +357,7 @@ void write_remaining_keepouts() {
       write_keepout_shape(s, keepout_prefix(s->objKind()));
       continue;
     }
-    image_shape_options o;
-    o.prefix = kKeepoutPrefix;
-    if (is_chain_kind(s)) {
-      write_on_layers(s, first_layer_of(s), last_layer_of(s), o);
-      continue;
-    }
-    o.single = true;
-    for (shape_typ* t = s; t; t = t->next) write_on_layers(t, first_layer_of(t), last_layer_of(t), o);
+    write_term_shapes(s, kKeepoutPrefix);
   }
   // The design's keepouts are zoned only when a route needs them, so the
   // search above does not meet them.
