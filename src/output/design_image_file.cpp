@@ -18,6 +18,7 @@
 #include "database/zones/zone.h"
 #include "reader/keepouts.h"
 #include "geometry/shape.h"
+#include "geometry/shape_pair.h"
 #include "runtime/display_hooks.h"
 #include "runtime/layout_mode.h"
 #include "runtime/messages.h"
@@ -104,8 +105,8 @@ shape_typ* write_chain(FILE* out, shape_typ* s, const image_shape_options& o) {
     put_point(out, at->xsize, at->ysize, o);
     mark_written(at);
     shape_typ* next = at->next;
-    const bool goes_on = next && !o.single && is_chain_kind(next) &&
-                         !(o.this_layer_only && !(next->zlo <= o.layer && o.layer <= next->zhi)) &&
+    const bool goes_on = next && !o.single && is_chain_kind(next) && (polygon || !is_quarter_arc(next)) &&
+                         !(o.this_layer_only && next->zlo != 0 && !(next->zlo <= o.layer && o.layer <= next->zhi)) &&
                          !(o.skip_written && was_written(next)) && !(polygon && !polygon_edge(next));
     if (!goes_on) {
       stopped_at = next;
@@ -122,6 +123,28 @@ shape_typ* write_chain(FILE* out, shape_typ* s, const image_shape_options& o) {
   return stopped_at;
 }
 
+bool on_layer(const shape_typ* s, int layer) { return s->zlo == 0 || (s->zlo <= layer && layer <= s->zhi); }
+
+// A quarter arc in the form the shape reader takes back: its end points and
+// its centre, so that an image holding one reads back as it was written.
+void write_quarter_arc(FILE* out, shape_typ* s, const image_shape_options& o) {
+  int32_t cx, cy;
+  arc_centre(s, cx, cy);
+  if (o.prefix) std::fputs(o.prefix, out);
+  std::fprintf(out, "(qarc %s", layer_name(o.layer));
+  const int32_t numbers[] = {s->xpt, s->ypt, s->xsize, s->ysize, cx, cy};
+  if (o.integer_units) std::fprintf(out, " %d", s->diameter);
+  else std::fprintf(out, " %.5f", user(s->diameter));
+  for (size_t i = 0; i < 6; ++i) {
+    int32_t v = numbers[i];
+    if (o.relative && current) v -= i % 2 == 0 ? current->origin_x : current->origin_y;
+    if (o.integer_units) std::fprintf(out, " %d", v);
+    else std::fprintf(out, " %.5f", user(v));
+  }
+  put_close(out, o);
+  mark_written(s);
+}
+
 }  // namespace
 
 void write_image_shape(FILE* out, shape_typ* shape, const image_shape_options& o) {
@@ -129,13 +152,22 @@ void write_image_shape(FILE* out, shape_typ* shape, const image_shape_options& o
   const int kind = shape->shapeKind();
   if (kind == PATH || kind == POLYGON) {
     for (shape_typ* s = shape; s;) {
-      s = write_chain(out, s, o);
-      if (s && s->shapeKind() != PATH) break;
+      if (s->shapeKind() == PATH && is_arc_dir(s->dir()) && !o.force_polygon) {
+        if (!(o.skip_written && was_written(s))) write_quarter_arc(out, s, o);
+        if (o.single) return;
+        s = s->next;
+      } else {
+        s = write_chain(out, s, o);
+      }
+      // Only a path goes on as a new element, and never onto another layer
+      // under this layer's name.
+      if (s && (s->shapeKind() != PATH || (o.this_layer_only && !on_layer(s, o.layer)))) break;
     }
     return;
   }
   if (kind != CIRCLE && kind != RECTANGLE && kind != ARC) return;
   if (o.skip_written && was_written(shape)) return;
+  if (kind == ARC && is_arc_dir(shape->dir())) return write_quarter_arc(out, shape, o);
   if (o.prefix) std::fputs(o.prefix, out);
   const char* name = layer_name(o.layer);
   // The numbers of the element, in the frame and units asked for.
