@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "checks/conflict_check.h"
 #include "checks/report_output.h"
 #include "database/component.h"
 #include "database/design.h"
@@ -15,11 +16,13 @@
 #include "database/placement/angles.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "database/zones/design_zoning.h"
 #include "database/zones/zone.h"
 #include "reader/keepouts.h"
 #include "geometry/shape.h"
 #include "geometry/shape_pair.h"
 #include "runtime/display_hooks.h"
+#include "runtime/event_hooks.h"
 #include "runtime/layout_mode.h"
 #include "runtime/messages.h"
 #include "runtime/units.h"
@@ -81,8 +84,8 @@ void put_close(FILE* out, const image_shape_options& o) {
 
 bool is_chain_kind(const shape_typ* s) { return s->shapeKind() == PATH || s->shapeKind() == POLYGON; }
 
-// A polygon goes on only over the edges of the same polygon.
-bool polygon_edge(const shape_typ* s) { return s->isPolygonPart() && is_chain_kind(s); }
+// A polygon goes on only over the edges of the same outline.
+bool polygon_edge(const shape_typ* s) { return s->polygonShape() && !s->polygonStart() && is_chain_kind(s); }
 
 // Writes a path or polygon chain from S; the next shape to go on with as a
 // new element, or none.
@@ -147,8 +150,21 @@ void write_quarter_arc(FILE* out, shape_typ* s, const image_shape_options& o) {
 
 }  // namespace
 
-void write_image_shape(FILE* out, shape_typ* shape, const image_shape_options& o) {
+void write_image_shape(FILE* out, shape_typ* shape, const image_shape_options& given) {
   if (!out || !shape) return;
+  image_shape_options o = given;
+  // A zoned polygon leads with the pieces that cover its area; they are
+  // the outline that follows them, which is written as the polygon.
+  if (is_polygon_piece(shape)) {
+    shape_typ* border = shape;
+    while (border && is_polygon_piece(border)) {
+      mark_written(border);
+      border = border->next;
+    }
+    if (!border || !border->polygonShape() || !is_chain_kind(border)) return;
+    shape = border;
+    o.force_polygon = true;
+  }
   const int kind = shape->shapeKind();
   if (kind == PATH || kind == POLYGON) {
     for (shape_typ* s = shape; s;) {
@@ -246,6 +262,8 @@ void write_via_line(term_typ* t) {
   else if (std::fabs(angle - std::round(angle)) > 1e-6)
     std::fprintf(current->out, "  (via %s %.5f %.5f (rotate %.3f))\n", name, x, y, angle);
   else std::fprintf(current->out, "  (via %s %.5f %.5f (rotate %d))\n", name, x, y, static_cast<int>(std::round(angle)));
+  // The via line carries the via's copper: its shapes are not keepouts.
+  for (const shape_typ* s = t->shape; s; s = s->next) mark_written(s);
   if (!t->p_pads) return;
   for (const padstack_typ* p : current->padstacks)
     if (p == t->p_pads) return;
@@ -427,6 +445,9 @@ int write_design_image(const design_image_request& r) {
   if (name.empty()) name = "$/" + r.block + ".img";
   FILE* out = report_open_file(name.c_str(), nullptr, "w");
   if (!out) return 1;
+  // A read leaves shapes out of the index until a pass needs them; the
+  // keepout search must meet every terminal of the block.
+  zone_whole_design();
   image_write state;
   state.out = out;
   current = &state;
@@ -441,9 +462,17 @@ int write_design_image(const design_image_request& r) {
     // image holds the outline and the I/O nets' pins; the keepout
     // rectangles that cover the rest of the block are not written yet.
     for (net_typ* n = net_typ::firstNet(); n && complete; n = n->next)
-      if (net_has_ports(n) && n->ports) complete = write_net_in_image(n, r, true);
+      if (net_has_ports(n) && n->ports) {
+        process_pending_events();
+        complete = !stop_pass_requested() && write_net_in_image(n, r, true);
+      }
   } else {
-    for (net_typ* n = net_typ::firstNet(); n && complete; n = n->next) complete = write_net_in_image(n, r, false);
+    // A stop asked for while the nets are written ends the nets and the
+    // keepouts; the image is still closed, so the file holds a whole image.
+    for (net_typ* n = net_typ::firstNet(); n && complete; n = n->next) {
+      process_pending_events();
+      complete = !stop_pass_requested() && write_net_in_image(n, r, false);
+    }
     if (complete) write_remaining_keepouts();
   }
   std::fputs(")\n", out);
