@@ -128,23 +128,28 @@ shape_typ* write_chain(FILE* out, shape_typ* s, const image_shape_options& o) {
 
 bool on_layer(const shape_typ* s, int layer) { return s->zlo == 0 || (s->zlo <= layer && layer <= s->zhi); }
 
+// One element of fixed numbers: its lengths, then its points in the frame
+// asked for, each number in the units asked for.
+void put_element(FILE* out, const char* word, const image_shape_options& o, const std::vector<int32_t>& lengths,
+                 const std::vector<int32_t>& points) {
+  std::fprintf(out, "(%s %s", word, layer_name(o.layer));
+  auto number = [&](int32_t v) {
+    if (o.integer_units) std::fprintf(out, " %d", v);
+    else std::fprintf(out, " %.5f", user(v));
+  };
+  for (int32_t v : lengths) number(v);
+  for (size_t i = 0; i < points.size(); ++i)
+    number(o.relative && current ? points[i] - (i % 2 == 0 ? current->origin_x : current->origin_y) : points[i]);
+  put_close(out, o);
+}
+
 // A quarter arc in the form the shape reader takes back: its end points and
 // its centre, so that an image holding one reads back as it was written.
 void write_quarter_arc(FILE* out, shape_typ* s, const image_shape_options& o) {
   int32_t cx, cy;
   arc_centre(s, cx, cy);
   if (o.prefix) std::fputs(o.prefix, out);
-  std::fprintf(out, "(qarc %s", layer_name(o.layer));
-  const int32_t numbers[] = {s->xpt, s->ypt, s->xsize, s->ysize, cx, cy};
-  if (o.integer_units) std::fprintf(out, " %d", s->diameter);
-  else std::fprintf(out, " %.5f", user(s->diameter));
-  for (size_t i = 0; i < 6; ++i) {
-    int32_t v = numbers[i];
-    if (o.relative && current) v -= i % 2 == 0 ? current->origin_x : current->origin_y;
-    if (o.integer_units) std::fprintf(out, " %d", v);
-    else std::fprintf(out, " %.5f", user(v));
-  }
-  put_close(out, o);
+  put_element(out, "qarc", o, {s->diameter}, {s->xpt, s->ypt, s->xsize, s->ysize, cx, cy});
   mark_written(s);
 }
 
@@ -185,30 +190,14 @@ void write_image_shape(FILE* out, shape_typ* shape, const image_shape_options& g
   if (o.skip_written && was_written(shape)) return;
   if (kind == ARC && is_arc_dir(shape->dir())) return write_quarter_arc(out, shape, o);
   if (o.prefix) std::fputs(o.prefix, out);
-  const char* name = layer_name(o.layer);
-  // The numbers of the element, in the frame and units asked for.
-  std::vector<int32_t> lengths, points;
-  if (kind == CIRCLE) {
-    lengths = {shape->diameter};
-    points = {shape->xlo + (shape->xhi - shape->xlo) / 2, shape->ylo + (shape->yhi - shape->ylo) / 2};
-  } else if (kind == RECTANGLE) {
-    points = {shape->xlo, shape->ylo, shape->xhi, shape->yhi};
-  } else {
-    lengths = {shape->diameter};
-    points = {shape->xlo, shape->ylo, shape->xhi, shape->yhi, shape->xpt, shape->ypt};
-  }
-  std::fprintf(out, "(%s %s", kind == CIRCLE ? "circle" : kind == RECTANGLE ? "rect" : "arc", name);
-  for (int32_t v : lengths) {
-    if (o.integer_units) std::fprintf(out, " %d", v);
-    else std::fprintf(out, " %.5f", user(v));
-  }
-  for (size_t i = 0; i < points.size(); ++i) {
-    int32_t v = points[i];
-    if (o.relative && current) v -= i % 2 == 0 ? current->origin_x : current->origin_y;
-    if (o.integer_units) std::fprintf(out, " %d", v);
-    else std::fprintf(out, " %.5f", user(v));
-  }
-  put_close(out, o);
+  if (kind == CIRCLE)
+    put_element(out, "circle", o, {shape->diameter},
+                {shape->xlo + (shape->xhi - shape->xlo) / 2, shape->ylo + (shape->yhi - shape->ylo) / 2});
+  else if (kind == RECTANGLE)
+    put_element(out, "rect", o, {}, {shape->xlo, shape->ylo, shape->xhi, shape->yhi});
+  else
+    put_element(out, "arc", o, {shape->diameter},
+                {shape->xlo, shape->ylo, shape->xhi, shape->yhi, shape->xpt, shape->ypt});
   mark_written(shape);
 }
 
@@ -261,7 +250,9 @@ void write_via_line(term_typ* t) {
   if (angle == 0) std::fprintf(current->out, "  (via %s %.5f %.5f)\n", name, x, y);
   else if (std::fabs(angle - std::round(angle)) > 1e-6)
     std::fprintf(current->out, "  (via %s %.5f %.5f (rotate %.3f))\n", name, x, y, angle);
-  else std::fprintf(current->out, "  (via %s %.5f %.5f (rotate %d))\n", name, x, y, static_cast<int>(std::round(angle)));
+  else
+    std::fprintf(current->out, "  (via %s %.5f %.5f (rotate %d))\n", name, x, y,
+                 static_cast<int>(std::round(angle)));
   // The via line carries the via's copper: its shapes are not keepouts.
   for (const shape_typ* s = t->shape; s; s = s->next) mark_written(s);
   if (!t->p_pads) return;
@@ -378,7 +369,8 @@ bool has_area(const shape_typ* s) {
   int32_t xlo = s->xlo, ylo = s->ylo, xhi = s->xhi, yhi = s->yhi;
   if (is_chain_kind(s))
     for (const shape_typ* t = s->next; t && is_chain_kind(t); t = t->next)
-      xlo = std::min(xlo, t->xlo), ylo = std::min(ylo, t->ylo), xhi = std::max(xhi, t->xhi), yhi = std::max(yhi, t->yhi);
+      xlo = std::min(xlo, t->xlo), ylo = std::min(ylo, t->ylo), xhi = std::max(xhi, t->xhi),
+      yhi = std::max(yhi, t->yhi);
   return xhi > xlo && yhi > ylo;
 }
 

@@ -292,7 +292,8 @@ int write_design_image_command() {
       emit_message("unknownOption", context, token);
       return refuse_design_image();
     }
-    if (read_token(&code, token) != 0 || std::strcmp(token, ")") != 0) return report_failed_to_get_token(")", context);
+    if (read_token(&code, token) != 0 || std::strcmp(token, ")") != 0)
+      return report_failed_to_get_token(")", context);
   }
   if (request.block.empty()) {
     emit_message("optionMissing", context, "[block_name|<file_name>]");
