@@ -14,6 +14,7 @@
 #include "database/library.h"
 #include "database/net.h"
 #include "database/placement/angles.h"
+#include "database/rotate.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "database/zones/design_zoning.h"
@@ -64,9 +65,17 @@ double user(int32_t v) {
   return d;
 }
 
+// A point in the frame the options choose.
+void place_point(int32_t x, int32_t y, const image_shape_options& o, int32_t* out_x, int32_t* out_y) {
+  *out_x = x, *out_y = y;
+  if (!o.relative) return;
+  if (o.component) to_component_frame(x, y, o.component, out_x, out_y);
+  else if (current) *out_x = x - current->origin_x, *out_y = y - current->origin_y;
+}
+
 // One coordinate pair in the chosen frame and units, followed by a blank.
 void put_point(FILE* out, int32_t x, int32_t y, const image_shape_options& o) {
-  if (o.relative && current) x -= current->origin_x, y -= current->origin_y;
+  place_point(x, y, o, &x, &y);
   if (o.integer_units) std::fprintf(out, "%d %d ", x, y);
   else std::fprintf(out, "%.5f %.5f ", user(x), user(y));
 }
@@ -138,8 +147,11 @@ void put_element(FILE* out, const char* word, const image_shape_options& o, cons
     else std::fprintf(out, " %.5f", user(v));
   };
   for (int32_t v : lengths) number(v);
-  for (size_t i = 0; i < points.size(); ++i)
-    number(o.relative && current ? points[i] - (i % 2 == 0 ? current->origin_x : current->origin_y) : points[i]);
+  for (size_t i = 0; i + 1 < points.size(); i += 2) {
+    int32_t x, y;
+    place_point(points[i], points[i + 1], o, &x, &y);
+    number(x), number(y);
+  }
   put_close(out, o);
 }
 
@@ -473,4 +485,22 @@ int write_design_image(const design_image_request& r) {
   report_close_file(out);
   emit_message("infoWriteFile", "Image", name.c_str());
   return 0;
+}
+
+void to_component_frame(int32_t x, int32_t y, const place_typ* c, int32_t* out_x, int32_t* out_y) {
+  const int32_t dx = x - c->x, dy = y - c->y;
+  const double undo_turn = 360.0 - c->rotation * 0.01;
+  const int mirror = placed_mirror(c->mirror, c->side);
+  int32_t tx, ty;
+  if (!mirror || rotate_first_switch) {
+    if (rotate_first_switch && c->rotation != 0) {
+      rotate_offset(0, 0, dx, dy, &tx, &ty, 0, mirror);
+      rotate_offset(0, 0, tx, ty, out_x, out_y, undo_turn, 0);
+    } else {
+      rotate_offset(0, 0, dx, dy, out_x, out_y, undo_turn, mirror);
+    }
+    return;
+  }
+  rotate_offset(0, 0, dx, dy, &tx, &ty, undo_turn, 0);
+  rotate_offset(0, 0, tx, ty, out_x, out_y, 0, mirror);
 }

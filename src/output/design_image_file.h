@@ -9,8 +9,11 @@
 #include <string>
 #include <unordered_set>
 
+#include <cstdint>
+
 struct shape_typ;
 struct net_typ;
+struct place_typ;
 
 struct design_image_request {
   std::string block;  // the image's name
@@ -32,7 +35,10 @@ struct image_shape_options {
   const char* prefix = nullptr;  // written before the element
   int layer = 1;                 // the layer named by the element
   bool this_layer_only = false;  // a chain stops at a shape on another layer
-  bool relative = false;         // relative to the image origin
+  // Placed: relative to the image origin, or in the frame of the
+  // component's image when one is given.
+  bool relative = false;
+  const place_typ* component = nullptr;
   bool single = false;           // this shape only, not its chain
   bool skip_written = false;     // leave out shapes already written
   bool force_polygon = false;    // a path chain is written as a polygon
@@ -44,3 +50,8 @@ struct image_shape_options {
 // starts at it.  Every shape written counts as written for the current
 // image write.
 void write_image_shape(FILE* out, shape_typ* shape, const image_shape_options& options);
+
+// Takes a design point into the frame of the component's image: the
+// component's location taken off, its rotation and mirroring undone in the
+// order the placement applied them.
+void to_component_frame(int32_t x, int32_t y, const place_typ* component, int32_t* out_x, int32_t* out_y);
