@@ -144,6 +144,10 @@ int64_t arc_half(const shape_typ* arc) { return arc->diameter >> 1; }
 
 bool is_arc_dir(int dir) { return dir >= DIR_ARC_UR && dir <= DIR_ARC_UL; }
 
+bool is_quarter_arc(const shape_typ* s) {
+  return s->shapeKind() == ARC || (s->shapeKind() == PATH && is_arc_dir(s->dir()));
+}
+
 void arc_centre(const shape_typ* arc, int32_t& cx, int32_t& cy) {
   int32_t xs = std::min(arc->xpt, arc->xsize), xl = std::max(arc->xpt, arc->xsize);
   int32_t ys = std::min(arc->ypt, arc->ysize), yl = std::max(arc->ypt, arc->ysize);

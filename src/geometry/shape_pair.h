@@ -44,6 +44,8 @@ void nearest_point_on_segment(double x, double y, const shape_typ* path, double&
 // Whether a path of this direction is a quarter arc about the corner of
 // its box that the code names.
 bool is_arc_dir(int dir);
+// A quarter arc: an ARC, or a path whose direction names its quadrant.
+bool is_quarter_arc(const shape_typ* s);
 // The centre of an ARC from its quadrant and end points.
 void arc_centre(const shape_typ* arc, int32_t& cx, int32_t& cy);
 // A CIRCLE at the arc's centre with diameter w + 2R.

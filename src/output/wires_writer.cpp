@@ -34,10 +34,6 @@
 
 namespace {
 
-bool is_quarter_arc(const shape_typ* s) {
-  return s->shapeKind() == ARC || (s->shapeKind() == PATH && is_arc_dir(s->dir()));
-}
-
 // Whether the segment continues the one before it in one descriptor.
 bool continues(const shape_typ* previous, const shape_typ* s, int kind) {
   if (!previous || s->shapeKind() != kind || is_quarter_arc(s) || is_quarter_arc(previous)) return false;

@@ -4,18 +4,22 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 #include <strings.h>
 
 #include "database/markers.h"
 #include "reader/colors_section.h"
 #include "reader/markers_reader.h"
 #include "database/design.h"
+#include "database/net.h"
 #include "place/commands/keepout_file.h"
 #include "place/files/placement_file.h"
 #include "output/corners_conflicts_files.h"
 #include "output/drill_list_file.h"
+#include "output/design_image_file.h"
 #include "output/dummy_chip_file.h"
 #include "output/gerber_files.h"
+#include "output/output_files.h"
 #include "output/hpgl_plot.h"
 #include "output/network_files.h"
 #include "output/padstack_files.h"
@@ -27,6 +31,7 @@
 #include "output/wires_writer.h"
 #include "output/write_flags.h"
 #include "checks/report_output.h"
+#include "selection/ports.h"
 #include "route/control/routing_params.h"
 #include "route/global/groute_length.h"
 #include "runtime/display_hooks.h"
@@ -191,6 +196,124 @@ int write_session_command() {
   return 0;
 }
 
+// A refusal that names its cause: the line is not shown again as a syntax
+// error.
+int refuse_design_image() {
+  skip_rest_of_line();
+  token_error_context_off();
+  return 1;
+}
+
+// Net names up to ")" for code_entire_net or code_port_only.  A net that
+// does not exist ends the command (1); one that has no ports is skipped.
+int read_image_net_list(std::vector<net_typ*>& nets) {
+  int code;
+  for (;;) {
+    std::string word;
+    if (read_token_text(&code, word, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("write design_image");
+    if (word == ")") return 0;
+    net_typ* net = find_net(word.c_str());
+    if (!net) {
+      emit_message("netNotFound", word.c_str());
+      return refuse_design_image();
+    }
+    if (!net_has_ports(net) || !net->ports) {
+      emit_message("netNotIO", word.c_str());
+      continue;
+    }
+    nets.push_back(net);
+  }
+}
+
+// "write design_image": the block written as one library image.
+int write_design_image_command() {
+  const char* context = "write design_image";
+  design_image_request request;
+  write_request r;
+  char token[kTokenBuffer];
+  int code;
+  bool have_name = false, have_net_list = false;
+  while (read_token(&code, token, TOKEN_FILE_NAME) == 0) {
+    if (std::strcmp(token, "(") != 0) {
+      if (have_name) {
+        emit_message("unknownOption", context, token);
+        return refuse_design_image();
+      }
+      request.file = token;
+      have_name = true;
+      continue;
+    }
+    if (read_token(&code, token) != 0) return report_unexpected_eof(context);
+    if (kind_matches(token, "simplify", 6)) {
+      if (read_token(&code, token) != 0) return report_unexpected_eof(context);
+      if (kind_matches(token, "on", 2)) request.simplify = true;
+      else if (kind_matches(token, "off", 3)) request.simplify = false;
+      else {
+        emit_message("unknownArgUsed", token);
+        return refuse_design_image();
+      }
+    } else if (exact(token, "scan_scale")) {
+      double scale = 0;
+      if (read_real_or_report(&scale, "scan_scale") != 0) return 1;
+      if (!(scale > 0.8)) {
+        char seen[32];
+        std::snprintf(seen, sizeof seen, "%g", scale);
+        emit_message("smallArgment", "0.8", seen);
+        return refuse_design_image();
+      }
+      request.scan_scale = scale;
+    } else if (kind_matches(token, "block_name", 8)) {
+      std::string block;
+      if (read_token_text(&code, block, TOKEN_STRIP_QUOTES) != 0 || block == ")")
+        return report_unexpected_eof(context);
+      request.block = block;
+    } else if (kind_matches(token, "code_entire_net", 10) || kind_matches(token, "code_port_only", 10)) {
+      const bool entire = kind_matches(token, "code_entire_net", 10);
+      if (have_net_list) {
+        emit_message("onlyoneOption", context, "[code_entire_net|code_port_only]");
+        return refuse_design_image();
+      }
+      have_net_list = true;
+      std::vector<net_typ*> nets;
+      if (read_image_net_list(nets) != 0) return 1;
+      if (entire) {
+        // Only the listed I/O nets are written whole.
+        for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+          if (net_has_ports(n)) request.port_only.insert(n);
+        for (net_typ* n : nets) request.port_only.erase(n);
+      } else {
+        for (net_typ* n : nets) request.port_only.insert(n);
+      }
+      continue;
+    } else if (kind_matches(token, "permission", 4)) {
+      if (parse_permission(&r.group, &r.other) != 0) return 1;
+      continue;
+    } else {
+      emit_message("unknownOption", context, token);
+      return refuse_design_image();
+    }
+    if (read_token(&code, token) != 0 || std::strcmp(token, ")") != 0)
+      return report_failed_to_get_token(")", context);
+  }
+  if (request.block.empty()) {
+    emit_message("optionMissing", context, "[block_name|<file_name>]");
+    return refuse_design_image();
+  }
+  std::string name = request.file.empty() ? request.block + ".img" : request.file;
+  name = expand_file_name(name.c_str());
+  int verdict = ok_to_overwrite_file(name.c_str(), false);
+  if (verdict == 1) {
+    name += "/design.img";
+    verdict = ok_to_overwrite_file(name.c_str(), false);
+  }
+  if (verdict != 0) return 0;
+  request.file = name;
+  if (write_design_image(request) != 0) return 1;
+  r.name = name;
+  apply_output_permissions(r);
+  return 0;
+}
+
 int write_kind_not_available(const char* kind) {
   // Stand-in until each kind's writer exists: the kind is named and nothing
   // is written.
@@ -297,6 +420,7 @@ int cmd_write() {
   }
   if (k == "wire_load") return write_wire_load_command();
   if (k == "dspf") return write_dspf_command();
+  if (k == "design_image") return write_design_image_command();
   if (k == "estimated_load" || k == "pin_models") {
     // Nothing is written for these kinds.
     skip_rest_of_line();

@@ -19,6 +19,11 @@
 #   files/     optional: files that the run must write, compared after the
 #              same normalisation
 #   absent     optional: file name patterns that the run must not write
+#   then_args  optional: the command line of a second run in the same folder
+#              after the first (with no standard input), so that a file the
+#              first run writes is read back by a fresh program; its
+#              messages follow the first run's, and the status is the first
+#              failing run's
 # With KV_UPDATE_EXPECTED=1 the run writes "expected" (and "status") instead.
 # The designs of tests/behaviour/designs are there too.
 set -u
@@ -56,6 +61,12 @@ else
   eval "\"$prog\" $args" < /dev/null > output.raw 2>&1
 fi
 status=$?
+if [ -f then_args ]; then
+  then_args=$(cat then_args)
+  eval "\"$prog\" $then_args" < /dev/null >> output.raw 2>&1
+  then_status=$?
+  [ "$status" = 0 ] && status=$then_status
+fi
 want_status=0
 [ -f status ] && want_status=$(cat status)
 # Lines that differ from build to build and run to run.
