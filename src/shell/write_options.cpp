@@ -7,7 +7,6 @@
 #include "reader/routes_section.h"
 #include "reader/wiring_section.h"
 #include "route/cleanup/refresh.h"
-#include "rules/elongation.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
 

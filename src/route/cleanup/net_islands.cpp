@@ -80,16 +80,6 @@ std::vector<wire_typ*> wires_at(const term_typ* t) {
   return out;
 }
 
-bool point_on_shape(const shape_typ* s, int32_t x, int32_t y) {
-  if (x < s->xlo || x > s->xhi || y < s->ylo || y > s->yhi) return false;
-  if (s->shapeKind() != CIRCLE) return true;
-  const int64_t r = s->diameter / 2, dx = static_cast<int64_t>(x) - s->xpt, dy = static_cast<int64_t>(y) - s->ypt;
-  return dx * dx + dy * dy <= r * r;
-}
-
-// At one of its terminals, or where its copper ends: an end read inside a
-// via's pad is tied to the via, whose point is elsewhere, and two wires that
-// meet there end there; they do not cross.
 // A disc at the point, of the radius, meets the shape: a round shape is
 // measured as a circle, any other by its box.
 bool disc_on_shape(const shape_typ* s, int32_t x, int32_t y, int32_t radius) {
@@ -98,6 +88,18 @@ bool disc_on_shape(const shape_typ* s, int32_t x, int32_t y, int32_t radius) {
   if (s->shapeKind() != CIRCLE) return true;
   const int64_t reach = s->diameter / 2 + r, dx = static_cast<int64_t>(x) - s->xpt, dy = static_cast<int64_t>(y) - s->ypt;
   return dx * dx + dy * dy <= reach * reach;
+}
+
+bool point_on_shape(const shape_typ* s, int32_t x, int32_t y) { return disc_on_shape(s, x, y, 0); }
+
+// Every live wire at the junction point ends on the terminal instead, and
+// the point goes.
+void move_point_onto(term_typ* point, term_typ* onto, const std::vector<wire_typ*>& wires) {
+  for (wire_typ* w : wires) {
+    if (w->from == point) irtu_WireSetTermfrom(w, onto, true, true);
+    if (w->to == point) irtu_WireSetTermto(w, onto, true, true);
+  }
+  irtu_delete_terminal(point, 0);
 }
 
 // The segment's centre line passes nearest the point at the end: a
@@ -110,13 +112,15 @@ bool nearest_at_end(const shape_typ* seg, int32_t x, int32_t y, const term_typ* 
   return std::abs(x0 + t * dx - end->x) <= 1.0 && std::abs(y0 + t * dy - end->y) <= 1.0;
 }
 
+// At one of its terminals, or where its copper ends: an end read inside a
+// via's pad is tied to the via, whose point is elsewhere, and two wires that
+// meet there end there; they do not cross.
 bool ends_at(const wire_typ* w, int32_t x, int32_t y) {
   for (const term_typ* t : {w->from, w->to})
     if (t && t->x == x && t->y == y) return true;
   const shape_typ* first = w->shape;
   if (!first || !first->isPath()) return false;
-  const shape_typ* last = first;
-  while (last->next) last = last->next;
+  const shape_typ* last = w->lastShape();
   return (first->xpt == x && first->ypt == y) || (last->xsize == x && last->ysize == y);
 }
 
@@ -266,12 +270,7 @@ void tie_junctions_in_pads(net_typ* net) {
   if (points.empty()) return;
   const std::vector<term_typ*> pads = pads_holding(net, where);
   for (size_t i = 0; i < points.size(); ++i) {
-    if (!pads[i]) continue;
-    for (wire_typ* w : ends[points[i]]) {
-      if (w->from == points[i]) irtu_WireSetTermfrom(w, pads[i], true, true);
-      if (w->to == points[i]) irtu_WireSetTermto(w, pads[i], true, true);
-    }
-    irtu_delete_terminal(points[i], 0);
+    if (pads[i]) move_point_onto(points[i], pads[i], ends[points[i]]);
   }
 }
 
@@ -332,13 +331,9 @@ int get_contact(net_typ* net) {
         if (s->zlo <= point->zlo && s->zhi >= point->zlo && point_on_shape(s, point->x, point->y)) found = t;
     }
     if (!found || islands_of_net.same(found, point)) continue;
-    for (wire_typ* w : wires_at(point)) {
-      if (w->from == point) irtu_WireSetTermfrom(w, found, true, true);
-      if (w->to == point) irtu_WireSetTermto(w, found, true, true);
-    }
     islands_of_net.unite(found, point);
     islands_of_net.forget(point);
-    irtu_delete_terminal(point, 0);
+    move_point_onto(point, found, wires_at(point));
     ++merged;
   }
   return merged;
@@ -401,12 +396,8 @@ int attach_short(net_typ* net, int islands) {
         const bool dot = piece && !piece->next && piece->xpt == piece->xsize && piece->ypt == piece->ysize;
         if (joint) {
           if (w->from == joint) far = w->to;
-          for (wire_typ* x : wires_at(joint)) {
-            if (x->from == joint) irtu_WireSetTermfrom(x, r, true, true);
-            if (x->to == joint) irtu_WireSetTermto(x, r, true, true);
-          }
           islands_of_net.forget(joint);
-          irtu_delete_terminal(joint, 0);
+          move_point_onto(joint, r, wires_at(joint));
         } else if (dot && w->from == w->to) {
           irtu_WireSetTermto(w, r, true, true);
         } else if (make_tjunction(o, r, false, nullptr) == 0) {
