@@ -333,6 +333,14 @@ bool is_plane_copper(const term_typ* t) {
 const shape_typ* plane_copper_reaches_term(const term_typ* plane, const term_typ* t) {
   if (!is_plane_copper(plane) || !t) return nullptr;
   if (plane == t) return plane->shape;
+  // A plane layer lies between two routing layers: its copper, which has no
+  // routing layer of its own, reaches only a terminal that passes through it
+  // (a through pin or via), never a pad on one side.
+  if (plane->shape && plane->shape->zlo == 0) {
+    if (t->zlo == 0 || t->zlo >= t->zhi) return nullptr;
+    if (const layer_typ* l = plane->plane_position ? plane_layer(plane->plane_position) : nullptr)
+      if (t->zlo > l->plane_below_layer || t->zhi <= l->plane_below_layer) return nullptr;
+  }
   return chain_copper_meets_term(plane->shape, t);
 }
 

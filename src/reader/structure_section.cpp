@@ -519,6 +519,8 @@ int read_plane_entry() {
                                 static_cast<int32_t>((static_cast<int64_t>(ylo) + yhi) >> 1), shape->zlo, shape->zhi, 0.0);
   attach_shapes_to_term(term, shape, net, OBJ_TERM);
   term->contact |= power_contact::kPlaneCopper;
+  if (layer_typ* layer = find_layer(layer_id.c_str()); layer && is_plane_layer(layer))
+    term->plane_position = layer->plane_position;
   // A plane is copper over its whole area: its pieces (windows cut out) go
   // before its border, so that other nets keep clear of its inside and the
   // copper it joins is known before the first breakup.

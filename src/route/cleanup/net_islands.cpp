@@ -296,7 +296,11 @@ int bridge_terms(net_typ* net, int islands) {
         // A junction point is a joint of wires, not copper of its own: the
         // contact step takes it onto the copper it lies on.
         if (r->node() == XYZ || t->node() == XYZ) continue;
-        if (r->component() && !is_component_conductor(r)) continue;
+        // Pads of one net whose copper overlaps are one piece of copper to
+        // the editor that takes the board back, whatever parts they belong
+        // to: routing a wire between them would only count them apart.
+        const bool pads_overlap = r->isPinOrSmd() && t->isPinOrSmd() && r->pnet == net;
+        if (r->component() && !is_component_conductor(r) && !pads_overlap) continue;
         if (!bridgeable(r, t)) continue;
         if (!r->pnet && is_component_conductor(r)) {
           // A conductor joining the net was no island of it: it joins t's.

@@ -12,6 +12,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "route/control/attempt_items.h"
+#include "undo/undo.h"
 #include "database/routing/router_state.h"
 #include "route/fanout/shield_marking.h"
 #include "runtime/messages.h"
@@ -72,8 +73,10 @@ void flood_from(term_typ* start, bool local) {
     f.link = l->next;
     auto* w = static_cast<wire_typ*>(l->item);
     // Only wiring joins terminals: the open connections, the one being
-    // routed among them, are linked to their ends too.
-    if (!live_wire(w) || w->isUnrouted()) continue;
+    // routed among them, are linked to their ends too.  A bridge between
+    // pads whose copper touches, or the join of pins that are one, is no
+    // open connection: it joins as wiring does.
+    if (!live_wire(w) || (w->isUnrouted() && !wire_bridged(w) && w->joinType() == JOIN_NONE)) continue;
     term_typ* t = f.t;
     term_typ* r = w->otherEnd(t);
     if (!r) continue;

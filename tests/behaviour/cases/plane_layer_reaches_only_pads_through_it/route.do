@@ -1,0 +1,2 @@
+route 5
+quit
