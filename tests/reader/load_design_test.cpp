@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <numeric>
 #include <set>
 #include <sstream>
 #include <string>
@@ -212,8 +213,10 @@ sexpr parse_design_text(const std::string& raw) {
 struct design_counts {
   int components = 0, images = 0, padstacks = 0, nets = 0, terminals = 0;
   // Signal connections: one less than the pins of each routable net, less
-  // the pins that share a point with another pin of their net (the breakup
-  // joins those by a stub, not a connection).
+  // the pins whose pads may overlap another pad of their net (the load joins
+  // overlapping pads of one net, and pins sharing a point by a stub, not by
+  // a connection).  A pad is taken as the disc about its pin that holds all
+  // its copper, so that the least count is one the load cannot go below.
   int connections_most = 0, connections_least = 0;
   // Wires or vias in the wiring section: the breakup then joins islands of
   // wiring, not pins, so the pin counts bound nothing.
@@ -255,19 +258,46 @@ design_counts count_design_text(const std::string& path) {
         }
   n.components = static_cast<int>(places.size());
   std::set<std::string> pads;
-  std::map<std::string, std::map<std::string, std::pair<double, double>>> images;
+  // The radius about its point that holds all of a padstack's copper.
+  std::map<std::string, double> reach;
+  struct pin_at {
+    double x, y;
+    std::string padstack;
+  };
+  std::map<std::string, std::map<std::string, pin_at>> images;
   for (const sexpr& item : section("libr")) {
     if (!item.is_list() || item.items.size() < 2) continue;
     const std::string k = lower(item.head());
-    if (k.rfind("pads", 0) == 0 || k.rfind("via_im", 0) == 0) pads.insert(unquoted(item.items[1].atom));
+    if (k.rfind("pads", 0) == 0 || k.rfind("via_im", 0) == 0) {
+      pads.insert(unquoted(item.items[1].atom));
+      double r = 0;
+      for (const sexpr& shape : item.items) {
+        if (!shape.is_list() || lower(shape.head()) != "shape") continue;
+        for (const sexpr& form : shape.items) {
+          if (!form.is_list() || form.items.size() < 3) continue;
+          std::vector<double> v;
+          for (size_t i = 2; i < form.items.size(); ++i)
+            if (!form.items[i].is_list()) v.push_back(std::atof(form.items[i].atom.c_str()));
+          const std::string kind = lower(form.head());
+          if (kind == "circle" && !v.empty()) r = std::max(r, v[0] / 2 + (v.size() >= 3 ? std::hypot(v[1], v[2]) : 0));
+          const size_t first = kind == "rect" ? 0 : 1;  // a polygon or path gives its width first
+          const double half = kind == "rect" || v.empty() ? 0 : v[0] / 2;
+          if (kind == "rect" || kind == "polygon" || kind == "path")
+            for (size_t i = first; i + 1 < v.size(); i += 2) r = std::max(r, std::hypot(v[i], v[i + 1]) + half);
+        }
+      }
+      reach[unquoted(item.items[1].atom)] = r;
+    }
     if (k.rfind("imag", 0) != 0 && k.rfind("comp", 0) != 0) continue;
     auto& pins = images[unquoted(item.items[1].atom)];
     for (const sexpr& pin : item.items) {
-      if (!pin.is_list() || lower(pin.head()) != "pin") continue;
+      if (!pin.is_list() || lower(pin.head()) != "pin" || pin.items.size() < 2) continue;
       std::vector<std::string> words;
       for (size_t i = 2; i < pin.items.size(); ++i)
         if (!pin.items[i].is_list()) words.push_back(pin.items[i].atom);
-      if (words.size() >= 3) pins[unquoted(words[0])] = {std::atof(words[1].c_str()), std::atof(words[2].c_str())};
+      if (words.size() >= 3)
+        pins[unquoted(words[0])] = {std::atof(words[1].c_str()), std::atof(words[2].c_str()),
+                                    unquoted(pin.items[1].atom)};
     }
   }
   n.images = static_cast<int>(images.size());
@@ -284,7 +314,10 @@ design_counts count_design_text(const std::string& path) {
     const std::string name = unquoted(net.items[1].atom);
     nets.insert(name);
     bool fixed = false;
-    std::vector<std::pair<long long, long long>> points;
+    struct pad_disc {
+      long long x, y, r;
+    };
+    std::vector<pad_disc> points;
     for (const sexpr& e : net.items) {
       if (!e.is_list()) continue;
       if (lower(e.head()) == "type" && e.items.size() > 1 && lower(e.items[1].atom) == "fix") fixed = true;
@@ -296,16 +329,17 @@ design_counts count_design_text(const std::string& path) {
         // The pin's point: the pin's offset turned (and on the back
         // mirrored) about its component.
         const auto dash = ref.rfind('-');
-        std::pair<long long, long long> point{0, 0};
+        pad_disc point{0, 0, 0};
         auto place = places.find(ref.substr(0, dash));
         if (place != places.end()) {
           const auto& image_pins = images[place->second.image];
           auto pin = image_pins.find(ref.substr(dash + 1));
           if (pin != image_pins.end()) {
             const double a = place->second.rotation * M_PI / 180.0;
-            const double px = place->second.back ? -pin->second.first : pin->second.first, py = pin->second.second;
+            const double px = place->second.back ? -pin->second.x : pin->second.x, py = pin->second.y;
             point = {std::llround((place->second.x + px * std::cos(a) - py * std::sin(a)) * 100),
-                     std::llround((place->second.y + px * std::sin(a) + py * std::cos(a)) * 100)};
+                     std::llround((place->second.y + px * std::sin(a) + py * std::cos(a)) * 100),
+                     std::llround(reach[pin->second.padstack] * 100) + 1};
           }
         }
         points.push_back(point);
@@ -314,10 +348,24 @@ design_counts count_design_text(const std::string& path) {
     n.terminals += static_cast<int>(points.size());
     if (fixed || plane_nets.count(name) || points.size() < 2) continue;
     const int pins = static_cast<int>(points.size());
-    std::sort(points.begin(), points.end());
-    const int distinct = static_cast<int>(std::unique(points.begin(), points.end()) - points.begin());
+    std::vector<size_t> up(points.size());
+    std::iota(up.begin(), up.end(), 0);
+    const auto root = [&](size_t i) {
+      while (up[i] != i) i = up[i] = up[up[i]];
+      return i;
+    };
+    int groups = pins;
+    for (size_t i = 0; i < points.size(); ++i)
+      for (size_t j = i + 1; j < points.size(); ++j) {
+        const double gap = std::hypot(static_cast<double>(points[i].x - points[j].x),
+                                      static_cast<double>(points[i].y - points[j].y));
+        if (gap <= static_cast<double>(points[i].r + points[j].r) && root(i) != root(j)) {
+          up[root(i)] = root(j);
+          --groups;
+        }
+      }
     n.connections_most += pins - 1;
-    n.connections_least += distinct - 1;
+    n.connections_least += groups - 1;
   }
   // A via of the wiring is a terminal of its net; a second via of the same
   // padstack at the same point of the same net is the first one again.
