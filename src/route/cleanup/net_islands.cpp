@@ -11,6 +11,7 @@
 
 #include "database/breakup.h"
 #include "database/pour_copper.h"
+#include "database/power.h"
 #include "database/net.h"
 #include "database/routing/net_merge.h"
 #include "database/term.h"
@@ -284,10 +285,13 @@ int bridge_terms(net_typ* net, int islands) {
       if (s->zlo == 0) continue;
       std::vector<term_typ*> touching;
       std::unordered_set<const term_typ*> seen;
-      ZoneSearch* z = zone_search_box(s->xlo, s->ylo, s->xhi, s->yhi, s->zlo, 0, OBJ_TERM);
+      // One unit round: pads of a net that only abut are joined copper too.
+      ZoneSearch* z = zone_search_box(s->xlo - 1, s->ylo - 1, s->xhi + 1, s->yhi + 1, s->zlo, 0, OBJ_TERM);
       for (shape_typ* o = zone_search_next(z); o; o = zone_search_next(z)) {
         term_typ* r = o->objKind() == OBJ_TERM ? o->term() : nullptr;
-        if (!r || r == t || !shapes_touch(s, o, false)) continue;
+        if (!r || r == t) continue;
+        const bool abutting_pads = r->isPinOrSmd() && t->isPinOrSmd() && r->pnet == net && chain_copper_meets_term(s, r);
+        if (!abutting_pads && !shapes_touch(s, o, false)) continue;
         if (seen.insert(r).second) touching.push_back(r);
       }
       z->release();
