@@ -360,9 +360,13 @@ std::string design_name_text(const char* name) {
   // A name that already carries its quotes is written as it stands.
   const size_t n = std::strlen(name);
   if (n >= 2 && name[0] == q && name[n - 1] == q) return name;
+  // "#" begins a comment only at the start of a token: a name that holds
+  // one further on reads back bare, and a design that declares no quote
+  // character reads quotes as part of the name.
   for (const char* c = name; *c && !quote; ++c) {
     switch (*c) {
-      case ' ': case '\t': case '(': case ')': case ';': case '#': quote = true; break;
+      case ' ': case '\t': case '(': case ')': case ';': quote = true; break;
+      case '#': quote = c == name; break;
       default: quote = *c == q;
     }
   }

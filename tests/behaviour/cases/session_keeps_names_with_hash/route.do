@@ -1,0 +1,3 @@
+route 3
+write session routed.ses
+quit
