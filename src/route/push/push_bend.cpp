@@ -184,6 +184,8 @@ bool own_net_joins_stretch(wire_typ* w, const std::vector<bend_point>& stretch, 
     ZoneSearch* z = zone_search_begin(b.xlo, b.ylo, b.xhi, b.yhi, layer, layer, 0, 0, false, route_zone_index());
     while (shape_typ* s = zone_search_next(z)) {
       if (s->isDeleted() || s->p_object == w || !s->canHaveNet() || s->getNet() != net) continue;
+      // The terminals the wire ends on stay joined by its ends.
+      if (s->objKind() == OBJ_TERM && s->term() && (s->term() == w->from || s->term() == w->to)) continue;
       if (s->xhi >= b.xlo && s->xlo <= b.xhi && s->yhi >= b.ylo && s->ylo <= b.yhi) {
         joined = true;
         break;

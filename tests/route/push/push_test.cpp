@@ -728,6 +728,49 @@ TEST_F(push_test, push_tree_moves_each_wire_its_parent_hits_round_it) {
   }
 }
 
+// N1's L (600,500 to 700,500 to 700,600) pushes north while it stays; N5
+// crosses its upright leg.  The box N5 must go round is the L's box grown
+// by N1's half width 5, the clearance 8 and N5's half width 5 (582..718 x
+// 482..618), and N5's west end lies inside it.  On its own pad there (U5,
+// 610..630 x 570..610, far from the L's copper) the end stays and N5 leaves
+// it northward, round the box's top; a loose end there cannot go round.
+TEST_F(push_test, pushed_wire_ending_on_its_pad_inside_the_box_keeps_the_pad_end) {
+  struct row {
+    const char* what;
+    const char* n5;
+    bool pad;
+    int result;
+    const char* pushed;
+  };
+  const row rows[] = {
+      {"the wire starts on the pad", "620 590 800 590", true, 0,
+       "620,590>620,618 620,618>718,618 718,618>718,590 718,590>800,590"},
+      {"the wire ends on the pad", "800 590 620 590", true, 0,
+       "800,590>718,590 718,590>718,618 718,618>620,618 620,618>620,590"},
+      {"a loose end", "620 590 800 590", false, -1, "620,590>800,590"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load(r.pad ? "(net N1) (net N5 (pins U5-1))" : "(net N1) (net N5)",
+         wire_path("N1", "600 500 700 500 700 600") + wire_path("N5", r.n5),
+         r.pad ? "(component TALL (place U5 620 590 front 0))" : "");
+    wire_typ* n1 = first_wire("N1");
+    ASSERT_NE(n1, nullptr);
+    shape_typ a, b;
+    init_path_shape(&a, 600, 500, 700, 500, 10, 1);
+    init_path_shape(&b, 700, 500, 700, 600, 10, 1);
+    for (shape_typ* s : {&a, &b}) s->setOwner(n1, OBJ_WIRE);
+    a.next = &b;
+    set_push_direction(DIR_N);
+    EXPECT_EQ(push_wire(&a, n1->shape, 6, 0), r.result);
+    EXPECT_EQ(wiring_of("N5"), r.pushed);
+    EXPECT_EQ(shapes_of(n1), "600,500>700,500 700,500>700,600");
+    if (r.result == 0) {
+      EXPECT_EQ(conflicts(), 0);
+    }
+  }
+}
+
 // New wiring (N1, a short stretch at y 500) keeps its way and the wires of
 // other nets it came too close to are bent round it, each clear of it by
 // the clearance 8 plus half of each width (13 from N1's copper): the box
