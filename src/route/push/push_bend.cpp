@@ -173,6 +173,16 @@ bool conflicts_with(wire_typ* w, shape_typ* obstacle) {
 
 }  // namespace
 
+namespace {
+
+bool shares_end_terminal(const wire_typ* a, const wire_typ* b) {
+  for (const term_typ* t : {b->from, b->to})
+    if (t && (a->from == t || a->to == t)) return true;
+  return false;
+}
+
+}  // namespace
+
 bool own_net_joins_stretch(wire_typ* w, const std::vector<bend_point>& stretch, int32_t half_width, int layer) {
   net_typ* net = w->net();
   bool joined = false;
@@ -184,8 +194,10 @@ bool own_net_joins_stretch(wire_typ* w, const std::vector<bend_point>& stretch, 
     ZoneSearch* z = zone_search_begin(b.xlo, b.ylo, b.xhi, b.yhi, layer, layer, 0, 0, false, route_zone_index());
     while (shape_typ* s = zone_search_next(z)) {
       if (s->isDeleted() || s->p_object == w || !s->canHaveNet() || s->getNet() != net) continue;
-      // The terminals the wire ends on stay joined by its ends.
+      // The terminals the wire ends on, and the wires ending on them, stay
+      // joined by its ends.
       if (s->objKind() == OBJ_TERM && s->term() && (s->term() == w->from || s->term() == w->to)) continue;
+      if (s->objKind() == OBJ_WIRE && s->wire() && shares_end_terminal(s->wire(), w)) continue;
       if (s->xhi >= b.xlo && s->xlo <= b.xhi && s->yhi >= b.ylo && s->ylo <= b.yhi) {
         joined = true;
         break;

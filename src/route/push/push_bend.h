@@ -78,8 +78,8 @@ void replace_stretch(wire_typ* wire, const std::vector<shape_typ*>& shapes, size
                      const std::vector<bend_point>& path);
 // Whether the point lies on the board.
 bool inside_board(const bend_point& p);
-// Copper of the wire's own net other than the wire itself and the
-// terminals it ends on that touches the stretch (the boxes of its pieces
+// Copper of the wire's own net other than the wire itself, the terminals
+// it ends on and the wires ending on those that touches the stretch (the boxes of its pieces
 // grown by half the width): a junction or a via there could be joined by
 // that stretch alone, and bending would leave it dangling.
 bool own_net_joins_stretch(wire_typ* wire, const std::vector<bend_point>& stretch, int32_t half_width, int layer);

@@ -737,22 +737,26 @@ TEST_F(push_test, push_tree_moves_each_wire_its_parent_hits_round_it) {
 TEST_F(push_test, pushed_wire_ending_on_its_pad_inside_the_box_keeps_the_pad_end) {
   struct row {
     const char* what;
-    const char* n5;
+    std::string n5;
     bool pad;
     int result;
     const char* pushed;
   };
   const row rows[] = {
-      {"the wire starts on the pad", "620 590 800 590", true, 0,
+      {"the wire starts on the pad", wire_path("N5", "620 590 800 590"), true, 0,
        "620,590>620,618 620,618>718,618 718,618>718,590 718,590>800,590"},
-      {"the wire ends on the pad", "800 590 620 590", true, 0,
+      {"the wire ends on the pad", wire_path("N5", "800 590 620 590"), true, 0,
        "800,590>718,590 718,590>718,618 718,618>620,618 620,618>620,590"},
-      {"a loose end", "620 590 800 590", false, -1, "620,590>800,590"},
+      // The other wire stays joined through the pad.
+      {"another wire of the net leaves the same pad",
+       wire_path("N5", "620 590 800 590") + wire_path("N5", "620 590 620 540"), true, 0,
+       "620,590>620,540 620,590>620,618 620,618>718,618 718,618>718,590 718,590>800,590"},
+      {"a loose end", wire_path("N5", "620 590 800 590"), false, -1, "620,590>800,590"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
     load(r.pad ? "(net N1) (net N5 (pins U5-1))" : "(net N1) (net N5)",
-         wire_path("N1", "600 500 700 500 700 600") + wire_path("N5", r.n5),
+         wire_path("N1", "600 500 700 500 700 600") + r.n5,
          r.pad ? "(component TALL (place U5 620 590 front 0))" : "");
     wire_typ* n1 = first_wire("N1");
     ASSERT_NE(n1, nullptr);
@@ -769,6 +773,28 @@ TEST_F(push_test, pushed_wire_ending_on_its_pad_inside_the_box_keeps_the_pad_end
       EXPECT_EQ(conflicts(), 0);
     }
   }
+}
+
+// N1's L as above, pushing north while it stays, already comes too close
+// to N6's pad below its foot (U6, 640..660 x 460..500).  The push moves
+// wires only: N5, crossing the upright leg, still goes round the L's box
+// (582..718 x 482..618), and the pad's conflict with N1 is left as it was.
+TEST_F(push_test, pusher_that_stays_pushes_wires_past_a_pad_it_already_meets) {
+  load("(net N1) (net N5) (net N6 (pins U6-1))",
+       wire_path("N1", "600 500 700 500 700 600") + wire_path("N5", "560 590 800 590"),
+       "(component TALL (place U6 650 480 front 0))");
+  const int before = conflicts();
+  wire_typ* n1 = first_wire("N1");
+  ASSERT_NE(n1, nullptr);
+  shape_typ a, b;
+  init_path_shape(&a, 600, 500, 700, 500, 10, 1);
+  init_path_shape(&b, 700, 500, 700, 600, 10, 1);
+  for (shape_typ* s : {&a, &b}) s->setOwner(n1, OBJ_WIRE);
+  a.next = &b;
+  set_push_direction(DIR_N);
+  EXPECT_EQ(push_wire(&a, n1->shape, 6, 0), 0);
+  EXPECT_EQ(wiring_of("N5"), "560,590>582,590 582,590>582,618 582,618>718,618 718,618>718,590 718,590>800,590");
+  EXPECT_EQ(conflicts(), before - 1);
 }
 
 // New wiring (N1, a short stretch at y 500) keeps its way and the wires of
