@@ -132,6 +132,17 @@ class push_test : public testing::Test {
     check_all_conflicts(-1);
     return conflict_cross_total + conflict_clear_total;
   }
+  // N1's wire, an L from 600,500 to 700,500 to 700,600, pushing north as
+  // a pusher that stays (its own shapes as the path).
+  static int push_north_with_l(wire_typ* n1) {
+    shape_typ a, b;
+    init_path_shape(&a, 600, 500, 700, 500, 10, 1);
+    init_path_shape(&b, 700, 500, 700, 600, 10, 1);
+    for (shape_typ* s : {&a, &b}) s->setOwner(n1, OBJ_WIRE);
+    a.next = &b;
+    set_push_direction(DIR_N);
+    return push_wire(&a, n1->shape, 6, 0);
+  }
   // A rectangle owned by nothing on the top layer.
   static void rectangle(shape_typ* r, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
     r->setShapeKind(RECTANGLE);
@@ -769,13 +780,7 @@ TEST_F(push_test, pushed_wire_ending_on_its_pad_inside_the_box_keeps_the_pad_end
          r.pad ? "(component TALL (place U5 620 590 front 0))" : "");
     wire_typ* n1 = first_wire("N1");
     ASSERT_NE(n1, nullptr);
-    shape_typ a, b;
-    init_path_shape(&a, 600, 500, 700, 500, 10, 1);
-    init_path_shape(&b, 700, 500, 700, 600, 10, 1);
-    for (shape_typ* s : {&a, &b}) s->setOwner(n1, OBJ_WIRE);
-    a.next = &b;
-    set_push_direction(DIR_N);
-    EXPECT_EQ(push_wire(&a, n1->shape, 6, 0), r.result);
+    EXPECT_EQ(push_north_with_l(n1), r.result);
     EXPECT_EQ(wiring_of("N5"), r.pushed);
     EXPECT_EQ(shapes_of(n1), "600,500>700,500 700,500>700,600");
     if (r.result == 0) {
@@ -795,13 +800,7 @@ TEST_F(push_test, pusher_that_stays_pushes_wires_past_a_pad_it_already_meets) {
   const int before = conflicts();
   wire_typ* n1 = first_wire("N1");
   ASSERT_NE(n1, nullptr);
-  shape_typ a, b;
-  init_path_shape(&a, 600, 500, 700, 500, 10, 1);
-  init_path_shape(&b, 700, 500, 700, 600, 10, 1);
-  for (shape_typ* s : {&a, &b}) s->setOwner(n1, OBJ_WIRE);
-  a.next = &b;
-  set_push_direction(DIR_N);
-  EXPECT_EQ(push_wire(&a, n1->shape, 6, 0), 0);
+  EXPECT_EQ(push_north_with_l(n1), 0);
   EXPECT_EQ(wiring_of("N5"), "560,590>582,590 582,590>582,618 582,618>718,618 718,618>718,590 718,590>800,590");
   EXPECT_EQ(conflicts(), before - 1);
 }
