@@ -234,6 +234,20 @@ TEST_F(push_test, pass_pushes_a_wire_off_a_via) {
   EXPECT_EQ(conflicts(), 0);
 }
 
+// N2 crosses N1's protected diagonal (500,500 to 600,600), its middle on
+// the diagonal's south-east side: the pass takes N2 round the diagonal's
+// box (grown by N1's half width 5, the clearance 8 and N2's half width 5:
+// 482..618 x 482..618) southward, each corner 18 clear of the diagonal.
+TEST_F(push_test, pass_pushes_a_wire_off_a_diagonal_segment) {
+  load("(net N1) (net N2)",
+       "(wire (path TOP 10 500 500 600 600) (net N1) (type protect))" + wire_path("N2", "300 560 900 560"));
+  ASSERT_GE(conflicts(), 1);
+  start_push(-1);
+  EXPECT_EQ(wiring_of("N1"), "500,500>600,600");
+  EXPECT_EQ(wiring_of("N2"), "300,560>482,560 482,560>482,482 482,482>618,482 618,482>618,560 618,560>900,560");
+  EXPECT_EQ(conflicts(), 0);
+}
+
 // A pad of no net made of two shapes side by side: the wire leaves both at
 // once, and the pad's own shapes are no obstacle to its push.
 TEST_F(push_test, pass_pushes_a_wire_off_both_shapes_of_a_pad_without_net) {
