@@ -303,7 +303,8 @@ void route_passes_phase2(int passes_done) {
     // (push_aside_from_wiring).  Bending them after the search, rather than
     // the search choosing where a push fits, still left more conflicts and
     // connections unrouted on real boards than crossing that wiring, also
-    // with the push tree (complex_hierarchy 9 -> 11, interf_u 3 -> 4).
+    // with the push tree, and with pushed wires that keep their pad ends
+    // (complex_hierarchy 9 -> 11, interf_u 3 -> 4).
     set_push_request(0);
     shove_pass.muscle = muscle;
     shove_pass.cycle_position = route_params.pass_stage - 5;

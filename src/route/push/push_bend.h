@@ -34,6 +34,21 @@ struct box_crossing {
 };
 bool find_box_crossing(const std::vector<bend_point>& line, const box_typ& box, box_crossing* out);
 
+// A wire that ends on its own pad inside the box cannot go round the box
+// as a whole, and dropping the push for it would leave nearly every wire
+// near a pin where it is.  The pad end stays: the line (the wire's points)
+// is carried on from it straight out of the box in the direction (1 N, 2
+// S, 3 E, 4 W), so that the walk round the box comes back to the pad from
+// that side and only the short stretch into the pad is left inside;
+// whether that stretch keeps its clearance is for the checks after the
+// push.  `front_carried` tells whether a point was put before the first.
+// False when an end lies inside the box and not on a pad the wire ends on.
+bool carry_pad_ends_out(const wire_typ* wire, const box_typ& box, int dir, int layer, std::vector<bend_point>* line,
+                        bool* front_carried);
+// The wire's shapes first..last that the crossing of such a carried line
+// runs through (a carried-on end is no shape of the wire).
+void crossed_shapes(const box_crossing& crossing, bool front_carried, size_t shape_count, size_t* first, size_t* last);
+
 // The polyline with the stretch between the entry and the exit replaced by
 // the walk along the box's edge the given way (repeated points dropped).
 std::vector<bend_point> detour_round_box(const std::vector<bend_point>& line, const box_typ& box,
@@ -78,10 +93,10 @@ void replace_stretch(wire_typ* wire, const std::vector<shape_typ*>& shapes, size
                      const std::vector<bend_point>& path);
 // Whether the point lies on the board.
 bool inside_board(const bend_point& p);
-// Copper of the wire's own net other than the wire itself that touches the
-// stretch (the boxes of its pieces grown by half the width): a junction or a
-// via there could be joined by that stretch alone, and bending would leave
-// it dangling.
+// Copper of the wire's own net other than the wire itself, the terminals
+// it ends on and the wires ending on those that touches the stretch (the boxes of its pieces
+// grown by half the width): a junction or a via there could be joined by
+// that stretch alone, and bending would leave it dangling.
 bool own_net_joins_stretch(wire_typ* wire, const std::vector<bend_point>& stretch, int32_t half_width, int layer);
 // What a push may not move: a fixed or protected wire, a jumper, a shield,
 // a wire without a net or of a net the router leaves alone.

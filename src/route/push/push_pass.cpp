@@ -224,32 +224,40 @@ bool push_tree_off_terminal(const conflict_item& c) {
 
 // The other wire of a conflict between two wires pushed off the pusher's
 // segment as a push tree, the pusher staying where it is: away from the
-// segment's line across it (an orthogonal segment only).
+// segment's line across it.  A diagonal segment has no direction straight
+// across it: the pushed wire goes round its box northward or southward
+// and, failing that, eastward or westward, whichever of each lies on the
+// wire's side of the line.
 bool push_tree_off_segment(shape_typ* pusher, shape_typ* pushed, const box_typ& area) {
   if (!pusher->isPath() || pusher->zlo != pusher->zhi || !pusher->wire() || !pushed->wire()) return false;
-  const bool horizontal = pusher->ypt == pusher->ysize, vertical = pusher->xpt == pusher->xsize;
-  if (horizontal == vertical) return false;
+  const int64_t dx = static_cast<int64_t>(pusher->xsize) - pusher->xpt, dy = static_cast<int64_t>(pusher->ysize) - pusher->ypt;
+  const bool orthogonal = (dx == 0) != (dy == 0), diagonal = dx != 0 && (dx == dy || dx == -dy);
+  if (!orthogonal && !diagonal) return false;
   const int64_t acx = (static_cast<int64_t>(area.xlo) + area.xhi) / 2, acy = (static_cast<int64_t>(area.ylo) + area.yhi) / 2;
   const int64_t pcx = (static_cast<int64_t>(pushed->xlo) + pushed->xhi) / 2, pcy = (static_cast<int64_t>(pushed->ylo) + pushed->yhi) / 2;
   // The side of the line the pushed wire's copper lies on (the conflict
-  // area when it straddles the line).
-  int dir;
-  if (horizontal) {
-    const int64_t y = pcy != pusher->ypt ? pcy : acy;
-    if (y == pusher->ypt) return false;
-    dir = y > pusher->ypt ? DIR_N : DIR_S;
-  } else {
-    const int64_t x = pcx != pusher->xpt ? pcx : acx;
-    if (x == pusher->xpt) return false;
-    dir = x > pusher->xpt ? DIR_E : DIR_W;
-  }
+  // area when it straddles the line): the sign of its offset along the
+  // line's left normal (-dy, dx).
+  auto side = [&](int64_t x, int64_t y) { return -dy * (x - pusher->xpt) + dx * (y - pusher->ypt); };
+  int64_t s = side(pcx, pcy);
+  if (s == 0) s = side(acx, acy);
+  if (s == 0) return false;
+  const int64_t nx = s > 0 ? -dy : dy, ny = s > 0 ? dx : -dx;
+  std::vector<int> dirs;
+  if (ny != 0) dirs.push_back(ny > 0 ? DIR_N : DIR_S);
+  if (nx != 0) dirs.push_back(nx > 0 ? DIR_E : DIR_W);
   shape_typ copy;
   copy = *pusher;
   copy.next = nullptr;
   copy.setZoned(false);
   const int saved = get_push_direction();
-  set_push_direction(dir);
-  const bool ok = guarded([&] { return push_wire(&copy, pusher, 6, 0) == 0; });
+  bool ok = false;
+  for (int dir : dirs) {
+    set_push_direction(dir);
+    ok = guarded([&] { return push_wire(&copy, pusher, 6, 0) == 0; });
+    // A rolled-back push makes the shapes it had deleted again as new ones.
+    if (ok || !pusher->zoned() || !pushed->zoned()) break;
+  }
   set_push_direction(saved);
   return ok;
 }

@@ -186,6 +186,11 @@ int judge_found(push_node& n, shape_typ* pusher, shape_typ* r, int layer) {
   if (r->objKind() == OBJ_TERM) {
     const term_typ* t = r->term();
     if (n.wire && t && (n.wire->from == t || n.wire->to == t)) return 0;
+    // A pusher that stays (a root of kind 6 or 9) already meets the
+    // terminal: the push moves wires only, so it can neither clear that
+    // conflict nor make it worse, and failing on it would keep the wires
+    // it can push off in conflict too.
+    if (n.level == 1 && (n.kind == 6 || n.kind == 9)) return 0;
     n.shortfall = std::max(n.shortfall, needed_distance(pusher, r, n.dir, layer));
     return -1;
   }
@@ -367,20 +372,30 @@ int make_new_path(const push_node& parent, push_node& child, shape_typ* hit) {
   shape_typ pusher;
   if (!pusher_for_child(parent, layer, &pusher)) return -1;
   const box_typ box = clearance_box(&pusher, shapes.front(), layer);
-  std::vector<bend_point> line, walk;
+  std::vector<bend_point> old_line = points_of(w), line, walk;
+  bool front_carried = false;
+  if (!carry_pad_ends_out(w, box, child.dir, layer, &old_line, &front_carried)) return -1;
   box_crossing crossing;
-  if (!bend_line(points_of(w), box, child.dir, &line, &walk, &crossing)) return -1;
+  if (!bend_line(old_line, box, child.dir, &line, &walk, &crossing)) return -1;
+  size_t first = 0, last = 0;
+  crossed_shapes(crossing, front_carried, shapes.size(), &first, &last);
   child.wire = w;
   child.layer = layer;
-  child.first = shapes[crossing.first];
-  child.last = shapes[crossing.last];
+  child.first = shapes[first];
+  child.last = shapes[last];
   child.path.assign(1, {child.first->xpt, child.first->ypt});
   for (const bend_point& p : walk)
     if (!(p == child.path.back())) child.path.push_back(p);
   const bend_point end{child.last->xsize, child.last->ysize};
   if (!(end == child.path.back())) child.path.push_back(end);
   child.walk = walk;
-  if (own_net_joins_stretch(w, walk, (shapes.front()->diameter + 1) / 2, layer)) return -1;
+  // Copper of the net that only the old stretch reaches would be left
+  // dangling; what the new stretch touches of its own net joins nothing
+  // that was not joined.
+  std::vector<bend_point> old_stretch{crossing.enter};
+  for (size_t i = crossing.first + 1; i <= crossing.last; ++i) old_stretch.push_back(old_line[i]);
+  old_stretch.push_back(crossing.leave);
+  if (own_net_joins_stretch(w, old_stretch, (shapes.front()->diameter + 1) / 2, layer)) return -1;
   return fit_round_fixed(child);
 }
 

@@ -20,7 +20,10 @@ int get_push_direction();
 // hits goes round it on the push side, fitted round the terminals it then
 // meets, and the wires that stretch hits go round it in turn; nothing
 // moves unless the whole tree can, no two nodes move the same shape and
-// every pushed wire ends clear of its pusher.  0 when the push succeeded,
+// every pushed wire ends clear of its pusher; a pusher that stays (6, 9)
+// leaves the terminals it already meets as they are, and a pushed wire
+// ending on its own pad inside the box it goes round keeps that end and
+// leaves the pad on the push side.  0 when the push succeeded,
 // -1 when it failed.
 int push_wire(shape_typ* pusher, shape_typ* existing, int kind, int flag);
 // True when a shape of the chain that is not a fixed terminal shape is in

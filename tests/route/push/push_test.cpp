@@ -46,8 +46,10 @@ std::string board(const std::string& nets, const std::string& wiring, const std:
   (library
     (image SPLIT (pin split 1 0 0))
     (image TALL (pin tall 1 0 0))
+    (image DOT (pin dot 1 0 0))
     (padstack split (shape (rect TOP -20 -15 0 15)) (shape (rect TOP 0 -15 20 15)) (attach off))
     (padstack tall (shape (rect TOP -10 -20 10 20)) (attach off))
+    (padstack dot (shape (circle TOP 10)) (attach off))
     (padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off))
   )
   (network
@@ -129,6 +131,17 @@ class push_test : public testing::Test {
     output_capture quiet;
     check_all_conflicts(-1);
     return conflict_cross_total + conflict_clear_total;
+  }
+  // N1's wire, an L from 600,500 to 700,500 to 700,600, pushing north as
+  // a pusher that stays (its own shapes as the path).
+  static int push_north_with_l(wire_typ* n1) {
+    shape_typ a, b;
+    init_path_shape(&a, 600, 500, 700, 500, 10, 1);
+    init_path_shape(&b, 700, 500, 700, 600, 10, 1);
+    for (shape_typ* s : {&a, &b}) s->setOwner(n1, OBJ_WIRE);
+    a.next = &b;
+    set_push_direction(DIR_N);
+    return push_wire(&a, n1->shape, 6, 0);
   }
   // A rectangle owned by nothing on the top layer.
   static void rectangle(shape_typ* r, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
@@ -218,6 +231,20 @@ TEST_F(push_test, pass_pushes_a_wire_off_a_via) {
   ASSERT_EQ(conflicts(), 1);
   EXPECT_EQ(start_push(-1), 1);
   EXPECT_EQ(wiring_of("N1"), "200,500>672,500 672,500>672,492 672,492>728,492 728,492>728,500 728,500>1200,500");
+  EXPECT_EQ(conflicts(), 0);
+}
+
+// N2 crosses N1's protected diagonal (500,500 to 600,600), its middle on
+// the diagonal's south-east side: the pass takes N2 round the diagonal's
+// box (grown by N1's half width 5, the clearance 8 and N2's half width 5:
+// 482..618 x 482..618) southward, each corner 18 clear of the diagonal.
+TEST_F(push_test, pass_pushes_a_wire_off_a_diagonal_segment) {
+  load("(net N1) (net N2)",
+       "(wire (path TOP 10 500 500 600 600) (net N1) (type protect))" + wire_path("N2", "300 560 900 560"));
+  ASSERT_GE(conflicts(), 1);
+  start_push(-1);
+  EXPECT_EQ(wiring_of("N1"), "500,500>600,600");
+  EXPECT_EQ(wiring_of("N2"), "300,560>482,560 482,560>482,482 482,482>618,482 618,482>618,560 618,560>900,560");
   EXPECT_EQ(conflicts(), 0);
 }
 
@@ -536,6 +563,8 @@ TEST_F(push_test, wire_bends_round_a_via_the_shorter_clean_way) {
     std::string wiring;
     int result;
     const char* after;
+    // A part whose pin U1-1 ends N1.
+    const char* part = "";
   };
   const std::string via = via_at("N2", 700, 520);
   const row rows[] = {
@@ -547,6 +576,10 @@ TEST_F(push_test, wire_bends_round_a_via_the_shorter_clean_way) {
                               wire_path("N4", "600 560 800 560"),
        -1, "200,500>1200,500"},
       {"wire ends inside the box", wire_path("N1", "200 500 690 500") + via, -1, "200,500>690,500"},
+      // On its own small pad in the box's corner (away from the via) the
+      // end stays, and the wire reaches it from the side away from the via.
+      {"wire ends on its pad inside the box", wire_path("N1", "200 500 726 500 726 494") + via, 0,
+       "200,500>672,500 672,500>672,492 672,492>726,492 726,492>726,494", "(component DOT (place U1 726 494 front 0))"},
       // Copper of the net inside the box but away from the stretch keeps
       // its own joins: the bend goes on.  (The piece is an island the load
       // joins to the wire by a connection, and turns to run along it.)
@@ -563,7 +596,8 @@ TEST_F(push_test, wire_bends_round_a_via_the_shorter_clean_way) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    load("(net N1) (net N2) (net N3) (net N4)", r.wiring);
+    load(*r.part ? "(net N1 (pins U1-1)) (net N2) (net N3) (net N4)" : "(net N1) (net N2) (net N3) (net N4)", r.wiring,
+         r.part);
     const int before = conflicts();
     ASSERT_GE(before, 1);
     term_typ* v = first_via("N2");
@@ -726,6 +760,63 @@ TEST_F(push_test, push_tree_moves_each_wire_its_parent_hits_round_it) {
       EXPECT_EQ(conflicts(), 0);
     }
   }
+}
+
+// N1's L (600,500 to 700,500 to 700,600) pushes north while it stays; N5
+// crosses its upright leg.  The box N5 must go round is the L's box grown
+// by N1's half width 5, the clearance 8 and N5's half width 5 (582..718 x
+// 482..618), and N5's west end lies inside it.  On its own pad there (U5,
+// 610..630 x 570..610, far from the L's copper) the end stays and N5 leaves
+// it northward, round the box's top; a loose end there cannot go round.
+TEST_F(push_test, pushed_wire_ending_on_its_pad_inside_the_box_keeps_the_pad_end) {
+  struct row {
+    const char* what;
+    std::string n5;
+    bool pad;
+    int result;
+    const char* pushed;
+  };
+  const row rows[] = {
+      {"the wire starts on the pad", wire_path("N5", "620 590 800 590"), true, 0,
+       "620,590>620,618 620,618>718,618 718,618>718,590 718,590>800,590"},
+      {"the wire ends on the pad", wire_path("N5", "800 590 620 590"), true, 0,
+       "800,590>718,590 718,590>718,618 718,618>620,618 620,618>620,590"},
+      // The other wire stays joined through the pad.
+      {"another wire of the net leaves the same pad",
+       wire_path("N5", "620 590 800 590") + wire_path("N5", "620 590 620 540"), true, 0,
+       "620,590>620,540 620,590>620,618 620,618>718,618 718,618>718,590 718,590>800,590"},
+      {"a loose end", wire_path("N5", "620 590 800 590"), false, -1, "620,590>800,590"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load(r.pad ? "(net N1) (net N5 (pins U5-1))" : "(net N1) (net N5)",
+         wire_path("N1", "600 500 700 500 700 600") + r.n5,
+         r.pad ? "(component TALL (place U5 620 590 front 0))" : "");
+    wire_typ* n1 = first_wire("N1");
+    ASSERT_NE(n1, nullptr);
+    EXPECT_EQ(push_north_with_l(n1), r.result);
+    EXPECT_EQ(wiring_of("N5"), r.pushed);
+    EXPECT_EQ(shapes_of(n1), "600,500>700,500 700,500>700,600");
+    if (r.result == 0) {
+      EXPECT_EQ(conflicts(), 0);
+    }
+  }
+}
+
+// N1's L as above, pushing north while it stays, already comes too close
+// to N6's pad below its foot (U6, 640..660 x 460..500).  The push moves
+// wires only: N5, crossing the upright leg, still goes round the L's box
+// (582..718 x 482..618), and the pad's conflict with N1 is left as it was.
+TEST_F(push_test, pusher_that_stays_pushes_wires_past_a_pad_it_already_meets) {
+  load("(net N1) (net N5) (net N6 (pins U6-1))",
+       wire_path("N1", "600 500 700 500 700 600") + wire_path("N5", "560 590 800 590"),
+       "(component TALL (place U6 650 480 front 0))");
+  const int before = conflicts();
+  wire_typ* n1 = first_wire("N1");
+  ASSERT_NE(n1, nullptr);
+  EXPECT_EQ(push_north_with_l(n1), 0);
+  EXPECT_EQ(wiring_of("N5"), "560,590>582,590 582,590>582,618 582,618>718,618 718,618>718,590 718,590>800,590");
+  EXPECT_EQ(conflicts(), before - 1);
 }
 
 // New wiring (N1, a short stretch at y 500) keeps its way and the wires of
