@@ -32,6 +32,8 @@
 #include "route/cleanup/via_usage.h"
 #include "route/fanout/pin_escape.h"
 #include "route/fanout/via_table.h"
+#include "route/maze/maze_state.h"
+#include "database/shapes/shape_report.h"
 #include "route/maze/via_services.h"
 #include "route/optimize/corner_steps.h"
 #include "route/optimize/criticize.h"
@@ -129,8 +131,9 @@ bool clear_of_component_bodies(const term_typ* t, int side) {
 
 struct testpoint_statistics {
   int existing = 0, pushed = 0, inserted = 0, failed = 0, wrong_side = 0, rerouted_middle = 0, rerouted_nearby = 0;
-  // Stand-in until the router can route a test point: its via attempts
-  // count the vias pushed into and near wires; nothing counts them yet.
+  // Stand-in until the router's test-point mode tells a via it pushed into
+  // a wire from one it pushed near a wire: nothing counts them yet, the
+  // router's vias all count as added by it.
   int pushed_into = 0, pushed_near = 0;
 } stats;
 
@@ -776,6 +779,13 @@ bool route_testpoint_by_router(net_typ* net, int side) {
     if (r->grid_x > 0) grids[i]->x_step = r->grid_x, grids[i]->x_offset = r->grid_x_offset;
     if (r->grid_y > 0) grids[i]->y_step = r->grid_y, grids[i]->y_offset = r->grid_y_offset;
   }
+  bool any_source = false;
+  for (const term_typ* t = net->first_term; t && !any_source; t = t->pterm) any_source = source(t);
+  if (!any_source) {
+    // Nothing of the net reaches the testing layer through a via it may use.
+    ++stats.wrong_side;
+    return false;
+  }
   const bool saved_mode = test_via_mode;
   test_via_mode = r->use_vias != nullptr;
   invalidate_via_table();
@@ -786,7 +796,12 @@ bool route_testpoint_by_router(net_typ* net, int side) {
   for (int i = 0; i < 2; ++i)
     if (grids[i]) *grids[i] = saved[i];
   if (!via) {
-    if (log_level >= 2) out_printf("## testpoint fails net=%s\n", net->name ? net->name : "");
+    if (log_level >= 2) {
+      const term_typ* first = net->first_term;
+      out_printf("## testpoint fails probes=%ld ", static_cast<long>(maze.probe_count));
+      if (first) print_dbu_point(first->x, first->y, "");
+      out_printf("\n");
+    }
     return false;
   }
   if (log_level >= 2) out_printf("## mazerun succeeds\n");
