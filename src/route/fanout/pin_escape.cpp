@@ -109,7 +109,8 @@ void set_escape_window(const term_typ* pin, int32_t reach) {
 
 // The drawing ends a path at a via site with a wire of no length from the
 // via to a point on the far layer: the point leads nowhere and goes.
-wire_typ* trim_dangling_points(wire_typ* chain) {
+// *gone tells whether the wire the caller drew into (held) went with it.
+wire_typ* trim_dangling_points(wire_typ* chain, const wire_typ* held, bool* gone) {
   wire_typ* first = chain;
   wire_typ* previous = nullptr;
   for (wire_typ* w = chain; w;) {
@@ -125,6 +126,7 @@ wire_typ* trim_dangling_points(wire_typ* chain) {
         if (o && o->state() != WIRE_DELETED) ++links;
       }
     if (no_length && point && links == 1) {
+      if (w == held) *gone = true;
       if (previous) previous->run_link = next;
       else first = next;
       w->run_link = nullptr;
@@ -247,12 +249,13 @@ bool maze_escape_pin(term_typ* pin, wire_typ* connection, int low, int high, con
 
   wire_typ* chain = nullptr;
   bool failed = true;
+  bool run_gone = false;
   // A via site the search settled on is its target as much as a marked
   // shape it hit.
   if (ran && maze.target_probe) {
     if (log_level > 2) out_printf("mazerun succeeds\n");
     chain = draw_maze_path(run, false, true, true, false, &failed);
-    if (!failed) chain = trim_dangling_points(chain);
+    if (!failed) chain = trim_dangling_points(chain, run, &run_gone);
   } else if (log_level > 1) {
     out_printf("breakout fails probes=%d (%d %d)\n", maze.probe_count, pin->x, pin->y);
   }
@@ -265,8 +268,10 @@ bool maze_escape_pin(term_typ* pin, wire_typ* connection, int low, int high, con
   }
   good = good && breakout_okay(chain, pin);
   if (!good) {
-    if (!failed) discard_new_wiring(run, chain, pin, pin);
-    if (!stub && run->state() != WIRE_DELETED) irtu_delete_wire(run, nullptr, true, true, 0);
+    // A run the trim took is no longer there to take the rest back with.
+    if (run_gone) run = chain;
+    if (!failed && run) discard_new_wiring(run, chain, pin, pin);
+    if ((!stub || run_gone) && run && run->state() != WIRE_DELETED) irtu_delete_wire(run, nullptr, true, true, 0);
     return false;
   }
   return true;
@@ -338,8 +343,10 @@ term_typ* maze_testpoint_stub(net_typ* net, int layer, int32_t reach, const std:
 
   wire_typ* chain = nullptr;
   bool failed = true;
+  bool run_gone = false;
   if (maze.target_probe) chain = draw_maze_path(run, false, true, true, false, &failed);
-  if (!failed) chain = trim_dangling_points(chain);
+  if (!failed) chain = trim_dangling_points(chain, run, &run_gone);
+  if (run_gone) run = nullptr;
   term_typ* via = nullptr;
   if (!failed && chain_is_clean(chain))
     for (wire_typ* w = chain; w && !via; w = w->run_link)
@@ -347,11 +354,13 @@ term_typ* maze_testpoint_stub(net_typ* net, int layer, int32_t reach, const std:
         if (end && end->isVia() && !before.contains(end) && end->zlo <= layer && layer <= end->zhi) via = end;
   if (via && accept(via)) {
     for (wire_typ* w = chain; w; w = w->run_link) w->setType(WIRE_ATTEMPTED);
-    if (run->state() != WIRE_DELETED && !run->shape) irtu_delete_wire(run, nullptr, true, true, 0);
+    if (run && run->state() != WIRE_DELETED && !run->shape) irtu_delete_wire(run, nullptr, true, true, 0);
     return via;
   }
-  if (!failed) discard_new_wiring(run, chain, anchor, anchor);
-  if (run->state() != WIRE_DELETED) irtu_delete_wire(run, nullptr, true, true, 0);
+  // A run the trim took is no longer there to take the rest back with.
+  if (!run) run = chain;
+  if (!failed && run) discard_new_wiring(run, chain, anchor, anchor);
+  if (run && run->state() != WIRE_DELETED) irtu_delete_wire(run, nullptr, true, true, 0);
   merge_net_wiring(net, true);
   return nullptr;
 }
