@@ -742,9 +742,9 @@ bool swap_in_test_via(term_typ* t) {
 
 // The router's step: a stub from the net to a new via that reaches the
 // testing layer, found by the maze within the antenna's reach.  The search
-// leaves from the pads of the net's usable terminals and from its wiring
-// that can reach the testing layer; under a use_via list only the listed
-// vias are offered.  The via found is the net's test point when it passes
+// leaves from the pads of the net's usable terminals that reach the testing
+// layer through a via and from its live, unpaired wiring; under a use_via
+// list only the listed vias are offered.  The via found is the net's test point when it passes
 // the location test and nothing it brought meets another net.
 bool route_testpoint_by_router(net_typ* net, int side) {
   const testpoint_rule_typ* r = context.rule;
