@@ -361,6 +361,8 @@ term_typ* maze_testpoint_stub(net_typ* net, int layer, int32_t reach, const std:
   if (!run) run = chain;
   if (!failed && run) discard_new_wiring(run, chain, anchor, anchor);
   if (run && run->state() != WIRE_DELETED) irtu_delete_wire(run, nullptr, true, true, 0);
-  merge_net_wiring(net, true);
+  // A drawing taken back may have left the wire it teed into in pieces;
+  // a search that drew nothing leaves the net as it was.
+  if (!failed) merge_net_wiring(net, true);
   return nullptr;
 }

@@ -764,16 +764,22 @@ bool route_testpoint_by_router(net_typ* net, int side) {
     if (r->use_vias && !in_list(r->use_vias, via->p_pads)) return false;
     mark_testpoint(via);
     if (via_and_wires_clear(via) && testpoint_location_ok(via, side, true, false)) return true;
-    // A via the search set off the test grid goes onto it near by.
-    if (testpoint_location_ok(via, side, false, false) && shift_onto_test_grid(via, side)) return true;
+    // A stub's via the search set off the test grid goes onto it near by;
+    // a via teed into a wire stays where the wire runs.
+    if (routed_wires(via) == 1 && testpoint_location_ok(via, side, false, false) && shift_onto_test_grid(via, side))
+      return true;
     via->flags2 &= ~term_flags2::kTestpoint;
     return false;
   };
   // The search sets its vias on the test grid: the via grid and the named
   // grid "testpoint" take the rule's pitches while it runs.
+  // Grids the design does not define are made for the search and left with
+  // no step after it, as if never made.
   grid_info_typ* grids[2] = {global_via_grid(), testpoint_grid()};
+  const char* names[2] = {"via", "testpoint"};
   grid_info_typ saved[2];
   for (int i = 0; i < 2; ++i) {
+    if (!grids[i] && (r->grid_x > 0 || r->grid_y > 0)) grids[i] = define_grid(names[i], -1, grid_axis::kBoth, 0);
     if (!grids[i]) continue;
     saved[i] = *grids[i];
     if (r->grid_x > 0) grids[i]->x_step = r->grid_x, grids[i]->x_offset = r->grid_x_offset;

@@ -4,9 +4,9 @@
 # Net HEMMED 
  (wire (path TOP 100  3000 5000 11000 5000)
     (net HEMMED ))
- (wire (path BOTTOM 100  3000 5000 3000 4000)
+ (wire (path BOTTOM 100  3000 5000 5000 5000 5000 6000)
     (net HEMMED ))
-   (via via30 3000 4000 (net HEMMED )
+   (via via30 5000 6000 (net HEMMED )
     (attr test))
 # Net SHORT_REACH 
  (wire (path TOP 100  16000 5000 24000 5000)
