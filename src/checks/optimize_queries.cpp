@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "checks/checks.h"
 #include "checks/conflict_pair.h"
@@ -13,6 +14,9 @@
 #include "database/pair_access.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "database/design.h"
+#include "database/zones/design_zoning.h"
+#include "database/zones/zone.h"
 #include "geometry/clearance_tests.h"
 #include "geometry/shape.h"
 #include "database/rule_record.h"
@@ -174,6 +178,24 @@ bool testpoint_near_point(const term_typ* t, int32_t x, int32_t y) {
   if (dx == 0) return dy < p.spacing;
   if (dy == 0) return dx < p.spacing;
   return dx * dx + dy * dy < static_cast<double>(p.spacing) * p.spacing;
+}
+
+int testpoint_probe_cost(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int layer) {
+  const int32_t d = current_testpoint_probe().spacing;
+  if (d <= 0) return 0;
+  const int32_t x0 = std::max(xlo - d, design_bounds.xlo), y0 = std::max(ylo - d, design_bounds.ylo);
+  const int32_t x1 = std::min(xhi + d, design_bounds.xhi), y1 = std::min(yhi + d, design_bounds.yhi);
+  if (x0 > x1 || y0 > y1) return 0;
+  // A terminal with several shapes there counts once.
+  std::vector<const term_typ*> seen;
+  ZoneSearch* z = zone_search_begin(x0, y0, x1, y1, layer, layer, 0, OBJ_TERM, false, route_zone_index());
+  while (const shape_typ* s = zone_search_next(z)) {
+    const term_typ* t = s->term();
+    if (!t || !(t->flags2 & term_flags2::kTestpoint) || t->fixed()) continue;
+    if (std::find(seen.begin(), seen.end(), t) == seen.end()) seen.push_back(t);
+  }
+  z->release();
+  return 25 * static_cast<int>(seen.size());
 }
 
 bool testpoint_pair_test(const term_typ* a, const term_typ* b) {

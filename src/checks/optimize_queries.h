@@ -57,6 +57,10 @@ bool is_testpoint_on_side(const term_typ* t, int side);
 // A test point of the current side closer to the point than the spacing
 // (on one axis: strictly below; otherwise by the squared distance).
 bool testpoint_near_point(const term_typ* t, int32_t x, int32_t y);
+// What a maze probe pays for coming near test points while a net's test
+// point is searched: 25 for every unfixed test point on the layer within
+// center_center of the box (0 when the context has no spacing).
+int testpoint_probe_cost(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int layer);
 bool shape_is_testpoint(const shape_typ* s);
 // The cached test-point rule; -1 when invalidated.
 extern int testpoint_rule_cache;

@@ -199,3 +199,36 @@ TEST_F(TestpointSpacing, TheLargerOfTwoViolatedDistancesIsTheOneReported) {
 }
 
 }  // namespace
+
+TEST_F(TestpointSpacing, AMazeProbeNearAnUnfixedTestPointPaysForIt) {
+  // The test via stands at (1000, 1000) on TOP; a probe box of 20 whose
+  // nearest edge lies gap to its left, with a spacing of 100 in force.
+  const struct {
+    const char* name;
+    int32_t spacing;
+    int32_t gap;
+    int layer;
+    bool fixed;
+    int want;
+  } cases[] = {
+      {"within the spacing", 100, 99, 1, false, 25},
+      {"a spacing off", 100, 101, 1, false, 0},
+      {"the spacing unset", -1, 10, 1, false, 0},
+      {"a fixed test point is free", 100, 10, 1, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    load(design("", "", "", false));
+    term_typ* tp = testpoint();
+    ASSERT_NE(tp, nullptr);
+    tp->setFixedFlag(c.fixed);
+    testpoint_probe& context = current_testpoint_probe();
+    const testpoint_probe saved = context;
+    context.spacing = c.spacing;
+    // The via's box reaches 15 beyond its centre.
+    const int32_t x = 1000 - 15 - c.gap;
+    EXPECT_EQ(testpoint_probe_cost(x - 20, 990, x, 1010, c.layer), c.want);
+    context = saved;
+    tp->setFixedFlag(false);
+  }
+}

@@ -1,12 +1,15 @@
 #include "route/fanout/pin_escape.h"
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "checks/check_state.h"
 #include "checks/conflict_check.h"
 #include "database/layers.h"
 #include "database/net.h"
+#include "database/pair_access.h"
+#include "database/routing/net_merge.h"
 #include "database/routing/router_state.h"
 #include "database/rules.h"
 #include "database/term.h"
@@ -21,6 +24,7 @@
 #include "route/fanout/fanout_rule.h"
 #include "route/fanout/marking_state.h"
 #include "route/fanout/maze_marking.h"
+#include "route/fanout/pin_vias.h"
 #include "route/fanout/via_launch.h"
 #include "route/maze/drawing_state.h"
 #include "route/maze/maze_search.h"
@@ -105,7 +109,8 @@ void set_escape_window(const term_typ* pin, int32_t reach) {
 
 // The drawing ends a path at a via site with a wire of no length from the
 // via to a point on the far layer: the point leads nowhere and goes.
-wire_typ* trim_dangling_points(wire_typ* chain) {
+// *gone tells whether the wire the caller drew into (held) went with it.
+wire_typ* trim_dangling_points(wire_typ* chain, const wire_typ* held, bool* gone) {
   wire_typ* first = chain;
   wire_typ* previous = nullptr;
   for (wire_typ* w = chain; w;) {
@@ -121,6 +126,7 @@ wire_typ* trim_dangling_points(wire_typ* chain) {
         if (o && o->state() != WIRE_DELETED) ++links;
       }
     if (no_length && point && links == 1) {
+      if (w == held) *gone = true;
       if (previous) previous->run_link = next;
       else first = next;
       w->run_link = nullptr;
@@ -243,12 +249,13 @@ bool maze_escape_pin(term_typ* pin, wire_typ* connection, int low, int high, con
 
   wire_typ* chain = nullptr;
   bool failed = true;
+  bool run_gone = false;
   // A via site the search settled on is its target as much as a marked
   // shape it hit.
   if (ran && maze.target_probe) {
     if (log_level > 2) out_printf("mazerun succeeds\n");
     chain = draw_maze_path(run, false, true, true, false, &failed);
-    if (!failed) chain = trim_dangling_points(chain);
+    if (!failed) chain = trim_dangling_points(chain, run, &run_gone);
   } else if (log_level > 1) {
     out_printf("breakout fails probes=%d (%d %d)\n", maze.probe_count, pin->x, pin->y);
   }
@@ -261,9 +268,101 @@ bool maze_escape_pin(term_typ* pin, wire_typ* connection, int low, int high, con
   }
   good = good && breakout_okay(chain, pin);
   if (!good) {
-    if (!failed) discard_new_wiring(run, chain, pin, pin);
-    if (!stub && run->state() != WIRE_DELETED) irtu_delete_wire(run, nullptr, true, true, 0);
+    // A run the trim took is no longer there to take the rest back with.
+    if (run_gone) run = chain;
+    if (!failed && run) discard_new_wiring(run, chain, pin, pin);
+    if ((!stub || run_gone) && run && run->state() != WIRE_DELETED) irtu_delete_wire(run, nullptr, true, true, 0);
     return false;
   }
   return true;
+}
+
+term_typ* maze_testpoint_stub(net_typ* net, int layer, int32_t reach, const std::function<bool(const term_typ*)>& source,
+                              const std::function<bool(term_typ*)>& accept) {
+  if (!net || layer < 1 || layer > design_layer_count) return nullptr;
+  term_typ* anchor = nullptr;
+  for (term_typ* t = net->first_term; t && !anchor; t = t->pterm)
+    if (source(t)) anchor = t;
+  const wire_typ* like = nullptr;
+  for (const wire_typ* w = net->first_wire; w && !like; w = w->next_in_net)
+    if (w->state() != WIRE_DELETED) like = w;
+  if (!anchor || !like) return nullptr;
+  search_state_scope saved;
+  escape_cost_profile(false);
+  route_attempt.fanout_run = true;
+  route_attempt.phase = 0;
+  router_current_net = net;
+  // The vias the net has now: the stub's via is the one it did not.
+  ptrset before;
+  for (const term_typ* t = net->first_term; t; t = t->pterm) before.insert(t);
+  wire_typ* run = add_wire(anchor, anchor, 0, anchor->zlo, net, nullptr, like, true);
+  if (!run) return nullptr;
+  set_rules_for_wire(run);
+  set_maze_space_default(anchor, anchor);
+  maze.escape_mode = 1;
+  via_expansion.target_zlo = via_expansion.target_zhi = layer;
+  breakout.fanout_mode = true;
+  breakout.fanout_pin = nullptr;
+  breakout.target_x = anchor->x, breakout.target_y = anchor->y;
+  breakout.via_box_active = false;
+  set_fanout_via_limit(reach);
+  // The window: the net's pads and wiring grown by the reach of a stub.
+  box_typ window(anchor->x, anchor->y, anchor->x, anchor->y);
+  auto take = [&window](const box_typ& b) {
+    window.set(std::min(window.xlo, b.xlo), std::min(window.ylo, b.ylo), std::max(window.xhi, b.xhi),
+               std::max(window.yhi, b.yhi));
+  };
+  std::vector<term_typ*> pads;
+  std::vector<wire_typ*> wires;
+  for (term_typ* t = net->first_term; t; t = t->pterm) {
+    if (!source(t)) continue;
+    pads.push_back(t);
+    for (const shape_typ* s = t->shape; s; s = s->next) take(*s);
+  }
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+    if (w == run || w->state() == WIRE_DELETED || !w->shape || w->fixed() || dp_conn_paired(w)) continue;
+    wires.push_back(w);
+    for (const shape_typ* s = w->shape; s; s = s->next) take(*s);
+  }
+  const int32_t grow = reach + largest_clearance();
+  maze.xmin = window.xlo - grow, maze.ymin = window.ylo - grow;
+  maze.xmax = window.xhi + grow, maze.ymax = window.yhi + grow;
+  maze_marks.source_box = window;
+  maze_marks.source_side = &maze_marks.source_box;
+  maze_marks.target_side = nullptr;
+  testpoint_insertion_active = true;
+  for (term_typ* t : pads) mark_term_shapes(MARK_AND_SEED, t, kMarkSourceSide);
+  for (wire_typ* w : wires) mark_wire_shapes(MARK_AND_SEED, w->shape, kMarkSourceSide, 0, INT_MAX);
+  seed_deferred_probes();
+  maze_runner();
+  testpoint_insertion_active = false;
+  clear_keep_outs();
+  clear_maze_marks(net, nullptr);
+  set_check_override(false);
+  clear_fanout_via_limit();
+
+  wire_typ* chain = nullptr;
+  bool failed = true;
+  bool run_gone = false;
+  if (maze.target_probe) chain = draw_maze_path(run, false, true, true, false, &failed);
+  if (!failed) chain = trim_dangling_points(chain, run, &run_gone);
+  if (run_gone) run = nullptr;
+  term_typ* via = nullptr;
+  if (!failed && chain_is_clean(chain))
+    for (wire_typ* w = chain; w && !via; w = w->run_link)
+      for (term_typ* end : {w->from, w->to})
+        if (end && end->isVia() && !before.contains(end) && end->zlo <= layer && layer <= end->zhi) via = end;
+  if (via && accept(via)) {
+    for (wire_typ* w = chain; w; w = w->run_link) w->setType(WIRE_ATTEMPTED);
+    if (run && run->state() != WIRE_DELETED && !run->shape) irtu_delete_wire(run, nullptr, true, true, 0);
+    return via;
+  }
+  // A run the trim took is no longer there to take the rest back with.
+  if (!run) run = chain;
+  if (!failed && run) discard_new_wiring(run, chain, anchor, anchor);
+  if (run && run->state() != WIRE_DELETED) irtu_delete_wire(run, nullptr, true, true, 0);
+  // A drawing taken back may have left the wire it teed into in pieces;
+  // a search that drew nothing leaves the net as it was.
+  if (!failed) merge_net_wiring(net, true);
+  return nullptr;
 }

@@ -10,6 +10,7 @@
 
 #include "route/fanout/pin_arrays.h"
 
+struct net_typ;
 struct term_typ;
 struct wire_typ;
 
@@ -46,3 +47,12 @@ bool maze_escape_pin(term_typ* pin, wire_typ* connection, int low, int high, con
 // The far end of a drawn escape: walks the wires from the pin to the first
 // via or junction; none when the escape ends at the pin.
 term_typ* escape_end_terminal(term_typ* pin, wire_typ* first);
+
+// The stub search of a test point: the search runs from every pad of the
+// net that source lets serve and from every live, unpaired, unfixed wire of
+// it to a via site that reaches the layer, no farther than reach from where
+// it left; the path found is drawn as the stub and its via.  Answers the
+// new via when the drawing is clean and accept keeps it; otherwise nothing
+// is left behind and the answer is none.
+term_typ* maze_testpoint_stub(net_typ* net, int layer, int32_t reach, const std::function<bool(const term_typ*)>& source,
+                              const std::function<bool(term_typ*)>& accept);

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "checks/optimize_queries.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/units.h"
@@ -346,6 +347,13 @@ void rtrprb_probe_cost(probe_typ* p) {
       rtrprb_add_cost_trace(p, noise, "m_p_p/m_n_p");
       probe_add_cost(p, noise);
     }
+  }
+
+  // A test point's search keeps its stub away from the test points already
+  // there, so that the via it ends on keeps their spacing.
+  if (const int near_testpoints = testpoint_probe_cost(p->xlo, p->ylo, p->xhi, p->yhi, p->zlo)) {
+    rtrprb_add_cost_trace(p, near_testpoints, "m_p_p/testpoint");
+    probe_add_cost(p, near_testpoints);
   }
 
   if (maze.repulse_on) {

@@ -126,11 +126,13 @@ void criticize(int via_check) {
     if (poll_stop()) return;
     // Stand-in until the route passes end with the combined removal of
     // notches and bends, so that every pass starts from unbent wiring:
-    // bends removed only by the sequence at the last route and clean
-    // passes sent the passes after them other ways, into more conflicts on
-    // real boards, so the sequence unbends only after routing.  Under
-    // length rules only the flips that keep a wire's length are made.
-    const bool unbend = !route_passes_running;
+    // bends removed by the sequence at the end of the route passes sent
+    // the passes after them other ways, into more conflicts on real
+    // boards, so the sequence unbends only where no routing pass follows:
+    // after routing, and at the end of the clean passes (the only place
+    // the clean phase runs it, short of "critic_always").  Under length
+    // rules only the flips that keep a wire's length are made.
+    const bool unbend = !route_passes_running || route_attempt.phase == kPhaseClean;
     const bool keep_lengths = design_has_length_constraints();
     if (unbend) unbend_wires_quietly(10, keep_lengths);
     if (poll_stop()) return;

@@ -30,7 +30,10 @@
 #include "geometry/box.h"
 #include "route/cleanup/dangling.h"
 #include "route/cleanup/via_usage.h"
+#include "route/fanout/pin_escape.h"
 #include "route/fanout/via_table.h"
+#include "route/maze/maze_state.h"
+#include "database/shapes/shape_report.h"
 #include "route/maze/via_services.h"
 #include "route/optimize/corner_steps.h"
 #include "route/optimize/criticize.h"
@@ -128,8 +131,9 @@ bool clear_of_component_bodies(const term_typ* t, int side) {
 
 struct testpoint_statistics {
   int existing = 0, pushed = 0, inserted = 0, failed = 0, wrong_side = 0, rerouted_middle = 0, rerouted_nearby = 0;
-  // Stand-in until the router can route a test point: its via attempts
-  // count the vias pushed into and near wires; nothing counts them yet.
+  // Stand-in until the router's test-point mode tells a via it pushed into
+  // a wire from one it pushed near a wire: nothing counts them yet, the
+  // router's vias all count as added by it.
   int pushed_into = 0, pushed_near = 0;
 } stats;
 
@@ -246,50 +250,59 @@ bool shift_via_to(term_typ* via, int32_t x, int32_t y, int side) {
   return false;
 }
 
+// The via moved onto one of the 24 points of the test grid nearest to it
+// (the nearest first), where it passes as a test point on the side.
+bool shift_onto_test_grid(term_typ* t, int side) {
+  const testpoint_rule_typ* r = context.rule;
+  const int32_t px = r->grid_x, py = r->grid_y;
+  auto nearest = [](int32_t v, int32_t pitch, int32_t offset) {
+    if (pitch <= 1) return v;
+    const double k = std::floor(static_cast<double>(v - offset) / pitch + 0.5);
+    return static_cast<int32_t>(k * pitch) + offset;
+  };
+  struct spot {
+    int32_t x, y;
+    double d;
+  };
+  std::vector<spot> spots;
+  const int32_t cx = nearest(t->x, px, r->grid_x_offset), cy = nearest(t->y, py, r->grid_y_offset);
+  const int reach_x = px > 1 ? 2 : 0, reach_y = py > 1 ? 2 : 0;
+  for (int i = -reach_x; i <= reach_x; ++i)
+    for (int j = -reach_y; j <= reach_y; ++j) {
+      const int32_t x = cx + i * std::max(px, 1), y = cy + j * std::max(py, 1);
+      if (x == t->x && y == t->y) continue;
+      spots.push_back({x, y, std::hypot(double(x) - t->x, double(y) - t->y)});
+    }
+  std::sort(spots.begin(), spots.end(), [](const spot& a, const spot& b) {
+    if (a.d != b.d) return a.d < b.d;
+    return a.x != b.x ? a.x < b.x : a.y < b.y;
+  });
+  if (spots.size() > 24) spots.resize(24);
+  const bool was_marked = is_testpoint(t);
+  for (const spot& p : spots) {
+    mark_testpoint(t);
+    if (shift_via_to(t, p.x, p.y, side)) return true;
+    if (!was_marked) t->flags2 &= ~term_flags2::kTestpoint;
+  }
+  return false;
+}
+
 // One of the net's vias that may serve but stands off the test grid is moved
-// onto one of the 24 grid points nearest to it (the nearest first).  Vias
-// already on one of the two grids are tried first: they move along a line.
+// onto the grid near it.  Vias already on one of the two grids are tried
+// first: they move along a line.
 bool push_via_onto_grid(net_typ* net, int side) {
   const testpoint_rule_typ* r = context.rule;
   const int32_t px = r->grid_x, py = r->grid_y;
   if (px <= 1 && py <= 1) return false;
   // An offset grid is left to the other steps.
   if (r->grid_x_offset != 0 || r->grid_y_offset != 0) return false;
-  auto nearest = [](int32_t v, int32_t pitch) {
-    if (pitch <= 1) return v;
-    const double k = std::floor(static_cast<double>(v) / pitch + 0.5);
-    return static_cast<int32_t>(k * pitch);
-  };
   for (int sweep = 0; sweep < 2; ++sweep)
     for (term_typ* t = net->first_term; t; t = t->pterm) {
       if (!t->isVia() || t->fixed() || !t->p_pads || routed_wires(t) == 0 || !usable_test_via(t)) continue;
       const bool on_a_line = on_grid(t->x, px, 0) || on_grid(t->y, py, 0);
       if (sweep == 0 && !on_a_line) continue;
       if (!testpoint_location_ok(t, side, false, false)) continue;
-      struct spot {
-        int32_t x, y;
-        double d;
-      };
-      std::vector<spot> spots;
-      const int32_t cx = nearest(t->x, px), cy = nearest(t->y, py);
-      const int reach_x = px > 1 ? 2 : 0, reach_y = py > 1 ? 2 : 0;
-      for (int i = -reach_x; i <= reach_x; ++i)
-        for (int j = -reach_y; j <= reach_y; ++j) {
-          const int32_t x = cx + i * std::max(px, 1), y = cy + j * std::max(py, 1);
-          if (x == t->x && y == t->y) continue;
-          spots.push_back({x, y, std::hypot(double(x) - t->x, double(y) - t->y)});
-        }
-      std::sort(spots.begin(), spots.end(), [](const spot& a, const spot& b) {
-        if (a.d != b.d) return a.d < b.d;
-        return a.x != b.x ? a.x < b.x : a.y < b.y;
-      });
-      if (spots.size() > 24) spots.resize(24);
-      const bool was_marked = is_testpoint(t);
-      for (const spot& p : spots) {
-        mark_testpoint(t);
-        if (shift_via_to(t, p.x, p.y, side)) return true;
-        if (!was_marked) t->flags2 &= ~term_flags2::kTestpoint;
-      }
+      if (shift_onto_test_grid(t, side)) return true;
     }
   return false;
 }
@@ -727,6 +740,81 @@ bool swap_in_test_via(term_typ* t) {
 
 }  // namespace
 
+// The router's step: a stub from the net to a new via that reaches the
+// testing layer, found by the maze within the antenna's reach.  The search
+// leaves from the pads of the net's usable terminals that reach the testing
+// layer through a via and from its live, unpaired wiring; under a use_via
+// list only the listed vias are offered.  The via found is the net's test point when it passes
+// the location test and nothing it brought meets another net.
+bool route_testpoint_by_router(net_typ* net, int side) {
+  const testpoint_rule_typ* r = context.rule;
+  if (!r || r->allow_antenna == kOff) return false;
+  // The detours tried before may have taken wires back: the links go by
+  // what the net holds now.
+  net->rebuildTermLinks();
+  const int layer = testing_layer(side);
+  const int32_t reach = r->max_len >= 0 ? r->max_len : pseudo_inch / 2;
+  // A pad can reach the testing layer when a via from its layers does.
+  const auto source = [&](const term_typ* t) {
+    if (!usable_terminal(t) || t->fixed() || !t->shape) return false;
+    if (t->zlo <= layer && layer <= t->zhi) return true;
+    return test_via_for_layer(side == kTestBack ? t->zhi : t->zlo, side) != nullptr;
+  };
+  const auto accept = [&](term_typ* via) {
+    if (r->use_vias && !in_list(r->use_vias, via->p_pads)) return false;
+    mark_testpoint(via);
+    if (via_and_wires_clear(via) && testpoint_location_ok(via, side, true, false)) return true;
+    // A stub's via the search set off the test grid goes onto it near by;
+    // a via teed into a wire stays where the wire runs.
+    if (routed_wires(via) == 1 && testpoint_location_ok(via, side, false, false) && shift_onto_test_grid(via, side))
+      return true;
+    via->flags2 &= ~term_flags2::kTestpoint;
+    return false;
+  };
+  // The search sets its vias on the test grid: the via grid and the named
+  // grid "testpoint" take the rule's pitches while it runs.
+  // Grids the design does not define are made for the search and left with
+  // no step after it, as if never made.
+  grid_info_typ* grids[2] = {global_via_grid(), testpoint_grid()};
+  const char* names[2] = {"via", "testpoint"};
+  grid_info_typ saved[2];
+  for (int i = 0; i < 2; ++i) {
+    if (!grids[i] && (r->grid_x > 0 || r->grid_y > 0)) grids[i] = define_grid(names[i], -1, grid_axis::kBoth, 0);
+    if (!grids[i]) continue;
+    saved[i] = *grids[i];
+    if (r->grid_x > 0) grids[i]->x_step = r->grid_x, grids[i]->x_offset = r->grid_x_offset;
+    if (r->grid_y > 0) grids[i]->y_step = r->grid_y, grids[i]->y_offset = r->grid_y_offset;
+  }
+  bool any_source = false;
+  for (const term_typ* t = net->first_term; t && !any_source; t = t->pterm) any_source = source(t);
+  if (!any_source) {
+    // Nothing of the net reaches the testing layer through a via it may use.
+    ++stats.wrong_side;
+    return false;
+  }
+  const bool saved_mode = test_via_mode;
+  test_via_mode = r->use_vias != nullptr;
+  invalidate_via_table();
+  set_via_usage(via_usage_kind::kRouting, nullptr);
+  term_typ* via = maze_testpoint_stub(net, layer, reach, source, accept);
+  test_via_mode = saved_mode;
+  invalidate_via_table();
+  for (int i = 0; i < 2; ++i)
+    if (grids[i]) *grids[i] = saved[i];
+  if (!via) {
+    if (log_level >= 2) {
+      const term_typ* first = net->first_term;
+      out_printf("## testpoint fails probes=%ld ", static_cast<long>(maze.probe_count));
+      if (first) print_dbu_point(first->x, first->y, "");
+      out_printf("\n");
+    }
+    return false;
+  }
+  if (log_level >= 2) out_printf("## mazerun succeeds\n");
+  if (net->connection_count < kNetCountLimit) ++net->connection_count;
+  return true;
+}
+
 bool testpoint_location_ok(term_typ* t, int side, bool grid_check, bool allow_substitution) {
   const testpoint_rule_typ* r = context.rule;
   if (!r || !t) return false;
@@ -807,9 +895,13 @@ int insert_net_testpoint(net_typ* net) {
       ++stats.rerouted_nearby;
     }
   }
-  // Stand-in until the router's test-point mode can route a stub to a new
-  // via on the testing layer: a net with no via to mark or move and no room
-  // for a new one on or beside its wires gets no test point.
+  if (result == 0) {
+    select_testpoint_side(last);
+    if (route_testpoint_by_router(net, last)) {
+      result = 1;
+      ++stats.inserted;
+    }
+  }
   if (result == 0) ++stats.failed;
   if (via_unmarked) {
     remove_net_dangling_wires(net);

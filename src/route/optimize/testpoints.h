@@ -49,6 +49,10 @@ void unmark_testpoint(term_typ* terminal);
 // that only served it go.  The number unmarked.
 int delete_testpoints();
 
+// The router's step for a net with no via or pin to serve: a stub from the
+// net to a new via on the testing layer of the side, within the antenna's
+// reach; true when the new via is the net's test point.
+bool route_testpoint_by_router(net_typ* net, int side);
 // One net: -1 when an existing via or pin became or stayed its test point,
 // 1 when a new via was inserted, 0 on failure.
 int insert_net_testpoint(net_typ* net);

@@ -2,8 +2,8 @@
 # Wiring file created by Kestrove V<version>
  (resolution mil 10)
 # Net A 
- (wire (path TOP 100  300 3000 3000 3000 3000 4650
-     17000 4650 17000 3000 19700 3000)
+ (wire (path TOP 100  300 3000 300 4650 19700 4650
+     19700 3000)
     (net A ))
 # Net B 
  (wire (path TOP 100  300 7000 4000 7000 4000 4650

@@ -1,0 +1,5 @@
+testpoint
+report testpoint stub.rpt
+check
+write wires stub.w
+quit
