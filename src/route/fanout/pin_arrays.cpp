@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 #include <strings.h>
+#include <unordered_map>
 
 #include "database/component.h"
 #include "database/layers.h"
@@ -185,7 +186,9 @@ int exit_direction_mask(const term_typ* pin) {
   return mask ? mask : side_exit::kAll;
 }
 
-int pad_exit_mask(const term_typ* pin) {
+namespace {
+
+int computed_pad_exit_mask(const term_typ* pin) {
   const int mask = exit_direction_mask(pin);
   const place_typ* component = pin ? pin->component() : nullptr;
   if (!component || pin->node() != SMD || mask != side_exit::kAll) return mask;
@@ -195,6 +198,39 @@ int pad_exit_mask(const term_typ* pin) {
   const bool two_pad_rule = get_ctrl_value("discrete_side_exit_cost") != 0;
   return mask & discrete_side_exits(static_cast<int>(g.columns.size()), static_cast<int>(g.rows.size()),
                                     g.column_of(pin->x), g.row_of(pin->y), two_pad_rule);
+}
+
+// The maze asks for a pad's exits at every seeding and every hit on it, and
+// the pad grid costs a walk over the component's pins: the answer is kept
+// while the pad stands where it stood, in the same component, under the
+// same two-pad setting, and no "exit_direction" value has changed since.
+struct exit_mask_memo {
+  const place_typ* component;
+  int32_t x, y;
+  bool two_pad_rule;
+  unsigned generation;
+  int mask;
+};
+
+}  // namespace
+
+int pad_exit_mask(const term_typ* pin) {
+  if (!pin) return side_exit::kAll;
+  static std::unordered_map<const term_typ*, exit_mask_memo> memo;
+  const place_typ* component = pin->component();
+  const bool two_pad_rule = get_ctrl_value("discrete_side_exit_cost") != 0;
+  const unsigned generation = exit_direction_generation();
+  auto it = memo.find(pin);
+  if (it != memo.end()) {
+    const exit_mask_memo& m = it->second;
+    if (m.component == component && m.x == pin->x && m.y == pin->y && m.two_pad_rule == two_pad_rule &&
+        m.generation == generation)
+      return m.mask;
+  }
+  if (memo.size() > 200000) memo.clear();
+  const int mask = computed_pad_exit_mask(pin);
+  memo[pin] = exit_mask_memo{component, pin->x, pin->y, two_pad_rule, generation, mask};
+  return mask;
 }
 
 int exits_towards_partner(int mask, int64_t dx, int64_t dy) {

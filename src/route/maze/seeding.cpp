@@ -13,6 +13,7 @@
 #include "database/shapes/shape_report.h"
 #include "route/control/route_costs.h"
 #include "database/routing/router_state.h"
+#include "route/fanout/pin_arrays.h"
 #include "route/fanout/via_launch.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/maze_window.h"
@@ -87,11 +88,12 @@ struct saved_widths {
   }
 };
 
-// Stand-in until terminals carry pin exit rules (their own exit flags and
-// the via-use record, the pad's long-side rule and its exit cost): every
-// side may be left, no long side is preferred and no terminal has an exit
-// cost of its own.
-int terminal_exit_mask(const term_typ*) { return 63; }
+// A pad leaves by the sides its exit rule opens: its "exit_direction"
+// property, or for a surface-mount pad its place in the component's rows.
+// Stand-in until terminals keep their via-use record, the pad's long-side
+// rule and an exit cost of their own: no via-use record narrows the sides,
+// no long side is preferred and no terminal has an exit cost of its own.
+int terminal_exit_mask(const term_typ* term) { return pad_exit_mask(term); }
 int long_side_rule(const term_typ*) { return 0; }
 int terminal_exit_cost(const term_typ*) { return 0; }
 

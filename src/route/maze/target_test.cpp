@@ -16,6 +16,7 @@
 #include "database/power_terms.h"
 #include "route/control/length_limits.h"
 #include "route/control/route_costs.h"
+#include "route/fanout/pin_arrays.h"
 #include "database/routing/router_state.h"
 #include "database/routing/wire_grid.h"
 #include "route/maze/maze_expansion.h"
@@ -492,9 +493,47 @@ int stretch_cost(int32_t length, int32_t stretch) {
   return static_cast<int>(std::min<long long>(c, kDeadCost));
 }
 
-// Stand-in until terminals carry pin exit rules: every side of every pad may
-// be left, and no long side is preferred, so no exit costs anything.
-int pin_exit_cost(const shape_typ* terminal_shape, const probe_typ*, int, bool) {
+namespace {
+
+// The pad side beyond which (x, y) lies, as an exit bit (0 inside the box).
+// A point beyond two sides takes the one it lies farther beyond.
+int side_beyond(const shape_typ* pad, int64_t x, int64_t y) {
+  const int64_t west = pad->xlo - x, east = x - pad->xhi, south = pad->ylo - y, north = y - pad->yhi;
+  const int64_t across = std::max(west, east), along = std::max(south, north);
+  if (across <= 0 && along <= 0) return 0;
+  if (across >= along) return west > 0 ? side_exit::kLeft : side_exit::kRight;
+  return south > 0 ? side_exit::kBottom : side_exit::kTop;
+}
+
+// Direction codes 1 north, 2 south, 3 east, 4 west as exit bits.
+int side_of_code(int code, bool reverse) {
+  static const int bits[] = {0, side_exit::kTop, side_exit::kBottom, side_exit::kRight, side_exit::kLeft};
+  static const int opposite[] = {0, 2, 1, 4, 3};
+  if (code < 1 || code > 4) return 0;
+  return bits[reverse ? opposite[code] : code];
+}
+
+}  // namespace
+
+// Reaching a pad through a side its exit rule closes costs the pin exit cost
+// when the designer closed it by property, else the long-side cost.  The
+// side is the given direction code or, with none, where the probe comes
+// from: its base point, or its middle when that lies on the pad.
+// Stand-in until terminals keep the pad's long-side rule: a pad open on
+// every side costs nothing whichever side is reached.
+int pin_exit_cost(const shape_typ* terminal_shape, const probe_typ* probe, int side, bool reverse) {
   if (!terminal_shape || terminal_shape->objKind() != OBJ_TERM || !terminal_shape->p_object) return 0;
-  return 0;
+  const term_typ* t = terminal_shape->term();
+  const int node = t->node();
+  if (node != METAL && node != PIN && node != SMD) return 0;
+  const int mask = pad_exit_mask(t);
+  constexpr int kPlane = side_exit::kTop | side_exit::kBottom | side_exit::kRight | side_exit::kLeft;
+  if ((mask & kPlane) == kPlane) return 0;
+  int bit = side_of_code(side, reverse);
+  if (!bit && probe) {
+    bit = side_beyond(terminal_shape, probe->xpt, probe->ypt);
+    if (!bit) bit = side_beyond(terminal_shape, (int64_t{probe->xlo} + probe->xhi) / 2, (int64_t{probe->ylo} + probe->yhi) / 2);
+  }
+  if (!bit || (mask & bit)) return 0;
+  return exit_direction_mask(t) != side_exit::kAll ? route_costs.pin_exit : route_costs.long_side;
 }
