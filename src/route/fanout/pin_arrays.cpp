@@ -188,20 +188,8 @@ int exit_direction_mask(const term_typ* pin) {
 
 namespace {
 
-int computed_pad_exit_mask(const term_typ* pin) {
-  const int mask = exit_direction_mask(pin);
-  const place_typ* component = pin ? pin->component() : nullptr;
-  if (!component || pin->node() != SMD || mask != side_exit::kAll) return mask;
-  const pad_grid g = build_pad_grid(component, false);
-  // A grid this large is no part whose rows tell how its pads leave.
-  if (g.columns.size() >= kGridLimit || g.rows.size() >= kGridLimit) return mask;
-  const bool two_pad_rule = get_ctrl_value("discrete_side_exit_cost") != 0;
-  return mask & discrete_side_exits(static_cast<int>(g.columns.size()), static_cast<int>(g.rows.size()),
-                                    g.column_of(pin->x), g.row_of(pin->y), two_pad_rule);
-}
-
 // The maze asks for a pad's exits at every seeding and every hit on it, and
-// the pad grid costs a walk over the component's pins: the answer is kept
+// the pad grid costs a walk over the component's pins: the answers are kept
 // while the pad stands where it stood, in the same component, under the
 // same two-pad setting, and no "exit_direction" value has changed since.
 struct exit_mask_memo {
@@ -209,13 +197,11 @@ struct exit_mask_memo {
   int32_t x, y;
   bool two_pad_rule;
   unsigned generation;
-  int mask;
+  int property;  // the sides the property opens
+  int mask;      // narrowed by the pad's place in the pad grid
 };
 
-}  // namespace
-
-int pad_exit_mask(const term_typ* pin) {
-  if (!pin) return side_exit::kAll;
+const exit_mask_memo& exit_masks(const term_typ* pin) {
   static std::unordered_map<const term_typ*, exit_mask_memo> memo;
   const place_typ* component = pin->component();
   const bool two_pad_rule = get_ctrl_value("discrete_side_exit_cost") != 0;
@@ -225,13 +211,26 @@ int pad_exit_mask(const term_typ* pin) {
     const exit_mask_memo& m = it->second;
     if (m.component == component && m.x == pin->x && m.y == pin->y && m.two_pad_rule == two_pad_rule &&
         m.generation == generation)
-      return m.mask;
+      return m;
   }
   if (memo.size() > 200000) memo.clear();
-  const int mask = computed_pad_exit_mask(pin);
-  memo[pin] = exit_mask_memo{component, pin->x, pin->y, two_pad_rule, generation, mask};
-  return mask;
+  const int property = exit_direction_mask(pin);
+  int mask = property;
+  if (component && pin->node() == SMD && property == side_exit::kAll) {
+    const pad_grid g = build_pad_grid(component, false);
+    // A grid this large is no part whose rows tell how its pads leave.
+    if (g.columns.size() < kGridLimit && g.rows.size() < kGridLimit)
+      mask &= discrete_side_exits(static_cast<int>(g.columns.size()), static_cast<int>(g.rows.size()),
+                                  g.column_of(pin->x), g.row_of(pin->y), two_pad_rule);
+  }
+  return memo[pin] = exit_mask_memo{component, pin->x, pin->y, two_pad_rule, generation, property, mask};
 }
+
+}  // namespace
+
+int pad_exit_mask(const term_typ* pin) { return pin ? exit_masks(pin).mask : side_exit::kAll; }
+
+int designer_exit_mask(const term_typ* pin) { return pin ? exit_masks(pin).property : side_exit::kAll; }
 
 int exits_towards_partner(int mask, int64_t dx, int64_t dy) {
   using namespace side_exit;
