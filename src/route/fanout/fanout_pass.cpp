@@ -748,11 +748,6 @@ bool array_escape(term_typ* pin, wire_typ* connection, term_typ* via, int low, i
   return false;
 }
 
-// A ball escaped outwards, or to a via outside the outline, leaves through
-// the nearest edge of the array: the outer ring straight out, the inner
-// rings sideways into the channel beside them (alternating by ring, so
-// that neighbouring rings take opposite channels), and the search runs to
-// beyond the edge.
 // In the first two passes a ball escaping through the top or bottom edge
 // of its array keeps its via in the ball's column, one escaping sideways in
 // its row: while the search runs, the global via grid of that axis steps by
@@ -785,6 +780,11 @@ class held_via_axis {
   grid_info_typ saved_;
 };
 
+// A ball escaped outwards, or to a via outside the outline, leaves through
+// the nearest edge of the array: the outer ring straight out, the inner
+// rings sideways into the channel beside them (alternating by ring, so
+// that neighbouring rings take opposite channels), and the search runs to
+// beyond the edge.
 bool array_window_escape(term_typ* pin, wire_typ* connection, const term_typ* via, int low, int high,
                          const pin_array& a, const array_half_distances& h) {
   using namespace side_exit;
