@@ -133,7 +133,7 @@ TEST_F(RouterTrace, TheCostTraceSwitchKeepsTheProbesCostComponents) {
   }
   run("debug cost_trace on");
   reset_router_trace();
-  EXPECT_FALSE(cost_trace_on) << "a new design starts with the switch off";
+  EXPECT_FALSE(cost_trace_on) << "the trace's reset turns the switch off too";
 }
 
 TEST_F(RouterTrace, OutsideTheEngineeringModeTheCommandChangesNothing) {

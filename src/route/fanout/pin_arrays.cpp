@@ -192,8 +192,12 @@ namespace {
 // the pad grid costs a walk over the component's pins: the answers are kept
 // while the pad stands where it stood, in the same component, under the
 // same two-pad setting, and no "exit_direction" value has changed since.
+// The padstack and kind are held too: a pad of a design loaded later may
+// take the freed record of an earlier one.
 struct exit_mask_memo {
   const place_typ* component;
+  const void* padstack;
+  int node;
   int32_t x, y;
   bool two_pad_rule;
   unsigned generation;
@@ -209,8 +213,8 @@ const exit_mask_memo& exit_masks(const term_typ* pin) {
   auto it = memo.find(pin);
   if (it != memo.end()) {
     const exit_mask_memo& m = it->second;
-    if (m.component == component && m.x == pin->x && m.y == pin->y && m.two_pad_rule == two_pad_rule &&
-        m.generation == generation)
+    if (m.component == component && m.padstack == pin->p_pads && m.node == pin->node() && m.x == pin->x &&
+        m.y == pin->y && m.two_pad_rule == two_pad_rule && m.generation == generation)
       return m;
   }
   if (memo.size() > 200000) memo.clear();
@@ -223,7 +227,8 @@ const exit_mask_memo& exit_masks(const term_typ* pin) {
       mask &= discrete_side_exits(static_cast<int>(g.columns.size()), static_cast<int>(g.rows.size()),
                                   g.column_of(pin->x), g.row_of(pin->y), two_pad_rule);
   }
-  return memo[pin] = exit_mask_memo{component, pin->x, pin->y, two_pad_rule, generation, property, mask};
+  return memo[pin] =
+             exit_mask_memo{component, pin->p_pads, pin->node(), pin->x, pin->y, two_pad_rule, generation, property, mask};
 }
 
 }  // namespace
