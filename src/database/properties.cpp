@@ -169,8 +169,13 @@ bool words_among(const char* text, const char* const* known, int count) {
 
 const char* const kDirections[] = {"left", "right", "bottom", "top", "up", "down"};
 
+unsigned exit_direction_changes = 0;
+
 bool check_exit_direction(const char* name, const prop_value& v, int kind) {
-  if (kind == prop_kind::kText && words_among(v.text, kDirections, 6)) return true;
+  if (kind == prop_kind::kText && words_among(v.text, kDirections, 6)) {
+    ++exit_direction_changes;
+    return true;
+  }
   return reject(name, v, kind, "[left|right|bottom|top|up|down]");
 }
 
@@ -404,8 +409,11 @@ int find_object_property(void* object, int* object_kind, const char* name, prope
 int delete_object_property(void* object, int object_kind, const char* name) {
   if (object_kind < 0 || object_kind > 8 || !name) return 1;
   if (!object && object_kind != PROP_DESIGN) return 1;
+  if (strcasecmp(name, "exit_direction") == 0) ++exit_direction_changes;
   return remove_from(object, object_kind, name);
 }
+
+unsigned exit_direction_generation() { return exit_direction_changes; }
 
 bool force_to_terminal_point_of(const term_typ* t) {
   if (!t) return force_to_terminal_point_default;

@@ -69,6 +69,9 @@ user_property_typ* apply_user_property(void* object, int object_kind, const user
 int find_object_property(void* object, int* object_kind, const char* name, property_value_text* value, int* kind,
                          bool no_fallback);
 int delete_object_property(void* object, int object_kind, const char* name);
+// Raised whenever an "exit_direction" value is accepted or removed, so that
+// what was derived from the old value is known to be stale.
+unsigned exit_direction_generation();
 bool force_to_terminal_point_of(const struct term_typ* t);
 // The design-wide default of force_to_terminal_point.
 extern bool force_to_terminal_point_default;

@@ -105,6 +105,37 @@ TEST_F(RouterTrace, CommandFormsSetTheRecord) {
   }
 }
 
+// The cost-trace switch stands apart from the trace record: it opens no
+// file, and while it is on a probe keeps the cost components it is charged.
+TEST_F(RouterTrace, TheCostTraceSwitchKeepsTheProbesCostComponents) {
+  const struct {
+    const char* line;
+    bool on;
+    const char* message;
+  } forms[] = {
+      {"debug cost_trace on", true, ""},
+      {"debug cost off", false, ""},
+      {"debug cost_trace maybe", false, "Unrecognized token maybe while parsing cost_trace"},
+      {"debug cost_trace", false, "Unexpected end of file while parsing cost_trace"},
+  };
+  for (const auto& f : forms) {
+    SCOPED_TRACE(f.line);
+    reset_router_trace();
+    const std::string said = run(f.line);
+    EXPECT_EQ(cost_trace_on, f.on);
+    EXPECT_FALSE(router_trace_state().enabled);
+    if (*f.message) EXPECT_NE(said.find(f.message), std::string::npos) << said;
+    else EXPECT_EQ(said, "");
+    probe_typ p;
+    p.traces = rtrprb_add_cost_trace(&p, 7, "  ncp:extra");
+    EXPECT_EQ(p.traces != nullptr, f.on);
+    release_links_and_traces();
+  }
+  run("debug cost_trace on");
+  reset_router_trace();
+  EXPECT_FALSE(cost_trace_on) << "the trace's reset turns the switch off too";
+}
+
 TEST_F(RouterTrace, OutsideTheEngineeringModeTheCommandChangesNothing) {
   view_engr = false;
   EXPECT_EQ(run("debug start_pass 2"), "");

@@ -40,6 +40,7 @@ void reset_router_trace() {
   trace_free_nets();
   if (record.file) std::fclose(record.file);
   record = router_trace_record();
+  cost_trace_on = false;
 }
 
 void close_router_trace() {
@@ -126,6 +127,15 @@ int debug_command(const char* word) {
     if (strcasecmp(setting, "on") == 0) record.probes = 1;
     else if (strcasecmp(setting, "off") == 0) record.probes = 0;
     else return report_unrecognized_token(setting, "probes");
+  } else if (first_letters(what, "cost_trace", 4)) {
+    // The probes' cost components and the fanout's own traces; a switch of
+    // its own, as it changes no trace file.
+    char setting[kTokenBuffer];
+    if (read_token(&code, setting, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("cost_trace");
+    if (strcasecmp(setting, "on") == 0) cost_trace_on = true;
+    else if (strcasecmp(setting, "off") == 0) cost_trace_on = false;
+    else return report_unrecognized_token(setting, "cost_trace");
+    return 0;
   } else if (strcasecmp(what, "off") == 0) {
     return trace_switch_off() ? 0 : 1;
   } else {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "checks/conflict_check.h"
+#include "database/routing/probe.h"
 #include "database/figures/fences.h"
 #include "database/layers.h"
 #include "database/net.h"
@@ -341,7 +342,7 @@ wire_typ* pick_fanout_connection(term_typ* pin, bool check_existing, const wire_
     wire_typ* w = wire_of(l);
     if (!passes_filters(w, only, pin_types)) continue;
     if (!ends_at(w, pin)) {
-      if (log_level > 2) out_printf("## fanout detects corrupted wire structure\n");
+      if (cost_trace_on) out_printf("## fanout detects corrupted wire structure\n");
       continue;
     }
     if (!connection_needs_escape(pin, w, check_existing)) continue;

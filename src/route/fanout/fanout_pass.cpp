@@ -1,6 +1,7 @@
 #include "route/fanout/fanout_pass.h"
 
 #include <algorithm>
+#include <optional>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -747,13 +748,45 @@ bool array_escape(term_typ* pin, wire_typ* connection, term_typ* via, int low, i
   return false;
 }
 
+// In the first two passes a ball escaping through the top or bottom edge
+// of its array keeps its via in the ball's column, one escaping sideways in
+// its row: while the search runs, the global via grid of that axis steps by
+// the ball's coordinate (snapped to the grid) from 0, so the one grid line
+// near the ball is its own.  The grid is given back as it was.
+class held_via_axis {
+ public:
+  held_via_axis(const term_typ* pin, const padstack_typ* via, bool x_axis) {
+    const int32_t at = x_axis ? snap_x_to_via_grid(pin->x, via, 0) : snap_y_to_via_grid(pin->y, via, 0);
+    if (at == 0) return;
+    // A board without a via grid gets one of no step on either axis first,
+    // which is what having none means.
+    grid_ = global_via_grid();
+    if (!grid_) grid_ = define_grid("via", -1, grid_axis::kBoth, 0);
+    if (!grid_) return;
+    saved_ = *grid_;
+    (x_axis ? grid_->x_step : grid_->y_step) = at < 0 ? -at : at;
+    (x_axis ? grid_->x_offset : grid_->y_offset) = 0;
+  }
+  ~held_via_axis() {
+    if (!grid_) return;
+    grid_->x_step = saved_.x_step, grid_->y_step = saved_.y_step;
+    grid_->x_offset = saved_.x_offset, grid_->y_offset = saved_.y_offset;
+  }
+  held_via_axis(const held_via_axis&) = delete;
+  held_via_axis& operator=(const held_via_axis&) = delete;
+
+ private:
+  grid_info_typ* grid_ = nullptr;
+  grid_info_typ saved_;
+};
+
 // A ball escaped outwards, or to a via outside the outline, leaves through
 // the nearest edge of the array: the outer ring straight out, the inner
 // rings sideways into the channel beside them (alternating by ring, so
 // that neighbouring rings take opposite channels), and the search runs to
 // beyond the edge.
-bool array_window_escape(term_typ* pin, wire_typ* connection, int low, int high, const pin_array& a,
-                         const array_half_distances& h) {
+bool array_window_escape(term_typ* pin, wire_typ* connection, const term_typ* via, int low, int high,
+                         const pin_array& a, const array_half_distances& h) {
   using namespace side_exit;
   const place_typ* component = pin->component();
   box_typ ext{};
@@ -796,6 +829,8 @@ bool array_window_escape(term_typ* pin, wire_typ* connection, int low, int high,
   auto keeps_rule = [&](const term_typ* v, const wire_typ* w) {
     return v && site_in_location(component, site{v->x, v->y}) && exit_side(pin, w) == exit;
   };
+  std::optional<held_via_axis> held;
+  if (pass_number <= 2) held.emplace(pin, via ? via->p_pads : nullptr, edge == kTop || edge == kBottom);
   return maze_escape_pin(pin, connection, low, high, keeps_rule, shaping);
 }
 }  // namespace
@@ -909,7 +944,7 @@ int fanout_pin(term_typ* pin, int check_existing) {
   const bool paired = pair_via_target(pin, &pair_target);
   bool escaped = false;
   if (ball && (fanout_rule.direction == 2 || fanout_rule.location == 2)) {
-    escaped = array_window_escape(pin, connection, low, high, it->second, half);
+    escaped = array_window_escape(pin, connection, via, low, high, it->second, half);
   } else if (ball) {
     escaped = array_escape(pin, connection, via, low, high, it->second, half, width, paired ? &pair_target : nullptr);
   } else {

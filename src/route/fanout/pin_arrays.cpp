@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 #include <strings.h>
+#include <unordered_map>
 
 #include "database/component.h"
 #include "database/layers.h"
@@ -185,17 +186,56 @@ int exit_direction_mask(const term_typ* pin) {
   return mask ? mask : side_exit::kAll;
 }
 
-int pad_exit_mask(const term_typ* pin) {
-  const int mask = exit_direction_mask(pin);
-  const place_typ* component = pin ? pin->component() : nullptr;
-  if (!component || pin->node() != SMD || mask != side_exit::kAll) return mask;
-  const pad_grid g = build_pad_grid(component, false);
-  // A grid this large is no part whose rows tell how its pads leave.
-  if (g.columns.size() >= kGridLimit || g.rows.size() >= kGridLimit) return mask;
+namespace {
+
+// The maze asks for a pad's exits at every seeding and every hit on it, and
+// the pad grid costs a walk over the component's pins: the answers are kept
+// while the pad stands where it stood, in the same component, under the
+// same two-pad setting, and no "exit_direction" value has changed since.
+// The padstack and kind are held too: a pad of a design loaded later may
+// take the freed record of an earlier one.
+struct exit_mask_memo {
+  const place_typ* component;
+  const void* padstack;
+  int node;
+  int32_t x, y;
+  bool two_pad_rule;
+  unsigned generation;
+  int property;  // the sides the property opens
+  int mask;      // narrowed by the pad's place in the pad grid
+};
+
+const exit_mask_memo& exit_masks(const term_typ* pin) {
+  static std::unordered_map<const term_typ*, exit_mask_memo> memo;
+  const place_typ* component = pin->component();
   const bool two_pad_rule = get_ctrl_value("discrete_side_exit_cost") != 0;
-  return mask & discrete_side_exits(static_cast<int>(g.columns.size()), static_cast<int>(g.rows.size()),
-                                    g.column_of(pin->x), g.row_of(pin->y), two_pad_rule);
+  const unsigned generation = exit_direction_generation();
+  auto it = memo.find(pin);
+  if (it != memo.end()) {
+    const exit_mask_memo& m = it->second;
+    if (m.component == component && m.padstack == pin->p_pads && m.node == pin->node() && m.x == pin->x &&
+        m.y == pin->y && m.two_pad_rule == two_pad_rule && m.generation == generation)
+      return m;
+  }
+  if (memo.size() > 200000) memo.clear();
+  const int property = exit_direction_mask(pin);
+  int mask = property;
+  if (component && pin->node() == SMD && property == side_exit::kAll) {
+    const pad_grid g = build_pad_grid(component, false);
+    // A grid this large is no part whose rows tell how its pads leave.
+    if (g.columns.size() < kGridLimit && g.rows.size() < kGridLimit)
+      mask &= discrete_side_exits(static_cast<int>(g.columns.size()), static_cast<int>(g.rows.size()),
+                                  g.column_of(pin->x), g.row_of(pin->y), two_pad_rule);
+  }
+  return memo[pin] =
+             exit_mask_memo{component, pin->p_pads, pin->node(), pin->x, pin->y, two_pad_rule, generation, property, mask};
 }
+
+}  // namespace
+
+int pad_exit_mask(const term_typ* pin) { return pin ? exit_masks(pin).mask : side_exit::kAll; }
+
+int designer_exit_mask(const term_typ* pin) { return pin ? exit_masks(pin).property : side_exit::kAll; }
 
 int exits_towards_partner(int mask, int64_t dx, int64_t dy) {
   using namespace side_exit;

@@ -62,6 +62,9 @@ int exit_direction_mask(const term_typ* pin);
 // component's pad grid ("discrete_side_exit_cost" 0 leaves two-pad parts
 // open).
 int pad_exit_mask(const term_typ* pin);
+// The sides the pad's "exit_direction" property opens, as exit_direction_mask
+// but kept between asks.
+int designer_exit_mask(const term_typ* pin);
 // Narrows the exits towards a neighbour at (dx, dy) from the pin that the
 // pad will share its via with: a neighbour mostly to one side keeps the
 // exits of that axis (only the one towards it when still open), and the

@@ -13,9 +13,11 @@
 #include "database/shapes/shape_report.h"
 #include "route/control/route_costs.h"
 #include "database/routing/router_state.h"
+#include "route/fanout/pin_arrays.h"
 #include "route/fanout/via_launch.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/maze_window.h"
+#include "route/maze/target_test.h"
 #include "database/route_control.h"
 #include "database/routing/probe.h"
 #include "runtime/output.h"
@@ -87,11 +89,11 @@ struct saved_widths {
   }
 };
 
-// Stand-in until terminals carry pin exit rules (their own exit flags and
-// the via-use record, the pad's long-side rule and its exit cost): every
-// side may be left, no long side is preferred and no terminal has an exit
-// cost of its own.
-int terminal_exit_mask(const term_typ*) { return 63; }
+// Stand-in until terminals keep their via-use record, the pad's long-side
+// rule and an exit cost of their own: a pad's exits are those its exit rule
+// opens, no long side is preferred and no terminal has an exit cost of its
+// own.
+int terminal_exit_mask(const term_typ* term) { return maze_exit_mask(term); }
 int long_side_rule(const term_typ*) { return 0; }
 int terminal_exit_cost(const term_typ*) { return 0; }
 
@@ -106,8 +108,11 @@ void set_pad_exit_costs(const term_typ* term) {
     if (side) seeding.jitter = 0;
     return;
   }
+  // A side the designer closed costs what reaching the pad through it
+  // costs (the pin exit cost); one the pad's place in its rows closes, the
+  // long-side cost.
   const int own = terminal_exit_cost(term);
-  const int cost = own > 0 ? own : route_costs.long_side;
+  const int cost = own > 0 ? own : designer_exit_mask(term) != 63 ? route_costs.pin_exit : route_costs.long_side;
   if (!(mask & 1)) seeding.exit_n = cost;
   if (!(mask & 2)) seeding.exit_s = cost;
   if (!(mask & 4)) seeding.exit_e = cost;

@@ -16,6 +16,7 @@
 #include "database/power_terms.h"
 #include "route/control/length_limits.h"
 #include "route/control/route_costs.h"
+#include "route/fanout/pin_arrays.h"
 #include "database/routing/router_state.h"
 #include "database/routing/wire_grid.h"
 #include "route/maze/maze_expansion.h"
@@ -492,9 +493,62 @@ int stretch_cost(int32_t length, int32_t stretch) {
   return static_cast<int>(std::min<long long>(c, kDeadCost));
 }
 
-// Stand-in until terminals carry pin exit rules: every side of every pad may
-// be left, and no long side is preferred, so no exit costs anything.
-int pin_exit_cost(const shape_typ* terminal_shape, const probe_typ*, int, bool) {
+namespace {
+
+// Where the pad lies as seen from (x, y), as the direction code of a probe
+// heading into it (DIR_W for a pad west of the point); none on the pad.  A
+// point beyond two sides takes the one it lies farther beyond.
+int heading_into(const shape_typ* pad, int64_t x, int64_t y) {
+  const int64_t west = pad->xlo - x, east = x - pad->xhi, south = pad->ylo - y, north = y - pad->yhi;
+  const int64_t across = std::max(west, east), along = std::max(south, north);
+  if (across <= 0 && along <= 0) return DIR_NONE;
+  if (across >= along) return west > 0 ? DIR_E : DIR_W;
+  return south > 0 ? DIR_N : DIR_S;
+}
+
+// The pad side a probe heading in the direction crosses: a probe heading
+// east runs through the pad's right side on its way out, its left side on
+// its way in (reversed).
+int exit_bit_of(int dir) {
+  switch (dir) {
+    case DIR_N: return side_exit::kTop;
+    case DIR_S: return side_exit::kBottom;
+    case DIR_E: return side_exit::kRight;
+    case DIR_W: return side_exit::kLeft;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+int maze_exit_mask(const term_typ* t) {
+  const int node = t ? t->node() : 0;
+  if (node != METAL && node != PIN && node != SMD) return side_exit::kAll;
+  // The row rule of a part's pads narrows the exits only where fanout
+  // escapes them: in the routing passes it made the corpus boards worse
+  // (more unrouted and conflicts on four boards of six), where it only
+  // prices a side.
+  return route_attempt.fanout_run ? pad_exit_mask(t) : designer_exit_mask(t);
+}
+
+// Reaching a pad through a side its exit rule closes costs the pin exit cost
+// when the designer closed it by property, else the long-side cost.  The
+// side is the given direction, else the probe's own heading, else the way
+// from the probe's middle to the pad; the target test asks for it reversed
+// (a probe heading east enters by the pad's left side).
+// Stand-in until terminals keep the pad's long-side rule: a pad open on
+// every side costs nothing whichever side is reached.
+int pin_exit_cost(const shape_typ* terminal_shape, const probe_typ* probe, int side, bool reverse) {
   if (!terminal_shape || terminal_shape->objKind() != OBJ_TERM || !terminal_shape->p_object) return 0;
-  return 0;
+  const term_typ* t = terminal_shape->term();
+  const int mask = maze_exit_mask(t);
+  constexpr int kPlane = side_exit::kTop | side_exit::kBottom | side_exit::kRight | side_exit::kLeft;
+  if ((mask & kPlane) == kPlane) return 0;
+  int dir = side;
+  if (!exit_bit_of(dir) && probe) dir = probe->dir();
+  if (!exit_bit_of(dir) && probe)
+    dir = heading_into(terminal_shape, (int64_t{probe->xlo} + probe->xhi) / 2, (int64_t{probe->ylo} + probe->yhi) / 2);
+  const int bit = exit_bit_of(reverse ? dir_reverse(dir) : dir);
+  if (!bit || (mask & bit)) return 0;
+  return designer_exit_mask(t) != side_exit::kAll ? route_costs.pin_exit : route_costs.long_side;
 }

@@ -31,6 +31,12 @@ int32_t trial_length_by_kind(const shape_typ* chain, const shape_typ* target, in
 int length_window_penalty(probe_typ* pbridge, const shape_typ* target, int32_t x, int32_t y);
 // The cost of a trial length under a stretch length.
 int stretch_cost(int32_t length, int32_t stretch);
+// The sides a pad may be left by without the exit cost (all six bits for
+// other terminals): those its exit rule opens.
+int maze_exit_mask(const term_typ* t);
+// The cost of reaching the pad of the terminal shape through the side the
+// direction code names (1 north, 2 south, 3 east, 4 west; reversed on ask)
+// or, with code 0, the side the probe comes from.
 int pin_exit_cost(const shape_typ* terminal_shape, const probe_typ* probe, int side, bool reverse);
 // The price of ending on a terminal under the attempt's trunk flags.
 int trunk_costs(const term_typ* t);

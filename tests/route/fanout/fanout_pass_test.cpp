@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "checks/conflict_check.h"
+#include "database/routing/wire_grid.h"
 #include "database/component.h"
 #include "database/net.h"
 #include "database/routing/router_state.h"
@@ -1025,6 +1026,9 @@ TEST_F(fanout_pass_test, EscapingOutwardsABallLeavesThroughTheNearestEdgeOfTheAr
   // Ring 1 leaves straight out, ring 2 (even) sideways: on the top edge to
   // the right, on the bottom edge to the left.
   load(small_array_board(6, 6, 40, 40));
+  // A via grid of 15 mil has no line through most columns and rows of balls
+  // at a 40 mil pitch.
+  define_grid("via", 1500, grid_axis::kBoth, 0);
   fanout_options o;
   o.direction = 2;
   std::string out;
@@ -1050,6 +1054,21 @@ TEST_F(fanout_pass_test, EscapingOutwardsABallLeavesThroughTheNearestEdgeOfTheAr
     // leaves by the side its ring gives.
     if (side) {
       EXPECT_EQ(side, b.side) << out;
+    }
+    // In the first pass the via of a ball leaving straight out stays in its
+    // column (top, bottom) or row (left, right): the grid line nearest it.
+    const double bx = 1000 + (b.column - 2.5) * 40, by = 1000 + (b.row - 2.5) * 40;
+    const bool straight_out = std::string(b.what).find("ring 1") != std::string::npos;
+    for (const auto& path : w.points) {
+      if (!straight_out || path.size() < 2) continue;
+      const auto near_ball = [&](const std::pair<double, double>& p) {
+        return std::abs(p.first - bx) < 0.5 && std::abs(p.second - by) < 0.5;
+      };
+      if (!near_ball(path.front()) && !near_ball(path.back())) continue;
+      const auto& end = near_ball(path.front()) ? path.back() : path.front();
+      const bool column = b.side == side_exit::kTop || b.side == side_exit::kBottom;
+      const double line = std::round((column ? bx : by) / 15) * 15;
+      EXPECT_NEAR(column ? end.first : end.second, line, 0.01) << "the via at " << end.first << " " << end.second;
     }
   }
 }

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "runtime/controls.h"
 #include "database/layers.h"
+#include "database/properties.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/trapezoid.h"
@@ -20,6 +22,7 @@
 #include "database/routing/probe.h"
 #include "route/maze/seeding.h"
 #include "route/maze/slant_geometry.h"
+#include "route/maze/target_test.h"
 #include "database/route_control.h"
 #include "support/design_builder.h"
 
@@ -331,6 +334,65 @@ TEST_F(seeding_test, WithPadSideExitsOffEverySideIsSeededFromThePadsEdge) {
   for (const probe_typ* p : seeds) {
     const bool vertical = p->dir() == DIR_N || p->dir() == DIR_S;
     EXPECT_EQ(std::make_pair(vertical ? p->xlo : p->ylo, vertical ? p->xhi : p->yhi), std::make_pair(19950, 20050));
+  }
+}
+
+// A pad's exit rule prices the sides it closes, where the search leaves the
+// pad (the seed strips) and where it enters one (the target's entry cost):
+// a side the designer closed by "exit_direction" costs the pin exit cost; a
+// side the pad's place in its row closes costs the long-side cost, and only
+// while fanout escapes the pads.
+TEST_F(seeding_test, ASideThePadsExitRuleClosesCostsItsExitCost) {
+  image_typ* row = builder->image("ROW3");
+  for (int i = 0; i < 3; ++i)
+    builder->image_pin(row, std::to_string(i + 1).c_str(), 100 * i, 0, builder->smd_pad("S", 50));
+  route_costs.pin_exit = 100;
+  route_costs.long_side = 10;
+  struct exit_case {
+    const char* property;  // null: none
+    bool in_row;
+    bool fanout;
+    int n, s, e, w;  // the extra cost of leaving (and entering) by that side
+  } cases[] = {
+      {"top", false, false, 0, 100, 100, 100},
+      {"left right", false, false, 100, 100, 0, 0},
+      {"up", false, false, 100, 100, 100, 100},
+      {nullptr, false, false, 0, 0, 0, 0},
+      {nullptr, true, false, 0, 0, 0, 0},
+      {nullptr, true, true, 0, 0, 10, 10},
+      {"right", true, true, 100, 100, 0, 100},
+  };
+  int32_t at = 20000;
+  for (const exit_case& c : cases) {
+    SCOPED_TRACE(std::string(c.property ? c.property : "(none)") + (c.in_row ? " in a row" : "") +
+                 (c.fanout ? " under fanout" : ""));
+    // Each pad on a diagonal of its own, so that no strip of one crosses
+    // another.
+    at += 1000;
+    term_typ* t = pin(c.in_row ? row : smd_image, at, at);
+    const shape_typ* pad = t->shape;
+    maze.src_x = maze.tgt_x = maze.src_y = maze.tgt_y = at;
+    if (c.property) {
+      prop_value v;
+      v.text = c.property;
+      ASSERT_NE(set_object_property_value(t, PROP_COMPONENT_PIN, "exit_direction", v, prop_kind::kText, true), nullptr);
+    }
+    route_attempt.fanout_run = c.fanout;
+    rtrrt_seed_probes(t->shape, 0, kSourceSideCode, 10);
+    std::map<int, int> cheapest;
+    for (const probe_typ* p : queued()) {
+      const bool vertical = p->dir() == DIR_N || p->dir() == DIR_S;
+      if (vertical ? p->xhi < pad->xlo || p->xlo > pad->xhi : p->yhi < pad->ylo || p->ylo > pad->yhi) continue;
+      cheapest[p->dir()] = cheapest.count(p->dir()) ? std::min<int>(cheapest[p->dir()], p->cost) : p->cost;
+    }
+    const std::map<int, int> extra = {{DIR_N, c.n}, {DIR_S, c.s}, {DIR_E, c.e}, {DIR_W, c.w}};
+    for (const auto& [dir, cost] : extra) {
+      EXPECT_EQ(cheapest[dir], 10 + 2 + cost) << "leaving towards " << dir;
+      // A probe heading the other way enters the pad through that side.
+      probe_typ* in = make_probe(RECT, dir_reverse(dir), 0, 0, 1, 1);
+      EXPECT_EQ(pin_exit_cost(t->shape, in, 0, true), cost) << "entering from " << dir;
+    }
+    route_attempt.fanout_run = false;
   }
 }
 
