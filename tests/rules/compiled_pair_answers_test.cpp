@@ -134,13 +134,13 @@ TEST_P(CompiledPairAnswersOnBoard, AgreeWithTheWalkOfTheRules) {
     } scales[] = {{0.0, "unscaled"}, {0.5, "halved: unset cells scale to 0"}, {1.5, "enlarged"}};
     for (const auto& s : scales) {
       SCOPED_TRACE(s.why);
-      clearance_scale_factor = s.scale;
+      set_clearance_scale(s.scale);
       std::string msg;
       int set = 0;
       EXPECT_EQ(disagreements(&msg, &set), 0) << msg;
       EXPECT_GT(set, 0) << "the rules gave no clearance at all";
     }
-    clearance_scale_factor = 0.0;
+    set_clearance_scale(0.0);
 
     // A rule changed and compiled again: the answers follow it.
     const net_class_typ* cp = nullptr;
@@ -249,7 +249,7 @@ shape_typ* pin_shape_of(const char* net_name) {
 struct RememberedClearances : ReaderTest {
   // The board loaded afresh, A's rules current.
   void prepare() {
-    clearance_scale_factor = 0.0;
+    set_clearance_scale(0.0);
     // The design of the case before goes first.
     { design_builder fresh{0}; }
     std::string out;
@@ -264,7 +264,7 @@ struct RememberedClearances : ReaderTest {
     set_rules_for_wire(wire_a);
   }
   void TearDown() override {
-    clearance_scale_factor = 0.0;
+    set_clearance_scale(0.0);
     ReaderTest::TearDown();
   }
   // The answers on every layer, asked twice so that the second comes from
@@ -306,7 +306,7 @@ TEST_F(RememberedClearances, FollowEveryChangeTheWalkReads) {
       {"a layer's current rule written", true, [](RememberedClearances&) {
          layer_current_rule(2)->clearance[RULE_WIRE][RULE_PIN] = 77;
        }},
-      {"the clearance scale", false, [](RememberedClearances&) { clearance_scale_factor = 2.0; }},
+      {"the clearance scale", false, [](RememberedClearances&) { set_clearance_scale(2.0); }},
       {"the current wire's net leaves its class", false,
        [](RememberedClearances&) { ASSERT_TRUE(remove_net_from_class(find_class("FAST"), find_net("A"))); }},
       {"the class-pair rule changed", false,
