@@ -9,6 +9,7 @@
 #include "database/design.h"
 #include "database/links.h"
 #include "database/net.h"
+#include "database/rule_answer_epoch.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
@@ -177,6 +178,7 @@ int number_routing_layer(layer_typ* layer) {
   layer->index = static_cast<uint8_t>(k.by_index.size() - 1);
   design_layer_slots[layer->index] = layer;
   design_layer_count = layer->index;
+  ++rule_answer_epoch;
   return layer->index;
 }
 
@@ -187,6 +189,7 @@ void unnumber_routing_layer(layer_typ* layer) {
   design_layer_slots[layer->index] = nullptr;
   layer->index = 0;
   design_layer_count = static_cast<int>(k.by_index.size()) - 1;
+  ++rule_answer_epoch;
 }
 
 void set_design_layers(int count) {
@@ -195,6 +198,7 @@ void set_design_layers(int count) {
   free_kind(s.design, user_layer_table());
   s.planes.clear();
   design_layer_count = 0;
+  ++rule_answer_epoch;
   plane_layer_count = 0;
   reset_flag4_layer_counts();
   for (int i = 0; i < count; ++i) {
@@ -214,6 +218,7 @@ void reset_layers() {
   s.temporary.assign(1, nullptr);
   s.signal = nullptr;
   design_layer_count = 0;
+  ++rule_answer_epoch;
   plane_layer_count = 0;
   current_layer = nullptr;
   color_layers = color_layer_set();

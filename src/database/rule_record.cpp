@@ -648,6 +648,12 @@ void invalidate_rule_cache() {
 }
 bool rule_cache_stale() { return rules_stale_flag; }
 
+void set_clearance_scale(double factor) {
+  if (factor == clearance_scale_factor) return;
+  clearance_scale_factor = factor;
+  ++rule_answer_epoch;
+}
+
 
 // ---------------------------------------------------------------------------
 // Precedence accessors

@@ -341,8 +341,10 @@ extern uint64_t rule_changes_so_far;
 inline uint64_t rule_change_count() { return rule_changes_so_far; }
 
 // Applied to every clearance cell read from a rule when not 0; the router's
-// shrink retry sets it and clears it afterwards.
+// shrink retry sets it and clears it afterwards.  Written only through
+// set_clearance_scale: the clearances remembered per shape hang on it.
 extern double clearance_scale_factor;
+void set_clearance_scale(double factor);
 extern double inter_layer_scale;
 // The value scaled by the clearance scale, truncated toward zero (inline:
 // every clearance lookup reads through it).

@@ -172,6 +172,7 @@ struct wire_typ : public wire_base {
   // -- the common object operations ---------------------------------------------------
   wire_typ* nextInList() const override { return next_in_net; }
   net_typ* net() const override { return net_; }
+  net_typ* const* net_field() const { return &net_; }
   bool fixed() const override { return (marks & wire_marks::kProtected) != 0; }
   bool isSoft() const override { return (attributes & wire_attr::kSoft) != 0; }
   bool isSelected() const override { return (marks & wire_marks::kSelected) != 0; }

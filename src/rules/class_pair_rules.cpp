@@ -710,9 +710,7 @@ int32_t clearance_for_shapes_remembered(shape_typ* shape, int layer, int i, int 
       layer > design_layer_count)
     return clearance_for_shapes_walked(shape, layer, i, j);
   shape_answer_memo& m = shape_answers_asked_last;
-  const bool same = m.shape == shape && m.cell == cell && m.epoch == rule_answer_epoch &&
-                    m.scale == clearance_scale_factor && m.layers == design_layer_count &&
-                    shape_answer_memo::owner_unchanged(m, shape);
+  const bool same = m.holds(shape, i, j, layer) && m.layers == static_cast<unsigned>(design_layer_count);
   const int32_t v = clearance_for_shapes_walked(shape, layer, i, j);
   // The walk may have computed the shape's rule: what the answers hang on
   // is taken after it.
@@ -724,12 +722,12 @@ int32_t clearance_for_shapes_remembered(shape_typ* shape, int layer, int i, int 
     m.shape = shape;
     m.owner = shape->p_object;
     m.kind_bits = shape->kind_bits;
-    m.net = shape_answer_memo::owner_net(shape);
+    m.net_field = shape_answer_memo::owner_net_field(shape);
+    m.net = *m.net_field;
     m.rule = shape->rule_cache;
     m.epoch = rule_answer_epoch;
-    m.scale = clearance_scale_factor;
-    m.cell = cell;
-    m.layers = design_layer_count;
+    m.cell = shape_answer_memo::cell_key(i, j);
+    m.layers = static_cast<unsigned>(design_layer_count);
     const size_t layers = static_cast<size_t>(design_layer_count) + 1;
     if (m.room < layers) {
       delete[] m.by_layer;

@@ -72,36 +72,51 @@ segment_rule_entry* class_pair_rule_for_nets(const net_typ* a, const net_typ* b,
 // The answers for the shape asked last, by layer: the router and the
 // checker ask one neighbour for every layer of a probe, and the maze asks it
 // again probe after probe. An answer is used only while everything the walk
-// read is as it was: the shape's owner, kind, net and cached rule, the rule
-// answer epoch (rules, class lists, class-pair records, current rules), the
-// clearance scale and the layers.
+// read is as it was: the shape's owner, kind, net and cached rule, and the
+// rule answer epoch, which every change of the rules, class lists,
+// class-pair records, current rules, clearance scale, layers and rule
+// regions raises. Nothing is remembered while rule regions exist.
 struct shape_answer_memo {
   static constexpr int32_t kNotAsked = INT32_MIN;
   const shape_typ* shape = nullptr;
-  const void* owner = nullptr;
-  const net_typ* net = nullptr;
-  const rule_typ* rule = nullptr;
+  // The cell (i, j) packed as cell_key packs it.
+  uint64_t cell = ~uint64_t{0};
   uint64_t epoch = 0;
-  double scale = 0.0;
-  int cell = -1;
-  int layers = -1;
+  const void* owner = nullptr;
+  const rule_typ* rule = nullptr;
+  // Where the owner keeps its net (read without a virtual call or a test of
+  // the owner's kind, which kind_bits already pins), and the net found there.
+  net_typ* const* net_field = &no_net;
+  const net_typ* net = nullptr;
   uint16_t kind_bits = 0;
+  unsigned layers = 0;
   // By layer, kNotAsked until the walk answered; never freed.
   int32_t* by_layer = nullptr;
   size_t room = 0;
 
-  // The net field of the shape's owner, read without a virtual call: it
-  // tells whether the owner changed nets (the owner's kind and address are
-  // compared too).
-  static const net_typ* owner_net(const shape_typ* s) {
-    if (!s->p_object) return nullptr;
-    if (s->objKind() == OBJ_WIRE) return static_cast<const wire_typ*>(s->p_object)->wire_typ::net();
-    if (s->objKind() == OBJ_TERM) return static_cast<const term_typ*>(s->p_object)->pnet;
-    return nullptr;
+  static inline net_typ* const no_net = nullptr;
+  static uint64_t cell_key(int i, int j) {
+    return static_cast<uint32_t>(i) | static_cast<uint64_t>(static_cast<uint32_t>(j)) << 32;
   }
-  static bool owner_unchanged(const shape_answer_memo& m, const shape_typ* s) {
-    return s->p_object == m.owner && s->kind_bits == m.kind_bits && s->ruleCacheValid() && s->rule_cache == m.rule &&
-           owner_net(s) == m.net;
+  static net_typ* const* owner_net_field(const shape_typ* s) {
+    if (!s->p_object) return &no_net;
+    if (s->objKind() == OBJ_WIRE) return static_cast<const wire_typ*>(s->p_object)->net_field();
+    if (s->objKind() == OBJ_TERM) return &static_cast<const term_typ*>(s->p_object)->pnet;
+    return &no_net;
+  }
+  // Whether the answers hold for the shape, the cell and the layer: the
+  // differences folded into one word, so the maze's inner loop takes two
+  // branches where a test per field took ten. The owner's net is read only
+  // once the owner is known to be the same.
+  bool holds(const shape_typ* s, int i, int j, int layer) const {
+    const uint64_t differs =
+        (reinterpret_cast<uintptr_t>(shape) ^ reinterpret_cast<uintptr_t>(s)) | (cell ^ cell_key(i, j)) |
+        (epoch ^ rule_answer_epoch) | (reinterpret_cast<uintptr_t>(owner) ^ reinterpret_cast<uintptr_t>(s->p_object)) |
+        static_cast<uint64_t>(kind_bits ^ s->kind_bits) |
+        (reinterpret_cast<uintptr_t>(rule) ^ reinterpret_cast<uintptr_t>(s->rule_cache)) |
+        static_cast<uint64_t>(~s->state & shape_state::kRuleCacheValid) |
+        static_cast<uint64_t>(static_cast<unsigned>(layer) > layers);
+    return differs == 0 && *net_field == net;
   }
 };
 extern shape_answer_memo shape_answers_asked_last;
@@ -112,10 +127,7 @@ int32_t clearance_for_shapes_remembered(shape_typ* shape, int layer, int i, int 
 // (inline: the maze and the checker ask it per probe, layer and neighbour).
 inline int32_t clearance_for_shapes(shape_typ* shape, int layer, int i, int j) {
   const shape_answer_memo& m = shape_answers_asked_last;
-  if (m.shape == shape && shape && static_cast<unsigned>(i) < 8u && static_cast<unsigned>(j) < 8u &&
-      m.cell == i * 8 + j && m.epoch == rule_answer_epoch && m.scale == clearance_scale_factor && !rule_region_list &&
-      m.layers == design_layer_count && static_cast<unsigned>(layer) <= static_cast<unsigned>(m.layers) &&
-      shape_answer_memo::owner_unchanged(m, shape)) {
+  if (shape && m.holds(shape, i, j, layer)) {
     const int32_t known = m.by_layer[layer];
     if (known != shape_answer_memo::kNotAsked) return known;
   }

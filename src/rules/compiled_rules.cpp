@@ -561,9 +561,8 @@ struct remembered_wire_rules {
   int wire_layer = 0;
   int32_t wire_width = 0;
   int shield_kind = 0;
+  // Raised too by the clearance scale and the layer count.
   uint64_t epoch = 0;
-  double scale = 0.0;
-  int layers = -1;
   rule_use_marks marks;
   current_rule_state state;
   wire_route_limits limits;
@@ -577,8 +576,7 @@ uint32_t net_flag_word(const net_typ* net) { return net ? net->flags : 0u; }
 // goes the long way once.
 bool remembered_rules_hold(const wire_typ* wire) {
   const remembered_wire_rules& m = remembered_rules;
-  if (!m.valid || m.epoch != rule_answer_epoch || m.wire != wire || rules_stale_flag ||
-      m.scale != clearance_scale_factor || m.layers != design_layer_count || !(m.marks == rule_marks))
+  if (!m.valid || m.epoch != rule_answer_epoch || m.wire != wire || rules_stale_flag || !(m.marks == rule_marks))
     return false;
   if (!wire) return true;
   const net_typ* net = wire->net();
@@ -616,8 +614,6 @@ void compile_rules_for_wire(const wire_typ* wire) {
   m.wire_width = wire ? wire->width : 0;
   m.shield_kind = wire ? wire->shieldKind() : 0;
   m.epoch = rule_answer_epoch;
-  m.scale = clearance_scale_factor;
-  m.layers = design_layer_count;
   m.marks = rule_marks;
   m.state = current_rules;
   m.limits = current_wire_limits;

@@ -59,7 +59,10 @@ struct combined_rule {
 };
 std::vector<combined_rule> combined_rules;
 
+// Every change to the region list passes here or through new_region: the
+// clearances remembered per shape are kept only while no region exists.
 void drop_combined_rules() {
+  ++rule_answer_epoch;
   for (combined_rule& c : combined_rules) {
     if (c.owns_segments) rule_typ::free_segment_lists(c.rule);
     rule_typ::destroy(c.rule);
@@ -269,6 +272,7 @@ void cut_wire_pieces(wire_typ* wire, std::vector<wire_typ*>* pieces) {
 }
 
 void unlink_region(rule_region* region) {
+  ++rule_answer_epoch;
   for (rule_region** p = &rule_region_list; *p; p = &(*p)->next)
     if (*p == region) {
       *p = region->next;
@@ -329,6 +333,7 @@ rule_region* new_region(const char* name) {
   r->name = string_arena_add(name);
   r->sequence = ++region_sequence;
   region_rules_on = true;
+  ++rule_answer_epoch;
   if (rule_region* last = last_region()) last->next = r;
   else rule_region_list = r;
   return r;

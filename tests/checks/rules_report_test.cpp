@@ -44,7 +44,7 @@ class RulesReport : public ::testing::Test {
     set_output_directory(dir.c_str());
   }
   void TearDown() override {
-    clearance_scale_factor = 0.0;
+    set_clearance_scale(0.0);
     reset_regions();
     reset_class_pair_rules();
     reset_rule_holders();
@@ -105,7 +105,7 @@ TEST_F(RulesReport, ListingShowsOnlyWhatDiffersFromTheReference) {
   for (const row& r : rows) {
     rule_typ rule, reference;
     r.edit(rule, reference);
-    clearance_scale_factor = r.scale;
+    set_clearance_scale(r.scale);
     bool printed = false;
     const std::string text = listing(rule, reference, &printed);
     if (r.wanted) {
@@ -208,7 +208,7 @@ TEST_F(RulesReport, InterLayerTableScalesSetCellsAndShowsUnsetOnesAsMinusOne) {
   record.clearance[RULE_WIRE][RULE_WIRE] = 30;
   record.first_layer = 1;
   record.last_layer = 2;
-  clearance_scale_factor = 2.0;
+  set_clearance_scale(2.0);
   const std::string out = stream_text([&](FILE* f) { print_inter_layer_rule(f, "   ", &record); });
   EXPECT_TRUE(has(out, "\n   Between L1 And L2 :\n")) << out;
   EXPECT_TRUE(has(out, "        Area     -1        Pin\n")) << out;

@@ -133,10 +133,10 @@ TEST_F(ComponentRecords, FeatureSizesFollowPinsAndLayerRules) {
   EXPECT_EQ(f.clearance, 8);
   EXPECT_EQ(f.half_extent, 8000);
 
-  clearance_scale_factor = 1.5;
+  set_clearance_scale(1.5);
   estimate_feature_sizes(f);
   EXPECT_EQ(f.clearance, 12);
-  clearance_scale_factor = 0.0;
+  set_clearance_scale(0.0);
 
   // An IC well layer does not count.
   ic_mode_flag = true;

@@ -387,9 +387,9 @@ TEST_F(width_clears, WidthRaisesTheRuleClearances) {
   rule_typ scaled;
   scaled.width_based_clear = first;
   scaled.clearance[3][3] = 6;
-  clearance_scale_factor = 2.0;
+  set_clearance_scale(2.0);
   apply_width_clearances(&scaled, 25);
-  clearance_scale_factor = 0.0;
+  set_clearance_scale(0.0);
   EXPECT_EQ(scaled.clearance[3][3], 6);
   EXPECT_EQ(scaled.clearance[3][2], 11);
 }

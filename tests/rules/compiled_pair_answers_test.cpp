@@ -27,6 +27,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "rules/layer_rules.h"
+#include "rules/regions.h"
 
 namespace {
 
@@ -134,13 +135,13 @@ TEST_P(CompiledPairAnswersOnBoard, AgreeWithTheWalkOfTheRules) {
     } scales[] = {{0.0, "unscaled"}, {0.5, "halved: unset cells scale to 0"}, {1.5, "enlarged"}};
     for (const auto& s : scales) {
       SCOPED_TRACE(s.why);
-      clearance_scale_factor = s.scale;
+      set_clearance_scale(s.scale);
       std::string msg;
       int set = 0;
       EXPECT_EQ(disagreements(&msg, &set), 0) << msg;
       EXPECT_GT(set, 0) << "the rules gave no clearance at all";
     }
-    clearance_scale_factor = 0.0;
+    set_clearance_scale(0.0);
 
     // A rule changed and compiled again: the answers follow it.
     const net_class_typ* cp = nullptr;
@@ -213,7 +214,8 @@ INSTANTIATE_TEST_SUITE_P(CorpusBoards, CompiledPairAnswersOnBoard, ::testing::Va
 // after anything it hangs on changed.
 
 // Four layers with rules of their own; A in FAST, B in SLOW with a
-// class-pair clearance between them, C in no class.
+// class-pair clearance between them (and a clearance of its own, which a
+// rule region over B's pins puts first), C in no class.
 const char* kRememberedBoard =
     "(pcb remembered\n (resolution mil 10) (unit mil)\n (structure\n"
     "  (layer L1 (type signal) (rule (width 6) (clearance 5)))\n"
@@ -228,7 +230,7 @@ const char* kRememberedBoard =
     " (image D (pin p 1 0 0) (pin p 2 500 0)))\n"
     " (network (net A (pins U1-1 U2-1)) (net B (pins U1-2 U2-2)) (net C (pins U3-1 U3-2))\n"
     "  (class FAST A (rule (width 12) (clearance 10)))\n"
-    "  (class SLOW B (rule (width 9)))\n"
+    "  (class SLOW B (rule (width 9) (clearance 9)))\n"
     "  (class_class (classes FAST SLOW) (rule (clearance 21)) (layer_rule L3 (rule (clearance 33)))))\n"
     " (wiring))\n";
 
@@ -249,7 +251,7 @@ shape_typ* pin_shape_of(const char* net_name) {
 struct RememberedClearances : ReaderTest {
   // The board loaded afresh, A's rules current.
   void prepare() {
-    clearance_scale_factor = 0.0;
+    set_clearance_scale(0.0);
     // The design of the case before goes first.
     { design_builder fresh{0}; }
     std::string out;
@@ -264,7 +266,7 @@ struct RememberedClearances : ReaderTest {
     set_rules_for_wire(wire_a);
   }
   void TearDown() override {
-    clearance_scale_factor = 0.0;
+    set_clearance_scale(0.0);
     ReaderTest::TearDown();
   }
   // The answers on every layer, asked twice so that the second comes from
@@ -306,7 +308,17 @@ TEST_F(RememberedClearances, FollowEveryChangeTheWalkReads) {
       {"a layer's current rule written", true, [](RememberedClearances&) {
          layer_current_rule(2)->clearance[RULE_WIRE][RULE_PIN] = 77;
        }},
-      {"the clearance scale", false, [](RememberedClearances&) { clearance_scale_factor = 2.0; }},
+      {"the clearance scale", false, [](RememberedClearances&) { set_clearance_scale(2.0); }},
+      // Within a region a pin answers by its own rule alone, not the larger
+      // of it and the current rule.
+      {"a rule region laid over the pin", false,
+       [](RememberedClearances& t) {
+         rule_region* r = new_region("over");
+         shape_typ* s = new_shape(t.pin_b);
+         s->next = nullptr;
+         s->setOwner(r, OBJ_REGION);
+         r->shapes = s;
+       }},
       {"the current wire's net leaves its class", false,
        [](RememberedClearances&) { ASSERT_TRUE(remove_net_from_class(find_class("FAST"), find_net("A"))); }},
       {"the class-pair rule changed", false,

@@ -147,12 +147,12 @@ const char* kBoard =
 
 struct RememberedWireRules : ReaderTest {
   void TearDown() override {
-    clearance_scale_factor = 0.0;
+    set_clearance_scale(0.0);
     ReaderTest::TearDown();
   }
   // The board loaded afresh and its rules compiled.
   void prepare() {
-    clearance_scale_factor = 0.0;
+    set_clearance_scale(0.0);
     { design_builder fresh{0}; }
     std::string out;
     ASSERT_EQ(load(kBoard, &out), -1) << out;
@@ -216,7 +216,7 @@ TEST_F(RememberedWireRules, FollowEveryChangeBetweenTwoAsks) {
        [](wire_typ*) { layer_current_rule(2)->clearance[RULE_WIRE][RULE_WIRE] = 77; }},
       {"a layer's current rule written on the layer-rule path", "B",
        [](wire_typ*) { layer_current_rule(2)->width = 3; }},
-      {"the clearance scale", "A", [](wire_typ*) { clearance_scale_factor = 2.0; }},
+      {"the clearance scale", "A", [](wire_typ*) { set_clearance_scale(2.0); }},
       {"the net leaves its class", "A",
        [](wire_typ*) {
          ASSERT_TRUE(remove_net_from_class(find_class("FAST"), find_net("A")));

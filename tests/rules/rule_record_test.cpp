@@ -108,10 +108,10 @@ TEST_F(RuleRecords, SharedRulesAreFoundByContentNotByChain) {
 }
 
 TEST_F(RuleRecords, ClearanceScaleTruncates) {
-  clearance_scale_factor = 0.5;
+  set_clearance_scale(0.5);
   EXPECT_EQ(scaled(11), 5);
   EXPECT_EQ(scaled(-11), -5);
-  clearance_scale_factor = 0.0;
+  set_clearance_scale(0.0);
   EXPECT_EQ(scaled(11), 11);
 }
 

@@ -99,27 +99,45 @@ copper_groups group_net_copper(net_typ* net) {
   net->rebuildTermLinks();
   for (term_typ* t = net->first_term; t; t = t->pterm) out.terms.push_back(t);
   const int terms = static_cast<int>(out.terms.size());
-  // The terminals' places in the list by address (the first place of one
-  // listed twice), searched rather than hashed: the breakup groups every
-  // net's copper, most nets are small, and a table per net costs more than
-  // it finds.
-  std::vector<std::pair<const term_typ*, int>> index;
-  index.reserve(out.terms.size());
-  for (int i = 0; i < terms; ++i) index.emplace_back(out.terms[static_cast<size_t>(i)], i);
-  auto by_address = [](const std::pair<const term_typ*, int>& a, const std::pair<const term_typ*, int>& b) {
-    return std::less<const term_typ*>()(a.first, b.first) || (a.first == b.first && a.second < b.second);
-  };
-  std::sort(index.begin(), index.end(), by_address);
-  auto place_of = [&](const term_typ* t) {
-    const auto at = std::lower_bound(index.begin(), index.end(), std::make_pair(t, INT_MIN), by_address);
-    return at != index.end() && at->first == t ? at->second : -1;
-  };
   std::vector<const wire_typ*> routed;
   // Fixed wiring is the design's own: it joins its ends as given, and where
   // it touches other fixed wiring the breakup makes a protected connection.
   auto by_copper = [](const wire_typ* w) { return w->shape && !w->fixed(); };
-  for (const wire_typ* w = net->first_wire; w; w = w->next_in_net)
-    if (live(w) && by_copper(w)) routed.push_back(w);
+  bool links = false;
+  for (const wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+    if (!live(w)) continue;
+    if (by_copper(w)) routed.push_back(w);
+    else links = links || (w->from && w->to);
+  }
+  // A net without wiring (most nets when the breakup runs) is a group per
+  // terminal: nothing below would join two.
+  if (routed.empty() && !links) {
+    out.group.resize(out.terms.size());
+    std::iota(out.group.begin(), out.group.end(), 0);
+    return out;
+  }
+  // The terminals' places in the list by address (the first place of one
+  // listed twice): a small net's list is scanned, a larger one's searched
+  // in a sorted copy; the breakup groups every net's copper three times,
+  // most nets are small, and a table per net costs more than it finds.
+  constexpr int kScanned = 24;
+  std::vector<std::pair<const term_typ*, int>> index;
+  auto by_address = [](const std::pair<const term_typ*, int>& a, const std::pair<const term_typ*, int>& b) {
+    return std::less<const term_typ*>()(a.first, b.first) || (a.first == b.first && a.second < b.second);
+  };
+  if (terms > kScanned) {
+    index.reserve(out.terms.size());
+    for (int i = 0; i < terms; ++i) index.emplace_back(out.terms[static_cast<size_t>(i)], i);
+    std::sort(index.begin(), index.end(), by_address);
+  }
+  auto place_of = [&](const term_typ* t) {
+    if (terms <= kScanned) {
+      const auto at = std::find(out.terms.begin(), out.terms.end(), t);
+      return at != out.terms.end() ? static_cast<int>(at - out.terms.begin()) : -1;
+    }
+    const auto at = std::lower_bound(index.begin(), index.end(), std::make_pair(t, INT_MIN), by_address);
+    return at != index.end() && at->first == t ? at->second : -1;
+  };
   disjoint_sets sets(out.terms.size() + routed.size());
   // Connections without shapes are links of their own.
   for (const wire_typ* w = net->first_wire; w; w = w->next_in_net) {
@@ -127,68 +145,71 @@ copper_groups group_net_copper(net_typ* net) {
     const int a = place_of(w->from), b = place_of(w->to);
     if (a >= 0 && b >= 0) sets.unite(a, b);
   }
-  // A terminal's copper: its shapes, or the point it stands on.
-  // (Terminal i's shapes are copper[first[i]] up to copper[first[i + 1]].)
-  std::unique_ptr<std::deque<point_copper>> points;  // stays where it is as it grows
-  std::vector<const shape_typ*> copper;
-  std::vector<size_t> first(static_cast<size_t>(terms) + 1, 0);
-  for (int i = 0; i < terms; ++i) {
-    const term_typ* t = out.terms[static_cast<size_t>(i)];
-    if (!has_copper(t)) {
-      if (t->zlo > 0) {
-        if (!points) points = std::make_unique<std::deque<point_copper>>();
-        copper.push_back(&points->emplace_back(t).shape);
+  // Connections alone (the breakup's own, before routing) need no copper.
+  if (!routed.empty()) {
+    // A terminal's copper: its shapes, or the point it stands on.
+    // (Terminal i's shapes are copper[first[i]] up to copper[first[i + 1]].)
+    std::unique_ptr<std::deque<point_copper>> points;  // stays where it is as it grows
+    std::vector<const shape_typ*> copper;
+    std::vector<size_t> first(static_cast<size_t>(terms) + 1, 0);
+    for (int i = 0; i < terms; ++i) {
+      const term_typ* t = out.terms[static_cast<size_t>(i)];
+      if (!has_copper(t)) {
+        if (t->zlo > 0) {
+          if (!points) points = std::make_unique<std::deque<point_copper>>();
+          copper.push_back(&points->emplace_back(t).shape);
+        }
+      } else {
+        for (const shape_typ* s = t->shape; s; s = s->next)
+          if (copper_shape(s)) copper.push_back(s);
       }
-    } else {
-      for (const shape_typ* s = t->shape; s; s = s->next)
-        if (copper_shape(s)) copper.push_back(s);
+      first[static_cast<size_t>(i) + 1] = copper.size();
     }
-    first[static_cast<size_t>(i) + 1] = copper.size();
-  }
-  // Boxes closer than one unit: the shapes may touch.
-  auto boxes_near = [](const shape_typ* a, const shape_typ* b) {
-    return a->xlo <= b->xhi + 1 && b->xlo <= a->xhi + 1 && a->ylo <= b->yhi + 1 && b->ylo <= a->yhi + 1;
-  };
-  // Shapes are tested in the order of their left edges, as a sweep meets
-  // them.
-  auto join_if_touching = [&](const shape_typ* a, int node_a, const shape_typ* b, int node_b) {
-    if (!boxes_near(a, b) || sets.find(node_a) == sets.find(node_b)) return;
-    const bool touch = b->xlo < a->xlo ? copper_touches(b, a) : copper_touches(a, b);
-    if (touch) sets.unite(node_a, node_b);
-  };
-  // A wire takes a terminal only at its own ends (vias stacked on a pin are
-  // joined by the stub the breakup gives them), and two terminals meet only
-  // through wiring (two pads that touch are joined by the stub the breakup
-  // gives them, not counted joined before it): only a wire's two end
-  // terminals are tested against it.
-  std::vector<copper_piece> pieces;
-  for (size_t k = 0; k < routed.size(); ++k) {
-    const wire_typ* w = routed[k];
-    const int node = terms + static_cast<int>(k);
-    for (const term_typ* end : {w->from, w->to}) {
-      if (!end || (end == w->to && w->to == w->from)) continue;
-      const int at = place_of(end);
-      if (at < 0) continue;
-      for (const shape_typ* s = w->shape; s; s = s->next) {
-        if (!copper_shape(s)) continue;
-        for (size_t k = first[static_cast<size_t>(at)]; k < first[static_cast<size_t>(at) + 1]; ++k)
-          if (layers_meet(s, copper[k])) join_if_touching(copper[k], at, s, node);
+    // Boxes closer than one unit: the shapes may touch.
+    auto boxes_near = [](const shape_typ* a, const shape_typ* b) {
+      return a->xlo <= b->xhi + 1 && b->xlo <= a->xhi + 1 && a->ylo <= b->yhi + 1 && b->ylo <= a->yhi + 1;
+    };
+    // Shapes are tested in the order of their left edges, as a sweep meets
+    // them.
+    auto join_if_touching = [&](const shape_typ* a, int node_a, const shape_typ* b, int node_b) {
+      if (!boxes_near(a, b) || sets.find(node_a) == sets.find(node_b)) return;
+      const bool touch = b->xlo < a->xlo ? copper_touches(b, a) : copper_touches(a, b);
+      if (touch) sets.unite(node_a, node_b);
+    };
+    // A wire takes a terminal only at its own ends (vias stacked on a pin are
+    // joined by the stub the breakup gives them), and two terminals meet only
+    // through wiring (two pads that touch are joined by the stub the breakup
+    // gives them, not counted joined before it): only a wire's two end
+    // terminals are tested against it.
+    std::vector<copper_piece> pieces;
+    for (size_t k = 0; k < routed.size(); ++k) {
+      const wire_typ* w = routed[k];
+      const int node = terms + static_cast<int>(k);
+      for (const term_typ* end : {w->from, w->to}) {
+        if (!end || (end == w->to && w->to == w->from)) continue;
+        const int at = place_of(end);
+        if (at < 0) continue;
+        for (const shape_typ* s = w->shape; s; s = s->next) {
+          if (!copper_shape(s)) continue;
+          for (size_t k = first[static_cast<size_t>(at)]; k < first[static_cast<size_t>(at) + 1]; ++k)
+            if (layers_meet(s, copper[k])) join_if_touching(copper[k], at, s, node);
+        }
       }
+      for (const shape_typ* s = w->shape; s; s = s->next)
+        if (copper_shape(s)) pieces.push_back({s, node});
     }
-    for (const shape_typ* s = w->shape; s; s = s->next)
-      if (copper_shape(s)) pieces.push_back({s, node});
-  }
-  // The wires among themselves: a sweep along x, each piece meets only those
-  // that start before it ends.
-  std::sort(pieces.begin(), pieces.end(),
-            [](const copper_piece& a, const copper_piece& b) { return a.shape->xlo < b.shape->xlo; });
-  for (size_t i = 0; i < pieces.size(); ++i) {
-    const shape_typ* a = pieces[i].shape;
-    for (size_t j = i + 1; j < pieces.size() && pieces[j].shape->xlo <= a->xhi + 1; ++j) {
-      const shape_typ* b = pieces[j].shape;
-      if (b->ylo > a->yhi + 1 || a->ylo > b->yhi + 1) continue;
-      if (sets.find(pieces[i].node) == sets.find(pieces[j].node)) continue;
-      if (copper_touches(a, b)) sets.unite(pieces[i].node, pieces[j].node);
+    // The wires among themselves: a sweep along x, each piece meets only those
+    // that start before it ends.
+    std::sort(pieces.begin(), pieces.end(),
+              [](const copper_piece& a, const copper_piece& b) { return a.shape->xlo < b.shape->xlo; });
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      const shape_typ* a = pieces[i].shape;
+      for (size_t j = i + 1; j < pieces.size() && pieces[j].shape->xlo <= a->xhi + 1; ++j) {
+        const shape_typ* b = pieces[j].shape;
+        if (b->ylo > a->yhi + 1 || a->ylo > b->yhi + 1) continue;
+        if (sets.find(pieces[i].node) == sets.find(pieces[j].node)) continue;
+        if (copper_touches(a, b)) sets.unite(pieces[i].node, pieces[j].node);
+      }
     }
   }
   out.group.resize(out.terms.size());

@@ -429,7 +429,8 @@ int maze_retry_narrow() {
     maze.old_probe = p;
     for (int n = 4; n >= 0; --n) {
       const double f = std::max(base * n * 0.2, 0.01);
-      clearance_scale_factor = rule_scale = f;
+      set_clearance_scale(f);
+      rule_scale = f;
       // The layers no longer hold what the wire's rules made current.
       ++rule_answer_epoch;
       for (int z = 0; z <= design_layer_count; ++z) {
@@ -444,7 +445,7 @@ int maze_retry_narrow() {
       if (maze.probe_count > count) break;
     }
   }
-  clearance_scale_factor = 0.0;
+  set_clearance_scale(0.0);
   rule_scale = 0.0;
   (void)saved_scale;
   (void)saved_rule_scale;

@@ -61,7 +61,7 @@ class power_rules : public testing::Test {
     refresh_stale_rules();
   }
   void TearDown() override {
-    clearance_scale_factor = 0.0;
+    set_clearance_scale(0.0);
     fresh.reset();
     reset_units();
     reset_startup_settings();
@@ -92,9 +92,9 @@ TEST(rule_table_value, ScalesByTheClearanceFactorAndTruncates) {
   r.clearance[RULE_WIRE][RULE_VIA] = 7;
   EXPECT_EQ(rule_table_value(nullptr, RULE_WIRE, RULE_VIA), -1);
   EXPECT_EQ(rule_table_value(&r, RULE_WIRE, RULE_VIA), 7);
-  clearance_scale_factor = 1.5;
+  set_clearance_scale(1.5);
   EXPECT_EQ(rule_table_value(&r, RULE_WIRE, RULE_VIA), 10);
-  clearance_scale_factor = 0.0;
+  set_clearance_scale(0.0);
 }
 
 TEST_F(power_rules, RingOffsetsKeepBothNetsPitchApart) {

@@ -218,7 +218,8 @@ TEST_F(expansion_test, TheNarrowedRetryScalesARulesClearanceOnce) {
   // The halo is the rule's clearance, scaled, and the half width 9.
   for (const narrow_case c : {narrow_case{0.0, 4950 - 49 - 1}, narrow_case{0.5, 4950 - 29 - 1}}) {
     rtrprb_init_maze(nullptr, nullptr);
-    clearance_scale_factor = rule_scale = c.scale;
+    rule_scale = c.scale;
+    set_clearance_scale(c.scale);
     probe_typ* p = make_probe(RECT, DIR_N, 1000, 1000, 2000, 2000);
     p->cost = 10;
     p->sflags |= 4 | 8;  // only the north side grows
@@ -226,7 +227,8 @@ TEST_F(expansion_test, TheNarrowedRetryScalesARulesClearanceOnce) {
     ASSERT_EQ(out.size(), 1u) << c.scale;
     EXPECT_EQ(out[0]->yhi, c.stop) << c.scale;
   }
-  clearance_scale_factor = rule_scale = 0.0;
+  rule_scale = 0.0;
+  set_clearance_scale(0.0);
   unzone_shape(w->shape);
   other->own_rule = nullptr;
 }

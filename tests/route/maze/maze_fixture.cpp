@@ -38,7 +38,8 @@ void maze_test::SetUp() {
   current_wire_limits = wire_route_limits{};
   connection_lengths = connection_length_state{};
   maze_space = maze_space_settings{};
-  clearance_scale_factor = rule_scale = 0.0;
+  rule_scale = 0.0;
+  set_clearance_scale(0.0);
   for (int z = 0; z <= kMazeLayers; ++z) layer_route(z) = layer_route_fields{};
   maze.src_x = maze.src_y = maze.tgt_x = maze.tgt_y = 0;
   set_window(0, 0, kMazeBoard, kMazeBoard);
