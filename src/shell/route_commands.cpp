@@ -56,6 +56,7 @@
 #include "route/track/wire_partition.h"
 #include "checks/check_state.h"
 #include "checks/conflict_check.h"
+#include "route/cleanup/refresh.h"
 #include "route/cleanup/via_usage.h"
 #include "route/cleanup/untangle_crossings.h"
 #include "route/cleanup/wire_end_shrink.h"
@@ -302,19 +303,6 @@ int not_available(const char* word) {
   }
   emit_message("featNotSupport", word, product_title());
   return 1;
-}
-
-// The step of a word that changes wiring waits on a piece of the router not
-// built yet: the word has read its options, says what it waits on and leaves
-// the wiring as it was.  It does not fail, so that a do file written for the
-// whole flow goes on with its next step.
-int step_not_built(const char* word, const char* step) {
-  char token[kTokenBuffer];
-  int code = 0;
-  while (read_token(&code, token) == 0) {
-  }
-  emit_message("stepNotBuilt", word, step);
-  return 0;
 }
 
 int read_word(char* token, int flags = 0) {
@@ -865,9 +853,10 @@ int word_powervia(const char*) {
   return run_kind(kKindPowervia);
 }
 int word_rebus(const char*) {
-  // Stand-in until wires carry the jog mark that bus routing reads
-  // (mark_bus_jog_wires sets it).
-  return step_not_built("rebus", "bus jog marking");
+  // The mark is kept on the wires for the bus router; no pass reads it yet,
+  // so the count is all a user sees of the word.
+  emit_message("busJogsMarked", format_int(mark_bus_jog_wires()));
+  return 0;
 }
 int word_rotate(const char*) { return run_kind(kKindRotate); }
 int word_shortcut(const char*) {
