@@ -435,7 +435,10 @@ int word_clean(const char*) {
   int n = 1;
   if (optional_count(&n, 1, kPasses, "clean") != 0) return 1;
   if (!drc_blocked_pins_enabled()) return 0;
-  return pass_word(kKindClean, 0, 0, n);
+  begin_recorded_wiring_change("clean");
+  const int result = pass_word(kKindClean, 0, 0, n);
+  end_recorded_wiring_change();
+  return result;
 }
 
 int word_filter(const char*) {
