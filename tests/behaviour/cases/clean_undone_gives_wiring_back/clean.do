@@ -1,0 +1,12 @@
+# The clean passes reroute connections and drop dangling wiring; undo must
+# give back the routed wiring exactly (undone.w is routed.w) and redo the
+# cleaned wiring (redone.w is cleaned.w), each in one step.
+route 5
+write wire routed.w
+clean 2
+write wire cleaned.w
+undo
+write wire undone.w
+redo
+write wire redone.w
+quit
