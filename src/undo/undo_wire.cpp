@@ -195,8 +195,14 @@ void record_all_wiring_as_made() {
     for (term_typ* t = n->first_term; t; t = t->pterm)
       if (t->node() == XYZ || (t->node() == VIA && !t->fixed())) irtu_CreateTerm(t, 0);
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
-    for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
-      if (w->state() != WIRE_DELETED) irtu_CreateWire(w, nullptr, true, 0);
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+      if (w->state() == WIRE_DELETED) continue;
+      irtu_CreateWire(w, nullptr, true, 0);
+      // Undone before the wire goes, these leave its words for redo to put
+      // back on the wire it makes again.
+      irtu_SaveObjectWord(w, &w->kind, sizeof w->kind);
+      irtu_SaveWireProtection(w);
+    }
   record_all_wire_orders();
 }
 

@@ -25,5 +25,6 @@
     (net SIG1 ))
 # Net SIG2 
  (wire (path TOP 100  11500 7250 5000 7250 5000 9600)
-    (net SIG2 ))
+    (net SIG2 )
+    (type protect))
 )
