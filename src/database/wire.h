@@ -94,6 +94,9 @@ namespace wire_path_marks {
 constexpr uint8_t kOnPath = 1u << 0;  // also the reversal mark of orient_wire_chain
 constexpr uint8_t kOnSecondPath = 1u << 4;
 constexpr uint8_t kTieDown = 1u << 5;
+// Jogs sideways by two equal short steps between two pins on one line:
+// a straight bus member bent around something (set by "rebus").
+constexpr uint8_t kBusJog = 1u << 6;
 }  // namespace wire_path_marks
 
 // The routing byte: the attempted flag of a connection (cleared when the

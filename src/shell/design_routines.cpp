@@ -22,6 +22,7 @@
 #include "shell/route_status.h"
 #include "database/status_vars.h"
 #include "runtime/shell_state.h"
+#include "undo/undo.h"
 #include "undo/undo_commands.h"
 #include "database/verify_nets.h"
 #include "database/breakup.h"
@@ -85,6 +86,18 @@ void end_undoable_route() {
   if (route_checkpoint) release_checkpoint(route_checkpoint);
   route_checkpoint = nullptr;
   finish_undoable_command();
+}
+
+void begin_recorded_wiring_change(const char* name) {
+  begin_undoable_route(name);
+  record_all_wiring_as_deleted();
+  suspend_undo_recording();
+}
+
+void end_recorded_wiring_change() {
+  resume_undo_recording();
+  record_all_wiring_as_made();
+  end_undoable_route();
 }
 
 int read_grid_option(int* direction, int32_t* offset, bool* offset_given) {

@@ -21,6 +21,11 @@ void begin_undoable_edit(const char* name);
 void end_undoable_edit(net_typ* net);
 void begin_undoable_route(const char* name);
 void end_undoable_route();
+// A route command whose passes change the wiring through the plain
+// operations: the whole wiring is recorded as it was before and as it is
+// after, so that the command is one undoable edit.
+void begin_recorded_wiring_change(const char* name);
+void end_recorded_wiring_change();
 
 // The value of a grid (negative: -1) and its "(direction x|y)" and
 // "(offset d)" groups up to a ")" (left unread) or the end of the line; the

@@ -56,6 +56,7 @@
 #include "route/track/wire_partition.h"
 #include "checks/check_state.h"
 #include "checks/conflict_check.h"
+#include "route/cleanup/refresh.h"
 #include "route/cleanup/via_usage.h"
 #include "route/cleanup/untangle_crossings.h"
 #include "route/cleanup/wire_end_shrink.h"
@@ -304,19 +305,6 @@ int not_available(const char* word) {
   return 1;
 }
 
-// The step of a word that changes wiring waits on a piece of the router not
-// built yet: the word has read its options, says what it waits on and leaves
-// the wiring as it was.  It does not fail, so that a do file written for the
-// whole flow goes on with its next step.
-int step_not_built(const char* word, const char* step) {
-  char token[kTokenBuffer];
-  int code = 0;
-  while (read_token(&code, token) == 0) {
-  }
-  emit_message("stepNotBuilt", word, step);
-  return 0;
-}
-
 int read_word(char* token, int flags = 0) {
   int code = 0;
   return read_token(&code, token, flags);
@@ -447,7 +435,10 @@ int word_clean(const char*) {
   int n = 1;
   if (optional_count(&n, 1, kPasses, "clean") != 0) return 1;
   if (!drc_blocked_pins_enabled()) return 0;
-  return pass_word(kKindClean, 0, 0, n);
+  begin_recorded_wiring_change("clean");
+  const int result = pass_word(kKindClean, 0, 0, n);
+  end_recorded_wiring_change();
+  return result;
 }
 
 int word_filter(const char*) {
@@ -865,9 +856,10 @@ int word_powervia(const char*) {
   return run_kind(kKindPowervia);
 }
 int word_rebus(const char*) {
-  // Stand-in until wires carry the jog mark that bus routing reads
-  // (mark_bus_jog_wires sets it).
-  return step_not_built("rebus", "bus jog marking");
+  // The mark is kept on the wires for the bus router; no pass reads it yet,
+  // so the count is all a user sees of the word.
+  emit_message("busJogsMarked", format_int(mark_bus_jog_wires()));
+  return 0;
 }
 int word_rotate(const char*) { return run_kind(kKindRotate); }
 int word_shortcut(const char*) {

@@ -293,6 +293,16 @@ wire_typ* irtu_full_create_wire(term_typ* from, term_typ* to, wire_typ* tmpl, in
 wire_typ* irtu_create_wire(term_typ* from, term_typ* to, wire_typ* tmpl, bool maintain, uint32_t id);
 void irtu_CreateWire(wire_typ* wire, wire_typ* tmpl, bool maintain, uint32_t id);
 void irtu_delete_wire(wire_typ* wire, wire_typ* tmpl, bool maintain, bool record_maintain, uint32_t id);
+// The records that irtu_delete_wire and irtu_delete_terminal would make,
+// with the objects left as they are: undoing them makes the objects again
+// under their ids.  A command that changes the wiring through the plain
+// operations records the whole wiring so before it (and again as made
+// after it): undo then takes away what the command left and puts back
+// what was there.
+void record_wire_as_deleted(wire_typ* wire);
+void record_terminal_as_deleted(term_typ* term);
+void record_all_wiring_as_deleted();
+void record_all_wiring_as_made();
 void irtu_WireSetType(wire_typ* wire, uint16_t type);
 void irtu_WireSetFixed(wire_typ* wire, bool fixed);
 // Save the protection words of an object (a net with all its wires and

@@ -173,15 +173,9 @@ void record_terminal_marks(const term_typ* t, uint32_t id) {
   record_state_snapshot(new terminal_marks_snapshot(id ? id : ptr_to_undo_id(t), marks));
 }
 
-}  // namespace
-
-void irtu_delete_terminal(term_typ* t, uint32_t id) {
-  if (!t) return;
+// The record that makes the terminal again under its id.
+void record_terminal_deletion(term_typ* t, uint32_t id) {
   const int kind = t->node();
-  if ((kind == VIA && t->fixed()) || kind == METAL || kind == PIN || kind == SMD) return;
-  record_terminal_marks(t, id);
-  if (t->pnet && t->pnet->isPower() && (t->flags2 & term_flags2::kPlaneMask)) record_id(UT_UnPowerTermOnUndo, t);
-  if (t->shape) irtu_remove_term_shapes(t, nullptr);
   if (kind == XYZ) {
     if (auto* r = undo_reserve<rec_del_pseudo>(UT_UnDeletePseudoTerm, 24)) {
       r->net = uid(t->pnet);
@@ -206,8 +200,38 @@ void irtu_delete_terminal(term_typ* t, uint32_t id) {
   } else if (trace_output_on) {
     out_printf("## attempt to irtu_delete_terminal on a terminal of type %d\n", kind);
   }
+}
+
+}  // namespace
+
+void irtu_delete_terminal(term_typ* t, uint32_t id) {
+  if (!t) return;
+  const int kind = t->node();
+  if ((kind == VIA && t->fixed()) || kind == METAL || kind == PIN || kind == SMD) return;
+  record_terminal_marks(t, id);
+  if (t->pnet && t->pnet->isPower() && (t->flags2 & term_flags2::kPlaneMask)) record_id(UT_UnPowerTermOnUndo, t);
+  if (t->shape) irtu_remove_term_shapes(t, nullptr);
+  record_terminal_deletion(t, id);
   del_term(t, false, true);
 }
+
+void record_terminal_as_deleted(term_typ* t) {
+  if (!t || !ZORUndo_recording_active) return;
+  const int kind = t->node();
+  if ((kind != VIA && kind != XYZ) || (kind == VIA && t->fixed())) return;
+  record_terminal_marks(t, 0);
+  if (t->pnet && t->pnet->isPower() && (t->flags2 & term_flags2::kPlaneMask)) record_id(UT_UnPowerTermOnUndo, t);
+  // As irtu_remove_term_shapes records them, first shape first.
+  for (shape_typ* s = t->shape; s; s = s->next) {
+    if (auto* r = undo_reserve<undo_rec_id3>(UT_UnRemoveFirstShapeOfTerm, 16)) {
+      r->id = uid(t), r->a = uid(s);
+      r->b = static_cast<uint32_t>(s->objKind() == OBJ_NONE ? int{OBJ_TERM} : s->objKind());
+    }
+    record_undo_delete_shape(s, s->zoned(), 0);
+  }
+  record_terminal_deletion(t, 0);
+}
+
 
 term_typ* irtu_CreateWireTerminal(net_typ* net, int32_t x, int32_t y, int zlo, int zhi, bool io_port, uint32_t id) {
   term_typ* t = new_terminal(METAL, x, y, zlo, zhi, 0.0);

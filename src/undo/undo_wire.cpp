@@ -129,6 +129,83 @@ void irtu_detach_shields_from_wire(wire_typ* w) {
   }
 }
 
+namespace {
+
+// The record that makes the wire again under its id (its shapes have their
+// own records).
+void record_wire_deletion(wire_typ* w, wire_typ* tmpl, bool record_maintain, uint32_t id) {
+  if (auto* r = undo_reserve<rec_delete_wire>(UT_UnDeleteWire, 28)) {
+    r->net = uid(w->net());
+    r->tmpl = uid(tmpl);
+    r->from = uid(w->from);
+    r->to = uid(w->to);
+    r->flags = static_cast<uint32_t>(w->shieldKind()) | (w->fixed() ? 4u : 0u) | (record_maintain ? 8u : 0u);
+    r->wire = retire_undo_id(w, id);
+  } else {
+    forget_undo_id(id);
+  }
+}
+
+}  // namespace
+
+void record_wire_as_deleted(wire_typ* w) {
+  if (!w || !ZORUndo_recording_active) return;
+  // Its kind and protection words come back after the wire itself.
+  irtu_SaveObjectWord(w, &w->kind, sizeof w->kind);
+  irtu_SaveWireProtection(w);
+  // As irtu_remove_wire_shapes records them, first shape first; the wire
+  // left without shapes loses its layer and width.
+  for (shape_typ* s = w->shape; s; s = s->next) {
+    if (auto* r = undo_reserve<undo_rec_id2>(UT_UnResetWireObject, 16))
+      r->id = uid(s), r->value = s->objKind() == OBJ_WIRE ? uid(s->p_object) : 0;
+    if (auto* r = undo_reserve<undo_rec_id2>(UT_UnRemoveFirstShapeOfWire, 16)) r->id = uid(w), r->value = uid(s);
+    if (!s->next && w->layer != 0)
+      if (auto* r = undo_reserve<rec_wire_layer>(UT_UnChangeWireLayer, 16)) r->wire = uid(w), r->layer = w->layer, r->width = w->width;
+    record_undo_delete_shape(s, s->zoned(), 0);
+  }
+  record_wire_deletion(w, nullptr, true, 0);
+}
+
+namespace {
+
+// Undo and redo make the wires again in the order of their records, not in
+// the nets' order: the order is recorded apart, on the side that is undone
+// last.
+void record_all_wire_orders() {
+  std::vector<uint32_t> nets;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) nets.push_back(uid(n));
+  record_net_wire_order(nets);
+}
+
+}  // namespace
+
+void record_all_wiring_as_deleted() {
+  if (!ZORUndo_recording_active) return;
+  record_all_wire_orders();
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (w->state() != WIRE_DELETED) record_wire_as_deleted(w);
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (term_typ* t = n->first_term; t; t = t->pterm) record_terminal_as_deleted(t);
+}
+
+void record_all_wiring_as_made() {
+  if (!ZORUndo_recording_active) return;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (term_typ* t = n->first_term; t; t = t->pterm)
+      if (t->node() == XYZ || (t->node() == VIA && !t->fixed())) irtu_CreateTerm(t, 0);
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+      if (w->state() == WIRE_DELETED) continue;
+      irtu_CreateWire(w, nullptr, true, 0);
+      // Undone before the wire goes, these leave its words for redo to put
+      // back on the wire it makes again.
+      irtu_SaveObjectWord(w, &w->kind, sizeof w->kind);
+      irtu_SaveWireProtection(w);
+    }
+  record_all_wire_orders();
+}
+
 void irtu_delete_wire(wire_typ* w, wire_typ* tmpl, bool maintain, bool record_maintain, uint32_t id) {
   if (!w) return;
   if (tmpl == w) {
@@ -145,16 +222,7 @@ void irtu_delete_wire(wire_typ* w, wire_typ* tmpl, bool maintain, bool record_ma
   }
   irtu_remove_wire_shapes(w, nullptr);
   if (w->shieldKind() == InnerWire || w->shieldKind() == ShieldLoop) irtu_detach_shields_from_wire(w);
-  if (auto* r = undo_reserve<rec_delete_wire>(UT_UnDeleteWire, 28)) {
-    r->net = uid(w->net());
-    r->tmpl = uid(tmpl);
-    r->from = uid(w->from);
-    r->to = uid(w->to);
-    r->flags = static_cast<uint32_t>(w->shieldKind()) | (w->fixed() ? 4u : 0u) | (record_maintain ? 8u : 0u);
-    r->wire = retire_undo_id(w, id);
-  } else {
-    forget_undo_id(id);
-  }
+  record_wire_deletion(w, tmpl, record_maintain, id);
   delete_wire(w, maintain);
 }
 

@@ -171,25 +171,14 @@ TEST_F(RouterWords, WordsReadTheirOptionsThenRunOrRefuse) {
   EXPECT_EQ(get_ctrl_value("reform_conflicts"), 3);
 }
 
-// The words whose step waits on a piece of the router not built read their
-// whole line, keep what the line sets for that step, say what they wait on
-// and do not fail, so that a do file of the whole flow goes on.
-TEST_F(RouterWords, WordsWaitingOnTheirStepSayWhatTheyWaitOn) {
-  struct waiting {
-    const char* line;
-    const char* says;
-  };
-  const waiting cases[] = {
-      {"rebus", "rebus changed nothing: bus jog marking is not built"},
-  };
-  for (const waiting& c : cases) {
-    SCOPED_TRACE(c.line);
-    std::string out;
-    EXPECT_EQ(run(c.line, &out), 0);
-    EXPECT_NE(out.find(c.says), std::string::npos) << out;
-    EXPECT_EQ(out.find("not available"), std::string::npos) << out;
-    EXPECT_EQ(out.find("Syntax error"), std::string::npos) << out;
-  }
+// rebus only marks wires for the bus router, which reads the mark later:
+// the count it prints is all a user sees, and on a design without such
+// jogs it must say that it marked none rather than stay silent.
+TEST_F(RouterWords, RebusSaysHowManyWiresItMarked) {
+  std::string out;
+  EXPECT_EQ(run("rebus", &out), 0);
+  EXPECT_NE(out.find("Wires marked as bus jogs: 0; the wiring is unchanged."), std::string::npos) << out;
+  EXPECT_EQ(out.find("not built"), std::string::npos) << out;
 }
 
 // The options of pin_optimization start from the defaults each time and

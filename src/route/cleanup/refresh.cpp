@@ -39,9 +39,6 @@ bool changed(const net_typ* n) {
   return !refresh_partial_mode || (n->flags2 & breakup_flags::kChangedNet) != 0;
 }
 
-// The wire's jog mark: a bit of its path marks.
-constexpr uint8_t kJogMark = 1u << 6;
-
 int64_t manhattan(const shape_typ* s) {
   return std::llabs(static_cast<int64_t>(s->xsize) - s->xpt) + std::llabs(static_cast<int64_t>(s->ysize) - s->ypt);
 }
@@ -191,7 +188,7 @@ int mark_bus_jog_wires() {
       if (s[0]->dir() != s[2]->dir() || s[2]->dir() != s[4]->dir() || s[1]->dir() == s[3]->dir()) continue;
       const int64_t jog = manhattan(s[1]);
       if (jog != manhattan(s[3]) || 8 * static_cast<int64_t>(s[0]->diameter) < jog) continue;
-      w->path_marks |= kJogMark;
+      w->path_marks |= wire_path_marks::kBusJog;
       ++marked;
     }
   }

@@ -36,7 +36,7 @@ TEST_F(refresh, BusJogsAreMarkedOnlyWhenEqualAndShort) {
     wire_typ* w = b.wire(n, a, z, 1, r.width,
                          {{0, y}, {100, y}, {100, y + up}, {300, y + up}, {300, y + up - down}, {500, y + up - down}});
     mark_bus_jog_wires();
-    EXPECT_EQ((w->path_marks & (1u << 6)) != 0, r.marked);
+    EXPECT_EQ((w->path_marks & wire_path_marks::kBusJog) != 0, r.marked);
   }
 }
 
