@@ -4,6 +4,7 @@
 // self-loop wires and shape layers.
 #pragma once
 
+struct guide_typ;
 struct net_typ;
 struct wire_typ;
 
@@ -17,12 +18,16 @@ int verify_net_continuity(const char* label, net_typ* net, int max_subnet);
 // Takes the net out of routing: every live wire gets the mark 2.
 void suspend_net(net_typ* net, bool say);
 // Throws away what does not belong (terminals and wires of other nets,
-// wires with missing or foreign ends), deletes redundant wires and breaks
+// wires with missing or foreign ends), gives every locked guide the wiring
+// that joins its ends (a shapeless wire of its own when none is left, a
+// wire closing a loop with it going), deletes redundant wires and breaks
 // the net into connections again, un-suspending it.  The option form uses
 // the breakup option of bus routing.
 void repair_net(net_typ* net, bool say);
 void repair_net_option(net_typ* net, bool say);
 void repair_power_net(net_typ* net, bool say);
+// A shapeless wire between the guide's ends that realises it alone.
+wire_typ* add_locked_guide_wire(guide_typ* guide);
 // Unlinks the wire (previous: the wire before it in the net's list, or
 // none) and destroys it.
 void drop_deleted_wire(net_typ* net, wire_typ* previous, wire_typ* wire);
