@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "checks/object_conflicts.h"
+#include "database/comp_order.h"
 #include "database/guide.h"
 #include "database/links.h"
 #include "database/net.h"
@@ -330,6 +331,6 @@ void reconstruct_net_connections(net_typ* net) {
     if (!guide_is_locked(g) || !g->from || !g->to || g->from == g->to) continue;
     link_typ* joining = wires_between_terms(g->from, g->to, false);
     if (joining) free_wire_list(joining);
-    else add_locked_guide_wire(g);
+    else add_guide_connection(g);
   }
 }

@@ -5,6 +5,7 @@
 
 #include "database/breakup.h"
 #include "database/cliques.h"
+#include "database/comp_order.h"
 #include "database/guide.h"
 #include "runtime/controls.h"
 #include "database/layers.h"
@@ -198,7 +199,7 @@ void repair_net_ex(net_typ* net, bool say, int breakup_option) {
       }
       remove_wire(loose);
     }
-    kept.insert(add_locked_guide_wire(g));
+    kept.insert(add_guide_connection(g));
   }
   net->rebuildTermLinks();
   // Redundant wires: a wire whose ends stay joined while it is hidden goes;
@@ -317,18 +318,6 @@ void repair_power_net(net_typ* net, bool say) {
   check_net_continuity(net);
   breakup_net(net, 1, false);
   if (verify_net_continuity("wiring, net repair", net, 1) == 0) net->flags &= ~net_flags::kSuspended;
-}
-
-wire_typ* add_locked_guide_wire(guide_typ* guide) {
-  if (!guide || !guide->owner || !guide->from || !guide->to) return nullptr;
-  wire_typ* w = add_wire(guide->from, guide->to, 0, 0, guide->owner, nullptr, nullptr, true);
-  if (!w) return nullptr;
-  free_wire_list(guide->path);
-  guide->path = new_link_cell(w);
-  guide->flags |= guide_flags::kPathValid;
-  w->guide = guide;
-  w->marks |= wire_marks::kGuideWire;
-  return w;
 }
 
 void drop_deleted_wire(net_typ* net, wire_typ* previous, wire_typ* wire) {

@@ -4,7 +4,6 @@
 // self-loop wires and shape layers.
 #pragma once
 
-struct guide_typ;
 struct net_typ;
 struct wire_typ;
 
@@ -26,8 +25,6 @@ void suspend_net(net_typ* net, bool say);
 void repair_net(net_typ* net, bool say);
 void repair_net_option(net_typ* net, bool say);
 void repair_power_net(net_typ* net, bool say);
-// A shapeless wire between the guide's ends that realises it alone.
-wire_typ* add_locked_guide_wire(guide_typ* guide);
 // Unlinks the wire (previous: the wire before it in the net's list, or
 // none) and destroys it.
 void drop_deleted_wire(net_typ* net, wire_typ* previous, wire_typ* wire);
