@@ -203,9 +203,9 @@ void seedvia_pass(bool force) {
       ++(placed > 0 ? successes : failures);
     }
     // A via laid into a connection may close a loop or leave the net's
-    // records astray: the net is checked as after a pass.
-    int open_count = 0;
-    clean_power_wires(net, &open_count);
+    // records astray: the net is checked as after a pass.  (Seeding passes
+    // power nets over, so no wire between two power sources is left to
+    // remove; the deleted wires stay listed for the pass that holds them.)
     net->rebuildTermLinks();
     check_net_continuity(net);
     verify_net_continuity("in powervia", net, 1);
