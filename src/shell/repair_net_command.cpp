@@ -65,7 +65,7 @@ int repair_nets_in_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   }
   // A repair keeps no undo record: the command leaves the history cleared,
   // as the mode's question warned.
-  for (net_typ* net : nets) repair_net(net, true);
+  for (net_typ* net : nets) repair_net(net, false);
   repaint_view(0);
   process_pending_events();
   return 0;
