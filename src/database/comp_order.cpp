@@ -60,6 +60,20 @@ bool any_selected_net() {
 // ---------------------------------------------------------------------------
 // Component order
 
+wire_typ* add_guide_connection(guide_typ* guide, const term_typ* from) {
+  if (!guide || !guide->owner || !guide->from || !guide->to) return nullptr;
+  const bool reversed = from && from == guide->to;
+  wire_typ* w = add_wire(reversed ? guide->to : guide->from, reversed ? guide->from : guide->to, 0, 0, guide->owner,
+                         nullptr, nullptr, true);
+  if (!w) return nullptr;
+  free_wire_list(guide->path);
+  guide->path = new_link_cell(w);
+  guide->flags |= guide_flags::kPathValid;
+  w->guide = guide;
+  w->marks |= wire_marks::kGuideWire;
+  return w;
+}
+
 wire_typ* comp_order(term_typ* a, term_typ* b) {
   if (!a || !b || a == b || !a->net()) return nullptr;
   net_typ* net = a->net();
@@ -74,12 +88,8 @@ wire_typ* comp_order(term_typ* a, term_typ* b) {
   } else {
     if (guides_join(net, a, b)) return nullptr;
     if (!g) g = add_guide(net, a, b);
-    w = add_wire(a, b, 0, 0, net, nullptr, nullptr, true);
+    w = add_guide_connection(g, a);
     if (!w) return nullptr;
-    free_wire_list(g->path);
-    g->path = new_link_cell(w);
-    g->flags |= guide_flags::kPathValid;
-    w->guide = g;
   }
   w->marks |= wire_marks::kGuideWire;
   g->flags &= ~guide_flags::kPending;

@@ -6,6 +6,7 @@
 // nets concerned up again.
 #pragma once
 
+struct guide_typ;
 struct link_typ;
 struct net_typ;
 struct rule_typ;
@@ -21,6 +22,10 @@ void comp_order_chain(link_typ* components, net_typ* net);
 // new connection realising a new or existing guide; none when a and b are
 // already joined through the net's component-order guides.
 wire_typ* comp_order(term_typ* a, term_typ* b);
+// A new unrouted connection between the guide's ends (from `from` when it
+// is one of them) that realises the guide alone (its path and the
+// guide-wire mark); none without a net or both ends.
+wire_typ* add_guide_connection(guide_typ* guide, const term_typ* from = nullptr);
 // Chains the net's pins of t's component from t, nearest first.
 void chain_component_pins(term_typ* t);
 

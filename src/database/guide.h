@@ -59,6 +59,12 @@ struct guide_typ {
   uint32_t flags = 0;
 };
 
+// A component-order guide that is no longer pending: the order rule locks
+// the connection, so the wiring of the net keeps a wire that realises it.
+inline bool guide_is_locked(const guide_typ* g) {
+  return g && (g->flags & guide_flags::kComponentOrder) && !(g->flags & guide_flags::kPending);
+}
+
 // A fresh guide; with a template, a copy of all its fields.
 guide_typ* new_guide(const guide_typ* tmpl);
 void free_guide(guide_typ* guide);

@@ -222,7 +222,7 @@ namespace {
 // Every path wire points at the guide; the wires of a confirmed
 // component-order guide also carry the guide-wire mark and its rule.
 void claim_path(guide_typ* g, link_typ* path, bool take_guide) {
-  const bool confirmed = (g->flags & guide_flags::kComponentOrder) && !(g->flags & guide_flags::kPending);
+  const bool confirmed = guide_is_locked(g);
   for (link_typ* l = path; l; l = l->next) {
     auto* w = static_cast<wire_typ*>(l->item);
     if (!w) continue;

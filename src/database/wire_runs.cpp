@@ -40,10 +40,6 @@ void set_run_end(term_typ* t, bool on) {
   if (t) t->setFlagBit(kTermRunEnd, on);
 }
 
-bool confirmed_order_guide(const guide_typ* g) {
-  return (g->flags & guide_flags::kComponentOrder) && !(g->flags & guide_flags::kPending);
-}
-
 void mark_on_path(wire_typ* w) {
   if (w->path_marks & wire_path_marks::kOnPath) w->path_marks |= wire_path_marks::kOnSecondPath;
   else w->path_marks |= wire_path_marks::kOnPath;
@@ -281,7 +277,7 @@ void build_super(net_typ* net) {
       if (path_joins_pins(path)) net->flags |= net_flags::kSuspended;
     }
     g->path = path;
-    const bool confirmed = confirmed_order_guide(g);
+    const bool confirmed = guide_is_locked(g);
     for (link_typ* l = path; l; l = l->next) {
       auto* w = static_cast<wire_typ*>(l->item);
       if (confirmed) {
@@ -606,7 +602,7 @@ wire_typ* guide_representative_wire(guide_typ* guide) {
   auto* last = static_cast<wire_typ*>(final_slink(path)->item);
   if (!last) return nullptr;
   last->guide = guide;
-  if (confirmed_order_guide(guide)) {
+  if (guide_is_locked(guide)) {
     last->marks |= wire_marks::kGuideWire;
     if (guide->own_rule) last->own_rule = guide->own_rule;
   }

@@ -16,6 +16,7 @@
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/links.h"
+#include "database/net.h"
 #include "database/properties.h"
 #include "database/term.h"
 #include "database/term_create.h"
@@ -489,6 +490,11 @@ int read_identical_pins(image_typ* image, bool change) {
   (void)change;
   identical_typ* group = new_identical();
   group->key = static_cast<uint8_t>(type);
+  // A pin id names the image's pins: where several pins carry it (the
+  // writers name such pins once), the group means all of them.
+  for (const term_typ* p : pins)
+    for (const term_typ* q = image->pins; q && !group->by_name; q = q->next_in_list)
+      group->by_name = q != p && p->name() && q->name() && compare_names_by_rule(p->name(), q->name()) != 0;
   group->count = static_cast<uint8_t>(pins.size() > 255 ? 255 : pins.size());
   link_typ** tail = &group->members;
   for (term_typ* p : pins) {

@@ -31,6 +31,7 @@ void install_swap_command_hooks();
 void install_keepout_removal_hooks();
 void install_placement_setting_commands();
 void install_layer_enable_command();
+void install_repair_net_command();
 void install_pair_pitch_hooks();
 void install_shield_wait_hooks();
 void install_compiled_rule_hooks();
@@ -90,6 +91,7 @@ void install_floor_hooks() {
   install_keepout_removal_hooks();
   install_placement_setting_commands();
   install_layer_enable_command();
+  install_repair_net_command();
   install_pair_pitch_hooks();
   install_shield_wait_hooks();
   install_compiled_rule_hooks();

@@ -12,6 +12,7 @@
 #include "route/global/congestion.h"
 #include "route/global/groute_model.h"
 #include "runtime/token_reader.h"
+#include "selection/selection.h"
 
 namespace {
 
@@ -57,7 +58,8 @@ const mode_word kEditIc[] = {
     {"global", 0, 7}, {"boundary", 0, 45}, {"port_texting", 4, 36}, {"groute_layer_dir", 8, kGrouteLayerDir}, {}};
 const mode_word kPolygon[] = {{"polygon", 0, 42}, {}};
 const mode_word kCutPolygon[] = {{"polygon", 0, 16}, {}};
-const mode_word kRepair[] = {{"net", 0, 28}, {}};
+constexpr int kRepairNetMode = 28;
+const mode_word kRepair[] = {{"net", 0, kRepairNetMode}, {}};
 const mode_word kDelete[] = {{"segment", 3, 17}, {"wire", 3, 18},   {"poly_wire", 4, 19}, {"io_port", 4, 20},
                              {"marker", 0, 21},  {"net", 0, 22},    {"keepout", 0, 24},   {}};
 const mode_word kDeleteIc[] = {
@@ -241,6 +243,9 @@ int cmd_mode(bool paused) {
         emit_message("unknownObjectType", "command", line.c_str());
         return 1;
       }
+  // A repaired net keeps no undo record: the user agrees before the mode
+  // that repairs is entered.
+  if (mode == kRepairNetMode && confirm_message("repairNetOK") != 0) return 0;
   view_state().interactive_mode = mode;
   return 0;
 }

@@ -41,6 +41,7 @@ std::vector<identical_group> image_identical_groups(const image_typ* image) {
   for (const identical_typ* g = image ? image->identical_groups : nullptr; g; g = g->next) {
     identical_group group;
     group.type = g->key;
+    group.by_name = g->by_name;
     for (const link_typ* l = g->members; l; l = l->next) group.members.push_back(static_cast<term_typ*>(l->item));
     groups.push_back(group);
   }
@@ -61,6 +62,7 @@ void set_image_identical_groups(image_typ* image, std::vector<identical_group> g
   for (const identical_group& g : groups) {
     identical_typ* record = new_identical();
     record->key = g.type;
+    record->by_name = g.by_name;
     record->count = static_cast<uint8_t>(g.members.size() > 255 ? 255 : g.members.size());
     link_typ** link_tail = &record->members;
     for (term_typ* t : g.members) {

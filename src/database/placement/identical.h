@@ -14,6 +14,8 @@ struct identical_typ {
   link_typ* members = nullptr;  // shared by the entries of all members
   uint8_t count = 0;
   uint8_t key = 0;
+  // The group takes, on each component, every pin named as a member is.
+  bool by_name = false;
 };
 
 // A zeroed record from the "identical_typ" pool.
@@ -23,10 +25,12 @@ void free_identical_ref(identical_typ** slot);
 long long live_identical_count();
 
 // An identical-pin group of an image as a value: its join type (1
-// must_join, 2 strong, 3 weak) and its member image pins.
+// must_join, 2 strong, 3 weak), its member image pins and whether it takes
+// every pin of a member's name.
 struct identical_group {
   uint8_t type = 0;
   std::vector<term_typ*> members;
+  bool by_name = false;
   bool operator==(const identical_group&) const = default;
 };
 // The image's groups, in list order.

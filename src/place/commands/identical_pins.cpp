@@ -131,7 +131,7 @@ std::vector<identical_group> split(std::vector<identical_group>* existing, const
     for (term_typ* m : e.members) (listed(m) ? gathered : others).push_back(m);
     names.insert(names.end(), others.begin(), others.end());
     if (gathered.size() < 2) continue;
-    split_off.push_back(identical_group{e.type, gathered});
+    split_off.push_back(identical_group{e.type, gathered, e.by_name});
     e.members = others;
     gone[i] = e.members.size() < 2;
   }

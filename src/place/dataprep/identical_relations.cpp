@@ -93,7 +93,7 @@ void add_identical_pair(image_typ* image, term_typ* a, term_typ* b, int model) {
   auto it = std::find_if(groups.begin(), groups.end(), [&](const identical_group& g) { return is_pair_of(g, a, b); });
   if (it != groups.end() && it->type == model) return;
   if (it != groups.end()) it->type = static_cast<uint8_t>(model);
-  else groups.push_back(identical_group{static_cast<uint8_t>(model), {a, b}});
+  else groups.push_back(identical_group{static_cast<uint8_t>(model), {a, b}, false});
   set_image_identical_groups(image, groups);
 }
 
@@ -159,7 +159,7 @@ void first_normalisation() {
         return std::any_of(x.members.begin(), x.members.end(), [p](const term_typ* m) { return same_name(m, p); });
       });
       if (g == groups.end()) {
-        groups.push_back(identical_group{static_cast<uint8_t>(default_join_type()), {p}});
+        groups.push_back(identical_group{static_cast<uint8_t>(default_join_type()), {p}, false});
         changed = true;
       } else if (std::find(g->members.begin(), g->members.end(), p) == g->members.end()) {
         g->members.push_back(p);

@@ -3,9 +3,12 @@
 #include <vector>
 
 #include "checks/object_conflicts.h"
+#include "database/comp_order.h"
+#include "database/guide.h"
 #include "database/links.h"
 #include "database/net.h"
 #include "database/pair_access.h"
+#include "database/path_list.h"
 #include "database/rebuild.h"
 #include "database/term.h"
 #include "database/term_create.h"
@@ -321,6 +324,13 @@ void reconstruct_net_connections(net_typ* net) {
   clean_power_wires(net, &open);
   net->rebuildTermLinks();
   remove_unreached_terms(net);
-  // Stand-in until guides carry the locked flag: no locked guide gets its
-  // shapeless wire back here.
+  // The order rule's connections come back from the locked guides; a guide
+  // whose ends the remaining wiring still joins needs none (it would be a
+  // redundant connection).
+  for (guide_typ* g = net->first_guides; g; g = g->next) {
+    if (!guide_is_locked(g) || !g->from || !g->to || g->from == g->to) continue;
+    link_typ* joining = wires_between_terms(g->from, g->to, false);
+    if (joining) free_wire_list(joining);
+    else add_guide_connection(g);
+  }
 }

@@ -176,13 +176,23 @@ void assign_must_join_nets() {
 
 std::vector<group_pin> collect_group_pins(place_typ* component, const identical_typ* group) {
   std::vector<group_pin> pins;
+  auto listed = [&pins](const term_typ* p) {
+    return std::any_of(pins.begin(), pins.end(), [p](const group_pin& g) { return g.pin == p; });
+  };
   for (const link_typ* m = group ? group->members : nullptr; m; m = m->next) {
     const term_typ* reference = static_cast<const term_typ*>(m->item);
     for (term_typ* p = component->pins; p; p = p->next_in_list)
       if (p->imagePin() == reference) {
-        pins.push_back({p, group->key});
+        if (!listed(p)) pins.push_back({p, group->key});
         break;
       }
+    if (!group->by_name || !reference->name()) continue;
+    // Every other pin of the member's name, unless another group already
+    // joined it.
+    for (term_typ* p = component->pins; p; p = p->next_in_list)
+      if (p->imagePin() != reference && p->name() && compare_names_by_rule(p->name(), reference->name()) != 0 &&
+          !listed(p) && !joined.count(p))
+        pins.push_back({p, group->key});
   }
   return pins;
 }

@@ -5,6 +5,8 @@
 
 #include "database/breakup.h"
 #include "database/cliques.h"
+#include "database/comp_order.h"
+#include "database/guide.h"
 #include "runtime/controls.h"
 #include "database/layers.h"
 #include "database/links.h"
@@ -16,6 +18,7 @@
 #include "database/term_create.h"
 #include "database/wire.h"
 #include "database/wire_removal.h"
+#include "database/wire_runs.h"
 #include "geometry/shape.h"
 #include "database/routing/net_merge.h"
 #include "database/shapes/shape_report.h"
@@ -78,6 +81,19 @@ bool joined_without_hidden(term_typ* a, term_typ* b) {
   return false;
 }
 
+// Whether the guide's path is still a chain of live wires of its net from
+// one end of the guide to the other.
+bool path_still_joins(const guide_typ* g) {
+  const term_typ* at = g->from;
+  for (const link_typ* l = g->path; l; l = l->next) {
+    const auto* w = static_cast<const wire_typ*>(l->item);
+    if (!w || w->isNoLink()) continue;
+    if (w->state() == WIRE_DELETED || w->net() != g->owner || (w->from != at && w->to != at)) return false;
+    at = w->from == at ? w->to : w->from;
+  }
+  return at == g->to;
+}
+
 void repair_net_ex(net_typ* net, bool say, int breakup_option) {
   if (!net) return;
   if (say && trace_output_on) out_printf("## Net  %s repaired\n", net->name ? net->name : "");
@@ -131,15 +147,72 @@ void repair_net_ex(net_typ* net, bool say, int breakup_option) {
   if (net->isPower()) return repair_power_net(net, say);
 
   net->rebuildTermLinks();
-  // Redundant wires: a wire whose ends stay joined while it is hidden goes.
+  // Wires the redundancy test must leave alone: protected ones, those that
+  // realise a locked guide, and the runs already found to be needed.
+  std::unordered_set<const wire_typ*> kept;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (w->state() != WIRE_DELETED && protected_wire(w)) kept.insert(w);
+  // A locked guide keeps the wiring that realises it, or takes the wiring
+  // now joining its ends; one whose ends are gone or the same is no longer
+  // locked.
+  for (guide_typ* g = net->first_guides; g; g = g->next) {
+    if (!guide_is_locked(g)) continue;
+    if (!g->from || g->from == g->to || !member(g->from) || !member(g->to)) {
+      if (trace_output_on)
+        out_printf(g->from && g->from == g->to ? "## locked guide contain same terms %s\n"
+                                               : "## locked guide contain bad terms in net %s\n",
+                   net->name ? net->name : "");
+      g->flags &= ~(guide_flags::kComponentOrder | guide_flags::kPending);
+      continue;
+    }
+    if (!g->path) continue;
+    if (!path_still_joins(g)) {
+      free_wire_list(g->path);
+      g->path = wires_between_terms(g->from, g->to, false);
+    }
+    for (link_typ* l = g->path; l; l = l->next) {
+      auto* w = static_cast<wire_typ*>(l->item);
+      if (!w || w->isNoLink()) continue;
+      w->guide = g;
+      kept.insert(w);
+    }
+  }
+  // A locked guide left without wiring gets its own connection back; a wire
+  // that already joins its ends would close a loop with it and goes.
+  for (guide_typ* g = net->first_guides; g; g = g->next) {
+    if (!guide_is_locked(g) || g->path || !g->from || g->from == g->to) continue;
+    link_typ* joining = wires_between_terms(g->from, g->to, false);
+    if (joining) {
+      wire_typ* loose = nullptr;
+      wire_typ* fallback = nullptr;
+      for (link_typ* l = joining; l; l = l->next) {
+        auto* w = static_cast<wire_typ*>(l->item);
+        if (!w || w->isNoLink() || kept.count(w)) continue;
+        if (!fallback) fallback = w;
+        if (!loose && (w->from == g->from || w->from == g->to || w->to == g->from || w->to == g->to)) loose = w;
+      }
+      free_wire_list(joining);
+      if (!loose) loose = fallback;
+      if (!loose) {
+        if (trace_output_on) out_printf("## can not remove loop for guide\n");
+        continue;
+      }
+      remove_wire(loose);
+    }
+    kept.insert(add_guide_connection(g));
+  }
+  net->rebuildTermLinks();
+  // Redundant wires: a wire whose ends stay joined while it is hidden goes;
+  // a needed one keeps its whole run from being examined again.
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
-    if (w->state() == WIRE_DELETED || protected_wire(w) || !w->from || !w->to) continue;
+    if (w->state() == WIRE_DELETED || kept.count(w) || !w->from || !w->to) continue;
     w->setType(WIRE_HIDDEN);
     if (joined_without_hidden(w->from, w->to)) {
       remove_wire(w);
       continue;
     }
     w->setType(WIRE_ATTEMPTED);
+    for (wire_typ* r = collect_wire_run(w, 0); r; r = r->run_link) kept.insert(r);
   }
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
     if (w->state() == WIRE_DELETED || (w->from && w->to)) continue;

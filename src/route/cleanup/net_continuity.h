@@ -17,7 +17,9 @@ int verify_net_continuity(const char* label, net_typ* net, int max_subnet);
 // Takes the net out of routing: every live wire gets the mark 2.
 void suspend_net(net_typ* net, bool say);
 // Throws away what does not belong (terminals and wires of other nets,
-// wires with missing or foreign ends), deletes redundant wires and breaks
+// wires with missing or foreign ends), gives every locked guide the wiring
+// that joins its ends (a shapeless wire of its own when none is left, a
+// wire closing a loop with it going), deletes redundant wires and breaks
 // the net into connections again, un-suspending it.  The option form uses
 // the breakup option of bus routing.
 void repair_net(net_typ* net, bool say);

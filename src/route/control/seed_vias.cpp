@@ -9,6 +9,7 @@
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/net.h"
+#include "database/rebuild.h"
 #include "database/routing/router_state.h"
 #include "database/summary.h"
 #include "database/term.h"
@@ -16,6 +17,7 @@
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "route/cleanup/dangling.h"
+#include "route/cleanup/net_continuity.h"
 #include "route/control/length_stretching.h"
 #include "route/control/route_costs.h"
 #include "route/fanout/via_launch.h"
@@ -200,7 +202,13 @@ void seedvia_pass(bool force) {
       }
       ++(placed > 0 ? successes : failures);
     }
+    // A via laid into a connection may close a loop or leave the net's
+    // records astray: the net is checked as after a pass.  (Seeding passes
+    // power nets over, so no wire between two power sources is left to
+    // remove; the deleted wires stay listed for the pass that holds them.)
     net->rebuildTermLinks();
+    check_net_continuity(net);
+    verify_net_continuity("in powervia", net, 1);
   }
   emit_message("infoSuccFail", std::to_string(attempts).c_str(), std::to_string(successes).c_str(),
                std::to_string(failures).c_str(), std::to_string(count_vias()).c_str());

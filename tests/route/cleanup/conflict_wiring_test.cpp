@@ -143,6 +143,41 @@ TEST_F(conflict_wiring, UnroutingDropsViasLeftWithUnroutedWiresOnly) {
   }
 }
 
+// Unrouting with reconstruction: the unrouted connections go, and an order
+// rule's locked guide gets one back unless wiring still joins its ends.
+TEST_F(conflict_wiring, ReconstructionGivesLockedGuidesTheirConnection) {
+  struct row {
+    const char* name;
+    bool locked;
+    bool still_routed;
+    int connections_after;
+  };
+  const row rows[] = {
+      {"a locked guide whose ends lost their wiring", true, false, 1},
+      {"a locked guide whose ends are still routed", true, true, 0},
+      {"a pending guide", false, false, 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    net_typ* n = b.net(r.name);
+    term_typ* a = pin_at(n, 0, 0);
+    term_typ* z = pin_at(n, 200, 0);
+    b.connection(n, a, z);
+    if (r.still_routed) zoned_wire(n, a, z, {{0, 0}, {200, 0}});
+    guide_typ* g = add_guide(n, a, z);
+    g->flags |= guide_flags::kComponentOrder | (r.locked ? 0u : guide_flags::kPending);
+    reconstruct_net_connections(n);
+    int connections = 0;
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+      if (w->state() == WIRE_DELETED || w->shape) continue;
+      ++connections;
+      EXPECT_EQ(w->guide, g);
+      EXPECT_TRUE(w->marks & wire_marks::kGuideWire);
+    }
+    EXPECT_EQ(connections, r.connections_after);
+  }
+}
+
 TEST_F(conflict_wiring, TheHeavierRunGoesFirst) {
   for (const char* answer : {"1\n", "0\n"}) {
     const bool yes = answer[0] == '0';

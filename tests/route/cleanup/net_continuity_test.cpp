@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cleanup_fixture.h"
+#include "database/guide.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
@@ -126,6 +127,64 @@ TEST_F(net_continuity, RepairDropsForeignWiresAndRedundantOnes) {
   EXPECT_FALSE(suspended(n));
   EXPECT_FALSE(is_live(n, foreign)) << "a wire to another net's terminal goes";
   EXPECT_EQ(is_live(n, w1) + is_live(n, w2) + is_live(n, w3), 1) << "one of three parallel wires stays";
+}
+
+// A locked guide (an order rule's connection) keeps a wire of its own
+// through the repair: the wiring joining its ends when there is some, else
+// a new unrouted connection, a loose wire that would close a loop with it
+// going.
+TEST_F(net_continuity, RepairKeepsTheWiresOfLockedGuides) {
+  enum class start { own_wire_first, own_wire_last, no_wire_but_a_loose_one, no_wire_at_all, same_ends };
+  struct row {
+    const char* name;
+    start how;
+  };
+  const row rows[] = {
+      {"the guide's wire before a parallel wire", start::own_wire_first},
+      {"the guide's wire after a parallel wire", start::own_wire_last},
+      {"no wire of the guide, a loose one joins its ends", start::no_wire_but_a_loose_one},
+      {"no wire joins the guide's ends", start::no_wire_at_all},
+      {"a guide from a terminal to itself", start::same_ends},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    net_typ* n = b.net(r.name);
+    term_typ* a = pin_at(n, 0, 0);
+    term_typ* c = pin_at(n, 100, 0);
+    wire_typ* own = nullptr;
+    wire_typ* loose = nullptr;
+    if (r.how == start::own_wire_last) loose = b.wire(n, a, c, 2, 10, {{0, 0}, {100, 0}});
+    if (r.how == start::own_wire_first || r.how == start::own_wire_last) own = routed(n, a, c);
+    if (r.how == start::own_wire_first || r.how == start::no_wire_but_a_loose_one)
+      loose = b.wire(n, a, c, 2, 10, {{0, 0}, {100, 0}});
+    guide_typ* g = add_guide(n, a, r.how == start::same_ends ? a : c);
+    g->flags |= guide_flags::kComponentOrder;
+    if (own) {
+      g->path = new_link_cell(own);
+      own->guide = g;
+    }
+    suspend_net(n, false);
+    repair_net(n, false);
+    EXPECT_FALSE(suspended(n));
+    if (r.how == start::same_ends) {
+      // The breakup may free the guide once it is no longer locked.
+      for (const guide_typ* left = n->first_guides; left; left = left->next)
+        EXPECT_FALSE(guide_is_locked(left)) << "a guide without two ends is not locked any more";
+      continue;
+    }
+    ASSERT_TRUE(guide_is_locked(g));
+    if (own) EXPECT_TRUE(is_live(n, own)) << "the guide's wire stays";
+    if (loose) EXPECT_FALSE(is_live(n, loose)) << "the wire beside it is redundant";
+    if (own) continue;
+    ASSERT_NE(g->path, nullptr);
+    const auto* made = static_cast<const wire_typ*>(g->path->item);
+    EXPECT_EQ(g->path->next, nullptr);
+    EXPECT_TRUE(is_live(n, made));
+    EXPECT_EQ(made->shape, nullptr) << "an unrouted connection of the guide";
+    EXPECT_EQ(made->guide, g);
+    EXPECT_TRUE(made->marks & wire_marks::kGuideWire);
+    EXPECT_EQ(live_wires(n), 1);
+  }
 }
 
 TEST_F(net_continuity, CleanPowerWiresPurgesAndCounts) {
