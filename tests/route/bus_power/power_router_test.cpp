@@ -19,6 +19,10 @@
 #include "route/bus_power/power_ring.h"
 #include "route/bus_power/power_trunks.h"
 #include "route/bus_power/proute_pass.h"
+#include "route/bus_power/proute_settings.h"
+#include "route/bus_power/trunk_connect.h"
+#include "database/term.h"
+#include "database/wire.h"
 #include "runtime/layout_mode.h"
 #include "database/rule_record.h"
 #include "support/command_line.h"
@@ -340,6 +344,114 @@ TEST(power_state, LoadingAnotherDesignLetsGoWhatTheLastDesignsCommandsKept) {
   // stripe scenario shows the join within one design).
   run_command_line("proute stripe (net VDD) (layer M2) (direction vertical) (first_offset 500) (gap 600) (insert_via on)");
   EXPECT_EQ(count_vias(), 0);
+}
+
+// A VDD pin above a VDD trunk wire along M1, the chip of the trunk joins.
+const char* kTrunkChip = R"((ic trunk.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer M1 (type signal) (direction horizontal))
+    (layer M2 (type signal) (direction vertical))
+    (boundary (rect pcb 0 0 1000 600))
+    (via via20)
+    (rule (width 10) (clearance 8))
+  )
+  (placement (component BLK (place U1 300 300 front 0) (place U2 700 300 front 0)))
+  (library
+    (image BLK (pin pad 1 -50 0) (pin pad 2 50 -100))
+    (padstack pad (shape (rect M1 -15 -15 15 15)) (attach off))
+    (padstack via20 (shape (rect M1 -10 -10 10 10)) (shape (rect M2 -10 -10 10 10)) (attach off))
+  )
+  (network
+    (net VDD (pins U1-1 U2-1))
+    (net GND (pins U1-2 U2-2))
+    (class pwr VDD GND (rule (width 30) (clearance 8)))
+  )
+  (wiring (wire (path M1 30 100 100 900 100) (net VDD)))
+))";
+
+class trunk_joins : public testing::Test {
+ protected:
+  void SetUp() override {
+    ic_mode_flag = true;
+    proute.proute_kind = PROUTE_CELL_ROW;
+    fresh = std::make_unique<design_builder>(0);
+    std::filesystem::remove_all(load_design_text(kTrunkChip, "kv_trunk_joins_"));
+    vdd = find_net("VDD");
+    ASSERT_NE(vdd, nullptr);
+    for (term_typ* t = vdd->first_term; t; t = t->pterm)
+      if (t->isPinOrSmd() && t->x == 2500) pin = t;
+    ASSERT_NE(pin, nullptr);
+    for (wire_typ* w = vdd->first_wire; w; w = w->next_in_net)
+      if (w->shape && w->width == 300) trunk = w->shape;
+    ASSERT_NE(trunk, nullptr);
+  }
+  void TearDown() override {
+    proute.proute_kind = PROUTE_CELL_ROW;
+    proute_current_wire = nullptr;
+    fresh.reset();
+    ic_mode_flag = false;
+    reset_units();
+    reset_startup_settings();
+  }
+  int live_wires() const {
+    int n = 0;
+    for (const wire_typ* w = vdd->first_wire; w; w = w->next_in_net) n += w->state() != WIRE_DELETED;
+    return n;
+  }
+  int point_terminals() const {
+    int n = 0;
+    for (const term_typ* t = vdd->first_term; t; t = t->pterm) n += t->node() == XYZ;
+    return n;
+  }
+  std::unique_ptr<design_builder> fresh;
+  net_typ* vdd = nullptr;
+  term_typ* pin = nullptr;
+  shape_typ* trunk = nullptr;
+};
+
+// A second join of the pin to the same point of a trunk wire ends on the
+// point terminal the first one teed into the trunk: no second tee, no
+// second connection.
+TEST_F(trunk_joins, ASecondJoinToTheSamePointOfATrunkReusesItsConnection) {
+  bool joined = true;
+  ASSERT_EQ(connect_to_trunk(trunk, pin, 2500, 1000, 2, &joined), 1);
+  EXPECT_FALSE(joined);
+  wire_typ* first = proute_current_wire;
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->termFrom(), pin);
+  const int wires = live_wires(), points = point_terminals();
+  ASSERT_EQ(connect_to_trunk(trunk, pin, 2500, 1000, 2, &joined), 1);
+  EXPECT_EQ(proute_current_wire, first);
+  EXPECT_EQ(live_wires(), wires);
+  EXPECT_EQ(point_terminals(), points);
+}
+
+// Joining a pin to a terminal: the kinds that shape their own joins reuse
+// the connection already there; stripe and via_on_mesh make a guide and a
+// wire at every call.
+TEST_F(trunk_joins, OnlyTheLooseKindsMakeAConnectionAtEveryCall) {
+  term_typ* other = nullptr;
+  for (term_typ* t = vdd->first_term; t; t = t->pterm)
+    if (t->isPinOrSmd() && t != pin) other = t;
+  ASSERT_NE(other, nullptr);
+  const struct {
+    int kind;
+    int added;
+  } rows[] = {{PROUTE_CELL_ROW, 0}, {PROUTE_PIN_TRUNK, 0}, {PROUTE_STRIPE, 2}, {PROUTE_VIA_ON_MESH, 2}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.kind);
+    proute.proute_kind = r.kind;
+    const int before = live_wires();
+    bool joined = true;
+    ASSERT_EQ(connect_to_trunk(other->shape, pin, other->x, other->y, 1, &joined), 1);
+    wire_typ* first = proute_current_wire;
+    ASSERT_EQ(connect_to_trunk(other->shape, pin, other->x, other->y, 1, &joined), 1);
+    EXPECT_EQ(live_wires() - before, r.added);
+    EXPECT_EQ(proute_current_wire == first, r.added == 0);
+    EXPECT_EQ(proute_current_wire->termFrom(), pin);
+  }
 }
 
 }  // namespace
