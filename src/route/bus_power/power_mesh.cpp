@@ -114,16 +114,7 @@ int join_shapes_with_via(shape_typ* a, term_typ* ta, shape_typ* b, int direction
   // Stand-in until wiring clean-up offers the via-stack services
   // (mesh_via_site, via_stack_possible, insert_via_stack): one via of the
   // layer pair at the centre of the crossing, joined to what it touches.
-  net_typ* saved = router_current_net;
-  router_current_net = ta ? ta->pnet : nullptr;
-  term_typ* via = draw_via(nullptr, nullptr, cx, cy, low, high, true);
-  router_current_net = saved;
-  if (via && list_has_conflict(via->shape, 0, 0)) {
-    for (shape_typ* s = via->shape; s; s = s->next)
-      if (s->zoned()) unzone_shape(s);
-    del_term(via, false, true);
-    via = nullptr;
-  }
+  term_typ* via = draw_clear_via(ta ? ta->pnet : nullptr, cx, cy, low, high);
   if (!via) {
     if (proute.proute_kind == PROUTE_VIA_ON_MESH) record_failure(cx, cy, low, high, ta ? ta->pnet : nullptr);
     ++proute_counters.failures;

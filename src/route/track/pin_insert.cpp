@@ -9,9 +9,11 @@
 #include "database/net.h"
 #include "database/shapes/shape_chains.h"
 #include "database/term.h"
+#include "database/term_create.h"
 #include "database/wire.h"
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
+#include "route/maze/via_services.h"
 #include "route/track/pin_order.h"
 #include "route/track/troute_state.h"
 #include "route/track/wire_partition.h"
@@ -64,40 +66,58 @@ bool extend_into_pad(const shape_typ* a, const shape_typ* b, int32_t width, int3
   return true;
 }
 
+// A path of the wire between two points, tried outside the zone index: it
+// keeps to the wire's global path (strictly: a guide holds it whole) and
+// meets nothing of another net.  None when it fails; the caller zones what
+// it keeps.
+shape_typ* trial_path(wire_typ* w, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int layer,
+                      bool strict) {
+  if ((x1 != x2 && y1 != y2) || (x1 == x2 && y1 == y2)) return nullptr;
+  const bool checks = !(troute_state.no_conflict_check && (troute_state.flags & troute_flag::kNano));
+  if (checks && strict && !follows_guides(w, layer, x1, y1, x2, y2)) return nullptr;
+  const int dir = x1 == x2 ? (y1 < y2 ? DIR_N : DIR_S) : (x1 < x2 ? DIR_E : DIR_W);
+  shape_typ* s = create_path_shape(w, OBJ_WIRE, x1, y1, x2, y2, width, dir, layer);
+  w->shape = s;
+  const bool clear = troute_state.no_conflict_check || !object_has_conflict(s);
+  w->shape = nullptr;
+  if (clear) return s;
+  delete_shape(s);
+  return nullptr;
+}
+
+// The tried path becomes the wire's shape; the wire counts as routed.
+void commit_path(wire_typ* w, shape_typ* s) {
+  w->shape = s;
+  w->width = s->diameter;
+  w->layer = static_cast<uint8_t>(s->zlo);
+  zone_add_shape(s);
+  w->setType(WIRE_ATTEMPTED);
+}
+
+bool shape_already_there(const wire_typ* w) {
+  if (!w->shape) return false;
+  if (!troute_state.shape_message_shown && trace_output_on) {
+    troute_state.shape_message_shown = true;
+    out_printf("## Inserting wire: wire already has shape\n");
+  }
+  return true;
+}
+
 // Tries the path on the wire and keeps it when it passes; the wire then
 // counts as routed.
 bool try_and_commit(wire_typ* w, const shape_typ* a, const shape_typ* b, int32_t x1, int32_t y1, int32_t x2,
                     int32_t y2, int32_t width, int layer, bool strict) {
-  if (w->shape) {
-    if (!troute_state.shape_message_shown && trace_output_on) {
-      troute_state.shape_message_shown = true;
-      out_printf("## Inserting wire: wire already has shape\n");
-    }
-    return false;
-  }
-  if (x1 != x2 && y1 != y2) return false;
-  if (x1 == x2 && y1 == y2) return false;
+  if (shape_already_there(w)) return false;
   const bool checks = !(troute_state.no_conflict_check && (troute_state.flags & troute_flag::kNano));
   if (checks && strict && !follows_guides(w, layer, x1, y1, x2, y2)) {
     if (!extend_into_pad(a, b, width, &x1, &y1, &x2, &y2) || !follows_guides(w, layer, x1, y1, x2, y2)) return false;
   }
-  int dir = DIR_NONE;
-  if (x1 == x2) dir = y1 < y2 ? DIR_N : DIR_S;
-  else dir = x1 < x2 ? DIR_E : DIR_W;
   // The path runs from the wire's from-end.
   const bool forward = !w->from || !a->term() || w->from == a->term();
-  shape_typ* s = forward ? create_path_shape(w, OBJ_WIRE, x1, y1, x2, y2, width, dir, layer)
-                         : create_path_shape(w, OBJ_WIRE, x2, y2, x1, y1, width, dir_reverse(dir), layer);
-  w->shape = s;
-  if (!troute_state.no_conflict_check && object_has_conflict(s)) {
-    w->shape = nullptr;
-    delete_shape(s);
-    return false;
-  }
-  w->width = width;
-  w->layer = static_cast<uint8_t>(layer);
-  zone_add_shape(s);
-  w->setType(WIRE_ATTEMPTED);
+  shape_typ* s = forward ? trial_path(w, x1, y1, x2, y2, width, layer, false)
+                         : trial_path(w, x2, y2, x1, y1, width, layer, false);
+  if (!s) return false;
+  commit_path(w, s);
   return true;
 }
 
@@ -135,6 +155,56 @@ void count(bool ok) {
 
 bool embed_refuses(const term_typ* t) { return troute_state.embed_net && t->pnet != troute_state.embed_net; }
 
+// The two legs of a layer change through a via at (x, y): a to the via on
+// a's layer, the via to b on b's layer.  The wire keeps the first leg and a
+// new wire of the net takes the second; nothing stays when a leg or the
+// via fails.
+bool layer_change_at(wire_typ* w, term_typ* a, term_typ* b, int32_t x, int32_t y, int32_t width) {
+  const int la = a->zlo, lb = b->zlo;
+  term_typ* via = draw_clear_via(w->net(), x, y, std::min(la, lb), std::max(la, lb));
+  if (!via) return false;
+  shape_typ* first = trial_path(w, a->x, a->y, x, y, width, la, true);
+  shape_typ* second = first ? trial_path(w, x, y, b->x, b->y, width, lb, true) : nullptr;
+  wire_typ* rest = second ? add_wire(via, b, width, lb, w->net(), nullptr, w, true) : nullptr;
+  if (!rest) {
+    if (first) delete_shape(first);
+    if (second) delete_shape(second);
+    remove_drawn_via(via);
+    return false;
+  }
+  rest->gpaths = w->gpaths;
+  w->setTermTo(via, true);
+  second->setWire(rest);
+  commit_path(w, first);
+  commit_path(rest, second);
+  ++troute_state.vias_added;
+  return true;
+}
+
+// Two terminals on different single layers that face each other along a
+// line: a via on the line joins a straight leg on each layer.  The via
+// goes to the middle, else one width at a time toward a's end and then
+// toward b's, ten steps each way at most.
+bool insert_layer_change(wire_typ* w, term_typ* a, term_typ* b, int32_t width) {
+  if (shape_already_there(w) || a->zlo != a->zhi || b->zlo != b->zhi || a->zlo == b->zlo) return false;
+  const bool along_y = a->x == b->x;
+  if (!along_y && a->y != b->y) return false;
+  if (w->from != a) w->setTerms(a, b, true);
+  const int32_t from = along_y ? a->y : a->x, to = along_y ? b->y : b->x;
+  const int32_t lo = std::min(from, to), hi = std::max(from, to);
+  const int32_t middle = lo + (hi - lo) / 2;
+  const int32_t step = std::max<int32_t>(width, 1);
+  std::vector<int32_t> places{middle};
+  const int32_t toward_a = from < to ? -step : step;
+  for (int k = 1; k <= 10; ++k) places.push_back(middle + k * toward_a);
+  for (int k = 1; k <= 10; ++k) places.push_back(middle - k * toward_a);
+  for (const int32_t c : places) {
+    if (c <= lo || c >= hi) continue;
+    if (layer_change_at(w, a, b, along_y ? a->x : c, along_y ? c : a->y, width)) return true;
+  }
+  return false;
+}
+
 // An edge pin and the plain terminal its wire leads to: a straight wire
 // across the pad's span when the two share a layer.
 bool insert_pin_to_terminal_wire(pa_pin* edge_pin, pa_pin* plain, int mode) {
@@ -144,9 +214,9 @@ bool insert_pin_to_terminal_wire(pa_pin* edge_pin, pa_pin* plain, int mode) {
   if (!w || w->shape || embed_refuses(a)) return false;
   const int layer = common_layer(a, b);
   if (!layer) {
-    // Stand-in until layer changes are inserted through vias at a corner:
-    // an edge pin and a pad on different layers are left to the maze
-    // router.
+    // Stand-in until a via stack can stand at a pad's own position (the
+    // corner a layer change to a pin or SMD pad takes): an edge pin and a
+    // pad on different layers are left to the maze router.
     return false;
   }
   if (mode != 1) return false;
@@ -186,19 +256,17 @@ bool insert_pin_pair_wire(pa_pin* a, pa_pin* b, int mode) {
   wire_typ* w = live_wire_between(a->term, b->term);
   if (!w || w->shape) return false;
   const int layer = common_layer(a->term, b->term);
-  if (!layer) {
-    // Stand-in until layer changes are inserted through vias at a corner:
-    // two edge pins on different layers are left to the maze router.
-    return false;
-  }
-  if (mode != 1) return false;
-  const shape_typ* sa = shape_on(a->term, layer);
-  const shape_typ* sb = shape_on(b->term, layer);
+  // With a layer in common only the straight wire, without one only the
+  // layer change.
+  if (mode != (layer ? 1 : 2)) return false;
+  const shape_typ* sa = layer ? shape_on(a->term, layer) : a->term->shape;
+  const shape_typ* sb = layer ? shape_on(b->term, layer) : b->term->shape;
   if (!sa || !sb || !single_layer(sa) || !single_layer(sb)) return false;
   const int32_t ea = lr ? sa->yhi - sa->ylo : sa->xhi - sa->xlo;
   const int32_t eb = lr ? sb->yhi - sb->ylo : sb->xhi - sb->xlo;
   const int32_t width = std::max<int32_t>(std::min(ea, eb), 1);
-  const bool ok = try_and_commit(w, sa, sb, a->term->x, a->term->y, b->term->x, b->term->y, width, layer, true);
+  const bool ok = layer ? try_and_commit(w, sa, sb, a->term->x, a->term->y, b->term->x, b->term->y, width, layer, true)
+                        : insert_layer_change(w, a->term, b->term, width);
   count(ok);
   return ok;
 }
@@ -212,11 +280,12 @@ void insert_t_junctions(pin_order_run& run, const std::vector<pa_segment*>& segm
       segment_group_pass(run, s, true, false, false);
       for (pa_group* g = s->first_group; g; g = g->next) {
         const std::vector<pa_pin*> pins = group_pins(g);
-        for (size_t i = 0; i < pins.size(); ++i)
-          for (size_t j = i + 1; j < pins.size(); ++j) insert_pin_pair_wire(pins[i], pins[j], 1);
+        for (int mode = 1; mode <= 2; ++mode)
+          for (size_t i = 0; i < pins.size(); ++i)
+            for (size_t j = i + 1; j < pins.size(); ++j) insert_pin_pair_wire(pins[i], pins[j], mode);
       }
     }
   // Stand-in until edge pins are joined to their end and side neighbours
-  // by T and L junctions, and layer changes through vias: only the
-  // straight wires above are inserted.
+  // by T and L junctions: only the straight wires and the layer changes
+  // above are inserted.
 }

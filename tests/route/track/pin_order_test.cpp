@@ -459,4 +459,98 @@ INSTANTIATE_TEST_SUITE_P(
     Partitioning, LineTable,
     ::testing::Values(line_row{"new partitioning", true, 1, 2}, line_row{"old partitioning", false, 2, 1}));
 
+// Two edge pins of A facing each other along row 3, the first on L1 at
+// x 8192 and the second on L2 at x 16384, joined by a connection whose
+// global path runs on L1 up to x 14336 and on L2 from x 10240: the layer
+// change puts a via on the line between them, a straight leg on each
+// layer, moving the via where the middle is taken.
+struct layer_change_row {
+  const char* what;
+  int mode;
+  bool obstacle;  // a wire of B crosses the row on L2 at x 12288
+  bool inserted;
+  int32_t via_x;
+};
+
+void PrintTo(const layer_change_row& r, std::ostream* os) { *os << r.what; }
+
+class LayerChangeTable : public PinOrder, public ::testing::WithParamInterface<layer_change_row> {};
+
+gpath_typ* layer_gpath(net_typ* net, int32_t x1, int32_t x2, int layer) {
+  gpath_typ* g = create_path_gpath(&net->gpath_list, kGpathOwnerKind, x1, 5120, x2, 5120, 202, DIR_E, layer);
+  g->setLayers(layer, layer);
+  set_gpath_layers(g, layer, layer);
+  g->setNext(nullptr);
+  return g;
+}
+
+TEST_P(LayerChangeTable, AViaOnTheLineJoinsALegOnEachLayer) {
+  const layer_change_row& r = GetParam();
+  net_typ* a = net_named("A");
+  wire_typ* w = only_connection(a);
+  if (w->from->x > w->to->x) w->setTerms(w->to, w->from, true);
+  gpath_typ* low = layer_gpath(a, 2000, 14336, 1);
+  gpath_typ* high = layer_gpath(a, 10240, 22000, 2);
+  low->setOwner(w, kGpathOwnerKind);
+  high->setOwner(w, kGpathOwnerKind);
+  low->setNext(high);
+  w->gpaths = low;
+  ASSERT_EQ(cut_connection(w, 8192, 5100, 14336, 5140, low), 1);
+  ASSERT_EQ(cut_connection(w, 10240, 5100, 16384, 5140, high), 1);
+  term_typ* first = nullptr;
+  term_typ* second = nullptr;
+  for (term_typ* t = a->first_term; t; t = t->pterm)
+    if (is_edge_pin(t)) (t->x == 8192 ? first : second) = t;
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(first->zlo, 1);
+  ASSERT_EQ(second->zlo, 2);
+  wire_typ* between = live_wire_between(first, second);
+  ASSERT_NE(between, nullptr);
+  if (r.obstacle) {
+    wire_typ* b = only_connection(net_named("B"));
+    shape_typ* s = create_path_shape(b, OBJ_WIRE, 12288, 4900, 12288, 5340, 100, DIR_N, 2);
+    b->shape = s;
+    zone_add_shape(s);
+  }
+  pad_edge edge;
+  edge.side = pad_side::kLeft;
+  pa_pin pa, pb;
+  pa.edge = pb.edge = &edge;
+  pa.term = first;
+  pb.term = second;
+  pa.kind = pb.kind = 1;
+  EXPECT_EQ(insert_pin_pair_wire(&pa, &pb, r.mode), r.inserted);
+  if (!r.inserted) {
+    EXPECT_EQ(between->shape, nullptr);
+    EXPECT_EQ(live_wire_between(first, second), between);
+    return;
+  }
+  // The first leg keeps the connection, from the first pin to the via.
+  ASSERT_NE(between->shape, nullptr);
+  term_typ* via = between->to;
+  ASSERT_TRUE(via->isVia());
+  EXPECT_EQ(via->x, r.via_x);
+  EXPECT_EQ(via->y, 5120);
+  EXPECT_EQ(between->from, first);
+  EXPECT_EQ(between->shape->zlo, 1);
+  wire_typ* rest = live_wire_between(via, second);
+  ASSERT_NE(rest, nullptr);
+  ASSERT_NE(rest->shape, nullptr);
+  EXPECT_EQ(rest->shape->zlo, 2);
+  EXPECT_FALSE(owner_has_conflict(between));
+  EXPECT_FALSE(owner_has_conflict(rest));
+  EXPECT_FALSE(list_has_conflict(via->shape, 0, 0));
+  EXPECT_EQ(troute_state.vias_added, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pins, LayerChangeTable,
+    ::testing::Values(layer_change_row{"clear: the via in the middle", 2, false, true, 12288},
+                      // Toward the first pin the second leg would cross B;
+                      // one width toward the second the via still comes
+                      // too near it.
+                      layer_change_row{"B across the middle", 2, true, true, 12688},
+                      layer_change_row{"the straight mode", 1, false, false, 0}));
+
 }  // namespace
