@@ -280,12 +280,19 @@ void insert_t_junctions(pin_order_run& run, const std::vector<pa_segment*>& segm
       segment_group_pass(run, s, true, false, false);
       for (pa_group* g = s->first_group; g; g = g->next) {
         const std::vector<pa_pin*> pins = group_pins(g);
-        for (int mode = 1; mode <= 2; ++mode)
-          for (size_t i = 0; i < pins.size(); ++i)
-            for (size_t j = i + 1; j < pins.size(); ++j) insert_pin_pair_wire(pins[i], pins[j], mode);
+        for (size_t i = 0; i < pins.size(); ++i)
+          for (size_t j = i + 1; j < pins.size(); ++j) insert_pin_pair_wire(pins[i], pins[j], 1);
       }
     }
   // Stand-in until edge pins are joined to their end and side neighbours
-  // by T and L junctions: only the straight wires and the layer changes
-  // above are inserted.
+  // by T and L junctions: only the straight wires above and the layer
+  // changes below are inserted.
+  // Layer changes: each pin with the next one, and with a later pad.
+  for (pa_segment* s : segments)
+    for (pa_group* g = s->first_group; g; g = g->next) {
+      const std::vector<pa_pin*> pins = group_pins(g);
+      for (size_t i = 0; i < pins.size(); ++i)
+        for (size_t j = i + 1; j < pins.size(); ++j)
+          if (j == i + 1 || is_plain_terminal(pins[j]->term)) insert_pin_pair_wire(pins[i], pins[j], 2);
+    }
 }
