@@ -155,29 +155,32 @@ void count(bool ok) {
 
 bool embed_refuses(const term_typ* t) { return troute_state.embed_net && t->pnet != troute_state.embed_net; }
 
-// The two legs of a layer change through a via at (x, y): a to the via on
-// a's layer, the via to b on b's layer.  The wire keeps the first leg and a
-// new wire of the net takes the second; nothing stays when a leg or the
-// via fails.
-bool layer_change_at(wire_typ* w, term_typ* a, term_typ* b, int32_t x, int32_t y, int32_t width) {
+// The two legs of a join through a corner point (x, y): a to the corner
+// on a's layer, the corner to b on b's layer, a via at the corner when the
+// layers differ and else a point terminal.  The wire keeps the first leg
+// and a new wire of the net takes the second; nothing stays when a leg or
+// the via fails.
+bool corner_join(wire_typ* w, term_typ* a, term_typ* b, int32_t x, int32_t y, int32_t width_a, int32_t width_b) {
   const int la = a->zlo, lb = b->zlo;
-  term_typ* via = draw_clear_via(w->net(), x, y, std::min(la, lb), std::max(la, lb));
-  if (!via) return false;
-  shape_typ* first = trial_path(w, a->x, a->y, x, y, width, la, true);
-  shape_typ* second = first ? trial_path(w, x, y, b->x, b->y, width, lb, true) : nullptr;
-  wire_typ* rest = second ? add_wire(via, b, width, lb, w->net(), nullptr, w, true) : nullptr;
+  term_typ* via = la != lb ? draw_clear_via(w->net(), x, y, std::min(la, lb), std::max(la, lb)) : nullptr;
+  if (la != lb && !via) return false;
+  shape_typ* first = trial_path(w, a->x, a->y, x, y, width_a, la, true);
+  shape_typ* second = first ? trial_path(w, x, y, b->x, b->y, width_b, lb, true) : nullptr;
+  term_typ* corner = !second ? nullptr : via ? via : create_pseudo_term(x, y, la, w->net(), true);
+  wire_typ* rest = corner ? add_wire(corner, b, width_b, lb, w->net(), nullptr, w, true) : nullptr;
   if (!rest) {
     if (first) delete_shape(first);
     if (second) delete_shape(second);
-    remove_drawn_via(via);
+    if (via) remove_drawn_via(via);
+    else if (corner) del_term(corner, false, true);
     return false;
   }
   rest->gpaths = w->gpaths;
-  w->setTermTo(via, true);
+  w->setTermTo(corner, true);
   second->setWire(rest);
   commit_path(w, first);
   commit_path(rest, second);
-  ++troute_state.vias_added;
+  if (via) ++troute_state.vias_added;
   return true;
 }
 
@@ -200,8 +203,25 @@ bool insert_layer_change(wire_typ* w, term_typ* a, term_typ* b, int32_t width) {
   for (int k = 1; k <= 10; ++k) places.push_back(middle - k * toward_a);
   for (const int32_t c : places) {
     if (c <= lo || c >= hi) continue;
-    if (layer_change_at(w, a, b, along_y ? a->x : c, along_y ? c : a->y, width)) return true;
+    if (corner_join(w, a, b, along_y ? a->x : c, along_y ? c : a->y, width, width)) return true;
   }
+  return false;
+}
+
+bool horizontal_edge(const pad_edge* e) { return e && (e->side == pad_side::kTop || e->side == pad_side::kBottom); }
+
+// The width of a leg leaving an edge pin: its extent across the edge; a
+// plain terminal gives none of its own.
+int32_t leg_width(const term_typ* t, bool horizontal) {
+  const shape_typ* s = t->shape;
+  if (!s || is_plain_terminal(t)) return 0;
+  return horizontal ? s->xhi - s->xlo : s->yhi - s->ylo;
+}
+
+bool on_plain_pad(const term_typ* t, int32_t x, int32_t y) {
+  if (!is_plain_terminal(t)) return false;
+  for (const shape_typ* s = t->shape; s; s = s->next)
+    if (s->xlo <= x && x <= s->xhi && s->ylo <= y && y <= s->yhi) return true;
   return false;
 }
 
@@ -271,6 +291,57 @@ bool insert_pin_pair_wire(pa_pin* a, pa_pin* b, int mode) {
   return ok;
 }
 
+bool insert_l_join(term_typ* a, term_typ* b, bool horizontal_a, bool horizontal_b) {
+  if (troute_state.pin_optimisation || a->node() == XYZ || b->node() == XYZ) return false;
+  wire_typ* w = live_wire_between(a, b);
+  bool ok = false;
+  if (w && !embed_refuses(a) && !shape_already_there(w) && a->zlo == a->zhi && b->zlo == b->zhi) {
+    // The leg from a crosses a's edge: along y from a horizontal edge.
+    const int32_t x = horizontal_a ? a->x : b->x, y = horizontal_a ? b->y : a->y;
+    int32_t wa = leg_width(a, horizontal_a), wb = leg_width(b, horizontal_b);
+    if (!wa) wa = wb;
+    if (!wb) wb = wa;
+    const bool bent = (x != a->x || y != a->y) && (x != b->x || y != b->y);
+    if (wa > 0 && bent && !on_plain_pad(a, x, y) && !on_plain_pad(b, x, y)) {
+      if (w->from != a) w->setTerms(a, b, true);
+      ok = corner_join(w, a, b, x, y, wa, wb);
+    }
+  }
+  count(ok);
+  return ok;
+}
+
+namespace {
+
+// An edge pin joined to an end or side neighbour off its line.  Stand-in
+// until a T junction splits a straight wire of the group there
+// (insert_wire_T_in_shape): every join is an L.
+bool join_pin_pair(pa_pin* pin, pa_pin* other) {
+  if (!pin || !other || pin == other || !pin->term || !other->term) return false;
+  bool h1 = horizontal_edge(pin->edge), h2 = horizontal_edge(other->edge);
+  if (h1 == h2) {
+    const int32_t p1 = h1 ? pin->term->x : pin->term->y, p2 = h2 ? other->term->x : other->term->y;
+    if (p1 == p2) return false;
+    if (is_plain_terminal(pin->term)) h1 = !h2;
+    else if (is_plain_terminal(other->term)) h2 = !h1;
+  }
+  if (pin->term->node() == XYZ || other->term->node() == XYZ) return false;
+  if (!live_wire_between(pin->term, other->term)) return false;
+  return insert_l_join(pin->term, other->term, h1, h2);
+}
+
+// A side neighbour in the pin's own segment, or across an edge of the same
+// row (left and right edges) or column (top and bottom), is not joined.
+bool side_neighbour_skipped(const pa_pin* pin, const pa_pin* other) {
+  const pad_edge* a = pin->edge;
+  const pad_edge* b = other->edge;
+  if (!a || !b || a->segment == b->segment) return true;
+  if (horizontal_edge(a) != horizontal_edge(b)) return false;
+  return horizontal_edge(a) ? a->column == b->column : a->row == b->row;
+}
+
+}  // namespace
+
 void insert_t_junctions(pin_order_run& run, const std::vector<pa_segment*>& segments) {
   if (!(troute_state.flags & troute_flag::kInsert)) return;
   if (!troute_state.pin_optimisation)
@@ -284,9 +355,16 @@ void insert_t_junctions(pin_order_run& run, const std::vector<pa_segment*>& segm
           for (size_t j = i + 1; j < pins.size(); ++j) insert_pin_pair_wire(pins[i], pins[j], 1);
       }
     }
-  // Stand-in until edge pins are joined to their end and side neighbours
-  // by T and L junctions: only the straight wires above and the layer
-  // changes below are inserted.
+  // Each edge pin to its end terminals and its side neighbours.
+  for (pa_segment* s : segments)
+    for (pa_group* g = s->first_group; g; g = g->next)
+      for (pa_pin* p : group_pins(g)) {
+        if (!is_edge_pin(p->term)) continue;
+        for (const term_typ* end : {p->end_lo, p->end_hi})
+          if (end) join_pin_pair(p, find_pa_pin(end));
+        for (pa_pin* o : {p->prev_pin, p->next_pin})
+          if (o && !side_neighbour_skipped(p, o)) join_pin_pair(p, o);
+      }
   // Layer changes: each pin with the next one, and with a later pad.
   for (pa_segment* s : segments)
     for (pa_group* g = s->first_group; g; g = g->next) {

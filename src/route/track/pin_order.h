@@ -150,7 +150,13 @@ int common_layer(const term_typ* a, const term_typ* b);
 // its global path and meets nothing (mode 1 straight, mode 2 a layer
 // change); counted in the troute counters.
 bool insert_pin_pair_wire(pa_pin* a, pa_pin* b, int mode);
-// The insertion stage: straight wires between the pins of every group.
+// An L-shaped wire between two terminals of a connection, its corner where
+// the leg leaving each terminal across its edge (along y from a horizontal
+// edge) meets the other's line; a via at the corner when their layers
+// differ.  Counted in the troute counters.
+bool insert_l_join(term_typ* a, term_typ* b, bool horizontal_a, bool horizontal_b);
+// The insertion stage: straight wires between the pins of every group,
+// L joins of edge pins to their ends and side neighbours, layer changes.
 void insert_t_junctions(pin_order_run& run, const std::vector<pa_segment*>& segments);
 
 // -- pin groups: the pins of one net along a segment -------------------------------------

@@ -553,4 +553,80 @@ INSTANTIATE_TEST_SUITE_P(
                       layer_change_row{"B across the middle", 2, true, true, 12688},
                       layer_change_row{"the straight mode", 1, false, false, 0}));
 
+// An edge pin of A at x 4096 on row 3 (narrowed to 200 across its edge)
+// and A's pad at (2000, 5500) off its line: the L join runs from the pin
+// along its row to the pad's x and up into the pad, with a point at the
+// corner, or a via when the pin lies on the other layer.
+struct l_join_row {
+  const char* what;
+  int pin_layer;
+  bool obstacle;  // a wire of B runs along the row between pad and pin
+  bool inserted;
+};
+
+void PrintTo(const l_join_row& r, std::ostream* os) { *os << r.what; }
+
+class LJoinTable : public PinOrder, public ::testing::WithParamInterface<l_join_row> {};
+
+TEST_P(LJoinTable, AnLRunsFromThePinAcrossItsEdgeToThePadsLine) {
+  const l_join_row& r = GetParam();
+  net_typ* a = net_named("A");
+  wire_typ* w = only_connection(a);
+  if (w->from->x > w->to->x) w->setTerms(w->to, w->from, true);
+  term_typ* pad = w->from;
+  ASSERT_EQ(pad->x, 2000);
+  gpath_typ* g = give_gpath(w, 2000, 5120, 22000, 5120, DIR_E);
+  g->setLayers(r.pin_layer, r.pin_layer);
+  set_gpath_layers(g, r.pin_layer, r.pin_layer);
+  ASSERT_EQ(cut_connection(w, 4096, 5100, 22000, 5140, g), 1);
+  // Toward the pad the global path also takes the pad's layer.
+  g->setLayers(1, r.pin_layer);
+  set_gpath_layers(g, 1, r.pin_layer);
+  term_typ* pin = nullptr;
+  for (term_typ* t = a->first_term; t; t = t->pterm)
+    if (is_edge_pin(t)) pin = t;
+  ASSERT_NE(pin, nullptr);
+  ASSERT_EQ(pin->zlo, r.pin_layer);
+  slide_terminal(pin, false, 5120, 200);
+  wire_typ* between = live_wire_between(pin, pad);
+  ASSERT_NE(between, nullptr);
+  if (r.obstacle) {
+    wire_typ* b = only_connection(net_named("B"));
+    shape_typ* s = create_path_shape(b, OBJ_WIRE, 2600, 5120, 3400, 5120, 100, DIR_E, r.pin_layer);
+    b->shape = s;
+    zone_add_shape(s);
+  }
+  const int wires = live_connections(a);
+  EXPECT_EQ(insert_l_join(pin, pad, false, true), r.inserted);
+  EXPECT_EQ(troute_state.attempts, 1);
+  if (!r.inserted) {
+    EXPECT_EQ(between->shape, nullptr);
+    EXPECT_EQ(live_wire_between(pin, pad), between);
+    EXPECT_EQ(live_connections(a), wires);
+    for (const term_typ* t = a->first_term; t; t = t->pterm) EXPECT_NE(t->node(), XYZ);
+    return;
+  }
+  term_typ* corner = between->to;
+  EXPECT_EQ(between->from, pin);
+  EXPECT_EQ(corner->x, 2000);
+  EXPECT_EQ(corner->y, 5120);
+  EXPECT_EQ(corner->isVia(), r.pin_layer != 1);
+  EXPECT_EQ(corner->node() == XYZ, r.pin_layer == 1);
+  ASSERT_NE(between->shape, nullptr);
+  EXPECT_EQ(between->shape->zlo, r.pin_layer);
+  wire_typ* rest = live_wire_between(corner, pad);
+  ASSERT_NE(rest, nullptr);
+  ASSERT_NE(rest->shape, nullptr);
+  EXPECT_EQ(rest->shape->zlo, 1);
+  EXPECT_FALSE(owner_has_conflict(between));
+  EXPECT_FALSE(owner_has_conflict(rest));
+  EXPECT_EQ(troute_state.vias_added, r.pin_layer != 1 ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Joins, LJoinTable,
+    ::testing::Values(l_join_row{"on the pad's layer: a point at the corner", 1, false, true},
+                      l_join_row{"on the other layer: a via at the corner", 2, false, true},
+                      l_join_row{"B along the row: nothing", 1, true, false}));
+
 }  // namespace
