@@ -16,6 +16,7 @@
 #include "database/units.h"
 #include "geometry/shape.h"
 #include "route/bus_power/layer_rule_values.h"
+#include "route/control/route_costs.h"
 #include "route/bus_power/power_ring.h"
 #include "route/bus_power/power_trunks.h"
 #include "route/bus_power/proute_pass.h"
@@ -344,6 +345,30 @@ TEST(power_state, LoadingAnotherDesignLetsGoWhatTheLastDesignsCommandsKept) {
   // stripe scenario shows the join within one design).
   run_command_line("proute stripe (net VDD) (layer M2) (direction vertical) (first_offset 500) (gap 600) (insert_via on)");
   EXPECT_EQ(count_vias(), 0);
+}
+
+// A power-route pass holds seven cost settings of its own while it runs;
+// the user's settings are back after it, whatever they were.
+TEST(power_state, APassGivesTheUsersCostSettingsBack) {
+  struct ic_run {
+    ic_run() { ic_mode_flag = true; }
+    ~ic_run() { ic_mode_flag = false; clear_user_costs(); reset_units(); reset_startup_settings(); }
+  } ic;
+  design_builder fresh(0);
+  std::filesystem::remove_all(load_design_text(kStripeChip, "kv_power_costs_"));
+  user_costs.crossing = 7;
+  user_costs.squeeze = -1;
+  user_costs.tjwire = 30;
+  user_costs.random = 5;
+  const router_cost_record before = user_costs;
+  run_command_line("proute stripe (net VDD) (layer M1) (direction horizontal) (first_offset 285) (gap 400)");
+  EXPECT_EQ(user_costs.crossing, before.crossing);
+  EXPECT_EQ(user_costs.squeeze, before.squeeze);
+  EXPECT_EQ(user_costs.tjwire, before.tjwire);
+  EXPECT_EQ(user_costs.tjvia, before.tjvia);
+  EXPECT_EQ(user_costs.random, before.random);
+  EXPECT_EQ(user_costs.push, before.push);
+  EXPECT_EQ(user_costs.penalty, before.penalty);
 }
 
 // A VDD pin above a VDD trunk wire along M1, the chip of the trunk joins.
