@@ -879,7 +879,7 @@ term_typ* draw_via(term_typ* t, padstack_typ* pad, int32_t x, int32_t y, int low
   return t;
 }
 
-term_typ* draw_clear_via(net_typ* net, int32_t x, int32_t y, int low, int high) {
+term_typ* draw_clear_via(net_typ* net, int32_t x, int32_t y, int low, int high, bool tested) {
   net_typ* const saved_net = draw_walk.net;
   net_typ* const saved_current = router_current_net;
   padstack_typ* const saved_template = draw_walk.via_template;
@@ -889,7 +889,7 @@ term_typ* draw_clear_via(net_typ* net, int32_t x, int32_t y, int low, int high) 
   draw_walk.net = saved_net;
   router_current_net = saved_current;
   draw_walk.via_template = saved_template;
-  if (via && list_has_conflict(via->shape, 0, 0)) {
+  if (via && tested && list_has_conflict(via->shape, 0, 0)) {
     remove_drawn_via(via);
     return nullptr;
   }

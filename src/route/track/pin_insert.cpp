@@ -3,6 +3,7 @@
 // another net) and only then kept, so a refused insertion leaves the
 // connection to the maze router exactly as it was.
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "checks/conflict_check.h"
@@ -19,6 +20,7 @@
 #include "route/track/wire_partition.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "selection/selection.h"
 
 namespace {
 
@@ -162,7 +164,9 @@ bool embed_refuses(const term_typ* t) { return troute_state.embed_net && t->pnet
 // the via fails.
 bool corner_join(wire_typ* w, term_typ* a, term_typ* b, int32_t x, int32_t y, int32_t width_a, int32_t width_b) {
   const int la = a->zlo, lb = b->zlo;
-  term_typ* via = la != lb ? draw_clear_via(w->net(), x, y, std::min(la, lb), std::max(la, lb)) : nullptr;
+  term_typ* via = la != lb ? draw_clear_via(w->net(), x, y, std::min(la, lb), std::max(la, lb),
+                                            !troute_state.no_conflict_check)
+                           : nullptr;
   if (la != lb && !via) return false;
   shape_typ* first = trial_path(w, a->x, a->y, x, y, width_a, la, true);
   shape_typ* second = first ? trial_path(w, x, y, b->x, b->y, width_b, lb, true) : nullptr;
@@ -226,10 +230,9 @@ bool on_plain_pad(const term_typ* t, int32_t x, int32_t y) {
 }
 
 // An edge pin and the plain terminal its wire leads to: a straight wire
-// across the pad's span when the two share a layer.
-bool insert_pin_to_terminal_wire(pa_pin* edge_pin, pa_pin* plain, int mode) {
-  term_typ* a = edge_pin->term;
-  term_typ* b = plain->term;
+// across the pad's span when the two share a layer.  Along x the wire runs
+// at the middle of the span the two share in y.
+bool insert_to_plain_wire(term_typ* a, term_typ* b, bool along_x, int mode) {
   wire_typ* w = live_wire_between(a, b);
   if (!w || w->shape || embed_refuses(a)) return false;
   const int layer = common_layer(a, b);
@@ -243,14 +246,35 @@ bool insert_pin_to_terminal_wire(pa_pin* edge_pin, pa_pin* plain, int mode) {
   const shape_typ* sa = shape_on(a, layer);
   const shape_typ* sb = shape_on(b, layer);
   if (!sa || !sb) return false;
-  // Pins on a left or right side are left along x: the wire runs along x
-  // at the middle of the span the two share in y.
-  const bool along_x = on_left_or_right(edge_pin->edge);
   int32_t middle = 0;
   if (!shared_span_middle(sa, sb, !along_x, &middle)) return false;
   const int32_t width = along_x ? sa->yhi - sa->ylo : sa->xhi - sa->xlo;
   const bool ok = along_x ? try_and_commit(w, sa, sb, centre_x(sa), middle, centre_x(sb), middle, width, layer, true)
                           : try_and_commit(w, sa, sb, middle, centre_y(sa), middle, centre_y(sb), width, layer, true);
+  count(ok);
+  return ok;
+}
+
+// Two terminals in line along x (same y) or along y: the straight wire on
+// a layer they share (mode 1) or the layer change (mode 2), as wide as the
+// narrower of the two across the run.
+bool insert_facing_wire(term_typ* a, term_typ* b, bool along_x, int mode) {
+  if ((along_x ? a->y : a->x) != (along_x ? b->y : b->x)) return false;
+  if (embed_refuses(a)) return false;
+  wire_typ* w = live_wire_between(a, b);
+  if (!w || w->shape) return false;
+  const int layer = common_layer(a, b);
+  // With a layer in common only the straight wire, without one only the
+  // layer change.
+  if (mode != (layer ? 1 : 2)) return false;
+  const shape_typ* sa = layer ? shape_on(a, layer) : a->shape;
+  const shape_typ* sb = layer ? shape_on(b, layer) : b->shape;
+  if (!sa || !sb || !single_layer(sa) || !single_layer(sb)) return false;
+  const int32_t ea = along_x ? sa->yhi - sa->ylo : sa->xhi - sa->xlo;
+  const int32_t eb = along_x ? sb->yhi - sb->ylo : sb->xhi - sb->xlo;
+  const int32_t width = std::max<int32_t>(std::min(ea, eb), 1);
+  const bool ok = layer ? try_and_commit(w, sa, sb, a->x, a->y, b->x, b->y, width, layer, true)
+                        : insert_layer_change(w, a, b, width);
   count(ok);
   return ok;
 }
@@ -268,27 +292,26 @@ bool insert_pin_pair_wire(pa_pin* a, pa_pin* b, int mode) {
   if (a->term->node() == XYZ || b->term->node() == XYZ) return false;
   const bool a_plain = is_plain_terminal(a->term), b_plain = is_plain_terminal(b->term);
   if (a_plain && b_plain) return false;
-  if (a_plain || b_plain) return a_plain ? insert_pin_to_terminal_wire(b, a, mode) : insert_pin_to_terminal_wire(a, b, mode);
+  // Pins on a left or right side are left along x.
+  if (a_plain || b_plain) {
+    pa_pin* edge_pin = a_plain ? b : a;
+    return insert_to_plain_wire(edge_pin->term, (a_plain ? a : b)->term, on_left_or_right(edge_pin->edge), mode);
+  }
   // Two edge pins: they must face each other along the segment.
-  const bool lr = on_left_or_right(a->edge);
-  if ((lr ? a->term->y : a->term->x) != (lr ? b->term->y : b->term->x)) return false;
-  if (embed_refuses(a->term)) return false;
-  wire_typ* w = live_wire_between(a->term, b->term);
-  if (!w || w->shape) return false;
-  const int layer = common_layer(a->term, b->term);
-  // With a layer in common only the straight wire, without one only the
-  // layer change.
-  if (mode != (layer ? 1 : 2)) return false;
-  const shape_typ* sa = layer ? shape_on(a->term, layer) : a->term->shape;
-  const shape_typ* sb = layer ? shape_on(b->term, layer) : b->term->shape;
-  if (!sa || !sb || !single_layer(sa) || !single_layer(sb)) return false;
-  const int32_t ea = lr ? sa->yhi - sa->ylo : sa->xhi - sa->xlo;
-  const int32_t eb = lr ? sb->yhi - sb->ylo : sb->xhi - sb->xlo;
-  const int32_t width = std::max<int32_t>(std::min(ea, eb), 1);
-  const bool ok = layer ? try_and_commit(w, sa, sb, a->term->x, a->term->y, b->term->x, b->term->y, width, layer, true)
-                        : insert_layer_change(w, a->term, b->term, width);
-  count(ok);
-  return ok;
+  return insert_facing_wire(a->term, b->term, on_left_or_right(a->edge), mode);
+}
+
+bool insert_term_pair_wire(term_typ* a, term_typ* b, int mode) {
+  if (troute_state.pin_optimisation || a->node() == XYZ || b->node() == XYZ) return false;
+  const bool along_x = a->y == b->y;
+  if (!along_x && a->x != b->x) return false;
+  const auto pad = [](const term_typ* t) {
+    const int k = t->node();
+    return is_plain_terminal(t) && (k == METAL || k == PIN || k == VIA || k == SMD);
+  };
+  if (pad(a) && pad(b)) return false;
+  if (pad(a) || pad(b)) return pad(a) ? insert_to_plain_wire(b, a, along_x, mode) : insert_to_plain_wire(a, b, along_x, mode);
+  return insert_facing_wire(a, b, along_x, mode);
 }
 
 bool insert_l_join(term_typ* a, term_typ* b, bool horizontal_a, bool horizontal_b) {
@@ -328,6 +351,44 @@ bool join_pin_pair(pa_pin* pin, pa_pin* other) {
   if (pin->term->node() == XYZ || other->term->node() == XYZ) return false;
   if (!live_wire_between(pin->term, other->term)) return false;
   return insert_l_join(pin->term, other->term, h1, h2);
+}
+
+// Every connection still without shapes (only the selected ones of
+// selected nets while a selection exists) is forced: pins in line by the
+// straight wire or the layer change, other pin pairs by an L, terminals
+// without pins in line by the straight wire or the layer change; the rest
+// are left.  The number joined.
+int force_connections() {
+  const bool selection = any_wire_selected();
+  std::vector<wire_typ*> open;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    if (selection && !(n->flags & net_flags::kSelected)) continue;
+    for (wire_typ* c = n->first_wire; c; c = c->next_in_net)
+      if (!c->shape && c->state() != WIRE_DELETED && !c->fixed() && c->from && c->to &&
+          (!selection || c->isSelected()))
+        open.push_back(c);
+  }
+  int joined = 0;
+  for (wire_typ* c : open) {
+    if (c->shape || c->state() == WIRE_DELETED) continue;
+    term_typ* a = c->from;
+    term_typ* b = c->to;
+    pa_pin* pa = find_pa_pin(a);
+    pa_pin* pb = find_pa_pin(b);
+    const bool in_line = a->x == b->x || a->y == b->y;
+    bool ok = false;
+    if (pa && pb) {
+      ok = in_line ? insert_pin_pair_wire(pa, pb, 1) || insert_pin_pair_wire(pa, pb, 2) : join_pin_pair(pa, pb);
+    } else if (in_line) {
+      ok = insert_term_pair_wire(a, b, 1) || insert_term_pair_wire(a, b, 2);
+    } else {
+      continue;
+    }
+    if (ok) ++joined;
+    else if (trace_output_on)
+      out_printf("## Force connection failed for wire 0x%lx\n", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(c)));
+  }
+  return joined;
 }
 
 // A side neighbour in the pin's own segment, or across an edge of the same
@@ -373,4 +434,18 @@ void insert_t_junctions(pin_order_run& run, const std::vector<pa_segment*>& segm
         for (size_t j = i + 1; j < pins.size(); ++j)
           if (j == i + 1 || is_plain_terminal(pins[j]->term)) insert_pin_pair_wire(pins[i], pins[j], 2);
     }
+  // The forcing stage of the nano option, conflicts not tested: the same
+  // pairs joined however they lie, then every connection still open.
+  if (!(troute_state.flags & troute_flag::kNano) || !troute_state.no_conflict_check) return;
+  for (pa_segment* s : segments)
+    for (pa_group* g = s->first_group; g; g = g->next) {
+      const std::vector<pa_pin*> pins = group_pins(g);
+      for (size_t i = 0; i < pins.size(); ++i)
+        for (size_t j = i + 1; j < pins.size(); ++j) {
+          if (j != i + 1 && !is_plain_terminal(pins[j]->term)) continue;
+          const wire_typ* c = live_wire_between(pins[i]->term, pins[j]->term);
+          if (c && !c->shape) join_pin_pair(pins[i], pins[j]);
+        }
+    }
+  force_connections();
 }

@@ -150,6 +150,9 @@ int common_layer(const term_typ* a, const term_typ* b);
 // its global path and meets nothing (mode 1 straight, mode 2 a layer
 // change); counted in the troute counters.
 bool insert_pin_pair_wire(pa_pin* a, pa_pin* b, int mode);
+// The same for two terminals in line, a pad at either end taking the wire
+// across the span it shares with the other.
+bool insert_term_pair_wire(term_typ* a, term_typ* b, int mode);
 // An L-shaped wire between two terminals of a connection, its corner where
 // the leg leaving each terminal across its edge (along y from a horizontal
 // edge) meets the other's line; a via at the corner when their layers

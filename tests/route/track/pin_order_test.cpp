@@ -629,4 +629,62 @@ INSTANTIATE_TEST_SUITE_P(
                       l_join_row{"on the other layer: a via at the corner", 2, false, true},
                       l_join_row{"B along the row: nothing", 1, true, false}));
 
+// The forcing stage of the nano option: with conflicts not tested, A's
+// two pieces on either side of an edge pin in line with its pads are
+// wired straight into the pads even across a wire of B; without the
+// option's flags nothing is forced.
+struct force_row {
+  const char* what;
+  bool nano;
+  bool obstacle;  // a wire of B crosses A's row on L1 at x 3000
+  bool forced;
+};
+
+void PrintTo(const force_row& r, std::ostream* os) { *os << r.what; }
+
+class ForceTable : public PinOrder, public ::testing::WithParamInterface<force_row> {};
+
+TEST_P(ForceTable, NanoForcesEveryConnectionInLine) {
+  const force_row& r = GetParam();
+  net_typ* a = net_named("A");
+  wire_typ* w = only_connection(a);
+  if (w->from->x > w->to->x) w->setTerms(w->to, w->from, true);
+  gpath_typ* g = give_gpath(w, 2000, 5500, 22000, 5500, DIR_E);
+  ASSERT_EQ(cut_connection(w, 4096, 5480, 22000, 5520, g), 1);
+  for (term_typ* t = a->first_term; t; t = t->pterm)
+    if (is_edge_pin(t)) slide_terminal(t, false, 5500, 200);
+  if (r.obstacle) {
+    wire_typ* b = only_connection(net_named("B"));
+    shape_typ* s = create_path_shape(b, OBJ_WIRE, 3000, 4800, 3000, 6000, 100, DIR_N, 1);
+    b->shape = s;
+    zone_add_shape(s);
+  }
+  troute_state.flags |= troute_flag::kInsert;
+  if (r.nano) troute_state.flags |= troute_flag::kNano;
+  troute_state.no_conflict_check = r.nano;
+  pin_order_run run;
+  insert_t_junctions(run, {});
+  troute_state.no_conflict_check = false;
+  int shaped = 0, open = 0;
+  for (wire_typ* c = a->first_wire; c; c = c->next_in_net) {
+    if (c->state() == WIRE_DELETED) continue;
+    if (!c->shape) {
+      ++open;
+      continue;
+    }
+    ++shaped;
+    EXPECT_EQ(c->shape->ypt, 5500);
+    EXPECT_EQ(c->shape->ysize, 5500);
+    EXPECT_EQ(owner_has_conflict(c), r.obstacle && c->shape->xlo < 3000);
+  }
+  EXPECT_EQ(shaped, r.forced ? 2 : 0);
+  EXPECT_EQ(open, r.forced ? 0 : 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, ForceTable,
+    ::testing::Values(force_row{"nano: both pieces wired", true, false, true},
+                      force_row{"nano: wired across B", true, true, true},
+                      force_row{"without nano: nothing forced", false, false, false}));
+
 }  // namespace
