@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "database/layers.h"
@@ -362,39 +363,19 @@ TEST(power_state, APassGivesTheUsersCostSettingsBack) {
   user_costs.random = 5;
   const router_cost_record before = user_costs;
   run_command_line("proute stripe (net VDD) (layer M1) (direction horizontal) (first_offset 285) (gap 400)");
-  EXPECT_EQ(user_costs.crossing, before.crossing);
-  EXPECT_EQ(user_costs.squeeze, before.squeeze);
-  EXPECT_EQ(user_costs.tjwire, before.tjwire);
-  EXPECT_EQ(user_costs.tjvia, before.tjvia);
-  EXPECT_EQ(user_costs.random, before.random);
-  EXPECT_EQ(user_costs.push, before.push);
-  EXPECT_EQ(user_costs.penalty, before.penalty);
+  using R = router_cost_record;
+  for (int32_t R::*f : {&R::crossing, &R::squeeze, &R::tjwire, &R::tjvia, &R::random, &R::push, &R::penalty})
+    EXPECT_EQ(user_costs.*f, before.*f);
 }
 
-// A VDD pin above a VDD trunk wire along M1, the chip of the trunk joins.
-const char* kTrunkChip = R"((ic trunk.dsn
-  (resolution mil 10)
-  (unit mil)
-  (structure
-    (layer M1 (type signal) (direction horizontal))
-    (layer M2 (type signal) (direction vertical))
-    (boundary (rect pcb 0 0 1000 600))
-    (via via20)
-    (rule (width 10) (clearance 8))
-  )
-  (placement (component BLK (place U1 300 300 front 0) (place U2 700 300 front 0)))
-  (library
-    (image BLK (pin pad 1 -50 0) (pin pad 2 50 -100))
-    (padstack pad (shape (rect M1 -15 -15 15 15)) (attach off))
-    (padstack via20 (shape (rect M1 -10 -10 10 10)) (shape (rect M2 -10 -10 10 10)) (attach off))
-  )
-  (network
-    (net VDD (pins U1-1 U2-1))
-    (net GND (pins U1-2 U2-2))
-    (class pwr VDD GND (rule (width 30) (clearance 8)))
-  )
-  (wiring (wire (path M1 30 100 100 900 100) (net VDD)))
-))";
+// The stripe chip with a VDD trunk wire along M1 below the pins: the chip
+// of the trunk joins.
+std::string trunk_chip() {
+  std::string text = kStripeChip;
+  const std::string empty = "(wiring)";
+  text.replace(text.find(empty), empty.size(), "(wiring (wire (path M1 30 100 100 900 100) (net VDD)))");
+  return text;
+}
 
 class trunk_joins : public testing::Test {
  protected:
@@ -402,7 +383,7 @@ class trunk_joins : public testing::Test {
     ic_mode_flag = true;
     proute.proute_kind = PROUTE_CELL_ROW;
     fresh = std::make_unique<design_builder>(0);
-    std::filesystem::remove_all(load_design_text(kTrunkChip, "kv_trunk_joins_"));
+    std::filesystem::remove_all(load_design_text(trunk_chip(), "kv_trunk_joins_"));
     vdd = find_net("VDD");
     ASSERT_NE(vdd, nullptr);
     for (term_typ* t = vdd->first_term; t; t = t->pterm)

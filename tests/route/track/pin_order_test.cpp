@@ -109,6 +109,21 @@ int live_connections(const net_typ* net) {
   return n;
 }
 
+// A's one connection, from its pad at the left end.
+wire_typ* a_from_the_left() {
+  wire_typ* w = only_connection(net_named("A"));
+  if (w->from->x > w->to->x) w->setTerms(w->to, w->from, true);
+  return w;
+}
+
+// A wire of B on the layer between the two points: an obstacle for A.
+void lay_b_wire(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int dir, int layer) {
+  wire_typ* b = only_connection(net_named("B"));
+  shape_typ* s = create_path_shape(b, OBJ_WIRE, x1, y1, x2, y2, 100, dir, layer);
+  b->shape = s;
+  zone_add_shape(s);
+}
+
 class PinOrder : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -487,8 +502,7 @@ gpath_typ* layer_gpath(net_typ* net, int32_t x1, int32_t x2, int layer) {
 TEST_P(LayerChangeTable, AViaOnTheLineJoinsALegOnEachLayer) {
   const layer_change_row& r = GetParam();
   net_typ* a = net_named("A");
-  wire_typ* w = only_connection(a);
-  if (w->from->x > w->to->x) w->setTerms(w->to, w->from, true);
+  wire_typ* w = a_from_the_left();
   gpath_typ* low = layer_gpath(a, 2000, 14336, 1);
   gpath_typ* high = layer_gpath(a, 10240, 22000, 2);
   low->setOwner(w, kGpathOwnerKind);
@@ -507,12 +521,7 @@ TEST_P(LayerChangeTable, AViaOnTheLineJoinsALegOnEachLayer) {
   ASSERT_EQ(second->zlo, 2);
   wire_typ* between = live_wire_between(first, second);
   ASSERT_NE(between, nullptr);
-  if (r.obstacle) {
-    wire_typ* b = only_connection(net_named("B"));
-    shape_typ* s = create_path_shape(b, OBJ_WIRE, 12288, 4900, 12288, 5340, 100, DIR_N, 2);
-    b->shape = s;
-    zone_add_shape(s);
-  }
+  if (r.obstacle) lay_b_wire(12288, 4900, 12288, 5340, DIR_N, 2);
   pad_edge edge;
   edge.side = pad_side::kLeft;
   pa_pin pa, pb;
@@ -571,8 +580,7 @@ class LJoinTable : public PinOrder, public ::testing::WithParamInterface<l_join_
 TEST_P(LJoinTable, AnLRunsFromThePinAcrossItsEdgeToThePadsLine) {
   const l_join_row& r = GetParam();
   net_typ* a = net_named("A");
-  wire_typ* w = only_connection(a);
-  if (w->from->x > w->to->x) w->setTerms(w->to, w->from, true);
+  wire_typ* w = a_from_the_left();
   term_typ* pad = w->from;
   ASSERT_EQ(pad->x, 2000);
   gpath_typ* g = give_gpath(w, 2000, 5120, 22000, 5120, DIR_E);
@@ -590,12 +598,7 @@ TEST_P(LJoinTable, AnLRunsFromThePinAcrossItsEdgeToThePadsLine) {
   slide_terminal(pin, false, 5120, 200);
   wire_typ* between = live_wire_between(pin, pad);
   ASSERT_NE(between, nullptr);
-  if (r.obstacle) {
-    wire_typ* b = only_connection(net_named("B"));
-    shape_typ* s = create_path_shape(b, OBJ_WIRE, 2600, 5120, 3400, 5120, 100, DIR_E, r.pin_layer);
-    b->shape = s;
-    zone_add_shape(s);
-  }
+  if (r.obstacle) lay_b_wire(2600, 5120, 3400, 5120, DIR_E, r.pin_layer);
   const int wires = live_connections(a);
   EXPECT_EQ(insert_l_join(pin, pad, false, true), r.inserted);
   EXPECT_EQ(troute_state.attempts, 1);
@@ -647,18 +650,12 @@ class ForceTable : public PinOrder, public ::testing::WithParamInterface<force_r
 TEST_P(ForceTable, NanoForcesEveryConnectionInLine) {
   const force_row& r = GetParam();
   net_typ* a = net_named("A");
-  wire_typ* w = only_connection(a);
-  if (w->from->x > w->to->x) w->setTerms(w->to, w->from, true);
+  wire_typ* w = a_from_the_left();
   gpath_typ* g = give_gpath(w, 2000, 5500, 22000, 5500, DIR_E);
   ASSERT_EQ(cut_connection(w, 4096, 5480, 22000, 5520, g), 1);
   for (term_typ* t = a->first_term; t; t = t->pterm)
     if (is_edge_pin(t)) slide_terminal(t, false, 5500, 200);
-  if (r.obstacle) {
-    wire_typ* b = only_connection(net_named("B"));
-    shape_typ* s = create_path_shape(b, OBJ_WIRE, 3000, 4800, 3000, 6000, 100, DIR_N, 1);
-    b->shape = s;
-    zone_add_shape(s);
-  }
+  if (r.obstacle) lay_b_wire(3000, 4800, 3000, 6000, DIR_N, 1);
   troute_state.flags |= troute_flag::kInsert;
   if (r.nano) troute_state.flags |= troute_flag::kNano;
   troute_state.no_conflict_check = r.nano;
