@@ -8,6 +8,7 @@
 
 #include "checks/conflict_check.h"
 #include "database/net.h"
+#include "database/routing/net_merge.h"
 #include "database/shapes/shape_chains.h"
 #include "database/term.h"
 #include "database/term_create.h"
@@ -336,21 +337,74 @@ bool insert_l_join(term_typ* a, term_typ* b, bool horizontal_a, bool horizontal_
 
 namespace {
 
-// An edge pin joined to an end or side neighbour off its line.  Stand-in
-// until a T junction splits a straight wire of the group there
-// (insert_wire_T_in_shape): every join is an L.
-bool join_pin_pair(pa_pin* pin, pa_pin* other) {
-  if (!pin || !other || pin == other || !pin->term || !other->term) return false;
-  bool h1 = horizontal_edge(pin->edge), h2 = horizontal_edge(other->edge);
-  if (h1 == h2) {
-    const int32_t p1 = h1 ? pin->term->x : pin->term->y, p2 = h2 ? other->term->x : other->term->y;
-    if (p1 == p2) return false;
-    if (is_plain_terminal(pin->term)) h1 = !h2;
-    else if (is_plain_terminal(other->term)) h2 = !h1;
+// The straight shape of the connection between two terminals in line
+// through (x, y), the connection's straight wire laid first (as wide as the
+// layer's rule) when it has none; none when the two stand at one point or
+// out of line with the point.
+shape_typ* straight_shape_between(term_typ* a, term_typ* b, int32_t x, int32_t y) {
+  if (a == b || (a->x == b->x && a->y == b->y)) return nullptr;
+  const bool along_y = a->x == b->x && a->x == x;
+  if (!along_y && !(a->y == b->y && a->y == y)) return nullptr;
+  wire_typ* w = live_wire_between(a, b);
+  if (!w) return nullptr;
+  if (!w->shape) {
+    const int layer = common_layer(a, b);
+    const shape_typ* sa = layer ? shape_on(a, layer) : nullptr;
+    const shape_typ* sb = layer ? shape_on(b, layer) : nullptr;
+    if (!sa || !sb) return nullptr;
+    const int32_t width = std::max<int32_t>(layer_rule_width(layer), 1);
+    if (!try_and_commit(w, sa, sb, a->x, a->y, b->x, b->y, width, layer, true)) return nullptr;
   }
-  if (pin->term->node() == XYZ || other->term->node() == XYZ) return false;
-  if (!live_wire_between(pin->term, other->term)) return false;
-  return insert_l_join(pin->term, other->term, h1, h2);
+  const auto within = [](int32_t v, int32_t p, int32_t q) { return std::min(p, q) <= v && v <= std::max(p, q); };
+  for (shape_typ* s = w->shape; s; s = s->next) {
+    if (!s->isPath()) continue;
+    const bool on = along_y ? s->xpt == x && s->xsize == x && within(y, s->ypt, s->ysize)
+                            : s->ypt == y && s->ysize == y && within(x, s->xpt, s->xsize);
+    if (on) return s;
+  }
+  return nullptr;
+}
+
+// The connection from near to far moves its near end onto a T at (x, y)
+// on the straight shape and runs straight from there to far; a via stands
+// at the T when far lies on another layer than the shape.  The shape's
+// wire is split at the T only once the run has passed its trial.
+bool insert_t_in_shape(term_typ* near, term_typ* far, shape_typ* s, wire_typ* w, int32_t x, int32_t y,
+                       int32_t width) {
+  if (troute_state.pin_optimisation || !w || shape_already_there(w)) return false;
+  const wire_typ* owner = s->objKind() == OBJ_WIRE ? s->wire() : nullptr;
+  if (!owner || owner->net() != w->net() || far->zlo != far->zhi) return false;
+  const int layer = s->zlo, far_layer = far->zlo;
+  // The run goes from the wire's from-end, which the T takes over when
+  // near is the from-end.
+  const bool from_t = w->from == near;
+  shape_typ* run = from_t ? trial_path(w, x, y, far->x, far->y, width, far_layer, true)
+                          : trial_path(w, far->x, far->y, x, y, width, far_layer, true);
+  if (!run) return false;
+  // Stand-in until terminals slide with a conflict test: an end of the
+  // split wire whose shape holds the point, off it, is not slid onto it; a
+  // new point is made there instead.
+  term_typ* t = nullptr;
+  for (term_typ* end : {owner->from, owner->to})
+    if (end && end->x == x && end->y == y && end->zlo <= far_layer && far_layer <= end->zhi) t = end;
+  if (t && is_edge_pin(t)) demote_edge_pin(t);
+  bool via = false;
+  if (!t) {
+    via = far_layer != layer;
+    t = via ? draw_clear_via(w->net(), x, y, std::min(layer, far_layer), std::max(layer, far_layer),
+                             !troute_state.no_conflict_check)
+            : create_pseudo_term(x, y, layer, w->net(), true);
+    if (!t) {
+      delete_shape(run);
+      return false;
+    }
+    make_tjunction(s, t, true, nullptr);
+  }
+  if (from_t) w->setTermFrom(t, true);
+  else w->setTermTo(t, true);
+  commit_path(w, run);
+  if (via) ++troute_state.vias_added;
+  return true;
 }
 
 // Every connection still without shapes (only the selected ones of
@@ -402,6 +456,48 @@ bool side_neighbour_skipped(const pa_pin* pin, const pa_pin* other) {
 }
 
 }  // namespace
+
+bool join_pin_pair(pa_pin* pin, pa_pin* other) {
+  if (!pin || !other || pin == other || !pin->term || !other->term) return false;
+  bool h1 = horizontal_edge(pin->edge), h2 = horizontal_edge(other->edge);
+  if (h1 == h2) {
+    const int32_t p1 = h1 ? pin->term->x : pin->term->y, p2 = h2 ? other->term->x : other->term->y;
+    if (p1 == p2) return false;
+    if (is_plain_terminal(pin->term)) h1 = !h2;
+    else if (is_plain_terminal(other->term)) h2 = !h1;
+  }
+  if (pin->term->node() == XYZ || other->term->node() == XYZ) return false;
+  wire_typ* c = live_wire_between(pin->term, other->term);
+  if (!c) return false;
+  // Where the leg across the pin's edge meets the other's line.
+  const int32_t x = h1 ? pin->term->x : other->term->x, y = h1 ? other->term->y : pin->term->y;
+  // The group's straight run through the pin is split there: the run to
+  // the next pin, else from the previous one, each on another edge of the
+  // pin's segment.
+  const auto same_run = [pin](const pa_pin* p) {
+    return p->edge && pin->edge && p->edge != pin->edge && p->edge->segment == pin->edge->segment;
+  };
+  // A T at the pin's own point splits nothing: the join is then a layer
+  // change at the pin, which the maze router lays with more room.
+  const bool at_pin = x == pin->term->x && y == pin->term->y;
+  shape_typ* split = nullptr;
+  if (pa_pin* next = pin->next_in_group; !at_pin && next && !is_plain_terminal(next->term)) {
+    if (!same_run(next)) return false;
+    split = straight_shape_between(pin->term, next->term, x, y);
+  }
+  if (pa_pin* prev = pin->prev_in_group; !at_pin && !split && prev && !is_plain_terminal(prev->term)) {
+    if (!same_run(prev)) return false;
+    split = straight_shape_between(prev->term, pin->term, x, y);
+  }
+  ++troute_state.attempts;
+  if (!split) return insert_l_join(pin->term, other->term, h1, h2);
+  int32_t width = leg_width(other->term, h2);
+  if (!width) width = leg_width(pin->term, h1);
+  const bool ok = width > 0 && insert_t_in_shape(pin->term, other->term, split, c, x, y, width);
+  if (ok) ++troute_state.inserted;
+  else ++troute_state.failed;
+  return ok;
+}
 
 void insert_t_junctions(pin_order_run& run, const std::vector<pa_segment*>& segments) {
   if (!(troute_state.flags & troute_flag::kInsert)) return;

@@ -158,6 +158,10 @@ bool insert_term_pair_wire(term_typ* a, term_typ* b, int mode);
 // edge) meets the other's line; a via at the corner when their layers
 // differ.  Counted in the troute counters.
 bool insert_l_join(term_typ* a, term_typ* b, bool horizontal_a, bool horizontal_b);
+// An edge pin joined to a neighbour off its line: the connection is moved
+// onto a T on the group's straight run through the pin and runs straight
+// from there, else it is laid as an L.
+bool join_pin_pair(pa_pin* pin, pa_pin* other);
 // The insertion stage: straight wires between the pins of every group,
 // L joins of edge pins to their ends and side neighbours, layer changes.
 void insert_t_junctions(pin_order_run& run, const std::vector<pa_segment*>& segments);

@@ -129,7 +129,7 @@ class PinOrder : public ::testing::Test {
   void SetUp() override {
     forget_troute_state();
     fresh = std::make_unique<design_builder>(0);
-    folder = load_design_text(kRows, "kv_pin_order_");
+    folder = load_design_text(design(), "kv_pin_order_");
     groute.tile_size = kTile;
     partition_mode = 2;
     troute_reset_state(0, 0);
@@ -141,6 +141,7 @@ class PinOrder : public ::testing::Test {
     partition_mode = 0;
     fs::remove_all(folder);
   }
+  virtual std::string design() const { return kRows; }
   std::unique_ptr<design_builder> fresh;
   fs::path folder;
 };
@@ -683,5 +684,124 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(force_row{"nano: both pieces wired", true, false, true},
                       force_row{"nano: wired across B", true, true, true},
                       force_row{"without nano: nothing forced", false, false, false}));
+
+// A's pads at either end of row 3 (y 3000) and a third, U3, above the
+// row's middle at (10000, 5000), on L1 or L2.  A's row is cut at x 6000
+// and 14000 into edge pins P and N; P's connection to U3 is moved onto a
+// T on the straight run from P to N and runs straight up into U3.
+const char* const kTee = R"((pcb tee.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer L1 (type signal) (direction horizontal))
+    (layer L2 (type signal) (direction vertical))
+    (boundary (rect pcb 0 0 2400 800))
+    (via via20)
+    (rule (width 10) (clearance 8))
+  )
+  (placement
+    (component ONE (place U1 200 300 front 0) (place U2 2200 300 front 0) (place U4 200 700 front 0)
+      (place U5 2200 700 front 0))
+    (component TOP (place U3 1000 500 front 0))
+  )
+  (library
+    (image ONE (pin pad 1 0 0))
+    (image TOP (pin top 1 0 0))
+    (padstack pad (shape (rect L1 -15 -15 15 15)) (attach off))
+    (padstack top (shape (rect LAYER -15 -15 15 15)) (attach off))
+    (padstack via20 (shape (rect L1 -10 -10 10 10)) (shape (rect L2 -10 -10 10 10)) (attach off))
+  )
+  (network
+    (net A (pins U1-1 U2-1 U3-1))
+    (net B (pins U4-1 U5-1))
+  )
+))";
+
+struct tee_row {
+  const char* what;
+  const char* pad_layer;
+  bool obstacle;  // a wire of B crosses the way up at y 4000
+  bool inserted;
+};
+
+void PrintTo(const tee_row& r, std::ostream* os) { *os << r.what; }
+
+class TeeTable : public PinOrder, public ::testing::WithParamInterface<tee_row> {
+ protected:
+  std::string design() const override {
+    std::string text = kTee;
+    text.replace(text.find("LAYER"), 5, GetParam().pad_layer);
+    return text;
+  }
+};
+
+TEST_P(TeeTable, AConnectionMovesOntoATOnTheRunAndGoesStraightUp) {
+  const tee_row& r = GetParam();
+  net_typ* a = net_named("A");
+  term_typ* left = nullptr;
+  term_typ* right = nullptr;
+  term_typ* up = nullptr;
+  for (term_typ* t = a->first_term; t; t = t->pterm)
+    (t->y == 5000 ? up : t->x == 2000 ? left : right) = t;
+  ASSERT_TRUE(left && right && up);
+  for (wire_typ* w = a->first_wire; w; w = w->next_in_net) w->setType(WIRE_DELETED);
+  wire_typ* row = add_wire(left, right, 0, 0, a, nullptr, nullptr, true);
+  gpath_typ* g = create_path_gpath(&a->gpath_list, kGpathOwnerKind, 2000, 3000, 22000, 3000, 202, DIR_E, 1);
+  g->setLayers(1, 1);
+  set_gpath_layers(g, 1, 1);
+  g->setOwner(row, kGpathOwnerKind);
+  g->setNext(nullptr);
+  row->gpaths = g;
+  ASSERT_EQ(cut_connection(row, 6000, 2980, 14000, 3020, g), 2);
+  term_typ* p = nullptr;
+  term_typ* n = nullptr;
+  for (term_typ* t = a->first_term; t; t = t->pterm)
+    if (is_edge_pin(t)) (t->x == 6000 ? p : n) = t;
+  ASSERT_TRUE(p && n);
+  wire_typ* c = add_wire(p, up, 0, 0, a, nullptr, nullptr, true);
+  if (r.obstacle) lay_b_wire(9000, 4000, 11000, 4000, DIR_E, up->zlo);
+  pa_segment row_segment, column_segment;
+  pad_edge pe, ne, ue;
+  pe.side = pad_side::kLeft, ne.side = pad_side::kRight, ue.side = pad_side::kBottom;
+  pe.segment = ne.segment = &row_segment;
+  ue.segment = &column_segment;
+  pa_pin pp, np, up_pin;
+  pp.edge = &pe, np.edge = &ne, up_pin.edge = &ue;
+  pp.term = p, np.term = n, up_pin.term = up;
+  pp.next_in_group = &np;
+  np.prev_in_group = &pp;
+  EXPECT_EQ(join_pin_pair(&pp, &up_pin), r.inserted);
+  // The run from P to N is laid either way.
+  if (!r.inserted) {
+    EXPECT_EQ(c->from, p);
+    EXPECT_EQ(c->shape, nullptr);
+    ASSERT_NE(live_wire_between(p, n), nullptr);
+    EXPECT_NE(live_wire_between(p, n)->shape, nullptr);
+    return;
+  }
+  term_typ* t = c->from;
+  EXPECT_EQ(t->x, 10000);
+  EXPECT_EQ(t->y, 3000);
+  EXPECT_EQ(t->isVia(), up->zlo != 1);
+  ASSERT_NE(c->shape, nullptr);
+  EXPECT_EQ(c->shape->zlo, up->zlo);
+  EXPECT_EQ(c->shape->xpt, 10000);
+  EXPECT_EQ(c->shape->xsize, 10000);
+  EXPECT_FALSE(owner_has_conflict(c));
+  // The run is split at the T.
+  for (term_typ* end : {p, n}) {
+    wire_typ* half = live_wire_between(end, t);
+    ASSERT_NE(half, nullptr);
+    ASSERT_NE(half->shape, nullptr);
+    EXPECT_FALSE(owner_has_conflict(half));
+  }
+  EXPECT_EQ(troute_state.vias_added, up->zlo != 1 ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Joins, TeeTable,
+    ::testing::Values(tee_row{"pad on the run's layer: a point at the T", "L1", false, true},
+                      tee_row{"pad on the other layer: a via at the T", "L2", false, true},
+                      tee_row{"B across the way up: no T", "L1", true, false}));
 
 }  // namespace
