@@ -124,6 +124,26 @@ void lay_b_wire(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int dir, int lay
   zone_add_shape(s);
 }
 
+// A's connection from the left given a global path along y on the layer
+// and cut at x 4096: the edge pin there, narrowed to 200 across its edge,
+// and the path.
+struct cut_pin {
+  term_typ* pin = nullptr;
+  gpath_typ* gpath = nullptr;
+};
+cut_pin cut_a_at_4096(int32_t y, int layer) {
+  wire_typ* w = a_from_the_left();
+  cut_pin out;
+  out.gpath = give_gpath(w, 2000, y, 22000, y, DIR_E);
+  out.gpath->setLayers(layer, layer);
+  set_gpath_layers(out.gpath, layer, layer);
+  if (cut_connection(w, 4096, y - 20, 22000, y + 20, out.gpath) != 1) return out;
+  for (term_typ* t = net_named("A")->first_term; t; t = t->pterm)
+    if (is_edge_pin(t)) out.pin = t;
+  if (out.pin) slide_terminal(out.pin, false, y, 200);
+  return out;
+}
+
 class PinOrder : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -581,22 +601,15 @@ class LJoinTable : public PinOrder, public ::testing::WithParamInterface<l_join_
 TEST_P(LJoinTable, AnLRunsFromThePinAcrossItsEdgeToThePadsLine) {
   const l_join_row& r = GetParam();
   net_typ* a = net_named("A");
-  wire_typ* w = a_from_the_left();
-  term_typ* pad = w->from;
+  term_typ* pad = a_from_the_left()->from;
   ASSERT_EQ(pad->x, 2000);
-  gpath_typ* g = give_gpath(w, 2000, 5120, 22000, 5120, DIR_E);
-  g->setLayers(r.pin_layer, r.pin_layer);
-  set_gpath_layers(g, r.pin_layer, r.pin_layer);
-  ASSERT_EQ(cut_connection(w, 4096, 5100, 22000, 5140, g), 1);
-  // Toward the pad the global path also takes the pad's layer.
-  g->setLayers(1, r.pin_layer);
-  set_gpath_layers(g, 1, r.pin_layer);
-  term_typ* pin = nullptr;
-  for (term_typ* t = a->first_term; t; t = t->pterm)
-    if (is_edge_pin(t)) pin = t;
+  const cut_pin cut = cut_a_at_4096(5120, r.pin_layer);
+  term_typ* pin = cut.pin;
   ASSERT_NE(pin, nullptr);
   ASSERT_EQ(pin->zlo, r.pin_layer);
-  slide_terminal(pin, false, 5120, 200);
+  // Toward the pad the global path also takes the pad's layer.
+  cut.gpath->setLayers(1, r.pin_layer);
+  set_gpath_layers(cut.gpath, 1, r.pin_layer);
   wire_typ* between = live_wire_between(pin, pad);
   ASSERT_NE(between, nullptr);
   if (r.obstacle) lay_b_wire(2600, 5120, 3400, 5120, DIR_E, r.pin_layer);
@@ -651,11 +664,7 @@ class ForceTable : public PinOrder, public ::testing::WithParamInterface<force_r
 TEST_P(ForceTable, NanoForcesEveryConnectionInLine) {
   const force_row& r = GetParam();
   net_typ* a = net_named("A");
-  wire_typ* w = a_from_the_left();
-  gpath_typ* g = give_gpath(w, 2000, 5500, 22000, 5500, DIR_E);
-  ASSERT_EQ(cut_connection(w, 4096, 5480, 22000, 5520, g), 1);
-  for (term_typ* t = a->first_term; t; t = t->pterm)
-    if (is_edge_pin(t)) slide_terminal(t, false, 5500, 200);
+  ASSERT_NE(cut_a_at_4096(5500, 1).pin, nullptr);
   if (r.obstacle) lay_b_wire(3000, 4800, 3000, 6000, DIR_N, 1);
   troute_state.flags |= troute_flag::kInsert;
   if (r.nano) troute_state.flags |= troute_flag::kNano;
