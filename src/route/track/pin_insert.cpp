@@ -165,13 +165,14 @@ bool embed_refuses(const term_typ* t) { return troute_state.embed_net && t->pnet
 // the via fails.
 bool corner_join(wire_typ* w, term_typ* a, term_typ* b, int32_t x, int32_t y, int32_t width_a, int32_t width_b) {
   const int la = a->zlo, lb = b->zlo;
-  term_typ* via = la != lb ? draw_clear_via(w->net(), x, y, std::min(la, lb), std::max(la, lb),
-                                            !troute_state.no_conflict_check)
-                           : nullptr;
-  if (la != lb && !via) return false;
+  // The legs are tried before the via stands at their corner: a via of the
+  // net that is no end of the wire yet would count against them.
   shape_typ* first = trial_path(w, a->x, a->y, x, y, width_a, la, true);
   shape_typ* second = first ? trial_path(w, x, y, b->x, b->y, width_b, lb, true) : nullptr;
-  term_typ* corner = !second ? nullptr : via ? via : create_pseudo_term(x, y, la, w->net(), true);
+  term_typ* via = second && la != lb ? draw_clear_via(w->net(), x, y, std::min(la, lb), std::max(la, lb),
+                                                     !troute_state.no_conflict_check)
+                                     : nullptr;
+  term_typ* corner = !second || la != lb ? via : create_pseudo_term(x, y, la, w->net(), true);
   wire_typ* rest = corner ? add_wire(corner, b, width_b, lb, w->net(), nullptr, w, true) : nullptr;
   if (!rest) {
     if (first) delete_shape(first);
