@@ -890,14 +890,14 @@ term_typ* draw_clear_via(net_typ* net, int32_t x, int32_t y, int low, int high, 
   router_current_net = saved_current;
   draw_walk.via_template = saved_template;
   if (via && tested && list_has_conflict(via->shape, 0, 0)) {
-    remove_drawn_via(via);
+    remove_drawn_terminal(via);
     return nullptr;
   }
   return via;
 }
 
-void remove_drawn_via(term_typ* via) {
-  for (shape_typ* s = via->shape; s; s = s->next)
+void remove_drawn_terminal(term_typ* t) {
+  for (shape_typ* s = t->shape; s; s = s->next)
     if (s->zoned()) unzone_shape(s);
-  del_term(via, false, true);
+  del_term(t, false, true);
 }

@@ -23,8 +23,9 @@ void move_via(term_typ* via, int32_t x, int32_t y);
 // is available or it would conflict.  The drawing's own net and via
 // template are left as they were.
 term_typ* draw_clear_via(net_typ* net, int32_t x, int32_t y, int low, int high, bool tested = true);
-// Takes a via drawn here out of the zone index and the design again.
-void remove_drawn_via(term_typ* via);
+// Takes a via or point terminal made for a trial out of the zone index and
+// the design again.
+void remove_drawn_terminal(term_typ* t);
 
 struct probe_typ;
 struct shape_typ;

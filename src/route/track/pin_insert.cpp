@@ -177,8 +177,7 @@ bool corner_join(wire_typ* w, term_typ* a, term_typ* b, int32_t x, int32_t y, in
   if (!rest) {
     if (first) delete_shape(first);
     if (second) delete_shape(second);
-    if (via) remove_drawn_via(via);
-    else if (corner) del_term(corner, false, true);
+    if (corner) remove_drawn_terminal(corner);
     return false;
   }
   rest->gpaths = w->gpaths;
