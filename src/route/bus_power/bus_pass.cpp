@@ -28,6 +28,7 @@
 #include "route/maze/maze_window.h"
 #include "route/maze/path_drawing.h"
 #include "route/optimize/corners.h"
+#include "route/pairs/wire_bundle.h"
 #include "route/push/pin_exits.h"
 #include "runtime/event_hooks.h"
 #include "runtime/messages.h"
@@ -663,7 +664,7 @@ constexpr size_t kMaxBundle = 1000;
 int river_route_bundle(wire_typ* seed) {
   const int direction = near_straight_axis(seed);
   if (direction == 0) return 0;
-  const int axis = direction == 1 ? 2 : 1;  // the connections run along y for a vertical bundle
+  const int axis = direction;  // a vertical bundle's connections are oriented by y
   const int wanted = direction == 1 ? LAYER_VERTICAL : LAYER_HORIZONTAL;
   term_typ* row_term = seed->from->zlo == seed->from->zhi ? seed->from : seed->to;
   int layer = 0;
@@ -696,17 +697,15 @@ int river_route_bundle(wire_typ* seed) {
     c->width = layer_route(layer).wire_width;
     orient_connection_along(c, axis);
   }
-  // Stand-in until the bundle router is built (route_wire_bundle): the
-  // bundle's connections are searched one by one on the bundle's layer,
-  // in the order the row gave them.
-  int made = 0;
+  const int made = route_wire_bundle(bundle.data(), static_cast<int>(bundle.size()));
+  bus_counters.attempts += static_cast<int>(bundle.size());
+  bus_counters.successes += made;
+  bus_counters.failures += static_cast<int>(bundle.size()) - made;
   for (wire_typ* c : bundle) {
-    if (stopped()) break;
-    if (c->shape || c->state() != WIRE_FRESH) continue;
-    wire_typ* w = search_connection(c, c->from, c->to, 0, wanted, false, layer);
-    if (w) {
-      ++made;
-    } else if (c->state() != WIRE_DELETED && !c->shape) {
+    if (c->shape) {
+      c->setType(WIRE_ATTEMPTED);
+      c->attributes |= wire_attr::kBus;
+    } else {
       c->layer = 0;
       c->width = 0;
     }

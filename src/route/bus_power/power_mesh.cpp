@@ -73,6 +73,17 @@ bool is_component_pin(const shape_typ* s) {
   return s->objKind() == OBJ_TERM && s->term() && s->term()->isPinOrSmd() && s->term()->component();
 }
 
+// Two trunks of one list (one direction) may be joined: two different
+// shapes, one of them a terminal's, not two paths along the same axis, and
+// overlapping beyond their edges.  Pins are left to the pin joins.
+bool may_join_in_list(const shape_typ* a, const shape_typ* b) {
+  if (a == b || is_component_pin(b)) return false;
+  if (a->objKind() != OBJ_TERM && b->objKind() != OBJ_TERM) return false;
+  const auto along_y = [](const shape_typ* s) { return s->dir() == DIR_N || s->dir() == DIR_S; };
+  if (a->isPath() && b->isPath() && along_y(a) == along_y(b)) return false;
+  return strict_overlap(a, b);
+}
+
 term_typ* owner_terminal(shape_typ* s) {
   if (s->objKind() == OBJ_TERM) return s->term();
   if (s->objKind() == OBJ_WIRE && s->wire()) return s->wire()->termFrom();
@@ -103,16 +114,7 @@ int join_shapes_with_via(shape_typ* a, term_typ* ta, shape_typ* b, int direction
   // Stand-in until wiring clean-up offers the via-stack services
   // (mesh_via_site, via_stack_possible, insert_via_stack): one via of the
   // layer pair at the centre of the crossing, joined to what it touches.
-  net_typ* saved = router_current_net;
-  router_current_net = ta ? ta->pnet : nullptr;
-  term_typ* via = draw_via(nullptr, nullptr, cx, cy, low, high, true);
-  router_current_net = saved;
-  if (via && list_has_conflict(via->shape, 0, 0)) {
-    for (shape_typ* s = via->shape; s; s = s->next)
-      if (s->zoned()) unzone_shape(s);
-    del_term(via, false, true);
-    via = nullptr;
-  }
+  term_typ* via = draw_clear_via(ta ? ta->pnet : nullptr, cx, cy, low, high);
   if (!via) {
     if (proute.proute_kind == PROUTE_VIA_ON_MESH) record_failure(cx, cy, low, high, ta ? ta->pnet : nullptr);
     ++proute_counters.failures;
@@ -166,6 +168,14 @@ void via_on_mesh_route() {
       if (is_component_pin(h)) continue;
       for (shape_typ* v : trunk_lists.vertical)
         if (!is_component_pin(v) && strict_overlap(h, v)) join_shapes_with_via(h, owner_terminal(h), v, 2);
+      // Mesh of one direction stacked on two layers is joined once.
+      for (shape_typ* o : trunk_lists.horizontal)
+        if (may_join_in_list(h, o) && join_shapes_with_via(h, owner_terminal(h), o, 2)) break;
+    }
+    for (shape_typ* v : trunk_lists.vertical) {
+      if (is_component_pin(v)) continue;
+      for (shape_typ* o : trunk_lists.vertical)
+        if (may_join_in_list(v, o) && join_shapes_with_via(v, owner_terminal(v), o, 1)) break;
     }
     process_pending_events();
     free_links(proute_made_wires);

@@ -1,6 +1,7 @@
 #include "route/bus_power/proute_pass.h"
 
 #include <ctime>
+#include <optional>
 #include <vector>
 
 #include "checks/routing_status.h"
@@ -65,6 +66,34 @@ void run_kind() {
   }
 }
 
+// The seven cost settings a power-route pass holds for its own while it
+// runs: its wires may cross nothing and squeeze past a via only at a
+// price; they tee into wires and vias freely (that is how power nets
+// branch), and no random spread or push price moves them.
+class power_cost_settings {
+ public:
+  power_cost_settings() : saved_(user_costs) {
+    user_costs.crossing = 2048;  // "forbidden"
+    user_costs.squeeze = 25;     // "medium"
+    user_costs.tjwire = user_costs.tjvia = 0;
+    user_costs.random = user_costs.push = user_costs.penalty = 0;
+  }
+  ~power_cost_settings() {
+    user_costs.crossing = saved_.crossing;
+    user_costs.squeeze = saved_.squeeze;
+    user_costs.tjwire = saved_.tjwire;
+    user_costs.tjvia = saved_.tjvia;
+    user_costs.random = saved_.random;
+    user_costs.push = saved_.push;
+    user_costs.penalty = saved_.penalty;
+  }
+  power_cost_settings(const power_cost_settings&) = delete;
+  power_cost_settings& operator=(const power_cost_settings&) = delete;
+
+ private:
+  const router_cost_record saved_;
+};
+
 }  // namespace
 
 bool proute_stopped() { return route_attempt.stop_request != kStopNone; }
@@ -118,6 +147,8 @@ void proute_pass() {
   const long start = static_cast<long>(std::time(nullptr));
 
   const route_cost_table saved_costs = route_costs;
+  std::optional<power_cost_settings> power_costs;
+  power_costs.emplace();
   proute_counters = proute_counter_set();
   gui_set_variable_int("total_pass", 1);
   gui_set_variable_int("route_pass", 1);
@@ -139,6 +170,7 @@ void proute_pass() {
 
   run_kind();
 
+  power_costs.reset();
   route_costs = saved_costs;
   net_list_typ* pass_nets = proute.proute_kind == PROUTE_STRIPE ? proute.stripe.nets : proute.proute_nets;
   for (net_list_typ* e = pass_nets; e; e = e->next) net_list_add(&proute_routed_nets, e->net);

@@ -96,7 +96,7 @@ int delete_longest_wire(term_typ* a, term_typ* b, bool skip_routed_globally) {
     }
     if (w->shape || w->isNoLink() || w->fixed() || wire_is_degenerate(w) || made_in_net(w)) continue;
     if (w->net() != a->pnet) continue;
-    (void)skip_routed_globally;
+    if (skip_routed_globally && w->gpaths) continue;
     const term_typ* f = w->termFrom();
     const term_typ* t = w->termTo();
     const int64_t d = std::llabs(int64_t{f->x} - t->x) + std::llabs(int64_t{f->y} - t->y);
@@ -108,8 +108,48 @@ int delete_longest_wire(term_typ* a, term_typ* b, bool skip_routed_globally) {
   return 1;
 }
 
+namespace {
+
+// A connection with wiring that really joins its ends: shaped, not
+// degenerate, and not just a fixed terminal's shape standing for it.
+bool wired(const wire_typ* w) {
+  return w && w->shape && !wire_is_degenerate(w) && !w->shape->isFixedTermShape();
+}
+
+// The live wire of the net that starts and ends at t.
+wire_typ* loop_at(net_typ* net, const term_typ* t) {
+  for (wire_typ* w = net ? net->first_wire : nullptr; w; w = w->next_in_net)
+    if (live(w) && w->termFrom() == t && w->termTo() == t) return w;
+  return nullptr;
+}
+
+bool is_path_end(const shape_typ* a, int32_t x, int32_t y) {
+  return (a->xpt == x && a->ypt == y) || (a->xsize == x && a->ysize == y);
+}
+
+// A connection landing on the end of a trunk segment: the segment gives
+// way in its list to the trunk-wide wiring that meets at that end.
+void replace_trunk_end(shape_typ* a, const term_typ* ta, int direction) {
+  if (!a->isPath() || a->objKind() != OBJ_WIRE) return;
+  const int d = a->dir();
+  if (d != DIR_N && d != DIR_S && d != DIR_E && d != DIR_W) return;
+  if (!is_path_end(a, ta->x, ta->y)) return;
+  auto& list = direction == 2 ? trunk_lists.horizontal : trunk_lists.vertical;
+  list.erase(std::remove(list.begin(), list.end(), a), list.end());
+  for (const link_typ* l = ta->wireLinks(); l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (!w || !live(w)) continue;
+    for (shape_typ* s = w->shape; s; s = s->next) {
+      if (!is_path_end(s, ta->x, ta->y) || !is_trunk_width(s)) continue;
+      if (std::find(list.begin(), list.end(), s) == list.end()) list.push_back(s);
+    }
+  }
+  sort_trunks();
+}
+
+}  // namespace
+
 int connect_to_trunk(shape_typ* a, term_typ* t, int32_t x, int32_t y, int direction, bool* joined) {
-  (void)direction;
   *joined = false;
   const int kind = proute.proute_kind;
   const bool loose = kind == PROUTE_VIA_ON_MESH || kind == PROUTE_STRIPE;
@@ -117,9 +157,10 @@ int connect_to_trunk(shape_typ* a, term_typ* t, int32_t x, int32_t y, int direct
   term_typ* ta = nullptr;
   if (a->objKind() == OBJ_TERM) {
     ta = a->term();
-    if (kind != PROUTE_STRIPE && power_target_class(ta) == 0 && !(ta->isPinOrSmd() && ta->pnet == net)) return 0;
-    proute_current_wire = nullptr;
-    if (!loose) {
+    const int target_class = power_target_class(ta);
+    if (kind != PROUTE_STRIPE && target_class == 0 && !(ta->isPinOrSmd() && ta->pnet == net)) return 0;
+    proute_current_wire = target_class == 3 ? loop_at(net, t) : nullptr;
+    if (!loose && !proute_current_wire) {
       if (wire_typ* w = find_wire_between(net, t, ta); w && live(w)) {
         order_from(w, t);
         mark_for_routing(w);
@@ -129,9 +170,17 @@ int connect_to_trunk(shape_typ* a, term_typ* t, int32_t x, int32_t y, int direct
       }
     }
   } else if (a->objKind() == OBJ_WIRE && a->wire()) {
-    ta = make_via_at(net, x, y, a->zlo);
-    if (!ta) return 0;
-    make_tjunction(a, ta, true, nullptr);
+    // The point terminal the current connection already ends on at the
+    // point serves again; else the trunk is teed there.
+    wire_typ* current = proute_current_wire;
+    term_typ* end = current && live(current) && current->termFrom() == t ? current->termTo() : nullptr;
+    if (end && end->node() == XYZ && end->x == x && end->y == y) {
+      ta = end;
+    } else {
+      ta = make_via_at(net, x, y, a->zlo);
+      if (!ta) return 0;
+      make_tjunction(a, ta, true, nullptr);
+    }
   } else {
     return 0;
   }
@@ -140,11 +189,31 @@ int connect_to_trunk(shape_typ* a, term_typ* t, int32_t x, int32_t y, int direct
       *joined = true;
       return 1;
     }
+    if (wire_typ* w = find_wire_between(net, ta, t); w && live(w)) {
+      if (wired(w)) {
+        *joined = true;
+        return 1;
+      }
+      mark_for_routing(w);
+      if (!made_in_net(w)) proute_add_made_wire(w);
+      order_from(w, t);
+      proute_current_wire = w;
+      return 1;
+    }
+    if (net && !net->isPower()) {
+      const guide_typ* g = find_guide(net, ta, t);
+      const wire_typ* realised = g && g->path ? static_cast<const wire_typ*>(g->path->item) : nullptr;
+      if (realised && live(realised) && wired(realised)) {
+        *joined = true;
+        return 1;
+      }
+    }
     delete_longest_wire(ta, t, false);
   }
   wire_typ* w = new_power_connection(t, ta);
   if (!w) return 0;
   proute_current_wire = w;
   if (!loose) proute_add_made_wire(w);
+  if (kind != PROUTE_STRIPE) replace_trunk_end(a, ta, direction);
   return 1;
 }

@@ -878,3 +878,26 @@ term_typ* draw_via(term_typ* t, padstack_typ* pad, int32_t x, int32_t y, int low
   (void)show;
   return t;
 }
+
+term_typ* draw_clear_via(net_typ* net, int32_t x, int32_t y, int low, int high, bool tested) {
+  net_typ* const saved_net = draw_walk.net;
+  net_typ* const saved_current = router_current_net;
+  padstack_typ* const saved_template = draw_walk.via_template;
+  draw_walk.net = net;
+  router_current_net = net;
+  term_typ* via = draw_via(nullptr, nullptr, x, y, low, high, true);
+  draw_walk.net = saved_net;
+  router_current_net = saved_current;
+  draw_walk.via_template = saved_template;
+  if (via && tested && list_has_conflict(via->shape, 0, 0)) {
+    remove_drawn_terminal(via);
+    return nullptr;
+  }
+  return via;
+}
+
+void remove_drawn_terminal(term_typ* t) {
+  for (shape_typ* s = t->shape; s; s = s->next)
+    if (s->zoned()) unzone_shape(s);
+  del_term(t, false, true);
+}

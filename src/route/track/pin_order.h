@@ -150,7 +150,20 @@ int common_layer(const term_typ* a, const term_typ* b);
 // its global path and meets nothing (mode 1 straight, mode 2 a layer
 // change); counted in the troute counters.
 bool insert_pin_pair_wire(pa_pin* a, pa_pin* b, int mode);
-// The insertion stage: straight wires between the pins of every group.
+// The same for two terminals in line, a pad at either end taking the wire
+// across the span it shares with the other.
+bool insert_term_pair_wire(term_typ* a, term_typ* b, int mode);
+// An L-shaped wire between two terminals of a connection, its corner where
+// the leg leaving each terminal across its edge (along y from a horizontal
+// edge) meets the other's line; a via at the corner when their layers
+// differ.  Counted in the troute counters.
+bool insert_l_join(term_typ* a, term_typ* b, bool horizontal_a, bool horizontal_b);
+// An edge pin joined to a neighbour off its line: the connection is moved
+// onto a T on the group's straight run through the pin and runs straight
+// from there, else it is laid as an L.
+bool join_pin_pair(pa_pin* pin, pa_pin* other);
+// The insertion stage: straight wires between the pins of every group,
+// L joins of edge pins to their ends and side neighbours, layer changes.
 void insert_t_junctions(pin_order_run& run, const std::vector<pa_segment*>& segments);
 
 // -- pin groups: the pins of one net along a segment -------------------------------------

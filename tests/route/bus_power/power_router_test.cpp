@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "database/layers.h"
@@ -16,9 +17,14 @@
 #include "database/units.h"
 #include "geometry/shape.h"
 #include "route/bus_power/layer_rule_values.h"
+#include "route/control/route_costs.h"
 #include "route/bus_power/power_ring.h"
 #include "route/bus_power/power_trunks.h"
 #include "route/bus_power/proute_pass.h"
+#include "route/bus_power/proute_settings.h"
+#include "route/bus_power/trunk_connect.h"
+#include "database/term.h"
+#include "database/wire.h"
 #include "runtime/layout_mode.h"
 #include "database/rule_record.h"
 #include "support/command_line.h"
@@ -340,6 +346,118 @@ TEST(power_state, LoadingAnotherDesignLetsGoWhatTheLastDesignsCommandsKept) {
   // stripe scenario shows the join within one design).
   run_command_line("proute stripe (net VDD) (layer M2) (direction vertical) (first_offset 500) (gap 600) (insert_via on)");
   EXPECT_EQ(count_vias(), 0);
+}
+
+// A power-route pass holds seven cost settings of its own while it runs;
+// the user's settings are back after it, whatever they were.
+TEST(power_state, APassGivesTheUsersCostSettingsBack) {
+  struct ic_run {
+    ic_run() { ic_mode_flag = true; }
+    ~ic_run() { ic_mode_flag = false; clear_user_costs(); reset_units(); reset_startup_settings(); }
+  } ic;
+  design_builder fresh(0);
+  std::filesystem::remove_all(load_design_text(kStripeChip, "kv_power_costs_"));
+  user_costs.crossing = 7;
+  user_costs.squeeze = -1;
+  user_costs.tjwire = 30;
+  user_costs.random = 5;
+  const router_cost_record before = user_costs;
+  run_command_line("proute stripe (net VDD) (layer M1) (direction horizontal) (first_offset 285) (gap 400)");
+  using R = router_cost_record;
+  for (int32_t R::*f : {&R::crossing, &R::squeeze, &R::tjwire, &R::tjvia, &R::random, &R::push, &R::penalty})
+    EXPECT_EQ(user_costs.*f, before.*f);
+}
+
+// The stripe chip with a VDD trunk wire along M1 below the pins: the chip
+// of the trunk joins.
+std::string trunk_chip() {
+  std::string text = kStripeChip;
+  const std::string empty = "(wiring)";
+  text.replace(text.find(empty), empty.size(), "(wiring (wire (path M1 30 100 100 900 100) (net VDD)))");
+  return text;
+}
+
+class trunk_joins : public testing::Test {
+ protected:
+  void SetUp() override {
+    ic_mode_flag = true;
+    proute.proute_kind = PROUTE_CELL_ROW;
+    fresh = std::make_unique<design_builder>(0);
+    std::filesystem::remove_all(load_design_text(trunk_chip(), "kv_trunk_joins_"));
+    vdd = find_net("VDD");
+    ASSERT_NE(vdd, nullptr);
+    for (term_typ* t = vdd->first_term; t; t = t->pterm)
+      if (t->isPinOrSmd() && t->x == 2500) pin = t;
+    ASSERT_NE(pin, nullptr);
+    for (wire_typ* w = vdd->first_wire; w; w = w->next_in_net)
+      if (w->shape && w->width == 300) trunk = w->shape;
+    ASSERT_NE(trunk, nullptr);
+  }
+  void TearDown() override {
+    proute.proute_kind = PROUTE_CELL_ROW;
+    proute_current_wire = nullptr;
+    fresh.reset();
+    ic_mode_flag = false;
+    reset_units();
+    reset_startup_settings();
+  }
+  int live_wires() const {
+    int n = 0;
+    for (const wire_typ* w = vdd->first_wire; w; w = w->next_in_net) n += w->state() != WIRE_DELETED;
+    return n;
+  }
+  int point_terminals() const {
+    int n = 0;
+    for (const term_typ* t = vdd->first_term; t; t = t->pterm) n += t->node() == XYZ;
+    return n;
+  }
+  std::unique_ptr<design_builder> fresh;
+  net_typ* vdd = nullptr;
+  term_typ* pin = nullptr;
+  shape_typ* trunk = nullptr;
+};
+
+// A second join of the pin to the same point of a trunk wire ends on the
+// point terminal the first one teed into the trunk: no second tee, no
+// second connection.
+TEST_F(trunk_joins, ASecondJoinToTheSamePointOfATrunkReusesItsConnection) {
+  bool joined = true;
+  ASSERT_EQ(connect_to_trunk(trunk, pin, 2500, 1000, 2, &joined), 1);
+  EXPECT_FALSE(joined);
+  wire_typ* first = proute_current_wire;
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->termFrom(), pin);
+  const int wires = live_wires(), points = point_terminals();
+  ASSERT_EQ(connect_to_trunk(trunk, pin, 2500, 1000, 2, &joined), 1);
+  EXPECT_EQ(proute_current_wire, first);
+  EXPECT_EQ(live_wires(), wires);
+  EXPECT_EQ(point_terminals(), points);
+}
+
+// Joining a pin to a terminal: the kinds that shape their own joins reuse
+// the connection already there; stripe and via_on_mesh make a guide and a
+// wire at every call.
+TEST_F(trunk_joins, OnlyTheLooseKindsMakeAConnectionAtEveryCall) {
+  term_typ* other = nullptr;
+  for (term_typ* t = vdd->first_term; t; t = t->pterm)
+    if (t->isPinOrSmd() && t != pin) other = t;
+  ASSERT_NE(other, nullptr);
+  const struct {
+    int kind;
+    int added;
+  } rows[] = {{PROUTE_CELL_ROW, 0}, {PROUTE_PIN_TRUNK, 0}, {PROUTE_STRIPE, 2}, {PROUTE_VIA_ON_MESH, 2}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.kind);
+    proute.proute_kind = r.kind;
+    const int before = live_wires();
+    bool joined = true;
+    ASSERT_EQ(connect_to_trunk(other->shape, pin, other->x, other->y, 1, &joined), 1);
+    wire_typ* first = proute_current_wire;
+    ASSERT_EQ(connect_to_trunk(other->shape, pin, other->x, other->y, 1, &joined), 1);
+    EXPECT_EQ(live_wires() - before, r.added);
+    EXPECT_EQ(proute_current_wire == first, r.added == 0);
+    EXPECT_EQ(proute_current_wire->termFrom(), pin);
+  }
 }
 
 }  // namespace

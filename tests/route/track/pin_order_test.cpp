@@ -109,12 +109,47 @@ int live_connections(const net_typ* net) {
   return n;
 }
 
+// A's one connection, from its pad at the left end.
+wire_typ* a_from_the_left() {
+  wire_typ* w = only_connection(net_named("A"));
+  if (w->from->x > w->to->x) w->setTerms(w->to, w->from, true);
+  return w;
+}
+
+// A wire of B on the layer between the two points: an obstacle for A.
+void lay_b_wire(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int dir, int layer) {
+  wire_typ* b = only_connection(net_named("B"));
+  shape_typ* s = create_path_shape(b, OBJ_WIRE, x1, y1, x2, y2, 100, dir, layer);
+  b->shape = s;
+  zone_add_shape(s);
+}
+
+// A's connection from the left given a global path along y on the layer
+// and cut at x 4096: the edge pin there, narrowed to 200 across its edge,
+// and the path.
+struct cut_pin {
+  term_typ* pin = nullptr;
+  gpath_typ* gpath = nullptr;
+};
+cut_pin cut_a_at_4096(int32_t y, int layer) {
+  wire_typ* w = a_from_the_left();
+  cut_pin out;
+  out.gpath = give_gpath(w, 2000, y, 22000, y, DIR_E);
+  out.gpath->setLayers(layer, layer);
+  set_gpath_layers(out.gpath, layer, layer);
+  if (cut_connection(w, 4096, y - 20, 22000, y + 20, out.gpath) != 1) return out;
+  for (term_typ* t = net_named("A")->first_term; t; t = t->pterm)
+    if (is_edge_pin(t)) out.pin = t;
+  if (out.pin) slide_terminal(out.pin, false, y, 200);
+  return out;
+}
+
 class PinOrder : public ::testing::Test {
  protected:
   void SetUp() override {
     forget_troute_state();
     fresh = std::make_unique<design_builder>(0);
-    folder = load_design_text(kRows, "kv_pin_order_");
+    folder = load_design_text(design(), "kv_pin_order_");
     groute.tile_size = kTile;
     partition_mode = 2;
     troute_reset_state(0, 0);
@@ -126,6 +161,7 @@ class PinOrder : public ::testing::Test {
     partition_mode = 0;
     fs::remove_all(folder);
   }
+  virtual std::string design() const { return kRows; }
   std::unique_ptr<design_builder> fresh;
   fs::path folder;
 };
@@ -458,5 +494,323 @@ TEST_P(LineTable, EdgesInLineJoinOneSegmentWithoutAWireBetweenThem) {
 INSTANTIATE_TEST_SUITE_P(
     Partitioning, LineTable,
     ::testing::Values(line_row{"new partitioning", true, 1, 2}, line_row{"old partitioning", false, 2, 1}));
+
+// Two edge pins of A facing each other along row 3, the first on L1 at
+// x 8192 and the second on L2 at x 16384, joined by a connection whose
+// global path runs on L1 up to x 14336 and on L2 from x 10240: the layer
+// change puts a via on the line between them, a straight leg on each
+// layer, moving the via where the middle is taken.
+struct layer_change_row {
+  const char* what;
+  int mode;
+  bool obstacle;  // a wire of B crosses the row on L2 at x 12288
+  bool inserted;
+  int32_t via_x;
+};
+
+void PrintTo(const layer_change_row& r, std::ostream* os) { *os << r.what; }
+
+class LayerChangeTable : public PinOrder, public ::testing::WithParamInterface<layer_change_row> {};
+
+gpath_typ* layer_gpath(net_typ* net, int32_t x1, int32_t x2, int layer) {
+  gpath_typ* g = create_path_gpath(&net->gpath_list, kGpathOwnerKind, x1, 5120, x2, 5120, 202, DIR_E, layer);
+  g->setLayers(layer, layer);
+  set_gpath_layers(g, layer, layer);
+  g->setNext(nullptr);
+  return g;
+}
+
+TEST_P(LayerChangeTable, AViaOnTheLineJoinsALegOnEachLayer) {
+  const layer_change_row& r = GetParam();
+  net_typ* a = net_named("A");
+  wire_typ* w = a_from_the_left();
+  gpath_typ* low = layer_gpath(a, 2000, 14336, 1);
+  gpath_typ* high = layer_gpath(a, 10240, 22000, 2);
+  low->setOwner(w, kGpathOwnerKind);
+  high->setOwner(w, kGpathOwnerKind);
+  low->setNext(high);
+  w->gpaths = low;
+  ASSERT_EQ(cut_connection(w, 8192, 5100, 14336, 5140, low), 1);
+  ASSERT_EQ(cut_connection(w, 10240, 5100, 16384, 5140, high), 1);
+  term_typ* first = nullptr;
+  term_typ* second = nullptr;
+  for (term_typ* t = a->first_term; t; t = t->pterm)
+    if (is_edge_pin(t)) (t->x == 8192 ? first : second) = t;
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(first->zlo, 1);
+  ASSERT_EQ(second->zlo, 2);
+  wire_typ* between = live_wire_between(first, second);
+  ASSERT_NE(between, nullptr);
+  if (r.obstacle) lay_b_wire(12288, 4900, 12288, 5340, DIR_N, 2);
+  pad_edge edge;
+  edge.side = pad_side::kLeft;
+  pa_pin pa, pb;
+  pa.edge = pb.edge = &edge;
+  pa.term = first;
+  pb.term = second;
+  pa.kind = pb.kind = 1;
+  EXPECT_EQ(insert_pin_pair_wire(&pa, &pb, r.mode), r.inserted);
+  if (!r.inserted) {
+    EXPECT_EQ(between->shape, nullptr);
+    EXPECT_EQ(live_wire_between(first, second), between);
+    return;
+  }
+  // The first leg keeps the connection, from the first pin to the via.
+  ASSERT_NE(between->shape, nullptr);
+  term_typ* via = between->to;
+  ASSERT_TRUE(via->isVia());
+  EXPECT_EQ(via->x, r.via_x);
+  EXPECT_EQ(via->y, 5120);
+  EXPECT_EQ(between->from, first);
+  EXPECT_EQ(between->shape->zlo, 1);
+  wire_typ* rest = live_wire_between(via, second);
+  ASSERT_NE(rest, nullptr);
+  ASSERT_NE(rest->shape, nullptr);
+  EXPECT_EQ(rest->shape->zlo, 2);
+  EXPECT_FALSE(owner_has_conflict(between));
+  EXPECT_FALSE(owner_has_conflict(rest));
+  EXPECT_FALSE(list_has_conflict(via->shape, 0, 0));
+  EXPECT_EQ(troute_state.vias_added, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pins, LayerChangeTable,
+    ::testing::Values(layer_change_row{"clear: the via in the middle", 2, false, true, 12288},
+                      // Toward the first pin the second leg would cross B;
+                      // one width toward the second the via still comes
+                      // too near it.
+                      layer_change_row{"B across the middle", 2, true, true, 12688},
+                      layer_change_row{"the straight mode", 1, false, false, 0}));
+
+// An edge pin of A at x 4096 on row 3 (narrowed to 200 across its edge)
+// and A's pad at (2000, 5500) off its line: the L join runs from the pin
+// along its row to the pad's x and up into the pad, with a point at the
+// corner, or a via when the pin lies on the other layer.
+struct l_join_row {
+  const char* what;
+  int pin_layer;
+  bool obstacle;  // a wire of B runs along the row between pad and pin
+  bool inserted;
+};
+
+void PrintTo(const l_join_row& r, std::ostream* os) { *os << r.what; }
+
+class LJoinTable : public PinOrder, public ::testing::WithParamInterface<l_join_row> {};
+
+TEST_P(LJoinTable, AnLRunsFromThePinAcrossItsEdgeToThePadsLine) {
+  const l_join_row& r = GetParam();
+  net_typ* a = net_named("A");
+  term_typ* pad = a_from_the_left()->from;
+  ASSERT_EQ(pad->x, 2000);
+  const cut_pin cut = cut_a_at_4096(5120, r.pin_layer);
+  term_typ* pin = cut.pin;
+  ASSERT_NE(pin, nullptr);
+  ASSERT_EQ(pin->zlo, r.pin_layer);
+  // Toward the pad the global path also takes the pad's layer.
+  cut.gpath->setLayers(1, r.pin_layer);
+  set_gpath_layers(cut.gpath, 1, r.pin_layer);
+  wire_typ* between = live_wire_between(pin, pad);
+  ASSERT_NE(between, nullptr);
+  if (r.obstacle) lay_b_wire(2600, 5120, 3400, 5120, DIR_E, r.pin_layer);
+  const int wires = live_connections(a);
+  EXPECT_EQ(insert_l_join(pin, pad, false, true), r.inserted);
+  EXPECT_EQ(troute_state.attempts, 1);
+  if (!r.inserted) {
+    EXPECT_EQ(between->shape, nullptr);
+    EXPECT_EQ(live_wire_between(pin, pad), between);
+    EXPECT_EQ(live_connections(a), wires);
+    for (const term_typ* t = a->first_term; t; t = t->pterm) EXPECT_NE(t->node(), XYZ);
+    return;
+  }
+  term_typ* corner = between->to;
+  EXPECT_EQ(between->from, pin);
+  EXPECT_EQ(corner->x, 2000);
+  EXPECT_EQ(corner->y, 5120);
+  EXPECT_EQ(corner->isVia(), r.pin_layer != 1);
+  EXPECT_EQ(corner->node() == XYZ, r.pin_layer == 1);
+  ASSERT_NE(between->shape, nullptr);
+  EXPECT_EQ(between->shape->zlo, r.pin_layer);
+  wire_typ* rest = live_wire_between(corner, pad);
+  ASSERT_NE(rest, nullptr);
+  ASSERT_NE(rest->shape, nullptr);
+  EXPECT_EQ(rest->shape->zlo, 1);
+  EXPECT_FALSE(owner_has_conflict(between));
+  EXPECT_FALSE(owner_has_conflict(rest));
+  EXPECT_EQ(troute_state.vias_added, r.pin_layer != 1 ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Joins, LJoinTable,
+    ::testing::Values(l_join_row{"on the pad's layer: a point at the corner", 1, false, true},
+                      l_join_row{"on the other layer: a via at the corner", 2, false, true},
+                      l_join_row{"B along the row: nothing", 1, true, false}));
+
+// The forcing stage of the nano option: with conflicts not tested, A's
+// two pieces on either side of an edge pin in line with its pads are
+// wired straight into the pads even across a wire of B; without the
+// option's flags nothing is forced.
+struct force_row {
+  const char* what;
+  bool nano;
+  bool obstacle;  // a wire of B crosses A's row on L1 at x 3000
+  bool forced;
+};
+
+void PrintTo(const force_row& r, std::ostream* os) { *os << r.what; }
+
+class ForceTable : public PinOrder, public ::testing::WithParamInterface<force_row> {};
+
+TEST_P(ForceTable, NanoForcesEveryConnectionInLine) {
+  const force_row& r = GetParam();
+  net_typ* a = net_named("A");
+  ASSERT_NE(cut_a_at_4096(5500, 1).pin, nullptr);
+  if (r.obstacle) lay_b_wire(3000, 4800, 3000, 6000, DIR_N, 1);
+  troute_state.flags |= troute_flag::kInsert;
+  if (r.nano) troute_state.flags |= troute_flag::kNano;
+  troute_state.no_conflict_check = r.nano;
+  pin_order_run run;
+  insert_t_junctions(run, {});
+  troute_state.no_conflict_check = false;
+  int shaped = 0, open = 0;
+  for (wire_typ* c = a->first_wire; c; c = c->next_in_net) {
+    if (c->state() == WIRE_DELETED) continue;
+    if (!c->shape) {
+      ++open;
+      continue;
+    }
+    ++shaped;
+    EXPECT_EQ(c->shape->ypt, 5500);
+    EXPECT_EQ(c->shape->ysize, 5500);
+    EXPECT_EQ(owner_has_conflict(c), r.obstacle && c->shape->xlo < 3000);
+  }
+  EXPECT_EQ(shaped, r.forced ? 2 : 0);
+  EXPECT_EQ(open, r.forced ? 0 : 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, ForceTable,
+    ::testing::Values(force_row{"nano: both pieces wired", true, false, true},
+                      force_row{"nano: wired across B", true, true, true},
+                      force_row{"without nano: nothing forced", false, false, false}));
+
+// A's pads at either end of row 3 (y 3000) and a third, U3, above the
+// row's middle at (10000, 5000), on L1 or L2.  A's row is cut at x 6000
+// and 14000 into edge pins P and N; P's connection to U3 is moved onto a
+// T on the straight run from P to N and runs straight up into U3.
+const char* const kTee = R"((pcb tee.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer L1 (type signal) (direction horizontal))
+    (layer L2 (type signal) (direction vertical))
+    (boundary (rect pcb 0 0 2400 800))
+    (via via20)
+    (rule (width 10) (clearance 8))
+  )
+  (placement
+    (component ONE (place U1 200 300 front 0) (place U2 2200 300 front 0) (place U4 200 700 front 0)
+      (place U5 2200 700 front 0))
+    (component TOP (place U3 1000 500 front 0))
+  )
+  (library
+    (image ONE (pin pad 1 0 0))
+    (image TOP (pin top 1 0 0))
+    (padstack pad (shape (rect L1 -15 -15 15 15)) (attach off))
+    (padstack top (shape (rect LAYER -15 -15 15 15)) (attach off))
+    (padstack via20 (shape (rect L1 -10 -10 10 10)) (shape (rect L2 -10 -10 10 10)) (attach off))
+  )
+  (network
+    (net A (pins U1-1 U2-1 U3-1))
+    (net B (pins U4-1 U5-1))
+  )
+))";
+
+struct tee_row {
+  const char* what;
+  const char* pad_layer;
+  bool obstacle;  // a wire of B crosses the way up at y 4000
+  bool inserted;
+};
+
+void PrintTo(const tee_row& r, std::ostream* os) { *os << r.what; }
+
+class TeeTable : public PinOrder, public ::testing::WithParamInterface<tee_row> {
+ protected:
+  std::string design() const override {
+    std::string text = kTee;
+    text.replace(text.find("LAYER"), 5, GetParam().pad_layer);
+    return text;
+  }
+};
+
+TEST_P(TeeTable, AConnectionMovesOntoATOnTheRunAndGoesStraightUp) {
+  const tee_row& r = GetParam();
+  net_typ* a = net_named("A");
+  term_typ* left = nullptr;
+  term_typ* right = nullptr;
+  term_typ* up = nullptr;
+  for (term_typ* t = a->first_term; t; t = t->pterm)
+    (t->y == 5000 ? up : t->x == 2000 ? left : right) = t;
+  ASSERT_TRUE(left && right && up);
+  for (wire_typ* w = a->first_wire; w; w = w->next_in_net) w->setType(WIRE_DELETED);
+  wire_typ* row = add_wire(left, right, 0, 0, a, nullptr, nullptr, true);
+  gpath_typ* g = create_path_gpath(&a->gpath_list, kGpathOwnerKind, 2000, 3000, 22000, 3000, 202, DIR_E, 1);
+  g->setLayers(1, 1);
+  set_gpath_layers(g, 1, 1);
+  g->setOwner(row, kGpathOwnerKind);
+  g->setNext(nullptr);
+  row->gpaths = g;
+  ASSERT_EQ(cut_connection(row, 6000, 2980, 14000, 3020, g), 2);
+  term_typ* p = nullptr;
+  term_typ* n = nullptr;
+  for (term_typ* t = a->first_term; t; t = t->pterm)
+    if (is_edge_pin(t)) (t->x == 6000 ? p : n) = t;
+  ASSERT_TRUE(p && n);
+  wire_typ* c = add_wire(p, up, 0, 0, a, nullptr, nullptr, true);
+  if (r.obstacle) lay_b_wire(9000, 4000, 11000, 4000, DIR_E, up->zlo);
+  pa_segment row_segment, column_segment;
+  pad_edge pe, ne, ue;
+  pe.side = pad_side::kLeft, ne.side = pad_side::kRight, ue.side = pad_side::kBottom;
+  pe.segment = ne.segment = &row_segment;
+  ue.segment = &column_segment;
+  pa_pin pp, np, up_pin;
+  pp.edge = &pe, np.edge = &ne, up_pin.edge = &ue;
+  pp.term = p, np.term = n, up_pin.term = up;
+  pp.next_in_group = &np;
+  np.prev_in_group = &pp;
+  EXPECT_EQ(join_pin_pair(&pp, &up_pin), r.inserted);
+  // The run from P to N is laid either way.
+  if (!r.inserted) {
+    EXPECT_EQ(c->from, p);
+    EXPECT_EQ(c->shape, nullptr);
+    ASSERT_NE(live_wire_between(p, n), nullptr);
+    EXPECT_NE(live_wire_between(p, n)->shape, nullptr);
+    return;
+  }
+  term_typ* t = c->from;
+  EXPECT_EQ(t->x, 10000);
+  EXPECT_EQ(t->y, 3000);
+  EXPECT_EQ(t->isVia(), up->zlo != 1);
+  ASSERT_NE(c->shape, nullptr);
+  EXPECT_EQ(c->shape->zlo, up->zlo);
+  EXPECT_EQ(c->shape->xpt, 10000);
+  EXPECT_EQ(c->shape->xsize, 10000);
+  EXPECT_FALSE(owner_has_conflict(c));
+  // The run is split at the T.
+  for (term_typ* end : {p, n}) {
+    wire_typ* half = live_wire_between(end, t);
+    ASSERT_NE(half, nullptr);
+    ASSERT_NE(half->shape, nullptr);
+    EXPECT_FALSE(owner_has_conflict(half));
+  }
+  EXPECT_EQ(troute_state.vias_added, up->zlo != 1 ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Joins, TeeTable,
+    ::testing::Values(tee_row{"pad on the run's layer: a point at the T", "L1", false, true},
+                      tee_row{"pad on the other layer: a via at the T", "L2", false, true},
+                      tee_row{"B across the way up: no T", "L1", true, false}));
 
 }  // namespace
