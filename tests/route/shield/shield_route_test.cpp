@@ -16,6 +16,7 @@
 #include "database/net.h"
 #include "database/rules.h"
 #include "database/session/switches.h"
+#include "database/term.h"
 #include "database/units.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
@@ -724,5 +725,63 @@ TEST_F(shield_route_test, CoaxOverTwoNetsTakesTheNetOfThePinOnEachSide) {
       EXPECT_EQ(w.net, across(w) < signal ? "NA" : "NB") << "loop at " << across(w) << ", signal at " << signal;
     }
     EXPECT_EQ(loops, 2) << output;
+  }
+}
+
+// Shields over power nets are tied by stubs the router completes.  Coax over
+// two power nets ties each loop at both ends to the connector pin of its net
+// beside the signal pin; a single power net leaves the stubs to reach power
+// alone, and no connector pin is wired.
+TEST_F(shield_route_test, CoaxOverTwoPowerNetsTiesTheLoopsBesideTheSignalPins) {
+  struct power_case {
+    const char* name;
+    const char* shield;
+    bool pins_wired;
+  } cases[] = {
+      {"coax over two power nets", "(type coax) (use_net NA NB)", true},
+      {"parallel over one power net", "(type parallel) (use_net NA)", false},
+  };
+  for (const power_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = std::string(R"((pcb coax.dsn
+  (resolution um 10)
+  (unit um)
+  (structure
+    (layer top_layer (type signal))
+    (layer pwr (type power))
+    (boundary (rect pcb 0 0 40000 40000))
+    (plane NA (rect pwr 0 0 40000 19000))
+    (plane NB (rect pwr 0 21000 40000 40000))
+    (via via600)
+    (rule (width 250) (clearance 200))
+  )
+  (placement (component CONN (place J1 8000 20000 front 0) (place J2 32000 20000 front 0)))
+  (library
+    (image CONN (pin smd 1 0 -1500) (pin smd 2 0 0) (pin smd 3 0 1500))
+    (padstack smd (shape (rect top_layer -300 -300 300 300)) (attach off))
+    (padstack via600 (shape (circle top_layer 600)) (shape (circle pwr 600)))
+  )
+  (network
+    (net NA (pins J1-1 J2-1))
+    (net NB (pins J1-3 J2-3))
+    (net SIG (pins J1-2 J2-2)
+      (circuit (shield on )") + c.shield + R"())
+      (rule (shield_gap 200) (shield_width 200)))
+  )
+))";
+    const std::vector<written_wire> wires = route(text);
+    int loops = 0;
+    for (const written_wire& w : wires) loops += w.shields == "SIG";
+    EXPECT_GE(loops, 2) << output;
+    // The shield nets' pins of J1 and J2 (database units).
+    const std::pair<int32_t, int32_t> pins[] = {{80000, 185000}, {320000, 185000}, {80000, 215000}, {320000, 215000}};
+    for (const auto& [x, y] : pins) {
+      auto is_pin = [&](const term_typ* t) { return t && t->isMetalPinOrSmd() && t->x == x && t->y == y; };
+      bool wired = false;
+      for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+        for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+          wired |= w->state() != WIRE_DELETED && w->shape && (is_pin(w->from) || is_pin(w->to));
+      EXPECT_EQ(wired, c.pins_wired) << x << "," << y << "\n" << output;
+    }
   }
 }
