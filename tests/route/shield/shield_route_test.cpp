@@ -63,6 +63,34 @@ std::string board(const std::string& signal_rules, const std::string& extra_nets
 ))";
 }
 
+// Two connectors J1 and J2 whose pins 1, 2 and 3 are on NA, SIG and NB, the
+// signal net shielded as asked, on a one-layer board 40 mm square (in um)
+// with the structure and library entries given added.
+std::string connector_board(const std::string& structure, const std::string& pins, const std::string& placements,
+                            const std::string& shield, const std::string& library = "") {
+  return R"((pcb coax.dsn
+  (resolution um 10)
+  (unit um)
+  (structure
+    (layer top_layer (type signal)))" + structure + R"(
+    (boundary (rect pcb 0 0 40000 40000))
+    (rule (width 250) (clearance 200))
+  )
+  (placement (component CONN )" + placements + R"())
+  (library
+    (image CONN )" + pins + R"()
+    (padstack smd (shape (rect top_layer -300 -300 300 300)) (attach off)))" + library + R"(
+  )
+  (network
+    (net NA (pins J1-1 J2-1))
+    (net NB (pins J1-3 J2-3))
+    (net SIG (pins J1-2 J2-2)
+      (circuit (shield on )" + shield + R"())
+      (rule (shield_gap 200) (shield_width 200)))
+  )
+))";
+}
+
 // One wire record of a wires file: its points, width, net and the net it
 // shields (empty for an ordinary wire).
 struct written_wire {
@@ -674,27 +702,7 @@ TEST_F(shield_route_test, CoaxOverTwoNetsTakesTheNetOfThePinOnEachSide) {
   };
   for (const coax_case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string text = std::string(R"((pcb coax.dsn
-  (resolution um 10)
-  (unit um)
-  (structure
-    (layer top_layer (type signal))
-    (boundary (rect pcb 0 0 40000 40000))
-    (rule (width 250) (clearance 200))
-  )
-  (placement (component CONN )") + c.placements + R"())
-  (library
-    (image CONN )" + c.pins + R"()
-    (padstack smd (shape (rect top_layer -300 -300 300 300)) (attach off))
-  )
-  (network
-    (net NA (pins J1-1 J2-1))
-    (net NB (pins J1-3 J2-3))
-    (net SIG (pins J1-2 J2-2)
-      (circuit (shield on (type coax) (use_net NA NB)))
-      (rule (shield_gap 200) (shield_width 200)))
-  )
-))";
+    const std::string text = connector_board("", c.pins, c.placements, "(type coax) (use_net NA NB)");
     const std::vector<written_wire> wires = route(text);
     EXPECT_EQ(conflicts, 0) << output;
     const written_wire* sig = nullptr;
@@ -743,32 +751,14 @@ TEST_F(shield_route_test, CoaxOverTwoPowerNetsTiesTheLoopsBesideTheSignalPins) {
   };
   for (const power_case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string text = std::string(R"((pcb coax.dsn
-  (resolution um 10)
-  (unit um)
-  (structure
-    (layer top_layer (type signal))
+    const std::string text = connector_board(R"(
     (layer pwr (type power))
-    (boundary (rect pcb 0 0 40000 40000))
     (plane NA (rect pwr 0 0 40000 19000))
     (plane NB (rect pwr 0 21000 40000 40000))
-    (via via600)
-    (rule (width 250) (clearance 200))
-  )
-  (placement (component CONN (place J1 8000 20000 front 0) (place J2 32000 20000 front 0)))
-  (library
-    (image CONN (pin smd 1 0 -1500) (pin smd 2 0 0) (pin smd 3 0 1500))
-    (padstack smd (shape (rect top_layer -300 -300 300 300)) (attach off))
-    (padstack via600 (shape (circle top_layer 600)) (shape (circle pwr 600)))
-  )
-  (network
-    (net NA (pins J1-1 J2-1))
-    (net NB (pins J1-3 J2-3))
-    (net SIG (pins J1-2 J2-2)
-      (circuit (shield on )") + c.shield + R"())
-      (rule (shield_gap 200) (shield_width 200)))
-  )
-))";
+    (via via600))",
+                                             "(pin smd 1 0 -1500) (pin smd 2 0 0) (pin smd 3 0 1500)",
+                                             "(place J1 8000 20000 front 0) (place J2 32000 20000 front 0)", c.shield,
+                                             "(padstack via600 (shape (circle top_layer 600)) (shape (circle pwr 600)))");
     const std::vector<written_wire> wires = route(text);
     int loops = 0;
     for (const written_wire& w : wires) loops += w.shields == "SIG";
