@@ -763,6 +763,21 @@ TEST_F(shield_route_test, CoaxOverTwoPowerNetsTiesTheLoopsBesideTheSignalPins) {
     int loops = 0;
     for (const written_wire& w : wires) loops += w.shields == "SIG";
     EXPECT_GE(loops, 2) << output;
+    // Every wire's copper starts and ends on its terminals.
+    auto on_term = [](const term_typ* t, int32_t x, int32_t y) {
+      int32_t xlo, ylo, xhi, yhi;
+      t->bbox(&xlo, &ylo, &xhi, &yhi);
+      return (x == t->x && y == t->y) || (xlo <= x && x <= xhi && ylo <= y && y <= yhi);
+    };
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+      for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+        if (w->state() == WIRE_DELETED || !w->shape) continue;
+        const shape_typ* last = w->shape;
+        while (last->next) last = last->next;
+        EXPECT_TRUE(on_term(w->from, w->shape->xpt, w->shape->ypt) && on_term(w->to, last->xsize, last->ysize))
+            << n->name << " wire from " << w->from->x << "," << w->from->y << " to " << w->to->x << "," << w->to->y
+            << " runs " << w->shape->xpt << "," << w->shape->ypt << " to " << last->xsize << "," << last->ysize;
+      }
     // The shield nets' pins of J1 and J2 (database units).
     const std::pair<int32_t, int32_t> pins[] = {{80000, 185000}, {320000, 185000}, {80000, 215000}, {320000, 215000}};
     for (const auto& [x, y] : pins) {
