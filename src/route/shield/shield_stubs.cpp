@@ -205,7 +205,7 @@ bool coax_end_nets(const wire_typ* first) {
 bool coax_pin_stub_ends(wire_typ* loop, const wire_typ* inner, bool near, term_typ** a, term_typ** b) {
   *a = *b = nullptr;
   const guide_typ* g = inner ? inner->guide : nullptr;
-  if (!loop || !g || !g->from || !g->to || !loop->from || !loop->to || loop_in_net(inner, loop->net()) != loop)
+  if (!loop || !g || !g->from || !g->to || !loop->from || !loop->to || !loop_in_net(inner, loop->net()))
     return false;
   const int k = nearest_end_case(g->from, g->to, loop->from, loop->to);
   const bool ref_from = (k == 1 || k == 2) == near;
