@@ -21,6 +21,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "route/shield/shield_geometry.h"
+#include "route/shield/shield_stubs.h"
 #include "database/rule_record.h"
 #include "rules/select/highlight.h"
 #include "rules/shield_cells.h"
@@ -788,5 +789,37 @@ TEST_F(shield_route_test, CoaxOverTwoPowerNetsTiesTheLoopsBesideTheSignalPins) {
           wired |= w->state() != WIRE_DELETED && w->shape && (is_pin(w->from) || is_pin(w->to));
       EXPECT_EQ(wired, c.pins_wired) << x << "," << y << "\n" << output;
     }
+  }
+}
+
+// Coax over two power nets, the stub from the loop of a net on the wire
+// shielded before to the next loop of that net joins the pair of their ends
+// that lie nearest; on equal distances the earlier pairing of from-from,
+// from-to, to-from, to-to wins.
+TEST_F(shield_route_test, ALoopIsTiedToThePreviousLoopOfItsNetAtTheirNearestEnds) {
+  struct ends_case {
+    const char* name;
+    std::pair<int32_t, int32_t> loop_from, loop_to, previous_from, previous_to;
+    bool previous_end_is_from, loop_end_is_from;
+  } cases[] = {
+      {"from to from", {0, 0}, {1000, 0}, {0, 100}, {-1000, 100}, true, true},
+      {"previous to to loop from", {0, 0}, {1000, 0}, {-1000, 100}, {0, 100}, false, true},
+      {"previous from to loop to", {0, 0}, {1000, 0}, {1000, 100}, {2000, 100}, true, false},
+      {"to to to", {0, 0}, {1000, 0}, {2000, 100}, {1000, 100}, false, false},
+      {"equal distances take from to from", {0, 0}, {1000, 0}, {0, 100}, {1000, 100}, true, true},
+  };
+  for (const ends_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh.reset();
+    fresh = std::make_unique<design_builder>(2);
+    net_typ* n = fresh->net("NA");
+    auto at = [&](std::pair<int32_t, int32_t> p) { return design_builder::point(n, XYZ, p.first, p.second); };
+    wire_typ* loop = fresh->connection(n, at(c.loop_from), at(c.loop_to));
+    wire_typ* previous = fresh->connection(n, at(c.previous_from), at(c.previous_to));
+    term_typ* previous_end = nullptr;
+    term_typ* loop_end = nullptr;
+    ASSERT_TRUE(coax_loop_stub_ends(loop, previous, &previous_end, &loop_end));
+    EXPECT_EQ(previous_end, c.previous_end_is_from ? previous->from : previous->to);
+    EXPECT_EQ(loop_end, c.loop_end_is_from ? loop->from : loop->to);
   }
 }
