@@ -28,6 +28,13 @@ void unspike_wire_chain(shape_typ* first);
 // equal pair state, and afterwards gives the joints of the chain their end
 // extensions again.
 void unspike_zoned_wires(shape_typ* first);
+// The clean-up of a routed wire's path before shields are laid beside it:
+// spikes and collinear runs merge, and every hairpin (the path turning
+// back alongside itself nearer than the pitch, where no shield could pass
+// between) folds away, keeping the chain's two ends.  Undoable; zoned
+// shapes stay zoned.  Gives the first shape, which stays the same, or none
+// when nothing of any length is left.
+shape_typ* clean_shape_chain(shape_typ* first, int32_t pitch);
 
 // The contact test of two path shapes: true exactly when their centre lines
 // meet at a point inside both shapes' extents, which is returned (for two

@@ -318,6 +318,9 @@ void breakout_via_probes(probe_typ* chain, int32_t s, const term_typ* v) {
     breakout.best_x = px, breakout.best_y = py;
     breakout.best_layer = t;
     maze.target_probe = x;
+    // The via is the target now: a shape an earlier hit of the search kept
+    // would have the drawing tee the via's point into copper far from it.
+    maze.target_shape = nullptr;
     maze.target_x = px, maze.target_y = py;
     maze.target_z = t;
   }

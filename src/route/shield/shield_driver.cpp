@@ -3,6 +3,7 @@
 #include <set>
 #include <vector>
 
+#include "checks/wire_shapes.h"
 #include "database/links.h"
 #include "database/net.h"
 #include "database/path_list.h"
@@ -22,6 +23,7 @@
 #include "runtime/assertions.h"
 #include "runtime/controls.h"
 #include "runtime/messages.h"
+#include "undo/undo.h"
 
 namespace {
 
@@ -43,16 +45,6 @@ void drop_shields(wire_typ* w) {
   }
   free_links(w->shield_list);
   w->shield_list = nullptr;
-}
-
-bool tied(const term_typ* t) {
-  if (!t) return false;
-  if (is_plane_terminal(const_cast<term_typ*>(t))) return true;
-  for (const link_typ* l = t->wireLinks(); l; l = l->next) {
-    const auto* w = static_cast<const wire_typ*>(l->item);
-    if (live(w) && w->shieldKind() == StubWire) return true;
-  }
-  return false;
 }
 
 // A chain that ends on a junction of its string meets there wires whose
@@ -77,6 +69,16 @@ void reshield_junction(const wire_typ* chain_end, term_typ* t, net_typ* net) {
   }
 }
 
+// The router's path may turn back on itself closer than a track, where
+// the shields on its two sides would meet: such hairpins fold away before
+// the shields are laid.  A path of no length is left without shapes.
+void clean_routed_path(wire_typ* w) {
+  if (clean_shape_chain(w->shape, layer_pitch(w->shape->zlo))) return;
+  shape_typ* rest = w->shape;
+  irtu_set_wire_first_shape(w, nullptr);
+  irtu_DeleteGPathShape(rest, rest->zoned(), 0);
+}
+
 }  // namespace
 
 void shield_routed_chain(wire_typ* chain, int code, net_typ* net) {
@@ -88,6 +90,8 @@ void shield_routed_chain(wire_typ* chain, int code, net_typ* net) {
   }
   if (net_typ* own = chain->net()) own->rebuildTermLinks();
   net->rebuildTermLinks();
+  for (wire_typ* w = chain; w; w = w->run_link)
+    if (live(w) && w->shape) clean_routed_path(w);
   if (code == 1) {
     release_shield_room(chain, code);
     wire_typ* last = chain;
@@ -112,6 +116,7 @@ void fix_shielding(wire_typ* chain, int code, net_typ* net) {
     return;
   }
   shield_run.two_net = wire_shield_net2(chain) != nullptr;
+  shield_run.chain = chain;
   shield_run.first_shielded = shield_run.last_shielded = shield_run.last_with_shields = nullptr;
   if (shield_run.two_net) coax_end_nets(chain);
   for (wire_typ* w = chain; w; w = w->run_link) {
@@ -126,7 +131,10 @@ void shield_wire_step(wire_typ* w, net_typ* net, link_typ* reuse) {
   if (!w || w->fixed() || !w->shape || w->shield_list) return;
   const int type = shield_type_of_wire(w);
   const int32_t min_length = shield_min_length_of_wire(w, w->shape->zlo);
-  if (wire_weighted_length(w) < min_length) return;
+  if (wire_weighted_length(w) < min_length) {
+    tie_short_coax_wire(w);
+    return;
+  }
   shield_run.shield_net = net;
   if (type == 3 || type == 4) build_tandem_shields(w, net);
   if (deferred_shielding_state(true) != 2 && (type == 2 || type == 4)) build_parallel_shields(w, net);
@@ -168,7 +176,7 @@ void for_each_unrouted_shield_stub(void (*fn)(wire_typ* loop, void* user), void*
         } else if (!loop->net()) {
           continue;
         } else {
-          const int ends = (tied(loop->from) ? 1 : 0) + (tied(loop->to) ? 1 : 0);
+          const int ends = (loop_end_tied(loop->from) ? 1 : 0) + (loop_end_tied(loop->to) ? 1 : 0);
           report = ends == 0 || (ends == 1 && a >= 1 && a < 2 * c);
         }
         if (report) fn(loop, user);

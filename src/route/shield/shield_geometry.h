@@ -26,6 +26,7 @@ struct shield_run_state {
   // and above it (else left and right).
   const term_typ* coax_pin = nullptr;
   bool coax_vertical = false;
+  wire_typ* chain = nullptr;  // the first wire of the chain being shielded
   wire_typ* first_shielded = nullptr;
   wire_typ* last_shielded = nullptr;
   wire_typ* last_with_shields = nullptr;

@@ -28,3 +28,18 @@ int pin_side(int32_t x, int32_t y, int32_t cx, int32_t cy);
 // shield_run.net_a and high side into net_b (with the pin and the axis);
 // false, and the nets cleared, when either side has no pin of a shield net.
 bool coax_end_nets(const wire_typ* first);
+
+// Coax over two shield nets, the two ends of a stub that ties a loop down
+// beside the signal pin: a pin of the loop's net flanking the inner wire's
+// guide end nearest to the loop (near) or the other guide end (far), and
+// the loop end of that pairing.  False unless both are found.
+bool coax_pin_stub_ends(wire_typ* loop, const wire_typ* inner, bool near, term_typ** pin, term_typ** loop_end);
+// The two ends of a stub from the previous loop of a net to the next one:
+// the pair of their ends that lie nearest.
+bool coax_loop_stub_ends(wire_typ* loop, wire_typ* previous, term_typ** previous_end, term_typ** loop_end);
+// A loop end is tied when it reaches a power plane or holds a live stub.
+bool loop_end_tied(const term_typ* t);
+// Coax over two nets, a wire too short for shields: the shields of the
+// run of wires before it are tied down beside the signal pin where the run
+// ends.
+void tie_short_coax_wire(wire_typ* short_wire);

@@ -2,6 +2,7 @@
 // collinear segments and the cutting of loops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -86,6 +87,53 @@ TEST_F(wire_shapes, ZonedUnspikeKeepsTheIndexAndIsUndone) {
   const std::string after = expect_undo_round_trip(observe, [&] { unspike_zoned_wires(w->shape); });
   EXPECT_EQ(after, "0,0>10,0:3 10,0>10,20:1 10,20>0,20:4 z1 z1 z1");
   EXPECT_EQ(w->shape, first);
+}
+
+// A routed path cleaned before shields are laid beside it (pitch 30, the
+// wires 10 wide): a hairpin narrower than the pitch folds back as far as
+// its shorter run; the ends stay, and the index and undo follow.
+TEST_F(wire_shapes, CleanShapeChainFoldsHairpinsNarrowerThanThePitch) {
+  struct row {
+    const char* name;
+    point_list points;
+    const char* cleaned;  // "=" when the path stays as it was
+  } rows[] = {
+      {"hairpin back short", {{0, 0}, {100, 0}, {100, 20}, {40, 20}}, "0,0>40,0:3 40,0>40,20:1"},
+      {"hairpin back past the start", {{0, 0}, {30, 0}, {30, 20}, {-50, 20}}, "0,0>0,20:1 0,20>-50,20:4"},
+      {"hairpin inside the path", {{0, 0}, {50, 0}, {50, 10}, {20, 10}, {20, 30}}, "0,0>20,0:3 20,0>20,30:1"},
+      {"diagonal turn", {{0, 0}, {100, 0}, {110, 10}, {60, 10}}, "0,0>50,0:3 50,0>60,10:5"},
+      {"turn as wide as the pitch", {{0, 0}, {100, 0}, {100, 30}, {40, 30}}, "="},
+      {"jog onward", {{0, 0}, {100, 0}, {100, 20}, {160, 20}}, "="},
+      {"spike", {{0, 0}, {100, 0}, {60, 0}, {60, 50}}, "0,0>60,0:3 60,0>60,50:1"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    net_typ* n = b.net(r.name);
+    const auto [x0, y0] = r.points.front();
+    const auto [x1, y1] = r.points.back();
+    wire_typ* w = zoned_wire(n, pin_at(n, x0, y0), pin_at(n, x1, y1), r.points);
+    shape_typ* first = w->shape;
+    const std::string before = text(first);
+    const auto observe = [&] {
+      std::string s = text(w->shape);
+      for (shape_typ* q = w->shape; q; q = q->next) s += " z" + std::to_string(times_zoned(q));
+      return s;
+    };
+    const bool same = r.cleaned == std::string("=");
+    const std::string after =
+        expect_undo_round_trip(observe, [&] { EXPECT_EQ(clean_shape_chain(w->shape, 30), first); }, !same);
+    std::string cleaned = same ? before : r.cleaned;
+    for (size_t k = 0, segments = 1 + std::count(cleaned.begin(), cleaned.end(), ' '); k < segments; ++k)
+      cleaned += " z1";
+    EXPECT_EQ(after, cleaned);
+  }
+}
+
+TEST_F(wire_shapes, CleanShapeChainGivesNoneForAPathOfNoLength) {
+  shape_typ* first = chain({{5, 5}, {5, 5}});
+  EXPECT_EQ(clean_shape_chain(first, 30), nullptr);
+  delete_shape_chain(first, false);
+  EXPECT_EQ(clean_shape_chain(nullptr, 30), nullptr);
 }
 
 TEST_F(wire_shapes, CleanRedundantShapesJoinsOnePairPerCall) {

@@ -16,10 +16,12 @@
 #include "database/net.h"
 #include "database/rules.h"
 #include "database/session/switches.h"
+#include "database/term.h"
 #include "database/units.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "route/shield/shield_geometry.h"
+#include "route/shield/shield_stubs.h"
 #include "database/rule_record.h"
 #include "rules/select/highlight.h"
 #include "rules/shield_cells.h"
@@ -58,6 +60,34 @@ std::string board(const std::string& signal_rules, const std::string& extra_nets
     (net GND (pins G1-1 G2-1 G3-1 G4-1))
 )" + extra_nets + R"(
     (net SIG (pins S1-1 S2-1) )" + signal_rules + R"()
+  )
+))";
+}
+
+// Two connectors J1 and J2 whose pins 1, 2 and 3 are on NA, SIG and NB, the
+// signal net shielded as asked, on a one-layer board 40 mm square (in um)
+// with the structure and library entries given added.
+std::string connector_board(const std::string& structure, const std::string& pins, const std::string& placements,
+                            const std::string& shield, const std::string& library = "") {
+  return R"((pcb coax.dsn
+  (resolution um 10)
+  (unit um)
+  (structure
+    (layer top_layer (type signal)))" + structure + R"(
+    (boundary (rect pcb 0 0 40000 40000))
+    (rule (width 250) (clearance 200))
+  )
+  (placement (component CONN )" + placements + R"())
+  (library
+    (image CONN )" + pins + R"()
+    (padstack smd (shape (rect top_layer -300 -300 300 300)) (attach off)))" + library + R"(
+  )
+  (network
+    (net NA (pins J1-1 J2-1))
+    (net NB (pins J1-3 J2-3))
+    (net SIG (pins J1-2 J2-2)
+      (circuit (shield on )" + shield + R"())
+      (rule (shield_gap 200) (shield_width 200)))
   )
 ))";
 }
@@ -673,27 +703,7 @@ TEST_F(shield_route_test, CoaxOverTwoNetsTakesTheNetOfThePinOnEachSide) {
   };
   for (const coax_case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string text = std::string(R"((pcb coax.dsn
-  (resolution um 10)
-  (unit um)
-  (structure
-    (layer top_layer (type signal))
-    (boundary (rect pcb 0 0 40000 40000))
-    (rule (width 250) (clearance 200))
-  )
-  (placement (component CONN )") + c.placements + R"())
-  (library
-    (image CONN )" + c.pins + R"()
-    (padstack smd (shape (rect top_layer -300 -300 300 300)) (attach off))
-  )
-  (network
-    (net NA (pins J1-1 J2-1))
-    (net NB (pins J1-3 J2-3))
-    (net SIG (pins J1-2 J2-2)
-      (circuit (shield on (type coax) (use_net NA NB)))
-      (rule (shield_gap 200) (shield_width 200)))
-  )
-))";
+    const std::string text = connector_board("", c.pins, c.placements, "(type coax) (use_net NA NB)");
     const std::vector<written_wire> wires = route(text);
     EXPECT_EQ(conflicts, 0) << output;
     const written_wire* sig = nullptr;
@@ -724,5 +734,92 @@ TEST_F(shield_route_test, CoaxOverTwoNetsTakesTheNetOfThePinOnEachSide) {
       EXPECT_EQ(w.net, across(w) < signal ? "NA" : "NB") << "loop at " << across(w) << ", signal at " << signal;
     }
     EXPECT_EQ(loops, 2) << output;
+  }
+}
+
+// Shields over power nets are tied by stubs the router completes.  Coax over
+// two power nets ties each loop at both ends to the connector pin of its net
+// beside the signal pin; a single power net leaves the stubs to reach power
+// alone, and no connector pin is wired.
+TEST_F(shield_route_test, CoaxOverTwoPowerNetsTiesTheLoopsBesideTheSignalPins) {
+  struct power_case {
+    const char* name;
+    const char* shield;
+    bool pins_wired;
+  } cases[] = {
+      {"coax over two power nets", "(type coax) (use_net NA NB)", true},
+      {"parallel over one power net", "(type parallel) (use_net NA)", false},
+  };
+  for (const power_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = connector_board(R"(
+    (layer pwr (type power))
+    (plane NA (rect pwr 0 0 40000 19000))
+    (plane NB (rect pwr 0 21000 40000 40000))
+    (via via600))",
+                                             "(pin smd 1 0 -1500) (pin smd 2 0 0) (pin smd 3 0 1500)",
+                                             "(place J1 8000 20000 front 0) (place J2 32000 20000 front 0)", c.shield,
+                                             "(padstack via600 (shape (circle top_layer 600)) (shape (circle pwr 600)))");
+    const std::vector<written_wire> wires = route(text);
+    int loops = 0;
+    for (const written_wire& w : wires) loops += w.shields == "SIG";
+    EXPECT_GE(loops, 2) << output;
+    // Every wire's copper starts and ends on its terminals.
+    auto on_term = [](const term_typ* t, int32_t x, int32_t y) {
+      int32_t xlo, ylo, xhi, yhi;
+      t->bbox(&xlo, &ylo, &xhi, &yhi);
+      return (x == t->x && y == t->y) || (xlo <= x && x <= xhi && ylo <= y && y <= yhi);
+    };
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+      for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+        if (w->state() == WIRE_DELETED || !w->shape) continue;
+        const shape_typ* last = w->shape;
+        while (last->next) last = last->next;
+        EXPECT_TRUE(on_term(w->from, w->shape->xpt, w->shape->ypt) && on_term(w->to, last->xsize, last->ysize))
+            << n->name << " wire from " << w->from->x << "," << w->from->y << " to " << w->to->x << "," << w->to->y
+            << " runs " << w->shape->xpt << "," << w->shape->ypt << " to " << last->xsize << "," << last->ysize;
+      }
+    // The shield nets' pins of J1 and J2 (database units).
+    const std::pair<int32_t, int32_t> pins[] = {{80000, 185000}, {320000, 185000}, {80000, 215000}, {320000, 215000}};
+    for (const auto& [x, y] : pins) {
+      auto is_pin = [&](const term_typ* t) { return t && t->isMetalPinOrSmd() && t->x == x && t->y == y; };
+      bool wired = false;
+      for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+        for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+          wired |= w->state() != WIRE_DELETED && w->shape && (is_pin(w->from) || is_pin(w->to));
+      EXPECT_EQ(wired, c.pins_wired) << x << "," << y << "\n" << output;
+    }
+  }
+}
+
+// Coax over two power nets, the stub from the loop of a net on the wire
+// shielded before to the next loop of that net joins the pair of their ends
+// that lie nearest; on equal distances the earlier pairing of from-from,
+// from-to, to-from, to-to wins.
+TEST_F(shield_route_test, ALoopIsTiedToThePreviousLoopOfItsNetAtTheirNearestEnds) {
+  struct ends_case {
+    const char* name;
+    std::pair<int32_t, int32_t> loop_from, loop_to, previous_from, previous_to;
+    bool previous_end_is_from, loop_end_is_from;
+  } cases[] = {
+      {"from to from", {0, 0}, {1000, 0}, {0, 100}, {-1000, 100}, true, true},
+      {"previous to to loop from", {0, 0}, {1000, 0}, {-1000, 100}, {0, 100}, false, true},
+      {"previous from to loop to", {0, 0}, {1000, 0}, {1000, 100}, {2000, 100}, true, false},
+      {"to to to", {0, 0}, {1000, 0}, {2000, 100}, {1000, 100}, false, false},
+      {"equal distances take from to from", {0, 0}, {1000, 0}, {0, 100}, {1000, 100}, true, true},
+  };
+  for (const ends_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh.reset();
+    fresh = std::make_unique<design_builder>(2);
+    net_typ* n = fresh->net("NA");
+    auto at = [&](std::pair<int32_t, int32_t> p) { return design_builder::point(n, XYZ, p.first, p.second); };
+    wire_typ* loop = fresh->connection(n, at(c.loop_from), at(c.loop_to));
+    wire_typ* previous = fresh->connection(n, at(c.previous_from), at(c.previous_to));
+    term_typ* previous_end = nullptr;
+    term_typ* loop_end = nullptr;
+    ASSERT_TRUE(coax_loop_stub_ends(loop, previous, &previous_end, &loop_end));
+    EXPECT_EQ(previous_end, c.previous_end_is_from ? previous->from : previous->to);
+    EXPECT_EQ(loop_end, c.loop_end_is_from ? loop->from : loop->to);
   }
 }
