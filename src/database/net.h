@@ -36,7 +36,6 @@ constexpr uint32_t kSpecial = 1u << 9;
 // The net's terminals are already joined: nothing to route.
 constexpr uint32_t kNoRoutingNeeded = 1u << 12;
 constexpr uint32_t kPowerNet = 1u << 10;
-constexpr uint32_t kHasPorts = 1u << 12;
 // Highlighted, and drawn in the net's own colour.
 constexpr uint32_t kHighlighted = 1u << 13;
 constexpr uint32_t kOwnColour = 1u << 14;

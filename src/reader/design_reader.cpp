@@ -226,7 +226,7 @@ int need_before(const char* first, const char* second) {
 int read_nested_file(image_typ* design_image, bool* pushed_by_read, bool* unit_pushed, bool* wiring_seen) {
   std::string name;
   int code;
-  if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("file");
+  if (read_token_text(&code, name, TOKEN_FILE_NAME) != 0) return report_unexpected_eof("file");
   if (expect_close("file") != 0) return 1;
   if (open_sexpr_file(design_relative_path(name).c_str(), frame().low_level) != 0) return 1;
   (void)pushed_by_read;

@@ -804,7 +804,9 @@ int nested_library_files = 0;
 
 int read_library_file(bool* ic_only, section_unit_scope& unit) {
   std::string name;
-  if (read_name(name, "file") != 0 || expect_close("file") != 0) return 1;
+  int code;
+  if (read_token_text(&code, name, TOKEN_FILE_NAME) != 0) return report_unexpected_eof("file");
+  if (expect_close("file") != 0) return 1;
   if (open_sexpr_file(design_relative_path(name).c_str(), false) != 0) return 1;
   ++nested_library_files;
   const int result = read_library_entries(ic_only, unit);
@@ -818,7 +820,8 @@ int read_directories(bool extra) {
   std::vector<std::string> directories;
   for (;;) {
     std::string name;
-    if (read_name(name, "directory") != 0) return 1;
+    int code;
+    if (read_token_text(&code, name, TOKEN_FILE_NAME) != 0) return report_unexpected_eof("directory");
     if (name == ")") break;
     directories.push_back(name);
   }

@@ -382,7 +382,7 @@ int read_network_entries();
 int read_network_file() {
   std::string name;
   int code;
-  if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("file");
+  if (read_token_text(&code, name, TOKEN_FILE_NAME) != 0) return report_unexpected_eof("file");
   if (expect_close("file") != 0) return 1;
   if (open_sexpr_file(design_relative_path(name).c_str(), false) != 0) return 1;
   ++state().nesting;

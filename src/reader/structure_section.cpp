@@ -648,7 +648,7 @@ int read_structure_entries(bool* unit_pushed, int mode, shape_typ** boundary_hea
         result = skipped();
       } else {
         std::string name;
-        if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("file");
+        if (read_token_text(&code, name, TOKEN_FILE_NAME) != 0) return report_unexpected_eof("file");
         if (expect_close("file") != 0) return 1;
         if (open_sexpr_file(design_relative_path(name).c_str(), false) != 0) return 1;
         result = read_structure_entries(unit_pushed, mode, boundary_head, nesting + 1);

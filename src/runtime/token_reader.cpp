@@ -228,6 +228,10 @@ int read_token_text(int* code, std::string& text, int flags) {
     last_stream = ss;
     text.assign(data, length);
     if (code) *code = c;
+    // A data file's own quote character never reaches here, but a file name
+    // may be written in double quotes where the file declares no quote
+    // character: the quotes are no part of the name.
+    if ((flags & TOKEN_FILE_NAME) == TOKEN_FILE_NAME) std::erase(text, '"');
     return 0;
   }
   if (advance_line_token() != 0) {

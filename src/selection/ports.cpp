@@ -107,7 +107,10 @@ void refuse(const char* text) {
 }  // namespace
 
 port_typ* net_ports(const net_typ* net) { return net ? net->ports : nullptr; }
-bool net_has_ports(const net_typ* net) { return net && (net->flags & net_flags::kHasPorts) != 0; }
+// The list itself answers: a mark of its own in the net's flag word shared
+// the bit with the breakup's built-order marks, so every breakup (a delete
+// of the net's wiring among them) dropped the net's ports.
+bool net_has_ports(const net_typ* net) { return net && net->ports != nullptr; }
 int port_count() { return ports_made; }
 port_loc_typ* first_port_location() { return locations; }
 
@@ -263,7 +266,6 @@ port_typ* define_port(const char* name, int32_t x, int32_t y, int zlo, int zhi, 
   p->name = memInternName(name ? name : "");
   p->next = net->ports;
   net->ports = p;
-  net->flags |= net_flags::kHasPorts;
   ++ports_made;
   repaint_view(2);
   if (record_kind == 1) {
@@ -297,7 +299,6 @@ bool delete_port_at(int32_t x, int32_t y, int zlo, int zhi) {
       if (p->x != x || p->y != y || p->zlo != zlo || p->zhi != zhi) continue;
       *pp = p->next;
       delete_port(p, n, false);
-      if (!n->ports) n->flags &= ~net_flags::kHasPorts;
       repaint_view(2);
       return true;
     }
@@ -373,7 +374,6 @@ void reset_ports() {
   for (net_typ* n = it.first(true); n; n = it.next()) {
     free_port_chain(n->ports);
     n->ports = nullptr;
-    n->flags &= ~net_flags::kHasPorts;
   }
   free_port_locations(locations);
   locations = nullptr;
