@@ -18,7 +18,7 @@ constexpr int kAutorotate = 11;
 }  // namespace plc_action
 
 struct plc_history_record {
-  double length = 0.0;  // total from-to length after the action, database units
+  double length = 0.0;  // the placement's total length after the action, database units
   long start = 0, end = 0;  // seconds
   int kind = 0, subkind = 0;
   int times = 0;  // records of this kind and sub-kind, this one included

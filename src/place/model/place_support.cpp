@@ -32,6 +32,18 @@ void append_duration(std::string& out, long seconds) {
   out += text;
 }
 
+double wiring_manhattan_user_units() {
+  double total = 0.0;
+  net_iter it;
+  for (net_typ* net = it.first(false); net; net = it.next())
+    for (const wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+      if (w->fixed() || w->state() == WIRE_DELETED || wire_is_degenerate(w)) continue;
+      if (!w->from || !w->to) continue;
+      total += to_user_units(std::abs(w->from->x - w->to->x) + std::abs(w->from->y - w->to->y));
+    }
+  return total;
+}
+
 }  // namespace
 
 int plc_placed_components() {
@@ -39,18 +51,6 @@ int plc_placed_components() {
   for (const place_typ* c = place_typ::firstPlace(); c; c = c->next)
     if (!(plc_violation_flags(c) & plc_violation_bits::kOffBoard)) ++placed;
   return placed;
-}
-
-double plc_from_to_length() {
-  double total = 0.0;
-  net_iter it;
-  for (net_typ* net = it.first(false); net; net = it.next())
-    for (const wire_typ* w = net->first_wire; w; w = w->next_in_net) {
-      if (w->fixed() || w->state() == WIRE_DELETED || wire_is_degenerate(w)) continue;
-      if (!w->from || !w->to) continue;
-      total += std::abs(static_cast<double>(w->from->x) - w->to->x) + std::abs(static_cast<double>(w->from->y) - w->to->y);
-    }
-  return total;
 }
 
 bool dbl_near(double x, int a) { return std::fabs(x - a) <= 1e-6; }
@@ -106,12 +106,10 @@ void pass_time_summary(char* text, size_t size) {
   };
   times(0);
   for (int c = 1; c <= 4; ++c) times(c);
-  double from_to_user = 0.0;
-  scale_to_user_units(plc_from_to_length(), &from_to_user);
   char figures[128];
   std::snprintf(figures, sizeof figures, "%4d/%d  %8.4f %10d",
                 last_pass_time ? last_pass_time->count : plc_placed_components(), design_component_count(),
-                from_to_user, count_crossings());
+                wiring_manhattan_user_units(), count_crossings());
   out += figures;
   std::snprintf(text, size, "%s", out.c_str());
 }

@@ -10,9 +10,6 @@ bool dbl_near(double x, int a);
 
 // Components the last placement check did not find off the board.
 int plc_placed_components();
-// The Manhattan distance between the ends of every connection, routed or
-// not, fixed wires left out (database units).
-double plc_from_to_length();
 
 // Notes how long a placement pass of the given code took over count
 // components.  Codes that time nothing (3 among them) leave no record.
