@@ -129,11 +129,8 @@ void plc_add_history(long start, long end, int kind, int subkind) {
 
 const std::vector<plc_history_record>& plc_history() { return state().records; }
 
-void plc_reset_history() {
-  state().records.clear();
-  state().status_file.clear();
-  state().status_file_active = false;
-}
+// The status file is the user's setting, not the design's: it stays.
+void plc_reset_history() { state().records.clear(); }
 
 void print_placement_history(FILE* f, const char* prefix) {
   out_fprintf(f, "%s PLACEMENT HISTORY ===========================================================\n", prefix);

@@ -30,7 +30,7 @@ struct plc_history_record {
 // design's figures now; rewrites the status file while one is kept.
 void plc_add_history(long start, long end, int kind, int subkind);
 const std::vector<plc_history_record>& plc_history();
-// Forgets the history (a new design).
+// Forgets the history (a new design); a kept status file stays kept.
 void plc_reset_history();
 
 // The history table, each line after the prefix.
