@@ -94,11 +94,12 @@ void print_hms(FILE* f, long seconds) {
   out_fprintf(f, "%3d:%02d:%02d", h, m, s);
 }
 
+// The file place_status_file keeps, else the one the start-up switch named;
+// an unopenable file is reported and the action stands.
 void rewrite_status_file() {
-  history_state& s = state();
-  const std::string name =
-      s.status_file_active ? s.status_file : (startup.has_place_status ? startup.place_status_file : std::string());
+  const history_state& s = state();
   if (!s.status_file_active && !startup.has_place_status) return;
+  const std::string& name = s.status_file_active ? s.status_file : startup.place_status_file;
   if (FILE* f = report_open_file(name.c_str(), kDefaultStatusFile, "w")) {
     print_place_status(f);
     report_close_file(f);
