@@ -74,24 +74,28 @@ void split_hms(long start, long end, int* hours, int* minutes, int* seconds) {
 
 const char* status_file_path() { return status_file_name.empty() ? "$/status.rpt" : status_file_name.c_str(); }
 
-void print_status_block(FILE* f, bool with_times) {
-  routing_summary& s = route_summary();
-  if (s.connections < 0 && !pause_mode) {
-    count_connections();
-    s.percent_connected = percent_connected(s.unroutes, s.connections);
-  }
+void print_status_head(FILE* f, const char* what) {
   out_fprintf(f, "#%s\n", router_status_text);
   out_fprintf(f, "#Host %s", startup.host_name.c_str());
   if (status_print_mips) out_fprintf(f, " Estimated Mips = %5.1f", status_mips_estimate);
   out_fprintf(f, "\n");
   const std::string design = expand_file_name(("$/" + startup.design_name).c_str());
-  out_fprintf(f, "#ROUTING STATUS <<< %s >>>\n", design.c_str());
+  out_fprintf(f, "#%s STATUS <<< %s >>>\n", what, design.c_str());
   out_fprintf(f, "Start  Time: %s\n", run_start_time_text());
   char* now = current_time_text(false);
   std::string report_time = now;
   delete[] now;
   while (!report_time.empty() && report_time.back() == '\n') report_time.pop_back();
   out_fprintf(f, "Report Time: %s\n", report_time.c_str());
+}
+
+void print_status_block(FILE* f, bool with_times) {
+  routing_summary& s = route_summary();
+  if (s.connections < 0 && !pause_mode) {
+    count_connections();
+    s.percent_connected = percent_connected(s.unroutes, s.connections);
+  }
+  print_status_head(f, "ROUTING");
   out_fprintf(f, "Nets         = %8d   Connections         = %8d\n", s.nets, s.connections);
   out_fprintf(f, "Current Wire = %8d   Reroute wires       = %8d\n", router_current_wire, router_reroute_count);
   out_fprintf(f, "Completion   = %7.2f%%   Unconnections       = %8d\n", s.percent_connected, s.unroutes);

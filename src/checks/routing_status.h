@@ -17,6 +17,9 @@ extern bool status_print_mips;
 // "monitor.sts" in the output directory), "$/status.rpt" when empty.
 const char* status_file_path();
 
+// The head of a status block: the state and host lines, the design under
+// "#<what> STATUS", the start and report times.
+void print_status_head(FILE* stream, const char* what);
 void print_status_block(FILE* stream, bool with_times);
 // Rewrites the status file (without times) and refreshes the status
 // display's counts; an unopenable file is reported and routing goes on.

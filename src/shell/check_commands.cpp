@@ -11,6 +11,7 @@
 #include "database/component.h"
 #include "database/keywords.h"
 #include "place/model/place_checks.h"
+#include "place/model/place_history.h"
 #include "runtime/token_reader.h"
 #include "selection/selection.h"
 #include "shell/command_table.h"
@@ -21,8 +22,12 @@ namespace {
 // checking: its switch does nothing.
 int placement_setting(const char*) { return 0; }
 
-// Limited to the selected components when any is selected.
-void placement_check() { plc_check(any_component_selected()); }
+// Limited to the selected components when any is selected.  The first
+// check of a design opens its placement history.
+void placement_check() {
+  plc_check(any_component_selected());
+  if (plc_history().empty()) plc_add_history(0, 0, plc_action::kCheck, 0);
+}
 
 int cmd_check(const char*) {
   int result = 0;

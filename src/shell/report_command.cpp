@@ -43,6 +43,7 @@ int report_proute_failures(const char* destination, void*) {
 }
 int report_clusters_kind(const char* destination, void*) { return placement_report(3, destination); }
 int report_power_kind(const char* destination, void*) { return placement_report(12, destination); }
+int report_place_status_kind(const char* destination, void*) { return placement_report(7, destination); }
 
 // A kind word matches the whole name (letters 0) or the name's first
 // `letters` characters, the word being at least that long; case is not
@@ -129,7 +130,7 @@ const report_kind kReportKinds[] = {
     {"clusters", 4, false, report_clusters_kind},
     {"place_rule", 8, false, nullptr},
     {"interchange", 5, false, nullptr},
-    {"place_status", 10, false, nullptr},
+    {"place_status", 10, false, report_place_status_kind},
     {"place_lengths", 12, false, nullptr},
     {"associate", 6, false, nullptr},
     {"family", 4, false, nullptr},

@@ -1,8 +1,12 @@
 // The placement setting words that act on the placement grid and the image
 // sites: "site" hands its line to the image-site reader, "snap_place on|off"
-// switches snapping to the placement grid.
+// switches snapping to the placement grid, "place_status_file [name]" keeps
+// the placement status file.
+#include <string>
+
 #include "database/keywords.h"
 #include "place/model/image_sites.h"
+#include "place/model/place_history.h"
 #include "place/model/placement_grid.h"
 #include "runtime/command_registry.h"
 #include "runtime/layout_mode.h"
@@ -23,7 +27,17 @@ int snap_place_word(const char* word) {
   return 0;
 }
 
+int place_status_file_word(const char*) {
+  char token[kTokenBuffer];
+  int code = 0;
+  std::string name;
+  if (read_token(&code, token, TOKEN_FILE_NAME) == 0) name = token;
+  skip_rest_of_line();
+  return plc_keep_status_file(name);
+}
+
 void register_placement_setting_commands() {
+  add_cmd("place_status_file", 0, place_status_file_word, 6);
   add_cmd("site", 0, site_word, 0);
   if (!is_ic_mode()) add_cmd("snap_place", 4, snap_place_word, 2);
 }

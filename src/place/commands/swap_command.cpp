@@ -3,6 +3,7 @@
 // undoable command: every exchange of pin nets, the breakups it causes and
 // the swap report and logical pin names it changes are recorded, so that
 // undo gives back exactly the design the command found.
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -10,6 +11,7 @@
 #include "database/keywords.h"
 #include "place/commands/swap.h"
 #include "place/commands/swap_undo.h"
+#include "place/model/place_history.h"
 #include "runtime/command_registry.h"
 #include "runtime/layout_mode.h"
 #include "runtime/messages.h"
@@ -33,8 +35,14 @@ bool read_pass_count(int* count) {
   return true;
 }
 
+// CPU seconds so far, the clock of the placement history.
+long cpu_seconds() { return static_cast<long>(std::clock() / CLOCKS_PER_SEC); }
+
+// history_subkind: the placement history's row of the swap kind, 0 for a
+// kind the history does not keep.
 template <typename F>
-int run_swap(const std::string& line, F&& passes) {
+int run_swap(const std::string& line, int history_subkind, F&& passes) {
+  const long start = cpu_seconds();
   undoable_scope scope("swap");
   recorded_breakups breakups;
   swap_recording_scope recording;
@@ -42,6 +50,7 @@ int run_swap(const std::string& line, F&& passes) {
   plc_init_pin_logical_names();
   const int result = passes() != 0 ? 1 : 0;
   if (result == 0) plc_swap_command_summary(line);
+  if (result == 0 && history_subkind) plc_add_history(start, cpu_seconds(), plc_action::kSwap, history_subkind);
   return scope.close(result);
 }
 
@@ -56,9 +65,10 @@ int swap_word(const char*) {
   if (read_token(&code, token) != 0) return 1;
   int (*passes)(int) = nullptr;
   const char* label = "";
-  if (word_prefix(token, "gates", 4)) passes = plc_swap_gates, label = "gates";
-  else if (word_prefix(token, "subgates", 5)) passes = plc_swap_subgates, label = "subgates";
-  else if (word_prefix(token, "pins", 3)) passes = plc_swap_pins, label = "pins";
+  int history_subkind = 0;
+  if (word_prefix(token, "gates", 4)) passes = plc_swap_gates, label = "gates", history_subkind = 5;
+  else if (word_prefix(token, "subgates", 5)) passes = plc_swap_subgates, label = "subgates", history_subkind = 6;
+  else if (word_prefix(token, "pins", 3)) passes = plc_swap_pins, label = "pins", history_subkind = 7;
   else if (word_prefix(token, "terminators", 4)) passes = plc_swap_terminators, label = "terminators";
   else if (word_prefix(token, "place", 4)) {
     skip_rest_of_line();
@@ -73,7 +83,8 @@ int swap_word(const char*) {
   if (!counted) return 1;
   // Stand-in until the placement time log and its operation timer exist:
   // no time line is printed after the passes.
-  return run_swap(std::string("swap ") + label + " " + std::to_string(count), [&] { return passes(count); });
+  return run_swap(std::string("swap ") + label + " " + std::to_string(count), history_subkind,
+                  [&] { return passes(count); });
 }
 
 int swap_all_word(const char* word) {
@@ -88,9 +99,11 @@ int swap_all_word(const char* word) {
   skip_rest_of_line();
   if (!counted) return 1;
   int (*passes)(int) = plc_swap_pins;
-  if (word_is(word, "swap_gates")) passes = plc_swap_gates;
-  else if (word_is(word, "swap_subgates")) passes = plc_swap_subgates;
-  return run_swap(std::string(word) + " all " + std::to_string(count), [&] { return passes(count); });
+  int history_subkind = 7;
+  if (word_is(word, "swap_gates")) passes = plc_swap_gates, history_subkind = 5;
+  else if (word_is(word, "swap_subgates")) passes = plc_swap_subgates, history_subkind = 6;
+  return run_swap(std::string(word) + " all " + std::to_string(count), history_subkind,
+                  [&] { return passes(count); });
 }
 
 void register_swap_commands() {

@@ -17,6 +17,7 @@
 #include "place/engine/place_engine_state.h"
 #include "place/engine/place_grid.h"
 #include "place/engine/place_one.h"
+#include "place/model/place_history.h"
 #include "place/model/place_model.h"
 #include "runtime/controls.h"
 #include "runtime/display_hooks.h"
@@ -39,14 +40,12 @@ int timer_level(int direction) {
 
 bool stop_check() { return plc_stop_requested(); }
 
-// Stand-in until the placement model keeps the run and history records:
-// the engine keeps them itself.
+// Stand-in until the placement model keeps the run records: the engine
+// keeps them itself.
 void add_run_record(int unplaced, int start, int end, int mode) {
   E().run_records.push_back({mode, unplaced, 0, 0, start, end});
 }
-void add_history_record(int start, int end, int kind, int subkind) {
-  E().history_records.push_back({E().mode_code, 0, kind, subkind, start, end});
-}
+void add_history_record(int start, int end, int kind, int subkind) { plc_add_history(start, end, kind, subkind); }
 
 // The placement extent: the placement boundary when one is set, else the
 // board's boundary.

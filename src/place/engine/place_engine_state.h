@@ -86,7 +86,7 @@ struct plc_extent_box {
 struct plc_run_record {
   int mode = 0;
   int unplaced = 0;
-  int kind = 0, subkind = 0;  // history records only
+  int kind = 0, subkind = 0;  // not kept for runs
   int start = 0, end = 0;
 };
 
@@ -256,7 +256,6 @@ struct plc_engine_state {
 
   // -- history --
   std::vector<plc_run_record> run_records;
-  std::vector<plc_run_record> history_records;
 };
 
 extern plc_engine_state plc_engine;

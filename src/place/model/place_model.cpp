@@ -8,6 +8,7 @@
 #include "place/model/parts.h"
 #include "place/model/place_checks.h"
 #include "place/model/place_rules.h"
+#include "place/model/place_history.h"
 #include "place/model/place_support.h"
 #include "place/model/placement_grid.h"
 
@@ -33,6 +34,7 @@ void reset_placement_model() {
   forget_part_mappings();
   plc_swap_reset_model();
   plc_reset_violations();
+  plc_reset_history();
   plc_reset_place_grid();
   free_pass_times();
   plc_boundary = design_box{};

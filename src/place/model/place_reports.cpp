@@ -18,6 +18,7 @@
 #include "place/commands/same_name_join.h"
 #include "place/commands/swap.h"
 #include "place/model/floor_plan_model.h"
+#include "place/model/place_history.h"
 #include "place/model/place_rule_report.h"
 #include "place/model/place_rules.h"
 #include "place/model/placement_grid.h"
@@ -399,6 +400,8 @@ int placement_report(int kind, const char* destination) {
       return rooms_report(destination, nullptr);
     case 3:
       return clusters_report(destination, nullptr);
+    case 7:
+      return report_place_status(destination);
     case 12:
       return power_report(destination, nullptr);
     default:

@@ -32,14 +32,6 @@ void append_duration(std::string& out, long seconds) {
   out += text;
 }
 
-// A component the last placement check found off the board is not placed.
-int placed_components() {
-  int placed = 0;
-  for (const place_typ* c = place_typ::firstPlace(); c; c = c->next)
-    if (!(plc_violation_flags(c) & plc_violation_bits::kOffBoard)) ++placed;
-  return placed;
-}
-
 double wiring_manhattan_user_units() {
   double total = 0.0;
   net_iter it;
@@ -53,6 +45,13 @@ double wiring_manhattan_user_units() {
 }
 
 }  // namespace
+
+int plc_placed_components() {
+  int placed = 0;
+  for (const place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    if (!(plc_violation_flags(c) & plc_violation_bits::kOffBoard)) ++placed;
+  return placed;
+}
 
 bool dbl_near(double x, int a) { return std::fabs(x - a) <= 1e-6; }
 
@@ -109,7 +108,7 @@ void pass_time_summary(char* text, size_t size) {
   for (int c = 1; c <= 4; ++c) times(c);
   char figures[128];
   std::snprintf(figures, sizeof figures, "%4d/%d  %8.4f %10d",
-                last_pass_time ? last_pass_time->count : placed_components(), design_component_count(),
+                last_pass_time ? last_pass_time->count : plc_placed_components(), design_component_count(),
                 wiring_manhattan_user_units(), count_crossings());
   out += figures;
   std::snprintf(text, size, "%s", out.c_str());

@@ -8,6 +8,9 @@
 // Two reals are the same placement value when they differ by at most 1e-6.
 bool dbl_near(double x, int a);
 
+// Components the last placement check did not find off the board.
+int plc_placed_components();
+
 // Notes how long a placement pass of the given code took over count
 // components.  Codes that time nothing (3 among them) leave no record.
 void record_pass_time(int count, time_t start, time_t end, int pass_code);

@@ -13,6 +13,7 @@
 #include "place/engine/engine_entry.h"
 #include "place/engine/place_engine_state.h"
 #include "place/files/placement_file.h"
+#include "place/model/place_history.h"
 #include "runtime/event_hooks.h"
 
 namespace {
@@ -173,6 +174,7 @@ TEST_F(EngineRun, InterchangeRoundsStopWhenTheTotalCostRepeats) {
   };
   for (const row& r : {row{true, 2}, row{false, 1}}) {
     plc_engine_reset();
+    plc_reset_history();
     if (!r.connected_pins_placed) unplace(components());
     else plc_set_placed(find_component("U1"), true);
     plc_engine.interchange_types = 0x8;
@@ -180,8 +182,8 @@ TEST_F(EngineRun, InterchangeRoundsStopWhenTheTotalCostRepeats) {
     plc_engine.history_kind = 4;
     place_typ* result = nullptr;
     test_main(0, 0, 1, 60, &result);
-    EXPECT_EQ(plc_engine.history_records.size(), r.rounds);
-    for (const plc_run_record& h : plc_engine.history_records) {
+    EXPECT_EQ(plc_history().size(), r.rounds);
+    for (const plc_history_record& h : plc_history()) {
       EXPECT_EQ(h.kind, 4);
       EXPECT_EQ(h.subkind, 1) << "large components";
     }
