@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "checks/pair_planning.h"
 #include "checks/pair_polarity.h"
 #include "checks/pair_rule_table.h"
 #include "database/breakup.h"
@@ -15,9 +16,12 @@
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/pair_access.h"
+#include "database/routing/bus_links.h"
+#include "database/routing/islands.h"
 #include "database/units.h"
 #include "database/routing/pair_rules.h"
 #include "database/term.h"
+#include "database/wire.h"
 #include "database/wire_runs.h"
 #include "runtime/messages.h"
 #include "runtime/strings.h"
@@ -92,17 +96,57 @@ int dp_count_pair_ends(const net_typ* net) {
   return n;
 }
 
-// Stand-in until the terminal rows and the pin groups of a pair group are
-// built: no paired connections are made, the members keep the connections
-// of their own breakup, and a group with members counts as planned (one
-// connection), an empty one fails.
 int dp_plan_group_connections(dp_group_typ* group, int mode, bool quiet) {
-  (void)mode;
   (void)quiet;
   if (!group) return 0;
+  int result = 0;
+  if (mode == 1) {
+    for (int i = 0; i < group->member_count; ++i) result += dp_remake_pair_guide_wires(group->members[i]);
+  } else {
+    cell_matrix_typ* matrix = dp_match_terminal_rows(group, pseudo_inch);
+    if (!matrix) return 0;
+    // A re-plan starts afresh: only the pair guides that no planning made
+    // (read with the design) stay.
+    for (int i = 0; i < group->member_count; ++i) {
+      net_typ* net = group->members[i];
+      if (!net) continue;
+      for (guide_typ* g = net->first_guides; g; g = g->next) {
+        if (!(g->pair_word & pair_guide_marks::kPlanned)) continue;
+        g->pair_word &= ~(pair_guide_marks::kPairGuide | pair_guide_marks::kPlanned);
+        for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+          if (w->guide == g && !w->shape) w->marks &= ~wire_marks::kGuideWire;
+      }
+      net->dropUnroutedWires(true);
+      dp_drop_unpaired_guides(net);
+    }
+    result = dp_plan_pin_groups(group, matrix);
+    if (result > 0 && dp_link_leftover_terminals(group) < 0) result = 0;
+    dp_set_group_rows(group, 0);
+    free_cell_matrix(matrix);
+    if (result <= 0) return 0;
+  }
   for (int i = 0; i < group->member_count; ++i)
-    if (group->members[i]) return 1;
-  return 0;
+    if (group->members[i]) group->members[i]->rebuildTermLinks();
+  dp_reset_polarity_array(group, result);
+  for (int i = 0; i < group->member_count; ++i) {
+    net_typ* net = group->members[i];
+    if (!net) continue;
+    bus_link_net_terms(net);
+    refresh_net_connections(net);
+    number_net_islands(net);
+    net->flags |= breakup_flags::kBrokenUp;
+  }
+  return result;
+}
+
+int dp_pair_group_breakup(net_typ* net, bool keep_same_order) {
+  dp_group_typ* group = dp_net_group(net);
+  if (!group) return 0;
+  if (keep_same_order && dp_net_has_planned_guides(net)) {
+    // The plan stands; at least the net itself counts as broken up.
+    return std::max(1, dp_plan_group_connections(group, 1, true));
+  }
+  return dp_plan_group_connections(group, 0, true);
 }
 
 dp_group_typ* dp_make_groups(std::vector<net_typ*>& nets, const pair_gap_table& gaps, bool plan_now, bool quiet,

@@ -78,9 +78,13 @@ int dp_pair_wire_count = 0;
 
 bool is_dummy_pair_net(const net_typ* net) { return net && net == dp_placeholder_net; }
 
-// Stand-in until the pair router brings pair topology: a pair breakup adds
-// no connections.
-int dp_pair_breakup(net_typ*, int* addition) {
+namespace {
+pair_breakup_hook_fn pair_breakup_hook = nullptr;
+}  // namespace
+
+void set_pair_breakup_hook(pair_breakup_hook_fn hook) { pair_breakup_hook = hook; }
+
+int dp_pair_breakup(net_typ* net, bool keep_same_order, int* addition) {
   if (addition) *addition = 0;
-  return 0;
+  return pair_breakup_hook && net ? pair_breakup_hook(net, keep_same_order) : 0;
 }
