@@ -15,6 +15,7 @@
 #include "database/guide.h"
 #include "database/layers.h"
 #include "database/net.h"
+#include "database/net_length.h"
 #include "database/pair_access.h"
 #include "database/routing/bus_links.h"
 #include "database/routing/islands.h"
@@ -134,6 +135,7 @@ int dp_plan_group_connections(dp_group_typ* group, int mode, bool quiet) {
     bus_link_net_terms(net);
     refresh_net_connections(net);
     number_net_islands(net);
+    compute_net_length(net, nullptr, false, nullptr);
     net->flags |= breakup_flags::kBrokenUp;
   }
   return result;
@@ -141,7 +143,8 @@ int dp_plan_group_connections(dp_group_typ* group, int mode, bool quiet) {
 
 int dp_pair_group_breakup(net_typ* net, bool keep_same_order) {
   dp_group_typ* group = dp_net_group(net);
-  if (!group) return 0;
+  // The from-tos of a wire pair keep the connections they name.
+  if (!group || group->kind == kWirePairGroup) return 0;
   if (keep_same_order && dp_net_has_planned_guides(net)) {
     // The plan stands; at least the net itself counts as broken up.
     return std::max(1, dp_plan_group_connections(group, 1, true));

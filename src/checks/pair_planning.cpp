@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "checks/pair_groups.h"
+#include "database/breakup.h"
 #include "database/daisy.h"
 #include "database/design.h"
 #include "database/guide.h"
@@ -651,6 +652,7 @@ wire_typ* dp_make_guide_wire(guide_typ* guide, bool force) {
     // keeps guide wires and joins only what is left.
     w->marks |= wire_marks::kGuideWire;
     w->attempt_flags |= wire_attempt_bits::kMade;
+    ++breakup_connections_made;
     w->setType(WIRE_FRESH);
     w->own_rule = guide->own_rule;
   } else if (!force && routed_reach(guide->from).count(guide->to)) {
