@@ -286,7 +286,17 @@ class pin_group_plan {
   void collect_links(net_typ* net, std::vector<std::pair<int, int>>& links);
   void count_wired_pairs(net_typ* net);
   template <typename Filter>
+  std::pair<int, int> pick_best(Filter filter);
+  template <typename Filter>
   bool pick_and_join(Filter filter);
+  void choose(int i, int k);
+  int count_role(int role) const;
+  std::vector<int> rows_of_role(int role) const;
+  void grow_chains(std::vector<int>& ends, std::vector<int>& steps, int role);
+  void join_ends_to_source(const std::vector<int>& ends, int source);
+  int chain_mid_driven();
+  int chain_balanced();
+  void reset_for_roles();
   void join_rows();
   void join_rows_by_role(int mask);
   void merge(int i, int j);
@@ -379,7 +389,7 @@ void pin_group_plan::count_wired_pairs(net_typ* net) {
 }
 
 template <typename Filter>
-bool pin_group_plan::pick_and_join(Filter filter) {
+std::pair<int, int> pin_group_plan::pick_best(Filter filter) {
   int bi = -1, bk = -1;
   for (int i = 1; i < n(); ++i)
     for (int k = 0; k < i; ++k) {
@@ -396,11 +406,109 @@ bool pin_group_plan::pick_and_join(Filter filter) {
       }
       bi = i, bk = k;
     }
-  if (bi < 0) return false;
-  cell(bi, bk).chosen = true;
-  ++rows_[bi].uses, ++rows_[bk].uses;
-  merge(bi, bk);
+  return {bi, bk};
+}
+
+void pin_group_plan::choose(int i, int k) {
+  cell(i, k).chosen = true;
+  ++rows_[i].uses, ++rows_[k].uses;
+  merge(i, k);
+}
+
+template <typename Filter>
+bool pin_group_plan::pick_and_join(Filter filter) {
+  const auto [i, k] = pick_best(filter);
+  if (i < 0) return false;
+  choose(i, k);
   return true;
+}
+
+int pin_group_plan::count_role(int role) const {
+  int c = 0;
+  for (const row_record& r : rows_) c += r.role == role;
+  return c;
+}
+
+std::vector<int> pin_group_plan::rows_of_role(int role) const {
+  std::vector<int> out;
+  for (int r = 0; r < n(); ++r)
+    if (rows_[r].role == role) out.push_back(r);
+  return out;
+}
+
+// Every chain end takes its turn: an end may step on only when it has
+// stepped as often as the turn count, so the chains grow evenly.
+void pin_group_plan::grow_chains(std::vector<int>& ends, std::vector<int>& steps, int role) {
+  int turn = 0;
+  int picks = 0;
+  auto end_at = [&](int row) {
+    for (size_t e = 0; e < ends.size(); ++e)
+      if (ends[e] == row && steps[e] == turn) return static_cast<int>(e);
+    return -1;
+  };
+  auto takes = [&](int row) { return rows_[row].uses == 0 && (role == 0 || rows_[row].role == role); };
+  for (;;) {
+    const auto [i, k] = pick_best([&](int a, int b) {
+      return (end_at(a) >= 0 && takes(b)) || (end_at(b) >= 0 && takes(a));
+    });
+    if (i < 0) return;
+    const int e = end_at(i) >= 0 && takes(k) ? end_at(i) : end_at(k);
+    ends[e] = ends[e] == i ? k : i;
+    ++steps[e];
+    choose(i, k);
+    if (++picks % static_cast<int>(ends.size()) == 0) ++turn;
+  }
+}
+
+void pin_group_plan::join_ends_to_source(const std::vector<int>& ends, int source) {
+  for (int e : ends)
+    if (e != source && !cell(e, source).chosen) choose(e, source);
+}
+
+int pin_group_plan::chain_mid_driven() {
+  std::vector<int> ends = rows_of_role(4);
+  if (ends.size() != 2) return 1;
+  const std::vector<int> sources = rows_of_role(1);
+  if (sources.empty()) return 2;
+  std::vector<int> steps(ends.size(), 0);
+  grow_chains(ends, steps, 2);
+  if (sources.size() == 1) {
+    join_ends_to_source(ends, sources.front());
+  } else {
+    std::fill(steps.begin(), steps.end(), 0);
+    grow_chains(ends, steps, 1);
+    join_rows_by_role(1);
+  }
+  return 0;
+}
+
+int pin_group_plan::chain_balanced() {
+  std::vector<int> ends = rows_of_role(4);
+  if (ends.size() < 2) return 7;
+  if (count_role(1) < 1) return 8;
+  std::vector<int> steps(ends.size(), 0);
+  grow_chains(ends, steps, 2);
+  auto ends_here = [&](int row) { return std::find(ends.begin(), ends.end(), row) != ends.end(); };
+  const auto [i, k] = pick_best([&](int a, int b) {
+    return (ends_here(a) && rows_[b].uses == 0 && rows_[b].role == 1) ||
+           (ends_here(b) && rows_[a].uses == 0 && rows_[a].role == 1);
+  });
+  if (i < 0) return 11;
+  const int source = ends_here(i) && rows_[k].role == 1 && rows_[k].uses == 0 ? k : i;
+  // The picked source keeps room for the chain ends it is still to take.
+  ++rows_[source].uses;
+  join_rows_by_role(1);
+  --rows_[source].uses;
+  join_ends_to_source(ends, source);
+  return 0;
+}
+
+void pin_group_plan::reset_for_roles() {
+  reset_cells();
+  for (int i = 1; i < n(); ++i)
+    for (int k = 0; k < i; ++k)
+      if (cell(i, k).weak || cell(i, k).strong) ++rows_[i].uses, ++rows_[k].uses;
+  next_group_ = 0;
 }
 
 void pin_group_plan::join_rows() {
@@ -527,11 +635,12 @@ int pin_group_plan::make_connections() {
 
 int pin_group_plan::run() {
   bool daisy = false;
-  int daisy_type = -1;
+  int daisy_type = DAISY_SIMPLE;
   for (int i = 0; i < group_->member_count; ++i)
     if (net_junction_type(group_->members[i]) == REORDER_DAISY) {
       daisy = true;
-      daisy_type = net_daisy_type(group_->members[i]);
+      if (const int t = net_daisy_type(group_->members[i]); t == DAISY_MID_DRIVEN || t == DAISY_BALANCED)
+        daisy_type = t;
     }
   dp_set_group_rows(group_, -1);
   build_rows();
@@ -542,15 +651,16 @@ int pin_group_plan::run() {
   if (!daisy) {
     join_rows();
   } else {
-    // Stand-in until the chains of mid-driven and balanced daisy pairs are
-    // grown from their terminators: every daisy group takes the chains by
-    // role that those fall back to.
-    (void)daisy_type;
-    reset_cells();
-    for (int i = 1; i < n(); ++i)
-      for (int k = 0; k < i; ++k)
-        if (cell(i, k).weak || cell(i, k).strong) ++rows_[i].uses, ++rows_[k].uses;
-    for (int mask : {1, 2, 4, 7, 0}) join_rows_by_role(mask);
+    const int chained = daisy_type == DAISY_MID_DRIVEN ? chain_mid_driven()
+                        : daisy_type == DAISY_BALANCED ? chain_balanced()
+                                                       : -1;
+    if (chained != 0) {
+      // No chain fits the roles (or none was asked for): chains by role,
+      // sources first, then loads, terminators, loads between the rest,
+      // and whatever is left.
+      reset_for_roles();
+      for (int mask : {1, 2, 4, 7, 0}) join_rows_by_role(mask);
+    }
   }
   break_loops();
   return make_connections();
