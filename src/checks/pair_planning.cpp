@@ -1,7 +1,6 @@
 #include "checks/pair_planning.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -32,12 +31,6 @@ std::unordered_map<const term_typ*, int>& row_table() {
   static std::unordered_map<const term_typ*, int> rows;
   return rows;
 }
-
-int64_t manhattan(const term_typ* a, const term_typ* b) {
-  return std::llabs(static_cast<int64_t>(a->x) - b->x) + std::llabs(static_cast<int64_t>(a->y) - b->y);
-}
-
-bool shares_layers(const term_typ* a, const term_typ* b) { return a->zlo <= b->zhi && b->zlo <= a->zhi; }
 
 bool live_wire(const wire_typ* w) { return w && w->state() != WIRE_HIDDEN && w->state() != WIRE_DELETED; }
 
@@ -71,7 +64,7 @@ term_typ* nearest_pair_end(const term_typ* t, const net_typ* net, int64_t limit,
   term_typ* best = nullptr;
   for_pair_ends(net, [&](term_typ* q) {
     if (off_design(q) || (unplaced_only && dp_pair_row(q) != -1)) return;
-    if (manhattan(t, q) >= limit) return;
+    if (manhattan_distance(t, q) >= limit) return;
     if (!best) {
       best = q;
       return;
@@ -129,10 +122,10 @@ void dp_set_group_rows(const dp_group_typ* group, int value) {
 
 int dp_compare_by_distance(const term_typ* t, const term_typ* a, const term_typ* b) {
   if (!t || !a || !b) return 0;
-  int64_t da = manhattan(t, a);
-  int64_t db = manhattan(t, b);
-  const bool sa = shares_layers(t, a);
-  const bool sb = shares_layers(t, b);
+  int64_t da = manhattan_distance(t, a);
+  int64_t db = manhattan_distance(t, b);
+  const bool sa = layer_ranges_overlap(t, a);
+  const bool sb = layer_ranges_overlap(t, b);
   if (sa && !sb) da /= 3;
   if (sb && !sa) db /= 3;
   return da < db ? -1 : da > db ? 1 : 0;
@@ -201,7 +194,7 @@ cell_matrix_typ* dp_match_terminal_rows(dp_group_typ* group, int32_t limit_in) {
       } else if (r != s) {
         const int row_m = dp_pair_row(s);
         const term_typ* ref_m = column_cell(m, ref, row_m);
-        if (row_m >= 0 && ref_m && manhattan(p, s) + manhattan(ref_m, r) < manhattan(p, r) + manhattan(ref_m, s)) {
+        if (row_m >= 0 && ref_m && manhattan_distance(p, s) + manhattan_distance(ref_m, r) < manhattan_distance(p, r) + manhattan_distance(ref_m, s)) {
           place_in_row(m, l, row_m, r);
           place_in_row(m, l, k, s);
         } else {
@@ -285,6 +278,7 @@ class pin_group_plan {
   void reset_cells();
   void collect_links(net_typ* net, std::vector<std::pair<int, int>>& links);
   void count_wired_pairs(net_typ* net);
+  void via_discount(net_typ* net);
   template <typename Filter>
   std::pair<int, int> pick_best(Filter filter);
   template <typename Filter>
@@ -372,6 +366,21 @@ void pin_group_plan::collect_links(net_typ* net, std::vector<std::pair<int, int>
     }
   }
   count_wired_pairs(net);
+  via_discount(net);
+}
+
+// A row whose pin already reaches a via through its wiring is cheaper to
+// join: the via lets its connections change layers.
+void pin_group_plan::via_discount(net_typ* net) {
+  for_pair_ends(net, [&](term_typ* p) {
+    const int a = dp_pair_row(p);
+    if (a < 0) return;
+    bool via = false;
+    for (const term_typ* t : routed_reach(p)) via = via || t->isVia();
+    if (!via) return;
+    for (int o = 0; o < n(); ++o)
+      if (o != a) cell(a, o).separation = cell(a, o).separation / 6 * 5;
+  });
 }
 
 void pin_group_plan::count_wired_pairs(net_typ* net) {
@@ -680,9 +689,9 @@ term_typ* nearest_rowed_terminal(net_typ* net, term_typ* t) {
   term_typ* any = nullptr;
   for_pair_ends(net, [&](term_typ* q) {
     if (q == t || dp_pair_row(q) < 0) return;
-    if (!any || manhattan(t, q) < manhattan(t, any)) any = q;
+    if (!any || manhattan_distance(t, q) < manhattan_distance(t, any)) any = q;
     const guide_typ* g = find_guide(net, t, q);
-    if (g && (g->pair_word & pair_guide_marks::kPairGuide) && (!guided || manhattan(t, q) < manhattan(t, guided)))
+    if (g && (g->pair_word & pair_guide_marks::kPairGuide) && (!guided || manhattan_distance(t, q) < manhattan_distance(t, guided)))
       guided = q;
   });
   return guided ? guided : any;
@@ -705,7 +714,7 @@ int dp_link_leftover_terminals(dp_group_typ* group) {
       if (dp_pair_row(w->from) < 0 && dp_pair_row(w->to) < 0) {
         term_typ* nf = nearest_rowed_terminal(net, w->from);
         term_typ* nt = nearest_rowed_terminal(net, w->to);
-        const bool to_nearer = nt && (!nf || manhattan(w->to, nt) < manhattan(w->from, nf));
+        const bool to_nearer = nt && (!nf || manhattan_distance(w->to, nt) < manhattan_distance(w->from, nf));
         term_typ* end = to_nearer ? w->to : w->from;
         term_typ* rowed = to_nearer ? nt : nf;
         if (rowed) dp_make_pair_guide(end, rowed, true);
@@ -756,14 +765,11 @@ wire_typ* dp_make_guide_wire(guide_typ* guide, bool force) {
   wire_typ* w = find_wire_between(net, guide->from, guide->to);
   if (w && !live_wire(w)) w = nullptr;
   if (!w) {
-    w = add_wire(guide->from, guide->to, 0, 0, net, nullptr, nullptr, true);
+    w = breakup_connect(net, guide->from, guide->to, false, true);
     if (!w) return nullptr;
     // A pair connection outlives the member's own breakup: that breakup
     // keeps guide wires and joins only what is left.
     w->marks |= wire_marks::kGuideWire;
-    w->attempt_flags |= wire_attempt_bits::kMade;
-    ++breakup_connections_made;
-    w->setType(WIRE_FRESH);
     w->own_rule = guide->own_rule;
   } else if (!force && routed_reach(guide->from).count(guide->to)) {
     return nullptr;
