@@ -132,6 +132,10 @@ int dp_plan_group_connections(dp_group_typ* group, int mode, bool quiet) {
   for (int i = 0; i < group->member_count; ++i) {
     net_typ* net = group->members[i];
     if (!net) continue;
+    // A pin that no join and no nearest row took (beside a weak link, or
+    // of a row left incomplete) would stay unconnected: the net's own
+    // breakup joins what is left apart.
+    if (const int islands = number_net_islands(net); islands > 1) fix_islands(net, islands);
     bus_link_net_terms(net);
     refresh_net_connections(net);
     number_net_islands(net);

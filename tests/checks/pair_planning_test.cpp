@@ -12,8 +12,10 @@
 #include "database/guide.h"
 #include "database/net.h"
 #include "database/pair_access.h"
+#include "database/routing/islands.h"
 #include "database/routing/pair_rules.h"
 #include "database/term.h"
+#include "database/wire.h"
 #include "runtime/units.h"
 #include "support/design_builder.h"
 
@@ -169,6 +171,39 @@ TEST_F(PairPlanning, EveryMemberGetsTheSameJoinsTiedPairwise) {
     for (guide_typ* q = n->first_guides; q; q = q->next) EXPECT_NE(q->path, nullptr) << "each join has its wire";
   EXPECT_EQ(dp_plan_group_connections(g, 0, true), 2) << "planning again gives the same joins";
   EXPECT_EQ(joins_by_x(a), rows_joined);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PairPlanning, AWeakLinkIsNeverJoinedAndNoPinIsLeftAlone) {
+  // Three places in a line; A's first two are held by a weak fixed link.
+  // The near pair of places is joined, the place weakly linked to it
+  // leaves every pin group, and its pins still get a connection.
+  net_typ* a = db.net("A");
+  net_typ* b = db.net("B");
+  std::vector<term_typ*> as, bs;
+  for (int32_t x : {30000, 8000, 0}) {
+    as.push_back(at(a, PIN, x, 0, 1));
+    bs.push_back(at(b, PIN, x, 500, 1));
+  }
+  wire_typ* weak = db.connection(a, as[2], as[1]);
+  weak->setProtectedMark(true);
+  weak->setJoinType(JOIN_WEAK);
+  dp_group_typ* g = pair_of(a, b, true);
+  ASSERT_NE(g, nullptr);
+  int paired = 0;
+  for (const guide_typ* q = a->first_guides; q; q = q->next) {
+    const int32_t lo = std::min(q->from->x, q->to->x), hi = std::max(q->from->x, q->to->x);
+    if (q->pair) {
+      ++paired;
+      EXPECT_EQ(std::make_pair(lo, hi), std::make_pair(8000, 30000)) << "the weakly linked place is not joined";
+    }
+  }
+  EXPECT_EQ(paired, 1);
+  EXPECT_EQ(joins_by_x(a).count({0, 8000}), 1u) << "the weak link keeps a guide of its own";
+  EXPECT_EQ(number_net_islands(b), 1) << "B's pin at the left-out place is still joined";
 }
 
 }  // namespace
