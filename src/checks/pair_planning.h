@@ -7,19 +7,14 @@
 
 #include <cstdint>
 
+#include "database/guide.h"
+
 struct cell_matrix_typ;
 struct dp_group_typ;
 struct guide_typ;
 struct net_typ;
 struct term_typ;
 struct wire_typ;
-
-// Guide marks of the planning (the guide's pair word): made by pair
-// planning, and planned in the present planning.
-namespace pair_guide_marks {
-constexpr uint32_t kPairGuide = 1u << 0;
-constexpr uint32_t kPlanned = 1u << 1;
-}  // namespace pair_guide_marks
 
 // The planning's row of a terminal: -1 no row, -2 finished, else its row.
 int dp_pair_row(const term_typ* t);

@@ -16,6 +16,7 @@
 #include "database/routing/pair_rules.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "database/wire_runs.h"
 #include "runtime/units.h"
 #include "support/design_builder.h"
 
@@ -167,6 +168,11 @@ TEST_F(PairPlanning, EveryMemberGetsTheSameJoinsTiedPairwise) {
     ++tied;
   }
   EXPECT_EQ(tied, 2);
+  // The routers rebuild every net's guides before a pass: the joins stay.
+  a->flags &= ~net_flags::kSuperValid;
+  build_super(a);
+  EXPECT_EQ(joins_by_x(a), rows_joined);
+  for (const guide_typ* q = a->first_guides; q; q = q->next) EXPECT_NE(q->pair, nullptr);
   for (net_typ* n : {a, b})
     for (guide_typ* q = n->first_guides; q; q = q->next) EXPECT_NE(q->path, nullptr) << "each join has its wire";
   EXPECT_EQ(dp_plan_group_connections(g, 0, true), 2) << "planning again gives the same joins";
