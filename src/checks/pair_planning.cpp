@@ -627,10 +627,7 @@ int pin_group_plan::make_connections() {
     for (int k = 0; k < i; ++k) {
       const row_pair& c = cell(i, k);
       if (!c.chosen) continue;
-      for (int j = 0; j < members; ++j) {
-        guides[j] = dp_make_pair_guide(term(j, k), term(j, i), c.wired != members);
-        if (guides[j] && guides[j]->pair) dp_destroy_guide_pair(guides[j]);
-      }
+      for (int j = 0; j < members; ++j) guides[j] = dp_make_pair_guide(term(j, k), term(j, i), c.wired != members);
       dp_pair_typ* pair = dp_make_pair(guides.data(), members);
       pair->default_gap = group_->default_gap;
       if (group_->layer_gaps) {

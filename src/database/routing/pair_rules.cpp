@@ -49,6 +49,9 @@ int32_t pair_distance_query(int32_t* q, wire_typ* a, wire_typ* b, int layer) {
 }
 
 dp_pair_typ* dp_make_pair(guide_typ* const* guides, int count) {
+  // A guide is in one pair at a time: its old pair goes first.
+  for (int i = 0; i < count; ++i)
+    if (guides[i] && guides[i]->pair) dp_destroy_guide_pair(guides[i]);
   auto* pair = new dp_pair_typ;
   for (int i = count - 1; i >= 0; --i) {
     if (!guides[i]) continue;
