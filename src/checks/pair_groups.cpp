@@ -62,11 +62,27 @@ dp_group_typ* dp_new_group(int member_count, const char* name, int kind) {
 
 void dp_dissolve_group(dp_group_typ* group) {
   if (!group) return;
+  // The members become plain nets again: their planned connections stay
+  // as ordinary ones, which their next breakup may remake.
+  for (int i = 0; i < group->member_count; ++i)
+    if (net_typ* net = group->members[i]; net && dp_net_group(net) == group) dp_release_planned_guides(net);
   dp_unregister_group(group);
   delete[] group->members;
   delete[] group->layer_gaps;
   dp_free_polarity_array(group->polarity);
   delete group;
+}
+
+void dp_forget_group(dp_group_typ* group) {
+  if (!group) return;
+  std::vector<net_typ*> members;
+  for (int i = 0; i < group->member_count; ++i)
+    if (net_typ* n = group->members[i]) members.push_back(n);
+  dp_dissolve_group(group);
+  for (net_typ* n : members) {
+    n->flags &= ~breakup_flags::kBrokenUp;
+    breakup_net(n, 0, false);
+  }
 }
 
 void dp_group_take_gaps(dp_group_typ* group, const pair_gap_table& gaps) {

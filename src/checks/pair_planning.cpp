@@ -816,3 +816,15 @@ bool dp_net_has_planned_guides(const net_typ* net) {
     if (g->pair_word & pair_guide_marks::kPlanned) return true;
   return false;
 }
+
+void dp_release_planned_guides(net_typ* net) {
+  if (!net) return;
+  constexpr uint32_t marks = pair_guide_marks::kPairGuide | pair_guide_marks::kPlanned;
+  for (guide_typ* g = net->first_guides; g; g = g->next) {
+    if (g->pair) dp_destroy_guide_pair(g);
+    if (!(g->pair_word & pair_guide_marks::kPlanned)) continue;
+    g->pair_word &= ~marks;
+    for (link_typ* l = g->path; l; l = l->next)
+      if (auto* w = static_cast<wire_typ*>(l->item); w && !w->shape) w->marks &= ~wire_marks::kGuideWire;
+  }
+}

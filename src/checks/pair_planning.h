@@ -52,3 +52,6 @@ int dp_drop_unpaired_guides(net_typ* net);
 int dp_remake_pair_guide_wires(net_typ* net);
 // Whether the net carries guides of the present planning.
 bool dp_net_has_planned_guides(const net_typ* net);
+// Parts the net's guides from their pairs and makes its planned guides
+// plain ones (a net leaving its group).
+void dp_release_planned_guides(net_typ* net);
