@@ -239,6 +239,8 @@ class pair_groups_snapshot : public state_snapshot {
       saved.members.assign(g->members, g->members + g->member_count);
       if (g->layer_gaps) saved.layer_gaps.assign(g->layer_gaps, g->layer_gaps + design_layer_count + 1);
       groups_.push_back(saved);
+      if (g->kind != kWirePairGroup && g->member_count > 0 && g->members[0])
+        for (guide_typ* q = g->members[0]->first_guides; q; q = q->next) save_connection(q);
     }
     rules_.reset(pair_rule_table::instance().save());
   }
@@ -259,10 +261,53 @@ class pair_groups_snapshot : public state_snapshot {
       }
       dp_register_group(g);
     }
+    for (const saved_connection& c : connections_) restore_connection(c);
     pair_rule_table::instance().restore(*rules_);
   }
 
  private:
+  // A paired connection of a planned group: its members' guides by their
+  // ends, with their planning marks; the gaps come from the group again.
+  struct saved_connection {
+    struct member {
+      net_typ* net;
+      term_typ* from;
+      term_typ* to;
+      uint32_t marks;
+    };
+    std::vector<member> members;
+    int32_t default_gap;
+    std::vector<int32_t> layer_gaps;
+  };
+  std::vector<saved_connection> connections_;
+
+  void save_connection(guide_typ* q) {
+    if (!q->pair) return;
+    saved_connection c{{}, q->pair->default_gap, {}};
+    if (q->pair->layer_gaps)
+      c.layer_gaps.assign(q->pair->layer_gaps, q->pair->layer_gaps + design_layer_count + 1);
+    dp_pair_wire_iter it;
+    for (guide_typ* m = dp_first_pair_wire(q, &it); m; m = dp_next_pair_wire(&it))
+      c.members.push_back({guide_net(m), m->from, m->to, m->pair_word});
+    connections_.push_back(std::move(c));
+  }
+
+  static void restore_connection(const saved_connection& c) {
+    std::vector<guide_typ*> guides;
+    for (const auto& m : c.members) {
+      guide_typ* g = find_guide(m.net, m.from, m.to);
+      if (!g) return;  // the connection is gone with what undo took back
+      guides.push_back(g);
+    }
+    for (size_t i = 0; i < guides.size(); ++i) guides[i]->pair_word = c.members[i].marks;
+    dp_pair_typ* pair = dp_make_pair(guides.data(), static_cast<int>(guides.size()));
+    pair->default_gap = c.default_gap;
+    if (!c.layer_gaps.empty()) {
+      pair->layer_gaps = new int32_t[c.layer_gaps.size()];
+      std::copy(c.layer_gaps.begin(), c.layer_gaps.end(), pair->layer_gaps);
+    }
+  }
+
   struct saved_group {
     bool named;
     std::string name;

@@ -110,14 +110,15 @@ void dp_set_terminal_row(term_typ* t, int row) {
 }
 
 void dp_set_group_rows(const dp_group_typ* group, int value) {
+  // Rows live for one planning of one group: a reset forgets every row, so
+  // no row outlives its terminal (a new terminal may take its address).
+  if (value == -1 || value == 0) {
+    row_table().clear();
+    return;
+  }
   if (!group) return;
   for (int i = 0; i < group->member_count; ++i)
     for_pair_ends(group->members[i], [&](term_typ* t) { dp_set_terminal_row(t, value); });
-  if (value == -1 || value == 0) {
-    // Nothing keeps a reset row: the table holds only the rows in use.
-    for (auto it = row_table().begin(); it != row_table().end();)
-      it = it->second == -1 || it->second == 0 ? row_table().erase(it) : std::next(it);
-  }
 }
 
 int dp_compare_by_distance(const term_typ* t, const term_typ* a, const term_typ* b) {
@@ -232,6 +233,7 @@ cell_matrix_typ* dp_match_terminal_rows(dp_group_typ* group, int32_t limit_in) {
   }
   if (complete < 2) {
     free_cell_matrix(m);
+    dp_set_group_rows(group, -1);
     return nullptr;
   }
   return m;
@@ -787,10 +789,13 @@ int dp_drop_unpaired_guides(net_typ* net) {
   if (!net) return 0;
   for (guide_typ* g = net->first_guides; g; g = g->next)
     if (g->pair) dp_destroy_guide_pair(g);
+  // The connections the user asked for (from-tos, pin and component
+  // orders) are the design's, not the planning's: they stay.
+  constexpr uint32_t kWanted = guide_flags::kComponentOrder | guide_flags::kFromTo | guide_flags::kOrderLink;
   int freed = 0;
   for (guide_typ* g = net->first_guides; g;) {
     guide_typ* next = g->next;
-    if (!(g->pair_word & pair_guide_marks::kPairGuide)) {
+    if (!(g->pair_word & pair_guide_marks::kPairGuide) && !(g->flags & kWanted)) {
       for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
         if (w->guide == g) w->guide = nullptr;
       guide_detach_and_free(g, net);

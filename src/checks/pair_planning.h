@@ -19,7 +19,8 @@ struct wire_typ;
 // The planning's row of a terminal: -1 no row, -2 finished, else its row.
 int dp_pair_row(const term_typ* t);
 void dp_set_terminal_row(term_typ* t, int row);
-// Every pair end of every member gets the row value.
+// Every pair end of every member gets the row value; -1 and 0 (no row, as
+// before and after a planning) forget every row.
 void dp_set_group_rows(const dp_group_typ* group, int value);
 
 // -1 when a is nearer to t, 1 when b is, 0 on a tie or a missing terminal;
