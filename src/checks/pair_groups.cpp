@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "runtime/messages.h"
 #include "runtime/strings.h"
 #include "undo/state_snapshot.h"
+#include "undo/undo.h"
 
 namespace {
 
@@ -113,38 +115,34 @@ int dp_count_pair_ends(const net_typ* net) {
   return n;
 }
 
-int dp_plan_group_connections(dp_group_typ* group, int mode, bool quiet) {
-  (void)quiet;
-  if (!group) return 0;
-  int result = 0;
-  if (mode == 1) {
-    for (int i = 0; i < group->member_count; ++i) result += dp_remake_pair_guide_wires(group->members[i]);
-  } else {
-    cell_matrix_typ* matrix = dp_match_terminal_rows(group, pseudo_inch);
-    if (!matrix) return 0;
-    // A re-plan starts afresh: only the pair guides that no planning made
-    // (read with the design) stay.
-    for (int i = 0; i < group->member_count; ++i) {
-      net_typ* net = group->members[i];
-      if (!net) continue;
-      for (guide_typ* g = net->first_guides; g; g = g->next) {
-        if (!(g->pair_word & pair_guide_marks::kPlanned)) continue;
-        g->pair_word &= ~(pair_guide_marks::kPairGuide | pair_guide_marks::kPlanned);
-        for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
-          if (w->guide == g && !w->shape) w->marks &= ~wire_marks::kGuideWire;
-      }
-      net->dropUnroutedWires(true);
-      dp_drop_unpaired_guides(net);
-    }
-    result = dp_plan_pin_groups(group, matrix);
-    if (result > 0 && dp_link_leftover_terminals(group) < 0) result = 0;
-    dp_set_group_rows(group, 0);
-    free_cell_matrix(matrix);
-    if (result <= 0) return 0;
+namespace {
+
+// The planning changes every member's connections at once: inside a
+// command that records its breakups, each member's change goes on the
+// record as its own breakup would.
+void with_members_recorded(dp_group_typ* group, int i, const std::function<void()>& body) {
+  if (i >= group->member_count) {
+    body();
+    return;
   }
+  net_typ* net = group->members[i];
+  if (!net || !breakup_goes_on_record(net)) {
+    with_members_recorded(group, i + 1, body);
+    return;
+  }
+  break_up_net_recorded(net, [&](net_typ*) { with_members_recorded(group, i + 1, body); });
+}
+
+}  // namespace
+
+namespace {
+
+// What every planning ends with: the members' links, connection records
+// and lengths brought up to date, and each member marked broken up.
+void finish_members(dp_group_typ* group, int connections) {
   for (int i = 0; i < group->member_count; ++i)
     if (group->members[i]) group->members[i]->rebuildTermLinks();
-  dp_reset_polarity_array(group, result);
+  dp_reset_polarity_array(group, connections);
   for (int i = 0; i < group->member_count; ++i) {
     net_typ* net = group->members[i];
     if (!net) continue;
@@ -158,7 +156,50 @@ int dp_plan_group_connections(dp_group_typ* group, int mode, bool quiet) {
     compute_net_length(net, nullptr, false, nullptr);
     net->flags |= breakup_flags::kBrokenUp;
   }
-  return result;
+}
+
+}  // namespace
+
+int dp_plan_group_connections(dp_group_typ* group, int mode, bool quiet) {
+  (void)quiet;
+  if (!group) return 0;
+  int result = 0;
+  if (mode == 1) {
+    with_members_recorded(group, 0, [&] {
+      for (int i = 0; i < group->member_count; ++i) result += dp_remake_pair_guide_wires(group->members[i]);
+      finish_members(group, result);
+    });
+    return result;
+  }
+  cell_matrix_typ* matrix = dp_match_terminal_rows(group, pseudo_inch);
+  if (!matrix) return 0;
+  // A re-plan starts afresh: only the pair guides that no planning made
+  // (read with the design) stay, and the wires of the others go with the
+  // members' other connections.
+  for (int i = 0; i < group->member_count; ++i) {
+    net_typ* net = group->members[i];
+    if (!net) continue;
+    for (guide_typ* g = net->first_guides; g; g = g->next) {
+      if (!(g->pair_word & pair_guide_marks::kPlanned)) continue;
+      g->pair_word &= ~(pair_guide_marks::kPairGuide | pair_guide_marks::kPlanned);
+      for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+        if (w->guide == g && !w->shape) w->marks &= ~wire_marks::kGuideWire;
+    }
+  }
+  with_members_recorded(group, 0, [&] {
+    for (int i = 0; i < group->member_count; ++i) {
+      net_typ* net = group->members[i];
+      if (!net) continue;
+      net->dropUnroutedWires(true);
+      dp_drop_unpaired_guides(net);
+    }
+    result = dp_plan_pin_groups(group, matrix);
+    if (result > 0 && dp_link_leftover_terminals(group) < 0) result = 0;
+    dp_set_group_rows(group, 0);
+    if (result > 0) finish_members(group, result);
+  });
+  free_cell_matrix(matrix);
+  return std::max(result, 0);
 }
 
 int dp_pair_group_breakup(net_typ* net, bool keep_same_order) {
