@@ -75,18 +75,6 @@ void dp_dissolve_group(dp_group_typ* group) {
   delete group;
 }
 
-void dp_forget_group(dp_group_typ* group) {
-  if (!group) return;
-  std::vector<net_typ*> members;
-  for (int i = 0; i < group->member_count; ++i)
-    if (net_typ* n = group->members[i]) members.push_back(n);
-  dp_dissolve_group(group);
-  for (net_typ* n : members) {
-    n->flags &= ~breakup_flags::kBrokenUp;
-    breakup_net(n, 0, false);
-  }
-}
-
 void dp_group_take_gaps(dp_group_typ* group, const pair_gap_table& gaps) {
   if (!group || gaps.gaps.empty()) return;
   if (gaps.given[0]) group->default_gap = gaps.gaps[0];

@@ -28,9 +28,6 @@ struct pair_gap_table {
 dp_group_typ* dp_new_group(int member_count, const char* name, int kind);
 // Detaches every member net and frees the group.
 void dp_dissolve_group(dp_group_typ* group);
-// A group the user forgets: dissolved, and its members, no longer sharing
-// planned connections, broken up again each on its own.
-void dp_forget_group(dp_group_typ* group);
 // Makes a pair of the nets (no name) or a bundle of them (a name) with the
 // gaps; none on failure.  A net with fewer than two pair ends does not take
 // part: its entry of the list is cleared.  A net already in a group refuses

@@ -377,7 +377,7 @@ int read_unpair() {
         if (nets.empty()) emit_message("netNotFound", token);
         for (net_typ* n : nets) {
           dp_group_typ* g = dp_net_group(n);
-          if (g && !g->name && g->kind == kNetPairGroup) dp_forget_group(g);
+          if (g && !g->name && g->kind == kNetPairGroup) dp_dissolve_group(g);
         }
       }
       for (const char* list : {"net_pair", "net_unpair", "netpairs", "selected_net_pair", "selected_net_unpair",

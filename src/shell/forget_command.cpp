@@ -158,7 +158,7 @@ int forget_bundles() {
         },
         nullptr, &bundles, false);
     if (bundles.empty()) emit_message("bundleNotFound", word);
-    for (dp_group_typ* b : bundles) dp_forget_group(b);
+    for (dp_group_typ* b : bundles) dp_dissolve_group(b);
   }
   gui_update_listvar("define_bundle_list");
   gui_update_listvar("bundles");

@@ -15,7 +15,7 @@
     (net SIG1 ))
  (wire (path TOP 100  16000 2000 18000 2000)
     (net SIG1 ))
- (wire (path TOP 100  9000 8500 4000 8500)
+ (wire (path TOP 100  4000 8500 9000 8500)
     (net SIG1 ))
 # Net SIG2 
  (wire (path TOP 100  5000 9600 5000 8000 11500 8000
