@@ -3,6 +3,7 @@
 #include "checks/conflict_check.h"
 #include "checks/pair_groups.h"
 #include "database/check_services.h"
+#include "database/routing/pair_rules.h"
 #include "database/term.h"
 #include "database/wire.h"
 
@@ -21,4 +22,5 @@ void install_check_service_hooks() {
   h.find_conflicts = find_touching_shapes;
   h.region_exempt = region_exempt_by_rules;
   h.reset_pair_groups = dp_reset_groups;
+  set_pair_breakup_hook(dp_pair_group_breakup);
 }

@@ -4,24 +4,31 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "checks/pair_planning.h"
 #include "checks/pair_polarity.h"
 #include "checks/pair_rule_table.h"
 #include "database/breakup.h"
 #include "database/guide.h"
 #include "database/layers.h"
 #include "database/net.h"
+#include "database/net_length.h"
 #include "database/pair_access.h"
+#include "database/routing/bus_links.h"
+#include "database/routing/islands.h"
 #include "database/units.h"
 #include "database/routing/pair_rules.h"
 #include "database/term.h"
+#include "database/wire.h"
 #include "database/wire_runs.h"
 #include "runtime/messages.h"
 #include "runtime/strings.h"
 #include "undo/state_snapshot.h"
+#include "undo/undo.h"
 
 namespace {
 
@@ -57,6 +64,10 @@ dp_group_typ* dp_new_group(int member_count, const char* name, int kind) {
 
 void dp_dissolve_group(dp_group_typ* group) {
   if (!group) return;
+  // The members become plain nets again: their planned connections stay
+  // as ordinary ones, which their next breakup may remake.
+  for (int i = 0; i < group->member_count; ++i)
+    if (net_typ* net = group->members[i]; net && dp_net_group(net) == group) dp_release_planned_guides(net);
   dp_unregister_group(group);
   delete[] group->members;
   delete[] group->layer_gaps;
@@ -92,17 +103,102 @@ int dp_count_pair_ends(const net_typ* net) {
   return n;
 }
 
-// Stand-in until the terminal rows and the pin groups of a pair group are
-// built: no paired connections are made, the members keep the connections
-// of their own breakup, and a group with members counts as planned (one
-// connection), an empty one fails.
+namespace {
+
+// The planning changes every member's connections at once: inside a
+// command that records its breakups, each member's change goes on the
+// record as its own breakup would.
+void with_members_recorded(dp_group_typ* group, int i, const std::function<void()>& body) {
+  if (i >= group->member_count) {
+    body();
+    return;
+  }
+  net_typ* net = group->members[i];
+  if (!net || !breakup_goes_on_record(net)) {
+    with_members_recorded(group, i + 1, body);
+    return;
+  }
+  break_up_net_recorded(net, [&](net_typ*) { with_members_recorded(group, i + 1, body); });
+}
+
+}  // namespace
+
+namespace {
+
+// What every planning ends with: the members' links, connection records
+// and lengths brought up to date, and each member marked broken up.
+void finish_members(dp_group_typ* group, int connections) {
+  for (int i = 0; i < group->member_count; ++i)
+    if (group->members[i]) group->members[i]->rebuildTermLinks();
+  dp_reset_polarity_array(group, connections);
+  for (int i = 0; i < group->member_count; ++i) {
+    net_typ* net = group->members[i];
+    if (!net) continue;
+    // A pin that no join and no nearest row took (beside a weak link, or
+    // of a row left incomplete) would stay unconnected: the net's own
+    // breakup joins what is left apart.
+    if (const int islands = number_net_islands(net); islands > 1) fix_islands(net, islands);
+    bus_link_net_terms(net);
+    refresh_net_connections(net);
+    number_net_islands(net);
+    compute_net_length(net, nullptr, false, nullptr);
+    net->flags |= breakup_flags::kBrokenUp;
+  }
+}
+
+}  // namespace
+
 int dp_plan_group_connections(dp_group_typ* group, int mode, bool quiet) {
-  (void)mode;
   (void)quiet;
   if (!group) return 0;
-  for (int i = 0; i < group->member_count; ++i)
-    if (group->members[i]) return 1;
-  return 0;
+  int result = 0;
+  if (mode == 1) {
+    with_members_recorded(group, 0, [&] {
+      for (int i = 0; i < group->member_count; ++i) result += dp_remake_pair_guide_wires(group->members[i]);
+      finish_members(group, result);
+    });
+    return result;
+  }
+  cell_matrix_typ* matrix = dp_match_terminal_rows(group, pseudo_inch);
+  if (!matrix) return 0;
+  // A re-plan starts afresh: only the pair guides that no planning made
+  // (read with the design) stay, and the wires of the others go with the
+  // members' other connections.
+  for (int i = 0; i < group->member_count; ++i) {
+    net_typ* net = group->members[i];
+    if (!net) continue;
+    for (guide_typ* g = net->first_guides; g; g = g->next) {
+      if (!(g->pair_word & pair_guide_marks::kPlanned)) continue;
+      g->pair_word &= ~(pair_guide_marks::kPairGuide | pair_guide_marks::kPlanned);
+      for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+        if (w->guide == g && !w->shape) w->marks &= ~wire_marks::kGuideWire;
+    }
+  }
+  with_members_recorded(group, 0, [&] {
+    for (int i = 0; i < group->member_count; ++i) {
+      net_typ* net = group->members[i];
+      if (!net) continue;
+      net->dropUnroutedWires(true);
+      dp_drop_unpaired_guides(net);
+    }
+    result = dp_plan_pin_groups(group, matrix);
+    if (result > 0 && dp_link_leftover_terminals(group) < 0) result = 0;
+    dp_set_group_rows(group, 0);
+    if (result > 0) finish_members(group, result);
+  });
+  free_cell_matrix(matrix);
+  return std::max(result, 0);
+}
+
+int dp_pair_group_breakup(net_typ* net, bool keep_same_order) {
+  dp_group_typ* group = dp_net_group(net);
+  // The from-tos of a wire pair keep the connections they name.
+  if (!group || group->kind == kWirePairGroup) return 0;
+  if (keep_same_order && dp_net_has_planned_guides(net)) {
+    // The plan stands; at least the net itself counts as broken up.
+    return std::max(1, dp_plan_group_connections(group, 1, true));
+  }
+  return dp_plan_group_connections(group, 0, true);
 }
 
 dp_group_typ* dp_make_groups(std::vector<net_typ*>& nets, const pair_gap_table& gaps, bool plan_now, bool quiet,
@@ -172,6 +268,8 @@ class pair_groups_snapshot : public state_snapshot {
       saved.members.assign(g->members, g->members + g->member_count);
       if (g->layer_gaps) saved.layer_gaps.assign(g->layer_gaps, g->layer_gaps + design_layer_count + 1);
       groups_.push_back(saved);
+      if (g->kind != kWirePairGroup && g->member_count > 0 && g->members[0])
+        for (guide_typ* q = g->members[0]->first_guides; q; q = q->next) save_connection(q);
     }
     rules_.reset(pair_rule_table::instance().save());
   }
@@ -192,10 +290,53 @@ class pair_groups_snapshot : public state_snapshot {
       }
       dp_register_group(g);
     }
+    for (const saved_connection& c : connections_) restore_connection(c);
     pair_rule_table::instance().restore(*rules_);
   }
 
  private:
+  // A paired connection of a planned group: its members' guides by their
+  // ends, with their planning marks; the gaps come from the group again.
+  struct saved_connection {
+    struct member {
+      net_typ* net;
+      term_typ* from;
+      term_typ* to;
+      uint32_t marks;
+    };
+    std::vector<member> members;
+    int32_t default_gap;
+    std::vector<int32_t> layer_gaps;
+  };
+  std::vector<saved_connection> connections_;
+
+  void save_connection(guide_typ* q) {
+    if (!q->pair) return;
+    saved_connection c{{}, q->pair->default_gap, {}};
+    if (q->pair->layer_gaps)
+      c.layer_gaps.assign(q->pair->layer_gaps, q->pair->layer_gaps + design_layer_count + 1);
+    dp_pair_wire_iter it;
+    for (guide_typ* m = dp_first_pair_wire(q, &it); m; m = dp_next_pair_wire(&it))
+      c.members.push_back({guide_net(m), m->from, m->to, m->pair_word});
+    connections_.push_back(std::move(c));
+  }
+
+  static void restore_connection(const saved_connection& c) {
+    std::vector<guide_typ*> guides;
+    for (const auto& m : c.members) {
+      guide_typ* g = find_guide(m.net, m.from, m.to);
+      if (!g) return;  // the connection is gone with what undo took back
+      guides.push_back(g);
+    }
+    for (size_t i = 0; i < guides.size(); ++i) guides[i]->pair_word = c.members[i].marks;
+    dp_pair_typ* pair = dp_make_pair(guides.data(), static_cast<int>(guides.size()));
+    pair->default_gap = c.default_gap;
+    if (!c.layer_gaps.empty()) {
+      pair->layer_gaps = new int32_t[c.layer_gaps.size()];
+      std::copy(c.layer_gaps.begin(), c.layer_gaps.end(), pair->layer_gaps);
+    }
+  }
+
   struct saved_group {
     bool named;
     std::string name;

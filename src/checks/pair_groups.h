@@ -43,6 +43,10 @@ int dp_count_pair_ends(const net_typ* net);
 // only re-makes the wires of its planned pair guides); the number of
 // paired connections, 0 on failure.
 int dp_plan_group_connections(dp_group_typ* group, int mode, bool quiet);
+// Net breakup of a member of a group: its group plans the paired
+// connections of every member (keep_same_order: only their wires are made
+// again); the number of connections, 0 when the net's own breakup must run.
+int dp_pair_group_breakup(net_typ* net, bool keep_same_order);
 // The gaps of the table into the group (its layer array made when a layer
 // gap is given), and back.
 void dp_group_take_gaps(dp_group_typ* group, const pair_gap_table& gaps);

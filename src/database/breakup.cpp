@@ -491,7 +491,7 @@ int breakup_net(net_typ* net, int set_order, bool keep_same_order) {
   }
   if (dp_net_pair_active(net)) {
     int addition = 0;
-    if (const int made = dp_pair_breakup(net, &addition)) return keep_same_order ? made : made + addition;
+    if (const int made = dp_pair_breakup(net, keep_same_order, &addition)) return keep_same_order ? made : made + addition;
   }
   drop_pending_guides(net);
   if (net->isPower()) {

@@ -40,6 +40,14 @@ constexpr uint32_t kFixedPartner = 1u << 23;
 constexpr uint32_t kTermOnlyMarking = 1u << 24;
 }  // namespace guide_flags
 
+// Marks of the pair word: the guide joins two places of a pair or bundle
+// (kept through rebuilds of the net's guides, like the wanted connections),
+// and it was made by the present planning of its group.
+namespace pair_guide_marks {
+constexpr uint32_t kPairGuide = 1u << 0;
+constexpr uint32_t kPlanned = 1u << 1;
+}  // namespace pair_guide_marks
+
 struct guide_typ {
   guide_typ* next = nullptr;  // guide lists chain through the first word
   net_typ* owner = nullptr;   // the net whose list holds the guide

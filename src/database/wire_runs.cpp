@@ -246,7 +246,8 @@ void build_super(net_typ* net) {
     guide_typ* g = *p;
     free_wire_list(g->path);
     g->path = nullptr;
-    if (!(g->flags & kWanted) || (g->flags & guide_flags::kNoLength)) {
+    const bool wanted = (g->flags & kWanted) || (g->pair_word & pair_guide_marks::kPairGuide);
+    if (!wanted || (g->flags & guide_flags::kNoLength)) {
       *p = g->next;
       g->next = nullptr;
       dp_destroy_guide_pair(g);
@@ -277,7 +278,8 @@ void build_super(net_typ* net) {
       if (path_joins_pins(path)) net->flags |= net_flags::kSuspended;
     }
     g->path = path;
-    const bool confirmed = guide_is_locked(g);
+    // A pair's connection stays what its planning made of it.
+    const bool confirmed = guide_is_locked(g) || (g->pair_word & pair_guide_marks::kPairGuide);
     for (link_typ* l = path; l; l = l->next) {
       auto* w = static_cast<wire_typ*>(l->item);
       if (confirmed) {

@@ -75,10 +75,11 @@ struct DefinitionCommands : ::testing::Test {
     pb.routed(a, a1, a2);
     via = pb.via_at(a, 1000, 500);
     pb.routed(a, a2, via);
-    term_typ* b1 = pb.pin_at(b, 0, 2000);
-    term_typ* b2 = pb.pin_at(b, 1000, 2000);
+    // B's pins lie within a pair's reach of A's, so A and B can be paired.
+    term_typ* b1 = pb.pin_at(b, 0, 1000);
+    term_typ* b2 = pb.pin_at(b, 1000, 1000);
     pb.routed(b, b1, b2, 2);
-    term_typ* b3 = pb.pin_at(b, 2000, 2000);
+    term_typ* b3 = pb.pin_at(b, 2000, 1000);
     // Pins are found by "component-pin" as the design reader lets them be.
     for (term_typ* pin : {a1, a2, b1, b2, b3}) register_component_pin(pin);
     add_net_to_class(make_class("K"), a);

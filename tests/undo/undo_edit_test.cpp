@@ -127,7 +127,7 @@ std::vector<std::string> snapshot() {
     for (net_typ* n = lists; n; n = n->next) {
       char b[200];
       std::snprintf(b, sizeof b, "N %s %x %x pins=%d", n->name ? n->name : "",
-                    n->flags & (net_flags::kSelected | net_flags::kSpecial | net_flags::kHasPorts),
+                    n->flags & (net_flags::kSelected | net_flags::kSpecial),
                     n->flags2 & net_flags::kIrtHighlight, n->pin_count);
       lines.push_back(b);
       for (user_property_typ* p = n->properties; p; p = p->next)

@@ -49,6 +49,9 @@ int32_t pair_distance_query(int32_t* q, wire_typ* a, wire_typ* b, int layer) {
 }
 
 dp_pair_typ* dp_make_pair(guide_typ* const* guides, int count) {
+  // A guide is in one pair at a time: its old pair goes first.
+  for (int i = 0; i < count; ++i)
+    if (guides[i] && guides[i]->pair) dp_destroy_guide_pair(guides[i]);
   auto* pair = new dp_pair_typ;
   for (int i = count - 1; i >= 0; --i) {
     if (!guides[i]) continue;
@@ -78,9 +81,13 @@ int dp_pair_wire_count = 0;
 
 bool is_dummy_pair_net(const net_typ* net) { return net && net == dp_placeholder_net; }
 
-// Stand-in until the pair router brings pair topology: a pair breakup adds
-// no connections.
-int dp_pair_breakup(net_typ*, int* addition) {
+namespace {
+pair_breakup_hook_fn pair_breakup_hook = nullptr;
+}  // namespace
+
+void set_pair_breakup_hook(pair_breakup_hook_fn hook) { pair_breakup_hook = hook; }
+
+int dp_pair_breakup(net_typ* net, bool keep_same_order, int* addition) {
   if (addition) *addition = 0;
-  return 0;
+  return pair_breakup_hook && net ? pair_breakup_hook(net, keep_same_order) : 0;
 }

@@ -57,8 +57,11 @@ extern net_typ* dp_placeholder_net;
 extern wire_typ** dp_pair_wire_array;
 extern int dp_pair_wire_count;
 bool is_dummy_pair_net(const net_typ* net);
-// The pair breakup of a net whose pair topology is not yet done: the number
-// of connections it made (0 when the net's own breakup must run) and, through
-// addition, what the pair added beyond them.  Until the pair router brings
-// its breakup, every net takes its own.
-int dp_pair_breakup(net_typ* net, int* addition);
+// The pair breakup of a net whose group plans its connections: the number
+// of connections it made (0 when the net's own breakup must run) and,
+// through addition, what the pair added beyond them.  keep_same_order asks
+// only for the wires of the connections planned before.  The planning lives
+// with the pair groups, which register it.
+using pair_breakup_hook_fn = int (*)(net_typ* net, bool keep_same_order);
+void set_pair_breakup_hook(pair_breakup_hook_fn hook);
+int dp_pair_breakup(net_typ* net, bool keep_same_order, int* addition);

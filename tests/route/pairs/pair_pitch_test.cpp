@@ -94,6 +94,8 @@ TEST_F(PairPitch, GapFallsBackToTheMembersClearance) {
 
 TEST_F(PairPitch, SnapSwitchOfAConnection) {
   set_ctrl_value("dp_snap_to_grid", -1);
+  // The design's pair planned its connections as one pair: part them.
+  dp_destroy_guide_pair(members[0]->guide);
   dp_init_snap_to_grid(members[0]);
   EXPECT_TRUE(dp_snap_to_grid_on) << "an unpaired connection always snaps";
   guide_typ* guides[2] = {members[0]->guide, members[1]->guide};

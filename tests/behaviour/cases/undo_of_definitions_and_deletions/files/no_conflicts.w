@@ -6,7 +6,6 @@
     (net VCC ))
  (wire (path TOP 100  3000 7000 2000 7000)
     (net VCC ))
-   (via via_round_30 3000 7000 (net VCC ))
 # Net GND 
  (wire (path TOP 100  7000 3000 7000 9000)
     (net GND ))
