@@ -12,8 +12,7 @@
 # Net GND 
  (wire (path TOP 100  4570 8000 4570 6750 11500 6750)
     (net GND ))
- (wire (path TOP 100  4570 8000 4570 10199 5000 10199
-     5000 10400)
+ (wire (path TOP 100  4570 8000 4570 10400 5000 10400)
     (net GND ))
  (wire (path TOP 100  4570 8000 2000 8000)
     (net GND ))
