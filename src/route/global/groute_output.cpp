@@ -21,6 +21,7 @@
 #include "route/global/gpath_ops.h"
 #include "route/global/groute_model.h"
 #include "route/global/groute_search.h"
+#include "rules/program_settings.h"
 #include "runtime/links.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
@@ -382,6 +383,60 @@ gpath_typ* open_via_end(wire_typ* W, const term_typ* via, gpath_typ* end, bool a
   return g;
 }
 
+// The side of the terminal's shape whose edge lies nearest its point: 1
+// top, 2 bottom, 3 right, 4 left; the edges are met in outline order (left,
+// top, right, bottom), so a centred square pad leaves on its left.  0
+// without a shape.
+int terminal_nearest_side(const term_typ* t) {
+  const shape_typ* s = t ? t->shape : nullptr;
+  if (!s) return 0;
+  struct edge {
+    int side;
+    int64_t gap;
+  };
+  const edge edges[] = {{4, std::abs(int64_t{t->x} - s->xlo)},
+                        {1, std::abs(int64_t{t->y} - s->yhi)},
+                        {3, std::abs(int64_t{t->x} - s->xhi)},
+                        {2, std::abs(int64_t{t->y} - s->ylo)}};
+  const edge* best = &edges[0];
+  for (const edge& e : edges)
+    if (e.gap < best->gap) best = &e;
+  return best->side;
+}
+
+// Stand-in until wiring clean-up computes and caches a pin's exit sides
+// (mark_via_used): every side of a pin counts as open, so the pin leaves on
+// the side nearest its point.
+int terminal_exit_side(const term_typ* t) { return terminal_nearest_side(t); }
+
+// A pin left across the run of the route's end piece needs a turn there, which
+// another layer may give: the end opens one layer below and one above.  A
+// square piece takes the layers itself; a run gets a point on them at its
+// end.  Returns the point made, if any (pushed on the chain's front).
+gpath_typ* widen_pin_end(wire_typ* W, const term_typ* pin, gpath_typ* end, bool at_start) {
+  if (!settings.groute_add_multiple_layer || !pin || pin->isVia() || !end) return nullptr;
+  const int side = terminal_exit_side(pin);
+  const int d = end->dir();
+  const bool along_x = d == DIR_E || d == DIR_W, along_y = d == DIR_N || d == DIR_S;
+  if (!(((side == 1 || side == 2) && along_x) || ((side == 3 || side == 4) && along_y))) return nullptr;
+  const int lo = std::max(end->zlo - 1, 1), hi = std::min(end->zhi + 1, std::max(design_layer_count, 1));
+  if (end->xhi - end->xlo == end->yhi - end->ylo) {
+    give_layers(end, lo, hi);
+    return nullptr;
+  }
+  const int32_t x = at_start ? end->xpt : end->xsize, y = at_start ? end->ypt : end->ysize;
+  const int32_t width = groute.pin_opt_active ? groute.tile_size : std::max(groute.tile_size - 2, 1);
+  gpath_typ* g = new_point_path(W, x, y, x, y, width, lo);
+  give_layers(g, lo, hi);
+  g->setDir(DIR_NONE);
+  return g;
+}
+
+// The end pieces a via or a pin at either end of the chain calls for.
+gpath_typ* open_end(wire_typ* W, const term_typ* t, gpath_typ* end, bool at_start) {
+  return t && t->isVia() ? open_via_end(W, t, end, at_start) : widen_pin_end(W, t, end, at_start);
+}
+
 }  // namespace
 
 void close_gpaths_at_terminals(const std::vector<wire_typ*>& connections) {
@@ -396,8 +451,8 @@ void close_gpaths_at_terminals(const std::vector<wire_typ*>& connections) {
     }
     gpath_typ* last = head;
     while (last->nextGPath()) last = last->nextGPath();
-    open_via_end(W, from, head, true);
-    if (gpath_typ* g = open_via_end(W, to, last, false)) move_behind(W, g, last);
+    open_end(W, from, head, true);
+    if (gpath_typ* g = open_end(W, to, last, false)) move_behind(W, g, last);
   }
 }
 

@@ -33,6 +33,7 @@
 #include "route/global/groute_search.h"
 #include "route/global/groute_stages.h"
 #include "route/global/layer_pairs.h"
+#include "rules/program_settings.h"
 #include "runtime/links.h"
 #include "runtime/paths.h"
 #include "support/capture.h"
@@ -459,6 +460,45 @@ TEST_F(gsearch_fixture, ARouteEndingAtAViaMayLeaveItOnEveryLayerTheViaSpans) {
   }
   far->from = pin_from;
   far->to = pin_to;
+}
+
+TEST_F(gsearch_fixture, WithMultipleLayersAPinLeftAcrossItsEndPieceOpensTheLayersBesideIt) {
+  wire_typ* far = routed_connection("N1");
+  ASSERT_NE(far, nullptr);
+  term_typ* from = far->termFrom();
+  term_typ* to = far->termTo();
+  const int32_t ax = from->x, ay = from->y, bx = to->x, by = to->y;
+  const std::string A = std::to_string(ax) + "," + std::to_string(ay), B = std::to_string(bx) + "," + std::to_string(by);
+  const std::string run_a = A + ">" + std::to_string(bx) + "," + std::to_string(ay) + " z1-1 w1998";
+  const std::string run_b = std::to_string(bx) + "," + std::to_string(ay) + ">" + B + " z1-1 w1998";
+  // The pads are squares of 200 around their points: a centred pad leaves
+  // on its left, one whose point sits near the top edge on its top.
+  struct side_case {
+    const char* what;
+    bool on;
+    int32_t from_dy;  // the from pin's point moved up inside its pad
+    std::vector<std::string> want;
+  };
+  const side_case cases[] = {
+      {"the setting off: nothing changes", false, 0, {run_a, run_b}},
+      {"left of the to pad, across the run along y: a point on both layers at its end", true, 0,
+       {run_a, run_b, B + ">" + B + " z1-2 w1998"}},
+      {"top of the from pad, across the run along x: a point at its start too", true, 80,
+       {A + ">" + A + " z1-2 w1998", run_a, run_b, B + ">" + B + " z1-2 w1998"}},
+  };
+  const bool saved = settings.groute_add_multiple_layer;
+  for (const side_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    settings.groute_add_multiple_layer = c.on;
+    from->y = ay + c.from_dy;
+    gpath_typ* first = chain_piece(far, ax, ay, bx, ay, DIR_E);
+    first->setNext(chain_piece(far, bx, ay, bx, by, DIR_N));
+    far->gpaths = first;
+    close_gpaths_at_terminals({far});
+    EXPECT_EQ(chain_text(far), c.want);
+  }
+  from->y = ay;
+  settings.groute_add_multiple_layer = saved;
 }
 
 TEST_F(gsearch_fixture, ABlockedPinIsEnteredThroughEveryLayerOfItsSquareEndPiece) {
