@@ -363,23 +363,46 @@ bool terminal_touches_gpath(const term_typ* t, const gpath_typ* g) {
 
 namespace {
 
+// A via fanned out from a pin of a small component: the first fanout wire
+// among its links leads to a pin or pad of a component that is not large.
+bool via_on_small_component_pin(term_typ* via, double threshold) {
+  if (via->linksStale()) via->rebuildLinks();
+  for (const link_typ* l = via->wireLinks(); l; l = l->next) {
+    const auto* w = static_cast<const wire_typ*>(l->item);
+    if (!w || !(w->attributes & wire_attr::kFanout)) continue;
+    const term_typ* pin = w->from == via ? w->to : w->from;
+    if (!pin || !pin->isPinOrSmd()) return false;
+    const place_typ* c = pin->component();
+    return c && !is_large_component(c, threshold, false);
+  }
+  return false;
+}
+
 // A route that ends at a via may leave it on any layer the via spans: a
-// square end piece takes the via's layers, and a run gets a point on them
-// at its end.  Returns the point made, if any (pushed on the chain's front).
-gpath_typ* open_via_end(wire_typ* W, const term_typ* via, gpath_typ* end, bool at_start) {
+// square end piece takes the via's layers, and a run gets a piece on them at
+// its end: the half of the run next to the via when the via fans out a small
+// part's pin (the wire may turn towards the pin anywhere there), else a
+// point.  Returns the piece made, if any (pushed on the chain's front).
+gpath_typ* open_via_end(wire_typ* W, term_typ* via, gpath_typ* end, bool at_start) {
   int lo, hi;
   if (!via || !via->isVia() || !terminal_layer_span(via, &lo, &hi) || !terminal_touches_gpath(via, end)) return nullptr;
   if (end->xhi - end->xlo == end->yhi - end->ylo) {
     give_layers(end, lo, hi);
     return nullptr;
   }
-  if (end->dir() == DIR_NONE) return nullptr;
-  // Stand-in until the vias keep their links to the pins they fan out: the
-  // half run a via on a small part's pin gets is a point here too.
+  const int d = end->dir();
+  if (d == DIR_NONE) return nullptr;
+  // The run's own end at the via, and the point halfway along it.
   const int32_t x = at_start ? end->xpt : end->xsize, y = at_start ? end->ypt : end->ysize;
-  gpath_typ* g = new_point_path(W, x, y, x, y, std::max(groute.tile_size - 2, 1), lo);
+  int32_t mx = x, my = y;
+  if (via_on_small_component_pin(via, large_component_area())) {
+    if (d == DIR_N || d == DIR_S) my = end->ypt + (end->ysize - end->ypt) / 2;
+    else mx = end->xpt + (end->xsize - end->xpt) / 2;
+  }
+  const int32_t width = groute.pin_opt_active ? groute.tile_size : std::max(groute.tile_size - 2, 1);
+  gpath_typ* g = at_start ? new_point_path(W, x, y, mx, my, width, lo) : new_point_path(W, mx, my, x, y, width, lo);
   give_layers(g, lo, hi);
-  g->setDir(DIR_NONE);
+  g->setDir(mx == x && my == y ? DIR_NONE : d);
   return g;
 }
 
@@ -433,7 +456,7 @@ gpath_typ* widen_pin_end(wire_typ* W, const term_typ* pin, gpath_typ* end, bool 
 }
 
 // The end pieces a via or a pin at either end of the chain calls for.
-gpath_typ* open_end(wire_typ* W, const term_typ* t, gpath_typ* end, bool at_start) {
+gpath_typ* open_end(wire_typ* W, term_typ* t, gpath_typ* end, bool at_start) {
   return t && t->isVia() ? open_via_end(W, t, end, at_start) : widen_pin_end(W, t, end, at_start);
 }
 
@@ -443,8 +466,8 @@ void close_gpaths_at_terminals(const std::vector<wire_typ*>& connections) {
   for (wire_typ* W : connections) {
     gpath_typ* head = W->gpaths;
     if (!head) continue;
-    const term_typ* from = W->termFrom();
-    const term_typ* to = W->termTo();
+    term_typ* from = W->termFrom();
+    term_typ* to = W->termTo();
     if (!terminal_touches_gpath(from, head)) {
       if (!terminal_touches_gpath(to, head)) continue;
       W->gpaths = head = reverse_gpath_chain(head);
