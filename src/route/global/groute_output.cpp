@@ -18,6 +18,7 @@
 #include "geometry/shape.h"
 #include "reader/global_wiring.h"
 #include "route/control/route_words.h"
+#include "route/global/gpath_corridor.h"
 #include "route/global/gpath_ops.h"
 #include "route/global/groute_model.h"
 #include "route/global/groute_search.h"
@@ -363,6 +364,14 @@ bool terminal_touches_gpath(const term_typ* t, const gpath_typ* g) {
 
 namespace {
 
+// The width of the pieces that open a route's ends: a tile less two (a
+// whole tile for pin optimisation), of the global router's tiles or, for a
+// corridor read with the design, of the tiles its rectangles imply.
+int32_t end_piece_width() {
+  const int32_t T = corridor_tile_size();
+  return groute.pin_opt_active ? T : std::max(T - 2, 1);
+}
+
 // A via fanned out from a pin of a small component: the first fanout wire
 // among its links leads to a pin or pad of a component that is not large.
 bool via_on_small_component_pin(term_typ* via, double threshold) {
@@ -399,7 +408,7 @@ gpath_typ* open_via_end(wire_typ* W, term_typ* via, gpath_typ* end, bool at_star
     if (d == DIR_N || d == DIR_S) my = end->ypt + (end->ysize - end->ypt) / 2;
     else mx = end->xpt + (end->xsize - end->xpt) / 2;
   }
-  const int32_t width = groute.pin_opt_active ? groute.tile_size : std::max(groute.tile_size - 2, 1);
+  const int32_t width = end_piece_width();
   gpath_typ* g = at_start ? new_point_path(W, x, y, mx, my, width, lo) : new_point_path(W, mx, my, x, y, width, lo);
   give_layers(g, lo, hi);
   g->setDir(mx == x && my == y ? DIR_NONE : d);
@@ -448,7 +457,7 @@ gpath_typ* widen_pin_end(wire_typ* W, const term_typ* pin, gpath_typ* end, bool 
     return nullptr;
   }
   const int32_t x = at_start ? end->xpt : end->xsize, y = at_start ? end->ypt : end->ysize;
-  const int32_t width = groute.pin_opt_active ? groute.tile_size : std::max(groute.tile_size - 2, 1);
+  const int32_t width = end_piece_width();
   gpath_typ* g = new_point_path(W, x, y, x, y, width, lo);
   give_layers(g, lo, hi);
   g->setDir(DIR_NONE);
