@@ -75,17 +75,11 @@ namespace {
 namespace fs = std::filesystem;
 using steady = std::chrono::steady_clock;
 
-struct options {
-  int jobs = 0;
-  int timeout_s = 600;
-  int passes = 25;
-  int clean = 2;
-  std::string only;
-  bool keep = false;
+struct options : table_options {
+  options() { program = KV_PROGRAM; }
   bool smart = false;
   std::vector<std::string> pre;   // commands run before the route passes
   std::vector<std::string> post;  // commands run after the clean passes
-  std::string program = KV_PROGRAM;
   std::string seed;  // the router's seed; empty keeps the program's own
 };
 
@@ -95,8 +89,6 @@ struct board {
   fs::path truth;  // empty for boards without the designer's figures
   bool unrouted_set = false;  // dac2020 and pcbench
 };
-
-enum class outcome { pending, ok, failed, crashed, unfinished };
 
 struct result {
   outcome state = outcome::pending;
@@ -378,25 +370,12 @@ bool finish_stage(job& j, const board& b, int status, result& r, const options& 
   return true;
 }
 
-std::string fmt_count(long n) { return n < 0 ? "?" : std::to_string(n); }
-
 std::string fmt_mm(double length, const std::string& unit) {
   const double per = millimetres_per(unit);
   if (length < 0 || per < 0) return "?";
   char text[32];
   std::snprintf(text, sizeof text, "%.1f", length * per);
   return text;
-}
-
-const char* outcome_word(outcome o) {
-  switch (o) {
-    case outcome::ok: return "ok";
-    case outcome::failed: return "failed";
-    case outcome::crashed: return "crashed";
-    case outcome::unfinished: return "unfinished";
-    case outcome::pending: break;
-  }
-  return "pending";
 }
 
 bool is_integer(const char* text) {
@@ -410,14 +389,8 @@ bool parse_options(int argc, char** argv, options& o) {
     const std::string a = argv[i];
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
     const char* v = nullptr;
-    if (a == "--keep") o.keep = true;
-    else if (a == "--smart") o.smart = true;
-    else if (a == "--jobs" && (v = value())) o.jobs = std::atoi(v);
-    else if (a == "--timeout" && (v = value())) o.timeout_s = std::atoi(v);
-    else if (a == "--passes" && (v = value())) o.passes = std::atoi(v);
-    else if (a == "--clean" && (v = value())) o.clean = std::atoi(v);
-    else if (a == "--only" && (v = value())) o.only = v;
-    else if (a == "--program" && (v = value())) o.program = v;
+    if (read_table_option(argc, argv, &i, o)) continue;
+    if (a == "--smart") o.smart = true;
     else if (a == "--seed" && (v = value()) && is_integer(v)) o.seed = v;
     else if ((a == "--post" || a == "--pre") && (v = value())) {
       std::istringstream words(v);
@@ -446,12 +419,8 @@ int main(int argc, char** argv) {
     std::printf("BENCH corpus skipped: no boards under %s\n", designs_dir().c_str());
     return 0;
   }
-  std::string scratch_pattern = (fs::temp_directory_path() / "kvcorpus.XXXXXX").string();
-  if (!mkdtemp(scratch_pattern.data())) {
-    std::perror("mkdtemp");
-    return 2;
-  }
-  const fs::path scratch = scratch_pattern;
+  const fs::path scratch = make_scratch_folder("kvcorpus");
+  if (scratch.empty()) return 2;
   std::vector<result> results(boards.size());
   std::vector<job> running;
   size_t next = 0;

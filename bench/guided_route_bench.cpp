@@ -42,14 +42,9 @@ namespace {
 namespace fs = std::filesystem;
 using steady = std::chrono::steady_clock;
 
-struct options {
-  int jobs = 2;
-  int timeout_s = 1800;
-  int passes = 25;
-  int clean = 2;
-  std::string only;
-  bool keep = false;
-  std::string program = KV_PROGRAM;
+// Two runs a board: two jobs keep the pair side by side.
+struct options : table_options {
+  options() { jobs = 2, timeout_s = 1800, program = KV_PROGRAM; }
 };
 
 struct board {
@@ -57,8 +52,6 @@ struct board {
   fs::path design;
   bool largest = false;  // a case289 board
 };
-
-enum class outcome { pending, ok, failed, unfinished };
 
 // One of the two runs of a board.
 struct run {
@@ -106,31 +99,9 @@ double cpu_seconds(const rusage& u) {
          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-const char* outcome_word(outcome o) {
-  switch (o) {
-    case outcome::ok: return "ok";
-    case outcome::failed: return "failed";
-    case outcome::unfinished: return "unfinished";
-    case outcome::pending: break;
-  }
-  return "pending";
-}
-
-std::string count_text(long n) { return n < 0 ? "?" : std::to_string(n); }
-
 bool parse_options(int argc, char** argv, options& o) {
   for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-    const char* v = nullptr;
-    if (a == "--keep") o.keep = true;
-    else if (a == "--jobs" && (v = value())) o.jobs = std::atoi(v);
-    else if (a == "--timeout" && (v = value())) o.timeout_s = std::atoi(v);
-    else if (a == "--passes" && (v = value())) o.passes = std::atoi(v);
-    else if (a == "--clean" && (v = value())) o.clean = std::atoi(v);
-    else if (a == "--only" && (v = value())) o.only = v;
-    else if (a == "--program" && (v = value())) o.program = v;
-    else {
+    if (!read_table_option(argc, argv, &i, o)) {
       std::fprintf(stderr, "usage: %s [--jobs N] [--timeout S] [--passes N] [--clean N] [--only TEXT] [--keep] [--program PATH]\n", argv[0]);
       return false;
     }
@@ -162,12 +133,8 @@ int main(int argc, char** argv) {
     std::printf("BENCH guided skipped: no boards under %s\n", designs_dir().c_str());
     return 0;
   }
-  std::string pattern = (fs::temp_directory_path() / "kvguided.XXXXXX").string();
-  if (!mkdtemp(pattern.data())) {
-    std::perror("mkdtemp");
-    return 2;
-  }
-  const fs::path scratch = pattern;
+  const fs::path scratch = make_scratch_folder("kvguided");
+  if (scratch.empty()) return 2;
   // runs[2 * i] is board i routed as given, runs[2 * i + 1] guided.
   std::vector<run> runs(2 * boards.size());
   std::vector<job> running;
@@ -205,7 +172,9 @@ int main(int argc, char** argv) {
         wait4(j.pid, &status, 0, &usage);
         r.state = outcome::unfinished;
       } else {
-        r.state = WIFEXITED(status) && WEXITSTATUS(status) == 0 ? outcome::ok : outcome::failed;
+        r.state = WIFSIGNALED(status)                           ? outcome::crashed
+                  : WIFEXITED(status) && WEXITSTATUS(status) == 0 ? outcome::ok
+                                                                   : outcome::failed;
       }
       r.cpu_s = cpu_seconds(usage);
       r.figures = read_output(j.dir / "route.out");
@@ -225,8 +194,8 @@ int main(int argc, char** argv) {
     std::printf("BENCH guided %-40s ours=%.1f peer=%.1f ratio=%.3f unrouted=%s peer_unrouted=%s conflicts=%s "
                 "peer_conflicts=%s status=%s peer_status=%s\n",
                 boards[i].name.c_str(), g.cpu_s, p.cpu_s, p.cpu_s > 0 ? g.cpu_s / p.cpu_s : 0,
-                count_text(g.figures.unrouted).c_str(), count_text(p.figures.unrouted).c_str(),
-                count_text(g.figures.last_conflicts).c_str(), count_text(p.figures.last_conflicts).c_str(),
+                fmt_count(g.figures.unrouted).c_str(), fmt_count(p.figures.unrouted).c_str(),
+                fmt_count(g.figures.last_conflicts).c_str(), fmt_count(p.figures.last_conflicts).c_str(),
                 outcome_word(g.state), outcome_word(p.state));
     if (!both) continue;
     all.add(g, p);

@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <spawn.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -11,6 +14,19 @@
 extern char** environ;
 
 namespace fs = std::filesystem;
+
+const char* outcome_word(outcome o) {
+  switch (o) {
+    case outcome::ok: return "ok";
+    case outcome::failed: return "failed";
+    case outcome::crashed: return "crashed";
+    case outcome::unfinished: return "unfinished";
+    case outcome::pending: break;
+  }
+  return "pending";
+}
+
+std::string fmt_count(long n) { return n < 0 ? "?" : std::to_string(n); }
 
 double number_after(const std::string& line, const char* key) {
   const size_t at = line.find(key);
@@ -69,4 +85,32 @@ pid_t start_program(const fs::path& dir, const std::vector<std::string>& args, c
   const int err = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   return err == 0 ? pid : -1;
+}
+
+bool read_table_option(int argc, char** argv, int* i, table_options& o) {
+  const std::string a = argv[*i];
+  if (a == "--keep") {
+    o.keep = true;
+    return true;
+  }
+  if (*i + 1 >= argc) return false;
+  const char* v = argv[*i + 1];
+  if (a == "--jobs") o.jobs = std::atoi(v);
+  else if (a == "--timeout") o.timeout_s = std::atoi(v);
+  else if (a == "--passes") o.passes = std::atoi(v);
+  else if (a == "--clean") o.clean = std::atoi(v);
+  else if (a == "--only") o.only = v;
+  else if (a == "--program") o.program = v;
+  else return false;
+  ++*i;
+  return true;
+}
+
+fs::path make_scratch_folder(const char* prefix) {
+  std::string pattern = (fs::temp_directory_path() / (std::string(prefix) + ".XXXXXX")).string();
+  if (!mkdtemp(pattern.data())) {
+    std::perror("mkdtemp");
+    return {};
+  }
+  return pattern;
 }

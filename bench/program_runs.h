@@ -8,6 +8,12 @@
 #include <string>
 #include <vector>
 
+// How a run of the program ended, and its word in a table.
+enum class outcome { pending, ok, failed, crashed, unfinished };
+const char* outcome_word(outcome o);
+// A count, or "?" for one not known (negative).
+std::string fmt_count(long n);
+
 // What a run of the program printed, read from its output.
 struct run_figures {
   std::string unit;
@@ -31,3 +37,21 @@ run_figures read_output(const std::filesystem::path& file, bool from_start = fal
 // process id, or -1.
 pid_t start_program(const std::filesystem::path& dir, const std::vector<std::string>& args,
                     const std::filesystem::path& output, const std::filesystem::path& input = "/dev/null");
+
+// The options both tables take.
+struct table_options {
+  int jobs = 0;
+  int timeout_s = 600;
+  int passes = 25;
+  int clean = 2;
+  std::string only;
+  bool keep = false;
+  std::string program;
+};
+// Reads the option at argv[*i] (stepping *i over its value) when it is one
+// of the options both tables take; false otherwise, *i unchanged.
+bool read_table_option(int argc, char** argv, int* i, table_options& o);
+
+// A scratch folder of the table's own under the temporary folder, named
+// from the prefix; empty (after the report) when it cannot be made.
+std::filesystem::path make_scratch_folder(const char* prefix);
