@@ -84,9 +84,11 @@ std::vector<board> guided_boards(const std::string& only) {
   return boards;
 }
 
+// No check before the global route: it changes what the global router
+// sees of the board (a pour it has checked blocks pins), and a user's
+// "cb_groute" on a board just loaded meets the board unchecked.
 std::string do_file(const options& o, bool guided) {
   std::ostringstream s;
-  s << "check\n";
   if (guided) s << "cb_groute\n";
   s << "route " << o.passes << "\n";
   if (o.clean > 0) s << "clean " << o.clean << "\n";
