@@ -3,7 +3,9 @@
 #              then the corpus tests in a build without sanitizers
 # make test-plain - the same set-up, then every test in a build without sanitizers
 # make bench - install what is missing, build optimised, run the benchmarks and the
-#              corpus table (CORPUS_ARGS, e.g. "--jobs 2 --only bm0", go to it)
+#              corpus table (CORPUS_ARGS, e.g. "--jobs 2 --only bm0", go to it), then
+#              the guided table (GUIDED_ARGS): boards routed with and without
+#              the global router's corridors, side by side, by CPU time
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN = -G Ninja
@@ -63,6 +65,7 @@ bench: deps build/bench/build.ninja
 	cmake --build build/bench -j $(JOBS)
 	@for b in build/bench/bench/kv_bench_*; do [ -x "$$b" ] && "$$b" --benchmark_min_time=0.2 || exit 1; done
 	build/bench/bench/kv_corpus_table $(CORPUS_ARGS)
+	build/bench/bench/kv_guided_table $(GUIDED_ARGS)
 
 clean:
 	rm -rf build

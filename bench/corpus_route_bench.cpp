@@ -66,26 +66,20 @@
 #include <vector>
 
 #include "bench_designs.h"
+#include "program_runs.h"
 #include "oracle.h"
 
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using steady = std::chrono::steady_clock;
 
-struct options {
-  int jobs = 0;
-  int timeout_s = 600;
-  int passes = 25;
-  int clean = 2;
-  std::string only;
-  bool keep = false;
+struct options : table_options {
+  options() { program = KV_PROGRAM; }
   bool smart = false;
   std::vector<std::string> pre;   // commands run before the route passes
   std::vector<std::string> post;  // commands run after the clean passes
-  std::string program = KV_PROGRAM;
   std::string seed;  // the router's seed; empty keeps the program's own
 };
 
@@ -95,19 +89,6 @@ struct board {
   fs::path truth;  // empty for boards without the designer's figures
   bool unrouted_set = false;  // dac2020 and pcbench
 };
-
-// What a run of the program printed, read from its output.
-struct run_figures {
-  std::string unit;
-  long connections = -1;
-  long unrouted = -1;
-  long vias = -1;
-  double length = -1;  // in the design's master unit
-  long first_conflicts = -1;
-  long last_conflicts = -1;
-};
-
-enum class outcome { pending, ok, failed, crashed, unfinished };
 
 struct result {
   outcome state = outcome::pending;
@@ -129,45 +110,6 @@ struct result {
   run_figures before_post;
   long post_oracle_unrouted = -1, post_oracle_conflicts = -1;
 };
-
-// The number after "key" on a line, or -1.
-double number_after(const std::string& line, const char* key) {
-  const size_t at = line.find(key);
-  if (at == std::string::npos) return -1;
-  return std::strtod(line.c_str() + at + std::strlen(key), nullptr);
-}
-
-// Typed commands (from_start) count from the first line; a do file's from
-// its loading.
-run_figures read_output(const fs::path& file, bool from_start = false) {
-  run_figures f;
-  std::ifstream in(file);
-  std::string line;
-  bool in_do_file = from_start;
-  while (std::getline(in, line)) {
-    if (line.find("Loading Do File") != std::string::npos) in_do_file = true;
-    if (line.find("Master Unit set up as:") != std::string::npos) {
-      std::istringstream words(line.substr(line.find(':') + 1));
-      words >> f.unit;
-    }
-    // The statistics that the load prints.
-    if (line.rfind("# Nets ", 0) == 0 && line.find("Connections") != std::string::npos) {
-      f.connections = static_cast<long>(number_after(line, "Connections "));
-      f.unrouted = static_cast<long>(number_after(line, "Unroutes "));
-    }
-    if (line.find("Total Vias ") != std::string::npos) f.vias = static_cast<long>(number_after(line, "Total Vias "));
-    if (line.rfind("# Routed Length ", 0) == 0) f.length = number_after(line, "Routed Length ");
-    // What the passes and the checks print inside the do file.
-    if (!in_do_file) continue;
-    if (line.rfind("# Total Unroutes:", 0) == 0) f.unrouted = static_cast<long>(number_after(line, "Unroutes:"));
-    if (line.rfind("# Total Conflicts:", 0) == 0) {
-      const long n = static_cast<long>(number_after(line, "Conflicts:"));
-      if (f.first_conflicts < 0) f.first_conflicts = n;
-      f.last_conflicts = n;
-    }
-  }
-  return f;
-}
 
 double millimetres_per(const std::string& unit) {
   if (unit == "um") return 0.001;
@@ -245,32 +187,6 @@ std::vector<board> corpus_boards(const std::string& only) {
   if (!only.empty())
     std::erase_if(boards, [&](const board& b) { return b.name.find(only) == std::string::npos; });
   return boards;
-}
-
-// Starts the program in its folder with output to a file, standard input
-// empty (or the input file) and a configuration folder of its own; its
-// process id, or -1.
-pid_t start_program(const fs::path& dir, const std::vector<std::string>& args, const fs::path& output,
-                    const fs::path& input = "/dev/null") {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0) env.emplace_back(*e);
-  env.push_back("XDG_CONFIG_HOME=" + (dir / ".config").string());
-  std::vector<char*> argv, envp;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  pid_t pid = -1;
-  const int err = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  return err == 0 ? pid : -1;
 }
 
 // One board on its way through the two runs.
@@ -454,25 +370,12 @@ bool finish_stage(job& j, const board& b, int status, result& r, const options& 
   return true;
 }
 
-std::string fmt_count(long n) { return n < 0 ? "?" : std::to_string(n); }
-
 std::string fmt_mm(double length, const std::string& unit) {
   const double per = millimetres_per(unit);
   if (length < 0 || per < 0) return "?";
   char text[32];
   std::snprintf(text, sizeof text, "%.1f", length * per);
   return text;
-}
-
-const char* outcome_word(outcome o) {
-  switch (o) {
-    case outcome::ok: return "ok";
-    case outcome::failed: return "failed";
-    case outcome::crashed: return "crashed";
-    case outcome::unfinished: return "unfinished";
-    case outcome::pending: break;
-  }
-  return "pending";
 }
 
 bool is_integer(const char* text) {
@@ -486,14 +389,8 @@ bool parse_options(int argc, char** argv, options& o) {
     const std::string a = argv[i];
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
     const char* v = nullptr;
-    if (a == "--keep") o.keep = true;
-    else if (a == "--smart") o.smart = true;
-    else if (a == "--jobs" && (v = value())) o.jobs = std::atoi(v);
-    else if (a == "--timeout" && (v = value())) o.timeout_s = std::atoi(v);
-    else if (a == "--passes" && (v = value())) o.passes = std::atoi(v);
-    else if (a == "--clean" && (v = value())) o.clean = std::atoi(v);
-    else if (a == "--only" && (v = value())) o.only = v;
-    else if (a == "--program" && (v = value())) o.program = v;
+    if (read_table_option(argc, argv, &i, o)) continue;
+    if (a == "--smart") o.smart = true;
     else if (a == "--seed" && (v = value()) && is_integer(v)) o.seed = v;
     else if ((a == "--post" || a == "--pre") && (v = value())) {
       std::istringstream words(v);
@@ -522,12 +419,8 @@ int main(int argc, char** argv) {
     std::printf("BENCH corpus skipped: no boards under %s\n", designs_dir().c_str());
     return 0;
   }
-  std::string scratch_pattern = (fs::temp_directory_path() / "kvcorpus.XXXXXX").string();
-  if (!mkdtemp(scratch_pattern.data())) {
-    std::perror("mkdtemp");
-    return 2;
-  }
-  const fs::path scratch = scratch_pattern;
+  const fs::path scratch = make_scratch_folder("kvcorpus");
+  if (scratch.empty()) return 2;
   std::vector<result> results(boards.size());
   std::vector<job> running;
   size_t next = 0;

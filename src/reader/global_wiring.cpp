@@ -261,13 +261,14 @@ gpath_typ* make_chain(net_typ* net, wire_typ* owner, const global_wire_record& g
 
 }  // namespace
 
-void repair_global_wires() {
+std::vector<wire_typ*> repair_global_wires() {
   gwiring_state& st = state();
+  std::vector<wire_typ*> given;
   long long sides = 0, count = 0;
   for (const global_net_record& n : st.nets)
     for (const global_wire_record& g : n.wires)
       for (const gpath_rect& r : g.paths) sides += std::min(r.xhi - r.xlo, r.yhi - r.ylo), ++count;
-  if (count == 0) return;
+  if (count == 0) return given;
   st.tile_size = static_cast<int32_t>(sides / count);
   for (global_net_record& n : st.nets) {
     if (!n.net) continue;
@@ -298,8 +299,9 @@ void repair_global_wires() {
         if (holds(head, first) != holds(tail, first)) reversed = holds(tail, first);
       }
       w->gpaths = make_chain(n.net, w, g, reversed);
-      if (w->gpaths) st.gpaths_present = true;
+      if (w->gpaths) st.gpaths_present = true, given.push_back(w);
     }
     n.unresolved = open_end;
   }
+  return given;
 }

@@ -10,6 +10,7 @@
 struct gpath_typ;
 struct net_typ;
 struct term_typ;
+struct wire_typ;
 
 // One rectangle of a global path.
 struct gpath_rect {
@@ -41,7 +42,8 @@ int read_gwire(net_typ* net);
 const std::vector<global_net_record>& recorded_global_wiring();
 // Ties the recorded global wires to the wires of their nets: each
 // connection between the two named terminals gets a chain of gpaths.
-void repair_global_wires();
+// Returns the connections given one.
+std::vector<wire_typ*> repair_global_wires();
 void reset_global_wiring();
 
 // The owner kind of a gpath rectangle hung on a connection.

@@ -20,6 +20,7 @@
 #include "reader/reader_services.h"
 #include "reader/region_reader.h"
 #include "reader/structure_section.h"
+#include "route/global/groute_stages.h"
 #include "route/global/layer_directions.h"
 #include "rules/class_pair_rules.h"
 #include "rules/compiled_rules.h"
@@ -132,6 +133,8 @@ int define_keepout(const char* keyword) {
   shape_typ* shapes = nullptr;
   const int result = read_keepout(&shapes, nullptr, keyword, flags);
   if (result == 0 && !list.empty() && list.back().net != last) record_keepout_net_created(list.back().net);
+  // The global cells' capacities were measured without the new keepout.
+  if (result == 0) groute_free_data();
   return result;
 }
 

@@ -13,6 +13,7 @@
 #include "reader/keepouts.h"
 #include "reader/reader_services.h"
 #include "place/commands/forget_keepouts.h"
+#include "route/global/groute_stages.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/paths.h"
@@ -26,6 +27,12 @@ bool is_read_keepout_kind(const char* k) {
   return word_is(k, "keepout") || word_is(k, "place_keepout") || word_is(k, "via_keepout") ||
          word_is(k, "bend_keepout") || word_is(k, "horizontal_keepout") || word_is(k, "vertical_keepout") ||
          word_is(k, "wire_keepout");
+}
+
+std::vector<const net_typ*> keepout_nets() {
+  std::vector<const net_typ*> nets;
+  for (const design_keepout& k : design_keepouts()) nets.push_back(k.net);
+  return nets;
 }
 
 // "NewKeepout"N names go on from the highest N present at the first use in
@@ -113,9 +120,13 @@ int plc_read_keepout_file(const char* path) {
   }
   if (open_sexpr_file(expand_file_name(path).c_str(), false) != 0) return 1;
   record_design_keepouts_for_undo();
+  const std::vector<const net_typ*> before = keepout_nets();
   const int result = read_session_keepouts();
   if (result != 0) show_token_error_context(true);
   close_sexpr_file();
+  // The global cells' capacities were measured with the keepouts as they
+  // were; a file that adds, replaces or deletes one leaves them stale.
+  if (keepout_nets() != before) groute_free_data();
   gui_update_listvar("keepout");
   repaint_whole_view();
   return result;

@@ -13,6 +13,7 @@
 #include "database/zones/design_zoning.h"
 #include "geometry/shape.h"
 #include "reader/global_wiring.h"
+#include "route/global/groute_output.h"
 #include "reader/wiring_section.h"
 #include "route/cleanup/component_conductors.h"
 #include "route/cleanup/conflict_wiring.h"
@@ -71,7 +72,8 @@ void refresh_routing_data(bool drop_netless_wires) {
   match_shield_loops();
   join_net_islands();
   build_signal_connections();
-  repair_global_wires();
+  // Read corridors end at their terminals as the global router's own do.
+  close_gpaths_at_terminals(repair_global_wires());
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     if (n->isPower() || is_ic_mode()) mark_shield_stub_wires(n);
   int one_pin_nets = 0;

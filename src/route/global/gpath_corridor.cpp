@@ -50,13 +50,6 @@ int ctrl_or(const char* name, int unset) {
 
 bool pcb_global_routing() { return groute.application == 10; }
 
-// The tile of the global grid: the global router's, else the one the read
-// global wiring implies.
-int32_t corridor_tile_size() {
-  if (groute.tile_size > 0) return groute.tile_size;
-  return recorded_gwiring_tile_size();
-}
-
 gpath_typ* last_of(gpath_typ* g) {
   while (g && g->nextGPath()) g = g->nextGPath();
   return g;
@@ -103,6 +96,11 @@ void extend_at_end(gpath_typ* last, const term_typ* to, wire_typ* owner) {
 }
 
 }  // namespace
+
+int32_t corridor_tile_size() {
+  if (groute.tile_size > 0) return groute.tile_size;
+  return recorded_gwiring_tile_size();
+}
 
 bool gpath_offers_every_layer() {
   return pcb_global_routing() && route_attempt.attack_level >= ctrl_or("gr_pcb_multi_layer_attack", 100);

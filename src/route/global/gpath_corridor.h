@@ -17,6 +17,9 @@ struct wire_typ;
 extern gpath_typ* current_gpath_head;
 extern gpath_typ* current_gpath_tail;
 
+// The tile of the global grid: the global router's, else the one the read
+// global wiring implies.
+int32_t corridor_tile_size();
 // The layer range of a terminal's shapes meets the gpath's and one shape's
 // box meets the gpath box (edges included).
 bool gpath_touches_term(const gpath_typ* g, const term_typ* t);

@@ -18,9 +18,11 @@
 #include "geometry/shape.h"
 #include "reader/global_wiring.h"
 #include "route/control/route_words.h"
+#include "route/global/gpath_corridor.h"
 #include "route/global/gpath_ops.h"
 #include "route/global/groute_model.h"
 #include "route/global/groute_search.h"
+#include "rules/program_settings.h"
 #include "runtime/links.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
@@ -362,24 +364,109 @@ bool terminal_touches_gpath(const term_typ* t, const gpath_typ* g) {
 
 namespace {
 
+// The width of the pieces that open a route's ends: a tile less two (a
+// whole tile for pin optimisation), of the global router's tiles or, for a
+// corridor read with the design, of the tiles its rectangles imply.
+int32_t end_piece_width() {
+  const int32_t T = corridor_tile_size();
+  return groute.pin_opt_active ? T : std::max(T - 2, 1);
+}
+
+// A via fanned out from a pin of a small component: the first fanout wire
+// among its links leads to a pin or pad of a component that is not large.
+bool via_on_small_component_pin(term_typ* via, double threshold) {
+  if (via->linksStale()) via->rebuildLinks();
+  for (const link_typ* l = via->wireLinks(); l; l = l->next) {
+    const auto* w = static_cast<const wire_typ*>(l->item);
+    if (!w || !(w->attributes & wire_attr::kFanout)) continue;
+    const term_typ* pin = w->from == via ? w->to : w->from;
+    if (!pin || !pin->isPinOrSmd()) return false;
+    const place_typ* c = pin->component();
+    return c && !is_large_component(c, threshold, false);
+  }
+  return false;
+}
+
 // A route that ends at a via may leave it on any layer the via spans: a
-// square end piece takes the via's layers, and a run gets a point on them
-// at its end.  Returns the point made, if any (pushed on the chain's front).
-gpath_typ* open_via_end(wire_typ* W, const term_typ* via, gpath_typ* end, bool at_start) {
+// square end piece takes the via's layers, and a run gets a piece on them at
+// its end: the half of the run next to the via when the via fans out a small
+// part's pin (the wire may turn towards the pin anywhere there), else a
+// point.  Returns the piece made, if any (pushed on the chain's front).
+gpath_typ* open_via_end(wire_typ* W, term_typ* via, gpath_typ* end, bool at_start) {
   int lo, hi;
   if (!via || !via->isVia() || !terminal_layer_span(via, &lo, &hi) || !terminal_touches_gpath(via, end)) return nullptr;
   if (end->xhi - end->xlo == end->yhi - end->ylo) {
     give_layers(end, lo, hi);
     return nullptr;
   }
-  if (end->dir() == DIR_NONE) return nullptr;
-  // Stand-in until the vias keep their links to the pins they fan out: the
-  // half run a via on a small part's pin gets is a point here too.
+  const int d = end->dir();
+  if (d == DIR_NONE) return nullptr;
+  // The run's own end at the via, and the point halfway along it.
   const int32_t x = at_start ? end->xpt : end->xsize, y = at_start ? end->ypt : end->ysize;
-  gpath_typ* g = new_point_path(W, x, y, x, y, std::max(groute.tile_size - 2, 1), lo);
+  int32_t mx = x, my = y;
+  if (via_on_small_component_pin(via, large_component_area())) {
+    if (d == DIR_N || d == DIR_S) my = end->ypt + (end->ysize - end->ypt) / 2;
+    else mx = end->xpt + (end->xsize - end->xpt) / 2;
+  }
+  const int32_t width = end_piece_width();
+  gpath_typ* g = at_start ? new_point_path(W, x, y, mx, my, width, lo) : new_point_path(W, mx, my, x, y, width, lo);
+  give_layers(g, lo, hi);
+  g->setDir(mx == x && my == y ? DIR_NONE : d);
+  return g;
+}
+
+// The side of the terminal's shape whose edge lies nearest its point: 1
+// top, 2 bottom, 3 right, 4 left; the edges are met in outline order (left,
+// top, right, bottom), so a centred square pad leaves on its left.  0
+// without a shape.
+int terminal_nearest_side(const term_typ* t) {
+  const shape_typ* s = t ? t->shape : nullptr;
+  if (!s) return 0;
+  struct edge {
+    int side;
+    int64_t gap;
+  };
+  const edge edges[] = {{4, std::abs(int64_t{t->x} - s->xlo)},
+                        {1, std::abs(int64_t{t->y} - s->yhi)},
+                        {3, std::abs(int64_t{t->x} - s->xhi)},
+                        {2, std::abs(int64_t{t->y} - s->ylo)}};
+  const edge* best = &edges[0];
+  for (const edge& e : edges)
+    if (e.gap < best->gap) best = &e;
+  return best->side;
+}
+
+// Stand-in until wiring clean-up computes and caches a pin's exit sides
+// (mark_via_used): every side of a pin counts as open, so the pin leaves on
+// the side nearest its point.
+int terminal_exit_side(const term_typ* t) { return terminal_nearest_side(t); }
+
+// A pin left across the run of the route's end piece needs a turn there, which
+// another layer may give: the end opens one layer below and one above.  A
+// square piece takes the layers itself; a run gets a point on them at its
+// end.  Returns the point made, if any (pushed on the chain's front).
+gpath_typ* widen_pin_end(wire_typ* W, const term_typ* pin, gpath_typ* end, bool at_start) {
+  if (!settings.groute_add_multiple_layer || !pin || pin->isVia() || !end) return nullptr;
+  const int side = terminal_exit_side(pin);
+  const int d = end->dir();
+  const bool along_x = d == DIR_E || d == DIR_W, along_y = d == DIR_N || d == DIR_S;
+  if (!(((side == 1 || side == 2) && along_x) || ((side == 3 || side == 4) && along_y))) return nullptr;
+  const int lo = std::max(end->zlo - 1, 1), hi = std::min(end->zhi + 1, std::max(design_layer_count, 1));
+  if (end->xhi - end->xlo == end->yhi - end->ylo) {
+    give_layers(end, lo, hi);
+    return nullptr;
+  }
+  const int32_t x = at_start ? end->xpt : end->xsize, y = at_start ? end->ypt : end->ysize;
+  const int32_t width = end_piece_width();
+  gpath_typ* g = new_point_path(W, x, y, x, y, width, lo);
   give_layers(g, lo, hi);
   g->setDir(DIR_NONE);
   return g;
+}
+
+// The end pieces a via or a pin at either end of the chain calls for.
+gpath_typ* open_end(wire_typ* W, term_typ* t, gpath_typ* end, bool at_start) {
+  return t && t->isVia() ? open_via_end(W, t, end, at_start) : widen_pin_end(W, t, end, at_start);
 }
 
 }  // namespace
@@ -388,16 +475,16 @@ void close_gpaths_at_terminals(const std::vector<wire_typ*>& connections) {
   for (wire_typ* W : connections) {
     gpath_typ* head = W->gpaths;
     if (!head) continue;
-    const term_typ* from = W->termFrom();
-    const term_typ* to = W->termTo();
+    term_typ* from = W->termFrom();
+    term_typ* to = W->termTo();
     if (!terminal_touches_gpath(from, head)) {
       if (!terminal_touches_gpath(to, head)) continue;
       W->gpaths = head = reverse_gpath_chain(head);
     }
     gpath_typ* last = head;
     while (last->nextGPath()) last = last->nextGPath();
-    open_via_end(W, from, head, true);
-    if (gpath_typ* g = open_via_end(W, to, last, false)) move_behind(W, g, last);
+    open_end(W, from, head, true);
+    if (gpath_typ* g = open_end(W, to, last, false)) move_behind(W, g, last);
   }
 }
 

@@ -33,6 +33,7 @@
 #include "route/global/groute_search.h"
 #include "route/global/groute_stages.h"
 #include "route/global/layer_pairs.h"
+#include "rules/program_settings.h"
 #include "runtime/links.h"
 #include "runtime/paths.h"
 #include "support/capture.h"
@@ -427,25 +428,38 @@ TEST_F(gsearch_fixture, ARouteEndingAtAViaMayLeaveItOnEveryLayerTheViaSpans) {
     return chain_piece(far, x1, y1, x2, y2, dir);
   };
   const int32_t ax = pin_from->x, ay = pin_from->y, bx = pin_to->x, by = pin_to->y;
+  // A part far larger than the pads makes them small parts; the via at the
+  // from pad fans that pad out.
+  image_typ* big = fresh->image("BIG");
+  fresh->image_pin(big, "1", 0, 0, fresh->through_pad("big_pad", 2000));
+  fresh->component("P", big, 5000, 2000);
+  reset_groute_applicability();
+  wire_typ* fanout = fresh->wire(net, pin_from, via_from, 1, 100, {{ax, ay}, {ax, ay}});
+  ASSERT_NE(fanout, nullptr);
   struct via_case {
     const char* what;
-    bool via_at_from, via_at_to, square_first;
+    bool via_at_from, via_at_to, square_first, fanned_out;
     std::vector<std::string> want;
   };
   const std::string A = std::to_string(ax) + "," + std::to_string(ay), B = std::to_string(bx) + "," + std::to_string(by);
   const std::string run_a = A + ">" + std::to_string(bx) + "," + std::to_string(ay);
   const std::string run_b = std::to_string(bx) + "," + std::to_string(ay) + ">" + B;
+  const std::string half_a = A + ">" + std::to_string((ax + bx) / 2) + "," + std::to_string(ay);
   const via_case cases[] = {
-      {"runs at both vias get a point on both layers at each end", true, true, false,
+      {"runs at both vias get a point on both layers at each end", true, true, false, false,
        {A + ">" + A + " z1-2 w1998", run_a + " z1-1 w1998", run_b + " z1-1 w1998", B + ">" + B + " z1-2 w1998"}},
-      {"a square piece at the via takes its layers", true, false, true,
+      {"a via fanning out a small part's pin gets the half of the run next to it", true, false, false, true,
+       {half_a + " z1-2 w1998", run_a + " z1-1 w1998", run_b + " z1-1 w1998"}},
+      {"a square piece at the via takes its layers", true, false, true, false,
        {A + ">" + A + " z1-2 w1998", run_a + " z1-1 w1998", run_b + " z1-1 w1998"}},
-      {"pins, not vias: nothing changes", false, false, false, {run_a + " z1-1 w1998", run_b + " z1-1 w1998"}},
+      {"pins, not vias: nothing changes", false, false, false, false, {run_a + " z1-1 w1998", run_b + " z1-1 w1998"}},
   };
   for (const via_case& c : cases) {
     SCOPED_TRACE(c.what);
     far->from = c.via_at_from ? via_from : pin_from;
     far->to = c.via_at_to ? via_to : pin_to;
+    if (c.fanned_out) fanout->attributes |= wire_attr::kFanout;
+    else fanout->attributes &= static_cast<uint16_t>(~wire_attr::kFanout);
     gpath_typ* first = piece(ax, ay, bx, ay, DIR_E);
     first->setNext(piece(bx, ay, bx, by, DIR_N));
     if (c.square_first) {
@@ -459,6 +473,45 @@ TEST_F(gsearch_fixture, ARouteEndingAtAViaMayLeaveItOnEveryLayerTheViaSpans) {
   }
   far->from = pin_from;
   far->to = pin_to;
+}
+
+TEST_F(gsearch_fixture, WithMultipleLayersAPinLeftAcrossItsEndPieceOpensTheLayersBesideIt) {
+  wire_typ* far = routed_connection("N1");
+  ASSERT_NE(far, nullptr);
+  term_typ* from = far->termFrom();
+  term_typ* to = far->termTo();
+  const int32_t ax = from->x, ay = from->y, bx = to->x, by = to->y;
+  const std::string A = std::to_string(ax) + "," + std::to_string(ay), B = std::to_string(bx) + "," + std::to_string(by);
+  const std::string run_a = A + ">" + std::to_string(bx) + "," + std::to_string(ay) + " z1-1 w1998";
+  const std::string run_b = std::to_string(bx) + "," + std::to_string(ay) + ">" + B + " z1-1 w1998";
+  // The pads are squares of 200 around their points: a centred pad leaves
+  // on its left, one whose point sits near the top edge on its top.
+  struct side_case {
+    const char* what;
+    bool on;
+    int32_t from_dy;  // the from pin's point moved up inside its pad
+    std::vector<std::string> want;
+  };
+  const side_case cases[] = {
+      {"the setting off: nothing changes", false, 0, {run_a, run_b}},
+      {"left of the to pad, across the run along y: a point on both layers at its end", true, 0,
+       {run_a, run_b, B + ">" + B + " z1-2 w1998"}},
+      {"top of the from pad, across the run along x: a point at its start too", true, 80,
+       {A + ">" + A + " z1-2 w1998", run_a, run_b, B + ">" + B + " z1-2 w1998"}},
+  };
+  const bool saved = settings.groute_add_multiple_layer;
+  for (const side_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    settings.groute_add_multiple_layer = c.on;
+    from->y = ay + c.from_dy;
+    gpath_typ* first = chain_piece(far, ax, ay, bx, ay, DIR_E);
+    first->setNext(chain_piece(far, bx, ay, bx, by, DIR_N));
+    far->gpaths = first;
+    close_gpaths_at_terminals({far});
+    EXPECT_EQ(chain_text(far), c.want);
+  }
+  from->y = ay;
+  settings.groute_add_multiple_layer = saved;
 }
 
 TEST_F(gsearch_fixture, ABlockedPinIsEnteredThroughEveryLayerOfItsSquareEndPiece) {

@@ -27,6 +27,7 @@
 #include "route/control/route_costs.h"
 #include "route/control/routing_params.h"
 #include "route/global/gpath_corridor.h"
+#include "route/global/groute_output.h"
 #include "runtime/run_flags.h"
 #include "support/capture.h"
 #include "support/command_line.h"
@@ -93,7 +94,7 @@ class gpath_route_test : public testing::Test {
       output_capture quiet;
       EXPECT_EQ(read_wires_file(wires.c_str(), 0, false), 0);
       build_signal_connections();
-      repair_global_wires();
+      close_gpaths_at_terminals(repair_global_wires());
     }
     fs::remove_all(folder);
   }
