@@ -14,7 +14,6 @@
 #include "database/net.h"
 #include "database/routing/pass_stats.h"
 #include "database/rules.h"
-#include "database/zones/design_zoning.h"
 #include "database/summary.h"
 #include "database/routing/router_state.h"
 #include "database/wire.h"
@@ -364,10 +363,6 @@ int groute_pass(int outer_step, int outer_total) {
   grun.ran = 0;
   grun.failure_traces = 0;
   time_level(1, nullptr, nullptr);
-  // Keepouts, pours and wiring that the read left out of the index are
-  // obstacles of the detail router's passes: the cells and the pins' access
-  // must see them too, whether or not a check has zoned them already.
-  zone_whole_design();
   check_offboard_components();
   groute_alloc_layer_tables();
   groute_choose_tile_size();
