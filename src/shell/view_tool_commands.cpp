@@ -216,9 +216,18 @@ int cmd_stop() {
 }
 
 int cmd_repeat_last_menu() {
+  // A choice that repeats after its own first command ("zoom in;
+  // repeat_last_menu") is remembered whole; repeating it inside its own
+  // repeat would run it again and again until the nesting limit refused
+  // the line and failed the whole repeat, so that inner repeat is passed
+  // over.
+  static bool repeating = false;
   const char* line = last_menu_command();
-  if (!line) return 0;
+  if (!line || repeating) return 0;
   // The step that runs the line may remember another choice: run a copy.
   const std::string again = line;
-  return run_command(again.c_str());
+  repeating = true;
+  const int result = run_command(again.c_str());
+  repeating = false;
+  return result;
 }

@@ -294,6 +294,12 @@ TEST_F(ViewCommands, RepeatLastMenuRunsTheRememberedChoiceButNeverItself) {
   remember_menu_command("repeat_last_menus");
   EXPECT_STREQ(last_menu_command(), "repeat_last_menus");
   EXPECT_NE(execute_command_string("repeat_last_menu"), 0) << "the repeated line's failure is the result";
+  // A choice that repeats after its first command runs that command once
+  // and succeeds, instead of repeating itself until the nesting limit.
+  remember_menu_command("transcript_motion on; repeat_last_menu");
+  transcript_motion = false;
+  EXPECT_EQ(execute_command_string("repeat_last_menu"), 0);
+  EXPECT_TRUE(transcript_motion);
   transcript_motion = kept_switch;
 }
 
