@@ -2,11 +2,14 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "database/component.h"
 #include "database/library.h"
+#include "database/term.h"
 #include "reader/name_matching.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
@@ -45,6 +48,31 @@ int plc_select_images(int type, bool all) {
   return result;
 }
 
+namespace {
+
+const char* select_word(int mode) { return mode == SELECT_OFF ? "unselect" : "select"; }
+
+// Each component as an undoable command of its own, so that one undo takes
+// back one component.
+void select_each_undoably(const std::vector<place_typ*>& found, int mode, const char* what) {
+  const std::string name = std::string(select_word(mode)) + " component by " + what;
+  for (place_typ* c : found)
+    run_undoable(name.c_str(), [&] {
+      select_component_objects(c, mode, false, false, false);
+      return 0;
+    });
+  gui_update_listvar("comp_selected");
+  repaint_view(2);
+}
+
+int image_pin_count(const image_typ* image) {
+  int n = 0;
+  for (const term_typ* t = image ? image->pins : nullptr; t; t = t->next_in_list) ++n;
+  return n;
+}
+
+}  // namespace
+
 int plc_select_components_by_part_number(int mode) {
   char word[kTokenBuffer];
   int code = 0;
@@ -60,12 +88,65 @@ int plc_select_components_by_part_number(int mode) {
     emit_message("partNotFound", "Part Number", part_number.c_str());
     return 0;
   }
-  const std::string name = std::string(mode == SELECT_OFF ? "unselect" : "select") + " component by pn";
-  for (place_typ* c : found)
-    run_undoable(name.c_str(), [&] {
-      select_component_objects(c, mode, false, false, false);
-      return 0;
-    });
+  select_each_undoably(found, mode, "pn");
+  return 0;
+}
+
+int plc_select_components_by_pin_count(int mode) {
+  char word[kTokenBuffer];
+  int code = 0;
+  int counts[2] = {0, 0};
+  int given = 0;
+  for (;;) {
+    if (read_token(&code, word, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("number_of_pins");
+    if (std::string(word) == ")" && given > 0) break;
+    if (std::string(word) == ")" || given == 2) return report_expected_parens(word, "number_of_pins");
+    unread_token();
+    if (read_int_or_report(&counts[given], "number_of_pins") != 0) return 1;
+    counts[given] = std::max(counts[given], 0);
+    ++given;
+  }
+  const int most = std::max(counts[0], counts[1]);
+  // A single count, or 0 and a count, means exactly that many pins.
+  const int least = std::min(counts[0], counts[1]) == 0 ? most : std::min(counts[0], counts[1]);
+  if (most == 0) return 0;
+  std::vector<place_typ*> found;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    const int pins = image_pin_count(c->pimage);
+    if (pins >= least && pins <= most) found.push_back(c);
+  }
+  select_each_undoably(found, mode, "number of pins");
+  return 0;
+}
+
+int plc_select_components_on_nets(int mode) {
+  char word[kTokenBuffer];
+  int code = 0;
+  std::set<const net_typ*> nets;
+  bool closed = false;
+  while (read_token(&code, word, TOKEN_STRIP_QUOTES) == 0) {
+    if (std::string(word) == ")") {
+      closed = true;
+      break;
+    }
+    const std::vector<net_typ*> named = nets_named(word);
+    if (named.empty()) emit_message("netNotFound", word);
+    nets.insert(named.begin(), named.end());
+  }
+  if (!closed) return report_unexpected_eof("on_nets");
+  std::vector<place_typ*> found;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    for (const term_typ* t = c->pins; t; t = t->next_in_list)
+      if (t->isPinOrSmd() && nets.count(t->pnet)) {
+        found.push_back(c);
+        break;
+      }
+  if (found.empty()) return 0;
+  const std::string name = std::string(select_word(mode)) + " component by net";
+  run_undoable(name.c_str(), [&] {
+    for (place_typ* c : found) select_component_objects(c, mode, false, false, false);
+    return 0;
+  });
   gui_update_listvar("comp_selected");
   repaint_view(2);
   return 0;
