@@ -3,14 +3,19 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "database/component.h"
 #include "database/library.h"
+#include "database/placement/place_data.h"
+#include "database/properties.h"
 #include "database/term.h"
 #include "reader/name_matching.h"
+#include "reader/placement_section.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
@@ -69,6 +74,35 @@ int image_pin_count(const image_typ* image) {
   int n = 0;
   for (const term_typ* t = image ? image->pins : nullptr; t; t = t->next_in_list) ++n;
   return n;
+}
+
+bool same_property_value(const user_property_typ& a, const user_property_typ& b) {
+  if (a.kind() != b.kind()) return false;
+  switch (a.kind()) {
+    case prop_kind::kInteger: return a.int_value == b.int_value;
+    case prop_kind::kReal: return a.real_value == b.real_value;
+    case prop_kind::kText: return a.text && b.text && std::strcmp(a.text, b.text) == 0;
+    default: return false;
+  }
+}
+
+// A filter with named properties asks for one of them on the component;
+// without, every placement property the filter gives must hold.
+bool component_matches_filter(const place_typ* c, const place_elec_typ& want, const user_property_typ* wanted) {
+  if (wanted) {
+    for (const user_property_typ* w = wanted; w; w = w->next) {
+      const user_property_typ* have = property_list_find(c->properties, w->name);
+      if (have && same_property_value(*have, *w)) return true;
+    }
+    return false;
+  }
+  const place_elec_typ* e = c->electrical;
+  if (!e) return false;
+  if (want.height >= 1 && e->height != want.height) return false;
+  if (want.power > 0.0 && std::fabs(e->power - want.power) > 1e-9) return false;
+  if (want.value && !(e->value && strcasecmp(e->value, want.value) == 0)) return false;
+  if (want.type && !(e->type & want.type)) return false;
+  return true;
 }
 
 }  // namespace
@@ -143,6 +177,29 @@ int plc_select_components_on_nets(int mode) {
       }
   if (found.empty()) return 0;
   const std::string name = std::string(select_word(mode)) + " component by net";
+  run_undoable(name.c_str(), [&] {
+    for (place_typ* c : found) select_component_objects(c, mode, false, false, false);
+    return 0;
+  });
+  gui_update_listvar("comp_selected");
+  repaint_view(2);
+  return 0;
+}
+
+int plc_select_components_by_property(int mode) {
+  place_elec_typ* want = new_place_elec();
+  user_property_typ* wanted = nullptr;
+  const int read = read_component_properties(want, &wanted);
+  const bool any_condition = wanted || want->height >= 1 || want->power > 0.0 || want->value || want->type;
+  std::vector<place_typ*> found;
+  if (read == 0 && any_condition)
+    for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+      if (component_matches_filter(c, *want, wanted)) found.push_back(c);
+  free_property_list(wanted);
+  free_place_elec(want);
+  if (read != 0) return 1;
+  if (found.empty()) return 0;
+  const std::string name = std::string(select_word(mode)) + " component by property";
   run_undoable(name.c_str(), [&] {
     for (place_typ* c : found) select_component_objects(c, mode, false, false, false);
     return 0;

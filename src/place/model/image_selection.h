@@ -28,3 +28,10 @@ int plc_select_components_by_pin_count(int mode);
 // that matches no net is reported and the rest go on.  0, or 1 when the
 // clause is not closed.
 int plc_select_components_on_nets(int mode);
+// The rest of "(property (KEY VALUE) ...)", read as a component's
+// placement properties are: with named properties, every component that has
+// one of them with an equal value; otherwise every component whose own
+// placement properties equal each one given (height, power, value in any
+// case; of the type words, at least one).  All as one undoable command;
+// nothing without a condition.  0, or 1 on a malformed clause.
+int plc_select_components_by_property(int mode);
