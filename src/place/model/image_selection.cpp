@@ -70,6 +70,18 @@ void select_each_undoably(const std::vector<place_typ*>& found, int mode, const 
   repaint_view(2);
 }
 
+// All the components as one undoable command; nothing when there are none.
+void select_all_undoably(const std::vector<place_typ*>& found, int mode, const char* what) {
+  if (found.empty()) return;
+  const std::string name = std::string(select_word(mode)) + " component by " + what;
+  run_undoable(name.c_str(), [&] {
+    for (place_typ* c : found) select_component_objects(c, mode, false, false, false);
+    return 0;
+  });
+  gui_update_listvar("comp_selected");
+  repaint_view(2);
+}
+
 int image_pin_count(const image_typ* image) {
   int n = 0;
   for (const term_typ* t = image ? image->pins : nullptr; t; t = t->next_in_list) ++n;
@@ -175,14 +187,7 @@ int plc_select_components_on_nets(int mode) {
         found.push_back(c);
         break;
       }
-  if (found.empty()) return 0;
-  const std::string name = std::string(select_word(mode)) + " component by net";
-  run_undoable(name.c_str(), [&] {
-    for (place_typ* c : found) select_component_objects(c, mode, false, false, false);
-    return 0;
-  });
-  gui_update_listvar("comp_selected");
-  repaint_view(2);
+  select_all_undoably(found, mode, "net");
   return 0;
 }
 
@@ -198,13 +203,6 @@ int plc_select_components_by_property(int mode) {
   free_property_list(wanted);
   free_place_elec(want);
   if (read != 0) return 1;
-  if (found.empty()) return 0;
-  const std::string name = std::string(select_word(mode)) + " component by property";
-  run_undoable(name.c_str(), [&] {
-    for (place_typ* c : found) select_component_objects(c, mode, false, false, false);
-    return 0;
-  });
-  gui_update_listvar("comp_selected");
-  repaint_view(2);
+  select_all_undoably(found, mode, "property");
   return 0;
 }
