@@ -159,59 +159,9 @@ int read_component_types(place_elec_typ* e) {
   return 0;
 }
 
-// The placement properties of a component: (property (type ...) (value v)
-// (height h [-1]) (power_dissipation p) (pin_model_name n) ...); any other
-// entry is a named property of the component.  A family belongs to images.
 int read_electrical(place_typ* c) {
   place_elec_typ* e = c->electrical ? c->electrical : (c->electrical = new_place_elec());
-  char token[kTokenBuffer];
-  int code;
-  for (;;) {
-    if (read_token(&code, token) != 0) return report_unexpected_eof("property");
-    if (is_close(token)) return 0;
-    if (!is_open(token)) return report_expected_parens(token, "property");
-    if (read_word(token, "property") != 0) return 1;
-    if (keyword_at_least(token, "type", 4)) {
-      if (read_component_types(e) != 0) return 1;
-      continue;
-    }
-    if (keyword_at_least(token, "family", 5)) {
-      emit_message("familyIsNotforComp");
-      if (skip_sexpr() != 0) return report_unexpected_eof("property");
-      continue;
-    }
-    if (keyword_at_least(token, "value", 4)) {
-      if (read_word(token, "value") != 0) return 1;
-      free_string(e->value);
-      e->value = dup_string(token);
-    } else if (keyword_at_least(token, "power_dissipation", 9)) {
-      if (read_real(&e->power) != 0) return report_unrecognized_token("power_dissipation", "property");
-    } else if (keyword_at_least(token, "height", 4)) {
-      // A dimension, or -1 for none.
-      if (read_token(&code, token) != 0) return report_unexpected_eof("height");
-      if (std::strcmp(token, "-1") == 0) {
-        e->height = -1;
-      } else {
-        unread_token();
-        int32_t h = 0;
-        if (read_coord(&h) != 0) return report_unrecognized_token("height", "property");
-        e->height = h;
-      }
-      // A second "-1" (the second height) may follow.
-      if (read_token(&code, token) != 0) return report_unexpected_eof("height");
-      if (is_close(token)) continue;
-      if (std::strcmp(token, "-1") != 0) unread_token();
-      if (expect_close("property") != 0) return 1;
-      continue;
-    } else if (keyword_at_least(token, "pin_model_name", 9)) {
-      if (read_word(token, "pin_model_name") != 0) return 1;
-    } else {
-      unread_token();
-      if (read_user_property(&c->properties) != 0) return 1;
-      continue;
-    }
-    if (expect_close("property") != 0) return 1;
-  }
+  return read_component_properties(e, &c->properties);
 }
 
 int read_lock_kinds(place_typ* c) {
@@ -577,6 +527,57 @@ int read_file_place(const placement_read_mode& mode, image_typ* section_image) {
 }
 
 }  // namespace
+
+int read_component_properties(place_elec_typ* e, user_property_typ** properties) {
+  char token[kTokenBuffer];
+  int code;
+  for (;;) {
+    if (read_token(&code, token) != 0) return report_unexpected_eof("property");
+    if (is_close(token)) return 0;
+    if (!is_open(token)) return report_expected_parens(token, "property");
+    if (read_word(token, "property") != 0) return 1;
+    if (keyword_at_least(token, "type", 4)) {
+      if (read_component_types(e) != 0) return 1;
+      continue;
+    }
+    if (keyword_at_least(token, "family", 5)) {
+      emit_message("familyIsNotforComp");
+      if (skip_sexpr() != 0) return report_unexpected_eof("property");
+      continue;
+    }
+    if (keyword_at_least(token, "value", 4)) {
+      if (read_word(token, "value") != 0) return 1;
+      free_string(e->value);
+      e->value = dup_string(token);
+    } else if (keyword_at_least(token, "power_dissipation", 9)) {
+      if (read_real(&e->power) != 0) return report_unrecognized_token("power_dissipation", "property");
+    } else if (keyword_at_least(token, "height", 4)) {
+      // A dimension, or -1 for none.
+      if (read_token(&code, token) != 0) return report_unexpected_eof("height");
+      if (std::strcmp(token, "-1") == 0) {
+        e->height = -1;
+      } else {
+        unread_token();
+        int32_t h = 0;
+        if (read_coord_checked(&h, "height") != 0) return 1;
+        e->height = h;
+      }
+      // A second "-1" (the second height) may follow.
+      if (read_token(&code, token) != 0) return report_unexpected_eof("height");
+      if (is_close(token)) continue;
+      if (std::strcmp(token, "-1") != 0) unread_token();
+      if (expect_close("property") != 0) return 1;
+      continue;
+    } else if (keyword_at_least(token, "pin_model_name", 9)) {
+      if (read_word(token, "pin_model_name") != 0) return 1;
+    } else {
+      unread_token();
+      if (read_user_property(properties) != 0) return 1;
+      continue;
+    }
+    if (expect_close("property") != 0) return 1;
+  }
+}
 
 // ---------------------------------------------------------------------------
 

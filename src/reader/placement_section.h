@@ -9,6 +9,8 @@
 
 struct image_typ;
 struct place_typ;
+struct place_elec_typ;
+struct user_property_typ;
 
 // Who reads the placement, which decides how names and coordinates are
 // taken.
@@ -57,3 +59,10 @@ int parse_place_mirror(int* code, bool command_form);
 // the angle read: rounded by 1e-6 away from zero, whole degrees modulo 360
 // and truncated hundredths, a negative result turned positive.
 int stored_place_rotation(double degrees);
+
+// The placement properties of a component after "property": (type ...)
+// (value v) (height h [-1]) (power_dissipation p) (pin_model_name n) ...
+// up to the closing ")"; any other entry is a named property, added to the
+// list.  A family belongs to images: reported and passed over.  0, or 1
+// after the report.
+int read_component_properties(place_elec_typ* e, user_property_typ** properties);

@@ -104,6 +104,9 @@ int select_named_components(const char* command, int mode) {
   if (read_token(&code, word, TOKEN_STRIP_QUOTES) == 0) {
     if (same(word, "(") && read_token(&code, word, TOKEN_STRIP_QUOTES) == 0) {
       if (std::string(word) == "pn") return plc_select_components_by_part_number(mode);
+      if (std::string(word) == "number_of_pins") return plc_select_components_by_pin_count(mode);
+      if (std::string(word) == "on_nets") return plc_select_components_on_nets(mode);
+      if (std::string(word) == "property") return plc_select_components_by_property(mode);
       unread_token();
     }
     unread_token();
