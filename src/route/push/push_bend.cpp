@@ -9,7 +9,6 @@
 #include "checks/wire_shapes.h"
 #include "database/design.h"
 #include "database/net.h"
-#include "database/term.h"
 #include "database/routing/wire_grid.h"
 #include "database/wire.h"
 #include "database/zones/zone.h"
@@ -238,66 +237,6 @@ bool find_box_crossing(const std::vector<bend_point>& line, const box_typ& box, 
   return on_edge(out->enter, box) && on_edge(out->leave, box) && !(out->enter == out->leave);
 }
 
-namespace {
-
-// Whether the point lies on a pad, pin or via that the wire ends on.
-bool on_own_pad(const wire_typ* w, const bend_point& p, int layer) {
-  for (const term_typ* t : {w->from, w->to}) {
-    if (!t || !(t->isPinOrSmd() || t->isVia())) continue;
-    for (const shape_typ* s = t->shape; s; s = s->next)
-      if (s->zlo <= layer && layer <= s->zhi && p.x >= s->xlo && p.x <= s->xhi && p.y >= s->ylo && p.y <= s->yhi)
-        return true;
-  }
-  return false;
-}
-
-// The direction from the box's centre towards the point, along the axis
-// of the larger offset.
-int away_from(const box_typ& b, const bend_point& p) {
-  const int64_t dx = 2 * static_cast<int64_t>(p.x) - b.xlo - b.xhi, dy = 2 * static_cast<int64_t>(p.y) - b.ylo - b.yhi;
-  if (std::llabs(dx) > std::llabs(dy)) return dx > 0 ? DIR_E : DIR_W;
-  return dy >= 0 ? DIR_N : DIR_S;
-}
-
-// The point where a line from p straight in the push direction leaves the
-// box.
-bend_point exit_on_push_side(const bend_point& p, const box_typ& b, int dir) {
-  switch (dir) {
-    case DIR_N: return {p.x, b.yhi};
-    case DIR_S: return {p.x, b.ylo};
-    case DIR_E: return {b.xhi, p.y};
-    default: return {b.xlo, p.y};
-  }
-}
-
-}  // namespace
-
-bool carry_pad_ends_out(const wire_typ* w, const box_typ& box, int dir, int layer, std::vector<bend_point>* line,
-                        bool* front_carried) {
-  *front_carried = false;
-  if (line->size() < 2) return false;
-  for (int end = 0; end < 2; ++end) {
-    const bend_point p = end == 0 ? line->front() : line->back();
-    if (!strictly_inside(p, box)) continue;
-    if (!on_own_pad(w, p, layer)) return false;
-    const bend_point out = exit_on_push_side(p, box, dir);
-    if (!inside_board(out)) return false;
-    if (end == 0) {
-      line->insert(line->begin(), out);
-      *front_carried = true;
-    } else {
-      line->push_back(out);
-    }
-  }
-  return true;
-}
-
-void crossed_shapes(const box_crossing& crossing, bool front_carried, size_t shape_count, size_t* first, size_t* last) {
-  const size_t shift = front_carried ? 1 : 0;
-  *first = crossing.first >= shift ? crossing.first - shift : 0;
-  *last = std::min(crossing.last >= shift ? crossing.last - shift : 0, shape_count - 1);
-}
-
 std::vector<bend_point> detour_round_box(const std::vector<bend_point>& line, const box_typ& box,
                                          const box_crossing& crossing, bend_way way) {
   std::vector<bend_point> out;
@@ -474,17 +413,9 @@ int bend_node(wire_typ* w, shape_typ* obstacle, int layer, int depth, push_tree*
   if (shapes.empty()) return -1;
   const int32_t width = shapes.front()->diameter;
   const box_typ box = clearance_box(obstacle, shapes.front(), layer);
-  const std::vector<bend_point> wire_points = points_of(w);
-  std::vector<bend_point> line = wire_points;
-  // An end on the wire's own pad inside the box leaves the pad on the side
-  // away from the obstacle.
-  bool front_carried = false;
-  const bend_point inner = strictly_inside(line.front(), box) ? line.front() : line.back();
-  if (!carry_pad_ends_out(w, box, away_from(box, inner), layer, &line, &front_carried)) return -1;
+  const std::vector<bend_point> line = points_of(w);
   box_crossing crossing;
   if (!find_box_crossing(line, box, &crossing)) return -1;
-  size_t first = 0, last = 0;
-  crossed_shapes(crossing, front_carried, shapes.size(), &first, &last);
   std::vector<bend_point> stretch{crossing.enter};
   for (size_t i = crossing.first + 1; i <= crossing.last; ++i) stretch.push_back(line[i]);
   stretch.push_back(crossing.leave);
@@ -502,20 +433,20 @@ int bend_node(wire_typ* w, shape_typ* obstacle, int layer, int depth, push_tree*
       std::vector<bend_point> walk{crossing.enter};
       for (const bend_point& p : corners_on_walk(box, crossing, way)) append_point(&walk, p);
       append_point(&walk, crossing.leave);
-      std::vector<bend_point> path{wire_points[first]};
+      std::vector<bend_point> path{line[crossing.first]};
       for (const bend_point& p : walk) append_point(&path, p);
-      append_point(&path, wire_points[last + 1]);
+      append_point(&path, line[crossing.last + 1]);
       if (!std::all_of(path.begin(), path.end(), inside_board)) continue;
       if (path.size() < 2) continue;
       // A way tried before was rolled back, and the rollback makes the
       // shapes it had deleted again as new ones: the wire's chain is read
       // afresh.
       shapes = bendable_shapes(w, layer);
-      if (shapes.size() <= last) return -1;
+      if (shapes.size() <= crossing.last) return -1;
       const size_t tree_size = tree->wires.size();
       const int nodes_left = tree->nodes_left;
       ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
-      replace_stretch(w, shapes, first, last, path);
+      replace_stretch(w, shapes, crossing.first, crossing.last, path);
       bool kept = w->state() != WIRE_DELETED && w->shape;
       if (kept && pushing) kept = push_children(w, old_partners, walk, layer, depth, tree);
       if (kept && root)

@@ -34,21 +34,6 @@ struct box_crossing {
 };
 bool find_box_crossing(const std::vector<bend_point>& line, const box_typ& box, box_crossing* out);
 
-// A wire that ends on its own pad inside the box cannot go round the box
-// as a whole, and dropping the push for it would leave nearly every wire
-// near a pin where it is.  The pad end stays: the line (the wire's points)
-// is carried on from it straight out of the box in the direction (1 N, 2
-// S, 3 E, 4 W), so that the walk round the box comes back to the pad from
-// that side and only the short stretch into the pad is left inside;
-// whether that stretch keeps its clearance is for the checks after the
-// push.  `front_carried` tells whether a point was put before the first.
-// False when an end lies inside the box and not on a pad the wire ends on.
-bool carry_pad_ends_out(const wire_typ* wire, const box_typ& box, int dir, int layer, std::vector<bend_point>* line,
-                        bool* front_carried);
-// The wire's shapes first..last that the crossing of such a carried line
-// runs through (a carried-on end is no shape of the wire).
-void crossed_shapes(const box_crossing& crossing, bool front_carried, size_t shape_count, size_t* first, size_t* last);
-
 // The polyline with the stretch between the entry and the exit replaced by
 // the walk along the box's edge the given way (repeated points dropped).
 std::vector<bend_point> detour_round_box(const std::vector<bend_point>& line, const box_typ& box,

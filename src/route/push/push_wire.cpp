@@ -362,6 +362,59 @@ bool pusher_for_child(const push_node& parent, int layer, shape_typ* out) {
   return found;
 }
 
+bool strictly_inside(const bend_point& p, const box_typ& b) {
+  return p.x > b.xlo && p.x < b.xhi && p.y > b.ylo && p.y < b.yhi;
+}
+
+// Whether the point lies on a pad, pin or via that the wire ends on.
+bool on_own_pad(const wire_typ* w, const bend_point& p, int layer) {
+  for (const term_typ* t : {w->from, w->to}) {
+    if (!t || !(t->isPinOrSmd() || t->isVia())) continue;
+    for (const shape_typ* s = t->shape; s; s = s->next)
+      if (s->zlo <= layer && layer <= s->zhi && p.x >= s->xlo && p.x <= s->xhi && p.y >= s->ylo && p.y <= s->yhi)
+        return true;
+  }
+  return false;
+}
+
+// The point where a line from p straight in the push direction leaves the
+// box.
+bend_point exit_on_push_side(const bend_point& p, const box_typ& b, int dir) {
+  switch (dir) {
+    case DIR_N: return {p.x, b.yhi};
+    case DIR_S: return {p.x, b.ylo};
+    case DIR_E: return {b.xhi, p.y};
+    default: return {b.xlo, p.y};
+  }
+}
+
+// A wire that ends on its own pad inside the box cannot go round the box
+// as a whole, and dropping the push for it would leave nearly every wire
+// near a pin where it is.  The pad end stays: the line is carried on from
+// it straight out of the box on the push side, so that the walk round the
+// box comes back to the pad from that side and only the short stretch into
+// the pad is left inside.  Whether that stretch keeps its clearance is for
+// the checks after the push.  False when an end lies inside otherwise.
+bool carry_pad_ends_out(const wire_typ* w, const box_typ& box, int dir, int layer, std::vector<bend_point>* line,
+                        bool* front_carried) {
+  *front_carried = false;
+  if (line->size() < 2) return false;
+  for (int end = 0; end < 2; ++end) {
+    const bend_point p = end == 0 ? line->front() : line->back();
+    if (!strictly_inside(p, box)) continue;
+    if (!on_own_pad(w, p, layer)) return false;
+    const bend_point out = exit_on_push_side(p, box, dir);
+    if (!inside_board(out)) return false;
+    if (end == 0) {
+      line->insert(line->begin(), out);
+      *front_carried = true;
+    } else {
+      line->push_back(out);
+    }
+  }
+  return true;
+}
+
 // The child's new path: the stretch of its wire that enters the pusher's
 // clearance box goes round the box on the push side.
 int make_new_path(const push_node& parent, push_node& child, shape_typ* hit) {
@@ -377,8 +430,11 @@ int make_new_path(const push_node& parent, push_node& child, shape_typ* hit) {
   if (!carry_pad_ends_out(w, box, child.dir, layer, &old_line, &front_carried)) return -1;
   box_crossing crossing;
   if (!bend_line(old_line, box, child.dir, &line, &walk, &crossing)) return -1;
-  size_t first = 0, last = 0;
-  crossed_shapes(crossing, front_carried, shapes.size(), &first, &last);
+  // A carried-on end is no shape of the wire: the range ends at the shape
+  // next to it.
+  const size_t shift = front_carried ? 1 : 0;
+  const size_t first = crossing.first >= shift ? crossing.first - shift : 0;
+  const size_t last = std::min(crossing.last >= shift ? crossing.last - shift : 0, shapes.size() - 1);
   child.wire = w;
   child.layer = layer;
   child.first = shapes[first];

@@ -46,10 +46,8 @@ std::string board(const std::string& nets, const std::string& wiring, const std:
   (library
     (image SPLIT (pin split 1 0 0))
     (image TALL (pin tall 1 0 0))
-    (image DOT (pin dot 1 0 0))
     (padstack split (shape (rect TOP -20 -15 0 15)) (shape (rect TOP 0 -15 20 15)) (attach off))
     (padstack tall (shape (rect TOP -10 -20 10 20)) (attach off))
-    (padstack dot (shape (circle TOP 10)) (attach off))
     (padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off))
   )
   (network
@@ -563,8 +561,6 @@ TEST_F(push_test, wire_bends_round_a_via_the_shorter_clean_way) {
     std::string wiring;
     int result;
     const char* after;
-    // A part whose pin U1-1 ends N1.
-    const char* part = "";
   };
   const std::string via = via_at("N2", 700, 520);
   const row rows[] = {
@@ -576,10 +572,6 @@ TEST_F(push_test, wire_bends_round_a_via_the_shorter_clean_way) {
                               wire_path("N4", "600 560 800 560"),
        -1, "200,500>1200,500"},
       {"wire ends inside the box", wire_path("N1", "200 500 690 500") + via, -1, "200,500>690,500"},
-      // On its own small pad in the box's corner (away from the via) the
-      // end stays, and the wire reaches it from the side away from the via.
-      {"wire ends on its pad inside the box", wire_path("N1", "200 500 726 500 726 494") + via, 0,
-       "200,500>672,500 672,500>672,492 672,492>726,492 726,492>726,494", "(component DOT (place U1 726 494 front 0))"},
       // Copper of the net inside the box but away from the stretch keeps
       // its own joins: the bend goes on.  (The piece is an island the load
       // joins to the wire by a connection, and turns to run along it.)
@@ -596,8 +588,7 @@ TEST_F(push_test, wire_bends_round_a_via_the_shorter_clean_way) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    load(*r.part ? "(net N1 (pins U1-1)) (net N2) (net N3) (net N4)" : "(net N1) (net N2) (net N3) (net N4)", r.wiring,
-         r.part);
+    load("(net N1) (net N2) (net N3) (net N4)", r.wiring);
     const int before = conflicts();
     ASSERT_GE(before, 1);
     term_typ* v = first_via("N2");
