@@ -278,6 +278,12 @@ void tie_junctions_in_pads(net_typ* net) {
 }  // namespace
 
 int bridge_terms(net_typ* net, int islands) {
+  // Pads of one net whose copper overlaps, or only abuts, are one piece of
+  // copper to the editor that takes the board back, whatever parts they
+  // belong to: routing a wire between them would only count them apart.
+  const auto pads_of_net = [net](const term_typ* a, const term_typ* b) {
+    return a->isPinOrSmd() && b->isPinOrSmd() && a->pnet == net;
+  };
   std::vector<term_typ*> terms;
   for (term_typ* t = net->first_term; t; t = t->pterm) terms.push_back(t);
   for (term_typ* t : terms) {
@@ -285,13 +291,13 @@ int bridge_terms(net_typ* net, int islands) {
       if (s->zlo == 0) continue;
       std::vector<term_typ*> touching;
       std::unordered_set<const term_typ*> seen;
-      // One unit round: pads of a net that only abut are joined copper too.
+      // One unit round, for the pads that only abut.
       ZoneSearch* z = zone_search_box(s->xlo - 1, s->ylo - 1, s->xhi + 1, s->yhi + 1, s->zlo, 0, OBJ_TERM);
       for (shape_typ* o = zone_search_next(z); o; o = zone_search_next(z)) {
         term_typ* r = o->objKind() == OBJ_TERM ? o->term() : nullptr;
         if (!r || r == t) continue;
-        const bool abutting_pads = r->isPinOrSmd() && t->isPinOrSmd() && r->pnet == net && chain_copper_meets_term(s, r);
-        if (!abutting_pads && !shapes_touch(s, o, false)) continue;
+        const bool abutting = pads_of_net(r, t) && chain_copper_meets_term(s, r);
+        if (!abutting && !shapes_touch(s, o, false)) continue;
         if (seen.insert(r).second) touching.push_back(r);
       }
       z->release();
@@ -300,11 +306,7 @@ int bridge_terms(net_typ* net, int islands) {
         // A junction point is a joint of wires, not copper of its own: the
         // contact step takes it onto the copper it lies on.
         if (r->node() == XYZ || t->node() == XYZ) continue;
-        // Pads of one net whose copper overlaps are one piece of copper to
-        // the editor that takes the board back, whatever parts they belong
-        // to: routing a wire between them would only count them apart.
-        const bool pads_overlap = r->isPinOrSmd() && t->isPinOrSmd() && r->pnet == net;
-        if (r->component() && !is_component_conductor(r) && !pads_overlap) continue;
+        if (r->component() && !is_component_conductor(r) && !pads_of_net(r, t)) continue;
         if (!bridgeable(r, t)) continue;
         if (!r->pnet && is_component_conductor(r)) {
           // A conductor joining the net was no island of it: it joins t's.
