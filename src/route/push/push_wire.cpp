@@ -136,6 +136,15 @@ bool moved_above(const push_node& n, const wire_typ* w) {
   return false;
 }
 
+// Whether the wire is a pusher above the node that keeps its place (a root
+// of kind 6): the node's stretch must go round all of that wire's copper,
+// not only the segment that pushes it.
+bool stays_above(const push_node& n, const wire_typ* w) {
+  for (const push_node* a = n.parent; a; a = a->parent)
+    if (a->kind == 6 && a->wire == w) return true;
+  return false;
+}
+
 // The distance the obstacle would have had to move in the direction to
 // clear the pusher.
 int32_t needed_distance(shape_typ* pusher, shape_typ* obstacle, int dir, int layer) {
@@ -286,6 +295,41 @@ bool bend_line(const std::vector<bend_point>& line, const box_typ& box, int dir,
   return true;
 }
 
+bool strictly_inside(const bend_point& p, const box_typ& b) {
+  return p.x > b.xlo && p.x < b.xhi && p.y > b.ylo && p.y < b.yhi;
+}
+
+// A stretch whose end on the old line lies inside the box of what it must
+// go round cannot go round it from there: the range takes in the wire's
+// shapes before (or after) it until its ends lie outside.  False when the
+// wire ends inside the box, or when a shape taken in is the only copper
+// joining its net's other copper there.
+bool widen_range_out_of(push_node& n, const box_typ& box) {
+  if (!strictly_inside(n.path.front(), box) && !strictly_inside(n.path.back(), box)) return true;
+  const std::vector<shape_typ*> shapes = bendable_shapes(n.wire, n.layer);
+  auto f = std::find(shapes.begin(), shapes.end(), n.first);
+  auto l = std::find(shapes.begin(), shapes.end(), n.last);
+  if (f == shapes.end() || l == shapes.end()) return false;
+  const int32_t half = (n.first->diameter + 1) / 2;
+  auto take_in = [&](const shape_typ* s) {
+    const std::vector<bend_point> old{{s->xpt, s->ypt}, {s->xsize, s->ysize}};
+    return !own_net_joins_stretch(n.wire, old, half, n.layer);
+  };
+  while (strictly_inside(n.path.front(), box)) {
+    if (f == shapes.begin() || !take_in(*(f - 1))) return false;
+    --f;
+    n.first = *f;
+    n.path.insert(n.path.begin(), {n.first->xpt, n.first->ypt});
+  }
+  while (strictly_inside(n.path.back(), box)) {
+    if (l + 1 == shapes.end() || !take_in(*(l + 1))) return false;
+    ++l;
+    n.last = *l;
+    n.path.push_back({n.last->xsize, n.last->ysize});
+  }
+  return true;
+}
+
 // The stretch of a new path fitted round the terminals (and other objects
 // a push cannot move) it hits, before its obstacles are collected: -1 when
 // it cannot go round one.
@@ -297,7 +341,8 @@ int fit_round_fixed(push_node& n) {
       shape_typ& s = *p;
       ZoneSearch* z = zone_search_around_box(&s, conflict_search_box(&s), n.layer, 0, 0);
       while (shape_typ* r = zone_search_next(z)) {
-        if (r->isDeleted() || r->isFixedTermShape() || !r->p_object || r->objKind() == OBJ_WIRE) continue;
+        if (r->isDeleted() || r->isFixedTermShape() || !r->p_object) continue;
+        if (r->objKind() == OBJ_WIRE && !(r->wire() && stays_above(n, r->wire()))) continue;
         if (r->canHaveNet() && r->getNet() == n.wire->net()) continue;
         if (r->objKind() == OBJ_TERM && (r->term() == n.wire->from || r->term() == n.wire->to)) continue;
         if (wires_conflict(&s, r, n.layer, n.layer)) {
@@ -312,6 +357,7 @@ int fit_round_fixed(push_node& n) {
     if (fit == kMaxDirectFits) break;
     std::vector<bend_point> line, walk;
     box_crossing crossing;
+    if (!widen_range_out_of(n, clearance_box(hit, n.first, n.layer))) break;
     if (!bend_line(n.path, clearance_box(hit, n.first, n.layer), n.dir, &line, &walk, &crossing)) break;
     if (!(line.front() == n.path.front()) || !(line.back() == n.path.back())) break;
     n.path = line;
@@ -360,10 +406,6 @@ bool pusher_for_child(const push_node& parent, int layer, shape_typ* out) {
     }
   }
   return found;
-}
-
-bool strictly_inside(const bend_point& p, const box_typ& b) {
-  return p.x > b.xlo && p.x < b.xhi && p.y > b.ylo && p.y < b.yhi;
 }
 
 // Whether the point lies on a pad, pin or via that the wire ends on.

@@ -810,6 +810,43 @@ TEST_F(push_test, pusher_that_stays_pushes_wires_past_a_pad_it_already_meets) {
   EXPECT_EQ(conflicts(), before - 1);
 }
 
+// N1's L (600,500 to 700,500 to 700,600) keeps its place while its foot
+// pushes north.  N5 runs in the L's corner, too close to both legs.  Bent
+// over the foot's box (582..718 x 482..518) it would run up beside the
+// upright leg: it goes round that leg's box too (682..718 x 482..618), and
+// ends clear of the whole L.  A pad of another net in the way of that
+// second bend stops the push.
+TEST_F(push_test, pushed_wire_goes_round_the_rest_of_a_pusher_that_stays) {
+  struct row {
+    const char* what;
+    const char* parts;
+    int result;
+    const char* n5;
+  };
+  const row rows[] = {
+      {"the corner is free", "", 0,
+       "560,510>582,510 582,510>582,518 582,518>682,518 682,518>682,618 682,618>690,618 690,618>690,700"},
+      {"a pad sits on the way round", "(component TALL (place U6 670 640 front 0))", -1,
+       "560,510>690,510 690,510>690,700"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load(*r.parts ? "(net N1) (net N5) (net N6 (pins U6-1))" : "(net N1) (net N5)",
+         wire_path("N1", "600 500 700 500 700 600") + wire_path("N5", "560 510 690 510 690 700"), r.parts);
+    wire_typ* n1 = first_wire("N1");
+    ASSERT_NE(n1, nullptr);
+    const int before = conflicts();
+    shape_typ foot;
+    init_path_shape(&foot, 600, 500, 700, 500, 10, 1);
+    foot.setOwner(n1, OBJ_WIRE);
+    set_push_direction(DIR_N);
+    EXPECT_EQ(push_wire(&foot, n1->shape, 6, 0), r.result);
+    EXPECT_EQ(wiring_of("N5"), r.n5);
+    EXPECT_EQ(shapes_of(n1), "600,500>700,500 700,500>700,600");
+    EXPECT_EQ(conflicts(), r.result == 0 ? 0 : before);
+  }
+}
+
 // New wiring (N1, a short stretch at y 500) keeps its way and the wires of
 // other nets it came too close to are bent round it, each clear of it by
 // the clearance 8 plus half of each width (13 from N1's copper): the box
@@ -838,6 +875,16 @@ TEST_F(push_test, new_wiring_pushes_the_wires_it_meets_round_it) {
        wire_path("N3", "200 490 1200 490") + via_at("N2", 700, 460) + via_at("N6", 700, 540), 1,
        "200,490>632,490 632,490>632,482 632,482>672,482 672,482>672,432 672,432>728,432 728,432>728,482 "
        "728,482>768,482 768,482>768,490 768,490>1200,490",
+       ""},
+      // N3 leaves N1's box by a diagonal to 725,481 and runs on east: bent
+      // down, it meets N2's via (its box 672..728 x 432..488 holds that
+      // corner, though the corner clears the round pad).  The stretch takes
+      // in N3's east leg so that it can go round the via from outside its
+      // box.
+      {"a bent wire whose corner lies in the box of the via it meets takes in the next leg",
+       wire_path("N3", "200 490 716 490 725 481 1200 481") + via_at("N2", 700, 460) + via_at("N6", 700, 540), 1,
+       "200,490>632,490 632,490>632,482 632,482>672,482 672,482>672,432 672,432>728,432 728,432>728,481 "
+       "728,481>1200,481",
        ""},
       // Bent down N3 would come too close to a protected wire, bent up to a
       // via: it stays.
