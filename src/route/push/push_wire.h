@@ -21,7 +21,10 @@ int get_push_direction();
 // meets, and the wires that stretch hits go round it in turn; nothing
 // moves unless the whole tree can, no two nodes move the same shape and
 // every pushed wire ends clear of its pusher; a pusher that stays (6, 9)
-// leaves the terminals it already meets as they are, and a pushed wire
+// leaves the terminals it already meets as they are, a wire pushed by a
+// pusher wire that stays goes round that wire's other shapes too, a
+// stretch whose end lies inside the box of what it must go round takes in
+// the wire's next shapes, and a pushed wire
 // ending on its own pad inside the box it goes round keeps that end and
 // leaves the pad on the push side.  0 when the push succeeded,
 // -1 when it failed.
