@@ -48,7 +48,11 @@ int track_router_entry(probe_typ*, wave_item*) { return 0; }
 // unrouted 339 to 335, but DAC2020_bm01 7 to 8, bm11 17 to 18, StickHub 65
 // to 68, EUC-VESC 79 to 81, eeg 46 to 48; seed 11: conflicts 290 to 290,
 // unrouted 340 to 338, but bm05 0 to 2, bm11 13 to 16, StickHub 100 to 117,
-// complex_hierarchy 8 to 11, E3 1 to 6, EUC-VESC one more unrouted.
+// complex_hierarchy 8 to 11, E3 1 to 6, EUC-VESC one more unrouted.  With
+// the push tree going round pusher wires that stay, over pic_programmer,
+// EUC-VESC, ecc83-pp, StickHub, complex_hierarchy, interf_u and eeg at
+// the default seed, 11 and 23: unrouted 52 to 48 but conflicts 629 to 635 (StickHub
+// at seed 11 95 to 109, complex_hierarchy 8 to 11; eeg 46 to 48 by default).
 constexpr bool kShovingBuilt = false;
 bool shoving_on() { return kShovingBuilt && shove_flag() != 0; }
 // Stand-in until bus routing's plowing is built: plowing is off, and a plow
