@@ -1,15 +1,23 @@
-// A real board with its designer's placement: every component taken off
+// Real boards with their designer's placement: every component taken off
 // and placed again by the engine lands on the board clear of the others;
-// the half-perimeter wire length against the designer's is printed.
+// the half-perimeter wire length against the designer's is printed.  On
+// the first twelve open-hardware boards this runs through "unplace all"
+// and "initplace" as a user types them, and the placement rules and the
+// board's keepouts hold; two runs write the same placement file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "database/component.h"
+#include "database/layers.h"
 #include "database/net.h"
 #include "database/session/switches.h"
 #include "database/term.h"
@@ -17,8 +25,11 @@
 #include "place/commands/place_ops.h"
 #include "place/engine/engine_entry.h"
 #include "place/engine/place_engine_state.h"
+#include "place/engine/place_grid.h"
+#include "place/model/place_checks.h"
 #include "shell/load_design.h"
 #include "support/capture.h"
+#include "support/command_line.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"
 
@@ -57,6 +68,103 @@ box box_of(const place_typ* c) {
 }
 
 bool through_hole(const place_typ* c) { return plc_image(plc_side_image(c, c->side)).mount_kind == 0; }
+
+bool meet(const box& a, const box& b) { return a.xlo < b.xhi && b.xlo < a.xhi && a.ylo < b.yhi && b.ylo < a.yhi; }
+
+struct outcome {
+  int components = 0, placed = 0, overlaps = 0, rule_breaks = 0, on_keepouts = 0;
+  int64_t designer = 0, ours = 0;
+  double seconds = 0;
+  std::string placement_file;
+  std::string first_fault;
+};
+
+std::string file_text(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  std::string text = s.str();
+  // The header names the time the file was made.
+  const size_t stamp = text.find("created by");
+  if (stamp != std::string::npos) text.erase(stamp, text.find('\n', stamp) - stamp);
+  return text;
+}
+
+outcome replace_board(const fs::path& board) {
+  outcome r;
+  design_builder db{0};
+  reset_startup_settings();
+  const fs::path copy = scratch_copy_of_design(board);
+  startup.design_dir = copy.parent_path().string();
+  {
+    output_capture quiet;
+    reset_units();
+    set_master_unit("MIL", 1);
+    load_design(copy.string().c_str());
+  }
+  plc_engine_reset();
+  r.designer = half_perimeter();
+  const auto start = std::chrono::steady_clock::now();
+  int result = -1;
+  run_command_line("unplace all", &result);
+  EXPECT_EQ(result, 0);
+  run_command_line("initplace", &result);
+  EXPECT_EQ(result, 0);
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const fs::path written = copy.parent_path() / "placed.plc";
+  run_command_line(("write placement " + written.string()).c_str());
+  r.placement_file = file_text(written);
+  r.ours = half_perimeter();
+
+  std::vector<place_typ*> all;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) all.push_back(c);
+  r.components = static_cast<int>(all.size());
+  auto fault = [&](const std::string& what) {
+    if (r.first_fault.empty()) r.first_fault = what;
+  };
+  for (size_t i = 0; i < all.size(); ++i) {
+    const place_typ* a = all[i];
+    if (!plc_is_placed(a)) {
+      fault(std::string(a->name()) + " not placed");
+      continue;
+    }
+    ++r.placed;
+    if (plc_check_component(a) & plc_violation_bits::kErrors) {
+      ++r.rule_breaks;
+      fault(std::string(a->name()) + " breaks a placement rule");
+    }
+    const box ba = box_of(a);
+    const int layer = a->side == 1 ? design_layer_count : 1;
+    for (const plc_keepout_box& k : plc_keepout_list())
+      if ((k.first_layer == 0 || (layer >= k.first_layer && layer <= k.last_layer)) &&
+          meet(ba, {k.xlo, k.ylo, k.xhi, k.yhi})) {
+        ++r.on_keepouts;
+        fault(std::string(a->name()) + " on a keepout");
+        break;
+      }
+    for (size_t j = i + 1; j < all.size(); ++j) {
+      const place_typ* b = all[j];
+      if (!plc_is_placed(b) || (a->side != b->side && !through_hole(a) && !through_hole(b))) continue;
+      if (meet(ba, box_of(b))) {
+        ++r.overlaps;
+        fault(std::string(a->name()) + " overlaps " + b->name());
+      }
+    }
+  }
+  return r;
+}
+
+// The first twelve boards of the open-hardware set, in name order.
+std::vector<fs::path> first_pcbench_boards() {
+  std::vector<fs::path> boards;
+  const fs::path root = fs::path(KV_DESIGNS_DIR) / "pcbench";
+  if (!fs::exists(root)) return boards;
+  for (const auto& d : fs::directory_iterator(root))
+    if (fs::exists(d.path() / "unrouted.dsn")) boards.push_back(d.path() / "unrouted.dsn");
+  std::sort(boards.begin(), boards.end());
+  if (boards.size() > 12) boards.resize(12);
+  return boards;
+}
 
 }  // namespace
 
@@ -107,4 +215,28 @@ TEST(PlaceEngineCorpus, PlacingADesignerBoardAgainLeavesNoOverlap) {
   std::printf("half-perimeter: placed %lld designer %lld ratio %.3f (%d of %zu components placed)\n",
               static_cast<long long>(ours), static_cast<long long>(designer), double(ours) / double(designer), placed,
               all.size());
+}
+
+TEST(PlaceEngineCorpus, DesignerBoardsPlacedAgainKeepTheRulesAndRepeat) {
+  const std::vector<fs::path> boards = first_pcbench_boards();
+  if (boards.empty()) GTEST_SKIP() << "no open-hardware boards";
+  std::printf("%-48s %6s %6s %5s %5s %5s %12s %12s %6s %7s\n", "board", "comps", "placed", "overl", "rules",
+              "keepo", "ours", "designer", "ratio", "sec");
+  for (const fs::path& board : boards) {
+    const std::string name = board.parent_path().filename().string();
+    SCOPED_TRACE(name);
+    const outcome first = replace_board(board);
+    std::printf("%-48s %6d %6d %5d %5d %5d %12lld %12lld %6.3f %7.2f\n", name.c_str(), first.components, first.placed,
+                first.overlaps, first.rule_breaks, first.on_keepouts, static_cast<long long>(first.ours),
+                static_cast<long long>(first.designer),
+                first.designer > 0 ? double(first.ours) / double(first.designer) : 0.0, first.seconds);
+    if (!first.first_fault.empty()) std::printf("    first fault: %s\n", first.first_fault.c_str());
+    std::fflush(stdout);
+    EXPECT_EQ(first.placed, first.components);
+    EXPECT_EQ(first.overlaps, 0);
+    EXPECT_EQ(first.on_keepouts, 0);
+    EXPECT_EQ(first.rule_breaks, 0);
+    const outcome second = replace_board(board);
+    EXPECT_EQ(first.placement_file, second.placement_file) << "two runs placed differently";
+  }
 }

@@ -1,0 +1,134 @@
+// The automatic placement words: "initplace [count]" places the unplaced
+// components with the placement engine, "unplace [selected | all |
+// component name ...]" takes components off the board to the parking area
+// beside it.  Each runs as one undoable command; the engine's trial moves
+// are not recorded, so every component in scope records where it stood
+// before the engine starts, and undo gives that back.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "database/component.h"
+#include "database/keywords.h"
+#include "place/commands/place_ops.h"
+#include "place/commands/undo_place.h"
+#include "place/engine/engine_entry.h"
+#include "place/engine/place_engine_state.h"
+#include "runtime/command_registry.h"
+#include "runtime/display_hooks.h"
+#include "runtime/layout_mode.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/token_reader.h"
+#include "runtime/links.h"
+#include "runtime/strings.h"
+#include "undo/undoable_scope.h"
+
+namespace {
+
+bool any_selected() {
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    if (c->isSelected()) return true;
+  return false;
+}
+
+// The components the engine may move, where they stand now.
+void record_movable_components() {
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    if (!c->fixed()) record_plc_place_comp(c, true);
+}
+
+int initplace_word(const char* word) {
+  char token[kTokenBuffer];
+  int code = 0;
+  bool counted = false;
+  long count = 0;
+  if (read_token(&code, token) == 0) {
+    char* end = nullptr;
+    count = std::strtol(token, &end, 10);
+    if (end == token || *end) {
+      // Stand-in until the preference records of the engine exist: the
+      // options are refused rather than read and ignored.
+      emit_message("unrecognizedToken", token, word);
+      return 1;
+    }
+    counted = true;
+  }
+  if (counted && count < 1) {
+    out_printf("# There is no process to place %d components.\n", static_cast<int>(count));
+    return 1;
+  }
+  const int remaining = plc_count_unplaced();
+  if (counted && count > remaining) {
+    out_printf("# There are only %d components to be placed\n", remaining);
+    count = remaining;
+  }
+  plc_engine_state& e = plc_engine;
+  e.comp_scope = any_selected() ? 10 : counted ? 0 : 9;
+  e.comp_count = counted ? static_cast<int>(count) : 0;
+  undoable_scope scope("initplace");
+  record_movable_components();
+  place_typ* result = nullptr;
+  test_main(0, 0, 1, 1, &result);
+  e.comp_scope = 0;
+  repaint_view(2);
+  return scope.close(0);
+}
+
+// Parks a component and drops it from the engine's placed components.
+void unplace_one(place_typ* c) {
+  record_plc_place_comp(c, true);
+  plc_park_component(c);
+  plc_set_placed(c, false);
+}
+
+int unplace_word(const char* word) {
+  char token[kTokenBuffer];
+  int code = 0;
+  std::vector<place_typ*> which;
+  const bool has_word = read_token(&code, token) == 0;
+  if (!has_word || word_is(token, "all") || word_prefix(token, "selected", 3)) {
+    const bool selection = has_word ? !word_is(token, "all") : any_selected();
+    if (has_word && selection && !any_selected()) {
+      emit_message("noCompSelected");
+      return 0;
+    }
+    for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+      if (!c->fixed() && (!selection || c->isSelected())) which.push_back(c);
+  } else if (word_prefix(token, "component", 4)) {
+    while (read_token(&code, token) == 0) {
+      link_typ* found = match_names_wild(
+          token, place_typ::firstPlace(), [](void* c) -> void* { return static_cast<place_typ*>(c)->next; },
+          [](void* c) { return static_cast<place_typ*>(c)->name(); }, false, nullptr);
+      if (!found) {
+        // A name that matches nothing unplaces nothing at all.
+        emit_message("compNotFound", token);
+        return 0;
+      }
+      for (link_typ* l = found; l; l = l->next) {
+        auto* c = static_cast<place_typ*>(l->item);
+        if (!c->fixed()) which.push_back(c);
+      }
+      free_links(found);
+    }
+  } else {
+    emit_message("unrecognizedToken", token, word);
+    return 1;
+  }
+  undoable_scope scope("unplace");
+  for (place_typ* c : which) unplace_one(c);
+  // The engine builds its model again from the components as they now stand.
+  plc_engine.setup_state = 0;
+  repaint_view(2);
+  return scope.close(0);
+}
+
+void register_auto_place_commands() {
+  add_cmd("unplace", 0, unplace_word, 6);
+  if (is_ic_mode()) return;
+  add_cmd("initplace", 0, initplace_word, 6);
+}
+
+}  // namespace
+
+void install_auto_place_commands() { add_command_family(register_auto_place_commands); }
