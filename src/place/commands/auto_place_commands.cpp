@@ -1,7 +1,8 @@
 // The automatic placement words: "initplace [count]" places the unplaced
-// components with the placement engine, "unplace [selected | all |
-// component name ...]" takes components off the board to the parking area
-// beside it.  Each runs as one undoable command; the engine's trial moves
+// components with the placement engine, "interchange [passes] [(type
+// category ...)]" swaps placed components where that shortens their
+// connections, "unplace [selected | all | component name ...]" takes
+// components off the board to the parking area beside it.  Each runs as one undoable command; the engine's trial moves
 // are not recorded, so every component in scope records where it stood
 // before the engine starts, and undo gives that back.
 #include <cstdlib>
@@ -75,6 +76,60 @@ int initplace_word(const char* word) {
   return scope.close(0);
 }
 
+// The categories of "interchange" as the engine's part type bits.
+struct category {
+  const char* word;
+  int shortest;
+  int bits;
+};
+constexpr category kCategories[] = {{"large", 3, 0x8},      {"discrete", 3, 0x1}, {"capacitor", 3, 0x2},
+                                    {"resistor", 3, 0x1000}, {"small", 4, 0x1103}};
+
+// "(" type category ... ")" after its "(": the bits, or -1 after a report.
+int read_type_group(char* token, const char* word) {
+  int code = 0;
+  if (read_token(&code, token) != 0 || !word_prefix(token, "type", 3)) return report_unrecognized_token(token, word), -1;
+  int bits = 0;
+  while (read_token(&code, token) == 0) {
+    if (is_close(token)) return bits;
+    bool known = word_is(token, "all");
+    if (known) bits |= 0x110b;
+    for (const category& k : kCategories)
+      if (!known && word_prefix(token, k.word, k.shortest)) bits |= k.bits, known = true;
+    if (!known) return report_unrecognized_token(token, word), -1;
+  }
+  report_unexpected_eof(word);
+  return -1;
+}
+
+int interchange_word(const char* word) {
+  char token[kTokenBuffer];
+  int code = 0;
+  int passes = 0, types = 0;
+  while (read_token(&code, token) == 0) {
+    if (is_open(token)) {
+      const int bits = read_type_group(token, word);
+      if (bits < 0) return 1;
+      types |= bits;
+      continue;
+    }
+    char* end = nullptr;
+    const long value = std::strtol(token, &end, 10);
+    passes = end == token || *end ? 8 : static_cast<int>(value);
+  }
+  plc_engine_state& e = plc_engine;
+  e.comp_scope = any_selected() ? 10 : 9;
+  e.interchange_types = 0x100 | (types ? types : 0x110b);
+  e.interchange_rounds = passes > 0 ? passes : 8;
+  undoable_scope scope("interchange");
+  record_movable_components();
+  place_typ* result = nullptr;
+  test_main(0, 0, 1, 60, &result);
+  e.comp_scope = 0;
+  repaint_view(2);
+  return scope.close(0);
+}
+
 // Parks a component and drops it from the engine's placed components.
 void unplace_one(place_typ* c) {
   record_plc_place_comp(c, true);
@@ -127,6 +182,7 @@ void register_auto_place_commands() {
   add_cmd("unplace", 0, unplace_word, 6);
   if (is_ic_mode()) return;
   add_cmd("initplace", 0, initplace_word, 6);
+  add_cmd("interchange", 0, interchange_word, 6);
 }
 
 }  // namespace

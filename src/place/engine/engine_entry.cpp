@@ -13,6 +13,7 @@
 #include "place/engine/engine_conn.h"
 #include "place/engine/grid_occupancy.h"
 #include "place/engine/init_order.h"
+#include "place/engine/interchange.h"
 #include "place/engine/place_commit.h"
 #include "place/engine/place_engine_state.h"
 #include "place/engine/place_grid.h"
@@ -97,9 +98,6 @@ void zone_restart() {
   E().zone_grid_built = 0;
   E().zone_phase = 3;
 }
-
-// Stand-in until the interchange passes exist: a round swaps nothing.
-void interchange_round() {}
 
 }  // namespace
 
@@ -193,7 +191,7 @@ void plc_interchange_rounds(int n) {
     if (round % 2 == 0) e.interchange_move_kind = 10;
     if (round % 2 == 1 || round == e.rounds_to_run - 1) e.interchange_move_kind = 2;
     if (round % 3 == 0) e.interchange_move_kind = 11;
-    interchange_round();
+    plc_interchange_round();
     const double total = plc_evaluate_total_cost();
     add_history_record(start, timer_level(-1), e.history_kind, e.history_subkind);
     repaint_view(2);
@@ -211,6 +209,7 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
   // Per-run set-up.
   plc_number_components();
   e.commit_count = e.newly_placed_count = e.deferred_count = 0;
+  e.swap_total = 0;
   e.mode_code = mode;
   e.simple_halo = 0;
   if (e.ic_mode) e.improve_passes = 0;

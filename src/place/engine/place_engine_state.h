@@ -173,6 +173,7 @@ struct plc_engine_state {
   int rounds_to_run = 0;
   int redraw_mode = 1;
   int round_start = 0;
+  int swap_total = 0;  // components moved by kept swaps in the run
   int align_mark_mode = 0;
   double total_cost = 0.0;
 

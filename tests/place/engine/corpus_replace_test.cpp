@@ -71,54 +71,19 @@ bool through_hole(const place_typ* c) { return plc_image(plc_side_image(c, c->si
 
 bool meet(const box& a, const box& b) { return a.xlo < b.xhi && b.xlo < a.xhi && a.ylo < b.yhi && b.ylo < a.yhi; }
 
-struct outcome {
-  int components = 0, placed = 0, overlaps = 0, rule_breaks = 0, on_keepouts = 0;
-  int64_t designer = 0, ours = 0;
-  double seconds = 0;
-  std::string placement_file;
+// The placement as it stands: what is placed, what overlaps or breaks a
+// placement rule, the half-perimeter length.
+struct judgement {
+  int placed = 0, overlaps = 0, rule_breaks = 0, on_keepouts = 0;
+  int64_t length = 0;
   std::string first_fault;
 };
 
-std::string file_text(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  std::string text = s.str();
-  // The header names the time the file was made.
-  const size_t stamp = text.find("created by");
-  if (stamp != std::string::npos) text.erase(stamp, text.find('\n', stamp) - stamp);
-  return text;
-}
-
-outcome replace_board(const fs::path& board) {
-  outcome r;
-  design_builder db{0};
-  reset_startup_settings();
-  const fs::path copy = scratch_copy_of_design(board);
-  startup.design_dir = copy.parent_path().string();
-  {
-    output_capture quiet;
-    reset_units();
-    set_master_unit("MIL", 1);
-    load_design(copy.string().c_str());
-  }
-  plc_engine_reset();
-  r.designer = half_perimeter();
-  const auto start = std::chrono::steady_clock::now();
-  int result = -1;
-  run_command_line("unplace all", &result);
-  EXPECT_EQ(result, 0);
-  run_command_line("initplace", &result);
-  EXPECT_EQ(result, 0);
-  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const fs::path written = copy.parent_path() / "placed.plc";
-  run_command_line(("write placement " + written.string()).c_str());
-  r.placement_file = file_text(written);
-  r.ours = half_perimeter();
-
+judgement judge_placement() {
+  judgement r;
+  r.length = half_perimeter();
   std::vector<place_typ*> all;
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) all.push_back(c);
-  r.components = static_cast<int>(all.size());
   auto fault = [&](const std::string& what) {
     if (r.first_fault.empty()) r.first_fault = what;
   };
@@ -152,6 +117,72 @@ outcome replace_board(const fs::path& board) {
     }
   }
   return r;
+}
+
+struct outcome {
+  int components = 0;
+  int64_t designer = 0;
+  judgement placed, interchanged;
+  double place_seconds = 0, interchange_seconds = 0;
+  std::string placement_file;
+};
+
+std::string file_text(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  std::string text = s.str();
+  // The header names the time the file was made.
+  const size_t stamp = text.find("created by");
+  if (stamp != std::string::npos) text.erase(stamp, text.find('\n', stamp) - stamp);
+  return text;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Loads the board, takes every component off and places it again, then
+// lets interchange improve the placement.
+outcome replace_board(const fs::path& board) {
+  outcome r;
+  design_builder db{0};
+  reset_startup_settings();
+  const fs::path copy = scratch_copy_of_design(board);
+  startup.design_dir = copy.parent_path().string();
+  {
+    output_capture quiet;
+    reset_units();
+    set_master_unit("MIL", 1);
+    load_design(copy.string().c_str());
+  }
+  plc_engine_reset();
+  r.designer = half_perimeter();
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) ++r.components;
+  auto start = std::chrono::steady_clock::now();
+  int result = -1;
+  run_command_line("unplace all", &result);
+  EXPECT_EQ(result, 0);
+  run_command_line("initplace", &result);
+  EXPECT_EQ(result, 0);
+  r.place_seconds = seconds_since(start);
+  r.placed = judge_placement();
+  start = std::chrono::steady_clock::now();
+  run_command_line("interchange 2", &result);
+  EXPECT_EQ(result, 0);
+  r.interchange_seconds = seconds_since(start);
+  r.interchanged = judge_placement();
+  const fs::path written = copy.parent_path() / "placed.plc";
+  run_command_line(("write placement " + written.string()).c_str());
+  r.placement_file = file_text(written);
+  return r;
+}
+
+void expect_legal(const outcome& r, const judgement& j) {
+  EXPECT_EQ(j.placed, r.components) << j.first_fault;
+  EXPECT_EQ(j.overlaps, 0) << j.first_fault;
+  EXPECT_EQ(j.on_keepouts, 0) << j.first_fault;
+  EXPECT_EQ(j.rule_breaks, 0) << j.first_fault;
 }
 
 // The first twelve boards of the open-hardware set, in name order.
@@ -220,22 +251,24 @@ TEST(PlaceEngineCorpus, PlacingADesignerBoardAgainLeavesNoOverlap) {
 TEST(PlaceEngineCorpus, DesignerBoardsPlacedAgainKeepTheRulesAndRepeat) {
   const std::vector<fs::path> boards = first_pcbench_boards();
   if (boards.empty()) GTEST_SKIP() << "no open-hardware boards";
-  std::printf("%-48s %6s %6s %5s %5s %5s %12s %12s %6s %7s\n", "board", "comps", "placed", "overl", "rules",
-              "keepo", "ours", "designer", "ratio", "sec");
+  std::printf("%-40s %5s %6s %5s %5s %5s %7s %7s %12s %6s %6s %7s %7s\n", "board", "comps", "placed", "overl",
+              "rules", "keepo", "overl'", "rules'", "designer", "ratio", "ratio'", "place s", "swap s");
   for (const fs::path& board : boards) {
     const std::string name = board.parent_path().filename().string();
     SCOPED_TRACE(name);
     const outcome first = replace_board(board);
-    std::printf("%-48s %6d %6d %5d %5d %5d %12lld %12lld %6.3f %7.2f\n", name.c_str(), first.components, first.placed,
-                first.overlaps, first.rule_breaks, first.on_keepouts, static_cast<long long>(first.ours),
-                static_cast<long long>(first.designer),
-                first.designer > 0 ? double(first.ours) / double(first.designer) : 0.0, first.seconds);
-    if (!first.first_fault.empty()) std::printf("    first fault: %s\n", first.first_fault.c_str());
+    const judgement& p = first.placed;
+    const judgement& q = first.interchanged;
+    const double d = first.designer > 0 ? double(first.designer) : 1.0;
+    std::printf("%-40.40s %5d %6d %5d %5d %5d %7d %7d %12lld %6.3f %6.3f %7.2f %7.2f\n", name.c_str(),
+                first.components, p.placed, p.overlaps, p.rule_breaks, p.on_keepouts, q.overlaps, q.rule_breaks,
+                static_cast<long long>(first.designer), double(p.length) / d, double(q.length) / d,
+                first.place_seconds, first.interchange_seconds);
+    if (!p.first_fault.empty()) std::printf("    first fault: %s\n", p.first_fault.c_str());
     std::fflush(stdout);
-    EXPECT_EQ(first.placed, first.components);
-    EXPECT_EQ(first.overlaps, 0);
-    EXPECT_EQ(first.on_keepouts, 0);
-    EXPECT_EQ(first.rule_breaks, 0);
+    expect_legal(first, p);
+    expect_legal(first, q);
+    EXPECT_LE(q.length, p.length) << "interchange lengthened the connections";
     const outcome second = replace_board(board);
     EXPECT_EQ(first.placement_file, second.placement_file) << "two runs placed differently";
   }
