@@ -5,6 +5,8 @@
 #include "checks/conflict_check.h"
 #include "database/component.h"
 #include "database/layers.h"
+#include "database/library.h"
+#include "database/rotate.h"
 #include "geometry/box.h"
 #include "place/commands/place_ops.h"
 #include "place/engine/place_engine_state.h"
@@ -45,12 +47,32 @@ bool share_a_side(const place_typ* a, const place_typ* b) {
 // the last for the back.
 int side_layer(int side) { return side == 1 ? std::max(design_layer_count, 1) : 1; }
 
+// The box of the component's pins, its own shapes and its image's outline
+// where it stands.
+bool body_box(const place_typ* c, box_typ& box) {
+  if (!component_box(c, box)) return false;
+  const image_typ* image = plc_side_image(c, c->side);
+  if (!image || !image->outline) return true;
+  int32_t xlo, ylo, xhi, yhi;
+  rect_list_bbox(image->outline, &xlo, &ylo, &xhi, &yhi);
+  if (xlo > xhi || ylo > yhi) return true;
+  const int mirror = placed_mirror(c->mirror, c->side);
+  for (const int32_t dx : {xlo, xhi})
+    for (const int32_t dy : {ylo, yhi}) {
+      int32_t x = 0, y = 0;
+      rotate_offset(c->x, c->y, dx, dy, &x, &y, c->rotation * 0.01, mirror);
+      box.xlo = std::min(box.xlo, x), box.ylo = std::min(box.ylo, y);
+      box.xhi = std::max(box.xhi, x), box.yhi = std::max(box.yhi, y);
+    }
+  return true;
+}
+
 // Bodies closer than the body clearance the rules ask (or overlapping).
 bool body_too_close(const place_typ* c, const box_typ& box) {
   for (const place_typ* o = place_typ::firstPlace(); o; o = o->next) {
     if (o == c || !plc_is_placed(o) || !share_a_side(c, o)) continue;
     box_typ other;
-    if (!component_box(o, other)) continue;
+    if (!body_box(o, other)) continue;
     if (other.xlo < box.xhi && box.xlo < other.xhi && other.ylo < box.yhi && box.ylo < other.yhi) return true;
     if (box_gap(box, other) < std::max(plc_body_clearance(c, o, c->side), 0)) return true;
   }
@@ -78,7 +100,7 @@ int plc_try_position(place_typ* c, int32_t x, int32_t y, double rotation, int si
   if (!c) return 0;
   plc_set_comp_location(c, x, y, static_cast<int>(rotation), side);
   box_typ box;
-  if (!component_box(c, box)) return 0;
+  if (!body_box(c, box)) return 0;
   // The cheap body test first: a body conflict makes the pad test moot.
   if (body_too_close(c, box)) return plc_violation_bits::kOverlap;
   int result = plc_check_component(c) & plc_violation_bits::kErrors;
