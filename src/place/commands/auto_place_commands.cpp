@@ -1,5 +1,6 @@
 // The automatic placement words: "initplace [count]" places the unplaced
-// components with the placement engine, "interchange [passes] [(type
+// components with the placement engine, "setupplace" sets the rotations,
+// sides and interchange passes of large and small components, "interchange [passes] [(type
 // category ...)]" swaps placed components where that shortens their
 // connections, "unplace [selected | all | component name ...]" takes
 // components off the board to the parking area beside it.  Each runs as one undoable command; the engine's trial moves
@@ -130,6 +131,73 @@ int interchange_word(const char* word) {
   return scope.close(0);
 }
 
+// Reads words up to ")" into a rotation set (0x1 0, 0x2 90, 0x4 180, 0x8
+// 270); other words are passed over.
+int read_rotations(char* token) {
+  int code = 0, bits = 0;
+  while (read_token(&code, token) == 0 && !is_close(token)) {
+    static const char* const kAngles[] = {"0", "90", "180", "270"};
+    for (int i = 0; i < 4; ++i)
+      if (word_is(token, kAngles[i])) bits |= 1 << i;
+  }
+  return bits;
+}
+
+// "setupplace" (large (orient angle ...) (side where) (interchange n))
+// (small (orient ...) (side ...) (under_smd on|off) (interchange n)): the
+// rotations, sides and interchange passes the engine uses for large and
+// small components.  Other options are passed over.
+int setupplace_word(const char* word) {
+  char token[kTokenBuffer];
+  int code = 0;
+  plc_engine_state& e = plc_engine;
+  while (read_token(&code, token) == 0) {
+    if (is_open(token) || is_close(token)) continue;
+    const bool large = word_prefix(token, "large", 4);
+    if (!large && !word_prefix(token, "small", 3)) continue;
+    int rotations = 0, side = -1, preference = 0, passes = -1, under = 0;
+    while (read_token(&code, token) == 0 && !is_close(token)) {
+      if (!is_open(token) || read_token(&code, token) != 0) continue;
+      if (word_prefix(token, "orient", large ? 4 : 2)) {
+        rotations |= read_rotations(token);
+        continue;
+      }
+      const bool is_side = word_prefix(token, "side", large ? 3 : 2);
+      const bool is_passes = word_prefix(token, "interchange", 6);
+      const bool is_under = !large && word_prefix(token, "under_smd", 5);
+      if (read_token(&code, token) != 0) break;
+      if (is_side) {
+        if (word_prefix(token, "top", 3) || word_prefix(token, "front", 3)) side = 0;
+        else if (word_prefix(token, "bottom", 4) || word_prefix(token, "back", 3)) side = 1;
+        else if (word_prefix(token, "prefer_top", 10) || word_prefix(token, "prefer_front", 10)) side = 2, preference = 0;
+        else if (word_prefix(token, "prefer_bottom", 11) || word_prefix(token, "prefer_back", 10)) side = 2, preference = 1;
+        else if (word_is(token, "both")) side = 2, preference = 2;
+      } else if (is_passes) {
+        char* end = nullptr;
+        passes = static_cast<int>(std::strtol(token, &end, 10));
+        if (end == token || *end) return report_unrecognized_token(token, word), 1;
+      } else if (is_under) {
+        if (word_is(token, "on")) under = 15;
+        else if (word_is(token, "off")) under = 9;
+      }
+      while (!is_close(token) && read_token(&code, token) == 0) {
+      }
+    }
+    if (large) {
+      e.large_orient_mask = rotations ? rotations : 1;
+      e.large_side = side < 0 ? 2 : side;
+      e.large_side_pref = side < 0 ? 0 : preference;
+      e.large_interchange_rounds = passes < 0 ? 6 : passes;
+    } else {
+      e.small_orient_mask = rotations ? rotations : 15;
+      e.small_side = side < 0 ? 2 : side;
+      e.under_smd = under ? under : 15;
+      e.small_interchange_rounds = passes < 0 ? 2 : passes;
+    }
+  }
+  return 0;
+}
+
 // Parks a component and drops it from the engine's placed components.
 void unplace_one(place_typ* c) {
   record_plc_place_comp(c, true);
@@ -183,6 +251,7 @@ void register_auto_place_commands() {
   if (is_ic_mode()) return;
   add_cmd("initplace", 0, initplace_word, 6);
   add_cmd("interchange", 0, interchange_word, 6);
+  add_cmd("setupplace", 0, setupplace_word, 0);
 }
 
 }  // namespace

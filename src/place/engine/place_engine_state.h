@@ -124,6 +124,9 @@ struct plc_engine_state {
   int cluster_type = 0;
   int comp_count = 0;
   int interchange_rounds = 0;
+  // Rounds of the automatic placement sequence for large and small
+  // components.
+  int large_interchange_rounds = 2, small_interchange_rounds = 2;
   int under_smd = 0;
   int large_side = 0;
   int small_orient_mask = 0;
