@@ -5,6 +5,7 @@
 #include "database/component.h"
 #include "engine_fixture.h"
 #include "geometry/box.h"
+#include "place/commands/place_ops.h"
 #include "place/engine/candidate_eval.h"
 #include "place/engine/engine_entry.h"
 #include "place/engine/grid_occupancy.h"
@@ -40,9 +41,10 @@ struct Cells : ::testing::Test {
 };
 
 TEST_F(Cells, EqualCostsGoToTheLowerRowThenTheLowerColumn) {
-  // Alone on the board, the resistor's nets reach no other placed pin: every
-  // cell costs the same.
-  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) plc_set_placed(c, false);
+  // Alone on the board (the others parked beside it, as unplacing leaves
+  // them), the resistor's nets reach no other placed pin: every cell costs
+  // the same.
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) plc_park_component(c), plc_set_placed(c, false);
   const int32_t w = plc_cells_wide(plc_side_image(r1, 0)), h = plc_cells_high(plc_side_image(r1, 0));
   plc_best_candidate best;
   struct step {
