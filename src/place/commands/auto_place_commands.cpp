@@ -40,6 +40,17 @@ void record_movable_components() {
     if (!c->fixed()) record_plc_place_comp(c, true);
 }
 
+// Runs one engine task as an undoable command over the scope the word set.
+int run_engine_task(const char* name, int task) {
+  undoable_scope scope(name);
+  record_movable_components();
+  place_typ* result = nullptr;
+  test_main(0, 0, 1, task, &result);
+  plc_engine.comp_scope = 0;
+  repaint_view(2);
+  return scope.close(0);
+}
+
 int initplace_word(const char* word) {
   char token[kTokenBuffer];
   int code = 0;
@@ -65,16 +76,9 @@ int initplace_word(const char* word) {
     out_printf("# There are only %d components to be placed\n", remaining);
     count = remaining;
   }
-  plc_engine_state& e = plc_engine;
-  e.comp_scope = any_selected() ? 10 : counted ? 0 : 9;
-  e.comp_count = counted ? static_cast<int>(count) : 0;
-  undoable_scope scope("initplace");
-  record_movable_components();
-  place_typ* result = nullptr;
-  test_main(0, 0, 1, 1, &result);
-  e.comp_scope = 0;
-  repaint_view(2);
-  return scope.close(0);
+  plc_engine.comp_scope = any_selected() ? 10 : counted ? 0 : 9;
+  plc_engine.comp_count = counted ? static_cast<int>(count) : 0;
+  return run_engine_task("initplace", 1);
 }
 
 // The categories of "interchange" as the engine's part type bits.
@@ -118,17 +122,10 @@ int interchange_word(const char* word) {
     const long value = std::strtol(token, &end, 10);
     passes = end == token || *end ? 8 : static_cast<int>(value);
   }
-  plc_engine_state& e = plc_engine;
-  e.comp_scope = any_selected() ? 10 : 9;
-  e.interchange_types = 0x100 | (types ? types : 0x110b);
-  e.interchange_rounds = passes > 0 ? passes : 8;
-  undoable_scope scope("interchange");
-  record_movable_components();
-  place_typ* result = nullptr;
-  test_main(0, 0, 1, 60, &result);
-  e.comp_scope = 0;
-  repaint_view(2);
-  return scope.close(0);
+  plc_engine.comp_scope = any_selected() ? 10 : 9;
+  plc_engine.interchange_types = 0x100 | (types ? types : 0x110b);
+  plc_engine.interchange_rounds = passes > 0 ? passes : 8;
+  return run_engine_task("interchange", 60);
 }
 
 // Reads words up to ")" into a rotation set (0x1 0, 0x2 90, 0x4 180, 0x8
