@@ -95,7 +95,8 @@ bool on_keepout(const place_typ* c, const box_typ& box) {
 // area, pad clearances, sides, orientations).  Stand-in until that check
 // finds body and keepout conflicts itself: the engine tests the bodies of
 // the components that share a side against the body clearance, and the
-// board's keepouts on the component's signal layer.
+// board's keepouts on the component's signal layer by overlap alone (no
+// spacing to a keepout is looked up).
 int plc_try_position(place_typ* c, int32_t x, int32_t y, double rotation, int side) {
   if (!c) return 0;
   plc_set_comp_location(c, x, y, static_cast<int>(rotation), side);
