@@ -7,12 +7,15 @@
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/rotate.h"
+#include "database/term.h"
+#include "geometry/shape.h"
 #include "geometry/box.h"
 #include "place/commands/place_ops.h"
 #include "place/engine/place_engine_state.h"
 #include "place/engine/place_grid.h"
 #include "place/model/place_checks.h"
 #include "place/model/place_rules.h"
+#include "rules/largest_clearance.h"
 
 void plc_set_comp_location(place_typ* c, int32_t x, int32_t y, int rotation, int side) {
   if (!c) return;
@@ -79,6 +82,26 @@ bool body_too_close(const place_typ* c, const box_typ& box) {
   return false;
 }
 
+// A pad of the component closer to a pad of another component than the
+// routing rules allow between them, on a layer both reach.
+bool pads_break_routing_clearance(const place_typ* c, const box_typ& box) {
+  const int32_t reach = std::max(design_largest_clearance(), 0);
+  for (const place_typ* o = place_typ::firstPlace(); o; o = o->next) {
+    if (o == c || !plc_is_placed(o) || !share_a_side(c, o)) continue;
+    box_typ other;
+    if (!component_box(o, other) || box_gap(box, other) > reach) continue;
+    for (const term_typ* p = c->pins; p; p = p->next_in_list)
+      for (shape_typ* s = p->shape; s; s = s->next)
+        for (const term_typ* q = o->pins; q; q = q->next_in_list)
+          for (shape_typ* t = q->shape; t; t = t->next) {
+            if (!s->zlo || !t->zlo) continue;
+            for (int layer = std::max(s->zlo, t->zlo); layer <= std::min(s->zhi, t->zhi); ++layer)
+              if (wires_conflict(s, t, layer, layer)) return true;
+          }
+  }
+  return false;
+}
+
 // A keepout of the board on the component's signal layer under its body.
 bool on_keepout(const place_typ* c, const box_typ& box) {
   const int layer = side_layer(c->side);
@@ -94,9 +117,10 @@ bool on_keepout(const place_typ* c, const box_typ& box) {
 // The placement model's check judges the rules it holds (the placement
 // area, pad clearances, sides, orientations).  Stand-in until that check
 // finds body and keepout conflicts itself: the engine tests the bodies of
-// the components that share a side against the body clearance, and the
-// board's keepouts on the component's signal layer by overlap alone (no
-// spacing to a keepout is looked up).
+// the components that share a side against the body clearance, their pads
+// against the routing clearance, and the board's keepouts on the
+// component's signal layer by overlap alone (no spacing to a keepout is
+// looked up).
 int plc_try_position(place_typ* c, int32_t x, int32_t y, double rotation, int side) {
   if (!c) return 0;
   plc_set_comp_location(c, x, y, static_cast<int>(rotation), side);
@@ -107,6 +131,7 @@ int plc_try_position(place_typ* c, int32_t x, int32_t y, double rotation, int si
   int result = plc_check_component(c) & plc_violation_bits::kErrors;
   if (result & plc_violation_bits::kOffBoard) return result;
   if (on_keepout(c, box)) result |= plc_violation_bits::kKeepout;
+  if (!result && pads_break_routing_clearance(c, box)) result |= plc_violation_bits::kRoute;
   return result;
 }
 
