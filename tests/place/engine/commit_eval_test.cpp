@@ -126,9 +126,9 @@ TEST_F(Cells, AThroughHoleCommitCountsOnBothSidesAndEntersTheGrid) {
   EXPECT_EQ(plc_engine.last_placed_col, 5);
 }
 
-// A trial position is judged by the placement rules, the bodies of the
-// components that share a side with it and the board's keepouts on its
-// signal layer.
+// A trial position is judged by the placement rules, the bodies and pads
+// of the components that share a side with it and the board's keepouts on
+// its signal layer.
 TEST_F(Cells, ATrialPositionMeetsTheComponentsOfItsSidesAndTheKeepoutsOfItsLayer) {
   using namespace plc_violation_bits;
   struct trial {
@@ -146,6 +146,9 @@ TEST_F(Cells, ATrialPositionMeetsTheComponentsOfItsSidesAndTheKeepoutsOfItsLayer
       {"under U1 on the back", r1, 6000, 7000, 1, {}, 0},
       {"a through-hole part under U1", j1, 6000, 7000, 1, {}, kOverlap},
       {"off the board", r1, -5000, 3000, 0, {}, kOffBoard},
+      // U1's pin 4 ends at x 7700; the rule asks 80 between pads.
+      {"a pad 50 from U1's", r1, 7950, 6000, 0, {}, kRoute},
+      {"a pad 100 from U1's", r1, 8000, 6000, 0, {}, 0},
       {"on a front keepout", r1, 10000, 3000, 0, {front_keepout}, kKeepout},
       {"on the front over a back keepout", r1, 10000, 3000, 0, {back_keepout}, 0},
       {"on the back over a back keepout", r1, 10000, 3000, 1, {back_keepout}, kKeepout},
