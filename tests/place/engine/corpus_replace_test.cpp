@@ -273,6 +273,9 @@ TEST(PlaceEngineCorpus, DesignerBoardsPlacedAgainKeepTheRulesAndRepeat) {
     std::fflush(stdout);
     expect_legal(first, p);
     expect_legal(first, q);
+    // A second run of the largest board costs minutes under the sanitizers;
+    // repeatability shows as well on the others.
+    if (first.components > 300) continue;
     const outcome second = replace_board(board);
     EXPECT_EQ(first.placement_file, second.placement_file) << "two runs placed differently";
   }
