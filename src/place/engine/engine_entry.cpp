@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <vector>
 
 #include "database/component.h"
 #include "database/design.h"
@@ -13,6 +14,7 @@
 #include "place/engine/engine_conn.h"
 #include "place/engine/grid_occupancy.h"
 #include "place/engine/init_order.h"
+#include "place/engine/interchange.h"
 #include "place/engine/place_commit.h"
 #include "place/engine/place_engine_state.h"
 #include "place/engine/place_grid.h"
@@ -60,6 +62,41 @@ void reenter_components() {
   plc_enter_fixed_components(nullptr);
 }
 
+// The engine area of an image: its footprint in cells, counted twice when
+// it blocks both sides.
+double image_area(const image_typ* image) {
+  const plc_image_data& d = plc_image(image);
+  return d.cells_wide * d.cells_high * (d.single_sided ? 1.0 : 2.0);
+}
+
+// What the constructive order leaves (discretes, components tied to
+// nothing) is placed image by image, the biggest first: first the
+// components that have a connectivity target, then all.  Stand-in until
+// the passes for associated components, ordered nets and pairs, and supply
+// pins exist: only these last two passes run.
+void place_leftovers_by_image(bool selected_only) {
+  std::vector<const image_typ*> images;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    const image_typ* image = plc_side_image(c, c->side);
+    if (image && std::find(images.begin(), images.end(), image) == images.end()) images.push_back(image);
+  }
+  std::stable_sort(images.begin(), images.end(),
+                   [](const image_typ* a, const image_typ* b) { return image_area(a) > image_area(b); });
+  for (int pass = 6; pass <= 7; ++pass)
+    for (const image_typ* image : images)
+      for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+        if (plc_is_placed(c) || c->fixed() || plc_side_image(c, c->side) != image) continue;
+        if (selected_only && !c->isSelected()) continue;
+        if (pass == 6) {
+          int has_connections = 0;
+          plc_engine_cost(c, 1, c->side, &has_connections);
+          if (!plc_engine.connected) continue;
+        }
+        plc_place_one(c);
+        if (stop_check()) return;
+      }
+}
+
 // The constructive order chooses the components: a seed when nothing
 // connected is placed, then each time the one most strongly tied to what is
 // placed.
@@ -73,14 +110,7 @@ void initial_place_sequence(bool selected_only) {
   if (stop_check()) return;
   plc_initial_place_sequence();
   if (stop_check()) return;
-  // Stand-in until the placement by type and image exists: what the order
-  // leaves (discretes, components tied to nothing) is placed in list order.
-  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
-    if (plc_is_placed(c) || c->fixed()) continue;
-    if (selected_only && !c->isSelected()) continue;
-    plc_place_one(c);
-    if (stop_check()) return;
-  }
+  place_leftovers_by_image(selected_only);
 }
 
 // The improvement preparation shared by several schedules.
@@ -97,9 +127,6 @@ void zone_restart() {
   E().zone_grid_built = 0;
   E().zone_phase = 3;
 }
-
-// Stand-in until the interchange passes exist: a round swaps nothing.
-void interchange_round() {}
 
 }  // namespace
 
@@ -158,6 +185,7 @@ void plc_initplace_run() {
   e.cols_real = double(width) / pitch;
   e.rows_real = double(height) / pitch;
   plc_build_grid();
+  plc_build_keepout_boxes();
   plc_mark_keepout_cells();
   e.keepout_cells = e.keepout_cells_front + e.keepout_cells_back;
   e.placeable_count = 0;
@@ -192,7 +220,7 @@ void plc_interchange_rounds(int n) {
     if (round % 2 == 0) e.interchange_move_kind = 10;
     if (round % 2 == 1 || round == e.rounds_to_run - 1) e.interchange_move_kind = 2;
     if (round % 3 == 0) e.interchange_move_kind = 11;
-    interchange_round();
+    plc_interchange_round();
     const double total = plc_evaluate_total_cost();
     add_history_record(start, timer_level(-1), e.history_kind, e.history_subkind);
     repaint_view(2);
@@ -210,6 +238,7 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
   // Per-run set-up.
   plc_number_components();
   e.commit_count = e.newly_placed_count = e.deferred_count = 0;
+  e.swap_total = 0;
   e.mode_code = mode;
   e.simple_halo = 0;
   if (e.ic_mode) e.improve_passes = 0;

@@ -12,11 +12,8 @@ void plc_set_comp_location(place_typ* component, int32_t x, int32_t y, int rotat
 void plc_set_comp_location_flipped(place_typ* component, int32_t x, int32_t y, int rotation, int side, int flip);
 // Places the component for good (undoable) and marks it placed.
 void plc_place_comp(place_typ* component, int placed, int32_t x, int32_t y, double rotation, int side, int update);
-// Places the component tentatively and checks it; the violation bits (0 legal).
-namespace plc_violation {
-constexpr int kOutsideBoundary = 0x1;
-constexpr int kOverlap = 0x2;
-}  // namespace plc_violation
+// Places the component tentatively and checks it; the error bits of the
+// placement check (0 legal).
 int plc_try_position(place_typ* component, int32_t x, int32_t y, double rotation, int side);
 // 1 when the component may not take the side.
 void plc_side_blocked(place_typ* component, int side, int* blocked);

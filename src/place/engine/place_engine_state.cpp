@@ -8,6 +8,7 @@
 #include "database/component.h"
 #include "database/library.h"
 #include "database/placement/place_data.h"
+#include "database/rotate.h"
 #include "database/term.h"
 #include "place/engine/connectivity.h"
 #include "place/engine/place_cost.h"
@@ -89,10 +90,21 @@ plc_image_data& plc_image(const image_typ* image) {
       }
       ++data.pin_count;
     }
+    // The image's outline belongs to the box the engine sizes and places.
+    if (image->outline) {
+      int32_t xlo, ylo, xhi, yhi;
+      rect_list_bbox(image->outline, &xlo, &ylo, &xhi, &yhi);
+      if (xlo <= xhi && ylo <= yhi) {
+        if (!any) data.xlo = xlo, data.ylo = ylo, data.xhi = xhi, data.yhi = yhi;
+        data.xlo = std::min(data.xlo, xlo), data.ylo = std::min(data.ylo, ylo);
+        data.xhi = std::max(data.xhi, xhi), data.yhi = std::max(data.yhi, yhi);
+      }
+    }
     data.mount_kind = plc_image_through_pin(image) ? 0 : 1;
   }
   // Stand-in until the image area model sizes every image in cells with its
-  // halo: the footprint's extent over the cell pitch, rounded up.
+  // halo: the extent of the pads and the outline over the cell pitch,
+  // rounded up.
   const int32_t px = plc_engine.grid.cell_pitch_x, py = plc_engine.grid.cell_pitch_y;
   if (px > 0 && py > 0) {
     data.cells_wide = std::max(1.0, std::ceil(static_cast<double>(data.xhi - data.xlo) / px));

@@ -124,6 +124,9 @@ struct plc_engine_state {
   int cluster_type = 0;
   int comp_count = 0;
   int interchange_rounds = 0;
+  // Rounds of the automatic placement sequence for large and small
+  // components.
+  int large_interchange_rounds = 2, small_interchange_rounds = 2;
   int under_smd = 0;
   int large_side = 0;
   int small_orient_mask = 0;
@@ -173,6 +176,7 @@ struct plc_engine_state {
   int rounds_to_run = 0;
   int redraw_mode = 1;
   int round_start = 0;
+  int swap_total = 0;  // components moved by kept swaps in the run
   int align_mark_mode = 0;
   double total_cost = 0.0;
 

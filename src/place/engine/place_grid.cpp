@@ -5,8 +5,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "database/layers.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "geometry/shape.h"
 #include "place/engine/grid_occupancy.h"
 #include "place/engine/place_engine_state.h"
+#include "reader/keepouts.h"
 #include "runtime/units.h"
 
 namespace {
@@ -289,12 +294,27 @@ void plc_grid_clear_escape_marks() {
         if (plane[r][c] == CELL_ESCAPE) plane[r][c] = 0;
 }
 
-// Stand-in until the placement operations list the placement keepouts of
-// the design (plc_build_keepout_boxes): the engine marks the boxes that its
-// callers put into this list.
 std::vector<plc_keepout_box>& plc_keepout_list() {
   static std::vector<plc_keepout_box> boxes;
   return boxes;
+}
+
+// The board's keepouts that bar components: place keepouts, and keepouts
+// of every object (a component's own keepouts travel with it and are left
+// out).
+void plc_build_keepout_boxes() {
+  std::vector<plc_keepout_box>& boxes = plc_keepout_list();
+  boxes.clear();
+  for (const design_keepout& k : design_keepouts()) {
+    if (!k.net) continue;
+    for (const term_typ* t = k.net->first_term; t; t = t->pterm) {
+      if (t->component()) continue;
+      for (const shape_typ* s = t->shape; s; s = s->next) {
+        if (s->isDeleted() || (s->objKind() != OBJ_KEEPOUT && s->objKind() != OBJ_PLACE_KEEPOUT)) continue;
+        boxes.push_back({s->xlo, s->ylo, s->xhi, s->yhi, s->zlo, s->zhi});
+      }
+    }
+  }
 }
 
 void plc_mark_keepout_cells() {
@@ -305,7 +325,7 @@ void plc_mark_keepout_cells() {
   plc_engine.keepout_cells_front = plc_engine.keepout_cells_back = plc_engine.keepout_occupied_cells = 0.0;
   g.row_keep_band = 1;
   double back_occupied = 0.0;
-  int last_layer = 0;
+  int last_layer = design_layer_count;
   for (const plc_keepout_box& b : plc_keepout_list()) last_layer = std::max(last_layer, b.last_layer);
   for (const plc_keepout_box& b : plc_keepout_list()) {
     bool planes[2] = {true, true};

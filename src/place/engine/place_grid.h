@@ -44,8 +44,10 @@ struct plc_keepout_box {
   int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
   int first_layer = 0, last_layer = 0;
 };
-// The placement keepout boxes the keepout marking reads.
+// The placement keepout boxes the keepout marking and the position check read.
 std::vector<plc_keepout_box>& plc_keepout_list();
+// Fills the list from the board's keepouts.
+void plc_build_keepout_boxes();
 // Blocks the cells under the keepout boxes and counts what they covered.
 void plc_mark_keepout_cells();
 

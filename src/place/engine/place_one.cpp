@@ -229,6 +229,12 @@ void plc_place_one(place_typ* c) {
   e.place_cols = std::max(1, plc_cells_wide(image));
   const int saved_trials = e.rotation_trials;
   e.refine_on = e.refine_saved;
+  // The search tries the component at many cells; one without a place goes
+  // back to where it stood, so that it is not left over the components
+  // placed meanwhile.
+  const int32_t start_x = c->x, start_y = c->y;
+  const int start_rotation = c->rotation / 100, start_side = c->side;
+  auto back_where_it_stood = [&] { plc_set_comp_location(c, start_x, start_y, start_rotation, start_side); };
   auto finish = [&] {
     e.spread_more = saved_spread;
     e.rotation_trials = saved_trials;
@@ -249,6 +255,7 @@ void plc_place_one(place_typ* c) {
   }
   plc_search_one_side(c);
   if (plc_stop_requested() && e.found_count == 0) {
+    back_where_it_stood();
     place_where_it_stands(c);
     return finish();
   }
@@ -280,6 +287,7 @@ void plc_place_one(place_typ* c) {
     }
   }
   if (e.found_count == 0) {
+    back_where_it_stood();
     if (e.retry_count >= 1 && e.retry_count <= 5 && large(c)) {
       e.placing_one = 0;
       e.deferred_target[0] = static_cast<int>(e.target_row), e.deferred_target[1] = static_cast<int>(e.target_col);

@@ -2,15 +2,20 @@
 // board, with the engine's grid of 20 mil cells over it.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "database/component.h"
 #include "engine_fixture.h"
 #include "geometry/box.h"
+#include "place/commands/place_ops.h"
 #include "place/engine/candidate_eval.h"
+#include "place/engine/engine_services.h"
 #include "place/engine/engine_entry.h"
 #include "place/engine/grid_occupancy.h"
 #include "place/engine/place_commit.h"
 #include "place/engine/place_engine_state.h"
 #include "place/engine/place_grid.h"
+#include "place/model/place_checks.h"
 
 namespace {
 
@@ -40,9 +45,10 @@ struct Cells : ::testing::Test {
 };
 
 TEST_F(Cells, EqualCostsGoToTheLowerRowThenTheLowerColumn) {
-  // Alone on the board, the resistor's nets reach no other placed pin: every
-  // cell costs the same.
-  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) plc_set_placed(c, false);
+  // Alone on the board (the others parked beside it, as unplacing leaves
+  // them), the resistor's nets reach no other placed pin: every cell costs
+  // the same.
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) plc_park_component(c), plc_set_placed(c, false);
   const int32_t w = plc_cells_wide(plc_side_image(r1, 0)), h = plc_cells_high(plc_side_image(r1, 0));
   plc_best_candidate best;
   struct step {
@@ -118,6 +124,40 @@ TEST_F(Cells, AThroughHoleCommitCountsOnBothSidesAndEntersTheGrid) {
   EXPECT_EQ(cells, 3) << "its three pins on the back";
   EXPECT_EQ(plc_engine.last_placed_row, 60);
   EXPECT_EQ(plc_engine.last_placed_col, 5);
+}
+
+// A trial position is judged by the placement rules, the bodies and pads
+// of the components that share a side with it and the board's keepouts on
+// its signal layer.
+TEST_F(Cells, ATrialPositionMeetsTheComponentsOfItsSidesAndTheKeepoutsOfItsLayer) {
+  using namespace plc_violation_bits;
+  struct trial {
+    const char* what;
+    place_typ* component;
+    int32_t x, y;
+    int side;
+    std::vector<plc_keepout_box> keepouts;
+    int expected;
+  };
+  const plc_keepout_box front_keepout{9000, 2000, 13000, 5000, 1, 1}, back_keepout{9000, 2000, 13000, 5000, 2, 2};
+  const trial trials[] = {
+      {"clear of everything", r1, 10000, 3000, 0, {}, 0},
+      {"on U1", r1, 6000, 7000, 0, {}, kOverlap},
+      {"under U1 on the back", r1, 6000, 7000, 1, {}, 0},
+      {"a through-hole part under U1", j1, 6000, 7000, 1, {}, kOverlap},
+      {"off the board", r1, -5000, 3000, 0, {}, kOffBoard},
+      // U1's pin 4 ends at x 7700; the rule asks 80 between pads.
+      {"a pad 50 from U1's", r1, 7950, 6000, 0, {}, kRoute},
+      {"a pad 100 from U1's", r1, 8000, 6000, 0, {}, 0},
+      {"on a front keepout", r1, 10000, 3000, 0, {front_keepout}, kKeepout},
+      {"on the front over a back keepout", r1, 10000, 3000, 0, {back_keepout}, 0},
+      {"on the back over a back keepout", r1, 10000, 3000, 1, {back_keepout}, kKeepout},
+  };
+  for (const trial& t : trials) {
+    plc_keepout_list() = t.keepouts;
+    EXPECT_EQ(plc_try_position(t.component, t.x, t.y, 0, t.side) & 0xfff, t.expected) << t.what;
+  }
+  plc_keepout_list().clear();
 }
 
 }  // namespace

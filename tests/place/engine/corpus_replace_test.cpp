@@ -1,15 +1,25 @@
-// A real board with its designer's placement: every component taken off
+// Real boards with their designer's placement: every component taken off
 // and placed again by the engine lands on the board clear of the others;
-// the half-perimeter wire length against the designer's is printed.
+// the half-perimeter wire length against the designer's is printed.  On
+// the first twelve open-hardware boards this runs through "setupplace",
+// "unplace all", "initplace" and "interchange" as a user types them: the
+// placement rules and the board's keepouts hold after each command, a
+// component without a place waits beside the board, and two runs write the
+// same placement file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "database/component.h"
+#include "database/layers.h"
 #include "database/net.h"
 #include "database/session/switches.h"
 #include "database/term.h"
@@ -17,8 +27,11 @@
 #include "place/commands/place_ops.h"
 #include "place/engine/engine_entry.h"
 #include "place/engine/place_engine_state.h"
+#include "place/engine/place_grid.h"
+#include "place/model/place_checks.h"
 #include "shell/load_design.h"
 #include "support/capture.h"
+#include "support/command_line.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"
 
@@ -57,6 +70,143 @@ box box_of(const place_typ* c) {
 }
 
 bool through_hole(const place_typ* c) { return plc_image(plc_side_image(c, c->side)).mount_kind == 0; }
+
+bool meet(const box& a, const box& b) { return a.xlo < b.xhi && b.xlo < a.xhi && a.ylo < b.yhi && b.ylo < a.yhi; }
+
+// The placement as it stands: what is placed, what overlaps or breaks a
+// placement rule, the half-perimeter length.
+struct judgement {
+  int placed = 0, overlaps = 0, rule_breaks = 0, on_keepouts = 0;
+  // Components the engine did not place that still stand on the board.
+  int left_on_board = 0;
+  int64_t length = 0;
+  std::string first_fault;
+};
+
+judgement judge_placement() {
+  judgement r;
+  r.length = half_perimeter();
+  std::vector<place_typ*> all;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) all.push_back(c);
+  auto fault = [&](const std::string& what) {
+    if (r.first_fault.empty()) r.first_fault = what;
+  };
+  for (size_t i = 0; i < all.size(); ++i) {
+    const place_typ* a = all[i];
+    if (!plc_is_placed(a)) {
+      fault(std::string(a->name()) + " not placed");
+      if (!(plc_check_component(a) & plc_violation_bits::kOffBoard)) ++r.left_on_board;
+      continue;
+    }
+    ++r.placed;
+    if (plc_check_component(a) & plc_violation_bits::kErrors) {
+      ++r.rule_breaks;
+      fault(std::string(a->name()) + " breaks a placement rule");
+    }
+    const box ba = box_of(a);
+    const int layer = a->side == 1 ? design_layer_count : 1;
+    for (const plc_keepout_box& k : plc_keepout_list())
+      if ((k.first_layer == 0 || (layer >= k.first_layer && layer <= k.last_layer)) &&
+          meet(ba, {k.xlo, k.ylo, k.xhi, k.yhi})) {
+        ++r.on_keepouts;
+        fault(std::string(a->name()) + " on a keepout");
+        break;
+      }
+    for (size_t j = i + 1; j < all.size(); ++j) {
+      const place_typ* b = all[j];
+      if (!plc_is_placed(b) || (a->side != b->side && !through_hole(a) && !through_hole(b))) continue;
+      if (meet(ba, box_of(b))) {
+        ++r.overlaps;
+        fault(std::string(a->name()) + " overlaps " + b->name());
+      }
+    }
+  }
+  return r;
+}
+
+struct outcome {
+  int components = 0;
+  int64_t designer = 0;
+  judgement placed, interchanged;
+  double place_seconds = 0, interchange_seconds = 0;
+  std::string placement_file;
+};
+
+std::string file_text(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  std::string text = s.str();
+  // The header names the time the file was made.
+  const size_t stamp = text.find("created by");
+  if (stamp != std::string::npos) text.erase(stamp, text.find('\n', stamp) - stamp);
+  return text;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Loads the board, takes every component off and places it again, then
+// lets interchange improve the placement.
+outcome replace_board(const fs::path& board) {
+  outcome r;
+  design_builder db{0};
+  reset_startup_settings();
+  const fs::path copy = scratch_copy_of_design(board);
+  startup.design_dir = copy.parent_path().string();
+  {
+    output_capture quiet;
+    reset_units();
+    set_master_unit("MIL", 1);
+    load_design(copy.string().c_str());
+  }
+  plc_engine_reset();
+  r.designer = half_perimeter();
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) ++r.components;
+  auto start = std::chrono::steady_clock::now();
+  int result = -1;
+  // The designers turn large components every way; the engine turns them
+  // only as far as it is told.
+  run_command_line("setupplace (large (orient 0 90 180 270))", &result);
+  EXPECT_EQ(result, 0);
+  run_command_line("unplace all", &result);
+  EXPECT_EQ(result, 0);
+  run_command_line("initplace", &result);
+  EXPECT_EQ(result, 0);
+  r.place_seconds = seconds_since(start);
+  r.placed = judge_placement();
+  start = std::chrono::steady_clock::now();
+  run_command_line("interchange 2", &result);
+  EXPECT_EQ(result, 0);
+  r.interchange_seconds = seconds_since(start);
+  r.interchanged = judge_placement();
+  const fs::path written = copy.parent_path() / "placed.plc";
+  run_command_line(("write placement " + written.string()).c_str());
+  r.placement_file = file_text(written);
+  return r;
+}
+
+// A component that finds no place is left beside the board, not over the
+// others; the table shows how many were placed.
+void expect_legal(const judgement& j) {
+  EXPECT_EQ(j.left_on_board, 0) << j.first_fault;
+  EXPECT_EQ(j.overlaps, 0) << j.first_fault;
+  EXPECT_EQ(j.on_keepouts, 0) << j.first_fault;
+  EXPECT_EQ(j.rule_breaks, 0) << j.first_fault;
+}
+
+// The first twelve boards of the open-hardware set, in name order.
+std::vector<fs::path> first_pcbench_boards() {
+  std::vector<fs::path> boards;
+  const fs::path root = fs::path(KV_DESIGNS_DIR) / "pcbench";
+  if (!fs::exists(root)) return boards;
+  for (const auto& d : fs::directory_iterator(root))
+    if (fs::exists(d.path() / "unrouted.dsn")) boards.push_back(d.path() / "unrouted.dsn");
+  std::sort(boards.begin(), boards.end());
+  if (boards.size() > 12) boards.resize(12);
+  return boards;
+}
 
 }  // namespace
 
@@ -107,4 +257,32 @@ TEST(PlaceEngineCorpus, PlacingADesignerBoardAgainLeavesNoOverlap) {
   std::printf("half-perimeter: placed %lld designer %lld ratio %.3f (%d of %zu components placed)\n",
               static_cast<long long>(ours), static_cast<long long>(designer), double(ours) / double(designer), placed,
               all.size());
+}
+
+TEST(PlaceEngineCorpus, DesignerBoardsPlacedAgainKeepTheRulesAndRepeat) {
+  const std::vector<fs::path> boards = first_pcbench_boards();
+  if (boards.empty()) GTEST_SKIP() << "no open-hardware boards";
+  std::printf("%-40s %5s %6s %5s %5s %5s %7s %7s %12s %6s %6s %7s %7s\n", "board", "comps", "placed", "overl",
+              "rules", "keepo", "overl'", "rules'", "designer", "ratio", "ratio'", "place s", "swap s");
+  for (const fs::path& board : boards) {
+    const std::string name = board.parent_path().filename().string();
+    SCOPED_TRACE(name);
+    const outcome first = replace_board(board);
+    const judgement& p = first.placed;
+    const judgement& q = first.interchanged;
+    const double d = first.designer > 0 ? double(first.designer) : 1.0;
+    std::printf("%-40.40s %5d %6d %5d %5d %5d %7d %7d %12lld %6.3f %6.3f %7.2f %7.2f\n", name.c_str(),
+                first.components, p.placed, p.overlaps, p.rule_breaks, p.on_keepouts, q.overlaps, q.rule_breaks,
+                static_cast<long long>(first.designer), double(p.length) / d, double(q.length) / d,
+                first.place_seconds, first.interchange_seconds);
+    if (!p.first_fault.empty()) std::printf("    first fault: %s\n", p.first_fault.c_str());
+    std::fflush(stdout);
+    expect_legal(p);
+    expect_legal(q);
+    // A second run of the largest board costs minutes under the sanitizers;
+    // repeatability shows as well on the others.
+    if (first.components > 300) continue;
+    const outcome second = replace_board(board);
+    EXPECT_EQ(first.placement_file, second.placement_file) << "two runs placed differently";
+  }
 }

@@ -1,0 +1,256 @@
+// The automatic placement words: "initplace [count]" places the unplaced
+// components with the placement engine, "setupplace" sets the rotations,
+// sides and interchange passes of large and small components, "interchange [passes] [(type
+// category ...)]" swaps placed components where that shortens their
+// connections, "unplace [selected | all | component name ...]" takes
+// components off the board to the parking area beside it.  Each runs as one undoable command; the engine's trial moves
+// are not recorded, so every component in scope records where it stood
+// before the engine starts, and undo gives that back.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "database/component.h"
+#include "database/keywords.h"
+#include "place/commands/place_ops.h"
+#include "place/commands/undo_place.h"
+#include "place/engine/engine_entry.h"
+#include "place/engine/place_engine_state.h"
+#include "runtime/command_registry.h"
+#include "runtime/display_hooks.h"
+#include "runtime/layout_mode.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/token_reader.h"
+#include "runtime/links.h"
+#include "runtime/strings.h"
+#include "undo/undoable_scope.h"
+
+namespace {
+
+bool any_selected() {
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    if (c->isSelected()) return true;
+  return false;
+}
+
+// The components the engine may move, where they stand now.
+void record_movable_components() {
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    if (!c->fixed()) record_plc_place_comp(c, true);
+}
+
+// Runs one engine task as an undoable command over the scope the word set.
+int run_engine_task(const char* name, int task) {
+  undoable_scope scope(name);
+  record_movable_components();
+  place_typ* result = nullptr;
+  test_main(0, 0, 1, task, &result);
+  plc_engine.comp_scope = 0;
+  repaint_view(2);
+  return scope.close(0);
+}
+
+int initplace_word(const char* word) {
+  char token[kTokenBuffer];
+  int code = 0;
+  bool counted = false;
+  long count = 0;
+  if (read_token(&code, token) == 0) {
+    char* end = nullptr;
+    count = std::strtol(token, &end, 10);
+    if (end == token || *end) {
+      // Stand-in until the preference records of the engine exist: the
+      // options are refused rather than read and ignored.
+      emit_message("unrecognizedToken", token, word);
+      return 1;
+    }
+    counted = true;
+  }
+  if (counted && count < 1) {
+    out_printf("# There is no process to place %d components.\n", static_cast<int>(count));
+    return 1;
+  }
+  const int remaining = plc_count_unplaced();
+  if (counted && count > remaining) {
+    out_printf("# There are only %d components to be placed\n", remaining);
+    count = remaining;
+  }
+  plc_engine.comp_scope = any_selected() ? 10 : counted ? 0 : 9;
+  plc_engine.comp_count = counted ? static_cast<int>(count) : 0;
+  return run_engine_task("initplace", 1);
+}
+
+// The categories of "interchange" as the engine's part type bits.
+struct category {
+  const char* word;
+  int shortest;
+  int bits;
+};
+constexpr category kCategories[] = {{"large", 3, 0x8},      {"discrete", 3, 0x1}, {"capacitor", 3, 0x2},
+                                    {"resistor", 3, 0x1000}, {"small", 4, 0x1103}};
+
+// "(" type category ... ")" after its "(": the bits, or -1 after a report.
+int read_type_group(char* token, const char* word) {
+  int code = 0;
+  if (read_token(&code, token) != 0 || !word_prefix(token, "type", 3)) return report_unrecognized_token(token, word), -1;
+  int bits = 0;
+  while (read_token(&code, token) == 0) {
+    if (is_close(token)) return bits;
+    bool known = word_is(token, "all");
+    if (known) bits |= 0x110b;
+    for (const category& k : kCategories)
+      if (!known && word_prefix(token, k.word, k.shortest)) bits |= k.bits, known = true;
+    if (!known) return report_unrecognized_token(token, word), -1;
+  }
+  report_unexpected_eof(word);
+  return -1;
+}
+
+int interchange_word(const char* word) {
+  char token[kTokenBuffer];
+  int code = 0;
+  int passes = 0, types = 0;
+  while (read_token(&code, token) == 0) {
+    if (is_open(token)) {
+      const int bits = read_type_group(token, word);
+      if (bits < 0) return 1;
+      types |= bits;
+      continue;
+    }
+    char* end = nullptr;
+    const long value = std::strtol(token, &end, 10);
+    passes = end == token || *end ? 8 : static_cast<int>(value);
+  }
+  plc_engine.comp_scope = any_selected() ? 10 : 9;
+  plc_engine.interchange_types = 0x100 | (types ? types : 0x110b);
+  plc_engine.interchange_rounds = passes > 0 ? passes : 8;
+  return run_engine_task("interchange", 60);
+}
+
+// Reads words up to ")" into a rotation set (0x1 0, 0x2 90, 0x4 180, 0x8
+// 270); other words are passed over.
+int read_rotations(char* token) {
+  int code = 0, bits = 0;
+  while (read_token(&code, token) == 0 && !is_close(token)) {
+    static const char* const kAngles[] = {"0", "90", "180", "270"};
+    for (int i = 0; i < 4; ++i)
+      if (word_is(token, kAngles[i])) bits |= 1 << i;
+  }
+  return bits;
+}
+
+// "setupplace" (large (orient angle ...) (side where) (interchange n))
+// (small (orient ...) (side ...) (under_smd on|off) (interchange n)): the
+// rotations, sides and interchange passes the engine uses for large and
+// small components.  Other options are passed over.
+int setupplace_word(const char* word) {
+  char token[kTokenBuffer];
+  int code = 0;
+  plc_engine_state& e = plc_engine;
+  while (read_token(&code, token) == 0) {
+    if (is_open(token) || is_close(token)) continue;
+    const bool large = word_prefix(token, "large", 4);
+    if (!large && !word_prefix(token, "small", 3)) continue;
+    int rotations = 0, side = -1, preference = 0, passes = -1, under = 0;
+    while (read_token(&code, token) == 0 && !is_close(token)) {
+      if (!is_open(token) || read_token(&code, token) != 0) continue;
+      if (word_prefix(token, "orient", large ? 4 : 2)) {
+        rotations |= read_rotations(token);
+        continue;
+      }
+      const bool is_side = word_prefix(token, "side", large ? 3 : 2);
+      const bool is_passes = word_prefix(token, "interchange", 6);
+      const bool is_under = !large && word_prefix(token, "under_smd", 5);
+      if (read_token(&code, token) != 0) break;
+      if (is_side) {
+        if (word_prefix(token, "top", 3) || word_prefix(token, "front", 3)) side = 0;
+        else if (word_prefix(token, "bottom", 4) || word_prefix(token, "back", 3)) side = 1;
+        else if (word_prefix(token, "prefer_top", 10) || word_prefix(token, "prefer_front", 10)) side = 2, preference = 0;
+        else if (word_prefix(token, "prefer_bottom", 11) || word_prefix(token, "prefer_back", 10)) side = 2, preference = 1;
+        else if (word_is(token, "both")) side = 2, preference = 2;
+      } else if (is_passes) {
+        char* end = nullptr;
+        passes = static_cast<int>(std::strtol(token, &end, 10));
+        if (end == token || *end) return report_unrecognized_token(token, word), 1;
+      } else if (is_under) {
+        if (word_is(token, "on")) under = 15;
+        else if (word_is(token, "off")) under = 9;
+      }
+      while (!is_close(token) && read_token(&code, token) == 0) {
+      }
+    }
+    if (large) {
+      e.large_orient_mask = rotations ? rotations : 1;
+      e.large_side = side < 0 ? 2 : side;
+      e.large_side_pref = side < 0 ? 0 : preference;
+      e.large_interchange_rounds = passes < 0 ? 6 : passes;
+    } else {
+      e.small_orient_mask = rotations ? rotations : 15;
+      e.small_side = side < 0 ? 2 : side;
+      e.under_smd = under ? under : 15;
+      e.small_interchange_rounds = passes < 0 ? 2 : passes;
+    }
+  }
+  return 0;
+}
+
+// Parks a component and drops it from the engine's placed components.
+void unplace_one(place_typ* c) {
+  record_plc_place_comp(c, true);
+  plc_park_component(c);
+  plc_set_placed(c, false);
+}
+
+int unplace_word(const char* word) {
+  char token[kTokenBuffer];
+  int code = 0;
+  std::vector<place_typ*> which;
+  const bool has_word = read_token(&code, token) == 0;
+  if (!has_word || word_is(token, "all") || word_prefix(token, "selected", 3)) {
+    const bool selection = has_word ? !word_is(token, "all") : any_selected();
+    if (has_word && selection && !any_selected()) {
+      emit_message("noCompSelected");
+      return 0;
+    }
+    for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+      if (!c->fixed() && (!selection || c->isSelected())) which.push_back(c);
+  } else if (word_prefix(token, "component", 4)) {
+    while (read_token(&code, token) == 0) {
+      link_typ* found = match_names_wild(
+          token, place_typ::firstPlace(), [](void* c) -> void* { return static_cast<place_typ*>(c)->next; },
+          [](void* c) { return static_cast<place_typ*>(c)->name(); }, false, nullptr);
+      if (!found) {
+        // A name that matches nothing unplaces nothing at all.
+        emit_message("compNotFound", token);
+        return 0;
+      }
+      for (link_typ* l = found; l; l = l->next) {
+        auto* c = static_cast<place_typ*>(l->item);
+        if (!c->fixed()) which.push_back(c);
+      }
+      free_links(found);
+    }
+  } else {
+    emit_message("unrecognizedToken", token, word);
+    return 1;
+  }
+  undoable_scope scope("unplace");
+  for (place_typ* c : which) unplace_one(c);
+  // The engine builds its model again from the components as they now stand.
+  plc_engine.setup_state = 0;
+  repaint_view(2);
+  return scope.close(0);
+}
+
+void register_auto_place_commands() {
+  add_cmd("unplace", 0, unplace_word, 6);
+  if (is_ic_mode()) return;
+  add_cmd("initplace", 0, initplace_word, 6);
+  add_cmd("interchange", 0, interchange_word, 6);
+  add_cmd("setupplace", 0, setupplace_word, 0);
+}
+
+}  // namespace
+
+void install_auto_place_commands() { add_command_family(register_auto_place_commands); }

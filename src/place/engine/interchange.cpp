@@ -1,0 +1,210 @@
+#include "place/engine/interchange.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "database/component.h"
+#include "place/engine/engine_conn.h"
+#include "place/engine/engine_services.h"
+#include "place/engine/grid_occupancy.h"
+#include "place/engine/place_commit.h"
+#include "place/engine/place_engine_state.h"
+#include "place/engine/place_grid.h"
+#include "place/model/place_rules.h"
+#include "runtime/event_hooks.h"
+
+namespace {
+
+// Where a component stands: in the design and in the grid.
+struct swap_pose {
+  int32_t x = 0, y = 0;
+  int rotation = 0, side = 0;
+  int32_t row = 0, col = 0;
+};
+
+swap_pose pose_of(const place_typ* c) {
+  const place_pcb_auto_typ* r = plc_auto(const_cast<place_typ*>(c));
+  return {c->x, c->y, plc_rotation_degrees(c), c->side, r->grid_row, r->grid_col};
+}
+
+// The footprint's size in cells at the rotation: rows, then columns.
+void footprint_cells(const place_typ* c, int side, int rotation, int32_t* rows, int32_t* cols) {
+  const image_typ* image = plc_side_image(c, side);
+  const bool turned = rotation == 90 || rotation == 270;
+  *rows = std::max(1, turned ? plc_cells_wide(image) : plc_cells_high(image));
+  *cols = std::max(1, turned ? plc_cells_high(image) : plc_cells_wide(image));
+}
+
+// Takes the component's marks off both planes around its footprint (its
+// pin cells on the other plane lie under the same box).
+void leave_grid(const place_typ* c, const swap_pose& p) {
+  plc_grid& g = plc_engine.grid;
+  const int32_t key = plc_auto(const_cast<place_typ*>(c))->serial;
+  int32_t rows = 0, cols = 0;
+  footprint_cells(c, p.side, p.rotation, &rows, &cols);
+  const int32_t r0 = std::max(1, p.row - 2), r1 = std::min(g.grid_rows, p.row + rows + 2);
+  const int32_t c0 = std::max(1, p.col - 2), c1 = std::min(g.grid_cols, p.col + cols + 2);
+  for (auto& plane : g.cells)
+    for (int32_t r = r0; r <= r1; ++r)
+      for (int32_t k = c0; k <= c1; ++k)
+        if (plane[r][k] == key) plane[r][k] = 0;
+}
+
+int enter_grid(place_typ* c, const swap_pose& p, int operation) {
+  const image_typ* image = plc_side_image(c, p.side);
+  int status = GRID_OK;
+  plc_grid_block_op(c, plc_auto(c)->serial, image, p.row, p.col, p.rotation, plc_cells_wide(image),
+                    plc_cells_high(image), p.side, operation, &status, grid_parts::kAll);
+  return status;
+}
+
+void move_to(place_typ* c, const swap_pose& p) {
+  plc_set_comp_location(c, p.x, p.y, p.rotation, p.side);
+  plc_snap_pins_to_grid(c);
+  plc_conn_sync_component(c);
+}
+
+double cost_at_place(place_typ* c) {
+  int has_connections = 0;
+  return plc_engine_cost(c, plc_engine.interchange_move_kind, c->side, &has_connections);
+}
+
+// The component's connectivity target, or false when it has none.
+bool target_of(place_typ* c, double* row, double* col) {
+  int has_connections = 0;
+  plc_engine_cost(c, 1, c->side, &has_connections);
+  if (!plc_engine.connected) return false;
+  *row = plc_engine.target_row, *col = plc_engine.target_col;
+  return true;
+}
+
+bool near_target(const place_typ* b, double target_row, double target_col, int k) {
+  const swap_pose p = pose_of(b);
+  int32_t rows = 0, cols = 0;
+  footprint_cells(b, p.side, p.rotation, &rows, &cols);
+  return std::fabs(p.row - target_row) <= 5.0 * k * rows || std::fabs(p.col - target_col) <= 5.0 * k * cols;
+}
+
+// A's footprint at B's cell (and B's at A's) ends inside the grid, and
+// the two share a side the rules let both take.
+bool exchange_fits(const place_typ* a, const place_typ* b) {
+  const swap_pose pa = pose_of(a), pb = pose_of(b);
+  if (pa.side != pb.side) return false;
+  const plc_grid& g = plc_engine.grid;
+  int32_t ra = 0, ca = 0, rb = 0, cb = 0;
+  footprint_cells(a, pa.side, pa.rotation, &ra, &ca);
+  footprint_cells(b, pb.side, pb.rotation, &rb, &cb);
+  return pb.row + ra - 1 <= g.grid_rows && pb.col + ca - 1 <= g.grid_cols && pa.row + rb - 1 <= g.grid_rows &&
+         pa.col + cb - 1 <= g.grid_cols;
+}
+
+bool same_group(place_typ* a, place_typ* b) { return plc_auto(a)->group == plc_auto(b)->group; }
+
+// The pair trial: A and B change cells, each keeping its rotation; kept
+// when both pass the placement check and their cost falls.
+bool try_pair(place_typ* a, place_typ* b, std::vector<char>& moved) {
+  plc_engine_state& e = plc_engine;
+  const swap_pose pa = pose_of(a), pb = pose_of(b);
+  const double before = cost_at_place(a) + cost_at_place(b);
+  leave_grid(a, pa);
+  leave_grid(b, pb);
+  swap_pose na = pa, nb = pb;
+  na.row = pb.row, na.col = pb.col;
+  nb.row = pa.row, nb.col = pa.col;
+  plc_cell_to_origin(a, na.row, na.col, na.rotation, na.side, &na.x, &na.y);
+  plc_cell_to_origin(b, nb.row, nb.col, nb.rotation, nb.side, &nb.x, &nb.y);
+  auto restore = [&](bool a_entered) {
+    if (a_entered) leave_grid(a, na);
+    move_to(a, pa);
+    move_to(b, pb);
+    enter_grid(a, pa, block_op::kEnter);
+    enter_grid(b, pb, block_op::kEnter);
+    return false;
+  };
+  move_to(a, na);
+  move_to(b, nb);
+  if (enter_grid(a, na, block_op::kTest) != GRID_OK) return restore(false);
+  enter_grid(a, na, block_op::kEnter);
+  if (enter_grid(b, nb, block_op::kTest) != GRID_OK) return restore(true);
+  if ((plc_try_position(a, na.x, na.y, na.rotation, na.side) & 0xfff) ||
+      (plc_try_position(b, nb.x, nb.y, nb.rotation, nb.side) & 0xfff))
+    return restore(true);
+  const double after = cost_at_place(a) + cost_at_place(b);
+  if (!(after + 0.01 < before)) return restore(true);
+  // Kept: both are committed at their new cells, which records the moves
+  // for undo and enters their footprints again.
+  leave_grid(a, na);
+  for (auto [c, p] : {std::pair{a, na}, std::pair{b, nb}}) {
+    const image_typ* image = plc_side_image(c, p.side);
+    e.best_offset_x = plc_auto(c)->offset_x, e.best_offset_y = plc_auto(c)->offset_y;
+    int placed = 0;
+    plc_commit_to_cell(c, p.row, p.col, p.side, p.rotation, plc_cells_wide(image), plc_cells_high(image), &placed,
+                       commit_kind::kOrdinary);
+    moved[static_cast<size_t>(plc_auto(c)->serial)] = 1;
+  }
+  e.swap_total += 2;
+  return true;
+}
+
+}  // namespace
+
+bool plc_interchange_eligible(place_typ* c) {
+  const plc_engine_state& e = plc_engine;
+  if (!c || c->fixed() || !plc_is_placed(c)) return false;
+  if (plc_is_small(c) != (e.small_pass == 1)) return false;
+  if (e.selected_only && !c->isSelected()) return false;
+  return true;
+}
+
+int plc_interchange_round() {
+  plc_engine_state& e = plc_engine;
+  e.side_weight_same = 0.0;
+  e.side_weight_other = 5.0;
+  if (plc_stop_requested() || e.zone_phase != 0) return 0;
+  std::vector<place_typ*> all;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    if (plc_interchange_eligible(c)) all.push_back(c);
+  size_t serials = 1;
+  for (place_typ* c : all) serials = std::max(serials, static_cast<size_t>(plc_auto(c)->serial) + 1);
+  std::vector<char> moved(serials, 0);
+  const int reach = e.small_pass == 1 ? 5 : 1;
+  const int before = e.swap_total;
+  // First pass: every component against every partner near its target.
+  for (place_typ* a : all) {
+    double target_row = 0, target_col = 0;
+    if (!target_of(a, &target_row, &target_col)) continue;
+    for (place_typ* b : all) {
+      process_pending_events();
+      if (plc_stop_requested()) return e.swap_total - before;
+      if (b == a || !same_group(a, b) || !exchange_fits(a, b)) continue;
+      if (!near_target(b, target_row, target_col, reach)) continue;
+      double row = 0, col = 0;
+      if (!target_of(b, &row, &col)) continue;
+      if (try_pair(a, b, moved)) break;
+    }
+  }
+  // Second pass: the components that moved try their later partners once
+  // more, twice at most while swaps are still kept.
+  for (int loop = 0; loop < 2; ++loop) {
+    bool any = false;
+    for (size_t i = 0; i < all.size(); ++i) {
+      place_typ* a = all[i];
+      if (!moved[static_cast<size_t>(plc_auto(a)->serial)]) continue;
+      for (size_t j = i + 1; j < all.size(); ++j) {
+        place_typ* b = all[j];
+        process_pending_events();
+        if (plc_stop_requested()) return e.swap_total - before;
+        if (!same_group(a, b) || !exchange_fits(a, b)) continue;
+        double row = 0, col = 0;
+        if (!target_of(b, &row, &col)) continue;
+        if (try_pair(a, b, moved)) {
+          any = true;
+          break;
+        }
+      }
+    }
+    if (!any) break;
+  }
+  return e.swap_total - before;
+}

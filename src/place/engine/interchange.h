@@ -1,0 +1,13 @@
+// Interchange: a round swaps pairs of placed components of one class
+// (large or small, by the run's small pass) whenever the exchange lowers
+// their cost and both keep the placement rules.
+#pragma once
+
+struct place_typ;
+
+// One round: every eligible component tries every eligible partner near
+// its connectivity target, then the components moved in the round are
+// tried once more.  Returns the number of swaps kept.
+int plc_interchange_round();
+// Whether the component takes part in the round's class.
+bool plc_interchange_eligible(place_typ* component);
