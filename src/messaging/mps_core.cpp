@@ -286,6 +286,12 @@ void mpssSaveErrMsg() {
   ilValue m = ilCar(ilCdr(ilCdr(ilCdr(ilCdr(e)))));
   if (!ilIsListWord(m) || !ilIsString(ilCar(m))) return;
   std::string text = ilGetString(ilCar(m));
+  // The trap keeps the text as printed: "*Error* " and the function label
+  // go, the message stays.
+  if (text.rfind("*Error* ", 0) == 0) {
+    size_t colon = text.find(": ");
+    text = colon == std::string::npos ? text.substr(8) : text.substr(colon + 2);
+  }
   while (!text.empty() && text.front() == ' ') text.erase(0, 1);
   while (!text.empty() && text.back() == ' ') text.pop_back();
   if (ilCdr(m) != ilNil) text += " (" + ilPrintToString(ilCar(ilCdr(m))) + ")";
