@@ -355,7 +355,7 @@ ilValue bi_close(int, ilValue* a) {
   return mpssClose(a[0]) ? ilSymT() : ilNil;
 }
 
-const ilBuiltinRow kRows[] = {
+const ilBuiltinRow kMpsRows[] = {
     {"_mpsExport", 0, nullptr, IL_LAMBDA_VEC, 7, 7, "tttlggg", (void*)bi_export, 0},
     {"_mpsXhost", 0, nullptr, IL_LAMBDA_VEC, 2, 2, "gS", (void*)bi_xhost, 0},
     {"_mpsIsExported", 0, nullptr, IL_LAMBDA_VEC, 5, 5, "tttgg", (void*)bi_is_exported, 0},
@@ -399,4 +399,4 @@ mps_handle* mpssHandleOf(ilValue v) {
 
 bool mpssIsHandle(ilValue v) { return mpssHandleOf(v) != nullptr; }
 
-void mpssRegisterBuiltins() { ilAddFuncArray(kRows); }
+void mpssRegisterBuiltins() { ilAddFuncArray(kMpsRows); }

@@ -31,6 +31,8 @@
 #include "runtime/shell_state.h"
 #include "shell/route_status.h"
 #include "database/session/switches.h"
+#include "messaging/board_link.h"
+#include "messaging/messaging.h"
 #include "undo/undo_stack.h"
 
 bool stop_command_ran = false;
@@ -113,6 +115,13 @@ void select_main_loop() {
   }
   batch_mode = true;
   finish_startup();
+  // While a messaging session is served the console is read by a second
+  // thread and its lines run from the event loop, beside the requests of
+  // the session's other programs.
+  if (drevo_link_started() && mps_session_requested()) {
+    skmps_console_link();
+    return;
+  }
   for (;;) run_console_step();
 }
 
@@ -129,6 +138,7 @@ void load_initial_design() {
   publish_design_info();
   set_route_status_vars();
   update_status_counts();
+  if (drevo_link_started() && mps_session_requested()) skmps_connect_services();
   // Stand-in until the placement status fields exist:
   // publish_placement_status publishes them here.
   select_main_loop();
@@ -155,6 +165,28 @@ int zor_start(std::vector<std::string> args) {
     else if (a == "-zor_version") version_only = true;
   }
   (void)graphics_requested;
+  // The extension language and the messaging library start first; the
+  // session switches are theirs, not the program's.
+  {
+    std::vector<char*> words;
+    words.push_back(const_cast<char*>(program_name()));
+    for (std::string& a : args) words.push_back(a.data());
+    words.push_back(nullptr);
+    if (drevo_link_enabled) {
+      std::vector<std::string> copy(words.begin(), words.end() - 1);
+      std::vector<char*> copy_words;
+      for (std::string& w : copy) copy_words.push_back(w.data());
+      copy_words.push_back(nullptr);
+      int copy_count = static_cast<int>(copy.size());
+      skmps_start(&copy_count, copy_words.data());
+      abc_init_clients_xyz(&copy_count, copy_words.data());
+    }
+    int count = static_cast<int>(words.size()) - 1;
+    mpssRemoveArgs(&count, words.data());
+    std::vector<std::string> kept_args;
+    for (int i = 1; i < count; ++i) kept_args.push_back(words[static_cast<size_t>(i)]);
+    args = kept_args;
+  }
   // The runtime takes its own switches out of the arguments.
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program_name()));
