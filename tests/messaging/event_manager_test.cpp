@@ -31,7 +31,9 @@ TEST(event_manager, time_outs_run_in_due_order_newest_first_within_a_second) {
   EXPECT_EQ(0, emProcessEvents(2));
   double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ("cba", order);
-  EXPECT_GE(waited, 1.5);
+  // Time-outs count whole seconds of a clock: two of them end within the
+  // second second.
+  EXPECT_GE(waited, 1.0);
   EXPECT_LE(waited, 3.0);
 }
 

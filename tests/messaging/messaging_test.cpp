@@ -86,9 +86,11 @@ std::string self_path() {
 }
 
 pid_t spawn(std::vector<std::string> argv, const std::vector<std::string>& extra_env,
-            const std::string& output) {
+            const std::string& output, int input = -1, const std::string& folder = "") {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  if (input >= 0) posix_spawn_file_actions_adddup2(&actions, input, 0);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   std::vector<std::string> env_text = extra_env;
@@ -359,6 +361,99 @@ TEST_F(messaging_peers, a_session_host_of_another_machine_is_refused) {
             err.find("session host kv-no-such-host.example.org is not this machine; the messaging link "
                      "serves 127.0.0.1 only"))
       << err;
+}
+
+
+// The board program in a session: a peer imports its service "zor", runs
+// command lines and language text in it, while the console is read beside.
+class messaging_program : public messaging_peers {
+ protected:
+  void SetUp() override {
+    board = *folder / "board";
+    std::filesystem::create_directories(board);
+    std::filesystem::copy_file(std::filesystem::path(KV_SOURCE_DIR) / "tests/behaviour/cases/area_forms/routed.dsn",
+                               board / "routed.dsn", std::filesystem::copy_options::overwrite_existing);
+  }
+  void TearDown() override {
+    if (program > 0) {
+      ::kill(program, SIGTERM);
+      ::waitpid(program, nullptr, 0);
+    }
+    if (input >= 0) ::close(input);
+  }
+  // Starts the program on the board with the switches, its console a pipe.
+  void start(std::vector<std::string> switches) {
+    int pipe_ends[2];
+    ASSERT_EQ(0, ::pipe2(pipe_ends, O_CLOEXEC));
+    std::vector<std::string> argv{KV_KESTROVE, "-nograph", "routed.dsn"};
+    argv.insert(argv.end(), switches.begin(), switches.end());
+    log = (board / "program.log").string();
+    program = spawn(argv, {}, log, pipe_ends[0], board.string());
+    ::close(pipe_ends[0]);
+    input = pipe_ends[1];
+    ASSERT_GT(program, 0);
+  }
+  bool log_shows(const std::string& text, int seconds) {
+    for (int i = 0; i < seconds * 10; ++i) {
+      if (read_file(log).find(text) != std::string::npos) return true;
+      ::usleep(100000);
+    }
+    return false;
+  }
+  std::filesystem::path board;
+  std::string log;
+  pid_t program = -1;
+  int input = -1;
+};
+
+TEST_F(messaging_program, a_session_peer_runs_commands_and_language_text_beside_the_console) {
+  start({"-mpssession", "T"});
+  ilValue zor = ilNil;
+  for (int i = 0; i < 300 && !mpssIsHandle(zor); ++i) {
+    zor = mpssImport("zor", "zor", "v1", "T", nullptr, false);
+    if (!mpssIsHandle(zor)) ::usleep(100000);
+  }
+  ASSERT_TRUE(mpssIsHandle(zor)) << read_file(log);
+  auto remote = [&](const char* fn, const char* text) {
+    return mpssRemoteCall(zor, ilSym(fn), ilCons(ilMakeString(text), ilNil), ilNil, 60, ilNil);
+  };
+  EXPECT_TRUE(ilIsFixnum(remote("zor_cmd", "write wire t.w")));
+  EXPECT_NE(std::string::npos, read_file((board / "t.w").string()).find("(wiring")) << read_file(log);
+  // The text is evaluated in the program: its own zor_cmd writes there.
+  EXPECT_TRUE(ilIsFixnum(remote("drevo_cmd", "zor_cmd(\"write wire t2.w\")")));
+  EXPECT_TRUE(std::filesystem::exists(board / "t2.w"));
+  ASSERT_EQ(7, ::write(input, "route\r\n", 7));
+  EXPECT_TRUE(log_shows("Start Route Pass 1 of 1", 60)) << read_file(log);
+  // The end of the console leaves the session served.
+  ::close(input);
+  input = -1;
+  EXPECT_TRUE(ilIsFixnum(remote("zor_cmd", "write wire t3.w")));
+  EXPECT_TRUE(std::filesystem::exists(board / "t3.w"));
+  EXPECT_EQ(0, ::waitpid(program, nullptr, WNOHANG));
+  mpssClose(zor);
+}
+
+TEST_F(messaging_program, without_a_session_the_end_of_the_console_quits) {
+  start({});
+  ::close(input);
+  input = -1;
+  int status = -1;
+  for (int i = 0; i < 600 && ::waitpid(program, &status, WNOHANG) == 0; ++i) ::usleep(100000);
+  ASSERT_TRUE(WIFEXITED(status)) << read_file(log);
+  program = -1;
+  EXPECT_EQ(0, WEXITSTATUS(status));
+}
+
+TEST_F(messaging_program, without_the_language_link_no_service_is_exported) {
+  start({"-nodrevo", "-mpssession", "T2"});
+  EXPECT_TRUE(log_shows("Enter command", 60)) << read_file(log);
+  smanEntry e;
+  e.session = "T2";
+  e.tool = "zor";
+  e.service = "zor";
+  e.version = "v1";
+  EXPECT_TRUE(smanLookupNoCheck(nullptr, e));
+  EXPECT_EQ(0u, e.port);
 }
 
 }  // namespace
