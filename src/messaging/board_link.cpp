@@ -9,6 +9,9 @@
 #include <thread>
 #include <unistd.h>
 
+#include "database/net.h"
+#include "database/properties.h"
+#include "database/wire.h"
 #include "lang/core/il.h"
 #include "lang/core/startup.h"
 #include "lang/core/toplevel.h"
@@ -73,7 +76,80 @@ ilValue bi_init_clients(int, ilValue*) {
   return ilNil;
 }
 
+// ---- nets as language objects ---------------------------------------------------
+
+struct net_object {
+  char text[8];
+  ilValue plist;
+};
+int net_type = 0;
+
+net_object* net_data(ilValue obj) { return static_cast<net_object*>(ilUserObjectData(obj)); }
+
+void net_init(ilValue obj) {
+  std::strcpy(net_data(obj)->text, "0");
+  net_data(obj)->plist = ilNil;
+}
+void net_mark(ilValue obj) { ilMark(net_data(obj)->plist); }
+ilValue net_eval(ilValue) { return ilMakeInt(0); }
+ilValue net_set_plist(ilValue obj, ilValue list, ilValue key) {
+  net_data(obj)->plist = list;
+  return key;
+}
+ilValue net_plist(ilValue obj, ilValue) { return net_data(obj)->plist; }
+
+void put(ilValue obj, const char* name, ilValue value) {
+  ilValue& plist = net_data(obj)->plist;
+  plist = ilPlistSet(plist, value, ilIntern(name));
+}
+
+ilValue bi_get_nets(int, ilValue*) {
+  ilValue head = ilNil, tail = ilNil;
+  net_iter it;
+  for (net_typ* net = it.first(false); net; net = it.next()) {
+    ilValue obj = ilMakeUserObject(net_type);
+    for (user_property_typ* p = net->properties; p; p = p->next) {
+      ilValue v = p->kind() == prop_kind::kInteger ? ilMakeInt(p->int_value)
+                  : p->kind() == prop_kind::kReal  ? ilMakeFloat(p->real_value)
+                                                   : ilMakeString(p->text ? p->text : "");
+      put(obj, p->name, v);
+    }
+    put(obj, "yHi", ilMakeInt(int16_t(net->box_yhi)));
+    put(obj, "yLo", ilMakeInt(int16_t(net->box_ylo)));
+    put(obj, "xHi", ilMakeInt(int16_t(net->box_xhi)));
+    put(obj, "xLo", ilMakeInt(int16_t(net->box_xlo)));
+    int wires = 0;
+    for (wire_typ* w = net->first_wire; w; w = w->next_in_net) ++wires;
+    put(obj, "wires", ilMakeInt(wires));
+    put(obj, "pins", ilMakeInt(net->pin_count));
+    put(obj, "manhattanLength", ilMakeInt(net->manhattan_length));
+    put(obj, "netHasNoShapes", ilMakeInt((net->flags >> 30) & 1));
+    put(obj, "selected", ilMakeInt((net->flags >> 4) & 1));
+    put(obj, "powerNet", ilMakeInt((net->flags >> 10) & 1));
+    put(obj, "containsLengthViolations", ilMakeInt((net->flags >> 2) & 1));
+    put(obj, "fixed", ilMakeInt(net->flags & 1));
+    put(obj, "netName", ilMakeString(net->name ? net->name : ""));
+    ilValue cell = ilCons(obj, ilNil);
+    if (tail) ilRplacd(tail, cell);
+    else head = cell;
+    tail = cell;
+  }
+  return head;
+}
+
+void register_net_type() {
+  if (net_type) return;
+  ilMethodTable* m = ilMakeMethodTable(0);
+  m->slot[IL_M_INIT] = reinterpret_cast<ilMethod>(net_init);
+  m->slot[IL_M_MARK] = reinterpret_cast<ilMethod>(net_mark);
+  m->slot[IL_M_EVAL] = reinterpret_cast<ilMethod>(net_eval);
+  m->slot[IL_M_SETPLIST] = reinterpret_cast<ilMethod>(net_set_plist);
+  m->slot[IL_M_PLIST] = reinterpret_cast<ilMethod>(net_plist);
+  net_type = ilRegisterType("netType", int(8 + sizeof(net_object)), m);
+}
+
 const ilBuiltinRow kLinkRows[] = {
+    {"getNets", 0, nullptr, IL_LAMBDA_VEC, 0, 0, "", (void*)bi_get_nets, 0},
     {"zor_cmd", 0, nullptr, IL_LAMBDA_VEC, 1, 1, "g", (void*)bi_zor_cmd, 0},
     {"zor_mode", 0, nullptr, IL_LAMBDA_VEC, 0, 0, "", (void*)bi_zor_mode, 0},
     {"drevo_mode", 0, nullptr, IL_LAMBDA_VEC, 0, 0, "", (void*)bi_drevo_mode, 0},
@@ -177,6 +253,7 @@ void skmps_start(int* argc, char** argv) {
 }
 
 void abc_init_clients_xyz(int*, char**) {
+  register_net_type();
   ilAddFuncArray(kLinkRows);
   ilErrSetStringQuiet("abc_init_clients_xyz()");
 }

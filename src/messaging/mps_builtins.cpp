@@ -101,7 +101,7 @@ ilValue m_get(ilValue obj, ilValue key) {
     if (name == "funcList") return func_list(h);
     if (name == "timeout") return ilMakeInt(h->timeout);
   }
-  return h->props == ilNil ? ilNil : ilGetProp(h->props, key);
+  return mpssHandleProp(h, key);
 }
 
 ilValue m_put(ilValue obj, ilValue value, ilValue key) {
@@ -112,7 +112,6 @@ ilValue m_put(ilValue obj, ilValue value, ilValue key) {
     return value;
   }
   if (is_handler(key) && h->kind != MPS_IMPORT) mpssRaiseError("MPS", " property not applicable to handler", obj);
-  if (h->props == ilNil) h->props = ilCons(ilNil, ilNil);
   h->props = ilPlistSet(h->props, value, key);
   return value;
 }
@@ -398,5 +397,11 @@ mps_handle* mpssHandleOf(ilValue v) {
 }
 
 bool mpssIsHandle(ilValue v) { return mpssHandleOf(v) != nullptr; }
+
+ilValue mpssHandleProp(mps_handle* h, ilValue key) {
+  for (ilValue l = h->props; ilIsListWord(l) && ilIsListWord(ilCdr(l)); l = ilCdr(ilCdr(l)))
+    if (ilCar(l) == key) return ilCar(ilCdr(l));
+  return ilNil;
+}
 
 void mpssRegisterBuiltins() { ilAddFuncArray(kMpsRows); }

@@ -155,7 +155,7 @@ void call_timed_out(void* data, uint32_t) {
 
 ilValue call_handler(mps_handle* h, ilValue handler_sym, ilValue fn_sym, ilValue result) {
   if (h->props == ilNil) return result;
-  ilValue handler = ilGetProp(h->props, handler_sym);
+  ilValue handler = mpssHandleProp(h, handler_sym);
   if (handler == ilNil) return result;
   ilValue out;
   if (ilErrSet([&] { return ilFuncall1(handler, fn_sym); }, true, &out)) return ilCar(out);
@@ -448,7 +448,7 @@ void mpssLostConnection(mps_handle* h) {
   } else if (h->kind == MPS_EXPORT) {
     mpssRemoveExport(h);
   } else if (h->kind == MPS_IMPORT) {
-    ilValue handler = h->props != ilNil ? ilGetProp(h->props, mps->sym_exit_handler) : ilNil;
+    ilValue handler = h->props != ilNil ? mpssHandleProp(h, mps->sym_exit_handler) : ilNil;
     if (handler != ilNil) {
       h->kind = MPS_OBSOLETE;
       ilValue ignored;

@@ -138,6 +138,8 @@ void mpssOpenDebugLog(const char* path);
 // ---- handles -------------------------------------------------------------------
 mps_handle* mpssNewHandle(int kind);
 mps_handle* mpssHandleOf(ilValue v);  // null for other values
+// A property of the handle's list (key, value, key, value ...); nil when absent.
+ilValue mpssHandleProp(mps_handle* h, ilValue key);
 void mpssRegisterBuiltins();
 int mpssObsoleteHandle(mps_handle* h);
 void mpssLostConnection(mps_handle* h);
