@@ -18,6 +18,8 @@
 #include "messaging/event_manager.h"
 #include "messaging/messaging.h"
 #include "platform/net_socket.h"
+#include "runtime/host_requests.h"
+#include "runtime/layout_mode.h"
 #include "runtime/shell_state.h"
 #include "runtime/work_files.h"
 
@@ -234,7 +236,69 @@ void console_line_handler(void*, int* sock, void**) {
   signal_trigger();
 }
 
+// ---- requests to the host framework ----------------------------------------------
+
+// Each backslash doubled, so that the text survives as a string literal.
+std::string escaped(const char* text) {
+  std::string out;
+  for (const char* c = text ? text : ""; *c; ++c) {
+    if (*c == '\\') out += '\\';
+    out += *c;
+  }
+  return out;
+}
+
+// Sends one request when a host is connected; a failure is dropped.
+ilValue send_request(const std::string& text) {
+  if (!host_connected || import_result == ilNil) return ilNil;
+  return ilErrSetStringQuiet(text.c_str());
+}
+
+std::string request_text(const char* name, const std::string& args) {
+  return std::string("if(pmx_Yarb_handle pmx_Yarb_handle->pmxiService(\"") + name + "\"," + args + ",\"" +
+         session_name + "\"))";
+}
+
+void request_highlight(const char* kind, const char* name, const char* colour) {
+  send_request(request_text("highlight", std::string("list(\"") + kind + "\",\"" + escaped(name) + "\",\"" +
+                                             colour + "\")"));
+}
+
+void request_write(const char* file) {
+  send_request(request_text("write", std::string("list(\"") + file + "\")"));
+}
+
+void request_move(const char* component, double x, double y, const char* orientation) {
+  char point[96];
+  std::snprintf(point, sizeof point, "list(%f %f)", x, y);
+  send_request(request_text("move", std::string("list(\"") + escaped(component) + "\"," + point + ",\"" +
+                                        orientation + "\")"));
+}
+
+void request_edit(const char* component) {
+  send_request(request_text("edit", std::string("list(\"") + escaped(component) + "\")"));
+}
+
+void request_place_status(const char* text, int percent) {
+  send_request(request_text("placeStatus", std::string("list(\"") + text + "\" " + std::to_string(percent) + ")"));
+}
+
+void request_msg(const char* message, const char* class_word) {
+  if (!is_ic_mode() || graphics_flag > 0) return;
+  send_request(std::string("if(pmx_Yarb_handle pmx_Yarb_handle->pmxiService(\"msg\", list(\"") + escaped(message) +
+               "\" \"" + class_word + "\"), \"" + session_name + "\"))");
+}
+
 }  // namespace
+
+void install_host_request_hooks() {
+  host_requests.highlight = request_highlight;
+  host_requests.write = request_write;
+  host_requests.move = request_move;
+  host_requests.edit = request_edit;
+  host_requests.place_status = request_place_status;
+  host_requests.msg = request_msg;
+}
 
 void skmps_start(int* argc, char** argv) {
   for (int i = 1; i < *argc; ++i) {

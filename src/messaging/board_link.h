@@ -31,3 +31,5 @@ int skmps_console_link();
 // Serves what is queued; 1 when no console link is active.
 int skmps_process_events();
 void skmps_exit();
+// Fills in the requests to the host framework (runtime/host_requests.h).
+void install_host_request_hooks();

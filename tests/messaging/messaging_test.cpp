@@ -309,6 +309,19 @@ TEST_F(messaging_peers, hostile_peers_are_disconnected_and_the_program_goes_on) 
   }
 }
 
+// A client that asks and leaves before the answer: the answer meets a
+// closed connection, and the peer goes on.
+TEST_F(messaging_peers, an_answer_to_a_peer_gone_away_leaves_the_program_running) {
+  int s = raw_client();
+  ASSERT_GT(s, 0);
+  wire body;
+  body.word(9).text("stall").word(3).word(4).word(1).word(15);
+  send_all(s, wire::message(11, body));
+  net_close(s);
+  EXPECT_EQ(5, ilGetInt(call("add", ilList2(ilMakeInt(2), ilMakeInt(3)), 30)));
+  EXPECT_EQ(0, ::waitpid(peer, nullptr, WNOHANG));
+}
+
 // The socket inodes of a process, and the listening sockets of the
 // machine with their local addresses.
 std::set<std::string> socket_inodes(pid_t pid) {
