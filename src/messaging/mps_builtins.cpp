@@ -3,7 +3,6 @@
 // the built-in functions.
 #include <cstdio>
 #include <cstring>
-#include <spawn.h>
 #include <string>
 #include <unistd.h>
 
@@ -11,9 +10,7 @@
 #include "messaging/messaging.h"
 #include "messaging/mps_internal.h"
 #include "platform/net_socket.h"
-#include "runtime/kw_paths.h"
-
-extern char** environ;
+#include "platform/process_start.h"
 
 namespace {
 
@@ -327,21 +324,7 @@ ilValue bi_spawn_msg_server(int, ilValue*) {
     mpssLog(1, "spawnQvdMsgServer", "unable to start on remote host\n");
     return ilSymT();
   }
-  char* installed = qvdInstallPath("tools/bin/qvdMsgServer");
-  std::string program = installed && ::access(installed, X_OK) == 0 ? installed : "qvdMsgServer";
-  std::free(installed);
-  std::string session = mps->session_name;
-  std::string flag = "-mpssession";
-  char* argv[] = {program.data(), flag.data(), session.data(), nullptr};
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-  pid_t pid = 0;
-  int rc = program.find('/') != std::string::npos
-               ? ::posix_spawn(&pid, program.c_str(), nullptr, &attr, argv, environ)
-               : ::posix_spawnp(&pid, program.c_str(), nullptr, &attr, argv, environ);
-  posix_spawnattr_destroy(&attr);
-  if (rc != 0) {
+  if (start_detached({installed_tool("tools/bin/qvdMsgServer", "qvdMsgServer"), "-mpssession", mps->session_name}) < 0) {
     mpssLog(1, "spawnQvdMsgServer", "unable to start qvdMsgServer process\n");
     return ilNil;
   }

@@ -4,15 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <spawn.h>
 #include <unistd.h>
 #include <vector>
 
 #include "messaging/xdr_stream.h"
 #include "platform/net_socket.h"
-#include "runtime/kw_paths.h"
-
-extern char** environ;
+#include "platform/process_start.h"
 
 namespace {
 
@@ -200,19 +197,7 @@ void smanStart(const char* host) {
     std::fflush(stdout);
     return;
   }
-  char* installed = qvdInstallPath("tools/bin/qvdNameServer");
-  std::string program = installed && ::access(installed, X_OK) == 0 ? installed : "qvdNameServer";
-  std::free(installed);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-  char* argv[] = {program.data(), nullptr};
-  pid_t pid = 0;
-  int rc = program.find('/') != std::string::npos
-               ? ::posix_spawn(&pid, program.c_str(), nullptr, &attr, argv, environ)
-               : ::posix_spawnp(&pid, program.c_str(), nullptr, &attr, argv, environ);
-  posix_spawnattr_destroy(&attr);
-  if (rc != 0) {
+  if (start_detached({installed_tool("tools/bin/qvdNameServer", "qvdNameServer")}) < 0) {
     std::printf("smanStart: Unable to create qvdNameServer process\n");
     std::fflush(stdout);
     return;
