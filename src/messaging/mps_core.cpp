@@ -53,6 +53,16 @@ const char* default_or(const char* v, const std::string& fallback) {
   return v && *v ? v : fallback.c_str();
 }
 
+smanEntry service_entry(const std::string& session, const std::string& tool, const std::string& service,
+                        const std::string& version) {
+  smanEntry e;
+  e.session = session;
+  e.tool = tool;
+  e.service = service;
+  e.version = version;
+  return e;
+}
+
 bool refuse_remote(const std::string& host) {
   if (net_is_local_host(host.c_str())) return false;
   emit_message("mpsRemoteSessionHost", host.c_str());
@@ -654,11 +664,7 @@ ilValue mpssExport(const char* tool, const char* service, const char* version, i
     }
     h->sock = mpssGetListenerSocket(&e->service_port);
     if (h->sock == 0) return ilNil;
-    smanEntry entry;
-    entry.session = e->session;
-    entry.tool = e->tool;
-    entry.service = e->service;
-    entry.version = e->version;
+    smanEntry entry = service_entry(e->session, e->tool, e->service, e->version);
     entry.host = e->service_host;
     entry.port = e->service_port;
     entry.pid = mps->pid;
@@ -705,11 +711,7 @@ ilValue mpssImport(const char* tool, const char* service, const char* version, c
   bool ok = false;
   ilValue ignored;
   bool clean = ilErrSet([&] {
-    smanEntry entry;
-    entry.session = r->session;
-    entry.tool = r->tool;
-    entry.service = r->service;
-    entry.version = r->version;
+    smanEntry entry = service_entry(r->session, r->tool, r->service, r->version);
     bool found = check ? smanLookupCheck(r->session_host.c_str(), entry)
                        : smanLookupNoCheck(r->session_host.c_str(), entry);
     if (!found || entry.port == 0) {
@@ -763,11 +765,7 @@ bool mpssIsExported(const char* tool, const char* service, const char* version, 
                     const char* host) {
   std::string session_host = default_or(host, mps->session_host);
   if (refuse_remote(session_host) || !smanPing(session_host.c_str())) return false;
-  smanEntry entry;
-  entry.session = default_or(session, mps->session_name);
-  entry.tool = tool;
-  entry.service = service;
-  entry.version = version;
+  smanEntry entry = service_entry(default_or(session, mps->session_name), tool, service, version);
   return smanLookupCheck(session_host.c_str(), entry) && entry.port != 0;
 }
 

@@ -270,12 +270,17 @@ void hostile(mps_handle* h, const char* what) {
 
 void handle_message(int sock, mps_handle* h, unsigned type, const char* body, size_t len);
 
+// Decodes a body; a peer that nests past the limit is cut off (false).
+bool decode_or_cut(mps_handle* h, const char* body, size_t len, bool with_name, decoded* d) {
+  *d = decode_call(h, body, len, with_name);
+  if (d->failure != "too deep") return true;
+  hostile(h, "lists nested too deep");
+  return false;
+}
+
 void handle_call(mps_handle* h, unsigned type, const char* body, size_t len) {
-  decoded d = decode_call(h, body, len, true);
-  if (d.failure == "too deep") {
-    hostile(h, "lists nested too deep");
-    return;
-  }
+  decoded d;
+  if (!decode_or_cut(h, body, len, true, &d)) return;
   if (!d.failure.empty()) {
     mpssLog(2, "mpssio_read_100", " FAILED to decode call\n");
     if (type == MPS_MSG_CALL) {
@@ -291,11 +296,8 @@ void handle_call(mps_handle* h, unsigned type, const char* body, size_t len) {
 }
 
 void handle_result(int sock, mps_handle* h, unsigned type, const char* body, size_t len) {
-  decoded d = decode_call(h, body, len, false);
-  if (d.failure == "too deep") {
-    hostile(h, "lists nested too deep");
-    return;
-  }
+  decoded d;
+  if (!decode_or_cut(h, body, len, false, &d)) return;
   if (!d.failure.empty()) {
     mpssLog(2, "mpssio_read_100", "FAILED\n");
     return;
