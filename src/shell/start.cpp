@@ -1,5 +1,6 @@
 #include "shell/start.h"
 
+#include <csignal>
 #include <strings.h>
 #include <unistd.h>
 
@@ -173,6 +174,11 @@ int zor_start(std::vector<std::string> args) {
     for (std::string& a : args) words.push_back(a.data());
     words.push_back(nullptr);
     if (drevo_link_enabled) {
+      // The interpreter sets signal handlers of its own: the program's stay.
+      const int kept_signals[] = {SIGINT, SIGTERM, SIGFPE, SIGILL, SIGSEGV, SIGBUS, SIGPIPE, SIGHUP, SIGQUIT};
+      struct sigaction before[sizeof kept_signals / sizeof kept_signals[0]];
+      for (size_t i = 0; i < sizeof kept_signals / sizeof kept_signals[0]; ++i)
+        ::sigaction(kept_signals[i], nullptr, &before[i]);
       std::vector<std::string> copy(words.begin(), words.end() - 1);
       std::vector<char*> copy_words;
       for (std::string& w : copy) copy_words.push_back(w.data());
@@ -180,6 +186,8 @@ int zor_start(std::vector<std::string> args) {
       int copy_count = static_cast<int>(copy.size());
       skmps_start(&copy_count, copy_words.data());
       abc_init_clients_xyz(&copy_count, copy_words.data());
+      for (size_t i = 0; i < sizeof kept_signals / sizeof kept_signals[0]; ++i)
+        ::sigaction(kept_signals[i], &before[i], nullptr);
     }
     int count = static_cast<int>(words.size()) - 1;
     mpssRemoveArgs(&count, words.data());
