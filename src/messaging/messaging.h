@@ -31,6 +31,10 @@ ilValue mpssImport(const char* tool, const char* service, const char* version, c
 ilValue mpssRemoteCall(ilValue handle, ilValue function, ilValue args, ilValue callback, int timeout,
                        ilValue user_data);
 bool mpssClose(ilValue handle);
+// Calls the callback once (tool, service, version, session, host) when the
+// service is exported; t or nil.
+ilValue mpssNotifyOnExport(const char* tool, const char* service, const char* version, ilValue callback,
+                           const char* session, const char* host);
 bool mpssIsExported(const char* tool, const char* service, const char* version, const char* session,
                     const char* host);
 

@@ -189,6 +189,12 @@ ilValue bi_is_exported(int, ilValue* a) {
              : ilNil;
 }
 
+ilValue bi_notify_on_export(int, ilValue* a) {
+  need_init("_mpsNotifyOnExport");
+  return mpssNotifyOnExport(ilGetString(a[0]), ilGetString(a[1]), ilGetString(a[2]), a[3], text_or_null(a[4]),
+                            text_or_null(a[5]));
+}
+
 ilValue bi_import(int, ilValue* a) {
   need_init("_mpsImport");
   return mpssImport(ilGetString(a[0]), ilGetString(a[1]), ilGetString(a[2]), text_or_null(a[3]),
@@ -341,6 +347,7 @@ const ilBuiltinRow kMpsRows[] = {
     {"_mpsExport", 0, nullptr, IL_LAMBDA_VEC, 7, 7, "tttlggg", (void*)bi_export, 0},
     {"_mpsXhost", 0, nullptr, IL_LAMBDA_VEC, 2, 2, "gS", (void*)bi_xhost, 0},
     {"_mpsIsExported", 0, nullptr, IL_LAMBDA_VEC, 5, 5, "tttgg", (void*)bi_is_exported, 0},
+    {"_mpsNotifyOnExport", 0, nullptr, IL_LAMBDA_VEC, 6, 6, "tttggg", (void*)bi_notify_on_export, 0},
     {"_mpsImport", 0, nullptr, IL_LAMBDA_VEC, 5, 5, "tttgg", (void*)bi_import, 0},
     {"_mpsImportWithCheck", 0, nullptr, IL_LAMBDA_VEC, 5, 5, "tttgg", (void*)bi_import_check, 0},
     {"mpsEncap", 0, nullptr, IL_LAMBDA_VEC, 1, 1, "g", (void*)bi_encap, 0},

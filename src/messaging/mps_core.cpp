@@ -115,6 +115,42 @@ void dispatch_comms(void* data, int* sock, void**) {
   }, true, &ignored);
 }
 
+void release_notification(mps_notify_rec* n) {
+  auto& list = mps->notifications;
+  list.erase(std::remove(list.begin(), list.end(), n), list.end());
+  ilUnprotectValue(n->callback);
+  delete n;
+}
+
+// The name server connects and names the interest whose service has come.
+void dispatch_notifier(void*, int* sock, void**) {
+  if (*sock != mps->notifier_sock) return;
+  int s = net_accept(mps->notifier_sock);
+  if (s < 0) {
+    mpssLog(1, "mpssDispatchExportNotifier", "BAD socket\n");
+    return;
+  }
+  net_set_nonblocking(s);
+  unsigned id = 0;
+  if (net_wait_readable(s, 2000) <= 0 || !mpssio_readPreamble(s, &id) || id == 0) {
+    mpssLog(1, "mpssDispatchExportNotifier", "FAILED to read notification ID\n");
+    net_close(s);
+    return;
+  }
+  net_close(s);
+  for (mps_notify_rec* n : mps->notifications) {
+    if (n->id != id) continue;
+    auto text = [](const std::string& t) { return t.empty() ? ilNil : ilMakeString(t.c_str()); };
+    ilValue args[] = {ilMakeString(n->tool.c_str()), ilMakeString(n->service.c_str()),
+                      ilMakeString(n->version.c_str()), text(n->session), text(n->host)};
+    ilValue ignored;
+    if (!ilErrSet([&] { return ilFuncallArgs(n->callback, 5, args); }, true, &ignored))
+      mpssLog(1, "mpssDispatchExportNotifier", "FAILED to call notification func\n");
+    release_notification(n);
+    return;
+  }
+}
+
 void dispatch_listener(void* data, int*, void**) {
   mps_handle* h = static_cast<mps_handle*>(data);
   kept keep(h->self);
@@ -759,6 +795,47 @@ ilValue mpssImport(const char* tool, const char* service, const char* version, c
     return ilNil;
   }
   return h->self;
+}
+
+ilValue mpssNotifyOnExport(const char* tool, const char* service, const char* version, ilValue callback,
+                           const char* session, const char* host) {
+  mpssForgetErrMsg();
+  std::string session_name = default_or(session, mps->session_name);
+  std::string session_host = default_or(host, mps->session_host);
+  if (refuse_remote(session_host)) return ilNil;
+  auto* n = new mps_notify_rec;
+  n->id = ++mps->last_notify_id;
+  n->callback = callback;
+  ilProtectValue(callback);
+  n->tool = tool;
+  n->service = service;
+  n->version = version;
+  n->session = session_name;
+  n->host = session_host;
+  mps->notifications.insert(mps->notifications.begin(), n);
+  bool ok = false;
+  ilValue ignored;
+  if (!ilErrSet([&] {
+        if (mps->notifier_sock == 0) {
+          mps->notifier_sock = mpssGetListenerSocket(&mps->notifier_port);
+          if (mps->notifier_sock == 0) return ilNil;
+          emAddInput(&mps->notifier_input, mps->notifier_sock, dispatch_notifier, nullptr);
+        }
+        smanEntry entry = service_entry(n->session, n->tool, n->service, n->version);
+        entry.host = mps->current_host;
+        entry.port = mps->notifier_port;
+        entry.pid = mps->pid;
+        entry.protocol = n->id;
+        ok = smanNotifyOnExport(session_host.c_str(), entry);
+        if (!ok) mpssLog(1, "mpssNotifyOnExport", " smanNotifyOnExport FAILED\n");
+        return ilNil;
+      }, false, &ignored))
+    mpssSaveErrMsg();
+  if (!ok) {
+    release_notification(n);
+    return ilNil;
+  }
+  return ilSymT();
 }
 
 bool mpssIsExported(const char* tool, const char* service, const char* version, const char* session,

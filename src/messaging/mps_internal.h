@@ -100,6 +100,12 @@ struct mps_watch {
   bool done = false;
 };
 
+struct mps_notify_rec {
+  uint16_t id = 0;
+  ilValue callback = ilNil;  // protected while the record lives
+  std::string tool, service, version, session, host;
+};
+
 struct mps_state {
   bool exiting = false;
   bool key = false;
@@ -120,6 +126,11 @@ struct mps_state {
   std::vector<mps_import_rec*> imports;
   std::vector<mps_export_rec*> exports;
   int close_timeout = 5;
+  int notifier_sock = 0;
+  uint16_t notifier_port = 0;
+  uint16_t last_notify_id = 0;
+  emInputId notifier_input = nullptr;
+  std::vector<mps_notify_rec*> notifications;  // newest first
 };
 
 extern mps_state* mps;

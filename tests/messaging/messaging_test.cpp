@@ -47,7 +47,8 @@ const char* const kPeerProgram[] = {
     "procedure(stall(x) mpsSleep(nil 5) x)",
     "procedure(count(l) counted = counted + 1 length(l))",
     "procedure(tally() list(subbed counted))",
-    "peerService = _mpsExport(\"T\" \"calc\" \"1.0\" '(add stall count tally) nil nil nil)",
+    "procedure(more() extra = _mpsExport(\"T\" \"calc2\" \"1.0\" '(add) nil nil nil) t)",
+    "peerService = _mpsExport(\"T\" \"calc\" \"1.0\" '(add stall count tally more) nil nil nil)",
 };
 
 void start_language(const char* name) {
@@ -320,6 +321,23 @@ TEST_F(messaging_peers, an_answer_to_a_peer_gone_away_leaves_the_program_running
   net_close(s);
   EXPECT_EQ(5, ilGetInt(call("add", ilList2(ilMakeInt(2), ilMakeInt(3)), 30)));
   EXPECT_EQ(0, ::waitpid(peer, nullptr, WNOHANG));
+}
+
+TEST_F(messaging_peers, an_interest_in_a_service_fires_once_when_it_is_exported) {
+  eval("noticed = nil");
+  eval("procedure(notice(tool service version session host) "
+       "noticed = cons(list(tool service version session host) noticed))");
+  ASSERT_EQ(ilSymT(), eval("_mpsNotifyOnExport(\"T\" \"calc2\" \"1.0\" 'notice nil nil)"));
+  std::string expected = std::string("((\"T\" \"calc2\" \"1.0\" \"kv_mps_test\" \"") + mpssDefaultSessionHost() + "\"))";
+  for (int round = 0; round < 2; ++round) {
+    // The second export of the same service finds the interest gone.
+    EXPECT_EQ(ilSymT(), call("more", ilNil, 20));
+    for (int i = 0; i < 30; ++i) {
+      emProcessEvents(0);
+      ::usleep(100000);
+    }
+    EXPECT_EQ(expected, ilPrintToString(eval("noticed")));
+  }
 }
 
 // The socket inodes of a process, and the listening sockets of the
