@@ -444,7 +444,8 @@ void mpssExit() {
   if (!mps || mps->exiting) return;
   mps->exiting = true;
   mpssLog(1, "mpssExit", " called ...\n");
-  if (!mps->exports.empty()) smanUnexportProcess(mps->session_host.c_str());
+  // Exports and interests of this process leave the name server.
+  if (!mps->exports.empty() || !mps->notifications.empty()) smanUnexportProcess(mps->session_host.c_str());
   for (mps_export_rec* e : mps->exports)
     for (mps_client_rec* c : e->clients) mpssio_FlushOnExit(c->handle);
   for (mps_import_rec* i : mps->imports) mpssio_FlushOnExit(i->handle);
@@ -456,6 +457,8 @@ void mpssExit() {
     busy_hold hold(i->handle);
     if (mpssio_exit_message(i->handle, MPS_MSG_CLIENT_EXIT)) mpssWaitUntilSocketCloses(i->handle->sock);
   }
+  if (mps->notifier_sock > 0) net_close(mps->notifier_sock);
+  mps->notifier_sock = 0;
   mpssLog(1, "mpssiSockExit", " De-Initializing WSA\n");
   if (mps->log) std::fclose(mps->log);
   mps->log = nullptr;

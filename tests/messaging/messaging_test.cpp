@@ -47,8 +47,9 @@ const char* const kPeerProgram[] = {
     "procedure(stall(x) mpsSleep(nil 5) x)",
     "procedure(count(l) counted = counted + 1 length(l))",
     "procedure(tally() list(subbed counted))",
+    "procedure(size(s) strlen(s))",
     "procedure(more() extra = _mpsExport(\"T\" \"calc2\" \"1.0\" '(add) nil nil nil) t)",
-    "peerService = _mpsExport(\"T\" \"calc\" \"1.0\" '(add stall count tally more) nil nil nil)",
+    "peerService = _mpsExport(\"T\" \"calc\" \"1.0\" '(add stall count tally more size) nil nil nil)",
 };
 
 void start_language(const char* name) {
@@ -249,6 +250,9 @@ TEST_F(messaging_peers, blocking_calls_answer_refuse_and_time_out) {
   ilValue big = ilNil;
   for (int i = 0; i < 5000; ++i) big = ilCons(ilMakeInt(i), big);
   EXPECT_EQ(5000, ilGetInt(call("count", ilCons(big, ilNil), 20)));
+  // A string too long for one part travels as a part of its own.
+  std::string text(20000, 'x');
+  EXPECT_EQ(20000, ilGetInt(call("size", ilCons(ilMakeString(text.c_str()), ilNil), 20)));
   ilValue tally = call("tally", ilNil, 20);
   EXPECT_EQ("(0 1)", ilPrintToString(tally));  // sub never reached the peer
 }
