@@ -33,10 +33,13 @@ void m_mark(ilValue obj) {
 void m_free(ilValue obj) {
   mps_handle*& h = record_of(obj);
   if (!h) return;
+  // A client leaves its export's list before its record goes: the export
+  // may be swept in the same collection, after it.
   if (h->kind == MPS_IMPORT) mpssRemoveImport(h);
   else if (h->kind == MPS_EXPORT) mpssRemoveExport(h);
-  else mpssObsoleteHandle(h);
+  else if (h->kind == MPS_CLIENT) mpssRemoveClient(h);
   if (h->cl) mpssUnplugClient(h);
+  mpssObsoleteHandle(h);
   delete h;
   h = nullptr;
 }
