@@ -145,6 +145,43 @@ void load_initial_design() {
   select_main_loop();
 }
 
+namespace {
+
+// The program name and the arguments as an argument vector of their own.
+struct argument_vector {
+  std::vector<std::string> text;
+  std::vector<char*> words;
+  int count;
+  explicit argument_vector(const std::vector<std::string>& args) : text{program_name()} {
+    text.insert(text.end(), args.begin(), args.end());
+    for (std::string& w : text) words.push_back(w.data());
+    words.push_back(nullptr);
+    count = static_cast<int>(text.size());
+  }
+};
+
+// The extension language and the messaging library start first (unless
+// -nodrevo): they see every argument; the session switches are theirs and
+// leave the program's arguments.
+std::vector<std::string> start_language_link(const std::vector<std::string>& args) {
+  if (drevo_link_enabled) {
+    // The interpreter sets signal handlers of its own: the program's stay.
+    const int kept_signals[] = {SIGINT, SIGTERM, SIGFPE, SIGILL, SIGSEGV, SIGBUS, SIGPIPE, SIGHUP, SIGQUIT};
+    constexpr size_t n = sizeof kept_signals / sizeof kept_signals[0];
+    struct sigaction before[n];
+    for (size_t i = 0; i < n; ++i) ::sigaction(kept_signals[i], nullptr, &before[i]);
+    argument_vector link(args);
+    skmps_start(&link.count, link.words.data());
+    abc_init_clients_xyz(&link.count, link.words.data());
+    for (size_t i = 0; i < n; ++i) ::sigaction(kept_signals[i], &before[i], nullptr);
+  }
+  argument_vector own(args);
+  mpssRemoveArgs(&own.count, own.words.data());
+  return std::vector<std::string>(own.words.begin() + 1, own.words.begin() + own.count);
+}
+
+}  // namespace
+
 int zor_start(std::vector<std::string> args) {
   graphics_level = 1;
   for (const std::string& a : args)
@@ -166,35 +203,7 @@ int zor_start(std::vector<std::string> args) {
     else if (a == "-zor_version") version_only = true;
   }
   (void)graphics_requested;
-  // The extension language and the messaging library start first; the
-  // session switches are theirs, not the program's.
-  {
-    std::vector<char*> words;
-    words.push_back(const_cast<char*>(program_name()));
-    for (std::string& a : args) words.push_back(a.data());
-    words.push_back(nullptr);
-    if (drevo_link_enabled) {
-      // The interpreter sets signal handlers of its own: the program's stay.
-      const int kept_signals[] = {SIGINT, SIGTERM, SIGFPE, SIGILL, SIGSEGV, SIGBUS, SIGPIPE, SIGHUP, SIGQUIT};
-      struct sigaction before[sizeof kept_signals / sizeof kept_signals[0]];
-      for (size_t i = 0; i < sizeof kept_signals / sizeof kept_signals[0]; ++i)
-        ::sigaction(kept_signals[i], nullptr, &before[i]);
-      std::vector<std::string> copy(words.begin(), words.end() - 1);
-      std::vector<char*> copy_words;
-      for (std::string& w : copy) copy_words.push_back(w.data());
-      copy_words.push_back(nullptr);
-      int copy_count = static_cast<int>(copy.size());
-      skmps_start(&copy_count, copy_words.data());
-      abc_init_clients_xyz(&copy_count, copy_words.data());
-      for (size_t i = 0; i < sizeof kept_signals / sizeof kept_signals[0]; ++i)
-        ::sigaction(kept_signals[i], &before[i], nullptr);
-    }
-    int count = static_cast<int>(words.size()) - 1;
-    mpssRemoveArgs(&count, words.data());
-    std::vector<std::string> kept_args;
-    for (int i = 1; i < count; ++i) kept_args.push_back(words[static_cast<size_t>(i)]);
-    args = kept_args;
-  }
+  args = start_language_link(args);
   // The runtime takes its own switches out of the arguments.
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program_name()));
