@@ -69,6 +69,36 @@ ilValue eval(const char* text) {
   return r == ilNil ? ilSym("evalFailed") : ilCar(r);
 }
 
+TEST(messaging_switches, the_session_switches_leave_the_arguments_with_their_words) {
+  struct removal_case {
+    std::vector<std::string> given, left;
+  };
+  const removal_case cases[] = {
+      {{"prog", "-mpssession", "s1", "x"}, {"prog", "x"}},
+      {{"prog", "-mpshost"}, {"prog"}},
+      {{"prog", "-mpssession", "-mpshost", "h", "-nodid"}, {"prog", "-nodid"}},
+      {{"prog", "-MPSSESSION", "s1"}, {"prog", "-MPSSESSION", "s1"}},
+  };
+  for (const removal_case& c : cases) {
+    std::vector<std::string> text = c.given;
+    std::vector<char*> words;
+    for (std::string& w : text) words.push_back(w.data());
+    words.push_back(nullptr);
+    int count = static_cast<int>(text.size());
+    mpssRemoveArgs(&count, words.data());
+    EXPECT_EQ(c.left, std::vector<std::string>(words.begin(), words.begin() + count)) << c.given[1];
+    EXPECT_EQ(nullptr, words[size_t(count)]);
+  }
+}
+
+TEST(messaging_switches, the_process_id_text_hashes_the_short_host_name) {
+  char id[64];
+  mpssMakeProcessId("Ab.x", 7, id, sizeof id);
+  EXPECT_STREQ("7@321:", id);
+  mpssMakeProcessId("ab", 7, id, 6);  // cut to the buffer
+  EXPECT_STREQ("7@321", id);
+}
+
 // Started with KV_MPS_PEER set, this case is the peer: it exports the
 // service and serves it until it is stopped.
 TEST(messaging_peer_child, run) {
