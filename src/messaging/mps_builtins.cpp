@@ -261,6 +261,7 @@ ilValue bi_check(int, ilValue* a) {
   need_init("mpsCheck");
   if (a[0] == ilNil) {
     mpssLog(1, "mpssCheck", " start\n");
+    mpssBufferCheck();
     mpssLog(1, "mpssCheck", " end\n");
     return ilNil;
   }

@@ -435,6 +435,7 @@ const char* mpssInit(int* argc, char** argv) {
     }, true, &ignored);
   }
   mps->key = std::getenv("QVD_MPS_KEY") != nullptr;
+  mpssBufferInit();
   mpssRegisterBuiltins();
   std::atexit(mpssExit);
   return "MPS1.0";

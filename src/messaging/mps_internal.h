@@ -171,13 +171,28 @@ void mpssWaitUntilSocketCloses(int sock);
 bool mpssio_writeProtocol(mps_handle* h);
 bool mpssio_readPreamble(int sock, unsigned* value);
 
+// ---- message buffers -------------------------------------------------------------
+inline constexpr size_t kMpsPoolEntries = 512;
+struct mps_buffer_counts {
+  int allocated = 0, reuses = 0, returns = 0;
+  size_t total = 0;
+};
+void mpssBufferInit();
+// A buffer of at least the size: from the pool up to 16 KB (sizes rounded
+// to 1 KB), else outside it.
+char* mpssGetBuffer(size_t size);
+void mpssFreeBuffer(char* buffer);
+void mpssBufferCheck();
+mps_buffer_counts mpssBufferCounts();
+bool mpssIsPooled(const char* buffer);
+
 // ---- wire ----------------------------------------------------------------------
 class xdr_stream;
 // A message being built: its buffer, its type and the handle its parts go to.
 struct mps_out_msg {
   mps_handle* handle;
   unsigned type;
-  std::vector<char> buf;
+  char* buf = nullptr;  // kMsgBuffer bytes from the pool while the message is built
   bool compound = false;
   std::string failure;
 };

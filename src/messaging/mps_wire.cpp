@@ -44,13 +44,13 @@ void switch_part(mps_out_msg& m, xdr_stream& x) {
     else if (type == MPS_MSG_RESULT) type = MPS_MSG_COMPOUND_RESULT;
   }
   size_t len = x.pos();
-  put_header(m.buf.data(), type, len - 8);
+  put_header(m.buf, type, len - 8);
   mpssLog(3, "W_xdr_list", " compound write (%u) (lp:%zu)\n", type, len);
-  if (mpsWrite(m.handle, m.buf.data(), len) < 0)
+  if (mpsWrite(m.handle, m.buf, len) < 0)
     mpssLog(3, "W_xdr_list", " FAILED failed to write compound buffer\n");
   m.type = MPS_MSG_COMPOUND_BODY;
   m.compound = true;
-  x.reopen(m.buf.data(), m.buf.size());
+  x.reopen(m.buf, kMsgBuffer);
   x.set_pos(8);
 }
 
@@ -66,13 +66,16 @@ bool write_value(mps_out_msg& m, xdr_stream& x, ilValue v, int depth, size_t* se
     *sent += x.pos();
     switch_part(m, x);
     if (is_string && slen > kPartLimit) {
-      std::vector<char> big(slen + 256);
-      xdr_stream s(big.data(), big.size(), true);
+      struct outside {
+        char* data;
+        ~outside() { mpssFreeBuffer(data); }
+      } big{mpssGetBuffer(slen + 256)};
+      xdr_stream s(big.data, slen + 256, true);
       s.set_pos(8);
       if (!s.put_i32(K_STRING) || !s.put_string(ilGetString(v), slen)) return false;
-      put_header(big.data(), MPS_MSG_COMPOUND_BODY, s.pos() - 8);
+      put_header(big.data, MPS_MSG_COMPOUND_BODY, s.pos() - 8);
       mpssLog(3, "W_xdr_list", " large string (tblen:%zu)\n", s.pos());
-      if (mpsWrite(m.handle, big.data(), s.pos()) < 0)
+      if (mpsWrite(m.handle, big.data, s.pos()) < 0)
         mpssLog(3, "W_xdr_list", " FAILED failed to write large string\n");
       *sent += s.pos();
       return true;
@@ -394,16 +397,23 @@ void handle_message(int sock, mps_handle* h, unsigned type, const char* body, si
 // writes, the final header.  False with m.failure when encoding failed.
 template <typename F>
 int build_and_write(mps_out_msg& m, F fill) {
-  m.buf.assign(kMsgBuffer, 0);
-  xdr_stream x(m.buf.data(), m.buf.size(), true);
+  struct release {
+    mps_out_msg& m;
+    ~release() {
+      mpssFreeBuffer(m.buf);
+      m.buf = nullptr;
+    }
+  } give_back{m};
+  m.buf = mpssGetBuffer(kMsgBuffer);
+  xdr_stream x(m.buf, kMsgBuffer, true);
   x.set_pos(8);
   if (!fill(x)) {
     if (m.failure.empty()) m.failure = " mps XDR write failure";
     return -2;
   }
   if (m.compound) m.type = MPS_MSG_COMPOUND_TAIL;
-  put_header(m.buf.data(), m.type, x.pos() - 8);
-  return mpsWrite(m.handle, m.buf.data(), x.pos());
+  put_header(m.buf, m.type, x.pos() - 8);
+  return mpsWrite(m.handle, m.buf, x.pos());
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "lang/core/toplevel.h"
 #include "messaging/event_manager.h"
 #include "messaging/messaging.h"
+#include "messaging/mps_internal.h"
 #include "messaging/name_client.h"
 #include "messaging/xdr_stream.h"
 #include "platform/net_socket.h"
@@ -97,6 +98,36 @@ TEST(messaging_switches, the_process_id_text_hashes_the_short_host_name) {
   EXPECT_STREQ("7@321:", id);
   mpssMakeProcessId("ab", 7, id, 6);  // cut to the buffer
   EXPECT_STREQ("7@321", id);
+}
+
+TEST(messaging_buffers, the_pool_reuses_its_buffers_and_overflows_outside) {
+  mpssBufferInit();
+  char* a = mpssGetBuffer(1025);
+  EXPECT_TRUE(mpssIsPooled(a));
+  mpssFreeBuffer(a);
+  int reuses = mpssBufferCounts().reuses;
+  EXPECT_EQ(a, mpssGetBuffer(1025));
+  EXPECT_EQ(reuses + 1, mpssBufferCounts().reuses);
+  mpssFreeBuffer(a);
+  char* big = mpssGetBuffer(16385);
+  EXPECT_FALSE(mpssIsPooled(big));
+  mpssFreeBuffer(big);
+  // With every entry taken the next buffer lives outside, and goes when
+  // it is given back.
+  std::vector<char*> taken;
+  for (size_t i = 0; i <= kMpsPoolEntries; ++i) {
+    char* b = mpssGetBuffer(1024);
+    taken.push_back(b);
+    if (!mpssIsPooled(b)) break;
+  }
+  ASSERT_FALSE(mpssIsPooled(taken.back()));
+  EXPECT_LE(taken.size(), kMpsPoolEntries + 1);
+  int returns = mpssBufferCounts().returns;
+  for (char* b : taken) mpssFreeBuffer(b);
+  EXPECT_EQ(returns + int(taken.size()) - 1, mpssBufferCounts().returns);
+  char* again = mpssGetBuffer(1024);
+  EXPECT_TRUE(mpssIsPooled(again));
+  mpssFreeBuffer(again);
 }
 
 // Started with KV_MPS_PEER set, this case is the peer: it exports the
