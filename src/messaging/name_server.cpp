@@ -61,9 +61,7 @@ void answer(int s, const std::string& message, bool verbose) {
   switch (type) {
     case SMAN_EXPORT:
       if (!smanDecodeEntry(x, e)) return;
-      for (size_t i = 0; i < services.size(); ++i)
-        if (same_service(services[i], e) && services[i].version == e.version)
-          services.erase(services.begin() + long(i--));
+      std::erase_if(services, [&](const smanEntry& old) { return same_service(old, e) && old.version == e.version; });
       services.push_back(e);
       notify_interests(e);
       return;
@@ -96,18 +94,15 @@ void answer(int s, const std::string& message, bool verbose) {
       std::string host;
       uint32_t port = 0;
       if (!x.get_string(&host, 4096) || !x.get_u32(&port)) return;
-      for (size_t i = 0; i < services.size(); ++i)
-        if (services[i].port == port) services.erase(services.begin() + long(i--));
+      std::erase_if(services, [&](const smanEntry& e) { return e.port == port; });
       return;
     }
     case SMAN_UNEXPORT_PROCESS: {
       std::string host;
       uint32_t pid = 0;
       if (!x.get_string(&host, 4096) || !x.get_u32(&pid)) return;
-      for (size_t i = 0; i < services.size(); ++i)
-        if (services[i].pid == pid) services.erase(services.begin() + long(i--));
-      for (size_t i = 0; i < interests.size(); ++i)
-        if (interests[i].entry.pid == pid) interests.erase(interests.begin() + long(i--));
+      std::erase_if(services, [&](const smanEntry& e) { return e.pid == pid; });
+      std::erase_if(interests, [&](const Interest& i) { return i.entry.pid == pid; });
       return;
     }
     default:
