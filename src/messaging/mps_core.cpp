@@ -194,7 +194,8 @@ void call_timed_out(void* data, uint32_t) {
   if (!c) return;
   if (c->callback != ilNil) {
     ilValue ignored;
-    ilErrSet([&] { return ilFuncall2(c->callback, mps->sym_timeout, c->user_data); }, true, &ignored);
+    ilValue args[] = {mps->sym_timeout, c->user_data};
+    ilErrSet([&] { return ilFuncallArgs(c->callback, 2, args); }, true, &ignored);
   }
   release_call(c);
 }
@@ -204,7 +205,7 @@ ilValue call_handler(mps_handle* h, ilValue handler_sym, ilValue fn_sym, ilValue
   ilValue handler = mpssHandleProp(h, handler_sym);
   if (handler == ilNil) return result;
   ilValue out;
-  if (ilErrSet([&] { return ilFuncall1(handler, fn_sym); }, true, &out)) return ilCar(out);
+  if (ilErrSet([&] { return ilFuncallArgs(handler, 1, &fn_sym); }, true, &out)) return ilCar(out);
   return result;
 }
 
@@ -502,7 +503,7 @@ void mpssLostConnection(mps_handle* h) {
     if (handler != ilNil) {
       h->kind = MPS_OBSOLETE;
       ilValue ignored;
-      ilErrSet([&] { return ilFuncall1(handler, h->self); }, false, &ignored);
+      ilErrSet([&] { return ilFuncallArgs(handler, 1, &h->self); }, false, &ignored);
       h->kind = MPS_IMPORT;
     }
     mpssRemoveImport(h);
@@ -939,7 +940,10 @@ void mpssRmtResultDispatch(uint32_t thid, ilValue value) {
   if (!c) return;
   emRemoveTimeout(c->timeout_id);
   ilValue ignored;
-  ilErrSet([&] { return ilFuncall2(c->callback, value, c->user_data); }, true, &ignored);
+  ilErrSet([&] {
+    ilValue args[] = {value, c->user_data};
+    return ilFuncallArgs(c->callback, 2, args);
+  }, true, &ignored);
   release_call(c);
 }
 

@@ -142,7 +142,8 @@ struct reader {
     ilValue arg = ilCar(ilCdr(list));
     ilValue handle = h ? h->self : ilNil;
     ilValue result = ilNil;
-    if (!ilErrSet([&] { return ilFuncall2(fn, handle, arg); }, false, &result))
+    ilValue args[] = {handle, arg};
+    if (!ilErrSet([&] { return ilFuncallArgs(fn, 2, args); }, false, &result))
       return ilIntern("mpsFailedToMakeEncap");
     return ilCar(result);
   }

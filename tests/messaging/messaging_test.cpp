@@ -318,6 +318,21 @@ TEST_F(messaging_peers, blocking_calls_answer_refuse_and_time_out) {
   EXPECT_EQ("(0 1)", ilPrintToString(tally));  // sub never reached the peer
 }
 
+// A call with a callback returns at once; the callback gets the result, or
+// the time-out once (a late answer then finds no call and is dropped).
+TEST_F(messaging_peers, non_blocking_calls_answer_through_their_callback_once) {
+  eval("answers = nil");
+  eval("procedure(answered(result data) answers = cons(list(result data) answers))");
+  ilSetValue(ilSym("calc"), service);
+  EXPECT_EQ(ilSymT(), eval("_mpsRemoteCall(calc 'add '(2 3) 'answered 10 'first)"));
+  EXPECT_EQ(ilSymT(), eval("_mpsRemoteCall(calc 'stall '(7) 'answered 1 'second)"));
+  // Nothing is recorded for a call that wants no answer.
+  EXPECT_EQ(ilSymT(), eval("_mpsRemoteCall(calc 'add '(1 1) '_MPS_NoRES)"));
+  auto start = std::chrono::steady_clock::now();
+  while (seconds_since(start) < 8) emProcessEvents(1);
+  EXPECT_EQ("((MPS_TIMEOUT second) (5 first))", ilPrintToString(eval("answers")));
+}
+
 TEST_F(messaging_peers, a_value_of_unknown_code_is_answered_bad_element) {
   int s = raw_client();
   ASSERT_GT(s, 0);
