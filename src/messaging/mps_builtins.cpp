@@ -56,12 +56,12 @@ const char* m_print_name(ilValue obj) {
   static char buffer[600];
   mps_handle* h = record_of(obj);
   if (!h || h->kind == MPS_OBSOLETE) {
-    std::snprintf(buffer, sizeof buffer, "mpsBAD:0x%p", reinterpret_cast<void*>(obj));
+    std::snprintf(buffer, sizeof buffer, "mpsBAD:0x%lx", static_cast<unsigned long>(obj));
     return buffer;
   }
   char letter = h->kind == MPS_IMPORT ? 'I' : h->kind == MPS_EXPORT ? 'E' : 'C';
-  std::snprintf(buffer, sizeof buffer, "mps%c_%.250s.%.250s:0x%p", letter, service_of(h, false).c_str(),
-                service_of(h, true).c_str(), reinterpret_cast<void*>(obj));
+  std::snprintf(buffer, sizeof buffer, "mps%c_%.250s.%.250s:0x%lx", letter, service_of(h, false).c_str(),
+                service_of(h, true).c_str(), static_cast<unsigned long>(obj));
   return buffer;
 }
 

@@ -333,6 +333,25 @@ TEST_F(messaging_peers, non_blocking_calls_answer_through_their_callback_once) {
   EXPECT_EQ("((MPS_TIMEOUT second) (5 first))", ilPrintToString(eval("answers")));
 }
 
+TEST_F(messaging_peers, a_handle_shows_its_service_and_keeps_its_properties) {
+  ilSetValue(ilSym("calc"), service);
+  std::string shown = ilPrintToString(service);
+  EXPECT_EQ(0u, shown.find("mpsI_calc.1.0:0x")) << shown;
+  EXPECT_EQ(std::string::npos, shown.find("0x0x")) << shown;
+  EXPECT_EQ("(add stall count tally more size)", ilPrintToString(eval("reverse(calc->funcList)")));
+  EXPECT_EQ(60, ilGetInt(eval("calc->timeout")));
+  eval("calc->timeout = 5");
+  EXPECT_EQ(5, ilGetInt(eval("calc->timeout")));
+  eval("calc->timeout = 60");
+  eval("calc->note = \"kept\"");
+  EXPECT_EQ("\"kept\"", ilPrintToString(eval("calc->note")));
+  // Handlers belong to imports only.
+  eval("own = _mpsExport(\"T\" \"own\" \"1.0\" '(add) nil nil nil)");
+  EXPECT_EQ(ilSym("evalFailed"), eval("own->exitHandler = 'add"));
+  EXPECT_TRUE(mpssClose(eval("own")));
+  EXPECT_EQ(0u, ilPrintToString(eval("own")).find("mpsBAD:0x"));
+}
+
 TEST_F(messaging_peers, a_value_of_unknown_code_is_answered_bad_element) {
   int s = raw_client();
   ASSERT_GT(s, 0);
