@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "output/markers_writer.h"
+#include "runtime/host_requests.h"
 #include "database/component.h"
 #include "database/net.h"
 #include "output/output_files.h"
@@ -81,7 +82,8 @@ int write_session_file(const char* name, bool with_wiring, const char* comment, 
       name, "$/design.ses", force,
       [&](FILE* f) { return write_session_body(f, with_wiring, comment, flags); }, "sessionSaved");
   if (result == 0) design_modified_flag = false;
-  // Stand-in until the host design framework is linked: nobody is told.
+  // The host framework of a messaging session is told of the new file.
+  if (result == 0) host_write(name && *name ? name : "$/design.ses");
   return result;
 }
 

@@ -101,6 +101,8 @@ cmd_entry* register_builtin_commands() {
       {"report", 0, 7, A},
       {"remove_report", 0, 1, A},
       {"zor_mode", 0, 1, A},
+      {"drevo_mode", 0, 1, A},
+      {"drevo_cmd", 0, 1, A},
       {"zoom", 1, 1, A},
       {"update_coord", 0, 1, A},
       {"ghost_area_line", 0, 1, A},

@@ -6,6 +6,7 @@
 
 #include "runtime/controls.h"
 #include "gui/draw/repaint.h"
+#include "messaging/board_link.h"
 #include "place/model/place_reports.h"
 #include "runtime/messages.h"
 #include "runtime/paths.h"
@@ -163,7 +164,12 @@ namespace {
 // Pending events are dispatched inside an undo-neutral group.
 void dispatch_pending_events() {
   begin_undo_neutral_group();
-  // Nothing to dispatch without a display or a companion link.
+  // A messaging session's console lines and requests are served between
+  // the steps of a long operation, as pause commands.
+  const bool saved = pause_mode;
+  pause_mode = true;
+  skmps_process_events();
+  pause_mode = saved;
   end_undo_neutral_group();
 }
 }  // namespace

@@ -7,6 +7,8 @@
 #include "route/control/router_trace.h"
 #include "runtime/startup_list.h"
 #include "shell/journal.h"
+#include "messaging/board_link.h"
+#include "shell/start.h"
 
 const char* termination_text(int code) {
   switch (code) {
@@ -30,6 +32,7 @@ void exit_routine(int code) {
   close_message_output_file();
   free_startup_list();
   close_router_trace();
+  if (drevo_link_enabled) skmps_exit();
   std::fflush(stdout);
   std::fflush(stderr);
 }

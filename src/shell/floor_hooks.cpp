@@ -57,12 +57,14 @@ void install_same_name_join_hook();
 void install_power_order_hook();
 void install_end_cap_hooks();
 void install_testpoint_hooks();
+void install_host_request_hooks();
 
 void install_floor_hooks() {
   static bool installed = false;
   if (installed) return;
   installed = true;
   install_undo_hooks();
+  install_host_request_hooks();
   install_component_placement_hooks();
   install_wiring_mark_hooks();
   install_conflict_marker_hooks();

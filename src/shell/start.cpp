@@ -1,5 +1,6 @@
 #include "shell/start.h"
 
+#include <csignal>
 #include <strings.h>
 #include <unistd.h>
 
@@ -31,6 +32,8 @@
 #include "runtime/shell_state.h"
 #include "shell/route_status.h"
 #include "database/session/switches.h"
+#include "messaging/board_link.h"
+#include "messaging/messaging.h"
 #include "undo/undo_stack.h"
 
 bool stop_command_ran = false;
@@ -113,6 +116,13 @@ void select_main_loop() {
   }
   batch_mode = true;
   finish_startup();
+  // While a messaging session is served the console is read by a second
+  // thread and its lines run from the event loop, beside the requests of
+  // the session's other programs.
+  if (drevo_link_started() && mps_session_requested()) {
+    skmps_console_link();
+    return;
+  }
   for (;;) run_console_step();
 }
 
@@ -129,10 +139,48 @@ void load_initial_design() {
   publish_design_info();
   set_route_status_vars();
   update_status_counts();
+  if (drevo_link_started() && mps_session_requested()) skmps_connect_services();
   // Stand-in until the placement status fields exist:
   // publish_placement_status publishes them here.
   select_main_loop();
 }
+
+namespace {
+
+// The program name and the arguments as an argument vector of their own.
+struct argument_vector {
+  std::vector<std::string> text;
+  std::vector<char*> words;
+  int count;
+  explicit argument_vector(const std::vector<std::string>& args) : text{program_name()} {
+    text.insert(text.end(), args.begin(), args.end());
+    for (std::string& w : text) words.push_back(w.data());
+    words.push_back(nullptr);
+    count = static_cast<int>(text.size());
+  }
+};
+
+// The extension language and the messaging library start first (unless
+// -nodrevo): they see every argument; the session switches are theirs and
+// leave the program's arguments.
+std::vector<std::string> start_language_link(const std::vector<std::string>& args) {
+  if (drevo_link_enabled) {
+    // The interpreter sets signal handlers of its own: the program's stay.
+    const int kept_signals[] = {SIGINT, SIGTERM, SIGFPE, SIGILL, SIGSEGV, SIGBUS, SIGPIPE, SIGHUP, SIGQUIT};
+    constexpr size_t n = sizeof kept_signals / sizeof kept_signals[0];
+    struct sigaction before[n];
+    for (size_t i = 0; i < n; ++i) ::sigaction(kept_signals[i], nullptr, &before[i]);
+    argument_vector link(args);
+    skmps_start(&link.count, link.words.data());
+    abc_init_clients_xyz(&link.count, link.words.data());
+    for (size_t i = 0; i < n; ++i) ::sigaction(kept_signals[i], &before[i], nullptr);
+  }
+  argument_vector own(args);
+  mpssRemoveArgs(&own.count, own.words.data());
+  return std::vector<std::string>(own.words.begin() + 1, own.words.begin() + own.count);
+}
+
+}  // namespace
 
 int zor_start(std::vector<std::string> args) {
   graphics_level = 1;
@@ -155,6 +203,7 @@ int zor_start(std::vector<std::string> args) {
     else if (a == "-zor_version") version_only = true;
   }
   (void)graphics_requested;
+  args = start_language_link(args);
   // The runtime takes its own switches out of the arguments.
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program_name()));

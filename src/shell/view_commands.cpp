@@ -3,9 +3,12 @@
 #include "shell/view_display_command.h"
 
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 #include "database/pair_measure.h"
+#include "messaging/board_link.h"
+#include "runtime/messages.h"
 #include "rules/routing_controls.h"
 #include "route/control/router_trace.h"
 #include "runtime/strings.h"
@@ -31,6 +34,32 @@ bool first_n(const char* word, const char* name, size_t n) { return strncasecmp(
 
 int cmd_repaint() {
   // Without a view there is nothing to repaint.
+  return 0;
+}
+
+int cmd_drevo_mode() {
+  if (!drevo_link_started()) {
+    token_error_context_off();
+    emit_message("drevoLinkOff", "drevo_mode");
+    return 1;
+  }
+  drevo_mode_flag = 1;
+  return 0;
+}
+
+// drevo_cmd TEXT: the rest of the line is language text, evaluated in the
+// program; an error in it is printed by the language and the run goes on.
+int cmd_drevo_cmd() {
+  char* text = read_rest_of_line();
+  std::string line = text ? text : "";
+  delete[] text;
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  if (!drevo_link_started()) {
+    token_error_context_off();
+    emit_message("drevoLinkOff", "drevo_cmd");
+    return 1;
+  }
+  if (check_extension_expression(line.c_str())) drevo_evaluate(line.c_str());
   return 0;
 }
 
@@ -98,9 +127,9 @@ int cmd_parse_view_command(const char* word) {
   if (exact(word, "remove_report")) return cmd_remove_report();
   if (exact(word, "regression_test")) return cmd_regression_test();
   if (exact(word, "debug")) return debug_command(word);
-  // Without the extension-language link input is always executed as
-  // commands: there is nothing to switch back.
-  if (exact(word, "zor_mode")) return 0;
+  if (exact(word, "zor_mode")) return drevo_mode_flag = 0;
+  if (exact(word, "drevo_mode")) return cmd_drevo_mode();
+  if (exact(word, "drevo_cmd")) return cmd_drevo_cmd();
   if (exact(word, "update_coord")) return cmd_update_coord();
   if (first_n(word, "ghost_", 6)) return cmd_ghost(word);
   if (exact(word, "measure")) return cmd_measure();
@@ -121,7 +150,6 @@ int cmd_parse_view_command(const char* word) {
   // The last entry: every remaining word beginning with "z" zooms.
   if (word[0] == 'z' || word[0] == 'Z') return cmd_zoom();
   // Stand-in until their handlers exist: the startup, focus and
-  // set-up form words, and "drevo_cmd" and "drevo_mode" of the
-  // extension-language link, are no words of this parser.
+  // set-up form words are no words of this parser.
   return -2;
 }

@@ -29,15 +29,16 @@
 #include "runtime/token_reader.h"
 #include "rules/select/select_filters.h"
 #include "selection/selection.h"
+#include "runtime/host_requests.h"
 
 namespace {
 
 int host_notices = 0;
 
-// Stand-in until the messaging link to a host design framework exists: a
-// highlight change is counted, not sent.
+// A highlight change goes to the host framework of a messaging session (if
+// one is connected); it is counted either way.
 void notify_host(const char* kind, const char* name, const char* colour) {
-  (void)kind, (void)name, (void)colour;
+  host_highlight(kind, name, colour);
   ++host_notices;
 }
 

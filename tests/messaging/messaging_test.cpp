@@ -1,0 +1,589 @@
+// The messaging library between two processes on loopback: this program
+// starts the project's name server and a second copy of itself as the peer,
+// which exports a service of language functions; this process imports it
+// and calls them, and speaks raw bytes to it where a well-behaved library
+// never would.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <set>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "lang/core/il.h"
+#include "lang/core/startup.h"
+#include "lang/core/toplevel.h"
+#include "messaging/event_manager.h"
+#include "messaging/messaging.h"
+#include "messaging/mps_internal.h"
+#include "messaging/name_client.h"
+#include "messaging/xdr_stream.h"
+#include "platform/net_socket.h"
+#include "support/capture.h"
+#include "support/temp_folder.h"
+
+extern char** environ;
+
+namespace {
+
+// The peer's service: add and the others exported; sub defined but not
+// exported, and counting its calls, so that a call that reached the peer
+// shows.
+const char* const kPeerProgram[] = {
+    "subbed = 0",
+    "counted = 0",
+    "procedure(add(a b) a + b)",
+    "procedure(sub(a b) subbed = subbed + 1 a - b)",
+    "procedure(stall(x) mpsSleep(nil 5) x)",
+    "procedure(count(l) counted = counted + 1 length(l))",
+    "procedure(tally() list(subbed counted))",
+    "procedure(size(s) strlen(s))",
+    "procedure(more() extra = _mpsExport(\"T\" \"calc2\" \"1.0\" '(add) nil nil nil) t)",
+    "peerService = _mpsExport(\"T\" \"calc\" \"1.0\" '(add stall count tally more size) nil nil nil)",
+};
+
+void start_language(const char* name) {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  int argc = 1;
+  char program[64];
+  std::snprintf(program, sizeof program, "%s", name);
+  char* argv[] = {program, nullptr};
+  ilInitLisp(&argc, argv);
+  mpssInit(&argc, argv);
+}
+
+ilValue eval(const char* text) {
+  ilValue r = ilErrSetString(text, true);
+  return r == ilNil ? ilSym("evalFailed") : ilCar(r);
+}
+
+TEST(messaging_switches, the_session_switches_leave_the_arguments_with_their_words) {
+  struct removal_case {
+    std::vector<std::string> given, left;
+  };
+  const removal_case cases[] = {
+      {{"prog", "-mpssession", "s1", "x"}, {"prog", "x"}},
+      {{"prog", "-mpshost"}, {"prog"}},
+      {{"prog", "-mpssession", "-mpshost", "h", "-nodid"}, {"prog", "-nodid"}},
+      {{"prog", "-MPSSESSION", "s1"}, {"prog", "-MPSSESSION", "s1"}},
+  };
+  for (const removal_case& c : cases) {
+    std::vector<std::string> text = c.given;
+    std::vector<char*> words;
+    for (std::string& w : text) words.push_back(w.data());
+    words.push_back(nullptr);
+    int count = static_cast<int>(text.size());
+    mpssRemoveArgs(&count, words.data());
+    EXPECT_EQ(c.left, std::vector<std::string>(words.begin(), words.begin() + count)) << c.given[1];
+    EXPECT_EQ(nullptr, words[size_t(count)]);
+  }
+}
+
+TEST(messaging_switches, the_process_id_text_hashes_the_short_host_name) {
+  char id[64];
+  mpssMakeProcessId("Ab.x", 7, id, sizeof id);
+  EXPECT_STREQ("7@321:", id);
+  mpssMakeProcessId("ab", 7, id, 6);  // cut to the buffer
+  EXPECT_STREQ("7@321", id);
+}
+
+TEST(messaging_buffers, the_pool_reuses_its_buffers_and_overflows_outside) {
+  mpssBufferInit();
+  char* a = mpssGetBuffer(1025);
+  EXPECT_TRUE(mpssIsPooled(a));
+  mpssFreeBuffer(a);
+  int reuses = mpssBufferCounts().reuses;
+  EXPECT_EQ(a, mpssGetBuffer(1025));
+  EXPECT_EQ(reuses + 1, mpssBufferCounts().reuses);
+  mpssFreeBuffer(a);
+  char* big = mpssGetBuffer(16385);
+  EXPECT_FALSE(mpssIsPooled(big));
+  mpssFreeBuffer(big);
+  // With every entry taken the next buffer lives outside, and goes when
+  // it is given back.
+  std::vector<char*> taken;
+  for (size_t i = 0; i <= kMpsPoolEntries; ++i) {
+    char* b = mpssGetBuffer(1024);
+    taken.push_back(b);
+    if (!mpssIsPooled(b)) break;
+  }
+  ASSERT_FALSE(mpssIsPooled(taken.back()));
+  EXPECT_LE(taken.size(), kMpsPoolEntries + 1);
+  int returns = mpssBufferCounts().returns;
+  for (char* b : taken) mpssFreeBuffer(b);
+  EXPECT_EQ(returns + int(taken.size()) - 1, mpssBufferCounts().returns);
+  char* again = mpssGetBuffer(1024);
+  EXPECT_TRUE(mpssIsPooled(again));
+  mpssFreeBuffer(again);
+}
+
+// Started with KV_MPS_PEER set, this case is the peer: it exports the
+// service and serves it until it is stopped.
+TEST(messaging_peer_child, run) {
+  if (!std::getenv("KV_MPS_PEER")) GTEST_SKIP();
+  start_language("kv_mps_peer");
+  for (const char* line : kPeerProgram) eval(line);
+  std::printf("peer ready: %s\n", ilPrintToString(eval("peerService")).c_str());
+  std::fflush(stdout);
+  for (int i = 0; i < 120; ++i) emProcessEvents(1);
+  std::_Exit(0);
+}
+
+std::string self_path() {
+  char buffer[4096];
+  ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  return std::string(buffer, n > 0 ? size_t(n) : 0);
+}
+
+pid_t spawn(std::vector<std::string> argv, const std::vector<std::string>& extra_env,
+            const std::string& output, int input = -1, const std::string& folder = "") {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (input >= 0) posix_spawn_file_actions_adddup2(&actions, input, 0);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  std::vector<std::string> env_text = extra_env;
+  for (char** e = environ; *e; ++e) env_text.push_back(*e);
+  std::vector<char*> envp, args;
+  for (std::string& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  for (std::string& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  int rc = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+double seconds_since(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+class messaging_peers : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder = new temp_folder("kv_mps_");
+    // A port of our own for the name server, so that runs side by side
+    // keep apart.
+    uint16_t port = 0;
+    int probe = net_listen_loopback(0, 1, &port);
+    net_close(probe);
+    port_text = std::to_string(port);
+    ::setenv("QVD_NAME_SERVER_PORT", port_text.c_str(), 1);
+    ::setenv("QVD_MPS_SESSION", "kv_mps_test", 1);
+    name_server = spawn({KV_NAME_SERVER, "-port", port_text}, {}, (*folder / "names.log").string());
+    for (int i = 0; i < 50 && !smanPing(nullptr); ++i) ::usleep(100000);
+    peer_log = (*folder / "peer.log").string();
+    peer = spawn({self_path(), "--gtest_filter=messaging_peer_child.run"}, {"KV_MPS_PEER=1"}, peer_log);
+    start_language("kv_test_messaging");
+    for (int i = 0; i < 100 && read_file(peer_log).find("peer ready: mpsE_") == std::string::npos; ++i)
+      ::usleep(100000);
+    service = mpssImport("T", "calc", "1.0", nullptr, nullptr, false);
+    ilAddProtect(&service, __FILE__, __LINE__);
+  }
+  static void TearDownTestSuite() {
+    for (pid_t p : {peer, name_server})
+      if (p > 0) {
+        ::kill(p, SIGTERM);
+        ::waitpid(p, nullptr, 0);
+      }
+    delete folder;
+  }
+
+  static ilValue call(const char* fn, ilValue args, int timeout = 0) {
+    return mpssRemoteCall(service, ilSym(fn), args, ilNil, timeout, ilNil);
+  }
+
+  // A raw connection to the peer's export, past the preamble.
+  static int raw_client() {
+    smanEntry e;
+    e.session = "kv_mps_test";
+    e.tool = "T";
+    e.service = "calc";
+    e.version = "1.0";
+    if (!smanLookupNoCheck(nullptr, e) || e.port == 0) return -1;
+    int s = net_connect_loopback(uint16_t(e.port));
+    unsigned char preamble[4] = {0, 0, 0, 101};
+    net_send(s, preamble, 4);
+    return s;
+  }
+
+  // True when the peer closes the connection within the seconds; the
+  // bytes it sent before go to *received.
+  static bool closed_by_peer(int s, int seconds, std::string* received = nullptr) {
+    auto start = std::chrono::steady_clock::now();
+    while (seconds_since(start) < seconds) {
+      if (net_wait_readable(s, 200) <= 0) continue;
+      char buffer[4096];
+      ssize_t n = net_recv(s, buffer, sizeof buffer);
+      if (n == 0 || (n < 0 && !net_would_block(errno))) return true;
+      if (n > 0 && received) received->append(buffer, size_t(n));
+    }
+    return false;
+  }
+
+  static temp_folder* folder;
+  static std::string port_text, peer_log;
+  static pid_t name_server, peer;
+  static ilValue service;
+};
+
+temp_folder* messaging_peers::folder = nullptr;
+std::string messaging_peers::port_text, messaging_peers::peer_log;
+pid_t messaging_peers::name_server = -1, messaging_peers::peer = -1;
+ilValue messaging_peers::service = ilNil;
+
+// Bytes of XDR words and strings.
+struct wire {
+  std::vector<char> bytes;
+  wire& word(uint32_t v) {
+    uint32_t n = htonl(v);
+    const char* p = reinterpret_cast<const char*>(&n);
+    bytes.insert(bytes.end(), p, p + 4);
+    return *this;
+  }
+  wire& text(const std::string& s) {
+    word(uint32_t(s.size()));
+    bytes.insert(bytes.end(), s.begin(), s.end());
+    while (bytes.size() % 4) bytes.push_back(0);
+    return *this;
+  }
+  // A whole message: header (type, body length) and the body.
+  static std::vector<char> message(unsigned type, const wire& body, uint32_t announced = 0) {
+    wire m;
+    m.word(type).word(announced ? announced : uint32_t(body.bytes.size()));
+    m.bytes.insert(m.bytes.end(), body.bytes.begin(), body.bytes.end());
+    return m.bytes;
+  }
+};
+
+void send_all(int s, const std::vector<char>& bytes) {
+  size_t sent = 0;
+  while (sent < bytes.size()) {
+    ssize_t n = net_send(s, bytes.data() + sent, bytes.size() - sent);
+    if (n <= 0) {
+      if (n < 0 && !net_would_block(errno)) return;
+      net_wait_writable(s, 1000);
+      continue;
+    }
+    sent += size_t(n);
+  }
+}
+
+TEST_F(messaging_peers, blocking_calls_answer_refuse_and_time_out) {
+  ASSERT_TRUE(mpssIsHandle(service)) << read_file(peer_log);
+  EXPECT_EQ(5, ilGetInt(call("add", ilList2(ilMakeInt(2), ilMakeInt(3)))));
+
+  // sub is the peer's own function, not part of the service: refused here.
+  EXPECT_EQ(ilSym("MPS_ERROR"), call("sub", ilList2(ilMakeInt(2), ilMakeInt(3))));
+  EXPECT_EQ("calling an unexported function (sub)", std::string(ilGetString(eval("mpsGetErrString()"))));
+
+  // A peer busy for 5 seconds does not answer within 3.
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ilSym("MPS_TIMEOUT"), call("stall", ilCons(ilMakeInt(1), ilNil), 3));
+  double waited = seconds_since(start);
+  EXPECT_GE(waited, 2.0);
+  EXPECT_LE(waited, 4.5);
+
+  // 40,000 bytes and more of arguments travel in parts, applied once; the
+  // stalled call's late answer is dropped on the way.
+  ilValue big = ilNil;
+  for (int i = 0; i < 5000; ++i) big = ilCons(ilMakeInt(i), big);
+  EXPECT_EQ(5000, ilGetInt(call("count", ilCons(big, ilNil), 20)));
+  // A string too long for one part travels as a part of its own.
+  std::string text(20000, 'x');
+  EXPECT_EQ(20000, ilGetInt(call("size", ilCons(ilMakeString(text.c_str()), ilNil), 20)));
+  ilValue tally = call("tally", ilNil, 20);
+  EXPECT_EQ("(0 1)", ilPrintToString(tally));  // sub never reached the peer
+}
+
+// A call with a callback returns at once; the callback gets the result, or
+// the time-out once (a late answer then finds no call and is dropped).
+TEST_F(messaging_peers, non_blocking_calls_answer_through_their_callback_once) {
+  eval("answers = nil");
+  eval("procedure(answered(result data) answers = cons(list(result data) answers))");
+  ilSetValue(ilSym("calc"), service);
+  EXPECT_EQ(ilSymT(), eval("_mpsRemoteCall(calc 'add '(2 3) 'answered 10 'first)"));
+  EXPECT_EQ(ilSymT(), eval("_mpsRemoteCall(calc 'stall '(7) 'answered 1 'second)"));
+  // Nothing is recorded for a call that wants no answer.
+  EXPECT_EQ(ilSymT(), eval("_mpsRemoteCall(calc 'add '(1 1) '_MPS_NoRES)"));
+  auto start = std::chrono::steady_clock::now();
+  while (seconds_since(start) < 8) emProcessEvents(1);
+  EXPECT_EQ("((MPS_TIMEOUT second) (5 first))", ilPrintToString(eval("answers")));
+}
+
+TEST_F(messaging_peers, a_handle_shows_its_service_and_keeps_its_properties) {
+  ilSetValue(ilSym("calc"), service);
+  std::string shown = ilPrintToString(service);
+  EXPECT_EQ(0u, shown.find("mpsI_calc.1.0:0x")) << shown;
+  EXPECT_EQ(std::string::npos, shown.find("0x0x")) << shown;
+  EXPECT_EQ("(add stall count tally more size)", ilPrintToString(eval("reverse(calc->funcList)")));
+  EXPECT_EQ(60, ilGetInt(eval("calc->timeout")));
+  eval("calc->timeout = 5");
+  EXPECT_EQ(5, ilGetInt(eval("calc->timeout")));
+  eval("calc->timeout = 60");
+  eval("calc->note = \"kept\"");
+  EXPECT_EQ("\"kept\"", ilPrintToString(eval("calc->note")));
+  // Handlers belong to imports only.
+  eval("own = _mpsExport(\"T\" \"own\" \"1.0\" '(add) nil nil nil)");
+  EXPECT_EQ(ilSym("evalFailed"), eval("own->exitHandler = 'add"));
+  EXPECT_TRUE(mpssClose(eval("own")));
+  EXPECT_EQ(0u, ilPrintToString(eval("own")).find("mpsBAD:0x"));
+}
+
+TEST_F(messaging_peers, a_value_of_unknown_code_is_answered_bad_element) {
+  int s = raw_client();
+  ASSERT_GT(s, 0);
+  wire body;
+  body.word(7).text("add").word(3).word(99).word(15);
+  send_all(s, wire::message(11, body));
+  std::string reply;
+  auto start = std::chrono::steady_clock::now();
+  while (reply.size() < 8 + 4 + 4 + 4 + 24 && seconds_since(start) < 10) {
+    char buffer[256];
+    if (net_wait_readable(s, 200) <= 0) continue;
+    ssize_t n = net_recv(s, buffer, sizeof buffer);
+    if (n <= 0) break;
+    reply.append(buffer, size_t(n));
+  }
+  net_close(s);
+  wire expected;
+  expected.word(7).word(8).text("Bad element in arglist");
+  std::vector<char> m = wire::message(14, expected);
+  EXPECT_EQ(std::string(m.begin(), m.end()), reply);
+}
+
+// Each hostile peer is cut off with a bad message on the peer's standard
+// error, and the peer goes on serving.
+TEST_F(messaging_peers, hostile_peers_are_disconnected_and_the_program_goes_on) {
+  struct hostile_case {
+    const char* name;
+    std::vector<char> bytes;
+  };
+  wire nested;
+  nested.word(1).text("count");
+  for (int i = 0; i < 100000; ++i) nested.word(3);
+  nested.word(4).word(1);
+  for (int i = 0; i < 100000; ++i) nested.word(15);
+  std::vector<char> endless = wire::message(30, wire().word(1).text("count").word(3));
+  for (int i = 0; i < 5000; ++i) {
+    std::vector<char> part = wire::message(33, wire().word(4).word(1));
+    endless.insert(endless.end(), part.begin(), part.end());
+  }
+  const hostile_case cases[] = {
+      {"4 GB announced", wire::message(11, wire().word(1), 0xFFFFFFF0u)},
+      {"parts without end", endless},
+      {"lists 100,000 deep", wire::message(11, nested)},
+  };
+  for (const hostile_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    size_t before = read_file(peer_log).size();
+    int s = raw_client();
+    ASSERT_GT(s, 0);
+    send_all(s, c.bytes);
+    EXPECT_TRUE(closed_by_peer(s, 20));
+    net_close(s);
+    EXPECT_NE(std::string::npos, read_file(peer_log).find("bad message from", before));
+    EXPECT_EQ(5, ilGetInt(call("add", ilList2(ilMakeInt(2), ilMakeInt(3)), 20)));
+  }
+}
+
+// A client that asks and leaves before the answer: the answer meets a
+// closed connection, and the peer goes on.
+TEST_F(messaging_peers, an_answer_to_a_peer_gone_away_leaves_the_program_running) {
+  int s = raw_client();
+  ASSERT_GT(s, 0);
+  wire body;
+  body.word(9).text("stall").word(3).word(4).word(1).word(15);
+  send_all(s, wire::message(11, body));
+  net_close(s);
+  EXPECT_EQ(5, ilGetInt(call("add", ilList2(ilMakeInt(2), ilMakeInt(3)), 30)));
+  EXPECT_EQ(0, ::waitpid(peer, nullptr, WNOHANG));
+}
+
+TEST_F(messaging_peers, an_interest_in_a_service_fires_once_when_it_is_exported) {
+  eval("noticed = nil");
+  eval("procedure(notice(tool service version session host) "
+       "noticed = cons(list(tool service version session host) noticed))");
+  ASSERT_EQ(ilSymT(), eval("_mpsNotifyOnExport(\"T\" \"calc2\" \"1.0\" 'notice nil nil)"));
+  std::string expected = std::string("((\"T\" \"calc2\" \"1.0\" \"kv_mps_test\" \"") + mpssDefaultSessionHost() + "\"))";
+  for (int round = 0; round < 2; ++round) {
+    // The second export of the same service finds the interest gone.
+    EXPECT_EQ(ilSymT(), call("more", ilNil, 20));
+    for (int i = 0; i < 30; ++i) {
+      emProcessEvents(0);
+      ::usleep(100000);
+    }
+    EXPECT_EQ(expected, ilPrintToString(eval("noticed")));
+  }
+}
+
+// The socket inodes of a process, and the listening sockets of the
+// machine with their local addresses.
+std::set<std::string> socket_inodes(pid_t pid) {
+  std::set<std::string> out;
+  std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      char target[256];
+      ssize_t n = ::readlink((dir + "/" + e->d_name).c_str(), target, sizeof target - 1);
+      if (n <= 0) continue;
+      std::string t(target, size_t(n));
+      if (t.rfind("socket:[", 0) == 0) out.insert(t.substr(8, t.size() - 9));
+    }
+    ::closedir(d);
+  }
+  return out;
+}
+
+TEST_F(messaging_peers, every_listening_socket_is_bound_to_loopback) {
+  std::set<std::string> inodes;
+  for (pid_t p : {peer, name_server, ::getpid()}) {
+    std::set<std::string> mine = socket_inodes(p);
+    inodes.insert(mine.begin(), mine.end());
+  }
+  int listening = 0;
+  for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+    std::ifstream in(table);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+      std::istringstream row(line);
+      std::string slot, local, remote, state, queues, timer, retr, uid, timeout, inode;
+      row >> slot >> local >> remote >> state >> queues >> timer >> retr >> uid >> timeout >> inode;
+      if (state != "0A" || !inodes.count(inode)) continue;
+      ++listening;
+      EXPECT_EQ("0100007F", local.substr(0, local.find(':'))) << table << ": " << line;
+    }
+  }
+  // The name server's and the peer's export at least.
+  EXPECT_GE(listening, 2);
+}
+
+TEST_F(messaging_peers, a_session_host_of_another_machine_is_refused) {
+  output_capture capture;
+  EXPECT_EQ(ilNil, mpssImport("T", "calc", "1.0", nullptr, "kv-no-such-host.example.org", false));
+  EXPECT_EQ(ilNil, mpssExport("T", "calc", "1.0", ilCons(ilSym("add"), ilNil), ilNil, nullptr,
+                              "kv-no-such-host.example.org"));
+  std::string err = capture.err();
+  EXPECT_NE(std::string::npos,
+            err.find("session host kv-no-such-host.example.org is not this machine; the messaging link "
+                     "serves 127.0.0.1 only"))
+      << err;
+}
+
+
+// The board program in a session: a peer imports its service "zor", runs
+// command lines and language text in it, while the console is read beside.
+class messaging_program : public messaging_peers {
+ protected:
+  void SetUp() override {
+    board = *folder / "board";
+    std::filesystem::create_directories(board);
+    std::filesystem::copy_file(std::filesystem::path(KV_SOURCE_DIR) / "tests/behaviour/cases/area_forms/routed.dsn",
+                               board / "routed.dsn", std::filesystem::copy_options::overwrite_existing);
+  }
+  void TearDown() override {
+    if (program > 0) {
+      ::kill(program, SIGTERM);
+      ::waitpid(program, nullptr, 0);
+    }
+    if (input >= 0) ::close(input);
+  }
+  // Starts the program on the board with the switches, its console a pipe.
+  void start(std::vector<std::string> switches) {
+    int pipe_ends[2];
+    ASSERT_EQ(0, ::pipe2(pipe_ends, O_CLOEXEC));
+    std::vector<std::string> argv{KV_KESTROVE, "-nograph", "routed.dsn"};
+    argv.insert(argv.end(), switches.begin(), switches.end());
+    log = (board / "program.log").string();
+    program = spawn(argv, {}, log, pipe_ends[0], board.string());
+    ::close(pipe_ends[0]);
+    input = pipe_ends[1];
+    ASSERT_GT(program, 0);
+  }
+  bool log_shows(const std::string& text, int seconds) {
+    for (int i = 0; i < seconds * 10; ++i) {
+      if (read_file(log).find(text) != std::string::npos) return true;
+      ::usleep(100000);
+    }
+    return false;
+  }
+  std::filesystem::path board;
+  std::string log;
+  pid_t program = -1;
+  int input = -1;
+};
+
+TEST_F(messaging_program, a_session_peer_runs_commands_and_language_text_beside_the_console) {
+  start({"-mpssession", "T"});
+  ilValue zor = ilNil;
+  for (int i = 0; i < 300 && !mpssIsHandle(zor); ++i) {
+    zor = mpssImport("zor", "zor", "v1", "T", nullptr, false);
+    if (!mpssIsHandle(zor)) ::usleep(100000);
+  }
+  ASSERT_TRUE(mpssIsHandle(zor)) << read_file(log);
+  auto remote = [&](const char* fn, const char* text) {
+    return mpssRemoteCall(zor, ilSym(fn), ilCons(ilMakeString(text), ilNil), ilNil, 60, ilNil);
+  };
+  EXPECT_TRUE(ilIsFixnum(remote("zor_cmd", "write wire t.w")));
+  EXPECT_NE(std::string::npos, read_file((board / "t.w").string()).find("(wiring")) << read_file(log);
+  // The text is evaluated in the program: its own zor_cmd writes there.
+  EXPECT_TRUE(ilIsFixnum(remote("drevo_cmd", "zor_cmd(\"write wire t2.w\")")));
+  EXPECT_TRUE(std::filesystem::exists(board / "t2.w"));
+  ASSERT_EQ(7, ::write(input, "route\r\n", 7));
+  EXPECT_TRUE(log_shows("Start Route Pass 1 of 1", 60)) << read_file(log);
+  // The end of the console leaves the session served.
+  ::close(input);
+  input = -1;
+  EXPECT_TRUE(ilIsFixnum(remote("zor_cmd", "write wire t3.w")));
+  EXPECT_TRUE(std::filesystem::exists(board / "t3.w"));
+  EXPECT_EQ(0, ::waitpid(program, nullptr, WNOHANG));
+  mpssClose(zor);
+}
+
+TEST_F(messaging_program, without_a_session_the_end_of_the_console_quits) {
+  start({});
+  ::close(input);
+  input = -1;
+  int status = -1;
+  for (int i = 0; i < 600 && ::waitpid(program, &status, WNOHANG) == 0; ++i) ::usleep(100000);
+  ASSERT_TRUE(WIFEXITED(status)) << read_file(log);
+  program = -1;
+  EXPECT_EQ(0, WEXITSTATUS(status));
+}
+
+TEST_F(messaging_program, without_the_language_link_no_service_is_exported) {
+  start({"-nodrevo", "-mpssession", "T2"});
+  EXPECT_TRUE(log_shows("Enter command", 60)) << read_file(log);
+  smanEntry e;
+  e.session = "T2";
+  e.tool = "zor";
+  e.service = "zor";
+  e.version = "v1";
+  EXPECT_TRUE(smanLookupNoCheck(nullptr, e));
+  EXPECT_EQ(0u, e.port);
+}
+
+}  // namespace
