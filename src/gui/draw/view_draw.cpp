@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gui/draw/space_tile_draw.h"
+#include "gui/draw/view_transform.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 
@@ -12,7 +13,6 @@ namespace {
 int batch_depth = 0;
 long long requests = 0;
 long long batch_repaints = 0;
-int32_t window[4] = {0, 0, 0, 0};
 
 struct ghost_line {
   int32_t x1, y1, x2, y2;
@@ -51,11 +51,13 @@ void draw_line(int32_t, int32_t, int32_t, int32_t, int) { ++requests; }
 void repaint_whole_view() { ++requests; }
 void draw_point(int32_t, int32_t, const char*, int) { ++requests; }
 void view_window(int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi) {
-  *xlo = window[0], *ylo = window[1], *xhi = window[2], *yhi = window[3];
+  const view_window_rec w = current_view_window();
+  *xlo = w.xlo, *ylo = w.ylo, *xhi = w.xhi, *yhi = w.yhi;
 }
 void zoom_to_box(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, bool) {
-  window[0] = xlo, window[1] = ylo, window[2] = xhi, window[3] = yhi;
+  view_zoom_level(xlo, ylo, xhi, yhi);
   ++requests;
+  repaint_view(2);
 }
 
 void* ghost_add_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {

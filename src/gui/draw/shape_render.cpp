@@ -1,0 +1,240 @@
+#include "gui/draw/shape_render.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "database/display/colour_table.h"
+#include "database/layers.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "database/zones/zone.h"
+#include "geometry/path_outlines.h"
+#include "geometry/shape.h"
+#include "geometry/shape_pair.h"
+#include "geometry/trapezoid.h"
+#include "gui/draw/kind_draw.h"
+#include "gui/draw/view_colours.h"
+#include "gui/draw/view_transform.h"
+#include "gui/draw/world_draw.h"
+
+namespace {
+
+constexpr int kNoFill = 19;
+
+struct look {
+  bool drawn = true;
+  int slot = colour_category::kPin;
+  int fill = 0;
+  bool via_ring = false;  // a via that does not run through the board
+};
+
+bool through_range(const shape_typ* s) { return s->zlo <= 1 && s->zhi >= design_layer_count; }
+
+// Colour and fill by what owns the shape.
+look look_of(const shape_typ* s) {
+  look l;
+  switch (s->objKind()) {
+    case OBJ_WIRE: {
+      const auto* w = static_cast<const wire_typ*>(s->p_object);
+      if (w && w->state() == WIRE_DELETED) l.drawn = false;
+      l.slot = layer_range_slot(s->zlo, s->zlo);
+      break;
+    }
+    case OBJ_TERM: {
+      const auto* t = static_cast<const term_typ*>(s->p_object);
+      const int node = t ? t->node() : PIN;
+      if (node == VIA) {
+        if (through_range(s)) {
+          l.slot = colour_category::kVias;
+        } else {
+          l.slot = layer_range_slot(s->zlo, s->zlo);
+          l.via_ring = true;
+        }
+      } else if (node == XYZ) {
+        l.drawn = false;  // point terminals show only when inspecting
+      } else if (node == PIN) {
+        l.slot = layer_range_slot(s->zlo, s->zhi);
+      } else {
+        l.slot = layer_range_slot(s->zlo, s->zhi);
+      }
+      break;
+    }
+    case OBJ_COMPONENT:
+      // Component outlines are drawn by the placement views.
+      l.drawn = s->shapeKind() != RECTANGLE;
+      l.slot = layer_range_slot(s->zlo, s->zhi);
+      break;
+    case OBJ_KEEPOUT:
+    case OBJ_BEND_KEEPOUT:
+    case OBJ_WIRE_KEEPOUT:
+    case OBJ_H_KEEPOUT:
+    case OBJ_V_KEEPOUT:
+    case OBJ_PLACE_KEEPOUT:
+    case OBJ_ELONGATE_KEEPOUT_2:
+      l.slot = layer_range_slot(s->zlo, s->zhi);
+      l.fill = kNoFill;
+      break;
+    case OBJ_VIA_KEEPOUT:
+      l.slot = colour_category::kViaKeepouts;
+      l.fill = kNoFill;
+      break;
+    case OBJ_REGION:
+      l.slot = layer_range_slot(s->zlo, s->zhi);
+      l.fill = kNoFill;
+      break;
+    case OBJ_PENALTY:
+    case OBJ_MARKER:
+      l.slot = colour_category::kErrorClearance;
+      l.fill = s->objKind() == OBJ_MARKER ? kNoFill : 0;
+      break;
+    case OBJ_PROBE:
+    case OBJ_NO_RULES:
+    case OBJ_RESERVE_AREA:
+    case OBJ_QUERY_RECT:
+      l.drawn = false;  // debugging displays only
+      break;
+    default:
+      l.slot = layer_range_slot(s->zlo, s->zhi);
+      break;
+  }
+  return l;
+}
+
+// A quarter arc as short strokes about the corner its direction names.
+void draw_arc_path(const shape_typ* s, int32_t dx, int32_t dy, int32_t width) {
+  int32_t cx, cy;
+  arc_centre(s, cx, cy);
+  const double a0 = std::atan2(static_cast<double>(s->ypt) - cy, static_cast<double>(s->xpt) - cx);
+  double sweep = std::atan2(static_cast<double>(s->ysize) - cy, static_cast<double>(s->xsize) - cx) - a0;
+  if (sweep > M_PI) sweep -= 2 * M_PI;
+  if (sweep < -M_PI) sweep += 2 * M_PI;
+  const double r = std::hypot(static_cast<double>(s->xpt) - cx, static_cast<double>(s->ypt) - cy);
+  const int steps = std::clamp(scale_length(r * std::fabs(sweep)) / 4, 2, 32);
+  int32_t px = s->xpt, py = s->ypt;
+  for (int k = 1; k <= steps; ++k) {
+    const double a = a0 + sweep * k / steps;
+    const int32_t qx = k == steps ? s->xsize : static_cast<int32_t>(std::lround(cx + r * std::cos(a)));
+    const int32_t qy = k == steps ? s->ysize : static_cast<int32_t>(std::lround(cy + r * std::sin(a)));
+    draw_world_line(px + dx, py + dy, qx + dx, qy + dy, width);
+    px = qx, py = qy;
+  }
+}
+
+void draw_path_shape(const shape_typ* s, int32_t dx, int32_t dy) {
+  if (s->squareAperture()) {
+    int32_t xs[4], ys[4];
+    shape_outline_points(s, xs, ys);
+    for (int i = 0; i < 4; ++i) xs[i] += dx, ys[i] += dy;
+    draw_world_polygon(xs, ys, 4, world_fill() != 0);
+  } else if (is_arc_dir(s->dir())) {
+    draw_arc_path(s, dx, dy, std::max(0, s->diameter));
+  } else {
+    draw_world_line(s->xpt + dx, s->ypt + dy, s->xsize + dx, s->ysize + dy, std::max(0, s->diameter));
+  }
+}
+
+// A shape under a few pixels across is a dot or a few (the detail would
+// not show and the dots are cheap).
+bool drew_as_dots(const shape_typ* s, int32_t dx, int32_t dy) {
+  const int32_t eight = 8 * units_per_pixel();
+  if (s->polygonShape() || s->objKind() == OBJ_PENALTY) return false;
+  if (s->xhi - s->xlo >= eight || s->yhi - s->ylo >= eight) return false;
+  const int w = scale_length(s->xhi - s->xlo), h = scale_length(s->yhi - s->ylo);
+  if (w > 1 || h > 1) return false;
+  const int32_t u = units_per_pixel();
+  draw_world_pixel(s->xlo + dx, s->ylo + dy);
+  if (w == 1) draw_world_pixel(s->xlo + dx + u, s->ylo + dy);
+  if (h == 1) draw_world_pixel(s->xlo + dx, s->ylo + dy + u);
+  if (w == 1 && h == 1) draw_world_pixel(s->xlo + dx + u, s->ylo + dy + u);
+  return true;
+}
+
+}  // namespace
+
+void draw_shape(int32_t dx, int32_t dy, const shape_typ* s) {
+  if (!s || s->zlo == 0 || s->isDeleted() || s->hidden()) return;
+  if (box_outside_view(s->xlo + dx, s->ylo + dy, s->xhi + dx, s->yhi + dy)) return;
+  const look l = look_of(s);
+  if (!l.drawn) return;
+  set_world_colour(slot_rgb(l.slot));
+  set_world_fill(l.fill);
+  count_world_shape();
+  if (!drew_as_dots(s, dx, dy)) {
+    const bool outlined = l.fill != 0;
+    switch (s->shapeKind()) {
+      case PATH:
+      case ARC:
+        if (!s->pathOutline()) draw_path_shape(s, dx, dy);
+        break;
+      case CIRCLE:
+        draw_world_circle(s->xpt + dx, s->ypt + dy, s->diameter / 2, true, outlined ? 1 : 0);
+        if (l.via_ring) {
+          set_world_colour(slot_rgb(colour_category::kVias));
+          draw_world_circle(s->xpt + dx, s->ypt + dy, s->diameter / 2, false, 2);
+        }
+        break;
+      case RECTANGLE:
+        draw_world_box(s->xlo + dx, s->ylo + dy, s->xhi + dx, s->yhi + dy, outlined);
+        break;
+      case TRIANGLE:
+      case TRAPEZOID: {
+        corner_point p[4];
+        triangle_vertices(s, p[0], p[1], p[2], p[3]);
+        int32_t xs[4], ys[4];
+        for (int i = 0; i < 4; ++i) xs[i] = p[i].x + dx, ys[i] = p[i].y + dy;
+        draw_world_polygon(xs, ys, 4, outlined);
+        break;
+      }
+      default:
+        // Polygons are drawn through their border paths.
+        break;
+    }
+  }
+  set_world_fill(0);
+}
+
+std::vector<int> layer_draw_order(int current_layer) {
+  std::vector<int> order;
+  const int n = design_layer_count;
+  const int c = std::clamp(current_layer, 0, n);
+  for (int l = n; l >= 1; --l)
+    if (l != c) order.push_back(l);
+  if (c) order.push_back(c);
+  return order;
+}
+
+namespace {
+bool layer_shown(int layer) {
+  const layer_typ* rec = layer_record(layer);
+  return rec && rec->visible != 0;
+}
+}  // namespace
+
+bool draw_design_layers() {
+  const view_window_rec area = current_view_window();
+  const std::vector<int> order = layer_draw_order(0);
+  // The size filter: shapes smaller than a pixel both ways still draw as
+  // dots, so nothing is filtered here.
+  long long polled = 0;
+  for (size_t i = 0; i < order.size(); ++i) {
+    const int layer = order[i];
+    if (!layer_shown(layer)) continue;
+    for (int layer_class = 1; layer_class <= 2; ++layer_class) {
+      ZoneSearch* z = zone_search_by_layer_class(area.xlo, area.ylo, area.xhi, area.yhi, layer, 0, layer_class);
+      while (shape_typ* s = zone_search_next(z)) {
+        // A shape on several layers waits for the last of its shown layers.
+        bool later = false;
+        if (s->zlo != s->zhi)
+          for (size_t j = i + 1; j < order.size() && !later; ++j)
+            later = order[j] >= s->zlo && order[j] <= s->zhi && layer_shown(order[j]);
+        if (!later) draw_shape(0, 0, s);
+        if ((++polled & 1023) == 0 && drawing_interrupted()) {
+          z->release();
+          return false;
+        }
+      }
+      z->release();
+    }
+  }
+  return true;
+}

@@ -1,0 +1,20 @@
+// Drawing one shape of the design in the colour and fill its owner and
+// layer call for, and the design layer by layer in the order that leaves
+// the working layer on top.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct shape_typ;
+
+// Draws the shape moved by (dx, dy) on every shown layer of its range.
+void draw_shape(int32_t dx, int32_t dy, const shape_typ* shape);
+
+// The layers in drawing order: with no current layer, from the last layer
+// down to layer 1, so that layer 1 ends on top.
+std::vector<int> layer_draw_order(int current_layer);
+// Every shape of the routing zone index in the view, layer by layer; a
+// shape on several layers is drawn once, at the last of its layers in the
+// order.  False when the user's input poll stopped it.
+bool draw_design_layers();

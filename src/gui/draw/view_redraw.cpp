@@ -1,0 +1,51 @@
+#include "gui/draw/view_redraw.h"
+
+#include <memory>
+
+#include "database/design.h"
+#include "database/display/colour_table.h"
+#include "gui/draw/draw_context.h"
+#include "gui/draw/shape_render.h"
+#include "gui/draw/view_colours.h"
+#include "gui/draw/view_transform.h"
+#include "gui/draw/world_draw.h"
+#include "platform/canvas.h"
+
+namespace {
+long long redraws = 0;
+std::unique_ptr<cgc_dc> context;
+}  // namespace
+
+long long view_redraw_count() { return redraws; }
+
+long long redraw_view() {
+  platform::canvas* canvas = view_canvas();
+  if (!canvas) return 0;
+  if (!context || context->canvas() != canvas) context = std::make_unique<cgc_dc>(canvas);
+  cgc_dc* before = current_dc();
+  set_current_dc(context.get());
+  const uint32_t background = slot_rgb(colour_category::kBackground);
+  context->updateBackground(background);
+  canvas->clear(background);
+  clear_world_shapes_drawn();
+  draw_design_layers();
+  ++redraws;
+  set_current_dc(before ? before : context.get());
+  return world_shapes_drawn();
+}
+
+long long draw_view_at_zoom_all(platform::canvas* canvas) {
+  attach_view_canvas(canvas);
+  view_zoom_base(design_bounds.xlo, design_bounds.ylo, design_bounds.xhi, design_bounds.yhi);
+  return redraw_view();
+}
+
+long long write_view_png(const std::string& path, int width, int height, std::string* error) {
+  const saved_view kept = save_view();
+  std::unique_ptr<platform::canvas> picture = platform::make_image_canvas(width, height);
+  const long long drawn = draw_view_at_zoom_all(picture.get());
+  const bool written = platform::write_canvas_png(*picture, path, error);
+  restore_view(kept);
+  if (kept.canvas) redraw_view();
+  return written ? drawn : -1;
+}

@@ -1,0 +1,59 @@
+// Where the design view looks and how design units (y upwards) become
+// canvas pixels (y downwards): the canvas, the 17 view windows of the zoom
+// history (0 the base view of "zoom all", 1 to 16 the zoom levels), the
+// scale and offsets of the current one, and the box outside which objects
+// are not drawn.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+class canvas;
+}
+
+struct view_window_rec {
+  int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
+};
+
+constexpr int kZoomLevels = 16;
+
+// Gives the view a canvas to draw on (none: the view has no pixels, and a
+// zoom keeps the box it is given as it is).
+void attach_view_canvas(platform::canvas* canvas);
+platform::canvas* view_canvas();
+
+// The current view window, and its index in the history.
+view_window_rec current_view_window();
+int current_view_index();
+// Shows the box as a new zoom level (the level after 16 replaces level 16),
+// fitted to the canvas's aspect; an empty box forgets the history.
+void view_zoom_level(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi);
+// The base view: the box fitted to the canvas, the history forgotten.
+void view_zoom_base(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi);
+// The whole view (canvas and history), to be given back after a picture
+// drawn elsewhere.
+struct saved_view {
+  platform::canvas* canvas = nullptr;
+  view_window_rec windows[kZoomLevels + 1];
+  int index = 0;
+};
+saved_view save_view();
+void restore_view(const saved_view& saved);
+// Moves the current view window by whole pixels (no new level).
+void view_shift_pixels(int dx, int dy);
+
+// Pixels per design unit, and its reciprocal truncated (1 without a canvas).
+double view_scale();
+int units_per_pixel();
+void world_to_pixel(int32_t x, int32_t y, int* px, int* py);
+void world_to_pixel_d(double x, double y, double* px, double* py);
+// The design point of a pixel.
+void pixel_to_world(int px, int py, int32_t* x, int32_t* y);
+// A length in pixels, truncated.
+int scale_length(double length);
+// True when the box lies wholly outside what the canvas shows.
+bool box_outside_view(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi);
+
+// The split count from the "graphing" control, clamped to 1 to 8 with a
+// warning for a value outside; the control is set to the count kept.
+int layout_split_views();
