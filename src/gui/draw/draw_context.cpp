@@ -2,15 +2,20 @@
 
 #include <cstdlib>
 
+#include <memory>
+
 #include "gui/draw/motion_state.h"
+#include "gui/draw/view_transform.h"
 #include "platform/canvas.h"
 
-namespace {
-cgc_dc* current = nullptr;
-}  // namespace
-
-cgc_dc* current_dc() { return current; }
-void set_current_dc(cgc_dc* dc) { current = dc; }
+// One context for the view's canvas, made again when the canvas changes.
+cgc_dc* current_dc() {
+  static auto* context = new std::unique_ptr<cgc_dc>;
+  platform::canvas* canvas = view_canvas();
+  if (!canvas) return nullptr;
+  if (!*context || (*context)->canvas() != canvas) *context = std::make_unique<cgc_dc>(canvas);
+  return context->get();
+}
 
 cgc_dc::cgc_dc(platform::canvas* canvas) : canvas_(canvas) { updateBackground(0); }
 

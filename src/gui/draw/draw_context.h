@@ -75,6 +75,5 @@ class cgc_dc {
 // The nearest offered point size (ties to the smaller; 148 and up give 140).
 int snap_point_size(int points);
 
-// The context the view draws into now; none while no canvas is attached.
+// The context of the view's canvas; none while no canvas is attached.
 cgc_dc* current_dc();
-void set_current_dc(cgc_dc* dc);

@@ -5,8 +5,11 @@
 
 #include "database/display/colour_table.h"
 #include "database/layers.h"
+#include "database/net.h"
+#include "database/power.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "database/zones/design_zoning.h"
 #include "database/zones/zone.h"
 #include "geometry/path_outlines.h"
 #include "geometry/shape.h"
@@ -28,7 +31,8 @@ struct look {
   bool via_ring = false;  // a via that does not run through the board
 };
 
-bool through_range(const shape_typ* s) { return s->zlo <= 1 && s->zhi >= design_layer_count; }
+// A terminal's own layer range, which its per-layer pads share.
+bool term_through(const term_typ* t) { return t->zlo <= 1 && t->zhi >= design_layer_count; }
 
 // Colour and fill by what owns the shape.
 look look_of(const shape_typ* s) {
@@ -42,9 +46,10 @@ look look_of(const shape_typ* s) {
     }
     case OBJ_TERM: {
       const auto* t = static_cast<const term_typ*>(s->p_object);
-      const int node = t ? t->node() : PIN;
+      if (!t) break;
+      const int node = t->node();
       if (node == VIA) {
-        if (through_range(s)) {
+        if (term_through(t)) {
           l.slot = colour_category::kVias;
         } else {
           l.slot = layer_range_slot(s->zlo, s->zlo);
@@ -53,7 +58,10 @@ look look_of(const shape_typ* s) {
       } else if (node == XYZ) {
         l.drawn = false;  // point terminals show only when inspecting
       } else if (node == PIN) {
-        l.slot = layer_range_slot(s->zlo, s->zhi);
+        // A through pin in the pin colour, a pin on one layer in its layer's.
+        l.slot = layer_range_slot(t->zlo, t->zhi);
+      } else if (node == METAL && is_plane_copper(t)) {
+        l.slot = power_layer_category(s->zlo);
       } else {
         l.slot = layer_range_slot(s->zlo, s->zhi);
       }
@@ -208,9 +216,60 @@ bool layer_shown(int layer) {
   const layer_typ* rec = layer_record(layer);
   return rec && rec->visible != 0;
 }
+
+// Whether the shape waits for a later position of the order: a shape on
+// several layers draws at the last of them, and a pad of a terminal that
+// has the same pad on a later layer draws there (a through pin once).
+bool drawn_later(const shape_typ* s, const std::vector<int>& order, size_t i) {
+  auto later_has = [&](int zlo, int zhi) {
+    for (size_t j = i + 1; j < order.size(); ++j)
+      if (order[j] >= zlo && order[j] <= zhi && layer_shown(order[j])) return true;
+    return false;
+  };
+  if (s->zlo != s->zhi) return later_has(s->zlo, s->zhi);
+  if (s->objKind() != OBJ_TERM || !s->p_object) return false;
+  const auto* t = static_cast<const term_typ*>(s->p_object);
+  if (t->zlo == t->zhi || (t->node() != PIN && t->node() != VIA)) return false;
+  for (const shape_typ* o = t->shape; o; o = o->next)
+    if (o != s && o->zlo == o->zhi && o->shapeKind() == s->shapeKind() && o->xlo == s->xlo && o->ylo == s->ylo &&
+        o->xhi == s->xhi && o->yhi == s->yhi && o->diameter == s->diameter && later_has(o->zlo, o->zlo))
+      return true;
+  return false;
+}
+
+// Plane copper is kept out of the routing index: each plane terminal of a
+// shown layer is drawn from its own shapes, under everything else of the
+// layer.
+void draw_plane_copper(int layer) {
+  auto planes = [layer](const net_typ* n) {
+    for (const term_typ* t = n->first_term; t; t = t->pterm) {
+      if (!is_plane_copper(t) || !t->shape || t->shape->zlo > layer || t->shape->zhi < layer) continue;
+      std::vector<int32_t> xs, ys;
+      bool pieces = false;
+      for (const shape_typ* s = t->shape; s; s = s->next) {
+        if (s->shapeKind() == POLYGON) {
+          xs.push_back(s->xpt), ys.push_back(s->ypt);
+        } else if (s->shapeKind() != PATH) {
+          pieces = true;
+          draw_shape(0, 0, s);
+        }
+      }
+      if (pieces || xs.size() < 3) continue;
+      set_world_colour(slot_rgb(power_layer_category(layer)));
+      set_world_fill(0);
+      count_world_shape();
+      draw_world_polygon(xs.data(), ys.data(), static_cast<int>(xs.size()), false);
+    }
+  };
+  for (const net_typ* n = net_typ::firstNet(); n; n = n->next) planes(n);
+  for (const net_typ* n = first_special_net(); n; n = n->next) planes(n);
+}
 }  // namespace
 
 bool draw_design_layers() {
+  // A read leaves the terminals and wires of its nets out of the index
+  // until something routes; the view shows them all the same.
+  zone_unzoned_net_shapes();
   const view_window_rec area = current_view_window();
   const std::vector<int> order = layer_draw_order(0);
   // The size filter: shapes smaller than a pixel both ways still draw as
@@ -219,15 +278,11 @@ bool draw_design_layers() {
   for (size_t i = 0; i < order.size(); ++i) {
     const int layer = order[i];
     if (!layer_shown(layer)) continue;
+    draw_plane_copper(layer);
     for (int layer_class = 1; layer_class <= 2; ++layer_class) {
       ZoneSearch* z = zone_search_by_layer_class(area.xlo, area.ylo, area.xhi, area.yhi, layer, 0, layer_class);
       while (shape_typ* s = zone_search_next(z)) {
-        // A shape on several layers waits for the last of its shown layers.
-        bool later = false;
-        if (s->zlo != s->zhi)
-          for (size_t j = i + 1; j < order.size() && !later; ++j)
-            later = order[j] >= s->zlo && order[j] <= s->zhi && layer_shown(order[j]);
-        if (!later) draw_shape(0, 0, s);
+        if (!drawn_later(s, order, i)) draw_shape(0, 0, s);
         if ((++polled & 1023) == 0 && drawing_interrupted()) {
           z->release();
           return false;

@@ -13,24 +13,19 @@
 
 namespace {
 long long redraws = 0;
-std::unique_ptr<cgc_dc> context;
 }  // namespace
 
 long long view_redraw_count() { return redraws; }
 
 long long redraw_view() {
-  platform::canvas* canvas = view_canvas();
-  if (!canvas) return 0;
-  if (!context || context->canvas() != canvas) context = std::make_unique<cgc_dc>(canvas);
-  cgc_dc* before = current_dc();
-  set_current_dc(context.get());
+  cgc_dc* dc = current_dc();
+  if (!dc) return 0;
   const uint32_t background = slot_rgb(colour_category::kBackground);
-  context->updateBackground(background);
-  canvas->clear(background);
+  dc->updateBackground(background);
+  dc->canvas()->clear(background);
   clear_world_shapes_drawn();
   draw_design_layers();
   ++redraws;
-  set_current_dc(before ? before : context.get());
   return world_shapes_drawn();
 }
 

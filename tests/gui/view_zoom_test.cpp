@@ -1,0 +1,87 @@
+// The view's zoom history and split count as the commands leave them.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "database/design.h"
+#include "gui/draw/view_state.h"
+#include "gui/draw/view_transform.h"
+#include "platform/null_canvas.h"
+#include "runtime/controls.h"
+#include "support/command_line.h"
+#include "support/design_builder.h"
+
+namespace {
+
+// A canvas of 400 x 300 pixels over a board of 4000 x 3000 units: boxes of
+// that aspect are shown as they are.
+struct zoom_fixture : ::testing::Test {
+  design_builder db{2};
+  std::unique_ptr<platform::null_canvas> canvas = platform::make_null_canvas(400, 300);
+  void SetUp() override {
+    design_bounds.xlo = 0, design_bounds.ylo = 0, design_bounds.xhi = 4000, design_bounds.yhi = 3000;
+    reset_view_state();
+    attach_view_canvas(canvas.get());
+    view_zoom_all();
+  }
+  void TearDown() override {
+    attach_view_canvas(nullptr);
+    reset_view_state();
+  }
+  static std::string shown() {
+    const view_window_rec w = current_view_window();
+    return std::to_string(w.xlo) + " " + std::to_string(w.ylo) + " " + std::to_string(w.xhi) + " " +
+           std::to_string(w.yhi);
+  }
+};
+
+TEST_F(zoom_fixture, TheSeventeenthZoomInARowReplacesLevelSixteen) {
+  for (int i = 1; i <= 17; ++i) {
+    view_zoom_level(i, i, 400 + i, 300 + i);
+    EXPECT_EQ(current_view_index(), std::min(i, kZoomLevels)) << "zoom " << i;
+    EXPECT_EQ(shown(), std::to_string(i) + " " + std::to_string(i) + " " + std::to_string(400 + i) + " " +
+                           std::to_string(300 + i));
+  }
+  run_line("zoom all");
+  EXPECT_EQ(current_view_index(), 0);
+  EXPECT_EQ(shown(), "0 0 4000 3000");
+}
+
+TEST_F(zoom_fixture, ZoomPreviousChangesNothingAtStartAndReturnsToTheFirstOfTwoZooms) {
+  reset_view_state();
+  attach_view_canvas(canvas.get());
+  const std::string start = shown();
+  EXPECT_EQ(run_line("zoom previous"), 0);
+  EXPECT_EQ(shown(), start);
+
+  // The board units are those of the design as built: zoom to boxes by
+  // their corners in database units through the view's own entry.
+  view_zoom_box(view_box{0, 0, 2000, 1500});
+  const std::string first = shown();
+  view_zoom_box(view_box{1000, 750, 1400, 1050});
+  ASSERT_NE(shown(), first);
+  EXPECT_EQ(run_line("zoom previous"), 0);
+  EXPECT_EQ(shown(), first);
+}
+
+TEST_F(zoom_fixture, AGraphingCountOutsideOneToEightIsClampedWithOneWarning) {
+  struct graphing_case {
+    const char* line;
+    int kept;
+    bool warned;
+  } cases[] = {{"set graphing 9", 8, true}, {"set graphing 3", 3, false}, {"set graphing 0", 1, true}};
+  for (const graphing_case& k : cases) {
+    SCOPED_TRACE(k.line);
+    std::string out;
+    EXPECT_EQ(run_line(k.line, &out), 0);
+    const std::string warning = "Split View must be in range of 1 and 8; ";
+    size_t first = out.find(warning);
+    EXPECT_EQ(first != std::string::npos, k.warned) << out;
+    if (first != std::string::npos) EXPECT_EQ(out.find(warning, first + 1), std::string::npos) << out;
+    EXPECT_EQ(get_ctrl_value("graphing"), k.kept);
+  }
+  set_ctrl_value("graphing", 1);
+}
+
+}  // namespace
