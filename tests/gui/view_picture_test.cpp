@@ -294,11 +294,6 @@ TEST(ViewVias, AViaThatStopsInsideTheBoardHasARingAndAThroughViaHasNone) {
   )
 ))";
   design_builder db{0};
-  // A design read after another keeps the zone index built for the first
-  // (its area and layer count): a board of more layers needs it anew.
-  for (ZoneIndex* z : {route_zone_index(), probe_zone_index(), place_zone_index(), region_zone_index(),
-                       marker_zone_index()})
-    z->destroy();
   const fs::path folder = load_design_text(text, "kv_view_vias_");
   reset_view_state();
   auto recorder = platform::make_null_canvas(400, 400);

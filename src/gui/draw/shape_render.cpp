@@ -9,7 +9,7 @@
 #include "database/power.h"
 #include "database/term.h"
 #include "database/wire.h"
-#include "database/zones/design_zoning.h"
+#include "database/component.h"
 #include "database/zones/zone.h"
 #include "geometry/path_outlines.h"
 #include "geometry/shape.h"
@@ -237,6 +237,27 @@ bool drawn_later(const shape_typ* s, const std::vector<int>& order, size_t i) {
   return false;
 }
 
+// A read leaves the terminals and wires of its nets out of the index until
+// something routes; the view shows them all the same, without entering them
+// (the joins and the router see the index as the read left it).
+std::vector<const shape_typ*> unzoned_net_shapes() {
+  std::vector<const shape_typ*> out;
+  auto take = [&out](const shape_typ* chain) {
+    for (const shape_typ* s = chain; s; s = s->next)
+      if (!s->zoned() && !s->isDeleted()) out.push_back(s);
+  };
+  for (const net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    for (const term_typ* t = n->first_term; t; t = t->pterm)
+      if (!is_plane_copper(t)) take(t->shape);
+    for (const wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (w->state() != WIRE_DELETED) take(w->shape);
+  }
+  for (const place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    for (const term_typ* t = c->pins; t; t = t->next_in_list)
+      if (!t->net()) take(t->shape);
+  return out;
+}
+
 // Plane copper is kept out of the routing index: each plane terminal of a
 // shown layer is drawn from its own shapes, under everything else of the
 // layer.
@@ -267,11 +288,9 @@ void draw_plane_copper(int layer) {
 }  // namespace
 
 bool draw_design_layers() {
-  // A read leaves the terminals and wires of its nets out of the index
-  // until something routes; the view shows them all the same.
-  zone_unzoned_net_shapes();
   const view_window_rec area = current_view_window();
   const std::vector<int> order = layer_draw_order(0);
+  const std::vector<const shape_typ*> unzoned = unzoned_net_shapes();
   // The size filter: shapes smaller than a pixel both ways still draw as
   // dots, so nothing is filtered here.
   long long polled = 0;
@@ -290,6 +309,8 @@ bool draw_design_layers() {
       }
       z->release();
     }
+    for (const shape_typ* s : unzoned)
+      if (s->zlo <= layer && layer <= s->zhi && !drawn_later(s, order, i)) draw_shape(0, 0, s);
   }
   return true;
 }
