@@ -17,9 +17,7 @@ void flush_pending_repaint() {
   redraw_view();
 }
 void stop_deferring_repaints() { deferring = false; }
-void recompute_repaint_deferral() {
-  deferring = do_file_depth > 0 && graphics_level > 0 && settings.dofile_pending_repaint != 0;
-}
+void recompute_repaint_deferral() { deferring = do_file_depth > 0 && settings.dofile_pending_repaint != 0; }
 void gui_display::repaint_view(int) {
   if (deferring) {
     ++pending_repaints;

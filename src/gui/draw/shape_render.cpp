@@ -288,7 +288,7 @@ void draw_plane_copper(int layer) {
 }  // namespace
 
 bool draw_design_layers() {
-  const view_window_rec area = current_view_window();
+  const view_window_rec area = view_cull_box();
   const std::vector<int> order = layer_draw_order(0);
   const std::vector<const shape_typ*> unzoned = unzoned_net_shapes();
   // The size filter: shapes smaller than a pixel both ways still draw as

@@ -1,11 +1,15 @@
 #include "gui/draw/view_draw.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstddef>
 #include <vector>
 
+#include "gui/draw/repaint.h"
 #include "gui/draw/space_tile_draw.h"
+#include "gui/draw/view_redraw.h"
 #include "gui/draw/view_transform.h"
+#include "platform/canvas.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 
@@ -54,9 +58,24 @@ void view_window(int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi) {
   const view_window_rec w = current_view_window();
   *xlo = w.xlo, *ylo = w.ylo, *xhi = w.xhi, *yhi = w.yhi;
 }
+// A box of the canvas's size only moves the view: the canvas scrolls and
+// the strips that come into view are painted; any other box is a new zoom
+// level.
 void zoom_to_box(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, bool) {
-  view_zoom_level(xlo, ylo, xhi, yhi);
   ++requests;
+  platform::canvas* canvas = view_canvas();
+  if (canvas && xhi > xlo && yhi > ylo) {
+    int x0, y0, x1, y1;
+    box_to_pixels(xlo, ylo, xhi, yhi, &x0, &y0, &x1, &y1);
+    if (std::abs((x1 - x0) - canvas->width()) <= 3 && std::abs((y1 - y0) - canvas->height()) <= 3) {
+      if (current_view_index() == 0 && std::abs(x0) <= 3 && std::abs(y0) <= 3) return;
+      view_pan_level();
+      view_shift_pixels(x0, y0);
+      scroll_view(x0, y0);
+      return;
+    }
+  }
+  view_zoom_level(xlo, ylo, xhi, yhi);
   repaint_view(2);
 }
 

@@ -1,5 +1,6 @@
 #include "gui/draw/view_redraw.h"
 
+#include <cstdlib>
 #include <memory>
 
 #include "database/design.h"
@@ -27,6 +28,41 @@ long long redraw_view() {
   draw_design_layers();
   ++redraws;
   return world_shapes_drawn();
+}
+
+void repaint_pixels(int x, int y, int w, int h) {
+  cgc_dc* dc = current_dc();
+  if (!dc || w < 1 || h < 1) return;
+  platform::canvas* canvas = dc->canvas();
+  const uint32_t background = slot_rgb(colour_category::kBackground);
+  dc->updateBackground(background);
+  canvas->set_clip(x, y, w, h);
+  platform::pen p;
+  p.rgb = background;
+  canvas->set_pen(p);
+  canvas->rect(x, y, w, h, true);
+  set_view_cull_pixels(x, y, w, h);
+  draw_design_layers();
+  clear_view_cull();
+  canvas->clear_clip();
+}
+
+void scroll_view(int dx, int dy) {
+  cgc_dc* dc = current_dc();
+  if (!dc || (dx == 0 && dy == 0)) return;
+  platform::canvas* canvas = dc->canvas();
+  const int w = canvas->width(), h = canvas->height();
+  if (std::abs(dx) > w || std::abs(dy) > h) {
+    redraw_view();
+    return;
+  }
+  canvas->scroll(-dx, -dy);
+  // The column that came into view over the whole height, then the row
+  // beside it.
+  const int sx = dx > 0 ? w - dx : 0, sw = std::abs(dx);
+  if (sw > 0) repaint_pixels(sx, 0, sw, h);
+  const int sy = dy > 0 ? h - dy : 0, sh = std::abs(dy);
+  if (sh > 0) repaint_pixels(dx > 0 ? 0 : sw, sy, w - sw, sh);
 }
 
 long long draw_view_at_zoom_all(platform::canvas* canvas) {

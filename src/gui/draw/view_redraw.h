@@ -13,6 +13,13 @@ class canvas;
 long long redraw_view();
 // How many full redraws have been made.
 long long view_redraw_count();
+// Moves the canvas contents by (-dx, -dy) pixels and paints the strips that
+// come into view (the corner they share once); a move by more than the
+// canvas repaints the whole view.
+void scroll_view(int dx, int dy);
+// Paints a rectangle of the canvas anew: its background, then the design
+// that meets it.
+void repaint_pixels(int x, int y, int w, int h);
 
 // Draws the loaded design at "zoom all" onto an off-screen canvas of the
 // size and writes it as a PNG file; the shapes drawn, or -1 with the reason

@@ -16,6 +16,8 @@ struct view_rec {
   view_window_rec windows[kZoomLevels + 1];
   int index = 0;
   double scale = 0, x_offset = 0, y_offset = 0;
+  bool culled = false;
+  view_window_rec cull;
 };
 
 view_rec& view() {
@@ -134,11 +136,42 @@ void view_shift_pixels(int dx, int dy) {
     w.xlo = xlo;
   }
   if (dy != 0) {
-    v.y_offset += dy;
+    v.y_offset -= dy;
     const int32_t yhi = static_cast<int32_t>(std::trunc(v.y_offset / v.scale));
     w.ylo += yhi - w.yhi;
     w.yhi = yhi;
   }
+}
+
+bool view_pan_level() {
+  view_rec& v = view();
+  if (v.index != 0) return false;
+  v.windows[1] = v.windows[0];
+  v.index = 1;
+  return true;
+}
+
+void box_to_pixels(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int* x0, int* y0, int* x1, int* y1) {
+  int ax, ay, bx, by;
+  world_to_pixel(xlo, yhi, &ax, &ay);
+  world_to_pixel(xhi, ylo, &bx, &by);
+  *x0 = std::min(ax, bx), *x1 = std::max(ax, bx), *y0 = std::min(ay, by), *y1 = std::max(ay, by);
+}
+
+void set_view_cull_pixels(int x, int y, int w, int h) {
+  view_rec& v = view();
+  int32_t ax, ay, bx, by;
+  pixel_to_world(x - 1, y + h, &ax, &ay);
+  pixel_to_world(x + w, y - 1, &bx, &by);
+  v.cull = normalised(ax, ay, bx, by);
+  v.culled = true;
+}
+
+void clear_view_cull() { view().culled = false; }
+
+view_window_rec view_cull_box() {
+  const view_rec& v = view();
+  return v.culled ? v.cull : v.windows[v.index];
 }
 
 double view_scale() { return view().scale; }
@@ -175,7 +208,7 @@ void pixel_to_world(int px, int py, int32_t* x, int32_t* y) {
 int scale_length(double length) { return static_cast<int>(length * view().scale); }
 
 bool box_outside_view(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
-  const view_window_rec& w = current_view_window();
+  const view_window_rec w = view_cull_box();
   if (empty_box(w)) return false;
   return xhi < w.xlo || yhi < w.ylo || xlo > w.xhi || ylo > w.yhi;
 }

@@ -39,8 +39,21 @@ struct saved_view {
 };
 saved_view save_view();
 void restore_view(const saved_view& saved);
-// Moves the current view window by whole pixels (no new level).
+// Moves the current view window so that canvas pixel (dx, dy) becomes its
+// top left corner (no new level).
 void view_shift_pixels(int dx, int dy);
+// Shows the current window as a level of its own when it is the base view
+// (a pan leaves the base view as it was); true when it did.
+bool view_pan_level();
+// The pixel rectangle of a world box on the canvas (corners ordered).
+void box_to_pixels(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int* x0, int* y0, int* x1, int* y1);
+
+// Drawing may be limited to a rectangle of pixels (a strip uncovered by a
+// scroll): objects outside it are culled.
+void set_view_cull_pixels(int x, int y, int w, int h);
+void clear_view_cull();
+// The world box drawing is limited to: the view window, or the cull box.
+view_window_rec view_cull_box();
 
 // Pixels per design unit, and its reciprocal truncated (1 without a canvas).
 double view_scale();
