@@ -86,11 +86,14 @@ void time_board(const std::string& name, const std::string& path) {
   std::unique_ptr<platform::canvas> canvas = platform::make_image_canvas(kWidth, kHeight);
   long long shapes = 0;
   double best = 1e300;
-  for (int round = 0; round < 3; ++round) {
-    const auto start = std::chrono::steady_clock::now();
-    shapes = draw_view_at_zoom_all(canvas.get());
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    best = std::min(best, ms);
+  {
+    output_silence quiet;  // the first drawing may compile the rules, which says so
+    for (int round = 0; round < 3; ++round) {
+      const auto start = std::chrono::steady_clock::now();
+      shapes = draw_view_at_zoom_all(canvas.get());
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      best = std::min(best, ms);
+    }
   }
   attach_view_canvas(nullptr);
   std::printf("BENCH draw %s shapes=%lld ms=%.1f ms_per_1e4_shapes=%.1f\n", name.c_str(), shapes, best,

@@ -157,7 +157,49 @@ bool drew_as_dots(const shape_typ* s, int32_t dx, int32_t dy) {
   return true;
 }
 
+void draw_shape_body(const shape_typ* s, int32_t dx, int32_t dy, bool outlined, bool via_ring) {
+  if (drew_as_dots(s, dx, dy)) return;
+  switch (s->shapeKind()) {
+    case PATH:
+    case ARC:
+      if (!s->pathOutline()) draw_path_shape(s, dx, dy);
+      break;
+    case CIRCLE:
+      draw_world_circle(s->xpt + dx, s->ypt + dy, s->diameter / 2, true, outlined ? 1 : 0);
+      if (via_ring) {
+        set_world_colour(slot_rgb(colour_category::kVias));
+        draw_world_circle(s->xpt + dx, s->ypt + dy, s->diameter / 2, false, 2);
+      }
+      break;
+    case RECTANGLE:
+      draw_world_box(s->xlo + dx, s->ylo + dy, s->xhi + dx, s->yhi + dy, outlined);
+      break;
+    case TRIANGLE:
+    case TRAPEZOID: {
+      corner_point p[4];
+      triangle_vertices(s, p[0], p[1], p[2], p[3]);
+      int32_t xs[4], ys[4];
+      for (int i = 0; i < 4; ++i) xs[i] = p[i].x + dx, ys[i] = p[i].y + dy;
+      draw_world_polygon(xs, ys, 4, outlined);
+      break;
+    }
+    default:
+      // Polygons are drawn through their border paths.
+      break;
+  }
+}
+
 }  // namespace
+
+void draw_shape_in(const shape_typ* s, uint32_t rgb, int fill) {
+  if (!s || s->isDeleted()) return;
+  if (box_outside_view(s->xlo, s->ylo, s->xhi, s->yhi)) return;
+  set_world_colour(rgb);
+  set_world_fill(fill);
+  count_world_shape();
+  draw_shape_body(s, 0, 0, fill != 0, false);
+  set_world_fill(0);
+}
 
 void draw_shape(int32_t dx, int32_t dy, const shape_typ* s) {
   if (!s || s->zlo == 0 || s->isDeleted() || s->hidden()) return;
@@ -167,37 +209,7 @@ void draw_shape(int32_t dx, int32_t dy, const shape_typ* s) {
   set_world_colour(slot_rgb(l.slot));
   set_world_fill(l.fill);
   count_world_shape();
-  if (!drew_as_dots(s, dx, dy)) {
-    const bool outlined = l.fill != 0;
-    switch (s->shapeKind()) {
-      case PATH:
-      case ARC:
-        if (!s->pathOutline()) draw_path_shape(s, dx, dy);
-        break;
-      case CIRCLE:
-        draw_world_circle(s->xpt + dx, s->ypt + dy, s->diameter / 2, true, outlined ? 1 : 0);
-        if (l.via_ring) {
-          set_world_colour(slot_rgb(colour_category::kVias));
-          draw_world_circle(s->xpt + dx, s->ypt + dy, s->diameter / 2, false, 2);
-        }
-        break;
-      case RECTANGLE:
-        draw_world_box(s->xlo + dx, s->ylo + dy, s->xhi + dx, s->yhi + dy, outlined);
-        break;
-      case TRIANGLE:
-      case TRAPEZOID: {
-        corner_point p[4];
-        triangle_vertices(s, p[0], p[1], p[2], p[3]);
-        int32_t xs[4], ys[4];
-        for (int i = 0; i < 4; ++i) xs[i] = p[i].x + dx, ys[i] = p[i].y + dy;
-        draw_world_polygon(xs, ys, 4, outlined);
-        break;
-      }
-      default:
-        // Polygons are drawn through their border paths.
-        break;
-    }
-  }
+  draw_shape_body(s, dx, dy, l.fill != 0, l.via_ring);
   set_world_fill(0);
 }
 

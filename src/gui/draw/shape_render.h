@@ -11,6 +11,10 @@ struct shape_typ;
 // Draws the shape moved by (dx, dy) on every shown layer of its range.
 void draw_shape(int32_t dx, int32_t dy, const shape_typ* shape);
 
+// Draws the shape's outline kind in a colour and fill of the caller's (the
+// plane drawing's metal, anti-pads and spokes).
+void draw_shape_in(const shape_typ* shape, uint32_t rgb, int fill);
+
 // The layers in drawing order: with no current layer, from the last layer
 // down to layer 1, so that layer 1 ends on top.
 std::vector<int> layer_draw_order(int current_layer);

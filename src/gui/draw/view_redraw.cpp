@@ -6,6 +6,7 @@
 #include "database/design.h"
 #include "database/display/colour_table.h"
 #include "gui/draw/draw_context.h"
+#include "gui/draw/plane_draw.h"
 #include "gui/draw/shape_render.h"
 #include "gui/draw/view_colours.h"
 #include "gui/draw/view_transform.h"
@@ -25,6 +26,7 @@ long long redraw_view() {
   dc->updateBackground(background);
   dc->canvas()->clear(background);
   clear_world_shapes_drawn();
+  draw_power_planes();
   draw_design_layers();
   ++redraws;
   return world_shapes_drawn();
@@ -42,6 +44,7 @@ void repaint_pixels(int x, int y, int w, int h) {
   canvas->set_pen(p);
   canvas->rect(x, y, w, h, true);
   set_view_cull_pixels(x, y, w, h);
+  draw_power_planes();
   draw_design_layers();
   clear_view_cull();
   canvas->clear_clip();

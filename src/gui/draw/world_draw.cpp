@@ -11,6 +11,7 @@ namespace {
 uint32_t colour = 0xFFFFFF;
 int fill = 0;
 long long shapes_drawn = 0;
+double pen_x = 0, pen_y = 0;
 
 // The line context in the world colour and fill; none without a canvas.
 cgc_dc* pen_ready() {
@@ -90,6 +91,26 @@ void draw_world_polygon(const int32_t* xs, const int32_t* ys, int n, bool outlin
   for (int i = 0; i < n; ++i) world_to_pixel(xs[i], ys[i], &px[static_cast<size_t>(i)], &py[static_cast<size_t>(i)]);
   if (fill != 19) dc->fillPolygon(dc->lineContext(), px.data(), py.data(), n);
   if (outline || fill == 19) dc->drawPolygon(dc->lineContext(), px.data(), py.data(), n);
+}
+
+void pen_move_to(double x, double y) { pen_x = x, pen_y = y; }
+void pen_move_by(double dx, double dy) { pen_x += dx, pen_y += dy; }
+void pen_position(double* x, double* y) { *x = pen_x, *y = pen_y; }
+
+void pen_draw_by(double dx, double dy) {
+  const double x0 = pen_x, y0 = pen_y;
+  pen_x += dx, pen_y += dy;
+  auto clamp32 = [](double v) { return static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0)); };
+  if (box_outside_view(clamp32(std::floor(std::min(x0, pen_x))), clamp32(std::floor(std::min(y0, pen_y))),
+                       clamp32(std::ceil(std::max(x0, pen_x))), clamp32(std::ceil(std::max(y0, pen_y)))))
+    return;
+  cgc_dc* dc = pen_ready();
+  if (!dc) return;
+  double ax, ay, bx, by;
+  world_to_pixel_d(x0, y0, &ax, &ay);
+  world_to_pixel_d(pen_x, pen_y, &bx, &by);
+  dc->moveTo(static_cast<int>(std::lround(ax)), static_cast<int>(std::lround(ay)));
+  dc->lineTo(static_cast<int>(std::lround(bx)), static_cast<int>(std::lround(by)), 0);
 }
 
 void draw_world_pixel(int32_t x, int32_t y) {

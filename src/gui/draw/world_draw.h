@@ -21,6 +21,14 @@ void draw_world_circle(int32_t x, int32_t y, int32_t r, bool filled, int rings);
 void draw_world_polygon(const int32_t* xs, const int32_t* ys, int n, bool outline);
 void draw_world_pixel(int32_t x, int32_t y);
 
+// The world pen of stroke text: a position in design units; a draw moves
+// it and draws a hairline from where it stood (it moves even when the line
+// lies outside the view).
+void pen_move_to(double x, double y);
+void pen_move_by(double dx, double dy);
+void pen_draw_by(double dx, double dy);
+void pen_position(double* x, double* y);
+
 // Objects drawn since the counter was last cleared (each shape once).
 long long world_shapes_drawn();
 void count_world_shape();
