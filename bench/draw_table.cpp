@@ -2,7 +2,9 @@
 // generated board of more than 10,000 shapes, each drawn at "zoom all" onto
 // an off-screen canvas, one line per board:
 //   BENCH draw <board> shapes=... ms=... ms_per_1e4_shapes=...
-// The time is the best of three drawings (the load is not timed).
+// The time is the best of three drawings (the load is not timed).  With a
+// folder as its argument each picture is also written there as a PNG file,
+// to be looked at.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -77,6 +79,8 @@ bool load_quietly(const std::string& path) {
   return true;
 }
 
+std::string picture_folder;
+
 void time_board(const std::string& name, const std::string& path) {
   design_builder fresh{0};
   if (!load_quietly(path)) {
@@ -96,6 +100,11 @@ void time_board(const std::string& name, const std::string& path) {
     }
   }
   attach_view_canvas(nullptr);
+  if (!picture_folder.empty()) {
+    std::string error;
+    if (!platform::write_canvas_png(*canvas, (fs::path(picture_folder) / (name + ".png")).string(), &error))
+      std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+  }
   std::printf("BENCH draw %s shapes=%lld ms=%.1f ms_per_1e4_shapes=%.1f\n", name.c_str(), shapes, best,
               shapes > 0 ? best * 1e4 / static_cast<double>(shapes) : 0.0);
   std::fflush(stdout);
@@ -103,7 +112,8 @@ void time_board(const std::string& name, const std::string& path) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) picture_folder = argv[1];
   install_floor_hooks();
   register_builtin_definition("msg_txt", builtin_message_catalogue);
   load_message_file();

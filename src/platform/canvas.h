@@ -17,12 +17,22 @@ namespace platform {
 // gives back the picture (the pixels' bits, not a compositing rule).
 enum class pen_mode { paint, xor_bits };
 
+// A fill pattern: a tile of up to 32 x 32 pixels repeated from the canvas
+// origin; a set bit (the leftmost pixel in bit 31) is painted, the others
+// are left as they are.
+struct fill_tile {
+  int width = 0, height = 0;  // 0: solid
+  uint32_t rows[32] = {};
+  bool operator==(const fill_tile& o) const;
+};
+
 // Colours are 0xRRGGBB.
 struct pen {
   uint32_t rgb = 0;
   int width = 0;  // 0 and 1: one pixel; wider lines get round ends
   bool dashed = false;
   pen_mode mode = pen_mode::paint;
+  fill_tile tile;  // how filled areas are painted
 };
 
 class canvas {

@@ -23,6 +23,7 @@ image_canvas::image_canvas(int width, int height)
 }
 
 image_canvas::~image_canvas() {
+  if (tile_pattern_) cairo_pattern_destroy(tile_pattern_);
   if (mask_cr_) cairo_destroy(mask_cr_);
   if (mask_) cairo_surface_destroy(mask_);
   cairo_destroy(cr_);
@@ -32,7 +33,42 @@ image_canvas::~image_canvas() {
 int image_canvas::width() const { return cairo_image_surface_get_width(surface_); }
 int image_canvas::height() const { return cairo_image_surface_get_height(surface_); }
 
-void image_canvas::set_pen(const pen& p) { pen_ = p; }
+bool fill_tile::operator==(const fill_tile& o) const {
+  if (width != o.width || height != o.height) return false;
+  for (int i = 0; i < height && i < 32; ++i)
+    if (rows[i] != o.rows[i]) return false;
+  return true;
+}
+
+void image_canvas::set_pen(const pen& p) {
+  pen_ = p;
+  if (p.tile.width <= 0 || (tile_pattern_ && tile_made_ == p.tile)) return;
+  // The tile as a coverage mask that repeats from the canvas origin.
+  if (tile_pattern_) cairo_pattern_destroy(tile_pattern_);
+  const int w = std::clamp(p.tile.width, 1, 32), h = std::clamp(p.tile.height, 1, 32);
+  cairo_surface_t* t = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+  unsigned char* d = cairo_image_surface_get_data(t);
+  const int stride = cairo_image_surface_get_stride(t);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) d[y * stride + x] = (p.tile.rows[y] >> (31 - x)) & 1u ? 255 : 0;
+  cairo_surface_mark_dirty(t);
+  tile_pattern_ = cairo_pattern_create_for_surface(t);
+  cairo_surface_destroy(t);
+  cairo_pattern_set_extend(tile_pattern_, CAIRO_EXTEND_REPEAT);
+  cairo_pattern_set_filter(tile_pattern_, CAIRO_FILTER_NEAREST);
+  tile_made_ = p.tile;
+}
+
+void image_canvas::fill_path(cairo_t* cr) {
+  if (pen_.tile.width <= 0 || !tile_pattern_) {
+    cairo_fill(cr);
+    return;
+  }
+  cairo_save(cr);
+  cairo_clip(cr);
+  cairo_mask(cr, tile_pattern_);
+  cairo_restore(cr);
+}
 
 // The context an operation draws with: the picture itself, or, for
 // exclusive-or, a cleared coverage mask that xor_mask then applies.
@@ -139,14 +175,15 @@ void image_canvas::line(int x1, int y1, int x2, int y2) {
 void image_canvas::rect(int x, int y, int w, int h, bool filled) {
   if (w < 1 || h < 1) return;
   cairo_t* cr = begin();
-  if (filled || w <= 2 || h <= 2) {
+  if (filled) {
     cairo_rectangle(cr, x, y, w, h);
+    fill_path(cr);
   } else {
     // The border pixels as one even-odd area, so no pixel is covered twice.
     cairo_rectangle(cr, x, y, w, h);
-    cairo_rectangle(cr, x + 1, y + 1, w - 2, h - 2);
+    if (w > 2 && h > 2) cairo_rectangle(cr, x + 1, y + 1, w - 2, h - 2);
+    cairo_fill(cr);
   }
-  cairo_fill(cr);
   end();
 }
 
@@ -157,7 +194,7 @@ void image_canvas::polygon(const int* xs, const int* ys, int n, bool filled) {
   for (int i = 1; i < n; ++i) cairo_line_to(cr, xs[i] + 0.5, ys[i] + 0.5);
   cairo_close_path(cr);
   if (filled)
-    cairo_fill(cr);
+    fill_path(cr);
   else
     cairo_stroke(cr);
   end();
@@ -172,7 +209,7 @@ void image_canvas::circle(int cx, int cy, int r, bool filled) {
     cairo_new_sub_path(cr);
     cairo_arc(cr, cx + 0.5, cy + 0.5, r, 0, 2 * M_PI);
     if (filled)
-      cairo_fill(cr);
+      fill_path(cr);
     else
       cairo_stroke(cr);
   }

@@ -39,12 +39,16 @@ class image_canvas : public canvas {
  private:
   cairo_t* begin();
   void end();
+  // Fills the current path with the pen's colour through its tile.
+  void fill_path(cairo_t* cr);
   void stroke_segment(cairo_t* cr, int x1, int y1, int x2, int y2);
   cairo_surface_t* surface_;
   cairo_t* cr_;
   cairo_surface_t* mask_ = nullptr;
   cairo_t* mask_cr_ = nullptr;
   pen pen_;
+  struct _cairo_pattern* tile_pattern_ = nullptr;
+  fill_tile tile_made_;
   bool clipped_ = false;
   int clip_[4] = {0, 0, 0, 0};
 };

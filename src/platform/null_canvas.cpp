@@ -47,7 +47,8 @@ void null_canvas::set(int x, int y) {
 
 void null_canvas::set_pen(const pen& p) {
   pen_ = p;
-  record("pen %06x %d %d %s", p.rgb, p.width, p.dashed ? 1 : 0, p.mode == pen_mode::xor_bits ? "xor" : "paint");
+  record("pen %06x %d %d %s %dx%d", p.rgb, p.width, p.dashed ? 1 : 0, p.mode == pen_mode::xor_bits ? "xor" : "paint",
+         p.tile.width, p.tile.height);
 }
 
 void null_canvas::clear(uint32_t rgb) {
@@ -76,11 +77,18 @@ void null_canvas::line(int x1, int y1, int x2, int y2) {
   record("line %d %d %d %d", x1, y1, x2, y2);
 }
 
+bool null_canvas::tile_bit(int x, int y) const {
+  const fill_tile& t = pen_.tile;
+  if (t.width <= 0 || t.height <= 0) return true;
+  return ((t.rows[y % t.height] >> (31 - x % t.width)) & 1u) != 0;
+}
+
 void null_canvas::rect(int x, int y, int w, int h, bool filled) {
   if (w > 0 && h > 0) {
     for (int j = y; j < y + h; ++j)
       for (int i = x; i < x + w; ++i)
-        if (filled || j == y || j == y + h - 1 || i == x || i == x + w - 1) set(i, j);
+        if ((filled && tile_bit(i, j)) || (!filled && (j == y || j == y + h - 1 || i == x || i == x + w - 1)))
+          set(i, j);
   }
   record("%s %d %d %d %d", filled ? "fill_rect" : "rect", x, y, w, h);
 }

@@ -33,6 +33,7 @@ class null_canvas : public canvas {
  private:
   void record(const char* format, ...);
   void set(int x, int y);
+  bool tile_bit(int x, int y) const;
   int w_, h_;
   pen pen_;
   bool clipped_ = false;

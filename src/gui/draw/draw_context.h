@@ -8,9 +8,8 @@
 #include <cstdint>
 #include <string>
 
-namespace platform {
-class canvas;
-}
+#include "platform/canvas.h"
+
 
 // One graphics context: pen and fill.
 struct cgc {
@@ -71,6 +70,10 @@ class cgc_dc {
   int world_fill_ = 0;
   int cur_x_ = 0, cur_y_ = 0;
 };
+
+// The tile of a built-in fill pattern (1 to 20; 0 solid and 19 empty give
+// none).
+platform::fill_tile fill_pattern_tile(int fill);
 
 // The nearest offered point size (ties to the smaller; 148 and up give 140).
 int snap_point_size(int points);

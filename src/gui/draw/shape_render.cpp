@@ -23,6 +23,9 @@
 namespace {
 
 constexpr int kNoFill = 19;
+// Poured copper is hatched ("diaghatchpat") in its layer's colour, so that
+// what lies under it on other layers still shows.
+constexpr int kPlaneCopperPattern = 6;
 
 struct look {
   bool drawn = true;
@@ -61,7 +64,8 @@ look look_of(const shape_typ* s) {
         // A through pin in the pin colour, a pin on one layer in its layer's.
         l.slot = layer_range_slot(t->zlo, t->zhi);
       } else if (node == METAL && is_plane_copper(t)) {
-        l.slot = power_layer_category(s->zlo);
+        l.slot = layer_range_slot(s->zlo, s->zlo);
+        l.fill = kPlaneCopperPattern;
       } else {
         l.slot = layer_range_slot(s->zlo, s->zhi);
       }
@@ -288,10 +292,11 @@ void draw_plane_copper(int layer) {
         }
       }
       if (pieces || xs.size() < 3) continue;
-      set_world_colour(slot_rgb(power_layer_category(layer)));
-      set_world_fill(0);
+      set_world_colour(slot_rgb(layer_range_slot(layer, layer)));
+      set_world_fill(kPlaneCopperPattern);
       count_world_shape();
-      draw_world_polygon(xs.data(), ys.data(), static_cast<int>(xs.size()), false);
+      draw_world_polygon(xs.data(), ys.data(), static_cast<int>(xs.size()), true);
+      set_world_fill(0);
     }
   };
   for (const net_typ* n = net_typ::firstNet(); n; n = n->next) planes(n);
