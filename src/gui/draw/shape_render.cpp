@@ -217,6 +217,20 @@ void draw_shape(int32_t dx, int32_t dy, const shape_typ* s) {
   set_world_fill(0);
 }
 
+void draw_unrouted_connections() {
+  set_world_colour(slot_rgb(colour_category::kGuide));
+  set_world_fill(0);
+  for (const net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (const wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+      if (w->shape || w->state() == WIRE_DELETED || w->fixed()) continue;
+      const term_typ* a = w->termFrom();
+      const term_typ* b = w->termTo();
+      if (!a || !b) continue;
+      count_world_shape();
+      draw_world_line(a->x, a->y, b->x, b->y, 0);
+    }
+}
+
 std::vector<int> layer_draw_order(int current_layer) {
   std::vector<int> order;
   const int n = design_layer_count;

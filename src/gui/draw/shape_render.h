@@ -15,6 +15,10 @@ void draw_shape(int32_t dx, int32_t dy, const shape_typ* shape);
 // plane drawing's metal, anti-pads and spokes).
 void draw_shape_in(const shape_typ* shape, uint32_t rgb, int fill);
 
+// The guide line of every unrouted connection between its terminals (the
+// ratsnest), in the guide colour.
+void draw_unrouted_connections();
+
 // The layers in drawing order: with no current layer, from the last layer
 // down to layer 1, so that layer 1 ends on top.
 std::vector<int> layer_draw_order(int current_layer);
