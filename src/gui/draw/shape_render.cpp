@@ -96,6 +96,7 @@ look look_of(const shape_typ* s) {
       break;
     case OBJ_PENALTY:
     case OBJ_MARKER:
+      // Markers stand over the copper: an outline in the error colour.
       l.slot = colour_category::kErrorClearance;
       l.fill = s->objKind() == OBJ_MARKER ? kNoFill : 0;
       break;
@@ -344,4 +345,19 @@ bool draw_design_layers() {
       if (s->zlo <= layer && layer <= s->zhi && !drawn_later(s, order, i)) draw_shape(0, 0, s);
   }
   return true;
+}
+
+void draw_violation_markers() {
+  const view_window_rec area = view_cull_box();
+  next_visit_stamp(1);
+  for (int layer = 1; layer <= design_layer_count; ++layer) {
+    if (!layer_shown(layer)) continue;
+    ZoneSearch* z = zone_search_box(area.xlo, area.ylo, area.xhi, area.yhi, layer, 3, OBJ_MARKER);
+    int polled = 0;
+    while (shape_typ* s = zone_search_next(z)) {
+      draw_shape(0, 0, s);
+      if (++polled % 129 == 0 && drawing_interrupted()) break;
+    }
+    z->release();
+  }
 }

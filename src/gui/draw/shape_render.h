@@ -15,6 +15,8 @@ void draw_shape(int32_t dx, int32_t dy, const shape_typ* shape);
 // plane drawing's metal, anti-pads and spokes).
 void draw_shape_in(const shape_typ* shape, uint32_t rgb, int fill);
 
+// The violation markers (of a check or a markers file) in the view.
+void draw_violation_markers();
 // The guide line of every unrouted connection between its terminals (the
 // ratsnest), in the guide colour.
 void draw_unrouted_connections();

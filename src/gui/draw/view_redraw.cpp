@@ -27,7 +27,10 @@ long long redraw_view() {
   dc->canvas()->clear(background);
   clear_world_shapes_drawn();
   draw_power_planes();
-  if (draw_design_layers()) draw_unrouted_connections();
+  if (draw_design_layers()) {
+    draw_violation_markers();
+    draw_unrouted_connections();
+  }
   ++redraws;
   return world_shapes_drawn();
 }
@@ -45,7 +48,10 @@ void repaint_pixels(int x, int y, int w, int h) {
   canvas->rect(x, y, w, h, true);
   set_view_cull_pixels(x, y, w, h);
   draw_power_planes();
-  if (draw_design_layers()) draw_unrouted_connections();
+  if (draw_design_layers()) {
+    draw_violation_markers();
+    draw_unrouted_connections();
+  }
   clear_view_cull();
   canvas->clear_clip();
 }
