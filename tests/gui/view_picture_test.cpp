@@ -333,3 +333,49 @@ TEST(ViewVias, AViaThatStopsInsideTheBoardHasARingAndAThroughViaHasNone) {
 }
 
 }  // namespace
+
+namespace {
+
+// R1-1 at (460, 500) and U1-5 at (1450, 675) mil on one net: the connection
+// is a guide line between the two pins while unrouted, and only copper once
+// a wire joins them.
+TEST(ViewGuides, AnUnroutedConnectionIsAGuideLineBetweenItsPinsAndARoutedOneIsNot) {
+  struct guide_case {
+    const char* name;
+    const char* wiring;
+    int guides;
+  } cases[] = {
+      {"unrouted", "", 1},
+      {"routed", "(wire (path TOP 10 460 500 1450 675) (net A))", 0},
+  };
+  for (const guide_case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::string design = two_layer_board_head(board_head{}) + "  )\n" + small_board_parts("via30");
+    design += "  (network (net A (pins R1-1 U1-5)))\n  (wiring " + std::string(k.wiring) + ")\n)\n";
+    design_builder db{0};
+    const fs::path folder = load_design_text(design, "kv_view_guides_");
+    reset_view_state();
+    auto recorder = platform::make_null_canvas(400, 300);
+    ASSERT_GT(draw_view_at_zoom_all(recorder.get()), 0);
+    int x1, y1, x2, y2;
+    world_to_pixel(4600, 5000, &x1, &y1);
+    world_to_pixel(14500, 6750, &x2, &y2);
+    // Either way round, in the guide colour.
+    char wanted_pen[32], one_way[64], other_way[64];
+    std::snprintf(wanted_pen, sizeof wanted_pen, "pen %06x ", slot_rgb(colour_category::kGuide));
+    std::snprintf(one_way, sizeof one_way, "line %d %d %d %d", x1, y1, x2, y2);
+    std::snprintf(other_way, sizeof other_way, "line %d %d %d %d", x2, y2, x1, y1);
+    int guides = 0;
+    std::string pen;
+    for (const std::string& op : recorder->operations()) {
+      if (op.rfind("pen ", 0) == 0) pen = op;
+      if ((op == one_way || op == other_way) && pen.rfind(wanted_pen, 0) == 0) ++guides;
+    }
+    EXPECT_EQ(guides, k.guides);
+    attach_view_canvas(nullptr);
+    reset_view_state();
+    fs::remove_all(folder);
+  }
+}
+
+}  // namespace
