@@ -1,12 +1,17 @@
-// The view's zoom history and split count as the commands leave them.
+// The view's zoom history and split count as the commands leave them, and
+// stroke text drawn in the view.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "database/design.h"
+#include "gui/draw/stroke_font.h"
 #include "gui/draw/view_state.h"
 #include "gui/draw/view_transform.h"
+#include "gui/draw/world_draw.h"
 #include "platform/null_canvas.h"
 #include "runtime/controls.h"
 #include "support/command_line.h"
@@ -82,6 +87,32 @@ TEST_F(zoom_fixture, AGraphingCountOutsideOneToEightIsClampedWithOneWarning) {
     EXPECT_EQ(get_ctrl_value("graphing"), k.kept);
   }
   set_ctrl_value("graphing", 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Stroke text goes through the view's world pen: a capital I of the
+// built-in sans font at the middle of the view is one upright line there.
+TEST_F(zoom_fixture, StrokeTextDrawsThroughTheViewsWorldPen) {
+  ASSERT_EQ(hloadbuiltin("futural"), 1);
+  hreset_layout();
+  htextsize(300, 300);
+  hsetcentred(1);
+  canvas->forget_operations();
+  pen_move_to(2000, 1500);
+  hcharstr("I");
+  hreset_layout();
+  int upright = 0;
+  for (const std::string& op : canvas->operations()) {
+    int x1, y1, x2, y2;
+    if (std::sscanf(op.c_str(), "line %d %d %d %d", &x1, &y1, &x2, &y2) != 4) continue;
+    EXPECT_NEAR(x1, 200, 3) << op;
+    EXPECT_NEAR(x2, 200, 3) << op;
+    upright += x1 == x2 && std::abs(y1 - y2) >= 10 && std::abs((y1 + y2) / 2 - 150) <= 3;
+  }
+  EXPECT_EQ(upright, 1);
 }
 
 }  // namespace
