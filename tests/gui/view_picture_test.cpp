@@ -113,12 +113,16 @@ struct own_xvfb {
       posix_spawn_file_actions_destroy(&actions);
       if (rc != 0) return;
       // The server is up when its socket is there.
-      for (int wait = 0; wait < 100 && !fs::exists(sock); ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
       int status = 0;
-      if (waitpid(child, &status, WNOHANG) == child) continue;  // lost the number to another server
+      bool ended = false;
+      for (int wait = 0; wait < 200 && !fs::exists(sock) && !ended; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ended = waitpid(child, &status, WNOHANG) == child;
+      }
+      if (ended) continue;  // lost the number to another server
       pid = child;
-      display = d;
+      if (fs::exists(sock)) display = d;
+      return;
     }
   }
   ~own_xvfb() {
