@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -41,6 +42,7 @@
 #include "platform/null_canvas.h"
 #include "platform/x11_window.h"
 #include "support/design_builder.h"
+#include "support/command_line.h"
 #include "support/design_text.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
@@ -72,6 +74,13 @@ std::vector<const shape_typ*> shapes_near(int32_t x, int32_t y, int pixels) {
   while (shape_typ* s = zone_search_next(z)) found.push_back(s);
   z->release();
   return found;
+}
+
+// A colour as the recording canvas writes it.
+std::string platform_hex(uint32_t rgb) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%06x", rgb);
+  return text;
 }
 
 double distance_to_segment(int32_t x, int32_t y, const shape_typ* p) {
@@ -380,6 +389,47 @@ TEST(ViewGuides, AnUnroutedConnectionIsAGuideLineBetweenItsPinsAndARoutedOneIsNo
     reset_view_state();
     fs::remove_all(folder);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Two split views over a board wider than the canvas is tall: the top half
+// shows the first layer, the bottom half the second, each whole.
+TEST(ViewSplits, EachLayerIsDrawnInItsOwnSplitView) {
+  std::string design = two_layer_board_head(board_head{}) + "  )\n" + small_board_parts("via30");
+  design += "  (network (net A (pins R1-1 U1-5)) (net B (pins J1-1 J1-2)))\n"
+            "  (wiring (wire (path TOP 10 460 500 1450 675) (net A))\n"
+            "    (wire (path BOTTOM 10 200 700 200 800) (net B)))\n)\n";
+  design_builder db{0};
+  const fs::path folder = load_design_text(design, "kv_view_splits_");
+  reset_view_state();
+  ASSERT_EQ(run_line("set graphing 2"), 0);
+  auto recorder = platform::make_null_canvas(400, 300);
+  ASSERT_GT(draw_view_at_zoom_all(recorder.get()), 0);
+  const std::string top = "pen " + std::string(platform_hex(slot_rgb(signal_layer_category(1)))) + " ";
+  const std::string bottom = "pen " + std::string(platform_hex(slot_rgb(signal_layer_category(2)))) + " ";
+  std::string pen;
+  int top_lines = 0, bottom_lines = 0;
+  for (const std::string& op : recorder->operations()) {
+    if (op.rfind("pen ", 0) == 0) pen = op;
+    int x1, y1, x2, y2;
+    if (std::sscanf(op.c_str(), "line %d %d %d %d", &x1, &y1, &x2, &y2) != 4) continue;
+    if (pen.rfind(top, 0) == 0) {
+      EXPECT_LT(std::max(y1, y2), 150) << op;
+      ++top_lines;
+    } else if (pen.rfind(bottom, 0) == 0) {
+      EXPECT_GE(std::min(y1, y2), 150) << op;
+      ++bottom_lines;
+    }
+  }
+  EXPECT_GT(top_lines, 0);
+  EXPECT_GT(bottom_lines, 0);
+  run_line("set graphing 1");
+  attach_view_canvas(nullptr);
+  reset_view_state();
+  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "gui/draw/view_colours.h"
 #include "gui/draw/view_transform.h"
 #include "gui/draw/world_draw.h"
+#include "platform/canvas.h"
 
 namespace {
 
@@ -326,23 +327,36 @@ bool draw_design_layers() {
   // The size filter: shapes smaller than a pixel both ways still draw as
   // dots, so nothing is filtered here.
   long long polled = 0;
+  // With split views each layer is drawn in its own rectangle, whole:
+  // a shape on several layers shows in each of their views.
+  const bool split = split_view_count() > 1;
+  platform::canvas* canvas = view_canvas();
   for (size_t i = 0; i < order.size(); ++i) {
     const int layer = order[i];
     if (!layer_shown(layer)) continue;
+    if (split && canvas) {
+      const int view = layer_split_view(layer);
+      load_split_view(view);
+      int x0, y0, x1, y1;
+      get_split_rect(view, &x0, &y0, &x1, &y1);
+      canvas->set_clip(x0, y0, x1 - x0, y1 - y0);
+    }
     draw_plane_copper(layer);
     for (int layer_class = 1; layer_class <= 2; ++layer_class) {
       ZoneSearch* z = zone_search_by_layer_class(area.xlo, area.ylo, area.xhi, area.yhi, layer, 0, layer_class);
       while (shape_typ* s = zone_search_next(z)) {
-        if (!drawn_later(s, order, i)) draw_shape(0, 0, s);
+        if (split || !drawn_later(s, order, i)) draw_shape(0, 0, s);
         if ((++polled & 1023) == 0 && drawing_interrupted()) {
           z->release();
+          if (split && canvas) canvas->clear_clip(), load_split_view(0);
           return false;
         }
       }
       z->release();
     }
     for (const shape_typ* s : unzoned)
-      if (s->zlo <= layer && layer <= s->zhi && !drawn_later(s, order, i)) draw_shape(0, 0, s);
+      if (s->zlo <= layer && layer <= s->zhi && (split || !drawn_later(s, order, i))) draw_shape(0, 0, s);
+    if (split && canvas) canvas->clear_clip(), load_split_view(0);
   }
   return true;
 }

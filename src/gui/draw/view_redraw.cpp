@@ -61,7 +61,8 @@ void scroll_view(int dx, int dy) {
   if (!dc || (dx == 0 && dy == 0)) return;
   platform::canvas* canvas = dc->canvas();
   const int w = canvas->width(), h = canvas->height();
-  if (std::abs(dx) > w || std::abs(dy) > h) {
+  // Split views each scroll their own way: they are painted anew.
+  if (std::abs(dx) > w || std::abs(dy) > h || split_view_count() > 1) {
     redraw_view();
     return;
   }

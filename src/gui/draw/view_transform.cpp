@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "gui/draw/motion_state.h"
+#include "database/design.h"
+#include "database/layers.h"
 #include "platform/canvas.h"
 #include "runtime/controls.h"
 #include "runtime/messages.h"
@@ -18,6 +21,9 @@ struct view_rec {
   double scale = 0, x_offset = 0, y_offset = 0;
   bool culled = false;
   view_window_rec cull;
+  int splits = 1;
+  int rects[9][4] = {};
+  std::vector<int> layer_split;  // by layer number
 };
 
 view_rec& view() {
@@ -26,6 +32,8 @@ view_rec& view() {
 }
 
 int motion = 0;
+
+void lay_out_rects(view_rec& v);
 
 bool empty_box(const view_window_rec& w) { return w.xhi <= w.xlo || w.yhi <= w.ylo; }
 
@@ -79,6 +87,7 @@ void set_view_motion_state(int state) { motion = state; }
 void attach_view_canvas(platform::canvas* canvas) {
   view().canvas = canvas;
   view_rec& v = view();
+  lay_out_rects(v);
   if (canvas && !empty_box(v.windows[v.index])) v.windows[v.index] = fit_to_canvas(v.windows[v.index]);
   load_view_window();
 }
@@ -213,6 +222,50 @@ bool box_outside_view(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
   return xhi < w.xlo || yhi < w.ylo || xlo > w.xhi || ylo > w.yhi;
 }
 
+namespace {
+
+// The split views' rectangles by count: halves, quadrants, then 2 x 3 and
+// 2 x 4, the long side across the canvas's longer way relative to the
+// design's shape.
+void lay_out_rects(view_rec& v) {
+  const int w = v.canvas ? v.canvas->width() : 0, h = v.canvas ? v.canvas->height() : 0;
+  auto set = [&v](int i, int x0, int y0, int x1, int y1) {
+    v.rects[i][0] = x0, v.rects[i][1] = y0, v.rects[i][2] = x1, v.rects[i][3] = y1;
+  };
+  for (int i = 0; i <= 8; ++i) set(i, 0, 0, w, h);
+  const int64_t ew = static_cast<int64_t>(design_bounds.xhi) - design_bounds.xlo;
+  const int64_t eh = static_cast<int64_t>(design_bounds.yhi) - design_bounds.ylo;
+  const bool wide = h > 0 && ew >= static_cast<int64_t>(static_cast<double>(w) * static_cast<double>(eh) / h);
+  const int c = v.splits, xm = w / 2, ym = h / 2;
+  if (c == 2) {
+    if (wide)
+      set(1, 0, 0, w, ym), set(2, 0, ym, w, h);
+    else
+      set(1, 0, 0, xm, h), set(2, xm, 0, w, h);
+  } else if (c == 3 || c == 4) {
+    set(1, 0, 0, xm, ym), set(2, xm, 0, w, ym), set(3, 0, ym, xm, h), set(4, xm, ym, w, h);
+  } else if (c >= 5) {
+    // Columns by rows: wide designs get two columns (numbered down each),
+    // tall ones two rows (numbered along each).
+    const int across = c <= 6 ? 3 : 4;
+    for (int k = 0; k < across; ++k)
+      for (int side = 0; side < 2; ++side) {
+        const int i = side * across + k + 1;
+        if (wide)
+          set(i, side * xm, k * h / across, side ? w : xm, (k + 1) * h / across);
+        else
+          set(i, k * w / across, side * ym, (k + 1) * w / across, side ? h : ym);
+      }
+  }
+  // The rectangles past the count repeat the first ones.
+  for (int i = c + 1; i <= 8; ++i) {
+    const int from = c >= 2 ? (i - 1) % c + 1 : 0;
+    for (int j = 0; j < 4; ++j) v.rects[i][j] = v.rects[from][j];
+  }
+}
+
+}  // namespace
+
 int layout_split_views() {
   int count = get_ctrl_value("graphing");
   if (count < 1 || count > 8) {
@@ -220,5 +273,45 @@ int layout_split_views() {
     count = std::clamp(count, 1, 8);
     set_ctrl_value("graphing", count);
   }
+  view_rec& v = view();
+  v.splits = count;
+  lay_out_rects(v);
+  // Each shown layer in turn takes the next split view.
+  v.layer_split.assign(static_cast<size_t>(design_layer_count) + 1, 1);
+  int next = 0;
+  for (int layer = 1; layer <= design_layer_count; ++layer) {
+    const layer_typ* rec = layer_record(layer);
+    if (!rec || !rec->visible) continue;
+    v.layer_split[static_cast<size_t>(layer)] = next % count + 1;
+    ++next;
+  }
   return count;
+}
+
+int split_view_count() { return view().splits; }
+
+void get_split_rect(int index, int* x0, int* y0, int* x1, int* y1) {
+  if (index > 8) index = (index & 7) + 1;
+  const int* r = view().rects[std::clamp(index, 0, 8)];
+  *x0 = r[0], *y0 = r[1], *x1 = r[2], *y1 = r[3];
+}
+
+int layer_split_view(int layer) {
+  const view_rec& v = view();
+  if (v.splits <= 1 || layer < 0 || static_cast<size_t>(layer) >= v.layer_split.size()) return 1;
+  return v.layer_split[static_cast<size_t>(layer)];
+}
+
+void load_split_view(int index) {
+  view_rec& v = view();
+  load_view_window();
+  if (index <= 0 || v.splits <= 1 || v.scale <= 0) return;
+  const view_window_rec& w = v.windows[v.index];
+  int x0, y0, x1, y1;
+  get_split_rect(index, &x0, &y0, &x1, &y1);
+  const double sx = (x1 - x0) / std::max(1.0, static_cast<double>(w.xhi) - w.xlo);
+  const double sy = (y1 - y0) / std::max(1.0, static_cast<double>(w.yhi) - w.ylo);
+  v.scale = std::min(sx, sy);
+  v.x_offset = x0 - static_cast<double>(w.xlo) * v.scale;
+  v.y_offset = static_cast<double>(w.yhi) * v.scale + y0;
 }

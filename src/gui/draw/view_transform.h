@@ -67,6 +67,17 @@ int scale_length(double length);
 // True when the box lies wholly outside what the canvas shows.
 bool box_outside_view(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi);
 
-// The split count from the "graphing" control, clamped to 1 to 8 with a
-// warning for a value outside; the control is set to the count kept.
+// Lays the canvas out into the split views: the count from the "graphing"
+// control, clamped to 1 to 8 with a warning for a value outside (the
+// control is set to the count kept); each shown layer gets a split view in
+// turn.  The count.
 int layout_split_views();
+int split_view_count();
+// The split rectangle (0 the whole canvas, 1 to 8 the split views) in
+// pixels: x0, y0 inclusive, x1, y1 exclusive.
+void get_split_rect(int index, int* x0, int* y0, int* x1, int* y1);
+// The split view a layer is drawn in (1 while there is one).
+int layer_split_view(int layer);
+// Makes the transform that of a split view (0: the whole canvas): the
+// current view window's top left corner on the rectangle's.
+void load_split_view(int index);
