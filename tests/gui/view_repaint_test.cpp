@@ -15,25 +15,11 @@
 #include "support/command_line.h"
 #include "support/design_builder.h"
 #include "support/temp_folder.h"
+#include "view_fixture.h"
 
 namespace {
 
-// 400 x 300 pixels over a board of 4000 x 3000 units: ten units a pixel.
-struct repaint_fixture : ::testing::Test {
-  design_builder db{2};
-  std::unique_ptr<platform::null_canvas> canvas = platform::make_null_canvas(400, 300);
-  void SetUp() override {
-    design_bounds.xlo = 0, design_bounds.ylo = 0, design_bounds.xhi = 4000, design_bounds.yhi = 3000;
-    reset_view_state();
-    attach_view_canvas(canvas.get());
-    view_zoom_all();
-    canvas->forget_operations();
-  }
-  void TearDown() override {
-    attach_view_canvas(nullptr);
-    reset_view_state();
-  }
-};
+using repaint_fixture = view_fixture;
 
 TEST_F(repaint_fixture, APanScrollsAndPaintsOnlyWhatCameIntoView) {
   struct pan_case {

@@ -16,30 +16,11 @@
 #include "runtime/controls.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"
+#include "view_fixture.h"
 
 namespace {
 
-// A canvas of 400 x 300 pixels over a board of 4000 x 3000 units: boxes of
-// that aspect are shown as they are.
-struct zoom_fixture : ::testing::Test {
-  design_builder db{2};
-  std::unique_ptr<platform::null_canvas> canvas = platform::make_null_canvas(400, 300);
-  void SetUp() override {
-    design_bounds.xlo = 0, design_bounds.ylo = 0, design_bounds.xhi = 4000, design_bounds.yhi = 3000;
-    reset_view_state();
-    attach_view_canvas(canvas.get());
-    view_zoom_all();
-  }
-  void TearDown() override {
-    attach_view_canvas(nullptr);
-    reset_view_state();
-  }
-  static std::string shown() {
-    const view_window_rec w = current_view_window();
-    return std::to_string(w.xlo) + " " + std::to_string(w.ylo) + " " + std::to_string(w.xhi) + " " +
-           std::to_string(w.yhi);
-  }
-};
+using zoom_fixture = view_fixture;
 
 TEST_F(zoom_fixture, TheSeventeenthZoomInARowReplacesLevelSixteen) {
   for (int i = 1; i <= 17; ++i) {
