@@ -15,6 +15,15 @@
 #include "platform/null_canvas.h"
 #include "support/design_builder.h"
 
+// Gives the view its own state back however a test ends (a canvas of the
+// test's must not outlive it in the view).
+struct view_detach {
+  ~view_detach() {
+    attach_view_canvas(nullptr);
+    reset_view_state();
+  }
+};
+
 struct view_fixture : ::testing::Test {
   design_builder db{2};
   std::unique_ptr<platform::null_canvas> canvas = platform::make_null_canvas(400, 300);

@@ -35,6 +35,7 @@
 #include "geometry/shape.h"
 #include "geometry/shape_pair.h"
 #include "gui/draw/view_colours.h"
+#include "gui/draw/view_motion.h"
 #include "gui/draw/view_redraw.h"
 #include "gui/draw/view_state.h"
 #include "gui/draw/view_transform.h"
@@ -46,6 +47,7 @@
 #include "support/design_text.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
+#include "view_fixture.h"
 
 extern char** environ;
 
@@ -307,6 +309,7 @@ TEST(ViewVias, AViaThatStopsInsideTheBoardHasARingAndAThroughViaHasNone) {
   )
 ))";
   design_builder db{0};
+  const view_detach detach;
   const fs::path folder = load_design_text(text, "kv_view_vias_");
   reset_view_state();
   auto recorder = platform::make_null_canvas(400, 400);
@@ -366,6 +369,7 @@ TEST(ViewGuides, AnUnroutedConnectionIsAGuideLineBetweenItsPinsAndARoutedOneIsNo
     std::string design = two_layer_board_head(board_head{}) + "  )\n" + small_board_parts("via30");
     design += "  (network (net A (pins R1-1 U1-5)))\n  (wiring " + std::string(k.wiring) + ")\n)\n";
     design_builder db{0};
+    const view_detach detach;
     const fs::path folder = load_design_text(design, "kv_view_guides_");
     reset_view_state();
     auto recorder = platform::make_null_canvas(400, 300);
@@ -403,6 +407,7 @@ TEST(ViewSplits, EachLayerIsDrawnInItsOwnSplitView) {
             "  (wiring (wire (path TOP 10 460 500 1450 675) (net A))\n"
             "    (wire (path BOTTOM 10 200 700 200 800) (net B)))\n)\n";
   design_builder db{0};
+  const view_detach detach;
   const fs::path folder = load_design_text(design, "kv_view_splits_");
   reset_view_state();
   ASSERT_EQ(run_line("set graphing 2"), 0);
@@ -427,6 +432,60 @@ TEST(ViewSplits, EachLayerIsDrawnInItsOwnSplitView) {
   EXPECT_GT(top_lines, 0);
   EXPECT_GT(bottom_lines, 0);
   run_line("set graphing 1");
+  attach_view_canvas(nullptr);
+  reset_view_state();
+  fs::remove_all(folder);
+}
+
+}  // namespace
+
+namespace {
+
+// 690 vias, each of a net of its own (no guide lines): each step of an
+// animated zoom draws a sketch of at most 650 shapes, the largest first;
+// the zoom ends on the box asked for, drawn whole.
+TEST(ViewMotion, EachStepOfAnAnimatedZoomDrawsWithinTheSketchBudget) {
+  std::string design =
+      "(pcb grid.dsn (resolution mil 10) (unit mil)\n"
+      "  (structure (layer TOP (type signal)) (layer BOTTOM (type signal))\n"
+      "    (boundary (rect pcb 0 0 3000 2250)) (via v40) (rule (width 8) (clearance 8)))\n"
+      "  (placement)\n  (library (padstack v40 (shape (circle signal 40))))\n";
+  std::string nets = "  (network", vias = "  (wiring\n";
+  for (int x = 50; x < 3000; x += 100)
+    for (int y = 50; y <= 2250; y += 100) {
+      const std::string net = "N" + std::to_string(x) + "_" + std::to_string(y);
+      nets += " (net " + net + ")";
+      vias += "    (via v40 " + std::to_string(x) + " " + std::to_string(y) + " (net " + net + ") (type protect))\n";
+    }
+  design += nets + ")\n" + vias + "  )\n)\n";
+  design_builder db{0};
+  const view_detach detach;
+  const fs::path folder = load_design_text(design, "kv_view_motion_");
+  reset_view_state();
+  auto recorder = platform::make_null_canvas(400, 300);
+  ASSERT_EQ(draw_view_at_zoom_all(recorder.get()), 690);
+  recorder->forget_operations();
+  const long long redraws = view_redraw_count();
+  ASSERT_EQ(run_line("zoom coord 0 0 1500 1125 (dynamic)"), 0);
+  // One drawing per step, then the view in full.
+  EXPECT_GE(view_redraw_count() - redraws, 30);
+  // Vias drawn per painting (a moving view draws circles without their fill).
+  std::vector<int> drawn;
+  for (const std::string& op : recorder->operations()) {
+    if (op == "clear 000000" || op.rfind("clip ", 0) == 0)
+      drawn.push_back(0);
+    else if ((op.rfind("fill_circle ", 0) == 0 || op.rfind("circle ", 0) == 0) && !drawn.empty())
+      ++drawn.back();
+  }
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_EQ(*std::max_element(drawn.begin(), drawn.end() - 1), kSketchBudget);
+  for (size_t i = 0; i + 1 < drawn.size(); ++i) EXPECT_LE(drawn[i], kSketchBudget) << "step " << i;
+  EXPECT_EQ(drawn.back(), last_redraw_shapes());
+  const view_window_rec w = current_view_window();
+  EXPECT_EQ(w.xlo, 0);
+  EXPECT_EQ(w.ylo, 0);
+  EXPECT_EQ(w.xhi, 15000);
+  EXPECT_EQ(w.yhi, 11250);
   attach_view_canvas(nullptr);
   reset_view_state();
   fs::remove_all(folder);

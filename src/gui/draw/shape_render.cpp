@@ -233,6 +233,24 @@ void draw_unrouted_connections() {
     }
 }
 
+std::vector<const shape_typ*> unzoned_net_shapes() {
+  std::vector<const shape_typ*> out;
+  auto take = [&out](const shape_typ* chain) {
+    for (const shape_typ* s = chain; s; s = s->next)
+      if (!s->zoned() && !s->isDeleted()) out.push_back(s);
+  };
+  for (const net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    for (const term_typ* t = n->first_term; t; t = t->pterm)
+      if (!is_plane_copper(t)) take(t->shape);
+    for (const wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (w->state() != WIRE_DELETED) take(w->shape);
+  }
+  for (const place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    for (const term_typ* t = c->pins; t; t = t->next_in_list)
+      if (!t->net()) take(t->shape);
+  return out;
+}
+
 std::vector<int> layer_draw_order(int current_layer) {
   std::vector<int> order;
   const int n = design_layer_count;
@@ -267,27 +285,6 @@ bool drawn_later(const shape_typ* s, const std::vector<int>& order, size_t i) {
         o->xhi == s->xhi && o->yhi == s->yhi && o->diameter == s->diameter && later_has(o->zlo, o->zlo))
       return true;
   return false;
-}
-
-// A read leaves the terminals and wires of its nets out of the index until
-// something routes; the view shows them all the same, without entering them
-// (the joins and the router see the index as the read left it).
-std::vector<const shape_typ*> unzoned_net_shapes() {
-  std::vector<const shape_typ*> out;
-  auto take = [&out](const shape_typ* chain) {
-    for (const shape_typ* s = chain; s; s = s->next)
-      if (!s->zoned() && !s->isDeleted()) out.push_back(s);
-  };
-  for (const net_typ* n = net_typ::firstNet(); n; n = n->next) {
-    for (const term_typ* t = n->first_term; t; t = t->pterm)
-      if (!is_plane_copper(t)) take(t->shape);
-    for (const wire_typ* w = n->first_wire; w; w = w->next_in_net)
-      if (w->state() != WIRE_DELETED) take(w->shape);
-  }
-  for (const place_typ* c = place_typ::firstPlace(); c; c = c->next)
-    for (const term_typ* t = c->pins; t; t = t->next_in_list)
-      if (!t->net()) take(t->shape);
-  return out;
 }
 
 // Plane copper is kept out of the routing index: each plane terminal of a

@@ -21,6 +21,11 @@ void draw_violation_markers();
 // ratsnest), in the guide colour.
 void draw_unrouted_connections();
 
+// A read leaves the terminals and wires of its nets out of the index until
+// something routes; the view shows them all the same, without entering them
+// (the joins and the router see the index as the read left it).
+std::vector<const shape_typ*> unzoned_net_shapes();
+
 // The layers in drawing order: with no current layer, from the last layer
 // down to layer 1, so that layer 1 ends on top.
 std::vector<int> layer_draw_order(int current_layer);

@@ -6,6 +6,8 @@
 #include "database/design.h"
 #include "database/display/colour_table.h"
 #include "gui/draw/draw_context.h"
+#include "gui/draw/motion_state.h"
+#include "gui/draw/view_motion.h"
 #include "gui/draw/plane_draw.h"
 #include "gui/draw/shape_render.h"
 #include "gui/draw/view_colours.h"
@@ -15,7 +17,10 @@
 
 namespace {
 long long redraws = 0;
+long long last_shapes = 0;
 }  // namespace
+
+long long last_redraw_shapes() { return last_shapes; }
 
 long long view_redraw_count() { return redraws; }
 
@@ -26,13 +31,18 @@ long long redraw_view() {
   dc->updateBackground(background);
   dc->canvas()->clear(background);
   clear_world_shapes_drawn();
-  draw_power_planes();
-  if (draw_design_layers()) {
-    draw_violation_markers();
-    draw_unrouted_connections();
+  if (view_motion_state() != 0) {
+    draw_motion_sketch();
+  } else {
+    draw_power_planes();
+    if (draw_design_layers()) {
+      draw_violation_markers();
+      draw_unrouted_connections();
+    }
   }
   ++redraws;
-  return world_shapes_drawn();
+  last_shapes = world_shapes_drawn();
+  return last_shapes;
 }
 
 void repaint_pixels(int x, int y, int w, int h) {
@@ -47,10 +57,14 @@ void repaint_pixels(int x, int y, int w, int h) {
   canvas->set_pen(p);
   canvas->rect(x, y, w, h, true);
   set_view_cull_pixels(x, y, w, h);
-  draw_power_planes();
-  if (draw_design_layers()) {
-    draw_violation_markers();
-    draw_unrouted_connections();
+  if (view_motion_state() != 0) {
+    draw_motion_sketch();
+  } else {
+    draw_power_planes();
+    if (draw_design_layers()) {
+      draw_violation_markers();
+      draw_unrouted_connections();
+    }
   }
   clear_view_cull();
   canvas->clear_clip();

@@ -8,6 +8,7 @@
 #include "database/design.h"
 #include "gui/draw/repaint.h"
 #include "gui/draw/view_draw.h"
+#include "gui/draw/view_motion.h"
 #include "gui/draw/view_transform.h"
 
 namespace {
@@ -73,6 +74,19 @@ void view_zoom_box(const view_box& given) {
   if (box_is_empty(box)) return;
   view_state().previous.push_back(current_view_box());
   gui_display::zoom_to_box(box.xlo, box.ylo, box.xhi, box.yhi, true);
+}
+
+void view_zoom_dynamic(const view_box& given) {
+  if (!view_canvas()) {
+    view_zoom_box(given);
+    return;
+  }
+  view_box box = given;
+  if (box.xlo > box.xhi) std::swap(box.xlo, box.xhi);
+  if (box.ylo > box.yhi) std::swap(box.ylo, box.yhi);
+  if (box_is_empty(box)) return;
+  view_state().previous.push_back(current_view_box());
+  animate_zoom(box.xlo, box.ylo, box.xhi, box.yhi);
 }
 
 // The base view: the zoom history above it is forgotten.
