@@ -1,12 +1,15 @@
 // Which parts of the canvas a view change paints: a pan scrolls and paints
-// only the strips that came into view, a longer one paints everything, and
-// the repaints asked for inside a do file are made once at its end.
+// only the strips that came into view, a longer one paints everything, the
+// repaints asked for inside a do file are made once at its end, and so are
+// the undraws of a batch.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
 #include "database/design.h"
+#include "geometry/shape.h"
+#include "gui/draw/view_draw.h"
 #include "gui/draw/view_redraw.h"
 #include "gui/draw/view_state.h"
 #include "gui/draw/view_transform.h"
@@ -73,6 +76,33 @@ TEST_F(repaint_fixture, RepaintsAskedForInADoFileWithPendingRepaintAreMadeOnceAt
     EXPECT_EQ(view_redraw_count() - before, k.redraws);
   }
   run_line("set dofile_pending_repaint off");
+}
+
+}  // namespace
+
+namespace {
+
+// Taking a shape away repaints the pixels under it; inside a batch nothing
+// is painted until the batch ends, and then the view once, however many
+// were taken away.
+TEST_F(repaint_fixture, UndrawsInABatchBecomeOneRepaintAtItsEnd) {
+  shape_typ s;
+  s.setShapeKind(RECTANGLE);
+  s.zlo = s.zhi = 1;
+  s.set(1000, 1000, 1100, 1050);
+  gui_display::erase_shape(&s);
+  EXPECT_EQ(canvas->count("clip"), 1);
+  EXPECT_EQ(canvas->count("clear"), 0);
+
+  canvas->forget_operations();
+  gui_display::begin_batch_undraw();
+  gui_display::begin_batch_undraw();
+  for (int i = 0; i < 6; ++i) gui_display::erase_shape(&s);
+  gui_display::end_batch_undraw();
+  EXPECT_TRUE(canvas->operations().empty());
+  gui_display::end_batch_undraw();
+  EXPECT_EQ(canvas->count("clear"), 1);
+  EXPECT_EQ(canvas->count("clip"), 0);
 }
 
 }  // namespace
