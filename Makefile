@@ -64,6 +64,7 @@ build/bench/build.ninja: | deps
 bench: deps build/bench/build.ninja
 	cmake --build build/bench -j $(JOBS)
 	@for b in build/bench/bench/kv_bench_*; do [ -x "$$b" ] && "$$b" --benchmark_min_time=0.2 || exit 1; done
+	build/bench/bench/kv_draw_table
 	build/bench/bench/kv_corpus_table $(CORPUS_ARGS)
 	build/bench/bench/kv_guided_table $(GUIDED_ARGS)
 

@@ -18,6 +18,7 @@
 #include "database/units.h"
 #include "gui/draw/repaint.h"
 #include "gui/draw/view_state.h"
+#include "gui/draw/view_transform.h"
 #include "gui/shell/gui_state.h"
 #include "place/commands/swap.h"
 #include "place/engine/place_engine_state.h"
@@ -201,7 +202,9 @@ int act_control(const set_option& o) {
     } else if (name == "taper_via_array") {
       settings.taper_via_array = value;
     } else if (name == "graphing") {
-      // A graph leaves the view on the whole design.
+      // The split count is laid out anew (a count outside 1 to 8 is clamped
+      // with a warning); a graph leaves the view on the whole design.
+      layout_split_views();
       view_zoom_all();
       repaint_view(2);
     } else if (name == "high_speed") {

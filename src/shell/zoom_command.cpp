@@ -57,7 +57,7 @@ int read_group(zoom_request* z) {
     if (read_int(&n) != 0 || n < 0) return -1;
     z->window = n;
   } else if (is(word, "dynamic")) {
-    // No dynamic view operation runs without a window: the box is zoomed to.
+    // Animated when the view has a canvas; without one the box is zoomed to.
     z->op = OP_DYNAMIC;
   } else if (is(word, "3d")) {
     if (!view_state().transform_3d) {
@@ -170,8 +170,10 @@ int cmd_zoom() {
   if (z.window >= 0) return 0;
   switch (z.op) {
     case OP_BOX:
-    case OP_DYNAMIC:
       view_zoom_box(z.box);
+      break;
+    case OP_DYNAMIC:
+      view_zoom_dynamic(z.box);
       break;
     case OP_PREVIOUS:
       view_zoom_previous();

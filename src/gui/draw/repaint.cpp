@@ -1,15 +1,27 @@
 #include "gui/draw/repaint.h"
 
+#include "gui/draw/view_redraw.h"
+#include "rules/program_settings.h"
 #include "runtime/shell_state.h"
 
-// Without a view there is nothing to paint; requests are only counted so
-// that a later view can tell whether one is pending.
+// While a do file runs with pending repaint on, requests are only counted
+// and the view is painted once when the file is done.
 namespace {
 int pending_repaints = 0;
 bool deferring = false;
 }  // namespace
 
-void flush_pending_repaint() { pending_repaints = 0; }
+void flush_pending_repaint() {
+  if (pending_repaints == 0) return;
+  pending_repaints = 0;
+  redraw_view();
+}
 void stop_deferring_repaints() { deferring = false; }
-void recompute_repaint_deferral() { deferring = do_file_depth > 0 && graphics_level > 0; }
-void gui_display::repaint_view(int) { ++pending_repaints; }
+void recompute_repaint_deferral() { deferring = do_file_depth > 0 && settings.dofile_pending_repaint != 0; }
+void gui_display::repaint_view(int) {
+  if (deferring) {
+    ++pending_repaints;
+    return;
+  }
+  redraw_view();
+}

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/draw/world_draw.h"
 #include "runtime/config_sources.h"
 #include "runtime/strings.h"
 
@@ -34,14 +35,17 @@ struct layout_state {
 
 font_state font;
 layout_state layout;
-stroke_pen* pen = nullptr;
+// The view's world pen, unless another pen was set.
+struct view_pen : stroke_pen {
+  void move_to(double x, double y) override { pen_move_to(x, y); }
+  void move_by(double dx, double dy) override { pen_move_by(dx, dy); }
+  void draw_by(double dx, double dy) override { pen_draw_by(dx, dy); }
+};
+view_pen world_pen;
+stroke_pen* pen = &world_pen;
 
-void move_by(double dx, double dy) {
-  if (pen) pen->move_by(dx, dy);
-}
-void draw_by(double dx, double dy) {
-  if (pen) pen->draw_by(dx, dy);
-}
+void move_by(double dx, double dy) { pen->move_by(dx, dy); }
+void draw_by(double dx, double dy) { pen->draw_by(dx, dy); }
 
 // -- the embedded glyph set ------------------------------------------------------------------
 
@@ -162,7 +166,7 @@ int16_t read16(std::FILE* f, bool* ok) {
 
 }  // namespace
 
-void set_stroke_pen(stroke_pen* p) { pen = p; }
+void set_stroke_pen(stroke_pen* p) { pen = p ? p : &world_pen; }
 
 int hloadbuiltin(const char* name) {
   if (!name) return 0;
@@ -297,7 +301,7 @@ void hboxtext(double x, double y, double width, double height, const char* text)
   const int h = font.max_y - font.min_y;
   if (w > 0) layout.x_scale = static_cast<float>(width / w);
   if (h != 0) layout.y_scale = static_cast<float>(height / h);
-  if (pen) pen->move_to(x, y);
+  pen->move_to(x, y);
   hcharstr(text);
   layout.x_scale = saved.x_scale, layout.y_scale = saved.y_scale;
 }

@@ -12,8 +12,8 @@ struct stroke_pen {
   virtual void move_by(double dx, double dy) = 0;
   virtual void draw_by(double dx, double dy) = 0;
 };
-// Stand-in until the design view keeps a world pen: the strokes go to the
-// pen set here (none: they are dropped).
+// The strokes go to the pen set here; none gives them back to the view's
+// world pen, which draws them.
 void set_stroke_pen(stroke_pen* pen);
 
 // The glyph records of the built-in fonts, ending with a NUL.

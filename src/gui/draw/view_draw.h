@@ -1,6 +1,6 @@
 // What the design view offers to the editing layers: drawing and erasing of
 // shapes, connections and guides, batches of erasures with one repaint at
-// the end, and the view window.  Without a display the requests are only
+// the end, and the view window.  Without a canvas the requests are only
 // counted; the window is kept so that undo can return to it.
 #pragma once
 

@@ -6,7 +6,10 @@
 #include <utility>
 
 #include "database/design.h"
+#include "gui/draw/repaint.h"
 #include "gui/draw/view_draw.h"
+#include "gui/draw/view_motion.h"
+#include "gui/draw/view_transform.h"
 
 namespace {
 view_state_rec* state = nullptr;
@@ -73,7 +76,27 @@ void view_zoom_box(const view_box& given) {
   gui_display::zoom_to_box(box.xlo, box.ylo, box.xhi, box.yhi, true);
 }
 
-void view_zoom_all() { view_zoom_box(design_box_now()); }
+void view_zoom_dynamic(const view_box& given) {
+  if (!view_canvas()) {
+    view_zoom_box(given);
+    return;
+  }
+  view_box box = given;
+  if (box.xlo > box.xhi) std::swap(box.xlo, box.xhi);
+  if (box.ylo > box.yhi) std::swap(box.ylo, box.yhi);
+  if (box_is_empty(box)) return;
+  view_state().previous.push_back(current_view_box());
+  animate_zoom(box.xlo, box.ylo, box.xhi, box.yhi);
+}
+
+// The base view: the zoom history above it is forgotten.
+void view_zoom_all() {
+  const view_box d = design_box_now();
+  if (box_is_empty(d)) return;
+  view_state().previous.push_back(current_view_box());
+  view_zoom_base(d.xlo, d.ylo, d.xhi, d.yhi);
+  gui_display::repaint_view(2);
+}
 
 void view_zoom_center(int32_t x, int32_t y) {
   const view_box v = current_view_box();

@@ -66,6 +66,8 @@ void view_zoom_in(double factor);
 void view_zoom_out(double factor);
 // By a third of the shown width (dx) or height (dy), in units of thirds.
 void view_pan_thirds(int dx, int dy);
+// The dynamic zoom: animated when the view has a canvas, else the box.
+void view_zoom_dynamic(const view_box& box);
 // false when there is no earlier box.
 bool view_zoom_previous();
 // Widens a non-empty box by 5 % of its size on each side and zooms to it.

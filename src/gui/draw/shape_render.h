@@ -1,0 +1,35 @@
+// Drawing one shape of the design in the colour and fill its owner and
+// layer call for, and the design layer by layer in the order that leaves
+// the working layer on top.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct shape_typ;
+
+// Draws the shape moved by (dx, dy) on every shown layer of its range.
+void draw_shape(int32_t dx, int32_t dy, const shape_typ* shape);
+
+// Draws the shape's outline kind in a colour and fill of the caller's (the
+// plane drawing's metal, anti-pads and spokes).
+void draw_shape_in(const shape_typ* shape, uint32_t rgb, int fill);
+
+// The violation markers (of a check or a markers file) in the view.
+void draw_violation_markers();
+// The guide line of every unrouted connection between its terminals (the
+// ratsnest), in the guide colour.
+void draw_unrouted_connections();
+
+// A read leaves the terminals and wires of its nets out of the index until
+// something routes; the view shows them all the same, without entering them
+// (the joins and the router see the index as the read left it).
+std::vector<const shape_typ*> unzoned_net_shapes();
+
+// The layers in drawing order: with no current layer, from the last layer
+// down to layer 1, so that layer 1 ends on top.
+std::vector<int> layer_draw_order(int current_layer);
+// Every shape of the routing zone index in the view, layer by layer; a
+// shape on several layers is drawn once, at the last of its layers in the
+// order.  False when the user's input poll stopped it.
+bool draw_design_layers();

@@ -1,0 +1,106 @@
+#include "gui/draw/view_redraw.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "database/design.h"
+#include "database/display/colour_table.h"
+#include "gui/draw/draw_context.h"
+#include "gui/draw/motion_state.h"
+#include "gui/draw/view_motion.h"
+#include "gui/draw/plane_draw.h"
+#include "gui/draw/shape_render.h"
+#include "gui/draw/view_colours.h"
+#include "gui/draw/view_transform.h"
+#include "gui/draw/world_draw.h"
+#include "platform/canvas.h"
+
+namespace {
+long long redraws = 0;
+long long last_shapes = 0;
+}  // namespace
+
+long long last_redraw_shapes() { return last_shapes; }
+
+long long view_redraw_count() { return redraws; }
+
+long long redraw_view() {
+  cgc_dc* dc = current_dc();
+  if (!dc) return 0;
+  const uint32_t background = slot_rgb(colour_category::kBackground);
+  dc->updateBackground(background);
+  dc->canvas()->clear(background);
+  clear_world_shapes_drawn();
+  if (view_motion_state() != 0) {
+    draw_motion_sketch();
+  } else {
+    draw_power_planes();
+    if (draw_design_layers()) {
+      draw_violation_markers();
+      draw_unrouted_connections();
+    }
+  }
+  ++redraws;
+  last_shapes = world_shapes_drawn();
+  return last_shapes;
+}
+
+void repaint_pixels(int x, int y, int w, int h) {
+  cgc_dc* dc = current_dc();
+  if (!dc || w < 1 || h < 1) return;
+  platform::canvas* canvas = dc->canvas();
+  const uint32_t background = slot_rgb(colour_category::kBackground);
+  dc->updateBackground(background);
+  canvas->set_clip(x, y, w, h);
+  platform::pen p;
+  p.rgb = background;
+  canvas->set_pen(p);
+  canvas->rect(x, y, w, h, true);
+  set_view_cull_pixels(x, y, w, h);
+  if (view_motion_state() != 0) {
+    draw_motion_sketch();
+  } else {
+    draw_power_planes();
+    if (draw_design_layers()) {
+      draw_violation_markers();
+      draw_unrouted_connections();
+    }
+  }
+  clear_view_cull();
+  canvas->clear_clip();
+}
+
+void scroll_view(int dx, int dy) {
+  cgc_dc* dc = current_dc();
+  if (!dc || (dx == 0 && dy == 0)) return;
+  platform::canvas* canvas = dc->canvas();
+  const int w = canvas->width(), h = canvas->height();
+  // Split views each scroll their own way: they are painted anew.
+  if (std::abs(dx) > w || std::abs(dy) > h || split_view_count() > 1) {
+    redraw_view();
+    return;
+  }
+  canvas->scroll(-dx, -dy);
+  // The column that came into view over the whole height, then the row
+  // beside it.
+  const int sx = dx > 0 ? w - dx : 0, sw = std::abs(dx);
+  if (sw > 0) repaint_pixels(sx, 0, sw, h);
+  const int sy = dy > 0 ? h - dy : 0, sh = std::abs(dy);
+  if (sh > 0) repaint_pixels(dx > 0 ? 0 : sw, sy, w - sw, sh);
+}
+
+long long draw_view_at_zoom_all(platform::canvas* canvas) {
+  attach_view_canvas(canvas);
+  view_zoom_base(design_bounds.xlo, design_bounds.ylo, design_bounds.xhi, design_bounds.yhi);
+  return redraw_view();
+}
+
+long long write_view_png(const std::string& path, int width, int height, std::string* error) {
+  const saved_view kept = save_view();
+  std::unique_ptr<platform::canvas> picture = platform::make_image_canvas(width, height);
+  const long long drawn = draw_view_at_zoom_all(picture.get());
+  const bool written = platform::write_canvas_png(*picture, path, error);
+  restore_view(kept);
+  if (kept.canvas) redraw_view();
+  return written ? drawn : -1;
+}

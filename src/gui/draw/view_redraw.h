@@ -1,0 +1,29 @@
+// Painting the whole design view onto its canvas, and the pictures made
+// from it: an off-screen canvas written as a PNG file, or shown in a window.
+#pragma once
+
+#include <string>
+
+namespace platform {
+class canvas;
+}
+
+// Clears the attached canvas to the background and draws the design;
+// the shapes drawn (0 without a canvas).
+long long redraw_view();
+// How many full redraws have been made.
+long long view_redraw_count();
+// Moves the canvas contents by (-dx, -dy) pixels and paints the strips that
+// come into view (the corner they share once); a move by more than the
+// canvas repaints the whole view.
+void scroll_view(int dx, int dy);
+// Paints a rectangle of the canvas anew: its background, then the design
+// that meets it.
+void repaint_pixels(int x, int y, int w, int h);
+
+// Draws the loaded design at "zoom all" onto an off-screen canvas of the
+// size and writes it as a PNG file; the shapes drawn, or -1 with the reason
+// in *error.  The view's own canvas and zoom are given back afterwards.
+long long write_view_png(const std::string& path, int width, int height, std::string* error);
+// The same drawing, onto a canvas the caller owns (left attached).
+long long draw_view_at_zoom_all(platform::canvas* canvas);

@@ -1,0 +1,35 @@
+// Drawing in design units: each primitive culls what lies outside the
+// view, goes through the view transform and draws into the current drawing
+// context.  Nothing is drawn while no canvas is attached.
+#pragma once
+
+#include <cstdint>
+
+// The colour (0xRRGGBB) and fill pattern the primitives draw with.
+void set_world_colour(uint32_t rgb);
+uint32_t world_colour();
+void set_world_fill(int fill);
+int world_fill();
+
+// A wide line with round ends (width in design units; 0 a hairline).
+void draw_world_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width);
+// A hairline in drawing state 0 to 3 (1 to 3 exclusive-or).
+void draw_world_state_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int state);
+void draw_world_box(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, bool outline);
+// A circle of radius r: filled, and with `rings` outline rings.
+void draw_world_circle(int32_t x, int32_t y, int32_t r, bool filled, int rings);
+void draw_world_polygon(const int32_t* xs, const int32_t* ys, int n, bool outline);
+void draw_world_pixel(int32_t x, int32_t y);
+
+// The world pen of stroke text: a position in design units; a draw moves
+// it and draws a hairline from where it stood (it moves even when the line
+// lies outside the view).
+void pen_move_to(double x, double y);
+void pen_move_by(double dx, double dy);
+void pen_draw_by(double dx, double dy);
+void pen_position(double* x, double* y);
+
+// Objects drawn since the counter was last cleared (each shape once).
+long long world_shapes_drawn();
+void count_world_shape();
+void clear_world_shapes_drawn();

@@ -1,0 +1,97 @@
+// The drawing context over each canvas back end: exclusive-or feedback that
+// undoes itself, the smallest circles, refused text boxes and the point
+// sizes text is fitted with.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/draw/draw_context.h"
+#include "platform/canvas.h"
+#include "platform/null_canvas.h"
+
+namespace {
+
+struct backend {
+  const char* name;
+  std::unique_ptr<platform::canvas> (*make)(int w, int h);
+};
+
+std::unique_ptr<platform::canvas> make_null(int w, int h) { return platform::make_null_canvas(w, h); }
+
+const backend kBackends[] = {{"null", make_null}, {"image", platform::make_image_canvas}};
+
+// A picture with something on it, so that exclusive-or meets more than the
+// background.
+void paint_scene(cgc_dc& dc, platform::canvas& c) {
+  c.clear(0x102030);
+  dc.updateBackground(0x102030);
+  dc.setDrawState(0, 0xE04848, 0, 0);
+  dc.fillRect(dc.drawState(0), 5, 5, 30, 20);
+  dc.drawLine(0, 39, 59, 0, false);
+  dc.fillCircle(dc.drawState(0), 40, 30, 6);
+}
+
+TEST(DrawContext, ARubberBandDrawnTwiceInAnExclusiveOrStateLeavesThePictureAsItWas) {
+  for (const backend& b : kBackends)
+    for (int state = 1; state <= 3; ++state) {
+      SCOPED_TRACE(std::string(b.name) + " state " + std::to_string(state));
+      auto c = b.make(60, 40);
+      cgc_dc dc(c.get());
+      paint_scene(dc, *c);
+      dc.setDrawState(state, 0x40B840, -1, 3);
+      const std::vector<uint32_t> before = c->pixels();
+      const cgc& gc = dc.drawState(state);
+      auto band = [&] {
+        dc.drawRect(gc, 3, 4, 50, 30);
+        dc.drawThickLine(gc, 2, 35, 57, 3);
+        dc.drawCircle(gc, 30, 20, 9);
+      };
+      band();
+      EXPECT_NE(c->pixels(), before) << "the band must show";
+      band();
+      EXPECT_EQ(c->pixels(), before);
+    }
+}
+
+TEST(DrawContext, ACircleOfRadiusZeroOrOnePaintsExactlyOnePixel) {
+  for (const backend& b : kBackends)
+    for (int r : {0, 1})
+      for (bool filled : {false, true}) {
+        SCOPED_TRACE(std::string(b.name) + " radius " + std::to_string(r) + (filled ? " filled" : ""));
+        auto c = b.make(20, 20);
+        cgc_dc dc(c.get());
+        c->clear(0);
+        dc.setDrawState(0, 0xFFFFFF, 0, 0);
+        if (filled)
+          dc.fillCircle(dc.drawState(0), 10, 7, r);
+        else
+          dc.drawCircle(dc.drawState(0), 10, 7, r);
+        const std::vector<uint32_t> px = c->pixels();
+        int lit = 0;
+        for (uint32_t p : px) lit += p != 0;
+        EXPECT_EQ(lit, 1);
+        EXPECT_EQ(px[7 * 20 + 10], 0xFFFFFFu);
+      }
+}
+
+TEST(DrawContext, ATextBoxUnderTenPixelsEitherWayDrawsNothing) {
+  struct box_case {
+    int w, h, result;
+  } cases[] = {{80, 9, 1}, {9, 40, 1}, {80, 10, 0}, {10, 10, 0}};
+  for (const box_case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.w) + " x " + std::to_string(k.h));
+    auto c = platform::make_null_canvas(100, 100);
+    cgc_dc dc(c.get());
+    EXPECT_EQ(dc.drawTextBox("R12", 5, 5, k.w, k.h), k.result);
+    EXPECT_EQ(c->count("text"), k.result == 0 ? 1 : 0);
+  }
+}
+
+TEST(DrawContext, FittedTextTakesTheNearestOfferedPointSize) {
+  const std::pair<int, int> cases[] = {{20, 21}, {11, 10}, {13, 12}, {500, 140}, {147, 140}, {1, 8}, {8, 8}};
+  for (auto [asked, given] : cases) EXPECT_EQ(snap_point_size(asked), given) << asked;
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+// A recording canvas of 400 x 300 pixels over an empty board of 4000 x 3000
+// units at "zoom all": ten units a pixel, and boxes of the canvas's aspect
+// are shown as they are.  The operations of the first drawing are
+// forgotten.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "database/design.h"
+#include "gui/draw/view_state.h"
+#include "gui/draw/view_transform.h"
+#include "platform/null_canvas.h"
+#include "support/design_builder.h"
+
+// Gives the view its own state back however a test ends (a canvas of the
+// test's must not outlive it in the view).
+struct view_detach {
+  ~view_detach() {
+    attach_view_canvas(nullptr);
+    reset_view_state();
+  }
+};
+
+struct view_fixture : ::testing::Test {
+  design_builder db{2};
+  std::unique_ptr<platform::null_canvas> canvas = platform::make_null_canvas(400, 300);
+  void SetUp() override {
+    design_bounds.xlo = 0, design_bounds.ylo = 0, design_bounds.xhi = 4000, design_bounds.yhi = 3000;
+    reset_view_state();
+    attach_view_canvas(canvas.get());
+    view_zoom_all();
+    canvas->forget_operations();
+  }
+  void TearDown() override {
+    attach_view_canvas(nullptr);
+    reset_view_state();
+  }
+  // The view window as "xlo ylo xhi yhi".
+  static std::string shown() {
+    const view_window_rec w = current_view_window();
+    return std::to_string(w.xlo) + " " + std::to_string(w.ylo) + " " + std::to_string(w.xhi) + " " +
+           std::to_string(w.yhi);
+  }
+};

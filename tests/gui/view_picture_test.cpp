@@ -1,0 +1,494 @@
+// A routed board drawn at "zoom all", checked from its design file: a
+// wire's centre line away from other objects has its layer's colour, a
+// through pin is drawn once in the pin colour, bare board shows the
+// background; the picture matches the expected one, and the same view in
+// a bare X window (under Xvfb) gives the same pixels.  A small four-layer
+// board shows which vias get a ring.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "database/design.h"
+#include "database/display/colour_table.h"
+#include "database/layers.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "database/zones/zone.h"
+#include "geometry/shape.h"
+#include "geometry/shape_pair.h"
+#include "gui/draw/view_colours.h"
+#include "gui/draw/view_motion.h"
+#include "gui/draw/view_redraw.h"
+#include "gui/draw/view_state.h"
+#include "gui/draw/view_transform.h"
+#include "platform/canvas.h"
+#include "platform/null_canvas.h"
+#include "platform/x11_window.h"
+#include "support/design_builder.h"
+#include "support/command_line.h"
+#include "support/design_text.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
+#include "view_fixture.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 800, kHeight = 600;
+// Pixels that may differ between two drawings of the same view (a cairo of
+// another version may set an edge pixel the other way).
+constexpr double kTolerance = 0.005;
+
+uint32_t pixel_at(const std::vector<uint32_t>& px, int32_t x, int32_t y) {
+  int i, j;
+  world_to_pixel(x, y, &i, &j);
+  if (i < 0 || j < 0 || i >= kWidth || j >= kHeight) return 0xFFFFFFFFu;
+  return px[static_cast<size_t>(j) * kWidth + i];
+}
+
+// The shapes of the routing index, on any layer, within `pixels` of the point.
+std::vector<const shape_typ*> shapes_near(int32_t x, int32_t y, int pixels) {
+  const int32_t h = pixels * units_per_pixel();
+  std::vector<const shape_typ*> found;
+  next_visit_stamp(1);
+  ZoneSearch* z = zone_search_begin(x - h, y - h, x + h, y + h, 1, design_layer_count, 0, 0, true, route_zone_index());
+  while (shape_typ* s = zone_search_next(z)) found.push_back(s);
+  z->release();
+  return found;
+}
+
+// A colour as the recording canvas writes it.
+std::string platform_hex(uint32_t rgb) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%06x", rgb);
+  return text;
+}
+
+double distance_to_segment(int32_t x, int32_t y, const shape_typ* p) {
+  const double ax = p->xpt, ay = p->ypt, bx = p->xsize, by = p->ysize;
+  const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+  const double t = len2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / len2, 0.0, 1.0) : 0.0;
+  return std::hypot(x - ax - t * dx, y - ay - t * dy);
+}
+
+double differing_share(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  if (a.size() != b.size() || a.empty()) return 1.0;
+  size_t differ = 0;
+  for (size_t k = 0; k < a.size(); ++k) differ += a[k] != b[k];
+  return static_cast<double>(differ) / static_cast<double>(a.size());
+}
+
+// An Xvfb of our own on a display number nobody uses; stopped by its pid.
+struct own_xvfb {
+  pid_t pid = -1;
+  std::string display;
+  own_xvfb() {
+    const fs::path xvfb = find_on_path("Xvfb");
+    if (xvfb.empty()) return;
+    for (int n = 197; n < 260 && display.empty(); ++n) {
+      const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+      const std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
+      if (fs::exists(lock) || fs::exists(sock)) continue;
+      const std::string d = ":" + std::to_string(n);
+      std::vector<std::string> words = {xvfb.string(), d, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+      std::vector<char*> argv;
+      for (std::string& w : words) argv.push_back(w.data());
+      argv.push_back(nullptr);
+      posix_spawn_file_actions_t actions;
+      posix_spawn_file_actions_init(&actions);
+      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+      posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+      pid_t child = -1;
+      const int rc = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+      posix_spawn_file_actions_destroy(&actions);
+      if (rc != 0) return;
+      // The server is up when its socket is there.
+      int status = 0;
+      bool ended = false;
+      for (int wait = 0; wait < 200 && !fs::exists(sock) && !ended; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ended = waitpid(child, &status, WNOHANG) == child;
+      }
+      if (ended) continue;  // lost the number to another server
+      pid = child;
+      if (fs::exists(sock)) display = d;
+      return;
+    }
+  }
+  ~own_xvfb() {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+};
+
+struct routed_board : ::testing::Test {
+  design_builder db{0};
+  std::unique_ptr<platform::canvas> picture = platform::make_image_canvas(kWidth, kHeight);
+  std::vector<uint32_t> px;
+  void SetUp() override {
+    const fs::path board = fs::path(KV_DESIGNS_DIR) / "pcbench/SPI-shift-register-CS_SPI_shift_register_CS/reference-routed.dsn";
+    if (!fs::exists(board)) GTEST_SKIP() << "no routed board at " << board;
+    ASSERT_TRUE(load_design_file_quietly(board));
+    reset_view_state();
+    ASSERT_GT(draw_view_at_zoom_all(picture.get()), 0);
+    px = picture->pixels();
+  }
+  void TearDown() override {
+    attach_view_canvas(nullptr);
+    reset_view_state();
+  }
+};
+
+TEST_F(routed_board, AWireCentreLineAwayFromOtherObjectsHasItsLayersColour) {
+  std::vector<int> checked(static_cast<size_t>(design_layer_count) + 1, 0);
+  for (const net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (const wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+      if (w->state() == WIRE_DELETED) continue;
+      for (const shape_typ* s = w->shape; s; s = s->next) {
+        if (!s->isPath() || is_arc_dir(s->dir()) || s->zlo != s->zhi || checked[s->zlo] >= 3) continue;
+        const int32_t mx = (s->xpt + s->xsize) / 2, my = (s->ypt + s->ysize) / 2;
+        bool alone = true;
+        for (const shape_typ* o : shapes_near(mx, my, 3)) alone = alone && o->p_object == w && o->zlo == s->zlo;
+        if (!alone) continue;
+        SCOPED_TRACE("layer " + std::to_string(s->zlo) + " at " + std::to_string(mx) + ", " + std::to_string(my));
+        EXPECT_EQ(pixel_at(px, mx, my), slot_rgb(signal_layer_category(s->zlo)));
+        ++checked[s->zlo];
+      }
+    }
+  for (int layer = 1; layer <= design_layer_count; ++layer) EXPECT_GT(checked[layer], 0) << "layer " << layer;
+}
+
+TEST_F(routed_board, BareBoardShowsTheBackground) {
+  const uint32_t background = slot_rgb(colour_category::kBackground);
+  int checked = 0;
+  const int32_t step = (design_bounds.xhi - design_bounds.xlo) / 40;
+  for (int32_t x = design_bounds.xlo + step; x < design_bounds.xhi && checked < 20; x += step)
+    for (int32_t y = design_bounds.ylo + step; y < design_bounds.yhi && checked < 20; y += step) {
+      if (!shapes_near(x, y, 3).empty()) continue;
+      EXPECT_EQ(pixel_at(px, x, y), background) << x << ", " << y;
+      ++checked;
+    }
+  EXPECT_GT(checked, 0);
+}
+
+// Fill operations of the recording canvas whose area holds the pixel.
+int fills_over(const platform::null_canvas& c, int i, int j) {
+  int n = 0;
+  for (const std::string& op : c.operations()) {
+    std::istringstream in(op);
+    std::string word;
+    in >> word;
+    if (word == "fill_rect") {
+      int x, y, w, h;
+      in >> x >> y >> w >> h;
+      n += i >= x && i < x + w && j >= y && j < y + h;
+    } else if (word == "fill_circle") {
+      int x, y, r;
+      in >> x >> y >> r;
+      n += (i - x) * (i - x) + (j - y) * (j - y) <= r * r;
+    } else if (word == "fill_polygon") {
+      int x, y, xlo = 1 << 30, ylo = 1 << 30, xhi = -(1 << 30), yhi = -(1 << 30);
+      while (in >> x >> y) xlo = std::min(xlo, x), ylo = std::min(ylo, y), xhi = std::max(xhi, x), yhi = std::max(yhi, y);
+      n += i >= xlo && i <= xhi && j >= ylo && j <= yhi;
+    }
+  }
+  return n;
+}
+
+TEST_F(routed_board, AThroughPinIsDrawnOnceInThePinColour) {
+  auto recorder = platform::make_null_canvas(kWidth, kHeight);
+  draw_view_at_zoom_all(recorder.get());
+  int checked = 0;
+  for (const net_typ* n = net_typ::firstNet(); n && checked < 10; n = n->next)
+    for (const term_typ* t = n->first_term; t && checked < 10; t = t->pterm) {
+      if (t->node() != PIN || !t->shape || t->zlo != 1 || t->zhi != design_layer_count) continue;
+      const shape_typ* s = t->shape;
+      const int32_t cx = (s->xlo + s->xhi) / 2, cy = (s->ylo + s->yhi) / 2;
+      bool alone = true;
+      for (const shape_typ* o : shapes_near(cx, cy, 2)) alone = alone && (o->p_object == t || o->objKind() == OBJ_WIRE);
+      if (!alone) continue;
+      SCOPED_TRACE(std::to_string(cx) + ", " + std::to_string(cy));
+      // Wires end on the pad's centre: its colour is judged at a point of
+      // the pad that no wire covers.
+      const int32_t margin = 2 * units_per_pixel();
+      int32_t bare_x = 0, bare_y = 0;
+      bool bare = false;
+      for (int k = 0; k < 4 && !bare; ++k) {
+        bare_x = cx + ((k & 1) ? 1 : -1) * (s->xhi - s->xlo) * 3 / 10;
+        bare_y = cy + ((k & 2) ? 1 : -1) * (s->yhi - s->ylo) * 3 / 10;
+        bare = true;
+        for (const shape_typ* o : shapes_near(bare_x, bare_y, 3))
+          if (o->objKind() == OBJ_WIRE && o->isPath())
+            bare = bare && distance_to_segment(bare_x, bare_y, o) > o->diameter / 2 + margin;
+      }
+      if (!bare) continue;
+      EXPECT_EQ(pixel_at(px, bare_x, bare_y), slot_rgb(colour_category::kPin));
+      int i, j;
+      world_to_pixel(cx, cy, &i, &j);
+      EXPECT_EQ(fills_over(*recorder, i, j), 1);
+      ++checked;
+    }
+  EXPECT_GT(checked, 0);
+}
+
+TEST_F(routed_board, ThePictureMatchesTheExpectedOneAndTheWindowShowsTheSame) {
+  const fs::path expected = fs::path(KV_GUI_EXPECTED_DIR) / "spi_shift_register.png";
+  const char* update = std::getenv("KV_UPDATE_EXPECTED");
+  if (update && std::string(update) == "1") {
+    std::string error;
+    ASSERT_TRUE(platform::write_canvas_png(*picture, expected.string(), &error)) << error;
+  }
+  int w = 0, h = 0;
+  std::vector<uint32_t> wanted;
+  ASSERT_TRUE(platform::read_png_pixels(expected.string(), &w, &h, &wanted)) << expected;
+  ASSERT_EQ(w, kWidth);
+  ASSERT_EQ(h, kHeight);
+  EXPECT_LE(differing_share(px, wanted), kTolerance);
+
+  // Written and read back, the file holds the canvas exactly.
+  const temp_folder scratch("kv_view_picture_");
+  const fs::path written = scratch / "view.png";
+  std::string error;
+  ASSERT_GT(write_view_png(written.string(), kWidth, kHeight, &error), 0) << error;
+  std::vector<uint32_t> back;
+  ASSERT_TRUE(platform::read_png_pixels(written.string(), &w, &h, &back));
+  EXPECT_EQ(back, px);
+
+  own_xvfb server;
+  if (server.display.empty()) GTEST_SKIP() << "no Xvfb to show a window on";
+  std::unique_ptr<platform::x11_window> window =
+      platform::x11_window::open(server.display, kWidth, kHeight, "view", &error);
+  ASSERT_TRUE(window) << error;
+  ASSERT_TRUE(window->present(*picture));
+  EXPECT_LE(differing_share(window->grab(), px), kTolerance);
+}
+
+// Four layers: a through via and a via from layer 1 to 2 (protected, so
+// that the load keeps them without wires).  Only the via that stops inside the board gets a ring in the via colour.
+TEST(ViewVias, AViaThatStopsInsideTheBoardHasARingAndAThroughViaHasNone) {
+  const std::string text = R"((pcb vias.dsn
+  (resolution mil 10) (unit mil)
+  (structure
+    (layer L1 (type signal)) (layer L2 (type signal)) (layer L3 (type signal)) (layer L4 (type signal))
+    (boundary (rect pcb 0 0 1000 1000))
+    (via through blind12)
+    (rule (width 10) (clearance 8))
+  )
+  (placement)
+  (library
+    (padstack through (shape (circle signal 40)))
+    (padstack blind12 (shape (circle L1 40)) (shape (circle L2 40)))
+  )
+  (network (net A) (net B))
+  (wiring
+    (via through 300 500 (net A) (type protect))
+    (via blind12 700 500 (net B) (type protect))
+  )
+))";
+  design_builder db{0};
+  const view_detach detach;
+  const fs::path folder = load_design_text(text, "kv_view_vias_");
+  reset_view_state();
+  auto recorder = platform::make_null_canvas(400, 400);
+  ASSERT_GT(draw_view_at_zoom_all(recorder.get()), 0);
+  auto rings_at = [&](int32_t x, int32_t y) {
+    int i, j;
+    world_to_pixel(x * 10, y * 10, &i, &j);
+    int n = 0;
+    for (const std::string& op : recorder->operations()) {
+      std::istringstream in(op);
+      std::string word;
+      int cx, cy;
+      in >> word >> cx >> cy;
+      n += word == "circle" && cx == i && cy == j;
+    }
+    return n;
+  };
+  EXPECT_EQ(rings_at(300, 500), 0);
+  EXPECT_GT(rings_at(700, 500), 0);
+
+  auto picture = platform::make_image_canvas(400, 400);
+  draw_view_at_zoom_all(picture.get());
+  const std::vector<uint32_t> px = picture->pixels();
+  auto at = [&](int32_t x, int32_t y) {
+    int i, j;
+    world_to_pixel(x, y, &i, &j);
+    return px[static_cast<size_t>(j) * 400 + i];
+  };
+  EXPECT_EQ(at(3000, 5000), slot_rgb(colour_category::kVias));
+  EXPECT_EQ(at(7000, 5000), slot_rgb(signal_layer_category(1)));
+  // The ring's outer pixel, just inside the pad's edge.
+  const int32_t r = 200 - units_per_pixel();
+  EXPECT_EQ(at(7000 + r, 5000), slot_rgb(colour_category::kVias));
+  attach_view_canvas(nullptr);
+  reset_view_state();
+  fs::remove_all(folder);
+}
+
+}  // namespace
+
+namespace {
+
+// R1-1 at (460, 500) and U1-5 at (1450, 675) mil on one net: the connection
+// is a guide line between the two pins while unrouted, and only copper once
+// a wire joins them.
+TEST(ViewGuides, AnUnroutedConnectionIsAGuideLineBetweenItsPinsAndARoutedOneIsNot) {
+  struct guide_case {
+    const char* name;
+    const char* wiring;
+    int guides;
+  } cases[] = {
+      {"unrouted", "", 1},
+      {"routed", "(wire (path TOP 10 460 500 1450 675) (net A))", 0},
+  };
+  for (const guide_case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::string design = two_layer_board_head(board_head{}) + "  )\n" + small_board_parts("via30");
+    design += "  (network (net A (pins R1-1 U1-5)))\n  (wiring " + std::string(k.wiring) + ")\n)\n";
+    design_builder db{0};
+    const view_detach detach;
+    const fs::path folder = load_design_text(design, "kv_view_guides_");
+    reset_view_state();
+    auto recorder = platform::make_null_canvas(400, 300);
+    ASSERT_GT(draw_view_at_zoom_all(recorder.get()), 0);
+    int x1, y1, x2, y2;
+    world_to_pixel(4600, 5000, &x1, &y1);
+    world_to_pixel(14500, 6750, &x2, &y2);
+    // Either way round, in the guide colour.
+    char wanted_pen[32], one_way[64], other_way[64];
+    std::snprintf(wanted_pen, sizeof wanted_pen, "pen %06x ", slot_rgb(colour_category::kGuide));
+    std::snprintf(one_way, sizeof one_way, "line %d %d %d %d", x1, y1, x2, y2);
+    std::snprintf(other_way, sizeof other_way, "line %d %d %d %d", x2, y2, x1, y1);
+    int guides = 0;
+    std::string pen;
+    for (const std::string& op : recorder->operations()) {
+      if (op.rfind("pen ", 0) == 0) pen = op;
+      if ((op == one_way || op == other_way) && pen.rfind(wanted_pen, 0) == 0) ++guides;
+    }
+    EXPECT_EQ(guides, k.guides);
+    attach_view_canvas(nullptr);
+    reset_view_state();
+    fs::remove_all(folder);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Two split views over a board wider than the canvas is tall: the top half
+// shows the first layer, the bottom half the second, each whole.
+TEST(ViewSplits, EachLayerIsDrawnInItsOwnSplitView) {
+  std::string design = two_layer_board_head(board_head{}) + "  )\n" + small_board_parts("via30");
+  design += "  (network (net A (pins R1-1 U1-5)) (net B (pins J1-1 J1-2)))\n"
+            "  (wiring (wire (path TOP 10 460 500 1450 675) (net A))\n"
+            "    (wire (path BOTTOM 10 200 700 200 800) (net B)))\n)\n";
+  design_builder db{0};
+  const view_detach detach;
+  const fs::path folder = load_design_text(design, "kv_view_splits_");
+  reset_view_state();
+  ASSERT_EQ(run_line("set graphing 2"), 0);
+  auto recorder = platform::make_null_canvas(400, 300);
+  ASSERT_GT(draw_view_at_zoom_all(recorder.get()), 0);
+  const std::string top = "pen " + std::string(platform_hex(slot_rgb(signal_layer_category(1)))) + " ";
+  const std::string bottom = "pen " + std::string(platform_hex(slot_rgb(signal_layer_category(2)))) + " ";
+  std::string pen;
+  int top_lines = 0, bottom_lines = 0;
+  for (const std::string& op : recorder->operations()) {
+    if (op.rfind("pen ", 0) == 0) pen = op;
+    int x1, y1, x2, y2;
+    if (std::sscanf(op.c_str(), "line %d %d %d %d", &x1, &y1, &x2, &y2) != 4) continue;
+    if (pen.rfind(top, 0) == 0) {
+      EXPECT_LT(std::max(y1, y2), 150) << op;
+      ++top_lines;
+    } else if (pen.rfind(bottom, 0) == 0) {
+      EXPECT_GE(std::min(y1, y2), 150) << op;
+      ++bottom_lines;
+    }
+  }
+  EXPECT_GT(top_lines, 0);
+  EXPECT_GT(bottom_lines, 0);
+  run_line("set graphing 1");
+  attach_view_canvas(nullptr);
+  reset_view_state();
+  fs::remove_all(folder);
+}
+
+}  // namespace
+
+namespace {
+
+// 690 vias, each of a net of its own (no guide lines): each step of an
+// animated zoom draws a sketch of at most 650 shapes, the largest first;
+// the zoom ends on the box asked for, drawn whole.
+TEST(ViewMotion, EachStepOfAnAnimatedZoomDrawsWithinTheSketchBudget) {
+  std::string design =
+      "(pcb grid.dsn (resolution mil 10) (unit mil)\n"
+      "  (structure (layer TOP (type signal)) (layer BOTTOM (type signal))\n"
+      "    (boundary (rect pcb 0 0 3000 2250)) (via v40) (rule (width 8) (clearance 8)))\n"
+      "  (placement)\n  (library (padstack v40 (shape (circle signal 40))))\n";
+  std::string nets = "  (network", vias = "  (wiring\n";
+  for (int x = 50; x < 3000; x += 100)
+    for (int y = 50; y <= 2250; y += 100) {
+      const std::string net = "N" + std::to_string(x) + "_" + std::to_string(y);
+      nets += " (net " + net + ")";
+      vias += "    (via v40 " + std::to_string(x) + " " + std::to_string(y) + " (net " + net + ") (type protect))\n";
+    }
+  design += nets + ")\n" + vias + "  )\n)\n";
+  design_builder db{0};
+  const view_detach detach;
+  const fs::path folder = load_design_text(design, "kv_view_motion_");
+  reset_view_state();
+  auto recorder = platform::make_null_canvas(400, 300);
+  ASSERT_EQ(draw_view_at_zoom_all(recorder.get()), 690);
+  recorder->forget_operations();
+  const long long redraws = view_redraw_count();
+  ASSERT_EQ(run_line("zoom coord 0 0 1500 1125 (dynamic)"), 0);
+  // One drawing per step, then the view in full.
+  EXPECT_GE(view_redraw_count() - redraws, 30);
+  // Vias drawn per painting (a moving view draws circles without their fill).
+  std::vector<int> drawn;
+  for (const std::string& op : recorder->operations()) {
+    if (op == "clear 000000" || op.rfind("clip ", 0) == 0)
+      drawn.push_back(0);
+    else if ((op.rfind("fill_circle ", 0) == 0 || op.rfind("circle ", 0) == 0) && !drawn.empty())
+      ++drawn.back();
+  }
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_EQ(*std::max_element(drawn.begin(), drawn.end() - 1), kSketchBudget);
+  for (size_t i = 0; i + 1 < drawn.size(); ++i) EXPECT_LE(drawn[i], kSketchBudget) << "step " << i;
+  EXPECT_EQ(drawn.back(), last_redraw_shapes());
+  const view_window_rec w = current_view_window();
+  EXPECT_EQ(w.xlo, 0);
+  EXPECT_EQ(w.ylo, 0);
+  EXPECT_EQ(w.xhi, 15000);
+  EXPECT_EQ(w.yhi, 11250);
+  attach_view_canvas(nullptr);
+  reset_view_state();
+  fs::remove_all(folder);
+}
+
+}  // namespace

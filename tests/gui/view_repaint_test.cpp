@@ -1,0 +1,108 @@
+// Which parts of the canvas a view change paints: a pan scrolls and paints
+// only the strips that came into view, a longer one paints everything, the
+// repaints asked for inside a do file are made once at its end, and so are
+// the undraws of a batch.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "database/design.h"
+#include "geometry/shape.h"
+#include "gui/draw/view_draw.h"
+#include "gui/draw/view_redraw.h"
+#include "gui/draw/view_state.h"
+#include "gui/draw/view_transform.h"
+#include "platform/null_canvas.h"
+#include "rules/program_settings.h"
+#include "support/command_line.h"
+#include "support/design_builder.h"
+#include "support/temp_folder.h"
+#include "view_fixture.h"
+
+namespace {
+
+using repaint_fixture = view_fixture;
+
+TEST_F(repaint_fixture, APanScrollsAndPaintsOnlyWhatCameIntoView) {
+  struct pan_case {
+    const char* name;
+    int32_t dx, dy;  // design units
+    int scrolls, strips, full;
+    std::vector<std::string> clips;
+  } cases[] = {
+      // Right and down: the column on the right over the whole height, then
+      // the row at the bottom beside it (the corner once).
+      {"diagonal", 300, -200, 1, 2, 0, {"clip 370 0 30 300", "clip 0 280 370 20"}},
+      {"left", -500, 0, 1, 1, 0, {"clip 0 0 50 300"}},
+      {"up", 0, 400, 1, 1, 0, {"clip 0 0 400 40"}},
+      {"past the canvas", 4100, 0, 0, 0, 1, {}},
+  };
+  for (const pan_case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const view_window_rec before = current_view_window();
+    canvas->forget_operations();
+    view_zoom_box(view_box{before.xlo + k.dx, before.ylo + k.dy, before.xhi + k.dx, before.yhi + k.dy});
+    EXPECT_EQ(canvas->count("scroll"), k.scrolls);
+    EXPECT_EQ(canvas->count("clip"), k.strips);
+    EXPECT_EQ(canvas->count("clear"), k.full);
+    std::vector<std::string> clips;
+    for (const std::string& op : canvas->operations())
+      if (op.rfind("clip ", 0) == 0) clips.push_back(op);
+    EXPECT_EQ(clips, k.clips);
+    // The view moved by the whole amount, and stays a pan of its own level.
+    const view_window_rec after = current_view_window();
+    EXPECT_EQ(after.xlo - before.xlo, k.dx);
+    EXPECT_EQ(after.yhi - before.yhi, k.dy);
+    EXPECT_EQ(current_view_index(), 1);
+  }
+}
+
+TEST_F(repaint_fixture, RepaintsAskedForInADoFileWithPendingRepaintAreMadeOnceAtItsEnd) {
+  db.net("N1");
+  const temp_folder scratch("kv_view_repaint_");
+  std::string lines;
+  for (int i = 0; i < 10; ++i) lines += "highlight net N1\n";
+  const auto file = scratch.write("ten.do", lines);
+  struct pending_case {
+    const char* setting;
+    long long redraws;
+  } cases[] = {{"on", 1}, {"off", 10}};
+  for (const pending_case& k : cases) {
+    SCOPED_TRACE(k.setting);
+    ASSERT_EQ(run_line(std::string("set dofile_pending_repaint ") + k.setting), 0);
+    const long long before = view_redraw_count();
+    ASSERT_EQ(run_line("do " + file.string()), 0);
+    EXPECT_EQ(view_redraw_count() - before, k.redraws);
+  }
+  run_line("set dofile_pending_repaint off");
+}
+
+}  // namespace
+
+namespace {
+
+// Taking a shape away repaints the pixels under it; inside a batch nothing
+// is painted until the batch ends, and then the view once, however many
+// were taken away.
+TEST_F(repaint_fixture, UndrawsInABatchBecomeOneRepaintAtItsEnd) {
+  shape_typ s;
+  s.setShapeKind(RECTANGLE);
+  s.zlo = s.zhi = 1;
+  s.set(1000, 1000, 1100, 1050);
+  gui_display::erase_shape(&s);
+  EXPECT_EQ(canvas->count("clip"), 1);
+  EXPECT_EQ(canvas->count("clear"), 0);
+
+  canvas->forget_operations();
+  gui_display::begin_batch_undraw();
+  gui_display::begin_batch_undraw();
+  for (int i = 0; i < 6; ++i) gui_display::erase_shape(&s);
+  gui_display::end_batch_undraw();
+  EXPECT_TRUE(canvas->operations().empty());
+  gui_display::end_batch_undraw();
+  EXPECT_EQ(canvas->count("clear"), 1);
+  EXPECT_EQ(canvas->count("clip"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// The view's zoom history and split count as the commands leave them, and
+// stroke text drawn in the view.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "database/design.h"
+#include "gui/draw/stroke_font.h"
+#include "gui/draw/view_state.h"
+#include "gui/draw/view_transform.h"
+#include "gui/draw/world_draw.h"
+#include "platform/null_canvas.h"
+#include "runtime/controls.h"
+#include "support/command_line.h"
+#include "support/design_builder.h"
+#include "view_fixture.h"
+
+namespace {
+
+using zoom_fixture = view_fixture;
+
+TEST_F(zoom_fixture, TheSeventeenthZoomInARowReplacesLevelSixteen) {
+  for (int i = 1; i <= 17; ++i) {
+    view_zoom_level(i, i, 400 + i, 300 + i);
+    EXPECT_EQ(current_view_index(), std::min(i, kZoomLevels)) << "zoom " << i;
+    EXPECT_EQ(shown(), std::to_string(i) + " " + std::to_string(i) + " " + std::to_string(400 + i) + " " +
+                           std::to_string(300 + i));
+  }
+  run_line("zoom all");
+  EXPECT_EQ(current_view_index(), 0);
+  EXPECT_EQ(shown(), "0 0 4000 3000");
+}
+
+TEST_F(zoom_fixture, ZoomPreviousChangesNothingAtStartAndReturnsToTheFirstOfTwoZooms) {
+  reset_view_state();
+  attach_view_canvas(canvas.get());
+  const std::string start = shown();
+  EXPECT_EQ(run_line("zoom previous"), 0);
+  EXPECT_EQ(shown(), start);
+
+  // The board units are those of the design as built: zoom to boxes by
+  // their corners in database units through the view's own entry.
+  view_zoom_box(view_box{0, 0, 2000, 1500});
+  const std::string first = shown();
+  view_zoom_box(view_box{1000, 750, 1400, 1050});
+  ASSERT_NE(shown(), first);
+  EXPECT_EQ(run_line("zoom previous"), 0);
+  EXPECT_EQ(shown(), first);
+}
+
+TEST_F(zoom_fixture, AGraphingCountOutsideOneToEightIsClampedWithOneWarning) {
+  struct graphing_case {
+    const char* line;
+    int kept;
+    bool warned;
+  } cases[] = {{"set graphing 9", 8, true}, {"set graphing 3", 3, false}, {"set graphing 0", 1, true}};
+  for (const graphing_case& k : cases) {
+    SCOPED_TRACE(k.line);
+    std::string out;
+    EXPECT_EQ(run_line(k.line, &out), 0);
+    const std::string warning = "Split View must be in range of 1 and 8; ";
+    size_t first = out.find(warning);
+    EXPECT_EQ(first != std::string::npos, k.warned) << out;
+    if (first != std::string::npos) EXPECT_EQ(out.find(warning, first + 1), std::string::npos) << out;
+    EXPECT_EQ(get_ctrl_value("graphing"), k.kept);
+  }
+  set_ctrl_value("graphing", 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Stroke text goes through the view's world pen: a capital I of the
+// built-in sans font at the middle of the view is one upright line there.
+TEST_F(zoom_fixture, StrokeTextDrawsThroughTheViewsWorldPen) {
+  ASSERT_EQ(hloadbuiltin("futural"), 1);
+  hreset_layout();
+  htextsize(300, 300);
+  hsetcentred(1);
+  canvas->forget_operations();
+  pen_move_to(2000, 1500);
+  hcharstr("I");
+  hreset_layout();
+  int upright = 0;
+  for (const std::string& op : canvas->operations()) {
+    int x1, y1, x2, y2;
+    if (std::sscanf(op.c_str(), "line %d %d %d %d", &x1, &y1, &x2, &y2) != 4) continue;
+    EXPECT_NEAR(x1, 200, 3) << op;
+    EXPECT_NEAR(x2, 200, 3) << op;
+    upright += x1 == x2 && std::abs(y1 - y2) >= 10 && std::abs((y1 + y2) / 2 - 150) <= 3;
+  }
+  EXPECT_EQ(upright, 1);
+}
+
+}  // namespace
