@@ -1,0 +1,209 @@
+#include "gui/toolkit/leaves.h"
+
+#include <cctype>
+
+#include "gui/toolkit/text_metrics.h"
+
+namespace {
+
+std::string without_trailing_line_ends(const char* text) {
+  std::string s = text ? text : "";
+  size_t n = s.size();
+  while (n > 0 && (s[n - 1] == '\n' || s[n - 1] == '\r')) --n;
+  // A text of nothing but line ends keeps its first character.
+  if (n == 0 && !s.empty()) n = 1;
+  return s.substr(0, n);
+}
+
+// Runs an action specification's function when the button is pressed.
+class action_handler : public ZORWEventHandler {
+ public:
+  explicit action_handler(ZORWActionSpec* spec) : ZORWEventHandler(ZORW_ACTION_PRESSED, nullptr), spec_(spec) {}
+  int fire(ZORWEventMapHolder* holder) override {
+    return spec_->function(dynamic_cast<ZORWidgetObject*>(holder), spec_, 0);
+  }
+
+ private:
+  ZORWActionSpec* spec_;
+};
+
+}  // namespace
+
+ZORWLabel::ZORWLabel(const char* name, ZORWManager* parent, const char* text)
+    : ZORWMarginalFormLeaf(name, parent), text_(without_trailing_line_ends(text)) {
+  if (this->name() == "title") {
+    foreground = ZORW_WHITE;
+    background = ZORW_BUTTON_SHADOW;
+  } else if (this->name() == "subtitle") {
+    background = ZORW_BUTTON_HIGHLIGHT;
+  }
+}
+
+void ZORWLabel::computePreferredSize(int) {
+  const ZORTextMetrics& m = toolkit_metrics();
+  preferredWidth = m.textWidth(text_.c_str()) + 4;
+  // An empty title takes no height in its column.
+  preferredHeight = text_.empty() && name() == "title" ? 0 : m.textHeight(text_.c_str()) + 4;
+}
+
+void ZORWLabel::setValue(const char* text) {
+  text_ = without_trailing_line_ends(text);
+  if (getWindow()) geometryRequest(0);
+}
+
+ZORWPushButton::ZORWPushButton(const char* label, ZORWManager* parent, bool adopt, bool owner_drawn)
+    : ZORWMarginalFormLeaf(label, adopt ? parent : nullptr) {
+  label_ = label ? label : "";
+  innerPaddingH = 6;
+  innerPaddingV = owner_drawn ? 4 : 6;
+  computePreferredSize(1);
+}
+
+void ZORWPushButton::computePreferredSize(int) {
+  const ZORTextMetrics& m = toolkit_metrics();
+  preferredWidth = rightMargin + leftMargin + innerPaddingH + 4 * m.edge() + m.textWidth(label_.c_str());
+  preferredHeight = bottomMargin + topMargin + innerPaddingV + 2 * m.edge() + m.textHeight(label_.c_str());
+}
+
+int ZORWPushButton::handleCommand(uint32_t command, void*) {
+  if ((command >> 16) != 0) return 0;
+  if (runCallbacks(ZORW_ACTIVATED)) return 1;
+  return runCallbacks(ZORW_ACTION_PRESSED) ? 1 : 0;
+}
+
+void ZORWSeparator::computePreferredSize(int) {
+  if (orientation != 2 && preferredWidth) return;
+  preferredWidth = 2 * inset + 2;
+  preferredHeight = 3;
+}
+
+std::string numeric_filter(const std::string& text, bool integer) {
+  std::string out;
+  bool dot = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (std::isdigit(static_cast<unsigned char>(c)) || (c == '-' && i == 0)) {
+      out += c;
+    } else if (c == '.' && !integer && !dot) {
+      dot = true;
+      out += c;
+    }
+  }
+  return out;
+}
+
+ZORWTextField::ZORWTextField(const char* name, ZORWManager* parent, const char* text, bool numeric, bool integer,
+                             int characters_per_line, int lines)
+    : ZORWMarginalFormLeaf(name, parent),
+      numeric(numeric),
+      integer(integer),
+      text_(text ? text : ""),
+      characters_per_line_(characters_per_line),
+      lines_(lines > 0 ? lines : 1) {
+  if (!numeric) {
+    innerPaddingV = innerPaddingH = 2;
+    topMargin = bottomMargin = leftMargin = rightMargin = 2;
+  }
+}
+
+void ZORWTextField::computePreferredSize(int) {
+  const ZORTextMetrics& m = toolkit_metrics();
+  int tw, th;
+  if (numeric) {
+    tw = m.textWidth("999999999");
+    th = m.textHeight("999999999");
+  } else {
+    tw = (characters_per_line_ <= 0 ? 13 : characters_per_line_ + 4) * m.textWidth("0");
+    th = lines_ * m.lineHeight();
+  }
+  preferredWidth = rightMargin + leftMargin + innerPaddingH + 2 * m.edge() + tw;
+  preferredHeight = bottomMargin + topMargin + innerPaddingV + 2 * m.edge() + th;
+}
+
+void ZORWTextField::setValue(const char* text) { text_ = text ? text : ""; }
+
+bool ZORWTextField::type(const char* text) {
+  const std::string typed = text ? text : "";
+  if (!numeric) {
+    text_ = typed;
+    return false;
+  }
+  text_ = numeric_filter(typed, integer);
+  return text_ != typed;
+}
+
+ZORWActionArea::ZORWActionArea(const char* name, ZORWManager* parent, std::vector<ZORWActionSpec>* specs, bool compact)
+    : ZORWManager(name, parent), compact_(compact) {
+  for (size_t i = 0; specs && i < specs->size(); ++i) {
+    ZORWActionSpec& spec = (*specs)[i];
+    auto* b = new ZORWPushButton(spec.label.c_str(), this, true);
+    buttons_.push_back(b);
+    sum_ += b->preferredWidth;
+    if (b->preferredWidth > widest_) widest_ = b->preferredWidth;
+    if (b->preferredHeight > tallest_) tallest_ = b->preferredHeight;
+    bindCommand(90 + static_cast<int>(i), b);
+    if (spec.function) b->addHandler(new action_handler(&spec));
+    if (spec.isDefault) default_ = b;
+  }
+  computePreferredSize(1);
+  setSize(preferredWidth, preferredHeight, 0);
+}
+
+ZORWActionArea::~ZORWActionArea() {
+  for (ZORWPushButton* b : buttons_) delete b;
+}
+
+void ZORWActionArea::computePreferredSize(int) {
+  const int n = count();
+  const int gap = compact_ ? 0 : (widest_ / 4) * (n + 1);
+  preferredWidth = gap + widest_ * n + 2 * kMargin;
+  preferredHeight = tallest_ + 2 * kMargin;
+}
+
+void ZORWActionArea::setSize(int w, int h, int no_apply) {
+  ZORWFormObject::setSize(w, h, no_apply);
+  const int n = count();
+  if (n == 0) return;
+  const int W = widest_, S = sum_, A = w - 2 * kMargin;
+  enum { narrow, squeeze, wide } mode = A < S ? narrow : A < n * W ? squeeze : wide;
+  int q = 0, r = 0;
+  if (mode == squeeze) {
+    int k = 0;
+    for (ZORWPushButton* b : buttons_) k += b->preferredWidth < W;
+    if (k > 0) {
+      q = (A - n * W) / k;
+      r = (A - n * W) % k;
+    }
+  } else if (mode == narrow) {
+    q = (A - S) / n;
+    r = (A - S) % n;
+  } else {
+    const int d = compact_ ? n : n + 1;
+    q = (A - n * W) / d;
+    r = (A - n * W) % d;
+  }
+  int x = kMargin;
+  for (const auto& binding : commandBindings()) {
+    auto* b = static_cast<ZORWPushButton*>(binding.second);
+    int bw = W;
+    if (mode == wide && !compact_) {
+      x += q;
+      if (r > 0) {
+        ++x;
+        --r;
+      }
+    } else {
+      bw = W + q;
+      if (r < 0) {
+        --bw;
+        ++r;
+      } else if (r > 0) {
+        ++bw;
+        --r;
+      }
+    }
+    b->setPosition(x, kMargin, 1);
+    b->setSize(bw, h - 2 * kMargin, no_apply);
+    x += bw;
+  }
+}

@@ -1,0 +1,97 @@
+// The leaf widgets that show a text or react to a click (labels, push
+// buttons, separators, text fields) and the action area, the row of OK /
+// Apply / Cancel / Help buttons at the foot of a form.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "gui/toolkit/managers.h"
+
+class ZORWLabel : public ZORWMarginalFormLeaf {
+ public:
+  ZORWLabel(const char* name, ZORWManager* parent, const char* text);
+  const char* className() const override { return "ZORWMarginalFormLeaf"; }
+  void computePreferredSize(int) override;
+  std::string getValue() const override { return text_; }
+  void setValue(const char* text) override;
+
+ private:
+  std::string text_;
+};
+
+class ZORWPushButton : public ZORWMarginalFormLeaf {
+ public:
+  // Without adopt the button has no parent: the caller places it.
+  ZORWPushButton(const char* label, ZORWManager* parent, bool adopt, bool owner_drawn = true);
+  const char* className() const override { return "ZORWMarginalFormLeaf"; }
+  void computePreferredSize(int) override;
+  void setValue(const char* text) override { label_ = text ? text : ""; }
+  // A click (notification 0) runs the activated callbacks and, when they
+  // answer 0, the action-pressed ones.
+  int handleCommand(uint32_t command, void* argument) override;
+};
+
+class ZORWSeparator : public ZORWFormLeaf {
+ public:
+  ZORWSeparator(const char* name, ZORWManager* parent, int orientation, int inset = 0)
+      : ZORWFormLeaf(name, parent), orientation(orientation), inset(inset) {}
+  void computePreferredSize(int) override;
+  const int orientation;
+  const int inset;
+};
+
+// Keeps of typed text what a number may hold: digits, a "-" in the first
+// place and, unless integer, the first "."; everything else is dropped.
+std::string numeric_filter(const std::string& text, bool integer);
+
+class ZORWTextField : public ZORWMarginalFormLeaf {
+ public:
+  ZORWTextField(const char* name, ZORWManager* parent, const char* text, bool numeric, bool integer,
+                int characters_per_line = 0, int lines = 1);
+  const char* className() const override { return "ZORWMarginalFormLeaf"; }
+  void computePreferredSize(int) override;
+  std::string getValue() const override { return text_; }
+  void setValue(const char* text) override;
+  // Text as the user types it: a numeric field keeps only what a number
+  // may hold.  True when anything was dropped.
+  bool type(const char* text);
+  const bool numeric, integer;
+
+ private:
+  std::string text_;
+  int characters_per_line_, lines_;
+};
+
+struct ZORWActionSpec;
+// What a button of the action area runs: (button, its specification, 0).
+using ZORWActionFn = int (*)(ZORWidgetObject* button, ZORWActionSpec* spec, int);
+struct ZORWActionSpec {
+  ZORWActionFn function = nullptr;
+  std::string label;
+  bool isDefault = false;
+  void* data = nullptr;
+};
+
+class ZORWActionArea : public ZORWManager {
+ public:
+  // The buttons are bound under control ids 90, 91, ... in order.
+  ZORWActionArea(const char* name, ZORWManager* parent, std::vector<ZORWActionSpec>* specs, bool compact);
+  ~ZORWActionArea() override;
+  const char* className() const override { return "ZORWActionArea"; }
+  // The buttons are reached through the bindings only.
+  void addChild(ZORWFormObject*) override {}
+  void computePreferredSize(int recursive) override;
+  void setSize(int w, int h, int no_apply) override;
+  ZORWPushButton* defaultButton() const { return default_; }
+  ZORWPushButton* button(int i) const { return buttons_[i]; }
+  int count() const { return static_cast<int>(buttons_.size()); }
+
+  static constexpr int kMargin = 4;
+
+ private:
+  std::vector<ZORWPushButton*> buttons_;
+  bool compact_;
+  ZORWPushButton* default_ = nullptr;
+  int sum_ = 0, widest_ = 0, tallest_ = 0;
+};

@@ -1,0 +1,24 @@
+// The sizes the toolkit measures with: text extents in a widget's font, the
+// 3-D edge of a control and the screen.  The window system's layer gives
+// the real ones; until it does, fixed figures stand in, the same on every
+// machine, so that layouts come out alike everywhere.
+#pragma once
+
+class ZORTextMetrics {
+ public:
+  virtual ~ZORTextMetrics() = default;
+  // Extent of the text in the widget font; a text of n lines is n lines high.
+  virtual int textWidth(const char* text) const = 0;
+  virtual int textHeight(const char* text) const = 0;
+  // Height of one line of text.
+  virtual int lineHeight() const = 0;
+  // The 3-D edge of a control, in pixels.
+  virtual int edge() const = 0;
+  virtual int screenWidth() const = 0;
+  virtual int screenHeight() const = 0;
+};
+
+// The metrics in force: the fixed ones until others are installed.
+const ZORTextMetrics& toolkit_metrics();
+// Installs metrics (none: back to the fixed ones); the caller keeps them.
+void set_toolkit_metrics(const ZORTextMetrics* metrics);
