@@ -1,0 +1,913 @@
+// The form language reader: a form text, "(form title entries...)", read
+// into a form instance with its shell, widget tree and value fields.  Any
+// error abandons the whole form; no part of a form is ever shown.
+#include <strings.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "gui/toolkit/command_template.h"
+#include "gui/toolkit/form.h"
+#include "gui/toolkit/leaves.h"
+#include "gui/toolkit/text_metrics.h"
+#include "runtime/config_sources.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/strings.h"
+#include "runtime/token_reader.h"
+#include "runtime/work_files.h"
+
+namespace {
+
+struct token {
+  std::string text;
+  bool quoted = false;
+  bool open() const { return !quoted && text == "("; }
+  bool close() const { return !quoted && text == ")"; }
+  bool is(const char* word) const { return !quoted && strcasecmp(text.c_str(), word) == 0; }
+  bool exactly(const char* word) const { return !quoted && text == word; }
+};
+
+// False at the end of input.
+bool next(token& t) {
+  int code = 0;
+  if (read_token_text(&code, t.text, 0) != 0) {
+    t.text.clear();
+    t.quoted = false;
+    return false;
+  }
+  t.quoted = t.text.size() >= 2 && t.text.front() == '"' && t.text.back() == '"';
+  if (t.quoted) t.text = t.text.substr(1, t.text.size() - 2);
+  return true;
+}
+
+bool syntax_fail(const char* key, const std::string& a = {}, const char* b = nullptr) {
+  show_token_error_context(true);
+  emit_message(key, a.c_str(), b);
+  return false;
+}
+
+// The ")" that closes an attribute list.
+bool expect_close(const char* context) {
+  token t;
+  if (next(t) && t.close()) return true;
+  report_expected_parens(t.text.c_str(), context);
+  return false;
+}
+
+// An attribute's one value and its ")".
+bool read_value(std::string& out, const char* context) {
+  token t;
+  if (!next(t)) {
+    report_unexpected_eof(context);
+    return false;
+  }
+  if (t.close()) {
+    report_failed_to_get_token("value", context);
+    return false;
+  }
+  out = t.text;
+  return expect_close(context);
+}
+
+bool read_int_value(int& out, const char* context) {
+  std::string text;
+  if (!read_value(text, context)) return false;
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end) {
+    emit_message("tokenNotInt", text.c_str(), context);
+    return false;
+  }
+  out = static_cast<int>(v);
+  return true;
+}
+
+enum context_flags : unsigned { ONE_CHILD = 1, NULL_WIDGET_OK = 2 };
+
+struct reader {
+  gui_form* form;
+  int mode;
+
+  bool widget_list(ZORWManager* parent, ZORWLayoutRecord* layout, unsigned context);
+  bool widget(const token& kind, ZORWManager* parent, ZORWLayoutRecord* layout, unsigned context);
+  bool row_column(bool vertical, ZORWManager* parent, ZORWLayoutRecord* layout);
+  bool label(ZORWManager* parent, ZORWLayoutRecord* layout);
+  bool pushbutton(ZORWManager* parent, ZORWLayoutRecord* layout);
+  bool textfield(ZORWManager* parent, ZORWLayoutRecord* layout);
+  bool matrix(ZORWManager* parent, ZORWLayoutRecord* layout);
+  bool single_child(const char* kind, ZORWManager* parent, ZORWLayoutRecord* layout);
+  bool spacer(ZORWManager* parent);
+  bool separator(ZORWManager* parent);
+  bool help(std::optional<std::string>* tag, std::optional<std::string>* file);
+  bool condition();
+  bool grayout(int& count);
+  bool set_if_change(int& count, unsigned kind);
+  bool command_attr(zorw_field_spec& spec);
+  bool common_attr(const token& key, const char* kind, zorw_field_spec& spec, bool& resize, int& grayouts,
+                   int& watches, unsigned field_kind, bool& handled);
+  bool action_area();
+  bool header_entry(const token& key);
+};
+
+bool reader::help(std::optional<std::string>* tag, std::optional<std::string>* file) {
+  token t;
+  for (;;) {
+    if (!next(t) || !(t.open() || t.close())) {
+      report_expected_parens(t.text.c_str(), "help");
+      return false;
+    }
+    if (t.close()) return true;
+    token key;
+    next(key);
+    std::string value;
+    if (key.is("tag")) {
+      if (!read_value(value, "help")) return false;
+      if (tag) *tag = value;
+    } else if (key.is("file")) {
+      if (!read_value(value, "help")) return false;
+      if (file) *file = value;
+    } else {
+      report_unrecognized_token(key.text.c_str(), "form");
+      return false;
+    }
+  }
+}
+
+// Stand-in until the field builders watch variables: an inactive or hidden
+// condition is read and checked, and the widget stays active and shown.
+bool reader::condition() {
+  token t;
+  for (;;) {
+    if (!next(t)) return report_unexpected_eof("inactive"), false;
+    if (t.close()) return true;
+    if (!t.open()) return report_expected_parens(t.text.c_str(), "inactive"), false;
+    token key;
+    next(key);
+    if (key.is("watch")) {
+      std::string variable;
+      token v;
+      if (!next(v) || v.open() || v.close()) return report_failed_to_get_token("variable", "watch"), false;
+      for (;;) {
+        token u;
+        if (!next(u)) return report_unexpected_eof("watch"), false;
+        if (u.close()) break;
+        if (!u.open()) return report_expected_parens(u.text.c_str(), "watch"), false;
+        token word;
+        next(word);
+        if (!word.is("value")) {
+          show_token_error_context(true);
+          emit_message("failedToGetToken", "value", word.text.c_str(), "watch");
+          emit_message("unrecognizedToken", word.text.c_str(), "watch");
+          return false;
+        }
+        std::string value;
+        if (!read_value(value, "watch")) return false;
+      }
+    } else if (key.is("init")) {
+      std::string ignored;
+      if (!read_value(ignored, "inactive")) return false;
+    } else {
+      return report_unrecognized_token(key.text.c_str(), "watch"), false;
+    }
+  }
+}
+
+// Stand-in until the field builders gray widgets out: a grayout is read,
+// checked and counted, and its target stays active.
+bool reader::grayout(int& count) {
+  token target;
+  if (!next(target) || target.open() || target.close()) return false;
+  token t;
+  if (!next(t)) return false;
+  if (t.open()) {
+    token word;
+    next(word);
+    if (word.is("if_value")) {
+      std::string v;
+      if (!read_value(v, "grayout")) return false;
+    } else if (word.is("if_no_item")) {
+      if (!expect_close("grayout")) return false;
+    } else if (strncasecmp(word.text.c_str(), "if_no_select", 9) == 0) {
+      token comparison, n;
+      next(comparison);
+      const char* c = comparison.text.c_str();
+      if (!(strncasecmp(c, "equ", 3) == 0 || strncasecmp(c, "great", 5) == 0 || strncasecmp(c, "less", 4) == 0 ||
+            comparison.is("ge") || comparison.is("le") || comparison.is("ne")))
+        return false;
+      int value = 0;
+      if (!read_int_value(value, "grayout")) return false;
+    } else {
+      return false;
+    }
+    if (!next(t)) return false;
+  }
+  if (!t.close()) return false;
+  if (++count > 20) {
+    emit_message("TooManyGrayoutOption", "20");
+    return false;
+  }
+  return true;
+}
+
+// Stand-in until the field builders act on value changes: the entries are
+// read, checked and counted.
+bool reader::set_if_change(int& count, unsigned kind) {
+  token variable, value;
+  if (!next(variable) || !next(value)) return report_unexpected_eof("set_if_change"), false;
+  token t;
+  if (!next(t)) return report_unexpected_eof("set_if_change"), false;
+  if (t.open()) {
+    token word;
+    next(word);
+    const bool known = word.exactly("if_value") || (kind != FIELD_TOGGLE && (word.exactly("if_not_value") ||
+                                                                               word.exactly("if_nonempty")));
+    if (!known) emit_message("unknownOption", "set_if_change", word.text.c_str());
+    if (word.exactly("if_value") || word.exactly("if_not_value")) {
+      std::string v;
+      if (!read_value(v, "set_if_change")) return false;
+    } else {
+      token end;
+      if (!next(end) || !end.close()) return false;
+    }
+    if (!next(t)) return false;
+  }
+  if (!t.close()) return report_expected_parens(t.text.c_str(), "set_if_change"), false;
+  if (++count > 10) emit_message("TooManyVariableWatch", "10");
+  return true;
+}
+
+bool reader::command_attr(zorw_field_spec& spec) {
+  token t;
+  if (!next(t) || t.close()) return report_failed_to_get_token("template", "command"), false;
+  spec.command = t.text;
+  for (;;) {
+    if (!next(t)) return report_unexpected_eof("command"), false;
+    if (t.close()) return true;
+    if (!t.open()) return report_expected_parens(t.text.c_str(), "command"), false;
+    token word;
+    next(word);
+    if (word.is("if_change")) spec.ifChange = true;
+    else if (word.is("if_nonempty")) spec.ifNonempty = true;
+    else if (word.is("immediate")) spec.immediate = true;
+    else return report_unrecognized_token(word.text.c_str(), "command"), false;
+    if (!expect_close("command")) return false;
+  }
+}
+
+// The attributes many kinds share; handled says whether the key was one.
+bool reader::common_attr(const token& key, const char* kind, zorw_field_spec& spec, bool& resize, int& grayouts,
+                         int& watches, unsigned field_kind, bool& handled) {
+  handled = true;
+  std::string ignored;
+  if (key.is("ID")) return read_value(spec.id, kind);
+  if (key.is("attr")) return read_value(ignored, kind);
+  if (key.is("resize")) {
+    resize = true;
+    return expect_close(kind);
+  }
+  if (key.is("help")) return help(nullptr, nullptr);
+  if (key.is("inactive") || key.is("hidden")) return condition();
+  if (key.is("grayout")) return grayout(grayouts);
+  if (key.is("set_if_change") && field_kind) return set_if_change(watches, field_kind);
+  if (key.is("command")) return command_attr(spec);
+  if (key.is("change_group")) return read_value(spec.changeGroup, kind);
+  if (key.is("notraversal")) return expect_close(kind);
+  if (key.is("init")) return read_value(spec.initial, kind);
+  handled = false;
+  return false;
+}
+
+void add_to_layout(ZORWLayoutRecord* layout, ZORWFormObject* child, bool resize) {
+  if (layout) layout->add(child, resize);
+}
+
+bool reader::row_column(bool vertical, ZORWManager* parent, ZORWLayoutRecord* layout) {
+  const char* kind = vertical ? "column" : "row";
+  std::string name = "box";
+  bool resize = false, built = false;
+  token t;
+  for (;;) {
+    if (!next(t)) return report_unexpected_eof(kind), false;
+    if (t.close()) break;
+    if (!t.open()) return report_expected_parens(t.text.c_str(), kind), false;
+    token key;
+    next(key);
+    std::string ignored;
+    if (key.is("ID") || key.is("resize") || key.is("portion")) {
+      if (built) return syntax_fail("badWidgetSpec", kind);
+      if (key.is("ID")) {
+        if (!read_value(name, kind)) return false;
+      } else if (key.is("resize")) {
+        resize = true;
+        if (!expect_close(kind)) return false;
+      } else if (!key.exactly("portion")) {
+        return report_unrecognized_token(key.text.c_str(), kind), false;
+      } else {
+        if (!layout) {
+          out_fprintf(stdout, "# <GUI WARNING>: Must have resizable record to do portion!\n");
+          return false;
+        }
+        token n;
+        next(n);
+        char* end = nullptr;
+        const long v = std::strtol(n.text.c_str(), &end, 10);
+        if (!n.quoted && !n.text.empty() && !*end) {
+          layout->pendingPortion = static_cast<int>(v);
+          if (!expect_close(kind)) return false;
+        } else {
+          // No number: the rest of the hundred the container has given out.
+          layout->pendingPortion = 100 - layout->portionTotal;
+          if (!n.close()) return report_expected_parens(n.text.c_str(), kind), false;
+        }
+      }
+    } else if (key.is("attr")) {
+      if (!read_value(ignored, kind)) return false;
+    } else if (key.is("help")) {
+      if (!help(nullptr, nullptr)) return false;
+    } else if (key.is("widgets")) {
+      if (built) return syntax_fail("badWidgetSpec", kind);
+      built = true;
+      ZORWRowColumn* box = vertical ? static_cast<ZORWRowColumn*>(new ZORWColumn(name.c_str(), parent))
+                                    : new ZORWRow(name.c_str(), parent);
+      add_to_layout(layout, box, resize);
+      ZORWLayoutRecord own;
+      own.reset(vertical);
+      if (!widget_list(box, &own, 0)) return false;
+    } else {
+      return report_unrecognized_token(key.text.c_str(), kind), false;
+    }
+  }
+  if (!built) return syntax_fail("badWidgetSpec", kind);
+  return true;
+}
+
+bool reader::label(ZORWManager* parent, ZORWLayoutRecord* layout) {
+  token text;
+  if (!next(text) || text.open() || text.close()) return syntax_fail("badWidgetSpec", "label");
+  zorw_field_spec spec;
+  bool resize = false;
+  int grayouts = 0, watches = 0;
+  token t;
+  for (;;) {
+    if (!next(t)) return report_unexpected_eof("label"), false;
+    if (t.close()) break;
+    if (!t.open()) return report_expected_parens(t.text.c_str(), "label"), false;
+    token key;
+    next(key);
+    bool handled = false;
+    if (key.is("left") || key.is("right") || key.is("layer_color")) {
+      if (!expect_close("label")) return false;
+      continue;
+    }
+    if (key.is("command") || key.is("set_if_change") || key.is("init")) {
+      return report_unrecognized_token(key.text.c_str(), "label"), false;
+    }
+    const bool ok = common_attr(key, "label", spec, resize, grayouts, watches, 0, handled);
+    if (!handled) return report_unrecognized_token(key.text.c_str(), "label"), false;
+    if (!ok) return false;
+  }
+  const std::string shown = expand_command_template(text.text.c_str(), "").value_or("");
+  // A label named "title" gives the form its title when it has none yet,
+  // and widens the form to show it.
+  if (spec.id == "title" && form && form->shell && (form->shell->title.empty() || form->shell->title == " ")) {
+    form->shell->title = shown;
+    form->title = shown;
+    if (!shown.empty()) {
+      const ZORTextMetrics& m = toolkit_metrics();
+      new ZORWSpacer("sep", parent, false, m.textWidth(shown.c_str()) + 2 * m.lineHeight());
+    }
+    return true;
+  }
+  auto* widget = new ZORWLabel(spec.id.empty() ? "label" : spec.id.c_str(), parent, shown.c_str());
+  if (!spec.id.empty() && form) {
+    auto* field = new ZORWFormField(form, &spec, FIELD_LABEL);
+    field->widget = widget;
+    if (field->value) widget->setValue(field->value->c_str());
+  }
+  add_to_layout(layout, widget, resize);
+  return true;
+}
+
+bool reader::pushbutton(ZORWManager* parent, ZORWLayoutRecord* layout) {
+  zorw_field_spec spec;
+  std::optional<std::string> text, pixmap;
+  bool resize = false;
+  int grayouts = 0, watches = 0;
+  token t;
+  for (;;) {
+    if (!next(t)) return report_unexpected_eof("pushbutton"), false;
+    if (t.close()) break;
+    if (!t.open()) return report_expected_parens(t.text.c_str(), "pushbutton"), false;
+    token key;
+    next(key);
+    std::string value;
+    bool handled = false;
+    if (key.is("label") || key.is("pixmap") || key.is("radio_group")) {
+      if (!read_value(value, "pushbutton")) return false;
+      if (key.is("label")) text = value;
+      else if (key.is("pixmap")) pixmap = value;
+      continue;
+    }
+    if (key.is("immediate") || key.is("use_as_cancel")) {
+      spec.immediate |= key.is("immediate");
+      if (!expect_close("pushbutton")) return false;
+      continue;
+    }
+    const bool ok = common_attr(key, "pushbutton", spec, resize, grayouts, watches, 0, handled);
+    if (!handled) return report_unrecognized_token(key.text.c_str(), "pushbutton"), false;
+    if (!ok) return false;
+  }
+  if (text && pixmap) emit_message("bothLabelAndPixmap", text->c_str(), pixmap->c_str());
+  if (!text && !pixmap) return syntax_fail("noLabelOrPixmap");
+  if (!text) {
+    // Stand-in until named bitmaps exist: a picture button cannot be made.
+    emit_message("cantCreateWidget", "pixmap", form ? form->name.c_str() : "");
+    return false;
+  }
+  auto* button = new ZORWPushButton(text->c_str(), parent, true);
+  if (!spec.id.empty()) button->setName(spec.id.c_str());
+  if (form) {
+    auto* field = new ZORWFormField(form, &spec, FIELD_BUTTON);
+    field->widget = button;
+  }
+  add_to_layout(layout, button, resize);
+  return true;
+}
+
+bool reader::textfield(ZORWManager* parent, ZORWLayoutRecord* layout) {
+  zorw_field_spec spec;
+  bool resize = false, numeric = false, integer = false;
+  int grayouts = 0, watches = 0;
+  token t;
+  for (;;) {
+    if (!next(t)) return report_unexpected_eof("textfield"), false;
+    if (t.close()) break;
+    if (!t.open()) return report_expected_parens(t.text.c_str(), "textfield"), false;
+    token key;
+    next(key);
+    std::string value;
+    bool handled = false;
+    if (key.is("min_val") || key.is("max_val")) {
+      if (!read_value(value, "textfield")) return false;
+      // A bound named by a variable that holds nothing fails the form.
+      if (!value.empty() && value[0] == '$') {
+        char* held = gui_get_variable_string(value.c_str() + 1, 1);
+        if (!held) held = gui_get_variable_string(value.c_str() + 1, 0);
+        if (!held) return false;
+        free_string(held);
+      }
+      continue;
+    }
+    if (key.is("numeric")) {
+      numeric = true;
+      token word;
+      next(word);
+      if (word.is("integer")) integer = true;
+      else unread_token();
+      if (!expect_close("textfield")) return false;
+      continue;
+    }
+    if (key.is("non_editable")) {
+      if (!expect_close("textfield")) return false;
+      continue;
+    }
+    if (key.is("templates")) {
+      token fill, empty;
+      if (!next(fill) || !next(empty) || !expect_close("textfield")) return false;
+      continue;
+    }
+    const bool ok = common_attr(key, "textfield", spec, resize, grayouts, watches, FIELD_TEXT, handled);
+    if (!handled) return report_unrecognized_token(key.text.c_str(), "textfield"), false;
+    if (!ok) return false;
+  }
+  ZORWFormField* field = form ? new ZORWFormField(form, &spec, FIELD_TEXT) : nullptr;
+  const char* initial = field && field->value ? field->value->c_str() : spec.initial.c_str();
+  auto* widget =
+      new ZORWTextField(spec.id.empty() ? "formString" : spec.id.c_str(), parent, initial, numeric, integer);
+  if (field) {
+    field->widget = widget;
+    field->numeric = numeric;
+    field->integer = integer;
+  }
+  add_to_layout(layout, widget, resize);
+  return true;
+}
+
+bool reader::matrix(ZORWManager* parent, ZORWLayoutRecord* layout) {
+  std::string name = "matrix";
+  int rows = 0, columns = 0;
+  bool resize = false, built = false;
+  token t;
+  for (;;) {
+    if (!next(t)) return report_unexpected_eof("matrix"), false;
+    if (t.close()) break;
+    if (!t.open()) return report_expected_parens(t.text.c_str(), "matrix"), false;
+    token key;
+    next(key);
+    std::string ignored;
+    if (key.is("ID")) {
+      if (!read_value(name, "matrix")) return false;
+    } else if (key.is("attr")) {
+      if (!read_value(ignored, "matrix")) return false;
+    } else if (key.is("resize")) {
+      resize = true;
+      if (!expect_close("matrix")) return false;
+    } else if (key.is("rows")) {
+      if (!read_int_value(rows, "matrix")) return false;
+    } else if (key.is("columns")) {
+      if (!read_int_value(columns, "matrix")) return false;
+    } else if (strncasecmp(key.text.c_str(), "reorg", 5) == 0) {
+      if (!expect_close("matrix")) return false;
+    } else if (key.is("widgets")) {
+      if (built || rows <= 0 || columns <= 0) return syntax_fail("matrixOutOfOrder");
+      built = true;
+      auto* m = new ZORWMatrix(name.c_str(), parent, rows, columns);
+      add_to_layout(layout, m, resize);
+      if (!widget_list(m, nullptr, NULL_WIDGET_OK)) return false;
+    } else {
+      return report_unrecognized_token(key.text.c_str(), "matrix"), false;
+    }
+  }
+  if (!built) return syntax_fail("badMatrixSpec");
+  return true;
+}
+
+// frame and center: one child, read into a record of its own (frame) or
+// none (center).
+bool reader::single_child(const char* kind, ZORWManager* parent, ZORWLayoutRecord* layout) {
+  const bool frame = std::strcmp(kind, "frame") == 0;
+  std::string name = kind, title;
+  bool resize = false, built = false, titled = false;
+  token t;
+  for (;;) {
+    if (!next(t)) return report_unexpected_eof(kind), false;
+    if (t.close()) break;
+    if (!t.open()) return report_expected_parens(t.text.c_str(), kind), false;
+    token key;
+    next(key);
+    std::string ignored;
+    if (key.is("ID")) {
+      if (!read_value(name, kind)) return false;
+    } else if (key.is("attr")) {
+      if (!read_value(ignored, kind)) return false;
+    } else if (key.is("resize")) {
+      resize = true;
+      if (!expect_close(kind)) return false;
+    } else if (frame && key.is("title")) {
+      token text;
+      if (!next(text) || text.open() || text.close()) return syntax_fail("badWidgetSpec", kind);
+      title = text.text;
+      titled = true;
+      token u;
+      if (!next(u)) return report_unexpected_eof(kind), false;
+      if (u.open()) {
+        token id;
+        next(id);
+        if (!id.exactly("ID") || !read_value(ignored, kind)) return report_unrecognized_token(id.text.c_str(), kind), false;
+        if (!next(u)) return report_unexpected_eof(kind), false;
+      }
+      if (!u.close()) return report_expected_parens(u.text.c_str(), kind), false;
+    } else if (frame && key.exactly("portion")) {
+      if (!layout) {
+        out_fprintf(stdout, "# <GUI WARNING>: Must have resizable record to do portion!\n");
+        return false;
+      }
+      int n = 0;
+      if (!read_int_value(n, kind)) return false;
+      layout->pendingPortion = n;
+    } else if (key.is("widgets")) {
+      if (built) return syntax_fail("widgetExtraPart", kind, "widgets");
+      built = true;
+      ZORWSingleChildManager* box = frame ? static_cast<ZORWSingleChildManager*>(new ZORWFrame(parent, name.c_str()))
+                                          : new ZORWCenterChild(parent, nullptr);
+      if (!frame) box->setName(name.c_str());
+      add_to_layout(layout, box, resize);
+      ZORWLayoutRecord own;
+      if (!widget_list(box, frame ? &own : nullptr, ONE_CHILD)) return false;
+      if (titled) box->setLabel(title.c_str());
+      box->computePreferredSize(1);
+    } else {
+      return report_unrecognized_token(key.text.c_str(), kind), false;
+    }
+  }
+  if (!built) return syntax_fail("widgetMissingPart", kind, "widgets");
+  return true;
+}
+
+bool reader::spacer(ZORWManager* parent) {
+  token t;
+  for (;;) {
+    if (!next(t)) return report_unexpected_eof("spacer"), false;
+    if (t.close()) return true;
+    if (!t.open()) return report_expected_parens(t.text.c_str(), "spacer"), false;
+    token key;
+    next(key);
+    const bool horizontal = strncasecmp(key.text.c_str(), "horiz", 5) == 0;
+    if (!horizontal && strncasecmp(key.text.c_str(), "vert", 4) != 0)
+      return report_unrecognized_token(key.text.c_str(), "spacer"), false;
+    std::string size;
+    if (!read_value(size, "spacer")) return false;
+    const std::string n = expand_command_template(size.c_str(), "").value_or("0");
+    // Spacers widen their parent but take no part in its layout record.
+    new ZORWSpacer("sep", parent, !horizontal, std::atoi(n.c_str()));
+  }
+}
+
+bool reader::separator(ZORWManager* parent) {
+  int n = 0;
+  if (!read_int_value(n, "separator")) return false;
+  new ZORWSeparator("sep", parent, n > 1 ? 2 : 1);
+  return true;
+}
+
+bool reader::widget(const token& kind, ZORWManager* parent, ZORWLayoutRecord* layout, unsigned) {
+  const bool tool_bar = form && (form->actionFlags & ACTION_TOOL_BAR);
+  if (kind.is("column") || kind.is("row")) return row_column(kind.is("column"), parent, layout);
+  if (kind.is("label")) return label(parent, layout);
+  if (kind.is("pushbutton")) return pushbutton(parent, layout);
+  if (kind.is("spacer")) return spacer(parent);
+  if (kind.is("separator")) return separator(parent);
+  if (!tool_bar) {
+    if (kind.is("matrix")) return matrix(parent, layout);
+    if (kind.is("frame") || kind.is("center")) return single_child(kind.is("frame") ? "frame" : "center", parent, layout);
+    if (kind.is("textfield")) return textfield(parent, layout);
+  }
+  static const char* const kKnown[] = {"varlabel", "pixmap",   "controlbar", "toolbar", "scroll",  "switch_panel",
+                                       "file",     "native_file", "layers",  "objects", "rgb_definition",
+                                       "gtileview", "option",  "pad",        "radiobox", "checkbox", "tab",
+                                       "table",    "textarea", "scale",      "command", "control", "board",
+                                       "menubar",  "list"};
+  for (const char* k : kKnown) {
+    if (!kind.is(k)) continue;
+    // Stand-in until these kinds are built: the form cannot be shown and
+    // says which widget it could not make.
+    emit_message("cantCreateWidget", k, form ? form->name.c_str() : "");
+    return false;
+  }
+  report_unrecognized_token(kind.text.c_str(), "widgets");
+  return false;
+}
+
+bool reader::widget_list(ZORWManager* parent, ZORWLayoutRecord* layout, unsigned context) {
+  int children = 0;
+  token t;
+  for (;;) {
+    next(t);
+    if (t.close()) return true;
+    if (!t.open()) return report_expected_parens(t.text.c_str(), "widgets"), false;
+    if ((context & ONE_CHILD) && children > 0) return syntax_fail("onlyOneWidget");
+    token kind;
+    if (!next(kind)) return report_unexpected_eof("widgets"), false;
+    ++children;
+    if (kind.close()) {
+      if (!(context & NULL_WIDGET_OK)) return syntax_fail("nullWidget");
+      new ZORWMarginalFormLeaf("", parent);
+      continue;
+    }
+    if (!widget(kind, parent, layout, context)) return false;
+  }
+}
+
+bool reader::action_area() {
+  token t;
+  for (;;) {
+    if (!next(t)) return report_unexpected_eof("action_area"), false;
+    if (t.close()) return true;
+    if (!t.open()) return report_expected_parens(t.text.c_str(), "action_area"), false;
+    token key;
+    if (!next(key)) return report_unexpected_eof("action_area"), false;
+    if (key.is("compress") || key.is("apply") || key.is("close_only") || key.is("omit")) {
+      form->actionFlags |= key.is("compress")     ? ACTION_COMPRESS
+                           : key.is("apply")      ? ACTION_APPLY
+                           : key.is("close_only") ? ACTION_CLOSE_ONLY
+                                                  : ACTION_OMIT;
+      if (!expect_close("action_area")) return false;
+    } else if (key.is("default")) {
+      token word;
+      next(word);
+      if (word.is("ok")) form->defaultKind = 1;
+      else if (word.is("apply")) form->defaultKind = 2;
+      else if (word.is("cancel")) form->defaultKind = 3;
+      else return report_unrecognized_token(word.text.c_str(), "default"), false;
+      form->actionFlags |= ACTION_APPLY;
+      if (!expect_close("action_area")) return false;
+    } else if (key.is("special")) {
+      for (;;) {
+        token u;
+        if (!next(u)) return report_unexpected_eof("action_area"), false;
+        if (u.close()) break;
+        if (!u.open()) return report_expected_parens(u.text.c_str(), "special"), false;
+        token kind;
+        next(kind);
+        zorw_special_button button;
+        if (kind.close()) {
+          button.flags = 0x4;
+          form->specials.push_back(button);
+          continue;
+        }
+        if (!kind.is("pushbutton")) return report_unrecognized_token(kind.text.c_str(), "special"), false;
+        bool labelled = false;
+        for (;;) {
+          token v;
+          if (!next(v)) return report_unexpected_eof("pushbutton"), false;
+          if (v.close()) break;
+          if (!v.open()) return report_expected_parens(v.text.c_str(), "pushbutton"), false;
+          token attr;
+          next(attr);
+          std::string value;
+          if (attr.is("label")) {
+            if (!read_value(button.label, "pushbutton")) return false;
+            labelled = true;
+          } else if (attr.is("command")) {
+            zorw_field_spec spec;
+            if (!command_attr(spec)) return false;
+            button.command = spec.command;
+          } else if (attr.is("radio_group")) {
+            if (!read_value(value, "pushbutton")) return false;
+          } else if (attr.is("help")) {
+            if (!help(nullptr, nullptr)) return false;
+          } else if (attr.is("default") || attr.is("use_as_cancel")) {
+            if (!expect_close("pushbutton")) return false;
+            if (attr.is("default")) {
+              bool taken = false;
+              for (const auto& s : form->specials) taken |= (s.flags & 0x1) != 0;
+              if (!taken) {
+                button.flags |= 0x1;
+                form->defaultKind = 4;
+              }
+            } else {
+              for (auto& s : form->specials) s.flags &= ~0x2u;
+              button.flags |= 0x2;
+            }
+          } else {
+            return report_unrecognized_token(attr.text.c_str(), "pushbutton"), false;
+          }
+        }
+        if (!labelled) return false;
+        button.flags |= 0x8;
+        form->actionFlags |= ACTION_OMIT;
+        form->specials.push_back(button);
+      }
+    } else {
+      return report_unrecognized_token(key.text.c_str(), "action_area"), false;
+    }
+  }
+}
+
+bool reader::header_entry(const token& key) {
+  token t;
+  std::string value;
+  if (key.is("initialize") || key.is("command")) {
+    const bool init = key.is("initialize");
+    if (!next(t) || t.open() || t.close()) return false;
+    (init ? form->initialize : form->command) = t.text;
+    if (!next(t)) return false;
+    if (t.open()) {
+      token word;
+      next(word);
+      if (!word.exactly(init ? "do_after_okay" : "execute_last")) return false;
+      (init ? form->doAfterOkay : form->executeLast) = true;
+      if (!next(t) || !t.close()) return false;
+      if (!next(t)) return false;
+    }
+    return t.close();
+  }
+  if (key.is("cancel")) {
+    if (!next(t) || t.open() || t.close()) return false;
+    form->cancel = t.text;
+    return expect_close("form");
+  }
+  if (key.is("modal")) {
+    if (mode == 0) form->state |= FORM_MODAL;
+    return expect_close("form");
+  }
+  if (key.is("resize")) return expect_close("form");
+  if (key.is("setup_id")) {
+    if (!read_value(value, "form")) return false;
+    if (value == "measurePopup") form->setupName = value;
+    return true;
+  }
+  if (key.is("help")) return help(&form->helpTag, &form->helpFile);
+  if (key.is("action_area")) return action_area();
+  if (key.is("file")) {
+    // Stand-in until file-selection shells exist.
+    emit_message("cantCreateWidget", "file", form->name.c_str());
+    return false;
+  }
+  if (key.is("widgets")) {
+    if (form->actionFlags & ACTION_NATIVE) return false;
+    if (mode == -1) form->state |= FORM_MODAL;
+    form->shell = std::make_unique<ZORWPopupShell>(form->name.c_str(), form->title.c_str());
+    form->root = new ZORWColumn("popup", form->shell.get());
+    form->layout.reset(true);
+    form->layout.firstChildResizable = true;
+    if (form->initialize) run_command(form->initialize->c_str());
+    return widget_list(form->root, &form->layout, ONE_CHILD);
+  }
+  return false;
+}
+
+// The buttons at the foot of the form, by its action-area settings.
+void create_action_area(gui_form* form) {
+  if (!form->root || (form->actionFlags & ACTION_NATIVE)) return;
+  std::vector<ZORWActionSpec>& specs = form->actionSpecs;
+  auto add = [&](const char* label, ZORWActionFn fn, bool is_default) {
+    ZORWActionSpec s;
+    s.label = label;
+    s.function = fn;
+    s.isDefault = is_default;
+    s.data = form;
+    specs.push_back(s);
+  };
+  auto ok = [](ZORWidgetObject*, ZORWActionSpec* s, int) { return gui_form_okay(static_cast<gui_form*>(s->data)); };
+  auto apply = [](ZORWidgetObject*, ZORWActionSpec* s, int) { return gui_form_apply(static_cast<gui_form*>(s->data)); };
+  auto cancel = [](ZORWidgetObject*, ZORWActionSpec* s, int) {
+    return gui_form_cancel(static_cast<gui_form*>(s->data));
+  };
+  if (form->actionFlags & ACTION_CLOSE_ONLY) {
+    add("Close", cancel, form->defaultKind == 3);
+  } else if (!(form->actionFlags & ACTION_OMIT)) {
+    add("OK", ok, form->defaultKind == 1);
+    if (form->actionFlags & ACTION_APPLY) add("Apply", apply, form->defaultKind == 2);
+    add("Cancel", cancel, form->defaultKind == 3);
+  }
+  // Stand-in until special buttons run their commands and Help opens help:
+  // their buttons are laid out and do nothing.
+  for (const zorw_special_button& s : form->specials)
+    if (s.flags & 0x8) add(s.label.c_str(), nullptr, (s.flags & 0x1) != 0);
+  if (form->helpTag) add("Help", nullptr, false);
+  if (specs.empty()) return;
+  add_to_layout(&form->layout, new ZORWSeparator("sep", form->root, 1), false);
+  add_to_layout(&form->layout,
+                new ZORWActionArea("actionArea", form->root, &specs, (form->actionFlags & ACTION_COMPRESS) != 0),
+                false);
+}
+
+gui_form* read_form_header(const char* name, int mode) {
+  char* path = find_config_file(name);
+  const std::string file = path ? path : "";
+  free_string(path);
+  token t, kind;
+  next(t);
+  next(kind);
+  const bool native = kind.is("native_form");
+  if (!t.open() || !(kind.is("form") || native)) {
+    show_token_error_context(true);
+    emit_message("badFormHeader");
+    return nullptr;
+  }
+  token title;
+  if (!next(title)) {
+    report_unexpected_eof(native ? "native_form" : "form");
+    return nullptr;
+  }
+  std::string shown = expand_command_template(title.text.c_str(), "").value_or("");
+  if (std::getenv("XRUNNER_TESTING")) shown = name;
+  gui_form* form = create_form_instance(native, name, file.empty() ? nullptr : file.c_str(), shown.c_str());
+  const std::string registered = form->name;
+  reader r{form, mode};
+  bool ok = true;
+  for (;;) {
+    if (!next(t) || !t.open()) {
+      if (!t.close()) {
+        report_expected_parens(t.text.c_str(), "form");
+        ok = false;
+      }
+      break;
+    }
+    token key;
+    if (!next(key)) {
+      report_unexpected_eof("form");
+      ok = false;
+      break;
+    }
+    if (!r.header_entry(key)) {
+      ok = false;
+      break;
+    }
+  }
+  if (ok && native) {
+    // Stand-in until native dialogs exist: a native form has no window.
+    emit_message("cantCreateWidget", "native_form", registered.c_str());
+    ok = false;
+  }
+  if (!ok) {
+    unregister_form(registered.c_str());
+    return nullptr;
+  }
+  create_action_area(form);
+  return form;
+}
+
+}  // namespace
+
+gui_form* open_form(const char* name, int mode, bool* found) {
+  const bool opened = name && open_config_source(name) == 0;
+  if (found) *found = opened;
+  if (!opened) return nullptr;
+  gui_form* form = read_form_header(name, mode);
+  close_config_source();
+  return form;
+}
