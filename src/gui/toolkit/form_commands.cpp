@@ -28,6 +28,7 @@ int form_command(const char* word) {
   std::string name;
   bool modeless = false;
   const bool named = read_form_name(name, modeless);
+  if (!named) report_failed_to_get_token("form name", word);
   if (strncasecmp(word, "popup", 5) == 0) return named ? gui_popup_form(name.c_str(), modeless ? 1 : 0) : 1;
   if (strncasecmp(word, "qpopup", 6) == 0) {
     // A quiet form is never shown, so "-modeless" means nothing here.
