@@ -80,10 +80,15 @@ ZORWFormField::ZORWFormField(gui_form* form, const zorw_field_spec* spec, unsign
   if (spec && (name || form)) {
     std::optional<std::string> loaded;
     if (name) {
-      char *held_text = nullptr, *second_text = nullptr;
-      gui_variable_texts(name->c_str(), 1, &held_text, &second_text);
-      std::optional<std::string> held = take_text(held_text);
-      std::optional<std::string> second = take_text(second_text);
+      // What the forms published under the name, else what a command set.
+      std::optional<std::string> held, second;
+      for (int mode : {1, 0}) {
+        char *held_text = nullptr, *second_text = nullptr;
+        gui_variable_texts(name->c_str(), mode, &held_text, &second_text);
+        held = take_text(held_text);
+        second = take_text(second_text);
+        if (held || second) break;
+      }
       secondValue = second;
       if ((held && !held->empty()) || (second && !second->empty())) loaded = held ? held : second;
       else if (!spec->initial.empty()) loaded = expand_command_template(spec->initial.c_str(), "");
