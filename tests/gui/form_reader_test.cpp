@@ -1,0 +1,90 @@
+// Form texts read into widget trees: the reader hands portions and the
+// resize flag to the layout, builds the action area from the header, and
+// leaves nothing behind when a form fails.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gui/toolkit/form.h"
+#include "runtime/config_sources.h"
+
+namespace {
+
+std::vector<ZORWidgetObject*> children(ZORWidgetObject* w) { return w ? w->getChildren() : std::vector<ZORWidgetObject*>{}; }
+
+TEST(FormReader, PortionsAndTheResizableChildReachTheLayout) {
+  // Three columns as wide as their spacers: 50 with a portion of 20, 40,
+  // and 60 that takes the rest.
+  register_builtin_definition("portions", R"((form "Portions"
+    (action_area (default ok))
+    (widgets (row (ID parts) (widgets
+      (column (portion 20) (widgets (spacer (horizontal 50))))
+      (column (widgets (spacer (horizontal 40))))
+      (column (resize) (widgets (spacer (horizontal 60)))))))))");
+  gui_form* form = open_form("portions", 0);
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(gui_form_exists("portions"));
+  // The root column holds the row, a separator and the action area.
+  const auto top = children(form->root);
+  ASSERT_EQ(top.size(), 3u);
+  auto* row = top[0]->asWidget();
+  EXPECT_EQ(row->name(), "parts");
+  EXPECT_EQ(row->resizable, 1);  // the first child of a form takes its slack
+  form->root->relayout(1);
+  form->root->setSize(300, form->root->preferredHeight, 0);
+  const auto parts = children(row);
+  ASSERT_EQ(parts.size(), 3u);
+  const int widths[] = {60, 40, 201};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(parts[i]->asWidget()->width, widths[i]) << i;
+
+  auto* area = dynamic_cast<ZORWActionArea*>(top[2]);
+  ASSERT_NE(area, nullptr);
+  // "default ok" also asks for Apply.
+  ASSERT_EQ(area->count(), 3);
+  EXPECT_EQ(area->defaultButton(), area->button(0));
+  unregister_form("portions");
+  EXPECT_FALSE(gui_form_exists("portions"));
+}
+
+TEST(FormReader, AFormThatFailsLeavesNothing) {
+  struct failing_case {
+    const char* name;
+    const char* text;
+  };
+  const failing_case cases[] = {
+      {"unknown_entry", R"((form "x" (colour red) (widgets (label "a"))))"},
+      {"initialize_word", R"((form "x" (initialize "echo" (do_after_ok)) (widgets (label "a"))))"},
+      {"special_without_label", R"((form "x" (action_area (special (pushbutton (command "echo")))) (widgets (label "a"))))"},
+      {"matrix_without_widgets", R"((form "x" (widgets (matrix (rows 1) (columns 1)))))"},
+      {"label_without_text", R"((form "x" (widgets (label (ID a)))))"},
+      {"row_id_after_widgets", R"((form "x" (widgets (row (widgets (label "a")) (ID late)))))"},
+  };
+  for (const failing_case& c : cases) {
+    register_builtin_definition(c.name, c.text);
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(open_form(c.name, 0), nullptr) << c.name;
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(gui_form_exists(c.name)) << c.name;
+  }
+}
+
+TEST(FormReader, MatrixCellsAndNullWidgets) {
+  register_builtin_definition("grid", R"((form "Grid" (action_area (omit))
+    (widgets (matrix (rows 2) (columns 3)
+      (widgets (label "a") () (label "c") (label "d") (label "e") (label "f") (label "g"))))))");
+  gui_form* form = open_form("grid", 0);
+  ASSERT_NE(form, nullptr);
+  const auto top = children(form->root);
+  ASSERT_EQ(top.size(), 1u);  // omit: no action area
+  auto* matrix = dynamic_cast<ZORWMatrix*>(top[0]);
+  ASSERT_NE(matrix, nullptr);
+  EXPECT_EQ(matrix->rows(), 3);
+  ASSERT_NE(matrix->cell(0, 1), nullptr);
+  EXPECT_EQ(matrix->cell(0, 1)->getValue(), "");  // the empty cell
+  EXPECT_EQ(matrix->cell(2, 0)->getValue(), "g");
+  unregister_form("grid");
+}
+
+}  // namespace
