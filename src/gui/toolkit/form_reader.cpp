@@ -84,6 +84,19 @@ bool read_int_value(int& out, const char* context) {
   return true;
 }
 
+enum attr_step { ATTR_KEY, ATTR_END, ATTR_ERROR };
+
+// The keyword of the next attribute list, its "(" read; ATTR_END at the
+// ")" that closes the widget, ATTR_ERROR after a reported error.
+attr_step next_attribute(const char* context, token& key) {
+  token t;
+  if (!next(t)) return report_unexpected_eof(context), ATTR_ERROR;
+  if (t.close()) return ATTR_END;
+  if (!t.open()) return report_expected_parens(t.text.c_str(), context), ATTR_ERROR;
+  if (!next(key)) return report_unexpected_eof(context), ATTR_ERROR;
+  return ATTR_KEY;
+}
+
 enum context_flags : unsigned { ONE_CHILD = 1, NULL_WIDGET_OK = 2 };
 
 struct reader {
@@ -112,15 +125,10 @@ struct reader {
 };
 
 bool reader::help(std::optional<std::string>* tag, std::optional<std::string>* file) {
-  token t;
-  for (;;) {
-    if (!next(t) || !(t.open() || t.close())) {
-      report_expected_parens(t.text.c_str(), "help");
-      return false;
-    }
-    if (t.close()) return true;
-    token key;
-    next(key);
+  for (token key;;) {
+    const attr_step step = next_attribute("help", key);
+    if (step == ATTR_ERROR) return false;
+    if (step == ATTR_END) return true;
     std::string value;
     if (key.is("tag")) {
       if (!read_value(value, "help")) return false;
@@ -138,13 +146,10 @@ bool reader::help(std::optional<std::string>* tag, std::optional<std::string>* f
 // Stand-in until the field builders watch variables: an inactive or hidden
 // condition is read and checked, and the widget stays active and shown.
 bool reader::condition() {
-  token t;
-  for (;;) {
-    if (!next(t)) return report_unexpected_eof("inactive"), false;
-    if (t.close()) return true;
-    if (!t.open()) return report_expected_parens(t.text.c_str(), "inactive"), false;
-    token key;
-    next(key);
+  for (token key;;) {
+    const attr_step step = next_attribute("inactive", key);
+    if (step == ATTR_ERROR) return false;
+    if (step == ATTR_END) return true;
     if (key.is("watch")) {
       std::string variable;
       token v;
@@ -287,13 +292,10 @@ bool reader::row_column(bool vertical, ZORWManager* parent, ZORWLayoutRecord* la
   const char* kind = vertical ? "column" : "row";
   std::string name = "box";
   bool resize = false, built = false;
-  token t;
-  for (;;) {
-    if (!next(t)) return report_unexpected_eof(kind), false;
-    if (t.close()) break;
-    if (!t.open()) return report_expected_parens(t.text.c_str(), kind), false;
-    token key;
-    next(key);
+  for (token key;;) {
+    const attr_step step = next_attribute(kind, key);
+    if (step == ATTR_ERROR) return false;
+    if (step == ATTR_END) break;
     std::string ignored;
     if (key.is("ID") || key.is("resize") || key.is("portion")) {
       if (built) return syntax_fail("badWidgetSpec", kind);
@@ -349,13 +351,10 @@ bool reader::label(ZORWManager* parent, ZORWLayoutRecord* layout) {
   zorw_field_spec spec;
   bool resize = false;
   int grayouts = 0, watches = 0;
-  token t;
-  for (;;) {
-    if (!next(t)) return report_unexpected_eof("label"), false;
-    if (t.close()) break;
-    if (!t.open()) return report_expected_parens(t.text.c_str(), "label"), false;
-    token key;
-    next(key);
+  for (token key;;) {
+    const attr_step step = next_attribute("label", key);
+    if (step == ATTR_ERROR) return false;
+    if (step == ATTR_END) break;
     bool handled = false;
     if (key.is("left") || key.is("right") || key.is("layer_color")) {
       if (!expect_close("label")) return false;
@@ -395,13 +394,10 @@ bool reader::pushbutton(ZORWManager* parent, ZORWLayoutRecord* layout) {
   std::optional<std::string> text, pixmap;
   bool resize = false;
   int grayouts = 0, watches = 0;
-  token t;
-  for (;;) {
-    if (!next(t)) return report_unexpected_eof("pushbutton"), false;
-    if (t.close()) break;
-    if (!t.open()) return report_expected_parens(t.text.c_str(), "pushbutton"), false;
-    token key;
-    next(key);
+  for (token key;;) {
+    const attr_step step = next_attribute("pushbutton", key);
+    if (step == ATTR_ERROR) return false;
+    if (step == ATTR_END) break;
     std::string value;
     bool handled = false;
     if (key.is("label") || key.is("pixmap") || key.is("radio_group")) {
@@ -440,13 +436,10 @@ bool reader::textfield(ZORWManager* parent, ZORWLayoutRecord* layout) {
   zorw_field_spec spec;
   bool resize = false, numeric = false, integer = false;
   int grayouts = 0, watches = 0;
-  token t;
-  for (;;) {
-    if (!next(t)) return report_unexpected_eof("textfield"), false;
-    if (t.close()) break;
-    if (!t.open()) return report_expected_parens(t.text.c_str(), "textfield"), false;
-    token key;
-    next(key);
+  for (token key;;) {
+    const attr_step step = next_attribute("textfield", key);
+    if (step == ATTR_ERROR) return false;
+    if (step == ATTR_END) break;
     std::string value;
     bool handled = false;
     if (key.is("min_val") || key.is("max_val")) {
@@ -499,13 +492,10 @@ bool reader::matrix(ZORWManager* parent, ZORWLayoutRecord* layout) {
   std::string name = "matrix";
   int rows = 0, columns = 0;
   bool resize = false, built = false;
-  token t;
-  for (;;) {
-    if (!next(t)) return report_unexpected_eof("matrix"), false;
-    if (t.close()) break;
-    if (!t.open()) return report_expected_parens(t.text.c_str(), "matrix"), false;
-    token key;
-    next(key);
+  for (token key;;) {
+    const attr_step step = next_attribute("matrix", key);
+    if (step == ATTR_ERROR) return false;
+    if (step == ATTR_END) break;
     std::string ignored;
     if (key.is("ID")) {
       if (!read_value(name, "matrix")) return false;
@@ -540,13 +530,10 @@ bool reader::single_child(const char* kind, ZORWManager* parent, ZORWLayoutRecor
   const bool frame = std::strcmp(kind, "frame") == 0;
   std::string name = kind, title;
   bool resize = false, built = false, titled = false;
-  token t;
-  for (;;) {
-    if (!next(t)) return report_unexpected_eof(kind), false;
-    if (t.close()) break;
-    if (!t.open()) return report_expected_parens(t.text.c_str(), kind), false;
-    token key;
-    next(key);
+  for (token key;;) {
+    const attr_step step = next_attribute(kind, key);
+    if (step == ATTR_ERROR) return false;
+    if (step == ATTR_END) break;
     std::string ignored;
     if (key.is("ID")) {
       if (!read_value(name, kind)) return false;
@@ -597,13 +584,10 @@ bool reader::single_child(const char* kind, ZORWManager* parent, ZORWLayoutRecor
 }
 
 bool reader::spacer(ZORWManager* parent) {
-  token t;
-  for (;;) {
-    if (!next(t)) return report_unexpected_eof("spacer"), false;
-    if (t.close()) return true;
-    if (!t.open()) return report_expected_parens(t.text.c_str(), "spacer"), false;
-    token key;
-    next(key);
+  for (token key;;) {
+    const attr_step step = next_attribute("spacer", key);
+    if (step == ATTR_ERROR) return false;
+    if (step == ATTR_END) return true;
     const bool horizontal = strncasecmp(key.text.c_str(), "horiz", 5) == 0;
     if (!horizontal && strncasecmp(key.text.c_str(), "vert", 4) != 0)
       return report_unrecognized_token(key.text.c_str(), "spacer"), false;
@@ -671,13 +655,10 @@ bool reader::widget_list(ZORWManager* parent, ZORWLayoutRecord* layout, unsigned
 }
 
 bool reader::action_area() {
-  token t;
-  for (;;) {
-    if (!next(t)) return report_unexpected_eof("action_area"), false;
-    if (t.close()) return true;
-    if (!t.open()) return report_expected_parens(t.text.c_str(), "action_area"), false;
-    token key;
-    if (!next(key)) return report_unexpected_eof("action_area"), false;
+  for (token key;;) {
+    const attr_step step = next_attribute("action_area", key);
+    if (step == ATTR_ERROR) return false;
+    if (step == ATTR_END) return true;
     if (key.is("compress") || key.is("apply") || key.is("close_only") || key.is("omit")) {
       form->actionFlags |= key.is("compress")     ? ACTION_COMPRESS
                            : key.is("apply")      ? ACTION_APPLY
@@ -709,13 +690,10 @@ bool reader::action_area() {
         }
         if (!kind.is("pushbutton")) return report_unrecognized_token(kind.text.c_str(), "special"), false;
         bool labelled = false;
-        for (;;) {
-          token v;
-          if (!next(v)) return report_unexpected_eof("pushbutton"), false;
-          if (v.close()) break;
-          if (!v.open()) return report_expected_parens(v.text.c_str(), "pushbutton"), false;
-          token attr;
-          next(attr);
+        for (token attr;;) {
+          const attr_step step = next_attribute("pushbutton", attr);
+          if (step == ATTR_ERROR) return false;
+          if (step == ATTR_END) break;
           std::string value;
           if (attr.is("label")) {
             if (!read_value(button.label, "pushbutton")) return false;
