@@ -88,3 +88,35 @@ TEST(FormReader, MatrixCellsAndNullWidgets) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FormReader, ToggleItemsStartFromTheirInitWordAndClicksFollowTheirStyle) {
+  register_builtin_definition("toggles", R"((form "Toggles" (action_area (omit))
+    (widgets (column (widgets
+      (radiobox (horizontal)
+        (item (ID tg_first) (label "First") (init on))
+        (item (ID tg_second) (label "Second") (init ON)))
+      (checkbox (item (ID tg_check) (label "Check"))))))))");
+  gui_form* form = open_form("toggles", 0);
+  ASSERT_NE(form, nullptr);
+  const auto boxes = form->root->getChildren()[0]->getChildren();
+  ASSERT_EQ(boxes.size(), 2u);
+  auto* radio = dynamic_cast<ZORWToggleBox*>(boxes[0]);
+  ASSERT_NE(radio, nullptr);
+  EXPECT_TRUE(radio->horizontal());
+  const auto items = radio->getChildren();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0]->getValue(), "on");
+  EXPECT_EQ(items[1]->getValue(), "off");  // only the exact word starts an item on
+  items[0]->handleCommand(0, nullptr);
+  EXPECT_EQ(items[0]->getValue(), "on");  // a radio button stays checked
+  auto* check = boxes[1]->getChildren()[0];
+  check->handleCommand(0, nullptr);
+  EXPECT_EQ(check->getValue(), "on");
+  check->handleCommand(0, nullptr);
+  EXPECT_EQ(check->getValue(), "off");
+  unregister_form("toggles");
+}
+
+}  // namespace

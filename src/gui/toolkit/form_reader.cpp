@@ -16,6 +16,7 @@
 #include "runtime/output.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
+#include "runtime/variables.h"
 #include "runtime/work_files.h"
 
 namespace {
@@ -112,6 +113,10 @@ struct reader {
   bool matrix(ZORWManager* parent, ZORWLayoutRecord* layout);
   bool single_child(const char* kind, ZORWManager* parent, ZORWLayoutRecord* layout);
   bool spacer(ZORWManager* parent);
+  bool pad(ZORWManager* parent, ZORWLayoutRecord* layout);
+  bool toggle_box(bool radio, ZORWManager* parent, ZORWLayoutRecord* layout);
+  bool item(ZORWToggleBox* box, const std::string& group);
+  bool varlabel(ZORWManager* parent, ZORWLayoutRecord* layout);
   bool separator(ZORWManager* parent);
   bool help(std::optional<std::string>* tag, std::optional<std::string>* file);
   bool condition();
@@ -583,6 +588,130 @@ bool reader::single_child(const char* kind, ZORWManager* parent, ZORWLayoutRecor
   return true;
 }
 
+bool reader::pad(ZORWManager* parent, ZORWLayoutRecord* layout) {
+  int n = 0;
+  if (!read_int_value(n, "pad")) return false;
+  // Along the enclosing container; a pad without one runs across.
+  add_to_layout(layout, new ZORWSpacer("sep", parent, layout && layout->vertical, n), false);
+  return true;
+}
+
+// The radio groups of radio boxes are numbered through the run.
+int radio_box_count = 0;
+
+bool reader::toggle_box(bool radio, ZORWManager* parent, ZORWLayoutRecord* layout) {
+  const char* kind = radio ? "radiobox" : "checkbox";
+  const std::string group = radio ? "_RadioBox_" + std::to_string(++radio_box_count) : "";
+  bool resize = false, horizontal = false;
+  ZORWToggleBox* box = nullptr;
+  for (token key;;) {
+    const attr_step step = next_attribute(kind, key);
+    if (step == ATTR_ERROR) return false;
+    if (step == ATTR_END) return true;
+    std::string ignored;
+    if (key.is("ID") || key.is("attr")) {
+      if (!read_value(ignored, kind)) return false;
+    } else if (key.is("resize") || key.is("horizontal")) {
+      (key.is("resize") ? resize : horizontal) = true;
+      if (!expect_close(kind)) return false;
+    } else if (key.is("help")) {
+      if (!help(nullptr, nullptr)) return false;
+    } else if (key.is("item")) {
+      if (!box) {
+        box = new ZORWToggleBox(kind, parent, horizontal ? 2 : 1);
+        add_to_layout(layout, box, resize);
+      }
+      if (!item(box, group)) return false;
+    } else {
+      return report_unrecognized_token(key.text.c_str(), kind), false;
+    }
+  }
+}
+
+bool reader::item(ZORWToggleBox* box, const std::string& box_group) {
+  zorw_field_spec spec;
+  std::optional<std::string> label;
+  std::string group = box_group;
+  bool resize = false;
+  int grayouts = 0, watches = 0;
+  for (token key;;) {
+    const attr_step step = next_attribute("item", key);
+    if (step == ATTR_ERROR) return false;
+    if (step == ATTR_END) break;
+    std::string value;
+    bool handled = false;
+    if (key.is("label") || key.is("radio_group")) {
+      if (!read_value(value, "item")) return false;
+      if (key.is("label")) label = value;
+      else group = value;
+      continue;
+    }
+    if (key.is("init")) {
+      if (!read_value(value, "item")) return false;
+      // Only the exact word starts an item on.
+      spec.initial = value == "on" ? "on" : "off";
+      continue;
+    }
+    if (key.is("templates")) {
+      token on, off;
+      if (!next(on) || !next(off) || !expect_close("item")) return false;
+      continue;
+    }
+    if (key.is("exec_form_cmd_immed")) {
+      spec.reinitialise = true;
+      if (!expect_close("item")) return false;
+      continue;
+    }
+    const bool ok = common_attr(key, "item", spec, resize, grayouts, watches, FIELD_TOGGLE, handled);
+    if (!handled) return report_unrecognized_token(key.text.c_str(), "item"), false;
+    if (!ok) return false;
+  }
+  if (!label) return syntax_fail("widgetMissingPart", "item", "label");
+  const std::string shown = expand_command_template(label->c_str(), "").value_or("");
+  auto* toggle = new ZORWToggleButton(spec.id.empty() ? "item" : spec.id.c_str(), box, shown.c_str(), !group.empty());
+  if (form) {
+    auto* field = new ZORWFormField(form, &spec, FIELD_TOGGLE);
+    field->widget = toggle;
+    toggle->setChecked(field->value && *field->value == "on");
+  }
+  return true;
+}
+
+bool reader::varlabel(ZORWManager* parent, ZORWLayoutRecord* layout) {
+  token variable;
+  if (!next(variable) || variable.open() || variable.close()) return syntax_fail("badWidgetSpec", "varlabel");
+  zorw_field_spec spec;
+  bool resize = false;
+  int grayouts = 0, watches = 0;
+  for (token key;;) {
+    const attr_step step = next_attribute("varlabel", key);
+    if (step == ATTR_ERROR) return false;
+    if (step == ATTR_END) break;
+    bool handled = false;
+    if (key.is("left") || key.is("right") || key.is("layer_color") || key.is("fixed")) {
+      if (!expect_close("varlabel")) return false;
+      continue;
+    }
+    if (key.is("command") || key.is("set_if_change")) return report_unrecognized_token(key.text.c_str(), "varlabel"), false;
+    const bool ok = common_attr(key, "varlabel", spec, resize, grayouts, watches, 0, handled);
+    if (!handled) return report_unrecognized_token(key.text.c_str(), "varlabel"), false;
+    if (!ok) return false;
+  }
+  const std::string widget_name = spec.id.empty() ? variable.text : spec.id;
+  if (spec.id.empty()) spec.id = variable.text;
+  char* held = gui_get_variable_string(variable.text.c_str(), 1);
+  if (!held) held = gui_get_variable_string(variable.text.c_str(), 0);
+  auto* widget = new ZORWLabel(widget_name.c_str(), parent, held ? held : " ");
+  free_string(held);
+  if (form) {
+    auto* field = new ZORWFormField(form, &spec, FIELD_LABEL);
+    field->widget = widget;
+    if (field->value) widget->setValue(field->value->c_str());
+  }
+  add_to_layout(layout, widget, resize);
+  return true;
+}
+
 bool reader::spacer(ZORWManager* parent) {
   for (token key;;) {
     const attr_step step = next_attribute("spacer", key);
@@ -612,17 +741,19 @@ bool reader::widget(const token& kind, ZORWManager* parent, ZORWLayoutRecord* la
   if (kind.is("label")) return label(parent, layout);
   if (kind.is("pushbutton")) return pushbutton(parent, layout);
   if (kind.is("spacer")) return spacer(parent);
+  if (kind.is("pad")) return pad(parent, layout);
   if (kind.is("separator")) return separator(parent);
   if (!tool_bar) {
     if (kind.is("matrix")) return matrix(parent, layout);
     if (kind.is("frame") || kind.is("center")) return single_child(kind.is("frame") ? "frame" : "center", parent, layout);
     if (kind.is("textfield")) return textfield(parent, layout);
+    if (kind.is("radiobox") || kind.is("checkbox")) return toggle_box(kind.is("radiobox"), parent, layout);
+    if (kind.is("varlabel")) return varlabel(parent, layout);
   }
-  static const char* const kKnown[] = {"varlabel", "pixmap",   "controlbar", "toolbar", "scroll",  "switch_panel",
-                                       "file",     "native_file", "layers",  "objects", "rgb_definition",
-                                       "gtileview", "option",  "pad",        "radiobox", "checkbox", "tab",
-                                       "table",    "textarea", "scale",      "command", "control", "board",
-                                       "menubar",  "list"};
+  static const char* const kKnown[] = {"pixmap",  "controlbar", "toolbar",  "scroll",  "switch_panel",
+                                       "file",    "native_file", "layers", "objects", "rgb_definition",
+                                       "gtileview", "option",  "tab",      "table",   "textarea",
+                                       "scale",   "command",   "control",  "board",   "menubar", "list"};
   for (const char* k : kKnown) {
     if (!kind.is(k)) continue;
     // Stand-in until these kinds are built: the form cannot be shown and

@@ -71,6 +71,25 @@ int ZORWPushButton::handleCommand(uint32_t command, void*) {
   return runCallbacks(ZORW_ACTION_PRESSED) ? 1 : 0;
 }
 
+ZORWToggleButton::ZORWToggleButton(const char* name, ZORWManager* parent, const char* label, bool radio)
+    : ZORWMarginalFormLeaf(name, parent), radio_(radio) {
+  label_ = label ? label : "";
+  topMargin = bottomMargin = 2;
+  leftMargin = rightMargin = 3;
+}
+
+void ZORWToggleButton::computePreferredSize(int) {
+  const ZORTextMetrics& m = toolkit_metrics();
+  preferredWidth = rightMargin + leftMargin + m.textWidth(label_.c_str()) + 18;
+  preferredHeight = bottomMargin + topMargin + m.textHeight(label_.c_str());
+}
+
+int ZORWToggleButton::handleCommand(uint32_t command, void*) {
+  if ((command >> 16) != 0) return 0;
+  checked_ = radio_ ? true : !checked_;
+  return runCallbacks(ZORW_VALUE_CHANGED);
+}
+
 void ZORWSeparator::computePreferredSize(int) {
   if (orientation != 2 && preferredWidth) return;
   preferredWidth = 2 * inset + 2;

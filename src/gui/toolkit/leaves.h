@@ -32,6 +32,24 @@ class ZORWPushButton : public ZORWMarginalFormLeaf {
   int handleCommand(uint32_t command, void* argument) override;
 };
 
+// A check box, or a radio button of a group: a click turns a check box
+// over and always checks a radio button.
+class ZORWToggleButton : public ZORWMarginalFormLeaf {
+ public:
+  ZORWToggleButton(const char* name, ZORWManager* parent, const char* label, bool radio);
+  const char* className() const override { return "ZORWMarginalFormLeaf"; }
+  void computePreferredSize(int) override;
+  void setIndicatorType(int type) override { radio_ = type == 2; }
+  void setChecked(int flag) override { checked_ = flag != 0; }
+  std::string getValue() const override { return checked_ ? "on" : "off"; }
+  int handleCommand(uint32_t command, void* argument) override;
+  bool radio() const { return radio_; }
+
+ private:
+  bool radio_;
+  bool checked_ = false;
+};
+
 class ZORWSeparator : public ZORWFormLeaf {
  public:
   ZORWSeparator(const char* name, ZORWManager* parent, int orientation, int inset = 0)
