@@ -7,6 +7,7 @@
 
 #include "gui/toolkit/form.h"
 #include "runtime/config_sources.h"
+#include "runtime/variables.h"
 
 namespace {
 
@@ -117,6 +118,41 @@ TEST(FormReader, ToggleItemsStartFromTheirInitWordAndClicksFollowTheirStyle) {
   check->handleCommand(0, nullptr);
   EXPECT_EQ(check->getValue(), "off");
   unregister_form("toggles");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FormReader, ASwitchPanelShowsTheCaseOfItsVariable) {
+  gui_set_variable("sp_mode", "wide", nullptr, 2);
+  register_builtin_definition("switched", R"((form "Switched" (action_area (omit))
+    (widgets (switch_panel (switch sp_mode
+      (case narrow (widgets (label "narrow")))
+      (default (widgets (label "other")))
+      (case wide (widgets (label "wide"))))))))");
+  register_builtin_definition("switched_twice", R"((form "Twice" (widgets (switch_panel (switch sp_mode
+      (case wide (widgets (label "a")))
+      (case wide (widgets (label "b"))))))))");
+  gui_form* form = open_form("switched", 0);
+  ASSERT_NE(form, nullptr);
+  auto* panels = dynamic_cast<ZORWMultiPanel*>(form->root->getChildren()[0]);
+  ASSERT_NE(panels, nullptr);
+  ASSERT_NE(panels->currentPanel(), nullptr);
+  EXPECT_EQ(panels->currentPanel()->getValue(), "wide");
+  unregister_form("switched");
+  gui_set_variable("sp_mode", "tall", nullptr, 2);
+  form = open_form("switched", 0);
+  ASSERT_NE(form, nullptr);
+  panels = dynamic_cast<ZORWMultiPanel*>(form->root->getChildren()[0]);
+  EXPECT_EQ(panels->currentPanel()->getValue(), "other");
+  unregister_form("switched");
+
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(open_form("switched_twice", 0), nullptr);
+  const std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("more than one case labeled wide"), std::string::npos) << said;
 }
 
 }  // namespace

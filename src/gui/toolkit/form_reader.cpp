@@ -117,6 +117,9 @@ struct reader {
   bool toggle_box(bool radio, ZORWManager* parent, ZORWLayoutRecord* layout);
   bool item(ZORWToggleBox* box, const std::string& group);
   bool varlabel(ZORWManager* parent, ZORWLayoutRecord* layout);
+  bool switch_panel(ZORWManager* parent, ZORWLayoutRecord* layout);
+  bool switch_cases(class switch_panel_widget* panel);
+  bool textarea(ZORWManager* parent, ZORWLayoutRecord* layout);
   bool separator(ZORWManager* parent);
   bool help(std::optional<std::string>* tag, std::optional<std::string>* file);
   bool condition();
@@ -712,6 +715,151 @@ bool reader::varlabel(ZORWManager* parent, ZORWLayoutRecord* layout) {
   return true;
 }
 
+// Panels chosen by a GUI variable: the case whose value the variable
+// holds shows, else the default case.
+class switch_panel_widget : public ZORWMultiPanel {
+ public:
+  switch_panel_widget(const char* name, ZORWManager* parent, const std::string& variable)
+      : ZORWMultiPanel(name, parent), variable_(variable) {}
+  ~switch_panel_widget() override {
+    if (watching_) gui_unwatch_variable(variable_.c_str(), follow, this, 1);
+  }
+  void addCase(const std::optional<std::string>& value, ZORWFormObject* panel) { cases_.push_back({value, panel}); }
+  bool hasCase(const std::optional<std::string>& value) const {
+    for (const auto& c : cases_)
+      if (c.first == value) return true;
+    return false;
+  }
+  // Shows the case of the value and follows the variable from now on.
+  void start() {
+    char* held = gui_get_variable_string(variable_.c_str(), 1);
+    if (!held) held = gui_get_variable_string(variable_.c_str(), 0);
+    show(held ? held : "");
+    free_string(held);
+    gui_watch_variable(variable_.c_str(), follow, this, 1);
+    watching_ = true;
+  }
+
+ private:
+  void show(const std::string& value) {
+    ZORWFormObject* chosen = nullptr;
+    for (const auto& c : cases_)
+      if (c.first && *c.first == value) chosen = c.second;
+    if (!chosen)
+      for (const auto& c : cases_)
+        if (!c.first) chosen = c.second;
+    if (chosen) selectPanel(chosen);
+  }
+  static void follow(const char*, const char* value, const char*, void* data) {
+    static_cast<switch_panel_widget*>(data)->show(value ? value : "");
+  }
+  std::string variable_;
+  std::vector<std::pair<std::optional<std::string>, ZORWFormObject*>> cases_;
+  bool watching_ = false;
+};
+
+bool reader::switch_cases(switch_panel_widget* panel) {
+  for (;;) {
+    token t;
+    if (!next(t)) return report_unexpected_eof("switch"), false;
+    if (t.close()) return true;
+    if (!t.open()) return report_expected_parens(t.text.c_str(), "switch"), false;
+    token word;
+    next(word);
+    std::optional<std::string> value;
+    if (word.exactly("case")) {
+      token v;
+      if (!next(v) || v.open() || v.close()) return report_failed_to_get_token("value", "case"), false;
+      value = v.text;
+    } else if (!word.exactly("default")) {
+      return report_unrecognized_token(word.text.c_str(), "switch"), false;
+    }
+    if (panel->hasCase(value)) return syntax_fail("dupSwitchPanelCase", value ? *value : "default");
+    token open, widgets;
+    if (!next(open) || !open.open() || !next(widgets) || !widgets.is("widgets"))
+      return report_failed_to_get_token("widgets", "case"), false;
+    const size_t before = panel->getChildren().size();
+    if (!widget_list(panel, nullptr, ONE_CHILD)) return false;
+    const auto kids = panel->getChildren();
+    if (kids.size() > before) panel->addCase(value, kids.back()->asWidget());
+    if (!expect_close("case")) return false;
+  }
+}
+
+bool reader::switch_panel(ZORWManager* parent, ZORWLayoutRecord* layout) {
+  std::string name = "switch_panel";
+  bool resize = false, same_size = false, ok = true;
+  switch_panel_widget* panel = nullptr;
+  for (token key;;) {
+    const attr_step step = next_attribute("switch_panel", key);
+    if (step == ATTR_ERROR) {
+      ok = false;
+      break;
+    }
+    if (step == ATTR_END) break;
+    std::string ignored;
+    if (key.is("ID")) {
+      ok = read_value(name, "switch_panel");
+    } else if (key.is("size_all_same") || key.is("resize")) {
+      (key.is("resize") ? resize : same_size) = true;
+      ok = expect_close("switch_panel");
+    } else if (key.is("switch")) {
+      if (panel) {
+        ok = syntax_fail("widgetExtraPart", "switch_panel", "switch");
+      } else {
+        token variable;
+        if (!next(variable) || variable.open() || variable.close()) {
+          ok = report_failed_to_get_token("variable", "switch") == 0;
+        } else {
+          panel = new switch_panel_widget(name.c_str(), parent, variable.text);
+          panel->sizeAllSame = same_size;
+          ok = switch_cases(panel);
+          if (ok) panel->start();
+        }
+      }
+    } else {
+      ok = report_unrecognized_token(key.text.c_str(), "switch_panel") == 0;
+    }
+    if (!ok) break;
+  }
+  // The panel is laid out with the rest even when its reading failed: the
+  // failure removes the whole form with it.
+  if (panel) add_to_layout(layout, panel, resize);
+  return ok;
+}
+
+bool reader::textarea(ZORWManager* parent, ZORWLayoutRecord* layout) {
+  zorw_field_spec spec;
+  bool resize = false;
+  int grayouts = 0, watches = 0, lines = 1, characters = 0;
+  for (token key;;) {
+    const attr_step step = next_attribute("textarea", key);
+    if (step == ATTR_ERROR) return false;
+    if (step == ATTR_END) break;
+    bool handled = false;
+    if (key.is("non_editable")) {
+      if (!expect_close("textarea")) return false;
+      continue;
+    }
+    if (key.is("num_of_line") || key.is("num_of_char_per_line")) {
+      if (!read_int_value(key.is("num_of_line") ? lines : characters, "textarea")) return false;
+      continue;
+    }
+    if (key.is("set_if_change") || key.is("grayout") || key.is("inactive") || key.is("hidden"))
+      return report_unrecognized_token(key.text.c_str(), "textarea"), false;
+    const bool ok = common_attr(key, "textarea", spec, resize, grayouts, watches, 0, handled);
+    if (!handled) return report_unrecognized_token(key.text.c_str(), "textarea"), false;
+    if (!ok) return false;
+  }
+  ZORWFormField* field = form ? new ZORWFormField(form, &spec, FIELD_TEXT_AREA) : nullptr;
+  const char* initial = field && field->value ? field->value->c_str() : spec.initial.c_str();
+  auto* widget = new ZORWTextField(spec.id.empty() ? "formText" : spec.id.c_str(), parent, initial, false, false,
+                                   characters, lines);
+  if (field) field->widget = widget;
+  add_to_layout(layout, widget, resize);
+  return true;
+}
+
 bool reader::spacer(ZORWManager* parent) {
   for (token key;;) {
     const attr_step step = next_attribute("spacer", key);
@@ -742,6 +890,7 @@ bool reader::widget(const token& kind, ZORWManager* parent, ZORWLayoutRecord* la
   if (kind.is("pushbutton")) return pushbutton(parent, layout);
   if (kind.is("spacer")) return spacer(parent);
   if (kind.is("pad")) return pad(parent, layout);
+  if (kind.is("switch_panel")) return switch_panel(parent, layout);
   if (kind.is("separator")) return separator(parent);
   if (!tool_bar) {
     if (kind.is("matrix")) return matrix(parent, layout);
@@ -749,11 +898,12 @@ bool reader::widget(const token& kind, ZORWManager* parent, ZORWLayoutRecord* la
     if (kind.is("textfield")) return textfield(parent, layout);
     if (kind.is("radiobox") || kind.is("checkbox")) return toggle_box(kind.is("radiobox"), parent, layout);
     if (kind.is("varlabel")) return varlabel(parent, layout);
+    if (kind.is("textarea")) return textarea(parent, layout);
   }
-  static const char* const kKnown[] = {"pixmap",  "controlbar", "toolbar",  "scroll",  "switch_panel",
-                                       "file",    "native_file", "layers", "objects", "rgb_definition",
-                                       "gtileview", "option",  "tab",      "table",   "textarea",
-                                       "scale",   "command",   "control",  "board",   "menubar", "list"};
+  static const char* const kKnown[] = {"pixmap",  "controlbar",  "toolbar", "scroll",  "file",
+                                       "native_file", "layers", "objects", "rgb_definition", "gtileview",
+                                       "option",  "tab",        "table",   "scale",   "command",
+                                       "control", "board",      "menubar", "list"};
   for (const char* k : kKnown) {
     if (!kind.is(k)) continue;
     // Stand-in until these kinds are built: the form cannot be shown and
