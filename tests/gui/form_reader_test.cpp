@@ -3,10 +3,15 @@
 // leaves nothing behind when a form fails.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "gui/toolkit/form.h"
 #include "runtime/config_sources.h"
+#include "runtime/shell_state.h"
+#include "runtime/strings.h"
+#include "runtime/work_files.h"
 #include "runtime/variables.h"
 
 namespace {
@@ -153,6 +158,72 @@ TEST(FormReader, ASwitchPanelShowsTheCaseOfItsVariable) {
   EXPECT_EQ(open_form("switched_twice", 0), nullptr);
   const std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
   EXPECT_NE(said.find("more than one case labeled wide"), std::string::npos) << said;
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> ran;
+int note_line(const char* line) {
+  ran.push_back(line);
+  std::string word(line, std::strcspn(line, " "));
+  if (word == "popdown_form") return popdown_form_by_name(line + word.size() + 1);
+  return 0;
+}
+
+// Forms act only through command lines: OK and Cancel are run here with a
+// command executor that notes each line, as the journal would.
+struct FormActions : testing::Test {
+  void SetUp() override {
+    ran.clear();
+    saved_level_ = graphics_level;
+    graphics_level = 1;
+    set_command_executor(note_line);
+  }
+  void TearDown() override {
+    set_command_executor(nullptr);
+    graphics_level = saved_level_;
+  }
+  int saved_level_ = 0;
+};
+
+TEST_F(FormActions, OkRunsTheFieldCommandsBeforeAnExecuteLastFormCommandAndCloses) {
+  gui_set_variable("fa_width", "5", nullptr, 2);
+  register_builtin_definition("fa_ok", R"((form "OK" (command "echo form $fa_width" (execute_last))
+    (widgets (column (widgets
+      (textfield (ID fa_width) (command "echo width $$"))
+      (textfield (ID fa_note) (command "echo note $$" (if_nonempty))))))))");
+  gui_form* form = open_form("fa_ok", 0);
+  ASSERT_NE(form, nullptr);
+  form->state |= FORM_UP;
+  ran.clear();
+  for (ZORWFormField* f : form->fields)
+    if (f->name == std::optional<std::string>("fa_width")) f->setValue("7");
+  gui_form_okay(form);  // frees the form once closed
+  const std::vector<std::string> expected = {"popdown_form fa_ok", "echo width 7", "echo form 7"};
+  EXPECT_EQ(ran, expected);
+  EXPECT_FALSE(gui_form_exists("fa_ok"));
+  char* width = gui_get_variable_string("fa_width", 1);
+  EXPECT_STREQ(width, "7");
+  free_string(width);
+}
+
+TEST_F(FormActions, CancelWithoutACancelCommandPutsTheSavedValuesBack) {
+  gui_set_variable("fa_size", "3", nullptr, 2);
+  register_builtin_definition("fa_cancel", R"((form "Cancel"
+    (widgets (textfield (ID fa_size) (command "echo size $$")))))");
+  gui_form* form = open_form("fa_cancel", 0);
+  ASSERT_NE(form, nullptr);
+  form->state |= FORM_UP;
+  ran.clear();
+  form->fields.front()->setValue("9");
+  gui_form_cancel(form);
+  const std::vector<std::string> expected = {"popdown_form fa_cancel"};
+  EXPECT_EQ(ran, expected);
+  char* size = gui_get_variable_string("fa_size", 1);
+  EXPECT_STREQ(size, "3");
+  free_string(size);
 }
 
 }  // namespace
