@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,35 @@ TEST_F(FormActions, CancelWithoutACancelCommandPutsTheSavedValuesBack) {
   char* size = gui_get_variable_string("fa_size", 1);
   EXPECT_STREQ(size, "3");
   free_string(size);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FormActions, TypedTextReachesTheFieldFilteredAndAnImmediateFieldActsAtOnce) {
+  register_builtin_definition("fa_typed", R"((form "Typed" (action_area (omit))
+    (widgets (column (widgets
+      (textfield (ID fa_gap) (numeric))
+      (textfield (ID fa_count) (numeric integer) (command "echo count $$" (immediate))))))))");
+  gui_form* form = open_form("fa_typed", 0);
+  ASSERT_NE(form, nullptr);
+  ran.clear();
+  std::map<std::string, ZORWFormField*> by_name;
+  for (ZORWFormField* f : form->fields) by_name[*f->name] = f;
+  auto* gap = dynamic_cast<ZORWTextField*>(by_name["fa_gap"]->widget);
+  auto* count = dynamic_cast<ZORWTextField*>(by_name["fa_count"]->widget);
+  ASSERT_NE(gap, nullptr);
+  ASSERT_NE(count, nullptr);
+  EXPECT_TRUE(gap->type("-1.2.3x"));
+  EXPECT_EQ(gap->getValue(), "-1.23");
+  EXPECT_EQ(by_name["fa_gap"]->value, std::optional<std::string>("-1.23"));
+  EXPECT_TRUE(ran.empty());  // not immediate: waits for OK
+  count->type("-1.2.3x");
+  EXPECT_EQ(by_name["fa_count"]->value, std::optional<std::string>("-123"));
+  const std::vector<std::string> expected = {"echo count -123"};
+  EXPECT_EQ(ran, expected);
+  unregister_form("fa_typed");
 }
 
 }  // namespace

@@ -222,6 +222,23 @@ void close_form(gui_form* form) { run_command(("popdown_form " + form->name).c_s
 
 }  // namespace
 
+int field_value_changed(char* text, ZORWDescription* description) {
+  static bool in_progress = false;
+  auto* field = static_cast<ZORWFormField*>(description);
+  if (in_progress || !field) return 0;
+  in_progress = true;
+  const std::string typed = text ? text : "";
+  field->setValue(field->numeric ? numeric_filter(typed, field->integer).c_str() : typed.c_str());
+  if (field->name) gui_set_companion_quietly(field->name->c_str(), field->value->c_str());
+  if ((field->immediate || field->reinitialise) && field->form) {
+    push_values(field->form);
+    if (field->immediate) field->runCommand();
+    if (field->reinitialise) run_initialize(field->form);
+  }
+  in_progress = false;
+  return 1;
+}
+
 int gui_form_okay(gui_form* form) {
   ++form->busy;
   push_values(form);

@@ -36,8 +36,9 @@ struct zorw_field_spec {
 
 // Binds a widget to the GUI variable named by its ID and to its command
 // template; keeps the value being edited, the one last loaded from the
-// variable and the one Cancel restores.
-class ZORWFormField {
+// variable and the one Cancel restores.  The widget calls back through the
+// description the field is.
+class ZORWFormField : public ZORWDescription {
  public:
   // Loads the initial value from the variable (the specification's initial
   // value when the variable holds nothing) and files the field with the
@@ -60,8 +61,6 @@ class ZORWFormField {
   unsigned kind;
   std::optional<std::string> name, value, loadedValue, secondValue, savedValue, command, changeGroup;
   bool ifChange, ifNonempty, immediate, reinitialise;
-  // The description the widget calls back through.
-  ZORWDescription binding;
   // Text fields: keep only what a number may hold.
   bool numeric = false, integer = false;
 };
@@ -133,6 +132,12 @@ bool gui_form_exists(const char* name);
 // without a message, when there is no such form.  mode: 0 an ordinary
 // popup, 1 a modeless one, -1 one waited for.
 gui_form* open_form(const char* name, int mode, bool* found = nullptr);
+
+// The change function of value fields: the widget's new text becomes the
+// field's value (a numeric field keeps only what a number may hold) and its
+// current-value companion; an immediate field pushes the form's values and
+// runs its command at once.
+int field_value_changed(char* text, ZORWDescription* field);
 
 // The actions of a form's buttons: every effect is a command line, and
 // closing runs "popdown_form <name>".

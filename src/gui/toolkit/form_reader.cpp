@@ -491,6 +491,8 @@ bool reader::textfield(ZORWManager* parent, ZORWLayoutRecord* layout) {
     field->widget = widget;
     field->numeric = numeric;
     field->integer = integer;
+    field->changeCallback = field_value_changed;
+    widget->setCallbacks(field);
   }
   add_to_layout(layout, widget, resize);
   return true;
@@ -676,6 +678,8 @@ bool reader::item(ZORWToggleBox* box, const std::string& box_group) {
     auto* field = new ZORWFormField(form, &spec, FIELD_TOGGLE);
     field->widget = toggle;
     toggle->setChecked(field->value && *field->value == "on");
+    field->changeCallback = field_value_changed;
+    toggle->setCallbacks(field);
   }
   return true;
 }
@@ -855,7 +859,11 @@ bool reader::textarea(ZORWManager* parent, ZORWLayoutRecord* layout) {
   const char* initial = field && field->value ? field->value->c_str() : spec.initial.c_str();
   auto* widget = new ZORWTextField(spec.id.empty() ? "formText" : spec.id.c_str(), parent, initial, false, false,
                                    characters, lines);
-  if (field) field->widget = widget;
+  if (field) {
+    field->widget = widget;
+    field->changeCallback = field_value_changed;
+    widget->setCallbacks(field);
+  }
   add_to_layout(layout, widget, resize);
   return true;
 }

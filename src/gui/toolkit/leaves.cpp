@@ -143,11 +143,8 @@ void ZORWTextField::setValue(const char* text) { text_ = text ? text : ""; }
 
 bool ZORWTextField::type(const char* text) {
   const std::string typed = text ? text : "";
-  if (!numeric) {
-    text_ = typed;
-    return false;
-  }
-  text_ = numeric_filter(typed, integer);
+  text_ = numeric ? numeric_filter(typed, integer) : typed;
+  runCallbacks(ZORW_VALUE_CHANGED);
   return text_ != typed;
 }
 

@@ -72,7 +72,7 @@ class ZORWTextField : public ZORWMarginalFormLeaf {
   std::string getValue() const override { return text_; }
   void setValue(const char* text) override;
   // Text as the user types it: a numeric field keeps only what a number
-  // may hold.  True when anything was dropped.
+  // may hold; the change callbacks follow.  True when anything was dropped.
   bool type(const char* text);
   const bool numeric, integer;
 
