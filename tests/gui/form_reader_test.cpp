@@ -257,3 +257,29 @@ TEST_F(FormActions, TypedTextReachesTheFieldFilteredAndAnImmediateFieldActsAtOnc
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FormActions, AnOptionShowsTheChoiceOfItsVariableAndAChoiceReachesTheField) {
+  gui_set_variable("fa_side", "back", nullptr, 2);
+  register_builtin_definition("fa_option", R"((form "Option" (action_area (omit))
+    (widgets (option (ID fa_side)
+      (choices ((label "Front") (value front)) ((label "Back") (value back)) ((label "None")))
+      (command "echo side $$")))))");
+  gui_form* form = open_form("fa_option", 0);
+  ASSERT_NE(form, nullptr);
+  auto* option = dynamic_cast<ZORWOption*>(form->root->getChildren()[0]);
+  ASSERT_NE(option, nullptr);
+  ASSERT_EQ(option->count(), 3);
+  EXPECT_EQ(option->selected(), 1);
+  char* qa = gui_get_variable_string("fa_side_optqa", 1);
+  EXPECT_STREQ(qa, "<Front | Back | None>");
+  free_string(qa);
+  option->choose(0);
+  ZORWFormField* field = form->fields.front();
+  EXPECT_EQ(field->value, std::optional<std::string>("front"));
+  EXPECT_FALSE(field->command.has_value());  // a command after the choices is left out
+  unregister_form("fa_option");
+}
+
+}  // namespace

@@ -120,6 +120,7 @@ struct reader {
   bool switch_panel(ZORWManager* parent, ZORWLayoutRecord* layout);
   bool switch_cases(class switch_panel_widget* panel);
   bool textarea(ZORWManager* parent, ZORWLayoutRecord* layout);
+  bool option(ZORWManager* parent, ZORWLayoutRecord* layout);
   bool separator(ZORWManager* parent);
   bool help(std::optional<std::string>* tag, std::optional<std::string>* file);
   bool condition();
@@ -868,6 +869,76 @@ bool reader::textarea(ZORWManager* parent, ZORWLayoutRecord* layout) {
   return true;
 }
 
+bool reader::option(ZORWManager* parent, ZORWLayoutRecord* layout) {
+  zorw_field_spec spec;
+  bool resize = false;
+  int grayouts = 0, watches = 0;
+  for (token key;;) {
+    const attr_step step = next_attribute("option", key);
+    if (step == ATTR_ERROR) return false;
+    if (step == ATTR_END) return syntax_fail("widgetMissingPart", "option", "choices");
+    bool handled = false;
+    if (!key.is("choices")) {
+      const bool ok = common_attr(key, "option", spec, resize, grayouts, watches, FIELD_OPTION, handled);
+      if (!handled) return report_unrecognized_token(key.text.c_str(), "option"), false;
+      if (!ok) return false;
+      continue;
+    }
+    // The choices come last: the option is built with what was read so far.
+    std::vector<std::pair<std::string, std::string>> choices;
+    for (;;) {
+      token t;
+      if (!next(t)) return report_unexpected_eof("choices"), false;
+      if (t.close()) break;
+      if (!t.open()) return report_expected_parens(t.text.c_str(), "choices"), false;
+      std::pair<std::string, std::string> choice;
+      for (token part;;) {
+        const attr_step in = next_attribute("choices", part);
+        if (in == ATTR_ERROR) return false;
+        if (in == ATTR_END) break;
+        if (part.is("label")) {
+          if (!read_value(choice.first, "choices")) return false;
+        } else if (part.is("value")) {
+          if (!read_value(choice.second, "choices")) return false;
+        } else {
+          return report_unrecognized_token(part.text.c_str(), "choices"), false;
+        }
+      }
+      choices.push_back(choice);
+    }
+    auto* widget = new ZORWOption(spec.id.empty() ? "option" : spec.id.c_str(), parent);
+    std::string qa = "<";
+    for (size_t i = 0; i < choices.size(); ++i) {
+      widget->addEntry(choices[i].first.c_str(), choices[i].second.c_str());
+      qa += (i ? " | " : "") + choices[i].first;
+    }
+    if (form) {
+      auto* field = new ZORWFormField(form, &spec, FIELD_OPTION);
+      field->widget = widget;
+      if (field->name) gui_set_variable((*field->name + "_optqa").c_str(), (qa + ">").c_str(), nullptr, 2);
+      // The entry of the field's value, the first without one, none when
+      // nothing matches.
+      const std::optional<std::string>& now = field->value ? field->value : field->secondValue;
+      int chosen = now ? -1 : 0;
+      for (int i = 0; now && i < widget->count(); ++i)
+        if (widget->entryValue(i) == *now) chosen = i;
+      widget->selectEntry(chosen);
+      field->changeCallback = field_value_changed;
+      widget->setCallbacks(field);
+    }
+    add_to_layout(layout, widget, resize);
+    // Whatever follows the choices is read and left out.
+    for (token rest;;) {
+      const attr_step after = next_attribute("option", rest);
+      if (after == ATTR_ERROR) return false;
+      if (after == ATTR_END) return true;
+      token ignored;
+      int depth = 1;
+      while (depth > 0 && next(ignored)) depth += ignored.open() ? 1 : ignored.close() ? -1 : 0;
+    }
+  }
+}
+
 bool reader::spacer(ZORWManager* parent) {
   for (token key;;) {
     const attr_step step = next_attribute("spacer", key);
@@ -907,10 +978,11 @@ bool reader::widget(const token& kind, ZORWManager* parent, ZORWLayoutRecord* la
     if (kind.is("radiobox") || kind.is("checkbox")) return toggle_box(kind.is("radiobox"), parent, layout);
     if (kind.is("varlabel")) return varlabel(parent, layout);
     if (kind.is("textarea")) return textarea(parent, layout);
+    if (kind.is("option")) return option(parent, layout);
   }
   static const char* const kKnown[] = {"pixmap",  "controlbar",  "toolbar", "scroll",  "file",
                                        "native_file", "layers", "objects", "rgb_definition", "gtileview",
-                                       "option",  "tab",        "table",   "scale",   "command",
+                                       "tab",     "table",      "scale",   "command",
                                        "control", "board",      "menubar", "list"};
   for (const char* k : kKnown) {
     if (!kind.is(k)) continue;

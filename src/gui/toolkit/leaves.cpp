@@ -1,5 +1,8 @@
 #include "gui/toolkit/leaves.h"
 
+#include <strings.h>
+
+#include <algorithm>
 #include <cctype>
 
 #include "gui/toolkit/text_metrics.h"
@@ -88,6 +91,34 @@ int ZORWToggleButton::handleCommand(uint32_t command, void*) {
   if ((command >> 16) != 0) return 0;
   checked_ = radio_ ? true : !checked_;
   return runCallbacks(ZORW_VALUE_CHANGED);
+}
+
+ZORWOption::ZORWOption(const char* name, ZORWManager* parent) : ZORWMarginalFormLeaf(name, parent) {
+  const bool direction = this->name().size() == 9 && strcasecmp(this->name().c_str(), "direction") == 0;
+  innerPaddingV = direction ? 5 : 6;
+  innerPaddingH = direction ? 4 : 6;
+}
+
+void ZORWOption::computePreferredSize(int) {
+  const ZORTextMetrics& m = toolkit_metrics();
+  int widest = 0, tallest = 0;
+  for (const auto& e : entries_) {
+    widest = std::max(widest, m.textWidth(e.first.c_str()) + 4);
+    tallest = std::max({tallest, m.textHeight(e.first.c_str()) + 4, m.lineHeight()});
+  }
+  preferredWidth = rightMargin + 2 * leftMargin + innerPaddingH + widest + 18;
+  preferredHeight = bottomMargin + topMargin + innerPaddingV + tallest;
+}
+
+std::string ZORWOption::getValue() const { return selected_ >= 0 ? entries_[selected_].second : std::string(); }
+
+void ZORWOption::addEntry(const char* label, const char* value) {
+  entries_.emplace_back(label ? label : "", value ? value : "");
+}
+
+void ZORWOption::choose(int index) {
+  selectEntry(index);
+  runCallbacks(ZORW_VALUE_CHANGED);
 }
 
 void ZORWSeparator::computePreferredSize(int) {

@@ -50,6 +50,29 @@ class ZORWToggleButton : public ZORWMarginalFormLeaf {
   bool checked_ = false;
 };
 
+// A drop-down choice: a button showing the chosen entry of a menu of
+// text entries, each entry's name its value.
+class ZORWOption : public ZORWMarginalFormLeaf {
+ public:
+  ZORWOption(const char* name, ZORWManager* parent);
+  const char* className() const override { return "ZORWMarginalFormLeaf"; }
+  void computePreferredSize(int) override;
+  // The chosen entry's value; empty with none chosen.
+  std::string getValue() const override;
+  void addEntry(const char* label, const char* value);
+  // Shows the entry (-1: none) without telling anyone.
+  void selectEntry(int index) { selected_ = index >= 0 && index < count() ? index : -1; }
+  // The user's choice: shown, and the change callbacks follow.
+  void choose(int index);
+  int count() const { return static_cast<int>(entries_.size()); }
+  int selected() const { return selected_; }
+  const std::string& entryValue(int i) const { return entries_[i].second; }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> entries_;  // label, value
+  int selected_ = -1;
+};
+
 class ZORWSeparator : public ZORWFormLeaf {
  public:
   ZORWSeparator(const char* name, ZORWManager* parent, int orientation, int inset = 0)
