@@ -283,3 +283,40 @@ TEST_F(FormActions, AnOptionShowsTheChoiceOfItsVariableAndAChoiceReachesTheField
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FormReader, AScaleKeepsItsRangeInOrderAndTakesAWholeNumberFromItsVariable) {
+  gui_set_variable("sc_level", "12.7", nullptr, 2);
+  register_builtin_definition("scales", R"((form "Scales" (action_area (omit))
+    (widgets (column (widgets
+      (scale (ID sc_level) (minval 0) (maxval 100) (horizontal))
+      (scale (ID sc_swapped) (minval 50) (maxval 10) (init 70))
+      (scale (ID sc_odd) (maxval 15)))))))");
+  gui_form* form = open_form("scales", 0);
+  ASSERT_NE(form, nullptr);
+  const auto kids = form->root->getChildren()[0]->getChildren();
+  ASSERT_EQ(kids.size(), 3u);
+  auto* level = dynamic_cast<ZORWScale*>(kids[0]);
+  auto* swapped = dynamic_cast<ZORWScale*>(kids[1]);
+  auto* odd = dynamic_cast<ZORWScale*>(kids[2]);
+  ASSERT_TRUE(level && swapped && odd);
+  EXPECT_EQ(level->getValue(), "12");
+  char* held = gui_get_variable_string("sc_level", 1);
+  EXPECT_STREQ(held, "12");
+  free_string(held);
+  EXPECT_EQ(level->tickFrequency(), 10);
+  EXPECT_EQ(swapped->minimum(), 10);
+  EXPECT_EQ(swapped->maximum(), 50);
+  EXPECT_EQ(swapped->getValue(), "50");
+  EXPECT_EQ(odd->tickFrequency(), 2);  // 15 / 10 with a remainder of 5 rounds up
+  // The readout beside the slider shows the value the slider moved to.
+  form->root->relayout(1);
+  level->slide(130);
+  EXPECT_EQ(level->getValue(), "100");
+  EXPECT_EQ(level->readout()->getValue(), "100");
+  EXPECT_EQ(form->fields.back()->value, std::optional<std::string>("100"));
+  unregister_form("scales");
+}
+
+}  // namespace

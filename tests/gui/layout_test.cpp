@@ -228,6 +228,9 @@ struct numbered_metrics : ZORTextMetrics {
   int textHeight(const char*) const override { return 10; }
   int lineHeight() const override { return 10; }
   int edge() const override { return 0; }
+  int sliderChannel() const override { return 0; }
+  int sliderThumbAcross() const override { return 0; }
+  int sliderThumbLength() const override { return 0; }
   int screenWidth() const override { return 800; }
   int screenHeight() const override { return 600; }
 };

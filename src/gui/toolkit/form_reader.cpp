@@ -121,6 +121,7 @@ struct reader {
   bool switch_cases(class switch_panel_widget* panel);
   bool textarea(ZORWManager* parent, ZORWLayoutRecord* layout);
   bool option(ZORWManager* parent, ZORWLayoutRecord* layout);
+  bool scale(ZORWManager* parent, ZORWLayoutRecord* layout);
   bool separator(ZORWManager* parent);
   bool help(std::optional<std::string>* tag, std::optional<std::string>* file);
   bool condition();
@@ -939,6 +940,53 @@ bool reader::option(ZORWManager* parent, ZORWLayoutRecord* layout) {
   }
 }
 
+bool reader::scale(ZORWManager* parent, ZORWLayoutRecord* layout) {
+  zorw_field_spec spec;
+  std::string label = "scale";
+  bool resize = false, horizontal = false;
+  int grayouts = 0, watches = 0, minimum = 0, maximum = 1, initial = 0;
+  for (token key;;) {
+    const attr_step step = next_attribute("scale", key);
+    if (step == ATTR_ERROR) return false;
+    if (step == ATTR_END) break;
+    bool handled = false;
+    if (key.is("label")) {
+      if (!read_value(label, "scale")) return false;
+    } else if (key.is("horizontal")) {
+      horizontal = true;
+      if (!expect_close("scale")) return false;
+    } else if (key.is("minval") || key.is("maxval") || key.is("init")) {
+      if (!read_int_value(key.is("minval") ? minimum : key.is("maxval") ? maximum : initial, "scale")) return false;
+    } else if (key.is("set_if_change")) {
+      // The scale keeps one entry: a later one replaces it.
+      watches = 0;
+      if (!set_if_change(watches, FIELD_SCALE)) return false;
+    } else {
+      const bool ok = common_attr(key, "scale", spec, resize, grayouts, watches, FIELD_SCALE, handled);
+      if (!handled || key.is("init")) return report_unrecognized_token(key.text.c_str(), "scale"), false;
+      if (!ok) return false;
+    }
+  }
+  if (spec.id.empty()) spec.id = "scale";
+  spec.initial = std::to_string(initial);
+  auto* field = form ? new ZORWFormField(form, &spec, FIELD_SCALE) : nullptr;
+  int position = initial;
+  if (field && field->value && *field->value != spec.initial) {
+    // A held value becomes a whole number, in the variable too.
+    position = std::atoi(field->value->c_str());
+    gui_set_variable(spec.id.c_str(), std::to_string(position).c_str(), nullptr, 2);
+    field->setValue(std::to_string(position).c_str());
+  }
+  auto* widget = new ZORWScale(spec.id.c_str(), label.c_str(), parent, minimum, maximum, position, horizontal, true);
+  if (field) {
+    field->widget = widget;
+    field->changeCallback = field_value_changed;
+    widget->setCallbacks(field);
+  }
+  add_to_layout(layout, widget, resize);
+  return true;
+}
+
 bool reader::spacer(ZORWManager* parent) {
   for (token key;;) {
     const attr_step step = next_attribute("spacer", key);
@@ -979,10 +1027,11 @@ bool reader::widget(const token& kind, ZORWManager* parent, ZORWLayoutRecord* la
     if (kind.is("varlabel")) return varlabel(parent, layout);
     if (kind.is("textarea")) return textarea(parent, layout);
     if (kind.is("option")) return option(parent, layout);
+    if (kind.is("scale")) return scale(parent, layout);
   }
   static const char* const kKnown[] = {"pixmap",  "controlbar",  "toolbar", "scroll",  "file",
                                        "native_file", "layers", "objects", "rgb_definition", "gtileview",
-                                       "tab",     "table",      "scale",   "command",
+                                       "tab",     "table",      "command",
                                        "control", "board",      "menubar", "list"};
   for (const char* k : kKnown) {
     if (!kind.is(k)) continue;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 #include "gui/toolkit/text_metrics.h"
 
@@ -119,6 +120,91 @@ void ZORWOption::addEntry(const char* label, const char* value) {
 void ZORWOption::choose(int index) {
   selectEntry(index);
   runCallbacks(ZORW_VALUE_CHANGED);
+}
+
+ZORWScale::ZORWScale(const char* name, const char* label, ZORWManager* parent, int minimum, int maximum, int value,
+                     bool horizontal, bool show_value)
+    : ZORWFormLeaf(name, parent), horizontal(horizontal) {
+  if (maximum < minimum) std::swap(minimum, maximum);
+  minimum_ = minimum;
+  maximum_ = maximum;
+  value_ = std::clamp(value, minimum, maximum);
+  // A tenth of the range, a remainder above 4 rounding up.
+  tick_ = (maximum - minimum) / 10 + ((maximum - minimum) % 10 > 4 ? 1 : 0);
+  if (show_value) {
+    readout_ = new ZORWLabel("ScaleReadout", nullptr, std::to_string(maximum_).c_str());
+    readout_->setValue(std::to_string(value_).c_str());
+  }
+  if (label && *label) label_widget_ = new ZORWLabel("ScaleLabel", nullptr, label);
+  topMargin = bottomMargin = 4;
+  leftMargin = rightMargin = 2;
+}
+
+ZORWScale::~ZORWScale() {
+  delete readout_;
+  delete label_widget_;
+}
+
+void ZORWScale::setValue(const char* text) {
+  value_ = std::clamp(text ? std::atoi(text) : 0, minimum_, maximum_);
+  if (readout_) readout_->setValue(std::to_string(value_).c_str());
+}
+
+void ZORWScale::slide(int value) {
+  setValue(std::to_string(value).c_str());
+  runCallbacks(ZORW_VALUE_CHANGED);
+}
+
+void ZORWScale::computePreferredSize(int) {
+  const ZORTextMetrics& m = toolkit_metrics();
+  const int m1 = horizontal ? leftMargin : topMargin, m2 = horizontal ? rightMargin : bottomMargin;
+  const int c1 = horizontal ? topMargin : leftMargin, c2 = horizontal ? bottomMargin : rightMargin;
+  auto main_of = [&](const ZORWFormObject* w) { return horizontal ? w->preferredWidth : w->preferredHeight; };
+  auto cross_of = [&](const ZORWFormObject* w) { return horizontal ? w->preferredHeight : w->preferredWidth; };
+  int main = 0, cross = 0;
+  if (readout_) {
+    // The readout is as wide as the widest value it shows.
+    const std::string shown = readout_->getValue();
+    readout_->setValue(std::to_string(maximum_).c_str());
+    readout_->computePreferredSize(1);
+    readout_->setValue(shown.c_str());
+    main = main_of(readout_) + m2;
+    cross = cross_of(readout_);
+  }
+  cross = std::max(cross, m.sliderThumbAcross() + 3 * m.sliderChannel()) + c1 + c2;
+  main += static_cast<int>(1.5 * (maximum_ - minimum_ + 1) + m.sliderThumbLength() + m1 + m2);
+  if (label_widget_) {
+    label_widget_->computePreferredSize(1);
+    main = std::max(main, main_of(label_widget_) + m1 + m2);
+    cross += cross_of(label_widget_) + c2;
+  }
+  preferredWidth = horizontal ? main : cross;
+  preferredHeight = horizontal ? cross : main;
+}
+
+void ZORWScale::setSize(int w, int h, int no_apply) { place(horizontal ? w : h, horizontal ? h : w, no_apply); }
+
+void ZORWScale::place(int main_size, int cross_size, int no_apply) {
+  const int m1 = horizontal ? leftMargin : topMargin, m2 = horizontal ? rightMargin : bottomMargin;
+  const int main_at = horizontal ? x : y, cross_at = horizontal ? y : x;
+  auto put = [&](ZORWLabel* l, int main_pos, int cross_pos) {
+    l->relayout(0);
+    if (horizontal) l->setPosition(main_pos, cross_pos, no_apply);
+    else l->setPosition(cross_pos, main_pos, no_apply);
+  };
+  if (label_widget_) {
+    label_widget_->computePreferredSize(1);
+    cross_size -= horizontal ? label_widget_->preferredHeight : label_widget_->preferredWidth;
+    put(label_widget_, main_at + m1, cross_at + cross_size);
+  }
+  if (readout_) {
+    readout_->computePreferredSize(1);
+    const int rm = horizontal ? readout_->preferredWidth : readout_->preferredHeight;
+    const int rc = horizontal ? readout_->preferredHeight : readout_->preferredWidth;
+    main_size += m2 - rm;
+    put(readout_, main_at + main_size, cross_at + static_cast<int>(static_cast<uint32_t>(cross_size - rc) >> 1));
+  }
+  ZORWFormObject::setSize(horizontal ? main_size : cross_size, horizontal ? cross_size : main_size, no_apply);
 }
 
 void ZORWSeparator::computePreferredSize(int) {

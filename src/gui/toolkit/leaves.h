@@ -73,6 +73,33 @@ class ZORWOption : public ZORWMarginalFormLeaf {
   int selected_ = -1;
 };
 
+// A slider over a range of integers, with a readout of its value and a
+// label, both placed beside the slider by the scale.
+class ZORWScale : public ZORWFormLeaf {
+ public:
+  ZORWScale(const char* name, const char* label, ZORWManager* parent, int minimum, int maximum, int value,
+            bool horizontal, bool show_value);
+  ~ZORWScale() override;
+  void computePreferredSize(int) override;
+  void setSize(int w, int h, int no_apply) override;
+  std::string getValue() const override { return std::to_string(value_); }
+  void setValue(const char* text) override;
+  // The slider moved: the value, then the change callbacks.
+  void slide(int value);
+  int minimum() const { return minimum_; }
+  int maximum() const { return maximum_; }
+  int tickFrequency() const { return tick_; }
+  ZORWLabel* readout() const { return readout_; }
+  ZORWLabel* label() const { return label_widget_; }
+  const bool horizontal;
+
+ private:
+  void place(int main_size, int cross_size, int no_apply);
+  int minimum_, maximum_, value_, tick_;
+  ZORWLabel* readout_ = nullptr;
+  ZORWLabel* label_widget_ = nullptr;
+};
+
 class ZORWSeparator : public ZORWFormLeaf {
  public:
   ZORWSeparator(const char* name, ZORWManager* parent, int orientation, int inset = 0)

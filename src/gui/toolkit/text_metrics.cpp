@@ -5,9 +5,10 @@
 
 namespace {
 
-// Stand-in until the platform layer measures text in its fonts: every
-// character is 8 pixels wide and every line 16 high, the edge 2, and the
-// screen 1024 x 768.
+// Stand-in until the platform layer measures text in its fonts and its
+// controls: every character is 8 pixels wide and every line 16 high, the
+// edge 2, a slider's channel 4 thick with a thumb 20 across and 10 along
+// it, and the screen 1024 x 768.
 class fixed_metrics : public ZORTextMetrics {
  public:
   int textWidth(const char* text) const override {
@@ -29,6 +30,9 @@ class fixed_metrics : public ZORTextMetrics {
   }
   int lineHeight() const override { return 16; }
   int edge() const override { return 2; }
+  int sliderChannel() const override { return 4; }
+  int sliderThumbAcross() const override { return 20; }
+  int sliderThumbLength() const override { return 10; }
   int screenWidth() const override { return 1024; }
   int screenHeight() const override { return 768; }
 };

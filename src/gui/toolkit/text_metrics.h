@@ -1,5 +1,5 @@
 // The sizes the toolkit measures with: text extents in a widget's font, the
-// 3-D edge of a control and the screen.  The window system's layer gives
+// 3-D edge of a control, a slider's parts and the screen.  The window system's layer gives
 // the real ones; until it does, fixed figures stand in, the same on every
 // machine, so that layouts come out alike everywhere.
 #pragma once
@@ -14,6 +14,11 @@ class ZORTextMetrics {
   virtual int lineHeight() const = 0;
   // The 3-D edge of a control, in pixels.
   virtual int edge() const = 0;
+  // A slider's channel thickness and its thumb across and along the
+  // channel.
+  virtual int sliderChannel() const = 0;
+  virtual int sliderThumbAcross() const = 0;
+  virtual int sliderThumbLength() const = 0;
   virtual int screenWidth() const = 0;
   virtual int screenHeight() const = 0;
 };
