@@ -162,6 +162,19 @@ TEST(SingleChildLayout, CentreFrameAndPanels) {
     EXPECT_EQ(frame.preferredHeight, 6);
   }
   {
+    // Wider than its maximum: a horizontal bar below, the edge round it.
+    ZORWScrollArea scroll(nullptr, 200, 100);
+    auto* kid = new box(&scroll, 300, 50);
+    scroll.relayout(1);
+    EXPECT_EQ(scroll.preferredWidth, 200);
+    EXPECT_EQ(scroll.preferredHeight, 50 + 16 + 2);
+    EXPECT_EQ(kid->width, 300);  // the child keeps its size and scrolls
+    EXPECT_EQ(scroll.rangeWidth(), 300);
+    ZORWScrollArea screen_wide(nullptr, 0, -40);
+    EXPECT_EQ(screen_wide.maxWidth(), 1024);
+    EXPECT_EQ(screen_wide.maxHeight(), 768 - 40);
+  }
+  {
     ZORWMultiPanel panels("panels", nullptr);
     auto* one = new box(&panels, 10, 10);
     auto* two = new box(&panels, 40, 30);
@@ -231,6 +244,9 @@ struct numbered_metrics : ZORTextMetrics {
   int sliderChannel() const override { return 0; }
   int sliderThumbAcross() const override { return 0; }
   int sliderThumbLength() const override { return 0; }
+  int scrollBarWidth() const override { return 0; }
+  int scrollBarHeight() const override { return 0; }
+  int windowEdge() const override { return 0; }
   int screenWidth() const override { return 800; }
   int screenHeight() const override { return 600; }
 };

@@ -536,10 +536,11 @@ bool reader::matrix(ZORWManager* parent, ZORWLayoutRecord* layout) {
   return true;
 }
 
-// frame and center: one child, read into a record of its own (frame) or
-// none (center).
+// frame, center and scroll: one child, read into a record of its own
+// (frame) or none.
 bool reader::single_child(const char* kind, ZORWManager* parent, ZORWLayoutRecord* layout) {
-  const bool frame = std::strcmp(kind, "frame") == 0;
+  const bool frame = std::strcmp(kind, "frame") == 0, scroll = std::strcmp(kind, "scroll") == 0;
+  int max_width = 0, max_height = 0;
   std::string name = kind, title;
   bool resize = false, built = false, titled = false;
   for (token key;;) {
@@ -576,11 +577,15 @@ bool reader::single_child(const char* kind, ZORWManager* parent, ZORWLayoutRecor
       int n = 0;
       if (!read_int_value(n, kind)) return false;
       layout->pendingPortion = n;
+    } else if (scroll && (key.is("max_width") || key.is("max_height"))) {
+      if (!read_int_value(key.is("max_width") ? max_width : max_height, kind)) return false;
     } else if (key.is("widgets")) {
       if (built) return syntax_fail("widgetExtraPart", kind, "widgets");
       built = true;
-      ZORWSingleChildManager* box = frame ? static_cast<ZORWSingleChildManager*>(new ZORWFrame(parent, name.c_str()))
-                                          : new ZORWCenterChild(parent, nullptr);
+      ZORWSingleChildManager* box =
+          frame    ? static_cast<ZORWSingleChildManager*>(new ZORWFrame(parent, name.c_str()))
+          : scroll ? static_cast<ZORWSingleChildManager*>(new ZORWScrollArea(parent, max_width, max_height))
+                   : new ZORWCenterChild(parent, nullptr);
       if (!frame) box->setName(name.c_str());
       add_to_layout(layout, box, resize);
       ZORWLayoutRecord own;
@@ -1021,7 +1026,8 @@ bool reader::widget(const token& kind, ZORWManager* parent, ZORWLayoutRecord* la
   if (kind.is("separator")) return separator(parent);
   if (!tool_bar) {
     if (kind.is("matrix")) return matrix(parent, layout);
-    if (kind.is("frame") || kind.is("center")) return single_child(kind.is("frame") ? "frame" : "center", parent, layout);
+    if (kind.is("frame") || kind.is("center") || kind.is("scroll"))
+      return single_child(kind.is("frame") ? "frame" : kind.is("center") ? "center" : "scroll", parent, layout);
     if (kind.is("textfield")) return textfield(parent, layout);
     if (kind.is("radiobox") || kind.is("checkbox")) return toggle_box(kind.is("radiobox"), parent, layout);
     if (kind.is("varlabel")) return varlabel(parent, layout);
@@ -1029,7 +1035,7 @@ bool reader::widget(const token& kind, ZORWManager* parent, ZORWLayoutRecord* la
     if (kind.is("option")) return option(parent, layout);
     if (kind.is("scale")) return scale(parent, layout);
   }
-  static const char* const kKnown[] = {"pixmap",  "controlbar",  "toolbar", "scroll",  "file",
+  static const char* const kKnown[] = {"pixmap",  "controlbar",  "toolbar", "file",
                                        "native_file", "layers", "objects", "rgb_definition", "gtileview",
                                        "tab",     "table",      "command",
                                        "control", "board",      "menubar", "list"};

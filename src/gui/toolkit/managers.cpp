@@ -1,5 +1,6 @@
 #include "gui/toolkit/managers.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -348,4 +349,37 @@ void ZORWFrame::setSize(int w, int h, int no_apply) {
   const int t = topInset();
   child_->setPosition(3, t, 1);
   child_->setSize(w - 6, h - t - 3, no_apply);
+}
+
+ZORWScrollArea::ZORWScrollArea(ZORWManager* parent, int max_width, int max_height)
+    : ZORWSingleChildManager("scroll", parent) {
+  const ZORTextMetrics& m = toolkit_metrics();
+  max_width_ = max_width > 0 ? max_width : m.screenWidth() + max_width;
+  max_height_ = max_height > 0 ? max_height : m.screenHeight() + max_height;
+}
+
+void ZORWScrollArea::computePreferredSize(int recursive) {
+  ZORWSingleChildManager::computePreferredSize(recursive);
+  const ZORTextMetrics& m = toolkit_metrics();
+  const uint32_t pw = preferredWidth, ph = preferredHeight;
+  const bool vertical_bar = ph >= static_cast<uint32_t>(max_height_);
+  const bool horizontal_bar = pw >= static_cast<uint32_t>(max_width_);
+  if (vertical_bar) preferredWidth += m.scrollBarWidth();
+  if (horizontal_bar) preferredHeight += m.scrollBarHeight();
+  if (vertical_bar || horizontal_bar) {
+    preferredWidth += m.windowEdge();
+    preferredHeight += m.windowEdge();
+  }
+  preferredWidth = std::min(preferredWidth, max_width_);
+  preferredHeight = std::min(preferredHeight, max_height_);
+}
+
+void ZORWScrollArea::setSize(int w, int h, int no_apply) {
+  ZORWFormObject::setSize(w, h, no_apply);
+  if (!childManaged()) return;
+  beginDeferral(10);
+  child_->relayout(1);
+  endDeferral();
+  range_width_ = child_->width;
+  range_height_ = child_->height;
 }

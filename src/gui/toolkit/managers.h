@@ -179,3 +179,23 @@ class ZORWFrame : public ZORWSingleChildManager {
  private:
   int topInset() const;
 };
+
+// A scrolled window around one child: as large as the child up to its
+// maxima, with a scroll bar along each side the child overflows.
+class ZORWScrollArea : public ZORWSingleChildManager {
+ public:
+  // A maximum of 0 or less counts from the size of the screen.
+  ZORWScrollArea(ZORWManager* parent, int max_width, int max_height);
+  const char* className() const override { return "ZORWScrollArea"; }
+  void computePreferredSize(int recursive) override;
+  void setSize(int w, int h, int no_apply) override;
+  int maxWidth() const { return max_width_; }
+  int maxHeight() const { return max_height_; }
+  // The extent the scroll bars range over: the child's size.
+  int rangeWidth() const { return range_width_; }
+  int rangeHeight() const { return range_height_; }
+
+ private:
+  int max_width_, max_height_;
+  int range_width_ = 0, range_height_ = 0;
+};

@@ -8,7 +8,8 @@ namespace {
 // Stand-in until the platform layer measures text in its fonts and its
 // controls: every character is 8 pixels wide and every line 16 high, the
 // edge 2, a slider's channel 4 thick with a thumb 20 across and 10 along
-// it, and the screen 1024 x 768.
+// it, scroll bars 16 thick with a window edge of 2, and the screen
+// 1024 x 768.
 class fixed_metrics : public ZORTextMetrics {
  public:
   int textWidth(const char* text) const override {
@@ -33,6 +34,9 @@ class fixed_metrics : public ZORTextMetrics {
   int sliderChannel() const override { return 4; }
   int sliderThumbAcross() const override { return 20; }
   int sliderThumbLength() const override { return 10; }
+  int scrollBarWidth() const override { return 16; }
+  int scrollBarHeight() const override { return 16; }
+  int windowEdge() const override { return 2; }
   int screenWidth() const override { return 1024; }
   int screenHeight() const override { return 768; }
 };

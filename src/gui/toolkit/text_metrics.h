@@ -1,5 +1,5 @@
 // The sizes the toolkit measures with: text extents in a widget's font, the
-// 3-D edge of a control, a slider's parts and the screen.  The window system's layer gives
+// 3-D edge of a control, a slider's parts, scroll bars and the screen.  The window system's layer gives
 // the real ones; until it does, fixed figures stand in, the same on every
 // machine, so that layouts come out alike everywhere.
 #pragma once
@@ -19,6 +19,10 @@ class ZORTextMetrics {
   virtual int sliderChannel() const = 0;
   virtual int sliderThumbAcross() const = 0;
   virtual int sliderThumbLength() const = 0;
+  // The scroll bars and the sunken edge of a scrolled window.
+  virtual int scrollBarWidth() const = 0;
+  virtual int scrollBarHeight() const = 0;
+  virtual int windowEdge() const = 0;
   virtual int screenWidth() const = 0;
   virtual int screenHeight() const = 0;
 };
