@@ -316,6 +316,11 @@ TEST(FormReader, AScaleKeepsItsRangeInOrderAndTakesAWholeNumberFromItsVariable) 
   EXPECT_EQ(level->getValue(), "100");
   EXPECT_EQ(level->readout()->getValue(), "100");
   EXPECT_EQ(form->fields.back()->value, std::optional<std::string>("100"));
+  // Squeezed to nothing by the portions of its column, the scale keeps its
+  // readout at its top edge.
+  level->setPosition(5, 7, 1);
+  level->setSize(200, 0, 1);
+  EXPECT_EQ(level->readout()->y, 7);
   unregister_form("scales");
 }
 

@@ -202,7 +202,8 @@ void ZORWScale::place(int main_size, int cross_size, int no_apply) {
     const int rm = horizontal ? readout_->preferredWidth : readout_->preferredHeight;
     const int rc = horizontal ? readout_->preferredHeight : readout_->preferredWidth;
     main_size += m2 - rm;
-    put(readout_, main_at + main_size, cross_at + static_cast<int>(static_cast<uint32_t>(cross_size - rc) >> 1));
+    // Centred across; a scale too thin for its readout puts it at the top.
+    put(readout_, main_at + main_size, cross_at + std::max(0, cross_size - rc) / 2);
   }
   ZORWFormObject::setSize(horizontal ? main_size : cross_size, horizontal ? cross_size : main_size, no_apply);
 }
