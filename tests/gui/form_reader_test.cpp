@@ -325,3 +325,45 @@ TEST(FormReader, AScaleKeepsItsRangeInOrderAndTakesAWholeNumberFromItsVariable) 
 }
 
 }  // namespace
+
+namespace {
+
+// Every cut of a form text that uses each kind the reader builds: a cut
+// form fails and leaves nothing registered, and nothing is read past the
+// text; the whole text builds.
+TEST(FormReader, EveryCutOfAFormTextFailsCleanly) {
+  static const std::string text = R"((form "Cuts"
+  (action_area (compress) (default apply) (special (pushbutton (label "Reset") (command "echo reset") (default)) ()))
+  (command "echo $cut_gap")
+  (widgets
+    (column (widgets
+      (varlabel cut_net (init "none"))
+      (row (portion 30) (widgets (label "Gap") (textfield (ID cut_gap) (numeric integer) (init 4))))
+      (radiobox (item (ID cut_top) (label "Top") (init on)) (item (ID cut_bottom) (label "Bottom")))
+      (option (ID cut_layer) (choices ((label "Top") (value TOP))))
+      (matrix (rows 1) (columns 2) (widgets () (scale (ID cut_level) (maxval 5))))
+      (frame (title "Scrolled") (widgets (scroll (max_height 40) (widgets (textarea (ID cut_notes))))))
+      (switch_panel (switch cut_top (case on (widgets (label "on"))) (default (widgets (pad 4)))))
+      (pushbutton (label "Go") (command "echo go" (immediate)) (grayout cut_gap (if_no_select ne -3))))))))";
+  static std::vector<std::string> cuts;
+  cuts.reserve(text.size() + 1);
+  for (size_t n = 0; n <= text.size(); ++n) {
+    cuts.push_back(text.substr(0, n));
+    const std::string name = "cut_" + std::to_string(n);
+    register_builtin_definition(name.c_str(), cuts.back().c_str());
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    gui_form* form = open_form(name.c_str(), 0);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    if (n < text.size()) {
+      EXPECT_EQ(form, nullptr) << n;
+      EXPECT_FALSE(gui_form_exists(name.c_str())) << n;
+    } else {
+      ASSERT_NE(form, nullptr);
+      unregister_form(name.c_str());
+    }
+  }
+}
+
+}  // namespace
