@@ -367,3 +367,41 @@ TEST(FormReader, EveryCutOfAFormTextFailsCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FormActions, SpecialButtonsRunTheirCommandAndTheFieldsOrCancel) {
+  gui_set_variable("sb_gap", "2", nullptr, 2);
+  // The status figures are names the program knows.
+  gui_set_variable("route_pass", nullptr, nullptr, 0);
+  gui_set_variable("route_pass", "3.7", nullptr, 2);
+  register_builtin_definition("fa_special", R"((form "Special"
+    (action_area (special (pushbutton (label "Reset") (command "echo reset") (default))
+                          (pushbutton (label "Leave") (command "echo never") (use_as_cancel))))
+    (widgets (column (widgets
+      (textfield (ID sb_gap) (command "echo gap $$"))
+      (textfield (ID route_pass)))))))");
+  gui_form* form = open_form("fa_special", 0);
+  ASSERT_NE(form, nullptr);
+  form->state |= FORM_UP;
+  auto* area = dynamic_cast<ZORWActionArea*>(form->root->getChildren().back());
+  ASSERT_NE(area, nullptr);
+  ASSERT_EQ(area->count(), 2);  // the special buttons only
+  EXPECT_EQ(area->defaultButton(), area->button(0));
+  ran.clear();
+  area->dispatchCommand(90, nullptr);  // a click on Reset
+  std::vector<std::string> expected = {"echo reset", "echo gap 2"};
+  EXPECT_EQ(ran, expected);
+  EXPECT_TRUE(gui_form_exists("fa_special"));  // the form stays up
+  // Pushing the values turned the pass number back into a whole number.
+  const typed_value* pass = gui_variable_value("route_pass");
+  ASSERT_NE(pass, nullptr);
+  EXPECT_EQ(pass->kind, VALUE_INT);
+  ran.clear();
+  area->dispatchCommand(91, nullptr);  // Leave cancels; its command is not run
+  expected = {"popdown_form fa_special"};
+  EXPECT_EQ(ran, expected);
+  EXPECT_FALSE(gui_form_exists("fa_special"));
+}
+
+}  // namespace

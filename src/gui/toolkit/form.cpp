@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "gui/toolkit/command_template.h"
@@ -178,12 +179,32 @@ void unregister_form(const char* name) {
 
 namespace {
 
+// The status figures the routing and placement code publishes as numbers:
+// a form that showed one pushes it back as text, which becomes the whole
+// number again.
+void normalize_status_variables() {
+  static const char* const kStatus[] = {
+      "selectednet",    "selectedcomp",      "route_pass",        "total_pass",        "current_wire",
+      "reroute_wire",   "connections",       "reduction_ratio",   "complete_wire",     "unconnect_wire",
+      "nofanout_pins",  "conflict_wire",     "conflict_length",   "conflict_crossing", "conflict_clearance",
+      "conflict_xtalk", "signal_layers",     "power_layers",      "sel_signal_layers", "top_layer_sel",
+      "bottom_layer_sel", "partial_selection", "total_vias",      "total_pins",        "smd_pins",
+      "thru_pins",      "placedcomp",        "totalcomp",         "unplaced_large",    "unplaced_small",
+      "unplaced_comp",  "violatedcomp",      "locked_comp",       "sh_status"};
+  for (const char* name : kStatus) {
+    const typed_value* v = gui_variable_value(name);
+    if (!v || v->kind != VALUE_STRING || !v->s) continue;
+    gui_set_variable_int(name, static_cast<int32_t>(std::strtod(v->s, nullptr)));
+  }
+}
+
 void push_values(gui_form* form) {
   for (ZORWFormField* f : form->fields) {
     if (!f->name) continue;
     gui_set_variable(f->name->c_str(), f->value ? f->value->c_str() : nullptr,
                      f->secondValue ? f->secondValue->c_str() : nullptr, 2);
   }
+  normalize_status_variables();
 }
 
 int run_form_command(const std::optional<std::string>& tmpl) {
@@ -271,6 +292,36 @@ int gui_form_apply(gui_form* form) {
   --form->busy;
   destroy_when_down(form);
   return result;
+}
+
+int run_special_button(gui_form* form, const char* command) {
+  if (!form || !command) return 0;
+  ++form->busy;
+  push_values(form);
+  int result = run_form_command(std::optional<std::string>(command));
+  for (ZORWFormField* f : form->fields)
+    if (std::optional<int> r = f->runCommand()) result = *r;
+  --form->busy;
+  destroy_when_down(form);
+  return result;
+}
+
+int gui_form_default_action(gui_form* form) {
+  if (!form) return 0;
+  switch (form->defaultKind) {
+    case 1:
+      return gui_form_okay(form);
+    case 2:
+      return gui_form_apply(form);
+    case 3:
+      return gui_form_cancel(form);
+    case 4:
+      for (const zorw_special_button& s : form->specials)
+        if (s.flags & 0x1) return run_special_button(form, s.command.c_str());
+      return 0;
+    default:
+      return 0;
+  }
 }
 
 int gui_popup_form(const char* name, int mode) {

@@ -144,6 +144,10 @@ int field_value_changed(char* text, ZORWDescription* field);
 int gui_form_okay(gui_form* form);
 int gui_form_cancel(gui_form* form);
 int gui_form_apply(gui_form* form);
+// A special button of the action area: its command, then every field's.
+int run_special_button(gui_form* form, const char* command);
+// Return in a field or a double click in a list: the form's default button.
+int gui_form_default_action(gui_form* form);
 
 // The form commands' work.
 int gui_popup_form(const char* name, int mode);

@@ -1220,17 +1220,25 @@ void create_action_area(gui_form* form) {
   auto cancel = [](ZORWidgetObject*, ZORWActionSpec* s, int) {
     return gui_form_cancel(static_cast<gui_form*>(s->data));
   };
-  if (form->actionFlags & ACTION_CLOSE_ONLY) {
+  auto special = [](ZORWidgetObject*, ZORWActionSpec* s, int) {
+    return run_special_button(static_cast<gui_form*>(s->data), s->command.c_str());
+  };
+  if (!form->specials.empty()) {
+    // Stand-in until the action area leaves gaps: a gap entry is left out.
+    for (const zorw_special_button& s : form->specials) {
+      if (!(s.flags & 0x8)) continue;
+      add(s.label.c_str(), (s.flags & 0x2) ? cancel : special, (s.flags & 0x1) != 0);
+      specs.back().command = s.command;
+    }
+  } else if (form->actionFlags & ACTION_CLOSE_ONLY) {
     add("Close", cancel, form->defaultKind == 3);
   } else if (!(form->actionFlags & ACTION_OMIT)) {
     add("OK", ok, form->defaultKind == 1);
     if (form->actionFlags & ACTION_APPLY) add("Apply", apply, form->defaultKind == 2);
     add("Cancel", cancel, form->defaultKind == 3);
   }
-  // Stand-in until special buttons run their commands and Help opens help:
-  // their buttons are laid out and do nothing.
-  for (const zorw_special_button& s : form->specials)
-    if (s.flags & 0x8) add(s.label.c_str(), nullptr, (s.flags & 0x1) != 0);
+  // Stand-in until online help shows topics: the Help button is laid out
+  // and does nothing.
   if (form->helpTag) add("Help", nullptr, false);
   if (specs.empty()) return;
   add_to_layout(&form->layout, new ZORWSeparator("sep", form->root, 1), false);

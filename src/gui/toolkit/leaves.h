@@ -139,6 +139,8 @@ struct ZORWActionSpec {
   std::string label;
   bool isDefault = false;
   void* data = nullptr;
+  // The command line the button runs, for buttons that run one.
+  std::string command;
 };
 
 class ZORWActionArea : public ZORWManager {
