@@ -405,3 +405,48 @@ TEST_F(FormActions, SpecialButtonsRunTheirCommandAndTheFieldsOrCancel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FormReader, AFileFieldNeedsAnIdAndTakesItsFilterFromItsInitialText) {
+  register_builtin_definition("files", R"form((form "Files" (action_area (omit))
+    (widgets (column (widgets
+      (file (ID fl_status) (init "|Status Files (*.sts)"))
+      (file (ID fl_do) (must_exist) (init "run.do|Do Files (*.do;*.did)"))
+      (file (ID fl_any) (init "*.w"))))))))form");
+  register_builtin_definition("file_without_id", R"((form "No ID" (widgets (file (must_exist)))))");
+  register_builtin_definition("file_form", R"((form "Save" (file (init "$/out.w") (must_exist))))");
+  gui_form* form = open_form("files", 0);
+  ASSERT_NE(form, nullptr);
+  const auto kids = form->root->getChildren()[0]->getChildren();
+  ASSERT_EQ(kids.size(), 3u);
+  auto* status = dynamic_cast<ZORWFileField*>(kids[0]);
+  auto* dofile = dynamic_cast<ZORWFileField*>(kids[1]);
+  ASSERT_TRUE(status && dofile);
+  EXPECT_EQ(status->filter(), "Status Files (*.sts)|*.sts|All Files (*.*)|*.*||");
+  EXPECT_EQ(status->getValue(), "");  // a leading bar keeps the pattern out
+  EXPECT_EQ(dofile->getValue(), "run.do");
+  EXPECT_TRUE(dofile->mustExist);
+  EXPECT_EQ(kids[2]->getValue(), "*.w");
+  // The button stands right of the text, as tall as the field.
+  form->root->relayout(1);
+  ZORWPushButton* browse = dofile->browseButton();
+  EXPECT_EQ(browse->x, dofile->x + dofile->width - dofile->rightMargin - browse->preferredWidth);
+  EXPECT_EQ(browse->height, dofile->height);
+  unregister_form("files");
+
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(open_form("file_without_id", 0), nullptr);
+  const std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("Widget file missing required ID"), std::string::npos) << said;
+
+  gui_form* save = open_form("file_form", 0);
+  ASSERT_NE(save, nullptr);
+  EXPECT_TRUE(save->fileForm);
+  EXPECT_TRUE(save->fileSpec.mustExist);
+  EXPECT_EQ(save->fileSpec.initial, "$/out.w");
+  unregister_form("file_form");
+}
+
+}  // namespace

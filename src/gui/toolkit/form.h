@@ -97,6 +97,12 @@ enum : unsigned {
   ACTION_TOOL_BAR = 0x20,
 };
 
+// The attributes of a file-name field, and of a file form.
+struct zorw_file_spec {
+  std::string id, initial, fillTemplate, emptyTemplate;
+  bool filter = false, mustExist = false;
+};
+
 struct gui_form {
   ~gui_form();
   ZORWLayoutRecord layout;
@@ -114,6 +120,7 @@ struct gui_form {
   bool executeLast = false, doAfterOkay = false;
   unsigned state = 0;
   bool fileForm = false;
+  zorw_file_spec fileSpec;
   unsigned actionFlags = 0;
   // The action area's button descriptions: they live as long as the form.
   std::vector<ZORWActionSpec> actionSpecs;

@@ -122,6 +122,8 @@ struct reader {
   bool textarea(ZORWManager* parent, ZORWLayoutRecord* layout);
   bool option(ZORWManager* parent, ZORWLayoutRecord* layout);
   bool scale(ZORWManager* parent, ZORWLayoutRecord* layout);
+  bool file_attributes(zorw_file_spec& file, bool& resize);
+  bool file(ZORWManager* parent, ZORWLayoutRecord* layout);
   bool separator(ZORWManager* parent);
   bool help(std::optional<std::string>* tag, std::optional<std::string>* file);
   bool condition();
@@ -992,6 +994,61 @@ bool reader::scale(ZORWManager* parent, ZORWLayoutRecord* layout) {
   return true;
 }
 
+// The attributes of a file field, and of a file form's header entry.
+bool reader::file_attributes(zorw_file_spec& file, bool& resize) {
+  int watches = 0;
+  for (token key;;) {
+    const attr_step step = next_attribute("file", key);
+    if (step == ATTR_ERROR) return false;
+    if (step == ATTR_END) return true;
+    if (key.is("ID")) {
+      if (!read_value(file.id, "file")) return false;
+    } else if (key.is("resize") || key.is("must_exist") || key.is("filter")) {
+      (key.is("resize") ? resize : key.is("filter") ? file.filter : file.mustExist) = true;
+      if (!expect_close("file")) return false;
+    } else if (key.is("init")) {
+      if (!read_value(file.initial, "file")) return false;
+    } else if (key.is("help")) {
+      if (!help(nullptr, nullptr)) return false;
+    } else if (key.is("set_if_change")) {
+      // Read: a file field does not act on them.
+      if (!set_if_change(watches, FIELD_FILE)) return false;
+    } else if (key.is("templates")) {
+      token fill, empty;
+      if (!next(fill) || !next(empty) || !expect_close("file")) return false;
+      file.fillTemplate = fill.text;
+      file.emptyTemplate = empty.text;
+    } else {
+      return report_unrecognized_token(key.text.c_str(), "file"), false;
+    }
+  }
+}
+
+bool reader::file(ZORWManager* parent, ZORWLayoutRecord* layout) {
+  zorw_file_spec file;
+  zorw_field_spec spec;
+  bool resize = false;
+  if (!file_attributes(file, resize)) return false;
+  if (file.id.empty()) return syntax_fail("widgetMissingPart", "file", "ID");
+  // "initial|kinds of file": the filter takes the whole text and leaves
+  // the initial name in the field.
+  const std::string initial = expand_command_template(file.initial.c_str(), "").value_or("");
+  spec.id = file.id;
+  auto* widget = new ZORWFileField(file.id.c_str(), parent, file.mustExist);
+  if (initial.find('|') != std::string::npos) widget->setFilter(initial.c_str());
+  else widget->setValue(initial.c_str());
+  spec.initial = widget->getValue();
+  if (form) {
+    auto* field = new ZORWFormField(form, &spec, FIELD_FILE);
+    field->widget = widget;
+    if (field->value && !field->value->empty()) widget->setValue(field->value->c_str());
+    field->changeCallback = field_value_changed;
+    widget->setCallbacks(field);
+  }
+  add_to_layout(layout, widget, resize);
+  return true;
+}
+
 bool reader::spacer(ZORWManager* parent) {
   for (token key;;) {
     const attr_step step = next_attribute("spacer", key);
@@ -1034,9 +1091,10 @@ bool reader::widget(const token& kind, ZORWManager* parent, ZORWLayoutRecord* la
     if (kind.is("textarea")) return textarea(parent, layout);
     if (kind.is("option")) return option(parent, layout);
     if (kind.is("scale")) return scale(parent, layout);
+    if (kind.is("file") || kind.is("native_file")) return file(parent, layout);
   }
-  static const char* const kKnown[] = {"pixmap",  "controlbar",  "toolbar", "file",
-                                       "native_file", "layers", "objects", "rgb_definition", "gtileview",
+  static const char* const kKnown[] = {"pixmap",  "controlbar",  "toolbar",
+                                       "layers", "objects", "rgb_definition", "gtileview",
                                        "tab",     "table",      "command",
                                        "control", "board",      "menubar", "list"};
   for (const char* k : kKnown) {
@@ -1186,9 +1244,13 @@ bool reader::header_entry(const token& key) {
   if (key.is("help")) return help(&form->helpTag, &form->helpFile);
   if (key.is("action_area")) return action_area();
   if (key.is("file")) {
-    // Stand-in until file-selection shells exist.
-    emit_message("cantCreateWidget", "file", form->name.c_str());
-    return false;
+    // Stand-in until file-selection shells exist: the form keeps its file
+    // specification and is modal, and its shell is an ordinary one.
+    bool resize = false;
+    if (!file_attributes(form->fileSpec, resize)) return false;
+    form->fileForm = true;
+    form->state |= FORM_MODAL;
+    return true;
   }
   if (key.is("widgets")) {
     if (form->actionFlags & ACTION_NATIVE) return false;

@@ -94,6 +94,74 @@ int ZORWToggleButton::handleCommand(uint32_t command, void*) {
   return runCallbacks(ZORW_VALUE_CHANGED);
 }
 
+ZORWFileField::ZORWFileField(const char* name, ZORWManager* parent, bool must_exist)
+    : ZORWTextField(name, parent, "", false, false), mustExist(must_exist), browse_(new ZORWPushButton("Browse...", nullptr, false)) {
+  topMargin = bottomMargin = leftMargin = rightMargin = 2;
+  browse_->topMargin = browse_->bottomMargin = browse_->leftMargin = browse_->rightMargin = 2;
+}
+
+void ZORWFileField::computePreferredSize(int recursive) {
+  ZORWTextField::computePreferredSize(recursive);
+  const int inner = preferredHeight - topMargin - bottomMargin;
+  browse_->computePreferredSize(1);
+  if (browse_->preferredHeight > inner) {
+    const int d = browse_->preferredHeight - inner;
+    topMargin = d / 2;
+    bottomMargin = d - d / 2;
+    preferredHeight = browse_->preferredHeight;
+  }
+  preferredWidth = 2 * preferredWidth + browse_->preferredWidth + 2 + rightMargin;
+}
+
+int ZORWFileField::textWidth() const { return width - rightMargin - browse_->preferredWidth - 2; }
+
+void ZORWFileField::setSize(int w, int h, int no_apply) {
+  width = w;
+  height = h;
+  const int text_width = textWidth();
+  // The text part takes what the button leaves.
+  width = text_width;
+  if (!no_apply) applyGeometry();
+  width = w;
+  browse_->setPosition(x + text_width + 2, y, 0);
+  browse_->setSize(browse_->preferredWidth, h, no_apply);
+}
+
+void ZORWFileField::setPosition(int nx, int ny, int no_apply) {
+  ZORWTextField::setPosition(nx, ny, no_apply);
+  browse_->setPosition(x + textWidth() + 2, y, no_apply);
+}
+
+// Stand-in until the platform layer opens its file dialog: Browse leaves
+// the field as it is.
+int ZORWFileField::handleCommand(uint32_t command, void*) { return (command >> 16) == 0 ? 1 : 0; }
+
+void ZORWFileField::setFilter(const char* specification) {
+  const std::string spec = specification ? specification : "";
+  std::string shown = !spec.empty() && spec[0] == '|' ? ":" : "";
+  filter_.clear();
+  size_t at = 0;
+  while (at <= spec.size()) {
+    const size_t bar = spec.find('|', at);
+    const std::string piece = spec.substr(at, bar == std::string::npos ? std::string::npos : bar - at);
+    std::string pattern = piece;
+    const size_t star = piece.find("(*.");
+    if (star != std::string::npos) {
+      const size_t close = piece.find(')', star);
+      pattern = piece.substr(star + 1, close == std::string::npos ? std::string::npos : close - star - 1);
+      filter_ += piece + "|" + pattern + "|";
+    } else if (piece.compare(0, 2, "*.") == 0) {
+      filter_ += piece + "|" + piece + "|";
+    }
+    if (shown.empty()) shown = pattern.substr(0, pattern.find(';'));
+    if (bar == std::string::npos) break;
+    at = bar + 1;
+  }
+  filter_ += "All Files (*.*)|*.*||";
+  if (!shown.empty() && shown[0] == ':') shown.erase(0, 1);
+  setValue(shown.c_str());
+}
+
 ZORWOption::ZORWOption(const char* name, ZORWManager* parent) : ZORWMarginalFormLeaf(name, parent) {
   const bool direction = this->name().size() == 9 && strcasecmp(this->name().c_str(), "direction") == 0;
   innerPaddingV = direction ? 5 : 6;

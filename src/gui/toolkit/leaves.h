@@ -131,6 +131,29 @@ class ZORWTextField : public ZORWMarginalFormLeaf {
   int characters_per_line_, lines_;
 };
 
+// A file name field with a "Browse..." button beside it.
+class ZORWFileField : public ZORWTextField {
+ public:
+  ZORWFileField(const char* name, ZORWManager* parent, bool must_exist);
+  ~ZORWFileField() override { delete browse_; }
+  void computePreferredSize(int recursive) override;
+  void setSize(int w, int h, int no_apply) override;
+  void setPosition(int x, int y, int no_apply) override;
+  // A click on the button (notification 0) browses for a file.
+  int handleCommand(uint32_t command, void* argument) override;
+  // Builds the dialog's filter from "label (*.ext)|..." pieces; the field
+  // shows the first pattern unless the specification starts with "|".
+  void setFilter(const char* specification);
+  const std::string& filter() const { return filter_; }
+  ZORWPushButton* browseButton() const { return browse_; }
+  const bool mustExist;
+
+ private:
+  int textWidth() const;
+  ZORWPushButton* browse_;
+  std::string filter_;
+};
+
 struct ZORWActionSpec;
 // What a button of the action area runs: (button, its specification, 0).
 using ZORWActionFn = int (*)(ZORWidgetObject* button, ZORWActionSpec* spec, int);
