@@ -98,6 +98,12 @@ attr_step next_attribute(const char* context, token& key) {
   return ATTR_KEY;
 }
 
+// The widget's edits reach the field through its change function.
+void bind_changes(ZORWFormField* field, ZORWidgetObject* widget) {
+  field->changeCallback = field_value_changed;
+  widget->setCallbacks(field);
+}
+
 enum context_flags : unsigned { ONE_CHILD = 1, NULL_WIDGET_OK = 2 };
 
 struct reader {
@@ -107,6 +113,7 @@ struct reader {
   bool widget_list(ZORWManager* parent, ZORWLayoutRecord* layout, unsigned context);
   bool widget(const token& kind, ZORWManager* parent, ZORWLayoutRecord* layout, unsigned context);
   bool row_column(bool vertical, ZORWManager* parent, ZORWLayoutRecord* layout);
+  bool label_attributes(const char* kind, zorw_field_spec& spec, bool& resize);
   bool label(ZORWManager* parent, ZORWLayoutRecord* layout);
   bool pushbutton(ZORWManager* parent, ZORWLayoutRecord* layout);
   bool textfield(ZORWManager* parent, ZORWLayoutRecord* layout);
@@ -357,28 +364,33 @@ bool reader::row_column(bool vertical, ZORWManager* parent, ZORWLayoutRecord* la
   return true;
 }
 
+// The attributes of a label and of a variable label, which alone takes an
+// initial value and "fixed".
+bool reader::label_attributes(const char* kind, zorw_field_spec& spec, bool& resize) {
+  const bool variable = std::strcmp(kind, "varlabel") == 0;
+  int grayouts = 0, watches = 0;
+  for (token key;;) {
+    const attr_step step = next_attribute(kind, key);
+    if (step == ATTR_ERROR) return false;
+    if (step == ATTR_END) return true;
+    if (key.is("left") || key.is("right") || key.is("layer_color") || (variable && key.is("fixed"))) {
+      if (!expect_close(kind)) return false;
+      continue;
+    }
+    bool handled = false;
+    const bool refused = key.is("command") || key.is("set_if_change") || (!variable && key.is("init"));
+    const bool ok = !refused && common_attr(key, kind, spec, resize, grayouts, watches, 0, handled);
+    if (!handled) return report_unrecognized_token(key.text.c_str(), kind), false;
+    if (!ok) return false;
+  }
+}
+
 bool reader::label(ZORWManager* parent, ZORWLayoutRecord* layout) {
   token text;
   if (!next(text) || text.open() || text.close()) return syntax_fail("badWidgetSpec", "label");
   zorw_field_spec spec;
   bool resize = false;
-  int grayouts = 0, watches = 0;
-  for (token key;;) {
-    const attr_step step = next_attribute("label", key);
-    if (step == ATTR_ERROR) return false;
-    if (step == ATTR_END) break;
-    bool handled = false;
-    if (key.is("left") || key.is("right") || key.is("layer_color")) {
-      if (!expect_close("label")) return false;
-      continue;
-    }
-    if (key.is("command") || key.is("set_if_change") || key.is("init")) {
-      return report_unrecognized_token(key.text.c_str(), "label"), false;
-    }
-    const bool ok = common_attr(key, "label", spec, resize, grayouts, watches, 0, handled);
-    if (!handled) return report_unrecognized_token(key.text.c_str(), "label"), false;
-    if (!ok) return false;
-  }
+  if (!label_attributes("label", spec, resize)) return false;
   const std::string shown = expand_command_template(text.text.c_str(), "").value_or("");
   // A label named "title" gives the form its title when it has none yet,
   // and widens the form to show it.
@@ -495,8 +507,7 @@ bool reader::textfield(ZORWManager* parent, ZORWLayoutRecord* layout) {
     field->widget = widget;
     field->numeric = numeric;
     field->integer = integer;
-    field->changeCallback = field_value_changed;
-    widget->setCallbacks(field);
+    bind_changes(field, widget);
   }
   add_to_layout(layout, widget, resize);
   return true;
@@ -687,8 +698,7 @@ bool reader::item(ZORWToggleBox* box, const std::string& box_group) {
     auto* field = new ZORWFormField(form, &spec, FIELD_TOGGLE);
     field->widget = toggle;
     toggle->setChecked(field->value && *field->value == "on");
-    field->changeCallback = field_value_changed;
-    toggle->setCallbacks(field);
+    bind_changes(field, toggle);
   }
   return true;
 }
@@ -698,21 +708,7 @@ bool reader::varlabel(ZORWManager* parent, ZORWLayoutRecord* layout) {
   if (!next(variable) || variable.open() || variable.close()) return syntax_fail("badWidgetSpec", "varlabel");
   zorw_field_spec spec;
   bool resize = false;
-  int grayouts = 0, watches = 0;
-  for (token key;;) {
-    const attr_step step = next_attribute("varlabel", key);
-    if (step == ATTR_ERROR) return false;
-    if (step == ATTR_END) break;
-    bool handled = false;
-    if (key.is("left") || key.is("right") || key.is("layer_color") || key.is("fixed")) {
-      if (!expect_close("varlabel")) return false;
-      continue;
-    }
-    if (key.is("command") || key.is("set_if_change")) return report_unrecognized_token(key.text.c_str(), "varlabel"), false;
-    const bool ok = common_attr(key, "varlabel", spec, resize, grayouts, watches, 0, handled);
-    if (!handled) return report_unrecognized_token(key.text.c_str(), "varlabel"), false;
-    if (!ok) return false;
-  }
+  if (!label_attributes("varlabel", spec, resize)) return false;
   const std::string widget_name = spec.id.empty() ? variable.text : spec.id;
   if (spec.id.empty()) spec.id = variable.text;
   char* held = gui_get_variable_string(variable.text.c_str(), 1);
@@ -870,8 +866,7 @@ bool reader::textarea(ZORWManager* parent, ZORWLayoutRecord* layout) {
                                    characters, lines);
   if (field) {
     field->widget = widget;
-    field->changeCallback = field_value_changed;
-    widget->setCallbacks(field);
+    bind_changes(field, widget);
   }
   add_to_layout(layout, widget, resize);
   return true;
@@ -931,8 +926,7 @@ bool reader::option(ZORWManager* parent, ZORWLayoutRecord* layout) {
       for (int i = 0; now && i < widget->count(); ++i)
         if (widget->entryValue(i) == *now) chosen = i;
       widget->selectEntry(chosen);
-      field->changeCallback = field_value_changed;
-      widget->setCallbacks(field);
+      bind_changes(field, widget);
     }
     add_to_layout(layout, widget, resize);
     // Whatever follows the choices is read and left out.
@@ -987,8 +981,7 @@ bool reader::scale(ZORWManager* parent, ZORWLayoutRecord* layout) {
   auto* widget = new ZORWScale(spec.id.c_str(), label.c_str(), parent, minimum, maximum, position, horizontal, true);
   if (field) {
     field->widget = widget;
-    field->changeCallback = field_value_changed;
-    widget->setCallbacks(field);
+    bind_changes(field, widget);
   }
   add_to_layout(layout, widget, resize);
   return true;
@@ -1042,8 +1035,7 @@ bool reader::file(ZORWManager* parent, ZORWLayoutRecord* layout) {
     auto* field = new ZORWFormField(form, &spec, FIELD_FILE);
     field->widget = widget;
     if (field->value && !field->value->empty()) widget->setValue(field->value->c_str());
-    field->changeCallback = field_value_changed;
-    widget->setCallbacks(field);
+    bind_changes(field, widget);
   }
   add_to_layout(layout, widget, resize);
   return true;
