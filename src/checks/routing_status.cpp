@@ -1,5 +1,7 @@
 #include "checks/routing_status.h"
 
+#include "runtime/display_hooks.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -11,6 +13,7 @@
 #include "checks/report_output.h"
 #include "checks/routing_history.h"
 #include "runtime/controls.h"
+#include "runtime/display_hooks.h"
 #include "database/summary.h"
 #include "database/routing/router_state.h"
 #include "database/shapes/shape_report.h"
@@ -174,9 +177,8 @@ int report_eco(const char* destination, const char* old_design, const char* new_
     return 1;
   }
   if (window) {
-    // Stand-in until the form language pops up forms: the form the program
-    // wrote is there or it is reported missing.
-    if (!file_exists((form + ".cfg").c_str())) {
+    const int shown = display_hooks.gui_popup_form ? display_hooks.gui_popup_form(form.c_str(), 0) : 0;
+    if (shown != 0) {
       char* found = find_config_file(form.c_str(), ".cfg");
       emit_message("fileNotFound", found ? found : (form + ".cfg").c_str());
       delete[] found;

@@ -36,6 +36,8 @@ struct display_hooks_table {
   void (*zoom_to_box)(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, bool keep_aspect) = nullptr;
   void* (*ghost_add_line)(int32_t x1, int32_t y1, int32_t x2, int32_t y2) = nullptr;
   void (*ghost_clear)(void* ghost) = nullptr;
+  // The forms (gui/toolkit/form.h): 0 when shown or without graphics.
+  int (*gui_popup_form)(const char* name, int mode) = nullptr;
   // The dynamic menu (gui/toolkit/menu.h).
   void (*gui_set_menu)(const char* name) = nullptr;
   // The palette (gui/toolkit/palette.h).

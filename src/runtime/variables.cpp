@@ -313,6 +313,12 @@ char* gui_get_variable_string(const char* name, int mode) {
   return t;
 }
 
+void gui_variable_texts(const char* name, int mode, char** value, char** second) {
+  gui_variable* v = gui_lookup_variable(name, mode, true);
+  *value = v ? gui_value_text(v->value) : nullptr;
+  *second = v ? gui_value_text(v->default_value) : nullptr;
+}
+
 bool gui_variable_has_value(const char* name, int mode) {
   gui_variable* v = gui_lookup_variable(name, mode, false);
   return v && !(v->value.kind == VALUE_STRING && !v->value.s);

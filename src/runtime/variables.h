@@ -59,6 +59,9 @@ char* gui_value_text(const typed_value& value);
 // new string (free_string).
 char* gui_get_variable_string(const char* name, int mode);
 bool gui_variable_has_value(const char* name, int mode);
+// The texts of the value and of the second (default) value, each a new
+// string (free_string) or none; the variable is made when absent.
+void gui_variable_texts(const char* name, int mode, char** value, char** second);
 bool gui_variable_is_known(const gui_variable* v);
 const char* gui_variable_name(const gui_variable* v);
 

@@ -1,5 +1,7 @@
 #include "shell/file_commands.h"
 
+#include "gui/toolkit/colour_map.h"
+
 #include <sys/stat.h>
 
 #include <cstring>
@@ -8,6 +10,7 @@
 #include <strings.h>
 
 #include "database/markers.h"
+#include "gui/toolkit/colour_map.h"
 #include "reader/colors_section.h"
 #include "reader/markers_reader.h"
 #include "database/design.h"
@@ -314,6 +317,24 @@ int write_design_image_command() {
   return 0;
 }
 
+// The words of "read colormap" and "write colormap": the file name and
+// ( form ), in any order.  0 when they were read.
+int read_colormap_request(const char* context, std::string& name, bool& form) {
+  char token[kTokenBuffer];
+  int code;
+  while (read_token(&code, token, TOKEN_FILE_NAME) == 0) {
+    if (std::strcmp(token, "(") == 0) {
+      if (read_token(&code, token) != 0 || !kind_matches(token, "form", 4)) return report_unrecognized_token(token, context);
+      if (read_token(&code, token) != 0 || std::strcmp(token, ")") != 0) return report_failed_to_get_token(")", context);
+      form = true;
+      continue;
+    }
+    if (!name.empty()) return report_unrecognized_token(token, context);
+    name = token;
+  }
+  return 0;
+}
+
 int write_kind_not_available(const char* kind) {
   // Stand-in until each kind's writer exists: the kind is named and nothing
   // is written.
@@ -418,6 +439,12 @@ int cmd_write() {
     if (result == 0) apply_output_permissions(r);
     return result;
   }
+  if (k == "colormap") {
+    std::string name;
+    bool form = false;
+    if (read_colormap_request("write colormap", name, form) != 0) return 1;
+    return write_colormap(name.c_str(), form);
+  }
   if (k == "wire_load") return write_wire_load_command();
   if (k == "dspf") return write_dspf_command();
   if (k == "design_image") return write_design_image_command();
@@ -448,25 +475,13 @@ int read_file_and_options(const char* context, bool name_required, std::string& 
   return 0;
 }
 
-// "read colormap": the file name and ( form ), in any order.  The palette
-// form's own read refreshes nothing; otherwise the view follows the new
-// colours.
+// "read colormap": the palette form's own read refreshes nothing;
+// otherwise the view follows the new colours.
 int read_colormap_words() {
   const char* context = "read colormap";
-  char token[kTokenBuffer];
-  int code;
   std::string name;
   bool form = false;
-  while (read_token(&code, token, TOKEN_FILE_NAME) == 0) {
-    if (std::strcmp(token, "(") == 0) {
-      if (read_token(&code, token) != 0 || !kind_matches(token, "form", 4)) return report_unrecognized_token(token, context);
-      if (read_token(&code, token) != 0 || std::strcmp(token, ")") != 0) return report_failed_to_get_token(")", context);
-      form = true;
-      continue;
-    }
-    if (!name.empty()) return report_unrecognized_token(token, context);
-    name = token;
-  }
+  if (read_colormap_request(context, name, form) != 0) return 1;
   if (name.empty()) return report_unexpected_eof(context);
   if (read_colormap_command(name.c_str()) != 0) return 1;
   if (!form) {

@@ -68,6 +68,12 @@ int pattern_index_by_name(const char* name) {
 }
 
 int fill_pattern_index(const char* name) { return pattern_index_by_name(name); }
+
+const std::string& pattern_name(int index) {
+  static const std::string none;
+  const colour_state& s = state();
+  return index >= 0 && index < static_cast<int>(s.patterns.size()) ? s.patterns[index] : none;
+}
 void set_pattern_dir(const char* dir) { state().pattern_dir = dir ? dir : ""; }
 const std::string& pattern_dir() { return state().pattern_dir; }
 

@@ -41,6 +41,8 @@ const named_colour& named_colour_at(int number);
 // of added names is full.
 int pattern_index_by_name(const char* name);
 int fill_pattern_index(const char* name);
+// The name of pattern number n, "" when there is none.
+const std::string& pattern_name(int index);
 void set_pattern_dir(const char* dir);
 const std::string& pattern_dir();
 

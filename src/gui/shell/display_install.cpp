@@ -4,6 +4,7 @@
 #include "gui/shell/gui_state.h"
 #include "gui/shell/layer_panel.h"
 #include "gui/shell/listvar.h"
+#include "gui/toolkit/form.h"
 #include "gui/toolkit/menu.h"
 #include "gui/toolkit/palette.h"
 #include "runtime/display_hooks.h"
@@ -31,6 +32,7 @@ void install_display_hooks() {
   h.zoom_to_box = gui_display::zoom_to_box;
   h.ghost_add_line = gui_display::ghost_add_line;
   h.ghost_clear = gui_display::ghost_clear;
+  h.gui_popup_form = gui_popup_form;
   h.gui_set_menu = gui_display::gui_set_menu;
   h.apply_color_definitions = gui_display::apply_color_definitions;
   h.init_color_ramp = gui_display::init_color_ramp;

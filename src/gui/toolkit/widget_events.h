@@ -1,7 +1,7 @@
-// The events of a widget: an event map from event kind to a list of
-// handlers, which firing an event calls in order with the widget; and the
-// two handlers that turn the activate (kind 3) and change (kind 2) events
-// into calls of the callbacks of the widget's form description.
+// The callback table of a widget: an event map from callback kind to an
+// ordered list of handlers; and the two handlers that turn the activate
+// (kind 3) and change (kind 2) callbacks into calls of the functions of the
+// value field the widget is bound to.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,6 @@
 #include <unordered_map>
 
 struct ZORWDescription;
-class ZORWidgetObject;
 
 // A callback of a form description: (the widget's value text or null, the
 // description); its result is not used.
@@ -71,20 +70,5 @@ class ZORWEventMapHolder {
   virtual ~ZORWEventMapHolder();
   // Adds the handler under its kind; the map owns it from now on.
   void addHandler(ZORWEventHandler* handler);
-  // Calls every handler of the kind in order; the number that answered 1.
-  int fireEvent(int32_t kind);
   ZORWEventMap* map = nullptr;
-};
-
-// Stand-in until the widget toolkit exists: a widget is what carries the
-// event interface, the description attached to it and its value text.
-class ZORWidgetObject : public ZORWEventMapHolder {
- public:
-  // Attaches the description and wraps its two callbacks in handlers.
-  void attachDescription(ZORWDescription* description);
-  ZORWDescription* description() const { return description_; }
-  virtual const char* getValueText() const = 0;
-
- private:
-  ZORWDescription* description_ = nullptr;
 };

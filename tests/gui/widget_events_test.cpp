@@ -1,8 +1,11 @@
-// The callback handlers of a widget's events: the callback the description
-// holds at the time of the event is called with a copy of the value text;
-// a missing callback answers 0; a widget's destruction frees every handler
-// list and handler once.
+// The callbacks of a widget: the function the binding record holds at the
+// time of the event is called with a copy of the value text; a missing or
+// cleared function answers 0; one callback decides the result, two or more
+// all run and answer 1; a widget's destruction frees every handler list and
+// handler once.
 #include "gui/toolkit/widget_events.h"
+
+#include "gui/toolkit/managers.h"
 
 #include <gtest/gtest.h>
 
@@ -25,16 +28,23 @@ int note_change(char* text, ZORWDescription*) {
   return 0;
 }
 
-struct text_widget : ZORWidgetObject {
+struct text_widget : ZORWFormLeaf {
+  text_widget() : ZORWFormLeaf("text", nullptr) {}
   const char* value = nullptr;
-  const char* getValueText() const override { return value; }
+  std::string getValue() const override { return value ? value : ""; }
 };
 
 int live_handlers = 0;
+int fired = 0;
+// Answers 0, so that only the rule for several callbacks can make the
+// result 1.
 struct counted_handler : ZORWEventHandler {
   explicit counted_handler(int32_t kind) : ZORWEventHandler(kind, nullptr) { ++live_handlers; }
   ~counted_handler() override { --live_handlers; }
-  int fire(ZORWEventMapHolder*) override { return 1; }
+  int fire(ZORWEventMapHolder*) override {
+    ++fired;
+    return 0;
+  }
 };
 
 TEST(WidgetEvents, CallbacksOfTheDescriptionAreCalledWithTheValueText) {
@@ -43,7 +53,7 @@ TEST(WidgetEvents, CallbacksOfTheDescriptionAreCalledWithTheValueText) {
   d.activateCallback = note_activate;
   text_widget w;
   w.value = "12.5";
-  w.attachDescription(&d);
+  w.setCallbacks(&d);
   struct fire_case {
     int kind;
     int answered;
@@ -52,7 +62,7 @@ TEST(WidgetEvents, CallbacksOfTheDescriptionAreCalledWithTheValueText) {
   const fire_case cases[] = {{3, 1, "activate:12.5"}, {2, 0, nullptr}, {0, 0, nullptr}};
   for (const fire_case& c : cases) {
     const size_t before = calls.size();
-    EXPECT_EQ(w.fireEvent(c.kind), c.answered) << c.kind;
+    EXPECT_EQ(w.runCallbacks(c.kind), c.answered) << c.kind;
     if (c.call) {
       ASSERT_EQ(calls.size(), before + 1);
       EXPECT_EQ(calls.back(), c.call);
@@ -61,13 +71,20 @@ TEST(WidgetEvents, CallbacksOfTheDescriptionAreCalledWithTheValueText) {
     }
   }
   EXPECT_STREQ(w.value, "12.5");
-  // Set and cleared after the handlers were made: the description decides.
+  // Cleared after the handler was made: the record decides and nothing is
+  // called.  A function set later has no handler until the record is bound
+  // again.
   d.changeCallback = note_change;
   d.activateCallback = nullptr;
   w.value = nullptr;
-  EXPECT_EQ(w.fireEvent(2), 1);
-  EXPECT_EQ(calls.back(), "change:(null)");
-  EXPECT_EQ(w.fireEvent(3), 0);
+  const size_t before = calls.size();
+  EXPECT_EQ(w.runCallbacks(3), 0);
+  EXPECT_EQ(w.runCallbacks(2), 0);
+  EXPECT_EQ(calls.size(), before);
+  text_widget bound_again;
+  bound_again.setCallbacks(&d);
+  EXPECT_EQ(bound_again.runCallbacks(2), 1);
+  EXPECT_EQ(calls.back(), "change:");
 }
 
 TEST(WidgetEvents, DestroyingAWidgetFreesEveryHandlerOnce) {
@@ -78,8 +95,16 @@ TEST(WidgetEvents, DestroyingAWidgetFreesEveryHandlerOnce) {
     EXPECT_EQ(live_handlers, 4);
     ASSERT_NE(w.map, nullptr);
     EXPECT_EQ(w.map->size(), 3u);
-    EXPECT_EQ(w.fireEvent(3), 2);
+    // Two callbacks of one kind both run and the answer is 1 whatever they
+    // say; one alone gives its own answer.
+    fired = 0;
+    EXPECT_EQ(w.runCallbacks(3), 1);
+    EXPECT_EQ(fired, 2);
+    EXPECT_EQ(w.runCallbacks(2), 0);
+    EXPECT_EQ(fired, 3);
   }
+  // The destroyed callback ran before the handlers went.
+  EXPECT_EQ(fired, 4);
   EXPECT_EQ(live_handlers, 0);
 }
 

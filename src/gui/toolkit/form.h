@@ -1,0 +1,162 @@
+// Forms: the instance a form text is read into (its shell, widgets, value
+// fields and commands), the registry of instances by name, and the value
+// fields that bind widgets to GUI variables and command templates.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gui/toolkit/layout_record.h"
+#include "gui/toolkit/leaves.h"
+#include "gui/toolkit/managers.h"
+
+struct gui_form;
+
+// Field kinds, the codes the form language's set_if_change uses.
+enum zorw_field_kind : unsigned {
+  FIELD_PLAIN = 0,
+  FIELD_FILE = 1,
+  FIELD_LABEL = 3,
+  FIELD_LIST = 5,
+  FIELD_OPTION = 7,
+  FIELD_BUTTON = 8,
+  FIELD_TEXT = 12,
+  FIELD_TEXT_AREA = 13,
+  FIELD_TOGGLE = 14,
+  FIELD_SCALE = 15,
+};
+
+// What the readers collect of a value widget for its field.
+struct zorw_field_spec {
+  std::string id, command, changeGroup, initial;
+  bool ifChange = false, ifNonempty = false, immediate = false, reinitialise = false;
+};
+
+// Binds a widget to the GUI variable named by its ID and to its command
+// template; keeps the value being edited, the one last loaded from the
+// variable and the one Cancel restores.  The widget calls back through the
+// description the field is.
+class ZORWFormField : public ZORWDescription {
+ public:
+  // Loads the initial value from the variable (the specification's initial
+  // value when the variable holds nothing) and files the field with the
+  // form, newest first.
+  ZORWFormField(gui_form* form, const zorw_field_spec* spec, unsigned kind);
+  virtual ~ZORWFormField() = default;
+
+  void setValue(const char* text) { value = text ? std::optional<std::string>(text) : std::nullopt; }
+  void commit() { savedValue = value ? *value : std::string(); }
+  void revert();
+  bool isChanged() const;
+  // Expands the template with the value (the field's own when none is
+  // given) and runs it, unless the if-change or if-nonempty rules hold it
+  // back; none when nothing ran.
+  std::optional<int> runCommand(const char* own = nullptr);
+  std::optional<std::string> commandText(const char* own = nullptr) const;
+
+  gui_form* form;
+  ZORWidgetObject* widget = nullptr;
+  unsigned kind;
+  std::optional<std::string> name, value, loadedValue, secondValue, savedValue, command, changeGroup;
+  bool ifChange, ifNonempty, immediate, reinitialise;
+  // Text fields: keep only what a number may hold.
+  bool numeric = false, integer = false;
+};
+
+// The top-level window of a form, holding the root column.
+class ZORWPopupShell : public ZORWSingleChildManager {
+ public:
+  ZORWPopupShell(const char* name, const char* title) : ZORWSingleChildManager(name, nullptr), title(title) {}
+  const char* className() const override { return "ZORWPopupShell"; }
+  int isShell() const override { return 1; }
+  int* controlIdCounter() override { return &next_id_; }
+  std::string title;
+
+ private:
+  int next_id_ = 100;
+};
+
+struct zorw_special_button {
+  std::string label, command;
+  unsigned flags = 0;  // 0x1 default, 0x2 cancel, 0x4 gap, 0x8 button
+};
+
+enum : unsigned {
+  FORM_UP = 0x1,
+  FORM_MAIN_WINDOW = 0x2,
+  FORM_MODAL = 0x4,
+};
+enum : unsigned {
+  ACTION_NATIVE = 0x1,
+  ACTION_COMPRESS = 0x2,
+  ACTION_OMIT = 0x4,
+  ACTION_CLOSE_ONLY = 0x8,
+  ACTION_APPLY = 0x10,
+  ACTION_TOOL_BAR = 0x20,
+};
+
+// The attributes of a file-name field, and of a file form.
+struct zorw_file_spec {
+  std::string id, initial, fillTemplate, emptyTemplate;
+  bool filter = false, mustExist = false;
+};
+
+struct gui_form {
+  ~gui_form();
+  ZORWLayoutRecord layout;
+  // Newest first.
+  std::vector<ZORWFormField*> fields;
+  ZORWColumn* root = nullptr;
+  std::unique_ptr<ZORWPopupShell> shell;
+  int defaultKind = 0;  // 0 none, 1 OK, 2 Apply, 3 Cancel, 4 a special button
+  std::vector<zorw_special_button> specials;
+  std::string title, name;
+  std::optional<std::string> initialize, command, cancel, helpTag, helpFile, setupName;
+  int geometry[4] = {-1, -1, -1, -1};
+  long long fileTime = -1;
+  int busy = 0;
+  bool executeLast = false, doAfterOkay = false;
+  unsigned state = 0;
+  bool fileForm = false;
+  zorw_file_spec fileSpec;
+  unsigned actionFlags = 0;
+  // The action area's button descriptions: they live as long as the form.
+  std::vector<ZORWActionSpec> actionSpecs;
+};
+
+// Makes and registers an instance; any other instance of the name (but a
+// sub-window's) is unregistered and destroyed first.
+gui_form* create_form_instance(bool native, const char* name, const char* path, const char* title);
+gui_form* find_form_instance(const char* name);
+// Unregisters the instance and frees it unless one of its actions runs.
+void unregister_form(const char* name);
+bool gui_form_exists(const char* name);
+
+// Reads the form named so from its ".cfg" file or the built-in text; none
+// after an error (reported), with nothing of the form left; none too,
+// without a message, when there is no such form.  mode: 0 an ordinary
+// popup, 1 a modeless one, -1 one waited for.
+gui_form* open_form(const char* name, int mode, bool* found = nullptr);
+
+// The change function of value fields: the widget's new text becomes the
+// field's value (a numeric field keeps only what a number may hold) and its
+// current-value companion; an immediate field pushes the form's values and
+// runs its command at once.
+int field_value_changed(char* text, ZORWDescription* field);
+
+// The actions of a form's buttons: every effect is a command line, and
+// closing runs "popdown_form <name>".
+int gui_form_okay(gui_form* form);
+int gui_form_cancel(gui_form* form);
+int gui_form_apply(gui_form* form);
+// A special button of the action area: its command, then every field's.
+int run_special_button(gui_form* form, const char* command);
+// Return in a field or a double click in a list: the form's default button.
+int gui_form_default_action(gui_form* form);
+
+// The form commands' work.
+int gui_popup_form(const char* name, int mode);
+int quiet_popup_form(const char* name);
+int popdown_form_by_name(const char* name);

@@ -1,0 +1,190 @@
+// The leaf widgets that show a text or react to a click (labels, push
+// buttons, separators, text fields) and the action area, the row of OK /
+// Apply / Cancel / Help buttons at the foot of a form.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "gui/toolkit/managers.h"
+
+class ZORWLabel : public ZORWMarginalFormLeaf {
+ public:
+  ZORWLabel(const char* name, ZORWManager* parent, const char* text);
+  const char* className() const override { return "ZORWMarginalFormLeaf"; }
+  void computePreferredSize(int) override;
+  std::string getValue() const override { return text_; }
+  void setValue(const char* text) override;
+
+ private:
+  std::string text_;
+};
+
+class ZORWPushButton : public ZORWMarginalFormLeaf {
+ public:
+  // Without adopt the button has no parent: the caller places it.
+  ZORWPushButton(const char* label, ZORWManager* parent, bool adopt, bool owner_drawn = true);
+  const char* className() const override { return "ZORWMarginalFormLeaf"; }
+  void computePreferredSize(int) override;
+  void setValue(const char* text) override { label_ = text ? text : ""; }
+  // A click (notification 0) runs the activated callbacks and, when they
+  // answer 0, the action-pressed ones.
+  int handleCommand(uint32_t command, void* argument) override;
+};
+
+// A check box, or a radio button of a group: a click turns a check box
+// over and always checks a radio button.
+class ZORWToggleButton : public ZORWMarginalFormLeaf {
+ public:
+  ZORWToggleButton(const char* name, ZORWManager* parent, const char* label, bool radio);
+  const char* className() const override { return "ZORWMarginalFormLeaf"; }
+  void computePreferredSize(int) override;
+  void setIndicatorType(int type) override { radio_ = type == 2; }
+  void setChecked(int flag) override { checked_ = flag != 0; }
+  std::string getValue() const override { return checked_ ? "on" : "off"; }
+  int handleCommand(uint32_t command, void* argument) override;
+  bool radio() const { return radio_; }
+
+ private:
+  bool radio_;
+  bool checked_ = false;
+};
+
+// A drop-down choice: a button showing the chosen entry of a menu of
+// text entries, each entry's name its value.
+class ZORWOption : public ZORWMarginalFormLeaf {
+ public:
+  ZORWOption(const char* name, ZORWManager* parent);
+  const char* className() const override { return "ZORWMarginalFormLeaf"; }
+  void computePreferredSize(int) override;
+  // The chosen entry's value; empty with none chosen.
+  std::string getValue() const override;
+  void addEntry(const char* label, const char* value);
+  // Shows the entry (-1: none) without telling anyone.
+  void selectEntry(int index) { selected_ = index >= 0 && index < count() ? index : -1; }
+  // The user's choice: shown, and the change callbacks follow.
+  void choose(int index);
+  int count() const { return static_cast<int>(entries_.size()); }
+  int selected() const { return selected_; }
+  const std::string& entryValue(int i) const { return entries_[i].second; }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> entries_;  // label, value
+  int selected_ = -1;
+};
+
+// A slider over a range of integers, with a readout of its value and a
+// label, both placed beside the slider by the scale.
+class ZORWScale : public ZORWFormLeaf {
+ public:
+  ZORWScale(const char* name, const char* label, ZORWManager* parent, int minimum, int maximum, int value,
+            bool horizontal, bool show_value);
+  ~ZORWScale() override;
+  void computePreferredSize(int) override;
+  void setSize(int w, int h, int no_apply) override;
+  std::string getValue() const override { return std::to_string(value_); }
+  void setValue(const char* text) override;
+  // The slider moved: the value, then the change callbacks.
+  void slide(int value);
+  int minimum() const { return minimum_; }
+  int maximum() const { return maximum_; }
+  int tickFrequency() const { return tick_; }
+  ZORWLabel* readout() const { return readout_; }
+  ZORWLabel* label() const { return label_widget_; }
+  const bool horizontal;
+
+ private:
+  void place(int main_size, int cross_size, int no_apply);
+  int minimum_, maximum_, value_, tick_;
+  ZORWLabel* readout_ = nullptr;
+  ZORWLabel* label_widget_ = nullptr;
+};
+
+class ZORWSeparator : public ZORWFormLeaf {
+ public:
+  ZORWSeparator(const char* name, ZORWManager* parent, int orientation, int inset = 0)
+      : ZORWFormLeaf(name, parent), orientation(orientation), inset(inset) {}
+  void computePreferredSize(int) override;
+  const int orientation;
+  const int inset;
+};
+
+// Keeps of typed text what a number may hold: digits, a "-" in the first
+// place and, unless integer, the first "."; everything else is dropped.
+std::string numeric_filter(const std::string& text, bool integer);
+
+class ZORWTextField : public ZORWMarginalFormLeaf {
+ public:
+  ZORWTextField(const char* name, ZORWManager* parent, const char* text, bool numeric, bool integer,
+                int characters_per_line = 0, int lines = 1);
+  const char* className() const override { return "ZORWMarginalFormLeaf"; }
+  void computePreferredSize(int) override;
+  std::string getValue() const override { return text_; }
+  void setValue(const char* text) override;
+  // Text as the user types it: a numeric field keeps only what a number
+  // may hold; the change callbacks follow.  True when anything was dropped.
+  bool type(const char* text);
+  const bool numeric, integer;
+
+ private:
+  std::string text_;
+  int characters_per_line_, lines_;
+};
+
+// A file name field with a "Browse..." button beside it.
+class ZORWFileField : public ZORWTextField {
+ public:
+  ZORWFileField(const char* name, ZORWManager* parent, bool must_exist);
+  ~ZORWFileField() override { delete browse_; }
+  void computePreferredSize(int recursive) override;
+  void setSize(int w, int h, int no_apply) override;
+  void setPosition(int x, int y, int no_apply) override;
+  // A click on the button (notification 0) browses for a file.
+  int handleCommand(uint32_t command, void* argument) override;
+  // Builds the dialog's filter from "label (*.ext)|..." pieces; the field
+  // shows the first pattern unless the specification starts with "|".
+  void setFilter(const char* specification);
+  const std::string& filter() const { return filter_; }
+  ZORWPushButton* browseButton() const { return browse_; }
+  const bool mustExist;
+
+ private:
+  int textWidth() const;
+  ZORWPushButton* browse_;
+  std::string filter_;
+};
+
+struct ZORWActionSpec;
+// What a button of the action area runs: (button, its specification, 0).
+using ZORWActionFn = int (*)(ZORWidgetObject* button, ZORWActionSpec* spec, int);
+struct ZORWActionSpec {
+  ZORWActionFn function = nullptr;
+  std::string label;
+  bool isDefault = false;
+  void* data = nullptr;
+  // The command line the button runs, for buttons that run one.
+  std::string command;
+};
+
+class ZORWActionArea : public ZORWManager {
+ public:
+  // The buttons are bound under control ids 90, 91, ... in order.
+  ZORWActionArea(const char* name, ZORWManager* parent, std::vector<ZORWActionSpec>* specs, bool compact);
+  ~ZORWActionArea() override;
+  const char* className() const override { return "ZORWActionArea"; }
+  // The buttons are reached through the bindings only.
+  void addChild(ZORWFormObject*) override {}
+  void computePreferredSize(int recursive) override;
+  void setSize(int w, int h, int no_apply) override;
+  ZORWPushButton* defaultButton() const { return default_; }
+  ZORWPushButton* button(int i) const { return buttons_[i]; }
+  int count() const { return static_cast<int>(buttons_.size()); }
+
+  static constexpr int kMargin = 4;
+
+ private:
+  std::vector<ZORWPushButton*> buttons_;
+  bool compact_;
+  ZORWPushButton* default_ = nullptr;
+  int sum_ = 0, widest_ = 0, tallest_ = 0;
+};

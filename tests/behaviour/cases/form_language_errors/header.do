@@ -1,0 +1,1 @@
+qpopup_form header

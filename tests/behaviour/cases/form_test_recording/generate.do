@@ -1,0 +1,3 @@
+do values.do
+qa_test generate_test_file start
+qpopup_form net_width

@@ -1,0 +1,3 @@
+setexpr width (12.5)
+setexpr net ('GND')
+setexpr outfile ('my board.ses')

@@ -1,0 +1,452 @@
+// Form texts read into widget trees: the reader hands portions and the
+// resize flag to the layout, builds the action area from the header, and
+// leaves nothing behind when a form fails.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "gui/toolkit/form.h"
+#include "runtime/config_sources.h"
+#include "runtime/shell_state.h"
+#include "runtime/strings.h"
+#include "runtime/work_files.h"
+#include "runtime/variables.h"
+
+namespace {
+
+std::vector<ZORWidgetObject*> children(ZORWidgetObject* w) { return w ? w->getChildren() : std::vector<ZORWidgetObject*>{}; }
+
+TEST(FormReader, PortionsAndTheResizableChildReachTheLayout) {
+  // Three columns as wide as their spacers: 50 with a portion of 20, 40,
+  // and 60 that takes the rest.
+  register_builtin_definition("portions", R"((form "Portions"
+    (action_area (default ok))
+    (widgets (row (ID parts) (widgets
+      (column (portion 20) (widgets (spacer (horizontal 50))))
+      (column (widgets (spacer (horizontal 40))))
+      (column (resize) (widgets (spacer (horizontal 60)))))))))");
+  gui_form* form = open_form("portions", 0);
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(gui_form_exists("portions"));
+  // The root column holds the row, a separator and the action area.
+  const auto top = children(form->root);
+  ASSERT_EQ(top.size(), 3u);
+  auto* row = top[0]->asWidget();
+  EXPECT_EQ(row->name(), "parts");
+  EXPECT_EQ(row->resizable, 1);  // the first child of a form takes its slack
+  form->root->relayout(1);
+  form->root->setSize(300, form->root->preferredHeight, 0);
+  const auto parts = children(row);
+  ASSERT_EQ(parts.size(), 3u);
+  const int widths[] = {60, 40, 201};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(parts[i]->asWidget()->width, widths[i]) << i;
+
+  auto* area = dynamic_cast<ZORWActionArea*>(top[2]);
+  ASSERT_NE(area, nullptr);
+  // "default ok" also asks for Apply.
+  ASSERT_EQ(area->count(), 3);
+  EXPECT_EQ(area->defaultButton(), area->button(0));
+  unregister_form("portions");
+  EXPECT_FALSE(gui_form_exists("portions"));
+}
+
+TEST(FormReader, AFormThatFailsLeavesNothing) {
+  struct failing_case {
+    const char* name;
+    const char* text;
+  };
+  const failing_case cases[] = {
+      {"unknown_entry", R"((form "x" (colour red) (widgets (label "a"))))"},
+      {"initialize_word", R"((form "x" (initialize "echo" (do_after_ok)) (widgets (label "a"))))"},
+      {"special_without_label", R"((form "x" (action_area (special (pushbutton (command "echo")))) (widgets (label "a"))))"},
+      {"matrix_without_widgets", R"((form "x" (widgets (matrix (rows 1) (columns 1)))))"},
+      {"label_without_text", R"((form "x" (widgets (label (ID a)))))"},
+      {"row_id_after_widgets", R"((form "x" (widgets (row (widgets (label "a")) (ID late)))))"},
+  };
+  for (const failing_case& c : cases) {
+    register_builtin_definition(c.name, c.text);
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(open_form(c.name, 0), nullptr) << c.name;
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(gui_form_exists(c.name)) << c.name;
+  }
+}
+
+TEST(FormReader, MatrixCellsAndNullWidgets) {
+  register_builtin_definition("grid", R"((form "Grid" (action_area (omit))
+    (widgets (matrix (rows 2) (columns 3)
+      (widgets (label "a") () (label "c") (label "d") (label "e") (label "f") (label "g"))))))");
+  gui_form* form = open_form("grid", 0);
+  ASSERT_NE(form, nullptr);
+  const auto top = children(form->root);
+  ASSERT_EQ(top.size(), 1u);  // omit: no action area
+  auto* matrix = dynamic_cast<ZORWMatrix*>(top[0]);
+  ASSERT_NE(matrix, nullptr);
+  EXPECT_EQ(matrix->rows(), 3);
+  ASSERT_NE(matrix->cell(0, 1), nullptr);
+  EXPECT_EQ(matrix->cell(0, 1)->getValue(), "");  // the empty cell
+  EXPECT_EQ(matrix->cell(2, 0)->getValue(), "g");
+  unregister_form("grid");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FormReader, ToggleItemsStartFromTheirInitWordAndClicksFollowTheirStyle) {
+  register_builtin_definition("toggles", R"((form "Toggles" (action_area (omit))
+    (widgets (column (widgets
+      (radiobox (horizontal)
+        (item (ID tg_first) (label "First") (init on))
+        (item (ID tg_second) (label "Second") (init ON)))
+      (checkbox (item (ID tg_check) (label "Check"))))))))");
+  gui_form* form = open_form("toggles", 0);
+  ASSERT_NE(form, nullptr);
+  const auto boxes = form->root->getChildren()[0]->getChildren();
+  ASSERT_EQ(boxes.size(), 2u);
+  auto* radio = dynamic_cast<ZORWToggleBox*>(boxes[0]);
+  ASSERT_NE(radio, nullptr);
+  EXPECT_TRUE(radio->horizontal());
+  const auto items = radio->getChildren();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0]->getValue(), "on");
+  EXPECT_EQ(items[1]->getValue(), "off");  // only the exact word starts an item on
+  items[0]->handleCommand(0, nullptr);
+  EXPECT_EQ(items[0]->getValue(), "on");  // a radio button stays checked
+  auto* check = boxes[1]->getChildren()[0];
+  check->handleCommand(0, nullptr);
+  EXPECT_EQ(check->getValue(), "on");
+  check->handleCommand(0, nullptr);
+  EXPECT_EQ(check->getValue(), "off");
+  unregister_form("toggles");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FormReader, ASwitchPanelShowsTheCaseOfItsVariable) {
+  gui_set_variable("sp_mode", "wide", nullptr, 2);
+  register_builtin_definition("switched", R"((form "Switched" (action_area (omit))
+    (widgets (switch_panel (switch sp_mode
+      (case narrow (widgets (label "narrow")))
+      (default (widgets (label "other")))
+      (case wide (widgets (label "wide"))))))))");
+  register_builtin_definition("switched_twice", R"((form "Twice" (widgets (switch_panel (switch sp_mode
+      (case wide (widgets (label "a")))
+      (case wide (widgets (label "b"))))))))");
+  gui_form* form = open_form("switched", 0);
+  ASSERT_NE(form, nullptr);
+  auto* panels = dynamic_cast<ZORWMultiPanel*>(form->root->getChildren()[0]);
+  ASSERT_NE(panels, nullptr);
+  ASSERT_NE(panels->currentPanel(), nullptr);
+  EXPECT_EQ(panels->currentPanel()->getValue(), "wide");
+  unregister_form("switched");
+  gui_set_variable("sp_mode", "tall", nullptr, 2);
+  form = open_form("switched", 0);
+  ASSERT_NE(form, nullptr);
+  panels = dynamic_cast<ZORWMultiPanel*>(form->root->getChildren()[0]);
+  EXPECT_EQ(panels->currentPanel()->getValue(), "other");
+  unregister_form("switched");
+
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(open_form("switched_twice", 0), nullptr);
+  const std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("more than one case labeled wide"), std::string::npos) << said;
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> ran;
+int note_line(const char* line) {
+  ran.push_back(line);
+  std::string word(line, std::strcspn(line, " "));
+  if (word == "popdown_form") return popdown_form_by_name(line + word.size() + 1);
+  return 0;
+}
+
+// Forms act only through command lines: OK and Cancel are run here with a
+// command executor that notes each line, as the journal would.
+struct FormActions : testing::Test {
+  void SetUp() override {
+    ran.clear();
+    saved_level_ = graphics_level;
+    graphics_level = 1;
+    set_command_executor(note_line);
+  }
+  void TearDown() override {
+    set_command_executor(nullptr);
+    graphics_level = saved_level_;
+  }
+  int saved_level_ = 0;
+};
+
+TEST_F(FormActions, OkRunsTheFieldCommandsBeforeAnExecuteLastFormCommandAndCloses) {
+  gui_set_variable("fa_width", "5", nullptr, 2);
+  register_builtin_definition("fa_ok", R"((form "OK" (command "echo form $fa_width" (execute_last))
+    (widgets (column (widgets
+      (textfield (ID fa_width) (command "echo width $$"))
+      (textfield (ID fa_note) (command "echo note $$" (if_nonempty))))))))");
+  gui_form* form = open_form("fa_ok", 0);
+  ASSERT_NE(form, nullptr);
+  form->state |= FORM_UP;
+  ran.clear();
+  for (ZORWFormField* f : form->fields)
+    if (f->name == std::optional<std::string>("fa_width")) f->setValue("7");
+  gui_form_okay(form);  // frees the form once closed
+  const std::vector<std::string> expected = {"popdown_form fa_ok", "echo width 7", "echo form 7"};
+  EXPECT_EQ(ran, expected);
+  EXPECT_FALSE(gui_form_exists("fa_ok"));
+  char* width = gui_get_variable_string("fa_width", 1);
+  EXPECT_STREQ(width, "7");
+  free_string(width);
+}
+
+TEST_F(FormActions, CancelWithoutACancelCommandPutsTheSavedValuesBack) {
+  gui_set_variable("fa_size", "3", nullptr, 2);
+  register_builtin_definition("fa_cancel", R"((form "Cancel"
+    (widgets (textfield (ID fa_size) (command "echo size $$")))))");
+  gui_form* form = open_form("fa_cancel", 0);
+  ASSERT_NE(form, nullptr);
+  form->state |= FORM_UP;
+  ran.clear();
+  form->fields.front()->setValue("9");
+  gui_form_cancel(form);
+  const std::vector<std::string> expected = {"popdown_form fa_cancel"};
+  EXPECT_EQ(ran, expected);
+  char* size = gui_get_variable_string("fa_size", 1);
+  EXPECT_STREQ(size, "3");
+  free_string(size);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FormActions, TypedTextReachesTheFieldFilteredAndAnImmediateFieldActsAtOnce) {
+  register_builtin_definition("fa_typed", R"((form "Typed" (action_area (omit))
+    (widgets (column (widgets
+      (textfield (ID fa_gap) (numeric))
+      (textfield (ID fa_count) (numeric integer) (command "echo count $$" (immediate))))))))");
+  gui_form* form = open_form("fa_typed", 0);
+  ASSERT_NE(form, nullptr);
+  ran.clear();
+  std::map<std::string, ZORWFormField*> by_name;
+  for (ZORWFormField* f : form->fields) by_name[*f->name] = f;
+  auto* gap = dynamic_cast<ZORWTextField*>(by_name["fa_gap"]->widget);
+  auto* count = dynamic_cast<ZORWTextField*>(by_name["fa_count"]->widget);
+  ASSERT_NE(gap, nullptr);
+  ASSERT_NE(count, nullptr);
+  EXPECT_TRUE(gap->type("-1.2.3x"));
+  EXPECT_EQ(gap->getValue(), "-1.23");
+  EXPECT_EQ(by_name["fa_gap"]->value, std::optional<std::string>("-1.23"));
+  EXPECT_TRUE(ran.empty());  // not immediate: waits for OK
+  count->type("-1.2.3x");
+  EXPECT_EQ(by_name["fa_count"]->value, std::optional<std::string>("-123"));
+  const std::vector<std::string> expected = {"echo count -123"};
+  EXPECT_EQ(ran, expected);
+  unregister_form("fa_typed");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FormActions, AnOptionShowsTheChoiceOfItsVariableAndAChoiceReachesTheField) {
+  gui_set_variable("fa_side", "back", nullptr, 2);
+  register_builtin_definition("fa_option", R"((form "Option" (action_area (omit))
+    (widgets (option (ID fa_side)
+      (choices ((label "Front") (value front)) ((label "Back") (value back)) ((label "None")))
+      (command "echo side $$")))))");
+  gui_form* form = open_form("fa_option", 0);
+  ASSERT_NE(form, nullptr);
+  auto* option = dynamic_cast<ZORWOption*>(form->root->getChildren()[0]);
+  ASSERT_NE(option, nullptr);
+  ASSERT_EQ(option->count(), 3);
+  EXPECT_EQ(option->selected(), 1);
+  char* qa = gui_get_variable_string("fa_side_optqa", 1);
+  EXPECT_STREQ(qa, "<Front | Back | None>");
+  free_string(qa);
+  option->choose(0);
+  ZORWFormField* field = form->fields.front();
+  EXPECT_EQ(field->value, std::optional<std::string>("front"));
+  EXPECT_FALSE(field->command.has_value());  // a command after the choices is left out
+  unregister_form("fa_option");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FormReader, AScaleKeepsItsRangeInOrderAndTakesAWholeNumberFromItsVariable) {
+  gui_set_variable("sc_level", "12.7", nullptr, 2);
+  register_builtin_definition("scales", R"((form "Scales" (action_area (omit))
+    (widgets (column (widgets
+      (scale (ID sc_level) (minval 0) (maxval 100) (horizontal))
+      (scale (ID sc_swapped) (minval 50) (maxval 10) (init 70))
+      (scale (ID sc_odd) (maxval 15)))))))");
+  gui_form* form = open_form("scales", 0);
+  ASSERT_NE(form, nullptr);
+  const auto kids = form->root->getChildren()[0]->getChildren();
+  ASSERT_EQ(kids.size(), 3u);
+  auto* level = dynamic_cast<ZORWScale*>(kids[0]);
+  auto* swapped = dynamic_cast<ZORWScale*>(kids[1]);
+  auto* odd = dynamic_cast<ZORWScale*>(kids[2]);
+  ASSERT_TRUE(level && swapped && odd);
+  EXPECT_EQ(level->getValue(), "12");
+  char* held = gui_get_variable_string("sc_level", 1);
+  EXPECT_STREQ(held, "12");
+  free_string(held);
+  EXPECT_EQ(level->tickFrequency(), 10);
+  EXPECT_EQ(swapped->minimum(), 10);
+  EXPECT_EQ(swapped->maximum(), 50);
+  EXPECT_EQ(swapped->getValue(), "50");
+  EXPECT_EQ(odd->tickFrequency(), 2);  // 15 / 10 with a remainder of 5 rounds up
+  // The readout beside the slider shows the value the slider moved to.
+  form->root->relayout(1);
+  level->slide(130);
+  EXPECT_EQ(level->getValue(), "100");
+  EXPECT_EQ(level->readout()->getValue(), "100");
+  EXPECT_EQ(form->fields.back()->value, std::optional<std::string>("100"));
+  // Squeezed to nothing by the portions of its column, the scale keeps its
+  // readout at its top edge.
+  level->setPosition(5, 7, 1);
+  level->setSize(200, 0, 1);
+  EXPECT_EQ(level->readout()->y, 7);
+  unregister_form("scales");
+}
+
+}  // namespace
+
+namespace {
+
+// Every cut of a form text that uses each kind the reader builds: a cut
+// form fails and leaves nothing registered, and nothing is read past the
+// text; the whole text builds.
+TEST(FormReader, EveryCutOfAFormTextFailsCleanly) {
+  static const std::string text = R"((form "Cuts"
+  (action_area (compress) (default apply) (special (pushbutton (label "Reset") (command "echo reset") (default)) ()))
+  (command "echo $cut_gap")
+  (widgets
+    (column (widgets
+      (varlabel cut_net (init "none"))
+      (row (portion 30) (widgets (label "Gap") (textfield (ID cut_gap) (numeric integer) (init 4))))
+      (radiobox (item (ID cut_top) (label "Top") (init on)) (item (ID cut_bottom) (label "Bottom")))
+      (option (ID cut_layer) (choices ((label "Top") (value TOP))))
+      (matrix (rows 1) (columns 2) (widgets () (scale (ID cut_level) (maxval 5))))
+      (frame (title "Scrolled") (widgets (scroll (max_height 40) (widgets (textarea (ID cut_notes))))))
+      (switch_panel (switch cut_top (case on (widgets (label "on"))) (default (widgets (pad 4)))))
+      (pushbutton (label "Go") (command "echo go" (immediate)) (grayout cut_gap (if_no_select ne -3))))))))";
+  static std::vector<std::string> cuts;
+  cuts.reserve(text.size() + 1);
+  for (size_t n = 0; n <= text.size(); ++n) {
+    cuts.push_back(text.substr(0, n));
+    const std::string name = "cut_" + std::to_string(n);
+    register_builtin_definition(name.c_str(), cuts.back().c_str());
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    gui_form* form = open_form(name.c_str(), 0);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    if (n < text.size()) {
+      EXPECT_EQ(form, nullptr) << n;
+      EXPECT_FALSE(gui_form_exists(name.c_str())) << n;
+    } else {
+      ASSERT_NE(form, nullptr);
+      unregister_form(name.c_str());
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FormActions, SpecialButtonsRunTheirCommandAndTheFieldsOrCancel) {
+  gui_set_variable("sb_gap", "2", nullptr, 2);
+  // The status figures are names the program knows.
+  gui_set_variable("route_pass", nullptr, nullptr, 0);
+  gui_set_variable("route_pass", "3.7", nullptr, 2);
+  register_builtin_definition("fa_special", R"((form "Special"
+    (action_area (special (pushbutton (label "Reset") (command "echo reset") (default))
+                          (pushbutton (label "Leave") (command "echo never") (use_as_cancel))))
+    (widgets (column (widgets
+      (textfield (ID sb_gap) (command "echo gap $$"))
+      (textfield (ID route_pass)))))))");
+  gui_form* form = open_form("fa_special", 0);
+  ASSERT_NE(form, nullptr);
+  form->state |= FORM_UP;
+  auto* area = dynamic_cast<ZORWActionArea*>(form->root->getChildren().back());
+  ASSERT_NE(area, nullptr);
+  ASSERT_EQ(area->count(), 2);  // the special buttons only
+  EXPECT_EQ(area->defaultButton(), area->button(0));
+  ran.clear();
+  area->dispatchCommand(90, nullptr);  // a click on Reset
+  std::vector<std::string> expected = {"echo reset", "echo gap 2"};
+  EXPECT_EQ(ran, expected);
+  EXPECT_TRUE(gui_form_exists("fa_special"));  // the form stays up
+  // Pushing the values turned the pass number back into a whole number.
+  const typed_value* pass = gui_variable_value("route_pass");
+  ASSERT_NE(pass, nullptr);
+  EXPECT_EQ(pass->kind, VALUE_INT);
+  ran.clear();
+  area->dispatchCommand(91, nullptr);  // Leave cancels; its command is not run
+  expected = {"popdown_form fa_special"};
+  EXPECT_EQ(ran, expected);
+  EXPECT_FALSE(gui_form_exists("fa_special"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FormReader, AFileFieldNeedsAnIdAndTakesItsFilterFromItsInitialText) {
+  register_builtin_definition("files", R"form((form "Files" (action_area (omit))
+    (widgets (column (widgets
+      (file (ID fl_status) (init "|Status Files (*.sts)"))
+      (file (ID fl_do) (must_exist) (init "run.do|Do Files (*.do;*.did)"))
+      (file (ID fl_any) (init "*.w"))))))))form");
+  register_builtin_definition("file_without_id", R"((form "No ID" (widgets (file (must_exist)))))");
+  register_builtin_definition("file_form", R"((form "Save" (file (init "$/out.w") (must_exist))))");
+  gui_form* form = open_form("files", 0);
+  ASSERT_NE(form, nullptr);
+  const auto kids = form->root->getChildren()[0]->getChildren();
+  ASSERT_EQ(kids.size(), 3u);
+  auto* status = dynamic_cast<ZORWFileField*>(kids[0]);
+  auto* dofile = dynamic_cast<ZORWFileField*>(kids[1]);
+  ASSERT_TRUE(status && dofile);
+  EXPECT_EQ(status->filter(), "Status Files (*.sts)|*.sts|All Files (*.*)|*.*||");
+  EXPECT_EQ(status->getValue(), "");  // a leading bar keeps the pattern out
+  EXPECT_EQ(dofile->getValue(), "run.do");
+  EXPECT_TRUE(dofile->mustExist);
+  EXPECT_EQ(kids[2]->getValue(), "*.w");
+  // The button stands right of the text, as tall as the field.
+  form->root->relayout(1);
+  ZORWPushButton* browse = dofile->browseButton();
+  EXPECT_EQ(browse->x, dofile->x + dofile->width - dofile->rightMargin - browse->preferredWidth);
+  EXPECT_EQ(browse->height, dofile->height);
+  unregister_form("files");
+
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(open_form("file_without_id", 0), nullptr);
+  const std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("Widget file missing required ID"), std::string::npos) << said;
+
+  gui_form* save = open_form("file_form", 0);
+  ASSERT_NE(save, nullptr);
+  EXPECT_TRUE(save->fileForm);
+  EXPECT_TRUE(save->fileSpec.mustExist);
+  EXPECT_EQ(save->fileSpec.initial, "$/out.w");
+  unregister_form("file_form");
+}
+
+}  // namespace
