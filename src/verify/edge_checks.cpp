@@ -1,0 +1,143 @@
+#include "verify/edge_checks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+namespace verify {
+
+namespace {
+
+int compare_bound(__int128 num, __int128 den, double bound, bool squared) {
+  // Compares num / den with bound (squared when asked); den > 0.
+  if (bound < 0) return 1;
+  if (std::floor(bound) == bound && std::fabs(bound) < 4e15) {
+    __int128 b = static_cast<__int128>(bound);
+    __int128 rhs = (squared ? b * b : b) * den;
+    return num < rhs ? -1 : num > rhs ? 1 : 0;
+  }
+  long double v = static_cast<long double>(num) / static_cast<long double>(den);
+  long double b = squared ? static_cast<long double>(bound) * bound : bound;
+  return v < b ? -1 : v > b ? 1 : 0;
+}
+
+// An edge as its line with its figure.
+struct line_edge : edge_line {
+  int figure = 0;
+};
+
+// How far the line of f lies on e's inner side (negative: outer side), in
+// units of c.  The inner normal of a horizontal edge running towards +x is
+// +y, which grows c; of a vertical one running towards +y it is -x, which
+// shrinks c; of the diagonals running towards growing t it grows c.
+int64_t inner_offset(const line_edge& e, const line_edge& f) {
+  int64_t d = f.c - e.c;
+  return (e.kind == line_kind::vertical ? -d : d) * e.sign;
+}
+
+int64_t floor_half(int64_t v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
+int64_t ceil_half(int64_t v) { return -floor_half(-v); }
+
+box strip_box(const line_edge& e, const line_edge& f, int64_t lo, int64_t hi) {
+  int64_t xs[4], ys[4];
+  doubled_point_on(e.kind, e.c, lo, xs[0], ys[0]);
+  doubled_point_on(e.kind, e.c, hi, xs[1], ys[1]);
+  doubled_point_on(f.kind, f.c, lo, xs[2], ys[2]);
+  doubled_point_on(f.kind, f.c, hi, xs[3], ys[3]);
+  return {int32_t(floor_half(*std::min_element(xs, xs + 4))), int32_t(floor_half(*std::min_element(ys, ys + 4))),
+          int32_t(ceil_half(*std::max_element(xs, xs + 4))), int32_t(ceil_half(*std::max_element(ys, ys + 4)))};
+}
+
+struct checker {
+  check_kind kind;
+  const range& r;
+  bool two_layers;
+  std::vector<marker> out;
+
+  void pair(const line_edge& e, const line_edge& f) {
+    if (e.kind != f.kind || e.kind == line_kind::other) return;
+    int64_t lo = std::max(e.lo, f.lo), hi = std::min(e.hi, f.hi);
+    if (hi <= lo) return;
+    bool opposite = e.sign != f.sign;
+    int64_t off = inner_offset(e, f);
+    switch (kind) {
+      case check_kind::width:
+        if (!opposite || off <= 0 || e.figure != f.figure) return;
+        break;
+      case check_kind::sep:
+        if (!opposite || off >= 0 || (!two_layers && e.figure == f.figure)) return;
+        break;
+      case check_kind::enc:
+        if (opposite || off < 0) return;
+        break;
+    }
+    __int128 num = __int128(off) * off, den = (e.kind == line_kind::diagonal || e.kind == line_kind::anti_diagonal) ? 2 : 1;
+    if (!range_holds(r, num, den, true)) return;
+    marker m;
+    m.at = strip_box(e, f, lo, hi);
+    m.figure_a = e.figure;
+    m.figure_b = f.figure;
+    if (!two_layers && m.figure_b < m.figure_a) std::swap(m.figure_a, m.figure_b);
+    m.distance_num = num, m.distance_den = den;
+    out.push_back(m);
+  }
+};
+
+std::vector<line_edge> lines_of(const layer& l) {
+  std::vector<edge> edges = boundary_edges(l);
+  std::vector<line_edge> lines;
+  lines.reserve(edges.size());
+  for (const edge& e : edges) {
+    line_edge le{line_of(e.p, e.q), e.figure};
+    if (le.kind != line_kind::other) lines.push_back(le);
+  }
+  std::sort(lines.begin(), lines.end(),
+            [](const line_edge& a, const line_edge& b) { return std::tie(a.kind, a.c, a.lo) < std::tie(b.kind, b.c, b.lo); });
+  return lines;
+}
+
+}  // namespace
+
+bool range_holds(const range& r, __int128 num, __int128 den, bool squared) {
+  if (r.has_lower) {
+    int c = compare_bound(num, den, r.lower, squared);
+    if (c < 0 || (c == 0 && !r.lower_inclusive)) return false;
+  }
+  if (r.has_upper) {
+    int c = compare_bound(num, den, r.upper, squared);
+    if (c > 0 || (c == 0 && !r.upper_inclusive)) return false;
+  }
+  return true;
+}
+
+std::vector<marker> run_check(check_kind kind, const range& r, const layer& first, const layer* second) {
+  checker ck{kind, r, second != nullptr && kind != check_kind::width, {}};
+  // Only lines this near can hold a pair in range: the squared distance of
+  // diagonal lines is half the squared difference of their c.
+  double reach = r.has_upper ? r.upper : 0;
+  if (!r.has_upper) {
+    // Without an upper bound every pair of facing edges is measured.
+    reach = 1e18;
+  }
+  int64_t window = reach > 4e18 / 2 ? INT64_MAX / 4 : int64_t(std::ceil(reach * 1.4142135623730951)) + 1;
+  std::vector<line_edge> a = lines_of(first);
+  if (!ck.two_layers) {
+    for (size_t i = 0; i < a.size(); ++i)
+      for (size_t j = i + 1; j < a.size() && a[j].kind == a[i].kind && a[j].c - a[i].c <= window; ++j) ck.pair(a[i], a[j]);
+  } else {
+    std::vector<line_edge> b = lines_of(*second);
+    for (const line_edge& e : a) {
+      auto from = std::lower_bound(b.begin(), b.end(), e, [&](const line_edge& x, const line_edge& key) {
+        return std::make_tuple(x.kind, x.c) < std::make_tuple(key.kind, key.c - window);
+      });
+      for (auto it = from; it != b.end() && it->kind == e.kind && it->c - e.c <= window; ++it) ck.pair(e, *it);
+    }
+  }
+  std::vector<marker>& out = ck.out;
+  std::sort(out.begin(), out.end(), [](const marker& x, const marker& y) {
+    return std::tie(x.at, x.figure_a, x.figure_b) < std::tie(y.at, y.figure_a, y.figure_b);
+  });
+  return out;
+}
+
+}  // namespace verify
