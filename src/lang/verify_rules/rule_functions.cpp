@@ -1,0 +1,309 @@
+// The rule functions build the rule program while a rules file loads: each
+// call checks its arguments, reports what is wrong in the rules' own
+// diagnostic lines, appends a task and hands back a layer object that stands
+// for the task's output.  Nothing is measured until the program runs.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "lang/core/il.h"
+#include "lang/verify_rules/rule_ranges.h"
+#include "lang/verify_rules/rules_compiler.h"
+#include "runtime/messages.h"
+
+namespace verify_rules {
+
+namespace {
+
+// The layer a rule function hands back: an index into the program's layers,
+// or the error layer.
+constexpr int kErrorLayer = -1;
+
+struct compilation {
+  verify::rule_program* program = nullptr;
+  const verify::rule_host* host = nullptr;
+  std::string path;
+  bool in_block = false;
+  int statement = 1;
+  bool reported = false;  // a diagnostic was printed for the current statement
+};
+compilation current;
+
+struct cache_entry {
+  struct timespec modified {};
+  std::unique_ptr<verify::rule_program> program;
+};
+std::map<std::pair<std::string, double>, cache_entry> cache;
+int loads = 0;
+
+int layer_type = 0;
+
+int& layer_index(ilValue obj) { return *static_cast<int*>(ilUserObjectData(obj)); }
+
+const char* layer_print_name(ilValue obj) {
+  int i = layer_index(obj);
+  if (i == kErrorLayer || !current.program || size_t(i) >= current.program->layers.size()) return "errorLayer";
+  return current.program->layers[size_t(i)].name.c_str();
+}
+bool layer_equal(ilValue a, ilValue b) {
+  return ilUserObjectId(b) == layer_type && layer_index(a) == layer_index(b);
+}
+
+ilValue make_layer_object(int index) {
+  ilValue obj = ilMakeUserObject(layer_type);
+  layer_index(obj) = index;
+  return obj;
+}
+
+// Severity: 1 info, 2 warning, 3 error.
+void diagnostic(int level, const char* key, const char* a1 = nullptr, const char* a2 = nullptr) {
+  current.reported = true;
+  if (current.program && level > current.program->severity) current.program->severity = level;
+  emit_message(key, a1, a2);
+}
+
+// Ends a statement: echoes it after a diagnostic and counts it.
+void end_statement(const char* name, ilValue args) {
+  if (current.reported) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%6d", current.statement);
+    std::string call = std::string(name) + ilPrintToString(args);
+    emit_message("vcStatementEcho", number, call.c_str());
+  }
+  current.reported = false;
+  ++current.statement;
+}
+
+bool inside_block(const char* fn) {
+  if (current.in_block && current.program) return true;
+  emit_message("vcOutsideBlock", fn, "'drcExtractRules' or 'abgenRules'");
+  return false;
+}
+
+// A layer argument: a variable holding a layer object, a technology layer's
+// name, or a nested rule function's call.
+bool layer_argument(ilValue form, const char* fn, std::vector<int>& out) {
+  ilValue value = ilNil;
+  if (ilIsSymbol(form)) {
+    ilValue v = ilGetValue(form);
+    if (ilUserObjectId(v) == layer_type && v != ilNil) {
+      out.push_back(layer_index(v));
+      return true;
+    }
+    const char* name = ilGetPName(form);
+    if (current.host && current.host->has_layer(name)) {
+      out.push_back(current.program->layer_named(name, true));
+      return true;
+    }
+    diagnostic(3, "vcUndefinedLayer", ilPrintToString(form).c_str());
+    return false;
+  }
+  if (ilIsListWord(form) && !ilErrSet([&] { return ilEval(form); }, true, &value)) value = ilNil;
+  else if (ilIsListWord(form)) value = ilCar(value);
+  if (ilUserObjectId(value) == layer_type && value != ilNil && layer_index(value) != kErrorLayer) {
+    out.push_back(layer_index(value));
+    return true;
+  }
+  diagnostic(3, "vcIllegalInputLayer", ilPrintToString(form).c_str(), fn);
+  return false;
+}
+
+int new_derived_layer(const char* fn) {
+  std::string name = std::string(fn) + "#" + std::to_string(current.program->layers.size());
+  return current.program->layer_named(name, false);
+}
+
+// A value within 0.0001 of a whole number is that number.
+double snapped(double v) {
+  double w = std::floor(v + 0.5);
+  return std::fabs(v - w) <= 0.0001 ? w : v;
+}
+
+ilValue rule_drc(ilValue args) {
+  if (!inside_block("drc()")) return ilNil;
+  if (args == ilNil) {
+    diagnostic(3, "vcRequireInputs", "drc()");
+    end_statement("drc", args);
+    return ilNil;
+  }
+  verify::task t;
+  t.statement = current.statement;
+  layer_argument(ilCar(args), "drc()", t.first);
+  ilValue rest = ilCdr(args);
+  ilValue relation = ilCar(rest);
+  if (!is_relation(relation)) {
+    layer_argument(relation, "drc()", t.second);
+    rest = ilCdr(rest);
+    relation = ilCar(rest);
+  }
+  rest = ilCdr(rest);
+  std::string word;
+  verify::range r;
+  if (!parse_range(relation, r, word)) {
+    current.reported = true;
+    if (current.program) current.program->severity = 3;
+    word = "???";
+  }
+  static const char* const legal[] = {"area", "enc", "notch", "ovlp", "sep", "width"};
+  bool is_legal = false;
+  for (const char* l : legal) is_legal = is_legal || word == l;
+  if (!is_legal) diagnostic(3, "vcNotDrcFunction", word.c_str());
+  double scale = current.host ? current.host->scale() : 1;
+  double unit = word == "area" ? scale * scale : scale;
+  r.lower = snapped(r.lower * unit), r.upper = snapped(r.upper * unit);
+  if (is_legal && word != "area" && !r.has_upper) diagnostic(3, "vcUpperLimitRequired", word.c_str());
+  for (; rest != ilNil; rest = ilCdr(rest)) {
+    ilValue m = ilCar(rest);
+    if (ilIsString(m)) {
+      if (!t.label.empty()) diagnostic(2, "vcLabelGiven");
+      else t.label = ilGetString(m);
+    } else if (ilIsSymbol(m)) {
+      diagnostic(3, "vcIllegalModifier", ilGetPName(m));
+    } else {
+      diagnostic(3, "vcUnknownModifier", "drc()");
+    }
+  }
+  if (word == "enc" || word == "ovlp") {
+    if (t.second.empty()) diagnostic(3, "vcTwoLayersForEnc");
+    else if (t.first == t.second) diagnostic(3, "vcSameLayerEnc");
+  }
+  if ((word == "sep" || word == "notch") && t.first == t.second) t.second.clear();
+  t.function = word;
+  t.limit = r;
+  t.kind = verify::task_kind::check;
+  if (word == "sep") t.check = verify::check_kind::sep;
+  else if (word == "width") t.check = verify::check_kind::width;
+  else if (word == "enc") t.check = verify::check_kind::enc;
+  else t.kind = verify::task_kind::unsupported_check;
+  if (t.label.empty()) t.label = "drc" + ilPrintToString(args);
+  end_statement("drc", args);
+  current.program->tasks.push_back(t);
+  return make_layer_object(kErrorLayer);
+}
+
+// geomAnd, geomAndNot, geomOr, geomXor: two layers (geomOr: one or more).
+ilValue combine_rule(ilValue args, const char* fn, verify::combine_op op) {
+  if (!inside_block(fn)) return ilNil;
+  verify::task t;
+  t.kind = verify::task_kind::combine;
+  t.statement = current.statement;
+  t.op = op;
+  if (args == ilNil) {
+    diagnostic(3, "vcRequireInputs", fn);
+    return ilNil;
+  }
+  layer_argument(ilCar(args), fn, t.first);
+  for (ilValue rest = ilCdr(args); rest != ilNil; rest = ilCdr(rest)) layer_argument(ilCar(rest), fn, t.second);
+  if (op != verify::combine_op::or_ && t.second.size() != 1) diagnostic(3, "vcRequireInputs", fn);
+  t.output = new_derived_layer(fn);
+  current.program->tasks.push_back(t);
+  return make_layer_object(t.output);
+}
+ilValue rule_and(ilValue args) { return combine_rule(args, "geomAnd()", verify::combine_op::and_); }
+ilValue rule_and_not(ilValue args) { return combine_rule(args, "geomAndNot()", verify::combine_op::and_not); }
+ilValue rule_or(ilValue args) { return combine_rule(args, "geomOr()", verify::combine_op::or_); }
+ilValue rule_xor(ilValue args) { return combine_rule(args, "geomXor()", verify::combine_op::xor_); }
+
+// geomSize(layer amount): grows, or shrinks when the amount is negative.
+ilValue rule_size(ilValue args) {
+  const char* fn = "geomSize()";
+  if (!inside_block(fn)) return ilNil;
+  verify::task t;
+  t.kind = verify::task_kind::size;
+  t.statement = current.statement;
+  if (args == ilNil || ilCdr(args) == ilNil) {
+    diagnostic(3, "vcRequireInputs", fn);
+    return ilNil;
+  }
+  layer_argument(ilCar(args), fn, t.first);
+  ilValue amount = ilNil;
+  if (!ilErrSet([&] { return ilEval(ilCar(ilCdr(args))); }, true, &amount) || !ilIsNumber(ilCar(amount))) {
+    diagnostic(3, "vcRequiresNumber", fn);
+    return ilNil;
+  }
+  double scale = current.host ? current.host->scale() : 1;
+  t.amount = int32_t(std::lround(ilGetNumber(ilCar(amount)) * scale));
+  if (t.amount == 0) diagnostic(3, "vcSizeOfZero");
+  t.output = new_derived_layer(fn);
+  current.program->tasks.push_back(t);
+  return make_layer_object(t.output);
+}
+
+ilValue rule_block(ilValue body) {
+  emit_message("vcParsingRules", current.path.c_str());
+  if (current.in_block) {
+    // The outer block fails too: its rules are not whole.
+    current.in_block = false;
+    if (current.program) current.program->severity = 3;
+    emit_message("vcNestedRules");
+    return ilNil;
+  }
+  if (!current.program) return ilNil;
+  *current.program = {};
+  current.statement = 1;
+  current.reported = false;
+  current.in_block = true;
+  for (ilValue rest = body; rest != ilNil && current.in_block; rest = ilCdr(rest)) {
+    ilValue form = ilCar(rest), value = ilNil;
+    if (!ilErrSet([&] { return ilEval(form); }, true, &value)) current.program->severity = 3;
+  }
+  current.in_block = false;
+  return current.program->severity > 2 ? ilNil : ilSymT();
+}
+
+}  // namespace
+
+void register_rule_functions() {
+  if (layer_type) return;
+  ilMethodTable* m = ilMakeMethodTable(0);
+  m->slot[IL_M_PRINTNAME] = reinterpret_cast<ilMethod>(layer_print_name);
+  m->slot[IL_M_EQUAL] = reinterpret_cast<ilMethod>(layer_equal);
+  layer_type = ilRegisterType("layer", int(8 + sizeof(int)), m);
+  const std::pair<const char*, ilLambdaFn> rows[] = {
+      {"drcExtractRules", rule_block}, {"drc", rule_drc},       {"geomAnd", rule_and}, {"geomAndNot", rule_and_not},
+      {"geomOr", rule_or},             {"geomXor", rule_xor},   {"geomSize", rule_size},
+  };
+  for (const auto& [name, fn] : rows) ilAddNLambdaBuiltin(name, reinterpret_cast<void*>(fn), 0, ilUnlimited, "g");
+}
+
+const verify::rule_program* compile_rules_file(const std::string& path, const verify::rule_host& host) {
+  register_rule_functions();
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    emit_message("vcStatRulesFailed", path.c_str(), std::strerror(errno));
+    return nullptr;
+  }
+  cache_entry& entry = cache[{path, host.scale()}];
+  if (entry.program && entry.modified.tv_sec == st.st_mtim.tv_sec && entry.modified.tv_nsec == st.st_mtim.tv_nsec)
+    return entry.program.get();
+  entry.program = std::make_unique<verify::rule_program>();
+  entry.modified = st.st_mtim;
+  current = {};
+  current.program = entry.program.get();
+  current.host = &host;
+  current.path = path;
+  ++loads;
+  // The path goes to the loader as a string value, never spliced into text
+  // that the interpreter reads.
+  ilValue result = ilNil;
+  bool ok = ilErrSet([&] { return ilCallBuiltinList(ilIntern("load"), ilCons(ilMakeString(path.c_str()), ilNil)); },
+                     true, &result);
+  current = {};
+  if (!ok || entry.program->severity > 2) {
+    emit_message("vcRulesFileErrors", path.c_str());
+    cache.erase({path, host.scale()});
+    return nullptr;
+  }
+  return entry.program.get();
+}
+
+int rules_file_loads() { return loads; }
+void forget_compiled_rules() { cache.clear(); }
+
+}  // namespace verify_rules

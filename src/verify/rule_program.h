@@ -1,0 +1,62 @@
+// A compiled rules file: the layers it names and the tasks that make
+// derived layers and check them, in the order the rules wrote them; and the
+// host through which a run reads the cell and leaves its markers.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "verify/antenna.h"
+#include "verify/edge_checks.h"
+#include "verify/layer_algebra.h"
+
+namespace verify {
+
+// A layer of the program: a technology layer of the cell (read from the
+// host) or a layer that a task derives.
+struct program_layer {
+  std::string name;
+  bool technology = false;
+};
+
+enum class task_kind { combine, size, check, unsupported_check };
+
+struct task {
+  task_kind kind = task_kind::check;
+  int statement = 0;
+  // combine: first op second; size: first grown by amount.
+  combine_op op = combine_op::or_;
+  int32_t amount = 0;
+  // check: first (and second) layer lists, the range in internal units.
+  check_kind check = check_kind::sep;
+  std::string function;  // the check's keyword as written
+  range limit;
+  std::vector<int> first, second;
+  std::string label;
+  int output = -1;  // the layer made, or -1 for the error layer
+};
+
+struct rule_program {
+  std::vector<program_layer> layers;
+  std::vector<task> tasks;
+  int severity = 0;  // the highest severity of the compilation; above 2 it cannot run
+  int layer_named(const std::string& name, bool technology);
+};
+
+// What a run sees of the cell under check and where its markers go.
+class rule_host {
+ public:
+  virtual ~rule_host() = default;
+  // Internal units per user unit of the rules.
+  virtual double scale() const = 0;
+  virtual bool has_layer(const std::string& name) const = 0;
+  // The figures of a technology layer, in internal units.
+  virtual std::vector<sla_ring> layer_figures(const std::string& name) const = 0;
+  virtual void add_marker(const box& at, const std::string& label) = 0;
+};
+
+// Runs the program's tasks in order on the host's cell; the number of
+// markers written, or -1 when the program cannot run.
+int run_rule_program(const rule_program& program, rule_host& host);
+
+}  // namespace verify
