@@ -40,6 +40,30 @@ struct run_state {
   }
 };
 
+// The conductors are every layer of the connectivity; the gates sit on the
+// reference layer's figures.
+std::vector<antenna_marker> run_antenna_task(run_state& s, const task& t) {
+  antenna_rule rule;
+  std::vector<int> conductors;
+  auto conductor = [&](int layer_index) {
+    for (size_t i = 0; i < conductors.size(); ++i)
+      if (conductors[i] == layer_index) return int(i);
+    conductors.push_back(layer_index);
+    rule.conductors.push_back(&s.get(layer_index));
+    return int(conductors.size()) - 1;
+  };
+  rule.reference = conductor(t.first.at(0));
+  for (const via_statement& v : s.program.vias)
+    for (size_t i = 0; i < v.layers.size(); ++i)
+      for (size_t j = i + 1; j < v.layers.size(); ++j)
+        rule.vias.push_back({&s.get(v.cut), conductor(v.layers[i]), conductor(v.layers[j])});
+  for (int g : t.second) rule.gates.push_back(&s.get(g));
+  for (const auto& [layer_index, factor] : t.antennas) rule.antennas.push_back({conductor(layer_index), factor});
+  rule.gate_mode = t.gate_mode, rule.antenna_mode = t.antenna_mode;
+  rule.has_limit = t.has_limit, rule.keep = t.keep, rule.limit = t.limit;
+  return run_antenna(rule);
+}
+
 }  // namespace
 
 int run_rule_program(const rule_program& program, rule_host& host) {
@@ -59,6 +83,12 @@ int run_rule_program(const rule_program& program, rule_host& host) {
       case task_kind::size:
         s.made[size_t(t.output)] = size(s.group(t.first), t.amount);
         break;
+      case task_kind::antenna: {
+        std::vector<antenna_marker> found = run_antenna_task(s, t);
+        for (const antenna_marker& m : found) host.add_marker(m.at, t.label);
+        markers += int(found.size());
+        break;
+      }
       case task_kind::unsupported_check:
         emit_message("vcCheckNotRun", t.function.c_str(), std::to_string(t.statement).c_str());
         break;

@@ -17,9 +17,10 @@ namespace verify {
 struct program_layer {
   std::string name;
   bool technology = false;
+  bool connected = false;  // named in a via statement of the connectivity
 };
 
-enum class task_kind { combine, size, check, unsupported_check };
+enum class task_kind { combine, size, check, unsupported_check, antenna };
 
 struct task {
   task_kind kind = task_kind::check;
@@ -34,11 +35,25 @@ struct task {
   std::vector<int> first, second;
   std::string label;
   int output = -1;  // the layer made, or -1 for the error layer
+  // antenna: the reference layer (first[0]), the gate layers (second), the
+  // antenna layers with their factors, the modes and the limit of the ratio.
+  std::vector<std::pair<int, double>> antennas;
+  area_mode gate_mode = area_mode::sum, antenna_mode = area_mode::sum;
+  bool has_limit = false, keep = true;
+};
+
+// The connectivity of the program's layers: each via statement's cut layer
+// joins the figures of its layers that it overlaps.
+struct via_statement {
+  int cut = -1;
+  std::vector<int> layers;
 };
 
 struct rule_program {
   std::vector<program_layer> layers;
   std::vector<task> tasks;
+  std::vector<via_statement> vias;
+  bool has_connectivity = false;
   int severity = 0;  // the highest severity of the compilation; above 2 it cannot run
   int layer_named(const std::string& name, bool technology);
 };

@@ -72,9 +72,48 @@ TEST_F(RulesFiles, ChecksOfARulesFileLeaveMarkersOnTheCell) {
   EXPECT_EQ(cell.markers, expected);
 }
 
+TEST_F(RulesFiles, AntennaRatiosOfTheNetsTheConnectivityBuilds) {
+  // A gate of 2 x 2 on a poly strip; a cut joins the strip to 30 x 3 of m1,
+  // whose half counts: 450000 / 40000 = 11.25.  A second strip has no cut.
+  cell.layers["poly"] = {rect(0, 0, 200, 1000), rect(5000, 0, 5200, 1000)};
+  cell.layers["diff"] = {rect(-500, 300, 700, 500), rect(4500, 300, 5700, 500)};
+  cell.layers["cut"] = {rect(50, 800, 150, 900)};
+  cell.layers["m1"] = {rect(0, 700, 3000, 1000), rect(5000, 700, 8000, 1000)};
+  std::string path = rules("antenna.rul",
+                           "drcExtractRules(\n"
+                           "  polyd = geomOr(poly)\n"
+                           "  m1d = geomOr(m1)\n"
+                           "  cutd = geomOr(cut)\n"
+                           "  geomConnect(via(cutd polyd m1d))\n"
+                           "  gates = geomAnd(polyd diff)\n"
+                           "  drcAntenna(polyd gate(gates) antenna(max m1d) factor(m1d 0.5) keep > 11.25 \"ratio\")\n"
+                           "  drcAntenna(polyd gate(gates) antenna(m1d) factor(m1d 0.5) keep > 11.3 \"ratio above\")\n"
+                           ")\n");
+  output_capture cap;
+  const verify::rule_program* program = verify_rules::compile_rules_file(path, cell);
+  ASSERT_NE(program, nullptr) << cap.err() << cap.out();
+  EXPECT_EQ(verify::run_rule_program(*program, cell), 0);
+  // keep > 11.25 keeps nothing, the ratio being exactly that; >= keeps it.
+  std::string at_bound = rules("antenna2.rul",
+                               "drcExtractRules(\n"
+                               "  polyd = geomOr(poly)\n"
+                               "  m1d = geomOr(m1)\n"
+                               "  cutd = geomOr(cut)\n"
+                               "  geomConnect(via(cutd polyd m1d))\n"
+                               "  gates = geomAnd(polyd diff)\n"
+                               "  drcAntenna(polyd gate(gates) antenna(m1d) factor(m1d 0.5) keep >= 11.25 \"ratio\")\n"
+                               ")\n");
+  program = verify_rules::compile_rules_file(at_bound, cell);
+  ASSERT_NE(program, nullptr) << cap.err() << cap.out();
+  EXPECT_EQ(verify::run_rule_program(*program, cell), 1);
+  ASSERT_EQ(cell.markers.size(), 1u);
+  EXPECT_EQ(cell.markers[0], (std::pair<verify::box, std::string>{{0, 300, 200, 500}, "ratio"}));
+}
+
 TEST_F(RulesFiles, DiagnosticsOfTheRules) {
   struct row {
     std::string what, text, message;
+    std::string echo = "     1. drc(";  // the statement echoed after its diagnostic, numbered
   };
   const row rows[] = {
       {"width without an upper limit", "drcExtractRules( drc(m1 width > 2) )",
@@ -90,8 +129,14 @@ TEST_F(RulesFiles, DiagnosticsOfTheRules) {
        "error:  vcParseRange -- confusing key pair."},
       {"an empty range", "drcExtractRules( drc(m1 1 <= sep < 1) )",
        "error:  vcParseRange -- upper limit is equal to lower limit."},
+      {"an antenna check without gates", "drcExtractRules( m = geomOr(m1) c = geomOr(cut) geomConnect(via(c m)) drcAntenna(m antenna(m)) )",
+       "error:  The command drcAntenna() is missing gate layers..", "     2. drcAntenna(m (antenna m))"},
+      {"an antenna check on layers without nets", "drcExtractRules( drcAntenna(m1 gate(m1) antenna(m1)) )",
+       "error:  Layer m1 is not a connected layer.", "     1. drcAntenna("},
+      {"a connectivity of technology layers", "drcExtractRules( geomConnect(via(cut m1 m2)) )",
+       "error:  Input layer 'cut' is not a derived layer.", "     1. geomConnect((via cut m1 m2))"},
       {"a nested block", "drcExtractRules( drc(m1 sep < 1) drcExtractRules( drc(m1 width < 1) ) )",
-       "*WARNING* Nested 'drcExtractRules' are not allowed."},
+       "*WARNING* Nested 'drcExtractRules' are not allowed.", "Errors exist"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -102,8 +147,7 @@ TEST_F(RulesFiles, DiagnosticsOfTheRules) {
     EXPECT_EQ(program, nullptr);
     EXPECT_NE(said.find(r.message), std::string::npos) << said;
     EXPECT_NE(said.find("Errors exist in the rules file \"" + path + "\"."), std::string::npos) << said;
-    // The statement is echoed after its diagnostic, numbered.
-    if (r.what != "a nested block") EXPECT_NE(said.find("     1. drc("), std::string::npos) << said;
+    EXPECT_NE(said.find(r.echo, said.find(r.message)), std::string::npos) << said;
   }
 }
 

@@ -202,6 +202,8 @@ ilValue combine_rule(ilValue args, const char* fn, verify::combine_op op) {
   for (ilValue rest = ilCdr(args); rest != ilNil; rest = ilCdr(rest)) layer_argument(ilCar(rest), fn, t.second);
   if (op != verify::combine_op::or_ && t.second.size() != 1) diagnostic(3, "vcRequireInputs", fn);
   t.output = new_derived_layer(fn);
+  // What is made of a connected layer is connected too.
+  if (!t.first.empty()) current.program->layers[size_t(t.output)].connected = current.program->layers[size_t(t.first[0])].connected;
   current.program->tasks.push_back(t);
   return make_layer_object(t.output);
 }
@@ -231,8 +233,168 @@ ilValue rule_size(ilValue args) {
   t.amount = int32_t(std::lround(ilGetNumber(ilCar(amount)) * scale));
   if (t.amount == 0) diagnostic(3, "vcSizeOfZero");
   t.output = new_derived_layer(fn);
+  if (!t.first.empty()) current.program->layers[size_t(t.output)].connected = current.program->layers[size_t(t.first[0])].connected;
   current.program->tasks.push_back(t);
   return make_layer_object(t.output);
+}
+
+bool head_is(ilValue form, const char* name) {
+  return ilIsListWord(form) && ilIsSymbol(ilCar(form)) && !std::strcmp(ilGetPName(ilCar(form)), name);
+}
+
+// geomConnect(via(cut layer ...) direct(layer ...) ...): the connectivity
+// of derived layers, once per program.
+ilValue rule_connect(ilValue args) {
+  const char* fn = "geomConnect()";
+  if (!inside_block(fn)) return ilNil;
+  if (args == ilNil) {
+    diagnostic(3, "vcRequireInputs", fn);
+    end_statement("geomConnect", args);
+    return ilNil;
+  }
+  verify::rule_program& p = *current.program;
+  if (p.has_connectivity) {
+    diagnostic(3, "vcConnectTwice");
+    end_statement("geomConnect", args);
+    return ilNil;
+  }
+  p.has_connectivity = true;
+  auto derived = [&](int index) {
+    if (p.layers[size_t(index)].technology) diagnostic(3, "vcNotDerived", p.layers[size_t(index)].name.c_str());
+  };
+  bool any = false;
+  for (ilValue rest = args; rest != ilNil; rest = ilCdr(rest)) {
+    ilValue st = ilCar(rest);
+    bool via = head_is(st, "via"), direct = head_is(st, "direct");
+    if (!via && !direct) {
+      diagnostic(3, "vcConnectUnknownInput", ilPrintToString(st).c_str());
+      continue;
+    }
+    verify::via_statement v;
+    ilValue layers = ilCdr(st);
+    if (via) {
+      std::vector<int> cut;
+      if (layers != ilNil && layer_argument(ilCar(layers), fn, cut)) {
+        v.cut = cut[0];
+        derived(v.cut);
+        p.layers[size_t(v.cut)].connected = true;
+      }
+      layers = layers == ilNil ? ilNil : ilCdr(layers);
+    }
+    for (; layers != ilNil; layers = ilCdr(layers))
+      if (layer_argument(ilCar(layers), fn, v.layers)) derived(v.layers.back());
+    if (v.layers.empty()) diagnostic(3, "vcRequireInputLayer", fn);
+    any = true;
+    // Layers joined without a cut stay unconnected: only via statements
+    // build nets here.
+    if (!via) continue;
+    for (int l : v.layers) p.layers[size_t(l)].connected = true;
+    if (v.cut >= 0) p.vias.push_back(v);
+  }
+  if (!any) diagnostic(3, "vcConnectNeedsStatement");
+  end_statement("geomConnect", args);
+  return ilSymT();
+}
+
+// The layers of gate(...) or antenna(...), with an optional mode first.
+void antenna_layers(ilValue forms, verify::area_mode& mode, std::vector<int>& out) {
+  if (ilIsListWord(ilCar(forms))) forms = ilCar(forms);
+  out.clear();
+  ilValue first = ilCar(forms);
+  if (ilIsSymbol(first)) {
+    const char* n = ilGetPName(first);
+    if (!std::strcmp(n, "sum")) mode = verify::area_mode::sum, forms = ilCdr(forms);
+    else if (!std::strcmp(n, "min")) mode = verify::area_mode::min, forms = ilCdr(forms);
+    else if (!std::strcmp(n, "max")) mode = verify::area_mode::max, forms = ilCdr(forms);
+  } else if (forms != ilNil) {
+    diagnostic(3, "vcAntennaUnknownInput", ilPrintToString(first).c_str());
+    return;
+  }
+  for (; forms != ilNil; forms = ilCdr(forms)) layer_argument(ilCar(forms), "drcAntenna()", out);
+  if (out.empty()) diagnostic(3, "vcRequireInputLayer", "drcAntenna()");
+  for (int l : out)
+    if (!current.program->layers[size_t(l)].connected)
+      diagnostic(3, "vcMustBeConnected", current.program->layers[size_t(l)].name.c_str());
+}
+
+bool is_limit_form(ilValue form) {
+  auto keep_or_ignore = [](ilValue v) {
+    return ilIsSymbol(v) && (!std::strcmp(ilGetPName(v), "keep") || !std::strcmp(ilGetPName(v), "ignore"));
+  };
+  ilValue second = ilCar(ilCdr(form));
+  return keep_or_ignore(second) || (ilIsListWord(second) && keep_or_ignore(ilCar(ilCdr(ilCdr(second)))));
+}
+
+// drcAntenna(reference gate(...) antenna(...) factor(layer value ...) limit message)
+ilValue rule_antenna(ilValue args) {
+  const char* fn = "drcAntenna()";
+  if (!current.in_block || !current.program) {
+    emit_message("vcOutsideBlock", fn, "'drcExtractRules'");
+    return ilNil;
+  }
+  if (args == ilNil) {
+    diagnostic(3, "vcRequireInputs", fn);
+    end_statement("drcAntenna", args);
+    return ilNil;
+  }
+  verify::rule_program& p = *current.program;
+  verify::task t;
+  t.kind = verify::task_kind::antenna;
+  t.statement = current.statement;
+  if (layer_argument(ilCar(args), fn, t.first) && !p.layers[size_t(t.first[0])].connected)
+    diagnostic(3, "vcNotConnectedLayer", p.layers[size_t(t.first[0])].name.c_str());
+  std::vector<int> antennas;
+  std::map<int, double> factors;
+  std::string message;
+  for (ilValue rest = ilCdr(args); rest != ilNil; rest = ilCdr(rest)) {
+    ilValue form = ilCar(rest);
+    if (ilIsSymbol(form)) {
+      ilValue v = ilNil;
+      if (!ilErrSet([&] { return ilEval(form); }, true, &v)) {
+        diagnostic(3, "vcAntennaUnknownInput", ilPrintToString(form).c_str());
+        continue;
+      }
+      form = ilCar(v);
+    }
+    if (ilIsString(form)) {
+      if (message.empty()) message = ilGetString(form);
+      else diagnostic(2, "vcMessageExists", ilGetString(form));
+    } else if (ilIsListWord(form) && is_limit_form(form)) {
+      std::string word;
+      if (parse_range(form, t.limit, word)) t.has_limit = true, t.keep = word == "keep";
+      else diagnostic(3, "vcRangeKeyword");
+    } else if (head_is(form, "gate")) {
+      antenna_layers(ilCdr(form), t.gate_mode, t.second);
+    } else if (head_is(form, "antenna")) {
+      antenna_layers(ilCdr(form), t.antenna_mode, antennas);
+    } else if (head_is(form, "factor")) {
+      for (ilValue f = ilCdr(form); f != ilNil; f = ilCdr(ilCdr(f))) {
+        std::vector<int> l;
+        if (!layer_argument(ilCar(f), fn, l)) continue;
+        if (ilCdr(f) == ilNil) {
+          diagnostic(3, "vcFactorMissing", ilPrintToString(f).c_str());
+          break;
+        }
+        ilValue value = ilNil;
+        if (!ilErrSet([&] { return ilEval(ilCar(ilCdr(f))); }, true, &value) || !ilIsNumber(ilCar(value))) {
+          diagnostic(3, "vcRequiresNumber", "drcAntenna() for factor arguments");
+          continue;
+        }
+        factors[l[0]] = ilGetNumber(ilCar(value));
+      }
+    } else if (ilIsListWord(form) && ilIsSymbol(ilCar(form))) {
+      diagnostic(3, "vcAntennaKeyword", ilGetPName(ilCar(form)));
+    } else {
+      diagnostic(3, "vcAntennaUnknownInput", ilPrintToString(form).c_str());
+    }
+  }
+  if (t.second.empty()) diagnostic(3, "vcMissingGates");
+  if (antennas.empty()) diagnostic(3, "vcMissingAntennas");
+  for (int a : antennas) t.antennas.push_back({a, factors.count(a) ? factors[a] : 1.0});
+  t.label = message.empty() ? "drcAntenna" + ilPrintToString(args) : message;
+  end_statement("drcAntenna", args);
+  p.tasks.push_back(t);
+  return make_layer_object(kErrorLayer);
 }
 
 ilValue rule_block(ilValue body) {
@@ -268,6 +430,7 @@ void register_rule_functions() {
   const std::pair<const char*, ilLambdaFn> rows[] = {
       {"drcExtractRules", rule_block}, {"drc", rule_drc},       {"geomAnd", rule_and}, {"geomAndNot", rule_and_not},
       {"geomOr", rule_or},             {"geomXor", rule_xor},   {"geomSize", rule_size},
+      {"geomConnect", rule_connect},   {"drcAntenna", rule_antenna},
   };
   for (const auto& [name, fn] : rows) ilAddNLambdaBuiltin(name, reinterpret_cast<void*>(fn), 0, ilUnlimited, "g");
 }
