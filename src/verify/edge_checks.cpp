@@ -70,6 +70,14 @@ struct checker {
       case check_kind::enc:
         if (opposite || off < 0) return;
         break;
+      case check_kind::notch:
+        if (!opposite || off >= 0 || e.figure != f.figure) return;
+        break;
+      case check_kind::ovlp:
+        if (!opposite || off <= 0) return;
+        break;
+      case check_kind::area:
+        return;
     }
     __int128 num = __int128(off) * off, den = (e.kind == line_kind::diagonal || e.kind == line_kind::anti_diagonal) ? 2 : 1;
     if (!range_holds(r, num, den, true)) return;
@@ -111,7 +119,20 @@ bool range_holds(const range& r, __int128 num, __int128 den, bool squared) {
 }
 
 std::vector<marker> run_check(check_kind kind, const range& r, const layer& first, const layer* second) {
-  checker ck{kind, r, second != nullptr && kind != check_kind::width, {}};
+  if (kind == check_kind::area) {
+    std::vector<marker> out;
+    for (size_t f = 0; f < first.figures.size(); ++f) {
+      __int128 twice = twice_area(first.figures[f]);
+      if (!range_holds(r, twice, 2, false)) continue;
+      marker m;
+      m.at = bounds(first.figures[f]);
+      m.figure_a = int(f);
+      m.distance_num = twice, m.distance_den = 2;
+      out.push_back(m);
+    }
+    return out;
+  }
+  checker ck{kind, r, second != nullptr && kind != check_kind::width && kind != check_kind::notch, {}};
   // Only lines this near can hold a pair in range: the squared distance of
   // diagonal lines is half the squared difference of their c.
   double reach = r.has_upper ? r.upper : 0;

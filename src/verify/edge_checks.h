@@ -9,7 +9,12 @@
 //   sep:   edges of two figures facing each other across the outside (two
 //          figures of one layer, or a figure of each of two layers);
 //   enc:   an edge of the enclosing layer and an edge of the enclosed layer
-//          that runs the same way on its inner side or on it.
+//          that runs the same way on its inner side or on it;
+//   notch: two edges of one figure facing each other across the outside;
+//   ovlp:  edges of figures of two layers facing each other across the
+//          inside both share.
+// The area check measures each figure's area instead; its marker is the
+// figure's box.
 // Pairs with something between the edges count too.
 #pragma once
 
@@ -31,12 +36,12 @@ struct range {
 // squared is false) lies in the range; exact for whole-number bounds.
 bool range_holds(const range& r, __int128 num, __int128 den, bool squared);
 
-enum class check_kind { width, sep, enc };
+enum class check_kind { width, sep, enc, notch, ovlp, area };
 
 struct marker {
   box at;
   int figure_a = -1, figure_b = -1;  // figure_b indexes the second layer
-  __int128 distance_num = 0, distance_den = 1;  // the squared distance
+  __int128 distance_num = 0, distance_den = 1;  // the squared distance (the area for area)
   friend bool operator==(const marker& x, const marker& y) {
     return x.at == y.at && x.figure_a == y.figure_a && x.figure_b == y.figure_b &&
            x.distance_num * y.distance_den == y.distance_num * x.distance_den;

@@ -89,9 +89,6 @@ int run_rule_program(const rule_program& program, rule_host& host) {
         markers += int(found.size());
         break;
       }
-      case task_kind::unsupported_check:
-        emit_message("vcCheckNotRun", t.function.c_str(), std::to_string(t.statement).c_str());
-        break;
       case task_kind::check: {
         layer a = s.group(t.first);
         std::optional<layer> b;

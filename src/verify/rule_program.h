@@ -20,7 +20,7 @@ struct program_layer {
   bool connected = false;  // named in a via statement of the connectivity
 };
 
-enum class task_kind { combine, size, check, unsupported_check, antenna };
+enum class task_kind { combine, size, check, antenna };
 
 struct task {
   task_kind kind = task_kind::check;

@@ -132,6 +132,14 @@ void measure(verify::check_kind kind, const verify::range& r, const seg& e, cons
     case verify::check_kind::enc:
       if (opposite || side < 0) return;
       break;
+    case verify::check_kind::notch:
+      if (!opposite || side >= 0 || e.figure != f.figure) return;
+      break;
+    case verify::check_kind::ovlp:
+      if (!opposite || side <= 0) return;
+      break;
+    case verify::check_kind::area:
+      return;
   }
   i128 len2 = dx * dx + dy * dy;
   auto tau = [&](sla_point v) { return (v.x - e.p.x) * dx + (v.y - e.p.y) * dy; };
@@ -209,8 +217,28 @@ layout generate(unsigned seed, int figures) {
 std::vector<verify::marker> brute_check(verify::check_kind kind, const verify::range& r, const verify::layer& first,
                                         const verify::layer* second) {
   std::vector<verify::marker> out;
+  if (kind == verify::check_kind::area) {
+    // Twice the area by the shoelace, over the figure's own ring.
+    for (size_t f = 0; f < first.figures.size(); ++f) {
+      const sla_ring& ring = first.figures[f];
+      i128 twice = 0;
+      for (size_t i = 0; i < ring.size(); ++i) {
+        const sla_point &p = ring[i], &q = ring[(i + 1) % ring.size()];
+        twice += (i128(p.x) + q.x) * (i128(q.y) - p.y);
+      }
+      bool in = (!r.has_lower || twice > 2 * i128(r.lower) || (r.lower_inclusive && twice == 2 * i128(r.lower))) &&
+                (!r.has_upper || twice < 2 * i128(r.upper) || (r.upper_inclusive && twice == 2 * i128(r.upper)));
+      if (!in) continue;
+      verify::marker m;
+      m.at = verify::bounds(ring);
+      m.figure_a = int(f);
+      m.distance_num = twice, m.distance_den = 2;
+      out.push_back(m);
+    }
+    return out;
+  }
   std::vector<seg> a = boundary(first);
-  bool two = second != nullptr;
+  bool two = second != nullptr && kind != verify::check_kind::notch;
   if (two) {
     std::vector<seg> b = boundary(*second);
     for (const seg& e : a)

@@ -177,10 +177,11 @@ ilValue rule_drc(ilValue args) {
   t.function = word;
   t.limit = r;
   t.kind = verify::task_kind::check;
-  if (word == "sep") t.check = verify::check_kind::sep;
-  else if (word == "width") t.check = verify::check_kind::width;
-  else if (word == "enc") t.check = verify::check_kind::enc;
-  else t.kind = verify::task_kind::unsupported_check;
+  static const std::pair<const char*, verify::check_kind> kinds[] = {
+      {"sep", verify::check_kind::sep},     {"width", verify::check_kind::width}, {"enc", verify::check_kind::enc},
+      {"notch", verify::check_kind::notch}, {"ovlp", verify::check_kind::ovlp},   {"area", verify::check_kind::area}};
+  for (const auto& [name, kind] : kinds)
+    if (word == name) t.check = kind;
   if (t.label.empty()) t.label = "drc" + ilPrintToString(args);
   end_statement("drc", args);
   current.program->tasks.push_back(t);
