@@ -97,22 +97,27 @@ range range_of(unsigned seed, double bound) {
   }
 }
 
-TEST(EdgeChecks, GeneratedLayoutsAgreeWithEveryPairOfEdges) {
-  struct kind_row {
-    std::string what;
-    check_kind kind;
-    double bound;
-    bool two_layers;
-  };
-  const kind_row kinds[] = {
-      {"width", check_kind::width, 6, false},
-      {"sep of one layer", check_kind::sep, 6, false},
-      {"sep of two layers", check_kind::sep, 6, true},
-      {"enc of cuts by metal", check_kind::enc, 4, true},
-      {"notch", check_kind::notch, 6, false},
-      {"ovlp of two layers", check_kind::ovlp, 6, true},
-  };
-  for (const kind_row& k : kinds) {
+struct kind_row {
+  std::string what;
+  check_kind kind;
+  double bound;
+  bool two_layers;
+};
+const kind_row generated_kinds[] = {
+    {"width", check_kind::width, 6, false},
+    {"sep_of_one_layer", check_kind::sep, 6, false},
+    {"sep_of_two_layers", check_kind::sep, 6, true},
+    {"enc_of_cuts_by_metal", check_kind::enc, 4, true},
+    {"notch", check_kind::notch, 6, false},
+    {"ovlp_of_two_layers", check_kind::ovlp, 6, true},
+};
+
+// One rule kind per case, so that the shards share the work.
+class GeneratedLayouts : public ::testing::TestWithParam<kind_row> {};
+
+TEST_P(GeneratedLayouts, AgreeWithEveryPairOfEdges) {
+  const kind_row& k = GetParam();
+  {
     long long found = 0, at_bound = 0;
     for (unsigned seed = 1; seed <= 100; ++seed) {
       generated g(seed, 200 + int(seed % 3) * 50);
@@ -142,6 +147,9 @@ TEST(EdgeChecks, GeneratedLayoutsAgreeWithEveryPairOfEdges) {
     EXPECT_GT(at_bound, 0) << k.what;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EdgeChecks, GeneratedLayouts, ::testing::ValuesIn(generated_kinds),
+                         [](const ::testing::TestParamInfo<kind_row>& info) { return info.param.what; });
 
 TEST(AntennaCheck, GeneratedLayoutsAgreeWithEveryNetsAreas) {
   long long found = 0;
