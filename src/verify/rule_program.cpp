@@ -40,6 +40,15 @@ struct run_state {
   }
 };
 
+// A check whose result is assigned makes a layer of its markers' boxes
+// (those with area: a marker of two flush edges has none).
+layer layer_of_boxes(const std::vector<box>& boxes) {
+  std::vector<sla_ring> rings;
+  for (const box& b : boxes)
+    if (b.x1 < b.x2 && b.y1 < b.y2) rings.push_back({{b.x1, b.y1}, {b.x2, b.y1}, {b.x2, b.y2}, {b.x1, b.y2}});
+  return merge(rings);
+}
+
 // The conductors are every layer of the connectivity; the gates sit on the
 // reference layer's figures.
 std::vector<antenna_marker> run_antenna_task(run_state& s, const task& t) {
@@ -85,6 +94,12 @@ int run_rule_program(const rule_program& program, rule_host& host) {
         break;
       case task_kind::antenna: {
         std::vector<antenna_marker> found = run_antenna_task(s, t);
+        if (t.output >= 0) {
+          std::vector<box> boxes;
+          for (const antenna_marker& m : found) boxes.push_back(m.at);
+          s.made[size_t(t.output)] = layer_of_boxes(boxes);
+          break;
+        }
         for (const antenna_marker& m : found) host.add_marker(m.at, t.label);
         markers += int(found.size());
         break;
@@ -95,12 +110,9 @@ int run_rule_program(const rule_program& program, rule_host& host) {
         if (!t.second.empty()) b = s.group(t.second);
         std::vector<marker> found = run_check(t.check, t.limit, a, b ? &*b : nullptr);
         if (t.output >= 0) {
-          // A check whose result is assigned makes a layer of its markers.
-          std::vector<sla_ring> boxes;
-          for (const marker& m : found)
-            if (m.at.x1 < m.at.x2 && m.at.y1 < m.at.y2)
-              boxes.push_back({{m.at.x1, m.at.y1}, {m.at.x2, m.at.y1}, {m.at.x2, m.at.y2}, {m.at.x1, m.at.y2}});
-          s.made[size_t(t.output)] = merge(boxes);
+          std::vector<box> boxes;
+          for (const marker& m : found) boxes.push_back(m.at);
+          s.made[size_t(t.output)] = layer_of_boxes(boxes);
           break;
         }
         for (const marker& m : found) host.add_marker(m.at, t.label);

@@ -18,6 +18,7 @@ struct program_layer {
   std::string name;
   bool technology = false;
   bool connected = false;  // named in a via statement of the connectivity
+  bool generated = false;  // made by a task and not yet named by an assignment
 };
 
 enum class task_kind { combine, size, check, antenna };

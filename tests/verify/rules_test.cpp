@@ -72,6 +72,26 @@ TEST_F(RulesFiles, ChecksOfARulesFileLeaveMarkersOnTheCell) {
   EXPECT_EQ(cell.markers, expected);
 }
 
+TEST_F(RulesFiles, AnAssignedCheckMakesALayerThatLivesInItsBlockOnly) {
+  std::string path = rules("assigned.rul",
+                           "drcExtractRules(\n"
+                           "  narrow = drc(m1 width < 4)\n"
+                           "  drc(narrow area > 0 \"narrow figure\")\n"
+                           ")\n");
+  output_capture cap;
+  const verify::rule_program* program = verify_rules::compile_rules_file(path, cell);
+  ASSERT_NE(program, nullptr) << cap.err() << cap.out();
+  EXPECT_EQ(verify::run_rule_program(*program, cell), 1);
+  std::vector<std::pair<verify::box, std::string>> expected = {{{0, 0, 1000, 300}, "narrow figure"}};
+  EXPECT_EQ(cell.markers, expected);
+  // The variable is gone with its block: another rules file cannot reach
+  // the layer of this one through it.
+  std::string other = rules("other.rul", "drcExtractRules( drc(narrow area > 0) )\n");
+  EXPECT_EQ(verify_rules::compile_rules_file(other, cell), nullptr);
+  std::string said = cap.err() + cap.out();
+  EXPECT_NE(said.find("error:  Undefined layer - narrow."), std::string::npos) << said;
+}
+
 TEST_F(RulesFiles, AntennaRatiosOfTheNetsTheConnectivityBuilds) {
   // A gate of 2 x 2 on a poly strip; a cut joins the strip to 30 x 3 of m1,
   // whose half counts: 450000 / 40000 = 11.25.  A second strip has no cut.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <utility>
@@ -92,7 +93,8 @@ bool layer_argument(ilValue form, const char* fn, std::vector<int>& out) {
   ilValue value = ilNil;
   if (ilIsSymbol(form)) {
     ilValue v = ilGetValue(form);
-    if (ilUserObjectId(v) == layer_type && v != ilNil) {
+    if (ilUserObjectId(v) == layer_type && v != ilNil && layer_index(v) != kErrorLayer &&
+        size_t(layer_index(v)) < current.program->layers.size()) {
       out.push_back(layer_index(v));
       return true;
     }
@@ -106,7 +108,8 @@ bool layer_argument(ilValue form, const char* fn, std::vector<int>& out) {
   }
   if (ilIsListWord(form) && !ilErrSet([&] { return ilEval(form); }, true, &value)) value = ilNil;
   else if (ilIsListWord(form)) value = ilCar(value);
-  if (ilUserObjectId(value) == layer_type && value != ilNil && layer_index(value) != kErrorLayer) {
+  if (ilUserObjectId(value) == layer_type && value != ilNil && layer_index(value) != kErrorLayer &&
+      size_t(layer_index(value)) < current.program->layers.size()) {
     out.push_back(layer_index(value));
     return true;
   }
@@ -116,7 +119,45 @@ bool layer_argument(ilValue form, const char* fn, std::vector<int>& out) {
 
 int new_derived_layer(const char* fn) {
   std::string name = std::string(fn) + "#" + std::to_string(current.program->layers.size());
-  return current.program->layer_named(name, false);
+  int index = current.program->layer_named(name, false);
+  current.program->layers[size_t(index)].generated = true;
+  return index;
+}
+
+// Assigning a layer object to a variable names the layer after it; the
+// error layer of the check just made asks for the check's result as a
+// layer instead of markers.
+ilValue assign_layer(ilValue obj, ilValue symbol) {
+  if (!current.in_block || !current.program) {
+    emit_message("vcSetqOutside");
+    return ilNil;
+  }
+  verify::rule_program& p = *current.program;
+  int index = layer_index(obj);
+  const char* name = ilGetPName(symbol);
+  if (index == kErrorLayer) {
+    if (p.tasks.empty() || p.tasks.back().output >= 0 ||
+        (p.tasks.back().kind != verify::task_kind::check && p.tasks.back().kind != verify::task_kind::antenna))
+      return ilNil;
+    verify::task& t = p.tasks.back();
+    t.output = p.layer_named(name, false);
+    t.label = std::string(name) + " = " + t.label;
+    return make_layer_object(t.output);
+  }
+  if (size_t(index) < p.layers.size() && p.layers[size_t(index)].generated) {
+    p.layers[size_t(index)].name = name;
+    p.layers[size_t(index)].generated = false;
+  }
+  return obj;
+}
+
+// Every symbol of a rule block's body, each once.
+void body_symbols(ilValue form, std::vector<ilValue>& out) {
+  if (ilIsSymbol(form)) {
+    if (form != ilSymT() && std::find(out.begin(), out.end(), form) == out.end()) out.push_back(form);
+    return;
+  }
+  for (; ilIsListWord(form); form = ilCdr(form)) body_symbols(ilCar(form), out);
 }
 
 // A value within 0.0001 of a whole number is that number.
@@ -412,9 +453,24 @@ ilValue rule_block(ilValue body) {
   current.statement = 1;
   current.reported = false;
   current.in_block = true;
+  // The block's variables are its own: what they held comes back after it,
+  // so that no layer of this program outlives it in a variable.
+  std::vector<ilValue> symbols;
+  body_symbols(body, symbols);
+  std::vector<std::pair<ilValue, ilValue>> held;
+  for (ilValue s : symbols) {
+    ilValue v = ilGetValue(s);
+    if (ilIsCellWord(v) || ilIsListWord(v)) ilProtectValue(v);
+    held.push_back({s, v});
+    if (v == ilNil) ilSetValue(s, ilSymUnbound());
+  }
   for (ilValue rest = body; rest != ilNil && current.in_block; rest = ilCdr(rest)) {
     ilValue form = ilCar(rest), value = ilNil;
     if (!ilErrSet([&] { return ilEval(form); }, true, &value)) current.program->severity = 3;
+  }
+  for (auto it = held.rbegin(); it != held.rend(); ++it) {
+    ilSetValue(it->first, it->second);
+    if (ilIsCellWord(it->second) || ilIsListWord(it->second)) ilUnprotectValue(it->second);
   }
   current.in_block = false;
   return current.program->severity > 2 ? ilNil : ilSymT();
@@ -427,6 +483,7 @@ void register_rule_functions() {
   ilMethodTable* m = ilMakeMethodTable(0);
   m->slot[IL_M_PRINTNAME] = reinterpret_cast<ilMethod>(layer_print_name);
   m->slot[IL_M_EQUAL] = reinterpret_cast<ilMethod>(layer_equal);
+  m->slot[IL_M_ASSIGN] = reinterpret_cast<ilMethod>(assign_layer);
   layer_type = ilRegisterType("layer", int(8 + sizeof(int)), m);
   const std::pair<const char*, ilLambdaFn> rows[] = {
       {"drcExtractRules", rule_block}, {"drc", rule_drc},       {"geomAnd", rule_and}, {"geomAndNot", rule_and_not},
