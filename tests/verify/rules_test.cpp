@@ -54,7 +54,7 @@ TEST_F(RulesFiles, ChecksOfARulesFileLeaveMarkersOnTheCell) {
   std::string path = rules("checks.rul",
                            "drcExtractRules(\n"
                            "  drc(m1 width < 4 \"m1 narrow\")\n"
-                           "  drc(m1 sep <= 4 \"m1 spacing\")\n"
+                           "  drc(m1 5 > sep >= 4 \"m1 spacing\")\n"
                            "  drc(m1 cut enc < 1 \"cut enclosure\")\n"
                            "  wide = geomSize(m1 1)\n"
                            "  drc(wide m2 1 < sep < 3 \"grown m1 to m2\")\n"
