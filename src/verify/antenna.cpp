@@ -84,7 +84,7 @@ std::vector<antenna_marker> run_antenna(const antenna_rule& rule) {
     total += int(c->figures.size());
     index.emplace_back(*c);
   }
-  union_find nets(size_t(total) + 0);
+  union_find nets(static_cast<size_t>(total));
   for (const antenna_rule::via& v : rule.vias) {
     for (const sla_ring& cut : v.cut->figures) {
       box b = bounds(cut);
@@ -106,7 +106,7 @@ std::vector<antenna_marker> run_antenna(const antenna_rule& rule) {
     box at{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     bool has_gate = false;
   };
-  std::vector<net_sums> sums(size_t(total) + 0);
+  std::vector<net_sums> sums(static_cast<size_t>(total));
   const layer& ref = *rule.conductors[size_t(rule.reference)];
   for (size_t g = 0; g < rule.gates.size(); ++g)
     for (const sla_ring& gate : rule.gates[g]->figures) {

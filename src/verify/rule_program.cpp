@@ -92,30 +92,22 @@ int run_rule_program(const rule_program& program, rule_host& host) {
       case task_kind::size:
         s.made[size_t(t.output)] = size(s.group(t.first), t.amount);
         break;
-      case task_kind::antenna: {
-        std::vector<antenna_marker> found = run_antenna_task(s, t);
-        if (t.output >= 0) {
-          std::vector<box> boxes;
-          for (const antenna_marker& m : found) boxes.push_back(m.at);
-          s.made[size_t(t.output)] = layer_of_boxes(boxes);
-          break;
-        }
-        for (const antenna_marker& m : found) host.add_marker(m.at, t.label);
-        markers += int(found.size());
-        break;
-      }
+      case task_kind::antenna:
       case task_kind::check: {
-        layer a = s.group(t.first);
-        std::optional<layer> b;
-        if (!t.second.empty()) b = s.group(t.second);
-        std::vector<marker> found = run_check(t.check, t.limit, a, b ? &*b : nullptr);
+        std::vector<box> found;
+        if (t.kind == task_kind::antenna) {
+          for (const antenna_marker& m : run_antenna_task(s, t)) found.push_back(m.at);
+        } else {
+          layer a = s.group(t.first);
+          std::optional<layer> b;
+          if (!t.second.empty()) b = s.group(t.second);
+          for (const marker& m : run_check(t.check, t.limit, a, b ? &*b : nullptr)) found.push_back(m.at);
+        }
         if (t.output >= 0) {
-          std::vector<box> boxes;
-          for (const marker& m : found) boxes.push_back(m.at);
-          s.made[size_t(t.output)] = layer_of_boxes(boxes);
+          s.made[size_t(t.output)] = layer_of_boxes(found);
           break;
         }
-        for (const marker& m : found) host.add_marker(m.at, t.label);
+        for (const box& at : found) host.add_marker(at, t.label);
         markers += int(found.size());
         break;
       }

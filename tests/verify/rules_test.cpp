@@ -46,23 +46,31 @@ class RulesFiles : public ::testing::Test {
     std::ofstream(path) << text;
     return path;
   }
+  // Compiles the rules and runs them on the cell: the markers written, or
+  // -2 (with what the compiler said) when the rules do not compile.
+  int run_rules(const std::string& name, const std::string& text) {
+    output_capture cap;
+    const verify::rule_program* program = verify_rules::compile_rules_file(rules(name, text), cell);
+    if (!program) {
+      ADD_FAILURE() << cap.err() << cap.out();
+      return -2;
+    }
+    return verify::run_rule_program(*program, cell);
+  }
   temp_folder folder;
   fake_cell cell;
 };
 
 TEST_F(RulesFiles, ChecksOfARulesFileLeaveMarkersOnTheCell) {
-  std::string path = rules("checks.rul",
-                           "drcExtractRules(\n"
-                           "  drc(m1 width < 4 \"m1 narrow\")\n"
-                           "  drc(m1 5 > sep >= 4 \"m1 spacing\")\n"
-                           "  drc(m1 cut enc < 1 \"cut enclosure\")\n"
-                           "  wide = geomSize(m1 1)\n"
-                           "  drc(wide m2 1 < sep < 3 \"grown m1 to m2\")\n"
-                           ")\n");
-  output_capture cap;
-  const verify::rule_program* program = verify_rules::compile_rules_file(path, cell);
-  ASSERT_NE(program, nullptr) << cap.err() << cap.out();
-  EXPECT_EQ(verify::run_rule_program(*program, cell), 4);
+  EXPECT_EQ(run_rules("checks.rul",
+                      "drcExtractRules(\n"
+                      "  drc(m1 width < 4 \"m1 narrow\")\n"
+                      "  drc(m1 5 > sep >= 4 \"m1 spacing\")\n"
+                      "  drc(m1 cut enc < 1 \"cut enclosure\")\n"
+                      "  wide = geomSize(m1 1)\n"
+                      "  drc(wide m2 1 < sep < 3 \"grown m1 to m2\")\n"
+                      ")\n"),
+            4);
   std::vector<std::pair<verify::box, std::string>> expected = {
       {{0, 0, 1000, 300}, "m1 narrow"},             // 3 wide
       {{1000, 0, 1400, 300}, "m1 spacing"},        // exactly 4 apart
@@ -73,19 +81,17 @@ TEST_F(RulesFiles, ChecksOfARulesFileLeaveMarkersOnTheCell) {
 }
 
 TEST_F(RulesFiles, AnAssignedCheckMakesALayerThatLivesInItsBlockOnly) {
-  std::string path = rules("assigned.rul",
-                           "drcExtractRules(\n"
-                           "  narrow = drc(m1 width < 4)\n"
-                           "  drc(narrow area > 0 \"narrow figure\")\n"
-                           ")\n");
-  output_capture cap;
-  const verify::rule_program* program = verify_rules::compile_rules_file(path, cell);
-  ASSERT_NE(program, nullptr) << cap.err() << cap.out();
-  EXPECT_EQ(verify::run_rule_program(*program, cell), 1);
+  EXPECT_EQ(run_rules("assigned.rul",
+                      "drcExtractRules(\n"
+                      "  narrow = drc(m1 width < 4)\n"
+                      "  drc(narrow area > 0 \"narrow figure\")\n"
+                      ")\n"),
+            1);
   std::vector<std::pair<verify::box, std::string>> expected = {{{0, 0, 1000, 300}, "narrow figure"}};
   EXPECT_EQ(cell.markers, expected);
   // The variable is gone with its block: another rules file cannot reach
   // the layer of this one through it.
+  output_capture cap;
   std::string other = rules("other.rul", "drcExtractRules( drc(narrow area > 0) )\n");
   EXPECT_EQ(verify_rules::compile_rules_file(other, cell), nullptr);
   std::string said = cap.err() + cap.out();
@@ -99,33 +105,23 @@ TEST_F(RulesFiles, AntennaRatiosOfTheNetsTheConnectivityBuilds) {
   cell.layers["diff"] = {rect(-500, 300, 700, 500), rect(4500, 300, 5700, 500)};
   cell.layers["cut"] = {rect(50, 800, 150, 900)};
   cell.layers["m1"] = {rect(0, 700, 3000, 1000), rect(5000, 700, 8000, 1000)};
-  std::string path = rules("antenna.rul",
-                           "drcExtractRules(\n"
-                           "  polyd = geomOr(poly)\n"
-                           "  m1d = geomOr(m1)\n"
-                           "  cutd = geomOr(cut)\n"
-                           "  geomConnect(via(cutd polyd m1d))\n"
-                           "  gates = geomAnd(polyd diff)\n"
-                           "  drcAntenna(polyd gate(gates) antenna(max m1d) factor(m1d 0.5) keep > 11.25 \"ratio\")\n"
-                           "  drcAntenna(polyd gate(gates) antenna(m1d) factor(m1d 0.5) keep > 11.3 \"ratio above\")\n"
-                           ")\n");
-  output_capture cap;
-  const verify::rule_program* program = verify_rules::compile_rules_file(path, cell);
-  ASSERT_NE(program, nullptr) << cap.err() << cap.out();
-  EXPECT_EQ(verify::run_rule_program(*program, cell), 0);
+  const std::string connect =
+      "drcExtractRules(\n"
+      "  polyd = geomOr(poly)\n"
+      "  m1d = geomOr(m1)\n"
+      "  cutd = geomOr(cut)\n"
+      "  geomConnect(via(cutd polyd m1d))\n"
+      "  gates = geomAnd(polyd diff)\n";
+  EXPECT_EQ(run_rules("antenna.rul", connect +
+                                         "  drcAntenna(polyd gate(gates) antenna(max m1d) factor(m1d 0.5) keep > 11.25 \"ratio\")\n"
+                                         "  drcAntenna(polyd gate(gates) antenna(m1d) factor(m1d 0.5) keep > 11.3 \"ratio above\")\n"
+                                         ")\n"),
+            0);
   // keep > 11.25 keeps nothing, the ratio being exactly that; >= keeps it.
-  std::string at_bound = rules("antenna2.rul",
-                               "drcExtractRules(\n"
-                               "  polyd = geomOr(poly)\n"
-                               "  m1d = geomOr(m1)\n"
-                               "  cutd = geomOr(cut)\n"
-                               "  geomConnect(via(cutd polyd m1d))\n"
-                               "  gates = geomAnd(polyd diff)\n"
-                               "  drcAntenna(polyd gate(gates) antenna(m1d) factor(m1d 0.5) keep >= 11.25 \"ratio\")\n"
-                               ")\n");
-  program = verify_rules::compile_rules_file(at_bound, cell);
-  ASSERT_NE(program, nullptr) << cap.err() << cap.out();
-  EXPECT_EQ(verify::run_rule_program(*program, cell), 1);
+  EXPECT_EQ(run_rules("antenna2.rul", connect +
+                                          "  drcAntenna(polyd gate(gates) antenna(m1d) factor(m1d 0.5) keep >= 11.25 \"ratio\")\n"
+                                          ")\n"),
+            1);
   ASSERT_EQ(cell.markers.size(), 1u);
   EXPECT_EQ(cell.markers[0], (std::pair<verify::box, std::string>{{0, 300, 200, 500}, "ratio"}));
 }
