@@ -13,6 +13,7 @@
 #include <memory>
 #include <utility>
 
+#include "lang/core/eval.h"
 #include "lang/core/il.h"
 #include "lang/verify_rules/rule_ranges.h"
 #include "lang/verify_rules/rules_compiler.h"
