@@ -15,9 +15,12 @@
 
 #include "lang/core/eval.h"
 #include "lang/core/il.h"
+#include "lang/core/toplevel.h"
 #include "lang/verify_rules/rule_ranges.h"
 #include "lang/verify_rules/rules_compiler.h"
+#include "runtime/layout_mode.h"
 #include "runtime/messages.h"
+#include "verify/design_host.h"
 
 namespace verify_rules {
 
@@ -440,7 +443,37 @@ ilValue rule_antenna(ilValue args) {
   return make_layer_object(kErrorLayer);
 }
 
+ilValue compile_block(ilValue body);
+
+// A rule block evaluated outside a compilation (a rules file loaded by the
+// user, or typed at the top level) checks the loaded design at once: its
+// markers replace those of the run before.
+ilValue run_block_on_design(ilValue body) {
+  if (!is_ic_mode()) {
+    emit_message("vcNeedsIcDesign");
+    return ilNil;
+  }
+  verify::design_host host;
+  verify::rule_program program;
+  current = {};
+  current.program = &program;
+  current.host = &host;
+  const char* file = iliCurrentLoadName();
+  current.path = file ? file : "";
+  compile_block(body);
+  current = {};
+  const int found = verify::run_on_design(program);
+  if (found < 0) return ilNil;
+  emit_message("vcMarkersOnDesign", std::to_string(found).c_str());
+  return ilMakeInt(found);
+}
+
 ilValue rule_block(ilValue body) {
+  if (!current.program && !current.in_block) return run_block_on_design(body);
+  return compile_block(body);
+}
+
+ilValue compile_block(ilValue body) {
   emit_message("vcParsingRules", current.path.c_str());
   if (current.in_block) {
     // The outer block fails too: its rules are not whole.

@@ -1,0 +1,127 @@
+// Rules files loaded in the interpreter's top level check the loaded cell:
+// the technology layers are the design's, its pins and wires the figures,
+// its unit the rules' unit, and the findings become the design's markers.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "database/ic/verify_markers.h"
+#include "lang/core/il.h"
+#include "lang/core/toplevel.h"
+#include "runtime/layout_mode.h"
+#include "support/capture.h"
+#include "support/design_text.h"
+
+namespace {
+
+// A cell in micrometres at 10 database units each.  A is a pin on no net,
+// 1 wide; B and C are 2 wide and 1.5 apart; the wire on M2 is 2 wide.
+const char* const kCell = R"((ic cell.dsn
+  (resolution um 10)
+  (unit um)
+  (structure
+    (layer M1 (type signal))
+    (layer M2 (type signal))
+    (boundary (rect pcb 0 0 100 100))
+    (via V12)
+    (rule (width 1) (clearance 1))
+  )
+  (placement
+    (component NARROW (place A 10 10 front 0))
+    (component WIDE (place B 20 10 front 0) (place C 23.5 10 front 0))
+  )
+  (library
+    (image NARROW (pin pn 1 0 0))
+    (image WIDE (pin pw 1 0 0))
+    (padstack pn (shape (rect M1 -0.5 -2 0.5 2)) (attach off))
+    (padstack pw (shape (rect M1 -1 -2 1 2)) (attach off))
+    (padstack V12 (shape (rect M1 -1 -1 1 1)) (shape (rect M2 -1 -1 1 1)) (attach off))
+  )
+  (network (net N1 (pins B-1 C-1)))
+  (wiring (wire (path M2 2 40 10 60 10 (aperture_type square)) (net N1)))
+)
+)";
+
+// Each marker as its box (x1 y1 x2 y2, database units) and why.
+using found = std::vector<std::pair<std::array<int32_t, 4>, std::string>>;
+
+class DesignRules : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ilInitLisp(); }
+  void SetUp() override {
+    ic_mode_flag = true;
+    folder = load_design_text(kCell, "kv_design_rules_");
+    clear_verify_markers();
+  }
+  void TearDown() override {
+    clear_verify_markers();
+    ic_mode_flag = false;
+    std::filesystem::remove_all(folder);
+  }
+  // Loads the rules file through the interpreter's top level, as the program
+  // evaluates a user's text; what it printed.
+  std::string load_rules(const std::string& name, const std::string& text) {
+    const std::string path = (folder / name).string();
+    std::ofstream(path) << text;
+    output_capture cap;
+    ilErrSetString(("(load \"" + path + "\")").c_str(), true);
+    return cap.out() + cap.err();
+  }
+  static found markers() {
+    found out;
+    for (const verify_marker& m : verify_markers()) out.push_back({{m.at.xlo, m.at.ylo, m.at.xhi, m.at.yhi}, m.why});
+    return out;
+  }
+  std::filesystem::path folder;
+};
+
+TEST_F(DesignRules, ARulesFileLoadedAtTheTopLevelMarksTheLoadedCell) {
+  const std::string said = load_rules("cell.rul",
+                                      "drcExtractRules(\n"
+                                      "  drc(M1 width < 2 \"narrow\")\n"
+                                      "  drc(M1 sep < 2 \"close\")\n"
+                                      "  drc(M2 width < 3 \"thin wire\")\n"
+                                      "  drc(M2 width < 2 \"not this\")\n"
+                                      ")\n");
+  EXPECT_NE(said.find("3 verification markers on the design."), std::string::npos) << said;
+  const found expected = {
+      {{95, 80, 105, 120}, "narrow"},      // the pin on no net
+      {{210, 80, 225, 120}, "close"},      // between the net's two pins
+      {{390, 90, 610, 110}, "thin wire"},  // the wire, its square ends past its points
+  };
+  EXPECT_EQ(markers(), expected) << said;
+}
+
+TEST_F(DesignRules, EachRunReplacesTheMarkersUnlessItsRulesCannotRun) {
+  load_rules("first.rul", "drcExtractRules( drc(M1 width < 2 \"narrow\") )\n");
+  const found first = {{{95, 80, 105, 120}, "narrow"}};
+  ASSERT_EQ(markers(), first);
+  // Rules with errors check nothing and leave the markers as they were.
+  const std::string said = load_rules("bad.rul", "drcExtractRules( drc(M1 width > 2) )\n");
+  EXPECT_NE(said.find("An upper limit is required for the drc function width"), std::string::npos) << said;
+  EXPECT_NE(said.find("The rules have errors: nothing was checked."), std::string::npos) << said;
+  EXPECT_EQ(markers(), first);
+  load_rules("second.rul", "drcExtractRules( drc(M1 sep < 2 \"close\") )\n");
+  const found second = {{{210, 80, 225, 120}, "close"}};
+  EXPECT_EQ(markers(), second);
+}
+
+TEST_F(DesignRules, ALayerTheDesignLacksIsReported) {
+  const std::string said = load_rules("m3.rul", "drcExtractRules( drc(M3 sep < 2) )\n");
+  EXPECT_NE(said.find("error:  Undefined layer - M3."), std::string::npos) << said;
+  EXPECT_TRUE(markers().empty());
+}
+
+TEST_F(DesignRules, APcbSessionRefusesToRunRules) {
+  ic_mode_flag = false;
+  const std::string said = load_rules("pcb.rul", "drcExtractRules( drc(M1 width < 2) )\n");
+  EXPECT_NE(said.find("Verification rules check an IC design"), std::string::npos) << said;
+  EXPECT_TRUE(markers().empty());
+}
+
+}  // namespace
