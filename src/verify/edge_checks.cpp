@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <tuple>
 
 namespace verify {
@@ -104,6 +105,103 @@ std::vector<line_edge> lines_of(const layer& l) {
   return lines;
 }
 
+// A convex corner of a figure: its point and the directions of the edge
+// that arrives there and of the edge that leaves it (inside on the left).
+struct corner {
+  sla_point at;
+  int64_t in_x, in_y, out_x, out_y;
+  int figure;
+};
+
+// Clockwise turn from (ax, ay) to (bx, by) as an angle in [0, 2 pi).
+double clockwise_turn(int64_t ax, int64_t ay, int64_t bx, int64_t by) {
+  double a = std::atan2(double(ay), double(ax)) - std::atan2(double(by), double(bx));
+  while (a < 0) a += 2 * M_PI;
+  while (a >= 2 * M_PI) a -= 2 * M_PI;
+  return a;
+}
+
+std::vector<corner> corners_of(const layer& l) {
+  std::vector<edge> edges = boundary_edges(l);
+  std::map<std::tuple<int, int32_t, int32_t>, std::vector<size_t>> leaving;
+  for (size_t i = 0; i < edges.size(); ++i) leaving[{edges[i].figure, edges[i].p.x, edges[i].p.y}].push_back(i);
+  std::vector<corner> out;
+  for (const edge& e : edges) {
+    auto it = leaving.find({e.figure, e.q.x, e.q.y});
+    if (it == leaving.end()) continue;
+    const int64_t ix = int64_t(e.q.x) - e.p.x, iy = int64_t(e.q.y) - e.p.y;
+    // Where a figure touches itself at a point, its boundary goes on along
+    // the first edge clockwise from the way it came.
+    const edge* next = nullptr;
+    double best = 0;
+    for (size_t k : it->second) {
+      const edge& f = edges[k];
+      double turn = clockwise_turn(-ix, -iy, int64_t(f.q.x) - f.p.x, int64_t(f.q.y) - f.p.y);
+      if (turn > 0 && (!next || turn < best)) next = &f, best = turn;
+    }
+    if (!next) continue;
+    const int64_t ox = int64_t(next->q.x) - next->p.x, oy = int64_t(next->q.y) - next->p.y;
+    if (__int128(ix) * oy - __int128(iy) * ox <= 0) continue;  // not convex
+    out.push_back({e.q, ix, iy, ox, oy, e.figure});
+  }
+  std::sort(out.begin(), out.end(), [](const corner& a, const corner& b) {
+    return std::tie(a.at.x, a.at.y, a.figure) < std::tie(b.at.x, b.at.y, b.figure);
+  });
+  return out;
+}
+
+// Whether v lies in the closed outer wedge of the corner: the points for
+// which the corner is the nearest point of its two edges.
+bool in_wedge(const corner& c, sla_point v) {
+  const __int128 dx = int64_t(v.x) - c.at.x, dy = int64_t(v.y) - c.at.y;
+  return dx * c.in_x + dy * c.in_y >= 0 && dx * c.out_x + dy * c.out_y <= 0;
+}
+
+// Whether an edge of p and an edge of q, both square to the line between
+// them, run off to the same side: then the two overlap and their pair
+// measures the gap already.
+bool edges_measure_it(const corner& p, const corner& q) {
+  const __int128 dx = int64_t(q.at.x) - p.at.x, dy = int64_t(q.at.y) - p.at.y;
+  const __int128 from_p[2][2] = {{-p.in_x, -p.in_y}, {p.out_x, p.out_y}};
+  const __int128 from_q[2][2] = {{-q.in_x, -q.in_y}, {q.out_x, q.out_y}};
+  for (const auto& a : from_p) {
+    if (a[0] * dx + a[1] * dy != 0) continue;
+    for (const auto& b : from_q)
+      if (b[0] * dx + b[1] * dy == 0 && a[0] * b[1] - a[1] * b[0] == 0 && a[0] * b[0] + a[1] * b[1] > 0) return true;
+  }
+  return false;
+}
+
+// Sep between corners that face each other across the outside, where no
+// two parallel edges overlap: measured corner to corner.
+void corner_pairs(const range& r, const layer& first, const layer* second, int64_t window,
+                  std::vector<marker>& out) {
+  std::vector<corner> a = corners_of(first);
+  std::vector<corner> b = second ? corners_of(*second) : std::vector<corner>{};
+  const std::vector<corner>& other = second ? b : a;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const corner& p = a[i];
+    auto from = second ? std::lower_bound(other.begin(), other.end(), int64_t(p.at.x) - window,
+                                          [](const corner& c, int64_t x) { return c.at.x < x; })
+                       : other.begin() + long(i) + 1;
+    for (auto it = from; it != other.end() && int64_t(it->at.x) - p.at.x <= window; ++it) {
+      const corner& q = *it;
+      if (!second && q.figure == p.figure) continue;
+      if (p.at.x == q.at.x && p.at.y == q.at.y) continue;
+      if (!in_wedge(p, q.at) || !in_wedge(q, p.at) || edges_measure_it(p, q)) continue;
+      const __int128 dx = int64_t(q.at.x) - p.at.x, dy = int64_t(q.at.y) - p.at.y;
+      const __int128 num = dx * dx + dy * dy;
+      if (!range_holds(r, num, 1, true)) continue;
+      marker m;
+      m.at = {std::min(p.at.x, q.at.x), std::min(p.at.y, q.at.y), std::max(p.at.x, q.at.x), std::max(p.at.y, q.at.y)};
+      m.figure_a = p.figure, m.figure_b = q.figure;
+      if (!second && m.figure_b < m.figure_a) std::swap(m.figure_a, m.figure_b);
+      m.distance_num = num, m.distance_den = 1;
+      out.push_back(m);
+    }
+  }
+}
+
 }  // namespace
 
 bool range_holds(const range& r, __int128 num, __int128 den, bool squared) {
@@ -155,6 +253,7 @@ std::vector<marker> run_check(check_kind kind, const range& r, const layer& firs
     }
   }
   std::vector<marker>& out = ck.out;
+  if (kind == check_kind::sep) corner_pairs(r, first, ck.two_layers ? second : nullptr, window, out);
   std::sort(out.begin(), out.end(), [](const marker& x, const marker& y) {
     return std::tie(x.at, x.figure_a, x.figure_b) < std::tie(y.at, y.figure_a, y.figure_b);
   });

@@ -7,7 +7,10 @@
 // two edges over the common extent (rounded outwards to whole units).
 //   width: two edges of one figure facing each other across its inside;
 //   sep:   edges of two figures facing each other across the outside (two
-//          figures of one layer, or a figure of each of two layers);
+//          figures of one layer, or a figure of each of two layers); and
+//          corners of two figures, where no such edges overlap, measured
+//          corner to corner: each corner lies in the other's outer wedge
+//          (beyond both its edges), the marker is the box of the two points;
 //   enc:   an edge of the enclosing layer and an edge of the enclosed layer
 //          that runs the same way on its inner side or on it;
 //   notch: two edges of one figure facing each other across the outside;

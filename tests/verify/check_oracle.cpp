@@ -166,6 +166,47 @@ void measure(verify::check_kind kind, const verify::range& r, const seg& e, cons
   out.push_back(m);
 }
 
+// Every convex corner of the boundary: a piece arriving where a piece of
+// the same figure leaves, turning left.
+struct oracle_corner {
+  sla_point v;
+  i128 in_x, in_y, out_x, out_y;
+  int figure;
+};
+std::vector<oracle_corner> corners(const std::vector<seg>& b) {
+  std::vector<oracle_corner> out;
+  for (const seg& e : b)
+    for (const seg& f : b) {
+      if (e.figure != f.figure || e.q.x != f.p.x || e.q.y != f.p.y) continue;
+      i128 ix = e.q.x - e.p.x, iy = e.q.y - e.p.y, ox = f.q.x - f.p.x, oy = f.q.y - f.p.y;
+      if (cross(ix, iy, ox, oy) > 0) out.push_back({e.q, ix, iy, ox, oy, e.figure});
+    }
+  return out;
+}
+
+// Two corners measured corner to corner: each lies beyond both edges of
+// the other (neither edge's normal strip holds it).
+void measure_corners(const verify::range& r, const oracle_corner& p, const oracle_corner& q, bool two_layers,
+                     std::vector<verify::marker>& out) {
+  if ((!two_layers && p.figure == q.figure) || (p.v.x == q.v.x && p.v.y == q.v.y)) return;
+  i128 dx = i128(q.v.x) - p.v.x, dy = i128(q.v.y) - p.v.y;
+  if (dx * p.in_x + dy * p.in_y < 0 || dx * p.out_x + dy * p.out_y > 0) return;
+  if (-dx * q.in_x - dy * q.in_y < 0 || -dx * q.out_x - dy * q.out_y > 0) return;
+  // Two parallel edges square to the gap, one at each corner, running off
+  // the same way: their pair measures it.
+  const i128 off_p[2][2] = {{-p.in_x, -p.in_y}, {p.out_x, p.out_y}}, off_q[2][2] = {{-q.in_x, -q.in_y}, {q.out_x, q.out_y}};
+  for (const auto& a : off_p)
+    for (const auto& b : off_q)
+      if (a[0] * dx + a[1] * dy == 0 && b[0] * dx + b[1] * dy == 0 && a[0] * b[0] + a[1] * b[1] > 0) return;
+  if (!holds(r, dx * dx + dy * dy, 1)) return;
+  verify::marker m;
+  m.at = {std::min(p.v.x, q.v.x), std::min(p.v.y, q.v.y), std::max(p.v.x, q.v.x), std::max(p.v.y, q.v.y)};
+  m.figure_a = p.figure, m.figure_b = q.figure;
+  if (!two_layers && m.figure_b < m.figure_a) std::swap(m.figure_a, m.figure_b);
+  m.distance_num = dx * dx + dy * dy, m.distance_den = 1;
+  out.push_back(m);
+}
+
 bool share_area(const sla_ring& a, const sla_ring& b) {
   verify::box x = verify::bounds(a), y = verify::bounds(b);
   if (!(x.x1 < y.x2 && y.x1 < x.x2 && x.y1 < y.y2 && y.y1 < x.y2)) return false;
@@ -239,8 +280,8 @@ std::vector<verify::marker> brute_check(verify::check_kind kind, const verify::r
   }
   std::vector<seg> a = boundary(first);
   bool two = second != nullptr && kind != verify::check_kind::notch;
+  std::vector<seg> b = two ? boundary(*second) : a;
   if (two) {
-    std::vector<seg> b = boundary(*second);
     for (const seg& e : a)
       for (const seg& f : b) measure(kind, r, e, f, true, out);
   } else {
@@ -248,6 +289,11 @@ std::vector<verify::marker> brute_check(verify::check_kind kind, const verify::r
       for (size_t j = i + 1; j < a.size(); ++j) {
         measure(kind, r, a[i], a[j], false, out);
       }
+  }
+  if (kind == verify::check_kind::sep) {
+    std::vector<oracle_corner> ca = corners(a), cb = two ? corners(b) : ca;
+    for (size_t i = 0; i < ca.size(); ++i)
+      for (size_t j = two ? 0 : i + 1; j < cb.size(); ++j) measure_corners(r, ca[i], cb[j], two, out);
   }
   std::sort(out.begin(), out.end(), [](const verify::marker& x, const verify::marker& y) {
     return std::tie(x.at, x.figure_a, x.figure_b) < std::tie(y.at, y.figure_a, y.figure_b);

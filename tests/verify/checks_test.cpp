@@ -36,6 +36,11 @@ TEST(EdgeChecks, WhatEachCheckMeasures) {
   layer metal = verify::merge({rect(0, 0, 20, 20)});
   layer cuts = verify::merge({rect(1, 5, 5, 9), rect(10, 0, 14, 4)});
   layer diagonal = verify::merge({{{0, 0}, {3, 0}, {23, 20}, {20, 20}}});
+  // Corner to corner: 3 across and 4 up (5 apart), and 4 straight up from
+  // a corner with no length of edge in common.
+  layer diagonal_pair = verify::merge({rect(0, 0, 10, 10), rect(13, 14, 23, 24)});
+  layer stacked_corners = verify::merge({rect(0, 0, 10, 10), rect(10, 14, 20, 24)});
+  layer beyond_metal = verify::merge({rect(23, 24, 30, 30)});
   layer u_shape = verify::merge({rect(0, 0, 24, 10), rect(0, 0, 10, 30), rect(14, 0, 24, 30)});
   struct row {
     std::string what;
@@ -49,6 +54,13 @@ TEST(EdgeChecks, WhatEachCheckMeasures) {
       {"sep exactly at an exclusive bound", check_kind::sep, below(4, false), &pair, nullptr, {}},
       {"sep exactly at an inclusive bound", check_kind::sep, below(4, true), &pair, nullptr, {{10, 0, 14, 10}}},
       {"sep below a lower bound", check_kind::sep, between(5, false, 8, false), &pair, nullptr, {}},
+      {"sep corner to corner below its bound", check_kind::sep, below(5, false), &diagonal_pair, nullptr, {}},
+      {"sep corner to corner at its bound", check_kind::sep, below(5, true), &diagonal_pair, nullptr, {{10, 10, 13, 14}}},
+      {"sep corner to corner above a lower bound", check_kind::sep, between(4, false, 6, false), &diagonal_pair, nullptr,
+       {{10, 10, 13, 14}}},
+      {"sep of corners one above the other", check_kind::sep, below(5, false), &stacked_corners, nullptr, {{10, 10, 10, 14}}},
+      {"sep corner to corner across two layers", check_kind::sep, below(5, true), &metal, &beyond_metal,
+       {{20, 20, 23, 24}}},
       {"width of a bar", check_kind::width, below(4, false), &bar, nullptr, {{0, 0, 30, 3}}},
       {"width at a lower bound", check_kind::width, between(3, false, 4, false), &bar, nullptr, {}},
       {"a wide square has no width fault", check_kind::width, below(4, false), &metal, nullptr, {}},
