@@ -1,7 +1,9 @@
 #include "verify/design_host.h"
 
 #include "database/component.h"
-#include "database/ic/verify_markers.h"
+#include "database/markers.h"
+#include "database/zones/zone.h"
+#include "runtime/strings.h"
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/pour_copper.h"
@@ -49,13 +51,22 @@ std::vector<sla_ring> design_host::layer_figures(const std::string& name) const 
   return out;
 }
 
-void design_host::add_marker(const box& at, const std::string& label) {
-  add_verify_marker(box_typ(at.x1, at.y1, at.x2, at.y2), label);
+void design_host::add_marker(const box& at, const std::string& layer, const std::string& label) {
+  if (design_layer_count < 1) return;
+  const int on = layer_number(layer);
+  auto* m = new marker_typ;
+  m->rule_id = dup_string(kRunMarkerRule);
+  m->info = dup_string(label.c_str());
+  append_new_shape(&m->shape, RECTANGLE, OBJ_MARKER, DIR_N, int32_t((int64_t(at.x1) + at.x2) >> 1),
+                   int32_t((int64_t(at.y1) + at.y2) >> 1), at.x2 - at.x1, at.y2 - at.y1, 0, at.x1, at.y1, at.x2, at.y2,
+                   on ? on : 1, on ? on : design_layer_count, m);
+  zone_add_shape(m->shape);
+  ::add_marker(m);
 }
 
 int run_on_design(const rule_program& program) {
   // Rules that cannot run leave the last run's markers standing.
-  if (program.severity <= 2) clear_verify_markers();
+  if (program.severity <= 2) delete_markers_of_rule(kRunMarkerRule);
   design_host host;
   return run_rule_program(program, host);
 }

@@ -107,7 +107,11 @@ int run_rule_program(const rule_program& program, rule_host& host) {
           s.made[size_t(t.output)] = layer_of_boxes(found);
           break;
         }
-        for (const box& at : found) host.add_marker(at, t.label);
+        const program_layer* on = t.first.empty() || t.first[0] < 0 || size_t(t.first[0]) >= program.layers.size()
+                                      ? nullptr
+                                      : &program.layers[size_t(t.first[0])];
+        const std::string layer_name = on && on->technology ? on->name : std::string();
+        for (const box& at : found) host.add_marker(at, layer_name, t.label);
         markers += int(found.size());
         break;
       }

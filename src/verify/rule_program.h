@@ -68,7 +68,9 @@ class rule_host {
   virtual bool has_layer(const std::string& name) const = 0;
   // The figures of a technology layer, in internal units.
   virtual std::vector<sla_ring> layer_figures(const std::string& name) const = 0;
-  virtual void add_marker(const box& at, const std::string& label) = 0;
+  // A marker of a check of the technology layer named (empty when the
+  // check's layer is derived).
+  virtual void add_marker(const box& at, const std::string& layer, const std::string& label) = 0;
 };
 
 // Runs the program's tasks in order on the host's cell; the number of

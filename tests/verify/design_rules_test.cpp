@@ -6,11 +6,15 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "database/ic/verify_markers.h"
+#include "database/layers.h"
+#include "database/markers.h"
+#include "geometry/shape.h"
+#include "runtime/strings.h"
 #include "lang/core/il.h"
 #include "lang/core/toplevel.h"
 #include "runtime/layout_mode.h"
@@ -47,8 +51,19 @@ const char* const kCell = R"((ic cell.dsn
 )
 )";
 
-// Each marker as its box (x1 y1 x2 y2, database units) and why.
-using found = std::vector<std::pair<std::array<int32_t, 4>, std::string>>;
+// Each marker of the checks as its box (x1 y1 x2 y2, database units), its
+// layers and why; the list is newest first, so it is read back to front.
+struct found_marker {
+  std::array<int32_t, 4> at;
+  int zlo, zhi;
+  std::string why;
+  friend bool operator==(const found_marker&, const found_marker&) = default;
+  friend std::ostream& operator<<(std::ostream& o, const found_marker& m) {
+    return o << "(" << m.at[0] << " " << m.at[1] << " " << m.at[2] << " " << m.at[3] << ") " << m.zlo << "-" << m.zhi
+              << " " << m.why;
+  }
+};
+using found = std::vector<found_marker>;
 
 class DesignRules : public ::testing::Test {
  protected:
@@ -56,10 +71,10 @@ class DesignRules : public ::testing::Test {
   void SetUp() override {
     ic_mode_flag = true;
     folder = load_design_text(kCell, "kv_design_rules_");
-    clear_verify_markers();
+    delete_all_markers();
   }
   void TearDown() override {
-    clear_verify_markers();
+    delete_all_markers();
     ic_mode_flag = false;
     std::filesystem::remove_all(folder);
   }
@@ -72,9 +87,13 @@ class DesignRules : public ::testing::Test {
     ilErrSetString(("(load \"" + path + "\")").c_str(), true);
     return cap.out() + cap.err();
   }
-  static found markers() {
+  static found markers(const char* rule = "drcWhy") {
     found out;
-    for (const verify_marker& m : verify_markers()) out.push_back({{m.at.xlo, m.at.ylo, m.at.xhi, m.at.yhi}, m.why});
+    for (const marker_typ* m = first_marker(); m; m = m->next) {
+      if (std::string(m->rule_id) != rule) continue;
+      const shape_typ* s = m->shape;
+      out.insert(out.begin(), {{s->xlo, s->ylo, s->xhi, s->yhi}, s->zlo, s->zhi, m->info ? m->info : ""});
+    }
     return out;
   }
   std::filesystem::path folder;
@@ -87,19 +106,27 @@ TEST_F(DesignRules, ARulesFileLoadedAtTheTopLevelMarksTheLoadedCell) {
                                       "  drc(M1 sep < 2 \"close\")\n"
                                       "  drc(M2 width < 3 \"thin wire\")\n"
                                       "  drc(M2 width < 2 \"not this\")\n"
+                                      "  both = geomOr(M1 M2)\n"
+                                      "  drc(both 1 < sep < 2 \"derived\")\n"
                                       ")\n");
-  EXPECT_NE(said.find("3 verification markers on the design."), std::string::npos) << said;
+  EXPECT_NE(said.find("4 verification markers on the design."), std::string::npos) << said;
   const found expected = {
-      {{95, 80, 105, 120}, "narrow"},      // the pin on no net
-      {{210, 80, 225, 120}, "close"},      // between the net's two pins
-      {{390, 90, 610, 110}, "thin wire"},  // the wire, its square ends past its points
+      {{95, 80, 105, 120}, 1, 1, "narrow"},      // the pin on no net
+      {{210, 80, 225, 120}, 1, 1, "close"},      // between the net's two pins
+      {{390, 90, 610, 110}, 2, 2, "thin wire"},  // the wire, its square ends past its points
+      {{210, 80, 225, 120}, 1, 2, "derived"},    // a derived layer's marker lies on every layer
   };
   EXPECT_EQ(markers(), expected) << said;
 }
 
 TEST_F(DesignRules, EachRunReplacesTheMarkersUnlessItsRulesCannotRun) {
   load_rules("first.rul", "drcExtractRules( drc(M1 width < 2 \"narrow\") )\n");
-  const found first = {{{95, 80, 105, 120}, "narrow"}};
+  // A marker of another rule stays through every run.
+  auto* other = new marker_typ;
+  other->rule_id = dup_string("user");
+  append_new_shape(&other->shape, RECTANGLE, OBJ_MARKER, DIR_N, 5, 5, 10, 10, 0, 0, 0, 10, 10, 1, 1, other);
+  add_marker(other);
+  const found first = {{{95, 80, 105, 120}, 1, 1, "narrow"}};
   ASSERT_EQ(markers(), first);
   // Rules with errors check nothing and leave the markers as they were.
   const std::string said = load_rules("bad.rul", "drcExtractRules( drc(M1 width > 2) )\n");
@@ -107,8 +134,9 @@ TEST_F(DesignRules, EachRunReplacesTheMarkersUnlessItsRulesCannotRun) {
   EXPECT_NE(said.find("The rules have errors: nothing was checked."), std::string::npos) << said;
   EXPECT_EQ(markers(), first);
   load_rules("second.rul", "drcExtractRules( drc(M1 sep < 2 \"close\") )\n");
-  const found second = {{{210, 80, 225, 120}, "close"}};
+  const found second = {{{210, 80, 225, 120}, 1, 1, "close"}};
   EXPECT_EQ(markers(), second);
+  EXPECT_EQ(markers("user").size(), 1u);
 }
 
 TEST_F(DesignRules, ALayerTheDesignLacksIsReported) {

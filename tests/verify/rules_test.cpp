@@ -27,7 +27,9 @@ class fake_cell : public verify::rule_host {
   double scale() const override { return units; }
   bool has_layer(const std::string& name) const override { return layers.count(name) != 0; }
   std::vector<sla_ring> layer_figures(const std::string& name) const override { return layers.at(name); }
-  void add_marker(const verify::box& at, const std::string& label) override { markers.push_back({at, label}); }
+  void add_marker(const verify::box& at, const std::string&, const std::string& label) override {
+    markers.push_back({at, label});
+  }
 };
 
 class RulesFiles : public ::testing::Test {
