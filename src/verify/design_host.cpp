@@ -1,5 +1,8 @@
 #include "verify/design_host.h"
 
+#include <cmath>
+#include <utility>
+
 #include "database/component.h"
 #include "database/markers.h"
 #include "database/zones/zone.h"
@@ -9,6 +12,7 @@
 #include "database/pour_copper.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "geometry/pour_refill.h"
 #include "geometry/shape.h"
 #include "runtime/units.h"
 
@@ -24,9 +28,32 @@ int layer_number(const std::string& name) {
   return 0;
 }
 
+// The octagon about a point that holds the circle of the radius: it lies
+// on the 45-degree grid of the checks and overstates the round copper by
+// less than a twelfth of the radius, where a box would by two fifths.
+void put_octagon(int32_t x, int32_t y, int32_t r, std::vector<sla_point>& out) {
+  const int32_t k = int32_t(std::ceil(r * 0.41421356237309515));
+  for (auto [dx, dy] : {std::pair{r, k}, {k, r}, {-k, r}, {-r, k}, {-r, -k}, {-k, -r}, {k, -r}, {r, -k}})
+    out.push_back({x + dx, y + dy});
+}
+
+// A figure of the design's copper: round ends and circles by their
+// octagons, the other kinds as the pour copper takes them.
+sla_ring figure_of(const shape_typ* s) {
+  const int kind = s->shapeKind();
+  const int32_t r = s->diameter / 2;
+  if (r > 0 && (kind == CIRCLE || (kind == PATH && !s->squareAperture()))) {
+    std::vector<sla_point> points;
+    put_octagon(s->xpt, s->ypt, r, points);
+    if (kind == PATH) put_octagon(s->xsize, s->ysize, r, points);
+    return convex_ring(std::move(points));
+  }
+  return shape_ring(s);
+}
+
 void take_chain(const shape_typ* chain, int layer, std::vector<sla_ring>& out) {
   for (const shape_typ* s = chain; s; s = s->next)
-    if (shape_on_layer(s, layer)) out.push_back(shape_ring(s));
+    if (shape_on_layer(s, layer)) out.push_back(figure_of(s));
 }
 
 }  // namespace

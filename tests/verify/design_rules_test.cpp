@@ -24,7 +24,8 @@
 namespace {
 
 // A cell in micrometres at 10 database units each.  A is a pin on no net,
-// 1 wide; B and C are 2 wide and 1.5 apart; the wire on M2 is 2 wide.
+// 1 wide; B and C are 2 wide and 1.5 apart; the wires on M2 are 2 wide, one
+// square-ended and one round-ended.
 const char* const kCell = R"((ic cell.dsn
   (resolution um 10)
   (unit um)
@@ -47,7 +48,10 @@ const char* const kCell = R"((ic cell.dsn
     (padstack V12 (shape (rect M1 -1 -1 1 1)) (shape (rect M2 -1 -1 1 1)) (attach off))
   )
   (network (net N1 (pins B-1 C-1)))
-  (wiring (wire (path M2 2 40 10 60 10 (aperture_type square)) (net N1)))
+  (wiring
+    (wire (path M2 2 40 10 60 10 (aperture_type square)) (net N1))
+    (wire (path M2 2 70 10 80 10) (net N1))
+  )
 )
 )";
 
@@ -109,11 +113,12 @@ TEST_F(DesignRules, ARulesFileLoadedAtTheTopLevelMarksTheLoadedCell) {
                                       "  both = geomOr(M1 M2)\n"
                                       "  drc(both 1 < sep < 2 \"derived\")\n"
                                       ")\n");
-  EXPECT_NE(said.find("4 verification markers on the design."), std::string::npos) << said;
+  EXPECT_NE(said.find("5 verification markers on the design."), std::string::npos) << said;
   const found expected = {
       {{95, 80, 105, 120}, 1, 1, "narrow"},      // the pin on no net
       {{210, 80, 225, 120}, 1, 1, "close"},      // between the net's two pins
       {{390, 90, 610, 110}, 2, 2, "thin wire"},  // the wire, its square ends past its points
+      {{695, 90, 805, 110}, 2, 2, "thin wire"},  // the round ends' octagons cut the sides short
       {{210, 80, 225, 120}, 1, 2, "derived"},    // a derived layer's marker lies on every layer
   };
   EXPECT_EQ(markers(), expected) << said;
