@@ -78,6 +78,30 @@ std::vector<sla_ring> design_host::layer_figures(const std::string& name) const 
   return out;
 }
 
+std::vector<std::string> design_host::nets() const {
+  std::vector<std::string> out;
+  for (const net_typ* n = net_typ::firstNet(); n; n = n->next)
+    if (n->name) out.push_back(n->name);
+  return out;
+}
+
+std::vector<host_pin> design_host::pins() const {
+  std::vector<host_pin> out;
+  for (const place_typ* p = place_typ::firstPlace(); p; p = p->next)
+    for (const term_typ* t = p->pins; t; t = t->next_in_list) {
+      if (t->isVia()) continue;
+      const char* net = t->net() && t->net()->name ? t->net()->name : "";
+      for (int layer = 1; layer <= design_layer_count; ++layer) {
+        const layer_typ* l = layer_record(layer);
+        if (!l || !l->name) continue;
+        std::vector<sla_ring> figures;
+        take_chain(t->shape, layer, figures);
+        for (sla_ring& f : figures) out.push_back({net, l->name, std::move(f)});
+      }
+    }
+  return out;
+}
+
 void design_host::add_marker(const box& at, const std::string& layer, const std::string& label) {
   if (design_layer_count < 1) return;
   const int on = layer_number(layer);

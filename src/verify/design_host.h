@@ -19,6 +19,9 @@ class design_host : public rule_host {
   double scale() const override;
   bool has_layer(const std::string& name) const override;
   std::vector<sla_ring> layer_figures(const std::string& name) const override;
+  std::vector<std::string> nets() const override;
+  // Component pins only: vias are wiring.
+  std::vector<host_pin> pins() const override;
   void add_marker(const box& at, const std::string& layer, const std::string& label) override;
 };
 

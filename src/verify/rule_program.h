@@ -59,10 +59,20 @@ struct rule_program {
   int layer_named(const std::string& name, bool technology);
 };
 
+// A pin figure of the cell with the net it belongs to (empty for none).
+struct host_pin {
+  std::string net, layer;
+  sla_ring figure;
+};
+
 // What a run sees of the cell under check and where its markers go.
 class rule_host {
  public:
   virtual ~rule_host() = default;
+  // The cell's nets by name, and its pins' figures layer by layer; a host
+  // without them answers none.
+  virtual std::vector<std::string> nets() const { return {}; }
+  virtual std::vector<host_pin> pins() const { return {}; }
   // Internal units per user unit of the rules.
   virtual double scale() const = 0;
   virtual bool has_layer(const std::string& name) const = 0;

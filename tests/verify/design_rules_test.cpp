@@ -3,11 +3,13 @@
 // its unit the rules' unit, and the findings become the design's markers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "runtime/layout_mode.h"
 #include "support/capture.h"
 #include "support/design_text.h"
+#include "verify/design_host.h"
 
 namespace {
 
@@ -122,6 +125,20 @@ TEST_F(DesignRules, ARulesFileLoadedAtTheTopLevelMarksTheLoadedCell) {
       {{210, 80, 225, 120}, 1, 2, "derived"},    // a derived layer's marker lies on every layer
   };
   EXPECT_EQ(markers(), expected) << said;
+}
+
+TEST_F(DesignRules, TheHostShowsTheDesignsNetsPinsAndScale) {
+  verify::design_host host;
+  EXPECT_EQ(host.scale(), 10);
+  EXPECT_TRUE(host.has_layer("M2"));
+  EXPECT_FALSE(host.has_layer("m2"));
+  EXPECT_EQ(host.nets(), std::vector<std::string>{"N1"});
+  std::vector<std::tuple<std::string, std::string, verify::box>> pins;
+  for (const verify::host_pin& p : host.pins()) pins.push_back({p.net, p.layer, verify::bounds(p.figure)});
+  std::sort(pins.begin(), pins.end());
+  const std::vector<std::tuple<std::string, std::string, verify::box>> expected = {
+      {"", "M1", {95, 80, 105, 120}}, {"N1", "M1", {190, 80, 210, 120}}, {"N1", "M1", {225, 80, 245, 120}}};
+  EXPECT_EQ(pins, expected);
 }
 
 TEST_F(DesignRules, EachRunReplacesTheMarkersUnlessItsRulesCannotRun) {
