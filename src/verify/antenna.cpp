@@ -59,10 +59,18 @@ struct box_index {
 
 }  // namespace
 
-bool figures_overlap(const sla_ring& a, const sla_ring& b) {
-  if (!boxes_share_area(bounds(a), bounds(b))) return false;
+namespace {
+// For figures whose boxes are known to share area: a large merged figure's
+// box is not worked out again for every cut and gate near it.
+bool overlap_within_boxes(const sla_ring& a, const sla_ring& b) {
   if (is_box(a) && is_box(b)) return true;
   return polygon_rings_overlap(a, b);
+}
+}  // namespace
+
+bool figures_overlap(const sla_ring& a, const sla_ring& b) {
+  if (!boxes_share_area(bounds(a), bounds(b))) return false;
+  return overlap_within_boxes(a, b);
 }
 
 double combine_areas(const std::vector<double>& values, area_mode mode) {
@@ -92,7 +100,7 @@ std::vector<antenna_marker> run_antenna(const antenna_rule& rule) {
       for (int side : {v.lower, v.upper}) {
         const layer& c = *rule.conductors[size_t(side)];
         index[size_t(side)].near(b, [&](int f) {
-          if (!figures_overlap(cut, c.figures[size_t(f)])) return;
+          if (!overlap_within_boxes(cut, c.figures[size_t(f)])) return;
           int id = base[size_t(side)] + f;
           if (joined >= 0) nets.join(joined, id);
           else joined = id;
@@ -114,7 +122,7 @@ std::vector<antenna_marker> run_antenna(const antenna_rule& rule) {
       box gb = bounds(gate);
       std::vector<int> on;
       index[size_t(rule.reference)].near(gb, [&](int f) {
-        if (figures_overlap(gate, ref.figures[size_t(f)])) on.push_back(nets.find(base[size_t(rule.reference)] + f));
+        if (overlap_within_boxes(gate, ref.figures[size_t(f)])) on.push_back(nets.find(base[size_t(rule.reference)] + f));
       });
       std::sort(on.begin(), on.end());
       on.erase(std::unique(on.begin(), on.end()), on.end());
