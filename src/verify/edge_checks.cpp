@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numeric>
 #include <tuple>
 
 namespace verify {
@@ -202,6 +203,49 @@ void corner_pairs(const range& r, const layer& first, const layer* second, int64
   }
 }
 
+// Sep from a corner to an edge of another figure that runs square to
+// neither of the corner's edges (a 45-degree edge and a square corner): the
+// distance from the corner to its foot inside the edge, when the foot lies
+// in the corner's outer wedge.
+void corner_edge_pairs(const range& r, const layer& corners_layer, const layer& edges_layer, bool two_layers,
+                       bool corners_first, int64_t window, std::vector<marker>& out) {
+  std::vector<corner> cs = corners_of(corners_layer);
+  for (const edge& e : boundary_edges(edges_layer)) {
+    int64_t ux = int64_t(e.q.x) - e.p.x, uy = int64_t(e.q.y) - e.p.y;
+    const int64_t g = std::gcd(ux < 0 ? -ux : ux, uy < 0 ? -uy : uy);
+    if (g == 0) continue;
+    ux /= g, uy /= g;
+    if (ux < -1 || ux > 1 || uy < -1 || uy > 1) continue;  // the checks measure octilinear edges only
+    const __int128 den = ux * ux + uy * uy, length = __int128(g) * den;  // t of e.q
+    const int64_t xlo = std::min(e.p.x, e.q.x) - window, xhi = int64_t(std::max(e.p.x, e.q.x)) + window;
+    auto from = std::lower_bound(cs.begin(), cs.end(), xlo, [](const corner& c, int64_t x) { return c.at.x < x; });
+    for (auto it = from; it != cs.end() && it->at.x <= xhi; ++it) {
+      const corner& c = *it;
+      if (!two_layers && c.figure == e.figure) continue;
+      const __int128 qx = int64_t(c.at.x) - e.p.x, qy = int64_t(c.at.y) - e.p.y;
+      const __int128 side = __int128(ux) * qy - __int128(uy) * qx;  // < 0: outside e
+      const __int128 t = qx * ux + qy * uy;
+      if (side >= 0 || t <= 0 || t >= length) continue;
+      // Towards the edge is its inner normal (-uy, ux); parallel edges at
+      // the corner are measured edge to edge.
+      const __int128 in_dot = -__int128(uy) * c.in_x + __int128(ux) * c.in_y;
+      const __int128 out_dot = -__int128(uy) * c.out_x + __int128(ux) * c.out_y;
+      if (in_dot <= 0 || out_dot >= 0) continue;
+      if (!range_holds(r, side * side, den, true)) continue;
+      // The foot, doubled (den is 1 or 2), rounded outwards with the corner.
+      const __int128 fx2 = (__int128(e.p.x) * den + ux * t) * (2 / den), fy2 = (__int128(e.p.y) * den + uy * t) * (2 / den);
+      marker m;
+      m.at = {int32_t(std::min<int64_t>(c.at.x, floor_half(int64_t(fx2)))), int32_t(std::min<int64_t>(c.at.y, floor_half(int64_t(fy2)))),
+              int32_t(std::max<int64_t>(c.at.x, ceil_half(int64_t(fx2)))), int32_t(std::max<int64_t>(c.at.y, ceil_half(int64_t(fy2))))};
+      m.figure_a = corners_first ? c.figure : e.figure;
+      m.figure_b = corners_first ? e.figure : c.figure;
+      if (!two_layers && m.figure_b < m.figure_a) std::swap(m.figure_a, m.figure_b);
+      m.distance_num = side * side, m.distance_den = den;
+      out.push_back(m);
+    }
+  }
+}
+
 }  // namespace
 
 bool range_holds(const range& r, __int128 num, __int128 den, bool squared) {
@@ -253,7 +297,12 @@ std::vector<marker> run_check(check_kind kind, const range& r, const layer& firs
     }
   }
   std::vector<marker>& out = ck.out;
-  if (kind == check_kind::sep) corner_pairs(r, first, ck.two_layers ? second : nullptr, window, out);
+  if (kind == check_kind::sep) {
+    corner_pairs(r, first, ck.two_layers ? second : nullptr, window, out);
+    const layer& other = ck.two_layers ? *second : first;
+    corner_edge_pairs(r, first, other, ck.two_layers, true, window, out);
+    if (ck.two_layers) corner_edge_pairs(r, other, first, true, false, window, out);
+  }
   std::sort(out.begin(), out.end(), [](const marker& x, const marker& y) {
     return std::tie(x.at, x.figure_a, x.figure_b) < std::tie(y.at, y.figure_a, y.figure_b);
   });

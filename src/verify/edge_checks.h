@@ -11,6 +11,9 @@
 //          corners of two figures, where no such edges overlap, measured
 //          corner to corner: each corner lies in the other's outer wedge
 //          (beyond both its edges), the marker is the box of the two points;
+//          and a corner to an edge of another figure parallel to neither
+//          of its edges, where the corner's foot lies inside the edge and
+//          in the corner's outer wedge: the box of corner and foot;
 //   enc:   an edge of the enclosing layer and an edge of the enclosed layer
 //          that runs the same way on its inner side or on it;
 //   notch: two edges of one figure facing each other across the outside;

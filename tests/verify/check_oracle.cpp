@@ -207,6 +207,31 @@ void measure_corners(const verify::range& r, const oracle_corner& p, const oracl
   out.push_back(m);
 }
 
+// A corner and an edge of another figure: the corner's distance to the
+// edge's line, when its foot lies inside the edge and the way from the
+// corner to the foot runs out between the corner's two edges (so that
+// neither of them is parallel to the edge).
+void measure_corner_edge(const verify::range& r, const oracle_corner& c, const seg& e, bool two_layers,
+                         bool corner_first, std::vector<verify::marker>& out) {
+  if (!two_layers && c.figure == e.figure) return;
+  i128 dx = e.q.x - e.p.x, dy = e.q.y - e.p.y;
+  i128 len2 = dx * dx + dy * dy;
+  i128 side = cross(dx, dy, i128(c.v.x) - e.p.x, i128(c.v.y) - e.p.y);
+  i128 t = (i128(c.v.x) - e.p.x) * dx + (i128(c.v.y) - e.p.y) * dy;
+  if (side >= 0 || t <= 0 || t >= len2) return;
+  if (-dy * c.in_x + dx * c.in_y <= 0 || -dy * c.out_x + dx * c.out_y >= 0) return;
+  if (!holds(r, side * side, len2)) return;
+  i128 fx = i128(e.p.x) * len2 + dx * t, fy = i128(e.p.y) * len2 + dy * t;
+  verify::marker m;
+  m.at = {int32_t(std::min<i128>(c.v.x, floor_div(fx, len2))), int32_t(std::min<i128>(c.v.y, floor_div(fy, len2))),
+          int32_t(std::max<i128>(c.v.x, ceil_div(fx, len2))), int32_t(std::max<i128>(c.v.y, ceil_div(fy, len2)))};
+  m.figure_a = corner_first ? c.figure : e.figure;
+  m.figure_b = corner_first ? e.figure : c.figure;
+  if (!two_layers && m.figure_b < m.figure_a) std::swap(m.figure_a, m.figure_b);
+  m.distance_num = side * side, m.distance_den = len2;
+  out.push_back(m);
+}
+
 bool share_area(const sla_ring& a, const sla_ring& b) {
   verify::box x = verify::bounds(a), y = verify::bounds(b);
   if (!(x.x1 < y.x2 && y.x1 < x.x2 && x.y1 < y.y2 && y.y1 < x.y2)) return false;
@@ -294,6 +319,11 @@ std::vector<verify::marker> brute_check(verify::check_kind kind, const verify::r
     std::vector<oracle_corner> ca = corners(a), cb = two ? corners(b) : ca;
     for (size_t i = 0; i < ca.size(); ++i)
       for (size_t j = two ? 0 : i + 1; j < cb.size(); ++j) measure_corners(r, ca[i], cb[j], two, out);
+    for (const oracle_corner& c : ca)
+      for (const seg& e : b) measure_corner_edge(r, c, e, two, true, out);
+    if (two)
+      for (const oracle_corner& c : cb)
+        for (const seg& e : a) measure_corner_edge(r, c, e, true, false, out);
   }
   std::sort(out.begin(), out.end(), [](const verify::marker& x, const verify::marker& y) {
     return std::tie(x.at, x.figure_a, x.figure_b) < std::tie(y.at, y.figure_a, y.figure_b);

@@ -41,6 +41,9 @@ TEST(EdgeChecks, WhatEachCheckMeasures) {
   layer diagonal_pair = verify::merge({rect(0, 0, 10, 10), rect(13, 14, 23, 24)});
   layer stacked_corners = verify::merge({rect(0, 0, 10, 10), rect(10, 14, 20, 24)});
   layer beyond_metal = verify::merge({rect(23, 24, 30, 30)});
+  // A square's corner (2, 5) over a triangle's 45-degree side on y = x:
+  // 3 / sqrt(2) apart, the foot at (3.5, 3.5).
+  layer corner_to_slant = verify::merge({{{0, 0}, {10, 0}, {10, 10}}, rect(-3, 5, 2, 10)});
   layer u_shape = verify::merge({rect(0, 0, 24, 10), rect(0, 0, 10, 30), rect(14, 0, 24, 30)});
   struct row {
     std::string what;
@@ -61,6 +64,10 @@ TEST(EdgeChecks, WhatEachCheckMeasures) {
       {"sep of corners one above the other", check_kind::sep, below(5, false), &stacked_corners, nullptr, {{10, 10, 10, 14}}},
       {"sep corner to corner across two layers", check_kind::sep, below(5, true), &metal, &beyond_metal,
        {{20, 20, 23, 24}}},
+      {"sep from a corner to a 45-degree side", check_kind::sep, below(3, false), &corner_to_slant, nullptr,
+       {{2, 3, 4, 5}}},
+      {"sep from a corner to a 45-degree side beyond the bound", check_kind::sep, below(2, true), &corner_to_slant,
+       nullptr, {}},
       {"width of a bar", check_kind::width, below(4, false), &bar, nullptr, {{0, 0, 30, 3}}},
       {"width at a lower bound", check_kind::width, between(3, false, 4, false), &bar, nullptr, {}},
       {"a wide square has no width fault", check_kind::width, below(4, false), &metal, nullptr, {}},
