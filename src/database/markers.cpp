@@ -62,6 +62,7 @@ void delete_all_markers() {
 }
 
 void delete_markers_of_rule(const char* rule_id) {
+  list_changed = true;
   for (marker_typ** p = &marker_list; *p;) {
     marker_typ* m = *p;
     if (!m->rule_id || std::strcmp(m->rule_id, rule_id) != 0) {
@@ -69,7 +70,6 @@ void delete_markers_of_rule(const char* rule_id) {
       continue;
     }
     *p = m->next;
-    list_changed = true;
     free_marker(m);
   }
   repaint_view(2);

@@ -107,7 +107,12 @@ void design_host::add_marker(const box& at, const std::string& layer, const std:
   const int on = layer_number(layer);
   auto* m = new marker_typ;
   m->rule_id = dup_string(kRunMarkerRule);
-  m->info = dup_string(label.c_str());
+  // A marker's text is read back from a session up to a closing
+  // parenthesis: the label's parentheses (the rule as written) become
+  // brackets.
+  std::string why = label;
+  for (char& ch : why) ch = ch == '(' ? '[' : ch == ')' ? ']' : ch;
+  m->info = dup_string(why.c_str());
   append_new_shape(&m->shape, RECTANGLE, OBJ_MARKER, DIR_N, int32_t((int64_t(at.x1) + at.x2) >> 1),
                    int32_t((int64_t(at.y1) + at.y2) >> 1), at.x2 - at.x1, at.y2 - at.y1, 0, at.x1, at.y1, at.x2, at.y2,
                    on ? on : 1, on ? on : design_layer_count, m);

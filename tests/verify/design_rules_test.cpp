@@ -113,18 +113,21 @@ TEST_F(DesignRules, ARulesFileLoadedAtTheTopLevelMarksTheLoadedCell) {
                                       "  drc(M1 sep < 2 \"close\")\n"
                                       "  drc(M2 width < 3 \"thin wire\")\n"
                                       "  drc(M2 width < 2 \"not this\")\n"
+                                      "  drc(M1 width < 1.5)\n"
                                       "  both = geomOr(M1 M2)\n"
                                       "  drc(both 1 < sep < 2 \"derived\")\n"
                                       ")\n");
-  EXPECT_NE(said.find("5 verification markers on the design."), std::string::npos) << said;
+  EXPECT_NE(said.find("6 verification markers on the design."), std::string::npos) << said;
   const found expected = {
       {{95, 80, 105, 120}, 1, 1, "narrow"},      // the pin on no net
       {{210, 80, 225, 120}, 1, 1, "close"},      // between the net's two pins
       {{390, 90, 610, 110}, 2, 2, "thin wire"},  // the wire, its square ends past its points
       {{695, 90, 805, 110}, 2, 2, "thin wire"},  // the round ends' octagons cut the sides short
+      {{95, 80, 105, 120}, 1, 1, "drc[M1 [width < 1.5]]"},  // unlabelled: the rule, fit for a session
       {{210, 80, 225, 120}, 1, 2, "derived"},    // a derived layer's marker lies on every layer
   };
   EXPECT_EQ(markers(), expected) << said;
+  EXPECT_TRUE(marker_list_changed());  // a session written now carries them
 }
 
 TEST_F(DesignRules, TheHostShowsTheDesignsNetsPinsAndScale) {
