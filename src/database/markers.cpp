@@ -44,13 +44,33 @@ void remove_marker(marker_typ* m) {
   }
 }
 
+namespace {
+void free_marker(marker_typ* m) {
+  delete_shape_chain(m->shape, true);
+  free_string(m->rule_id);
+  free_string(m->info);
+  delete m;
+}
+}  // namespace
+
 void delete_all_markers() {
   while (marker_typ* m = marker_list) {
     marker_list = m->next;
-    delete_shape_chain(m->shape, true);
-    free_string(m->rule_id);
-    free_string(m->info);
-    delete m;
+    free_marker(m);
+  }
+  repaint_view(2);
+}
+
+void delete_markers_of_rule(const char* rule_id) {
+  list_changed = true;
+  for (marker_typ** p = &marker_list; *p;) {
+    marker_typ* m = *p;
+    if (!m->rule_id || std::strcmp(m->rule_id, rule_id) != 0) {
+      p = &m->next;
+      continue;
+    }
+    *p = m->next;
+    free_marker(m);
   }
   repaint_view(2);
 }

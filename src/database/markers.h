@@ -30,6 +30,11 @@ void remove_marker(marker_typ* marker);
 // Frees every marker with its shapes (unzoned) and texts, empties the list
 // and asks for a repaint.
 void delete_all_markers();
+// Frees the markers of one rule identifier as delete_all_markers frees them
+// (a check that replaces its own markers); the others stay.  The list
+// counts as changed, so that a session written after carries what the
+// check puts in their place.
+void delete_markers_of_rule(const char* rule_id);
 
 // Whether a marker was removed by the tools, and whether markers were read
 // by the "read" command or from a session: with either set, a session

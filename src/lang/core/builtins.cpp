@@ -21,6 +21,7 @@
 #include "lang/lib/format.h"
 #include "lang/lib/printer.h"
 #include "lang/core/compiler.h"
+#include "lang/verify_rules/rules_compiler.h"
 #include "runtime/kw.h"
 
 namespace il {
@@ -494,6 +495,9 @@ void init_atoms() {
   register_context_toc_builtins();
   register_listing_builtins();
   register_protect_builtins();
+  // The verification rules are the interpreter's own: a rules file loaded
+  // at the top level reaches them like any other built-in.
+  verify_rules::register_rule_functions();
 
   ilValue out = symbol_cell(sym.stdout_sym)->value;
   for (const char* name : {"piport"}) symbol_cell(ilIntern(name))->value = symbol_cell(sym.stdin_sym)->value;

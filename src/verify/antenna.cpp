@@ -1,0 +1,172 @@
+#include "verify/antenna.h"
+
+#include <algorithm>
+#include <numeric>
+#include <tuple>
+
+namespace verify {
+
+namespace {
+
+bool is_box(const sla_ring& r) {
+  if (r.size() != 4) return false;
+  for (size_t i = 0; i < 4; ++i) {
+    const sla_point &p = r[i], &q = r[(i + 1) % 4];
+    if (p.x != q.x && p.y != q.y) return false;
+  }
+  return true;
+}
+
+bool boxes_share_area(const box& a, const box& b) {
+  return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2;
+}
+
+struct union_find {
+  std::vector<int> up;
+  explicit union_find(size_t n) : up(n) { std::iota(up.begin(), up.end(), 0); }
+  int find(int x) {
+    while (up[x] != x) x = up[x] = up[up[x]];
+    return x;
+  }
+  void join(int a, int b) {
+    a = find(a), b = find(b);
+    if (a != b) up[std::max(a, b)] = std::min(a, b);
+  }
+};
+
+// The figures of a layer with their boxes, sorted by left edge, so that the
+// figures a box may share area with are found by a short scan.
+struct box_index {
+  std::vector<box> boxes;
+  std::vector<int> order;
+  int32_t widest = 0;
+  explicit box_index(const layer& l) {
+    for (const sla_ring& f : l.figures) boxes.push_back(bounds(f));
+    order.resize(boxes.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return boxes[a].x1 < boxes[b].x1; });
+    for (const box& b : boxes) widest = std::max(widest, b.x2 - b.x1);
+  }
+  template <class F>
+  void near(const box& b, F&& visit) const {
+    int64_t from = int64_t(b.x1) - widest;
+    auto it = std::lower_bound(order.begin(), order.end(), from,
+                               [&](int i, int64_t x) { return boxes[i].x1 < x; });
+    for (; it != order.end() && boxes[*it].x1 < b.x2; ++it)
+      if (boxes_share_area(boxes[*it], b)) visit(*it);
+  }
+};
+
+}  // namespace
+
+namespace {
+// For figures whose boxes are known to share area: a large merged figure's
+// box is not worked out again for every cut and gate near it.
+bool overlap_within_boxes(const sla_ring& a, const sla_ring& b) {
+  if (is_box(a) && is_box(b)) return true;
+  return polygon_rings_overlap(a, b);
+}
+}  // namespace
+
+bool figures_overlap(const sla_ring& a, const sla_ring& b) {
+  if (!boxes_share_area(bounds(a), bounds(b))) return false;
+  return overlap_within_boxes(a, b);
+}
+
+double combine_areas(const std::vector<double>& values, area_mode mode) {
+  if (values.empty()) return 0;
+  switch (mode) {
+    case area_mode::min: return *std::min_element(values.begin(), values.end());
+    case area_mode::max: return *std::max_element(values.begin(), values.end());
+    case area_mode::sum: break;
+  }
+  return std::accumulate(values.begin(), values.end(), 0.0);
+}
+
+std::vector<antenna_marker> run_antenna(const antenna_rule& rule) {
+  std::vector<int> base;
+  int total = 0;
+  std::vector<box_index> index;
+  for (const layer* c : rule.conductors) {
+    base.push_back(total);
+    total += int(c->figures.size());
+    index.emplace_back(*c);
+  }
+  union_find nets(static_cast<size_t>(total));
+  for (const antenna_rule::via& v : rule.vias) {
+    for (const sla_ring& cut : v.cut->figures) {
+      box b = bounds(cut);
+      int joined = -1;
+      for (int side : {v.lower, v.upper}) {
+        const layer& c = *rule.conductors[size_t(side)];
+        index[size_t(side)].near(b, [&](int f) {
+          if (!overlap_within_boxes(cut, c.figures[size_t(f)])) return;
+          int id = base[size_t(side)] + f;
+          if (joined >= 0) nets.join(joined, id);
+          else joined = id;
+        });
+      }
+    }
+  }
+  // Per net: area per gate layer, per antenna layer, and the gates' box.
+  struct net_sums {
+    std::vector<double> gate, antenna;
+    box at{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    bool has_gate = false;
+  };
+  std::vector<net_sums> sums(static_cast<size_t>(total));
+  const layer& ref = *rule.conductors[size_t(rule.reference)];
+  for (size_t g = 0; g < rule.gates.size(); ++g)
+    for (const sla_ring& gate : rule.gates[g]->figures) {
+      double area = double(twice_area(gate)) / 2;
+      box gb = bounds(gate);
+      std::vector<int> on;
+      index[size_t(rule.reference)].near(gb, [&](int f) {
+        if (overlap_within_boxes(gate, ref.figures[size_t(f)])) on.push_back(nets.find(base[size_t(rule.reference)] + f));
+      });
+      std::sort(on.begin(), on.end());
+      on.erase(std::unique(on.begin(), on.end()), on.end());
+      for (int n : on) {
+        net_sums& s = sums[size_t(n)];
+        s.gate.resize(rule.gates.size(), 0.0);
+        s.gate[g] += area;
+        s.has_gate = true;
+        s.at = {std::min(s.at.x1, gb.x1), std::min(s.at.y1, gb.y1), std::max(s.at.x2, gb.x2), std::max(s.at.y2, gb.y2)};
+      }
+    }
+  for (size_t a = 0; a < rule.antennas.size(); ++a) {
+    int c = rule.antennas[a].conductor;
+    const layer& l = *rule.conductors[size_t(c)];
+    for (size_t f = 0; f < l.figures.size(); ++f) {
+      net_sums& s = sums[size_t(nets.find(base[size_t(c)] + int(f)))];
+      if (!s.has_gate) continue;
+      s.antenna.resize(rule.antennas.size(), 0.0);
+      s.antenna[a] += double(twice_area(l.figures[f])) / 2 * rule.antennas[a].factor;
+    }
+  }
+  std::vector<antenna_marker> out;
+  for (size_t n = 0; n < sums.size(); ++n) {
+    const net_sums& s = sums[n];
+    if (!s.has_gate) continue;
+    double gate = combine_areas(s.gate, rule.gate_mode);
+    if (gate <= 0) continue;
+    std::vector<double> ant = s.antenna;
+    ant.resize(rule.antennas.size(), 0.0);
+    double ratio = combine_areas(ant, rule.antenna_mode) / gate;
+    bool in = true;
+    if (rule.has_limit) {
+      range r = rule.limit;
+      // Ratios are compared as they are: not squared, not whole numbers.
+      in = (!r.has_lower || ratio > r.lower || (r.lower_inclusive && ratio == r.lower)) &&
+           (!r.has_upper || ratio < r.upper || (r.upper_inclusive && ratio == r.upper));
+      if (!rule.keep) in = !in;
+    }
+    if (in) out.push_back({s.at, int(n), ratio});
+  }
+  std::sort(out.begin(), out.end(), [](const antenna_marker& a, const antenna_marker& b) {
+    return std::tie(a.at, a.net) < std::tie(b.at, b.net);
+  });
+  return out;
+}
+
+}  // namespace verify

@@ -1,0 +1,36 @@
+// The loaded design as the cell a rule program checks: its layers are the
+// technology layers, the copper of its pins, vias and wires on a layer are
+// that layer's figures, its unit is the rules' user unit, and what the run
+// finds becomes the design's markers: each under the rule identifier
+// "drcWhy", its text the check's label, on the check's technology layer
+// (every layer when the check's layer is derived).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "verify/rule_program.h"
+
+namespace verify {
+
+class design_host : public rule_host {
+ public:
+  // Database units per unit of the design's current unit.
+  double scale() const override;
+  bool has_layer(const std::string& name) const override;
+  std::vector<sla_ring> layer_figures(const std::string& name) const override;
+  std::vector<std::string> nets() const override;
+  // Component pins only: vias are wiring.
+  std::vector<host_pin> pins() const override;
+  void add_marker(const box& at, const std::string& layer, const std::string& label) override;
+};
+
+// The rule identifier of the markers a run leaves.
+inline constexpr const char* kRunMarkerRule = "drcWhy";
+
+// Runs a compiled program on the loaded design: the markers of the run
+// before it are dropped first, unless the program cannot run.  The number of markers written, or -1 when
+// the program cannot run.
+int run_on_design(const rule_program& program);
+
+}  // namespace verify

@@ -1,0 +1,62 @@
+// The spacing checks of the verification engine over merged layers.
+//
+// Each check measures between two parallel boundary edges whose extents,
+// projected on their common direction, overlap over a positive length; the
+// distance is the one between the edges' lines.  A pair whose distance lies
+// in the check's range gives one marker: the box of the strip between the
+// two edges over the common extent (rounded outwards to whole units).
+//   width: two edges of one figure facing each other across its inside;
+//   sep:   edges of two figures facing each other across the outside (two
+//          figures of one layer, or a figure of each of two layers); and
+//          corners of two figures, where no such edges overlap, measured
+//          corner to corner: each corner lies in the other's outer wedge
+//          (beyond both its edges), the marker is the box of the two points;
+//          and a corner to an edge of another figure parallel to neither
+//          of its edges, where the corner's foot lies inside the edge and
+//          in the corner's outer wedge: the box of corner and foot;
+//   enc:   an edge of the enclosing layer and an edge of the enclosed layer
+//          that runs the same way on its inner side or on it;
+//   notch: two edges of one figure facing each other across the outside;
+//   ovlp:  edges of figures of two layers facing each other across the
+//          inside both share.
+// The area check measures each figure's area instead; its marker is the
+// figure's box.
+// Pairs with something between the edges count too.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "verify/layer_algebra.h"
+
+namespace verify {
+
+// An optional lower and upper bound, each inclusive or exclusive, in
+// internal units.
+struct range {
+  bool has_lower = false, lower_inclusive = false;
+  bool has_upper = false, upper_inclusive = false;
+  double lower = 0, upper = 0;
+};
+// Whether num / den (a squared distance, or any non-negative value when
+// squared is false) lies in the range; exact for whole-number bounds.
+bool range_holds(const range& r, __int128 num, __int128 den, bool squared);
+
+enum class check_kind { width, sep, enc, notch, ovlp, area };
+
+struct marker {
+  box at;
+  int figure_a = -1, figure_b = -1;  // figure_b indexes the second layer
+  __int128 distance_num = 0, distance_den = 1;  // the squared distance (the area for area)
+  friend bool operator==(const marker& x, const marker& y) {
+    return x.at == y.at && x.figure_a == y.figure_a && x.figure_b == y.figure_b &&
+           x.distance_num * y.distance_den == y.distance_num * x.distance_den;
+  }
+};
+
+// The markers of one check, ordered by their boxes.  `second` is read by the
+// sep check of two layers and by enc (the enclosed layer); a sep check
+// without it measures between the figures of `first`.
+std::vector<marker> run_check(check_kind kind, const range& r, const layer& first, const layer* second);
+
+}  // namespace verify

@@ -1,0 +1,191 @@
+#include "verify/layer_algebra.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace verify {
+
+namespace {
+
+// The engine cuts longer rings along vertical lines; a figure of a layer
+// stays one ring up to this many vertices.
+constexpr int kMaxVertices = SLA_MAX_VERTICES;
+
+sla_ring counter_clockwise(sla_ring ring) {
+  if (twice_area(ring) < 0) std::reverse(ring.begin(), ring.end());
+  return ring;
+}
+
+int add_figures(SlaPolygonOp& op, const std::vector<sla_ring>& figures, int index) {
+  int added = 0;
+  for (const sla_ring& f : figures)
+    if (f.size() >= 3 && twice_area(f) != 0) op.addRing(counter_clockwise(f), index), ++added;
+  return added;
+}
+
+layer results(const SlaPolygonOp& op) {
+  layer out;
+  for (const SlaPolygon* p : op.results()) {
+    sla_ring r = p->ring();
+    if (r.size() >= 3 && twice_area(r) != 0) out.figures.push_back(counter_clockwise(std::move(r)));
+  }
+  return out;
+}
+
+}  // namespace
+
+__int128 twice_area(const sla_ring& ring) {
+  __int128 s = 0;
+  for (size_t i = 0, n = ring.size(); i < n; ++i) {
+    const sla_point& a = ring[i];
+    const sla_point& b = ring[(i + 1) % n];
+    s += static_cast<__int128>(a.x) * b.y - static_cast<__int128>(b.x) * a.y;
+  }
+  return s;
+}
+
+box bounds(const sla_ring& ring) {
+  box b{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (const sla_point& p : ring) {
+    b.x1 = std::min(b.x1, p.x), b.y1 = std::min(b.y1, p.y);
+    b.x2 = std::max(b.x2, p.x), b.y2 = std::max(b.y2, p.y);
+  }
+  return b;
+}
+
+layer merge(const std::vector<sla_ring>& polygons) {
+  SlaMergeOp op(kMaxVertices);
+  if (add_figures(op, polygons, 0) == 0 || !op.perform()) return {};
+  return results(op);
+}
+
+layer combine(const layer& a, const layer& b, combine_op op) {
+  if (b.empty()) {
+    if (op == combine_op::and_) return {};
+    return a;
+  }
+  if (a.empty()) {
+    if (op == combine_op::or_ || op == combine_op::xor_) return b;
+    return {};
+  }
+  auto run = [&](SlaPolygonOp&& o) {
+    int in_a = add_figures(o, a.figures, 0);
+    int in_b = add_figures(o, b.figures, 1);
+    if (in_a == 0 || in_b == 0) return in_a == 0 && op != combine_op::and_ && op != combine_op::and_not ? b : in_b == 0 && op != combine_op::and_ ? a : layer{};
+    return o.perform() ? results(o) : layer{};
+  };
+  switch (op) {
+    case combine_op::and_: return run(SlaAndOp(kMaxVertices));
+    case combine_op::and_not: return run(SlaAndNotOp(kMaxVertices));
+    case combine_op::xor_: return run(SlaXorOp(kMaxVertices));
+    case combine_op::or_: break;
+  }
+  std::vector<sla_ring> all = a.figures;
+  all.insert(all.end(), b.figures.begin(), b.figures.end());
+  return merge(all);
+}
+
+namespace {
+
+struct piece {
+  edge_line line;
+  int figure;
+};
+
+sla_point on_line(line_kind kind, int64_t c, int64_t t) {
+  int64_t x2, y2;
+  doubled_point_on(kind, c, t, x2, y2);
+  return {int32_t(x2 / 2), int32_t(y2 / 2)};
+}
+
+// The pieces of one line: what the two directions cover cancels, and what is
+// left runs on in one edge while the figure and the direction stay.
+void resolve_line(const std::vector<piece>& line, std::vector<edge>& out) {
+  std::vector<int64_t> at;
+  for (const piece& e : line) at.push_back(e.line.lo), at.push_back(e.line.hi);
+  std::sort(at.begin(), at.end());
+  at.erase(std::unique(at.begin(), at.end()), at.end());
+  line_kind kind = line.front().line.kind;
+  int64_t c = line.front().line.c;
+  int run_sign = 0, run_figure = -1;
+  int64_t run_lo = 0, run_hi = 0;
+  auto flush = [&] {
+    if (run_sign == 0) return;
+    sla_point a = on_line(kind, c, run_lo), b = on_line(kind, c, run_hi);
+    out.push_back(run_sign > 0 ? edge{a, b, run_figure} : edge{b, a, run_figure});
+    run_sign = 0;
+  };
+  for (size_t i = 0; i + 1 < at.size(); ++i) {
+    int64_t lo = at[i], hi = at[i + 1];
+    int net = 0, figure = -1;
+    for (const piece& e : line)
+      if (e.line.lo <= lo && e.line.hi >= hi) net += e.line.sign;
+    if (net != 0)
+      for (const piece& e : line)
+        if (e.line.lo <= lo && e.line.hi >= hi && e.line.sign == (net > 0 ? 1 : -1)) {
+          figure = e.figure;
+          break;
+        }
+    int sign = net > 0 ? 1 : net < 0 ? -1 : 0;
+    if (sign != 0 && sign == run_sign && figure == run_figure && run_hi == lo) {
+      run_hi = hi;
+      continue;
+    }
+    flush();
+    if (sign != 0) run_sign = sign, run_figure = figure, run_lo = lo, run_hi = hi;
+  }
+  flush();
+}
+
+}  // namespace
+
+edge_line line_of(sla_point p, sla_point q) {
+  int64_t dx = int64_t(q.x) - p.x, dy = int64_t(q.y) - p.y;
+  edge_line l;
+  int64_t t1 = 0, t2 = 0;
+  if (dx == 0 && dy == 0) return l;
+  if (dy == 0) l.kind = line_kind::horizontal, l.c = p.y, t1 = p.x, t2 = q.x;
+  else if (dx == 0) l.kind = line_kind::vertical, l.c = p.x, t1 = p.y, t2 = q.y;
+  else if (dx == dy) l.kind = line_kind::diagonal, l.c = int64_t(p.y) - p.x, t1 = int64_t(p.x) + p.y, t2 = int64_t(q.x) + q.y;
+  else if (dx == -dy) l.kind = line_kind::anti_diagonal, l.c = int64_t(p.y) + p.x, t1 = int64_t(p.x) - p.y, t2 = int64_t(q.x) - q.y;
+  else return l;
+  l.lo = std::min(t1, t2), l.hi = std::max(t1, t2);
+  l.sign = t2 > t1 ? 1 : -1;
+  return l;
+}
+
+void doubled_point_on(line_kind kind, int64_t c, int64_t t, int64_t& x2, int64_t& y2) {
+  switch (kind) {
+    case line_kind::horizontal: x2 = 2 * t, y2 = 2 * c; return;
+    case line_kind::vertical: x2 = 2 * c, y2 = 2 * t; return;
+    case line_kind::diagonal: x2 = t - c, y2 = t + c; return;
+    default: x2 = t + c, y2 = c - t; return;
+  }
+}
+
+std::vector<edge> boundary_edges(const layer& l) {
+  std::vector<piece> pieces;
+  std::vector<edge> out;
+  for (size_t f = 0; f < l.figures.size(); ++f) {
+    const sla_ring& r = l.figures[f];
+    for (size_t i = 0, n = r.size(); i < n; ++i) {
+      sla_point p = r[i], q = r[(i + 1) % n];
+      if (p.x == q.x && p.y == q.y) continue;
+      edge_line l = line_of(p, q);
+      if (l.kind == line_kind::other) out.push_back({p, q, int(f)});
+      else pieces.push_back({l, int(f)});
+    }
+  }
+  std::sort(pieces.begin(), pieces.end(), [](const piece& a, const piece& b) {
+    return std::tie(a.line.kind, a.line.c, a.line.lo) < std::tie(b.line.kind, b.line.c, b.line.lo);
+  });
+  for (size_t i = 0; i < pieces.size();) {
+    size_t j = i;
+    while (j < pieces.size() && pieces[j].line.kind == pieces[i].line.kind && pieces[j].line.c == pieces[i].line.c) ++j;
+    resolve_line(std::vector<piece>(pieces.begin() + i, pieces.begin() + j), out);
+    i = j;
+  }
+  return out;
+}
+
+}  // namespace verify

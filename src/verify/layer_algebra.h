@@ -1,0 +1,63 @@
+// The layer algebra of the verification engine: a layer is a set of figures
+// in integer internal units; combining, growing and shrinking layers runs
+// through the polygon Boolean engine, so that every result is merged (no two
+// figures of a layer overlap or touch along an edge) and its figures wind
+// counter-clockwise, holes joined to their figure by slits.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "geometry/boolean/sla_bridge.h"
+
+namespace verify {
+
+struct box {
+  int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  friend bool operator==(const box&, const box&) = default;
+  friend auto operator<=>(const box&, const box&) = default;
+};
+
+struct layer {
+  std::vector<sla_ring> figures;
+  bool empty() const { return figures.empty(); }
+};
+
+enum class combine_op { and_, and_not, or_, xor_ };
+
+// The figures united; crossed or clockwise input is taken by its winding.
+layer merge(const std::vector<sla_ring>& polygons);
+layer combine(const layer& a, const layer& b, combine_op op);
+// Grows (amount > 0) or shrinks (amount < 0) every figure by the amount:
+// each boundary edge moves by it along its normal, square at Manhattan
+// corners, mitred at 45-degree ones, clipped at acute ones.
+layer size(const layer& in, int32_t amount);
+
+// Twice the signed area (counter-clockwise positive), exact.
+__int128 twice_area(const sla_ring& ring);
+box bounds(const sla_ring& ring);
+
+// A boundary piece of a layer: the inside lies on its left.  Slits and the
+// seams of cut figures cancel out, and collinear pieces of one figure are
+// joined, so that each straight stretch of boundary is one edge.
+struct edge {
+  sla_point p, q;
+  int figure = 0;  // index into the layer's figures
+};
+std::vector<edge> boundary_edges(const layer& l);
+
+// The line an edge lies on: `c` names the line among its parallels (y, x,
+// y - x, y + x) and `t` runs along it so that parallel lines of one kind
+// project onto each other with equal t (x, y, x + y, x - y).
+enum class line_kind : int { horizontal, vertical, diagonal, anti_diagonal, other };
+struct edge_line {
+  line_kind kind = line_kind::other;
+  int64_t c = 0, lo = 0, hi = 0;  // the edge covers t in [lo, hi]
+  int sign = 1;                   // +1 when it runs towards growing t
+};
+edge_line line_of(sla_point p, sla_point q);
+// Twice the coordinates of the point at t on line c of a kind: whole for
+// every t, c; halved exactly when t and c come from points of the grid.
+void doubled_point_on(line_kind kind, int64_t c, int64_t t, int64_t& x2, int64_t& y2);
+
+}  // namespace verify

@@ -1,0 +1,131 @@
+// Growing and shrinking: every boundary edge sweeps a piece of band on its
+// outer side (grow) or its inner side (shrink); the pieces of two edges that
+// meet at a corner where their offset lines part are closed by a common
+// corner point (mitred, which is square at a right angle, or clipped at an
+// acute angle), and the band is then united with the layer or cut from it
+// in one Boolean pass.
+#include <cmath>
+#include <map>
+#include <utility>
+
+#include "verify/layer_algebra.h"
+
+namespace verify {
+
+namespace {
+
+struct vec {
+  double x, y;
+  vec operator+(vec o) const { return {x + o.x, y + o.y}; }
+  vec operator-(vec o) const { return {x - o.x, y - o.y}; }
+  vec operator*(double k) const { return {x * k, y * k}; }
+};
+double dot(vec a, vec b) { return a.x * b.x + a.y * b.y; }
+double cross(vec a, vec b) { return a.x * b.y - a.y * b.x; }
+vec unit(vec a) {
+  double l = std::hypot(a.x, a.y);
+  return {a.x / l, a.y / l};
+}
+vec at(sla_point p) { return {double(p.x), double(p.y)}; }
+
+// How far along the bisector an acute corner is cut (about the square root
+// of two times the amount, as a Manhattan corner reaches).
+constexpr double kClipReach = 1.414216;
+
+sla_point rounded(vec v) { return {int32_t(std::floor(v.x + 0.5)), int32_t(std::floor(v.y + 0.5))}; }
+
+struct end_points {
+  std::vector<sla_point> outer;  // from the corner point out to the edge's offset line
+};
+
+bool cross_properly(sla_point a, sla_point b, sla_point c, sla_point d) {
+  auto orient = [](sla_point p, sla_point q, sla_point r) {
+    __int128 v = __int128(q.x - p.x) * (r.y - p.y) - __int128(q.y - p.y) * (r.x - p.x);
+    return v > 0 ? 1 : v < 0 ? -1 : 0;
+  };
+  int o1 = orient(a, b, c), o2 = orient(a, b, d), o3 = orient(c, d, a), o4 = orient(c, d, b);
+  return o1 * o2 < 0 && o3 * o4 < 0;
+}
+
+}  // namespace
+
+layer size(const layer& in, int32_t amount) {
+  if (amount == 0 || in.empty()) return in;
+  const bool grow = amount > 0;
+  const double a = std::abs(double(amount));
+  std::vector<edge> edges = boundary_edges(in);
+  const size_t n = edges.size();
+  std::vector<vec> dir(n), normal(n);
+  for (size_t i = 0; i < n; ++i) {
+    dir[i] = unit(at(edges[i].q) - at(edges[i].p));
+    // The inside lies on the left: the outer normal points right.
+    normal[i] = grow ? vec{dir[i].y, -dir[i].x} : vec{-dir[i].y, dir[i].x};
+  }
+  std::map<std::pair<int32_t, int32_t>, std::vector<size_t>> starting;
+  for (size_t i = 0; i < n; ++i) starting[{edges[i].p.x, edges[i].p.y}].push_back(i);
+
+  std::vector<end_points> first(n), second(n);
+  for (size_t i = 0; i < n; ++i) {
+    sla_point v = edges[i].q;
+    auto found = starting.find({v.x, v.y});
+    if (found == starting.end()) continue;
+    // At a point where figures meet, the boundary goes on along the first
+    // edge clockwise from the way it came.
+    vec back = dir[i] * -1.0;
+    size_t next = found->second.front();
+    double best = 10;
+    for (size_t j : found->second) {
+      double ccw = std::atan2(cross(back, dir[j]), dot(back, dir[j]));
+      double cw = ccw >= 0 ? 2 * M_PI - ccw : -ccw;
+      if (cw <= 0) cw = 2 * M_PI;
+      if (cw < best) best = cw, next = j;
+    }
+    size_t j = next;
+    vec V = at(v);
+    double turn = cross(dir[i], dir[j]);
+    bool parting = grow ? turn > 1e-12 : turn < -1e-12;
+    if (!parting) continue;  // plain ends, filled in below
+    vec nA = normal[i], nB = normal[j];
+    if (dot(dir[i], dir[j]) >= -1e-12) {
+      sla_point m = rounded(V + (nA + nB) * (a / (1 + dot(nA, nB))));
+      second[i].outer = {m};
+      first[j].outer = {m};
+    } else {
+      vec u = unit(nA + nB);
+      vec q1 = V + u * (kClipReach * a);
+      auto on_offset = [&](vec n, vec d) {
+        double t = (kClipReach * a - a * dot(u, n)) / dot(u, d);
+        return rounded(V + n * a + d * t);
+      };
+      sla_point c = rounded(q1);
+      second[i].outer = {c, on_offset(nA, dir[i])};
+      first[j].outer = {c, on_offset(nB, dir[j])};
+    }
+  }
+
+  std::vector<sla_ring> pieces;
+  for (size_t i = 0; i < n; ++i) {
+    sla_point p = edges[i].p, q = edges[i].q;
+    std::vector<sla_point> o1 = first[i].outer, o2 = second[i].outer;
+    if (o1.empty()) o1 = {rounded(at(p) + normal[i] * a)};
+    if (o2.empty()) o2 = {rounded(at(q) + normal[i] * a)};
+    // A short edge between two mitres may lean so far that the sides of its
+    // piece cross: the nearer of the two offset points then serves both.
+    if (cross_properly(p, o1.front(), o2.front(), q) || cross_properly(p, o1.back(), o2.back(), q)) {
+      auto d2 = [](sla_point x, sla_point y) { return double(x.x - y.x) * (x.x - y.x) + double(x.y - y.y) * (x.y - y.y); };
+      sla_point keep = d2(o1.back(), p) <= d2(o2.back(), q) ? o1.back() : o2.back();
+      o1 = {keep};
+      o2 = {keep};
+    }
+    sla_ring ring{p};
+    ring.insert(ring.end(), o1.begin(), o1.end());
+    ring.insert(ring.end(), o2.rbegin(), o2.rend());
+    ring.push_back(q);
+    if (twice_area(ring) != 0) pieces.push_back(std::move(ring));
+  }
+  layer band;
+  band.figures = std::move(pieces);
+  return combine(in, band, grow ? combine_op::or_ : combine_op::and_not);
+}
+
+}  // namespace verify

@@ -1,0 +1,123 @@
+#include "verify/rule_program.h"
+
+#include <optional>
+
+#include "runtime/messages.h"
+
+namespace verify {
+
+int rule_program::layer_named(const std::string& name, bool technology) {
+  for (size_t i = 0; i < layers.size(); ++i)
+    if (layers[i].name == name && layers[i].technology == technology) return int(i);
+  layers.push_back({name, technology});
+  return int(layers.size()) - 1;
+}
+
+namespace {
+
+struct run_state {
+  const rule_program& program;
+  rule_host& host;
+  std::vector<std::optional<layer>> made;
+
+  const layer& get(int index) {
+    std::optional<layer>& slot = made[size_t(index)];
+    if (!slot) {
+      const program_layer& l = program.layers[size_t(index)];
+      // A derived layer no task made yet is empty.
+      slot = l.technology ? merge(host.layer_figures(l.name)) : layer{};
+    }
+    return *slot;
+  }
+  layer group(const std::vector<int>& indexes) {
+    if (indexes.size() == 1) return get(indexes[0]);
+    std::vector<sla_ring> all;
+    for (int i : indexes) {
+      const layer& l = get(i);
+      all.insert(all.end(), l.figures.begin(), l.figures.end());
+    }
+    return merge(all);
+  }
+};
+
+// A check whose result is assigned makes a layer of its markers' boxes
+// (those with area: a marker of two flush edges has none).
+layer layer_of_boxes(const std::vector<box>& boxes) {
+  std::vector<sla_ring> rings;
+  for (const box& b : boxes)
+    if (b.x1 < b.x2 && b.y1 < b.y2) rings.push_back({{b.x1, b.y1}, {b.x2, b.y1}, {b.x2, b.y2}, {b.x1, b.y2}});
+  return merge(rings);
+}
+
+// The conductors are every layer of the connectivity; the gates sit on the
+// reference layer's figures.
+std::vector<antenna_marker> run_antenna_task(run_state& s, const task& t) {
+  antenna_rule rule;
+  std::vector<int> conductors;
+  auto conductor = [&](int layer_index) {
+    for (size_t i = 0; i < conductors.size(); ++i)
+      if (conductors[i] == layer_index) return int(i);
+    conductors.push_back(layer_index);
+    rule.conductors.push_back(&s.get(layer_index));
+    return int(conductors.size()) - 1;
+  };
+  rule.reference = conductor(t.first.at(0));
+  for (const via_statement& v : s.program.vias)
+    for (size_t i = 0; i < v.layers.size(); ++i)
+      for (size_t j = i + 1; j < v.layers.size(); ++j)
+        rule.vias.push_back({&s.get(v.cut), conductor(v.layers[i]), conductor(v.layers[j])});
+  for (int g : t.second) rule.gates.push_back(&s.get(g));
+  for (const auto& [layer_index, factor] : t.antennas) rule.antennas.push_back({conductor(layer_index), factor});
+  rule.gate_mode = t.gate_mode, rule.antenna_mode = t.antenna_mode;
+  rule.has_limit = t.has_limit, rule.keep = t.keep, rule.limit = t.limit;
+  return run_antenna(rule);
+}
+
+}  // namespace
+
+int run_rule_program(const rule_program& program, rule_host& host) {
+  if (program.severity > 2 || program.severity < 0) {
+    emit_message("vcRulesCannotRun");
+    return -1;
+  }
+  run_state s{program, host, std::vector<std::optional<layer>>(program.layers.size())};
+  int markers = 0;
+  for (const task& t : program.tasks) {
+    switch (t.kind) {
+      case task_kind::combine: {
+        layer a = s.group(t.first), b = s.group(t.second);
+        s.made[size_t(t.output)] = combine(a, b, t.op);
+        break;
+      }
+      case task_kind::size:
+        s.made[size_t(t.output)] = size(s.group(t.first), t.amount);
+        break;
+      case task_kind::antenna:
+      case task_kind::check: {
+        std::vector<box> found;
+        if (t.kind == task_kind::antenna) {
+          for (const antenna_marker& m : run_antenna_task(s, t)) found.push_back(m.at);
+        } else {
+          layer a = s.group(t.first);
+          std::optional<layer> b;
+          if (!t.second.empty()) b = s.group(t.second);
+          for (const marker& m : run_check(t.check, t.limit, a, b ? &*b : nullptr)) found.push_back(m.at);
+        }
+        if (t.output >= 0) {
+          s.made[size_t(t.output)] = layer_of_boxes(found);
+          break;
+        }
+        const program_layer* on = t.first.empty() || t.first[0] < 0 || size_t(t.first[0]) >= program.layers.size()
+                                      ? nullptr
+                                      : &program.layers[size_t(t.first[0])];
+        const std::string layer_name = on && on->technology ? on->name : std::string();
+        for (const box& at : found) host.add_marker(at, layer_name, t.label);
+        markers += int(found.size());
+        break;
+      }
+    }
+  }
+  return markers;
+}
+
+}  // namespace verify

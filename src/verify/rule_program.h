@@ -1,0 +1,90 @@
+// A compiled rules file: the layers it names and the tasks that make
+// derived layers and check them, in the order the rules wrote them; and the
+// host through which a run reads the cell and leaves its markers.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "verify/antenna.h"
+#include "verify/edge_checks.h"
+#include "verify/layer_algebra.h"
+
+namespace verify {
+
+// A layer of the program: a technology layer of the cell (read from the
+// host) or a layer that a task derives.
+struct program_layer {
+  std::string name;
+  bool technology = false;
+  bool connected = false;  // named in a via statement of the connectivity
+  bool generated = false;  // made by a task and not yet named by an assignment
+};
+
+enum class task_kind { combine, size, check, antenna };
+
+struct task {
+  task_kind kind = task_kind::check;
+  int statement = 0;
+  // combine: first op second; size: first grown by amount.
+  combine_op op = combine_op::or_;
+  int32_t amount = 0;
+  // check: first (and second) layer lists, the range in internal units.
+  check_kind check = check_kind::sep;
+  std::string function;  // the check's keyword as written
+  range limit;
+  std::vector<int> first, second;
+  std::string label;
+  int output = -1;  // the layer made, or -1 for the error layer
+  // antenna: the reference layer (first[0]), the gate layers (second), the
+  // antenna layers with their factors, the modes and the limit of the ratio.
+  std::vector<std::pair<int, double>> antennas;
+  area_mode gate_mode = area_mode::sum, antenna_mode = area_mode::sum;
+  bool has_limit = false, keep = true;
+};
+
+// The connectivity of the program's layers: each via statement's cut layer
+// joins the figures of its layers that it overlaps.
+struct via_statement {
+  int cut = -1;
+  std::vector<int> layers;
+};
+
+struct rule_program {
+  std::vector<program_layer> layers;
+  std::vector<task> tasks;
+  std::vector<via_statement> vias;
+  bool has_connectivity = false;
+  int severity = 0;  // the highest severity of the compilation; above 2 it cannot run
+  int layer_named(const std::string& name, bool technology);
+};
+
+// A pin figure of the cell with the net it belongs to (empty for none).
+struct host_pin {
+  std::string net, layer;
+  sla_ring figure;
+};
+
+// What a run sees of the cell under check and where its markers go.
+class rule_host {
+ public:
+  virtual ~rule_host() = default;
+  // The cell's nets by name, and its pins' figures layer by layer; a host
+  // without them answers none.
+  virtual std::vector<std::string> nets() const { return {}; }
+  virtual std::vector<host_pin> pins() const { return {}; }
+  // Internal units per user unit of the rules.
+  virtual double scale() const = 0;
+  virtual bool has_layer(const std::string& name) const = 0;
+  // The figures of a technology layer, in internal units.
+  virtual std::vector<sla_ring> layer_figures(const std::string& name) const = 0;
+  // A marker of a check of the technology layer named (empty when the
+  // check's layer is derived).
+  virtual void add_marker(const box& at, const std::string& layer, const std::string& label) = 0;
+};
+
+// Runs the program's tasks in order on the host's cell; the number of
+// markers written, or -1 when the program cannot run.
+int run_rule_program(const rule_program& program, rule_host& host);
+
+}  // namespace verify

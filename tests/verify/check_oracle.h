@@ -1,0 +1,28 @@
+// Generated cell layouts and a brute-force reckoning of what the checks
+// must find on them: every pair of boundary edges, or every pair of
+// figures, in exact integer arithmetic.  The oracle reads only the merged
+// figures; it finds their boundary and measures on its own.
+#pragma once
+
+#include <vector>
+
+#include "verify/antenna.h"
+#include "verify/edge_checks.h"
+#include "verify/layer_algebra.h"
+
+namespace check_oracle {
+
+inline sla_ring rect(int x1, int y1, int x2, int y2) { return {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}}; }
+
+struct layout {
+  std::vector<sla_ring> m1, m2, cut, poly, diff;
+};
+// About `figures` figures over the layers, rectangles and 45-degree
+// polygons on even coordinates, so that distances often meet even bounds.
+layout generate(unsigned seed, int figures);
+
+std::vector<verify::marker> brute_check(verify::check_kind kind, const verify::range& r, const verify::layer& first,
+                                        const verify::layer* second);
+std::vector<verify::antenna_marker> brute_antenna(const verify::antenna_rule& rule);
+
+}  // namespace check_oracle

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "check_oracle.h"
+#include "verify/layer_algebra.h"
+
+namespace {
+
+using verify::box;
+using verify::combine;
+using verify::combine_op;
+using verify::layer;
+
+using check_oracle::rect;
+
+__int128 area2(const layer& l) {
+  __int128 s = 0;
+  for (const sla_ring& f : l.figures) s += verify::twice_area(f);
+  return s;
+}
+
+box bounds_of(const layer& l) {
+  box b{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (const sla_ring& f : l.figures) {
+    box fb = verify::bounds(f);
+    b = {std::min(b.x1, fb.x1), std::min(b.y1, fb.y1), std::max(b.x2, fb.x2), std::max(b.y2, fb.y2)};
+  }
+  return b;
+}
+
+TEST(LayerAlgebra, FiguresOfTheBasicOperations) {
+  struct row {
+    std::string what;
+    layer result;
+    size_t figures;
+    long long area;
+    box at;
+  };
+  layer square = verify::merge({rect(0, 0, 10, 10)});
+  layer bar = verify::merge({rect(0, 0, 10, 4)});
+  layer two = verify::merge({rect(0, 0, 10, 10), rect(5, 5, 15, 15)});
+  layer apart = verify::merge({rect(0, 0, 10, 10), rect(20, 0, 30, 10)});
+  const row rows[] = {
+      {"10 x 10 grown by 2", verify::size(square, 2), 1, 14 * 14, {-2, -2, 12, 12}},
+      {"10 x 10 shrunk by 2", verify::size(square, -2), 1, 6 * 6, {2, 2, 8, 8}},
+      {"10 x 4 shrunk by half its smaller side", verify::size(bar, -2), 0, 0, {}},
+      {"10 x 4 shrunk by more", verify::size(bar, -3), 0, 0, {}},
+      {"10 x 4 shrunk by 1", verify::size(bar, -1), 1, 8 * 2, {1, 1, 9, 3}},
+      {"overlapping squares", two, 1, 100 + 100 - 25, {0, 0, 15, 15}},
+      {"a layer XOR itself", combine(two, two, combine_op::xor_), 0, 0, {}},
+      {"a layer AND-NOT itself", combine(two, two, combine_op::and_not), 0, 0, {}},
+      {"squares 10 apart grown by 5 touch", verify::size(apart, 5), 1, 40 * 20, {-5, -5, 35, 15}},
+      {"squares 10 apart grown by 4 stay apart", verify::size(apart, 4), 2, 2 * 18 * 18, {-4, -4, 34, 14}},
+      {"AND of the overlapping squares' parts", combine(square, verify::merge({rect(5, 5, 15, 15)}), combine_op::and_), 1, 25, {5, 5, 10, 10}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(r.result.figures.size(), r.figures);
+    EXPECT_EQ(static_cast<long long>(area2(r.result)), 2 * r.area);
+    if (r.figures > 0) EXPECT_EQ(bounds_of(r.result), r.at);
+  }
+}
+
+// Every boundary edge of the figures is Manhattan or 45 degrees.
+bool only_octilinear(const layer& l) {
+  for (const verify::edge& e : verify::boundary_edges(l))
+    if (verify::line_of(e.p, e.q).kind == verify::line_kind::other) return false;
+  return true;
+}
+
+TEST(LayerAlgebra, FortyFiveDegreeFiguresKeepTheirAnglesAndAcuteCornersAreClipped) {
+  // An octagon: its diagonal sides move out by the amount too (mitred corners).
+  sla_ring octagon = {{10, 0}, {30, 0}, {40, 10}, {40, 30}, {30, 40}, {10, 40}, {0, 30}, {0, 10}};
+  layer grown = verify::size(verify::merge({octagon}), 10);
+  ASSERT_EQ(grown.figures.size(), 1u);
+  EXPECT_TRUE(only_octilinear(grown));
+  EXPECT_EQ(bounds_of(grown), (box{-10, -10, 50, 50}));
+  // The diagonal side from (30,0) to (40,10) lies on y = x - 30; moved out by
+  // 10 it lies on y = x - 30 - 10 * sqrt(2), about 14 further: the grown
+  // figure reaches no point beyond that line.
+  for (const sla_point& p : grown.figures[0]) EXPECT_GE(p.y - p.x + 30, -15) << p.x << "," << p.y;
+  layer shrunk = verify::size(verify::merge({octagon}), -5);
+  EXPECT_TRUE(only_octilinear(shrunk));
+  EXPECT_EQ(bounds_of(shrunk), (box{5, 5, 35, 35}));
+
+  // A thin triangle's sharp tip reaches 1.414 times the amount past the
+  // tip, not the mitre's far point.
+  sla_ring sliver = {{0, 0}, {100, 0}, {0, 10}};
+  layer tip = verify::size(verify::merge({sliver}), 4);
+  ASSERT_EQ(tip.figures.size(), 1u);
+  EXPECT_LE(bounds_of(tip).x2, 100 + 7);
+  EXPECT_GE(bounds_of(tip).x2, 100 + 4);
+}
+
+// The test's own computation: sets of unit cells of a small grid.
+constexpr int kGrid = 48;
+using cells = std::vector<bool>;
+
+cells cells_of(const layer& l) {
+  cells c(kGrid * kGrid, false);
+  for (const sla_ring& f : l.figures) {
+    std::vector<sla_point> doubled;
+    for (const sla_point& p : f) doubled.push_back({2 * p.x, 2 * p.y});
+    for (int x = 0; x < kGrid; ++x)
+      for (int y = 0; y < kGrid; ++y)
+        if (pointInPolygon({2 * x + 1, 2 * y + 1}, int(doubled.size()), doubled.data()) == 1) c[x * kGrid + y] = true;
+  }
+  return c;
+}
+
+cells grid_size(const cells& in, int k) {
+  cells out(in.size(), false);
+  for (int x = 0; x < kGrid; ++x)
+    for (int y = 0; y < kGrid; ++y) {
+      bool any = false, all = true;
+      for (int i = x - std::abs(k); i <= x + std::abs(k); ++i)
+        for (int j = y - std::abs(k); j <= y + std::abs(k); ++j) {
+          bool v = i >= 0 && j >= 0 && i < kGrid && j < kGrid && in[i * kGrid + j];
+          any = any || v;
+          all = all && v;
+        }
+      out[x * kGrid + y] = k >= 0 ? any : all;
+    }
+  return out;
+}
+
+cells grid_combine(const cells& a, const cells& b, combine_op op) {
+  cells out(a.size());
+  for (size_t i = 0; i < a.size(); ++i) switch (op) {
+      case combine_op::and_: out[i] = a[i] && b[i]; break;
+      case combine_op::and_not: out[i] = a[i] && !b[i]; break;
+      case combine_op::or_: out[i] = a[i] || b[i]; break;
+      case combine_op::xor_: out[i] = a[i] != b[i]; break;
+    }
+  return out;
+}
+
+TEST(LayerAlgebra, RandomManhattanSetsMatchTheUnitGrid) {
+  // Figures keep 6 cells off the grid's border, so growing by up to 4
+  // never reaches past it and shrinking sees the same outside as the grid.
+  const combine_op ops[] = {combine_op::and_, combine_op::and_not, combine_op::or_, combine_op::xor_};
+  for (unsigned seed = 1; seed <= 60; ++seed) {
+    std::mt19937 rng(seed);
+    auto some_rects = [&] {
+      std::vector<sla_ring> rs;
+      int n = 2 + int(rng() % 7);
+      for (int i = 0; i < n; ++i) {
+        int x = 6 + int(rng() % 30), y = 6 + int(rng() % 30);
+        rs.push_back(rect(x, y, x + 1 + int(rng() % (kGrid - 6 - x)), y + 1 + int(rng() % (kGrid - 6 - y))));
+      }
+      return rs;
+    };
+    layer a = verify::merge(some_rects()), b = verify::merge(some_rects());
+    cells ga = cells_of(a), gb = cells_of(b);
+    int k = int(rng() % 9) - 4;
+    combine_op op = ops[rng() % 4];
+    SCOPED_TRACE("seed " + std::to_string(seed) + " size " + std::to_string(k) + " op " + std::to_string(int(op)));
+    layer sized = verify::size(a, k);
+    EXPECT_EQ(cells_of(sized), grid_size(ga, k));
+    EXPECT_EQ(cells_of(combine(sized, b, op)), grid_combine(grid_size(ga, k), gb, op));
+    // Growing then shrinking by as much closes the gaps narrower than twice the amount.
+    int g = 1 + int(rng() % 3);
+    EXPECT_EQ(cells_of(verify::size(verify::size(combine(a, b, op), g), -g)),
+              grid_size(grid_size(grid_combine(ga, gb, op), g), -g));
+  }
+}
+
+TEST(LayerAlgebra, BoundaryEdgesCancelSlitsAndJoinCollinearPieces) {
+  // A frame: its hole comes back joined by a slit, which is no boundary.
+  layer frame = combine(verify::merge({rect(0, 0, 30, 30)}), verify::merge({rect(10, 10, 20, 20)}), combine_op::and_not);
+  ASSERT_EQ(frame.figures.size(), 1u);
+  std::vector<verify::edge> edges = verify::boundary_edges(frame);
+  EXPECT_EQ(edges.size(), 8u);
+  long long perimeter = 0;
+  for (const verify::edge& e : edges) perimeter += std::abs(e.q.x - e.p.x) + std::abs(e.q.y - e.p.y);
+  EXPECT_EQ(perimeter, 4 * 30 + 4 * 10);
+}
+
+}  // namespace

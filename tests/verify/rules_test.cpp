@@ -1,0 +1,201 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "check_oracle.h"
+#include "lang/core/il.h"
+#include "lang/verify_rules/rules_compiler.h"
+#include "support/capture.h"
+#include "support/temp_folder.h"
+#include "verify/rule_program.h"
+
+namespace {
+
+using check_oracle::rect;
+
+// A cell of named layers; markers are kept with their labels.
+class fake_cell : public verify::rule_host {
+ public:
+  double units = 1;
+  std::map<std::string, std::vector<sla_ring>> layers;
+  std::vector<std::pair<verify::box, std::string>> markers;
+  double scale() const override { return units; }
+  bool has_layer(const std::string& name) const override { return layers.count(name) != 0; }
+  std::vector<sla_ring> layer_figures(const std::string& name) const override { return layers.at(name); }
+  void add_marker(const verify::box& at, const std::string&, const std::string& label) override {
+    markers.push_back({at, label});
+  }
+};
+
+class RulesFiles : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ilInitLisp(); }
+  void SetUp() override {
+    verify_rules::forget_compiled_rules();
+    // Units of 0.01: the rules speak in user units, the cell in hundredths.
+    cell.units = 100;
+    cell.layers["m1"] = {rect(0, 0, 1000, 300), rect(1400, 0, 2400, 1000)};
+    cell.layers["m2"] = {rect(0, 600, 1000, 1000)};
+    cell.layers["cut"] = {rect(100, 100, 200, 200), rect(1400, 500, 1500, 600)};
+  }
+  std::string rules(const std::string& name, const std::string& text) {
+    std::string path = (folder.path() / name).string();
+    std::ofstream(path) << text;
+    return path;
+  }
+  // Compiles the rules and runs them on the cell: the markers written, or
+  // -2 (with what the compiler said) when the rules do not compile.
+  int run_rules(const std::string& name, const std::string& text) {
+    output_capture cap;
+    const verify::rule_program* program = verify_rules::compile_rules_file(rules(name, text), cell);
+    if (!program) {
+      ADD_FAILURE() << cap.err() << cap.out();
+      return -2;
+    }
+    return verify::run_rule_program(*program, cell);
+  }
+  temp_folder folder;
+  fake_cell cell;
+};
+
+TEST_F(RulesFiles, ChecksOfARulesFileLeaveMarkersOnTheCell) {
+  EXPECT_EQ(run_rules("checks.rul",
+                      "drcExtractRules(\n"
+                      "  drc(m1 width < 4 \"m1 narrow\")\n"
+                      "  drc(m1 5 > sep >= 4 \"m1 spacing\")\n"
+                      "  drc(m1 cut enc < 1 \"cut enclosure\")\n"
+                      "  wide = geomSize(m1 1)\n"
+                      "  drc(wide m2 1 < sep < 3 \"grown m1 to m2\")\n"
+                      ")\n"),
+            4);
+  std::vector<std::pair<verify::box, std::string>> expected = {
+      {{0, 0, 1000, 300}, "m1 narrow"},             // 3 wide
+      {{1000, 0, 1400, 300}, "m1 spacing"},        // exactly 4 apart
+      {{1400, 500, 1400, 600}, "cut enclosure"},    // flush with the metal's edge
+      {{0, 400, 1000, 600}, "grown m1 to m2"},  // 2 apart once grown by 1, over m2's width
+  };
+  EXPECT_EQ(cell.markers, expected);
+}
+
+TEST_F(RulesFiles, AnAssignedCheckMakesALayerThatLivesInItsBlockOnly) {
+  EXPECT_EQ(run_rules("assigned.rul",
+                      "drcExtractRules(\n"
+                      "  narrow = drc(m1 width < 4)\n"
+                      "  drc(narrow area > 0 \"narrow figure\")\n"
+                      ")\n"),
+            1);
+  std::vector<std::pair<verify::box, std::string>> expected = {{{0, 0, 1000, 300}, "narrow figure"}};
+  EXPECT_EQ(cell.markers, expected);
+  // The variable is gone with its block: another rules file cannot reach
+  // the layer of this one through it.
+  output_capture cap;
+  std::string other = rules("other.rul", "drcExtractRules( drc(narrow area > 0) )\n");
+  EXPECT_EQ(verify_rules::compile_rules_file(other, cell), nullptr);
+  std::string said = cap.err() + cap.out();
+  EXPECT_NE(said.find("error:  Undefined layer - narrow."), std::string::npos) << said;
+}
+
+TEST_F(RulesFiles, AntennaRatiosOfTheNetsTheConnectivityBuilds) {
+  // A gate of 2 x 2 on a poly strip; a cut joins the strip to 30 x 3 of m1,
+  // whose half counts: 450000 / 40000 = 11.25.  A second strip has no cut.
+  cell.layers["poly"] = {rect(0, 0, 200, 1000), rect(5000, 0, 5200, 1000)};
+  cell.layers["diff"] = {rect(-500, 300, 700, 500), rect(4500, 300, 5700, 500)};
+  cell.layers["cut"] = {rect(50, 800, 150, 900)};
+  cell.layers["m1"] = {rect(0, 700, 3000, 1000), rect(5000, 700, 8000, 1000)};
+  const std::string connect =
+      "drcExtractRules(\n"
+      "  polyd = geomOr(poly)\n"
+      "  m1d = geomOr(m1)\n"
+      "  cutd = geomOr(cut)\n"
+      "  geomConnect(via(cutd polyd m1d))\n"
+      "  gates = geomAnd(polyd diff)\n";
+  EXPECT_EQ(run_rules("antenna.rul", connect +
+                                         "  drcAntenna(polyd gate(gates) antenna(max m1d) factor(m1d 0.5) keep > 11.25 \"ratio\")\n"
+                                         "  drcAntenna(polyd gate(gates) antenna(m1d) factor(m1d 0.5) keep > 11.3 \"ratio above\")\n"
+                                         ")\n"),
+            0);
+  // keep > 11.25 keeps nothing, the ratio being exactly that; >= keeps it.
+  EXPECT_EQ(run_rules("antenna2.rul", connect +
+                                          "  drcAntenna(polyd gate(gates) antenna(m1d) factor(m1d 0.5) keep >= 11.25 \"ratio\")\n"
+                                          ")\n"),
+            1);
+  ASSERT_EQ(cell.markers.size(), 1u);
+  EXPECT_EQ(cell.markers[0], (std::pair<verify::box, std::string>{{0, 300, 200, 500}, "ratio"}));
+}
+
+TEST_F(RulesFiles, DiagnosticsOfTheRules) {
+  struct row {
+    std::string what, text, message;
+    std::string echo = "     1. drc(";  // the statement echoed after its diagnostic, numbered
+  };
+  const row rows[] = {
+      {"width without an upper limit", "drcExtractRules( drc(m1 width > 2) )",
+       "error:  An upper limit is required for the drc function width."},
+      {"enclosure of one layer", "drcExtractRules( drc(m1 enc < 1) )",
+       "error:  Requires two input layers for 'ovlp' or 'enc' check."},
+      {"enclosure of a layer by itself", "drcExtractRules( drc(m1 m1 enc < 1) )",
+       "error:  Drc does not support same layer 'ovlp' or 'enc' check."},
+      {"a layer the cell lacks", "drcExtractRules( drc(m9 sep < 1) )", "error:  Undefined layer - m9."},
+      {"an unknown check", "drcExtractRules( drc(m1 lengtha < 1) )",
+       "error:  The keyword 'lengtha' is not a legal drc function."},
+      {"a range with two keywords", "drcExtractRules( drc(m1 width < sep) )",
+       "error:  vcParseRange -- confusing key pair."},
+      {"an empty range", "drcExtractRules( drc(m1 1 <= sep < 1) )",
+       "error:  vcParseRange -- upper limit is equal to lower limit."},
+      {"an antenna check without gates", "drcExtractRules( m = geomOr(m1) c = geomOr(cut) geomConnect(via(c m)) drcAntenna(m antenna(m)) )",
+       "error:  The command drcAntenna() is missing gate layers..", "     2. drcAntenna(m (antenna m))"},
+      {"an antenna check on layers without nets", "drcExtractRules( drcAntenna(m1 gate(m1) antenna(m1)) )",
+       "error:  Layer m1 is not a connected layer.", "     1. drcAntenna("},
+      {"a connectivity of technology layers", "drcExtractRules( geomConnect(via(cut m1 m2)) )",
+       "error:  Input layer 'cut' is not a derived layer.", "     1. geomConnect((via cut m1 m2))"},
+      {"a nested block", "drcExtractRules( drc(m1 sep < 1) drcExtractRules( drc(m1 width < 1) ) )",
+       "*WARNING* Nested 'drcExtractRules' are not allowed.", "Errors exist"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::string path = rules("bad.rul", r.text + "\n");
+    output_capture cap;
+    const verify::rule_program* program = verify_rules::compile_rules_file(path, cell);
+    std::string said = cap.err() + cap.out();
+    EXPECT_EQ(program, nullptr);
+    EXPECT_NE(said.find(r.message), std::string::npos) << said;
+    EXPECT_NE(said.find("Errors exist in the rules file \"" + path + "\"."), std::string::npos) << said;
+    EXPECT_NE(said.find(r.echo, said.find(r.message)), std::string::npos) << said;
+  }
+}
+
+TEST_F(RulesFiles, AnUnchangedRulesFileIsLoadedOnce) {
+  std::string path = rules("once.rul", "drcExtractRules( drc(m1 sep < 5) )\n");
+  output_capture cap;
+  int before = verify_rules::rules_file_loads();
+  const verify::rule_program* first = verify_rules::compile_rules_file(path, cell);
+  const verify::rule_program* second = verify_rules::compile_rules_file(path, cell);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(verify_rules::rules_file_loads(), before + 1);
+  // Another scale is another compilation; so is a changed file.
+  fake_cell other = cell;
+  other.units = 1000;
+  EXPECT_NE(verify_rules::compile_rules_file(path, other), nullptr);
+  EXPECT_EQ(verify_rules::rules_file_loads(), before + 2);
+  rules("once.rul", "drcExtractRules( drc(m1 sep < 6) )\n");
+  struct timespec later[2] = {{0, UTIME_OMIT}, {4102444800, 0}};
+  utimensat(AT_FDCWD, path.c_str(), later, 0);
+  EXPECT_NE(verify_rules::compile_rules_file(path, cell), nullptr);
+  EXPECT_EQ(verify_rules::rules_file_loads(), before + 3);
+}
+
+TEST_F(RulesFiles, RuleFunctionsOutsideABlockOnlyWarn) {
+  std::string path = rules("loose.rul", "drc(m1 sep < 1)\ndrcExtractRules( drc(m1 sep < 1) )\n");
+  output_capture cap;
+  EXPECT_NE(verify_rules::compile_rules_file(path, cell), nullptr);
+  EXPECT_NE(cap.err().append(cap.out()).find("drc() - This can only be used inside the 'drcExtractRules' or 'abgenRules' command."),
+            std::string::npos);
+}
+
+}  // namespace
