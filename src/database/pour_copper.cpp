@@ -293,9 +293,31 @@ bool gather_refill_inputs(const term_typ* plane, pour_gap_fn gap, refill_inputs&
     }
   };
   for (term_typ* t = own->first_term; t; t = t->pterm) {
-    if (is_plane_copper(t)) continue;
-    take_own(t->shape, static_cast<int>(in.terms.size()));
-    in.terms.push_back(t);
+    if (!is_plane_copper(t)) {
+      take_own(t->shape, static_cast<int>(in.terms.size()));
+      in.terms.push_back(t);
+      continue;
+    }
+    // Another pour of the net on this layer whose outline meets this one's
+    // copper is one piece with it: the editor fills them as one, and small
+    // pours such as teardrops join pads only by overlapping each other.
+    if (t == plane || !is_pour(t) || !t->shape || t->shape->zlo != layer) continue;
+    const int who = static_cast<int>(in.terms.size());
+    bool near = false;
+    for (const sla_ring& r : plane_area(t, layer)) {
+      box_typ b;
+      b.xlo = b.ylo = INT32_MAX;
+      b.xhi = b.yhi = INT32_MIN;
+      for (sla_point p : r) {
+        b.xlo = std::min(b.xlo, p.x), b.ylo = std::min(b.ylo, p.y);
+        b.xhi = std::max(b.xhi, p.x), b.yhi = std::max(b.yhi, p.y);
+      }
+      if (b.xlo > reach.xhi || reach.xlo > b.xhi || b.ylo > reach.yhi || reach.ylo > b.yhi) continue;
+      anchors.push_back(pour_copper::polygon(r, 0));
+      owner.push_back(who);
+      near = true;
+    }
+    if (near) in.terms.push_back(t);
   }
   for (const wire_typ* w = own->first_wire; w; w = w->next_in_net)
     if (live(w)) take_own(w->shape, -1 - in.wires++);

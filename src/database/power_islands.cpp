@@ -37,6 +37,12 @@ bool loop_anchor(const wire_typ* w) {
   return w->state() != WIRE_DELETED && w->termFrom() && w->termFrom() == w->termTo() && w->isUnrouted();
 }
 
+bool wire_ends_on(const net_typ* net, const term_typ* t) {
+  for (const wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (live_link(w) && !w->isUnrouted() && (w->termFrom() == t || w->termTo() == t)) return true;
+  return false;
+}
+
 int find_root(std::vector<size_t>& parent, size_t i) {
   while (parent[i] != i) i = parent[i] = parent[parent[i]];
   return static_cast<int>(i);
@@ -82,8 +88,12 @@ int number_pour_net_islands(net_typ* net, const std::vector<term_typ*>& pours, b
     join(index[p], first[biggest]);
     if (size[biggest] > main_size) main_size = size[biggest], main_pour = index[p];
   }
-  // A pour that joins nothing has nothing to be joined to.
-  for (size_t e : empty) join(e, main_pour);
+  // A pour whose refill reaches no terminal joins only what wires bring
+  // to it: copper on another layer, or cut off from the main pour, is an
+  // island of its own until a route joins it.  Only a pour nothing at all
+  // reaches stands with the main pour, where it makes no island.
+  for (size_t e : empty)
+    if (!wire_ends_on(net, terms[e])) join(e, main_pour);
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
     if (w->state() == WIRE_DELETED) continue;
     w->kind &= ~wire_flags::kRedundant;
@@ -91,6 +101,22 @@ int number_pour_net_islands(net_typ* net, const std::vector<term_typ*>& pours, b
     if (!live_link(w) || w->isUnrouted() || !w->termFrom() || !w->termTo() || w->termFrom() == w->termTo()) continue;
     auto a = index.find(w->termFrom()), b = index.find(w->termTo());
     if (a != index.end() && b != index.end()) join(a->second, b->second);
+  }
+  // Island 1 must hold terminals for the other islands to be joined to it:
+  // when the main pour reaches none, not even over wires, the copper that
+  // holds the most terminals stands as island 1.
+  {
+    std::unordered_map<int, size_t> held;
+    for (size_t i = 0; i < terms.size(); ++i)
+      if (!is_plane_copper(terms[i])) ++held[find_root(parent, i)];
+    if (!held.count(find_root(parent, main_pour))) {
+      size_t most = 0;
+      for (size_t i = 0; i < terms.size(); ++i) {
+        if (is_plane_copper(terms[i])) continue;
+        const size_t n = held[find_root(parent, i)];
+        if (n > most) most = n, main_pour = i;
+      }
+    }
   }
   // An unrouted anchor stands for its terminal's way to the pour.
   if (anchors_reach_plane)
