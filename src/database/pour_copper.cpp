@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <list>
 #include <numeric>
+#include <unordered_map>
 
 #include "database/component.h"
 #include "database/layers.h"
@@ -228,6 +229,7 @@ struct refill_inputs {
   std::vector<int> owner;
   std::vector<term_typ*> terms;
   int wires = 0;
+  std::vector<const wire_typ*> wire_list;  // by their slot
 };
 
 // False for a plane without a net or copper.
@@ -320,7 +322,10 @@ bool gather_refill_inputs(const term_typ* plane, pour_gap_fn gap, refill_inputs&
     if (near) in.terms.push_back(t);
   }
   for (const wire_typ* w = own->first_wire; w; w = w->next_in_net)
-    if (live(w)) take_own(w->shape, -1 - in.wires++);
+    if (live(w)) {
+      take_own(w->shape, -1 - in.wires++);
+      in.wire_list.push_back(w);
+    }
   return true;
 }
 
@@ -350,6 +355,22 @@ pour_joins refill_pour_term(const term_typ* plane, pour_gap_fn gap) {
     const size_t slot = owner[i] >= 0 ? static_cast<size_t>(owner[i]) : out.terms.size() + static_cast<size_t>(-1 - owner[i]);
     if (first_of_owner[slot] < 0) first_of_owner[slot] = g;
     else parent[static_cast<size_t>(find_root(parent, g))] = find_root(parent, first_of_owner[slot]);
+  }
+  // A wire whose copper lies in a piece brings its two ends to it: a pour
+  // reaches the pads its own wires run to.
+  std::unordered_map<const term_typ*, size_t> place;
+  for (size_t k = 0; k < in.wire_list.size(); ++k) {
+    const int g = first_of_owner[out.terms.size() + k];
+    if (g < 0) continue;
+    if (place.empty())
+      for (size_t i = 0; i < out.terms.size(); ++i) place.emplace(out.terms[i], i);
+    for (const term_typ* e : {in.wire_list[k]->termFrom(), in.wire_list[k]->termTo()}) {
+      const auto at = place.find(e);
+      if (at == place.end()) continue;
+      int& mine = first_of_owner[at->second];
+      if (mine < 0) mine = g;
+      else parent[static_cast<size_t>(find_root(parent, g))] = find_root(parent, mine);
+    }
   }
   for (size_t i = 0; i < out.terms.size(); ++i)
     if (first_of_owner[i] >= 0) out.group[i] = find_root(parent, first_of_owner[i]);
