@@ -86,8 +86,10 @@ int number_pour_net_islands(net_typ* net, const std::vector<term_typ*>& pours, b
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
     if (w->state() == WIRE_DELETED) continue;
     w->kind &= ~wire_flags::kRedundant;
-    // An open connection is a join still to be routed, not copper.
-    if (!live_link(w) || w->isUnrouted() || !w->termFrom() || !w->termTo() || w->termFrom() == w->termTo()) continue;
+    // An open connection is a join still to be routed, not copper; a bridge
+    // between touching pads, or the join of pins that are one, joins.
+    const bool joins = !w->isUnrouted() || (w->kind & wire_flags::kBridged) || w->joinType() != JOIN_NONE;
+    if (!live_link(w) || !joins || !w->termFrom() || !w->termTo() || w->termFrom() == w->termTo()) continue;
     auto a = index.find(w->termFrom()), b = index.find(w->termTo());
     if (a != index.end() && b != index.end()) join(a->second, b->second);
   }
