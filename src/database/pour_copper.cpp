@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <list>
 #include <numeric>
+#include <unordered_map>
 
 #include "database/component.h"
 #include "database/layers.h"
@@ -228,6 +229,7 @@ struct refill_inputs {
   std::vector<int> owner;
   std::vector<term_typ*> terms;
   int wires = 0;
+  std::vector<const wire_typ*> wire_list;  // by their slot
 };
 
 // False for a plane without a net or copper.
@@ -293,12 +295,37 @@ bool gather_refill_inputs(const term_typ* plane, pour_gap_fn gap, refill_inputs&
     }
   };
   for (term_typ* t = own->first_term; t; t = t->pterm) {
-    if (is_plane_copper(t)) continue;
-    take_own(t->shape, static_cast<int>(in.terms.size()));
-    in.terms.push_back(t);
+    if (!is_plane_copper(t)) {
+      take_own(t->shape, static_cast<int>(in.terms.size()));
+      in.terms.push_back(t);
+      continue;
+    }
+    // Another pour of the net on this layer whose outline meets this one's
+    // copper is one piece with it: the editor fills them as one, and small
+    // pours such as teardrops join pads only by overlapping each other.
+    if (t == plane || !is_pour(t) || !t->shape || t->shape->zlo != layer) continue;
+    const int who = static_cast<int>(in.terms.size());
+    bool near = false;
+    for (const sla_ring& r : plane_area(t, layer)) {
+      box_typ b;
+      b.xlo = b.ylo = INT32_MAX;
+      b.xhi = b.yhi = INT32_MIN;
+      for (sla_point p : r) {
+        b.xlo = std::min(b.xlo, p.x), b.ylo = std::min(b.ylo, p.y);
+        b.xhi = std::max(b.xhi, p.x), b.yhi = std::max(b.yhi, p.y);
+      }
+      if (b.xlo > reach.xhi || reach.xlo > b.xhi || b.ylo > reach.yhi || reach.ylo > b.yhi) continue;
+      anchors.push_back(pour_copper::polygon(r, 0));
+      owner.push_back(who);
+      near = true;
+    }
+    if (near) in.terms.push_back(t);
   }
   for (const wire_typ* w = own->first_wire; w; w = w->next_in_net)
-    if (live(w)) take_own(w->shape, -1 - in.wires++);
+    if (live(w)) {
+      take_own(w->shape, -1 - in.wires++);
+      in.wire_list.push_back(w);
+    }
   return true;
 }
 
@@ -328,6 +355,22 @@ pour_joins refill_pour_term(const term_typ* plane, pour_gap_fn gap) {
     const size_t slot = owner[i] >= 0 ? static_cast<size_t>(owner[i]) : out.terms.size() + static_cast<size_t>(-1 - owner[i]);
     if (first_of_owner[slot] < 0) first_of_owner[slot] = g;
     else parent[static_cast<size_t>(find_root(parent, g))] = find_root(parent, first_of_owner[slot]);
+  }
+  // A wire whose copper lies in a piece brings its two ends to it: a pour
+  // reaches the pads its own wires run to.
+  std::unordered_map<const term_typ*, size_t> place;
+  for (size_t k = 0; k < in.wire_list.size(); ++k) {
+    const int g = first_of_owner[out.terms.size() + k];
+    if (g < 0) continue;
+    if (place.empty())
+      for (size_t i = 0; i < out.terms.size(); ++i) place.emplace(out.terms[i], i);
+    for (const term_typ* e : {in.wire_list[k]->termFrom(), in.wire_list[k]->termTo()}) {
+      const auto at = place.find(e);
+      if (at == place.end()) continue;
+      int& mine = first_of_owner[at->second];
+      if (mine < 0) mine = g;
+      else parent[static_cast<size_t>(find_root(parent, g))] = find_root(parent, mine);
+    }
   }
   for (size_t i = 0; i < out.terms.size(); ++i)
     if (first_of_owner[i] >= 0) out.group[i] = find_root(parent, first_of_owner[i]);

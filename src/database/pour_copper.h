@@ -43,9 +43,9 @@ pour_gap_fn pour_gap_hook();
 
 struct pour_joins {
   bool ok = false;  // false when the polygon engine failed
-  // The pour net's terminals other than its planes, in net order, and for
-  // each the group of refilled copper it reaches, or -1 for none.  Equal
-  // groups: joined through the pour.
+  // The pour net's terminals other than its planes, and its other pours on
+  // the layer, in net order, and for each the group of refilled copper it
+  // reaches, or -1 for none.  Equal groups: joined through the pour.
   std::vector<term_typ*> terms;
   std::vector<int> group;
 };

@@ -61,7 +61,6 @@ int number_pour_net_islands(net_typ* net, const std::vector<term_typ*>& pours, b
   // Each pour stands with its piece that reaches the most terminals.
   size_t main_pour = index[pours.front()];
   size_t main_size = 0;
-  std::vector<size_t> empty;  // pours whose copper reaches no terminal
   for (term_typ* p : pours) {
     const pour_joins j = refill_pour_term(p);
     std::unordered_map<int, size_t> first, size;
@@ -73,24 +72,38 @@ int number_pour_net_islands(net_typ* net, const std::vector<term_typ*>& pours, b
       if (it == index.end()) continue;
       if (!first.count(g)) first[g] = it->second;
       else join(it->second, first[g]);
-      if (++size[g] > (biggest < 0 ? 0 : size[biggest])) biggest = g;
+      // Another pour met counts for joining, not for the size.
+      size[g] += is_plane_copper(j.terms[i]) ? 0 : 1;
+      if (biggest < 0 || size[g] > size[biggest]) biggest = g;
     }
-    if (biggest < 0) {
-      empty.push_back(index[p]);
-      continue;
-    }
+    // A pour whose refill reaches no terminal joins only what wires bring
+    // to it: copper on another layer, or cut off from the main pour, is no
+    // part of it until a route joins them.
+    if (biggest < 0) continue;
     join(index[p], first[biggest]);
     if (size[biggest] > main_size) main_size = size[biggest], main_pour = index[p];
   }
-  // A pour that joins nothing has nothing to be joined to.
-  for (size_t e : empty) join(e, main_pour);
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
     if (w->state() == WIRE_DELETED) continue;
     w->kind &= ~wire_flags::kRedundant;
-    // An open connection is a join still to be routed, not copper.
-    if (!live_link(w) || w->isUnrouted() || !w->termFrom() || !w->termTo() || w->termFrom() == w->termTo()) continue;
+    // An open connection is a join still to be routed, not copper; a bridge
+    // between touching pads, or the join of pins that are one, joins.
+    const bool joins = !w->isUnrouted() || (w->kind & wire_flags::kBridged) || w->joinType() != JOIN_NONE;
+    if (!live_link(w) || !joins || !w->termFrom() || !w->termTo() || w->termFrom() == w->termTo()) continue;
     auto a = index.find(w->termFrom()), b = index.find(w->termTo());
     if (a != index.end() && b != index.end()) join(a->second, b->second);
+  }
+  // When the pour whose refill reaches the most terminals reaches none, the
+  // pour that wires join to the most terminals stands as the main one.
+  if (main_size == 0) {
+    std::unordered_map<int, size_t> held;
+    for (size_t i = 0; i < terms.size(); ++i)
+      if (!is_plane_copper(terms[i])) ++held[find_root(parent, i)];
+    size_t most = 0;
+    for (term_typ* p : pours) {
+      const size_t n = held[find_root(parent, index[p])];
+      if (n > most) most = n, main_pour = index[p];
+    }
   }
   // An unrouted anchor stands for its terminal's way to the pour.
   if (anchors_reach_plane)

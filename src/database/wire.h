@@ -35,6 +35,9 @@ constexpr uint32_t kNoLink = 1u << 13;
 constexpr uint32_t kVisited = 1u << 14;      // the visit mark of shape walks
 constexpr uint32_t kRedundant = 1u << 16;    // also read by the duplicate checks
 constexpr uint32_t kHighlighted = 1u << 17;  // drawn highlighted
+// A shapeless join of two terminals whose copper touches: it joins as
+// wiring does, though no route lays it.
+constexpr uint32_t kBridged = 1u << 22;
 constexpr uint32_t kFixedShapes = kRedundant;
 constexpr uint32_t kLengthMark1 = 1u << 24;
 constexpr uint32_t kLengthMark2 = 1u << 25;

@@ -29,7 +29,6 @@ namespace {
 
 constexpr uint16_t kLengthError = 1u << 10;  // of the attribute word
 constexpr uint8_t kErcError = 1u << 3;       // of the marks byte
-constexpr uint32_t kBridged = 1u << 22;      // of the kind word
 
 struct rec_create_wire {
   uint32_t type;
@@ -83,7 +82,7 @@ bool unlink_shield(wire_typ* a, wire_typ* b) {
 
 }  // namespace
 
-bool wire_bridged(const wire_typ* w) { return w && (w->kind & kBridged) != 0; }
+bool wire_bridged(const wire_typ* w) { return w && (w->kind & wire_flags::kBridged) != 0; }
 
 void irtu_CreateWire(wire_typ* w, wire_typ* tmpl, bool maintain, uint32_t id) {
   if (!w) return;
@@ -267,10 +266,10 @@ void irtu_WireSetBridged(wire_typ* w, bool bridged) {
   if (!w) return;
   record_wire_value(UT_UnWireSetBridged, w, wire_bridged(w));
   if (bridged) {
-    w->kind |= kBridged;
+    w->kind |= wire_flags::kBridged;
     w->attributes |= wire_attr::kFix;
   } else {
-    w->kind &= ~kBridged;
+    w->kind &= ~wire_flags::kBridged;
     w->attributes &= static_cast<uint16_t>(~wire_attr::kFix);
   }
   w->setProtectedMark(bridged);

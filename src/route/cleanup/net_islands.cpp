@@ -369,11 +369,37 @@ int attach_short(net_typ* net, int islands) {
   for (term_typ* r : terms) {
     for (shape_typ* s = r->shape; s && islands > 1; s = s->next) {
       if (s->zlo == 0) continue;
-      std::vector<shape_typ*> hits;
+      std::vector<shape_typ*> hits, covers;
       ZoneSearch* z = zone_search_box(s->xlo, s->ylo, s->xhi, s->yhi, s->zlo, 0, OBJ_WIRE);
-      for (shape_typ* o = zone_search_next(z); o; o = zone_search_next(z))
-        if (o->objKind() == OBJ_WIRE && shapes_touch(s, o, false)) hits.push_back(o);
+      for (shape_typ* o = zone_search_next(z); o; o = zone_search_next(z)) {
+        if (o->objKind() != OBJ_WIRE) continue;
+        if (shapes_touch(s, o, false)) hits.push_back(o);
+        else if (r->isPinOrSmd() && chain_copper_meets_term(o, r)) covers.push_back(o);
+      }
       z->release();
+      // A wide wire's copper over a small pad whose centre line passes it
+      // by: nothing to split, but the editor sees the copper joined.  The
+      // pad is bridged to the wire's terminal nearest it.
+      const auto bridge_to_end = [&](wire_typ* w) -> term_typ* {
+        term_typ* end = nullptr;
+        int64_t least = 0;
+        for (term_typ* e : {w->from, w->to}) {
+          if (e->node() == XYZ || !bridgeable(r, e)) continue;
+          const int64_t d = manhattan_distance(e, r);
+          if (!end || d < least) end = e, least = d;
+        }
+        return end && add_bridge_wire(r, end, net) ? end : nullptr;
+      };
+      for (shape_typ* o : covers) {
+        if (islands <= 1) break;
+        wire_typ* w = o->wire();
+        if (!w || !live(w) || w->net() != net || !w->from || !w->to || w->isUnrouted()) continue;
+        if (islands_of_net.same(w->from, r) || w->shieldKind() == ShieldLoop) continue;
+        term_typ* end = bridge_to_end(w);
+        if (!end) continue;
+        ++joins;
+        if (islands_of_net.unite(r, end)) --islands;
+      }
       for (shape_typ* o : hits) {
         if (islands <= 1) break;
         wire_typ* w = o->wire();
@@ -411,7 +437,10 @@ int attach_short(net_typ* net, int islands) {
         } else if (dot && w->from == w->to) {
           irtu_WireSetTermto(w, r, true, true);
         } else if (make_tjunction(o, r, false, nullptr) == 0) {
-          continue;
+          // The pad lies beyond the wire's end, under its copper.
+          term_typ* end = bridge_to_end(w);
+          if (!end) continue;
+          far = end;
         }
         ++joins;
         if (islands_of_net.unite(r, far)) --islands;
@@ -420,6 +449,48 @@ int attach_short(net_typ* net, int islands) {
   }
   if (joins) remove_unreached_terms(net);
   return islands;
+}
+
+namespace {
+// A connection still to be routed, not copper nor a bridge.
+bool open_connection(const wire_typ* w) {
+  return live(w) && w->isUnrouted() && !wire_bridged(w) && w->joinType() == JOIN_NONE && !w->fixed() && w->from &&
+         w->to && w->from != w->to;
+}
+}  // namespace
+
+int settle_covered_connections() {
+  int settled = 0;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    if (n->fixed() || (n->flags & net_flags::kSpecial) || n->isPower()) continue;
+    bool open = false, bridged = false;
+    for (const wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+      open = open || open_connection(w);
+      bridged = bridged || (live(w) && !w->shape && wire_bridged(w));
+    }
+    if (!open && !bridged) continue;
+    // Bridges stand for copper as it was: the pass may have moved the wire
+    // that covered a pad.  They are made again from the copper as it is,
+    // and a net they no longer join is reopened after.
+    if (bridged) drop_net_bridge_connections(n);
+    // The islands the wiring makes, without the connections still open.
+    islands_of_net.clear();
+    int islands = 0;
+    for (term_typ* t = n->first_term; t; t = t->pterm) ++islands;
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (live(w) && !open_connection(w) && !w->isUnrouted() && w->from && w->to && w->from->pnet == n &&
+          w->to->pnet == n && islands_of_net.unite(w->from, w->to))
+        --islands;
+    if (islands > 1) islands = bridge_terms(n, islands);
+    if (islands > 1) attach_short(n, islands);
+    std::vector<wire_typ*> done;
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (open_connection(w) && islands_of_net.same(w->from, w->to)) done.push_back(w);
+    for (wire_typ* w : done) irtu_delete_wire(w, nullptr, true, true, 0);
+    settled += static_cast<int>(done.size());
+    islands_of_net.clear();
+  }
+  return settled;
 }
 
 void join_net_islands() {

@@ -15,6 +15,7 @@
 #include "database/wire.h"
 #include "database/routing/islands.h"
 #include "route/cleanup/net_continuity.h"
+#include "route/cleanup/net_islands.h"
 #include "route/control/attack_levels.h"
 #include "route/control/length_limits.h"
 #include "route/control/pass_loop.h"
@@ -153,6 +154,9 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
     check_all_conflicts(-1);
   }
   current_pass_record = previous;
+  // A wide wire laid over a small pad of its net joins it, as the editor
+  // and a read of the files see it: the connection to that pad is made.
+  settle_covered_connections();
   // A net whose copper fell into pieces while its connections counted it
   // joined owes connections again: the count and the next pass see them.
   reopen_split_nets();
