@@ -1,0 +1,103 @@
+// The language's conformance tables: each tests/lang/conformance/*.cases
+// file holds rows "expression => expected", run in order in one interpreter
+// (so a row may use what an earlier row of the same file defined).  The
+// expected text is the printed value, or the error line a trap caught
+// ("*Error* name: message - value"); a warning the row leaves pending
+// follows the value as " *WARNING* text".  Lines starting with ";" and blank
+// lines are comments.
+//
+// KV_LANG_CASES_PRINT=1 prints every row with what it gave, to write new
+// rows from; what it prints must be checked by hand before it is kept.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "lang/core/il.h"
+#include "lang/core/startup.h"
+#include "lang/core/toplevel.h"
+#include "lang/core/toplevel_eval.h"
+#include "lang_test_support.h"
+#include "runtime/kw.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct row {
+  int line;
+  std::string expression;
+  std::string expected;
+};
+
+std::vector<row> read_rows(const fs::path& file) {
+  std::vector<row> rows;
+  std::ifstream in(file);
+  std::string text;
+  for (int line = 1; std::getline(in, text); ++line) {
+    size_t start = text.find_first_not_of(" \t");
+    if (start == std::string::npos || text[start] == ';') continue;
+    size_t arrow = text.find(" => ");
+    if (arrow == std::string::npos) {
+      rows.push_back({line, text, "<row without \" => \">"});
+      continue;
+    }
+    std::string expression = text.substr(0, arrow);
+    expression.erase(expression.find_last_not_of(" \t") + 1);
+    rows.push_back({line, expression, text.substr(arrow + 4)});
+  }
+  return rows;
+}
+
+std::string take_warning() {
+  char* w = kwTakeWarning();
+  if (!w) return "";
+  std::string text = w;
+  kwFree(w);
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  size_t at = text.find("*WARNING* ");
+  return " *WARNING* " + (at == std::string::npos ? text : text.substr(at + 10));
+}
+
+// What a row gives, in the form its expected text takes.
+std::string evaluate(const std::string& expression) {
+  ilValue result = ilErrSetStringQuiet(expression.c_str());
+  std::string text = result == ilNil ? lang_test::last_error() : iliPrintValue(ilCar(result));
+  return text + take_warning();
+}
+
+class lang_conformance_tables : public ::testing::Test {
+ protected:
+  // The whole start-up, so that the foundation's error exits become
+  // interpreter errors as they do for a user.
+  static void SetUpTestSuite() {
+    int argc = 1;
+    char name[] = "kv_test_lang_tables";
+    char* argv[] = {name, nullptr};
+    ilInitLisp(&argc, argv);
+  }
+};
+
+TEST_F(lang_conformance_tables, every_row_gives_its_expected_text) {
+  fs::path dir = fs::path(KV_SOURCE_DIR) / "tests/lang/conformance";
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().extension() == ".cases") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  ASSERT_FALSE(files.empty());
+  const bool print = std::getenv("KV_LANG_CASES_PRINT") != nullptr;
+  for (const fs::path& file : files) {
+    for (const row& r : read_rows(file)) {
+      std::string got = evaluate(r.expression);
+      if (print) std::printf("%s => %s\n", r.expression.c_str(), got.c_str());
+      EXPECT_EQ(r.expected, got) << file.filename().string() << ":" << r.line << ": " << r.expression;
+    }
+  }
+}
+
+}  // namespace
