@@ -101,3 +101,37 @@ TEST_F(lang_conformance_tables, every_row_gives_its_expected_text) {
 }
 
 }  // namespace
+
+namespace {
+
+// One figure of gcstats' property list, in bytes.
+long heap_figure(const char* name) {
+  ilValue stats = ilErrSetStringQuiet("gcstats()");
+  if (stats == ilNil) return -1;
+  // A property list without a holder: (nil name value name value ...).
+  for (ilValue l = ilCdr(ilCar(stats)); l != ilNil; l = ilCdr(ilCdr(l)))
+    if (ilCar(l) == ilIntern(name)) return ilGetInt(ilCar(ilCdr(l)));
+  return -1;
+}
+
+// A program that makes ten million cells (and a string every hundred) in a
+// loop while keeping at most a hundred: the collector must give the cells
+// and the strings back, so the heap ends where a short warm-up left it.
+TEST_F(lang_conformance_tables, ten_million_cells_in_a_loop_keep_the_heap_flat) {
+  const char* program =
+      "procedure(gcChurn(n) let((l) for(i 1 n l = cons(i if(zerop(mod(i 100)) "
+      "then list(sprintf(nil \"%d\" i)) else l))) l))";
+  ASSERT_NE(ilErrSetStringQuiet(program), ilNil);
+  ASSERT_NE(ilErrSetStringQuiet("gcChurn(100000)"), ilNil);
+  long dynamic = heap_figure("dynamic");
+  long strings = heap_figure("strings");
+  long collections = ilGCCount();
+  ilValue kept = ilErrSetStringQuiet("gcChurn(10000000)");
+  ASSERT_NE(kept, ilNil);
+  EXPECT_EQ("(10000000 \"10000000\")", iliPrintValue(ilCar(kept)));
+  EXPECT_GT(ilGCCount(), collections + 100);
+  EXPECT_LE(heap_figure("dynamic"), dynamic + 2 * 4096);
+  EXPECT_LE(heap_figure("strings"), strings + 4096);
+}
+
+}  // namespace
