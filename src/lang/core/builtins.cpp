@@ -289,6 +289,10 @@ namespace il {
 
 ilValue apply_predicate(ilValue pred, ilValue a, ilValue b) {
   ilValue args[2] = {a, b};
+  // A compiled predicate goes straight to the evaluator, which makes its own
+  // native-call frame: a sort calls it for every comparison.
+  ilValue fn = is_symbol(pred) ? symbol_cell(pred)->function : pred;
+  if (ilIsCellOf(fn, IL_FUNOBJ)) return ilFuncallArgs(fn, 2, args);
   return ilCallBuiltin(pred, 2, args);
 }
 

@@ -48,6 +48,31 @@ bool next_loop_element(ilValue* rest, bool iterating, ilValue* element) {
 
 constexpr int kCallComputed = 3;  // the word of a computed call
 
+// The arithmetic and comparison primops on two immediate integers, the
+// common case of every counting loop and recursion: such operands pass any
+// number template and never reach the overload tables, so the result is
+// made here with the library's 32-bit wrapping.  False leaves the call to
+// the general path (a zero divisor among them, for its error).
+bool immediate_arith(int pcode, ilValue a, ilValue b, ilValue* out) {
+  if (!ilIsImmediate(a) || !ilIsImmediate(b)) return false;
+  const int64_t x = int64_t(intptr_t(a) >> 2), y = int64_t(intptr_t(b) >> 2);
+  auto wrap = [](uint32_t n) { return ilMakeInt(int32_t(n)); };
+  switch (pcode) {
+    case 7: *out = wrap(uint32_t(x) + uint32_t(y)); return true;
+    case 8: *out = wrap(uint32_t(x) - uint32_t(y)); return true;
+    case 9: *out = wrap(uint32_t(x) * uint32_t(y)); return true;
+    case 10:
+      if (y == 0) return false;
+      *out = ilMakeInt(x / y);
+      return true;
+    case 11: *out = x < y ? sym.t : ilNil; return true;
+    case 12: *out = x <= y ? sym.t : ilNil; return true;
+    case 13: *out = x > y ? sym.t : ilNil; return true;
+    case 14: *out = x >= y ? sym.t : ilNil; return true;
+    default: return false;
+  }
+}
+
 FunObjCell* fun_cell(ilValue v) { return reinterpret_cast<FunObjCell*>(v); }
 SlotsCell* env_cell(ilValue v) { return reinterpret_cast<SlotsCell*>(v); }
 
@@ -1166,6 +1191,13 @@ pcall_native:
   tail = false;
 pcall: {
   via_frame = false;
+  if (argc == 2 && immediate_arith(pcode, st->vs_top[-1], st->vs_top[0], &acc)) {
+    st->vs_top -= 2;
+    if (!frame) goto dispatch_return;
+    if (tail) goto fun_return;
+    ++pc;
+    goto next;
+  }
   ilValue cell = ilPrimopCell(pcode);
   if (cell) {
     BinaryCell* c = binary_cell(cell);
@@ -1352,6 +1384,12 @@ call: {
     case IL_PRIMOP: {
       long code = long(reinterpret_cast<intptr_t>(c->fn));
       if (bad_count) iliCountErrorReport(fn, argc, list_of(argc, args));
+      // Arithmetic on two immediate integers cannot fail, so it needs no
+      // frame to report from: the result returns as the primop's would.
+      if (argc == 2 && immediate_arith(int(code), args[0], args[1], &acc)) {
+        st->vs_top = fnslot - 1;
+        goto dispatch_return;
+      }
       if (c->templ && c->templ[0])
         if (uint32_t r = iliTestArgVector(argc, args, c->templ)) iliTypeErrorReport(fn, r, args, ilNil);
       if (code < 0) {
