@@ -51,7 +51,12 @@ void ilInitLisp();
 bool ilIsInitialized();
 
 // ---- constructors ---------------------------------------------------------
-ilValue ilMakeInt(int64_t n);
+// An integer: immediate when it fits 30 bits, else a boxed cell.
+ilValue iliMakeBoxedInt(int64_t n);
+inline ilValue ilMakeInt(int64_t n) {
+  if (n >= ilImmediateMin && n <= ilImmediateMax) return ilValue(n * 4 + 1);
+  return iliMakeBoxedInt(n);
+}
 ilValue ilMakeFloat(double d);
 ilValue ilMakeString(const char* s);
 ilValue ilMakeStringN(const char* s, size_t n);
