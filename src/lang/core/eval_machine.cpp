@@ -894,6 +894,15 @@ next:
         save_pc();
         argc = ilVOperand(w);
         fnslot = st->vs_top - argc;
+        // A counting loop's or a recursion's small-integer arithmetic
+        // resumes the running function at once (see the primop call).
+        if (argc == 2 && op == V_Call && ilIsCellOf(*fnslot, IL_BINARY) &&
+            (binary_cell(*fnslot)->class_byte & 0x0F) == IL_PRIMOP &&
+            immediate_arith(int(reinterpret_cast<intptr_t>(binary_cell(*fnslot)->fn)), fnslot[1], fnslot[2],
+                            &acc)) {
+          st->vs_top = fnslot - 1;
+          break;
+        }
         computed = ilVByte(w) == kCallComputed;
         tail = op == V_TailCall;
         goto call;
