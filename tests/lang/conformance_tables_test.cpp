@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,10 @@
 #include "lang/core/startup.h"
 #include "lang/core/toplevel.h"
 #include "lang/core/toplevel_eval.h"
+#include "lang/lib/profiler.h"
 #include "lang_test_support.h"
 #include "runtime/kw.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -132,6 +135,69 @@ TEST_F(lang_conformance_tables, ten_million_cells_in_a_loop_keep_the_heap_flat) 
   EXPECT_GT(ilGCCount(), collections + 100);
   EXPECT_LE(heap_figure("dynamic"), dynamic + 2 * 4096);
   EXPECT_LE(heap_figure("strings"), strings + 4096);
+}
+
+}  // namespace
+
+namespace {
+
+std::string file_text(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Memory profiling charges every cell to the call path that made it, so
+// its reports are exact: a leaf making conses under two callers, and a
+// recursion whose nested calls must not be counted twice.
+TEST_F(lang_conformance_tables, the_profiler_reports_memory_by_call_path) {
+  temp_folder dir("kv_prof_");
+  std::string flat = (dir / "flat.txt").string(), graph = (dir / "graph.txt").string();
+  const std::string program =
+      "procedure(pfLeaf(n) let((l) for(i 1 n l = cons(i l)) l)) "
+      "procedure(pfMid(n) pfLeaf(n) pfLeaf(n)) "
+      "procedure(pfRec(n) if(n > 0 then pfLeaf(10) pfRec(n - 1) else 0)) "
+      "profileReset() profile('memory) pfMid(100) pfRec(3) unprofile()";
+  ASSERT_NE(ilErrSetStringQuiet(program.c_str()), ilNil);
+  std::string report = "_ilProfileSummary(\"" + flat + "\" \"^pf\" 'total 0 0 0 nil)";
+  ASSERT_NE(ilErrSetStringQuiet(report.c_str()), ilNil);
+  EXPECT_EQ(file_text(flat),
+            "Function Name                        Total   Inside\n"
+            "-------------                        -----   ------\n"
+            "TOTAL (Memory Allocated)              5520     5520 bytes\n"
+            "pfLeaf                                5520        0\n"
+            "pfMid                                 4800        0\n"
+            "pfRec                                  720        0\n");
+  report = "_ilProfileSummary(\"" + graph + "\" \"^pf\" 'total 0 0 0 t)";
+  ASSERT_NE(ilErrSetStringQuiet(report.c_str()), ilNil);
+  EXPECT_EQ(file_text(graph),
+            "Function Name                             Total   Inside\n"
+            "-------------                             -----   ------\n"
+            "TOTAL (Memory Allocated)                   5520     5520 bytes\n"
+            "pfLeaf                                     5520        0\n"
+            "     cons                                  5520     5520\n"
+            "\n"
+            "pfMid                                      4800        0\n"
+            "     pfLeaf                                4800        0\n"
+            "\n"
+            "pfRec                                       720        0\n"
+            "     pfRec                                  480        0\n"
+            "     pfLeaf                                 240        0\n"
+            "\n");
+  EXPECT_EQ(evaluate("_ilProfGetBrowserCalls('(pfRec pfRec) 'total)"), "((pfLeaf 240 0) (pfRec 240 0))");
+  EXPECT_EQ(evaluate("_ilProfGetBrowserCalls('(pfMid pfRec) 'total)"),
+            "*Error* _ilProfGetBrowserCalls: Couldn't find any stack instances that matched - (pfRec)\n");
+  // A wrong mode fails and leaves profiling off; after a reset a summary
+  // holds only its header, with totals 0.
+  EXPECT_EQ(evaluate("profile('bogus)"),
+            "*Error* DREVO Profiler: takes only 'time or 'memory as an argument - bogus\n");
+  EXPECT_EQ(iliProfState(), 0);
+  ASSERT_NE(ilErrSetStringQuiet("profileReset()"), ilNil);
+  report = "_ilProfileSummary(\"" + flat + "\" nil 'total 0 0 0 nil)";
+  ASSERT_NE(ilErrSetStringQuiet(report.c_str()), ilNil);
+  EXPECT_EQ(file_text(flat),
+            "Function Name                        Total   Inside\n"
+            "-------------                        -----   ------\n"
+            "TOTAL (Memory Allocated)                 0        0 bytes\n");
 }
 
 }  // namespace

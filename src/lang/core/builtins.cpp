@@ -12,6 +12,7 @@
 #include "lang/core/native_call.h"
 #include "lang/lib/arith.h"
 #include "lang/core/listing.h"
+#include "lang/lib/profiler.h"
 #include "lang/lib/protect.h"
 #include "lang/lib/regex.h"
 #include "lang/lib/assoc.h"
@@ -498,6 +499,7 @@ void init_atoms() {
   register_context_toc_builtins();
   register_listing_builtins();
   register_protect_builtins();
+  register_profiler_builtins();
 
   ilValue out = symbol_cell(sym.stdout_sym)->value;
   for (const char* name : {"piport"}) symbol_cell(ilIntern(name))->value = symbol_cell(sym.stdin_sym)->value;

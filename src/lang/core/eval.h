@@ -84,7 +84,7 @@ inline constexpr int iliVsReserve = 99;
 inline constexpr int iliLsReserve = 39;
 
 // Bits of the hook flags word.
-inline constexpr uint32_t iliHookStep = 0x40, iliHookNext = 0x80, iliHookStepOut = 0x100,
+inline constexpr uint32_t iliHookMetering = 0x08, iliHookStep = 0x40, iliHookNext = 0x80, iliHookStepOut = 0x100,
                           iliHookStepEnd = 0x200, iliHookTraceArgs = 0x400;
 
 // The evaluator's state record, one for the process.

@@ -11,6 +11,7 @@
 #include "lang/core/cells.h"
 #include "lang/core/eval.h"
 #include "lang/core/listing.h"
+#include "lang/lib/profiler.h"
 #include "lang/lib/protect.h"
 #include "lang/lib/system.h"
 #include "runtime/kw.h"
@@ -312,6 +313,7 @@ ilValue iliVEval(iliEvalState* st, ilValue* code, uintptr_t word_or_env, int mod
   auto poll = [&]() {
     if (--countdown < 0) {
       countdown = 255;
+      if (st->hook_flags & iliHookMetering) iliProfPoll();
       if (kwInterrupted()) {
         if (frame) frame->a = reinterpret_cast<uintptr_t>(pc);
         iliUserInterrupt("eval", "User interrupt");

@@ -14,6 +14,7 @@
 #include "lang/core/reader.h"
 #include "lang/core/toplevel.h"
 #include "lang/lib/loader.h"
+#include "lang/lib/profiler.h"
 #include "lang/lib/ports.h"
 #include "runtime/kw.h"
 #include "runtime/kw_paths.h"
@@ -159,6 +160,7 @@ void iliScanOptions(int* argc, char** argv, ilStartOptions& o) {
 bool ilInitLisp(int* argc, char** argv) {
   if (lisp_ready) return true;
   ilInitLisp();
+  iliProfClear();
   set_standard_variables();
   iliInstallFoundationHooks();
   ilValue args = ilNil;
@@ -168,6 +170,16 @@ bool ilInitLisp(int* argc, char** argv) {
   IL_PROTECT(shell_args);
   iliScanOptions(argc, argv, options);
   if (options.stress) ilSetGCStress(true);
+  if (options.prof_file_given) iliProfSetOutputFile(options.prof_file.c_str());
+  if (!options.prof_mode.empty()) {
+    // The summary is written by the exit-before functions, as a program's
+    // own would be.
+    ilValue mode = ilIntern(options.prof_mode.c_str());
+    ilValue summary = ilIntern("profileSummary");
+    ilValue ignored;
+    ilErrSet([&] { return ilCallBuiltin(ilIntern("profile"), 1, &mode); }, true, &ignored);
+    ilErrSet([&] { return ilCallBuiltin(ilIntern("regExitBefore"), 1, &summary); }, true, &ignored);
+  }
   ilPutProp(ilIntern("system"), sym.t, ilIntern("ILP32"));
   if (options.batch) {
     ilBufferOutputPort(ilPortVariable("poport"));
