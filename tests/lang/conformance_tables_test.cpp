@@ -201,3 +201,60 @@ TEST_F(lang_conformance_tables, the_profiler_reports_memory_by_call_path) {
 }
 
 }  // namespace
+
+namespace {
+
+// Test coverage: a tool written in the language (here the least one: each
+// function's data is the list of its counters) takes the counters the
+// compiler gives each source line of a loaded file's functions, and the
+// listing marks the lines run, the lines never run and the lines without
+// a counter.
+TEST_F(lang_conformance_tables, coverage_counts_the_lines_of_loaded_functions) {
+  temp_folder dir("kv_tcov_");
+  std::string source = dir.write("covered.il",
+                                 "; covered\n"
+                                 "procedure(tcAbs(x)\n"
+                                 "  if(x < 0 then\n"
+                                 "    -x\n"
+                                 "  else\n"
+                                 "    x))\n"
+                                 "procedure(tcNever(x)\n"
+                                 "  list(x))\n")
+                           .string();
+  std::string listing = (dir / "covered.tcov").string();
+  for (const char* line :
+       {"procedure(ilTCovInit(list) t)", "procedure(ilTCovBeginFile(name) t)", "procedure(ilTCovEndFile(name) t)",
+        "procedure(ilTCovBeginFunction(fn name line) tcFuns = cons(list(fn) tcFuns) car(tcFuns))",
+        "procedure(ilTCovEndFunction(fn line) car(tcFuns))", "tcFuns = nil"})
+    ASSERT_NE(ilErrSetStringQuiet(line), ilNil) << line;
+  EXPECT_EQ(evaluate("_ilTCovGenReports()"), "nil");
+  EXPECT_EQ(evaluate("_ilTCovInit(\"all\")"), "t");
+  EXPECT_EQ(evaluate("load(\"" + source + "\")"), "t");
+  EXPECT_EQ(evaluate("status('tCovMode)"), "nil");
+  EXPECT_EQ(evaluate("list(tcAbs(-3) tcAbs(4) tcAbs(5))"), "(3 4 5)");
+  EXPECT_EQ(evaluate("length(_ilTCovFns())"), "2");
+  EXPECT_EQ(evaluate("foreach(mapcar f tcFuns _ilTCovGetCounts(f nil) mapcar('car cdr(f)))"), "((0) (3 1))");
+  std::string copy = "let(((p outfile(\"" + listing + "\"))) _ilTCovCopyFile(p list(\"" + source +
+                     "\" nil reverse(tcFuns))) close(p))";
+  EXPECT_EQ(evaluate(copy), "t");
+  EXPECT_EQ(file_text(listing),
+            "          ; covered\n"
+            "          procedure(tcAbs(x)\n"
+            "     3 ->   if(x < 0 then\n"
+            "     1 ->     -x\n"
+            "            else\n"
+            "              x))\n"
+            "          procedure(tcNever(x)\n"
+            "###### ->   list(x))\n");
+  EXPECT_EQ(evaluate("_ilTCovSetPrefix(\"\" \"0 \" \"%d \")"), "t");
+  EXPECT_EQ(evaluate(copy), "t");
+  EXPECT_EQ(file_text(listing), "; covered\nprocedure(tcAbs(x)\n3   if(x < 0 then\n1     -x\n  else\n    x))\n"
+                                "procedure(tcNever(x)\n0   list(x))\n");
+  std::string missing = "_ilTCovCopyFile(poport list(\"" + (dir / "none.il").string() + "\" nil))";
+  EXPECT_EQ(evaluate(missing), "*Error* ilTCov: can't open source file for printing \".tcov\" file");
+  // Reset: later loads compile no counters and call no tool.
+  EXPECT_EQ(evaluate("_ilTCovInit(\"\")"), "t");
+  EXPECT_EQ(evaluate("_ilTCovGenReports()"), "nil");
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include "lang/core/listing.h"
 #include "lang/lib/profiler.h"
 #include "lang/lib/protect.h"
+#include "lang/lib/tcov.h"
 #include "lang/lib/regex.h"
 #include "lang/lib/assoc.h"
 #include "lang/lib/objects.h"
@@ -500,6 +501,7 @@ void init_atoms() {
   register_listing_builtins();
   register_protect_builtins();
   register_profiler_builtins();
+  register_tcov_builtins();
 
   ilValue out = symbol_cell(sym.stdout_sym)->value;
   for (const char* name : {"piport"}) symbol_cell(ilIntern(name))->value = symbol_cell(sym.stdin_sym)->value;

@@ -15,6 +15,7 @@
 #include "lang/core/toplevel.h"
 #include "lang/lib/loader.h"
 #include "lang/lib/profiler.h"
+#include "lang/lib/tcov.h"
 #include "lang/lib/ports.h"
 #include "runtime/kw.h"
 #include "runtime/kw_paths.h"
@@ -170,6 +171,12 @@ bool ilInitLisp(int* argc, char** argv) {
   IL_PROTECT(shell_args);
   iliScanOptions(argc, argv, options);
   if (options.stress) ilSetGCStress(true);
+  if (!options.tcov_dir.empty()) iliTCovSetDir(options.tcov_dir.c_str());
+  iliTCovSetReportsOnly(options.tcov_reports_only);
+  // A list file, when given and readable, names what is covered.
+  std::string coverage = options.tcov;
+  if (!options.tcov_list.empty()) iliTCovReadList(options.tcov_list.c_str(), &coverage);
+  if (!coverage.empty()) iliTCovActivate(coverage.c_str());
   if (options.prof_file_given) iliProfSetOutputFile(options.prof_file.c_str());
   if (!options.prof_mode.empty()) {
     // The summary is written by the exit-before functions, as a program's

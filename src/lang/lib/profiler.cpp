@@ -461,7 +461,7 @@ ilValue bi_browser_calls(int, ilValue* a) {
 ilValue bi_prof_nodes(int, ilValue*) { return ilMakeInt(prof.made); }
 ilValue bi_prof_interval(int, ilValue*) { return ilMakeInt(prof.interval); }
 
-const ilBuiltinRow kRows[] = {
+const ilBuiltinRow kProfilerRows[] = {
     {"profile", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "s", (void*)bi_profile, 0},
     {"unprofile", 1, nullptr, IL_LAMBDA_VEC, 0, 1, "s", (void*)bi_unprofile, 0},
     {"profileReset", 1, nullptr, IL_LAMBDA_VEC, 0, 0, nullptr, (void*)bi_profile_reset, 0},
@@ -474,7 +474,7 @@ const ilBuiltinRow kRows[] = {
 
 }  // namespace
 
-void register_profiler_builtins() { ilAddFuncArray(kRows); }
+void register_profiler_builtins() { ilAddFuncArray(kProfilerRows); }
 
 }  // namespace il
 

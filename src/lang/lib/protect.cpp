@@ -9,6 +9,8 @@
 #include "lang/core/listing.h"
 #include "lang/core/reader.h"
 #include "lang/lib/arith.h"
+#include "lang/lib/system.h"
+#include "lang/lib/tcov.h"
 #include "runtime/kw.h"
 #include "runtime/kw_hash.h"
 
@@ -145,10 +147,13 @@ ilValue iliCheckedDefine(ilValue s, ilValue value, ilValue form, int kind) {
   // Stand-in until enciphered program files (the port's decipher
   // routine): no input port reads one yet, so every definition is readable.
   c->fn_flags &= ~ilFnReadProtected;
-  // Stand-in until the debugger's definition tracking, the test-coverage
-  // connection (_ilTCovInit) and a context build's .toc and .aux
-  // definition lines: no definition is registered with them and no
-  // definition lines are written.
+  // Stand-in until the debugger's definition tracking and a context
+  // build's .toc and .aux definition lines: no definition is registered
+  // with them and no definition lines are written.
+  // Classes (kind 5) are the object system's, not covered code.
+  if (ilIsCellOf(value, IL_FUNOBJ) && (reinterpret_cast<FunObjCell*>(value)->kind_shape & 7) != 5 &&
+      ilStatus("tCovMode") != ilNil)
+    iliTCovNoteFunction(value);
   if (protect_new && enforce_protect) iliSetFnWriteProtect(s);
   return s;
 }
