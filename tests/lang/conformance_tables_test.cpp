@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -198,6 +199,27 @@ TEST_F(lang_conformance_tables, the_profiler_reports_memory_by_call_path) {
             "Function Name                        Total   Inside\n"
             "-------------                        -----   ------\n"
             "TOTAL (Memory Allocated)                 0        0 bytes\n");
+}
+
+// Time profiling samples the processor time at the evaluator's poll points:
+// a busy function is charged whole ticks of the sampling interval.
+TEST_F(lang_conformance_tables, the_time_profiler_charges_a_busy_function) {
+  temp_folder dir("kv_prof_");
+  std::string flat = (dir / "time.txt").string();
+  ASSERT_NE(ilErrSetStringQuiet("procedure(pfBusy(n) let(((x 0)) for(i 1 n x = x + 1) x))"), ilNil);
+  EXPECT_EQ(evaluate("profile('time)"), "t");
+  EXPECT_EQ(evaluate("_ilProfGetTimeInterval()"), "10");
+  double start = std::clock();
+  while (evaluate("_ilProfGetNodes()") == "0" && std::clock() - start < 20.0 * CLOCKS_PER_SEC)
+    ASSERT_NE(ilErrSetStringQuiet("pfBusy(100000)"), ilNil);
+  EXPECT_EQ(evaluate("_ilProfileSummary(\"" + flat + "\" \"^pf\" 'inside 0 0 0 nil)"), "t");
+  EXPECT_EQ(iliProfState(), 0);
+  std::string text = file_text(flat);
+  ASSERT_NE(text.find("TOTAL CPU Time (secs)"), std::string::npos) << text;
+  size_t line = text.find("\npfBusy ");
+  ASSERT_NE(line, std::string::npos) << text;
+  double total = std::atof(text.c_str() + line + 36);
+  EXPECT_GT(total, 0.0) << text;
 }
 
 }  // namespace
