@@ -280,3 +280,53 @@ TEST_F(lang_conformance_tables, coverage_counts_the_lines_of_loaded_functions) {
 }
 
 }  // namespace
+
+namespace {
+
+// Function tracing prints a call line and a return line per traced call,
+// one bar per function frame since the top level (an error leaves no return);
+// counting keeps a count per function; untracing one function while all
+// are traced is refused.
+TEST_F(lang_conformance_tables, tracing_and_counting_follow_every_call) {
+  temp_folder dir("kv_hooks_");
+  std::string trace_file = (dir / "trace.txt").string();
+  for (const char* line : {"procedure(hkFib(n) if(n < 2 then n else hkFib(n - 1) + hkFib(n - 2)))",
+                           "procedure(hkFail(x) car(x))"})
+    ASSERT_NE(ilErrSetStringQuiet(line), ilNil) << line;
+  ASSERT_NE(ilErrSetStringQuiet(("hkOldPort = ptport ptport = outfile(\"" + trace_file + "\")").c_str()), ilNil);
+  // The lists of functions print in call notation.
+  EXPECT_EQ(evaluate("trace(hkFib hkFail)"), "hkFail(hkFib)");
+  EXPECT_EQ(evaluate("trace()"), "hkFail(hkFib)");
+  EXPECT_EQ(evaluate("hkFib(3)"), "2");
+  EXPECT_EQ(evaluate("errset(hkFail(1))"), "nil");
+  EXPECT_EQ(evaluate("untrace(hkFib hkFail)"), "hkFail(hkFib)");
+  EXPECT_EQ(evaluate("hkFib(2)"), "1");
+  EXPECT_EQ(evaluate("untrace(hkFib)"), "*Error* untrace: function was not traced - hkFib");
+  EXPECT_EQ(evaluate("trace(t)"), "t");
+  EXPECT_EQ(evaluate("untrace(hkFib)"),
+            "*Error* untrace: must clear all tracing since individual function not traced - hkFib");
+  EXPECT_EQ(evaluate("untrace()"), "t");
+  ASSERT_NE(ilErrSetStringQuiet("close(ptport) ptport = hkOldPort"), ilNil);
+  EXPECT_EQ(file_text(trace_file),
+            "|hkFib(3)\n"
+            "||hkFib(2)\n"
+            "|||hkFib(1)\n"
+            "|||hkFib --> 1\n"
+            "|||hkFib(0)\n"
+            "|||hkFib --> 0\n"
+            "||hkFib --> 1\n"
+            "||hkFib(1)\n"
+            "||hkFib --> 1\n"
+            "|hkFib --> 2\n"
+            "|hkFail(1)\n");
+  EXPECT_EQ(evaluate("count(hkFib nothingHere)"), "(nothingHere hkFib) *WARNING* Function nothingHere not defined");
+  EXPECT_EQ(evaluate("hkFib(5)"), "5");
+  EXPECT_EQ(evaluate("uncount(hkFib nothingHere)"), "((15 hkFib) (0 nothingHere))");
+  EXPECT_EQ(evaluate("uncount(hkFib)"), "*Error* uncount: function was not among those being counted - hkFib");
+  EXPECT_EQ(evaluate("meter(hkFib)"), "(hkFib)");
+  EXPECT_EQ(evaluate("unmeter(hkFib)"), "(hkFib)");
+  EXPECT_EQ(evaluate("unmeter(hkFib)"), "*Error* unmeter: function was not metered - hkFib");
+  EXPECT_EQ(evaluate("fixp(cputime())"), "t");
+}
+
+}  // namespace

@@ -13,6 +13,7 @@
 #include "lang/lib/arith.h"
 #include "lang/core/listing.h"
 #include "lang/lib/profiler.h"
+#include "lang/lib/hooks.h"
 #include "lang/lib/protect.h"
 #include "lang/lib/tcov.h"
 #include "lang/lib/regex.h"
@@ -502,6 +503,7 @@ void init_atoms() {
   register_protect_builtins();
   register_profiler_builtins();
   register_tcov_builtins();
+  register_hook_builtins();
 
   ilValue out = symbol_cell(sym.stdout_sym)->value;
   for (const char* name : {"piport"}) symbol_cell(ilIntern(name))->value = symbol_cell(sym.stdin_sym)->value;

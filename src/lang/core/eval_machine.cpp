@@ -11,6 +11,7 @@
 #include "lang/core/cells.h"
 #include "lang/core/eval.h"
 #include "lang/core/listing.h"
+#include "lang/lib/hooks.h"
 #include "lang/lib/profiler.h"
 #include "lang/lib/protect.h"
 #include "lang/lib/system.h"
@@ -898,7 +899,7 @@ next:
         fnslot = st->vs_top - argc;
         // A counting loop's or a recursion's small-integer arithmetic
         // resumes the running function at once (see the primop call).
-        if (argc == 2 && op == V_Call && ilIsCellOf(*fnslot, IL_BINARY) &&
+        if (argc == 2 && op == V_Call && !st->hooks_active && ilIsCellOf(*fnslot, IL_BINARY) &&
             (binary_cell(*fnslot)->class_byte & 0x0F) == IL_PRIMOP &&
             immediate_arith(int(reinterpret_cast<intptr_t>(binary_cell(*fnslot)->fn)), fnslot[1], fnslot[2],
                             &acc)) {
@@ -1108,9 +1109,12 @@ dispatch_return:
         return acc;
       case KS_UNIT:
       case KS_UNIT2:
+      case KS_DEBUG_CALL:
+        iliReturnHook(f, acc);
+        iliPopKS();
+        continue;
       case KS_MARKER:
       case KS_PROG:
-      case KS_DEBUG_CALL:
         iliPopKS();
         continue;
       case KS_BINDING:
@@ -1386,6 +1390,9 @@ call: {
   }
   if (!ilIsCellWord(fn) || (ilCellType(fn) != IL_BINARY && ilCellType(fn) != IL_FUNOBJ))
     ilErrorWithValue("eval", "not a function", fn);
+  // A traced call's frame lies under the callee's: its return line is
+  // printed when the return meets it.
+  bool traced_call = st->hooks_active && iliCallHook(fn, argc, args);
   if (ilCellType(fn) == IL_FUNOBJ) goto enter_funobj;
   BinaryCell* c = binary_cell(fn);
   int cls = c->class_byte & 0x0F;
@@ -1493,6 +1500,10 @@ call: {
   }
   // A built-in has answered.
   st->vs_top = fnslot - 1;
+  if (traced_call) {
+    iliReturnHook(st->ks_top, acc);
+    iliPopKS();
+  }
   if (!frame || computed) goto dispatch_return;
   if (tail) {
     frame->type &= uint8_t(~1);
