@@ -238,9 +238,12 @@ ilValue current_env(iliFrame* frame, ilValue** locals) {
 // a return can tell it from the caller's own bindings.
 constexpr uint8_t kParameterBinding = 1;
 
+// The compiler names parameters by symbols only, so the binding needs none
+// of the general binding's checks.
 void bind_parameter(ilValue symbol, ilValue value) {
-  iliBindSymbol(symbol, value);
-  iliES.ks_top->mark = kParameterBinding;
+  SymbolCell* s = symbol_cell(symbol);
+  iliPushKS(KS_BINDING, symbol, s->value)->mark = kParameterBinding;
+  s->value = value;
 }
 
 ilValue* frame_locals(iliFrame* f) {
