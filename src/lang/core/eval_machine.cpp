@@ -679,8 +679,9 @@ next:
       case V_Break:
       case V_DebugEnterFun:
       case V_DebugFormBegin:
-        // Stand-in until the debugging hooks (breakpoints, stepping,
-        // tracing): no hook is active.
+        // Stand-in until breakpoints and stepping (breakpt, step, next):
+        // the form and entry markers stop nowhere; tracing and counting
+        // run from the call hook.
         break;
       case V_AssignOp: {
         save_pc();

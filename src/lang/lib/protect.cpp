@@ -260,9 +260,9 @@ bool ilCheck() {
   for (PageHeader* h = heap.static_pages; h; h = h->next) check_page(h);
   if (!ilCheckProtectTable()) check_failed = true;
   check_free_lists();
-  // Stand-in until the profiler (-ilProf) and the heap check's walks of the
-  // evaluator's stacks, closures, environments and objects: none of these
-  // is checked yet, nor are the static symbol pages walked.
+  // Stand-in until the heap check walks the evaluator's stacks, closures,
+  // environments, objects and the profiler's tree: none of these is checked
+  // yet, nor are the static symbol pages walked.
   return !check_failed;
 }
 
