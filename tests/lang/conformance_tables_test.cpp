@@ -329,4 +329,29 @@ TEST_F(lang_conformance_tables, tracing_and_counting_follow_every_call) {
   EXPECT_EQ(evaluate("fixp(cputime())"), "t");
 }
 
+// Variable and property tracing print the new and the old value of every
+// assignment of a traced name, inside functions with their bars.
+TEST_F(lang_conformance_tables, traced_variables_and_properties_report_their_changes) {
+  temp_folder dir("kv_hooks_");
+  std::string trace_file = (dir / "trace.txt").string();
+  ASSERT_NE(ilErrSetStringQuiet("procedure(tvSet(x) tvA = x)"), ilNil);
+  ASSERT_NE(ilErrSetStringQuiet(("tvOldPort = ptport ptport = outfile(\"" + trace_file + "\")").c_str()), ilNil);
+  EXPECT_EQ(evaluate("tracev(tvA)"), "(tvA)");
+  EXPECT_EQ(evaluate("tvA = 1"), "1");
+  EXPECT_EQ(evaluate("tvSet('(2 3))"), "(2 3)");
+  EXPECT_EQ(evaluate("untracev(tvA)"), "(tvA)");
+  EXPECT_EQ(evaluate("tvA = 5"), "5");
+  EXPECT_EQ(evaluate("untracev(tvA)"), "*Error* untracev: variable was not being traced - tvA");
+  EXPECT_EQ(evaluate("tracep(weight)"), "(weight)");
+  EXPECT_EQ(evaluate("putprop('tvB 7 'weight)"), "7");
+  EXPECT_EQ(evaluate("putprop('tvB 8 'height)"), "8");
+  EXPECT_EQ(evaluate("untracep()"), "t");
+  EXPECT_EQ(evaluate("putprop('tvB 9 'weight)"), "9");
+  ASSERT_NE(ilErrSetStringQuiet("close(ptport) ptport = tvOldPort"), ilNil);
+  EXPECT_EQ(file_text(trace_file),
+            "tvA set to 1, was unbound\n"
+            "|tvA set to (2 3), was 1\n"
+            "Property weight on tvB set to 7, was nil\n");
+}
+
 }  // namespace

@@ -100,6 +100,7 @@ struct iliEvalState {
   int32_t error_origin;          // 0 evaluation, 1 syntax, 2 bad line, 3 unbound variable
   int32_t in_cxt_build;
   uint8_t trace_all_vars;
+  uint8_t trace_all_props;
   uint8_t hooks_active;
   uint8_t activations;
   ilValue* step_start;

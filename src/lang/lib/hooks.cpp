@@ -22,6 +22,8 @@ namespace {
 // Marks in a symbol's flags byte.
 constexpr uint8_t kTraced = 0x02, kCounted = 0x04, kMetered = 0x08;
 constexpr uint32_t kTraceAll = 0x02, kCountAll = 0x04;
+// A traced variable's mark in its symbol's variable flags.
+constexpr uint8_t kVarTracedMark = 0x04;
 // The traced-call frame's mark: its return line is printed.
 constexpr uint8_t kPrintsReturn = 1;
 
@@ -242,6 +244,67 @@ ilValue bi_unmeter(int n, ilValue* a) {
   return handled;
 }
 
+// tracev and tracep: all, the list, or each name marked and listed.
+ilValue trace_names(int n, ilValue* a, const char* list_name, uint8_t* all, bool variables) {
+  ilValue& list = registry_list(list_name);
+  if (n == 0) return *all ? ilSymT() : list;
+  if (a[0] == ilSymT()) {
+    *all = 1;
+    return ilSymT();
+  }
+  ilValue added = ilNil;
+  for (int i = 0; i < n; ++i) {
+    ilValue s = a[i];
+    if (!is_symbol(s) || in_list(s, list)) continue;
+    if (variables)
+      symbol_cell(s)->var_flags |= kVarTracedMark;
+    else
+      marks(s) |= iliTracedPropertyMark;
+    list = ilCons(s, list);
+    added = ilCons(s, added);
+  }
+  return added;
+}
+
+ilValue untrace_names(int n, ilValue* a, const char* list_name, uint8_t* all, bool variables,
+                      const char* fname) {
+  ilValue& list = registry_list(list_name);
+  auto unmark = [&](ilValue s) {
+    if (variables)
+      symbol_cell(s)->var_flags &= uint8_t(~kVarTracedMark);
+    else
+      marks(s) &= uint8_t(~iliTracedPropertyMark);
+  };
+  if (n == 0 || a[0] == ilSymT()) {
+    *all = 0;
+    for (ilValue l = list; ilIsListWord(l); l = cdr_of(l)) unmark(car_of(l));
+    list = ilNil;
+    return ilSymT();
+  }
+  ilValue handled = ilNil;
+  for (int i = 0; i < n; ++i) {
+    if (!in_list(a[i], list)) {
+      if (*all) ilErrorWithValue(fname, "must clear all tracing since individual variable not traced", a[i]);
+      ilErrorWithValue(fname, "variable was not being traced", a[i]);
+    }
+    unmark(a[i]);
+    list = without(a[i], list);
+    handled = ilCons(a[i], handled);
+  }
+  return handled;
+}
+
+ilValue bi_tracev(int n, ilValue* a) { return trace_names(n, a, "_tracedvariables", &iliES.trace_all_vars, true); }
+ilValue bi_untracev(int n, ilValue* a) {
+  return untrace_names(n, a, "_tracedvariables", &iliES.trace_all_vars, true, "untracev");
+}
+ilValue bi_tracep(int n, ilValue* a) {
+  return trace_names(n, a, "_tracedproperties", &iliES.trace_all_props, false);
+}
+ilValue bi_untracep(int n, ilValue* a) {
+  return untrace_names(n, a, "_tracedproperties", &iliES.trace_all_props, false, "untracep");
+}
+
 ilValue bi_cputime(int, ilValue*) {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
@@ -267,6 +330,10 @@ const ilBuiltinRow kHookRows[] = {
     {"uncount", 1, nullptr, IL_NLAMBDA, 0, ilUnlimited, "s", (void*)as_written<bi_uncount>, 0},
     {"meter", 1, nullptr, IL_NLAMBDA, 0, ilUnlimited, "s", (void*)as_written<bi_meter>, 0},
     {"unmeter", 1, nullptr, IL_NLAMBDA, 0, ilUnlimited, "s", (void*)as_written<bi_unmeter>, 0},
+    {"tracev", 1, nullptr, IL_NLAMBDA, 0, ilUnlimited, "s", (void*)as_written<bi_tracev>, 0},
+    {"untracev", 1, nullptr, IL_NLAMBDA, 0, ilUnlimited, "s", (void*)as_written<bi_untracev>, 0},
+    {"tracep", 1, nullptr, IL_NLAMBDA, 0, ilUnlimited, "s", (void*)as_written<bi_tracep>, 0},
+    {"untracep", 1, nullptr, IL_NLAMBDA, 0, ilUnlimited, "s", (void*)as_written<bi_untracep>, 0},
     {"cputime", 1, nullptr, IL_LAMBDA_VEC, 0, 0, nullptr, (void*)bi_cputime, 0},
     {nullptr, 0, nullptr, 0, 0, 0, nullptr, nullptr, 0},
 };
@@ -304,4 +371,16 @@ void iliReturnHook(iliFrame* traced, ilValue result) {
   // The callee's frame is gone: the depth is counted as the call line's.
   int depth = trace_depth() + 1;
   trace_line(depth, std::string(pname(s)) + " --> " + limited(result));
+}
+
+void iliTraceVarHook(ilValue symbol, ilValue value) {
+  if (symbol == ilIntern("oblist")) return;
+  ilValue old = symbol_cell(symbol)->value;
+  trace_line(trace_depth(), std::string(pname(symbol)) + " set to " + limited(value) + ", was " + limited(old));
+}
+
+void iliTracePropHook(ilValue symbol, ilValue value, ilValue key) {
+  if (symbol == ilIntern("oblist")) return;
+  trace_line(trace_depth(), "Property " + std::string(pname(key)) + " on " + pname(symbol) + " set to " +
+                                limited(value) + ", was " + limited(ilGetProp(symbol, key)));
 }

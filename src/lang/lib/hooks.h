@@ -11,6 +11,13 @@ bool iliCallHook(ilValue fn, int argc, const ilValue* args);
 // When the traced-call frame is met on return: prints the return line.
 void iliReturnHook(iliFrame* traced, ilValue result);
 
+// A traced variable's assignment (before the store) and a traced
+// property's putprop (before the store): print their trace lines.
+void iliTraceVarHook(ilValue symbol, ilValue value);
+void iliTracePropHook(ilValue symbol, ilValue value, ilValue key);
+// The mark of a traced property name in its symbol's flags byte.
+inline constexpr uint8_t iliTracedPropertyMark = 0x20;
+
 namespace il {
 void register_hook_builtins();
 }  // namespace il
