@@ -355,3 +355,32 @@ TEST_F(lang_conformance_tables, traced_variables_and_properties_report_their_cha
 }
 
 }  // namespace
+
+namespace {
+
+// Loaded in debug mode, each function keeps the file, line and byte offset
+// where its definition starts, and the file the functions it defined; a
+// function defined outside a load has no source.
+TEST_F(lang_conformance_tables, debug_mode_records_where_functions_were_loaded) {
+  temp_folder dir("kv_loadpos_");
+  std::string file = dir.write("positions.il",
+                               "; first line\n"
+                               "procedure(lpOne(x)\n"
+                               "  x + 1)\n"
+                               "\n"
+                               "procedure(lpTwo() 2)\n")
+                         .string();
+  EXPECT_EQ(evaluate("sstatus(debugMode t)"), "t");
+  EXPECT_EQ(evaluate("load(\"" + file + "\")"), "t");
+  EXPECT_EQ(evaluate("sstatus(debugMode nil)"), "nil");
+  EXPECT_EQ(evaluate("list(getLoadFile('lpOne) getLoadLine('lpOne) getLoadByte('lpOne))"),
+            "(\"" + file + "\" 2 13)");
+  EXPECT_EQ(evaluate("list(getLoadLine('lpTwo) getLoadByte('lpTwo) get('lpTwo 'debugMode))"), "(5 42 t)");
+  EXPECT_EQ(evaluate("get(concat(\"positions.il\") '_functions)"), "(lpTwo lpOne)");
+  EXPECT_EQ(evaluate("member(\"positions.il\" _loadedfiles) != nil"), "t");
+  EXPECT_EQ(evaluate("procedure(lpThree() 3)"), "lpThree");
+  EXPECT_EQ(evaluate("list(getLoadFile('lpThree) getLoadLine('lpThree) get('lpThree '_loadFile))"),
+            "(nil 0 noSource)");
+}
+
+}  // namespace

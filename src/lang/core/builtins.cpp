@@ -14,6 +14,7 @@
 #include "lang/core/listing.h"
 #include "lang/lib/profiler.h"
 #include "lang/lib/hooks.h"
+#include "lang/lib/loadpos.h"
 #include "lang/lib/protect.h"
 #include "lang/lib/tcov.h"
 #include "lang/lib/regex.h"
@@ -504,6 +505,7 @@ void init_atoms() {
   register_profiler_builtins();
   register_tcov_builtins();
   register_hook_builtins();
+  register_load_position_builtins();
 
   ilValue out = symbol_cell(sym.stdout_sym)->value;
   for (const char* name : {"piport"}) symbol_cell(ilIntern(name))->value = symbol_cell(sym.stdin_sym)->value;

@@ -9,6 +9,7 @@
 #include "lang/core/listing.h"
 #include "lang/core/reader.h"
 #include "lang/lib/arith.h"
+#include "lang/lib/loadpos.h"
 #include "lang/lib/system.h"
 #include "lang/lib/tcov.h"
 #include "runtime/kw.h"
@@ -147,9 +148,9 @@ ilValue iliCheckedDefine(ilValue s, ilValue value, ilValue form, int kind) {
   // Stand-in until enciphered program files (the port's decipher
   // routine): no input port reads one yet, so every definition is readable.
   c->fn_flags &= ~ilFnReadProtected;
-  // Stand-in until the debugger's definition tracking and a context
-  // build's .toc and .aux definition lines: no definition is registered
-  // with them and no definition lines are written.
+  // Stand-in until a context build's .toc and .aux definition lines: no
+  // definition lines are written.
+  if (ilIsFunction(value)) iliNoteDefinition(s);
   // Classes (kind 5) are the object system's, not covered code.
   if (ilIsCellOf(value, IL_FUNOBJ) && (reinterpret_cast<FunObjCell*>(value)->kind_shape & 7) != 5 &&
       ilStatus("tCovMode") != ilNil)
