@@ -100,7 +100,29 @@ ilValue bi_get_load_byte(int, ilValue* a) {
   return ilIsFixnum(v) ? v : ilMakeInt(0);
 }
 
+// A part of a path: with_extension (a) keeps the base name's extension,
+// directory (b) asks for the directory part, or with a, the whole path
+// without the base name's extension.  "/" and "\\" both separate.
+ilValue bi_parse_file_name(int, ilValue* a) {
+  std::string path = ilGetString(a[0]);
+  bool keep_extension = a[1] != ilNil, directory = a[2] != ilNil;
+  size_t sep = path.find_last_of("/\\");
+  size_t base = sep == std::string::npos ? 0 : sep + 1;
+  size_t dot = path.find_last_of('.');
+  bool has_extension = dot != std::string::npos && dot >= base;
+  std::string out;
+  if (!directory)
+    out = path.substr(base, keep_extension || !has_extension ? std::string::npos : dot - base);
+  else if (!keep_extension)
+    out = sep == std::string::npos ? "" : path.substr(0, sep);
+  else
+    out = has_extension ? path.substr(0, dot) : path;
+  if (out.size() > 1023) out.resize(1023);
+  return ilMakeString(out.c_str());
+}
+
 const ilBuiltinRow kLoadPositionRows[] = {
+    {"_ilParseFileName", 1, nullptr, IL_LAMBDA_VEC, 3, 3, "Sg", (void*)bi_parse_file_name, 0},
     {"getLoadFile", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "s", (void*)bi_get_load_file, 0},
     {"getLoadLine", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "s", (void*)bi_get_load_line, 0},
     {"getLoadByte", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "s", (void*)bi_get_load_byte, 0},
