@@ -283,17 +283,33 @@ TEST_F(lang_conformance_tables, coverage_counts_the_lines_of_loaded_functions) {
 
 namespace {
 
+// The trace port (ptport) sent to a scratch file for a test's life; text()
+// closes it, puts the old port back and gives what was written.
+class trace_capture {
+ public:
+  trace_capture() : dir_("kv_hooks_"), file_((dir_ / "trace.txt").string()) {
+    std::string redirect = "tcOldPort = ptport ptport = outfile(\"" + file_ + "\")";
+    EXPECT_NE(ilErrSetStringQuiet(redirect.c_str()), ilNil);
+  }
+  std::string text() {
+    EXPECT_NE(ilErrSetStringQuiet("close(ptport) ptport = tcOldPort"), ilNil);
+    return file_text(file_);
+  }
+
+ private:
+  temp_folder dir_;
+  std::string file_;
+};
+
 // Function tracing prints a call line and a return line per traced call,
 // one bar per function frame since the top level (an error leaves no return);
 // counting keeps a count per function; untracing one function while all
 // are traced is refused.
 TEST_F(lang_conformance_tables, tracing_and_counting_follow_every_call) {
-  temp_folder dir("kv_hooks_");
-  std::string trace_file = (dir / "trace.txt").string();
   for (const char* line : {"procedure(hkFib(n) if(n < 2 then n else hkFib(n - 1) + hkFib(n - 2)))",
                            "procedure(hkFail(x) car(x))"})
     ASSERT_NE(ilErrSetStringQuiet(line), ilNil) << line;
-  ASSERT_NE(ilErrSetStringQuiet(("hkOldPort = ptport ptport = outfile(\"" + trace_file + "\")").c_str()), ilNil);
+  trace_capture trace;
   // The lists of functions print in call notation.
   EXPECT_EQ(evaluate("trace(hkFib hkFail)"), "hkFail(hkFib)");
   EXPECT_EQ(evaluate("trace()"), "hkFail(hkFib)");
@@ -306,8 +322,7 @@ TEST_F(lang_conformance_tables, tracing_and_counting_follow_every_call) {
   EXPECT_EQ(evaluate("untrace(hkFib)"),
             "*Error* untrace: must clear all tracing since individual function not traced - hkFib");
   EXPECT_EQ(evaluate("untrace()"), "t");
-  ASSERT_NE(ilErrSetStringQuiet("close(ptport) ptport = hkOldPort"), ilNil);
-  EXPECT_EQ(file_text(trace_file),
+  EXPECT_EQ(trace.text(),
             "|hkFib(3)\n"
             "||hkFib(2)\n"
             "|||hkFib(1)\n"
@@ -332,10 +347,8 @@ TEST_F(lang_conformance_tables, tracing_and_counting_follow_every_call) {
 // Variable and property tracing print the new and the old value of every
 // assignment of a traced name, inside functions with their bars.
 TEST_F(lang_conformance_tables, traced_variables_and_properties_report_their_changes) {
-  temp_folder dir("kv_hooks_");
-  std::string trace_file = (dir / "trace.txt").string();
   ASSERT_NE(ilErrSetStringQuiet("procedure(tvSet(x) tvA = x)"), ilNil);
-  ASSERT_NE(ilErrSetStringQuiet(("tvOldPort = ptport ptport = outfile(\"" + trace_file + "\")").c_str()), ilNil);
+  trace_capture trace;
   EXPECT_EQ(evaluate("tracev(tvA)"), "(tvA)");
   EXPECT_EQ(evaluate("tvA = 1"), "1");
   EXPECT_EQ(evaluate("tvSet('(2 3))"), "(2 3)");
@@ -347,8 +360,7 @@ TEST_F(lang_conformance_tables, traced_variables_and_properties_report_their_cha
   EXPECT_EQ(evaluate("putprop('tvB 8 'height)"), "8");
   EXPECT_EQ(evaluate("untracep()"), "t");
   EXPECT_EQ(evaluate("putprop('tvB 9 'weight)"), "9");
-  ASSERT_NE(ilErrSetStringQuiet("close(ptport) ptport = tvOldPort"), ilNil);
-  EXPECT_EQ(file_text(trace_file),
+  EXPECT_EQ(trace.text(),
             "tvA set to 1, was unbound\n"
             "|tvA set to (2 3), was 1\n"
             "Property weight on tvB set to 7, was nil\n");
