@@ -19,6 +19,31 @@
 
 using namespace il;
 
+// GCC and Clang jump to each instruction's code through a table of label
+// addresses, so every handler ends in its own indirect jump and the branch
+// predictor learns the instruction pairs; other compilers take the switch.
+#if defined(__GNUC__)
+#define KV_THREADED_DISPATCH 1
+#define KV_OP_LABEL(op) op_##op:
+// The end of an instruction: the next one is decoded and jumped to here.
+#define KV_NEXT_OP()                         \
+  {                                          \
+    ilValue next_word = *++pc;               \
+    if (!(next_word & 1)) goto fetch;        \
+    w = ilVWord(next_word);                  \
+    op = ilVOpcode(w);                       \
+    if (op >= V_PushFirst) {                 \
+      iliPushVS(acc);                        \
+      op -= 32;                              \
+    }                                        \
+    goto* kOpCode[op];                       \
+  }
+#else
+#define KV_THREADED_DISPATCH 0
+#define KV_OP_LABEL(op)
+#define KV_NEXT_OP() break
+#endif
+
 namespace {
 
 // A loop over a user-type object keeps its iterator on the value stack as
@@ -324,6 +349,106 @@ ilValue iliVEval(iliEvalState* st, ilValue* code, uintptr_t word_or_env, int mod
       }
     }
   };
+#if KV_THREADED_DISPATCH
+  // In opcode order; an opcode without code of its own goes to the default.
+  static void* const kOpCode[V_PushFirst] = {
+&&op_V_InLineLiteral,
+&&op_V_Funcall,
+&&op_V_KCompile,
+&&op_V_SCompile,
+&&op_V_GetProp,
+&&op_V_PutProp,
+&&op_V_PopVS,
+&&op_V_PushAcc,
+&&op_V_DefKGloFun,
+&&op_V_DefSGloVar,
+&&op_V_DefSLclVar,
+&&op_V_SetSLclVar,
+&&op_V_SetSLexVar,
+&&op_V_SetSGloVar,
+&&op_V_SetKLclVar,
+&&op_V_SetKGloVar,
+&&op_V_ForBegin,
+&&op_V_ForCheck,
+&&op_V_ForeachBegin,
+&&op_V_ForeachCheck,
+&&op_V_ForallBegin,
+&&op_V_ForallCheck,
+&&op_V_ExistsBegin,
+&&op_V_ExistsCheck,
+&&op_V_SetofBegin,
+&&op_V_SetofCheck,
+&&op_V_TailReturn,
+&&op_V_DebugBreak,
+&&op_V_NativeCall,
+&&op_V_VerifyFun,
+&&op_V_KDefaultsEnd,
+&&op_V_SDefaultsEnd,
+&&op_V_CodeBegin,
+&&op_V_CodeEnd,
+&&op_V_FunEnd,
+&&op_V_FunReturn,
+&&op_V_FormEnd,
+&&op_V_EndReturn,
+&&op_V_AssignOp,
+&&op_V_EndDebug,
+&&op_V_DebugFormEnd,
+&&op_V_ProgBegin,
+&&op_V_ProgEnd,
+&&op_V_TailProgEnd,
+&&op_V_KLetEnd,
+&&op_V_ProgLabel,
+&&op_V_LitBlock,
+&&op_V_BranchIfNonNilLoadNil,
+&&op_V_BranchIfNil,
+&&op_V_BranchIfNonNil,
+&&op_V_BranchForward,
+&&op_V_BranchBackward,
+&&op_V_BranchIfBound,
+&&op_V_BranchIfNilLoadT,
+&&op_V_BranchIfNeq,
+&&op_V_BranchIfNequal,
+&&op_V_BranchIfNeqx,
+&&op_V_BranchIfNequalx,
+&&op_V_BranchIfNmemq,
+&&op_V_BranchIfNmember,
+&&op_V_ProgGo,
+&&op_V_Break,
+&&op_V_CondImply,
+&&op_V_DebugExitFun,
+&&op_V_LoadNil,
+&&op_V_LoadT,
+&&op_V_LoadLiteral,
+&&op_V_InlineFixnum,
+&&op_V_RefKLclVar,
+&&op_V_RefKGloVar,
+&&op_V_RefKGloFun,
+&&op_V_RefSLclVar,
+&&op_V_RefSLexVar,
+&&op_V_RefSGloVar,
+&&op_V_RefSGloFun,
+&&op_V_LRefGloVar,
+&&op_V_LRefLexVar,
+&&op_V_LoadFunction,
+&&op_V_MakeClosure,
+&&op_V_Reserved0F,
+&&op_V_Call,
+&&op_V_TailCall,
+&&op_V_NCall,
+&&op_V_TailNCall,
+&&op_V_ICall,
+&&op_V_TailICall,
+&&op_V_TheEnvironment,
+&&op_V_KLetBegin,
+&&op_V_ArgsOriginal,
+&&op_V_ArgsUnbound,
+&&op_V_PCall,
+&&op_V_TailPCall,
+&&op_V_DebugEnterFun,
+&&op_V_DebugFormBegin,
+&&op_V_DebugAtomicForm,
+&&op_V_TCovHitCount};
+#endif
   auto save_pc = [&]() {
     if (frame) frame->a = reinterpret_cast<uintptr_t>(pc);
   };
@@ -369,6 +494,9 @@ ilValue iliVEval(iliEvalState* st, ilValue* code, uintptr_t word_or_env, int mod
 
 next:
   for (;;) {
+#if KV_THREADED_DISPATCH
+  fetch:
+#endif
     ilValue word = *pc;
     if (!(word & 1)) {
       iliPushVS(acc);
@@ -382,16 +510,19 @@ next:
       iliPushVS(acc);
       op -= 32;
     }
+#if KV_THREADED_DISPATCH
+    goto* kOpCode[op];
+#endif
     switch (op) {
-      case V_InLineLiteral: case V_Funcall: case V_DebugBreak: case V_CodeBegin:
-      case V_LitBlock: case V_Reserved0F: case V_DebugAtomicForm:
+      case V_InLineLiteral: KV_OP_LABEL(V_InLineLiteral) case V_Funcall: KV_OP_LABEL(V_Funcall) case V_DebugBreak: KV_OP_LABEL(V_DebugBreak) case V_CodeBegin: KV_OP_LABEL(V_CodeBegin)
+      case V_LitBlock: KV_OP_LABEL(V_LitBlock) case V_Reserved0F: KV_OP_LABEL(V_Reserved0F) case V_DebugAtomicForm: KV_OP_LABEL(V_DebugAtomicForm)
         save_pc();
         unimplemented(op);
-      case V_NativeCall:
+      case V_NativeCall: KV_OP_LABEL(V_NativeCall)
         save_pc();
         ilError("INTERNAL", "hit on obsoleted NativeCall instruction");
-      case V_KCompile:
-      case V_SCompile: {
+      case V_KCompile: KV_OP_LABEL(V_KCompile)
+      case V_SCompile: KV_OP_LABEL(V_SCompile) {
         save_pc();
         iliCompileDeferredFn compile = iliGetCompileDeferred();
         // Before the compiler's start-up registers it nothing compiles.
@@ -402,19 +533,19 @@ next:
         iliCheckVS(ilVOperand(ilVWord(*f->entry)) + 1);
         continue;
       }
-      case V_GetProp:
+      case V_GetProp: KV_OP_LABEL(V_GetProp)
         save_pc();
         acc = ilGetProp(acc, literal(ilVOperand(w)));
-        break;
-      case V_PutProp: {
+        KV_NEXT_OP();
+      case V_PutProp: KV_OP_LABEL(V_PutProp) {
         save_pc();
         ilValue holder = iliPopVS();
         acc = ilPutProp(holder, acc, literal(ilVOperand(w)));
-        break;
+        KV_NEXT_OP();
       }
-      case V_PopVS: acc = iliPopVS(); break;
-      case V_PushAcc: iliPushVS(acc); break;
-      case V_DefKGloFun: {
+      case V_PopVS: KV_OP_LABEL(V_PopVS) acc = iliPopVS(); KV_NEXT_OP();
+      case V_PushAcc: KV_OP_LABEL(V_PushAcc) iliPushVS(acc); KV_NEXT_OP();
+      case V_DefKGloFun: KV_OP_LABEL(V_DefKGloFun) {
         save_pc();
         ilValue name = literal(ilVOperand(w));
         if (ilIsCellOf(acc, IL_FUNOBJ)) {
@@ -425,30 +556,30 @@ next:
         // The definition service checks protection and tells of
         // redefinitions; define (syntax code 70) defines a Scheme variable.
         acc = iliCheckedDefine(name, acc, literal(ilVOperand(w) + 1), ilVByte(w) == 70 ? 1 : 0);
-        break;
+        KV_NEXT_OP();
       }
-      case V_DefSGloVar: {
+      case V_DefSGloVar: KV_OP_LABEL(V_DefSGloVar) {
         save_pc();
         ilValue name = literal(ilVOperand(w));
         symbol_cell(name)->fn_flags |= 0x80;
         symbol_cell(name)->function = ilNil;
         iliSetSchemeGlobal(name, acc);
         acc = name;
-        break;
+        KV_NEXT_OP();
       }
-      case V_DefSLclVar:
-      case V_SetSLclVar: locals[ilVOperand(w)] = acc; break;
-      case V_SetSLexVar: {
+      case V_DefSLclVar: KV_OP_LABEL(V_DefSLclVar)
+      case V_SetSLclVar: KV_OP_LABEL(V_SetSLclVar) locals[ilVOperand(w)] = acc; KV_NEXT_OP();
+      case V_SetSLexVar: KV_OP_LABEL(V_SetSLexVar) {
         bool dyn;
         *variable_place(pc, locals, &dyn) = acc;
-        break;
+        KV_NEXT_OP();
       }
-      case V_SetSGloVar: save_pc(); iliSetSchemeGlobal(literal(ilVOperand(w)), acc); break;
-      case V_SetKLclVar:
-      case V_SetKGloVar: save_pc(); acc = ilSetVar(literal(ilVOperand(w)), acc); break;
+      case V_SetSGloVar: KV_OP_LABEL(V_SetSGloVar) save_pc(); iliSetSchemeGlobal(literal(ilVOperand(w)), acc); KV_NEXT_OP();
+      case V_SetKLclVar: KV_OP_LABEL(V_SetKLclVar)
+      case V_SetKGloVar: KV_OP_LABEL(V_SetKGloVar) save_pc(); acc = ilSetVar(literal(ilVOperand(w)), acc); KV_NEXT_OP();
 
       // ---- loops ----
-      case V_ForBegin: {
+      case V_ForBegin: KV_OP_LABEL(V_ForBegin) {
         save_pc();
         ilValue final_value = *st->vs_top;
         if (!ilIsFixnum(acc)) ilErrorWithValue("for", "Initial value must be integer", acc);
@@ -462,7 +593,7 @@ next:
         iliPushVS(acc);
         goto save_loop_var;
       }
-      case V_ForCheck: {
+      case V_ForCheck: KV_OP_LABEL(V_ForCheck) {
         poll();
         int64_t i = ilGetInt(*st->vs_top) + 1;
         if (ilGetInt(st->vs_top[-1]) < i) {
@@ -474,10 +605,10 @@ next:
         pc += ilVOperand(w);
         continue;
       }
-      case V_ForeachBegin:
-      case V_ForallBegin:
-      case V_ExistsBegin:
-      case V_SetofBegin: {
+      case V_ForeachBegin: KV_OP_LABEL(V_ForeachBegin)
+      case V_ForallBegin: KV_OP_LABEL(V_ForallBegin)
+      case V_ExistsBegin: KV_OP_LABEL(V_ExistsBegin)
+      case V_SetofBegin: KV_OP_LABEL(V_SetofBegin) {
         save_pc();
         if (acc == ilNil) {
           acc = op == V_ForallBegin ? sym.t : ilNil;
@@ -522,7 +653,7 @@ next:
         acc = car_of(acc);
         goto save_loop_var;
       }
-      case V_ForeachCheck: {
+      case V_ForeachCheck: KV_OP_LABEL(V_ForeachCheck) {
         poll();
         if (next_loop_element(st->vs_top, is_iterator_word(*st->vs_top), &acc)) {
           pc += ilVOperand(w);
@@ -532,7 +663,7 @@ next:
         st->vs_top -= 2;
         goto end_loop;
       }
-      case V_ForallCheck: {
+      case V_ForallCheck: KV_OP_LABEL(V_ForallCheck) {
         poll();
         const bool iterating = is_iterator_word(*st->vs_top);
         const int words = iterating ? 2 : 1;
@@ -548,7 +679,7 @@ next:
         st->vs_top -= words;
         goto end_loop;
       }
-      case V_ExistsCheck: {
+      case V_ExistsCheck: KV_OP_LABEL(V_ExistsCheck) {
         poll();
         if (is_iterator_word(*st->vs_top)) {
           ilValue next;
@@ -577,7 +708,7 @@ next:
         st->vs_top -= 1;
         goto end_loop;
       }
-      case V_SetofCheck: {
+      case V_SetofCheck: KV_OP_LABEL(V_SetofCheck) {
         poll();
         ilValue* top = st->vs_top;  // head, tail, rest, current
         if (acc != ilNil) {
@@ -605,8 +736,8 @@ next:
         goto end_loop;
       }
 
-      case V_TailReturn: goto dispatch_return;
-      case V_VerifyFun: {
+      case V_TailReturn: KV_OP_LABEL(V_TailReturn) goto dispatch_return;
+      case V_VerifyFun: KV_OP_LABEL(V_VerifyFun) {
         bool ordinary = true;
         if (ilIsCellOf(acc, IL_BINARY) || ilIsCellOf(acc, IL_FUNOBJ)) {
           int kind = ilIsCellOf(acc, IL_BINARY) ? binary_cell(acc)->class_byte & 0x0F
@@ -643,10 +774,10 @@ next:
           acc = ilEval(form);
           pc += ilVOperand(w);
         }
-        break;
+        KV_NEXT_OP();
       }
-      case V_KDefaultsEnd:
-      case V_SDefaultsEnd: {
+      case V_KDefaultsEnd: KV_OP_LABEL(V_KDefaultsEnd)
+      case V_SDefaultsEnd: KV_OP_LABEL(V_SDefaultsEnd) {
         save_pc();
         int n = ilVOperand(w);
         ilValue fn = frame->b;
@@ -663,27 +794,27 @@ next:
         for (int i = n; i-- > 0;) bind_parameter(f->code[1 + i], args[i]);
         frame = iliPushKS(KS_CALL | (saved.type & 1), saved.a, saved.b);
         locals = nullptr;
-        break;
+        KV_NEXT_OP();
       }
-      case V_CodeEnd:
+      case V_CodeEnd: KV_OP_LABEL(V_CodeEnd)
         st->ks_top = frame - 1;
         goto dispatch_return;
-      case V_FunEnd:
-      case V_FunReturn:
-      case V_EndReturn:
-      case V_DebugExitFun:
+      case V_FunEnd: KV_OP_LABEL(V_FunEnd)
+      case V_FunReturn: KV_OP_LABEL(V_FunReturn)
+      case V_EndReturn: KV_OP_LABEL(V_EndReturn)
+      case V_DebugExitFun: KV_OP_LABEL(V_DebugExitFun)
         goto fun_return;
-      case V_FormEnd:
-      case V_EndDebug:
-      case V_DebugFormEnd:
-      case V_Break:
-      case V_DebugEnterFun:
-      case V_DebugFormBegin:
+      case V_FormEnd: KV_OP_LABEL(V_FormEnd)
+      case V_EndDebug: KV_OP_LABEL(V_EndDebug)
+      case V_DebugFormEnd: KV_OP_LABEL(V_DebugFormEnd)
+      case V_Break: KV_OP_LABEL(V_Break)
+      case V_DebugEnterFun: KV_OP_LABEL(V_DebugEnterFun)
+      case V_DebugFormBegin: KV_OP_LABEL(V_DebugFormBegin)
         // Stand-in until breakpoints and stepping (breakpt, step, next):
         // the form and entry markers stop nowhere; tracing and counting
         // run from the call hook.
-        break;
-      case V_AssignOp: {
+        KV_NEXT_OP();
+      case V_AssignOp: KV_OP_LABEL(V_AssignOp) {
         save_pc();
         ilValue old = *loc;
         if (loc_dynamic && old == sym.unbound) iliUnboundVariable(loc_symbol);
@@ -692,11 +823,11 @@ next:
         ilValue now = iliPrimop(7, 2, args);
         if (loc_dynamic) ilSetVar(loc_symbol, now); else *loc = now;
         acc = ilVByte(w) > 49 ? old : now;
-        break;
+        KV_NEXT_OP();
       }
 
       // ---- prog and let ----
-      case V_ProgBegin: {
+      case V_ProgBegin: KV_OP_LABEL(V_ProgBegin) {
         int n = ilVByte(w);
         ilValue* names = pc + ilVOperand(w);
         for (int i = 0; i < n; ++i) iliBindSymbol(names[i], ilNil);
@@ -704,29 +835,29 @@ next:
         pc += 3;
         continue;
       }
-      case V_ProgEnd:
-      case V_TailProgEnd: {
+      case V_ProgEnd: KV_OP_LABEL(V_ProgEnd)
+      case V_TailProgEnd: KV_OP_LABEL(V_TailProgEnd) {
         iliFrame* prog = st->ks_top;
         while (prog > frame && prog->type != KS_PROG) --prog;
         iliUnwindKS(st->ks_top, prog - 1);
         for (int i = ilVByte(w); i-- > 0 && st->ks_top->type == KS_BINDING;) iliUnbindSymbol();
         acc = ilNil;
         if (op == V_TailProgEnd) goto fun_return;
-        break;
+        KV_NEXT_OP();
       }
-      case V_KLetBegin: {
+      case V_KLetBegin: KV_OP_LABEL(V_KLetBegin) {
         int n = ilVByte(w);
         ilValue* names = pc + ilVOperand(w);
         ilValue* values = st->vs_top - n + 1;
         st->vs_top -= n;
         for (int i = n; i-- > 0;) iliBindSymbol(names[i], values[i]);
-        break;
+        KV_NEXT_OP();
       }
-      case V_KLetEnd:
+      case V_KLetEnd: KV_OP_LABEL(V_KLetEnd)
         for (int i = ilVByte(w); i-- > 0;) iliUnbindSymbol();
-        break;
-      case V_ProgLabel: pc += 2; continue;
-      case V_ProgGo: {
+        KV_NEXT_OP();
+      case V_ProgLabel: KV_OP_LABEL(V_ProgLabel) pc += 2; continue;
+      case V_ProgGo: KV_OP_LABEL(V_ProgGo) {
         save_pc();
         poll();
         ilValue label = literal(ilVOperand(w));
@@ -754,41 +885,41 @@ next:
       }
 
       // ---- branches ----
-      case V_BranchIfNonNilLoadNil: {
+      case V_BranchIfNonNilLoadNil: KV_OP_LABEL(V_BranchIfNonNilLoadNil) {
         bool jump = acc != ilNil;
         acc = ilNil;
         if (jump) { pc += ilVOperand(w); continue; }
-        break;
+        KV_NEXT_OP();
       }
-      case V_BranchIfNil: if (acc == ilNil) { pc += ilVOperand(w); continue; } break;
-      case V_BranchIfNonNil: if (acc != ilNil) { pc += ilVOperand(w); continue; } break;
-      case V_BranchForward: pc += ilVOperand(w); continue;
-      case V_BranchBackward: poll(); pc += ilVOperand(w); continue;
-      case V_BranchIfBound: if (acc != sym.unbound) { pc += ilVOperand(w); continue; } break;
-      case V_BranchIfNilLoadT:
+      case V_BranchIfNil: KV_OP_LABEL(V_BranchIfNil) if (acc == ilNil) { pc += ilVOperand(w); continue; } KV_NEXT_OP();
+      case V_BranchIfNonNil: KV_OP_LABEL(V_BranchIfNonNil) if (acc != ilNil) { pc += ilVOperand(w); continue; } KV_NEXT_OP();
+      case V_BranchForward: KV_OP_LABEL(V_BranchForward) pc += ilVOperand(w); continue;
+      case V_BranchBackward: KV_OP_LABEL(V_BranchBackward) poll(); pc += ilVOperand(w); continue;
+      case V_BranchIfBound: KV_OP_LABEL(V_BranchIfBound) if (acc != sym.unbound) { pc += ilVOperand(w); continue; } KV_NEXT_OP();
+      case V_BranchIfNilLoadT: KV_OP_LABEL(V_BranchIfNilLoadT)
         if (acc == ilNil) { acc = sym.t; pc += ilVOperand(w); continue; }
-        break;
-      case V_BranchIfNeq:
+        KV_NEXT_OP();
+      case V_BranchIfNeq: KV_OP_LABEL(V_BranchIfNeq)
         if (acc == pc[1]) { pc += 2; continue; }
         pc += ilVOperand(w);
         continue;
-      case V_BranchIfNequal:
+      case V_BranchIfNequal: KV_OP_LABEL(V_BranchIfNequal)
         if (acc == pc[1] || ilEqual(acc, pc[1])) { pc += 2; continue; }
         pc += ilVOperand(w);
         continue;
-      case V_BranchIfNeqx:
+      case V_BranchIfNeqx: KV_OP_LABEL(V_BranchIfNeqx)
         if (ilIsImmediate(acc) && ilGetInt(acc) == ilVInlineFixnumValue(ilVWord(pc[1]))) {
           pc += 2;
           continue;
         }
         pc += ilVOperand(w);
         continue;
-      case V_BranchIfNequalx:
+      case V_BranchIfNequalx: KV_OP_LABEL(V_BranchIfNequalx)
         if (acc == pc[1 + ilVOperand(ilVWord(pc[1]))]) { pc += 2; continue; }
         pc += ilVOperand(w);
         continue;
-      case V_BranchIfNmemq:
-      case V_BranchIfNmember: {
+      case V_BranchIfNmemq: KV_OP_LABEL(V_BranchIfNmemq)
+      case V_BranchIfNmember: KV_OP_LABEL(V_BranchIfNmember) {
         ilVWord block = ilVWord(pc[1]);
         ilValue* lits = pc + 1 + ilVOperand(block);
         bool found = false;
@@ -798,7 +929,7 @@ next:
         pc += ilVOperand(w);
         continue;
       }
-      case V_CondImply: {
+      case V_CondImply: KV_OP_LABEL(V_CondImply) {
         ilValue test = iliPopVS();
         iliPushVS(acc);
         iliPushVS(test);
@@ -811,48 +942,48 @@ next:
       }
 
       // ---- values ----
-      case V_LoadNil: acc = ilNil; break;
-      case V_LoadT: acc = sym.t; break;
-      case V_LoadLiteral: acc = literal(ilVOperand(w)); break;
-      case V_InlineFixnum: acc = ilMakeInt(ilVInlineFixnumValue(w)); break;
-      case V_RefKLclVar: acc = symbol_cell(literal(ilVOperand(w)))->value; break;
-      case V_RefKGloVar: {
+      case V_LoadNil: KV_OP_LABEL(V_LoadNil) acc = ilNil; KV_NEXT_OP();
+      case V_LoadT: KV_OP_LABEL(V_LoadT) acc = sym.t; KV_NEXT_OP();
+      case V_LoadLiteral: KV_OP_LABEL(V_LoadLiteral) acc = literal(ilVOperand(w)); KV_NEXT_OP();
+      case V_InlineFixnum: KV_OP_LABEL(V_InlineFixnum) acc = ilMakeInt(ilVInlineFixnumValue(w)); KV_NEXT_OP();
+      case V_RefKLclVar: KV_OP_LABEL(V_RefKLclVar) acc = symbol_cell(literal(ilVOperand(w)))->value; KV_NEXT_OP();
+      case V_RefKGloVar: KV_OP_LABEL(V_RefKGloVar) {
         ilValue s = literal(ilVOperand(w));
         acc = symbol_cell(s)->value;
         if (acc == sym.unbound) {
           save_pc();
           iliUnboundVariable(s);
         }
-        break;
+        KV_NEXT_OP();
       }
-      case V_RefKGloFun:
-      case V_RefSGloFun:
+      case V_RefKGloFun: KV_OP_LABEL(V_RefKGloFun)
+      case V_RefSGloFun: KV_OP_LABEL(V_RefSGloFun)
         save_pc();
         acc = global_function(literal(ilVOperand(w)), "eval");
-        break;
-      case V_RefSLclVar: acc = locals[ilVOperand(w)]; break;
-      case V_RefSLexVar: {
+        KV_NEXT_OP();
+      case V_RefSLclVar: KV_OP_LABEL(V_RefSLclVar) acc = locals[ilVOperand(w)]; KV_NEXT_OP();
+      case V_RefSLexVar: KV_OP_LABEL(V_RefSLexVar) {
         ilValue e = locals[0];
         for (int d = ilVByte(w); d > 1; --d) e = env_cell(e)->slots[0];
         acc = env_cell(e)->slots[ilVOperand(w)];
-        break;
+        KV_NEXT_OP();
       }
-      case V_RefSGloVar: {
+      case V_RefSGloVar: KV_OP_LABEL(V_RefSGloVar) {
         ilValue s = literal(ilVOperand(w));
         acc = symbol_cell(s)->function;
         if (acc == ilNil && !(symbol_cell(s)->fn_flags & 0x80)) {
           save_pc();
           iliUnboundVariable(s);
         }
-        break;
+        KV_NEXT_OP();
       }
-      case V_LRefGloVar: {
+      case V_LRefGloVar: KV_OP_LABEL(V_LRefGloVar) {
         loc_symbol = literal(ilVOperand(w));
         loc_dynamic = ilVByte(w) != 73;
         loc = loc_dynamic ? &symbol_cell(loc_symbol)->value : &symbol_cell(loc_symbol)->function;
-        break;
+        KV_NEXT_OP();
       }
-      case V_LRefLexVar: {
+      case V_LRefLexVar: KV_OP_LABEL(V_LRefLexVar) {
         loc_dynamic = false;
         if (ilVByte(w) == 0) {
           loc = &locals[ilVOperand(w)];
@@ -861,43 +992,43 @@ next:
           for (int d = ilVByte(w); d > 1; --d) e = env_cell(e)->slots[0];
           loc = &env_cell(e)->slots[ilVOperand(w)];
         }
-        break;
+        KV_NEXT_OP();
       }
-      case V_LoadFunction: acc = literal(ilVOperand(w)); break;
-      case V_MakeClosure: {
+      case V_LoadFunction: KV_OP_LABEL(V_LoadFunction) acc = literal(ilVOperand(w)); KV_NEXT_OP();
+      case V_MakeClosure: KV_OP_LABEL(V_MakeClosure) {
         save_pc();
         ilValue env = current_env(frame, &locals);
         // Stand-in until the compiler wraps macros made in Scheme mode: the
         // closure shares its function object's literals.
         acc = ilMakeClosure(env, literal(ilVOperand(w)));
-        break;
+        KV_NEXT_OP();
       }
-      case V_TheEnvironment:
+      case V_TheEnvironment: KV_OP_LABEL(V_TheEnvironment)
         if (ilVByte(w) == 0) {
           acc = ilNil;
         } else {
           acc = current_env(frame, &locals);
           if (acc == ilNil) acc = ilSchemeTopLevelEnv();
         }
-        break;
-      case V_ArgsOriginal: {
+        KV_NEXT_OP();
+      case V_ArgsOriginal: KV_OP_LABEL(V_ArgsOriginal) {
         FunObjCell* f = fun_cell(acc);
         for (int i = 0; i < ilVOperand(w); ++i) iliPushVS(symbol_cell(f->code[1 + i])->value);
-        break;
+        KV_NEXT_OP();
       }
-      case V_ArgsUnbound:
+      case V_ArgsUnbound: KV_OP_LABEL(V_ArgsUnbound)
         for (int i = 0; i < ilVOperand(w); ++i) iliPushVS(sym.unbound);
-        break;
-      case V_TCovHitCount: {
+        KV_NEXT_OP();
+      case V_TCovHitCount: KV_OP_LABEL(V_TCovHitCount) {
         ilVWord c = ilVWord(*pc);
         ilVCountHit(&c);
         *pc = (*pc & ~ilValue(0xFFFFFFFF)) | c;
-        break;
+        KV_NEXT_OP();
       }
 
       // ---- calls ----
-      case V_Call:
-      case V_TailCall:
+      case V_Call: KV_OP_LABEL(V_Call)
+      case V_TailCall: KV_OP_LABEL(V_TailCall)
         save_pc();
         argc = ilVOperand(w);
         fnslot = st->vs_top - argc;
@@ -913,8 +1044,8 @@ next:
         computed = ilVByte(w) == kCallComputed;
         tail = op == V_TailCall;
         goto call;
-      case V_NCall:
-      case V_TailNCall: {
+      case V_NCall: KV_OP_LABEL(V_NCall)
+      case V_TailNCall: KV_OP_LABEL(V_TailNCall) {
         save_pc();
         tail = op == V_TailNCall;
         fnslot = st->vs_top - 1;
@@ -962,8 +1093,8 @@ next:
         ilValue name = ilIsCellOf(fn, IL_BINARY) ? binary_cell(fn)->owner : ilNil;
         ilErrorWithValue(funobj_name(fn), "is no longer a nlambda", ilCons(name, args));
       }
-      case V_ICall:
-      case V_TailICall: {
+      case V_ICall: KV_OP_LABEL(V_ICall)
+      case V_TailICall: KV_OP_LABEL(V_TailICall) {
         save_pc();
         argc = ilVOperand(w);
         fnslot = st->vs_top - argc;
@@ -1001,8 +1132,8 @@ next:
         pc = f->entry + 1;
         continue;
       }
-      case V_PCall:
-      case V_TailPCall:
+      case V_PCall: KV_OP_LABEL(V_PCall)
+      case V_TailPCall: KV_OP_LABEL(V_TailPCall)
         save_pc();
         pcode = ilVByte(w) & 0x3F;
         argc = ilVOperand(w);
