@@ -25,10 +25,11 @@ using namespace il;
 #if defined(__GNUC__)
 #define KV_THREADED_DISPATCH 1
 #define KV_OP_LABEL(op) op_##op:
-// The end of an instruction: the next one is decoded and jumped to here.
-#define KV_NEXT_OP()                         \
+// The instruction at pc is decoded and jumped to; KV_NEXT_OP ends an
+// instruction that goes on with the one after it.
+#define KV_JUMP_OP()                         \
   {                                          \
-    ilValue next_word = *++pc;               \
+    ilValue next_word = *pc;                 \
     if (!(next_word & 1)) goto fetch;        \
     w = ilVWord(next_word);                  \
     op = ilVOpcode(w);                       \
@@ -38,9 +39,15 @@ using namespace il;
     }                                        \
     goto* kOpCode[op];                       \
   }
+#define KV_NEXT_OP() \
+  {                  \
+    ++pc;            \
+    KV_JUMP_OP();    \
+  }
 #else
 #define KV_THREADED_DISPATCH 0
 #define KV_OP_LABEL(op)
+#define KV_JUMP_OP() continue
 #define KV_NEXT_OP() break
 #endif
 
@@ -80,7 +87,7 @@ constexpr int kCallComputed = 3;  // the word of a computed call
 // number template and never reach the overload tables, so the result is
 // made here with the library's 32-bit wrapping.  False leaves the call to
 // the general path (a zero divisor among them, for its error).
-bool immediate_arith(int pcode, ilValue a, ilValue b, ilValue* out) {
+[[gnu::always_inline]] inline bool immediate_arith(int pcode, ilValue a, ilValue b, ilValue* out) {
   if (!ilIsImmediate(a) || !ilIsImmediate(b)) return false;
   const int64_t x = int64_t(intptr_t(a) >> 2), y = int64_t(intptr_t(b) >> 2);
   auto wrap = [](uint32_t n) { return ilMakeInt(int32_t(n)); };
@@ -888,36 +895,36 @@ next:
       case V_BranchIfNonNilLoadNil: KV_OP_LABEL(V_BranchIfNonNilLoadNil) {
         bool jump = acc != ilNil;
         acc = ilNil;
-        if (jump) { pc += ilVOperand(w); continue; }
+        if (jump) { pc += ilVOperand(w); KV_JUMP_OP(); }
         KV_NEXT_OP();
       }
-      case V_BranchIfNil: KV_OP_LABEL(V_BranchIfNil) if (acc == ilNil) { pc += ilVOperand(w); continue; } KV_NEXT_OP();
-      case V_BranchIfNonNil: KV_OP_LABEL(V_BranchIfNonNil) if (acc != ilNil) { pc += ilVOperand(w); continue; } KV_NEXT_OP();
-      case V_BranchForward: KV_OP_LABEL(V_BranchForward) pc += ilVOperand(w); continue;
-      case V_BranchBackward: KV_OP_LABEL(V_BranchBackward) poll(); pc += ilVOperand(w); continue;
-      case V_BranchIfBound: KV_OP_LABEL(V_BranchIfBound) if (acc != sym.unbound) { pc += ilVOperand(w); continue; } KV_NEXT_OP();
+      case V_BranchIfNil: KV_OP_LABEL(V_BranchIfNil) if (acc == ilNil) { pc += ilVOperand(w); KV_JUMP_OP(); } KV_NEXT_OP();
+      case V_BranchIfNonNil: KV_OP_LABEL(V_BranchIfNonNil) if (acc != ilNil) { pc += ilVOperand(w); KV_JUMP_OP(); } KV_NEXT_OP();
+      case V_BranchForward: KV_OP_LABEL(V_BranchForward) pc += ilVOperand(w); KV_JUMP_OP();
+      case V_BranchBackward: KV_OP_LABEL(V_BranchBackward) poll(); pc += ilVOperand(w); KV_JUMP_OP();
+      case V_BranchIfBound: KV_OP_LABEL(V_BranchIfBound) if (acc != sym.unbound) { pc += ilVOperand(w); KV_JUMP_OP(); } KV_NEXT_OP();
       case V_BranchIfNilLoadT: KV_OP_LABEL(V_BranchIfNilLoadT)
-        if (acc == ilNil) { acc = sym.t; pc += ilVOperand(w); continue; }
+        if (acc == ilNil) { acc = sym.t; pc += ilVOperand(w); KV_JUMP_OP(); }
         KV_NEXT_OP();
       case V_BranchIfNeq: KV_OP_LABEL(V_BranchIfNeq)
-        if (acc == pc[1]) { pc += 2; continue; }
+        if (acc == pc[1]) { pc += 2; KV_JUMP_OP(); }
         pc += ilVOperand(w);
-        continue;
+        KV_JUMP_OP();
       case V_BranchIfNequal: KV_OP_LABEL(V_BranchIfNequal)
-        if (acc == pc[1] || ilEqual(acc, pc[1])) { pc += 2; continue; }
+        if (acc == pc[1] || ilEqual(acc, pc[1])) { pc += 2; KV_JUMP_OP(); }
         pc += ilVOperand(w);
-        continue;
+        KV_JUMP_OP();
       case V_BranchIfNeqx: KV_OP_LABEL(V_BranchIfNeqx)
         if (ilIsImmediate(acc) && ilGetInt(acc) == ilVInlineFixnumValue(ilVWord(pc[1]))) {
           pc += 2;
-          continue;
+          KV_JUMP_OP();
         }
         pc += ilVOperand(w);
-        continue;
+        KV_JUMP_OP();
       case V_BranchIfNequalx: KV_OP_LABEL(V_BranchIfNequalx)
-        if (acc == pc[1 + ilVOperand(ilVWord(pc[1]))]) { pc += 2; continue; }
+        if (acc == pc[1 + ilVOperand(ilVWord(pc[1]))]) { pc += 2; KV_JUMP_OP(); }
         pc += ilVOperand(w);
-        continue;
+        KV_JUMP_OP();
       case V_BranchIfNmemq: KV_OP_LABEL(V_BranchIfNmemq)
       case V_BranchIfNmember: KV_OP_LABEL(V_BranchIfNmember) {
         ilVWord block = ilVWord(pc[1]);
@@ -925,9 +932,9 @@ next:
         bool found = false;
         for (int i = 0; i < ilVByte(block) && !found; ++i)
           found = acc == lits[i] || (op == V_BranchIfNmember && ilEqual(acc, lits[i]));
-        if (found) { pc += 2; continue; }
+        if (found) { pc += 2; KV_JUMP_OP(); }
         pc += ilVOperand(w);
-        continue;
+        KV_JUMP_OP();
       }
       case V_CondImply: KV_OP_LABEL(V_CondImply) {
         ilValue test = iliPopVS();
@@ -1039,7 +1046,7 @@ next:
             immediate_arith(int(reinterpret_cast<intptr_t>(binary_cell(*fnslot)->fn)), fnslot[1], fnslot[2],
                             &acc)) {
           st->vs_top = fnslot - 1;
-          break;
+          KV_NEXT_OP();
         }
         computed = ilVByte(w) == kCallComputed;
         tail = op == V_TailCall;
@@ -1130,7 +1137,7 @@ next:
         iliCheckVS(ilVOperand(ilVWord(*f->entry)));
         poll();
         pc = f->entry + 1;
-        continue;
+        KV_JUMP_OP();
       }
       case V_PCall: KV_OP_LABEL(V_PCall)
       case V_TailPCall: KV_OP_LABEL(V_TailPCall)
