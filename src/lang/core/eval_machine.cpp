@@ -21,8 +21,9 @@ using namespace il;
 
 // GCC and Clang jump to each instruction's code through a table of label
 // addresses, so every handler ends in its own indirect jump and the branch
-// predictor learns the instruction pairs; other compilers take the switch.
-#if defined(__GNUC__)
+// predictor learns the instruction pairs; other compilers take the switch
+// (and so does a build with KV_SWITCH_DISPATCH defined).
+#if defined(__GNUC__) && !defined(KV_SWITCH_DISPATCH)
 #define KV_THREADED_DISPATCH 1
 #define KV_OP_LABEL(op) op_##op:
 // The instruction at pc is decoded and jumped to; KV_NEXT_OP ends an
@@ -44,11 +45,14 @@ using namespace il;
     ++pc;            \
     KV_JUMP_OP();    \
   }
+// Resumes the instructions at pc from outside the loop.
+#define KV_RESUME() KV_JUMP_OP()
 #else
 #define KV_THREADED_DISPATCH 0
 #define KV_OP_LABEL(op)
 #define KV_JUMP_OP() continue
 #define KV_NEXT_OP() break
+#define KV_RESUME() goto next
 #endif
 
 namespace {
@@ -336,6 +340,8 @@ ilValue iliVEval(iliEvalState* st, ilValue* code, uintptr_t word_or_env, int mod
   st->activations = uint8_t(st->activations + 1);
   int countdown = st->activations;
   ilVWord w = 0;
+  ilValue word = 0;  // the instruction being decoded, and its opcode
+  int op = 0;
 
   // Call state shared by the dispatch below.
   int argc = 0;
@@ -479,7 +485,7 @@ ilValue iliVEval(iliEvalState* st, ilValue* code, uintptr_t word_or_env, int mod
       frame = iliPushKS(mode, reinterpret_cast<uintptr_t>(code), 0);
     }
     pc = code + 1;
-    goto next;
+    KV_RESUME();
   }
   if (mode == iliModeCall) {
     w = ilVWord(word_or_env);
@@ -499,12 +505,14 @@ ilValue iliVEval(iliEvalState* st, ilValue* code, uintptr_t word_or_env, int mod
   argc = ilVOperand(w);
   goto pcall_native;
 
+#if !KV_THREADED_DISPATCH
 next:
+#endif
   for (;;) {
 #if KV_THREADED_DISPATCH
   fetch:
 #endif
-    ilValue word = *pc;
+    word = *pc;
     if (!(word & 1)) {
       iliPushVS(acc);
       acc = word;
@@ -512,7 +520,7 @@ next:
       continue;
     }
     w = ilVWord(word);
-    int op = ilVOpcode(w);
+    op = ilVOpcode(w);
     if (op >= V_PushFirst) {
       iliPushVS(acc);
       op -= 32;
@@ -877,7 +885,7 @@ next:
             frame = call_frame_below(f);
             locals = frame ? frame_locals(frame) : nullptr;
             pc = target;
-            goto next;
+            KV_RESUME();
           }
         }
         bool any = false;
@@ -1141,6 +1149,12 @@ next:
       }
       case V_PCall: KV_OP_LABEL(V_PCall)
       case V_TailPCall: KV_OP_LABEL(V_TailPCall)
+        // Small-integer arithmetic cannot fail and needs no frame.
+        if (op == V_PCall && ilVOperand(w) == 2 && !(ilVByte(w) & 0x80) &&
+            immediate_arith(ilVByte(w) & 0x3F, st->vs_top[-1], st->vs_top[0], &acc)) {
+          st->vs_top -= 2;
+          KV_NEXT_OP();
+        }
         save_pc();
         pcode = ilVByte(w) & 0x3F;
         argc = ilVOperand(w);
@@ -1167,7 +1181,7 @@ save_loop_var: {
   if (ilVBaseOpcode(ilVOpcode(ilVWord(*at))) == V_SetSGloVar)
     lf->vs_mark = uint16_t(symbol_cell(at[ilVOperand(ilVWord(*at))])->fn_flags & 0x80);
   ++pc;
-  goto next;
+  KV_RESUME();
 }
 
 end_loop: {
@@ -1192,7 +1206,7 @@ end_loop: {
     iliUserIterEnd(it);
   }
   pc += 2;
-  goto next;
+  KV_RESUME();
 }
 
 fun_return: {
@@ -1221,7 +1235,7 @@ dispatch_return:
         frame = g;
         locals = frame_locals(g);
         pc = reinterpret_cast<ilValue*>(g->a) + 1;
-        goto next;
+        KV_RESUME();
       }
     }
     switch (f->type) {
@@ -1229,7 +1243,7 @@ dispatch_return:
         frame = f;
         locals = frame_locals(f);
         pc = reinterpret_cast<ilValue*>(f->a) + 1;
-        goto next;
+        KV_RESUME();
       case 1: case 3: case 5: case 7: case 9:
         iliSetVSIndex(f->vs_mark);
         iliPopKS();
@@ -1353,7 +1367,7 @@ pcall: {
     if (!frame) goto dispatch_return;
     if (tail) goto fun_return;
     ++pc;
-    goto next;
+    KV_RESUME();
   }
   ilValue cell = ilPrimopCell(pcode);
   if (cell) {
@@ -1377,7 +1391,7 @@ pcall: {
   if (!frame) goto dispatch_return;
   if (tail) goto fun_return;
   ++pc;
-  goto next;
+  KV_RESUME();
 }
 
 machine_primop_native:
@@ -1466,7 +1480,7 @@ machine_primop: {
         locals = nullptr;
       }
       pc = code + 1;
-      goto next;
+      KV_RESUME();
     }
     case 30: {  // _ilParArgs
       for (int i = 0; i < argc; ++i) locals[i + 1] = args[i];
@@ -1497,7 +1511,7 @@ machine_primop: {
       int end = ilVBaseOpcode(ilVOpcode(ilVWord(*after)));
       if (end == V_TailProgEnd) goto fun_return;
       pc = end == V_ProgEnd ? after + 1 : after;
-      goto next;
+      KV_RESUME();
     }
     default:
       break;
@@ -1505,7 +1519,7 @@ machine_primop: {
   if (!frame || via_frame) goto dispatch_return;
   if (tail) goto fun_return;
   ++pc;
-  goto next;
+  KV_RESUME();
 }
 
   // ---- the call dispatch ----
@@ -1652,7 +1666,7 @@ call: {
     goto fun_return;
   }
   ++pc;
-  goto next;
+  KV_RESUME();
 }
 
 machine_primop_framed:
@@ -1811,6 +1825,6 @@ enter_funobj: {
   iliCheckVS(ilVOperand(ilVWord(*f->entry)) + 1);
   poll();
   pc = f->entry + 1;
-  goto next;
+  KV_RESUME();
 }
 }
