@@ -246,6 +246,7 @@ bool under_marker(int type, bool print, const std::function<ilValue()>& fn, ilVa
     return true;
   } catch (const Jump& j) {
     if (j.frame != index) throw;
+    record.status = j.status;
     iliSetVSIndex(iliES.ks_base[index].vs_mark);
     iliES.ks_top = iliES.ks_base + index - 1;
     return false;
@@ -267,7 +268,7 @@ bool ilErrSet(const std::function<ilValue()>& fn, bool print, ilValue* result, b
   return false;
 }
 
-bool ilTopLevelCall(const std::function<ilValue()>& fn, ilValue* result) {
+bool ilTopLevelCall(const std::function<ilValue()>& fn, ilValue* result, int* status) {
   TrapRecord record;
   ilValue v;
   if (under_marker(KS_TOPLEVEL, false, fn, &v, record)) {
@@ -275,6 +276,7 @@ bool ilTopLevelCall(const std::function<ilValue()>& fn, ilValue* result) {
     return true;
   }
   *result = record.result;
+  if (status) *status = record.status;
   return false;
 }
 

@@ -361,7 +361,8 @@ long ilErrorCount();
 bool ilErrSet(const std::function<ilValue()>& fn, bool print, ilValue* result,
               bool strict = false);
 // Runs fn under a top-level marker; false when an error ended it.
-bool ilTopLevelCall(const std::function<ilValue()>& fn, ilValue* result);
+// A jump that ended fn gives its mode in *status when status is set.
+bool ilTopLevelCall(const std::function<ilValue()>& fn, ilValue* result, int* status = nullptr);
 // The built-in err: jumps to the innermost error trap.
 [[noreturn]] void ilErr(ilValue args, bool has_arg);
 // The errsetTrace status switch.

@@ -354,7 +354,16 @@ ilValue ilTopLevel(int kind, int syntax_mode, ilValue env, int frame_tag) {
   (void)frame_tag;
   if (syntax_mode && env == ilNil) env = iliSchemeTopLevelEnv();
   if (env != ilNil && !syntax_mode) syntax_mode = 1;
-  TopRecord saved{top_syntax_mode, command_count, 0};
+  // A jump to an outer top level (reset, quitting a debug level) passes
+  // through this one: its depth, mode and count go back on the way out too.
+  struct Restore {
+    TopRecord saved{top_syntax_mode, command_count, 0};
+    ~Restore() {
+      --depth;
+      top_syntax_mode = saved.syntax_mode;
+      command_count = saved.count;
+    }
+  } restore;
   top_syntax_mode = syntax_mode;
   command_count = 0;
   ++depth;
@@ -363,6 +372,7 @@ ilValue ilTopLevel(int kind, int syntax_mode, ilValue env, int frame_tag) {
     ++command_count;
     bool prompted = false;
     ilValue value;
+    int status = 0;
     bool ok = ilTopLevelCall(
         [&] {
           for (;;) {
@@ -393,12 +403,12 @@ ilValue ilTopLevel(int kind, int syntax_mode, ilValue env, int frame_tag) {
             return r;
           }
         },
-        &value);
-    if (!ok && iliTopLevelLeaving(&result)) break;
+        &value, &status);
+    if (!ok && iliTopLevelLeaving(status)) {
+      result = value;
+      break;
+    }
   }
-  --depth;
-  top_syntax_mode = saved.syntax_mode;
-  command_count = saved.count;
   return result;
 }
 
@@ -457,6 +467,27 @@ ilValue bi_toplevel(int n, ilValue* a) {
 }
 
 ilValue bi_ctoplevel(int, ilValue*) { return ilTopLevel('(', 0, ilNil, 0); }
+
+// Without a running top level (the host evaluating a string) there is
+// nothing to resume.
+ilValue bi_resume(int n, ilValue* a) {
+  if (depth <= 0) return ilNil;
+  iliResumeTopLevel(n > 0 ? a[0] : ilNil);
+}
+
+ilValue bi_reset(int, ilValue*) {
+  if (depth <= 0) ilError("reset", "not supported in this environment");
+  iliResetTopLevel();
+}
+
+ilValue bi_debug_quit(int n, ilValue* a) {
+  if (!iliDebugMode()) return ilNil;
+  ilValue how = n > 0 ? a[0] : ilNil;
+  if (how == ilNil) iliQuitDebugLevel(false);
+  if (how == ilIntern("all")) bi_reset(0, nullptr);
+  if (how == ilIntern("_form")) iliQuitDebugLevel(true);
+  return ilNil;
+}
 
 std::string check_prompt(ilValue v, const char* fallback) {
   if (v == ilNil) return fallback;
@@ -580,6 +611,9 @@ ilValue bi_evalalias(ilValue args) {
 const ilBuiltinRow kToplevelRows[] = {
     {"toplevel", 1, nullptr, IL_LAMBDA_VEC, 0, 2, "se", (void*)bi_toplevel, 0},
     {"ctoplevel", 1, nullptr, IL_LAMBDA_VEC, 0, ilUnlimited, nullptr, (void*)bi_ctoplevel, 0},
+    {"resume", 1, nullptr, IL_LAMBDA_VEC, 0, 1, nullptr, (void*)bi_resume, 0},
+    {"reset", 1, nullptr, IL_LAMBDA_VEC, 0, 0, nullptr, (void*)bi_reset, 0},
+    {"debugQuit", 1, nullptr, IL_LAMBDA_VEC, 0, 1, "g", (void*)bi_debug_quit, 0},
     {"setPrompts", 1, nullptr, IL_LAMBDA_VEC, 2, 2, "tt", (void*)bi_set_prompts, 0},
     {"getPrompts", 1, nullptr, IL_LAMBDA_VEC, 0, 0, nullptr, (void*)bi_get_prompts, 0},
     {"regBeforeCall", 1, nullptr, IL_LAMBDA_VEC, 1, 1, nullptr, (void*)bi_reg_before_call, 0},
