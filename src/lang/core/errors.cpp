@@ -247,6 +247,8 @@ bool under_marker(int type, bool print, const std::function<ilValue()>& fn, ilVa
   } catch (const Jump& j) {
     if (j.frame != index) throw;
     record.status = j.status;
+    // A jump that lands here ends any error delivery it passed on the way.
+    status_word &= ~1u;
     iliSetVSIndex(iliES.ks_base[index].vs_mark);
     iliES.ks_top = iliES.ks_base + index - 1;
     return false;
@@ -266,6 +268,16 @@ bool ilErrSet(const std::function<ilValue()>& fn, bool print, ilValue* result, b
   }
   *result = record.result == sym.error ? ilNil : record.result;
   return false;
+}
+
+bool iliSuspendErrorDelivery() {
+  bool delivering = status_word & 1;
+  status_word &= ~1u;
+  return delivering;
+}
+
+void iliResumeErrorDelivery(bool delivering) {
+  if (delivering) status_word |= 1;
 }
 
 bool ilTopLevelCall(const std::function<ilValue()>& fn, ilValue* result, int* status) {

@@ -361,6 +361,10 @@ long ilErrorCount();
 bool ilErrSet(const std::function<ilValue()>& fn, bool print, ilValue* result,
               bool strict = false);
 // Runs fn under a top-level marker; false when an error ended it.
+// A top level run by an error handler (the debugger) takes errors of its
+// own: the handler's delivery is suspended while it runs.
+bool iliSuspendErrorDelivery();
+void iliResumeErrorDelivery(bool delivering);
 // A jump that ended fn gives its mode in *status when status is set.
 bool ilTopLevelCall(const std::function<ilValue()>& fn, ilValue* result, int* status = nullptr);
 // The built-in err: jumps to the innermost error trap.

@@ -358,7 +358,9 @@ ilValue ilTopLevel(int kind, int syntax_mode, ilValue env, int frame_tag) {
   // through this one: its depth, mode and count go back on the way out too.
   struct Restore {
     TopRecord saved{top_syntax_mode, command_count, 0};
+    bool delivering = iliSuspendErrorDelivery();
     ~Restore() {
+      iliResumeErrorDelivery(delivering);
       --depth;
       top_syntax_mode = saved.syntax_mode;
       command_count = saved.count;
@@ -458,6 +460,42 @@ int ilExit(int status, bool force) {
 // ---- built-ins -------------------------------------------------------------------------------
 
 namespace {
+
+// 1 while a debugger top level runs.
+bool in_debugger = false;
+const char* const kDebugHint =
+    "Type (help \"debug\") for a list of commands or debugQuit to exit the toplevel.\n";
+
+// A string's text as %s prints it; anything else as %L does.
+std::string text_of(ilValue v) { return ilIsString(v) ? std::string(ilGetString(v)) : iliPrintValue(v); }
+
+// The error debugger: errorHandler's arguments (the routine's name, the
+// error count, two flags and the list of the message and the offending
+// value) are reported, then a nested top level reads commands until a
+// jump leaves it.
+ilValue bi_debugger(int n, ilValue* a) {
+  ilValue port = iliCheckOutputPort("poport", "stdout");
+  if (n > 0 && a[0] != ilNil)
+    iliPortWrite(port, ("*** Error in routine " + text_of(a[0]) + ":\n").c_str());
+  if (n > 4 && ilIsListWord(a[4])) {
+    ilValue message = car_of(a[4]), rest = cdr_of(a[4]);
+    iliPortWrite(port, ("Message: " + text_of(message)).c_str());
+    if (ilIsListWord(rest) && car_of(rest) != ilNil)
+      iliPortWrite(port, (" - " + iliPrintValue(car_of(rest)) + "\n").c_str());
+    else
+      iliPortWrite(port, "\n");
+  }
+  iliPortWrite(port, "Entering new debug toplevel due to error:\n");
+  if (!in_debugger) iliPortWrite(port, kDebugHint);
+  ilValue trace_args[4] = {ilNil, ilNil, ilNil, port};
+  iliTlCallValues(ilGetFunction(ilIntern("stacktrace")), 4, trace_args);
+  struct Nesting {
+    bool saved = in_debugger;
+    ~Nesting() { in_debugger = saved; }
+  } nesting;
+  in_debugger = true;
+  return ilTopLevel('d', 0, ilNil, 0);
+}
 
 ilValue bi_toplevel(int n, ilValue* a) {
   int mode = 0;
@@ -611,6 +649,8 @@ ilValue bi_evalalias(ilValue args) {
 const ilBuiltinRow kToplevelRows[] = {
     {"toplevel", 1, nullptr, IL_LAMBDA_VEC, 0, 2, "se", (void*)bi_toplevel, 0},
     {"ctoplevel", 1, nullptr, IL_LAMBDA_VEC, 0, ilUnlimited, nullptr, (void*)bi_ctoplevel, 0},
+    {"debugger", 1, nullptr, IL_LAMBDA_VEC, 0, 5, nullptr, (void*)bi_debugger, 0},
+    {"drevoDebugger", 1, nullptr, IL_LAMBDA_VEC, 0, 5, nullptr, (void*)bi_debugger, 0},
     {"resume", 1, nullptr, IL_LAMBDA_VEC, 0, 1, nullptr, (void*)bi_resume, 0},
     {"reset", 1, nullptr, IL_LAMBDA_VEC, 0, 0, nullptr, (void*)bi_reset, 0},
     {"debugQuit", 1, nullptr, IL_LAMBDA_VEC, 0, 1, "g", (void*)bi_debug_quit, 0},

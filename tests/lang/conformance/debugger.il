@@ -1,0 +1,11 @@
+sstatus(debugMode t)
+procedure(errorHandler(@rest args) apply('debugger args))
+car(5)
+1 + 1
+car(6)
+debugQuit()
+2 + 2
+debugQuit()
+debugger()
+resume(7)
+sstatus(debugMode nil)
