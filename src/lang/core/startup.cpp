@@ -194,6 +194,10 @@ bool ilInitLisp(int* argc, char** argv) {
   }
   iliSetReaderExitHook([](int status) { ilExit(status, false); });
   iliInstallSignalHandlers(options.debug);
+  // Started in debug mode, errors enter the debugger unless a handler of
+  // the program's own is already there.
+  if (options.debug && ilGetFunction(sym.errorHandler) == ilNil)
+    ilPutd(sym.errorHandler, ilGetFunction(ilIntern("debugger")));
   if (std::getenv("QVD_DEBUG_CONTEXTS")) context_log = kwOpenTempFile("context", ".log");
   if (std::getenv("QVD_DEBUG_CXTINIT")) init_log = kwOpenTempFile("initCxt", ".log");
   iliSetContextLog(context_log);
