@@ -497,6 +497,26 @@ ilValue bi_debugger(int n, ilValue* a) {
   return ilTopLevel('d', 0, ilNil, 0);
 }
 
+// The break handler's hint is printed once a run.
+bool break_hint_shown = false;
+
+// The built-in break handler: a nested top level in the environment of the
+// break, which the stepping commands and debugQuit leave by their jumps.
+ilValue bi_break_handler(int, ilValue* a) {
+  ilValue env = a[0];
+  if (env != ilNil && !ilIsCellOf(env, IL_ENVOBJ))
+    ilErrorWithValue("breakHandler", "argument must be an environment or nil", env);
+  ilValue port = iliCheckOutputPort("poport", "stdout");
+  // Stand-in until stepping (step, next): no break is caused by a step, so
+  // every break announces itself.
+  iliPortWrite(port, "Entering new debug toplevel due to breakpoint:\n");
+  if (!in_debugger && !break_hint_shown) {
+    iliPortWrite(port, kDebugHint);
+    break_hint_shown = true;
+  }
+  return ilTopLevel('b', 0, env, 0);
+}
+
 ilValue bi_toplevel(int n, ilValue* a) {
   int mode = 0;
   if (n > 0 && a[0] == ilIntern("ils")) mode = 1;
@@ -651,6 +671,7 @@ const ilBuiltinRow kToplevelRows[] = {
     {"ctoplevel", 1, nullptr, IL_LAMBDA_VEC, 0, ilUnlimited, nullptr, (void*)bi_ctoplevel, 0},
     {"debugger", 1, nullptr, IL_LAMBDA_VEC, 0, 5, nullptr, (void*)bi_debugger, 0},
     {"drevoDebugger", 1, nullptr, IL_LAMBDA_VEC, 0, 5, nullptr, (void*)bi_debugger, 0},
+    {"breakHandler", 1, nullptr, IL_LAMBDA_VEC, 1, 1, nullptr, (void*)bi_break_handler, 0},
     {"resume", 1, nullptr, IL_LAMBDA_VEC, 0, 1, nullptr, (void*)bi_resume, 0},
     {"reset", 1, nullptr, IL_LAMBDA_VEC, 0, 0, nullptr, (void*)bi_reset, 0},
     {"debugQuit", 1, nullptr, IL_LAMBDA_VEC, 0, 1, "g", (void*)bi_debug_quit, 0},

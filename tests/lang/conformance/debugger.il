@@ -1,3 +1,9 @@
+breakHandler(5)
+breakHandler(nil)
+1 + 1
+resume(3)
+breakHandler(nil)
+resume()
 sstatus(debugMode t)
 procedure(errorHandler(@rest args) apply('debugger args))
 car(5)
