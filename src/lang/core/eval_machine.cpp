@@ -161,7 +161,7 @@ const char* funobj_template(FunObjCell* f) {
   return is_string(t) ? string_cell(t)->chars : nullptr;
 }
 
-void check_funobj_template(ilValue fn, FunObjCell* f, int n, const ilValue* args) {
+void check_typed_arguments(ilValue fn, FunObjCell* f, int n, const ilValue* args) {
   if (const char* t = funobj_template(f)) {
     uint32_t r = iliTestArgVector(n, args, t);
     if (r) {
@@ -173,6 +173,11 @@ void check_funobj_template(ilValue fn, FunObjCell* f, int n, const ilValue* args
       ilErrorWithValue(funobj_name(fn), text, args[number - 1]);
     }
   }
+}
+
+// Most functions have no argument template: the call then costs one test.
+[[gnu::always_inline]] inline void check_funobj_template(ilValue fn, FunObjCell* f, int n, const ilValue* args) {
+  if (f->kind_shape & 0x80) check_typed_arguments(fn, f, n, args);
 }
 
 // Number of local slots after slot 0 that a function keeps.
