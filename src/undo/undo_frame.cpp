@@ -53,7 +53,7 @@ void record_box(int code, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (auto* r = undo_reserve<rec_box>(code, 24)) r->x1 = x1, r->y1 = y1, r->x2 = x2, r->y2 = y2;
 }
 
-void print_nl(FILE* f, const void*) { out_fprintf(f, "\n"); }
+void frame_print_nl(FILE* f, const void*) { out_fprintf(f, "\n"); }
 void print_nothing(FILE*, const void*) {}
 void print_text(FILE* f, const void* r) { out_fprintf(f, "%s\n", static_cast<const rec_text*>(r)->text); }
 void print_box(FILE* f, const void* r) {
@@ -199,15 +199,15 @@ void register_frame_undo_types() {
   KV_UNDO_REGISTER(UT_UnPrintMessage, 8, rec_text,
                    [](FILE* f, const void* r) { out_fprintf(f, "*** %s\n", static_cast<const rec_text*>(r)->text); },
                    [](void* r) { irtu_PrintMessage(static_cast<rec_text*>(r)->text); });
-  KV_UNDO_REGISTER(UT_UnStateTrivialCmdStart, 8, undo_rec_none, print_nl, [](void*) { trivial_cmd_finish(); });
+  KV_UNDO_REGISTER(UT_UnStateTrivialCmdStart, 8, undo_rec_none, frame_print_nl, [](void*) { trivial_cmd_finish(); });
   KV_UNDO_REGISTER(UT_UnStateTrivialCmdEnd, 8, undo_rec_none, print_nothing, [](void*) { trivial_cmd_start(); });
   KV_UNDO_REGISTER(UT_UnIncNewKeepoutAdd, 8, undo_rec_id,
                    [](FILE* f, const void* r) { out_fprintf(f, "_inc=%d\n", static_cast<int32_t>(static_cast<const undo_rec_id*>(r)->id)); },
                    [](void* r) { irtu_IncNewKeepoutAdd(-static_cast<int32_t>(static_cast<undo_rec_id*>(r)->id)); });
   KV_UNDO_REGISTER(UT_UnSetGrHasNewPlacement, 8, undo_rec_none, print_nothing,
                    [](void*) { irtu_SetGrHasNewPlacement(); });
-  KV_UNDO_REGISTER(UT_UnDrawAllOnUndo, 8, undo_rec_none, print_nl, [](void*) { irtu_draw_all(); });
-  KV_UNDO_REGISTER(UT_UnDrawAllOnRedo, 8, undo_rec_none, print_nl, [](void*) { irtu_DrawAllOnUndo(); });
+  KV_UNDO_REGISTER(UT_UnDrawAllOnUndo, 8, undo_rec_none, frame_print_nl, [](void*) { irtu_draw_all(); });
+  KV_UNDO_REGISTER(UT_UnDrawAllOnRedo, 8, undo_rec_none, frame_print_nl, [](void*) { irtu_DrawAllOnUndo(); });
   KV_UNDO_REGISTER(UT_UnDrawNetOnUndo, 8, undo_rec_id,
                    [](FILE* f, const void* r) { out_fprintf(f, "net_id=%d\n", static_cast<const undo_rec_id*>(r)->id); },
                    [](void* r) { irtu_draw_net(undo_object<net_typ>(static_cast<undo_rec_id*>(r)->id)); });
@@ -246,9 +246,9 @@ void register_frame_undo_types() {
     auto* b = static_cast<rec_box*>(r);
     irtu_RedrawNow(b->x1, b->y1, b->x2, b->y2);
   });
-  KV_UNDO_REGISTER(UT_UndoInitBoundRedraw, 8, undo_rec_none, print_nl, [](void*) { irtu_FinishBoundRedraw(); });
-  KV_UNDO_REGISTER(UT_UndoFinishBoundRedraw, 8, undo_rec_none, print_nl, [](void*) { irtu_InitBoundRedraw(); });
-  KV_UNDO_REGISTER(UT_UndoFinishBoundRedrawOnUndo, 8, undo_rec_none, print_nl, [](void*) { irtu_FinishBoundRedraw(); });
+  KV_UNDO_REGISTER(UT_UndoInitBoundRedraw, 8, undo_rec_none, frame_print_nl, [](void*) { irtu_FinishBoundRedraw(); });
+  KV_UNDO_REGISTER(UT_UndoFinishBoundRedraw, 8, undo_rec_none, frame_print_nl, [](void*) { irtu_InitBoundRedraw(); });
+  KV_UNDO_REGISTER(UT_UndoFinishBoundRedrawOnUndo, 8, undo_rec_none, frame_print_nl, [](void*) { irtu_FinishBoundRedraw(); });
   KV_UNDO_REGISTER(UT_UndoZoomHereOnUndo, 24, rec_box,
                    [](FILE* f, const void* r) {
                      auto* b = static_cast<const rec_box*>(r);
@@ -259,7 +259,7 @@ void register_frame_undo_types() {
                      undo_record_view_on_redo();
                      if (undo_zooms_view) zoom_to_box(b->x1, b->y1, b->x2, b->y2, true);
                    });
-  KV_UNDO_REGISTER(UT_UndoZoomHereOnRedo, 8, undo_rec_none, print_nl, [](void*) { undo_record_view(); });
+  KV_UNDO_REGISTER(UT_UndoZoomHereOnRedo, 8, undo_rec_none, frame_print_nl, [](void*) { undo_record_view(); });
 }
 
 namespace {

@@ -41,7 +41,7 @@ randomizer& tie_draws() {
   return r;
 }
 
-int cost_limit() { return route_costs.cost_limit; }
+int breakout_cost_limit() { return route_costs.cost_limit; }
 
 int32_t via_half_size(const term_typ* v) {
   int32_t size = 0;
@@ -224,7 +224,7 @@ void breakout_via_probes(probe_typ* chain, int32_t s, const term_typ* v) {
     if (previous && previous->xlo == x->xlo && previous->ylo == x->ylo && previous->xhi == x->xhi &&
         previous->yhi == x->yhi)
       continue;
-    if (x->cost > cost_limit()) continue;
+    if (x->cost > breakout_cost_limit()) continue;
     int32_t px = x->xpt, py = x->ypt;
     rtrprb_nearest_point(x, &px, &py);
     int32_t gx, gy;
@@ -281,7 +281,7 @@ void breakout_via_probes(probe_typ* chain, int32_t s, const term_typ* v) {
     }
     if (log_level > 3) rtrprb_print_probe(" breakout via probe ", x);
     int k = free_candidate ? 0 : x->cost;
-    if (k > cost_limit()) continue;
+    if (k > breakout_cost_limit()) continue;
     if ((breakout.fanout_mode || testpoint_insertion_active) && breakout_too_long(x, px, py)) continue;
     if (breakout.via_box_active) {
       auto beyond = [](int64_t d) { return d > 0 ? d : 0; };
@@ -290,12 +290,12 @@ void breakout_via_probes(probe_typ* chain, int32_t s, const term_typ* v) {
       for (int64_t d : sides)
         if (d > 0) k = static_cast<int>(std::min<int64_t>(kDeadCost, k + static_cast<int64_t>(d * breakout.per_unit_cost + breakout.fixed_cost)));
     }
-    if (k > cost_limit()) continue;
+    if (k > breakout_cost_limit()) continue;
     const int t = x->zpt == x->zhi ? x->zlo : x->zhi;
     const probe_typ* parent = x->parentProbe();
     const int32_t d = target_distance(parent ? parent : x, px, py);
     bool wins = true;
-    if (k == cost_limit() && maze.target_probe && !layer_span_inside(t, x->zpt, breakout.best_layer)) {
+    if (k == breakout_cost_limit() && maze.target_probe && !layer_span_inside(t, x->zpt, breakout.best_layer)) {
       const probe_typ* best = maze.target_probe;
       const long long pairs[4][2] = {
           {best->zhi - best->zlo, x->zhi - x->zlo},

@@ -287,7 +287,7 @@ gpin_typ* gconn_walk(term_typ* T, term_typ* caller, walk_state& ws, gterm_typ* g
   return gpin;
 }
 
-bool stop_requested() { return route_attempt.stop_request != 0; }
+bool connectivity_stop_requested() { return route_attempt.stop_request != 0; }
 
 }  // namespace
 
@@ -310,7 +310,7 @@ void groute_build_connectivity(bool bundle) {
       }
       if (++nets % 10 == 0) {
         process_pending_events();
-        if (stop_requested()) return;
+        if (connectivity_stop_requested()) return;
       }
       bool open = false;
       for (wire_typ* w = net->first_wire; w && !open; w = w->next_in_net) open = conn_open_for_groute(w);

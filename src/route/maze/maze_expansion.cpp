@@ -26,7 +26,7 @@ namespace {
 
 using namespace probe_flags;
 
-constexpr const char* kUnit = "src/rtr/rtr_launch";
+constexpr const char* kExpansionUnit = "src/rtr/rtr_launch";
 
 long long expansions = 0;
 
@@ -487,7 +487,7 @@ void rtrla_launch_slant(probe_typ* parent, int32_t xlo, int32_t ylo, int32_t xhi
 void rtrla_launch_probe(probe_typ* parent, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int kind, int dir,
                         uint32_t slant_bits, int layer) {
   if (!parent || !maze.old_probe) {
-    report_unexpected_condition(kUnit, __LINE__, parent ? "maze.old_probe == NULL" : "old == NULL");
+    report_unexpected_condition(kExpansionUnit, __LINE__, parent ? "maze.old_probe == NULL" : "old == NULL");
     return;
   }
   slant_bits &= kSlantBits;

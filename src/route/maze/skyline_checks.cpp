@@ -28,7 +28,7 @@ namespace {
 
 using namespace probe_flags;
 
-constexpr const char* kUnit = "src/rtr/rtr_skyline";
+constexpr const char* kSkylineUnit = "src/rtr/rtr_skyline";
 
 bool inverted(const box_typ& b) { return b.xlo > b.xhi || b.ylo > b.yhi; }
 
@@ -208,7 +208,7 @@ bool blocked_by_parent_terminal(const probe_typ* p, const shape_typ* s, int32_t 
     a = q->psource;
   }
   if (!a) {
-    report_unexpected_condition(kUnit, 2506, "parent == NULL");
+    report_unexpected_condition(kSkylineUnit, 2506, "parent == NULL");
     return false;
   }
   if (a == s) return true;

@@ -27,7 +27,7 @@
 using namespace track;
 
 namespace {
-constexpr const char* kUnit = "src/rtr/rtr_track";
+constexpr const char* kViaCoordUnit = "src/rtr/rtr_track";
 int wrong_way_counter = 0;
 int stagger_counter = 0;
 
@@ -220,7 +220,7 @@ void rtrtk_separate_adjacent_vias(probe_typ* tail) {
     padstack_typ* s = pad_of(q);
     padstack_typ* t = pad_of(p);
     if (!s || !t) {
-      report_unexpected_condition(kUnit, __LINE__, !s ? "tvia1 == NULL" : "tvia2 == NULL");
+      report_unexpected_condition(kViaCoordUnit, __LINE__, !s ? "tvia1 == NULL" : "tvia2 == NULL");
       continue;
     }
     const int32_t a = via_spacing(s, t, (1) != 0);
@@ -383,7 +383,7 @@ int32_t assign_via_coord(probe_typ* v) {
     }
   }
   if ((!c_limited_up && hi < clo) || chi < lo || hi < qlo || qhi < lo) {
-    report_expected_not_true(kUnit, __LINE__, "nlo > vhi || nhi < vlo || flo > vhi || fhi < vlo");
+    report_expected_not_true(kViaCoordUnit, __LINE__, "nlo > vhi || nhi < vlo || flo > vhi || fhi < vlo");
     return (lo + hi) >> 1;
   }
   int32_t top = std::min(qhi, chi), bottom = std::max(qlo, clo);
