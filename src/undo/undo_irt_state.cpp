@@ -86,7 +86,7 @@ bool byte_of(const void* r) { return static_cast<const irt_rec_byte*>(r)->value 
 
 const char* on_off(bool on) { return on ? "on" : "off"; }
 const char* upper_tf(bool on) { return on ? "TRUE" : "FALSE"; }
-void publish(const char* name, bool on) { gui_set_variable(name, on_off(on), nullptr, 2); }
+void irt_publish(const char* name, bool on) { gui_set_variable(name, on_off(on), nullptr, 2); }
 
 // A pointer field of the current state: records the old value, stores.
 template <typename T>
@@ -350,9 +350,9 @@ void irt_set_route_mode(int mode) {
 
 void irt_set_route_type(int type) {
   if (!set_global(UT_UnStateSetRouteType, &irt_global_state::route_type, type)) return;
-  publish("edit_type_one", type == 0);
-  publish("edit_type_two", type == 1);
-  publish("edit_type_auto", type == 2);
+  irt_publish("edit_type_one", type == 0);
+  irt_publish("edit_type_two", type == 1);
+  irt_publish("edit_type_auto", type == 2);
 }
 
 void irt_set_seg_style(int style) {
@@ -362,7 +362,7 @@ void irt_set_seg_style(int style) {
 
 #define KV_FLAG_SETTER(NAME, CODE, FIELD, VARIABLE) \
   void NAME(bool flag) {                             \
-    if (set_global(CODE, &irt_global_state::FIELD, flag)) publish(VARIABLE, flag); \
+    if (set_global(CODE, &irt_global_state::FIELD, flag)) irt_publish(VARIABLE, flag); \
   }
 KV_FLAG_SETTER(irt_set_auto_via, UT_UnStateSetAutoVia, auto_via, "irt_auto_via")
 KV_FLAG_SETTER(irt_set_use_layer_dir, UT_UnStateSetUseLayerDir, use_layer_dir, "irt_use_layer_dir")
@@ -430,7 +430,7 @@ void set_bus_cut_status(int32_t status) {
 
 void set_selecting_bus_target(bool flag) {
   if (set_global(UT_UnStateSetSelectingBusTarget, &irt_global_state::selecting_bus_target, flag))
-    publish("irt_in_start_bus_mode", flag);
+    irt_publish("irt_in_start_bus_mode", flag);
 }
 
 namespace {
@@ -446,7 +446,7 @@ void set_orientation(int32_t orientation, bool set_deltas) {
     case 4: irt_set_global_deltas(1, 1); break;
     default: break;
   }
-  publish("irt_auto_cursor_mode", orientation == 0);
+  irt_publish("irt_auto_cursor_mode", orientation == 0);
 }
 }  // namespace
 

@@ -44,7 +44,7 @@ std::vector<wire_typ*> wires_at(const term_typ* t) {
 
 // A wire brought back by undo gets its ends and template only: the join
 // type and the bridge mark are taken off first, so that undo puts them back.
-void delete_wire_recorded(wire_typ* w) {
+void bridge_delete_wire_recorded(wire_typ* w) {
   if (w->joinType() != JOIN_NONE) {
     irtu_SaveObjectWord(w, &w->kind, sizeof w->kind);
     w->setJoinType(JOIN_NONE);
@@ -55,7 +55,7 @@ void delete_wire_recorded(wire_typ* w) {
 
 // Only connections without shapes go: a routed wire is never taken here.
 void delete_if_shapeless(wire_typ* w) {
-  if (bridge_live(w) && w->isUnrouted()) delete_wire_recorded(w);
+  if (bridge_live(w) && w->isUnrouted()) bridge_delete_wire_recorded(w);
 }
 
 bool bridged_with(const term_typ* a, const term_typ* b, int type) {
@@ -176,7 +176,7 @@ void drop_conductor_tie(const term_typ* a, const term_typ* b) {
       const term_typ* far = w->otherEnd(t);
       if (!w->fixed() || wire_bridged(w) || !far || !is_tie_target(far) || !is_component_conductor(far)) continue;
       if (far->component() != t->component()) continue;
-      delete_wire_recorded(w);
+      bridge_delete_wire_recorded(w);
       return;
     }
 }
@@ -192,7 +192,7 @@ void drop_same_name_wires(const std::vector<term_typ*>& members, int keep_type, 
       term_typ* far = w->otherEnd(m);
       if (same_name_pins(m, far)) {
         if ((keep_type >= 0 && w->joinType() == keep_type) || !w->isUnrouted()) continue;
-        delete_wire_recorded(w);
+        bridge_delete_wire_recorded(w);
         if (requested == MUST_JOIN && !tied) {
           tied = true;
           tie_must_join_pins(m, far);

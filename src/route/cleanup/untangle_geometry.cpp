@@ -81,7 +81,7 @@ constexpr int kDetourCode[6][8][8] = {
 
 int32_t half_floor(int64_t v) { return static_cast<int32_t>(v >> 1); }
 
-int64_t manhattan(const untangle_point& a, const untangle_point& b) {
+int64_t untangle_manhattan(const untangle_point& a, const untangle_point& b) {
   return std::llabs(static_cast<int64_t>(a.x) - b.x) + std::llabs(static_cast<int64_t>(a.y) - b.y);
 }
 
@@ -200,7 +200,7 @@ bool split_wire_at_crossings(const untangle_path& path, int seg1, untangle_point
   untangle_point a = p1, b = p2;
   if (seg1 == seg2) {
     // Both on one segment: the nearer to its start cuts first.
-    if (manhattan(path[seg1], p2) < manhattan(path[seg1], p1)) std::swap(a, b);
+    if (untangle_manhattan(path[seg1], p2) < untangle_manhattan(path[seg1], p1)) std::swap(a, b);
   } else if (seg2 < seg1) {
     std::swap(first, second);
     std::swap(a, b);

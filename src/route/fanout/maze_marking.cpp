@@ -94,7 +94,7 @@ bool layers_allow_seed(const term_typ*) { return false; }
 
 bool sloped(const shape_typ* s) { return s->shapeKind() == TRAPEZOID || s->shapeKind() == TRIANGLE; }
 
-int segment_length(const shape_typ* s) {
+int marking_segment_length(const shape_typ* s) {
   const int64_t len = std::llabs(static_cast<int64_t>(s->xsize) - s->xpt) + std::llabs(static_cast<int64_t>(s->ysize) - s->ypt);
   return static_cast<int>(std::min<int64_t>(len, INT_MAX));
 }
@@ -346,7 +346,7 @@ shape_typ* split_path_shape(shape_typ* shape, int32_t x, int32_t y) {
 }
 
 bool split_shape_at_length(shape_typ* s, int32_t length) {
-  if (!s || s->dir() < DIR_N || s->dir() > DIR_W || length <= 0 || length >= segment_length(s)) return false;
+  if (!s || s->dir() < DIR_N || s->dir() > DIR_W || length <= 0 || length >= marking_segment_length(s)) return false;
   const int dx = s->xsize > s->xpt ? 1 : s->xsize < s->xpt ? -1 : 0;
   const int dy = s->ysize > s->ypt ? 1 : s->ysize < s->ypt ? -1 : 0;
   split_path_shape(s, s->xpt + dx * length, s->ypt + dy * length);
@@ -379,13 +379,13 @@ int32_t mark_wire_shapes(int action, shape_typ* first, int side, int32_t used, i
       continue;
     }
     int cost = seeding.base_cost;
-    const int32_t len = finite ? segment_length(s) : 0;
+    const int32_t len = finite ? marking_segment_length(s) : 0;
     if (finite && static_cast<int64_t>(used) + len > budget) {
       int32_t unit = budget;
       if (budget < 1) unit = std::max(1, 2 * s->diameter);
       const int32_t offset = used < budget ? used : used % unit;
       split_shape_for_marking(s, offset, unit, len);
-      const int64_t reach = static_cast<int64_t>(used) + segment_length(s);
+      const int64_t reach = static_cast<int64_t>(used) + marking_segment_length(s);
       cost = marking_cost(static_cast<int32_t>(std::min<int64_t>(reach, INT_MAX)), budget) * seeding.cost_factor +
              seeding.base_cost;
       if (cost > 2047) {
@@ -415,7 +415,7 @@ int32_t mark_wire_shapes(int action, shape_typ* first, int side, int32_t used, i
         set_side_mark(s, side, false);
         break;
     }
-    if (finite) used = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(used) + segment_length(s), INT_MAX));
+    if (finite) used = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(used) + marking_segment_length(s), INT_MAX));
   }
   if (stopped && !seeding.cost_capped && finite && used <= budget) used = budget + 1;
   return used;

@@ -42,7 +42,7 @@
 using namespace track;
 
 namespace {
-constexpr const char* kUnit = "src/rtr/rtr_draw";
+constexpr const char* kDrawingViasUnit = "src/rtr/rtr_draw";
 int smd_via_counter = 0;
 const void* marked_source = nullptr;
 
@@ -144,7 +144,7 @@ term_typ* pin_on_wire(shape_typ* s, int32_t x, int32_t y, int layer, const char*
   term_typ* pin = get_pseudo_pin(x, y, layer, 4, draw_walk.net, &created, 0);
   if (!pin) return nullptr;
   if (created && !tee_into_wire(s, pin)) {
-    report_unexpected_condition(kUnit, __LINE__, failure);
+    report_unexpected_condition(kDrawingViasUnit, __LINE__, failure);
     return nullptr;
   }
   return pin;
@@ -214,7 +214,7 @@ bool finish_past_end_via(probe_typ* head, term_typ* via, int32_t x, int32_t y, c
     draw_walk.end_complete = true;
     return true;
   }
-  report_unexpected_condition(kUnit, __LINE__, "pshape->objectKind() != WIRE");
+  report_unexpected_condition(kDrawingViasUnit, __LINE__, "pshape->objectKind() != WIRE");
   return false;
 }
 
@@ -354,7 +354,7 @@ bool draw_probe_chain() {
     if (is_via(p)) {
       padstack_typ* pad = pad_of(p);
       if (!pad) {
-        report_unexpected_condition(kUnit, 3251, "cur_via == NULL");
+        report_unexpected_condition(kDrawingViasUnit, 3251, "cur_via == NULL");
         if (trace_output_on) out_printf("### via template isn't available. Using get_current_via().\n");
         pad = via_padstack(select_via_for_layers(p->zlo, p->zhi));
       }

@@ -48,12 +48,12 @@ void say_stagger() {
   }
 }
 
-int32_t layer_limit_way(int layer) {
+int32_t coord_layer_limit_way(int layer) {
   const int32_t own = layer_route(layer).limit_way;
   return own >= 0 ? own : current_wire_limits.limit_way;
 }
 
-int layer_direction(int layer) {
+int coord_layer_direction(int layer) {
   const layer_typ* l = layer_record(layer);
   return l ? l->direction : 0;
 }
@@ -285,13 +285,13 @@ bool rtrtk_wrong_way_clamp(const probe_typ* v, int32_t* value, int side) {
   const probe_typ* q = parent(v);
   if (!q) return false;
   const int layer = layer_of(q);
-  const int pref = layer_direction(layer);
+  const int pref = coord_layer_direction(layer);
   if (pref != LAYER_VERTICAL && pref != LAYER_HORIZONTAL) return false;
   const int side_axis = (side == 1 || side == 2) ? LAYER_VERTICAL : LAYER_HORIZONTAL;
   if (pref == side_axis) return false;
   const probe_typ* s = parent(q);
   if (!s) return false;
-  const int32_t w = layer_limit_way(layer);
+  const int32_t w = coord_layer_limit_way(layer);
   if (w < 0) return false;
   int32_t bound;
   switch (side) {
@@ -359,8 +359,8 @@ int32_t assign_via_coord(probe_typ* v) {
   else
     qhi = std::max(hi, high_of(*q, y)), qlo = std::max(lo, low_of(*q, y));
   int32_t clo = std::min(lo, low_of(*c, y)), chi = std::max(hi, high_of(*c, y));
-  const int dq = layer_direction(lq), dc = layer_direction(lc);
-  const int32_t g = layer_limit_way(lq);
+  const int dq = coord_layer_direction(lq), dc = coord_layer_direction(lc);
+  const int32_t g = coord_layer_limit_way(lq);
   if (dq != axis_dir && dq != LAYER_ORTHOGONAL && g >= 0 && g < qhi - qlo) {
     if (q_pos) {
       qhi = qlo + g;
@@ -370,7 +370,7 @@ int32_t assign_via_coord(probe_typ* v) {
       if (qlo > hi) qlo = hi, say_wrong_way();
     }
   }
-  const int32_t h = layer_limit_way(lc);
+  const int32_t h = coord_layer_limit_way(lc);
   bool c_limited_up = false;
   if (dc != axis_dir && dc != LAYER_ORTHOGONAL && h >= 0 && h < chi - clo) {
     if (c_pos) {

@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr int kMitringPassKind = 5;
+constexpr int kCornerMitringKind = 5;
 constexpr int kPlainPassKind = 3;
 constexpr double kCornerHalfRoot2 = 0.7071067811865475;
 
@@ -157,7 +157,7 @@ namespace {
 // again afterwards (mitres shorten a wire, which may take it below its
 // minimum).
 bool corner_pass_once(corner_unit_state& state) {
-  router_pass_kind = kMitringPassKind;
+  router_pass_kind = kCornerMitringKind;
   const bool saved_criticize = criticize_in_progress();
   set_criticize_in_progress(true);
   state.changed_wires = 0;

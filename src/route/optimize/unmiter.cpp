@@ -30,7 +30,7 @@ using namespace corner_steps;
 
 namespace {
 
-constexpr int kMitringPassKind = 5;
+constexpr int kUnmiterMitringKind = 5;
 
 int unmitered = 0;       // changes of the current run
 int cleaning_level = 0;  // 1 and 2 allow the middle and stepped variants
@@ -306,7 +306,7 @@ void run_unmiter_pass(int limit) {
   cleaning_level = 0;
   unmitered = 0;
   const int saved_kind = router_pass_kind;
-  router_pass_kind = kMitringPassKind;
+  router_pass_kind = kUnmiterMitringKind;
   criticize(1);
   check_all_conflicts(0);
   router_pass_kind = saved_kind;

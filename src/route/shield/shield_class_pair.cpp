@@ -22,7 +22,7 @@
 
 namespace {
 
-bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
+bool class_pair_live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
 
 bool orthogonal(const shape_typ* s) { return s->isPath() && s->dir() >= DIR_N && s->dir() <= DIR_W; }
 
@@ -71,7 +71,7 @@ struct builder {
   }
 };
 
-int32_t manhattan(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { return std::abs(x2 - x1) + std::abs(y2 - y1); }
+int32_t class_pair_manhattan(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { return std::abs(x2 - x1) + std::abs(y2 - y1); }
 
 // The gap along a line from one piece's end to the next one's start, or
 // -1 when the next one does not lie ahead.
@@ -122,7 +122,7 @@ void meet_at_corners(builder& b, std::vector<piece>& list, int32_t h) {
         else if (crossed_marked) break;
         continue;
       }
-      if (r->horizontal() != q->horizontal() && manhattan(q->x2, q->y2, r->x1, r->y1) < h) {
+      if (r->horizontal() != q->horizontal() && class_pair_manhattan(q->x2, q->y2, r->x1, r->y1) < h) {
         piece nq = *q, nr = *r;
         if (q->horizontal()) {
           nq.x2 = r->x1;
@@ -245,7 +245,7 @@ void drop_shields(wire_typ* w) {
 
 void class_pair_shield_chain(wire_typ* chain, net_typ* net) {
   for (wire_typ* w = chain; w; w = w->run_link) {
-    if (!live(w) || !w->shape) continue;
+    if (!class_pair_live(w) || !w->shape) continue;
     const int layer = w->shape->zlo;
     const int32_t separation = shield_min_separation_of_wire(w, layer);
     const int32_t min_length = shield_min_length_of_wire(w, layer);

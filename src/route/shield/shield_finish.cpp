@@ -29,17 +29,17 @@
 
 namespace {
 
-bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
+bool finish_live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
 
 void collect(const std::vector<wire_typ*>& inner_wires, shield_finish_sets* sets) {
   sets->loops.assign(static_cast<size_t>(design_layer_count) + 1, {});
   sets->ends.clear();
   sets->nets.clear();
   for (wire_typ* w : inner_wires) {
-    if (!live(w) || !w->shape || !w->shield_list) continue;
+    if (!finish_live(w) || !w->shape || !w->shield_list) continue;
     for (link_typ* l = w->shield_list; l; l = l->next) {
       auto* loop = static_cast<wire_typ*>(l->item);
-      if (!live(loop) || loop->shieldKind() != ShieldLoop || !loop->shape) continue;
+      if (!finish_live(loop) || loop->shieldKind() != ShieldLoop || !loop->shape) continue;
       // Tandem loops on the layers beside the wire are tied by their stubs.
       if (loop->shape->zlo != w->shape->zlo) continue;
       const int layer = loop->shape->zlo;
@@ -65,7 +65,7 @@ void tidy_shield_net(net_typ* net) {
 int live_wires_at(const term_typ* t) {
   int n = 0;
   for (const link_typ* l = t ? t->wireLinks() : nullptr; l; l = l->next)
-    if (live(static_cast<const wire_typ*>(l->item))) ++n;
+    if (finish_live(static_cast<const wire_typ*>(l->item))) ++n;
   return n;
 }
 
@@ -136,7 +136,7 @@ double gap_to_inner(const wire_typ* loop, shape_typ* stop) {
   double gap = 1e300;
   for (const link_typ* l = loop->shield_list; l; l = l->next) {
     const auto* inner = static_cast<const wire_typ*>(l->item);
-    if (!live(inner)) continue;
+    if (!finish_live(inner)) continue;
     for (shape_typ* s = loop->shape; s && s != stop; s = s->next)
       for (const shape_typ* i = inner->shape; i; i = i->next)
         if (i->zlo == s->zlo && s->isPath() && i->isPath()) gap = std::min(gap, path_edge_distance(s, i));
@@ -171,7 +171,7 @@ bool extension_holds(wire_typ* w, shape_typ* first_new, double whole_wire_gap = 
   // a loop end must never be pulled across or nearer to them.
   for (const link_typ* l = w->shield_list; l; l = l->next) {
     const auto* inner = static_cast<const wire_typ*>(l->item);
-    if (!live(inner)) continue;
+    if (!finish_live(inner)) continue;
     for (shape_typ* s = first_new; s; s = s->next)
       for (const shape_typ* i = inner->shape; i; i = i->next)
         if (i->zlo == s->zlo && i->isPath() && path_edge_distance(s, i) < inner_gap - 1) return false;
@@ -260,7 +260,7 @@ bool extend_straight(shield_finish_sets& sets, wire_typ* w, int d, int32_t reach
   shape_typ* best = nullptr;
   int64_t best_distance = 0;
   for (wire_typ* x = w->net()->first_wire; x; x = x->next_in_net) {
-    if (!live(x) || x == w || !x->shape || x->fixed()) continue;
+    if (!finish_live(x) || x == w || !x->shape || x->fixed()) continue;
     for (shape_typ* s = x->shape; s; s = s->next) {
       if (!s->isPath() || s->zlo != last->zlo) continue;
       if ((s->xpt == ex && s->ypt == ey) || (s->xsize == ex && s->ysize == ey)) continue;
@@ -317,7 +317,7 @@ bool connect_nearby(shield_finish_sets& sets, wire_typ* w, int32_t reach) {
     bool joined = false;
     for (const link_typ* l = t->wireLinks(); l; l = l->next) {
       auto* x = static_cast<const wire_typ*>(l->item);
-      if (!live(x)) continue;
+      if (!finish_live(x)) continue;
       if (x->shape) ++shaped;
       joined |= x->from == end || x->to == end;
     }
@@ -348,7 +348,7 @@ void extend_dangling_ends(shield_finish_sets& sets) {
       if (live_wires_at(t) != 1) continue;
       wire_typ* w = nullptr;
       for (const link_typ* l = t->wireLinks(); l && !w; l = l->next)
-        if (auto* x = static_cast<wire_typ*>(l->item); live(x)) w = x;
+        if (auto* x = static_cast<wire_typ*>(l->item); finish_live(x)) w = x;
       if (!w || w->shieldKind() != ShieldLoop || !w->shape || !w->net()) continue;
       const bool inverted = w->from == t && w->to != t;
       if (inverted) irtu_WireInvert(w);
@@ -391,7 +391,7 @@ void join_at(shield_finish_sets& sets, term_typ* t) {
   wire_typ* pair[2] = {nullptr, nullptr};
   int n = 0;
   for (const link_typ* l = t->wireLinks(); l && n < 2; l = l->next)
-    if (auto* w = static_cast<wire_typ*>(l->item); live(w)) pair[n++] = w;
+    if (auto* w = static_cast<wire_typ*>(l->item); finish_live(w)) pair[n++] = w;
   wire_typ* a = pair[0];
   wire_typ* b = pair[1];
   if (!a || !b || a == b || !a->shape || !b->shape || a->layer != b->layer || a->width != b->width) return;
@@ -525,7 +525,7 @@ void ring_terminal(shield_finish_sets& sets, wire_typ* inner, net_typ* net, term
 void ring_via_ends(const std::vector<wire_typ*>& inner_wires, shield_finish_sets& sets) {
   std::vector<std::pair<const term_typ*, int>> ringed;
   for (wire_typ* w : inner_wires) {
-    if (!live(w) || !w->shape || !w->shield_list) continue;
+    if (!finish_live(w) || !w->shape || !w->shield_list) continue;
     const int type = shield_type_of_wire(w);
     if (type != 2 && type != 4) continue;
     net_typ* net = nullptr;
