@@ -39,11 +39,11 @@ keepout_reader_state& the_keepout_reader_state() {
   return *s;
 }
 
-struct keepout_kind {
+struct keepout_kind_entry {
   const char* keyword;
   int owner_kind;
 };
-const keepout_kind kKinds[] = {
+const keepout_kind_entry kKinds[] = {
     {"keepout", OBJ_KEEPOUT},           {"conductor", OBJ_KEEPOUT},        {"place_keepout", OBJ_PLACE_KEEPOUT},
     {"via_keepout", OBJ_VIA_KEEPOUT},   {"wire_keepout", OBJ_WIRE_KEEPOUT}, {"bend_keepout", OBJ_BEND_KEEPOUT},
     {"elongate_keepout", OBJ_ELONGATE_KEEPOUT_2}, {"horizontal_keepout", OBJ_H_KEEPOUT},
@@ -139,7 +139,7 @@ shape_typ* cut_windows_from_keepout(shape_typ* shapes, const std::vector<shape_t
 }  // namespace
 
 int keepout_owner_kind(const char* keyword) {
-  for (const keepout_kind& k : kKinds)
+  for (const keepout_kind_entry& k : kKinds)
     if (word_is(keyword, k.keyword)) return k.owner_kind;
   return 0;
 }

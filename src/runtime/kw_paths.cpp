@@ -56,7 +56,7 @@ bool executable_file(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-std::string current_directory() {
+std::string paths_current_directory() {
   char here[kKwPathMax];
   return ::getcwd(here, sizeof here) ? std::string(here) : std::string();
 }
@@ -135,7 +135,7 @@ bool resolve_executable(const std::string& name, std::string* path) {
     resolved = name;
   }
   if (!qvdIsRooted(resolved.c_str())) {
-    std::string here = current_directory();
+    std::string here = paths_current_directory();
     if (here.empty()) {
       std::fprintf(stderr, "Unable to get working directory.\n");
       here = "/UNKNOWN";
@@ -317,7 +317,7 @@ int qvdFsCaseSensitivity(const char* path) {
 char* qvdFullPath(const char* path, char* buffer) {
   if (!path) return nullptr;
   if (qvdIsRooted(path)) return into_buffer(path, buffer);
-  std::string here = current_directory();
+  std::string here = paths_current_directory();
   if (here.empty()) return nullptr;
   return into_buffer(here + "/" + path, buffer);
 }
@@ -459,7 +459,7 @@ bool full_path(const char* name, const char* directory, std::string* out) {
   if (directory && *directory) {
     if (!full_path(directory, nullptr, &base)) return false;
   } else {
-    base = current_directory();
+    base = paths_current_directory();
     if (!kwIsRooted(base.c_str())) return false;
   }
   *out = base + (base.size() && base.back() == '/' ? "" : "/") + name;

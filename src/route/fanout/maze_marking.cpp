@@ -73,7 +73,7 @@ bool chains_meet(const shape_typ* chain, const term_typ* t) {
   return false;
 }
 
-bool marked(const shape_typ* s) { return s->mazeSourceMark() || s->mazeTargetMark(); }
+bool maze_marked(const shape_typ* s) { return s->mazeSourceMark() || s->mazeTargetMark(); }
 
 void set_side_mark(shape_typ* s, int side, bool on) {
   if (side == kMarkSourceSide) s->setMazeSourceMark(on);
@@ -237,7 +237,7 @@ bool mark_term_shapes(int action, term_typ* term, int side) {
     if (!shape_in_maze_window(s)) continue;
     if (s->isPath() && s->polygonShape()) continue;
     if (s->isFixedTermShape() || s->connect()) continue;
-    if (action != MARK_CLEAR && marked(s)) continue;
+    if (action != MARK_CLEAR && maze_marked(s)) continue;
     if (term->isVia() && layer_forbids_tjunctions(s->zlo)) continue;
     if (!handled) build_escape_windows(term, side, 0);
     handled = true;
@@ -372,7 +372,7 @@ int32_t mark_wire_shapes(int action, shape_typ* first, int side, int32_t used, i
       break;
     }
     if (!shape_in_maze_window(s) || s->fixed() || s->connect() || s->dir() >= 9) continue;
-    if (action != MARK_CLEAR && marked(s)) continue;
+    if (action != MARK_CLEAR && maze_marked(s)) continue;
     const int dir = s->dir();
     if (dir >= DIR_NE) {
       if (diagonal_mode_on() && action != MARK_SEED_ONLY) set_side_mark(s, side, true);
@@ -399,7 +399,7 @@ int32_t mark_wire_shapes(int action, shape_typ* first, int side, int32_t used, i
         set_side_mark(s, side, true);
         if (pair_marks.reachLimited()) {
           trim_to_pair_reach(first, s);
-          if (!marked(s)) break;
+          if (!maze_marked(s)) break;
         }
         if (seeding_side(side)) queue_marking_seed(s, side, cost);
         break;
@@ -500,7 +500,7 @@ void drop_unmarked_seeds() {
   marking_seed** link = &seed_queue;
   while (*link) {
     marking_seed* e = *link;
-    if (!marked(e->shape)) {
+    if (!maze_marked(e->shape)) {
       *link = e->next;
       delete e;
     } else {
@@ -544,7 +544,7 @@ bool linked_to_shield_wire(const term_typ* t) {
 
 bool chain_has_mark(const shape_typ* chain) {
   for (const shape_typ* s = chain; s; s = s->next)
-    if (marked(s)) return true;
+    if (maze_marked(s)) return true;
   return false;
 }
 
@@ -563,7 +563,7 @@ bool via_meets_unmarked_end(const term_typ* via) {
   for (const link_typ* l = via->wireLinks(); l; l = l->next) {
     const auto* w = static_cast<const wire_typ*>(l->item);
     for (const shape_typ* s = w ? w->shape : nullptr; s; s = s->next)
-      if (!marked(s) && ((s->xpt == via->x && s->ypt == via->y) || (s->xsize == via->x && s->ysize == via->y)))
+      if (!maze_marked(s) && ((s->xpt == via->x && s->ypt == via->y) || (s->xsize == via->x && s->ysize == via->y)))
         return true;
   }
   return false;

@@ -27,7 +27,7 @@ int64_t pair_manhattan(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   return std::llabs(static_cast<int64_t>(x1) - x2) + std::llabs(static_cast<int64_t>(y1) - y2);
 }
 
-bool marked(const shape_typ* s) { return s->mazeSourceMark() || s->mazeTargetMark(); }
+bool pair_marked(const shape_typ* s) { return s->mazeSourceMark() || s->mazeTargetMark(); }
 
 // The remaining reach at a point: the smaller over the reference points.
 int64_t reach_left(int32_t x, int32_t y) {
@@ -175,7 +175,7 @@ void set_pair_reach(term_typ* from, term_typ* to, wire_typ*, net_typ* net) {
 
 void trim_to_pair_reach(shape_typ* first_shape, shape_typ* shape) {
   (void)first_shape;
-  if (!shape || !marked(shape) || !pair_marks.reachLimited() || shape->dir() > DIR_W) return;
+  if (!shape || !pair_marked(shape) || !pair_marks.reachLimited() || shape->dir() > DIR_W) return;
   const int64_t m = reach_left(shape->xpt, shape->ypt);
   const int64_t o = reach_left(shape->xsize, shape->ysize);
   if (m >= 0 && o >= 0) return;

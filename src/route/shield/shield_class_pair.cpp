@@ -24,7 +24,7 @@ namespace {
 
 bool class_pair_live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
 
-bool orthogonal(const shape_typ* s) { return s->isPath() && s->dir() >= DIR_N && s->dir() <= DIR_W; }
+bool class_pair_orthogonal(const shape_typ* s) { return s->isPath() && s->dir() >= DIR_N && s->dir() <= DIR_W; }
 
 // One shield piece, from its start to its end in the inner wire's direction
 // of travel.  A marked piece faces a neighbour that needs no shield: it
@@ -231,7 +231,7 @@ side_views views_of(int dir) {
   }
 }
 
-void drop_shields(wire_typ* w) {
+void class_pair_drop_shields(wire_typ* w) {
   if (!w->shield_list) return;
   if (w->shieldKind() == InnerWire) {
     delete_wire_shield(w);
@@ -249,7 +249,7 @@ void class_pair_shield_chain(wire_typ* chain, net_typ* net) {
     const int layer = w->shape->zlo;
     const int32_t separation = shield_min_separation_of_wire(w, layer);
     const int32_t min_length = shield_min_length_of_wire(w, layer);
-    drop_shields(w);
+    class_pair_drop_shields(w);
     if (wire_weighted_length(w) < min_length) continue;
     class_pair_shields_for_wire(w, net, separation, min_length, 3 * min_length);
   }
@@ -279,7 +279,7 @@ void class_pair_shields_for_wire(wire_typ* wire, net_typ* net, int32_t separatio
   // Left-hand pieces, then right-hand ones, each in the order along the wire.
   std::vector<piece> sides[2];
   for (shape_typ* d = wire->shape; d; d = d->next) {
-    if (!orthogonal(d)) continue;
+    if (!class_pair_orthogonal(d)) continue;
     const bool horizontal = d->dir() == DIR_E || d->dir() == DIR_W;
     const int32_t lo = horizontal ? d->xmin() : d->ymin();
     const int32_t hi = horizontal ? d->xmax() : d->ymax();

@@ -37,7 +37,7 @@ void report_invalid(const net_typ* net) {
 }
 
 // Removes the loops (and their stubs) of a wire that still lists shields.
-void drop_shields(wire_typ* w) {
+void driver_drop_shields(wire_typ* w) {
   if (!w->shield_list) return;
   if (w->shieldKind() == InnerWire) {
     delete_wire_shield(w);
@@ -64,7 +64,7 @@ void reshield_junction(const wire_typ* chain_end, term_typ* t, net_typ* net) {
   }
   if (wires != 3) return;
   for (wire_typ* w : others) {
-    drop_shields(w);
+    driver_drop_shields(w);
     shield_wire_step(w, net, nullptr);
   }
 }
@@ -107,7 +107,7 @@ void fix_shielding(wire_typ* chain, int code, net_typ* net) {
   if (!shielding_on() || !net || !chain) return;
   set_shields_fixed(chain, net, false);
   shield_run.trim = get_ctrl_value("shield_trim") > 0;
-  drop_shields(chain);
+  driver_drop_shields(chain);
   shield_run.shield_net = net;
   // Shields that a class-pair rule asks for are placed only where a
   // neighbour needs them.
@@ -121,7 +121,7 @@ void fix_shielding(wire_typ* chain, int code, net_typ* net) {
   if (shield_run.two_net) coax_end_nets(chain);
   for (wire_typ* w = chain; w; w = w->run_link) {
     if (!w->shape || !driver_live(w)) continue;
-    drop_shields(w);
+    driver_drop_shields(w);
     shield_wire_step(w, net, nullptr);
     if (w->shield_list) shield_run.last_with_shields = w;
   }
@@ -147,7 +147,7 @@ void shield_wire_step(wire_typ* w, net_typ* net, link_typ* reuse) {
 
 void reshield_wire(wire_typ* w, net_typ* net) {
   if (!net || !is_valid_shield_net(net) || !driver_live(w) || w->fixed() || !w->shape || !has_no_real_shields(w)) return;
-  drop_shields(w);
+  driver_drop_shields(w);
   shield_wire_step(w, net, nullptr);
 }
 

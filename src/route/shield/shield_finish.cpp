@@ -62,7 +62,7 @@ void tidy_shield_net(net_typ* net) {
   breakup_net(net, 0, false);
 }
 
-int live_wires_at(const term_typ* t) {
+int finish_live_wires_at(const term_typ* t) {
   int n = 0;
   for (const link_typ* l = t ? t->wireLinks() : nullptr; l; l = l->next)
     if (finish_live(static_cast<const wire_typ*>(l->item))) ++n;
@@ -84,7 +84,7 @@ void unit_step(int d, int* dx, int* dy) {
   *dy = d == DIR_N ? 1 : d == DIR_S ? -1 : 0;
 }
 
-struct point {
+struct finish_point {
   int32_t x, y;
 };
 
@@ -213,17 +213,17 @@ bool extension_holds(wire_typ* w, shape_typ* first_new, double whole_wire_gap = 
 // Appends the path (from the loop's end to the terminal) to the loop, whose
 // end moves to the terminal.  Refused when the end is a junction already or
 // the path turns straight back along the loop.
-bool append_extension(shield_finish_sets& sets, wire_typ* w, term_typ* t, const std::vector<point>& path) {
+bool append_extension(shield_finish_sets& sets, wire_typ* w, term_typ* t, const std::vector<finish_point>& path) {
   term_typ* old_end = w->to;
   shape_typ* last = w->lastShape();
-  if (!last || path.size() < 2 || live_wires_at(old_end) != 1) return false;
+  if (!last || path.size() < 2 || finish_live_wires_at(old_end) != 1) return false;
   const int first_dir = vector_direction(static_cast<int64_t>(path[1].x) - path[0].x,
                                          static_cast<int64_t>(path[1].y) - path[0].y);
   if (first_dir == dir_reverse(last->dir())) return false;
   ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
   shape_typ* previous = last;
   for (size_t i = 0; i + 1 < path.size(); ++i) {
-    const point a = path[i], b = path[i + 1];
+    const finish_point a = path[i], b = path[i + 1];
     if (a.x == b.x && a.y == b.y) continue;
     shape_typ* seg = irtu_CreateShape(a.x, a.y, b.x, b.y, last->diameter, false, last->zlo,
                                       vector_direction(static_cast<int64_t>(b.x) - a.x, static_cast<int64_t>(b.y) - a.y),
@@ -329,10 +329,10 @@ bool connect_nearby(shield_finish_sets& sets, wire_typ* w, int32_t reach) {
   }
   std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [distance, t] : near) {
-    std::vector<std::vector<point>> paths;
+    std::vector<std::vector<finish_point>> paths;
     if (t->x == ex || t->y == ey) paths.push_back({{ex, ey}, {t->x, t->y}});
     else paths = {{{ex, ey}, {t->x, ey}, {t->x, t->y}}, {{ex, ey}, {ex, t->y}, {t->x, t->y}}};
-    for (const std::vector<point>& path : paths)
+    for (const std::vector<finish_point>& path : paths)
       if (append_extension(sets, w, t, path)) return true;
   }
   return false;
@@ -345,7 +345,7 @@ void extend_dangling_ends(shield_finish_sets& sets) {
   for (int sweep = 0; sweep < 2; ++sweep) {
     const std::vector<term_typ*> ends = sets.ends.items;
     for (term_typ* t : ends) {
-      if (live_wires_at(t) != 1) continue;
+      if (finish_live_wires_at(t) != 1) continue;
       wire_typ* w = nullptr;
       for (const link_typ* l = t->wireLinks(); l && !w; l = l->next)
         if (auto* x = static_cast<wire_typ*>(l->item); finish_live(x)) w = x;
@@ -387,7 +387,7 @@ wire_typ* ring_piece_wire(term_typ* a, term_typ* b, const shape_typ* piece, int 
 // At a pseudo terminal left with two wires that are alike, the two become
 // one wire; the terminal and the second wire go (out of the sets too).
 void join_at(shield_finish_sets& sets, term_typ* t) {
-  if (!t || t->node() != XYZ || live_wires_at(t) != 2) return;
+  if (!t || t->node() != XYZ || finish_live_wires_at(t) != 2) return;
   wire_typ* pair[2] = {nullptr, nullptr};
   int n = 0;
   for (const link_typ* l = t->wireLinks(); l && n < 2; l = l->next)
@@ -463,7 +463,7 @@ bool keep_ring_piece(shield_finish_sets& sets, wire_typ* inner, net_typ* net, co
   term_typ* a = get_pseudo_pin(piece->xpt, piece->ypt, layer, 4, net, &made_a, 0);
   term_typ* b = get_pseudo_pin(last->xsize, last->ysize, layer, 4, net, &made_b, 0);
   if (!a || !b) return false;
-  if (a == b ? live_wires_at(a) != 0 : live_wires_at(a) >= 2 || live_wires_at(b) >= 2) return false;
+  if (a == b ? finish_live_wires_at(a) != 0 : finish_live_wires_at(a) >= 2 || finish_live_wires_at(b) >= 2) return false;
   ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
   wire_typ* ring = ring_piece_wire(a, b, piece, layer, width);
   if (!ring) {

@@ -34,7 +34,7 @@ int32_t half_up(int32_t v) { return (v + 1) / 2; }
 
 bool geometry_live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
 
-bool orthogonal(const shape_typ* s) { return s->dir() >= DIR_N && s->dir() <= DIR_W; }
+bool geometry_orthogonal(const shape_typ* s) { return s->dir() >= DIR_N && s->dir() <= DIR_W; }
 
 int32_t layer_default_width(int layer) {
   const rule_typ* r = layer_own_rule(layer);
@@ -138,7 +138,7 @@ bool clip_outside(shape_typ* s, const box_typ& b) {
 // Splits an orthogonal segment a distance from its start: the segment ends
 // there and the returned copy carries the rest.
 shape_typ* split_at(shape_typ* s, int32_t a) {
-  if (!orthogonal(s)) return nullptr;
+  if (!geometry_orthogonal(s)) return nullptr;
   int32_t x = s->xpt, y = s->ypt;
   switch (s->dir()) {
     case DIR_N: y = std::min(s->ypt + a, s->ysize); break;
@@ -286,7 +286,7 @@ std::vector<shape_typ*> cut_into_sections(shape_typ* chain, int32_t interval) {
   int32_t sum = 0;
   for (shape_typ* s = chain; s; s = s->next) {
     const int32_t l = geometry_segment_length(s);
-    if (sum + l > length && orthogonal(s) && length - sum > 0) {
+    if (sum + l > length && geometry_orthogonal(s) && length - sum > 0) {
       shape_typ* rest = split_at(s, length - sum);
       out.push_back(start);
       start = rest;
@@ -318,7 +318,7 @@ std::vector<shape_typ*> clip_chain_to_free_space(shape_typ* chain) {
     current = current_tail = nullptr;
   };
   for (shape_typ* s = chain; s; s = s->next) {
-    if (!orthogonal(s) || !s->isPath()) {
+    if (!geometry_orthogonal(s) || !s->isPath()) {
       close();
       continue;
     }

@@ -26,7 +26,7 @@ namespace {
 
 bool stubs_live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
 
-int live_wires_at(const term_typ* t) {
+int stubs_live_wires_at(const term_typ* t) {
   int n = 0;
   for (const link_typ* l = t->wireLinks(); l; l = l->next)
     if (stubs_live(static_cast<const wire_typ*>(l->item))) ++n;
@@ -337,7 +337,7 @@ void make_shield_stubs(wire_typ* inner, link_typ*) {
   for (wire_typ* loop : loops) {
     net_typ* net = loop->net();
     make_shield_stub(loop->from, inner, loop, net);
-    if (!loop->to || loop->to == loop->from || live_wires_at(loop->to) != 1) continue;
+    if (!loop->to || loop->to == loop->from || stubs_live_wires_at(loop->to) != 1) continue;
     const int layer = loop->shape ? loop->shape->zlo : loop->layer;
     const int32_t interval = shield_tie_down_interval_of_wire(inner, layer);
     if (interval >= 1 && shield_path_chain_length(loop->shape) >= (interval + 1) / 2)
