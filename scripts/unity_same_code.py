@@ -20,7 +20,10 @@ optimising (so that no call is inlined away) and with a section a function:
   python3 scripts/unity_same_code.py build/batch build/one
 
 It prints each function that differs or is found on one side only, and
-exits 1 when there is one.
+exits 1 when there is one; each is then read by hand (objdump -dr -C of both
+objects).  One difference is sound: a path that only runs the destructors
+when an exception passes may be missing in the batch, where GCC has compiled
+a callee defined earlier in the batch and knows that it cannot throw.
 """
 import glob
 import os
