@@ -21,9 +21,11 @@ optimising (so that no call is inlined away) and with a section a function:
 
 It prints each function that differs or is found on one side only, and
 exits 1 when there is one; each is then read by hand (objdump -dr -C of both
-objects).  One difference is sound: a path that only runs the destructors
+objects).  Two differences are sound: a path that only runs the destructors
 when an exception passes may be missing in the batch, where GCC has compiled
-a callee defined earlier in the batch and knows that it cannot throw.
+a callee defined earlier in the batch and knows that it cannot throw; and a
+variable that another file of the batch defines is reached directly rather
+than through the global offset table.
 """
 import glob
 import os
