@@ -57,7 +57,7 @@ std::string hex_name(uint32_t id) {
 }
 std::string hex_name(uint32_t id, int counter) { return hex_name(id) + "_" + std::to_string(counter); }
 
-bool live(const wire_typ* w) { return w->state() != WIRE_DELETED; }
+bool irdrop_live(const wire_typ* w) { return w->state() != WIRE_DELETED; }
 
 struct wire_end {
   int32_t x, y;
@@ -184,7 +184,7 @@ net_network_result build_net_network(net_typ* net, irdrop_network& network, cons
   const double metres = o.parasitics ? metres_per_unit() : 0.0;
 
   for (wire_typ* w = o.wires ? net->first_wire : nullptr; w; w = w->next_in_net) {
-    if (!live(w)) continue;
+    if (!irdrop_live(w)) continue;
     if (w->isUnrouted()) r.incomplete = true;
     // Every driver end is tied to the source.
     auto end_node = [&](const term_typ* t, const wire_end& e) {
@@ -241,7 +241,7 @@ net_network_result build_net_network(net_typ* net, irdrop_network& network, cons
     }
     if (driver || named_by_terminal(t)) continue;
     for (wire_typ* w = o.wires ? net->first_wire : nullptr; w; w = w->next_in_net) {
-      if (!live(w)) continue;
+      if (!irdrop_live(w)) continue;
       for (int side = 0; side < 2; ++side) {
         if ((side == 0 ? w->termFrom() : w->termTo()) != t) continue;
         const wire_end end = side == 0 ? start_of(w) : end_of(w);
@@ -315,7 +315,7 @@ int irdrop_analyze_net(FILE* report, net_typ* net, int32_t* worst, int32_t max, 
 
 void mark_net_wires_lenerr(net_typ* net, bool on) {
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
-    if (live(w) && w->shape) set_wire_length_error(w, on ? 1 : 0);
+    if (irdrop_live(w) && w->shape) set_wire_length_error(w, on ? 1 : 0);
 }
 
 bool irdrop_check_net(net_typ* net, bool mark) {

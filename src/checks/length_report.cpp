@@ -58,7 +58,7 @@ bool group_of_kind(const fromto_group_typ* g, int kind) {
 }
 
 // The frame every section writer shares.
-struct section {
+struct length_section {
   FILE* f;
   int* count;
   bool table;  // the column titles follow the heading, no separators between objects
@@ -118,7 +118,7 @@ std::string marker_line(bool notice, const char* what, int indent) {
 // Runs the object through the frame: the separator before any but the
 // first, the row printer, the failure count.
 template <typename Printer>
-void visit(section& s, Printer print, int weight_when_failing = 1) {
+void visit(length_section& s, Printer print, int weight_when_failing = 1) {
   s.separator();
   s.take();
   const int failures = print(s.f);
@@ -258,7 +258,7 @@ int write_length_report(FILE* f, bool notice) {
 int report_min_max_total_rules(FILE* f, int type, int* count, bool notice, int kind) {
   const method_record* m = method_of(type);
   if (!m || !m->check_group) return 0;
-  section s{f, count, true, "", total_table, type, notice, kind, ""};
+  length_section s{f, count, true, "", total_table, type, notice, kind, ""};
   static const char* const headings[] = {
       "\n-- Groups With Minimum/Maximum Total_%s Rules -------------%s\n",
       "\n-- Nets With Minimum/Maximum Arc_%s Rules -------------%s\n",
@@ -280,7 +280,7 @@ int report_min_max_total_rules(FILE* f, int type, int* count, bool notice, int k
 int report_class_matched_net_rules(FILE* f, int type, int* count, bool notice) {
   const method_record* m = method_of(type);
   if (!m || !m->check_class_match) return 0;
-  section s{f, count, false, format("\n-- Classes With Matched Net %s --------------------%s\n", type_name(type), pad(type)),
+  length_section s{f, count, false, format("\n-- Classes With Matched Net %s --------------------%s\n", type_name(type), pad(type)),
             no_table, type, notice, 0, marker_line(notice, "CLASS", 4)};
   for (net_class_typ* c = first_class(); c; c = c->next) {
     if (!has_rule(c, type, kMatchConstraint)) continue;
@@ -299,7 +299,7 @@ int report_matched_group_rules(FILE* f, int type, int* count, bool notice, int k
   if (!m || !m->check_group_match) return 0;
   static const char* const members[] = {"Fromto", "Arc", "Arc"};
   const char* word = group_kind_word(kind);
-  section s{f, count, false,
+  length_section s{f, count, false,
             format("\n-- %s With Matched %s %s ------------------%s\n", word, members[kind], type_name(type), pad(type)),
             no_table, type, notice, kind, marker_line(notice, group_marker_word(kind), 4)};
   for (fromto_group_typ* g = first_group(); g; g = g->next) {
@@ -319,7 +319,7 @@ int report_matched_group_rules(FILE* f, int type, int* count, bool notice, int k
 int report_net_min_max_rules(FILE* f, int type, int* count, bool notice) {
   const method_record* m = method_of(type);
   if (!m || !m->check_net) return 0;
-  section s{f, count, true,
+  length_section s{f, count, true,
             format("\n-- Nets With Minimum/Maximum %s Rules -------------%s\n", type_name(type), pad(type)), net_table,
             type, notice, 0, ""};
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
@@ -338,7 +338,7 @@ int report_net_min_max_rules(FILE* f, int type, int* count, bool notice) {
 int report_net_matched_fromto_rules(FILE* f, int type, int* count, bool notice) {
   const method_record* m = method_of(type);
   if (!m || !m->check_net_match) return 0;
-  section s{f, count, false,
+  length_section s{f, count, false,
             format("\n-- Nets With Matched FromTo %s -------------------%s\n", type_name(type), pad(type)), no_table,
             type, notice, 0, marker_line(notice, "NET", 5)};
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
@@ -356,7 +356,7 @@ int report_net_matched_fromto_rules(FILE* f, int type, int* count, bool notice) 
 int report_group_set_matched_rules(FILE* f, int type, int* count, bool notice) {
   const method_record* m = method_of(type);
   if (!m || !m->check_grpset_match) return 0;
-  section s{f, count, false,
+  length_section s{f, count, false,
             format("\n-- Group_Sets With Matched Group %s ---------------%s\n", type_name(type), pad(type)), no_table,
             type, notice, 0, marker_line(notice, "GROUP_SET", 4)};
   for (group_set_typ* g = first_group_set(); g; g = g->next) {
@@ -375,7 +375,7 @@ int report_group_set_matched_rules(FILE* f, int type, int* count, bool notice) {
 int report_fromto_min_max_rules(FILE* f, int type, int* count, bool notice) {
   const method_record* m = method_of(type);
   if (!m || !m->check_fromto) return 0;
-  section s{f, count, true,
+  length_section s{f, count, true,
             format("\n-- FromTo With Minimum/Maximum %s Rules -----------%s\n", type_name(type), pad(type)),
             fromto_table, type, notice, 0, ""};
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
@@ -394,7 +394,7 @@ int report_fromto_min_max_rules(FILE* f, int type, int* count, bool notice) {
 int report_relative_group_rules(FILE* f, int type, int* count, bool notice, int kind) {
   const method_record* m = method_of(type);
   if (!m || !m->check_group_relative) return 0;
-  section s{f, count, false,
+  length_section s{f, count, false,
             format("\n-- %s With Relative %s %s ------------------%s\n", "Groups", "Fromto", type_name(type), pad(type)),
             no_table, type, notice, kind, marker_line(notice, "GROUP", 4)};
   for (fromto_group_typ* g = first_group(); g; g = g->next) {
@@ -414,7 +414,7 @@ int report_relative_group_rules(FILE* f, int type, int* count, bool notice, int 
 int report_group_set_relative_rules(FILE* f, int type, int* count, bool notice) {
   const method_record* m = method_of(type);
   if (!m || !m->check_grpset_relative) return 0;
-  section s{f, count, false,
+  length_section s{f, count, false,
             format("\n-- Group_Sets With Relative Group %s ---------------%s\n", type_name(type), pad(type)), no_table,
             type, notice, 0, marker_line(notice, "GROUP_SET", 4)};
   for (group_set_typ* g = first_group_set(); g; g = g->next) {

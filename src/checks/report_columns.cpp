@@ -77,7 +77,7 @@ struct column_state {
   column_state() { std::memcpy(widths, kStartWidths, sizeof widths); }
 };
 
-column_state& state() {
+column_state& the_column_state() {
   static auto* s = new column_state;
   return *s;
 }
@@ -115,7 +115,7 @@ void note_property_width(const char* name, const char* kind) {
   if (!name || !kind || !*name) return;
   for (const kind_word& k : kKindWords) {
     if (std::strlen(kind) < k.letters || strncasecmp(kind, k.word, k.letters) != 0) continue;
-    column_state& s = state();
+    column_state& s = the_column_state();
     s.built = false;
     if (k.kind < 0) return;
     const int length = static_cast<int>(std::strlen(name));
@@ -136,13 +136,13 @@ void note_design_name_widths() {
 }
 
 void reset_report_column_widths() {
-  column_state& s = state();
+  column_state& s = the_column_state();
   std::memcpy(s.widths, kStartWidths, sizeof s.widths);
   s.built = false;
 }
 
 void select_value_format() {
-  column_state& s = state();
+  column_state& s = the_column_state();
   const char* unit = current_unit_name();
   unit = unit ? unit : "";
   if (strcasecmp(unit, "inch") == 0 || strcasecmp(unit, "cm") == 0) {
@@ -155,7 +155,7 @@ void select_value_format() {
 }
 
 void build_report_column_formats() {
-  column_state& s = state();
+  column_state& s = the_column_state();
   const char* unit = current_unit_name();
   // A unit changed by a command reaches no reader: it is compared here.
   if (s.built && s.built_unit == (unit ? unit : "")) return;
@@ -190,7 +190,7 @@ void build_report_column_formats() {
 
 const report_column_formats& report_columns() {
   build_report_column_formats();
-  return state().view;
+  return the_column_state().view;
 }
 
 std::string format_user_value(double value, const char* format) {

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int64_t P = kBreakupPenalty;
+constexpr int64_t daisy_P = kBreakupPenalty;
 constexpr int kSource = 1, kLoad = 2, kTerminator = 4;
 
 // The working state of one daisy breakup.  A terminal's degree is the
@@ -43,17 +43,17 @@ struct daisy_state {
   }
 };
 
-daisy_state& state() {
+daisy_state& the_daisy_state() {
   static daisy_state* s = new daisy_state;
   return *s;
 }
 
 int degree_of(const term_typ* t) {
-  auto it = state().degree.find(t);
-  return it != state().degree.end() ? it->second : t->linkCount();
+  auto it = the_daisy_state().degree.find(t);
+  return it != the_daisy_state().degree.end() ? it->second : t->linkCount();
 }
 bool open_end(const term_typ* t) { return degree_of(t) < 2; }
-bool avoided(const term_typ* t) { return (t->ttype & term_type::kFix) != 0; }
+bool daisy_avoided(const term_typ* t) { return (t->ttype & term_type::kFix) != 0; }
 
 void append_unique(daisy_group& g, term_typ* t) {
   if (t && std::find(g.begin(), g.end(), t) == g.end()) g.push_back(t);
@@ -65,7 +65,7 @@ int members(const daisy_group& g) {
 
 // The connection of the chain between r and s, the degrees raised.
 void chain_connect(term_typ* r, term_typ* s) {
-  daisy_state& st = state();
+  daisy_state& st = the_daisy_state();
   breakup_connect(st.net, r, s, false, true);
   st.degree[r] = degree_of(r) + 1;
   st.degree[s] = degree_of(s) + 1;
@@ -82,21 +82,21 @@ void take_island(term_typ* target, const term_typ* source) {
 bool is_group(const daisy_group& g, const daisy_group& which) { return &g == &which; }
 
 bool group_has_load_outside(int island) {
-  for (const term_typ* t : state().loads)
+  for (const term_typ* t : the_daisy_state().loads)
     if (t && t->subnet != island) return true;
   return false;
 }
 
 // The best open member of the group for t, and its cost.
 term_typ* nearest_open_end(term_typ* t, daisy_group& group, int64_t* out_cost) {
-  daisy_state& st = state();
+  daisy_state& st = the_daisy_state();
   const int sb = st.source_bridge, tb = st.terminator_bridge;
   const bool refuse_tb_loads =
       is_group(group, st.loads) && (t->subnet == sb || sb == -1) && group_has_load_outside(tb);
   if (is_group(group, st.terminators) && t->subnet == sb &&
       std::find(st.loads.begin(), st.loads.end(), t) != st.loads.end() && group_has_load_outside(sb))
     return nullptr;
-  int64_t best = 10 * P;
+  int64_t best = 10 * daisy_P;
   term_typ* found = nullptr;
   for (term_typ* q : group) {
     if (!q || !open_end(q) || q->subnet == t->subnet) continue;
@@ -108,7 +108,7 @@ term_typ* nearest_open_end(term_typ* t, daisy_group& group, int64_t* out_cost) {
     if (cost < best) best = cost, found = q;
   }
   if (!found) return nullptr;
-  if (t->subnet == sb && is_group(group, st.terminators)) best += P;
+  if (t->subnet == sb && is_group(group, st.terminators)) best += daisy_P;
   if (t->node() == XYZ) best += pseudo_inch;
   *out_cost = best;
   return found;
@@ -116,7 +116,7 @@ term_typ* nearest_open_end(term_typ* t, daisy_group& group, int64_t* out_cost) {
 
 // The open member of the group nearest t in another island; none.
 term_typ* nearest_load(const term_typ* t, const daisy_group& group) {
-  int64_t best = 4 * P;
+  int64_t best = 4 * daisy_P;
   term_typ* found = nullptr;
   for (term_typ* q : group) {
     if (!q || q == t || !open_end(q) || q->subnet == t->subnet) continue;
@@ -130,7 +130,7 @@ term_typ* nearest_load(const term_typ* t, const daisy_group& group) {
 
 // The role group an end of an island goes to.
 daisy_group& group_of_role(int roles) {
-  daisy_state& st = state();
+  daisy_state& st = the_daisy_state();
   if (roles & kSource) return st.sources;
   if (roles & kTerminator) return st.terminators;
   return st.loads;
@@ -288,7 +288,7 @@ bool breakup_daisy_net(net_typ* net, int, int daisy_type, bool keep_same_order) 
   int count = number_net_islands(net);
   const uint32_t wanted = breakup_flags::kDaisyBuilt | (daisy_type == DAISY_BALANCED ? breakup_flags::kBalancedBuilt : 0) |
                           (daisy_type == DAISY_MID_DRIVEN ? breakup_flags::kMidDrivenBuilt : 0);
-  daisy_state& st = state();
+  daisy_state& st = the_daisy_state();
   const bool same_chain = (net->flags & breakup_flags::kDaisyBuilt) && count == 1 &&
                           (net->flags & breakup_flags::kBuiltOrderMask) == wanted;
   if (!same_chain) {
@@ -333,7 +333,7 @@ bool breakup_daisy_net(net_typ* net, int, int daisy_type, bool keep_same_order) 
 }
 
 void group_pins(net_typ* net) {
-  daisy_state& st = state();
+  daisy_state& st = the_daisy_state();
   net->rebuildTermLinks();
   const int count = number_net_islands(net);
   if (count <= 1) return;
@@ -403,7 +403,7 @@ void daisy_chain_group(net_typ* net, daisy_group& group, int sb, int tb) {
     if (t && open_end(t)) ++open;
   const int64_t d = is_ic_mode() ? 0 : pseudo_inch;
   for (;;) {
-    int64_t best = 10 * P;
+    int64_t best = 10 * daisy_P;
     term_typ* br = nullptr;
     term_typ* bs = nullptr;
     for (term_typ* r : group) {
@@ -412,12 +412,12 @@ void daisy_chain_group(net_typ* net, daisy_group& group, int sb, int tb) {
         if (!s || s == r || !open_end(s) || s->subnet == r->subnet) continue;
         if (open > 2 && ((r->subnet == sb && s->subnet == tb) || (r->subnet == tb && s->subnet == sb))) continue;
         int64_t cost = manhattan_distance(r, s);
-        if (degree_of(s) > 0) cost += P;
+        if (degree_of(s) > 0) cost += daisy_P;
         if (!layer_ranges_overlap(r, s)) cost += d;
         if (r->node() == XYZ) cost += d;
         if (s->node() == XYZ) cost += d;
-        if (avoided(r)) cost += P;
-        if (avoided(s)) cost += P;
+        if (daisy_avoided(r)) cost += daisy_P;
+        if (daisy_avoided(s)) cost += daisy_P;
         if (cost < best) best = cost, br = r, bs = s;
       }
     }
@@ -434,7 +434,7 @@ void daisy_chain_group(net_typ* net, daisy_group& group, int sb, int tb) {
 }
 
 int bridge_daisy_groups(daisy_group& a, daisy_group& b) {
-  int64_t best = 4 * P;
+  int64_t best = 4 * daisy_P;
   term_typ* bp = nullptr;
   term_typ* bq = nullptr;
   for (term_typ* p : a) {
@@ -453,7 +453,7 @@ int bridge_daisy_groups(daisy_group& a, daisy_group& b) {
 }
 
 bool balance_daisy_loads(net_typ* net) {
-  daisy_state& st = state();
+  daisy_state& st = the_daisy_state();
   if (members(st.terminators) < 2) {
     emit_message("orderNetFail", net_name(net), "does not contain enough terminator pins");
     return false;
@@ -547,7 +547,7 @@ bool balance_daisy_loads(net_typ* net) {
 }
 
 void mid_driven_daisy(net_typ* net) {
-  daisy_state& st = state();
+  daisy_state& st = the_daisy_state();
   std::vector<term_typ*> ts;
   for (term_typ* t : st.terminators)
     if (t) ts.push_back(t);

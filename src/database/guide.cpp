@@ -72,7 +72,7 @@ const place_typ* owning_component(const term_typ* t) {
   return nullptr;
 }
 
-const char* safe(const char* s) { return s ? s : ""; }
+const char* guide_safe(const char* s) { return s ? s : ""; }
 
 }  // namespace
 
@@ -342,20 +342,20 @@ std::string label_end(const term_typ* t) {
   if (!t) return s;
   const bool virt = is_virtual(t);
   const bool port = is_port(t);
-  if (const place_typ* c = owning_component(t)) s += safe(c->name());
+  if (const place_typ* c = owning_component(t)) s += guide_safe(c->name());
   else if (virt) s += "Virt Pin ";
   else if (port) s += "Port ";
   if (!virt && !port) s += "-";
-  s += safe(t->name());
+  s += guide_safe(t->name());
   return s;
 }
 
 std::string description_end(const term_typ* t) {
   std::string s;
   if (!t) return s;
-  if (is_virtual(t)) return s + "Virt Pin " + safe(t->name());
+  if (is_virtual(t)) return s + "Virt Pin " + guide_safe(t->name());
   const place_typ* c = owning_component(t);
-  return s + (c ? safe(c->name()) : "") + "-" + safe(t->name());
+  return s + (c ? guide_safe(c->name()) : "") + "-" + guide_safe(t->name());
 }
 
 }  // namespace
@@ -369,8 +369,8 @@ char* format_guide_label(const guide_typ* guide) {
 char* format_connection_description(const guide_typ* guide, int width, const char* continuation,
                                     const char* suffix) {
   if (!guide) return dup_string("");
-  std::string text = description_end(guide->from) + " to " + description_end(guide->to) + safe(suffix);
-  if (static_cast<long long>(text.size()) > static_cast<long long>(width) + 1) text += std::string("\n") + safe(continuation);
+  std::string text = description_end(guide->from) + " to " + description_end(guide->to) + guide_safe(suffix);
+  if (static_cast<long long>(text.size()) > static_cast<long long>(width) + 1) text += std::string("\n") + guide_safe(continuation);
   return dup_string(text.c_str());
 }
 

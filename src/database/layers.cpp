@@ -52,14 +52,14 @@ struct layer_state {
   bool wildcard_warned = false;
 };
 
-layer_state& state() {
+layer_state& the_layer_state() {
   static layer_state* s = new layer_state;
   return *s;
 }
 
 void free_kind(layer_kind& k, hash_table& table) {
   table.clear();
-  if (&k == &state().design) std::fill(std::begin(design_layer_slots), std::end(design_layer_slots), nullptr);
+  if (&k == &the_layer_state().design) std::fill(std::begin(design_layer_slots), std::end(design_layer_slots), nullptr);
   for (layer_typ* l = k.first; l;) {
     layer_typ* next = l->next;
     free_links(l->nets);
@@ -85,12 +85,12 @@ int32_t layer_usage_value(int n) {
 }
 
 layer_typ* builtin_layer_record(int n) {
-  layer_kind& k = state().builtin;
+  layer_kind& k = the_layer_state().builtin;
   if (n < 1 || n >= static_cast<int>(k.by_index.size())) return nullptr;
   return k.by_index[static_cast<size_t>(n)];
 }
 
-int builtin_layer_count() { return static_cast<int>(state().builtin.by_index.size()) - 1; }
+int builtin_layer_count() { return static_cast<int>(the_layer_state().builtin.by_index.size()) - 1; }
 
 layer_typ* find_builtin_layer(const char* name) {
   return name ? static_cast<layer_typ*>(layer_table().find(name)) : nullptr;
@@ -103,14 +103,14 @@ layer_typ* find_layer(const char* name) {
   return find_builtin_layer(name);
 }
 
-layer_typ* signal_layer() { return state().signal; }
+layer_typ* signal_layer() { return the_layer_state().signal; }
 
 namespace {
 
 // A new layer record under the name, on the list and in the name table of
 // its kind; it becomes the current layer.
 layer_typ* new_layer_record(const char* name, bool design) {
-  layer_state& s = state();
+  layer_state& s = the_layer_state();
   auto* l = new layer_typ;
   if (strings_equal(name, "SIGNAL", false)) {
     l->signal_or_visible = 1;
@@ -153,7 +153,7 @@ layer_typ* get_layer(const char* name, int kind) {
   if (design) {
     number_routing_layer(l);
   } else {
-    layer_kind& k = state().builtin;
+    layer_kind& k = the_layer_state().builtin;
     k.by_index.push_back(l);
     l->index = static_cast<uint8_t>(k.by_index.size() - 1);
   }
@@ -172,7 +172,7 @@ layer_typ* get_layer_record(const char* name) {
 int number_routing_layer(layer_typ* layer) {
   if (!layer) return 0;
   if (layer->index) return layer->index;
-  layer_kind& k = state().design;
+  layer_kind& k = the_layer_state().design;
   if (static_cast<int>(k.by_index.size()) - 1 >= kMaxRoutingLayers) return 0;
   k.by_index.push_back(layer);
   layer->index = static_cast<uint8_t>(k.by_index.size() - 1);
@@ -183,7 +183,7 @@ int number_routing_layer(layer_typ* layer) {
 }
 
 void unnumber_routing_layer(layer_typ* layer) {
-  layer_kind& k = state().design;
+  layer_kind& k = the_layer_state().design;
   if (!layer || !layer->index || k.by_index.back() != layer) return;
   k.by_index.pop_back();
   design_layer_slots[layer->index] = nullptr;
@@ -193,7 +193,7 @@ void unnumber_routing_layer(layer_typ* layer) {
 }
 
 void set_design_layers(int count) {
-  layer_state& s = state();
+  layer_state& s = the_layer_state();
   if (s.signal && !s.signal->builtIn()) s.signal = nullptr;
   free_kind(s.design, user_layer_table());
   s.planes.clear();
@@ -209,7 +209,7 @@ void set_design_layers(int count) {
 }
 
 void reset_layers() {
-  layer_state& s = state();
+  layer_state& s = the_layer_state();
   free_kind(s.design, user_layer_table());
   free_kind(s.builtin, layer_table());
   s.planes.clear();
@@ -231,7 +231,7 @@ void reset_layers() {
 layer_typ* get_tlayer(const char* name) {
   if (!name) return nullptr;
   if (auto* l = static_cast<layer_typ*>(tlayer_table().find(name))) return l;
-  layer_state& s = state();
+  layer_state& s = the_layer_state();
   auto* l = new layer_typ;
   l->name = string_arena_add(name);
   tlayer_table().insert(l);
@@ -241,10 +241,10 @@ layer_typ* get_tlayer(const char* name) {
   return l;
 }
 
-int tlayer_count() { return static_cast<int>(state().temporary.size()) - 1; }
+int tlayer_count() { return static_cast<int>(the_layer_state().temporary.size()) - 1; }
 layer_typ* tlayer_entry(int index) {
   if (index < 1 || index > tlayer_count()) return nullptr;
-  return state().temporary[static_cast<size_t>(index)];
+  return the_layer_state().temporary[static_cast<size_t>(index)];
 }
 
 // While the temporary-layer mark is set, the shape's layer bytes hold the
@@ -259,7 +259,7 @@ void temp_layer_of_shape(shape_typ* s) {
   const int zz = shape_temp_layer(s);
   const int n = tlayer_count();
   if (zz >= 1 && zz <= n) {
-    layer_typ* entry = state().temporary[static_cast<size_t>(zz)];
+    layer_typ* entry = the_layer_state().temporary[static_cast<size_t>(zz)];
     if (!entry || !entry->bound) {
       report_unexpected_condition("zor_add_info", __LINE__, "player == NULL");
       return;
@@ -283,7 +283,7 @@ void map_shape(shape_typ* s, int* lo, int* hi) {
 }  // namespace
 
 void map_layers_by_name() {
-  layer_state& s = state();
+  layer_state& s = the_layer_state();
   for (layer_reference& r : s.references)
     if (r.layer == 0 && r.name)
       if (const layer_typ* l = find_design_layer(r.name); l && l->index) r.layer = l->index;
@@ -370,7 +370,7 @@ void create_color_layers() {
 }
 
 bool collect_layer_name_chars(bool table[256]) {
-  for (const layer_kind* k : {&state().design, &state().builtin})
+  for (const layer_kind* k : {&the_layer_state().design, &the_layer_state().builtin})
     for (layer_typ* l = k->first; l; l = l->next)
       for (const unsigned char* c = reinterpret_cast<const unsigned char*>(l->name ? l->name : ""); *c; ++c)
         table[*c] = true;
@@ -381,14 +381,14 @@ bool collect_layer_name_chars(bool table[256]) {
 // Named layer references
 
 int find_layer_reference_number(const char* name) {
-  const layer_state& t = state();
+  const layer_state& t = the_layer_state();
   for (size_t i = 0; i < t.references.size(); ++i)
     if (name && strings_equal(t.reference_names[i].c_str(), name, false)) return static_cast<int>(i) + 2;
   return 0;
 }
 
 int add_layer_reference(const char* name, int layer, int mirror_layer, bool layer_mark) {
-  layer_state& t = state();
+  layer_state& t = the_layer_state();
   t.reference_names.emplace_back(name ? name : "");
   t.references.push_back(layer_reference{layer, nullptr, mirror_layer, layer_mark});
   for (size_t i = 0; i < t.references.size(); ++i) t.references[i].name = t.reference_names[i].c_str();
@@ -396,15 +396,15 @@ int add_layer_reference(const char* name, int layer, int mirror_layer, bool laye
 }
 
 const layer_reference* find_layer_reference(int number) {
-  layer_state& t = state();
+  layer_state& t = the_layer_state();
   int i = number - 2;
   if (i < 0 || i >= static_cast<int>(t.references.size())) return nullptr;
   return &t.references[static_cast<size_t>(i)];
 }
 
 void clear_layer_references() {
-  state().references.clear();
-  state().reference_names.clear();
+  the_layer_state().references.clear();
+  the_layer_state().reference_names.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -417,7 +417,7 @@ layer_typ* add_plane_layer(const char* name, int below_layer) {
   if (!l || is_plane_layer(l)) return l;
   l->plane_byte |= kPlaneLayerKind;
   l->plane_below_layer = static_cast<uint8_t>(below_layer);
-  std::vector<layer_typ*>& planes = state().planes;
+  std::vector<layer_typ*>& planes = the_layer_state().planes;
   planes.push_back(l);
   plane_layer_count = static_cast<int>(planes.size());
   // Positions follow the stack: a plane lower in the stack comes later.
@@ -429,7 +429,7 @@ layer_typ* add_plane_layer(const char* name, int below_layer) {
 }
 
 layer_typ* plane_layer(int position) {
-  for (layer_typ* p : state().planes)
+  for (layer_typ* p : the_layer_state().planes)
     if (p->plane_position == position) return p;
   return nullptr;
 }

@@ -24,7 +24,7 @@ void set_visited(term_typ* t, bool on) {
   t->kind_word = on ? (t->kind_word | term_kind::kVisitClique) : (t->kind_word & ~term_kind::kVisitClique);
 }
 
-bool is_live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
+bool stats_live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
 
 // The terminal's wire links; links that name guides instead are rebuilt first.
 link_typ* fresh_links(term_typ* t) {
@@ -36,7 +36,7 @@ int live_routed_wires_at(term_typ* t) {
   int count = 0;
   for (link_typ* l = fresh_links(t); l; l = l->next) {
     const auto* w = static_cast<const wire_typ*>(l->item);
-    if (is_live(w) && w->shape) ++count;
+    if (stats_live(w) && w->shape) ++count;
   }
   return count;
 }
@@ -50,7 +50,7 @@ void flood_join_group(term_typ* start) {
     stack.pop_back();
     for (link_typ* l = fresh_links(t); l; l = l->next) {
       auto* w = static_cast<wire_typ*>(l->item);
-      if (!is_live(w) || (w->joinType() != JOIN_STRONG && w->joinType() != JOIN_WEAK)) continue;
+      if (!stats_live(w) || (w->joinType() != JOIN_STRONG && w->joinType() != JOIN_WEAK)) continue;
       term_typ* other = w->otherEnd(t);
       if (other && !visited(other)) {
         set_visited(other, true);
@@ -129,7 +129,7 @@ void net_wiring_stats(net_typ* net, int* pins, int* vias, int* routed_wires, int
   if (*pins == 0) return;
   *manhattan = to_user_units(net_manhattan_length(net, true));
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
-    if (!is_live(w) || !w->shape) continue;
+    if (!stats_live(w) || !w->shape) continue;
     ++*routed_wires;
     *routed += user_length(wire_length(w));
   }
@@ -168,7 +168,7 @@ void net_lengths_raw(net_typ* net, int32_t* manhattan, int64_t* routed) {
   if (!net) return;
   *manhattan = net_manhattan_length(net, true);
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
-    if (is_live(w)) *routed += wire_length(w);
+    if (stats_live(w)) *routed += wire_length(w);
 }
 
 int connection_priority(const wire_typ* wire, bool* from_severity) {

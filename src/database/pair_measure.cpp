@@ -27,7 +27,7 @@ std::unordered_set<stretch_list*>& live_stretch_lists() {
   return *set;
 }
 
-double distance(double x0, double y0, double x1, double y1) { return std::hypot(x1 - x0, y1 - y0); }
+double measure_distance(double x0, double y0, double x1, double y1) { return std::hypot(x1 - x0, y1 - y0); }
 
 bool is_end(const measure_point& p) { return p.x == 0 && p.y == 0; }
 
@@ -80,7 +80,7 @@ void cap_corners(int code, int32_t x, int32_t y, const offsets& o, measure_point
 }
 
 // The outline point at a LINE vertex from the incoming and outgoing codes.
-measure_point corner_point(int in, int out, int32_t x, int32_t y, const measure_point& prev, const offsets& o) {
+measure_point measure_corner_point(int in, int out, int32_t x, int32_t y, const measure_point& prev, const offsets& o) {
   const int32_t a = o.a, c = o.c, d = o.d, px = prev.x, py = prev.y;
   in = as_diagonal(in), out = as_diagonal(out);
   auto p = [](int32_t px_, int32_t py_) { return measure_point{px_, py_, MP_LINE}; };
@@ -149,7 +149,7 @@ wire_typ* partner_with_shapes(const wire_typ* wire) {
 // Inserts a crossing by walking back from the tail of the list.
 void place_crossing(std::vector<stretch_point>& list, const stretch_point& rec, const measure_point* line) {
   const measure_point& first = line[rec.segment];
-  double dist = distance(first.x, first.y, rec.x, rec.y);
+  double dist = measure_distance(first.x, first.y, rec.x, rec.y);
   for (int i = static_cast<int>(list.size()) - 1; i >= 0; --i) {
     const stretch_point& r = list[i];
     if (r.x == rec.x && r.y == rec.y) return;
@@ -158,7 +158,7 @@ void place_crossing(std::vector<stretch_point>& list, const stretch_point& rec, 
       return;
     }
     if (r.segment == rec.segment) {
-      bool farther = dist > distance(first.x, first.y, r.x, r.y);
+      bool farther = dist > measure_distance(first.x, first.y, r.x, r.y);
       list.insert(list.begin() + (farther ? i + 1 : i), rec);
       return;
     }
@@ -333,7 +333,7 @@ void measure_coupling_window(const wire_typ* wire, int32_t* upper, int32_t* lowe
   *lower = g + h - minus - 1;
 }
 
-const measure_point* measure_zone_outline_of(const measure_point* line, int count, int32_t distance) {
+const measure_point* measure_zone_outline_of(const measure_point* line, int count, int32_t measure_distance) {
   measure_state& st = measure_state::instance();
   measure_point* dbl = st.b;
   measure_point* out = st.c;
@@ -347,7 +347,7 @@ const measure_point* measure_zone_outline_of(const measure_point* line, int coun
   for (int i = 0; i < n; ++i) dbl[n + i] = dbl[n - 1 - i];
   int m = 2 * n;
   put_end(dbl, m);
-  const int32_t a = distance;
+  const int32_t a = measure_distance;
   offsets o{a, static_cast<int32_t>(a * 1.414), static_cast<int32_t>(a / std::tan(67.5 * M_PI / 180.0) + 0.5),
             static_cast<int32_t>(a * 2.414)};
   int k = 0;
@@ -367,7 +367,7 @@ const measure_point* measure_zone_outline_of(const measure_point* line, int coun
     if (in == 0) continue;
     int outc = measure_direction(v.x, v.y, dbl[i + 1].x, dbl[i + 1].y);
     measure_point prev = k > 0 ? out[k - 1] : v;
-    out[k++] = corner_point(in, outc, v.x, v.y, prev, o);
+    out[k++] = measure_corner_point(in, outc, v.x, v.y, prev, o);
   }
   if (k == 0) {
     put_end(out, 0);
@@ -380,10 +380,10 @@ const measure_point* measure_zone_outline_of(const measure_point* line, int coun
   return out;
 }
 
-const measure_point* measure_zone_outline(const wire_typ* wire, int32_t distance) {
+const measure_point* measure_zone_outline(const wire_typ* wire, int32_t measure_distance) {
   measure_state& st = measure_state::instance();
   int n = measure_centre_line(wire, st.b);
-  return measure_zone_outline_of(st.b, n, distance);
+  return measure_zone_outline_of(st.b, n, measure_distance);
 }
 
 stretch_list* wire_stretch_list(const wire_typ* wire) {
@@ -453,7 +453,7 @@ double measure_uncoupled_length(const wire_typ* wire) {
   if (!list || list->points.size() % 2) return 0.0;
   double sum = 0.0;
   for (size_t i = 0; i + 1 < list->points.size(); i += 2)
-    sum += distance(list->points[i].x, list->points[i].y, list->points[i + 1].x, list->points[i + 1].y);
+    sum += measure_distance(list->points[i].x, list->points[i].y, list->points[i + 1].x, list->points[i + 1].y);
   return sum;
 }
 

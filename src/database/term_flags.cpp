@@ -20,7 +20,7 @@ struct generation_state {
   int line = 0;
 };
 
-generation_state& state() {
+generation_state& the_generation_state() {
   static generation_state s;
   return s;
 }
@@ -46,7 +46,7 @@ void clear_all_stamps() {
 }  // namespace
 
 void term_flag_client::acquire(const char* f, int l) {
-  generation_state& s = state();
+  generation_state& s = the_generation_state();
   if (s.file)
     out_printf("### current_term_flag used by %s:%d, requested by %s:%d\n", s.file, s.line, f ? f : "", l);
   file = f;
@@ -62,7 +62,7 @@ void term_flag_client::acquire(const char* f, int l) {
 }
 
 void term_flag_client::release() {
-  generation_state& s = state();
+  generation_state& s = the_generation_state();
   const bool same = s.file && file && std::strcmp(s.file, file) == 0 && s.line == line;
   if (!same)
     out_printf("### Try to release term_flag of different client %s:%d by %s:%d\n", s.file ? s.file : "(none)",
@@ -72,16 +72,16 @@ void term_flag_client::release() {
 }
 
 bool term_flag_test_and_set(term_typ* t, bool set) {
-  const int g = state().generation;
+  const int g = the_generation_state().generation;
   if (static_cast<int>(t->gen_stamp) == g) return true;
   if (set) t->gen_stamp = static_cast<uint32_t>(g);
   return false;
 }
 
-void term_flag_set(term_typ* t) { t->gen_stamp = static_cast<uint32_t>(state().generation); }
+void term_flag_set(term_typ* t) { t->gen_stamp = static_cast<uint32_t>(the_generation_state().generation); }
 
-int term_flag_generation() { return state().generation; }
+int term_flag_generation() { return the_generation_state().generation; }
 
 void set_term_flag_generation(int generation) {
-  if (generation >= 1 && generation <= kLastGeneration) state().generation = generation;
+  if (generation >= 1 && generation <= kLastGeneration) the_generation_state().generation = generation;
 }

@@ -21,7 +21,7 @@
 namespace {
 
 int64_t half(int64_t v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }  // floor
-int32_t clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+int32_t region_clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 int64_t manhattan(int64_t x0, int64_t y0, int64_t x1, int64_t y1) { return std::llabs(x1 - x0) + std::llabs(y1 - y0); }
 int64_t term_distance(const term_typ* a, const term_typ* b) { return manhattan(a->x, a->y, b->x, b->y); }
 
@@ -131,19 +131,19 @@ int64_t known_length(const link_typ* path) {
 diamond diamond_of_point(int32_t x, int32_t y, int32_t c) {
   if (c <= 0) c = 2;
   int64_t u = int64_t{x} + y, v = int64_t{x} - y;
-  return diamond{clamp32(u - c), clamp32(u + c), clamp32(v - c), clamp32(v + c)};
+  return diamond{region_clamp32(u - c), region_clamp32(u + c), region_clamp32(v - c), region_clamp32(v + c)};
 }
 
 diamond diamond_grow(const diamond& d, int32_t a) {
-  return diamond{clamp32(int64_t{d.ulo} - a), clamp32(int64_t{d.uhi} + a), clamp32(int64_t{d.vlo} - a),
-                 clamp32(int64_t{d.vhi} + a)};
+  return diamond{region_clamp32(int64_t{d.ulo} - a), region_clamp32(int64_t{d.uhi} + a), region_clamp32(int64_t{d.vlo} - a),
+                 region_clamp32(int64_t{d.vhi} + a)};
 }
 
 diamond diamond_intersect(const diamond& d1, const diamond& d2) {
   auto meet = [](int64_t a, int64_t b, int64_t e, int64_t f, int32_t* lo, int32_t* hi) {
-    if (f < a) *lo = *hi = clamp32(half(f + 1) + half(a));
-    else if (b < e) *lo = *hi = clamp32(half(b + 1) + half(e));
-    else *lo = clamp32(std::max(a, e)), *hi = clamp32(std::min(b, f));
+    if (f < a) *lo = *hi = region_clamp32(half(f + 1) + half(a));
+    else if (b < e) *lo = *hi = region_clamp32(half(b + 1) + half(e));
+    else *lo = region_clamp32(std::max(a, e)), *hi = region_clamp32(std::min(b, f));
   };
   diamond r;
   meet(d1.ulo, d1.uhi, d2.ulo, d2.uhi, &r.ulo, &r.uhi);
@@ -154,8 +154,8 @@ diamond diamond_intersect(const diamond& d1, const diamond& d2) {
 void diamond_centre(const diamond& d, int32_t* x, int32_t* y) {
   int64_t mu = half(int64_t{d.uhi} + 1) + half(d.ulo);
   int64_t p = half(d.vlo), q = half(int64_t{d.vhi} + 1);
-  *x = clamp32(half(mu) + half(p + q + 1));
-  *y = clamp32(half(mu) + half(1 - p - q));
+  *x = region_clamp32(half(mu) + half(p + q + 1));
+  *y = region_clamp32(half(mu) + half(1 - p - q));
 }
 
 bool diamond_contains(const diamond& d, int32_t x, int32_t y) {
@@ -278,7 +278,7 @@ int32_t region_radius(const term_typ* t, int32_t* centre_x, int32_t* centre_y) {
   int64_t h = std::min(half(int64_t{r->bounds.uhi} - r->bounds.ulo), half(int64_t{r->bounds.vhi} - r->bounds.vlo));
   int64_t via = r->via_radius;
   if (given_position(t)) return h >= via ? static_cast<int32_t>(via) : 0;
-  return clamp32(std::max(h, via));
+  return region_clamp32(std::max(h, via));
 }
 
 void region_set_anchor(term_typ* t, term_typ* anchor, int32_t length) {
@@ -291,7 +291,7 @@ void region_set_anchor(term_typ* t, term_typ* anchor, int32_t length) {
     r->anchor = anchor;
     int64_t budget = std::max<int64_t>(0, length - A);
     if (B != INT32_MAX) budget = std::min(budget, 9 * B);
-    r->budget = clamp32(budget);
+    r->budget = region_clamp32(budget);
     return;
   }
   term_typ* q = anchor;
@@ -306,7 +306,7 @@ void region_set_anchor(term_typ* t, term_typ* anchor, int32_t length) {
   };
   if (!carries(t->pnet->first_guides) && !carries(t->pnet->second_guides)) return;
   r->anchor = anchor;
-  r->budget = B == INT32_MAX ? 0 : clamp32(std::min(c, 9 * B));
+  r->budget = B == INT32_MAX ? 0 : region_clamp32(std::min(c, 9 * B));
 }
 
 int32_t region_anchor(const term_typ* t, term_typ** anchor) {
@@ -348,7 +348,7 @@ int32_t virtual_pin_detour(const term_typ* a, const term_typ* b) {
     best = std::max(best, f + t->reach_radius);
   }
   free_links(found);
-  return clamp32(best);
+  return region_clamp32(best);
 }
 
 link_typ* find_fromto_path(const guide_typ* g) {
@@ -586,8 +586,8 @@ bool collect_virtual_pin_neighbours(term_typ* t, const link_typ* exclude, const 
       } else if (after) {
         int64_t eb = length_matrix_entry(before, t), ea = length_matrix_entry(after, t);
         if (length_matrix_exists() && eb != 0 && ea != 0) {
-          recs.push_back(vp_neighbour{before, nullptr, 0, clamp32(eb), 2, false, false});
-          recs.push_back(vp_neighbour{after, nullptr, 0, clamp32(ea), 2, false, false});
+          recs.push_back(vp_neighbour{before, nullptr, 0, region_clamp32(eb), 2, false, false});
+          recs.push_back(vp_neighbour{after, nullptr, 0, region_clamp32(ea), 2, false, false});
           continue;
         }
         a = member(before) || member(after) ? 0 : a - term_distance(before, after);
@@ -602,7 +602,7 @@ bool collect_virtual_pin_neighbours(term_typ* t, const link_typ* exclude, const 
         vp_neighbour& r = recs[i];
         if (r.kind != 2 && r.kind != 3) continue;
         int64_t limit = r.max_length;
-        r.max_length = clamp32(both ? (limit - a) / 2 : limit - a);
+        r.max_length = region_clamp32(both ? (limit - a) / 2 : limit - a);
         r.path_flag = true;
         if (both) r.partner = i == first_new ? after : before;
       }
@@ -611,7 +611,7 @@ bool collect_virtual_pin_neighbours(term_typ* t, const link_typ* exclude, const 
       if (r.partner || r.path_flag || (r.kind != 2 && r.kind != 3)) continue;
       for (vp_neighbour& o : recs)
         if (&o != &r && o.partner == r.term && o.path_flag)
-          o.max_length = clamp32(2 * int64_t{o.max_length} - r.max_length);
+          o.max_length = region_clamp32(2 * int64_t{o.max_length} - r.max_length);
     }
     for (vp_neighbour& r : recs) mark(r.term, false);
   } else {
@@ -682,7 +682,7 @@ bool intersect_neighbour_diamonds(const vp_neighbours& n, diamond_typ* region, d
     if (count) {
       int32_t mx = static_cast<int32_t>(sx / count), my = static_cast<int32_t>(sy / count), cx, cy;
       diamond_centre(D, &cx, &cy);
-      D = diamond_intersect(D, diamond_of_point(mx, my, clamp32(manhattan(mx, my, cx, cy))));
+      D = diamond_intersect(D, diamond_of_point(mx, my, region_clamp32(manhattan(mx, my, cx, cy))));
     }
   }
   if (have) *d = D;

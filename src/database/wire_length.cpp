@@ -67,7 +67,7 @@ void set_wire_member_marks(wire_typ* w, bool value) {
 
 // -- small measures ---------------------------------------------------------------------
 
-bool is_live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
+bool length_live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
 
 int64_t plain_length(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
   const int64_t dx = std::llabs(x2 - x1), dy = std::llabs(y2 - y1);
@@ -638,7 +638,7 @@ bool term_member_ok(term_typ* t) {
   std::vector<int> layers;
   for (link_typ* l = t->wireLinks(); l; l = l->next) {
     auto* w = static_cast<wire_typ*>(l->item);
-    if (!is_live(w) || !wire_length_member(w)) continue;
+    if (!length_live(w) || !wire_length_member(w)) continue;
     if (std::find(layers.begin(), layers.end(), w->layer) != layers.end()) return false;
     layers.push_back(w->layer);
   }
@@ -670,7 +670,7 @@ int count_member_wires(const net_typ* net) {
   int count = 0;
   if (net)
     for (const wire_typ* w = net->first_wire; w; w = w->next_in_net)
-      if (is_live(w) && wire_length_member(w)) ++count;
+      if (length_live(w) && wire_length_member(w)) ++count;
   return count;
 }
 

@@ -30,7 +30,7 @@
 
 namespace {
 
-bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
+bool removal_live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
 bool is_loop(const wire_typ* w) { return w && w->from && w->from == w->to; }
 
 bool in_short_ring(const term_typ* t) {
@@ -106,7 +106,7 @@ void delete_wire_shield(wire_typ* inner) {
       if (trace_output_on) out_printf("## loop_w is NULL in delete_wire_shield.\n");
       continue;
     }
-    if (!live(loop) || loop->shieldKind() != ShieldLoop) continue;
+    if (!removal_live(loop) || loop->shieldKind() != ShieldLoop) continue;
     if (!removed) shield_net = loop->net();
     removed = true;
     remove_wire_and_orphans(loop, 2);
@@ -172,7 +172,7 @@ void remove_wire_and_orphans_undoable(wire_typ* wire) {
     if (!t || (i == 1 && t == ends[0]) || t->fixed() || t->isVirtualMember() || in_short_ring(t)) continue;
     if (t->node() != XYZ && t->node() != VIA) continue;
     bool wired = false;
-    for (link_typ* l = t->rebuildLinks(); l && !wired; l = l->next) wired = live(static_cast<wire_typ*>(l->item));
+    for (link_typ* l = t->rebuildLinks(); l && !wired; l = l->next) wired = removal_live(static_cast<wire_typ*>(l->item));
     if (!wired) irtu_delete_terminal(t, 0);
   }
 }
@@ -197,9 +197,9 @@ void remove_shield_pieces(net_typ* net) {
   if (!net) return;
   std::vector<wire_typ*> pieces;
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
-    if (live(w) && w->shieldKind() != ShieldLoop && !w->fixed() && has_tie_down_mark(w)) pieces.push_back(w);
+    if (removal_live(w) && w->shieldKind() != ShieldLoop && !w->fixed() && has_tie_down_mark(w)) pieces.push_back(w);
   for (wire_typ* w : pieces)
-    if (live(w)) remove_wire_and_orphans(w, 2);
+    if (removal_live(w)) remove_wire_and_orphans(w, 2);
 }
 
 void delete_shield_wire(wire_typ* wire, bool full) {
@@ -359,7 +359,7 @@ struct loop_chain {
 int live_link_count(const term_typ* t) {
   int n = 0;
   for (link_typ* l = t->wireLinks(); l; l = l->next)
-    if (live(static_cast<wire_typ*>(l->item))) ++n;
+    if (removal_live(static_cast<wire_typ*>(l->item))) ++n;
   return n;
 }
 
@@ -387,7 +387,7 @@ bool power_loop_wire(term_typ* t, link_typ** chain) {
     wire_typ* other = nullptr;
     for (link_typ* l = t->wireLinks(); l && !other; l = l->next) {
       auto* w = static_cast<wire_typ*>(l->item);
-      if (live(w) && w != reached) other = w;
+      if (removal_live(w) && w != reached) other = w;
     }
     if (!other) return true;
     other->path_marks &= ~kWireWalkMark;
@@ -490,7 +490,7 @@ void flood_islands(term_typ* start) {
     stack.pop_back();
     for (link_typ* l = t->wireLinks(); l; l = l->next) {
       auto* w = static_cast<wire_typ*>(l->item);
-      if (!live(w) || (w->path_marks & kWireWalkMark)) continue;
+      if (!removal_live(w) || (w->path_marks & kWireWalkMark)) continue;
       term_typ* s = w->otherEnd(t);
       if (s && s->subnet == -1) {
         s->subnet = start->subnet;
@@ -519,7 +519,7 @@ void number_islands(net_typ* net) {
       flood_islands(t);
     }
     for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
-      if (!live(w) || !is_loop(w) || (w->path_marks & kWireWalkMark) || w->from->subnet != -1) continue;
+      if (!removal_live(w) || !is_loop(w) || (w->path_marks & kWireWalkMark) || w->from->subnet != -1) continue;
       w->from->subnet = 1;
       flood_islands(w->from);
     }
@@ -550,7 +550,7 @@ void remove_redundant_loops(net_typ* net, bool keep_routed, bool flag) {
   std::vector<loop_chain> chains;
   std::vector<wire_typ*> candidates;
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
-    if (live(w) && (w->path_marks & kWireWalkMark)) candidates.push_back(w);
+    if (removal_live(w) && (w->path_marks & kWireWalkMark)) candidates.push_back(w);
   for (wire_typ* w : candidates) {
     // A wire taken into an earlier chain has lost its mark.
     if (!(w->path_marks & kWireWalkMark)) continue;

@@ -21,9 +21,9 @@
 
 namespace {
 
-bool is_loop(const wire_typ* w) { return w->termFrom() == w->termTo(); }
+bool run_is_loop(const wire_typ* w) { return w->termFrom() == w->termTo(); }
 
-bool is_live(const wire_typ* w) { return w->state() != WIRE_DELETED; }
+bool run_live(const wire_typ* w) { return w->state() != WIRE_DELETED; }
 
 bool walkable(const wire_typ* w) { return w->state() != WIRE_HIDDEN && w->state() != WIRE_DELETED; }
 
@@ -94,7 +94,7 @@ term_typ* walk_side(term_typ* start, wire_typ* wire, int mode, bool branching, b
     }
     term_typ* far = next->otherEnd(t);
     // A wire already in the run closes a ring: the run ends here.
-    if (is_loop(next) || far == start || !far || in_run.contains(next)) break;
+    if (run_is_loop(next) || far == start || !far || in_run.contains(next)) break;
     in_run.insert(next);
     if (forward) {
       next->run_link = nullptr;
@@ -153,7 +153,7 @@ wire_typ* collect_wire_run(wire_typ* wire, int mode) {
   if (mode == 2 && net && !net->isPower() && (net->flags2 & net_flags::kTopology))
     return collect_branching_run(wire, nullptr, nullptr);
   wire->run_link = nullptr;
-  if (is_loop(wire)) return wire;
+  if (run_is_loop(wire)) return wire;
   return collect_run(wire, mode, false, nullptr, nullptr);
 }
 
@@ -165,7 +165,7 @@ wire_typ* collect_branching_run(wire_typ* wire, term_typ** end_a, term_typ** end
     for (term_typ* t = net->first_term; t; t = t->pterm) t->kind_word &= ~kTermBranchWalk;
   }
   wire->run_link = nullptr;
-  if (is_loop(wire)) {
+  if (run_is_loop(wire)) {
     if (end_a) *end_a = wire->termFrom();
     if (end_b) *end_b = wire->termTo();
     return wire;
@@ -234,7 +234,7 @@ void count_super_terms(wire_typ* run, term_typ** a, term_typ** b) {
 void build_super(net_typ* net) {
   if (!net || (net->flags & net_flags::kSuperValid)) return;
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
-    if (!is_live(w)) continue;
+    if (!run_live(w)) continue;
     w->guide = nullptr;
     w->marks &= ~wire_marks::kGuideWire;
     w->own_rule = nullptr;
@@ -291,8 +291,8 @@ void build_super(net_typ* net) {
     }
   }
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
-    if (!is_live(w) || (w->path_marks & wire_path_marks::kOnPath)) continue;
-    if (is_loop(w) || (w->fixed() && w->isUnrouted())) continue;
+    if (!run_live(w) || (w->path_marks & wire_path_marks::kOnPath)) continue;
+    if (run_is_loop(w) || (w->fixed() && w->isUnrouted())) continue;
     wire_typ* run = collect_wire_run(w, 2);
     term_typ* a = w->termFrom();
     term_typ* b = w->termTo();

@@ -48,11 +48,11 @@ std::vector<int>& aperture_codes() {
 }
 
 // Pushes a user unit for the life of the object.
-struct unit_scope {
-  explicit unit_scope(const char* name) { push_unit(name); }
-  ~unit_scope() { pop_unit(); }
-  unit_scope(const unit_scope&) = delete;
-  unit_scope& operator=(const unit_scope&) = delete;
+struct gerber_unit_scope {
+  explicit gerber_unit_scope(const char* name) { push_unit(name); }
+  ~gerber_unit_scope() { pop_unit(); }
+  gerber_unit_scope(const gerber_unit_scope&) = delete;
+  gerber_unit_scope& operator=(const gerber_unit_scope&) = delete;
 };
 
 gerber_aperture aperture_of(const shape_typ* s) {
@@ -537,7 +537,7 @@ int write_gerber_apertures(const char* path) {
 }
 
 int write_gerber_files(const char* prefix) {
-  unit_scope mil("MIL");
+  gerber_unit_scope mil("MIL");
   const std::string base = prefix && *prefix ? prefix : "gerber";
   for (int layer = 1; layer <= design_layer_count; ++layer) {
     const std::string name = base + "_" + std::to_string(layer) + ".gb";
@@ -565,7 +565,7 @@ int write_gerber_files(const char* prefix) {
 
 int read_gerber_file(const char* path) {
   if (trace_output_on) out_printf("## Processing Gerber File %s\n", path);
-  unit_scope mil("MIL");
+  gerber_unit_scope mil("MIL");
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     emit_message("openfileFail", path);

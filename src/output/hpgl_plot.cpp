@@ -34,7 +34,7 @@ struct plot_state {
   int64_t divisor = 1;
   double down = 0, up = 0;
 };
-plot_state& state() {
+plot_state& the_plot_state() {
   static plot_state s;
   return s;
 }
@@ -52,17 +52,17 @@ struct plot {
     if (std::vfprintf(f, format, args) < 0) failed = true;
     va_end(args);
   }
-  long sc(int64_t v) const { return static_cast<long>(v / state().divisor); }
+  long sc(int64_t v) const { return static_cast<long>(v / the_plot_state().divisor); }
 
   void select_pen(int p) {
     if (p > 8 || p < 1) p = 1;
-    if (p == state().pen) return;
-    state().previous_pen = state().pen;
-    state().pen = p;
+    if (p == the_plot_state().pen) return;
+    the_plot_state().previous_pen = the_plot_state().pen;
+    the_plot_state().pen = p;
     put("SP%d;", p);
   }
   void fill(int type, int spacing, int angle) {
-    plot_state& s = state();
+    plot_state& s = the_plot_state();
     if (type == s.fill_type && spacing == s.fill_spacing && angle == s.fill_angle) return;
     s.fill_type = type, s.fill_spacing = spacing, s.fill_angle = angle;
     if (type <= 0) put("FT");
@@ -76,20 +76,20 @@ struct plot {
     }
   }
   void wire_line_type(int t) {
-    if (t == state().line_type) return;
-    state().previous_line_type = state().line_type;
-    state().line_type = t;
+    if (t == the_plot_state().line_type) return;
+    the_plot_state().previous_line_type = the_plot_state().line_type;
+    the_plot_state().line_type = t;
     if (t) put("LT%d;", t);
     else put("LT;");
   }
   void shape_line_type(int t) {
-    if (t == state().shape_line_type) return;
-    state().shape_line_type = t;
+    if (t == the_plot_state().shape_line_type) return;
+    the_plot_state().shape_line_type = t;
     if (t) put("LT%d;", t);
     else put("LT;");
   }
   void restore_line_type() {
-    if (state().line_type) put("LT%d;", state().line_type);
+    if (the_plot_state().line_type) put("LT%d;", the_plot_state().line_type);
   }
 
   void line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
@@ -99,16 +99,16 @@ struct plot {
     const int32_t step = m > 0 ? r / (2 * m) : 0;
     const int angle = std::max<int64_t>(15, 58 - 4 * static_cast<int64_t>(step));
     put("PA%ld,%ld;", sc(x), sc(y));
-    if (state().fill_type) put("WG%ld,0,360,%d;", sc(r), angle);
-    if (state().line_type) put("LT;");
+    if (the_plot_state().fill_type) put("WG%ld,0,360,%d;", sc(r), angle);
+    if (the_plot_state().line_type) put("LT;");
     put("EW%ld,0,360,%d;", sc(r), angle);
     put("\n");
     restore_line_type();
   }
   void rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     put("PA%ld,%ld;", sc(x1), sc(y1));
-    if (state().fill_type) put("RA%ld,%ld;", sc(x2), sc(y2));
-    if (state().line_type) put("LT;");
+    if (the_plot_state().fill_type) put("RA%ld,%ld;", sc(x2), sc(y2));
+    if (the_plot_state().line_type) put("LT;");
     put("EA%ld,%ld;", sc(x2), sc(y2));
     put("\n");
     restore_line_type();
@@ -127,8 +127,8 @@ struct plot {
     put("PM0;PD%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld;PM1;\n", sc(x2 + dx), sc(y2 - dy), sc(x2 - dx), sc(y2 + dy),
         sc(x1 - dx), sc(y1 + dy), sc(x1 + dx), sc(y1 - dy));
     put("PM2;");
-    if (state().fill_type) put("FP");
-    if (state().line_type) put("LT;");
+    if (the_plot_state().fill_type) put("FP");
+    if (the_plot_state().line_type) put("LT;");
     put("EP;\n");
     restore_line_type();
   }
@@ -182,7 +182,7 @@ struct plot {
         const int32_t x1 = s->xpt + ox, y1 = s->ypt + oy, x2 = s->xsize + ox, y2 = s->ysize + oy;
         const int32_t r = s->diameter / 2;
         if (r < m / 4) {
-          const bool typed = state().line_type != 0;
+          const bool typed = the_plot_state().line_type != 0;
           if (typed) put("LT;");
           line(x1, y1, x2, y2);
           restore_line_type();
@@ -271,7 +271,7 @@ void write_wiring(plot& p) {
       const wire_ends e = ends_of(x);
       const int32_t start_x = best_from ? e.x1 : e.x2, start_y = best_from ? e.y1 : e.y2;
       const int32_t end_x = best_from ? e.x2 : e.x1, end_y = best_from ? e.y2 : e.y1;
-      state().up += to_user_units(static_cast<int32_t>(manhattan(pen_x, pen_y, start_x, start_y)));
+      the_plot_state().up += to_user_units(static_cast<int32_t>(manhattan(pen_x, pen_y, start_x, start_y)));
       // A wire that starts at its to-terminal is drawn from there: its
       // shapes are taken in reverse order (the plot changes no wiring).
       std::vector<const shape_typ*> shapes;
@@ -279,14 +279,14 @@ void write_wiring(plot& p) {
       if (!best_from) std::reverse(shapes.begin(), shapes.end());
       for (const shape_typ* s : shapes) {
         p.shape(s, nullptr);
-        state().down += to_user_units(static_cast<int32_t>(manhattan(s->xpt, s->ypt, s->xsize, s->ysize)));
+        the_plot_state().down += to_user_units(static_cast<int32_t>(manhattan(s->xpt, s->ypt, s->xsize, s->ysize)));
       }
       pen_x = sx = end_x, pen_y = sy = end_y;
       pending[best] = pending.back();
       pending.pop_back();
     }
   }
-  const plot_state& s = state();
+  const plot_state& s = the_plot_state();
   out_printf("## Wires: Ratio of pen travel down ");
   out_printf("to pen travel up = \n   %8.3f : %8.3f = %8.3f\n", s.down, s.up, s.up > 0 ? s.down / s.up : 0.0);
 }
@@ -306,7 +306,7 @@ int32_t hpgl_hatch_spacing(int32_t size, int32_t width, int32_t margin) {
   return size / 15;
 }
 
-void reset_hpgl_state() { state() = plot_state{}; }
+void reset_hpgl_state() { the_plot_state() = plot_state{}; }
 
 int write_hpgl_plot(const char* name) {
   push_unit("MIL");
@@ -328,15 +328,15 @@ int write_hpgl_plot(const char* name) {
   // pen, fill and line types afresh; the divisor and the travel totals
   // last for the run.
   {
-    const plot_state kept = state();
-    state() = plot_state{};
-    state().divisor = kept.divisor, state().down = kept.down, state().up = kept.up;
+    const plot_state kept = the_plot_state();
+    the_plot_state() = plot_state{};
+    the_plot_state().divisor = kept.divisor, the_plot_state().down = kept.down, the_plot_state().up = kept.up;
   }
   p.width = p.xhi - p.xlo;
   p.m = p.width / 100;
   const int64_t xmin = static_cast<int64_t>(p.xlo) - 7 * p.m, xmax = static_cast<int64_t>(p.xhi) + 7 * p.m;
   for (int64_t v : {xmin, xmax, static_cast<int64_t>(p.ylo), static_cast<int64_t>(p.yhi)})
-    if (std::llabs(v) > kPlotterLimit) state().divisor = std::max<int64_t>(state().divisor, std::llabs(v) / kPlotterLimit + 1);
+    if (std::llabs(v) > kPlotterLimit) the_plot_state().divisor = std::max<int64_t>(the_plot_state().divisor, std::llabs(v) / kPlotterLimit + 1);
   // Scaling maps the window onto the scaling points P1 and P2, which start
   // at the corners of the sheet: set alone, the plot would be stretched to
   // the sheet's proportions.  P2 takes the window's proportions instead,

@@ -73,11 +73,11 @@ int write_padstack_body(FILE* f) {
   return w.failed ? 1 : 0;
 }
 
-struct unit_scope {
-  explicit unit_scope(const char* name) { push_unit(name); }
-  ~unit_scope() { pop_unit(); }
-  unit_scope(const unit_scope&) = delete;
-  unit_scope& operator=(const unit_scope&) = delete;
+struct padstack_unit_scope {
+  explicit padstack_unit_scope(const char* name) { push_unit(name); }
+  ~padstack_unit_scope() { pop_unit(); }
+  padstack_unit_scope(const padstack_unit_scope&) = delete;
+  padstack_unit_scope& operator=(const padstack_unit_scope&) = delete;
 };
 
 bool is_power_layer(const layer_typ* l) { return (l->kind_flags & layer_kind_bits::kPower) != 0; }
@@ -91,7 +91,7 @@ int write_layer_props_body(FILE* f) {
   w.put("# %s: layer_props_file written at: %s\n", "KESTROVE", stamp.c_str());
   int32_t dielectric = 0, copper = 0;
   {
-    unit_scope mil("MIL");
+    padstack_unit_scope mil("MIL");
     dielectric = static_cast<int32_t>(std::lround(10.0 * current_resolution()));
     copper = static_cast<int32_t>(std::lround(1.41 * current_resolution()));
   }

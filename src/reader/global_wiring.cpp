@@ -26,16 +26,16 @@ struct gwiring_state {
   int32_t tile_size = 0;
 };
 
-gwiring_state& state() {
+gwiring_state& the_gwiring_state() {
   static auto* s = new gwiring_state;
   return *s;
 }
 
 global_net_record& net_record(net_typ* net) {
-  for (global_net_record& r : state().nets)
+  for (global_net_record& r : the_gwiring_state().nets)
     if (r.net == net) return r;
-  state().nets.push_back({net->name ? net->name : "", net, {}, false});
-  return state().nets.back();
+  the_gwiring_state().nets.push_back({net->name ? net->name : "", net, {}, false});
+  return the_gwiring_state().nets.back();
 }
 
 // (terminal pin|smd <component>-<pin>)
@@ -104,13 +104,13 @@ int read_gpath(global_wire_record& g) {
 
 }  // namespace
 
-const std::vector<global_net_record>& recorded_global_wiring() { return state().nets; }
+const std::vector<global_net_record>& recorded_global_wiring() { return the_gwiring_state().nets; }
 
 void reset_global_wiring() {
-  state().nets.clear();
-  state().read_count = 0;
-  state().gpaths_present = false;
-  state().tile_size = 0;
+  the_gwiring_state().nets.clear();
+  the_gwiring_state().read_count = 0;
+  the_gwiring_state().gpaths_present = false;
+  the_gwiring_state().tile_size = 0;
 }
 
 int read_gwire(net_typ* override_net) {
@@ -172,14 +172,14 @@ int read_gwire(net_typ* override_net) {
   global_net_record& r = net_record(net);
   if (!g.from || !g.to) r.unresolved = true;
   r.wires.push_back(std::move(g));
-  ++state().read_count;
+  ++the_gwiring_state().read_count;
   return 0;
 }
 
 int read_gwiring() {
   char token[kTokenBuffer];
   bool unit_pushed = false;
-  state().read_count = 0;
+  the_gwiring_state().read_count = 0;
   int failed = 0;
   for (;;) {
     const int entry = next_list_keyword(token, "gwiring");
@@ -203,7 +203,7 @@ int read_gwiring() {
   }
   end_section_resolution();
   if (unit_pushed) pop_unit();
-  if (!failed) emit_message("numGwires", format_int(state().read_count));
+  if (!failed) emit_message("numGwires", format_int(the_gwiring_state().read_count));
   return failed;
 }
 
@@ -211,9 +211,9 @@ void pack_gpath_layers(gpath_typ* g, int low, int high) {
   g->gpath_word = ((static_cast<uint32_t>(high) & 31u) << 5) | (static_cast<uint32_t>(low) & 31u) | (g->gpath_word & 0x400u);
 }
 
-bool design_has_gpaths() { return state().gpaths_present; }
-void set_design_has_gpaths(bool on) { state().gpaths_present = on; }
-int32_t recorded_gwiring_tile_size() { return state().tile_size; }
+bool design_has_gpaths() { return the_gwiring_state().gpaths_present; }
+void set_design_has_gpaths(bool on) { the_gwiring_state().gpaths_present = on; }
+int32_t recorded_gwiring_tile_size() { return the_gwiring_state().tile_size; }
 
 namespace {
 
@@ -262,7 +262,7 @@ gpath_typ* make_chain(net_typ* net, wire_typ* owner, const global_wire_record& g
 }  // namespace
 
 std::vector<wire_typ*> repair_global_wires() {
-  gwiring_state& st = state();
+  gwiring_state& st = the_gwiring_state();
   std::vector<wire_typ*> given;
   long long sides = 0, count = 0;
   for (const global_net_record& n : st.nets)

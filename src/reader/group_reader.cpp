@@ -65,7 +65,7 @@ bool selected_fromtos(std::vector<guide_typ*>* out, int* skipped) {
   return any;
 }
 
-int expect_close(const char* context) {
+int group_expect_close(const char* context) {
   char token[kTokenBuffer];
   int code;
   if (read_token(&code, token) != 0 || !is_close(token)) return report_expected_parens(token, context);
@@ -111,7 +111,7 @@ struct group_reader {
   }
 
   int selected(bool refuse, bool add) {
-    if (expect_close("group") != 0) return 1;
+    if (group_expect_close("group") != 0) return 1;
     if (refuse && had_members) {
       token_error_context_off();
       emit_message("redefinGroupIllegal", group->name);
@@ -374,7 +374,7 @@ int read_group_set(group_set_typ** out) {
       }
     } else if (word_is(token, "add_selected_groups") || word_is(token, "remove_selected_groups")) {
       const bool add = word_is(token, "add_selected_groups");
-      if (expect_close("group_set") != 0) {
+      if (group_expect_close("group_set") != 0) {
         result = 1;
         break;
       }

@@ -34,16 +34,16 @@ struct keepout_reader_state {
   std::vector<int> deleted;  // numbers of keepouts a session or an ECO deleted
 };
 
-keepout_reader_state& state() {
+keepout_reader_state& the_keepout_reader_state() {
   static auto* s = new keepout_reader_state;
   return *s;
 }
 
-struct keepout_kind {
+struct keepout_kind_entry {
   const char* keyword;
   int owner_kind;
 };
-const keepout_kind kKinds[] = {
+const keepout_kind_entry kKinds[] = {
     {"keepout", OBJ_KEEPOUT},           {"conductor", OBJ_KEEPOUT},        {"place_keepout", OBJ_PLACE_KEEPOUT},
     {"via_keepout", OBJ_VIA_KEEPOUT},   {"wire_keepout", OBJ_WIRE_KEEPOUT}, {"bend_keepout", OBJ_BEND_KEEPOUT},
     {"elongate_keepout", OBJ_ELONGATE_KEEPOUT_2}, {"horizontal_keepout", OBJ_H_KEEPOUT},
@@ -51,13 +51,13 @@ const keepout_kind kKinds[] = {
 };
 
 design_keepout* keepout_of(net_typ* net) {
-  for (design_keepout& k : state().keepouts)
+  for (design_keepout& k : the_keepout_reader_state().keepouts)
     if (k.net == net) return &k;
   return nullptr;
 }
 
 design_keepout* keepout_named(const std::string& name) {
-  for (design_keepout& k : state().keepouts)
+  for (design_keepout& k : the_keepout_reader_state().keepouts)
     if (!k.anonymous && k.net && compare_names_by_rule(k.net->name, name.c_str())) return &k;
   return nullptr;
 }
@@ -89,7 +89,7 @@ uint32_t attr_bits(const char* word) {
 }
 
 void mosfet_warning(const char* key) {
-  if (state().mosfet_warnings++ < 10) emit_message(key);
+  if (the_keepout_reader_state().mosfet_warnings++ < 10) emit_message(key);
 }
 
 // The shapes of a filled keepout (a polygon, or a rectangle made one)
@@ -139,30 +139,30 @@ shape_typ* cut_windows_from_keepout(shape_typ* shapes, const std::vector<shape_t
 }  // namespace
 
 int keepout_owner_kind(const char* keyword) {
-  for (const keepout_kind& k : kKinds)
+  for (const keepout_kind_entry& k : kKinds)
     if (word_is(keyword, k.keyword)) return k.owner_kind;
   return 0;
 }
 
-const std::vector<design_keepout>& design_keepouts() { return state().keepouts; }
+const std::vector<design_keepout>& design_keepouts() { return the_keepout_reader_state().keepouts; }
 
 void number_design_keepout(net_typ* net) {
-  if (design_keepout* k = keepout_of(net)) k->sequence = ++state().sequence;
+  if (design_keepout* k = keepout_of(net)) k->sequence = ++the_keepout_reader_state().sequence;
 }
 
 void drop_design_keepout(net_typ* net) {
-  std::vector<design_keepout>& list = state().keepouts;
+  std::vector<design_keepout>& list = the_keepout_reader_state().keepouts;
   list.erase(std::remove_if(list.begin(), list.end(), [net](const design_keepout& k) { return k.net == net; }),
              list.end());
 }
 
-void set_design_keepouts(const std::vector<design_keepout>& keepouts) { state().keepouts = keepouts; }
+void set_design_keepouts(const std::vector<design_keepout>& keepouts) { the_keepout_reader_state().keepouts = keepouts; }
 
 void reset_keepout_reader() {
-  state().keepouts.clear();
-  state().sequence = 0;
-  state().mosfet_warnings = 0;
-  state().deleted.clear();
+  the_keepout_reader_state().keepouts.clear();
+  the_keepout_reader_state().sequence = 0;
+  the_keepout_reader_state().mosfet_warnings = 0;
+  the_keepout_reader_state().deleted.clear();
 }
 
 void (*remove_keepout_net_hook)(net_typ* net) = nullptr;
@@ -185,11 +185,11 @@ int read_deleted_keepouts(bool must_exist) {
 
 bool delete_numbered_keepout(int sequence) {
   net_typ* net = nullptr;
-  for (const design_keepout& k : state().keepouts)
+  for (const design_keepout& k : the_keepout_reader_state().keepouts)
     if (k.sequence == sequence && k.net) net = k.net;
   if (!net || !remove_keepout_net_hook) return false;
   remove_keepout_net_hook(net);
-  state().deleted.push_back(sequence);
+  the_keepout_reader_state().deleted.push_back(sequence);
   return true;
 }
 
@@ -330,9 +330,9 @@ int read_keepout(shape_typ** out, image_typ* image, const char* keyword, const k
       if (read_int_or_report(&n, "sequence_number") != 0 || n < 1) return 1;
       if (flags.numbers_name_keepouts) {
         replaced = nullptr;
-        for (const design_keepout& k : state().keepouts)
+        for (const design_keepout& k : the_keepout_reader_state().keepouts)
           if (k.sequence == n && k.net && (!existing || k.net != existing->net)) replaced = k.net;
-        auto& deleted = state().deleted;
+        auto& deleted = the_keepout_reader_state().deleted;
         const auto was_deleted = std::find(deleted.begin(), deleted.end(), n);
         const bool own = existing && existing->sequence == n;
         if (!replaced && !own && was_deleted == deleted.end()) {
@@ -405,9 +405,9 @@ int read_keepout(shape_typ** out, image_typ* image, const char* keyword, const k
     }
     record.net = net;
     const int given = record.sequence;
-    state().keepouts.push_back(record);
+    the_keepout_reader_state().keepouts.push_back(record);
     if (!flags.interactive) number_design_keepout(net);
-    if (given) state().keepouts.back().sequence = given;
+    if (given) the_keepout_reader_state().keepouts.back().sequence = given;
   }
   return 0;
 }

@@ -56,7 +56,7 @@ struct library_reader_state {
   int missing_identical_pins = 0;
 };
 
-library_reader_state& state() {
+library_reader_state& the_library_reader_state() {
   static auto* s = new library_reader_state;
   return *s;
 }
@@ -479,7 +479,7 @@ int read_identical_pins(image_typ* image, bool change) {
     }
     term_typ* pin = find_image_pin(image, name.c_str());
     if (!pin) {
-      if (state().missing_identical_pins++ < kIdenticalPinReports)
+      if (the_library_reader_state().missing_identical_pins++ < kIdenticalPinReports)
         emit_message("noIdenticalPin", name.c_str(), image->name ? image->name : "");
       continue;
     }
@@ -826,7 +826,7 @@ int read_directories(bool extra) {
     directories.push_back(name);
   }
   if (extra) {
-    state().extra_image_directory = directories.empty() ? std::string() : directories.front();
+    the_library_reader_state().extra_image_directory = directories.empty() ? std::string() : directories.front();
     return 0;
   }
   std::vector<const char*> list;
@@ -955,14 +955,14 @@ void number_loaded_image(image_typ* image) {
 }
 
 std::string image_library_directory() {
-  const std::string& d = state().extra_image_directory;
+  const std::string& d = the_library_reader_state().extra_image_directory;
   if (d.empty()) return d;
   const char* expanded = expand_file_name_in(startup.design_dir.c_str(), d.c_str());
   return expanded ? expanded : d;
 }
 
 void reset_library_reader() {
-  state() = library_reader_state();
+  the_library_reader_state() = library_reader_state();
   while (jumper_typ* j = jumper_typ::firstJumper()) {
     set_first_jumper(j->next);
     free_jumper(j);

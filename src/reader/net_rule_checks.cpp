@@ -33,7 +33,7 @@ struct check_state {
   int listed_pins = 0;
 };
 
-check_state& state() {
+check_state& the_check_state() {
   static auto* s = new check_state;
   return *s;
 }
@@ -57,7 +57,7 @@ void via_span(const padstack_typ* p, int* lo, int* hi) {
 // Lists the net's pins that reach none of the marked layers; false when the
 // listing stopped at its limit.
 bool list_unreachable_pins(net_typ* net, const std::vector<bool>& reached) {
-  check_state& s = state();
+  check_state& s = the_check_state();
   for (term_typ* t = net->first_term; t; t = t->pterm) {
     if (!t->isPinOrSmd() || !t->component()) continue;
     bool reaches = false;
@@ -77,7 +77,7 @@ bool list_unreachable_pins(net_typ* net, const std::vector<bool>& reached) {
 }
 
 void close_report() {
-  check_state& s = state();
+  check_state& s = the_check_state();
   if (s.listed_pins == 0) return;
   emit_message("NoAccessToUseLayerEnd");
   ++s.access_reports;
@@ -127,7 +127,7 @@ int reachable_layers(const link_typ* use_layers, const link_typ* vias, const lin
 }
 
 void check_use_layer_access(net_typ* net, const rule_typ* fallback, bool finish) {
-  check_state& s = state();
+  check_state& s = the_check_state();
   if (!net || s.access_reports >= kMaxAccessReports) return;
   const rule_typ* own = net->own_rule;
   const link_typ* layers = own && own->use_layer ? own->use_layer : fallback ? fallback->use_layer : nullptr;
@@ -142,7 +142,7 @@ void check_use_layer_access(net_typ* net, const rule_typ* fallback, bool finish)
 }
 
 void check_group_use_layer_access(const net_rule_holder* holder) {
-  check_state& s = state();
+  check_state& s = the_check_state();
   if (!holder || !holder->rule || s.access_reports >= kMaxAccessReports) return;
   const rule_typ* r = holder->rule;
   if (!r->use_layer || (!r->use_via && !r->use_array)) return;
@@ -190,4 +190,4 @@ void check_net_rules(const net_rule_holder* holder, net_typ* net, int flags) {
   if (flags & net_check::kUseLayerAccess) check_use_layer_access(net, nullptr, true);
 }
 
-void reset_net_rule_checks() { state() = check_state(); }
+void reset_net_rule_checks() { the_check_state() = check_state(); }

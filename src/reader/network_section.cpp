@@ -52,7 +52,7 @@ struct network_reader_state {
   std::vector<net_typ*> protected_nets;
 };
 
-network_reader_state& state() {
+network_reader_state& the_network_reader_state() {
   static auto* s = new network_reader_state;
   return *s;
 }
@@ -324,7 +324,7 @@ int complete_net(net_statement& st, net_typ* net, bool design, bool was_current)
   else if (st.type == 0 || st.type == 2 || (design && !was_current)) net->flags &= ~net_flags::kFixed;
   if (st.type == 2) {
     protect_wires_of_net(net);
-    state().protected_nets.push_back(net);
+    the_network_reader_state().protected_nets.push_back(net);
   }
   if (st.supply == 1) net->flags = (net->flags | net_flags::kPowerSupply) & ~net_flags::kGroundSupply;
   else if (st.supply == 2) net->flags = (net->flags | net_flags::kGroundSupply) & ~net_flags::kPowerSupply;
@@ -385,9 +385,9 @@ int read_network_file() {
   if (read_token_text(&code, name, TOKEN_FILE_NAME) != 0) return report_unexpected_eof("file");
   if (expect_close("file") != 0) return 1;
   if (open_sexpr_file(design_relative_path(name).c_str(), false) != 0) return 1;
-  ++state().nesting;
+  ++the_network_reader_state().nesting;
   const int result = read_network_entries();
-  --state().nesting;
+  --the_network_reader_state().nesting;
   if (result != 0) show_token_error_context(true);
   close_sexpr_file();
   return result;
@@ -399,7 +399,7 @@ int read_network_entries() {
   for (;;) {
     // A nested network file ends at its end; the section itself only at
     // its ")", so a design cut short is not taken for a smaller one.
-    if (read_token(&code, token) != 0) return state().nesting > 0 ? 0 : report_section_cut("network");
+    if (read_token(&code, token) != 0) return the_network_reader_state().nesting > 0 ? 0 : report_section_cut("network");
     if (is_close(token)) return 0;
     if (!is_open(token)) return report_expected_parens(token, "network");
     if (read_token(&code, token) != 0) return report_unexpected_eof("network");
@@ -538,7 +538,7 @@ int resolve_pin_ref(const char* text, bool define_or_change, term_typ** pin_out,
     return 0;
   }
   if (!pin) {
-    if (state().missing_pins++ < kPinNotDefinedReports)
+    if (the_network_reader_state().missing_pins++ < kPinNotDefinedReports)
       emit_message("pinNotDefine", net ? net_name(net) : "", comp.c_str(), pin_name.c_str(),
                    c->pimage && c->pimage->name ? c->pimage->name : "");
     return 1;
@@ -654,7 +654,7 @@ int read_network_section() {
 }
 
 void protect_wires_of_protected_nets() {
-  for (net_typ* net : state().protected_nets) protect_wires_of_net(net);
+  for (net_typ* net : the_network_reader_state().protected_nets) protect_wires_of_net(net);
 }
 
-void reset_network_reader() { state() = network_reader_state(); }
+void reset_network_reader() { the_network_reader_state() = network_reader_state(); }

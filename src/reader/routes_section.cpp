@@ -29,7 +29,7 @@ struct routes_state {
   std::unordered_set<const net_typ*> updated;
 };
 
-routes_state& state() {
+routes_state& the_routes_state() {
   static auto* s = new routes_state;
   return *s;
 }
@@ -122,7 +122,7 @@ int read_net_out(int options, bool* present) {
   }
   set_current_net(net);
   net_typ* wire_net = (options & wiring_read_options::kIgnoreNets) ? nullptr : net;
-  if (state().incremental && net && state().updated.insert(net).second) net->dropUnroutedWires(true);
+  if (the_routes_state().incremental && net && the_routes_state().updated.insert(net).second) net->dropUnroutedWires(true);
   for (;;) {
     if (!pending_entry) {
       if (read_token(&code, token) != 0) return report_unexpected_eof("net_out");
@@ -205,12 +205,12 @@ int read_routes_path(const char* path, int options, bool incremental) {
     for (net_typ* n = net_typ::firstNet(); n; n = n->next) n->dropUnroutedWires(true);
     mark_wires_before_read();
   }
-  state().incremental = incremental;
-  state().updated.clear();
+  the_routes_state().incremental = incremental;
+  the_routes_state().updated.clear();
   bool present = false;
   const int result = read_route_descriptor(options, &present);
-  state().incremental = false;
-  state().updated.clear();
+  the_routes_state().incremental = false;
+  the_routes_state().updated.clear();
   set_first_netless_wire(nullptr);
   forget_wires_before_read();
   return result;

@@ -46,7 +46,7 @@ struct session_state {
   bool placement_read = false;
 };
 
-session_state& state() {
+session_state& the_session_state() {
   static auto* s = new session_state;
   return *s;
 }
@@ -142,7 +142,7 @@ int read_session_sections(const std::string& session_name) {
         mode.existing_only = true;
         mode.session = true;
         result = read_placement_body(mode);
-        if (result == 0) state().placement_read = true;
+        if (result == 0) the_session_state().placement_read = true;
       }
     } else if (word_prefix(k, "markers", 4)) {
       set_markers_read();
@@ -189,13 +189,13 @@ int read_session_sections(const std::string& session_name) {
 
 }  // namespace
 
-const char* session_file_name() { return state().session_file.c_str(); }
-bool session_placement_read() { return state().placement_read; }
+const char* session_file_name() { return the_session_state().session_file.c_str(); }
+bool session_placement_read() { return the_session_state().placement_read; }
 
 void reset_session_reader() {
-  state().session_file.clear();
-  state().history.clear();
-  state().placement_read = false;
+  the_session_state().session_file.clear();
+  the_session_state().history.clear();
+  the_session_state().placement_read = false;
 }
 
 std::string map_base_design_path(const char* recorded_session, const char* recorded_design, const char* opened_session,
@@ -320,7 +320,7 @@ int read_history_section(const char* session_name) {
         if (skip_sexpr() != 0) return 1;
       }
     }
-    auto& history = state().history;
+    auto& history = the_session_state().history;
     history.insert(history.begin(), r);
     // The oldest entries go first when the history is full.
     if (history.size() > kMaxHistory - 1) history.resize(kMaxHistory - 1);
@@ -330,7 +330,7 @@ int read_history_section(const char* session_name) {
 int write_history_section(FILE* stream, const char* comment) {
   auto put = [stream](const std::string& text) { return std::fputs(text.c_str(), stream) >= 0; };
   bool ok = put(" (history\n");
-  const auto& history = state().history;
+  const auto& history = the_session_state().history;
   for (auto it = history.rbegin(); it != history.rend() && ok; ++it) {
     ok = put("  (ancestor " + it->name + "\n") &&
          put("   (created_time " + it->month + " " + it->day + " " + spaced_time(it->time) + " " + it->year + ")\n") &&
@@ -361,7 +361,7 @@ int read_session_file(int* passes) {
     return report_failed_to_get_token("base_design", "session");
   std::string recorded;
   if (read_token_text(&code, recorded, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("base_design");
-  state().session_file = design_file_path();
+  the_session_state().session_file = design_file_path();
   const std::string base = map_base_design_path(session_name.c_str(), recorded.c_str(), design_file_path(), true);
   set_design_path_for_run(base.c_str());
   set_reading_design(true);

@@ -32,7 +32,7 @@ struct shape_reader_state {
   std::unordered_set<const net_typ*> boundary_nets;
 };
 
-shape_reader_state& state() {
+shape_reader_state& the_shape_reader_state() {
   static auto* s = new shape_reader_state;
   return *s;
 }
@@ -50,7 +50,7 @@ bool structure_open() { return design_read_stage < 2; }
 
 // The builder's current layer from a layer id.
 int set_descriptor_layer(const char* id, bool allow_signal) {
-  state().layer_id = id;
+  the_shape_reader_state().layer_id = id;
   if (word_is(id, "signal")) {
     if (!allow_signal) {
       emit_message("allSigNotAllowed");
@@ -248,10 +248,10 @@ int read_qarc(const char* kind) {
 }
 
 void finish_chain(shape_typ* head, bool rect_or_polygon, const descriptor_options& o) {
-  if (rect_or_polygon && (o.viapop || o.wireplow) && state().nonfixed_warning_pending) {
+  if (rect_or_polygon && (o.viapop || o.wireplow) && the_shape_reader_state().nonfixed_warning_pending) {
     design_has_nonfixed_shapes = true;
     emit_message("designHasNonFixedPositiveShape");
-    state().nonfixed_warning_pending = false;
+    the_shape_reader_state().nonfixed_warning_pending = false;
   }
   const bool outline =
       head && (head->shapeKind() == PATH || head->shapeKind() == POLYGON || head->shapeKind() == ARC);
@@ -298,7 +298,7 @@ shape_typ* outline_through(const int32_t (*points)[2], int count, int zlo, int z
 
 }  // namespace
 
-const char* last_shape_layer_id() { return state().layer_id.c_str(); }
+const char* last_shape_layer_id() { return the_shape_reader_state().layer_id.c_str(); }
 
 int read_shape_descriptor(shape_typ** out, bool allow_signal) {
   reset_current_chain();
@@ -491,7 +491,7 @@ void chain_box(const shape_typ* chain, int32_t& xlo, int32_t& ylo, int32_t& xhi,
 
 // The placement boundary reaches outside the routing boundary's box.
 bool place_boundary_exceeds(const shape_typ* chain) {
-  const shape_typ* pcb = state().boundaries.pcb_boundary;
+  const shape_typ* pcb = the_shape_reader_state().boundaries.pcb_boundary;
   if (!pcb) return false;
   int32_t xlo, ylo, xhi, yhi, pxlo, pylo, pxhi, pyhi;
   chain_box(chain, xlo, ylo, xhi, yhi);
@@ -513,7 +513,7 @@ int read_boundary(shape_typ** out, bool routing, bool read_only, rule_typ** rule
     return 1;
   }
   const std::string layer_id = last_shape_layer_id();
-  boundary_state& b = state().boundaries;
+  boundary_state& b = the_shape_reader_state().boundaries;
   if (!routing && place_boundary_exceeds(chain)) {
     delete_shape_chain(chain, false);
     if (read_only) emit_message("noPlaceBound");
@@ -559,12 +559,12 @@ int read_boundary(shape_typ** out, bool routing, bool read_only, rule_typ** rule
   return 0;
 }
 
-boundary_state& design_boundaries() { return state().boundaries; }
-bool is_boundary_net(const net_typ* net) { return state().boundary_nets.count(net) != 0; }
-void mark_boundary_net(net_typ* net) { state().boundary_nets.insert(net); }
+boundary_state& design_boundaries() { return the_shape_reader_state().boundaries; }
+bool is_boundary_net(const net_typ* net) { return the_shape_reader_state().boundary_nets.count(net) != 0; }
+void mark_boundary_net(net_typ* net) { the_shape_reader_state().boundary_nets.insert(net); }
 
 void reset_shape_reader() {
-  shape_reader_state& s = state();
+  shape_reader_state& s = the_shape_reader_state();
   s.layer_id.clear();
   s.nonfixed_warning_pending = true;
   s.boundaries = boundary_state();

@@ -64,7 +64,7 @@ struct wiring_state {
   bool window_warned = false;
 };
 
-wiring_state& state() {
+wiring_state& the_wiring_state() {
   static auto* s = new wiring_state;
   return *s;
 }
@@ -72,7 +72,7 @@ wiring_state& state() {
 // A net named in the wiring: the last one again, an existing one, or a new
 // one (a special one for a special-net name), which is fixed.
 net_typ* wiring_net(const char* name, bool make) {
-  body_state& b = state().body;
+  body_state& b = the_wiring_state().body;
   if (b.last_net && compare_names_by_rule(b.last_net_name.c_str(), name)) return b.last_net;
   net_typ* net = find_net(name);
   if (!net)
@@ -107,7 +107,7 @@ int read_net_element(int options, net_typ** out) {
   if (!(options & wiring_read_options::kIgnoreNets)) {
     net_typ* net = wiring_net(name.c_str(), true);
     if (net) {
-      state().body.net = net;
+      the_wiring_state().body.net = net;
       set_current_net(net);
     }
     if (out) *out = net;
@@ -195,7 +195,7 @@ bool same_chain(const shape_typ* a, const shape_typ* b) {
 
 // A wire made later at a freed shield wire's address is no shield of the
 // old wire's net.
-void forget_shield_of(const wire_typ* wire) { state().shields.erase(wire); }
+void forget_shield_of(const wire_typ* wire) { the_wiring_state().shields.erase(wire); }
 
 bool present_before_read(const void* object);
 
@@ -212,7 +212,7 @@ bool repeats_net_wiring(const net_typ* net, const shape_typ* chain) {
 
 bool skip_redundant_check() { return get_ctrl_value("skip_redundant_check") > 0; }
 
-void count_redundant() { ++state().body.redundant; }
+void count_redundant() { ++the_wiring_state().body.redundant; }
 
 // The read wire as database records.
 struct read_wire_data {
@@ -261,13 +261,13 @@ void add_wire_shapes(read_wire_data& d, int options) {
     delete_shape_chain(d.shapes, false);
     return;
   }
-  net_typ* net = state().body.net;
+  net_typ* net = the_wiring_state().body.net;
   const int path2twire = startup.path2twire;
   bool terminal = !is_path_like(d.shapes) || d.supply;
   if (!terminal && path2twire == 2 && (d.word & (wiring_attr::kFix | wiring_attr::kRoute))) terminal = true;
   if (!terminal && path2twire == 1 && (d.word & (wiring_attr::kFix | wiring_attr::kRoute | wiring_attr::kProtect)))
     terminal = true;
-  const bool check_repeats = !state().reading_design && !skip_redundant_check();
+  const bool check_repeats = !the_wiring_state().reading_design && !skip_redundant_check();
   if (terminal) {
     if (check_repeats && repeats_net_wiring(net, d.shapes)) {
       count_redundant();
@@ -287,7 +287,7 @@ void add_wire_shapes(read_wire_data& d, int options) {
     return;
   }
   if (check_repeats && repeats_net_wiring(net, d.shapes)) {
-    if (state().body.redundant < 10) emit_message("redundantShapeWire", net_name(net));
+    if (the_wiring_state().body.redundant < 10) emit_message("redundantShapeWire", net_name(net));
     count_redundant();
     delete_shape_chain(d.shapes, false);
     return;
@@ -305,7 +305,7 @@ void add_wire_shapes(read_wire_data& d, int options) {
   if (d.shield) {
     w->setShieldKind(ShieldLoop);
     add_wire_release_hook(forget_shield_of);
-    state().shields[w] = d.shield;
+    the_wiring_state().shields[w] = d.shield;
   }
   w->kind = (w->kind & ~wire_flags::kTurretMask) |
             ((static_cast<uint32_t>(d.turret) & 127u) << wire_flags::kTurretShift);
@@ -314,10 +314,10 @@ void add_wire_shapes(read_wire_data& d, int options) {
   if (d.word & wiring_attr::kTypeBits) w->setProtectedMark(true);
   if (d.word & wiring_attr::kFix)
     for (shape_typ* s = w->shape; s; s = s->next) s->setFixed(true);
-  ++state().body.wires;
+  ++the_wiring_state().body.wires;
 }
 
-bool present_before_read(const void* object) { return state().present_before_read.count(object) != 0; }
+bool present_before_read(const void* object) { return the_wiring_state().present_before_read.count(object) != 0; }
 
 int skip_element_with_warning(const char* what) { return skip_unread_list("Wiring element", what); }
 
@@ -326,18 +326,18 @@ int skip_element_with_warning(const char* what) { return skip_unread_list("Wirin
 // never touched.  Only a read told to ignore the file's nets keeps the
 // current one for every element.
 void begin_element_net(net_typ* net_override, int options) {
-  if (net_override) state().body.net = net_override;
-  else if (!(options & wiring_read_options::kIgnoreNets)) state().body.net = nullptr;
+  if (net_override) the_wiring_state().body.net = net_override;
+  else if (!(options & wiring_read_options::kIgnoreNets)) the_wiring_state().body.net = nullptr;
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------------------
 
-void set_reading_design(bool on) { state().reading_design = on; }
-bool reading_design() { return state().reading_design; }
-void set_reading_session_base(bool on) { state().base_of_session = on; }
-bool reading_session_base() { return state().base_of_session; }
+void set_reading_design(bool on) { the_wiring_state().reading_design = on; }
+bool reading_design() { return the_wiring_state().reading_design; }
+void set_reading_session_base(bool on) { the_wiring_state().base_of_session = on; }
+bool reading_session_base() { return the_wiring_state().base_of_session; }
 
 uint32_t terminal_wiring_word(const term_typ* term) {
   uint32_t word = term->ttype & wiring_attr::kTypeBits;
@@ -349,16 +349,16 @@ uint32_t terminal_wiring_word(const term_typ* term) {
 }
 
 net_typ* shielded_net_of(const wire_typ* wire) {
-  auto it = state().shields.find(wire);
-  return it == state().shields.end() ? nullptr : it->second;
+  auto it = the_wiring_state().shields.find(wire);
+  return it == the_wiring_state().shields.end() ? nullptr : it->second;
 }
 
 void forget_shielded_net(const wire_typ* wire) { forget_shield_of(wire); }
 
-std::vector<test_point_record>& design_test_points() { return state().test_points; }
+std::vector<test_point_record>& design_test_points() { return the_wiring_state().test_points; }
 
 void reset_wiring_reader() {
-  wiring_state& s = state();
+  wiring_state& s = the_wiring_state();
   // The list head holds the last design's netless wiring or the last route
   // pass's work list, whose wires went with that design: the new design's
   // netless list starts afresh.
@@ -443,9 +443,9 @@ int read_wire(net_typ* net_override, int options, bool io_ports_only) {
     } else if (word_is(k, "shield")) {
       std::string name;
       if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return fail() | report_unexpected_eof("shield");
-      net_typ* keep = state().body.net;
+      net_typ* keep = the_wiring_state().body.net;
       d.shield = wiring_net(name.c_str(), true);
-      state().body.net = keep;
+      the_wiring_state().body.net = keep;
       result = read_list_close("shield");
     } else if (word_is(k, "window")) {
       // Stand-in until windows are cut out of wiring areas: the window is
@@ -454,9 +454,9 @@ int read_wire(net_typ* net_override, int options, bool io_ports_only) {
       if (read_token(&code, token) != 0 || !is_open(token)) return fail() | report_expected_parens(token, "window");
       if (read_shape_descriptor(&window, true) != 0) return fail();
       delete_shape_chain(window, false);
-      if (!state().window_warned) {
+      if (!the_wiring_state().window_warned) {
         emit_message("entryNotRead", "Wiring element", "window");
-        state().window_warned = true;
+        the_wiring_state().window_warned = true;
       }
       result = read_list_close("window");
     } else {
@@ -540,11 +540,11 @@ int read_via(net_typ* net_override, image_typ* image, int options) {
   // pins do.
   padstack_typ* pad = image ? get_padstack(name.c_str()) : find_padstack(name.c_str());
   if (!pad) {
-    if (state().pad_reports < 10) {
-      ++state().pad_reports;
+    if (the_wiring_state().pad_reports < 10) {
+      ++the_wiring_state().pad_reports;
       emit_message(is_ic_mode() ? "vimgNotDefine" : "padNotDefine", name.c_str());
     }
-    ++state().body.errors;
+    ++the_wiring_state().body.errors;
     return 1;
   }
   std::vector<std::pair<int32_t, int32_t>> points;
@@ -610,8 +610,8 @@ int read_via(net_typ* net_override, image_typ* image, int options) {
   }
   if (!configured && pad->va_template && !image) {
     // An array via without its dimensions is taken as the smallest array.
-    if (state().array_reports < 5) {
-      ++state().array_reports;
+    if (the_wiring_state().array_reports < 5) {
+      ++the_wiring_state().array_reports;
       emit_message("vaInWiresFile", name.c_str());
     }
     if (padstack_typ* one = get_array_of_template(pad->name, 1, 1, 0.0)) pad = one;
@@ -619,13 +619,13 @@ int read_via(net_typ* net_override, image_typ* image, int options) {
   const bool typed = (word & wiring_attr::kTypeBits) != 0;
   if (((options & wiring_read_options::kOnlyTyped) && !typed) || ((options & wiring_read_options::kOnlyUntyped) && typed))
     return 0;
-  body_state& b = state().body;
+  body_state& b = the_wiring_state().body;
   net_typ* net = b.net;
   marks.attributes = word & ~(wiring_attr::kTypeBits | wiring_attr::kDiode | wiring_attr::kTie | wiring_attr::kTest);
   for (auto [x, y] : points) {
     if (!image) {
       bool repeat = false;
-      if (state().reading_design) {
+      if (the_wiring_state().reading_design) {
         const std::string key = std::to_string(reinterpret_cast<uintptr_t>(net)) + ":" + std::to_string(x) + ":" +
                                 std::to_string(y) + ":" + pad->name;
         repeat = !b.via_keys.insert(key).second;
@@ -750,7 +750,7 @@ int read_test_points(int options) {
     if (read_token(&code, token) != 0) return report_unexpected_eof("point");
     if (word_is(token, "back")) p.back = true;
     else if (!word_is(token, "front")) return report_unrecognized_token(token, "point");
-    p.net = state().body.net;
+    p.net = the_wiring_state().body.net;
     for (;;) {
       if (read_token(&code, token) != 0) return report_unexpected_eof("point");
       if (is_close(token)) break;
@@ -769,7 +769,7 @@ int read_test_points(int options) {
         return report_unrecognized_token(token, "point");
       }
     }
-    state().test_points.push_back(p);
+    the_wiring_state().test_points.push_back(p);
   }
 }
 
@@ -789,7 +789,7 @@ int read_supply_pin(int options) {
       if (!word_is(token, "net")) return report_unrecognized_token(token, "supply_pin");
       std::string name;
       if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("net");
-      if (!(options & wiring_read_options::kIgnoreNets) || !state().body.net) net = wiring_net(name.c_str(), true);
+      if (!(options & wiring_read_options::kIgnoreNets) || !the_wiring_state().body.net) net = wiring_net(name.c_str(), true);
       if (read_list_close("net") != 0) return 1;
       continue;
     }
@@ -843,7 +843,7 @@ int read_bond() {
     if (!t->net() && t->x == x && t->y == y) pad = t;
   if (!pad) pad = new_bond_pad(component, padstack, x, y, 0.0);
   if (!pad) return 1;
-  const bool zone = !state().reading_design;
+  const bool zone = !the_wiring_state().reading_design;
   make_bond_wire(pin, pad, zone);
   return 0;
 }
@@ -872,7 +872,7 @@ int read_port() {
 }
 
 int read_wiring_body(int options, bool io_ports_only) {
-  body_state& b = state().body;
+  body_state& b = the_wiring_state().body;
   b = body_state{};
   set_current_net(nullptr);
   char token[kTokenBuffer];
@@ -935,7 +935,7 @@ int read_wiring_body(int options, bool io_ports_only) {
 
 int read_wiring_section(bool at_end_of_design) {
   // The base design of a session leaves its wiring to the session.
-  if (state().base_of_session) return at_end_of_design ? 0 : skip_sexpr();
+  if (the_wiring_state().base_of_session) return at_end_of_design ? 0 : skip_sexpr();
   const bool skip = startup.ignore_prewires && !startup.keep_io_port_wires;
   if (startup.has_wires) {
     if (!at_end_of_design) {
@@ -959,17 +959,17 @@ int read_wiring_section(bool at_end_of_design) {
 
 void mark_wires_before_read() {
   if (skip_redundant_check()) return;
-  state().present_before_read.clear();
+  the_wiring_state().present_before_read.clear();
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
-    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) state().present_before_read.insert(w);
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) the_wiring_state().present_before_read.insert(w);
     for (term_typ* t = n->first_term; t; t = t->pterm)
-      if (t->isVia() || (t->flags2 & term_flags2::kWireTerm)) state().present_before_read.insert(t);
+      if (t->isVia() || (t->flags2 & term_flags2::kWireTerm)) the_wiring_state().present_before_read.insert(t);
   }
 }
 
 int read_wires_file(const char* path, int options, bool io_ports_only) {
   emit_message("wireFileProc", path);
-  const bool marked = !state().present_before_read.empty();
+  const bool marked = !the_wiring_state().present_before_read.empty();
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) n->dropUnroutedWires(true);
   // The dropped connections' records go back to their pool, and the wires
   // read now may get them: what the design held before the read is noted
@@ -1015,4 +1015,4 @@ int read_wires_file(const char* path, int options, bool io_ports_only) {
   return failed;
 }
 
-void forget_wires_before_read() { state().present_before_read.clear(); }
+void forget_wires_before_read() { the_wiring_state().present_before_read.clear(); }

@@ -23,7 +23,7 @@
 
 namespace {
 
-const char* const kClosing = "\n=======================================================\n";
+const char* const kCheckClosing = "\n=======================================================\n";
 
 // A checker of the pin reports: with a stream it prints one row per finding;
 // either way it returns how many it found.
@@ -109,7 +109,7 @@ int report_order_viols(const char* destination, void* with_stubs) {
                         out_fprintf(f, "== Net Order Report ===================================\n\n");
                         const bool stub_report = !stubs || *static_cast<int*>(stubs) != 0;
                         check_net_order(false, false, stub_report, f);
-                        out_fprintf(f, "%s", kClosing);
+                        out_fprintf(f, "%s", kCheckClosing);
                       });
 }
 
@@ -118,7 +118,7 @@ int report_netecl(const char* destination, void* argument) {
                       [](FILE* f, void*) {
                         out_fprintf(f, "== Net ECL Report =====================================\n\n");
                         write_net_ecl_reports(f);
-                        out_fprintf(f, "%s", kClosing);
+                        out_fprintf(f, "%s", kCheckClosing);
                       });
 }
 

@@ -18,7 +18,7 @@
 namespace {
 
 pattern_parameters params;
-elongation_settings settings;
+elongation_settings elongation_params_settings;
 
 int32_t grid_step(int layer, bool x) {
   int32_t xs = -1, ys = -1, xo = 0, yo = 0;
@@ -62,11 +62,11 @@ void read_amplitudes(wire_typ* wire, int key, int32_t default_min, bool default_
 }  // namespace
 
 pattern_parameters& elongation_parameters() { return params; }
-elongation_settings& elongation_setting_values() { return settings; }
+elongation_settings& elongation_setting_values() { return elongation_params_settings; }
 
 void read_elongation_settings() {
-  settings.min_amp_multiplier = get_ctrl_value("min_amp_multiplier");
-  settings.force_max_amp = get_ctrl_value("force_max_amp");
+  elongation_params_settings.min_amp_multiplier = get_ctrl_value("min_amp_multiplier");
+  elongation_params_settings.force_max_amp = get_ctrl_value("force_max_amp");
 }
 
 void compute_pattern_parameters(int layer, wire_typ* wire) {
@@ -112,20 +112,20 @@ void compute_pattern_parameters(int layer, wire_typ* wire) {
   }
   const int32_t default_min = [&] {
     int32_t m = std::max(pitch, p.base_spacing);
-    if (settings.min_amp_multiplier >= 0) m *= settings.min_amp_multiplier;
+    if (elongation_params_settings.min_amp_multiplier >= 0) m *= elongation_params_settings.min_amp_multiplier;
     return m;
   }();
   if (p.accordion) {
     read_amplitudes(wire, HS_ACCORDION_AMPLITUDE, default_min, false, &p.accordion_max, &p.accordion_min,
                     &p.accordion_max_given, &p.accordion_min_given);
-    if ((p.accordion_max_given || p.accordion_min_given) && settings.force_max_amp > 0 &&
+    if ((p.accordion_max_given || p.accordion_min_given) && elongation_params_settings.force_max_amp > 0 &&
         (!elong_set(p.accordion_max) || p.accordion_max > p.pattern_pitch))
       p.accordion_max = p.pattern_pitch;
   }
   if (p.sawtooth) {
     read_amplitudes(wire, HS_SAWTOOTH_AMPLITUDE, default_min, true, &p.sawtooth_max, &p.sawtooth_min,
                     &p.sawtooth_max_given, &p.sawtooth_min_given);
-    if (settings.force_max_amp > 0 && (p.sawtooth_max < 0 || p.sawtooth_max > p.pattern_pitch))
+    if (elongation_params_settings.force_max_amp > 0 && (p.sawtooth_max < 0 || p.sawtooth_max > p.pattern_pitch))
       p.sawtooth_max = p.pattern_pitch;
     hs_prop_of_wire(wire, HS_SAWTOOTH_GAP, &v, &v2);
     p.sawtooth_gap_given = !hs_value_unset(v);

@@ -20,7 +20,7 @@
 
 namespace {
 
-int32_t run_of(const shape_typ* s) { return segment_manhattan_length(s); }
+int32_t related_run_of(const shape_typ* s) { return segment_manhattan_length(s); }
 
 void window_now(wire_typ* w, int32_t* U, int32_t* L) {
   update_wire_constraints(w);
@@ -129,10 +129,10 @@ void check_trombone(const shape_typ* s, violation_sink& sink) {
   }
   const bool run_limited = elong_set(p.trombone_run_length) && p.trombone_run_length > 0;
   auto long_run = [&](size_t i) {
-    if (run_limited && run_of(c[i]) > p.trombone_run_length) sink.add({c[i]});
+    if (run_limited && related_run_of(c[i]) > p.trombone_run_length) sink.add({c[i]});
   };
   auto narrow_gap = [&](size_t i) {
-    if (run_of(c[i]) < p.trombone_gap) sink.add({c[i]});
+    if (related_run_of(c[i]) < p.trombone_gap) sink.add({c[i]});
   };
   if (n == 6) {
     long_run(1);
@@ -154,11 +154,11 @@ void check_accordion(const shape_typ* s, violation_sink& sink) {
     sink.add({c[1], c[2], c[3]});
     return;
   }
-  const shape_typ* leg = run_of(c[1]) >= run_of(c[3]) ? c[1] : c[3];
-  const int32_t amplitude = run_of(leg);
+  const shape_typ* leg = related_run_of(c[1]) >= related_run_of(c[3]) ? c[1] : c[3];
+  const int32_t amplitude = related_run_of(leg);
   if (elong_set(p.accordion_min) && amplitude < p.accordion_min) sink.add({leg});
   if (elong_set(p.accordion_max) && amplitude > p.accordion_max) sink.add({leg});
-  if (p.min_accordion_gap && run_of(c[2]) < p.base_spacing) sink.add({c[2]});
+  if (p.min_accordion_gap && related_run_of(c[2]) < p.base_spacing) sink.add({c[2]});
 }
 
 void check_sawtooth(const shape_typ* s, violation_sink& sink) {
@@ -173,7 +173,7 @@ void check_sawtooth(const shape_typ* s, violation_sink& sink) {
   const int32_t amplitude = std::abs(s->xsize - s->xpt);
   if (elong_set(p.sawtooth_min) && amplitude < p.sawtooth_min) sink.add({s});
   if (elong_set(p.sawtooth_max) && amplitude > p.sawtooth_max) sink.add({s});
-  const int32_t gap = v == 3 ? run_of(s->next) : 0;
+  const int32_t gap = v == 3 ? related_run_of(s->next) : 0;
   if (gap < p.sawtooth_gap) sink.add({s->next});
 }
 

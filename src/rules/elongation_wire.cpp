@@ -25,7 +25,7 @@ bool perpendicular(int a, int b) {
   return orthogonal(a) && orthogonal(b) && ((a <= DIR_S) != (b <= DIR_S));
 }
 
-int32_t run_of(const shape_typ* s) { return segment_manhattan_length(s); }
+int32_t wire_run_of(const shape_typ* s) { return segment_manhattan_length(s); }
 
 bool conflicts(shape_typ* probe) {
   auto* fn = elongation_hook_table().shape_conflicts;
@@ -135,7 +135,7 @@ shape_typ* pick_segment(wire_typ* wire) {
   shape_typ* best = nullptr;
   for (shape_typ* s = wire->shape; s; s = s->next) {
     if (!s->isPath() || s->polygonBit(shape_polygon::kLengthMatchMark)) continue;
-    if (!best || run_of(s) > run_of(best)) best = s;
+    if (!best || wire_run_of(s) > wire_run_of(best)) best = s;
   }
   return best;
 }
@@ -245,7 +245,7 @@ int32_t move_turn(const square_turn& t, int32_t distance, bool exact) {
   const int32_t dx = x_move ? sign * d : 0, dy = x_move ? 0 : sign * d;
   // Both legs must keep their direction (or vanish).
   for (const shape_typ* leg : {t.s0, t.s2}) {
-    const int64_t before = run_of(leg);
+    const int64_t before = wire_run_of(leg);
     if (d < 0 && -static_cast<int64_t>(d) > before) return 0;
   }
   const int32_t ax = t.s1->xpt + dx, ay = t.s1->ypt + dy, bx = t.s1->xsize + dx, by = t.s1->ysize + dy;
@@ -273,7 +273,7 @@ std::vector<square_turn> square_turns_of(wire_typ* wire) {
   return out;
 }
 
-int32_t shorter_leg(const square_turn& t) { return std::min(run_of(t.s0), run_of(t.s2)); }
+int32_t shorter_leg(const square_turn& t) { return std::min(wire_run_of(t.s0), wire_run_of(t.s2)); }
 bool both_marked(const square_turn& t) { return t.s0->lengthen() && t.s2->lengthen(); }
 
 // Growing prefers turns that are not patterns and the shortest leg;
@@ -282,10 +282,10 @@ bool both_marked(const square_turn& t) { return t.s0->lengthen() && t.s2->length
 size_t pick_turn(const std::vector<square_turn>& turns, bool grow) {
   size_t best = turns.size();
   bool any_uneven = false;
-  for (const square_turn& t : turns) any_uneven |= run_of(t.s0) != run_of(t.s2);
+  for (const square_turn& t : turns) any_uneven |= wire_run_of(t.s0) != wire_run_of(t.s2);
   for (size_t i = 0; i < turns.size(); ++i) {
     const square_turn& t = turns[i];
-    if (any_uneven && run_of(t.s0) == run_of(t.s2)) continue;
+    if (any_uneven && wire_run_of(t.s0) == wire_run_of(t.s2)) continue;
     if (best == turns.size()) {
       best = i;
       continue;
@@ -325,10 +325,10 @@ bool select_U_and_adjust(wire_typ* wire, bool forced, bool in_pass, bool* done) 
     if (dp_conn_paired(wire) && t.s1->stateBit(shape_state::kPairMark)) continue;
     int32_t D = exact ? change + 1 : change;
     if (in_pass && !forced) {
-      if (run_of(t.s1) >= p.pattern_pitch) continue;
+      if (wire_run_of(t.s1) >= p.pattern_pitch) continue;
       change = -pseudo_inch;
     }
-    const int32_t l0 = run_of(t.s0), l2 = run_of(t.s2);
+    const int32_t l0 = wire_run_of(t.s0), l2 = wire_run_of(t.s2);
     if (change < 0) {
       D = (change - (exact ? 1 : 0)) / 2;
       D = std::max(D, -std::min(l0, l2));
@@ -374,7 +374,7 @@ int dir_angle(int d) {
   }
 }
 
-int32_t end_distance(const shape_typ* s) { return run_of(s); }
+int32_t end_distance(const shape_typ* s) { return wire_run_of(s); }
 
 // Whether s0 starts a mitred U-turn of five segments turning the same way
 // in 45-degree steps, with legs long enough for the turn to move.
@@ -391,8 +391,8 @@ bool starts_mitred_turn(const shape_typ* s0, const shape_typ* previous) {
     if (turn_angle(s[i]->dir(), s[i + 1]->dir()) != first) return false;
   const int32_t crossing = end_distance(s[1]);
   const shape_typ* after = s[4]->next;
-  if (after && after->dir() != s[2]->dir() && (run_of(s[0]) < run_of(s[1]) || run_of(s[3]) < crossing)) return false;
-  if (previous && previous->dir() != s0->dir() && (run_of(s[0]) < crossing || run_of(s[3]) < crossing)) return false;
+  if (after && after->dir() != s[2]->dir() && (wire_run_of(s[0]) < wire_run_of(s[1]) || wire_run_of(s[3]) < crossing)) return false;
+  if (previous && previous->dir() != s0->dir() && (wire_run_of(s[0]) < crossing || wire_run_of(s[3]) < crossing)) return false;
   return true;
 }
 
@@ -405,7 +405,7 @@ bool move_mitred_turn(shape_typ* s0, int32_t m) {
   shape_typ* s4 = s3->next;
   const int d = s0->dir();
   const int32_t dx = d == DIR_E ? m : d == DIR_W ? -m : 0, dy = d == DIR_N ? m : d == DIR_S ? -m : 0;
-  if (m < 0 && (run_of(s0) <= -m || run_of(s4) <= -m)) return false;
+  if (m < 0 && (wire_run_of(s0) <= -m || wire_run_of(s4) <= -m)) return false;
   const shape_typ* moved[3] = {s1, s2, s3};
   for (const shape_typ* t : moved)
     if (segment_would_conflict(t, t->xpt + dx, t->ypt + dy, t->xsize + dx, t->ysize + dy)) return false;
@@ -444,7 +444,7 @@ bool adjust_mitred_turns(wire_typ* wire, bool forced) {
       m = change < p.double_pitch ? (change + 1) / 2 : p.pattern_pitch;
     } else if (change < 0) {
       const int64_t k = elong_set(p.accordion_min) ? p.accordion_min : INT_MAX;
-      if (run_of(s0) >= k && run_of(s2->next->next) >= k) m = -std::min<int32_t>(p.pattern_pitch, -change / 2);
+      if (wire_run_of(s0) >= k && wire_run_of(s2->next->next) >= k) m = -std::min<int32_t>(p.pattern_pitch, -change / 2);
     }
     if (m == 0 || !move_mitred_turn(s0, m)) continue;
     any = true;
@@ -486,11 +486,11 @@ std::vector<shape_typ*> find_square_turns(shape_typ* first) {
     auto at = [&](size_t k) { return i + k < chain.size() ? chain[i + k] : nullptr; };
     shape_typ *s3 = at(3), *s4 = at(4), *s5 = at(5);
     // A trombone hook keeps its shape: its inner turns are not moved.
-    if (s3 && s4 && s3->dir() == dir_reverse(s1->dir()) && run_of(s3) + pitch == run_of(s1) && run_of(s0) == dpitch &&
-        run_of(s2) == pitch && s4->dir() == s3->dir() && run_of(s4) == pitch)
+    if (s3 && s4 && s3->dir() == dir_reverse(s1->dir()) && wire_run_of(s3) + pitch == wire_run_of(s1) && wire_run_of(s0) == dpitch &&
+        wire_run_of(s2) == pitch && s4->dir() == s3->dir() && wire_run_of(s4) == pitch)
       allowed[i + 1] = allowed[i + 3] = false;
-    if (s3 && s4 && s5 && s3->dir() == s1->dir() && s5->dir() == dir_reverse(s3->dir()) && run_of(s1) == pitch &&
-        run_of(s3) == pitch && run_of(s5) == dpitch && run_of(s2) == run_of(s4) - pitch)
+    if (s3 && s4 && s5 && s3->dir() == s1->dir() && s5->dir() == dir_reverse(s3->dir()) && wire_run_of(s1) == pitch &&
+        wire_run_of(s3) == pitch && wire_run_of(s5) == dpitch && wire_run_of(s2) == wire_run_of(s4) - pitch)
       allowed[i] = allowed[i + 3] = false;
     if (allowed[i] && perpendicular(s0->dir(), s1->dir()) && s2->dir() == dir_reverse(s0->dir())) out.push_back(s0);
   }
@@ -558,7 +558,7 @@ int choose_pattern_kind(int restriction, const shape_typ* s, int32_t change, int
   const pattern_parameters& p = elongation_parameters();
   if (!orthogonal(s->dir())) return -1;
   if (s->lengthen() && !pattern_stacking) return -1;
-  const int32_t len = run_of(s);
+  const int32_t len = wire_run_of(s);
   const bool trombone = p.trombone && (restriction == 0 || restriction == 1) && len > 4 * p.base_spacing &&
                         len != p.pattern_pitch && (!p.accordion || p.max_extra >= 6LL * p.pattern_pitch);
   const bool accordion = p.accordion && restriction != 1 &&

@@ -91,7 +91,7 @@ const engine_row& current() {
 
 int clamp_accuracy(int accuracy) { return std::clamp(accuracy, 1, 10); }
 
-int32_t rounded(double v) {
+int32_t extraction_rounded(double v) {
   int out = 0;
   round_to_int(v, &out);
   return out;
@@ -158,7 +158,7 @@ void install_extraction_engines() {
 bool ext_segment_capacitance(const shape_typ* shape, int layer, int accuracy, int32_t* value) {
   double v = 0;
   const bool ok = current().segment(shape, layer, clamp_accuracy(accuracy), &v);
-  *value = ok ? rounded(v) : 0;
+  *value = ok ? extraction_rounded(v) : 0;
   return ok;
 }
 
@@ -177,15 +177,15 @@ bool ext_wire_capacitance(wire_typ* wire, int accuracy, int32_t* value) {
       v += part;
     }
   }
-  *value = ok ? rounded(v) : 0;
+  *value = ok ? extraction_rounded(v) : 0;
   return ok;
 }
 
 bool ext_run_capacitance(int32_t length, int32_t width, int layer, int accuracy, int32_t* value1, int32_t* value2) {
   double a = 0, b = 0;
   const bool ok = current().run(length, width, layer, clamp_accuracy(accuracy), &a, &b);
-  *value1 = ok ? rounded(a) : 0;
-  *value2 = ok ? rounded(b) : 0;
+  *value1 = ok ? extraction_rounded(a) : 0;
+  *value2 = ok ? extraction_rounded(b) : 0;
   return ok;
 }
 
@@ -193,6 +193,6 @@ bool ext_coupling_capacitance(const shape_typ* shape1, int layer1, const shape_t
                               int32_t* value) {
   double v = 0;
   const bool ok = current().pair(shape1, layer1, shape2, layer2, clamp_accuracy(accuracy), &v);
-  *value = ok ? rounded(v) : 0;
+  *value = ok ? extraction_rounded(v) : 0;
   return ok;
 }

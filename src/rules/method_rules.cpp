@@ -99,7 +99,7 @@ void lower_name(int method, int slot, char* out) {
   for (char* p = out; *p; ++p) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
 }
 
-const char* source_label(int32_t v, int32_t net_v, int32_t class_v) {
+const char* method_source_label(int32_t v, int32_t net_v, int32_t class_v) {
   if (v == net_v) return " (net rule)";
   if (v == class_v) return " (class rule)";
   return ic_mode_flag ? " (default rule)" : " (PCB rule)";
@@ -503,14 +503,14 @@ void report_method_rules(FILE* f, const rule_typ* effective, const rule_typ* net
           report_method_rule_ratio(f, m, s, "  ", e.max_ratio, kRatioUnset,
                                    ratio_source_label(e.max_ratio, n.max_ratio, c.max_ratio));
       } else {
-        report_method_rule_value(f, m, s, "  ", e.max, kHsUnset, false, source_label(e.max, n.max, c.max));
+        report_method_rule_value(f, m, s, "  ", e.max, kHsUnset, false, method_source_label(e.max, n.max, c.max));
       }
       if (e.min == b.min && e.min < 0) {
         if (e.min_ratio != b.min_ratio || e.min_ratio >= 0)
           report_method_rule_ratio(f, m, s, "  ", kRatioUnset, e.min_ratio,
                                    ratio_source_label(e.min_ratio, n.min_ratio, c.min_ratio));
       } else {
-        report_method_rule_value(f, m, s, "  ", kHsUnset, e.min, false, source_label(e.min, n.min, c.min));
+        report_method_rule_value(f, m, s, "  ", kHsUnset, e.min, false, method_source_label(e.min, n.min, c.min));
       }
     }
 }

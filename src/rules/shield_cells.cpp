@@ -16,12 +16,12 @@
 
 namespace {
 
-bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
+bool cell_live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
 
 int live_wire_count(term_typ* t) {
   int n = 0;
   for (const link_typ* l = t->wireLinks(); l; l = l->next)
-    if (live(static_cast<const wire_typ*>(l->item))) ++n;
+    if (cell_live(static_cast<const wire_typ*>(l->item))) ++n;
   return n;
 }
 
@@ -34,7 +34,7 @@ wire_typ* inner_from_end(wire_typ* stub, term_typ* t, int depth) {
   if (count == 1) return nullptr;
   for (const link_typ* l = t->wireLinks(); l; l = l->next) {
     auto* w = static_cast<wire_typ*>(l->item);
-    if (!live(w) || w == stub) continue;
+    if (!cell_live(w) || w == stub) continue;
     if (w->shieldKind() == ShieldLoop && w->shield_list) return static_cast<wire_typ*>(w->shield_list->item);
     if (w->shieldKind() == StubWire && count == 2)
       if (wire_typ* inner = inner_from_end(w, w->otherEnd(t), depth + 1)) return inner;
@@ -111,17 +111,17 @@ void detach_first_shield(wire_typ* inner) {
 void set_shields_fixed(wire_typ* chain, net_typ*, bool fixed) {
   if (!(rule_mask & rule_mask_bits::kShielding)) return;
   for (wire_typ* w = chain; w; w = w->run_link) {
-    if (!live(w) || !w->shield_list || w->shieldKind() != InnerWire) continue;
+    if (!cell_live(w) || !w->shield_list || w->shieldKind() != InnerWire) continue;
     for (link_typ* l = w->shield_list; l; l = l->next) {
       auto* loop = static_cast<wire_typ*>(l->item);
-      if (!live(loop) || loop == w) continue;
+      if (!cell_live(loop) || loop == w) continue;
       mark_shapes(loop->shape, fixed);
       for (term_typ* t : {loop->from, loop->to}) {
         if (!t) continue;
         if (free_terminal(t)) mark_shapes(t->shape, fixed);
         for (link_typ* k = t->wireLinks(); k; k = k->next) {
           auto* stub = static_cast<wire_typ*>(k->item);
-          if (!live(stub) || stub == loop) continue;
+          if (!cell_live(stub) || stub == loop) continue;
           mark_shapes(stub->shape, fixed);
           term_typ* far = stub->otherEnd(t);
           const bool plane_junction = is_plane_terminal(far) && live_wire_count(far) > 1;

@@ -21,7 +21,7 @@
 namespace {
 constexpr const char* kRootMarker = "tools/bin/qvd_root";
 
-bool initialised = false;
+bool paths_initialised = false;
 std::string program_name;
 std::string executable_path;
 bool root_searched = false;
@@ -56,7 +56,7 @@ bool executable_file(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-std::string current_directory() {
+std::string paths_current_directory() {
   char here[kKwPathMax];
   return ::getcwd(here, sizeof here) ? std::string(here) : std::string();
 }
@@ -135,7 +135,7 @@ bool resolve_executable(const std::string& name, std::string* path) {
     resolved = name;
   }
   if (!qvdIsRooted(resolved.c_str())) {
-    std::string here = current_directory();
+    std::string here = paths_current_directory();
     if (here.empty()) {
       std::fprintf(stderr, "Unable to get working directory.\n");
       here = "/UNKNOWN";
@@ -164,7 +164,7 @@ bool find_root(const std::string& name, std::string* executable, std::string* ro
 }
 
 bool have_root() {
-  if (!initialised) {
+  if (!paths_initialised) {
     std::fprintf(stderr, "ERROR! qvdInit has not been called\n");
     return false;
   }
@@ -179,23 +179,23 @@ qvd_doc_init_function doc_init = nullptr;
 }  // namespace
 
 int qvdInit(int* argc, char** argv) {
-  if (initialised) return 0;
+  if (paths_initialised) return 0;
   return qvdInitName(argc && argv && *argc > 0 && argv[0] ? argv[0] : "");
 }
 
 int qvdInitName(const char* name) {
-  if (initialised) return 0;
-  initialised = true;
+  if (paths_initialised) return 0;
+  paths_initialised = true;
   program_name = name ? std::string(name).substr(0, kKwPathMax - 1) : "";
   root_searched = false;
   return 0;
 }
 
-bool qvdIsInitialised() { return initialised; }
+bool qvdIsInitialised() { return paths_initialised; }
 
 char* qvdInstallPath(const char* relative) {
   if (!have_root()) {
-    if (!initialised) return nullptr;
+    if (!paths_initialised) return nullptr;
     const char* search = std::getenv("PATH");
     if (qvdIsRooted(program_name.c_str()))
       std::fprintf(stderr,
@@ -221,7 +221,7 @@ char* qvdInstallPath(const char* relative) {
 
 char* qvdGetInstallRoot() { return have_root() ? new_text(install_root) : nullptr; }
 
-bool qvdHasInstallRoot() { return initialised && have_root(); }
+bool qvdHasInstallRoot() { return paths_initialised && have_root(); }
 
 char* qvdFindRootFor(const char* program) {
   std::string executable, root;
@@ -317,7 +317,7 @@ int qvdFsCaseSensitivity(const char* path) {
 char* qvdFullPath(const char* path, char* buffer) {
   if (!path) return nullptr;
   if (qvdIsRooted(path)) return into_buffer(path, buffer);
-  std::string here = current_directory();
+  std::string here = paths_current_directory();
   if (here.empty()) return nullptr;
   return into_buffer(here + "/" + path, buffer);
 }
@@ -459,7 +459,7 @@ bool full_path(const char* name, const char* directory, std::string* out) {
   if (directory && *directory) {
     if (!full_path(directory, nullptr, &base)) return false;
   } else {
-    base = current_directory();
+    base = paths_current_directory();
     if (!kwIsRooted(base.c_str())) return false;
   }
   *out = base + (base.size() && base.back() == '/' ? "" : "/") + name;

@@ -63,7 +63,7 @@ bool box_holds(const shape_typ* s, int32_t x, int32_t y) {
   return x >= s->xlo && x <= s->xhi && y >= s->ylo && y <= s->yhi;
 }
 
-const char* layer_name_of(int z) {
+const char* port_layer_name_of(int z) {
   const layer_typ* l = layer_record(z);
   return l && l->name ? l->name : "";
 }
@@ -74,9 +74,9 @@ port_loc_typ* add_location(shape_typ* shape, int32_t x, int32_t y, int zlo, int 
   p->x = x, p->y = y;
   p->zlo = static_cast<uint8_t>(zlo), p->zhi = static_cast<uint8_t>(zhi);
   if (zlo == zhi)
-    std::snprintf(p->label, sizeof p->label, "%s  %s", net_name(net), layer_name_of(zlo));
+    std::snprintf(p->label, sizeof p->label, "%s  %s", net_name(net), port_layer_name_of(zlo));
   else
-    std::snprintf(p->label, sizeof p->label, "%s  %s & %s", net_name(net), layer_name_of(zlo), layer_name_of(zhi));
+    std::snprintf(p->label, sizeof p->label, "%s  %s & %s", net_name(net), port_layer_name_of(zlo), port_layer_name_of(zhi));
   p->next = locations;
   locations = p;
   return p;

@@ -103,7 +103,7 @@ bool pin_of_selected_component(const term_typ* t) {
 }
 
 // A METAL terminal made for a polygon wire or an IO port.
-bool is_polygon_term(const term_typ* t) {
+bool selection_is_polygon_term(const term_typ* t) {
   return t && t->node() == METAL && (t->flags2 & (term_flags2::kWireTerm | term_flags2::kPort));
 }
 
@@ -171,9 +171,9 @@ void select_one_net(net_typ* net, int mode, bool draw, bool with_pair, bool with
   std::vector<net_typ*> touched;
   if (paired) select_paired_connections(net, decided, &touched);
   term_typ* first = net->first_term;
-  if ((term_count(net, 2) >= 2 && net->first_wire) || is_polygon_term(first)) {
+  if ((term_count(net, 2) >= 2 && net->first_wire) || selection_is_polygon_term(first)) {
     for (term_typ* t = first; t; t = t->pterm) {
-      if (is_polygon_term(t) && !with_polygon_terms) continue;
+      if (selection_is_polygon_term(t) && !with_polygon_terms) continue;
       select_term_keep_component_pins(t, !unselect, false);
     }
   }

@@ -52,7 +52,7 @@ namespace {
 bool kind_matches(const char* word, const char* kind, size_t n) {
   return std::strlen(word) >= n && strncasecmp(word, kind, n) == 0;
 }
-bool exact(const char* word, const char* kind) { return strcasecmp(word, kind) == 0; }
+bool file_exact(const char* word, const char* kind) { return strcasecmp(word, kind) == 0; }
 
 // What the options of one write gave.
 struct write_request {
@@ -169,7 +169,7 @@ int write_session_command() {
       continue;
     }
     if (read_token(&code, token) != 0) return report_unexpected_eof("write session");
-    if (exact(token, "comment")) {
+    if (file_exact(token, "comment")) {
       comment.clear();
       for (;;) {
         std::string word;
@@ -180,8 +180,8 @@ int write_session_command() {
       }
     } else if (kind_matches(token, "permission", 4)) {
       if (parse_permission(&r.group, &r.other) != 0) return 1;
-    } else if (exact(token, "include") || exact(token, "overwrite") || kind_matches(token, "merge_st", 8) ||
-               exact(token, "view")) {
+    } else if (file_exact(token, "include") || file_exact(token, "overwrite") || kind_matches(token, "merge_st", 8) ||
+               file_exact(token, "view")) {
       unread_token();
       char rest[kTokenBuffer];
       if (parse_write_options(rest, &r.flags, "write session", true) != 0) return 1;
@@ -255,7 +255,7 @@ int write_design_image_command() {
         emit_message("unknownArgUsed", token);
         return refuse_design_image();
       }
-    } else if (exact(token, "scan_scale")) {
+    } else if (file_exact(token, "scan_scale")) {
       double scale = 0;
       if (read_real_or_report(&scale, "scan_scale") != 0) return 1;
       if (!(scale > 0.8)) {
@@ -366,7 +366,7 @@ const write_kind kWriteKinds[] = {
 const write_kind* find_write_kind(const char* word) {
   for (const write_kind& k : kWriteKinds) {
     if (k.ic_only && !is_ic_mode()) continue;
-    if (k.letters == 0 ? exact(word, k.name) : kind_matches(word, k.name, static_cast<size_t>(k.letters))) return &k;
+    if (k.letters == 0 ? file_exact(word, k.name) : kind_matches(word, k.name, static_cast<size_t>(k.letters))) return &k;
   }
   return nullptr;
 }
@@ -529,7 +529,7 @@ int cmd_read() {
     if (read_file_and_options("read floor_plan", true, name, &mode) != 0) return 1;
     return read_floor_plan_command(name.c_str());
   }
-  if (exact(kind, "gerber")) {
+  if (file_exact(kind, "gerber")) {
     if (read_file_and_options("read gerber", true, name, &mode) != 0) return 1;
     return read_gerber_file(expand_file_name(name.c_str()).c_str());
   }

@@ -26,7 +26,7 @@ namespace {
 
 constexpr double kDegree = 3.14159265358979323846 / 180.0;
 
-int read_point(int32_t* x, int32_t* y) {
+int view_read_point(int32_t* x, int32_t* y) {
   int a = 0, b = 0;
   if (read_dimension(&a) != 0 || read_dimension(&b) != 0) return 1;
   *x = a, *y = b;
@@ -36,8 +36,8 @@ int read_point(int32_t* x, int32_t* y) {
 // Both points are read before anything moves, so that a short command
 // draws nothing.
 int read_two_points(int32_t p[4]) {
-  if (read_point(&p[0], &p[1]) != 0) return 1;
-  return read_point(&p[2], &p[3]);
+  if (view_read_point(&p[0], &p[1]) != 0) return 1;
+  return view_read_point(&p[2], &p[3]);
 }
 
 int read_angle(int* degrees, const char* context) { return read_int_or_report(degrees, context); }
@@ -46,7 +46,7 @@ int read_angle(int* degrees, const char* context) { return read_int_or_report(de
 
 int cmd_update_coord() {
   int32_t x, y;
-  if (read_point(&x, &y) != 0) return 1;
+  if (view_read_point(&x, &y) != 0) return 1;
   view_update_coord(x, y);
   return 0;
 }
@@ -56,16 +56,16 @@ int cmd_ghost(const char* word) {
   // The area and measuring-ruler rubber bands follow the same point as the
   // plain ones: the state keeps one moving end.
   if (strcasecmp(word, "ghost_area_line") == 0 || strcasecmp(word, "ghost_area_rect") == 0) {
-    if (read_point(&p[0], &p[1]) != 0) return 1;
+    if (view_read_point(&p[0], &p[1]) != 0) return 1;
     rubber_rect_move(p[0], p[1]);
   } else if (strcasecmp(word, "ghost_rect_init") == 0 || strcasecmp(word, "ghost_measure_down") == 0) {
-    if (read_point(&p[0], &p[1]) != 0) return 1;
+    if (view_read_point(&p[0], &p[1]) != 0) return 1;
     if (word[6] == 'r')
       rubber_rect_init(p[0], p[1]);
     else
       rubber_line_init(p[0], p[1]);
   } else if (strcasecmp(word, "ghost_line_init") == 0) {
-    if (read_point(&p[0], &p[1]) != 0) return 1;
+    if (view_read_point(&p[0], &p[1]) != 0) return 1;
     rubber_line_init(p[0], p[1]);
   } else if (strcasecmp(word, "ghost_rect_move") == 0) {
     if (read_two_points(p) != 0) return 1;

@@ -23,12 +23,12 @@ pending_state& pending() {
   return *p;
 }
 
-bool exact(const char* word, const char* name) { return strcasecmp(word, name) == 0; }
-bool first_n(const char* word, const char* name, size_t n) {
+bool write_exact(const char* word, const char* name) { return strcasecmp(word, name) == 0; }
+bool write_first_n(const char* word, const char* name, size_t n) {
   return std::strlen(word) >= n && strncasecmp(word, name, n) == 0;
 }
 
-int expect_close(const char* clause) {
+int write_expect_close(const char* clause) {
   char token[kTokenBuffer];
   return expect_keyword_or_report(")", token, clause);
 }
@@ -38,23 +38,23 @@ int read_include(int* flags, bool allow_permission, const char* context, bool ex
   int code;
   for (;;) {
     if (read_token(&code, word) != 0) return report_unexpected_eof(context);
-    if (exact(word, ")")) return 0;
+    if (write_exact(word, ")")) return 0;
     namespace f = write_flags;
     if (exclude) {
-      if (first_n(word, "virtual_pin", 7)) *flags &= ~f::kVirtualPins;
+      if (write_first_n(word, "virtual_pin", 7)) *flags &= ~f::kVirtualPins;
       else return report_unrecognized_token(word, context);
       continue;
     }
-    if (first_n(word, "gwires", 5)) *flags |= f::kGWires;
-    else if (first_n(word, "testpoint", 5)) *flags |= f::kTestPoints;
-    else if (first_n(word, "guides", 5) || first_n(word, "unroutes", 4)) *flags |= f::kGuides;
-    else if (first_n(word, "placement", 5)) *flags |= f::kPlacement;
-    else if (allow_permission && exact(word, "boundary")) *flags |= f::kBoundary;
+    if (write_first_n(word, "gwires", 5)) *flags |= f::kGWires;
+    else if (write_first_n(word, "testpoint", 5)) *flags |= f::kTestPoints;
+    else if (write_first_n(word, "guides", 5) || write_first_n(word, "unroutes", 4)) *flags |= f::kGuides;
+    else if (write_first_n(word, "placement", 5)) *flags |= f::kPlacement;
+    else if (allow_permission && write_exact(word, "boundary")) *flags |= f::kBoundary;
     else if (std::strlen(word) >= 4 && strncasecmp(word, "fill_pins", std::strlen(word)) == 0 &&
              std::strlen(word) <= 9)
       *flags |= f::kFillPins;
-    else if (first_n(word, "pin_placement", 6) || first_n(word, "pin_optimization", 7)) *flags |= f::kPinPlacement;
-    else if (first_n(word, "virtual_pin", 7)) *flags |= f::kVirtualPins;
+    else if (write_first_n(word, "pin_placement", 6) || write_first_n(word, "pin_optimization", 7)) *flags |= f::kPinPlacement;
+    else if (write_first_n(word, "virtual_pin", 7)) *flags |= f::kVirtualPins;
     else return report_unrecognized_token(word, context);
   }
 }
@@ -68,10 +68,10 @@ int parse_protect_types(int* flags) {
   int code;
   for (;;) {
     if (read_token(&code, word) != 0) return 1;
-    if (exact(word, ")")) return 0;
-    if (first_n(word, "selected", 3)) *flags |= write_flags::kSelectedOnly;
-    else if (first_n(word, "protected", 4)) *flags |= write_flags::kProtected;
-    else if (first_n(word, "unprotect", 4)) *flags |= write_flags::kUnprotected;
+    if (write_exact(word, ")")) return 0;
+    if (write_first_n(word, "selected", 3)) *flags |= write_flags::kSelectedOnly;
+    else if (write_first_n(word, "protected", 4)) *flags |= write_flags::kProtected;
+    else if (write_first_n(word, "unprotect", 4)) *flags |= write_flags::kUnprotected;
     else return 1;
   }
 }
@@ -82,9 +82,9 @@ int parse_access_words(int* permission) {
   *permission = 0;
   for (;;) {
     if (read_token(&code, word) != 0) return 1;
-    if (exact(word, ")")) return 0;
-    if (first_n(word, "noread", 3)) *permission &= ~4;
-    else if (first_n(word, "nowrite", 3)) *permission &= ~2;
+    if (write_exact(word, ")")) return 0;
+    if (write_first_n(word, "noread", 3)) *permission &= ~4;
+    else if (write_first_n(word, "nowrite", 3)) *permission &= ~2;
     else if (word[0] == 'r' || word[0] == 'R') *permission |= 4;
     else if (word[0] == 'w' || word[0] == 'W') *permission |= 2;
     else return 1;
@@ -97,10 +97,10 @@ int parse_permission(int* group, int* other) {
   *group = *other = 0;
   for (;;) {
     if (read_token(&code, word) != 0) return 1;
-    if (exact(word, ")")) return 0;
-    if (!exact(word, "(")) return 1;
+    if (write_exact(word, ")")) return 0;
+    if (!write_exact(word, "(")) return 1;
     if (read_token(&code, word) != 0) return 1;
-    int* target = exact(word, "group") ? group : exact(word, "public") ? other : nullptr;
+    int* target = write_exact(word, "group") ? group : write_exact(word, "public") ? other : nullptr;
     if (!target) return 1;
     if (parse_access_words(target) != 0) return 1;
   }
@@ -114,19 +114,19 @@ int parse_write_options(char* token, int* flags, const char* command, bool allow
   namespace f = write_flags;
   for (;;) {
     int result = 0;
-    if (first_n(word, "selected_only", 6)) *flags |= f::kSelectedOnly, result = expect_close(word);
-    else if (first_n(word, "overwrite", 6)) *flags |= f::kOverwrite, result = expect_close(word);
-    else if (first_n(word, "changed_only", 6)) *flags |= f::kChangedOnly, result = expect_close(word);
-    else if (first_n(word, "reset_changed", 5)) *flags |= f::kResetChanged, result = expect_close(word);
-    else if (exact(word, "ignore_net")) *flags |= f::kIgnoreNet, result = expect_close(word);
-    else if (exact(word, "network_only")) *flags |= f::kNetworkOnly, result = expect_close(word);
-    else if (first_n(word, "merge_straight_paths", 8)) *flags |= f::kMergeStraightPaths, result = expect_close(word);
-    else if (exact(word, "ignore_image_id")) *flags |= f::kIgnoreImageId, result = expect_close(word);
-    else if (exact(word, "quick")) pending().quick = true, result = expect_close(word);
-    else if (exact(word, "include")) result = read_include(flags, allow_permission, "include", false);
-    else if (exact(word, "exclude")) result = read_include(flags, allow_permission, "exclude", true);
-    else if (first_n(word, "type", 3)) result = parse_protect_types(flags);
-    else if (allow_permission && first_n(word, "permission", 4)) {
+    if (write_first_n(word, "selected_only", 6)) *flags |= f::kSelectedOnly, result = write_expect_close(word);
+    else if (write_first_n(word, "overwrite", 6)) *flags |= f::kOverwrite, result = write_expect_close(word);
+    else if (write_first_n(word, "changed_only", 6)) *flags |= f::kChangedOnly, result = write_expect_close(word);
+    else if (write_first_n(word, "reset_changed", 5)) *flags |= f::kResetChanged, result = write_expect_close(word);
+    else if (write_exact(word, "ignore_net")) *flags |= f::kIgnoreNet, result = write_expect_close(word);
+    else if (write_exact(word, "network_only")) *flags |= f::kNetworkOnly, result = write_expect_close(word);
+    else if (write_first_n(word, "merge_straight_paths", 8)) *flags |= f::kMergeStraightPaths, result = write_expect_close(word);
+    else if (write_exact(word, "ignore_image_id")) *flags |= f::kIgnoreImageId, result = write_expect_close(word);
+    else if (write_exact(word, "quick")) pending().quick = true, result = write_expect_close(word);
+    else if (write_exact(word, "include")) result = read_include(flags, allow_permission, "include", false);
+    else if (write_exact(word, "exclude")) result = read_include(flags, allow_permission, "exclude", true);
+    else if (write_first_n(word, "type", 3)) result = parse_protect_types(flags);
+    else if (allow_permission && write_first_n(word, "permission", 4)) {
       int g = -1, o = -1;
       result = parse_permission(&g, &o);
       if (group) *group = g;
@@ -143,7 +143,7 @@ int parse_write_options(char* token, int* flags, const char* command, bool allow
       token[0] = '\0';
       return 0;
     }
-    if (!exact(token, "(")) return 0;
+    if (!write_exact(token, "(")) return 0;
     if (read_token(&code, word) != 0) return report_unexpected_eof(command);
   }
 }

@@ -22,7 +22,7 @@ namespace {
 
 int same_net_check_depth = 0;
 
-void record_none(int code) { undo_reserve<undo_rec_none>(code, 8); }
+void bracket_record_none(int code) { undo_reserve<undo_rec_none>(code, 8); }
 void record_ref(int code, const void* object) {
   if (auto* r = undo_reserve<undo_rec_id>(code, 8)) r->id = object ? uid(object) : 0;
 }
@@ -46,7 +46,7 @@ void irt_cmd_start(bool invalidate) {
   begin_batch_undraw();
   ghost_clear(nullptr);
   irt_globals().command_active = true;
-  record_none(UT_UnStateCmdStart);
+  bracket_record_none(UT_UnStateCmdStart);
   if (invalidate) invalidate_conflict_count();
 }
 
@@ -62,7 +62,7 @@ void irt_cmd_finish(bool refresh) {
 // -- simple commands ---------------------------------------------------------------------
 
 void simple_cmd_start() {
-  record_none(UT_UnStateSimpleCmdStart);
+  bracket_record_none(UT_UnStateSimpleCmdStart);
   invalidate_conflict_count();
   begin_batch_undraw();
 }
@@ -101,21 +101,21 @@ void igr_cmd_start() {
   begin_batch_undraw();
   ghost_clear(nullptr);
   irt_globals().command_active = true;
-  record_none(UT_UnStateIGRouteCmdStart);
+  bracket_record_none(UT_UnStateIGRouteCmdStart);
 }
 
 void igr_cmd_finish() {
   end_batch_undraw();
   irt_globals().command_active = false;
   irt_refresh(IRT_REFRESH_GLOBAL_GUI);
-  record_none(UT_UnStateIGRouteCmdEnd);
+  bracket_record_none(UT_UnStateIGRouteCmdEnd);
   undo_record_view();
 }
 
 // -- move ------------------------------------------------------------------------------------
 
 void move_cmd_start(bool reset) {
-  record_none(UT_UnStateStartMoveCmd);
+  bracket_record_none(UT_UnStateStartMoveCmd);
   begin_batch_undraw();
   invalidate_conflict_count();
   if (move_tool().cmd_state != 1) {
@@ -125,7 +125,7 @@ void move_cmd_start(bool reset) {
 }
 
 void move_cmd_finish() {
-  record_none(UT_UnStateFinishMoveCmd);
+  bracket_record_none(UT_UnStateFinishMoveCmd);
   end_batch_undraw();
   if (move_tool().cmd_state != 1) irt_refresh(IRT_REFRESH_MOVE_FEEDBACK);
 }
@@ -135,13 +135,13 @@ void move_cmd_finish() {
 void copy_route_cmd_start() {
   begin_batch_undraw();
   invalidate_conflict_count();
-  record_none(UT_CopyRCmdStrt);
+  bracket_record_none(UT_CopyRCmdStrt);
 }
 
 void copy_route_cmd_finish() {
   end_batch_undraw();
   irt_refresh(IRT_REFRESH_COPY_ROUTE);
-  record_none(UT_CopyRCmdEnd);
+  bracket_record_none(UT_CopyRCmdEnd);
 }
 
 // -- interactive editing ------------------------------------------------------------------------
@@ -159,12 +159,12 @@ void ie_cmd_finish(ie_state_typ* object) {
 }
 
 void set_select_finish() {
-  record_none(UT_UnStateSetSelectFinish);
+  bracket_record_none(UT_UnStateSetSelectFinish);
   ie_select_finish = true;
 }
 
 void unset_select_finish() {
-  record_none(UT_UnStateUnsetSelectFinish);
+  bracket_record_none(UT_UnStateUnsetSelectFinish);
   ie_select_finish = false;
 }
 

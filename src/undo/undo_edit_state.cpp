@@ -104,7 +104,7 @@ const char* layer_name_of(int z) {
   return l && l->name ? l->name : "";
 }
 
-void publish(const char* name, bool on) { gui_set_variable(name, on ? "on" : "off", nullptr, 2); }
+void edit_publish(const char* name, bool on) { gui_set_variable(name, on ? "on" : "off", nullptr, 2); }
 
 }  // namespace
 
@@ -169,7 +169,7 @@ void set_edit_copy_power(bool on) {
   if (c.power == on) return;
   if (auto* r = undo_reserve<rec_byte>(UT_UnSetEditCopyPower, 8)) r->value = c.power ? 1 : 0;
   c.power = on;
-  publish("copy_power_status", on);
+  edit_publish("copy_power_status", on);
 }
 
 void set_pick_copy_mode(int32_t mode) {
@@ -177,7 +177,7 @@ void set_pick_copy_mode(int32_t mode) {
   if (c.pick_copy_mode == mode) return;
   if (auto* r = undo_reserve<undo_rec_id>(UT_UnSetPickCopyMode, 8)) r->id = static_cast<uint32_t>(c.pick_copy_mode);
   c.pick_copy_mode = mode;
-  publish("pick_single_copy_mode", mode == 1);
+  edit_publish("pick_single_copy_mode", mode == 1);
 }
 
 void set_edit_copy_base_term(term_typ* term) {
@@ -203,7 +203,7 @@ void set_move_anchor(int32_t ax, int32_t ay) {
 }
 
 void set_active_move_mode(int32_t mode) {
-  publish("iroute_enableslide", mode == 0);
+  edit_publish("iroute_enableslide", mode == 0);
   move_tool_state& m = move_tool();
   if (m.active_move_mode == mode) return;
   if (auto* r = undo_reserve<undo_rec_id>(UT_UnSetActiveMoveMode, 8)) r->id = static_cast<uint32_t>(m.active_move_mode);

@@ -48,12 +48,12 @@ void grow_bound_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 void record_text(int code, const char* text) {
   if (auto* r = undo_reserve<rec_text>(code, 8)) r->text = text;
 }
-void record_none(int code) { undo_reserve<undo_rec_none>(code, 8); }
+void frame_record_none(int code) { undo_reserve<undo_rec_none>(code, 8); }
 void record_box(int code, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (auto* r = undo_reserve<rec_box>(code, 24)) r->x1 = x1, r->y1 = y1, r->x2 = x2, r->y2 = y2;
 }
 
-void print_nl(FILE* f, const void*) { out_fprintf(f, "\n"); }
+void frame_print_nl(FILE* f, const void*) { out_fprintf(f, "\n"); }
 void print_nothing(FILE*, const void*) {}
 void print_text(FILE* f, const void* r) { out_fprintf(f, "%s\n", static_cast<const rec_text*>(r)->text); }
 void print_box(FILE* f, const void* r) {
@@ -66,17 +66,17 @@ void print_box(FILE* f, const void* r) {
 void disable_undo_zoom() { undo_zooms_view = false; }
 void enable_undo_zoom() { undo_zooms_view = true; }
 
-void record_compound_command_marker() { record_none(UT_CompoundCommandMarker); }
+void record_compound_command_marker() { frame_record_none(UT_CompoundCommandMarker); }
 void irtu_PrintCmdUndo(const char* name) { record_text(UT_UnPrintCmdUndo, name); }
 void irtu_PrintCmdRedo(const char* name) { record_text(UT_UnPrintCmdRedo, name); }
 void irtu_PrintMessage(const char* text) { record_text(UT_UnPrintMessage, text); }
 
 void trivial_cmd_start() {
-  record_none(UT_UnStateTrivialCmdStart);
+  frame_record_none(UT_UnStateTrivialCmdStart);
   begin_batch_undraw();
 }
 void trivial_cmd_finish() {
-  record_none(UT_UnStateTrivialCmdEnd);
+  frame_record_none(UT_UnStateTrivialCmdEnd);
   end_batch_undraw();
 }
 
@@ -85,7 +85,7 @@ void irtu_IncNewKeepoutAdd(int n) {
   new_keepout_add_count += n;
 }
 void irtu_SetGrHasNewPlacement() {
-  record_none(UT_UnSetGrHasNewPlacement);
+  frame_record_none(UT_UnSetGrHasNewPlacement);
   gr_has_new_placement = true;
 }
 
@@ -122,10 +122,10 @@ void unzone_and_undraw_shape(shape_typ* s) {
   undraw_shape_in_mode(s);
 }
 
-void irtu_DrawAllOnUndo() { record_none(UT_UnDrawAllOnUndo); }
-void irtu_DrawAllOnRedo() { record_none(UT_UnDrawAllOnRedo); }
+void irtu_DrawAllOnUndo() { frame_record_none(UT_UnDrawAllOnUndo); }
+void irtu_DrawAllOnRedo() { frame_record_none(UT_UnDrawAllOnRedo); }
 void irtu_draw_all() {
-  record_none(UT_UnDrawAllOnRedo);
+  frame_record_none(UT_UnDrawAllOnRedo);
   repaint_whole_view();
 }
 void irtu_DrawNetOnUndo(net_typ* net) { record_id(UT_UnDrawNetOnUndo, net); }
@@ -154,15 +154,15 @@ void irtu_RedrawNow(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 }
 void irtu_RedrawOnUndo(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { record_box(UT_UndoRedrawOnUndo, x1, y1, x2, y2); }
 void irtu_InitBoundRedraw() {
-  record_none(UT_UndoInitBoundRedraw);
+  frame_record_none(UT_UndoInitBoundRedraw);
   reset_bound_box();
 }
 void irtu_FinishBoundRedraw() {
-  record_none(UT_UndoFinishBoundRedraw);
+  frame_record_none(UT_UndoFinishBoundRedraw);
   if (bound_box[0] <= bound_box[2] && bound_box[1] <= bound_box[3])
     repaint_area(bound_box[0], bound_box[1], bound_box[2], bound_box[3]);
 }
-void irtu_FinishBoundRedrawOnUndo() { record_none(UT_UndoFinishBoundRedrawOnUndo); }
+void irtu_FinishBoundRedrawOnUndo() { frame_record_none(UT_UndoFinishBoundRedrawOnUndo); }
 void bound_redraw_add_shape(const shape_typ* s) {
   if (s) grow_bound_box(s->xlo, s->ylo, s->xhi, s->yhi);
 }
@@ -179,7 +179,7 @@ void undo_record_view() {
   view_window(&b[0], &b[1], &b[2], &b[3]);
   record_box(UT_UndoZoomHereOnUndo, b[0], b[1], b[2], b[3]);
 }
-void undo_record_view_on_redo() { record_none(UT_UndoZoomHereOnRedo); }
+void undo_record_view_on_redo() { frame_record_none(UT_UndoZoomHereOnRedo); }
 
 void register_frame_undo_types() {
   KV_UNDO_REGISTER(UT_CompoundCommandMarker, 8, undo_rec_none,
@@ -199,15 +199,15 @@ void register_frame_undo_types() {
   KV_UNDO_REGISTER(UT_UnPrintMessage, 8, rec_text,
                    [](FILE* f, const void* r) { out_fprintf(f, "*** %s\n", static_cast<const rec_text*>(r)->text); },
                    [](void* r) { irtu_PrintMessage(static_cast<rec_text*>(r)->text); });
-  KV_UNDO_REGISTER(UT_UnStateTrivialCmdStart, 8, undo_rec_none, print_nl, [](void*) { trivial_cmd_finish(); });
+  KV_UNDO_REGISTER(UT_UnStateTrivialCmdStart, 8, undo_rec_none, frame_print_nl, [](void*) { trivial_cmd_finish(); });
   KV_UNDO_REGISTER(UT_UnStateTrivialCmdEnd, 8, undo_rec_none, print_nothing, [](void*) { trivial_cmd_start(); });
   KV_UNDO_REGISTER(UT_UnIncNewKeepoutAdd, 8, undo_rec_id,
                    [](FILE* f, const void* r) { out_fprintf(f, "_inc=%d\n", static_cast<int32_t>(static_cast<const undo_rec_id*>(r)->id)); },
                    [](void* r) { irtu_IncNewKeepoutAdd(-static_cast<int32_t>(static_cast<undo_rec_id*>(r)->id)); });
   KV_UNDO_REGISTER(UT_UnSetGrHasNewPlacement, 8, undo_rec_none, print_nothing,
                    [](void*) { irtu_SetGrHasNewPlacement(); });
-  KV_UNDO_REGISTER(UT_UnDrawAllOnUndo, 8, undo_rec_none, print_nl, [](void*) { irtu_draw_all(); });
-  KV_UNDO_REGISTER(UT_UnDrawAllOnRedo, 8, undo_rec_none, print_nl, [](void*) { irtu_DrawAllOnUndo(); });
+  KV_UNDO_REGISTER(UT_UnDrawAllOnUndo, 8, undo_rec_none, frame_print_nl, [](void*) { irtu_draw_all(); });
+  KV_UNDO_REGISTER(UT_UnDrawAllOnRedo, 8, undo_rec_none, frame_print_nl, [](void*) { irtu_DrawAllOnUndo(); });
   KV_UNDO_REGISTER(UT_UnDrawNetOnUndo, 8, undo_rec_id,
                    [](FILE* f, const void* r) { out_fprintf(f, "net_id=%d\n", static_cast<const undo_rec_id*>(r)->id); },
                    [](void* r) { irtu_draw_net(undo_object<net_typ>(static_cast<undo_rec_id*>(r)->id)); });
@@ -246,9 +246,9 @@ void register_frame_undo_types() {
     auto* b = static_cast<rec_box*>(r);
     irtu_RedrawNow(b->x1, b->y1, b->x2, b->y2);
   });
-  KV_UNDO_REGISTER(UT_UndoInitBoundRedraw, 8, undo_rec_none, print_nl, [](void*) { irtu_FinishBoundRedraw(); });
-  KV_UNDO_REGISTER(UT_UndoFinishBoundRedraw, 8, undo_rec_none, print_nl, [](void*) { irtu_InitBoundRedraw(); });
-  KV_UNDO_REGISTER(UT_UndoFinishBoundRedrawOnUndo, 8, undo_rec_none, print_nl, [](void*) { irtu_FinishBoundRedraw(); });
+  KV_UNDO_REGISTER(UT_UndoInitBoundRedraw, 8, undo_rec_none, frame_print_nl, [](void*) { irtu_FinishBoundRedraw(); });
+  KV_UNDO_REGISTER(UT_UndoFinishBoundRedraw, 8, undo_rec_none, frame_print_nl, [](void*) { irtu_InitBoundRedraw(); });
+  KV_UNDO_REGISTER(UT_UndoFinishBoundRedrawOnUndo, 8, undo_rec_none, frame_print_nl, [](void*) { irtu_FinishBoundRedraw(); });
   KV_UNDO_REGISTER(UT_UndoZoomHereOnUndo, 24, rec_box,
                    [](FILE* f, const void* r) {
                      auto* b = static_cast<const rec_box*>(r);
@@ -259,7 +259,7 @@ void register_frame_undo_types() {
                      undo_record_view_on_redo();
                      if (undo_zooms_view) zoom_to_box(b->x1, b->y1, b->x2, b->y2, true);
                    });
-  KV_UNDO_REGISTER(UT_UndoZoomHereOnRedo, 8, undo_rec_none, print_nl, [](void*) { undo_record_view(); });
+  KV_UNDO_REGISTER(UT_UndoZoomHereOnRedo, 8, undo_rec_none, frame_print_nl, [](void*) { undo_record_view(); });
 }
 
 namespace {

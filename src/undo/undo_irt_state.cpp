@@ -23,7 +23,7 @@
 
 namespace {
 
-struct rec_byte {
+struct irt_rec_byte {
   uint32_t type;
   uint8_t value, pad[3];
 };
@@ -70,7 +70,7 @@ void record_word(int code, uint32_t value) {
 }
 void record_ref(int code, const void* object) { record_word(code, object ? uid(object) : 0); }
 void record_byte(int code, bool value) {
-  if (auto* r = undo_reserve<rec_byte>(code, 8)) r->value = value ? 1 : 0;
+  if (auto* r = undo_reserve<irt_rec_byte>(code, 8)) r->value = value ? 1 : 0;
 }
 void record_two(int code, int32_t a, int32_t b) {
   if (auto* r = undo_reserve<rec_two>(code, 16)) r->a = a, r->b = b;
@@ -82,11 +82,11 @@ template <typename T>
 T* object_of(const void* r) {
   return undo_object<T>(word_of(r));
 }
-bool byte_of(const void* r) { return static_cast<const rec_byte*>(r)->value != 0; }
+bool byte_of(const void* r) { return static_cast<const irt_rec_byte*>(r)->value != 0; }
 
 const char* on_off(bool on) { return on ? "on" : "off"; }
 const char* upper_tf(bool on) { return on ? "TRUE" : "FALSE"; }
-void publish(const char* name, bool on) { gui_set_variable(name, on_off(on), nullptr, 2); }
+void irt_publish(const char* name, bool on) { gui_set_variable(name, on_off(on), nullptr, 2); }
 
 // A pointer field of the current state: records the old value, stores.
 template <typename T>
@@ -208,7 +208,7 @@ void irt_set_state_index(int32_t v) { set_int(UT_UnStateSetIndex, &irt_edit_stat
 void irt_set_state_layer(int layer) {
   irt_edit_state* s = S();
   if (!s || s->layer == static_cast<uint8_t>(layer)) return;
-  if (auto* r = undo_reserve<rec_byte>(UT_UnStateSetLayer, 8)) r->value = s->layer;
+  if (auto* r = undo_reserve<irt_rec_byte>(UT_UnStateSetLayer, 8)) r->value = s->layer;
   s->layer = static_cast<uint8_t>(layer);
 }
 void irt_set_wire_status(uint32_t v) { set_int(UT_UnStateSetWireStatus, &irt_edit_state::wire_status, v); }
@@ -350,9 +350,9 @@ void irt_set_route_mode(int mode) {
 
 void irt_set_route_type(int type) {
   if (!set_global(UT_UnStateSetRouteType, &irt_global_state::route_type, type)) return;
-  publish("edit_type_one", type == 0);
-  publish("edit_type_two", type == 1);
-  publish("edit_type_auto", type == 2);
+  irt_publish("edit_type_one", type == 0);
+  irt_publish("edit_type_two", type == 1);
+  irt_publish("edit_type_auto", type == 2);
 }
 
 void irt_set_seg_style(int style) {
@@ -362,7 +362,7 @@ void irt_set_seg_style(int style) {
 
 #define KV_FLAG_SETTER(NAME, CODE, FIELD, VARIABLE) \
   void NAME(bool flag) {                             \
-    if (set_global(CODE, &irt_global_state::FIELD, flag)) publish(VARIABLE, flag); \
+    if (set_global(CODE, &irt_global_state::FIELD, flag)) irt_publish(VARIABLE, flag); \
   }
 KV_FLAG_SETTER(irt_set_auto_via, UT_UnStateSetAutoVia, auto_via, "irt_auto_via")
 KV_FLAG_SETTER(irt_set_use_layer_dir, UT_UnStateSetUseLayerDir, use_layer_dir, "irt_use_layer_dir")
@@ -430,7 +430,7 @@ void set_bus_cut_status(int32_t status) {
 
 void set_selecting_bus_target(bool flag) {
   if (set_global(UT_UnStateSetSelectingBusTarget, &irt_global_state::selecting_bus_target, flag))
-    publish("irt_in_start_bus_mode", flag);
+    irt_publish("irt_in_start_bus_mode", flag);
 }
 
 namespace {
@@ -446,7 +446,7 @@ void set_orientation(int32_t orientation, bool set_deltas) {
     case 4: irt_set_global_deltas(1, 1); break;
     default: break;
   }
-  publish("irt_auto_cursor_mode", orientation == 0);
+  irt_publish("irt_auto_cursor_mode", orientation == 0);
 }
 }  // namespace
 
@@ -613,9 +613,9 @@ void register_irt_state_undo_types() {
                    [](void* r) { irt_set_guide_wire(object_of<wire_typ>(r)); });
   KV_UNDO_REGISTER(UT_UnStateSetTemplateWire, 8, undo_rec_id, KV_PRINT_WORD("wire=%d"),
                    [](void* r) { irt_set_template_wire(object_of<wire_typ>(r)); });
-  KV_UNDO_REGISTER(UT_UnStateSetGuideWasPicked, 8, rec_byte, KV_PRINT_BYTE("was_picked=%d"),
+  KV_UNDO_REGISTER(UT_UnStateSetGuideWasPicked, 8, irt_rec_byte, KV_PRINT_BYTE("was_picked=%d"),
                    [](void* r) { irt_set_guide_was_picked(byte_of(r)); });
-  KV_UNDO_REGISTER(UT_UnStateSetPickTermWasVia, 8, rec_byte, KV_PRINT_BYTE("was_via=%d"),
+  KV_UNDO_REGISTER(UT_UnStateSetPickTermWasVia, 8, irt_rec_byte, KV_PRINT_BYTE("was_via=%d"),
                    [](void* r) { irt_set_pick_term_was_via(byte_of(r)); });
   KV_UNDO_REGISTER(UT_UnStateSetCurXY, 16, rec_two, KV_PRINT_TWO("x=%d, y=%d"), [](void* r) {
     auto* x = static_cast<rec_two*>(r);
@@ -639,9 +639,9 @@ void register_irt_state_undo_types() {
   KV_UNDO_REGISTER(UT_UnStateSetIndex, 8, undo_rec_id, KV_PRINT_WORD("index=%d"),
                    [](void* r) { irt_set_state_index(int_of(r)); });
   KV_UNDO_REGISTER(
-      UT_UnStateSetLayer, 8, rec_byte,
-      [](FILE* f, const void* r) { out_fprintf(f, "z=%d\n", static_cast<const rec_byte*>(r)->value); },
-      [](void* r) { irt_set_state_layer(static_cast<rec_byte*>(r)->value); });
+      UT_UnStateSetLayer, 8, irt_rec_byte,
+      [](FILE* f, const void* r) { out_fprintf(f, "z=%d\n", static_cast<const irt_rec_byte*>(r)->value); },
+      [](void* r) { irt_set_state_layer(static_cast<irt_rec_byte*>(r)->value); });
   KV_UNDO_REGISTER(UT_UnStateSetWireStatus, 8, undo_rec_id, KV_PRINT_WORD("wire_status=%d"),
                    [](void* r) { irt_set_wire_status(word_of(r)); });
 
@@ -727,22 +727,22 @@ void register_irt_state_undo_types() {
       UT_UnStateSetSegStyle, 8, undo_rec_id,
       [](FILE* f, const void* r) { out_fprintf(f, "seg_style=%s\n", int_of(r) ? "Diag_vert" : "Orth_hori"); },
       [](void* r) { irt_set_seg_style(int_of(r)); });
-  KV_UNDO_REGISTER(UT_UnStateSetAutoVia, 8, rec_byte, KV_PRINT_BOOL("auto_via=%s", "TRUE", "FALSE"),
+  KV_UNDO_REGISTER(UT_UnStateSetAutoVia, 8, irt_rec_byte, KV_PRINT_BOOL("auto_via=%s", "TRUE", "FALSE"),
                    [](void* r) { irt_set_auto_via(byte_of(r)); });
-  KV_UNDO_REGISTER(UT_UnStateSetUseLayerDir, 8, rec_byte, KV_PRINT_BOOL("use_layer_dir=%s", "TRUE", "FALSE"),
+  KV_UNDO_REGISTER(UT_UnStateSetUseLayerDir, 8, irt_rec_byte, KV_PRINT_BOOL("use_layer_dir=%s", "TRUE", "FALSE"),
                    [](void* r) { irt_set_use_layer_dir(byte_of(r)); });
-  KV_UNDO_REGISTER(UT_UnStateSetMultiConnect, 8, rec_byte, KV_PRINT_BOOL("multi_connect=%s", "TRUE", "FALSE"),
+  KV_UNDO_REGISTER(UT_UnStateSetMultiConnect, 8, irt_rec_byte, KV_PRINT_BOOL("multi_connect=%s", "TRUE", "FALSE"),
                    [](void* r) { irt_set_multi_connect(byte_of(r)); });
-  KV_UNDO_REGISTER(UT_UnStateSetAutoShield, 8, rec_byte, KV_PRINT_BOOL("autoShield=%s", "on", "off"),
+  KV_UNDO_REGISTER(UT_UnStateSetAutoShield, 8, irt_rec_byte, KV_PRINT_BOOL("autoShield=%s", "on", "off"),
                    [](void* r) { irt_set_auto_shield(byte_of(r)); });
-  KV_UNDO_REGISTER(UT_UnStateSetAutoAdjustLength, 8, rec_byte, KV_PRINT_BOOL("autoAdjustLength=%s", "on", "off"),
+  KV_UNDO_REGISTER(UT_UnStateSetAutoAdjustLength, 8, irt_rec_byte, KV_PRINT_BOOL("autoAdjustLength=%s", "on", "off"),
                    [](void* r) { irt_set_auto_adjust_length(byte_of(r)); });
-  KV_UNDO_REGISTER(UT_UnStateSetAllowFloatingNet, 8, rec_byte,
+  KV_UNDO_REGISTER(UT_UnStateSetAllowFloatingNet, 8, irt_rec_byte,
                    KV_PRINT_BOOL("allow_floating_net=%s", "TRUE", "FALSE"),
                    [](void* r) { irt_set_allow_floating_net(byte_of(r)); });
-  KV_UNDO_REGISTER(UT_UnStateSetAllowTandem, 8, rec_byte, KV_PRINT_BYTE("allow_tandem=%d"),
+  KV_UNDO_REGISTER(UT_UnStateSetAllowTandem, 8, irt_rec_byte, KV_PRINT_BYTE("allow_tandem=%d"),
                    [](void* r) { irt_set_allow_tandem(byte_of(r)); });
-  KV_UNDO_REGISTER(UT_UnSetShieldRequired, 8, rec_byte, KV_PRINT_BOOL("shieldRequired=%s", "on", "off"),
+  KV_UNDO_REGISTER(UT_UnSetShieldRequired, 8, irt_rec_byte, KV_PRINT_BOOL("shieldRequired=%s", "on", "off"),
                    [](void* r) { irt_set_shield_required(byte_of(r)); });
   KV_UNDO_REGISTER(UT_UnStateSetViaPattern, 8, undo_rec_id, KV_PRINT_WORD("via_pttn=%d"),
                    [](void* r) { irt_set_via_pattern(int_of(r)); });
@@ -775,7 +775,7 @@ void register_irt_state_undo_types() {
       [](void*) { reverse_bus_data(); });
   KV_UNDO_REGISTER(UT_UnStateSetBusCutStatus, 8, undo_rec_id, KV_PRINT_WORD("bus_cut_status=%d"),
                    [](void* r) { set_bus_cut_status(int_of(r)); });
-  KV_UNDO_REGISTER(UT_UnStateSetSelectingBusTarget, 8, rec_byte, KV_PRINT_BYTE("selecting_bus_target=%d"),
+  KV_UNDO_REGISTER(UT_UnStateSetSelectingBusTarget, 8, irt_rec_byte, KV_PRINT_BYTE("selecting_bus_target=%d"),
                    [](void* r) { set_selecting_bus_target(byte_of(r)); });
   KV_UNDO_REGISTER(UT_UnStateSetBusCursorOrientation, 8, undo_rec_id, KV_PRINT_WORD("orient=%d"),
                    [](void* r) { set_orientation(int_of(r), false); });
@@ -786,7 +786,7 @@ void register_irt_state_undo_types() {
                      auto* x = static_cast<rec_two*>(r);
                      irt_set_bus_pitch(x->a, x->b);
                    });
-  KV_UNDO_REGISTER(UT_UnStateSetGatherWires, 8, rec_byte, KV_PRINT_BYTE("gather_wires=%d"),
+  KV_UNDO_REGISTER(UT_UnStateSetGatherWires, 8, irt_rec_byte, KV_PRINT_BYTE("gather_wires=%d"),
                    [](void* r) { irt_set_gather_wires(byte_of(r)); });
   KV_UNDO_REGISTER(UT_UnStateSetDroppedWires, 8, undo_rec_id, KV_PRINT_WORD("dropped_wires=%d"),
                    [](void* r) { irt_set_dropped_wires(int_of(r)); });
@@ -800,10 +800,10 @@ void register_irt_state_undo_types() {
         auto* x = static_cast<rec_two*>(r);
         irt_set_bus_override(x->a, x->b);
       });
-  KV_UNDO_REGISTER(UT_UnStateSetBusViaSearch, 8, rec_byte, KV_PRINT_BYTE("bus_via_search=%d"),
+  KV_UNDO_REGISTER(UT_UnStateSetBusViaSearch, 8, irt_rec_byte, KV_PRINT_BYTE("bus_via_search=%d"),
                    [](void* r) { irt_set_bus_via_search(byte_of(r)); });
   KV_UNDO_REGISTER(
-      UT_UnSetPickedBusWire, 8, rec_byte,
+      UT_UnSetPickedBusWire, 8, irt_rec_byte,
       [](FILE* f, const void* r) { out_fprintf(f, "saving PickedBusWire %s\n", upper_tf(byte_of(r))); },
       [](void* r) { set_picked_bus_wire(byte_of(r)); });
 

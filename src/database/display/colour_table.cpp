@@ -26,7 +26,7 @@ struct colour_state {
   }
 };
 
-colour_state& state() {
+colour_state& the_colour_state() {
   static auto* s = new colour_state;
   return *s;
 }
@@ -41,7 +41,7 @@ bool set_named_color(int number, const char* name, int red, int green, int blue)
     return false;
   }
   auto clamp = [](int v) { return std::clamp(v, 0, 255); };
-  named_colour& c = state().colours[number];
+  named_colour& c = the_colour_state().colours[number];
   c.name = name ? name : "";
   c.red = clamp(red), c.green = clamp(green), c.blue = clamp(blue);
   c.defined = true;
@@ -50,16 +50,16 @@ bool set_named_color(int number, const char* name, int red, int green, int blue)
 
 int color_index_by_name(const char* name) {
   if (!name) return -1;
-  const colour_state& s = state();
+  const colour_state& s = the_colour_state();
   for (int i = 0; i < kColourCount; ++i)
     if (s.colours[i].defined && strings_equal(s.colours[i].name.c_str(), name, false)) return i;
   return -1;
 }
 
-const named_colour& named_colour_at(int number) { return state().colours[std::clamp(number, 0, kColourCount - 1)]; }
+const named_colour& named_colour_at(int number) { return the_colour_state().colours[std::clamp(number, 0, kColourCount - 1)]; }
 
 int pattern_index_by_name(const char* name) {
-  colour_state& s = state();
+  colour_state& s = the_colour_state();
   for (size_t i = 0; i < s.patterns.size(); ++i)
     if (strings_equal(s.patterns[i].c_str(), name, false)) return static_cast<int>(i);
   if (static_cast<int>(s.patterns.size()) - s.builtin_patterns >= kMaxAddedPatterns) return -1;
@@ -71,19 +71,19 @@ int fill_pattern_index(const char* name) { return pattern_index_by_name(name); }
 
 const std::string& pattern_name(int index) {
   static const std::string none;
-  const colour_state& s = state();
+  const colour_state& s = the_colour_state();
   return index >= 0 && index < static_cast<int>(s.patterns.size()) ? s.patterns[index] : none;
 }
-void set_pattern_dir(const char* dir) { state().pattern_dir = dir ? dir : ""; }
-const std::string& pattern_dir() { return state().pattern_dir; }
+void set_pattern_dir(const char* dir) { the_colour_state().pattern_dir = dir ? dir : ""; }
+const std::string& pattern_dir() { return the_colour_state().pattern_dir; }
 
-int category_colour(int category) { return in_range(category) ? state().category_colour[category] : -1; }
-int category_pattern(int category) { return in_range(category) ? state().category_pattern[category] : -1; }
+int category_colour(int category) { return in_range(category) ? the_colour_state().category_colour[category] : -1; }
+int category_pattern(int category) { return in_range(category) ? the_colour_state().category_pattern[category] : -1; }
 void set_category_colour(int category, int colour) {
-  if (in_range(category)) state().category_colour[category] = colour;
+  if (in_range(category)) the_colour_state().category_colour[category] = colour;
 }
 void set_category_pattern(int category, int pattern) {
-  if (in_range(category)) state().category_pattern[category] = pattern;
+  if (in_range(category)) the_colour_state().category_pattern[category] = pattern;
 }
 
 int signal_layer_category(int layer) {
@@ -93,7 +93,7 @@ int signal_layer_category(int layer) {
 
 int power_layer_category(int layer) { return colour_category::kPower1 + std::clamp(layer, 1, 15) - 1; }
 
-void palette_define_colors(bool defined) { state().defined = defined; }
-bool palette_colours_defined() { return state().defined; }
+void palette_define_colors(bool defined) { the_colour_state().defined = defined; }
+bool palette_colours_defined() { return the_colour_state().defined; }
 
-void reset_colour_table() { state() = colour_state(); }
+void reset_colour_table() { the_colour_state() = colour_state(); }

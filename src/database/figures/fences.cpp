@@ -25,7 +25,7 @@ struct fence_state {
   net_typ* net = nullptr;
   shape_typ* rects = nullptr;  // newest first
 };
-fence_state state;
+fence_state fence_data;
 
 // The fence net is a special net; a new design forgets the special nets, and
 // with them the fences.
@@ -36,8 +36,8 @@ bool net_still_listed(const net_typ* net) {
 }
 
 fence_state& fences() {
-  if (state.net && !net_still_listed(state.net)) state = fence_state();
-  return state;
+  if (fence_data.net && !net_still_listed(fence_data.net)) fence_data = fence_state();
+  return fence_data;
 }
 
 uint8_t area_id(const shape_typ* s) { return s->check_marks; }

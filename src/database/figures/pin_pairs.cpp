@@ -19,7 +19,7 @@ namespace {
 int decomposed_pairs = 0;
 int staggered_pairs = 0;
 
-term_typ* owner(const shape_typ* s) { return static_cast<term_typ*>(s->p_object); }
+term_typ* pin_pair_owner(const shape_typ* s) { return static_cast<term_typ*>(s->p_object); }
 void mark(term_typ* t, int32_t bits) {
   if (t) t->route_word |= bits;
 }
@@ -32,7 +32,7 @@ struct neighbour {
 };
 
 // A clearance of a rule, scaled; an unset one counts 0.
-int32_t scaled_clearance(int32_t clearance) { return clearance < 0 ? 0 : scaled(clearance); }
+int32_t pin_pair_clearance(int32_t clearance) { return clearance < 0 ? 0 : scaled(clearance); }
 
 const rule_typ* wiring_rule(int layer) {
   const layer_typ* l = layer_record(layer);
@@ -86,13 +86,13 @@ bool pin_shape_candidate(const shape_typ* s) {
 bool pin_shape_excluded(const shape_typ* s) {
   const int kind = s->objKind();
   if (kind != OBJ_TERM && kind != OBJ_KEEPOUT && kind != OBJ_WIRE_KEEPOUT && kind != OBJ_PLACE_KEEPOUT) return true;
-  const term_typ* t = owner(s);
+  const term_typ* t = pin_pair_owner(s);
   if (!t) return true;
   return t->node() == XYZ || (t->node() == VIA && !t->fixed());
 }
 
 bool pin_shape_not_at_corner(const shape_typ* s) {
-  const term_typ* t = owner(s);
+  const term_typ* t = pin_pair_owner(s);
   if (!t) return true;
   box_typ all(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
   for (const shape_typ* o = t->shape; o; o = o->next) {
@@ -107,14 +107,14 @@ bool pin_shape_not_at_corner(const shape_typ* s) {
 int32_t pin_layer_spacing(const shape_typ* s, int layer) {
   const rule_typ* r = wiring_rule(layer);
   int32_t width = r && r->width > 0 ? r->width : 0;
-  int32_t clearance = r ? scaled_clearance(r->clearance[RULE_WIRE][RULE_WIRE]) : 0;
+  int32_t clearance = r ? pin_pair_clearance(r->clearance[RULE_WIRE][RULE_WIRE]) : 0;
   if (rule_regions_exist()) {
     const int32_t cx = static_cast<int32_t>((static_cast<int64_t>(s->xlo) + s->xhi) / 2);
     const int32_t cy = static_cast<int32_t>((static_cast<int64_t>(s->ylo) + s->yhi) / 2);
     const rule_typ* region = region_rule_at(cx, cy, layer, 0);
     if (region && region != r) {
       if (region->width > 0) width = region->width;
-      const int32_t c = scaled_clearance(region->clearance[RULE_WIRE][RULE_WIRE]);
+      const int32_t c = pin_pair_clearance(region->clearance[RULE_WIRE][RULE_WIRE]);
       if (c > 0) clearance = c;
     }
   }
@@ -142,7 +142,7 @@ int pin_pair_direction(const shape_typ* s, const shape_typ* n, int32_t* distance
 }
 
 void mark_pin_pair_decompose(shape_typ* s, int diag_lines, int decompose_all) {
-  term_typ* t = owner(s);
+  term_typ* t = pin_pair_owner(s);
   if (!t || pin_shape_not_at_corner(s)) return;
   if (decompose_all > 0) {
     mark(t, fanout_marks::kDecompose | fanout_marks::kStagger);
@@ -156,7 +156,7 @@ void mark_pin_pair_decompose(shape_typ* s, int diag_lines, int decompose_all) {
   }
   if (c == INT32_MAX) return;
   const rule_typ* r = wiring_rule(spacing_layer);
-  const int64_t margin = (r ? scaled_clearance(r->clearance[RULE_WIRE][RULE_WIRE]) : 0) +
+  const int64_t margin = (r ? pin_pair_clearance(r->clearance[RULE_WIRE][RULE_WIRE]) : 0) +
                          static_cast<int64_t>(diag_lines > 0 ? diag_lines : 2) * c;
   const int32_t halo = static_cast<int32_t>(std::min<int64_t>(margin, INT32_MAX));
 
@@ -166,7 +166,7 @@ void mark_pin_pair_decompose(shape_typ* s, int diag_lines, int decompose_all) {
     if (n == s || !pin_shape_candidate(n) || pin_shape_excluded(n)) continue;
     if (n->xhi < s->xlo - halo || n->xlo > s->xhi + halo || n->yhi < s->ylo - halo || n->ylo > s->yhi + halo) continue;
     if (n->zlo > s->zlo || n->zhi < s->zhi) continue;
-    if (term_stagger_marked(t) && term_stagger_marked(owner(n))) continue;
+    if (term_stagger_marked(t) && term_stagger_marked(pin_pair_owner(n))) continue;
     int32_t distance = 0;
     const int dir = pin_pair_direction(s, n, &distance);
     const int64_t gap = distance - (static_cast<int64_t>(s->diameter) + n->diameter) / 2;
@@ -194,7 +194,7 @@ void mark_pin_pair_decompose(shape_typ* s, int diag_lines, int decompose_all) {
 
   for (int d = 1; d <= 8; ++d) {
     const shape_typ* n = table[d].shape;
-    term_typ* u = n ? owner(n) : nullptr;
+    term_typ* u = n ? pin_pair_owner(n) : nullptr;
     if (!u || u == t || !pin_shape_candidate(n)) continue;
     if (term_stagger_marked(t) && term_stagger_marked(u)) continue;
     if (t->x == u->x || t->y == u->y || table[d].gap >= margin) continue;
@@ -216,7 +216,7 @@ void mark_pin_pair_decompose(shape_typ* s, int diag_lines, int decompose_all) {
 }
 
 void reset_fanout_pin_state(const shape_typ* s) {
-  term_typ* t = owner(s);
+  term_typ* t = pin_pair_owner(s);
   if (!t || t->node() != SMD) return;
   t->route_word &= ~fanout_marks::kEscaped;
   t->setFanoutLength(0);
@@ -246,7 +246,7 @@ void mark_decomposed_pin_shapes() {
     if (s->shapeKind() != CIRCLE) continue;
     const int kind = s->objKind();
     if (kind != OBJ_TERM && kind != OBJ_KEEPOUT && kind != OBJ_WIRE_KEEPOUT && kind != OBJ_PLACE_KEEPOUT) continue;
-    if (term_decompose_marked(owner(s))) s->setStyleBit(shape_style::kFanoutDecompose, true);
+    if (term_decompose_marked(pin_pair_owner(s))) s->setStyleBit(shape_style::kFanoutDecompose, true);
   }
   z->release();
 }

@@ -48,7 +48,7 @@ struct copper_piece {
   int node;
 };
 
-bool live(const wire_typ* w) { return w->state() != WIRE_HIDDEN && w->state() != WIRE_DELETED; }
+bool island_live(const wire_typ* w) { return w->state() != WIRE_HIDDEN && w->state() != WIRE_DELETED; }
 
 // A shape on no layer stands for a plane reference, not for copper of its own.
 bool copper_shape(const shape_typ* s) {
@@ -105,7 +105,7 @@ copper_groups group_net_copper(net_typ* net) {
   auto by_copper = [](const wire_typ* w) { return w->shape && !w->fixed(); };
   bool links = false;
   for (const wire_typ* w = net->first_wire; w; w = w->next_in_net) {
-    if (!live(w)) continue;
+    if (!island_live(w)) continue;
     if (by_copper(w)) routed.push_back(w);
     else links = links || (w->from && w->to);
   }
@@ -141,7 +141,7 @@ copper_groups group_net_copper(net_typ* net) {
   disjoint_sets sets(out.terms.size() + routed.size());
   // Connections without shapes are links of their own.
   for (const wire_typ* w = net->first_wire; w; w = w->next_in_net) {
-    if (!live(w) || by_copper(w) || !w->from || !w->to) continue;
+    if (!island_live(w) || by_copper(w) || !w->from || !w->to) continue;
     const int a = place_of(w->from), b = place_of(w->to);
     if (a >= 0 && b >= 0) sets.unite(a, b);
   }

@@ -31,7 +31,7 @@ constexpr size_t kChunk = 64;
 // Deduplication type by mode 0 to 6.
 constexpr int kTypeOfMode[7] = {2, 0, 1, 0, 2, 3, 4};
 
-int32_t clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+int32_t zone_clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 int64_t ceil_div2(int64_t v) { return -floor_div(-v, 2); }
 
@@ -488,8 +488,8 @@ ZoneSearch* zone_search_around_record(shape_typ* s, int32_t h, int mode, int obj
                                       ZoneIndex* index) {
   int first;
   int last = layers_of(s, index, first);
-  ZoneSearch* z = zone_search_begin(clamp32(static_cast<int64_t>(s->xlo) - h), clamp32(static_cast<int64_t>(s->ylo) - h),
-                                    clamp32(static_cast<int64_t>(s->xhi) + h), clamp32(static_cast<int64_t>(s->yhi) + h),
+  ZoneSearch* z = zone_search_begin(zone_clamp32(static_cast<int64_t>(s->xlo) - h), zone_clamp32(static_cast<int64_t>(s->ylo) - h),
+                                    zone_clamp32(static_cast<int64_t>(s->xhi) + h), zone_clamp32(static_cast<int64_t>(s->yhi) + h),
                                     first, last, mode, objKind, off_layer, index);
   exclude(z, s, mode);
   return z;
@@ -500,8 +500,8 @@ ZoneSearch* zone_search_around_shape(shape_typ* s, int32_t h, int mode, int objK
 }
 
 ZoneSearch* zone_search_around_box(shape_typ* s, int32_t h, int layer, int mode, int objKind) {
-  ZoneSearch* z = zone_search_begin(clamp32(static_cast<int64_t>(s->xlo) - h), clamp32(static_cast<int64_t>(s->ylo) - h),
-                                    clamp32(static_cast<int64_t>(s->xhi) + h), clamp32(static_cast<int64_t>(s->yhi) + h),
+  ZoneSearch* z = zone_search_begin(zone_clamp32(static_cast<int64_t>(s->xlo) - h), zone_clamp32(static_cast<int64_t>(s->ylo) - h),
+                                    zone_clamp32(static_cast<int64_t>(s->xhi) + h), zone_clamp32(static_cast<int64_t>(s->yhi) + h),
                                     layer, layer, mode, objKind, true, zone_index_for_kind(objKind));
   exclude(z, s, mode);
   return z;
@@ -509,8 +509,8 @@ ZoneSearch* zone_search_around_box(shape_typ* s, int32_t h, int layer, int mode,
 
 ZoneSearch* zone_search_around_box_record(shape_typ* record, int32_t h, int layer, int mode, int objKind) {
   ZoneSearch* z = zone_search_begin(
-      clamp32(static_cast<int64_t>(record->xlo) - h), clamp32(static_cast<int64_t>(record->ylo) - h),
-      clamp32(static_cast<int64_t>(record->xhi) + h), clamp32(static_cast<int64_t>(record->yhi) + h), layer, layer,
+      zone_clamp32(static_cast<int64_t>(record->xlo) - h), zone_clamp32(static_cast<int64_t>(record->ylo) - h),
+      zone_clamp32(static_cast<int64_t>(record->xhi) + h), zone_clamp32(static_cast<int64_t>(record->yhi) + h), layer, layer,
       mode, objKind, false, zone_index_for_kind(objKind));
   exclude(z, record, mode);
   return z;
@@ -524,8 +524,8 @@ ZoneSearch* zone_search_place(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi
                               bool to_top, int mode, int objKind) {
   int first = from_top ? design_layer_count : 1;
   int last = to_top ? design_layer_count : 1;
-  return zone_search_begin(clamp32(static_cast<int64_t>(xlo) - h), clamp32(static_cast<int64_t>(ylo) - h),
-                           clamp32(static_cast<int64_t>(xhi) + h), clamp32(static_cast<int64_t>(yhi) + h), first,
+  return zone_search_begin(zone_clamp32(static_cast<int64_t>(xlo) - h), zone_clamp32(static_cast<int64_t>(ylo) - h),
+                           zone_clamp32(static_cast<int64_t>(xhi) + h), zone_clamp32(static_cast<int64_t>(yhi) + h), first,
                            last, mode, objKind, false, place_zone_index());
 }
 
@@ -576,8 +576,8 @@ bool DiamondSearch::positionDiamondLayer() {
   low_vertex_cell_ = static_cast<int>(std::clamp<int64_t>(floor_div(low_vertex - row_->splitLo(), size), -1, row_->last + 1));
   high_vertex_cell_ = static_cast<int>(std::clamp<int64_t>(floor_div(high_vertex - row_->splitLo(), size), -1, row_->last + 1));
   const int64_t step = zone_size > 0 ? zone_size : 1;
-  elo_ = clamp32((o == 1 ? ylo_ : xlo_) + static_cast<int64_t>(low_vertex_cell_ - first_cell_ - 1) * step);
-  ehi_ = clamp32((o == 1 ? yhi_ : xhi_) - static_cast<int64_t>(high_vertex_cell_ - first_cell_ - 1) * step);
+  elo_ = zone_clamp32((o == 1 ? ylo_ : xlo_) + static_cast<int64_t>(low_vertex_cell_ - first_cell_ - 1) * step);
+  ehi_ = zone_clamp32((o == 1 ? yhi_ : xhi_) - static_cast<int64_t>(high_vertex_cell_ - first_cell_ - 1) * step);
   cell_index_ = first_cell_;
   for (;;) {
     if (enterCell()) return true;
@@ -590,10 +590,10 @@ bool DiamondSearch::positionDiamondLayer() {
 // The window follows the diamond's 45-degree edges from cell i to i + 1.
 void DiamondSearch::shiftWindow(int i) {
   const int64_t step = zone_size > 0 ? zone_size : 1;
-  if (i < low_vertex_cell_) elo_ = clamp32(elo_ - step);
-  else if (i > low_vertex_cell_) elo_ = clamp32(elo_ + step);
-  if (i < high_vertex_cell_) ehi_ = clamp32(ehi_ + step);
-  else if (i > high_vertex_cell_) ehi_ = clamp32(ehi_ - step);
+  if (i < low_vertex_cell_) elo_ = zone_clamp32(elo_ - step);
+  else if (i > low_vertex_cell_) elo_ = zone_clamp32(elo_ + step);
+  if (i < high_vertex_cell_) ehi_ = zone_clamp32(ehi_ + step);
+  else if (i > high_vertex_cell_) ehi_ = zone_clamp32(ehi_ - step);
 }
 
 shape_typ* DiamondSearch::next() {
@@ -649,10 +649,10 @@ DiamondSearch* diamond_search_begin(int32_t alo, int32_t blo, int32_t ahi, int32
   DiamondSearch* d = free_diamonds;
   if (d) free_diamonds = d->diamond_free_next_;
   else d = new DiamondSearch;
-  int32_t xlo = clamp32(floor_div(static_cast<int64_t>(blo) - ahi, 2));
-  int32_t ylo = clamp32(floor_div(static_cast<int64_t>(alo) + blo, 2));
-  int32_t xhi = clamp32(ceil_div2(static_cast<int64_t>(bhi) - alo));
-  int32_t yhi = clamp32(ceil_div2(static_cast<int64_t>(ahi) + bhi));
+  int32_t xlo = zone_clamp32(floor_div(static_cast<int64_t>(blo) - ahi, 2));
+  int32_t ylo = zone_clamp32(floor_div(static_cast<int64_t>(alo) + blo, 2));
+  int32_t xhi = zone_clamp32(ceil_div2(static_cast<int64_t>(bhi) - alo));
+  int32_t yhi = zone_clamp32(ceil_div2(static_cast<int64_t>(ahi) + bhi));
   d->start(xlo, ylo, xhi, yhi, first_layer, last_layer, mode, objKind, off_layer, index);
   d->alo_ = alo, d->ahi_ = ahi, d->blo_ = blo, d->bhi_ = bhi;
   // The window moves from cell to cell: a shape may first meet it in a later
@@ -666,7 +666,7 @@ DiamondSearch* diamond_search_around_point(int32_t x, int32_t y, int32_t c, int3
                                            int last_layer, int mode, int objKind, bool off_layer,
                                            ZoneIndex* index) {
   int64_t a = static_cast<int64_t>(y) - x, b = static_cast<int64_t>(x) + y;
-  return diamond_search_begin(clamp32(a - c), clamp32(b - d), clamp32(a + c), clamp32(b + d), first_layer, last_layer,
+  return diamond_search_begin(zone_clamp32(a - c), zone_clamp32(b - d), zone_clamp32(a + c), zone_clamp32(b + d), first_layer, last_layer,
                               mode, objKind, off_layer, index);
 }
 

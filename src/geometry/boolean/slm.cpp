@@ -58,12 +58,12 @@ constexpr auto frag_less = [](const frag& u, const frag& v) {
   return u.by < v.by;
 };
 // From this many items on, sorts go a byte at a time on a packed key.
-constexpr size_t kRadixFrom = 64;
+constexpr size_t kSlmRadixFrom = 64;
 // Pieces in (left end, right end) order: the left ends sort on their packed
 // words, then each run of pieces leaving one point (mostly one or two) by
 // its right ends.
 void sort_frags(std::vector<frag>& v, std::vector<frag>& spare) {
-  if (v.size() < kRadixFrom) {
+  if (v.size() < kSlmRadixFrom) {
     std::sort(v.begin(), v.end(), frag_less);
     return;
   }

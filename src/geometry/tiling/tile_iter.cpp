@@ -16,7 +16,7 @@ using namespace space_tiling;
 
 namespace {
 
-int64_t floor_div64(int64_t a, int64_t b) {
+int64_t tile_floor_div64(int64_t a, int64_t b) {
   int64_t q = a / b;
   if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
   return q;
@@ -24,8 +24,8 @@ int64_t floor_div64(int64_t a, int64_t b) {
 
 int32_t clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
-int32_t half_down(int32_t v) { return v >> 1; }
-int32_t half_up(int32_t v) { return static_cast<int32_t>((static_cast<int64_t>(v) + 1) >> 1); }
+int32_t tile_half_down(int32_t v) { return v >> 1; }
+int32_t tile_half_up(int32_t v) { return static_cast<int32_t>((static_cast<int64_t>(v) + 1) >> 1); }
 
 }  // namespace
 
@@ -106,9 +106,9 @@ void SpaceTileIter::startOctagon(const octagon_bounds& o, int record, int mode, 
   if (!index_ || record < 0 || record >= index_->rowCount() || o.isEmpty()) return;
   const tile_index_row& row = index_->row(record);
   if (!row.has_extent || row.cells.empty()) return;
-  const int32_t c0 = half_down(row.columns() ? o.xlo : o.ylo), c1 = half_up(row.columns() ? o.xhi : o.yhi);
-  start_key_ = half_down(row.columns() ? o.ylo : o.xlo);
-  end_key_ = half_up(row.columns() ? o.yhi : o.xhi);
+  const int32_t c0 = tile_half_down(row.columns() ? o.xlo : o.ylo), c1 = tile_half_up(row.columns() ? o.xhi : o.yhi);
+  start_key_ = tile_half_down(row.columns() ? o.ylo : o.xlo);
+  end_key_ = tile_half_up(row.columns() ? o.yhi : o.xhi);
   if (c1 < row.cellAxisLo() || c0 > row.cellAxisHi()) return;
   const int64_t n = static_cast<int64_t>(row.cells.size());
   first_cell_ = static_cast<int>(std::clamp<int64_t>(row.cellOf(c0), 0, n - 1));
@@ -139,8 +139,8 @@ SpaceTile* SpaceTilePlane::collect(const octagon_bounds& o, int rec, bool expand
   if (!index_ || rec < 0 || rec >= index_->rowCount() || o.isEmpty()) return nullptr;
   const tile_index_row* row = &index_->row(rec);
   if (!row->has_extent || row->cells.empty()) return nullptr;
-  const int32_t c0 = half_down(row->columns() ? o.xlo : o.ylo), c1 = half_up(row->columns() ? o.xhi : o.yhi);
-  const int32_t k0 = half_down(row->columns() ? o.ylo : o.xlo), k1 = half_up(row->columns() ? o.yhi : o.xhi);
+  const int32_t c0 = tile_half_down(row->columns() ? o.xlo : o.ylo), c1 = tile_half_up(row->columns() ? o.xhi : o.yhi);
+  const int32_t k0 = tile_half_down(row->columns() ? o.ylo : o.xlo), k1 = tile_half_up(row->columns() ? o.yhi : o.xhi);
   if (c1 < row->cellAxisLo() || c0 > row->cellAxisHi()) return nullptr;
   const int64_t n = static_cast<int64_t>(row->cells.size());
   const int first = static_cast<int>(std::clamp<int64_t>(row->cellOf(c0), 0, n - 1));
@@ -196,7 +196,7 @@ void SpaceTilePlane::expandSuperBlank(SpaceTile* t, int32_t xlo, int32_t ylo, in
   const int rec = t->layer ? t->layer->index : 0;
   const tile_index_row& row = index_->row(rec);
   const int64_t e = 6LL * row.pitch;
-  auto down = [&](int64_t v) { return floor_div64(v, e) * e; };
+  auto down = [&](int64_t v) { return tile_floor_div64(v, e) * e; };
   const int32_t x0 = clamp32(down(xlo)), y0 = clamp32(down(ylo));
   const int32_t x1 = clamp32(down(xhi) + e), y1 = clamp32(down(yhi) + e);
   unzoneTile(t);

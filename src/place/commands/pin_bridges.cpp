@@ -21,7 +21,7 @@
 
 namespace {
 
-bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
+bool bridge_live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
 
 const char* name_of(const term_typ* t) { return t && t->name() ? t->name() : ""; }
 
@@ -38,13 +38,13 @@ std::vector<wire_typ*> wires_at(const term_typ* t) {
   std::vector<wire_typ*> out;
   if (!t || !t->pnet) return out;
   for (wire_typ* w = t->pnet->first_wire; w; w = w->next_in_net)
-    if (live(w) && (w->from == t || w->to == t)) out.push_back(w);
+    if (bridge_live(w) && (w->from == t || w->to == t)) out.push_back(w);
   return out;
 }
 
 // A wire brought back by undo gets its ends and template only: the join
 // type and the bridge mark are taken off first, so that undo puts them back.
-void delete_wire_recorded(wire_typ* w) {
+void bridge_delete_wire_recorded(wire_typ* w) {
   if (w->joinType() != JOIN_NONE) {
     irtu_SaveObjectWord(w, &w->kind, sizeof w->kind);
     w->setJoinType(JOIN_NONE);
@@ -55,7 +55,7 @@ void delete_wire_recorded(wire_typ* w) {
 
 // Only connections without shapes go: a routed wire is never taken here.
 void delete_if_shapeless(wire_typ* w) {
-  if (live(w) && w->isUnrouted()) delete_wire_recorded(w);
+  if (bridge_live(w) && w->isUnrouted()) bridge_delete_wire_recorded(w);
 }
 
 bool bridged_with(const term_typ* a, const term_typ* b, int type) {
@@ -165,7 +165,7 @@ void keep_weak_conductor_bridges(const std::vector<wire_typ*>& bridges, const te
   if (!weak) return;
   for (wire_typ* w : bridges) {
     const term_typ* far = w->otherEnd(pin);
-    if (live(w) && far && !far->isPinOrSmd() && !far->isVia()) set_join_recorded(w, JOIN_WEAK);
+    if (bridge_live(w) && far && !far->isPinOrSmd() && !far->isVia()) set_join_recorded(w, JOIN_WEAK);
   }
 }
 
@@ -176,7 +176,7 @@ void drop_conductor_tie(const term_typ* a, const term_typ* b) {
       const term_typ* far = w->otherEnd(t);
       if (!w->fixed() || wire_bridged(w) || !far || !is_tie_target(far) || !is_component_conductor(far)) continue;
       if (far->component() != t->component()) continue;
-      delete_wire_recorded(w);
+      bridge_delete_wire_recorded(w);
       return;
     }
 }
@@ -192,7 +192,7 @@ void drop_same_name_wires(const std::vector<term_typ*>& members, int keep_type, 
       term_typ* far = w->otherEnd(m);
       if (same_name_pins(m, far)) {
         if ((keep_type >= 0 && w->joinType() == keep_type) || !w->isUnrouted()) continue;
-        delete_wire_recorded(w);
+        bridge_delete_wire_recorded(w);
         if (requested == MUST_JOIN && !tied) {
           tied = true;
           tie_must_join_pins(m, far);
@@ -314,7 +314,7 @@ void plc_rebridge_same_name(image_typ* image, const term_typ* image_pin, int typ
 bool plc_nets_have_routed_pin_wire(const std::vector<net_typ*>& nets) {
   for (const net_typ* net : nets)
     for (const wire_typ* w = net ? net->first_wire : nullptr; w; w = w->next_in_net)
-      if (live(w) && w->shape && ((w->from && w->from->isPinOrSmd()) || (w->to && w->to->isPinOrSmd()))) return true;
+      if (bridge_live(w) && w->shape && ((w->from && w->from->isPinOrSmd()) || (w->to && w->to->isPinOrSmd()))) return true;
   return false;
 }
 

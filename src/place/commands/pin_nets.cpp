@@ -30,7 +30,7 @@ namespace {
 const char* text_of(const char* s) { return s ? s : ""; }
 const char* component_name(const term_typ* pin) { return pin->component() ? text_of(pin->component()->name()) : ""; }
 
-bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED && !w->isNoLink(); }
+bool pin_net_live(const wire_typ* w) { return w && w->state() != WIRE_DELETED && !w->isNoLink(); }
 
 // The terminals of some nets in their order; the terminals a change took
 // off one of them are found again by id and left without a net.
@@ -90,7 +90,7 @@ std::vector<wire_typ*> routed_runs_at(term_typ* pin) {
   std::vector<wire_typ*> found;
   for (link_typ* l = pin->rebuildLinks(); l; l = l->next) {
     auto* w = static_cast<wire_typ*>(l->item);
-    if (!live(w) || w->isUnrouted()) continue;
+    if (!pin_net_live(w) || w->isUnrouted()) continue;
     for (wire_typ* r = collect_wire_run(w, 0); r; r = r->run_link)
       if (std::find(found.begin(), found.end(), r) == found.end()) found.push_back(r);
   }
@@ -99,7 +99,7 @@ std::vector<wire_typ*> routed_runs_at(term_typ* pin) {
 
 // A connection goes as a record with its ends left in place, so that undo
 // gives it back; routed wiring goes with the terminals it leaves orphaned.
-void delete_wire_recorded(wire_typ* w) {
+void pin_net_delete_wire_recorded(wire_typ* w) {
   if (w->isUnrouted()) delete_connection_recorded(w);
   else remove_wire_and_orphans_undoable(w);
 }
@@ -108,7 +108,7 @@ std::vector<wire_typ*> connections_at(term_typ* pin) {
   std::vector<wire_typ*> found;
   for (link_typ* l = pin->rebuildLinks(); l; l = l->next) {
     auto* w = static_cast<wire_typ*>(l->item);
-    if (live(w) && std::find(found.begin(), found.end(), w) == found.end()) found.push_back(w);
+    if (pin_net_live(w) && std::find(found.begin(), found.end(), w) == found.end()) found.push_back(w);
   }
   return found;
 }
@@ -141,7 +141,7 @@ std::vector<term_typ*> pins_of_reference(const char* text, bool report = true) {
 bool plc_pin_has_fixed_wire(term_typ* pin, bool report) {
   for (link_typ* l = pin->rebuildLinks(); l; l = l->next) {
     auto* w = static_cast<wire_typ*>(l->item);
-    if (!live(w) || !w->fixed()) continue;
+    if (!pin_net_live(w) || !w->fixed()) continue;
     if (report && pin->component() && pin->pnet)
       emit_message("pinHasFixWire", component_name(pin), text_of(pin->name()), net_name(pin->pnet));
     return true;
@@ -197,7 +197,7 @@ void remove_pins_from_net(const std::vector<term_typ*>& list, bool rebuild, bool
   for (term_typ* t : pins)
     for (wire_typ* w : routed_runs_at(t)) remove_wire_and_orphans_undoable(w);
   for (term_typ* t : pins)
-    for (wire_typ* w : connections_at(t)) delete_wire_recorded(w);
+    for (wire_typ* w : connections_at(t)) pin_net_delete_wire_recorded(w);
   std::vector<uint32_t> moved;
   for (term_typ* t : pins) moved.push_back(ptr_to_undo_id(t));
   record_state_snapshot(new net_members_snapshot(net_ids, moved));
@@ -257,7 +257,7 @@ void add_pin_to_net(const std::vector<term_typ*>& list, net_typ* net, bool rebui
       for (wire_typ* w : routed_runs_at(t)) remove_wire_and_orphans_undoable(w);
   for (term_typ* t : pins)
     if (t->pnet)
-      for (wire_typ* w : connections_at(t)) delete_wire_recorded(w);
+      for (wire_typ* w : connections_at(t)) pin_net_delete_wire_recorded(w);
   std::vector<uint32_t> moved;
   for (term_typ* t : pins) moved.push_back(ptr_to_undo_id(t));
   record_state_snapshot(new net_members_snapshot(net_ids, moved));

@@ -22,7 +22,7 @@ struct join_state {
   bool changed = false;
 };
 
-join_state& state() {
+join_state& the_join_state() {
   static auto* s = new join_state;
   return *s;
 }
@@ -30,10 +30,10 @@ join_state& state() {
 constexpr const char* kTypeWords[] = {"", "must_join", "strong", "weak"};
 
 same_name_join_list& list_of_type(int type) {
-  for (same_name_join_list& l : state().lists)
+  for (same_name_join_list& l : the_join_state().lists)
     if (l.type == type) return l;
-  state().lists.push_back(same_name_join_list{static_cast<uint8_t>(type), {}});
-  return state().lists.back();
+  the_join_state().lists.push_back(same_name_join_list{static_cast<uint8_t>(type), {}});
+  return the_join_state().lists.back();
 }
 
 bool same_name(const std::string& a, const char* b) { return b && compare_names_by_rule(a.c_str(), b); }
@@ -48,7 +48,7 @@ void apply_same_name_join(const std::vector<std::pair<net_typ*, int>>& joins) {
   }
   for (const auto& [net, type] : joins) plc_apply_same_name_type(net, type);
   plc_break_up_joined_nets(nets);
-  state().changed = true;
+  the_join_state().changed = true;
   repaint_view(2);
 }
 
@@ -67,11 +67,11 @@ int read_type_form() {
 
 }  // namespace
 
-const same_name_join_lists& same_name_joins() { return state().lists; }
-void set_same_name_joins(const same_name_join_lists& lists) { state().lists = lists; }
-bool same_name_nets_changed() { return state().changed; }
-void set_same_name_nets_changed(bool changed) { state().changed = changed; }
-void reset_same_name_joins() { state() = join_state(); }
+const same_name_join_lists& same_name_joins() { return the_join_state().lists; }
+void set_same_name_joins(const same_name_join_lists& lists) { the_join_state().lists = lists; }
+bool same_name_nets_changed() { return the_join_state().changed; }
+void set_same_name_nets_changed(bool changed) { the_join_state().changed = changed; }
+void reset_same_name_joins() { the_join_state() = join_state(); }
 
 int join_type_of_word(const char* word) {
   for (int t = 1; t <= 3; ++t)
@@ -83,7 +83,7 @@ const char* join_type_word(int type) { return type >= 1 && type <= 3 ? kTypeWord
 
 bool plc_net_has_join_type(const net_typ* net, int type) {
   if (!net || !net->name) return false;
-  for (const same_name_join_list& l : state().lists)
+  for (const same_name_join_list& l : the_join_state().lists)
     if (l.type == type)
       for (const std::string& n : l.nets)
         if (same_name(n, net->name)) return true;
@@ -92,7 +92,7 @@ bool plc_net_has_join_type(const net_typ* net, int type) {
 
 std::vector<net_typ*> plc_same_name_nets_of_type(int type) {
   std::vector<net_typ*> nets;
-  for (const same_name_join_list& l : state().lists)
+  for (const same_name_join_list& l : the_join_state().lists)
     if (l.type == type)
       for (const std::string& n : l.nets)
         if (net_typ* net = find_net(n.c_str())) nets.push_back(net);
@@ -129,7 +129,7 @@ int plc_define_same_pin_name_in_net(bool command_mode) {
       same_name_join_list& own = list_of_type(type);
       if (std::any_of(own.nets.begin(), own.nets.end(), [&](const std::string& n) { return same_name(n, name.c_str()); }))
         continue;
-      for (same_name_join_list& other : state().lists) {
+      for (same_name_join_list& other : the_join_state().lists) {
         auto at = std::find_if(other.nets.begin(), other.nets.end(),
                                [&](const std::string& n) { return same_name(n, name.c_str()); });
         if (at != other.nets.end()) {
@@ -161,7 +161,7 @@ int plc_forget_same_pin_name_in_net() {
       if (std::find(nets.begin(), nets.end(), net) == nets.end()) nets.push_back(net);
   }
   for (net_typ* net : nets) {
-    for (same_name_join_list& l : state().lists) {
+    for (same_name_join_list& l : the_join_state().lists) {
       auto at = std::find_if(l.nets.begin(), l.nets.end(), [net](const std::string& n) { return same_name(n, net->name); });
       if (at != l.nets.end()) {
         l.nets.erase(at);
@@ -174,14 +174,14 @@ int plc_forget_same_pin_name_in_net() {
     }
     plc_restore_same_name_join(net);
     plc_break_up_joined_nets({net});
-    state().changed = true;
+    the_join_state().changed = true;
   }
   repaint_view(2);
   return 0;
 }
 
 int write_session_parser(FILE* f) {
-  const same_name_join_lists& lists = state().lists;
+  const same_name_join_lists& lists = the_join_state().lists;
   if (lists.empty()) return 0;
   bool failed = out_fprintf(f, " (parser\n") < 0;
   for (const same_name_join_list& l : lists) {

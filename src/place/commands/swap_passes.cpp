@@ -62,13 +62,13 @@ void clear_lists() {
   st.pin_candidates.clear();
 }
 
-const char* text(const char* s) { return s ? s : ""; }
-std::string comp_name(const place_typ* c) { return text(c ? c->name() : nullptr); }
-std::string pin_ref(const term_typ* t) { return comp_name(t->component()) + "-" + text(t->name()); }
+const char* swap_text(const char* s) { return s ? s : ""; }
+std::string comp_name(const place_typ* c) { return swap_text(c ? c->name() : nullptr); }
+std::string pin_ref(const term_typ* t) { return comp_name(t->component()) + "-" + swap_text(t->name()); }
 std::string gate_ref(const place_gate* g) { return comp_name(g->component) + " " + g->name; }
 std::string subgate_ref(const place_subgate* s) { return gate_ref(s->gate) + " " + s->name; }
 
-bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED && !w->isNoLink(); }
+bool swap_live(const wire_typ* w) { return w && w->state() != WIRE_DELETED && !w->isNoLink(); }
 
 // Pending input runs; true when it asked the passes to stop.
 bool stop_asked() {
@@ -76,17 +76,17 @@ bool stop_asked() {
   return stop_pass_requested();
 }
 
-std::vector<wire_typ*> wires_at(term_typ* t) {
+std::vector<wire_typ*> swap_wires_at(term_typ* t) {
   std::vector<wire_typ*> found;
   for (link_typ* l = t->rebuildLinks(); l; l = l->next) {
     auto* w = static_cast<wire_typ*>(l->item);
-    if (live(w)) add_unique(found, w);
+    if (swap_live(w)) add_unique(found, w);
   }
   return found;
 }
 
 bool pin_movable(term_typ* t) {
-  for (wire_typ* w : wires_at(t))
+  for (wire_typ* w : swap_wires_at(t))
     if (!plc_swap_wire_movable(w)) return false;
   return true;
 }
@@ -126,7 +126,7 @@ void collect_gate_nets(const place_gate* g) {
 // The lengths of a net's connections: manhattan and straight-line.
 void net_measure(const net_typ* net, double* manhattan, double* straight) {
   for (const wire_typ* w = net->first_wire; w; w = w->next_in_net) {
-    if (!live(w) || !w->isUnrouted() || !w->from || !w->to) continue;
+    if (!swap_live(w) || !w->isUnrouted() || !w->from || !w->to) continue;
     const double dx = std::abs(static_cast<double>(w->from->x) - w->to->x);
     const double dy = std::abs(static_cast<double>(w->from->y) - w->to->y);
     if (manhattan) *manhattan += dx + dy;
@@ -609,7 +609,7 @@ std::vector<terminated_pin> terminated_pins(const std::vector<term_typ*>& termin
   // Stand-in until wires carry the pin-stub mark of fanouts: every wire at a
   // terminator leads straight to the pin it terminates.
   for (term_typ* t : terminators)
-    for (wire_typ* w : wires_at(t))
+    for (wire_typ* w : swap_wires_at(t))
       if (term_typ* far = terminated_end(w, t, checks)) pairs.push_back({far, t});
   return pairs;
 }
@@ -867,7 +867,7 @@ int plc_gate_structure_differs(const place_gate* a, const place_gate* b) {
 void plc_pin_wire_extent(const term_typ* pin, int64_t* dx, int64_t* dy) {
   *dx = *dy = 0;
   auto* q = const_cast<term_typ*>(pin);
-  for (wire_typ* w : wires_at(q)) {
+  for (wire_typ* w : swap_wires_at(q)) {
     if (w->fixed() || wire_is_degenerate(w)) continue;
     if (!w->isUnrouted() && !plc_swap_fanouts()) continue;
     const term_typ* far = w->otherEnd(q);
@@ -893,7 +893,7 @@ bool plc_pin_in_window(const term_typ* q, const term_typ* p, int64_t dx, int64_t
 bool plc_fanouts_differ(const term_typ* a, const term_typ* b) {
   auto routed = [](const term_typ* t) {
     std::vector<wire_typ*> list;
-    for (wire_typ* w : wires_at(const_cast<term_typ*>(t)))
+    for (wire_typ* w : swap_wires_at(const_cast<term_typ*>(t)))
       if (!w->isUnrouted()) list.push_back(w);
     return list;
   };

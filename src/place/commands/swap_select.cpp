@@ -19,7 +19,7 @@
 
 namespace {
 
-const char* text(const char* s) { return s ? s : ""; }
+const char* select_text(const char* s) { return s ? s : ""; }
 
 // "component-pin": the pin, split at the last "-"; none after the report.
 term_typ* find_comp_pin(const char* name) {
@@ -144,7 +144,7 @@ void select_equivalent_pins(bool unselect) {
     const gate_subg_pin_typ* rn = plc_pin_swap_record(n);
     if (!rn || !rn->gate) {
       n->setSelectedFlag(!unselect);
-      emit_message(unselect ? "pinUnselected" : "pinSelected", text(c->name()), text(n->name()));
+      emit_message(unselect ? "pinUnselected" : "pinSelected", select_text(c->name()), select_text(n->name()));
       update_comp_marks(c);
       continue;
     }

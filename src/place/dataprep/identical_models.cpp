@@ -24,11 +24,11 @@
 
 namespace {
 
-void debug_line(const char* text) {
+void model_debug_line(const char* text) {
   if (trace_output_on) out_printf("%s", text);
 }
 
-bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED && !w->isNoLink(); }
+bool model_live(const wire_typ* w) { return w && w->state() != WIRE_DELETED && !w->isNoLink(); }
 
 bool ends_touch(const wire_typ* w) { return w->from && w->to && w->from->shape && shape_chains_meet(w->from->shape, w->to); }
 
@@ -37,7 +37,7 @@ bool ends_touch(const wire_typ* w) { return w->from && w->to && w->from->shape &
 // A connection with a join type between apart pins is a relation, not
 // copper.
 bool through_copper(const wire_typ* w) {
-  return live(w) && w->isUnrouted() && ((w->joinType() == JOIN_NONE && !w->fixed()) || ends_touch(w));
+  return model_live(w) && w->isUnrouted() && ((w->joinType() == JOIN_NONE && !w->fixed()) || ends_touch(w));
 }
 
 // The terminals of the component that copper reaches from t, in the order
@@ -149,7 +149,7 @@ void show_model(term_typ* a, term_typ* b, int model) {
   if (model != MUST_JOIN) return;
   if (!w) {
     if (a->pnet && a->pnet == b->pnet) connect_identical(a, b, MUST_JOIN, true);
-    else debug_line("### Internal error for not finding any net of a terminal.\n");
+    else model_debug_line("### Internal error for not finding any net of a terminal.\n");
   } else if (!wire_bridged(w)) {
     irtu_WireSetBridged(w, true);
   }
@@ -165,13 +165,13 @@ void rate_image(image_typ* image, layer_rating* rating) {
     if (!c->conductors && !groups.empty() && ask_message(true, "okToExtract", c->name()) != 0) return;
     for (identical_group& g : groups) {
       if (g.members.size() != 2) {
-        debug_line("### Internal error for identical pin list.\n");
+        model_debug_line("### Internal error for identical pin list.\n");
         continue;
       }
       term_typ* a = component_terminal_of(g.members[0], c);
       term_typ* b = component_terminal_of(g.members[1], c);
       if (!a || !b) {
-        debug_line("### Internal error for not finding sibling component terminals.\n");
+        model_debug_line("### Internal error for not finding sibling component terminals.\n");
         continue;
       }
       const int model = first ? copper_model(a, b, rating) : g.type;

@@ -38,7 +38,7 @@ std::vector<std::pair<uint32_t, uint32_t>>& converted_nets() {
   return *list;
 }
 
-void debug_line(const char* text) {
+void conversion_debug_line(const char* text) {
   if (trace_output_on) out_printf("%s", text);
 }
 
@@ -234,7 +234,7 @@ int convert_pins_in_area(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
   free_links(picked);
   if (pins.empty()) {
     gui_beep();
-    debug_line("\n## no pick\n");
+    conversion_debug_line("\n## no pick\n");
     return 0;
   }
   if (pins.size() > 1 && ask_message(true, "okToConvertToConductor") != 0) return 0;
@@ -249,7 +249,7 @@ int convert_pins_in_area(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
     term_typ* element = pin->imagePin();
     image_typ* image = pin->component()->pimage;
     if (!element || !image) {
-      debug_line("### Internal error for not finding an image conductor from component.\n");
+      conversion_debug_line("### Internal error for not finding an image conductor from component.\n");
       continue;
     }
     if (std::find(recorded.begin(), recorded.end(), image) == recorded.end()) {

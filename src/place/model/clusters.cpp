@@ -20,7 +20,7 @@
 
 namespace {
 
-bool next(char* token) {
+bool cluster_next(char* token) {
   int code = 0;
   return read_token(&code, token, TOKEN_STRIP_QUOTES) == 0;
 }
@@ -67,7 +67,7 @@ int count_components(const macro_typ& m) {
 int read_component_names(std::vector<place_typ*>& out, bool* selected) {
   char token[kTokenBuffer];
   for (;;) {
-    if (!next(token)) return 1;
+    if (!cluster_next(token)) return 1;
     if (is_close(token)) return 0;
     if (selected && word_is(token, "selected")) {
       *selected = true;
@@ -85,7 +85,7 @@ int read_component_names(std::vector<place_typ*>& out, bool* selected) {
 int read_cluster_names(const std::string& self, std::vector<std::string>& out, bool* selected) {
   char token[kTokenBuffer];
   for (;;) {
-    if (!next(token)) return 1;
+    if (!cluster_next(token)) return 1;
     if (is_close(token)) return 0;
     if (selected && word_is(token, "selected")) {
       *selected = true;
@@ -106,7 +106,7 @@ int read_cluster_names(const std::string& self, std::vector<std::string>& out, b
 // (io_port PORT NET): the port's name and its net.
 int read_io_port(std::vector<macro_element>& out) {
   char port[kTokenBuffer], net[kTokenBuffer], close[kTokenBuffer];
-  if (!next(port) || !next(net) || !next(close) || !is_close(close)) return 1;
+  if (!cluster_next(port) || !cluster_next(net) || !cluster_next(close) || !is_close(close)) return 1;
   macro_element e;
   e.kind = 4;
   e.name = port;
@@ -119,7 +119,7 @@ int read_io_port(std::vector<macro_element>& out) {
 // "place".
 int read_super_place(cluster_edit& edit) {
   char token[kTokenBuffer];
-  if (!next(token)) return 1;
+  if (!cluster_next(token)) return 1;
   place_typ* c = find_component(token);
   if (!c) {
     emit_message("compNotDefine", token);
@@ -128,10 +128,10 @@ int read_super_place(cluster_edit& edit) {
   relative_place r;
   if (read_point(&r.x, &r.y) != 0) return 1;
   r.mirror = c->mirror;
-  while (next(token) && !is_close(token)) {
+  while (cluster_next(token) && !is_close(token)) {
     if (is_open(token)) {
       int depth = 1;
-      while (depth > 0 && next(token)) depth += is_open(token) ? 1 : is_close(token) ? -1 : 0;
+      while (depth > 0 && cluster_next(token)) depth += is_open(token) ? 1 : is_close(token) ? -1 : 0;
       if (depth > 0) return 1;
       continue;
     }
@@ -148,25 +148,25 @@ int read_super_place(cluster_edit& edit) {
 int read_type(cluster_edit& edit) {
   char token[kTokenBuffer];
   for (;;) {
-    if (!next(token)) return 1;
+    if (!cluster_next(token)) return 1;
     if (is_close(token)) return 0;
     if (is_open(token)) {
-      if (!(edit.type & cluster_type::kSuper) || !next(token)) return 1;
+      if (!(edit.type & cluster_type::kSuper) || !cluster_next(token)) return 1;
       if (word_prefix(token, "super_placement", 5)) {
         edit.automatic_relative = false;
         for (;;) {
-          if (!next(token)) return 1;
+          if (!cluster_next(token)) return 1;
           if (is_close(token)) break;
-          if (!is_open(token) || !next(token) || !word_is(token, "place") || read_super_place(edit) != 0) return 1;
+          if (!is_open(token) || !cluster_next(token) || !word_is(token, "place") || read_super_place(edit) != 0) return 1;
         }
       } else if (word_prefix(token, "base_component", 4)) {
-        if (!next(token)) return 1;
+        if (!cluster_next(token)) return 1;
         edit.base = find_component(token);
         if (!edit.base) {
           emit_message("compNotDefine", token);
           return 1;
         }
-        if (!next(token) || !is_close(token)) return 1;
+        if (!cluster_next(token) || !is_close(token)) return 1;
       } else {
         return 1;
       }
@@ -404,7 +404,7 @@ int cluster_clause(const char* keyword, macro_typ*& m, cluster_edit& edit, bool 
     }
     if (interactive && existing) return 1;
     char close[kTokenBuffer];
-    if (!next(token) || !next(close) || !is_close(close)) return 1;
+    if (!cluster_next(token) || !cluster_next(close) || !is_close(close)) return 1;
     edit.clone_given = true;
     const macro_typ* target = find_cluster(token);
     if (!target) {
@@ -462,18 +462,18 @@ int cluster_clause(const char* keyword, macro_typ*& m, cluster_edit& edit, bool 
     return 1;
   if (word_prefix(keyword, "outline", 3)) {
     shape_typ* chain = nullptr;
-    if (!next(token) || !is_open(token) || read_room_outline(&chain, 2) != 0) return 1;
+    if (!cluster_next(token) || !is_open(token) || read_room_outline(&chain, 2) != 0) return 1;
     m->outline.reset(chain);
     edit.automatic_relative = false;
-    return next(token) && is_close(token) ? 0 : 1;
+    return cluster_next(token) && is_close(token) ? 0 : 1;
   }
   if (word_is(keyword, "aspect_ratio")) {
     double a = 0.0;
-    if (read_real(&a) != 0 || !next(token)) return 1;
+    if (read_real(&a) != 0 || !cluster_next(token)) return 1;
     double b = 0.0;
     if (!is_close(token)) {
       unread_token();
-      if (read_real(&b) != 0 || !next(token) || !is_close(token)) return 1;
+      if (read_real(&b) != 0 || !cluster_next(token) || !is_close(token)) return 1;
     }
     m->aspect[0] = a;
     m->aspect[1] = b;
@@ -482,10 +482,10 @@ int cluster_clause(const char* keyword, macro_typ*& m, cluster_edit& edit, bool 
   }
   if (word_is(keyword, "selected")) {
     edit.selected = true;
-    if (!next(token)) return 1;
+    if (!cluster_next(token)) return 1;
     if (is_open(token)) {
       char close[kTokenBuffer];
-      if (!next(token) || !word_prefix(token, "base_component", 4) || !next(token) || !next(close) ||
+      if (!cluster_next(token) || !word_prefix(token, "base_component", 4) || !cluster_next(token) || !cluster_next(close) ||
           !is_close(close))
         return 1;
       edit.base = find_component(token);
@@ -493,7 +493,7 @@ int cluster_clause(const char* keyword, macro_typ*& m, cluster_edit& edit, bool 
         emit_message("compNotDefine", token);
         return 1;
       }
-      if (!next(token)) return 1;
+      if (!cluster_next(token)) return 1;
     }
     return is_close(token) ? 0 : 1;
   }
@@ -506,7 +506,7 @@ const std::string& last_defined_cluster() { return last_cluster; }
 
 int define_cluster(bool interactive) {
   char token[kTokenBuffer];
-  if (!next(token)) return 1;
+  if (!cluster_next(token)) return 1;
   if (is_open(token) || is_close(token)) {
     emit_message("missingID", "cluster");
     return 1;
@@ -529,7 +529,7 @@ int define_cluster(bool interactive) {
   macro_typ* m = find_cluster(name.c_str());
   cluster_edit edit;
   for (;;) {
-    if (!next(token)) return fail();
+    if (!cluster_next(token)) return fail();
     if (is_close(token)) break;
     if (is_open(token)) continue;
     if (cluster_clause(token, m, edit, existing, interactive) != 0) return fail();

@@ -14,7 +14,7 @@
 
 namespace {
 
-floor_plan_state& state() {
+floor_plan_state& the_floor_plan_state() {
   static floor_plan_state* s = new floor_plan_state;
   return *s;
 }
@@ -88,40 +88,40 @@ bool place_fp_typ::empty() const {
 
 bool floor_plan_reading = false;
 
-const floor_plan_state& floor_plan() { return state(); }
-void set_floor_plan(const floor_plan_state& s) { state() = s; }
-floor_plan_state& floor_plan_edit() { return state(); }
-void reset_floor_plan() { state() = floor_plan_state{}; }
-bool floor_plan_exists() { return !state().rooms.empty() || !state().clusters.empty(); }
+const floor_plan_state& floor_plan() { return the_floor_plan_state(); }
+void set_floor_plan(const floor_plan_state& s) { the_floor_plan_state() = s; }
+floor_plan_state& floor_plan_edit() { return the_floor_plan_state(); }
+void reset_floor_plan() { the_floor_plan_state() = floor_plan_state{}; }
+bool floor_plan_exists() { return !the_floor_plan_state().rooms.empty() || !the_floor_plan_state().clusters.empty(); }
 
 room_typ* find_room(const char* name) {
-  for (room_typ& r : state().rooms)
+  for (room_typ& r : the_floor_plan_state().rooms)
     if (strcasecmp(r.name.c_str(), name) == 0) return &r;
   return nullptr;
 }
 
 macro_typ* find_cluster(const char* name) {
-  for (macro_typ& m : state().clusters)
+  for (macro_typ& m : the_floor_plan_state().clusters)
     if (m.name == name) return &m;
   return nullptr;
 }
 
-place_fp_typ& component_fp(const place_typ* component) { return state().components[component]; }
+place_fp_typ& component_fp(const place_typ* component) { return the_floor_plan_state().components[component]; }
 
 place_fp_typ* component_fp_if_any(const place_typ* component) {
-  auto it = state().components.find(component);
-  return it == state().components.end() ? nullptr : &it->second;
+  auto it = the_floor_plan_state().components.find(component);
+  return it == the_floor_plan_state().components.end() ? nullptr : &it->second;
 }
 
 void release_place_fp_if_empty(const place_typ* component) {
-  auto it = state().components.find(component);
-  if (it != state().components.end() && it->second.empty()) state().components.erase(it);
+  auto it = the_floor_plan_state().components.find(component);
+  if (it != the_floor_plan_state().components.end() && it->second.empty()) the_floor_plan_state().components.erase(it);
 }
 
 // -- rooms -------------------------------------------------------------------------------
 
 void delete_room(const char* name) {
-  floor_plan_state& s = state();
+  floor_plan_state& s = the_floor_plan_state();
   auto it = std::find_if(s.rooms.begin(), s.rooms.end(),
                          [name](const room_typ& r) { return strcasecmp(r.name.c_str(), name) == 0; });
   if (it == s.rooms.end()) return;
@@ -155,7 +155,7 @@ void room_membership(room_typ& room) {
 
 void room_sum_heat(room_typ& room) {
   room.heat = 0.0;
-  for (const auto& [component, fp] : state().components) {
+  for (const auto& [component, fp] : the_floor_plan_state().components) {
     const double power = component->electrical ? component->electrical->power : 0.0;
     if (power > 0.0 && std::find(fp.rooms_in.begin(), fp.rooms_in.end(), room.name) != fp.rooms_in.end())
       room.heat += power;
@@ -236,7 +236,7 @@ int register_room_constraints(room_typ& room) {
 // -- clusters ----------------------------------------------------------------------------
 
 macro_typ* macro_create(const char* name) {
-  floor_plan_state& s = state();
+  floor_plan_state& s = the_floor_plan_state();
   macro_typ m;
   m.name = name;
   // In IC mode a cluster starts grouped.
@@ -253,7 +253,7 @@ place_typ* macro_base_component(const macro_typ& cluster) {
 }
 
 void macro_delete(const char* name, bool full) {
-  floor_plan_state& s = state();
+  floor_plan_state& s = the_floor_plan_state();
   macro_typ* m = find_cluster(name);
   if (!m) return;
   const std::string cluster = m->name;
@@ -299,7 +299,7 @@ void macro_delete(const char* name, bool full) {
 }
 
 void floor_plan_release_component(const place_typ* component) {
-  floor_plan_state& s = state();
+  floor_plan_state& s = the_floor_plan_state();
   for (room_typ& r : s.rooms) {
     r.components.remove(const_cast<place_typ*>(component));
     erase_value(r.height_fit, const_cast<place_typ*>(component));

@@ -57,13 +57,13 @@ struct rule_state {
   std::vector<place_rule_typ*> free_records;
 };
 
-rule_state& state() {
+rule_state& the_rule_state() {
   static auto* s = new rule_state;
   return *s;
 }
 
 place_rule_typ* take_record(const place_rule_typ& from) {
-  rule_state& s = state();
+  rule_state& s = the_rule_state();
   place_rule_typ* r;
   if (!s.free_records.empty()) {
     r = s.free_records.back();
@@ -77,16 +77,16 @@ place_rule_typ* take_record(const place_rule_typ& from) {
 }
 
 void free_record(place_rule_typ*& r) {
-  if (r) state().free_records.push_back(r);
+  if (r) the_rule_state().free_records.push_back(r);
   r = nullptr;
 }
 
 void clear_masks() {
-  for (place_rule_typ*& m : state().masks.side) free_record(m);
+  for (place_rule_typ*& m : the_rule_state().masks.side) free_record(m);
 }
 
 place_rule_typ& mask(int side) {
-  place_rule_typ*& m = state().masks.side[side];
+  place_rule_typ*& m = the_rule_state().masks.side[side];
   if (!m) m = take_record(make_clear());
   return *m;
 }
@@ -217,7 +217,7 @@ int read_spacing(rule_target& t) {
           m.spacing[a][b] = 1;
         }
   }
-  if (!t.pad_body) state().changed = true;
+  if (!t.pad_body) the_rule_state().changed = true;
   return 0;
 }
 
@@ -348,7 +348,7 @@ int read_opposite_side(rule_target& t) {
     r.opposite = on ? (r.opposite | bits) : (r.opposite & ~bits);
     t.mask_of(side).opposite |= bits;
   }
-  state().opposite_read = true;
+  the_rule_state().opposite_read = true;
   return 0;
 }
 
@@ -406,7 +406,7 @@ int parse_statements(rule_target& t, const char* first = nullptr) {
 // Copies into the target pair each cell the statements set.
 void copy_masked(const place_rule_pair& from, place_rule_pair& to) {
   for (int side = 0; side < 2; ++side) {
-    const place_rule_typ* m = state().masks.side[side];
+    const place_rule_typ* m = the_rule_state().masks.side[side];
     if (!m) continue;
     if (!from.side[side]) {
       free_record(to.side[side]);
@@ -430,7 +430,7 @@ using class_table = std::array<place_rule_pair*, 10>;
 place_rule_pair*& class_slot(class_table& table, int type, int smd) {
   return table[static_cast<size_t>(type * 2 + smd)];
 }
-place_rule_pair*& class_slot(int type, int smd) { return class_slot(state().image_classes, type, smd); }
+place_rule_pair*& class_slot(int type, int smd) { return class_slot(the_rule_state().image_classes, type, smd); }
 
 // (object_type image_set type [(image_type pin|smd)]) after "image_set",
 // then the statements, into the board's table or a room's.
@@ -488,7 +488,7 @@ void store_pair_rule(const place_rule_pair& scratch, const std::vector<std::pair
     place_rule_pair& cell = matrix[pair_key(a, b)];
     for (int side = 0; side < 2; ++side) {
       const place_rule_typ* s = scratch.side[side];
-      const place_rule_typ* m = state().masks.side[side];
+      const place_rule_typ* m = the_rule_state().masks.side[side];
       if (!s) continue;
       if (!cell.side[side]) cell.side[side] = plc_new_rule(nullptr);
       place_rule_typ& d = *cell.side[side];
@@ -499,7 +499,7 @@ void store_pair_rule(const place_rule_pair& scratch, const std::vector<std::pair
       for (int i = 0; i < 3; ++i) d.spacing[2][i] = d.spacing[i][2] = low;
     }
   }
-  state().changed = true;
+  the_rule_state().changed = true;
 }
 
 // The statements of a pair rule, after the groups (whose last "(" was read):
@@ -555,8 +555,8 @@ int plc_read_image_image_rule() {
       for (link_typ* l = matched; l; l = l->next)
         // The design's own image, which a pattern may match, has no pins.
         if (static_cast<const image_typ*>(l->item)->pins)
-          pairs.emplace_back(number_of(state().paired_images, static_cast<const image_typ*>(first)),
-                             number_of(state().paired_images, static_cast<const image_typ*>(l->item)));
+          pairs.emplace_back(number_of(the_rule_state().paired_images, static_cast<const image_typ*>(first)),
+                             number_of(the_rule_state().paired_images, static_cast<const image_typ*>(l->item)));
       free_links(matched);
     }
   }
@@ -564,7 +564,7 @@ int plc_read_image_image_rule() {
     emit_message("missingImage");
     return 1;
   }
-  return read_pair_statements(pairs, "image_image_spacing", state().image_pairs);
+  return read_pair_statements(pairs, "image_image_spacing", the_rule_state().image_pairs);
 }
 
 // (family first other ...) (place_rule ...) after "family_family".
@@ -582,10 +582,10 @@ int plc_read_family_family_rule() {
     return 1;
   }
   std::vector<std::pair<int, int>> pairs;
-  const int first = number_of(state().families, names[0]);
-  for (size_t i = 1; i < names.size(); ++i) pairs.emplace_back(first, number_of(state().families, names[i]));
+  const int first = number_of(the_rule_state().families, names[0]);
+  for (size_t i = 1; i < names.size(); ++i) pairs.emplace_back(first, number_of(the_rule_state().families, names[i]));
   if (read_word(token) != 0 || !is_open(token)) return 1;
-  return read_pair_statements(pairs, "family_family_spacing", state().family_pairs);
+  return read_pair_statements(pairs, "family_family_spacing", the_rule_state().family_pairs);
 }
 
 namespace {
@@ -611,50 +611,50 @@ void plc_free_rule_pair_records(place_rule_pair* pair) {
   for (place_rule_typ*& r : pair->side) free_record(r);
 }
 
-place_rule_pair& plc_pcb_rules() { return state().pcb; }
+place_rule_pair& plc_pcb_rules() { return the_rule_state().pcb; }
 
 place_rule_typ* plc_side_rule(const layer_typ* layer) {
-  auto it = state().sides.find(layer);
-  return it == state().sides.end() ? nullptr : it->second;
+  auto it = the_rule_state().sides.find(layer);
+  return it == the_rule_state().sides.end() ? nullptr : it->second;
 }
 
 place_rule_pair* plc_image_class_rules(int type, int smd) { return class_slot(type, smd); }
 
 place_rule_pair* plc_image_rules(const image_typ* image) {
-  auto it = state().images.find(image);
-  return it == state().images.end() ? nullptr : &it->second;
+  auto it = the_rule_state().images.find(image);
+  return it == the_rule_state().images.end() ? nullptr : &it->second;
 }
 
 place_rule_pair* plc_component_rules(const place_typ* component) {
-  auto it = state().components.find(component);
-  return it == state().components.end() ? nullptr : &it->second;
+  auto it = the_rule_state().components.find(component);
+  return it == the_rule_state().components.end() ? nullptr : &it->second;
 }
 
-const std::vector<const image_typ*>& plc_paired_images() { return state().paired_images; }
+const std::vector<const image_typ*>& plc_paired_images() { return the_rule_state().paired_images; }
 
 place_rule_pair* plc_image_pair_rules(const image_typ* a, const image_typ* b) {
-  const auto& list = state().paired_images;
+  const auto& list = the_rule_state().paired_images;
   int i = 0, j = 0;
   for (size_t k = 0; k < list.size(); ++k) {
     if (list[k] == a) i = static_cast<int>(k) + 1;
     if (list[k] == b) j = static_cast<int>(k) + 1;
   }
   if (!i || !j) return nullptr;
-  auto it = state().image_pairs.find(pair_key(i, j));
-  return it == state().image_pairs.end() ? nullptr : &it->second;
+  auto it = the_rule_state().image_pairs.find(pair_key(i, j));
+  return it == the_rule_state().image_pairs.end() ? nullptr : &it->second;
 }
 
-const std::vector<std::string>& plc_families() { return state().families; }
+const std::vector<std::string>& plc_families() { return the_rule_state().families; }
 
 place_rule_pair* plc_family_pair_rules(int a, int b) {
-  auto it = state().family_pairs.find(pair_key(a, b));
-  return it == state().family_pairs.end() ? nullptr : &it->second;
+  auto it = the_rule_state().family_pairs.find(pair_key(a, b));
+  return it == the_rule_state().family_pairs.end() ? nullptr : &it->second;
 }
 
-bool plc_opposite_rules_read() { return state().opposite_read; }
+bool plc_opposite_rules_read() { return the_rule_state().opposite_read; }
 
 void plc_reset_place_rules() {
-  rule_state& s = state();
+  rule_state& s = the_rule_state();
   plc_free_rule_pair_records(&s.pcb);
   for (auto& [layer, r] : s.sides) free_record(r);
   s.sides.clear();
@@ -701,26 +701,26 @@ int plc_read_pcb_place_rule() {
   char token[kTokenBuffer];
   if (read_word(token) != 0 || !is_open(token)) return 1;
   if (read_word(token) != 0) return 1;
-  rule_target t{&state().pcb};
+  rule_target t{&the_rule_state().pcb};
   if (!word_is(token, "object_type")) return parse_statements(t, token);
   if (read_word(token) != 0) return 1;
   if (!std::strcmp(token, "pcb")) {
     if (expect_close("object_type") != 0) return 1;
     return parse_statements(t);
   }
-  if (!std::strcmp(token, "image_set")) return read_image_set_rule(state().image_classes);
+  if (!std::strcmp(token, "image_set")) return read_image_set_rule(the_rule_state().image_classes);
   return 1;
 }
 
 int plc_read_layer_place_rule(layer_typ* layer) {
-  place_rule_typ*& r = state().sides[layer];
+  place_rule_typ*& r = the_rule_state().sides[layer];
   if (!r) r = plc_new_rule(nullptr);
   return plc_read_side_place_rule(r);
 }
 
-int plc_read_image_place_rule(image_typ* image) { return read_owner_rule(state().images[image]); }
+int plc_read_image_place_rule(image_typ* image) { return read_owner_rule(the_rule_state().images[image]); }
 
-int plc_read_component_place_rule(place_typ* component) { return read_owner_rule(state().components[component]); }
+int plc_read_component_place_rule(place_typ* component) { return read_owner_rule(the_rule_state().components[component]); }
 
 namespace {
 
@@ -781,8 +781,8 @@ int32_t plc_body_clearance(const place_typ* a, const place_typ* b, int side) {
 }
 
 place_rule_pair* plc_room_rules(const std::string& room) {
-  auto it = state().rooms.find(room);
-  return it == state().rooms.end() ? nullptr : &it->second;
+  auto it = the_rule_state().rooms.find(room);
+  return it == the_rule_state().rooms.end() ? nullptr : &it->second;
 }
 
 int plc_read_room_place_rule(const std::string& room, const std::string& text) {
@@ -790,14 +790,14 @@ int plc_read_room_place_rule(const std::string& room, const std::string& text) {
   char token[kTokenBuffer];
   int result = 1;
   if (read_word(token) == 0 && is_open(token) && read_word(token) == 0) {
-    rule_target t{&state().rooms[room]};
+    rule_target t{&the_rule_state().rooms[room]};
     if (!word_is(token, "object_type")) {
       result = parse_statements(t, token);
     } else if (read_word(token) == 0) {
       if (!std::strcmp(token, "room")) {
         result = expect_close("object_type") != 0 ? 1 : parse_statements(t);
       } else if (!std::strcmp(token, "room_image_set")) {
-        class_table& table = state().room_classes[room];
+        class_table& table = the_rule_state().room_classes[room];
         result = read_image_set_rule(table);
       }
     }

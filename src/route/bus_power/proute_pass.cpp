@@ -52,7 +52,7 @@ struct saved_fence {
   int32_t xlo, ylo, xhi, yhi;
 };
 
-bool live(const wire_typ* w) { return w->state() != WIRE_DELETED; }
+bool proute_live(const wire_typ* w) { return w->state() != WIRE_DELETED; }
 
 void run_kind() {
   switch (proute.proute_kind) {
@@ -210,7 +210,7 @@ int proute_complete_with_router() {
   int selected = 0;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     for (const wire_typ* w = n->first_wire; w; w = w->next_in_net)
-      if (live(w) && w->isSelected()) ++selected;
+      if (proute_live(w) && w->isSelected()) ++selected;
   if (selected == 0) {
     if (trace_output_on) out_printf("## No wire selected for proute\n");
     return 0;
@@ -267,7 +267,7 @@ bool proute_has_failures(bool test_only) {
   while (net_list_typ* e = *slot) {
     bool failed = false;
     for (const wire_typ* w = e->net->first_wire; w && !failed; w = w->next_in_net)
-      failed = !w->shape && !w->fixed() && live(w);
+      failed = !w->shape && !w->fixed() && proute_live(w);
     if (failed && test_only) return true;
     any = any || failed;
     if (failed) {

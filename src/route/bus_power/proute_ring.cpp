@@ -33,7 +33,7 @@
 
 namespace {
 
-int read_word(char* token) {
+int ring_read_word(char* token) {
   int code = 0;
   return read_token(&code, token, TOKEN_STRIP_QUOTES);
 }
@@ -47,11 +47,11 @@ void add_once(std::vector<T*>* list, T* item) {
 int parse_ring_nets(std::vector<ring_net>* nets, bool* ordered) {
   char token[kTokenBuffer];
   for (;;) {
-    if (read_word(token) != 0) return 1;
+    if (ring_read_word(token) != 0) return 1;
     if (is_close(token)) return 0;
     if (is_open(token)) {
-      if (read_word(token) != 0 || !word_is(token, "ordered")) return 1;
-      if (read_word(token) != 0 || !is_close(token)) return 1;
+      if (ring_read_word(token) != 0 || !word_is(token, "ordered")) return 1;
+      if (ring_read_word(token) != 0 || !is_close(token)) return 1;
       *ordered = true;
       continue;
     }
@@ -70,7 +70,7 @@ int parse_ring_nets(std::vector<ring_net>* nets, bool* ordered) {
 int parse_ring_layers(std::vector<layer_typ*>* layers) {
   char token[kTokenBuffer];
   for (;;) {
-    if (read_word(token) != 0) return 1;
+    if (ring_read_word(token) != 0) return 1;
     if (is_close(token)) return 0;
     layer_typ* l = find_design_layer(token);
     if (!l || l->index == 0) return 1;
@@ -81,7 +81,7 @@ int parse_ring_layers(std::vector<layer_typ*>* layers) {
 int parse_ring_components(std::vector<place_typ*>* components) {
   char token[kTokenBuffer];
   for (;;) {
-    if (read_word(token) != 0) return 1;
+    if (ring_read_word(token) != 0) return 1;
     if (is_close(token)) return 0;
     place_typ* c = find_component(token);
     if (!c) return 1;
@@ -120,19 +120,19 @@ int proute_ring_command() {
   std::vector<place_typ*> components;
   bool ordered = false;
   char token[kTokenBuffer];
-  while (read_word(token) == 0) {
+  while (ring_read_word(token) == 0) {
     if (!is_open(token)) {
       unread_token();
       break;
     }
-    if (read_word(token) != 0) return 1;
+    if (ring_read_word(token) != 0) return 1;
     int r = 0;
     if (word_is(token, "net")) r = parse_ring_nets(&nets, &ordered);
     else if (word_prefix(token, "components", 4)) r = parse_ring_components(&components);
     else if (word_prefix(token, "primary_layer", 4)) r = parse_ring_layers(&primary);
     else if (word_prefix(token, "jumper_layer", 4)) r = parse_ring_layers(&jumper);
     else
-      while (read_word(token) == 0 && !is_close(token)) {
+      while (ring_read_word(token) == 0 && !is_close(token)) {
       }
     if (r != 0) return 1;
   }

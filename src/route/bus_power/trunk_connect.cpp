@@ -21,7 +21,7 @@
 
 namespace {
 
-bool live(const wire_typ* w) { return w->state() != WIRE_DELETED; }
+bool trunk_live(const wire_typ* w) { return w->state() != WIRE_DELETED; }
 
 bool boxes_meet(const shape_typ* a, const shape_typ* b, int32_t grow) {
   return a->xlo - grow <= b->xhi + grow && b->xlo - grow <= a->xhi + grow && a->ylo - grow <= b->yhi + grow &&
@@ -69,7 +69,7 @@ bool terminal_reaches_shape(term_typ* t, term_typ* target, const shape_typ* a) {
     if (s->zlo >= a->zlo && s->zhi <= a->zhi && boxes_meet(s, a, 1)) return true;
   for (const link_typ* l = t->wireLinks(); l; l = l->next) {
     const auto* w = static_cast<const wire_typ*>(l->item);
-    if (!w || !live(w)) continue;
+    if (!w || !trunk_live(w)) continue;
     for (const shape_typ* s = w->shape; s; s = s->next) {
       if (s->xpt == s->xsize && s->ypt == s->ysize) continue;
       if (s->zlo <= a->zlo && a->zlo <= s->zhi && boxes_meet(s, a, 1)) return true;
@@ -90,7 +90,7 @@ int delete_longest_wire(term_typ* a, term_typ* b, bool skip_routed_globally) {
   for (link_typ* l = between; l; l = l->next) {
     auto* w = static_cast<wire_typ*>(l->item);
     if (!w) continue;
-    if (!live(w)) {
+    if (!trunk_live(w)) {
       if (trace_output_on) out_printf("## delete_longest_wire -- deleted wires still exists\n");
       continue;
     }
@@ -119,7 +119,7 @@ bool wired(const wire_typ* w) {
 // The live wire of the net that starts and ends at t.
 wire_typ* loop_at(net_typ* net, const term_typ* t) {
   for (wire_typ* w = net ? net->first_wire : nullptr; w; w = w->next_in_net)
-    if (live(w) && w->termFrom() == t && w->termTo() == t) return w;
+    if (trunk_live(w) && w->termFrom() == t && w->termTo() == t) return w;
   return nullptr;
 }
 
@@ -138,7 +138,7 @@ void replace_trunk_end(shape_typ* a, const term_typ* ta, int direction) {
   list.erase(std::remove(list.begin(), list.end(), a), list.end());
   for (const link_typ* l = ta->wireLinks(); l; l = l->next) {
     auto* w = static_cast<wire_typ*>(l->item);
-    if (!w || !live(w)) continue;
+    if (!w || !trunk_live(w)) continue;
     for (shape_typ* s = w->shape; s; s = s->next) {
       if (!is_path_end(s, ta->x, ta->y) || !is_trunk_width(s)) continue;
       if (std::find(list.begin(), list.end(), s) == list.end()) list.push_back(s);
@@ -161,7 +161,7 @@ int connect_to_trunk(shape_typ* a, term_typ* t, int32_t x, int32_t y, int direct
     if (kind != PROUTE_STRIPE && target_class == 0 && !(ta->isPinOrSmd() && ta->pnet == net)) return 0;
     proute_current_wire = target_class == 3 ? loop_at(net, t) : nullptr;
     if (!loose && !proute_current_wire) {
-      if (wire_typ* w = find_wire_between(net, t, ta); w && live(w)) {
+      if (wire_typ* w = find_wire_between(net, t, ta); w && trunk_live(w)) {
         order_from(w, t);
         mark_for_routing(w);
         proute_current_wire = w;
@@ -173,7 +173,7 @@ int connect_to_trunk(shape_typ* a, term_typ* t, int32_t x, int32_t y, int direct
     // The point terminal the current connection already ends on at the
     // point serves again; else the trunk is teed there.
     wire_typ* current = proute_current_wire;
-    term_typ* end = current && live(current) && current->termFrom() == t ? current->termTo() : nullptr;
+    term_typ* end = current && trunk_live(current) && current->termFrom() == t ? current->termTo() : nullptr;
     if (end && end->node() == XYZ && end->x == x && end->y == y) {
       ta = end;
     } else {
@@ -189,7 +189,7 @@ int connect_to_trunk(shape_typ* a, term_typ* t, int32_t x, int32_t y, int direct
       *joined = true;
       return 1;
     }
-    if (wire_typ* w = find_wire_between(net, ta, t); w && live(w)) {
+    if (wire_typ* w = find_wire_between(net, ta, t); w && trunk_live(w)) {
       if (wired(w)) {
         *joined = true;
         return 1;
@@ -203,7 +203,7 @@ int connect_to_trunk(shape_typ* a, term_typ* t, int32_t x, int32_t y, int direct
     if (net && !net->isPower()) {
       const guide_typ* g = find_guide(net, ta, t);
       const wire_typ* realised = g && g->path ? static_cast<const wire_typ*>(g->path->item) : nullptr;
-      if (realised && live(realised) && wired(realised)) {
+      if (realised && trunk_live(realised) && wired(realised)) {
         *joined = true;
         return 1;
       }

@@ -35,13 +35,13 @@ std::unordered_set<const term_typ*> attached;
 // Nets whose bridges took a weak join type: their cliques are regrouped.
 std::vector<net_typ*> stale_cliques;
 
-bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
+bool conductor_live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
 
 std::vector<wire_typ*> wires_at(term_typ* t) {
   std::vector<wire_typ*> out;
   if (!t->pnet) return out;
   for (wire_typ* w = t->pnet->first_wire; w; w = w->next_in_net)
-    if (live(w) && (w->from == t || w->to == t)) out.push_back(w);
+    if (conductor_live(w) && (w->from == t || w->to == t)) out.push_back(w);
   return out;
 }
 

@@ -43,13 +43,13 @@ bool has_shapes(const term_typ* t) { return t && t->shape; }
 
 const char* name_of(const term_typ* t) { return t && t->name() ? t->name() : ""; }
 
-bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
+bool must_join_live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
 
 // A new wire copies its template's kind: a plain live wire of the net, so
 // that no bridge or joint mark comes with it.
 wire_typ* plain_template(net_typ* net) {
   for (wire_typ* w = net ? net->first_wire : nullptr; w; w = w->next_in_net)
-    if (live(w) && !wire_bridged(w) && w->joinType() == JOIN_NONE) return w;
+    if (must_join_live(w) && !wire_bridged(w) && w->joinType() == JOIN_NONE) return w;
   return nullptr;
 }
 
@@ -58,7 +58,7 @@ wire_typ* plain_template(net_typ* net) {
 // its own bridges.
 bool bridged_already(const term_typ* a, const term_typ* b, int type) {
   for (const wire_typ* w = a->pnet->first_wire; w; w = w->next_in_net)
-    if (live(w) && !w->shape && w->joinType() == type &&
+    if (must_join_live(w) && !w->shape && w->joinType() == type &&
         ((w->from == a && w->to == b) || (w->from == b && w->to == a)))
       return true;
   return false;
@@ -124,7 +124,7 @@ net_typ* session_net_of_group(const std::vector<group_pin>& pins) {
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
     if (n->first_term || !is_must_join_net(n)) continue;
     for (const wire_typ* w = n->first_wire; w; w = w->next_in_net) {
-      if (!live(w) || !w->shape) continue;
+      if (!must_join_live(w) || !w->shape) continue;
       for (const group_pin& g : pins)
         if (has_shapes(g.pin) && wire_ends_on(w, g.pin)) return n;
     }
@@ -309,7 +309,7 @@ void append_net_into(net_typ* source, net_typ* target) {
   for (wire_typ* w = source->first_wire; w; w = w->next_in_net) wires.push_back(w);
   const bool placement_joins = is_must_join_net(source) && listed_with_any_type(target);
   for (wire_typ* w : wires) {
-    if (placement_joins && live(w) && joins_same_name_pins(w)) loosen_bridge(w);
+    if (placement_joins && must_join_live(w) && joins_same_name_pins(w)) loosen_bridge(w);
     irtu_ChangeWireNet(w, target);
   }
   if (kept.count(source)) kept.insert(target);

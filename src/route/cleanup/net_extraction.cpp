@@ -34,7 +34,7 @@ std::unordered_set<const term_typ*> processed;
 int names_given = 0;
 int shorts_reported = 0;
 
-bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
+bool extraction_live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
 
 bool named(const net_typ* n) { return n && !temporary.count(n) && !(n->flags & net_flags::kSpecial); }
 
@@ -159,7 +159,7 @@ void propagate_shape_net(shape_typ* s, term_typ* t, wire_typ* w) {
       net_typ* other = nullptr;
       if (o->objKind() == OBJ_WIRE) {
         wire_typ* ow = o->wire();
-        if (!ow || ow == w || !live(ow)) continue;
+        if (!ow || ow == w || !extraction_live(ow)) continue;
         if (!ow->net()) {
           net_typ* given = assign_wire_net(ow);
           if (!given) {
@@ -205,9 +205,9 @@ void extract_ic_nets() {
   std::vector<wire_typ*> netless;
   for (wire_typ* w = first_netless_wire(); w; w = w->list_link) netless.push_back(w);
   for (wire_typ* w : netless)
-    if (live(w) && !w->net()) assign_wire_net(w);
+    if (extraction_live(w) && !w->net()) assign_wire_net(w);
   for (wire_typ* w : netless)
-    if (live(w)) propagate_wire(w);
+    if (extraction_live(w)) propagate_wire(w);
   for (bool swept = true; swept;) {
     swept = false;
     for (net_typ* n = first_special_net(); n; n = n->next) {
@@ -221,7 +221,7 @@ void extract_ic_nets() {
       }
       std::vector<wire_typ*> wires;
       for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
-        if (live(w)) wires.push_back(w);
+        if (extraction_live(w)) wires.push_back(w);
       for (wire_typ* w : wires) propagate_wire(w);
     }
   }

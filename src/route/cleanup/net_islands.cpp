@@ -71,13 +71,13 @@ class island_sets {
 
 island_sets islands_of_net;
 
-bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
+bool islands_live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
 
 std::vector<wire_typ*> wires_at(const term_typ* t) {
   std::vector<wire_typ*> out;
   if (!t->pnet) return out;
   for (wire_typ* w = t->pnet->first_wire; w; w = w->next_in_net)
-    if (live(w) && (w->from == t || w->to == t)) out.push_back(w);
+    if (islands_live(w) && (w->from == t || w->to == t)) out.push_back(w);
   return out;
 }
 
@@ -142,7 +142,7 @@ using shape_pair = std::pair<const shape_typ*, const shape_typ*>;
 // crosses another wire of its net on a layer away from both wires' ends;
 // none when it crosses none.  The pairs in refused could not be cut.
 std::optional<wire_crossing> crossing_of(wire_typ* w, const std::set<shape_pair>& refused) {
-  if (!live(w) || !w->fixed()) return std::nullopt;
+  if (!islands_live(w) || !w->fixed()) return std::nullopt;
   net_typ* net = w->net();
   for (shape_typ* s = w->shape; s; s = s->next) {
     if (!s->isPath()) continue;
@@ -151,7 +151,7 @@ std::optional<wire_crossing> crossing_of(wire_typ* w, const std::set<shape_pair>
     for (shape_typ* o = zone_search_next(z); o && !found; o = zone_search_next(z)) {
       if (o->objKind() != OBJ_WIRE || !o->isPath() || o->zlo != s->zlo) continue;
       wire_typ* ow = o->wire();
-      if (!ow || ow == w || !live(ow) || ow->net() != net || !shapes_touch(s, o, false)) continue;
+      if (!ow || ow == w || !islands_live(ow) || ow->net() != net || !shapes_touch(s, o, false)) continue;
       if (refused.count({s, o})) continue;
       int32_t px = 0, py = 0;
       // The lines of two segments on one line meet anywhere along it: only a
@@ -180,7 +180,7 @@ int count_wire_islands(net_typ* net) {
   int count = 0;
   for (term_typ* t = net->first_term; t; t = t->pterm) count += 1;
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
-    if (live(w) && w->from && w->to && w->from->pnet == net && w->to->pnet == net &&
+    if (islands_live(w) && w->from && w->to && w->from->pnet == net && w->to->pnet == net &&
         islands_of_net.unite(w->from, w->to))
       --count;
   return count;
@@ -190,7 +190,7 @@ wire_typ* add_bridge_wire(term_typ* a, term_typ* b, net_typ* net) {
   if (!a || !b || !net) return nullptr;
   wire_typ* tmpl = nullptr;
   for (wire_typ* w = net->first_wire; w && !tmpl; w = w->next_in_net)
-    if (live(w) && !wire_bridged(w) && w->joinType() == JOIN_NONE) tmpl = w;
+    if (islands_live(w) && !wire_bridged(w) && w->joinType() == JOIN_NONE) tmpl = w;
   wire_typ* w = irtu_create_wire(a, b, tmpl, true, 0);
   if (!w) return nullptr;
   irtu_WireSetBridged(w, true);
@@ -256,7 +256,7 @@ void tie_junctions_in_pads(net_typ* net) {
   // goes onto the pad.
   std::unordered_map<term_typ*, std::vector<wire_typ*>> ends;
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
-    if (!live(w)) continue;
+    if (!islands_live(w)) continue;
     for (term_typ* e : {w->from, w->to})
       if (e && e->node() == XYZ && !e->isVirtualMember()) ends[e].push_back(w);
   }
@@ -351,13 +351,13 @@ int get_contact(net_typ* net) {
 
 int attach_short(net_typ* net, int islands) {
   bool shaped = false;
-  for (const wire_typ* w = net->first_wire; w && !shaped; w = w->next_in_net) shaped = live(w) && w->shape;
+  for (const wire_typ* w = net->first_wire; w && !shaped; w = w->next_in_net) shaped = islands_live(w) && w->shape;
   if (!shaped) return islands;
   int joins = 0;
   // A junction point of two wires or more is no copper of its own.
   std::unordered_map<const term_typ*, int> wire_ends;
   for (const wire_typ* w = net->first_wire; w; w = w->next_in_net) {
-    if (!live(w)) continue;
+    if (!islands_live(w)) continue;
     if (w->from) ++wire_ends[w->from];
     if (w->to && w->to != w->from) ++wire_ends[w->to];
   }
@@ -403,7 +403,7 @@ int attach_short(net_typ* net, int islands) {
       for (shape_typ* o : hits) {
         if (islands <= 1) break;
         wire_typ* w = o->wire();
-        if (!w || !live(w) || w->net() != net || !w->from || !w->to) continue;
+        if (!w || !islands_live(w) || w->net() != net || !w->from || !w->to) continue;
         if (islands_of_net.same(w->from, r) || w->shieldKind() == ShieldLoop) continue;
         // A wire ending on a pad that r stands on, as a via in a pad, stays
         // with the pad: a read ties such an end to the pad first, and taking
@@ -512,7 +512,7 @@ void join_net_islands() {
 void drop_net_bridge_connections(net_typ* net) {
   std::vector<wire_typ*> bridges;
   for (wire_typ* w = net ? net->first_wire : nullptr; w; w = w->next_in_net) {
-    if (!live(w) || w->shape || w->joinType() != JOIN_NONE || !w->fixed() || !wire_bridged(w)) continue;
+    if (!islands_live(w) || w->shape || w->joinType() != JOIN_NONE || !w->fixed() || !wire_bridged(w)) continue;
     // The bridges of a component's own copper stay: they are made once.
     if (is_component_conductor(w->from) || is_component_conductor(w->to)) continue;
     bridges.push_back(w);

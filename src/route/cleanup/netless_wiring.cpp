@@ -32,7 +32,7 @@ namespace {
 
 constexpr const char* kOrphanNet = "Orphan_net";
 
-bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
+bool netless_live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
 
 const shape_typ* last_shape(const wire_typ* w) {
   const shape_typ* s = w->shape;
@@ -84,9 +84,9 @@ const std::vector<wire_typ*>* netless_wires = nullptr;
 std::vector<wire_typ*> wires_of(const term_typ* t) {
   std::vector<wire_typ*> out;
   for (const link_typ* l = t->wireLinks(); l; l = l->next)
-    if (auto* w = static_cast<wire_typ*>(l->item); live(w)) out.push_back(w);
+    if (auto* w = static_cast<wire_typ*>(l->item); netless_live(w)) out.push_back(w);
   for (wire_typ* w : netless_wires ? *netless_wires : std::vector<wire_typ*>{})
-    if (live(w) && (w->from == t || w->to == t) && std::find(out.begin(), out.end(), w) == out.end())
+    if (netless_live(w) && (w->from == t || w->to == t) && std::find(out.begin(), out.end(), w) == out.end())
       out.push_back(w);
   return out;
 }
@@ -361,7 +361,7 @@ bool claimable(const net_typ* net) { return net && !(net->flags & net_flags::kSp
 net_typ* net_of_wire_at(int32_t x, int32_t y, int layer) {
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     for (const wire_typ* w = n->first_wire; w; w = w->next_in_net) {
-      if (!live(w)) continue;
+      if (!netless_live(w)) continue;
       for (const shape_typ* s = w->shape; s; s = s->next)
         if (layer >= s->zlo && layer <= s->zhi &&
             (s->shapeKind() == PATH ? point_on_path_line(x, y, s) : point_in_shape(s, x, y, 0)))
@@ -450,7 +450,7 @@ void claim_fixed_orphans() {
   net_typ* orphans = nullptr;
   for (auto it = wires.rbegin(); it != wires.rend(); ++it) {
     wire_typ* w = *it;
-    if (w->net() || !live(w) || !w->fixed()) {
+    if (w->net() || !netless_live(w) || !w->fixed()) {
       put_back(w);
       continue;
     }
@@ -478,7 +478,7 @@ net_typ* new_keeping_net() {
 
 void keep_unclaimed_wires() {
   for (wire_typ* w : take_netless_list()) {
-    if (w->net() || !live(w) || !w->shape) continue;
+    if (w->net() || !netless_live(w) || !w->shape) continue;
     // Wires meeting at an end share the special net of the first of them.
     net_typ* net = nullptr;
     for (const term_typ* t : {w->from, w->to})
@@ -492,7 +492,7 @@ void repair_wire_end_terms(net_typ* net, bool end_option) {
   if (!net) return;
   std::vector<wire_typ*> wires;
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
-    if (live(w) && (!w->from || !w->to)) wires.push_back(w);
+    if (netless_live(w) && (!w->from || !w->to)) wires.push_back(w);
   for (wire_typ* w : wires) {
     if (!w->shape) {
       if (!w->fixed()) irtu_delete_wire(w, nullptr, true, true, 0);

@@ -57,7 +57,7 @@ int dangling_power_lines = 0;
 constexpr uint8_t kAttempted = wire_routing_bits::kAttempted;
 
 bool stops_string(const term_typ* t) { return protected_term(t) || real_end(t); }
-bool power_contact(term_typ* t) { return is_plane_terminal(t) != nullptr; }
+bool rip_power_contact(term_typ* t) { return is_plane_terminal(t) != nullptr; }
 
 void grow_box(const box_typ& b) {
   box.xlo = std::min(box.xlo, b.xlo), box.ylo = std::min(box.ylo, b.ylo);
@@ -98,7 +98,7 @@ int via_wires_one_layer(term_typ* via, const wire_typ* skip) {
 // A power via with two wires may be passed when its far terminal is a
 // test point, or a pin on the same plane that the via's copper meets.
 bool power_via_pass_through(term_typ* via, wire_typ* arriving) {
-  if (!via->net() || !via->net()->isPower() || live_wire_count(via) != 2 || !power_contact(via)) {
+  if (!via->net() || !via->net()->isPower() || live_wire_count(via) != 2 || !rip_power_contact(via)) {
     report_unexpected_condition("src/route/cleanup/rip_up", __LINE__,
                                 "!contact->net()->powerNet() || contact->count() != 2 || !contact->powerContact()");
     return false;
@@ -112,7 +112,7 @@ bool power_via_pass_through(term_typ* via, wire_typ* arriving) {
   if (!far) return false;
   if (far->flags2 & term_flags2::kTestpoint) return true;
   if (!far->isMetalPinOrSmd() || protected_term(far)) return false;
-  if (!power_contact(far)) return false;
+  if (!rip_power_contact(far)) return false;
   for (const shape_typ* a = via->shape; a; a = a->next)
     for (const shape_typ* b = far->shape; b; b = b->next)
       if (a->xlo <= b->xhi && b->xlo <= a->xhi && a->ylo <= b->yhi && b->ylo <= a->yhi) return true;
@@ -248,13 +248,13 @@ struct string_walk {
         if (live_wire_count(o) == 1) {
           absorb_junction(o);
           *power_via_end = o;
-          if (power_contact(o)) return;
+          if (rip_power_contact(o)) return;
           if (!unused_pins_net(n)) {
             if (view_engr && count_limited_message(&dangling_power_lines, 20))
               out_printf("## Dangling power via not a power terminal %d %d\n", o->x, o->y);
             return;
           }
-        } else if (power_contact(o)) {
+        } else if (rip_power_contact(o)) {
           if (live_wire_count(o) != 2 || !power_via_pass_through(o, current)) return;
           *power_via_end = o;
         }
@@ -562,7 +562,7 @@ bool route_from_far_end(const wire_typ* replacement, const wire_typ* old_connect
   term_typ* from = replacement->from;
   term_typ* to = replacement->to;
   if (!power && !old_connection->shape && (old_connection->routing_byte & kAttempted)) return true;
-  if (power && from && to && power_contact(from) && !power_contact(to)) return true;
+  if (power && from && to && rip_power_contact(from) && !rip_power_contact(to)) return true;
   auto half_perimeter = [](const term_typ* t) -> int64_t {
     if (!t || !t->shape) return 0;
     box_typ b = *t->shape;

@@ -32,7 +32,7 @@ using namespace cleanup;
 
 namespace {
 
-constexpr const char* kUnit = "src/route/cleanup/tjunction";
+constexpr const char* kTjunctionUnit = "src/route/cleanup/tjunction";
 
 int already_term_lines = 0;
 int project_lines = 0;
@@ -467,7 +467,7 @@ wire_typ* join_wires_through_junctions(wire_typ* start) {
 void merge_net_wiring(net_typ* net, bool zoned) {
   if (!net || net->fixed()) return;
   if (cleanup_wire_debug) show_net(net, "Net before merge");
-  change_rounds rounds(kUnit, __LINE__, "merge_net_wiring", 1000);
+  change_rounds rounds(kTjunctionUnit, __LINE__, "merge_net_wiring", 1000);
   // The route passes leave doubled runs to the clean passes and to the tidy
   // of wiring read in: a junction moved while they route changes what later
   // connections rip up from and tee into, and real boards took other ways.
@@ -546,7 +546,7 @@ void dominant_global_path(wire_typ* wire) {
     while (i < groups.size() && groups[i].path != w->reference) ++i;
     if (i == groups.size()) {
       if (static_cast<int>(groups.size()) >= kMaxGroups) {
-        report_unexpected_condition(kUnit, __LINE__, "index >= MAX_CNT -1");
+        report_unexpected_condition(kTjunctionUnit, __LINE__, "index >= MAX_CNT -1");
         break;
       }
       groups.push_back({w->reference, 0});

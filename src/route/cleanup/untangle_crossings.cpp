@@ -44,7 +44,7 @@ struct untangle_state {
   shape_typ* marker = nullptr;
 } state;
 
-int conflict_count(const shape_typ* s) { return s->check_marks >> 4; }
+int untangle_conflict_count(const shape_typ* s) { return s->check_marks >> 4; }
 
 // The markers of the last check that still exist: a move deletes the
 // segments it replaces, and with them the markers that named them.
@@ -236,9 +236,9 @@ int double_cross(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ* s2) {
   shape_typ *q = nullptr, *s = nullptr;
   untangle_point p2;
   for (shape_typ* a : segs1) {
-    if (conflict_count(a) == 0) continue;
+    if (untangle_conflict_count(a) == 0) continue;
     for (shape_typ* b : segs2) {
-      if ((a == s1 && b == s2) || conflict_count(b) == 0) continue;
+      if ((a == s1 && b == s2) || untangle_conflict_count(b) == 0) continue;
       if (untangle_dir_class(a->dir()) == untangle_dir_class(b->dir()) || !shapes_touch(a, b, false)) continue;
       if (!crossing_on_both(a, b, &p2) || p2 == p1) continue;
       q = a, s = b;
@@ -249,8 +249,8 @@ int double_cross(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ* s2) {
   if (!q) return 0;
   if (trace_output_on && (both_diagonal_or_none(s1, s2) || both_diagonal_or_none(q, s)))
     out_printf("## double_cross: diag crossing diag\n");
-  if ((conflict_count(s1) >= kCrowdedSegment && conflict_count(q) >= kCrowdedSegment) ||
-      (conflict_count(s2) >= kCrowdedSegment && conflict_count(s) >= kCrowdedSegment))
+  if ((untangle_conflict_count(s1) >= kCrowdedSegment && untangle_conflict_count(q) >= kCrowdedSegment) ||
+      (untangle_conflict_count(s2) >= kCrowdedSegment && untangle_conflict_count(s) >= kCrowdedSegment))
     return 0;
   untangle_pieces h1, h2;
   if (!split_wire_at_crossings(path1, index_of(segs1, s1), p1, index_of(segs1, q), p2, 2, &h1) ||

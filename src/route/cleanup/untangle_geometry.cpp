@@ -81,15 +81,15 @@ constexpr int kDetourCode[6][8][8] = {
 
 int32_t half_floor(int64_t v) { return static_cast<int32_t>(v >> 1); }
 
-int64_t manhattan(const untangle_point& a, const untangle_point& b) {
+int64_t untangle_manhattan(const untangle_point& a, const untangle_point& b) {
   return std::llabs(static_cast<int64_t>(a.x) - b.x) + std::llabs(static_cast<int64_t>(a.y) - b.y);
 }
 
 // The box of the centre lines of two consecutive segments.
-struct extent {
+struct untangle_extent {
   int32_t xlo, ylo, xhi, yhi;
 };
-extent joint_extent(const untangle_point& a, const untangle_point& j, const untangle_point& b) {
+untangle_extent joint_extent(const untangle_point& a, const untangle_point& j, const untangle_point& b) {
   return {std::min({a.x, j.x, b.x}), std::min({a.y, j.y, b.y}), std::max({a.x, j.x, b.x}),
           std::max({a.y, j.y, b.y})};
 }
@@ -200,7 +200,7 @@ bool split_wire_at_crossings(const untangle_path& path, int seg1, untangle_point
   untangle_point a = p1, b = p2;
   if (seg1 == seg2) {
     // Both on one segment: the nearer to its start cuts first.
-    if (manhattan(path[seg1], p2) < manhattan(path[seg1], p1)) std::swap(a, b);
+    if (untangle_manhattan(path[seg1], p2) < untangle_manhattan(path[seg1], p1)) std::swap(a, b);
   } else if (seg2 < seg1) {
     std::swap(first, second);
     std::swap(a, b);
@@ -297,7 +297,7 @@ int kink_at_joint(untangle_path* path, int joint, int32_t d, const kink_env& env
   untangle_point q0{coordinate(e.code[0], j.x, q1.x, true), coordinate(e.code[1], j.y, q1.y, false)};
   untangle_point q2 = j;
   if (e.kind == 3) q2 = {coordinate(e.code[4], j.x, q1.x, true), coordinate(e.code[5], j.y, q1.y, false)};
-  const extent box = joint_extent(a0, j, b1);
+  const untangle_extent box = joint_extent(a0, j, b1);
   const bool q0_out = beyond(e.code[0], q0.x, box.xlo, box.xhi) || beyond(e.code[1], q0.y, box.ylo, box.yhi);
   const bool q2_out =
       e.kind == 3 && (beyond(e.code[4], q2.x, box.xlo, box.xhi) || beyond(e.code[5], q2.y, box.ylo, box.yhi));

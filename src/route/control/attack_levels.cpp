@@ -42,7 +42,7 @@ int setting_or(const char* name, int fallback) {
 
 bool wire_selected_for_routing(const wire_typ* w, bool selection) { return !selection || w->isSelected(); }
 
-bool any_wire_selected() {
+bool attack_any_wire_selected() {
   net_iter it;
   for (net_typ* n = it.first(false); n; n = it.next())
     for (const wire_typ* w = n->first_wire; w; w = w->next_in_net)
@@ -61,7 +61,7 @@ const attack_counts& last_attack_counts() { return counts; }
 
 int attack_level_setup() {
   counts = {};
-  const bool selection = any_wire_selected();
+  const bool selection = attack_any_wire_selected();
   net_iter it;
   for (net_typ* n = it.first(false); n; n = it.next()) {
     for (const wire_typ* w = n->first_wire; w; w = w->next_in_net) {

@@ -30,13 +30,13 @@
 
 namespace {
 
-constexpr int kPhaseInitial = 1, kPhaseConverge = 2, kPhaseClean = 3;
+constexpr int kLengthPhaseInitial = 1, kLengthPhaseConverge = 2, kLengthPhaseClean = 3;
 
 int32_t window_max_slack = kLengthUnset;
 int32_t window_min_slack = kLengthUnset;
 int reject_trace_count = 0;
 
-const char* net_name_of(const wire_typ* c) {
+const char* length_net_name_of(const wire_typ* c) {
   const net_typ* n = c ? c->net_ : nullptr;
   return n && n->name ? n->name : "";
 }
@@ -82,7 +82,7 @@ int sets_with_minimum(const wire_typ* connection) {
 // conflicts forbidden so that the detour does not go through other wiring.
 void route_longer(wire_typ* connection) {
   route_cost_table& c = route_costs;
-  if (trace_output_on) out_printf("## routing %s longer\n", net_name_of(connection));
+  if (trace_output_on) out_printf("## routing %s longer\n", length_net_name_of(connection));
   connection_lengths.route_longer = true;
   c.bend = 1;
   c.extra_away = 0.0;
@@ -99,7 +99,7 @@ void route_longer(wire_typ* connection) {
 
 void relax_for_longer_route(wire_typ* connection) {
   route_cost_table& c = route_costs;
-  if (trace_output_on) out_printf("## relaxing costs to get longer route on %s\n", net_name_of(connection));
+  if (trace_output_on) out_printf("## relaxing costs to get longer route on %s\n", length_net_name_of(connection));
   c.per_unit_length = 0.0;
   c.move_away = 0;
   c.bend = 1;
@@ -110,7 +110,7 @@ void relax_for_longer_route(wire_typ* connection) {
 
 void add_length_fence(wire_typ* connection) {
   connection_lengths.length_fence = true;
-  if (trace_output_on) out_printf("## adding length fence for %s\n", net_name_of(connection));
+  if (trace_output_on) out_printf("## adding length fence for %s\n", length_net_name_of(connection));
 }
 
 // The window's owner terminals against the connection's ends: 0 the same
@@ -228,7 +228,7 @@ void count_net_bends_and_vias(wire_typ* connection) {
 void set_length_costs(bool had_conflicts, bool too_long, bool too_short) {
   length_limit_state& L = connection_lengths;
   route_cost_table& c = route_costs;
-  const bool clean = route_attempt.phase == kPhaseClean;
+  const bool clean = route_attempt.phase == kLengthPhaseClean;
   const int32_t P = c.crossing;
   int32_t X, S, B, I;
   bool toward_max = true;
@@ -236,7 +236,7 @@ void set_length_costs(bool had_conflicts, bool too_long, bool too_short) {
     if (too_long) {
       X = clean ? 100 : std::max(2 * P, P + 100);
       S = 0;
-      B = clean ? 50 : (route_attempt.phase == kPhaseInitial || L.strict_length) ? 200 : 0;
+      B = clean ? 50 : (route_attempt.phase == kLengthPhaseInitial || L.strict_length) ? 200 : 0;
       I = 50;
     } else if (too_short) {
       X = clean ? 2048 : 50;
@@ -323,13 +323,13 @@ void length_route_setup(wire_typ* connection, bool deadlock, int pass_mode, int 
   const bool too_long = length_value_set(max_slack) && max_slack < 0;
   const bool too_short = length_value_set(min_slack) && min_slack < 0 && !route_attempt.pair_routing;
   const int phase = route_attempt.phase;
-  if (phase == kPhaseInitial) {
+  if (phase == kLengthPhaseInitial) {
     set_length_costs(had_conflicts, too_long, too_short);
-  } else if (phase == kPhaseConverge) {
+  } else if (phase == kLengthPhaseConverge) {
     if (attack_level >= 90 && length_value_set(max_slack) && max_slack > 0 && had_conflicts &&
         sets_with_minimum(connection) < 5 && draw() < 0.3333) {
       reset_length_rule_state();
-      if (trace_output_on) out_printf("## ignoring length during routing for %s\n", net_name_of(connection));
+      if (trace_output_on) out_printf("## ignoring length during routing for %s\n", length_net_name_of(connection));
     } else if (too_long && had_conflicts) {
       widen_length_maxima();
     } else if ((too_long && L.over_max && !had_conflicts) || (too_long && L.over_max_single)) {
@@ -347,7 +347,7 @@ void length_route_setup(wire_typ* connection, bool deadlock, int pass_mode, int 
       }
     }
     set_length_costs(had_conflicts, too_long, too_short);
-  } else if (phase == kPhaseClean) {
+  } else if (phase == kLengthPhaseClean) {
     relax_length_maxima(connection, 1.0);
     set_length_costs(had_conflicts, too_long, too_short);
   }
@@ -469,11 +469,11 @@ bool qualify_min_max(wire_typ* new_wiring, bool old_had_conflicts, bool last_pas
   if (length_value_set(max_slack) && length_value_set(min_slack) &&
       static_cast<int64_t>(max_slack) + min_slack == 0)
     return true;
-  if (route_attempt.phase != kPhaseClean && route_attempt.attack_level <= 74) return true;
+  if (route_attempt.phase != kLengthPhaseClean && route_attempt.attack_level <= 74) return true;
   if (length_value_set(old_max) && old_max < 0 && length_value_set(max_slack) && max_slack >= old_max) return true;
   if (length_value_set(old_min) && old_min < 0 && length_value_set(min_slack) && min_slack >= old_min) return true;
   if (trace_output_on && reject_trace_count++ < 25)
-    out_printf("## qualify_min_max: taking old wiring[%s] %d %d %d %d\n", net_name_of(new_wiring), old_max, old_min,
+    out_printf("## qualify_min_max: taking old wiring[%s] %d %d %d %d\n", length_net_name_of(new_wiring), old_max, old_min,
                max_slack, min_slack);
   return false;
 }

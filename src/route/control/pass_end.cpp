@@ -59,7 +59,7 @@ void finish_nets_after_pass() {
 namespace {
 
 // The pass kind of the corner passes, as the checker and criticize read it.
-constexpr int kMitringPassKind = 5;
+constexpr int kPassEndMitringKind = 5;
 
 // The clean-up after routing (dangling wires, unneeded vias, Vs, notches,
 // pad-exit jogs, merged points) belongs where routing looks back on its
@@ -145,7 +145,7 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
     // Under criticize-as-check the sequence sees the corner passes' kind,
     // so that it leaves the vias' spans alone and merges no exits.
     const int saved_kind = router_pass_kind;
-    if (criticize_as_check) router_pass_kind = kMitringPassKind;
+    if (criticize_as_check) router_pass_kind = kPassEndMitringKind;
     criticize(1);
     router_pass_kind = saved_kind;
     // The sequence cuts notches and Vs, which may take a wire below the

@@ -36,7 +36,7 @@
 namespace {
 
 int err_trace_count = 0;
-int reject_trace_count = 0;
+int attempt_reject_trace_count = 0;
 
 bool point_inside_route_box(int32_t x, int32_t y) {
   const design_box b = signal_boundary_box();
@@ -326,11 +326,11 @@ bool wire_attempt(wire_typ* connection, term_typ* from, term_typ* to, bool old_h
                                      route_costs.wire_to_via_clearance >= kForbidCost &&
                                      route_costs.via_to_wire_clearance >= kForbidCost;
     if (success && conflicts_forbidden && !no_rejection && !new_wiring_clean(chain)) {
-      if (trace_output_on && reject_trace_count++ < 50) out_printf("## clean created violations\n");
+      if (trace_output_on && attempt_reject_trace_count++ < 50) out_printf("## clean created violations\n");
       success = false;
     }
     if (success && rtram_err_run_wire(chain, false, true) != 0) {
-      if (trace_output_on && reject_trace_count++ < 50) out_printf("## remove all_angle or bad path\n");
+      if (trace_output_on && attempt_reject_trace_count++ < 50) out_printf("## remove all_angle or bad path\n");
       success = false;
     }
     if (!success && !out.draw_failed) discard_new_wiring(connection, chain, from, to);

@@ -41,7 +41,7 @@ randomizer& tie_draws() {
   return r;
 }
 
-int cost_limit() { return route_costs.cost_limit; }
+int breakout_cost_limit() { return route_costs.cost_limit; }
 
 int32_t via_half_size(const term_typ* v) {
   int32_t size = 0;
@@ -56,7 +56,7 @@ void direction_vector(int dir, int* dx, int* dy) {
   *dx = table[dir][0], *dy = table[dir][1];
 }
 
-int32_t manhattan(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+int32_t breakout_manhattan(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
   const long long d = std::llabs(static_cast<long long>(ax) - bx) + std::llabs(static_cast<long long>(ay) - by);
   return static_cast<int32_t>(std::min<long long>(d, INT32_MAX));
 }
@@ -118,7 +118,7 @@ int breakout_too_long(const probe_typ* x, int32_t px, int32_t py) {
   while (const probe_typ* q = as_probe(const_cast<shape_typ*>(up))) {
     int32_t nx = cx, ny = cy;
     rtrprb_nearest_point(q, &nx, &ny);
-    sum += manhattan(cx, cy, nx, ny);
+    sum += breakout_manhattan(cx, cy, nx, ny);
     cx = nx, cy = ny;
     if (q->dir() == DIR_NONE) {
       if (sum > limit) return 1;
@@ -131,7 +131,7 @@ int breakout_too_long(const probe_typ* x, int32_t px, int32_t py) {
   if (up) {
     int32_t lx = up->xpt, ly = up->ypt;
     if (up->objKind() == OBJ_TERM && up->term()) lx = up->term()->x, ly = up->term()->y;
-    sum += manhattan(cx, cy, lx, ly);
+    sum += breakout_manhattan(cx, cy, lx, ly);
   }
   if (sum > limit) return 1;
   int dx, dy;
@@ -156,10 +156,10 @@ void fanout_distance_cost(probe_typ* x, int32_t px, int32_t py) {
   // its distance from the pin when the target lies far off (the whole
   // distance to a far end would price every site beyond the search's
   // limit).
-  long long along = manhattan(px, py, breakout.target_x, breakout.target_y);
+  long long along = breakout_manhattan(px, py, breakout.target_x, breakout.target_y);
   if (pin)
-    along = (static_cast<long long>(manhattan(px, py, pin->x, pin->y)) + along -
-             manhattan(pin->x, pin->y, breakout.target_x, breakout.target_y)) / 2;
+    along = (static_cast<long long>(breakout_manhattan(px, py, pin->x, pin->y)) + along -
+             breakout_manhattan(pin->x, pin->y, breakout.target_x, breakout.target_y)) / 2;
   int cost = static_cast<int>(std::max<long long>(along, 0) / unit);
   if (breakout.fanout_mode && pin) {
     const int32_t near = pseudo_inch / 100;
@@ -224,7 +224,7 @@ void breakout_via_probes(probe_typ* chain, int32_t s, const term_typ* v) {
     if (previous && previous->xlo == x->xlo && previous->ylo == x->ylo && previous->xhi == x->xhi &&
         previous->yhi == x->yhi)
       continue;
-    if (x->cost > cost_limit()) continue;
+    if (x->cost > breakout_cost_limit()) continue;
     int32_t px = x->xpt, py = x->ypt;
     rtrprb_nearest_point(x, &px, &py);
     int32_t gx, gy;
@@ -281,7 +281,7 @@ void breakout_via_probes(probe_typ* chain, int32_t s, const term_typ* v) {
     }
     if (log_level > 3) rtrprb_print_probe(" breakout via probe ", x);
     int k = free_candidate ? 0 : x->cost;
-    if (k > cost_limit()) continue;
+    if (k > breakout_cost_limit()) continue;
     if ((breakout.fanout_mode || testpoint_insertion_active) && breakout_too_long(x, px, py)) continue;
     if (breakout.via_box_active) {
       auto beyond = [](int64_t d) { return d > 0 ? d : 0; };
@@ -290,20 +290,20 @@ void breakout_via_probes(probe_typ* chain, int32_t s, const term_typ* v) {
       for (int64_t d : sides)
         if (d > 0) k = static_cast<int>(std::min<int64_t>(kDeadCost, k + static_cast<int64_t>(d * breakout.per_unit_cost + breakout.fixed_cost)));
     }
-    if (k > cost_limit()) continue;
+    if (k > breakout_cost_limit()) continue;
     const int t = x->zpt == x->zhi ? x->zlo : x->zhi;
     const probe_typ* parent = x->parentProbe();
     const int32_t d = target_distance(parent ? parent : x, px, py);
     bool wins = true;
-    if (k == cost_limit() && maze.target_probe && !layer_span_inside(t, x->zpt, breakout.best_layer)) {
+    if (k == breakout_cost_limit() && maze.target_probe && !layer_span_inside(t, x->zpt, breakout.best_layer)) {
       const probe_typ* best = maze.target_probe;
       const long long pairs[4][2] = {
           {best->zhi - best->zlo, x->zhi - x->zlo},
           {breakout.best_distance, d},
-          {breakout.fanout_pin ? manhattan(breakout.fanout_pin->x, breakout.fanout_pin->y, breakout.best_x, breakout.best_y) : 0,
-           breakout.fanout_pin ? manhattan(breakout.fanout_pin->x, breakout.fanout_pin->y, px, py) : 0},
-          {manhattan(breakout.target_x, breakout.target_y, breakout.best_x, breakout.best_y),
-           manhattan(breakout.target_x, breakout.target_y, px, py)}};
+          {breakout.fanout_pin ? breakout_manhattan(breakout.fanout_pin->x, breakout.fanout_pin->y, breakout.best_x, breakout.best_y) : 0,
+           breakout.fanout_pin ? breakout_manhattan(breakout.fanout_pin->x, breakout.fanout_pin->y, px, py) : 0},
+          {breakout_manhattan(breakout.target_x, breakout.target_y, breakout.best_x, breakout.best_y),
+           breakout_manhattan(breakout.target_x, breakout.target_y, px, py)}};
       const int compared = breakout.fanout_mode ? 4 : 1;
       int i = 0;
       while (i < compared && pairs[i][0] == pairs[i][1]) ++i;

@@ -73,7 +73,7 @@ bool chains_meet(const shape_typ* chain, const term_typ* t) {
   return false;
 }
 
-bool marked(const shape_typ* s) { return s->mazeSourceMark() || s->mazeTargetMark(); }
+bool maze_marked(const shape_typ* s) { return s->mazeSourceMark() || s->mazeTargetMark(); }
 
 void set_side_mark(shape_typ* s, int side, bool on) {
   if (side == kMarkSourceSide) s->setMazeSourceMark(on);
@@ -94,7 +94,7 @@ bool layers_allow_seed(const term_typ*) { return false; }
 
 bool sloped(const shape_typ* s) { return s->shapeKind() == TRAPEZOID || s->shapeKind() == TRIANGLE; }
 
-int segment_length(const shape_typ* s) {
+int marking_segment_length(const shape_typ* s) {
   const int64_t len = std::llabs(static_cast<int64_t>(s->xsize) - s->xpt) + std::llabs(static_cast<int64_t>(s->ysize) - s->ypt);
   return static_cast<int>(std::min<int64_t>(len, INT_MAX));
 }
@@ -237,7 +237,7 @@ bool mark_term_shapes(int action, term_typ* term, int side) {
     if (!shape_in_maze_window(s)) continue;
     if (s->isPath() && s->polygonShape()) continue;
     if (s->isFixedTermShape() || s->connect()) continue;
-    if (action != MARK_CLEAR && marked(s)) continue;
+    if (action != MARK_CLEAR && maze_marked(s)) continue;
     if (term->isVia() && layer_forbids_tjunctions(s->zlo)) continue;
     if (!handled) build_escape_windows(term, side, 0);
     handled = true;
@@ -346,7 +346,7 @@ shape_typ* split_path_shape(shape_typ* shape, int32_t x, int32_t y) {
 }
 
 bool split_shape_at_length(shape_typ* s, int32_t length) {
-  if (!s || s->dir() < DIR_N || s->dir() > DIR_W || length <= 0 || length >= segment_length(s)) return false;
+  if (!s || s->dir() < DIR_N || s->dir() > DIR_W || length <= 0 || length >= marking_segment_length(s)) return false;
   const int dx = s->xsize > s->xpt ? 1 : s->xsize < s->xpt ? -1 : 0;
   const int dy = s->ysize > s->ypt ? 1 : s->ysize < s->ypt ? -1 : 0;
   split_path_shape(s, s->xpt + dx * length, s->ypt + dy * length);
@@ -372,20 +372,20 @@ int32_t mark_wire_shapes(int action, shape_typ* first, int side, int32_t used, i
       break;
     }
     if (!shape_in_maze_window(s) || s->fixed() || s->connect() || s->dir() >= 9) continue;
-    if (action != MARK_CLEAR && marked(s)) continue;
+    if (action != MARK_CLEAR && maze_marked(s)) continue;
     const int dir = s->dir();
     if (dir >= DIR_NE) {
       if (diagonal_mode_on() && action != MARK_SEED_ONLY) set_side_mark(s, side, true);
       continue;
     }
     int cost = seeding.base_cost;
-    const int32_t len = finite ? segment_length(s) : 0;
+    const int32_t len = finite ? marking_segment_length(s) : 0;
     if (finite && static_cast<int64_t>(used) + len > budget) {
       int32_t unit = budget;
       if (budget < 1) unit = std::max(1, 2 * s->diameter);
       const int32_t offset = used < budget ? used : used % unit;
       split_shape_for_marking(s, offset, unit, len);
-      const int64_t reach = static_cast<int64_t>(used) + segment_length(s);
+      const int64_t reach = static_cast<int64_t>(used) + marking_segment_length(s);
       cost = marking_cost(static_cast<int32_t>(std::min<int64_t>(reach, INT_MAX)), budget) * seeding.cost_factor +
              seeding.base_cost;
       if (cost > 2047) {
@@ -399,7 +399,7 @@ int32_t mark_wire_shapes(int action, shape_typ* first, int side, int32_t used, i
         set_side_mark(s, side, true);
         if (pair_marks.reachLimited()) {
           trim_to_pair_reach(first, s);
-          if (!marked(s)) break;
+          if (!maze_marked(s)) break;
         }
         if (seeding_side(side)) queue_marking_seed(s, side, cost);
         break;
@@ -415,7 +415,7 @@ int32_t mark_wire_shapes(int action, shape_typ* first, int side, int32_t used, i
         set_side_mark(s, side, false);
         break;
     }
-    if (finite) used = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(used) + segment_length(s), INT_MAX));
+    if (finite) used = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(used) + marking_segment_length(s), INT_MAX));
   }
   if (stopped && !seeding.cost_capped && finite && used <= budget) used = budget + 1;
   return used;
@@ -500,7 +500,7 @@ void drop_unmarked_seeds() {
   marking_seed** link = &seed_queue;
   while (*link) {
     marking_seed* e = *link;
-    if (!marked(e->shape)) {
+    if (!maze_marked(e->shape)) {
       *link = e->next;
       delete e;
     } else {
@@ -544,7 +544,7 @@ bool linked_to_shield_wire(const term_typ* t) {
 
 bool chain_has_mark(const shape_typ* chain) {
   for (const shape_typ* s = chain; s; s = s->next)
-    if (marked(s)) return true;
+    if (maze_marked(s)) return true;
   return false;
 }
 
@@ -563,7 +563,7 @@ bool via_meets_unmarked_end(const term_typ* via) {
   for (const link_typ* l = via->wireLinks(); l; l = l->next) {
     const auto* w = static_cast<const wire_typ*>(l->item);
     for (const shape_typ* s = w ? w->shape : nullptr; s; s = s->next)
-      if (!marked(s) && ((s->xpt == via->x && s->ypt == via->y) || (s->xsize == via->x && s->ysize == via->y)))
+      if (!maze_marked(s) && ((s->xpt == via->x && s->ypt == via->y) || (s->xsize == via->x && s->ysize == via->y)))
         return true;
   }
   return false;

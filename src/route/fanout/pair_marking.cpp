@@ -23,17 +23,17 @@ pair_marking_state pair_marks;
 
 namespace {
 
-int64_t manhattan(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+int64_t pair_manhattan(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   return std::llabs(static_cast<int64_t>(x1) - x2) + std::llabs(static_cast<int64_t>(y1) - y2);
 }
 
-bool marked(const shape_typ* s) { return s->mazeSourceMark() || s->mazeTargetMark(); }
+bool pair_marked(const shape_typ* s) { return s->mazeSourceMark() || s->mazeTargetMark(); }
 
 // The remaining reach at a point: the smaller over the reference points.
 int64_t reach_left(int32_t x, int32_t y) {
-  int64_t left = static_cast<int64_t>(pair_marks.reach1) - manhattan(x, y, pair_marks.ref1_x, pair_marks.ref1_y);
+  int64_t left = static_cast<int64_t>(pair_marks.reach1) - pair_manhattan(x, y, pair_marks.ref1_x, pair_marks.ref1_y);
   if (pair_marks.secondReach())
-    left = std::min(left, static_cast<int64_t>(pair_marks.reach2) - manhattan(x, y, pair_marks.ref2_x, pair_marks.ref2_y));
+    left = std::min(left, static_cast<int64_t>(pair_marks.reach2) - pair_manhattan(x, y, pair_marks.ref2_x, pair_marks.ref2_y));
   return left;
 }
 
@@ -84,8 +84,8 @@ void grow_window(const shape_typ* s) {
 
 bool within_pair_reach(int32_t x, int32_t y) {
   if (!pair_marks.reachLimited()) return true;
-  if (manhattan(x, y, pair_marks.ref1_x, pair_marks.ref1_y) > pair_marks.reach1) return false;
-  return !pair_marks.secondReach() || manhattan(x, y, pair_marks.ref2_x, pair_marks.ref2_y) <= pair_marks.reach2;
+  if (pair_manhattan(x, y, pair_marks.ref1_x, pair_marks.ref1_y) > pair_marks.reach1) return false;
+  return !pair_marks.secondReach() || pair_manhattan(x, y, pair_marks.ref2_x, pair_marks.ref2_y) <= pair_marks.reach2;
 }
 
 bool wire_on_partner_path(const wire_typ* wire) { return wire && wire_in_llist(wire, pair_marks.partner_path); }
@@ -166,20 +166,20 @@ void set_pair_reach(term_typ* from, term_typ* to, wire_typ*, net_typ* net) {
     return;
   }
   pair_marks.ref1_x = x1, pair_marks.ref1_y = y1;
-  pair_marks.reach1 = static_cast<int32_t>(std::min<int64_t>(manhattan(term->x, term->y, x1, y1) + len1, INT_MAX));
+  pair_marks.reach1 = static_cast<int32_t>(std::min<int64_t>(pair_manhattan(term->x, term->y, x1, y1) + len1, INT_MAX));
   if (len2 != INT_MAX) {
     pair_marks.ref2_x = x2, pair_marks.ref2_y = y2;
-    pair_marks.reach2 = static_cast<int32_t>(std::min<int64_t>(manhattan(term->x, term->y, x2, y2) + len2, INT_MAX));
+    pair_marks.reach2 = static_cast<int32_t>(std::min<int64_t>(pair_manhattan(term->x, term->y, x2, y2) + len2, INT_MAX));
   }
 }
 
 void trim_to_pair_reach(shape_typ* first_shape, shape_typ* shape) {
   (void)first_shape;
-  if (!shape || !marked(shape) || !pair_marks.reachLimited() || shape->dir() > DIR_W) return;
+  if (!shape || !pair_marked(shape) || !pair_marks.reachLimited() || shape->dir() > DIR_W) return;
   const int64_t m = reach_left(shape->xpt, shape->ypt);
   const int64_t o = reach_left(shape->xsize, shape->ysize);
   if (m >= 0 && o >= 0) return;
-  const int64_t length = manhattan(shape->xpt, shape->ypt, shape->xsize, shape->ysize);
+  const int64_t length = pair_manhattan(shape->xpt, shape->ypt, shape->xsize, shape->ysize);
   if (length + m + o <= 0) {
     unmark_shape(shape);
     return;
@@ -194,13 +194,13 @@ void trim_to_pair_reach(shape_typ* first_shape, shape_typ* shape) {
   shape_typ* kept = shape;
   if (m < 0) {
     // The piece before the moved start is out of reach.
-    const int32_t cut = static_cast<int32_t>(manhattan(shape->xpt, shape->ypt, start_x, start_y));
+    const int32_t cut = static_cast<int32_t>(pair_manhattan(shape->xpt, shape->ypt, start_x, start_y));
     split_shape_at_length(shape, cut);
     unmark_shape(shape);
     kept = shape->next;
   }
   if (o < 0 && kept) {
-    const int32_t cut = static_cast<int32_t>(manhattan(kept->xpt, kept->ypt, end_x, end_y));
+    const int32_t cut = static_cast<int32_t>(pair_manhattan(kept->xpt, kept->ypt, end_x, end_y));
     split_shape_at_length(kept, cut);
     if (kept->next) unmark_shape(kept->next);
   }

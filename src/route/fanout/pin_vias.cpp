@@ -35,7 +35,7 @@ bool through(const term_typ* via) {
 
 const padstack_typ* pad_of(const term_typ* via) { return via ? via->p_pads : nullptr; }
 
-bool microvia_on() { return get_ctrl_value("microvia") > 0; }
+bool pin_via_microvia_on() { return get_ctrl_value("microvia") > 0; }
 
 struct box {
   int32_t xlo, ylo, xhi, yhi;
@@ -123,7 +123,7 @@ bool via_position_at_pin(const shape_typ* s, probe_typ* p, const term_typ* v, bo
     via_extent_over_layers(v, std::max<int>(s->zlo, vl), std::min<int>(s->zhi, vh), &e.xlo, &e.ylo, &e.xhi, &e.yhi);
   }
   k = (m & bits::kGrid) != 0;
-  const bool region = is_ic_mode() || microvia_on() || (t->node() == METAL && s->shapeKind() == RECTANGLE);
+  const bool region = is_ic_mode() || pin_via_microvia_on() || (t->node() == METAL && s->shapeKind() == RECTANGLE);
   if (region) {
     box r{};
     bool empty_axis[2] = {false, false};
@@ -204,7 +204,7 @@ void launch_via_at_pin(term_typ* t, probe_typ* p, shape_typ* s, int layer, int c
   term_typ* placed = v;
   if (!via_position_at_pin(s, p, v, false)) {
     term_typ* rotated = rotated_twin_of(v);
-    if (power_array_via_mode || !(is_ic_mode() || microvia_on()) || !rotated ||
+    if (power_array_via_mode || !(is_ic_mode() || pin_via_microvia_on()) || !rotated ||
         !via_position_at_pin(s, p, rotated, false))
       return;
     placed = rotated;

@@ -25,7 +25,7 @@ bounding_edge_box_typ* boxes = nullptr;
 // Marks of the slots without a cell (3 or 4), by slot.
 std::vector<uint8_t> empty_slot_marks;
 
-bool optimised(const term_typ* t) { return t && pin_edge_source.optimised && pin_edge_source.optimised(t); }
+bool cell_optimised(const term_typ* t) { return t && pin_edge_source.optimised && pin_edge_source.optimised(t); }
 
 int orientation_of(int side) { return side == 1 || side == 2 ? 1 : 2; }
 
@@ -82,13 +82,13 @@ void mark_edge_box_cells() {
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     bounding_edge_box_typ* list = nullptr;
     for (const term_typ* t = c->pins; t; t = t->next_in_list)
-      if (optimised(t)) merge_pin_edge_boxes(&list, t);
+      if (cell_optimised(t)) merge_pin_edge_boxes(&list, t);
     append(list);
   }
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
     bounding_edge_box_typ* list = nullptr;
     for (const term_typ* t = n->first_term; t; t = t->pterm)
-      if ((t->flags2 & term_flags2::kPort) && optimised(t)) merge_pin_edge_boxes(&list, t);
+      if ((t->flags2 & term_flags2::kPort) && cell_optimised(t)) merge_pin_edge_boxes(&list, t);
     append(list);
   }
   const design_box d = pcb_boundary_box();

@@ -36,7 +36,7 @@ grid_identity present_grid() {
           groute.tiles_created};
 }
 
-bool interrupted() {
+bool conduit_interrupted() {
   process_pending_events();
   return route_attempt.stop_request != 0;
 }
@@ -310,7 +310,7 @@ bool extract_conduit_strips(int sweep, bool fine, int32_t stamp, bool conduit_mo
     if (route_attempt.stop_request != 0) return false;
   }
   for (int line = 1; line <= s.lines; ++line) {
-    if (line % 5 == 0 && interrupted()) return false;
+    if (line % 5 == 0 && conduit_interrupted()) return false;
     for (size_t i = 0; i < s.strips[line].size(); ++i) {
       if (s.strips[line][i].consumed) continue;
       const strip q = s.strips[line][i];

@@ -24,7 +24,7 @@
 
 namespace {
 
-int node_kind(const term_typ* t) { return static_cast<int>((t->kind_word & term_kind::kNodeMask) >> term_kind::kNodeShift); }
+int connectivity_node_kind(const term_typ* t) { return static_cast<int>((t->kind_word & term_kind::kNodeMask) >> term_kind::kNodeShift); }
 
 // The trace lines of one stage print at most ten times each.
 struct stage_traces {
@@ -51,7 +51,7 @@ bool term_box(const term_typ* t, int32_t* xlo, int32_t* ylo, int32_t* xhi, int32
 
 void mark_small(gpin_shape_typ* gs, const term_typ* t) {
   gs->flag_byte |= gpin_shape_flag_byte::kSmall;
-  if (!t || (node_kind(t) != PIN && node_kind(t) != SMD)) return;
+  if (!t || (connectivity_node_kind(t) != PIN && connectivity_node_kind(t) != SMD)) return;
   int32_t xlo, ylo, xhi, yhi;
   if (!term_box(t, &xlo, &ylo, &xhi, &yhi)) return;
   const int64_t two = 2LL * groute.tile_size;
@@ -188,7 +188,7 @@ void connect_far_end(walk_state& ws, wire_typ* C, term_typ* T, term_typ* far, gp
 gpin_typ* gconn_walk(term_typ* T, term_typ* caller, walk_state& ws, gterm_typ* gterm, gpin_typ* gpin) {
   ws.visited.insert(T);
   std::unordered_map<int32_t, gpin_shape_typ*> seen;
-  const int kind = node_kind(T);
+  const int kind = connectivity_node_kind(T);
   // Stand-in until terminals keep the flag that forces the pin treatment and
   // vias their enter-as-pin bit: free points and vias take the tile
   // treatment.
@@ -287,7 +287,7 @@ gpin_typ* gconn_walk(term_typ* T, term_typ* caller, walk_state& ws, gterm_typ* g
   return gpin;
 }
 
-bool stop_requested() { return route_attempt.stop_request != 0; }
+bool connectivity_stop_requested() { return route_attempt.stop_request != 0; }
 
 }  // namespace
 
@@ -310,7 +310,7 @@ void groute_build_connectivity(bool bundle) {
       }
       if (++nets % 10 == 0) {
         process_pending_events();
-        if (stop_requested()) return;
+        if (connectivity_stop_requested()) return;
       }
       bool open = false;
       for (wire_typ* w = net->first_wire; w && !open; w = w->next_in_net) open = conn_open_for_groute(w);
@@ -318,7 +318,7 @@ void groute_build_connectivity(bool bundle) {
       net->rebuildTermLinks();
       term_typ* start = nullptr;
       for (term_typ* t = net->first_term; t && !start; t = t->pterm) {
-        const int k = node_kind(t);
+        const int k = connectivity_node_kind(t);
         if (k == METAL || k == PIN || k == SMD) start = t;
       }
       if (!start) {

@@ -133,7 +133,7 @@ bool reserve_path_chain(const shape_typ* first, bool add) {
 // editor or an earlier global route).
 const shape_typ* saved_path_of(const wire_typ* c) { return c->gpaths; }
 
-bool stop_requested() { return route_attempt.stop_request != 0; }
+bool init_stop_requested() { return route_attempt.stop_request != 0; }
 
 }  // namespace
 
@@ -219,9 +219,9 @@ bool groute_init() {
   // Stand-in until the wire sort leaves a list of connections that the
   // global router can walk: nets are visited in the order of the net list.
   groute_build_gtiles(false);
-  if (stop_requested() || !gtile_grid.exists()) return false;
+  if (init_stop_requested() || !gtile_grid.exists()) return false;
   groute_build_connectivity(false);
-  if (stop_requested()) return false;
+  if (init_stop_requested()) return false;
   set_rules_for_wire(nullptr);
   groute_init_layer_sizes(true, true, false, 0, nullptr);
   emit_message("grouteInit4");
@@ -234,11 +234,11 @@ bool groute_init() {
   groute_mark_directions(groute.applied_direction_mode == 0, groute.local_direction_mode == 3 && any_mark);
   emit_message("grouteInitDone");
   groute_init_via_capacity(marks);
-  if (stop_requested()) return false;
+  if (init_stop_requested()) return false;
   free_links(groute.blocked_pins);
   groute.blocked_pins = nullptr;
   groute_check_pin_access(marks);
-  if (stop_requested()) return false;
+  if (init_stop_requested()) return false;
   // Stand-in until the pair and bundle subsystem builds a bundle's
   // representative net with its terminal rings: the bundle stage
   // (groute_build_connectivity for bundles) has nothing to build.

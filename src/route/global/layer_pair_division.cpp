@@ -35,7 +35,7 @@ struct division_state {
   double threshold = 0.0;  // user units
 };
 
-division_state& state() {
+division_state& the_division_state() {
   static division_state s;
   return s;
 }
@@ -100,23 +100,23 @@ void index_connection_components() {
       if (signal_pin(t)) ++pins;
     c->connect_index = pins >= limit ? static_cast<uint16_t>(++n) : 0;
   }
-  state().components = n;
+  the_division_state().components = n;
 }
 
 void alloc_connection_arrays() {
-  division_state& s = state();
+  division_state& s = the_division_state();
   const size_t side = static_cast<size_t>(s.components) + 1;
   s.arrays.assign(static_cast<size_t>(s.pairs), std::vector<connection_cell>(side * side));
 }
 
 connection_cell& cell(int pair, int i, int j) {
-  division_state& s = state();
+  division_state& s = the_division_state();
   const size_t side = static_cast<size_t>(s.components) + 1;
   return s.arrays[static_cast<size_t>(pair - 1)][static_cast<size_t>(i) * side + static_cast<size_t>(j)];
 }
 
 void record(wire_typ* w, int pair, int i, int j, double length) {
-  division_state& s = state();
+  division_state& s = the_division_state();
   connection_cell& a = cell(pair, i, j);
   a.length += length, ++a.count;
   if (i != j) {
@@ -150,7 +150,7 @@ int apply_wire_layer_rules(const wire_typ* wire) {
 // that is none at all: then the candidate with the least wiring overall.
 // Ties go to the lower pair.  0 when no candidate has both layers enabled.
 int choose_pair(int first, int last, int i, int j) {
-  const division_state& s = state();
+  const division_state& s = the_division_state();
   int b = 0, m = 0;
   for (int a = first; a <= last; ++a) {
     if (!layer_enabled(2 * a) || !layer_enabled(2 * a + 1)) continue;
@@ -162,7 +162,7 @@ int choose_pair(int first, int last, int i, int j) {
 }
 
 void print_totals() {
-  const division_state& s = state();
+  const division_state& s = the_division_state();
   int32_t count = 0;
   double length = 0.0;
   for (int a = 1; a <= s.pairs; ++a) {
@@ -185,7 +185,7 @@ double manhattan(const term_typ* a, const term_typ* b) {
 }
 
 void divide_routed_wires() {
-  const division_state& s = state();
+  const division_state& s = the_division_state();
   for (net_typ* net = net_typ::firstNet(); net; net = net->next)
     for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
       w->layer_pair = 0;
@@ -204,7 +204,7 @@ void divide_routed_wires() {
 }
 
 void divide_constrained_connections(wire_typ* attempts) {
-  const division_state& s = state();
+  const division_state& s = the_division_state();
   for (wire_typ* w = attempts; w; w = w->next_attempt) {
     if (w->shape) continue;
     w->layer_pair = 0;
@@ -227,7 +227,7 @@ void divide_constrained_connections(wire_typ* attempts) {
 }
 
 void divide_remaining_connections(wire_typ* attempts) {
-  const division_state& s = state();
+  const division_state& s = the_division_state();
   for (wire_typ* w = attempts; w; w = w->next_attempt) {
     if (w->layer_pair || !dividable(w)) continue;
     if (std::max(w->from->zlo, w->to->zlo) >= std::min(w->from->zhi, w->to->zhi)) continue;
@@ -240,7 +240,7 @@ void divide_remaining_connections(wire_typ* attempts) {
 }
 
 void divide_wires_among_layer_pairs(wire_typ* attempts) {
-  division_state& s = state();
+  division_state& s = the_division_state();
   out_printf("#  Wires divided among %d layer pairs\n", s.pairs);
   s.total_count.assign(static_cast<size_t>(s.pairs) + 1, 0);
   s.total_length.assign(static_cast<size_t>(s.pairs) + 1, 0.0);
@@ -258,7 +258,7 @@ void divide_wires_among_layer_pairs(wire_typ* attempts) {
 }
 
 void print_connection_arrays() {
-  const division_state& s = state();
+  const division_state& s = the_division_state();
   for (int a = 1; a <= s.pairs; ++a) {
     out_printf("#    ");
     for (int c = 1; c <= s.components; ++c) out_printf("%5d", c);
@@ -276,7 +276,7 @@ void print_connection_arrays() {
 int layer_pair_count() { return design_layer_count >= 2 ? (design_layer_count - 2) / 2 : 0; }
 
 int layer_pairs_setup(wire_typ* attempts) {
-  division_state& s = state();
+  division_state& s = the_division_state();
   s.mode_on = false;
   if (get_ctrl_value("layer_pairs") <= 0 || layer_pair_count() < 2) return 0;
   s.mode_on = true;
@@ -290,7 +290,7 @@ int layer_pairs_setup(wire_typ* attempts) {
   return 1;
 }
 
-bool layer_pair_mode_on() { return state().mode_on; }
+bool layer_pair_mode_on() { return the_division_state().mode_on; }
 
 int32_t wire_pitch(const wire_typ* wire, int layer) {
   const rule_typ& base = layer_rule_record(layer);
@@ -321,7 +321,7 @@ layer_pair_restriction::layer_pair_restriction(const wire_typ* wire) {
   const int pair = wire ? wire->layer_pair : 0;
   // A wire without a pair inside another's restriction gets the layers
   // back as the user left them.
-  if (!state().mode_on || (pair == 0 && !base_flags)) return;
+  if (!the_division_state().mode_on || (pair == 0 && !base_flags)) return;
   active_ = true;
   saved_.resize(static_cast<size_t>(design_layer_count) + 1);
   for (int z = 1; z <= design_layer_count; ++z) saved_[static_cast<size_t>(z)] = layer_route(z).routing;
@@ -341,12 +341,12 @@ layer_pair_restriction::~layer_pair_restriction() {
 }
 
 const connection_cell* connection_array_cell(int pair, int i, int j) {
-  const division_state& s = state();
+  const division_state& s = the_division_state();
   if (!s.set_up || pair < 1 || pair > s.pairs || i < 0 || j < 0 || i > s.components || j > s.components)
     return nullptr;
   return &cell(pair, i, j);
 }
 
-int connection_component_count() { return state().components; }
+int connection_component_count() { return the_division_state().components; }
 
-void reset_layer_pair_division() { state() = division_state(); }
+void reset_layer_pair_division() { the_division_state() = division_state(); }

@@ -141,7 +141,7 @@ splat_result splat(gtile_typ* t, const free_rect& tile, const free_rect& pin, co
   return out;
 }
 
-bool stop_requested() { return route_attempt.stop_request != 0; }
+bool access_stop_requested() { return route_attempt.stop_request != 0; }
 
 }  // namespace
 
@@ -198,7 +198,7 @@ void groute_check_pin_access(const std::vector<uint8_t>& marks) {
             out_printf("## Splatted %d pins (with %d pins using a simple method)!\n", pins, simple);
           if (++pins % 10 == 0) {
             process_pending_events();
-            if (stop_requested()) return;
+            if (access_stop_requested()) return;
           }
           ++shapes;
           gtile_typ* t = gtile_grid.cell(s->cell);

@@ -112,7 +112,7 @@ void pieces_before_band(const box_typ& c, long long k, long long D, std::vector<
   }
 }
 
-void recost(probe_typ* p) {
+void diagonal_recost(probe_typ* p) {
   rtrprb_set_goal(p);
   rtrprb_probe_cost(p);
 }
@@ -146,7 +146,7 @@ void cut_rect_at_band(probe_typ* c, const shape_typ* wire, int32_t gap) {
     q->pflags = (q->pflags & ~kSlantBits) | f.back_bits(pieces[i].bits);
     rtrfr_normalize(q);
     rtrprb_refresh_base_point(q);
-    recost(q);
+    diagonal_recost(q);
   }
   const box_typ b = f.back(pieces[0].box);
   c->set(b.xlo, b.ylo, b.xhi, b.yhi);
@@ -154,7 +154,7 @@ void cut_rect_at_band(probe_typ* c, const shape_typ* wire, int32_t gap) {
   c->pflags = (c->pflags & ~kSlantBits) | f.back_bits(pieces[0].bits);
   rtrfr_normalize(c);
   rtrprb_refresh_base_point(c);
-  recost(c);
+  diagonal_recost(c);
 }
 
 // The jump of a rectangle child across a 45-degree wire it may cross: a
@@ -186,7 +186,7 @@ void jump_across_band(probe_typ* c, shape_typ* wire, int32_t gap) {
   shape_typ* parent = j->psource;
   j->psource = c;
   rtrprb_refresh_base_point(j);
-  recost(j);
+  diagonal_recost(j);
   j->psource = parent;
   probe_add_cost(j, price);
   if (j->cost >= route_costs.cost_limit) {

@@ -18,12 +18,12 @@
 namespace {
 int merge_counter = 0;
 
-const char* net_name_of(const wire_typ* w) { return w && w->net() && w->net()->name ? w->net()->name : ""; }
+const char* merge_net_name_of(const wire_typ* w) { return w && w->net() && w->net()->name ? w->net()->name : ""; }
 
 void say(const char* format, const wire_typ* w) {
   if (!trace_output_on || merge_counter >= 20) return;
   ++merge_counter;
-  out_printf(format, net_name_of(w));
+  out_printf(format, merge_net_name_of(w));
 }
 
 bool ends_at(const wire_typ* w, const term_typ* t) { return w->from == t || w->to == t; }
@@ -41,7 +41,7 @@ void dummy_path(wire_typ* r) {
   const int layer = std::max(r->from ? r->from->zlo : 1, r->to ? r->to->zlo : 1);
   if (trace_output_on && merge_counter < 20) {
     ++merge_counter;
-    out_printf("## Merging msg: make dummy path on layer %d; OK for net %s\n", layer, net_name_of(r));
+    out_printf("## Merging msg: make dummy path on layer %d; OK for net %s\n", layer, merge_net_name_of(r));
   }
   const int32_t x = r->from ? r->from->x : 0, y = r->from ? r->from->y : 0;
   reset_current_chain();

@@ -42,11 +42,11 @@
 using namespace track;
 
 namespace {
-constexpr const char* kUnit = "src/rtr/rtr_draw";
+constexpr const char* kDrawingViasUnit = "src/rtr/rtr_draw";
 int smd_via_counter = 0;
 const void* marked_source = nullptr;
 
-bool is_term_shape(const shape_typ* s) { return s && s->objKind() == OBJ_TERM && s->term(); }
+bool via_is_term_shape(const shape_typ* s) { return s && s->objKind() == OBJ_TERM && s->term(); }
 bool is_wire_shape(const shape_typ* s) { return s && s->objKind() == OBJ_WIRE && s->wire(); }
 
 // Tees the new pin into the wire it lies on.
@@ -144,7 +144,7 @@ term_typ* pin_on_wire(shape_typ* s, int32_t x, int32_t y, int layer, const char*
   term_typ* pin = get_pseudo_pin(x, y, layer, 4, draw_walk.net, &created, 0);
   if (!pin) return nullptr;
   if (created && !tee_into_wire(s, pin)) {
-    report_unexpected_condition(kUnit, __LINE__, failure);
+    report_unexpected_condition(kDrawingViasUnit, __LINE__, failure);
     return nullptr;
   }
   return pin;
@@ -196,7 +196,7 @@ bool finish_past_end_via(probe_typ* head, term_typ* via, int32_t x, int32_t y, c
     draw_walk.x = x, draw_walk.y = y;
     return true;
   }
-  if (is_term_shape(up)) {
+  if (via_is_term_shape(up)) {
     w->setTermTo(up->term(), true);
     add_terminal_segment(w, up);
     if (pad_to_pad) {
@@ -214,7 +214,7 @@ bool finish_past_end_via(probe_typ* head, term_typ* via, int32_t x, int32_t y, c
     draw_walk.end_complete = true;
     return true;
   }
-  report_unexpected_condition(kUnit, __LINE__, "pshape->objectKind() != WIRE");
+  report_unexpected_condition(kDrawingViasUnit, __LINE__, "pshape->objectKind() != WIRE");
   return false;
 }
 
@@ -263,7 +263,7 @@ void mark_source_object(const probe_typ* probe) {
   while (s && is_probe(s)) s = static_cast<const probe_typ*>(s)->psource;
   if (is_wire_shape(s)) {
     marked_source = s->wire();
-  } else if (is_term_shape(s) && !s->term()->fixed()) {
+  } else if (via_is_term_shape(s) && !s->term()->fixed()) {
     marked_source = s->term();
   } else if (trace_output_on) {
     out_printf("## no valid source shape\n");
@@ -354,7 +354,7 @@ bool draw_probe_chain() {
     if (is_via(p)) {
       padstack_typ* pad = pad_of(p);
       if (!pad) {
-        report_unexpected_condition(kUnit, 3251, "cur_via == NULL");
+        report_unexpected_condition(kDrawingViasUnit, 3251, "cur_via == NULL");
         if (trace_output_on) out_printf("### via template isn't available. Using get_current_via().\n");
         pad = via_padstack(select_via_for_layers(p->zlo, p->zhi));
       }
@@ -583,7 +583,7 @@ bool finish_source_end() {
   if (is_wire_shape(source) && source->isPath()) draw_onto_centre_line(source);
   take_chain(w);
   const int32_t x = draw_walk.x, y = draw_walk.y;
-  if (!is_term_shape(source)) {
+  if (!via_is_term_shape(source)) {
     bool created = false;
     term_typ* pin = get_pseudo_pin(x, y, layer, 4, draw_walk.net, &created, 0);
     if (pin && pin->isVia() && !(pin->zlo <= layer && layer <= pin->zhi))

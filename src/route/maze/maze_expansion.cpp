@@ -26,7 +26,7 @@ namespace {
 
 using namespace probe_flags;
 
-constexpr const char* kUnit = "src/rtr/rtr_launch";
+constexpr const char* kExpansionUnit = "src/rtr/rtr_launch";
 
 long long expansions = 0;
 
@@ -40,7 +40,7 @@ int turn(int dir, int to) { return dir >= 0 && dir <= 8 && to >= 1 && to <= 4 ? 
 
 bool straight_only(const probe_typ* p) { return (p->pflags & kJumped) != 0; }
 
-int32_t layer_pitch_of(int layer) {
+int32_t expansion_layer_pitch_of(int layer) {
   const layer_route_fields& r = layer_route(layer);
   return r.pitch > 0 ? r.pitch : std::max(r.wire_width + r.clearance, 1);
 }
@@ -50,13 +50,13 @@ int32_t limit_way_of(int layer) {
   return own == -1 ? current_wire_limits.limit_way : own;
 }
 
-int layer_direction(int layer) {
+int expansion_layer_direction(int layer) {
   const layer_typ* l = layer_record(layer);
   return l ? l->direction : 0;
 }
 
 bool diagonal_layer(int layer) {
-  const int d = layer_direction(layer);
+  const int d = expansion_layer_direction(layer);
   return d == LAYER_POSITIVE_DIAGONAL || d == LAYER_NEGATIVE_DIAGONAL;
 }
 
@@ -103,7 +103,7 @@ void launch_rect_side(probe_typ* p, int side, int layer) {
 
 void launch_poly_edges(probe_typ* p, int layer) {
   const polypt_typ* first = p->polypts;
-  const int ld = layer_direction(layer);
+  const int ld = expansion_layer_direction(layer);
   const bool diag = ld == LAYER_POSITIVE_DIAGONAL || ld == LAYER_NEGATIVE_DIAGONAL;
   const int orientation = ld == LAYER_POSITIVE_DIAGONAL ? 1 : 2;
   const bool limited = slant_diag_limited();
@@ -240,7 +240,7 @@ void tzoid_side_slant(probe_typ* p, int side, side_region& s, const probe_point&
   if (s.base) return;
   const int d = p->dir();
   const uint32_t lead = p->pflags & (TPLeadP45 | TPLeadN45);
-  const int ld = layer_direction(layer);
+  const int ld = expansion_layer_direction(layer);
   int orientation = 0;
   const bool pos_layer = ld == LAYER_POSITIVE_DIAGONAL, neg_layer = ld == LAYER_NEGATIVE_DIAGONAL;
   auto wants = [&](int o) {
@@ -274,7 +274,7 @@ void tzoid_side_slant(probe_typ* p, int side, side_region& s, const probe_point&
       break;
   }
   if (route_control.route_diagonal <= 2) {
-    const int32_t four = 4 * layer_pitch_of(layer);
+    const int32_t four = 4 * expansion_layer_pitch_of(layer);
     const bool along_y = side == DIR_E || side == DIR_W;
     const bool keep_high = along_y ? ((side == DIR_E) == (orientation == 1)) : ((side == DIR_N) == (orientation == 1));
     int32_t& lo = along_y ? q.ylo : q.xlo;
@@ -428,7 +428,7 @@ void rtrla_expand_probe(probe_typ* p, int layer) {
     case RECT: {
       bool no_ns = false, no_ew = false;
       if (limit_way_of(layer) == 0) {
-        const int ld = layer_direction(layer);
+        const int ld = expansion_layer_direction(layer);
         no_ew = ld == LAYER_VERTICAL;
         no_ns = ld == LAYER_HORIZONTAL;
       }
@@ -452,7 +452,7 @@ long long expansion_count() { return expansions; }
 void rtrla_launch_slant(probe_typ* parent, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int dir,
                         int orientation, bool limited, int layer) {
   if (xlo > xhi || ylo > yhi) return;
-  const int32_t reach = std::max(std::min(parent->xhi - parent->xlo, parent->yhi - parent->ylo), 4 * layer_pitch_of(layer));
+  const int32_t reach = std::max(std::min(parent->xhi - parent->xlo, parent->yhi - parent->ylo), 4 * expansion_layer_pitch_of(layer));
   const int32_t w = xhi - xlo, h = yhi - ylo;
   switch (dir) {
     case DIR_N:
@@ -487,7 +487,7 @@ void rtrla_launch_slant(probe_typ* parent, int32_t xlo, int32_t ylo, int32_t xhi
 void rtrla_launch_probe(probe_typ* parent, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int kind, int dir,
                         uint32_t slant_bits, int layer) {
   if (!parent || !maze.old_probe) {
-    report_unexpected_condition(kUnit, __LINE__, parent ? "maze.old_probe == NULL" : "old == NULL");
+    report_unexpected_condition(kExpansionUnit, __LINE__, parent ? "maze.old_probe == NULL" : "old == NULL");
     return;
   }
   slant_bits &= kSlantBits;
@@ -551,7 +551,7 @@ void rtrla_launch_probe(probe_typ* parent, int32_t xlo, int32_t ylo, int32_t xhi
 
 bool rtrla_trim_trapezoidshape_escape(probe_typ* parent, int dir, int32_t* xlo, int32_t* ylo, int32_t* xhi,
                                       int32_t* yhi) {
-  const int32_t p = layer_pitch_of(parent->zlo);
+  const int32_t p = expansion_layer_pitch_of(parent->zlo);
   const int pd = parent->dir();
   const bool positive = (parent->pflags & SPP45Dir) != 0;
   bool short_of = false;

@@ -99,7 +99,7 @@ void corners_of(const geom& g, probe_point c[4]) {
   probe_corners(scratch, c);
 }
 
-uint32_t side_bit(int side) { return side >= 1 && side <= 4 ? 1u << (side - 1) : 0u; }
+uint32_t clip_side_bit(int side) { return side >= 1 && side <= 4 ? 1u << (side - 1) : 0u; }
 
 bool inverted(const probe_typ* p) { return p->xlo > p->xhi || p->ylo > p->yhi; }
 
@@ -238,7 +238,7 @@ void diag_clip(probe_typ* p, const box_typ& b, int side, bool negative) {
   }
   diag_result r = positive_diag(g, B, s);
   if (r.state == 0) return;
-  p->sflags |= side_bit(side);
+  p->sflags |= clip_side_bit(side);
   if (r.state == 1) {
     p->kill();
     return;
@@ -268,7 +268,7 @@ void straight_clip(probe_typ* p, const box_typ& b, int side) {
   const int32_t m = B.ylo - 1;
   const geom o = g;
   if (g.yhi < m) return;
-  p->sflags |= side_bit(side);
+  p->sflags |= clip_side_bit(side);
   if (g.yhi == m) return;
   g.yhi = m;
   bool piece = false;
@@ -308,7 +308,7 @@ void straight_clip(probe_typ* p, const box_typ& b, int side) {
     made = piece_of(p, from_north(pg, side));
     if (made) {
       made->pflags = (made->pflags & ~kSlantBits) | old_bits;
-      made->sflags |= side_bit(side);
+      made->sflags |= clip_side_bit(side);
     }
   }
   g = from_north(g, side);

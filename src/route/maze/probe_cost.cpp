@@ -35,7 +35,7 @@ int trunc_cost(double v) {
 
 long long llabs32(int32_t v) { return std::llabs(static_cast<long long>(v)); }
 
-int layer_direction(int z) {
+int cost_layer_direction(int z) {
   const layer_typ* l = layer_record(z);
   return l ? l->direction : 0;
 }
@@ -131,7 +131,7 @@ int rtrprb_turn_cost(const probe_typ* gp, const probe_typ* parent, double g, int
   int cost = 0;
   if (r.diagonal_kind == 1 && (pd == DIR_E || pd == DIR_W)) cost = trunc_cost(llabs32(dx) * g);
   else if (r.diagonal_kind == 2 && (pd == DIR_N || pd == DIR_S)) cost = trunc_cost(llabs32(dy) * g);
-  const int direction = layer_direction(gp->zlo);
+  const int direction = cost_layer_direction(gp->zlo);
   const bool positive = direction == LAYER_POSITIVE_DIAGONAL || r.diagonal_kind == 5;
   const bool negative = direction == LAYER_NEGATIVE_DIAGONAL || r.diagonal_kind == 6;
   if ((positive || negative) && route_control.route_diagonal == 3 && orthogonal(gp) && gp->kind() != SLNT) {
@@ -259,7 +259,7 @@ int rtrprb_move_cost(int32_t x0, int32_t y0, int z_cost, int z_from, int32_t x1,
   }
   const int32_t dx = x1 - x0, dy = y1 - y0;
   if (z_cost != z_from) {
-    const int d = layer_direction(z_cost);
+    const int d = cost_layer_direction(z_cost);
     const int zx = d == LAYER_HORIZONTAL || d == LAYER_ORTHOGONAL || d == 0 ? z_cost : z_from;
     const int zy = d == LAYER_VERTICAL || d == LAYER_ORTHOGONAL ? z_cost : z_from;
     sum = cost_add(sum, rtrprb_distance_cost(zx, dx, 0, p, record));

@@ -35,7 +35,7 @@ int32_t limit_crossing() {
 bool jump_or_squeeze(const probe_typ* p) { return (p->sflags & (probe_side::kJump | probe_side::kSqueeze)) != 0; }
 int jump_aside_kind(const probe_typ* p) { return static_cast<int>((p->pflags & kJumpAsideKind) >> 6); }
 
-uint32_t side_bit(int dir) { return dir >= DIR_N && dir <= DIR_W ? 1u << (dir - 1) : 0u; }
+uint32_t move_side_bit(int dir) { return dir >= DIR_N && dir <= DIR_W ? 1u << (dir - 1) : 0u; }
 
 int32_t layer_step(int layer) {
   const layer_route_fields& r = layer_route(layer);
@@ -127,7 +127,7 @@ void cut_back(probe_typ* P, const probe_typ* C) {
     default: v = C->xhi; break;
   }
   const int d = P->dir();
-  if (d >= DIR_N && d <= DIR_W) rtrtr_clip_probe_side(d, P, v, side_bit(d));
+  if (d >= DIR_N && d <= DIR_W) rtrtr_clip_probe_side(d, P, v, move_side_bit(d));
   if (!P->dead()) zone_add_shape(P);
 }
 
@@ -247,7 +247,7 @@ int jump_wire(probe_typ* c, wave_item* it) {
       c->jumped->p_object == ws->p_object && !(ws->wire()->kind & 0x30u))
     cost = route_costs.crossing >> 2;
   const int d = c->dir();
-  if ((c->sflags & side_bit(d)) || beyond_window(c, it)) return 0;
+  if ((c->sflags & move_side_bit(d)) || beyond_window(c, it)) return 0;
   static const char* labels[4] = {"jump1", "jump2", "jump3", "jump4"};
   if (jump_or_squeeze(c)) {
     probe_add_cost(c, cost);
@@ -279,7 +279,7 @@ int jump_via(probe_typ* c, wave_item* it) {
     return 1;
   }
   const int d = c->dir();
-  if ((c->sflags & side_bit(d)) || beyond_window(c, it)) return 0;
+  if ((c->sflags & move_side_bit(d)) || beyond_window(c, it)) return 0;
   if (jump_or_squeeze(c)) {
     probe_add_cost(c, cost);
     rtrprb_add_cost_trace(c, cost, "squeeze2");

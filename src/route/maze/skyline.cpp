@@ -117,7 +117,7 @@ int32_t maze_conductor_clearance(int from, shape_typ* s, const net_typ* net, int
 
 namespace {
 
-int32_t half_width(int layer) { return std::max(layer_route(layer).half_width, 0); }
+int32_t skyline_half_width(int layer) { return std::max(layer_route(layer).half_width, 0); }
 
 // How far beside the region an obstacle may lie and still reach it with its
 // clearance zone. The layer's current clearance is the routed net's; an
@@ -129,10 +129,10 @@ int32_t scan_reach(int layer) {
   if (rule_scale != 0.0) c = static_cast<int32_t>(c * rule_scale);
   if (skyline.region_rule)
     for (int kind = 0; kind < 8; ++kind) c = std::max(c, rule_clearance(skyline.region_rule, RULE_WIRE, kind));
-  return clamp_add(std::max(c, layer_clearance(layer)), half_width(layer));
+  return clamp_add(std::max(c, layer_clearance(layer)), skyline_half_width(layer));
 }
 
-int32_t layer_pitch_of(int layer) {
+int32_t skyline_layer_pitch_of(int layer) {
   const layer_route_fields& r = layer_route(layer);
   if (r.pitch > 0) return r.pitch;
   return std::max(r.wire_width + r.clearance, 1);
@@ -181,7 +181,7 @@ wave_item* add_grown(shape_typ* s, const box_typ& b, int32_t clearance, int32_t 
 void add_staircase(shape_typ* s, int32_t clearance, int32_t halo, int layer) {
   const box_typ g{clamp_add(s->xlo, -halo), clamp_add(s->ylo, -halo), clamp_add(s->xhi, halo),
                   clamp_add(s->yhi, halo)};
-  const int32_t pitch = layer_pitch_of(layer);
+  const int32_t pitch = skyline_layer_pitch_of(layer);
   const int32_t side = std::max<int32_t>(pitch + 2 * halo, 1);
   const bool rising = s->dir() == DIR_NE || s->dir() == DIR_SW;
   int32_t x = g.xlo, y = rising ? g.ylo : g.yhi - side;
@@ -259,7 +259,7 @@ enum class first_run { keep, ignore, pass, outside_own_pad };
 // length, narrows there to the pad's width (never below the layer's
 // narrowest), and the whole straight run off the pin takes that width.
 int32_t first_run_half_width(const probe_typ* child, int layer) {
-  const int32_t full = half_width(layer);
+  const int32_t full = skyline_half_width(layer);
   const shape_typ* seed = child ? child->psource : nullptr;
   const term_typ* pin = seed && seed->objKind() == OBJ_TERM ? seed->term() : nullptr;
   if (!pin || pin->isVirtualMember() || !pin->isMetalPinOrSmd()) return full;
@@ -304,7 +304,7 @@ bool own_pad_core(const probe_typ* child, int layer, box_typ* core) {
   if (!pin) return false;
   box_typ b;
   pin->bbox(&b.xlo, &b.ylo, &b.xhi, &b.yhi);
-  const int32_t hw = half_width(layer);
+  const int32_t hw = skyline_half_width(layer);
   b = box_typ{clamp_add(b.xlo, hw), clamp_add(b.ylo, hw), clamp_add(b.xhi, -hw), clamp_add(b.yhi, -hw)};
   if (b.xlo > b.xhi || b.ylo > b.yhi) return false;
   *core = b;
@@ -388,7 +388,7 @@ void scan_conductor(probe_typ* parent, shape_typ* s, int layer) {
   int32_t clearance = wire ? maze_conductor_clearance(RULE_WIRE, s, net, layer, RULE_WIRE, false)
                            : maze_conductor_clearance(RULE_WIRE, s, net, layer, t && t->node() == VIA ? RULE_VIA : RULE_PIN,
                                                       t && t->node() == SMD);
-  int32_t halo = clearance + half_width(layer);
+  int32_t halo = clearance + skyline_half_width(layer);
   const int32_t reach = own && !skyline.own_net_blocks ? 0 : halo;
   if (parent && behind_probe_front(parent, s, reach)) return;
   if (child && child->bends == 0 && blocked_by_parent_terminal(child, s, reach)) return;
@@ -427,7 +427,7 @@ void scan_conductor(probe_typ* parent, shape_typ* s, int layer) {
     return;
   }
   if (d == DIR_ALL_ANGLE && s->isPath()) {
-    decompose_nonortho_rects(s, layer_pitch_of(layer), [&](const box_typ& b) { add_grown(s, b, clearance, halo, false); });
+    decompose_nonortho_rects(s, skyline_layer_pitch_of(layer), [&](const box_typ& b) { add_grown(s, b, clearance, halo, false); });
     return;
   }
   box_typ b = *s;
@@ -564,7 +564,7 @@ void per_search_setup() {
   if (unit != 0.0) {
     const double jog = 2.0 * route_costs.via / unit;
     skyline.jog_length = static_cast<int32_t>(std::min<double>(jog, INT_MAX));
-    skyline.jog_length = std::max(skyline.jog_length, layer_pitch_of(1));
+    skyline.jog_length = std::max(skyline.jog_length, skyline_layer_pitch_of(1));
   } else {
     skyline.jog_length = -1;
   }
@@ -585,7 +585,7 @@ bool probe_test(const probe_typ* p) {
            p->yhi > maze.ymax);
 }
 
-int32_t layer_limit_way(int layer) {
+int32_t skyline_layer_limit_way(int layer) {
   const int32_t own = layer_route(layer).limit_way;
   return own == -1 ? current_wire_limits.limit_way : own;
 }
@@ -628,7 +628,7 @@ int rtrsk_accept_probe(probe_typ* p) {
   }
   const int in_force = skyline.dir_in_force;
   if ((in_force == LAYER_VERTICAL || in_force == LAYER_HORIZONTAL) && skyline.axis != in_force) {
-    const int32_t limit = layer_limit_way(layer);
+    const int32_t limit = skyline_layer_limit_way(layer);
     if (limit >= 0) {
       if (!wrong_way_trim(p, limit)) return 1;
       probe_add_cost(p, route_costs.bend);
@@ -660,7 +660,7 @@ void rtrsk_scan_obstacles(probe_typ* parent, int32_t xlo, int32_t ylo, int32_t x
   while (shape_typ* s = z->next()) {
     if (s->isDeleted()) continue;
     const int kind = s->objKind();
-    const int32_t hw = half_width(layer);
+    const int32_t hw = skyline_half_width(layer);
     switch (kind) {
       case OBJ_WIRE:
       case OBJ_TERM:
@@ -705,7 +705,7 @@ void rtrsk_scan_obstacles(probe_typ* parent, int32_t xlo, int32_t ylo, int32_t x
       case OBJ_REGION: add_grown(s, *s, 0, 0, false); break;
       case OBJ_PENALTY:
         if (route_costs.penalty_box < 1) break;
-        add_grown(s, *s, 0, layer_pitch_of(layer), false);
+        add_grown(s, *s, 0, skyline_layer_pitch_of(layer), false);
         break;
       default: break;
     }

@@ -28,7 +28,7 @@ namespace {
 
 using namespace probe_flags;
 
-constexpr const char* kUnit = "src/rtr/rtr_skyline";
+constexpr const char* kSkylineUnit = "src/rtr/rtr_skyline";
 
 bool inverted(const box_typ& b) { return b.xlo > b.xhi || b.ylo > b.yhi; }
 
@@ -39,7 +39,7 @@ bool misses_region(const box_typ& b) {
 
 bool dropped(const box_typ& b) { return inverted(b) || misses_region(b); }
 
-int32_t half_width(int layer) { return std::max(layer_route(layer).half_width, 0); }
+int32_t checks_half_width(int layer) { return std::max(layer_route(layer).half_width, 0); }
 
 // The segment's direction from its start point to its end point.
 int segment_dir(const shape_typ* s) { return s->dir(); }
@@ -116,7 +116,7 @@ bool own_terminal_item(probe_typ* p, term_typ* t, shape_typ* s) {
     c = layer_route(layer).clearance;
     if (rule_scale != 0.0) c = static_cast<int32_t>(c * rule_scale);
     if (skyline.region_rule) c = std::max(c, rule_clearance(skyline.region_rule, RULE_WIRE, RULE_PIN));
-    c += half_width(layer);
+    c += checks_half_width(layer);
   }
   // Stand-in until rule regions keep escape distances: none is in force.
   const int32_t e = 0;
@@ -208,7 +208,7 @@ bool blocked_by_parent_terminal(const probe_typ* p, const shape_typ* s, int32_t 
     a = q->psource;
   }
   if (!a) {
-    report_unexpected_condition(kUnit, 2506, "parent == NULL");
+    report_unexpected_condition(kSkylineUnit, 2506, "parent == NULL");
     return false;
   }
   if (a == s) return true;
@@ -370,7 +370,7 @@ bool trim_wire_item_ends(const shape_typ* s, box_typ& b) {
 bool pin_end_item(const shape_typ* s, box_typ& b) {
   if (s->objKind() != OBJ_WIRE || !s->p_object) return true;
   const wire_typ* w = s->wire();
-  const int32_t h = half_width(s->zlo);
+  const int32_t h = checks_half_width(s->zlo);
   if (w->shape == s && w->from && w->from->node() != XYZ) {
     const int d = segment_dir(s);
     if (d == DIR_N) b.ylo = w->from->y - h;

@@ -27,7 +27,7 @@
 using namespace track;
 
 namespace {
-constexpr const char* kUnit = "src/rtr/rtr_track";
+constexpr const char* kViaCoordUnit = "src/rtr/rtr_track";
 int wrong_way_counter = 0;
 int stagger_counter = 0;
 
@@ -48,12 +48,12 @@ void say_stagger() {
   }
 }
 
-int32_t layer_limit_way(int layer) {
+int32_t coord_layer_limit_way(int layer) {
   const int32_t own = layer_route(layer).limit_way;
   return own >= 0 ? own : current_wire_limits.limit_way;
 }
 
-int layer_direction(int layer) {
+int coord_layer_direction(int layer) {
   const layer_typ* l = layer_record(layer);
   return l ? l->direction : 0;
 }
@@ -220,7 +220,7 @@ void rtrtk_separate_adjacent_vias(probe_typ* tail) {
     padstack_typ* s = pad_of(q);
     padstack_typ* t = pad_of(p);
     if (!s || !t) {
-      report_unexpected_condition(kUnit, __LINE__, !s ? "tvia1 == NULL" : "tvia2 == NULL");
+      report_unexpected_condition(kViaCoordUnit, __LINE__, !s ? "tvia1 == NULL" : "tvia2 == NULL");
       continue;
     }
     const int32_t a = via_spacing(s, t, (1) != 0);
@@ -285,13 +285,13 @@ bool rtrtk_wrong_way_clamp(const probe_typ* v, int32_t* value, int side) {
   const probe_typ* q = parent(v);
   if (!q) return false;
   const int layer = layer_of(q);
-  const int pref = layer_direction(layer);
+  const int pref = coord_layer_direction(layer);
   if (pref != LAYER_VERTICAL && pref != LAYER_HORIZONTAL) return false;
   const int side_axis = (side == 1 || side == 2) ? LAYER_VERTICAL : LAYER_HORIZONTAL;
   if (pref == side_axis) return false;
   const probe_typ* s = parent(q);
   if (!s) return false;
-  const int32_t w = layer_limit_way(layer);
+  const int32_t w = coord_layer_limit_way(layer);
   if (w < 0) return false;
   int32_t bound;
   switch (side) {
@@ -359,8 +359,8 @@ int32_t assign_via_coord(probe_typ* v) {
   else
     qhi = std::max(hi, high_of(*q, y)), qlo = std::max(lo, low_of(*q, y));
   int32_t clo = std::min(lo, low_of(*c, y)), chi = std::max(hi, high_of(*c, y));
-  const int dq = layer_direction(lq), dc = layer_direction(lc);
-  const int32_t g = layer_limit_way(lq);
+  const int dq = coord_layer_direction(lq), dc = coord_layer_direction(lc);
+  const int32_t g = coord_layer_limit_way(lq);
   if (dq != axis_dir && dq != LAYER_ORTHOGONAL && g >= 0 && g < qhi - qlo) {
     if (q_pos) {
       qhi = qlo + g;
@@ -370,7 +370,7 @@ int32_t assign_via_coord(probe_typ* v) {
       if (qlo > hi) qlo = hi, say_wrong_way();
     }
   }
-  const int32_t h = layer_limit_way(lc);
+  const int32_t h = coord_layer_limit_way(lc);
   bool c_limited_up = false;
   if (dc != axis_dir && dc != LAYER_ORTHOGONAL && h >= 0 && h < chi - clo) {
     if (c_pos) {
@@ -383,7 +383,7 @@ int32_t assign_via_coord(probe_typ* v) {
     }
   }
   if ((!c_limited_up && hi < clo) || chi < lo || hi < qlo || qhi < lo) {
-    report_expected_not_true(kUnit, __LINE__, "nlo > vhi || nhi < vlo || flo > vhi || fhi < vlo");
+    report_expected_not_true(kViaCoordUnit, __LINE__, "nlo > vhi || nhi < vlo || flo > vhi || fhi < vlo");
     return (lo + hi) >> 1;
   }
   int32_t top = std::min(qhi, chi), bottom = std::max(qlo, clo);

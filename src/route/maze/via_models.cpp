@@ -26,7 +26,7 @@ std::unordered_map<const void*, std::unique_ptr<via_model>>& models() {
   return m;
 }
 
-int32_t pad_size(const padstack_typ* pad) {
+int32_t model_pad_size(const padstack_typ* pad) {
   if (pad->default_diameter > 0) return pad->default_diameter;
   if (pad->size > 0) return pad->size;
   int32_t size = 0;
@@ -87,7 +87,7 @@ via_model* build_model(const padstack_typ* pad, term_typ* via) {
   m.zlo = static_cast<uint8_t>(lo), m.zhi = static_cast<uint8_t>(hi);
   m.layers.assign(static_cast<size_t>(hi - lo + 1), via_layer_model{});
   const rule_typ* rule = pcb_design_rule;
-  const int32_t size = pad_size(pad);
+  const int32_t size = model_pad_size(pad);
   m.radius = size / 2;
   m.pwr_radius = plane_layer_count > 0 && rule && set(rule->antipad_gap) ? pad->antipad_diameter / 2 : 0;
   m.drill_radius = rule && set(rule->drill_gap) ? pad->drill_diameter / 2 : 0;

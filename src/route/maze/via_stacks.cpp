@@ -50,7 +50,7 @@ bool stack_via_flag() {
   return pcb_design_rule && (pcb_design_rule->rule_flags & rule_flag_bits::kStackViaMask) != 0;
 }
 
-int32_t pad_size(const padstack_typ* pad) {
+int32_t stack_pad_size(const padstack_typ* pad) {
   if (!pad) return 0;
   return pad->default_diameter > 0 ? pad->default_diameter : pad->size;
 }
@@ -143,7 +143,7 @@ int32_t rtrtk_half_via_sizes(int layer) {
   const padstack_typ* below = below_via ? below_via->p_pads : nullptr;
   const padstack_typ* above = above_via ? above_via->p_pads : nullptr;
   if (!below || !above) return 0;
-  return pad_size(below) / 2 + pad_size(above) / 2;
+  return stack_pad_size(below) / 2 + stack_pad_size(above) / 2;
 }
 
 int32_t rtrtk_rule_step(int layer, int which) {

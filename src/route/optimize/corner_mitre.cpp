@@ -28,7 +28,7 @@ namespace {
 
 constexpr double kHalfRoot2 = 0.7071067811865475;
 
-int32_t layer_pitch(int layer) { return layer_route(layer).pitch; }
+int32_t mitre_layer_pitch(int layer) { return layer_route(layer).pitch; }
 
 // Whether the shape comes closer than the margin to a pad of either of the
 // wire's terminals on its layer.
@@ -99,7 +99,7 @@ int mitre_corner(shape_typ* a, shape_typ* b, wire_typ* wire, shape_typ* before, 
   if (!orthogonal(a->dir()) || !orthogonal(b->dir()) || chamfer < 5 || chamfer > 8) return 0;
   const int layer = a->zlo;
   const int32_t w = a->diameter;
-  const int32_t pitch = layer_pitch(layer);
+  const int32_t pitch = mitre_layer_pitch(layer);
   const int32_t kx = b->xpt, ky = b->ypt;
   int32_t o, e;
   if (size == kAutomaticCornerSize) {
@@ -231,7 +231,7 @@ int grow_mitre(shape_typ* q, shape_typ* r, shape_typ* s, wire_typ* wire, shape_t
   if (q->dir() == s->dir() || corner_axis_class(q->dir()) == corner_axis_class(s->dir())) return 0;
   if (corner_turn_table(q->dir(), r->dir()) != 1 || corner_turn_table(r->dir(), s->dir()) != 1) return 0;
   const int layer = q->zlo;
-  const int32_t pitch = layer_pitch(layer);
+  const int32_t pitch = mitre_layer_pitch(layer);
   const int32_t grow = size - leg;
   int32_t px = r->xpt - grow * corner_step_dx(q->dir()), py = r->ypt - grow * corner_step_dy(q->dir());
   snap_towards_start(q, &px, &py);

@@ -32,9 +32,9 @@
 
 namespace {
 
-constexpr int kMitringPassKind = 5;
+constexpr int kCornerMitringKind = 5;
 constexpr int kPlainPassKind = 3;
-constexpr double kHalfRoot2 = 0.7071067811865475;
+constexpr double kCornerHalfRoot2 = 0.7071067811865475;
 
 // The user's stop; routing's complete request leaves the pass to run.
 bool stop_requested() { return route_attempt.stop_request == kStopRequested; }
@@ -76,7 +76,7 @@ bool for_each_pass_wire(bool selection, Fn fn) {
 int32_t smallest_layer_size() {
   int32_t smallest = -1;
   for (int l = 1; l <= design_layer_count; ++l) {
-    const int32_t v = static_cast<int32_t>(layer_route(l).wire_width * kHalfRoot2);
+    const int32_t v = static_cast<int32_t>(layer_route(l).wire_width * kCornerHalfRoot2);
     if (v > 0 && (smallest < 0 || v < smallest)) smallest = v;
   }
   return smallest > 0 ? smallest : 1;
@@ -157,7 +157,7 @@ namespace {
 // again afterwards (mitres shorten a wire, which may take it below its
 // minimum).
 bool corner_pass_once(corner_unit_state& state) {
-  router_pass_kind = kMitringPassKind;
+  router_pass_kind = kCornerMitringKind;
   const bool saved_criticize = criticize_in_progress();
   set_criticize_in_progress(true);
   state.changed_wires = 0;

@@ -44,7 +44,7 @@
 namespace {
 
 constexpr int kCleanPassKind = 3;
-constexpr int kMitringPassKind = 5;
+constexpr int kCriticizeMitringKind = 5;
 
 bool in_progress = false;
 
@@ -114,7 +114,7 @@ void criticize(int via_check) {
     if (poll_stop()) return;
     // After the corner passes (and under criticize-as-check, which wears
     // their kind) the vias keep their spans: routing may still need them.
-    if (router_pass_kind != kMitringPassKind) {
+    if (router_pass_kind != kCriticizeMitringKind) {
       substitute_buried_vias();
       if (poll_stop()) return;
     }
@@ -155,9 +155,9 @@ void criticize(int via_check) {
     // real boards, so the route passes leave their exits doubled.
     const bool routing = route_passes_running && route_attempt.phase != kPhaseClean;
     if (route_attempt.phase == kPhaseClean || router_pass_kind == kCleanPassKind ||
-        router_pass_kind == kMitringPassKind) {
+        router_pass_kind == kCriticizeMitringKind) {
       if (!routing) merge_parallel_exits_all();
-      if (router_pass_kind == kMitringPassKind) router_pass_kind = kCleanPassKind;
+      if (router_pass_kind == kCriticizeMitringKind) router_pass_kind = kCleanPassKind;
       if (poll_stop()) return;
     }
     taper_all_wire_ends();

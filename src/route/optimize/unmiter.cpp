@@ -30,30 +30,30 @@ using namespace corner_steps;
 
 namespace {
 
-constexpr int kMitringPassKind = 5;
+constexpr int kUnmiterMitringKind = 5;
 
 int unmitered = 0;       // changes of the current run
 int cleaning_level = 0;  // 1 and 2 allow the middle and stepped variants
 bool level2_request = false;
 
-struct point {
+struct unmiter_point {
   int32_t x, y;
 };
 
 // New points for an existing shape.
 struct move {
   shape_typ* s;
-  point a, b;
+  unmiter_point a, b;
 };
 
-bool copy_conflicts(const shape_typ* tmpl, point a, point b) {
+bool copy_conflicts(const shape_typ* tmpl, unmiter_point a, unmiter_point b) {
   shape_typ* trial = copy_with_points(tmpl, a.x, a.y, b.x, b.y);
   const bool conflict = object_has_conflict(trial);
   delete_shape(trial);
   return conflict;
 }
 
-void set_points(shape_typ* s, point a, point b) {
+void set_points(shape_typ* s, unmiter_point a, unmiter_point b) {
   const bool zoned = s->zoned();
   if (zoned) unzone_shape(s);
   irtu_ModifyWireShape(s, a.x, a.y, b.x, b.y, 0);
@@ -64,7 +64,7 @@ void set_points(shape_typ* s, point a, point b) {
 // The moves, and the shape d replaced by the path through the points
 // (d taking the first piece, copies of d the others), made only when no
 // piece conflicts.
-bool rebuild(const std::vector<move>& moves, shape_typ* d = nullptr, const std::vector<point>& path = {}) {
+bool rebuild(const std::vector<move>& moves, shape_typ* d = nullptr, const std::vector<unmiter_point>& path = {}) {
   for (const move& m : moves)
     if (copy_conflicts(m.s, m.a, m.b)) return false;
   for (size_t i = 1; i < path.size(); ++i)
@@ -84,8 +84,8 @@ bool rebuild(const std::vector<move>& moves, shape_typ* d = nullptr, const std::
   return true;
 }
 
-point start_of(const shape_typ* s) { return {s->xpt, s->ypt}; }
-point end_of(const shape_typ* s) { return {s->xsize, s->ysize}; }
+unmiter_point start_of(const shape_typ* s) { return {s->xpt, s->ypt}; }
+unmiter_point end_of(const shape_typ* s) { return {s->xsize, s->ysize}; }
 
 int32_t thousandth_inch() { return std::max<int32_t>(1, pseudo_inch / 1000); }
 
@@ -108,8 +108,8 @@ int32_t snapped_middle(int32_t lo, int32_t hi, bool along_x, const shape_typ* s)
 
 int split_diagonal(shape_typ* d, int order) {
   if (!d || !diagonal(d->dir())) return 0;
-  const point a = start_of(d), b = end_of(d);
-  const point corner = order == 1 ? point{b.x, a.y} : point{a.x, b.y};
+  const unmiter_point a = start_of(d), b = end_of(d);
+  const unmiter_point corner = order == 1 ? unmiter_point{b.x, a.y} : unmiter_point{a.x, b.y};
   if (rebuild({}, d, {a, corner, b})) return 1;
   if (order == 1) return split_diagonal(d, 2);
   if (cleaning_level == 2) return split_diagonal_stepped(d) ? 1 : 0;
@@ -119,7 +119,7 @@ int split_diagonal(shape_typ* d, int order) {
 
 int split_diagonal_stepped(shape_typ* d) {
   if (!d || !diagonal(d->dir())) return 0;
-  const point a = start_of(d), b = end_of(d);
+  const unmiter_point a = start_of(d), b = end_of(d);
   const int32_t ym = snapped_middle(a.y, b.y, false, d), xm = snapped_middle(a.x, b.x, true, d);
   if (rebuild({}, d, {a, {a.x, ym}, {b.x, ym}, b})) return 2;
   if (rebuild({}, d, {a, {xm, a.y}, {xm, b.y}, b})) return 2;
@@ -157,13 +157,13 @@ int unmiter_leg_at_middle(shape_typ* a, shape_typ* b) {
   bool done;
   if (!d_first) {
     // n is stretched to the middle, d crosses, a copy of d finishes.
-    const point m1 = n_vertical ? point{n->xsize, mid} : point{mid, n->ysize};
-    const point m2 = n_vertical ? point{d->xsize, mid} : point{mid, d->ysize};
+    const unmiter_point m1 = n_vertical ? unmiter_point{n->xsize, mid} : unmiter_point{mid, n->ysize};
+    const unmiter_point m2 = n_vertical ? unmiter_point{d->xsize, mid} : unmiter_point{mid, d->ysize};
     done = rebuild({{n, start_of(n), m1}}, d, {m1, m2, end_of(d)});
   } else {
     // d runs parallel to n to the middle, a piece crosses, n starts there.
-    const point m1 = n_vertical ? point{d->xpt, mid} : point{mid, d->ypt};
-    const point m2 = n_vertical ? point{n->xpt, mid} : point{mid, n->ypt};
+    const unmiter_point m1 = n_vertical ? unmiter_point{d->xpt, mid} : unmiter_point{mid, d->ypt};
+    const unmiter_point m2 = n_vertical ? unmiter_point{n->xpt, mid} : unmiter_point{mid, n->ypt};
     done = rebuild({{n, m2, end_of(n)}}, d, {start_of(d), m1, m2});
   }
   return done ? 2 : split_diagonal(d, 1);
@@ -171,11 +171,11 @@ int unmiter_leg_at_middle(shape_typ* a, shape_typ* b) {
 
 int unmiter_leg(shape_typ* a, shape_typ* b) {
   if (!a || !b || corner_turn_table(a->dir(), b->dir()) != 1) return 0;
-  point r;
+  unmiter_point r;
   if (orthogonal(a->dir()) && diagonal(b->dir()))
-    r = vertical(a) ? point{b->xpt, b->ysize} : point{b->xsize, b->ypt};
+    r = vertical(a) ? unmiter_point{b->xpt, b->ysize} : unmiter_point{b->xsize, b->ypt};
   else if (diagonal(a->dir()) && orthogonal(b->dir()))
-    r = vertical(b) ? point{b->xpt, a->ypt} : point{a->xpt, b->ypt};
+    r = vertical(b) ? unmiter_point{b->xpt, a->ypt} : unmiter_point{a->xpt, b->ypt};
   else
     return 0;
   if (rebuild({{a, start_of(a), r}, {b, r, end_of(b)}})) return 1;
@@ -185,8 +185,8 @@ int unmiter_leg(shape_typ* a, shape_typ* b) {
 int unmiter_project_middle(shape_typ* a, shape_typ* m, shape_typ* b) {
   const bool v = vertical(a);
   const int32_t mid = v ? m->ypt + (m->ysize - m->ypt) / 2 : m->xpt + (m->xsize - m->xpt) / 2;
-  const point p = v ? point{a->xsize, mid} : point{mid, a->ysize};
-  const point q = v ? point{b->xpt, mid} : point{mid, b->ypt};
+  const unmiter_point p = v ? unmiter_point{a->xsize, mid} : unmiter_point{mid, a->ysize};
+  const unmiter_point q = v ? unmiter_point{b->xpt, mid} : unmiter_point{mid, b->ypt};
   if (rebuild({{a, start_of(a), p}, {m, p, q}, {b, q, end_of(b)}})) return 2;
   if (trace_output_on) out_printf("## No more unmiter projection since wire grid is 0.\n");
   return 0;
@@ -199,8 +199,8 @@ int unmiter_slide_middle(shape_typ* a, shape_typ* m, shape_typ* b, int32_t step_
   const int dir = v ? corner_step_dy(a->dir()) : corner_step_dx(a->dir());
   const int32_t target = v ? b->ypt : b->xpt;
   for (int32_t c = (v ? a->ysize : a->xsize) + dir * step; (target - c) * dir > 0; c += dir * step) {
-    const point p = v ? point{a->xsize, c} : point{c, a->ysize};
-    const point q = v ? point{b->xpt, c} : point{c, b->ypt};
+    const unmiter_point p = v ? unmiter_point{a->xsize, c} : unmiter_point{c, a->ysize};
+    const unmiter_point q = v ? unmiter_point{b->xpt, c} : unmiter_point{c, b->ypt};
     if (rebuild({{a, start_of(a), p}, {m, p, q}, {b, q, end_of(b)}})) return 2;
   }
   return 0;
@@ -211,7 +211,7 @@ int unmiter_corner(shape_typ* a, shape_typ* m, shape_typ* b) {
   if (!orthogonal(a->dir()) || !orthogonal(b->dir()) || !diagonal(m->dir())) return 0;
   if (corner_axis_class(a->dir()) != corner_axis_class(b->dir())) {
     // A mitre: one right angle where a and b meet.
-    const point r = vertical(a) ? point{a->xpt, m->ysize} : point{m->xsize, a->ypt};
+    const unmiter_point r = vertical(a) ? unmiter_point{a->xpt, m->ysize} : unmiter_point{m->xsize, a->ypt};
     if (!rebuild({{a, start_of(a), r}, {b, r, end_of(b)}})) return cleaning_level == 1 ? unmiter_leg(a, m) : 0;
     if (m->zoned()) unzone_shape(m);
     a->next = b;
@@ -223,8 +223,8 @@ int unmiter_corner(shape_typ* a, shape_typ* m, shape_typ* b) {
   // A diagonal jog: an orthogonal one through its middle.
   const bool v = vertical(a);
   const int32_t mid = v ? snapped_middle(m->ypt, m->ysize, false, m) : snapped_middle(m->xpt, m->xsize, true, m);
-  const point p = v ? point{a->xsize, mid} : point{mid, a->ysize};
-  const point q = v ? point{b->xpt, mid} : point{mid, b->ypt};
+  const unmiter_point p = v ? unmiter_point{a->xsize, mid} : unmiter_point{mid, a->ysize};
+  const unmiter_point q = v ? unmiter_point{b->xpt, mid} : unmiter_point{mid, b->ypt};
   if (rebuild({{a, start_of(a), p}, {m, p, q}, {b, q, end_of(b)}})) return 2;
   if (split_diagonal(m, 1)) return 1;
   int32_t sx = -1, sy = -1;
@@ -306,7 +306,7 @@ void run_unmiter_pass(int limit) {
   cleaning_level = 0;
   unmitered = 0;
   const int saved_kind = router_pass_kind;
-  router_pass_kind = kMitringPassKind;
+  router_pass_kind = kUnmiterMitringKind;
   criticize(1);
   check_all_conflicts(0);
   router_pass_kind = saved_kind;

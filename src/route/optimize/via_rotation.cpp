@@ -37,7 +37,7 @@ constexpr int kSquare = 0, kTall = 1, kWide = 2;
 
 via_rotation_counts counts;
 
-struct box {
+struct rotation_box {
   int32_t xlo = INT32_MAX, ylo = INT32_MAX, xhi = INT32_MIN, yhi = INT32_MIN;
   bool empty() const { return xlo > xhi; }
   void add(const shape_typ* s) {
@@ -51,8 +51,8 @@ struct box {
 bool covers(const shape_typ* s, int layer) { return s->zlo == 0 || (s->zlo <= layer && layer <= s->zhi); }
 
 // The via's placed pad on the layer, as one box.
-box pad_box(const term_typ* via, int layer) {
-  box b;
+rotation_box pad_box(const term_typ* via, int layer) {
+  rotation_box b;
   for (const shape_typ* s = via->shape; s; s = s->next)
     if (covers(s, layer)) b.add(s);
   return b;
@@ -192,7 +192,7 @@ int32_t shift_slack(const term_typ* via, const std::vector<entry>& entries, int 
   for (const entry& e : entries) {
     if (!e.exit) continue;
     if (axis_of(e.direction) == (long_axis == kWide ? kWide : kTall)) continue;
-    const box p = pad_box(via, e.exit->zlo);
+    const rotation_box p = pad_box(via, e.exit->zlo);
     if (p.empty()) continue;
     int32_t room = 0;
     switch (direction) {
@@ -218,7 +218,7 @@ int pad_orientation(const padstack_typ* p, int layer, int rotation) {
     if (trace_output_on) out_printf("## Via rotation is not multiple of 90\n");
     return kSquare;
   }
-  box b;
+  rotation_box b;
   for (const shape_typ* s = p->shapes; s; s = s->next)
     if (covers(s, layer)) b.add(s);
   if (b.empty() || b.width() == b.height()) return kSquare;

@@ -18,8 +18,8 @@ namespace {
 
 constexpr int N = 1, S = 2, E = 3, W = 4, NE = 5, SW = 6, SE = 7, NW = 8;
 
-bool orthogonal(int d) { return d >= N && d <= W; }
-bool diagonal(int d) { return d >= NE && d <= NW; }
+bool neck_orthogonal(int d) { return d >= N && d <= W; }
+bool neck_diagonal(int d) { return d >= NE && d <= NW; }
 
 // The unit steps of a direction.
 void steps_of(int d, int* sx, int* sy) {
@@ -86,8 +86,8 @@ bool dp_find_neck_joint(const shape_typ* s, const shape_typ* t, bool after, dp_n
     }
     return true;
   };
-  if (diagonal(td)) return orthogonal(sd) && stretch();
-  if (!orthogonal(td)) return false;
+  if (neck_diagonal(td)) return neck_orthogonal(sd) && stretch();
+  if (!neck_orthogonal(td)) return false;
   if (td != sd) return share_an_end(s, t) && turns_well(sd, td) && stretch();
   if (share_an_end(s, t)) return false;
   // Parallel and offset: a 45-degree jog as long as the offset.

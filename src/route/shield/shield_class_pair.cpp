@@ -22,9 +22,9 @@
 
 namespace {
 
-bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
+bool class_pair_live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
 
-bool orthogonal(const shape_typ* s) { return s->isPath() && s->dir() >= DIR_N && s->dir() <= DIR_W; }
+bool class_pair_orthogonal(const shape_typ* s) { return s->isPath() && s->dir() >= DIR_N && s->dir() <= DIR_W; }
 
 // One shield piece, from its start to its end in the inner wire's direction
 // of travel.  A marked piece faces a neighbour that needs no shield: it
@@ -71,7 +71,7 @@ struct builder {
   }
 };
 
-int32_t manhattan(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { return std::abs(x2 - x1) + std::abs(y2 - y1); }
+int32_t class_pair_manhattan(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { return std::abs(x2 - x1) + std::abs(y2 - y1); }
 
 // The gap along a line from one piece's end to the next one's start, or
 // -1 when the next one does not lie ahead.
@@ -122,7 +122,7 @@ void meet_at_corners(builder& b, std::vector<piece>& list, int32_t h) {
         else if (crossed_marked) break;
         continue;
       }
-      if (r->horizontal() != q->horizontal() && manhattan(q->x2, q->y2, r->x1, r->y1) < h) {
+      if (r->horizontal() != q->horizontal() && class_pair_manhattan(q->x2, q->y2, r->x1, r->y1) < h) {
         piece nq = *q, nr = *r;
         if (q->horizontal()) {
           nq.x2 = r->x1;
@@ -231,7 +231,7 @@ side_views views_of(int dir) {
   }
 }
 
-void drop_shields(wire_typ* w) {
+void class_pair_drop_shields(wire_typ* w) {
   if (!w->shield_list) return;
   if (w->shieldKind() == InnerWire) {
     delete_wire_shield(w);
@@ -245,11 +245,11 @@ void drop_shields(wire_typ* w) {
 
 void class_pair_shield_chain(wire_typ* chain, net_typ* net) {
   for (wire_typ* w = chain; w; w = w->run_link) {
-    if (!live(w) || !w->shape) continue;
+    if (!class_pair_live(w) || !w->shape) continue;
     const int layer = w->shape->zlo;
     const int32_t separation = shield_min_separation_of_wire(w, layer);
     const int32_t min_length = shield_min_length_of_wire(w, layer);
-    drop_shields(w);
+    class_pair_drop_shields(w);
     if (wire_weighted_length(w) < min_length) continue;
     class_pair_shields_for_wire(w, net, separation, min_length, 3 * min_length);
   }
@@ -279,7 +279,7 @@ void class_pair_shields_for_wire(wire_typ* wire, net_typ* net, int32_t separatio
   // Left-hand pieces, then right-hand ones, each in the order along the wire.
   std::vector<piece> sides[2];
   for (shape_typ* d = wire->shape; d; d = d->next) {
-    if (!orthogonal(d)) continue;
+    if (!class_pair_orthogonal(d)) continue;
     const bool horizontal = d->dir() == DIR_E || d->dir() == DIR_W;
     const int32_t lo = horizontal ? d->xmin() : d->ymin();
     const int32_t hi = horizontal ? d->xmax() : d->ymax();

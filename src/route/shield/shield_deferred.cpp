@@ -28,10 +28,10 @@ struct shield_pass_options {
   bool tied_down = false;
 } options;
 
-bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
+bool deferred_live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
 
 bool candidate(const wire_typ* w, bool selected_only) {
-  if (!live(w) || w->state() == WIRE_HIDDEN || !w->shape || w->fixed()) return false;
+  if (!deferred_live(w) || w->state() == WIRE_HIDDEN || !w->shape || w->fixed()) return false;
   if (selected_only && !w->isSelected()) return false;
   return w->shieldKind() != ShieldLoop && w->shieldKind() != StubWire;
 }
@@ -93,13 +93,13 @@ void tie_down_rebuilt_shields(wire_typ* chain) {
   if (!options.tied_down || !(rule_mask & rule_mask_bits::kShielding)) return;
   std::vector<wire_typ*> rebuilt;
   for (wire_typ* w = chain; w; w = w->run_link)
-    if (live(w) && w->shape && w->shield_list) rebuilt.push_back(w);
+    if (deferred_live(w) && w->shape && w->shield_list) rebuilt.push_back(w);
   if (rebuilt.empty()) return;
   // The rebuilt loops cross the loops of every other shielded wire.
   std::vector<wire_typ*> inner_wires;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
-      if (live(w) && w->shape && w->shield_list && w->shieldKind() == InnerWire) inner_wires.push_back(w);
+      if (deferred_live(w) && w->shape && w->shield_list && w->shieldKind() == InnerWire) inner_wires.push_back(w);
   tie_down_loops(inner_wires, options.layers, options.via_spacing);
 }
 

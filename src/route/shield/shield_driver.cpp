@@ -27,7 +27,7 @@
 
 namespace {
 
-bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
+bool driver_live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
 
 bool shielding_on() { return (rule_mask & rule_mask_bits::kShielding) != 0; }
 
@@ -37,7 +37,7 @@ void report_invalid(const net_typ* net) {
 }
 
 // Removes the loops (and their stubs) of a wire that still lists shields.
-void drop_shields(wire_typ* w) {
+void driver_drop_shields(wire_typ* w) {
   if (!w->shield_list) return;
   if (w->shieldKind() == InnerWire) {
     delete_wire_shield(w);
@@ -56,7 +56,7 @@ void reshield_junction(const wire_typ* chain_end, term_typ* t, net_typ* net) {
   int wires = 0;
   for (const link_typ* l = t->rebuildLinks(); l; l = l->next) {
     auto* w = static_cast<wire_typ*>(l->item);
-    if (!live(w) || !w->shape) continue;
+    if (!driver_live(w) || !w->shape) continue;
     ++wires;
     net_typ* own = nullptr;
     if (w != chain_end && w->shieldKind() == InnerWire && !w->fixed() && find_shield_net(w, &own) == 1)
@@ -64,7 +64,7 @@ void reshield_junction(const wire_typ* chain_end, term_typ* t, net_typ* net) {
   }
   if (wires != 3) return;
   for (wire_typ* w : others) {
-    drop_shields(w);
+    driver_drop_shields(w);
     shield_wire_step(w, net, nullptr);
   }
 }
@@ -91,7 +91,7 @@ void shield_routed_chain(wire_typ* chain, int code, net_typ* net) {
   if (net_typ* own = chain->net()) own->rebuildTermLinks();
   net->rebuildTermLinks();
   for (wire_typ* w = chain; w; w = w->run_link)
-    if (live(w) && w->shape) clean_routed_path(w);
+    if (driver_live(w) && w->shape) clean_routed_path(w);
   if (code == 1) {
     release_shield_room(chain, code);
     wire_typ* last = chain;
@@ -107,7 +107,7 @@ void fix_shielding(wire_typ* chain, int code, net_typ* net) {
   if (!shielding_on() || !net || !chain) return;
   set_shields_fixed(chain, net, false);
   shield_run.trim = get_ctrl_value("shield_trim") > 0;
-  drop_shields(chain);
+  driver_drop_shields(chain);
   shield_run.shield_net = net;
   // Shields that a class-pair rule asks for are placed only where a
   // neighbour needs them.
@@ -120,8 +120,8 @@ void fix_shielding(wire_typ* chain, int code, net_typ* net) {
   shield_run.first_shielded = shield_run.last_shielded = shield_run.last_with_shields = nullptr;
   if (shield_run.two_net) coax_end_nets(chain);
   for (wire_typ* w = chain; w; w = w->run_link) {
-    if (!w->shape || !live(w)) continue;
-    drop_shields(w);
+    if (!w->shape || !driver_live(w)) continue;
+    driver_drop_shields(w);
     shield_wire_step(w, net, nullptr);
     if (w->shield_list) shield_run.last_with_shields = w;
   }
@@ -146,8 +146,8 @@ void shield_wire_step(wire_typ* w, net_typ* net, link_typ* reuse) {
 }
 
 void reshield_wire(wire_typ* w, net_typ* net) {
-  if (!net || !is_valid_shield_net(net) || !live(w) || w->fixed() || !w->shape || !has_no_real_shields(w)) return;
-  drop_shields(w);
+  if (!net || !is_valid_shield_net(net) || !driver_live(w) || w->fixed() || !w->shape || !has_no_real_shields(w)) return;
+  driver_drop_shields(w);
   shield_wire_step(w, net, nullptr);
 }
 
@@ -158,7 +158,7 @@ void for_each_unrouted_shield_stub(void (*fn)(wire_typ* loop, void* user), void*
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
     n->rebuildTermLinks();
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
-      if (!live(w) || !w->shape || w->shieldKind() != InnerWire) continue;
+      if (!driver_live(w) || !w->shape || w->shieldKind() != InnerWire) continue;
       net_typ* shield_net = nullptr;
       if (!find_shield_net(w, &shield_net)) {
         report_unexpected_condition(__FILE__, __LINE__, "!shieldNet");
@@ -167,7 +167,7 @@ void for_each_unrouted_shield_stub(void (*fn)(wire_typ* loop, void* user), void*
       if (seen.insert(shield_net).second) shield_net->rebuildTermLinks();
       for (link_typ* l = w->shield_list; l; l = l->next) {
         auto* loop = static_cast<wire_typ*>(l->item);
-        if (!live(loop) || loop->shieldKind() != ShieldLoop || !loop->shape) continue;
+        if (!driver_live(loop) || loop->shieldKind() != ShieldLoop || !loop->shape) continue;
         const double c = shield_path_chain_length(loop->shape);
         const int32_t a = shield_tie_down_interval_of_wire(w, loop->shape->zlo);
         bool report;

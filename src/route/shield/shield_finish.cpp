@@ -29,17 +29,17 @@
 
 namespace {
 
-bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
+bool finish_live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
 
 void collect(const std::vector<wire_typ*>& inner_wires, shield_finish_sets* sets) {
   sets->loops.assign(static_cast<size_t>(design_layer_count) + 1, {});
   sets->ends.clear();
   sets->nets.clear();
   for (wire_typ* w : inner_wires) {
-    if (!live(w) || !w->shape || !w->shield_list) continue;
+    if (!finish_live(w) || !w->shape || !w->shield_list) continue;
     for (link_typ* l = w->shield_list; l; l = l->next) {
       auto* loop = static_cast<wire_typ*>(l->item);
-      if (!live(loop) || loop->shieldKind() != ShieldLoop || !loop->shape) continue;
+      if (!finish_live(loop) || loop->shieldKind() != ShieldLoop || !loop->shape) continue;
       // Tandem loops on the layers beside the wire are tied by their stubs.
       if (loop->shape->zlo != w->shape->zlo) continue;
       const int layer = loop->shape->zlo;
@@ -62,10 +62,10 @@ void tidy_shield_net(net_typ* net) {
   breakup_net(net, 0, false);
 }
 
-int live_wires_at(const term_typ* t) {
+int finish_live_wires_at(const term_typ* t) {
   int n = 0;
   for (const link_typ* l = t ? t->wireLinks() : nullptr; l; l = l->next)
-    if (live(static_cast<const wire_typ*>(l->item))) ++n;
+    if (finish_live(static_cast<const wire_typ*>(l->item))) ++n;
   return n;
 }
 
@@ -84,7 +84,7 @@ void unit_step(int d, int* dx, int* dy) {
   *dy = d == DIR_N ? 1 : d == DIR_S ? -1 : 0;
 }
 
-struct point {
+struct finish_point {
   int32_t x, y;
 };
 
@@ -136,7 +136,7 @@ double gap_to_inner(const wire_typ* loop, shape_typ* stop) {
   double gap = 1e300;
   for (const link_typ* l = loop->shield_list; l; l = l->next) {
     const auto* inner = static_cast<const wire_typ*>(l->item);
-    if (!live(inner)) continue;
+    if (!finish_live(inner)) continue;
     for (shape_typ* s = loop->shape; s && s != stop; s = s->next)
       for (const shape_typ* i = inner->shape; i; i = i->next)
         if (i->zlo == s->zlo && s->isPath() && i->isPath()) gap = std::min(gap, path_edge_distance(s, i));
@@ -171,7 +171,7 @@ bool extension_holds(wire_typ* w, shape_typ* first_new, double whole_wire_gap = 
   // a loop end must never be pulled across or nearer to them.
   for (const link_typ* l = w->shield_list; l; l = l->next) {
     const auto* inner = static_cast<const wire_typ*>(l->item);
-    if (!live(inner)) continue;
+    if (!finish_live(inner)) continue;
     for (shape_typ* s = first_new; s; s = s->next)
       for (const shape_typ* i = inner->shape; i; i = i->next)
         if (i->zlo == s->zlo && i->isPath() && path_edge_distance(s, i) < inner_gap - 1) return false;
@@ -213,17 +213,17 @@ bool extension_holds(wire_typ* w, shape_typ* first_new, double whole_wire_gap = 
 // Appends the path (from the loop's end to the terminal) to the loop, whose
 // end moves to the terminal.  Refused when the end is a junction already or
 // the path turns straight back along the loop.
-bool append_extension(shield_finish_sets& sets, wire_typ* w, term_typ* t, const std::vector<point>& path) {
+bool append_extension(shield_finish_sets& sets, wire_typ* w, term_typ* t, const std::vector<finish_point>& path) {
   term_typ* old_end = w->to;
   shape_typ* last = w->lastShape();
-  if (!last || path.size() < 2 || live_wires_at(old_end) != 1) return false;
+  if (!last || path.size() < 2 || finish_live_wires_at(old_end) != 1) return false;
   const int first_dir = vector_direction(static_cast<int64_t>(path[1].x) - path[0].x,
                                          static_cast<int64_t>(path[1].y) - path[0].y);
   if (first_dir == dir_reverse(last->dir())) return false;
   ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
   shape_typ* previous = last;
   for (size_t i = 0; i + 1 < path.size(); ++i) {
-    const point a = path[i], b = path[i + 1];
+    const finish_point a = path[i], b = path[i + 1];
     if (a.x == b.x && a.y == b.y) continue;
     shape_typ* seg = irtu_CreateShape(a.x, a.y, b.x, b.y, last->diameter, false, last->zlo,
                                       vector_direction(static_cast<int64_t>(b.x) - a.x, static_cast<int64_t>(b.y) - a.y),
@@ -260,7 +260,7 @@ bool extend_straight(shield_finish_sets& sets, wire_typ* w, int d, int32_t reach
   shape_typ* best = nullptr;
   int64_t best_distance = 0;
   for (wire_typ* x = w->net()->first_wire; x; x = x->next_in_net) {
-    if (!live(x) || x == w || !x->shape || x->fixed()) continue;
+    if (!finish_live(x) || x == w || !x->shape || x->fixed()) continue;
     for (shape_typ* s = x->shape; s; s = s->next) {
       if (!s->isPath() || s->zlo != last->zlo) continue;
       if ((s->xpt == ex && s->ypt == ey) || (s->xsize == ex && s->ysize == ey)) continue;
@@ -317,7 +317,7 @@ bool connect_nearby(shield_finish_sets& sets, wire_typ* w, int32_t reach) {
     bool joined = false;
     for (const link_typ* l = t->wireLinks(); l; l = l->next) {
       auto* x = static_cast<const wire_typ*>(l->item);
-      if (!live(x)) continue;
+      if (!finish_live(x)) continue;
       if (x->shape) ++shaped;
       joined |= x->from == end || x->to == end;
     }
@@ -329,10 +329,10 @@ bool connect_nearby(shield_finish_sets& sets, wire_typ* w, int32_t reach) {
   }
   std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [distance, t] : near) {
-    std::vector<std::vector<point>> paths;
+    std::vector<std::vector<finish_point>> paths;
     if (t->x == ex || t->y == ey) paths.push_back({{ex, ey}, {t->x, t->y}});
     else paths = {{{ex, ey}, {t->x, ey}, {t->x, t->y}}, {{ex, ey}, {ex, t->y}, {t->x, t->y}}};
-    for (const std::vector<point>& path : paths)
+    for (const std::vector<finish_point>& path : paths)
       if (append_extension(sets, w, t, path)) return true;
   }
   return false;
@@ -345,10 +345,10 @@ void extend_dangling_ends(shield_finish_sets& sets) {
   for (int sweep = 0; sweep < 2; ++sweep) {
     const std::vector<term_typ*> ends = sets.ends.items;
     for (term_typ* t : ends) {
-      if (live_wires_at(t) != 1) continue;
+      if (finish_live_wires_at(t) != 1) continue;
       wire_typ* w = nullptr;
       for (const link_typ* l = t->wireLinks(); l && !w; l = l->next)
-        if (auto* x = static_cast<wire_typ*>(l->item); live(x)) w = x;
+        if (auto* x = static_cast<wire_typ*>(l->item); finish_live(x)) w = x;
       if (!w || w->shieldKind() != ShieldLoop || !w->shape || !w->net()) continue;
       const bool inverted = w->from == t && w->to != t;
       if (inverted) irtu_WireInvert(w);
@@ -387,11 +387,11 @@ wire_typ* ring_piece_wire(term_typ* a, term_typ* b, const shape_typ* piece, int 
 // At a pseudo terminal left with two wires that are alike, the two become
 // one wire; the terminal and the second wire go (out of the sets too).
 void join_at(shield_finish_sets& sets, term_typ* t) {
-  if (!t || t->node() != XYZ || live_wires_at(t) != 2) return;
+  if (!t || t->node() != XYZ || finish_live_wires_at(t) != 2) return;
   wire_typ* pair[2] = {nullptr, nullptr};
   int n = 0;
   for (const link_typ* l = t->wireLinks(); l && n < 2; l = l->next)
-    if (auto* w = static_cast<wire_typ*>(l->item); live(w)) pair[n++] = w;
+    if (auto* w = static_cast<wire_typ*>(l->item); finish_live(w)) pair[n++] = w;
   wire_typ* a = pair[0];
   wire_typ* b = pair[1];
   if (!a || !b || a == b || !a->shape || !b->shape || a->layer != b->layer || a->width != b->width) return;
@@ -463,7 +463,7 @@ bool keep_ring_piece(shield_finish_sets& sets, wire_typ* inner, net_typ* net, co
   term_typ* a = get_pseudo_pin(piece->xpt, piece->ypt, layer, 4, net, &made_a, 0);
   term_typ* b = get_pseudo_pin(last->xsize, last->ysize, layer, 4, net, &made_b, 0);
   if (!a || !b) return false;
-  if (a == b ? live_wires_at(a) != 0 : live_wires_at(a) >= 2 || live_wires_at(b) >= 2) return false;
+  if (a == b ? finish_live_wires_at(a) != 0 : finish_live_wires_at(a) >= 2 || finish_live_wires_at(b) >= 2) return false;
   ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
   wire_typ* ring = ring_piece_wire(a, b, piece, layer, width);
   if (!ring) {
@@ -525,7 +525,7 @@ void ring_terminal(shield_finish_sets& sets, wire_typ* inner, net_typ* net, term
 void ring_via_ends(const std::vector<wire_typ*>& inner_wires, shield_finish_sets& sets) {
   std::vector<std::pair<const term_typ*, int>> ringed;
   for (wire_typ* w : inner_wires) {
-    if (!live(w) || !w->shape || !w->shield_list) continue;
+    if (!finish_live(w) || !w->shape || !w->shield_list) continue;
     const int type = shield_type_of_wire(w);
     if (type != 2 && type != 4) continue;
     net_typ* net = nullptr;

@@ -32,9 +32,9 @@ namespace {
 
 int32_t half_up(int32_t v) { return (v + 1) / 2; }
 
-bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
+bool geometry_live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
 
-bool orthogonal(const shape_typ* s) { return s->dir() >= DIR_N && s->dir() <= DIR_W; }
+bool geometry_orthogonal(const shape_typ* s) { return s->dir() >= DIR_N && s->dir() <= DIR_W; }
 
 int32_t layer_default_width(int layer) {
   const rule_typ* r = layer_own_rule(layer);
@@ -70,7 +70,7 @@ int32_t widest_wire_at(const term_typ* t, const wire_typ* inner, int layer) {
   int32_t w = inner->width;
   for (const link_typ* l = t->wireLinks(); l; l = l->next) {
     const auto* x = static_cast<const wire_typ*>(l->item);
-    if (live(x) && x->shape && x->layer == layer) w = std::max(w, x->width);
+    if (geometry_live(x) && x->shape && x->layer == layer) w = std::max(w, x->width);
   }
   return w;
 }
@@ -138,7 +138,7 @@ bool clip_outside(shape_typ* s, const box_typ& b) {
 // Splits an orthogonal segment a distance from its start: the segment ends
 // there and the returned copy carries the rest.
 shape_typ* split_at(shape_typ* s, int32_t a) {
-  if (!orthogonal(s)) return nullptr;
+  if (!geometry_orthogonal(s)) return nullptr;
   int32_t x = s->xpt, y = s->ypt;
   switch (s->dir()) {
     case DIR_N: y = std::min(s->ypt + a, s->ysize); break;
@@ -155,7 +155,7 @@ shape_typ* split_at(shape_typ* s, int32_t a) {
   return rest;
 }
 
-int32_t segment_length(const shape_typ* s) { return std::abs(s->xsize - s->xpt) + std::abs(s->ysize - s->ypt); }
+int32_t geometry_segment_length(const shape_typ* s) { return std::abs(s->xsize - s->xpt) + std::abs(s->ysize - s->ypt); }
 
 bool protected_shape(const shape_typ* c) {
   // The joint circle of a pseudo terminal carries the fixed mark while it
@@ -285,22 +285,22 @@ std::vector<shape_typ*> cut_into_sections(shape_typ* chain, int32_t interval) {
   shape_typ* start = chain;
   int32_t sum = 0;
   for (shape_typ* s = chain; s; s = s->next) {
-    const int32_t l = segment_length(s);
-    if (sum + l > length && orthogonal(s) && length - sum > 0) {
+    const int32_t l = geometry_segment_length(s);
+    if (sum + l > length && geometry_orthogonal(s) && length - sum > 0) {
       shape_typ* rest = split_at(s, length - sum);
       out.push_back(start);
       start = rest;
       sum = 0;
       s = rest;
       // The rest may itself be longer than a section.
-      while (s && segment_length(s) > length) {
+      while (s && geometry_segment_length(s) > length) {
         shape_typ* more = split_at(s, length);
         out.push_back(s);
         s = more;
       }
       start = s;
       if (!s) break;
-      sum = segment_length(s);
+      sum = geometry_segment_length(s);
       continue;
     }
     sum += l;
@@ -318,11 +318,11 @@ std::vector<shape_typ*> clip_chain_to_free_space(shape_typ* chain) {
     current = current_tail = nullptr;
   };
   for (shape_typ* s = chain; s; s = s->next) {
-    if (!orthogonal(s) || !s->isPath()) {
+    if (!geometry_orthogonal(s) || !s->isPath()) {
       close();
       continue;
     }
-    const int32_t total = segment_length(s);
+    const int32_t total = geometry_segment_length(s);
     const int32_t step = std::max({s->diameter, layer_pitch(s->zlo), int32_t{1}});
     const int dx = s->xsize > s->xpt ? 1 : s->xsize < s->xpt ? -1 : 0;
     const int dy = s->ysize > s->ypt ? 1 : s->ysize < s->ypt ? -1 : 0;

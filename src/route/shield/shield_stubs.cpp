@@ -24,12 +24,12 @@
 
 namespace {
 
-bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
+bool stubs_live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
 
-int live_wires_at(const term_typ* t) {
+int stubs_live_wires_at(const term_typ* t) {
   int n = 0;
   for (const link_typ* l = t->wireLinks(); l; l = l->next)
-    if (live(static_cast<const wire_typ*>(l->item))) ++n;
+    if (stubs_live(static_cast<const wire_typ*>(l->item))) ++n;
   return n;
 }
 
@@ -94,7 +94,7 @@ bool neighbours_above_and_below(const term_typ* pin, const box_typ& box) {
   return to_vertical_edge < to_horizontal_edge || (to_vertical_edge == to_horizontal_edge && yhi - ylo < xhi - xlo);
 }
 
-int64_t manhattan(const term_typ* a, const term_typ* b) {
+int64_t stubs_manhattan(const term_typ* a, const term_typ* b) {
   return std::llabs(static_cast<int64_t>(a->x) - b->x) + std::llabs(static_cast<int64_t>(a->y) - b->y);
 }
 
@@ -102,8 +102,8 @@ int64_t manhattan(const term_typ* a, const term_typ* b) {
 // 1 from-from, 2 from-to, 3 to-from, 4 to-to (ties to the lower).
 int nearest_end_case(const term_typ* ref_from, const term_typ* ref_to, const term_typ* loop_from,
                      const term_typ* loop_to) {
-  const int64_t d[4] = {manhattan(ref_from, loop_from), manhattan(ref_from, loop_to), manhattan(ref_to, loop_from),
-                        manhattan(ref_to, loop_to)};
+  const int64_t d[4] = {stubs_manhattan(ref_from, loop_from), stubs_manhattan(ref_from, loop_to), stubs_manhattan(ref_to, loop_from),
+                        stubs_manhattan(ref_to, loop_to)};
   return static_cast<int>(std::min_element(d, d + 4) - d) + 1;
 }
 
@@ -132,7 +132,7 @@ wire_typ* add_stub(term_typ* a, term_typ* b, const wire_typ* inner, const wire_t
 bool stub_joins(const term_typ* a, const term_typ* b) {
   for (const link_typ* l = a->wireLinks(); l; l = l->next) {
     const auto* w = static_cast<const wire_typ*>(l->item);
-    if (live(w) && w->shieldKind() == StubWire && ((w->from == a && w->to == b) || (w->from == b && w->to == a)))
+    if (stubs_live(w) && w->shieldKind() == StubWire && ((w->from == a && w->to == b) || (w->from == b && w->to == a)))
       return true;
   }
   return false;
@@ -141,7 +141,7 @@ bool stub_joins(const term_typ* a, const term_typ* b) {
 wire_typ* loop_in_net(const wire_typ* inner, const net_typ* net) {
   if (!inner) return nullptr;
   for (const link_typ* l = inner->shield_list; l; l = l->next)
-    if (auto* w = static_cast<wire_typ*>(l->item); live(w) && w->shieldKind() == ShieldLoop && w->net() == net)
+    if (auto* w = static_cast<wire_typ*>(l->item); stubs_live(w) && w->shieldKind() == ShieldLoop && w->net() == net)
       return w;
   return nullptr;
 }
@@ -237,7 +237,7 @@ bool loop_end_tied(const term_typ* t) {
   if (is_plane_terminal(const_cast<term_typ*>(t))) return true;
   for (const link_typ* l = t->wireLinks(); l; l = l->next) {
     const auto* w = static_cast<const wire_typ*>(l->item);
-    if (live(w) && w->shieldKind() == StubWire) return true;
+    if (stubs_live(w) && w->shieldKind() == StubWire) return true;
   }
   return false;
 }
@@ -332,12 +332,12 @@ void make_shield_stubs(wire_typ* inner, link_typ*) {
   if (!inner || shield_run.deferred) return;
   std::vector<wire_typ*> loops;
   for (const link_typ* l = inner->shield_list; l; l = l->next)
-    if (auto* w = static_cast<wire_typ*>(l->item); live(w) && w != inner && w->shieldKind() == ShieldLoop)
+    if (auto* w = static_cast<wire_typ*>(l->item); stubs_live(w) && w != inner && w->shieldKind() == ShieldLoop)
       loops.push_back(w);
   for (wire_typ* loop : loops) {
     net_typ* net = loop->net();
     make_shield_stub(loop->from, inner, loop, net);
-    if (!loop->to || loop->to == loop->from || live_wires_at(loop->to) != 1) continue;
+    if (!loop->to || loop->to == loop->from || stubs_live_wires_at(loop->to) != 1) continue;
     const int layer = loop->shape ? loop->shape->zlo : loop->layer;
     const int32_t interval = shield_tie_down_interval_of_wire(inner, layer);
     if (interval >= 1 && shield_path_chain_length(loop->shape) >= (interval + 1) / 2)
@@ -355,7 +355,7 @@ void tie_short_coax_wire(wire_typ* w) {
   shield_run.last_shielded = last;
   std::vector<wire_typ*> loops;
   for (const link_typ* l = last->shield_list; l; l = l->next)
-    if (auto* loop = static_cast<wire_typ*>(l->item); live(loop) && loop->shieldKind() == ShieldLoop)
+    if (auto* loop = static_cast<wire_typ*>(l->item); stubs_live(loop) && loop->shieldKind() == ShieldLoop)
       loops.push_back(loop);
   for (wire_typ* loop : loops) {
     term_typ* a = nullptr;

@@ -17,7 +17,7 @@ using namespace space_tiling;
 
 namespace {
 
-constexpr double kSqrt2 = 1.4142135623730951;
+constexpr double kProbeSqrt2 = 1.4142135623730951;
 constexpr long long kProbeLimit = 200000;
 
 int layer_direction_of(int layer) {
@@ -60,7 +60,7 @@ int digits_for(double value) {
 
 double octilinear_distance(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   const double dx = std::fabs(static_cast<double>(x1) - x2), dy = std::fabs(static_cast<double>(y1) - y2);
-  return dy < dx ? dy * kSqrt2 + (dx - dy) : dx * kSqrt2 + (dy - dx);
+  return dy < dx ? dy * kProbeSqrt2 + (dx - dy) : dx * kProbeSqrt2 + (dy - dx);
 }
 
 void region_centre(const octagon_bounds& r, int32_t& X, int32_t& Y) {
@@ -143,16 +143,16 @@ void SpaceRouter::set_space_costs(int violation_cost, int via_cost) {
   if (modes.diag && modes.diag4) rw *= 0.4142135623730951;
   const double base = resolution / static_cast<double>(std::max<int64_t>(width, 1)) * rw;
   double minx = 1e300, miny = 1e300, mina = 1e300, minb = 1e300;
-  SpaceLayerCost prev{base, base, base * kSqrt2, base * kSqrt2, 0, 0, 0, 0};
+  SpaceLayerCost prev{base, base, base * kProbeSqrt2, base * kProbeSqrt2, 0, 0, 0, 0};
   const double V = violation_cost * base;
   for (int i = 1; i <= n; ++i) {
     SpaceLayerCost c = prev;
     switch (layer_direction_of(i)) {
-      case LAYER_VERTICAL: c = {base * ww_ratio, base, base * kSqrt2, base * kSqrt2, 0, 0, 0, 0}; break;
-      case LAYER_HORIZONTAL: c = {base, base * ww_ratio, base * kSqrt2, base * kSqrt2, 0, 0, 0, 0}; break;
-      case LAYER_ORTHOGONAL: c = {base, base, base * kSqrt2, base * kSqrt2, 0, 0, 0, 0}; break;
-      case LAYER_POSITIVE_DIAGONAL: c = {base, base, base * kSqrt2 * ww_ratio, base * kSqrt2, 0, 0, 0, 0}; break;
-      case LAYER_NEGATIVE_DIAGONAL: c = {base, base, base * kSqrt2, base * kSqrt2 * ww_ratio, 0, 0, 0, 0}; break;
+      case LAYER_VERTICAL: c = {base * ww_ratio, base, base * kProbeSqrt2, base * kProbeSqrt2, 0, 0, 0, 0}; break;
+      case LAYER_HORIZONTAL: c = {base, base * ww_ratio, base * kProbeSqrt2, base * kProbeSqrt2, 0, 0, 0, 0}; break;
+      case LAYER_ORTHOGONAL: c = {base, base, base * kProbeSqrt2, base * kProbeSqrt2, 0, 0, 0, 0}; break;
+      case LAYER_POSITIVE_DIAGONAL: c = {base, base, base * kProbeSqrt2 * ww_ratio, base * kProbeSqrt2, 0, 0, 0, 0}; break;
+      case LAYER_NEGATIVE_DIAGONAL: c = {base, base, base * kProbeSqrt2, base * kProbeSqrt2 * ww_ratio, 0, 0, 0, 0}; break;
       default: break;  // the coefficients of the layer before
     }
     if (!modes.diag4) {
@@ -165,8 +165,8 @@ void SpaceRouter::set_space_costs(int violation_cost, int via_cost) {
     } else {
       c.vxh = std::max(V, c.cxh);
       c.vyh = std::max(V, c.cyh);
-      c.va = std::max(V * kSqrt2, c.ca);
-      c.vb = std::max(V * kSqrt2, c.cb);
+      c.va = std::max(V * kProbeSqrt2, c.ca);
+      c.vb = std::max(V * kProbeSqrt2, c.cb);
       if (!modes.diag) c.ca = c.cb = c.va = c.vb = 0;
     }
     prev = c;

@@ -9,7 +9,7 @@
 
 namespace {
 
-bool assigned(const crnet* n) { return n->track != nullptr; }
+bool channel_assigned(const crnet* n) { return n->track != nullptr; }
 
 void link_sorted(channel_typ* c, track_typ* t) {
   const auto z = static_cast<size_t>(t->layer);
@@ -90,7 +90,7 @@ void route_channel(channel_typ* c) {
   if (!pin_opt && c->unassigned > 0) {
     int left = 0;
     for (const crnet* n = c->crnets; n; n = n->next)
-      if (!assigned(n)) ++left;
+      if (!channel_assigned(n)) ++left;
     c->unassigned = left;
     if (left) squeeze_channel(c, 4);
   }

@@ -36,7 +36,7 @@ std::unordered_map<std::string, pad_edge*>& edge_table() {
   return table;
 }
 
-bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED && w->state() != WIRE_HIDDEN; }
+bool pin_order_live(const wire_typ* w) { return w && w->state() != WIRE_DELETED && w->state() != WIRE_HIDDEN; }
 
 }  // namespace
 
@@ -45,7 +45,7 @@ std::vector<wire_typ*> wires_at(const term_typ* t) {
   std::vector<wire_typ*> out;
   if (!t || !t->pnet) return out;
   for (wire_typ* w = t->pnet->first_wire; w; w = w->next_in_net)
-    if (live(w) && (w->from == t || w->to == t) && w->from != w->to) out.push_back(w);
+    if (pin_order_live(w) && (w->from == t || w->to == t) && w->from != w->to) out.push_back(w);
   return out;
 }
 

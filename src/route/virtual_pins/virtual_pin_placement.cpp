@@ -32,7 +32,7 @@
 
 namespace {
 
-int64_t manhattan(int64_t ax, int64_t ay, int64_t bx, int64_t by) { return std::llabs(ax - bx) + std::llabs(ay - by); }
+int64_t vpin_manhattan(int64_t ax, int64_t ay, int64_t bx, int64_t by) { return std::llabs(ax - bx) + std::llabs(ay - by); }
 
 int32_t round_half_away(double v) { return static_cast<int32_t>(std::lround(v)); }
 
@@ -256,7 +256,7 @@ bool walk_to_free_site(term_typ* t, const term_typ* via_template, int32_t x, int
   int64_t px = x, py = y;
   bool y_turn = true;
   for (;;) {
-    if (manhattan(px, py, x, y) > limit || !inside_board(px, py, false)) return false;
+    if (vpin_manhattan(px, py, x, y) > limit || !inside_board(px, py, false)) return false;
     if (!via_site_conflicts(static_cast<int32_t>(px), static_cast<int32_t>(py), t, true)) {
       *out_x = static_cast<int32_t>(px);
       *out_y = static_cast<int32_t>(py);
@@ -318,7 +318,7 @@ bool nearest_region_site(term_typ* t, int32_t x, int32_t y, int32_t* out_x, int3
   if (!net) return false;
   int64_t best = -1;
   auto offer = [&](int32_t cx, int32_t cy) {
-    const int64_t d = manhattan(cx, cy, x, y);
+    const int64_t d = vpin_manhattan(cx, cy, x, y);
     if (best < 0 || d < best) best = d, *out_x = cx, *out_y = cy;
   };
   int terminals = 0, members = 0;
@@ -641,8 +641,8 @@ bool fixed_partner_candidate(term_typ* t, const term_typ* via_template, vp_candi
   if (!chain_end || !last_fixed) return false;
   const int32_t mx = round_half_away(static_cast<double>(sx) / fixed);
   const int32_t my = round_half_away(static_cast<double>(sy) / fixed);
-  const int64_t to_end = manhattan(mx, my, chain_end->x, chain_end->y);
-  const int64_t to_fixed = manhattan(mx, my, last_fixed->x, last_fixed->y);
+  const int64_t to_end = vpin_manhattan(mx, my, chain_end->x, chain_end->y);
+  const int64_t to_fixed = vpin_manhattan(mx, my, last_fixed->x, last_fixed->y);
   double reach = static_cast<double>(to_end + to_fixed);
   if (design_rules.source_segment_ratio > 0) reach = (100 - design_rules.source_segment_ratio) * reach * 0.05;
   int64_t r = std::lround(0.2 * reach) - to_fixed;
@@ -723,8 +723,8 @@ void place_virtual_pin_at_via(term_typ* t, const term_typ* via_template, const s
     region->grid_y = gy;
     if (frozen) {
       region->slack2 = INT32_MAX;
-      const int64_t grown = int64_t{region->slack} + manhattan(region->nearest_x, region->nearest_y, old_x, old_y) -
-                            manhattan(region->nearest_x, region->nearest_y, x, y);
+      const int64_t grown = int64_t{region->slack} + vpin_manhattan(region->nearest_x, region->nearest_y, old_x, old_y) -
+                            vpin_manhattan(region->nearest_x, region->nearest_y, x, y);
       region->slack = static_cast<int32_t>(std::clamp<int64_t>(grown, INT32_MIN, INT32_MAX - 1));
     }
   } else {
@@ -806,7 +806,7 @@ void place_virtual_pin_with_budgets(term_typ* t, const term_typ* via_template, c
   const term_typ *nearest = nullptr, *second = nullptr;
   bool limit_flag = false;
   const bool budget_pins = (net->flags2 & net_flags::kBudgetPins) != 0;
-  const auto working_distance = [&](const term_typ* q) { return manhattan(q->x, q->y, t->x, t->y); };
+  const auto working_distance = [&](const term_typ* q) { return vpin_manhattan(q->x, q->y, t->x, t->y); };
   if (n.max_count > 0 || n.min_count > 0) {
     std::vector<bool> retried(n.list.size(), false);
     for (size_t i = 0; i < n.list.size(); ++i) {
@@ -819,7 +819,7 @@ void place_virtual_pin_with_budgets(term_typ* t, const term_typ* via_template, c
       int64_t budget = std::max(limit - detour, detour);
       term_typ* via = region && e.term->node() == SMD && budget_pins ? pin_via_of(net, e.term) : nullptr;
       if (via) {
-        const int64_t to_pin = manhattan(via->x, via->y, e.term->x, e.term->y);
+        const int64_t to_pin = vpin_manhattan(via->x, via->y, e.term->x, e.term->y);
         e.term = via;
         budget -= working_distance(via) + to_pin;
         const int32_t room = region_radius(t);
@@ -877,7 +877,7 @@ void place_virtual_pin_with_budgets(term_typ* t, const term_typ* via_template, c
         break;
       }
       if (remaining < 0) continue;
-      const double ratio = static_cast<double>(manhattan(e.term->x, e.term->y, nearest->x, nearest->y)) / remaining;
+      const double ratio = static_cast<double>(vpin_manhattan(e.term->x, e.term->y, nearest->x, nearest->y)) / remaining;
       if (ratio >= best) best = ratio, second = e.term, s2 = remaining;
     }
   }

@@ -45,7 +45,7 @@ void notify_host(const char* kind, const char* name, const char* colour) {
 // The name of a colour table entry, as the host is told it.
 std::string colour_name(int index) { return "color" + std::to_string(index); }
 
-bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
+bool highlight_live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
 
 void mark_shape(shape_typ* s, bool on) { s->setSelectMark(on); }
 
@@ -74,7 +74,7 @@ void highlight_wire(wire_typ* w, bool with_ends) {
 void highlight_join_terms(int join) {
   for (net_typ* n : all_nets())
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
-      if (live(w) && w->joinType() == join) {
+      if (highlight_live(w) && w->joinType() == join) {
         if (w->from) highlight_terminal_shapes(w->from);
         if (w->to) highlight_terminal_shapes(w->to);
       }
@@ -88,7 +88,7 @@ term_typ* first_pin_named(const place_typ* c, const char* name) {
 
 bool has_routed_wire(term_typ* t) {
   for (link_typ* l = t->wireLinks(); l; l = l->next)
-    if (live(static_cast<wire_typ*>(l->item)) && static_cast<wire_typ*>(l->item)->shape) return true;
+    if (highlight_live(static_cast<wire_typ*>(l->item)) && static_cast<wire_typ*>(l->item)->shape) return true;
   return false;
 }
 
@@ -100,7 +100,7 @@ void highlight_off_grid(int code) {
   for (net_typ* n : all_nets()) {
     if (code & 1)
       for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
-        if (!live(w)) continue;
+        if (!highlight_live(w)) continue;
         for (shape_typ* s = w->shape; s; s = s->next)
           if (path_end_off_wire_grid(s->xpt, s->ypt, s->zlo, s->diameter, s->dir()) ||
               path_end_off_wire_grid(s->xsize, s->ysize, s->zlo, s->diameter, s->dir())) {
@@ -142,7 +142,7 @@ void highlight_components_matching(const char* pattern, int colour, bool nets_on
 void highlight_shields() {
   for (net_typ* n : all_nets())
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
-      if (!live(w) || !w->shape) continue;
+      if (!highlight_live(w) || !w->shape) continue;
       const bool shield = w->shieldKind() == ShieldLoop || w->shieldKind() == StubWire || has_tie_down_mark(w);
       if (!w->shield_list && !shield) continue;
       highlight_wire(w, true);
@@ -159,20 +159,20 @@ void highlight_unshielded() {
   for (net_typ* n : all_nets()) {
     if (!net_asks_for_shield(n)) continue;
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
-      if (live(w) && !w->shield_list && wire_weighted_length(w) >= min_length) highlight_wire(w, true);
+      if (highlight_live(w) && !w->shield_list && wire_weighted_length(w) >= min_length) highlight_wire(w, true);
   }
 }
 
 void highlight_dangling(net_typ* n, bool follow_unrouted) {
   mark_reaching_wires(n, follow_unrouted);
   for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
-    if (live(w) && w->shape && !wire_walk_marked(w)) highlight_wire(w, false);
+    if (highlight_live(w) && w->shape && !wire_walk_marked(w)) highlight_wire(w, false);
 }
 
 void highlight_redundant(net_typ* n) {
   mark_net_loops(n, true);
   for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
-    if (live(w) && wire_walk_marked(w)) highlight_wire(w, false);
+    if (highlight_live(w) && wire_walk_marked(w)) highlight_wire(w, false);
   for (term_typ* t = n->first_term; t; t = t->pterm)
     if (term_on_loop(t)) highlight_terminal_shapes(t);
   highlight_dangling(n, false);
@@ -299,7 +299,7 @@ int highlight_manufacturing_off_grid(int which, bool query) {
   for (net_typ* n : all_nets()) {
     if (which == 1 || which == 15)
       for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
-        if (!live(w)) continue;
+        if (!highlight_live(w)) continue;
         for (shape_typ* s = w->shape; s; s = s->next) {
           if (s->dir() > DIR_W || !(shape_off_grid(s, true) != 0)) continue;
           if (query) return 1;
@@ -387,7 +387,7 @@ void highlight_by_code(const char* name, int code, int colour) {
       long off = 0;
       for (net_typ* n : all_nets())
         for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
-          if (!live(w)) continue;
+          if (!highlight_live(w)) continue;
           for (shape_typ* s = w->shape; s; s = s->next) {
             if (code == 45 && diagonal_direction(s->dir())) mark_shape(s, true);
             if (code == 90 && s->next && orthogonal_direction(s->dir()) && orthogonal_direction(s->next->dir()))
@@ -405,25 +405,25 @@ void highlight_by_code(const char* name, int code, int colour) {
       for (net_typ* n : all_nets()) {
         bool must_join_net = n->first_wire != nullptr;
         for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
-          if (live(w) && w->joinType() != MUST_JOIN) must_join_net = false;
+          if (highlight_live(w) && w->joinType() != MUST_JOIN) must_join_net = false;
         if (must_join_net) {
           for (term_typ* t = n->first_term; t; t = t->pterm)
             if (t->node() == SMD) highlight_terminal_shapes(t);
           continue;
         }
         for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
-          if (live(w) && w->joinType() == MUST_JOIN) highlight_terminal_shapes(w->from), highlight_terminal_shapes(w->to);
+          if (highlight_live(w) && w->joinType() == MUST_JOIN) highlight_terminal_shapes(w->from), highlight_terminal_shapes(w->to);
       }
       break;
     case 102: highlight_join_terms(JOIN_WEAK); break;
     case 103:
       for (net_typ* n : all_nets()) {
         bool weak = false;
-        for (wire_typ* w = n->first_wire; w && !weak; w = w->next_in_net) weak = live(w) && w->joinType() == JOIN_WEAK;
+        for (wire_typ* w = n->first_wire; w && !weak; w = w->next_in_net) weak = highlight_live(w) && w->joinType() == JOIN_WEAK;
         if (!weak) continue;
         n->rebuildTermLinks();
         for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
-          if (live(w) && w->joinType() == JOIN_WEAK && w->from && w->to && has_routed_wire(w->from) &&
+          if (highlight_live(w) && w->joinType() == JOIN_WEAK && w->from && w->to && has_routed_wire(w->from) &&
               has_routed_wire(w->to))
             highlight_terminal_shapes(w->from), highlight_terminal_shapes(w->to);
       }
@@ -473,7 +473,7 @@ int highlight_area(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     link_typ* found = shapes_in_box(kind, xlo, ylo, xhi, yhi, 0);
     for (link_typ* l = found; l; l = l->next) {
       const auto* s = static_cast<const shape_typ*>(l->item);
-      if (!s || !s->p_object || (kind == OBJ_WIRE && !live(static_cast<wire_typ*>(s->p_object)))) continue;
+      if (!s || !s->p_object || (kind == OBJ_WIRE && !highlight_live(static_cast<wire_typ*>(s->p_object)))) continue;
       shape_typ* first = kind == OBJ_WIRE ? static_cast<wire_typ*>(s->p_object)->shape
                                           : static_cast<term_typ*>(s->p_object)->shape;
       if (first && std::find(chains.begin(), chains.end(), first) == chains.end()) chains.push_back(first);

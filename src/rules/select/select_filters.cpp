@@ -38,7 +38,7 @@ namespace {
 // A via type that may not be used (flag byte bit 6).
 constexpr uint8_t kViaUnusable = 1u << 6;
 
-bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
+bool filter_live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
 const char* word_of(int mode) { return mode == SELECT_OFF ? "Unselect" : "Select"; }
 
 // Whether the name matches the pattern: a wildcard pattern as a regular
@@ -119,7 +119,7 @@ void select_group(fromto_group_typ* g, int mode) {
     guide_typ* guide = m ? m->fromto : nullptr;
     for (link_typ* p = guide ? guide->path : nullptr; p; p = p->next) {
       auto* w = static_cast<wire_typ*>(p->item);
-      if (live(w) && w->net()) select_wire_and_ends(w, mode);
+      if (filter_live(w) && w->net()) select_wire_and_ends(w, mode);
     }
   }
   if (mode == SELECT_ON) g->flags |= group_flag_bits::kSelected;
@@ -158,7 +158,7 @@ int select_pair_member(net_typ* n, int mode) {
   }
   int touched = 0;
   for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
-    if (live(w) && dp_conn_paired(w)) select_wire_and_ends(w, mode), ++touched;
+    if (filter_live(w) && dp_conn_paired(w)) select_wire_and_ends(w, mode), ++touched;
   return touched;
 }
 
@@ -227,7 +227,7 @@ int select_layer_wires(const char* pattern, int mode) {
   for (layer_typ* l : layers)
     for (net_typ* n = net_typ::firstNet(); n; n = n->next)
       for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
-        if (!live(w) || w->isUnrouted() || w->layer != l->index) continue;
+        if (!filter_live(w) || w->isUnrouted() || w->layer != l->index) continue;
         if (mode == SELECT_ON) irtu_SelectWire(w, true);
         else irtu_UnselectWire(w, true);
         draw_connection(w);
@@ -376,7 +376,7 @@ int select_length_rule_nets(int mode) {
       continue;
     }
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
-      if (live(w) && wire_constraint_mark_bits(w)) {
+      if (filter_live(w) && wire_constraint_mark_bits(w)) {
         select_wire_and_ends(w, mode);
         any = true;
       }
@@ -413,7 +413,7 @@ int select_length_error_nets(int mode) {
   std::vector<net_typ*> nets;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
-      if (!live(w) || !(w->attributes & kLengthError)) continue;
+      if (!filter_live(w) || !(w->attributes & kLengthError)) continue;
       select_wire_and_ends(w, mode);
       if (std::find(nets.begin(), nets.end(), n) == nets.end()) nets.push_back(n);
     }
@@ -446,7 +446,7 @@ int select_shield_tie_downs(const char* net_name_pattern, int mode, bool shields
   std::vector<net_typ*> shield_nets;
   for (net_typ* n : nets)
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
-      if (!live(w) || w->shieldKind() != InnerWire || !w->shield_list) continue;
+      if (!filter_live(w) || w->shieldKind() != InnerWire || !w->shield_list) continue;
       for (link_typ* l = w->shield_list; l; l = l->next) {
         auto* s = static_cast<wire_typ*>(l->item);
         net_typ* sn = s ? s->net() : nullptr;
@@ -467,7 +467,7 @@ int select_shield_tie_downs(const char* net_name_pattern, int mode, bool shields
   for (net_typ* sn : shield_nets) {
     if (unrouted || routed) mark_shield_tie_downs(sn, true);
     for (wire_typ* w = sn->first_wire; w; w = w->next_in_net) {
-      if (!live(w) || !has_tie_down_mark(w)) continue;
+      if (!filter_live(w) || !has_tie_down_mark(w)) continue;
       const bool shield_wire = w->shieldKind() == ShieldLoop;
       bool take = false;
       if (shield_wire) take = shields;
@@ -564,7 +564,7 @@ bool unroute_passes(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const unrout
 int select_filtered_unroutes(int mode, const unroute_filters& filters) {
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
-      if (!live(w) || !w->isUnrouted() || !w->from || !w->to) continue;
+      if (!filter_live(w) || !w->isUnrouted() || !w->from || !w->to) continue;
       if (!unroute_passes(w->from->x, w->from->y, w->to->x, w->to->y, filters)) continue;
       set_wire_selection(w, mode, true);
       wire_terminals_follow(w, true);
