@@ -393,7 +393,7 @@ int attach_short(net_typ* net, int islands) {
       for (shape_typ* o : covers) {
         if (islands <= 1) break;
         wire_typ* w = o->wire();
-        if (!w || !live(w) || w->net() != net || !w->from || !w->to || w->isUnrouted()) continue;
+        if (!w || !islands_live(w) || w->net() != net || !w->from || !w->to || w->isUnrouted()) continue;
         if (islands_of_net.same(w->from, r) || w->shieldKind() == ShieldLoop) continue;
         term_typ* end = bridge_to_end(w);
         if (!end) continue;
@@ -454,7 +454,7 @@ int attach_short(net_typ* net, int islands) {
 namespace {
 // A connection still to be routed, not copper nor a bridge.
 bool open_connection(const wire_typ* w) {
-  return live(w) && w->isUnrouted() && !wire_bridged(w) && w->joinType() == JOIN_NONE && !w->fixed() && w->from &&
+  return islands_live(w) && w->isUnrouted() && !wire_bridged(w) && w->joinType() == JOIN_NONE && !w->fixed() && w->from &&
          w->to && w->from != w->to;
 }
 }  // namespace
@@ -466,7 +466,7 @@ int settle_covered_connections() {
     bool open = false, bridged = false;
     for (const wire_typ* w = n->first_wire; w; w = w->next_in_net) {
       open = open || open_connection(w);
-      bridged = bridged || (live(w) && !w->shape && wire_bridged(w));
+      bridged = bridged || (islands_live(w) && !w->shape && wire_bridged(w));
     }
     if (!open && !bridged) continue;
     // Bridges stand for copper as it was: the pass may have moved the wire
@@ -478,7 +478,7 @@ int settle_covered_connections() {
     int islands = 0;
     for (term_typ* t = n->first_term; t; t = t->pterm) ++islands;
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
-      if (live(w) && !open_connection(w) && !w->isUnrouted() && w->from && w->to && w->from->pnet == n &&
+      if (islands_live(w) && !open_connection(w) && !w->isUnrouted() && w->from && w->to && w->from->pnet == n &&
           w->to->pnet == n && islands_of_net.unite(w->from, w->to))
         --islands;
     if (islands > 1) islands = bridge_terms(n, islands);
