@@ -9,11 +9,10 @@
 #include <string>
 
 #include "database/keywords.h"
+#include "place/commands/place_command_words.h"
 #include "place/commands/swap.h"
 #include "place/commands/swap_undo.h"
 #include "place/model/place_history.h"
-#include "runtime/command_registry.h"
-#include "runtime/layout_mode.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
 #include "undo/undo.h"
@@ -54,7 +53,9 @@ int run_swap(const std::string& line, int history_subkind, F&& passes) {
   return scope.close(result);
 }
 
-int swap_word(const char*) {
+}  // namespace
+
+int plc_swap_word(const char*) {
   if (!plc_logical_parts_defined()) {
     emit_message("noPartInfo", "Logical");
     skip_rest_of_line();
@@ -87,7 +88,7 @@ int swap_word(const char*) {
                   [&] { return passes(count); });
 }
 
-int swap_all_word(const char* word) {
+int plc_swap_all_word(const char* word) {
   char token[kTokenBuffer];
   int code = 0;
   if (read_token(&code, token) != 0 || !word_is(token, "all")) {
@@ -105,15 +106,3 @@ int swap_all_word(const char* word) {
   return run_swap(std::string(word) + " all " + std::to_string(count), history_subkind,
                   [&] { return passes(count); });
 }
-
-void register_swap_commands() {
-  add_cmd("swap", 0, swap_word, 6);
-  if (is_ic_mode()) return;
-  add_cmd("swap_gates", 0, swap_all_word, 6);
-  add_cmd("swap_pins", 0, swap_all_word, 6);
-  add_cmd("swap_subgates", 0, swap_all_word, 6);
-}
-
-}  // namespace
-
-void install_swap_command_hooks() { add_command_family(register_swap_commands); }

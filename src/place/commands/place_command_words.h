@@ -1,0 +1,15 @@
+// The handlers of the placement command words, each reading the rest of its
+// line.  Only the placement command table calls them: it registers the
+// words and runs each handler inside the steps every placement word shares.
+#pragma once
+
+int plc_initplace_word(const char* word);
+int plc_interchange_word(const char* word);
+int plc_setupplace_word(const char* word);
+int plc_unplace_word(const char* word);
+int plc_site_word(const char* word);
+int plc_snap_place_word(const char* word);
+int plc_place_status_file_word(const char* word);
+int plc_swap_word(const char* word);
+int plc_swap_all_word(const char* word);
+int plc_place_word(const char* word);
