@@ -48,6 +48,10 @@ bool read_mirror_group(int* mirror) {
   return true;
 }
 
+// A component locked in place by the design, a lock command or the
+// placement's protection.
+bool locked(const place_typ* c) { return c->fixed() || (c->lock & place_lock::kPosition) != 0; }
+
 // What every move by command leaves behind: the engine builds its model
 // again from the components as they now stand, and the view is redrawn.
 void plc_after_move() {
@@ -66,7 +70,6 @@ int plc_place_word(const char*) {
   place_typ* c = find_component(name);
   if (!c) {
     emit_message("notCompNorSuper", name);
-    skip_rest_of_line();
     return 1;
   }
   int x = 0, y = 0, side = 0;
@@ -75,7 +78,7 @@ int plc_place_word(const char*) {
   // Without a mirror group the component keeps the mirror it has.
   int mirror = c->mirror;
   if (!read_mirror_group(&mirror)) return 1;
-  if (c->fixed()) {
+  if (locked(c)) {
     emit_message("CompLocked", c->name());
     return 0;
   }
