@@ -1,7 +1,10 @@
 // The words that move components by command.  "place NAME X Y SIDE ROTATION
-// [(mirror M)]" puts one component at a pose; the command table makes it one
-// undo step.
+// [(mirror M)]" puts one component at a pose; "flip [NAME] SIDE" puts
+// components on a side and "pivot [NAME] ANGLE" turns them, each where it
+// stands; without a name they move the selected components that are not
+// locked.  The command table makes each one undo step.
 #include <cstdlib>
+#include <vector>
 
 #include "database/component.h"
 #include "database/keywords.h"
@@ -12,6 +15,7 @@
 #include "runtime/display_hooks.h"
 #include "runtime/layout_mode.h"
 #include "runtime/messages.h"
+#include "runtime/output.h"
 #include "runtime/token_reader.h"
 
 namespace {
@@ -59,7 +63,73 @@ void plc_after_move() {
   repaint_view(2);
 }
 
+// The components a flip or pivot moves: the named one, else every selected
+// component that is not locked.  Empty after a report.
+std::vector<place_typ*> moving_set(place_typ* named) {
+  std::vector<place_typ*> set;
+  if (named) {
+    if (locked(named)) emit_message("CompLocked", named->name());
+    else set.push_back(named);
+    return set;
+  }
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    if (c->isSelected() && !locked(c)) set.push_back(c);
+  if (set.empty()) out_printf("# NOTE: No component was selected.\n");
+  return set;
+}
+
+// Reads a word; when it names a component, that component and the next
+// word.  False when the line ends first.
+bool read_named(char* token, place_typ** named) {
+  int code = 0;
+  *named = nullptr;
+  if (read_token(&code, token) != 0) return false;
+  *named = find_component(token);
+  return !*named || read_token(&code, token) == 0;
+}
+
+// Stand-in until moving several components checks every target and takes
+// back the whole move when one is refused: each component is turned or
+// flipped where it stands without a placement check.
+void move_in_place(const std::vector<place_typ*>& set, int side, double turn) {
+  for (place_typ* c : set) {
+    double rotation = c->rotation * 0.01 + turn;
+    if (rotation >= 360.0) rotation -= 360.0;
+    const int to_side = side == 2 ? !c->side : side < 0 ? c->side : side;
+    plc_undoable_place_comp(c, c->x, c->y, rotation, to_side, c->mirror);
+  }
+  if (!set.empty()) plc_after_move();
+}
+
 }  // namespace
+
+int plc_flip_word(const char*) {
+  char token[kTokenBuffer];
+  place_typ* named = nullptr;
+  if (!read_named(token, &named)) return 0;
+  int side = -1;
+  if (word_is(token, "top") || word_is(token, "front") || word_is(token, "0")) side = 0;
+  else if (word_is(token, "bottom") || word_is(token, "back") || word_is(token, "1")) side = 1;
+  else if (word_is(token, "toggle")) side = 2;
+  skip_rest_of_line();
+  if (side < 0) return 0;
+  move_in_place(moving_set(named), side, 0.0);
+  return 0;
+}
+
+int plc_pivot_word(const char*) {
+  char token[kTokenBuffer];
+  place_typ* named = nullptr;
+  if (!read_named(token, &named)) return named ? 1 : 0;
+  char* end = nullptr;
+  const long value = std::strtol(token, &end, 10);
+  if (end == token || *end) return 1;
+  skip_rest_of_line();
+  int angle = static_cast<int>(value % 360);
+  if (angle < 0) angle += 360;
+  move_in_place(moving_set(named), -1, angle);
+  return 0;
+}
 
 int plc_place_word(const char*) {
   char name[kTokenBuffer];

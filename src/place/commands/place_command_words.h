@@ -13,3 +13,5 @@ int plc_place_status_file_word(const char* word);
 int plc_swap_word(const char* word);
 int plc_swap_all_word(const char* word);
 int plc_place_word(const char* word);
+int plc_flip_word(const char* word);
+int plc_pivot_word(const char* word);
