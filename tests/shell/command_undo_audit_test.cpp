@@ -412,4 +412,23 @@ TEST_F(CommandUndoAudit, Swapping) {
   part->components = nullptr;
 }
 
+// The words that move components by command: each line is one step, and a
+// locked component or an empty selection moves nothing.
+TEST_F(CommandUndoAudit, MovingComponents) {
+  audit_all({
+      {"place R1 1000 1000 back 90"},
+      {"place U1 700 300 front 180 (mirror x)"},
+      {"place NOSUCH 100 100 front 0", effect::kFails},
+      {"place R1 100 100 sideways 0", effect::kFails},
+      {"place R1 100 100 front 0 (mirror sideways)", effect::kFails},
+      {"flip U1 toggle"},
+      {"flip back", effect::kChanges, {"select component R2", "select component J1"}},
+      {"flip toggle", effect::kUnseen},
+      {"flip R1 sideways", effect::kUnseen},
+      {"pivot U1 -90"},
+      {"pivot 450", effect::kChanges, {"select component R2"}},
+      {"pivot U1 ninety", effect::kFails},
+  });
+}
+
 }  // namespace
