@@ -227,7 +227,7 @@ int plc_unplace_word(const char* word) {
       return 0;
     }
     for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
-      if (!c->fixed() && (!selection || c->isSelected())) which.push_back(c);
+      if (!plc_component_locked(c) && (!selection || c->isSelected())) which.push_back(c);
   } else if (word_prefix(token, "component", 4)) {
     while (read_token(&code, token) == 0) {
       link_typ* found = match_names_wild(
@@ -240,7 +240,7 @@ int plc_unplace_word(const char* word) {
       }
       for (link_typ* l = found; l; l = l->next) {
         auto* c = static_cast<place_typ*>(l->item);
-        if (!c->fixed()) which.push_back(c);
+        if (!plc_component_locked(c)) which.push_back(c);
       }
       free_links(found);
     }

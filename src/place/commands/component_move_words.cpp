@@ -52,10 +52,6 @@ bool read_mirror_group(int* mirror) {
   return true;
 }
 
-// A component locked in place by the design, a lock command or the
-// placement's protection.
-bool locked(const place_typ* c) { return c->fixed() || (c->lock & place_lock::kPosition) != 0; }
-
 // What every move by command leaves behind: the engine builds its model
 // again from the components as they now stand, and the view is redrawn.
 void plc_after_move() {
@@ -68,12 +64,12 @@ void plc_after_move() {
 std::vector<place_typ*> moving_set(place_typ* named) {
   std::vector<place_typ*> set;
   if (named) {
-    if (locked(named)) emit_message("CompLocked", named->name());
+    if (plc_component_locked(named)) emit_message("CompLocked", named->name());
     else set.push_back(named);
     return set;
   }
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
-    if (c->isSelected() && !locked(c)) set.push_back(c);
+    if (c->isSelected() && !plc_component_locked(c)) set.push_back(c);
   if (set.empty()) out_printf("# NOTE: No component was selected.\n");
   return set;
 }
@@ -148,7 +144,7 @@ int plc_place_word(const char*) {
   // Without a mirror group the component keeps the mirror it has.
   int mirror = c->mirror;
   if (!read_mirror_group(&mirror)) return 1;
-  if (locked(c)) {
+  if (plc_component_locked(c)) {
     emit_message("CompLocked", c->name());
     return 0;
   }

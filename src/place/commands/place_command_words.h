@@ -15,3 +15,5 @@ int plc_swap_all_word(const char* word);
 int plc_place_word(const char* word);
 int plc_flip_word(const char* word);
 int plc_pivot_word(const char* word);
+int plc_lock_word(const char* word);
+int plc_unlock_word(const char* word);
