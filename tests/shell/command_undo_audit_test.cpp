@@ -412,8 +412,8 @@ TEST_F(CommandUndoAudit, Swapping) {
   part->components = nullptr;
 }
 
-// The words that move components by command: each line is one step, and a
-// locked component or an empty selection moves nothing.
+// The words that move or lock components by command: each line is one
+// step, and a locked component or an empty selection moves nothing.
 TEST_F(CommandUndoAudit, MovingComponents) {
   audit_all({
       {"place R1 1000 1000 back 90"},
@@ -428,6 +428,12 @@ TEST_F(CommandUndoAudit, MovingComponents) {
       {"pivot U1 -90"},
       {"pivot 450", effect::kChanges, {"select component R2"}},
       {"pivot U1 ninety", effect::kFails},
+      {"lock components R1 R1 U1 (type position gate)"},
+      {"lock selected (type pin)", effect::kChanges, {"select component R2"}},
+      {"unlock all (type position)", effect::kChanges, {"lock all"}},
+      {"lock all (type sideways)", effect::kFails},
+      {"lock components (type pin)", effect::kFails},
+      {"place R1 100 100 front 0", effect::kUnseen, {"lock components R1"}},
   });
 }
 

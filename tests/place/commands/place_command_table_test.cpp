@@ -28,6 +28,8 @@ TEST(PlaceCommandTable, FormsFlagsAndParsers) {
       {"unplac", kNone, 0},
       {"setupplace", kPlacement, 0},
       {"swap_pins", kPlacement, CMD_RECORDED | CMD_NOT_RULE},
+      {"lock", kPlacement, CMD_RECORDED},
+      {"pivot", kPlacement, CMD_RECORDED | CMD_NOT_RULE},
       // A word whose behaviour is not built stays out of the table.
       {"keep", kNone, 0},
       {"keep_selected", kNone, 0},
