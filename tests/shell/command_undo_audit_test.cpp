@@ -434,6 +434,10 @@ TEST_F(CommandUndoAudit, MovingComponents) {
       {"lock all (type sideways)", effect::kFails},
       {"lock components (type pin)", effect::kFails},
       {"place R1 100 100 front 0", effect::kUnseen, {"lock components R1"}},
+      {"trade R1 U1"},
+      {"trade", effect::kChanges, {"select component R2", "select component J1"}},
+      {"trade R1 R1", effect::kUnseen},
+      {"trade R1 NOSUCH", effect::kUnseen},
   });
 }
 

@@ -2,7 +2,8 @@
 // [(mirror M)]" puts one component at a pose; "flip [NAME] SIDE" puts
 // components on a side and "pivot [NAME] ANGLE" turns them, each where it
 // stands; without a name they move the selected components that are not
-// locked.  The command table makes each one undo step.
+// locked.  "trade [NAME [NAME]]" makes two components change places.  The
+// command table makes each one undo step.
 #include <cstdlib>
 #include <vector>
 
@@ -124,6 +125,41 @@ int plc_pivot_word(const char*) {
   int angle = static_cast<int>(value % 360);
   if (angle < 0) angle += 360;
   move_in_place(moving_set(named), -1, angle);
+  return 0;
+}
+
+// "trade": two named components, or else the two selected unlocked ones,
+// change places, each taking the other's location, side and mirror.
+int plc_trade_word(const char*) {
+  char token[kTokenBuffer];
+  int code = 0;
+  std::vector<place_typ*> pair;
+  bool named = false;
+  for (int i = 0; i < 2 && read_token(&code, token) == 0; ++i) {
+    named = true;
+    place_typ* c = find_component(token);
+    if (!c) emit_message("compNotFound", token);
+    else if (plc_component_locked(c)) emit_message("fixedComp", c->name());
+    else if (pair.empty() || pair.front() != c) pair.push_back(c);
+  }
+  skip_rest_of_line();
+  // A misspelt name trades nothing rather than the selection.
+  if (!named)
+    for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+      if (c->isSelected() && !plc_component_locked(c)) pair.push_back(c);
+  if (pair.size() != 2) {
+    emit_message("twoRequiredComp");
+    return 0;
+  }
+  place_typ* a = pair[0];
+  place_typ* b = pair[1];
+  const int32_t ax = a->x, ay = a->y;
+  const int aside = a->side, amirror = a->mirror;
+  // Stand-in until images carry their orientation class: the two keep their
+  // own rotations and nothing is checked at the targets.
+  plc_undoable_place_comp(a, b->x, b->y, a->rotation * 0.01, b->side, b->mirror);
+  plc_undoable_place_comp(b, ax, ay, b->rotation * 0.01, aside, amirror);
+  plc_after_move();
   return 0;
 }
 

@@ -52,7 +52,7 @@ constexpr word_row kWords[] = {
     {"relocate", "relocate", B, L, 6, nullptr, true},
     {"room_rule", "room_rule", B, G, 2, nullptr, false},
     {"sequence", "sequ", B, L, 0, nullptr, false},
-    {"trade", "trade", B, L, 6, nullptr, true},
+    {"trade", "trade", B, L, 6, plc_trade_word, true},
     {"unlock", "unlock", B, L, 2, plc_unlock_word, true},
     {"unplace", "unplace", B, L, 6, plc_unplace_word, false},
     {"site", "site", B, G, 0, plc_site_word, false},

@@ -17,3 +17,4 @@ int plc_flip_word(const char* word);
 int plc_pivot_word(const char* word);
 int plc_lock_word(const char* word);
 int plc_unlock_word(const char* word);
+int plc_trade_word(const char* word);
