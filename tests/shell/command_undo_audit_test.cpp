@@ -438,6 +438,9 @@ TEST_F(CommandUndoAudit, MovingComponents) {
       {"trade", effect::kChanges, {"select component R2", "select component J1"}},
       {"trade R1 R1", effect::kUnseen},
       {"trade R1 NOSUCH", effect::kUnseen},
+      {"relocate 100 -50 1 90", effect::kChanges, {"select component R2", "select component U1"}},
+      {"relocate 100 0 0 0", effect::kUnseen},
+      {"relocate 100 sideways 0 0", effect::kUnseen, {"select component R2"}},
   });
 }
 

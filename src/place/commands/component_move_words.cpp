@@ -2,8 +2,10 @@
 // [(mirror M)]" puts one component at a pose; "flip [NAME] SIDE" puts
 // components on a side and "pivot [NAME] ANGLE" turns them, each where it
 // stands; without a name they move the selected components that are not
-// locked.  "trade [NAME [NAME]]" makes two components change places.  The
-// command table makes each one undo step.
+// locked.  "relocate DX DY SIDE ROTATION [(mirror M)]" moves the selected
+// unlocked components by an offset; "trade [NAME [NAME]]" makes two
+// components change places.  The command table makes each one undo step.
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -39,15 +41,17 @@ bool read_side(int* side) {
   return true;
 }
 
-// An optional "(mirror M)" group; any other token after the pose is passed
-// over.  False for a malformed group.
+// An optional "(mirror M)" group, read as commands read it (PCB designs
+// ignore it, with a message): the mirror operation, 0 for none.  Any other
+// token after the pose is passed over.  False for a malformed group.
 bool read_mirror_group(int* mirror) {
+  *mirror = 0;
   char token[kTokenBuffer];
   int code = 0;
   if (read_token(&code, token) != 0) return true;
   if (!is_open(token)) return skip_rest_of_line(), true;
   if (read_token(&code, token) != 0 || !word_is(token, "mirror")) return false;
-  if (parse_place_mirror(mirror, false) != 0) return false;
+  if (parse_place_mirror(mirror, true) != 0) return false;
   if (read_token(&code, token) != 0 || !is_close(token)) return false;
   skip_rest_of_line();
   return true;
@@ -58,6 +62,15 @@ bool read_mirror_group(int* mirror) {
 void plc_after_move() {
   plc_engine.setup_state = 0;
   repaint_view(2);
+}
+
+// A component's mirror code after a mirror operation: 1 to 3 flip those
+// axes, 4 turns mirroring off, 8 clears the code, others keep it.
+int mirror_after(int code, int operation) {
+  if (operation >= 1 && operation <= 3) return code ^ operation;
+  if (operation == 4) return 4;
+  if (operation == 8) return 0;
+  return code;
 }
 
 // The components a flip or pivot moves: the named one, else every selected
@@ -163,6 +176,36 @@ int plc_trade_word(const char*) {
   return 0;
 }
 
+// "relocate DX DY SIDE ROTATION [(mirror M)]": every selected unlocked
+// component moves by the offset and turns by the angle about its origin; a
+// non-zero side puts it on its other side.
+int plc_relocate_word(const char*) {
+  int dx = 0, dy = 0, toggle = 0, mirror = 0;
+  double turn = 0.0;
+  if (read_dimension(&dx) != 0 || read_dimension(&dy) != 0 || read_int(&toggle) != 0 || read_real(&turn) != 0 ||
+      !read_mirror_group(&mirror)) {
+    skip_rest_of_line();
+    return 0;
+  }
+  std::vector<place_typ*> set;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    if (c->isSelected() && !plc_component_locked(c)) set.push_back(c);
+  // Stand-in until IO ports and their wiring move by command: only
+  // components are relocated, and their wires stay where they are.
+  if (set.empty()) {
+    emit_message("selectionRequired", "relocate");
+    return 0;
+  }
+  for (place_typ* c : set) {
+    double rotation = std::fmod(c->rotation * 0.01 + turn, 360.0);
+    if (rotation < 0) rotation += 360.0;
+    plc_undoable_place_comp(c, c->x + dx, c->y + dy, rotation, toggle ? !c->side : c->side,
+                            mirror_after(c->mirror, mirror));
+  }
+  plc_after_move();
+  return 0;
+}
+
 int plc_place_word(const char*) {
   char name[kTokenBuffer];
   int code = 0;
@@ -177,9 +220,10 @@ int plc_place_word(const char*) {
   int x = 0, y = 0, side = 0;
   double rotation = 0.0;
   if (read_dimension(&x) != 0 || read_dimension(&y) != 0 || !read_side(&side) || read_real(&rotation) != 0) return 1;
-  // Without a mirror group the component keeps the mirror it has.
-  int mirror = c->mirror;
+  int mirror = 0;
   if (!read_mirror_group(&mirror)) return 1;
+  // Without a mirror the component keeps the one it has.
+  if (!mirror) mirror = c->mirror;
   if (plc_component_locked(c)) {
     emit_message("CompLocked", c->name());
     return 0;

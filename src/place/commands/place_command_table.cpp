@@ -49,7 +49,7 @@ constexpr word_row kWords[] = {
     {"move_with_vector", "move_with_vector", B, L, 0, nullptr, false},
     {"place", "place", B, L, 6, plc_place_word, true},
     {"push", "push", B, L, 6, nullptr, true},
-    {"relocate", "relocate", B, L, 6, nullptr, true},
+    {"relocate", "relocate", B, L, 6, plc_relocate_word, true},
     {"room_rule", "room_rule", B, G, 2, nullptr, false},
     {"sequence", "sequ", B, L, 0, nullptr, false},
     {"trade", "trade", B, L, 6, plc_trade_word, true},

@@ -18,3 +18,4 @@ int plc_pivot_word(const char* word);
 int plc_lock_word(const char* word);
 int plc_unlock_word(const char* word);
 int plc_trade_word(const char* word);
+int plc_relocate_word(const char* word);
