@@ -73,7 +73,7 @@ int lock_components(const char* word, int action) {
   }
   uint16_t bits = place_lock::kPosition;
   if (group && !(bits = read_type_group(word))) return 1;
-  skip_rest_of_line();
+  plc_pass_over_statement();
   if (all || selected)
     for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
       if (all || c->isSelected()) named.push_back(c);

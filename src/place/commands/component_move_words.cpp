@@ -49,11 +49,11 @@ bool read_mirror_group(int* mirror) {
   char token[kTokenBuffer];
   int code = 0;
   if (read_token(&code, token) != 0) return true;
-  if (!is_open(token)) return skip_rest_of_line(), true;
+  if (!is_open(token)) return plc_pass_over_statement(), true;
   if (read_token(&code, token) != 0 || !word_is(token, "mirror")) return false;
   if (parse_place_mirror(mirror, true) != 0) return false;
   if (read_token(&code, token) != 0 || !is_close(token)) return false;
-  skip_rest_of_line();
+  plc_pass_over_statement();
   return true;
 }
 
@@ -121,7 +121,7 @@ int plc_flip_word(const char*) {
   if (word_is(token, "top") || word_is(token, "front") || word_is(token, "0")) side = 0;
   else if (word_is(token, "bottom") || word_is(token, "back") || word_is(token, "1")) side = 1;
   else if (word_is(token, "toggle")) side = 2;
-  skip_rest_of_line();
+  plc_pass_over_statement();
   if (side < 0) return 0;
   move_in_place(moving_set(named), side, 0.0);
   return 0;
@@ -134,7 +134,7 @@ int plc_pivot_word(const char*) {
   char* end = nullptr;
   const long value = std::strtol(token, &end, 10);
   if (end == token || *end) return 1;
-  skip_rest_of_line();
+  plc_pass_over_statement();
   int angle = static_cast<int>(value % 360);
   if (angle < 0) angle += 360;
   move_in_place(moving_set(named), -1, angle);
@@ -155,7 +155,7 @@ int plc_trade_word(const char*) {
     else if (plc_component_locked(c)) emit_message("fixedComp", c->name());
     else if (pair.empty() || pair.front() != c) pair.push_back(c);
   }
-  skip_rest_of_line();
+  plc_pass_over_statement();
   // A misspelt name trades nothing rather than the selection.
   if (!named)
     for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
@@ -184,7 +184,7 @@ int plc_relocate_word(const char*) {
   double turn = 0.0;
   if (read_dimension(&dx) != 0 || read_dimension(&dy) != 0 || read_int(&toggle) != 0 || read_real(&turn) != 0 ||
       !read_mirror_group(&mirror)) {
-    skip_rest_of_line();
+    plc_pass_over_statement();
     return 0;
   }
   std::vector<place_typ*> set;

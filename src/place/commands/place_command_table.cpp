@@ -11,6 +11,7 @@
 #include "place/commands/place_ops.h"
 #include "runtime/command_registry.h"
 #include "runtime/layout_mode.h"
+#include "runtime/token_reader.h"
 #include "undo/undo.h"
 #include "undo/undoable_scope.h"
 
@@ -150,5 +151,12 @@ void plc_register_commands() {
 }
 
 }  // namespace
+
+void plc_pass_over_statement() {
+  char token[kTokenBuffer];
+  int code = 0;
+  while (read_token(&code, token) == 0) {
+  }
+}
 
 void install_place_commands() { add_command_family(plc_register_commands); }

@@ -3,6 +3,10 @@
 // words and runs each handler inside the steps every placement word shares.
 #pragma once
 
+// Reads the words of the command that its handler leaves, up to the end of
+// its statement: the next command of the line ("a; b") stays.
+void plc_pass_over_statement();
+
 int plc_initplace_word(const char* word);
 int plc_interchange_word(const char* word);
 int plc_setupplace_word(const char* word);

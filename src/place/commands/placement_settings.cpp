@@ -20,7 +20,7 @@ int plc_snap_place_word(const char* word) {
   if (read_token(&code, token) != 0) return report_unexpected_eof(word);
   if (word_is(token, "on")) plc_place_grid().snapping_off = false;
   else if (word_is(token, "off")) plc_place_grid().snapping_off = true;
-  skip_rest_of_line();
+  plc_pass_over_statement();
   return 0;
 }
 
@@ -29,6 +29,6 @@ int plc_place_status_file_word(const char*) {
   int code = 0;
   std::string name;
   if (read_token(&code, token, TOKEN_FILE_NAME) == 0) name = token;
-  skip_rest_of_line();
+  plc_pass_over_statement();
   return plc_keep_status_file(name);
 }

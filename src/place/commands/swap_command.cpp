@@ -58,7 +58,7 @@ int run_swap(const std::string& line, int history_subkind, F&& passes) {
 int plc_swap_word(const char*) {
   if (!plc_logical_parts_defined()) {
     emit_message("noPartInfo", "Logical");
-    skip_rest_of_line();
+    plc_pass_over_statement();
     return 0;
   }
   char token[kTokenBuffer];
@@ -72,15 +72,15 @@ int plc_swap_word(const char*) {
   else if (word_prefix(token, "pins", 3)) passes = plc_swap_pins, label = "pins", history_subkind = 7;
   else if (word_prefix(token, "terminators", 4)) passes = plc_swap_terminators, label = "terminators";
   else if (word_prefix(token, "place", 4)) {
-    skip_rest_of_line();
+    plc_pass_over_statement();
     return 0;
   } else {
-    skip_rest_of_line();
+    plc_pass_over_statement();
     return 1;
   }
   int count = 1;
   const bool counted = read_pass_count(&count);
-  skip_rest_of_line();
+  plc_pass_over_statement();
   if (!counted) return 1;
   // Stand-in until the placement time log and its operation timer exist:
   // no time line is printed after the passes.
@@ -92,12 +92,12 @@ int plc_swap_all_word(const char* word) {
   char token[kTokenBuffer];
   int code = 0;
   if (read_token(&code, token) != 0 || !word_is(token, "all")) {
-    skip_rest_of_line();
+    plc_pass_over_statement();
     return 0;
   }
   int count = 1;
   const bool counted = read_pass_count(&count);
-  skip_rest_of_line();
+  plc_pass_over_statement();
   if (!counted) return 1;
   int (*passes)(int) = plc_swap_pins;
   int history_subkind = 7;
