@@ -73,6 +73,14 @@ int mirror_after(int code, int operation) {
   return code;
 }
 
+// The selected components that are not locked, in list order.
+std::vector<place_typ*> selected_unlocked() {
+  std::vector<place_typ*> set;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    if (c->isSelected() && !plc_component_locked(c)) set.push_back(c);
+  return set;
+}
+
 // The components a flip or pivot moves: the named one, else every selected
 // component that is not locked.  Empty after a report.
 std::vector<place_typ*> moving_set(place_typ* named) {
@@ -82,8 +90,7 @@ std::vector<place_typ*> moving_set(place_typ* named) {
     else set.push_back(named);
     return set;
   }
-  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
-    if (c->isSelected() && !plc_component_locked(c)) set.push_back(c);
+  set = selected_unlocked();
   if (set.empty()) out_printf("# NOTE: No component was selected.\n");
   return set;
 }
@@ -157,9 +164,7 @@ int plc_trade_word(const char*) {
   }
   plc_pass_over_statement();
   // A misspelt name trades nothing rather than the selection.
-  if (!named)
-    for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
-      if (c->isSelected() && !plc_component_locked(c)) pair.push_back(c);
+  if (!named) pair = selected_unlocked();
   if (pair.size() != 2) {
     emit_message("twoRequiredComp");
     return 0;
@@ -187,9 +192,7 @@ int plc_relocate_word(const char*) {
     plc_pass_over_statement();
     return 0;
   }
-  std::vector<place_typ*> set;
-  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
-    if (c->isSelected() && !plc_component_locked(c)) set.push_back(c);
+  const std::vector<place_typ*> set = selected_unlocked();
   // Stand-in until IO ports and their wiring move by command: only
   // components are relocated, and their wires stay where they are.
   if (set.empty()) {
