@@ -412,4 +412,36 @@ TEST_F(CommandUndoAudit, Swapping) {
   part->components = nullptr;
 }
 
+// The words that move or lock components by command: each line is one
+// step, and a locked component or an empty selection moves nothing.
+TEST_F(CommandUndoAudit, MovingComponents) {
+  audit_all({
+      {"place R1 1000 1000 back 90"},
+      {"place U1 700 300 front 180 (mirror x)"},
+      {"place NOSUCH 100 100 front 0", effect::kFails},
+      {"place R1 100 100 sideways 0", effect::kFails},
+      {"place R1 100 100 front 0 (mirror sideways)", effect::kFails},
+      {"flip U1 toggle"},
+      {"flip back", effect::kChanges, {"select component R2", "select component J1"}},
+      {"flip toggle", effect::kUnseen},
+      {"flip R1 sideways", effect::kUnseen},
+      {"pivot U1 -90"},
+      {"pivot 450", effect::kChanges, {"select component R2"}},
+      {"pivot U1 ninety", effect::kFails},
+      {"lock components R1 R1 U1 (type position gate)"},
+      {"lock selected (type pin)", effect::kChanges, {"select component R2"}},
+      {"unlock all (type position)", effect::kChanges, {"lock all"}},
+      {"lock all (type sideways)", effect::kFails},
+      {"lock components (type pin)", effect::kFails},
+      {"place R1 100 100 front 0", effect::kUnseen, {"lock components R1"}},
+      {"trade R1 U1"},
+      {"trade", effect::kChanges, {"select component R2", "select component J1"}},
+      {"trade R1 R1", effect::kUnseen},
+      {"trade R1 NOSUCH", effect::kUnseen},
+      {"relocate 100 -50 1 90", effect::kChanges, {"select component R2", "select component U1"}},
+      {"relocate 100 0 0 0", effect::kUnseen},
+      {"relocate 100 sideways 0 0", effect::kUnseen, {"select component R2"}},
+  });
+}
+
 }  // namespace

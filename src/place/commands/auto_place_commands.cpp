@@ -12,13 +12,12 @@
 
 #include "database/component.h"
 #include "database/keywords.h"
+#include "place/commands/place_command_words.h"
 #include "place/commands/place_ops.h"
 #include "place/commands/undo_place.h"
 #include "place/engine/engine_entry.h"
 #include "place/engine/place_engine_state.h"
-#include "runtime/command_registry.h"
 #include "runtime/display_hooks.h"
-#include "runtime/layout_mode.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/token_reader.h"
@@ -51,7 +50,9 @@ int run_engine_task(const char* name, int task) {
   return scope.close(0);
 }
 
-int initplace_word(const char* word) {
+}  // namespace
+
+int plc_initplace_word(const char* word) {
   char token[kTokenBuffer];
   int code = 0;
   bool counted = false;
@@ -81,6 +82,8 @@ int initplace_word(const char* word) {
   return run_engine_task("initplace", 1);
 }
 
+namespace {
+
 // The categories of "interchange" as the engine's part type bits.
 struct category {
   const char* word;
@@ -107,7 +110,9 @@ int read_type_group(char* token, const char* word) {
   return -1;
 }
 
-int interchange_word(const char* word) {
+}  // namespace
+
+int plc_interchange_word(const char* word) {
   char token[kTokenBuffer];
   int code = 0;
   int passes = 0, types = 0;
@@ -128,6 +133,8 @@ int interchange_word(const char* word) {
   return run_engine_task("interchange", 60);
 }
 
+namespace {
+
 // Reads words up to ")" into a rotation set (0x1 0, 0x2 90, 0x4 180, 0x8
 // 270); other words are passed over.
 int read_rotations(char* token) {
@@ -144,7 +151,9 @@ int read_rotations(char* token) {
 // (small (orient ...) (side ...) (under_smd on|off) (interchange n)): the
 // rotations, sides and interchange passes the engine uses for large and
 // small components.  Other options are passed over.
-int setupplace_word(const char* word) {
+}  // namespace
+
+int plc_setupplace_word(const char* word) {
   char token[kTokenBuffer];
   int code = 0;
   plc_engine_state& e = plc_engine;
@@ -195,6 +204,8 @@ int setupplace_word(const char* word) {
   return 0;
 }
 
+namespace {
+
 // Parks a component and drops it from the engine's placed components.
 void unplace_one(place_typ* c) {
   record_plc_place_comp(c, true);
@@ -202,7 +213,9 @@ void unplace_one(place_typ* c) {
   plc_set_placed(c, false);
 }
 
-int unplace_word(const char* word) {
+}  // namespace
+
+int plc_unplace_word(const char* word) {
   char token[kTokenBuffer];
   int code = 0;
   std::vector<place_typ*> which;
@@ -214,7 +227,7 @@ int unplace_word(const char* word) {
       return 0;
     }
     for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
-      if (!c->fixed() && (!selection || c->isSelected())) which.push_back(c);
+      if (!plc_component_locked(c) && (!selection || c->isSelected())) which.push_back(c);
   } else if (word_prefix(token, "component", 4)) {
     while (read_token(&code, token) == 0) {
       link_typ* found = match_names_wild(
@@ -227,7 +240,7 @@ int unplace_word(const char* word) {
       }
       for (link_typ* l = found; l; l = l->next) {
         auto* c = static_cast<place_typ*>(l->item);
-        if (!c->fixed()) which.push_back(c);
+        if (!plc_component_locked(c)) which.push_back(c);
       }
       free_links(found);
     }
@@ -243,14 +256,3 @@ int unplace_word(const char* word) {
   return scope.close(0);
 }
 
-void register_auto_place_commands() {
-  add_cmd("unplace", 0, unplace_word, 6);
-  if (is_ic_mode()) return;
-  add_cmd("initplace", 0, initplace_word, 6);
-  add_cmd("interchange", 0, interchange_word, 6);
-  add_cmd("setupplace", 0, setupplace_word, 0);
-}
-
-}  // namespace
-
-void install_auto_place_commands() { add_command_family(register_auto_place_commands); }

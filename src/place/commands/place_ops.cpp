@@ -169,6 +169,8 @@ void plc_update_comp_wires(place_typ* c, int flag) {
   (void)flag;
 }
 
+bool plc_component_locked(const place_typ* c) { return c->fixed() || (c->lock & place_lock::kPosition) != 0; }
+
 void plc_remove_component(place_typ* c) {
   if (!c) return;
   emit_message("compRemovedFrDsn", c->name() ? c->name() : "");

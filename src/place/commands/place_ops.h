@@ -26,6 +26,9 @@ void plc_discard_component(place_typ* component);
 void plc_change_image(place_typ* component, image_typ* image);
 // Loads an image from the image library ("<name>.i"); none when not found.
 image_typ* plc_load_library_image(const char* name);
+// Whether the component stays where it is: locked in position (by the
+// design, a placement file or the lock command) or protected.
+bool plc_component_locked(const place_typ* component);
 // Where components without a location are put: beside the design.
 void plc_park_component(place_typ* component);
 // Tells the placement settings about an event ("read_placement").

@@ -5,43 +5,30 @@
 #include <string>
 
 #include "database/keywords.h"
+#include "place/commands/place_command_words.h"
 #include "place/model/image_sites.h"
 #include "place/model/place_history.h"
 #include "place/model/placement_grid.h"
-#include "runtime/command_registry.h"
-#include "runtime/layout_mode.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
 
-namespace {
+int plc_site_word(const char*) { return plc_read_site(); }
 
-int site_word(const char*) { return plc_read_site(); }
-
-int snap_place_word(const char* word) {
+int plc_snap_place_word(const char* word) {
   char token[kTokenBuffer];
   int code = 0;
   if (read_token(&code, token) != 0) return report_unexpected_eof(word);
   if (word_is(token, "on")) plc_place_grid().snapping_off = false;
   else if (word_is(token, "off")) plc_place_grid().snapping_off = true;
-  skip_rest_of_line();
+  plc_pass_over_statement();
   return 0;
 }
 
-int place_status_file_word(const char*) {
+int plc_place_status_file_word(const char*) {
   char token[kTokenBuffer];
   int code = 0;
   std::string name;
   if (read_token(&code, token, TOKEN_FILE_NAME) == 0) name = token;
-  skip_rest_of_line();
+  plc_pass_over_statement();
   return plc_keep_status_file(name);
 }
-
-void register_placement_setting_commands() {
-  add_cmd("place_status_file", 0, place_status_file_word, 6);
-  add_cmd("site", 0, site_word, 0);
-  if (!is_ic_mode()) add_cmd("snap_place", 4, snap_place_word, 2);
-}
-
-}  // namespace
-
-void install_placement_setting_commands() { add_command_family(register_placement_setting_commands); }

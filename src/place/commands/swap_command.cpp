@@ -9,11 +9,10 @@
 #include <string>
 
 #include "database/keywords.h"
+#include "place/commands/place_command_words.h"
 #include "place/commands/swap.h"
 #include "place/commands/swap_undo.h"
 #include "place/model/place_history.h"
-#include "runtime/command_registry.h"
-#include "runtime/layout_mode.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
 #include "undo/undo.h"
@@ -54,10 +53,12 @@ int run_swap(const std::string& line, int history_subkind, F&& passes) {
   return scope.close(result);
 }
 
-int swap_word(const char*) {
+}  // namespace
+
+int plc_swap_word(const char*) {
   if (!plc_logical_parts_defined()) {
     emit_message("noPartInfo", "Logical");
-    skip_rest_of_line();
+    plc_pass_over_statement();
     return 0;
   }
   char token[kTokenBuffer];
@@ -71,15 +72,15 @@ int swap_word(const char*) {
   else if (word_prefix(token, "pins", 3)) passes = plc_swap_pins, label = "pins", history_subkind = 7;
   else if (word_prefix(token, "terminators", 4)) passes = plc_swap_terminators, label = "terminators";
   else if (word_prefix(token, "place", 4)) {
-    skip_rest_of_line();
+    plc_pass_over_statement();
     return 0;
   } else {
-    skip_rest_of_line();
+    plc_pass_over_statement();
     return 1;
   }
   int count = 1;
   const bool counted = read_pass_count(&count);
-  skip_rest_of_line();
+  plc_pass_over_statement();
   if (!counted) return 1;
   // Stand-in until the placement time log and its operation timer exist:
   // no time line is printed after the passes.
@@ -87,16 +88,16 @@ int swap_word(const char*) {
                   [&] { return passes(count); });
 }
 
-int swap_all_word(const char* word) {
+int plc_swap_all_word(const char* word) {
   char token[kTokenBuffer];
   int code = 0;
   if (read_token(&code, token) != 0 || !word_is(token, "all")) {
-    skip_rest_of_line();
+    plc_pass_over_statement();
     return 0;
   }
   int count = 1;
   const bool counted = read_pass_count(&count);
-  skip_rest_of_line();
+  plc_pass_over_statement();
   if (!counted) return 1;
   int (*passes)(int) = plc_swap_pins;
   int history_subkind = 7;
@@ -105,15 +106,3 @@ int swap_all_word(const char* word) {
   return run_swap(std::string(word) + " all " + std::to_string(count), history_subkind,
                   [&] { return passes(count); });
 }
-
-void register_swap_commands() {
-  add_cmd("swap", 0, swap_word, 6);
-  if (is_ic_mode()) return;
-  add_cmd("swap_gates", 0, swap_all_word, 6);
-  add_cmd("swap_pins", 0, swap_all_word, 6);
-  add_cmd("swap_subgates", 0, swap_all_word, 6);
-}
-
-}  // namespace
-
-void install_swap_command_hooks() { add_command_family(register_swap_commands); }

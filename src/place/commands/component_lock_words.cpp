@@ -1,0 +1,88 @@
+// "lock" and "unlock" all | selected | components NAME ... [(type KIND ...)]:
+// fix or free the position (without a type group), gates, subgates, pins or
+// image of components.  Each component's change is recorded, so the command
+// table's undo step gives back exactly the locks the command found.
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "database/component.h"
+#include "database/keywords.h"
+#include "place/commands/place_command_words.h"
+#include "place/commands/place_ops.h"
+#include "runtime/messages.h"
+#include "runtime/token_reader.h"
+
+namespace {
+
+struct lock_kind {
+  const char* word;
+  int shortest;
+  uint16_t bits;
+};
+constexpr lock_kind kKinds[] = {{"position", 3, place_lock::kPosition}, {"gate", 3, place_lock::kGate},
+                                {"pin", 3, place_lock::kPin},           {"subgate", 4, place_lock::kSubgate},
+                                {"image", 3, place_lock::kImage}};
+
+// "type KIND ... )" after its "(": the lock bits, 0 after a report.
+uint16_t read_type_group(const char* word) {
+  char token[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, token) != 0) return report_unexpected_eof(word), 0;
+  if (!word_prefix(token, "type", 4)) return report_unrecognized_token(token, word), 0;
+  uint16_t bits = 0;
+  while (read_token(&code, token) == 0) {
+    if (is_close(token)) return bits ? bits : (report_unrecognized_token(token, word), 0);
+    const lock_kind* k = std::find_if(std::begin(kKinds), std::end(kKinds),
+                                      [&](const lock_kind& x) { return word_prefix(token, x.word, x.shortest); });
+    if (k == std::end(kKinds)) return report_unrecognized_token(token, word), 0;
+    bits = static_cast<uint16_t>(bits | k->bits);
+  }
+  report_unexpected_eof(word);
+  return 0;
+}
+
+int lock_components(const char* word, int action) {
+  char token[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, token) != 0) return report_unexpected_eof(word);
+  std::vector<place_typ*> named;
+  const bool all = word_is(token, "all");
+  const bool selected = !all && word_prefix(token, "selected", 3);
+  bool group = false;
+  if (all || selected) {
+    if (read_token(&code, token) == 0) {
+      // Stand-in until IO ports can be locked: the selected ports are not
+      // taken, and the word is refused rather than passed over.
+      if (word_prefix(token, "ports", 4)) return report_unrecognized_token(token, word);
+      group = is_open(token);
+    }
+  } else if (word_prefix(token, "components", 4)) {
+    while (read_token(&code, token) == 0) {
+      if (is_open(token)) {
+        if (named.empty()) return report_unrecognized_token(token, word);
+        group = true;
+        break;
+      }
+      place_typ* c = find_component(token);
+      if (!c) emit_message("compNotFound", token);
+      else if (std::find(named.begin(), named.end(), c) == named.end()) named.push_back(c);
+    }
+  } else {
+    return report_unrecognized_token(token, word);
+  }
+  uint16_t bits = place_lock::kPosition;
+  if (group && !(bits = read_type_group(word))) return 1;
+  plc_pass_over_statement();
+  if (all || selected)
+    for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+      if (all || c->isSelected()) named.push_back(c);
+  for (place_typ* c : named)
+    if (c->pimage) plc_undoable_lock_comp(c, action, bits);
+  return 0;
+}
+
+}  // namespace
+
+int plc_lock_word(const char* word) { return lock_components(word, 1); }
+int plc_unlock_word(const char* word) { return lock_components(word, 0); }

@@ -1,0 +1,238 @@
+// The words that move components by command.  "place NAME X Y SIDE ROTATION
+// [(mirror M)]" puts one component at a pose; "flip [NAME] SIDE" puts
+// components on a side and "pivot [NAME] ANGLE" turns them, each where it
+// stands; without a name they move the selected components that are not
+// locked.  "relocate DX DY SIDE ROTATION [(mirror M)]" moves the selected
+// unlocked components by an offset; "trade [NAME [NAME]]" makes two
+// components change places.  The command table makes each one undo step.
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "database/component.h"
+#include "database/keywords.h"
+#include "place/commands/place_command_words.h"
+#include "place/commands/place_ops.h"
+#include "place/engine/place_engine_state.h"
+#include "reader/placement_section.h"
+#include "runtime/display_hooks.h"
+#include "runtime/layout_mode.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/token_reader.h"
+
+namespace {
+
+// "top" or "front" is the front, "bottom" or "back" the back; any other
+// token is a number, below 2 the front.  False for a token that is neither.
+bool read_side(int* side) {
+  char token[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, token) != 0) return false;
+  if (word_is(token, "top") || word_is(token, "front")) *side = 0;
+  else if (word_is(token, "bottom") || word_is(token, "back")) *side = 1;
+  else {
+    char* end = nullptr;
+    const long value = std::strtol(token, &end, 10);
+    if (end == token || *end) return false;
+    *side = value < 2 ? 0 : 1;
+  }
+  if (is_ic_mode()) *side = 0;
+  return true;
+}
+
+// An optional "(mirror M)" group, read as commands read it (PCB designs
+// ignore it, with a message): the mirror operation, 0 for none.  Any other
+// token after the pose is passed over.  False for a malformed group.
+bool read_mirror_group(int* mirror) {
+  *mirror = 0;
+  char token[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, token) != 0) return true;
+  if (!is_open(token)) return plc_pass_over_statement(), true;
+  if (read_token(&code, token) != 0 || !word_is(token, "mirror")) return false;
+  if (parse_place_mirror(mirror, true) != 0) return false;
+  if (read_token(&code, token) != 0 || !is_close(token)) return false;
+  plc_pass_over_statement();
+  return true;
+}
+
+// What every move by command leaves behind: the engine builds its model
+// again from the components as they now stand, and the view is redrawn.
+void plc_after_move() {
+  plc_engine.setup_state = 0;
+  repaint_view(2);
+}
+
+// A component's mirror code after a mirror operation: 1 to 3 flip those
+// axes, 4 turns mirroring off, 8 clears the code, others keep it.
+int mirror_after(int code, int operation) {
+  if (operation >= 1 && operation <= 3) return code ^ operation;
+  if (operation == 4) return 4;
+  if (operation == 8) return 0;
+  return code;
+}
+
+// The selected components that are not locked, in list order.
+std::vector<place_typ*> selected_unlocked() {
+  std::vector<place_typ*> set;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    if (c->isSelected() && !plc_component_locked(c)) set.push_back(c);
+  return set;
+}
+
+// The components a flip or pivot moves: the named one, else every selected
+// component that is not locked.  Empty after a report.
+std::vector<place_typ*> moving_set(place_typ* named) {
+  std::vector<place_typ*> set;
+  if (named) {
+    if (plc_component_locked(named)) emit_message("CompLocked", named->name());
+    else set.push_back(named);
+    return set;
+  }
+  set = selected_unlocked();
+  if (set.empty()) out_printf("# NOTE: No component was selected.\n");
+  return set;
+}
+
+// Reads a word; when it names a component, that component and the next
+// word.  False when the line ends first.
+bool read_named(char* token, place_typ** named) {
+  int code = 0;
+  *named = nullptr;
+  if (read_token(&code, token) != 0) return false;
+  *named = find_component(token);
+  return !*named || read_token(&code, token) == 0;
+}
+
+// Stand-in until moving several components checks every target and takes
+// back the whole move when one is refused: each component is turned or
+// flipped where it stands without a placement check.
+void move_in_place(const std::vector<place_typ*>& set, int side, double turn) {
+  for (place_typ* c : set) {
+    double rotation = c->rotation * 0.01 + turn;
+    if (rotation >= 360.0) rotation -= 360.0;
+    const int to_side = side == 2 ? !c->side : side < 0 ? c->side : side;
+    plc_undoable_place_comp(c, c->x, c->y, rotation, to_side, c->mirror);
+  }
+  if (!set.empty()) plc_after_move();
+}
+
+}  // namespace
+
+int plc_flip_word(const char*) {
+  char token[kTokenBuffer];
+  place_typ* named = nullptr;
+  if (!read_named(token, &named)) return 0;
+  int side = -1;
+  if (word_is(token, "top") || word_is(token, "front") || word_is(token, "0")) side = 0;
+  else if (word_is(token, "bottom") || word_is(token, "back") || word_is(token, "1")) side = 1;
+  else if (word_is(token, "toggle")) side = 2;
+  plc_pass_over_statement();
+  if (side < 0) return 0;
+  move_in_place(moving_set(named), side, 0.0);
+  return 0;
+}
+
+int plc_pivot_word(const char*) {
+  char token[kTokenBuffer];
+  place_typ* named = nullptr;
+  if (!read_named(token, &named)) return named ? 1 : 0;
+  char* end = nullptr;
+  const long value = std::strtol(token, &end, 10);
+  if (end == token || *end) return 1;
+  plc_pass_over_statement();
+  int angle = static_cast<int>(value % 360);
+  if (angle < 0) angle += 360;
+  move_in_place(moving_set(named), -1, angle);
+  return 0;
+}
+
+// "trade": two named components, or else the two selected unlocked ones,
+// change places, each taking the other's location, side and mirror.
+int plc_trade_word(const char*) {
+  char token[kTokenBuffer];
+  int code = 0;
+  std::vector<place_typ*> pair;
+  bool named = false;
+  for (int i = 0; i < 2 && read_token(&code, token) == 0; ++i) {
+    named = true;
+    place_typ* c = find_component(token);
+    if (!c) emit_message("compNotFound", token);
+    else if (plc_component_locked(c)) emit_message("fixedComp", c->name());
+    else if (pair.empty() || pair.front() != c) pair.push_back(c);
+  }
+  plc_pass_over_statement();
+  // A misspelt name trades nothing rather than the selection.
+  if (!named) pair = selected_unlocked();
+  if (pair.size() != 2) {
+    emit_message("twoRequiredComp");
+    return 0;
+  }
+  place_typ* a = pair[0];
+  place_typ* b = pair[1];
+  const int32_t ax = a->x, ay = a->y;
+  const int aside = a->side, amirror = a->mirror;
+  // Stand-in until images carry their orientation class: the two keep their
+  // own rotations and nothing is checked at the targets.
+  plc_undoable_place_comp(a, b->x, b->y, a->rotation * 0.01, b->side, b->mirror);
+  plc_undoable_place_comp(b, ax, ay, b->rotation * 0.01, aside, amirror);
+  plc_after_move();
+  return 0;
+}
+
+// "relocate DX DY SIDE ROTATION [(mirror M)]": every selected unlocked
+// component moves by the offset and turns by the angle about its origin; a
+// non-zero side puts it on its other side.
+int plc_relocate_word(const char*) {
+  int dx = 0, dy = 0, toggle = 0, mirror = 0;
+  double turn = 0.0;
+  if (read_dimension(&dx) != 0 || read_dimension(&dy) != 0 || read_int(&toggle) != 0 || read_real(&turn) != 0 ||
+      !read_mirror_group(&mirror)) {
+    plc_pass_over_statement();
+    return 0;
+  }
+  const std::vector<place_typ*> set = selected_unlocked();
+  // Stand-in until IO ports and their wiring move by command: only
+  // components are relocated, and their wires stay where they are.
+  if (set.empty()) {
+    emit_message("selectionRequired", "relocate");
+    return 0;
+  }
+  for (place_typ* c : set) {
+    double rotation = std::fmod(c->rotation * 0.01 + turn, 360.0);
+    if (rotation < 0) rotation += 360.0;
+    plc_undoable_place_comp(c, c->x + dx, c->y + dy, rotation, toggle ? !c->side : c->side,
+                            mirror_after(c->mirror, mirror));
+  }
+  plc_after_move();
+  return 0;
+}
+
+int plc_place_word(const char*) {
+  char name[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, name) != 0) return 1;
+  // Stand-in until super clusters can be placed as one: only components are
+  // looked up.
+  place_typ* c = find_component(name);
+  if (!c) {
+    emit_message("notCompNorSuper", name);
+    return 1;
+  }
+  int x = 0, y = 0, side = 0;
+  double rotation = 0.0;
+  if (read_dimension(&x) != 0 || read_dimension(&y) != 0 || !read_side(&side) || read_real(&rotation) != 0) return 1;
+  int mirror = 0;
+  if (!read_mirror_group(&mirror)) return 1;
+  // Without a mirror the component keeps the one it has.
+  if (!mirror) mirror = c->mirror;
+  if (plc_component_locked(c)) {
+    emit_message("CompLocked", c->name());
+    return 0;
+  }
+  plc_undoable_place_comp(c, x, y, rotation, side, mirror);
+  plc_set_placed(c, true);
+  plc_after_move();
+  return 0;
+}

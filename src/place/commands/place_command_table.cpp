@@ -1,0 +1,162 @@
+// The placement command words in one table: each word with its shortest
+// abbreviation, the layout modes it exists in, the parser it reaches and its
+// recorder flags.  Both parsers find the row of the word as typed and run
+// its handler inside the steps every word of that parser shares; the words
+// that move or lock components form one undo step each, whatever their
+// handler recorded.
+#include <cstring>
+#include <strings.h>
+
+#include "place/commands/place_command_words.h"
+#include "place/commands/place_ops.h"
+#include "runtime/command_registry.h"
+#include "runtime/layout_mode.h"
+#include "runtime/token_reader.h"
+#include "undo/undo.h"
+#include "undo/undoable_scope.h"
+
+namespace {
+
+enum class layout { kBoth, kPcb, kIc };
+enum class parser_kind { kGeneral, kPlacement };
+
+struct word_row {
+  const char* word;
+  const char* shortest;  // the shortest form a user may type
+  layout where;
+  parser_kind parser;
+  int flags;
+  cmd_parser_fn handler;  // none while the word's behaviour is not built
+  bool undo_step;         // the word is one undo step of its own name
+};
+
+constexpr layout B = layout::kBoth, P = layout::kPcb, I = layout::kIc;
+constexpr parser_kind G = parser_kind::kGeneral, L = parser_kind::kPlacement;
+
+// In registration order: the words of both modes, then those of IC mode,
+// then those of PCB mode.
+constexpr word_row kWords[] = {
+    {"checkmode", "checkmode", B, G, 6, nullptr, false},
+    {"component_property", "component_property", B, G, 2, nullptr, false},
+    {"component_pin_property", "component_pin_property", B, G, 2, nullptr, false},
+    {"image_property", "image_property", B, G, 2, nullptr, false},
+    {"image_pin_property", "image_pin_property", B, G, 2, nullptr, false},
+    {"keep_selected", "keep", B, G, 2, nullptr, false},
+    {"place_rule", "place_rule", B, G, 2, nullptr, false},
+    {"place_status_file", "place_status_file", B, G, 6, plc_place_status_file_word, false},
+    {"align", "align", B, L, 6, nullptr, true},
+    {"density_analysis", "density", B, L, 6, nullptr, false},
+    {"lock", "lock", B, L, 2, plc_lock_word, true},
+    {"move_with_vector", "move_with_vector", B, L, 0, nullptr, false},
+    {"place", "place", B, L, 6, plc_place_word, true},
+    {"push", "push", B, L, 6, nullptr, true},
+    {"relocate", "relocate", B, L, 6, plc_relocate_word, true},
+    {"room_rule", "room_rule", B, G, 2, nullptr, false},
+    {"sequence", "sequ", B, L, 0, nullptr, false},
+    {"trade", "trade", B, L, 6, plc_trade_word, true},
+    {"unlock", "unlock", B, L, 2, plc_unlock_word, true},
+    {"unplace", "unplace", B, L, 6, plc_unplace_word, false},
+    {"site", "site", B, G, 0, plc_site_word, false},
+    {"flip", "flip", B, L, 6, plc_flip_word, true},
+    {"ghost", "ghost", B, L, 0, nullptr, false},
+    {"ghost_pushcomp", "ghost_pushcomp", B, L, 0, nullptr, false},
+    {"splash", "splash", B, G, 6, nullptr, false},
+    {"swap", "swap", B, L, 6, plc_swap_word, false},
+    {"skip_io_frame", "skip_io", I, G, 0, nullptr, false},
+    {"cut_keepout", "cut_keepout", I, G, 2, nullptr, false},
+    {"associate", "associ", P, G, 2, nullptr, false},
+    {"apply_small_comp_pattern", "apply_small_comp", P, L, 6, nullptr, false},
+    {"assign_small_comp_pattern", "assign_small_comp", P, L, 6, nullptr, false},
+    {"autodiscrete", "autodisc", P, L, 6, nullptr, false},
+    {"autorotate", "autorota", P, L, 6, nullptr, false},
+    {"secondary_connection", "secondary", P, L, 6, nullptr, false},
+    {"form_cluster", "form_cluster", P, L, 2, nullptr, false},
+    {"high_speed", "high_speed", P, L, 2, nullptr, false},
+    {"initplace", "initplace", P, L, 6, plc_initplace_word, false},
+    {"interchange", "interchange", P, L, 6, plc_interchange_word, false},
+    {"rebuild_power_nets", "rebuild_p", P, G, 2, nullptr, false},
+    {"disassociate", "disassoci", P, G, 2, nullptr, false},
+    {"autoplace", "autoplac", P, L, 6, nullptr, false},
+    {"decongest", "decong", P, L, 6, nullptr, false},
+    {"improve_rotate", "improve_rotate", P, L, 0, nullptr, false},
+    {"improve_orient", "improve_orient", P, L, 0, nullptr, false},
+    {"init_pushcomp", "init_pushcomp", P, L, 0, nullptr, false},
+    {"nudge", "nudg", P, L, 6, nullptr, false},
+    {"pivot", "pivot", P, L, 6, plc_pivot_word, true},
+    {"plc_post_process", "plc_post", P, G, 0, nullptr, false},
+    {"ripupmode", "ripupmode", P, G, 0, nullptr, false},
+    {"setupplace", "setupplace", P, L, 0, plc_setupplace_word, false},
+    {"shadow_smd", "shadow", P, G, 2, nullptr, false},
+    {"size_zoom", "size_z", P, G, 0, nullptr, false},
+    {"snap_place", "snap", P, G, 2, plc_snap_place_word, false},
+    {"swap_gates", "swap_gates", P, L, 6, plc_swap_all_word, false},
+    {"swap_pins", "swap_pins", P, L, 6, plc_swap_all_word, false},
+    {"swap_subgates", "swap_subgates", P, L, 6, plc_swap_all_word, false},
+    {"uncluster", "unclust", P, L, 2, nullptr, false},
+    {"update", "updat", P, G, 0, nullptr, false},
+};
+
+bool in_this_mode(const word_row& r) { return r.where == layout::kBoth || (r.where == layout::kIc) == is_ic_mode(); }
+
+// The row whose forms hold the typed word (its full word or an
+// abbreviation down to its shortest form), among the parser's words.
+const word_row* row_of(const char* typed, parser_kind parser) {
+  const size_t n = std::strlen(typed);
+  for (const word_row& r : kWords) {
+    if (r.parser != parser || !r.handler || !in_this_mode(r)) continue;
+    if (n >= std::strlen(r.shortest) && n <= std::strlen(r.word) && strncasecmp(typed, r.word, n) == 0) return &r;
+  }
+  return nullptr;
+}
+
+int run_row(const word_row& r, const char* typed) {
+  if (!r.undo_step) return r.handler(typed);
+  return run_undoable(r.word, [&] {
+    const int result = r.handler(typed);
+    // A closing record, so that the command is one step even when its
+    // handler moved nothing it recorded.
+    plc_record_dummy_undo();
+    return result;
+  });
+}
+
+int plc_cmd_parser_general(const char* typed) {
+  const word_row* r = row_of(typed, parser_kind::kGeneral);
+  return r ? run_row(*r, typed) : -2;
+}
+
+int plc_cmd_parser(const char* typed) {
+  const word_row* r = row_of(typed, parser_kind::kPlacement);
+  if (!r) return -2;
+  // Stand-in until the place-rule command marks the components whose place
+  // rules it changed: there is nothing to re-check before a handler yet.
+  const int graphics = undo_graphics_mode;
+  undo_graphics_mode = 2;
+  const int result = run_row(*r, typed);
+  undo_graphics_mode = graphics;
+  return result;
+}
+
+// A word whose behaviour is not built yet stays out of the table, so that
+// typing it says the command is unknown rather than failing without a word.
+void plc_register_commands() {
+  for (const word_row& r : kWords) {
+    if (!r.handler || !in_this_mode(r)) continue;
+    const int len = static_cast<int>(std::strlen(r.shortest));
+    const int shortest = len == static_cast<int>(std::strlen(r.word)) ? 0 : len;
+    if (!add_cmd(r.word, shortest, r.parser == parser_kind::kGeneral ? plc_cmd_parser_general : plc_cmd_parser,
+                 r.flags))
+      return;
+  }
+}
+
+}  // namespace
+
+void plc_pass_over_statement() {
+  char token[kTokenBuffer];
+  int code = 0;
+  while (read_token(&code, token) == 0) {
+  }
+}
+
+void install_place_commands() { add_command_family(plc_register_commands); }

@@ -1,0 +1,25 @@
+// The handlers of the placement command words, each reading the rest of its
+// line.  Only the placement command table calls them: it registers the
+// words and runs each handler inside the steps every placement word shares.
+#pragma once
+
+// Reads the words of the command that its handler leaves, up to the end of
+// its statement: the next command of the line ("a; b") stays.
+void plc_pass_over_statement();
+
+int plc_initplace_word(const char* word);
+int plc_interchange_word(const char* word);
+int plc_setupplace_word(const char* word);
+int plc_unplace_word(const char* word);
+int plc_site_word(const char* word);
+int plc_snap_place_word(const char* word);
+int plc_place_status_file_word(const char* word);
+int plc_swap_word(const char* word);
+int plc_swap_all_word(const char* word);
+int plc_place_word(const char* word);
+int plc_flip_word(const char* word);
+int plc_pivot_word(const char* word);
+int plc_lock_word(const char* word);
+int plc_unlock_word(const char* word);
+int plc_trade_word(const char* word);
+int plc_relocate_word(const char* word);

@@ -1,0 +1,55 @@
+// The placement words in the command table: each under its full word and
+// its abbreviations down to the shortest form, with its recorder flags, and
+// the words of one parser sharing its callback.
+#include <gtest/gtest.h>
+
+#include "runtime/command_registry.h"
+#include "shell/command_table.h"
+
+namespace {
+
+TEST(PlaceCommandTable, FormsFlagsAndParsers) {
+  register_all_commands();
+  enum group { kNone, kGeneral, kPlacement };
+  const struct {
+    const char* typed;
+    group parser;
+    unsigned flags;
+  } rows[] = {
+      {"snap", kGeneral, CMD_RECORDED | CMD_ABBREVIATION},
+      {"SNAP_PL", kGeneral, CMD_RECORDED | CMD_ABBREVIATION},
+      {"snap_place", kGeneral, CMD_RECORDED},
+      {"sna", kNone, 0},
+      {"site", kGeneral, 0},
+      {"place_status_file", kGeneral, CMD_RECORDED | CMD_NOT_RULE},
+      {"place", kPlacement, CMD_RECORDED | CMD_NOT_RULE},
+      {"plac", kNone, 0},
+      {"unplace", kPlacement, CMD_RECORDED | CMD_NOT_RULE},
+      {"unplac", kNone, 0},
+      {"setupplace", kPlacement, 0},
+      {"swap_pins", kPlacement, CMD_RECORDED | CMD_NOT_RULE},
+      {"lock", kPlacement, CMD_RECORDED},
+      {"pivot", kPlacement, CMD_RECORDED | CMD_NOT_RULE},
+      // A word whose behaviour is not built stays out of the table.
+      {"keep", kNone, 0},
+      {"keep_selected", kNone, 0},
+  };
+  const cmd_entry* general = find_command("site");
+  const cmd_entry* placement = find_command("place");
+  ASSERT_NE(general, nullptr);
+  ASSERT_NE(placement, nullptr);
+  EXPECT_NE(general->parser, placement->parser);
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.typed);
+    const cmd_entry* e = find_command(r.typed);
+    if (r.parser == kNone) {
+      EXPECT_EQ(e, nullptr);
+      continue;
+    }
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->parser, (r.parser == kGeneral ? general : placement)->parser);
+    EXPECT_EQ(e->flags, r.flags);
+  }
+}
+
+}  // namespace
