@@ -3,7 +3,10 @@
 #include <initializer_list>
 
 #include "runtime/hash_table.h"
+#include "database/layers.h"
+#include "database/properties.h"
 #include "database/term.h"
+#include "runtime/messages.h"
 #include "runtime/strings.h"
 
 namespace {
@@ -221,4 +224,39 @@ void term_antenna_free(term_typ* term) {
   if (!slot || !*slot) return;
   delete_antenna_list(static_cast<antenna_list*>(*slot));
   *slot = nullptr;
+}
+
+bool layer_function_name(const layer_typ* layer, const char** name) {
+  struct function_row {
+    const char* name;
+    bool antenna;
+  };
+  static const function_row kFunctions[] = {
+      {"unknown function", false}, {"metal", true},        {"local interconnect", true}, {"polysilicon", true},
+      {"N-diffusion", false},      {"P-diffusion", false}, {"N-well", false},            {"P-well", false},
+      {"N-substrate", false},      {"P-substrate", false}, {"n+ implant", false},        {"p+ implant", false},
+      {"contact/via cut", false}};
+  const int code = layer ? layer->function : 0;
+  const function_row& row =
+      code > 0 && code < static_cast<int>(sizeof kFunctions / sizeof *kFunctions) ? kFunctions[code] : kFunctions[0];
+  if (name) *name = row.name;
+  return row.antenna;
+}
+
+bool antenna_property(void* object, int object_kind, int selector, double* out) {
+  const char* name = selector == ANT_SEL_AREA        ? "antenna_area_coeff"
+                     : selector == ANT_SEL_PERIMETER ? "antenna_perimeter_coeff"
+                     : selector == ANT_SEL_CAPACITY  ? "antenna_capacity"
+                                                     : nullptr;
+  if (!name) return false;
+  property_value_text value;
+  int kind = object_kind, value_kind = 0;
+  if (find_object_property(object, &kind, name, &value, &value_kind, false) != 0) return false;
+  if (value_kind == prop_kind::kInteger) *out = value.int_value;
+  else if (value_kind == prop_kind::kReal) *out = value.real_value;
+  else {
+    emit_message("unknownObjectType", "property_object", name);
+    return false;
+  }
+  return true;
 }

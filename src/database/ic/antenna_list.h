@@ -74,3 +74,11 @@ void term_antenna_merge(term_typ* term, const antenna_list* list);
 void term_antenna_unmerge(term_typ* term, const antenna_list* list);
 void term_antenna_free(term_typ* term);
 antenna_list* term_antenna_list(const term_typ* term);
+
+// The layer function's display name (when asked) and whether conductors on
+// such a layer collect antenna charge.
+bool layer_function_name(const layer_typ* layer, const char** name);
+// The object's "antenna_area_coeff", "antenna_perimeter_coeff" or
+// "antenna_capacity" (selector 1, 2 or 4) as a number; false, and the
+// result untouched, when it has none.
+bool antenna_property(void* object, int object_kind, int selector, double* out);
