@@ -1,0 +1,8 @@
+write pin_placement empty.pin
+read pin_placement given.pin
+write pin_placement a.pin
+read pin_placement a.pin
+write pin_placement b.pin
+read pin_placement given_mm.pin
+read pin_placement blocks.dsn
+quit
