@@ -14,9 +14,11 @@
 #include "ic/pinopt/pin_opt_options.h"
 #include "output/output_files.h"
 #include "reader/design_reader.h"
+#include "reader/pin_placement_hooks.h"
 #include "reader/reader_services.h"
 #include "runtime/messages.h"
 #include "runtime/product.h"
+#include "runtime/run_flags.h"
 #include "runtime/token_reader.h"
 #include "runtime/units.h"
 
@@ -290,9 +292,11 @@ uint32_t state_of(const char* word) {
   return 0;
 }
 
-// The section's body after "(pin_placement".
-int read_section(const char* path) {
-  emit_message("pinOptRead", path);
+}  // namespace
+
+int pinopt_read_pin_placement(const char* path) {
+  const bool announce = path || view_engr;
+  if (announce) emit_message("pinOptRead", path ? path : "");
   file_scale scale;
   char token[kTokenBuffer];
   int code = 0;
@@ -321,11 +325,9 @@ int read_section(const char* path) {
   }
   // A following pin_optimization command starts from the defaults.
   current_pin_opt_options().reset();
-  emit_message("pinOptDone");
+  if (announce) emit_message("pinOptDone");
   return 0;
 }
-
-}  // namespace
 
 int read_pin_placement_file(const char* path) {
   if (open_sexpr_file(path, false) != 0) return 1;
@@ -336,7 +338,7 @@ int read_pin_placement_file(const char* path) {
   if (read_token(&code, token) == 0 && is_open(token) && read_token(&code, token) == 0) {
     if (word_prefix(token, kSection, 10)) {
       found = true;
-      result = read_section(path);
+      result = pinopt_read_pin_placement(path);
     } else if (word_is(token, "session")) {
       // A session file: its pin_placement section, the others skipped.
       std::string session_name;
@@ -344,7 +346,7 @@ int read_pin_placement_file(const char* path) {
       while (!found && read_token(&code, token) == 0 && is_open(token) && read_token(&code, token) == 0) {
         if (word_prefix(token, kSection, 10)) {
           found = true;
-          result = read_section(path);
+          result = pinopt_read_pin_placement(path);
         } else if (skip_sexpr() != 0) {
           break;
         }
@@ -354,4 +356,10 @@ int read_pin_placement_file(const char* path) {
   if (!found) emit_message("pinOptNotExist", path);
   close_sexpr_file();
   return result;
+}
+
+// Sessions carry the section too.
+void install_pin_placement_hooks() {
+  pin_placement_hook_table.read_section = [] { return pinopt_read_pin_placement(nullptr); };
+  pin_placement_hook_table.write_section = pinopt_write_pin_placement;
 }

@@ -22,5 +22,8 @@ int write_pin_placement_file(const char* name);
 // The section; true when its first lines could not be written.
 bool pinopt_write_pin_placement(FILE* f);
 
+// The section's body after its keyword, from the input at hand; the path,
+// when given, is announced.  0, or 1 after the report.
+int pinopt_read_pin_placement(const char* path);
 // "read pin_placement name": 0, or 1 after the report.
 int read_pin_placement_file(const char* path);

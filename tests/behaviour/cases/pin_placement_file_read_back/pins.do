@@ -4,5 +4,7 @@ write pin_placement a.pin
 read pin_placement a.pin
 write pin_placement b.pin
 read pin_placement given_mm.pin
+write session blocks.ses (include pin_placement)
+read pin_placement blocks.ses
 read pin_placement blocks.dsn
 quit
