@@ -152,6 +152,12 @@ struct file_scale {
   int32_t to_dbu(double v) const { return static_cast<int32_t>(std::lround(v * factor)); }
 };
 
+// A name of the file, quoted or not.
+int read_name(std::string& out) {
+  int code = 0;
+  return read_token_text(&code, out, TOKEN_STRIP_QUOTES) != 0 ? report_unexpected_eof(kSection) : 0;
+}
+
 int read_close() {
   char token[kTokenBuffer];
   int code = 0;
@@ -168,7 +174,7 @@ int read_shapes(const file_scale& scale, const layer_typ** layer, box_typ* rect)
   if (read_token(&code, token) != 0 || !is_open(token)) return report_expected_parens(token, kSection);
   if (read_token(&code, token) != 0 || !word_is(token, "rect")) return report_unrecognized_token(token, kSection);
   std::string layer_name;
-  if (read_token_text(&code, layer_name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof(kSection);
+  if (read_name(layer_name) != 0) return 1;
   layer_typ* l = get_layer_record(layer_name.c_str());
   if (!l) {
     emit_message("layerNotFound", layer_name.c_str());
@@ -207,7 +213,7 @@ int read_exit_property(uint8_t* sides) {
 int read_pin(image_typ* image, uint32_t state, const file_scale& scale) {
   std::string name;
   int code = 0;
-  if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof(kSection);
+  if (read_name(name) != 0) return 1;
   term_typ* pin = find_image_pin(image, name.c_str());
   if (!pin) {
     emit_message("pinIsNotInImage", name.c_str(), image->name);
@@ -259,7 +265,7 @@ int read_state_block(uint32_t state, const file_scale& scale) {
     if (read_token(&code, token) != 0) return report_unexpected_eof(kSection);
     if (!word_is(token, "image")) return report_unrecognized_token(token, kSection);
     std::string name;
-    if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof(kSection);
+    if (read_name(name) != 0) return 1;
     image_typ* image = find_image(name.c_str());
     if (!image) {
       emit_message("imageNotFound", name.c_str());
@@ -273,7 +279,7 @@ int read_state_block(uint32_t state, const file_scale& scale) {
       if (!word_is(token, "spin")) return report_unrecognized_token(token, kSection);
       if (state == pin_state::kFailed) {
         std::string pin;
-        if (read_token_text(&code, pin, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof(kSection);
+        if (read_name(pin) != 0) return 1;
         emit_message("failedPinInSes", pin.c_str(), image->name);
         if (skip_sexpr() != 0) return 1;
       } else if (read_pin(image, state, scale) != 0) {
@@ -308,7 +314,7 @@ int pinopt_read_pin_placement(const char* path) {
     if (word_prefix(token, "resolution", 4) || word_prefix(token, "unit", 4)) {
       const bool with_resolution = word_prefix(token, "resolution", 4);
       std::string unit;
-      if (read_token_text(&code, unit, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof(kSection);
+      if (read_name(unit) != 0) return 1;
       if (!lookup_unit(unit.c_str())) return report_unrecognized_token(unit.c_str(), kSection);
       int resolution = 1;
       if (with_resolution && read_int_or_report(&resolution, kSection) != 0) return 1;
