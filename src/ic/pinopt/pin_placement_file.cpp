@@ -1,5 +1,6 @@
 #include "ic/pinopt/pin_placement_file.h"
 
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -128,8 +129,12 @@ bool pinopt_write_pin_placement(FILE* f) {
   if (!w.put("# Pin-placement file created by %s\n", version_line())) return true;
   // The coordinates are in database units of the design's own unit, so
   // that a file read into a design of another unit keeps its sizes.
-  if (use_dbu()) w.put("  (resolution %s %d)\n", master_unit_name(), master_resolution());
-  else w.put("  (unit %s)\n", current_unit_name());
+  auto lower = [](std::string unit) {
+    for (char& c : unit) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return unit;
+  };
+  if (use_dbu()) w.put("  (resolution %s %d)\n", lower(master_unit_name()).c_str(), master_resolution());
+  else w.put("  (unit %s)\n", lower(current_unit_name()).c_str());
   for (const state_word& state : kStates) write_state_section(w, state);
   w.put(" )\n");
   return w.failed;
