@@ -306,7 +306,7 @@ int count_and_report(const rule_set& set, bool report) {
 
 int antenna_check_nets(bool report) {
   rule_set set;
-  if (build_rule_set(set)) return -1;
+  if (build_rule_set(set) || check_image_antenna_data()) return -1;
   bool any_selected = false;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     if (!(n->flags & net_flags::kSkip) && (n->flags & net_flags::kSelected)) any_selected = true;
