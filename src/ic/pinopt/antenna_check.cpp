@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "checks/conflict_markers.h"
 #include "database/component.h"
 #include "database/ic/antenna_list.h"
 #include "database/ic/pin_opt_language.h"
@@ -258,14 +259,22 @@ int check_layer(layer_rule& rule, layer_items& items) {
     }
     if (!has_gate) continue;
     const double value = rule.area_coeff * area + rule.perimeter_coeff * perimeter;
+    double largest = 0;
     for (int i = 0; i < pins; ++i) {
       if (items.find(i) != root) continue;
       pin_item& pin = items.pins[i];
       if (!pin.gate || !pin.has_capacity) continue;
       const double excess = setting(antenna_setting::kSumGate) ? value - capacity : value + pin.used_up - pin.capacity;
-      if (excess >= kTiny) ++violations;
+      if (excess >= kTiny) {
+        ++violations;
+        add_antenna_marker(pin.shape, pin.shape->zlo, excess, false);
+        largest = std::max(largest, excess);
+      }
       if (setting(antenna_setting::kSumWire)) pin.used_up += value;
     }
+    if (largest > 0 && setting(antenna_setting::kMarkWire))
+      for (int i = pins; i < count; ++i)
+        if (items.find(i) == root) add_antenna_marker(items.wires[i - pins].shape, rule.layer, largest, false);
   }
   rule.violations += violations;
   return violations;
@@ -273,7 +282,7 @@ int check_layer(layer_rule& rule, layer_items& items) {
 
 // Stand-in until vias, ports, pin groups and the carrying of islands up
 // through vias are collected: each net is checked layer by layer on its
-// pins and wires alone, and no marker or result list is recorded.
+// pins and wires alone, and no result list is recorded.
 int check_net(rule_set& set, net_typ* net) {
   std::vector<layer_items> per_rule(set.rules.size());
   for (term_typ* t = net->first_term; t; t = t->pterm) collect_pin(set, t, per_rule);
