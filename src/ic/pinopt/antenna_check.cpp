@@ -171,11 +171,16 @@ void collect_pin(const rule_set& set, term_typ* term, std::vector<layer_items>& 
   const bool component_pin = term->isPinOrSmd() && term->component();
   if (!component_pin && term->node() != METAL) return;
   const antenna_list* data = nullptr;
+  bool io = false;
   if (component_pin) {
     const place_typ* c = term->component();
     const term_typ* image_pin = c->pimage ? find_image_pin(c->pimage, term->pname) : nullptr;
     if (!image_pin) {
       emit_message("pinNotFindInImage", term->pname ? term->pname : "", c->pimage ? c->pimage->name : "");
+    } else if (is_io_pin(image_pin)) {
+      // An IO pin reaches outside the cell: the charge drains there, so it
+      // is weighed as conductor and never tested as a gate.
+      io = true;
     } else {
       data = term_antenna_list(image_pin);
     }
@@ -197,7 +202,7 @@ void collect_pin(const rule_set& set, term_typ* term, std::vector<layer_items>& 
     item.has_capacity = item.capacity >= kTiny;
   } else {
     // A component pin without data is a gate that tolerates nothing.
-    item.gate = item.has_capacity = component_pin;
+    item.gate = item.has_capacity = component_pin && !io;
   }
   if (!item.gate) {
     item.area = to_user_units(lowest->xhi - lowest->xlo) * to_user_units(lowest->yhi - lowest->ylo);
