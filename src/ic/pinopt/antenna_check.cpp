@@ -285,7 +285,7 @@ int check_layer(layer_rule& rule, layer_items& items) {
   return violations;
 }
 
-// Stand-in until vias, ports, pin groups and the carrying of islands up
+// Stand-in until vias, the ports of nets, pin groups and the carrying of islands up
 // through vias are collected: each net is checked layer by layer on its
 // pins and wires alone, and no result list is recorded.
 int check_net(rule_set& set, net_typ* net) {
