@@ -9,6 +9,7 @@
 #include "checks/design_defaults.h"
 #include "checks/report_output.h"
 #include "database/component.h"
+#include "database/ic/antenna_list.h"
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/net.h"
@@ -58,17 +59,6 @@ const double* via_antenna_capacity(padstack_typ* p) {
           : prop->kind() == prop_kind::kReal  ? prop->real_value
                                               : std::atof(prop->text ? prop->text : "");
   return &value;
-}
-
-// A pin is an IO pin when it (or, for a component pin, its image pin)
-// carries the "io_pin" property with a value other than off.
-bool is_io_pin(const term_typ* pin) {
-  property_value_text value;
-  int kind = pin->component() ? PROP_COMPONENT_PIN : PROP_IMAGE_PIN;
-  int value_kind = 0;
-  if (find_object_property(const_cast<term_typ*>(pin), &kind, "io_pin", &value, &value_kind, false) != 0) return false;
-  if (value_kind == prop_kind::kText) return strcasecmp(value.text.c_str(), "off") != 0;
-  return value_kind == prop_kind::kInteger ? value.int_value != 0 : value.real_value != 0;
 }
 
 void write_antenna(FILE* f, int format) {

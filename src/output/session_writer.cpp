@@ -18,6 +18,8 @@
 #include "runtime/paths.h"
 #include "runtime/product.h"
 #include "database/session/switches.h"
+#include "reader/pin_placement_hooks.h"
+#include "runtime/layout_mode.h"
 
 namespace {
 
@@ -55,6 +57,9 @@ int write_session_body(FILE* f, bool with_wiring, const char* comment, int flags
     if (placement_hooks::write_placement(f, true, flags) != 0) return 1;
   }
   if (placement_hooks::floor_plan_exists() && placement_hooks::write_floor_plan(f) != 0) return 1;
+  if (is_ic_mode() && (flags & write_flags::kPinPlacement) && pin_placement_hook_table.write_section &&
+      pin_placement_hook_table.write_section(f))
+    return 1;
   if (placement_hooks::write_net_pin_changes(f) != 0 || placement_hooks::write_was_is(f) != 0 ||
       placement_hooks::write_swap_history(f) != 0)
     return 1;

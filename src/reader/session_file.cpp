@@ -19,6 +19,7 @@
 #include "reader/reader_services.h"
 #include "reader/routes_section.h"
 #include "reader/wiring_section.h"
+#include "reader/pin_placement_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
@@ -26,6 +27,8 @@
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
 #include "database/session/switches.h"
+
+pin_placement_hooks pin_placement_hook_table;
 
 namespace {
 
@@ -153,10 +156,12 @@ int read_session_sections(const std::string& session_name) {
       result = read_session_structure();
     } else if (word_is(k, "net_pin_changes")) {
       result = read_net_pin_changes_section();
+    } else if ((word_prefix(k, "pin_placement", 6) || word_prefix(k, "pin_optimization", 7)) &&
+               pin_placement_hook_table.read_section) {
+      result = pin_placement_hook_table.read_section();
     } else if (word_is(k, "was_is") || word_is(k, "swap_history") || word_prefix(k, "pin_placement", 6) ||
                word_prefix(k, "pin_optimization", 7)) {
-      // Stand-in until pin swaps and pin
-      // placement read these sections.
+      // Stand-in until pin swaps read these sections.
       result = skip_unread_list("Session section", k);
     } else if (word_is(k, "routes")) {
       if (startup.has_wires) {

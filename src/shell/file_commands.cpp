@@ -11,6 +11,7 @@
 
 #include "database/markers.h"
 #include "gui/toolkit/colour_map.h"
+#include "ic/pinopt/pin_placement_file.h"
 #include "reader/colors_section.h"
 #include "reader/markers_reader.h"
 #include "database/design.h"
@@ -448,6 +449,10 @@ int cmd_write() {
   if (k == "wire_load") return write_wire_load_command();
   if (k == "dspf") return write_dspf_command();
   if (k == "design_image") return write_design_image_command();
+  if (k == "pin_placement" || k == "pin_optimization") {
+    if (read_write_request("write pin_placement", r, true) != 0) return 1;
+    return write_pin_placement_file(r.name.c_str());
+  }
   if (k == "estimated_load" || k == "pin_models") {
     // Nothing is written for these kinds.
     skip_rest_of_line();
@@ -539,10 +544,10 @@ int cmd_read() {
   }
   if (kind_matches(kind, "colormap", 5)) return read_colormap_words();
   if (kind_matches(kind, "pin_placement", 6) || kind_matches(kind, "pin_optimization", 7)) {
-    // Stand-in until the readers of these files exist.
-    skip_rest_of_line();
-    emit_message("entryNotRead", "File kind", kind);
-    return 1;
+    if (read_file_and_options("read pin_placement", true, name, &mode) != 0) return 1;
+    const int result = read_pin_placement_file(expand_file_name(name.c_str()).c_str());
+    if (result == 0) repaint_whole_view();
+    return result;
   }
   return report_unrecognized_token(kind, "read");
 }

@@ -128,8 +128,13 @@ int change_antenna(bool full, bool own_command) {
       delete_antenna_list(list);
       return 1;
     }
-    // Stand-in until the antenna rules check the data against the layers
-    // and the pin (gate and diffusion areas): the data is taken as read.
+    // Data that names a layer no antenna rule can apply to is refused whole.
+    if (full && list)
+      for (term_typ* t : pins_named(image, net, pin))
+        if (antenna_list_check(list, image, net, t, false)) {
+          delete_antenna_list(list);
+          return 1;
+        }
     for (term_typ* t : pins_named(image, net, pin)) {
       saved->add(t);
       if (full) term_antenna_merge(t, list);

@@ -20,6 +20,7 @@
 #include "gui/draw/view_state.h"
 #include "gui/draw/view_transform.h"
 #include "gui/shell/gui_state.h"
+#include "ic/pinopt/antenna_check.h"
 #include "place/commands/swap.h"
 #include "place/engine/place_engine_state.h"
 #include "route/control/pipelines.h"
@@ -144,10 +145,9 @@ int act_placement(const set_option&) {
 }
 
 int act_antenna(const set_option&) {
-  // Stand-in until the IC antenna settings reader exists: the rest of the
-  // line is accepted unread.
+  if (parse_antenna_settings("antenna_rule_check") == 0) return 0;
   skip_rest_of_line();
-  return 0;
+  return 1;
 }
 
 // The control value: "off" 0, "on" 1 or an integer; another word is

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
+#include "database/layers.h"
 #include "database/term.h"
 #include "database/ic/antenna_list.h"
 #include "database/ic/pin_opt_records.h"
@@ -119,3 +121,55 @@ TEST(TermPinOpt, TheTerminalsRecordNamesItAndSharesOnlySharedConstraints) {
 }
 
 }  // namespace
+
+namespace {
+
+// Layers L1 .. L4: metal, metal, a via cut and metal again.
+void antenna_layers() {
+  set_design_layers(4);
+  const uint8_t functions[] = {LAYER_FN_METAL, LAYER_FN_METAL, LAYER_FN_CUT, LAYER_FN_METAL};
+  for (int z = 1; z <= 4; ++z) layer_record(z)->function = functions[z - 1];
+}
+
+std::string layer_names(const antenna_list* list) {
+  std::string names;
+  for (const antenna_entry* e = list->head; e; e = e->next) names += std::string(names.empty() ? "" : " ") + e->layer_name;
+  return names;
+}
+
+}  // namespace
+
+TEST(AntennaLayers, EntriesAreSortedAndAntennaLayersBetweenThemFilledFromBelow) {
+  antenna_layers();
+  antenna_list* list = new_antenna_list();
+  entry(list, "L1", antenna_flags::kCapacity, 0.5);
+  entry(list, "L4", antenna_flags::kArea, 3.0);  // read after L1: at the head
+  ASSERT_FALSE(antenna_list_validate_layers(list));
+  // The cut layer between collects no charge and gets no entry.
+  EXPECT_EQ(layer_names(list), "L1 L2 L4");
+  const antenna_entry* filled = find_antenna_entry(list, "L2");
+  ASSERT_NE(filled, nullptr);
+  EXPECT_EQ(filled->layer, layer_record(2));
+  EXPECT_DOUBLE_EQ(filled->capacity, 0.5);
+  EXPECT_DOUBLE_EQ(filled->area, 0.0);
+  delete_antenna_list(list);
+}
+
+TEST(AntennaLayers, AListNamingALayerNoRuleAppliesToIsRefusedAsItWasRead) {
+  struct row {
+    const char* layer;
+    const char* why;
+  };
+  const row rows[] = {{"L3", "a cut layer collects no antenna charge"}, {"L9", "no such layer"}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.why);
+    antenna_layers();
+    antenna_list* list = new_antenna_list();
+    entry(list, "L4", antenna_flags::kCapacity, 1.0);
+    entry(list, r.layer, antenna_flags::kCapacity, 1.0);
+    entry(list, "L1", antenna_flags::kCapacity, 1.0);
+    EXPECT_TRUE(antenna_list_validate_layers(list));
+    EXPECT_EQ(layer_names(list), std::string("L1 ") + r.layer + " L4");
+    delete_antenna_list(list);
+  }
+}

@@ -357,7 +357,11 @@ TEST_F(DefinitionCommands, DeletedWiringComesBackWithUndo) {
 }
 
 TEST_F(DefinitionCommands, PinAntennaDataIsAttachedTakenOffAndUndone) {
+  // Antenna data belongs on a layer that collects charge; the second layer
+  // has no function and collects none.
+  layer_record(1)->function = LAYER_FN_METAL;
   const std::string layer = layer_record(1)->name;
+  const std::string inert = layer_record(2)->name;
   term_typ* pin = pb.one_pin->pins;
   auto area = [&]() -> std::string {
     const antenna_list* list = term_antenna_list(pin);
@@ -374,6 +378,8 @@ TEST_F(DefinitionCommands, PinAntennaDataIsAttachedTakenOffAndUndone) {
   const std::vector<row> rows = {
       {"pin_antenna (image ONE) 1 (antenna_area (" + layer + " 5))", 0, "5", ""},
       {"pin_antenna (image ONE) 1 (antenna_area (" + layer + " 7)) (antenna_area (nosuch 1))", 1, "5", "nosuch"},
+      {"pin_antenna (image ONE) 1 (antenna_area (" + layer + " 7)) (antenna_area (" + inert + " 1))", 1, "5",
+       "layer is not subject to antenna rule checking"},
       {"pin_antenna (image ONE) 1 (sideways (" + layer + " 1))", 1, "5", "Unrecognized sideways in pin_antenna"},
       {"pin_antenna (image ONE) 9 (antenna_area (" + layer + " 1))", 1, "5", "Pin 9 not found in image ONE."},
       {"pin_antenna (image ONE) 1", 1, "5", "pin_antenna"},
@@ -557,6 +563,7 @@ TEST_F(DefinitionCommands, AFailingDefinitionOfTheNewKindsChangesNothing) {
 // The IC forms of define: ports of nets and antenna data, undone with the
 // define; outside IC mode they are not define's words.
 TEST_F(DefinitionCommands, IcPortsAndAntennaDataAreDefinedAndUndone) {
+  layer_record(1)->function = LAYER_FN_METAL;
   const std::string layer = layer_record(1)->name;
   std::string out;
   EXPECT_EQ(run("define (port_net A)", &out), 1) << "not a word outside IC mode: " << out;

@@ -1,9 +1,16 @@
 #include "database/ic/antenna_list.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <strings.h>
+#include <vector>
 
 #include "runtime/hash_table.h"
+#include "database/layers.h"
+#include "database/library.h"
+#include "database/properties.h"
 #include "database/term.h"
+#include "runtime/messages.h"
 #include "runtime/strings.h"
 
 namespace {
@@ -221,4 +228,179 @@ void term_antenna_free(term_typ* term) {
   if (!slot || !*slot) return;
   delete_antenna_list(static_cast<antenna_list*>(*slot));
   *slot = nullptr;
+}
+
+bool layer_function_name(const layer_typ* layer, const char** name) {
+  struct function_row {
+    const char* name;
+    bool antenna;
+  };
+  static const function_row kFunctions[] = {
+      {"unknown function", false}, {"metal", true},        {"local interconnect", true}, {"polysilicon", true},
+      {"N-diffusion", false},      {"P-diffusion", false}, {"N-well", false},            {"P-well", false},
+      {"N-substrate", false},      {"P-substrate", false}, {"n+ implant", false},        {"p+ implant", false},
+      {"contact/via cut", false}};
+  const int code = layer ? layer->function : 0;
+  const function_row& row =
+      code > 0 && code < static_cast<int>(sizeof kFunctions / sizeof *kFunctions) ? kFunctions[code] : kFunctions[0];
+  if (name) *name = row.name;
+  return row.antenna;
+}
+
+bool antenna_property(void* object, int object_kind, int selector, double* out) {
+  const char* name = selector == ANT_SEL_AREA        ? "antenna_area_coeff"
+                     : selector == ANT_SEL_PERIMETER ? "antenna_perimeter_coeff"
+                     : selector == ANT_SEL_CAPACITY  ? "antenna_capacity"
+                                                     : nullptr;
+  if (!name) return false;
+  property_value_text value;
+  int kind = object_kind, value_kind = 0;
+  if (find_object_property(object, &kind, name, &value, &value_kind, false) != 0) return false;
+  if (value_kind == prop_kind::kInteger) *out = value.int_value;
+  else if (value_kind == prop_kind::kReal) *out = value.real_value;
+  else {
+    emit_message("unknownObjectType", "property_object", name);
+    return false;
+  }
+  return true;
+}
+
+bool is_io_pin(const term_typ* pin) {
+  property_value_text value;
+  int kind = pin->component() ? PROP_COMPONENT_PIN : PROP_IMAGE_PIN;
+  int value_kind = 0;
+  if (find_object_property(const_cast<term_typ*>(pin), &kind, "io_pin", &value, &value_kind, false) != 0) return false;
+  if (value_kind == prop_kind::kText) return strcasecmp(value.text.c_str(), "off") != 0;
+  return value_kind == prop_kind::kInteger ? value.int_value != 0 : value.real_value != 0;
+}
+
+// -- validation --------------------------------------------------------------------
+
+bool antenna_list_validate_layers(antenna_list* list) {
+  bool error = false;
+  for (antenna_entry* e = list->head; e; e = e->next) {
+    if (!e->layer) {
+      layer_typ* l = find_design_layer(e->layer_name);
+      if (!l) {
+        emit_message("layerNotFound", e->layer_name);
+        error = true;
+        continue;
+      }
+      // Only routing layers carry a number.
+      if (l->index == 0 || layer_record(l->index) != l) {
+        emit_message("layerNotSignal", e->layer_name);
+        error = true;
+        continue;
+      }
+      e->layer = l;
+    }
+    if (!layer_function_name(e->layer, nullptr)) {
+      emit_message("notAntennaLayer", e->layer_name);
+      error = true;
+    }
+  }
+  if (error) return true;
+  std::vector<antenna_entry*> entries;
+  for (antenna_entry* e = list->head; e; e = e->next) entries.push_back(e);
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const antenna_entry* a, const antenna_entry* b) { return a->layer->index < b->layer->index; });
+  antenna_entry** tail = &list->head;
+  for (antenna_entry* e : entries) {
+    *tail = e;
+    tail = &e->next;
+  }
+  *tail = nullptr;
+  // Every antenna layer between two entries takes the lower one's capacity
+  // and group: the charge a gate tolerates does not end at a skipped layer.
+  for (antenna_entry* e = list->head; e && e->next; e = e->next) {
+    antenna_entry* upper = e->next;
+    for (int z = e->layer->index + 1; z < upper->layer->index; ++z) {
+      layer_typ* l = layer_record(z);
+      if (!l || !layer_function_name(l, nullptr)) continue;
+      antenna_entry* fill = new_antenna_entry(l->name);
+      fill->layer = l;
+      fill->capacity = e->capacity;
+      fill->group = copy_group(e->group);
+      fill->flags = e->flags;
+      fill->next = upper;
+      e->next = fill;
+      e = fill;
+    }
+  }
+  return false;
+}
+
+bool antenna_entry_resolve_group(antenna_entry* entry, term_typ* pin, image_typ* image) {
+  bool resolved = true;
+  for (antenna_pin_ref* r = entry->group; r; r = r->next)
+    if (!r->object) resolved = false;
+  if (resolved) return false;
+  std::vector<antenna_pin_ref*> members;
+  for (antenna_pin_ref* r = entry->group; r; r = r->next) members.push_back(r);
+  std::stable_sort(members.begin(), members.end(), [](const antenna_pin_ref* a, const antenna_pin_ref* b) {
+    return compare_natural(a->name, b->name, names_case_sensitive) < 0;
+  });
+  bool stopped_early = false;
+  for (size_t i = 0; i < members.size(); ++i) {
+    antenna_pin_ref* m = members[i];
+    if (m->object) continue;
+    bool first = true;
+    for (term_typ* p = image->pins; p; p = p->next_in_list) {
+      if (!p->pname || !compare_names(p->pname, m->name)) continue;
+      if (first) {
+        m->object = p;
+        first = false;
+      } else if (i + 1 == members.size() || !compare_names(members[i + 1]->name, m->name)) {
+        // Pins may share a name: each copy is in the group.
+        auto* copy = new antenna_pin_ref;
+        copy->name = dup_string(m->name);
+        copy->object = p;
+        copy->next = entry->group;
+        entry->group = copy;
+      }
+    }
+    if (first) {
+      emit_message("pinNotFindInImage", m->name, image->name ? image->name : "");
+      stopped_early = i + 1 < members.size();
+      break;
+    }
+  }
+  bool has_self = false;
+  for (antenna_pin_ref* r = entry->group; r; r = r->next)
+    if (r->object == pin) has_self = true;
+  if (!has_self) {
+    auto* self = new antenna_pin_ref;
+    self->name = dup_string(pin->pname ? pin->pname : "");
+    self->object = pin;
+    self->next = entry->group;
+    entry->group = self;
+  }
+  return stopped_early;
+}
+
+bool antenna_list_check(antenna_list* list, image_typ* image, const net_typ* port, term_typ* pin, bool propagate) {
+  if (port || is_io_pin(pin)) return false;
+  if (antenna_list_validate_layers(list)) return true;
+  bool error = false;
+  for (antenna_entry* e = list->head; e; e = e->next) {
+    if (!e->group) continue;
+    if (antenna_entry_resolve_group(e, pin, image)) error = true;
+    // Stand-in until equivalent pins are made consistent: with propagation
+    // the members keep the data they were given.
+    (void)propagate;
+  }
+  return error;
+}
+
+bool check_image_antenna_data() {
+  bool error = false;
+  for (image_typ* image = image_typ::firstImage(); image; image = image->next)
+    for (term_typ* pin = image->pins; pin; pin = pin->next_in_list) {
+      antenna_list* list = term_antenna_list(pin);
+      if (!list) continue;
+      if (antenna_list_check(list, image, nullptr, pin, true)) error = true;
+      else if (antenna_list_has_no_values(list, ANT_ALL)) term_antenna_free(pin);
+    }
+  if (error) emit_message("errorInAntennaRule");
+  return error;
 }

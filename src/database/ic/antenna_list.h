@@ -7,7 +7,9 @@
 
 #include <cstdint>
 
+struct image_typ;
 struct layer_typ;
+struct net_typ;
 struct term_typ;
 
 namespace antenna_flags {
@@ -74,3 +76,29 @@ void term_antenna_merge(term_typ* term, const antenna_list* list);
 void term_antenna_unmerge(term_typ* term, const antenna_list* list);
 void term_antenna_free(term_typ* term);
 antenna_list* term_antenna_list(const term_typ* term);
+
+// The layer function's display name (when asked) and whether conductors on
+// such a layer collect antenna charge.
+bool layer_function_name(const layer_typ* layer, const char** name);
+// The object's "antenna_area_coeff", "antenna_perimeter_coeff" or
+// "antenna_capacity" (selector 1, 2 or 4) as a number; false, and the
+// result untouched, when it has none.
+bool antenna_property(void* object, int object_kind, int selector, double* out);
+
+// The pin (or, for a component pin, its image pin) carries an "io_pin"
+// property other than off.
+bool is_io_pin(const term_typ* pin);
+// Resolves the entries' layers (each error reported), sorts the entries by
+// layer and fills the antenna layers between two entries from the lower
+// one; true on an error, the list then left as it was read.
+bool antenna_list_validate_layers(antenna_list* list);
+// Points the group's members at the image's pins of their names (a name
+// that several pins share takes them all) and puts the pin in its own
+// group; true when a missing name stopped the walk before the last member.
+bool antenna_entry_resolve_group(antenna_entry* entry, term_typ* pin, image_typ* image);
+// Checks the list of an image pin (ports and IO pins are not checked);
+// true on an error.
+bool antenna_list_check(antenna_list* list, image_typ* image, const net_typ* port, term_typ* pin, bool propagate);
+// Checks every image pin's list and drops lists without values; true, after
+// errorInAntennaRule, on an error.
+bool check_image_antenna_data();

@@ -110,6 +110,9 @@ struct PinAssignment {
   bool pin_inside_block = false;
   bool skip_supply = true;
   bool snap_on_grid = true;
+  // The assignment's result is in the image pins (the pin-placement file
+  // writes only such images).
+  bool written_back = false;
 
   PinAssignment(const char* name, void* owner);
   // A copy without name and owner.

@@ -1,0 +1,376 @@
+#include "ic/pinopt/pin_placement_file.h"
+
+#include <cctype>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "database/ic/pin_opt_records.h"
+#include "database/keywords.h"
+#include "database/layers.h"
+#include "database/library.h"
+#include "database/term.h"
+#include "database/term_create.h"
+#include "geometry/shape.h"
+#include "ic/pinopt/pin_opt_options.h"
+#include "output/output_files.h"
+#include "reader/design_reader.h"
+#include "reader/pin_placement_hooks.h"
+#include "reader/reader_services.h"
+#include "runtime/messages.h"
+#include "runtime/product.h"
+#include "runtime/run_flags.h"
+#include "runtime/token_reader.h"
+#include "runtime/units.h"
+
+namespace {
+
+struct state_word {
+  uint32_t bit;
+  const char* keyword;
+};
+// The blocks in the order the file holds them.
+constexpr state_word kStates[] = {{pin_state::kPlaced, "placed"},
+                                  {pin_state::kSinglePin, "single_pin"},
+                                  {pin_state::kUnconnected, "unconnected_pin"},
+                                  {pin_state::kFeedthrough, "feedthrough"},
+                                  {pin_state::kFailed, "failed"}};
+
+// Sides in the file's order, by their index in the constraint's tables.
+struct side_word {
+  int index;
+  uint8_t mask;
+  const char* name;
+};
+constexpr side_word kSides[] = {{1, 1, "top"}, {2, 2, "bottom"}, {3, 4, "right"}, {4, 8, "left"}};
+
+const char* side_name(uint8_t mask) {
+  for (const side_word& s : kSides)
+    if (mask == s.mask) return s.name;
+  return "none";
+}
+
+bool image_takes_part(const image_typ* image) {
+  const PinAssignment* a = image_pin_assignment(image);
+  return a && a->written_back;
+}
+
+// The options say whether coordinates are database units; before any
+// pin_optimization command they are.
+bool use_dbu() { return current_pin_opt_options().use_dbu; }
+
+// The pin's rectangle in image coordinates.
+// An image pin's first shape: its own, else its padstack's (relative to the
+// pin's origin either way).
+const shape_typ* first_shape(const term_typ* pin) {
+  if (pin->shape) return pin->shape;
+  return pin->p_pads ? pin->p_pads->shapes : nullptr;
+}
+
+box_typ pin_rect(const term_typ* pin) {
+  const shape_typ* s = first_shape(pin);
+  return {s->xlo + pin->x, s->ylo + pin->y, s->xhi + pin->x, s->yhi + pin->y};
+}
+
+void write_placed_pin(file_writer& w, const term_typ* pin, const PinOptPin* record) {
+  const box_typ r = pin_rect(pin);
+  const layer_typ* layer = layer_record(first_shape(pin)->zlo);
+  const char* layer_name = layer && layer->name ? layer->name : "";
+  w.put("    (spin %s (shapes\n", pin->pname);
+  if (use_dbu()) {
+    w.put("     (rect %s %d %d %d %d))\n", layer_name, r.xlo, r.ylo, r.xhi, r.yhi);
+  } else {
+    w.put("     (rect %s %g %g %g %g))\n", layer_name, to_user_units(r.xlo), to_user_units(r.ylo), to_user_units(r.xhi),
+          to_user_units(r.yhi));
+  }
+  w.put("     (property (exit_direction %s))\n", side_name(record->chosen_sides));
+}
+
+void write_failed_pin(file_writer& w, const term_typ* pin, const PinOptPin* record) {
+  const PinConstraint defaults;
+  const PinConstraint& c = record->constraint ? *record->constraint : defaults;
+  w.put("    (spin %s\n     (layer", pin->pname);
+  for (const side_word& s : kSides) {
+    if (!(c.allowed_sides & s.mask)) continue;
+    const auto& row = c.layers.rows[s.index];
+    w.put(" %s", row.empty() || !row.front()->name ? "signal" : row.front()->name);
+  }
+  w.put(")\n     (property (exit_direction");
+  for (const side_word& s : kSides)
+    if (c.allowed_sides & s.mask) w.put(" %s", s.name);
+  w.put("))\n");
+}
+
+void write_state_section(file_writer& w, const state_word& state) {
+  bool block_open = false;
+  for (const image_typ* image = image_typ::firstImage(); image; image = image->next) {
+    if (!image_takes_part(image)) continue;
+    bool image_open = false;
+    for (const term_typ* pin = image->pins; pin; pin = pin->next_in_list) {
+      const PinOptPin* record = term_pin_opt(pin);
+      if (!record || !(record->set_mask & state.bit) || !first_shape(pin)) continue;
+      if (!block_open) w.put("  (%s\n", state.keyword);
+      if (!image_open) w.put("   (image %s\n", image->name);
+      block_open = image_open = true;
+      if (state.bit == pin_state::kFailed) write_failed_pin(w, pin, record);
+      else write_placed_pin(w, pin, record);
+      w.put("    )\n");
+    }
+    if (image_open) w.put("   )\n");
+  }
+  if (block_open) w.put("  )\n");
+}
+
+}  // namespace
+
+bool pinopt_write_pin_placement(FILE* f) {
+  file_writer w{f};
+  w.put(" (pin_placement\n");
+  if (!w.put("# Pin-placement file created by %s\n", version_line())) return true;
+  // The coordinates are in database units of the design's own unit, so
+  // that a file read into a design of another unit keeps its sizes.
+  auto lower = [](std::string unit) {
+    for (char& c : unit) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return unit;
+  };
+  if (use_dbu()) w.put("  (resolution %s %d)\n", lower(master_unit_name()).c_str(), master_resolution());
+  else w.put("  (unit %s)\n", lower(current_unit_name()).c_str());
+  for (const state_word& state : kStates) write_state_section(w, state);
+  w.put(" )\n");
+  return w.failed;
+}
+
+int write_pin_placement_file(const char* name) {
+  return write_named_file(
+      name, "$/design.pin", false, [](FILE* f) { return pinopt_write_pin_placement(f) ? 1 : 0; }, "infoWriteFile",
+      "Pin Placement");
+}
+
+namespace {
+
+constexpr const char* kSection = "pin_placement";
+
+// Lengths of the file in database units: the file's unit and resolution
+// against the design's.
+struct file_scale {
+  double factor = 1.0;
+  int32_t to_dbu(double v) const { return static_cast<int32_t>(std::lround(v * factor)); }
+};
+
+// A name of the file, quoted or not.
+int read_name(std::string& out) {
+  int code = 0;
+  return read_token_text(&code, out, TOKEN_STRIP_QUOTES) != 0 ? report_unexpected_eof(kSection) : 0;
+}
+
+int read_close() {
+  char token[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, token) != 0) return report_unexpected_eof(kSection);
+  if (!is_close(token)) return report_expected_parens(token, kSection);
+  return 0;
+}
+
+// "(rect layer x1 y1 x2 y2)" inside "(shapes ...)": the rectangle in
+// database units.
+int read_shapes(const file_scale& scale, const layer_typ** layer, box_typ* rect) {
+  char token[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, token) != 0 || !is_open(token)) return report_expected_parens(token, kSection);
+  if (read_token(&code, token) != 0 || !word_is(token, "rect")) return report_unrecognized_token(token, kSection);
+  std::string layer_name;
+  if (read_name(layer_name) != 0) return 1;
+  layer_typ* l = get_layer_record(layer_name.c_str());
+  if (!l) {
+    emit_message("layerNotFound", layer_name.c_str());
+    return 1;
+  }
+  *layer = l;
+  double v[4];
+  for (double& d : v)
+    if (read_real_or_report(&d, kSection) != 0) return 1;
+  *rect = {scale.to_dbu(v[0]), scale.to_dbu(v[1]), scale.to_dbu(v[2]), scale.to_dbu(v[3])};
+  if (read_close() != 0) return 1;  // rect
+  return read_close();                // shapes
+}
+
+// "(exit_direction side)" inside "(property ...)": the side's mask, 0 for
+// none or several.
+int read_exit_property(uint8_t* sides) {
+  char token[kTokenBuffer];
+  int code = 0;
+  *sides = 0;
+  if (read_token(&code, token) != 0 || !is_open(token)) return report_expected_parens(token, kSection);
+  if (read_token(&code, token) != 0 || !word_is(token, "exit_direction"))
+    return report_unrecognized_token(token, kSection);
+  int given = 0;
+  while (read_token(&code, token) == 0 && !is_close(token)) {
+    ++given;
+    for (const side_word& s : kSides)
+      if (word_is(token, s.name)) *sides = s.mask;
+  }
+  if (!is_close(token)) return report_unexpected_eof(kSection);
+  if (given != 1) *sides = 0;
+  return 0;
+}
+
+// One "(spin name ...)" entry of a state other than failed, "spin" read.
+int read_pin(image_typ* image, uint32_t state, const file_scale& scale) {
+  std::string name;
+  int code = 0;
+  if (read_name(name) != 0) return 1;
+  term_typ* pin = find_image_pin(image, name.c_str());
+  if (!pin) {
+    emit_message("pinIsNotInImage", name.c_str(), image->name);
+    return skip_sexpr();
+  }
+  char token[kTokenBuffer];
+  uint8_t sides = 0;
+  while (read_token(&code, token) == 0 && is_open(token)) {
+    if (read_token(&code, token) != 0) return report_unexpected_eof(kSection);
+    if (word_is(token, "shapes")) {
+      const layer_typ* layer = nullptr;
+      box_typ rect;
+      if (read_shapes(scale, &layer, &rect) != 0) return 1;
+      const shape_typ* own = first_shape(pin);
+      const box_typ now = own ? pin_rect(pin) : box_typ{};
+      // Stand-in until image pins are reshaped from the file: a rectangle
+      // other than the pin's own is not taken.
+      if (!own || layer_record(own->zlo) != layer || now.xlo != rect.xlo || now.ylo != rect.ylo ||
+          now.xhi != rect.xhi || now.yhi != rect.yhi)
+        emit_message("entryNotRead", "Pin shape", name.c_str());
+    } else if (word_is(token, "property")) {
+      if (read_exit_property(&sides) != 0 || read_close() != 0) return 1;
+    } else {
+      return report_unrecognized_token(token, kSection);
+    }
+  }
+  if (!is_close(token)) return report_expected_parens(token, kSection);
+  if (!image_pin_assignment(image)) set_image_pin_assignment(image, std::make_unique<PinAssignment>(image->name, image));
+  // The image's rules may be older than the file; the pins are its result.
+  image_pin_assignment(image)->written_back = true;
+  PinOptPin* record = term_pin_opt(pin);
+  if (!record) {
+    const PinOptPin fresh(pin->pname, pin, nullptr, false);
+    record = term_pin_opt_set(pin, &fresh);
+  }
+  if (state == pin_state::kFeedthrough && record->constraint) record->constraint->pin_type = 4;
+  record->set_mask |= state;
+  if (sides) record->chosen_sides = sides;
+  return 0;
+}
+
+int read_state_block(uint32_t state, const file_scale& scale) {
+  char token[kTokenBuffer];
+  int code = 0;
+  for (;;) {
+    if (read_token(&code, token) != 0) return report_unexpected_eof(kSection);
+    if (is_close(token)) return 0;
+    if (!is_open(token)) return report_expected_parens(token, kSection);
+    if (read_token(&code, token) != 0) return report_unexpected_eof(kSection);
+    if (!word_is(token, "image")) return report_unrecognized_token(token, kSection);
+    std::string name;
+    if (read_name(name) != 0) return 1;
+    image_typ* image = find_image(name.c_str());
+    if (!image) {
+      emit_message("imageNotFound", name.c_str());
+      return 1;
+    }
+    for (;;) {
+      if (read_token(&code, token) != 0) return report_unexpected_eof(kSection);
+      if (is_close(token)) break;
+      if (!is_open(token)) return report_expected_parens(token, kSection);
+      if (read_token(&code, token) != 0) return report_unexpected_eof(kSection);
+      if (!word_is(token, "spin")) return report_unrecognized_token(token, kSection);
+      if (state == pin_state::kFailed) {
+        std::string pin;
+        if (read_name(pin) != 0) return 1;
+        emit_message("failedPinInSes", pin.c_str(), image->name);
+        if (skip_sexpr() != 0) return 1;
+      } else if (read_pin(image, state, scale) != 0) {
+        return 1;
+      }
+    }
+  }
+}
+
+uint32_t state_of(const char* word) {
+  if (word_is(word, "assigned") || word_is(word, "placed")) return pin_state::kPlaced;
+  if (word_prefix(word, "single_pin", 5)) return pin_state::kSinglePin;
+  if (word_prefix(word, "unconnected_pin", 5)) return pin_state::kUnconnected;
+  if (word_prefix(word, "feedthrough", 7)) return pin_state::kFeedthrough;
+  if (word_is(word, "failed")) return pin_state::kFailed;
+  return 0;
+}
+
+}  // namespace
+
+int pinopt_read_pin_placement(const char* path) {
+  const bool announce = path || view_engr;
+  if (announce) emit_message("pinOptRead", path ? path : "");
+  file_scale scale;
+  char token[kTokenBuffer];
+  int code = 0;
+  for (;;) {
+    if (read_token(&code, token) != 0) return report_unexpected_eof(kSection);
+    if (is_close(token)) break;
+    if (!is_open(token)) return report_expected_parens(token, kSection);
+    if (read_token(&code, token) != 0) return report_unexpected_eof(kSection);
+    if (word_prefix(token, "resolution", 4) || word_prefix(token, "unit", 4)) {
+      const bool with_resolution = word_prefix(token, "resolution", 4);
+      std::string unit;
+      if (read_name(unit) != 0) return 1;
+      if (!lookup_unit(unit.c_str())) return report_unrecognized_token(unit.c_str(), kSection);
+      int resolution = 1;
+      if (with_resolution && read_int_or_report(&resolution, kSection) != 0) return 1;
+      if (resolution <= 0) return report_unrecognized_token(std::to_string(resolution).c_str(), kSection);
+      // A unit without resolution gives lengths in whole units.
+      const double factor = scale_for_unit(unit.c_str(), resolution);
+      scale.factor = factor < 0 ? 1.0 : factor;
+      if (read_close() != 0) return 1;
+      continue;
+    }
+    const uint32_t state = state_of(token);
+    if (!state) return report_unrecognized_token(token, kSection);
+    if (read_state_block(state, scale) != 0) return 1;
+  }
+  // A following pin_optimization command starts from the defaults.
+  current_pin_opt_options().reset();
+  if (announce) emit_message("pinOptDone");
+  return 0;
+}
+
+int read_pin_placement_file(const char* path) {
+  if (open_sexpr_file(path, false) != 0) return 1;
+  char token[kTokenBuffer];
+  int code = 0;
+  int result = 1;
+  bool found = false;
+  if (read_token(&code, token) == 0 && is_open(token) && read_token(&code, token) == 0) {
+    if (word_prefix(token, kSection, 10)) {
+      found = true;
+      result = pinopt_read_pin_placement(path);
+    } else if (word_is(token, "session")) {
+      // A session file: its pin_placement section, the others skipped.
+      std::string session_name;
+      read_token_text(&code, session_name, TOKEN_STRIP_QUOTES);
+      while (!found && read_token(&code, token) == 0 && is_open(token) && read_token(&code, token) == 0) {
+        if (word_prefix(token, kSection, 10)) {
+          found = true;
+          result = pinopt_read_pin_placement(path);
+        } else if (skip_sexpr() != 0) {
+          break;
+        }
+      }
+    }
+  }
+  if (!found) emit_message("pinOptNotExist", path);
+  close_sexpr_file();
+  return result;
+}
+
+// Sessions carry the section too.
+void install_pin_placement_hooks() {
+  pin_placement_hook_table.read_section = [] { return pinopt_read_pin_placement(nullptr); };
+  pin_placement_hook_table.write_section = pinopt_write_pin_placement;
+}

@@ -1,0 +1,2 @@
+write pin_placement c.pin
+quit
