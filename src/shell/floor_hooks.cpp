@@ -30,6 +30,7 @@ void install_pair_rule_hooks();
 void install_swap_command_hooks();
 void install_keepout_removal_hooks();
 void install_placement_setting_commands();
+void install_device_place_commands();
 void install_layer_enable_command();
 void install_repair_net_command();
 void install_pair_pitch_hooks();
@@ -90,6 +91,7 @@ void install_floor_hooks() {
   install_swap_command_hooks();
   install_keepout_removal_hooks();
   install_placement_setting_commands();
+  install_device_place_commands();
   install_layer_enable_command();
   install_repair_net_command();
   install_pair_pitch_hooks();
