@@ -1,6 +1,7 @@
 // The command words of device-level placement that reach the rules of rows,
-// columns and their clusters.  A rule refused is reported by its reader;
+// columns and their clusters, and its controls.  A rule refused is reported by its reader;
 // the definitions answer success all the same, so a do file goes on.
+#include "ic/devplace/controls.h"
 #include "ic/devplace/rows.h"
 #include "runtime/command_registry.h"
 #include "runtime/layout_mode.h"
@@ -34,6 +35,10 @@ void register_device_place_commands() {
       {"delete_row", delete_row_word},       {"deleteRow", delete_row_word},
       {"delete_col", delete_col_word},       {"deleteCol", delete_col_word},
       {"defineRowColPair", define_cluster_word}, {"deleteRowPair", delete_cluster_word},
+      {"dlp_set", dlp_set_word},             {"dlpSet", dlp_set_word},
+      {"dlp_reset", dlp_reset_word},         {"dlpReset", dlp_reset_word},
+      {"dlp_print", dlp_print_word},         {"dlpPrint", dlp_print_word},
+      {"move_attached_comp", dlp_move_attached_comp_word},
   };
   for (const entry& e : kCommands) add_cmd(e.name, 0, e.parser, 0);
 }
