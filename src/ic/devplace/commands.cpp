@@ -17,6 +17,8 @@ int finish_line(int result) {
 
 int define_row_word(const char*) { return finish_line(dlp_define_row_col(0)), 0; }
 int define_col_word(const char*) { return finish_line(dlp_define_row_col(1)), 0; }
+int edit_row_word(const char*) { return finish_line(dlp_edit_row_col(0)), 0; }
+int edit_col_word(const char*) { return finish_line(dlp_edit_row_col(1)), 0; }
 int delete_row_word(const char*) { return finish_line(dlp_delete_row_col(0)); }
 int delete_col_word(const char*) { return finish_line(dlp_delete_row_col(1)); }
 int define_cluster_word(const char*) { return finish_line(dlp_define_row_col_pair()), 0; }
@@ -32,6 +34,8 @@ void register_device_place_commands() {
   static constexpr entry kCommands[] = {
       {"define_row", define_row_word},       {"defineRow", define_row_word},
       {"define_col", define_col_word},       {"defineCol", define_col_word},
+      {"edit_row", edit_row_word},           {"editRow", edit_row_word},
+      {"edit_col", edit_col_word},           {"editCol", edit_col_word},
       {"delete_row", delete_row_word},       {"deleteRow", delete_row_word},
       {"delete_col", delete_col_word},       {"deleteCol", delete_col_word},
       {"defineRowColPair", define_cluster_word}, {"deleteRowPair", delete_cluster_word},

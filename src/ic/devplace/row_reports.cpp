@@ -38,10 +38,10 @@ std::vector<const dlp_row*> rows_by_name() {
   return rows;
 }
 
-// "define (" opens the form of reports and rule files, "  (" the form
-// embedded in a floor plan.
-void write_row(FILE* f, const dlp_row& row, const char* opening) {
-  std::fprintf(f, "%s%s %s\n", opening, row.kind == 0 ? "row" : "column", row.name.c_str());
+// The defined form of reports opens with "define (", the form embedded in a
+// floor plan with "  (".
+void write_row(FILE* f, const dlp_row& row, bool embedded) {
+  std::fprintf(f, "%s%s %s\n", embedded ? "  (" : "define (", row.kind == 0 ? "row" : "column", row.name.c_str());
   std::fprintf(f, "\t(area %s %s %s %s)\n", dlp_format_coord(row.llx).c_str(), dlp_format_coord(row.lly).c_str(),
                dlp_format_coord(row.urx).c_str(), dlp_format_coord(row.ury).c_str());
   std::vector<const dlp_comp_type*> types;
@@ -56,12 +56,16 @@ void write_row(FILE* f, const dlp_row& row, const char* opening) {
   for (int bit = 1; bit <= 128; bit <<= 1)
     if (row.allowed_orients & bit) std::fprintf(f, " %s", dlp_format_orient(bit));
   std::fputs(")\n", f);
-  for (const dlp_rail& rail : row.rails) {
+  // The list is newest first and each rule read puts its rail at the head:
+  // the embedded form goes oldest first so a reading makes the same list.
+  const auto write_rail = [f](const dlp_rail& rail) {
     const layer_typ* layer = layer_record(rail.layer);
     std::fprintf(f, "\t(add_rail %s %s %s %s %s%s)\n", rail.net.c_str(), layer ? layer->name : "",
                  dlp_format_coord(rail.width).c_str(), dlp_format_rail_pos(rail.position),
                  dlp_format_coord(rail.offset).c_str(), rail.sharable ? " sharable" : "");
-  }
+  };
+  if (embedded) std::for_each(row.rails.rbegin(), row.rails.rend(), write_rail);
+  else std::for_each(row.rails.begin(), row.rails.end(), write_rail);
   std::fprintf(f, "\t(max_util %f)", static_cast<double>(row.max_util));
   if (row.place_grid > 0) std::fprintf(f, "\n\t(place_grid %s)", dlp_format_coord(row.place_grid).c_str());
   if (row.repeat > 1)
@@ -104,7 +108,7 @@ void write_row_columns(FILE* f, void*) {
     return;
   }
   std::fputs("# ===========================================================\n", f);
-  for (const dlp_row* r : rows_by_name()) write_row(f, *r, "define (");
+  for (const dlp_row* r : rows_by_name()) write_row(f, *r, false);
   for (const auto& [name, members] : t.clusters) write_cluster(f, name, members, "define ");
   std::fputs("# ===========================================================\n", f);
 }
@@ -120,7 +124,7 @@ void dlp_write_row_rules(FILE* f) {
   if (t.rows.empty()) return;
   for (const dlp_comp_type& type : dlp_comp_types().types)
     if (type.isPort() && !(type.flags & dlp_type_flags::kBuiltIn)) std::fprintf(f, " (io_port_type(%s))\n", type.name.c_str());
-  for (const dlp_row* r : rows_by_name()) write_row(f, *r, "  (");
+  for (const dlp_row* r : rows_by_name()) write_row(f, *r, true);
   for (const auto& [name, members] : t.clusters) write_cluster(f, name, members, "  ");
 }
 
