@@ -1,6 +1,7 @@
 // The command words of device-level placement that reach the rules of rows,
-// columns and their clusters, and its controls.  A rule refused is reported by its reader;
+// columns and their clusters, of component types, and its controls.  A rule refused is reported by its reader;
 // the definitions answer success all the same, so a do file goes on.
+#include "ic/devplace/comp_types.h"
 #include "ic/devplace/controls.h"
 #include "ic/devplace/rows.h"
 #include "runtime/command_registry.h"
@@ -23,6 +24,9 @@ int delete_row_word(const char*) { return finish_line(dlp_delete_row_col(0)); }
 int delete_col_word(const char*) { return finish_line(dlp_delete_row_col(1)); }
 int define_cluster_word(const char*) { return finish_line(dlp_define_row_col_pair()), 0; }
 int delete_cluster_word(const char*) { return finish_line(dlp_delete_clusters()); }
+int define_spacing_word(const char*) { return finish_line(dlp_define_spacing()); }
+int define_port_type_word(const char*) { return finish_line(dlp_define_port_type()); }
+int define_fold_thresh_word(const char*) { return finish_line(dlp_define_fold_thresh()); }
 
 void register_device_place_commands() {
   if (!is_ic_mode()) return;
@@ -39,6 +43,9 @@ void register_device_place_commands() {
       {"delete_row", delete_row_word},       {"deleteRow", delete_row_word},
       {"delete_col", delete_col_word},       {"deleteCol", delete_col_word},
       {"defineRowColPair", define_cluster_word}, {"deleteRowPair", delete_cluster_word},
+      {"define_spacing", define_spacing_word}, {"defineSpacing", define_spacing_word},
+      {"define_port_type", define_port_type_word}, {"definePortType", define_port_type_word},
+      {"define_fold_thresh", define_fold_thresh_word}, {"defineFoldThresh", define_fold_thresh_word},
       {"dlp_set", dlp_set_word},             {"dlpSet", dlp_set_word},
       {"dlp_reset", dlp_reset_word},         {"dlpReset", dlp_reset_word},
       {"dlp_print", dlp_print_word},         {"dlpPrint", dlp_print_word},

@@ -188,10 +188,11 @@ int dlp_define_port_type(bool known_ok) {
   dlp_apply_overlap_defaults();
   if (t.types.size() == before && known != words.size()) return 1;
   if (result == 0) {
-    // The rest of the form: nothing more is read from it.
+    // The rest of the form, or of the command line: nothing more is read
+    // from it.
     char token[kTokenBuffer];
     int code;
-    if (read_token(&code, token) != 0 || std::strcmp(token, ")") != 0) {
+    if (read_token(&code, token) == 0 && std::strcmp(token, ")") != 0) {
       emit_message("syntaxError", token);
       return 1;
     }
