@@ -774,10 +774,12 @@ void eco_read_floor_plan(EcoFloorPlan& plan, EcoTokenizer& t) {
       read_row_column(t, plan, same_word(k.c_str(), "row") ? 1 : 2);
     } else if (same_word(k.c_str(), "component_spacing")) {
       read_spacing(t, plan);
-    } else if (same_word(k.c_str(), "resolution") || !session) {
-      // A design's floor plan holds more than the comparison reads (row
-      // and column clusters, port types, thresholds): those are skipped,
-      // as the sections of a design that the run does not compare are.
+    } else if (same_word(k.c_str(), "resolution") || same_word(k.c_str(), "unit") ||
+               same_word(k.c_str(), "io_port_type") || same_word(k.c_str(), "row_column_cluster") || !session) {
+      // A floor plan holds more than the comparison reads (row and column
+      // clusters, port types, thresholds, the unit its rows are written
+      // in, which is the design's): those are skipped, as the sections of a
+      // design that the run does not compare are.
       if (!eco_skip_list(t)) eco_syntax_error(t, "Unexpected EOF");
     } else {
       eco_syntax_error(t, "Unrecognized keyword");

@@ -40,7 +40,7 @@ int define_ic_keyword(const char* k) {
   if (!is_ic_mode()) return -2;
   if (word_is(k, "component_spacing")) return with_undo(dlp_define_spacing);
   if (word_is(k, "folding_threshold")) return with_undo(dlp_define_fold_thresh);
-  if (word_is(k, "io_port_type")) return with_undo(dlp_define_port_type);
+  if (word_is(k, "io_port_type")) return with_undo([] { return dlp_define_port_type(); });
   if (word_is(k, "row_column_cluster")) return with_undo(dlp_define_row_col_pair);
   if (word_is(k, "row")) return with_undo([] { return dlp_define_row_col(0); });
   if (word_is(k, "column")) return with_undo([] { return dlp_define_row_col(1); });

@@ -30,6 +30,7 @@ void install_elongation_hooks();
 void install_pair_rule_hooks();
 void install_keepout_removal_hooks();
 void install_place_commands();
+void install_device_place_commands();
 void install_layer_enable_command();
 void install_repair_net_command();
 void install_gui_commands();
@@ -93,6 +94,7 @@ void install_floor_hooks() {
   install_pair_rule_hooks();
   install_keepout_removal_hooks();
   install_place_commands();
+  install_device_place_commands();
   install_layer_enable_command();
   install_repair_net_command();
   install_gui_commands();

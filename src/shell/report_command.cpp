@@ -27,6 +27,7 @@
 #include "checks/state_reports.h"
 #include "checks/testpoint_reports.h"
 #include "database/design.h"
+#include "ic/devplace/row_reports.h"
 #include "place/model/place_reports.h"
 #include "place/model/place_rule_report.h"
 #include "runtime/messages.h"
@@ -114,7 +115,7 @@ const report_kind kReportKinds[] = {
     {"image", 0, false, nullptr},
     {"layer_property", 5, false, nullptr},
     {"regions", 3, false, report_regions},
-    {"rowcolumns", 6, false, nullptr},
+    {"rowcolumns", 6, false, dlp_report_row_columns},
     {"dlp_violations", 6, false, nullptr},
     {"place_density", 9, false, nullptr},
     {"placedensity", 9, false, nullptr},

@@ -552,13 +552,22 @@ TEST_F(Eco, FloorPlanFollowsWhereBothDesignsAgree) {
       {"(row R (area 0 0 1 1) (alignment middle))", "Invalid alignment specification"},
       {"(row R (add_rail VDD M1 2 inside 0 shared))", "got 'shared' while expecting 'sharable'"},
       {"(row R (add_rail VDD M1 2 beside 0))", "Unknown rail position"},
-      {"(row_column_cluster K (add_row_column R))", "Unrecognized keyword"},
+      {"(row_cluster K (add_row_column R))", "Unrecognized keyword"},
       {"(cluster K (type soft))", "Unsupported floor plan cluster type"},
   };
   for (const auto& f : faults) {
     const std::string err = session_failure(std::string("(session s (floor_plan ") + f.plan + "))");
     EXPECT_NE(err.find(f.message), std::string::npos) << f.plan << "\n" << err;
   }
+  // What a session's floor plan carries besides its rows is read past.
+  EcoSession carried;
+  ASSERT_EQ(carried.read(write("c.ses", "(session s (floor_plan (resolution INCH 25400000) (unit um)"
+                                        " (io_port_type(pad_in)) (row R1 (area 0 0 100 10) (alignment bot))"
+                                        " (row_column_cluster K (add_row_column R1))))")
+                             .c_str()),
+            1);
+  ASSERT_EQ(carried.floor_plan.rows.size(), 1u);
+  EXPECT_EQ(carried.floor_plan.rows[0]->x2, 100000);
 }
 
 TEST_F(Eco, NetTextIsWrittenOneItemALineWithTheNetNamedInItsWiring) {

@@ -161,7 +161,7 @@ int dlp_define_spacing() {
   return 0;
 }
 
-int dlp_define_port_type() {
+int dlp_define_port_type(bool known_ok) {
   dlp_type_table& t = dlp_comp_types();
   dlp_group words;
   bool done = false;
@@ -169,9 +169,11 @@ int dlp_define_port_type() {
   if (words.empty()) return emit_message("notProvided", "type"), 1;
   const size_t before = t.types.size();
   int result = 0;
+  size_t known = 0;
   for (const std::string& name : words) {
-    if (find(t, name)) {
-      emit_message("alreadyDefined", name.c_str());
+    if (const dlp_comp_type* type = find(t, name)) {
+      if (known_ok && type->isPort()) ++known;
+      else emit_message("alreadyDefined", name.c_str());
       continue;
     }
     if (static_cast<int>(t.types.size()) >= kMaxCompTypes) {
@@ -184,12 +186,13 @@ int dlp_define_port_type() {
   // The types made before a failure stay, with their rows.
   widen_rows(t);
   dlp_apply_overlap_defaults();
-  if (t.types.size() == before) return 1;
+  if (t.types.size() == before && known != words.size()) return 1;
   if (result == 0) {
-    // The rest of the form: nothing more is read from it.
+    // The rest of the form, or of the command line: nothing more is read
+    // from it.
     char token[kTokenBuffer];
     int code;
-    if (read_token(&code, token) != 0 || std::strcmp(token, ")") != 0) {
+    if (read_token(&code, token) == 0 && std::strcmp(token, ")") != 0) {
       emit_message("syntaxError", token);
       return 1;
     }

@@ -63,5 +63,7 @@ void dlp_apply_overlap_defaults();
 // the ")" that closes the form: "(" keyword words ")" groups.  0, or 1
 // after the report.
 int dlp_define_spacing();
-int dlp_define_port_type();
+// known_ok: port types that exist already are taken as given (a session's
+// floor plan repeats the types of its design).
+int dlp_define_port_type(bool known_ok = false);
 int dlp_define_fold_thresh();

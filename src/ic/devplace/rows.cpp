@@ -293,6 +293,23 @@ int dlp_define_row_col(int kind) {
   return 0;
 }
 
+int dlp_edit_row_col(int kind) {
+  char token[kTokenBuffer];
+  if (!read_id(token, "<id>")) return 1;
+  dlp_row* row = nullptr;
+  for (dlp_row& r : dlp_rows().rows)
+    if (r.name == token) row = &r;
+  if (!row) return emit_message("notFound", "row/column", token), 1;
+  if (row->kind != kind) emit_message(row->kind == 1 ? "useColumn" : "useRow");
+  // The groups before a failing one stay applied.
+  rule_reader reader{*row, {}};
+  const int result = dlp_read_groups([&](const dlp_group& g) { return reader.group(g); });
+  if (result != 0) return result;
+  gui_set_variable("active_row_col", row->name.c_str(), nullptr, 2);
+  refresh_row_lists();
+  return 0;
+}
+
 int dlp_define_row_col_pair() {
   dlp_row_table& t = dlp_rows();
   char token[kTokenBuffer];

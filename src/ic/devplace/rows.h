@@ -57,6 +57,10 @@ const dlp_row* dlp_find_row(const std::string& name);
 // report.
 int dlp_define_row_col(int kind);
 int dlp_define_row_col_pair();
+// edit row/column: an existing id (a row edited as a column, or the other
+// way, is told but edited) and rule groups that overwrite its fields; the
+// groups before a failing one stay.  0, or 1 after the report.
+int dlp_edit_row_col(int kind);
 // delete row/column: "all", "selected" (the empty rows and columns of
 // either kind), or ids and "(range from to)" groups, to the end of the
 // command; 0, or 1 after the report.

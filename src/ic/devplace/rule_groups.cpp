@@ -74,3 +74,21 @@ bool dlp_user_coord(const std::string& text, int32_t* out) {
   return true;
 }
 
+
+std::string dlp_format_coord(int32_t value) {
+  const int64_t num = current_resolution_num(), den = current_resolution_den();
+  const int64_t magnitude = value < 0 ? -static_cast<int64_t>(value) : value;
+  std::string text = value < 0 ? "-" : "";
+  text += std::to_string(magnitude * den / num);
+  int64_t rest = magnitude * den % num;
+  if (rest == 0) return text;
+  text += '.';
+  // As many digits as the reader keeps, so the text reads back to the
+  // same value when the unit divides into database units evenly.
+  for (int64_t scale = 10; rest != 0 && scale * den <= 10 * num; scale *= 10) {
+    rest *= 10;
+    text += static_cast<char>('0' + rest / num);
+    rest %= num;
+  }
+  return text;
+}

@@ -26,3 +26,7 @@ int dlp_read_groups(F&& handle) {
 // database units of the design's resolution, the fraction truncated;
 // false after "illegalDBU".
 bool dlp_user_coord(const std::string& text, int32_t* out);
+// A length in database units as user-unit text in the current unit: the
+// whole part, then "." and the digits of the remainder when there is one;
+// the inverse of dlp_user_coord.
+std::string dlp_format_coord(int32_t value);

@@ -10,6 +10,8 @@
 #include "database/net.h"
 #include "database/units.h"
 #include "database/display/colour_table.h"
+#include "ic/devplace/row_reports.h"
+#include "ic/devplace/rows.h"
 #include "output/output_files.h"
 #include "output/wires_writer.h"
 #include "place/model/floor_plan_model.h"
@@ -202,6 +204,14 @@ int plc_write_floor_plan(FILE* stream) {
     }
   for (const room_typ& r : plan.rooms)
     if (r.flags & 1) write_room(w, r);
+  // The rules' lengths are decimals of a unit, which an inch of database
+  // units need not write exactly: they go in the design's own unit.
+  if (!dlp_rows().rows.empty()) {
+    w.put("  (unit %s)\n", master_unit_name());
+    push_unit(master_unit_name());
+    dlp_write_row_rules(stream);
+    pop_unit();
+  }
   w.put(" )\n");
   return w.failed ? 1 : 0;
 }

@@ -7,6 +7,7 @@
 #include "database/design.h"
 #include "database/layers.h"
 #include "geometry/shape.h"
+#include "ic/devplace/rows.h"
 #include "database/placement/place_data.h"
 #include "reader/reader_services.h"
 #include "database/shapes/shape_chains.h"
@@ -92,7 +93,10 @@ const floor_plan_state& floor_plan() { return the_floor_plan_state(); }
 void set_floor_plan(const floor_plan_state& s) { the_floor_plan_state() = s; }
 floor_plan_state& floor_plan_edit() { return the_floor_plan_state(); }
 void reset_floor_plan() { the_floor_plan_state() = floor_plan_state{}; }
-bool floor_plan_exists() { return !the_floor_plan_state().rooms.empty() || !the_floor_plan_state().clusters.empty(); }
+// The device rows are part of the plan a session keeps.
+bool floor_plan_exists() {
+  return !the_floor_plan_state().rooms.empty() || !the_floor_plan_state().clusters.empty() || !dlp_rows().rows.empty();
+}
 
 room_typ* find_room(const char* name) {
   for (room_typ& r : the_floor_plan_state().rooms)

@@ -13,16 +13,27 @@
 
 namespace {
 
-int read_row() { return dlp_define_row_col(0); }
-int read_column() { return dlp_define_row_col(1); }
+// A floor plan that holds rows holds all of them: its first row, column or
+// cluster replaces those read before (a session's plan over its design's).
+bool rows_replaced = false;
+void replace_rows_once() {
+  if (rows_replaced) return;
+  rows_replaced = true;
+  dlp_rows() = dlp_row_table{};
+}
+
+int read_row() { return replace_rows_once(), dlp_define_row_col(0); }
+int read_column() { return replace_rows_once(), dlp_define_row_col(1); }
+int read_row_cluster() { return replace_rows_once(), dlp_define_row_col_pair(); }
+int read_port_type() { return dlp_define_port_type(true); }
 
 // The reader of a device placement rule of the floor plan, or none.
 int (*device_rule_reader(const char* word))() {
   if (word_is(word, "row")) return read_row;
   if (word_is(word, "column")) return read_column;
-  if (word_is(word, "row_column_cluster")) return dlp_define_row_col_pair;
+  if (word_is(word, "row_column_cluster")) return read_row_cluster;
   if (word_is(word, "component_spacing")) return dlp_define_spacing;
-  if (word_is(word, "io_port_type")) return dlp_define_port_type;
+  if (word_is(word, "io_port_type")) return read_port_type;
   return nullptr;
 }
 
@@ -75,6 +86,7 @@ int floor_plan_entries(bool* unit_pushed) {
 int read_floor_plan_section() {
   bool unit_pushed = false;
   reset_floor_plan();
+  rows_replaced = false;
   floor_plan_reading = true;
   const int result = floor_plan_entries(&unit_pushed);
   floor_plan_reading = false;

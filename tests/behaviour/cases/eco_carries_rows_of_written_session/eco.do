@@ -1,0 +1,2 @@
+eco session.ses
+report rowcolumns after.rpt

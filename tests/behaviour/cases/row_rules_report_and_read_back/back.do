@@ -1,0 +1,1 @@
+report rowcolumns back.rpt
