@@ -34,6 +34,7 @@ void install_layer_enable_command();
 void install_repair_net_command();
 void install_gui_commands();
 void install_setup_form_command();
+void install_uilist_commands();
 void install_pair_pitch_hooks();
 void install_shield_wait_hooks();
 void install_compiled_rule_hooks();
@@ -96,6 +97,7 @@ void install_floor_hooks() {
   install_repair_net_command();
   install_gui_commands();
   install_setup_form_command();
+  install_uilist_commands();
   install_pair_pitch_hooks();
   install_shield_wait_hooks();
   install_compiled_rule_hooks();
