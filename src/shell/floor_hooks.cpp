@@ -35,6 +35,7 @@ void install_repair_net_command();
 void install_gui_commands();
 void install_setup_form_command();
 void install_uilist_commands();
+void install_key_commands();
 void install_pair_pitch_hooks();
 void install_shield_wait_hooks();
 void install_compiled_rule_hooks();
@@ -98,6 +99,7 @@ void install_floor_hooks() {
   install_gui_commands();
   install_setup_form_command();
   install_uilist_commands();
+  install_key_commands();
   install_pair_pitch_hooks();
   install_shield_wait_hooks();
   install_compiled_rule_hooks();
