@@ -18,6 +18,7 @@ bool setup_running = false;
 // are in the table, so the other forms' names are reported as unknown.
 const setup_form_row kSetupFormTable[] = {
     {"class_rules", setup_class_rules},
+    {"net_rules", setup_net_rules},
 };
 constexpr int kSetupFormRows = static_cast<int>(sizeof kSetupFormTable / sizeof kSetupFormTable[0]);
 

@@ -27,5 +27,6 @@ int setup_form_command();
 // Returns buffer (at least 64 bytes).
 char* format_length_field(int length, char* buffer);
 
-// The class rule handlers (rule_level_forms.cpp).
+// The rule level handlers (rule_level_forms.cpp).
 void setup_class_rules();
+void setup_net_rules();
