@@ -12,10 +12,9 @@ namespace {
 
 bool setup_running = false;
 
-// The main table, in the order the forms' handlers are looked up in; the
-// first row with a name wins.
-// Stand-in until the other setup handlers are built: only the rows below
-// are in the table, so the other forms' names are reported as unknown.
+// Stand-in until the other setup handlers are built: the main table holds
+// only the rows below, so the other forms' names are reported as unknown.
+// The first row with a name wins.
 const setup_form_row kSetupFormTable[] = {
     {"class_rules", setup_class_rules},
     {"net_rules", setup_net_rules},
@@ -23,17 +22,17 @@ const setup_form_row kSetupFormTable[] = {
 constexpr int kSetupFormRows = static_cast<int>(sizeof kSetupFormTable / sizeof kSetupFormTable[0]);
 
 // Stand-in until the table forms, colour forms, device-placement forms and
-// placement forms are built: their tables are looked up before and after
-// the main table and hold no rows yet.
-const setup_form_row* const kTablesBefore[] = {kSetupFormTable};
-constexpr int kRowsBefore[] = {kSetupFormRows};
+// placement forms are built: of the tables consulted in turn only the main
+// one has rows.
+const setup_form_row* const kTables[] = {kSetupFormTable};
+constexpr int kTableRows[] = {kSetupFormRows};
 
 int setup_form_dispatch() {
   int code = 0;
   std::string name;
   if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return 1;
-  for (size_t t = 0; t < sizeof kTablesBefore / sizeof kTablesBefore[0]; ++t)
-    if (setup_form_handler handler = find_setup_form_handler(kTablesBefore[t], kRowsBefore[t], name.c_str())) {
+  for (size_t t = 0; t < sizeof kTables / sizeof kTables[0]; ++t)
+    if (setup_form_handler handler = find_setup_form_handler(kTables[t], kTableRows[t], name.c_str())) {
       handler();
       return 0;
     }
