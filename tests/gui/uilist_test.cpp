@@ -50,6 +50,17 @@ TEST_F(UiList, RowEqualButForTrailingBlanksIsRefused) {
   EXPECT_EQ(gui_list_items("t").size(), 1u);
 }
 
+TEST_F(UiList, RemovedRowLeavesTheGuiListAndAMissingRowChangesNothing) {
+  ASSERT_EQ(uilist_add_row(*list, {"a", "12"}), UILIST_ADDED);
+  ASSERT_EQ(uilist_add_row(*list, {"b", "3"}), UILIST_ADDED);
+  EXPECT_FALSE(uilist_remove_row(*list, {"c", "3"}));
+  EXPECT_EQ(gui_list_items("t").size(), 2u);
+  EXPECT_TRUE(uilist_remove_row(*list, {"a", "12"}));
+  EXPECT_EQ(gui_list_items("t"), std::vector<std::string>{"b       3       "});
+  ASSERT_EQ(list->rows.size(), 1u);
+  EXPECT_EQ(list->rows[0][0], "b   ");
+}
+
 TEST_F(UiList, SortedListKeepsRowsInOrderAndEmptyValuesLast) {
   list->sorted = true;
   for (const char* name : {"b", "", "a", "c"}) ASSERT_EQ(uilist_add_row(*list, {name, "1"}), UILIST_ADDED);

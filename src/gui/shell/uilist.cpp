@@ -139,6 +139,18 @@ uilist_add_result uilist_add_row(uilist& list, uilist_values values) {
   return insert_row(list, std::move(values), at);
 }
 
+bool uilist_remove_row(uilist& list, const uilist_values& values) {
+  if (values.size() != list.fields.size()) return false;
+  for (size_t r = 0; r < list.rows.size(); ++r) {
+    if (!rows_equal(values, list.rows[r])) continue;
+    const std::string line = uilist_format_row(list, r);
+    list.rows.erase(list.rows.begin() + static_cast<std::ptrdiff_t>(r));
+    gui_list_remove_item(list.name.c_str(), line.c_str());
+    return true;
+  }
+  return false;
+}
+
 std::string uilist_format_row(const uilist& list, size_t row) {
   std::string line;
   if (row >= list.rows.size()) return line;

@@ -42,6 +42,10 @@ enum uilist_add_result { UILIST_NOT_TAKEN = 0, UILIST_ADDED = 1, UILIST_DUPLICAT
 // one the list holds is refused ("elemAlreadyInUIList").
 uilist_add_result uilist_add_row(uilist& list, uilist_values values);
 
+// Takes out the first row equal to the values (trailing blanks aside) and
+// its line from the GUI list; false when no row is equal.
+bool uilist_remove_row(uilist& list, const uilist_values& values);
+
 // -1, 0 or 1; 1 when either value is missing or a is empty (or blanks
 // only); otherwise the
 // shorter is taken as filled up with blanks to the longer's length.

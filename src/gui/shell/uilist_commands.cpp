@@ -133,13 +133,23 @@ int add_uilist_item_command() {
   return uilist_add_row(*list, std::move(values)) == UILIST_ADDED ? 0 : 1;
 }
 
+// A row that no row equals is no failure.
+int remove_uilist_item_command() {
+  uilist* list = read_list_name();
+  uilist_values values;
+  if (!list || !read_row(*list, values, "remove_uilist_item")) return 1;
+  uilist_remove_row(*list, values);
+  return 0;
+}
+
 int uilist_parser(const char* word) {
   if (std::strcmp(word, "create_uilist") == 0) return create_uilist_command();
+  if (std::strcmp(word, "remove_uilist_item") == 0) return remove_uilist_item_command();
   return add_uilist_item_command();
 }
 
 void register_uilist_commands() {
-  for (const char* name : {"create_uilist", "add_uilist_item"})
+  for (const char* name : {"create_uilist", "add_uilist_item", "remove_uilist_item"})
     if (!add_cmd(name, 0, uilist_parser, 1)) return;
 }
 
