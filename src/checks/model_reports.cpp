@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "checks/report_output.h"
 #include "database/component.h"
 #include "database/properties.h"
 #include "database/term.h"
+#include "runtime/display_hooks.h"
 #include "runtime/output.h"
 
 namespace {
@@ -73,10 +75,16 @@ const char kListRule[] = "# ====================================================
 
 void ui_list_body(FILE* f, void* name) {
   out_fprintf(f, kListRule);
-  // Stand-in until the GUI keeps lists with columns and rows that reports
-  // can read: no list is found by its name.
-  out_fprintf(f, "# ERROR: No %s list has been found!\n", static_cast<const char*>(name));
+  std::string titles;
+  std::vector<std::string> rows;
+  if (!ui_list_lines(static_cast<const char*>(name), titles, rows)) {
+    out_fprintf(f, "# ERROR: No %s list has been found!\n", static_cast<const char*>(name));
+    out_fprintf(f, kListRule);
+    return;
+  }
+  out_fprintf(f, "# %s\n", titles.c_str());
   out_fprintf(f, kListRule);
+  for (const std::string& row : rows) out_fprintf(f, "  %s\n", row.c_str());
 }
 
 }  // namespace

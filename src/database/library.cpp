@@ -427,6 +427,8 @@ key_binding_typ* find_key_binding(const char* key) {
   return key ? static_cast<key_binding_typ*>(key_table().find(key)) : nullptr;
 }
 
+key_binding_typ* first_key_binding() { return lib().first_key; }
+
 bool remove_key_binding(const char* key) {
   if (!key || !*key) return false;
   key_binding_typ* b = find_key_binding(key);

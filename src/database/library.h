@@ -337,6 +337,8 @@ void add_key_binding(const char* key, const char* command);
 bool remove_key_binding(const char* key);
 void free_key_binding(key_binding_typ* binding);
 key_binding_typ* find_key_binding(const char* key);
+// The bindings in the order they were made.
+key_binding_typ* first_key_binding();
 
 // -- the design record ---------------------------------------------------------------------
 

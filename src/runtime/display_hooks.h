@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct layer_typ;
 struct net_typ;
@@ -47,6 +49,8 @@ struct display_hooks_table {
   // The list variables (gui/shell/listvar.h).
   void (*gui_update_listvar)(const char* name) = nullptr;
   void (*gui_listvar_set_attribute)(const char* name, const char* attribute, int index, bool on) = nullptr;
+  // The UI lists (gui/shell/uilist.h).
+  bool (*ui_list_lines)(const char* name, std::string& titles, std::vector<std::string>& rows) = nullptr;
   // The state bits (gui/shell/gui_state.h).
   void (*gui_quiet_command_on)() = nullptr;
   void (*gui_quiet_command_off)() = nullptr;
@@ -167,6 +171,11 @@ inline void gui_update_listvar(const char* name) {
 // Sets or clears an item attribute of a GUI list (0-based index).
 inline void gui_listvar_set_attribute(const char* name, const char* attribute, int index, bool on) {
   if (display_hooks.gui_listvar_set_attribute) display_hooks.gui_listvar_set_attribute(name, attribute, index, on);
+}
+// The title line and the row lines of the named UI list; false when there
+// is no such list.
+inline bool ui_list_lines(const char* name, std::string& titles, std::vector<std::string>& rows) {
+  return display_hooks.ui_list_lines && display_hooks.ui_list_lines(name, titles, rows);
 }
 // The quiet-command bit, set while a command runs quietly.
 inline void gui_quiet_command_on() {

@@ -10,6 +10,7 @@
 #include <strings.h>
 
 #include "database/markers.h"
+#include "gui/shell/key_bindings.h"
 #include "gui/toolkit/colour_map.h"
 #include "ic/pinopt/pin_placement_file.h"
 #include "reader/colors_section.h"
@@ -445,6 +446,13 @@ int cmd_write() {
     bool form = false;
     if (read_colormap_request("write colormap", name, form) != 0) return 1;
     return write_colormap(name.c_str(), form);
+  }
+  if (k == "keys") {
+    int code = 0;
+    std::string name;
+    if (read_token_text(&code, name, TOKEN_FILE_NAME) != 0) name.clear();
+    skip_rest_of_line();
+    return write_defkey_file(name.c_str());
   }
   if (k == "wire_load") return write_wire_load_command();
   if (k == "dspf") return write_dspf_command();

@@ -4,6 +4,7 @@
 #include "gui/shell/gui_state.h"
 #include "gui/shell/layer_panel.h"
 #include "gui/shell/listvar.h"
+#include "gui/shell/uilist.h"
 #include "gui/toolkit/form.h"
 #include "gui/toolkit/menu.h"
 #include "gui/toolkit/palette.h"
@@ -39,6 +40,7 @@ void install_display_hooks() {
   h.layer_panel_refresh = gui_display::layer_panel_refresh;
   h.gui_update_listvar = gui_display::gui_update_listvar;
   h.gui_listvar_set_attribute = gui_display::gui_listvar_set_attribute;
+  h.ui_list_lines = gui_display::ui_list_lines;
   h.gui_quiet_command_on = gui_display::gui_quiet_command_on;
   h.gui_quiet_command_off = gui_display::gui_quiet_command_off;
   h.gui_beep = gui_display::gui_beep;

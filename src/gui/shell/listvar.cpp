@@ -1,8 +1,10 @@
 #include "gui/shell/listvar.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -10,6 +12,7 @@ struct list_entry {
   gui_list_refill_fn refill = nullptr;
   int updates = 0;
   std::map<std::string, std::set<int>> attributes;
+  std::vector<std::string> items;
 };
 
 std::map<std::string, list_entry>& lists() {
@@ -61,4 +64,37 @@ int gui_listvar_attribute_count(const char* name, const char* attribute) {
 
 void gui_listvar_clear_attributes() {
   for (auto& [name, e] : lists()) e.attributes.clear();
+}
+
+const std::vector<std::string>& gui_list_items(const char* name) {
+  static const std::vector<std::string> none;
+  if (!name) return none;
+  auto it = lists().find(name);
+  return it == lists().end() ? none : it->second.items;
+}
+
+bool gui_list_insert_item(const char* name, const char* text, int position) {
+  if (!name || !text) return false;
+  std::vector<std::string>& items = lists()[name].items;
+  if (std::find(items.begin(), items.end(), text) != items.end()) return false;
+  const size_t at = position < 0 ? items.size() : std::min(items.size(), static_cast<size_t>(position));
+  items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), text);
+  return true;
+}
+
+bool gui_list_remove_item(const char* name, const char* text) {
+  if (!name || !text) return false;
+  auto it = lists().find(name);
+  if (it == lists().end()) return false;
+  std::vector<std::string>& items = it->second.items;
+  auto found = std::find(items.begin(), items.end(), text);
+  if (found == items.end()) return false;
+  items.erase(found);
+  return true;
+}
+
+void gui_list_clear_items(const char* name) {
+  if (!name) return;
+  auto it = lists().find(name);
+  if (it != lists().end()) it->second.items.clear();
 }

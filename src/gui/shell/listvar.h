@@ -6,6 +6,9 @@
 // call too, are in the display hooks.
 #include "runtime/display_hooks.h"
 
+#include <string>
+#include <vector>
+
 using gui_list_refill_fn = void (*)(const char* name);
 
 // Sets the function that refills the named list (null removes it).
@@ -18,6 +21,16 @@ bool gui_listvar_has_attribute(const char* name, const char* attribute, int inde
 int gui_listvar_attribute_count(const char* name, const char* attribute);
 // Forgets every item attribute of every list (a new design).
 void gui_listvar_clear_attributes();
+
+// The text items a list shows, in order (empty for an unknown list).
+const std::vector<std::string>& gui_list_items(const char* name);
+// Inserts the item at the 0-based position (at the end when past it); a
+// text the list holds already is refused (false).  The list is made when
+// missing.
+bool gui_list_insert_item(const char* name, const char* text, int position);
+// Removes the first item equal to the text; false when there is none.
+bool gui_list_remove_item(const char* name, const char* text);
+void gui_list_clear_items(const char* name);
 
 // The lists' own answers to the display hooks (install_display_hooks).
 namespace gui_display {

@@ -1,0 +1,177 @@
+// The class rule forms: the handler that chooses the active class and
+// writes the class level's fields, named "class_" and the field's key.
+#include <string>
+
+#include "database/library.h"
+#include "database/net.h"
+#include "database/rule_holders.h"
+#include "database/rule_record.h"
+#include "gui/shell/setup_form.h"
+#include "runtime/display_hooks.h"
+#include "runtime/links.h"
+#include "runtime/messages.h"
+#include "runtime/strings.h"
+#include "runtime/token_reader.h"
+#include "runtime/variables.h"
+
+namespace {
+
+// Forgotten classes and the classes standing for a region's class pairs
+// are never shown in the forms.
+bool class_visible(const net_class_typ* cls) {
+  return cls && !(cls->flags & (class_flag_bits::kForgotten | class_flag_bits::kRegionClass));
+}
+
+net_class_typ* first_visible_class() {
+  for (int i = 1; i <= class_count(); ++i)
+    if (net_class_typ* c = class_by_index(i); class_visible(c) && c->name) return c;
+  return nullptr;
+}
+
+bool any_class() {
+  for (int i = 1; i <= class_count(); ++i)
+    if (!(class_by_index(i)->flags & class_flag_bits::kForgotten)) return true;
+  return false;
+}
+
+// The row of the class in the list "class", which shows the visible ones.
+int class_row(const net_class_typ* cls) {
+  int row = 0;
+  for (int i = 1; i <= class_count(); ++i) {
+    const net_class_typ* c = class_by_index(i);
+    if (c == cls) return row;
+    if (class_visible(c)) ++row;
+  }
+  return -1;
+}
+
+void set_form_variable(const char* name, const char* value) { gui_set_variable(name, value, nullptr, 2); }
+
+net_class_typ* class_named_by(const char* variable) {
+  char* text = gui_get_variable_string(variable, 1);
+  net_class_typ* cls = text ? find_class(text) : nullptr;
+  free_string(text);
+  return cls && !(cls->flags & class_flag_bits::kForgotten) ? cls : nullptr;
+}
+
+// The class named by the next token, or none when it is missing or names
+// no class.
+net_class_typ* read_class_argument() {
+  int code = 0;
+  std::string name;
+  if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return nullptr;
+  net_class_typ* cls = find_class(name.c_str());
+  return cls && !(cls->flags & class_flag_bits::kForgotten) ? cls : nullptr;
+}
+
+net_class_typ* choose_active_class(net_class_typ* cls) {
+  if (!cls) cls = class_named_by("active_class");
+  if (!cls && !any_class()) {
+    emit_message("noClassesDefined");
+    set_form_variable("active_class", "");
+    return nullptr;
+  }
+  if (!cls) {
+    cls = class_by_index(1);
+    if (!class_visible(cls)) {
+      set_form_variable("active_class", "");
+      return nullptr;
+    }
+  }
+  set_form_variable("active_class", cls->name);
+  const int row = class_row(cls);
+  int rows = 0;
+  for (int i = 1; i <= class_count(); ++i) rows += class_visible(class_by_index(i));
+  for (int i = 0; i < rows; ++i) gui_listvar_set_attribute("class", "active", i, i == row);
+  if (!class_named_by("secondary_class")) set_form_variable("secondary_class", cls->name);
+  return cls;
+}
+
+// A field the level sets shows its own value, else the inherited one (the
+// blank rule's at the class level, the net's class's at the net level).
+int32_t shown_length(const rule_typ* shown, const rule_typ* inherited, int32_t rule_typ::*field) {
+  const rule_typ& blank = default_rule();
+  if (!shown) return blank.*field;
+  if (shown->*field != blank.*field || !inherited) return shown->*field;
+  return inherited->*field != blank.*field ? inherited->*field : blank.*field;
+}
+
+void write_length(const char* level, const char* key, int32_t length) {
+  char text[64];
+  set_form_variable((std::string(level) + "_" + key).c_str(), format_length_field(length, text));
+}
+
+// Stand-in until the clearance, routing-switch, shielding, factor, length
+// and noise sections are built: a level writes its wire width only.
+void write_rule_sections(const char* level, const rule_typ* shown, const rule_typ* inherited) {
+  write_length(level, "wire_width", shown_length(shown, inherited, &rule_typ::width));
+}
+
+void write_class_level(net_class_typ* cls) {
+  cls = choose_active_class(cls);
+  write_rule_sections("class", cls ? cls->rule : nullptr, nullptr);
+}
+
+void set_active_class(net_class_typ* cls) {
+  if (!class_visible(cls)) cls = first_visible_class();
+  set_form_variable("active_class", cls ? cls->name : "");
+  for (const char* list : {"non_class_nets", "class_net", "class"}) gui_update_listvar(list);
+}
+
+net_typ* net_named_by(const char* variable) {
+  char* text = gui_get_variable_string(variable, 1);
+  net_typ* net = text ? find_net(text) : nullptr;
+  free_string(text);
+  return net;
+}
+
+// The net of the argument, else the one active_net names, else the first.
+net_typ* choose_active_net(net_typ* net) {
+  if (!net) net = net_named_by("active_net");
+  if (!net) {
+    net_iter it;
+    net = it.first(false);
+  }
+  if (!net) {
+    set_form_variable("active_net", " ");
+    set_form_variable("active_signet", " ");
+    emit_message("noNetsDefined");
+    return nullptr;
+  }
+  set_form_variable("active_net", net->name);
+  set_form_variable("active_signet", net->name);
+  return net;
+}
+
+// The class rule as the net level inherits it: the rule of the net's first
+// class that has one.
+const rule_typ* net_class_rule(const net_typ* net) {
+  for (const link_typ* l = net->classes; l; l = l->next)
+    if (const auto* cls = static_cast<const net_class_typ*>(l->item); cls && cls->rule) return cls->rule;
+  return nullptr;
+}
+
+}  // namespace
+
+// Stand-in until the net's fromtos, pair rule and per-layer rules are
+// shown: the net form shows the net level alone.
+void setup_net_rules() {
+  int code = 0;
+  std::string name;
+  net_typ* net = read_token_text(&code, name, TOKEN_STRIP_QUOTES) == 0 ? find_net(name.c_str()) : nullptr;
+  net = choose_active_net(net);
+  if (!net) {
+    write_rule_sections("net", nullptr, nullptr);
+    return;
+  }
+  // A net without its own rule shows what it inherits.
+  write_rule_sections("net", net->own_rule ? net->own_rule : &default_rule(), net_class_rule(net));
+}
+
+// Stand-in until the layer, class/layer, class pair and test point forms
+// are built: the class form shows the class level alone.
+void setup_class_rules() {
+  net_class_typ* cls = read_class_argument();
+  write_class_level(cls);
+  set_active_class(cls ? cls : class_named_by("active_class"));
+}

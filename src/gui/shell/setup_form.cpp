@@ -1,0 +1,73 @@
+#include "gui/shell/setup_form.h"
+
+#include <cstring>
+#include <string>
+
+#include "runtime/command_registry.h"
+#include "runtime/messages.h"
+#include "runtime/number_texts.h"
+#include "runtime/token_reader.h"
+
+namespace {
+
+bool setup_running = false;
+
+// Stand-in until the other setup handlers are built: the main table holds
+// only the rows below, so the other forms' names are reported as unknown.
+// The first row with a name wins.
+const setup_form_row kSetupFormTable[] = {
+    {"class_rules", setup_class_rules},
+    {"net_rules", setup_net_rules},
+};
+constexpr int kSetupFormRows = static_cast<int>(sizeof kSetupFormTable / sizeof kSetupFormTable[0]);
+
+// Stand-in until the table forms, colour forms, device-placement forms and
+// placement forms are built: of the tables consulted in turn only the main
+// one has rows.
+const setup_form_row* const kTables[] = {kSetupFormTable};
+constexpr int kTableRows[] = {kSetupFormRows};
+
+int setup_form_dispatch() {
+  int code = 0;
+  std::string name;
+  if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return 1;
+  for (size_t t = 0; t < sizeof kTables / sizeof kTables[0]; ++t)
+    if (setup_form_handler handler = find_setup_form_handler(kTables[t], kTableRows[t], name.c_str())) {
+      handler();
+      return 0;
+    }
+  emit_message("unknownOption", "setup_form", name.c_str());
+  return 0;
+}
+
+int setup_form_parser(const char*) { return setup_form_command(); }
+
+void register_setup_form_command() { add_cmd("setup_form", 0, setup_form_parser, 1); }
+
+}  // namespace
+
+setup_form_handler find_setup_form_handler(const setup_form_row* rows, int count, const char* name) {
+  if (!name) return nullptr;
+  for (int i = 0; i < count; ++i)
+    if (rows[i].name && std::strcmp(rows[i].name, name) == 0) return rows[i].handler;
+  return nullptr;
+}
+
+bool setup_form_in_progress() { return setup_running; }
+
+int setup_form_command() {
+  setup_running = true;
+  const int result = setup_form_dispatch();
+  // Not a count: a setup_form line run from inside a handler ends the
+  // guard for the outer one too.
+  setup_running = false;
+  return result;
+}
+
+char* format_length_field(int length, char* buffer) {
+  if (length < 0) return std::strcpy(buffer, "-1");
+  if (length == 0) return std::strcpy(buffer, "0");
+  return format_real_trimmed(length, buffer, 4);
+}
+
+void install_setup_form_command() { add_command_family(register_setup_form_command); }

@@ -1,0 +1,32 @@
+// The setup_form command: forms never read the design, so their initialize
+// templates and many of their buttons name a setup handler that fills the
+// form's GUI variables from the design and the program's settings.
+#pragma once
+
+using setup_form_handler = void (*)();
+
+struct setup_form_row {
+  const char* name;
+  setup_form_handler handler;
+};
+
+// The handler of the first row whose name equals the name exactly (case
+// matters), or none; a null name finds nothing.
+setup_form_handler find_setup_form_handler(const setup_form_row* rows, int count, const char* name);
+
+// True while a setup_form command runs, so that the widgets' own reactions
+// to variable changes stay quiet while a handler fills a form.
+bool setup_form_in_progress();
+
+// Reads the form name from the command line and runs its handler: 1 when
+// the line holds no name, else 0 (an unknown name is reported).
+int setup_form_command();
+
+// Length fields of the forms: "-1" for a negative length, "0" for zero,
+// else the length in user units with at most four significant decimals.
+// Returns buffer (at least 64 bytes).
+char* format_length_field(int length, char* buffer);
+
+// The rule level handlers (rule_level_forms.cpp).
+void setup_class_rules();
+void setup_net_rules();
