@@ -58,7 +58,7 @@ const char* modifier_word(const char* name, int code) {
   return code & kNoModifier ? " " : "";
 }
 
-bool next_token(std::string& token) {
+bool next_key_token(std::string& token) {
   int code = 0;
   return read_token_text(&code, token) == 0;
 }
@@ -95,13 +95,13 @@ void set_key_binding(const std::string& key, const std::string& command) {
 
 int defkey_command(const char*) {
   std::string token;
-  if (!next_token(token) || token != "(") {
+  if (!next_key_token(token) || token != "(") {
     if (!token.empty()) unread_token();
     list_key_bindings();
     return 0;
   }
   std::vector<std::string> words;
-  while (next_token(token) && token != ")") words.push_back(token);
+  while (next_key_token(token) && token != ")") words.push_back(token);
   if (token != ")") {
     emit_message("expectedParens", token.c_str(), "defkey");
     return 1;
@@ -120,7 +120,7 @@ int defkey_command(const char*) {
   }
   if (implied_shift) name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
   // A mode reported as bad binds nothing: the key it meant is not known.
-  if (!next_token(token)) return 1;
+  if (!next_key_token(token)) return 1;
   if (token != "(") {
     emit_message("badDefKeySyntax", token.c_str());
     return 1;

@@ -11,7 +11,7 @@
 
 namespace {
 
-bool next_token(std::string& token) {
+bool next_list_token(std::string& token) {
   int code = 0;
   return read_token_text(&code, token, TOKEN_STRIP_QUOTES) == 0;
 }
@@ -24,8 +24,8 @@ bool read_field(uilist& list) {
   std::string keyword, title, type, token, word, value;
   bool has_keyword = false, has_title = false, has_type = false;
   while (!(has_keyword && has_title && has_type)) {
-    if (!next_token(token) || token != "(" || !next_token(word)) return false;
-    if (!next_token(value) || is_paren(value)) {
+    if (!next_list_token(token) || token != "(" || !next_list_token(word)) return false;
+    if (!next_list_token(value) || is_paren(value)) {
       emit_message("unrecognizedToken", value.c_str(), "create_uilist");
       return false;
     }
@@ -36,7 +36,7 @@ bool read_field(uilist& list) {
       emit_message("unrecognizedToken", word.c_str(), "create_uilist");
       return false;
     }
-    if (!next_token(token) || token != ")") return false;
+    if (!next_list_token(token) || token != ")") return false;
   }
   int kind = -1;
   switch (type.empty() ? 0 : type[0] | 0x20) {
@@ -48,14 +48,14 @@ bool read_field(uilist& list) {
     emit_message("unrecognizedToken", type.c_str(), "create_uilist");
     return false;
   }
-  return uilist_add_field(list, keyword.c_str(), title.c_str(), kind) && next_token(token) && token == ")";
+  return uilist_add_field(list, keyword.c_str(), title.c_str(), kind) && next_list_token(token) && token == ")";
 }
 
 // The groups after the name, up to the end of the command or a ")".
 bool read_definition(uilist& list) {
   std::string token, word;
-  while (next_token(token) && token != ")") {
-    if (token != "(" || !next_token(word)) {
+  while (next_list_token(token) && token != ")") {
+    if (token != "(" || !next_list_token(word)) {
       emit_message("unrecognizedToken", token.c_str(), "create_uilist");
       return false;
     }
@@ -63,7 +63,7 @@ bool read_definition(uilist& list) {
       if (!read_field(list)) return false;
     } else if (strncasecmp(word.c_str(), "sorted", 4) == 0) {
       list.sorted = true;
-      if (!next_token(token) || token != ")") return false;
+      if (!next_list_token(token) || token != ")") return false;
     } else {
       emit_message("unrecognizedToken", word.c_str(), "create_uilist");
       return false;
@@ -74,7 +74,7 @@ bool read_definition(uilist& list) {
 
 int create_uilist_command() {
   std::string name;
-  if (!next_token(name)) {
+  if (!next_list_token(name)) {
     emit_message("unexpectedEOF", "uilist");
     return 1;
   }
@@ -99,23 +99,23 @@ bool read_row(const uilist& list, uilist_values& values, const char* command) {
   values.assign(list.fields.size(), std::nullopt);
   std::string token, keyword, value;
   for (size_t n = 0; n < list.fields.size(); ++n) {
-    if (!next_token(token) || token != "(" || !next_token(keyword)) return false;
+    if (!next_list_token(token) || token != "(" || !next_list_token(keyword)) return false;
     size_t f = 0;
     while (f < list.fields.size() && list.fields[f].keyword != keyword) ++f;
-    if (f == list.fields.size() || !next_token(value)) return false;
+    if (f == list.fields.size() || !next_list_token(value)) return false;
     if (is_paren(value)) {
       emit_message("unrecognizedToken", value.c_str(), command);
       return false;
     }
     values[f] = value;
-    if (!next_token(token) || token != ")") return false;
+    if (!next_list_token(token) || token != ")") return false;
   }
   return true;
 }
 
 uilist* read_list_name() {
   std::string name;
-  if (!next_token(name)) {
+  if (!next_list_token(name)) {
     emit_message("unexpectedEOF", "uilist");
     return nullptr;
   }
