@@ -395,10 +395,9 @@ int attach_short(net_typ* net, int islands) {
         wire_typ* w = o->wire();
         if (!w || !islands_live(w) || w->net() != net || !w->from || !w->to || w->isUnrouted()) continue;
         if (islands_of_net.same(w->from, r) || w->shieldKind() == ShieldLoop) continue;
+        // A bridge is no new junction: nothing is left unreached.
         term_typ* end = bridge_to_end(w);
-        if (!end) continue;
-        ++joins;
-        if (islands_of_net.unite(r, end)) --islands;
+        if (end && islands_of_net.unite(r, end)) --islands;
       }
       for (shape_typ* o : hits) {
         if (islands <= 1) break;
@@ -438,9 +437,10 @@ int attach_short(net_typ* net, int islands) {
           irtu_WireSetTermto(w, r, true, true);
         } else if (make_tjunction(o, r, false, nullptr) == 0) {
           // The pad lies beyond the wire's end, under its copper.
+          // A bridge is no new junction: nothing is left unreached.
           term_typ* end = bridge_to_end(w);
-          if (!end) continue;
-          far = end;
+          if (end && islands_of_net.unite(r, end)) --islands;
+          continue;
         }
         ++joins;
         if (islands_of_net.unite(r, far)) --islands;
