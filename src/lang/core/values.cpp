@@ -75,7 +75,8 @@ using namespace il;
 
 ilValue ilEmptyVector() { return empty_vector; }
 
-ilValue iliMakeBoxedInt(int64_t n) {
+ilValue ilMakeInt(int64_t n) {
+  if (n >= ilImmediateMin && n <= ilImmediateMax) return ilValue(n * 4 + 1);
   auto* c = static_cast<FixCell*>(get_free_cell(IL_FIXNUM));
   c->n = n;
   return reinterpret_cast<ilValue>(c);
