@@ -342,7 +342,7 @@ ilValue bi_spawn_msg_server(int, ilValue*) {
   return ilSymT();
 }
 
-ilValue bi_close(int, ilValue* a) {
+ilValue bi_mps_close(int, ilValue* a) {
   need_init("mpsClose");
   return mpssClose(a[0]) ? ilSymT() : ilNil;
 }
@@ -368,7 +368,7 @@ const ilBuiltinRow kMpsRows[] = {
     {"mpsDefaultSessionName", 0, nullptr, IL_LAMBDA_VEC, 0, 0, "", (void*)bi_session_name, 0},
     {"mpsDefaultSessionHost", 0, nullptr, IL_LAMBDA_VEC, 0, 0, "", (void*)bi_session_host, 0},
     {"_spawnQvdMsgServer", 0, nullptr, IL_LAMBDA_VEC, 0, 0, "", (void*)bi_spawn_msg_server, 0},
-    {"mpsClose", 0, nullptr, IL_LAMBDA_VEC, 1, 1, "g", (void*)bi_close, 0},
+    {"mpsClose", 0, nullptr, IL_LAMBDA_VEC, 1, 1, "g", (void*)bi_mps_close, 0},
     {nullptr, 0, nullptr, 0, 0, 0, nullptr, nullptr, 0},
 };
 
