@@ -24,13 +24,10 @@ long long last_redraw_shapes() { return last_shapes; }
 
 long long view_redraw_count() { return redraws; }
 
-long long redraw_view() {
-  cgc_dc* dc = current_dc();
-  if (!dc) return 0;
-  const uint32_t background = slot_rgb(colour_category::kBackground);
-  dc->updateBackground(background);
-  dc->canvas()->clear(background);
-  clear_world_shapes_drawn();
+namespace {
+// The design in drawing order: planes, layers, then the markers and guides
+// over them, or the sketch while the view is in motion.
+void draw_view_content() {
   if (view_motion_state() != 0) {
     draw_motion_sketch();
   } else {
@@ -40,6 +37,17 @@ long long redraw_view() {
       draw_unrouted_connections();
     }
   }
+}
+}  // namespace
+
+long long redraw_view() {
+  cgc_dc* dc = current_dc();
+  if (!dc) return 0;
+  const uint32_t background = slot_rgb(colour_category::kBackground);
+  dc->updateBackground(background);
+  dc->canvas()->clear(background);
+  clear_world_shapes_drawn();
+  draw_view_content();
   ++redraws;
   last_shapes = world_shapes_drawn();
   return last_shapes;
@@ -57,15 +65,7 @@ void repaint_pixels(int x, int y, int w, int h) {
   canvas->set_pen(p);
   canvas->rect(x, y, w, h, true);
   set_view_cull_pixels(x, y, w, h);
-  if (view_motion_state() != 0) {
-    draw_motion_sketch();
-  } else {
-    draw_power_planes();
-    if (draw_design_layers()) {
-      draw_violation_markers();
-      draw_unrouted_connections();
-    }
-  }
+  draw_view_content();
   clear_view_cull();
   canvas->clear_clip();
 }
