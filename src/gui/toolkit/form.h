@@ -40,7 +40,7 @@ struct zorw_field_spec {
 // description the field is.
 class ZORWFormField : public ZORWDescription {
  public:
-  // Loads the initial value from the variable (the specification's initial
+  // Loads the initial value from the variable (the widget description's initial
   // value when the variable holds nothing) and files the field with the
   // form, newest first.
   ZORWFormField(gui_form* form, const zorw_field_spec* spec, unsigned kind);

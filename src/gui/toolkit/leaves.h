@@ -142,7 +142,7 @@ class ZORWFileField : public ZORWTextField {
   // A click on the button (notification 0) browses for a file.
   int handleCommand(uint32_t command, void* argument) override;
   // Builds the dialog's filter from "label (*.ext)|..." pieces; the field
-  // shows the first pattern unless the specification starts with "|".
+  // shows the first pattern unless the filter text starts with "|".
   void setFilter(const char* specification);
   const std::string& filter() const { return filter_; }
   ZORWPushButton* browseButton() const { return browse_; }
