@@ -369,11 +369,36 @@ int attach_short(net_typ* net, int islands) {
   for (term_typ* r : terms) {
     for (shape_typ* s = r->shape; s && islands > 1; s = s->next) {
       if (s->zlo == 0) continue;
-      std::vector<shape_typ*> hits;
+      std::vector<shape_typ*> hits, covers;
       ZoneSearch* z = zone_search_box(s->xlo, s->ylo, s->xhi, s->yhi, s->zlo, 0, OBJ_WIRE);
-      for (shape_typ* o = zone_search_next(z); o; o = zone_search_next(z))
-        if (o->objKind() == OBJ_WIRE && shapes_touch(s, o, false)) hits.push_back(o);
+      for (shape_typ* o = zone_search_next(z); o; o = zone_search_next(z)) {
+        if (o->objKind() != OBJ_WIRE) continue;
+        if (shapes_touch(s, o, false)) hits.push_back(o);
+        else if (r->isPinOrSmd() && chain_copper_meets_term(o, r)) covers.push_back(o);
+      }
       z->release();
+      // A wide wire's copper over a small pad whose centre line passes it
+      // by: nothing to split, but the editor sees the copper joined.  The
+      // pad is bridged to the wire's terminal nearest it.
+      const auto bridge_to_end = [&](wire_typ* w) -> term_typ* {
+        term_typ* end = nullptr;
+        int64_t least = 0;
+        for (term_typ* e : {w->from, w->to}) {
+          if (e->node() == XYZ || !bridgeable(r, e)) continue;
+          const int64_t d = manhattan_distance(e, r);
+          if (!end || d < least) end = e, least = d;
+        }
+        return end && add_bridge_wire(r, end, net) ? end : nullptr;
+      };
+      for (shape_typ* o : covers) {
+        if (islands <= 1) break;
+        wire_typ* w = o->wire();
+        if (!w || !islands_live(w) || w->net() != net || !w->from || !w->to || w->isUnrouted()) continue;
+        if (islands_of_net.same(w->from, r) || w->shieldKind() == ShieldLoop) continue;
+        // A bridge is no new junction: nothing is left unreached.
+        term_typ* end = bridge_to_end(w);
+        if (end && islands_of_net.unite(r, end)) --islands;
+      }
       for (shape_typ* o : hits) {
         if (islands <= 1) break;
         wire_typ* w = o->wire();
@@ -411,6 +436,10 @@ int attach_short(net_typ* net, int islands) {
         } else if (dot && w->from == w->to) {
           irtu_WireSetTermto(w, r, true, true);
         } else if (make_tjunction(o, r, false, nullptr) == 0) {
+          // The pad lies beyond the wire's end, under its copper.
+          // A bridge is no new junction: nothing is left unreached.
+          term_typ* end = bridge_to_end(w);
+          if (end && islands_of_net.unite(r, end)) --islands;
           continue;
         }
         ++joins;

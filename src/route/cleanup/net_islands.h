@@ -27,10 +27,9 @@ int get_contact(net_typ* net);
 // are joined to it: a lone junction point at their end on its copper moves
 // onto the terminal, else the wire is split there.  The islands left.
 int attach_short(net_typ* net, int islands);
-// After a pass: the net's bridges are made again from its copper as it is,
-// wires laid over a pad of their net are joined to it as attach_short joins
-// them, and each open connection whose ends the wiring now joins goes.  The
-// number of connections gone.
+// After a pass: wires laid over a pad of their net that they do not end on
+// are joined to it as attach_short joins them, and each open connection
+// whose ends the wiring now joins goes.  The number of connections gone.
 int settle_covered_connections();
 // The bridge from a to b in the net: protected and marked as a bridge.
 wire_typ* add_bridge_wire(term_typ* a, term_typ* b, net_typ* net);

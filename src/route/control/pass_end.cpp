@@ -154,8 +154,8 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
     check_all_conflicts(-1);
   }
   current_pass_record = previous;
-  // Copper the pass laid over a pad of its net joins it, as the editor and
-  // a read of the files see it: the connection to that pad is made.
+  // A wide wire laid over a small pad of its net joins it, as the editor
+  // and a read of the files see it: the connection to that pad is made.
   settle_covered_connections();
   // A net whose copper fell into pieces while its connections counted it
   // joined owes connections again: the count and the next pass see them.
