@@ -12,7 +12,11 @@
 #include "lang/core/native_call.h"
 #include "lang/lib/arith.h"
 #include "lang/core/listing.h"
+#include "lang/lib/profiler.h"
+#include "lang/lib/hooks.h"
+#include "lang/lib/loadpos.h"
 #include "lang/lib/protect.h"
+#include "lang/lib/tcov.h"
 #include "lang/lib/regex.h"
 #include "lang/lib/assoc.h"
 #include "lang/lib/objects.h"
@@ -290,6 +294,10 @@ namespace il {
 
 ilValue apply_predicate(ilValue pred, ilValue a, ilValue b) {
   ilValue args[2] = {a, b};
+  // A compiled predicate goes straight to the evaluator, which makes its own
+  // native-call frame: a sort calls it for every comparison.
+  ilValue fn = is_symbol(pred) ? symbol_cell(pred)->function : pred;
+  if (ilIsCellOf(fn, IL_FUNOBJ)) return ilFuncallArgs(fn, 2, args);
   return ilCallBuiltin(pred, 2, args);
 }
 
@@ -498,6 +506,10 @@ void init_atoms() {
   // The verification rules are the interpreter's own: a rules file loaded
   // at the top level reaches them like any other built-in.
   verify_rules::register_rule_functions();
+  register_profiler_builtins();
+  register_tcov_builtins();
+  register_hook_builtins();
+  register_load_position_builtins();
 
   ilValue out = symbol_cell(sym.stdout_sym)->value;
   for (const char* name : {"piport"}) symbol_cell(ilIntern(name))->value = symbol_cell(sym.stdin_sym)->value;

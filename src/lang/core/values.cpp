@@ -75,8 +75,7 @@ using namespace il;
 
 ilValue ilEmptyVector() { return empty_vector; }
 
-ilValue ilMakeInt(int64_t n) {
-  if (n >= ilImmediateMin && n <= ilImmediateMax) return ilValue(n * 4 + 1);
+ilValue iliMakeBoxedInt(int64_t n) {
   auto* c = static_cast<FixCell*>(get_free_cell(IL_FIXNUM));
   c->n = n;
   return reinterpret_cast<ilValue>(c);

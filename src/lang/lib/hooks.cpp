@@ -1,0 +1,386 @@
+// Evaluation hooks: function tracing, call counting and metering, and the
+// call and return hooks the evaluator runs while any hook is active.  A
+// traced call keeps a traced-call frame under the callee's own, so that its
+// return line is printed however the call returns.
+#include "lang/lib/hooks.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "lang/core/cells.h"
+#include "lang/core/eval.h"
+#include "lang/lib/ports.h"
+#include "lang/lib/printer.h"
+#include "runtime/kw.h"
+
+namespace il {
+namespace {
+
+// Marks in a symbol's flags byte.
+constexpr uint8_t kTraced = 0x02, kCounted = 0x04, kMetered = 0x08;
+constexpr uint32_t kTraceAll = 0x02, kCountAll = 0x04;
+// A traced variable's mark in its symbol's variable flags.
+constexpr uint8_t kVarTracedMark = 0x04;
+// The traced-call frame's mark: its return line is printed.
+constexpr uint8_t kPrintsReturn = 1;
+
+ilValue registry(const char* name) {
+  ilValue s = ilIntern(name);
+  if (symbol_cell(s)->value == ilSymUnbound()) symbol_cell(s)->value = ilNil;
+  return s;
+}
+ilValue& registry_list(const char* name) { return symbol_cell(registry(name))->value; }
+
+bool in_list(ilValue x, ilValue list) {
+  for (ilValue l = list; ilIsListWord(l); l = cdr_of(l))
+    if (car_of(l) == x) return true;
+  return false;
+}
+
+ilValue without(ilValue x, ilValue list) {
+  std::vector<ilValue> kept;
+  for (ilValue l = list; ilIsListWord(l); l = cdr_of(l))
+    if (car_of(l) != x) kept.push_back(car_of(l));
+  ilValue out = ilNil;
+  for (size_t i = kept.size(); i-- > 0;) out = ilCons(kept[i], out);
+  return out;
+}
+
+uint8_t& marks(ilValue s) { return symbol_cell(s)->flags; }
+
+bool class7(ilValue fn) { return ilIsCellOf(fn, IL_BINARY) && (binary_cell(fn)->class_byte & 0x0F) == 7; }
+
+// The symbol a called function is known by; nil when it has none.
+ilValue called_symbol(ilValue fn) {
+  if (is_symbol(fn)) return fn;
+  if (ilIsCellOf(fn, IL_BINARY)) return ilIntern(ilFunctionName(fn));
+  if (!ilIsCellOf(fn, IL_FUNOBJ)) return ilNil;
+  auto* f = reinterpret_cast<FunObjCell*>(fn);
+  if ((f->kind_shape & kFunKindMask) == kClosureKind) {
+    if (is_symbol(f->source)) return f->source;
+    f = reinterpret_cast<FunObjCell*>(f->code);
+  }
+  if (!f->code || !f->length) return ilNil;
+  ilValue owner = f->code[0];
+  if (ilIsListWord(owner)) owner = car_of(owner);
+  return is_symbol(owner) ? owner : ilNil;
+}
+
+// Function frames since the innermost top level.
+int trace_depth() {
+  int depth = 0;
+  for (iliFrame* f = iliES.ks_top; f > iliES.ks_base; --f) {
+    if (f->type == KS_TOPLEVEL || f->type == KS_CATCH_TOP) break;
+    // A top-level form's own code has no name and is no function frame.
+    if ((iliIsCallFrame(f->type) || f->type == KS_FUNCALL || f->type == KS_APPLY) &&
+        called_symbol(ilValue(f->b)) != ilNil)
+      ++depth;
+  }
+  return depth;
+}
+
+int trace_limit(const char* name) {
+  ilValue v = symbol_cell(ilIntern(name))->value;
+  return ilIsFixnum(v) ? int(ilGetInt(v)) : 3;
+}
+
+void trace_line(int depth, const std::string& text) {
+  std::string line(size_t(std::max(depth, 0)), '|');
+  line += text;
+  line += "\n";
+  ilValue port = ilPortVariable("ptport");
+  ilPortPuts(line.c_str(), ilIsCellOf(port, IL_PORT) ? port : ilPortVariable("poport"));
+}
+
+std::string limited(ilValue v) {
+  ilTextBuffer b;
+  ilTextBufferInit(&b);
+  ilPrintValue(v, trace_limit("tracelevel"), trace_limit("tracelength"), ilNil, &b, false, true, false);
+  std::string out(b.start, ilTextBufferLength(&b));
+  ilTextBufferRelease(&b);
+  return out;
+}
+
+void update_hooks_active() {
+  bool any = iliES.hook_flags != 0;
+  for (const char* name : {"_tracedforms", "_countedfunctions", "_meteredfunctions", "_resumefunctions",
+                           "_tracedcalls", "_breakpoints"})
+    any = any || registry_list(name) != ilNil;
+  iliES.hooks_active = any ? 1 : 0;
+}
+
+// The mark work shared by trace, count and meter: "all", the list, or each
+// named function marked and listed.
+ilValue mark_functions(int n, ilValue* a, const char* list_name, uint8_t mark, uint32_t all_bit,
+                       const char* unsupported, bool undefined_still_marked) {
+  ilValue& list = registry_list(list_name);
+  if (n == 0) return (iliES.hook_flags & all_bit) ? ilSymT() : list;
+  if (a[0] == ilSymT()) {
+    iliES.hook_flags |= all_bit;
+    iliES.hooks_active = 1;
+    return ilSymT();
+  }
+  iliES.hooks_active = 1;
+  ilValue added = ilNil;
+  for (int i = 0; i < n; ++i) {
+    ilValue s = a[i];
+    if (!is_symbol(s)) continue;
+    ilValue fn = symbol_cell(s)->function;
+    if (fn == ilNil) {
+      kwWarn("Function %s not defined\n", pname(s));
+      if (!undefined_still_marked) continue;
+    }
+    if (class7(fn)) {
+      kwWarn("%s is not supported for function - %s\n", unsupported, pname(s));
+      continue;
+    }
+    if (in_list(s, list)) continue;
+    marks(s) |= mark;
+    list = ilCons(s, list);
+    added = ilCons(s, added);
+  }
+  return added;
+}
+
+ilValue bi_trace(int n, ilValue* a) {
+  return mark_functions(n, a, "_tracedcalls", kTraced, kTraceAll, "Tracing", false);
+}
+
+ilValue bi_untrace(int n, ilValue* a) {
+  ilValue& calls = registry_list("_tracedcalls");
+  if (n == 0 || a[0] == ilSymT()) {
+    iliES.hook_flags &= ~kTraceAll;
+    for (ilValue l = calls; ilIsListWord(l); l = cdr_of(l)) marks(car_of(l)) &= uint8_t(~kTraced);
+    calls = ilNil;
+    registry_list("_tracedforms") = ilNil;
+    update_hooks_active();
+    return ilSymT();
+  }
+  ilValue handled = ilNil;
+  for (int i = 0; i < n; ++i) {
+    ilValue s = a[i];
+    if (!in_list(s, calls)) {
+      if (iliES.hook_flags & kTraceAll)
+        ilErrorWithValue("untrace", "must clear all tracing since individual function not traced", s);
+      ilErrorWithValue("untrace", "function was not traced", s);
+    }
+    marks(s) &= uint8_t(~kTraced);
+    calls = without(s, calls);
+    handled = ilCons(s, handled);
+  }
+  update_hooks_active();
+  return handled;
+}
+
+ilValue bi_count(int n, ilValue* a) {
+  ilValue added = mark_functions(n, a, "_countedfunctions", kCounted, kCountAll, "Counting", true);
+  if (n > 0 && a[0] != ilSymT())
+    for (ilValue l = added; ilIsListWord(l); l = cdr_of(l)) ilPutProp(car_of(l), ilMakeInt(0), ilIntern("_count"));
+  return added;
+}
+
+ilValue bi_uncount(int n, ilValue* a) {
+  ilValue& counted = registry_list("_countedfunctions");
+  bool all = n > 0 && a[0] == ilSymT();
+  if (all) iliES.hook_flags &= ~kCountAll;
+  std::vector<ilValue> symbols;
+  if (n == 0 || all) {
+    for (ilValue l = symbol_cell(ilIntern("oblist"))->value; ilIsListWord(l); l = cdr_of(l))
+      if (is_symbol(car_of(l))) symbols.push_back(car_of(l));
+    if (all)
+      for (ilValue l = counted; ilIsListWord(l); l = cdr_of(l)) symbols.push_back(car_of(l));
+  } else {
+    for (int i = 0; i < n; ++i) {
+      if (!in_list(a[i], counted))
+        ilErrorWithValue("uncount", "function was not among those being counted", a[i]);
+      symbols.push_back(a[i]);
+    }
+  }
+  ilValue key = ilIntern("_count");
+  std::vector<std::pair<long, ilValue>> pairs;
+  for (ilValue s : symbols) {
+    ilValue c = ilGetProp(s, key);
+    if (ilIsFixnum(c) && std::none_of(pairs.begin(), pairs.end(), [&](const auto& p) { return p.second == s; })) {
+      pairs.push_back({long(ilGetInt(c)), s});
+      ilRemProp(s, key);
+    }
+    if (n > 0) {
+      marks(s) &= uint8_t(~kCounted);
+      counted = without(s, counted);
+    }
+  }
+  // Largest count first; equal counts keep their order.
+  std::stable_sort(pairs.begin(), pairs.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+  ilValue out = ilNil;
+  for (size_t i = pairs.size(); i-- > 0;) out = ilCons(ilList2(ilMakeInt(pairs[i].first), pairs[i].second), out);
+  update_hooks_active();
+  return out;
+}
+
+ilValue bi_meter(int n, ilValue* a) {
+  return mark_functions(n, a, "_meteredfunctions", kMetered, iliHookMetering, "Metering", false);
+}
+
+ilValue bi_unmeter(int n, ilValue* a) {
+  ilValue& metered = registry_list("_meteredfunctions");
+  if (n > 0 && a[0] == ilSymT()) {
+    iliES.hook_flags &= ~iliHookMetering;
+    for (ilValue l = metered; ilIsListWord(l); l = cdr_of(l)) marks(car_of(l)) &= uint8_t(~kMetered);
+    metered = ilNil;
+    update_hooks_active();
+    return ilSymT();
+  }
+  ilValue handled = ilNil;
+  for (int i = 0; i < n; ++i) {
+    if (!in_list(a[i], metered)) ilErrorWithValue("unmeter", "function was not metered", a[i]);
+    marks(a[i]) &= uint8_t(~kMetered);
+    metered = without(a[i], metered);
+    handled = ilCons(a[i], handled);
+  }
+  update_hooks_active();
+  return handled;
+}
+
+// tracev and tracep: all, the list, or each name marked and listed.
+ilValue trace_names(int n, ilValue* a, const char* list_name, uint8_t* all, bool variables) {
+  ilValue& list = registry_list(list_name);
+  if (n == 0) return *all ? ilSymT() : list;
+  if (a[0] == ilSymT()) {
+    *all = 1;
+    return ilSymT();
+  }
+  ilValue added = ilNil;
+  for (int i = 0; i < n; ++i) {
+    ilValue s = a[i];
+    if (!is_symbol(s) || in_list(s, list)) continue;
+    if (variables)
+      symbol_cell(s)->var_flags |= kVarTracedMark;
+    else
+      marks(s) |= iliTracedPropertyMark;
+    list = ilCons(s, list);
+    added = ilCons(s, added);
+  }
+  return added;
+}
+
+ilValue untrace_names(int n, ilValue* a, const char* list_name, uint8_t* all, bool variables,
+                      const char* fname) {
+  ilValue& list = registry_list(list_name);
+  auto unmark = [&](ilValue s) {
+    if (variables)
+      symbol_cell(s)->var_flags &= uint8_t(~kVarTracedMark);
+    else
+      marks(s) &= uint8_t(~iliTracedPropertyMark);
+  };
+  if (n == 0 || a[0] == ilSymT()) {
+    *all = 0;
+    for (ilValue l = list; ilIsListWord(l); l = cdr_of(l)) unmark(car_of(l));
+    list = ilNil;
+    return ilSymT();
+  }
+  ilValue handled = ilNil;
+  for (int i = 0; i < n; ++i) {
+    if (!in_list(a[i], list)) {
+      if (*all) ilErrorWithValue(fname, "must clear all tracing since individual variable not traced", a[i]);
+      ilErrorWithValue(fname, "variable was not being traced", a[i]);
+    }
+    unmark(a[i]);
+    list = without(a[i], list);
+    handled = ilCons(a[i], handled);
+  }
+  return handled;
+}
+
+ilValue bi_tracev(int n, ilValue* a) { return trace_names(n, a, "_tracedvariables", &iliES.trace_all_vars, true); }
+ilValue bi_untracev(int n, ilValue* a) {
+  return untrace_names(n, a, "_tracedvariables", &iliES.trace_all_vars, true, "untracev");
+}
+ilValue bi_tracep(int n, ilValue* a) {
+  return trace_names(n, a, "_tracedproperties", &iliES.trace_all_props, false);
+}
+ilValue bi_untracep(int n, ilValue* a) {
+  return untrace_names(n, a, "_tracedproperties", &iliES.trace_all_props, false, "untracep");
+}
+
+ilValue bi_cputime(int, ilValue*) {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  long micro = long(u.ru_utime.tv_usec) + long(u.ru_stime.tv_usec);
+  long seconds = long(u.ru_utime.tv_sec) + long(u.ru_stime.tv_sec);
+  return ilMakeInt(micro * 60 / 1000000 + seconds * 60);
+}
+
+// The hook built-ins take their arguments as written (trace(f g)), as an
+// nlambda's list.
+template <ilValue (*Fn)(int, ilValue*)>
+ilValue as_written(ilValue args) {
+  std::vector<ilValue> a;
+  for (ilValue l = args; ilIsListWord(l); l = cdr_of(l)) a.push_back(car_of(l));
+  return Fn(int(a.size()), a.data());
+}
+
+const ilBuiltinRow kHookRows[] = {
+    {"trace", 1, nullptr, IL_NLAMBDA, 0, ilUnlimited, "S", (void*)as_written<bi_trace>, 0},
+    {"tracef", 1, nullptr, IL_NLAMBDA, 0, ilUnlimited, "S", (void*)as_written<bi_trace>, 0},
+    {"untrace", 1, nullptr, IL_NLAMBDA, 0, ilUnlimited, "S", (void*)as_written<bi_untrace>, 0},
+    {"count", 1, nullptr, IL_NLAMBDA, 0, ilUnlimited, "s", (void*)as_written<bi_count>, 0},
+    {"uncount", 1, nullptr, IL_NLAMBDA, 0, ilUnlimited, "s", (void*)as_written<bi_uncount>, 0},
+    {"meter", 1, nullptr, IL_NLAMBDA, 0, ilUnlimited, "s", (void*)as_written<bi_meter>, 0},
+    {"unmeter", 1, nullptr, IL_NLAMBDA, 0, ilUnlimited, "s", (void*)as_written<bi_unmeter>, 0},
+    {"tracev", 1, nullptr, IL_NLAMBDA, 0, ilUnlimited, "s", (void*)as_written<bi_tracev>, 0},
+    {"untracev", 1, nullptr, IL_NLAMBDA, 0, ilUnlimited, "s", (void*)as_written<bi_untracev>, 0},
+    {"tracep", 1, nullptr, IL_NLAMBDA, 0, ilUnlimited, "s", (void*)as_written<bi_tracep>, 0},
+    {"untracep", 1, nullptr, IL_NLAMBDA, 0, ilUnlimited, "s", (void*)as_written<bi_untracep>, 0},
+    {"cputime", 1, nullptr, IL_LAMBDA_VEC, 0, 0, nullptr, (void*)bi_cputime, 0},
+    {nullptr, 0, nullptr, 0, 0, 0, nullptr, nullptr, 0},
+};
+
+}  // namespace
+
+void register_hook_builtins() { ilAddFuncArray(kHookRows); }
+
+}  // namespace il
+
+using namespace il;
+
+bool iliCallHook(ilValue fn, int argc, const ilValue* args) {
+  ilValue s = called_symbol(fn);
+  if (s == ilNil || s == ilIntern("unknown")) return false;
+  uint32_t bits = iliES.hook_flags | marks(s);
+  if (bits & kCountAll) {
+    ilValue key = ilIntern("_count");
+    ilValue old = ilGetProp(s, key);
+    ilPutProp(s, ilMakeInt(ilIsFixnum(old) ? ilGetInt(old) + 1 : 1), key);
+  }
+  if (!(bits & kTraced) || ilGetProp(s, ilIntern("notrace")) != ilNil) return false;
+  ilValue form = ilNil;
+  for (int i = argc; i-- > 0;) form = ilCons(args[i], form);
+  form = ilCons(s, form);
+  int depth = trace_depth() + 1;
+  trace_line(depth, limited(form));
+  iliPushKS(KS_DEBUG_CALL, form, s)->mark = kPrintsReturn;
+  return true;
+}
+
+void iliReturnHook(iliFrame* traced, ilValue result) {
+  if (traced->type != KS_DEBUG_CALL || traced->mark != kPrintsReturn) return;
+  ilValue s = ilValue(traced->b);
+  // The callee's frame is gone: the depth is counted as the call line's.
+  int depth = trace_depth() + 1;
+  trace_line(depth, std::string(pname(s)) + " --> " + limited(result));
+}
+
+void iliTraceVarHook(ilValue symbol, ilValue value) {
+  if (symbol == ilIntern("oblist")) return;
+  ilValue old = symbol_cell(symbol)->value;
+  trace_line(trace_depth(), std::string(pname(symbol)) + " set to " + limited(value) + ", was " + limited(old));
+}
+
+void iliTracePropHook(ilValue symbol, ilValue value, ilValue key) {
+  if (symbol == ilIntern("oblist")) return;
+  trace_line(trace_depth(), "Property " + std::string(pname(key)) + " on " + pname(symbol) + " set to " +
+                                limited(value) + ", was " + limited(ilGetProp(symbol, key)));
+}
