@@ -366,6 +366,56 @@ TEST_F(lang_conformance_tables, traced_variables_and_properties_report_their_cha
             "Property weight on tvB set to 7, was nil\n");
 }
 
+// The hook built-ins take their names unevaluated: a name of the wrong type
+// is refused with the argument's place, not passed over.
+TEST_F(lang_conformance_tables, hook_built_ins_refuse_names_of_the_wrong_type) {
+  struct refused {
+    const char* call;
+    const char* error;
+  } cases[] = {
+      {"count((1 2))", "*Error* count: argument #1 should be a symbol (type template = \"s\") - (1 2)"},
+      {"meter(\"hkFib\")", "*Error* meter: argument #1 should be a symbol (type template = \"s\") - \"hkFib\""},
+      {"trace(car 3)",
+       "*Error* trace: argument #2 should be either a string or a symbol (type template = \"S\") - 3"},
+      {"tracev(x 1.5)", "*Error* tracev: argument #2 should be a symbol (type template = \"s\") - 1.5"},
+  };
+  for (const refused& c : cases) EXPECT_EQ(c.error, evaluate(c.call)) << c.call;
+  EXPECT_EQ(evaluate("list(trace() _countedfunctions _meteredfunctions _tracedvariables)"), "(nil nil nil nil)");
+}
+
+// A file name given to trace stands for the functions loaded from it in
+// debug mode (".il" when the name has no extension), debugFiles for every
+// loaded file; untrace takes them the same way.
+TEST_F(lang_conformance_tables, tracing_a_loaded_file_traces_its_functions) {
+  temp_folder dir("kv_tracefile_");
+  std::string file = dir.write("tfPair.il",
+                               "procedure(tfOuter(x) tfInner(x) + 1)\n"
+                               "procedure(tfInner(x) x * 2)\n")
+                         .string();
+  EXPECT_EQ(evaluate("sstatus(debugMode t)"), "t");
+  EXPECT_EQ(evaluate("load(\"" + file + "\")"), "t");
+  EXPECT_EQ(evaluate("sstatus(debugMode nil)"), "nil");
+  trace_capture trace;
+  EXPECT_EQ(evaluate("trace(\"tfPair\")"), "(\"tfPair\")");
+  EXPECT_EQ(evaluate("sort(copy(trace()) 'alphalessp)"), "tfInner(tfOuter)");
+  // Nothing new to trace: the file is not listed again.
+  EXPECT_EQ(evaluate("trace(\"tfPair.il\")"), "nil");
+  EXPECT_EQ(evaluate("tfOuter(3)"), "7");
+  EXPECT_EQ(evaluate("untrace(\"tfPair\")"), "(\"tfPair\")");
+  EXPECT_EQ(evaluate("tfOuter(1)"), "3");
+  EXPECT_EQ(evaluate("member(\"tfPair.il\" trace(debugFiles)) != nil"), "t");
+  EXPECT_EQ(evaluate("memq('tfInner trace()) != nil"), "t");
+  EXPECT_EQ(evaluate("member(\"tfPair.il\" untrace(debugFiles)) != nil"), "t");
+  EXPECT_EQ(evaluate("trace()"), "nil");
+  // A file never loaded names no function: untracing it is no error.
+  EXPECT_EQ(evaluate("list(trace(\"tfNone\") untrace(\"tfNone\"))"), "(nil (\"tfNone\"))");
+  EXPECT_EQ(trace.text(),
+            "|tfOuter(3)\n"
+            "||tfInner(3)\n"
+            "||tfInner --> 6\n"
+            "|tfOuter --> 7\n");
+}
+
 }  // namespace
 
 namespace {

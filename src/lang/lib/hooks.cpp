@@ -145,8 +145,41 @@ ilValue mark_functions(int n, ilValue* a, const char* list_name, uint8_t mark, u
   return added;
 }
 
+// A file name given to trace or untrace stands for the functions loaded
+// from that file in debug mode; debugFiles first stands for every loaded
+// file.  Names without an extension are .il files.
+ilValue file_functions(ilValue name) {
+  std::string file = ilGetString(name);
+  if (file.find('.') == std::string::npos) file += ".il";
+  return ilGetProp(ilIntern(file.c_str()), ilIntern("_functions"));
+}
+
+std::vector<ilValue> with_loaded_files(int n, ilValue* a) {
+  std::vector<ilValue> names;
+  int first = 0;
+  if (n > 0 && a[0] == ilIntern("debugFiles")) {
+    for (ilValue l = registry_list("_loadedfiles"); ilIsListWord(l); l = cdr_of(l)) names.push_back(car_of(l));
+    first = 1;
+  }
+  names.insert(names.end(), a + first, a + n);
+  return names;
+}
+
 ilValue bi_trace(int n, ilValue* a) {
-  return mark_functions(n, a, "_tracedcalls", kTraced, kTraceAll, "Tracing", false);
+  if (n == 0 || a[0] == ilSymT())
+    return mark_functions(n, a, "_tracedcalls", kTraced, kTraceAll, "Tracing", false);
+  ilValue added = ilNil;
+  for (ilValue name : with_loaded_files(n, a)) {
+    if (!is_string(name)) {
+      added = ilNconc2(mark_functions(1, &name, "_tracedcalls", kTraced, kTraceAll, "Tracing", false), added);
+      continue;
+    }
+    std::vector<ilValue> fns;
+    for (ilValue l = file_functions(name); ilIsListWord(l); l = cdr_of(l)) fns.push_back(car_of(l));
+    if (mark_functions(int(fns.size()), fns.data(), "_tracedcalls", kTraced, kTraceAll, "Tracing", false) != ilNil)
+      added = ilCons(name, added);
+  }
+  return added;
 }
 
 ilValue bi_untrace(int n, ilValue* a) {
@@ -159,17 +192,25 @@ ilValue bi_untrace(int n, ilValue* a) {
     update_hooks_active();
     return ilSymT();
   }
-  ilValue handled = ilNil;
-  for (int i = 0; i < n; ++i) {
-    ilValue s = a[i];
-    if (!in_list(s, calls)) {
-      if (iliES.hook_flags & kTraceAll)
-        ilErrorWithValue("untrace", "must clear all tracing since individual function not traced", s);
-      ilErrorWithValue("untrace", "function was not traced", s);
-    }
+  auto untrace_one = [&](ilValue s) {
     marks(s) &= uint8_t(~kTraced);
     calls = without(s, calls);
-    handled = ilCons(s, handled);
+  };
+  ilValue handled = ilNil;
+  for (ilValue name : with_loaded_files(n, a)) {
+    if (is_string(name)) {
+      for (ilValue l = file_functions(name); ilIsListWord(l); l = cdr_of(l))
+        if (in_list(car_of(l), calls)) untrace_one(car_of(l));
+      handled = ilCons(name, handled);
+      continue;
+    }
+    if (!in_list(name, calls)) {
+      if (iliES.hook_flags & kTraceAll)
+        ilErrorWithValue("untrace", "must clear all tracing since individual function not traced", name);
+      ilErrorWithValue("untrace", "function was not traced", name);
+    }
+    untrace_one(name);
+    handled = ilCons(name, handled);
   }
   update_hooks_active();
   return handled;
@@ -313,12 +354,21 @@ ilValue bi_cputime(int, ilValue*) {
   return ilMakeInt(micro * 60 / 1000000 + seconds * 60);
 }
 
+extern const ilBuiltinRow kHookRows[];
+
 // The hook built-ins take their arguments as written (trace(f g)), as an
-// nlambda's list.
+// nlambda's list, so no call checks them against the row's template: a
+// name of the wrong type is refused here rather than passed over.
 template <ilValue (*Fn)(int, ilValue*)>
 ilValue as_written(ilValue args) {
   std::vector<ilValue> a;
   for (ilValue l = args; ilIsListWord(l); l = cdr_of(l)) a.push_back(car_of(l));
+  for (const ilBuiltinRow* row = kHookRows; row->name; ++row) {
+    if (row->fn != reinterpret_cast<void*>(as_written<Fn>) || !row->templ) continue;
+    if (uint32_t r = iliTestArgList(int(a.size()), args, row->templ))
+      iliTypeErrorReport(symbol_cell(ilIntern(row->name))->function, r, nullptr, args);
+    break;
+  }
   return Fn(int(a.size()), a.data());
 }
 
