@@ -24,6 +24,7 @@
 #include "lang/core/startup.h"
 #include "lang/core/toplevel.h"
 #include "lang/core/toplevel_eval.h"
+#include "lang/lib/debug_aids.h"
 #include "lang/lib/profiler.h"
 #include "lang_test_support.h"
 #include "runtime/kw.h"
@@ -443,6 +444,98 @@ TEST_F(lang_conformance_tables, debug_mode_records_where_functions_were_loaded) 
   EXPECT_EQ(evaluate("procedure(lpThree() 3)"), "lpThree");
   EXPECT_EQ(evaluate("list(getLoadFile('lpThree) getLoadLine('lpThree) get('lpThree '_loadFile))"),
             "(nil 0 noSource)");
+}
+
+}  // namespace
+
+namespace {
+
+// Each list the reader makes keeps the line it started on, counted from
+// the line its port was set to; a list made by a program has none.
+TEST_F(lang_conformance_tables, lists_read_from_a_file_keep_their_source_lines) {
+  temp_folder dir("kv_lines_");
+  std::string file = dir.write("lines.il",
+                               "; lines\n"
+                               "slForms = '((a b)\n"
+                               "\n"
+                               "  (c))\n")
+                         .string();
+  std::string data = dir.write("data.txt", "((a)\n (b))\n").string();
+  EXPECT_EQ(evaluate("load(\"" + file + "\")"), "t");
+  EXPECT_EQ(evaluate("list(_ilGetExprLine(slForms) _ilGetExprLine(car(slForms)) iliGetDebugLine(cadr(slForms)))"),
+            "(2 2 4)");
+  EXPECT_EQ(evaluate("list(_ilGetExprLine(list(1)) _ilGetExprLine(nil))"), "(0 0)");
+  EXPECT_EQ(evaluate("_ilGetExprLine(5)"),
+            "*Error* _ilGetExprLine: argument #1 should be a list (type template = \"l\") - 5");
+  // Set on an input file port, the counter numbers what is read next.
+  EXPECT_EQ(evaluate("slPort = infile(\"" + data + "\")"), "port:\"" + data + "\"");
+  EXPECT_EQ(evaluate("iliSetDebugPortLine(slPort 40)"), "t");
+  EXPECT_EQ(evaluate("slRead = read(slPort)"), "((a) (b))");
+  EXPECT_EQ(evaluate("mapcar('_ilGetExprLine slRead)"), "(40 41)");
+  EXPECT_EQ(evaluate("close(slPort)"), "t");
+  EXPECT_EQ(evaluate("iliSetDebugPortLine(instring(\"(x)\") 3)"), "nil");
+  EXPECT_EQ(evaluate("iliSetDebugPortLine(poport 3)"), "nil");
+}
+
+// The test aids of the break handler and of stepping, and the built-in
+// test of a function's kind.
+TEST_F(lang_conformance_tables, debugging_test_aids_mark_and_toggle) {
+  ASSERT_NE(ilErrSetStringQuiet("procedure(taPlain(x) x)"), ilNil);
+  EXPECT_EQ(evaluate("list(_ilIsBinary('car) _ilIsBinary('taPlain) _ilIsBinary('taNothing))"), "(t nil nil)");
+  EXPECT_EQ(evaluate("getFnReadProtect('taPlain)"), "nil");
+  EXPECT_EQ(evaluate("_ilTestBreakHandler('taPlain)"), "t");
+  EXPECT_EQ(evaluate("getFnReadProtect('taPlain)"), "t");
+  const bool replay = iliReplayMode();
+  EXPECT_EQ(evaluate("_ilTestSingleStepping()"), "t");
+  EXPECT_EQ(!replay, iliReplayMode());
+  EXPECT_EQ(evaluate("_ilTestSingleStepping()"), "t");
+  EXPECT_EQ(replay, iliReplayMode());
+  // Without -ilTest dbx only answers.
+  EXPECT_EQ(evaluate("dbx()"), "t");
+}
+
+// The open descriptors are listed with their kinds on the error port; the
+// file the list goes to is one of them.
+TEST_F(lang_conformance_tables, open_file_descriptors_are_listed_with_their_kinds) {
+  temp_folder dir("kv_fds_");
+  std::string listing = (dir / "fds.txt").string();
+  EXPECT_EQ(evaluate("fdOld = errport errport = outfile(\"" + listing + "\")"), "port:\"" + listing + "\"");
+  EXPECT_EQ(evaluate("printFileDescriptors()"), "t");
+  EXPECT_EQ(evaluate("close(errport) errport = fdOld"), "port:\"*stderr*\"");
+  std::string text = file_text(listing);
+  EXPECT_EQ(text.rfind("File 0 open, type is ", 0), 0u) << text;
+  EXPECT_NE(text.find(" open, type is ordinary file\n"), std::string::npos) << text;
+}
+
+// What a native debugger calls by name prints to dbxport, which is made
+// on standard output when it holds no port.
+TEST_F(lang_conformance_tables, native_debugger_routines_print_to_the_debugger_port) {
+  temp_folder dir("kv_dbx_");
+  std::string out = (dir / "dbx.txt").string();
+  ASSERT_NE(ilErrSetStringQuiet("dbxOld = dbxport dbxSeen = 7 procedure(dbxNoted() dbxSeen = 8)"), ilNil);
+  EXPECT_EQ(evaluate("dbxport = outfile(\"" + out + "\")"), "port:\"" + out + "\"");
+  ilDbxSymbolValue("dbxSeen");
+  ilDbxSymbolValue("dbxNeverBound");
+  ilDbxSymbolWord("dbxSeen");
+  EXPECT_EQ(ilDbxCall("dbxNoted"), ilMakeInt(8));
+  EXPECT_EQ(ilDbxCall("dbxNoFunction"), ilNil);
+  ASSERT_NE(ilErrSetStringQuiet("procedure(printstruct(x) fprintf(dbxport \"struct %L\\n\" x))"), ilNil);
+  ilDbxPrintStruct(ilMakeInt(3));
+  EXPECT_EQ(evaluate("close(dbxport) dbxport = nil"), "nil");
+  char address[32];
+  std::snprintf(address, sizeof address, "0x%lx", static_cast<unsigned long>(ilIntern("dbxSeen")));
+  char word[32];
+  std::snprintf(word, sizeof word, "0x%lx", static_cast<unsigned long>(ilMakeInt(7)));
+  EXPECT_EQ(file_text(out), std::string("Value of symbol dbxSeen is 7 at ") + address +
+                                "\n"
+                                "dbxNeverBound is undefined\n"
+                                "Value of symbol dbxSeen is " + word + "\n"
+                                "dbxNoFunction is not a valid function\n"
+                                "struct 3\n");
+  // Without a port the routines make one.
+  ilDbxSymbolWord("dbxSeen");
+  EXPECT_EQ(evaluate("dbxport"), "port:\"*dbxport*\"");
+  ASSERT_NE(ilErrSetStringQuiet("dbxport = dbxOld"), ilNil);
 }
 
 }  // namespace

@@ -142,6 +142,19 @@ TEST(lang_conformance, started_in_debug_mode_an_error_enters_the_debugger) {
             "1> ");
 }
 
+// Started with -ilTest, dbx tests the clean-up of an error: the clean-up
+// it registers runs while its error unwinds, and the top level goes on.
+TEST(lang_conformance, started_in_test_mode_dbx_runs_its_clean_up_on_its_error) {
+  temp_folder dir("kv_lang_dbx_");
+  fs::path program = dir / "dbx.il";
+  std::ofstream(program) << "dbx()\n1 + 2\n";
+  EXPECT_EQ(run_program(program, "-ilTest"),
+            "> *Error* causeError: Testing Cleanup Functions\n"
+            "Cleanup Function called.\n"
+            "> 3\n"
+            "> ");
+}
+
 class lang_toplevel : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {

@@ -14,6 +14,7 @@
 #include "lang/core/listing.h"
 #include "lang/lib/profiler.h"
 #include "lang/lib/hooks.h"
+#include "lang/lib/debug_aids.h"
 #include "lang/lib/loadpos.h"
 #include "lang/lib/protect.h"
 #include "lang/lib/tcov.h"
@@ -360,7 +361,6 @@ ilValue bi_call_init_proc(int, ilValue* a) {
   ilCallInitProcs(ilGetString(a[0]), false);
   return sym.t;
 }
-ilValue bi_nothing(ilValue) { return ilNil; }
 
 // Inline primops: performed by the evaluator, described by their rows.
 const ilBuiltinRow kPrimopRows[] = {
@@ -510,6 +510,7 @@ void init_atoms() {
   register_tcov_builtins();
   register_hook_builtins();
   register_load_position_builtins();
+  register_debug_aid_builtins();
 
   ilValue out = symbol_cell(sym.stdout_sym)->value;
   for (const char* name : {"piport"}) symbol_cell(ilIntern(name))->value = symbol_cell(sym.stdin_sym)->value;
@@ -524,7 +525,6 @@ void init_atoms() {
   ilAliasSymbol("type", "typep");
   ilAliasSymbol("shell", "sh");
   ilAliasSymbol("printStack", "stacktrace");
-  for (const char* name : {"dbx", "printFileDescriptors"}) ilDefineBuiltin(name, (void*)bi_nothing, 0, 0, "");
 }
 
 }  // namespace il

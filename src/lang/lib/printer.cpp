@@ -642,15 +642,8 @@ ilPrinterSwitches& ilPrinterSwitchState() { return switches; }
 
 namespace {
 
-ilValue dbx_port() {
-  ilValue port = value_of("dbxport");
-  if (ilIsPort(port) && ilPortOf(port)->open_state != IL_PORT_CLOSED && ilPortOf(port)->direction == IL_PORT_OUT)
-    return port;
-  return value_of("stdout");
-}
-
 void dbx_put(const std::string& text) {
-  ilValue port = dbx_port();
+  ilValue port = ilDbxPort();
   ilPortPuts(text.c_str(), port);
   ilPortOf(port)->flush(ilPortOf(port));
 }
@@ -676,6 +669,18 @@ void print_locals(ilValue port, long limit) {
 }
 
 }  // namespace
+
+// A native debugger may stop the program anywhere, so the port is made on
+// first use rather than at start-up.
+ilValue ilDbxPort() {
+  ilValue holder = ilIntern("dbxport");
+  ilValue port = symbol_cell(holder)->value;
+  if (ilIsPort(port) && ilPortOf(port)->open_state != IL_PORT_CLOSED && ilPortOf(port)->direction == IL_PORT_OUT)
+    return port;
+  port = ilMakePort(stdout, IL_PORT_OUT, 0, 0, "*dbxport*", 0);
+  symbol_cell(holder)->value = port;
+  return port;
+}
 
 void ilDbxPrint(ilValue v) { dbx_put(ilPrintString(v) + "\n"); }
 
@@ -704,7 +709,7 @@ void ilDbxDescribe(ilValue v) {
 }
 
 void ilDbxLocals() {
-  ilValue port = dbx_port();
+  ilValue port = ilDbxPort();
   print_locals(port, -1);
   ilPortOf(port)->flush(ilPortOf(port));
 }
