@@ -155,6 +155,40 @@ TEST(lang_conformance, started_in_test_mode_dbx_runs_its_clean_up_on_its_error) 
             "> ");
 }
 
+// A break met while a file loads reads its commands where the load was
+// typed, not from the file; with the replay switch on it reads on in the
+// file.
+TEST(lang_conformance, a_break_inside_a_load_reads_from_the_outer_input_unless_replaying) {
+  temp_folder dir("kv_lang_break_");
+  dir.write("inner.il",
+            "procedure(bkHalf(x) break() x / 2)\n"
+            "printf(\"half %L\\n\" bkHalf(8))\n"
+            "printf(\"from the file\\n\")\n"
+            "continue()\n");
+  fs::path program = dir / "outer.il";
+  std::ofstream(program) << "load(\"inner.il\")\nprintf(\"typed\\n\")\ncontinue()\n"
+                            "_ilTestSingleStepping()\nload(\"inner.il\")\n";
+  EXPECT_EQ(run_program(program),
+            "> <<< Break >>> on explicit 'break' request\n"
+            "Entering new debug toplevel due to breakpoint:\n"
+            "Type (help \"debug\") for a list of commands or debugQuit to exit the toplevel.\n"
+            "<2> typed\n"
+            "t\n"
+            "<2> half 4\n"
+            "from the file\n"
+            "t\n"
+            "*WARNING* Can only continue from a break point.\n"
+            "> t\n"
+            "> function bkHalf redefined\n"
+            "<<< Break >>> on explicit 'break' request\n"
+            "Entering new debug toplevel due to breakpoint:\n"
+            "<2> from the file\n"
+            "t\n"
+            "<2> half 4\n"
+            "t\n"
+            "> ");
+}
+
 class lang_toplevel : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {

@@ -824,15 +824,20 @@ next:
       case V_EndReturn: KV_OP_LABEL(V_EndReturn)
       case V_DebugExitFun: KV_OP_LABEL(V_DebugExitFun)
         goto fun_return;
+      case V_Break: KV_OP_LABEL(V_Break)
+        // An explicit break request while stepping is a stop of the step.
+        save_pc();
+        acc = (st->hook_flags & 0x3c0) ? ilNil : iliBreak(ilIntern("break"), current_env(frame, &locals), ilNil, ilNil);
+        KV_NEXT_OP();
       case V_FormEnd: KV_OP_LABEL(V_FormEnd)
       case V_EndDebug: KV_OP_LABEL(V_EndDebug)
       case V_DebugFormEnd: KV_OP_LABEL(V_DebugFormEnd)
-      case V_Break: KV_OP_LABEL(V_Break)
       case V_DebugEnterFun: KV_OP_LABEL(V_DebugEnterFun)
       case V_DebugFormBegin: KV_OP_LABEL(V_DebugFormBegin)
-        // Stand-in until breakpoints and stepping (breakpt, step, next):
-        // the form and entry markers stop nowhere; tracing and counting
-        // run from the call hook.
+        // Stand-in until stepping (step, next, stepout, stepend) and the
+        // entry and exit breakpoints: the form and entry markers stop
+        // nowhere; tracing, counting and call breakpoints run from the
+        // call hook.
         KV_NEXT_OP();
       case V_AssignOp: KV_OP_LABEL(V_AssignOp) {
         save_pc();

@@ -12,6 +12,7 @@
 #include "lang/core/messages.h"
 #include "lang/core/reader.h"
 #include "lang/core/toplevel_eval.h"
+#include "lang/lib/hooks.h"
 #include "lang/lib/loader.h"
 #include "lang/lib/ports.h"
 #include "lang/lib/printer.h"
@@ -507,15 +508,21 @@ ilValue bi_break_handler(int, ilValue* a) {
   if (env != ilNil && !ilIsCellOf(env, IL_ENVOBJ))
     ilErrorWithValue("breakHandler", "argument must be an environment or nil", env);
   ilValue port = iliCheckOutputPort("poport", "stdout");
-  // Stand-in until stepping (step, next): no break is caused by a step, so
-  // every break announces itself.
-  iliPortWrite(port, "Entering new debug toplevel due to breakpoint:\n");
+  if (iliBreakReason() != ilIntern("step")) iliPortWrite(port, "Entering new debug toplevel due to breakpoint:\n");
   if (!in_debugger && !break_hint_shown) {
     iliPortWrite(port, kDebugHint);
     break_hint_shown = true;
   }
   return ilTopLevel('b', 0, env, 0);
 }
+
+}  // namespace
+
+bool iliIsBuiltinBreakHandler(ilValue fn) {
+  return ilIsCellOf(fn, IL_BINARY) && binary_cell(fn)->fn == reinterpret_cast<void*>(bi_break_handler);
+}
+
+namespace {
 
 ilValue bi_toplevel(int n, ilValue* a) {
   int mode = 0;
@@ -671,7 +678,9 @@ const ilBuiltinRow kToplevelRows[] = {
     {"ctoplevel", 1, nullptr, IL_LAMBDA_VEC, 0, ilUnlimited, nullptr, (void*)bi_ctoplevel, 0},
     {"debugger", 1, nullptr, IL_LAMBDA_VEC, 0, 5, nullptr, (void*)bi_debugger, 0},
     {"drevoDebugger", 1, nullptr, IL_LAMBDA_VEC, 0, 5, nullptr, (void*)bi_debugger, 0},
-    {"breakHandler", 1, nullptr, IL_LAMBDA_VEC, 1, 1, nullptr, (void*)bi_break_handler, 0},
+    // Not write-protected: a program may serve breaks with a handler of
+    // its own, which a break then calls with the list (kind index).
+    {"breakHandler", 0, nullptr, IL_LAMBDA_VEC, 1, 1, nullptr, (void*)bi_break_handler, 0},
     {"resume", 1, nullptr, IL_LAMBDA_VEC, 0, 1, nullptr, (void*)bi_resume, 0},
     {"reset", 1, nullptr, IL_LAMBDA_VEC, 0, 0, nullptr, (void*)bi_reset, 0},
     {"debugQuit", 1, nullptr, IL_LAMBDA_VEC, 0, 1, "g", (void*)bi_debug_quit, 0},

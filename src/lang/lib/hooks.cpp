@@ -12,6 +12,11 @@
 
 #include "lang/core/cells.h"
 #include "lang/core/eval.h"
+#include "lang/core/messages.h"
+#include "lang/core/native_call.h"
+#include "lang/core/toplevel.h"
+#include "lang/core/toplevel_eval.h"
+#include "lang/lib/debug_aids.h"
 #include "lang/lib/ports.h"
 #include "lang/lib/printer.h"
 #include "runtime/kw.h"
@@ -20,8 +25,10 @@ namespace il {
 namespace {
 
 // Marks in a symbol's flags byte.
-constexpr uint8_t kTraced = 0x02, kCounted = 0x04, kMetered = 0x08;
+constexpr uint8_t kTraced = 0x02, kCounted = 0x04, kMetered = 0x08, kBreakpoint = 0x10;
 constexpr uint32_t kTraceAll = 0x02, kCountAll = 0x04;
+// The four step modes; every break clears them.
+constexpr uint32_t kStepModes = 0x3c0;
 // A traced variable's mark in its symbol's variable flags.
 constexpr uint8_t kVarTracedMark = 0x04;
 // The traced-call frame's mark: its return line is printed.
@@ -285,6 +292,139 @@ ilValue bi_unmeter(int n, ilValue* a) {
   return handled;
 }
 
+// ---- breakpoints -----------------------------------------------------------------------
+
+const char* const kBreakKinds[] = {"call", "return", "entry", "exit"};
+
+bool break_kind(ilValue v) {
+  for (const char* k : kBreakKinds)
+    if (v == ilIntern(k)) return true;
+  return false;
+}
+
+// The condition pairs of a function, kept as a property of one symbol.
+ilValue conditions_holder() { return ilIntern("_iliConditionalBreakpoints"); }
+
+// A condition as written: (both form), one pair (kind form), or a list of
+// pairs.  Nil when a pair is malformed (after its warning).
+ilValue condition_pairs(ilValue fn, ilValue spec) {
+  ilValue head = car_of(spec);
+  ilValue pairs;
+  if (head == ilIntern("both"))
+    pairs = ilList2(ilList2(ilIntern("entry"), ilCar(cdr_of(spec))), ilList2(ilIntern("exit"), ilCar(cdr_of(spec))));
+  else if (is_symbol(head))
+    pairs = ilCons(spec, ilNil);
+  else
+    pairs = spec;
+  for (ilValue l = pairs; ilIsListWord(l); l = cdr_of(l)) {
+    ilValue pair = car_of(l);
+    if (!ilIsListWord(pair) || ilLength(pair) != 2 || !break_kind(car_of(pair))) {
+      ilWarn("breakpt", "invalid conditional break spec for function %s - %s", ilPrintToString(fn).c_str(),
+             ilPrintToString(pair).c_str());
+      return ilNil;
+    }
+  }
+  return pairs;
+}
+
+// A condition needs a function; entry and exit conditions need a code
+// object whose code may be shown.
+bool condition_fits(ilValue s, ilValue pairs) {
+  ilValue fn = symbol_cell(s)->function;
+  for (ilValue l = pairs; ilIsListWord(l); l = cdr_of(l)) {
+    ilValue kind = car_of(car_of(l));
+    const char* why = nullptr;
+    if (!ilIsCellOf(fn, IL_FUNOBJ) && !ilIsCellOf(fn, IL_BINARY))
+      why = "not a function";
+    else if ((kind == ilIntern("entry") || kind == ilIntern("exit")) && ilIsCellOf(fn, IL_BINARY))
+      why = "a primitive";
+    else if ((kind == ilIntern("entry") || kind == ilIntern("exit")) && ilIsFnReadProtected(s))
+      why = "read-protected";
+    if (why) {
+      ilWarn("breakpt", "can't set %s break on %s (%s)", pname(kind), pname(s), why);
+      return false;
+    }
+  }
+  return true;
+}
+
+ilValue bi_breakpt(int n, ilValue* a) {
+  ilValue& list = registry_list("_breakpoints");
+  iliES.hooks_active = 1;
+  if (n == 0) return list;
+  ilValue added = ilNil;
+  for (int i = 0; i < n; ++i) {
+    ilValue s = a[i];
+    if (!is_symbol(s)) {
+      kwWarn("Arguments to breakpt must be function symbols or conditions - %s.\n", ilPrintToString(s).c_str());
+      continue;
+    }
+    if (class7(symbol_cell(s)->function)) {
+      kwWarn("Setting breakpoints is not supported for function - %s\n", pname(s));
+      continue;
+    }
+    bool fresh = !in_list(s, list) && !in_list(s, added);
+    if (fresh) {
+      if (symbol_cell(s)->function == ilNil) kwWarn("Function %s not defined\n", pname(s));
+      added = ilNconc2(added, ilCons(s, ilNil));
+      marks(s) |= kBreakpoint;
+    }
+    ilRemProp(conditions_holder(), s);
+    if (i + 1 < n && ilIsListWord(a[i + 1])) {
+      ilValue pairs = condition_pairs(s, a[++i]);
+      if (pairs != ilNil && condition_fits(s, pairs)) {
+        ilPutProp(conditions_holder(), pairs, s);
+      } else {
+        marks(s) &= uint8_t(~kBreakpoint);
+        if (fresh) added = without(s, added);
+      }
+    }
+  }
+  std::vector<ilValue> fresh;
+  for (ilValue l = added; ilIsListWord(l); l = cdr_of(l)) fresh.push_back(car_of(l));
+  for (size_t k = fresh.size(); k-- > 0;) list = ilCons(fresh[k], list);
+  return added;
+}
+
+ilValue bi_unbreakpt(int n, ilValue* a) {
+  ilValue& list = registry_list("_breakpoints");
+  auto drop = [&](ilValue s) {
+    marks(s) &= uint8_t(~kBreakpoint);
+    list = without(s, list);
+    ilRemProp(conditions_holder(), s);
+  };
+  if (n == 0 || a[0] == ilSymT()) {
+    while (ilIsListWord(list)) drop(car_of(list));
+    update_hooks_active();
+    return ilSymT();
+  }
+  ilValue handled = ilNil;
+  for (int i = 0; i < n; ++i) {
+    if (!in_list(a[i], list)) ilErrorWithValue("unbreakpt", "function was not among current break points", a[i]);
+    drop(a[i]);
+    handled = ilCons(a[i], handled);
+  }
+  update_hooks_active();
+  return handled;
+}
+
+// The break being served: its frame and reason, and whether one runs.
+struct BreakState {
+  bool in_break = false;
+  ilValue reason = 0;
+};
+BreakState serving;
+
+ilValue bi_continue(int, ilValue*) {
+  if (!serving.in_break) {
+    kwWarn("Can only continue from a break point.\n");
+    return ilNil;
+  }
+  iliES.hook_flags &= ~kStepModes;
+  update_hooks_active();
+  iliResumeTopLevel(ilNil);
+}
+
 // tracev and tracep: all, the list, or each name marked and listed.
 ilValue trace_names(int n, ilValue* a, const char* list_name, uint8_t* all, bool variables) {
   ilValue& list = registry_list(list_name);
@@ -384,6 +524,11 @@ const ilBuiltinRow kHookRows[] = {
     {"untracev", 1, nullptr, IL_NLAMBDA, 0, ilUnlimited, "s", (void*)as_written<bi_untracev>, 0},
     {"tracep", 1, nullptr, IL_NLAMBDA, 0, ilUnlimited, "s", (void*)as_written<bi_tracep>, 0},
     {"untracep", 1, nullptr, IL_NLAMBDA, 0, ilUnlimited, "s", (void*)as_written<bi_untracep>, 0},
+    {"breakpt", 1, nullptr, IL_NLAMBDA, 0, ilUnlimited, "g", (void*)as_written<bi_breakpt>, 0},
+    {"unbreakpt", 1, nullptr, IL_NLAMBDA, 0, ilUnlimited, "s", (void*)as_written<bi_unbreakpt>, 0},
+    {"continue", 1, nullptr, IL_LAMBDA_VEC, 0, 0, nullptr, (void*)bi_continue, 0},
+    {"cont", 1, nullptr, IL_LAMBDA_VEC, 0, 0, nullptr, (void*)bi_continue, 0},
+    {"continue2", 1, nullptr, IL_LAMBDA_VEC, 0, 0, nullptr, (void*)bi_continue, 0},
     {"cputime", 1, nullptr, IL_LAMBDA_VEC, 0, 0, nullptr, (void*)bi_cputime, 0},
     {nullptr, 0, nullptr, 0, 0, 0, nullptr, nullptr, 0},
 };
@@ -396,6 +541,98 @@ void register_hook_builtins() { ilAddFuncArray(kHookRows); }
 
 using namespace il;
 
+namespace {
+
+ilValue call_arguments(int argc, const ilValue* args) {
+  ilValue list = ilNil;
+  for (int i = argc; i-- > 0;) list = ilCons(args[i], list);
+  return list;
+}
+
+// A condition pair of the kind decides, evaluated under a quiet trap (a
+// failing condition is false); a plain breakpoint breaks at the call.
+// Stand-in until the entry, exit and return points of the evaluator: only
+// the call asks, so a plain breakpoint on a function loaded in debug mode
+// breaks at its call rather than at its entry, and entry, exit and return
+// conditions are kept but never met.
+bool break_condition(ilValue kind, ilValue s) {
+  ilValue pairs = ilGetProp(conditions_holder(), s);
+  if (pairs == ilNil) return kind == ilIntern("call");
+  for (ilValue l = pairs; ilIsListWord(l); l = cdr_of(l)) {
+    if (car_of(car_of(l)) != kind) continue;
+    ilValue form = ilCar(cdr_of(car_of(l))), result = ilNil;
+    return ilErrSet([&] { return ilEvalForm(form); }, false, &result) && ilCar(result) != ilNil;
+  }
+  return false;
+}
+
+// The break state and the input ports a break replaces, put back however
+// the break's top level is left.
+struct BreakSaved {
+  BreakState state;
+  ilValue piport, piportlist;
+};
+
+void restore_break(void* p) {
+  auto* saved = static_cast<BreakSaved*>(p);
+  serving = saved->state;
+  if (saved->piport) {
+    symbol_cell(ilIntern("piportlist"))->value = saved->piportlist;
+    if (ilIsPort(saved->piport)) symbol_cell(ilIntern("piport"))->value = saved->piport;
+  }
+}
+
+}  // namespace
+
+ilValue iliBreakReason() { return serving.in_break ? serving.reason : ilNil; }
+
+ilValue iliBreak(ilValue kind, ilValue env, ilValue s, ilValue value) {
+  iliES.hook_flags &= ~kStepModes;
+  ilValue handler = symbol_cell(ilIntern("breakHandler"))->function;
+  if (handler == ilNil) return ilNil;
+  iliCheckOutputPort("ptport", "stdout");
+  std::string line = "<<< Break >>> on ";
+  if (kind == ilIntern("call")) line += "calling ";
+  else if (kind == ilIntern("entry")) line += "entering ";
+  else if (kind == ilIntern("exit")) line += "exiting ";
+  else if (kind == ilIntern("return")) line += "returning from ";
+  else line += "explicit 'break' request";
+  if (kind != ilIntern("break")) {
+    line += pname(s);
+    if (kind == ilIntern("call")) line += " with args " + ilPrintToString(value);
+    if (kind == ilIntern("return") || kind == ilIntern("exit")) line += " with result " + ilPrintToString(value);
+  }
+  line += "\n";
+  ilPortPuts(line.c_str(), iliCheckOutputPort("poport", "stdout"));
+  // Stand-in until source tracing (the sourceTracing switch and the line
+  // table of a code position): the break prints no source line.
+  if (!iliIsBuiltinBreakHandler(handler)) {
+    ilValue index = ilMakeInt(iliKSDepth());
+    ilValue arg = ilList2(kind, index);
+    return ilFuncallArgs(handler, 1, &arg);
+  }
+  BreakSaved saved{serving, 0, 0};
+  // A break reads from the terminal, not from a file being loaded.
+  ilValue list_holder = ilIntern("piportlist"), port_holder = ilIntern("piport");
+  if (!iliReplayMode()) {
+    saved.piport = symbol_cell(port_holder)->value;
+    saved.piportlist = symbol_cell(list_holder)->value;
+    if (ilIsListWord(saved.piportlist)) {
+      ilValue outermost = saved.piportlist;
+      while (ilIsListWord(cdr_of(outermost))) outermost = cdr_of(outermost);
+      outermost = car_of(outermost);
+      symbol_cell(list_holder)->value = ilCons(saved.piport, saved.piportlist);
+      symbol_cell(port_holder)->value = outermost;
+    }
+  }
+  int depth = iliTlPushCleanup(restore_break, &saved);
+  serving.in_break = true;
+  serving.reason = kind;
+  ilValue result = ilFuncallArgs(handler, 1, &env);
+  iliTlUnwindTo(depth);
+  return result;
+}
+
 bool iliCallHook(ilValue fn, int argc, const ilValue* args) {
   ilValue s = called_symbol(fn);
   if (s == ilNil || s == ilIntern("unknown")) return false;
@@ -405,14 +642,16 @@ bool iliCallHook(ilValue fn, int argc, const ilValue* args) {
     ilValue old = ilGetProp(s, key);
     ilPutProp(s, ilMakeInt(ilIsFixnum(old) ? ilGetInt(old) + 1 : 1), key);
   }
-  if (!(bits & kTraced) || ilGetProp(s, ilIntern("notrace")) != ilNil) return false;
-  ilValue form = ilNil;
-  for (int i = argc; i-- > 0;) form = ilCons(args[i], form);
-  form = ilCons(s, form);
-  int depth = trace_depth() + 1;
-  trace_line(depth, limited(form));
-  iliPushKS(KS_DEBUG_CALL, form, s)->mark = kPrintsReturn;
-  return true;
+  bool traced = false;
+  if ((bits & kTraced) && ilGetProp(s, ilIntern("notrace")) == ilNil) {
+    ilValue form = ilCons(s, call_arguments(argc, args));
+    trace_line(trace_depth() + 1, limited(form));
+    iliPushKS(KS_DEBUG_CALL, form, s)->mark = kPrintsReturn;
+    traced = true;
+  }
+  if ((bits & kBreakpoint) && break_condition(ilIntern("call"), s))
+    iliBreak(ilIntern("call"), ilNil, s, call_arguments(argc, args));
+  return traced;
 }
 
 void iliReturnHook(iliFrame* traced, ilValue result) {

@@ -11,6 +11,13 @@ bool iliCallHook(ilValue fn, int argc, const ilValue* args);
 // When the traced-call frame is met on return: prints the return line.
 void iliReturnHook(iliFrame* traced, ilValue result);
 
+// A break of the kind (call, entry, exit, return or break) of the function
+// s, with the call's arguments or the result: announced, then served by
+// breakHandler (the built-in one in a nested top level in env); its value.
+ilValue iliBreak(ilValue kind, ilValue env, ilValue s, ilValue value);
+// The reason of the break being served, or nil outside a break.
+ilValue iliBreakReason();
+
 // A traced variable's assignment (before the store) and a traced
 // property's putprop (before the store): print their trace lines.
 void iliTraceVarHook(ilValue symbol, ilValue value);

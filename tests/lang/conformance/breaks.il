@@ -1,0 +1,28 @@
+procedure(bkAdd(a b) a + b)
+breakpt(bkAdd)
+bkAdd(1 2)
+list(1 2)
+continue()
+unbreakpt(bkAdd)
+bkAdd(3 4)
+bkArmed = nil
+breakpt(bkAdd (call bkArmed))
+bkAdd(1 2)
+bkArmed = t
+bkAdd(6 1)
+resume(100)
+breakpt(bkAdd (call car(1)))
+bkAdd(2 2)
+unbreakpt()
+procedure(bkTwice(x) break() x * 2)
+bkTwice(5)
+x
+continue()
+continue()
+breakpt(car (entry t) bkAdd (bogus 1))
+breakpt(bkNowhere 3)
+unbreakpt(bkAdd)
+_breakpoints
+unbreakpt()
+procedure(breakHandler(where) printf("user handler %L\n" where) 'handled)
+bkTwice(2)
