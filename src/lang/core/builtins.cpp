@@ -199,11 +199,6 @@ ilValue ilPrimopCell(int code) { return code >= -8 && code <= 63 ? primop_cells[
 namespace il {
 namespace {
 
-ilValue list_of(int n, const ilValue* a) {
-  ilValue out = ilNil;
-  for (int i = n; i-- > 0;) out = ilCons(a[i], out);
-  return out;
-}
 
 }  // namespace
 }  // namespace il
@@ -220,7 +215,7 @@ ilValue call_on_vs(ilValue fn, int argc, ilValue* args) {
   if (!ilIsCellOf(fn, IL_BINARY)) return ilFuncallArgs(fn, argc, args);
   BinaryCell* c = binary_cell(fn);
   if (argc < c->required || (c->maximum != 0xFFFF && argc > c->maximum))
-    iliCountErrorReport(fn, argc, list_of(argc, args));
+    iliCountErrorReport(fn, argc, ilListN(argc, args));
   if (c->templ && c->templ[0]) {
     uint32_t r = iliTestArgVector(argc, args, c->templ);
     if (r) iliTypeErrorReport(fn, r, args, ilNil);
@@ -233,7 +228,7 @@ ilValue call_on_vs(ilValue fn, int argc, ilValue* args) {
       return iliSpecialFormCall(fn, argc, args);
     case IL_LAMBDA:
     case IL_NLAMBDA:
-      return reinterpret_cast<ilLambdaFn>(c->fn)(list_of(argc, args));
+      return reinterpret_cast<ilLambdaFn>(c->fn)(ilListN(argc, args));
     case IL_LAMBDA_VEC:
     case IL_LAMBDA1X:
     case IL_LAMBDA1XB:

@@ -129,11 +129,6 @@ const char* funobj_name(ilValue fn) {
   return pname(sym.unknown);
 }
 
-ilValue list_of(int n, const ilValue* a) {
-  ilValue out = ilNil;
-  for (int i = n; i-- > 0;) out = ilCons(a[i], out);
-  return out;
-}
 
 [[noreturn]] void funobj_count_error(ilValue fn, int given, const ilValue* args) {
   FunObjCell* f = fun_cell(fn);
@@ -151,7 +146,7 @@ ilValue list_of(int n, const ilValue* a) {
                   many ? "too many arguments" : "too few arguments",
                   (arity >= 2 || rest) ? (many ? "at most " : "at least ") : "", many ? most : r,
                   given);
-  ilErrorWithValue(funobj_name(fn), text, list_of(given, args));
+  ilErrorWithValue(funobj_name(fn), text, ilListN(given, args));
 }
 
 // The template string of a function object, when it has one.
@@ -1171,7 +1166,7 @@ next:
         tail = op == V_TailPCall;
         if (ilVByte(w) & 0x80) {
           ilValue cell = ilPrimopCell(pcode);
-          iliCountErrorReport(cell, argc, list_of(argc, st->vs_top - argc + 1));
+          iliCountErrorReport(cell, argc, ilListN(argc, st->vs_top - argc + 1));
         }
         goto pcall;
       default:
@@ -1383,7 +1378,7 @@ pcall: {
   if (cell) {
     BinaryCell* c = binary_cell(cell);
     if (argc < c->required || (c->maximum != 0xFFFF && argc > c->maximum))
-      iliCountErrorReport(cell, argc, list_of(argc, st->vs_top - argc + 1));
+      iliCountErrorReport(cell, argc, ilListN(argc, st->vs_top - argc + 1));
     if (c->templ && c->templ[0]) {
       ilValue* args = st->vs_top - argc + 1;
       if (uint32_t r = iliTestArgVector(argc, args, c->templ)) iliTypeErrorReport(cell, r, args, ilNil);
@@ -1567,7 +1562,7 @@ call: {
   switch (cls) {
     case IL_PRIMOP: {
       long code = long(reinterpret_cast<intptr_t>(c->fn));
-      if (bad_count) iliCountErrorReport(fn, argc, list_of(argc, args));
+      if (bad_count) iliCountErrorReport(fn, argc, ilListN(argc, args));
       // Arithmetic on two immediate integers cannot fail, so it needs no
       // frame to report from: the result returns as the primop's would.
       if (argc == 2 && immediate_arith(int(code), args[0], args[1], &acc)) {
@@ -1593,11 +1588,11 @@ call: {
     }
     case IL_LAMBDA:
     case IL_LAMBDA_VEC: {
-      if (bad_count) iliCountErrorReport(fn, argc, list_of(argc, args));
+      if (bad_count) iliCountErrorReport(fn, argc, ilListN(argc, args));
       if (arity != 0 && c->templ && c->templ[0])
         if (uint32_t r = iliTestArgVector(argc, args, c->templ)) iliTypeErrorReport(fn, r, args, ilNil);
       if (cls == IL_LAMBDA) {
-        acc = reinterpret_cast<ilLambdaFn>(c->fn)(list_of(argc, args));
+        acc = reinterpret_cast<ilLambdaFn>(c->fn)(ilListN(argc, args));
       } else {
         iliPushVS(ilNil);  // vector-taking functions may scan to a nil word
         acc = reinterpret_cast<ilVecFn>(c->fn)(argc, args);
@@ -1614,21 +1609,21 @@ call: {
                       cls == IL_NLAMBDA ? " or declared" : "");
         ilErrorWithValue(funobj_name(fn), text, owner);
       }
-      if (bad_count) iliCountErrorReport(fn, argc, list_of(argc, args));
-      acc = reinterpret_cast<ilLambdaFn>(c->fn)(list_of(argc, args));
+      if (bad_count) iliCountErrorReport(fn, argc, ilListN(argc, args));
+      acc = reinterpret_cast<ilLambdaFn>(c->fn)(ilListN(argc, args));
       break;
     }
     case IL_LAMBDA1:
     case IL_LAMBDA1B: {
       int fixed = (c->class_byte >> 4) & 7;
       if (fixed == 7) {
-        if (argc != c->required) iliCountErrorReport(fn, argc, list_of(argc, args));
+        if (argc != c->required) iliCountErrorReport(fn, argc, ilListN(argc, args));
         if (c->templ && c->templ[0])
           if (uint32_t r = iliTestArgVector(argc, args, c->templ)) iliTypeErrorReport(fn, r, args, ilNil);
         acc = reinterpret_cast<ilVecFn>(c->fn)(argc, args);
         break;
       }
-      if (argc != fixed) iliCountErrorReport(fn, argc, list_of(argc, args));
+      if (argc != fixed) iliCountErrorReport(fn, argc, ilListN(argc, args));
       if (c->templ && c->templ[0])
         if (uint32_t r = iliTestArgVector(argc, args, c->templ)) iliTypeErrorReport(fn, r, args, ilNil);
       using F0 = ilValue (*)();
@@ -1652,10 +1647,10 @@ call: {
       break;
     }
     case IL_SYNTAX:
-      if (bad_count) iliCountErrorReport(fn, argc, list_of(argc, args));
+      if (bad_count) iliCountErrorReport(fn, argc, ilListN(argc, args));
       if (computed) {
         // Called as a function, a special form is evaluated as its form.
-        ilValue form = ilCons(c->owner, list_of(argc, args));
+        ilValue form = ilCons(c->owner, ilListN(argc, args));
         acc = ilEval(form);
       } else {
         acc = iliSpecialFormCall(fn, argc, args);
@@ -1714,7 +1709,7 @@ enter_funobj: {
                        fn);
     ncall = false;
     if (computed) {
-      ilValue list = list_of(n, args);
+      ilValue list = ilListN(n, args);
       st->vs_top = fnslot;
       iliPushVS(list);
     }
@@ -1739,7 +1734,7 @@ enter_funobj: {
       if (!rest) {
         if (n != 0) funobj_count_error(fn, n, args);
       } else {
-        ilValue list = list_of(n, args);
+        ilValue list = ilListN(n, args);
         st->vs_top = fnslot;
         iliPushVS(list);
         n = 1;
@@ -1752,7 +1747,7 @@ enter_funobj: {
       } else {
         if (n < r) funobj_count_error(fn, n, args);
         check_funobj_template(fn, f, n, args);
-        ilValue list = list_of(n - r, args + r);
+        ilValue list = ilListN(n - r, args + r);
         st->vs_top = args + r - 1;
         iliPushVS(list);
         n = r + 1;
@@ -1767,7 +1762,7 @@ enter_funobj: {
         for (int i = n - r; i < o; ++i) iliPushVS(defaults[i]);
         if (rest) iliPushVS(ilNil);
       } else {
-        ilValue list = list_of(n - r - o, args + r + o);
+        ilValue list = ilListN(n - r - o, args + r + o);
         st->vs_top = args + r + o - 1;
         iliPushVS(list);
       }
@@ -1794,7 +1789,7 @@ enter_funobj: {
           break;
         }
       }
-      ilValue left = list_of(extra, remaining);
+      ilValue left = ilListN(extra, remaining);
       if (!rest && left != ilNil) {
         ilValue first = car_of(left);
         if (ilIsCellWord(first) && is_symbol(first) && pname(first)[0] == '?')

@@ -65,6 +65,8 @@ ilValue ilCons(ilValue car, ilValue cdr);
 ilValue ilList2(ilValue a, ilValue b);
 ilValue ilList3(ilValue a, ilValue b, ilValue c);
 ilValue ilList4(ilValue a, ilValue b, ilValue c, ilValue d);
+// The list of n values, in their order.
+ilValue ilListN(int n, const ilValue* a);
 ilValue ilMakeList5(ilValue a, ilValue b, ilValue c, ilValue d, ilValue e);
 ilValue ilMakePtr(void* p);
 ilValue ilMakeRemotePtr(const char* s);

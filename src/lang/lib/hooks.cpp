@@ -543,12 +543,6 @@ using namespace il;
 
 namespace {
 
-ilValue call_arguments(int argc, const ilValue* args) {
-  ilValue list = ilNil;
-  for (int i = argc; i-- > 0;) list = ilCons(args[i], list);
-  return list;
-}
-
 // A condition pair of the kind decides, evaluated under a quiet trap (a
 // failing condition is false); a plain breakpoint breaks at the call.
 // Stand-in until the entry, exit and return points of the evaluator: only
@@ -644,13 +638,13 @@ bool iliCallHook(ilValue fn, int argc, const ilValue* args) {
   }
   bool traced = false;
   if ((bits & kTraced) && ilGetProp(s, ilIntern("notrace")) == ilNil) {
-    ilValue form = ilCons(s, call_arguments(argc, args));
+    ilValue form = ilCons(s, ilListN(argc, args));
     trace_line(trace_depth() + 1, limited(form));
     iliPushKS(KS_DEBUG_CALL, form, s)->mark = kPrintsReturn;
     traced = true;
   }
   if ((bits & kBreakpoint) && break_condition(ilIntern("call"), s))
-    iliBreak(ilIntern("call"), ilNil, s, call_arguments(argc, args));
+    iliBreak(ilIntern("call"), ilNil, s, ilListN(argc, args));
   return traced;
 }
 
