@@ -31,8 +31,9 @@ constexpr uint32_t kTraceAll = 0x02, kCountAll = 0x04;
 constexpr uint32_t kStepModes = 0x3c0;
 // A traced variable's mark in its symbol's variable flags.
 constexpr uint8_t kVarTracedMark = 0x04;
-// The traced-call frame's mark: its return line is printed.
-constexpr uint8_t kPrintsReturn = 1;
+// The traced-call frame's marks: its return line is printed; its return
+// asks the function's return condition for a break.
+constexpr uint8_t kPrintsReturn = 1, kBreaksOnReturn = 2;
 
 ilValue registry(const char* name) {
   ilValue s = ilIntern(name);
@@ -543,12 +544,17 @@ using namespace il;
 
 namespace {
 
+bool has_condition(ilValue kind, ilValue s) {
+  for (ilValue l = ilGetProp(conditions_holder(), s); ilIsListWord(l); l = cdr_of(l))
+    if (car_of(car_of(l)) == kind) return true;
+  return false;
+}
+
 // A condition pair of the kind decides, evaluated under a quiet trap (a
 // failing condition is false); a plain breakpoint breaks at the call.
-// Stand-in until the entry, exit and return points of the evaluator: only
-// the call asks, so a plain breakpoint on a function loaded in debug mode
-// breaks at its call rather than at its entry, and entry, exit and return
-// conditions are kept but never met.
+// Stand-in until the entry and exit points of the evaluator: a plain
+// breakpoint on a function loaded in debug mode breaks at its call rather
+// than at its entry, and entry and exit conditions are kept but never met.
 bool break_condition(ilValue kind, ilValue s) {
   ilValue pairs = ilGetProp(conditions_holder(), s);
   if (pairs == ilNil) return kind == ilIntern("call");
@@ -636,24 +642,28 @@ bool iliCallHook(ilValue fn, int argc, const ilValue* args) {
     ilValue old = ilGetProp(s, key);
     ilPutProp(s, ilMakeInt(ilIsFixnum(old) ? ilGetInt(old) + 1 : 1), key);
   }
-  bool traced = false;
+  uint8_t on_return = 0;
+  ilValue form = ilNil;
   if ((bits & kTraced) && ilGetProp(s, ilIntern("notrace")) == ilNil) {
-    ilValue form = ilCons(s, ilListN(argc, args));
+    form = ilCons(s, ilListN(argc, args));
     trace_line(trace_depth() + 1, limited(form));
-    iliPushKS(KS_DEBUG_CALL, form, s)->mark = kPrintsReturn;
-    traced = true;
+    on_return |= kPrintsReturn;
   }
+  if ((bits & kBreakpoint) && has_condition(ilIntern("return"), s)) on_return |= kBreaksOnReturn;
+  if (on_return) iliPushKS(KS_DEBUG_CALL, form, s)->mark = on_return;
   if ((bits & kBreakpoint) && break_condition(ilIntern("call"), s))
     iliBreak(ilIntern("call"), ilNil, s, ilListN(argc, args));
-  return traced;
+  return on_return != 0;
 }
 
 void iliReturnHook(iliFrame* traced, ilValue result) {
-  if (traced->type != KS_DEBUG_CALL || traced->mark != kPrintsReturn) return;
+  if (traced->type != KS_DEBUG_CALL) return;
   ilValue s = ilValue(traced->b);
   // The callee's frame is gone: the depth is counted as the call line's.
-  int depth = trace_depth() + 1;
-  trace_line(depth, std::string(pname(s)) + " --> " + limited(result));
+  if (traced->mark & kPrintsReturn) trace_line(trace_depth() + 1, std::string(pname(s)) + " --> " + limited(result));
+  if ((traced->mark & kBreaksOnReturn) && !(iliES.hook_flags & kStepModes) &&
+      break_condition(ilIntern("return"), s))
+    iliBreak(ilIntern("return"), ilNil, s, result);
 }
 
 void iliTraceVarHook(ilValue symbol, ilValue value) {
