@@ -450,20 +450,22 @@ TEST_F(lang_conformance_tables, debug_mode_records_where_functions_were_loaded) 
 
 namespace {
 
-// Each list the reader makes keeps the line it started on, counted from
-// the line its port was set to; a list made by a program has none.
+// Each list the reader makes keeps the line it started on (its opening
+// bracket's, also when the bracket ends the line), counted from the line
+// its port was set to; a list made by a program has none.
 TEST_F(lang_conformance_tables, lists_read_from_a_file_keep_their_source_lines) {
   temp_folder dir("kv_lines_");
   std::string file = dir.write("lines.il",
                                "; lines\n"
-                               "slForms = '((a b)\n"
+                               "slForms = '(\n"
+                               "  (a b)\n"
                                "\n"
                                "  (c))\n")
                          .string();
   std::string data = dir.write("data.txt", "((a)\n (b))\n").string();
   EXPECT_EQ(evaluate("load(\"" + file + "\")"), "t");
   EXPECT_EQ(evaluate("list(_ilGetExprLine(slForms) _ilGetExprLine(car(slForms)) iliGetDebugLine(cadr(slForms)))"),
-            "(2 2 4)");
+            "(2 3 5)");
   EXPECT_EQ(evaluate("list(_ilGetExprLine(list(1)) _ilGetExprLine(nil))"), "(0 0)");
   EXPECT_EQ(evaluate("_ilGetExprLine(5)"),
             "*Error* _ilGetExprLine: argument #1 should be a list (type template = \"l\") - 5");
