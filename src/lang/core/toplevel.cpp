@@ -545,8 +545,33 @@ ilValue bi_reset(int, ilValue*) {
   iliResetTopLevel();
 }
 
+// Debugging is on while an error's debugger or a break's top level runs,
+// and in debug mode, where an error handler's own top level counts too.
+bool debugging() { return in_debugger || iliBreakReason() != ilNil || iliDebugMode(); }
+
+// True when a top level opened inside the innermost debugger level (the
+// catching kind, as ctoplevel runs) still runs above it.
+bool form_open_in_debugger() {
+  if (!debugging()) return false;
+  ilValue handlers[2] = {ilIntern("breakHandler"), ilIntern("errorHandler")};
+  for (iliFrame* f = iliES.ks_top; f > iliES.ks_base; --f) {
+    if (f->type == KS_CATCH_TOP) return true;
+    if (f->type != KS_NATIVE_CALL) continue;
+    ilValue fn = ilValue(f->b);
+    for (ilValue h : handlers)
+      if (fn != ilNil && (fn == h || fn == ilGetFunction(h))) return false;
+  }
+  return false;
+}
+
+ilValue bi_debug_form_on_stack(int, ilValue*) { return form_open_in_debugger() ? ilSymT() : ilNil; }
+
 ilValue bi_debug_quit(int n, ilValue* a) {
-  if (!iliDebugMode()) return ilNil;
+  if (!debugging()) return ilNil;
+  if (form_open_in_debugger()) {
+    ilPrintOut("Cannot quit the debugger until the forms opened since the debugger was entered are closed.\n");
+    return ilNil;
+  }
   ilValue how = n > 0 ? a[0] : ilNil;
   if (how == ilNil) iliQuitDebugLevel(false);
   if (how == ilIntern("all")) bi_reset(0, nullptr);
@@ -680,6 +705,7 @@ const ilBuiltinRow kToplevelRows[] = {
     {"drevoDebugger", 1, nullptr, IL_LAMBDA_VEC, 0, 5, nullptr, (void*)bi_debugger, 0},
     // Not write-protected: a program may serve breaks with a handler of
     // its own, which a break then calls with the list (kind index).
+    {"_ilDebugFormOnStack", 1, nullptr, IL_LAMBDA_VEC, 0, 0, nullptr, (void*)bi_debug_form_on_stack, 0},
     {"breakHandler", 0, nullptr, IL_LAMBDA_VEC, 1, 1, nullptr, (void*)bi_break_handler, 0},
     {"resume", 1, nullptr, IL_LAMBDA_VEC, 0, 1, nullptr, (void*)bi_resume, 0},
     {"reset", 1, nullptr, IL_LAMBDA_VEC, 0, 0, nullptr, (void*)bi_reset, 0},

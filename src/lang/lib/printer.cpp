@@ -1011,6 +1011,26 @@ ilValue bi_dump(int n, ilValue* a) {
   return ilNil;
 }
 
+// The name of the function n call frames below the one running (1: the
+// caller of the function that asks); nil past the last call frame or for
+// a function without a name.
+ilValue bi_get_calling_function(int n, ilValue* a) {
+  long wanted = n > 0 ? long(ilGetInt(a[0])) : 1;
+  long seen = -1;
+  for (iliFrame* f = iliES.ks_top; f > iliES.ks_base; --f) {
+    if (!iliIsCallFrame(f->type) || ++seen < wanted) continue;
+    ilValue name = ilNil;
+    if (ilIsCellOf(ilValue(f->b), IL_FUNOBJ)) {
+      name = iliGetDebugName(ilValue(f->b));
+    } else {
+      ilValue form = call_frame_form(*f);
+      if (form && ilIsListWord(form)) name = car_of(form);
+    }
+    return name == ilIntern("unknown") ? ilNil : name;
+  }
+  return ilNil;
+}
+
 const ilBuiltinRow kPrinterRows[] = {
     {"print", 1, nullptr, IL_LAMBDA_VEC, 1, 2, "gp", (void*)bi_print, 0},
     {"println", 1, nullptr, IL_LAMBDA_VEC, 1, 2, "gp", (void*)bi_println, 0},
@@ -1022,6 +1042,7 @@ const ilBuiltinRow kPrinterRows[] = {
     {"stacktrace", 1, nullptr, IL_LAMBDA_VEC, 0, 4, "gggp", (void*)bi_stacktrace, 0},
     {"where", 1, nullptr, IL_LAMBDA_VEC, 0, 4, "gggp", (void*)bi_where, 0},
     {"dump", 1, nullptr, IL_LAMBDA_VEC, 0, 1, "x", (void*)bi_dump, 0},
+    {"getCallingFunction", 1, nullptr, IL_LAMBDA_VEC, 0, 1, "x", (void*)bi_get_calling_function, 0},
     {"printError", 1, nullptr, IL_LAMBDA_VEC, 1, 2, "lp", (void*)bi_print_error, 0},
     {nullptr, 0, nullptr, 0, 0, 0, nullptr, nullptr, 0},
 };
