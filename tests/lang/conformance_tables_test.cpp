@@ -384,6 +384,19 @@ TEST_F(lang_conformance_tables, hook_built_ins_refuse_names_of_the_wrong_type) {
   EXPECT_EQ(evaluate("list(trace() _countedfunctions _meteredfunctions _tracedvariables)"), "(nil nil nil nil)");
 }
 
+// The resumable functions are a list of names: added once each, removed
+// by name (refused when absent) or all at once.
+TEST_F(lang_conformance_tables, resumable_functions_join_and_leave_their_list) {
+  EXPECT_EQ(evaluate("enableResume(rsA rsB rsA)"), "(rsB rsA)");
+  EXPECT_EQ(evaluate("enableResume(rsB)"), "nil");
+  EXPECT_EQ(evaluate("enableResume(t)"), "t");
+  EXPECT_EQ(evaluate("enableResume()"), "(rsB rsA)");
+  EXPECT_EQ(evaluate("disableResume(rsA)"), "(rsA)");
+  EXPECT_EQ(evaluate("disableResume(rsA)"), "*Error* disableResume: function was not resumable - rsA");
+  EXPECT_EQ(evaluate("disableResume()"), "t");
+  EXPECT_EQ(evaluate("_resumefunctions"), "nil");
+}
+
 // A file name given to trace stands for the functions loaded from it in
 // debug mode (".il" when the name has no extension), debugFiles for every
 // loaded file; untrace takes them the same way.

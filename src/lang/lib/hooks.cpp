@@ -409,6 +409,39 @@ ilValue bi_unbreakpt(int n, ilValue* a) {
   return handled;
 }
 
+// The resumable functions: a list kept for the program, which only keeps
+// the hooks awake while it is not empty.
+ilValue bi_enable_resume(int n, ilValue* a) {
+  ilValue& list = registry_list("_resumefunctions");
+  iliES.hooks_active = 1;
+  if (n == 0) return list;
+  if (a[0] == ilSymT()) return ilSymT();
+  ilValue added = ilNil;
+  for (int i = 0; i < n; ++i) {
+    if (in_list(a[i], list)) continue;
+    list = ilCons(a[i], list);
+    added = ilCons(a[i], added);
+  }
+  return added;
+}
+
+ilValue bi_disable_resume(int n, ilValue* a) {
+  ilValue& list = registry_list("_resumefunctions");
+  if (n == 0 || a[0] == ilSymT()) {
+    list = ilNil;
+    update_hooks_active();
+    return ilSymT();
+  }
+  ilValue handled = ilNil;
+  for (int i = 0; i < n; ++i) {
+    if (!in_list(a[i], list)) ilErrorWithValue("disableResume", "function was not resumable", a[i]);
+    list = without(a[i], list);
+    handled = ilCons(a[i], handled);
+  }
+  update_hooks_active();
+  return handled;
+}
+
 // The break being served: its frame and reason, and whether one runs.
 struct BreakState {
   bool in_break = false;
@@ -527,6 +560,8 @@ const ilBuiltinRow kHookRows[] = {
     {"untracep", 1, nullptr, IL_NLAMBDA, 0, ilUnlimited, "s", (void*)as_written<bi_untracep>, 0},
     {"breakpt", 1, nullptr, IL_NLAMBDA, 0, ilUnlimited, "g", (void*)as_written<bi_breakpt>, 0},
     {"unbreakpt", 1, nullptr, IL_NLAMBDA, 0, ilUnlimited, "s", (void*)as_written<bi_unbreakpt>, 0},
+    {"enableResume", 1, nullptr, IL_NLAMBDA, 0, ilUnlimited, "s", (void*)as_written<bi_enable_resume>, 0},
+    {"disableResume", 1, nullptr, IL_NLAMBDA, 0, ilUnlimited, "s", (void*)as_written<bi_disable_resume>, 0},
     {"continue", 1, nullptr, IL_LAMBDA_VEC, 0, 0, nullptr, (void*)bi_continue, 0},
     {"cont", 1, nullptr, IL_LAMBDA_VEC, 0, 0, nullptr, (void*)bi_continue, 0},
     {"continue2", 1, nullptr, IL_LAMBDA_VEC, 0, 0, nullptr, (void*)bi_continue, 0},
