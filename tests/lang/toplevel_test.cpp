@@ -122,7 +122,8 @@ TEST(lang_conformance, every_program_prints_its_expected_output) {
 }
 
 // Started with -ilDebug, an error enters the debugger, whose top level
-// reads the next lines until resume gives it a value.
+// (one debugger level deeper, as its prompt says) reads the next lines
+// until resume gives it a value.
 TEST(lang_conformance, started_in_debug_mode_an_error_enters_the_debugger) {
   temp_folder dir("kv_lang_debug_");
   fs::path program = dir / "debug.il";
@@ -137,8 +138,8 @@ TEST(lang_conformance, started_in_debug_mode_an_error_enters_the_debugger) {
             "stacktrace()\n"
             "errorHandler(\"car\" 0 t nil (\"*Error* car: argument #1 should be a list (type template = \\\"l\\\")\" 5))\n"
             "car(5)\n"
-            "1> 3\n"
-            "1> 1> (1)\n"
+            "Debug 2> 3\n"
+            "Debug 2> 1> (1)\n"
             "1> ");
 }
 

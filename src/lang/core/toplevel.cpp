@@ -553,16 +553,26 @@ bool debugging() { return in_debugger || iliBreakReason() != ilNil || iliDebugMo
 // catching kind, as ctoplevel runs) still runs above it.
 bool form_open_in_debugger() {
   if (!debugging()) return false;
-  ilValue handlers[2] = {ilIntern("breakHandler"), ilIntern("errorHandler")};
   for (iliFrame* f = iliES.ks_top; f > iliES.ks_base; --f) {
     if (f->type == KS_CATCH_TOP) return true;
-    if (f->type != KS_NATIVE_CALL) continue;
-    ilValue fn = ilValue(f->b);
-    for (ilValue h : handlers)
-      if (fn != ilNil && (fn == h || fn == ilGetFunction(h))) return false;
+    if (iliIsDebugHandlerFrame(f)) return false;
   }
   return false;
 }
+
+}  // namespace
+
+// One level for the top level itself and one for each break or error
+// handler running while a debugger or break level is open.
+int iliDebuggerDepth() {
+  if (!in_debugger && iliBreakReason() == ilNil) return 1;
+  int levels = 1;
+  for (iliFrame* f = iliES.ks_top; f > iliES.ks_base; --f)
+    if (iliIsDebugHandlerFrame(f)) ++levels;
+  return levels;
+}
+
+namespace {
 
 ilValue bi_debug_form_on_stack(int, ilValue*) { return form_open_in_debugger() ? ilSymT() : ilNil; }
 

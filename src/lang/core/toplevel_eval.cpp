@@ -58,16 +58,22 @@ void iliResetTopLevel() {
   ilJmp(outermost, ilNil, 0);
 }
 
+bool iliIsDebugHandlerFrame(const iliFrame* f) {
+  if (f->type != KS_NATIVE_CALL) return false;
+  ilValue fn = ilValue(f->b);
+  if (fn == ilNil) return false;
+  for (const char* name : {"breakHandler", "errorHandler"}) {
+    ilValue h = ilIntern(name);
+    if (fn == h || fn == ilGetFunction(h)) return true;
+  }
+  return false;
+}
+
 void iliQuitDebugLevel(bool second) {
   // The break or error handler's native entry, and the top level below it
   // that was running when the handler was entered.
-  ilValue handlers[2] = {ilIntern("breakHandler"), ilIntern("errorHandler")};
   for (iliFrame* f = iliES.ks_top; f > iliES.ks_base; --f) {
-    if (f->type != KS_NATIVE_CALL) continue;
-    ilValue fn = ilValue(f->b);
-    bool handler = false;
-    for (ilValue h : handlers) handler = handler || fn == h || (fn != ilNil && fn == ilGetFunction(h));
-    if (!handler) continue;
+    if (!iliIsDebugHandlerFrame(f)) continue;
     iliFrame* below = top_level_below(f - 1);
     if (below > iliES.ks_base) ilJmp(below, ilNil, 1);
     break;
@@ -135,6 +141,4 @@ void iliDrainOutput() {
 }
 // Debug mode is the debugMode switch, or -ilDebug at start-up.
 bool iliDebugMode() { return iliStartOptions().debug || ilStatusFlag("debugMode"); }
-// Stand-in until the debugger's break loop and its stack services: the
-// debugger is one level deep.
-int iliDebuggerDepth() { return 1; }
+

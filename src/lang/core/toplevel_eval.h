@@ -49,3 +49,7 @@ bool iliTopLevelLeaving(int status);
 [[noreturn]] void iliResumeTopLevel(ilValue value);
 [[noreturn]] void iliResetTopLevel();
 [[noreturn]] void iliQuitDebugLevel(bool second);
+struct iliFrame;
+// A native entry of breakHandler or errorHandler: where a debugger level
+// begins on the control stack.
+bool iliIsDebugHandlerFrame(const iliFrame* f);
