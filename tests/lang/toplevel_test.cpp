@@ -36,12 +36,14 @@ namespace {
 const char* const kMarker = "--- the interpreter starts ---\n";
 
 // Started with KV_LANG_REPL set, this case is the interpreter itself: it
-// reads its standard input at the top level until the input ends.
+// reads its standard input at the top level until the input ends.  A
+// start-up option may come in KV_LANG_REPL_OPTION.
 TEST(lang_repl_child, run) {
   if (!std::getenv("KV_LANG_REPL")) GTEST_SKIP();
-  int argc = 1;
   char name[] = "kv_lang_repl";
-  char* argv[] = {name, nullptr};
+  std::string option = std::getenv("KV_LANG_REPL_OPTION") ? std::getenv("KV_LANG_REPL_OPTION") : "";
+  int argc = option.empty() ? 1 : 2;
+  char* argv[] = {name, option.empty() ? nullptr : option.data(), nullptr};
   std::fputs(kMarker, stdout);
   std::fflush(stdout);
   ilInitLisp(&argc, argv);
@@ -66,7 +68,7 @@ std::string read_all(const fs::path& p) {
 
 // Runs the interpreter on a program file as its standard input, in the
 // program's folder; what it prints on both streams, in order.
-std::string run_program(const fs::path& program) {
+std::string run_program(const fs::path& program, const std::string& option = "") {
   int out_pipe[2];
   if (::pipe(out_pipe) != 0) return "pipe failed";
   int in = ::open(program.c_str(), O_RDONLY);
@@ -82,6 +84,7 @@ std::string run_program(const fs::path& program) {
   std::string filter = "--gtest_filter=lang_repl_child.run";
   char* argv[] = {self.data(), filter.data(), nullptr};
   std::vector<std::string> env_text{"KV_LANG_REPL=1"};
+  if (!option.empty()) env_text.push_back("KV_LANG_REPL_OPTION=" + option);
   for (char** e = environ; *e; ++e) env_text.push_back(*e);
   std::vector<char*> envp;
   for (std::string& e : env_text) envp.push_back(e.data());
@@ -116,6 +119,75 @@ TEST(lang_conformance, every_program_prints_its_expected_output) {
     ASSERT_TRUE(fs::exists(expected));
     EXPECT_EQ(read_all(expected), run_program(program));
   }
+}
+
+// Started with -ilDebug, an error enters the debugger, whose top level
+// (one debugger level deeper, as its prompt says) reads the next lines
+// until resume gives it a value.
+TEST(lang_conformance, started_in_debug_mode_an_error_enters_the_debugger) {
+  temp_folder dir("kv_lang_debug_");
+  fs::path program = dir / "debug.il";
+  std::ofstream(program) << "car(5)\n1 + 2\nresume(9)\nlist(1)\n";
+  std::string out = run_program(program, "-ilDebug");
+  EXPECT_EQ(out,
+            "1> *** Error in routine car:\n"
+            "Message: *Error* car: argument #1 should be a list (type template = \"l\") - 5\n"
+            "Entering new debug toplevel due to error:\n"
+            "Type (help \"debug\") for a list of commands or debugQuit to exit the toplevel.\n"
+            "<<< Stack Trace >>>\n"
+            "stacktrace()\n"
+            "errorHandler(\"car\" 0 t nil (\"*Error* car: argument #1 should be a list (type template = \\\"l\\\")\" 5))\n"
+            "car(5)\n"
+            "Debug 2> 3\n"
+            "Debug 2> 1> (1)\n"
+            "1> ");
+}
+
+// Started with -ilTest, dbx tests the clean-up of an error: the clean-up
+// it registers runs while its error unwinds, and the top level goes on.
+TEST(lang_conformance, started_in_test_mode_dbx_runs_its_clean_up_on_its_error) {
+  temp_folder dir("kv_lang_dbx_");
+  fs::path program = dir / "dbx.il";
+  std::ofstream(program) << "dbx()\n1 + 2\n";
+  EXPECT_EQ(run_program(program, "-ilTest"),
+            "> *Error* causeError: Testing Cleanup Functions\n"
+            "Cleanup Function called.\n"
+            "> 3\n"
+            "> ");
+}
+
+// A break met while a file loads reads its commands where the load was
+// typed, not from the file; with the replay switch on it reads on in the
+// file.
+TEST(lang_conformance, a_break_inside_a_load_reads_from_the_outer_input_unless_replaying) {
+  temp_folder dir("kv_lang_break_");
+  dir.write("inner.il",
+            "procedure(bkHalf(x) break() x / 2)\n"
+            "printf(\"half %L\\n\" bkHalf(8))\n"
+            "printf(\"from the file\\n\")\n"
+            "continue()\n");
+  fs::path program = dir / "outer.il";
+  std::ofstream(program) << "load(\"inner.il\")\nprintf(\"typed\\n\")\ncontinue()\n"
+                            "_ilTestSingleStepping()\nload(\"inner.il\")\n";
+  EXPECT_EQ(run_program(program),
+            "> <<< Break >>> on explicit 'break' request\n"
+            "Entering new debug toplevel due to breakpoint:\n"
+            "Type (help \"debug\") for a list of commands or debugQuit to exit the toplevel.\n"
+            "<2> typed\n"
+            "t\n"
+            "<2> half 4\n"
+            "from the file\n"
+            "t\n"
+            "*WARNING* Can only continue from a break point.\n"
+            "> t\n"
+            "> function bkHalf redefined\n"
+            "<<< Break >>> on explicit 'break' request\n"
+            "Entering new debug toplevel due to breakpoint:\n"
+            "<2> from the file\n"
+            "t\n"
+            "<2> half 4\n"
+            "t\n"
+            "> ");
 }
 
 class lang_toplevel : public ::testing::Test {

@@ -46,11 +46,11 @@ const char* const kPeerProgram[] = {
     "procedure(add(a b) a + b)",
     "procedure(sub(a b) subbed = subbed + 1 a - b)",
     "procedure(stall(x) mpsSleep(nil 5) x)",
-    "procedure(count(l) counted = counted + 1 length(l))",
+    "procedure(listLength(l) counted = counted + 1 length(l))",
     "procedure(tally() list(subbed counted))",
     "procedure(size(s) strlen(s))",
     "procedure(more() extra = _mpsExport(\"T\" \"calc2\" \"1.0\" '(add) nil nil nil) t)",
-    "peerService = _mpsExport(\"T\" \"calc\" \"1.0\" '(add stall count tally more size) nil nil nil)",
+    "peerService = _mpsExport(\"T\" \"calc\" \"1.0\" '(add stall listLength tally more size) nil nil nil)",
 };
 
 void start_language(const char* name) {
@@ -135,7 +135,15 @@ TEST(messaging_buffers, the_pool_reuses_its_buffers_and_overflows_outside) {
 TEST(messaging_peer_child, run) {
   if (!std::getenv("KV_MPS_PEER")) GTEST_SKIP();
   start_language("kv_mps_peer");
-  for (const char* line : kPeerProgram) eval(line);
+  // A line the interpreter refuses (a name taken by a built-in, say) ends
+  // the peer before it is ready, so that the importer's first check shows
+  // this log rather than a wrong answer later.
+  for (const char* line : kPeerProgram)
+    if (eval(line) == ilSym("evalFailed")) {
+      std::printf("peer program refused: %s\n", line);
+      std::fflush(stdout);
+      std::_Exit(1);
+    }
   std::printf("peer ready: %s\n", ilPrintToString(eval("peerService")).c_str());
   std::fflush(stdout);
   for (int i = 0; i < 120; ++i) emProcessEvents(1);
@@ -310,7 +318,7 @@ TEST_F(messaging_peers, blocking_calls_answer_refuse_and_time_out) {
   // stalled call's late answer is dropped on the way.
   ilValue big = ilNil;
   for (int i = 0; i < 5000; ++i) big = ilCons(ilMakeInt(i), big);
-  EXPECT_EQ(5000, ilGetInt(call("count", ilCons(big, ilNil), 20)));
+  EXPECT_EQ(5000, ilGetInt(call("listLength", ilCons(big, ilNil), 20)));
   // A string too long for one part travels as a part of its own.
   std::string text(20000, 'x');
   EXPECT_EQ(20000, ilGetInt(call("size", ilCons(ilMakeString(text.c_str()), ilNil), 20)));
@@ -338,7 +346,7 @@ TEST_F(messaging_peers, a_handle_shows_its_service_and_keeps_its_properties) {
   std::string shown = ilPrintToString(service);
   EXPECT_EQ(0u, shown.find("mpsI_calc.1.0:0x")) << shown;
   EXPECT_EQ(std::string::npos, shown.find("0x0x")) << shown;
-  EXPECT_EQ("(add stall count tally more size)", ilPrintToString(eval("reverse(calc->funcList)")));
+  EXPECT_EQ("(add stall listLength tally more size)", ilPrintToString(eval("reverse(calc->funcList)")));
   EXPECT_EQ(60, ilGetInt(eval("calc->timeout")));
   eval("calc->timeout = 5");
   EXPECT_EQ(5, ilGetInt(eval("calc->timeout")));
@@ -382,11 +390,11 @@ TEST_F(messaging_peers, hostile_peers_are_disconnected_and_the_program_goes_on) 
     std::vector<char> bytes;
   };
   wire nested;
-  nested.word(1).text("count");
+  nested.word(1).text("listLength");
   for (int i = 0; i < 100000; ++i) nested.word(3);
   nested.word(4).word(1);
   for (int i = 0; i < 100000; ++i) nested.word(15);
-  std::vector<char> endless = wire::message(30, wire().word(1).text("count").word(3));
+  std::vector<char> endless = wire::message(30, wire().word(1).text("listLength").word(3));
   for (int i = 0; i < 5000; ++i) {
     std::vector<char> part = wire::message(33, wire().word(4).word(1));
     endless.insert(endless.end(), part.begin(), part.end());

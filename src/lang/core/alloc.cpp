@@ -8,6 +8,8 @@
 #include <string>
 
 #include "lang/core/cells.h"
+#include "lang/core/eval.h"
+#include "lang/lib/profiler.h"
 #include "runtime/kw.h"
 #include "runtime/kw_hash.h"
 
@@ -182,6 +184,7 @@ void* get_free_cell(int type) {
   r.free_list = c->next;
   std::memset(c, 0, r.cell_size);
   c->type = uint8_t(type >= kFirstUserType ? IL_OTHER : type);
+  if (iliES.hook_flags & iliHookMetering) iliProfAllocated(long(r.cell_size));
   if (--r.free_count < 0) {
     r.free_count = 0;
     ilErrorWithValue("ilGetFreeCell", "freecount below zero", ilMakeInt(type));

@@ -12,7 +12,12 @@
 #include "lang/core/native_call.h"
 #include "lang/lib/arith.h"
 #include "lang/core/listing.h"
+#include "lang/lib/profiler.h"
+#include "lang/lib/hooks.h"
+#include "lang/lib/debug_aids.h"
+#include "lang/lib/loadpos.h"
 #include "lang/lib/protect.h"
+#include "lang/lib/tcov.h"
 #include "lang/lib/regex.h"
 #include "lang/lib/assoc.h"
 #include "lang/lib/objects.h"
@@ -194,11 +199,6 @@ ilValue ilPrimopCell(int code) { return code >= -8 && code <= 63 ? primop_cells[
 namespace il {
 namespace {
 
-ilValue list_of(int n, const ilValue* a) {
-  ilValue out = ilNil;
-  for (int i = n; i-- > 0;) out = ilCons(a[i], out);
-  return out;
-}
 
 }  // namespace
 }  // namespace il
@@ -215,7 +215,7 @@ ilValue call_on_vs(ilValue fn, int argc, ilValue* args) {
   if (!ilIsCellOf(fn, IL_BINARY)) return ilFuncallArgs(fn, argc, args);
   BinaryCell* c = binary_cell(fn);
   if (argc < c->required || (c->maximum != 0xFFFF && argc > c->maximum))
-    iliCountErrorReport(fn, argc, list_of(argc, args));
+    iliCountErrorReport(fn, argc, ilListN(argc, args));
   if (c->templ && c->templ[0]) {
     uint32_t r = iliTestArgVector(argc, args, c->templ);
     if (r) iliTypeErrorReport(fn, r, args, ilNil);
@@ -228,7 +228,7 @@ ilValue call_on_vs(ilValue fn, int argc, ilValue* args) {
       return iliSpecialFormCall(fn, argc, args);
     case IL_LAMBDA:
     case IL_NLAMBDA:
-      return reinterpret_cast<ilLambdaFn>(c->fn)(list_of(argc, args));
+      return reinterpret_cast<ilLambdaFn>(c->fn)(ilListN(argc, args));
     case IL_LAMBDA_VEC:
     case IL_LAMBDA1X:
     case IL_LAMBDA1XB:
@@ -290,6 +290,10 @@ namespace il {
 
 ilValue apply_predicate(ilValue pred, ilValue a, ilValue b) {
   ilValue args[2] = {a, b};
+  // A compiled predicate goes straight to the evaluator, which makes its own
+  // native-call frame: a sort calls it for every comparison.
+  ilValue fn = is_symbol(pred) ? symbol_cell(pred)->function : pred;
+  if (ilIsCellOf(fn, IL_FUNOBJ)) return ilFuncallArgs(fn, 2, args);
   return ilCallBuiltin(pred, 2, args);
 }
 
@@ -352,7 +356,6 @@ ilValue bi_call_init_proc(int, ilValue* a) {
   ilCallInitProcs(ilGetString(a[0]), false);
   return sym.t;
 }
-ilValue bi_nothing(ilValue) { return ilNil; }
 
 // Inline primops: performed by the evaluator, described by their rows.
 const ilBuiltinRow kPrimopRows[] = {
@@ -498,6 +501,11 @@ void init_atoms() {
   // The verification rules are the interpreter's own: a rules file loaded
   // at the top level reaches them like any other built-in.
   verify_rules::register_rule_functions();
+  register_profiler_builtins();
+  register_tcov_builtins();
+  register_hook_builtins();
+  register_load_position_builtins();
+  register_debug_aid_builtins();
 
   ilValue out = symbol_cell(sym.stdout_sym)->value;
   for (const char* name : {"piport"}) symbol_cell(ilIntern(name))->value = symbol_cell(sym.stdin_sym)->value;
@@ -512,7 +520,6 @@ void init_atoms() {
   ilAliasSymbol("type", "typep");
   ilAliasSymbol("shell", "sh");
   ilAliasSymbol("printStack", "stacktrace");
-  for (const char* name : {"dbx", "printFileDescriptors"}) ilDefineBuiltin(name, (void*)bi_nothing, 0, 0, "");
 }
 
 }  // namespace il

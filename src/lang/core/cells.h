@@ -272,6 +272,7 @@ using Frame = iliFrame;
 struct TrapRecord {
   ilValue result = 0;
   int frame = 0;
+  int status = 0;  // the mode of the jump that ended the trap
 };
 
 // The jump that delivers an error or err to a marker frame.

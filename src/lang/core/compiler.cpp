@@ -14,6 +14,7 @@
 #include "lang/core/eval.h"
 #include "lang/lib/loader.h"
 #include "lang/lib/system.h"
+#include "lang/lib/tcov.h"
 #include "runtime/kw.h"
 
 
@@ -245,13 +246,16 @@ class Compiler {
   void compile(ilValue form, bool tail) {
     if (!ilIsListWord(form)) return compile_atom(form);
     if (!proper_list(form)) ilErrorWithValue("eval", "improper program form", form);
-    if (cx_->source_info && f_->fun) {
-      // Stand-in until the test-coverage connection (_ilTCovInit and the
-      // counter cells it keeps per line): nothing turns coverage on, so no
-      // counters are emitted and no lines are told to a recorder.
+    if ((cx_->source_info || cx_->coverage) && f_->fun) {
       int line = cons_cell(form)->w2;
       if (line > f_->last_line) {
-        iliAddSrcInfo(f_->fun, line, int(code().size()));
+        if (cx_->coverage) {
+          // Each new source line of a function counts its executions.
+          iliTCovAddLine(f_->fun, line);
+          emit(ilVMakeWord(V_TCovHitCount, 0, 0));
+        } else {
+          iliAddSrcInfo(f_->fun, line, int(code().size()));
+        }
         f_->last_line = line;
       }
     }
@@ -1567,6 +1571,8 @@ ilValue Compiler::make_function(int code_, ilValue formals, ilValue body, ilValu
   if (fl.templ) raw(fl.templ);
   else if (optional) raw(ilNil);
   fn.entry = raw(ilVMakeWord(V_CodeBegin, optional ? fl.optional : 0, saved->depth));
+  int first_line = ilIsListWord(body) ? cons_cell(body)->w2 : 0;
+  if (cx_->coverage) iliTCovBeginFunction(fun, name ? name : ilNil, first_line);
   ilValue computed = ilNil;
   int n_computed = 0;
   for (size_t j = fl.default_forms.size(); j-- > 0;)
@@ -1585,6 +1591,7 @@ ilValue Compiler::make_function(int code_, ilValue formals, ilValue body, ilValu
   }
   finish(fn);
   install_code(fn);
+  if (cx_->coverage) iliTCovEndFunction(fun, fn.last_line);
   f_ = saved;
   if (fun_cell(fun)->flags & 0x20)
     for (Fn* o = saved; o; o = o->outer)

@@ -246,6 +246,9 @@ bool under_marker(int type, bool print, const std::function<ilValue()>& fn, ilVa
     return true;
   } catch (const Jump& j) {
     if (j.frame != index) throw;
+    record.status = j.status;
+    // A jump that lands here ends any error delivery it passed on the way.
+    status_word &= ~1u;
     iliSetVSIndex(iliES.ks_base[index].vs_mark);
     iliES.ks_top = iliES.ks_base + index - 1;
     return false;
@@ -267,7 +270,17 @@ bool ilErrSet(const std::function<ilValue()>& fn, bool print, ilValue* result, b
   return false;
 }
 
-bool ilTopLevelCall(const std::function<ilValue()>& fn, ilValue* result) {
+bool iliSuspendErrorDelivery() {
+  bool delivering = status_word & 1;
+  status_word &= ~1u;
+  return delivering;
+}
+
+void iliResumeErrorDelivery(bool delivering) {
+  if (delivering) status_word |= 1;
+}
+
+bool ilTopLevelCall(const std::function<ilValue()>& fn, ilValue* result, int* status) {
   TrapRecord record;
   ilValue v;
   if (under_marker(KS_TOPLEVEL, false, fn, &v, record)) {
@@ -275,6 +288,7 @@ bool ilTopLevelCall(const std::function<ilValue()>& fn, ilValue* result) {
     return true;
   }
   *result = record.result;
+  if (status) *status = record.status;
   return false;
 }
 

@@ -94,28 +94,8 @@ void iliResetKSLimit() {
     iliES.ks_limit = iliES.ks_soft;
 }
 
-iliFrame* iliPushKSMark(int type, int vs_mark, uintptr_t a, uintptr_t b) {
-  if (iliES.ks_top >= iliES.ks_limit) ilRuntimeStackOverflow();
-  iliFrame* f = ++iliES.ks_top;
-  *f = iliFrame{uint8_t(type), 0, uint16_t(vs_mark), a, b};
-  return f;
-}
-
-iliFrame* iliPushKS(int type, uintptr_t a, uintptr_t b) {
-  return iliPushKSMark(type, iliVSIndex(), a, b);
-}
-
 void iliPopKS() {
   if (iliES.ks_top > iliES.ks_base) --iliES.ks_top;
-}
-
-void iliPushVS(ilValue v) {
-  if (iliES.vs_top >= iliES.vs_limit) ilValueStackOverflow();
-  *++iliES.vs_top = v;
-}
-
-void iliCheckVS(int n) {
-  if (iliES.vs_top + n > iliES.vs_limit) ilValueStackOverflow();
 }
 
 iliLiteral* iliPushLiteral(ilValue value, ilValue info) {

@@ -84,7 +84,7 @@ inline constexpr int iliVsReserve = 99;
 inline constexpr int iliLsReserve = 39;
 
 // Bits of the hook flags word.
-inline constexpr uint32_t iliHookStep = 0x40, iliHookNext = 0x80, iliHookStepOut = 0x100,
+inline constexpr uint32_t iliHookMetering = 0x08, iliHookStep = 0x40, iliHookNext = 0x80, iliHookStepOut = 0x100,
                           iliHookStepEnd = 0x200, iliHookTraceArgs = 0x400;
 
 // The evaluator's state record, one for the process.
@@ -100,6 +100,7 @@ struct iliEvalState {
   int32_t error_origin;          // 0 evaluation, 1 syntax, 2 bad line, 3 unbound variable
   int32_t in_cxt_build;
   uint8_t trace_all_vars;
+  uint8_t trace_all_props;
   uint8_t hooks_active;
   uint8_t activations;
   ilValue* step_start;
@@ -149,23 +150,36 @@ inline iliEvalState* iliGetEvalState() { return &iliES; }
 void iliInitStacks();
 
 // ---- stack access (each push checks its stack's current limit) ----------
-iliFrame* iliPushKS(int type, uintptr_t a, uintptr_t b);
-// The same with an explicit VS mark.
-iliFrame* iliPushKSMark(int type, int vs_mark, uintptr_t a, uintptr_t b);
-void iliPopKS();
-inline int iliKSDepth() { return int(iliES.ks_top - iliES.ks_base); }
-inline int iliVSIndex() { return int(iliES.vs_top - iliES.vs_base); }
-inline void iliSetVSIndex(int i) { iliES.vs_top = iliES.vs_base + i; }
-void iliPushVS(ilValue v);
-inline ilValue iliPopVS() { return *iliES.vs_top--; }
-// Makes sure n more words fit on the VS.
-void iliCheckVS(int n);
-iliLiteral* iliPushLiteral(ilValue value, ilValue info);
 // The overflow reports (first overflow: an error with the reserve opened;
 // second: resume at the most recent top level).
 [[noreturn]] void ilRuntimeStackOverflow();
 [[noreturn]] void ilValueStackOverflow();
 [[noreturn]] void ilLiteralStackOverflow();
+// The pushes are inline: the evaluator makes several for every call.
+inline int iliVSIndex() { return int(iliES.vs_top - iliES.vs_base); }
+// The same with an explicit VS mark.
+inline iliFrame* iliPushKSMark(int type, int vs_mark, uintptr_t a, uintptr_t b) {
+  if (iliES.ks_top >= iliES.ks_limit) ilRuntimeStackOverflow();
+  iliFrame* f = ++iliES.ks_top;
+  *f = iliFrame{uint8_t(type), 0, uint16_t(vs_mark), a, b};
+  return f;
+}
+inline iliFrame* iliPushKS(int type, uintptr_t a, uintptr_t b) {
+  return iliPushKSMark(type, iliVSIndex(), a, b);
+}
+void iliPopKS();
+inline int iliKSDepth() { return int(iliES.ks_top - iliES.ks_base); }
+inline void iliSetVSIndex(int i) { iliES.vs_top = iliES.vs_base + i; }
+inline void iliPushVS(ilValue v) {
+  if (iliES.vs_top >= iliES.vs_limit) ilValueStackOverflow();
+  *++iliES.vs_top = v;
+}
+inline ilValue iliPopVS() { return *iliES.vs_top--; }
+// Makes sure n more words fit on the VS.
+inline void iliCheckVS(int n) {
+  if (iliES.vs_top + n > iliES.vs_limit) ilValueStackOverflow();
+}
+iliLiteral* iliPushLiteral(ilValue value, ilValue info);
 // After an error landed on a marker: the KS reserve closes again once the
 // top is below the soft limit.
 void iliResetKSLimit();

@@ -11,11 +11,49 @@
 #include "lang/core/cells.h"
 #include "lang/core/eval.h"
 #include "lang/core/listing.h"
+#include "lang/lib/hooks.h"
+#include "lang/lib/profiler.h"
 #include "lang/lib/protect.h"
 #include "lang/lib/system.h"
 #include "runtime/kw.h"
 
 using namespace il;
+
+// GCC and Clang jump to each instruction's code through a table of label
+// addresses, so every handler ends in its own indirect jump and the branch
+// predictor learns the instruction pairs; other compilers take the switch
+// (and so does a build with KV_SWITCH_DISPATCH defined).
+#if defined(__GNUC__) && !defined(KV_SWITCH_DISPATCH)
+#define KV_THREADED_DISPATCH 1
+#define KV_OP_LABEL(op) op_##op:
+// The instruction at pc is decoded and jumped to; KV_NEXT_OP ends an
+// instruction that goes on with the one after it.
+#define KV_JUMP_OP()                         \
+  {                                          \
+    ilValue next_word = *pc;                 \
+    if (!(next_word & 1)) goto fetch;        \
+    w = ilVWord(next_word);                  \
+    op = ilVOpcode(w);                       \
+    if (op >= V_PushFirst) {                 \
+      iliPushVS(acc);                        \
+      op -= 32;                              \
+    }                                        \
+    goto* kOpCode[op];                       \
+  }
+#define KV_NEXT_OP() \
+  {                  \
+    ++pc;            \
+    KV_JUMP_OP();    \
+  }
+// Resumes the instructions at pc from outside the loop.
+#define KV_RESUME() KV_JUMP_OP()
+#else
+#define KV_THREADED_DISPATCH 0
+#define KV_OP_LABEL(op)
+#define KV_JUMP_OP() continue
+#define KV_NEXT_OP() break
+#define KV_RESUME() goto next
+#endif
 
 namespace {
 
@@ -48,6 +86,31 @@ bool next_loop_element(ilValue* rest, bool iterating, ilValue* element) {
 
 constexpr int kCallComputed = 3;  // the word of a computed call
 
+// The arithmetic and comparison primops on two immediate integers, the
+// common case of every counting loop and recursion: such operands pass any
+// number template and never reach the overload tables, so the result is
+// made here with the library's 32-bit wrapping.  False leaves the call to
+// the general path (a zero divisor among them, for its error).
+[[gnu::always_inline]] inline bool immediate_arith(int pcode, ilValue a, ilValue b, ilValue* out) {
+  if (!ilIsImmediate(a) || !ilIsImmediate(b)) return false;
+  const int64_t x = int64_t(intptr_t(a) >> 2), y = int64_t(intptr_t(b) >> 2);
+  auto wrap = [](uint32_t n) { return ilMakeInt(int32_t(n)); };
+  switch (pcode) {
+    case 7: *out = wrap(uint32_t(x) + uint32_t(y)); return true;
+    case 8: *out = wrap(uint32_t(x) - uint32_t(y)); return true;
+    case 9: *out = wrap(uint32_t(x) * uint32_t(y)); return true;
+    case 10:
+      if (y == 0) return false;
+      *out = ilMakeInt(x / y);
+      return true;
+    case 11: *out = x < y ? sym.t : ilNil; return true;
+    case 12: *out = x <= y ? sym.t : ilNil; return true;
+    case 13: *out = x > y ? sym.t : ilNil; return true;
+    case 14: *out = x >= y ? sym.t : ilNil; return true;
+    default: return false;
+  }
+}
+
 FunObjCell* fun_cell(ilValue v) { return reinterpret_cast<FunObjCell*>(v); }
 SlotsCell* env_cell(ilValue v) { return reinterpret_cast<SlotsCell*>(v); }
 
@@ -66,11 +129,6 @@ const char* funobj_name(ilValue fn) {
   return pname(sym.unknown);
 }
 
-ilValue list_of(int n, const ilValue* a) {
-  ilValue out = ilNil;
-  for (int i = n; i-- > 0;) out = ilCons(a[i], out);
-  return out;
-}
 
 [[noreturn]] void funobj_count_error(ilValue fn, int given, const ilValue* args) {
   FunObjCell* f = fun_cell(fn);
@@ -88,7 +146,7 @@ ilValue list_of(int n, const ilValue* a) {
                   many ? "too many arguments" : "too few arguments",
                   (arity >= 2 || rest) ? (many ? "at most " : "at least ") : "", many ? most : r,
                   given);
-  ilErrorWithValue(funobj_name(fn), text, list_of(given, args));
+  ilErrorWithValue(funobj_name(fn), text, ilListN(given, args));
 }
 
 // The template string of a function object, when it has one.
@@ -98,7 +156,7 @@ const char* funobj_template(FunObjCell* f) {
   return is_string(t) ? string_cell(t)->chars : nullptr;
 }
 
-void check_funobj_template(ilValue fn, FunObjCell* f, int n, const ilValue* args) {
+void check_typed_arguments(ilValue fn, FunObjCell* f, int n, const ilValue* args) {
   if (const char* t = funobj_template(f)) {
     uint32_t r = iliTestArgVector(n, args, t);
     if (r) {
@@ -110,6 +168,11 @@ void check_funobj_template(ilValue fn, FunObjCell* f, int n, const ilValue* args
       ilErrorWithValue(funobj_name(fn), text, args[number - 1]);
     }
   }
+}
+
+// Most functions have no argument template: the call then costs one test.
+[[gnu::always_inline]] inline void check_funobj_template(ilValue fn, FunObjCell* f, int n, const ilValue* args) {
+  if (f->kind_shape & 0x80) check_typed_arguments(fn, f, n, args);
 }
 
 // Number of local slots after slot 0 that a function keeps.
@@ -211,9 +274,12 @@ ilValue current_env(iliFrame* frame, ilValue** locals) {
 // a return can tell it from the caller's own bindings.
 constexpr uint8_t kParameterBinding = 1;
 
+// The compiler names parameters by symbols only, so the binding needs none
+// of the general binding's checks.
 void bind_parameter(ilValue symbol, ilValue value) {
-  iliBindSymbol(symbol, value);
-  iliES.ks_top->mark = kParameterBinding;
+  SymbolCell* s = symbol_cell(symbol);
+  iliPushKS(KS_BINDING, symbol, s->value)->mark = kParameterBinding;
+  s->value = value;
 }
 
 ilValue* frame_locals(iliFrame* f) {
@@ -274,6 +340,8 @@ ilValue iliVEval(iliEvalState* st, ilValue* code, uintptr_t word_or_env, int mod
   st->activations = uint8_t(st->activations + 1);
   int countdown = st->activations;
   ilVWord w = 0;
+  ilValue word = 0;  // the instruction being decoded, and its opcode
+  int op = 0;
 
   // Call state shared by the dispatch below.
   int argc = 0;
@@ -287,12 +355,113 @@ ilValue iliVEval(iliEvalState* st, ilValue* code, uintptr_t word_or_env, int mod
   auto poll = [&]() {
     if (--countdown < 0) {
       countdown = 255;
+      if (st->hook_flags & iliHookMetering) iliProfPoll();
       if (kwInterrupted()) {
         if (frame) frame->a = reinterpret_cast<uintptr_t>(pc);
         iliUserInterrupt("eval", "User interrupt");
       }
     }
   };
+#if KV_THREADED_DISPATCH
+  // In opcode order; an opcode without code of its own goes to the default.
+  static void* const kOpCode[V_PushFirst] = {
+&&op_V_InLineLiteral,
+&&op_V_Funcall,
+&&op_V_KCompile,
+&&op_V_SCompile,
+&&op_V_GetProp,
+&&op_V_PutProp,
+&&op_V_PopVS,
+&&op_V_PushAcc,
+&&op_V_DefKGloFun,
+&&op_V_DefSGloVar,
+&&op_V_DefSLclVar,
+&&op_V_SetSLclVar,
+&&op_V_SetSLexVar,
+&&op_V_SetSGloVar,
+&&op_V_SetKLclVar,
+&&op_V_SetKGloVar,
+&&op_V_ForBegin,
+&&op_V_ForCheck,
+&&op_V_ForeachBegin,
+&&op_V_ForeachCheck,
+&&op_V_ForallBegin,
+&&op_V_ForallCheck,
+&&op_V_ExistsBegin,
+&&op_V_ExistsCheck,
+&&op_V_SetofBegin,
+&&op_V_SetofCheck,
+&&op_V_TailReturn,
+&&op_V_DebugBreak,
+&&op_V_NativeCall,
+&&op_V_VerifyFun,
+&&op_V_KDefaultsEnd,
+&&op_V_SDefaultsEnd,
+&&op_V_CodeBegin,
+&&op_V_CodeEnd,
+&&op_V_FunEnd,
+&&op_V_FunReturn,
+&&op_V_FormEnd,
+&&op_V_EndReturn,
+&&op_V_AssignOp,
+&&op_V_EndDebug,
+&&op_V_DebugFormEnd,
+&&op_V_ProgBegin,
+&&op_V_ProgEnd,
+&&op_V_TailProgEnd,
+&&op_V_KLetEnd,
+&&op_V_ProgLabel,
+&&op_V_LitBlock,
+&&op_V_BranchIfNonNilLoadNil,
+&&op_V_BranchIfNil,
+&&op_V_BranchIfNonNil,
+&&op_V_BranchForward,
+&&op_V_BranchBackward,
+&&op_V_BranchIfBound,
+&&op_V_BranchIfNilLoadT,
+&&op_V_BranchIfNeq,
+&&op_V_BranchIfNequal,
+&&op_V_BranchIfNeqx,
+&&op_V_BranchIfNequalx,
+&&op_V_BranchIfNmemq,
+&&op_V_BranchIfNmember,
+&&op_V_ProgGo,
+&&op_V_Break,
+&&op_V_CondImply,
+&&op_V_DebugExitFun,
+&&op_V_LoadNil,
+&&op_V_LoadT,
+&&op_V_LoadLiteral,
+&&op_V_InlineFixnum,
+&&op_V_RefKLclVar,
+&&op_V_RefKGloVar,
+&&op_V_RefKGloFun,
+&&op_V_RefSLclVar,
+&&op_V_RefSLexVar,
+&&op_V_RefSGloVar,
+&&op_V_RefSGloFun,
+&&op_V_LRefGloVar,
+&&op_V_LRefLexVar,
+&&op_V_LoadFunction,
+&&op_V_MakeClosure,
+&&op_V_Reserved0F,
+&&op_V_Call,
+&&op_V_TailCall,
+&&op_V_NCall,
+&&op_V_TailNCall,
+&&op_V_ICall,
+&&op_V_TailICall,
+&&op_V_TheEnvironment,
+&&op_V_KLetBegin,
+&&op_V_ArgsOriginal,
+&&op_V_ArgsUnbound,
+&&op_V_PCall,
+&&op_V_TailPCall,
+&&op_V_DebugEnterFun,
+&&op_V_DebugFormBegin,
+&&op_V_DebugAtomicForm,
+&&op_V_TCovHitCount};
+#endif
   auto save_pc = [&]() {
     if (frame) frame->a = reinterpret_cast<uintptr_t>(pc);
   };
@@ -316,7 +485,7 @@ ilValue iliVEval(iliEvalState* st, ilValue* code, uintptr_t word_or_env, int mod
       frame = iliPushKS(mode, reinterpret_cast<uintptr_t>(code), 0);
     }
     pc = code + 1;
-    goto next;
+    KV_RESUME();
   }
   if (mode == iliModeCall) {
     w = ilVWord(word_or_env);
@@ -336,9 +505,14 @@ ilValue iliVEval(iliEvalState* st, ilValue* code, uintptr_t word_or_env, int mod
   argc = ilVOperand(w);
   goto pcall_native;
 
+#if !KV_THREADED_DISPATCH
 next:
+#endif
   for (;;) {
-    ilValue word = *pc;
+#if KV_THREADED_DISPATCH
+  fetch:
+#endif
+    word = *pc;
     if (!(word & 1)) {
       iliPushVS(acc);
       acc = word;
@@ -346,21 +520,24 @@ next:
       continue;
     }
     w = ilVWord(word);
-    int op = ilVOpcode(w);
+    op = ilVOpcode(w);
     if (op >= V_PushFirst) {
       iliPushVS(acc);
       op -= 32;
     }
+#if KV_THREADED_DISPATCH
+    goto* kOpCode[op];
+#endif
     switch (op) {
-      case V_InLineLiteral: case V_Funcall: case V_DebugBreak: case V_CodeBegin:
-      case V_LitBlock: case V_Reserved0F: case V_DebugAtomicForm:
+      case V_InLineLiteral: KV_OP_LABEL(V_InLineLiteral) case V_Funcall: KV_OP_LABEL(V_Funcall) case V_DebugBreak: KV_OP_LABEL(V_DebugBreak) case V_CodeBegin: KV_OP_LABEL(V_CodeBegin)
+      case V_LitBlock: KV_OP_LABEL(V_LitBlock) case V_Reserved0F: KV_OP_LABEL(V_Reserved0F) case V_DebugAtomicForm: KV_OP_LABEL(V_DebugAtomicForm)
         save_pc();
         unimplemented(op);
-      case V_NativeCall:
+      case V_NativeCall: KV_OP_LABEL(V_NativeCall)
         save_pc();
         ilError("INTERNAL", "hit on obsoleted NativeCall instruction");
-      case V_KCompile:
-      case V_SCompile: {
+      case V_KCompile: KV_OP_LABEL(V_KCompile)
+      case V_SCompile: KV_OP_LABEL(V_SCompile) {
         save_pc();
         iliCompileDeferredFn compile = iliGetCompileDeferred();
         // Before the compiler's start-up registers it nothing compiles.
@@ -371,19 +548,19 @@ next:
         iliCheckVS(ilVOperand(ilVWord(*f->entry)) + 1);
         continue;
       }
-      case V_GetProp:
+      case V_GetProp: KV_OP_LABEL(V_GetProp)
         save_pc();
         acc = ilGetProp(acc, literal(ilVOperand(w)));
-        break;
-      case V_PutProp: {
+        KV_NEXT_OP();
+      case V_PutProp: KV_OP_LABEL(V_PutProp) {
         save_pc();
         ilValue holder = iliPopVS();
         acc = ilPutProp(holder, acc, literal(ilVOperand(w)));
-        break;
+        KV_NEXT_OP();
       }
-      case V_PopVS: acc = iliPopVS(); break;
-      case V_PushAcc: iliPushVS(acc); break;
-      case V_DefKGloFun: {
+      case V_PopVS: KV_OP_LABEL(V_PopVS) acc = iliPopVS(); KV_NEXT_OP();
+      case V_PushAcc: KV_OP_LABEL(V_PushAcc) iliPushVS(acc); KV_NEXT_OP();
+      case V_DefKGloFun: KV_OP_LABEL(V_DefKGloFun) {
         save_pc();
         ilValue name = literal(ilVOperand(w));
         if (ilIsCellOf(acc, IL_FUNOBJ)) {
@@ -394,30 +571,30 @@ next:
         // The definition service checks protection and tells of
         // redefinitions; define (syntax code 70) defines a Scheme variable.
         acc = iliCheckedDefine(name, acc, literal(ilVOperand(w) + 1), ilVByte(w) == 70 ? 1 : 0);
-        break;
+        KV_NEXT_OP();
       }
-      case V_DefSGloVar: {
+      case V_DefSGloVar: KV_OP_LABEL(V_DefSGloVar) {
         save_pc();
         ilValue name = literal(ilVOperand(w));
         symbol_cell(name)->fn_flags |= 0x80;
         symbol_cell(name)->function = ilNil;
         iliSetSchemeGlobal(name, acc);
         acc = name;
-        break;
+        KV_NEXT_OP();
       }
-      case V_DefSLclVar:
-      case V_SetSLclVar: locals[ilVOperand(w)] = acc; break;
-      case V_SetSLexVar: {
+      case V_DefSLclVar: KV_OP_LABEL(V_DefSLclVar)
+      case V_SetSLclVar: KV_OP_LABEL(V_SetSLclVar) locals[ilVOperand(w)] = acc; KV_NEXT_OP();
+      case V_SetSLexVar: KV_OP_LABEL(V_SetSLexVar) {
         bool dyn;
         *variable_place(pc, locals, &dyn) = acc;
-        break;
+        KV_NEXT_OP();
       }
-      case V_SetSGloVar: save_pc(); iliSetSchemeGlobal(literal(ilVOperand(w)), acc); break;
-      case V_SetKLclVar:
-      case V_SetKGloVar: save_pc(); acc = ilSetVar(literal(ilVOperand(w)), acc); break;
+      case V_SetSGloVar: KV_OP_LABEL(V_SetSGloVar) save_pc(); iliSetSchemeGlobal(literal(ilVOperand(w)), acc); KV_NEXT_OP();
+      case V_SetKLclVar: KV_OP_LABEL(V_SetKLclVar)
+      case V_SetKGloVar: KV_OP_LABEL(V_SetKGloVar) save_pc(); acc = ilSetVar(literal(ilVOperand(w)), acc); KV_NEXT_OP();
 
       // ---- loops ----
-      case V_ForBegin: {
+      case V_ForBegin: KV_OP_LABEL(V_ForBegin) {
         save_pc();
         ilValue final_value = *st->vs_top;
         if (!ilIsFixnum(acc)) ilErrorWithValue("for", "Initial value must be integer", acc);
@@ -431,7 +608,7 @@ next:
         iliPushVS(acc);
         goto save_loop_var;
       }
-      case V_ForCheck: {
+      case V_ForCheck: KV_OP_LABEL(V_ForCheck) {
         poll();
         int64_t i = ilGetInt(*st->vs_top) + 1;
         if (ilGetInt(st->vs_top[-1]) < i) {
@@ -443,10 +620,10 @@ next:
         pc += ilVOperand(w);
         continue;
       }
-      case V_ForeachBegin:
-      case V_ForallBegin:
-      case V_ExistsBegin:
-      case V_SetofBegin: {
+      case V_ForeachBegin: KV_OP_LABEL(V_ForeachBegin)
+      case V_ForallBegin: KV_OP_LABEL(V_ForallBegin)
+      case V_ExistsBegin: KV_OP_LABEL(V_ExistsBegin)
+      case V_SetofBegin: KV_OP_LABEL(V_SetofBegin) {
         save_pc();
         if (acc == ilNil) {
           acc = op == V_ForallBegin ? sym.t : ilNil;
@@ -491,7 +668,7 @@ next:
         acc = car_of(acc);
         goto save_loop_var;
       }
-      case V_ForeachCheck: {
+      case V_ForeachCheck: KV_OP_LABEL(V_ForeachCheck) {
         poll();
         if (next_loop_element(st->vs_top, is_iterator_word(*st->vs_top), &acc)) {
           pc += ilVOperand(w);
@@ -501,7 +678,7 @@ next:
         st->vs_top -= 2;
         goto end_loop;
       }
-      case V_ForallCheck: {
+      case V_ForallCheck: KV_OP_LABEL(V_ForallCheck) {
         poll();
         const bool iterating = is_iterator_word(*st->vs_top);
         const int words = iterating ? 2 : 1;
@@ -517,7 +694,7 @@ next:
         st->vs_top -= words;
         goto end_loop;
       }
-      case V_ExistsCheck: {
+      case V_ExistsCheck: KV_OP_LABEL(V_ExistsCheck) {
         poll();
         if (is_iterator_word(*st->vs_top)) {
           ilValue next;
@@ -546,7 +723,7 @@ next:
         st->vs_top -= 1;
         goto end_loop;
       }
-      case V_SetofCheck: {
+      case V_SetofCheck: KV_OP_LABEL(V_SetofCheck) {
         poll();
         ilValue* top = st->vs_top;  // head, tail, rest, current
         if (acc != ilNil) {
@@ -574,8 +751,8 @@ next:
         goto end_loop;
       }
 
-      case V_TailReturn: goto dispatch_return;
-      case V_VerifyFun: {
+      case V_TailReturn: KV_OP_LABEL(V_TailReturn) goto dispatch_return;
+      case V_VerifyFun: KV_OP_LABEL(V_VerifyFun) {
         bool ordinary = true;
         if (ilIsCellOf(acc, IL_BINARY) || ilIsCellOf(acc, IL_FUNOBJ)) {
           int kind = ilIsCellOf(acc, IL_BINARY) ? binary_cell(acc)->class_byte & 0x0F
@@ -612,10 +789,10 @@ next:
           acc = ilEval(form);
           pc += ilVOperand(w);
         }
-        break;
+        KV_NEXT_OP();
       }
-      case V_KDefaultsEnd:
-      case V_SDefaultsEnd: {
+      case V_KDefaultsEnd: KV_OP_LABEL(V_KDefaultsEnd)
+      case V_SDefaultsEnd: KV_OP_LABEL(V_SDefaultsEnd) {
         save_pc();
         int n = ilVOperand(w);
         ilValue fn = frame->b;
@@ -632,26 +809,32 @@ next:
         for (int i = n; i-- > 0;) bind_parameter(f->code[1 + i], args[i]);
         frame = iliPushKS(KS_CALL | (saved.type & 1), saved.a, saved.b);
         locals = nullptr;
-        break;
+        KV_NEXT_OP();
       }
-      case V_CodeEnd:
+      case V_CodeEnd: KV_OP_LABEL(V_CodeEnd)
         st->ks_top = frame - 1;
         goto dispatch_return;
-      case V_FunEnd:
-      case V_FunReturn:
-      case V_EndReturn:
-      case V_DebugExitFun:
+      case V_FunEnd: KV_OP_LABEL(V_FunEnd)
+      case V_FunReturn: KV_OP_LABEL(V_FunReturn)
+      case V_EndReturn: KV_OP_LABEL(V_EndReturn)
+      case V_DebugExitFun: KV_OP_LABEL(V_DebugExitFun)
         goto fun_return;
-      case V_FormEnd:
-      case V_EndDebug:
-      case V_DebugFormEnd:
-      case V_Break:
-      case V_DebugEnterFun:
-      case V_DebugFormBegin:
-        // Stand-in until the debugging hooks (breakpoints, stepping,
-        // tracing): no hook is active.
-        break;
-      case V_AssignOp: {
+      case V_Break: KV_OP_LABEL(V_Break)
+        // An explicit break request while stepping is a stop of the step.
+        save_pc();
+        acc = (st->hook_flags & 0x3c0) ? ilNil : iliBreak(ilIntern("break"), current_env(frame, &locals), ilNil, ilNil);
+        KV_NEXT_OP();
+      case V_FormEnd: KV_OP_LABEL(V_FormEnd)
+      case V_EndDebug: KV_OP_LABEL(V_EndDebug)
+      case V_DebugFormEnd: KV_OP_LABEL(V_DebugFormEnd)
+      case V_DebugEnterFun: KV_OP_LABEL(V_DebugEnterFun)
+      case V_DebugFormBegin: KV_OP_LABEL(V_DebugFormBegin)
+        // Stand-in until stepping (step, next, stepout, stepend) and the
+        // entry and exit breakpoints: the form and entry markers stop
+        // nowhere; tracing, counting and call breakpoints run from the
+        // call hook.
+        KV_NEXT_OP();
+      case V_AssignOp: KV_OP_LABEL(V_AssignOp) {
         save_pc();
         ilValue old = *loc;
         if (loc_dynamic && old == sym.unbound) iliUnboundVariable(loc_symbol);
@@ -660,11 +843,11 @@ next:
         ilValue now = iliPrimop(7, 2, args);
         if (loc_dynamic) ilSetVar(loc_symbol, now); else *loc = now;
         acc = ilVByte(w) > 49 ? old : now;
-        break;
+        KV_NEXT_OP();
       }
 
       // ---- prog and let ----
-      case V_ProgBegin: {
+      case V_ProgBegin: KV_OP_LABEL(V_ProgBegin) {
         int n = ilVByte(w);
         ilValue* names = pc + ilVOperand(w);
         for (int i = 0; i < n; ++i) iliBindSymbol(names[i], ilNil);
@@ -672,29 +855,29 @@ next:
         pc += 3;
         continue;
       }
-      case V_ProgEnd:
-      case V_TailProgEnd: {
+      case V_ProgEnd: KV_OP_LABEL(V_ProgEnd)
+      case V_TailProgEnd: KV_OP_LABEL(V_TailProgEnd) {
         iliFrame* prog = st->ks_top;
         while (prog > frame && prog->type != KS_PROG) --prog;
         iliUnwindKS(st->ks_top, prog - 1);
         for (int i = ilVByte(w); i-- > 0 && st->ks_top->type == KS_BINDING;) iliUnbindSymbol();
         acc = ilNil;
         if (op == V_TailProgEnd) goto fun_return;
-        break;
+        KV_NEXT_OP();
       }
-      case V_KLetBegin: {
+      case V_KLetBegin: KV_OP_LABEL(V_KLetBegin) {
         int n = ilVByte(w);
         ilValue* names = pc + ilVOperand(w);
         ilValue* values = st->vs_top - n + 1;
         st->vs_top -= n;
         for (int i = n; i-- > 0;) iliBindSymbol(names[i], values[i]);
-        break;
+        KV_NEXT_OP();
       }
-      case V_KLetEnd:
+      case V_KLetEnd: KV_OP_LABEL(V_KLetEnd)
         for (int i = ilVByte(w); i-- > 0;) iliUnbindSymbol();
-        break;
-      case V_ProgLabel: pc += 2; continue;
-      case V_ProgGo: {
+        KV_NEXT_OP();
+      case V_ProgLabel: KV_OP_LABEL(V_ProgLabel) pc += 2; continue;
+      case V_ProgGo: KV_OP_LABEL(V_ProgGo) {
         save_pc();
         poll();
         ilValue label = literal(ilVOperand(w));
@@ -707,7 +890,7 @@ next:
             frame = call_frame_below(f);
             locals = frame ? frame_locals(frame) : nullptr;
             pc = target;
-            goto next;
+            KV_RESUME();
           }
         }
         bool any = false;
@@ -722,51 +905,51 @@ next:
       }
 
       // ---- branches ----
-      case V_BranchIfNonNilLoadNil: {
+      case V_BranchIfNonNilLoadNil: KV_OP_LABEL(V_BranchIfNonNilLoadNil) {
         bool jump = acc != ilNil;
         acc = ilNil;
-        if (jump) { pc += ilVOperand(w); continue; }
-        break;
+        if (jump) { pc += ilVOperand(w); KV_JUMP_OP(); }
+        KV_NEXT_OP();
       }
-      case V_BranchIfNil: if (acc == ilNil) { pc += ilVOperand(w); continue; } break;
-      case V_BranchIfNonNil: if (acc != ilNil) { pc += ilVOperand(w); continue; } break;
-      case V_BranchForward: pc += ilVOperand(w); continue;
-      case V_BranchBackward: poll(); pc += ilVOperand(w); continue;
-      case V_BranchIfBound: if (acc != sym.unbound) { pc += ilVOperand(w); continue; } break;
-      case V_BranchIfNilLoadT:
-        if (acc == ilNil) { acc = sym.t; pc += ilVOperand(w); continue; }
-        break;
-      case V_BranchIfNeq:
-        if (acc == pc[1]) { pc += 2; continue; }
+      case V_BranchIfNil: KV_OP_LABEL(V_BranchIfNil) if (acc == ilNil) { pc += ilVOperand(w); KV_JUMP_OP(); } KV_NEXT_OP();
+      case V_BranchIfNonNil: KV_OP_LABEL(V_BranchIfNonNil) if (acc != ilNil) { pc += ilVOperand(w); KV_JUMP_OP(); } KV_NEXT_OP();
+      case V_BranchForward: KV_OP_LABEL(V_BranchForward) pc += ilVOperand(w); KV_JUMP_OP();
+      case V_BranchBackward: KV_OP_LABEL(V_BranchBackward) poll(); pc += ilVOperand(w); KV_JUMP_OP();
+      case V_BranchIfBound: KV_OP_LABEL(V_BranchIfBound) if (acc != sym.unbound) { pc += ilVOperand(w); KV_JUMP_OP(); } KV_NEXT_OP();
+      case V_BranchIfNilLoadT: KV_OP_LABEL(V_BranchIfNilLoadT)
+        if (acc == ilNil) { acc = sym.t; pc += ilVOperand(w); KV_JUMP_OP(); }
+        KV_NEXT_OP();
+      case V_BranchIfNeq: KV_OP_LABEL(V_BranchIfNeq)
+        if (acc == pc[1]) { pc += 2; KV_JUMP_OP(); }
         pc += ilVOperand(w);
-        continue;
-      case V_BranchIfNequal:
-        if (acc == pc[1] || ilEqual(acc, pc[1])) { pc += 2; continue; }
+        KV_JUMP_OP();
+      case V_BranchIfNequal: KV_OP_LABEL(V_BranchIfNequal)
+        if (acc == pc[1] || ilEqual(acc, pc[1])) { pc += 2; KV_JUMP_OP(); }
         pc += ilVOperand(w);
-        continue;
-      case V_BranchIfNeqx:
+        KV_JUMP_OP();
+      case V_BranchIfNeqx: KV_OP_LABEL(V_BranchIfNeqx)
         if (ilIsImmediate(acc) && ilGetInt(acc) == ilVInlineFixnumValue(ilVWord(pc[1]))) {
           pc += 2;
-          continue;
+          KV_JUMP_OP();
         }
         pc += ilVOperand(w);
-        continue;
-      case V_BranchIfNequalx:
-        if (acc == pc[1 + ilVOperand(ilVWord(pc[1]))]) { pc += 2; continue; }
+        KV_JUMP_OP();
+      case V_BranchIfNequalx: KV_OP_LABEL(V_BranchIfNequalx)
+        if (acc == pc[1 + ilVOperand(ilVWord(pc[1]))]) { pc += 2; KV_JUMP_OP(); }
         pc += ilVOperand(w);
-        continue;
-      case V_BranchIfNmemq:
-      case V_BranchIfNmember: {
+        KV_JUMP_OP();
+      case V_BranchIfNmemq: KV_OP_LABEL(V_BranchIfNmemq)
+      case V_BranchIfNmember: KV_OP_LABEL(V_BranchIfNmember) {
         ilVWord block = ilVWord(pc[1]);
         ilValue* lits = pc + 1 + ilVOperand(block);
         bool found = false;
         for (int i = 0; i < ilVByte(block) && !found; ++i)
           found = acc == lits[i] || (op == V_BranchIfNmember && ilEqual(acc, lits[i]));
-        if (found) { pc += 2; continue; }
+        if (found) { pc += 2; KV_JUMP_OP(); }
         pc += ilVOperand(w);
-        continue;
+        KV_JUMP_OP();
       }
-      case V_CondImply: {
+      case V_CondImply: KV_OP_LABEL(V_CondImply) {
         ilValue test = iliPopVS();
         iliPushVS(acc);
         iliPushVS(test);
@@ -779,48 +962,48 @@ next:
       }
 
       // ---- values ----
-      case V_LoadNil: acc = ilNil; break;
-      case V_LoadT: acc = sym.t; break;
-      case V_LoadLiteral: acc = literal(ilVOperand(w)); break;
-      case V_InlineFixnum: acc = ilMakeInt(ilVInlineFixnumValue(w)); break;
-      case V_RefKLclVar: acc = symbol_cell(literal(ilVOperand(w)))->value; break;
-      case V_RefKGloVar: {
+      case V_LoadNil: KV_OP_LABEL(V_LoadNil) acc = ilNil; KV_NEXT_OP();
+      case V_LoadT: KV_OP_LABEL(V_LoadT) acc = sym.t; KV_NEXT_OP();
+      case V_LoadLiteral: KV_OP_LABEL(V_LoadLiteral) acc = literal(ilVOperand(w)); KV_NEXT_OP();
+      case V_InlineFixnum: KV_OP_LABEL(V_InlineFixnum) acc = ilMakeInt(ilVInlineFixnumValue(w)); KV_NEXT_OP();
+      case V_RefKLclVar: KV_OP_LABEL(V_RefKLclVar) acc = symbol_cell(literal(ilVOperand(w)))->value; KV_NEXT_OP();
+      case V_RefKGloVar: KV_OP_LABEL(V_RefKGloVar) {
         ilValue s = literal(ilVOperand(w));
         acc = symbol_cell(s)->value;
         if (acc == sym.unbound) {
           save_pc();
           iliUnboundVariable(s);
         }
-        break;
+        KV_NEXT_OP();
       }
-      case V_RefKGloFun:
-      case V_RefSGloFun:
+      case V_RefKGloFun: KV_OP_LABEL(V_RefKGloFun)
+      case V_RefSGloFun: KV_OP_LABEL(V_RefSGloFun)
         save_pc();
         acc = global_function(literal(ilVOperand(w)), "eval");
-        break;
-      case V_RefSLclVar: acc = locals[ilVOperand(w)]; break;
-      case V_RefSLexVar: {
+        KV_NEXT_OP();
+      case V_RefSLclVar: KV_OP_LABEL(V_RefSLclVar) acc = locals[ilVOperand(w)]; KV_NEXT_OP();
+      case V_RefSLexVar: KV_OP_LABEL(V_RefSLexVar) {
         ilValue e = locals[0];
         for (int d = ilVByte(w); d > 1; --d) e = env_cell(e)->slots[0];
         acc = env_cell(e)->slots[ilVOperand(w)];
-        break;
+        KV_NEXT_OP();
       }
-      case V_RefSGloVar: {
+      case V_RefSGloVar: KV_OP_LABEL(V_RefSGloVar) {
         ilValue s = literal(ilVOperand(w));
         acc = symbol_cell(s)->function;
         if (acc == ilNil && !(symbol_cell(s)->fn_flags & 0x80)) {
           save_pc();
           iliUnboundVariable(s);
         }
-        break;
+        KV_NEXT_OP();
       }
-      case V_LRefGloVar: {
+      case V_LRefGloVar: KV_OP_LABEL(V_LRefGloVar) {
         loc_symbol = literal(ilVOperand(w));
         loc_dynamic = ilVByte(w) != 73;
         loc = loc_dynamic ? &symbol_cell(loc_symbol)->value : &symbol_cell(loc_symbol)->function;
-        break;
+        KV_NEXT_OP();
       }
-      case V_LRefLexVar: {
+      case V_LRefLexVar: KV_OP_LABEL(V_LRefLexVar) {
         loc_dynamic = false;
         if (ilVByte(w) == 0) {
           loc = &locals[ilVOperand(w)];
@@ -829,51 +1012,60 @@ next:
           for (int d = ilVByte(w); d > 1; --d) e = env_cell(e)->slots[0];
           loc = &env_cell(e)->slots[ilVOperand(w)];
         }
-        break;
+        KV_NEXT_OP();
       }
-      case V_LoadFunction: acc = literal(ilVOperand(w)); break;
-      case V_MakeClosure: {
+      case V_LoadFunction: KV_OP_LABEL(V_LoadFunction) acc = literal(ilVOperand(w)); KV_NEXT_OP();
+      case V_MakeClosure: KV_OP_LABEL(V_MakeClosure) {
         save_pc();
         ilValue env = current_env(frame, &locals);
         // Stand-in until the compiler wraps macros made in Scheme mode: the
         // closure shares its function object's literals.
         acc = ilMakeClosure(env, literal(ilVOperand(w)));
-        break;
+        KV_NEXT_OP();
       }
-      case V_TheEnvironment:
+      case V_TheEnvironment: KV_OP_LABEL(V_TheEnvironment)
         if (ilVByte(w) == 0) {
           acc = ilNil;
         } else {
           acc = current_env(frame, &locals);
           if (acc == ilNil) acc = ilSchemeTopLevelEnv();
         }
-        break;
-      case V_ArgsOriginal: {
+        KV_NEXT_OP();
+      case V_ArgsOriginal: KV_OP_LABEL(V_ArgsOriginal) {
         FunObjCell* f = fun_cell(acc);
         for (int i = 0; i < ilVOperand(w); ++i) iliPushVS(symbol_cell(f->code[1 + i])->value);
-        break;
+        KV_NEXT_OP();
       }
-      case V_ArgsUnbound:
+      case V_ArgsUnbound: KV_OP_LABEL(V_ArgsUnbound)
         for (int i = 0; i < ilVOperand(w); ++i) iliPushVS(sym.unbound);
-        break;
-      case V_TCovHitCount: {
+        KV_NEXT_OP();
+      case V_TCovHitCount: KV_OP_LABEL(V_TCovHitCount) {
         ilVWord c = ilVWord(*pc);
         ilVCountHit(&c);
         *pc = (*pc & ~ilValue(0xFFFFFFFF)) | c;
-        break;
+        KV_NEXT_OP();
       }
 
       // ---- calls ----
-      case V_Call:
-      case V_TailCall:
+      case V_Call: KV_OP_LABEL(V_Call)
+      case V_TailCall: KV_OP_LABEL(V_TailCall)
         save_pc();
         argc = ilVOperand(w);
         fnslot = st->vs_top - argc;
+        // A counting loop's or a recursion's small-integer arithmetic
+        // resumes the running function at once (see the primop call).
+        if (argc == 2 && op == V_Call && !st->hooks_active && ilIsCellOf(*fnslot, IL_BINARY) &&
+            (binary_cell(*fnslot)->class_byte & 0x0F) == IL_PRIMOP &&
+            immediate_arith(int(reinterpret_cast<intptr_t>(binary_cell(*fnslot)->fn)), fnslot[1], fnslot[2],
+                            &acc)) {
+          st->vs_top = fnslot - 1;
+          KV_NEXT_OP();
+        }
         computed = ilVByte(w) == kCallComputed;
         tail = op == V_TailCall;
         goto call;
-      case V_NCall:
-      case V_TailNCall: {
+      case V_NCall: KV_OP_LABEL(V_NCall)
+      case V_TailNCall: KV_OP_LABEL(V_TailNCall) {
         save_pc();
         tail = op == V_TailNCall;
         fnslot = st->vs_top - 1;
@@ -921,8 +1113,8 @@ next:
         ilValue name = ilIsCellOf(fn, IL_BINARY) ? binary_cell(fn)->owner : ilNil;
         ilErrorWithValue(funobj_name(fn), "is no longer a nlambda", ilCons(name, args));
       }
-      case V_ICall:
-      case V_TailICall: {
+      case V_ICall: KV_OP_LABEL(V_ICall)
+      case V_TailICall: KV_OP_LABEL(V_TailICall) {
         save_pc();
         argc = ilVOperand(w);
         fnslot = st->vs_top - argc;
@@ -958,17 +1150,23 @@ next:
         iliCheckVS(ilVOperand(ilVWord(*f->entry)));
         poll();
         pc = f->entry + 1;
-        continue;
+        KV_JUMP_OP();
       }
-      case V_PCall:
-      case V_TailPCall:
+      case V_PCall: KV_OP_LABEL(V_PCall)
+      case V_TailPCall: KV_OP_LABEL(V_TailPCall)
+        // Small-integer arithmetic cannot fail and needs no frame.
+        if (op == V_PCall && ilVOperand(w) == 2 && !(ilVByte(w) & 0x80) &&
+            immediate_arith(ilVByte(w) & 0x3F, st->vs_top[-1], st->vs_top[0], &acc)) {
+          st->vs_top -= 2;
+          KV_NEXT_OP();
+        }
         save_pc();
         pcode = ilVByte(w) & 0x3F;
         argc = ilVOperand(w);
         tail = op == V_TailPCall;
         if (ilVByte(w) & 0x80) {
           ilValue cell = ilPrimopCell(pcode);
-          iliCountErrorReport(cell, argc, list_of(argc, st->vs_top - argc + 1));
+          iliCountErrorReport(cell, argc, ilListN(argc, st->vs_top - argc + 1));
         }
         goto pcall;
       default:
@@ -988,7 +1186,7 @@ save_loop_var: {
   if (ilVBaseOpcode(ilVOpcode(ilVWord(*at))) == V_SetSGloVar)
     lf->vs_mark = uint16_t(symbol_cell(at[ilVOperand(ilVWord(*at))])->fn_flags & 0x80);
   ++pc;
-  goto next;
+  KV_RESUME();
 }
 
 end_loop: {
@@ -1013,7 +1211,7 @@ end_loop: {
     iliUserIterEnd(it);
   }
   pc += 2;
-  goto next;
+  KV_RESUME();
 }
 
 fun_return: {
@@ -1042,7 +1240,7 @@ dispatch_return:
         frame = g;
         locals = frame_locals(g);
         pc = reinterpret_cast<ilValue*>(g->a) + 1;
-        goto next;
+        KV_RESUME();
       }
     }
     switch (f->type) {
@@ -1050,7 +1248,7 @@ dispatch_return:
         frame = f;
         locals = frame_locals(f);
         pc = reinterpret_cast<ilValue*>(f->a) + 1;
-        goto next;
+        KV_RESUME();
       case 1: case 3: case 5: case 7: case 9:
         iliSetVSIndex(f->vs_mark);
         iliPopKS();
@@ -1072,9 +1270,12 @@ dispatch_return:
         return acc;
       case KS_UNIT:
       case KS_UNIT2:
+      case KS_DEBUG_CALL:
+        iliReturnHook(f, acc);
+        iliPopKS();
+        continue;
       case KS_MARKER:
       case KS_PROG:
-      case KS_DEBUG_CALL:
         iliPopKS();
         continue;
       case KS_BINDING:
@@ -1166,11 +1367,18 @@ pcall_native:
   tail = false;
 pcall: {
   via_frame = false;
+  if (argc == 2 && immediate_arith(pcode, st->vs_top[-1], st->vs_top[0], &acc)) {
+    st->vs_top -= 2;
+    if (!frame) goto dispatch_return;
+    if (tail) goto fun_return;
+    ++pc;
+    KV_RESUME();
+  }
   ilValue cell = ilPrimopCell(pcode);
   if (cell) {
     BinaryCell* c = binary_cell(cell);
     if (argc < c->required || (c->maximum != 0xFFFF && argc > c->maximum))
-      iliCountErrorReport(cell, argc, list_of(argc, st->vs_top - argc + 1));
+      iliCountErrorReport(cell, argc, ilListN(argc, st->vs_top - argc + 1));
     if (c->templ && c->templ[0]) {
       ilValue* args = st->vs_top - argc + 1;
       if (uint32_t r = iliTestArgVector(argc, args, c->templ)) iliTypeErrorReport(cell, r, args, ilNil);
@@ -1188,7 +1396,7 @@ pcall: {
   if (!frame) goto dispatch_return;
   if (tail) goto fun_return;
   ++pc;
-  goto next;
+  KV_RESUME();
 }
 
 machine_primop_native:
@@ -1277,7 +1485,7 @@ machine_primop: {
         locals = nullptr;
       }
       pc = code + 1;
-      goto next;
+      KV_RESUME();
     }
     case 30: {  // _ilParArgs
       for (int i = 0; i < argc; ++i) locals[i + 1] = args[i];
@@ -1308,7 +1516,7 @@ machine_primop: {
       int end = ilVBaseOpcode(ilVOpcode(ilVWord(*after)));
       if (end == V_TailProgEnd) goto fun_return;
       pc = end == V_ProgEnd ? after + 1 : after;
-      goto next;
+      KV_RESUME();
     }
     default:
       break;
@@ -1316,7 +1524,7 @@ machine_primop: {
   if (!frame || via_frame) goto dispatch_return;
   if (tail) goto fun_return;
   ++pc;
-  goto next;
+  KV_RESUME();
 }
 
   // ---- the call dispatch ----
@@ -1343,6 +1551,9 @@ call: {
   }
   if (!ilIsCellWord(fn) || (ilCellType(fn) != IL_BINARY && ilCellType(fn) != IL_FUNOBJ))
     ilErrorWithValue("eval", "not a function", fn);
+  // A traced call's frame lies under the callee's: its return line is
+  // printed when the return meets it.
+  bool traced_call = st->hooks_active && iliCallHook(fn, argc, args);
   if (ilCellType(fn) == IL_FUNOBJ) goto enter_funobj;
   BinaryCell* c = binary_cell(fn);
   int cls = c->class_byte & 0x0F;
@@ -1351,7 +1562,13 @@ call: {
   switch (cls) {
     case IL_PRIMOP: {
       long code = long(reinterpret_cast<intptr_t>(c->fn));
-      if (bad_count) iliCountErrorReport(fn, argc, list_of(argc, args));
+      if (bad_count) iliCountErrorReport(fn, argc, ilListN(argc, args));
+      // Arithmetic on two immediate integers cannot fail, so it needs no
+      // frame to report from: the result returns as the primop's would.
+      if (argc == 2 && immediate_arith(int(code), args[0], args[1], &acc)) {
+        st->vs_top = fnslot - 1;
+        goto dispatch_return;
+      }
       if (c->templ && c->templ[0])
         if (uint32_t r = iliTestArgVector(argc, args, c->templ)) iliTypeErrorReport(fn, r, args, ilNil);
       if (code < 0) {
@@ -1371,11 +1588,11 @@ call: {
     }
     case IL_LAMBDA:
     case IL_LAMBDA_VEC: {
-      if (bad_count) iliCountErrorReport(fn, argc, list_of(argc, args));
+      if (bad_count) iliCountErrorReport(fn, argc, ilListN(argc, args));
       if (arity != 0 && c->templ && c->templ[0])
         if (uint32_t r = iliTestArgVector(argc, args, c->templ)) iliTypeErrorReport(fn, r, args, ilNil);
       if (cls == IL_LAMBDA) {
-        acc = reinterpret_cast<ilLambdaFn>(c->fn)(list_of(argc, args));
+        acc = reinterpret_cast<ilLambdaFn>(c->fn)(ilListN(argc, args));
       } else {
         iliPushVS(ilNil);  // vector-taking functions may scan to a nil word
         acc = reinterpret_cast<ilVecFn>(c->fn)(argc, args);
@@ -1392,21 +1609,21 @@ call: {
                       cls == IL_NLAMBDA ? " or declared" : "");
         ilErrorWithValue(funobj_name(fn), text, owner);
       }
-      if (bad_count) iliCountErrorReport(fn, argc, list_of(argc, args));
-      acc = reinterpret_cast<ilLambdaFn>(c->fn)(list_of(argc, args));
+      if (bad_count) iliCountErrorReport(fn, argc, ilListN(argc, args));
+      acc = reinterpret_cast<ilLambdaFn>(c->fn)(ilListN(argc, args));
       break;
     }
     case IL_LAMBDA1:
     case IL_LAMBDA1B: {
       int fixed = (c->class_byte >> 4) & 7;
       if (fixed == 7) {
-        if (argc != c->required) iliCountErrorReport(fn, argc, list_of(argc, args));
+        if (argc != c->required) iliCountErrorReport(fn, argc, ilListN(argc, args));
         if (c->templ && c->templ[0])
           if (uint32_t r = iliTestArgVector(argc, args, c->templ)) iliTypeErrorReport(fn, r, args, ilNil);
         acc = reinterpret_cast<ilVecFn>(c->fn)(argc, args);
         break;
       }
-      if (argc != fixed) iliCountErrorReport(fn, argc, list_of(argc, args));
+      if (argc != fixed) iliCountErrorReport(fn, argc, ilListN(argc, args));
       if (c->templ && c->templ[0])
         if (uint32_t r = iliTestArgVector(argc, args, c->templ)) iliTypeErrorReport(fn, r, args, ilNil);
       using F0 = ilValue (*)();
@@ -1430,10 +1647,10 @@ call: {
       break;
     }
     case IL_SYNTAX:
-      if (bad_count) iliCountErrorReport(fn, argc, list_of(argc, args));
+      if (bad_count) iliCountErrorReport(fn, argc, ilListN(argc, args));
       if (computed) {
         // Called as a function, a special form is evaluated as its form.
-        ilValue form = ilCons(c->owner, list_of(argc, args));
+        ilValue form = ilCons(c->owner, ilListN(argc, args));
         acc = ilEval(form);
       } else {
         acc = iliSpecialFormCall(fn, argc, args);
@@ -1444,13 +1661,17 @@ call: {
   }
   // A built-in has answered.
   st->vs_top = fnslot - 1;
+  if (traced_call) {
+    iliReturnHook(st->ks_top, acc);
+    iliPopKS();
+  }
   if (!frame || computed) goto dispatch_return;
   if (tail) {
     frame->type &= uint8_t(~1);
     goto fun_return;
   }
   ++pc;
-  goto next;
+  KV_RESUME();
 }
 
 machine_primop_framed:
@@ -1488,7 +1709,7 @@ enter_funobj: {
                        fn);
     ncall = false;
     if (computed) {
-      ilValue list = list_of(n, args);
+      ilValue list = ilListN(n, args);
       st->vs_top = fnslot;
       iliPushVS(list);
     }
@@ -1513,7 +1734,7 @@ enter_funobj: {
       if (!rest) {
         if (n != 0) funobj_count_error(fn, n, args);
       } else {
-        ilValue list = list_of(n, args);
+        ilValue list = ilListN(n, args);
         st->vs_top = fnslot;
         iliPushVS(list);
         n = 1;
@@ -1526,7 +1747,7 @@ enter_funobj: {
       } else {
         if (n < r) funobj_count_error(fn, n, args);
         check_funobj_template(fn, f, n, args);
-        ilValue list = list_of(n - r, args + r);
+        ilValue list = ilListN(n - r, args + r);
         st->vs_top = args + r - 1;
         iliPushVS(list);
         n = r + 1;
@@ -1541,7 +1762,7 @@ enter_funobj: {
         for (int i = n - r; i < o; ++i) iliPushVS(defaults[i]);
         if (rest) iliPushVS(ilNil);
       } else {
-        ilValue list = list_of(n - r - o, args + r + o);
+        ilValue list = ilListN(n - r - o, args + r + o);
         st->vs_top = args + r + o - 1;
         iliPushVS(list);
       }
@@ -1568,7 +1789,7 @@ enter_funobj: {
           break;
         }
       }
-      ilValue left = list_of(extra, remaining);
+      ilValue left = ilListN(extra, remaining);
       if (!rest && left != ilNil) {
         ilValue first = car_of(left);
         if (ilIsCellWord(first) && is_symbol(first) && pname(first)[0] == '?')
@@ -1609,6 +1830,6 @@ enter_funobj: {
   iliCheckVS(ilVOperand(ilVWord(*f->entry)) + 1);
   poll();
   pc = f->entry + 1;
-  goto next;
+  KV_RESUME();
 }
 }

@@ -51,7 +51,12 @@ void ilInitLisp();
 bool ilIsInitialized();
 
 // ---- constructors ---------------------------------------------------------
-ilValue ilMakeInt(int64_t n);
+// An integer: immediate when it fits 30 bits, else a boxed cell.
+ilValue iliMakeBoxedInt(int64_t n);
+inline ilValue ilMakeInt(int64_t n) {
+  if (n >= ilImmediateMin && n <= ilImmediateMax) return ilValue(n * 4 + 1);
+  return iliMakeBoxedInt(n);
+}
 ilValue ilMakeFloat(double d);
 ilValue ilMakeString(const char* s);
 ilValue ilMakeStringN(const char* s, size_t n);
@@ -60,6 +65,8 @@ ilValue ilCons(ilValue car, ilValue cdr);
 ilValue ilList2(ilValue a, ilValue b);
 ilValue ilList3(ilValue a, ilValue b, ilValue c);
 ilValue ilList4(ilValue a, ilValue b, ilValue c, ilValue d);
+// The list of n values, in their order.
+ilValue ilListN(int n, const ilValue* a);
 ilValue ilMakeList5(ilValue a, ilValue b, ilValue c, ilValue d, ilValue e);
 ilValue ilMakePtr(void* p);
 ilValue ilMakeRemotePtr(const char* s);
@@ -356,7 +363,12 @@ long ilErrorCount();
 bool ilErrSet(const std::function<ilValue()>& fn, bool print, ilValue* result,
               bool strict = false);
 // Runs fn under a top-level marker; false when an error ended it.
-bool ilTopLevelCall(const std::function<ilValue()>& fn, ilValue* result);
+// A top level run by an error handler (the debugger) takes errors of its
+// own: the handler's delivery is suspended while it runs.
+bool iliSuspendErrorDelivery();
+void iliResumeErrorDelivery(bool delivering);
+// A jump that ended fn gives its mode in *status when status is set.
+bool ilTopLevelCall(const std::function<ilValue()>& fn, ilValue* result, int* status = nullptr);
 // The built-in err: jumps to the innermost error trap.
 [[noreturn]] void ilErr(ilValue args, bool has_arg);
 // The errsetTrace status switch.

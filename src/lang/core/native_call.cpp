@@ -17,11 +17,6 @@
 using namespace il;
 
 namespace {
-ilValue list_of(int n, const ilValue* a) {
-  ilValue out = ilNil;
-  for (int i = n; i-- > 0;) out = ilCons(a[i], out);
-  return out;
-}
 FunObjCell* fun(ilValue v) { return reinterpret_cast<FunObjCell*>(v); }
 SlotsCell* slots(ilValue v) { return reinterpret_cast<SlotsCell*>(v); }
 PortCell* port(ilValue v) { return reinterpret_cast<PortCell*>(v); }

@@ -6,6 +6,8 @@
 
 #include "lang/core/cells.h"
 #include "lang/core/eval.h"
+#include "lang/lib/hooks.h"
+#include "lang/core/eval.h"
 #include "lang/lib/objects.h"
 #include "runtime/kw.h"
 
@@ -191,6 +193,7 @@ ilValue ilPutProp(ilValue h, ilValue value, ilValue key) {
   if (h == ilNil) ilErrorWithValue("putprop", kBadHolder, h);
   key = key_symbol(key, "putprop/putpropq", "third arg must be a symbol or string");
   if (is_symbol(h)) {
+    if (iliES.trace_all_props || (symbol_cell(key)->flags & iliTracedPropertyMark)) iliTracePropHook(h, value, key);
     symbol_cell(h)->plist = ilPlistSet(symbol_cell(h)->plist, value, key);
   } else if (ilIsListWord(h)) {
     ilValue updated = ilPlistSet(cdr_of(h), value, key);

@@ -362,6 +362,9 @@ int lex() {
     int n = 0;
     while (is_blank(la.peek(n))) ++n;
     int c = la.peek(n);
+    // A token's line is where it starts: some tokens (an opening bracket,
+    // an operator) also take the newlines after them.
+    s.token_line = s.line;
     auto op = [&](int len, int token, const char* skip) {
       la.take(len);
       skip_white(skip);
@@ -638,7 +641,6 @@ int ilYYLex() {
   ScanState& s = scan();
   int token = lex();
   s.last_token = token;
-  s.token_line = s.line;
   if (iliReaderSwitches().debug_parser) ilPrintOut("Lexer: %s \"%s\"\n", iliTokenName(token), s.text);
   return token;
 }

@@ -14,6 +14,8 @@
 #include "lang/core/reader.h"
 #include "lang/core/toplevel.h"
 #include "lang/lib/loader.h"
+#include "lang/lib/profiler.h"
+#include "lang/lib/tcov.h"
 #include "lang/lib/ports.h"
 #include "runtime/kw.h"
 #include "runtime/kw_paths.h"
@@ -159,6 +161,7 @@ void iliScanOptions(int* argc, char** argv, ilStartOptions& o) {
 bool ilInitLisp(int* argc, char** argv) {
   if (lisp_ready) return true;
   ilInitLisp();
+  iliProfClear();
   set_standard_variables();
   iliInstallFoundationHooks();
   ilValue args = ilNil;
@@ -168,6 +171,22 @@ bool ilInitLisp(int* argc, char** argv) {
   IL_PROTECT(shell_args);
   iliScanOptions(argc, argv, options);
   if (options.stress) ilSetGCStress(true);
+  if (!options.tcov_dir.empty()) iliTCovSetDir(options.tcov_dir.c_str());
+  iliTCovSetReportsOnly(options.tcov_reports_only);
+  // A list file, when given and readable, names what is covered.
+  std::string coverage = options.tcov;
+  if (!options.tcov_list.empty()) iliTCovReadList(options.tcov_list.c_str(), &coverage);
+  if (!coverage.empty()) iliTCovActivate(coverage.c_str());
+  if (options.prof_file_given) iliProfSetOutputFile(options.prof_file.c_str());
+  if (!options.prof_mode.empty()) {
+    // The summary is written by the exit-before functions, as a program's
+    // own would be.
+    ilValue mode = ilIntern(options.prof_mode.c_str());
+    ilValue summary = ilIntern("profileSummary");
+    ilValue ignored;
+    ilErrSet([&] { return ilCallBuiltin(ilIntern("profile"), 1, &mode); }, true, &ignored);
+    ilErrSet([&] { return ilCallBuiltin(ilIntern("regExitBefore"), 1, &summary); }, true, &ignored);
+  }
   ilPutProp(ilIntern("system"), sym.t, ilIntern("ILP32"));
   if (options.batch) {
     ilBufferOutputPort(ilPortVariable("poport"));
@@ -175,6 +194,10 @@ bool ilInitLisp(int* argc, char** argv) {
   }
   iliSetReaderExitHook([](int status) { ilExit(status, false); });
   iliInstallSignalHandlers(options.debug);
+  // Started in debug mode, errors enter the debugger unless a handler of
+  // the program's own is already there.
+  if (options.debug && ilGetFunction(sym.errorHandler) == ilNil)
+    ilPutd(sym.errorHandler, ilGetFunction(ilIntern("debugger")));
   if (std::getenv("QVD_DEBUG_CONTEXTS")) context_log = kwOpenTempFile("context", ".log");
   if (std::getenv("QVD_DEBUG_CXTINIT")) init_log = kwOpenTempFile("initCxt", ".log");
   iliSetContextLog(context_log);

@@ -12,6 +12,7 @@
 #include "lang/core/messages.h"
 #include "lang/core/reader.h"
 #include "lang/core/toplevel_eval.h"
+#include "lang/lib/hooks.h"
 #include "lang/lib/loader.h"
 #include "lang/lib/ports.h"
 #include "lang/lib/printer.h"
@@ -354,7 +355,18 @@ ilValue ilTopLevel(int kind, int syntax_mode, ilValue env, int frame_tag) {
   (void)frame_tag;
   if (syntax_mode && env == ilNil) env = iliSchemeTopLevelEnv();
   if (env != ilNil && !syntax_mode) syntax_mode = 1;
-  TopRecord saved{top_syntax_mode, command_count, 0};
+  // A jump to an outer top level (reset, quitting a debug level) passes
+  // through this one: its depth, mode and count go back on the way out too.
+  struct Restore {
+    TopRecord saved{top_syntax_mode, command_count, 0};
+    bool delivering = iliSuspendErrorDelivery();
+    ~Restore() {
+      iliResumeErrorDelivery(delivering);
+      --depth;
+      top_syntax_mode = saved.syntax_mode;
+      command_count = saved.count;
+    }
+  } restore;
   top_syntax_mode = syntax_mode;
   command_count = 0;
   ++depth;
@@ -363,6 +375,7 @@ ilValue ilTopLevel(int kind, int syntax_mode, ilValue env, int frame_tag) {
     ++command_count;
     bool prompted = false;
     ilValue value;
+    int status = 0;
     bool ok = ilTopLevelCall(
         [&] {
           for (;;) {
@@ -393,12 +406,12 @@ ilValue ilTopLevel(int kind, int syntax_mode, ilValue env, int frame_tag) {
             return r;
           }
         },
-        &value);
-    if (!ok && iliTopLevelLeaving(&result)) break;
+        &value, &status);
+    if (!ok && iliTopLevelLeaving(status)) {
+      result = value;
+      break;
+    }
   }
-  --depth;
-  top_syntax_mode = saved.syntax_mode;
-  command_count = saved.count;
   return result;
 }
 
@@ -449,6 +462,68 @@ int ilExit(int status, bool force) {
 
 namespace {
 
+// 1 while a debugger top level runs.
+bool in_debugger = false;
+const char* const kDebugHint =
+    "Type (help \"debug\") for a list of commands or debugQuit to exit the toplevel.\n";
+
+// A string's text as %s prints it; anything else as %L does.
+std::string text_of(ilValue v) { return ilIsString(v) ? std::string(ilGetString(v)) : iliPrintValue(v); }
+
+// The error debugger: errorHandler's arguments (the routine's name, the
+// error count, two flags and the list of the message and the offending
+// value) are reported, then a nested top level reads commands until a
+// jump leaves it.
+ilValue bi_debugger(int n, ilValue* a) {
+  ilValue port = iliCheckOutputPort("poport", "stdout");
+  if (n > 0 && a[0] != ilNil)
+    iliPortWrite(port, ("*** Error in routine " + text_of(a[0]) + ":\n").c_str());
+  if (n > 4 && ilIsListWord(a[4])) {
+    ilValue message = car_of(a[4]), rest = cdr_of(a[4]);
+    iliPortWrite(port, ("Message: " + text_of(message)).c_str());
+    if (ilIsListWord(rest) && car_of(rest) != ilNil)
+      iliPortWrite(port, (" - " + iliPrintValue(car_of(rest)) + "\n").c_str());
+    else
+      iliPortWrite(port, "\n");
+  }
+  iliPortWrite(port, "Entering new debug toplevel due to error:\n");
+  if (!in_debugger) iliPortWrite(port, kDebugHint);
+  ilValue trace_args[4] = {ilNil, ilNil, ilNil, port};
+  iliTlCallValues(ilGetFunction(ilIntern("stacktrace")), 4, trace_args);
+  struct Nesting {
+    bool saved = in_debugger;
+    ~Nesting() { in_debugger = saved; }
+  } nesting;
+  in_debugger = true;
+  return ilTopLevel('d', 0, ilNil, 0);
+}
+
+// The break handler's hint is printed once a run.
+bool break_hint_shown = false;
+
+// The built-in break handler: a nested top level in the environment of the
+// break, which the stepping commands and debugQuit leave by their jumps.
+ilValue bi_break_handler(int, ilValue* a) {
+  ilValue env = a[0];
+  if (env != ilNil && !ilIsCellOf(env, IL_ENVOBJ))
+    ilErrorWithValue("breakHandler", "argument must be an environment or nil", env);
+  ilValue port = iliCheckOutputPort("poport", "stdout");
+  if (iliBreakReason() != ilIntern("step")) iliPortWrite(port, "Entering new debug toplevel due to breakpoint:\n");
+  if (!in_debugger && !break_hint_shown) {
+    iliPortWrite(port, kDebugHint);
+    break_hint_shown = true;
+  }
+  return ilTopLevel('b', 0, env, 0);
+}
+
+}  // namespace
+
+bool iliIsBuiltinBreakHandler(ilValue fn) {
+  return ilIsCellOf(fn, IL_BINARY) && binary_cell(fn)->fn == reinterpret_cast<void*>(bi_break_handler);
+}
+
+namespace {
+
 ilValue bi_toplevel(int n, ilValue* a) {
   int mode = 0;
   if (n > 0 && a[0] == ilIntern("ils")) mode = 1;
@@ -457,6 +532,62 @@ ilValue bi_toplevel(int n, ilValue* a) {
 }
 
 ilValue bi_ctoplevel(int, ilValue*) { return ilTopLevel('(', 0, ilNil, 0); }
+
+// Without a running top level (the host evaluating a string) there is
+// nothing to resume.
+ilValue bi_resume(int n, ilValue* a) {
+  if (depth <= 0) return ilNil;
+  iliResumeTopLevel(n > 0 ? a[0] : ilNil);
+}
+
+ilValue bi_reset(int, ilValue*) {
+  if (depth <= 0) ilError("reset", "not supported in this environment");
+  iliResetTopLevel();
+}
+
+// Debugging is on while an error's debugger or a break's top level runs,
+// and in debug mode, where an error handler's own top level counts too.
+bool debugging() { return in_debugger || iliBreakReason() != ilNil || iliDebugMode(); }
+
+// True when a top level opened inside the innermost debugger level (the
+// catching kind, as ctoplevel runs) still runs above it.
+bool form_open_in_debugger() {
+  if (!debugging()) return false;
+  for (iliFrame* f = iliES.ks_top; f > iliES.ks_base; --f) {
+    if (f->type == KS_CATCH_TOP) return true;
+    if (iliIsDebugHandlerFrame(f)) return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+// One level for the top level itself and one for each break or error
+// handler running while a debugger or break level is open.
+int iliDebuggerDepth() {
+  if (!in_debugger && iliBreakReason() == ilNil) return 1;
+  int levels = 1;
+  for (iliFrame* f = iliES.ks_top; f > iliES.ks_base; --f)
+    if (iliIsDebugHandlerFrame(f)) ++levels;
+  return levels;
+}
+
+namespace {
+
+ilValue bi_debug_form_on_stack(int, ilValue*) { return form_open_in_debugger() ? ilSymT() : ilNil; }
+
+ilValue bi_debug_quit(int n, ilValue* a) {
+  if (!debugging()) return ilNil;
+  if (form_open_in_debugger()) {
+    ilPrintOut("Cannot quit the debugger until the forms opened since the debugger was entered are closed.\n");
+    return ilNil;
+  }
+  ilValue how = n > 0 ? a[0] : ilNil;
+  if (how == ilNil) iliQuitDebugLevel(false);
+  if (how == ilIntern("all")) bi_reset(0, nullptr);
+  if (how == ilIntern("_form")) iliQuitDebugLevel(true);
+  return ilNil;
+}
 
 std::string check_prompt(ilValue v, const char* fallback) {
   if (v == ilNil) return fallback;
@@ -580,6 +711,15 @@ ilValue bi_evalalias(ilValue args) {
 const ilBuiltinRow kToplevelRows[] = {
     {"toplevel", 1, nullptr, IL_LAMBDA_VEC, 0, 2, "se", (void*)bi_toplevel, 0},
     {"ctoplevel", 1, nullptr, IL_LAMBDA_VEC, 0, ilUnlimited, nullptr, (void*)bi_ctoplevel, 0},
+    {"debugger", 1, nullptr, IL_LAMBDA_VEC, 0, 5, nullptr, (void*)bi_debugger, 0},
+    {"drevoDebugger", 1, nullptr, IL_LAMBDA_VEC, 0, 5, nullptr, (void*)bi_debugger, 0},
+    // Not write-protected: a program may serve breaks with a handler of
+    // its own, which a break then calls with the list (kind index).
+    {"_ilDebugFormOnStack", 1, nullptr, IL_LAMBDA_VEC, 0, 0, nullptr, (void*)bi_debug_form_on_stack, 0},
+    {"breakHandler", 0, nullptr, IL_LAMBDA_VEC, 1, 1, nullptr, (void*)bi_break_handler, 0},
+    {"resume", 1, nullptr, IL_LAMBDA_VEC, 0, 1, nullptr, (void*)bi_resume, 0},
+    {"reset", 1, nullptr, IL_LAMBDA_VEC, 0, 0, nullptr, (void*)bi_reset, 0},
+    {"debugQuit", 1, nullptr, IL_LAMBDA_VEC, 0, 1, "g", (void*)bi_debug_quit, 0},
     {"setPrompts", 1, nullptr, IL_LAMBDA_VEC, 2, 2, "tt", (void*)bi_set_prompts, 0},
     {"getPrompts", 1, nullptr, IL_LAMBDA_VEC, 0, 0, nullptr, (void*)bi_get_prompts, 0},
     {"regBeforeCall", 1, nullptr, IL_LAMBDA_VEC, 1, 1, nullptr, (void*)bi_reg_before_call, 0},

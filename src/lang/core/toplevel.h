@@ -27,6 +27,9 @@ ilValue iliErrSetArgs(int n, ilValue* args);
 ilValue iliErrSetSArgs(int n, ilValue* args);
 ilValue iliErrSetApply(ilValue fn, ilValue args, bool print);
 ilValue ilToplevelSet(ilValue form, ilValue env = ilNil);
+// True for the break handler the interpreter starts with (a break then
+// runs its own top level rather than a user's handler).
+bool iliIsBuiltinBreakHandler(ilValue fn);
 // The read-eval-print loop on the current input.
 ilValue ilTopLevel(int kind, int syntax_mode, ilValue env, int frame_tag);
 

@@ -22,8 +22,66 @@ bool iliReadingStandardInput() {
   return ilIsCellOf(port, IL_PORT) && ilPortOf(port)->stream == stdin;
 }
 
-// Stand-in until the debugger's break loop: errors never leave a top level.
-bool iliTopLevelLeaving(ilValue*) { return false; }
+// The mode of a jump that resumes a top level with a value (resume).
+constexpr int kResumeJump = 4;
+
+bool iliTopLevelLeaving(int status) { return status == kResumeJump; }
+
+namespace {
+
+bool is_top_level_frame(const iliFrame* f) { return f->type == KS_TOPLEVEL || f->type == KS_CATCH_TOP; }
+
+// The nearest top-level frame at or below f, or the bottom.
+iliFrame* top_level_below(iliFrame* f) {
+  while (f > iliES.ks_base && !is_top_level_frame(f)) --f;
+  return f;
+}
+
+// Jumps to a top-level frame; the outermost one (just above the bottom)
+// cannot be resumed, since nothing would be left to read the input.
+[[noreturn]] void resume_at(iliFrame* f, ilValue value, int mode, const char* fname) {
+  if (f <= iliES.ks_base + 1) ilError(fname, "resume can only be used within toplevel");
+  ilJmp(f, value, mode);
+}
+
+}  // namespace
+
+void iliResumeTopLevel(ilValue value) {
+  resume_at(top_level_below(iliES.ks_top), value, kResumeJump, "resume");
+}
+
+void iliResetTopLevel() {
+  iliFrame* outermost = nullptr;
+  for (iliFrame* f = iliES.ks_top; f > iliES.ks_base; --f)
+    if (is_top_level_frame(f)) outermost = f;
+  if (!outermost) ilError("reset", "reset can only be used within toplevel");
+  ilJmp(outermost, ilNil, 0);
+}
+
+bool iliIsDebugHandlerFrame(const iliFrame* f) {
+  if (f->type != KS_NATIVE_CALL) return false;
+  ilValue fn = ilValue(f->b);
+  if (fn == ilNil) return false;
+  for (const char* name : {"breakHandler", "errorHandler"}) {
+    ilValue h = ilIntern(name);
+    if (fn == h || fn == ilGetFunction(h)) return true;
+  }
+  return false;
+}
+
+void iliQuitDebugLevel(bool second) {
+  // The break or error handler's native entry, and the top level below it
+  // that was running when the handler was entered.
+  for (iliFrame* f = iliES.ks_top; f > iliES.ks_base; --f) {
+    if (!iliIsDebugHandlerFrame(f)) continue;
+    iliFrame* below = top_level_below(f - 1);
+    if (below > iliES.ks_base) ilJmp(below, ilNil, 1);
+    break;
+  }
+  iliFrame* current = top_level_below(iliES.ks_top);
+  if (second && current > iliES.ks_base) current = top_level_below(current - 1);
+  resume_at(current, ilNil, kResumeJump, "debugQuit");
+}
 
 // ---- evaluation ------------------------------------------------------------------------
 
@@ -83,6 +141,4 @@ void iliDrainOutput() {
 }
 // Debug mode is the debugMode switch, or -ilDebug at start-up.
 bool iliDebugMode() { return iliStartOptions().debug || ilStatusFlag("debugMode"); }
-// Stand-in until the debugger's break loop and its stack services: the
-// debugger is one level deep.
-int iliDebuggerDepth() { return 1; }
+

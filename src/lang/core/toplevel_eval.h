@@ -38,6 +38,18 @@ ilValue iliTlCallValues(ilValue fn, int n, const ilValue* args);
 ilValue iliTlPCall(int code, int n, const ilValue* args);
 // True when the current input port reads the process's standard input.
 bool iliReadingStandardInput();
-// After a caught error: true (with the value) when the jump leaves the top
-// level rather than continuing it.
-bool iliTopLevelLeaving(ilValue* result);
+// After a jump reached a top level: true when its mode leaves that top
+// level with the jump's value rather than reading on.
+bool iliTopLevelLeaving(int status);
+// Leaving levels (the caller checks that a top level runs): resume ends the
+// innermost nested top level with a value; reset unwinds to the outermost
+// top level; quitting a debug level unwinds to the top level that was
+// running when the break or error handler was entered, or else ends the
+// current (second: the one below the current) top level.
+[[noreturn]] void iliResumeTopLevel(ilValue value);
+[[noreturn]] void iliResetTopLevel();
+[[noreturn]] void iliQuitDebugLevel(bool second);
+struct iliFrame;
+// A native entry of breakHandler or errorHandler: where a debugger level
+// begins on the control stack.
+bool iliIsDebugHandlerFrame(const iliFrame* f);

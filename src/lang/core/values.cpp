@@ -75,8 +75,7 @@ using namespace il;
 
 ilValue ilEmptyVector() { return empty_vector; }
 
-ilValue ilMakeInt(int64_t n) {
-  if (n >= ilImmediateMin && n <= ilImmediateMax) return ilValue(n * 4 + 1);
+ilValue iliMakeBoxedInt(int64_t n) {
   auto* c = static_cast<FixCell*>(get_free_cell(IL_FIXNUM));
   c->n = n;
   return reinterpret_cast<ilValue>(c);
@@ -155,6 +154,11 @@ ilValue ilCons(ilValue car, ilValue cdr) {
 }
 
 ilValue ilList2(ilValue a, ilValue b) { return ilCons(a, ilCons(b, ilNil)); }
+ilValue ilListN(int n, const ilValue* a) {
+  ilValue out = ilNil;
+  for (int i = n; i-- > 0;) out = ilCons(a[i], out);
+  return out;
+}
 ilValue ilList3(ilValue a, ilValue b, ilValue c) { return ilCons(a, ilList2(b, c)); }
 ilValue ilList4(ilValue a, ilValue b, ilValue c, ilValue d) { return ilCons(a, ilList3(b, c, d)); }
 ilValue ilMakeList5(ilValue a, ilValue b, ilValue c, ilValue d, ilValue e) {

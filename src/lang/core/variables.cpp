@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "lang/core/cells.h"
+#include "lang/lib/hooks.h"
 #include "lang/core/eval.h"
 #include "lang/lib/arith.h"
 #include "lang/lib/protect.h"
@@ -53,9 +54,8 @@ ilValue assign_classic(ilValue symbol, ilValue value, const char* fname) {
   }
   if (s->var_flags & kVarProtected)
     ilErrorWithValue(fname, "Variable is protected and cannot be assigned to", symbol);
-  // Stand-in until variable tracing (tracev): traced assignments are not
-  // reported.
   if (s->var_flags & kVarGuarded) value = iliGuardValue(symbol, value);
+  if (iliES.trace_all_vars || (s->var_flags & kVarTraced)) iliTraceVarHook(symbol, value);
   s->value = value;
   return value;
 }

@@ -64,8 +64,6 @@ ilVWord ilVMakeInlineFixnum(int64_t n) {
   return (immediate << 8) | 0x87;
 }
 
-int64_t ilVInlineFixnumValue(ilVWord w) { return int64_t(int32_t(w) >> 10); }
-
 void ilVCountHit(ilVWord* w) {
   if (*w < 0xFFFFFF00u) *w += 256;
 }

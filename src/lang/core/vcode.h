@@ -66,7 +66,7 @@ bool ilVFitsInline(int64_t n);
 // The InlineFixnum word of n; n must fit.
 ilVWord ilVMakeInlineFixnum(int64_t n);
 // The integer an InlineFixnum word (or its Push& form) carries.
-int64_t ilVInlineFixnumValue(ilVWord w);
+inline int64_t ilVInlineFixnumValue(ilVWord w) { return int64_t(int32_t(w) >> 10); }
 // Adds one to a test-coverage counter word; the count saturates.
 void ilVCountHit(ilVWord* w);
 inline int64_t ilVHitCount(ilVWord w) { return int64_t(w >> 8); }

@@ -481,7 +481,17 @@ ilValue bi_fscanf(int n, ilValue* a) {
   return scan_stream(stream, a[1], a[2], n > 3 ? a[3] : ilNil);
 }
 
+// gets(variable port [environment]) reads a line into the variable: the
+// macro gets the list of its one form and expands it to the assignment.
+ilValue bi_gets_macro(ilValue args) {
+  ilValue form = ilCar(args);
+  ilValue var = ilCar(ilCdr(form));
+  if (!ilIsSymbol(var)) ilErrorWithValue("gets", "argument #1 should be a symbol", var);
+  return ilList3(ilIntern("setq"), var, ilCons(ilIntern("_gets"), ilCdr(ilCdr(form))));
+}
+
 const ilBuiltinRow kScanRows[] = {
+    {"gets", 1, nullptr, IL_MACRO, 2, 3, "ssg", (void*)bi_gets_macro, 0},
     {"getc", 1, nullptr, IL_LAMBDA_VEC, 0, 1, "p", (void*)bi_getc, 0},
     {"peekc", 1, nullptr, IL_LAMBDA_VEC, 0, 1, "p", (void*)bi_peekc, 0},
     {"_gets", 1, nullptr, IL_LAMBDA_VEC, 0, 1, "p", (void*)bi_gets, 0},

@@ -12,7 +12,10 @@
 #include "lang/core/toplevel.h"
 #include "lang/core/toplevel_eval.h"
 #include "lang/core/reader.h"
+#include "lang/lib/loadpos.h"
 #include "lang/lib/ports.h"
+#include "lang/lib/system.h"
+#include "lang/lib/tcov.h"
 
 using namespace il;
 
@@ -74,6 +77,11 @@ ilValue iliLoadPort(ilValue port, int mode, bool ignore_errors, const char* name
   ilValue piportlist = ilIntern("piportlist");
   symbol_cell(piportlist)->value = ilCons(saved_port, saved_list);
   symbol_cell(piport)->value = port;
+  // Under test coverage the tool decides whether this file's functions get
+  // line counters; the switch goes back as it was when the load ends.
+  ilValue saved_coverage = ilStatus("tCovMode");
+  if (iliTCovBeginFile(name)) iliSetStatus("tCovMode", ilSymT());
+  iliNoteLoadStart(port);
   bool failed = false;
   // Files this one includes are read to their end inside the load: the
   // load ends when the reader has popped this port off the input stack.
@@ -81,6 +89,7 @@ ilValue iliLoadPort(ilValue port, int mode, bool ignore_errors, const char* name
     ilValue trapped;
     bool ok = ilErrSet(
         [&] {
+          iliNoteFormPosition(symbol_cell(piport)->value);
           eval_loaded_line(iliRead(ilNil, mode, IL_READ_LINE), mode);
           return ilNil;
         },
@@ -94,6 +103,8 @@ ilValue iliLoadPort(ilValue port, int mode, bool ignore_errors, const char* name
     }
   }
   current_load_name = saved_name;
+  iliNoteLoadEnd();
+  iliSetStatus("tCovMode", saved_coverage);
   if (failed) {
     // The abandoned file and every file it was including are closed.
     for (ilValue l = symbol_cell(piportlist)->value; l != saved_list && ilIsListWord(l); l = cdr_of(l)) {
@@ -106,6 +117,7 @@ ilValue iliLoadPort(ilValue port, int mode, bool ignore_errors, const char* name
     ilErrorWithValue("load", "error while loading file", ilMakeString(name));
   }
   (void)errors;
+  iliTCovEndFile(name);
   return sym.t;
 }
 

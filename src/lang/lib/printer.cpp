@@ -642,15 +642,8 @@ ilPrinterSwitches& ilPrinterSwitchState() { return switches; }
 
 namespace {
 
-ilValue dbx_port() {
-  ilValue port = value_of("dbxport");
-  if (ilIsPort(port) && ilPortOf(port)->open_state != IL_PORT_CLOSED && ilPortOf(port)->direction == IL_PORT_OUT)
-    return port;
-  return value_of("stdout");
-}
-
 void dbx_put(const std::string& text) {
-  ilValue port = dbx_port();
+  ilValue port = ilDbxPort();
   ilPortPuts(text.c_str(), port);
   ilPortOf(port)->flush(ilPortOf(port));
 }
@@ -676,6 +669,18 @@ void print_locals(ilValue port, long limit) {
 }
 
 }  // namespace
+
+// A native debugger may stop the program anywhere, so the port is made on
+// first use rather than at start-up.
+ilValue ilDbxPort() {
+  ilValue holder = ilIntern("dbxport");
+  ilValue port = symbol_cell(holder)->value;
+  if (ilIsPort(port) && ilPortOf(port)->open_state != IL_PORT_CLOSED && ilPortOf(port)->direction == IL_PORT_OUT)
+    return port;
+  port = ilMakePort(stdout, IL_PORT_OUT, 0, 0, "*dbxport*", 0);
+  symbol_cell(holder)->value = port;
+  return port;
+}
 
 void ilDbxPrint(ilValue v) { dbx_put(ilPrintString(v) + "\n"); }
 
@@ -704,7 +709,7 @@ void ilDbxDescribe(ilValue v) {
 }
 
 void ilDbxLocals() {
-  ilValue port = dbx_port();
+  ilValue port = ilDbxPort();
   print_locals(port, -1);
   ilPortOf(port)->flush(ilPortOf(port));
 }
@@ -1006,6 +1011,26 @@ ilValue bi_dump(int n, ilValue* a) {
   return ilNil;
 }
 
+// The name of the function n call frames below the one running (1: the
+// caller of the function that asks); nil past the last call frame or for
+// a function without a name.
+ilValue bi_get_calling_function(int n, ilValue* a) {
+  long wanted = n > 0 ? long(ilGetInt(a[0])) : 1;
+  long seen = -1;
+  for (iliFrame* f = iliES.ks_top; f > iliES.ks_base; --f) {
+    if (!iliIsCallFrame(f->type) || ++seen < wanted) continue;
+    ilValue name = ilNil;
+    if (ilIsCellOf(ilValue(f->b), IL_FUNOBJ)) {
+      name = iliGetDebugName(ilValue(f->b));
+    } else {
+      ilValue form = call_frame_form(*f);
+      if (form && ilIsListWord(form)) name = car_of(form);
+    }
+    return name == ilIntern("unknown") ? ilNil : name;
+  }
+  return ilNil;
+}
+
 const ilBuiltinRow kPrinterRows[] = {
     {"print", 1, nullptr, IL_LAMBDA_VEC, 1, 2, "gp", (void*)bi_print, 0},
     {"println", 1, nullptr, IL_LAMBDA_VEC, 1, 2, "gp", (void*)bi_println, 0},
@@ -1017,6 +1042,7 @@ const ilBuiltinRow kPrinterRows[] = {
     {"stacktrace", 1, nullptr, IL_LAMBDA_VEC, 0, 4, "gggp", (void*)bi_stacktrace, 0},
     {"where", 1, nullptr, IL_LAMBDA_VEC, 0, 4, "gggp", (void*)bi_where, 0},
     {"dump", 1, nullptr, IL_LAMBDA_VEC, 0, 1, "x", (void*)bi_dump, 0},
+    {"getCallingFunction", 1, nullptr, IL_LAMBDA_VEC, 0, 1, "x", (void*)bi_get_calling_function, 0},
     {"printError", 1, nullptr, IL_LAMBDA_VEC, 1, 2, "lp", (void*)bi_print_error, 0},
     {nullptr, 0, nullptr, 0, 0, 0, nullptr, nullptr, 0},
 };

@@ -41,8 +41,9 @@ bool ilPrintToBuffer(ilValue v, char* buffer, size_t size);
 std::string ilPrintString(ilValue v, bool limited = false, bool raw = false);
 
 // For a native debugger: a value, a cell's description and the local
-// variables bound on the stack, printed to the port in dbxport (standard
-// output while it holds none).
+// variables bound on the stack, printed to the port in dbxport (an output
+// port "*dbxport*" on standard output, made when it holds none).
+ilValue ilDbxPort();
 void ilDbxPrint(ilValue v);
 void ilDbxDescribe(ilValue v);
 void ilDbxLocals();

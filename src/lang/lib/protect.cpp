@@ -9,6 +9,9 @@
 #include "lang/core/listing.h"
 #include "lang/core/reader.h"
 #include "lang/lib/arith.h"
+#include "lang/lib/loadpos.h"
+#include "lang/lib/system.h"
+#include "lang/lib/tcov.h"
 #include "runtime/kw.h"
 #include "runtime/kw_hash.h"
 
@@ -145,10 +148,13 @@ ilValue iliCheckedDefine(ilValue s, ilValue value, ilValue form, int kind) {
   // Stand-in until enciphered program files (the port's decipher
   // routine): no input port reads one yet, so every definition is readable.
   c->fn_flags &= ~ilFnReadProtected;
-  // Stand-in until the debugger's definition tracking, the test-coverage
-  // connection (_ilTCovInit) and a context build's .toc and .aux
-  // definition lines: no definition is registered with them and no
+  // Stand-in until a context build's .toc and .aux definition lines: no
   // definition lines are written.
+  if (ilIsFunction(value)) iliNoteDefinition(s);
+  // Classes (kind 5) are the object system's, not covered code.
+  if (ilIsCellOf(value, IL_FUNOBJ) && (reinterpret_cast<FunObjCell*>(value)->kind_shape & 7) != 5 &&
+      ilStatus("tCovMode") != ilNil)
+    iliTCovNoteFunction(value);
   if (protect_new && enforce_protect) iliSetFnWriteProtect(s);
   return s;
 }
@@ -255,9 +261,9 @@ bool ilCheck() {
   for (PageHeader* h = heap.static_pages; h; h = h->next) check_page(h);
   if (!ilCheckProtectTable()) check_failed = true;
   check_free_lists();
-  // Stand-in until the profiler (-ilProf) and the heap check's walks of the
-  // evaluator's stacks, closures, environments and objects: none of these
-  // is checked yet, nor are the static symbol pages walked.
+  // Stand-in until the heap check walks the evaluator's stacks, closures,
+  // environments, objects and the profiler's tree: none of these is checked
+  // yet, nor are the static symbol pages walked.
   return !check_failed;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "lang/core/cells.h"
 #include "lang/lib/arith.h"
@@ -121,9 +122,20 @@ ilValue bi_nindex(int, ilValue* a) { return search(a, Find::position); }
 
 ilValue bi_strlen(int, ilValue* a) { return ilMakeInt(int64_t(ilGetStringLength(a[0]))); }
 
+// A view of a string's or symbol's text, without the copy text_of makes.
+std::string_view view_of(ilValue v) {
+  if (is_string(v)) return {string_cell(v)->chars, string_length(string_cell(v))};
+  return pname(v);
+}
+
+// Building a long string piece by piece calls this once per piece, so the
+// pieces are copied once into a buffer of the final size.
 ilValue bi_strcat(int n, ilValue* a) {
+  size_t total = 0;
+  for (int i = 0; i < n; ++i) total += view_of(a[i]).size();
   std::string out;
-  for (int i = 0; i < n; ++i) out += text_of(a[i]);
+  out.reserve(total);
+  for (int i = 0; i < n; ++i) out += view_of(a[i]);
   return make(out);
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "lang/core/cells.h"
+#include "lang/core/compiler.h"
 #include "lang/core/eval.h"
 #include "lang/core/native_call.h"
 #include "lang/core/reader.h"
@@ -88,6 +89,7 @@ void set_flag(int id, bool on) {
     case S_PRINTINFIX: printer.printinfix = on; break;
     case S_FULLPRECISION: printer.full_precision = on; break;
     case S_TCOVPRINT: printer.tcov_print = on; break;
+    case S_TCOVMODE: iliDefaultCompContext()->coverage = on; break;
     case S_WRITEPROTECT: iliSetProtectNew(on); break;
     case S_WRITEPROTECTALL: iliSetEnforceProtect(on); break;
     case S_CHECK: ilSetCheckSwitch(on); break;

@@ -1,0 +1,30 @@
+// Evaluation hooks: what the evaluator calls around a call while any hook
+// is active, and the built-ins that set the hooks (trace, count, meter).
+#pragma once
+
+#include "lang/core/eval.h"
+#include "lang/core/il.h"
+
+// Before a call: counts it and, for a traced function, prints its call line
+// and pushes the traced-call frame; true when that frame was pushed.
+bool iliCallHook(ilValue fn, int argc, const ilValue* args);
+// When the traced-call frame is met on return: prints the return line.
+void iliReturnHook(iliFrame* traced, ilValue result);
+
+// A break of the kind (call, entry, exit, return or break) of the function
+// s, with the call's arguments or the result: announced, then served by
+// breakHandler (the built-in one in a nested top level in env); its value.
+ilValue iliBreak(ilValue kind, ilValue env, ilValue s, ilValue value);
+// The reason of the break being served, or nil outside a break.
+ilValue iliBreakReason();
+
+// A traced variable's assignment (before the store) and a traced
+// property's putprop (before the store): print their trace lines.
+void iliTraceVarHook(ilValue symbol, ilValue value);
+void iliTracePropHook(ilValue symbol, ilValue value, ilValue key);
+// The mark of a traced property name in its symbol's flags byte.
+inline constexpr uint8_t iliTracedPropertyMark = 0x20;
+
+namespace il {
+void register_hook_builtins();
+}  // namespace il

@@ -1,0 +1,16 @@
+// Load positions: what the loader and function definition record while
+// debug mode, test coverage or definition trapping is on.
+#pragma once
+
+#include "lang/core/il.h"
+
+// A port starts loading; before each form; a function was defined; the
+// load ended.
+void iliNoteLoadStart(ilValue port);
+void iliNoteFormPosition(ilValue port);
+void iliNoteDefinition(ilValue symbol);
+void iliNoteLoadEnd();
+
+namespace il {
+void register_load_position_builtins();
+}  // namespace il
