@@ -219,6 +219,9 @@ void repair_net_ex(net_typ* net, bool say, int breakup_option) {
     if (trace_output_on) out_printf("## wire %p in net %s has NULL terminal\n", static_cast<void*>(w), net->name);
     return;  // the net stays suspended
   }
+  // The net was broken up before it broke; without its mark cleared the
+  // breakup would keep the connections as they are, missing ones and all.
+  net->flags &= ~breakup_flags::kBrokenUp;
   breakup_net(net, breakup_option, false);
   net->flags &= ~net_flags::kSuspended;
 }
@@ -316,6 +319,7 @@ void repair_power_net(net_typ* net, bool say) {
     if (w->state() != WIRE_DELETED && !(listed(w->from) && listed(w->to))) doomed.push_back(w);
   for (wire_typ* w : doomed) remove_wire(w);
   check_net_continuity(net);
+  net->flags &= ~breakup_flags::kBrokenUp;
   breakup_net(net, 1, false);
   if (verify_net_continuity("wiring, net repair", net, 1) == 0) net->flags &= ~net_flags::kSuspended;
 }
@@ -398,6 +402,7 @@ void reset_net_wire_marks(net_typ* net) {
   if (!net) return;
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
     if (w->state() != WIRE_DELETED) w->setType(WIRE_FRESH);
+  net->flags &= ~breakup_flags::kBrokenUp;
   breakup_net(net, 0, false);
 }
 

@@ -16,6 +16,7 @@
 #include "runtime/display_hooks.h"
 #include "output/wires_writer.h"
 #include "route/cleanup/dangling.h"
+#include "route/cleanup/net_continuity.h"
 #include "database/routing/net_merge.h"
 #include "checks/conflict_check.h"
 #include "checks/routing_status.h"
@@ -144,6 +145,13 @@ bool groute_majority() {
 void remove_partial_end_vias() {}
 
 void prepare_nets_for_pass() {
+  // A net the check at the last pass end (or the path building of the
+  // pass before) suspended has records the routers cannot trust: its
+  // connections no longer span its terminals, or they point elsewhere.
+  // Repaired here it is broken into connections again and routed with the
+  // rest, not carried through every later pass as it broke.
+  for (net_typ* net = net_typ::firstNet(); net; net = net->next)
+    if (net->flags & net_flags::kSuspended) repair_net(net, false);
   for (net_typ* net = net_typ::firstNet(); net; net = net->next) build_super(net);
   setup_length_rules();
 }

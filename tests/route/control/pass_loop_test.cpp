@@ -24,6 +24,7 @@
 #include "route/cleanup/net_continuity.h"
 #include "checks/connection_order.h"
 #include "route/control/attack_levels.h"
+#include "route/control/pass_drivers.h"
 #include "route/control/pass_end.h"
 #include "route/control/pass_loop.h"
 #include "route/control/route_costs.h"
@@ -673,6 +674,18 @@ TEST_F(route_pass_test, APassEndTakesANetThatLostAConnectionOutOfRouting) {
     power_cleanup_active = false;
     EXPECT_EQ((net->flags & net_flags::kSuspended) != 0, c.suspended);
     EXPECT_EQ(net->first_wire->state() == WIRE_ATTEMPTED, c.suspended);
+    if (!c.suspended) continue;
+    // The next pass repairs the net before it routes: the pins are joined
+    // by connections again and the net is routed with the rest.
+    {
+      output_capture quiet;
+      prepare_nets_for_pass();
+    }
+    EXPECT_EQ(net->flags & net_flags::kSuspended, 0u);
+    int connections = 0;
+    for (const wire_typ* w = net->first_wire; w; w = w->next_in_net)
+      if (w->state() != WIRE_DELETED) ++connections;
+    EXPECT_EQ(connections, 2);
   }
 }
 
