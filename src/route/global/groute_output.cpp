@@ -137,8 +137,18 @@ std::vector<gpath_step> steps_of(const gwire_typ* R, bool reversed) {
 
 void insert_gwire_route(const gwire_typ* R, bool reversed, wire_typ* W) {
   const int32_t width = std::max(groute.tile_size - 2, 1);
-  for (const gpath_step& s : steps_of(R, reversed)) make_segment_gpaths(W, s, width, groute.pin_opt_active);
+  const std::vector<gpath_step> steps = steps_of(R, reversed);
+  for (size_t i = 0; i < steps.size(); ++i) {
+    gpath_step s = steps[i];
+    // The gwire's own first segment, whichever way the output walks it.
+    s.first_of_gwire = reversed ? i + 1 == steps.size() : i == 0;
+    make_segment_gpaths(W, s, width, groute.pin_opt_active);
+  }
 }
+
+// Track routing cuts the wiring where gwires meet: a gwire's first segment
+// and a change of run direction each keep a gpath of their own then.
+bool troute_output() { return grun.output_mode == 3; }
 
 // Depth-first over the net's terminal tree, whose edges are the gwires
 // with a path: the route from current to target is output on the way back,
@@ -199,7 +209,7 @@ void make_segment_gpaths(wire_typ* W, const gpath_step& step, int32_t width, boo
     if (x1 == x2 && y1 == y2 && !pin_opt) return;
     gpath_typ* H = W->gpaths;
     if (H && H->isPath() && H->zlo == a && H->zhi == a && H->xpt == x1 && H->ypt == y1 &&
-        extends_head(H, step.dir, x2, y2))
+        (!step.first_of_gwire || !troute_output()) && extends_head(H, step.dir, x2, y2))
       return;
     gpath_typ* g = new_point_path(W, x2, y2, x1, y1, width, a);
     g->setDir(gpath_dir_of_step(step.dir));
@@ -219,7 +229,8 @@ void merge_collinear_gpaths_chain(gpath_typ* g) {
     if (!q) return;
     const bool along = g->isPath() && q->isPath() && g->zlo == q->zlo && g->zhi == q->zhi && g->xsize == q->xpt &&
                        g->ysize == q->ypt && dir_orientation(g->dir()) != 0 &&
-                       dir_orientation(g->dir()) == dir_orientation(q->dir());
+                       dir_orientation(g->dir()) == dir_orientation(q->dir()) &&
+                       (!troute_output() || g->dir() != q->dir());
     if (!along) {
       g = q;
       continue;

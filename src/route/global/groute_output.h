@@ -45,15 +45,18 @@ bool route_is_bent(const gwire_typ* gwire, const wire_typ* connection);
 struct gpath_step {
   int32_t first_cell = 0, last_cell = 0;
   int dir = 0;
+  bool first_of_gwire = false;  // the gwire's first segment (its from pin's end)
 };
 // The gpaths of one step pushed on the front of the connection's chain:
 // a planar step extends the head when it continues it, else becomes a path
 // from its start-side centre to its target-side centre; a via step puts a
 // point on its end layers.  width is the gpath width (the tile size less
-// 2); pin_opt keeps one-cell steps.
+// 2); pin_opt keeps one-cell steps.  With the troute output mode a gwire's
+// first segment never extends the head.
 void make_segment_gpaths(wire_typ* connection, const gpath_step& step, int32_t width, bool pin_opt);
 // Joins consecutive paths of the chain that continue one another on the
-// same layers along one axis.
+// same layers along one axis (with the troute output mode only where their
+// directions differ).
 void merge_collinear_gpaths_chain(gpath_typ* first);
 // The centre of a cell in design coordinates.
 void gcell_centre(int32_t cell, int32_t* x, int32_t* y, int* layer);

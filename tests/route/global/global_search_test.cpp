@@ -745,6 +745,7 @@ TEST_F(gsearch_fixture, StepsBecomeGpathsFromTheStartSideToTheTargetSide) {
   // start's, and the chain they leave (head first).
   struct step {
     int c0, r0, z0, c1, r1, z1, dir;
+    bool first_of_gwire = false;
   };
   struct piece {
     int x1, y1, x2, y2, z, dir;  // in cells: the centres of the two cells
@@ -753,6 +754,7 @@ TEST_F(gsearch_fixture, StepsBecomeGpathsFromTheStartSideToTheTargetSide) {
     const char* what;
     std::vector<step> steps;
     std::vector<piece> chain;
+    int output_mode = 1;
   };
   const k cases[] = {
       {"one run north gives a path running south", {{2, 1, 1, 2, 3, 1, 1}}, {{2, 3, 2, 1, 1, DIR_S}}},
@@ -772,15 +774,30 @@ TEST_F(gsearch_fixture, StepsBecomeGpathsFromTheStartSideToTheTargetSide) {
        {{4, 4, 2, 4, 4, 1, 6}, {4, 4, 1, 2, 4, 1, 4}},
        {{2, 4, 4, 4, 1, DIR_E}, {4, 4, 4, 4, 2, DIR_NONE}}},
       {"a step within one cell gives nothing", {{3, 3, 1, 3, 3, 1, 0}}, {}},
+      {"for track routing a gwire's first segment starts a path of its own",
+       {{2, 1, 1, 2, 3, 1, 1}, {2, 3, 1, 2, 5, 1, 1, true}},
+       {{2, 5, 2, 3, 1, DIR_S}, {2, 3, 2, 1, 1, DIR_S}},
+       3},
+      {"for track routing a later segment still extends the head",
+       {{2, 1, 1, 2, 3, 1, 1}, {2, 3, 1, 2, 5, 1, 1}},
+       {{2, 5, 2, 1, 1, DIR_S}},
+       3},
+      {"without track routing a gwire's first segment extends the head too",
+       {{2, 1, 1, 2, 3, 1, 1}, {2, 3, 1, 2, 5, 1, 1, true}},
+       {{2, 5, 2, 1, 1, DIR_S}}},
   };
   wire_typ* w = connection_of("N1");
   ASSERT_NE(w, nullptr);
   for (const k& c : cases) {
     SCOPED_TRACE(c.what);
     w->gpaths = nullptr;
+    grun.output_mode = c.output_mode;
     for (const step& s : c.steps)
-      make_segment_gpaths(w, {gtile_grid.cellIndex(s.c0, s.r0, s.z0), gtile_grid.cellIndex(s.c1, s.r1, s.z1), s.dir},
+      make_segment_gpaths(w,
+                          {gtile_grid.cellIndex(s.c0, s.r0, s.z0), gtile_grid.cellIndex(s.c1, s.r1, s.z1), s.dir,
+                           s.first_of_gwire},
                           1998, false);
+    grun.output_mode = 1;
     std::vector<const gpath_typ*> got;
     for (const gpath_typ* g = w->gpaths; g; g = g->nextGPath()) got.push_back(g);
     ASSERT_EQ(got.size(), c.chain.size());
@@ -810,15 +827,20 @@ TEST_F(gsearch_fixture, CollinearPathsMergeAcrossGwiresButTurnsAndLayerChangesSt
     const char* what;
     int second_dir, second_layer;  // the second path, from the end of the first (2, 3) on
     size_t pieces;
+    int output_mode = 1;
   };
   const k cases[] = {
       {"on along the same axis", 1, 1, 1},
       {"turned", 3, 1, 2},
       {"on another layer", 1, 2, 2},
+      // Track routing cuts the wiring where one gwire ends and the next
+      // begins: a run that goes on the same way stays two pieces.
+      {"on along the same axis, for track routing", 1, 1, 2, 3},
   };
   for (const k& c : cases) {
     SCOPED_TRACE(c.what);
     w->gpaths = nullptr;
+    grun.output_mode = c.output_mode;
     // Made target first: the second path, then the first in front of it.
     const int c1 = c.second_dir == 3 ? 4 : 2, r1 = c.second_dir == 3 ? 3 : 5;
     make_segment_gpaths(w, {gtile_grid.cellIndex(c1, r1, c.second_layer), gtile_grid.cellIndex(2, 3, c.second_layer),
@@ -828,6 +850,7 @@ TEST_F(gsearch_fixture, CollinearPathsMergeAcrossGwiresButTurnsAndLayerChangesSt
     make_segment_gpaths(w, {gtile_grid.cellIndex(2, 3, 1), gtile_grid.cellIndex(2, 1, 1), 2}, 1998, false);
     w->gpaths->setNext(second);
     merge_collinear_gpaths_chain(w->gpaths);
+    grun.output_mode = 1;
     size_t n = 0;
     for (const gpath_typ* g = w->gpaths; g; g = g->nextGPath()) ++n;
     EXPECT_EQ(n, c.pieces);
