@@ -181,7 +181,8 @@ void track_scan::enqueue(std::vector<queued>& queue, int layer, int track, size_
   queue.push_back({layer, track, index});
 }
 
-void track_scan::neighbours(std::vector<queued>& queue, const queued& q, bool& border) {
+void track_scan::neighbours(std::vector<queued>& queue, const queued q, bool& border) {
+  // q is a copy: the queue it came from grows while its neighbours join.
   const scan_layer_grid& g = layers_[q.layer].grid;
   const stretch s = layers_[q.layer].tracks[q.track][q.index];
   // Every free stretch of the track that overlaps this one.

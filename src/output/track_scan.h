@@ -66,7 +66,7 @@ class track_scan {
   int32_t along_hi(int layer) const;
   bool outside(int layer, int track, const stretch& s) const;
   void enqueue(std::vector<queued>& queue, int layer, int track, size_t index);
-  void neighbours(std::vector<queued>& queue, const queued& q, bool& border);
+  void neighbours(std::vector<queued>& queue, queued q, bool& border);
   bool flood();
   bool carve();
   bool merge();
