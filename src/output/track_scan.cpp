@@ -18,9 +18,9 @@
 
 namespace {
 
-constexpr int kQueued = 1, kReached = 3, kEnclosed = 2;
+constexpr int kStretchQueued = 1, kStretchReached = 3, kStretchEnclosed = 2;
 
-int32_t even_pitch(double value) {
+int32_t scan_pitch(double value) {
   int32_t p = static_cast<int32_t>(std::lround(value));
   if (p % 2) ++p;
   // A layer without width, clearance or grid still gets tracks apart.
@@ -28,11 +28,11 @@ int32_t even_pitch(double value) {
 }
 
 // The rule value of the layer, else of the design.
-int32_t layer_width(const layer_typ* l) {
+int32_t scan_wire_width(const layer_typ* l) {
   if (l && l->layer_rule && l->layer_rule->width > 0) return l->layer_rule->width;
   return pcb_design_rule && pcb_design_rule->width > 0 ? pcb_design_rule->width : 0;
 }
-int32_t layer_area_clearance(const layer_typ* l) {
+int32_t scan_area_clearance(const layer_typ* l) {
   int32_t c = l && l->layer_rule ? l->layer_rule->clearance[RULE_WIRE][RULE_AREA] : 0;
   if (c <= 0) c = pcb_design_rule ? pcb_design_rule->clearance[RULE_WIRE][RULE_AREA] : 0;
   if (c < 0) c = 0;
@@ -43,7 +43,7 @@ int32_t layer_area_clearance(const layer_typ* l) {
 // The last track from an origin over the span to the high edge: one more
 // when the rest of the span leaves room for a wire's half band (at least
 // the half band when inclusive).
-int32_t last_track(int32_t origin, int32_t high, int32_t pitch, int32_t half, bool inclusive) {
+int32_t scan_last_track(int32_t origin, int32_t high, int32_t pitch, int32_t half, bool inclusive) {
   const int32_t span = high - origin;
   int32_t last = origin + pitch * (span / pitch);
   const int32_t rest = span % pitch;
@@ -53,7 +53,7 @@ int32_t last_track(int32_t origin, int32_t high, int32_t pitch, int32_t half, bo
 
 // The offset with the most segments in one direction of one layer; the
 // first to reach a new maximum keeps it.
-struct offset_count {
+struct scan_offsets {
   std::map<int32_t, int> counts;
   int best_count = 0;
   int32_t best = 0;
@@ -76,23 +76,23 @@ track_scan::track_scan(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, doubl
     scan_layer_grid& g = layers_[z].grid;
     const layer_typ* l = layer_record(z);
     g.direction = l && l->direction == LAYER_VERTICAL ? 1 : l && l->direction == LAYER_HORIZONTAL ? 2 : 0;
-    g.width = layer_width(l);
-    g.clearance = layer_area_clearance(l);
+    g.width = scan_wire_width(l);
+    g.clearance = scan_area_clearance(l);
     g.half_band = g.width / 2 + g.clearance;
     int32_t xs = -1, ys = -1, xo = 0, yo = 0;
     get_layer_wire_grid(z, &xs, &ys, &xo, &yo);
     const int32_t step = g.direction == 1 ? xs : ys;
     if (step > g.width + g.clearance) {
-      g.pitch = even_pitch(step * scale);
+      g.pitch = scan_pitch(step * scale);
       gridded[z] = true;
       if (!g.direction) ask = true;
     } else {
-      g.pitch = even_pitch((g.width + g.clearance) * scale);
+      g.pitch = scan_pitch((g.width + g.clearance) * scale);
       ask = true;
     }
   }
   // The offsets and directions the wiring of each layer's width takes.
-  std::vector<offset_count> vertical(layers_.size()), horizontal(layers_.size());
+  std::vector<scan_offsets> vertical(layers_.size()), horizontal(layers_.size());
   if (ask && statistics && layer_count > 0) {
     const design_box b = pcb_boundary_box();
     ZoneSearch* z = zone_search_begin(b.xlo, b.ylo, b.xhi, b.yhi, 1, layer_count, 0, 0, false, route_zone_index());
@@ -116,12 +116,12 @@ track_scan::track_scan(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, doubl
     const int32_t low = g.direction == 1 ? xlo_ : ylo_, high = g.direction == 1 ? xhi_ : yhi_;
     if (gridded[z]) {
       g.origin = low;
-      g.last = last_track(g.origin, high, g.pitch, g.half_band, true);
+      g.last = scan_last_track(g.origin, high, g.pitch, g.half_band, true);
     } else {
       int32_t offset = (g.direction == 1 ? vertical[z] : horizontal[z]).best;
       if (offset > g.half_band) offset -= g.pitch;
       g.origin = low + offset;
-      g.last = last_track(g.origin, high, g.pitch, g.half_band, false);
+      g.last = scan_last_track(g.origin, high, g.pitch, g.half_band, false);
     }
     g.tracks = g.last >= g.origin ? (g.last - g.origin) / g.pitch + 1 : 0;
     ls.tracks.assign(static_cast<size_t>(g.tracks), {{along_lo(z), along_hi(z), 0}});
@@ -176,7 +176,7 @@ bool track_scan::outside(int layer, int track, const stretch& s) const {
 }
 
 void track_scan::enqueue(std::vector<queued>& queue, int layer, int track, size_t index) {
-  layers_[layer].tracks[track][index].flags = kQueued;
+  layers_[layer].tracks[track][index].flags = kStretchQueued;
   --layers_[layer].unqueued[track];
   queue.push_back({layer, track, index});
 }
@@ -243,7 +243,7 @@ bool track_scan::flood() {
         queue.clear();
         enqueue(queue, z, k, i);
         for (size_t at = 0; at < queue.size(); ++at) neighbours(queue, queue[at], border);
-        for (const queued& q : queue) layers_[q.layer].tracks[q.track][q.index].flags = border ? kReached : kEnclosed;
+        for (const queued& q : queue) layers_[q.layer].tracks[q.track][q.index].flags = border ? kStretchReached : kStretchEnclosed;
         ls.unqueued[k] = 0;
       }
     }
@@ -253,14 +253,14 @@ bool track_scan::flood() {
 
 namespace {
 
-struct carved_block {
+struct scan_carved_block {
   scan_block box;
   bool deleted = false;
 };
 
-bool empty(const scan_block& b) { return b.xhi <= b.xlo || b.yhi <= b.ylo; }
+bool block_empty(const scan_block& b) { return b.xhi <= b.xlo || b.yhi <= b.ylo; }
 
-scan_block clamp(scan_block b, int32_t width, int32_t height) {
+scan_block clamp_block(scan_block b, int32_t width, int32_t height) {
   b.xlo = std::max(b.xlo, 0), b.ylo = std::max(b.ylo, 0);
   b.xhi = std::min(b.xhi, width), b.yhi = std::min(b.yhi, height);
   return b;
@@ -275,9 +275,9 @@ bool track_scan::carve() {
     const scan_layer_grid& g = ls.grid;
     const bool vertical = g.direction == 1;
     const int32_t across_lo = vertical ? xlo_ : ylo_, along = vertical ? ylo_ : xlo_;
-    std::deque<carved_block> blocks{{{0, 0, width, height}, false}};
+    std::deque<scan_carved_block> blocks{{{0, 0, width, height}, false}};
     auto purge = [&]() {
-      blocks.erase(std::remove_if(blocks.begin(), blocks.end(), [](const carved_block& b) { return b.deleted; }),
+      blocks.erase(std::remove_if(blocks.begin(), blocks.end(), [](const scan_carved_block& b) { return b.deleted; }),
                    blocks.end());
     };
     for (int k = 0; k < g.tracks; ++k) {
@@ -286,14 +286,14 @@ bool track_scan::carve() {
       if (k % 10 == 0) purge();
       const int32_t position = g.origin + k * g.pitch - across_lo;
       for (const stretch& s : ls.tracks[k]) {
-        if (s.flags != kReached) continue;
+        if (s.flags != kStretchReached) continue;
         // The free rectangle: the band of the track, along the stretch.
         const int32_t band_lo = position - g.half_band, band_hi = position + g.half_band;
         const int32_t run_lo = s.lo - along - g.half_band, run_hi = s.hi - along + g.half_band - 1;
         const scan_block free = vertical ? scan_block{band_lo, run_lo, band_hi, run_hi}
                                          : scan_block{run_lo, band_lo, run_hi, band_hi};
         std::vector<scan_block> made;
-        for (carved_block& cb : blocks) {
+        for (scan_carved_block& cb : blocks) {
           scan_block& b = cb.box;
           if (cb.deleted || !(b.xlo < free.xhi && b.xhi > free.xlo && b.ylo < free.yhi && b.yhi > free.ylo)) continue;
           if (vertical) {
@@ -312,19 +312,19 @@ bool track_scan::carve() {
             else cb.deleted = true;
           }
           if (!cb.deleted) {
-            b = clamp(b, width, height);
-            cb.deleted = empty(b);
+            b = clamp_block(b, width, height);
+            cb.deleted = block_empty(b);
           }
         }
         for (const scan_block& m : made) {
-          const scan_block c = clamp(m, width, height);
-          if (!empty(c)) blocks.push_front({c, false});
+          const scan_block c = clamp_block(m, width, height);
+          if (!block_empty(c)) blocks.push_front({c, false});
         }
       }
     }
     purge();
     ls.blocks.clear();
-    for (const carved_block& b : blocks) ls.blocks.push_back(b.box);
+    for (const scan_carved_block& b : blocks) ls.blocks.push_back(b.box);
   }
   return true;
 }
@@ -356,9 +356,9 @@ void track_scan::merge_layer(std::vector<scan_block>& blocks, bool along_y, bool
       if (second && o->xlo <= r->xlo && o->xhi >= r->xhi) {
         r->yhi = o->yhi;
         const scan_block left{o->xlo, o->ylo, r->xlo, o->yhi}, right{r->xhi, o->ylo, o->xhi, o->yhi};
-        if (!empty(left)) {
+        if (!block_empty(left)) {
           *o = left;
-          if (!empty(right)) o = list.insert(std::next(o), right);
+          if (!block_empty(right)) o = list.insert(std::next(o), right);
         } else {
           *o = right;
         }

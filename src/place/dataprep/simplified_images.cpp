@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <set>
 #include <strings.h>
 #include <unordered_set>
 
@@ -24,11 +22,11 @@
 #include "database/rules.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "database/wire_utils.h"
 #include "geometry/shape.h"
 #include "output/design_image_file.h"
 #include "output/output_files.h"
 #include "output/track_scan.h"
-#include "place/commands/pin_bridges.h"
 #include "place/dataprep/identical_relations.h"
 #include "runtime/messages.h"
 #include "runtime/units.h"
@@ -36,13 +34,8 @@
 
 namespace {
 
-const char* layer_name(int z) {
-  const layer_typ* l = layer_record(z);
-  return l && l->name ? l->name : "";
-}
-
-int first_layer(const shape_typ* s) { return s->zlo ? s->zlo : 1; }
-int last_layer(const shape_typ* s) { return s->zlo ? s->zhi : design_layer_count; }
+int shape_first_layer(const shape_typ* s) { return s->zlo ? s->zlo : 1; }
+int shape_last_layer(const shape_typ* s) { return s->zlo ? s->zhi : design_layer_count; }
 
 bool flag_at(const std::vector<bool>& table, int layer) {
   return layer >= 0 && static_cast<size_t>(layer) < table.size() && table[static_cast<size_t>(layer)];
@@ -50,7 +43,7 @@ bool flag_at(const std::vector<bool>& table, int layer) {
 
 // The element a keepout shape opens, by its owner kind; the shape follows
 // at once.
-const char* keepout_prefix(const shape_typ* s) {
+const char* simplified_keepout_prefix(const shape_typ* s) {
   switch (s->objKind()) {
     case OBJ_VIA_KEEPOUT: return "  (via_keepout";
     case OBJ_WIRE_KEEPOUT: return "  (wire_keepout";
@@ -60,7 +53,7 @@ const char* keepout_prefix(const shape_typ* s) {
   }
 }
 
-bool boxes_meet(const shape_typ* s, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
+bool shape_meets_box(const shape_typ* s, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
   return s->xlo <= xhi && xlo <= s->xhi && s->ylo <= yhi && ylo <= s->yhi;
 }
 
@@ -121,13 +114,13 @@ struct simplified_write {
       for (const term_typ* t = list; t; t = t->next_in_list) {
         if (t == conductor || t->net() == conductor->net()) continue;
         for (const shape_typ* s = t->shape; s; s = s->next)
-          if (first_layer(s) <= layer && layer <= last_layer(s) && boxes_meet(s, xlo, ylo, xhi, yhi)) return true;
+          if (shape_first_layer(s) <= layer && layer <= shape_last_layer(s) && shape_meets_box(s, xlo, ylo, xhi, yhi)) return true;
       }
       return false;
     };
     if (any(component->pins) || any(component->conductors)) return true;
     for (const own_keepout& k : keepout_shapes)
-      if (first_layer(k.shape) <= layer && layer <= last_layer(k.shape) && k.xlo <= xhi && xlo <= k.xhi &&
+      if (shape_first_layer(k.shape) <= layer && layer <= shape_last_layer(k.shape) && k.xlo <= xhi && xlo <= k.xhi &&
           k.ylo <= yhi && ylo <= k.yhi)
         return true;
     return false;
@@ -171,12 +164,12 @@ struct simplified_write {
   void visible_shapes(term_typ* t, const char* prefix) {
     const shape_typ* first = t->shape;
     if (!first) return;
-    const bool open = first->next || first_layer(first) != last_layer(first);
+    const bool open = first->next || shape_first_layer(first) != shape_last_layer(first);
     bool opened = false;
     for (shape_typ* s = t->shape; s; s = s->next) {
       if (s->shapeKind() == POLYGON || (s->shapeKind() == PATH && s->dir() > 4)) continue;
       if (width_of(s) == 0 || !s->zoned()) continue;
-      for (int z = first_layer(s); z <= last_layer(s); ++z) {
+      for (int z = shape_first_layer(s); z <= shape_last_layer(s); ++z) {
         if (!flag_at(options->no_simplification, z) && !exposed(t, s, z)) continue;
         image_shape_options o = frame(opened ? nullptr : prefix);
         o.layer = z;
@@ -198,7 +191,7 @@ struct simplified_write {
       image_shape_options o = frame(prefix);
       if (s->polygonShape()) o.force_polygon = true;
       else o.single = true;
-      for (int z = first_layer(s); z <= last_layer(s); ++z) {
+      for (int z = shape_first_layer(s); z <= shape_last_layer(s); ++z) {
         o.layer = z;
         write_image_shape(out, s, o);
       }
@@ -316,7 +309,7 @@ struct simplified_write {
     for (const term_typ* list : {component->pins, component->conductors})
       for (const term_typ* t = list; t; t = t->next_in_list)
         for (const shape_typ* s = t->shape; s; s = s->next)
-          if (first_layer(s) <= layer && layer <= last_layer(s)) return true;
+          if (shape_first_layer(s) <= layer && layer <= shape_last_layer(s)) return true;
     return false;
   }
 
@@ -329,8 +322,8 @@ struct simplified_write {
       if (!own && !holds_copper(z)) continue;
       if (own) {
         for (const own_keepout& k : keepout_shapes) {
-          if (first_layer(k.shape) > z || z > last_layer(k.shape)) continue;
-          image_shape_options o = frame(keepout_prefix(k.shape));
+          if (shape_first_layer(k.shape) > z || z > shape_last_layer(k.shape)) continue;
+          image_shape_options o = frame(simplified_keepout_prefix(k.shape));
           // An image keepout is in the image's frame already.
           if (k.image_frame) o.relative = false, o.component = nullptr;
           o.layer = z;
@@ -364,11 +357,11 @@ struct simplified_write {
           for (const term_typ* t = list; t; t = t->next_in_list)
             for (const shape_typ* s = t->shape; s; s = s->next) {
               if (s->xhi <= s->xlo || s->yhi <= s->ylo) continue;
-              for (int l = first_layer(s); l <= last_layer(s); ++l) scan->mark(l, s->xlo, s->ylo, s->xhi, s->yhi);
+              for (int l = shape_first_layer(s); l <= shape_last_layer(s); ++l) scan->mark(l, s->xlo, s->ylo, s->xhi, s->yhi);
             }
         for (const own_keepout& k : keepout_shapes) {
           if (k.xhi <= k.xlo || k.yhi <= k.ylo) continue;
-          for (int l = first_layer(k.shape); l <= last_layer(k.shape); ++l) scan->mark(l, k.xlo, k.ylo, k.xhi, k.yhi);
+          for (int l = shape_first_layer(k.shape); l <= shape_last_layer(k.shape); ++l) scan->mark(l, k.xlo, k.ylo, k.xhi, k.yhi);
         }
         if (!scan->simplify()) return;
       }
