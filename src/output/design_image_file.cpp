@@ -208,8 +208,17 @@ void write_image_shape(FILE* out, shape_typ* shape, const image_shape_options& g
   if (kind == CIRCLE)
     put_element(out, "circle", o, {shape->diameter},
                 {shape->xlo + (shape->xhi - shape->xlo) / 2, shape->ylo + (shape->yhi - shape->ylo) / 2});
-  else if (kind == RECTANGLE)
-    put_element(out, "rect", o, {}, {shape->xlo, shape->ylo, shape->xhi, shape->yhi});
+  else if (kind == RECTANGLE) {
+    // Placed corners come back swapped under a turn or a mirror; other
+    // programs read a rectangle low corner first, so it is written so.
+    int32_t x1, y1, x2, y2;
+    place_point(shape->xlo, shape->ylo, o, &x1, &y1);
+    place_point(shape->xhi, shape->yhi, o, &x2, &y2);
+    image_shape_options placed = o;
+    placed.relative = false;
+    put_element(out, "rect", placed, {},
+                {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)});
+  }
   else
     put_element(out, "arc", o, {shape->diameter},
                 {shape->xlo, shape->ylo, shape->xhi, shape->yhi, shape->xpt, shape->ypt});
@@ -544,4 +553,11 @@ void to_component_frame(int32_t x, int32_t y, const place_typ* c, int32_t* out_x
   }
   rotate_offset(0, 0, dx, dy, &tx, &ty, undo_turn, 0);
   rotate_offset(0, 0, tx, ty, out_x, out_y, 0, mirror);
+}
+
+void rect_to_component_frame(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, const place_typ* c, int32_t out[4]) {
+  int32_t x1, y1, x2, y2;
+  to_component_frame(xlo, ylo, c, &x1, &y1);
+  to_component_frame(xhi, yhi, c, &x2, &y2);
+  out[0] = std::min(x1, x2), out[1] = std::min(y1, y2), out[2] = std::max(x1, x2), out[3] = std::max(y1, y2);
 }

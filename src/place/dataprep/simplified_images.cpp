@@ -366,14 +366,12 @@ struct simplified_write {
         if (!scan->simplify()) return;
       }
       for (const scan_block& b : scan->blocks(z)) {
-        int32_t x1, y1, x2, y2;
-        to_component_frame(b.xlo + bxlo, b.ylo + bylo, component, &x1, &y1);
-        to_component_frame(b.xhi + bxlo, b.yhi + bylo, component, &x2, &y2);
+        int32_t raw[4];
+        rect_to_component_frame(b.xlo + bxlo, b.ylo + bylo, b.xhi + bxlo, b.yhi + bylo, component, raw);
         if (options->integer_units) {
-          std::fprintf(out, "  (keepout (rect %s %d %d %d %d))\n", layer_name(z), x1, y1, x2, y2);
+          std::fprintf(out, "  (keepout (rect %s %d %d %d %d))\n", layer_name(z), raw[0], raw[1], raw[2], raw[3]);
         } else {
           double v[4] = {0, 0, 0, 0};
-          const int32_t raw[4] = {x1, y1, x2, y2};
           for (int i = 0; i < 4; ++i) to_user_units_d(raw[i], &v[i]);
           std::fprintf(out, "  (keepout (rect %s %.5f %.5f %.5f %.5f))\n", layer_name(z), v[0], v[1], v[2], v[3]);
         }
