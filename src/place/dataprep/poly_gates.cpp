@@ -13,6 +13,9 @@
 #include "database/term_create.h"
 #include "database/wire.h"
 #include "database/zones/zone.h"
+#include "geometry/area_points.h"
+#include "geometry/point_lists.h"
+#include "geometry/polygon_part.h"
 #include "geometry/shape.h"
 #include "output/design_image_file.h"
 #include "place/commands/pin_bridges.h"
@@ -262,30 +265,88 @@ void remove_empty_pin(term_typ* element, image_typ* image) {
 
 bool exactly_on(const term_typ* t, int z) { return z != 0 && t->zlo == z && t->zhi == z; }
 
+// The outline that starts at the border edge, moved outwards by the
+// distance, as border edges on the layer: the form the reader gives a
+// polygon of copper, so the keepout is checked and written as the copper
+// was.  None when it cannot be offset.
+shape_typ* grown_outline_pieces(const shape_typ* border, int32_t distance, int layer) {
+  point_typ* ring = nullptr;
+  point_typ* tail = nullptr;
+  for (const shape_typ* s = border; s && s->shapeKind() == POLYGON && (s == border || !s->polygonStart());
+       s = s->next) {
+    point_typ* p = new_point();
+    p->x = s->xpt, p->y = s->ypt;
+    chain_point_in_order(&ring, &tail, p, true);
+  }
+  point_typ* grown = nullptr;
+  const bool offset = point_count(ring) >= 3 && offset_polygon(ring, distance, &grown) && grown;
+  free_point_chain(ring);
+  if (!offset) return nullptr;
+  shape_typ* edges = nullptr;
+  shape_typ** link = &edges;
+  for (const point_typ* p = grown; p; p = p->next) {
+    const point_typ* q = p->next ? p->next : grown;
+    shape_typ* e = plain_border_edge(POLYGON, OBJ_KEEPOUT, p->x, p->y, q->x, q->y, layer, layer, 0, p == grown);
+    *link = e;
+    link = &e->next;
+  }
+  free_point_chain(grown);
+  return edges;
+}
+
 // Keepout records (runs from a keepout start) on exactly a diffusion layer
-// are put on the poly layer, their rectangles grown by the adjustment.
+// are put on the poly layer, grown by the adjustment: rectangles on every
+// side; a record holding a polygon becomes that polygon's outline offset
+// by the adjustment.
 void move_diffusion_keepouts(term_typ* keepouts, const gate_layers& g, int32_t grow, bool zoned) {
   for (term_typ* k = keepouts; k; k = k->next_in_list)
-    for (shape_typ* start = k->shape; start;) {
+    for (shape_typ** head = &k->shape; *head;) {
+      shape_typ* start = *head;
       shape_typ* end = start;
       while (end->next && !end->next->keepoutStart()) end = end->next;
-      shape_typ* after = end->next;
       bool diffusion = true;
-      for (shape_typ* s = start; diffusion; s = s->next) {
-        diffusion = s->zlo == s->zhi && g.is_diffusion(s->zlo);
+      const shape_typ* outline = nullptr;
+      for (shape_typ* s = start;; s = s->next) {
+        diffusion = diffusion && s->zlo == s->zhi && g.is_diffusion(s->zlo);
+        if (!outline && s->shapeKind() == POLYGON) outline = s;
         if (s == end) break;
       }
-      if (diffusion)
-        for (shape_typ* s = start;; s = s->next) {
-          if (zoned && s->zoned()) unzone_shape(s);
+      if (!diffusion) {
+        head = &end->next;
+        continue;
+      }
+      for (shape_typ* s = start;; s = s->next) {
+        if (zoned && s->zoned()) unzone_shape(s);
+        if (s == end) break;
+      }
+      shape_typ* pieces = grow != 0 && outline ? grown_outline_pieces(outline, grow, g.poly) : nullptr;
+      if (pieces) {
+        shape_typ* after = end->next;
+        end->next = nullptr;
+        delete_shape_chain(start, false);
+        shape_typ* last = pieces;
+        for (shape_typ* s = pieces; s; s = s->next) {
+          s->setOwner(k, OBJ_KEEPOUT);
           s->setLayer(g.poly);
-          // Stand-in until the polygon tools offset a keepout outline: a
-          // shape that is not a rectangle moves to the poly layer as it is.
-          if (s->shapeKind() == RECTANGLE) s->xlo -= grow, s->ylo -= grow, s->xhi += grow, s->yhi += grow;
-          if (zoned) zone_add_shape(s);
+          s->setKeepoutStart(s == pieces);
+          last = s;
+        }
+        last->next = after;
+        *head = pieces;
+        start = pieces, end = last;
+      } else {
+        for (shape_typ* s = start;; s = s->next) {
+          s->setLayer(g.poly);
+          if (s->shapeKind() == RECTANGLE && grow != 0) s->xlo -= grow, s->ylo -= grow, s->xhi += grow, s->yhi += grow;
           if (s == end) break;
         }
-      start = after;
+      }
+      if (zoned)
+        for (shape_typ* s = start;; s = s->next) {
+          zone_add_shape(s);
+          if (s == end) break;
+        }
+      head = &end->next;
     }
 }
 

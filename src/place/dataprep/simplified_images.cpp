@@ -321,13 +321,23 @@ struct simplified_write {
       const bool own = flag_at(options->no_simplification, z);
       if (!own && !holds_copper(z)) continue;
       if (own) {
+        const shape_typ* previous = nullptr;
         for (const own_keepout& k : keepout_shapes) {
+          const shape_typ* before = previous;
+          previous = k.shape;
           if (shape_first_layer(k.shape) > z || z > shape_last_layer(k.shape)) continue;
+          // A polygon is written whole from its first edge; its other
+          // edges are no keepouts of their own.
+          const bool polygon = k.shape->shapeKind() == POLYGON;
+          if (polygon && before && before->next == k.shape && before->shapeKind() == POLYGON &&
+              !k.shape->polygonStart())
+            continue;
           image_shape_options o = frame(simplified_keepout_prefix(k.shape));
           // An image keepout is in the image's frame already.
           if (k.image_frame) o.relative = false, o.component = nullptr;
           o.layer = z;
-          o.single = true;
+          o.single = !polygon;
+          o.this_layer_only = true;
           write_image_shape(out, k.shape, o);
         }
         continue;
