@@ -56,21 +56,12 @@ std::vector<wire_typ*> connections_at(term_typ* t) {
   return out;
 }
 
-// Takes the terminal off its net: its connections go first (the bridges
-// that hold a conductor are protected), then the net is broken up again
-// between the terminals that stay.
-void take_off_net(term_typ* t) {
-  if (!t->pnet) return;
-  for (wire_typ* w : connections_at(t)) delete_connection_recorded(w);
-  remove_pins_from_net({t}, true, false);
-}
-
 // One component pin becomes a conductor; a pin joined to another pin of
 // the component through the component's copper keeps its net.
 void convert_component_pin(term_typ* pin) {
   place_typ* c = pin->component();
   const term_typ* other = find_pin_through_wiring(pin);
-  if (!other) take_off_net(pin);
+  if (!other) take_terminal_off_net(pin);
   net_typ* net = pin->pnet;
   make_conductor(pin, nullptr, c);
   if (!net) return;
@@ -81,7 +72,7 @@ void convert_component_pin(term_typ* pin) {
   // Copper without a pin is no net: it goes with its wiring.
   std::vector<term_typ*> members;
   for (term_typ* t = net->first_term; t; t = t->pterm) members.push_back(t);
-  for (term_typ* t : members) take_off_net(t);
+  for (term_typ* t : members) take_terminal_off_net(t);
   std::vector<wire_typ*> wires;
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net) wires.push_back(w);
   for (wire_typ* w : wires) delete_connection_recorded(w);
@@ -136,7 +127,7 @@ void conductor_to_keepout(term_typ* t, image_typ* image, place_typ* c, bool mark
   term_typ* k = keepout_terminal(c ? &c->keepouts : &image->keepouts, t, image, c);
   if (c && t->pnet) {
     if (t->shape) converted_nets().emplace_back(ptr_to_undo_id(t->shape), ptr_to_undo_id(t->pnet));
-    take_off_net(t);
+    take_terminal_off_net(t);
   }
   shape_typ* chain = t->shape;
   shape_typ* last = nullptr;
@@ -255,6 +246,12 @@ int convert_pins_in_area(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
   }
   repaint_view(2);
   return 0;
+}
+
+void take_terminal_off_net(term_typ* t) {
+  if (!t->pnet) return;
+  for (wire_typ* w : connections_at(t)) delete_connection_recorded(w);
+  remove_pins_from_net({t}, true, false);
 }
 
 void pin_to_conductor_everywhere(term_typ* pin) {

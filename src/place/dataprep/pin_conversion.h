@@ -14,6 +14,10 @@ struct term_typ;
 // The named pins of components in the box become conductors (asks
 // okToConvertToConductor for more than one).  0.
 int convert_pins_in_area(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi);
+// Takes the terminal off its net: its connections go first (the bridges
+// that hold a conductor are protected), then the net is broken up again
+// between the terminals that stay.
+void take_terminal_off_net(term_typ* t);
 // The component pin's image pin becomes a conductor on the image and on
 // every component of it; its identical relations go.
 void pin_to_conductor_everywhere(term_typ* pin);

@@ -19,7 +19,6 @@
 #include "geometry/shape.h"
 #include "output/design_image_file.h"
 #include "place/commands/pin_bridges.h"
-#include "place/commands/pin_nets.h"
 #include "place/dataprep/copper_roles.h"
 #include "place/dataprep/identical_relations.h"
 #include "place/dataprep/pin_conversion.h"
@@ -245,8 +244,7 @@ void remove_empty_pin(term_typ* element, image_typ* image) {
     for (term_typ* p = c->pins; p; p = p->next_in_list)
       if (p->imagePin() == element) counterparts.push_back(p);
   if (!counterparts.empty()) drop_pin_identical_relations(counterparts.front());
-  for (term_typ* p : counterparts)
-    if (p->pnet) remove_pins_from_net({p}, true, false);
+  for (term_typ* p : counterparts) take_terminal_off_net(p);
   // A pin its fixed wiring holds on its net stays.
   if (std::any_of(counterparts.begin(), counterparts.end(), [](const term_typ* p) { return p->pnet != nullptr; }))
     return;
