@@ -223,6 +223,8 @@ void cut_image_pin(const std::vector<std::vector<term_typ*>>& cuts_by_component,
       elements.push_back(e);
     }
     e->x = x, e->y = y;
+    // The new padstack is in the image's frame: the pin turns no more.
+    e->setRotation(0.0);
     e->p_pads = padstack_of_pieces(mine[i], last, x, y);
     if (i > 0) {
       register_image_pin(e);
@@ -233,6 +235,7 @@ void cut_image_pin(const std::vector<std::vector<term_typ*>>& cuts_by_component,
     for (size_t i = 0; i < cut.size() && i < elements.size(); ++i) {
       cut[i]->setImagePin(elements[i]);
       cut[i]->p_pads = elements[i]->p_pads;
+      cut[i]->setRotation(cut[i]->component()->rotation * 0.01);
     }
 }
 
