@@ -1,7 +1,6 @@
 #include "place/dataprep/poly_gates.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <unordered_set>
 #include <utility>
 
@@ -174,11 +173,7 @@ std::vector<term_typ*> cut_pin(term_typ* pin, place_typ* c, const gate_layers& g
 // taken into the image frame, about the image pin's location.  A padstack
 // the pin shared before stays as it was for the other pins.
 padstack_typ* padstack_of_pieces(const term_typ* pin, const place_typ* c, int32_t x, int32_t y) {
-  static int next_number = 0;
-  char name[32];
-  do std::snprintf(name, sizeof name, "ZORPAD_%d", ++next_number);
-  while (find_padstack(name));
-  padstack_typ* pad = get_padstack(name);
+  padstack_typ* pad = new_pin_padstack(pin->zlo, pin->zhi);
   shape_typ** tail = &pad->shapes;
   for (const shape_typ* s = pin->shape; s; s = s->next) {
     int32_t box[4];
@@ -191,9 +186,6 @@ padstack_typ* padstack_of_pieces(const term_typ* pin, const place_typ* c, int32_
     *tail = copy;
     tail = &copy->next;
   }
-  pad->flags |= padstack_flags::kDefined;
-  pad->zlo = pin->zlo;
-  pad->zhi = pin->zhi;
   return pad;
 }
 
