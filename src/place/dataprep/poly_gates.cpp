@@ -30,6 +30,8 @@
 
 namespace {
 
+bool poly_cut_in_run = false;
+
 struct gate_layers {
   int poly = 0, n_diffusion = 0, p_diffusion = 0;
   int low = 0, high = 0;  // the diffusion range
@@ -352,6 +354,7 @@ int extract_poly_gate_keepouts(const std::vector<place_typ*>& components) {
     emit_message("missPolyDiffLayer");
     return 1;
   }
+  poly_cut_in_run = true;
   std::vector<image_typ*> images = images_of_components(components, true);
   normalize_identical_pins();
   for (image_typ* image : images) {
@@ -401,3 +404,5 @@ int extract_poly_gate_keepouts(const std::vector<place_typ*>& components) {
   repaint_view(2);
   return 0;
 }
+
+bool poly_pins_cut_in_run() { return poly_cut_in_run; }

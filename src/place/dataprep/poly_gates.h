@@ -12,3 +12,6 @@ struct place_typ;
 // every image).  0, or 1 when the design has no poly layer or neither
 // diffusion layer (reported; nothing changes).
 int extract_poly_gate_keepouts(const std::vector<place_typ*>& components);
+// Whether poly pins may have been cut in this run: the identical pin
+// model extracted afterwards may be wrong for them.
+bool poly_pins_cut_in_run();
