@@ -20,12 +20,15 @@
 #include "database/zones/design_zoning.h"
 #include "database/zones/zone.h"
 #include "reader/keepouts.h"
+#include "output/track_scan.h"
+#include "database/rules.h"
 #include "geometry/shape.h"
 #include "geometry/shape_pair.h"
 #include "runtime/display_hooks.h"
 #include "runtime/event_hooks.h"
 #include "runtime/layout_mode.h"
 #include "runtime/messages.h"
+#include "runtime/output.h"
 #include "runtime/units.h"
 #include "selection/ports.h"
 
@@ -205,8 +208,17 @@ void write_image_shape(FILE* out, shape_typ* shape, const image_shape_options& g
   if (kind == CIRCLE)
     put_element(out, "circle", o, {shape->diameter},
                 {shape->xlo + (shape->xhi - shape->xlo) / 2, shape->ylo + (shape->yhi - shape->ylo) / 2});
-  else if (kind == RECTANGLE)
-    put_element(out, "rect", o, {}, {shape->xlo, shape->ylo, shape->xhi, shape->yhi});
+  else if (kind == RECTANGLE) {
+    // Placed corners come back swapped under a turn or a mirror; other
+    // programs read a rectangle low corner first, so it is written so.
+    int32_t x1, y1, x2, y2;
+    place_point(shape->xlo, shape->ylo, o, &x1, &y1);
+    place_point(shape->xhi, shape->yhi, o, &x2, &y2);
+    image_shape_options placed = o;
+    placed.relative = false;
+    put_element(out, "rect", placed, {},
+                {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)});
+  }
   else
     put_element(out, "arc", o, {shape->diameter},
                 {shape->xlo, shape->ylo, shape->xhi, shape->yhi, shape->xpt, shape->ypt});
@@ -442,6 +454,40 @@ void write_padstacks(FILE* out) {
   }
 }
 
+// Everything the pins of the I/O nets left, laid on the track grids: the
+// copper of the wires, the terminals and the design's keepouts, each on
+// every layer it reaches.
+void mark_remaining_shapes(track_scan& scan) {
+  auto mark = [&](shape_typ* s) {
+    if (was_written(s) || s->xhi <= s->xlo || s->yhi <= s->ylo) return;
+    for (int z = first_layer_of(s); z <= last_layer_of(s); ++z) scan.mark(z, s->xlo, s->ylo, s->xhi, s->yhi);
+    mark_written(s);
+  };
+  const design_box b = pcb_boundary_box();
+  std::vector<shape_typ*> found;
+  ZoneSearch* z = zone_search_begin(b.xlo, b.ylo, b.xhi, b.yhi, 1, design_layer_count, 0, 0, false, route_zone_index());
+  while (shape_typ* s = zone_search_next(z))
+    if (s->objKind() == OBJ_WIRE || keepout_prefix(s->objKind())) found.push_back(s);
+  z->release();
+  for (shape_typ* s : found) mark(s);
+  for (const design_keepout& k : design_keepouts()) {
+    if (!keepout_prefix(k.owner_kind) || !k.net) continue;
+    for (term_typ* t = k.net->first_term; t; t = t->pterm)
+      for (shape_typ* s = t->shape; s; s = s->next) mark(s);
+  }
+}
+
+void write_scan_blocks(const track_scan& scan) {
+  int count = 0;
+  for (int z = 1; z <= design_layer_count; ++z)
+    for (const scan_block& b : scan.blocks(z)) {
+      std::fprintf(current->out, "  (keepout (rect %s %.5f %.5f %.5f %.5f))\n", layer_name(z), user(b.xlo),
+                   user(b.ylo), user(b.xhi), user(b.yhi));
+      ++count;
+    }
+  out_printf("# of block = %d, # of shape = %d\n", count, 0);
+}
+
 }  // namespace
 
 int write_design_image(const design_image_request& r) {
@@ -462,14 +508,18 @@ int write_design_image(const design_image_request& r) {
                user(signal.yhi - signal.ylo));
   bool complete = true;
   if (r.simplify) {
-    // Stand-in until the track-scan simplification exists: the simplified
-    // image holds the outline and the I/O nets' pins; the keepout
-    // rectangles that cover the rest of the block are not written yet.
+    set_rules_for_wire(nullptr);
+    track_scan scan(signal.xlo, signal.ylo, signal.xhi, signal.yhi, r.scan_scale, true);
     for (net_typ* n = net_typ::firstNet(); n && complete; n = n->next)
       if (net_has_ports(n) && n->ports) {
         process_pending_events();
         complete = !stop_pass_requested() && write_net_in_image(n, r, true);
       }
+    if (complete) {
+      mark_remaining_shapes(scan);
+      complete = scan.simplify();
+    }
+    if (complete) write_scan_blocks(scan);
   } else {
     // A stop asked for while the nets are written ends the nets and the
     // keepouts; the image is still closed, so the file holds a whole image.
@@ -503,4 +553,11 @@ void to_component_frame(int32_t x, int32_t y, const place_typ* c, int32_t* out_x
   }
   rotate_offset(0, 0, dx, dy, &tx, &ty, undo_turn, 0);
   rotate_offset(0, 0, tx, ty, out_x, out_y, 0, mirror);
+}
+
+void rect_to_component_frame(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, const place_typ* c, int32_t out[4]) {
+  int32_t x1, y1, x2, y2;
+  to_component_frame(xlo, ylo, c, &x1, &y1);
+  to_component_frame(xhi, yhi, c, &x2, &y2);
+  out[0] = std::min(x1, x2), out[1] = std::min(y1, y2), out[2] = std::max(x1, x2), out[3] = std::max(y1, y2);
 }

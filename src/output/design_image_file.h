@@ -55,3 +55,8 @@ void write_image_shape(FILE* out, shape_typ* shape, const image_shape_options& o
 // component's location taken off, its rotation and mirroring undone in the
 // order the placement applied them.
 void to_component_frame(int32_t x, int32_t y, const place_typ* component, int32_t* out_x, int32_t* out_y);
+
+// A rectangle taken into the component's frame, low corner first whatever
+// the turn or mirror did to its corners: {xlo, ylo, xhi, yhi}.
+void rect_to_component_frame(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, const place_typ* component,
+                             int32_t out[4]);

@@ -26,6 +26,8 @@ namespace {
 
 constexpr int kMaxEntries = 255;
 
+void (*power_cleanup)(net_typ* net, int* open) = nullptr;
+
 struct unit_scope {
   explicit unit_scope(const char* name) { push_unit(name); }
   ~unit_scope() { pop_unit(); }
@@ -84,9 +86,13 @@ int write_body(FILE* f) {
   file_writer w{f};
   unit_scope inch("INCH");
   long wires = 0, shaped = 0, vias = 0;
-  // Stand-in until the clean-up of wires between two power sources can be
-  // called from here: such wires are listed as they are.
+  // A wire joining two power sources carries nothing the plane does not:
+  // it goes before it is counted, so that the list and the board agree.
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    if (power_cleanup) {
+      int open = 0;
+      power_cleanup(n, &open);
+    }
     for (const wire_typ* x = n->first_wire; x; x = x->next_in_net) {
       if (x->state() == WIRE_DELETED) continue;
       ++wires;
@@ -171,6 +177,8 @@ int write_body(FILE* f) {
 }
 
 }  // namespace
+
+void set_drill_list_power_cleanup(void (*clean)(net_typ* net, int* open)) { power_cleanup = clean; }
 
 long to_dlx_units(int32_t length) {
   if (length == 0) return 0;

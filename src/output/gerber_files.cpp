@@ -417,8 +417,9 @@ const gerber_aperture* aperture_with_code(int code) {
 // The photoplot statements, drawn into the view; false at a statement that
 // does not fit.
 bool read_photoplot(gerber_tokens& t) {
-  // Stand-in until the view can clear its window: what was drawn before
-  // stays until the next repaint.
+  // The plot stands alone in the view: the design comes back at the next
+  // repaint.
+  clear_view();
   int32_t px = 0, py = 0;
   int code = 0;
   bool in_region = false, arcs = false;

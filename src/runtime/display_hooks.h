@@ -32,6 +32,7 @@ struct display_hooks_table {
   void (*draw_chain)(const shape_typ* first) = nullptr;
   void (*draw_line)(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int state) = nullptr;
   void (*repaint_whole_view)() = nullptr;
+  void (*clear_view)() = nullptr;
   void (*draw_point)(int32_t x, int32_t y, const char* text, int size) = nullptr;
   void (*view_window)(int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi) = nullptr;
   void (*snap_point_to_pixel)(int32_t* x, int32_t* y) = nullptr;
@@ -118,6 +119,11 @@ inline void draw_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int state)
 }
 inline void repaint_whole_view() {
   if (display_hooks.repaint_whole_view) display_hooks.repaint_whole_view();
+}
+// Fills the view with its background, the design not drawn again: what is
+// drawn next stands alone until the next repaint.
+inline void clear_view() {
+  if (display_hooks.clear_view) display_hooks.clear_view();
 }
 // A text marker at a world point inside the view.
 inline void draw_point(int32_t x, int32_t y, const char* text, int size) {

@@ -9,6 +9,7 @@
 #include "database/figures/keepout_simplify.h"
 #include "gui/draw/repaint.h"
 #include "place/dataprep/identical_relations.h"
+#include "place/dataprep/poly_gates.h"
 #include "runtime/preprocessor.h"
 #include "shell/command_clauses.h"
 #include "shell/identical_change.h"
@@ -149,17 +150,20 @@ int cmd_extract() {
   char what[kTokenBuffer];
   int code = 0;
   if (read_token(&code, what, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("extract");
-  // Stand-in until poly gate keepouts exist: poly_gate_keepout is refused
-  // as an unknown word is.
-  if (!agrees(what, "identical_pin_model", 6)) {
+  const bool poly_gates = agrees(what, "poly_gate_keepout", 6);
+  if (!poly_gates && !agrees(what, "identical_pin_model", 6)) {
     emit_message("unknownOption", "extract", what);
     return 1;
   }
   std::vector<place_typ*> components;
   char word[kTokenBuffer];
   if (read_token(&code, word, TOKEN_STRIP_QUOTES) == 0 &&
-      parse_component_option(word, "extract identical_pin_model", &components) != 0)
+      parse_component_option(word, poly_gates ? "extract poly_gate_keepout" : "extract identical_pin_model",
+                             &components) != 0)
     return 1;
+  // Cutting pins makes and destroys terminals and padstacks that no undo
+  // record holds: the command is not undoable and the history ends here.
+  if (poly_gates) return extract_poly_gate_keepouts(components);
   return run_undoable("extract", [&] {
     return identical_change([&] { return extract_identical_pin_model(components), 0; });
   });

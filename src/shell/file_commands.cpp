@@ -19,6 +19,10 @@
 #include "database/net.h"
 #include "place/commands/keepout_file.h"
 #include "place/files/placement_file.h"
+#include "place/dataprep/identical_relations.h"
+#include "place/dataprep/simplified_images.h"
+#include "database/layers.h"
+#include "database/library.h"
 #include "output/corners_conflicts_files.h"
 #include "output/drill_list_file.h"
 #include "output/design_image_file.h"
@@ -337,6 +341,59 @@ int read_colormap_request(const char* context, std::string& name, bool& form) {
   return 0;
 }
 
+// "write simplified_image": image names and the layer choices, each image
+// then written to its own file.  0, or 1 after a message.
+int write_simplified_image_command() {
+  const char* context = "write simplified_image";
+  simplified_image_options options;
+  options.no_simplification.assign(static_cast<size_t>(design_layer_count) + 1, false);
+  options.as_big_keepout.assign(static_cast<size_t>(design_layer_count) + 1, false);
+  std::vector<image_typ*> images;
+  char token[kTokenBuffer];
+  int code;
+  auto refuse = [](const char* key, const char* a, const char* b) {
+    emit_message(key, a, b);
+    skip_rest_of_line();
+    return 1;
+  };
+  while (read_token(&code, token, TOKEN_STRIP_QUOTES) == 0) {
+    if (std::strcmp(token, "(") != 0) {
+      image_typ* image = find_image(token);
+      if (!image) return refuse("unknownObjectType", "image", token);
+      images.push_back(image);
+      continue;
+    }
+    if (read_token(&code, token) != 0) return report_unexpected_eof(context);
+    const bool big = kind_matches(token, "as_big_keepout", 8);
+    if (!big && !kind_matches(token, "no_simplification", 8)) return refuse("unknownOption", context, token);
+    std::vector<bool>& table = big ? options.as_big_keepout : options.no_simplification;
+    for (;;) {
+      if (read_token(&code, token) != 0) return report_unexpected_eof(context);
+      if (std::strcmp(token, ")") == 0) break;
+      if (kind_matches(token, "all_layers", 6)) {
+        table.assign(table.size(), true);
+        // Every layer keeps its own keepouts: the pins are written alone,
+        // their identical names made sound first.
+        if (!big) {
+          check_same_identical_pin_names({}, false, false);
+          options.pin_groups = false;
+        }
+        continue;
+      }
+      const layer_typ* layer = find_layer(token);
+      if (!layer || layer->index < 1 || layer->index > design_layer_count) {
+        emit_message("layerNotFound", token);
+        skip_rest_of_line();
+        return 1;
+      }
+      table[layer->index] = true;
+    }
+  }
+  int result = 0;
+  for (image_typ* image : images) result |= write_simplified_image(image, options);
+  return result;
+}
+
 int write_kind_not_available(const char* kind) {
   // Stand-in until each kind's writer exists: the kind is named and nothing
   // is written.
@@ -457,6 +514,13 @@ int cmd_write() {
   if (k == "wire_load") return write_wire_load_command();
   if (k == "dspf") return write_dspf_command();
   if (k == "design_image") return write_design_image_command();
+  if (k == "simplified_image") return write_simplified_image_command();
+  if (k == "single_image") {
+    std::string pattern;
+    if (read_token_text(&code, pattern, TOKEN_FILE_NAME) != 0) pattern.clear();
+    skip_rest_of_line();
+    return write_single_image(pattern.c_str());
+  }
   if (k == "pin_placement" || k == "pin_optimization") {
     if (read_write_request("write pin_placement", r, true) != 0) return 1;
     return write_pin_placement_file(r.name.c_str());

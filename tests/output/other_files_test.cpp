@@ -177,6 +177,9 @@ std::vector<drawn_shape>* drawn = nullptr;
 void keep_drawn(const shape_typ* s) {
   if (drawn) drawn->push_back({s->shapeKind(), s->xpt, s->ypt, s->xsize, s->ysize});
 }
+// The shapes drawn when the view was cleared, one entry per clearing.
+std::vector<size_t> clearings;
+void keep_clearing() { clearings.push_back(drawn ? drawn->size() : 0); }
 
 TEST_F(OtherFiles, GerberFilesReadBackAsTheWiresWereWritten) {
   fs::current_path(dir);
@@ -193,10 +196,14 @@ TEST_F(OtherFiles, GerberFilesReadBackAsTheWiresWereWritten) {
   std::vector<drawn_shape> shapes;
   drawn = &shapes;
   const auto saved = display_hooks.draw_shape;
+  const auto saved_clear = display_hooks.clear_view;
   display_hooks.draw_shape = keep_drawn;
+  display_hooks.clear_view = keep_clearing;
+  clearings.clear();
   std::set<std::tuple<int32_t, int32_t, int32_t, int32_t>> strokes[3];
   int flashes = 0;
   EXPECT_EQ(read_gerber_file((dir / "board_apt.gb").c_str()), 0);
+  EXPECT_TRUE(clearings.empty()) << "an aperture table draws nothing";
   for (int layer = 1; layer <= 2; ++layer) {
     shapes.clear();
     EXPECT_EQ(read_gerber_file((dir / ("board_" + std::to_string(layer) + ".gb")).c_str()), 0);
@@ -206,7 +213,10 @@ TEST_F(OtherFiles, GerberFilesReadBackAsTheWiresWereWritten) {
     }
   }
   display_hooks.draw_shape = saved;
+  display_hooks.clear_view = saved_clear;
   drawn = nullptr;
+  // Each layer stands alone in the view: cleared before its first shape.
+  EXPECT_EQ(clearings, (std::vector<size_t>{0, 0}));
   for (const auto& [layer, x1, y1, x2, y2] : before)
     EXPECT_TRUE(strokes[layer].count({x1, y1, x2, y2})) << layer << ": " << x1 << "," << y1 << " " << x2 << "," << y2;
   // Every pad is a flash: 4 on the top for R1 and R2, 8 for U1, 2 for J1

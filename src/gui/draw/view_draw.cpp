@@ -122,6 +122,10 @@ void repaint_whole_view() {
   ++requests;
   redraw_view();
 }
+void clear_view() {
+  ++requests;
+  clear_view_canvas();
+}
 // A mark at a point: a small cross in the highlight colour, as wide as
 // asked in pixels (at least five).
 void draw_point(int32_t x, int32_t y, const char*, int size) {

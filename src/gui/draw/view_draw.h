@@ -32,6 +32,7 @@ void redraw_terminal(const term_typ* term);
 void draw_chain(const shape_typ* first);
 void draw_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int state);
 void repaint_whole_view();
+void clear_view();
 void draw_point(int32_t x, int32_t y, const char* text, int size);
 void view_window(int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi);
 // A round trip through the view transform.

@@ -40,12 +40,17 @@ void draw_view_content() {
 }
 }  // namespace
 
-long long redraw_view() {
+void clear_view_canvas() {
   cgc_dc* dc = current_dc();
-  if (!dc) return 0;
+  if (!dc) return;
   const uint32_t background = slot_rgb(colour_category::kBackground);
   dc->updateBackground(background);
   dc->canvas()->clear(background);
+}
+
+long long redraw_view() {
+  if (!current_dc()) return 0;
+  clear_view_canvas();
   clear_world_shapes_drawn();
   draw_view_content();
   ++redraws;

@@ -11,6 +11,8 @@ class canvas;
 // Clears the attached canvas to the background and draws the design;
 // the shapes drawn (0 without a canvas).
 long long redraw_view();
+// Clears the attached canvas to the background without drawing the design.
+void clear_view_canvas();
 // How many full redraws have been made.
 long long view_redraw_count();
 // Moves the canvas contents by (-dx, -dy) pixels and paints the strips that

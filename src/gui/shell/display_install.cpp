@@ -27,6 +27,7 @@ void install_display_hooks() {
   h.draw_chain = gui_display::draw_chain;
   h.draw_line = gui_display::draw_line;
   h.repaint_whole_view = gui_display::repaint_whole_view;
+  h.clear_view = gui_display::clear_view;
   h.draw_point = gui_display::draw_point;
   h.view_window = gui_display::view_window;
   h.snap_point_to_pixel = gui_display::snap_point_to_pixel;

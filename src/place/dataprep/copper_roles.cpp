@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "database/component.h"
@@ -226,4 +227,16 @@ link_typ* terminal_shapes_in_box(int32_t xlo, int32_t ylo, int32_t xhi, int32_t 
     if (s->objKind() == OBJ_TERM) push_link(&list, s);
   z->release();
   return list;
+}
+
+padstack_typ* new_pin_padstack(int zlo, int zhi) {
+  static int next_number = 0;
+  char name[32];
+  do std::snprintf(name, sizeof name, "ZORPAD_%d", ++next_number);
+  while (find_padstack(name));
+  padstack_typ* pad = get_padstack(name);
+  pad->flags |= padstack_flags::kDefined;
+  pad->zlo = static_cast<uint8_t>(zlo);
+  pad->zhi = static_cast<uint8_t>(zhi);
+  return pad;
 }

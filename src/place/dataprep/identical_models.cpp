@@ -14,6 +14,7 @@
 #include "database/wire.h"
 #include "runtime/display_hooks.h"
 #include "place/dataprep/identical_relations.h"
+#include "place/dataprep/poly_gates.h"
 #include "place/commands/pin_bridges.h"
 #include "database/placement/identical.h"
 #include "runtime/messages.h"
@@ -194,6 +195,10 @@ void extract_identical_pin_model(const std::vector<place_typ*>& components) {
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) n->rebuildTermLinks();
   layer_rating rating;
   cluster_component_pins(images);
+  if (poly_pins_cut_in_run()) {
+    gui_beep();
+    emit_message("extractIdentWithPolyCut");
+  }
   for (image_typ* image : images) rate_image(image, &rating);
   repaint_view(2);
 }

@@ -56,21 +56,12 @@ std::vector<wire_typ*> connections_at(term_typ* t) {
   return out;
 }
 
-// Takes the terminal off its net: its connections go first (the bridges
-// that hold a conductor are protected), then the net is broken up again
-// between the terminals that stay.
-void take_off_net(term_typ* t) {
-  if (!t->pnet) return;
-  for (wire_typ* w : connections_at(t)) delete_connection_recorded(w);
-  remove_pins_from_net({t}, true, false);
-}
-
 // One component pin becomes a conductor; a pin joined to another pin of
 // the component through the component's copper keeps its net.
 void convert_component_pin(term_typ* pin) {
   place_typ* c = pin->component();
   const term_typ* other = find_pin_through_wiring(pin);
-  if (!other) take_off_net(pin);
+  if (!other) take_terminal_off_net(pin);
   net_typ* net = pin->pnet;
   make_conductor(pin, nullptr, c);
   if (!net) return;
@@ -81,7 +72,7 @@ void convert_component_pin(term_typ* pin) {
   // Copper without a pin is no net: it goes with its wiring.
   std::vector<term_typ*> members;
   for (term_typ* t = net->first_term; t; t = t->pterm) members.push_back(t);
-  for (term_typ* t : members) take_off_net(t);
+  for (term_typ* t : members) take_terminal_off_net(t);
   std::vector<wire_typ*> wires;
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net) wires.push_back(w);
   for (wire_typ* w : wires) delete_connection_recorded(w);
@@ -129,20 +120,20 @@ term_typ* keepout_terminal(term_typ** slot, const term_typ* around, image_typ* i
   return k;
 }
 
-// The conductor's shapes go in front of the owner's keepout shapes, marked
-// as converted (the first as the start); the conductor leaves its list and
-// its net.
-void conductor_to_keepout(term_typ* t, image_typ* image, place_typ* c) {
+// The conductor's shapes go in front of the owner's keepout shapes, the
+// first as the start, marked as converted when asked; the conductor leaves
+// its list and its net.
+void conductor_to_keepout(term_typ* t, image_typ* image, place_typ* c, bool mark) {
   term_typ* k = keepout_terminal(c ? &c->keepouts : &image->keepouts, t, image, c);
   if (c && t->pnet) {
     if (t->shape) converted_nets().emplace_back(ptr_to_undo_id(t->shape), ptr_to_undo_id(t->pnet));
-    take_off_net(t);
+    take_terminal_off_net(t);
   }
   shape_typ* chain = t->shape;
   shape_typ* last = nullptr;
   for (shape_typ* s = chain; s; s = s->next) {
     if (s->zoned()) unzone_shape(s);
-    s->setPolygonBit(kFromConductor, true);
+    s->setPolygonBit(kFromConductor, mark);
     s->setKeepoutStart(s == chain);
     s->setOwner(k, OBJ_KEEPOUT);
     if (c) zone_add_shape(s);
@@ -246,25 +237,36 @@ int convert_pins_in_area(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
       chosen.push_back(p);
   std::vector<image_typ*> recorded;
   for (term_typ* pin : chosen) {
-    term_typ* element = pin->imagePin();
     image_typ* image = pin->component()->pimage;
-    if (!element || !image) {
-      conversion_debug_line("### Internal error for not finding an image conductor from component.\n");
-      continue;
-    }
-    if (std::find(recorded.begin(), recorded.end(), image) == recorded.end()) {
+    if (image && pin->imagePin() && std::find(recorded.begin(), recorded.end(), image) == recorded.end()) {
       record_state_snapshot(capture_copper_roles(image));
       recorded.push_back(image);
     }
-    mark_identical_pins_changed(image);
-    const std::vector<term_typ*> counterparts = component_terminals_of_image_element(pin);
-    drop_pin_identical_relations(pin);
-    for (term_typ* t : counterparts)
-      if (t) convert_component_pin(t);
-    make_conductor(element, image, nullptr);
+    pin_to_conductor_everywhere(pin);
   }
   repaint_view(2);
   return 0;
+}
+
+void take_terminal_off_net(term_typ* t) {
+  if (!t->pnet) return;
+  for (wire_typ* w : connections_at(t)) delete_connection_recorded(w);
+  remove_pins_from_net({t}, true, false);
+}
+
+void pin_to_conductor_everywhere(term_typ* pin) {
+  term_typ* element = pin->imagePin();
+  image_typ* image = pin->component() ? pin->component()->pimage : nullptr;
+  if (!element || !image) {
+    conversion_debug_line("### Internal error for not finding an image conductor from component.\n");
+    return;
+  }
+  mark_identical_pins_changed(image);
+  const std::vector<term_typ*> counterparts = component_terminals_of_image_element(pin);
+  drop_pin_identical_relations(pin);
+  for (term_typ* t : counterparts)
+    if (t) convert_component_pin(t);
+  make_conductor(element, image, nullptr);
 }
 
 void conductors_to_keepouts(const conductor_keepout_options& o) {
@@ -287,11 +289,11 @@ void conductors_to_keepouts(const conductor_keepout_options& o) {
       for (term_typ* t : list) {
         if (std::find(elements.begin(), elements.end(), t->imagePin()) == elements.end())
           elements.push_back(t->imagePin());
-        conductor_to_keepout(t, image, c);
+        conductor_to_keepout(t, image, c, o.mark_converted);
       }
     }
     for (term_typ* e : elements)
-      if (e) conductor_to_keepout(e, image, nullptr);
+      if (e) conductor_to_keepout(e, image, nullptr, o.mark_converted);
   }
   repaint_view(2);
 }

@@ -57,16 +57,11 @@ bool has_pin_named(const place_typ* c, const std::string& name) {
 
 const char* model_word(int model) { return model == 1 ? "must_join" : model == 2 ? "strong" : "weak"; }
 
-int next_pad_number = 0;
-
 // A METAL element has no padstack: one is made of its shapes, around its
 // location.
 void give_padstack(term_typ* element) {
   if (element->p_pads) return;
-  char name[32];
-  do std::snprintf(name, sizeof name, "ZORPAD_%d", ++next_pad_number);
-  while (find_padstack(name));
-  padstack_typ* pad = get_padstack(name);
+  padstack_typ* pad = new_pin_padstack(element->zlo, element->zhi);
   shape_typ** tail = &pad->shapes;
   for (const shape_typ* s = element->shape; s; s = s->next) {
     shape_typ* copy = new_shape(s);
@@ -77,9 +72,6 @@ void give_padstack(term_typ* element) {
     *tail = copy;
     tail = &copy->next;
   }
-  pad->flags |= padstack_flags::kDefined;
-  pad->zlo = element->zlo;
-  pad->zhi = element->zhi;
   element->p_pads = pad;
 }
 

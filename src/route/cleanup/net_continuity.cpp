@@ -29,6 +29,7 @@
 #include "runtime/run_flags.h"
 #include "runtime/event_hooks.h"
 #include "database/verify_nets.h"
+#include "output/drill_list_file.h"
 
 using namespace cleanup;
 
@@ -520,4 +521,7 @@ void mark_shield_stub_wires(net_typ* net) {
     if (live(w) && w->shieldKind() == NoShield && reached.count(w)) w->setShieldKind(StubWire);
 }
 
-void install_net_structure_hook() { set_net_structure_check(verify_net_continuity); }
+void install_net_structure_hook() {
+  set_net_structure_check(verify_net_continuity);
+  set_drill_list_power_cleanup(clean_power_wires);
+}

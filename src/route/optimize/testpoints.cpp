@@ -41,6 +41,7 @@
 #include "route/optimize/via_substitution.h"
 #include "route/push/push_pass.h"
 #include "database/rule_record.h"
+#include "database/shape_marks.h"
 #include "database/testpoint_rules.h"
 #include "rules/select/highlight.h"
 #include "runtime/assertions.h"
@@ -960,6 +961,10 @@ void testpoint_pass(bool reporting) {
 
 int highlight_testpoints(int kind) {
   int found = 0;
+  // A test point that is an antenna shows with the chain of wires it
+  // hangs from, each terminal of the chain met once.
+  term_flag_client visits;
+  if (kind == 1) visits.acquire(__FILE__, __LINE__);
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
     const testpoint_rule_typ* rule = get_net_testpoint_rule(n);
     if (!rule) continue;
@@ -983,12 +988,13 @@ int highlight_testpoints(int kind) {
         hit = !testpoint_location_ok(t, side, true, false);
       }
       if (hit) {
-        highlight_terminal_shapes(t);
+        if (kind != 1 || !mark_antenna_chain(t, nullptr)) highlight_terminal_shapes(t);
         ++found;
       }
     }
     reset_testpoint_context();
   }
+  if (kind == 1) visits.release();
   if (trace_output_on && kind == 1) out_printf("## %d antennae found\n", found);
   if (trace_output_on && kind == 2) out_printf("## %d testpoint violations found\n", found);
   return found;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "database/shape_marks.h"
 #include "database/component.h"
 #include "runtime/controls.h"
 #include "database/links.h"
@@ -203,20 +204,19 @@ bool pin_highlighted(const term_typ* t) { return t && (t->flag_byte & term_flag_
 bool component_highlighted(const place_typ* c) { return c && (c->flag_byte & place_flags::kHighlighted) != 0; }
 
 void highlight_shape_chain(shape_typ* first, bool on) { mark_chain(first, on); }
-void highlight_terminal_shapes(term_typ* t) {
-  if (t) mark_chain(t->shape, true);
-}
+void highlight_terminal_shapes(term_typ* t) { mark_term_shapes(t); }
 
 void highlight_net(net_typ* net, bool on) {
   if (!net) return;
   const bool was = net_highlighted(net);
   if (on) net->flags |= net_flags::kHighlighted;
   else net->flags &= ~(net_flags::kHighlighted | net_flags::kOwnColour);
-  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
-    mark_chain(w->shape, on);
-    if (!on) w->kind &= ~wire_flags::kHighlighted;
+  if (on) {
+    mark_net_shapes(net);
+  } else {
+    clear_net_shapes(net);
+    for (wire_typ* w = net->first_wire; w; w = w->next_in_net) w->kind &= ~wire_flags::kHighlighted;
   }
-  for (term_typ* t = net->first_term; t; t = t->pterm) mark_chain(t->shape, on);
   if (was == on) return;
   const int colour = (net->flags & net_flags::kOwnColour) ? net->colour : kDefaultHighlightColour;
   notify_host("net", net_name(net), on ? colour_name(colour).c_str() : "none");

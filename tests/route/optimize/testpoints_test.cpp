@@ -227,8 +227,8 @@ TEST_F(testpoints_test, AProbeAreaMustBeClearOfItsOwnNetToo) {
 }
 
 // The highlight kinds each find their one object: ON's test via is on the
-// grid and through, OFF's lies off the grid at the end of its only wire,
-// and NONE has no test point at all.
+// grid and through, OFF's lies off the grid at the end of its only wire
+// (an antenna, shown with that wire), and NONE has no test point at all.
 TEST_F(testpoints_test, HighlightsFindWhatTheirKindNames) {
   net_typ* on = b.net("ON");
   term_typ* on_via = via_at(on, 200, 0);
@@ -237,7 +237,7 @@ TEST_F(testpoints_test, HighlightsFindWhatTheirKindNames) {
   mark_testpoint(on_via);
   net_typ* off = b.net("OFF");
   term_typ* off_via = via_at(off, 250, 500);
-  zoned_wire(off, pin_at(off, 0, 500), off_via, {{0, 500}, {250, 500}});
+  wire_typ* off_wire = zoned_wire(off, pin_at(off, 0, 500), off_via, {{0, 500}, {250, 500}});
   pin_at(off, 400, 500);
   mark_testpoint(off_via);
   net_typ* none = b.net("NONE");
@@ -252,6 +252,8 @@ TEST_F(testpoints_test, HighlightsFindWhatTheirKindNames) {
     EXPECT_EQ(highlight_testpoints(r.kind), 1);
     EXPECT_EQ(net_highlighted(none), r.kind == 0);
     EXPECT_EQ(shape_highlighted(off_via->shape), r.kind != 0);
+    // An antenna shows with the wire it hangs from.
+    EXPECT_EQ(shape_highlighted(off_wire->shape), r.kind == 1);
     EXPECT_FALSE(shape_highlighted(on_via->shape));
   }
 }

@@ -1,0 +1,2 @@
+write dlx board.dlx
+quit
