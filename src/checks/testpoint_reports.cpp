@@ -24,9 +24,9 @@ namespace {
 
 const char* name_of(const net_typ* net) { return net && net->name ? net->name : ""; }
 
-bool routed(const net_typ* net) {
+bool has_wires(const net_typ* net) {
   for (const wire_typ* w = net->first_wire; w; w = w->next_in_net)
-    if (w->state() != WIRE_DELETED && w->shape) return true;
+    if (w->state() != WIRE_DELETED) return true;
   return false;
 }
 
@@ -119,10 +119,12 @@ void write_testpoints(FILE* f, void*) {
     }
     if (wrong) wrong_side.push_back(net);
     if (any) continue;
-    // A net whose rule turns insertion off has not failed to get one; a net
-    // of a pair gets its test points through its partner.
-    if (r->insert == 1) not_required.push_back(net);
-    else if (net->first_term && routed(net) && !dp_net_paired(net)) failed.push_back(net);
+    // A net of a pair gets its test points through its partner.  A net with
+    // wiring and no test point is listed as failing even where its rule
+    // turns insertion off: only a net with nothing to probe "does not
+    // require" one.
+    if (net->first_term && has_wires(net) && !dp_net_paired(net)) failed.push_back(net);
+    else if (r->insert == 1) not_required.push_back(net);
   }
   out_fprintf(f, "\n Report Unit = %s\n", current_unit_name());
   out_fprintf(f, "\n --------------- Summary ----------------\n\n");

@@ -31,6 +31,7 @@
 #include "shell/route_status.h"
 #include "runtime/shell_state.h"
 #include "shell/undoable_command.h"
+#include "undo/state_snapshot.h"
 #include "undo/igr_shapes.h"
 #include "undo/undo.h"
 #include "undo/undoable_scope.h"
@@ -269,6 +270,8 @@ int delete_what(const char* command) {
     });
   if (word_prefix(what, "testpoints", 5))
     return undoable_wiring_delete("delete testpoints", [] {
+      // Undone last, so that the vias are there again to take their marks.
+      record_state_snapshot(capture_testpoint_state());
       delete_testpoints();
       return pausable_delete();
     });

@@ -23,6 +23,7 @@
 #include "database/status_vars.h"
 #include "runtime/shell_state.h"
 #include "undo/undo.h"
+#include "undo/state_snapshot.h"
 #include "undo/undo_commands.h"
 #include "database/verify_nets.h"
 #include "database/breakup.h"
@@ -94,9 +95,13 @@ void begin_recorded_wiring_change(const char* name) {
   suspend_undo_recording();
 }
 
-void end_recorded_wiring_change() {
+void end_recorded_wiring_change(state_snapshot* before) {
   resume_undo_recording();
   record_all_wiring_as_made();
+  // Last, so that it meets the wiring made again on either side: undo puts
+  // it back first and the old wiring comes after it with its own marks,
+  // redo after the wiring it marks is there.
+  if (before) record_state_snapshot(before);
   end_undoable_route();
 }
 

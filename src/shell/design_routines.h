@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class state_snapshot;
 struct net_typ;
 struct rule_typ;
 
@@ -25,7 +26,9 @@ void end_undoable_route();
 // operations: the whole wiring is recorded as it was before and as it is
 // after, so that the command is one undoable edit.
 void begin_recorded_wiring_change(const char* name);
-void end_recorded_wiring_change();
+// `before`, a snapshot of further state taken before the command, goes with
+// it (the undo record owns it).
+void end_recorded_wiring_change(state_snapshot* before = nullptr);
 
 // The value of a grid (negative: -1) and its "(direction x|y)" and
 // "(offset d)" groups up to a ")" (left unread) or the end of the line; the

@@ -29,6 +29,7 @@
 #include "runtime/token_reader.h"
 #include "runtime/command_registry.h"
 #include "shell/design_routines.h"
+#include "undo/state_snapshot.h"
 #include "shell/route_status.h"
 #include "database/status_vars.h"
 #include "runtime/variables.h"
@@ -1066,6 +1067,9 @@ int recorner_command() {
 int testpoint_command() {
   char token[kTokenBuffer];
   const char* line = current_line_text();
+  // The rule read below is the command's first change: one undo takes it
+  // back with the marks and the vias the pass gave.
+  std::unique_ptr<state_snapshot> before(capture_testpoint_state());
   if (line && strcasestr(line, "use_rule")) {
     if (read_word(token) != 0 || !is_open(token)) return report_expected_parens(token, "testpoint");
     if (read_word(token) != 0 || !word_is(token, "use_rule")) return report_unrecognized_token(token, "testpoint");
@@ -1074,9 +1078,12 @@ int testpoint_command() {
     // The rule read becomes the design's only when it read whole.
     if (read_testpoint_rule(&design_default_rule(), true) != 0) return 1;
   }
+  begin_recorded_wiring_change("testpoint");
   activate_testpoint_insert(true);
   set_design_testpoints(true);
-  return run_kind(kKindTestpoint);
+  const int result = run_kind(kKindTestpoint);
+  end_recorded_wiring_change(before.release());
+  return result;
 }
 
 // shield [(power_layers names)] [(power_via_spacing d)]

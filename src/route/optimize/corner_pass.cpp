@@ -20,6 +20,8 @@
 #include "route/optimize/pour_guard.h"
 #include "route/optimize/tjunctions.h"
 #include "route/push/notch_removal.h"
+#include "route/push/unbend.h"
+#include "route/control/length_limits.h"
 #include "rules/elongation.h"
 #include "runtime/controls.h"
 #include "runtime/event_hooks.h"
@@ -161,13 +163,12 @@ bool corner_pass_once(corner_unit_state& state) {
   const bool saved_criticize = criticize_in_progress();
   set_criticize_in_progress(true);
   state.changed_wires = 0;
-  // Junctions out of the way of the corners, notches cut and the pad-exit
-  // jogs straightened first.  Stand-in until bend removal keeps the
-  // clearance the corner passes keep: bends removed here and at the end
-  // of the pass left one more conflict on a real board at every seed, so
-  // the wires keep their bends.
+  // Junctions out of the way of the corners, notches cut, bends taken out
+  // (under length rules only the flips that keep a wire's length) and the
+  // pad-exit jogs straightened first.
   untj_all_nets();
   state.changed_wires += remove_notches(10);
+  state.changed_wires += unbend_wires_quietly(10, design_has_length_constraints());
   remove_pad_exit_jogs();
   pour_guard guard;
   const int chosen = state.mode;
@@ -241,6 +242,7 @@ bool corner_pass_once(corner_unit_state& state) {
     }
   }
 
+  state.changed_wires += unbend_wires_quietly(10, design_has_length_constraints());
   remove_v_notches(1);
   emit_message("cornerChanged", format_int(state.changed_wires));
   remove_v_all();

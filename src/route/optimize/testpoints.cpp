@@ -56,6 +56,8 @@
 #include "runtime/variables.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
+#include "undo/undo_ids.h"
+#include "undo/state_snapshot.h"
 
 namespace {
 
@@ -596,6 +598,52 @@ void select_testpoint_side(int side) {
 }
 
 bool is_testpoint(const term_typ* t) { return (t->flags2 & term_flags2::kTestpoint) != 0; }
+
+namespace {
+
+// What a test-point command leaves beside the wiring: the terminals' marks
+// (a pin's, which no wiring record carries), the PCB rule's test-point
+// record the command read, and the design's flag that makes every later
+// route pass insert again.
+class testpoint_state_snapshot : public state_snapshot {
+ public:
+  testpoint_state_snapshot() : design_on_(design_testpoints_on()) {
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+      for (term_typ* t = n->first_term; t; t = t->pterm)
+        if (is_testpoint(t)) marked_.push_back(ptr_to_undo_id(t));
+    if (const auto* r = static_cast<const testpoint_rule_typ*>(design_default_rule().testpoint_rule))
+      rule_ = new_testpoint_rule(r);
+  }
+  ~testpoint_state_snapshot() override { free_testpoint_rule(rule_); }
+  testpoint_state_snapshot(const testpoint_state_snapshot&) = delete;
+  testpoint_state_snapshot& operator=(const testpoint_state_snapshot&) = delete;
+
+  state_snapshot* capture_live() const override { return new testpoint_state_snapshot(); }
+  void restore() const override {
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+      for (term_typ* t = n->first_term; t; t = t->pterm) t->flags2 &= ~term_flags2::kTestpoint;
+    // A via that is not there yet (undo of a command that recorded the
+    // wiring whole puts these back before the old vias are made again)
+    // comes back with the mark its own record carries.
+    for (const uint32_t id : marked_)
+      if (term_typ* t = undo_object<term_typ>(id)) mark_testpoint(t);
+    rule_typ& pcb = design_default_rule();
+    free_testpoint_rule(static_cast<testpoint_rule_typ*>(pcb.testpoint_rule));
+    pcb.testpoint_rule = rule_ ? new_testpoint_rule(rule_) : nullptr;
+    invalidate_rule_cache();
+    set_design_testpoints(design_on_);
+  }
+  const char* describe() const override { return "test points"; }
+
+ private:
+  bool design_on_;
+  std::vector<uint32_t> marked_;
+  testpoint_rule_typ* rule_ = nullptr;
+};
+
+}  // namespace
+
+state_snapshot* capture_testpoint_state() { return new testpoint_state_snapshot(); }
 void mark_testpoint(term_typ* t) { t->flags2 |= term_flags2::kTestpoint; }
 
 void unmark_testpoint(term_typ* t) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class state_snapshot;
 struct net_typ;
 struct term_typ;
 struct testpoint_rule_typ;
@@ -48,6 +49,10 @@ void unmark_testpoint(term_typ* terminal);
 // connections are left unrouted) loses its mark, and the stubs and vias
 // that only served it go.  The number unmarked.
 int delete_testpoints();
+// The test-point marks of every terminal, the PCB rule's test-point record
+// and the design's test-point flag as they stand, for undo of a command that
+// changes them.
+state_snapshot* capture_testpoint_state();
 
 // The router's step for a net with no via or pin to serve: a stub from the
 // net to a new via on the testing layer of the side, within the antenna's

@@ -153,6 +153,16 @@ void untj_net(net_typ* net) {
   for (term_typ* t = net->first_term; t; t = t->pterm)
     if (t->node() == XYZ && t->linkCount() == kJunctionWires && !t->isVirtualMember()) junctions.push_back(t);
   for (term_typ* t : junctions) {
+    // A slide made before may have brought more wires here (a branch used
+    // up ends its two wires on its far junction): moving the junction under
+    // three of them would leave the others' ends behind, joined to a point
+    // their copper no longer reaches.
+    int live_links = 0;
+    for (link_typ* l = t->rebuildLinks(); l; l = l->next) {
+      const auto* w = static_cast<const wire_typ*>(l->item);
+      if (w && w->state() != WIRE_DELETED) ++live_links;
+    }
+    if (live_links != kJunctionWires) continue;
     wire_typ* branch[3] = {nullptr, nullptr, nullptr};
     int count = 0;
     bool broken = false;

@@ -286,22 +286,28 @@ bool fit_via_array_to_wires(term_typ* via, const wire_typ*, bool check) {
   if (!choice[0].wire) choice[0].width = choice[1].width, choice[0].orientation = choice[1].orientation;
   if (!choice[1].wire) choice[1].width = choice[0].width, choice[1].orientation = choice[0].orientation;
   // A wide shape on one layer lets the array stretch along the other
-  // layer's wire as far as the rule allows.
+  // layer's wire as far as the rule allows.  The stretched width is asked
+  // for across the wide layer's direction, so that it lies along the
+  // narrow wire: asked in the wire's own direction it made the array wider
+  // across both wires, its cuts standing beside them.
   bool limit_applied = false;
   if (choice[0].wire && choice[1].wire) {
-    const layer_choice& s = choice[last];
-    const layer_choice& t = choice[1 - last];
+    layer_choice& s = choice[last];
+    layer_choice& t = choice[1 - last];
     const shape_typ* seg = t.segment;
     if (seg && seg->shapeKind() == PATH && (t.orientation == 1 || t.orientation == 2) && s.segment) {
       const bool along_x = t.orientation == 2;
-      const int32_t extent = along_x ? s.segment->xhi - s.segment->xlo : s.segment->yhi - s.segment->ylo;
-      const int32_t overlap = along_x ? std::min(s.segment->yhi, seg->yhi) - std::max(s.segment->ylo, seg->ylo)
-                                      : std::min(s.segment->xhi, seg->xhi) - std::max(s.segment->xlo, seg->xlo);
+      const shape_typ* wide = s.segment;
+      const int32_t extent = along_x ? wide->xhi - wide->xlo : wide->yhi - wide->ylo;
+      const int32_t overlap = along_x ? std::min(wide->yhi, seg->yhi) - std::max(wide->ylo, seg->ylo)
+                                      : std::min(wide->xhi, seg->xhi) - std::max(wide->xlo, seg->xlo);
       const int32_t t_width = std::min(t.width, std::max(overlap, 0));
       bool limited = false;
       const int32_t limit = via_extension_limit(s.wire, layers[last], extent, t_width, &limited);
-      if (limit > 0) {
-        choice[last].width = limit;
+      if (limit > 0 && t_width > 0) {
+        s.width = limit;
+        s.orientation = along_x ? 1 : 2;
+        t.width = t_width;
         limit_applied = limited;
       }
     }

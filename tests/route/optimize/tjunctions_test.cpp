@@ -133,6 +133,36 @@ TEST_F(tjunctions_test, LongBranchesMoveTheJunctionByOnePitch) {
     }
 }
 
+// Two tees one under the other, joined by a branch shorter than a pitch:
+// sliding the upper junction down that branch ends its two other wires on
+// the lower junction, which then has four wires and is no tee any more.
+// Whichever junction is met first, every wire still ends on its terminal.
+TEST_F(tjunctions_test, AJunctionThatGainedWiresFromASlideStays) {
+  for (const bool upper_first : {true, false}) {
+    SCOPED_TRACE(upper_first);
+    const int32_t ox = upper_first ? 0 : 10000;
+    term_typ* west = pin_at(n, ox - 1000, 0);
+    term_typ* east = pin_at(n, ox + 1000, 0);
+    term_typ* down = pin_at(n, ox, -1000);
+    term_typ* side = pin_at(n, ox + 1000, -15);
+    term_typ* upper = upper_first ? junction_at(ox, 0) : nullptr;
+    term_typ* lower = junction_at(ox, -15);
+    if (!upper) upper = junction_at(ox, 0);
+    // Laid in this order, the lower junction's first three wires after the
+    // slide are a gained one, its own two, and the other gained one last.
+    zoned_wire(n, upper, west, {{ox, 0}, {ox - 1000, 0}});
+    zoned_wire(n, lower, down, {{ox, -15}, {ox, -1000}});
+    zoned_wire(n, lower, side, {{ox, -15}, {ox + 1000, -15}});
+    zoned_wire(n, upper, east, {{ox, 0}, {ox + 1000, 0}});
+    zoned_wire(n, upper, lower, {{ox, 0}, {ox, -15}});
+
+    untj_net(n);
+
+    expect_sound_net();
+    for (const term_typ* pin : {west, east, down, side}) EXPECT_EQ(wires_at(pin), 1);
+  }
+}
+
 // A meeting point of four wires is no T-junction, and a junction on a power
 // net is left to the power wiring: both stay where they are.
 TEST_F(tjunctions_test, JunctionsWithNothingToDoStay) {

@@ -1,0 +1,37 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution mil 10)
+# Net PUSH 
+ (wire (path TOP 100  3000 3000 6120 3000)
+    (net PUSH ))
+ (wire (path BOTTOM 100  6120 3000 11000 3000)
+    (net PUSH ))
+   (via via30 6120 3000 (net PUSH ))
+# Net MIDDLE 
+ (wire (path TOP 100  3000 7000 11000 7000)
+    (net MIDDLE ))
+# Net NEAR 
+ (wire (path TOP 100  3000 7500 11000 7500)
+    (net NEAR ))
+# Net OWN_GRID 
+ (wire (path BOTTOM 100  3000 11200 11000 11200)
+    (net OWN_GRID ))
+# Net BACK 
+ (wire (path BOTTOM 100  15000 3000 19000 3000)
+    (net BACK ))
+ (wire (path BOTTOM 100  19000 3000 23000 3000)
+    (net BACK ))
+   (via tpb 19000 3000 (net BACK ))
+# Net EXEMPT 
+ (wire (path TOP 100  15000 15000 23000 15000)
+    (net EXEMPT ))
+# Net CROSSED 
+ (wire (path TOP 100  3000 17000 11000 17000)
+    (net CROSSED ))
+# Net UNDER 
+ (wire (path BOTTOM 100  7000 16000 7000 18000)
+    (net UNDER ))
+# Net BESIDE 
+ (wire (path TOP 100  3000 13250 11000 13250)
+    (net BESIDE ))
+)
