@@ -81,16 +81,18 @@ char* check_dir_list(const char* list) {
   return kept.empty() ? nullptr : dup_string(kept.c_str());
 }
 
-void set_checked_gui_dir_list(const char* list) {
+void gui_dir(const char* list) {
   char* kept = check_dir_list(list);
   if (kept) set_gui_dir_list(kept);
   free_string(kept);
 }
 
 void print_gui_dir() {
-  const typed_value* v = gui_variable_value("guidir");
-  if (v && v->kind == VALUE_STRING && v->s) out_fprintf(stderr, "## GUI directory is \"%s\"\n", v->s);
+  // The list is published as a name the code sets: its "@" form.
+  char* text = gui_get_variable_string("guidir", 1);
+  if (text) out_fprintf(stderr, "## GUI directory is \"%s\"\n", text);
   else out_fprintf(stderr, "## GUI dirctory is NULL.\n");
+  free_string(text);
 }
 
 char* find_config_file(const char* name, const char* suffix) {

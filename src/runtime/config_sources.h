@@ -11,8 +11,9 @@ void set_gui_dir_list(const char* list);
 // The list without the directories that do not exist (each reported with
 // dirNotExist); none when nothing remains (delete[]).
 char* check_dir_list(const char* list);
-// Makes the checked list the GUI directory list when a directory remains.
-void set_checked_gui_dir_list(const char* list);
+// Makes the checked list the GUI directory list when a directory remains
+// (what the user sets; the -guidir switch is taken as given).
+void gui_dir(const char* list);
 void print_gui_dir();
 // Set by -nointgui: never take a source from the built-in definitions.
 extern bool no_internal_definitions;
