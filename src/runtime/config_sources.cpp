@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -123,6 +124,16 @@ const char* builtin_definition(const char* name) {
 
 void register_builtin_definition(const char* name, const char* text) { definitions()[name] = text; }
 
+char* load_form_resource(const char* name) {
+  const char* text = name ? builtin_definition(name) : nullptr;
+  return text ? dup_string(text) : nullptr;
+}
+
+bool alivh_set() {
+  const char* v = std::getenv("ALIVH");
+  return v && std::strcmp(v, "1") == 0;
+}
+
 int open_config_source(const char* name) {
   char* path = find_config_file(name);
   if (path && readable(path)) {
@@ -133,8 +144,9 @@ int open_config_source(const char* name) {
   }
   free_string(path);
   if (!no_internal_definitions) {
-    if (const char* text = builtin_definition(name)) {
+    if (char* text = load_form_resource(name)) {
       run_command_string(text, "# ();");
+      free_string(text);
       give_plain_syntax();
       return 0;
     }

@@ -26,6 +26,10 @@ void close_config_source();
 // The built-in definition of that name (not a copy), or none.
 const char* builtin_definition(const char* name);
 void register_builtin_definition(const char* name, const char* text);
+// A new copy (free_string) of the built-in definition of that name, or none.
+char* load_form_resource(const char* name);
+// The environment variable ALIVH is "1".
+bool alivh_set();
 // Opens a source named by #include and has it read as part of includer.
 void include_config_source(const char* name, LineBasedLexer& includer);
 // The name of the message-catalogue source ("msg_txt").
