@@ -36,7 +36,7 @@ COPY_KINDS = {"function", "variable"}
 
 def read_tags(src):
     out = subprocess.run(
-        [os.environ.get("KV_CTAGS", "ctags"), "-R", "--languages=C++", "--langmap=C++:+.h", "--kinds-C++=+p-l", "--fields=+KsZfn",
+        [os.environ.get("KV_CTAGS") or "ctags", "-R", "--languages=C++", "--langmap=C++:+.h", "--kinds-C++=+p-l", "--fields=+KsZfn",
          "--extras=-q", "-f", "-", src],
         check=True, capture_output=True, text=True).stdout
     defs = collections.defaultdict(list)  # name or type::name -> [(folder, kind, own_file)]
@@ -105,7 +105,11 @@ def main():
             if line.startswith("#") or not line.strip():
                 continue
             listed.add(tuple(line.split()))
-    defs = read_tags(src)
+    try:
+        defs = read_tags(src)
+    except (OSError, subprocess.CalledProcessError) as e:
+        print(f"universal ctags could not read {src} ({e}); scripts/install-deps.sh installs it")
+        return 2
     texts, keys = read_texts(src)
 
     found = set()
