@@ -24,7 +24,7 @@
 #include "runtime/assertions.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
-#include "checks/check_state.h"
+#include "selection/check_override.h"
 #include "runtime/event_hooks.h"
 
 maze_queue_typ maze_queue;
@@ -399,7 +399,7 @@ void maze_runner() {
     }
   maze.max_probe_count = std::max(maze.max_probe_count, maze.probe_count);
   remove_fences();
-  set_check_override(false);
+  set_check_override(0);
 }
 
 int maze_retry_narrow() {

@@ -33,7 +33,7 @@
 #include "runtime/output.h"
 #include "runtime/ptrset.h"
 #include "runtime/run_flags.h"
-#include "checks/check_state.h"
+#include "selection/check_override.h"
 #include "route/fanout/via_table.h"
 #include "route/push/shove.h"
 
@@ -240,7 +240,7 @@ void set_maze_space(term_typ* from, term_typ* to, int, int size_class) {
   maze.escape_zhi = range ? range->zhi : design_layer_count;
   int32_t from_x = from ? from->x : 0, from_y = from ? from->y : 0;
   int32_t tgt_x = to ? to->x : from_x, tgt_y = to ? to->y : from_y;
-  set_check_override(true);
+  set_check_override(1);
 
   const long long grid = grid_cells(tgt_x - from_x, tgt_y - from_y);
 
