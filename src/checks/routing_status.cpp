@@ -2,10 +2,6 @@
 
 #include "runtime/display_hooks.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cerrno>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -23,12 +19,11 @@
 #include "runtime/paths.h"
 #include "runtime/pool.h"
 #include "runtime/run_flags.h"
+#include "runtime/shell_commands.h"
 #include "runtime/strings.h"
 #include "runtime/work_files.h"
 #include "runtime/product.h"
 #include "database/session/switches.h"
-
-extern char** environ;
 
 double status_mips_estimate = 0.0;
 bool status_print_mips = true;
@@ -46,16 +41,11 @@ void update_status_counts() {
 // Runs the program with the arguments and waits for it; false when it
 // could not be started.
 bool run_and_wait(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR) return false;
-  // A program the search path does not hold ends with 127 from the child.
-  return !(WIFEXITED(status) && WEXITSTATUS(status) == 127);
+  int error = 0;
+  const int status = run_script_command(args, true, &error);
+  // A program the search path does not hold ends with 127 from the child
+  // where the C library cannot tell it to the parent.
+  return error == 0 && status != 127;
 }
 
 // The routing time of the run: the CPU time of its passes.

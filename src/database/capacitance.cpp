@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int kCapacitanceKind = 3;
 constexpr uint32_t kNetVisited = 1u << 20;  // of the net's first flag word
 
 bool failure = false;
@@ -60,7 +59,7 @@ double unit_scale_factor(int unit_index) {
 int check_records(const void* object, double value, FILE* report, int a, int b, bool all) {
   const uint32_t flag = all ? check_flag_bits::kCapacitanceAll : check_flag_bits::kCapacitance;
   if (!(program_check_flags & flag)) return 0;
-  constraint_entry* entry = find_object_rule(object_rule_list(object), kCapacitanceKind, all);
+  constraint_entry* entry = object_capacitance_entry(object, all);
   if (!entry) return 0;
   if (all && report) constraint_report_heading(report, entry, 0);
   int counted = 0;
@@ -153,25 +152,12 @@ bool capacitance_limits_to_lengths(int owner_kind, const void* owner, int32_t lo
 
 int32_t capacitance_zero() { return 0; }
 
-double capacitance_layer_factor(int layer) {
-  const layer_typ* l = layer_record(layer);
-  double area = 0, side_wall = 0;
-  if (!layer_capacitance_coeffs(l, &area, &side_wall)) return 1.0;
-  // The layer's thickness property, in design units.
-  double thickness = 0;
-  if (const user_property_typ* p = property_list_find(l->properties, "thickness"))
-    thickness = p->kind() == prop_kind::kInteger ? p->int_value : p->kind() == prop_kind::kReal ? p->real_value : 0;
-  const double t = thickness / current_resolution();
-  const double d = 1.0 / current_resolution();
-  return (t * side_wall + 2 * area) * parasitic_scale * d;
-}
-
 // -- checks --------------------------------------------------------------------------------
 
 int capacitance_check_wire(wire_typ* w, FILE* report, void*, int a, int b) {
   if (!w || w->visited()) return 0;
   if (!(program_check_flags & check_flag_bits::kCapacitance)) return 0;
-  if (!find_object_rule(object_rule_list(w), kCapacitanceKind, false)) return 0;
+  if (!object_capacitance_entry(w, false)) return 0;
   w->setVisited(true);
   int counted = check_records(w, capacitance_of_connection(w), report, a, b, false);
   // The check goes on with the other wires of the connection's guide.
@@ -188,7 +174,7 @@ int capacitance_check_pin_pair(guide_typ* pair, FILE* report, void*, int a, int 
 int capacitance_check_net(net_typ* net, FILE* report, void*, int a, int b) {
   if (!net || (net->flags & kNetVisited) || net_left_out(net)) return 0;
   if (!(program_check_flags & check_flag_bits::kCapacitance)) return 0;
-  if (!find_object_rule(object_rule_list(net), kCapacitanceKind, false)) return 0;
+  if (!object_capacitance_entry(net, false)) return 0;
   net->flags |= kNetVisited;
   double value = 0;
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net) value += capacitance_of_connection(w);

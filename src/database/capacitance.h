@@ -38,7 +38,6 @@ int32_t capacitance_sum_pairs(const link_typ* nodes);
 bool capacitance_limits_to_lengths(int owner_kind, const void* owner, int32_t low, int32_t high, int32_t* low_length,
                                    int32_t* high_length);
 int32_t capacitance_zero();
-double capacitance_layer_factor(int layer);
 
 int capacitance_check_wire(wire_typ* wire, FILE* report, void* unused, int a, int b);
 int capacitance_check_pin_pair(guide_typ* pair, FILE* report, void* unused, int a, int b);

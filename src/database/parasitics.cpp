@@ -22,35 +22,11 @@ bool parasitic_value_for_length(int32_t length, int32_t rule_value, int layer, d
   return m.value_for_length && m.value_for_length(length, rule_value, layer, v1, v2);
 }
 
-namespace {
-// A number property of the layer: an integer is taken as a real.
-bool layer_number(const layer_typ* layer, const char* name, double* out) {
-  const user_property_typ* p = layer ? property_list_find(layer->properties, name) : nullptr;
-  if (!p) return false;
-  if (p->kind() == prop_kind::kInteger) *out = p->int_value;
-  else if (p->kind() == prop_kind::kReal) *out = p->real_value;
-  else return false;
-  return true;
-}
-}  // namespace
-
-bool layer_capacitance_coeffs(const layer_typ* layer, double* area, double* side_wall) {
-  *area = *side_wall = 0.0;
-  const bool side = layer_number(layer, "side_wall_capacitance_coeff", side_wall);
-  return layer_number(layer, "area_capacitance_coeff", area) && side;
-}
-
 // Stand-in until the per-layer rule values of nets, classes and groups are
 // compiled: every owner has the value 0 on every layer.
 int32_t net_layer_rule_value(int, const void*, int) { return 0; }
 
-constraint_entry* find_object_rule(constraint_entry* list, int kind, bool all) {
-  for (constraint_entry* e = list; e; e = e->next)
-    if (e->kind == kind && e->enabled && (all || e->records)) return e;
-  return nullptr;
-}
-
-constraint_entry* object_rule_list(const void*) { return nullptr; }
+constraint_entry* object_capacitance_entry(const void*, bool) { return nullptr; }
 
 bool constraint_satisfied(const constraint_record* r, int) {
   return !r || (r->value >= r->low && r->value <= r->high);

@@ -25,11 +25,6 @@ bool parasitic_value_for_length(int32_t length, int32_t rule_value, int layer, d
 // The integer scale of the parasitic-extraction settings.
 extern int parasitic_scale;
 
-// The layer's area and side-wall capacitance coefficients (its properties
-// "area_capacitance_coeff" and "side_wall_capacitance_coeff"); false when
-// either is missing.
-bool layer_capacitance_coeffs(const layer_typ* layer, double* area, double* side_wall);
-
 // The owners of per-layer rule values of the capacitance conversions.
 enum rule_value_owner { RULE_OWNER_NET = 0, RULE_OWNER_CLASS = 1, RULE_OWNER_GROUP = 2 };
 // The rule value of the owner on the layer (its own, else the layer's, else
@@ -59,10 +54,10 @@ struct constraint_entry {
   bool enabled = true;
   constraint_record* records = nullptr;
 };
-// The enabled entry of the kind in the object's rule list, or none.
-constraint_entry* find_object_rule(constraint_entry* list, int kind, bool all);
-// Stand-in until objects carry high-speed rule lists: no object has one.
-constraint_entry* object_rule_list(const void* object);
+// The object's enabled capacitance entry (with records unless all), or none.
+// Stand-in until the capacitance checks read the rules' constraints of the
+// object: no object has an entry.
+constraint_entry* object_capacitance_entry(const void* object, bool all);
 bool constraint_satisfied(const constraint_record* record, int flag);
 // Writes the record's line; whether it counts (it is violated).
 bool constraint_report(FILE* report, const constraint_record* record, int flag1, int flag2);

@@ -452,7 +452,7 @@ void count_design(int* components, int* images, int* padstacks, int* nets, int* 
     if (!is_design_image(i)) ++*images;
   *padstacks = 0;
   for (padstack_typ* p = first_padstack(); p; p = p->next) ++*padstacks;
-  count_net_terminals(nets, terminals);
+  count_read_nets_and_terminals(nets, terminals);
 }
 
 void finish_design_read(bool report) {

@@ -194,7 +194,7 @@ int read_network_out(int options, bool* present) {
 
 void count_terminals() {
   int nets, terminals;
-  count_net_terminals(&nets, &terminals);
+  count_read_nets_and_terminals(&nets, &terminals);
   emit_message("numNetsTerminal", format_int(nets), format_int(terminals));
 }
 

@@ -719,7 +719,7 @@ void tie_read_wire_ends() {
   cut_off_parts().clear();
 }
 
-void count_net_terminals(int* nets, int* terminals) {
+void count_read_nets_and_terminals(int* nets, int* terminals) {
   *nets = *terminals = 0;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
     ++*nets;

@@ -57,7 +57,7 @@ struct layer_point {
 std::vector<term_typ*> pads_holding(net_typ* net, const std::vector<layer_point>& points);
 // The nets and their terminals as read: the junctions that tying the wire
 // ends made are the wiring's, not terminals the file gave.
-void count_net_terminals(int* nets, int* terminals);
+void count_read_nets_and_terminals(int* nets, int* terminals);
 // One (wire ...) after "wire"; net overrides the nets named in it.
 int read_wire(net_typ* net, int options, bool io_ports_only);
 // One (via ...) after "via"; image: the image being defined, or none.

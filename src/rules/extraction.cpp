@@ -9,6 +9,7 @@
 #include "database/wire_length.h"
 #include "geometry/shape.h"
 #include "rules/pin_electrical.h"
+#include "rules/rule_lookups.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/units.h"
@@ -28,11 +29,6 @@ struct engine_row {
 // unit make the integers the callers compare.
 double counts_per_unit() { return electrical_resolution(5); }
 
-bool coefficients(int layer, double* area, double* side_wall) {
-  const layer_typ* l = layer >= 1 && layer <= design_layer_count ? layer_record(layer) : nullptr;
-  return l && layer_capacitance_coeffs(l, area, side_wall);
-}
-
 // Capacitance per user length unit of a run of that width.
 double per_length(double width_user, double area, double side_wall) {
   return (width_user * area + 2.0 * side_wall) * counts_per_unit();
@@ -41,7 +37,7 @@ double per_length(double width_user, double area, double side_wall) {
 bool simple_segment(const shape_typ* s, int layer, int, double* value) {
   *value = 0;
   double area, side;
-  if (!s || s->objKind() != OBJ_WIRE || !coefficients(layer, &area, &side)) return false;
+  if (!s || s->objKind() != OBJ_WIRE || !layer_capacitance_coeffs(layer, &area, &side)) return false;
   *value = per_length(to_user_units(s->diameter), area, side) * path_length(s) * to_user_units(1);
   return true;
 }
@@ -50,7 +46,7 @@ bool simple_wire(wire_typ* w, int, double* value) {
   *value = 0;
   double area, side;
   const int layer = !w ? 0 : w->layer > 0 ? w->layer : w->shape ? w->shape->zlo : 0;
-  if (!w || layer <= 0 || !coefficients(layer, &area, &side)) return false;
+  if (!w || layer <= 0 || !layer_capacitance_coeffs(layer, &area, &side)) return false;
   *value = per_length(to_user_units(w->width), area, side) *
            to_user_units(static_cast<int32_t>(std::min<int64_t>(wire_weighted_length(w), INT32_MAX)));
   return true;
@@ -64,7 +60,7 @@ bool simple_pair(const shape_typ*, int, const shape_typ*, int, int, double* valu
 bool simple_run(int32_t length, int32_t width, int layer, int, double* value1, double* value2) {
   double area, side;
   *value1 = *value2 = 0;
-  if (coefficients(layer, &area, &side))
+  if (layer_capacitance_coeffs(layer, &area, &side))
     *value1 = *value2 = per_length(to_user_units(width), area, side) * to_user_units(length);
   return true;
 }

@@ -11,6 +11,7 @@
 #include "database/links.h"
 #include "database/net.h"
 #include "database/properties.h"
+#include "database/parasitics.h"
 #include "database/units.h"
 #include "database/wire.h"
 #include "rules/layer_rules.h"
@@ -384,6 +385,17 @@ bool layer_capacitance_coeffs(int layer, double* area, double* side_wall) {
   const bool side = real_property(l, PROP_LAYER, "side_wall_capacitance_coeff", side_wall);
   if (!real_property(l, PROP_LAYER, "area_capacitance_coeff", area)) return false;
   return side;
+}
+
+double capacitance_layer_factor(int layer) {
+  double area = 0, side_wall = 0;
+  if (!layer_capacitance_coeffs(layer, &area, &side_wall)) return 1.0;
+  // The layer's thickness property, in design units.
+  double thickness = 0;
+  layer_real_property(layer, "thickness", &thickness);
+  const double t = thickness / current_resolution();
+  const double d = 1.0 / current_resolution();
+  return (t * side_wall + 2 * area) * parasitic_scale * d;
 }
 
 // Stand-in until the high-speed rules keep keyview entries: no net carries

@@ -62,6 +62,9 @@ int32_t add_diag_clear_for_wire(const wire_typ* wire, int layer);
 // The "area_capacitance_coeff" and "side_wall_capacitance_coeff" properties
 // of a layer.
 bool layer_capacitance_coeffs(int layer, double* area, double* side_wall);
+// The layer's factor of the capacitance conversions from those coefficients,
+// its "thickness" and the extraction scale; 1 without both coefficients.
+double capacitance_layer_factor(int layer);
 // A numeric property of a layer; false when the layer has none.
 bool layer_real_property(int layer, const char* name, double* out);
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -81,16 +82,18 @@ char* check_dir_list(const char* list) {
   return kept.empty() ? nullptr : dup_string(kept.c_str());
 }
 
-void set_checked_gui_dir_list(const char* list) {
+void gui_dir(const char* list) {
   char* kept = check_dir_list(list);
   if (kept) set_gui_dir_list(kept);
   free_string(kept);
 }
 
 void print_gui_dir() {
-  const typed_value* v = gui_variable_value("guidir");
-  if (v && v->kind == VALUE_STRING && v->s) out_fprintf(stderr, "## GUI directory is \"%s\"\n", v->s);
+  // The list is published as a name the code sets: its "@" form.
+  char* text = gui_get_variable_string("guidir", 1);
+  if (text) out_fprintf(stderr, "## GUI directory is \"%s\"\n", text);
   else out_fprintf(stderr, "## GUI dirctory is NULL.\n");
+  free_string(text);
 }
 
 char* find_config_file(const char* name, const char* suffix) {
@@ -121,6 +124,16 @@ const char* builtin_definition(const char* name) {
 
 void register_builtin_definition(const char* name, const char* text) { definitions()[name] = text; }
 
+char* load_form_resource(const char* name) {
+  const char* text = name ? builtin_definition(name) : nullptr;
+  return text ? dup_string(text) : nullptr;
+}
+
+bool alivh_set() {
+  const char* v = std::getenv("ALIVH");
+  return v && std::strcmp(v, "1") == 0;
+}
+
 int open_config_source(const char* name) {
   char* path = find_config_file(name);
   if (path && readable(path)) {
@@ -131,8 +144,9 @@ int open_config_source(const char* name) {
   }
   free_string(path);
   if (!no_internal_definitions) {
-    if (const char* text = builtin_definition(name)) {
+    if (char* text = load_form_resource(name)) {
       run_command_string(text, "# ();");
+      free_string(text);
       give_plain_syntax();
       return 0;
     }

@@ -11,8 +11,9 @@ void set_gui_dir_list(const char* list);
 // The list without the directories that do not exist (each reported with
 // dirNotExist); none when nothing remains (delete[]).
 char* check_dir_list(const char* list);
-// Makes the checked list the GUI directory list when a directory remains.
-void set_checked_gui_dir_list(const char* list);
+// Makes the checked list the GUI directory list when a directory remains
+// (what the user sets; the -guidir switch is taken as given).
+void gui_dir(const char* list);
 void print_gui_dir();
 // Set by -nointgui: never take a source from the built-in definitions.
 extern bool no_internal_definitions;
@@ -25,6 +26,10 @@ void close_config_source();
 // The built-in definition of that name (not a copy), or none.
 const char* builtin_definition(const char* name);
 void register_builtin_definition(const char* name, const char* text);
+// A new copy (free_string) of the built-in definition of that name, or none.
+char* load_form_resource(const char* name);
+// The environment variable ALIVH is "1".
+bool alivh_set();
 // Opens a source named by #include and has it read as part of includer.
 void include_config_source(const char* name, LineBasedLexer& includer);
 // The name of the message-catalogue source ("msg_txt").

@@ -1,5 +1,6 @@
 #include "runtime/fatal_record.h"
 
+#include <dlfcn.h>
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -253,13 +254,45 @@ bool raw_frame_walk(const fatal_fault& fault) {
   return true;
 }
 
+// One frame: its address and, where the loader knows it, the function and
+// the offset into it, else the module and the offset into that (which
+// addr2line turns into a source line on the user's own build).
+void record_frame(uintptr_t address) {
+  char line[640];
+  fixed_text t(line, sizeof line);
+  t.add_hex(address, 8, false).add("  ");
+  Dl_info info;
+  if (::dladdr(reinterpret_cast<void*>(address), &info) != 0) {
+    if (info.dli_sname && info.dli_saddr) {
+      const uintptr_t offset = address - reinterpret_cast<uintptr_t>(info.dli_saddr);
+      t.add(info.dli_sname).add("()");
+      if (offset != 0) t.add(" + ").add_unsigned(offset).add(offset == 1 ? " byte" : " bytes");
+    } else if (info.dli_fname && info.dli_fbase) {
+      const char* base = info.dli_fname;
+      for (const char* p = info.dli_fname; *p; ++p)
+        if (*p == '/') base = p + 1;
+      t.add("[").add(base).add(" + 0x").add_hex(address - reinterpret_cast<uintptr_t>(info.dli_fbase), 1, false);
+      t.add("]");
+    }
+  }
+  t.add("\n");
+  record_text(t.c_str());
+}
+
 void dump_call_stack(const fatal_fault& fault) {
   void* frames[64];
   const int n = ::backtrace(frames, 64);
-  if (n > 0) {
+  // The walk starts in the signal handler: the stack the user forwards
+  // starts at the faulting instruction.
+  int first = 0;
+  for (int i = 0; i < n; ++i)
+    if (reinterpret_cast<uintptr_t>(frames[i]) == fault.address) {
+      first = i;
+      break;
+    }
+  if (n > first) {
     record_text("\nCall Stack:\n");
-    ::backtrace_symbols_fd(frames, n, STDERR_FILENO);
-    if (record_fd >= 0) ::backtrace_symbols_fd(frames, n, record_fd);
+    for (int i = first; i < n; ++i) record_frame(reinterpret_cast<uintptr_t>(frames[i]));
     return;
   }
   record_text("** Tried to walk call-tree w/ symbols and failed **\n");

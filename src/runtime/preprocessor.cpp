@@ -32,8 +32,7 @@ void recompute_preprocessor_symbols() {
   symbols[4] = platform_code <= 65 ? "_ALLOW_ONLY_HASHFILL" : "_ALLOW_PATTERNFILL";
   symbols[5] = "NONAPI";
   symbols[6] = "SLA";
-  const char* alivh = std::getenv("ALIVH");
-  symbols[7] = alivh && std::strcmp(alivh, "1") == 0 ? "ALIVH" : "NOALIVH";
+  symbols[7] = alivh_set() ? "ALIVH" : "NOALIVH";
 }
 
 bool preprocessor_symbol_defined(const char* name) {

@@ -403,7 +403,7 @@ void skip_rest_of_line_to(size_t n) {
   journal_command("sh");
   std::fflush(stdout);
   std::fflush(stderr);
-  int status = run_shell_line(text.c_str());
+  int status = run_shell_command(text.c_str());
   // The exit status of the command, so that do files can test it.
   gui_set_variable_int("sh_status", status);
   restore_command_syntax();
@@ -547,24 +547,73 @@ void read_stopwatch() {
 
 }  // namespace
 
-int run_shell_line(const char* line) {
-  pid_t pid;
-  char sh[] = "sh";
-  char dash_c[] = "-c";
-  std::string text = line ? line : "";
-  char* argv[] = {sh, dash_c, text.data(), nullptr};
-  int rc = posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ);
-  if (rc != 0) {
-    out_fprintf(stderr, "#! %s\n", std::strerror(rc));
+std::vector<std::string> split_command_words(const char* line) {
+  std::vector<std::string> words;
+  std::string word;
+  bool in_word = false;
+  char quote = 0;
+  for (const char* p = line ? line : ""; *p; ++p) {
+    const char c = *p;
+    if (quote == '\'') {
+      if (c == '\'') quote = 0;
+      else word += c;
+    } else if (quote == '"') {
+      if (c == '"') quote = 0;
+      else if (c == '\\' && (p[1] == '"' || p[1] == '\\' || p[1] == '$' || p[1] == '`')) word += *++p;
+      else word += c;
+    } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      if (in_word) words.push_back(word);
+      word.clear();
+      in_word = false;
+    } else {
+      in_word = true;
+      if (c == '"' || c == '\'') quote = c;
+      else if (c == '\\' && p[1]) word += *++p;
+      else word += c;
+    }
+  }
+  if (in_word) words.push_back(word);
+  return words;
+}
+
+int run_script_command(const std::vector<std::string>& words, bool wait, int* error) {
+  if (error) *error = 0;
+  if (words.empty()) {
+    if (error) *error = ENOENT;
     return -1;
   }
+  std::vector<char*> argv;
+  for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid;
+  // The program itself is started, found along the search path: no shell
+  // reads the line, so nothing in it is taken as a second command, a
+  // redirection or an expansion.
+  const int rc = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+  if (rc != 0) {
+    if (error) *error = rc;
+    return -1;
+  }
+  if (!wait) return 0;
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
+    if (errno != EINTR) {
+      if (error) *error = errno;
+      return -1;
+    }
   }
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return -1;
+}
+
+int run_shell_command(const char* line) {
+  int error = 0;
+  // Without a window of its own to keep serving, the program waits for
+  // every command it starts.
+  const int status = run_script_command(split_command_words(line), true, &error);
+  if (error) out_fprintf(stderr, "#! %s\n", std::strerror(error));
+  return status;
 }
 
 int evaluate_to_real(double* out) {

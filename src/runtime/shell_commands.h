@@ -4,6 +4,9 @@
 // operations report their times with.
 #pragma once
 
+#include <string>
+#include <vector>
+
 // Enters the commands in the command table.
 void register_shell_commands();
 int shell_command_dispatch(const char* word);
@@ -17,8 +20,17 @@ void start_run_clock();
 char* elapsed_run_time();
 // Reads a group and evaluates it as a number; 1 when missing or a string.
 int evaluate_to_real(double* out);
-// Prepares and runs an operating-system command line through /bin/sh;
-// returns its exit status, or -1 when it could not be started.
-int run_shell_line(const char* line);
+// The words of an operating-system command line: split at blanks, with
+// single quotes, double quotes and backslashes grouping and escaping as a
+// POSIX shell reads them, and nothing expanded.
+std::vector<std::string> split_command_words(const char* line);
+// Starts words[0], found along the search path, with the words as its
+// arguments, and waits for it when asked: its exit status (128 plus the
+// signal that ended it), 0 when not waiting, or -1 with the system's error
+// number in *error when it could not be started.
+int run_script_command(const std::vector<std::string>& words, bool wait, int* error = nullptr);
+// Runs an operating-system command line as its words; a command that cannot
+// be started prints the system's reason.  Its exit status, or -1.
+int run_shell_command(const char* line);
 void demo_synch_wait();
 extern int demo_interval_ms;

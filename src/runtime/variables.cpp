@@ -134,7 +134,8 @@ std::string last_message_area;
 // A variable defines a preprocessor symbol when its text is not empty and
 // not "off".
 int variable_defines_symbol(const char* name) {
-  gui_variable* v = gui_lookup_variable(name, 1, false);
+  // A user's own variable is an unknown plain entry: it counts first.
+  gui_variable* v = gui_find_variable_or_at(name);
   if (!v) return -1;
   char* t = gui_value_text(v->value.kind == VALUE_STRING && !v->value.s ? v->default_value : v->value);
   bool defined = t && *t && !strings_equal(t, "off", false);
@@ -156,6 +157,11 @@ gui_variable* gui_find_at_variable(const char* name, bool create) {
 gui_variable* gui_variable_entry(const char* name) {
   gui_variable* v = gui_find_variable(name);
   return v ? v : make_entry(name);
+}
+
+gui_variable* gui_find_variable_or_at(const char* name) {
+  gui_variable* v = gui_find_variable(name);
+  return v ? v : gui_find_at_variable(name, false);
 }
 
 gui_variable* gui_lookup_variable(const char* name, int mode, bool create) {

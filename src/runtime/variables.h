@@ -48,6 +48,9 @@ void gui_declare_known_names(const char* const* names, int count);
 
 gui_variable* gui_find_variable(const char* name);
 gui_variable* gui_find_at_variable(const char* name, bool create);
+// The entry of that name, else its "@" form (where a name the code sets
+// without declaring it is kept), else none.
+gui_variable* gui_find_variable_or_at(const char* name);
 gui_variable* gui_variable_entry(const char* name);
 gui_variable* gui_lookup_variable(const char* name, int mode, bool create);
 // The typed current value of the plain entry, or none.

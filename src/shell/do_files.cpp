@@ -87,7 +87,9 @@ int run_do_file(const char* name) {
       abort_do_file(path.c_str());
       break;
     }
-    if (work_file_depth() != depth) break;  // the file was unwound by quit
+    // Fewer files: quit unwound this one.  More: an #include of the file
+    // is being read, which ends by itself and the file goes on after it.
+    if (work_file_depth() < depth) break;
     // Words the command did not take are reported, not silently dropped: a
     // mistyped option must not pass for one the command understood.
     end_command_line(true);
@@ -96,6 +98,9 @@ int run_do_file(const char* name) {
     do_file_abort = true;
     abort_do_file(path.c_str());
   }
+  // An inclusion still open when the file stops (a failing command in it)
+  // is closed with the file.
+  while (work_file_depth() > depth) pop_work_file();
   bool failed = do_file_abort;
   flush_pending_repaint();
   update_status_counts();

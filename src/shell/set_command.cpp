@@ -585,7 +585,7 @@ int act_guidir(const set_option& o) {
   char token[kTokenBuffer];
   int code = 0;
   if (read_token(&code, token, TOKEN_FILE_NAME) != 0) return report_unexpected_eof(o.name);
-  set_gui_dir_list(token);
+  gui_dir(token);
   return 0;
 }
 

@@ -50,6 +50,10 @@ if [ $# != 1 ] || [ ! -f "$1" ]; then
 else
   expect_in access "$1" "Trying to write memory at 0x00000010."
   expect_in access "$1" "Call Stack:"
+  # The stack starts at the faulting instruction, not in the handler.
+  fault=$(sed -n 's/.*Address: 0x\([0-9A-F]*\).*/\1/p' "$1" | tr A-F a-f)
+  top=$(sed -n '/^Call Stack:$/{n;s/ .*//p;}' "$1")
+  [ -n "$fault" ] && [ "$top" = "$fault" ] || say "access: the stack starts at $top, the fault is at $fault"
   [ "$(stat -c %a "$1")" = 600 ] || say "access: $1 is not private"
 fi
 

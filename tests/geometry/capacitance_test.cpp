@@ -13,6 +13,7 @@
 #include "database/wire.h"
 #include "database/capacitance.h"
 #include "database/parasitics.h"
+#include "rules/rule_lookups.h"
 #include "support/design_builder.h"
 
 namespace {

@@ -8,7 +8,7 @@ qif (0) (testmessage oneCharString not_taken)
 setexpr count (-1) ; if (count) (testmessage oneCharString never) else (testmessage oneCharString never)
 sh false
 evaluate (sh_status != 0)
-sh exit 0
+sh true
 evaluate (sh_status)
 setenv KV_TEST_VALUE abc
 getenv KV_TEST_VALUE

@@ -7,7 +7,7 @@ select net SIG1
 write selected_nets out.ext
 write padstacks out.pad
 write layer_props props.prp
-sh tail -n +2 props.prp > props_body.prp
+sh sed -n "2,$ w props_body.prp" props.prp
 write rules out.rul
 write gerber plot
 write hpgl plot.plt
