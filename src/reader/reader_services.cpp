@@ -221,6 +221,10 @@ int read_user_property(user_property_typ** list) {
       std::string more;
       if (read_token_text(&code, more, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("property");
       if (is_close(more.c_str())) break;
+      // A value ends at its ")": an opening one means the value ran on
+      // into the next item (a quote the file's syntax does not close), which
+      // must not be swallowed as words of the value.
+      if (is_open(more.c_str())) return report_unrecognized_token(more.c_str(), "property");
       text += " " + more;
     }
     value.text = text.c_str();
