@@ -179,7 +179,7 @@ shape_typ* term_edge_shape(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int l
 namespace {
 
 // A box template at an angle off the axes: its four rotated corners make a
-// polygon whose covering pieces stand for the pad's copper; only when the polygon yields no
+// polygon whose pieces are the pad's copper; only when the polygon yields no
 // pieces do its edges stand for the pad.  A pad left as bare zero-width
 // edges has nothing inside it to connect to or to leave from but its
 // corners, which are where its neighbours crowd it, and the edges, met as
@@ -194,7 +194,7 @@ shape_typ* rotated_outline_pieces(shape_typ* s, term_typ* t, const int32_t cx[4]
   }
   s->destroy();
   shape_typ* pieces = nullptr;
-  decompose_shape(border, &pieces, kDecomposeCover, false);
+  decompose_shape(border, &pieces, kDecomposeInner, false);
   shape_typ* head = border;
   if (pieces) {
     delete_shape_chain(border, false);
