@@ -166,13 +166,14 @@ bool measured_against_outline(shape_typ* other, const term_outline& o, term_typ*
 
 // Whether the walk measures pads against their exact outlines: only in a
 // check a user asks for.  The router's checks between passes and its own
-// tests keep to the pieces it routes with, so that a pass mends what the
-// next pass's maze sees.
+// tests keep to the pieces it routes with, so that routing is not steered by
+// conflicts at corners its pieces cannot see and no pass could mend.
 bool outlines_measured() { return check_state.wires_whole_at_pads; }
 
-// The router's pieces of a pad with slanted sides or a drawn rim cover it
-// and reach a little past its copper; a wire or via near such a pad
-// conflicts with it only where it comes too near the outline itself.  The
+// The router's pieces of a pad with slanted sides fit inside it and leave
+// its wide corners bare, and those of a pad with a drawn rim reach a little
+// past its round corners; a wire or via near such a pad conflicts with it
+// only where it comes too near the outline itself.  The
 // verdict for a pad piece held by an outline: 1 a conflict, 0 none, -1 not
 // such a piece (the pieces decide).  One outline is measured once per shape,
 // so a pad of several pieces gives one conflict at most.

@@ -115,7 +115,7 @@ struct pad_item_typ {
 };
 
 // A pad polygon whose pieces differ from its copper: the pieces the router
-// keeps clear of cover slanted sides in steps and the edges' rim with square
+// works with fit inside slanted sides, or cover a drawn rim with square
 // corners, so the checker measures against the outline itself.  The corners are relative to the pin origin; the layers are the
 // polygon's.
 struct pad_outline_typ {

@@ -1,8 +1,8 @@
 // The exact outlines of a terminal's polygon pads whose router pieces differ
-// from the copper: they cover slanted sides in steps and the rim of the
-// edges' aperture with square corners.  The router keeps clear of its
-// pieces; the check a user asks for, and the wire ends read from a file,
-// measure against these.
+// from the copper: they fit inside slanted sides, or, for a pad drawn with
+// an aperture, cover it and the rim in steps with square corners.  The
+// router keeps to its pieces; the check a user asks for, and the wire ends
+// read from a file, measure against these.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +19,8 @@ struct term_outline {
   // Relative to the terminal's origin, so a terminal moved without being
   // rebuilt keeps its outline in step.
   std::vector<std::pair<int32_t, int32_t>> corners;
-  // How far its pieces reach past the box of its corners and rim: the
-  // pieces of a turned pad cover its turned padstack pieces in steps.
+  // How far its pieces reach past the box of its corners and rim: covering
+  // pieces of a pad turned off the axes may.
   int32_t slack = 0;
 };
 

@@ -83,9 +83,9 @@ double polygon_area(const std::vector<std::pair<int32_t, int32_t>>& c) {
   return std::fabs(twice) / 2;
 }
 
-// Whether rectangles that differ from the polygon stand for it: covering
-// pieces of slanted sides reach past it, and a drawn rim is round at the
-// corners where the pieces are square.  Any other piece kind keeps the
+// Whether rectangles that differ from the polygon stand for it: pieces
+// that fit inside slanted sides lose copper, and a drawn rim is round at
+// the corners where the pieces are square.  Any other piece kind keeps the
 // outline's own edges.  The area is the corners' own, without the rim.
 bool pieces_differ(const shape_typ* pieces, double area, int32_t rim) {
   double covered = 0;
@@ -108,9 +108,11 @@ int read_pad_shape(shape_typ** shapes, shape_typ** reduced, bool* connectable_ou
   if (read_shape_descriptor(&pads, true) != 0) return 1;
   int32_t width = 0;
   std::vector<std::pair<int32_t, int32_t>> corners = polygon_corners(pads, &width);
-  // The router keeps its clearance from these pieces, so they cover the
-  // pad whole, corners and rim included.
-  pads = decomposed(pads, kDecomposeCover);
+  // A pad drawn with an aperture has copper all round its corners' outline:
+  // its pieces cover that rim, or the router would lay wires into it.
+  // Without a rim the pieces fit inside slanted sides: covering them
+  // blocked more connections on real boards than it kept clear.
+  pads = decomposed(pads, !corners.empty() && width > 1 ? kDecomposeCover : 0);
   shape_typ* red_head = nullptr;
   shape_typ* red_tail = nullptr;
   shape_typ* windows = nullptr;

@@ -97,9 +97,9 @@ bool disc_meets_copper(int32_t x, int32_t y, int32_t r, const shape_typ* s) {
   return std::hypot(static_cast<double>(x) - s->xpt, static_cast<double>(y) - s->ypt) <= reach;
 }
 
-// The disc meets the exact outline of a pad whose router pieces reach past
-// its rounded or slanted edges: a wire end on the part of a piece outside
-// the copper does not reach the pad.
+// The disc meets the exact outline of a pad whose router pieces differ from
+// its copper: a wire end may lie in a slanted corner the pieces leave out,
+// or on a square corner of pieces round a rim, outside the copper.
 bool disc_meets_outline(int32_t x, int32_t y, int32_t r, const term_typ* t, int layer) {
   const std::vector<term_outline>* outlines = term_outlines(t);
   if (!outlines) return false;
