@@ -131,24 +131,6 @@ struct walk_counts {
   std::set<std::tuple<const shape_typ*, const term_typ*, size_t, int>> outlines_measured;
 };
 
-// A pad piece standing inside one of its terminal's exact outlines on the
-// layer: the outline's index, or -1.
-int outline_holding(const shape_typ* piece, int layer, const std::vector<term_outline>& list, const term_typ* t) {
-  for (size_t i = 0; i < list.size(); ++i) {
-    const term_outline& o = list[i];
-    if (layer < o.zlo || layer > o.zhi) continue;
-    int64_t lx = INT64_MAX, ly = INT64_MAX, hx = INT64_MIN, hy = INT64_MIN;
-    for (const auto& [cx, cy] : o.corners) {
-      lx = std::min<int64_t>(lx, int64_t{t->x} + cx), hx = std::max<int64_t>(hx, int64_t{t->x} + cx);
-      ly = std::min<int64_t>(ly, int64_t{t->y} + cy), hy = std::max<int64_t>(hy, int64_t{t->y} + cy);
-    }
-    const int32_t rim = o.width / 2;
-    if (piece->xlo >= lx - rim && piece->xhi <= hx + rim && piece->ylo >= ly - rim && piece->yhi <= hy + rim)
-      return static_cast<int>(i);
-  }
-  return -1;
-}
-
 bool measured_against_outline(shape_typ* other, const term_outline& o, term_typ* t, int layer) {
   shape_typ* border = nullptr;
   shape_typ** tail = &border;
@@ -189,28 +171,27 @@ bool measured_against_outline(shape_typ* other, const term_outline& o, term_typ*
 bool outlines_measured() { return check_state.wires_whole_at_pads; }
 
 // The router's pieces of a pad with slanted sides fit inside it and leave
-// its wide corners bare; a wire or via over such a corner conflicts with the
-// pad all the same.  Measured once per pad outline, and only when none of
-// the pad's pieces there conflicts, so a conflict is not counted twice.
-bool outline_conflict(shape_typ* a, shape_typ* b, int layer, walk_counts& n) {
-  if (!outlines_measured()) return false;
+// its wide corners bare, and those of a pad with a drawn rim reach a little
+// past its round corners; a wire or via near such a pad conflicts with it
+// only where it comes too near the outline itself.  The
+// verdict for a pad piece held by an outline: 1 a conflict, 0 none, -1 not
+// such a piece (the pieces decide).  One outline is measured once per shape,
+// so a pad of several pieces gives one conflict at most.
+int outline_verdict(shape_typ* a, shape_typ* b, int layer, walk_counts& n) {
+  if (!outlines_measured()) return -1;
   shape_typ* piece = a;
   shape_typ* other = b;
   if (!(piece->objKind() == OBJ_TERM && piece->shapeKind() == RECTANGLE)) std::swap(piece, other);
-  if (!(piece->objKind() == OBJ_TERM && piece->shapeKind() == RECTANGLE)) return false;
+  if (!(piece->objKind() == OBJ_TERM && piece->shapeKind() == RECTANGLE)) return -1;
   term_typ* t = piece->term();
   const bool via = other->objKind() == OBJ_TERM && other->term() && other->term()->node() == VIA;
-  if (!t || (other->objKind() != OBJ_WIRE && !via) || (via && other->term() == t)) return false;
+  if (!t || (other->objKind() != OBJ_WIRE && !via) || (via && other->term() == t)) return -1;
   const std::vector<term_outline>* list = term_outlines(t);
-  if (!list) return false;
+  if (!list) return -1;
   const int index = outline_holding(piece, layer, *list, t);
-  if (index < 0) return false;
-  if (!n.outlines_measured.insert({other, t, static_cast<size_t>(index), layer}).second) return false;
-  for (shape_typ* p = t->shape; p; p = p->next)
-    if (p != piece && p->shapeKind() == RECTANGLE && p->zlo <= layer && layer <= p->zhi &&
-        outline_holding(p, layer, *list, t) == index && wires_conflict(other, p, layer, layer))
-      return false;
-  return measured_against_outline(other, (*list)[static_cast<size_t>(index)], t, layer);
+  if (index < 0) return -1;
+  if (!n.outlines_measured.insert({other, t, static_cast<size_t>(index), layer}).second) return 0;
+  return measured_against_outline(other, (*list)[static_cast<size_t>(index)], t, layer) ? 1 : 0;
 }
 
 // The candidates of one walked shape and their markers.
@@ -247,7 +228,8 @@ void check_walked_shape(shape_typ* s, int layer, bool whole, bool polygon_check,
       if (!is_polygon_pair(s, c) || !wires_conflict_polygon(s, c, layer, layer)) continue;
       marked = add_polygon_conflict_marker(s, c, layer, check_state.crossover_found, 0);
     } else {
-      if (!wires_conflict(s, c, layer, layer) && !outline_conflict(s, c, layer, n)) continue;
+      const int verdict = outline_verdict(s, c, layer, n);
+      if (verdict == 0 || (verdict < 0 && !wires_conflict(s, c, layer, layer))) continue;
       if (whole && is_polygon_pair(s, c)) continue;
       marked = add_conflict_marker(s, c, layer, check_state.crossover_found, 0);
     }

@@ -114,9 +114,9 @@ struct pad_item_typ {
   bool connectable = true;  // (connect off) clears it
 };
 
-// A pad polygon whose pieces lose copper: the pieces the router works with
-// fit inside slanted sides and leave out the edges' rim, so the checker
-// measures against the outline itself.  The corners are relative to the pin origin; the layers are the
+// A pad polygon whose pieces differ from its copper: the pieces the router
+// works with fit inside slanted sides, or cover a drawn rim with square
+// corners, so the checker measures against the outline itself.  The corners are relative to the pin origin; the layers are the
 // polygon's.
 struct pad_outline_typ {
   int zlo = 0, zhi = 0;

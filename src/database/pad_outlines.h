@@ -1,12 +1,15 @@
-// The exact outlines of a terminal's polygon pads whose router pieces lose
-// copper at slanted sides and at the rim of the edges' aperture.  The router
-// keeps its pieces; the check a user asks for measures against these.
+// The exact outlines of a terminal's polygon pads whose router pieces differ
+// from the copper: they fit inside slanted sides, or, for a pad drawn with
+// an aperture, cover it and the rim in steps with square corners.  The
+// router keeps to its pieces; the check a user asks for, and the wire ends
+// read from a file, measure against these.
 #pragma once
 
 #include <cstdint>
 #include <utility>
 #include <vector>
 
+struct shape_typ;
 struct term_typ;
 
 struct term_outline {
@@ -16,11 +19,17 @@ struct term_outline {
   // Relative to the terminal's origin, so a terminal moved without being
   // rebuilt keeps its outline in step.
   std::vector<std::pair<int32_t, int32_t>> corners;
+  // How far its pieces reach past the box of its corners and rim: covering
+  // pieces of a pad turned off the axes may.
+  int32_t slack = 0;
 };
 
 // Null when the terminal has no such pad.
 const std::vector<term_outline>* term_outlines(const term_typ* t);
 void forget_term_outlines(const term_typ* t);
+// The index of the terminal's outline on the layer that holds the pad
+// piece (the piece stands inside its corners and rim), or -1.
+int outline_holding(const shape_typ* piece, int layer, const std::vector<term_outline>& list, const term_typ* t);
 // How far an outline reaches past the box of its pieces, at most: the
 // checker widens its search by it, since a pad's corner may be near a shape
 // its pieces are not.

@@ -2,6 +2,7 @@
 // to the pin origin, is copied, rotated, mirrored and placed at the
 // terminal, with its layers flipped for the other side of the board.
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <unordered_map>
@@ -42,16 +43,34 @@ term_outline placed_outline(const pad_outline_typ& o, const shape_typ* pieces, d
   return out;
 }
 
+// The box of an outline's corners about the origin (x, y): low x, low y,
+// high x, high y.
+std::array<int64_t, 4> corners_box(const term_outline& o, int32_t x, int32_t y) {
+  int64_t lx = INT64_MAX, ly = INT64_MAX, hx = INT64_MIN, hy = INT64_MIN;
+  for (const auto& [cx, cy] : o.corners)
+    lx = std::min<int64_t>(lx, int64_t{x} + cx), hx = std::max<int64_t>(hx, int64_t{x} + cx),
+    ly = std::min<int64_t>(ly, int64_t{y} + cy), hy = std::max<int64_t>(hy, int64_t{y} + cy);
+  return {lx, ly, hx, hy};
+}
+
+// The pieces of a turned pad cover each turned piece of its padstack, so
+// they may reach past the box of its outline's corners and rim.
+void widen_outline_slack(term_outline& o, const shape_typ* pieces, int32_t x, int32_t y) {
+  const auto [lx, ly, hx, hy] = corners_box(o, x, y);
+  const int64_t rim = o.width / 2;
+  int64_t reach = o.slack;
+  for (const shape_typ* p = pieces; p; p = p->next)
+    reach = std::max({reach, lx - rim - p->xlo, p->xhi - hx - rim, ly - rim - p->ylo, p->yhi - hy - rim});
+  o.slack = static_cast<int32_t>(std::min<int64_t>(reach, INT32_MAX));
+}
+
 // The checker searches around each pad piece as far as the pad's outline
 // may reach past it.  A pad turned off the axes is cut into other pieces
 // than its padstack's, so its outline may stand farther from them: each
 // corner (with its rim) is measured to the nearest piece the outline
 // holds, and the largest such reach widens the search.
 void widen_outline_gap(const term_outline& o, const shape_typ* pieces, int32_t x, int32_t y) {
-  int64_t lx = INT64_MAX, ly = INT64_MAX, hx = INT64_MIN, hy = INT64_MIN;
-  for (const auto& [cx, cy] : o.corners)
-    lx = std::min<int64_t>(lx, int64_t{x} + cx), hx = std::max<int64_t>(hx, int64_t{x} + cx),
-    ly = std::min<int64_t>(ly, int64_t{y} + cy), hy = std::max<int64_t>(hy, int64_t{y} + cy);
+  const auto [lx, ly, hx, hy] = corners_box(o, x, y);
   const int32_t rim = o.width / 2;
   int64_t reach = 0;
   for (const auto& [cx, cy] : o.corners) {
@@ -59,7 +78,9 @@ void widen_outline_gap(const term_outline& o, const shape_typ* pieces, int32_t x
     int64_t nearest = INT64_MAX;
     for (const shape_typ* p = pieces; p; p = p->next) {
       if (p->zhi < o.zlo || p->zlo > o.zhi) continue;
-      if (p->xlo < lx - rim || p->xhi > hx + rim || p->ylo < ly - rim || p->yhi > hy + rim) continue;
+      if (p->xlo < lx - rim - o.slack || p->xhi > hx + rim + o.slack || p->ylo < ly - rim - o.slack ||
+          p->yhi > hy + rim + o.slack)
+        continue;
       const int64_t dx = std::max<int64_t>({0, p->xlo - px, px - p->xhi});
       const int64_t dy = std::max<int64_t>({0, p->ylo - py, py - p->yhi});
       nearest = std::min(nearest, std::max(dx, dy));
@@ -107,6 +128,20 @@ const std::vector<term_outline>* term_outlines(const term_typ* t) {
 void forget_term_outlines(const term_typ* t) { outline_table().erase(t); }
 
 int32_t largest_outline_gap = 0;
+
+// A pad piece standing inside one of its terminal's exact outlines on the
+// layer: the outline's index, or -1.
+int outline_holding(const shape_typ* piece, int layer, const std::vector<term_outline>& list, const term_typ* t) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    const term_outline& o = list[i];
+    if (layer < o.zlo || layer > o.zhi) continue;
+    const auto [lx, ly, hx, hy] = corners_box(o, t->x, t->y);
+    const int64_t rim = o.width / 2 + o.slack;
+    if (piece->xlo >= lx - rim && piece->xhi <= hx + rim && piece->ylo >= ly - rim && piece->yhi <= hy + rim)
+      return static_cast<int>(i);
+  }
+  return -1;
+}
 
 void reset_flag4_layer_counts() { cached_leading = cached_trailing = -1; }
 
@@ -252,7 +287,8 @@ int term_typ::buildShapes(int32_t bx, int32_t by, double r, padstack_typ* padsta
   shape_typ* head = nullptr;
   shape_typ** tail = &head;
   std::vector<term_outline> outlines;
-  std::vector<bool> placed(padstack && templates == padstack->shapes ? padstack->outlines.size() : 0, false);
+  // Each padstack outline's place in `outlines`, once a template of it is met.
+  std::vector<int> placed(padstack && templates == padstack->shapes ? padstack->outlines.size() : 0, -1);
   for (const shape_typ* tmpl = templates; tmpl; tmpl = tmpl->next) {
     if (tmpl->zlo == 0) continue;
     shape_typ* s = new_shape(tmpl);
@@ -262,9 +298,12 @@ int term_typ::buildShapes(int32_t bx, int32_t by, double r, padstack_typ* padsta
     shape_typ* pieces = term_shape_from_template(s, tmpl, this, bx, by, r, mirror, flip);
     if (pieces && pieces->zlo != 0)
       for (size_t i = 0; i < placed.size(); ++i)
-        if (!placed[i] && piece_of_outline(tmpl, padstack->outlines[i])) {
-          placed[i] = true;
-          outlines.push_back(placed_outline(padstack->outlines[i], pieces, r, mirror));
+        if (piece_of_outline(tmpl, padstack->outlines[i])) {
+          if (placed[i] < 0) {
+            placed[i] = static_cast<int>(outlines.size());
+            outlines.push_back(placed_outline(padstack->outlines[i], pieces, r, mirror));
+          }
+          widen_outline_slack(outlines[static_cast<size_t>(placed[i])], pieces, bx, by);
         }
     for (shape_typ* p = pieces; p; p = p->next) {
       low = std::min<int>(low, p->zlo);

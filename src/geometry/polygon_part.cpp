@@ -27,6 +27,7 @@ typed_pool& polyp_pool() {
 struct decomposition_state {
   bool inner = false;
   bool no_centre = false;
+  bool cover = false;
   int32_t step = 1;
   bool part_source = false;
 };
@@ -208,7 +209,10 @@ void ensure_polygon_marks(shape_typ* shape, int marks) {
 
 // -- the slab decomposition ------------------------------------------------------------------
 
-void set_decompose_inner(bool on) { mode_state.inner = on; }
+void set_decompose_inner(bool on) {
+  mode_state.inner = on;
+  mode_state.cover = false;
+}
 
 int32_t decompose_step(const shape_typ* s) {
   int32_t half = s->diameter / 2;
@@ -514,33 +518,60 @@ void circle_to_rects(const shape_typ* c, int32_t step) {
   (void)b;
 }
 
+namespace {
+
+// The step of covering pieces: a quarter of the usual one, so that a piece
+// reaches at most that far past the outline, well inside the half width of
+// a wire that ends on it.
+int32_t cover_step(int32_t step) { return std::max<int32_t>(step / 4, 1); }
+
+// Covering pieces take in the rim the edges' aperture draws round the
+// corners' outline: a square rim round each piece holds the round one.
+void grow_by_rim(shape_typ* pieces, int32_t rim) {
+  if (rim <= 0) return;
+  for (shape_typ* p = pieces; p; p = p->next) {
+    if (p->shapeKind() != RECTANGLE) continue;
+    p->set(p->xlo - rim, p->ylo - rim, p->xhi + rim, p->yhi + rim);
+    p->setXYsize(p->xhi - p->xlo, p->yhi - p->ylo);
+  }
+}
+
+}  // namespace
+
 void decompose_polygon_parts(shape_typ* border, shape_typ** out, bool* simplified) {
   *out = nullptr;
   if (simplified) *simplified = false;
   if (!border) return;
   const polygon_design_settings design = polygon_design_now();
   int kind = design.decomposition_mode;
+  const int32_t rim = mode_state.cover && border->diameter > 1 ? border->diameter / 2 : 0;
   if (!design.simplify_polygons && (kind == 1 || kind == 2)) {
     shape_typ* pieces = nullptr;
     if (cut_window_polygon(border, &pieces)) {
       if (pieces->shapeKind() == RECTANGLE && !pieces->next && simplified) *simplified = true;
-      if (kind == 1) chain_trapezoids_to_rects(&pieces);
+      // Trapezoids are exact, but only rectangles take the rim.
+      if (kind == 1 || rim > 0) chain_trapezoids_to_rects(&pieces);
+      grow_by_rim(pieces, rim);
       *out = pieces;
       return;
     }
   }
   saved_chain saved;
   mode_state.step = forced_step > 0 ? forced_step : decompose_step(border);
+  if (mode_state.cover) mode_state.step = cover_step(mode_state.step);
   mode_state.part_source = border->isPolygonPart();
   bool simple = decompose_polygon_rects(border);
   *out = saved.take();
+  // The rectangle that stands for a whole polygon has its rim already.
+  if (!simple) grow_by_rim(*out, rim);
   if (simplified) *simplified = simple;
 }
 
 bool decompose_shape(shape_typ* chain, shape_typ** out, int mode, bool path_flag) {
   *out = nullptr;
   if (!chain) return false;
-  mode_state.inner = (mode & kDecomposeInner) != 0;
+  mode_state.cover = (mode & kDecomposeCover) != 0;
+  mode_state.inner = (mode & kDecomposeInner) != 0 && !mode_state.cover;
   mode_state.no_centre = (mode & kDecomposeNoCentre) != 0;
   int kind = chain->shapeKind();
   if (kind == CIRCLE) {
@@ -602,7 +633,8 @@ bool decompose_polygon(shape_typ* border, shape_typ** out, int mode) {
     report_unexpected_condition("zor_polygon", __LINE__, "pspPolyHead == NULL");
     return false;
   }
-  mode_state.inner = (mode & kDecomposeInner) != 0;
+  mode_state.cover = (mode & kDecomposeCover) != 0;
+  mode_state.inner = (mode & kDecomposeInner) != 0 && !mode_state.cover;
   mode_state.no_centre = (mode & kDecomposeNoCentre) != 0;
   bool simplified = false;
   forced_step = std::max(polygon_design_now().pseudo_inch / 200, border->diameter / 2);
@@ -632,8 +664,8 @@ void trapezoid_to_rects(const shape_typ* shape, shape_typ** out) {
     tail = e;
   }
   decomposition_state before = mode_state;
-  mode_state.inner = true;
-  mode_state.step = decompose_step(shape);
+  mode_state.inner = !before.cover;
+  mode_state.step = before.cover ? cover_step(decompose_step(shape)) : decompose_step(shape);
   mode_state.part_source = part;
   decompose_polygon_rects(border);
   mode_state = before;

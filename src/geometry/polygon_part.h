@@ -78,6 +78,11 @@ void ensure_polygon_marks(shape_typ* shape, int marks);
 // Mode bits of the decomposition entries.
 constexpr int kDecomposeInner = 1;
 constexpr int kDecomposeNoCentre = 2;
+// Rectangles that cover the polygon and the rim its edges' aperture draws,
+// in steps fine enough that a wire ending anywhere on them still meets its
+// copper: what a router must keep its clearance from (a pad drawn with a
+// rim, which pieces without it would let wires into).
+constexpr int kDecomposeCover = 4;
 
 // Decomposes the chain (a polygon border, a large circle, or with path_flag a
 // PATH chain read as a polygon) into pieces on *out; true when the polygon

@@ -33,9 +33,9 @@ namespace {
 
 // The pieces of a polygon (or of a large circle) replace the shape read;
 // every other shape stays as it is.
-shape_typ* decomposed(shape_typ* chain) {
+shape_typ* decomposed(shape_typ* chain, int mode) {
   shape_typ* pieces = nullptr;
-  decompose_shape(chain, &pieces, 0, false);
+  decompose_shape(chain, &pieces, mode, false);
   if (!pieces) return chain;
   delete_shape_chain(chain, false);
   return pieces;
@@ -49,7 +49,7 @@ int read_reduced(shape_typ** out) {
   if (read_token(&code, token) != 0 || !is_open(token)) return report_expected_parens(token, "reduced");
   shape_typ* s = nullptr;
   if (read_shape_descriptor(&s, true) != 0) return 1;
-  *out = decomposed(s);
+  *out = decomposed(s, 0);
   if (expect_close("reduced") != 0) {
     delete_shape_chain(*out, false);
     *out = nullptr;
@@ -83,17 +83,17 @@ double polygon_area(const std::vector<std::pair<int32_t, int32_t>>& c) {
   return std::fabs(twice) / 2;
 }
 
-// Whether rectangles that fit inside the polygon stand for it: only then is
-// copper lost.  Any other piece kind keeps the outline's own edges.  The
-// area is the corners' own, without an aperture's rim: pieces short of it
-// lose copper whatever the rim.
-bool pieces_lose_copper(const shape_typ* pieces, double area) {
+// Whether rectangles that differ from the polygon stand for it: pieces
+// that fit inside slanted sides lose copper, and a drawn rim is round at
+// the corners where the pieces are square.  Any other piece kind keeps the
+// outline's own edges.  The area is the corners' own, without the rim.
+bool pieces_differ(const shape_typ* pieces, double area, int32_t rim) {
   double covered = 0;
   for (const shape_typ* p = pieces; p; p = p->next) {
     if (p->shapeKind() != RECTANGLE) return false;
     covered += static_cast<double>(p->xhi - p->xlo) * (p->yhi - p->ylo);
   }
-  return covered + 1 < area;
+  return rim > 0 || std::fabs(covered - area) > 1;
 }
 
 }  // namespace
@@ -108,7 +108,11 @@ int read_pad_shape(shape_typ** shapes, shape_typ** reduced, bool* connectable_ou
   if (read_shape_descriptor(&pads, true) != 0) return 1;
   int32_t width = 0;
   std::vector<std::pair<int32_t, int32_t>> corners = polygon_corners(pads, &width);
-  pads = decomposed(pads);
+  // A pad drawn with an aperture has copper all round its corners' outline:
+  // its pieces cover that rim, or the router would lay wires into it.
+  // Without a rim the pieces fit inside slanted sides: covering them
+  // blocked more connections on real boards than it kept clear.
+  pads = decomposed(pads, !corners.empty() && width > 1 ? kDecomposeCover : 0);
   shape_typ* red_head = nullptr;
   shape_typ* red_tail = nullptr;
   shape_typ* windows = nullptr;
@@ -150,11 +154,11 @@ int read_pad_shape(shape_typ** shapes, shape_typ** reduced, bool* connectable_ou
     delete_shape_chain(windows, false);
     corners.clear();
   }
-  if (outline && !corners.empty() && pads && pieces_lose_copper(pads, polygon_area(corners))) {
+  const int32_t rim = width > 1 ? width / 2 : 0;
+  if (outline && !corners.empty() && pads && pieces_differ(pads, polygon_area(corners), rim)) {
     int32_t lx = INT32_MAX, ly = INT32_MAX, hx = INT32_MIN, hy = INT32_MIN;
     for (const shape_typ* q = pads; q; q = q->next)
       lx = std::min(lx, q->xlo), ly = std::min(ly, q->ylo), hx = std::max(hx, q->xhi), hy = std::max(hy, q->yhi);
-    const int32_t rim = width > 1 ? width / 2 : 0;
     for (const auto& [cx, cy] : corners)
       largest_outline_gap = std::max({largest_outline_gap, lx - cx + rim, cx - hx + rim, ly - cy + rim, cy - hy + rim});
     outline->zlo = pads->zlo;

@@ -189,23 +189,10 @@ int read_user_properties(user_property_typ** list, const char* context) {
     if (read_token(&code, token) != 0) return report_unexpected_eof("property");
     if (is_close(token)) break;
     if (!is_open(token)) return report_expected_parens(token, "property");
-    std::string name, text;
-    if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0 || read_token_text(&code, text, TOKEN_STRIP_QUOTES) != 0)
-      return report_unexpected_eof("property");
-    prop_value value;
-    int kind = prop_kind::kText;
-    if (code == TOKEN_INT) {
-      kind = prop_kind::kInteger;
-      value.int_value = std::atoi(text.c_str());
-    } else if (code == TOKEN_REAL) {
-      kind = prop_kind::kReal;
-      value.real_value = std::atof(text.c_str());
-    } else {
-      value.text = text.c_str();
-    }
-    set_user_property(list, name.c_str(), value, kind);
+    // One reading for every kind of object: a value of several words (an
+    // exit direction's "top left") is one text, wherever the property sits.
+    if (read_user_property(list) != 0) return 1;
     ++count;
-    if (read_token(&code, token) != 0 || !is_close(token)) return report_expected_parens(token, "property");
   }
   if (count == 0) {
     emit_message("optionMissing", context, "property");
@@ -234,6 +221,10 @@ int read_user_property(user_property_typ** list) {
       std::string more;
       if (read_token_text(&code, more, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("property");
       if (is_close(more.c_str())) break;
+      // A value ends at its ")": an opening one means the value ran on
+      // into the next item (a quote the file's syntax does not close), which
+      // must not be swallowed as words of the value.
+      if (is_open(more.c_str())) return report_unrecognized_token(more.c_str(), "property");
       text += " " + more;
     }
     value.text = text.c_str();

@@ -97,9 +97,9 @@ bool disc_meets_copper(int32_t x, int32_t y, int32_t r, const shape_typ* s) {
   return std::hypot(static_cast<double>(x) - s->xpt, static_cast<double>(y) - s->ypt) <= reach;
 }
 
-// The disc meets the exact outline of a pad whose router pieces stop short
-// of its rounded or slanted edges: a wire end may lie in the part of the
-// pad the pieces leave out.
+// The disc meets the exact outline of a pad whose router pieces differ from
+// its copper: a wire end may lie in a slanted corner the pieces leave out,
+// or on a square corner of pieces round a rim, outside the copper.
 bool disc_meets_outline(int32_t x, int32_t y, int32_t r, const term_typ* t, int layer) {
   const std::vector<term_outline>* outlines = term_outlines(t);
   if (!outlines) return false;
@@ -308,9 +308,12 @@ term_typ* terminal_covering(net_pad_boxes& pads, int32_t x, int32_t y, int layer
   double nearest = 0;
   pads.near(x, y, reach, [&](term_typ* t) {
     if (!on_layer(t, layer)) return;
+    // A piece an exact outline holds speaks through the outline.
+    const std::vector<term_outline>* outlines = term_outlines(t);
     bool covers = false;
     for (const shape_typ* s = t->shape; s && !covers; s = s->next)
-      covers = layer >= s->zlo && layer <= s->zhi && disc_meets_copper(x, y, reach, s);
+      covers = layer >= s->zlo && layer <= s->zhi && !(outlines && outline_holding(s, layer, *outlines, t) >= 0) &&
+               disc_meets_copper(x, y, reach, s);
     if (!covers) covers = disc_meets_outline(x, y, reach, t, layer);
     if (!covers) return;
     if (t == skip) {

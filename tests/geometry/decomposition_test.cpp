@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "database/units.h"
@@ -259,6 +260,71 @@ TEST(Decomposition, SlabDecompositionOfARightTriangle) {
     }
     delete_shape_chain(pieces, false);
     delete_shape_chain(border, false);
+  }
+}
+
+// Distance from the point to the ring's edges.
+double distance_to_ring(const ring_points& ring, double x, double y) {
+  double best = INFINITY;
+  for (size_t i = 0; i < ring.size(); ++i) {
+    const double ax = ring[i].first, ay = ring[i].second;
+    const double bx = ring[(i + 1) % ring.size()].first, by = ring[(i + 1) % ring.size()].second;
+    const double ex = bx - ax, ey = by - ay, length2 = ex * ex + ey * ey;
+    const double u = length2 > 0 ? std::clamp(((x - ax) * ex + (y - ay) * ey) / length2, 0.0, 1.0) : 0.0;
+    best = std::min(best, std::hypot(x - (ax + u * ex), y - (ay + u * ey)));
+  }
+  return best;
+}
+
+// Covering pieces hold every point of the copper (the polygon and the rim
+// its edges are drawn with) and reach past it no farther than their step,
+// and the square rim at a corner: in the slab and the trapezoid
+// decompositions alike.
+TEST(Decomposition, CoveringPiecesHoldThePolygonAndItsRim) {
+  use_test_design();
+  struct polygon_case {
+    const char* name;
+    ring_points ring;
+  };
+  const polygon_case cases[] = {
+      {"taper", {{-750, -1250}, {750, -750}, {750, 750}, {-750, 1250}}},
+      {"thin triangle", {{0, 0}, {3000, 0}, {0, 400}}},
+      {"chamfered square", {{-200, -250}, {200, -250}, {250, -200}, {250, 200}, {200, 250}, {-200, 250}, {-250, 200}, {-250, -200}}},
+      {"L", {{0, 0}, {1000, 0}, {1000, 300}, {300, 300}, {300, 1000}, {0, 1000}}},
+  };
+  for (int mode : {0, 1}) {
+    mode_guard g(mode);
+    for (const polygon_case& c : cases) {
+      for (int32_t width : {0, 100}) {
+        SCOPED_TRACE(std::string(c.name) + " mode " + std::to_string(mode) + " width " + std::to_string(width));
+        shape_typ* border = border_chain(c.ring, width);
+        const int32_t reach = std::max(decompose_step(border) / 4, 1);
+        shape_typ* pieces = nullptr;
+        decompose_shape(border, &pieces, kDecomposeCover, false);
+        ASSERT_NE(pieces, nullptr);
+        const double rim = width / 2;
+        for (const shape_typ* p = pieces; p; p = p->next) {
+          ASSERT_EQ(p->shapeKind(), RECTANGLE);
+          for (const auto& [x, y] : piece_ring(p)) {
+            const double off = sample_in_ring(c.ring, x, y) ? 0 : distance_to_ring(c.ring, x, y);
+            EXPECT_LE(off, reach + rim * std::sqrt(2.0) + 1) << x << "," << y;
+          }
+        }
+        int32_t lx = INT32_MAX, ly = INT32_MAX, hx = INT32_MIN, hy = INT32_MIN;
+        for (const auto& [x, y] : c.ring) lx = std::min(lx, x), ly = std::min(ly, y), hx = std::max(hx, x), hy = std::max(hy, y);
+        const int32_t dx = std::max((hx - lx) / 60, 1), dy = std::max((hy - ly) / 60, 1);
+        for (int32_t x = lx - width; x <= hx + width; x += dx)
+          for (int32_t y = ly - width; y <= hy + width; y += dy) {
+            if (!sample_in_ring(c.ring, x, y) && distance_to_ring(c.ring, x, y) > rim) continue;
+            bool held = false;
+            for (const shape_typ* p = pieces; p && !held; p = p->next)
+              held = p->xlo <= x && x <= p->xhi && p->ylo <= y && y <= p->yhi;
+            EXPECT_TRUE(held) << x << "," << y;
+          }
+        delete_shape_chain(pieces, false);
+        delete_shape_chain(border, false);
+      }
+    }
   }
 }
 

@@ -199,6 +199,10 @@ bool is_fanout_candidate(const term_typ* pin, bool pins_selected) {
     // escape then belongs to.
     return net || attach_unused_pin(const_cast<term_typ*>(pin));
   }
+  // Stand-in until terminals keep the designer's escape mark: a power pad
+  // joined to its plane would need the mark as well, and a through pin of
+  // a signal net would qualify by the mark alone.  With nothing to set it,
+  // a power pad qualifies by its net and a signal through pin never.
   if (pin->node() == SMD) {
     if (is_single_pin_net(net)) return (types & fanout_pins::kSinglePin) != 0;
     if (net->isPower()) return (types & fanout_pins::kPower) != 0;

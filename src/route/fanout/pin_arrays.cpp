@@ -10,6 +10,7 @@
 #include "database/component.h"
 #include "database/layers.h"
 #include "database/properties.h"
+#include "database/rotate.h"
 #include "database/term.h"
 #include "geometry/shape.h"
 #include "runtime/controls.h"
@@ -51,6 +52,16 @@ bool irregular(const std::vector<int>& counts) {
 }
 
 }  // namespace
+
+int side_of_direction(int dir) {
+  switch (dir) {
+    case DIR_N: return side_exit::kTop;
+    case DIR_S: return side_exit::kBottom;
+    case DIR_E: return side_exit::kRight;
+    case DIR_W: return side_exit::kLeft;
+    default: return 0;
+  }
+}
 
 int pad_grid::column_of(int32_t x) const { return index_of(columns, x); }
 int pad_grid::row_of(int32_t y) const { return index_of(rows, y); }
@@ -167,6 +178,42 @@ bool array_spacing_ok(const pin_array& a, const term_typ* pin, array_half_distan
   return true;
 }
 
+namespace {
+
+// The four sides in the order of a quarter turn anticlockwise.
+constexpr int kTurnOrder[4] = {side_exit::kRight, side_exit::kTop, side_exit::kLeft, side_exit::kBottom};
+
+int turn_sides(int mask, int quarters) {
+  int out = mask & (side_exit::kUp | side_exit::kDown);
+  for (int i = 0; i < 4; ++i)
+    if (mask & kTurnOrder[i]) out |= kTurnOrder[(i + quarters) % 4];
+  return out;
+}
+
+int mirror_sides(int mask, int mirror) {
+  auto swap = [&](int a, int b) {
+    const bool has_a = mask & a, has_b = mask & b;
+    mask &= ~(a | b);
+    if (has_a) mask |= b;
+    if (has_b) mask |= a;
+  };
+  if (mirror & 1) swap(side_exit::kLeft, side_exit::kRight);
+  if (mirror & 2) swap(side_exit::kTop, side_exit::kBottom);
+  return mask;
+}
+
+// The image's sides as the placed part shows them: a part turned a quarter
+// leaves an image pin's "top" by its left.
+int placed_sides(int mask, const place_typ* component) {
+  const int mirror = placed_mirror(component->mirror, component->side) & 3;
+  const int degrees = (component->rotation / 100) % 360;
+  const int quarters = degrees <= 45 || degrees > 315 ? 0 : degrees <= 135 ? 1 : degrees <= 225 ? 2 : 3;
+  if (rotate_first_switch) return mirror_sides(turn_sides(mask, quarters), mirror);
+  return turn_sides(mirror_sides(mask, mirror), quarters);
+}
+
+}  // namespace
+
 int exit_direction_mask(const term_typ* pin) {
   int kind = PROP_COMPONENT_PIN, value_kind = 0;
   property_value_text value;
@@ -183,7 +230,10 @@ int exit_direction_mask(const term_typ* pin) {
   while (in >> w)
     for (const auto& d : words)
       if (strcasecmp(w.c_str(), d.word) == 0) mask |= d.bit;
-  return mask ? mask : side_exit::kAll;
+  if (!mask) return side_exit::kAll;
+  // A value on the placed pin names the board's sides already.
+  const place_typ* component = pin->component();
+  return kind == PROP_IMAGE_PIN && component ? placed_sides(mask, component) : mask;
 }
 
 namespace {
@@ -191,7 +241,7 @@ namespace {
 // The maze asks for a pad's exits at every seeding and every hit on it, and
 // the pad grid costs a walk over the component's pins: the answers are kept
 // while the pad stands where it stood, in the same component, under the
-// same two-pad setting, and no "exit_direction" value has changed since.
+// same two-pad setting and turn, and no "exit_direction" value has changed since.
 // The padstack and kind are held too: a pad of a design loaded later may
 // take the freed record of an earlier one.
 struct exit_mask_memo {
@@ -200,6 +250,8 @@ struct exit_mask_memo {
   int node;
   int32_t x, y;
   bool two_pad_rule;
+  uint16_t rotation;
+  uint8_t mirror, side;
   unsigned generation;
   int property;  // the sides the property opens
   int mask;      // narrowed by the pad's place in the pad grid
@@ -214,7 +266,8 @@ const exit_mask_memo& exit_masks(const term_typ* pin) {
   if (it != memo.end()) {
     const exit_mask_memo& m = it->second;
     if (m.component == component && m.padstack == pin->p_pads && m.node == pin->node() && m.x == pin->x &&
-        m.y == pin->y && m.two_pad_rule == two_pad_rule && m.generation == generation)
+        m.y == pin->y && m.two_pad_rule == two_pad_rule && m.generation == generation &&
+        (!component || (m.rotation == component->rotation && m.mirror == component->mirror && m.side == component->side)))
       return m;
   }
   if (memo.size() > 200000) memo.clear();
@@ -228,7 +281,9 @@ const exit_mask_memo& exit_masks(const term_typ* pin) {
                                   g.column_of(pin->x), g.row_of(pin->y), two_pad_rule);
   }
   return memo[pin] =
-             exit_mask_memo{component, pin->p_pads, pin->node(), pin->x, pin->y, two_pad_rule, generation, property, mask};
+             exit_mask_memo{component, pin->p_pads, pin->node(), pin->x, pin->y, two_pad_rule,
+                            component ? component->rotation : uint16_t{0}, component ? component->mirror : uint8_t{0},
+                            component ? component->side : uint8_t{0}, generation, property, mask};
 }
 
 }  // namespace

@@ -16,6 +16,11 @@ constexpr int kAll = 63;
 constexpr int kHorizontal = 60, kVertical = 51;
 }  // namespace side_exit
 
+// The pad side crossed heading in the direction (north, south, east, west):
+// a wire heading east leaves by the pad's right side, enters by its left
+// (the reversed direction); 0 for any other direction.
+int side_of_direction(int dir);
+
 // The distinct x values of the pads (columns) and y values (rows), sorted,
 // with the number of pads on each.
 struct pad_grid {

@@ -506,19 +506,6 @@ int heading_into(const shape_typ* pad, int64_t x, int64_t y) {
   return south > 0 ? DIR_N : DIR_S;
 }
 
-// The pad side a probe heading in the direction crosses: a probe heading
-// east runs through the pad's right side on its way out, its left side on
-// its way in (reversed).
-int exit_bit_of(int dir) {
-  switch (dir) {
-    case DIR_N: return side_exit::kTop;
-    case DIR_S: return side_exit::kBottom;
-    case DIR_E: return side_exit::kRight;
-    case DIR_W: return side_exit::kLeft;
-    default: return 0;
-  }
-}
-
 }  // namespace
 
 int maze_exit_mask(const term_typ* t) {
@@ -545,10 +532,10 @@ int pin_exit_cost(const shape_typ* terminal_shape, const probe_typ* probe, int s
   constexpr int kPlane = side_exit::kTop | side_exit::kBottom | side_exit::kRight | side_exit::kLeft;
   if ((mask & kPlane) == kPlane) return 0;
   int dir = side;
-  if (!exit_bit_of(dir) && probe) dir = probe->dir();
-  if (!exit_bit_of(dir) && probe)
+  if (!side_of_direction(dir) && probe) dir = probe->dir();
+  if (!side_of_direction(dir) && probe)
     dir = heading_into(terminal_shape, (int64_t{probe->xlo} + probe->xhi) / 2, (int64_t{probe->ylo} + probe->yhi) / 2);
-  const int bit = exit_bit_of(reverse ? dir_reverse(dir) : dir);
+  const int bit = side_of_direction(reverse ? dir_reverse(dir) : dir);
   if (!bit || (mask & bit)) return 0;
   return designer_exit_mask(t) != side_exit::kAll ? route_costs.pin_exit : route_costs.long_side;
 }

@@ -11,6 +11,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "route/fanout/pin_arrays.h"
 #include "route/push/pin_exit_steps.h"
 #include "route/push/pin_exits.h"
 #include "database/rule_record.h"
@@ -52,6 +53,9 @@ int redirect_exit_at_terminal(wire_typ* w, const term_typ* t, wire_edit& edit) {
   // B) turns east or west.
   const bool case_a = !vertical(s1);
   if (case_a == !vertical(s2)) return 0;
+  // The new exit leaves the pad the way the long leg runs: never by a side
+  // the designer closed with the pad's exit direction.
+  if (!(designer_exit_mask(t) & side_of_direction(s2->dir()))) return 0;
   const int32_t d = leg_length(s1), v = leg_length(s2);
   if (d == 0 || static_cast<int64_t>(v) < 3 * static_cast<int64_t>(d)) return 0;
   if (log_level >= 5) {

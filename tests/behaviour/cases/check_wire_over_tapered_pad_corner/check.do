@@ -2,9 +2,10 @@
 # its wide corners.  U1 stands at 0 degrees, U2 at 180: the wires of B and D
 # pass 150 from a wide corner where 200 is asked, but 250 from the pieces:
 # both are conflicts.  C and E pass far off and are none.
-# U3's edges are drawn 100 wide, so its copper reaches 50 past its corners:
-# F passes 230 from a corner, 180 from the copper, a conflict; G passes 260
-# from the other, 210 from the copper, none.
+# U3's edges are drawn 100 wide, so its copper reaches 50 past its corners,
+# and its pieces cover that rim with square corners: F passes 230 from a
+# corner, 180 from the copper, a conflict; G passes 260 from the other, 210
+# from the copper, none, however near the pieces' square corners come.
 check
 report conflicts conflicts.txt
 # The router's own check between passes measures the pieces it routes with:
