@@ -147,11 +147,48 @@ void record_wire_deletion(wire_typ* w, wire_typ* tmpl, bool record_maintain, uin
 
 }  // namespace
 
-void record_wire_as_deleted(wire_typ* w) {
-  if (!w || !ZORUndo_recording_active) return;
-  // Its kind and protection words come back after the wire itself.
+namespace {
+
+// The words a wire carries beyond its shapes and ends: its kind, its
+// protection, and the marks the router leaves on it (tie-downs and jogs of
+// its path, trouble and global-route marks of its attempts, dangling and
+// shrunk ends), which the passes read again on the wire undo gives back.
+void save_wire_words(wire_typ* w) {
   irtu_SaveObjectWord(w, &w->kind, sizeof w->kind);
   irtu_SaveWireProtection(w);
+  irtu_SaveObjectWord(w, &w->path_marks, sizeof w->path_marks);
+  irtu_SaveObjectWord(w, &w->route_marks, sizeof w->route_marks);
+  irtu_SaveObjectWord(w, &w->end_marks, sizeof w->end_marks);
+}
+
+// Each link between a shielded wire and one of its shield wires, once.
+template <typename Visit>
+void for_each_shield_link(Visit visit) {
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+      if (w->state() == WIRE_DELETED) continue;
+      for (const link_typ* l = w->shield_list; l; l = l->next) {
+        auto* other = static_cast<wire_typ*>(l->item);
+        if (!other || other->state() == WIRE_DELETED) continue;
+        // A link is held by both wires: it is taken from the shielded side,
+        // or from the lower id when neither side is the shielded wire.
+        const bool inner = w->shieldKind() == InnerWire;
+        if (inner || (other->shieldKind() != InnerWire && uid(w) < uid(other))) visit(inner ? w : other, inner ? other : w);
+      }
+    }
+}
+
+// Undone, the record joins the two wires again; done again, it parts them.
+void record_shield_link(int code, wire_typ* inner, wire_typ* loop) {
+  if (auto* r = undo_reserve<undo_rec_id2>(code, 16)) r->id = uid(inner), r->value = uid(loop);
+}
+
+}  // namespace
+
+void record_wire_as_deleted(wire_typ* w) {
+  if (!w || !ZORUndo_recording_active) return;
+  // Its words come back after the wire itself.
+  save_wire_words(w);
   // As irtu_remove_wire_shapes records them, first shape first; the wire
   // left without shapes loses its layer and width.
   for (shape_typ* s = w->shape; s; s = s->next) {
@@ -181,6 +218,8 @@ void record_all_wire_orders() {
 void record_all_wiring_as_deleted() {
   if (!ZORUndo_recording_active) return;
   record_all_wire_orders();
+  // Undone after every wire is made again, these join the shields back.
+  for_each_shield_link([](wire_typ* inner, wire_typ* loop) { record_shield_link(UT_UnDetachShield, inner, loop); });
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
       if (w->state() != WIRE_DELETED) record_wire_as_deleted(w);
@@ -199,9 +238,10 @@ void record_all_wiring_as_made() {
       irtu_CreateWire(w, nullptr, true, 0);
       // Undone before the wire goes, these leave its words for redo to put
       // back on the wire it makes again.
-      irtu_SaveObjectWord(w, &w->kind, sizeof w->kind);
-      irtu_SaveWireProtection(w);
+      save_wire_words(w);
     }
+  // Redone after the wires are made, these join their shields.
+  for_each_shield_link([](wire_typ* inner, wire_typ* loop) { record_shield_link(UT_UnAttachShield, inner, loop); });
   record_all_wire_orders();
 }
 
