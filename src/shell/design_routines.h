@@ -26,6 +26,14 @@ void end_undoable_route();
 // after, so that the command is one undoable edit.
 void begin_recorded_wiring_change(const char* name);
 void end_recorded_wiring_change();
+// The run's result, the run bracketed as one recorded wiring change.
+template <typename Run>
+int run_as_recorded_wiring_change(const char* name, Run run) {
+  begin_recorded_wiring_change(name);
+  const int result = run();
+  end_recorded_wiring_change();
+  return result;
+}
 
 // The value of a grid (negative: -1) and its "(direction x|y)" and
 // "(offset d)" groups up to a ")" (left unread) or the end of the line; the

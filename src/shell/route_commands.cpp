@@ -275,8 +275,9 @@ int route_command() {
   set_route_pass_counts(o.count, o.remove ? -1 : 0, 0);
   route_params.start_pass = o.start;
   route_params.no_cross_mode = o.no_cross;
-  if (o.have_area) return new_area_route(o.area.xlo, o.area.ylo, o.area.xhi, o.area.yhi);
-  return run_pausable_command(kKindRoute);
+  return run_as_recorded_wiring_change("route", [&] {
+    return o.have_area ? new_area_route(o.area.xlo, o.area.ylo, o.area.xhi, o.area.yhi) : run_pausable_command(kKindRoute);
+  });
 }
 
 int area_route_command() {
@@ -286,7 +287,8 @@ int area_route_command() {
   set_route_pass_counts(o.count, o.remove ? -1 : 0, 0);
   route_params.start_pass = -1;
   route_params.no_cross_mode = o.no_cross;
-  return new_area_route(o.area.xlo, o.area.ylo, o.area.xhi, o.area.yhi);
+  return run_as_recorded_wiring_change(
+      "area_route", [&] { return new_area_route(o.area.xlo, o.area.ylo, o.area.xhi, o.area.yhi); });
 }
 
 namespace {
@@ -435,23 +437,20 @@ int word_clean(const char*) {
   int n = 1;
   if (optional_count(&n, 1, kPasses, "clean") != 0) return 1;
   if (!drc_blocked_pins_enabled()) return 0;
-  begin_recorded_wiring_change("clean");
-  const int result = pass_word(kKindClean, 0, 0, n);
-  end_recorded_wiring_change();
-  return result;
+  return run_as_recorded_wiring_change("clean", [&] { return pass_word(kKindClean, 0, 0, n); });
 }
 
 int word_filter(const char*) {
   int n = 1;
   if (optional_count(&n, 1, kPasses, "filter") != 0) return 1;
-  return pass_word(kKindFilter, 0, n, 0);
+  return run_as_recorded_wiring_change("filter", [&] { return pass_word(kKindFilter, 0, n, 0); });
 }
 
 int word_pp_route(const char*) {
   if (is_ic_mode()) return 1;
   int n = 1;
   if (optional_count(&n, 1, kPasses, "zazudud") != 0) return 1;
-  return pass_word(kKindPpRoute, 0, 0, n);
+  return run_as_recorded_wiring_change("zazudud", [&] { return pass_word(kKindPpRoute, 0, 0, n); });
 }
 
 int word_schedule(const char*) { return schedule_command(); }
