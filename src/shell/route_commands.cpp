@@ -324,11 +324,14 @@ bool optional_word(const char* word, int letters = 0) {
 
 // An optional count within its range: the default at the end of the line;
 // 1 after the report of a token that is no integer or a count out of range.
-int optional_count(int* out, int fallback, count_range range, const char* context) {
+// With given, whether a token was there.
+int optional_count(int* out, int fallback, count_range range, const char* context, bool* given = nullptr) {
   *out = fallback;
+  if (given) *given = false;
   char token[kTokenBuffer];
   int code = 0;
   if (read_token(&code, token) != 0) return 0;
+  if (given) *given = true;
   return count_in_range(token, range, context, out);
 }
 
@@ -535,9 +538,13 @@ int word_reform_conflicts(const char*) {
 }
 
 // congestion_analysis and conduit_analysis [n [n]].
+// [n [n]]: the second number only after a first.  A read past the end of
+// a statement that ended at ";" would take the next statement's words.
 int analysis_counts(int first, int second, const char* word) {
-  if (optional_count(&route_words.count_argument, first, kAnyInt, word) != 0) return 1;
-  return optional_count(&route_words.second_argument, second, kAnyInt, word);
+  route_words.second_argument = second;
+  bool given = false;
+  if (optional_count(&route_words.count_argument, first, kAnyInt, word, &given) != 0) return 1;
+  return given ? optional_count(&route_words.second_argument, second, kAnyInt, word) : 0;
 }
 int word_congestion_analysis(const char*) {
   if (analysis_counts(-20, 5, "congestion_analysis") != 0) return 1;
@@ -551,9 +558,10 @@ int word_conduit_analysis(const char*) {
 // current_analysis and irdrop_analysis [d [r]].
 int word_current_analysis(const char* word) {
   int32_t d = pseudo_inch / 10;
-  optional_dimension(&d);
+  // The real only after a dimension (see analysis_counts).
+  const bool dimension = optional_dimension(&d);
   route_words.count_argument = d;
-  const double full_scale = optional_real(0.0);
+  const double full_scale = dimension ? optional_real(0.0) : 0.0;
   const bool irdrop = word_prefix(word, "irdrop_analysis", 8);
   const irdrop_map_grid map = irdrop ? irdrop_map(d, full_scale) : current_density_map(d, full_scale);
   // The maps read the drops of an earlier IR-drop analysis; without them
@@ -587,9 +595,11 @@ int word_orphan(const char*) {
 }
 
 int word_redirect(const char*) {
-  if (optional_count(&route_words.count_argument, 1, kAnyInt, "redirect") != 0) return 1;
+  bool given = false;
+  if (optional_count(&route_words.count_argument, 1, kAnyInt, "redirect", &given) != 0) return 1;
   int32_t d = 0;
-  optional_dimension(&d);
+  // The dimension only after a count (see analysis_counts).
+  if (given) optional_dimension(&d);
   route_words.second_argument = d;
   begin_undoable_route("redirect");
   redirect_pin_exits(route_words.count_argument);
