@@ -460,7 +460,7 @@ int word_schedule(const char*) { return schedule_command(); }
 int word_viasites(const char*) { return run_kind(kKindViasites); }
 int word_pipeline(const char*) { return run_kind(kKindPipeline); }
 int word_wirepairs(const char*) { return run_kind(kKindWirepairs); }
-int word_center(const char*) { return run_kind(kKindCenter); }
+int word_center(const char*) { return run_as_recorded_wiring_change("center", [&] { return run_kind(kKindCenter); }); }
 int word_linepack(const char*) { return run_kind(kKindLinepack); }
 int word_crosstalk(const char*) { return run_kind(kKindCrosstalk); }
 
@@ -517,13 +517,13 @@ int word_ca_pre_route_compaction(const char*) {
 int word_balloon(const char*) {
   int32_t d = 0;
   if (optional_dimension(&d)) set_ctrl_value("balloon", d);
-  return run_kind(kKindBalloon);
+  return run_as_recorded_wiring_change("balloon", [&] { return run_kind(kKindBalloon); });
 }
 
 int word_breakout(const char*) {
   int32_t d = 0;
   if (optional_dimension(&d)) set_ctrl_value("breakout", d);
-  return run_kind(kKindBreakout);
+  return run_as_recorded_wiring_change("breakout", [&] { return run_kind(kKindBreakout); });
 }
 
 int word_reform_conflicts(const char*) {
@@ -534,12 +534,11 @@ int word_reform_conflicts(const char*) {
     if (code == TOKEN_INT && count_in_range(token, kAnyInt, "reform_conflicts", &n) != 0) return 1;
     if (code == TOKEN_INT) set_ctrl_value("reform_conflicts", n);
   }
-  return run_kind(kKindReformConflicts);
+  return run_as_recorded_wiring_change("reform_conflicts", [] { return run_kind(kKindReformConflicts); });
 }
 
-// congestion_analysis and conduit_analysis [n [n]].
-// [n [n]]: the second number only after a first.  A read past the end of
-// a statement that ended at ";" would take the next statement's words.
+// congestion_analysis and conduit_analysis [n [n]]: the second number only
+// after a first.
 int analysis_counts(int first, int second, const char* word) {
   route_words.second_argument = second;
   bool given = false;
@@ -558,7 +557,7 @@ int word_conduit_analysis(const char*) {
 // current_analysis and irdrop_analysis [d [r]].
 int word_current_analysis(const char* word) {
   int32_t d = pseudo_inch / 10;
-  // The real only after a dimension (see analysis_counts).
+  // [d [r]]: the real only after a dimension.
   const bool dimension = optional_dimension(&d);
   route_words.count_argument = d;
   const double full_scale = dimension ? optional_real(0.0) : 0.0;
@@ -576,7 +575,7 @@ int word_current_analysis(const char* word) {
 int word_bus(const char*) {
   route_words.count_argument = 160;
   if (optional_word("diagonal", 4)) route_words.corners.flags = 160;
-  run_pausable_command(kKindBus);
+  run_as_recorded_wiring_change("bus", [] { return run_pausable_command(kKindBus); });
   return 0;
 }
 
@@ -598,7 +597,7 @@ int word_redirect(const char*) {
   bool given = false;
   if (optional_count(&route_words.count_argument, 1, kAnyInt, "redirect", &given) != 0) return 1;
   int32_t d = 0;
-  // The dimension only after a count (see analysis_counts).
+  // [n [d]]: the dimension only after a count.
   if (given) optional_dimension(&d);
   route_words.second_argument = d;
   begin_undoable_route("redirect");
@@ -639,7 +638,7 @@ int word_reserve(const char*) {
 // Words whose whole step belongs to another part of the router, each
 // behind the entry point it will call.
 int word_criticize(const char*) {
-  return run_kind(kKindCriticize);
+  return run_as_recorded_wiring_change("criticize", [&] { return run_kind(kKindCriticize); });
 }
 int word_shrink_wire(const char*) {
   begin_undoable_route("shrink_wire");
@@ -862,7 +861,7 @@ int word_escape(const char*) {
   return run_kind(kKindEscape);
 }
 int word_powervia(const char*) {
-  return run_kind(kKindPowervia);
+  return run_as_recorded_wiring_change("powervia", [&] { return run_kind(kKindPowervia); });
 }
 int word_rebus(const char*) {
   // The mark is kept on the wires for the bus router; no pass reads it yet,
@@ -1863,16 +1862,16 @@ int smart_route_command() {
   return smart_route_start(v, run_pausable_command);
 }
 
-int word_smart_route(const char*) { return smart_route_command(); }
-int word_miter(const char*) { return miter_command(); }
-int word_unmiter(const char*) { return unmiter_command(); }
-int word_recorner(const char*) { return recorner_command(); }
-int word_testpoint(const char*) { return testpoint_command(); }
-int word_shield(const char*) { return shield_command(); }
-int word_seedvia(const char*) { return seedvia_command(); }
-int word_shove(const char*) { return shove_command(); }
-int word_spread(const char*) { return spread_command(); }
-int word_wirebond(const char*) { return wirebond_command(); }
+int word_smart_route(const char*) { return run_as_recorded_wiring_change("smart_route", [&] { return smart_route_command(); }); }
+int word_miter(const char*) { return run_as_recorded_wiring_change("miter", [&] { return miter_command(); }); }
+int word_unmiter(const char*) { return run_as_recorded_wiring_change("unmiter", [&] { return unmiter_command(); }); }
+int word_recorner(const char*) { return run_as_recorded_wiring_change("recorner", [&] { return recorner_command(); }); }
+int word_testpoint(const char*) { return run_as_recorded_wiring_change("testpoint", [&] { return testpoint_command(); }); }
+int word_shield(const char*) { return run_as_recorded_wiring_change("shield", [&] { return shield_command(); }); }
+int word_seedvia(const char*) { return run_as_recorded_wiring_change("seedvia", [&] { return seedvia_command(); }); }
+int word_shove(const char*) { return run_as_recorded_wiring_change("shove", [&] { return shove_command(); }); }
+int word_spread(const char*) { return run_as_recorded_wiring_change("spread", [&] { return spread_command(); }); }
+int word_wirebond(const char*) { return run_as_recorded_wiring_change("wirebond", [&] { return wirebond_command(); }); }
 int word_sort(const char*) { return sort_command(); }
 int word_via_at_smd(const char* word) { return via_at_smd_command(strcasecmp(word, "via_on_pin") == 0 ? "via_on_pin" : "via_at_smd"); }
 int word_spc_dbg(const char*) { return spc_dbg_command(); }
@@ -1900,7 +1899,10 @@ int word_toporoute(const char*) {
   troute_state.pin_optimisation = settings.pin_optimization;
   return run_kind(kKindTroute);
 }
-int word_fanout(const char* word) { return fanout_command(strcasecmp(word, "pin_escape") == 0 ? "pin_escape" : "fanout"); }
+int word_fanout(const char* word) {
+  const char* name = strcasecmp(word, "pin_escape") == 0 ? "pin_escape" : "fanout";
+  return run_as_recorded_wiring_change(name, [&] { return fanout_command(name); });
+}
 
 // autosave|bestsave on|off [file]
 int save_word(const char* word, bool* flag, char* name, const char* default_name, const char* leaf) {

@@ -304,7 +304,7 @@ void record_all_wiring_as_made() {
   if (!ZORUndo_recording_active) return;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     for (term_typ* t = n->first_term; t; t = t->pterm)
-      if (t->node() == XYZ || (t->node() == VIA && !t->fixed())) irtu_CreateTerm(t, 0);
+      if (t->node() == XYZ || (t->node() == VIA && !t->fixed())) record_terminal_as_made(t);
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
       if (w->state() == WIRE_DELETED) continue;
