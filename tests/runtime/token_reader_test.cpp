@@ -86,6 +86,10 @@ TEST(LineTokens, SingleStatementStopsAtSemicolon) {
   EXPECT_STREQ(buf, "x");
   set_command_syntax(SINGLE_STATEMENT | SEMICOLON_SEPARATES, '"', '#', "# ();", nullptr);
   EXPECT_NE(read_token(&code, buf, 0), 0) << "the statement ends at the ;";
+  EXPECT_NE(read_token(&code, buf, 0), 0)
+      << "and stays ended: a word reading a second optional value does not take the next statement's word";
+  // The next statement's word, read as the command step reads it.
+  set_command_syntax(SEMICOLON_SEPARATES, '"', '#', "# ();", nullptr);
   ASSERT_EQ(read_token(&code, buf, 0), 0);
   EXPECT_STREQ(buf, "y");
   pop_work_file();
