@@ -581,8 +581,14 @@ int word_bus(const char*) {
 
 // endpoint [fix], orphan [-nomsg], redirect [n [d]], remove_notches [fill|no_fill]
 int word_endpoint(const char*) {
-  check_wire_endpoints(optional_word("fix"));
-  return 0;
+  if (!optional_word("fix")) {
+    check_wire_endpoints(false);
+    return 0;
+  }
+  return run_as_recorded_wiring_change("endpoint", [] {
+    check_wire_endpoints(true);
+    return 0;
+  });
 }
 
 int word_orphan(const char*) {
@@ -854,8 +860,10 @@ int word_cutshort(const char*) {
   // The cuts are tested against the zone index, which after a wiring read
   // may not hold all the wiring yet.
   zone_whole_design();
-  remove_v_notches(1);
-  return 0;
+  return run_as_recorded_wiring_change("cutshort", [] {
+    remove_v_notches(1);
+    return 0;
+  });
 }
 int word_escape(const char*) {
   return run_kind(kKindEscape);
@@ -874,8 +882,10 @@ int word_shortcut(const char*) {
   // As cutshort: a cut tested against an index that misses wiring just
   // read would cross it.
   zone_whole_design();
-  remove_notches(10);
-  return 0;
+  return run_as_recorded_wiring_change("shortcut", [] {
+    remove_notches(10);
+    return 0;
+  });
 }
 int word_tangle(const char*) {
   // The moves search the zone index around each crossing, which after a
@@ -913,13 +923,17 @@ int word_untangle(const char*) {
   return 0;
 }
 int word_untj(const char*) {
-  untj_all_nets();
-  return 0;
+  return run_as_recorded_wiring_change("untj", [] {
+    untj_all_nets();
+    return 0;
+  });
 }
 int word_unvia(const char*) {
-  check_all_via_usage(0);
-  check_all_conflicts(0);
-  return 0;
+  return run_as_recorded_wiring_change("unvia", [] {
+    check_all_via_usage(0);
+    check_all_conflicts(0);
+    return 0;
+  });
 }
 
 // -- corners -------------------------------------------------------------------------------

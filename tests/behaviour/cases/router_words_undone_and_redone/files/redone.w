@@ -4,25 +4,26 @@
 # Net VCC 
  (wire (path BOTTOM 100  2000 6060 2000 7000)
     (net VCC ))
- (wire (path TOP 100  4600 6190 11855 6190 13915 8250
-     14500 8250)
+ (wire (path TOP 100  4600 6010 4600 6190 11855 6190
+     13915 8250 14500 8250)
     (net VCC ))
- (wire (path TOP 100  2000 6060 2280 6060 2410 6190
-     4600 6190)
+ (wire (path TOP 100  4600 6010 4600 6190 2410 6190
+     2280 6060 2000 6060)
     (net VCC ))
- (wire (path TOP 100  4600 6190 4600 5000)
+ (wire (path TOP 100  4600 6010 4600 5000)
     (net VCC ))
    (via via_round_30 2000 6060 (net VCC )
     (attr test))
 # Net GND 
  (wire (path TOP 100  2000 9099 2000 8000)
     (net GND ))
- (wire (path TOP 100  4570 10199 4570 9250 7070 6750
-     11500 6750)
+ (wire (path TOP 100  4390 10199 4570 10199 4570 9250
+     7070 6750 11500 6750)
     (net GND ))
- (wire (path TOP 100  4570 10199 4570 10400 5000 10400)
+ (wire (path TOP 100  4390 10199 4570 10199 4570 10400
+     5000 10400)
     (net GND ))
- (wire (path TOP 100  2000 9099 3100 10199 4570 10199)
+ (wire (path TOP 100  4390 10199 3100 10199 2000 9099)
     (net GND ))
    (via via_round_30 2000 9099 (net GND )
     (attr test))
