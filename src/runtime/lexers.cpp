@@ -347,6 +347,11 @@ void LineBasedLexer::split_line() {
 }
 
 int LineBasedLexer::next_item(const line_item** item) {
+  // A statement that ended at ";" stays at its end for every later read of
+  // it (a word that reads two optional values would else take the next
+  // statement's words); the next statement's first word is read outside
+  // single-statement mode.
+  if (stopped_at_semicolon && (options & SINGLE_STATEMENT)) return 1;
   stopped_at_semicolon = false;
   statement_ended = true;
   if (current < item_count()) {

@@ -476,26 +476,49 @@ bool read_block_group(block_view& group) {
   return true;
 }
 
+namespace {
+
+// Passes the items left in the current statement: up to and over the ";"
+// that ends it where ";" separates statements, else to the end of the line.
+// The number of items passed that are not the ";".
+int pass_rest_of_statement(LineBasedLexer* ls) {
+  if (ls->stopped_at_semicolon || ls->current >= ls->item_count()) return 0;
+  if (!(ls->options & SEMICOLON_SEPARATES)) {
+    const int passed = ls->item_count() - ls->current;
+    ls->current = ls->item_count();
+    return passed;
+  }
+  int passed = 0;
+  int k = ls->current + 1;
+  for (; k <= ls->item_count(); ++k) {
+    const line_item& it = ls->items[static_cast<size_t>(k)];
+    if (it.length == 1 && ls->line_[static_cast<size_t>(it.start)] == ';') break;
+    ++passed;
+  }
+  if (k <= ls->item_count()) {
+    // Ended as a read that met the ";" ends it: a later end of the command
+    // leaves the next statement alone.
+    ls->current = k;
+    ls->stopped_at_semicolon = true;
+    ls->statement_ended = true;
+  } else {
+    ls->current = ls->item_count();
+  }
+  return passed;
+}
+
+}  // namespace
+
 int end_command_line(bool report) {
   if (LineBasedLexer* ls = active_line_source()) {
     // A line of which nothing was taken (a look-ahead put its first token
     // back) holds the next statement.
-    if (ls->stopped_at_semicolon || ls->current == 0 || ls->current >= ls->item_count()) return 0;
-    if (ls->options & SEMICOLON_SEPARATES) {
-      int skipped = 0;
-      int k = ls->current + 1;
-      for (; k <= ls->item_count(); ++k) {
-        const line_item& it = ls->items[static_cast<size_t>(k)];
-        if (it.length == 1 && ls->line_[static_cast<size_t>(it.start)] == ';') break;
-        ++skipped;
-      }
-      ls->current = k <= ls->item_count() ? k : ls->item_count();
-      if (report && skipped > 0) emit_message("cmdExtraToken", format_int(skipped));
-    } else {
-      int after = ls->item_count() - ls->current;
-      ls->current = ls->item_count();
-      if (report && after > 1) emit_message("cmdExtraToken", format_int(after - 1));
-    }
+    if (ls->current == 0) return 0;
+    const bool separated = ls->options & SEMICOLON_SEPARATES;
+    const int passed = pass_rest_of_statement(ls);
+    // Without ";" the count leaves out the last item of the line.
+    const int extra = separated ? passed : passed - 1;
+    if (report && extra > 0) emit_message("cmdExtraToken", format_int(extra));
     return 0;
   }
   if (StreamLexer* ss = active_stream_source()) ss->skip_line();
@@ -503,6 +526,11 @@ int end_command_line(bool report) {
 }
 
 void skip_rest_of_line() {
+  if (LineBasedLexer* ls = active_line_source()) pass_rest_of_statement(ls);
+  else if (StreamLexer* ss = active_stream_source()) ss->skip_line();
+}
+
+void skip_line_past_statements() {
   if (LineBasedLexer* ls = active_line_source()) ls->current = ls->item_count();
   else if (StreamLexer* ss = active_stream_source()) ss->skip_line();
 }

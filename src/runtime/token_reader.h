@@ -56,7 +56,13 @@ char* read_rest_of_line();
 char* read_paren_group(bool report);
 // Finishes the current statement; reports extra tokens with the flag.
 int end_command_line(bool report);
+// Passes the rest of the current statement: on a command line, where ";"
+// separates statements, up to and over its ";", so that the line's later
+// statements still run; elsewhere the rest of the line.
 void skip_rest_of_line();
+// Passes the rest of the line over any ";", for a reader that took the
+// line's text whole (a comment runs to the end of its line).
+void skip_line_past_statements();
 bool next_item_is_paren();
 bool source_has_more();
 bool statement_mode();

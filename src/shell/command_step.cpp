@@ -150,7 +150,7 @@ int cmd_parsing() {
   set_command_syntax(SINGLE_STATEMENT | SEMICOLON_SEPARATES | COMMAND_MODE | KEEP_QUOTES, current_quote_char(), '#',
                      "# ();", nullptr);
   if (std::strcmp(word, "#") == 0) {
-    skip_rest_of_line();
+    skip_line_past_statements();
     // A comment line is neither echoed nor journalled.
     mark_statement_executed();
     drop_executed_text();
@@ -211,7 +211,8 @@ int cmd_parsing() {
       bool after = repaint_after_command(entry);
       if (names_pair_rule_parameter(current_line_text())) {
         result = dp_pair_rule_command(current_line_text(), true);
-        skip_rest_of_line();
+        // The rule reader took the line's text whole.
+        skip_line_past_statements();
       } else {
         result = entry->parser(word);
         if (result == -2) result = 1;

@@ -29,6 +29,14 @@ void begin_recorded_wiring_change(const char* name);
 // `before`, a snapshot of further state taken before the command, goes with
 // it (the undo record owns it).
 void end_recorded_wiring_change(state_snapshot* before = nullptr);
+// The run's result, the run bracketed as one recorded wiring change.
+template <typename Run>
+int run_as_recorded_wiring_change(const char* name, Run run) {
+  begin_recorded_wiring_change(name);
+  const int result = run();
+  end_recorded_wiring_change();
+  return result;
+}
 
 // The value of a grid (negative: -1) and its "(direction x|y)" and
 // "(offset d)" groups up to a ")" (left unread) or the end of the line; the

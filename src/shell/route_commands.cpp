@@ -276,8 +276,9 @@ int route_command() {
   set_route_pass_counts(o.count, o.remove ? -1 : 0, 0);
   route_params.start_pass = o.start;
   route_params.no_cross_mode = o.no_cross;
-  if (o.have_area) return new_area_route(o.area.xlo, o.area.ylo, o.area.xhi, o.area.yhi);
-  return run_pausable_command(kKindRoute);
+  return run_as_recorded_wiring_change("route", [&] {
+    return o.have_area ? new_area_route(o.area.xlo, o.area.ylo, o.area.xhi, o.area.yhi) : run_pausable_command(kKindRoute);
+  });
 }
 
 int area_route_command() {
@@ -287,7 +288,8 @@ int area_route_command() {
   set_route_pass_counts(o.count, o.remove ? -1 : 0, 0);
   route_params.start_pass = -1;
   route_params.no_cross_mode = o.no_cross;
-  return new_area_route(o.area.xlo, o.area.ylo, o.area.xhi, o.area.yhi);
+  return run_as_recorded_wiring_change(
+      "area_route", [&] { return new_area_route(o.area.xlo, o.area.ylo, o.area.xhi, o.area.yhi); });
 }
 
 namespace {
@@ -323,11 +325,14 @@ bool optional_word(const char* word, int letters = 0) {
 
 // An optional count within its range: the default at the end of the line;
 // 1 after the report of a token that is no integer or a count out of range.
-int optional_count(int* out, int fallback, count_range range, const char* context) {
+// With given, whether a token was there.
+int optional_count(int* out, int fallback, count_range range, const char* context, bool* given = nullptr) {
   *out = fallback;
+  if (given) *given = false;
   char token[kTokenBuffer];
   int code = 0;
   if (read_token(&code, token) != 0) return 0;
+  if (given) *given = true;
   return count_in_range(token, range, context, out);
 }
 
@@ -436,30 +441,27 @@ int word_clean(const char*) {
   int n = 1;
   if (optional_count(&n, 1, kPasses, "clean") != 0) return 1;
   if (!drc_blocked_pins_enabled()) return 0;
-  begin_recorded_wiring_change("clean");
-  const int result = pass_word(kKindClean, 0, 0, n);
-  end_recorded_wiring_change();
-  return result;
+  return run_as_recorded_wiring_change("clean", [&] { return pass_word(kKindClean, 0, 0, n); });
 }
 
 int word_filter(const char*) {
   int n = 1;
   if (optional_count(&n, 1, kPasses, "filter") != 0) return 1;
-  return pass_word(kKindFilter, 0, n, 0);
+  return run_as_recorded_wiring_change("filter", [&] { return pass_word(kKindFilter, 0, n, 0); });
 }
 
 int word_pp_route(const char*) {
   if (is_ic_mode()) return 1;
   int n = 1;
   if (optional_count(&n, 1, kPasses, "zazudud") != 0) return 1;
-  return pass_word(kKindPpRoute, 0, 0, n);
+  return run_as_recorded_wiring_change("zazudud", [&] { return pass_word(kKindPpRoute, 0, 0, n); });
 }
 
 int word_schedule(const char*) { return schedule_command(); }
 int word_viasites(const char*) { return run_kind(kKindViasites); }
 int word_pipeline(const char*) { return run_kind(kKindPipeline); }
 int word_wirepairs(const char*) { return run_kind(kKindWirepairs); }
-int word_center(const char*) { return run_kind(kKindCenter); }
+int word_center(const char*) { return run_as_recorded_wiring_change("center", [&] { return run_kind(kKindCenter); }); }
 int word_linepack(const char*) { return run_kind(kKindLinepack); }
 int word_crosstalk(const char*) { return run_kind(kKindCrosstalk); }
 
@@ -516,13 +518,13 @@ int word_ca_pre_route_compaction(const char*) {
 int word_balloon(const char*) {
   int32_t d = 0;
   if (optional_dimension(&d)) set_ctrl_value("balloon", d);
-  return run_kind(kKindBalloon);
+  return run_as_recorded_wiring_change("balloon", [&] { return run_kind(kKindBalloon); });
 }
 
 int word_breakout(const char*) {
   int32_t d = 0;
   if (optional_dimension(&d)) set_ctrl_value("breakout", d);
-  return run_kind(kKindBreakout);
+  return run_as_recorded_wiring_change("breakout", [&] { return run_kind(kKindBreakout); });
 }
 
 int word_reform_conflicts(const char*) {
@@ -533,13 +535,16 @@ int word_reform_conflicts(const char*) {
     if (code == TOKEN_INT && count_in_range(token, kAnyInt, "reform_conflicts", &n) != 0) return 1;
     if (code == TOKEN_INT) set_ctrl_value("reform_conflicts", n);
   }
-  return run_kind(kKindReformConflicts);
+  return run_as_recorded_wiring_change("reform_conflicts", [] { return run_kind(kKindReformConflicts); });
 }
 
-// congestion_analysis and conduit_analysis [n [n]].
+// congestion_analysis and conduit_analysis [n [n]]: the second number only
+// after a first.
 int analysis_counts(int first, int second, const char* word) {
-  if (optional_count(&route_words.count_argument, first, kAnyInt, word) != 0) return 1;
-  return optional_count(&route_words.second_argument, second, kAnyInt, word);
+  route_words.second_argument = second;
+  bool given = false;
+  if (optional_count(&route_words.count_argument, first, kAnyInt, word, &given) != 0) return 1;
+  return given ? optional_count(&route_words.second_argument, second, kAnyInt, word) : 0;
 }
 int word_congestion_analysis(const char*) {
   if (analysis_counts(-20, 5, "congestion_analysis") != 0) return 1;
@@ -553,9 +558,10 @@ int word_conduit_analysis(const char*) {
 // current_analysis and irdrop_analysis [d [r]].
 int word_current_analysis(const char* word) {
   int32_t d = pseudo_inch / 10;
-  optional_dimension(&d);
+  // [d [r]]: the real only after a dimension.
+  const bool dimension = optional_dimension(&d);
   route_words.count_argument = d;
-  const double full_scale = optional_real(0.0);
+  const double full_scale = dimension ? optional_real(0.0) : 0.0;
   const bool irdrop = word_prefix(word, "irdrop_analysis", 8);
   const irdrop_map_grid map = irdrop ? irdrop_map(d, full_scale) : current_density_map(d, full_scale);
   // The maps read the drops of an earlier IR-drop analysis; without them
@@ -570,14 +576,20 @@ int word_current_analysis(const char* word) {
 int word_bus(const char*) {
   route_words.count_argument = 160;
   if (optional_word("diagonal", 4)) route_words.corners.flags = 160;
-  run_pausable_command(kKindBus);
+  run_as_recorded_wiring_change("bus", [] { return run_pausable_command(kKindBus); });
   return 0;
 }
 
 // endpoint [fix], orphan [-nomsg], redirect [n [d]], remove_notches [fill|no_fill]
 int word_endpoint(const char*) {
-  check_wire_endpoints(optional_word("fix"));
-  return 0;
+  if (!optional_word("fix")) {
+    check_wire_endpoints(false);
+    return 0;
+  }
+  return run_as_recorded_wiring_change("endpoint", [] {
+    check_wire_endpoints(true);
+    return 0;
+  });
 }
 
 int word_orphan(const char*) {
@@ -589,9 +601,11 @@ int word_orphan(const char*) {
 }
 
 int word_redirect(const char*) {
-  if (optional_count(&route_words.count_argument, 1, kAnyInt, "redirect") != 0) return 1;
+  bool given = false;
+  if (optional_count(&route_words.count_argument, 1, kAnyInt, "redirect", &given) != 0) return 1;
   int32_t d = 0;
-  optional_dimension(&d);
+  // [n [d]]: the dimension only after a count.
+  if (given) optional_dimension(&d);
   route_words.second_argument = d;
   begin_undoable_route("redirect");
   redirect_pin_exits(route_words.count_argument);
@@ -631,7 +645,7 @@ int word_reserve(const char*) {
 // Words whose whole step belongs to another part of the router, each
 // behind the entry point it will call.
 int word_criticize(const char*) {
-  return run_kind(kKindCriticize);
+  return run_as_recorded_wiring_change("criticize", [&] { return run_kind(kKindCriticize); });
 }
 int word_shrink_wire(const char*) {
   begin_undoable_route("shrink_wire");
@@ -847,14 +861,16 @@ int word_cutshort(const char*) {
   // The cuts are tested against the zone index, which after a wiring read
   // may not hold all the wiring yet.
   zone_whole_design();
-  remove_v_notches(1);
-  return 0;
+  return run_as_recorded_wiring_change("cutshort", [] {
+    remove_v_notches(1);
+    return 0;
+  });
 }
 int word_escape(const char*) {
   return run_kind(kKindEscape);
 }
 int word_powervia(const char*) {
-  return run_kind(kKindPowervia);
+  return run_as_recorded_wiring_change("powervia", [&] { return run_kind(kKindPowervia); });
 }
 int word_rebus(const char*) {
   // The mark is kept on the wires for the bus router; no pass reads it yet,
@@ -867,8 +883,10 @@ int word_shortcut(const char*) {
   // As cutshort: a cut tested against an index that misses wiring just
   // read would cross it.
   zone_whole_design();
-  remove_notches(10);
-  return 0;
+  return run_as_recorded_wiring_change("shortcut", [] {
+    remove_notches(10);
+    return 0;
+  });
 }
 int word_tangle(const char*) {
   // The moves search the zone index around each crossing, which after a
@@ -906,13 +924,17 @@ int word_untangle(const char*) {
   return 0;
 }
 int word_untj(const char*) {
-  untj_all_nets();
-  return 0;
+  return run_as_recorded_wiring_change("untj", [] {
+    untj_all_nets();
+    return 0;
+  });
 }
 int word_unvia(const char*) {
-  check_all_via_usage(0);
-  check_all_conflicts(0);
-  return 0;
+  return run_as_recorded_wiring_change("unvia", [] {
+    check_all_via_usage(0);
+    check_all_conflicts(0);
+    return 0;
+  });
 }
 
 // -- corners -------------------------------------------------------------------------------
@@ -1861,16 +1883,17 @@ int smart_route_command() {
   return smart_route_start(v, run_pausable_command);
 }
 
-int word_smart_route(const char*) { return smart_route_command(); }
-int word_miter(const char*) { return miter_command(); }
-int word_unmiter(const char*) { return unmiter_command(); }
-int word_recorner(const char*) { return recorner_command(); }
+int word_smart_route(const char*) { return run_as_recorded_wiring_change("smart_route", [&] { return smart_route_command(); }); }
+int word_miter(const char*) { return run_as_recorded_wiring_change("miter", [&] { return miter_command(); }); }
+int word_unmiter(const char*) { return run_as_recorded_wiring_change("unmiter", [&] { return unmiter_command(); }); }
+int word_recorner(const char*) { return run_as_recorded_wiring_change("recorner", [&] { return recorner_command(); }); }
+// The command brackets itself: its record also holds the test-point state.
 int word_testpoint(const char*) { return testpoint_command(); }
-int word_shield(const char*) { return shield_command(); }
-int word_seedvia(const char*) { return seedvia_command(); }
-int word_shove(const char*) { return shove_command(); }
-int word_spread(const char*) { return spread_command(); }
-int word_wirebond(const char*) { return wirebond_command(); }
+int word_shield(const char*) { return run_as_recorded_wiring_change("shield", [&] { return shield_command(); }); }
+int word_seedvia(const char*) { return run_as_recorded_wiring_change("seedvia", [&] { return seedvia_command(); }); }
+int word_shove(const char*) { return run_as_recorded_wiring_change("shove", [&] { return shove_command(); }); }
+int word_spread(const char*) { return run_as_recorded_wiring_change("spread", [&] { return spread_command(); }); }
+int word_wirebond(const char*) { return run_as_recorded_wiring_change("wirebond", [&] { return wirebond_command(); }); }
 int word_sort(const char*) { return sort_command(); }
 int word_via_at_smd(const char* word) { return via_at_smd_command(strcasecmp(word, "via_on_pin") == 0 ? "via_on_pin" : "via_at_smd"); }
 int word_spc_dbg(const char*) { return spc_dbg_command(); }
@@ -1898,7 +1921,10 @@ int word_toporoute(const char*) {
   troute_state.pin_optimisation = settings.pin_optimization;
   return run_kind(kKindTroute);
 }
-int word_fanout(const char* word) { return fanout_command(strcasecmp(word, "pin_escape") == 0 ? "pin_escape" : "fanout"); }
+int word_fanout(const char* word) {
+  const char* name = strcasecmp(word, "pin_escape") == 0 ? "pin_escape" : "fanout";
+  return run_as_recorded_wiring_change(name, [&] { return fanout_command(name); });
+}
 
 // autosave|bestsave on|off [file]
 int save_word(const char* word, bool* flag, char* name, const char* default_name, const char* leaf) {

@@ -301,6 +301,8 @@ void irtu_delete_wire(wire_typ* wire, wire_typ* tmpl, bool maintain, bool record
 // what was there.
 void record_wire_as_deleted(wire_typ* wire);
 void record_terminal_as_deleted(term_typ* term);
+// The record that irtu_CreateTerm would make, with the terminal's marks.
+void record_terminal_as_made(term_typ* term);
 void record_all_wiring_as_deleted();
 void record_all_wiring_as_made();
 void irtu_WireSetType(wire_typ* wire, uint16_t type);

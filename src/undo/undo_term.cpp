@@ -215,10 +215,21 @@ void irtu_delete_terminal(term_typ* t, uint32_t id) {
   del_term(t, false, true);
 }
 
+void record_terminal_as_made(term_typ* t) {
+  if (!t || !ZORUndo_recording_active) return;
+  irtu_CreateTerm(t, 0);
+  // Redone after the terminal is made, these give it its fields (a test
+  // point's mark among them) and its marks (a via number).
+  irtu_SetTermFields(t);
+  record_terminal_marks(t, 0);
+}
+
 void record_terminal_as_deleted(term_typ* t) {
   if (!t || !ZORUndo_recording_active) return;
   const int kind = t->node();
   if ((kind != VIA && kind != XYZ) || (kind == VIA && t->fixed())) return;
+  // Undone after the terminal is made again, as the marks.
+  irtu_SetTermFields(t);
   record_terminal_marks(t, 0);
   if (t->pnet && t->pnet->isPower() && (t->flags2 & term_flags2::kPlaneMask)) record_id(UT_UnPowerTermOnUndo, t);
   // As irtu_remove_term_shapes records them, first shape first.

@@ -147,11 +147,120 @@ void record_wire_deletion(wire_typ* w, wire_typ* tmpl, bool record_maintain, uin
 
 }  // namespace
 
-void record_wire_as_deleted(wire_typ* w) {
-  if (!w || !ZORUndo_recording_active) return;
-  // Its kind and protection words come back after the wire itself.
+namespace {
+
+// The words a wire carries beyond its shapes and ends: its kind, its
+// protection, and the marks the router leaves on it (tie-downs and jogs of
+// its path, trouble and global-route marks of its attempts, dangling and
+// shrunk ends), which the passes read again on the wire undo gives back.
+void save_wire_words(wire_typ* w) {
   irtu_SaveObjectWord(w, &w->kind, sizeof w->kind);
   irtu_SaveWireProtection(w);
+  irtu_SaveObjectWord(w, &w->path_marks, sizeof w->path_marks);
+  irtu_SaveObjectWord(w, &w->route_marks, sizeof w->route_marks);
+  irtu_SaveObjectWord(w, &w->end_marks, sizeof w->end_marks);
+}
+
+// Each link between a shielded wire and one of its shield wires, once.
+template <typename Visit>
+void for_each_shield_link(Visit visit) {
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+      if (w->state() == WIRE_DELETED) continue;
+      for (const link_typ* l = w->shield_list; l; l = l->next) {
+        auto* other = static_cast<wire_typ*>(l->item);
+        if (!other || other->state() == WIRE_DELETED) continue;
+        // A link is held by both wires: it is taken from the shielded side,
+        // or from the lower id when neither side is the shielded wire.
+        const bool inner = w->shieldKind() == InnerWire;
+        if (inner || (other->shieldKind() != InnerWire && uid(w) < uid(other))) visit(inner ? w : other, inner ? other : w);
+      }
+    }
+}
+
+// Undone, the record joins the two wires again; done again, it parts them.
+void record_shield_link(int code, wire_typ* inner, wire_typ* loop) {
+  if (auto* r = undo_reserve<undo_rec_id2>(code, 16)) r->id = uid(inner), r->value = uid(loop);
+}
+
+// A copy of the chain in its order; with a list, each copy joins it and
+// belongs to the wire, else the copies are held apart from every net.
+gpath_typ* copy_gpath_chain_for(const gpath_typ* chain, gpath_typ** list, wire_typ* owner) {
+  gpath_typ* head = nullptr;
+  gpath_typ* tail = nullptr;
+  for (const gpath_typ* g = chain; g; g = g->nextGPath()) {
+    gpath_typ* c = new_gpath_in_list(g, list);
+    if (!list) c->list_next = nullptr;
+    c->setNext(nullptr);
+    c->setOwner(owner, g->objKind());
+    if (tail) tail->setNext(c);
+    else head = c;
+    tail = c;
+  }
+  return head;
+}
+
+// The global paths of some wires.  Undo makes a deleted wire again without
+// the corridor the global router gave its connection, and the passes took
+// up or split the old chains meanwhile: the snapshot holds copies and gives
+// each wire copies of its own again.  What a wire held before stays on its
+// net's list for the next purge of orphans (other wires may share it).
+class wire_gpath_snapshot : public state_snapshot {
+ public:
+  explicit wire_gpath_snapshot(const std::vector<uint32_t>& wires) {
+    for (uint32_t id : wires) {
+      if (const auto* w = undo_object<wire_typ>(id))
+        saved_.push_back({pin_undo_id(w), copy_gpath_chain_for(w->gpaths, nullptr, nullptr)});
+    }
+  }
+  ~wire_gpath_snapshot() override {
+    for (const saved_chain& c : saved_) {
+      unpin_undo_id(c.wire);
+      for (gpath_typ* g = c.chain; g;) {
+        gpath_typ* next = g->nextGPath();
+        delete_gpath(g);
+        g = next;
+      }
+    }
+  }
+  state_snapshot* capture_live() const override {
+    std::vector<uint32_t> wires;
+    for (const saved_chain& c : saved_) wires.push_back(c.wire);
+    return new wire_gpath_snapshot(wires);
+  }
+  void restore() const override {
+    for (const saved_chain& c : saved_) {
+      auto* w = undo_object<wire_typ>(c.wire);
+      if (!w) continue;
+      net_typ* net = w->net();
+      w->gpaths = copy_gpath_chain_for(c.chain, net ? &net->gpath_list : nullptr, w);
+    }
+  }
+  const char* describe() const override { return "wire global paths"; }
+
+ private:
+  struct saved_chain {
+    uint32_t wire;
+    gpath_typ* chain;
+  };
+  std::vector<saved_chain> saved_;
+};
+
+// The live wires that follow a global path.
+void record_wire_gpaths() {
+  std::vector<uint32_t> wires;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (w->state() != WIRE_DELETED && w->gpaths) wires.push_back(uid(w));
+  if (!wires.empty()) record_state_snapshot(new wire_gpath_snapshot(wires));
+}
+
+}  // namespace
+
+void record_wire_as_deleted(wire_typ* w) {
+  if (!w || !ZORUndo_recording_active) return;
+  // Its words come back after the wire itself.
+  save_wire_words(w);
   // As irtu_remove_wire_shapes records them, first shape first; the wire
   // left without shapes loses its layer and width.
   for (shape_typ* s = w->shape; s; s = s->next) {
@@ -181,6 +290,9 @@ void record_all_wire_orders() {
 void record_all_wiring_as_deleted() {
   if (!ZORUndo_recording_active) return;
   record_all_wire_orders();
+  // Undone after every wire is made again, these join the shields back.
+  for_each_shield_link([](wire_typ* inner, wire_typ* loop) { record_shield_link(UT_UnDetachShield, inner, loop); });
+  record_wire_gpaths();
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
       if (w->state() != WIRE_DELETED) record_wire_as_deleted(w);
@@ -192,16 +304,18 @@ void record_all_wiring_as_made() {
   if (!ZORUndo_recording_active) return;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     for (term_typ* t = n->first_term; t; t = t->pterm)
-      if (t->node() == XYZ || (t->node() == VIA && !t->fixed())) irtu_CreateTerm(t, 0);
+      if (t->node() == XYZ || (t->node() == VIA && !t->fixed())) record_terminal_as_made(t);
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
       if (w->state() == WIRE_DELETED) continue;
       irtu_CreateWire(w, nullptr, true, 0);
       // Undone before the wire goes, these leave its words for redo to put
       // back on the wire it makes again.
-      irtu_SaveObjectWord(w, &w->kind, sizeof w->kind);
-      irtu_SaveWireProtection(w);
+      save_wire_words(w);
     }
+  // Redone after the wires are made, these join their shields.
+  for_each_shield_link([](wire_typ* inner, wire_typ* loop) { record_shield_link(UT_UnAttachShield, inner, loop); });
+  record_wire_gpaths();
   record_all_wire_orders();
 }
 

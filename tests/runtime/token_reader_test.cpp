@@ -86,9 +86,51 @@ TEST(LineTokens, SingleStatementStopsAtSemicolon) {
   EXPECT_STREQ(buf, "x");
   set_command_syntax(SINGLE_STATEMENT | SEMICOLON_SEPARATES, '"', '#', "# ();", nullptr);
   EXPECT_NE(read_token(&code, buf, 0), 0) << "the statement ends at the ;";
+  EXPECT_NE(read_token(&code, buf, 0), 0)
+      << "and stays ended: a word reading a second optional value does not take the next statement's word";
+  // The next statement's word, read as the command step reads it.
+  set_command_syntax(SEMICOLON_SEPARATES, '"', '#', "# ();", nullptr);
   ASSERT_EQ(read_token(&code, buf, 0), 0);
   EXPECT_STREQ(buf, "y");
   pop_work_file();
+}
+
+// A word that passes what is left of its statement (after a refusal, or
+// options it does not read) leaves the later statements of the line to run;
+// only a reader that took the line's text whole passes them too.
+TEST(LineTokens, PassingTheRestOfAStatement) {
+  constexpr unsigned kStatement = SINGLE_STATEMENT | SEMICOLON_SEPARATES | COMMAND_MODE;
+  struct {
+    const char* why;
+    unsigned options;  // the syntax the word reads its values in
+    int values_read;   // before the rest is passed
+    void (*pass)();
+    const char* next;  // the next command word ("" for none)
+  } cases[] = {
+      {"the rest of the statement", kStatement, 1, skip_rest_of_line, "b"},
+      {"a statement already ended at its ;", kStatement, 3, skip_rest_of_line, "b"},
+      {"a line with no ; separation", SINGLE_STATEMENT | COMMAND_MODE, 1, skip_rest_of_line, ""},
+      {"a line taken whole", kStatement, 1, skip_line_past_statements, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    output_capture cap;
+    run_command_string("a x y; b z; c", "# ();");
+    set_command_syntax(SEMICOLON_SEPARATES | COMMAND_MODE, '"', '#', "# ();", nullptr);
+    char buf[kTokenBuffer];
+    int code;
+    ASSERT_EQ(read_token(&code, buf, 0), 0);
+    set_command_syntax(c.options, '"', '#', "# ();", nullptr);
+    for (int i = 0; i < c.values_read; ++i) read_token(&code, buf, 0);
+    c.pass();
+    // The command step closes every command.
+    end_command_line(true);
+    set_command_syntax(SEMICOLON_SEPARATES | COMMAND_MODE, '"', '#', "# ();", nullptr);
+    const bool more = read_token(&code, buf, 0) == 0;
+    EXPECT_EQ(more ? std::string(buf) : std::string(), c.next);
+    pop_work_file();
+    EXPECT_EQ(cap.err().find("extra token"), std::string::npos) << "what was passed is no extra word";
+  }
 }
 
 TEST(LineTokens, NumbersAndDimensions) {

@@ -1120,3 +1120,82 @@ TEST_F(UndoRecords, GlobalRoutingRecordsOfExistingObjectsRoundTrip) {
 }
 
 }  // namespace
+
+namespace {
+
+// A route or clean command records the whole wiring before and after its
+// passes, which take wires up and make others without records.  Undo makes
+// the old wires again as new objects: they must come back with what the
+// passes read on them, not only their shapes and ends: the links between a
+// shielded wire and its shield, the router's marks, and the global path of
+// a connection, whose old rectangles the passes may have freed.
+TEST_F(UndoRecords, WholeWiringRecordsGiveWiresBackTheirLinksMarksAndGlobalPaths) {
+  net_typ* s = db.net("S");
+  term_typ* s1 = design_builder::point(s, XYZ, 0, 0);
+  term_typ* s2 = design_builder::point(s, XYZ, 1000, 0);
+  term_typ* g1 = design_builder::point(a, XYZ, 0, 100);
+  term_typ* g2 = design_builder::point(a, XYZ, 1000, 100);
+  term_typ* c1 = design_builder::point(b, XYZ, 0, 500);
+  term_typ* c2 = design_builder::point(b, XYZ, 1000, 900);
+  wire_typ* inner = db.wire(s, s1, s2, 1, 10, {{0, 0}, {1000, 0}});
+  wire_typ* loop = db.wire(a, g1, g2, 1, 10, {{0, 100}, {1000, 100}});
+  inner->setShieldKind(InnerWire);
+  loop->setShieldKind(ShieldLoop);
+  inner->shield_list = new_link_to(loop);
+  loop->shield_list = new_link_to(inner);
+  inner->path_marks = wire_path_marks::kTieDown;
+  inner->route_marks = wire_attempt_bits::kTrouble;
+  wire_typ* open = db.connection(b, c1, c2);
+  open->route_marks = wire_attempt_bits::kGlobalRoute;
+  gpath_typ* leg2 = create_path_gpath(&b->gpath_list, OBJ_WIRE, 500, 500, 500, 900, 40, 0, 1);
+  gpath_typ* leg1 = create_path_gpath(&b->gpath_list, OBJ_WIRE, 0, 500, 500, 500, 40, 0, 1);
+  leg1->setNext(leg2);
+  open->gpaths = leg1;
+
+  auto observe = [&] {
+    std::vector<std::string> lines;
+    for (net_typ* n : {s, a, b})
+      for (const wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+        if (w->state() == WIRE_DELETED) continue;
+        char line[160];
+        std::snprintf(line, sizeof line, "%s %d,%d-%d,%d kind%d pm%x rm%x links:", n->name, w->from->x, w->from->y,
+                      w->to->x, w->to->y, static_cast<int>(w->shieldKind()), w->path_marks, w->route_marks);
+        std::string text = line;
+        for (const link_typ* l = w->shield_list; l; l = l->next)
+          text += std::string(" ") + static_cast<const wire_typ*>(l->item)->net()->name;
+        text += " gpath:";
+        for (const gpath_typ* g = w->gpaths; g; g = g->nextGPath())
+          text += " " + std::to_string(g->xpt) + "," + std::to_string(g->ypt) + ">" + std::to_string(g->xsize) + "," +
+                  std::to_string(g->ysize);
+        lines.push_back(text);
+      }
+    std::sort(lines.begin(), lines.end());
+    std::string all;
+    for (const std::string& l : lines) all += l + "\n";
+    return all;
+  };
+  const std::string before = observe();
+  ASSERT_NE(before.find("links: A"), std::string::npos);
+  ASSERT_NE(before.find("gpath: 0,500>500,500 500,500>500,900"), std::string::npos);
+
+  // As the passes do: every wire taken up unrecorded, the connection's old
+  // rectangles freed, one new wire made.
+  const std::string after = expect_undo_round_trip(observe, [&] {
+    record_all_wiring_as_deleted();
+    suspend_undo_recording();
+    open->gpaths = nullptr;
+    b->gpath_list = nullptr;
+    delete_gpath(leg1);
+    delete_gpath(leg2);
+    for (wire_typ* w : {inner, loop, open}) {
+      irtu_detach_shields_from_wire(w);
+      delete_wire(w, true);
+    }
+    db.wire(s, s1, s2, 1, 10, {{0, 0}, {0, 50}, {1000, 50}, {1000, 0}});
+    resume_undo_recording();
+    record_all_wiring_as_made();
+  });
+  EXPECT_EQ(after, "S 0,0-1000,0 kind0 pm0 rm0 links: gpath:\n");
+}
+
+}  // namespace

@@ -377,6 +377,17 @@ bool taken_up_for_attempt(const shape_typ* s) {
   return t && (t->kind_word & kTermRemovalMark);
 }
 
+// Whether the probe's run leaves the end of a shield loop, where the stub
+// that ties the loop down starts: a point on wiring with no pad, and the
+// loop, narrower than the layer's wires, seeds no runs of its own.
+bool leaves_loop_end(const probe_typ* child, const wire_typ* w) {
+  if (w->shieldKind() != ShieldLoop) return false;
+  const shape_typ* seed = seed_shape_of(child);
+  if (!seed || seed->objKind() != OBJ_TERM || !seed->p_object) return false;
+  const term_typ* t = seed->term();
+  return t && t->node() == XYZ && (w->from == t || w->to == t);
+}
+
 // Decides and adds the items of one wire or term shape.
 void scan_conductor(probe_typ* parent, shape_typ* s, int layer) {
   if (taken_up_for_attempt(s)) return;
@@ -389,7 +400,12 @@ void scan_conductor(probe_typ* parent, shape_typ* s, int layer) {
                            : maze_conductor_clearance(RULE_WIRE, s, net, layer, t && t->node() == VIA ? RULE_VIA : RULE_PIN,
                                                       t && t->node() == SMD);
   int32_t halo = clearance + skyline_half_width(layer);
-  const int32_t reach = own && !skyline.own_net_blocks ? 0 : halo;
+  // A clean-up search keeps clear of its own net's wiring; but every way
+  // out of a shield loop's end starts beside the loop, so only the loop's
+  // part beyond the end blocks the first run (else the stub that ties the
+  // loop down could not leave at all, and each clean pass left it unrouted).
+  const int32_t reach =
+      own && (!skyline.own_net_blocks || (wire && child && leaves_loop_end(child, s->wire()))) ? 0 : halo;
   if (parent && behind_probe_front(parent, s, reach)) return;
   if (child && child->bends == 0 && blocked_by_parent_terminal(child, s, reach)) return;
   bool passed = false;
