@@ -5,6 +5,7 @@
 // else is covered by a few rectangles that stand for the image's interior.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
