@@ -9,6 +9,7 @@
 
 struct image_typ;
 struct link_typ;
+struct padstack_typ;
 struct place_typ;
 struct term_typ;
 class state_snapshot;
@@ -36,3 +37,6 @@ term_typ* find_pin_through_wiring(term_typ* from);
 // (a component's conductors are always fixed): what a pick in the view of
 // data preparation meets.
 link_typ* terminal_shapes_in_box(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi);
+// A new empty padstack on the layers for a pin's own copper, under the next
+// free "ZORPAD_n" name.
+padstack_typ* new_pin_padstack(int zlo, int zhi);
