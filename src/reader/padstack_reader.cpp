@@ -108,11 +108,12 @@ int read_pad_shape(shape_typ** shapes, shape_typ** reduced, bool* connectable_ou
   if (read_shape_descriptor(&pads, true) != 0) return 1;
   int32_t width = 0;
   std::vector<std::pair<int32_t, int32_t>> corners = polygon_corners(pads, &width);
-  // A pad drawn with an aperture has copper all round its corners' outline:
-  // its pieces cover that rim, or the router would lay wires into it.
-  // Without a rim the pieces fit inside slanted sides: covering them
-  // blocked more connections on real boards than it kept clear.
-  pads = decomposed(pads, !corners.empty() && width > 1 ? kDecomposeCover : 0);
+  // The pieces cover the pad's outline, its slanted sides and the rim an
+  // aperture draws round its corners: pieces that fit inside leave copper
+  // the router does not see, and it lays wires into the pad's clearance.
+  // On real boards covering trades a few connections left open for many
+  // fewer conflicts.
+  pads = decomposed(pads, !corners.empty() ? kDecomposeCover : 0);
   shape_typ* red_head = nullptr;
   shape_typ* red_tail = nullptr;
   shape_typ* windows = nullptr;
