@@ -80,8 +80,18 @@ class netless_wiring : public ::testing::Test {
     set_first_netless_wire(nullptr);
   }
   void TearDown() override {
-    set_first_netless_wire(nullptr);
     clear_undo_history();
+    // The wires still of no net are found only through the list: freed here
+    // with their zoned shapes, or a later test's search meets them and
+    // follows them to terminals the builder has freed.
+    std::vector<wire_typ*> left;
+    for (wire_typ* w = first_netless_wire(); w; w = w->list_link)
+      if (!w->net()) left.push_back(w);
+    set_first_netless_wire(nullptr);
+    for (wire_typ* w : left) {
+      release_owned_shape(w, true);
+      w->destroy();
+    }
     fresh.reset();
   }
 
