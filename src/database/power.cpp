@@ -275,6 +275,20 @@ bool power_net_without_plane(net_typ* net) {
   return true;
 }
 
+bool net_draws_plane_on(const net_typ* net, int plane) {
+  for (const term_typ* p = net ? net->first_term : nullptr; p; p = p->pterm)
+    if (is_plane_copper(p) && p->shape && p->shape->zlo == 0 && p->plane_position == plane) return true;
+  return false;
+}
+
+int whole_plane_layer(const net_typ* net, int lo, int hi) {
+  // Copper drawn on a plane layer is the net's plane there, not the whole
+  // layer: whether it reaches the terminal was asked of the copper itself.
+  for (int p = lo; p >= 1 && p <= hi; ++p)
+    if (layer_carries(plane_layer(p), net) && !net_draws_plane_on(net, p)) return p;
+  return 0;
+}
+
 bool power_term_on_plane(term_typ* t) {
   if (!t) return false;
   t->contact &= ~power_contact::kPlaneConnected;
@@ -302,7 +316,8 @@ bool power_term_on_plane(term_typ* t) {
     return true;
   }
   int lo = 0, hi = 0;
-  const int plane = power_term_plane_layers(net, t, &lo, &hi);
+  int plane = power_term_plane_layers(net, t, &lo, &hi);
+  if (plane > 0 && net_draws_plane_on(net, plane)) plane = whole_plane_layer(net, lo, hi);
   if (net->flags & power_net_flags::kSplitPlane) {
     bool found = false;
     int found_layer = 0;

@@ -44,6 +44,13 @@ struct plane_target {
 
 void breakup_power_net(net_typ* net);
 bool power_term_on_plane(term_typ* t);
+// Whether the net has plane copper of its own drawn on the plane layer (a
+// plane read with a polygon on it): then that copper, not the layer, is the
+// net's plane there.
+bool net_draws_plane_on(const net_typ* net, int plane);
+// The first plane layer from lo to hi that carries the net over its whole
+// area (no copper of the net drawn on it), or 0.
+int whole_plane_layer(const net_typ* net, int lo, int hi);
 // True when no terminal of the power net is joined to a plane: none carries
 // the plane-connection mark and no METAL terminal lies off the layers or on
 // a plane layer of the net.

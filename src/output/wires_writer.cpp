@@ -9,6 +9,7 @@
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/library.h"
+#include "database/links.h"
 #include "database/net.h"
 #include "database/routing/bond_wires.h"
 #include "database/routing/via_arrays.h"
@@ -272,11 +273,16 @@ bool layers_disjoint(const term_typ* a, const term_typ* b) { return a->zhi < b->
 // The plane a via of a power net reaches, named by its "(contact" clause.
 const layer_typ* contact_plane(const term_typ* via) {
   if (!via->pnet || !via->pnet->isPower()) return nullptr;
+  // The via's own net's plane first: a via passes other nets' planes too,
+  // and naming one of those ties it to the wrong copper when read back.
+  const layer_typ* passed = nullptr;
   for (int p = 1; p <= plane_layer_count; ++p) {
     const layer_typ* plane = plane_layer(p);
-    if (plane && plane->plane_below_layer >= via->zlo && plane->plane_below_layer < via->zhi) return plane;
+    if (!plane || plane->plane_below_layer < via->zlo || plane->plane_below_layer >= via->zhi) continue;
+    if (net_in_list(plane->nets, via->pnet)) return plane;
+    if (!passed) passed = plane;
   }
-  return nullptr;
+  return passed;
 }
 
 bool is_virtual_pin(const term_typ* t) { return design_has_virtual_pins && t->isVirtualMember(); }

@@ -126,4 +126,61 @@ TEST_F(plane_copper, TheBreakupJoinsOnlyThePadsThePourMisses) {
   EXPECT_EQ(joined, 3);
 }
 
+// A plane drawn on a plane layer is the net's copper there, not the whole
+// layer: GND's copper on PWR covers the left half only; VPWR carries VCC
+// everywhere (no copper drawn there; its small pour on BOT, far from its
+// pins, makes it a power net).
+const char* kPlaneLayerBoard = R"((pcb planes.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer TOP (type signal))
+    (layer PWR (type power))
+    (layer VPWR (type power) (use_net VCC))
+    (layer BOT (type signal))
+    (boundary (rect pcb 0 0 3000 1500))
+    (plane GND (polygon PWR 0 0 0 1500 0 1500 1500 0 1500 0 0))
+    (plane VCC (polygon BOT 0 2800 100 2900 100 2900 200 2800 200 2800 100))
+    (via via40)
+    (rule (width 10) (clearance 8))
+  )
+  (placement
+    (component TH
+      (place INSIDE 500 500 front 0)
+      (place OUTSIDE 2500 500 front 0)
+      (place VLEFT 500 1000 front 0)
+      (place VRIGHT 2500 1000 front 0)
+    )
+  )
+  (library
+    (image TH (pin th 1 0 0))
+    (padstack th (shape (circle TOP 60)) (shape (circle BOT 60)) (attach off))
+    (padstack via40 (shape (circle TOP 40)) (shape (circle BOT 40)) (attach off))
+  )
+  (network
+    (net GND (pins INSIDE-1 OUTSIDE-1))
+    (net VCC (pins VLEFT-1 VRIGHT-1))
+  )
+))";
+
+TEST(plane_copper_on_plane_layer, ReachesOnlyWhatItsCopperCovers) {
+  auto fresh = std::make_unique<design_builder>(0);
+  std::filesystem::remove_all(load_design_text(kPlaneLayerBoard, "kv_plane_layer_copper_"));
+  const struct {
+    const char* component;
+    bool on_plane;
+    const char* why;
+  } cases[] = {
+      {"INSIDE", true, "a through pin in the net's drawn copper"},
+      {"OUTSIDE", false, "a through pin on the plane layer but beyond the net's drawn copper"},
+      {"VLEFT", true, "a layer that carries the net with no copper drawn is its plane everywhere"},
+      {"VRIGHT", true, "a layer that carries the net with no copper drawn is its plane everywhere"},
+  };
+  for (const auto& c : cases) {
+    term_typ* t = find_component_pin(find_component(c.component), "1");
+    ASSERT_NE(t, nullptr) << c.component;
+    EXPECT_EQ(power_term_on_plane(t), c.on_plane) << c.why;
+  }
+}
+
 }  // namespace

@@ -214,7 +214,14 @@ void zone_live_wires_of(net_typ* n) {
 }  // namespace
 
 void zone_unzoned_net_wires() {
-  for (net_typ* n = net_typ::firstNet(); n; n = n->next) zone_live_wires_of(n);
+  // The vias come with the wires: a via read in a pad joins it through the
+  // index as a wire over the pad does.
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    for (term_typ* t = n->first_term; t; t = t->pterm)
+      if (t->isVia())
+        for (shape_typ* s = t->shape; s; s = s->next) zone_if_unzoned(s);
+    zone_live_wires_of(n);
+  }
 }
 
 void zone_unzoned_net_shapes() {

@@ -167,9 +167,14 @@ std::optional<wire_crossing> crossing_of(wire_typ* w, const std::set<shape_pair>
   return std::nullopt;
 }
 
-// Vias are not bridged to pins or pads: the router joins them.
+// Vias are not bridged to pins or pads: the router joins them.  A via the
+// router may not move (a fixed or protected one, as the thermal vias of an
+// exposed pad) is copper the editor joins to the pad it stands in, and the
+// router has nothing to lay between them.
 bool bridgeable(const term_typ* a, const term_typ* b) {
-  const auto via_pin = [](const term_typ* v, const term_typ* p) { return v->isVia() && p->isPinOrSmd(); };
+  const auto via_pin = [](const term_typ* v, const term_typ* p) {
+    return v->isVia() && p->isPinOrSmd() && !v->fixed() && !(v->ttype & (term_type::kProtect | term_type::kFix));
+  };
   return !via_pin(a, b) && !via_pin(b, a);
 }
 
@@ -287,6 +292,9 @@ int bridge_terms(net_typ* net, int islands) {
   std::vector<term_typ*> terms;
   for (term_typ* t = net->first_term; t; t = t->pterm) terms.push_back(t);
   for (term_typ* t : terms) {
+    // A plane's or a pour's outline is not its copper: what the copper joins
+    // is asked of the plane itself, after its refill.
+    if (is_plane_copper(t)) continue;
     for (shape_typ* s = t->shape; s && islands > 1; s = s->next) {
       if (s->zlo == 0) continue;
       std::vector<term_typ*> touching;
@@ -295,7 +303,7 @@ int bridge_terms(net_typ* net, int islands) {
       ZoneSearch* z = zone_search_box(s->xlo - 1, s->ylo - 1, s->xhi + 1, s->yhi + 1, s->zlo, 0, OBJ_TERM);
       for (shape_typ* o = zone_search_next(z); o; o = zone_search_next(z)) {
         term_typ* r = o->objKind() == OBJ_TERM ? o->term() : nullptr;
-        if (!r || r == t) continue;
+        if (!r || r == t || is_plane_copper(r)) continue;
         const bool abutting = pads_of_net(r, t) && chain_copper_meets_term(s, r);
         if (!abutting && !shapes_touch(s, o, false)) continue;
         if (seen.insert(r).second) touching.push_back(r);
@@ -337,6 +345,9 @@ int get_contact(net_typ* net) {
       // A pour's copper is what its refill leaves, not its outline: a
       // junction inside the outline is not yet on the pour's copper.
       if (is_pour(t)) continue;
+      // Copper on a plane layer lies between the routing layers: a junction
+      // on a routing layer never stands on it, whatever its layer numbers.
+      if (is_plane_copper(t) && t->shape && t->shape->zlo == 0) continue;
       for (const shape_typ* s = t->shape; s && !found; s = s->next)
         if (s->zlo <= point->zlo && s->zhi >= point->zlo && point_on_shape(s, point->x, point->y)) found = t;
     }
@@ -451,6 +462,48 @@ int attach_short(net_typ* net, int islands) {
   return islands;
 }
 
+int bridge_touching_wires(net_typ* net, int islands) {
+  // Two routed wires of the net laid along or over each other on a layer
+  // are one piece of copper to the editor, though neither ends on the
+  // other: without a bridge the net would count them apart and route them
+  // together a second time.
+  std::vector<wire_typ*> wires;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (islands_live(w) && w->shape && !w->isUnrouted() && w->from && w->to && w->from->pnet == net &&
+        w->to->pnet == net)
+      wires.push_back(w);
+  for (wire_typ* w : wires) {
+    for (shape_typ* s = w->shape; s && islands > 1; s = s->next) {
+      if (s->zlo == 0) continue;
+      std::vector<wire_typ*> touching;
+      ZoneSearch* z = zone_search_box(s->xlo, s->ylo, s->xhi, s->yhi, s->zlo, 0, OBJ_WIRE);
+      for (shape_typ* o = zone_search_next(z); o; o = zone_search_next(z)) {
+        if (o->objKind() != OBJ_WIRE || o->zlo == 0 || o->zlo > s->zhi || s->zlo > o->zhi) continue;
+        wire_typ* ow = o->wire();
+        if (!ow || ow == w || !islands_live(ow) || ow->net() != net || ow->isUnrouted() || !ow->from || !ow->to)
+          continue;
+        if (ow->from->pnet != net || ow->to->pnet != net || islands_of_net.same(w->from, ow->from)) continue;
+        if (shapes_touch(s, o, false)) touching.push_back(ow);
+      }
+      z->release();
+      for (wire_typ* ow : touching) {
+        if (islands <= 1) break;
+        if (islands_of_net.same(w->from, ow->from)) continue;
+        term_typ *a = nullptr, *b = nullptr;
+        int64_t least = 0;
+        for (term_typ* e : {w->from, w->to})
+          for (term_typ* f : {ow->from, ow->to}) {
+            if (!bridgeable(e, f)) continue;
+            const int64_t d = manhattan_distance(e, f);
+            if (!a || d < least) a = e, b = f, least = d;
+          }
+        if (a && add_bridge_wire(a, b, net) && islands_of_net.unite(a, b)) --islands;
+      }
+    }
+  }
+  return islands;
+}
+
 namespace {
 // A connection still to be routed, not copper nor a bridge.
 bool open_connection(const wire_typ* w) {
@@ -482,7 +535,8 @@ int settle_covered_connections() {
           w->to->pnet == n && islands_of_net.unite(w->from, w->to))
         --islands;
     if (islands > 1) islands = bridge_terms(n, islands);
-    if (islands > 1) attach_short(n, islands);
+    if (islands > 1) islands = attach_short(n, islands);
+    if (islands > 1) bridge_touching_wires(n, islands);
     std::vector<wire_typ*> done;
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
       if (open_connection(w) && islands_of_net.same(w->from, w->to)) done.push_back(w);
@@ -503,7 +557,8 @@ void join_net_islands() {
     int islands = count_wire_islands(n);
     if (islands > 1) islands = bridge_terms(n, islands);
     if (islands > 1 && get_contact(n) > 0) islands = count_wire_islands(n);
-    if (islands > 1) attach_short(n, islands);
+    if (islands > 1) islands = attach_short(n, islands);
+    if (islands > 1) bridge_touching_wires(n, islands);
     tie_junctions_in_pads(n);
   }
   islands_of_net.clear();

@@ -27,6 +27,9 @@ int get_contact(net_typ* net);
 // are joined to it: a lone junction point at their end on its copper moves
 // onto the terminal, else the wire is split there.  The islands left.
 int attach_short(net_typ* net, int islands);
+// Routed wires of the net whose copper touches on a layer they share, in
+// different islands, are bridged end to end.  The islands left.
+int bridge_touching_wires(net_typ* net, int islands);
 // After a pass: wires laid over a pad of their net that they do not end on
 // are joined to it as attach_short joins them, and each open connection
 // whose ends the wiring now joins goes.  The number of connections gone.
