@@ -15,6 +15,7 @@
 #include "runtime/token_reader.h"
 #include "selection/selection.h"
 #include "shell/command_table.h"
+#include "undo/undo_commands.h"
 
 namespace {
 
@@ -50,6 +51,9 @@ int cmd_check(const char*) {
     }
     if (check_types.place & check_bit::kPlace) {
       checking_off = false;
+      // The placement check changes nothing the user could undo, so a check
+      // of the placement alone keeps the undo and redo history.
+      if (!check_types.route) declare_undo_neutral();
       placement_check();
     }
   }

@@ -22,7 +22,10 @@ struct rec_place_comp {
   uint32_t component;
   int32_t x, y;
   double rotation;  // degrees
-  uint8_t unused[2];
+  // Whether the placement had given the component a location: unplacing
+  // clears it and the engine's runs set it, so it goes back with the pose.
+  uint8_t placed;
+  uint8_t unused;
   uint8_t side;
   uint8_t mirror;
   uint8_t update, pad[3];
@@ -158,6 +161,7 @@ void record_plc_place_comp(place_typ* c, bool update) {
     r->side = c->side;
     r->mirror = c->mirror;
     r->update = update;
+    r->placed = (c->state_word & place_state::kPlaced) != 0;
   }
 }
 
@@ -284,6 +288,9 @@ void register_place_undo_types() {
                      place_typ* c = component_of(x->component);
                      if (x->update) plc_undo_place_comp_update(c, x->x, x->y, x->rotation, x->side, x->mirror);
                      else plc_undo_place_comp(c, x->x, x->y, x->rotation, x->side, x->mirror);
+                     if (!c) return;
+                     if (x->placed) c->state_word |= place_state::kPlaced;
+                     else c->state_word &= ~place_state::kPlaced;
                    });
   KV_UNDO_REGISTER(UT_UndoPlcMoveComp, 16, rec_move_comp,
                    [](FILE* f, const void* r) {

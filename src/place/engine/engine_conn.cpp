@@ -67,7 +67,8 @@ void plc_conn_copy_settings() {
   plc_cost.aspect_weight_y = e.aspect_weight_y;
   plc_cost.side_weight_same = e.side_weight_same;
   plc_cost.side_weight_other = e.side_weight_other;
-  plc_cost.under_smd = e.under_smd ? 15 : 9;
+  // The set-up word keeps 15 for on and 9 for off; 0 is the unset default, off.
+  plc_cost.under_smd = e.under_smd == 15 ? 15 : 9;
   plc_cost.pitch = std::max<int32_t>(1, std::max(e.grid.cell_pitch_x, e.grid.cell_pitch_y));
   plc_cost.last_placed_row = e.last_placed_row;
   plc_cost.last_placed_col = e.last_placed_col;

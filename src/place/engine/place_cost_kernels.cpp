@@ -290,10 +290,13 @@ struct spread_walk {
   double gf = 1.0, partner = 0.0;
 };
 
-spread_walk walk_spread(int comp, int ni, int side, int r0, int c0, bool reduce) {
+// Only the spread kernels narrow a net to the anchor: the anchor belongs to
+// the one component whose target search set it, and the interchange and
+// kind 12 kernels run long after that search, on other components too.
+spread_walk walk_spread(int comp, int ni, int side, int r0, int c0, bool reduce, bool anchored) {
   const plc_comp_rec& c = comp_at(comp);
   const plc_net_rec& n = net_at(ni);
-  const bool only_anchor = plc_cost.anchor_component >= 0 && !plc_conn.set.has_power_planes;
+  const bool only_anchor = anchored && plc_cost.anchor_component >= 0 && !plc_conn.set.has_power_planes;
   spread_walk w;
   double s = 0.0;
   for (int p : n.pins) {
@@ -370,7 +373,7 @@ int spread_kernel(int comp, int side, int other, int other_side, double* cost, b
       }
     }
     const int r0 = pin_at(p0).row, c0 = pin_at(p0).col;
-    spread_walk w = walk_spread(comp, ni, side, r0, c0, !ic);
+    spread_walk w = walk_spread(comp, ni, side, r0, c0, !ic, true);
     int k = 1 + w.count;
     if (anchor.anchor >= 0 && k == 1) {
       const double d = std::abs(anchor.row - r0) + std::abs(anchor.col - c0);
@@ -432,7 +435,7 @@ int plc_cost_interchange(int comp, int side, int other, int other_side, double* 
     if (p0 < 0) continue;
     if (row_kind == 0) cls = pin_at(p0).escape;
     const int r0 = pin_at(p0).row, c0 = pin_at(p0).col;
-    const spread_walk w = walk_spread(comp, ni, side, r0, c0, false);
+    const spread_walk w = walk_spread(comp, ni, side, r0, c0, false, false);
     if (w.count == 0) continue;
     box_acc box;
     for (int p : n.pins) {
@@ -475,7 +478,7 @@ int plc_cost_kind12(int comp, int side, int other, int other_side, double* cost)
     const int p0 = plc_conn.first_pin_on(comp, ni);
     if (p0 < 0) continue;
     if (row_kind == 0) cls = pin_at(p0).escape;
-    const spread_walk w = walk_spread(comp, ni, side, pin_at(p0).row, pin_at(p0).col, false);
+    const spread_walk w = walk_spread(comp, ni, side, pin_at(p0).row, pin_at(p0).col, false, false);
     if (w.count == 0) continue;
     double terms = 0.0;
     if (!plc_cost.no_turn_terms) {

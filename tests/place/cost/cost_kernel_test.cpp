@@ -137,6 +137,39 @@ TEST(PlaceCostKernels, UnderSmdDiscreteHasNoTurnOrSideTerms) {
   EXPECT_DOUBLE_EQ(run(11, c), 5);
 }
 
+// The interchange rounds ask for targets between their cost evaluations, and
+// a discrete keeps the anchor the last target search left.  The interchange
+// and kind 12 kernels must still see every placed pin: D at (0, 3) is the
+// nearest, whatever component the anchor names.
+TEST(PlaceCostKernels, AnAnchorLeftByATargetSearchNarrowsOnlyTheSpread) {
+  struct row {
+    const char* what;
+    int kind, mode_code;
+    double cost;
+  };
+  const row rows[] = {
+      // Nearest D's 3 cells in place of the turn terms, plus the box 4 + 4.
+      {"interchange", 10, 60, 3 + 8},
+      {"kind 12", 12, 1, 3},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    conn_fixture f;
+    const int im = f.image("u");
+    const int c = f.comp("C", im, 0, 0, false);
+    const int d = f.comp("D", im, 0, 3), e = f.comp("E", im, 4, 4);
+    f.net("n", {{c}, {d}, {e}});
+    plc_conn.comps[c].discrete = 1;
+    plc_cost.under_smd = 15;
+    plc_conn.set.mode_code = r.mode_code;
+    for (int anchor : {-1, e, d}) {
+      SCOPED_TRACE(anchor);
+      plc_cost.anchor_component = anchor;
+      EXPECT_DOUBLE_EQ(run(r.kind, c), r.cost);
+    }
+  }
+}
+
 TEST(PlaceCostDispatcher, FactorsLimitsAndKindsWithoutKernel) {
   conn_fixture f;
   const int im = f.image("u");

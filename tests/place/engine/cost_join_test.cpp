@@ -11,10 +11,13 @@
 #include "engine_fixture.h"
 #include "place/commands/place_ops.h"
 #include "place/engine/connectivity.h"
+#include "place/engine/engine_conn.h"
 #include "place/engine/engine_entry.h"
 #include "place/engine/engine_services.h"
 #include "place/engine/init_order.h"
+#include "place/engine/place_cost.h"
 #include "place/engine/place_engine_state.h"
+#include "support/command_line.h"
 
 namespace {
 
@@ -98,3 +101,23 @@ TEST_F(EngineCost, PartsArePlacedInTheConstructiveOrder) {
 }
 
 }  // namespace
+
+// "setupplace (small (under_smd off))" must leave a discrete its turn and
+// side terms: the set-up word's value for off is not zero.
+TEST(EngineCostSettings, UnderSmdReachesTheCostsOnlyWhenOn) {
+  const struct {
+    const char* typed;
+    int costs_see;
+  } rows[] = {{"setupplace (small (under_smd on))", 15},
+              {"setupplace (small (under_smd off))", 9},
+              {"setupplace (small (side both))", 15}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.typed);
+    plc_engine.under_smd = 0;
+    int result = -1;
+    run_command_line(r.typed, &result);
+    EXPECT_EQ(result, 0);
+    plc_conn_copy_settings();
+    EXPECT_EQ(plc_cost.under_smd, r.costs_see);
+  }
+}
