@@ -3,6 +3,7 @@
 #include "route/push/push_wire.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <vector>
@@ -299,11 +300,73 @@ bool strictly_inside(const bend_point& p, const box_typ& b) {
   return p.x > b.xlo && p.x < b.xhi && p.y > b.ylo && p.y < b.yhi;
 }
 
+// Whether the point lies on a pad, pin or via that the wire ends on.
+bool on_own_pad(const wire_typ* w, const bend_point& p, int layer) {
+  for (const term_typ* t : {w->from, w->to}) {
+    if (!t || !(t->isPinOrSmd() || t->isVia())) continue;
+    for (const shape_typ* s = t->shape; s; s = s->next)
+      if (s->zlo <= layer && layer <= s->zhi && p.x >= s->xlo && p.x <= s->xhi && p.y >= s->ylo && p.y <= s->yhi)
+        return true;
+  }
+  return false;
+}
+
+// The point where a line from p straight in the push direction leaves the
+// box.
+bend_point exit_on_push_side(const bend_point& p, const box_typ& b, int dir) {
+  switch (dir) {
+    case DIR_N: return {p.x, b.yhi};
+    case DIR_S: return {p.x, b.ylo};
+    case DIR_E: return {b.xhi, p.y};
+    default: return {b.xlo, p.y};
+  }
+}
+
+// The direction from the box's centre towards the point, along the axis
+// of the larger offset: the way out of the box that leads away from what
+// the box was grown round.
+int away_from_centre(const box_typ& b, const bend_point& p) {
+  const int64_t dx = 2 * static_cast<int64_t>(p.x) - b.xlo - b.xhi, dy = 2 * static_cast<int64_t>(p.y) - b.ylo - b.yhi;
+  if (std::llabs(dx) > std::llabs(dy)) return dx > 0 ? DIR_E : DIR_W;
+  return dy >= 0 ? DIR_N : DIR_S;
+}
+
+// A wire that ends on its own pad inside the box cannot go round the box
+// as a whole, and dropping the push for it would leave nearly every wire
+// near a pin where it is.  The pad end stays: the line is carried on from
+// it straight out of the box (in the direction, or with 0 away from the
+// box's centre), so that the walk round the box comes back to the pad from
+// that side and only the short stretch into the pad is left inside.
+// Whether that stretch keeps its clearance is for the checks after the
+// push.  False when an end lies inside otherwise.
+bool carry_pad_ends_out(const wire_typ* w, const box_typ& box, int dir, int layer, std::vector<bend_point>* line,
+                        bool* front_carried, bool* back_carried = nullptr) {
+  *front_carried = false;
+  if (back_carried) *back_carried = false;
+  if (line->size() < 2) return false;
+  for (int end = 0; end < 2; ++end) {
+    const bend_point p = end == 0 ? line->front() : line->back();
+    if (!strictly_inside(p, box)) continue;
+    if (!on_own_pad(w, p, layer)) return false;
+    const bend_point out = exit_on_push_side(p, box, dir != 0 ? dir : away_from_centre(box, p));
+    if (!inside_board(out)) return false;
+    if (end == 0) {
+      line->insert(line->begin(), out);
+      *front_carried = true;
+    } else {
+      line->push_back(out);
+      if (back_carried) *back_carried = true;
+    }
+  }
+  return true;
+}
+
 // A stretch whose end on the old line lies inside the box of what it must
 // go round cannot go round it from there: the range takes in the wire's
-// shapes before (or after) it until its ends lie outside.  False when the
-// wire ends inside the box, or when a shape taken in is the only copper
-// joining its net's other copper there.
+// shapes before (or after) it until its ends lie outside.  The wire's own
+// end on its own pad is kept where it is (the fit carries it out of the
+// box).  False when the wire ends inside the box elsewhere, or when a
+// shape taken in is the only copper joining its net's other copper there.
 bool widen_range_out_of(push_node& n, const box_typ& box) {
   if (!strictly_inside(n.path.front(), box) && !strictly_inside(n.path.back(), box)) return true;
   const std::vector<shape_typ*> shapes = bendable_shapes(n.wire, n.layer);
@@ -316,12 +379,14 @@ bool widen_range_out_of(push_node& n, const box_typ& box) {
     return !own_net_joins_stretch(n.wire, old, half, n.layer);
   };
   while (strictly_inside(n.path.front(), box)) {
+    if (f == shapes.begin() && on_own_pad(n.wire, n.path.front(), n.layer)) break;
     if (f == shapes.begin() || !take_in(*(f - 1))) return false;
     --f;
     n.first = *f;
     n.path.insert(n.path.begin(), {n.first->xpt, n.first->ypt});
   }
   while (strictly_inside(n.path.back(), box)) {
+    if (l + 1 == shapes.end() && on_own_pad(n.wire, n.path.back(), n.layer)) break;
     if (l + 1 == shapes.end() || !take_in(*(l + 1))) return false;
     ++l;
     n.last = *l;
@@ -357,9 +422,17 @@ int fit_round_fixed(push_node& n) {
     if (fit == kMaxDirectFits) break;
     std::vector<bend_point> line, walk;
     box_crossing crossing;
-    if (!widen_range_out_of(n, clearance_box(hit, n.first, n.layer))) break;
-    if (!bend_line(n.path, clearance_box(hit, n.first, n.layer), n.dir, &line, &walk, &crossing)) break;
-    if (!(line.front() == n.path.front()) || !(line.back() == n.path.back())) break;
+    const box_typ box = clearance_box(hit, n.first, n.layer);
+    if (!widen_range_out_of(n, box)) break;
+    // An end on the wire's own pad inside the box stays on the pad and
+    // leaves it away from what the stretch goes round.
+    std::vector<bend_point> carried = n.path;
+    bool front_carried = false, back_carried = false;
+    if (!carry_pad_ends_out(n.wire, box, 0, n.layer, &carried, &front_carried, &back_carried)) break;
+    if (!bend_line(carried, box, n.dir, &line, &walk, &crossing)) break;
+    if (!(line.front() == carried.front()) || !(line.back() == carried.back())) break;
+    if (front_carried) line.insert(line.begin(), n.path.front());
+    if (back_carried) line.push_back(n.path.back());
     n.path = line;
     // What pushes the children is the path less its ends on the old line.
     n.walk.assign(n.path.size() > 2 ? n.path.begin() + 1 : n.path.begin(),
@@ -406,55 +479,6 @@ bool pusher_for_child(const push_node& parent, int layer, shape_typ* out) {
     }
   }
   return found;
-}
-
-// Whether the point lies on a pad, pin or via that the wire ends on.
-bool on_own_pad(const wire_typ* w, const bend_point& p, int layer) {
-  for (const term_typ* t : {w->from, w->to}) {
-    if (!t || !(t->isPinOrSmd() || t->isVia())) continue;
-    for (const shape_typ* s = t->shape; s; s = s->next)
-      if (s->zlo <= layer && layer <= s->zhi && p.x >= s->xlo && p.x <= s->xhi && p.y >= s->ylo && p.y <= s->yhi)
-        return true;
-  }
-  return false;
-}
-
-// The point where a line from p straight in the push direction leaves the
-// box.
-bend_point exit_on_push_side(const bend_point& p, const box_typ& b, int dir) {
-  switch (dir) {
-    case DIR_N: return {p.x, b.yhi};
-    case DIR_S: return {p.x, b.ylo};
-    case DIR_E: return {b.xhi, p.y};
-    default: return {b.xlo, p.y};
-  }
-}
-
-// A wire that ends on its own pad inside the box cannot go round the box
-// as a whole, and dropping the push for it would leave nearly every wire
-// near a pin where it is.  The pad end stays: the line is carried on from
-// it straight out of the box on the push side, so that the walk round the
-// box comes back to the pad from that side and only the short stretch into
-// the pad is left inside.  Whether that stretch keeps its clearance is for
-// the checks after the push.  False when an end lies inside otherwise.
-bool carry_pad_ends_out(const wire_typ* w, const box_typ& box, int dir, int layer, std::vector<bend_point>* line,
-                        bool* front_carried) {
-  *front_carried = false;
-  if (line->size() < 2) return false;
-  for (int end = 0; end < 2; ++end) {
-    const bend_point p = end == 0 ? line->front() : line->back();
-    if (!strictly_inside(p, box)) continue;
-    if (!on_own_pad(w, p, layer)) return false;
-    const bend_point out = exit_on_push_side(p, box, dir);
-    if (!inside_board(out)) return false;
-    if (end == 0) {
-      line->insert(line->begin(), out);
-      *front_carried = true;
-    } else {
-      line->push_back(out);
-    }
-  }
-  return true;
 }
 
 // The child's new path: the stretch of its wire that enters the pusher's

@@ -46,8 +46,10 @@ std::string board(const std::string& nets, const std::string& wiring, const std:
   (library
     (image SPLIT (pin split 1 0 0))
     (image TALL (pin tall 1 0 0))
+    (image DOT (pin dot 1 0 0))
     (padstack split (shape (rect TOP -20 -15 0 15)) (shape (rect TOP 0 -15 20 15)) (attach off))
     (padstack tall (shape (rect TOP -10 -20 10 20)) (attach off))
+    (padstack dot (shape (circle TOP 10)) (attach off))
     (padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off))
   )
   (network
@@ -791,6 +793,45 @@ TEST_F(push_test, pushed_wire_ending_on_its_pad_inside_the_box_keeps_the_pad_end
     if (r.result == 0) {
       EXPECT_EQ(conflicts(), 0);
     }
+  }
+}
+
+// N2's via (685..715 x 505..535) pushes N1 north round its box (672..728 x
+// 492..548).  N1's last leg, at y 500 out to its end at 780, also runs
+// under N6's via (745..775 x 509..539), and that end lies inside the box
+// the leg must keep out of (732..788 x 496..552), in the corner the round
+// via leaves free.  On its own pad (U1) the end stays: N1 leaves it
+// southward, away from N6's via, round that box's near corner and back to
+// the pad, each stretch its clearance from both vias.  A loose end there
+// cannot go round.
+TEST_F(push_test, pushed_wire_fitted_round_a_via_keeps_its_pad_end) {
+  struct row {
+    const char* what;
+    bool pad;
+    int result;
+    const char* n1;
+  };
+  const row rows[] = {
+      {"the wire ends on its pad", true, 0,
+       "200,500>672,500 672,500>672,548 672,548>728,548 728,548>728,500 728,500>732,500 732,500>732,496 "
+       "732,496>780,496 780,496>780,500"},
+      {"a loose end", false, -1, "200,500>780,500"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load(r.pad ? "(net N1 (pins U1-1)) (net N2) (net N6)" : "(net N1) (net N2) (net N6)",
+         wire_path("N1", "200 500 780 500") + via_at("N2", 700, 520) + via_at("N6", 760, 524),
+         r.pad ? "(component DOT (place U1 780 500 front 0))" : "");
+    wire_typ* n1 = wire_from("N1", 200, 500);
+    ASSERT_NE(n1, nullptr);
+    const int before = count_wire_conflicts(n1);
+    ASSERT_GE(before, 2);
+    set_push_direction(DIR_N);
+    term_typ* v = first_via("N2");
+    EXPECT_EQ(push_wire(v->shape, v->shape, 9, 0), r.result);
+    n1 = wire_from("N1", 200, 500);
+    EXPECT_EQ(shapes_of(n1), r.n1);
+    EXPECT_EQ(count_wire_conflicts(n1), r.result == 0 ? 0 : before);
   }
 }
 
