@@ -21,7 +21,7 @@ association_state& associations() {
   return s;
 }
 
-std::string name_of(const place_typ* c) { return c && c->name() ? c->name() : ""; }
+std::string association_name(const place_typ* c) { return c && c->name() ? c->name() : ""; }
 
 // Names six to a line after the component's name; a further line starts
 // under the first name.
@@ -50,12 +50,12 @@ int association_report(const char* destination, void* argument) {
 
 const std::vector<std::string>& plc_associated_small(const place_typ* large) {
   static const std::vector<std::string> none;
-  const auto it = associations().small_of.find(name_of(large));
+  const auto it = associations().small_of.find(association_name(large));
   return it == associations().small_of.end() ? none : it->second;
 }
 
 std::string plc_associated_large(const place_typ* small) {
-  const auto it = associations().large_of.find(name_of(small));
+  const auto it = associations().large_of.find(association_name(small));
   return it == associations().large_of.end() ? std::string() : it->second;
 }
 
@@ -63,7 +63,7 @@ bool any_component_has_associates() { return !associations().small_of.empty(); }
 
 bool plc_attach_component(const place_typ* large, const place_typ* small) {
   association_state& s = associations();
-  const std::string l = name_of(large), m = name_of(small);
+  const std::string l = association_name(large), m = association_name(small);
   if (s.large_of.count(m)) return false;
   s.large_of[m] = l;
   std::vector<std::string>& list = s.small_of[l];
@@ -73,7 +73,7 @@ bool plc_attach_component(const place_typ* large, const place_typ* small) {
 
 void plc_detach_component(const place_typ* component, bool report) {
   association_state& s = associations();
-  const std::string name = name_of(component);
+  const std::string name = association_name(component);
   if (const auto it = s.large_of.find(name); it != s.large_of.end()) {
     const std::string large = it->second;
     s.large_of.erase(it);
@@ -100,7 +100,7 @@ void print_associations(FILE* f) {
   out_fprintf(f, "----------------------\n");
   for (const place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     const std::vector<std::string>& small = plc_associated_small(c);
-    if (!small.empty()) print_association_line(f, name_of(c), small);
+    if (!small.empty()) print_association_line(f, association_name(c), small);
   }
   out_fprintf(f, "=================================================\n\n");
 }

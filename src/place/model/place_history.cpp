@@ -215,7 +215,7 @@ int plc_keep_status_file(const std::string& name) {
 
 namespace {
 
-plc_interchange_side side_of(const place_typ* c, int32_t x, int32_t y, int rotation, int side, int mirror) {
+plc_interchange_side interchange_side_of(const place_typ* c, int32_t x, int32_t y, int rotation, int side, int mirror) {
   plc_interchange_side s;
   if (!c) return s;
   s.name = c->name() ? c->name() : "";
@@ -226,22 +226,22 @@ plc_interchange_side side_of(const place_typ* c, int32_t x, int32_t y, int rotat
   return s;
 }
 
-double user_units(int32_t dbu) {
+double interchange_user_units(int32_t dbu) {
   double v = 0.0;
   scale_to_user_units(dbu, &v);
   return v;
 }
 
-const char* side_word(int side) { return side ? " Back  " : " Front "; }
+const char* interchange_side_word(int side) { return side ? " Back  " : " Front "; }
 
 void print_interchange_line(FILE* f, const plc_interchange_side& s, bool ic) {
   out_fprintf(f, " %10s", s.name.c_str());
-  out_fprintf(f, " %10.4f %10.4f ", user_units(s.old_x), user_units(s.old_y));
-  out_fprintf(f, "%s", side_word(s.old_side));
+  out_fprintf(f, " %10.4f %10.4f ", interchange_user_units(s.old_x), interchange_user_units(s.old_y));
+  out_fprintf(f, "%s", interchange_side_word(s.old_side));
   if (ic) print_ic_rotation(f, s.old_rotation, s.old_mirror, false);
   else out_fprintf(f, " %3d        ", s.old_rotation);
-  out_fprintf(f, " %10.4f %10.4f ", user_units(s.new_x), user_units(s.new_y));
-  out_fprintf(f, "%s", side_word(s.new_side));
+  out_fprintf(f, " %10.4f %10.4f ", interchange_user_units(s.new_x), interchange_user_units(s.new_y));
+  out_fprintf(f, "%s", interchange_side_word(s.new_side));
   if (ic) print_ic_rotation(f, s.new_rotation, s.new_mirror, true);
   else out_fprintf(f, " %3d\n", s.new_rotation);
 }
@@ -283,7 +283,7 @@ int write_interchanges(FILE* f) {
       out_fprintf(f, "# The manhattan distance after each interchange process:\n");
       headed = true;
     }
-    out_fprintf(f, "# %s : %15.4f %s\n", row_text(h.kind, h.subkind), user_units(static_cast<int32_t>(h.length)),
+    out_fprintf(f, "# %s : %15.4f %s\n", row_text(h.kind, h.subkind), interchange_user_units(static_cast<int32_t>(h.length)),
                 current_unit_name());
   }
   return 0;
@@ -307,8 +307,8 @@ void record_interchange(const place_typ* first, int32_t old_x, int32_t old_y, in
                         int old_mirror, const place_typ* second, int32_t old_x2, int32_t old_y2, int old_rotation2,
                         int old_side2, int old_mirror2) {
   plc_interchange_record r;
-  r.first = side_of(first, old_x, old_y, old_rotation, old_side, old_mirror);
-  r.second = side_of(second, old_x2, old_y2, old_rotation2, old_side2, old_mirror2);
+  r.first = interchange_side_of(first, old_x, old_y, old_rotation, old_side, old_mirror);
+  r.second = interchange_side_of(second, old_x2, old_y2, old_rotation2, old_side2, old_mirror2);
   state().interchanges.push_back(std::move(r));
 }
 
