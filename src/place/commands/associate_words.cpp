@@ -63,6 +63,7 @@ int plc_associate_word(const char* word) {
   }
   if (!plc_associated_small(large).empty()) {
     emit_message("canNotAssociate", large->name());
+    skip_rest_of_line();
     return 0;
   }
   while (read_token(&code, token) == 0) {
