@@ -15,6 +15,7 @@
 #include "database/pair_access.h"
 #include "database/rule_holders.h"
 #include "database/wire.h"
+#include "database/wire_length.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -208,8 +209,6 @@ int write_length_report(FILE* f, bool notice) {
     out_fprintf(f, " *****************************\n");
     return 0;
   }
-  // Stand-in until the placement model evaluates the lengths a placement
-  // implies: the placement form measures the wiring as it is.
   for (int t = 0; t < kRuleTypes; ++t) {
     if (!method_of(t)) continue;
     reset_constraint_checks();
@@ -448,10 +447,19 @@ int report_length_rules(const char* destination, void* argument) {
   const char* default_name = notice ? "$/plc_len.rpt" : "$/lengths.rpt";
   FILE* f = report_open_file(destination, default_name, "w");
   if (!f) return 1;
+  // The placement form measures every wire as the span of its ends; the
+  // model is evaluated again afterwards so that the routed figures are
+  // what the router and the other reports see.
+  set_placement_evaluated_lengths(notice);
   prepare_length_report();
   out_fprintf(f, notice ? "== Length and Delay Rule Report for Placement===============\n"
                         : "== Length and Delay Rule Report =============================\n");
   const int total = write_length_report(f, notice);
+  if (notice) {
+    set_placement_evaluated_lengths(false);
+    set_constraint_model_changed(true);
+    incrementalOptimizeConstraints();
+  }
   if (!notice) {
     if (total != 0 || length_violation_count != 0) repaint_view(2);
     length_violation_count = total;

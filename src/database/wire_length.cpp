@@ -226,9 +226,21 @@ int64_t wire_weighted_length(wire_typ* wire) {
   return static_cast<int64_t>(static_cast<double>(wire_length(wire)) * factor_or_one(rule_wire_length_factor(wire)));
 }
 
+namespace {
+bool placement_lengths_on = false;
+}  // namespace
+
+void set_placement_evaluated_lengths(bool on) { placement_lengths_on = on; }
+bool placement_evaluated_lengths() { return placement_lengths_on; }
+
 int64_t weighted_length_or_span(wire_typ* wire) {
   if (!wire) return 0;
   if (wire->shape) return wire_weighted_length(wire);
+  return weighted_span(wire);
+}
+
+int64_t weighted_span(wire_typ* wire) {
+  if (!wire) return 0;
   const double f = wire->guide   ? rule_guide_length_factor(wire->guide)
                    : wire->net() ? rule_net_length_factor(wire->net())
                                  : 1.0;

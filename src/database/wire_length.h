@@ -33,6 +33,14 @@ int64_t wire_weighted_length(wire_typ* wire);
 // The weighted length, or for an unrouted wire the distance of its ends times
 // its guide's (or net's) length factor, rounded.
 int64_t weighted_length_or_span(wire_typ* wire);
+// The distance of the wire's ends times its guide's (or net's) length
+// factor, rounded, whether it is routed or not.
+int64_t weighted_span(wire_typ* wire);
+
+// While on, the length rules measure what the placement implies: every wire
+// counts as the span of its ends, as if it were not yet routed.
+void set_placement_evaluated_lengths(bool on);
+bool placement_evaluated_lengths();
 // Missing, deleted, fixed or connection-locked wires count in no length total.
 bool excluded_from_length(const wire_typ* wire);
 // Adds a wire that is not excluded: its weighted length to routed, or the

@@ -90,7 +90,7 @@ int32_t length_term_value(term_typ* t) {
 }
 
 int32_t length_wire_value_or_estimate(wire_typ* w) {
-  if (!w->isUnrouted()) return length_wire_value(w);
+  if (!w->isUnrouted() && !placement_evaluated_lengths()) return length_wire_value(w);
   if (!w->from || !w->to) return 0;
   const int64_t span = std::llabs(static_cast<int64_t>(w->from->x) - w->to->x) +
                        std::llabs(static_cast<int64_t>(w->from->y) - w->to->y);

@@ -128,7 +128,7 @@ int32_t delay_wire_value(wire_typ* w) {
 }
 
 int32_t delay_wire_value_or_estimate(wire_typ* w) {
-  if (!w->isUnrouted()) return delay_wire_value(w);
+  if (!w->isUnrouted() && !placement_evaluated_lengths()) return delay_wire_value(w);
   double least = -1.0;
   for (int l = 1; l <= design_layer_count; ++l) {
     double f;
@@ -138,7 +138,7 @@ int32_t delay_wire_value_or_estimate(wire_typ* w) {
     method_missing_factor_set();
     return 0;
   }
-  return truncated(weighted_length_or_span(w) * least);
+  return truncated(weighted_span(w) * least);
 }
 
 double delay_layer_factor(int layer) {

@@ -117,7 +117,9 @@ int32_t res_term_value(term_typ*) { return 0; }
 // unit's size would leave values a million times too large for their limits.
 int32_t res_wire_value(wire_typ* w) { return truncated(wire_resistance_path(w, w->shape)); }
 
-int32_t res_wire_value_or_estimate(wire_typ* w) { return w->isUnrouted() ? 0 : res_wire_value(w); }
+int32_t res_wire_value_or_estimate(wire_typ* w) {
+  return w->isUnrouted() || placement_evaluated_lengths() ? 0 : res_wire_value(w);
+}
 
 double res_layer_factor(int layer) { return div_or_zero(layer_sheet_resistance(layer), design_width_on(layer)); }
 
@@ -184,14 +186,14 @@ int32_t rll_wire_value(wire_typ* w) {
 }
 
 int32_t rll_wire_value_or_estimate(wire_typ* w) {
-  if (!w->isUnrouted()) return rll_wire_value(w);
+  if (!w->isUnrouted() && !placement_evaluated_lengths()) return rll_wire_value(w);
   double least = -1.0;
   for (int l = 1; l <= design_layer_count; ++l) {
     const double v = wire_restricted_factor(w, l);
     if (v <= 0) return 0;
     if (least < 0 || v < least) least = v;
   }
-  return least > 0 ? truncated(weighted_length_or_span(w) * least) : 0;
+  return least > 0 ? truncated(weighted_span(w) * least) : 0;
 }
 
 double rll_layer_factor(int layer) {

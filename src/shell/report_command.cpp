@@ -45,6 +45,8 @@ int report_proute_failures(const char* destination, void*) {
 int report_clusters_kind(const char* destination, void*) { return placement_report(3, destination); }
 int report_power_kind(const char* destination, void*) { return placement_report(12, destination); }
 int report_place_status_kind(const char* destination, void*) { return placement_report(7, destination); }
+int report_interchange_kind(const char* destination, void*) { return placement_report(6, destination); }
+int report_associate_kind(const char* destination, void*) { return placement_report(8, destination); }
 
 // A kind word matches the whole name (letters 0) or the name's first
 // `letters` characters, the word being at least that long; case is not
@@ -130,10 +132,10 @@ const report_kind kReportKinds[] = {
     {"rooms", 4, false, report_rooms_kind},
     {"clusters", 4, false, report_clusters_kind},
     {"place_rule", 8, false, nullptr},
-    {"interchange", 5, false, nullptr},
+    {"interchange", 5, false, report_interchange_kind},
     {"place_status", 10, false, report_place_status_kind},
     {"place_lengths", 12, false, nullptr},
-    {"associate", 6, false, nullptr},
+    {"associate", 6, false, report_associate_kind},
     {"family", 4, false, nullptr},
     {"place_area_estimation", 10, false, nullptr},
     {"power_dissipation", 9, false, report_power_kind},
@@ -424,6 +426,10 @@ int cmd_report() {
   if (k == "place_irdrop") {
     int placement = 1;
     return report_irdrop(read_output_name().c_str(), &placement);
+  }
+  if (k == "place_lengths") {
+    int placement = 1;
+    return report_length_rules(read_output_name().c_str(), &placement);
   }
   if (k == "diode" || k == "tie") return report_diode_tie(read_output_name().c_str(), kind->name);
   if (k == "*undo") return write_undo_report(read_output_name().c_str());

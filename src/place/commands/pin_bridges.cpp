@@ -23,14 +23,14 @@ namespace {
 
 bool bridge_live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
 
-const char* name_of(const term_typ* t) { return t && t->name() ? t->name() : ""; }
+const char* bridge_pin_name(const term_typ* t) { return t && t->name() ? t->name() : ""; }
 
-bool same_name(const term_typ* a, const term_typ* b) { return compare_names_by_rule(name_of(a), name_of(b)) != 0; }
+bool bridge_same_name(const term_typ* a, const term_typ* b) { return compare_names_by_rule(bridge_pin_name(a), bridge_pin_name(b)) != 0; }
 
 // Two pins of one component that share a name.
 bool same_name_pins(const term_typ* a, const term_typ* b) {
   return a && b && a != b && a->isPinOrSmd() && b->isPinOrSmd() && a->component() &&
-         a->component() == b->component() && same_name(a, b);
+         a->component() == b->component() && bridge_same_name(a, b);
 }
 
 // The live wires at the terminal, gathered first: deleting relinks them.
@@ -69,7 +69,7 @@ int image_join_type(const term_typ* pin) {
   const place_typ* c = pin->component();
   if (c && c->pimage)
     for (const identical_group& g : image_identical_groups(c->pimage))
-      if (g.members.size() == 1 && same_name(g.members[0], pin)) return g.type;
+      if (g.members.size() == 1 && bridge_same_name(g.members[0], pin)) return g.type;
   return default_join_type();
 }
 
@@ -78,7 +78,7 @@ std::vector<term_typ*> pins_named_like(const term_typ* pin) {
   std::vector<term_typ*> out;
   const place_typ* c = pin->component();
   for (term_typ* p = c ? c->pins : nullptr; p; p = p->next_in_list)
-    if (p->isPinOrSmd() && same_name(p, pin)) out.push_back(p);
+    if (p->isPinOrSmd() && bridge_same_name(p, pin)) out.push_back(p);
   return out;
 }
 
@@ -255,16 +255,16 @@ void plc_rebridge_groups(image_typ* image, const std::vector<identical_group>& g
   std::vector<const term_typ*> names;  // image pins standing for the member names
   for (const identical_group& g : groups)
     for (const term_typ* m : g.members)
-      if (std::none_of(names.begin(), names.end(), [m](const term_typ* n) { return same_name(n, m); }))
+      if (std::none_of(names.begin(), names.end(), [m](const term_typ* n) { return bridge_same_name(n, m); }))
         names.push_back(m);
   const auto named = [&](const term_typ* t) {
-    return t && std::any_of(names.begin(), names.end(), [t](const term_typ* n) { return same_name(n, t); });
+    return t && std::any_of(names.begin(), names.end(), [t](const term_typ* n) { return bridge_same_name(n, t); });
   };
   // The first image pin of each name: the pins chained stand for their name.
   std::vector<const term_typ*> firsts;
   for (const term_typ* n : names) {
     const term_typ* p = image->pins;
-    while (p && !same_name(p, n)) p = p->next_in_list;
+    while (p && !bridge_same_name(p, n)) p = p->next_in_list;
     if (p) firsts.push_back(p);
   }
   for (place_typ* c : plc_components_of_image(image)) {
@@ -273,7 +273,7 @@ void plc_rebridge_groups(image_typ* image, const std::vector<identical_group>& g
       for (wire_typ* w : wires_at(p)) {
         const term_typ* far = w->otherEnd(p);
         if (!far || far == p || far->component() != c || !(far->isPinOrSmd() || far->node() == VIA)) continue;
-        if (!named(far->imagePin()) || same_name(far, p)) continue;
+        if (!named(far->imagePin()) || bridge_same_name(far, p)) continue;
         if (all_wires || w->joinType() == JOIN_STRONG || w->joinType() == JOIN_WEAK) delete_if_shapeless(w);
       }
     }
@@ -297,7 +297,7 @@ void plc_rebridge_same_name(image_typ* image, const term_typ* image_pin, int typ
   for (place_typ* c : plc_components_of_image(image)) {
     std::vector<term_typ*> pins;
     for (term_typ* p = c->pins; p; p = p->next_in_list)
-      if (p->pnet && p->isPinOrSmd() && same_name(p, image_pin)) pins.push_back(p);
+      if (p->pnet && p->isPinOrSmd() && bridge_same_name(p, image_pin)) pins.push_back(p);
     for (const term_typ* p : pins)
       for (wire_typ* w : wires_at(p))
         if (same_name_pins(p, w->otherEnd(p)) || !(wire_bridged(w) || w->fixed() || (w->attributes & wire_attr::kFix)))

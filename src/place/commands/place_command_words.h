@@ -9,6 +9,8 @@ void plc_pass_over_statement();
 
 int plc_initplace_word(const char* word);
 int plc_interchange_word(const char* word);
+int plc_associate_word(const char* word);
+int plc_disassociate_word(const char* word);
 int plc_setupplace_word(const char* word);
 int plc_unplace_word(const char* word);
 int plc_site_word(const char* word);

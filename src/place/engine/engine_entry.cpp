@@ -456,6 +456,8 @@ int test_main(int default_scope, int evaluate_first, int reserved, int mode, pla
   const int saved_check_mask = e.check_mask;
   if (result) *result = nullptr;
   if (plc_all_comps_fixed()) return 0;
+  // The interchange report tells of the last run only.
+  free_interchange_records();
   // Stand-in until the GUI's pause menu is reachable from the placement
   // floor: the run keeps the GUI as it is.
   e.engine_idle = 0;

@@ -11,6 +11,7 @@
 #include "place/engine/place_commit.h"
 #include "place/engine/place_engine_state.h"
 #include "place/engine/place_grid.h"
+#include "place/model/place_history.h"
 #include "place/model/place_rules.h"
 #include "runtime/event_hooks.h"
 
@@ -143,6 +144,7 @@ bool try_pair(place_typ* a, place_typ* b, std::vector<char>& moved) {
                        commit_kind::kOrdinary);
     moved[static_cast<size_t>(plc_auto(c)->serial)] = 1;
   }
+  record_interchange(a, pa.x, pa.y, pa.rotation, pa.side, a->mirror, b, pb.x, pb.y, pb.rotation, pb.side, b->mirror);
   e.swap_total += 2;
   return true;
 }

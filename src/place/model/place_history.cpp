@@ -18,6 +18,7 @@ namespace {
 
 struct history_state {
   std::vector<plc_history_record> records;
+  std::vector<plc_interchange_record> interchanges;
   // The status file: kept up to date once place_status_file wrote it.
   std::string status_file;
   bool status_file_active = false;
@@ -131,7 +132,10 @@ void plc_add_history(long start, long end, int kind, int subkind) {
 const std::vector<plc_history_record>& plc_history() { return state().records; }
 
 // The status file is the user's setting, not the design's: it stays.
-void plc_reset_history() { state().records.clear(); }
+void plc_reset_history() {
+  state().records.clear();
+  state().interchanges.clear();
+}
 
 void print_placement_history(FILE* f, const char* prefix) {
   out_fprintf(f, "%s PLACEMENT HISTORY ===========================================================\n", prefix);
@@ -206,3 +210,122 @@ int plc_keep_status_file(const std::string& name) {
   state().status_file_active = true;
   return 0;
 }
+
+// -- interchanges ------------------------------------------------------------------------
+
+namespace {
+
+plc_interchange_side interchange_side_of(const place_typ* c, int32_t x, int32_t y, int rotation, int side, int mirror) {
+  plc_interchange_side s;
+  if (!c) return s;
+  s.name = c->name() ? c->name() : "";
+  s.old_x = x, s.old_y = y, s.old_rotation = rotation, s.old_side = side, s.old_mirror = mirror;
+  s.new_x = c->x, s.new_y = c->y;
+  s.new_rotation = (c->rotation % 36000) / 100;
+  s.new_side = c->side, s.new_mirror = c->mirror;
+  return s;
+}
+
+double interchange_user_units(int32_t dbu) {
+  double v = 0.0;
+  scale_to_user_units(dbu, &v);
+  return v;
+}
+
+const char* interchange_side_word(int side) { return side ? " Back  " : " Front "; }
+
+void print_interchange_line(FILE* f, const plc_interchange_side& s, bool ic) {
+  out_fprintf(f, " %10s", s.name.c_str());
+  out_fprintf(f, " %10.4f %10.4f ", interchange_user_units(s.old_x), interchange_user_units(s.old_y));
+  out_fprintf(f, "%s", interchange_side_word(s.old_side));
+  if (ic) print_ic_rotation(f, s.old_rotation, s.old_mirror, false);
+  else out_fprintf(f, " %3d        ", s.old_rotation);
+  out_fprintf(f, " %10.4f %10.4f ", interchange_user_units(s.new_x), interchange_user_units(s.new_y));
+  out_fprintf(f, "%s", interchange_side_word(s.new_side));
+  if (ic) print_ic_rotation(f, s.new_rotation, s.new_mirror, true);
+  else out_fprintf(f, " %3d\n", s.new_rotation);
+}
+
+// The exchanges, then each interchange run's length; a run of a kind
+// without a text ends the report as failed.
+int write_interchanges(FILE* f) {
+  const bool ic = is_ic_mode();
+  const std::vector<plc_interchange_record>& records = state().interchanges;
+  const std::string dashes46(46, '-'), dashes38(38, '-');
+  if (records.empty()) {
+    out_fprintf(f, "\n No components interchanged.\n");
+  } else if (ic) {
+    out_fprintf(f, "%40s%46s\n", "Old", "New");
+    out_fprintf(f, "%58s%50s\n", dashes46.c_str(), dashes46.c_str());
+    out_fprintf(f, "  Component        Origin           Side  Rotation  Mirror");
+    out_fprintf(f, "              Origin        Side  Rotation  Mirror\n");
+  } else {
+    out_fprintf(f, "%36s%42s\n", "Old", "New");
+    out_fprintf(f, "%50s%42s\n", dashes38.c_str(), dashes38.c_str());
+    out_fprintf(f, "  Component        Origin           Side  Rotation");
+    out_fprintf(f, "              Origin        Side  Rotation\n");
+  }
+  for (const plc_interchange_record& r : records) {
+    if (r.first.name.empty()) out_fprintf(f, " Empty Space ");
+    else out_fprintf(f, " %s", r.first.name.c_str());
+    out_fprintf(f, " <-> ");
+    if (r.second.name.empty()) out_fprintf(f, " Empty Space\n");
+    else out_fprintf(f, " %s\n", r.second.name.c_str());
+    for (const plc_interchange_side* s : {&r.first, &r.second})
+      if (!s->name.empty()) print_interchange_line(f, *s, ic);
+  }
+  bool headed = false;
+  for (const plc_history_record& h : state().records) {
+    if (h.kind != plc_action::kInterchange) continue;
+    if (h.subkind < 1 || h.subkind > 4) return 1;
+    if (!headed) {
+      out_fprintf(f, "\n\n#=======================================================\n");
+      out_fprintf(f, "# The manhattan distance after each interchange process:\n");
+      headed = true;
+    }
+    out_fprintf(f, "# %s : %15.4f %s\n", row_text(h.kind, h.subkind), interchange_user_units(static_cast<int32_t>(h.length)),
+                current_unit_name());
+  }
+  return 0;
+}
+
+int interchange_report(const char* destination, void* argument) {
+  if (report_to_window(destination))
+    return report_begin("interchg.tmp", "Component Interchange", interchange_report, argument);
+  FILE* f = report_open_file(destination, "$/interchg.rpt", "w");
+  // Like the other placement history reports, a file that cannot be
+  // written is told and the command stands.
+  if (!f) return 0;
+  const int result = write_interchanges(f);
+  report_info_file(destination, "$/interchg.rpt", "Component Interchange", f);
+  return result;
+}
+
+}  // namespace
+
+void record_interchange(const place_typ* first, int32_t old_x, int32_t old_y, int old_rotation, int old_side,
+                        int old_mirror, const place_typ* second, int32_t old_x2, int32_t old_y2, int old_rotation2,
+                        int old_side2, int old_mirror2) {
+  plc_interchange_record r;
+  r.first = interchange_side_of(first, old_x, old_y, old_rotation, old_side, old_mirror);
+  r.second = interchange_side_of(second, old_x2, old_y2, old_rotation2, old_side2, old_mirror2);
+  state().interchanges.push_back(std::move(r));
+}
+
+const std::vector<plc_interchange_record>& interchange_records() { return state().interchanges; }
+
+void free_interchange_records() { state().interchanges.clear(); }
+
+void print_ic_rotation(FILE* f, int rotation, int mirror, bool end_of_line) {
+  out_fprintf(f, " %3d      ", rotation);
+  switch (mirror) {
+    case 1: out_fprintf(f, "  Y    "); break;
+    case 2: out_fprintf(f, "  X    "); break;
+    case 3: out_fprintf(f, "  XY   "); break;
+    case 4: out_fprintf(f, "  OFF  "); break;
+    default: out_fprintf(f, "  None "); break;
+  }
+  out_fprintf(f, end_of_line ? "\n" : "   ");
+}
+
+int report_interchanges(const char* destination) { return interchange_report(destination, nullptr); }

@@ -8,6 +8,7 @@
 #include "place/model/parts.h"
 #include "place/model/place_checks.h"
 #include "place/model/place_rules.h"
+#include "place/model/associations.h"
 #include "place/model/place_history.h"
 #include "place/model/place_support.h"
 #include "place/model/placement_grid.h"
@@ -35,6 +36,7 @@ void reset_placement_model() {
   plc_swap_reset_model();
   plc_reset_violations();
   plc_reset_history();
+  plc_reset_associations();
   plc_reset_place_grid();
   free_pass_times();
   plc_boundary = design_box{};

@@ -17,6 +17,7 @@
 #include "place/commands/place_ops.h"
 #include "place/commands/same_name_join.h"
 #include "place/commands/swap.h"
+#include "place/model/associations.h"
 #include "place/model/floor_plan_model.h"
 #include "place/model/place_history.h"
 #include "place/model/place_rule_report.h"
@@ -400,8 +401,12 @@ int placement_report(int kind, const char* destination) {
       return rooms_report(destination, nullptr);
     case 3:
       return clusters_report(destination, nullptr);
+    case 6:
+      return report_interchanges(destination);
     case 7:
       return report_place_status(destination);
+    case 8:
+      return report_associations(destination);
     case 12:
       return power_report(destination, nullptr);
     default:
@@ -620,7 +625,18 @@ void print_component_part_info(FILE* f, const place_typ* c) {
     print_membership(f, " Member of Piggy-back:", fp->piggy_back_clusters);
     print_membership(f, " Located at Room:", fp->rooms_in);
   }
-  // Stand-in until components keep their associations with large
-  // components and the rule details of images and components print
-  // alone: those lines are left out.
+  const std::vector<std::string>& small = plc_associated_small(c);
+  const std::string name = c->name() ? c->name() : "";
+  if (!small.empty()) {
+    out_fprintf(f, " %s associates with:", name.c_str());
+    for (size_t i = 0; i < small.size(); ++i) {
+      if (i > 0 && i % 6 == 0) out_fprintf(f, "\n%*s", static_cast<int>(name.size() + 18), "");
+      out_fprintf(f, " %s", small[i].c_str());
+    }
+    out_fprintf(f, "\n");
+  }
+  const std::string large = plc_associated_large(c);
+  if (!large.empty()) out_fprintf(f, " %s is associated to %s.\n", name.c_str(), large.c_str());
+  // Stand-in until the rule details of images and components print alone:
+  // those lines are left out.
 }
