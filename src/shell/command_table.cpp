@@ -127,6 +127,7 @@ cmd_entry* register_builtin_commands() {
       {"sset", 0, 1, A},
       {"show", 0, 7, A},
       {"stop", 0, 1, A},
+      {"startup", 4, 1, A},
       {"repeat_last_menu", 0, 1, A},
       {"mode", 0, 1, A},
       {"regression_test", 0, 1, A},

@@ -37,6 +37,10 @@ void replace_remembered_repaint(int value) {
   if (repaint_saved) saved_repaint = value;
 }
 
+void restore_do_file_repaint() {
+  if (do_file_depth > 0 && repaint_saved) set_repaint_mode(saved_repaint);
+}
+
 void reload_repaint_mode() { repaint_mode = get_ctrl_value("no_repaint"); }
 
 int current_repaint_mode() { return repaint_mode; }

@@ -15,6 +15,9 @@ void set_repaint_mode(int value);
 void replace_remembered_repaint(int value);
 // The repaint state follows the control "no_repaint" again.
 void reload_repaint_mode();
+// Inside a do file, the repaint state from before the outermost do file
+// comes back at once (the command "stop").
+void restore_do_file_repaint();
 int current_repaint_mode();
 // "quit" ends the run at once; "quit -c" asks first.
 int cmd_quit(bool ask_first);

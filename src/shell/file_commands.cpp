@@ -341,6 +341,45 @@ int read_colormap_request(const char* context, std::string& name, bool& form) {
   return 0;
 }
 
+// "write environment": the colour map and the key bindings into the user's
+// settings folder, so that the next session starts with them.  Options
+// (colors), (keys) and (permission ...); with neither colors nor keys
+// both files are written.  The result of the last file written.
+int write_environment_command() {
+  const char* context = "write environment";
+  write_request r;
+  bool colors = false, keys = false;
+  char token[kTokenBuffer];
+  int code;
+  while (read_token(&code, token) == 0) {
+    if (std::strcmp(token, "(") != 0 || read_token(&code, token) != 0) return report_unrecognized_token(token, context);
+    if (kind_matches(token, "perm", 4)) {
+      // The permission clause reads its own closing parenthesis.
+      if (parse_permission(&r.group, &r.other) != 0) return report_failed_to_get_token(")", context);
+      continue;
+    }
+    if (kind_matches(token, "colors", 5)) colors = true;
+    else if (kind_matches(token, "keys", 3)) keys = true;
+    else return report_unrecognized_token(token, context);
+    if (read_token(&code, token) != 0 || std::strcmp(token, ")") != 0) return report_failed_to_get_token(")", context);
+  }
+  if (!colors && !keys) colors = keys = true;
+  const std::string folder = user_settings_dir(true);
+  if (folder.empty()) {
+    emit_message("noUserSettingsDir");
+    return 1;
+  }
+  int result = 0;
+  auto write_one = [&](const char* file, int (*writer)(const char*)) {
+    r.name = folder + "/" + file;
+    result = writer(r.name.c_str());
+    if (result == 0) apply_output_permissions(r);
+  };
+  if (colors) write_one("colors", [](const char* name) { return write_colormap(name, false); });
+  if (keys) write_one("keys", write_defkey_file);
+  return result;
+}
+
 // "write simplified_image": image names and the layer choices, each image
 // then written to its own file.  0, or 1 after a message.
 int write_simplified_image_command() {
@@ -511,6 +550,7 @@ int cmd_write() {
     skip_rest_of_line();
     return write_defkey_file(name.c_str());
   }
+  if (k == "environment") return write_environment_command();
   if (k == "wire_load") return write_wire_load_command();
   if (k == "dspf") return write_dspf_command();
   if (k == "design_image") return write_design_image_command();

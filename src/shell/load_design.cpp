@@ -1,5 +1,6 @@
 #include "shell/load_design.h"
 #include "checks/design_defaults.h"
+#include "gui/shell/layer_panel.h"
 
 #include "rules/constraint_methods.h"
 #include "rules/constraints.h"
@@ -118,6 +119,9 @@ void reset_design_lists() {
   reset_same_name_joins();
   reset_shield_pass();
   design_colors_read = false;
+  // The panel keys its switches by layer records, which the last design
+  // freed: a new design's layer could take over an old one's hidden mark.
+  reset_layer_panel();
   design_check_settings = check_settings();
   reset_parking();
   via_at_smd_given = false;

@@ -145,11 +145,12 @@ int cmd_parse_view_command(const char* word) {
   if (exact(word, "sset")) return cmd_sset();
   if (exact(word, "show")) return cmd_show();
   if (exact(word, "stop")) return cmd_stop();
+  if (first_n(word, "startup", 4)) return cmd_startup();
   if (exact(word, "repeat_last_menu")) return cmd_repeat_last_menu();
   if (exact(word, "mode")) return cmd_mode(pause_mode);
   // The last entry: every remaining word beginning with "z" zooms.
   if (word[0] == 'z' || word[0] == 'Z') return cmd_zoom();
-  // Stand-in until their handlers exist: the startup, focus and
-  // set-up form words are no words of this parser.
+  // Stand-in until their handlers exist: the focus and set-up form words
+  // are no words of this parser.
   return -2;
 }

@@ -33,6 +33,7 @@
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
 #include "selection/selection.h"
+#include "shell/view_tool_commands.h"
 
 namespace {
 
@@ -287,10 +288,10 @@ int cmd_sset() {
 
 namespace {
 
+// The net's wiring as viewfit takes a selected wire, and its pins.
 void add_net_extents(const net_typ* net, view_box* box) {
-  for (const wire_typ* w = net->first_wire; w; w = w->next_in_net)
-    for (const shape_typ* s = w->shape; s; s = s->next) extend_box(s->xlo, s->ylo, s->xhi, s->yhi, box);
-  for (const term_typ* t = net->first_term; t; t = t->pterm) extend_box(t->x, t->y, t->x, t->y, box);
+  for (const wire_typ* w = net->first_wire; w; w = w->next_in_net) add_wire_extent(w, box, kExtentAll);
+  for (const term_typ* t = net->first_term; t; t = t->pterm) add_terminal_extent(t, box, kExtentAll);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/net.h"
+#include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "gui/draw/view_state.h"
@@ -21,6 +22,13 @@
 #include "runtime/wildcard.h"
 #include "runtime/work_files.h"
 #include "runtime/shell_state.h"
+#include "gui/draw/repaint.h"
+#include "shell/command_step.h"
+#include "shell/do_files.h"
+#include "shell/start.h"
+#include "database/library.h"
+#include "database/session/switches.h"
+#include "runtime/paths.h"
 
 namespace {
 
@@ -162,16 +170,35 @@ int cmd_view_transform() {
   return 0;
 }
 
+void add_terminal_extent(const term_typ* t, view_box* box, int kind) {
+  if (!t || (kind == kExtentSelected && !t->isSelected())) return;
+  int32_t xlo, ylo, xhi, yhi;
+  // The box holds the terminal's place also when it has no shapes.
+  t->bbox(&xlo, &ylo, &xhi, &yhi);
+  extend_box(xlo, ylo, xhi, yhi, box);
+}
+
+void add_wire_extent(const wire_typ* w, view_box* box, int kind) {
+  // Protected wiring stays out, as it cannot be what the user wants to
+  // look at after selecting.
+  if (w->fixed()) return;
+  if (kind == kExtentSelected && !w->isSelected()) return;
+  add_terminal_extent(w->termFrom(), box, kExtentAll);
+  add_terminal_extent(w->termTo(), box, kExtentAll);
+  for (const shape_typ* s = w->shape; s; s = s->next)
+    if (kind != kExtentHighlighted || s->stateBit(shape_state::kSelectMark))
+      extend_box(s->xlo, s->ylo, s->xhi, s->yhi, box);
+}
+
 namespace {
 
-// Wires with both ends fixed stay out, as they cannot be what the user
-// wants to look at after selecting.
+// The selected wires with their end terminals, and the selected vias and
+// pins wherever they are.
 void add_selected_wire_extents(view_box* box) {
-  for (net_typ* net = net_typ::firstNet(); net; net = net->next)
-    for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
-      if (!w->isSelected() || w->fixed()) continue;
-      for (const shape_typ* s = w->shape; s; s = s->next) extend_box(s->xlo, s->ylo, s->xhi, s->yhi, box);
-    }
+  for (net_typ* net = net_typ::firstNet(); net; net = net->next) {
+    for (const term_typ* t = net->first_term; t; t = t->pterm) add_terminal_extent(t, box, kExtentSelected);
+    for (wire_typ* w = net->first_wire; w; w = w->next_in_net) add_wire_extent(w, box, kExtentSelected);
+  }
 }
 
 void add_selected_component_extents(view_box* box) {
@@ -199,8 +226,8 @@ int cmd_viewfit() {
   view_box box = empty_extent();
   add_selected_wire_extents(&box);
   add_selected_component_extents(&box);
-  if (read_token(&code, word) != 0 || std::strcmp(word, ")") != 0) return report_expected_parens(word, "viewfit");
   zoom_to_extent(box);
+  if (read_token(&code, word) != 0 || std::strcmp(word, ")") != 0) return report_expected_parens(word, "viewfit");
   return 0;
 }
 
@@ -211,8 +238,52 @@ int cmd_stop() {
   // once both end the command sequence here.
   if (read_token(&code, word) == 0 && strcasecmp(word, "pass") != 0) unread_token();
   stop_requested = true;
+  stop_command_ran = true;
   pause_mode = false;
+  // A do file named later on the same line is not started, and the view
+  // is not left with the do file's repaint suppression.
+  repaint_skip_requested = true;
+  if (repaints_deferred()) restore_do_file_repaint();
   return 0;
+}
+
+namespace {
+
+constexpr size_t kMaxStartupArguments = 256;
+std::vector<std::string> startup_arguments;
+bool design_unreadable = false;
+
+}  // namespace
+
+const std::vector<std::string>& startup_command_arguments() { return startup_arguments; }
+bool startup_design_unreadable() { return design_unreadable; }
+
+int cmd_startup() {
+  startup_arguments.clear();
+  char word[kTokenBuffer];
+  int code = 0;
+  while (startup_arguments.size() < kMaxStartupArguments && read_token(&code, word, TOKEN_FILE_NAME) == 0) {
+    if (std::strcmp(word, "(") != 0) {
+      startup_arguments.emplace_back(word);
+      continue;
+    }
+    unread_token();
+    char* group = read_paren_group(true);
+    if (!group) return 1;
+    startup_arguments.emplace_back(group);
+    delete[] group;
+  }
+  // A design already read keeps the place it was read from: the default
+  // output names and the reports name that design, not the one the new
+  // switches would name.
+  const bool loaded = current_design_record() != nullptr;
+  const std::string dir = startup.design_dir, name = startup.design_name;
+  const int result = parse_command_switches(startup_arguments);
+  if (loaded) startup.design_dir = dir, startup.design_name = name;
+  FILE* design = std::fopen(expand_file_name(design_path().c_str()).c_str(), "r");
+  design_unreadable = design == nullptr;
+  if (design) std::fclose(design);
+  return result;
 }
 
 int cmd_repeat_last_menu() {

@@ -17,6 +17,7 @@ void flush_pending_repaint() {
   redraw_view();
 }
 void stop_deferring_repaints() { deferring = false; }
+bool repaints_deferred() { return deferring; }
 void recompute_repaint_deferral() { deferring = do_file_depth > 0 && settings.dofile_pending_repaint != 0; }
 void gui_display::repaint_view(int) {
   if (deferring) {

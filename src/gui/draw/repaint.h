@@ -10,6 +10,7 @@ void flush_pending_repaint();
 void stop_deferring_repaints();
 // Decides again whether repaints are deferred (inside do files).
 void recompute_repaint_deferral();
+bool repaints_deferred();
 
 // The view's own answers to the display hooks (install_display_hooks).
 namespace gui_display {

@@ -1,0 +1,3 @@
+unit mil
+stop pass
+unit inch
