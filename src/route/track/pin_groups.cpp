@@ -80,21 +80,6 @@ bool linked(const term_typ* a, const term_typ* b) { return joined(a, b) || commo
 
 int lowest_layer(const term_typ* t) { return t->zlo; }
 
-// A shape may be slid only where it meets nothing: a move that would put
-// it in conflict is taken back.
-bool slide_with_check(term_typ* t, bool horizontal, int32_t position, int32_t width) {
-  const int32_t was = horizontal ? t->x : t->y;
-  if (was == position) return true;
-  const shape_typ* first = t->shape;
-  const int32_t was_width = first ? (horizontal ? first->xhi - first->xlo : first->yhi - first->ylo) : width;
-  slide_terminal(t, horizontal, position, width);
-  for (shape_typ* s = t->shape; s; s = s->next)
-    if (object_has_conflict(s)) {
-      slide_terminal(t, horizontal, was, was_width);
-      return false;
-    }
-  return true;
-}
 
 // The shape of the end terminal the pin's wire meets: the one nearest the
 // pin on a layer they share, else the nearest at all.
@@ -127,6 +112,20 @@ bool pad_faces_pin(const shape_typ* s, const pa_pin* pin) {
 bool pin_may_move(const pa_pin* p) { return troute_state.may_move_pins > 0 || (p->kind != 2 && p->kind != 3); }
 
 }  // namespace
+
+bool slide_terminal_to(term_typ* t, bool horizontal, int32_t position, int32_t width) {
+  const int32_t was = horizontal ? t->x : t->y;
+  if (was == position) return true;
+  const shape_typ* first = t->shape;
+  const int32_t was_width = first ? (horizontal ? first->xhi - first->xlo : first->yhi - first->ylo) : width;
+  slide_terminal(t, horizontal, position, width);
+  for (shape_typ* s = t->shape; s; s = s->next)
+    if (object_has_conflict(s)) {
+      slide_terminal(t, horizontal, was, was_width);
+      return false;
+    }
+  return true;
+}
 
 std::vector<pa_pin*> group_pins(const pa_group* g) {
   std::vector<pa_pin*> out;
@@ -279,7 +278,7 @@ bool align_pin_to_end(pa_segment* s, term_typ* end, pa_pin* pin) {
   const int32_t centre = lr ? (sh->ylo + sh->yhi) / 2 : (sh->xlo + sh->xhi) / 2;
   const int32_t lo = lr ? s->box.ylo : s->box.xlo, hi = lr ? s->box.yhi : s->box.xhi;
   const int32_t target = hi > lo ? std::clamp(centre, lo, hi) : centre;
-  const bool slid = slide_with_check(t, !lr, target, width);
+  const bool slid = slide_terminal_to(t, !lr, target, width);
   if (!slid) return false;
   // Off the shape: a pin lying on the terminal or closer to it than its
   // width and spacing leaves it on its own side.
@@ -297,7 +296,7 @@ bool align_pin_to_end(pa_segment* s, term_typ* end, pa_pin* pin) {
   const int32_t out = at < middle ? shape_lo - reach : shape_hi + reach;
   const shape_typ* first = t->shape;
   const int32_t own = first ? (lr ? first->xhi - first->xlo : first->yhi - first->ylo) : width;
-  slide_with_check(t, lr, out, own);
+  slide_terminal_to(t, lr, out, own);
   return true;
 }
 
@@ -428,7 +427,7 @@ bool slide_group_pins(pa_group* g, int32_t position) {
       const bool runs_along = lr ? sh->yhi - sh->ylo > sh->xhi - sh->xlo : sh->xhi - sh->xlo > sh->yhi - sh->ylo;
       if (runs_along) continue;
     }
-    if (!slide_with_check(t, !lr, position, pin_width_with_wires(t))) all = false;
+    if (!slide_terminal_to(t, !lr, position, pin_width_with_wires(t))) all = false;
   }
   return all;
 }

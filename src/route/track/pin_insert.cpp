@@ -223,12 +223,13 @@ int32_t leg_width(const term_typ* t, bool horizontal) {
   return horizontal ? s->xhi - s->xlo : s->yhi - s->ylo;
 }
 
-bool on_plain_pad(const term_typ* t, int32_t x, int32_t y) {
-  if (!is_plain_terminal(t)) return false;
+bool holds_point(const term_typ* t, int32_t x, int32_t y) {
   for (const shape_typ* s = t->shape; s; s = s->next)
     if (s->xlo <= x && x <= s->xhi && s->ylo <= y && y <= s->yhi) return true;
   return false;
 }
+
+bool on_plain_pad(const term_typ* t, int32_t x, int32_t y) { return is_plain_terminal(t) && holds_point(t, x, y); }
 
 // An edge pin and the plain terminal its wire leads to: a straight wire
 // across the pad's span when the two share a layer.  Along x the wire runs
@@ -381,12 +382,19 @@ bool insert_t_in_shape(term_typ* near, term_typ* far, shape_typ* s, wire_typ* w,
   shape_typ* run = from_t ? trial_path(w, x, y, far->x, far->y, width, far_layer, true)
                           : trial_path(w, far->x, far->y, x, y, width, far_layer, true);
   if (!run) return false;
-  // Stand-in until terminals slide with a conflict test: an end of the
-  // split wire whose shape holds the point, off it, is not slid onto it; a
-  // new point is made there instead.
   term_typ* t = nullptr;
   for (term_typ* end : {owner->from, owner->to})
     if (end && end->x == x && end->y == y && end->zlo <= far_layer && far_layer <= end->zhi) t = end;
+  // An end of the split wire whose copper holds the point slides along the
+  // shape's line onto it, where it meets nothing there; a pad never moves.
+  const bool along_x = s->ypt == s->ysize;
+  for (term_typ* end : {owner->from, owner->to}) {
+    if (t || !end || is_plain_terminal(end) || end->zlo > far_layer || far_layer > end->zhi) continue;
+    if ((along_x ? end->y != y : end->x != x) || !holds_point(end, x, y)) continue;
+    const shape_typ* e = end->shape;
+    const int32_t extent = along_x ? e->xhi - e->xlo : e->yhi - e->ylo;
+    if (slide_terminal_to(end, along_x, along_x ? x : y, extent)) t = end;
+  }
   if (t && is_edge_pin(t)) demote_edge_pin(t);
   bool via = false;
   if (!t) {

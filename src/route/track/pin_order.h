@@ -141,6 +141,9 @@ void spread_edge(pad_edge* e);
 // Moves a terminal and all its shapes along one axis (x when horizontal);
 // width is the new extent along that axis.
 int slide_terminal(term_typ* t, bool horizontal, int32_t position, int32_t width);
+// The same, only where the moved shapes meet nothing: a move that would put
+// the terminal in conflict is taken back (false).
+bool slide_terminal_to(term_typ* t, bool horizontal, int32_t position, int32_t width);
 // The channel router assigns every segment's runs to tracks.
 void assign_segment_channels(const std::vector<pa_segment*>& segments);
 // The lowest layer two terminals share (for two one-layer terminals their

@@ -4,6 +4,8 @@
 // tracks apart from one another in the order of their pads.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -711,7 +713,7 @@ const char* const kTee = R"((pcb tee.dsn
   (placement
     (component ONE (place U1 200 300 front 0) (place U2 2200 300 front 0) (place U4 200 700 front 0)
       (place U5 2200 700 front 0))
-    (component TOP (place U3 1000 500 front 0))
+    (component TOP (place U3 UPX 500 front 0))
   )
   (library
     (image ONE (pin pad 1 0 0))
@@ -731,6 +733,9 @@ struct tee_row {
   const char* pad_layer;
   bool obstacle;  // a wire of B crosses the way up at y 4000
   bool inserted;
+  const char* up_x = "1000";  // where U3 stands, in mil
+  // The T falls inside P's copper: P slides onto it and is the T.
+  bool slides = false;
 };
 
 void PrintTo(const tee_row& r, std::ostream* os) { *os << r.what; }
@@ -740,6 +745,7 @@ class TeeTable : public PinOrder, public ::testing::WithParamInterface<tee_row> 
   std::string design() const override {
     std::string text = kTee;
     text.replace(text.find("LAYER"), 5, GetParam().pad_layer);
+    text.replace(text.find("UPX"), 3, GetParam().up_x);
     return text;
   }
 };
@@ -789,8 +795,22 @@ TEST_P(TeeTable, AConnectionMovesOntoATOnTheRunAndGoesStraightUp) {
     return;
   }
   term_typ* t = c->from;
-  EXPECT_EQ(t->x, 10000);
+  EXPECT_EQ(t->x, up->x);
   EXPECT_EQ(t->y, 3000);
+  if (r.slides) {
+    // No second point beside P: P itself moved onto the T, a plain point
+    // now, with the run to N still whole.
+    EXPECT_EQ(t, p);
+    int at_row = 0;
+    for (term_typ* e = a->first_term; e; e = e->pterm) at_row += e->y == 3000 && std::abs(e->x - up->x) < 100;
+    EXPECT_EQ(at_row, 1);
+    wire_typ* run = live_wire_between(p, n);
+    ASSERT_NE(run, nullptr);
+    ASSERT_NE(run->shape, nullptr);
+    EXPECT_FALSE(owner_has_conflict(run));
+    EXPECT_FALSE(owner_has_conflict(c));
+    return;
+  }
   EXPECT_EQ(t->isVia(), up->zlo != 1);
   ASSERT_NE(c->shape, nullptr);
   EXPECT_EQ(c->shape->zlo, up->zlo);
@@ -811,6 +831,7 @@ INSTANTIATE_TEST_SUITE_P(
     Joins, TeeTable,
     ::testing::Values(tee_row{"pad on the run's layer: a point at the T", "L1", false, true},
                       tee_row{"pad on the other layer: a via at the T", "L2", false, true},
-                      tee_row{"B across the way up: no T", "L1", true, false}));
+                      tee_row{"B across the way up: no T", "L1", true, false},
+                      tee_row{"T inside P's copper: P slides onto it", "L1", false, true, "600.3", true}));
 
 }  // namespace
