@@ -33,6 +33,7 @@ void install_place_commands();
 void install_device_place_commands();
 void install_layer_enable_command();
 void install_repair_net_command();
+void install_edit_delete_commands();
 void install_gui_commands();
 void install_setup_form_command();
 void install_uilist_commands();
@@ -100,6 +101,7 @@ void install_floor_hooks() {
   install_device_place_commands();
   install_layer_enable_command();
   install_repair_net_command();
+  install_edit_delete_commands();
   install_gui_commands();
   install_setup_form_command();
   install_uilist_commands();

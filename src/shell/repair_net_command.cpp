@@ -8,6 +8,7 @@
 #include "database/wire_utils.h"
 #include "database/zones/design_zoning.h"
 #include "geometry/shape.h"
+#include "interactive/edit/delete_wires.h"
 #include "route/cleanup/net_continuity.h"
 #include "runtime/command_registry.h"
 #include "runtime/display_hooks.h"
@@ -22,11 +23,6 @@
 namespace {
 
 bool net_wiring(const shape_typ* s) { return s && (s->objKind() == OBJ_WIRE || s->objKind() == OBJ_TERM); }
-
-void report_no_pick() {
-  gui_beep();
-  if (trace_output_on) out_printf("\n## no pick\n");
-}
 
 int edit_repair_net_command(const char*) { return parse_box_args(repair_nets_in_box); }
 

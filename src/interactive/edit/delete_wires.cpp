@@ -1,0 +1,277 @@
+#include "interactive/edit/delete_wires.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "database/net.h"
+#include "database/shapes/shape_queries.h"
+#include "database/term.h"
+#include "database/term_create.h"
+#include "database/verify_nets.h"
+#include "database/wire.h"
+#include "database/wire_utils.h"
+#include "database/zones/design_zoning.h"
+#include "geometry/shape.h"
+#include "route/shield/shield_finish.h"
+#include "runtime/display_hooks.h"
+#include "runtime/links.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
+#include "undo/command_brackets.h"
+#include "undo/edit_cleanup.h"
+#include "undo/undo.h"
+#include "undo/undo_commands.h"
+
+void report_no_pick() {
+  gui_beep();
+  if (trace_output_on) out_printf("\n## no pick\n");
+}
+
+bool check_delete_protection(const shape_typ* s, bool deleting) {
+  if (!s || !s->p_object || (s->objKind() != OBJ_WIRE && s->objKind() != OBJ_TERM)) return false;
+  net_typ* net = shape_net(s);
+  if (net && net->fixed()) {
+    emit_message(deleting ? "netIsProtect" : "netProtNoCut", net_name(net));
+    return false;
+  }
+  const bool owner_fixed = s->objKind() == OBJ_WIRE ? s->wire()->fixed() : s->term()->fixed();
+  if (owner_fixed) {
+    emit_message(deleting ? "netProtNoDelete" : "wireProtNoCut", net_name(net));
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// The objects a click or a box reaches.  A design just read keeps its
+// wiring out of the index until the first check or route, and the pick
+// searches the index.
+std::vector<shape_typ*> pick_shapes(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int obj_kind, bool one) {
+  zone_whole_design();
+  link_typ* found = nullptr;
+  query_rect_objects(&found, x1, y1, x2, y2, 1, 255, 0, 0);
+  std::vector<shape_typ*> picked;
+  for (link_typ* l = found; l; l = l->next) {
+    auto* s = static_cast<shape_typ*>(l->item);
+    if (!s || !s->p_object || s->objKind() != obj_kind) continue;
+    if (std::find(picked.begin(), picked.end(), s) != picked.end()) continue;
+    picked.push_back(s);
+    if (one) break;
+  }
+  free_links(found);
+  return picked;
+}
+
+bool live_wire(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
+
+// The wires that continue w through junctions (pseudo pins that only join
+// wires), each once, protected ones left out.
+void gather_through_junctions(wire_typ* w, std::vector<wire_typ*>* out) {
+  std::vector<wire_typ*> todo{w};
+  while (!todo.empty()) {
+    wire_typ* cur = todo.back();
+    todo.pop_back();
+    if (!live_wire(cur) || cur->isUnrouted() || cur->fixed()) continue;
+    if (std::find(out->begin(), out->end(), cur) != out->end()) continue;
+    out->push_back(cur);
+    // A wire that starts and ends on one terminal is a loop of its own: the
+    // walk does not go round it.
+    if (cur->from == cur->to) continue;
+    for (term_typ* t : {cur->from, cur->to}) {
+      if (!t || t->node() != XYZ || t->fixed()) continue;
+      t->rebuildLinks();
+      for (link_typ* l = t->wireLinks(); l; l = l->next) todo.push_back(static_cast<wire_typ*>(l->item));
+    }
+  }
+}
+
+// Takes every shape out of the wire: a wire between two terminals stays as
+// their connection, a wire from a terminal back to itself goes.
+void unwire(wire_typ* w) {
+  std::vector<shape_typ*> shapes;
+  for (shape_typ* s = w->shape; s; s = s->next) shapes.push_back(s);
+  if (shapes.empty()) return;
+  for (shape_typ* s : shapes) irtu_ResetWireObject(s, nullptr);
+  irtu_set_wire_first_shape(w, nullptr);
+  for (shape_typ* s : shapes) {
+    irtu_set_next_shape(s, nullptr, false, false);
+    irtu_DeleteGPathShape(s, s->zoned(), 0);
+  }
+  term_typ* from = w->from;
+  term_typ* to = w->to;
+  if (from == to) irtu_delete_wire(w, nullptr, true, true, 0);
+  cleanup_term_after_edit(from, true, true, false);
+  if (to != from) cleanup_term_after_edit(to, true, true, false);
+}
+
+void finish_net(net_typ* net) {
+  if (!net) return;
+  cleanup_net_after_delete(net, false, false, false, false);
+  irt_verify_net(net);
+  set_object_flag_undoable(net, 1, 0);
+}
+
+// The removal pass, net by net.
+void remove_wires(std::vector<wire_typ*> wires, const std::vector<shape_typ*>& segments, bool segment_mode) {
+  std::stable_sort(wires.begin(), wires.end(), [](const wire_typ* a, const wire_typ* b) {
+    return std::less<const net_typ*>()(a->net(), b->net());
+  });
+  net_typ* current = nullptr;
+  for (wire_typ* w : wires) {
+    if (!live_wire(w) || w->fixed()) continue;
+    if (w->net() != current) {
+      finish_net(current);
+      current = w->net();
+      command_net = current;
+    }
+    if (!segment_mode) {
+      unwire(w);
+      continue;
+    }
+    // Each picked segment leaves its wire on its own; the wire splits
+    // where the segment was, and its ends are tidied with the net.
+    for (shape_typ* s : segments)
+      if (s->p_object && s->objKind() == OBJ_WIRE && s->wire() == w) delete_shape_from_wire(s);
+  }
+  finish_net(current);
+}
+
+}  // namespace
+
+int delete_segments_or_wires(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool segments) {
+  const char* name = segments ? "edit_delete_segment" : "edit_delete_wire";
+  const bool point = x1 == x2 && y1 == y2;
+  std::vector<shape_typ*> picked = pick_shapes(x1, y1, x2, y2, OBJ_WIRE, point);
+  if (picked.empty()) {
+    // Stand-in until the delete commands remove the via under the click:
+    // a click on a via alone is reported as a miss.
+    report_no_pick();
+    declare_undo_neutral();
+    return 0;
+  }
+  std::vector<wire_typ*> wires;
+  std::vector<shape_typ*> marked;
+  bool refused = false;
+  for (shape_typ* s : picked) {
+    wire_typ* w = s->wire();
+    if (!live_wire(w) || (s->isFixedTermShape() && (s->xpt != s->xsize || s->ypt != s->ysize))) continue;
+    if (!check_delete_protection(s, true)) {
+      refused = true;
+      continue;
+    }
+    if (segments) {
+      marked.push_back(s);
+      if (std::find(wires.begin(), wires.end(), w) == wires.end()) wires.push_back(w);
+    } else {
+      gather_through_junctions(w, &wires);
+    }
+  }
+  if (wires.empty()) {
+    if (!refused) report_no_pick();
+    declare_undo_neutral();
+    return 0;
+  }
+  begin_delete_command(wires.front()->net(), name);
+  remove_wires(wires, marked, segments);
+  finish_delete_command();
+  return 0;
+}
+
+namespace {
+
+// Where the centre lines of two segments cross, on the routing grid; false
+// when they are parallel or cross outside either.
+bool centre_lines_cross(const shape_typ* a, const shape_typ* b, int32_t* x, int32_t* y) {
+  const double ax = a->xpt, ay = a->ypt, adx = double(a->xsize) - a->xpt, ady = double(a->ysize) - a->ypt;
+  const double bx = b->xpt, by = b->ypt, bdx = double(b->xsize) - b->xpt, bdy = double(b->ysize) - b->ypt;
+  const double den = adx * bdy - ady * bdx;
+  if (den == 0) return false;
+  const double t = ((bx - ax) * bdy - (by - ay) * bdx) / den;
+  const double u = ((bx - ax) * ady - (by - ay) * adx) / den;
+  if (t < 0 || t > 1 || u < 0 || u > 1) return false;
+  *x = static_cast<int32_t>(std::lround(ax + t * adx));
+  *y = static_cast<int32_t>(std::lround(ay + t * ady));
+  return true;
+}
+
+// The point of the segment's centre line nearest to (x, y).
+void nearest_on_centre_line(const shape_typ* s, int32_t* x, int32_t* y) {
+  const double dx = double(s->xsize) - s->xpt, dy = double(s->ysize) - s->ypt;
+  const double len2 = dx * dx + dy * dy;
+  double t = len2 == 0 ? 0 : ((*x - double(s->xpt)) * dx + (*y - double(s->ypt)) * dy) / len2;
+  t = std::clamp(t, 0.0, 1.0);
+  *x = static_cast<int32_t>(std::lround(s->xpt + t * dx));
+  *y = static_cast<int32_t>(std::lround(s->ypt + t * dy));
+}
+
+// A new junction at the point joins the two pieces; false (nothing
+// changed) when the point is an end of the wire or off its centre line.
+bool cut_wire_at(shape_typ* s, int32_t x, int32_t y) {
+  wire_typ* w = s->wire();
+  const bool at_end = (x == w->shape->xpt && y == w->shape->ypt) || [&] {
+    const shape_typ* last = w->shape;
+    while (last->next) last = last->next;
+    return x == last->xsize && y == last->ysize;
+  }();
+  if (at_end) return false;
+  // The split follows the centre line of orthogonal segments only.
+  if (!s->isPath() || (s->xpt != s->xsize && s->ypt != s->ysize)) return false;
+  net_typ* net = w->net();
+  term_typ* junction = create_pseudo_term(x, y, s->zlo, net, false);
+  if (!junction) return false;
+  if (!split_wire_at(s, junction, x, y)) {
+    cleanup_term_after_edit(junction, true, true, false);
+    return false;
+  }
+  command_net = net;
+  set_object_flag_undoable(net, 1, 0);
+  return true;
+}
+
+void report_cut(int count) {
+  if (count == 0) {
+    if (trace_output_on) out_printf("### no pick\n");
+    emit_message("wiresCutZero");
+  } else if (count == 1) {
+    emit_message("wiresCutOne", "1");
+  } else {
+    emit_message("wiresCutMany", std::to_string(count).c_str());
+  }
+}
+
+}  // namespace
+
+int cut_wires(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  const bool point = x1 == x2 && y1 == y2;
+  std::vector<shape_typ*> found = pick_shapes(x1, y1, x2, y2, OBJ_WIRE, point);
+  std::vector<shape_typ*> cuttable;
+  for (shape_typ* s : found)
+    if (s->isPath() && live_wire(s->wire()) && check_delete_protection(s, false)) cuttable.push_back(s);
+  if (cuttable.empty()) {
+    report_cut(0);
+    declare_undo_neutral();
+    return 0;
+  }
+  begin_delete_command(cuttable.front()->wire()->net(), "edit_cut");
+  int count = 0;
+  if (point) {
+    int32_t x = (x1 >> 1) + ((x2 + 1) >> 1), y = (y1 >> 1) + ((y2 + 1) >> 1);
+    nearest_on_centre_line(cuttable.front(), &x, &y);
+    count = cut_wire_at(cuttable.front(), x, y) ? 1 : 0;
+  } else {
+    shape_typ line;
+    line.setShapeKind(PATH);
+    line.setBothPoints(x1, y1, x2, y2);
+    for (shape_typ* s : cuttable) {
+      int32_t x, y;
+      if (s->p_object && centre_lines_cross(s, &line, &x, &y) && cut_wire_at(s, x, y)) ++count;
+    }
+  }
+  finish_delete_command();
+  report_cut(count);
+  return 0;
+}

@@ -1,0 +1,29 @@
+// Deleting and cutting wires with the mouse: the operations behind
+// "edit_delete_wire", "edit_delete_segment" and "edit_cut".  Each runs as
+// one undoable command, or as an undo-neutral one when the click picked
+// nothing, so that "undo" gives back exactly what one click took.
+#pragma once
+
+#include <cstdint>
+
+struct shape_typ;
+
+// A click that hit nothing: a beep, and a trace line when tracing.
+void report_no_pick();
+
+// Whether the wire or terminal owning the shape may be changed.  A
+// protected net or owner is refused with the deleting or the cutting form
+// of the message; owners of any other kind are refused silently.
+bool check_delete_protection(const shape_typ* owner_shape, bool deleting);
+
+// The wires under a point (x1 y1 equal to x2 y2) or touched by a box.  With
+// segments only the picked segments go, splitting their wires; otherwise
+// each picked wire goes whole, with the wires it continues through
+// junctions.  A deleted wire between two different terminals stays as
+// their unrouted connection.  0 always (a miss is not a failure).
+int delete_segments_or_wires(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool segments);
+
+// Cuts the wire under a point, or every wire segment that the line from
+// (x1, y1) to (x2, y2) crosses, at that point; the pieces meet at a new
+// junction.  Reports how many segments were cut.  0 always.
+int cut_wires(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
