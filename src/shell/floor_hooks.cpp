@@ -32,6 +32,7 @@ void install_keepout_removal_hooks();
 void install_place_commands();
 void install_device_place_commands();
 void install_layer_enable_command();
+void install_click_route_commands();
 void install_repair_net_command();
 void install_gui_commands();
 void install_setup_form_command();
@@ -99,6 +100,7 @@ void install_floor_hooks() {
   install_place_commands();
   install_device_place_commands();
   install_layer_enable_command();
+  install_click_route_commands();
   install_repair_net_command();
   install_gui_commands();
   install_setup_form_command();
