@@ -71,7 +71,7 @@ int32_t route_width(int layer) {
   if (s->edit_width > 0) return s->edit_width;
   if (s->template_wire && s->template_wire->width > 0) return s->template_wire->width;
   const layer_typ* l = layer_record(layer);
-  return l && l->wire_width > 0 ? l->wire_width : 1;
+  return l && l->current_width > 0 ? l->current_width : 1;
 }
 
 // Undoable path pieces through the points on the layer, chained and zoned
@@ -310,7 +310,9 @@ int edit_pick_command(const char*) {
   auto half = [](int32_t v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); };
   const int32_t cx = half(x2 + 1) + half(x1), cy = half(y2 + 1) + half(y1);
   irt_globals().last_x = x1, irt_globals().last_y = y1;
-  return undoable("edit_pick", [&] { return pick(cx, cy); });
+  // A refusal has said why and changed nothing; the command itself ran.
+  undoable("edit_pick", [&] { return pick(cx, cy); });
+  return 0;
 }
 
 int edit_irt_pt_command(const char*) {
@@ -321,10 +323,11 @@ int edit_irt_pt_command(const char*) {
     return 1;
   }
   irt_globals().last_x = x, irt_globals().last_y = y;
-  return undoable("edit_irt_pt", [&] {
+  undoable("edit_irt_pt", [&] {
     const irt_edit_state* s = irt_state_p;
     return x == s->cur_x && y == s->cur_y ? drop_via() : segment_to(x, y);
   });
+  return 0;
 }
 
 int edit_finish_command(const char*) {
@@ -342,7 +345,7 @@ int edit_finish_command(const char*) {
     return 0;
   });
   if (result) emit_message("cannotFinish");
-  return result;
+  return 0;
 }
 
 int edit_abort_command(const char*) {

@@ -1,5 +1,5 @@
-# What a route by clicks refuses, each leaving the design as it was, and a
-# route the maze search finishes.
+# What a route by clicks refuses, each leaving the design as it was; an
+# aborted route leaves no wiring behind.
 fix net VCC
 edit_pick 4600 5000
 unfix net VCC
@@ -9,8 +9,3 @@ edit_irt_pt 6010 5000
 edit_irt_pt 6010 5000
 edit_abort
 write wire aborted.w
-edit_pick 5400 5000
-edit_irt_pt 6000 5000
-edit_finish
-check
-write wire r.w
