@@ -53,6 +53,7 @@ net_typ* irt_state_net(const irt_edit_state* state);
 
 // The settings of interactive routing and of bus editing.
 struct irt_global_state {
+  int32_t last_x = 0, last_y = 0;  // the last pick or route click
   int32_t dx = 0, dy = 0;  // global deltas of bus routing
   irt_edit_state* edit_state = nullptr;  // the chain in use
   irt_edit_state* mouse_pick = nullptr;  // the state that follows the mouse

@@ -1,0 +1,26 @@
+// Routing by clicks: a pick on a pin starts a route along one of its
+// unrouted connections, each route point adds a segment (a click on the
+// current point drops a via and changes layer), a click on the target pin
+// closes the connection, "edit_finish" lets the maze search route the rest
+// and "edit_abort" takes the partial route away.  Every command is one
+// undoable command; a refused one changes nothing and says why.
+#pragma once
+
+#include <cstdint>
+
+// "edit_pick x1 y1 [x2 y2]" (database units; a box picks at its centre).
+int edit_pick_command(const char* word);
+// "edit_irt_pt x y".
+int edit_irt_pt_command(const char* word);
+// "edit_finish".
+int edit_finish_command(const char* word);
+// "edit_abort".
+int edit_abort_command(const char* word);
+
+// The corner of a two-piece segment from (x1, y1) to (x2, y2) under the
+// diagonal snap (orthogonal piece first); the end itself when one piece is
+// enough.
+void click_route_corner(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t* cx, int32_t* cy);
+
+// Enters the commands in the command table (a command family).
+void install_click_route_commands();
