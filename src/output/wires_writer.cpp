@@ -9,6 +9,7 @@
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/library.h"
+#include "database/links.h"
 #include "database/net.h"
 #include "database/routing/bond_wires.h"
 #include "database/routing/via_arrays.h"
@@ -269,12 +270,16 @@ bool wire_is_written(const wire_typ* wire, int flags) {
 
 bool layers_disjoint(const term_typ* a, const term_typ* b) { return a->zhi < b->zlo || b->zhi < a->zlo; }
 
-// The plane a via of a power net reaches, named by its "(contact" clause.
+// The plane a via of a power net reaches, named by its "(contact" clause:
+// a plane layer the via passes through that carries the via's net. Another
+// net's plane on the way is no contact of this via.
 const layer_typ* contact_plane(const term_typ* via) {
   if (!via->pnet || !via->pnet->isPower()) return nullptr;
   for (int p = 1; p <= plane_layer_count; ++p) {
     const layer_typ* plane = plane_layer(p);
-    if (plane && plane->plane_below_layer >= via->zlo && plane->plane_below_layer < via->zhi) return plane;
+    if (plane && plane->plane_below_layer >= via->zlo && plane->plane_below_layer < via->zhi &&
+        net_in_list(plane->nets, via->pnet))
+      return plane;
   }
   return nullptr;
 }
