@@ -270,19 +270,18 @@ bool wire_is_written(const wire_typ* wire, int flags) {
 
 bool layers_disjoint(const term_typ* a, const term_typ* b) { return a->zhi < b->zlo || b->zhi < a->zlo; }
 
-// The plane a via of a power net reaches, named by its "(contact" clause.
+// The plane a via of a power net reaches, named by its "(contact" clause:
+// a plane layer the via passes through that carries the via's net. Another
+// net's plane on the way is no contact of this via.
 const layer_typ* contact_plane(const term_typ* via) {
   if (!via->pnet || !via->pnet->isPower()) return nullptr;
-  // The via's own net's plane first: a via passes other nets' planes too,
-  // and naming one of those ties it to the wrong copper when read back.
-  const layer_typ* passed = nullptr;
   for (int p = 1; p <= plane_layer_count; ++p) {
     const layer_typ* plane = plane_layer(p);
-    if (!plane || plane->plane_below_layer < via->zlo || plane->plane_below_layer >= via->zhi) continue;
-    if (net_in_list(plane->nets, via->pnet)) return plane;
-    if (!passed) passed = plane;
+    if (plane && plane->plane_below_layer >= via->zlo && plane->plane_below_layer < via->zhi &&
+        net_in_list(plane->nets, via->pnet))
+      return plane;
   }
-  return passed;
+  return nullptr;
 }
 
 bool is_virtual_pin(const term_typ* t) { return design_has_virtual_pins && t->isVirtualMember(); }

@@ -7,6 +7,7 @@
 #include "database/design.h"
 #include "database/links.h"
 #include "database/net.h"
+#include "database/power.h"
 #include "database/rebuild.h"
 #include "database/term.h"
 #include "database/term_create.h"
@@ -237,9 +238,11 @@ int clean_net_dangling_wiring(net_typ* net) {
       w = next;
       continue;
     }
-    auto candidate_end = [unused](term_typ* t) {
+    // A via that the net's plane copper reaches is where a pad's escape
+    // meets its plane: its one wire leads somewhere.
+    auto candidate_end = [unused, net](term_typ* t) {
       return t && live_wire_count(t) < 2 && !t->isVirtualMember() &&
-             (t->node() == XYZ || (t->node() == VIA && !unused));
+             (t->node() == XYZ || (t->node() == VIA && !unused && !net_plane_copper_reaches_term(net, t)));
     };
     term_typ* candidate = removable_end(w, candidate_end);
     if (!candidate) {

@@ -323,5 +323,10 @@ void breakout_via_probes(probe_typ* chain, int32_t s, const term_typ* v) {
     maze.target_shape = nullptr;
     maze.target_x = px, maze.target_y = py;
     maze.target_z = t;
+    // The site ends the path in a via, not on a side of a shape; and it is
+    // found, so the attempt draws it like any hit (a power net's escape in a
+    // routing pass draws only what the search counts as hit).
+    maze.target_dir = 0;
+    ++maze.hit_count;
   }
 }

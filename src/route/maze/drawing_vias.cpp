@@ -10,6 +10,8 @@
 #include "database/library.h"
 #include "database/links.h"
 #include "database/net.h"
+#include "database/pour_copper.h"
+#include "database/power.h"
 #include "database/properties.h"
 #include "database/term.h"
 #include "database/term_create.h"
@@ -875,6 +877,10 @@ term_typ* draw_via(term_typ* t, padstack_typ* pad, int32_t x, int32_t y, int low
   if (t->zlo == 0 || t->zlo > low) t->zlo = static_cast<uint8_t>(low);
   if (t->zhi == 0 || t->zhi < high) t->zhi = static_cast<uint8_t>(high);
   irtu_register_term_shapes(t, true);
+  // A power net's via dropped onto its plane is fed there, like a pin that
+  // reaches it. A net whose planes are all pours is joined through their
+  // refilled pieces only, never by a via merely standing under one.
+  if (net_typ* net = t->net(); net && net->isPower() && pour_only_planes(net).empty()) power_term_on_plane(t);
   (void)show;
   return t;
 }

@@ -101,6 +101,9 @@ void rtrprb_init_maze(term_typ* from, term_typ* to) {
   maze.target_probe = nullptr;
   maze.wedge_partner = nullptr;
   maze.target_shape = nullptr;
+  // A side an earlier search met its target from would have the drawing of
+  // this one end without its via.
+  maze.target_dir = 0;
   maze.from_to_distance = to ? std::abs(from->x - to->x) + std::abs(from->y - to->y) : 0;
   if (route_attempt.design_length_rules) {
     maze.length_check_on = route_attempt.length_check_flag;
