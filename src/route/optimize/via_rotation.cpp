@@ -87,7 +87,7 @@ int32_t layer_wire_width(int layer) {
   return l && l->layer_rule && l->layer_rule->width > 0 ? l->layer_rule->width : 0;
 }
 
-bool live(const wire_typ* w) { return w->state() != WIRE_DELETED && w->state() != 1 && w->shape; }
+bool drawn_live(const wire_typ* w) { return w->state() != WIRE_DELETED && w->state() != 1 && w->shape; }
 
 struct entry {
   wire_typ* wire;
@@ -171,7 +171,7 @@ bool try_via_offset(term_typ* via, int direction, int32_t amount, bool force) {
     for (shape_typ* s = via->shape; s && !clash; s = s->next) clash = shape_meets_other_net(s);
     for (const link_typ* l = via->wireLinks(); l && !clash; l = l->next) {
       auto* w = static_cast<wire_typ*>(l->item);
-      if (!live(w) || wire_is_degenerate(w)) continue;
+      if (!drawn_live(w) || wire_is_degenerate(w)) continue;
       shape_typ* e = exit_segment(w, via, w->termFrom() == via);
       clash = e && shape_meets_other_net(e);
     }
@@ -256,7 +256,7 @@ int rotate_or_offset_via(term_typ* via, bool force) {
   if (microvia_mode)
     for (const link_typ* l = via->wireLinks(); l; l = l->next) {
       const auto* w = static_cast<const wire_typ*>(l->item);
-      if (live(w) && !wire_is_degenerate(w)) widest = std::max(widest, layer_wire_width(w->shape->zlo));
+      if (drawn_live(w) && !wire_is_degenerate(w)) widest = std::max(widest, layer_wire_width(w->shape->zlo));
     }
   const int32_t most = widest + 1;
 
@@ -265,7 +265,7 @@ int rotate_or_offset_via(term_typ* via, bool force) {
   int pull = 0;
   for (const link_typ* l = via->wireLinks(); l; l = l->next) {
     auto* w = static_cast<wire_typ*>(l->item);
-    if (!live(w)) continue;
+    if (!drawn_live(w)) continue;
     if (wire_is_degenerate(w)) {
       degenerate = true;
       continue;
