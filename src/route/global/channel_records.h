@@ -93,6 +93,7 @@ struct crnet {
   // Bit 0: handled in the current packing stage; bit 1 (pinned): its
   // position is fixed by its end points, a side pin or a locked placement.
   uint8_t state = 0;
+  bool pinned() const { return (state & 2) != 0; }
   // Bit 1: its wires are out of the route index while the channel is
   // squeezed; bit 2: aligned to a run of the same net.
   uint8_t state2 = 0;

@@ -70,7 +70,6 @@ void add_order(crnet* from, crnet* to) {
   else make_graph_edge(a, b, 1, 4);
 }
 
-bool pinned(const crnet* n) { return (n->state & 2) != 0; }
 
 }  // namespace
 
@@ -113,7 +112,7 @@ int net_relation(const crnet* a, const crnet* b) {
 void build_constraint_graph(channel_typ* c) {
   for (crnet* a = c->crnets; a; a = a->next)
     for (crnet* b = a->next; b; b = b->next) {
-      if (pinned(a) && pinned(b)) continue;
+      if (a->pinned() && b->pinned()) continue;
       const int32_t d = std::max(net_clearance(a), net_clearance(b));
       if (static_cast<int64_t>(std::max(a->span_lo, b->span_lo)) - d >
           static_cast<int64_t>(std::min(a->span_hi, b->span_hi)) + d)

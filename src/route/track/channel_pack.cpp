@@ -25,7 +25,6 @@ int pack_traces = 0;
 int squeeze_traces = 0;
 
 bool assigned(const crnet* n) { return n->track != nullptr; }
-bool pinned(const crnet* n) { return (n->state & 2) != 0; }
 bool handled(const crnet* n) { return (n->state & 1) != 0; }
 void set_handled(crnet* n, bool on) {
   n->state = static_cast<uint8_t>(on ? n->state | 1u : n->state & ~1u);
@@ -257,7 +256,7 @@ track_typ* place_net(channel_typ* c, crnet* n, int32_t position, int level, bool
   if (layer >= static_cast<int>(c->head.size())) return nullptr;
   const int32_t at = no_snap ? position : snap_across(c, layer, position, 2 * n->half_width);
   if (net_blocked(n, at, level, layer)) {
-    if (level >= 2 && pinned(n) && !ends_at_via(n)) unpin(n);
+    if (level >= 2 && n->pinned() && !ends_at_via(n)) unpin(n);
     return nullptr;
   }
   if (at != position) unpin(n);
@@ -334,7 +333,7 @@ bool track_accepts_net(track_typ* t, crnet* n, int level) {
   for (crnet* s : t->crnets) {
     if (extent(s) < need_own) return false;
     if (conflicts(s, n)) return false;
-    if (!pinned(s) && net_relation(s, n) != 0) return false;
+    if (!s->pinned() && net_relation(s, n) != 0) return false;
   }
   leave_track(n);
   track_join(t, n);
@@ -358,7 +357,7 @@ bool repack_track(track_typ* t, channel_typ* c, crnet* n, int level) {
     if (extent(s) < extent(n)) return false;
   std::vector<crnet*> candidates;
   for (crnet* s : t->crnets)
-    if (!pinned(s) && conflicts(s, n)) candidates.push_back(s);
+    if (!s->pinned() && conflicts(s, n)) candidates.push_back(s);
   std::vector<crnet*> removed;
   for (crnet* s : candidates) {
     track_leave(t, s);
@@ -448,7 +447,7 @@ int pack_channel(channel_typ* c, int level) {
     if (!next) break;
     set_handled(next, true);
     if (++taken > c->start_pins) break;
-    if (pinned(next)) continue;
+    if (next->pinned()) continue;
     if (level >= 2 && !pin_optimisation() && find_track_for_net(c, next, false, level)) continue;
     if (place_net_at_position(c, next, level)) {
       ++tracks;
