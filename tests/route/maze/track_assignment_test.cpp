@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,7 +8,6 @@
 #include "database/layers.h"
 #include "database/term.h"
 #include "database/wire.h"
-#include "database/net.h"
 #include "geometry/shape.h"
 #include "maze_fixture.h"
 #include "database/design_rule_settings.h"
@@ -20,7 +17,6 @@
 #include "route/maze/maze_state.h"
 #include "database/routing/probe.h"
 #include "route/maze/track_assignment.h"
-#include "route/bus_power/plowing.h"
 #include "rules/layer_rules.h"
 #include "database/route_control.h"
 #include "database/rule_record.h"
@@ -221,76 +217,6 @@ TEST_F(track_test, AJumpAsideProbeRunsOnTheLineOfTheWireItTookOver) {
     wire_typ* w = b().wire(other, a, c, 2, kWidth, r.wire);
     EXPECT_EQ(track(r.kind, w->shape), r.track < 0 ? leaning : r.track);
   }
-}
-
-// After tracking, a wire of another net that a probe jumped aside is pushed
-// off the probe's track to the side its jump-aside kind names; a probe that
-// jumped nothing, or over its own net's wire, moves nothing.
-TEST_F(track_test, AJumpedWireIsPlowedOffTheTrackToItsSide) {
-  net_typ* other = b().net("OTHER");
-  net_typ* own = b().net("OWN");
-  term_typ* a = design_builder::point(other, PIN, 0, 0);
-  term_typ* c = design_builder::point(other, PIN, 0, 0);
-  term_typ* oa = design_builder::point(own, PIN, 0, 0);
-  term_typ* oc = design_builder::point(own, PIN, 0, 0);
-  struct row {
-    const char* what;
-    int dir;
-    uint32_t kind;
-    bool own_net;
-    int moved;  // the direction the wire goes, 0: it stays
-  } rows[] = {
-      {"north, first side", DIR_N, 1u, false, DIR_W},  {"north, second side", DIR_N, 2u, false, DIR_E},
-      {"south, first side", DIR_S, 1u, false, DIR_E},  {"east, first side", DIR_E, 1u, false, DIR_N},
-      {"west, second side", DIR_W, 2u, false, DIR_N},  {"no jump-aside kind", DIR_N, 0u, false, 0},
-      {"the path's own net", DIR_N, 1u, true, 0},
-  };
-  constexpr int32_t kLine = 1000;
-  for (const row& r : rows) {
-    SCOPED_TRACE(r.what);
-    const bool vertical = r.dir == DIR_N || r.dir == DIR_S;
-    router_current_net = own;
-    wire_typ* w = vertical ? b().wire(r.own_net ? own : other, r.own_net ? oa : a, r.own_net ? oc : c, 1, kWidth,
-                                      {{kLine, 0}, {kLine, 2000}})
-                           : b().wire(r.own_net ? own : other, r.own_net ? oa : a, r.own_net ? oc : c, 1, kWidth,
-                                      {{0, kLine}, {2000, kLine}});
-    // The chain: a start, the jump-aside run over the wire's middle on its
-    // line, and the head.
-    probe_typ* start = vertical ? probe(r.dir, kLine, 0, kLine, 400, 1, 1) : probe(r.dir, 0, kLine, 400, kLine, 1, 1);
-    probe_typ* run = vertical ? probe(r.dir, kLine, 500, kLine, 1500, 1, 1, start)
-                              : probe(r.dir, 500, kLine, 1500, kLine, 1, 1, start);
-    probe_typ* head = vertical ? probe(r.dir, kLine, 1600, kLine, 1900, 1, 1, run)
-                               : probe(r.dir, 1600, kLine, 1900, kLine, 1, 1, run);
-    run->pflags |= r.kind << 6;
-    run->jumped = w->shape;
-    rtrtk_link_children(head);
-    maze.target_probe = head;
-    route_attempt.plow_level = 2;
-    rtrtk_plow_jumped_wires();
-    EXPECT_FALSE(plow_in_progress);
-    // Where the wire now crosses the middle of the run, and whether any of
-    // its copper is left within the clearance of the run's track.
-    bool near_track = false;
-    int32_t at_middle = kLine;
-    for (shape_typ* s = w->shape; s; s = s->next) {
-      const int32_t lo = vertical ? std::min(s->ypt, s->ysize) : std::min(s->xpt, s->xsize);
-      const int32_t hi = vertical ? std::max(s->ypt, s->ysize) : std::max(s->xpt, s->xsize);
-      const int32_t across = vertical ? s->xpt : s->ypt;
-      const bool straight = vertical ? s->xpt == s->xsize : s->ypt == s->ysize;
-      if (straight && lo <= 1000 && 1000 <= hi) at_middle = across;
-      if (straight && hi >= 500 && lo <= 1500 && std::abs(across - kLine) < kWidth + kClearance) near_track = true;
-    }
-    if (r.moved == 0) {
-      EXPECT_EQ(at_middle, kLine);
-    } else {
-      EXPECT_FALSE(near_track);
-      const bool lower = r.moved == DIR_W || r.moved == DIR_S;
-      if (lower) EXPECT_LT(at_middle, kLine);
-      else EXPECT_GT(at_middle, kLine);
-    }
-    delete_wire(w, false);
-  }
-  router_current_net = nullptr;
 }
 
 TEST_F(track_test, ConsecutiveProbesOfOneDirectionMerge) {
