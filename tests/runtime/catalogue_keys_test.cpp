@@ -74,6 +74,8 @@ TEST(MessageCatalogue, EveryEmittedKeyIsDefined) {
                         "w", "fixnet", "marker", "nocutout", "noinit", "path2twire1", "path2twire2",
                         "pesetup", "translation", "palimbre"})
     keys.insert(std::string("commandSwitch") + w);
+  // Keys that have no text on purpose: their report carries the key alone.
+  for (const char* k : {"canNotAssociate"}) keys.erase(k);
   std::string missing;
   for (const std::string& k : keys)
     if (!find_message(k.c_str())) missing += k + " ";

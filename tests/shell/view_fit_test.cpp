@@ -126,6 +126,9 @@ TEST_F(ViewFit, ANewDesignShowsEveryLayer) {
   run_command_line("view TOP BOTTOM off", &result);
   ASSERT_EQ(result, 0);
   ASSERT_FALSE(layer_visible(find_layer("TOP")));
+  // A second board in the same run, as after a new design is read.
+  fresh.reset();
+  fresh = std::make_unique<design_builder>(0);
   const fs::path again = load_design_text(kBoard, "kv_view_fit_again_", "MIL");
   EXPECT_TRUE(layer_visible(find_layer("TOP")));
   EXPECT_TRUE(layer_visible(find_layer("BOTTOM")));
