@@ -310,6 +310,7 @@ TEST(ViewVias, AViaThatStopsInsideTheBoardHasARingAndAThroughViaHasNone) {
 ))";
   design_builder db{0};
   const view_detach detach;
+  unbuild_zone_indexes();
   const fs::path folder = load_design_text(text, "kv_view_vias_");
   reset_view_state();
   auto recorder = platform::make_null_canvas(400, 400);

@@ -11,6 +11,7 @@
 #include "database/units.h"
 #include "database/zones/design_zoning.h"
 #include "database/zones/zone.h"
+#include "support/design_text.h"
 #include "reader/parser_section.h"
 #include "database/rules.h"
 #include "runtime/termination.h"
@@ -57,12 +58,7 @@ std::string ReaderTest::write(const std::string& name, const std::string& text) 
 int ReaderTest::load_file(const std::string& path, std::string* output) {
   output_capture capture;
   int code = -1;
-  // The program reads one design per run: the zone index is built over that
-  // design's bounds and layer count.  A design read after another here gets
-  // unbuilt indexes, as in a run of its own.
-  for (ZoneIndex* z : {route_zone_index(), probe_zone_index(), place_zone_index(), region_zone_index(),
-                       marker_zone_index()})
-    z->destroy();
+  unbuild_zone_indexes();
   try {
     load_design(path.c_str(), whole_design);
   } catch (const ZORTerminationReason& end) {

@@ -4,6 +4,7 @@
 
 #include "shell/load_design.h"
 #include "database/units.h"
+#include "database/zones/zone.h"
 #include "runtime/termination.h"
 #include "database/session/switches.h"
 #include "support/capture.h"
@@ -73,4 +74,10 @@ std::string small_board_parts(const std::string& via_padstack) {
     (padstack )" + via_padstack + R"( (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off))
   )
 )";
+}
+
+void unbuild_zone_indexes() {
+  for (ZoneIndex* z : {route_zone_index(), probe_zone_index(), place_zone_index(), region_zone_index(),
+                       marker_zone_index()})
+    z->destroy();
 }

@@ -15,6 +15,10 @@ std::filesystem::path load_design_text(const std::string& text, const char* fold
 // in mils.  Returns true when it loaded, false when the reader refused it
 // (the reader's own tests name those boards).
 bool load_design_file_quietly(const std::filesystem::path& file);
+// The program reads one design per run: the zone indexes are built over that
+// design's bounds and layer count.  A test that reads a design after another
+// one unbuilds them first, as in a run of its own.
+void unbuild_zone_indexes();
 
 // A copy of the design in a scratch folder of the test process, loaded in
 // its place so that nothing is written beside the shared designs.
