@@ -18,8 +18,10 @@
 #include "database/session/switches.h"
 #include "database/term.h"
 #include "database/units.h"
+#include "database/links.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "route/shield/shield_driver.h"
 #include "route/shield/shield_geometry.h"
 #include "route/shield/shield_stubs.h"
 #include "database/rule_record.h"
@@ -821,5 +823,63 @@ TEST_F(shield_route_test, ALoopIsTiedToThePreviousLoopOfItsNetAtTheirNearestEnds
     ASSERT_TRUE(coax_loop_stub_ends(loop, previous, &previous_end, &loop_end));
     EXPECT_EQ(previous_end, c.previous_end_is_from ? previous->from : previous->to);
     EXPECT_EQ(loop_end, c.loop_end_is_from ? loop->from : loop->to);
+  }
+}
+
+// A routed chain whose wires the router laid against each other: the
+// shielding takes the chain's ends from its first and last wires, so the
+// chain is turned head to tail before its shields are built.
+TEST_F(shield_route_test, AChainLaidAgainstItselfIsTurnedHeadToTailAndShielded) {
+  struct chain_case {
+    const char* name;
+    bool first_reversed, second_reversed;
+  } cases[] = {
+      {"second wire laid from the far pin", false, true},
+      {"first wire laid from the junction", true, false},
+      {"both laid towards the junction's far side", true, true},
+  };
+  for (const chain_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh.reset();
+    fresh = std::make_unique<design_builder>(0);
+    const fs::path dir = load_design_text(
+        board("(circuit (shield on (type parallel) (use_net GND))) (rule (shield_gap 400) (shield_width 200))"),
+        "kv_shield_");
+    fs::remove_all(dir);
+    net_typ* sig = find_net("SIG");
+    ASSERT_NE(sig, nullptr);
+    term_typ* s1 = nullptr;
+    term_typ* s2 = nullptr;
+    for (term_typ* t = sig->first_term; t; t = t->pterm)
+      if (t->node() == SMD || t->node() == PIN) (t->x < 200000 ? s1 : s2) = t;
+    ASSERT_TRUE(s1 && s2);
+    term_typ* junction = design_builder::point(sig, XYZ, 200000, 100000);
+    junction->zlo = junction->zhi = 1;
+    const std::pair<int32_t, int32_t> a{80000, 100000}, m{200000, 100000}, b{320000, 100000};
+    wire_typ* first = c.first_reversed ? fresh->wire(sig, junction, s1, 1, 2500, {m, a})
+                                       : fresh->wire(sig, s1, junction, 1, 2500, {a, m});
+    wire_typ* second = c.second_reversed ? fresh->wire(sig, s2, junction, 1, 2500, {b, m})
+                                         : fresh->wire(sig, junction, s2, 1, 2500, {m, b});
+    ASSERT_TRUE(first && second);
+    zone_shape_chain(first->shape);
+    zone_shape_chain(second->shape);
+    first->run_link = second;
+    const shielded_route route = begin_shielded_route(first);
+    ASSERT_EQ(route.code, 1);
+    second->setShieldKind(InnerWire);
+    end_shielded_route(route, first);
+    // The chain runs from one pin through the junction to the other, each
+    // wire's shapes starting at its from-end.
+    EXPECT_EQ(first->from, s1);
+    EXPECT_EQ(first->to, junction);
+    EXPECT_EQ(second->from, junction);
+    EXPECT_EQ(second->to, s2);
+    for (const wire_typ* w : {first, second}) {
+      ASSERT_TRUE(w->shape && w->from);
+      EXPECT_EQ(w->shape->xpt, w->from->x);
+      int loops = 0;
+      for (const link_typ* l = w->shield_list; l; l = l->next) ++loops;
+      EXPECT_EQ(loops, 2) << "a loop on each side";
+    }
   }
 }
