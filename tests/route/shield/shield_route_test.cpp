@@ -14,6 +14,7 @@
 
 #include "checks/conflict_check.h"
 #include "database/net.h"
+#include "database/routing/router_state.h"
 #include "database/rules.h"
 #include "database/session/switches.h"
 #include "database/term.h"
@@ -232,6 +233,29 @@ class shield_route_test : public testing::Test {
       for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
         if (w->state() != WIRE_DELETED && !w->shape && w->from != w->to) ++unrouted;
     return wires;
+  }
+
+  // The one-layer board with a parallel shield rule on SIG, loaded but not
+  // routed, for fixtures that lay the signal's wires themselves.
+  void load_parallel_board() {
+    fresh.reset();
+    fresh = std::make_unique<design_builder>(0);
+    const fs::path dir = load_design_text(
+        board("(circuit (shield on (type parallel) (use_net GND))) (rule (shield_gap 400) (shield_width 200))"),
+        "kv_shield_");
+    fs::remove_all(dir);
+  }
+  static bool signal_pins(term_typ** s1, term_typ** s2) {
+    net_typ* sig = find_net("SIG");
+    for (term_typ* t = sig ? sig->first_term : nullptr; t; t = t->pterm)
+      if (t->node() == SMD || t->node() == PIN) *(t->x < 200000 ? s1 : s2) = t;
+    return *s1 && *s2;
+  }
+  // Lays a routed wire of SIG along the points, zoned as the router leaves it.
+  wire_typ* lay(term_typ* from, term_typ* to, std::vector<std::pair<int32_t, int32_t>> points) {
+    wire_typ* w = fresh->wire(find_net("SIG"), from, to, 1, 2500, std::move(points));
+    if (w) zone_shape_chain(w->shape);
+    return w;
   }
 
   std::unique_ptr<design_builder> fresh;
@@ -840,29 +864,17 @@ TEST_F(shield_route_test, AChainLaidAgainstItselfIsTurnedHeadToTailAndShielded) 
   };
   for (const chain_case& c : cases) {
     SCOPED_TRACE(c.name);
-    fresh.reset();
-    fresh = std::make_unique<design_builder>(0);
-    const fs::path dir = load_design_text(
-        board("(circuit (shield on (type parallel) (use_net GND))) (rule (shield_gap 400) (shield_width 200))"),
-        "kv_shield_");
-    fs::remove_all(dir);
+    load_parallel_board();
     net_typ* sig = find_net("SIG");
-    ASSERT_NE(sig, nullptr);
     term_typ* s1 = nullptr;
     term_typ* s2 = nullptr;
-    for (term_typ* t = sig->first_term; t; t = t->pterm)
-      if (t->node() == SMD || t->node() == PIN) (t->x < 200000 ? s1 : s2) = t;
-    ASSERT_TRUE(s1 && s2);
+    ASSERT_TRUE(signal_pins(&s1, &s2));
     term_typ* junction = design_builder::point(sig, XYZ, 200000, 100000);
     junction->zlo = junction->zhi = 1;
     const std::pair<int32_t, int32_t> a{80000, 100000}, m{200000, 100000}, b{320000, 100000};
-    wire_typ* first = c.first_reversed ? fresh->wire(sig, junction, s1, 1, 2500, {m, a})
-                                       : fresh->wire(sig, s1, junction, 1, 2500, {a, m});
-    wire_typ* second = c.second_reversed ? fresh->wire(sig, s2, junction, 1, 2500, {b, m})
-                                         : fresh->wire(sig, junction, s2, 1, 2500, {m, b});
+    wire_typ* first = c.first_reversed ? lay(junction, s1, {m, a}) : lay(s1, junction, {a, m});
+    wire_typ* second = c.second_reversed ? lay(s2, junction, {b, m}) : lay(junction, s2, {m, b});
     ASSERT_TRUE(first && second);
-    zone_shape_chain(first->shape);
-    zone_shape_chain(second->shape);
     first->run_link = second;
     const shielded_route route = begin_shielded_route(first);
     ASSERT_EQ(route.code, 1);
@@ -880,6 +892,90 @@ TEST_F(shield_route_test, AChainLaidAgainstItselfIsTurnedHeadToTailAndShielded) 
       int loops = 0;
       for (const link_typ* l = w->shield_list; l; l = l->next) ++loops;
       EXPECT_EQ(loops, 2) << "a loop on each side";
+    }
+  }
+}
+
+// Late in the passes a chain that ends on a junction has the wires already
+// shielded there built again; their stubs, still to be routed, are kept and
+// taken by the new loops instead of being made afresh.
+TEST_F(shield_route_test, ALateJunctionReshieldKeepsTheStubsOfTheLoopsItRebuilds) {
+  struct attack_case {
+    const char* name;
+    int attack_level;
+    bool kept;
+  } cases[] = {
+      {"early passes make new stubs", 0, false},
+      {"late passes keep the stubs", 90, true},
+  };
+  for (const attack_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    load_parallel_board();
+    net_typ* sig = find_net("SIG");
+    net_typ* gnd = find_net("GND");
+    term_typ* s1 = nullptr;
+    term_typ* s2 = nullptr;
+    ASSERT_TRUE(signal_pins(&s1, &s2));
+    term_typ* junction = design_builder::point(sig, XYZ, 200000, 100000);
+    term_typ* branch_end = design_builder::point(sig, XYZ, 200000, 160000);
+    junction->zlo = junction->zhi = branch_end->zlo = branch_end->zhi = 1;
+    wire_typ* left = lay(s1, junction, {{80000, 100000}, {200000, 100000}});
+    wire_typ* right = lay(junction, s2, {{200000, 100000}, {320000, 100000}});
+    ASSERT_TRUE(left && right);
+    left->run_link = right;
+    shielded_route route = begin_shielded_route(left);
+    right->setShieldKind(InnerWire);
+    end_shielded_route(route, left);
+    // The stubs waiting for the router at the ends of the two wires' loops.
+    auto waiting_stubs = [&] {
+      std::vector<wire_typ*> stubs;
+      for (wire_typ* w = gnd->first_wire; w; w = w->next_in_net)
+        if (w->state() != WIRE_DELETED && w->shieldKind() == StubWire && !w->shape) stubs.push_back(w);
+      return stubs;
+    };
+    const std::vector<wire_typ*> before = waiting_stubs();
+    ASSERT_FALSE(before.empty());
+    std::vector<std::pair<int32_t, int32_t>> starts;
+    for (const wire_typ* w : before) starts.emplace_back(w->from->x, w->from->y);
+
+    route_attempt.attack_level = c.attack_level;
+    wire_typ* branch = lay(junction, branch_end, {{200000, 100000}, {200000, 160000}});
+    ASSERT_TRUE(branch);
+    route = begin_shielded_route(branch);
+    end_shielded_route(route, branch);
+    route_attempt.attack_level = 0;
+
+    const std::vector<wire_typ*> after = waiting_stubs();
+    // Every loop of the two rebuilt wires has one stub at its start, and
+    // no stub is left starting off the copper of its net.
+    int loops = 0;
+    for (const wire_typ* inner : {left, right})
+      for (const link_typ* l = inner->shield_list; l; l = l->next) {
+        const auto* loop = static_cast<const wire_typ*>(l->item);
+        if (loop->state() == WIRE_DELETED || loop->shieldKind() != ShieldLoop) continue;
+        ++loops;
+        int at_start = 0;
+        for (const wire_typ* s : after) at_start += s->from == loop->from || s->to == loop->from;
+        EXPECT_EQ(at_start, 1) << "loop from " << loop->from->x << " " << loop->from->y;
+      }
+    EXPECT_GT(loops, 0);
+    for (const wire_typ* s : after) {
+      int links = 0;
+      for (const link_typ* l = s->from->rebuildLinks(); l; l = l->next)
+        links += static_cast<const wire_typ*>(l->item)->state() != WIRE_DELETED;
+      EXPECT_GE(links, 2) << "stub from " << s->from->x << " " << s->from->y;
+    }
+    if (c.kept) {
+      // The stubs of the left wire's loops, away from the junction, are the
+      // ones made before, still starting where they did.
+      for (size_t i = 0; i < before.size(); ++i) {
+        if (starts[i].first > 200000) continue;
+        const bool still_there = std::find(after.begin(), after.end(), before[i]) != after.end();
+        EXPECT_TRUE(still_there) << "stub from " << starts[i].first << " " << starts[i].second;
+        if (!still_there) continue;
+        EXPECT_EQ(before[i]->from->x, starts[i].first);
+        EXPECT_EQ(before[i]->from->y, starts[i].second);
+      }
     }
   }
 }
