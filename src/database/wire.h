@@ -282,8 +282,8 @@ void free_wire_list(link_typ* list);
 // Returns a wire record to the wire pool directly.
 void release_wire_record(wire_typ* wire);
 // Deletes the shield-loop wires of an inner wire with their tie-downs
-// (wire_removal.cpp).
-void delete_wire_shield(wire_typ* wire);
+// (wire_removal.cpp), but for the wires of the kept list.
+void delete_wire_shield(wire_typ* wire, const link_typ* kept = nullptr);
 
 // -- junctions, short rings and runs ----------------------------------------------------
 

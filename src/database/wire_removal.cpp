@@ -93,9 +93,11 @@ void check_wire_shield(wire_typ* wire) {
   }
 }
 
-void delete_wire_shield(wire_typ* inner) {
+void delete_wire_shield(wire_typ* inner, const link_typ* kept) {
   if (!inner || !inner->shield_list) return;
   refresh_tie_down_marks(inner, true);
+  for (const link_typ* l = kept; l; l = l->next)
+    if (auto* w = static_cast<wire_typ*>(l->item)) w->path_marks &= ~wire_path_marks::kTieDown;
   // Removing a loop wire detaches it from the inner wire: walk a copy.
   link_typ* loops = copy_link_list(inner->shield_list);
   net_typ* shield_net = nullptr;

@@ -5,12 +5,15 @@
 
 #include "checks/wire_shapes.h"
 #include "database/links.h"
+#include "database/routing/router_state.h"
 #include "database/net.h"
 #include "database/path_list.h"
 #include "database/rules.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "database/wire_length.h"
+#include "database/wire_removal.h"
+#include "database/wire_utils.h"
 #include "geometry/shape.h"
 #include "route/shield/shield_class_pair.h"
 #include "route/shield/shield_deferred.h"
@@ -36,15 +39,48 @@ void report_invalid(const net_typ* net) {
   if (reported++ < 10) emit_message("shieldingWithInvalidShieldNet", net ? net->name : "");
 }
 
+void drop_shields_keeping(wire_typ* w, const link_typ* kept);
+
 // Removes the loops (and their stubs) of a wire that still lists shields.
-void driver_drop_shields(wire_typ* w) {
+void driver_drop_shields(wire_typ* w) { drop_shields_keeping(w, nullptr); }
+
+// The unrouted stubs that hang at the ends of the wire's loops; they are
+// kept while the loops are built again, for the new loops to take.
+link_typ* collect_loop_stubs(const wire_typ* inner) {
+  link_typ* stubs = nullptr;
+  for (const link_typ* l = inner->shield_list; l; l = l->next) {
+    const auto* loop = static_cast<const wire_typ*>(l->item);
+    if (!driver_live(loop) || loop->shieldKind() != ShieldLoop) continue;
+    for (term_typ* end : {loop->from, loop->to}) {
+      if (!end) continue;
+      for (const link_typ* k = end->rebuildLinks(); k; k = k->next) {
+        auto* w = static_cast<wire_typ*>(k->item);
+        if (driver_live(w) && w != loop && w->shieldKind() == StubWire && !w->fixed() && !w->shape &&
+            !link_list_holds(stubs, w))
+          push_wire_link(&stubs, w);
+      }
+    }
+  }
+  return stubs;
+}
+
+// Drops the loops of a wire, keeping the stubs of the list.
+void drop_shields_keeping(wire_typ* w, const link_typ* kept) {
   if (!w->shield_list) return;
   if (w->shieldKind() == InnerWire) {
-    delete_wire_shield(w);
+    delete_wire_shield(w, kept);
     return;
   }
   free_links(w->shield_list);
   w->shield_list = nullptr;
+}
+
+// A kept stub that no new loop took starts where no copper of its net is
+// any more: it goes, the new loop having been given stubs of its own.
+void settle_kept_stubs(link_typ* kept) {
+  for (link_typ* l = kept; l; l = l->next)
+    if (auto* w = static_cast<wire_typ*>(l->item); driver_live(w)) remove_wire_and_orphans_undoable(w);
+  free_links(kept);
 }
 
 // A chain that ends on a junction of its string meets there wires whose
@@ -63,9 +99,15 @@ void reshield_junction(const wire_typ* chain_end, term_typ* t, net_typ* net) {
       others.push_back(w);
   }
   if (wires != 3) return;
+  // Late in the passes the stubs already routed towards the junction's
+  // loops are worth keeping: the new loops take them where they start.
   for (wire_typ* w : others) {
-    driver_drop_shields(w);
-    shield_wire_step(w, net, nullptr);
+    link_typ* kept = nullptr;
+    if (route_attempt.attack_level > 79 && w->shape && shield_tie_down_interval_of_wire(w, w->shape->zlo) < 1)
+      kept = collect_loop_stubs(w);
+    drop_shields_keeping(w, kept);
+    shield_wire_step(w, net, kept);
+    settle_kept_stubs(kept);
   }
 }
 
@@ -92,6 +134,15 @@ void shield_routed_chain(wire_typ* chain, int code, net_typ* net) {
   net->rebuildTermLinks();
   for (wire_typ* w = chain; w; w = w->run_link)
     if (driver_live(w) && w->shape) clean_routed_path(w);
+  // The shields take their sides, and coax its flanking nets, from the way
+  // each wire runs: a wire the router laid against the chain is turned so
+  // that the chain runs head to tail.  The turning borrows the wires'
+  // on-path mark, which the guides still need afterwards.
+  std::vector<std::pair<wire_typ*, uint8_t>> on_path;
+  for (wire_typ* w = chain; w; w = w->run_link) on_path.emplace_back(w, static_cast<uint8_t>(w->path_marks & wire_path_marks::kOnPath));
+  chain = orient_wire_chain(chain);
+  for (auto& [w, mark] : on_path)
+    w->path_marks = static_cast<uint8_t>((w->path_marks & ~wire_path_marks::kOnPath) | mark);
   if (code == 1) {
     release_shield_room(chain, code);
     wire_typ* last = chain;
@@ -147,8 +198,10 @@ void shield_wire_step(wire_typ* w, net_typ* net, link_typ* reuse) {
 
 void reshield_wire(wire_typ* w, net_typ* net) {
   if (!net || !is_valid_shield_net(net) || !driver_live(w) || w->fixed() || !w->shape || !has_no_real_shields(w)) return;
-  driver_drop_shields(w);
-  shield_wire_step(w, net, nullptr);
+  link_typ* kept = shield_tie_down_interval_of_wire(w, w->shape->zlo) < 1 ? collect_loop_stubs(w) : nullptr;
+  drop_shields_keeping(w, kept);
+  shield_wire_step(w, net, kept);
+  settle_kept_stubs(kept);
 }
 
 void for_each_unrouted_shield_stub(void (*fn)(wire_typ* loop, void* user), void* user) {

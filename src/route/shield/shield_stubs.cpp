@@ -11,8 +11,10 @@
 #include "database/links.h"
 #include "database/net.h"
 #include "database/path_list.h"
+#include "database/routing/net_merge.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "database/wire_utils.h"
 #include "geometry/box.h"
 #include "geometry/shape.h"
 #include "database/rule_record.h"
@@ -21,6 +23,7 @@
 #include "rules/shield_values.h"
 #include "runtime/assertions.h"
 #include "runtime/messages.h"
+#include "undo/undo.h"
 
 namespace {
 
@@ -37,6 +40,36 @@ int64_t box_gap(int32_t alo, int32_t ahi, int32_t blo, int32_t bhi) {
   if (ahi < blo) return static_cast<int64_t>(blo) - ahi;
   if (bhi < alo) return static_cast<int64_t>(alo) - bhi;
   return 0;
+}
+
+// A stub kept from the loops a wire had before takes the new loop that
+// runs over its start: it is joined there (the loop split at a T-junction,
+// or the stub moved onto the loop's end where the two ends meet) and taken
+// out of the list.  False when no kept stub starts on the loop.
+bool reuse_stub_on_loop(wire_typ* loop, link_typ* reuse) {
+  for (link_typ* l = reuse; l; l = l->next) {
+    auto* stub = static_cast<wire_typ*>(l->item);
+    if (!stubs_live(stub) || !stub->from) continue;
+    term_typ* start = stub->from;
+    const int32_t x = start->x, y = start->y;
+    shape_typ* on = nullptr;
+    for (shape_typ* s = loop->shape; s && !on; s = s->next)
+      if (s->isPath() && s->zlo == loop->shape->zlo && s->xlo <= x && x <= s->xhi && s->ylo <= y && y <= s->yhi)
+        on = s;
+    if (!on) continue;
+    term_typ* end = nullptr;
+    for (term_typ* e : {loop->from, loop->to})
+      if (e && e != start && e->x == x && e->y == y) end = e;
+    if (end) {
+      move_wire_ends(start, end);
+      irtu_delete_terminal(start, 0);
+    } else if (start != loop->from && start != loop->to && make_tjunction(on, start, true, nullptr) != 1) {
+      continue;
+    }
+    l->item = nullptr;
+    return true;
+  }
+  return false;
 }
 
 void report_floating(const net_typ* net) {
@@ -328,13 +361,14 @@ wire_typ* make_shield_stub(term_typ* end, wire_typ* inner, wire_typ* loop, net_t
   return stub;
 }
 
-void make_shield_stubs(wire_typ* inner, link_typ*) {
-  if (!inner || shield_run.deferred) return;
+void make_shield_stubs(wire_typ* inner, link_typ* reuse) {
+  if (!inner) return;
   std::vector<wire_typ*> loops;
   for (const link_typ* l = inner->shield_list; l; l = l->next)
     if (auto* w = static_cast<wire_typ*>(l->item); stubs_live(w) && w != inner && w->shieldKind() == ShieldLoop)
       loops.push_back(w);
   for (wire_typ* loop : loops) {
+    if (reuse_stub_on_loop(loop, reuse) || shield_run.deferred) continue;
     net_typ* net = loop->net();
     make_shield_stub(loop->from, inner, loop, net);
     if (!loop->to || loop->to == loop->from || stubs_live_wires_at(loop->to) != 1) continue;

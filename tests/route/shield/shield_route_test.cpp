@@ -14,12 +14,15 @@
 
 #include "checks/conflict_check.h"
 #include "database/net.h"
+#include "database/routing/router_state.h"
 #include "database/rules.h"
 #include "database/session/switches.h"
 #include "database/term.h"
 #include "database/units.h"
+#include "database/links.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "route/shield/shield_driver.h"
 #include "route/shield/shield_geometry.h"
 #include "route/shield/shield_stubs.h"
 #include "database/rule_record.h"
@@ -230,6 +233,29 @@ class shield_route_test : public testing::Test {
       for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
         if (w->state() != WIRE_DELETED && !w->shape && w->from != w->to) ++unrouted;
     return wires;
+  }
+
+  // The one-layer board with a parallel shield rule on SIG, loaded but not
+  // routed, for fixtures that lay the signal's wires themselves.
+  void load_parallel_board() {
+    fresh.reset();
+    fresh = std::make_unique<design_builder>(0);
+    const fs::path dir = load_design_text(
+        board("(circuit (shield on (type parallel) (use_net GND))) (rule (shield_gap 400) (shield_width 200))"),
+        "kv_shield_");
+    fs::remove_all(dir);
+  }
+  static bool signal_pins(term_typ** s1, term_typ** s2) {
+    net_typ* sig = find_net("SIG");
+    for (term_typ* t = sig ? sig->first_term : nullptr; t; t = t->pterm)
+      if (t->node() == SMD || t->node() == PIN) *(t->x < 200000 ? s1 : s2) = t;
+    return *s1 && *s2;
+  }
+  // Lays a routed wire of SIG along the points, zoned as the router leaves it.
+  wire_typ* lay(term_typ* from, term_typ* to, std::vector<std::pair<int32_t, int32_t>> points) {
+    wire_typ* w = fresh->wire(find_net("SIG"), from, to, 1, 2500, std::move(points));
+    if (w) zone_shape_chain(w->shape);
+    return w;
   }
 
   std::unique_ptr<design_builder> fresh;
@@ -821,5 +847,135 @@ TEST_F(shield_route_test, ALoopIsTiedToThePreviousLoopOfItsNetAtTheirNearestEnds
     ASSERT_TRUE(coax_loop_stub_ends(loop, previous, &previous_end, &loop_end));
     EXPECT_EQ(previous_end, c.previous_end_is_from ? previous->from : previous->to);
     EXPECT_EQ(loop_end, c.loop_end_is_from ? loop->from : loop->to);
+  }
+}
+
+// A routed chain whose wires the router laid against each other: the
+// shielding takes the chain's ends from its first and last wires, so the
+// chain is turned head to tail before its shields are built.
+TEST_F(shield_route_test, AChainLaidAgainstItselfIsTurnedHeadToTailAndShielded) {
+  struct chain_case {
+    const char* name;
+    bool first_reversed, second_reversed;
+  } cases[] = {
+      {"second wire laid from the far pin", false, true},
+      {"first wire laid from the junction", true, false},
+      {"both laid towards the junction's far side", true, true},
+  };
+  for (const chain_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    load_parallel_board();
+    net_typ* sig = find_net("SIG");
+    term_typ* s1 = nullptr;
+    term_typ* s2 = nullptr;
+    ASSERT_TRUE(signal_pins(&s1, &s2));
+    term_typ* junction = design_builder::point(sig, XYZ, 200000, 100000);
+    junction->zlo = junction->zhi = 1;
+    const std::pair<int32_t, int32_t> a{80000, 100000}, m{200000, 100000}, b{320000, 100000};
+    wire_typ* first = c.first_reversed ? lay(junction, s1, {m, a}) : lay(s1, junction, {a, m});
+    wire_typ* second = c.second_reversed ? lay(s2, junction, {b, m}) : lay(junction, s2, {m, b});
+    ASSERT_TRUE(first && second);
+    first->run_link = second;
+    const shielded_route route = begin_shielded_route(first);
+    ASSERT_EQ(route.code, 1);
+    second->setShieldKind(InnerWire);
+    end_shielded_route(route, first);
+    // The chain runs from one pin through the junction to the other, each
+    // wire's shapes starting at its from-end.
+    EXPECT_EQ(first->from, s1);
+    EXPECT_EQ(first->to, junction);
+    EXPECT_EQ(second->from, junction);
+    EXPECT_EQ(second->to, s2);
+    for (const wire_typ* w : {first, second}) {
+      ASSERT_TRUE(w->shape && w->from);
+      EXPECT_EQ(w->shape->xpt, w->from->x);
+      int loops = 0;
+      for (const link_typ* l = w->shield_list; l; l = l->next) ++loops;
+      EXPECT_EQ(loops, 2) << "a loop on each side";
+    }
+  }
+}
+
+// Late in the passes a chain that ends on a junction has the wires already
+// shielded there built again; their stubs, still to be routed, are kept and
+// taken by the new loops instead of being made afresh.
+TEST_F(shield_route_test, ALateJunctionReshieldKeepsTheStubsOfTheLoopsItRebuilds) {
+  struct attack_case {
+    const char* name;
+    int attack_level;
+    bool kept;
+  } cases[] = {
+      {"early passes make new stubs", 0, false},
+      {"late passes keep the stubs", 90, true},
+  };
+  for (const attack_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    load_parallel_board();
+    net_typ* sig = find_net("SIG");
+    net_typ* gnd = find_net("GND");
+    term_typ* s1 = nullptr;
+    term_typ* s2 = nullptr;
+    ASSERT_TRUE(signal_pins(&s1, &s2));
+    term_typ* junction = design_builder::point(sig, XYZ, 200000, 100000);
+    term_typ* branch_end = design_builder::point(sig, XYZ, 200000, 160000);
+    junction->zlo = junction->zhi = branch_end->zlo = branch_end->zhi = 1;
+    wire_typ* left = lay(s1, junction, {{80000, 100000}, {200000, 100000}});
+    wire_typ* right = lay(junction, s2, {{200000, 100000}, {320000, 100000}});
+    ASSERT_TRUE(left && right);
+    left->run_link = right;
+    shielded_route route = begin_shielded_route(left);
+    right->setShieldKind(InnerWire);
+    end_shielded_route(route, left);
+    // The stubs waiting for the router at the ends of the two wires' loops.
+    auto waiting_stubs = [&] {
+      std::vector<wire_typ*> stubs;
+      for (wire_typ* w = gnd->first_wire; w; w = w->next_in_net)
+        if (w->state() != WIRE_DELETED && w->shieldKind() == StubWire && !w->shape) stubs.push_back(w);
+      return stubs;
+    };
+    const std::vector<wire_typ*> before = waiting_stubs();
+    ASSERT_FALSE(before.empty());
+    std::vector<std::pair<int32_t, int32_t>> starts;
+    for (const wire_typ* w : before) starts.emplace_back(w->from->x, w->from->y);
+
+    route_attempt.attack_level = c.attack_level;
+    wire_typ* branch = lay(junction, branch_end, {{200000, 100000}, {200000, 160000}});
+    ASSERT_TRUE(branch);
+    route = begin_shielded_route(branch);
+    end_shielded_route(route, branch);
+    route_attempt.attack_level = 0;
+
+    const std::vector<wire_typ*> after = waiting_stubs();
+    // Every loop of the two rebuilt wires has one stub at its start, and
+    // no stub is left starting off the copper of its net.
+    int loops = 0;
+    for (const wire_typ* inner : {left, right})
+      for (const link_typ* l = inner->shield_list; l; l = l->next) {
+        const auto* loop = static_cast<const wire_typ*>(l->item);
+        if (loop->state() == WIRE_DELETED || loop->shieldKind() != ShieldLoop) continue;
+        ++loops;
+        int at_start = 0;
+        for (const wire_typ* s : after) at_start += s->from == loop->from || s->to == loop->from;
+        EXPECT_EQ(at_start, 1) << "loop from " << loop->from->x << " " << loop->from->y;
+      }
+    EXPECT_GT(loops, 0);
+    for (const wire_typ* s : after) {
+      int links = 0;
+      for (const link_typ* l = s->from->rebuildLinks(); l; l = l->next)
+        links += static_cast<const wire_typ*>(l->item)->state() != WIRE_DELETED;
+      EXPECT_GE(links, 2) << "stub from " << s->from->x << " " << s->from->y;
+    }
+    if (c.kept) {
+      // The stubs of the left wire's loops, away from the junction, are the
+      // ones made before, still starting where they did.
+      for (size_t i = 0; i < before.size(); ++i) {
+        if (starts[i].first > 200000) continue;
+        const bool still_there = std::find(after.begin(), after.end(), before[i]) != after.end();
+        EXPECT_TRUE(still_there) << "stub from " << starts[i].first << " " << starts[i].second;
+        if (!still_there) continue;
+        EXPECT_EQ(before[i]->from->x, starts[i].first);
+        EXPECT_EQ(before[i]->from->y, starts[i].second);
+      }
+    }
   }
 }
