@@ -17,6 +17,7 @@
 #include "database/term.h"
 #include "database/term_create.h"
 #include "database/wire.h"
+#include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"
@@ -229,8 +230,11 @@ TEST(PourCopper, ABreakupAfterPiecesMergedKeepsOneJoinPerIsland) {
   for (wire_typ* w = find_net("SIG")->first_wire; w; w = w->next_in_net)
     if (w->shape && w->shape->xpt == w->shape->xsize) cut = w->shape;
   ASSERT_NE(cut, nullptr);
+  // The zones file a shape by its box: it leaves them while its box changes.
+  unzone_shape(cut);
   cut->ypt = cut->ysize - (cut->ysize - cut->ypt) / 85;
   cut->updateBox();
+  zone_add_shape(cut);
   break_up();
   EXPECT_EQ(number_power_net_islands(gnd), 2);
   EXPECT_EQ(open_joins(), 1);
