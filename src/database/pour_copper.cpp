@@ -200,6 +200,10 @@ sla_ring shape_ring(const shape_typ* s) {
   return {{s->xlo, s->ylo}, {s->xhi, s->ylo}, {s->xhi, s->yhi}, {s->xlo, s->yhi}};
 }
 
+bool drawn_on_plane_layer(const term_typ* plane) {
+  return is_plane_copper(plane) && plane->shape && plane->shape->zlo == 0 && plane->plane_position > 0;
+}
+
 bool is_pour(const term_typ* plane) {
   if (!is_plane_copper(plane) || !plane->shape) return false;
   const layer_typ* layer = layer_record(plane->shape->zlo);
@@ -392,12 +396,14 @@ std::vector<term_typ*> pour_only_planes(const net_typ* net) {
   if (!net) return pours;
   for (term_typ* t = net->first_term; t; t = t->pterm) {
     if (!is_plane_copper(t)) continue;
-    if (!is_pour(t)) return {};
-    pours.push_back(t);
+    if (is_pour(t)) pours.push_back(t);
+    else if (!drawn_on_plane_layer(t)) return {};
   }
   if (pours.empty()) return pours;
+  // A plane layer the net holds whole is a plane to escape to; where the net
+  // only draws its copper on one, that copper joins what passes through it.
   for (int p = 1; p <= plane_layer_count; ++p)
-    if (const layer_typ* l = plane_layer(p); l && net_in_list(l->nets, net)) return {};
+    if (const layer_typ* l = plane_layer(p); l && net_in_list(l->nets, net) && !net_draws_plane_on(net, p)) return {};
   return pours;
 }
 

@@ -28,6 +28,10 @@ sla_ring shape_ring(const shape_typ* s);
 // plane layer): such a plane is a pour, poured again around other nets.
 bool is_pour(const term_typ* plane);
 
+// Whether the plane copper is drawn on a plane layer: it lies between the
+// routing layers and meets only what passes through that layer.
+bool drawn_on_plane_layer(const term_typ* plane);
+
 // The gap the pour keeps from another net's shape (the owner's net may be
 // none) on its layer.  The rules live on a higher floor: the caller brings
 // them.
@@ -63,8 +67,8 @@ struct pour_pieces {
 };
 pour_pieces refilled_pour_pieces(const term_typ* plane, pour_gap_fn gap = nullptr);
 
-// The net's planes when every one is a pour and no plane layer carries the
-// net, else none.  Such a net's islands follow the refilled copper of its
+// The net's pours when every other plane of it is copper drawn on a plane
+// layer and no plane layer carries the net whole, else none.  Such a net's islands follow the refilled copper of its
 // pours: terminals join through a pour only within one refilled piece, and
 // the pieces are joined by wires and vias.
 std::vector<term_typ*> pour_only_planes(const net_typ* net);

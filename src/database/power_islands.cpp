@@ -83,6 +83,14 @@ int number_pour_net_islands(net_typ* net, const std::vector<term_typ*>& pours, b
     join(index[p], first[biggest]);
     if (size[biggest] > main_size) main_size = size[biggest], main_pour = index[p];
   }
+  // Copper the net draws on a plane layer is no pour: nothing of another
+  // net is laid through it but the holes of vias and pins, so it joins each
+  // terminal that passes through it where its outline reaches.
+  for (term_typ* p : terms) {
+    if (!drawn_on_plane_layer(p)) continue;
+    for (term_typ* t : terms)
+      if (!is_plane_copper(t) && plane_copper_reaches_term(p, t)) join(index[p], index[t]);
+  }
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
     if (w->state() == WIRE_DELETED) continue;
     w->kind &= ~wire_flags::kRedundant;
@@ -90,6 +98,10 @@ int number_pour_net_islands(net_typ* net, const std::vector<term_typ*>& pours, b
     // between touching pads, or the join of pins that are one, joins.
     const bool joins = !w->isUnrouted() || (w->kind & wire_flags::kBridged) || w->joinType() != JOIN_NONE;
     if (!live_link(w) || !joins || !w->termFrom() || !w->termTo() || w->termFrom() == w->termTo()) continue;
+    // A routed wire that ends in a pour meets the piece its copper lies in,
+    // which the refill told already; the pour's name for its end stands for
+    // the pour's largest piece, not for the piece the wire reaches.
+    if (!w->isUnrouted() && (is_pour(w->termFrom()) || is_pour(w->termTo()))) continue;
     auto a = index.find(w->termFrom()), b = index.find(w->termTo());
     if (a != index.end() && b != index.end()) join(a->second, b->second);
   }

@@ -17,6 +17,7 @@
 #include "database/term.h"
 #include "database/term_create.h"
 #include "database/wire.h"
+#include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"
@@ -229,14 +230,92 @@ TEST(PourCopper, ABreakupAfterPiecesMergedKeepsOneJoinPerIsland) {
   for (wire_typ* w = find_net("SIG")->first_wire; w; w = w->next_in_net)
     if (w->shape && w->shape->xpt == w->shape->xsize) cut = w->shape;
   ASSERT_NE(cut, nullptr);
+  // The zones file a shape by its box: it leaves them while its box changes.
+  unzone_shape(cut);
   cut->ypt = cut->ysize - (cut->ysize - cut->ypt) / 85;
   cut->updateBox();
+  zone_add_shape(cut);
   break_up();
   EXPECT_EQ(number_power_net_islands(gnd), 2);
   EXPECT_EQ(open_joins(), 1);
   // Nothing changed: a breakup again keeps what it has.
   break_up();
   EXPECT_EQ(open_joins(), 1);
+}
+
+// GND pours BOT as before and also draws a plane on IN, a power layer VCC
+// fills; LEFT and RIGHT pass through both.  FAR stands off the pour, and
+// MORE and MORE2 beside LEFT make LEFT's side of a split the larger.
+std::string board_with_inner_plane(const std::string& inner_gnd, const std::string& wiring) {
+  return R"((pcb inner.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer TOP (type signal))
+    (layer IN (type power))
+    (layer BOT (type signal))
+    (boundary (rect pcb 0 0 3000 1500))
+    (plane VCC (polygon IN 0 0 0 3000 0 3000 1500 0 1500 0 0))
+    (plane GND (polygon BOT 0 1000 200 2000 200 2000 1300 1000 1300 1000 200))
+    )" + inner_gnd + R"(
+    (via via40)
+    (rule (width 10) (clearance 8))
+  )
+  (placement
+    (component TH
+      (place LEFT 1200 700 front 0)
+      (place MORE 1200 1000 front 0)
+      (place MORE2 1200 400 front 0)
+      (place RIGHT 1800 700 front 0)
+      (place MID 1500 700 front 0)
+      (place FAR 2500 700 front 0)
+    )
+  )
+  (library
+    (image TH (pin th 1 0 0))
+    (padstack th (shape (circle TOP 60)) (shape (circle IN 60)) (shape (circle BOT 60)) (attach off))
+    (padstack via40 (shape (circle TOP 40)) (shape (circle IN 40)) (shape (circle BOT 40)) (attach off))
+  )
+  (network
+    (net GND (pins LEFT-1 MORE-1 MORE2-1 RIGHT-1 FAR-1))
+    (net SIG (pins MID-1))
+    (net VCC)
+  )
+  (wiring )" + wiring + R"()
+))";
+}
+
+// A net that pours a signal layer and draws its plane on a plane layer it
+// does not hold whole is joined through the pour only within one refilled
+// piece, and through the drawn plane only where its copper reaches.
+TEST(PourCopper, APourBesideCopperDrawnOnAPlaneLayerJoinsByItsRefill) {
+  const std::string sig_across = "(wire (path BOT 10 1400 100 1400 1400) (net SIG))";
+  const std::string far_in = "(wire (path BOT 10 2500 700 2200 1100 1700 1100) (net GND))";
+  const std::string inner_left = "(plane GND (polygon IN 0 1100 600 1300 600 1300 800 1100 800 1100 600))";
+  const std::string inner_both = "(plane GND (polygon IN 0 1100 600 1900 600 1900 800 1100 800 1100 600))";
+  const struct {
+    const char* what;
+    std::string inner, wiring;
+    int islands;
+    bool left_right_joined;
+  } cases[] = {
+      {"the whole pour joins all but FAR", inner_left, "", 2, true},
+      {"another net's wire splits the pour", inner_left, sig_across, 3, false},
+      {"the plane on IN reaches both pins below the split", inner_both, sig_across, 2, true},
+      {"FAR's wire ends in RIGHT's piece, the smaller", inner_left, sig_across + far_in, 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    loaded d(board_with_inner_plane(c.inner, c.wiring));
+    net_typ* gnd = find_net("GND");
+    ASSERT_EQ(pour_only_planes(gnd).size(), 1u);
+    EXPECT_EQ(number_power_net_islands(gnd), c.islands);
+    auto pin = [](const char* name) { return find_component_pin(find_component(name), "1"); };
+    EXPECT_EQ(pin("LEFT")->subnet == pin("RIGHT")->subnet, c.left_right_joined);
+    EXPECT_EQ(pin("LEFT")->subnet, pin("MORE")->subnet);
+    if (!c.wiring.empty() && c.wiring.find("2500 700") != std::string::npos)
+      EXPECT_EQ(pin("FAR")->subnet, pin("RIGHT")->subnet) << "the wire brings FAR to the piece it lies in";
+  }
 }
 
 TEST(PourCopper, APlaneOnAPowerLayerIsNoPour) {

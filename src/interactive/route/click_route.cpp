@@ -8,6 +8,7 @@
 #include "checks/conflict_check.h"
 #include "database/interactive/irt_state.h"
 #include "database/layers.h"
+#include "database/links.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
