@@ -18,7 +18,6 @@
 #include "route/control/router_debug.h"
 #include "route/fanout/via_table.h"
 #include "route/maze/via_services.h"
-#include "runtime/links.h"
 #include "rules/via_grid.h"
 #include "runtime/command_registry.h"
 #include "runtime/messages.h"
