@@ -7,6 +7,7 @@
 #include "database/design.h"
 #include "database/links.h"
 #include "database/net.h"
+#include "database/pour_copper.h"
 #include "database/power.h"
 #include "database/rebuild.h"
 #include "database/term.h"
@@ -239,10 +240,17 @@ int clean_net_dangling_wiring(net_typ* net) {
       continue;
     }
     // A via that the net's plane copper reaches is where a pad's escape
-    // meets its plane: its one wire leads somewhere.
-    auto candidate_end = [unused, net](term_typ* t) {
+    // meets its plane: its one wire leads somewhere.  A pour's outline is
+    // not its copper: what its refill leaves may miss the via, so a via
+    // under a pour alone is as dangling as any other.
+    auto reaches_plane = [net](const term_typ* t) {
+      for (const term_typ* p = net->first_term; p; p = p->pterm)
+        if (p != t && is_plane_copper(p) && !is_pour(p) && plane_copper_reaches_term(p, t)) return true;
+      return false;
+    };
+    auto candidate_end = [unused, &reaches_plane](term_typ* t) {
       return t && live_wire_count(t) < 2 && !t->isVirtualMember() &&
-             (t->node() == XYZ || (t->node() == VIA && !unused && !net_plane_copper_reaches_term(net, t)));
+             (t->node() == XYZ || (t->node() == VIA && !unused && !reaches_plane(t)));
     };
     term_typ* candidate = removable_end(w, candidate_end);
     if (!candidate) {
