@@ -4,7 +4,7 @@
 // table, each followed by the forms its handler reads (keywords, numbers
 // in and out of range, names of the board's objects, clauses, file names)
 // or by stray words.  No run may end by a signal or a crash, run past
-// 120 s, run out of memory (exit 8), print an internal alarm, upset the
+// 240 s, run out of memory (exit 8), print an internal alarm, upset the
 // sanitizers, or stop at a question or a pause that nobody in a batch run
 // can answer.
 //
@@ -46,7 +46,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kRunSeconds = 120;
+// A run that hangs is stopped here.  A hundred lines may hold two routing
+// words on a real board (filter and area_route on a 200-connection board
+// take a minute each under the sanitizers on a loaded two-core machine):
+// the limit leaves room for those.
+constexpr int kRunSeconds = 240;
 constexpr int kLinesPerRun = 100;
 // The boards below the shared designs, and an empty one of the test's own
 // (the empty boards of the corpus have no network and are refused).
