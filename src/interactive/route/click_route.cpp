@@ -11,6 +11,7 @@
 #include "database/links.h"
 #include "database/net.h"
 #include "database/term.h"
+#include "database/term_create.h"
 #include "database/wire.h"
 #include "database/wire_utils.h"
 #include "geometry/shape.h"
@@ -24,6 +25,7 @@
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "undo/irt_state_undo.h"
+#include "undo/edit_cleanup.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
 
@@ -175,6 +177,12 @@ int pick(int32_t x, int32_t y) {
   return 0;
 }
 
+// The route's last piece and the one before meet at a bare point: they
+// become one wire, so that a run is written as one path.
+void join_at(term_typ* joint) {
+  if (joint && joint->node() == XYZ) cleanup_term_after_edit(joint, true, true, false);
+}
+
 // The route reached a terminal of its net at (x, y): the last piece runs
 // there and the connection is closed.
 int close_at(term_typ* target, int32_t x, int32_t y) {
@@ -185,7 +193,9 @@ int close_at(term_typ* target, int32_t x, int32_t y) {
   shape_typ* first = path_pieces({{s->cur_x, s->cur_y}, {x, y}}, route_width(layer), layer, nullptr, w);
   if (!first || pieces_conflict(first)) return 1;
   if (s->guide_wire && s->guide_wire->termTo() == target) irtu_delete_wire(s->guide_wire, nullptr, true, true, 0);
+  term_typ* joint = s->current_term;
   end_route();
+  join_at(joint);
   return 0;
 }
 
@@ -195,7 +205,9 @@ int segment_to(int32_t x, int32_t y) {
   net_typ* net = s->current_term->pnet;
   term_typ* hit = terminal_at(x, y, layer, net);
   if (hit && hit != s->current_term && hit != s->pick_term) return close_at(hit, x, y);
-  term_typ* point = irtu_CreateWireTerminal(net, x, y, layer, layer, false, 0);
+  // A bare point, not a wiring-area terminal: the latter is written as a
+  // wire record of its own, empty, for every click.
+  term_typ* point = create_pseudo_term(x, y, layer, net, true);
   if (!point) return 1;
   int32_t cx = x, cy = y;
   if (irt_globals().snap_angle != 0) click_route_corner(s->cur_x, s->cur_y, x, y, &cx, &cy);

@@ -2,18 +2,7 @@
 # Wiring file created by Kestrove V<version>
  (resolution mil 10)
 # Net SIG1 
- (wire (path TOP 100  5400 5000 8000 5000)
+ (wire (path TOP 100  5400 5000 8000 5000 8000 7750
+     11500 7750)
     (net SIG1 ))
- (wire (path TOP 100  8000 5000 8000 7750)
-    (net SIG1 ))
- (wire (path TOP 100  8000 7750 11500 7750)
-    (net SIG1 ))
-   (wire 
-    (net SIG1 )
-    (type normal)
-   )
-   (wire 
-    (net SIG1 )
-    (type normal)
-   )
 )
