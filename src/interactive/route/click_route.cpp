@@ -14,6 +14,8 @@
 #include "database/term_create.h"
 #include "database/wire.h"
 #include "database/wire_utils.h"
+#include "database/rules.h"
+#include "database/zones/design_zoning.h"
 #include "geometry/shape.h"
 #include "reader/command_words.h"
 #include "route/control/router_debug.h"
@@ -178,9 +180,27 @@ int pick(int32_t x, int32_t y) {
 }
 
 // The route's last piece and the one before meet at a bare point: they
-// become one wire, so that a run is written as one path.
+// become one wire, so that a run is written as one path.  A search that
+// joined the hand-drawn wire short of that point leaves the rest of it as
+// a stub ending there: the stub goes, and its other end is joined instead.
 void join_at(term_typ* joint) {
-  if (joint && joint->node() == XYZ) cleanup_term_after_edit(joint, true, true, false);
+  if (!joint || joint->node() != XYZ) return;
+  wire_typ* only = nullptr;
+  int live = 0;
+  for (link_typ* l = joint->rebuildLinks(); l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (!w || w->state() == WIRE_DELETED) continue;
+    ++live;
+    only = w;
+  }
+  if (live == 1 && !only->isUnrouted() && !only->fixed()) {
+    term_typ* other = only->otherEnd(joint);
+    irtu_delete_wire(only, nullptr, true, true, 0);
+    cleanup_term_after_edit(joint, true, true, false);
+    joint = other;
+    if (!joint || joint->node() != XYZ) return;
+  }
+  cleanup_term_after_edit(joint, true, true, false);
 }
 
 // The route reached a terminal of its net at (x, y): the last piece runs
@@ -350,11 +370,16 @@ int edit_finish_command(const char*) {
   }
   const int result = undoable("edit_finish", [] {
     wire_typ* guide = irt_state_p->guide_wire;
+    // The search meets what the read left out of the index as obstacles and
+    // routes with the connection's own rules.
+    zone_whole_design();
+    set_rules_for_wire(guide);
     shape_typ* shapes = nullptr;
     wire_typ* first = nullptr;
-    if (!mazerun_connect(guide->termFrom(), guide->termTo(), irt_globals().auto_via, guide, &shapes, &first))
-      return 1;
+    term_typ* joint = guide->termFrom();
+    if (!mazerun_connect(joint, guide->termTo(), irt_globals().auto_via, guide, &shapes, &first)) return 1;
     end_route();
+    join_at(joint);
     return 0;
   });
   if (result) emit_message("cannotFinish");

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "database/component.h"
 #include "database/layers.h"
@@ -9,9 +11,11 @@
 #include "database/routing/pass_stats.h"
 #include "database/routing/probe.h"
 #include "database/routing/router_state.h"
+#include "database/shapes/shape_chains.h"
 #include "database/term.h"
 #include "route/control/routing_params.h"
 #include "route/control/route_costs.h"
+#include "route/fanout/connection_islands.h"
 #include "route/fanout/maze_marking.h"
 #include "route/maze/maze_search.h"
 #include "route/maze/maze_state.h"
@@ -157,8 +161,12 @@ bool mazerun_connect(term_typ* from, term_typ* to, bool vias_allowed, wire_typ* 
   if (shapes) *shapes = nullptr;
   if (first_wire) *first_wire = nullptr;
   if (!from || !to || !connection) return false;
+  for (term_typ* t : {from, to})
+    if (t->node() == XYZ) update_xyz_term_shape(t);
   if (log_level > 2) out_printf("# connect (%d %d) to (%d %d)\n", from->x, from->y, to->x, to->y);
   net_typ* net = connection->net();
+  router_current_net = net;
+  connection->next_attempt = nullptr;
   const route_cost_table saved = route_costs;
   const int saved_share = route_attempt.share_level, saved_aside = route_attempt.aside_level;
   const int saved_plow = route_attempt.plow_level;
@@ -171,8 +179,18 @@ bool mazerun_connect(term_typ* from, term_typ* to, bool vias_allowed, wire_typ* 
     route_attempt.phase = kPhaseClean;
     set_maze_space_default(from, to);
     if (!net || !net->isPower()) set_maze_box(from, to);
+    // The search runs between the two ends themselves, not from the wiring
+    // they already reach: a route drawn by hand continues at its point.
+    // The islands are this search's; the net keeps its own numbers.
+    std::vector<std::pair<term_typ*, int32_t>> kept_islands;
+    if (net)
+      for (term_typ* t = net->first_term; t; t = t->pterm) kept_islands.emplace_back(t, t->subnet);
+    if (net) reset_islands(net, nullptr);
+    from->subnet = kSourceIsland;
+    to->subnet = kConnectedIsland;
     if (mark_maze(from, to, connection, net, nullptr)) maze_runner();
     clear_maze_marks(net, nullptr);
+    for (const auto& [t, island] : kept_islands) t->subnet = island;
     if (maze.hit_count > 0 && maze.target_probe && maze.target_probe->cost <= 2046) {
       if (log_level > 2) out_printf("## mazerun succeeds\n");
       bool draw_failed = false;
