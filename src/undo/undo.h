@@ -305,6 +305,11 @@ void record_terminal_as_deleted(term_typ* term);
 void record_terminal_as_made(term_typ* term);
 void record_all_wiring_as_deleted();
 void record_all_wiring_as_made();
+// The same for one net's wiring, for a change through the plain operations
+// that reaches no other net (one connection's search that pushes nothing
+// aside): the record grows with the net, not the design.
+void record_net_wiring_as_deleted(net_typ* net);
+void record_net_wiring_as_made(net_typ* net);
 void irtu_WireSetType(wire_typ* wire, uint16_t type);
 void irtu_WireSetFixed(wire_typ* wire, bool fixed);
 // Save the protection words of an object (a net with all its wires and

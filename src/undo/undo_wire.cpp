@@ -161,21 +161,35 @@ void save_wire_words(wire_typ* w) {
   irtu_SaveObjectWord(w, &w->end_marks, sizeof w->end_marks);
 }
 
-// Each link between a shielded wire and one of its shield wires, once.
+// The nets whose wiring is recorded: every net, or only the one given.
 template <typename Visit>
-void for_each_shield_link(Visit visit) {
-  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+void for_each_recorded_net(net_typ* only, Visit visit) {
+  if (only) visit(only);
+  else
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next) visit(n);
+}
+
+// Each link between a shielded wire and one of its shield wires, once, of
+// the wires of the recorded nets.
+template <typename Visit>
+void for_each_shield_link(net_typ* only, Visit visit) {
+  for_each_recorded_net(only, [&](net_typ* n) {
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
       if (w->state() == WIRE_DELETED) continue;
       for (const link_typ* l = w->shield_list; l; l = l->next) {
         auto* other = static_cast<wire_typ*>(l->item);
         if (!other || other->state() == WIRE_DELETED) continue;
         // A link is held by both wires: it is taken from the shielded side,
-        // or from the lower id when neither side is the shielded wire.
+        // or from the lower id when neither side is the shielded wire.  A
+        // shield wire lies on a net of its own, which one net's record
+        // does not visit: the link is taken from the side that is there.
         const bool inner = w->shieldKind() == InnerWire;
-        if (inner || (other->shieldKind() != InnerWire && uid(w) < uid(other))) visit(inner ? w : other, inner ? other : w);
+        const bool other_visited = !only || other->net() == only;
+        if (inner || !other_visited || (other->shieldKind() != InnerWire && uid(w) < uid(other)))
+          visit(inner ? w : other, inner ? other : w);
       }
     }
+  });
 }
 
 // Undone, the record joins the two wires again; done again, it parts them.
@@ -246,12 +260,13 @@ class wire_gpath_snapshot : public state_snapshot {
   std::vector<saved_chain> saved_;
 };
 
-// The live wires that follow a global path.
-void record_wire_gpaths() {
+// The live wires of the recorded nets that follow a global path.
+void record_wire_gpaths(net_typ* only) {
   std::vector<uint32_t> wires;
-  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+  for_each_recorded_net(only, [&](net_typ* n) {
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
       if (w->state() != WIRE_DELETED && w->gpaths) wires.push_back(uid(w));
+  });
   if (!wires.empty()) record_state_snapshot(new wire_gpath_snapshot(wires));
 }
 
@@ -279,33 +294,34 @@ namespace {
 // Undo and redo make the wires again in the order of their records, not in
 // the nets' order: the order is recorded apart, on the side that is undone
 // last.
-void record_all_wire_orders() {
+void record_wire_orders(net_typ* only) {
   std::vector<uint32_t> nets;
-  for (net_typ* n = net_typ::firstNet(); n; n = n->next) nets.push_back(uid(n));
+  for_each_recorded_net(only, [&](net_typ* n) { nets.push_back(uid(n)); });
   record_net_wire_order(nets);
 }
 
-}  // namespace
-
-void record_all_wiring_as_deleted() {
+void record_wiring_as_deleted(net_typ* only) {
   if (!ZORUndo_recording_active) return;
-  record_all_wire_orders();
+  record_wire_orders(only);
   // Undone after every wire is made again, these join the shields back.
-  for_each_shield_link([](wire_typ* inner, wire_typ* loop) { record_shield_link(UT_UnDetachShield, inner, loop); });
-  record_wire_gpaths();
-  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+  for_each_shield_link(only, [](wire_typ* inner, wire_typ* loop) { record_shield_link(UT_UnDetachShield, inner, loop); });
+  record_wire_gpaths(only);
+  for_each_recorded_net(only, [](net_typ* n) {
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
       if (w->state() != WIRE_DELETED) record_wire_as_deleted(w);
-  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+  });
+  for_each_recorded_net(only, [](net_typ* n) {
     for (term_typ* t = n->first_term; t; t = t->pterm) record_terminal_as_deleted(t);
+  });
 }
 
-void record_all_wiring_as_made() {
+void record_wiring_as_made(net_typ* only) {
   if (!ZORUndo_recording_active) return;
-  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+  for_each_recorded_net(only, [](net_typ* n) {
     for (term_typ* t = n->first_term; t; t = t->pterm)
       if (t->node() == XYZ || (t->node() == VIA && !t->fixed())) record_terminal_as_made(t);
-  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+  });
+  for_each_recorded_net(only, [](net_typ* n) {
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
       if (w->state() == WIRE_DELETED) continue;
       irtu_CreateWire(w, nullptr, true, 0);
@@ -313,10 +329,22 @@ void record_all_wiring_as_made() {
       // back on the wire it makes again.
       save_wire_words(w);
     }
+  });
   // Redone after the wires are made, these join their shields.
-  for_each_shield_link([](wire_typ* inner, wire_typ* loop) { record_shield_link(UT_UnAttachShield, inner, loop); });
-  record_wire_gpaths();
-  record_all_wire_orders();
+  for_each_shield_link(only, [](wire_typ* inner, wire_typ* loop) { record_shield_link(UT_UnAttachShield, inner, loop); });
+  record_wire_gpaths(only);
+  record_wire_orders(only);
+}
+
+}  // namespace
+
+void record_all_wiring_as_deleted() { record_wiring_as_deleted(nullptr); }
+void record_all_wiring_as_made() { record_wiring_as_made(nullptr); }
+void record_net_wiring_as_deleted(net_typ* net) {
+  if (net) record_wiring_as_deleted(net);
+}
+void record_net_wiring_as_made(net_typ* net) {
+  if (net) record_wiring_as_made(net);
 }
 
 void irtu_delete_wire(wire_typ* w, wire_typ* tmpl, bool maintain, bool record_maintain, uint32_t id) {

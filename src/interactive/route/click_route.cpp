@@ -117,18 +117,40 @@ bool pieces_conflict(shape_typ* first) {
 }
 
 // Ends the state's route: the edit state goes, the design stays.
+// The references to the states go before the states: undo makes a state
+// again before it puts back what named it, which it finds by its id.
 void end_route() {
   irt_edit_state* s = irt_globals().edit_state;
-  while (s) {
-    irt_edit_state* next = s->next;
-    irt_reset_state(s, 0);
-    s = next;
-  }
   irt_set_edit_state(nullptr);
   irt_set_mouse_pick(nullptr);
   irt_set_first_last_states(nullptr, nullptr);
   irt_set_num_bus_wires(0);
   irt_set_state_ptr(nullptr, -1, false);
+  while (s) {
+    irt_edit_state* next = s->next;
+    irt_reset_state(s, 0);
+    s = next;
+  }
+}
+
+// The maze search draws through the plain operations of the database,
+// which record nothing, beside a few that do (the bare point where it tees
+// into the drawn route): undo would delete that point under the wire that
+// ends on it and leave the rest of the route standing.  The net's wiring
+// is recorded as it was before the search and as the search left it, so
+// that undo takes the search back whole and redo gives it again.  Nothing
+// else changes: the search finishes one connection and pushes no other net.
+// What holds an object of the net by its address (the edit state) must let
+// go of it before: undo makes the wiring again under the same ids, at other
+// addresses.
+template <class Search>
+bool search_recorded(net_typ* net, Search search) {
+  record_net_wiring_as_deleted(net);
+  suspend_undo_recording();
+  const bool found = search();
+  resume_undo_recording();
+  record_net_wiring_as_made(net);
+  return found;
 }
 
 // Runs body inside one undoable command; a non-zero result takes back
@@ -374,11 +396,17 @@ int edit_finish_command(const char*) {
     // routes with the connection's own rules.
     zone_whole_design();
     set_rules_for_wire(guide);
-    shape_typ* shapes = nullptr;
-    wire_typ* first = nullptr;
     term_typ* joint = guide->termFrom();
-    if (!mazerun_connect(joint, guide->termTo(), irt_globals().auto_via, guide, &shapes, &first)) return 1;
+    term_typ* target = guide->termTo();
+    // The state lets go of the route first: undo then puts its references
+    // back only after the route's wiring is made again.
     end_route();
+    if (!search_recorded(guide->net(), [&] {
+          shape_typ* shapes = nullptr;
+          wire_typ* first = nullptr;
+          return mazerun_connect(joint, target, irt_globals().auto_via, guide, &shapes, &first);
+        }))
+      return 1;
     join_at(joint);
     return 0;
   });
