@@ -33,6 +33,7 @@ void install_place_commands();
 void install_device_place_commands();
 void install_layer_enable_command();
 void install_click_route_commands();
+void install_ruler_commands();
 void install_repair_net_command();
 void install_edit_delete_commands();
 void install_gui_commands();
@@ -102,6 +103,7 @@ void install_floor_hooks() {
   install_device_place_commands();
   install_layer_enable_command();
   install_click_route_commands();
+  install_ruler_commands();
   install_repair_net_command();
   install_edit_delete_commands();
   install_gui_commands();

@@ -481,7 +481,8 @@ void set_picked_bus_wire(bool flag) {
 // -- rulers and pull-tight ---------------------------------------------------------------------
 
 namespace {
-int32_t next_ruler_id = 1;
+// Identities of rulers start at 100.
+int32_t next_ruler_id = 100;
 
 void record_deleted_ruler(const ruler_typ& r) {
   if (auto* x = undo_reserve<rec_ruler>(UT_UnDeleteRuler, 32)) {

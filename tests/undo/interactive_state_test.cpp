@@ -301,6 +301,17 @@ TEST_F(InteractiveState, DeletedRulerComesBackUnderItsId) {
   EXPECT_EQ(first_ruler(), nullptr);
 }
 
+TEST_F(InteractiveState, FreshRulerIdentitiesCountUpFromOneHundred) {
+  begin_undoable_command(nullptr);
+  const int32_t first = insert_ruler(0, 0, 100, 0, false, nullptr, 0, false)->id;
+  const int32_t second = insert_ruler(0, 0, 100, 100, false, nullptr, 0, false)->id;
+  finish_undoable_command();
+  EXPECT_GE(first, 100);
+  EXPECT_EQ(second, first + 1);
+  ASSERT_EQ(undo_last_command(), 0);
+  EXPECT_EQ(first_ruler(), nullptr);
+}
+
 TEST_F(InteractiveState, MoveStateAlternatesAcrossUndoAndRedo) {
   begin_undoable_command(nullptr);
   set_move_cmd_state(1);

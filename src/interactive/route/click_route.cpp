@@ -17,7 +17,7 @@
 #include "database/rules.h"
 #include "database/zones/design_zoning.h"
 #include "geometry/shape.h"
-#include "reader/command_words.h"
+#include "interactive/route/command_coords.h"
 #include "route/control/router_debug.h"
 #include "route/fanout/via_table.h"
 #include "route/maze/via_services.h"
@@ -32,16 +32,6 @@
 #include "undo/undo_commands.h"
 
 namespace {
-
-bool read_coord(int32_t* v) {
-  char word[kTokenBuffer];
-  if (!next_word(word)) return false;
-  char* end = nullptr;
-  const long n = std::strtol(word, &end, 10);
-  if (end == word || *end) return false;
-  *v = static_cast<int32_t>(n);
-  return true;
-}
 
 bool shape_holds(const shape_typ* s, int32_t x, int32_t y, int layer) {
   if (s->isDeleted()) return false;
@@ -359,8 +349,8 @@ void click_route_corner(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t*
 
 int edit_pick_command(const char*) {
   int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  if (!read_coord(&x1) || !read_coord(&y1)) return 1;
-  if (!read_coord(&x2) || !read_coord(&y2)) x2 = x1, y2 = y1;
+  if (!read_command_coord(&x1) || !read_command_coord(&y1)) return 1;
+  if (!read_command_coord(&x2) || !read_command_coord(&y2)) x2 = x1, y2 = y1;
   // Halves rounded down each, so that a one-unit box picks at its corner.
   auto half = [](int32_t v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); };
   const int32_t cx = half(x2 + 1) + half(x1), cy = half(y2 + 1) + half(y1);
@@ -372,7 +362,7 @@ int edit_pick_command(const char*) {
 
 int edit_irt_pt_command(const char*) {
   int32_t x = 0, y = 0;
-  if (!read_coord(&x) || !read_coord(&y)) return 1;
+  if (!read_command_coord(&x) || !read_command_coord(&y)) return 1;
   if (!state()) {
     if (trace_output_on) out_printf("## no pick\n");
     return 1;
