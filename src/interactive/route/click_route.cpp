@@ -106,9 +106,9 @@ bool pieces_conflict(shape_typ* first) {
   return false;
 }
 
-// Ends the state's route: the edit state goes, the design stays.
-// The references to the states go before the states: undo makes a state
-// again before it puts back what named it, which it finds by its id.
+// Ends the state's route: the edit state goes, the design stays.  The
+// references to the states go before the states: undo makes a state again
+// before it puts back what named it, which it finds by its id.
 void end_route() {
   irt_edit_state* s = irt_globals().edit_state;
   irt_set_edit_state(nullptr);
