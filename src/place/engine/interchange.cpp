@@ -100,7 +100,14 @@ bool exchange_fits(const place_typ* a, const place_typ* b) {
          pa.col + cb - 1 <= g.grid_cols;
 }
 
-bool same_group(place_typ* a, place_typ* b) { return plc_auto(a)->group == plc_auto(b)->group; }
+// Partners of one group: on a board, components found in line before the
+// rounds keep to their own group; the others pair freely.
+bool same_group(place_typ* a, place_typ* b) {
+  if (plc_engine.ic_mode) return true;
+  const place_pcb_auto_typ *ra = plc_auto(a), *rb = plc_auto(b);
+  if (ra->group == 0) return rb->group == 0 || !rb->in_line;
+  return (!ra->in_line && !rb->in_line) || (rb->group == ra->group && rb->in_line == ra->in_line);
+}
 
 // The pair trial: A and B change cells, each keeping its rotation; kept
 // when both pass the placement check and their cost falls.
@@ -153,8 +160,9 @@ bool try_pair(place_typ* a, place_typ* b, std::vector<char>& moved) {
 
 bool plc_interchange_eligible(place_typ* c) {
   const plc_engine_state& e = plc_engine;
-  if (!c || c->fixed() || !plc_is_placed(c)) return false;
+  if (!c || c->fixed() || !plc_is_placed(c) || plc_keeps_exact_position(c)) return false;
   if (plc_is_small(c) != (e.small_pass == 1)) return false;
+  if (e.small_pass == 1 && plc_auto(c)->in_line) return false;
   if (e.selected_only && !c->isSelected()) return false;
   return true;
 }
