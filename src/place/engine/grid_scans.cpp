@@ -88,54 +88,28 @@ void plc_grid_scan_rect(int32_t col_lo, int32_t col_hi, int32_t row_lo, int32_t 
 
 void plc_grid_scan_dir(int32_t col_lo, int32_t col_hi, int32_t row_lo, int32_t row_hi, int plane, int direction,
                        int* empty_lines, int* found, int* blocked_lines) {
-  switch (direction) {
-    case scan_dir::kColsUp:
-      for (int32_t k = col_lo; k <= col_hi; ++k)
-        scan_line(row_lo, row_hi, k, k, plane, direction, empty_lines, found, blocked_lines);
-      break;
-    case scan_dir::kColsDown:
-      for (int32_t k = col_hi; k >= col_lo; --k)
-        scan_line(row_lo, row_hi, k, k, plane, direction, empty_lines, found, blocked_lines);
-      break;
-    case scan_dir::kRowsUp:
-      for (int32_t r = row_lo; r <= row_hi; ++r)
-        scan_line(r, r, col_lo, col_hi, plane, direction, empty_lines, found, blocked_lines);
-      break;
-    case scan_dir::kRowsDown:
-      for (int32_t r = row_hi; r >= row_lo; --r)
-        scan_line(r, r, col_lo, col_hi, plane, direction, empty_lines, found, blocked_lines);
-      break;
-    default:
-      break;
+  if (direction < scan_dir::kColsUp || direction > scan_dir::kRowsDown) return;
+  const bool by_column = direction == scan_dir::kColsUp || direction == scan_dir::kColsDown;
+  const bool downwards = direction == scan_dir::kColsDown || direction == scan_dir::kRowsDown;
+  const int32_t lo = by_column ? col_lo : row_lo, hi = by_column ? col_hi : row_hi;
+  for (int32_t i = downwards ? hi : lo; downwards ? i >= lo : i <= hi; i += downwards ? -1 : 1) {
+    if (by_column) scan_line(row_lo, row_hi, i, i, plane, direction, empty_lines, found, blocked_lines);
+    else scan_line(i, i, col_lo, col_hi, plane, direction, empty_lines, found, blocked_lines);
   }
 }
 
 void plc_grid_free_run(int32_t row_lo, int32_t col_lo, int plane, int direction, int32_t row_hi, int32_t col_hi,
                        int* found, int* empty_lines) {
-  const plc_grid& g = plc_engine.grid;
   *found = 0;
   *empty_lines = 0;
-  int blocked = 0;
-  switch (direction) {
-    case scan_dir::kColsUp:
-      for (int32_t k = col_lo; k <= col_hi; ++k)
-        plc_grid_scan_dir(k, k, row_lo, row_hi, plane, direction, empty_lines, found, &blocked);
-      break;
-    case scan_dir::kColsDown:
-      for (int32_t k = col_hi; k >= col_lo; --k)
-        plc_grid_scan_dir(k, k, row_lo, row_hi, plane, direction, empty_lines, found, &blocked);
-      break;
-    case scan_dir::kRowsUp:
-      // A row beyond the grid holds nothing.
-      for (int32_t r = row_lo; r <= row_hi; ++r)
-        if (r <= g.grid_rows) plc_grid_scan_dir(col_lo, col_hi, r, r, plane, direction, empty_lines, found, &blocked);
-      break;
-    case scan_dir::kRowsDown:
-      for (int32_t r = row_hi; r >= std::max(row_lo, 2); --r)
-        plc_grid_scan_dir(col_lo, col_hi, r, r, plane, direction, empty_lines, found, &blocked);
-      break;
-    default:
-      *empty_lines = INT_MAX;
-      break;
+  if (direction < scan_dir::kColsUp || direction > scan_dir::kRowsDown) {
+    *empty_lines = INT_MAX;
+    return;
   }
+  // Rows beyond the grid hold nothing upwards; downwards the first row is
+  // never reached.
+  if (direction == scan_dir::kRowsUp) row_hi = std::min(row_hi, plc_engine.grid.grid_rows);
+  if (direction == scan_dir::kRowsDown) row_lo = std::max(row_lo, 2);
+  int blocked = 0;
+  plc_grid_scan_dir(col_lo, col_hi, row_lo, row_hi, plane, direction, empty_lines, found, &blocked);
 }
