@@ -9,6 +9,7 @@
 #include "database/design.h"
 #include "database/library.h"
 #include "database/placement/place_data.h"
+#include "place/engine/align.h"
 #include "place/engine/candidate_eval.h"
 #include "place/engine/connectivity.h"
 #include "place/engine/engine_conn.h"
@@ -200,7 +201,8 @@ void plc_interchange_rounds(int n) {
   e.round_start = 1;
   e.interchange_move_kind = 10;
   if (!e.ic_mode) {
-    // Stand-in until the alignment pass exists: nothing is marked.
+    e.align_mark_mode = 1;
+    plc_align_pass(0, align_variant::kMarking, 1);
     e.align_mark_mode = 0;
   }
   e.interchange_step *= 0.1;
@@ -445,7 +447,13 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
   if (stop_check()) return;
   e.zone_side_lock = 0;
   plc_evaluate_total_cost();
+  // Stand-in until the compaction exists: the centring pass is not run.
   e.align_mark_mode = 0;
+  if (e.improve_passes & 0x8) {
+    plc_align_pass(0, align_variant::kFull, 0);
+    if (stop_check()) return;
+    plc_evaluate_total_cost();
+  }
   e.rule_unit_moves = 0;
   plc_evaluate_total_cost();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "database/component.h"
@@ -9,11 +10,13 @@
 #include "place/engine/engine_services.h"
 #include "place/engine/grid_occupancy.h"
 #include "place/engine/place_commit.h"
+#include "place/engine/place_cost.h"
 #include "place/engine/place_engine_state.h"
 #include "place/engine/place_grid.h"
 #include "place/model/place_history.h"
 #include "place/model/place_rules.h"
 #include "runtime/event_hooks.h"
+#include "runtime/variables.h"
 
 namespace {
 
@@ -66,9 +69,13 @@ void move_to(place_typ* c, const swap_pose& p) {
   plc_conn_sync_component(c);
 }
 
-double cost_at_place(place_typ* c) {
+// The component's cost where it stands, with the length-rule excess the
+// costing met.
+double cost_at_place(place_typ* c, int* excess) {
   int has_connections = 0;
-  return plc_engine_cost(c, plc_engine.interchange_move_kind, c->side, &has_connections);
+  const double cost = plc_engine_cost(c, plc_engine.interchange_move_kind, c->side, &has_connections);
+  *excess = plc_cost.length_violations;
+  return cost;
 }
 
 // The component's connectivity target, or false when it has none.
@@ -100,14 +107,22 @@ bool exchange_fits(const place_typ* a, const place_typ* b) {
          pa.col + cb - 1 <= g.grid_cols;
 }
 
-bool same_group(place_typ* a, place_typ* b) { return plc_auto(a)->group == plc_auto(b)->group; }
+// Partners of one group: on a board, components found in line before the
+// rounds keep to their own group; the others pair freely.
+bool same_group(place_typ* a, place_typ* b) {
+  if (plc_engine.ic_mode) return true;
+  const place_pcb_auto_typ *ra = plc_auto(a), *rb = plc_auto(b);
+  if (ra->group == 0) return rb->group == 0 || !rb->in_line;
+  return (!ra->in_line && !rb->in_line) || (rb->group == ra->group && rb->in_line == ra->in_line);
+}
 
 // The pair trial: A and B change cells, each keeping its rotation; kept
 // when both pass the placement check and their cost falls.
 bool try_pair(place_typ* a, place_typ* b, std::vector<char>& moved) {
   plc_engine_state& e = plc_engine;
   const swap_pose pa = pose_of(a), pb = pose_of(b);
-  const double before = cost_at_place(a) + cost_at_place(b);
+  int excess_a = 0, excess_b = 0;
+  const double before = cost_at_place(a, &excess_a) + cost_at_place(b, &excess_b);
   leave_grid(a, pa);
   leave_grid(b, pb);
   swap_pose na = pa, nb = pb;
@@ -131,8 +146,9 @@ bool try_pair(place_typ* a, place_typ* b, std::vector<char>& moved) {
   if ((plc_try_position(a, na.x, na.y, na.rotation, na.side) & 0xfff) ||
       (plc_try_position(b, nb.x, nb.y, nb.rotation, nb.side) & 0xfff))
     return restore(true);
-  const double after = cost_at_place(a) + cost_at_place(b);
-  if (!(after + 0.01 < before)) return restore(true);
+  int excess_a_after = 0, excess_b_after = 0;
+  const double after = cost_at_place(a, &excess_a_after) + cost_at_place(b, &excess_b_after);
+  if (!plc_swap_accepted(excess_a, excess_a_after, excess_b, excess_b_after, before, after)) return restore(true);
   // Kept: both are committed at their new cells, which records the moves
   // for undo and enters their footprints again.
   leave_grid(a, na);
@@ -146,15 +162,26 @@ bool try_pair(place_typ* a, place_typ* b, std::vector<char>& moved) {
   }
   record_interchange(a, pa.x, pa.y, pa.rotation, pa.side, a->mirror, b, pb.x, pb.y, pb.rotation, pb.side, b->mirror);
   e.swap_total += 2;
+  char text[48];
+  std::snprintf(text, sizeof text, "Swapped: %d", e.swap_total);
+  gui_set_variable("placeinfo", text, nullptr, 2);
   return true;
 }
 
 }  // namespace
 
+bool plc_swap_accepted(int ea, int ea2, int eb, int eb2, double cost, double cost_after) {
+  const bool cheaper = cost_after + 0.01 < cost;
+  return (ea > 0 && ea - ea2 > 5 && eb2 == 0) || (eb > 0 && eb - eb2 > 5 && ea2 == 0) ||
+         (ea > 0 && ea2 < ea && eb >= eb2) || (ea > 0 && ea2 == 0 && eb2 == 0) || (ea2 == 0 && eb2 == 0 && cheaper) ||
+         (cheaper && eb >= eb2 && ea >= ea2);
+}
+
 bool plc_interchange_eligible(place_typ* c) {
   const plc_engine_state& e = plc_engine;
-  if (!c || c->fixed() || !plc_is_placed(c)) return false;
+  if (!c || c->fixed() || !plc_is_placed(c) || plc_keeps_exact_position(c)) return false;
   if (plc_is_small(c) != (e.small_pass == 1)) return false;
+  if (e.small_pass == 1 && plc_auto(c)->in_line) return false;
   if (e.selected_only && !c->isSelected()) return false;
   return true;
 }
@@ -173,9 +200,18 @@ int plc_interchange_round() {
   const int reach = e.small_pass == 1 ? 5 : 1;
   const int before = e.swap_total;
   // First pass: every component against every partner near its target.
+  // Once a small component that has not moved comes up, the components
+  // already near their targets are passed over.
   for (place_typ* a : all) {
+    if (plc_is_small(a) && !moved[static_cast<size_t>(plc_auto(a)->serial)]) e.round_start = 2;
     double target_row = 0, target_col = 0;
     if (!target_of(a, &target_row, &target_col)) continue;
+    if (e.round_start == 2) {
+      const swap_pose p = pose_of(a);
+      int32_t rows = 0, cols = 0;
+      footprint_cells(a, p.side, p.rotation, &rows, &cols);
+      if (std::fabs(p.row - target_row) <= 2.0 * rows && std::fabs(p.col - target_col) <= 2.0 * cols) continue;
+    }
     for (place_typ* b : all) {
       process_pending_events();
       if (plc_stop_requested()) return e.swap_total - before;

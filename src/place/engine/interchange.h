@@ -1,6 +1,7 @@
 // Interchange: a round swaps pairs of placed components of one class
 // (large or small, by the run's small pass) whenever the exchange lowers
-// their cost and both keep the placement rules.
+// their cost, or their length-rule excess, and both keep the placement
+// rules.
 #pragma once
 
 struct place_typ;
@@ -11,3 +12,8 @@ struct place_typ;
 int plc_interchange_round();
 // Whether the component takes part in the round's class.
 bool plc_interchange_eligible(place_typ* component);
+
+// Whether a pair trial is kept: excess before and after of A and of B (in
+// cells beyond the length rules), and the pair's cost before and after.
+bool plc_swap_accepted(int excess_a, int excess_a_after, int excess_b, int excess_b_after, double cost,
+                       double cost_after);

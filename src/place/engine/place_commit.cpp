@@ -5,6 +5,7 @@
 
 #include "database/component.h"
 #include "database/term.h"
+#include "place/engine/align.h"
 #include "place/engine/engine_conn.h"
 #include "place/engine/engine_services.h"
 #include "place/engine/grid_occupancy.h"
@@ -106,8 +107,28 @@ void plc_commit_to_cell(place_typ* c, int32_t row, int32_t col, int side, int ro
     c->flip_byte = static_cast<uint8_t>(e.saved_flip_code);
     e.flip_code = e.saved_flip_code;
   }
-  // Stand-in until the local refinement of alignment and slide and the
-  // overlap relocation exist: the chosen cell is committed as it is.
+  // The local refinement slides the component up against its nearest
+  // neighbour; components of a connectivity group stay where their group
+  // put them.
+  int32_t dc = e.main_cell_w_int, dr = e.main_cell_h_int;
+  if (e.ic_mode) {
+    dc = std::max(dc, e.grid_step_x - 1), dr = std::max(dr, e.grid_step_y - 1);
+    if (e.site_list_mode || e.grid.row_mode == 1) {
+      e.refine_on = 1, e.refine_done = 0;
+      dc = (e.grid.row_mode == 1 ? 4 : 2) * e.grid_step_x;
+    } else {
+      e.refine_on = e.refine_done = 0;
+      if (e.fit_util > 88.0) e.refine_on = 1;
+    }
+  }
+  if (e.refine_on == 1 && e.refine_done == 0 && e.zone_side_lock == 1 && e.zone_phase == 0 &&
+      !(record->flags & plc_auto_flags::kNoRefine) && !record->is_discrete && record->group == 0) {
+    e.site_missed = 0;
+    const int row_code = e.ic_mode && (e.site_list_mode || e.grid.row_mode == 1) ? -1 : 2;
+    plc_slide_to_neighbour(c, row, col, rotation, side, &row, &col, 2, row_code, dc, dr);
+    // Stand-in until the overlap removal exists: a surface-mount component
+    // is not relocated off overlaps after its slide.
+  }
   e.last_committed = c;
   *placed = 1;
   record->offset_x = e.best_offset_x;

@@ -133,5 +133,7 @@ bool plc_is_small(const place_typ* c) {
   return c && c->electrical && (c->electrical->type & kSmallKinds) != 0;
 }
 
+bool plc_keeps_exact_position(const place_typ* c) { return c && (c->lock & place_lock::kPosition) != 0; }
+
 // The engine's own abort, or the user's stop of the pass.
 bool plc_stop_requested() { return plc_engine.abort != 0 || stop_pass_requested(); }

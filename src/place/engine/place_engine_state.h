@@ -46,6 +46,12 @@ struct place_pcb_auto_typ {
   uint32_t flags = 0;
   double cost = 0.0;
   int32_t check_result = 0;  // of the last placement check at a commit
+  // The pass mark of the tidying moves: 0 free, 1 done or held, 2 in line;
+  // a negative mark hides the component from the grid scans.
+  int32_t mark = 0;
+  // Found in line with its neighbours before the interchange rounds: kept
+  // out of the small components' swaps and out of other groups' pairs.
+  int32_t in_line = 0;
 };
 
 // What the engine knows of an image: the footprint offsets from the origin
@@ -252,6 +258,10 @@ struct plc_engine_state {
   int length_violations = 0, best_length_violations = 0;
   int trial_rotation = 0;
 
+  // -- grid scans: the components found by the last scan (engine numbers,
+  // from entry 1) and the free cells between neighbours --
+  std::vector<int32_t> occupants, occupant_gaps;
+
   // -- per-component and per-image records --
   std::vector<place_pcb_auto_typ> comp_records;      // by serial, entry 0 unused
   std::vector<place_typ*> comp_by_number;            // by serial, entry 0 unused
@@ -283,6 +293,9 @@ void plc_set_placed(place_typ* component, bool placed);
 // Small components (discretes, resistors, capacitors, the small kind) take
 // the small settings.
 bool plc_is_small(const place_typ* component);
+
+// A component locked at its position: no engine move takes it elsewhere.
+bool plc_keeps_exact_position(const place_typ* component);
 
 // True when the run must end now: the user's stop request or the engine's
 // own abort.

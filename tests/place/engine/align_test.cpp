@@ -1,0 +1,199 @@
+// The tidying moves on a board of like components, 100 mil square, on the
+// engine's grid of 20 mil cells: the alignment onto the row the neighbours
+// share, the marking of components already in line, and the slide up
+// against the nearest neighbour after a commit.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "database/component.h"
+#include "place/commands/place_ops.h"
+#include "place/engine/align.h"
+#include "place/engine/engine_entry.h"
+#include "place/engine/engine_services.h"
+#include "place/engine/grid_occupancy.h"
+#include "place/engine/grid_scans.h"
+#include "place/engine/place_engine_state.h"
+#include "place/engine/place_grid.h"
+#include "support/design_builder.h"
+#include "support/design_text.h"
+
+namespace {
+
+// Footprints of 5 by 5 cells (BOX) and 5 by 4 (WIDE); the one-pad DOT
+// makes the cells 20 mil.  A corner at x mil lies on column x / 20.
+std::string like_parts_board() {
+  return two_layer_board_head({.name = "align.dsn"}) + R"(  )
+  (placement
+    (component BOX (place B1 400 400 front 0) (place B2 520 400 front 0) (place B3 640 400 front 0)
+                   (place B4 760 420 front 0))
+    (component WIDE (place W1 880 400 front 0))
+    (component DOT (place D1 1800 1300 front 0))
+  )
+  (library
+    (image BOX (pin sq 1 0 0) (pin sq 2 60 60))
+    (image WIDE (pin sq 1 0 0) (pin sq 2 60 40))
+    (image DOT (pin sq 1 0 0))
+    (padstack sq (shape (rect TOP -20 -20 20 20)) (attach off))
+    (padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off))
+  )
+  (network
+    (net A (pins B1-1 B2-1 B3-1 B4-1 W1-1 D1-1))
+  )
+)
+)";
+}
+
+struct Tidy : ::testing::Test {
+  std::unique_ptr<design_builder> fresh = std::make_unique<design_builder>(0);
+  std::filesystem::path folder = load_design_text(like_parts_board(), "kv_place_align");
+  place_typ* b4 = find_component("B4");
+  void SetUp() override {
+    plc_engine_reset();
+    plc_number_components();
+    plc_initplace_run();
+    ASSERT_EQ(plc_engine.grid.cell_pitch_x, 200);
+    ASSERT_EQ(plc_engine.grid.col_x[1], 200);
+  }
+  void TearDown() override {
+    plc_engine_reset();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+  // Puts the component's origin at (x, y) mil, or off the board.
+  static void stand(const char* name, int32_t x, int32_t y) {
+    place_typ* c = find_component(name);
+    plc_set_comp_location(c, x * 10, y * 10, 0, 0);
+  }
+  static void park(const char* name) {
+    place_typ* c = find_component(name);
+    plc_park_component(c);
+    plc_set_placed(c, false);
+  }
+  static void enter_placed() { plc_enter_fixed_components(nullptr); }
+  static int32_t row_of(const char* name) { return plc_auto(find_component(name))->grid_row; }
+  static int32_t col_of(const char* name) { return plc_auto(find_component(name))->grid_col; }
+};
+
+TEST_F(Tidy, TheDirectionFollowsTheRowKindAndTheRotation) {
+  struct row {
+    int rotation, kind, code;
+  };
+  const row rows[] = {{0, 0, 0},   {180, 1, 2}, {0, 2, 1},  {90, 0, 0},
+                      {270, 1, 1}, {90, 2, 2},  {45, 2, 0}, {45, 1, 0}};
+  for (const row& r : rows)
+    EXPECT_EQ(plc_run_direction(r.rotation, r.kind), r.code) << r.rotation << " degrees, row kind " << r.kind;
+}
+
+TEST_F(Tidy, AComponentJoinsTheRowItsLikeNeighboursShareWhenItIsNearEnough) {
+  struct trial {
+    const char* what;
+    int32_t b4_y;  // mil
+    uint16_t lock;
+    int32_t row_after;
+  };
+  // B1 to B3 stand with their corners on row 19; B4 is five cells high.
+  const trial trials[] = {
+      {"one row above", 420, 0, 19},
+      {"two rows above: half its height", 440, 0, 19},
+      {"three rows above: more than half its height", 460, 0, 22},
+      {"one row above but locked at its position", 420, place_lock::kPosition, 20},
+  };
+  for (const trial& t : trials) {
+    SCOPED_TRACE(t.what);
+    stand("B4", 760, t.b4_y);
+    park("W1");
+    b4->lock = t.lock;
+    plc_grid_clear_components(plc_engine.grid.grid_rows, plc_engine.grid.grid_cols);
+    enter_placed();
+    ASSERT_EQ(row_of("B1"), 19);
+    plc_align_pass(0, align_variant::kFull, 0);
+    EXPECT_EQ(row_of("B4"), t.row_after);
+    EXPECT_EQ(b4->y, (20 * t.row_after + 20) * 10) << "the design follows the grid";
+    EXPECT_EQ(col_of("B4"), 37);
+    for (const char* other : {"B1", "B2", "B3"}) EXPECT_EQ(row_of(other), 19) << other;
+  }
+}
+
+TEST_F(Tidy, TheMarkingVariantMarksAComponentOnAWellSupportedLine) {
+  // On row 19 with B4: two like neighbours score 5 for their line, which
+  // is not enough; a third neighbour of another size adds 1.
+  struct trial {
+    const char* what;
+    bool with_wide;
+    int32_t in_line;
+  };
+  const trial trials[] = {{"two like neighbours", false, 0}, {"and one of another size", true, 1}};
+  for (const trial& t : trials) {
+    SCOPED_TRACE(t.what);
+    park("B1");
+    stand("B4", 760, 400);
+    if (t.with_wide) stand("W1", 880, 400), plc_set_placed(find_component("W1"), true);
+    else park("W1");
+    plc_grid_clear_components(plc_engine.grid.grid_rows, plc_engine.grid.grid_cols);
+    enter_placed();
+    plc_auto(b4)->in_line = 0;
+    plc_align_pass(0, align_variant::kMarking, 1);
+    EXPECT_EQ(plc_auto(b4)->in_line, t.in_line);
+    EXPECT_EQ(row_of("B4"), 19) << "marking moves nothing";
+    EXPECT_EQ(b4->x, 7600);
+  }
+}
+
+TEST_F(Tidy, TheSlideStopsAgainstTheNearestNeighbourOrKeepsTheCell) {
+  plc_engine.refine_on = 1;
+  struct trial {
+    const char* what;
+    bool neighbour;
+    int32_t col_after;
+  };
+  // B3 spans columns 31 to 35 on row 19; B4 is tried at column 38, out of
+  // the grid as a component being committed is.
+  const trial trials[] = {{"a neighbour two columns to the left", true, 36}, {"nothing within reach", false, 38}};
+  for (const trial& t : trials) {
+    SCOPED_TRACE(t.what);
+    for (const char* name : {"B1", "B2", "B4", "W1"}) park(name);
+    if (!t.neighbour) park("B3");
+    plc_grid_clear_components(plc_engine.grid.grid_rows, plc_engine.grid.grid_cols);
+    enter_placed();
+    plc_engine.best_offset_x = 7, plc_engine.best_offset_y = 9;
+    int32_t row = 0, col = 0;
+    plc_slide_to_neighbour(b4, 19, 38, 0, 0, &row, &col, 2, 2, 5, 5);
+    EXPECT_EQ(row, 19);
+    EXPECT_EQ(col, t.col_after);
+    if (!t.neighbour) {
+      EXPECT_EQ(plc_engine.best_offset_x, 7) << "an unchanged cell keeps the offsets it came with";
+      EXPECT_EQ(plc_engine.best_offset_y, 9);
+    }
+    stand("B3", 640, 400);
+    plc_set_placed(find_component("B3"), true);
+  }
+}
+
+TEST_F(Tidy, AScanListsEachComponentOnceWithTheGapsBetweenThem) {
+  enter_placed();
+  // Row 21 meets B1, B2, B3 (rows 19 to 23), B4 (20 to 24) and W1 (19 to
+  // 22), one column apart.
+  int found = 0, empty = 0;
+  plc_grid_free_run(21, 1, 0, scan_dir::kColsUp, 21, plc_engine.grid.grid_cols, &found, &empty);
+  ASSERT_EQ(found, 5);
+  const char* order[] = {"B1", "B2", "B3", "B4", "W1"};
+  for (int k = 1; k <= found; ++k) EXPECT_EQ(plc_comp_by_index(plc_engine.occupants[k]), find_component(order[k - 1]));
+  for (int k = 1; k < found; ++k) EXPECT_EQ(plc_engine.occupant_gaps[k], 1) << k;
+  EXPECT_EQ(empty, plc_engine.grid.grid_cols - 25) << "five columns each; the rest of the row is free";
+  // Scanned downwards the order turns; a hidden component is passed over.
+  plc_auto(find_component("B3"))->mark = -1;
+  plc_grid_free_run(21, 1, 0, scan_dir::kColsDown, 21, plc_engine.grid.grid_cols, &found, &empty);
+  ASSERT_EQ(found, 4);
+  EXPECT_EQ(plc_comp_by_index(plc_engine.occupants[1]), find_component("W1"));
+  EXPECT_EQ(plc_engine.occupant_gaps[2], 7) << "B2 ends at column 29, B4 starts at 37";
+  // A direction outside the four finds nothing and no empty line.
+  plc_grid_free_run(21, 1, 0, 7, 21, 10, &found, &empty);
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(empty, INT_MAX);
+}
+
+}  // namespace
