@@ -16,7 +16,7 @@
 
 namespace {
 
-bool read_point(int32_t* x, int32_t* y) { return read_command_coord(x) && read_command_coord(y); }
+bool read_ruler_point(int32_t* x, int32_t* y) { return read_command_coord(x) && read_command_coord(y); }
 
 // Stand-in until the design view draws a ruler's tick marks and distance
 // labels: a shown ruler is drawn as its line alone.
@@ -72,7 +72,7 @@ int show_rulers(bool shown) {
 
 int edit_ruler_point1_command(const char*) {
   int32_t x = 0, y = 0;
-  if (!read_point(&x, &y)) return 1;
+  if (!read_ruler_point(&x, &y)) return 1;
   cancel_undo_neutral();
   begin_undoable_command("edit_ruler_point1");
   set_ruler_state(true, x, y, x, y);
@@ -82,14 +82,14 @@ int edit_ruler_point1_command(const char*) {
 
 int ghost_ruler_point1_command(const char*) {
   int32_t x = 0, y = 0;
-  if (!read_point(&x, &y)) return 1;
+  if (!read_ruler_point(&x, &y)) return 1;
   declare_undo_neutral();
   return 0;
 }
 
 int ghost_ruler_add_command(const char*) {
   int32_t x = 0, y = 0;
-  if (!read_point(&x, &y)) return 1;
+  if (!read_ruler_point(&x, &y)) return 1;
   declare_undo_neutral();
   ruler_state_typ& st = ruler_state();
   if (!st.seen_first_click) {
@@ -105,7 +105,7 @@ int ghost_ruler_add_command(const char*) {
 
 int edit_ruler_add_command(const char*) {
   int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  if (!read_point(&x1, &y1) || !read_point(&x2, &y2)) return 1;
+  if (!read_ruler_point(&x1, &y1) || !read_ruler_point(&x2, &y2)) return 1;
   cancel_undo_neutral();
   if (x1 == x2 && y1 == y2) {
     emit_message("pointsOverlap");
