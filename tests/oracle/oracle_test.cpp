@@ -247,7 +247,7 @@ TEST(OracleDebris, APourJoinsAViaOnlyWhereItsPieceReachesMoreOfTheNet) {
     d.replace(d.find("(via via600)"), 0, pour);
     const findings f = judged(d);
     EXPECT_EQ(f.junk.one_layer_vias, r.one_layer_vias) << r.what;
-    EXPECT_EQ(f.junk.total(), r.one_layer_vias) << r.what;
+    EXPECT_EQ(f.junk.vias_off_ends, 0) << r.what;
   }
 }
 

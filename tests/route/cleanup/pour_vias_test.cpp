@@ -26,7 +26,7 @@ namespace {
 //   C: G2's wire on BOT, the pour's own layer.
 //   D: S3 to S4 on TOP, alone in the right piece.
 //   E: S5 to S6 on TOP, in the left piece.
-const char* const kBoard = R"((pcb pour.dsn
+const char* const kPourViasBoard = R"((pcb pour.dsn
   (resolution mil 10)
   (unit mil)
   (structure
@@ -85,20 +85,20 @@ const char* const kBoard = R"((pcb pour.dsn
 ))";
 
 // The GND terminal at the point (in mil), or null.
-term_typ* gnd_term_at(int x, int y) {
+term_typ* pour_gnd_term_at(int x, int y) {
   for (term_typ* t = find_net("GND")->first_term; t; t = t->pterm)
     if (t->x == x * 10 && t->y == y * 10) return t;
   return nullptr;
 }
 
-int live_wires_at(term_typ* t) {
+int pour_live_wires_at(term_typ* t) {
   int n = 0;
   for (link_typ* l = t->rebuildLinks(); l; l = l->next)
     n += static_cast<const wire_typ*>(l->item)->state() != WIRE_DELETED;
   return n;
 }
 
-struct via_case {
+struct pour_via_case {
   const char* name;
   int x, y;
   bool stays_via;
@@ -106,31 +106,33 @@ struct via_case {
 
 TEST(pour_vias, TheDanglingCleanUpKeepsAViaOnlyWhereTheRefilledPourCarriesItOn) {
   auto fresh = std::make_unique<design_builder>(0);
-  std::filesystem::remove_all(load_design_text(kBoard, "kv_pour_vias_"));
+  std::filesystem::remove_all(load_design_text(kPourViasBoard, "kv_pour_vias_"));
   net_typ* gnd = find_net("GND");
   ASSERT_TRUE(gnd && gnd->isPower());
   remove_net_dangling_wires(gnd);
-  for (const via_case& c : {via_case{"A: its piece joins G1 and G2", 1000, 600, true},
-                            via_case{"B: its piece reaches nothing else of GND", 2550, 500, false},
-                            via_case{"C: its wire lies on the pour's layer", 1400, 300, false}}) {
+  const pour_via_case cases[] = {{"A: its piece joins G1 and G2", 1000, 600, true},
+                                 {"B: its piece reaches nothing else of GND", 2550, 500, false},
+                                 {"C: its wire lies on the pour's layer", 1400, 300, false}};
+  for (const pour_via_case& c : cases) {
     SCOPED_TRACE(c.name);
-    term_typ* t = gnd_term_at(c.x, c.y);
-    const bool stays = t && t->node() == VIA && live_wires_at(t) == 1;
+    term_typ* t = pour_gnd_term_at(c.x, c.y);
+    const bool stays = t && t->node() == VIA && pour_live_wires_at(t) == 1;
     EXPECT_EQ(stays, c.stays_via);
   }
 }
 
 TEST(pour_vias, AViaWhoseWiresShareALayerStaysAViaOnlyWhereTheRefilledPourCarriesItOn) {
   auto fresh = std::make_unique<design_builder>(0);
-  std::filesystem::remove_all(load_design_text(kBoard, "kv_pour_vias_"));
+  std::filesystem::remove_all(load_design_text(kPourViasBoard, "kv_pour_vias_"));
   check_net_via_usage(find_net("GND"), 0);
-  for (const via_case& c : {via_case{"D: its piece reaches nothing else of GND", 3200, 500, false},
-                            via_case{"E: its piece joins G1 and G2", 1800, 400, true}}) {
+  const pour_via_case cases[] = {{"D: its piece reaches nothing else of GND", 3200, 500, false},
+                                 {"E: its piece joins G1 and G2", 1800, 400, true}};
+  for (const pour_via_case& c : cases) {
     SCOPED_TRACE(c.name);
-    term_typ* t = gnd_term_at(c.x, c.y);
+    term_typ* t = pour_gnd_term_at(c.x, c.y);
     ASSERT_TRUE(t) << "the junction stays, as a via or a point";
     EXPECT_EQ(t->node() == VIA, c.stays_via);
-    EXPECT_EQ(live_wires_at(t), 2);
+    EXPECT_EQ(pour_live_wires_at(t), 2);
   }
 }
 
