@@ -11,7 +11,9 @@
 // and the session: wires of no length, repeated points, dangling ends, vias
 // off their wires' ends and vias joined on one layer only), listed on the
 // standard error by board, beside the debris of the design's own wiring
-// (input_debris: a board that came with it, once per file).
+// (input_debris: a board that came with it).  A file's debris that the
+// design's own wiring holds at the same place is the input's, not the
+// run's: it is listed "as given" and left out of the file's count.
 // With --smart the unrouted boards (dac2020, pcbench) are also routed by the
 // one word smart_route, from the design as given, in a third run; its
 // figures follow the board's status as smart_* fields, and a line of their
@@ -61,6 +63,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -357,8 +360,17 @@ bool finish_stage(job& j, const board& b, int status, result& r, const options& 
         r.debris = -1;
         break;
       }
-      r.debris += f.junk.total();
-      for (const std::string& d : f.junk.list) std::fprintf(stderr, "# %s: %s: %s\n", b.name.c_str(), written, d.c_str());
+      // The design's own wiring comes back in every file as it was given
+      // where the router keeps it fixed (a designer's typed wiring): its
+      // debris is the input's, counted once in input_debris, not the run's.
+      std::multiset<std::string> given(input.junk.list.begin(), input.junk.list.end());
+      for (const std::string& d : f.junk.list) {
+        const auto at = given.find(d);
+        const bool as_given = at != given.end();
+        if (as_given) given.erase(at);
+        else ++r.debris;
+        std::fprintf(stderr, "# %s: %s: %s%s\n", b.name.c_str(), written, as_given ? "as given: " : "", d.c_str());
+      }
     }
     r.state = outcome::ok;
     if (!o.post.empty()) {

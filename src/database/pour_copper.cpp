@@ -381,6 +381,34 @@ pour_joins refill_pour_term(const term_typ* plane, pour_gap_fn gap) {
   return out;
 }
 
+bool pour_joins_term_onward(const pour_joins& joins, const term_typ* t) {
+  const auto at = std::find(joins.terms.begin(), joins.terms.end(), t);
+  if (at == joins.terms.end()) return false;
+  const size_t k = static_cast<size_t>(at - joins.terms.begin());
+  const int g = joins.group[k];
+  if (g < 0) return false;
+  for (size_t i = 0; i < joins.group.size(); ++i)
+    if (i != k && joins.group[i] == g) return true;
+  return false;
+}
+
+net_pour_ties::net_pour_ties(const net_typ* net) {
+  for (const term_typ* p = net ? net->first_term : nullptr; p; p = p->pterm)
+    if (is_pour(p)) pours_.push_back(p);
+}
+
+bool net_pour_ties::joins_across(const term_typ* via, int layer) {
+  if (pours_.empty() || layer <= 0) return false;
+  if (joins_.empty())
+    for (const term_typ* p : pours_) joins_.push_back(refill_pour_term(p));
+  for (size_t i = 0; i < pours_.size(); ++i) {
+    const int at = pours_[i]->shape->zlo;
+    if (at == layer || at < via->zlo || at > via->zhi) continue;
+    if (joins_[i].ok && pour_joins_term_onward(joins_[i], via)) return true;
+  }
+  return false;
+}
+
 pour_pieces refilled_pour_pieces(const term_typ* plane, pour_gap_fn gap) {
   pour_pieces out;
   refill_inputs in;

@@ -57,6 +57,27 @@ struct pour_joins {
 // Without a gap given, the registered hook's.
 pour_joins refill_pour_term(const term_typ* plane, pour_gap_fn gap = nullptr);
 
+// Whether the refill told by the joins carries the terminal's copper on to
+// other copper of its net: one refilled piece reaches both.  A piece that
+// reaches the terminal alone joins it to nothing.
+bool pour_joins_term_onward(const pour_joins& joins, const term_typ* t);
+
+// The pours of one net, refilled when first asked and again once told that
+// the net's wiring changed (its own copper anchors the refill).
+class net_pour_ties {
+ public:
+  explicit net_pour_ties(const net_typ* net);
+  void wiring_changed() { joins_.clear(); }
+  // Whether a refilled piece of a pour on a layer the via passes, other
+  // than `layer`, joins the via to other copper of its net: the via then
+  // carries the pour's copper over to that layer.
+  bool joins_across(const term_typ* via, int layer);
+
+ private:
+  std::vector<const term_typ*> pours_;
+  std::vector<pour_joins> joins_;
+};
+
 // The copper the plane leaves on its layer once refilled: each piece a ring
 // in design units, a hole joined to its piece by a slit.  Not ok when the
 // plane has no net or the polygon engine failed.  Without a gap given, the

@@ -381,6 +381,7 @@ struct board {
   std::vector<wire_path> paths;
   std::vector<std::pair<int, point>> via_places;  // item, centre
   std::vector<pour> pours;
+  std::vector<int> pour_pieces;  // the items of the refilled copper, by shape index
   std::string error;
 
   int net(const std::string& name) {
@@ -885,6 +886,31 @@ void count_debris(const board& b, const std::vector<shape_tree>& trees, debris& 
   std::map<int, std::vector<const layer_shape*>> via_shapes;
   for (const layer_shape& s : b.shapes_on_layers)
     if (b.items[s.item].kind == k_via) via_shapes[s.item].push_back(&s);
+  // A refilled piece of a pour joins a via only to the rest of its net's
+  // copper that the piece reaches: a piece that meets the via and nothing
+  // else carries it nowhere.  Per piece, the items of its net it meets.
+  std::map<int, std::set<int>> piece_meets;
+  for (int index : b.pour_pieces) {
+    const layer_shape& piece = b.shapes_on_layers[static_cast<size_t>(index)];
+    const double reach = b.tolerance;
+    const box around(point(piece.b.min_corner().x() - reach, piece.b.min_corner().y() - reach),
+                     point(piece.b.max_corner().x() + reach, piece.b.max_corner().y() + reach));
+    std::vector<std::pair<box, int>> near;
+    trees[piece.s.layer].query(bgi::intersects(around), std::back_inserter(near));
+    std::set<int>& met = piece_meets[index];
+    for (const auto& [unused, other] : near) {
+      const layer_shape& q = b.shapes_on_layers[static_cast<size_t>(other)];
+      if (q.item != piece.item && b.items[q.item].net == b.items[piece.item].net && gap(piece, q) <= b.tolerance)
+        met.insert(q.item);
+    }
+  }
+  auto carries_on = [&](int shape_index, int via) {
+    const auto it = piece_meets.find(shape_index);
+    if (it == piece_meets.end()) return true;
+    for (int m : it->second)
+      if (m != via) return true;
+    return false;
+  };
   // A via that its net's copper meets on two layers joins something, with
   // wires ending at it or not (a via stitching two pours); one met on one
   // layer only joins nothing, and is told apart by whether wires end at it.
@@ -900,7 +926,8 @@ void count_debris(const board& b, const std::vector<shape_tree>& trees, debris& 
       trees[s->s.layer].query(bgi::intersects(around), std::back_inserter(near));
       for (const auto& [unused, index] : near) {
         const layer_shape& q = b.shapes_on_layers[index];
-        if (q.item != id && b.items[q.item].net == b.items[id].net && gap(*s, q) <= b.tolerance) {
+        if (q.item != id && b.items[q.item].net == b.items[id].net && gap(*s, q) <= b.tolerance &&
+            carries_on(index, id)) {
           joined.insert(s->s.layer);
           break;
         }
@@ -1007,6 +1034,7 @@ void refill_pours(board& b) {
     const pour& p = b.pours[static_cast<size_t>(pi)];
     for (const polygon& piece : pieces) {
       const int id = b.add_item(p.net, k_metal, -1, "pour of " + b.nets[static_cast<size_t>(p.net)]);
+      b.pour_pieces.push_back(static_cast<int>(b.shapes_on_layers.size()));
       b.shapes_on_layers.push_back({id, shape{piece, 0, p.layer}, core_box(piece, 0)});
     }
   }

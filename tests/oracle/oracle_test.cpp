@@ -226,6 +226,31 @@ TEST(OracleDebris, PiecesNoSoundRoutingLeavesAreCountedByKind) {
   EXPECT_EQ(f.unrouted, 0);
 }
 
+TEST(OracleDebris, APourJoinsAViaOnlyWhereItsPieceReachesMoreOfTheNet) {
+  // N pours on Bottom over A, B and the via at (7200, 0), which B's wire
+  // on Top reaches; S's wire on Bottom at x = 6500 cuts the via's corner of
+  // the pour off from the rest.
+  const std::string parts = "(component one (place A 0 0 front 0) (place B 5000 0 front 0))";
+  const std::string net = "(net N (pins A-1 B-1))";
+  const std::string pour = "(plane N (polygon Bottom 0 -1000 -3000 8000 -3000 8000 3000 -1000 3000))";
+  const std::string via = wire("Top", "N", "5000 0 7200 0") + "(via via600 7200 0 (net N))\n";
+  struct row {
+    const char* what;
+    std::string wiring;
+    long one_layer_vias;
+  } rows[] = {
+      {"the piece under the via reaches A and B", via, 0},
+      {"the piece under the via reaches nothing else of N", via + wire("Bottom", "S", "6500 -4000 6500 4000"), 1},
+  };
+  for (const row& r : rows) {
+    std::string d = board("(width 200) (clearance 100)", "", parts, net, r.wiring);
+    d.replace(d.find("(via via600)"), 0, pour);
+    const findings f = judged(d);
+    EXPECT_EQ(f.junk.one_layer_vias, r.one_layer_vias) << r.what;
+    EXPECT_EQ(f.junk.vias_off_ends, 0) << r.what;
+  }
+}
+
 
 TEST(OracleConflicts, TurnedOvalPadAgainstAWireAtTheClearance) {
   // An oval pad 1000 long and 400 wide: along y once turned by 90 degrees,

@@ -37,6 +37,15 @@ namespace {
 bool skipped(const net_typ* n) { return (n->flags & net_flags::kSkip) != 0; }
 bool pseudo_or_via(const term_typ* t) { return t && (t->node() == XYZ || t->node() == VIA); }
 
+// The layer of the first live wire at the terminal, 0 for none.
+int live_wire_layer(term_typ* t) {
+  for (link_typ* l = t->rebuildLinks(); l; l = l->next) {
+    const auto* w = static_cast<const wire_typ*>(l->item);
+    if (w->state() != WIRE_DELETED) return w->layer;
+  }
+  return 0;
+}
+
 bool dangling(term_typ* t) { return t && pseudo_or_via(t) && !t->isVirtualMember() && live_wire_count(t) < 2; }
 // Stand-in until the database offers a standalone mark for vias: it keeps
 // no dangling end here yet, only the fixed flag and the test, tie and diode
@@ -212,6 +221,7 @@ int clean_net_dangling_wiring(net_typ* net) {
   net->rebuildTermLinks();
   int removed = 0;
   bool any = false;
+  net_pour_ties pours(net);
   std::vector<wire_typ*> done;
   auto seen = [&done](const wire_typ* w) {
     for (const wire_typ* d : done)
@@ -240,13 +250,13 @@ int clean_net_dangling_wiring(net_typ* net) {
       continue;
     }
     // A via that the net's plane copper reaches is where a pad's escape
-    // meets its plane: its one wire leads somewhere.  A pour's outline is
-    // not its copper: what its refill leaves may miss the via, so a via
-    // under a pour alone is as dangling as any other.
-    auto reaches_plane = [net](const term_typ* t) {
+    // meets its plane: its one wire leads somewhere.  Under a pour only the
+    // copper its refill leaves counts, and only where a piece carries the
+    // via on to more of the net on another layer than its wire's.
+    auto reaches_plane = [net, &pours](term_typ* t) {
       for (const term_typ* p = net->first_term; p; p = p->pterm)
         if (p != t && is_plane_copper(p) && !is_pour(p) && plane_copper_reaches_term(p, t)) return true;
-      return false;
+      return pours.joins_across(t, live_wire_layer(t));
     };
     auto candidate_end = [unused, &reaches_plane](term_typ* t) {
       return t && live_wire_count(t) < 2 && !t->isVirtualMember() &&
@@ -260,6 +270,7 @@ int clean_net_dangling_wiring(net_typ* net) {
     remove_string(w);
     ++removed;
     any = true;
+    pours.wiring_changed();
     net->rebuildTermLinks();
     next = net->first_wire;
     w = next;

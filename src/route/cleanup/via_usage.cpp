@@ -144,9 +144,10 @@ namespace {
 
 // A power net's via joins its planes, which the wires do not show; but where
 // every plane of the net is a pour, a via whose wires share one layer and
-// that lies under no pour of the net on another layer joins nothing there.
-// Connections still open to it (no layer yet) do not make it join more.
-bool joins_only_wires_of_one_layer(const term_typ* via, const std::vector<term_typ*>& pours) {
+// that no pour's refill carries on to more of the net on another layer
+// joins nothing there.  Connections still open to it (no layer yet) do not
+// make it join more.
+bool joins_only_wires_of_one_layer(const term_typ* via, net_pour_ties& pours) {
   int common = -1;
   for (link_typ* l = via->wireLinks(); l; l = l->next) {
     const auto* w = static_cast<const wire_typ*>(l->item);
@@ -154,14 +155,7 @@ bool joins_only_wires_of_one_layer(const term_typ* via, const std::vector<term_t
     if (common < 0) common = w->layer;
     else if (w->layer != common) return false;
   }
-  if (common <= 0) return false;
-  for (const term_typ* p : pours)
-    for (const shape_typ* s = p->shape; s; s = s->next) {
-      if (s->zlo == common && s->zhi == common) continue;
-      if (s->zhi < via->zlo || s->zlo > via->zhi) continue;
-      if (via->x >= s->xlo && via->x <= s->xhi && via->y >= s->ylo && via->y <= s->yhi) return false;
-    }
-  return true;
+  return common > 0 && !pours.joins_across(via, common);
 }
 
 }  // namespace
@@ -174,12 +168,14 @@ void check_net_via_usage(net_typ* net, int strictness) {
     if (pours.empty()) return;
   }
   net->rebuildTermLinks();
+  net_pour_ties ties(net);
   for (term_typ* t = net->first_term; t;) {
     term_typ* next = t->pterm;
     if (pours.empty()) {
       if (t->isVia()) examine_via_usage(t, strictness, 0);
-    } else if (t->isVia() && joins_only_wires_of_one_layer(t, pours)) {
-      examine_via_usage(t, strictness, 0, true);
+    } else if (t->isVia() && joins_only_wires_of_one_layer(t, ties)) {
+      // The via turned into a point no longer anchors the pours.
+      if (examine_via_usage(t, strictness, 0, true) == 0) ties.wiring_changed();
     }
     t = next;
   }
