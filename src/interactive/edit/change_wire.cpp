@@ -28,7 +28,7 @@ struct change_wire_params {
   bool set = false;
   int32_t width = 0;
 };
-change_wire_params params;
+change_wire_params wire_params;
 
 std::string user_length(int32_t length) {
   char text[40];
@@ -56,8 +56,8 @@ shape_typ* previous_in_wire(const shape_typ* seg) {
 bool change_wire_segment(shape_typ* seg, bool report_changed, bool report_failed) {
   wire_typ* w = seg->wire();
   net_typ* net = w->net();
-  if (!w->shape || seg->diameter == params.width) {
-    if (report_changed) emit_message("changeWireNoChange", user_length(params.width).c_str());
+  if (!w->shape || seg->diameter == wire_params.width) {
+    if (report_changed) emit_message("changeWireNoChange", user_length(wire_params.width).c_str());
     return false;
   }
   const uint32_t id = ptr_to_undo_id(seg);
@@ -71,7 +71,7 @@ bool change_wire_segment(shape_typ* seg, bool report_changed, bool report_failed
     return false;
   }
   w = seg->wire();
-  irtu_ChangeWireLayer(w, seg->zlo, params.width);
+  irtu_ChangeWireLayer(w, seg->zlo, wire_params.width);
   // Stand-in until the push makes room for a widened segment: a width that
   // meets other copper is refused.
   if (irt_checking() && owner_has_conflict(w)) {
@@ -82,7 +82,7 @@ bool change_wire_segment(shape_typ* seg, bool report_changed, bool report_failed
   for (term_typ* t : {w->from, w->to})
     if (t && t->node() == XYZ) cleanup_term_after_edit(t, true, true, false);
   release_checkpoint(checkpoint);
-  if (report_changed) emit_message("changedWireWidth", net_name(net), user_length(params.width).c_str());
+  if (report_changed) emit_message("changedWireWidth", net_name(net), user_length(wire_params.width).c_str());
   return true;
 }
 
@@ -92,13 +92,13 @@ bool wire_protected(const wire_typ* w) { return w->fixed() || (w->net() && w->ne
 
 void set_change_wire_width(int32_t width) {
   declare_undo_neutral();
-  params.set = true;
-  params.width = width;
+  wire_params.set = true;
+  wire_params.width = width;
 }
 
 int edit_change_wire(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   ghost_clear(nullptr);
-  if (!params.set) {
+  if (!wire_params.set) {
     emit_message("noChangeWireParams");
     declare_undo_neutral();
     return 0;
