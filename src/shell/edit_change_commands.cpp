@@ -7,6 +7,7 @@
 #include "database/library.h"
 #include "interactive/edit/change_via.h"
 #include "interactive/edit/change_wire.h"
+#include "reader/command_words.h"
 #include "runtime/command_registry.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
@@ -14,18 +15,9 @@
 
 namespace {
 
-bool next_is(const char* text) {
-  char token[kTokenBuffer];
-  int code = 0;
-  if (read_token(&code, token) != 0) return false;
-  if (strcasecmp(token, text) == 0) return true;
-  unread_token();
-  return false;
-}
-
 int edit_change_wire_params_command(const char*) {
   int width = 0;
-  if (!next_is("(") || !next_is("width") || read_nonneg_dimension(&width) != 0 || !next_is(")")) {
+  if (!next_word_is("(") || !next_word_is("width") || read_nonneg_dimension(&width) != 0 || !next_word_is(")")) {
     emit_message("cmdSyntaxError", "edit_change_wire_params");
     return 1;
   }
@@ -42,7 +34,7 @@ int edit_change_wire_command(const char*) { return parse_box_args(change_in_box)
 int edit_change_via_params_command(const char*) {
   char token[kTokenBuffer];
   int code = 0;
-  const bool grouped = next_is("(");
+  const bool grouped = next_word_is("(");
   if (read_token(&code, token) != 0) {
     emit_message("cmdSyntaxError");
     return 1;
@@ -58,7 +50,7 @@ int edit_change_via_params_command(const char*) {
     }
   }
   padstack_typ* padstack = find_padstack(token);
-  if (!padstack || (grouped && !next_is(")"))) {
+  if (!padstack || (grouped && !next_word_is(")"))) {
     emit_message("unrecognizedToken", token, "edit_change_via_params");
     return 1;
   }

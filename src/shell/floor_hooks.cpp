@@ -38,6 +38,7 @@ void install_edit_delete_commands();
 void install_edit_move_commands();
 void install_edit_change_commands();
 void install_edit_option_commands();
+void install_edit_bus_commands();
 void install_gui_commands();
 void install_setup_form_command();
 void install_uilist_commands();
@@ -110,6 +111,7 @@ void install_floor_hooks() {
   install_edit_move_commands();
   install_edit_change_commands();
   install_edit_option_commands();
+  install_edit_bus_commands();
   install_gui_commands();
   install_setup_form_command();
   install_uilist_commands();
