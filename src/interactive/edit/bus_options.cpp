@@ -12,14 +12,6 @@ namespace {
 // spacing: the new setting waits for the next bus.
 void refresh_bus() {}
 
-template <typename F>
-int in_command(const char* name, F&& change) {
-  begin_undoable_command(name);
-  change();
-  finish_undoable_command();
-  return 0;
-}
-
 // "on" or "off"; any other word is reported and changes nothing.
 int strict_switch(const char* command, const char* word, void (*set)(bool)) {
   if (!word) {
@@ -31,7 +23,7 @@ int strict_switch(const char* command, const char* word, void (*set)(bool)) {
     emit_message("unknownOption", command, word);
     return 1;
   }
-  return in_command(command, [&] { set(on); });
+  return run_as_undoable_command(command, [&] { set(on); });
 }
 
 }  // namespace
@@ -48,7 +40,7 @@ int edit_bus_pitch_kind(const char* word) {
   } kinds[] = {{"wire_wire", 1}, {"wire_via", 2}, {"via_via", 3}};
   for (const auto& k : kinds)
     if (word && strcasecmp(word, k.word) == 0)
-      return in_command("edit_bus_pitch", [&] {
+      return run_as_undoable_command("edit_bus_pitch", [&] {
         irt_set_bus_pitch(k.kind, -1);
         refresh_bus();
       });
@@ -58,7 +50,7 @@ int edit_bus_pitch_kind(const char* word) {
 
 int edit_bus_pitch_gap(int32_t gap) {
   if (gap <= 0) {
-    return in_command("edit_bus_pitch", [&] {
+    return run_as_undoable_command("edit_bus_pitch", [&] {
       emit_message("busPitchSetToWireWire", "");
       irt_set_bus_pitch(1, -1);
       refresh_bus();
@@ -69,7 +61,7 @@ int edit_bus_pitch_gap(int32_t gap) {
     emit_message("busSpacingTooSmall", "", "");
     return 0;
   }
-  return in_command("edit_bus_pitch", [&] {
+  return run_as_undoable_command("edit_bus_pitch", [&] {
     irt_set_bus_pitch(4, gap);
     refresh_bus();
   });

@@ -180,7 +180,8 @@ int move_direction_code(int segment_dir, int32_t dx, int32_t dy, int* axis_class
 namespace {
 
 // A junction first, then a via, then a wire segment: the object a click
-// means when several lie under it.
+// means when several lie under it.  Stand-in until bus moves are built: a
+// box over several objects moves only the first of them.
 shape_typ* pick_move_object(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   std::vector<shape_typ*> terms = pick_shapes(x1, y1, x2, y2, OBJ_TERM, false);
   for (int pass = 0; pass < 2; ++pass)
