@@ -29,6 +29,7 @@
 #include "undo/command_brackets.h"
 #include "undo/edit_state_undo.h"
 #include "undo/undo_commands.h"
+#include "undo/undo_ids.h"
 
 namespace {
 
@@ -134,29 +135,102 @@ bool move_via_axis(term_typ* t, int32_t dx, int32_t dy, int direction, bool tria
   return move_via_with_push(t, t->x + dx, t->y + dy) == 0;
 }
 
-// The move of the picked object from (fx, fy) to (tx, ty); in trial mode
-// it is rolled back before the answer.
+net_typ* object_net(const shape_typ* s) {
+  if (is_segment(s)) return s->wire()->net();
+  if (is_point_object(s)) return s->term()->net();
+  return nullptr;
+}
+
+// Where an object counts in a span: a segment by its midpoint widened by
+// half its width, anything else by its box.
+void span_box(const shape_typ* s, int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi) {
+  if (is_segment(s)) {
+    const int32_t mx = (s->xpt + s->xsize) >> 1, my = (s->ypt + s->ysize) >> 1, half = s->diameter >> 1;
+    *xlo = mx - half, *ylo = my - half, *xhi = mx + half, *yhi = my + half;
+  } else {
+    *xlo = s->xlo, *ylo = s->ylo, *xhi = s->xhi, *yhi = s->yhi;
+  }
+}
+
+// Everything of the net between the two picks that moves with them: the
+// segments that run along the segment direction with their midpoints in
+// the box the picks span, and the vias and junctions standing in it.
+// False when a protected one lies there: the move would tear it.
+bool collect_parallel_segments(shape_typ* a, shape_typ* b, int segment_dir, std::vector<shape_typ*>* out) {
+  net_typ* net = object_net(a);
+  int32_t xlo, ylo, xhi, yhi, x2lo, y2lo, x2hi, y2hi;
+  span_box(a, &xlo, &ylo, &xhi, &yhi);
+  span_box(b, &x2lo, &y2lo, &x2hi, &y2hi);
+  xlo = std::min(xlo, x2lo), ylo = std::min(ylo, y2lo), xhi = std::max(xhi, x2hi), yhi = std::max(yhi, y2hi);
+  auto inside = [&](int32_t x, int32_t y) { return x >= xlo && x <= xhi && y >= ylo && y <= yhi; };
+  const int axis = line_orientation(segment_dir, 0);
+  out->assign({a, b});
+  std::vector<const void*> owners{a->p_object, b->p_object};
+  for (shape_typ* s : pick_shapes(xlo, ylo, xhi, yhi, OBJ_WIRE, false)) {
+    if (!is_segment(s) || s->wire()->net() != net || line_orientation(s->dir(), 0) != axis) continue;
+    if (!inside((s->xpt + s->xsize) >> 1, (s->ypt + s->ysize) >> 1)) continue;
+    if (std::find(owners.begin(), owners.end(), s->wire()) != owners.end()) continue;
+    if (s->wire()->fixed()) return false;
+    owners.push_back(s->wire());
+    out->push_back(s);
+  }
+  for (shape_typ* s : pick_shapes(xlo, ylo, xhi, yhi, OBJ_TERM, false)) {
+    if (!is_point_object(s) || s->term()->net() != net || !inside(s->term()->x, s->term()->y)) continue;
+    if (std::find(owners.begin(), owners.end(), s->term()) != owners.end()) continue;
+    if (s->term()->fixed()) return false;
+    owners.push_back(s->term());
+    out->push_back(s);
+  }
+  return true;
+}
+
+// The objects of one move: the picked one, or everything parallel between
+// the two picks of an extended pick.
+bool collect_move_objects(shape_typ* s, int segment_dir, std::vector<shape_typ*>* out) {
+  shape_typ* extend = extend_move_shape();
+  if (!extend || extend == s) {
+    out->assign({s});
+    return true;
+  }
+  return collect_parallel_segments(s, extend, segment_dir, out);
+}
+
+// The move of the picked objects from (fx, fy) to (tx, ty): the segments
+// first, then the vias and junctions; in trial mode it is rolled back
+// before the answer.
 bool try_move(int32_t fx, int32_t fy, int32_t tx, int32_t ty, bool trial) {
   shape_typ* s = move_shape();
   if (!s) return false;
   int32_t dx = tx - fx, dy = ty - fy;
   int axis_class = 0;
-  const int direction = move_direction_code(move_segment_direction(s, dx, dy), dx, dy, &axis_class);
+  const int segment_dir = move_segment_direction(s, dx, dy);
+  const int direction = move_direction_code(segment_dir, dx, dy, &axis_class);
   if (axis_class == 0) return false;
   if (axis_class == 2 && dx != 0) dy = 0;
   if (axis_class == 1 && dy != 0) dx = 0;
   if (dx == 0 && dy == 0) return true;
+  std::vector<shape_typ*> objects;
+  if (!collect_move_objects(s, segment_dir, &objects)) return false;
+  // Each move rebuilds the chains the next one walks: the objects are found
+  // again by their identity.
+  std::vector<uint32_t> segments, points;
+  for (shape_typ* o : objects) (is_segment(o) ? segments : points).push_back(ptr_to_undo_id(o));
   ZORUndoCheckpointRecord* checkpoint = trial ? create_checkpoint() : nullptr;
-  if (trial) set_move_shape(s);
-  bool moved = false;
-  wire_typ* wire = nullptr;
-  if (is_segment(s)) {
-    wire = s->wire();
-    moved = move_wire_segment(s, dx, dy, direction);
-  } else if (is_point_object(s)) {
-    moved = move_via_axis(s->term(), dx, dy, direction, trial);
+  if (trial) set_move_shape(s), set_extend_move_shape(extend_move_shape());
+  std::vector<uint32_t> wires;
+  bool moved = true;
+  for (uint32_t id : segments) {
+    shape_typ* o = undo_object<shape_typ>(id);
+    if (!o || !is_segment(o)) continue;
+    wires.push_back(ptr_to_undo_id(o->wire()));
+    if (!(moved = move_wire_segment(o, dx, dy, direction))) break;
   }
-  if (moved && wire && wire->shape) unspike_zoned_wires(wire->shape);
+  for (size_t i = 0; moved && i < points.size(); ++i)
+    if (shape_typ* o = undo_object<shape_typ>(points[i]); o && is_point_object(o))
+      moved = move_via_axis(o->term(), dx, dy, direction, trial);
+  if (moved)
+    for (uint32_t id : wires)
+      if (wire_typ* w = undo_object<wire_typ>(id); w && w->shape) unspike_zoned_wires(w->shape);
   if (checkpoint) restore_checkpoint(checkpoint);
   return moved;
 }
@@ -220,6 +294,29 @@ int edit_pick_move(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   move_reference_point(picked, &trial_state.start_x, &trial_state.start_y);
   trial_state.last_direction = 0;
   finish_move_command(false);
+  return 0;
+}
+
+int edit_extend_pick_move(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  shape_typ* first = move_shape();
+  if (!first) return 0;
+  begin_undoable_command("edit_extend_pick_move");
+  move_cmd_start(false);
+  const int32_t cx = (x1 >> 1) + ((x2 + 1) >> 1), cy = (y1 >> 1) + ((y2 + 1) >> 1);
+  shape_typ* picked = pick_move_object(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+  std::vector<shape_typ*> span;
+  const bool joins = picked && picked != first && object_net(picked) && object_net(picked) == object_net(first) &&
+                     move_segment_direction(first, picked->xlo - first->xlo, picked->ylo - first->ylo) != 0;
+  if (joins && collect_parallel_segments(first, picked, move_segment_direction(first, cx - first->xpt, cy - first->ypt),
+                                         &span)) {
+    set_extend_move_shape(picked);
+    finish_move_command(false);
+    return 0;
+  }
+  set_move_shape(nullptr);
+  set_extend_move_shape(nullptr);
+  finish_move_command(true);
+  if (picked != first) emit_message("nothingPicked");
   return 0;
 }
 

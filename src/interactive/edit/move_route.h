@@ -13,6 +13,11 @@
 // Picks the object under the box (a point when both corners are equal);
 // "Nothing picked." when there is none.  0 always.
 int edit_pick_move(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// Picks a second segment or via of the net of the picked one, so that
+// everything of the net running alongside between the two moves with
+// them; "Nothing picked." and back to picking when there is none (quietly
+// on the picked object itself).  0 always.
+int edit_extend_pick_move(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // Moves the picked object towards (x, y) and returns to picking; "No
 // available moves." when the move cannot be made, with nothing changed.
 // 0 always.
