@@ -40,7 +40,7 @@ void set_edit_copy_mirror(int32_t mirror);
 void set_edit_copy_power(bool on);
 void set_pick_copy_mode(int32_t mode);
 void set_edit_copy_base_term(term_typ* term);
-// 0 pick, 1 move; records the new state without comparing.
+// 1 picking, 0 dragging; records the new state without comparing.
 void set_move_cmd_state(int32_t state);
 void set_move_anchor(int32_t ax, int32_t ay);  // always records
 void set_active_move_mode(int32_t mode);

@@ -52,6 +52,14 @@ void end_nested_command();
 // name: the command's constant text (kept by address) or null.
 void begin_undoable_command(const char* name, int group = 0, bool compound = false);
 void finish_undoable_command();
+// Runs the change as one undoable command of the name; 0.
+template <typename F>
+int run_as_undoable_command(const char* name, F&& change) {
+  begin_undoable_command(name);
+  change();
+  finish_undoable_command();
+  return 0;
+}
 void suspend_undo_recording();
 int resume_undo_recording();
 bool undo_is_running();

@@ -17,6 +17,7 @@
 #include "runtime/variables.h"
 #include "undo/edit_state_undo.h"
 #include "undo/undo.h"
+#include "undo/undo_commands.h"
 #include "undo/undo_records.h"
 
 namespace {
@@ -79,15 +80,6 @@ void set_ie_flag(ie_state_typ* o, int code, bool value) {
   o->*flag_field(code) = value;
 }
 
-// One value set inside an undoable command of the command's name.
-template <typename F>
-int in_command(const char* name, F&& set) {
-  begin_undoable_command(name);
-  set();
-  finish_undoable_command();
-  return 0;
-}
-
 int mirror_code(const char* word) {
   if (!word) return -1;
   if (strcasecmp(word, "off") == 0) return 0;
@@ -133,14 +125,14 @@ void ie_rotate_by(double degrees) {
 }
 
 int edit_lock_direction_command(int32_t direction) {
-  return in_command("edit_lock_direction", [&] { ie_set_lock_direction(direction); });
+  return run_as_undoable_command("edit_lock_direction", [&] { ie_set_lock_direction(direction); });
 }
 
 int edit_rotate_command(int which, double degrees) {
   const double v = normalize_degrees(degrees);
-  if (which == 1) return in_command("edit_rotate_default", [&] { ie_set_rotate_default(v); });
-  if (which == 2) return in_command("edit_rotate_increment", [&] { ie_set_rotate_increment(v); });
-  return in_command("edit_rotate", [&] { ie_set_rotate(v); });
+  if (which == 1) return run_as_undoable_command("edit_rotate_default", [&] { ie_set_rotate_default(v); });
+  if (which == 2) return run_as_undoable_command("edit_rotate_increment", [&] { ie_set_rotate_increment(v); });
+  return run_as_undoable_command("edit_rotate", [&] { ie_set_rotate(v); });
 }
 
 int edit_mirror_command(int which, const char* word) {
@@ -150,9 +142,9 @@ int edit_mirror_command(int which, const char* word) {
     emit_message("badMirrorOption", word ? word : "");
     return 1;
   }
-  if (which == 1) return in_command("edit_mirror_default", [&] { ie_set_mirror_default(code); });
-  if (which == 2) return in_command("edit_mirror_increment", [&] { ie_set_mirror_increment(code); });
-  return in_command("edit_mirror", [&] { ie_set_mirror(code); });
+  if (which == 1) return run_as_undoable_command("edit_mirror_default", [&] { ie_set_mirror_default(code); });
+  if (which == 2) return run_as_undoable_command("edit_mirror_increment", [&] { ie_set_mirror_increment(code); });
+  return run_as_undoable_command("edit_mirror", [&] { ie_set_mirror(code); });
 }
 
 // -- copy and move modes ------------------------------------------------------------------------

@@ -260,7 +260,7 @@ TEST_F(InteractiveState, BadMirrorWordChangesAndRecordsNothing) {
   const int records = undo_stack_record_count();
   output_capture out;
   EXPECT_EQ(edit_mirror_command(0, "diagonal"), 1);
-  EXPECT_NE((out.err() + out.out()).find("Bad mirror option diagonal"), std::string::npos);
+  EXPECT_NE((out.err() + out.out()).find("Illegal mirror option diagonal (use off, x, y, or xy)."), std::string::npos);
   EXPECT_EQ(ie_state().mirror, 2);
   EXPECT_EQ(undo_stack_record_count(), records);
   EXPECT_EQ(edit_mirror_command(0, "xy"), 0);

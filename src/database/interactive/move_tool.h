@@ -7,7 +7,7 @@
 struct link_typ;
 struct shape_typ;
 
-// The move command's state: 0 pick, 1 move; the anchor point; the active
+// The move command's state: 1 picking, 0 dragging; the anchor point; the active
 // move mode (0 lets wires slide); the shapes taking part in the move, in
 // list cells, newest first.  Changed through undo/edit_state_undo.h.
 struct move_tool_state {

@@ -24,6 +24,7 @@
 #include "undo/edit_cleanup.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
+#include "undo/undo_ids.h"
 
 void report_no_pick() {
   gui_beep();
@@ -45,11 +46,8 @@ bool check_delete_protection(const shape_typ* s, bool deleting) {
   return true;
 }
 
-namespace {
-
-// The objects a click or a box reaches.  A design just read keeps its
-// wiring out of the index until the first check or route, and the pick
-// searches the index.
+// A design just read keeps its wiring out of the index until the first
+// check or route, and the pick searches the index.
 std::vector<shape_typ*> pick_shapes(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int obj_kind, bool one) {
   zone_whole_design();
   link_typ* found = nullptr;
@@ -65,6 +63,8 @@ std::vector<shape_typ*> pick_shapes(int32_t x1, int32_t y1, int32_t x2, int32_t 
   free_links(found);
   return picked;
 }
+
+namespace {
 
 bool live_wire(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
 
@@ -140,19 +140,61 @@ void remove_wires(std::vector<wire_typ*> wires, const std::vector<shape_typ*>& s
   finish_net(current);
 }
 
+// Where no wire lies under the click the vias there go, with the wires
+// that end on them: a via left without its wires would join nothing.
+int delete_vias_in_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const char* name) {
+  const bool point = x1 == x2 && y1 == y2;
+  std::vector<term_typ*> vias;
+  for (shape_typ* s : pick_shapes(x1, y1, x2, y2, OBJ_TERM, false)) {
+    term_typ* t = s->term();
+    if (t && t->isVia() && std::find(vias.begin(), vias.end(), t) == vias.end()) vias.push_back(t);
+    if (point && !vias.empty()) break;
+  }
+  std::vector<term_typ*> free_vias;
+  for (term_typ* t : vias)
+    if (check_delete_protection(t->shape, true)) free_vias.push_back(t);
+  if (free_vias.empty()) {
+    if (vias.empty()) report_no_pick();
+    declare_undo_neutral();
+    return 0;
+  }
+  begin_delete_command(free_vias.front()->net(), name);
+  // The clean-ups delete vias as they go: each is found again by its
+  // identity, never through a kept pointer.
+  std::vector<uint32_t> ids;
+  for (term_typ* t : free_vias) ids.push_back(ptr_to_undo_id(t));
+  for (uint32_t id : ids) {
+    term_typ* t = undo_object<term_typ>(id);
+    if (!t) continue;
+    net_typ* net = t->net();
+    if (!net) {
+      irtu_delete_terminal(t, 0);
+      continue;
+    }
+    t->rebuildLinks();
+    std::vector<wire_typ*> wires;
+    for (link_typ* l = t->wireLinks(); l; l = l->next) {
+      auto* w = static_cast<wire_typ*>(l->item);
+      if (live_wire(w) && !w->isUnrouted()) gather_through_junctions(w, &wires);
+    }
+    remove_wires(wires, {}, false);
+    // Joining the connections that met at the via leaves it bare; the
+    // second clean-up takes it then.
+    for (int pass = 0; pass < 2; ++pass)
+      if ((t = undo_object<term_typ>(id))) cleanup_term_after_edit(t, true, true, false);
+    finish_net(net);
+  }
+  finish_delete_command();
+  return 0;
+}
+
 }  // namespace
 
 int delete_segments_or_wires(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool segments) {
   const char* name = segments ? "edit_delete_segment" : "edit_delete_wire";
   const bool point = x1 == x2 && y1 == y2;
   std::vector<shape_typ*> picked = pick_shapes(x1, y1, x2, y2, OBJ_WIRE, point);
-  if (picked.empty()) {
-    // Stand-in until the delete commands remove the via under the click:
-    // a click on a via alone is reported as a miss.
-    report_no_pick();
-    declare_undo_neutral();
-    return 0;
-  }
+  if (picked.empty()) return delete_vias_in_box(x1, y1, x2, y2, name);
   std::vector<wire_typ*> wires;
   std::vector<shape_typ*> marked;
   bool refused = false;

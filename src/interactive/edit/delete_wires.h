@@ -5,8 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct shape_typ;
+
+// The shapes of the owner kind that a click (x1 y1 equal to x2 y2) or a box
+// reaches, each once; with one, only the first.
+std::vector<shape_typ*> pick_shapes(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int obj_kind, bool one);
 
 // A click that hit nothing: a beep, and a trace line when tracing.
 void report_no_pick();

@@ -4,7 +4,8 @@
 #include "database/term.h"
 
 namespace {
-bool checking_on = false;
+// Interactive edits are checked from the start, as a fresh session has it.
+bool checking_on = true;
 }
 
 // Stand-in until interactive editing's additive-edit rules are built: an

@@ -1,0 +1,153 @@
+#include "interactive/edit/change_via.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "checks/conflict_check.h"
+#include "database/library.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "database/term_create.h"
+#include "database/wire.h"
+#include "database/wire_utils.h"
+#include "geometry/shape.h"
+#include "interactive/edit/delete_wires.h"
+#include "interactive/edit/edit_options.h"
+#include "reader/wiring_section.h"
+#include "route/cleanup/via_usage.h"
+#include "runtime/display_hooks.h"
+#include "runtime/links.h"
+#include "runtime/messages.h"
+#include "runtime/units.h"
+#include "undo/undo.h"
+#include "undo/undo_commands.h"
+#include "undo/undo_ids.h"
+
+namespace {
+
+struct change_via_params {
+  bool set = false;
+  padstack_typ* padstack = nullptr;
+};
+change_via_params via_params;
+
+std::string owned(char* text) {
+  std::string s = text ? text : "";
+  delete[] text;
+  return s;
+}
+
+// The test-point kind of the via: 0 none, 1 back, 2 front, 4 tie, 5 diode.
+int via_testpoint_kind(const term_typ* via) {
+  if (!(via->flags2 & term_flags2::kTestpoint)) return 0;
+  if (via->flags2 & term_flags2::kDiode) return 5;
+  if (via->flags2 & term_flags2::kWelltie) return 4;
+  for (const test_point_record& r : design_test_points())
+    if (r.x == via->x && r.y == via->y && r.net == via->net()) return r.back ? 1 : 2;
+  return 2;
+}
+
+// The lowest and highest layer of the routed wires at the via.
+bool via_wire_layers(term_typ* via, int* lo, int* hi) {
+  *lo = 255, *hi = 0;
+  via->rebuildLinks();
+  for (link_typ* l = via->wireLinks(); l; l = l->next) {
+    const auto* w = static_cast<const wire_typ*>(l->item);
+    if (!w || !w->shape || w->layer == 0) continue;
+    *lo = std::min<int>(*lo, w->layer);
+    *hi = std::max<int>(*hi, w->layer);
+  }
+  return *hi > 0;
+}
+
+bool shapes_conflict(term_typ* via) {
+  for (shape_typ* s = via->shape; s; s = s->next)
+    if (object_has_conflict(s)) return true;
+  return false;
+}
+
+// 0 changed, 1 not changed (reported when asked).
+int change_one_via(term_typ* via, bool report_failed, bool report_changed) {
+  const std::string name = via->net() ? net_name(via->net()) : "??";
+  padstack_typ* pad = via_params.padstack;
+  if (via->fixed() || (via->net() && via->net()->fixed())) {
+    if (report_failed) emit_message("cantModifyProtectedVia");
+    return 1;
+  }
+  int lo, hi;
+  if (pad->zlo != 0 && via_wire_layers(via, &lo, &hi) && (pad->zlo > lo || pad->zhi < hi)) {
+    if (report_failed) emit_message("changeViaBadZ");
+    return 1;
+  }
+  ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
+  irtu_remove_term_shapes(via, nullptr);
+  term_fields fields = term_fields_of(via);
+  fields.padstack = pad;
+  irtu_SetTermFieldsTo(via, fields);
+  via->buildShapes(via->x, via->y, fields.rotation, pad, false, 0, nullptr, false);
+  irtu_register_term_shapes(via, true);
+  if (irt_checking() && shapes_conflict(via)) {
+    // Stand-in until the push makes room for a changed via: a via that
+    // meets other copper keeps its padstack.
+    restore_checkpoint(checkpoint);
+    if (report_failed) emit_message("changeViaBadFit");
+    return 1;
+  }
+  release_checkpoint(checkpoint);
+  if (report_changed) {
+    const std::string side = owned(side_name(via_testpoint_kind(via)));
+    const std::string fanout = owned(message_text_or_mnemonic(via_has_fanout_attribute(via) ? "yesName" : "noName"));
+    char x[40], y[40];
+    format_user_units(via->x, x, 10);
+    format_user_units(via->y, y, 10);
+    emit_message("changeViaChangedNotArray", name.c_str(), x, y, pad->name ? pad->name : "", side.c_str(),
+                 fanout.c_str());
+  }
+  return 0;
+}
+
+}  // namespace
+
+void set_change_via_padstack(padstack_typ* padstack) {
+  declare_undo_neutral();
+  via_params.padstack = padstack;
+  via_params.set = padstack != nullptr;
+  if (!padstack) emit_message("changeViaNoChangeRequested");
+}
+
+int edit_change_via(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  ghost_clear(nullptr);
+  if (!via_params.set) {
+    emit_message("noChangeViaParams");
+    declare_undo_neutral();
+    return 0;
+  }
+  const bool point = x1 == x2 && y1 == y2;
+  std::vector<term_typ*> vias;
+  for (shape_typ* s : pick_shapes(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), OBJ_TERM,
+                                  false)) {
+    term_typ* t = s->term();
+    if (t && t->isVia() && std::find(vias.begin(), vias.end(), t) == vias.end()) vias.push_back(t);
+    if (point && !vias.empty()) break;
+  }
+  if (vias.empty()) {
+    declare_undo_neutral();
+    emit_message("noViasToChange");
+    return 0;
+  }
+  std::sort(vias.begin(), vias.end(), [](const term_typ* a, const term_typ* b) {
+    return a->x != b->x ? a->x < b->x : a->y < b->y;
+  });
+  // Each change may rebuild what the next via's clean-ups reach: the vias
+  // are found again by their identity.
+  std::vector<uint32_t> ids;
+  for (term_typ* t : vias) ids.push_back(ptr_to_undo_id(t));
+  begin_undoable_command("edit_change_via");
+  bool report_failed = true;
+  for (uint32_t id : ids)
+    if (term_typ* t = undo_object<term_typ>(id); t && change_one_via(t, report_failed, true) != 0 && !point)
+      report_failed = false;
+  finish_undoable_command();
+  return 0;
+}

@@ -1,0 +1,15 @@
+// Giving vias another padstack with the mouse: the operations behind
+// "edit_change_via_params" and "edit_change_via".  Each via changes in
+// place, under its own checkpoint, inside one undoable command.
+#pragma once
+
+#include <cstdint>
+
+struct padstack_typ;
+
+// Sets the via type the next changes give (none: nothing requested, which
+// is reported and leaves the parameters unset); undo-neutral.
+void set_change_via_padstack(padstack_typ* padstack);
+// Changes the via under a point, or every via that the box touches.
+// 0 always.
+int edit_change_via(int32_t x1, int32_t y1, int32_t x2, int32_t y2);

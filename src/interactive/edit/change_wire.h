@@ -1,0 +1,13 @@
+// Giving wire segments a new width with the mouse: the operations behind
+// "edit_change_wire_params" and "edit_change_wire".  A changed segment
+// becomes a wire of its own between junctions, so that the rest of its wire
+// keeps its width; each change is one undoable command.
+#pragma once
+
+#include <cstdint>
+
+// Sets the width the next changes give; undo-neutral.
+void set_change_wire_width(int32_t width);
+// Changes the width of the segment under a point, or of every segment that
+// the box touches, reporting per net.  0 always.
+int edit_change_wire(int32_t x1, int32_t y1, int32_t x2, int32_t y2);

@@ -1,0 +1,44 @@
+// "edit_bus_pitch", "edit_gather_wires" and "edit_bus_via_search": the bus
+// words of interactive routing that set how several wires are spaced and
+// gathered.
+#include "interactive/edit/bus_options.h"
+#include "reader/command_words.h"
+#include "runtime/command_registry.h"
+#include "runtime/messages.h"
+#include "runtime/token_reader.h"
+
+namespace {
+
+int edit_bus_pitch_command(const char*) {
+  char token[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, token) != 0) {
+    emit_message("cmdSyntaxError");
+    return 1;
+  }
+  if (code != TOKEN_INT && code != TOKEN_REAL) return edit_bus_pitch_kind(token);
+  unread_token();
+  int gap = 0;
+  if (read_dimension(&gap) != 0) return 1;
+  return edit_bus_pitch_gap(gap);
+}
+
+int edit_gather_wires_command(const char*) {
+  char token[kTokenBuffer];
+  return edit_gather_wires(next_word(token) ? token : nullptr);
+}
+
+int edit_bus_via_search_command(const char*) {
+  char token[kTokenBuffer];
+  return edit_bus_via_search(next_word(token) ? token : nullptr);
+}
+
+void register_edit_bus_commands() {
+  if (!add_cmd("edit_bus_pitch", 0, edit_bus_pitch_command, 2)) return;
+  if (!add_cmd("edit_gather_wires", 0, edit_gather_wires_command, 2)) return;
+  add_cmd("edit_bus_via_search", 0, edit_bus_via_search_command, 2);
+}
+
+}  // namespace
+
+void install_edit_bus_commands() { add_command_family(register_edit_bus_commands); }

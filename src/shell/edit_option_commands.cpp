@@ -1,0 +1,82 @@
+// "edit_rotate", "edit_mirror" and their default and increment words: the
+// rotation and mirror that moved and copied objects take; "edit_mirror_copy"
+// and "edit_copy_power": the mirror and the power nets of copied routes.
+// Each is an undoable setting of its own.
+#include <strings.h>
+
+#include "reader/command_words.h"
+#include "runtime/command_registry.h"
+#include "runtime/messages.h"
+#include "runtime/token_reader.h"
+#include "shell/command_table.h"
+#include "undo/edit_state_undo.h"
+#include "undo/undo_commands.h"
+
+namespace {
+
+int mirror_word(int which) {
+  char token[kTokenBuffer];
+  int code = 0;
+  return edit_mirror_command(which, read_token(&code, token) == 0 ? token : nullptr);
+}
+
+int rotate_angle(int which) {
+  double degrees = 0.0;
+  if (read_real(&degrees) != 0) return 1;
+  return edit_rotate_command(which, degrees);
+}
+
+struct word_value {
+  const char* word;
+  int32_t value;
+};
+
+// The word's value from the table; unknownOption for any other word.
+template <size_t N>
+int table_word(const char* command, const word_value (&table)[N], void (*set)(int32_t)) {
+  char token[kTokenBuffer];
+  const char* word = next_word(token) ? token : "";
+  for (const word_value& w : table)
+    if (strcasecmp(word, w.word) == 0) return run_as_undoable_command(command, [&] { set(w.value); });
+  emit_message("unknownOption", command, word);
+  return 1;
+}
+
+int edit_mirror_copy_word(const char*) {
+  static const word_value mirrors[] = {{"off", 0}, {"y", 1}, {"x", 2}, {"xy", 3}};
+  return table_word("edit_mirror_copy", mirrors, set_edit_copy_mirror);
+}
+
+int edit_copy_power_word(const char*) {
+  static const word_value switches[] = {{"off", 0}, {"on", 1}};
+  return table_word("edit_copy_power", switches, [](int32_t on) { set_edit_copy_power(on != 0); });
+}
+
+int edit_mirror_word(const char*) { return mirror_word(0); }
+int edit_mirror_default_word(const char*) { return mirror_word(1); }
+int edit_mirror_increment_word(const char*) { return mirror_word(2); }
+int edit_rotate_word(const char*) { return rotate_angle(0); }
+int edit_rotate_default_word(const char*) { return rotate_angle(1); }
+int edit_rotate_increment_word(const char*) { return rotate_angle(2); }
+
+void register_edit_option_commands() {
+  const struct {
+    const char* word;
+    int (*handler)(const char*);
+  } words[] = {
+      {"edit_rotate", edit_rotate_word},
+      {"edit_rotate_default", edit_rotate_default_word},
+      {"edit_rotate_increment", edit_rotate_increment_word},
+      {"edit_mirror", edit_mirror_word},
+      {"edit_mirror_default", edit_mirror_default_word},
+      {"edit_mirror_increment", edit_mirror_increment_word},
+      {"edit_mirror_copy", edit_mirror_copy_word},
+      {"edit_copy_power", edit_copy_power_word},
+  };
+  for (const auto& w : words)
+    if (!add_cmd(w.word, 0, w.handler, 2)) return;
+}
+
+}  // namespace
+
+void install_edit_option_commands() { add_command_family(register_edit_option_commands); }
