@@ -21,6 +21,7 @@
 #include "route/maze/maze_state.h"
 #include "database/routing/probe.h"
 #include "route/maze/track_assignment.h"
+#include "route/maze/skyline.h"
 #include "rules/layer_rules.h"
 #include "database/route_control.h"
 #include "database/rule_record.h"
@@ -271,6 +272,10 @@ TEST_F(track_test, AWireTheFoundPathJumpedAsideLeavesItsTrack) {
       {"no jump-aside kind", DIR_N, 0u, 0, false, false}, {"the path's own net", DIR_N, 2u, 0, true, false},
       {"a pad in the way", DIR_N, 2u, 0, false, true},
   };
+  // The pushes stay on the board: this one, not what a board loaded before
+  // left behind.
+  const design_box saved_boundary = pcb_boundary;
+  pcb_boundary = design_box{0, 0, kMazeBoard, kMazeBoard};
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
     router_current_net = own;
@@ -292,7 +297,7 @@ TEST_F(track_test, AWireTheFoundPathJumpedAsideLeavesItsTrack) {
     for (shape_typ* s = w->shape; s; s = s->next) zone_add_shape(s);
     term_typ* pad = nullptr;
     if (r.blocked) {
-      const auto [px, py] = at(r.dir, 1000, open * 60);
+      const auto [px, py] = at(r.dir, 1000, open * 40);
       pad = design_builder::round_pin(third, px, py, 40, 1);
     }
     // The tracked chain: a run up to the wire, the jump-aside run over it
@@ -311,6 +316,9 @@ TEST_F(track_test, AWireTheFoundPathJumpedAsideLeavesItsTrack) {
     rtrtk_link_children(head);
     maze.target_probe = head;
     route_attempt.plow_level = 2;
+    // The clearance the search keeps between the two nets' wires here.
+    const int32_t clearance = maze_conductor_clearance(RULE_WIRE, w->shape, n, 1, RULE_WIRE, false);
+    ASSERT_GT(clearance, 0);
     rtrtk_plow_jumped_wires();
     // The wire is still one piece from its first terminal to its second.
     std::pair<int32_t, int32_t> end{from->x, from->y};
@@ -338,7 +346,7 @@ TEST_F(track_test, AWireTheFoundPathJumpedAsideLeavesItsTrack) {
     if (r.push == 0) {
       EXPECT_EQ(across, 0);
     } else {
-      EXPECT_GE(gap, kClearance);
+      EXPECT_GE(gap, clearance);
       const bool lower = r.push == DIR_W || r.push == DIR_S;
       if (lower) EXPECT_LT(across, 0);
       else EXPECT_GT(across, 0);
@@ -352,6 +360,7 @@ TEST_F(track_test, AWireTheFoundPathJumpedAsideLeavesItsTrack) {
     }
   }
   router_current_net = nullptr;
+  pcb_boundary = saved_boundary;
 }
 
 TEST_F(track_test, ConsecutiveProbesOfOneDirectionMerge) {
