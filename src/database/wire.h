@@ -61,6 +61,8 @@ constexpr uint16_t kTermToTerm = 1u << 8;
 // Found out of order by the net-order checker (the constraint model reads it too).
 constexpr uint16_t kOrderViolation = 1u << 12;
 constexpr uint16_t kJumper = 1u << 13;
+// A tie of a via to the SMD pad it stands on.
+constexpr uint16_t kViaAtSmd = 1u << 14;
 constexpr uint16_t kConnectionLock = 1u << 15;
 }  // namespace wire_attr
 

@@ -21,6 +21,7 @@
 #include "geometry/shape.h"
 #include "geometry/shape_pair.h"
 #include "reader/wiring_section.h"
+#include "route/bus_power/via_at_smd.h"
 #include "route/cleanup/component_conductors.h"
 #include "route/cleanup/conflict_wiring.h"
 #include "route/cleanup/refresh.h"
@@ -553,6 +554,7 @@ void join_net_islands() {
     const bool changed = refresh_partial_mode && (n->flags2 & breakup_flags::kChangedNet);
     if ((n->flags & net_flags::kSkip) && !changed) continue;
     if (count_wire_islands(n) <= 1) continue;
+    via_at_smd_hook(n, nullptr);
     join_crossing_wires(n);
     int islands = count_wire_islands(n);
     if (islands > 1) islands = bridge_terms(n, islands);

@@ -20,6 +20,7 @@
 #include "runtime/output.h"
 #include "runtime/ptrset.h"
 #include "runtime/run_flags.h"
+#include "route/bus_power/stub_trim.h"
 
 namespace {
 
@@ -464,8 +465,6 @@ void rtrrt_seed_wire(const shape_typ* wire_shape, probe_typ* tmpl, int side_code
   }
   b.intersect(maze.xmin, maze.ymin, maze.xmax, maze.ymax);
   if (b.xlo > b.xhi || b.ylo > b.yhi) return;
-  // Stand-in until the bus unit's stub trimming (stub_trim) is built: no
-  // seed is refused by it.
   for (const term_typ* end : {wire->from, wire->to}) {
     if (!end) continue;
     for (const shape_typ* s = end->shape; s; s = s->next)
@@ -473,6 +472,7 @@ void rtrrt_seed_wire(const shape_typ* wire_shape, probe_typ* tmpl, int side_code
           s->yhi >= b.yhi)
         return;
   }
+  if (stub_trim(side_code, layer, tmpl, &b.xlo, &b.ylo, &b.xhi, &b.yhi)) return;
   tmpl->intersect(b);
   for (const term_typ* end : {wire->from, wire->to})
     if (rtrrt_clear_of_owner(end, *tmpl, layer, horizontal ? DIR_E : DIR_N)) return;

@@ -23,6 +23,7 @@
 #include "database/route_control.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "route/bus_power/stub_trim.h"
 
 namespace {
 
@@ -612,9 +613,10 @@ int tee_on_wire(const shape_typ* ws, probe_typ* b) {
     for (const term_typ* t : {w->from, w->to})
       if (t && rtrrt_clear_of_owner(t, ext, b->zlo, d)) return 1;
   }
-  // Stand-in until the bus unit's stub trimming (stub_trim) is built: no
-  // bus stub shortens the wire.
+  // The wire belongs to the goal's side: the other side's than the probe's.
   const int layer = b->zlo;
+  if (stub_trim(b->isSource() ? kTargetSideCode : kSourceSideCode, layer, b, &ext.xlo, &ext.ylo, &ext.xhi, &ext.yhi))
+    return 1;
   const shape_typ* src = b->psource;
   int32_t px = src ? src->xpt : b->xpt, py = src ? src->ypt : b->ypt;
   if (src && is_probe(src)) px = static_cast<const probe_typ*>(src)->xpt, py = static_cast<const probe_typ*>(src)->ypt;

@@ -16,6 +16,7 @@
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "route/fanout/via_launch.h"
+#include "route/bus_power/plowing.h"
 
 using namespace track;
 
@@ -325,9 +326,15 @@ int rtrtk_assign_jumpers() {
   return 0;
 }
 
-// Stand-in until bus routing plows jumped wires out of a probe's way
-// (plow_jumped_wire): the chain keeps its jump-aside probes as they are.
-void rtrtk_plow_jumped_wires() {}
+void rtrtk_plow_jumped_wires() {
+  plow_in_progress = true;
+  for (probe_typ* p = maze.target_probe; p; p = parent(p)) {
+    probe_typ* child = chain_child(p);
+    if (p->kind() == RECT && p->dir() != DIR_NONE && child && (p->pflags & probe_flags::kJumpAsideKind) && p->jumped)
+      plow_jumped_wire(p, child);
+  }
+  plow_in_progress = false;
+}
 
 // Stand-in until the design view draws shapes (its draw_chain only counts
 // the request): the debug views print the chain, its saved copies and one

@@ -443,6 +443,36 @@ TEST_F(net_islands, TouchingViasAreBridgedAgainAfterTheBridgesAreDropped) {
   EXPECT_EQ(bridges_of_a(), "T@800,800>T@820,800");
 }
 
+// A via standing on an SMD pad of its net, with no wire between them, is
+// tied to the pad by a zero-length wire at the pad's point on the higher of
+// the two low layers, tagged as such; wherever on the pad it stands.  A via
+// of A on a pad of B is tied to nothing, and a second join adds no tie.
+TEST_F(net_islands, AViaOnAnSmdPadOfItsNetIsTiedToThePad) {
+  for (const auto& [x, y] : std::vector<std::pair<int32_t, int32_t>>{{460, 500}, {970, 505}, {540, 500}}) {
+    term_typ* v = fresh->via(find_net("A"), x * 10, y * 10, find_padstack("via30"));
+    for (shape_typ* s = v->shape; s; s = s->next) zone_add_shape(s);
+  }
+  const auto ties = [] {
+    std::vector<std::string> out;
+    for (const wire_typ* w = find_net("A")->first_wire; w; w = w->next_in_net) {
+      if (w->state() == WIRE_DELETED || !(w->attributes & wire_attr::kViaAtSmd)) continue;
+      std::string text = end(w->from) + ">" + end(w->to);
+      const shape_typ* s = w->shape;
+      if (!s || s->next || s->xpt != w->from->x || s->ypt != w->from->y || s->xsize != s->xpt ||
+          s->ysize != s->ypt || s->zlo != 1 || !s->zoned())
+        text += " (not a stub at the pad)";
+      out.push_back(text);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  join_net_islands();
+  const std::vector<std::string> want{"R1-1>T@460,500", "R2-1>T@970,505"};
+  EXPECT_EQ(ties(), want);
+  join_net_islands();
+  EXPECT_EQ(ties(), want);
+}
+
 // Extraction runs in the IC mode only; the board is the same.
 class net_extraction : public netless_wiring {
  protected:

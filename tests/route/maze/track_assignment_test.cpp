@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -8,6 +11,7 @@
 #include "database/layers.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "maze_fixture.h"
 #include "database/design_rule_settings.h"
@@ -17,6 +21,7 @@
 #include "route/maze/maze_state.h"
 #include "database/routing/probe.h"
 #include "route/maze/track_assignment.h"
+#include "route/maze/skyline.h"
 #include "rules/layer_rules.h"
 #include "database/route_control.h"
 #include "database/rule_record.h"
@@ -217,6 +222,145 @@ TEST_F(track_test, AJumpAsideProbeRunsOnTheLineOfTheWireItTookOver) {
     wire_typ* w = b().wire(other, a, c, 2, kWidth, r.wire);
     EXPECT_EQ(track(r.kind, w->shape), r.track < 0 ? leaning : r.track);
   }
+}
+
+// The tracked path runs over another net's wire that a probe jumped aside:
+// the wire must leave the path's track to the side the jump-aside kind
+// names (going +y: +x for kind 2, -x for kind 1; going -y, +x and -x
+// likewise turned), keeping its clearance from the new wire's copper and
+// staying one piece between its terminals.  A probe without a jump-aside
+// kind, a wire of the path's own net and a wire that something fixed
+// blocks on that side stay where they are.
+namespace plow_case {
+constexpr int32_t kCentre = 50000;
+// A point given along the path (u) and across it (v, positive to the right
+// of the direction of travel when it is +y) in board coordinates.
+std::pair<int32_t, int32_t> at(int dir, int32_t u, int32_t v) {
+  switch (dir) {
+    case DIR_N: return {kCentre + v, kCentre + u};
+    case DIR_S: return {kCentre - v, kCentre - u};
+    case DIR_E: return {kCentre + u, kCentre - v};
+    default: return {kCentre - u, kCentre + v};
+  }
+}
+// The least gap between the copper of two orthogonal segments.
+double copper_gap(const shape_typ* s, std::pair<int32_t, int32_t> a, std::pair<int32_t, int32_t> b, int32_t width) {
+  const double dx = std::max({0.0, double(std::min(s->xpt, s->xsize)) - std::max(a.first, b.first),
+                              double(std::min(a.first, b.first)) - std::max(s->xpt, s->xsize)});
+  const double dy = std::max({0.0, double(std::min(s->ypt, s->ysize)) - std::max(a.second, b.second),
+                              double(std::min(a.second, b.second)) - std::max(s->ypt, s->ysize)});
+  return std::sqrt(dx * dx + dy * dy) - (s->diameter + width) / 2.0;
+}
+}  // namespace plow_case
+
+TEST_F(track_test, AWireTheFoundPathJumpedAsideLeavesItsTrack) {
+  using plow_case::at;
+  net_typ* other = b().net("OTHER");
+  net_typ* own = b().net("OWN");
+  net_typ* third = b().net("THIRD");
+  struct row {
+    const char* what;
+    int dir;
+    uint32_t kind;
+    int push;  // the side the wire must go to; 0: it stays
+    bool own_net, blocked;
+  } rows[] = {
+      {"+y, kind 2", DIR_N, 2u, DIR_E, false, false}, {"+y, kind 1", DIR_N, 1u, DIR_W, false, false},
+      {"-y, kind 2", DIR_S, 2u, DIR_W, false, false}, {"-y, kind 1", DIR_S, 1u, DIR_E, false, false},
+      {"+x, kind 2", DIR_E, 2u, DIR_S, false, false}, {"+x, kind 1", DIR_E, 1u, DIR_N, false, false},
+      {"-x, kind 2", DIR_W, 2u, DIR_N, false, false}, {"-x, kind 1", DIR_W, 1u, DIR_S, false, false},
+      {"no jump-aside kind", DIR_N, 0u, 0, false, false}, {"the path's own net", DIR_N, 2u, 0, true, false},
+      {"a pad in the way", DIR_N, 2u, 0, false, true},
+  };
+  // The pushes stay on the board: this one, not what a board loaded before
+  // left behind.
+  const design_box saved_boundary = pcb_boundary;
+  pcb_boundary = design_box{0, 0, kMazeBoard, kMazeBoard};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    router_current_net = own;
+    // The side of the push, as the sign of v (right of travel is +v).
+    const int32_t side = r.dir == DIR_N || r.dir == DIR_S   ? (r.push == DIR_E ? 1 : -1) * (r.dir == DIR_N ? 1 : -1)
+                         : r.push == DIR_S || r.push == 0 ? (r.dir == DIR_E ? 1 : -1)
+                                                          : (r.dir == DIR_E ? -1 : 1);
+    const int32_t open = r.push ? side : (r.kind == 1u ? -1 : 1);
+    // A U lying on the track from u 500 to 1500, its arms running off to
+    // the side it may be pushed to.
+    net_typ* n = r.own_net ? own : other;
+    const auto [fx, fy] = at(r.dir, 500, open * 1000);
+    const auto [tx, ty] = at(r.dir, 1500, open * 1000);
+    term_typ* from = design_builder::point(n, PIN, fx, fy);
+    term_typ* to = design_builder::point(n, PIN, tx, ty);
+    wire_typ* w = b().wire(n, from, to, 1, kWidth,
+                           {at(r.dir, 500, open * 1000), at(r.dir, 500, 0), at(r.dir, 1500, 0), at(r.dir, 1500, open * 1000)});
+    ASSERT_TRUE(w);
+    for (shape_typ* s = w->shape; s; s = s->next) zone_add_shape(s);
+    term_typ* pad = nullptr;
+    if (r.blocked) {
+      const auto [px, py] = at(r.dir, 1000, open * 40);
+      pad = design_builder::round_pin(third, px, py, 40, 1);
+    }
+    // The tracked chain: a run up to the wire, the jump-aside run over it
+    // and the head beyond.
+    auto make = [&](int32_t u0, int32_t u1, shape_typ* parent) {
+      const auto [x0, y0] = at(r.dir, u0, 0);
+      const auto [x1, y1] = at(r.dir, u1, 0);
+      return probe(r.dir, std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1), 1, 1, parent);
+    };
+    probe_typ* start = make(0, 480, nullptr);
+    probe_typ* run = make(490, 1510, start);
+    probe_typ* head = make(1520, 2000, run);
+    run->setKind(RECT);
+    run->pflags |= r.kind << 6;
+    run->jumped = w->shape->next;
+    rtrtk_link_children(head);
+    maze.target_probe = head;
+    route_attempt.plow_level = 2;
+    // The clearance the search keeps between the two nets' wires here.
+    const int32_t clearance = maze_conductor_clearance(RULE_WIRE, w->shape, n, 1, RULE_WIRE, false);
+    ASSERT_GT(clearance, 0);
+    rtrtk_plow_jumped_wires();
+    // The wire is still one piece from its first terminal to its second.
+    std::pair<int32_t, int32_t> end{from->x, from->y};
+    for (shape_typ* s = w->shape; s; s = s->next) {
+      EXPECT_EQ(std::make_pair(s->xpt, s->ypt), end);
+      end = {s->xsize, s->ysize};
+    }
+    EXPECT_EQ(end, std::make_pair(to->x, to->y));
+    // Where its stretch across from the middle of the run now lies, and how
+    // near its copper comes to the new wire's.
+    int32_t across = INT32_MIN;
+    double gap = 1e9;
+    const auto track0 = at(r.dir, 0, 0), track1 = at(r.dir, 2000, 0);
+    const auto middle = at(r.dir, 1000, 0);
+    for (shape_typ* s = w->shape; s; s = s->next) {
+      gap = std::min(gap, plow_case::copper_gap(s, track0, track1, kWidth));
+      const bool vertical = s->xpt == s->xsize;
+      if (r.dir == DIR_N || r.dir == DIR_S) {
+        if (vertical && std::min(s->ypt, s->ysize) <= middle.second && middle.second <= std::max(s->ypt, s->ysize))
+          across = s->xpt - middle.first;
+      } else if (!vertical && std::min(s->xpt, s->xsize) <= middle.first && middle.first <= std::max(s->xpt, s->xsize)) {
+        across = s->ypt - middle.second;
+      }
+    }
+    if (r.push == 0) {
+      EXPECT_EQ(across, 0);
+    } else {
+      EXPECT_GE(gap, clearance);
+      const bool lower = r.push == DIR_W || r.push == DIR_S;
+      if (lower) EXPECT_LT(across, 0);
+      else EXPECT_GT(across, 0);
+    }
+    unzone_shape_chain(w->shape);
+    delete_wire(w, false);
+    if (pad) {
+      unzone_shape_chain(pad->shape);
+      delete_shape_chain(pad->shape, false);
+      pad->shape = nullptr;
+    }
+  }
+  router_current_net = nullptr;
+  pcb_boundary = saved_boundary;
 }
 
 TEST_F(track_test, ConsecutiveProbesOfOneDirectionMerge) {

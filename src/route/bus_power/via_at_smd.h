@@ -1,0 +1,15 @@
+// Vias standing on SMD pads of their net: each is tied to its pad by a
+// zero-length wire, so that connectivity sees the two joined although no
+// wire was drawn between them.
+#pragma once
+
+struct net_typ;
+class ZoneIndex;
+
+// Ties every via of the net that stands on an SMD pad of the net, and that
+// no wire joins to that pad yet, to the pad: a new wire of the net from the
+// pad to the via, tagged via_at_smd, a zero-length stub at the pad's point
+// on the higher of the two low layers.  The terminals are looked up in the
+// given zone index, or in the route index when none is given.  Answers the
+// number of wires made.
+int via_at_smd_hook(net_typ* net, ZoneIndex* index);
