@@ -312,7 +312,11 @@ void route_passes_phase2(int passes_done) {
     // the search choosing where a push fits, still left more conflicts and
     // connections unrouted on real boards than crossing that wiring, also
     // with the push tree, and with pushed wires that keep their pad ends
-    // (complex_hierarchy 9 -> 11, interf_u 3 -> 4).
+    // (complex_hierarchy 9 -> 11, interf_u 3 -> 4).  Asked again once notch
+    // removal took slanted notches (route 25, clean 2): interf_u 3 -> 2 and
+    // 3 fewer unrouted on CM5_MINIMA_3, but DAC2020_bm05 0 -> 4, esp_hat
+    // 1 -> 2, Playground_E3 3 -> 7 with one unrouted; the request's costs
+    // alone, with no push after the attempt, bm05 0 -> 3, esp_hat 1 -> 2.
     set_push_request(0);
     shove_pass.muscle = muscle;
     shove_pass.cycle_position = route_params.pass_stage - 5;

@@ -121,7 +121,9 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
   // combined removal of notches and bends that a pass ends on
   // (unbend_and_remove_notches) is not run here.  Run after every pass, it
   // sent the later passes other ways, into more conflicts and unrouted
-  // connections on real boards.
+  // connections on real boards (route 25, clean 2, once notch removal took
+  // slanted notches: interf_u 3 -> 2, but complex_hierarchy 8 -> 11 and
+  // DAC2020_bm05 0 -> 4).
   elongate_after_route_pass();
   // Nets with an IR-drop rule take the widths their drops ask for before
   // the check counts what the pass left.
@@ -133,7 +135,10 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
   // wiring can move; the counts then show what is left.  Stand-in until
   // the pass end's other improvement steps are built: only the last pass
   // of a run pushes, since a push after every pass moved the later passes
-  // onto other ways, and left more conflicts on some real boards.
+  // onto other ways, and left more conflicts on some real boards (route
+  // 25, clean 2, once the push tree bent wires round pads: esp_hat 1 -> 0,
+  // but DAC2020_bm05 0 -> 3, CM5_MINIMA_3 10 -> 15, StickHub 49 -> 59,
+  // interf_u 3 -> 4 with one connection unrouted).
   if (push_after && last_pass && !route_attempt.stop_request && conflict_clear_total > 0 && start_push(-1) > 0)
     check_all_conflicts(-1);
   update_stop_request(conflict_cross_total, conflict_clear_total, record->length_violations, record->crosstalk,

@@ -18,11 +18,15 @@
 #include "database/routing/wire_grid.h"
 #include "geometry/shape.h"
 #include "geometry/shape_pair.h"
+#include "checks/check_state.h"
+#include "database/rule_record.h"
+#include "reader/inter_layer_records.h"
 #include "rules/elongation.h"
 #include "runtime/layout_mode.h"
 #include "runtime/event_hooks.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "selection/selection.h"
 #include "undo/undo.h"
 
 namespace {
@@ -34,10 +38,55 @@ int budget_messages = 0;
 // Notches cut in the run, for the pass count.
 int cuts = 0;
 
-bool orthogonal(const shape_typ* s) { return s->isPath() && s->dir() >= DIR_N && s->dir() <= DIR_W; }
-
 int64_t manhattan(const shape_typ* s) {
   return std::llabs(static_cast<int64_t>(s->xsize) - s->xpt) + std::llabs(static_cast<int64_t>(s->ysize) - s->ypt);
+}
+
+bool orthogonal(const shape_typ* s) { return s->isPath() && s->dir() >= DIR_N && s->dir() <= DIR_W; }
+// A middle segment may run any of the eight ways; arcs and segments of any
+// other angle are never moved.
+bool octilinear(const shape_typ* s) { return s->isPath() && s->dir() >= DIR_N && s->dir() <= DIR_NW; }
+
+// Whether a middle segment is narrower than the smallest notch: an
+// orthogonal one by its length, a diagonal one in both its extents.
+bool narrower_than(const shape_typ* s, int32_t size) {
+  if (orthogonal(s)) return manhattan(s) < size;
+  return std::llabs(static_cast<int64_t>(s->xsize) - s->xpt) < size &&
+         std::llabs(static_cast<int64_t>(s->ysize) - s->ypt) < size;
+}
+
+// The notch size a keep_notch rule sets, or 0 without one.  The spread
+// word reads the rule's length into the spread request when the design
+// rule carries none.
+int32_t keep_notch_size() {
+  if (!keep_notch_given) return 0;
+  const int32_t own = design_default_rule().accordion_gap;
+  return own > 0 ? own : std::max(0, spread_request_rule().accordion_gap);
+}
+
+// Which cuts a notch with legs in pair runs (beside a segment of the pair
+// partner's wire) may take: a pair keeps its coupling unless the notch is
+// small against what it would lose.  Stand-in until the pair's notch
+// removal moves both wires together: a notch whose three segments all run
+// in the pair is left alone.
+bool pair_allows_cut(wire_typ* partner, const shape_typ* a, const shape_typ* b, const shape_typ* c,
+                     int32_t min_notch) {
+  const auto paired = [&](const shape_typ* s) { return partner && !dp_pair_segments(s, partner).empty(); };
+  if (!paired(b)) return true;
+  const bool pa = paired(a), pc = paired(c);
+  if (pa && pc) return false;
+  if (pa || pc) return manhattan(b) < min_notch;
+  return manhattan(b) < std::min(manhattan(a), manhattan(c));
+}
+
+int64_t manhattan_between(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  return std::llabs(static_cast<int64_t>(x2) - x1) + std::llabs(static_cast<int64_t>(y2) - y1);
+}
+
+// Whether the point lies on the orthogonal segment, ends included.
+bool on_segment(const shape_typ* s, int32_t x, int32_t y) {
+  return x >= std::min(s->xpt, s->xsize) && x <= std::max(s->xpt, s->xsize) && y >= std::min(s->ypt, s->ysize) &&
+         y <= std::max(s->ypt, s->ysize);
 }
 
 // Removes a segment that shrank to a point from its wire's chain.
@@ -187,7 +236,9 @@ bool wire_under_length_rule(wire_typ* w) {
 int64_t remove_wire_notches(wire_typ* w, int32_t& budget, bool zone, bool strict) {
   if (!w || !w->shape) return 0;
   shape_typ* first = w->shape;
-  const int32_t min_notch = first->diameter + objects_conflict(first, first, first->zlo);
+  int32_t min_notch = first->diameter + objects_conflict(first, first, first->zlo);
+  const int32_t keep = keep_notch_size();
+  wire_typ* const partner = pair_partner_wire(w);
   const bool limited = budget != kNoLengthLimit;
   int64_t removed = 0;
   bool changed = false;
@@ -195,20 +246,26 @@ int64_t remove_wire_notches(wire_typ* w, int32_t& budget, bool zone, bool strict
     shape_typ* b = a->next;
     shape_typ* c = b->next;
     if (limited && budget <= min_notch && !strict) break;
-    if (!orthogonal(a) || !orthogonal(b) || !orthogonal(c) || a->fixed() || b->fixed() || c->fixed() ||
+    if (!orthogonal(a) || !octilinear(b) || !orthogonal(c) || a->fixed() || b->fixed() || c->fixed() ||
         a->twoBitField() != b->twoBitField() || b->twoBitField() != c->twoBitField() ||
         a->dir() != dir_reverse(c->dir())) {
       a = b;
       continue;
     }
-    if (strict && manhattan(b) >= min_notch) {
+    if (keep > 0) min_notch = keep;
+    const bool narrow = narrower_than(b, min_notch);
+    if ((strict || keep > 0) && !narrow) {
       a = b;
       continue;
     }
     // A wide notch at a pad is the wire turning out of the pad's long side:
     // cut, the wire would leave the pad sideways.
-    if (!is_ic_mode() && manhattan(b) >= min_notch &&
+    if (!is_ic_mode() && !narrow &&
         ((a == w->shape && smd_exit(w, a, true)) || (!c->next && smd_exit(w, c, false)))) {
+      a = b;
+      continue;
+    }
+    if (!pair_allows_cut(partner, a, b, c, min_notch)) {
       a = b;
       continue;
     }
@@ -222,8 +279,16 @@ int64_t remove_wire_notches(wire_typ* w, int32_t& budget, bool zone, bool strict
       a = b;
       continue;
     }
-    const int64_t gain = 2 * (std::llabs(static_cast<int64_t>(x1) - b->xpt) + std::llabs(static_cast<int64_t>(y1) - b->ypt));
-    if (gain == 0) {
+    // A budget's pull-back may leave a slanted B's far end beyond the cut.
+    if (!on_segment(a, x1, y1) || !on_segment(c, x2, y2)) {
+      a = b;
+      continue;
+    }
+    // For an orthogonal B twice the distance its start moves; a slanted B
+    // gives up its run across the cut too.
+    const int64_t gain = manhattan(a) + manhattan(b) + manhattan(c) - manhattan_between(a->xpt, a->ypt, x1, y1) -
+                         manhattan_between(x1, y1, x2, y2) - manhattan_between(x2, y2, c->xsize, c->ysize);
+    if (gain <= 0) {
       a = b;
       continue;
     }
@@ -242,8 +307,12 @@ int64_t remove_wire_notches(wire_typ* w, int32_t& budget, bool zone, bool strict
     probe.setZoned(false);
     probe.setPoints(x1, y1, x2, y2);
     probe.updateBox();
-    // The new middle segment must lie on the layer's pitch.
-    if (shape_off_grid(&probe, false) || object_has_conflict(&probe) || cut_parts_own_net(w, a, b, c, x1, y1, x2, y2)) {
+    // The new middle segment must lie on the layer's pitch.  At the wire's
+    // ends it must also keep to the wire grid where the design forbids
+    // wiring off it.
+    const bool at_end = a == w->shape || !c->next;
+    if (shape_off_grid(&probe, false) || (at_end ? object_conflicts_with(&probe, nullptr) : object_has_conflict(&probe)) ||
+        cut_parts_own_net(w, a, b, c, x1, y1, x2, y2)) {
       a = b;
       continue;
     }
@@ -292,6 +361,8 @@ int remove_notches_of_wire(wire_typ* w, bool zone) {
 
 int remove_notches(int passes) {
   int total = 0;
+  // While anything is selected only the selected wiring is worked on.
+  const bool only_selected = any_wire_selected();
   for (int pass = 1; pass <= passes; ++pass) {
     if (!net_typ::firstNet()) break;
     const int before = cuts;
@@ -299,7 +370,7 @@ int remove_notches(int passes) {
     for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
       if (n->flags & net_flags::kSkip) continue;
       for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
-        if (!w->shape || w->fixed() || w->state() == WIRE_DELETED) continue;
+        if (!w->shape || w->fixed() || w->state() == WIRE_DELETED || (only_selected && !w->isSelected())) continue;
         set_rules_for_wire(w);
         remove_notches_of_wire(w, true);
         if (++wires % 1000 == 0) process_pending_events();

@@ -21,8 +21,10 @@
 #include "route/push/push_bend.h"
 #include "route/push/push_pass.h"
 #include "route/push/push_wire.h"
+#include "reader/inter_layer_records.h"
 #include "route/push/notch_removal.h"
 #include "route/push/shove.h"
+#include "selection/selection.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/skyline.h"
 #include "database/routing/router_state.h"
@@ -445,6 +447,50 @@ TEST_F(push_test, notch_is_cut_at_its_mouth_unless_something_forbids_it) {
   EXPECT_EQ(remove_notches(10), 1);
   EXPECT_EQ(wiring_of("N1"), "200,500>500,500 500,500>500,700");
   EXPECT_EQ(conflicts(), 0);
+  // While a wire is selected the whole-design pass cuts only selected ones.
+  load("(net N1) (net N2)", notch + wire_path("N2", "200 900 600 900 600 960 500 960 500 1100"));
+  set_wire_selection(first_wire("N2"), SELECT_ON, false);
+  EXPECT_EQ(remove_notches(10), 1);
+  EXPECT_EQ(wiring_of("N1"), before);
+  EXPECT_EQ(wiring_of("N2"), "200,900>500,900 500,900>500,1100");
+}
+
+// A notch whose middle segment runs slanted (east 200..600, north-east to
+// 660,560, west to 500, north) is cut at its mouth x = 500 as a square one:
+// the wire loses both legs' run past the mouth and the slant's run across.
+// A keep_notch rule cuts only notches narrower than its length; the square
+// notch's middle is 60 long.
+TEST_F(push_test, slanted_or_kept_notch_is_cut_as_its_rules_say) {
+  struct row {
+    const char* what;
+    const char* points;
+    int32_t keep_notch;  // 0: no keep_notch rule
+    int64_t removed;
+    const char* after;
+  };
+  const char* square = "200 500 600 500 600 560 500 560 500 700";
+  const row rows[] = {
+      {"slanted middle", "200 500 600 500 660 560 500 560 500 700", 0, 320, "200,500>500,500 500,500>500,700"},
+      // A second leg ending short of the first leg's end leaves the notch
+      // no mouth that both legs reach.
+      {"slanted middle without a mouth", "200 500 600 500 660 560 630 560 630 700", 0, 0,
+       "200,500>600,500 600,500>660,560 660,560>630,560 630,560>630,700"},
+      {"keep_notch longer than the middle", square, 70, 200, "200,500>500,500 500,500>500,700"},
+      {"keep_notch shorter than the middle", square, 50, 0,
+       "200,500>600,500 600,500>600,560 600,560>500,560 500,560>500,700"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load("(net N1)", wire_path("N1", r.points));
+    keep_notch_given = r.keep_notch > 0;
+    if (r.keep_notch > 0) design_default_rule().accordion_gap = r.keep_notch;
+    wire_typ* w = wire_from("N1", 200, 500);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(remove_notches_unbudgeted(w, true, false), r.removed);
+    EXPECT_EQ(shapes_of(w), r.after);
+    EXPECT_EQ(conflicts(), 0);
+    keep_notch_given = false;
+  }
 }
 
 // A wide notch whose first or last segment leaves a surface-mount pad along
