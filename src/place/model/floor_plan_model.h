@@ -162,6 +162,13 @@ int read_room_definition();
 int read_room_outline(shape_typ** out, int object_kind);
 // Removes the room from every list and from the floor plan.
 void delete_room(const char* name);
+// The height a component's placement data gives; -1 for none (values of 0
+// or less).
+int32_t component_height(const place_typ* component);
+// A component without a height fits every room.
+bool height_fits(const room_typ& room, const place_typ* component);
+// The component lies on the room's side and its box meets the room's.
+bool component_in_room(const room_typ& room, const place_typ* component);
 // The components that lie in the room, entered in their lists.
 void room_membership(room_typ& room);
 void room_sum_heat(room_typ& room);
