@@ -11,6 +11,7 @@
 #include "database/design.h"
 #include "database/net.h"
 #include "database/placement/place_data.h"
+#include "database/power.h"
 #include "database/shapes/shape_clearance.h"
 #include "database/term.h"
 #include "geometry/box.h"
@@ -107,6 +108,26 @@ bool on_keepout(const place_typ* c, const box_typ& box) {
   return false;
 }
 
+// A pin of a power net that has plane copper, standing on none of it.  The
+// pieces of a plane (not its border path) are what a pin can land on; a
+// net without plane copper asks nothing.
+bool off_power(const place_typ* c) {
+  for (const term_typ* p = c->pins; p; p = p->next_in_list) {
+    const net_typ* net = p->net();
+    if (!net || !net->isPower()) continue;
+    bool has_plane = false;
+    bool on = false;
+    for (const term_typ* t = net->first_term; t && !on; t = t->pterm) {
+      if (!is_plane_copper(t)) continue;
+      has_plane = true;
+      for (const shape_typ* s = t->shape; s && !on; s = s->next)
+        on = s->shapeKind() != PATH && s->xlo <= p->x && p->x <= s->xhi && s->ylo <= p->y && p->y <= s->yhi;
+    }
+    if (has_plane && !on) return true;
+  }
+  return false;
+}
+
 bool point_in_part(const room_typ& room, int32_t x, int32_t y) {
   for (const shape_typ* s = room.outline.get(); s; s = s->next)
     if (s->xlo <= x && x <= s->xhi && s->ylo <= y && y <= s->yhi) return true;
@@ -176,6 +197,7 @@ uint16_t plc_check_component(const place_typ* c) {
   if (has_box && too_close(c, box)) v |= kOverlap;
   if (has_box && on_keepout(c, box)) v |= kKeepout;
   if (has_box && !floor_plan().rooms.empty()) v |= room_violations(c, box);
+  if (!is_ic_mode() && off_power(c)) v |= kOffPower;
   if (!is_ic_mode()) {
     const int permitted = plc_component_permitted_side(c);
     if (permitted != 2 && permitted != c->side) v |= kSide;
