@@ -86,10 +86,11 @@ bool boxes_overlap(const box_typ& a, const shape_typ* s) {
   return a.xlo < s->xhi && a.xhi > s->xlo && a.ylo < s->yhi && a.yhi > s->ylo;
 }
 
-// A board keepout that bars components (a component's own keepouts move
-// with it and are not obstacles to it).  A rectangle bars the component's
-// whole box; any other outline is met by its pads, since the box of a
-// round or slanted keepout reaches past its copper-free area.
+// A board keepout that the component meets (a component's own keepouts
+// move with it and are not obstacles to it).  A place keepout bars the
+// component's body: a rectangle of it its whole box, any other outline
+// (whose box reaches past it) its pads.  A routing keepout bars only its
+// copper, the pads.
 bool on_keepout(const place_typ* c, const box_typ& box) {
   const int z = side_layer(c->side);
   for (const design_keepout& k : design_keepouts()) {
@@ -98,7 +99,7 @@ bool on_keepout(const place_typ* c, const box_typ& box) {
       if (t->component()) continue;
       for (const shape_typ* s = t->shape; s; s = s->next) {
         if (s->isDeleted() || !shape_on_layer(s, z) || !boxes_overlap(box, s)) continue;
-        if (s->shapeKind() == RECTANGLE) return true;
+        if (k.owner_kind == OBJ_PLACE_KEEPOUT && s->shapeKind() == RECTANGLE) return true;
         for (const term_typ* p = c->pins; p; p = p->next_in_list)
           for (const shape_typ* q = p->shape; q; q = q->next)
             if (shape_on_layer(q, z) && shapes_within_clearance(q, s, 0)) return true;
