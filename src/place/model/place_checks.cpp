@@ -135,9 +135,10 @@ bool point_in_part(const room_typ& room, int32_t x, int32_t y) {
   return false;
 }
 
-// Wholly inside: within the room's box, each corner of the component's box
-// in one of the room's parts.
-bool room_holds(const room_typ& room, const box_typ& b) {
+// Wholly inside: on the room's side, within its box, each corner of the
+// component's box in one of the room's parts.
+bool room_holds(const room_typ& room, const place_typ* c, const box_typ& b) {
+  if (!component_in_room(room, c)) return false;
   if (b.xlo < room.xlo || b.ylo < room.ylo || b.xhi > room.xhi || b.yhi > room.yhi) return false;
   return point_in_part(room, b.xlo, b.ylo) && point_in_part(room, b.xhi, b.ylo) &&
          point_in_part(room, b.xlo, b.yhi) && point_in_part(room, b.xhi, b.yhi);
@@ -177,7 +178,7 @@ uint16_t room_violations(const place_typ* c, const box_typ& box) {
     if (lies_in(name)) v |= kOffRoom;
   for (const std::string& name : fp->rooms.lists[kIncludeHard]) {
     const room_typ* r = find_room(name.c_str());
-    if (r && !room_holds(*r, box)) v |= kRoom;
+    if (r && !room_holds(*r, c, box)) v |= kRoom;
   }
   for (const std::string& name : fp->rooms.lists[kIncludeSoft]) {
     const room_typ* r = find_room(name.c_str());
