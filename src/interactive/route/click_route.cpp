@@ -31,7 +31,7 @@
 
 namespace {
 
-bool read_coord(int32_t* v) {
+bool read_click_coord(int32_t* v) {
   char word[kTokenBuffer];
   if (!next_word(word)) return false;
   char* end = nullptr;
@@ -317,8 +317,8 @@ void click_route_corner(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t*
 
 int edit_pick_command(const char*) {
   int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  if (!read_coord(&x1) || !read_coord(&y1)) return 1;
-  if (!read_coord(&x2) || !read_coord(&y2)) x2 = x1, y2 = y1;
+  if (!read_click_coord(&x1) || !read_click_coord(&y1)) return 1;
+  if (!read_click_coord(&x2) || !read_click_coord(&y2)) x2 = x1, y2 = y1;
   // Halves rounded down each, so that a one-unit box picks at its corner.
   auto half = [](int32_t v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); };
   const int32_t cx = half(x2 + 1) + half(x1), cy = half(y2 + 1) + half(y1);
@@ -330,7 +330,7 @@ int edit_pick_command(const char*) {
 
 int edit_irt_pt_command(const char*) {
   int32_t x = 0, y = 0;
-  if (!read_coord(&x) || !read_coord(&y)) return 1;
+  if (!read_click_coord(&x) || !read_click_coord(&y)) return 1;
   if (!state()) {
     if (trace_output_on) out_printf("## no pick\n");
     return 1;
