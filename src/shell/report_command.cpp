@@ -30,6 +30,7 @@
 #include "ic/devplace/row_reports.h"
 #include "place/model/place_reports.h"
 #include "place/model/place_rule_report.h"
+#include "place/model/property_report.h"
 #include "runtime/messages.h"
 #include "runtime/run_flags.h"
 #include "runtime/token_reader.h"
@@ -386,7 +387,7 @@ int report_file_command() {
 
 // Stand-in until the subsystems that own the data of the remaining kinds
 // write them: the placement model and its operations (the placement,
-// spacing, density, history and property kinds), the device-level placement
+// spacing, density and history kinds), the device-level placement
 // (rows, folding and its violations), the IC pin optimisation (its
 // constraint report) and the end caps of the fanout code.  The kind is
 // named and nothing is written.
@@ -416,6 +417,7 @@ int cmd_report() {
   if (k == "network") return report_network_command();
   if (k == "rules") return report_rules_command();
   if (k == "place_rule") return report_place_rule_command();
+  if (k == "property") return report_property();
   if (k == "order_violations") return report_order_violations_command();
   if (k == "net") return report_net_command();
   if (k == "netlength") return report_named_object("Net", report_netlen_by_name);

@@ -51,7 +51,7 @@ constexpr word_row kWords[] = {
     {"place", "place", B, L, 6, plc_place_word, true},
     {"push", "push", B, L, 6, nullptr, true},
     {"relocate", "relocate", B, L, 6, plc_relocate_word, true},
-    {"room_rule", "room_rule", B, G, 2, nullptr, false},
+    {"room_rule", "room_rule", B, G, 2, plc_room_rule_word, false},
     {"sequence", "sequ", B, L, 0, nullptr, false},
     {"trade", "trade", B, L, 6, plc_trade_word, true},
     {"unlock", "unlock", B, L, 2, plc_unlock_word, true},

@@ -14,6 +14,7 @@ int plc_disassociate_word(const char* word);
 int plc_setupplace_word(const char* word);
 int plc_unplace_word(const char* word);
 int plc_site_word(const char* word);
+int plc_room_rule_word(const char* word);
 int plc_snap_place_word(const char* word);
 int plc_place_status_file_word(const char* word);
 int plc_swap_word(const char* word);

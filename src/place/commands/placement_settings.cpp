@@ -6,6 +6,7 @@
 
 #include "database/keywords.h"
 #include "place/commands/place_command_words.h"
+#include "place/model/floor_plan_model.h"
 #include "place/model/image_sites.h"
 #include "place/model/place_history.h"
 #include "place/model/placement_grid.h"
@@ -13,6 +14,8 @@
 #include "runtime/token_reader.h"
 
 int plc_site_word(const char*) { return plc_read_site(); }
+
+int plc_room_rule_word(const char*) { return room_rule_command(); }
 
 int plc_snap_place_word(const char* word) {
   char token[kTokenBuffer];

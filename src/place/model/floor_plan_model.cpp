@@ -30,8 +30,8 @@ void add_unique(std::vector<T>& v, const T& x) {
   if (std::find(v.begin(), v.end(), x) == v.end()) v.push_back(x);
 }
 
-// The height and dissipation a component's placement data gives; values
-// of 0 or less are none.
+}  // namespace
+
 int32_t component_height(const place_typ* c) {
   return c->electrical && c->electrical->height > 0 ? c->electrical->height : -1;
 }
@@ -43,6 +43,8 @@ bool height_fits(const room_typ& room, const place_typ* c) {
   if (room.max_height >= 0 && h > room.max_height) return false;
   return true;
 }
+
+namespace {
 
 // The component members of the named cluster.
 std::vector<place_typ*> cluster_components(const std::string& name) {
@@ -142,19 +144,21 @@ void delete_room(const char* name) {
   for (const place_typ* c : touched) release_place_fp_if_empty(c);
 }
 
-void room_membership(room_typ& room) {
+bool component_in_room(const room_typ& room, const place_typ* c) {
   const int last = design_layer_count > 0 ? design_layer_count : 1;
-  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
-    int32_t xlo, ylo, xhi, yhi;
-    int zlo, zhi;
-    if (!component_bbox(c, &xlo, &ylo, &xhi, &yhi, &zlo, &zhi)) continue;
-    // A room on one side holds the components placed on that side.
-    const bool on_side = room.side == 2 || (room.side == 0 && c->side == 0) || (room.side == 1 && c->side == 1) ||
-                         (room.side == -1 && last > 2);
-    if (!on_side) continue;
-    if (xhi < room.xlo || xlo > room.xhi || yhi < room.ylo || ylo > room.yhi) continue;
-    add_unique(component_fp(c).rooms_in, room.name);
-  }
+  int32_t xlo, ylo, xhi, yhi;
+  int zlo, zhi;
+  if (!component_bbox(c, &xlo, &ylo, &xhi, &yhi, &zlo, &zhi)) return false;
+  // A room on one side holds the components placed on that side.
+  const bool on_side = room.side == 2 || (room.side == 0 && c->side == 0) || (room.side == 1 && c->side == 1) ||
+                       (room.side == -1 && last > 2);
+  if (!on_side) return false;
+  return !(xhi < room.xlo || xlo > room.xhi || yhi < room.ylo || ylo > room.yhi);
+}
+
+void room_membership(room_typ& room) {
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    if (component_in_room(room, c)) add_unique(component_fp(c).rooms_in, room.name);
 }
 
 void room_sum_heat(room_typ& room) {

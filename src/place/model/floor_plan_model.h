@@ -160,8 +160,20 @@ int read_clause_text(std::string& text);
 int read_room_definition();
 // One outline descriptor after its "(" (the keyword unread); 0 or 1.
 int read_room_outline(shape_typ** out, int object_kind);
+// The clauses of room_rule after the room's name: each kind given replaces
+// what the room had of it.  0, or 1 after a report.
+int read_room_rule(room_typ& room);
+// "room_rule NAME clauses": the room named exactly so.
+int room_rule_command();
 // Removes the room from every list and from the floor plan.
 void delete_room(const char* name);
+// The height a component's placement data gives; -1 for none (values of 0
+// or less).
+int32_t component_height(const place_typ* component);
+// A component without a height fits every room.
+bool height_fits(const room_typ& room, const place_typ* component);
+// The component lies on the room's side and its box meets the room's.
+bool component_in_room(const room_typ& room, const place_typ* component);
 // The components that lie in the room, entered in their lists.
 void room_membership(room_typ& room);
 void room_sum_heat(room_typ& room);

@@ -9,10 +9,15 @@
 #include "checks/conflict_check.h"
 #include "database/component.h"
 #include "database/design.h"
+#include "database/net.h"
+#include "database/placement/place_data.h"
+#include "database/power.h"
 #include "database/shapes/shape_clearance.h"
 #include "database/term.h"
 #include "geometry/box.h"
 #include "geometry/shape.h"
+#include "reader/keepouts.h"
+#include "place/model/floor_plan_model.h"
 #include "place/model/place_model.h"
 #include "place/model/place_rules.h"
 #include "place/model/placement_grid.h"
@@ -71,6 +76,118 @@ bool orientation_refused(const place_typ* c) {
   return permitted[((c->rotation / 9000) % 4 + 4) % 4] == 0;
 }
 
+// The signal layer of a placement side: the first for the front, the last
+// for the back.
+int side_layer(int side) { return side == 0 ? 1 : std::max(design_layer_count, 1); }
+
+bool shape_on_layer(const shape_typ* s, int z) { return s->zlo == 0 || (s->zlo <= z && z <= s->zhi); }
+
+bool boxes_overlap(const box_typ& a, const shape_typ* s) {
+  return a.xlo < s->xhi && a.xhi > s->xlo && a.ylo < s->yhi && a.yhi > s->ylo;
+}
+
+// A board keepout that the component meets (a component's own keepouts
+// move with it and are not obstacles to it).  A place keepout bars the
+// component's body: a rectangle of it its whole box, any other outline
+// (whose box reaches past it) its pads.  A routing keepout bars only its
+// copper, the pads.
+bool on_keepout(const place_typ* c, const box_typ& box) {
+  const int z = side_layer(c->side);
+  for (const design_keepout& k : design_keepouts()) {
+    if (!k.net || (k.owner_kind != OBJ_KEEPOUT && k.owner_kind != OBJ_PLACE_KEEPOUT)) continue;
+    for (const term_typ* t = k.net->first_term; t; t = t->pterm) {
+      if (t->component()) continue;
+      for (const shape_typ* s = t->shape; s; s = s->next) {
+        if (s->isDeleted() || !shape_on_layer(s, z) || !boxes_overlap(box, s)) continue;
+        if (k.owner_kind == OBJ_PLACE_KEEPOUT && s->shapeKind() == RECTANGLE) return true;
+        for (const term_typ* p = c->pins; p; p = p->next_in_list)
+          for (const shape_typ* q = p->shape; q; q = q->next)
+            if (shape_on_layer(q, z) && shapes_within_clearance(q, s, 0)) return true;
+      }
+    }
+  }
+  return false;
+}
+
+// A pin of a power net that has plane copper, standing on none of it.  The
+// pieces of a plane (not its border path) are what a pin can land on; a
+// net without plane copper asks nothing.
+bool off_power(const place_typ* c) {
+  for (const term_typ* p = c->pins; p; p = p->next_in_list) {
+    const net_typ* net = p->net();
+    if (!net || !net->isPower()) continue;
+    bool has_plane = false;
+    bool on = false;
+    for (const term_typ* t = net->first_term; t && !on; t = t->pterm) {
+      if (!is_plane_copper(t)) continue;
+      has_plane = true;
+      for (const shape_typ* s = t->shape; s && !on; s = s->next)
+        on = s->shapeKind() != PATH && s->xlo <= p->x && p->x <= s->xhi && s->ylo <= p->y && p->y <= s->yhi;
+    }
+    if (has_plane && !on) return true;
+  }
+  return false;
+}
+
+bool point_in_part(const room_typ& room, int32_t x, int32_t y) {
+  for (const shape_typ* s = room.outline.get(); s; s = s->next)
+    if (s->xlo <= x && x <= s->xhi && s->ylo <= y && y <= s->yhi) return true;
+  return false;
+}
+
+// Wholly inside: on the room's side, within its box, each corner of the
+// component's box in one of the room's parts.
+bool room_holds(const room_typ& room, const place_typ* c, const box_typ& b) {
+  if (!component_in_room(room, c)) return false;
+  if (b.xlo < room.xlo || b.ylo < room.ylo || b.xhi > room.xhi || b.yhi > room.yhi) return false;
+  return point_in_part(room, b.xlo, b.ylo) && point_in_part(room, b.xhi, b.ylo) &&
+         point_in_part(room, b.xlo, b.yhi) && point_in_part(room, b.xhi, b.yhi);
+}
+
+// The dissipation of the components that lie in the room now: the sum kept
+// with the room is that of where they lay when it was defined.
+double heat_in(const room_typ& room) {
+  double heat = 0.0;
+  for (const place_typ* o = place_typ::firstPlace(); o; o = o->next)
+    if (o->electrical && o->electrical->power > 0.0 && component_in_room(room, o)) heat += o->electrical->power;
+  return heat;
+}
+
+// Height, heat and inclusion of the rooms the component lies in or is
+// assigned to.
+uint16_t room_violations(const place_typ* c, const box_typ& box) {
+  using namespace plc_violation_bits;
+  uint16_t v = 0;
+  const bool pcb = !is_ic_mode();
+  const double power = c->electrical ? c->electrical->power : 0.0;
+  std::vector<const room_typ*> in;
+  for (const room_typ& r : floor_plan().rooms)
+    if (component_in_room(r, c)) in.push_back(&r);
+  for (const room_typ* r : in) {
+    if (pcb && !height_fits(*r, c)) v |= kHeight;
+    if (pcb && power > 0.0 && r->heat_limit > 0.0 && heat_in(*r) > r->heat_limit) v |= kOverheat;
+  }
+  const place_fp_typ* fp = component_fp_if_any(c);
+  if (!fp) return v;
+  const auto lies_in = [&in](const std::string& name) {
+    return std::any_of(in.begin(), in.end(), [&name](const room_typ* r) { return r->name == name; });
+  };
+  for (const std::string& name : fp->rooms.lists[kExcludeHard])
+    if (lies_in(name)) v |= kRoom;
+  for (const std::string& name : fp->rooms.lists[kExcludeSoft])
+    if (lies_in(name)) v |= kOffRoom;
+  for (const std::string& name : fp->rooms.lists[kIncludeHard]) {
+    const room_typ* r = find_room(name.c_str());
+    if (r && !room_holds(*r, c, box)) v |= kRoom;
+  }
+  for (const std::string& name : fp->rooms.lists[kIncludeSoft]) {
+    const room_typ* r = find_room(name.c_str());
+    // A room that only limits heights asks nothing of where its members lie.
+    if (r && r->constraints != room_constraint::kHeight && !lies_in(name)) v |= kOffRoom;
+  }
+  return v;
+}
+
 }  // namespace
 
 uint16_t plc_check_component(const place_typ* c) {
@@ -80,6 +197,9 @@ uint16_t plc_check_component(const place_typ* c) {
   const bool has_box = box_of(c, box);
   if (has_box && off_board(box)) return kOffBoard;
   if (has_box && too_close(c, box)) v |= kOverlap;
+  if (has_box && on_keepout(c, box)) v |= kKeepout;
+  if (has_box && !floor_plan().rooms.empty()) v |= room_violations(c, box);
+  if (!is_ic_mode() && off_power(c)) v |= kOffPower;
   if (!is_ic_mode()) {
     const int permitted = plc_component_permitted_side(c);
     if (permitted != 2 && permitted != c->side) v |= kSide;

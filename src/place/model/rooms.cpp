@@ -227,6 +227,107 @@ int read_room_outline(shape_typ** out, int object_kind) {
   return 0;
 }
 
+namespace {
+
+// The room leaves every component's height-fit list; its own goes.
+void forget_height_fits(room_typ& room) {
+  floor_plan_state& plan = floor_plan_edit();
+  std::vector<const place_typ*> touched;
+  for (auto& [component, fp] : plan.components) {
+    auto& fits = fp.height_fit_rooms;
+    fits.erase(std::remove(fits.begin(), fits.end(), room.name), fits.end());
+    touched.push_back(component);
+  }
+  room.height_fit.clear();
+  for (const place_typ* c : touched) release_place_fp_if_empty(c);
+}
+
+// The room's inclusion and exclusion lists go, and with them its entries
+// in the lists of the components and clusters they named.
+void forget_inclusions(room_typ& room) {
+  floor_plan_state& plan = floor_plan_edit();
+  std::vector<const place_typ*> touched;
+  for (auto& [component, fp] : plan.components) {
+    fp.rooms.remove(room.name);
+    touched.push_back(component);
+  }
+  for (macro_typ& m : plan.clusters) m.rooms.remove(room.name);
+  for (auto& l : room.components.lists) l.clear();
+  for (auto& l : room.clusters.lists) l.clear();
+  room.remain = 0;
+  for (const place_typ* c : touched) release_place_fp_if_empty(c);
+}
+
+bool has_inclusions(const room_typ& room) {
+  for (const auto& l : room.components.lists)
+    if (!l.empty()) return true;
+  for (const auto& l : room.clusters.lists)
+    if (!l.empty()) return true;
+  return room.remain != 0;
+}
+
+}  // namespace
+
+int read_room_rule(room_typ& room) {
+  bool heat = false, other = false, inclusions_cleared = false;
+  char token[kTokenBuffer];
+  while (next(token)) {
+    if (!is_open(token)) {
+      unread_token();
+      break;
+    }
+    if (!next(token)) return 1;
+    int result = 0;
+    if (word_is(token, "height")) {
+      room.min_height = room.max_height = -1;
+      room.constraints &= ~room_constraint::kHeight;
+      forget_height_fits(room);
+      result = height_clause(room);
+      other = true;
+    } else if (word_is(token, "power")) {
+      room.power_nets.clear();
+      room.constraints &= ~room_constraint::kPower;
+      power_clause(room);
+      other = true;
+    } else if (word_prefix(token, "power_diss", 10)) {
+      room.heat_limit = 0.0;
+      room.heat = 0.0;
+      room.constraints &= ~room_constraint::kHeat;
+      result = heat_clause(room);
+      heat = true;
+    } else if (word_is(token, "include") || word_is(token, "exclude")) {
+      // The first inclusion clause replaces every list the room had.
+      if (!inclusions_cleared) forget_inclusions(room);
+      inclusions_cleared = true;
+      result = inclusion_clause(room, word_is(token, "include"));
+      if (result != 0 && !has_inclusions(room)) room.constraints &= ~room_constraint::kComponents;
+      other = true;
+    } else {
+      result = skip_clause();
+    }
+    if (result != 0) return 1;
+  }
+  if (heat) room_sum_heat(room);
+  if (other && register_room_constraints(room) != 0) {
+    forget_inclusions(room);
+    room.constraints &= ~room_constraint::kComponents;
+    return 1;
+  }
+  if (room.constraints == 0) emit_message("roomWithoutConstraint", room.name.c_str());
+  return 0;
+}
+
+int room_rule_command() {
+  char name[kTokenBuffer];
+  if (!next(name)) return report_unexpected_eof("room_rule");
+  // The name is matched as written.
+  for (room_typ& r : floor_plan_edit().rooms)
+    if (r.name == name) return read_room_rule(r);
+  emit_message("roomNotFound", name);
+  skip_rest_of_line();
+  return 1;
+}
+
 int read_room_definition() {
   char token[kTokenBuffer];
   if (!next(token)) return 1;

@@ -1,0 +1,27 @@
+// Selecting rooms and clusters by name, and the components a room's lists
+// name: selecting such an object selects the components it holds.
+#pragma once
+
+struct room_typ;
+struct macro_typ;
+
+// type: 0 select, 1 unselect, 2 toggle by the object's own mark.
+void plc_set_room_selected(room_typ& room, int type);
+// Room names (wildcards allowed) until the end of the line, or every room
+// with all; a name that matches none is reported and the rest go on.
+// 0, or 1 when a name matched nothing.
+int plc_select_room_args(int type, bool all);
+// The one selected room; none (reported) when no room or more than one is
+// selected.
+room_typ* plc_the_selected_room();
+// The rest of "room_contents (room NAME|selected) (contents included|
+// excluded) (type hard|soft|both)": the clusters and components whose
+// room lists hold the room in the chosen lists.  0, or 1 after a report.
+int plc_select_room_contents(int type);
+
+// The cluster's subclusters first, then its mark and its component members.
+void plc_set_cluster_selected(macro_typ& cluster, int type);
+// Cluster names (wildcards allowed) until the end of the line, or every
+// cluster with all; supers_only keeps to the super clusters.  0, or 1 when
+// a name matched nothing.
+int plc_select_cluster_args(int type, bool supers_only, bool all);
