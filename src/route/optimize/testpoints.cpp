@@ -169,6 +169,10 @@ std::vector<const padstack_typ*> usable_test_vias;
 int wrong_via_messages = 0;
 constexpr int kWrongViaMessages = 5;
 
+bool usable_test_via_padstack(const padstack_typ* p) {
+  return std::find(usable_test_vias.begin(), usable_test_vias.end(), p) != usable_test_vias.end();
+}
+
 void mark_test_vias(const testpoint_rule_typ* r) {
   usable_test_vias.clear();
   if (!r) return;
@@ -348,15 +352,15 @@ bool push_via_onto_grid(net_typ* net, int side) {
 }
 
 // The padstack of a new test via from a wire's layer: the via table's via
-// from that layer to the testing layer (a through via when the wire lies on
-// the testing layer itself), when the rule lets it serve.
+// from that layer to the testing layer, when the rule lets it serve.  On
+// the testing layer itself that is the via of that one layer when the
+// design has one (a probe pad), else the first that spans it.
 padstack_typ* test_via_for_layer(int layer, int side) {
   const int testing = testing_layer(side);
-  const term_typ* v = layer == testing ? select_via_for_layers(1, design_layer_count)
-                                      : select_via_for_layers(std::min(layer, testing), std::max(layer, testing));
+  const term_typ* v = select_via_for_layers(std::min(layer, testing), std::max(layer, testing));
   if (!v || !v->p_pads) return nullptr;
   const testpoint_rule_typ* r = context.rule;
-  if (r->use_vias && !in_list(r->use_vias, v->p_pads)) return nullptr;
+  if (r->use_vias && !usable_test_via_padstack(v->p_pads)) return nullptr;
   return v->p_pads;
 }
 
@@ -434,8 +438,11 @@ bool try_testpoint_at(int32_t x, int32_t y, shape_typ* segment, wire_typ* wire, 
   const int32_t sense = stop >= start ? 1 : -1;
   if ((via_along - start) * sense <= 0 || (stop - via_along) * sense <= 0) return false;
   const int testing = testing_layer(side);
-  const int low = layer == testing ? 1 : std::min(layer, testing);
-  const int high = layer == testing ? design_layer_count : std::max(layer, testing);
+  // The via spans its padstack's layers, the wire's and the testing layer
+  // among them.
+  int low = 0, high = 0;
+  padstack_span(pads, &low, &high);
+  low = std::min({low, layer, testing}), high = std::max({high, layer, testing});
   ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
   auto fail = [&] {
     restore_checkpoint(checkpoint);
@@ -773,8 +780,7 @@ bool usable_test_via(const term_typ* via) {
   if (is_testpoint(via) && via->fixed()) return true;
   const testpoint_rule_typ* r = context.rule;
   if (!r) return false;
-  return !r->use_vias || std::find(usable_test_vias.begin(), usable_test_vias.end(), via->p_pads) !=
-                             usable_test_vias.end();
+  return !r->use_vias || usable_test_via_padstack(via->p_pads);
 }
 
 namespace {
