@@ -28,7 +28,8 @@
 // over the designer's (length_ratio); a line "BENCH corpus designer_total"
 // gives, over those that route clean (nothing unrouted, no conflict, the
 // session reading back the same), the median of those ratios and the via
-// total over the designer's.
+// total over the designer's; with --post, the line "BENCH corpus post_total"
+// gives the same two figures of those boards' wiring before the commands.
 //
 // With --pre "fanout" the do file runs those commands before the route
 // passes, so that a table made with them compares board by board with one
@@ -382,6 +383,15 @@ bool finish_stage(job& j, const board& b, int status, result& r, const options& 
   return true;
 }
 
+// The median of the ratios (0 when there are none): one board's long
+// detours do not hide the rest.
+double median_of(std::vector<double> ratios) {
+  if (ratios.empty()) return 0;
+  std::sort(ratios.begin(), ratios.end());
+  const size_t half = ratios.size() / 2;
+  return ratios.size() % 2 ? ratios[half] : (ratios[half - 1] + ratios[half]) / 2;
+}
+
 std::string fmt_mm(double length, const std::string& unit) {
   const double per = millimetres_per(unit);
   if (length < 0 || per < 0) return "?";
@@ -519,6 +529,10 @@ int main(int argc, char** argv) {
   int clean_compared = 0;
   long clean_vias = 0, clean_truth_vias = 0;
   std::vector<double> length_ratios;
+  // The same boards' wiring as the --post commands were given it, so that
+  // one table shows what those commands bring against the designers.
+  long clean_pre_vias = 0;
+  std::vector<double> pre_length_ratios;
   for (size_t i = 0; i < boards.size(); ++i) {
     const result& r = results[i];
     const run_figures& f = r.routed;
@@ -615,6 +629,10 @@ int main(int argc, char** argv) {
       clean_vias += std::max(0L, back.vias);
       clean_truth_vias += r.truth_vias;
       if (r.truth_length_mm > 0 && mm > 0) length_ratios.push_back(mm / r.truth_length_mm);
+      if (!o.post.empty()) {
+        clean_pre_vias += std::max(0L, pre.vias);
+        if (r.truth_length_mm > 0 && pre_mm > 0) pre_length_ratios.push_back(pre_mm / r.truth_length_mm);
+      }
     }
     if (r.truth_vias >= 0) {
       // Ours beside the designer's, over the boards that have both.
@@ -636,16 +654,14 @@ int main(int argc, char** argv) {
   // Against the designers, over the boards with their figures that route
   // clean: the median of the wire length ratios (one board's long detours
   // do not hide the rest) and the ratio of the via totals.
-  std::sort(length_ratios.begin(), length_ratios.end());
-  const size_t half = length_ratios.size() / 2;
-  const double median = length_ratios.empty()       ? 0
-                        : length_ratios.size() % 2 ? length_ratios[half]
-                                                   : (length_ratios[half - 1] + length_ratios[half]) / 2;
+  const double median = median_of(length_ratios);
   std::printf("BENCH corpus designer_total clean_boards=%d length_ratio_median=%.3f vias=%ld designer_vias=%ld "
               "vias_ratio=%.3f\n",
               clean_compared, median, clean_vias, clean_truth_vias,
               clean_truth_vias > 0 ? static_cast<double>(clean_vias) / clean_truth_vias : 0.0);
-  if (!o.post.empty()) std::printf("BENCH corpus post_total boards_made_worse=%d\n", post_worse_boards);
+  if (!o.post.empty())
+    std::printf("BENCH corpus post_total boards_made_worse=%d before_length_ratio_median=%.3f before_vias=%ld\n",
+                post_worse_boards, median_of(pre_length_ratios), clean_pre_vias);
   if (o.smart)
     std::printf("BENCH corpus smart_total boards=%d finished=%d unrouted=%ld conflicts=%ld oracle_unrouted=%ld "
                 "oracle_conflicts=%ld routing_time_s=%.1f\n",

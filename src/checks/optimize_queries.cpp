@@ -54,24 +54,6 @@ void count_wire_corners(long* c135, long* c90, long* arcs, long* other) {
 }
 
 namespace {
-// Overlays the set values of the source onto the target.  The lists are
-// the source's own: an effective rule only reads them.
-void overlay_testpoint_fields(testpoint_rule_typ* to, const testpoint_rule_typ& from) {
-  for (int32_t testpoint_rule_typ::*f :
-       {&testpoint_rule_typ::center_center, &testpoint_rule_typ::comp_edge_center,
-        &testpoint_rule_typ::image_outline_clearance, &testpoint_rule_typ::max_len})
-    if (from.*f >= 0) to->*f = from.*f;
-  // A grid pitch brings its offset along.
-  if (from.grid_x >= 0) to->grid_x = from.grid_x, to->grid_x_offset = from.grid_x_offset;
-  if (from.grid_y >= 0) to->grid_y = from.grid_y, to->grid_y_offset = from.grid_y_offset;
-  for (uint8_t testpoint_rule_typ::*f : {&testpoint_rule_typ::insert, &testpoint_rule_typ::pin_allow,
-                                          &testpoint_rule_typ::allow_antenna, &testpoint_rule_typ::side,
-                                          &testpoint_rule_typ::use})
-    if (from.*f) to->*f = from.*f;
-  if (from.pin_allow_components) to->pin_allow_components = from.pin_allow_components;
-  if (from.use_vias) to->use_vias = from.use_vias;
-}
-
 // Results rotate through a handful of records: callers hold a few at a
 // time (two nets compared, a net's rule and its class's).
 testpoint_rule_typ* scratch_testpoint_rule() {
@@ -87,7 +69,8 @@ testpoint_rule_typ* scratch_testpoint_rule() {
 void overlay_level(testpoint_rule_typ** result, const rule_typ* level) {
   if (!level || !level->testpoint_rule) return;
   if (!*result) *result = scratch_testpoint_rule();
-  overlay_testpoint_fields(*result, *static_cast<const testpoint_rule_typ*>(level->testpoint_rule));
+  // The lists stay the rules' own: an effective rule only reads them.
+  merge_testpoint_rule_fields(*result, static_cast<const testpoint_rule_typ*>(level->testpoint_rule), false);
 }
 
 // The class level read from the classes' own rules, which stand whether or

@@ -33,6 +33,14 @@ struct testpoint_rule_typ {
 // An empty record, or a copy of the source with copies of its lists.
 testpoint_rule_typ* new_testpoint_rule(const testpoint_rule_typ* source);
 void free_testpoint_rule(testpoint_rule_typ* rule);
+// Every field of the source; the target's lists are freed and the source's
+// copied cell by cell.
+void copy_testpoint_rule(testpoint_rule_typ* to, const testpoint_rule_typ* from);
+// Every set value of the source wins (a grid pitch brings its offset).
+// With take_lists the target gets its own copy of each list the source has;
+// otherwise it refers to the source's, which it must not free (an effective
+// rule read while its rules stand).
+void merge_testpoint_rule_fields(testpoint_rule_typ* to, const testpoint_rule_typ* from, bool take_lists);
 // Overlays the source rule's test-point record onto the target rule's (made
-// when absent): every set value of the source wins.
-void merge_testpoint_rule(rule_typ* target, const rule_typ* source);
+// when absent).
+void merge_testpoint_rule(rule_typ* target, const rule_typ* source, bool take_lists);

@@ -383,7 +383,7 @@ bool overlay_rule(rule_typ* target, const rule_typ* source, const rule_typ* blan
   rest.rule_flags &= ~off_marks;
   rest.layer_rules = nullptr;
   rule_typ::merge(target, &rest, blank ? blank : &default_rule(), false);
-  merge_testpoint_rule(target, source);
+  merge_testpoint_rule(target, source, true);
   if (merge_lists) {
     merge_kind(target, &rule_typ::parallel_segments, source->parallel_segments, source->rule_flags,
                b::kParallelNoiseOff, b::kParallelSegmentOff, copy);

@@ -251,9 +251,11 @@ int testpoint_item(item_reader& r, testpoint_rule_typ* t, const char* kw) {
 
 }  // namespace
 
-int read_testpoint_rule(rule_typ* rule, bool optional_close) {
+int read_testpoint_rule(rule_typ* rule, bool optional_close, bool replace) {
   item_reader r;
-  testpoint_rule_typ* t = new_testpoint_rule(static_cast<const testpoint_rule_typ*>(rule->testpoint_rule));
+  int items = 0;
+  testpoint_rule_typ* t =
+      new_testpoint_rule(replace ? nullptr : static_cast<const testpoint_rule_typ*>(rule->testpoint_rule));
   for (;;) {
     if (!r.next()) {
       if (optional_close) break;
@@ -274,6 +276,12 @@ int read_testpoint_rule(rule_typ* rule, bool optional_close) {
       free_testpoint_rule(t);
       return 1;
     }
+    ++items;
+  }
+  // Without a body there is nothing to replace the rule with.
+  if (replace && items == 0) {
+    free_testpoint_rule(t);
+    return 0;
   }
   free_testpoint_rule(static_cast<testpoint_rule_typ*>(rule->testpoint_rule));
   rule->testpoint_rule = t;

@@ -9,8 +9,10 @@ struct rule_typ;
 struct segment_rule_entry;
 
 int read_width_based_clear(rule_typ* rule);
-// With optional_close, the end of the input closes the item.
-int read_testpoint_rule(rule_typ* rule, bool optional_close);
+// With optional_close, the end of the input closes the item.  The items
+// read are merged into a copy of the rule's record, or with replace into a
+// new record, which then becomes the rule's.
+int read_testpoint_rule(rule_typ* rule, bool optional_close, bool replace = false);
 int read_device_rules();
 int read_power_fanout(rule_typ* rule);
 int read_wave_type(rule_typ* rule);

@@ -403,7 +403,7 @@ rule_typ* make_compiled_rule(const void* key, int mode) {
     if (!r) continue;
     rule_typ::merge(entry->rule, r, &default_rule(), false);
     entry->rule->layer_rules = merge_layer_rule_lists(entry->rule->layer_rules, r->layer_rules);
-    merge_testpoint_rule(entry->rule, r);
+    merge_testpoint_rule(entry->rule, r, true);
   }
   return entry->rule;
 }

@@ -1097,8 +1097,8 @@ int testpoint_command() {
     if (read_word(token) != 0 || !word_is(token, "use_rule")) return report_unrecognized_token(token, "testpoint");
     if (expect_close_paren("testpoint") != 0) return 1;
   } else {
-    // The rule read becomes the design's only when it read whole.
-    if (read_testpoint_rule(&design_default_rule(), true) != 0) return 1;
+    // The rule read replaces the design's, and only when it read whole.
+    if (read_testpoint_rule(&design_default_rule(), true, true) != 0) return 1;
   }
   begin_recorded_wiring_change("testpoint");
   activate_testpoint_insert(true);

@@ -137,7 +137,7 @@ void testpoint_step() {
   values.grid_y_offset = s->testpoint_offset_y;
   rule_typ holder;
   holder.testpoint_rule = &values;
-  merge_testpoint_rule(&design_default_rule(), &holder);
+  merge_testpoint_rule(&design_default_rule(), &holder, true);
   holder.testpoint_rule = nullptr;
   run_kind(kKindTestpoint);
 }

@@ -146,6 +146,47 @@ testpoint_rule_typ* pcb_testpoint_rule() {
 
 int testing_layer(int side) { return side == kTestBack ? design_layer_count : 1; }
 
+// The layers a padstack has copper on.
+void padstack_span(const padstack_typ* p, int* lo, int* hi) {
+  *lo = 0, *hi = 0;
+  for (const shape_typ* s = p->shapes; s; s = s->next) {
+    if (s->zlo <= 0) continue;
+    *lo = *lo ? std::min<int>(*lo, s->zlo) : s->zlo;
+    *hi = std::max<int>(*hi, s->zhi);
+  }
+}
+
+// The rule probes the front from the first layer when its side is front or
+// both, the back from the last layer when its side is anything but front.
+bool reaches_testing_layer(const testpoint_rule_typ* r, int lo, int hi) {
+  const bool front = r->side == kFrontOnly || r->side == 3, back = r->side != kFrontOnly;
+  return (front && lo <= 1 && 1 <= hi) || (back && lo <= design_layer_count && design_layer_count <= hi);
+}
+
+// The padstacks of the rule's use_via list a probe can reach, and the
+// messages about the others, a few per pass.
+std::vector<const padstack_typ*> usable_test_vias;
+int wrong_via_messages = 0;
+constexpr int kWrongViaMessages = 5;
+
+bool usable_test_via_padstack(const padstack_typ* p) {
+  return std::find(usable_test_vias.begin(), usable_test_vias.end(), p) != usable_test_vias.end();
+}
+
+void mark_test_vias(const testpoint_rule_typ* r) {
+  usable_test_vias.clear();
+  if (!r) return;
+  for (const link_typ* l = r->use_vias; l; l = l->next) {
+    const auto* p = static_cast<const padstack_typ*>(l->item);
+    if (!p) continue;
+    int lo = 0, hi = 0;
+    padstack_span(p, &lo, &hi);
+    // An IC's contacts reach their testing layer through the stack above.
+    if (is_ic_mode() || reaches_testing_layer(r, lo, hi)) usable_test_vias.push_back(p);
+    else if (wrong_via_messages++ < kWrongViaMessages) emit_message("wrongTestVia", p->name ? p->name : "");
+  }
+}
+
 bool on_grid(int32_t v, int32_t pitch, int32_t offset) { return pitch <= 1 || (v - offset) % pitch == 0; }
 
 bool in_list(const link_typ* list, const void* item) {
@@ -311,15 +352,15 @@ bool push_via_onto_grid(net_typ* net, int side) {
 }
 
 // The padstack of a new test via from a wire's layer: the via table's via
-// from that layer to the testing layer (a through via when the wire lies on
-// the testing layer itself), when the rule lets it serve.
+// from that layer to the testing layer, when the rule lets it serve.  On
+// the testing layer itself that is the via of that one layer when the
+// design has one (a probe pad), else the first that spans it.
 padstack_typ* test_via_for_layer(int layer, int side) {
   const int testing = testing_layer(side);
-  const term_typ* v = layer == testing ? select_via_for_layers(1, design_layer_count)
-                                      : select_via_for_layers(std::min(layer, testing), std::max(layer, testing));
+  const term_typ* v = select_via_for_layers(std::min(layer, testing), std::max(layer, testing));
   if (!v || !v->p_pads) return nullptr;
   const testpoint_rule_typ* r = context.rule;
-  if (r->use_vias && !in_list(r->use_vias, v->p_pads)) return nullptr;
+  if (r->use_vias && !usable_test_via_padstack(v->p_pads)) return nullptr;
   return v->p_pads;
 }
 
@@ -397,8 +438,11 @@ bool try_testpoint_at(int32_t x, int32_t y, shape_typ* segment, wire_typ* wire, 
   const int32_t sense = stop >= start ? 1 : -1;
   if ((via_along - start) * sense <= 0 || (stop - via_along) * sense <= 0) return false;
   const int testing = testing_layer(side);
-  const int low = layer == testing ? 1 : std::min(layer, testing);
-  const int high = layer == testing ? design_layer_count : std::max(layer, testing);
+  // The via spans its padstack's layers, the wire's and the testing layer
+  // among them.
+  int low = 0, high = 0;
+  padstack_span(pads, &low, &high);
+  low = std::min({low, layer, testing}), high = std::max({high, layer, testing});
   ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
   auto fail = [&] {
     restore_checkpoint(checkpoint);
@@ -588,9 +632,13 @@ int set_testpoint_insert(int value) {
 void setup_testpoint_context(const testpoint_rule_typ* rule) {
   context.rule = rule;
   context.spacing = rule ? rule->center_center : -1;
+  mark_test_vias(rule);
 }
 
-void reset_testpoint_context() { context = testpoint_probe{}; }
+void reset_testpoint_context() {
+  context = testpoint_probe{};
+  mark_test_vias(nullptr);
+}
 
 void select_testpoint_side(int side) {
   context.side = side;
@@ -731,20 +779,11 @@ bool testpoint_too_close(const term_typ* t) {
 bool usable_test_via(const term_typ* via) {
   if (is_testpoint(via) && via->fixed()) return true;
   const testpoint_rule_typ* r = context.rule;
-  return r && (!r->use_vias || in_list(r->use_vias, via->p_pads));
+  if (!r) return false;
+  return !r->use_vias || usable_test_via_padstack(via->p_pads);
 }
 
 namespace {
-
-// The layers a padstack has copper on.
-void padstack_span(const padstack_typ* p, int* lo, int* hi) {
-  *lo = 0, *hi = 0;
-  for (const shape_typ* s = p->shapes; s; s = s->next) {
-    if (s->zlo <= 0) continue;
-    *lo = *lo ? std::min<int>(*lo, s->zlo) : s->zlo;
-    *hi = std::max<int>(*hi, s->zhi);
-  }
-}
 
 // Whether the terminal, marked as a test point, meets nothing.
 bool probe_area_clear(term_typ* t) {
@@ -901,6 +940,37 @@ bool testpoint_location_ok(term_typ* t, int side, bool grid_check, bool allow_su
   return swap_in_test_via(t);
 }
 
+namespace {
+
+// A via of the net moved onto the test grid (-1), or a new via in or beside
+// a wire or at the end of a stub the router finds (1); 0 when none serves
+// on the side.
+int move_or_add_testpoint(net_typ* net, int side) {
+  if (debug_switch_on("push_tp") && push_via_onto_grid(net, side)) {
+    ++stats.pushed;
+    return -1;
+  }
+  if (debug_switch_on("nearby")) {
+    if (reroute_testpoint_nearby(net, side, true, -1)) {
+      ++stats.inserted;
+      ++stats.rerouted_middle;
+      return 1;
+    }
+    if (reroute_testpoint_nearby(net, side, false, get_ctrl_value("tp_radius"))) {
+      ++stats.inserted;
+      ++stats.rerouted_nearby;
+      return 1;
+    }
+  }
+  if (route_testpoint_by_router(net, side)) {
+    ++stats.inserted;
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int insert_net_testpoint(net_typ* net) {
   if (!testpoints_on || !net) return 0;
   if (!net_fully_routed(net) && !(net->flags & net_flags::kSelected)) return 0;
@@ -919,38 +989,24 @@ int insert_net_testpoint(net_typ* net) {
   } else if (both) {
     select_testpoint_side(kTestFront);
     if (mark_existing_testpoint(net, kTestFront)) result = -1;
+    select_testpoint_side(first);
   }
   if (result != 0) ++stats.existing;
-  // A net with no via or pin to serve as it stands: the last side tried
-  // gets a via moved onto the grid or a new via in a segment.
-  const int last = both ? kTestFront : first;
-  if (result == 0 && debug_switch_on("push_tp")) {
-    select_testpoint_side(last);
-    if (push_via_onto_grid(net, last)) {
-      result = -1;
-      ++stats.pushed;
-    }
+  // A net with no via or pin to serve as it stands gets a via moved onto
+  // the grid or a new one, the first side before the second.
+  // A net counts among those the use_via list or the side kept from a test
+  // point once, and only when neither side gave it one.
+  const int wrong_side_before = stats.wrong_side;
+  // Stand-in until a test point carries its own back-side mark: a through
+  // via counts as probed from the front, so with the side unset only the
+  // front is worth moving or adding a via for; a rule that says both tries
+  // the back first.
+  if (result == 0 && rule->side != 0) result = move_or_add_testpoint(net, first);
+  if (result == 0 && both) {
+    select_testpoint_side(kTestFront);
+    result = move_or_add_testpoint(net, kTestFront);
   }
-  if (result == 0 && debug_switch_on("nearby")) {
-    select_testpoint_side(last);
-    const int32_t radius = get_ctrl_value("tp_radius");
-    if (reroute_testpoint_nearby(net, last, true, -1)) {
-      result = 1;
-      ++stats.inserted;
-      ++stats.rerouted_middle;
-    } else if (reroute_testpoint_nearby(net, last, false, radius)) {
-      result = 1;
-      ++stats.inserted;
-      ++stats.rerouted_nearby;
-    }
-  }
-  if (result == 0) {
-    select_testpoint_side(last);
-    if (route_testpoint_by_router(net, last)) {
-      result = 1;
-      ++stats.inserted;
-    }
-  }
+  stats.wrong_side = std::min(stats.wrong_side, wrong_side_before + (result == 0 ? 1 : 0));
   if (result == 0) ++stats.failed;
   if (via_unmarked) {
     remove_net_dangling_wires(net);
@@ -968,6 +1024,7 @@ void testpoint_pass(bool reporting) {
     gui_set_variable_int("current_wire", 0);
   }
   stats = testpoint_statistics{};
+  wrong_via_messages = 0;
   // The conflict tests of the moved and new vias search the zone index:
   // what a read left out of it goes in first.
   zone_whole_design();

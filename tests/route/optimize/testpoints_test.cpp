@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "checks/conflict_check.h"
+#include "checks/optimize_queries.h"
 #include "checks/testpoint_reports.h"
 #include "database/net.h"
 #include "database/session/switches.h"
@@ -434,6 +435,29 @@ TEST_F(ruled_board_test, AfterInsertionEveryRuleHoldsInTheWrittenFile) {
   output_capture quiet;
   check_all_conflicts(-1);
   EXPECT_EQ(conflict_cross_total + conflict_clear_total, 0);
+}
+
+// The testpoint command's body is the PCB rule's whole test-point part:
+// what the design file set and the body leaves out (the side, the spacing)
+// is gone.  Without a body the rule stands.
+TEST_F(ruled_board_test, TheTestpointCommandsBodyReplacesThePcbRule) {
+  fresh = std::make_unique<design_builder>(0);
+  folder = load_design_text(kRuledBoard, "kv_tp_rules_");
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  run_command_line("testpoint (grid 20)");
+  const testpoint_rule_typ* r = get_net_testpoint_rule(find_net("MIDDLE"));
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->insert, 2);
+  EXPECT_EQ(r->side, 0);
+  EXPECT_EQ(r->center_center, -1);
+  EXPECT_EQ(r->grid_x, 200);
+  run_command_line("testpoint");
+  r = get_net_testpoint_rule(find_net("MIDDLE"));
+  std::filesystem::current_path(here);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->grid_x, 200);
+  EXPECT_EQ(r->insert, 2);
 }
 
 // Deleting the test points takes their marks and the vias that served only
