@@ -14,7 +14,7 @@
 
 namespace {
 
-plc_engine_state& E() { return plc_engine; }
+plc_engine_state& align_engine() { return plc_engine; }
 
 // The footprint in whole cells at the rotation: columns, then rows.
 void rotated_cells(const place_typ* c, int side, int rotation, int32_t* w, int32_t* h) {
@@ -53,7 +53,7 @@ struct vote {
 // Each movable occupant proposes its own line; its like neighbours on that
 // line vote for it.
 vote count_votes(place_typ* c, int code, int found) {
-  const plc_engine_state& e = E();
+  const plc_engine_state& e = align_engine();
   int32_t cw, ch;
   rotated_cells(c, &cw, &ch);
   const int32_t size = code == 2 ? cw : ch;
@@ -93,7 +93,7 @@ vote count_votes(place_typ* c, int code, int found) {
 // pins and outline find the cells free and the position passes the check;
 // commits it there.
 bool try_line(place_typ* c, int32_t row, int32_t col, int rotation, int side) {
-  plc_engine_state& e = E();
+  plc_engine_state& e = align_engine();
   const image_typ* image = plc_side_image(c, side);
   const int32_t w = plc_cells_wide(image), h = plc_cells_high(image);
   const int32_t key = plc_auto(c)->serial;
@@ -121,7 +121,7 @@ bool try_line(place_typ* c, int32_t row, int32_t col, int rotation, int side) {
 // The occupants of the stretch the component lines up along, in scan
 // order; the direction code back through code.
 int scan_neighbours(place_typ* c, int32_t row, int32_t col, int rotation, int side, int* code) {
-  const plc_grid& g = E().grid;
+  const plc_grid& g = align_engine().grid;
   int32_t w, h;
   rotated_cells(c, side, rotation, &w, &h);
   *code = plc_run_direction(rotation, row_kind(c));
@@ -159,7 +159,7 @@ int plc_run_direction(int rotation, int kind) {
 
 void plc_align_component(place_typ* c, int32_t row, int32_t col, int rotation, int side, int32_t* new_row,
                          int32_t* new_col, int variant) {
-  plc_engine_state& e = E();
+  plc_engine_state& e = align_engine();
   *new_row = row, *new_col = col;
   int code = 0;
   const int found = scan_neighbours(c, row, col, rotation, side, &code);
@@ -197,7 +197,7 @@ void plc_align_component(place_typ* c, int32_t row, int32_t col, int rotation, i
 }
 
 void plc_align_pass(int component_class, int variant, int flag_marking) {
-  plc_engine_state& e = E();
+  plc_engine_state& e = align_engine();
   plc_grid& g = e.grid;
   if (!g.built()) return;
   const int loops = variant == align_variant::kFull ? 2 : 1;
@@ -251,7 +251,7 @@ struct free_run {
 
 void plc_slide_to_neighbour(place_typ* c, int32_t r, int32_t col, int rotation, int side, int32_t* new_row,
                             int32_t* new_col, int col_code, int row_code, int32_t dc, int32_t dr) {
-  plc_engine_state& e = E();
+  plc_engine_state& e = align_engine();
   const plc_grid& g = e.grid;
   *new_row = r, *new_col = col;
   int32_t w, h;

@@ -9,6 +9,7 @@
 #include "checks/conflict_check.h"
 #include "database/component.h"
 #include "database/design.h"
+#include "database/layers.h"
 #include "database/net.h"
 #include "database/placement/place_data.h"
 #include "database/power.h"
