@@ -44,7 +44,7 @@ struct side_word {
 };
 constexpr side_word kSides[] = {{1, 1, "top"}, {2, 2, "bottom"}, {3, 4, "right"}, {4, 8, "left"}};
 
-const char* side_name(uint8_t mask) {
+const char* pin_side_name(uint8_t mask) {
   for (const side_word& s : kSides)
     if (mask == s.mask) return s.name;
   return "none";
@@ -83,7 +83,7 @@ void write_placed_pin(file_writer& w, const term_typ* pin, const PinOptPin* reco
     w.put("     (rect %s %g %g %g %g))\n", layer_name, to_user_units(r.xlo), to_user_units(r.ylo), to_user_units(r.xhi),
           to_user_units(r.yhi));
   }
-  w.put("     (property (exit_direction %s))\n", side_name(record->chosen_sides));
+  w.put("     (property (exit_direction %s))\n", pin_side_name(record->chosen_sides));
 }
 
 void write_failed_pin(file_writer& w, const term_typ* pin, const PinOptPin* record) {
