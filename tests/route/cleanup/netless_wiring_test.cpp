@@ -25,6 +25,7 @@
 #include "route/cleanup/net_extraction.h"
 #include "route/cleanup/net_islands.h"
 #include "route/cleanup/netless_wiring.h"
+#include "route/bus_power/via_at_smd.h"
 #include "runtime/layout_mode.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
@@ -446,7 +447,7 @@ TEST_F(net_islands, TouchingViasAreBridgedAgainAfterTheBridgesAreDropped) {
 // A via standing on an SMD pad of its net, with no wire between them, is
 // tied to the pad by a zero-length wire at the pad's point on the higher of
 // the two low layers, tagged as such; wherever on the pad it stands.  A via
-// of A on a pad of B is tied to nothing, and a second join adds no tie.
+// of A on a pad of B is tied to nothing, and a second call adds no tie.
 TEST_F(net_islands, AViaOnAnSmdPadOfItsNetIsTiedToThePad) {
   for (const auto& [x, y] : std::vector<std::pair<int32_t, int32_t>>{{460, 500}, {970, 505}, {540, 500}}) {
     term_typ* v = fresh->via(find_net("A"), x * 10, y * 10, find_padstack("via30"));
@@ -466,10 +467,10 @@ TEST_F(net_islands, AViaOnAnSmdPadOfItsNetIsTiedToThePad) {
     std::sort(out.begin(), out.end());
     return out;
   };
-  join_net_islands();
   const std::vector<std::string> want{"R1-1>T@460,500", "R2-1>T@970,505"};
+  EXPECT_EQ(via_at_smd_hook(find_net("A"), nullptr), 2);
   EXPECT_EQ(ties(), want);
-  join_net_islands();
+  EXPECT_EQ(via_at_smd_hook(find_net("A"), nullptr), 0);
   EXPECT_EQ(ties(), want);
 }
 
