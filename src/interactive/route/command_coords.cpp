@@ -1,15 +1,10 @@
 #include "interactive/route/command_coords.h"
 
-#include <cstdlib>
-
-#include "reader/command_words.h"
+#include "runtime/token_reader.h"
 
 bool read_command_coord(int32_t* value) {
-  char word[kTokenBuffer];
-  if (!next_word(word)) return false;
-  char* end = nullptr;
-  const long n = std::strtol(word, &end, 10);
-  if (end == word || *end) return false;
-  *value = static_cast<int32_t>(n);
+  int v = 0;
+  if (read_dimension(&v) != 0) return false;
+  *value = static_cast<int32_t>(v);
   return true;
 }

@@ -4,8 +4,8 @@
 check
 report status before.rpt
 sh grep Unconnections before.rpt
-edit_pick 5400 5000
-edit_irt_pt 8000 5000
+edit_pick 540 500
+edit_irt_pt 800 500
 edit_finish
 write wire r.w
 check

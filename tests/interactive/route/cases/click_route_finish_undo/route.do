@@ -3,8 +3,8 @@
 # abort then takes the drawn part away.  Redo gives the finish back.
 write wire before.w
 write session before.ses
-edit_pick 5400 5000
-edit_irt_pt 8000 5000
+edit_pick 540 500
+edit_irt_pt 800 500
 write wire drawn.w
 edit_finish
 write wire finished.w

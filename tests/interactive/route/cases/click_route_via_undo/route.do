@@ -1,11 +1,11 @@
 # Two points, a via at the current point and one more point on the other
 # side; undoing the five clicks gives the wiring before the pick back.
 write wire before.w
-edit_pick 5400 5000
-edit_irt_pt 6000 5000
-edit_irt_pt 6000 6000
-edit_irt_pt 6000 6000
-edit_irt_pt 7000 6000
+edit_pick 540 500
+edit_irt_pt 600 500
+edit_irt_pt 600 600
+edit_irt_pt 600 600
+edit_irt_pt 700 600
 write wire r.w
 undo
 undo
