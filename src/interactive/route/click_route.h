@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-// "edit_pick x1 y1 [x2 y2]" (database units; a box picks at its centre).
+// "edit_pick x1 y1 [x2 y2]" (in the current unit; a box picks at its centre).
 int edit_pick_command(const char* word);
 // "edit_irt_pt x y".
 int edit_irt_pt_command(const char* word);
