@@ -46,6 +46,11 @@ int find_crossing_marker_at(int32_t x, int32_t y, int lowest_layer, int highest_
 // Two crossing wires that cross a second time exchange their sections
 // between the crossings; 1 when the wiring changed.
 int double_cross(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ* s2);
+// The crossing moved over a via at an end of w1: w1 follows w2's way from
+// the crossing to where w2 passes nearest to the via and goes straight to
+// the via from there, and w2 takes w1's former way round the via's far
+// side; 1 when the wiring changed.
+int single_cross(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ* s2);
 // Two wires that start at fanout vias of one padstack and cross once: the
 // vias change places and each wire keeps the other's run up to the
 // crossing; 1 when the wiring changed.
