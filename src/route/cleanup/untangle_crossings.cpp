@@ -23,6 +23,7 @@
 #include "geometry/shape_pair.h"
 #include "route/cleanup/untangle_geometry.h"
 #include "route/control/routing_params.h"
+#include "route/push/push_around.h"
 #include "rules/class_pair_rules.h"
 #include "runtime/controls.h"
 #include "runtime/display_hooks.h"
@@ -31,6 +32,7 @@
 #include "runtime/run_flags.h"
 #include "runtime/units.h"
 #include "undo/undo.h"
+#include "undo/undo_commands.h"
 
 namespace {
 
@@ -45,6 +47,9 @@ constexpr int kCrowdedSegment = 7;
 struct untangle_state {
   shape_typ* marker = nullptr;
 } state;
+
+// The move set of the run under way, which some moves read.
+int untangle_run_moves = 0;
 
 int untangle_conflict_count(const shape_typ* s) { return s->check_marks >> 4; }
 
@@ -563,6 +568,33 @@ bool rewired_pair_clean(wire_typ* w1, const untangle_path& old1, const untangle_
   return true;
 }
 
+// The conflicts the wire's shapes have with what the index holds.
+int wire_conflict_count(wire_typ* w) {
+  int count = 0;
+  for (shape_typ* s = w->shape; s; s = s->next) {
+    std::vector<shape_typ*> hits;
+    collect_conflicting_shapes(s, &hits);
+    count += static_cast<int>(hits.size());
+  }
+  return count;
+}
+
+// The newer move goes only where the crossing lies far from the via against
+// the distance the via's wire would take to reach w2, or where the routing
+// looks for pin swaps, or where w1 starts right at the crossing.
+bool via_move_worthwhile(const term_typ* via, const wire_typ* w1, const untangle_point& p1,
+                         const untangle_point& p2) {
+  const untangle_point at{via->x, via->y};
+  const int64_t a = single_cross_manhattan(at, p1), b = single_cross_manhattan(at, p2);
+  if (b == 0) return true;
+  const int64_t r = a / b;
+  if (r <= 5) return false;
+  if (r >= 20) return true;
+  if (route_attempt.phase == kPhaseConverge && (untangle_run_moves & untangle_moves::kPinSwap) && r >= 10) return true;
+  const term_typ* start = w1->from == via ? w1->to : w1->from;
+  return start && single_cross_manhattan({start->x, start->y}, p1) < pseudo_inch / 10;
+}
+
 struct single_cross_target {
   term_typ* via = nullptr;
   shape_typ* pad = nullptr;
@@ -572,8 +604,8 @@ struct single_cross_target {
 
 // The via at an end of w1 that the crossing can be moved over, and the
 // segment of w2 that passes nearest to it beyond the crossing.
-bool find_single_cross_target(wire_typ* w1, wire_typ* w2, const untangle_point& p1, const untangle_path& path2,
-                              const std::vector<shape_typ*>& segs2, single_cross_target* out) {
+bool find_single_cross_target(wire_typ* w1, const untangle_point& p1, const untangle_path& path2,
+                              const std::vector<shape_typ*>& segs2, bool newer, single_cross_target* out) {
   const int layer2 = segs2.front()->zlo;
   for (term_typ* via : {w1->from, w1->to}) {
     if (!via || !via->isVia() || !via->shape) continue;
@@ -583,8 +615,10 @@ bool find_single_cross_target(wire_typ* w1, wire_typ* w2, const untangle_point& 
       other = w && w != w1 && w->state() != WIRE_DELETED && w->shape && w->shape->zlo == w1->shape->zlo;
     }
     if (other) continue;
+    // The older move goes round the via's pad on w2's layer; the newer one
+    // pushes w2 off whatever pads the via has there.
     shape_typ* pad = via_pad_on_layer(via, layer2);
-    if (!pad) continue;
+    if (!pad && !newer) continue;
     const shape_typ* first = via->shape;
     const int64_t pad_width = static_cast<int64_t>(first->xhi) - first->xlo;
     const int64_t reach = 2 * pad_width;
@@ -600,7 +634,8 @@ bool find_single_cross_target(wire_typ* w1, wire_typ* w2, const untangle_point& 
       if (!point_on_segment(foot, a, b) || single_cross_manhattan(foot, p1) <= reach) continue;
       const int64_t d = single_cross_manhattan(foot, at);
       if (best >= 0 && d >= best) continue;
-      if (single_cross_manhattan(foot, p1) <= 16 * pad_width && !via_detour_room_clear(w1, via, pad, a, b, segs2[i]))
+      if (!newer && single_cross_manhattan(foot, p1) <= 16 * pad_width &&
+          !via_detour_room_clear(w1, via, pad, a, b, segs2[i]))
         continue;
       best = d;
       *out = {via, pad, static_cast<int>(i), foot};
@@ -612,17 +647,24 @@ bool find_single_cross_target(wire_typ* w1, wire_typ* w2, const untangle_point& 
 
 }  // namespace
 
-int single_cross(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ* s2) {
-  if (trace_output_on && both_diagonal_or_none(s1, s2)) out_printf("## single_cross: diag crossing diag\n");
+namespace {
+
+// The single-crossing moves; newer picks the one that pushes w2 off the via
+// over the one that goes round the via's pad.  1 when the wiring changed, -1
+// when it was changed and taken back (the segments given are gone then).
+int move_crossing_over_via(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ* s2, bool newer) {
+  if (trace_output_on && both_diagonal_or_none(s1, s2))
+    out_printf(newer ? "## new_single_cross: diag crossing diag\n" : "## single_cross: diag crossing diag\n");
   untangle_point p1;
   if (!crossing_on_both(s1, s2, &p1)) return 0;
   untangle_path path1, path2;
   std::vector<shape_typ*> segs1, segs2;
   if (!read_wire_path(w1, &path1, &segs1) || !read_wire_path(w2, &path2, &segs2)) return 0;
   single_cross_target target;
-  if (!find_single_cross_target(w1, w2, p1, path2, segs2, &target)) return 0;
+  if (!find_single_cross_target(w1, p1, path2, segs2, newer, &target)) return 0;
   const untangle_point p2 = target.foot;
   if (p2 == p1) return 0;
+  if (newer && !via_move_worthwhile(target.via, w1, p1, p2)) return 0;
   const untangle_point at{target.via->x, target.via->y};
   // w1 is walked towards its via.
   const bool flip1 = target.via == w1->from;
@@ -648,6 +690,7 @@ int single_cross(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ* s2) {
     return 0;
   const untangle_path old1 = flip1 ? untangle_path(path1.rbegin(), path1.rend()) : path1;
   const untangle_path& old2 = path2;
+  const int before = newer ? wire_conflict_count(w1) + wire_conflict_count(w2) : 0;
   const int32_t d = detour_distance(w1, w2);
   unzone_wire(w1);
   unzone_wire(w2);
@@ -656,7 +699,7 @@ int single_cross(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ* s2) {
   const int layer = segs2.front()->zlo;
   // w2 leaves the via's place on the side w1 now comes from, and keeps off
   // the via's pad in the direction w1 reaches it.
-  if (new1.size() >= 3) {
+  if (!newer && new1.size() >= 3) {
     const int side = untangle_dir_between(new1[new1.size() - 3], new1[new1.size() - 2]);
     shift_segment_off_pad(&new2, target.via, target.pad, side, segs2.front(), layer);
     merge_collinear_points(&new2);
@@ -668,15 +711,41 @@ int single_cross(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ* s2) {
   // Without a detour at the former crossing the two wires would meet
   // there, and a way that does not stay octilinear is none.
   if (left != 0 || !path_is_octilinear(new1) || !path_is_octilinear(new2) || new2.front() != old2.front() ||
-      new2.back() != old2.back() || !rewired_pair_clean(w1, old1, written1, w2, old2, new2, d)) {
+      new2.back() != old2.back() || (!newer && !rewired_pair_clean(w1, old1, written1, w2, old2, new2, d))) {
     rezone_wire(w1);
     rezone_wire(w2);
     return 0;
   }
+  if (!newer) {
+    write_wire_path(w1, written1);
+    write_wire_path(w2, new2);
+    settle_marker(state.marker);
+    return 1;
+  }
+  // w2 now runs over the via's place; the push takes it off the via's pads
+  // on w1's layer.  Where the push leaves the two wires no better off than
+  // the crossing did, everything goes back as it was.
+  ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
   write_wire_path(w1, written1);
   write_wire_path(w2, new2);
+  push_around_terminal(target.via, 3, w1->shape->zlo, w1->shape->zlo);
+  if (wire_conflict_count(w1) + wire_conflict_count(w2) >= before) {
+    restore_checkpoint(checkpoint);
+    return -1;
+  }
+  release_checkpoint(checkpoint);
   settle_marker(state.marker);
   return 1;
+}
+
+}  // namespace
+
+int single_cross(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ* s2) {
+  return move_crossing_over_via(w1, w2, s1, s2, false);
+}
+
+int new_single_cross(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ* s2) {
+  return move_crossing_over_via(w1, w2, s1, s2, true);
 }
 
 int fanout_swap(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ* s2) {
@@ -857,9 +926,17 @@ int untangle_sweep(int move_set) {
     // are built (new_single_cross, single_swap, pin_swap_untangle): a
     // crossing that only they could remove stays.
     if (!moved && (orthogonal || route_control.diagonal_routing)) {
-      if ((move_set & kSingleCross) && (single_cross(w1, w2, s1, s2) || single_cross(w2, w1, s2, s1))) moved = true;
-      else if ((move_set & kFanoutSwap) && fanout_swap(w1, w2, s1, s2)) moved = true;
+      // A move taken back leaves other segments in the wires: the marker's
+      // are gone, and the other moves pass it by.
+      int result = 0;
+      if ((move_set & kSingleCross) && (result = single_cross(w1, w2, s1, s2)) == 0)
+        result = single_cross(w2, w1, s2, s1);
+      if (result == 0 && (move_set & kNewSingleCross) && (result = new_single_cross(w1, w2, s1, s2)) == 0)
+        result = new_single_cross(w2, w1, s2, s1);
+      if (result == 0 && (move_set & kFanoutSwap)) result = fanout_swap(w1, w2, s1, s2);
+      moved = result > 0;
       if (moved) ++singles;
+      if (result < 0) live = live_markers();
     }
     state.marker = nullptr;
     if (moved) live = live_markers();
@@ -873,6 +950,7 @@ int untangle_crossings(int move_set) {
   using namespace untangle_moves;
   if (move_set == 0) return 0;
   if (route_attempt.phase != kPhaseInitial && route_attempt.phase != kPhaseConverge) return 0;
+  untangle_run_moves = move_set;
   int removed = 0;
   if (move_set >= kDoubleCross) {
     for (int sweep = 0; sweep < 10; ++sweep) {

@@ -51,6 +51,10 @@ int double_cross(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ* s2);
 // the via from there, and w2 takes w1's former way round the via's far
 // side; 1 when the wiring changed.
 int single_cross(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ* s2);
+// The same move over a via that stands farther from w2, w2 then pushed off
+// the via's pads; 1 when the wiring changed, -1 when the push left the two
+// wires no better and the wiring went back (the two segments are gone).
+int new_single_cross(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ* s2);
 // Two wires that start at fanout vias of one padstack and cross once: the
 // vias change places and each wire keeps the other's run up to the
 // crossing; 1 when the wiring changed.
