@@ -579,21 +579,6 @@ int wire_conflict_count(wire_typ* w) {
   return count;
 }
 
-// The newer move goes only where the crossing lies far from the via against
-// the distance the via's wire would take to reach w2, or where the routing
-// looks for pin swaps, or where w1 starts right at the crossing.
-bool via_move_worthwhile(const term_typ* via, const wire_typ* w1, const untangle_point& p1,
-                         const untangle_point& p2) {
-  const untangle_point at{via->x, via->y};
-  const int64_t a = single_cross_manhattan(at, p1), b = single_cross_manhattan(at, p2);
-  if (b == 0) return true;
-  const int64_t r = a / b;
-  if (r <= 5) return false;
-  if (r >= 20) return true;
-  if (route_attempt.phase == kPhaseConverge && (untangle_run_moves & untangle_moves::kPinSwap) && r >= 10) return true;
-  const term_typ* start = w1->from == via ? w1->to : w1->from;
-  return start && single_cross_manhattan({start->x, start->y}, p1) < pseudo_inch / 10;
-}
 
 struct single_cross_target {
   term_typ* via = nullptr;
@@ -664,7 +649,7 @@ int move_crossing_over_via(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ*
   if (!find_single_cross_target(w1, p1, path2, segs2, newer, &target)) return 0;
   const untangle_point p2 = target.foot;
   if (p2 == p1) return 0;
-  if (newer && !via_move_worthwhile(target.via, w1, p1, p2)) return 0;
+  if (newer && !via_move_worthwhile(target.via, w1, p1.x, p1.y, p2.x, p2.y, untangle_run_moves)) return 0;
   const untangle_point at{target.via->x, target.via->y};
   // w1 is walked towards its via.
   const bool flip1 = target.via == w1->from;
@@ -739,6 +724,19 @@ int move_crossing_over_via(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ*
 }
 
 }  // namespace
+
+bool via_move_worthwhile(const term_typ* via, const wire_typ* w1, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                         int move_set) {
+  const untangle_point at{via->x, via->y};
+  const int64_t a = single_cross_manhattan(at, {x1, y1}), b = single_cross_manhattan(at, {x2, y2});
+  if (b == 0) return true;
+  const int64_t r = a / b;
+  if (r <= 5) return false;
+  if (r >= 20) return true;
+  if (route_attempt.phase == kPhaseConverge && (move_set & untangle_moves::kPinSwap) && r >= 10) return true;
+  const term_typ* start = w1->from == via ? w1->to : w1->from;
+  return start && single_cross_manhattan({start->x, start->y}, {x1, y1}) < pseudo_inch / 10;
+}
 
 int single_cross(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ* s2) {
   return move_crossing_over_via(w1, w2, s1, s2, false);

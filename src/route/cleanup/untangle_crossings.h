@@ -55,6 +55,12 @@ int single_cross(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ* s2);
 // the via's pads; 1 when the wiring changed, -1 when the push left the two
 // wires no better and the wiring went back (the two segments are gone).
 int new_single_cross(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ* s2);
+// Whether the newer move may take a crossing at (x1, y1) over w1's via to
+// w2's foot at (x2, y2): where the crossing lies at least 20 times as far
+// from the via as the foot (10 times while the converging passes look for
+// pin swaps), or more than 5 times with w1 starting right at the crossing.
+bool via_move_worthwhile(const term_typ* via, const wire_typ* w1, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                         int move_set);
 // Two wires that start at fanout vias of one padstack and cross once: the
 // vias change places and each wire keeps the other's run up to the
 // crossing; 1 when the wiring changed.
