@@ -675,7 +675,7 @@ int move_crossing_over_via(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ*
     return 0;
   const untangle_path old1 = flip1 ? untangle_path(path1.rbegin(), path1.rend()) : path1;
   const untangle_path& old2 = path2;
-  const int before = newer ? wire_conflict_count(w1) + wire_conflict_count(w2) : 0;
+  const int before = wire_conflict_count(w1) + wire_conflict_count(w2);
   const int32_t d = detour_distance(w1, w2);
   unzone_wire(w1);
   unzone_wire(w2);
@@ -696,24 +696,27 @@ int move_crossing_over_via(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ*
   // Without a detour at the former crossing the two wires would meet
   // there, and a way that does not stay octilinear is none.
   if (left != 0 || !path_is_octilinear(new1) || !path_is_octilinear(new2) || new2.front() != old2.front() ||
-      new2.back() != old2.back() || (!newer && !rewired_pair_clean(w1, old1, written1, w2, old2, new2, d))) {
+      new2.back() != old2.back()) {
     rezone_wire(w1);
     rezone_wire(w2);
     return 0;
   }
-  if (!newer) {
+  if (!newer && rewired_pair_clean(w1, old1, written1, w2, old2, new2, d)) {
     write_wire_path(w1, written1);
     write_wire_path(w2, new2);
     settle_marker(state.marker);
     return 1;
   }
-  // w2 now runs over the via's place; the push takes it off the via's pads
-  // on w1's layer.  Where the push leaves the two wires no better off than
-  // the crossing did, everything goes back as it was.
+  // Stand-in until the push aside from the via's pad is built: a way round
+  // the via that does not come out clean is kept only where the two wires
+  // have fewer conflicts than they had with the crossing.
+  // The newer move's w2 runs over the via's place; the push takes it off
+  // the via's pads on w1's layer.  Where the push leaves the two wires no
+  // better off than the crossing did, everything goes back as it was.
   ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
   write_wire_path(w1, written1);
   write_wire_path(w2, new2);
-  push_around_terminal(target.via, 3, w1->shape->zlo, w1->shape->zlo);
+  if (newer) push_around_terminal(target.via, 3, w1->shape->zlo, w1->shape->zlo);
   if (wire_conflict_count(w1) + wire_conflict_count(w2) >= before) {
     restore_checkpoint(checkpoint);
     return -1;
