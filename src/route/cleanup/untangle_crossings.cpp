@@ -569,7 +569,7 @@ bool rewired_pair_clean(wire_typ* w1, const untangle_path& old1, const untangle_
 }
 
 // The conflicts the wire's shapes have with what the index holds.
-int wire_conflict_count(wire_typ* w) {
+int rewired_wire_conflicts(wire_typ* w) {
   int count = 0;
   for (shape_typ* s = w->shape; s; s = s->next) {
     std::vector<shape_typ*> hits;
@@ -675,7 +675,7 @@ int move_crossing_over_via(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ*
     return 0;
   const untangle_path old1 = flip1 ? untangle_path(path1.rbegin(), path1.rend()) : path1;
   const untangle_path& old2 = path2;
-  const int before = wire_conflict_count(w1) + wire_conflict_count(w2);
+  const int before = rewired_wire_conflicts(w1) + rewired_wire_conflicts(w2);
   const int32_t d = detour_distance(w1, w2);
   unzone_wire(w1);
   unzone_wire(w2);
@@ -717,7 +717,7 @@ int move_crossing_over_via(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ*
   write_wire_path(w1, written1);
   write_wire_path(w2, new2);
   if (newer) push_around_terminal(target.via, 3, w1->shape->zlo, w1->shape->zlo);
-  if (wire_conflict_count(w1) + wire_conflict_count(w2) >= before) {
+  if (rewired_wire_conflicts(w1) + rewired_wire_conflicts(w2) >= before) {
     restore_checkpoint(checkpoint);
     return -1;
   }
