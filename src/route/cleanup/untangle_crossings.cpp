@@ -541,8 +541,7 @@ bool path_has_step(const untangle_path& path, const untangle_point& a, const unt
   return false;
 }
 
-// Stand-in until the push aside from the via's pad is built: a rewiring is
-// made only where it comes out clean, each step the wires did not have
+// Whether a rewiring comes out clean: each step the wires did not have
 // before free of the rest of the design (the two wires out of the index),
 // and the two wires apart by their clearance wherever either has a new step.
 bool rewired_pair_clean(wire_typ* w1, const untangle_path& old1, const untangle_path& new1, wire_typ* w2,
