@@ -2,7 +2,9 @@
 # Untangling a real board after one routing pass, which leaves many wires
 # crossing: the check finds no more conflicts afterwards than before, the
 # connections stay made, and the undo takes the board back to its wires
-# before the untangling.
+# before the untangling.  With "uncross" set the pass itself untangles at
+# its end: it ends with no more conflicts than the same pass that leaves its
+# crossings, and with other wires.
 #
 #   untangle_real_board.sh <kestrove> <design file>
 #
@@ -18,6 +20,16 @@ export TMPDIR="$work"
 cp "$design" "$work/board.dsn"
 chmod u+w "$work/board.dsn"
 cd "$work" || exit 2
+# The pass's own untangling: the same pass with and without it.
+printf 'set uncross 8\nroute 1\ncheck\nwrite wire own.w\nquit\n' | "$prog" -nograph board.dsn -nodid > own_output 2>&1 ||
+  { echo "the run failed:"; tail -20 own_output; exit 1; }
+printf 'route 1\ncheck\nwrite wire left.w\nquit\n' | "$prog" -nograph board.dsn -nodid > left_output 2>&1 ||
+  { echo "the run failed:"; tail -20 left_output; exit 1; }
+own=$(grep -o 'Total Conflicts: [0-9]*' own_output | sed 's/.*: //' | tail -1)
+left=$(grep -o 'Total Conflicts: [0-9]*' left_output | sed 's/.*: //' | tail -1)
+echo "conflicts after one pass: untangled at its end $own, crossings left $left"
+[ -n "$own" ] && [ -n "$left" ] && [ "$own" -le "$left" ] || { echo "the pass's untangling added conflicts"; exit 1; }
+cmp -s own.w left.w && { echo "the pass's untangling changed nothing on this board"; exit 1; }
 # Undo reaches only commands typed one by one, so the commands come on
 # standard input; a check ends what undo can reach, so the undo comes
 # before the last check.

@@ -1,6 +1,7 @@
 #include "route/cleanup/untangle_crossings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <unordered_set>
 #include <vector>
@@ -17,10 +18,12 @@
 #include "database/shapes/shape_queries.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "database/wire_utils.h"
 #include "geometry/shape.h"
 #include "geometry/shape_pair.h"
 #include "route/cleanup/untangle_geometry.h"
 #include "route/control/routing_params.h"
+#include "route/push/push_around.h"
 #include "rules/class_pair_rules.h"
 #include "runtime/controls.h"
 #include "runtime/display_hooks.h"
@@ -29,6 +32,7 @@
 #include "runtime/run_flags.h"
 #include "runtime/units.h"
 #include "undo/undo.h"
+#include "undo/undo_commands.h"
 
 namespace {
 
@@ -43,6 +47,9 @@ constexpr int kCrowdedSegment = 7;
 struct untangle_state {
   shape_typ* marker = nullptr;
 } state;
+
+// The move set of the run under way, which some moves read.
+int untangle_run_moves = 0;
 
 int untangle_conflict_count(const shape_typ* s) { return s->check_marks >> 4; }
 
@@ -290,6 +297,457 @@ int double_cross(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ* s2) {
   return 1;
 }
 
+namespace {
+
+// -- the single crossing at a via -------------------------------------------------------
+
+int64_t single_cross_manhattan(const untangle_point& a, const untangle_point& b) {
+  return std::llabs(static_cast<int64_t>(a.x) - b.x) + std::llabs(static_cast<int64_t>(a.y) - b.y);
+}
+
+// The via's pad whose layers hold the layer.
+shape_typ* via_pad_on_layer(term_typ* via, int layer) {
+  for (shape_typ* s = via->shape; s; s = s->next)
+    if (s->zlo <= layer && layer <= s->zhi) return s;
+  return nullptr;
+}
+
+// Whether the segment from a to b fails to run past the pad's whole extent
+// across its own axis (measured along x + y and x - y for the diagonals).
+bool segment_misses_pad(const untangle_point& a, const untangle_point& b, const shape_typ* pad) {
+  const int dir = untangle_dir_between(a, b);
+  int64_t lo = 0, hi = 0, pad_lo = 0, pad_hi = 0;
+  switch (untangle_dir_class(dir)) {
+    case 2:
+      lo = std::min(a.x, b.x), hi = std::max(a.x, b.x), pad_lo = pad->xlo, pad_hi = pad->xhi;
+      break;
+    case 1:
+      lo = std::min(a.y, b.y), hi = std::max(a.y, b.y), pad_lo = pad->ylo, pad_hi = pad->yhi;
+      break;
+    case 5:
+      lo = std::min<int64_t>(int64_t{a.x} + a.y, int64_t{b.x} + b.y);
+      hi = std::max<int64_t>(int64_t{a.x} + a.y, int64_t{b.x} + b.y);
+      pad_lo = int64_t{pad->xlo} + pad->ylo, pad_hi = int64_t{pad->xhi} + pad->yhi;
+      break;
+    case 6:
+      lo = std::min<int64_t>(int64_t{a.x} - a.y, int64_t{b.x} - b.y);
+      hi = std::max<int64_t>(int64_t{a.x} - a.y, int64_t{b.x} - b.y);
+      pad_lo = int64_t{pad->xlo} - pad->yhi, pad_hi = int64_t{pad->xhi} - pad->ylo;
+      break;
+    default:
+      return true;
+  }
+  return lo > pad_lo || hi < pad_hi;
+}
+
+// The distance from the point to the segment's centre line, with half the
+// segment's width added.
+double untangle_point_distance(const untangle_point& a, const untangle_point& b, const untangle_point& p,
+                               int32_t width) {
+  const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+  const double len2 = dx * dx + dy * dy;
+  double t = len2 > 0 ? ((static_cast<double>(p.x) - a.x) * dx + (static_cast<double>(p.y) - a.y) * dy) / len2 : 0.0;
+  t = std::clamp(t, 0.0, 1.0);
+  const double ex = a.x + t * dx - p.x, ey = a.y + t * dy - p.y;
+  return std::sqrt(ex * ex + ey * ey) + width / 2.0;
+}
+
+// The point of the segment across from the via: on a vertical segment level
+// with the via, on any other below or above it (at the segment's start
+// height), each held within the segment's span.
+untangle_point via_foot_point(const term_typ* via, const untangle_point& a, const untangle_point& b) {
+  if (a.x == b.x) return {a.x, std::clamp(via->y, std::min(a.y, b.y), std::max(a.y, b.y))};
+  return {std::clamp(via->x, std::min(a.x, b.x), std::max(a.x, b.x)), a.y};
+}
+
+// Whether copper of a third net (neither the via's nor the segment's) lies
+// in the strip from the via's centre across to the segment, as wide as the
+// segment.
+bool third_net_between(const term_typ* via, const untangle_point& a, const untangle_point& b, shape_typ* seg) {
+  const int32_t half = seg->diameter / 2;
+  int32_t x1, y1, x2, y2;
+  if (a.x == b.x) {
+    x1 = via->x, x2 = a.x, y1 = via->y - half, y2 = via->y + half;
+  } else {
+    y1 = via->y, y2 = a.y, x1 = via->x - half, x2 = via->x + half;
+  }
+  link_typ* found = nullptr;
+  query_rect_objects(&found, x1, y1, x2, y2, seg->zlo, seg->zlo, 0, 0);
+  bool third = false;
+  for (link_typ* l = found; l && !third; l = l->next) {
+    auto* s = static_cast<shape_typ*>(l->item);
+    if (!s || s == seg || s->objKind() == OBJ_PENALTY || s->objKind() == OBJ_QUERY_RECT) continue;
+    const bool wiring = s->objKind() == OBJ_WIRE || s->objKind() == OBJ_TERM;
+    const net_typ* n = shape_net(s);
+    if (wiring && n && (n == via->net() || n == shape_net(seg))) continue;
+    third = true;
+  }
+  free_links(found);
+  return third;
+}
+
+// Stand-in until push and shove can push aside from a probe: the room the
+// detour round the via's far side needs, a path along the pad's far edge
+// widened by a wire-grid step, the segment's width and its clearance each
+// way, must already be free of other nets' copper.  A diagonal segment
+// gives no side to look at, and no room.
+bool via_detour_room_clear(wire_typ* w1, const term_typ* via, const shape_typ* pad, const untangle_point& a,
+                           const untangle_point& b, shape_typ* seg) {
+  const int layer = seg->zlo;
+  const int32_t width = seg->diameter;
+  const int32_t clearance = clearance_for_shapes(seg, layer, CT_WIRE, CT_VIA);
+  int32_t gx = 0, gy = 0, ox = 0, oy = 0;
+  get_layer_wire_grid(layer, &gx, &gy, &ox, &oy);
+  gx = std::max(gx, 0) + width + clearance;
+  gy = std::max(gy, 0) + width + clearance;
+  untangle_point from, to;
+  if (a.y == b.y) {
+    const int32_t y = a.y < via->y ? pad->yhi : pad->ylo;
+    from = {pad->xlo - gx, y}, to = {pad->xhi + gx, y};
+  } else if (a.x == b.x) {
+    const int32_t x = a.x < via->x ? pad->xhi : pad->xlo;
+    from = {x, pad->ylo - gy}, to = {x, pad->yhi + gy};
+  } else {
+    return false;
+  }
+  shape_typ probe;
+  probe.setShapeKind(PATH);
+  probe.setXYpt(from.x, from.y);
+  probe.setXYsize(to.x, to.y);
+  probe.setLayer(layer);
+  probe.setOwner(w1, OBJ_WIRE);
+  probe.setDiameter(width);
+  probe.setDirFromPoints();
+  probe.updateBox();
+  std::vector<shape_typ*> hits;
+  collect_conflicting_shapes(&probe, &hits);
+  for (const shape_typ* h : hits)
+    if (shape_net(h) != w1->net()) return false;
+  return true;
+}
+
+// Moves the segment from path[k] to path[k + 1] by (dx, dy) (one of them
+// 0): a neighbour that runs along the move stretches to meet it, any other
+// neighbour (or none, at an end) is joined to it by a new jog.
+void shift_path_segment(untangle_path* path, size_t k, int32_t dx, int32_t dy) {
+  untangle_path& p = *path;
+  if (k + 1 >= p.size() || (dx == 0 && dy == 0)) return;
+  const auto along_move = [dx, dy](const untangle_point& u, const untangle_point& v) {
+    return dx != 0 ? u.y == v.y && u.x != v.x : u.x == v.x && u.y != v.y;
+  };
+  const untangle_point a{p[k].x + dx, p[k].y + dy}, b{p[k + 1].x + dx, p[k + 1].y + dy};
+  untangle_path moved(p.begin(), p.begin() + static_cast<long>(k));
+  const bool stretch_before = k > 0 && along_move(p[k - 1], p[k]);
+  const bool stretch_after = k + 2 < p.size() && along_move(p[k + 1], p[k + 2]);
+  if (!stretch_before) moved.push_back(p[k]);
+  moved.push_back(a);
+  moved.push_back(b);
+  if (!stretch_after) moved.push_back(p[k + 1]);
+  moved.insert(moved.end(), p.begin() + static_cast<long>(k) + 2, p.end());
+  merge_collinear_points(&moved);
+  p = std::move(moved);
+}
+
+// The clearance a wire keeps from a via pad on the layer, and half its width.
+int32_t pad_keep_off(shape_typ* wire_shape, int layer) {
+  return clearance_for_shapes(wire_shape, layer, CT_WIRE, CT_VIA) + wire_shape->diameter / 2;
+}
+
+// The first segment of the path across the axis (vertical for a horizontal
+// move) that starts level with the via on the axis and spans it on the other
+// axis moves off the pad on the side given; false when none does.
+bool shift_segment_off_pad(untangle_path* path, const term_typ* via, const shape_typ* pad, int side,
+                           shape_typ* wire_shape, int layer) {
+  const bool horizontal_move = side == DIR_E || side == DIR_W;
+  if (!horizontal_move && side != DIR_N && side != DIR_S) return false;
+  const int32_t off = pad_keep_off(wire_shape, layer);
+  const int32_t width = wire_shape->diameter;
+  for (size_t k = 0; k + 1 < path->size(); ++k) {
+    const untangle_point& a = (*path)[k];
+    const untangle_point& b = (*path)[k + 1];
+    if (horizontal_move) {
+      if (a.y == b.y || a.x != via->x || via->y < std::min(a.y, b.y) || via->y > std::max(a.y, b.y)) continue;
+      const int32_t x = side == DIR_E ? snap_x_to_wire_grid(pad->xhi + off, layer, width, snap_mode::kUp)
+                                      : snap_x_to_wire_grid(pad->xlo - off, layer, width, snap_mode::kDown);
+      shift_path_segment(path, k, x - a.x, 0);
+    } else {
+      if (a.x == b.x || a.y != via->y || via->x < std::min(a.x, b.x) || via->x > std::max(a.x, b.x)) continue;
+      const int32_t y = side == DIR_N ? snap_y_to_wire_grid(pad->yhi + off, layer, width, snap_mode::kUp)
+                                      : snap_y_to_wire_grid(pad->ylo - off, layer, width, snap_mode::kDown);
+      shift_path_segment(path, k, 0, y - a.y);
+    }
+    return true;
+  }
+  return false;
+}
+
+// Stand-in until push and shove can push aside from a pad probe: the
+// segment of the rewired wire that runs over the via's pad is moved off it
+// in the direction given, as far as its clearance to the pad asks.
+void move_path_off_pad(untangle_path* path, const shape_typ* pad, int direction, shape_typ* wire_shape, int layer) {
+  const int32_t off = pad_keep_off(wire_shape, layer);
+  const int32_t width = wire_shape->diameter;
+  const bool vertical_push = direction == DIR_N || direction == DIR_S;
+  if (!vertical_push && direction != DIR_E && direction != DIR_W) return;
+  for (size_t k = 0; k + 1 < path->size(); ++k) {
+    const untangle_point& a = (*path)[k];
+    const untangle_point& b = (*path)[k + 1];
+    if (vertical_push) {
+      // A horizontal run across the pad's width, within its reach in y.
+      if (a.y != b.y || std::max(a.x, b.x) <= pad->xlo - off || std::min(a.x, b.x) >= pad->xhi + off) continue;
+      if (a.y <= pad->ylo - off || a.y >= pad->yhi + off) continue;
+      const int32_t y = direction == DIR_N ? snap_y_to_wire_grid(pad->yhi + off, layer, width, snap_mode::kUp)
+                                           : snap_y_to_wire_grid(pad->ylo - off, layer, width, snap_mode::kDown);
+      shift_path_segment(path, k, 0, y - a.y);
+    } else {
+      if (a.x != b.x || std::max(a.y, b.y) <= pad->ylo - off || std::min(a.y, b.y) >= pad->yhi + off) continue;
+      if (a.x <= pad->xlo - off || a.x >= pad->xhi + off) continue;
+      const int32_t x = direction == DIR_E ? snap_x_to_wire_grid(pad->xhi + off, layer, width, snap_mode::kUp)
+                                           : snap_x_to_wire_grid(pad->xlo - off, layer, width, snap_mode::kDown);
+      shift_path_segment(path, k, x - a.x, 0);
+    }
+    return;
+  }
+}
+
+// Whether the closed segments a-b and c-d cross or touch.
+bool untangle_segments_meet(const untangle_point& a, const untangle_point& b, const untangle_point& c,
+                            const untangle_point& d) {
+  const auto side = [](const untangle_point& p, const untangle_point& q, const untangle_point& r) {
+    const int64_t v = (int64_t{q.x} - p.x) * (int64_t{r.y} - p.y) - (int64_t{q.y} - p.y) * (int64_t{r.x} - p.x);
+    return (v > 0) - (v < 0);
+  };
+  const auto within = [](const untangle_point& p, const untangle_point& q, const untangle_point& r) {
+    return std::min(p.x, q.x) <= r.x && r.x <= std::max(p.x, q.x) && std::min(p.y, q.y) <= r.y &&
+           r.y <= std::max(p.y, q.y);
+  };
+  const int d1 = side(c, d, a), d2 = side(c, d, b), d3 = side(a, b, c), d4 = side(a, b, d);
+  if (d1 * d2 < 0 && d3 * d4 < 0) return true;
+  return (d1 == 0 && within(c, d, a)) || (d2 == 0 && within(c, d, b)) || (d3 == 0 && within(a, b, c)) ||
+         (d4 == 0 && within(a, b, d));
+}
+
+// The distance between the centre lines of two segments.
+double untangle_segment_gap(const untangle_point& a, const untangle_point& b, const untangle_point& c,
+                            const untangle_point& d) {
+  if (untangle_segments_meet(a, b, c, d)) return 0.0;
+  return std::min({untangle_point_distance(c, d, a, 0), untangle_point_distance(c, d, b, 0),
+                   untangle_point_distance(a, b, c, 0), untangle_point_distance(a, b, d, 0)});
+}
+
+bool path_has_step(const untangle_path& path, const untangle_point& a, const untangle_point& b) {
+  for (size_t i = 0; i + 1 < path.size(); ++i)
+    if ((path[i] == a && path[i + 1] == b) || (path[i] == b && path[i + 1] == a)) return true;
+  return false;
+}
+
+// Whether a rewiring comes out clean: each step the wires did not have
+// before free of the rest of the design (the two wires out of the index),
+// and the two wires apart by their clearance wherever either has a new step.
+bool rewired_pair_clean(wire_typ* w1, const untangle_path& old1, const untangle_path& new1, wire_typ* w2,
+                        const untangle_path& old2, const untangle_path& new2, int32_t apart) {
+  const auto steps_clear = [](wire_typ* w, const untangle_path& old_path, const untangle_path& new_path) {
+    const int layer = w->shape->zlo;
+    const int32_t width = w->shape->diameter;
+    for (size_t i = 0; i + 1 < new_path.size(); ++i) {
+      if (path_has_step(old_path, new_path[i], new_path[i + 1])) continue;
+      if (segment_has_conflict(new_path[i].x, new_path[i].y, new_path[i + 1].x, new_path[i + 1].y, width, layer, w))
+        return false;
+    }
+    return true;
+  };
+  if (!steps_clear(w1, old1, new1) || !steps_clear(w2, old2, new2)) return false;
+  for (size_t i = 0; i + 1 < new1.size(); ++i) {
+    const bool fresh1 = !path_has_step(old1, new1[i], new1[i + 1]);
+    for (size_t j = 0; j + 1 < new2.size(); ++j) {
+      if (!fresh1 && path_has_step(old2, new2[j], new2[j + 1])) continue;
+      if (untangle_segment_gap(new1[i], new1[i + 1], new2[j], new2[j + 1]) < static_cast<double>(apart)) return false;
+    }
+  }
+  return true;
+}
+
+// The conflicts the wire's shapes have with what the index holds.
+int rewired_wire_conflicts(wire_typ* w) {
+  int count = 0;
+  for (shape_typ* s = w->shape; s; s = s->next) {
+    std::vector<shape_typ*> hits;
+    collect_conflicting_shapes(s, &hits);
+    count += static_cast<int>(hits.size());
+  }
+  return count;
+}
+
+
+struct single_cross_target {
+  term_typ* via = nullptr;
+  shape_typ* pad = nullptr;
+  int segment = -1;  // index into w2's segments
+  untangle_point foot;
+};
+
+// The via at an end of w1 that the crossing can be moved over, and the
+// segment of w2 that passes nearest to it beyond the crossing.
+bool find_single_cross_target(wire_typ* w1, const untangle_point& p1, const untangle_path& path2,
+                              const std::vector<shape_typ*>& segs2, bool newer, single_cross_target* out) {
+  const int layer2 = segs2.front()->zlo;
+  for (term_typ* via : {w1->from, w1->to}) {
+    if (!via || !via->isVia() || !via->shape) continue;
+    bool other = false;
+    for (link_typ* l = via->rebuildLinks(); l && !other; l = l->next) {
+      const auto* w = static_cast<const wire_typ*>(l->item);
+      other = w && w != w1 && w->state() != WIRE_DELETED && w->shape && w->shape->zlo == w1->shape->zlo;
+    }
+    if (other) continue;
+    // The older move goes round the via's pad on w2's layer; the newer one
+    // pushes w2 off whatever pads the via has there.
+    shape_typ* pad = via_pad_on_layer(via, layer2);
+    if (!pad && !newer) continue;
+    const shape_typ* first = via->shape;
+    const int64_t pad_width = static_cast<int64_t>(first->xhi) - first->xlo;
+    const int64_t reach = 2 * pad_width;
+    const untangle_point at{via->x, via->y};
+    int64_t best = -1;
+    for (size_t i = 0; i < segs2.size(); ++i) {
+      const untangle_point &a = path2[i], &b = path2[i + 1];
+      if (segment_misses_pad(a, b, first)) continue;
+      if (untangle_point_distance(a, b, at, segs2[i]->diameter) > static_cast<double>(reach)) continue;
+      if (third_net_between(via, a, b, segs2[i])) continue;
+      const untangle_point foot = via_foot_point(via, a, b);
+      // The foot must lie on the segment for the wire to be cut there.
+      if (!point_on_segment(foot, a, b) || single_cross_manhattan(foot, p1) <= reach) continue;
+      const int64_t d = single_cross_manhattan(foot, at);
+      if (best >= 0 && d >= best) continue;
+      if (!newer && single_cross_manhattan(foot, p1) <= 16 * pad_width &&
+          !via_detour_room_clear(w1, via, pad, a, b, segs2[i]))
+        continue;
+      best = d;
+      *out = {via, pad, static_cast<int>(i), foot};
+    }
+    if (best >= 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+namespace {
+
+// The single-crossing moves; newer picks the one that pushes w2 off the via
+// over the one that goes round the via's pad.  1 when the wiring changed, -1
+// when it was changed and taken back (the segments given are gone then).
+int move_crossing_over_via(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ* s2, bool newer) {
+  if (trace_output_on && both_diagonal_or_none(s1, s2))
+    out_printf(newer ? "## new_single_cross: diag crossing diag\n" : "## single_cross: diag crossing diag\n");
+  untangle_point p1;
+  if (!crossing_on_both(s1, s2, &p1)) return 0;
+  untangle_path path1, path2;
+  std::vector<shape_typ*> segs1, segs2;
+  if (!read_wire_path(w1, &path1, &segs1) || !read_wire_path(w2, &path2, &segs2)) return 0;
+  single_cross_target target;
+  if (!find_single_cross_target(w1, p1, path2, segs2, newer, &target)) return 0;
+  const untangle_point p2 = target.foot;
+  if (p2 == p1) return 0;
+  if (newer && !via_move_worthwhile(target.via, w1, p1.x, p1.y, p2.x, p2.y, untangle_run_moves)) return 0;
+  const untangle_point at{target.via->x, target.via->y};
+  // w1 is walked towards its via.
+  const bool flip1 = target.via == w1->from;
+  int i1 = index_of(segs1, s1);
+  if (flip1) std::reverse(path1.begin(), path1.end()), i1 = static_cast<int>(segs1.size()) - 1 - i1;
+  if (path1.back() != at) return 0;
+  untangle_pieces h1, h2;
+  if (!split_wire_at_crossings(path1, i1, p1, 0, p1, 1, &h1) ||
+      !split_wire_at_crossings(path2, index_of(segs2, s2), p1, target.segment, p2, 2, &h2))
+    return 0;
+  // w1 follows w2's former way from the crossing to the foot and goes
+  // straight to its via; w2 takes w1's former way to the via's place and
+  // comes back to the foot.
+  untangle_path to_via{p2, at};
+  untangle_path round_via = h1.middle;
+  round_via.push_back(p2);
+  untangle_path new1 = rejoin_wire_pieces(h1.head, h2.middle, &to_via);
+  untangle_path new2 = rejoin_wire_pieces(h2.head, round_via, &h2.tail);
+  merge_collinear_points(&new1);
+  merge_collinear_points(&new2);
+  if (!path_is_octilinear(new1) || !path_is_octilinear(new2) || new1.front() != path1.front() ||
+      new1.back() != at || new2.front() != path2.front() || new2.back() != path2.back())
+    return 0;
+  const untangle_path old1 = flip1 ? untangle_path(path1.rbegin(), path1.rend()) : path1;
+  const untangle_path& old2 = path2;
+  const int before = rewired_wire_conflicts(w1) + rewired_wire_conflicts(w2);
+  const int32_t d = detour_distance(w1, w2);
+  unzone_wire(w1);
+  unzone_wire(w2);
+  int left = kink_wire(&new1, 1, p1, p1, d, kink_env_for(w1));
+  if (left != 0) left = kink_wire(&new2, left, p1, p1, d, kink_env_for(w2));
+  const int layer = segs2.front()->zlo;
+  // w2 leaves the via's place on the side w1 now comes from, and keeps off
+  // the via's pad in the direction w1 reaches it.
+  if (!newer && new1.size() >= 3) {
+    const int side = untangle_dir_between(new1[new1.size() - 3], new1[new1.size() - 2]);
+    shift_segment_off_pad(&new2, target.via, target.pad, side, segs2.front(), layer);
+    merge_collinear_points(&new2);
+    move_path_off_pad(&new2, target.pad, untangle_dir_between(new1[new1.size() - 2], new1.back()), segs2.front(),
+                      layer);
+    merge_collinear_points(&new2);
+  }
+  const untangle_path written1 = flip1 ? untangle_path(new1.rbegin(), new1.rend()) : new1;
+  // Without a detour at the former crossing the two wires would meet
+  // there, and a way that does not stay octilinear is none.
+  if (left != 0 || !path_is_octilinear(new1) || !path_is_octilinear(new2) || new2.front() != old2.front() ||
+      new2.back() != old2.back()) {
+    rezone_wire(w1);
+    rezone_wire(w2);
+    return 0;
+  }
+  if (!newer && rewired_pair_clean(w1, old1, written1, w2, old2, new2, d)) {
+    write_wire_path(w1, written1);
+    write_wire_path(w2, new2);
+    settle_marker(state.marker);
+    return 1;
+  }
+  // Stand-in until the push aside from the via's pad is built: a way round
+  // the via that does not come out clean is kept only where the two wires
+  // have fewer conflicts than they had with the crossing.
+  // The newer move's w2 runs over the via's place; the push takes it off
+  // the via's pads on w1's layer.  Where the push leaves the two wires no
+  // better off than the crossing did, everything goes back as it was.
+  ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
+  write_wire_path(w1, written1);
+  write_wire_path(w2, new2);
+  if (newer) push_around_terminal(target.via, 3, w1->shape->zlo, w1->shape->zlo);
+  if (rewired_wire_conflicts(w1) + rewired_wire_conflicts(w2) >= before) {
+    restore_checkpoint(checkpoint);
+    return -1;
+  }
+  release_checkpoint(checkpoint);
+  settle_marker(state.marker);
+  return 1;
+}
+
+}  // namespace
+
+bool via_move_worthwhile(const term_typ* via, const wire_typ* w1, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                         int move_set) {
+  const untangle_point at{via->x, via->y};
+  const int64_t a = single_cross_manhattan(at, {x1, y1}), b = single_cross_manhattan(at, {x2, y2});
+  if (b == 0) return true;
+  const int64_t r = a / b;
+  if (r <= 5) return false;
+  if (r >= 20) return true;
+  if (route_attempt.phase == kPhaseConverge && (move_set & untangle_moves::kPinSwap) && r >= 10) return true;
+  const term_typ* start = w1->from == via ? w1->to : w1->from;
+  return start && single_cross_manhattan({start->x, start->y}, {x1, y1}) < pseudo_inch / 10;
+}
+
+int single_cross(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ* s2) {
+  return move_crossing_over_via(w1, w2, s1, s2, false);
+}
+
+int new_single_cross(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ* s2) {
+  return move_crossing_over_via(w1, w2, s1, s2, true);
+}
+
 int fanout_swap(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ* s2) {
   if (trace_output_on && both_diagonal_or_none(s1, s2)) out_printf("## fanout_swap: diag crossing diag\n");
   // The wire's via end, at either end: a wire read back from a file runs
@@ -464,13 +922,21 @@ int untangle_sweep(int move_set) {
         moved = true;
       }
     }
-    // Stand-in until the single-crossing, SMD swap and pin swap moves are
-    // built (single_cross, new_single_cross, single_swap,
-    // pin_swap_untangle): a crossing that only they could remove stays.
-    if (!moved && (orthogonal || route_control.diagonal_routing) && (move_set & kFanoutSwap) &&
-        fanout_swap(w1, w2, s1, s2)) {
-      ++singles;
-      moved = true;
+    // Stand-in until the new single-crossing, SMD swap and pin swap moves
+    // are built (new_single_cross, single_swap, pin_swap_untangle): a
+    // crossing that only they could remove stays.
+    if (!moved && (orthogonal || route_control.diagonal_routing)) {
+      // A move taken back leaves other segments in the wires: the marker's
+      // are gone, and the other moves pass it by.
+      int result = 0;
+      if ((move_set & kSingleCross) && (result = single_cross(w1, w2, s1, s2)) == 0)
+        result = single_cross(w2, w1, s2, s1);
+      if (result == 0 && (move_set & kNewSingleCross) && (result = new_single_cross(w1, w2, s1, s2)) == 0)
+        result = new_single_cross(w2, w1, s2, s1);
+      if (result == 0 && (move_set & kFanoutSwap)) result = fanout_swap(w1, w2, s1, s2);
+      moved = result > 0;
+      if (moved) ++singles;
+      if (result < 0) live = live_markers();
     }
     state.marker = nullptr;
     if (moved) live = live_markers();
@@ -484,6 +950,7 @@ int untangle_crossings(int move_set) {
   using namespace untangle_moves;
   if (move_set == 0) return 0;
   if (route_attempt.phase != kPhaseInitial && route_attempt.phase != kPhaseConverge) return 0;
+  untangle_run_moves = move_set;
   int removed = 0;
   if (move_set >= kDoubleCross) {
     for (int sweep = 0; sweep < 10; ++sweep) {

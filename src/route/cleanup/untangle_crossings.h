@@ -46,6 +46,21 @@ int find_crossing_marker_at(int32_t x, int32_t y, int lowest_layer, int highest_
 // Two crossing wires that cross a second time exchange their sections
 // between the crossings; 1 when the wiring changed.
 int double_cross(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ* s2);
+// The crossing moved over a via at an end of w1: w1 follows w2's way from
+// the crossing to where w2 passes nearest to the via and goes straight to
+// the via from there, and w2 takes w1's former way round the via's far
+// side; 1 when the wiring changed.
+int single_cross(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ* s2);
+// The same move over a via that stands farther from w2, w2 then pushed off
+// the via's pads; 1 when the wiring changed, -1 when the push left the two
+// wires no better and the wiring went back (the two segments are gone).
+int new_single_cross(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ* s2);
+// Whether the newer move may take a crossing at (x1, y1) over w1's via to
+// w2's foot at (x2, y2): where the crossing lies at least 20 times as far
+// from the via as the foot (10 times while the converging passes look for
+// pin swaps), or more than 5 times with w1 starting right at the crossing.
+bool via_move_worthwhile(const term_typ* via, const wire_typ* w1, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                         int move_set);
 // Two wires that start at fanout vias of one padstack and cross once: the
 // vias change places and each wire keeps the other's run up to the
 // crossing; 1 when the wiring changed.

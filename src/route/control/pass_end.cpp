@@ -15,6 +15,7 @@
 #include "database/wire.h"
 #include "database/routing/islands.h"
 #include "route/cleanup/net_continuity.h"
+#include "route/cleanup/untangle_crossings.h"
 #include "route/cleanup/net_islands.h"
 #include "route/control/attack_levels.h"
 #include "route/control/length_limits.h"
@@ -83,6 +84,21 @@ bool criticize_at_pass_end(bool last_pass) {
   return route_attempt.stop_request == kStopComplete || last_pass || get_ctrl_value("critic_always") >= 1;
 }
 
+// The moves the untangling at a pass end may make: the "uncross" setting
+// when the user set it.  Stand-in until the moves push aside what stands in
+// their way (the push probes of the single crossings) and untangle without
+// steering the later passes: unset, the setting is to give double
+// crossings while routing starts and single crossings too once the
+// converging passes reach budget 8, but so untangled at every pass end the
+// later passes took other ways, into more conflicts on real boards (route
+// 25, clean 2: eeg 46 -> 57, DAC2020_bm01 4 -> 8, bm05 0 -> 1, E3 3 -> 4,
+// against PiBook 3 -> 0, EUC-VESC 84 -> 81, bm06 1 -> 0), so the passes
+// leave their crossings to the rip-up unless the user asks.
+int pass_end_untangle_moves() {
+  const int uncross = get_ctrl_value("uncross");
+  return uncross >= 0 ? uncross : 0;
+}
+
 // With "reduce_padstack auto", routing that no longer converges gets the
 // room of the reduced pads: the pads of every net are reduced once, and the
 // passes after reduce each attempted net's.
@@ -131,6 +147,12 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
   route_pass_record* const previous = current_pass_record;
   current_pass_record = record;
   check_all_conflicts(-1);
+  // Wires of two nets left crossing on one layer are rewired apart where
+  // the crossings allow it, so that the next pass starts with fewer of
+  // them; the count then shows what is left.
+  if (!small_pass && conflict_cross_total > 0 && pass_end_untangle_moves() > 7 &&
+      untangle_crossings(pass_end_untangle_moves()) > 0)
+    check_all_conflicts(-1);
   // The clearance conflicts the pass left are pushed apart where the
   // wiring can move; the counts then show what is left.  Stand-in until
   // the pass end's other improvement steps are built: only the last pass

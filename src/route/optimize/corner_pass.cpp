@@ -170,7 +170,10 @@ bool corner_pass_once(corner_unit_state& state) {
   state.changed_wires += remove_notches(10);
   state.changed_wires += unbend_wires_quietly(10, design_has_length_constraints());
   remove_pad_exit_jogs();
-  pour_guard guard;
+  // A corner cut may part a wire from copper of its own net that it joined
+  // only by overlapping it (a pad it ran over, another wire along the same
+  // line): such a cut is taken back.
+  pour_guard guard(true);
   const int chosen = state.mode;
   const bool selection = any_wire_selected() || any_net_selected();
   bool pin_stage_ran = false;

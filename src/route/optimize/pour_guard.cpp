@@ -10,6 +10,7 @@
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "route/optimize/corner_steps.h"
+#include "route/push/own_net_copper.h"
 #include "undo/undo.h"
 
 namespace {
@@ -79,9 +80,38 @@ bool same_chain(const shape_typ* saved, const shape_typ* now, bool turned) {
   return true;
 }
 
+// The copper of the wire's own net outside it (other wires' shapes, pads,
+// vias) that its shapes meet.
+std::vector<const shape_typ*> own_net_contacts_of(const wire_typ* wire) {
+  std::vector<const shape_typ*> met;
+  const net_typ* net = wire->net();
+  if (!net || !wire->shape) return met;
+  box around;
+  for (const shape_typ* s = wire->shape; s; s = s->next) around.add(s);
+  any_own_net_copper(net, wire, [&](const shape_typ* k) {
+    if (k->xhi < around.xlo || k->xlo > around.xhi || k->yhi < around.ylo || k->ylo > around.yhi) return false;
+    for (const shape_typ* s = wire->shape; s; s = s->next)
+      if (copper_meets(k, s)) {
+        met.push_back(k);
+        break;
+      }
+    return false;
+  });
+  return met;
+}
+
+bool meets_all(const wire_typ* wire, const std::vector<const shape_typ*>& met) {
+  for (const shape_typ* k : met) {
+    bool still = false;
+    for (const shape_typ* s = wire->shape; s && !still; s = s->next) still = copper_meets(k, s);
+    if (!still) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-pour_guard::pour_guard() {
+pour_guard::pour_guard(bool own_net_contacts) : own_net_contacts_(own_net_contacts) {
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     for (term_typ* t = n->first_term; t; t = t->pterm)
       if (is_pour(t)) {
@@ -114,7 +144,9 @@ int pour_guard::guarded(wire_typ* wire, const std::function<int()>& change) {
     const box wire_box = chain_box(wire->shape, layer);
     if (wire_box.xlo <= wire_box.xhi && wire_box.meets(chain_box(p.pour->shape, layer))) near.push_back(&p);
   }
-  if (near.empty()) return change();
+  if (near.empty() && !own_net_contacts_) return change();
+  const std::vector<const shape_typ*> contacts =
+      own_net_contacts_ ? own_net_contacts_of(wire) : std::vector<const shape_typ*>{};
   shape_typ* saved = copy_chain(wire->shape);
   const term_typ *from = wire->termFrom(), *to = wire->termTo();
   const int result = change();
@@ -122,8 +154,9 @@ int pour_guard::guarded(wire_typ* wire, const std::function<int()>& change) {
   const bool turned = from != to && wire->termFrom() == to && wire->termTo() == from;
   if (!same_chain(saved, wire->shape, turned)) {
     std::vector<pour_joins> now;
-    bool cut = false;
+    bool cut = !meets_all(wire, contacts);
     for (watched* p : near) {
+      if (cut) break;
       now.push_back(refill_pour_term(p->pour));
       if (now.back().ok && parted(p->joins, now.back())) cut = true;
     }

@@ -2,7 +2,10 @@
 // around other nets' copper, so a mitre or a slanted jog of another net's wire
 // can close a ring of clearance round a pad and leave that pad's only way to
 // its net cut off.  The guard remembers which of each pour's terminals its
-// copper joins and undoes a wire's change that parts any of them.
+// copper joins and undoes a wire's change that parts any of them.  Asked to,
+// it also undoes a change that parts the wire from copper of its own net it
+// met before (another wire it overlapped, a pad or via it ran over): the
+// net may hang together only there, and nothing would show the loss.
 #pragma once
 
 #include <functional>
@@ -15,8 +18,9 @@ struct wire_typ;
 
 class pour_guard {
  public:
-  // Takes the joins of every pour in the design as they stand.
-  pour_guard();
+  // Takes the joins of every pour in the design as they stand; with
+  // own_net_contacts the wire's contacts with its own net are kept too.
+  explicit pour_guard(bool own_net_contacts = false);
   // Runs the change on the wire; when it parted terminals that a pour of
   // another net joined, the wire gets back its shapes (and its direction)
   // from before and the result is 0.  Otherwise the change's result.  Only
@@ -32,4 +36,5 @@ class pour_guard {
     pour_joins joins;
   };
   std::vector<watched> pours_;
+  bool own_net_contacts_ = false;
 };

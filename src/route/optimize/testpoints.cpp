@@ -240,28 +240,82 @@ bool mark_first_usable(net_typ* net, int side, bool pins) {
   return false;
 }
 
-// The net's marked terminals that still pass are kept (one of them; a fixed
-// one first); the others lose their marks.  True when one is kept.
-bool keep_existing_testpoint(net_typ* net, int side) {
-  term_typ* kept = nullptr;
+// The marked terminals are tested where they stand (a via may take the
+// rule's test via): with exactly one passing, or a fixed one among several,
+// the net keeps its test point.  Several passing without a fixed one are
+// all given up, as are those that fail, and the first usable pin (where the
+// rule allows pins) or via that passes is marked instead.
+bool mark_existing_testpoint(net_typ* net, int side) {
+  int passed = 0;
+  bool fixed = false;
   for (term_typ* t = net->first_term; t; t = t->pterm) {
     if (!is_testpoint(t)) continue;
-    if (!testpoint_location_ok(t, side, true, false)) {
+    if (t->fixed()) {
+      ++passed;
+      fixed = true;
+    } else if (testpoint_location_ok(t, side, true, true)) {
+      ++passed;
+    } else {
       unmark_testpoint(t);
-      continue;
     }
-    if (!kept || (t->fixed() && !kept->fixed())) kept = t;
   }
-  if (!kept) return false;
-  for (term_typ* t = net->first_term; t; t = t->pterm)
-    if (t != kept && is_testpoint(t)) unmark_testpoint(t);
-  return is_testpoint(kept);
-}
-
-bool mark_existing_testpoint(net_typ* net, int side) {
-  if (keep_existing_testpoint(net, side)) return true;
+  if (passed == 1) return true;
+  if (passed > 1) {
+    for (term_typ* t = net->first_term; t; t = t->pterm)
+      if (is_testpoint(t) && !t->fixed()) unmark_testpoint(t);
+    if (fixed) return true;
+  }
   if (context.rule->pin_allow == kOn && mark_first_usable(net, side, true)) return true;
   return mark_first_usable(net, side, false);
+}
+
+}  // namespace
+
+testpoint_review review_existing_testpoints(net_typ* net, int side) {
+  testpoint_review seen;
+  for (term_typ* t = net->first_term; t; t = t->pterm) {
+    if (!is_testpoint(t)) {
+      if (t->isPinOrSmd() && usable_terminal(t) && testpoint_location_ok(t, side, true, false)) ++seen.candidate_pins;
+      continue;
+    }
+    if (t->fixed()) {
+      ++seen.fixed;
+    } else if (term_back_side(t) != (side == kTestBack) || !usable_terminal(t)) {
+      unmark_testpoint(t);
+    } else if (t->isPinOrSmd()) {
+      if (testpoint_location_ok(t, side, true, false)) ++seen.marked_pins;
+      else clear_testpoint_mark(t);
+    } else if (t->isVia()) {
+      if (testpoint_location_ok(t, side, true, false)) ++seen.marked_vias;
+      else unmark_testpoint(t);
+    } else {
+      clear_testpoint_mark(t);
+    }
+  }
+  return seen;
+}
+
+namespace {
+
+// What the review found decides which one test point the net keeps: a
+// fixed one over all others; without any pin, the first via; otherwise a
+// pin, the first marked one or, when none is marked, the one the marking
+// step chooses.  True when the net has its test point.
+bool keep_reviewed_testpoint(net_typ* net, int side, const testpoint_review& seen) {
+  if (seen.fixed > 0) {
+    for (term_typ* t = net->first_term; t; t = t->pterm)
+      if (is_testpoint(t) && !t->fixed()) unmark_testpoint(t);
+    return true;
+  }
+  term_typ* kept = nullptr;
+  const bool pins = seen.marked_pins > 0 || seen.candidate_pins > 0;
+  for (term_typ* t = net->first_term; t; t = t->pterm) {
+    if (!is_testpoint(t)) continue;
+    if (!kept && (pins ? t->isPinOrSmd() : t->isVia())) kept = t;
+    else unmark_testpoint(t);
+  }
+  if (kept) return true;
+  return mark_existing_testpoint(net, side);
 }
 
 // A debug switch of the pass: read from its control only while the router
@@ -694,6 +748,8 @@ class testpoint_state_snapshot : public state_snapshot {
 state_snapshot* capture_testpoint_state() { return new testpoint_state_snapshot(); }
 void mark_testpoint(term_typ* t) { t->flags2 |= term_flags2::kTestpoint; }
 
+void clear_testpoint_mark(term_typ* t) { t->flags2 &= ~term_flags2::kTestpoint; }
+
 void unmark_testpoint(term_typ* t) {
   if (!is_testpoint(t) || t->fixed()) return;
   t->flags2 &= ~term_flags2::kTestpoint;
@@ -984,7 +1040,13 @@ int insert_net_testpoint(net_typ* net) {
   const int first = rule->side == kFrontOnly ? kTestFront : kTestBack;
   int result = 0;
   select_testpoint_side(first);
-  if (mark_existing_testpoint(net, first)) {
+  // The test points the net already has (or the pins that would serve as
+  // they stand) come first; the marking step follows only when the net has
+  // none of either.
+  const testpoint_review seen = review_existing_testpoints(net, first);
+  if (seen.any() && keep_reviewed_testpoint(net, first, seen)) {
+    result = -1;
+  } else if (mark_existing_testpoint(net, first)) {
     result = -1;
   } else if (both) {
     select_testpoint_side(kTestFront);

@@ -54,6 +54,19 @@ int delete_testpoints();
 // changes them.
 state_snapshot* capture_testpoint_state();
 
+// What a net holds on a side before anything is marked anew: its test
+// points that still pass where they stand (pins, vias, fixed ones of any
+// kind) and the unmarked pins that would pass.  Marks that no longer pass,
+// or stand on the other side, are taken off on the way.
+struct testpoint_review {
+  int marked_pins = 0, marked_vias = 0, fixed = 0, candidate_pins = 0;
+  bool any() const { return marked_pins + marked_vias + fixed + candidate_pins > 0; }
+};
+testpoint_review review_existing_testpoints(net_typ* net, int side);
+// Takes the test-point mark off whatever the terminal is, fixed or not;
+// nothing else changes.
+void clear_testpoint_mark(term_typ* terminal);
+
 // The router's step for a net with no via or pin to serve: a stub from the
 // net to a new via on the testing layer of the side, within the antenna's
 // reach; true when the new via is the net's test point.

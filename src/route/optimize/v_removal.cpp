@@ -1,5 +1,6 @@
 // Cutting off sharp Vs: two consecutive segments of a wire that run back
 // against each other, and two wires that leave a junction 45 degrees apart.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -16,6 +17,7 @@
 #include "geometry/shape_pair.h"
 #include "route/optimize/corner_steps.h"
 #include "route/optimize/criticize.h"
+#include "route/push/own_net_copper.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "selection/selection.h"
@@ -44,6 +46,37 @@ bool trial_conflicts(const shape_typ* tmpl, int32_t x1, int32_t y1, int32_t x2, 
   return conflict;
 }
 
+// Whether cutting the V at (cx, cy) would part the wire from copper of its
+// own net that it met only along the part cut off (another wire it ran
+// over, a pad): the connection would go with no conflict to show for it.
+bool v_cut_parts_own_net(const shape_typ* p, const shape_typ* q, int32_t cx, int32_t cy) {
+  const wire_typ* w = p->objKind() == OBJ_WIRE ? p->wire() : nullptr;
+  const net_typ* net = w ? w->net() : nullptr;
+  if (!net) return false;
+  shape_typ cut_p, cut_q;
+  cut_p = *p;
+  cut_q = *q;
+  for (shape_typ* c : {&cut_p, &cut_q}) {
+    c->next = nullptr;
+    c->setZoned(false);
+  }
+  cut_p.setPoints(p->xpt, p->ypt, cx, cy);
+  cut_q.setPoints(cx, cy, q->xsize, q->ysize);
+  cut_p.updateBox();
+  cut_q.updateBox();
+  const int32_t xlo = std::min(p->xlo, q->xlo), ylo = std::min(p->ylo, q->ylo);
+  const int32_t xhi = std::max(p->xhi, q->xhi), yhi = std::max(p->yhi, q->yhi);
+  const auto parted = [&](const shape_typ* k) {
+    if (k->xhi < xlo || k->xlo > xhi || k->yhi < ylo || k->ylo > yhi) return false;
+    if (!copper_meets(k, p) && !copper_meets(k, q)) return false;
+    if (copper_meets(k, &cut_p) || copper_meets(k, &cut_q)) return false;
+    for (const shape_typ* s = w->shape; s; s = s->next)
+      if (s != p && s != q && copper_meets(k, s)) return false;
+    return true;
+  };
+  return any_own_net_copper(net, w, parted);
+}
+
 }  // namespace
 
 bool cut_v(shape_typ* p, shape_typ* q) {
@@ -53,6 +86,7 @@ bool cut_v(shape_typ* p, shape_typ* q) {
   if (p->lengthen() || q->lengthen()) return false;
   if (v_cut_point(p, q, &cx, &cy) != 0) return false;
   if (find_bend_stop(cx, cy, p)) return false;
+  if (v_cut_parts_own_net(p, q, cx, cy)) return false;
   const bool p_zoned = p->zoned(), q_zoned = q->zoned();
   if (p_zoned) irtu_UnzoneShape(p);
   if (q_zoned) irtu_UnzoneShape(q);

@@ -95,6 +95,74 @@ TEST_F(testpoints_test, EveryNetGetsOneTestPointThatKeepsTheRules) {
   EXPECT_TRUE(is_testpoint(c_far));
 }
 
+// A net that already has test points keeps one of them: a fixed one over
+// any other, a pin (where the rule allows pins) over vias, else the first
+// via (in the net's order) that still passes where it stands; marks that
+// fail come off first.  A terminal marked "either" shares the one test
+// point with the others so marked.
+TEST_F(testpoints_test, ANetKeepsOneOfTheTestPointsItAlreadyHas) {
+  enum kept_as { no, yes, either };
+  struct terminal {
+    bool pin;
+    int32_t x, y;
+    bool marked, fixed;
+    kept_as kept;
+  };
+  struct review_case {
+    const char* name;
+    bool pins_allowed;
+    std::vector<terminal> terminals;
+  } cases[] = {
+      {"a fixed one wins over one that passes", false,
+       {{false, 200, 0, true, false, no}, {false, 1050, 1050, true, true, yes}}},
+      {"of two that pass one stays", false,
+       {{false, 200, 0, true, false, either}, {false, 300, 500, true, false, either}}},
+      {"a pin that would pass wins over a marked via", true,
+       {{true, 100, 0, false, false, yes}, {false, 300, 500, true, false, no}}},
+      {"a marked pin stays, the other marks go", true,
+       {{true, 100, 0, true, false, yes}, {false, 300, 500, true, false, no}, {false, 600, 500, false, false, no}}},
+      {"a mark off the grid goes, the via on it is marked", false,
+       {{false, 105, 0, true, false, no}, {false, 200, 0, false, false, yes}}},
+  };
+
+  int n = 0;
+  for (const review_case& c : cases) {
+    rule->pin_allow = c.pins_allowed ? 2 : 0;
+    // Each case on a strip of its own, on the grid's lines as given.
+    const int32_t base = 2000 * n;
+    net_typ* net = b.net(("N" + std::to_string(n++)).c_str());
+    std::vector<term_typ*> chain{pin_at(net, 5, base + 1505)};
+    std::vector<term_typ*> terms;
+    for (const terminal& t : c.terminals) {
+      term_typ* made = t.pin ? pin_at(net, t.x, base + t.y) : via_at(net, t.x, base + t.y);
+      if (t.marked) mark_testpoint(made);
+      if (t.fixed) made->flag_byte |= term_flag_byte::kFixed;
+      terms.push_back(made);
+      chain.push_back(made);
+    }
+    chain.push_back(pin_at(net, 1905, base + 1505));
+    // One wire through every terminal in turn, changing layers at each, so
+    // that every via joins two wires and serves a layer change.
+    for (size_t i = 1; i < chain.size(); ++i) {
+      const term_typ* from = chain[i - 1];
+      const term_typ* to = chain[i];
+      zoned_wire(net, chain[i - 1], chain[i], {{from->x, from->y}, {to->x, from->y}, {to->x, to->y}},
+                 i % 2 ? 1 : 2);
+    }
+    output_capture capture;
+    EXPECT_EQ(insert_net_testpoint(net), -1) << c.name;
+    int shared = 0;
+    for (size_t i = 0; i < terms.size(); ++i) {
+      if (c.terminals[i].kept == either) shared += is_testpoint(terms[i]);
+      else EXPECT_EQ(is_testpoint(terms[i]), c.terminals[i].kept == yes) << c.name << " #" << i;
+    }
+    if (std::any_of(c.terminals.begin(), c.terminals.end(), [](const terminal& t) { return t.kept == either; }))
+      EXPECT_EQ(shared, 1) << c.name;
+    // Each case's net is taken out of the next case's way.
+    for (term_typ* t : terms) clear_testpoint_mark(t);
+  }
+}
+
 // A via on the grid that joins nothing is no test point for its net.
 TEST_F(testpoints_test, AViaWithoutWiresDoesNotServe) {
   net_typ* n = b.net("N");
