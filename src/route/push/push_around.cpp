@@ -12,7 +12,9 @@
 #include "database/wire.h"
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
+#include "route/push/expel.h"
 #include "route/push/level_push.h"
+#include "database/route_control.h"
 #include "runtime/links.h"
 #include "runtime/ptrset.h"
 
@@ -84,6 +86,18 @@ int push_around_shape(shape_typ* shape, int first, int last, int only) {
 
 int push_around_terminal(term_typ* t, int type, int first, int last) {
   if (!t) return -1;
+  // A round pad that wires may leave at any angle is cleared by the expel,
+  // which goes round it on every side, rather than by pushes along the
+  // four axes.
+  bool round = false;
+  for (const shape_typ* s = t->shape; s && !round; s = s->next) round = s->shapeKind() == CIRCLE;
+  if (terminal_under_expel(t) || (route_control.route_diagonal != 0 && type == 1 && round)) {
+    const bool was = terminal_under_expel(t);
+    set_terminal_under_expel(t, true);
+    const int pushed = expel_terminal_twice(t, first, last);
+    if (!was) set_terminal_under_expel(t, false);
+    return pushed;
+  }
   level_push_context& c = level_push_state;
   c.cleanup = true;
   c.pushing_net = t->net();

@@ -21,6 +21,9 @@
 #include "route/push/push_bend.h"
 #include "route/push/push_pass.h"
 #include "route/push/push_wire.h"
+#include "route/push/expel.h"
+#include "route/push/push_services.h"
+#include "route/push/via_shift.h"
 #include "reader/inter_layer_records.h"
 #include "route/push/notch_removal.h"
 #include "route/push/shove.h"
@@ -71,6 +74,13 @@ std::string via_at(const std::string& net, int x, int y) {
   const std::string at = std::to_string(x) + " " + std::to_string(y);
   return "(via via30 " + at + " (net " + net + "))" +
          "(wire (path BOTTOM 10 " + at + " " + std::to_string(x + 300) + " " + std::to_string(y) + ") (net " + net + "))";
+}
+
+// The same with its wire on the top layer.
+std::string via_on_top_at(const std::string& net, int x, int y) {
+  const std::string at = std::to_string(x) + " " + std::to_string(y);
+  return "(via via30 " + at + " (net " + net + "))" +
+         "(wire (path TOP 10 " + at + " " + std::to_string(x + 300) + " " + std::to_string(y) + ") (net " + net + "))";
 }
 
 class push_test : public testing::Test {
@@ -393,9 +403,180 @@ TEST_F(push_test, push_of_a_kind_it_cannot_make_fails_and_changes_nothing) {
     EXPECT_EQ(push_wire(&rect, first_wire("N1")->shape, kind, 0), -1);
     EXPECT_EQ(wiring_of("N1"), "200,485>1200,485");
   }
-  // A pusher rectangle (kind 3) clears its whole box.
-  EXPECT_EQ(push_wire(&rect, nullptr, 3, 0), 0);
-  EXPECT_EQ(wiring_of("N1"), "200,485>587,485 587,485>587,493 587,493>813,493 813,493>813,485 813,485>1200,485");
+}
+
+// The expel of a via's pad (a pusher rectangle, kind 3) north: the pad is
+// 685..715 x 425..455; N1 runs 5 above it (its edge at 460, clearance 8).
+// The wire goes round the pad's clearance box (8 + half width 5 = 13 on
+// every side: 672..728 up to 468) and keeps exactly its clearance.
+TEST_F(push_test, expel_of_a_pad_bends_the_wire_over_it_at_its_clearance) {
+  load("(net N1) (net N2)", via_at("N2", 700, 440) + wire_path("N1", "200 465 1200 465"));
+  ASSERT_EQ(conflicts(), 1);
+  shape_typ* pad = first_via("N2")->shape;
+  shape_typ rect;
+  rect = *pad;
+  rect.next = nullptr;
+  rect.setZoned(false);
+  rect.setShapeKind(RECTANGLE);
+  rect.setLayer(1);
+  EXPECT_EQ(expel_box(3, &rect, DIR_N, pad, 1), 1);
+  EXPECT_EQ(wiring_of("N1"), "200,465>672,465 672,465>672,468 672,468>728,468 728,468>728,465 728,465>1200,465");
+  EXPECT_EQ(conflicts(), 0);
+  // Nothing is left to move: the same expel moves nothing, and south the
+  // wire lies behind the pad's centre.
+  EXPECT_EQ(expel_box(3, &rect, DIR_N, pad, 1), 0);
+  rect.setDir(DIR_S);
+  EXPECT_EQ(expel_box(3, &rect, DIR_S, pad, 1), 0);
+  EXPECT_EQ(wiring_of("N1"), "200,465>672,465 672,465>672,468 672,468>728,468 728,468>728,465 728,465>1200,465");
+}
+
+// Via A of N2 (pad 425..455) with via B of N3 5 above it (pad 460..490),
+// B's wire leaving it on the pushed layer.  Expelled north, A pushes B:
+// with vias shoved B goes up by the shortfall 8 + 455 - 460 = 3 to 478,
+// its pad the clearance above A's, and its wire end follows with a segment
+// from the new place; without, the push fails and records that shortfall.
+TEST_F(push_test, expel_shoves_a_via_in_its_way_by_its_shortfall) {
+  struct row {
+    bool via_push;
+    int result;
+    int32_t b_y;
+    const char* n3;
+    int32_t shortfall;
+  };
+  const row rows[] = {
+      {true, 1, 478, "700,478>700,475 700,475>1000,475", 0},
+      {false, -1, 475, "700,475>1000,475", 3},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.via_push);
+    load("(net N2) (net N3)", via_at("N2", 700, 440) + via_on_top_at("N3", 700, 475));
+    shape_typ* pad = first_via("N2")->shape;
+    shape_typ rect;
+    rect = *pad;
+    rect.next = nullptr;
+    rect.setZoned(false);
+    rect.setShapeKind(RECTANGLE);
+    rect.setLayer(1);
+    push_engine_state.via_push = r.via_push;
+    push_engine_state.expel_of_terminal = true;
+    EXPECT_EQ(expel_box(3, &rect, DIR_N, pad, 1), r.result);
+    push_engine_state.via_push = false;
+    push_engine_state.expel_of_terminal = false;
+    EXPECT_EQ(first_via("N3")->y, r.b_y);
+    EXPECT_EQ(wiring_of("N3"), r.n3);
+    EXPECT_EQ(push_engine_state.last_shortfall, r.shortfall);
+  }
+}
+
+// The guarded expel of a terminal: what it cannot clear is rolled back and
+// the shift that would clear the via is proposed; what it can clear stays.
+TEST_F(push_test, guarded_expel_of_a_terminal_keeps_only_what_clears_it) {
+  load("(net N2) (net N3)", via_at("N2", 700, 440) + via_on_top_at("N3", 700, 475));
+  ASSERT_GT(conflicts(), 0);
+  int32_t dx = 0, dy = 0;
+  // The expel shoves the vias in the way: B goes to 478 and A is clear.
+  EXPECT_EQ(try_push_wire(first_via("N2"), 1, 1, &dx, &dy), 0);
+  EXPECT_EQ(first_via("N3")->y, 478);
+  EXPECT_EQ(conflicts(), 0);
+  // A pad with nothing round it: nothing to push.
+  EXPECT_EQ(try_push_wire(first_via("N2"), 1, 1, &dx, &dy), 0);
+}
+
+// finish_via_shift: a wire end on the via gains a segment from the via's
+// new place; a zero-length stub follows the via while the via stays on
+// the stub's other end, else becomes a segment to that end.
+TEST_F(push_test, via_shift_reconnects_the_wires_ending_on_it) {
+  load("(net N2)", via_at("N2", 700, 500));
+  term_typ* via = first_via("N2");
+  EXPECT_EQ(finish_via_shift(via, 0, 20, false, false, nullptr), 1);
+  EXPECT_EQ(via->x, 700);
+  EXPECT_EQ(via->y, 520);
+  EXPECT_EQ(wiring_of("N2"), "700,520>700,500 700,500>1000,500");
+  // An offset of nothing changes nothing.
+  EXPECT_EQ(finish_via_shift(via, 0, 0, false, false, nullptr), 1);
+  EXPECT_EQ(wiring_of("N2"), "700,520>700,500 700,500>1000,500");
+}
+
+// auto_shift_via to a point off both axes takes the vertical step first;
+// a step blocked by a wire of another net that cannot move leaves the via
+// where it was.
+TEST_F(push_test, auto_shift_via_moves_in_two_straight_steps) {
+  load("(net N2)", via_at("N2", 700, 500));
+  term_typ* via = first_via("N2");
+  EXPECT_EQ(auto_shift_via(via, 760, 540), 0);
+  EXPECT_EQ(via->x, 760);
+  EXPECT_EQ(via->y, 540);
+  EXPECT_EQ(auto_shift_via(via, 760, 540), 0);
+  EXPECT_EQ(conflicts(), 0);
+}
+
+TEST(push_services, offsets_keep_the_newest_entry_of_a_shape) {
+  PushOffsets offsets;
+  shape_typ a, b;
+  PushOffsets::entry* first = offsets.add(&a, 1, 2);
+  offsets.add(&a, 3, 4);
+  int32_t dx = 0, dy = 0;
+  ASSERT_TRUE(offsets.find(&a, &dx, &dy));
+  EXPECT_EQ(dx, 3);
+  EXPECT_EQ(dy, 4);
+  EXPECT_FALSE(offsets.find(&b, &dx, &dy));
+  offsets.popTo(first);
+  ASSERT_TRUE(offsets.find(&a, &dx, &dy));
+  EXPECT_EQ(dx, 1);
+  EXPECT_EQ(dy, 2);
+  PushOffsets::entry outside;
+  offsets.popTo(&outside);
+  EXPECT_FALSE(offsets.find(&a, &dx, &dy));
+  EXPECT_EQ(offsets.newest(), nullptr);
+}
+
+TEST(push_services, short_segment_is_at_most_twice_its_width_long) {
+  struct row {
+    int32_t x1, y1, x2, y2, width;
+    bool is_short;
+  };
+  const row rows[] = {
+      {5, 5, 5, 5, 0, true},      // no length: short whatever the width
+      {0, 0, 21, 0, 10, false},   // 21 against 2 x 10
+      {0, 0, 20, 0, 10, true},
+      {0, 0, 10, 10, 10, true},   // Manhattan 20
+      {0, 0, 11, 10, 10, false},
+  };
+  for (const row& r : rows) {
+    shape_typ s;
+    s.setShapeKind(PATH);
+    s.setPoints(r.x1, r.y1, r.x2, r.y2);
+    s.setDiameter(r.width);
+    EXPECT_EQ(short_segment(&s), r.is_short) << r.x2 << "," << r.y2 << " w" << r.width;
+  }
+}
+
+// The behind tests against a pusher box 100..200 x 100..200 with no
+// terminal: a wire is behind when it lies wholly on the side the push
+// comes from (strictly), another shape when it only reaches that side.
+TEST(push_services, behind_tests_look_back_along_the_push) {
+  shape_typ pusher;
+  pusher.setShapeKind(RECTANGLE);
+  pusher.set(100, 100, 200, 200);
+  struct row {
+    int32_t xlo, ylo, xhi, yhi;
+    int dir;
+    bool wire_behind;
+  };
+  const row rows[] = {
+      {0, 50, 300, 99, DIR_N, true},   {0, 50, 300, 100, DIR_N, false}, {0, 201, 300, 250, DIR_S, true},
+      {0, 200, 300, 250, DIR_S, false}, {50, 0, 99, 300, DIR_E, true},  {201, 0, 250, 300, DIR_W, true},
+      {0, 150, 300, 160, DIR_E, false},
+  };
+  for (const row& r : rows) {
+    shape_typ a;
+    a.setShapeKind(PATH);
+    a.setObjKind(OBJ_WIRE);
+    a.setPoints(r.xlo, r.ylo, r.xhi, r.ylo);
+    a.setDir(DIR_E);
+    a.set(r.xlo, r.ylo, r.xhi, r.yhi);
+    EXPECT_EQ(push_wire_shape_behind(&a, &pusher, r.dir), r.wire_behind) << r.ylo << " dir " << r.dir;
+  }
 }
 
 // The notch east 200..600, north to 560, back west to 500, then on north:
