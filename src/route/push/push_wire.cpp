@@ -14,12 +14,15 @@
 #include "database/wire.h"
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
+#include "checks/wire_shapes.h"
 #include "route/push/level_push.h"
+#include "route/push/notch_removal.h"
 #include "route/push/push_bend.h"
 #include "route/push/push_pass.h"
 #include "route/push/push_services.h"
 #include "route/push/via_shift.h"
 #include "rules/via_grid.h"
+#include "runtime/links.h"
 #include "runtime/assertions.h"
 
 namespace {
@@ -161,11 +164,75 @@ bool moved_above(const push_node& n, const wire_typ* w) {
   return false;
 }
 
+// Whether a push may move the via whose shape it met on the layer: with
+// vias shoved, one that a wire of its own leaves on that layer, or whose
+// pad there no wiring of its own holds (its other pads decide).
+bool via_may_move(shape_typ* r, int layer, int dir) {
+  if (via_push_allowed(r, layer, dir)) return true;
+  const term_typ* t = r->term();
+  return push_engine_state.via_push && !t->fixed() && t->net() && !(t->net()->flags & net_flags::kSkip) &&
+         dir >= DIR_N && dir <= DIR_W && !push_object_blocked(r, layer);
+}
+
 // Whether the via is moved by the node or by an ancestor.
 bool via_moved_above(const push_node& n, const term_typ* t) {
   for (const push_node* a = &n; a; a = a->parent)
     if (a->kind == 1 && a->via == t) return true;
   return false;
+}
+
+// The shapes of a via node on the layer where the push leaves them: its
+// pads moved by its offset and the stubs from there back to where its
+// wires end now.
+shape_list via_new_place(const push_node& n, int layer) {
+  shape_list out;
+  for (const shape_typ* s = n.via->shape; s; s = s->next) {
+    if (s->zlo > layer || s->zhi < layer) continue;
+    auto c = std::make_unique<shape_typ>();
+    *c = *s;
+    c->next = nullptr;
+    c->setZoned(false);
+    c->setXYpt(s->xpt + n.dx, s->ypt + n.dy);
+    c->setXYsize(s->xsize + n.dx, s->ysize + n.dy);
+    c->set(s->xlo + n.dx, s->ylo + n.dy, s->xhi + n.dx, s->yhi + n.dy);
+    c->setLayer(layer);
+    out.push_back(std::move(c));
+  }
+  for (const link_typ* l = n.via->wireLinks(); l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (!w || w->state() == WIRE_DELETED || !w->shape || (w->from != n.via && w->to != n.via)) continue;
+    const shape_typ* end = w->from == n.via ? w->shape : w->lastShape();
+    if (end->zlo != layer) continue;
+    auto c = std::make_unique<shape_typ>();
+    *c = *end;
+    c->next = nullptr;
+    c->setZoned(false);
+    c->setPoints(n.via->x + n.dx, n.via->y + n.dy, n.via->x, n.via->y);
+    c->setDir(vector_direction(-static_cast<int64_t>(n.dx), -static_cast<int64_t>(n.dy)));
+    c->refresh();
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+// Whether the via node's new place on the layer clears the terminal shape
+// of the ancestor, where that ancestor will stand after the push.
+bool new_places_clear(const push_node& n, const push_node& ancestor, shape_typ* r, int layer) {
+  std::unique_ptr<shape_typ> moved;
+  shape_typ* other = r;
+  if (ancestor.via) {
+    moved = std::make_unique<shape_typ>();
+    *moved = *r;
+    moved->next = nullptr;
+    moved->setZoned(false);
+    moved->setXYpt(r->xpt + ancestor.dx, r->ypt + ancestor.dy);
+    moved->setXYsize(r->xsize + ancestor.dx, r->ysize + ancestor.dy);
+    moved->set(r->xlo + ancestor.dx, r->ylo + ancestor.dy, r->xhi + ancestor.dx, r->yhi + ancestor.dy);
+    other = moved.get();
+  }
+  for (const auto& s : via_new_place(n, layer))
+    if (wires_conflict(s.get(), other, layer, layer)) return false;
+  return true;
 }
 
 // Whether the wire is a pusher above the node that keeps its place (a root
@@ -228,16 +295,22 @@ int judge_found(push_node& n, shape_typ* pusher, shape_typ* r, int layer) {
     term_typ* t = r->term();
     if (n.wire && t && (n.wire->from == t || n.wire->to == t)) return 0;
     if (t && (t == n.via || r->p_object == n.pusher_owner)) return 0;
-    // What pushes the node (an ancestor's terminal) is what the node's new
-    // place was measured against; the checks after the push see that the
-    // two keep their clearance.
-    for (const push_node* a = n.parent; a; a = a->parent)
-      if ((a->kind == 1 || a->kind == 3 || a->kind == 7) && (a->via == t || a->pusher_owner == t)) return 0;
+    // What pushes a via node (an ancestor's terminal) lies in the via's
+    // sweep, which starts where the two conflict: the via's new place and
+    // the stubs that join its wires to it again must clear where that
+    // terminal will stand.
+    if (n.kind == 1 && n.via)
+      for (const push_node* a = n.parent; a; a = a->parent)
+        if ((a->kind == 1 || a->kind == 3 || a->kind == 7) && (a->via == t || a->pusher_owner == t)) {
+          if (new_places_clear(n, *a, r, layer)) return 0;
+          n.shortfall = INT32_MAX;
+          return -1;
+        }
     if ((n.kind == 1 || n.kind == 3 || n.kind == 7) && n.existing && push_term_shape_behind(r, n.existing, n.dir))
       return 0;
     // A via of another net in the way moves with the push when vias may be
     // shoved: it becomes a node of its own.
-    if (t && t->isVia() && !via_moved_above(n, t) && via_push_allowed(r, layer, n.dir)) return 2;
+    if (t && t->isVia() && !via_moved_above(n, t) && via_may_move(r, layer, n.dir)) return 2;
     // A pusher that stays (a root of kind 6 or 9) already meets the
     // terminal: the push moves wires only, so it can neither clear that
     // conflict nor make it worse, and failing on it would keep the wires
@@ -457,7 +530,7 @@ int fit_round_fixed(push_node& n) {
         if (!wires_conflict(&s, r, n.layer, n.layer)) continue;
         // A via that may be shoved is left to a node of its own.
         if (r->objKind() == OBJ_TERM && r->term() && r->term()->isVia() && !via_moved_above(n, r->term()) &&
-            via_push_allowed(r, n.layer, n.dir))
+            via_may_move(r, n.layer, n.dir))
           continue;
         {
           hit = r;
@@ -670,6 +743,16 @@ int expand_node(push_node& n, push_run& run) {
   if (collect_from(n, pushers) < 0) return -1;
   if (n.obstacles.empty()) return 0;
   order_obstacles(n, push_box_of(pushers));
+  // A wire ending on a via that the push moves follows the via: the via's
+  // node carries its end along, and bending it as well would pull it two
+  // ways.
+  for (obstacle_record& o : n.obstacles) {
+    if (o.state < 0 || o.shape->objKind() != OBJ_WIRE || !o.shape->wire()) continue;
+    const wire_typ* w = o.shape->wire();
+    for (const obstacle_record& v : n.obstacles)
+      if (v.state >= 0 && v.shape->objKind() == OBJ_TERM && (v.shape->term() == w->from || v.shape->term() == w->to))
+        o.state = -2;
+  }
   std::vector<const void*> owners;
   for (obstacle_record& o : n.obstacles) {
     if (o.state < 0) continue;
@@ -775,6 +858,13 @@ int apply_tree(const push_node& n, std::vector<wire_typ*>* pushed) {
     for (wire_typ* w : moved) {
       if (std::find(pushed->begin(), pushed->end(), w) == pushed->end()) pushed->push_back(w);
       level_push_journal_note(w);
+      // The stub from the via's new place runs back over the wire's end:
+      // the two merge, and what doubles back is cut away.
+      if (w->state() == WIRE_DELETED || !w->shape || !w->shape->zoned()) continue;
+      unspike_zoned_wires(w->shape);
+      remove_wire_loops(w->shape);
+      unspike_zoned_wires(w->shape);
+      remove_notches_zoned(w, true);
     }
     level_push_journal_note_via(n.via);
     return 0;
@@ -804,6 +894,12 @@ bool children_clear(const push_node& n) {
     const void* pusher = n.wire ? static_cast<const void*>(n.wire) : n.pusher_owner;
     if (c->kind == 1) {
       if (term_conflicts_with(c->via, pusher) > 0) return false;
+      for (const link_typ* l = c->via->wireLinks(); l; l = l->next) {
+        auto* w = static_cast<wire_typ*>(l->item);
+        if (w && w->state() != WIRE_DELETED && w->shape && (w->from == c->via || w->to == c->via) &&
+            conflicts_between(w, pusher) > 0)
+          return false;
+      }
     } else if (c->wire->state() == WIRE_DELETED || conflicts_between(c->wire, pusher) > 0) {
       return false;
     }
