@@ -269,14 +269,16 @@ bool push_tree_off_segment(shape_typ* pusher, shape_typ* pushed, const box_typ& 
 // What neither push nor shift cleared is expelled when wires may run at
 // any angle: every wire round the terminal's shapes on the conflict's
 // layers is pushed out on the side its neighbours ask for.  Kept only when
-// the terminal and what it moved are left clear.
+// it moved something and left the terminal and what it moved clear.
+// (Tried after every other push on the corpus boards with vias shoved
+// too, route 25 / clean 2, it cleared nothing the pushes before it left.)
 bool expel_for_conflict(term_typ* t, const conflict_item& item) {
   if (route_control.route_diagonal == 0 || terminal_under_expel(t)) return false;
   set_terminal_under_expel(t, true);
   const bool ok = guarded([&] {
-    expel_terminal_twice(t, item.zlo, item.zhi);
+    const int pushed = expel_terminal_twice(t, item.zlo, item.zhi);
     note_via(t);
-    return !push_conflict_remains(t->shape, 0);
+    return pushed > 0 && !push_conflict_remains(t->shape, 0);
   });
   set_terminal_under_expel(t, false);
   return ok;

@@ -22,6 +22,9 @@
 #include "route/push/push_pass.h"
 #include "route/push/push_wire.h"
 #include "route/push/expel.h"
+#include "route/push/grid_offsets.h"
+#include "rules/via_grid.h"
+#include "database/routing/wire_grid.h"
 #include "route/push/push_services.h"
 #include "route/push/via_shift.h"
 #include "reader/inter_layer_records.h"
@@ -1422,3 +1425,70 @@ TEST_F(push_test, shove_test_at_via_asks_whether_the_wire_can_leave_the_pad) {
 
 }  // namespace
 
+
+namespace {
+
+// Runs the grid offset with the via grid at 50 and puts the grid back.
+int offset_with_via_grid(wire_typ* w) {
+  set_via_grid(50, nullptr, grid_axis::kBoth, 0);
+  const int shifted = offset_wire_from_via_grid(w);
+  set_via_grid(-1, nullptr, grid_axis::kBoth, 0);
+  return shifted;
+}
+
+}  // namespace
+
+// A vertical wire on the via grid line x = 500, 300 long (more than twice
+// the grid's 50), between two vias whose pads (485..515) reach the
+// clearance 8 beyond the line either way: it moves 8 to one side (chosen
+// at random) with a connecting segment at each via.  Its legs must reach
+// past the new line on the side it goes: a Z, whose legs leave the line on
+// opposite sides, stays; so does a segment 90 long or one off the line.
+TEST_F(push_test, segment_on_a_via_grid_line_moves_off_it_by_the_clearance) {
+  struct row {
+    const char* path;
+    bool vias, moves;
+  };
+  const row rows[] = {
+      {"500 200 500 500", true, true},
+      {"400 200 500 200 500 500 600 500", false, false},
+      {"400 200 500 200 500 290 600 290", false, false},
+      {"400 200 503 200 503 500 600 500", false, false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.path);
+    load("(net N1) (net N2)",
+         std::string(r.vias ? "(via via30 500 200 (net N1)) (via via30 500 500 (net N1))" : "") + wire_path("N1", r.path));
+    wire_typ* w = first_wire("N1");
+    while (w && !w->shape) w = w->next_in_net;
+    ASSERT_NE(w, nullptr);
+    const std::string before = shapes_of(w);
+    const int shifted = offset_with_via_grid(w);
+    if (!r.moves) {
+      EXPECT_EQ(shifted, 0);
+      EXPECT_EQ(shapes_of(w), before);
+      continue;
+    }
+    EXPECT_EQ(shifted, 1);
+    const std::string east = "500,200>508,200 508,200>508,500 508,500>500,500";
+    const std::string west = "500,200>492,200 492,200>492,500 492,500>500,500";
+    const std::string after = shapes_of(w);
+    EXPECT_TRUE(after == east || after == west) << after;
+    EXPECT_EQ(conflicts(), 0);
+  }
+}
+
+// Wires of another net beside the line on both sides, 17 off it: the
+// moved segment would come 9 - 10 = -1 from them, inside the clearance,
+// and it stays.
+TEST_F(push_test, segment_crowded_on_its_new_line_stays_on_the_via_grid) {
+  load("(net N1) (net N2)", "(via via30 500 200 (net N1)) (via via30 500 500 (net N1))" +
+                                wire_path("N1", "500 200 500 500") + wire_path("N2", "517 250 517 450") +
+                                wire_path("N2", "483 250 483 450"));
+  wire_typ* w = first_wire("N1");
+  while (w && !w->shape) w = w->next_in_net;
+  ASSERT_NE(w, nullptr);
+  const std::string before = shapes_of(w);
+  EXPECT_EQ(offset_with_via_grid(w), 0);
+  EXPECT_EQ(shapes_of(w), before);
+}
