@@ -302,6 +302,23 @@ int push_around_path(shape_typ* path) {
   return 0;
 }
 
+int try_push_path(shape_typ* path) {
+  ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
+  const int mode = undo_graphics_mode;
+  int r = 0;
+  {
+    expel_quiet_drawing quiet;
+    r = push_around_path(path);
+  }
+  if (r == 0) {
+    undo_to_checkpoint_and_restore(checkpoint, mode);
+    release_checkpoint(checkpoint);
+  } else {
+    restore_checkpoint(checkpoint);
+  }
+  return r;
+}
+
 int pushpath_ok(shape_typ* segment, bool test_only) {
   static int reported = 0;
   if (!segment || segment->objKind() != OBJ_WIRE || !segment->isPath()) {

@@ -30,6 +30,8 @@ int try_push_wire(term_typ* terminal, int first_layer, int last_layer, int32_t* 
 // The wiring pushed out of the path's box in the four directions; -1 (and
 // rolled back) when the path is left in conflict.
 int push_around_path(shape_typ* path);
+// The guarded form: kept (and shown) on 0, rolled back on -1.
+int try_push_path(shape_typ* path);
 // 1 when the wire segment can be pushed through the wiring it meets (kept
 // unless test only), else 0; pushpath_check shoves vias too.
 int pushpath_ok(shape_typ* segment, bool test_only);

@@ -984,6 +984,8 @@ int push_tree(shape_typ* pusher, shape_typ* existing, int kind) {
   push_node root;
   root.kind = kind;
   root.dir = push_direction;
+  // A push that cannot even start falls short by everything.
+  push_engine_state.last_shortfall = push_engine_state.expel_of_terminal ? INT32_MAX : 0;
   if (root.dir < DIR_N || root.dir > DIR_W) return -1;
   shape_typ origin;
   if (kind == 9) {

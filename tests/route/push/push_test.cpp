@@ -1492,3 +1492,28 @@ TEST_F(push_test, segment_crowded_on_its_new_line_stays_on_the_via_grid) {
   EXPECT_EQ(offset_with_via_grid(w), 0);
   EXPECT_EQ(shapes_of(w), before);
 }
+
+// A wire's shapes backed up in reverse order and relinked come back in
+// their own order; pushpath_ok refuses what is no wire segment.
+TEST_F(push_test, shape_lists_back_up_in_reverse_and_relink_in_order) {
+  load("(net N1) (net N2)", wire_path("N1", "200 200 400 200 400 300 600 300") + via_at("N2", 900, 900));
+  wire_typ* w = first_wire("N1");
+  const std::string before = shapes_of(w);
+  shape_typ* copy = push_copy_shape_list(w->shape, false);
+  std::string reversed;
+  for (const shape_typ* s = copy; s; s = s->next)
+    reversed += (reversed.empty() ? "" : " ") + std::to_string(s->xpt) + "," + std::to_string(s->ypt);
+  EXPECT_EQ(reversed, "400,300 400,200 200,200");
+  shape_typ* back = relink_shape_list(copy, false);
+  std::string order;
+  for (const shape_typ* s = back; s; s = s->next)
+    order += (order.empty() ? "" : " ") + std::to_string(s->xpt) + "," + std::to_string(s->ypt);
+  EXPECT_EQ(order, "200,200 400,200 400,300");
+  while (back) {
+    shape_typ* next = back->next;
+    delete_shape(back);
+    back = next;
+  }
+  EXPECT_EQ(shapes_of(w), before);
+  EXPECT_EQ(pushpath_ok(first_via("N2")->shape, false), 0);
+}
