@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "checks/conflict_check.h"
+#include "checks/push_debug_hooks.h"
 #include "rules/largest_clearance.h"
 #include "database/net.h"
 #include "database/routing/push_state.h"
@@ -220,4 +221,9 @@ int push_along_wire(wire_typ* wire, int mode) {
   }
   c.cleanup = c.strict = false;
   return count;
+}
+
+// The checker's debugging hook pushes round a terminal through this.
+void install_push_debug_hooks() {
+  push_debug_hook_table.push_terminal = [](term_typ* t, int type) { return push_around_terminal(t, type, 0, 0); };
 }
