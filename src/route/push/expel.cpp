@@ -167,7 +167,9 @@ int expel_box(int push_kind, shape_typ* rectangle, int direction, shape_typ* own
   push_engine& e = push_engine_state;
   e.wave_depth = 0;
   set_push_direction(direction);
-  e.direction_fixed = flag == 1;
+  // Stand-in until components are pushed: the flag (whether a component
+  // root keeps the given direction) has no root to steer.
+  (void)flag;
   if (push_wire(rectangle, owner ? owner : rectangle, push_kind, 0) < 0) return -1;
   return e.wave_depth > 1 ? 1 : 0;
 }

@@ -19,8 +19,7 @@ push_engine push_engine_state;
 
 namespace {
 
-PushOffsets first_offsets, second_offsets;
-PushOffsets* current_offsets = &first_offsets;
+PushOffsets offsets_in_use;
 
 bool push_services_jumper_layer(int layer) {
   const layer_typ* l = layer_record(layer);
@@ -75,8 +74,7 @@ void PushOffsets::popTo(const entry* keep) {
   }
 }
 
-PushOffsets& push_offsets() { return *current_offsets; }
-void push_offsets_use_second(bool on) { current_offsets = on ? &second_offsets : &first_offsets; }
+PushOffsets& push_offsets() { return offsets_in_use; }
 
 int push_object_blocked(shape_typ* shape, int layer) {
   if (!shape || !shape->p_object) return 1;

@@ -36,31 +36,22 @@ class PushOffsets {
   entry* head_ = nullptr;
 };
 
-// The list every user goes through; the push of a component points it at
-// the second list for the move, so that the mover's own pushes keep clear
-// of the current ones.
+// The list every user of the push goes through.
 PushOffsets& push_offsets();
-void push_offsets_use_second(bool on);
 
 // The module state of the push of one wire, shared with the operations
 // built on it (the expel, the via shift).
 struct push_engine {
   // Vias met may be shoved.
   bool via_push = false;
-  // Components met may be pushed (interactive editing).
-  bool component_push = false;
-  // Set when a movable via or component blocked a push while its switch
-  // was off.
+  // Set when a movable via blocked a push while vias were not shoved.
   bool via_met = false;
-  bool component_met = false;
   // New paths of pushed wires are snapped to the wire grid.
   bool snap = true;
   // The tree is built to see whether the push is possible; nothing moves.
   bool test_only = false;
   // On failure the shortfall is recorded for the caller.
   bool expel_of_terminal = false;
-  // A component root keeps the given direction.
-  bool direction_fixed = true;
   // The highest node level a push reached: above 1 means something moved.
   int wave_depth = 0;
   // The shortfall of the last failed push under expel_of_terminal (the
