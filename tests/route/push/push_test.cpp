@@ -1517,3 +1517,27 @@ TEST_F(push_test, shape_lists_back_up_in_reverse_and_relink_in_order) {
   EXPECT_EQ(shapes_of(w), before);
   EXPECT_EQ(pushpath_ok(first_via("N2")->shape, false), 0);
 }
+
+// A via's pad (425..455) 5 below a protected wire of another net (its edge
+// at 460): the expel north cannot move the wire and falls short by
+// 8 + 455 - 460 = 3, so the guarded expel changes nothing and proposes
+// moving the via up by 3.  With wires pushable on both sides (above and
+// below) and the one above nearer, both are pushed off.
+TEST_F(push_test, expel_of_a_terminal_proposes_the_shift_it_falls_short_by) {
+  load("(net N1) (net N2)", via_at("N2", 700, 440) + "(wire (path TOP 10 200 465 1200 465) (net N1) (type protect))");
+  int32_t dx = 0, dy = 0;
+  EXPECT_EQ(try_push_wire(first_via("N2"), 1, 1, &dx, &dy), 1);
+  EXPECT_EQ(dx, 0);
+  EXPECT_EQ(dy, 3);
+  EXPECT_EQ(expel_shortfall(DIR_N), 3);
+  EXPECT_EQ(wiring_of("N1"), "200,465>1200,465");
+  EXPECT_EQ(first_via("N2")->y, 440);
+
+  load("(net N1) (net N3) (net N2)",
+       via_at("N2", 700, 440) + wire_path("N1", "200 465 1200 465") + wire_path("N3", "200 413 1200 413"));
+  ASSERT_GT(conflicts(), 0);
+  EXPECT_EQ(try_push_wire(first_via("N2"), 1, 1, &dx, &dy), 0);
+  EXPECT_EQ(wiring_of("N1"), "200,465>672,465 672,465>672,468 672,468>728,468 728,468>728,465 728,465>1200,465");
+  EXPECT_EQ(wiring_of("N3"), "200,413>672,413 672,413>672,412 672,412>728,412 728,412>728,413 728,413>1200,413");
+  EXPECT_EQ(conflicts(), 0);
+}
