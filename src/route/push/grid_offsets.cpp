@@ -59,7 +59,8 @@ bool neighbour_range(const shape_typ* neighbour, const term_typ* end_term, bool 
 void grid_offsets_modify(shape_typ* s, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   const bool zoned = s->zoned();
   if (zoned) irtu_UnzoneShape(s);
-  irtu_ModifyWireShape(s, x1, y1, x2, y2, vector_direction(static_cast<int64_t>(x2) - x1, static_cast<int64_t>(y2) - y1));
+  const int dir = vector_direction(static_cast<int64_t>(x2) - x1, static_cast<int64_t>(y2) - y1);
+  irtu_ModifyWireShape(s, x1, y1, x2, y2, dir);
   s->refresh();
   if (zoned) irtu_ZoneAddShape(s);
 }

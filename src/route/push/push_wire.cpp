@@ -852,7 +852,8 @@ int apply_tree(const push_node& n, std::vector<wire_typ*>* pushed) {
   if (n.kind == 1 || n.kind == 7) {
     // The via moves by its offset and pulls the ends of its wires along.
     int32_t dx = n.dx, dy = n.dy;
-    if (!push_offsets().find(n.via->shape, &dx, &dy)) report_expected_not_true("rtr_push2", 0, "PushOffsets->find( head, &dx, &dy )");
+    if (!push_offsets().find(n.via->shape, &dx, &dy))
+      report_expected_not_true("rtr_push2", 0, "PushOffsets->find( head, &dx, &dy )");
     std::vector<wire_typ*> moved;
     finish_via_shift_collect(n.via, dx, dy, false, &moved);
     for (wire_typ* w : moved) {
