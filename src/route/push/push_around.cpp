@@ -139,6 +139,57 @@ int push_around_terminal(term_typ* t, int type, int first, int last) {
   return failed ? -1 : result;
 }
 
+int push_near_pins(wire_typ* wire, int kinds) {
+  if (!wire || !wire->shape) return 0;
+  // The terminals first, each once: the pushes rebuild the wire's chain.
+  std::vector<term_typ*> near;
+  for (shape_typ* s = wire->shape; s; s = s->next) {
+    for (int z = s->zlo; z <= s->zhi; ++z) {
+      ZoneSearch* zs = zone_search_around_box(s, conflict_search_box(s), z, 0, OBJ_TERM);
+      while (shape_typ* r = zone_search_next(zs)) {
+        term_typ* t = r->term();
+        if (!t || r->isDeleted() || r->isFixedTermShape() || !wires_conflict(s, r, z, z)) continue;
+        const bool wanted = (t->node() == PIN && (kinds & kNearPins)) || (t->node() == SMD && (kinds & kNearSmdPads)) ||
+                            (t->isVia() && (kinds & kNearVias));
+        if (wanted && std::find(near.begin(), near.end(), t) == near.end()) near.push_back(t);
+      }
+      zs->release();
+    }
+  }
+  level_push_context& c = level_push_state;
+  c.cleanup = true;
+  c.strict = true;
+  int result = 0;
+  for (term_typ* t : near) {
+    c.pushing_net = t->net();
+    for (shape_typ* s = t->shape; s; s = s->next) {
+      for (int z = s->zlo; z <= s->zhi; ++z) {
+        // The sides on which wire segments lie beside the shape.
+        int sides = 0;
+        ZoneSearch* zs = zone_search_around_box(s, conflict_search_box(s), z, 0, OBJ_WIRE);
+        while (shape_typ* w = zone_search_next(zs)) {
+          if (w->isDeleted() || !w->isPath() || w->getNet() == t->net() || !wires_conflict(s, w, z, z)) continue;
+          const int64_t cx = (static_cast<int64_t>(s->xlo) + s->xhi) / 2, cy = (static_cast<int64_t>(s->ylo) + s->yhi) / 2;
+          if (horizontal(w) && w->xhi >= s->xlo && w->xlo <= s->xhi) sides |= cy < w->ypt ? 1 : 2;
+          if (vertical(w) && w->yhi >= s->ylo && w->ylo <= s->yhi) sides |= cx < w->xpt ? 4 : 8;
+        }
+        zs->release();
+        for (int d = DIR_N; d <= DIR_W; ++d) {
+          if (!(sides & (1 << (d - 1)))) continue;
+          shape_typ box;
+          rectangle_copy(&box, s, z, z);
+          c.pushed_terminal = t;
+          if (level_push_rectangle(&box, d, s) > 0) ++result;
+          c.pushed_terminal = nullptr;
+        }
+      }
+    }
+  }
+  c.strict = false;
+  c.cleanup = false;
+  return result;
+}
+
 int push_segment_pair(shape_typ* a, shape_typ* b, int mode) {
   if (!a || !b || !a->zoned() || !b->zoned()) return 0;
   const bool h = horizontal(a);

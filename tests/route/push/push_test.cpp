@@ -18,6 +18,7 @@
 #include "geometry/shape.h"
 #include "route/control/route_costs.h"
 #include "route/push/level_push.h"
+#include "route/push/push_around.h"
 #include "route/push/push_bend.h"
 #include "route/push/push_pass.h"
 #include "route/push/push_wire.h"
@@ -1540,4 +1541,27 @@ TEST_F(push_test, expel_of_a_terminal_proposes_the_shift_it_falls_short_by) {
   EXPECT_EQ(wiring_of("N1"), "200,465>672,465 672,465>672,468 672,468>728,468 728,468>728,465 728,465>1200,465");
   EXPECT_EQ(wiring_of("N3"), "200,413>672,413 672,413>672,412 672,412>728,412 728,412>728,413 728,413>1200,413");
   EXPECT_EQ(conflicts(), 0);
+}
+
+// N1 runs 5 above the top of the surface-mount pad D1-1 of N2 (20 x 40,
+// 690..710 x 400..440; clearance 8): the push off the pads near N1 pushes
+// its stretch over the pad north to 440 + 8 + 5 = 453, from 690 - 13 to
+// 710 + 13.  Asked for through pins or vias only, it leaves N1 alone.
+TEST_F(push_test, wire_is_pushed_off_the_pins_it_passes) {
+  struct row {
+    int kinds;
+    int pushed;
+    const char* n1;
+  };
+  const row rows[] = {
+      {kNearSmdPads, 1, "200,450>677,450 677,450>677,453 677,453>723,453 723,453>723,450 723,450>1200,450"},
+      {kNearPins | kNearVias, 0, "200,450>1200,450"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.kinds);
+    load("(net N1) (net N2 (pins D1-1))", wire_path("N1", "200 450 1200 450"),
+         "(component TALL (place D1 700 420 front 0))");
+    EXPECT_EQ(push_near_pins(first_wire("N1"), r.kinds), r.pushed);
+    EXPECT_EQ(wiring_of("N1"), r.n1);
+  }
 }
