@@ -15,6 +15,7 @@
 #include "geometry/shape.h"
 #include "route/push/expel.h"
 #include "route/push/level_push.h"
+#include "route/push/push_services.h"
 #include "database/route_control.h"
 #include "runtime/links.h"
 #include "runtime/ptrset.h"
@@ -85,8 +86,45 @@ int push_around_shape(shape_typ* shape, int first, int last, int only) {
   return result;
 }
 
+shape_typ* merge_terminal_shapes_by_layer(const term_typ* t) {
+  shape_typ* head = nullptr;
+  shape_typ** tail = &head;
+  if (!t) return nullptr;
+  int lo = 255, hi = 0;
+  for (const shape_typ* s = t->shape; s; s = s->next) lo = std::min<int>(lo, s->zlo), hi = std::max<int>(hi, s->zhi);
+  for (int z = lo; z <= hi; ++z) {
+    shape_typ* merged = nullptr;
+    for (const shape_typ* s = t->shape; s; s = s->next) {
+      if (s->zlo > z || s->zhi < z) continue;
+      if (!merged) {
+        merged = new shape_typ();
+        *merged = *s;
+        merged->next = nullptr;
+        merged->setZoned(false);
+        merged->setLayer(z);
+      } else {
+        merged->set(std::min(merged->xlo, s->xlo), std::min(merged->ylo, s->ylo), std::max(merged->xhi, s->xhi),
+                    std::max(merged->yhi, s->yhi));
+      }
+    }
+    if (merged) {
+      *tail = merged;
+      tail = &merged->next;
+    }
+  }
+  return head;
+}
+
 int push_around_terminal(term_typ* t, int type, int first, int last) {
   if (!t) return -1;
+  // A terminal of many layered shapes that is no pin, pad or via (a
+  // keepout, a metal area) is too large a push to try.
+  if (!t->isPinOrSmd() && !t->isVia()) {
+    int layered = 0;
+    for (const shape_typ* s = t->shape; s; s = s->next)
+      if (s->zlo > 0) ++layered;
+    if (layered > 20) return -1;
+  }
   // A round pad that wires may leave at any angle is cleared by the expel,
   // which goes round it on every side, rather than by pushes along the
   // four axes.
@@ -114,7 +152,9 @@ int push_around_terminal(term_typ* t, int type, int first, int last) {
     if (r > 0) ++result;
     if (r < 0 && type == 3) failed = true;
   };
-  for (shape_typ* s = t->shape; s && !failed; s = s->next) {
+  // A via of many shapes is pushed through one merged shape per layer.
+  shape_typ* merged = t->isVia() && has_many_shapes(t) ? merge_terminal_shapes_by_layer(t) : nullptr;
+  for (shape_typ* s = merged ? merged : t->shape; s && !failed; s = s->next) {
     int lo = s->zlo, hi = s->zhi;
     if (first > 0) lo = std::max(lo, first), hi = std::min(hi, last);
     for (int z = lo; z <= hi && !failed; ++z) {
@@ -133,6 +173,7 @@ int push_around_terminal(term_typ* t, int type, int first, int last) {
       else if (bits & 8) push(s, z, DIR_W, true), push(s, z, DIR_E, true);
     }
   }
+  free_push_shapes(merged);
   c.whole_box = false;
   c.pushed_terminal = nullptr;
   c.cleanup = false;

@@ -1565,3 +1565,21 @@ TEST_F(push_test, wire_is_pushed_off_the_pins_it_passes) {
     EXPECT_EQ(wiring_of("N1"), r.n1);
   }
 }
+
+// The pad of two rectangles (680..700 and 700..720 x 515..545) merged for
+// a push: one shape on its one layer, covering both.
+TEST_F(push_test, terminal_shapes_merge_into_one_per_layer) {
+  load("(net N2 (pins U1-1))", "", "(component SPLIT (place U1 700 530 front 0))");
+  const term_typ* pin = find_net("N2")->first_term;
+  ASSERT_NE(pin, nullptr);
+  shape_typ* merged = merge_terminal_shapes_by_layer(pin);
+  ASSERT_NE(merged, nullptr);
+  EXPECT_EQ(merged->next, nullptr);
+  EXPECT_EQ(merged->zlo, 1);
+  EXPECT_EQ(merged->zhi, 1);
+  EXPECT_EQ(merged->xlo, 680);
+  EXPECT_EQ(merged->xhi, 720);
+  EXPECT_EQ(merged->ylo, 515);
+  EXPECT_EQ(merged->yhi, 545);
+  free_push_shapes(merged);
+}
