@@ -1,4 +1,5 @@
 #include "checks/diagnostics.h"
+#include "checks/push_debug_hooks.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,6 +22,8 @@
 #include "runtime/work_files.h"
 #include "selection/selection.h"
 #include "undo/undo_commands.h"
+
+push_debug_hooks push_debug_hook_table;
 
 namespace {
 
@@ -132,8 +135,10 @@ double best_rotation_pass() {
 int32_t debug_selected_shape(const shape_typ* shape) {
   const int value = get_ctrl_value("debug_type");
   if (value <= 0 || !shape) return value;
-  // Stand-in until push and shove offers its pin-shoving test and its push
-  // of a terminal to the checks: the types 1 and 2 do nothing.
+  // Stand-in until push and shove offers its pin-shoving test to the
+  // checks: the type 1 does nothing.
+  if (value == 2 && shape->objKind() == OBJ_TERM && shape->term() && push_debug_hook_table.push_terminal)
+    push_debug_hook_table.push_terminal(shape->term(), 3);
   if (value == 3 && shape->objKind() == OBJ_TERM) {
     const term_typ* t = shape->term();
     if (net_typ* n = t ? t->net() : nullptr) breakup_net(n, 0, false);

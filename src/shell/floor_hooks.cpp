@@ -14,6 +14,7 @@ void install_polygon_design_hooks();
 void install_space_view_hooks();
 void install_placement_model_hooks();
 void install_antenna_check_hooks();
+void install_push_debug_hooks();
 void install_pin_placement_hooks();
 void install_placement_check_hooks();
 void install_event_hooks();
@@ -84,6 +85,7 @@ void install_floor_hooks() {
   install_space_view_hooks();
   install_placement_model_hooks();
   install_antenna_check_hooks();
+  install_push_debug_hooks();
   install_pin_placement_hooks();
   install_end_cap_hooks();
   install_placement_check_hooks();

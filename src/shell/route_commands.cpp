@@ -521,6 +521,11 @@ int word_balloon(const char*) {
   return run_as_recorded_wiring_change("balloon", [&] { return run_kind(kKindBalloon); });
 }
 
+// off_via_grid: the segments lying on via grid lines moved off them.
+int word_off_via_grid(const char*) {
+  return run_as_recorded_wiring_change("off_via_grid", [] { return run_kind(kKindOffViaGrid); });
+}
+
 int word_breakout(const char*) {
   int32_t d = 0;
   if (optional_dimension(&d)) set_ctrl_value("breakout", d);
@@ -2114,6 +2119,7 @@ const word_row kWords[] = {
     {"endpoint", nullptr, 0, kPcbOnly, word_endpoint},
     {"escape", nullptr, 0, kPcbOnly, word_escape},
     {"linepack", "line", 0, kPcbOnly, word_linepack},
+    {"off_via_grid", nullptr, 0, kPcbOnly, word_off_via_grid},
     {"orphan", nullptr, 0, kPcbOnly, word_orphan},
     {"pipeline", "pipe", 0, kPcbOnly, word_pipeline},
     {"powervia", nullptr, 6, kPcbOnly, word_powervia},

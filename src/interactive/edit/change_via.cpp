@@ -16,6 +16,7 @@
 #include "interactive/edit/edit_options.h"
 #include "reader/wiring_section.h"
 #include "route/cleanup/via_usage.h"
+#include "route/push/expel.h"
 #include "runtime/display_hooks.h"
 #include "runtime/links.h"
 #include "runtime/messages.h"
@@ -87,9 +88,10 @@ int change_one_via(term_typ* via, bool report_failed, bool report_changed) {
   irtu_SetTermFieldsTo(via, fields);
   via->buildShapes(via->x, via->y, fields.rotation, pad, false, 0, nullptr, false);
   irtu_register_term_shapes(via, true);
-  if (irt_checking() && shapes_conflict(via)) {
-    // Stand-in until the push makes room for a changed via: a via that
-    // meets other copper keeps its padstack.
+  // A via that meets other copper keeps its new padstack when the wiring
+  // round it can be pushed clear of it.
+  int32_t dx = 0, dy = 0;
+  if (irt_checking() && shapes_conflict(via) && try_push_wire(via, 0, 0, &dx, &dy) != 0) {
     restore_checkpoint(checkpoint);
     if (report_failed) emit_message("changeViaBadFit");
     return 1;

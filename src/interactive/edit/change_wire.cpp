@@ -13,6 +13,7 @@
 #include "geometry/shape.h"
 #include "interactive/edit/delete_wires.h"
 #include "interactive/edit/edit_options.h"
+#include "route/push/expel.h"
 #include "route/shield/shield_finish.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
@@ -72,9 +73,9 @@ bool change_wire_segment(shape_typ* seg, bool report_changed, bool report_failed
   }
   w = seg->wire();
   irtu_ChangeWireLayer(w, seg->zlo, wire_params.width);
-  // Stand-in until the push makes room for a widened segment: a width that
-  // meets other copper is refused.
-  if (irt_checking() && owner_has_conflict(w)) {
+  // A width that meets other copper stands when the wiring it meets can be
+  // pushed out of the widened segment's way.
+  if (irt_checking() && owner_has_conflict(w) && try_push_path(w->shape) != 0) {
     restore_checkpoint(checkpoint);
     if (report_failed) emit_message("changeWireBadFit", net_name(net));
     return false;

@@ -20,8 +20,8 @@
 #include "interactive/edit/edit_options.h"
 #include "interactive/edit/segment_move.h"
 #include "route/push/push_bend.h"
-#include "route/push/push_pass.h"
 #include "route/push/push_wire.h"
+#include "route/push/via_shift.h"
 #include "runtime/links.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -132,7 +132,11 @@ bool move_via_axis(term_typ* t, int32_t dx, int32_t dy, int direction, bool tria
   }
   if (direction == DIR_E || direction == DIR_W) dy = 0;
   else dx = 0;
-  return move_via_with_push(t, t->x + dx, t->y + dy) == 0;
+  if (dx == 0 && dy == 0) return true;
+  // The via shift: what lies in the via's way is pushed aside (vias there
+  // moving too) and its wires follow it.
+  set_push_direction(direction);
+  return shift_via_pushing(t, dx, dy) == 0;
 }
 
 net_typ* object_net(const shape_typ* s) {

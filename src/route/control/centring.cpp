@@ -388,18 +388,13 @@ void spread_pass() {
         if (!w->isUnrouted() && !w->fixed() && (selected <= 0 || w->isSelected())) wires.push_back(w);
       for (wire_typ* w : wires) {
         bool moved = false;
+        // The wiring pushed off the pins and pads the wire passes; a level
+        // push moves as it goes, so what moved nothing is taken back.
         if (kinds & 3) {
-          for (term_typ* t : {w->from, w->to}) {
-            if (!t || !t->isPinOrSmd()) continue;
-            ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
-            const int pushed = push_around_terminal(t, 3, 0, 0);
-            if (pushed > 0) {
-              release_checkpoint(checkpoint);
-              moved = true;
-            } else {
-              restore_checkpoint(checkpoint);
-            }
-          }
+          ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
+          moved = push_near_pins(w, kNearPins | kNearSmdPads) > 0;
+          if (moved) release_checkpoint(checkpoint);
+          else restore_checkpoint(checkpoint);
         }
         if (kinds & 4) moved = push_along_wire(w, 1) > 0 || moved;
         if (moved) {

@@ -36,6 +36,7 @@
 #include "route/control/pipelines.h"
 #include "route/push/push_pass.h"
 #include "route/push/balloon.h"
+#include "route/push/grid_offsets.h"
 #include "route/track/troute_pass.h"
 #include "route/track/troute_state.h"
 #include "route/push/reform.h"
@@ -406,6 +407,12 @@ void run_pass(int kind) {
       zone_whole_design();
       balloon_wires();
       break;
+    case kKindOffViaGrid:
+      route_attempt.phase = kPhaseConverge;
+      zone_whole_design();
+      report_via_grid_offsets();
+      repaint_view(1);
+      return;
     case kKindEscape:
       escape_rows_pass();
       break;

@@ -44,6 +44,7 @@
 #include "route/maze/maze_window.h"
 #include "route/maze/path_drawing.h"
 #include "route/optimize/padstack_reduction.h"
+#include "route/push/grid_offsets.h"
 #include "route/push/push_pass.h"
 #include "route/shield/shield_driver.h"
 #include "database/route_control.h"
@@ -147,6 +148,8 @@ void read_pass_settings() {
   p.critic_always = get_ctrl_value("critic_always");
   p.trunk = get_ctrl_value("trunk");
   p.uncross = uncross_value();
+  // Straight segments on via grid lines block every via site along them.
+  if (get_ctrl_value("off_via_grid") > 0) report_via_grid_offsets();
   // Stand-in until the maze prices strips of track (the box cost that the
   // redirect weighs an old exit against a new one by) and redirects each
   // wire as it draws it: the pass does not redirect pin exits at its start

@@ -35,6 +35,7 @@ bool push_shape_on = true;
 int shove_depth_limit = 0;
 bool push_interactive = false;
 std::vector<wire_typ*>* journal = nullptr;
+std::vector<term_typ*>* via_journal = nullptr;
 
 bool region_set = false;
 box_typ region;
@@ -524,4 +525,11 @@ void level_push_journal(std::vector<wire_typ*>* list) { journal = list; }
 
 void level_push_journal_note(wire_typ* w) {
   if (journal && std::find(journal->begin(), journal->end(), w) == journal->end()) journal->push_back(w);
+}
+
+void level_push_journal_vias(std::vector<term_typ*>* list) { via_journal = list; }
+
+void level_push_journal_note_via(term_typ* t) {
+  if (via_journal && std::find(via_journal->begin(), via_journal->end(), t) == via_journal->end())
+    via_journal->push_back(t);
 }

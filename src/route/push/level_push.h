@@ -96,3 +96,6 @@ void set_push_interactive(bool on);
 void level_push_journal(std::vector<wire_typ*>* list);
 // Adds a wire that another push moved to the list, when one is given.
 void level_push_journal_note(wire_typ* wire);
+// The same for the vias a push moves.
+void level_push_journal_vias(std::vector<term_typ*>* list);
+void level_push_journal_note_via(term_typ* via);

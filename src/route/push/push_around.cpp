@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "checks/conflict_check.h"
+#include "checks/push_debug_hooks.h"
 #include "rules/largest_clearance.h"
 #include "database/net.h"
 #include "database/routing/push_state.h"
@@ -12,7 +13,10 @@
 #include "database/wire.h"
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
+#include "route/push/expel.h"
 #include "route/push/level_push.h"
+#include "route/push/push_services.h"
+#include "database/route_control.h"
 #include "runtime/links.h"
 #include "runtime/ptrset.h"
 
@@ -82,8 +86,57 @@ int push_around_shape(shape_typ* shape, int first, int last, int only) {
   return result;
 }
 
+shape_typ* merge_terminal_shapes_by_layer(const term_typ* t) {
+  shape_typ* head = nullptr;
+  shape_typ** tail = &head;
+  if (!t) return nullptr;
+  int lo = 255, hi = 0;
+  for (const shape_typ* s = t->shape; s; s = s->next) lo = std::min<int>(lo, s->zlo), hi = std::max<int>(hi, s->zhi);
+  for (int z = lo; z <= hi; ++z) {
+    shape_typ* merged = nullptr;
+    for (const shape_typ* s = t->shape; s; s = s->next) {
+      if (s->zlo > z || s->zhi < z) continue;
+      if (!merged) {
+        merged = new shape_typ();
+        *merged = *s;
+        merged->next = nullptr;
+        merged->setZoned(false);
+        merged->setLayer(z);
+      } else {
+        merged->set(std::min(merged->xlo, s->xlo), std::min(merged->ylo, s->ylo), std::max(merged->xhi, s->xhi),
+                    std::max(merged->yhi, s->yhi));
+      }
+    }
+    if (merged) {
+      *tail = merged;
+      tail = &merged->next;
+    }
+  }
+  return head;
+}
+
 int push_around_terminal(term_typ* t, int type, int first, int last) {
   if (!t) return -1;
+  // A terminal of many layered shapes that is no pin, pad or via (a
+  // keepout, a metal area) is too large a push to try.
+  if (!t->isPinOrSmd() && !t->isVia()) {
+    int layered = 0;
+    for (const shape_typ* s = t->shape; s; s = s->next)
+      if (s->zlo > 0) ++layered;
+    if (layered > 20) return -1;
+  }
+  // A round pad that wires may leave at any angle is cleared by the expel,
+  // which goes round it on every side, rather than by pushes along the
+  // four axes.
+  bool round = false;
+  for (const shape_typ* s = t->shape; s && !round; s = s->next) round = s->shapeKind() == CIRCLE;
+  if (terminal_under_expel(t) || (route_control.route_diagonal != 0 && type == 1 && round)) {
+    const bool was = terminal_under_expel(t);
+    set_terminal_under_expel(t, true);
+    const int pushed = expel_terminal_twice(t, first, last);
+    if (!was) set_terminal_under_expel(t, false);
+    return pushed;
+  }
   level_push_context& c = level_push_state;
   c.cleanup = true;
   c.pushing_net = t->net();
@@ -99,7 +152,9 @@ int push_around_terminal(term_typ* t, int type, int first, int last) {
     if (r > 0) ++result;
     if (r < 0 && type == 3) failed = true;
   };
-  for (shape_typ* s = t->shape; s && !failed; s = s->next) {
+  // A via of many shapes is pushed through one merged shape per layer.
+  shape_typ* merged = t->isVia() && has_many_shapes(t) ? merge_terminal_shapes_by_layer(t) : nullptr;
+  for (shape_typ* s = merged ? merged : t->shape; s && !failed; s = s->next) {
     int lo = s->zlo, hi = s->zhi;
     if (first > 0) lo = std::max(lo, first), hi = std::min(hi, last);
     for (int z = lo; z <= hi && !failed; ++z) {
@@ -118,10 +173,62 @@ int push_around_terminal(term_typ* t, int type, int first, int last) {
       else if (bits & 8) push(s, z, DIR_W, true), push(s, z, DIR_E, true);
     }
   }
+  free_push_shapes(merged);
   c.whole_box = false;
   c.pushed_terminal = nullptr;
   c.cleanup = false;
   return failed ? -1 : result;
+}
+
+int push_near_pins(wire_typ* wire, int kinds) {
+  if (!wire || !wire->shape) return 0;
+  // The terminals first, each once: the pushes rebuild the wire's chain.
+  std::vector<term_typ*> near;
+  for (shape_typ* s = wire->shape; s; s = s->next) {
+    for (int z = s->zlo; z <= s->zhi; ++z) {
+      ZoneSearch* zs = zone_search_around_box(s, conflict_search_box(s), z, 0, OBJ_TERM);
+      while (shape_typ* r = zone_search_next(zs)) {
+        term_typ* t = r->term();
+        if (!t || r->isDeleted() || r->isFixedTermShape() || !wires_conflict(s, r, z, z)) continue;
+        const bool wanted = (t->node() == PIN && (kinds & kNearPins)) || (t->node() == SMD && (kinds & kNearSmdPads)) ||
+                            (t->isVia() && (kinds & kNearVias));
+        if (wanted && std::find(near.begin(), near.end(), t) == near.end()) near.push_back(t);
+      }
+      zs->release();
+    }
+  }
+  level_push_context& c = level_push_state;
+  c.cleanup = true;
+  c.strict = true;
+  int result = 0;
+  for (term_typ* t : near) {
+    c.pushing_net = t->net();
+    for (shape_typ* s = t->shape; s; s = s->next) {
+      for (int z = s->zlo; z <= s->zhi; ++z) {
+        // The sides on which wire segments lie beside the shape.
+        int sides = 0;
+        ZoneSearch* zs = zone_search_around_box(s, conflict_search_box(s), z, 0, OBJ_WIRE);
+        while (shape_typ* w = zone_search_next(zs)) {
+          if (w->isDeleted() || !w->isPath() || w->getNet() == t->net() || !wires_conflict(s, w, z, z)) continue;
+          const int64_t cx = (static_cast<int64_t>(s->xlo) + s->xhi) / 2, cy = (static_cast<int64_t>(s->ylo) + s->yhi) / 2;
+          if (horizontal(w) && w->xhi >= s->xlo && w->xlo <= s->xhi) sides |= cy < w->ypt ? 1 : 2;
+          if (vertical(w) && w->yhi >= s->ylo && w->ylo <= s->yhi) sides |= cx < w->xpt ? 4 : 8;
+        }
+        zs->release();
+        for (int d = DIR_N; d <= DIR_W; ++d) {
+          if (!(sides & (1 << (d - 1)))) continue;
+          shape_typ box;
+          rectangle_copy(&box, s, z, z);
+          c.pushed_terminal = t;
+          if (level_push_rectangle(&box, d, s) > 0) ++result;
+          c.pushed_terminal = nullptr;
+        }
+      }
+    }
+  }
+  c.strict = false;
+  c.cleanup = false;
+  return result;
 }
 
 int push_segment_pair(shape_typ* a, shape_typ* b, int mode) {
@@ -206,4 +313,9 @@ int push_along_wire(wire_typ* wire, int mode) {
   }
   c.cleanup = c.strict = false;
   return count;
+}
+
+// The checker's debugging hook pushes round a terminal through this.
+void install_push_debug_hooks() {
+  push_debug_hook_table.push_terminal = [](term_typ* t, int type) { return push_around_terminal(t, type, 0, 0); };
 }

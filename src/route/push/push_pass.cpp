@@ -15,6 +15,8 @@
 #include "database/wire.h"
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
+#include "database/route_control.h"
+#include "route/push/expel.h"
 #include "route/push/level_push.h"
 #include "route/push/push_bend.h"
 #include "route/push/push_around.h"
@@ -115,8 +117,10 @@ bool guarded(Handler&& handle) {
   touched_set seen;
   touched = &seen;
   level_push_journal(&seen.wires);
+  level_push_journal_vias(&seen.terms);
   const bool ok = handle();
   level_push_journal(nullptr);
+  level_push_journal_vias(nullptr);
   touched = nullptr;
   if (ok && seen.clean()) {
     release_checkpoint(checkpoint);
@@ -259,6 +263,24 @@ bool push_tree_off_segment(shape_typ* pusher, shape_typ* pushed, const box_typ& 
     if (ok || !pusher->zoned() || !pushed->zoned()) break;
   }
   set_push_direction(saved);
+  return ok;
+}
+
+// What neither push nor shift cleared is expelled when wires may run at
+// any angle: every wire round the terminal's shapes on the conflict's
+// layers is pushed out on the side its neighbours ask for.  Kept only when
+// it moved something and left the terminal and what it moved clear.
+// (Tried after every other push on the corpus boards with vias shoved
+// too, route 25 / clean 2, it cleared nothing the pushes before it left.)
+bool expel_for_conflict(term_typ* t, const conflict_item& item) {
+  if (route_control.route_diagonal == 0 || terminal_under_expel(t)) return false;
+  set_terminal_under_expel(t, true);
+  const bool ok = guarded([&] {
+    const int pushed = expel_terminal_twice(t, item.zlo, item.zhi);
+    note_via(t);
+    return pushed > 0 && !push_conflict_remains(t->shape, 0);
+  });
+  set_terminal_under_expel(t, false);
   return ok;
 }
 
@@ -461,6 +483,7 @@ int start_push(int report) {
                item.b->zoned() && push_tree_off_terminal(item)) ++c.cleared;
       else if (!destroyed.contains(item.a) && !destroyed.contains(item.b) && item.a->zoned() &&
                item.b->zoned() && bend_round_terminal(item)) ++c.cleared;
+      else if (expel_for_conflict(t, item)) ++c.cleared;
       else ++c.failed;
     } else if (ka == OBJ_TERM && kb == OBJ_TERM) {
       // A via moves off the other terminal.

@@ -14,9 +14,16 @@
 #include "database/wire.h"
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
+#include "checks/wire_shapes.h"
 #include "route/push/level_push.h"
+#include "route/push/notch_removal.h"
 #include "route/push/push_bend.h"
 #include "route/push/push_pass.h"
+#include "route/push/push_services.h"
+#include "route/push/via_shift.h"
+#include "rules/via_grid.h"
+#include "runtime/links.h"
+#include "runtime/assertions.h"
 
 namespace {
 
@@ -82,14 +89,34 @@ struct push_node {
   // The new copper of the stretch (what pushes its children): the path less
   // its two ends on the old line.
   std::vector<bend_point> walk;
-  // A root of pusher shapes (kind 9): the chain, and the owner it moves for.
+  // A root of pusher shapes (kind 9) or a pusher rectangle (kind 3): the
+  // chain, and the owner it moves for.  A via node (kind 1): the shapes
+  // standing for the via over its sweep, owned by the node.
   shape_typ* pusher = nullptr;
   const void* pusher_owner = nullptr;
+  // What the pusher replaces or stands for (a rectangle root's terminal
+  // shape, a via's shape): what lies behind it is not pushed.
+  shape_typ* existing = nullptr;
+  // A via node: the via and its move.
+  term_typ* via = nullptr;
+  int32_t dx = 0, dy = 0;
+  bool owns_pusher = false;
+  // The node keeps the given direction (a via child of it then moves in
+  // that direction too, rather than choosing one by geometry).
+  bool fixes_direction = false;
+  push_node() = default;
+  push_node(const push_node&) = delete;
+  push_node& operator=(const push_node&) = delete;
+  ~push_node() {
+    if (owns_pusher) free_push_shapes(pusher);
+  }
 };
 
 struct push_run {
   int nodes = 0;
 };
+
+bool push_run_aborted = false;
 
 net_typ* node_net(const push_node& n) {
   if (n.wire) return n.wire->net();
@@ -135,6 +162,77 @@ bool moved_above(const push_node& n, const wire_typ* w) {
   for (const push_node* a = &n; a; a = a->parent)
     if ((a->kind == 2 || a->kind == 6) && a->wire == w) return true;
   return false;
+}
+
+// Whether a push may move the via whose shape it met on the layer: with
+// vias shoved, one that a wire of its own leaves on that layer, or whose
+// pad there no wiring of its own holds (its other pads decide).
+bool via_may_move(shape_typ* r, int layer, int dir) {
+  if (via_push_allowed(r, layer, dir)) return true;
+  const term_typ* t = r->term();
+  return push_engine_state.via_push && !t->fixed() && t->net() && !(t->net()->flags & net_flags::kSkip) &&
+         dir >= DIR_N && dir <= DIR_W && !push_object_blocked(r, layer);
+}
+
+// Whether the via is moved by the node or by an ancestor.
+bool via_moved_above(const push_node& n, const term_typ* t) {
+  for (const push_node* a = &n; a; a = a->parent)
+    if (a->kind == 1 && a->via == t) return true;
+  return false;
+}
+
+// The shapes of a via node on the layer where the push leaves them: its
+// pads moved by its offset and the stubs from there back to where its
+// wires end now.
+shape_list via_new_place(const push_node& n, int layer) {
+  shape_list out;
+  for (const shape_typ* s = n.via->shape; s; s = s->next) {
+    if (s->zlo > layer || s->zhi < layer) continue;
+    auto c = std::make_unique<shape_typ>();
+    *c = *s;
+    c->next = nullptr;
+    c->setZoned(false);
+    c->setXYpt(s->xpt + n.dx, s->ypt + n.dy);
+    c->setXYsize(s->xsize + n.dx, s->ysize + n.dy);
+    c->set(s->xlo + n.dx, s->ylo + n.dy, s->xhi + n.dx, s->yhi + n.dy);
+    c->setLayer(layer);
+    out.push_back(std::move(c));
+  }
+  for (const link_typ* l = n.via->wireLinks(); l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (!w || w->state() == WIRE_DELETED || !w->shape || (w->from != n.via && w->to != n.via)) continue;
+    const shape_typ* end = w->from == n.via ? w->shape : w->lastShape();
+    if (end->zlo != layer) continue;
+    auto c = std::make_unique<shape_typ>();
+    *c = *end;
+    c->next = nullptr;
+    c->setZoned(false);
+    c->setPoints(n.via->x + n.dx, n.via->y + n.dy, n.via->x, n.via->y);
+    c->setDir(vector_direction(-static_cast<int64_t>(n.dx), -static_cast<int64_t>(n.dy)));
+    c->refresh();
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+// Whether the via node's new place on the layer clears the terminal shape
+// of the ancestor, where that ancestor will stand after the push.
+bool new_places_clear(const push_node& n, const push_node& ancestor, shape_typ* r, int layer) {
+  std::unique_ptr<shape_typ> moved;
+  shape_typ* other = r;
+  if (ancestor.via) {
+    moved = std::make_unique<shape_typ>();
+    *moved = *r;
+    moved->next = nullptr;
+    moved->setZoned(false);
+    moved->setXYpt(r->xpt + ancestor.dx, r->ypt + ancestor.dy);
+    moved->setXYsize(r->xsize + ancestor.dx, r->ysize + ancestor.dy);
+    moved->set(r->xlo + ancestor.dx, r->ylo + ancestor.dy, r->xhi + ancestor.dx, r->yhi + ancestor.dy);
+    other = moved.get();
+  }
+  for (const auto& s : via_new_place(n, layer))
+    if (wires_conflict(s.get(), other, layer, layer)) return false;
+  return true;
 }
 
 // Whether the wire is a pusher above the node that keeps its place (a root
@@ -194,8 +292,25 @@ int judge_found(push_node& n, shape_typ* pusher, shape_typ* r, int layer) {
   net_typ* net = node_net(n);
   if (r->canHaveNet() && net && r->getNet() == net) return 0;
   if (r->objKind() == OBJ_TERM) {
-    const term_typ* t = r->term();
+    term_typ* t = r->term();
     if (n.wire && t && (n.wire->from == t || n.wire->to == t)) return 0;
+    if (t && (t == n.via || r->p_object == n.pusher_owner)) return 0;
+    // What pushes a via node (an ancestor's terminal) lies in the via's
+    // sweep, which starts where the two conflict: the via's new place and
+    // the stubs that join its wires to it again must clear where that
+    // terminal will stand.
+    if (n.kind == 1 && n.via)
+      for (const push_node* a = n.parent; a; a = a->parent)
+        if ((a->kind == 1 || a->kind == 3 || a->kind == 7) && (a->via == t || a->pusher_owner == t)) {
+          if (new_places_clear(n, *a, r, layer)) return 0;
+          n.shortfall = INT32_MAX;
+          return -1;
+        }
+    if ((n.kind == 1 || n.kind == 3 || n.kind == 7) && n.existing && push_term_shape_behind(r, n.existing, n.dir))
+      return 0;
+    // A via of another net in the way moves with the push when vias may be
+    // shoved: it becomes a node of its own.
+    if (t && t->isVia() && !via_moved_above(n, t) && via_may_move(r, layer, n.dir)) return 2;
     // A pusher that stays (a root of kind 6 or 9) already meets the
     // terminal: the push moves wires only, so it can neither clear that
     // conflict nor make it worse, and failing on it would keep the wires
@@ -209,6 +324,8 @@ int judge_found(push_node& n, shape_typ* pusher, shape_typ* r, int layer) {
     return -1;
   }
   wire_typ* w = r->wire();
+  if ((n.kind == 1 || n.kind == 3 || n.kind == 7) && n.existing && push_wire_shape_behind(r, n.existing, n.dir))
+    return 0;
   if (!wire_movable(w) || moved_above(n, w) || r->zlo != r->zhi) {
     n.shortfall = std::max(n.shortfall, needed_distance(pusher, r, n.dir, layer));
     return -1;
@@ -410,7 +527,12 @@ int fit_round_fixed(push_node& n) {
         if (r->objKind() == OBJ_WIRE && !(r->wire() && stays_above(n, r->wire()))) continue;
         if (r->canHaveNet() && r->getNet() == n.wire->net()) continue;
         if (r->objKind() == OBJ_TERM && (r->term() == n.wire->from || r->term() == n.wire->to)) continue;
-        if (wires_conflict(&s, r, n.layer, n.layer)) {
+        if (!wires_conflict(&s, r, n.layer, n.layer)) continue;
+        // A via that may be shoved is left to a node of its own.
+        if (r->objKind() == OBJ_TERM && r->term() && r->term()->isVia() && !via_moved_above(n, r->term()) &&
+            via_may_move(r, n.layer, n.dir))
+          continue;
+        {
           hit = r;
           break;
         }
@@ -521,6 +643,90 @@ int make_new_path(const push_node& parent, push_node& child, shape_typ* hit) {
   return fit_round_fixed(child);
 }
 
+// The box of what the parent pushes with on the layer: its pusher shapes
+// there, or the walk of its new stretch.
+bool parent_push_box(const push_node& parent, int layer, box_typ* out) {
+  shape_typ pusher;
+  if (!pusher_for_child(parent, layer, &pusher)) return false;
+  out->set(pusher.xlo, pusher.ylo, pusher.xhi, pusher.yhi);
+  return true;
+}
+
+// Stretches the via's pusher shapes over its move in the direction: the
+// side ahead moves by the move, so that each covers the sweep from the old
+// place to the new one.
+void push_offset_shape_chain(shape_typ* chain, int32_t dx, int32_t dy, int dir) {
+  for (shape_typ* s = chain; s; s = s->next) {
+    switch (dir) {
+      case DIR_N: s->yhi += dy; break;
+      case DIR_S: s->ylo += dy; break;
+      case DIR_E: s->xhi += dx; break;
+      case DIR_W: s->xlo += dx; break;
+      default: break;
+    }
+  }
+}
+
+// The direction a via hit by the parent moves in: the parent's when it
+// keeps its direction, else off the centre of what pushes it, sideways to
+// the parent's own direction.
+int via_child_direction(const push_node& parent, const box_typ& p, const term_typ* via) {
+  const int d = parent.dir;
+  if (parent.fixes_direction && d >= DIR_N && d <= DIR_W) return d;
+  const int64_t cx = (static_cast<int64_t>(p.xlo) + p.xhi) / 2, cy = (static_cast<int64_t>(p.ylo) + p.yhi) / 2;
+  if (d == DIR_E || d == DIR_W) return cy < via->y ? DIR_N : cy > via->y ? DIR_S : d;
+  if (d == DIR_N || d == DIR_S) return cx < via->x ? DIR_E : cx > via->x ? DIR_W : d;
+  if (std::llabs(via->y - cy) < std::llabs(via->x - cx)) return cy < via->y ? DIR_N : DIR_S;
+  return cx < via->x ? DIR_E : DIR_W;
+}
+
+// The via's new place beyond what pushes it, its pads the clearance past
+// that on the via grid, and the shapes standing for it over the move.
+int make_via_new_path(const push_node& parent, push_node& child, shape_typ* hit) {
+  term_typ* via = hit->term();
+  if (!via || !via->isVia() || via->fixed()) return -1;
+  const int layer = hit->zlo;
+  box_typ p;
+  if (!parent_push_box(parent, layer, &p)) return -1;
+  shape_typ pusher;
+  pusher_for_child(parent, layer, &pusher);
+  int32_t a = objects_conflict(&pusher, hit, layer);
+  const int dir = via_child_direction(parent, p, via);
+  int32_t pads_lo_x = INT32_MAX, pads_lo_y = INT32_MAX, pads_hi_x = INT32_MIN, pads_hi_y = INT32_MIN;
+  for (shape_typ* s = via->shape; s; s = s->next) {
+    pads_lo_x = std::min(pads_lo_x, s->xlo), pads_lo_y = std::min(pads_lo_y, s->ylo);
+    pads_hi_x = std::max(pads_hi_x, s->xhi), pads_hi_y = std::max(pads_hi_y, s->yhi);
+    if (s->zlo <= layer && layer <= s->zhi) a = std::max(a, objects_conflict(&pusher, s, layer));
+  }
+  int32_t dx = 0, dy = 0;
+  switch (dir) {
+    case DIR_N: dy = snap_y_to_via_grid(via->y + p.yhi + a - pads_lo_y, via->p_pads, 1) - via->y; break;
+    case DIR_S: dy = snap_y_to_via_grid(via->y + p.ylo - pads_hi_y - a, via->p_pads, -1) - via->y; break;
+    case DIR_E: dx = snap_x_to_via_grid(via->x + p.xhi + a - pads_lo_x, via->p_pads, 1) - via->x; break;
+    case DIR_W: dx = snap_x_to_via_grid(via->x + p.xlo - pads_hi_x - a, via->p_pads, -1) - via->x; break;
+    default: return -1;
+  }
+  // A move against its direction would carry the via back through what
+  // pushes it.
+  if ((dir == DIR_N && dy <= 0) || (dir == DIR_S && dy >= 0) || (dir == DIR_E && dx <= 0) || (dir == DIR_W && dx >= 0))
+    return -1;
+  for (const shape_typ* s = via->shape; s; s = s->next)
+    if (!inside_board({s->xlo + dx, s->ylo + dy}) || !inside_board({s->xhi + dx, s->yhi + dy})) return -1;
+  child.dir = dir;
+  child.fixes_direction = true;
+  child.via = via;
+  child.dx = dx;
+  child.dy = dy;
+  child.existing = via->shape;
+  child.pusher_owner = via;
+  child.pusher = terminal_push_shapes(via->shape, dir);
+  child.owns_pusher = true;
+  if (!child.pusher) return -1;
+  push_offset_shape_chain(child.pusher, dx, dy, dir);
+  push_offsets().add(via->shape, dx, dy);
+  return 0;
+}
+
 int push_node_tree(push_node& n, push_run& run);
 
 // Finds what the node's new geometry hits, orders it and makes a child for
@@ -537,6 +743,16 @@ int expand_node(push_node& n, push_run& run) {
   if (collect_from(n, pushers) < 0) return -1;
   if (n.obstacles.empty()) return 0;
   order_obstacles(n, push_box_of(pushers));
+  // A wire ending on a via that the push moves follows the via: the via's
+  // node carries its end along, and bending it as well would pull it two
+  // ways.
+  for (obstacle_record& o : n.obstacles) {
+    if (o.state < 0 || o.shape->objKind() != OBJ_WIRE || !o.shape->wire()) continue;
+    const wire_typ* w = o.shape->wire();
+    for (const obstacle_record& v : n.obstacles)
+      if (v.state >= 0 && v.shape->objKind() == OBJ_TERM && (v.shape->term() == w->from || v.shape->term() == w->to))
+        o.state = -2;
+  }
   std::vector<const void*> owners;
   for (obstacle_record& o : n.obstacles) {
     if (o.state < 0) continue;
@@ -546,13 +762,17 @@ int expand_node(push_node& n, push_run& run) {
       continue;
     }
     owners.push_back(owner);
-    if (++run.nodes > kMaxPushNodes) return -1;
+    if (++run.nodes > kMaxPushNodes) {
+      push_run_aborted = true;
+      return -1;
+    }
     auto child = std::make_unique<push_node>();
-    child->kind = 2;
+    child->kind = o.shape->objKind() == OBJ_TERM ? 1 : 2;
     child->dir = n.dir;
     child->level = n.level + 1;
     child->parent = &n;
-    if (make_new_path(n, *child, o.shape) < 0) {
+    const int made = child->kind == 1 ? make_via_new_path(n, *child, o.shape) : make_new_path(n, *child, o.shape);
+    if (made < 0) {
       n.shortfall = std::max(n.shortfall, child->shortfall);
       return -1;
     }
@@ -564,6 +784,7 @@ int expand_node(push_node& n, push_run& run) {
 
 int push_node_tree(push_node& n, push_run& run) {
   if (n.level > kMaxPushLevel) return -1;
+  push_engine_state.wave_depth = std::max(push_engine_state.wave_depth, n.level);
   if (expand_node(n, run) < 0) return -1;
   for (auto& c : n.children)
     if (push_node_tree(*c, run) < 0) return -1;
@@ -585,6 +806,13 @@ int check_tree(const push_node& root) {
   for (size_t i = 0; i < all.size(); ++i)
     for (const auto& c : all[i]->children) all.push_back(c.get());
   for (const push_node* n : all) {
+    if (n->kind == 1 && n->via && n->parent) {
+      // A via moved by two nodes, or by a node and the caller, cannot go
+      // both ways.
+      for (const shape_typ* s = n->via->shape; s; s = s->next)
+        if (!moved.insert(s).second) return -1;
+      continue;
+    }
     if (n->kind != 2 || !n->first) continue;
     std::vector<const shape_typ*> shapes;
     range_shapes(*n, &shapes);
@@ -621,18 +849,72 @@ int apply_node(const push_node& n, std::vector<wire_typ*>* pushed) {
 int apply_tree(const push_node& n, std::vector<wire_typ*>* pushed) {
   for (const auto& c : n.children)
     if (apply_tree(*c, pushed) < 0) return -1;
+  if (n.kind == 1 || n.kind == 7) {
+    // The via moves by its offset and pulls the ends of its wires along.
+    int32_t dx = n.dx, dy = n.dy;
+    if (!push_offsets().find(n.via->shape, &dx, &dy))
+      report_expected_not_true("rtr_push2", 0, "PushOffsets->find( head, &dx, &dy )");
+    std::vector<wire_typ*> moved;
+    finish_via_shift_collect(n.via, dx, dy, false, &moved);
+    for (wire_typ* w : moved) {
+      if (std::find(pushed->begin(), pushed->end(), w) == pushed->end()) pushed->push_back(w);
+      level_push_journal_note(w);
+      // The stub from the via's new place runs back over the wire's end:
+      // the two merge, and what doubles back is cut away.
+      if (w->state() == WIRE_DELETED || !w->shape || !w->shape->zoned()) continue;
+      unspike_zoned_wires(w->shape);
+      remove_wire_loops(w->shape);
+      unspike_zoned_wires(w->shape);
+      remove_notches_zoned(w, true);
+    }
+    level_push_journal_note_via(n.via);
+    return 0;
+  }
   if (n.kind != 2) return 0;
   return apply_node(n, pushed);
 }
 
-// Every pushed wire ends clear of the wire or shape that pushed it.
+// The conflicts between the terminal's shapes and those of the object.
+int term_conflicts_with(term_typ* t, const void* other) {
+  int n = 0;
+  for (shape_typ* s = t->shape; s; s = s->next) {
+    for (int z = s->zlo; z <= s->zhi; ++z) {
+      ZoneSearch* zs = zone_search_around_box(s, conflict_search_box(s), z, 0, 0);
+      while (shape_typ* r = zone_search_next(zs))
+        if (r->p_object == other && !r->isDeleted() && wires_conflict(s, r, z, z)) ++n;
+      zs->release();
+    }
+  }
+  return n;
+}
+
+// Every pushed wire and via ends clear of the wire or shape that pushed
+// it.
 bool children_clear(const push_node& n) {
   for (const auto& c : n.children) {
     const void* pusher = n.wire ? static_cast<const void*>(n.wire) : n.pusher_owner;
-    if (c->wire->state() == WIRE_DELETED || conflicts_between(c->wire, pusher) > 0) return false;
+    if (c->kind == 1) {
+      if (term_conflicts_with(c->via, pusher) > 0) return false;
+      for (const link_typ* l = c->via->wireLinks(); l; l = l->next) {
+        auto* w = static_cast<wire_typ*>(l->item);
+        if (w && w->state() != WIRE_DELETED && w->shape && (w->from == c->via || w->to == c->via) &&
+            conflicts_between(w, pusher) > 0)
+          return false;
+      }
+    } else if (c->wire->state() == WIRE_DELETED || conflicts_between(c->wire, pusher) > 0) {
+      return false;
+    }
     if (!children_clear(*c)) return false;
   }
   return true;
+}
+
+// The largest shortfall of the tree: a node's own, else its children's.
+int32_t tree_shortfall(const push_node& n) {
+  if (n.shortfall != 0) return n.shortfall;
+  int32_t most = 0;
+  for (const auto& c : n.children) most = std::max(most, tree_shortfall(*c));
+  return most;
 }
 
 // The root for a wire shape replaced by (or pushing with) the new path.
@@ -655,22 +937,94 @@ bool wire_root(push_node& root, shape_typ* pusher, shape_typ* existing) {
   return true;
 }
 
+// The root for a via moved from its shape to the pusher's place: the
+// displacement between the two boxes (the side that differs), and the
+// via's pusher shapes stretched over it.
+bool via_root(push_node& root, shape_typ* pusher, shape_typ* existing) {
+  if (!existing || existing->objKind() != OBJ_TERM || !existing->term() || !existing->term()->isVia()) return false;
+  term_typ* via = existing->term();
+  if (via->fixed()) return false;
+  const int32_t dx = pusher->xlo != existing->xlo ? pusher->xlo - existing->xlo : pusher->xhi - existing->xhi;
+  const int32_t dy = pusher->ylo != existing->ylo ? pusher->ylo - existing->ylo : pusher->yhi - existing->yhi;
+  if ((dx != 0) == (dy != 0)) return false;
+  root.via = via;
+  root.dx = dx;
+  root.dy = dy;
+  root.existing = existing;
+  root.pusher_owner = via;
+  root.fixes_direction = true;
+  root.pusher = terminal_push_shapes(existing, root.dir);
+  root.owns_pusher = true;
+  if (!root.pusher) return false;
+  push_offset_shape_chain(root.pusher, dx, dy, root.dir);
+  push_offsets().add(via->shape, dx, dy);
+  return true;
+}
+
+// Nothing of another owner is left in conflict with the old place of what
+// pushed, but what lies behind it.
+bool origin_left_clear(shape_typ* origin, int dir) {
+  for (int z = origin->zlo; z <= origin->zhi; ++z) {
+    ZoneSearch* zs = zone_search_around_box(origin, conflict_search_box(origin), z, 0, 0);
+    bool clear = true;
+    while (shape_typ* r = zone_search_next(zs)) {
+      if (r->isDeleted() || r->isFixedTermShape() || !r->p_object || r->p_object == origin->p_object) continue;
+      if (!wires_conflict(origin, r, z, z)) continue;
+      if (r->objKind() == OBJ_WIRE && push_wire_shape_behind(r, origin, dir)) continue;
+      if (r->objKind() == OBJ_TERM && push_term_shape_behind(r, origin, dir)) continue;
+      clear = false;
+      break;
+    }
+    zs->release();
+    if (!clear) return false;
+  }
+  return true;
+}
+
 int push_tree(shape_typ* pusher, shape_typ* existing, int kind) {
   push_node root;
   root.kind = kind;
   root.dir = push_direction;
+  // A push that cannot even start falls short by everything.
+  push_engine_state.last_shortfall = push_engine_state.expel_of_terminal ? INT32_MAX : 0;
   if (root.dir < DIR_N || root.dir > DIR_W) return -1;
+  shape_typ origin;
   if (kind == 9) {
     root.pusher = pusher;
     root.pusher_owner = existing ? existing->p_object : pusher->p_object;
+  } else if (kind == 3) {
+    // A pusher rectangle: what lies behind the shape it stands for stays.
+    root.pusher = pusher;
+    root.existing = existing ? existing : pusher;
+    root.pusher_owner = root.existing->p_object;
+    origin = *root.existing;
+    origin.next = nullptr;
+    origin.setZoned(false);
+  } else if (kind == 1 || kind == 7) {
+    if (!via_root(root, pusher, existing)) return -1;
+    origin = *existing;
+    origin.next = nullptr;
+    origin.setZoned(false);
   } else if (!wire_root(root, pusher, existing)) {
     return -1;
   }
   push_run run;
-  if (push_node_tree(root, run) < 0 || check_tree(root) < 0) return -1;
-  std::vector<wire_typ*> pushed;
-  if (apply_tree(root, &pushed) < 0) return -1;
-  return children_clear(root) ? 0 : -1;
+  int result = push_node_tree(root, run) < 0 || check_tree(root) < 0 ? -1 : 0;
+  if (result == 0 && push_engine_state.test_only) return 0;
+  if (result == 0) {
+    std::vector<wire_typ*> pushed;
+    if (apply_tree(root, &pushed) < 0 || !children_clear(root)) result = -1;
+  }
+  if (result == 0 && (kind == 1 || kind == 3 || kind == 7) && !origin_left_clear(&origin, root.dir)) result = -1;
+  push_engine& e = push_engine_state;
+  if (e.expel_of_terminal && result < 0) {
+    e.last_shortfall = tree_shortfall(root);
+    if (root.dir == DIR_N || root.dir == DIR_S) e.vertical_shortfall = std::max(e.vertical_shortfall, e.last_shortfall);
+    else e.horizontal_shortfall = std::max(e.horizontal_shortfall, e.last_shortfall);
+  } else {
+    e.last_shortfall = 0;
+  }
+  return result;
 }
 
 }  // namespace
@@ -681,41 +1035,118 @@ int get_push_direction() { return push_direction; }
 int push_wire(shape_typ* pusher, shape_typ* existing, int kind, int flag) {
   (void)flag;
   if (!pusher) return -1;
+  static int nesting = -1;
+  if (++nesting == 0) push_run_aborted = false;
+  int result = -1;
   switch (kind) {
     case 1:
-    case 7: {
-      // A via moved rigidly by the displacement from its shape to the copy.
-      if (!existing || existing->objKind() != OBJ_TERM || !existing->term() || !existing->term()->isVia()) return -1;
-      term_typ* via = existing->term();
-      const int32_t dx = (pusher->xlo + pusher->xhi) / 2 - (existing->xlo + existing->xhi) / 2;
-      const int32_t dy = (pusher->ylo + pusher->yhi) / 2 - (existing->ylo + existing->yhi) / 2;
-      return move_via_with_push(via, via->x + dx, via->y + dy) == 0 ? 0 : -1;
-    }
+    case 7:
     case 3:
-    case 4: {
-      shape_typ* next = pusher->next;
-      pusher->next = nullptr;
-      const int r = push_out_of(pusher);
-      pusher->next = next;
-      if (r < 0) return -1;
-      // A kind 4 push succeeds only when nothing of another owner is left
-      // in conflict with the existing shape.
-      if (kind == 4 && existing && object_has_conflict(existing)) return -1;
-      return 0;
-    }
-    case 5:
-      return push_out_of(pusher);
     case 2:
     case 6:
     case 9:
-      return push_tree(pusher, existing, kind);
+      result = push_tree(pusher, existing, kind);
+      break;
+    case 4: {
+      shape_typ* next = pusher->next;
+      pusher->next = nullptr;
+      result = push_out_of(pusher);
+      pusher->next = next;
+      // A kind 4 push succeeds only when nothing of another owner is left
+      // in conflict with the existing shape.
+      if (result == 0 && existing && object_has_conflict(existing)) result = -1;
+      break;
+    }
+    case 5:
+      result = push_out_of(pusher);
+      break;
     default:
       // Stand-in until components can be moved with their wiring: a kind 8
       // push makes no room.
-      return -1;
+      result = -1;
+      break;
   }
+  if (nesting == 0) push_offsets().clear();
+  --nesting;
+  return result;
 }
+
+bool push_aborted() { return push_run_aborted; }
 
 bool push_conflict_remains(shape_typ* shapes, int mode) {
   return shapes && chain_has_conflict(shapes, nullptr, mode);
+}
+
+namespace {
+
+// The diagonal comparison of a point (b, c) with a reference (e, f) for a
+// pair of one orthogonal direction t and one diagonal direction g.
+bool behind_on_diagonal(int64_t b, int64_t c, int64_t e, int64_t f, int t, int g) {
+  if (t < DIR_N || t > DIR_W) return false;
+  if (g == DIR_SE || g == DIR_NW) return t == DIR_N || t == DIR_E ? b + c < e + f : e + f < b + c;
+  if (g == DIR_NE || g == DIR_SW) return t == DIR_N || t == DIR_W ? e - f < b - c : b - c < e - f;
+  return false;
+}
+
+box_typ behind_reference(const shape_typ* b) {
+  if (b->objKind() == OBJ_TERM && b->term()) return box_typ(b->term()->x, b->term()->y, b->term()->x, b->term()->y);
+  return box_typ(b->xlo, b->ylo, b->xhi, b->yhi);
+}
+
+// The corner of A facing the push and the reference corner opposite it.
+bool corner_behind(const shape_typ* a, const box_typ& r, int d) {
+  switch (d) {
+    case DIR_NE: return behind_on_diagonal(a->xhi, a->yhi, r.xlo, r.ylo, a->dir(), d);
+    case DIR_SW: return behind_on_diagonal(a->xlo, a->ylo, r.xhi, r.yhi, a->dir(), d);
+    case DIR_SE: return behind_on_diagonal(a->xhi, a->ylo, r.xlo, r.yhi, a->dir(), d);
+    case DIR_NW: return behind_on_diagonal(a->xlo, a->yhi, r.xhi, r.ylo, a->dir(), d);
+    default: return false;
+  }
+}
+
+}  // namespace
+
+bool push_wire_shape_behind(const shape_typ* a, const shape_typ* b, int d) {
+  if (a->objKind() != OBJ_WIRE) return push_other_shape_behind(a, b, d);
+  const box_typ r = behind_reference(b);
+  const int ad = a->dir();
+  if (ad >= DIR_NE && ad <= DIR_NW) {
+    if (d > DIR_W) return false;
+    return behind_on_diagonal(a->xpt, a->ypt, r.xlo, r.ylo, d, ad);
+  }
+  switch (d) {
+    case DIR_N: return a->yhi < r.ylo;
+    case DIR_S: return a->ylo > r.yhi;
+    case DIR_E: return a->xhi < r.xlo;
+    case DIR_W: return a->xlo > r.xhi;
+    default: return corner_behind(a, r, d);
+  }
+}
+
+bool push_term_shape_behind(shape_typ* a, shape_typ* b, int d) {
+  const int32_t c = objects_conflict(a, b, a->zlo);
+  const int32_t h = static_cast<int32_t>(c * 0.7071067811865476);
+  switch (d) {
+    case DIR_N: return a->yhi + c <= b->ylo;
+    case DIR_S: return a->ylo - c >= b->yhi;
+    case DIR_E: return a->xhi + c <= b->xlo;
+    case DIR_W: return a->xlo - c >= b->xhi;
+    case DIR_NE: return a->yhi + h <= b->ylo && a->xhi + h <= b->xlo;
+    case DIR_SW: return a->ylo - h >= b->yhi && a->xlo - h >= b->xhi;
+    case DIR_SE: return a->ylo - h >= b->yhi && a->xhi + h <= b->xlo;
+    case DIR_NW: return a->yhi + h <= b->ylo && a->xlo - h >= b->xhi;
+    default: return false;
+  }
+}
+
+bool push_other_shape_behind(const shape_typ* a, const shape_typ* b, int d) {
+  if (a->objKind() == OBJ_WIRE || a->objKind() == OBJ_TERM) return false;
+  const box_typ r = behind_reference(b);
+  switch (d) {
+    case DIR_N: return r.ylo >= a->yhi;
+    case DIR_S: return a->ylo >= r.yhi;
+    case DIR_E: return r.xlo >= a->xhi;
+    case DIR_W: return a->xlo >= r.xhi;
+    default: return corner_behind(a, r, d);
+  }
 }

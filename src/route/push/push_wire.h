@@ -32,3 +32,15 @@ int push_wire(shape_typ* pusher, shape_typ* existing, int kind, int flag);
 // True when a shape of the chain that is not a fixed terminal shape is in
 // conflict.
 bool push_conflict_remains(shape_typ* shapes, int mode);
+// True when the push of one wire set its aborted flag (its node budget ran
+// out) since the outermost push began.
+bool push_aborted();
+
+// The behind tests of a push in direction d (1-8): whether the obstacle A
+// lies wholly on the side the pusher B pushes from, so that the push
+// leaves it where it is.  For a wire the reference is the position of the
+// terminal owning B (B's box when B is no terminal's); a terminal shape
+// must lie its clearance behind B's box.
+bool push_wire_shape_behind(const shape_typ* a, const shape_typ* b, int d);
+bool push_term_shape_behind(shape_typ* a, shape_typ* b, int d);
+bool push_other_shape_behind(const shape_typ* a, const shape_typ* b, int d);

@@ -18,9 +18,16 @@
 #include "geometry/shape.h"
 #include "route/control/route_costs.h"
 #include "route/push/level_push.h"
+#include "route/push/push_around.h"
 #include "route/push/push_bend.h"
 #include "route/push/push_pass.h"
 #include "route/push/push_wire.h"
+#include "route/push/expel.h"
+#include "route/push/grid_offsets.h"
+#include "rules/via_grid.h"
+#include "database/routing/wire_grid.h"
+#include "route/push/push_services.h"
+#include "route/push/via_shift.h"
 #include "reader/inter_layer_records.h"
 #include "route/push/notch_removal.h"
 #include "route/push/shove.h"
@@ -71,6 +78,13 @@ std::string via_at(const std::string& net, int x, int y) {
   const std::string at = std::to_string(x) + " " + std::to_string(y);
   return "(via via30 " + at + " (net " + net + "))" +
          "(wire (path BOTTOM 10 " + at + " " + std::to_string(x + 300) + " " + std::to_string(y) + ") (net " + net + "))";
+}
+
+// The same with its wire on the top layer.
+std::string via_on_top_at(const std::string& net, int x, int y) {
+  const std::string at = std::to_string(x) + " " + std::to_string(y);
+  return "(via via30 " + at + " (net " + net + "))" +
+         "(wire (path TOP 10 " + at + " " + std::to_string(x + 300) + " " + std::to_string(y) + ") (net " + net + "))";
 }
 
 class push_test : public testing::Test {
@@ -393,9 +407,180 @@ TEST_F(push_test, push_of_a_kind_it_cannot_make_fails_and_changes_nothing) {
     EXPECT_EQ(push_wire(&rect, first_wire("N1")->shape, kind, 0), -1);
     EXPECT_EQ(wiring_of("N1"), "200,485>1200,485");
   }
-  // A pusher rectangle (kind 3) clears its whole box.
-  EXPECT_EQ(push_wire(&rect, nullptr, 3, 0), 0);
-  EXPECT_EQ(wiring_of("N1"), "200,485>587,485 587,485>587,493 587,493>813,493 813,493>813,485 813,485>1200,485");
+}
+
+// The expel of a via's pad (a pusher rectangle, kind 3) north: the pad is
+// 685..715 x 425..455; N1 runs 5 above it (its edge at 460, clearance 8).
+// The wire goes round the pad's clearance box (8 + half width 5 = 13 on
+// every side: 672..728 up to 468) and keeps exactly its clearance.
+TEST_F(push_test, expel_of_a_pad_bends_the_wire_over_it_at_its_clearance) {
+  load("(net N1) (net N2)", via_at("N2", 700, 440) + wire_path("N1", "200 465 1200 465"));
+  ASSERT_EQ(conflicts(), 1);
+  shape_typ* pad = first_via("N2")->shape;
+  shape_typ rect;
+  rect = *pad;
+  rect.next = nullptr;
+  rect.setZoned(false);
+  rect.setShapeKind(RECTANGLE);
+  rect.setLayer(1);
+  EXPECT_EQ(expel_box(3, &rect, DIR_N, pad, 1), 1);
+  EXPECT_EQ(wiring_of("N1"), "200,465>672,465 672,465>672,468 672,468>728,468 728,468>728,465 728,465>1200,465");
+  EXPECT_EQ(conflicts(), 0);
+  // Nothing is left to move: the same expel moves nothing, and south the
+  // wire lies behind the pad's centre.
+  EXPECT_EQ(expel_box(3, &rect, DIR_N, pad, 1), 0);
+  rect.setDir(DIR_S);
+  EXPECT_EQ(expel_box(3, &rect, DIR_S, pad, 1), 0);
+  EXPECT_EQ(wiring_of("N1"), "200,465>672,465 672,465>672,468 672,468>728,468 728,468>728,465 728,465>1200,465");
+}
+
+// Via A of N2 (pad 425..455) with via B of N3 5 above it (pad 460..490),
+// B's wire leaving it on the pushed layer.  Expelled north, A pushes B:
+// with vias shoved B goes up by the shortfall 8 + 455 - 460 = 3 to 478,
+// its pad the clearance above A's, and its wire end follows with a segment
+// from the new place; without, the push fails and records that shortfall.
+TEST_F(push_test, expel_shoves_a_via_in_its_way_by_its_shortfall) {
+  struct row {
+    bool via_push;
+    int result;
+    int32_t b_y;
+    const char* n3;
+    int32_t shortfall;
+  };
+  const row rows[] = {
+      {true, 1, 478, "700,478>700,475 700,475>1000,475", 0},
+      {false, -1, 475, "700,475>1000,475", 3},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.via_push);
+    load("(net N2) (net N3)", via_at("N2", 700, 440) + via_on_top_at("N3", 700, 475));
+    shape_typ* pad = first_via("N2")->shape;
+    shape_typ rect;
+    rect = *pad;
+    rect.next = nullptr;
+    rect.setZoned(false);
+    rect.setShapeKind(RECTANGLE);
+    rect.setLayer(1);
+    push_engine_state.via_push = r.via_push;
+    push_engine_state.expel_of_terminal = true;
+    EXPECT_EQ(expel_box(3, &rect, DIR_N, pad, 1), r.result);
+    push_engine_state.via_push = false;
+    push_engine_state.expel_of_terminal = false;
+    EXPECT_EQ(first_via("N3")->y, r.b_y);
+    EXPECT_EQ(wiring_of("N3"), r.n3);
+    EXPECT_EQ(push_engine_state.last_shortfall, r.shortfall);
+  }
+}
+
+// The guarded expel of a terminal: what it cannot clear is rolled back and
+// the shift that would clear the via is proposed; what it can clear stays.
+TEST_F(push_test, guarded_expel_of_a_terminal_keeps_only_what_clears_it) {
+  load("(net N2) (net N3)", via_at("N2", 700, 440) + via_on_top_at("N3", 700, 475));
+  ASSERT_GT(conflicts(), 0);
+  int32_t dx = 0, dy = 0;
+  // The expel shoves the vias in the way: B goes to 478 and A is clear.
+  EXPECT_EQ(try_push_wire(first_via("N2"), 1, 1, &dx, &dy), 0);
+  EXPECT_EQ(first_via("N3")->y, 478);
+  EXPECT_EQ(conflicts(), 0);
+  // A pad with nothing round it: nothing to push.
+  EXPECT_EQ(try_push_wire(first_via("N2"), 1, 1, &dx, &dy), 0);
+}
+
+// finish_via_shift: a wire end on the via gains a segment from the via's
+// new place; a zero-length stub follows the via while the via stays on
+// the stub's other end, else becomes a segment to that end.
+TEST_F(push_test, via_shift_reconnects_the_wires_ending_on_it) {
+  load("(net N2)", via_at("N2", 700, 500));
+  term_typ* via = first_via("N2");
+  EXPECT_EQ(finish_via_shift(via, 0, 20, false, false, nullptr), 1);
+  EXPECT_EQ(via->x, 700);
+  EXPECT_EQ(via->y, 520);
+  EXPECT_EQ(wiring_of("N2"), "700,520>700,500 700,500>1000,500");
+  // An offset of nothing changes nothing.
+  EXPECT_EQ(finish_via_shift(via, 0, 0, false, false, nullptr), 1);
+  EXPECT_EQ(wiring_of("N2"), "700,520>700,500 700,500>1000,500");
+}
+
+// auto_shift_via to a point off both axes takes the vertical step first;
+// a step blocked by a wire of another net that cannot move leaves the via
+// where it was.
+TEST_F(push_test, auto_shift_via_moves_in_two_straight_steps) {
+  load("(net N2)", via_at("N2", 700, 500));
+  term_typ* via = first_via("N2");
+  EXPECT_EQ(auto_shift_via(via, 760, 540), 0);
+  EXPECT_EQ(via->x, 760);
+  EXPECT_EQ(via->y, 540);
+  EXPECT_EQ(auto_shift_via(via, 760, 540), 0);
+  EXPECT_EQ(conflicts(), 0);
+}
+
+TEST(push_services, offsets_keep_the_newest_entry_of_a_shape) {
+  PushOffsets offsets;
+  shape_typ a, b;
+  PushOffsets::entry* first = offsets.add(&a, 1, 2);
+  offsets.add(&a, 3, 4);
+  int32_t dx = 0, dy = 0;
+  ASSERT_TRUE(offsets.find(&a, &dx, &dy));
+  EXPECT_EQ(dx, 3);
+  EXPECT_EQ(dy, 4);
+  EXPECT_FALSE(offsets.find(&b, &dx, &dy));
+  offsets.popTo(first);
+  ASSERT_TRUE(offsets.find(&a, &dx, &dy));
+  EXPECT_EQ(dx, 1);
+  EXPECT_EQ(dy, 2);
+  PushOffsets::entry outside;
+  offsets.popTo(&outside);
+  EXPECT_FALSE(offsets.find(&a, &dx, &dy));
+  EXPECT_EQ(offsets.newest(), nullptr);
+}
+
+TEST(push_services, short_segment_is_at_most_twice_its_width_long) {
+  struct row {
+    int32_t x1, y1, x2, y2, width;
+    bool is_short;
+  };
+  const row rows[] = {
+      {5, 5, 5, 5, 0, true},      // no length: short whatever the width
+      {0, 0, 21, 0, 10, false},   // 21 against 2 x 10
+      {0, 0, 20, 0, 10, true},
+      {0, 0, 10, 10, 10, true},   // Manhattan 20
+      {0, 0, 11, 10, 10, false},
+  };
+  for (const row& r : rows) {
+    shape_typ s;
+    s.setShapeKind(PATH);
+    s.setPoints(r.x1, r.y1, r.x2, r.y2);
+    s.setDiameter(r.width);
+    EXPECT_EQ(short_segment(&s), r.is_short) << r.x2 << "," << r.y2 << " w" << r.width;
+  }
+}
+
+// The behind tests against a pusher box 100..200 x 100..200 with no
+// terminal: a wire is behind when it lies wholly on the side the push
+// comes from (strictly), another shape when it only reaches that side.
+TEST(push_services, behind_tests_look_back_along_the_push) {
+  shape_typ pusher;
+  pusher.setShapeKind(RECTANGLE);
+  pusher.set(100, 100, 200, 200);
+  struct row {
+    int32_t xlo, ylo, xhi, yhi;
+    int dir;
+    bool wire_behind;
+  };
+  const row rows[] = {
+      {0, 50, 300, 99, DIR_N, true},   {0, 50, 300, 100, DIR_N, false}, {0, 201, 300, 250, DIR_S, true},
+      {0, 200, 300, 250, DIR_S, false}, {50, 0, 99, 300, DIR_E, true},  {201, 0, 250, 300, DIR_W, true},
+      {0, 150, 300, 160, DIR_E, false},
+  };
+  for (const row& r : rows) {
+    shape_typ a;
+    a.setShapeKind(PATH);
+    a.setObjKind(OBJ_WIRE);
+    a.setPoints(r.xlo, r.ylo, r.xhi, r.ylo);
+    a.setDir(DIR_E);
+    a.set(r.xlo, r.ylo, r.xhi, r.yhi);
+    EXPECT_EQ(push_wire_shape_behind(&a, &pusher, r.dir), r.wire_behind) << r.ylo << " dir " << r.dir;
+  }
 }
 
 // The notch east 200..600, north to 560, back west to 500, then on north:
@@ -1241,3 +1426,160 @@ TEST_F(push_test, shove_test_at_via_asks_whether_the_wire_can_leave_the_pad) {
 
 }  // namespace
 
+
+namespace {
+
+// Runs the grid offset with the via grid at 50 and puts the grid back.
+int offset_with_via_grid(wire_typ* w) {
+  set_via_grid(50, nullptr, grid_axis::kBoth, 0);
+  const int shifted = offset_wire_from_via_grid(w);
+  set_via_grid(-1, nullptr, grid_axis::kBoth, 0);
+  return shifted;
+}
+
+}  // namespace
+
+// A vertical wire on the via grid line x = 500, 300 long (more than twice
+// the grid's 50), between two vias whose pads (485..515) reach the
+// clearance 8 beyond the line either way: it moves 8 to one side (chosen
+// at random) with a connecting segment at each via.  Its legs must reach
+// past the new line on the side it goes: a Z, whose legs leave the line on
+// opposite sides, stays; so does a segment 90 long or one off the line.
+TEST_F(push_test, segment_on_a_via_grid_line_moves_off_it_by_the_clearance) {
+  struct row {
+    const char* path;
+    bool vias, moves;
+  };
+  const row rows[] = {
+      {"500 200 500 500", true, true},
+      {"400 200 500 200 500 500 600 500", false, false},
+      {"400 200 500 200 500 290 600 290", false, false},
+      {"400 200 503 200 503 500 600 500", false, false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.path);
+    load("(net N1) (net N2)",
+         std::string(r.vias ? "(via via30 500 200 (net N1)) (via via30 500 500 (net N1))" : "") + wire_path("N1", r.path));
+    wire_typ* w = first_wire("N1");
+    while (w && !w->shape) w = w->next_in_net;
+    ASSERT_NE(w, nullptr);
+    const std::string before = shapes_of(w);
+    const int shifted = offset_with_via_grid(w);
+    if (!r.moves) {
+      EXPECT_EQ(shifted, 0);
+      EXPECT_EQ(shapes_of(w), before);
+      continue;
+    }
+    EXPECT_EQ(shifted, 1);
+    const std::string east = "500,200>508,200 508,200>508,500 508,500>500,500";
+    const std::string west = "500,200>492,200 492,200>492,500 492,500>500,500";
+    const std::string after = shapes_of(w);
+    EXPECT_TRUE(after == east || after == west) << after;
+    EXPECT_EQ(conflicts(), 0);
+  }
+}
+
+// Wires of another net beside the line on both sides, 17 off it: the
+// moved segment would come 9 - 10 = -1 from them, inside the clearance,
+// and it stays.
+TEST_F(push_test, segment_crowded_on_its_new_line_stays_on_the_via_grid) {
+  load("(net N1) (net N2)", "(via via30 500 200 (net N1)) (via via30 500 500 (net N1))" +
+                                wire_path("N1", "500 200 500 500") + wire_path("N2", "517 250 517 450") +
+                                wire_path("N2", "483 250 483 450"));
+  wire_typ* w = first_wire("N1");
+  while (w && !w->shape) w = w->next_in_net;
+  ASSERT_NE(w, nullptr);
+  const std::string before = shapes_of(w);
+  EXPECT_EQ(offset_with_via_grid(w), 0);
+  EXPECT_EQ(shapes_of(w), before);
+}
+
+// A wire's shapes backed up in reverse order and relinked come back in
+// their own order; pushpath_ok refuses what is no wire segment.
+TEST_F(push_test, shape_lists_back_up_in_reverse_and_relink_in_order) {
+  load("(net N1) (net N2)", wire_path("N1", "200 200 400 200 400 300 600 300") + via_at("N2", 900, 900));
+  wire_typ* w = first_wire("N1");
+  const std::string before = shapes_of(w);
+  shape_typ* copy = push_copy_shape_list(w->shape, false);
+  std::string reversed;
+  for (const shape_typ* s = copy; s; s = s->next)
+    reversed += (reversed.empty() ? "" : " ") + std::to_string(s->xpt) + "," + std::to_string(s->ypt);
+  EXPECT_EQ(reversed, "400,300 400,200 200,200");
+  shape_typ* back = relink_shape_list(copy, false);
+  std::string order;
+  for (const shape_typ* s = back; s; s = s->next)
+    order += (order.empty() ? "" : " ") + std::to_string(s->xpt) + "," + std::to_string(s->ypt);
+  EXPECT_EQ(order, "200,200 400,200 400,300");
+  while (back) {
+    shape_typ* next = back->next;
+    delete_shape(back);
+    back = next;
+  }
+  EXPECT_EQ(shapes_of(w), before);
+  EXPECT_EQ(pushpath_ok(first_via("N2")->shape, false), 0);
+}
+
+// A via's pad (425..455) 5 below a protected wire of another net (its edge
+// at 460): the expel north cannot move the wire and falls short by
+// 8 + 455 - 460 = 3, so the guarded expel changes nothing and proposes
+// moving the via up by 3.  With wires pushable on both sides (above and
+// below) and the one above nearer, both are pushed off.
+TEST_F(push_test, expel_of_a_terminal_proposes_the_shift_it_falls_short_by) {
+  load("(net N1) (net N2)", via_at("N2", 700, 440) + "(wire (path TOP 10 200 465 1200 465) (net N1) (type protect))");
+  int32_t dx = 0, dy = 0;
+  EXPECT_EQ(try_push_wire(first_via("N2"), 1, 1, &dx, &dy), 1);
+  EXPECT_EQ(dx, 0);
+  EXPECT_EQ(dy, 3);
+  EXPECT_EQ(expel_shortfall(DIR_N), 3);
+  EXPECT_EQ(wiring_of("N1"), "200,465>1200,465");
+  EXPECT_EQ(first_via("N2")->y, 440);
+
+  load("(net N1) (net N3) (net N2)",
+       via_at("N2", 700, 440) + wire_path("N1", "200 465 1200 465") + wire_path("N3", "200 413 1200 413"));
+  ASSERT_GT(conflicts(), 0);
+  EXPECT_EQ(try_push_wire(first_via("N2"), 1, 1, &dx, &dy), 0);
+  EXPECT_EQ(wiring_of("N1"), "200,465>672,465 672,465>672,468 672,468>728,468 728,468>728,465 728,465>1200,465");
+  EXPECT_EQ(wiring_of("N3"), "200,413>672,413 672,413>672,412 672,412>728,412 728,412>728,413 728,413>1200,413");
+  EXPECT_EQ(conflicts(), 0);
+}
+
+// N1 runs 5 above the top of the surface-mount pad D1-1 of N2 (20 x 40,
+// 690..710 x 400..440; clearance 8): the push off the pads near N1 pushes
+// its stretch over the pad north to 440 + 8 + 5 = 453, from 690 - 13 to
+// 710 + 13.  Asked for through pins or vias only, it leaves N1 alone.
+TEST_F(push_test, wire_is_pushed_off_the_pins_it_passes) {
+  struct row {
+    int kinds;
+    int pushed;
+    const char* n1;
+  };
+  const row rows[] = {
+      {kNearSmdPads, 1, "200,450>677,450 677,450>677,453 677,453>723,453 723,453>723,450 723,450>1200,450"},
+      {kNearPins | kNearVias, 0, "200,450>1200,450"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.kinds);
+    load("(net N1) (net N2 (pins D1-1))", wire_path("N1", "200 450 1200 450"),
+         "(component TALL (place D1 700 420 front 0))");
+    EXPECT_EQ(push_near_pins(first_wire("N1"), r.kinds), r.pushed);
+    EXPECT_EQ(wiring_of("N1"), r.n1);
+  }
+}
+
+// The pad of two rectangles (680..700 and 700..720 x 515..545) merged for
+// a push: one shape on its one layer, covering both.
+TEST_F(push_test, terminal_shapes_merge_into_one_per_layer) {
+  load("(net N2 (pins U1-1))", "", "(component SPLIT (place U1 700 530 front 0))");
+  const term_typ* pin = find_net("N2")->first_term;
+  ASSERT_NE(pin, nullptr);
+  shape_typ* merged = merge_terminal_shapes_by_layer(pin);
+  ASSERT_NE(merged, nullptr);
+  EXPECT_EQ(merged->next, nullptr);
+  EXPECT_EQ(merged->zlo, 1);
+  EXPECT_EQ(merged->zhi, 1);
+  EXPECT_EQ(merged->xlo, 680);
+  EXPECT_EQ(merged->xhi, 720);
+  EXPECT_EQ(merged->ylo, 515);
+  EXPECT_EQ(merged->yhi, 545);
+  free_push_shapes(merged);
+}

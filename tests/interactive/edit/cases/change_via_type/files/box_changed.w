@@ -11,6 +11,7 @@
     (net GND ))
 # Net SIG1 
  (wire (path TOP 100  5400 5000 8000 5000 8000 7750
+     9370 7750 9370 7880 10630 7880 10630 7750
      11500 7750)
     (net SIG1 ))
 # Net SIG2 
@@ -21,5 +22,5 @@
  (wire (path TOP 100  10000 7250 11500 7250)
     (net SIG2 ))
    (via via_round_100 7000 9000 (net SIG2 ))
-   (via via_round_30 10000 7250 (net SIG2 ))
+   (via via_round_100 10000 7250 (net SIG2 ))
 )

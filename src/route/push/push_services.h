@@ -1,0 +1,97 @@
+// The small services of the push of one wire: the table of offsets by
+// which rigid objects (vias, jumper wires, components) are to move, the
+// tests of what a push may move, the shapes that stand for a via when it
+// is pushed, and a few geometric helpers over wire shape chains.
+#pragma once
+
+#include <cstdint>
+
+struct shape_typ;
+struct term_typ;
+struct wire_typ;
+
+// A stack of (shape, dx, dy), newest first: the move each rigid copy of a
+// push stands for, read back when the push is applied.
+class PushOffsets {
+ public:
+  struct entry {
+    entry* next = nullptr;
+    shape_typ* shape = nullptr;
+    int32_t dx = 0, dy = 0;
+  };
+  PushOffsets() = default;
+  PushOffsets(const PushOffsets&) = delete;
+  PushOffsets& operator=(const PushOffsets&) = delete;
+  ~PushOffsets() { clear(); }
+  entry* add(shape_typ* shape, int32_t dx, int32_t dy);
+  // The offsets of the newest entry for the shape; false without one.
+  bool find(const shape_typ* shape, int32_t* dx, int32_t* dy) const;
+  void clear();
+  // Deletes the entries in front of the given one, which becomes the
+  // newest; all of them when it is not in the list.
+  void popTo(const entry* e);
+  entry* newest() const { return head_; }
+
+ private:
+  entry* head_ = nullptr;
+};
+
+// The list every user of the push goes through.
+PushOffsets& push_offsets();
+
+// The module state of the push of one wire, shared with the operations
+// built on it (the expel, the via shift).
+struct push_engine {
+  // Vias met may be shoved.
+  bool via_push = false;
+  // Set when a movable via blocked a push while vias were not shoved.
+  bool via_met = false;
+  // New paths of pushed wires are snapped to the wire grid.
+  bool snap = true;
+  // The tree is built to see whether the push is possible; nothing moves.
+  bool test_only = false;
+  // On failure the shortfall is recorded for the caller.
+  bool expel_of_terminal = false;
+  // The highest node level a push reached: above 1 means something moved.
+  int wave_depth = 0;
+  // The shortfall of the last failed push under expel_of_terminal (the
+  // largest distance an obstacle would have had to move; INT32_MAX when
+  // one cannot move at all), and the largest ones per axis.
+  int32_t last_shortfall = 0;
+  int32_t vertical_shortfall = 0;
+  int32_t horizontal_shortfall = 0;
+  // The sweep of the current expel (1 or 2; 0 outside one) and the
+  // terminal being expelled.
+  int sweep = 0;
+  const term_typ* expelled_terminal = nullptr;
+};
+extern push_engine push_engine_state;
+
+// 1 when the push must not move the shape's object on the layer: a wire
+// that is fixed, has no net or whose net the router skips; a pin, via or
+// surface-mount pad whose shape on the layer is not clear of wires; any
+// other object.  0 otherwise.
+int push_object_blocked(shape_typ* shape, int layer);
+// The via-push switch (1 or 0) for a shape of an unfixed via or free point
+// on a routed net, with an orthogonal direction and an unfixed wire of the
+// terminal over it on the layer (and the via-met flag then set); 0 in
+// every other case.
+int via_push_allowed(shape_typ* shape, int layer, int direction);
+// A wire that ends on the terminal and has a shape on the layer over one of
+// the terminal's shapes there; none otherwise.
+wire_typ* via_wire_on_layer(term_typ* terminal, int layer);
+// Twice the width at least the Manhattan length of the segment.
+bool short_segment(const shape_typ* path);
+// More than 16 shapes.
+bool has_many_shapes(const term_typ* terminal);
+// The shapes standing for a via or free point when a push moves it: one
+// RECTANGLE per pad shape and layer (one per layer covering them all for
+// a terminal of many shapes), then a copy of the end of every wire that
+// leaves it (a point at the terminal, widened to the terminal's shapes on
+// its layer); new unzoned shapes the caller frees with free_push_shapes.
+// The wires that end on the terminal start on it afterwards.
+shape_typ* terminal_push_shapes(shape_typ* term_shape, int direction);
+void free_push_shapes(shape_typ* chain);
+// Between two vias or free points (wires may not jog): 3 for the wire's
+// only shape, 1 its first, 2 its last, 0 a middle one; 0 otherwise.
+int via_wire_end_kind(const shape_typ* wire_shape);
