@@ -204,6 +204,13 @@ void extract_ic_nets() {
   processed.clear();
   std::vector<wire_typ*> netless;
   for (wire_typ* w = first_netless_wire(); w; w = w->list_link) netless.push_back(w);
+  // The reader leaves wires without a net out of the index, and copper is
+  // found through it: unzoned, two such wires crossing would stay apart,
+  // and the island joins after this would not see a wire over a pad.
+  for (wire_typ* w : netless)
+    if (extraction_live(w))
+      for (shape_typ* s = w->shape; s; s = s->next)
+        if (!s->isDeleted() && !s->zoned()) zone_add_shape(s);
   for (wire_typ* w : netless)
     if (extraction_live(w) && !w->net()) assign_wire_net(w);
   for (wire_typ* w : netless)
