@@ -324,12 +324,14 @@ int insert_gate_protection(net_typ* net) {
   testpoint_rule_typ* r = new_testpoint_rule(given);
   net->rebuildTermLinks();
   int inserted = 0;
+  // Only terminals of components are judged, and the stubs drawn for them
+  // never take one away: the list stays good while the wiring changes.
   std::vector<term_typ*> terms;
-  for (term_typ* t = net->first_term; t; t = t->pterm) terms.push_back(t);
+  for (term_typ* t = net->first_term; t; t = t->pterm)
+    if (t->component()) terms.push_back(t);
   for (term_typ* t : terms) {
     bool done = false;
     if (!tie) {
-      if (t->isVia() && (t->flags2 & term_flags2::kDiode) && joins_diffusion_to_conductor(t)) continue;
       if (!device_gate_terminal(t) || discharge_path_under(t, r)) continue;
       bool wired = false;
       for (const wire_typ* w : linked_live_wires(t)) wired |= !dp_conn_paired(w);
