@@ -21,6 +21,7 @@
 #include "database/term.h"
 #include "database/testpoint_rules.h"
 #include "database/wire.h"
+#include "geometry/shape.h"
 #include "database/rule_record.h"
 #include "route/cleanup/dangling.h"
 #include "route/cleanup/via_usage.h"
@@ -46,7 +47,7 @@ int protection_state = gate_protection_kind::kNone;
 
 int layer_function_of(int z) {
   const layer_typ* l = layer_record(z);
-  return l ? l->function : LAYER_FN_UNKNOWN;
+  return l ? static_cast<int>(l->function) : static_cast<int>(LAYER_FN_UNKNOWN);
 }
 bool diffusion_function(int f) { return f == LAYER_FN_N_DIFFUSION || f == LAYER_FN_P_DIFFUSION; }
 bool conductor_function(int f) { return f == LAYER_FN_METAL || f == LAYER_FN_LOCAL_INTERCONNECT; }
