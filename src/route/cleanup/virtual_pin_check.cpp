@@ -17,6 +17,7 @@
 #include "database/shapes/shape_chains.h"
 #include "database/term.h"
 #include "database/term_create.h"
+#include "database/virtual_pin_regions.h"
 #include "database/wire.h"
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
@@ -167,9 +168,22 @@ int free_virtual_neighbours(term_typ* t) {
   return free_count;
 }
 
+// The paths of the net's from-tos through its virtual pins, one per guide
+// of its second list; none without such guides.
+struct vpin_guide_paths {
+  std::vector<link_typ*> paths;
+  bool any = false;
+  explicit vpin_guide_paths(net_typ* net) : any(net->second_guides != nullptr) {
+    if (any) paths = make_guide_paths(net);
+  }
+  ~vpin_guide_paths() { free_guide_paths(paths); }
+  const std::vector<link_typ*>* get() const { return any ? &paths : nullptr; }
+};
+
 void place_net_virtual_pins(net_typ* net, term_typ* via) {
   bool checked = false, worked = false;
   std::vector<term_typ*> deferred;
+  vpin_guide_paths info(net);
   for (term_typ* t : net_virtual_pins(net)) {
     if (!virtual_junction(t)) continue;
     const bool settled = vpin_settled(t);
@@ -180,7 +194,7 @@ void place_net_virtual_pins(net_typ* net, term_typ* via) {
         deferred.push_back(t);
         continue;
       }
-      place_virtual_pin_at_via(t, via, nullptr);
+      place_virtual_pin_at_via(t, via, info.get());
     }
     hand_over_or_keep(t);
   }
@@ -190,9 +204,9 @@ void place_net_virtual_pins(net_typ* net, term_typ* via) {
   for (bool handed = true; handed && !deferred.empty();) {
     link_typ* group = nullptr;
     for (term_typ* t : deferred) push_link(&group, t);
-    place_virtual_pins(&group, via, nullptr);
+    place_virtual_pins(&group, via, info.get());
     free_links(group);
-    for (term_typ* t : deferred) place_virtual_pin_at_via(t, via, nullptr);
+    for (term_typ* t : deferred) place_virtual_pin_at_via(t, via, info.get());
     std::vector<term_typ*> left;
     handed = false;
     for (term_typ* t : deferred) {
