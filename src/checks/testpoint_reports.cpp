@@ -19,6 +19,7 @@
 #include "checks/optimize_queries.h"
 #include "database/rule_record.h"
 #include "runtime/output.h"
+#include "runtime/run_flags.h"
 
 namespace {
 
@@ -168,9 +169,28 @@ void write_testpoints(FILE* f, void*) {
   out_fprintf(f, "===============================================================\n");
 }
 
-// Stand-in until diode and well-tie insertion judges the gates of a device
-// design: no gate is listed as lacking a diode or a tie.
-void list_gates_without_diode_or_tie(FILE*, bool) {}
+unprotected_terminal_lister unprotected_lister = nullptr;
+
+void write_unprotected_row(const term_typ* t, void* data) {
+  FILE* f = static_cast<FILE*>(data);
+  const net_typ* net = t->net();
+  const grid_values g(get_net_testpoint_rule(net));
+  const place_typ* c = t->component();
+  std::string name = t->pname ? t->pname : "";
+  if (c && c->name()) name = std::string(c->name()) + "-" + name;
+  out_fprintf(f, " %-11s %9.3f %9.3f %-6s %-23s %9.3f %-s %-s\n", name_of(net), report_length(t->x),
+              report_length(t->y), t->isVia() ? "via" : "pin", name.c_str(), report_length(g.x),
+              report_layer_name(t->zlo), report_layer_name(t->zhi));
+}
+
+void list_gates_without_diode_or_tie(FILE* f, bool tie) {
+  if (!unprotected_lister) return;
+  const int count = unprotected_lister(tie ? 1 : 0, write_unprotected_row, f);
+  if (trace_output_on)
+    out_fprintf(f, tie ? " %d gate(s) found with no well ties inserted within a radius\n"
+                       : " %d gate(s) found without diode discharge path\n",
+                count);
+}
 
 struct diode_tie_request {
   const char* kind;
@@ -224,6 +244,8 @@ void write_diode_tie(FILE* f, void* argument) {
 }
 
 }  // namespace
+
+void set_unprotected_terminal_lister(unprotected_terminal_lister lister) { unprotected_lister = lister; }
 
 bool testpoint_grids_differ() {
   for (const net_typ* net = net_typ::firstNet(); net; net = net->next) {

@@ -16,3 +16,9 @@ int report_diode_tie(const char* destination, const char* kind);
 bool testpoint_grids_differ();
 // One line of a diode or tie list.
 void print_diode_tie_line(FILE* stream, const term_typ* terminal);
+// The gate protection, a floor above, lists the terminals lacking theirs
+// (kind 0 gates without a discharge path, 1 diffusion pins without a tie
+// in the radius) through this hook: row is called for each; the number
+// listed.  Unset, none is listed.
+using unprotected_terminal_lister = int (*)(int kind, void (*row)(const term_typ*, void*), void* data);
+void set_unprotected_terminal_lister(unprotected_terminal_lister lister);

@@ -51,6 +51,8 @@ constexpr uint32_t kDirty = 1u << 0;
 constexpr uint32_t kForKind = 1u << 2;
 // A pin of a net of the design's network section.
 constexpr uint32_t kDesignPin = 1u << 3;
+// An IO-port terminal whose place is locked ("(place_type lock)").
+constexpr uint32_t kPortLocked = 1u << 4;
 // A pin of an image edge ("(type edge)").
 constexpr uint32_t kEdgePort = 1u << 8;
 constexpr uint32_t kPort = 1u << 9;

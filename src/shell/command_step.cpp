@@ -9,6 +9,7 @@
 #include "checks/pair_rule_text.h"
 #include "gui/draw/repaint.h"
 #include "database/routing/router_state.h"
+#include "route/cleanup/refresh.h"
 #include "route/maze/maze_state.h"
 #include "runtime/messages.h"
 #include "runtime/strings.h"
@@ -126,8 +127,7 @@ void note_rule_command(const char* word) {
   if (rule_compilation_state == 2) {
     rule_compilation_state = 1;
     if (rules_stale_flag) cache_rule_info();
-    // Stand-in until the wiring clean-up checks the pseudo pins of the nets:
-    // check_net_pseudo_pins runs here, after the rule caches.
+    check_net_pseudo_pins(nullptr);
     compile_fromto_group_rules();
   }
 }

@@ -47,6 +47,7 @@ cmd_entry* register_builtin_commands() {
       {"assign_pin", 0, 2, B},
       {"assign_supply", 0, 2, B},
       {"assign_io_port", 9, 2, B},
+      {"add_welltie", 9, 2, B},
       {"unassign_supply", 0, 2, B},
       {"bell", 0, 0, B},
       {"circuit", 0, 2, B},

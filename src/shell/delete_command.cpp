@@ -17,6 +17,7 @@
 #include "route/global/groute_stages.h"
 #include "route/cleanup/conflict_wiring.h"
 #include "route/cleanup/dangling.h"
+#include "route/optimize/gate_protection.h"
 #include "route/optimize/testpoints.h"
 #include "runtime/messages.h"
 #include "runtime/variables.h"
@@ -275,6 +276,13 @@ int delete_what(const char* command) {
       delete_testpoints();
       return pausable_delete();
     });
+  if (word_prefix(what, "diode", 5) || word_prefix(what, "tie", 3)) {
+    const bool ties = word_prefix(what, "tie", 3);
+    return undoable_wiring_delete(ties ? "delete tie" : "delete diode", [ties] {
+      delete_diodes_or_ties(ties);
+      return pausable_delete();
+    });
+  }
   // The global paths of the connections (of the selected ones while some
   // are selected).
   if (word_is(what, "gpaths")) {
@@ -308,7 +316,7 @@ int delete_what(const char* command) {
     return 0;
   }
   // Stand-in until fill pins,
-  // pseudo pins, device rows, components, diodes and ties can be deleted:
+  // pseudo pins, device rows and components can be deleted:
   // their words are refused as an unknown word is.
   emit_message("unknownOption", "delete", what);
   return 1;

@@ -15,6 +15,7 @@
 #include "database/keywords.h"
 #include "reader/order_kind.h"
 #include "database/routing/router_state.h"
+#include "route/optimize/gate_protection.h"
 #include "database/rule_record.h"
 #include "runtime/batch_answers.h"
 #include "runtime/output.h"
@@ -46,6 +47,7 @@
 #include "shell/grid_command.h"
 #include "shell/pin_assignment_command.h"
 #include "shell/route_status.h"
+#include "shell/undoable_command.h"
 #include "database/status_vars.h"
 #include "shell/rule_command.h"
 #include "shell/set_command.h"
@@ -282,6 +284,11 @@ int cmd_width() {
 
 outcome dispatch(const char* word) {
   // A failed insertion is a failure, so that a do file stops at it.
+  // "add_welltie" before "add_well", whose five letters it shares.
+  if (first_n(word, "add_welltie", 9)) {
+    undoable_command command("add_welltie");
+    return {command.finish(add_welltie_command())};
+  }
   if (first_n(word, "add_well", 5)) return {cmd_add_well("add_well")};
   if (exact(word, "append")) return {cmd_append()};
   if (exact(word, "change")) return {cmd_change()};
@@ -378,7 +385,7 @@ outcome dispatch(const char* word) {
   }
   if (exact(word, "width")) return {cmd_width()};
   if (first_n(word, "assign_io_port", 9)) return {cmd_assign_io_port()};
-  // Stand-in until their handlers exist: add_welltie, analyze, area,
+  // Stand-in until their handlers exist: analyze, area,
   // defkey, profile, summary_place and testvm are no words of this parser
   // (toporoute is a word of the routing commands).
   return {-2, true};

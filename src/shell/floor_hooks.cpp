@@ -69,6 +69,7 @@ void install_same_name_join_hook();
 void install_power_order_hook();
 void install_end_cap_hooks();
 void install_testpoint_hooks();
+void install_gate_protection_hooks();
 void install_host_request_hooks();
 
 void install_floor_hooks() {
@@ -142,4 +143,5 @@ void install_floor_hooks() {
   install_same_name_join_hook();
   install_power_order_hook();
   install_testpoint_hooks();
+  install_gate_protection_hooks();
 }

@@ -13,6 +13,7 @@
 #include "runtime/preprocessor.h"
 #include "reader/command_words.h"
 #include "route/cleanup/wire_end_shrink.h"
+#include "route/optimize/gate_protection.h"
 #include "route/optimize/testpoints.h"
 #include "route/shield/shield_driver.h"
 #include "rules/select/highlight.h"
@@ -158,10 +159,15 @@ constexpr word_code kPlainRows[] = {
 // The test points' own highlights, by their kind of highlight_testpoints.
 constexpr word_code kTestpointRows[] = {{"testpoint_antennas", 13, 1}, {"testpoint_violations", 13, 2}};
 
+// The gate protection's highlights, by their kind of highlight_gate_protection.
+constexpr word_code kGateRows[] = {{"diode", 3, 0},
+                                   {"welltie", 5, 1},
+                                   {"gates_without_welltie_in_radius", 15, 3},
+                                   {"gates_without_diode", 15, 2}};
+
 // Kinds whose highlights belong to checks not built yet.
 constexpr word_code kAwaited[] = {
-    {"diode", 3, 0}, {"welltie", 5, 0}, {"gates_without_welltie_in_radius", 15, 0},
-    {"gates_without_diode", 15, 0}, {"stack_via", 9, 0},
+    {"stack_via", 9, 0},
 };
 
 }  // namespace
@@ -209,9 +215,14 @@ int cmd_highlight() {
       repaint_view(2);
       return 0;
     }
-  // Stand-in until the diode, well-tie and gate checks, the
-  // unconnected-pin check and the stacked-via check exist: their kinds mark
-  // nothing.
+  for (const word_code& row : kGateRows)
+    if (matches(kind, row)) {
+      highlight_gate_protection(row.code);
+      repaint_view(2);
+      return 0;
+    }
+  // Stand-in until the unconnected-pin check and the stacked-via check
+  // exist: their kinds mark nothing.
   for (const word_code& row : kAwaited)
     if (matches(kind, row)) {
       repaint_view(2);

@@ -12,6 +12,7 @@
 #include "database/design.h"
 #include "database/guide.h"
 #include "database/layers.h"
+#include "database/ic/pin_opt_records.h"
 #include "database/net.h"
 #include "database/properties.h"
 #include "database/term.h"
@@ -188,9 +189,10 @@ term_typ* make_terminal(const work_port& w) {
     irtu_SaveNetFlags(p->net);
     p->net->flags |= net_flags::kPowerNet;
   }
+  if (p->flags & io_port_flags::kLocked) t->flags2 |= term_flags2::kPortLocked;
+  // Pin optimisation reads the port's constraint from its terminal.
+  if (p->pin_constraint) term_pin_opt_set(t, p->pin_constraint.get());
   for (const user_property_typ* prop = p->properties; prop; prop = prop->next) apply_user_property(t, PROP_IO_PORT, prop);
-  // Stand-in until terminals carry a lock mark and a pin constraint: a
-  // locked port and its constraint are not kept on the terminal.
   return t;
 }
 

@@ -14,6 +14,7 @@
 #include "geometry/shape.h"
 #include "geometry/shape_pair.h"
 #include "route/cleanup/component_conductors.h"
+#include "route/cleanup/netless_wiring.h"
 #include "runtime/layout_mode.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -204,6 +205,13 @@ void extract_ic_nets() {
   processed.clear();
   std::vector<wire_typ*> netless;
   for (wire_typ* w = first_netless_wire(); w; w = w->list_link) netless.push_back(w);
+  // The reader leaves wires without a net out of the index, and copper is
+  // found through it: unzoned, two such wires crossing would stay apart,
+  // and the island joins after this would not see a wire over a pad.
+  for (wire_typ* w : netless)
+    if (extraction_live(w))
+      for (shape_typ* s = w->shape; s; s = s->next)
+        if (!s->isDeleted() && !s->zoned()) zone_add_shape(s);
   for (wire_typ* w : netless)
     if (extraction_live(w) && !w->net()) assign_wire_net(w);
   for (wire_typ* w : netless)
@@ -226,6 +234,17 @@ void extract_ic_nets() {
     }
   }
   processed.clear();
+  // The vias read without a net join the copper they stand on, or hold
+  // what they join of the netless copper; a via's own special net left
+  // empty by that goes.
+  for (term_typ* via : netless_vias()) {
+    net_typ* own = via->pnet;
+    propagate_owner(via);
+    if (own && own != via->pnet && !own->first_term && !own->first_wire) {
+      temporary.erase(own);
+      irtu_DeleteSpecialNet(own, 0);
+    }
+  }
   // The nets made become special nets, named in the order made.
   for (net_typ* net : new_nets) {
     // The reader names its special nets the same way: a name taken is

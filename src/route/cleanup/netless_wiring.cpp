@@ -395,13 +395,6 @@ bool is_netless_via_net(const net_typ* n) {
          !n->first_term->pterm && n->first_term->isVia();
 }
 
-std::vector<term_typ*> netless_vias() {
-  std::vector<term_typ*> vias;
-  for (net_typ* n = first_special_net(); n; n = n->next)
-    if (is_netless_via_net(n)) vias.push_back(n->first_term);
-  return vias;
-}
-
 // The via leaves the special net it was read into for the net, and the
 // emptied special net goes.
 void move_netless_via(term_typ* via, net_typ* net) {
@@ -421,6 +414,13 @@ net_typ* orphan_net() {
   return orphans;
 }
 }  // namespace
+
+std::vector<term_typ*> netless_vias() {
+  std::vector<term_typ*> vias;
+  for (net_typ* n = first_special_net(); n; n = n->next)
+    if (is_netless_via_net(n)) vias.push_back(n->first_term);
+  return vias;
+}
 
 bool net_at_point(int32_t x, int32_t y, int layer, net_typ** net) {
   *net = net_of_object_at(x, y, layer, nullptr, false);

@@ -4,6 +4,8 @@
 // wiring that no net claims is gathered into "Orphan_net".
 #pragma once
 
+#include <vector>
+
 #include <cstdint>
 
 struct net_typ;
@@ -59,6 +61,8 @@ bool net_at_point(int32_t x, int32_t y, int layer, net_typ** net);
 // unless objects_only, of any copper of a net at their centre.  True when
 // such a via does not span every layer.
 bool claim_netless_vias(bool objects_only);
+// The vias read without a net, each held alone in a special net of its own.
+std::vector<term_typ*> netless_vias();
 
 // The net's live wires that lack an end terminal get one: the terminal the
 // end lands on or a fixed junction point made there (with end_option a pin

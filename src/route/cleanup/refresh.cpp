@@ -46,10 +46,6 @@ int64_t manhattan(const shape_typ* s) {
 
 }  // namespace
 
-// Stand-in until the virtual-pin repair is built: it leaves the net as it
-// is.
-void check_net_pseudo_pins(net_typ*) {}
-
 void refresh_routing_data(bool drop_netless_wires) {
   const bool full = !refresh_partial_mode;
   if (drop_netless_wires) set_first_netless_wire(nullptr);
@@ -60,7 +56,7 @@ void refresh_routing_data(bool drop_netless_wires) {
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     if (changed(n)) n->collectCliques();
   if (!drop_netless_wires) claim_netless_vias(true);
-  for (net_typ* n = net_typ::firstNet(); n; n = n->next) check_net_pseudo_pins(n);
+  check_net_pseudo_pins(nullptr);
   if (is_ic_mode()) create_serial_node_nets();
   attach_component_conductors();
   repair_wire_end_terms_all_nets(refresh_partial_mode);

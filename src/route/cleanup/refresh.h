@@ -19,7 +19,8 @@ void refresh_read_wiring();
 // does, then rebuilds the routing view over what it read, joined and
 // checked as a loaded design's wiring is.  Non-zero when the read failed.
 int load_wires_pass(const char* path, int mode);
-// Makes sure the net's virtual pins still stand where its wiring needs them.
+// Makes sure the net's virtual pins still stand where its wiring needs them
+// (every net's when none is given).
 void check_net_pseudo_pins(net_typ* net);
 // The unrouted connections of every net go.
 void drop_unrouted_wires_all_nets();

@@ -24,6 +24,8 @@
 #include "database/routing/router_state.h"
 #include "route/control/routing_params.h"
 #include "route/optimize/criticize.h"
+#include "route/optimize/gate_protection.h"
+#include "runtime/layout_mode.h"
 #include "route/optimize/testpoints.h"
 #include "route/optimize/padstack_reduction.h"
 #include "route/control/route_words.h"
@@ -168,6 +170,7 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
   // Nets the pass finished get the test points their rules ask for (only
   // once the testpoint command has switched insertion on).
   testpoint_pass(false);
+  if (is_ic_mode()) insert_gate_protection_pass();
   if (!small_pass && criticize_at_pass_end(last_pass)) {
     // Under criticize-as-check the sequence sees the corner passes' kind,
     // so that it leaves the vias' spans alone and merges no exits.

@@ -30,7 +30,7 @@ struct shield_pass_options {
 
 bool deferred_live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
 
-bool candidate(const wire_typ* w, bool selected_only) {
+bool deferred_shield_candidate(const wire_typ* w, bool selected_only) {
   if (!deferred_live(w) || w->state() == WIRE_HIDDEN || !w->shape || w->fixed()) return false;
   if (selected_only && !w->isSelected()) return false;
   return w->shieldKind() != ShieldLoop && w->shieldKind() != StubWire;
@@ -62,7 +62,7 @@ void deferred_shielding_run() {
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
     std::vector<wire_typ*> wires;
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
-      if (candidate(w, selected_only)) wires.push_back(w);
+      if (deferred_shield_candidate(w, selected_only)) wires.push_back(w);
     for (wire_typ* w : wires) {
       net_typ* shield_net = nullptr;
       if (find_shield_net(w, &shield_net) != 1 || !is_valid_shield_net(shield_net)) continue;

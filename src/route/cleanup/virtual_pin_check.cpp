@@ -1,0 +1,259 @@
+// Keeping a net's virtual pins where its wiring needs them: an unrouted,
+// unplaced pin is parked, placed from its neighbours onto the via grid, and
+// handed over to a via or junction point of its net that stands in its
+// place or within its reach.
+#include <cstdlib>
+#include <vector>
+
+#include "database/breakup.h"
+#include "database/design.h"
+#include "database/guide.h"
+#include "database/layers.h"
+#include "database/library.h"
+#include "database/links.h"
+#include "database/net.h"
+#include "database/routing/conn_limits.h"
+#include "database/rules.h"
+#include "database/shapes/shape_chains.h"
+#include "database/term.h"
+#include "database/term_create.h"
+#include "database/virtual_pin_regions.h"
+#include "database/wire.h"
+#include "database/zones/zone.h"
+#include "geometry/shape.h"
+#include "route/cleanup/refresh.h"
+#include "route/fanout/via_table.h"
+#include "route/virtual_pins/virtual_pin_placement.h"
+#include "runtime/command_hooks.h"
+#include "runtime/links.h"
+
+namespace {
+
+// The simple placement is asked for by the environment, once for the run.
+bool simple_virtual_pin_placement() {
+  static const bool on = std::getenv("VP_SWITCH") != nullptr;
+  return on;
+}
+
+// The via a virtual pin becomes when it is routed: the one for every layer,
+// else, with more than two layers, the one for the first two.
+term_typ* virtual_pin_template_via() {
+  term_typ* via = select_via_for_layers(1, design_layer_count);
+  if (!via && design_layer_count > 2) via = select_via_for_layers(1, 2);
+  return via;
+}
+
+bool vpin_declared(const term_typ* t) { return (t->kind_word & term_kind::kVirtualPlaced) != 0; }
+// A pin whose place is settled: walked onto its site, or left by the
+// settling step with fewer than three wires.
+bool vpin_settled(const term_typ* t) { return t->isSoft(); }
+bool virtual_junction(const term_typ* t) { return t->isVirtualMember() && t->node() == XYZ; }
+
+std::vector<term_typ*> net_virtual_pins(const net_typ* net) {
+  std::vector<term_typ*> pins;
+  for (term_typ* t = net->first_term; t; t = t->pterm)
+    if (t->isVirtualMember()) pins.push_back(t);
+  return pins;
+}
+
+std::vector<wire_typ*> vpin_wires(term_typ* t) {
+  std::vector<wire_typ*> wires;
+  t->rebuildLinks();
+  if (t->linkStorage() != 0) return wires;
+  for (const link_typ* l = t->wireLinks(); l; l = l->next)
+    if (auto* w = static_cast<wire_typ*>(l->item)) wires.push_back(w);
+  return wires;
+}
+
+bool vpin_routed(term_typ* t) {
+  for (const wire_typ* w : vpin_wires(t))
+    if (w->shape && w->state() != WIRE_DELETED) return true;
+  return false;
+}
+
+// The via or junction point taking the pin over gets its name, its marks
+// and its reach, and stands for it in every wire and guide of the net.
+void hand_virtual_pin_over(term_typ* p, term_typ* v) {
+  v->kind_word |= term_kind::kVirtualMember;
+  v->pname = p->pname;
+  if (vpin_declared(p)) v->kind_word |= term_kind::kVirtualPlaced;
+  p->kind_word &= ~term_kind::kVirtualPlaced;
+  if (p->fixed()) v->setFixedFlag(true);
+  p->setFixedFlag(false);
+  v->setRadius(p->virtualRadius());
+  merge_terminal_into(p, v, nullptr);
+}
+
+// A via or junction point of the net, no virtual pin itself, standing
+// exactly where the pin stands.
+bool merge_virtual_pin_into_coincident(term_typ* p) {
+  for (term_typ* q = p->pnet->first_term; q; q = q->pterm) {
+    if (q == p || q->isVirtualMember() || (q->node() != VIA && q->node() != XYZ)) continue;
+    if (q->x != p->x || q->y != p->y) continue;
+    hand_virtual_pin_over(p, q);
+    return true;
+  }
+  return false;
+}
+
+int64_t vpin_distance(const term_typ* a, const term_typ* b) {
+  return std::llabs(int64_t{a->x} - b->x) + std::llabs(int64_t{a->y} - b->y);
+}
+
+// Whether every wire at the via realises a guide from the pin, and the via
+// leaves each pin at a guide's far end its maximum length.
+bool via_serves_pin(term_typ* v, const term_typ* p) {
+  const std::vector<wire_typ*> wires = vpin_wires(v);
+  if (wires.empty()) return false;
+  for (const wire_typ* w : wires) {
+    const guide_typ* g = w->guide;
+    if (!g || (g->from != p && g->to != p)) return false;
+    const term_typ* far = g->from == p ? g->to : g->from;
+    if (!far || !far->isPinOrSmd()) continue;
+    int32_t most = 0, least = 0;
+    bool fromto = false;
+    if (get_conn_length_limits(const_cast<guide_typ*>(g), &most, &least, &fromto) && most > 0 &&
+        vpin_distance(far, v) < most)
+      return false;
+  }
+  return true;
+}
+
+// A declared pin reaches as far as its radius; another pin has no reach of
+// its own (a junction point has no padstack shape to give one).
+bool snap_virtual_pin_to_via(term_typ* p) {
+  if (!vpin_declared(p)) return false;
+  const int64_t reach = p->virtualRadius();
+  term_typ* taken = nullptr;
+  for (term_typ* v = p->pnet->first_term; v && !taken; v = v->pterm) {
+    if (v == p || v->node() != VIA || vpin_distance(p, v) > reach) continue;
+    if (v->isVirtualMember()) {
+      if (v->pname && p->pname && compare_names(v->pname, p->pname)) taken = v;
+      continue;
+    }
+    if (via_serves_pin(v, p)) taken = v;
+  }
+  if (!taken) return false;
+  if (taken->isVirtualMember()) {
+    merge_terminal_into(p, taken, nullptr);
+    return true;
+  }
+  hand_virtual_pin_over(p, taken);
+  return true;
+}
+
+// Taken over (by a via or junction point in its place, else one in its
+// reach); false when the pin stays.
+bool hand_over_or_keep(term_typ* p) {
+  if (merge_virtual_pin_into_coincident(p)) return true;
+  return !p->fixed() && snap_virtual_pin_to_via(p);
+}
+
+void place_virtual_pins_simple(net_typ* net, term_typ* via) {
+  bool checked = false;
+  for (term_typ* t : net_virtual_pins(net)) {
+    if (!virtual_junction(t) || (vpin_settled(t) && t->fixed())) continue;
+    if (!checked) term_link_check_all(net, false), checked = true;
+    place_virtual_pin(t, via);
+  }
+}
+
+// Free neighbours are unplaced virtual pins of the net linked to the pin.
+int free_virtual_neighbours(term_typ* t) {
+  int free_count = 0;
+  for (const wire_typ* w : vpin_wires(t)) {
+    const term_typ* e = w->termFrom() == t ? w->termTo() : w->termFrom();
+    if (e && e != t && e->isVirtualMember() && !vpin_settled(e) && !vpin_declared(e)) ++free_count;
+  }
+  return free_count;
+}
+
+// The paths of the net's from-tos through its virtual pins, one per guide
+// of its second list; none without such guides.
+struct vpin_guide_paths {
+  std::vector<link_typ*> paths;
+  bool any = false;
+  explicit vpin_guide_paths(net_typ* net) : any(net->second_guides != nullptr) {
+    if (any) paths = make_guide_paths(net);
+  }
+  ~vpin_guide_paths() { free_guide_paths(paths); }
+  const std::vector<link_typ*>* get() const { return any ? &paths : nullptr; }
+};
+
+void place_net_virtual_pins(net_typ* net, term_typ* via) {
+  bool checked = false, worked = false;
+  std::vector<term_typ*> deferred;
+  vpin_guide_paths info(net);
+  for (term_typ* t : net_virtual_pins(net)) {
+    if (!virtual_junction(t)) continue;
+    const bool settled = vpin_settled(t);
+    if (!settled || (!t->fixed() && !vpin_declared(t))) {
+      worked = true;
+      if (!checked) term_link_check_all(net, false), checked = true;
+      if (!settled && free_virtual_neighbours(t) > 0) {
+        deferred.push_back(t);
+        continue;
+      }
+      place_virtual_pin_at_via(t, via, info.get());
+    }
+    hand_over_or_keep(t);
+  }
+  if (!worked) return;
+  // The pins placed together: from the neighbours they share, then one by
+  // one, until no more of them is handed over.
+  for (bool handed = true; handed && !deferred.empty();) {
+    link_typ* group = nullptr;
+    for (term_typ* t : deferred) push_link(&group, t);
+    place_virtual_pins(&group, via, info.get());
+    free_links(group);
+    for (term_typ* t : deferred) place_virtual_pin_at_via(t, via, info.get());
+    std::vector<term_typ*> left;
+    handed = false;
+    for (term_typ* t : deferred) {
+      if (hand_over_or_keep(t)) handed = true;
+      else left.push_back(t);
+    }
+    deferred.swap(left);
+  }
+  // A pin met by fewer than three wires stands where it is from now on.
+  for (term_typ* t : net_virtual_pins(net)) {
+    if (!virtual_junction(t)) continue;
+    if (vpin_wires(t).size() < 3) t->ttype |= term_type::kSoft;
+    if (!t->fixed()) snap_virtual_pin_to_via(t);
+  }
+}
+
+void check_one_net_pseudo_pins(net_typ* net, term_typ* via) {
+  if (!net || net->isPower()) return;
+  for (term_typ* t : net_virtual_pins(net)) {
+    // A via standing as the virtual pin is routed copper: it stays.
+    if (!virtual_junction(t)) continue;
+    if (vpin_settled(t) || vpin_declared(t) || vpin_routed(t) || !t->shape) continue;
+    // Parked out of the way until it is placed: nothing may meet it there.
+    for (shape_typ* s = t->shape; s; s = s->next)
+      if (s->zoned()) unzone_shape(s);
+    t->x = design_bounds.xlo;
+    t->y = design_bounds.ylo;
+  }
+  if (simple_virtual_pin_placement()) place_virtual_pins_simple(net, via);
+  else place_net_virtual_pins(net, via);
+}
+
+}  // namespace
+
+void check_net_pseudo_pins(net_typ* net) {
+  // The rule compilation calls again once the rules stand.
+  if (rules_stale_flag || runner::rule_compilation_state() == 2 || design_layer_count <= 0) return;
+  term_typ* via = virtual_pin_template_via();
+  // The placement sizes the pins by the current padstack; the vias made
+  // after this keep theirs.
+  padstack_typ* saved = current_padstack();
+  if (via && via->p_pads) set_current_padstack(via->p_pads);
+  if (net) {
+    check_one_net_pseudo_pins(net, via);
+  } else {
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+      if (!refresh_partial_mode || (n->flags2 & breakup_flags::kChangedNet)) check_one_net_pseudo_pins(n, via);
+  }
+  set_current_padstack(saved);
+}
