@@ -121,36 +121,60 @@ bool measured_whole_against(const shape_typ* w, const shape_typ* o) {
   return pad->net() != net;
 }
 
+// The pads that took wire ends away in one trim.  In the check a user asks
+// for, and so in the figures a run ends on, each keeps its own box: a box
+// around two pads far apart would hold an end that sticks out of both.
+// Stand-in until the routing passes mend what the pads' own boxes show
+// (measured on the corpus table, they left DAC2020_bm11 one connection
+// more unrouted and two conflicts more): the router's checks between passes
+// take the pads as one box, as they did before.
+struct trimming_pads {
+  static constexpr int kKept = 6;
+  box_typ boxes[kKept];
+  int count = 0;
+  bool apart = check_state.wires_whole_at_pads;
+  void add(const box_typ& b) {
+    // Past the last slot the boxes are united: looser, never wrong about a
+    // wire that lies inside its pads.
+    if (count == 0 || (apart && count < kKept)) boxes[count++] = b;
+    else boxes[count - 1].unite(b);
+  }
+  // Whether the round cap of half width h at (x, y) lies inside one box.
+  bool hold(int32_t x, int32_t y, int32_t h) const {
+    for (int i = 0; i < count; ++i) {
+      const box_typ& b = boxes[i];
+      if (int64_t{x} - h >= b.xlo && int64_t{x} + h <= b.xhi && int64_t{y} - h >= b.ylo && int64_t{y} + h <= b.yhi)
+        return true;
+    }
+    return false;
+  }
+};
+
 // Whether a wire end the trim took away reached out of the pads that took
 // it: a wire wider than its pad, or ending near the pad's rim, has copper
 // beyond the pad there, which only the whole wire stands for.  The pads are
 // taken by their boxes on the wire's layers, the end by its round cap.
-bool removed_end_leaves_pads(const shape_typ& whole, const shape_typ& trimmed, const box_typ& pads) {
+bool removed_end_leaves_pads(const shape_typ& whole, const shape_typ& trimmed, const trimming_pads& pads) {
   if (whole.shapeKind() != PATH) return false;
   const int32_t h = whole.diameter / 2;
-  const auto leaves = [&](int32_t x, int32_t y) {
-    return int64_t{x} - h < pads.xlo || int64_t{x} + h > pads.xhi || int64_t{y} - h < pads.ylo ||
-           int64_t{y} + h > pads.yhi;
-  };
   const bool gone = trimmed.isDeleted();
   const bool first_moved = gone || trimmed.xpt != whole.xpt || trimmed.ypt != whole.ypt;
   const bool second_moved = gone || trimmed.xsize != whole.xsize || trimmed.ysize != whole.ysize;
-  return (first_moved && leaves(whole.xpt, whole.ypt)) || (second_moved && leaves(whole.xsize, whole.ysize));
+  return (first_moved && !pads.hold(whole.xpt, whole.ypt, h)) ||
+         (second_moved && !pads.hold(whole.xsize, whole.ysize, h));
 }
 
 // Trims the wire shape by the terminal; the pads of a terminal that moved
 // it stand for the copper it took away.
 template <class Trim>
-void trim_noting_pads(shape_typ& w, const term_typ* t, box_typ& pads, Trim trim) {
+void trim_noting_pads(shape_typ& w, const term_typ* t, trimming_pads& pads, Trim trim) {
   const int32_t x1 = w.xpt, y1 = w.ypt, x2 = w.xsize, y2 = w.ysize;
   trim(&w, t);
   if (!t || (!w.isDeleted() && w.xpt == x1 && w.ypt == y1 && w.xsize == x2 && w.ysize == y2)) return;
   box_typ b;
   term_layer_bbox(t, w.zlo, w.zhi, &b);
-  if (b.xlo <= b.xhi) pads.unite(b);
+  if (b.xlo <= b.xhi) pads.add(b);
 }
-
-constexpr box_typ kNoPads{2147483647, 2147483647, -2147483647, -2147483647};
 
 // Step 4 of the trim: the part of the wire that faced the other shape lay
 // inside the pad.
@@ -172,7 +196,7 @@ shape_typ* trim_end_at_pad(shape_typ* w, shape_typ* s, const shape_typ* o, int i
   const shape_typ* first = wire->shape;
   const shape_typ* last = wire->lastShape();
   bool second_last = s->next && s->next == last;
-  box_typ pads = kNoPads;
+  trimming_pads pads;
   if (s == first || (first && s == first->next)) {
     trim_noting_pads(copy, wire->termFrom(), pads, trim_by_terminal);
   }
@@ -237,7 +261,7 @@ void trim_wire_by_pads(shape_typ& w, const shape_typ* s, const shape_typ* o) {
   const net_typ* net = wire->termFrom() ? wire->termFrom()->net() : nullptr;
   shape_typ whole;
   whole = w;
-  box_typ pads = kNoPads;
+  trimming_pads pads;
   for (int layer = std::max<int>(w.zlo, 1); layer <= w.zhi && !w.isDeleted(); ++layer) {
     ZoneSearch* z = zone_search_box(w.xlo, w.ylo, w.xhi, w.yhi, layer, 0, OBJ_TERM);
     while (shape_typ* t = zone_search_next(z)) {

@@ -105,6 +105,13 @@ int number_pour_net_islands(net_typ* net, const std::vector<term_typ*>& pours, b
     auto a = index.find(w->termFrom()), b = index.find(w->termTo());
     if (a != index.end() && b != index.end()) join(a->second, b->second);
   }
+  // Copper that touches joins as the user's editor sees it: a via laid over
+  // a wire of the net joins it, as the islands of a signal net count it.
+  const copper_groups copper = group_net_copper(net, true);
+  for (size_t i = 0; i < copper.terms.size() && i < terms.size(); ++i) {
+    const auto root = static_cast<size_t>(copper.group[i]);
+    if (root != i && root < terms.size() && !is_plane_copper(terms[i])) join(i, root);
+  }
   // When the pour whose refill reaches the most terminals reaches none, the
   // pour that wires join to the most terminals stands as the main one.
   if (main_size == 0) {

@@ -110,6 +110,28 @@ bool multiple_of_90(double r) {
   return m < 0.000001 || 90.0 - m < 0.000001;
 }
 
+// Whether the box template is placed turned off the axes, and so cut into
+// pieces inside its slanted sides.
+bool turned_box(const shape_typ* tmpl, double r, int mirror) {
+  return tmpl->shapeKind() == RECTANGLE && !(near_zero(r) && mirror == 0) && !multiple_of_90(r);
+}
+
+// The turned corners of a box template, relative to the pin origin, on the
+// layers its first piece was given.
+term_outline turned_box_outline(const shape_typ* tmpl, const shape_typ* pieces, double r, int mirror) {
+  term_outline out;
+  out.zlo = pieces->zlo;
+  out.zhi = pieces->zhi;
+  const int32_t px[4] = {tmpl->xlo, tmpl->xhi, tmpl->xhi, tmpl->xlo};
+  const int32_t py[4] = {tmpl->ylo, tmpl->ylo, tmpl->yhi, tmpl->yhi};
+  for (int i = 0; i < 4; ++i) {
+    int32_t cx, cy;
+    rotate_offset(0, 0, px[i], py[i], &cx, &cy, r, mirror);
+    out.corners.emplace_back(cx, cy);
+  }
+  return out;
+}
+
 // The corners of a box rotated about (x, y), as offsets from (x, y) given
 // relative to the pin origin.
 void rotated_corners(const shape_typ* tmpl, int32_t x, int32_t y, double r, int mirror, int32_t cx[4], int32_t cy[4]) {
@@ -296,15 +318,24 @@ int term_typ::buildShapes(int32_t bx, int32_t by, double r, padstack_typ* padsta
     s->next = nullptr;
     s->setZoned(false);
     shape_typ* pieces = term_shape_from_template(s, tmpl, this, bx, by, r, mirror, flip);
+    bool in_outline = false;
     if (pieces && pieces->zlo != 0)
       for (size_t i = 0; i < placed.size(); ++i)
         if (piece_of_outline(tmpl, padstack->outlines[i])) {
+          in_outline = true;
           if (placed[i] < 0) {
             placed[i] = static_cast<int>(outlines.size());
             outlines.push_back(placed_outline(padstack->outlines[i], pieces, r, mirror));
           }
           widen_outline_slack(outlines[static_cast<size_t>(placed[i])], pieces, bx, by);
         }
+    // A box turned off the axes is cut into pieces inside its slanted
+    // sides, which leave its corners bare: its four turned corners are its
+    // outline, for the check and the wire ends read to measure against.
+    if (!in_outline && pieces && pieces->zlo != 0 && pieces->shapeKind() != PATH && turned_box(tmpl, r, mirror)) {
+      outlines.push_back(turned_box_outline(tmpl, pieces, r, mirror));
+      widen_outline_slack(outlines.back(), pieces, bx, by);
+    }
     for (shape_typ* p = pieces; p; p = p->next) {
       low = std::min<int>(low, p->zlo);
       high = std::max<int>(high, p->zhi);

@@ -657,6 +657,19 @@ void tie_net_wire_ends(net_typ* net) {
     term_typ* junction = nullptr;
     if (auto found = junctions.find(key); found != junctions.end()) junction = found->second;
     else if (ends.size() > 1) junction = terminal_covering(pads, std::get<0>(key), std::get<1>(key), std::get<2>(key));
+    // Three or more ends that meet inside a via away from its centre, one
+    // of them on a short wire that runs on to the via itself, met at a
+    // junction of their own, a T the router made there: the short wire is
+    // what joins them to the via, and tying them all to it would lose that
+    // junction (and the checker would take the via for the copper of their
+    // ends).  Two such ends are a wire drawn into the via in two pieces, and
+    // ends in a pad or of protected wiring are a designer's drawing, which
+    // the terminal joins as it always did.
+    if (junction && junction->isVia() && ends.size() > 2 &&
+        (junction->x != std::get<0>(key) || junction->y != std::get<1>(key)) &&
+        std::none_of(ends.begin(), ends.end(), [](const open_end* e) { return e->wire->fixed(); }) &&
+        std::any_of(ends.begin(), ends.end(), [&](const open_end* e) { return other_end_term(*e) == junction; }))
+      junction = nullptr;
     if (!junction && ends.size() > 1) junction = junction_inside_wire(net, wires, *ends.front());
     if (!junction && ends.size() > 1)
       junction = create_pseudo_term(std::get<0>(key), std::get<1>(key), std::get<2>(key), net, true);

@@ -4,11 +4,14 @@
 # made (no unconnections in the status report) and the conflict check must
 # find nothing, also after the written wires are read back.
 #
-#   space_route_fixtures.sh <kestrove> <cases folder> <case>[:word] ...
-#
 # Each case folder brings its design file (the one .dsn in it); a word after
 # the name is handed to spaceroute (diag4 for boards whose layers have no
-# preferred direction).
+# preferred direction).  A count after "=" is the number of conflicts the
+# check must find instead of none: a board where the router is known to
+# leave copper too close, so that a change in what it leaves is seen.
+#
+#   space_route_fixtures.sh <kestrove> <cases folder> <case>[:word][=conflicts] ...
+
 set -u
 prog=$1
 cases=$2
@@ -19,12 +22,13 @@ trap 'rm -rf "$work"' EXIT
 # with the rest.
 export TMPDIR="$work"
 failed=0
-# The last conflict count of the run's output is there and is 0; says what
-# it found otherwise.
+# The last conflict count of the run's output is there and is the one
+# expected ($expected, 0 unless the case names one); says what it found
+# otherwise.
 no_conflicts() {
   last=$(grep 'Total Conflicts' "$1" | tail -n 1)
   case $last in
-    *'Total Conflicts: 0 '*) return 0 ;;
+    *"Total Conflicts: $expected "*) return 0 ;;
   esac
   echo "${last:-no Total Conflicts line in the output}"
   return 1
@@ -32,6 +36,10 @@ no_conflicts() {
 [ $# -gt 0 ] || { echo "no cases given"; exit 2; }
 for arg in "$@"; do
   before=$failed
+  expected=0
+  case $arg in
+    *=*) expected=${arg##*=}; arg=${arg%=*} ;;
+  esac
   name=${arg%%:*}
   word=
   [ "$name" = "$arg" ] || word=${arg#*:}

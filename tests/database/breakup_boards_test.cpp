@@ -211,8 +211,9 @@ TEST(BreakupBoards, ConnectionsStayAsRecorded) {
     uint64_t fingerprint;
   } rows[] = {
       // The generated wires run on any layer: one that ends at a pad with
-      // no copper on its layer joins nothing there.
-      {"small nets", 11, 2515, 0x41f2545356131643ull},
+      // no copper on its layer joins nothing there, and a fixed one that
+      // passes over a routed via of its net joins it.
+      {"small nets", 11, 2514, 0xd5fff02054f06d26ull},
       {"small nets", 12, 2610, 0x611926977e738b0bull},
       {"large nets", 21, 1958, 0x6041c87df64fc64full},
       {"daisy nets", 31, 425, 0x81d3217db323294bull},

@@ -176,6 +176,10 @@ TEST(PourCopper, APourNetSplitByAnotherNetIsJoinedPinToPin) {
       {"another net's wire across the pour splits it", sig_across, 2},
       {"the net's own wire on the other layer joins the pieces again",
        sig_across + "(wire (path TOP 10 1200 700 1200 1450 1800 1450 1800 700) (net GND))", 1},
+      {"a via of that wire laid over the design's own wire from the other piece joins them",
+       sig_across + "(wire (path TOP 10 1200 700 1200 1468 1790 1468) (net GND)) (via via40 1790 1468 (net GND))"
+                    "(wire (path BOT 10 1800 700 1800 1450 2500 1450) (net GND) (type protect))",
+       1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -597,9 +597,10 @@ TEST_F(topology, IslandsFollowLiveWiresOnly) {
   EXPECT_EQ(number_net_islands(chain), 1);
 }
 
-// Where copper joins terminals: a wire only at its own ends, pads never by
-// themselves, wires with each other.
-TEST_F(topology, CopperJoinsTerminalsOnlyThroughTheWiresEnds) {
+// Where copper joins terminals: a wire at its own ends, the design's own
+// wiring also at a routed via it passes over, pads never by themselves,
+// wires with each other.
+TEST_F(topology, CopperJoinsTerminalsThroughTheWiresEndsAndTheViasFixedWiringPasses) {
   struct copper_case {
     const char* what;
     // Builds the case's terminals and wiring on the net at height y.
@@ -639,6 +640,29 @@ TEST_F(topology, CopperJoinsTerminalsOnlyThroughTheWiresEnds) {
        [](topology& f, net_typ* n, int32_t y) {
          padstack_typ* second_layer = f.b.padstack("second_layer", 10, {{2, 2}});
          f.routed(n, f.pin_at(n, 0, y), f.b.via(n, 100, y, second_layer), 1);
+       },
+       2},
+      // The via's own wire is thin, so that only the via meets the wire
+      // passing by.
+      {"a routed wire over a via that is not its end leaves the via apart",
+       [](topology& f, net_typ* n, int32_t y) {
+         term_typ* v = f.via_at(n, 100, y + 7);
+         f.routed(n, f.pin_at(n, 0, y), f.pin_at(n, 200, y));
+         f.b.wire(n, v, f.pin_at(n, 100, y + 300), 1, 2, {{100, y + 7}, {100, y + 300}});
+       },
+       2},
+      {"the design's own wire over a via its other wiring reaches joins it",
+       [](topology& f, net_typ* n, int32_t y) {
+         term_typ* v = f.via_at(n, 100, y + 7);
+         f.routed(n, f.pin_at(n, 0, y), f.pin_at(n, 200, y))->setProtectedMark(true);
+         f.b.wire(n, v, f.pin_at(n, 100, y + 300), 1, 2, {{100, y + 7}, {100, y + 300}});
+       },
+       1},
+      {"a via that only the design's own wiring reaches leaves other fixed wiring it touches to the breakup",
+       [](topology& f, net_typ* n, int32_t y) {
+         term_typ* v = f.via_at(n, 100, y + 7);
+         f.routed(n, f.pin_at(n, 0, y), f.pin_at(n, 200, y))->setProtectedMark(true);
+         f.b.wire(n, v, f.pin_at(n, 100, y + 300), 1, 2, {{100, y + 7}, {100, y + 300}})->setProtectedMark(true);
        },
        2},
       {"a junction without copper is joined where the wire ends on it",

@@ -609,9 +609,11 @@ void read_network(const node& n, board& b) {
     const int id = b.net(c.items[1].text);
     for (const node& e : c.items) {
       const std::string k = key(e);
+      // A pin that a design lists in two nets is the first net's, as the
+      // program reads it (with a warning): an editor's pad has one net.
       if (k == "pins")
         for (size_t i = 1; i < e.items.size(); ++i)
-          if (!e.items[i].list) b.pin_net[e.items[i].text] = id;
+          if (!e.items[i].list) b.pin_net.emplace(e.items[i].text, id);
       if (k == "rule") read_rule(e, u, b.net_rules[id]);
     }
   }

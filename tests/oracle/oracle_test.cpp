@@ -81,6 +81,15 @@ TEST(OracleConnections, IslandsOfEachNetCountedFromTheCopper) {
   EXPECT_EQ(f.split[0].island_pins, (std::vector<std::string>{"A-1 B-1", "C-1"}));
 }
 
+// A design that lists a pin in two nets: the pin is the first net's.
+TEST(OracleConnections, APinListedInTwoNetsIsTheFirstNets) {
+  const std::string parts = "(component one (place A 0 0 front 0) (place B 5000 0 front 0) (place C 2500 4000 front 0))";
+  const findings f = judged(board("(width 200) (clearance 100)", "", parts, "(net N (pins A-1 B-1)) (net M (pins C-1 B-1))",
+                                  wire("Top", "N", "0 0 5000 0")));
+  EXPECT_EQ(f.unrouted, 0);
+  EXPECT_EQ(f.conflicts, 0);
+}
+
 TEST(OracleConnections, PadsOfOnePartAtOneSpotOnTwoLayersNeedAVia) {
   // An edge connector's pads: one on Top, one on Bottom, at the same place.
   const std::string library =

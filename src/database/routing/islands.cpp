@@ -93,7 +93,7 @@ bool has_copper(const term_typ* t) {
 
 }  // namespace
 
-copper_groups group_net_copper(net_typ* net) {
+copper_groups group_net_copper(net_typ* net, bool copper_alone) {
   copper_groups out;
   if (!net) return out;
   net->rebuildTermLinks();
@@ -101,17 +101,22 @@ copper_groups group_net_copper(net_typ* net) {
   const int terms = static_cast<int>(out.terms.size());
   std::vector<const wire_typ*> routed;
   // Fixed wiring is the design's own: it joins its ends as given, and where
-  // it touches other fixed wiring the breakup makes a protected connection.
+  // it touches other fixed wiring the breakup makes a protected connection;
+  // a via of the router's that its copper touches it joins.
   auto by_copper = [](const wire_typ* w) { return w->shape && !w->fixed(); };
   bool links = false;
+  size_t fixed_copper = 0;
   for (const wire_typ* w = net->first_wire; w; w = w->next_in_net) {
     if (!island_live(w)) continue;
     if (by_copper(w)) routed.push_back(w);
     else links = links || (w->from && w->to);
   }
+  for (const wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (island_live(w) && w->shape && w->fixed()) routed.push_back(w), ++fixed_copper;
+  const size_t routing = routed.size() - fixed_copper;  // routed[routing...] is the fixed wiring
   // A net without wiring (most nets when the breakup runs) is a group per
   // terminal: nothing below would join two.
-  if (routed.empty() && !links) {
+  if (routing == 0 && !links) {
     out.group.resize(out.terms.size());
     std::iota(out.group.begin(), out.group.end(), 0);
     return out;
@@ -142,11 +147,12 @@ copper_groups group_net_copper(net_typ* net) {
   // Connections without shapes are links of their own.
   for (const wire_typ* w = net->first_wire; w; w = w->next_in_net) {
     if (!island_live(w) || by_copper(w) || !w->from || !w->to) continue;
+    if (copper_alone && (breakup_remakes_wire(w) || is_plane_copper(w->from) || is_plane_copper(w->to))) continue;
     const int a = place_of(w->from), b = place_of(w->to);
     if (a >= 0 && b >= 0) sets.unite(a, b);
   }
   // Connections alone (the breakup's own, before routing) need no copper.
-  if (!routed.empty()) {
+  if (routing > 0 || fixed_copper > 0) {
     // A terminal's copper: its shapes, or the point it stands on.
     // (Terminal i's shapes are copper[first[i]] up to copper[first[i + 1]].)
     std::unique_ptr<std::deque<point_copper>> points;  // stays where it is as it grows
@@ -154,7 +160,9 @@ copper_groups group_net_copper(net_typ* net) {
     std::vector<size_t> first(static_cast<size_t>(terms) + 1, 0);
     for (int i = 0; i < terms; ++i) {
       const term_typ* t = out.terms[static_cast<size_t>(i)];
-      if (!has_copper(t)) {
+      if (copper_alone && is_plane_copper(t)) {
+        // A plane's or pour's outline is not its copper: the refill is.
+      } else if (!has_copper(t)) {
         if (t->zlo > 0) {
           if (!points) points = std::make_unique<std::deque<point_copper>>();
           copper.push_back(&points->emplace_back(t).shape);
@@ -165,41 +173,35 @@ copper_groups group_net_copper(net_typ* net) {
       }
       first[static_cast<size_t>(i) + 1] = copper.size();
     }
-    // Boxes closer than one unit: the shapes may touch.
-    auto boxes_near = [](const shape_typ* a, const shape_typ* b) {
-      return a->xlo <= b->xhi + 1 && b->xlo <= a->xhi + 1 && a->ylo <= b->yhi + 1 && b->ylo <= a->yhi + 1;
-    };
-    // Shapes are tested in the order of their left edges, as a sweep meets
-    // them.
-    auto join_if_touching = [&](const shape_typ* a, int node_a, const shape_typ* b, int node_b) {
-      if (!boxes_near(a, b) || sets.find(node_a) == sets.find(node_b)) return;
-      const bool touch = b->xlo < a->xlo ? copper_touches(b, a) : copper_touches(a, b);
-      if (touch) sets.unite(node_a, node_b);
-    };
-    // A wire takes a terminal only at its own ends (vias stacked on a pin are
-    // joined by the stub the breakup gives them), and two terminals meet only
-    // through wiring (two pads that touch are joined by the stub the breakup
-    // gives them, not counted joined before it): only a wire's two end
-    // terminals are tested against it.
-    std::vector<copper_piece> pieces;
-    for (size_t k = 0; k < routed.size(); ++k) {
-      const wire_typ* w = routed[k];
-      const int node = terms + static_cast<int>(k);
-      for (const term_typ* end : {w->from, w->to}) {
-        if (!end || (end == w->to && w->to == w->from)) continue;
-        const int at = place_of(end);
+    // A wire takes a terminal at its own ends; the design's own wiring also
+    // takes a via of the router's that it passes under, as the editor that
+    // takes the board back sees them (a read of the files joins them too).
+    // A pad a wire passes over stays apart, and two terminals meet only
+    // through wiring (vias stacked on a pin, or two pads that touch, are
+    // joined by the stub the breakup gives them, not counted joined before
+    // it).  A via that only the design's own wiring reaches, touching other
+    // fixed wiring, is joined to it by the protected connection the breakup
+    // makes.
+    enum reached_by : char { kNoWiring, kFixedWiringOnly, kRoutedWiring };
+    std::vector<char> reached(static_cast<size_t>(terms), kNoWiring);
+    for (size_t k = 0; k < routed.size(); ++k)
+      for (const term_typ* end : {routed[k]->from, routed[k]->to}) {
+        const int at = end ? place_of(end) : -1;
         if (at < 0) continue;
-        for (const shape_typ* s = w->shape; s; s = s->next) {
-          if (!copper_shape(s)) continue;
-          for (size_t k = first[static_cast<size_t>(at)]; k < first[static_cast<size_t>(at) + 1]; ++k)
-            if (layers_meet(s, copper[k])) join_if_touching(copper[k], at, s, node);
-        }
+        char& r = reached[static_cast<size_t>(at)];
+        r = k >= routing && r != kRoutedWiring ? kFixedWiringOnly : kRoutedWiring;
       }
-      for (const shape_typ* s = w->shape; s; s = s->next)
+    std::vector<copper_piece> pieces;
+    for (int i = 0; i < terms; ++i)
+      for (size_t k = first[static_cast<size_t>(i)]; k < first[static_cast<size_t>(i) + 1]; ++k)
+        pieces.push_back({copper[k], i});
+    for (size_t k = 0; k < routed.size(); ++k) {
+      const int node = terms + static_cast<int>(k);
+      for (const shape_typ* s = routed[k]->shape; s; s = s->next)
         if (copper_shape(s)) pieces.push_back({s, node});
     }
-    // The wires among themselves: a sweep along x, each piece meets only those
-    // that start before it ends.
+    // A sweep along x: each piece meets only those that start before it
+    // ends.
     std::sort(pieces.begin(), pieces.end(),
               [](const copper_piece& a, const copper_piece& b) { return a.shape->xlo < b.shape->xlo; });
     for (size_t i = 0; i < pieces.size(); ++i) {
@@ -207,6 +209,20 @@ copper_groups group_net_copper(net_typ* net) {
       for (size_t j = i + 1; j < pieces.size() && pieces[j].shape->xlo <= a->xhi + 1; ++j) {
         const shape_typ* b = pieces[j].shape;
         if (b->ylo > a->yhi + 1 || a->ylo > b->yhi + 1) continue;
+        const int ni = pieces[i].node, nj = pieces[j].node;
+        if (ni < terms && nj < terms) continue;
+        // Wires meet wires of their own kind: routed wiring joins where its
+        // copper touches, the design's own where the breakup says.
+        const bool fixed_i = ni >= terms + static_cast<int>(routing), fixed_j = nj >= terms + static_cast<int>(routing);
+        if (ni >= terms && nj >= terms && (fixed_i || fixed_j)) continue;
+        if (ni < terms || nj < terms) {
+          const int at = std::min(ni, nj);
+          const term_typ* t = out.terms[static_cast<size_t>(at)];
+          const wire_typ* w = routed[static_cast<size_t>(std::max(ni, nj) - terms)];
+          if (t != w->from && t != w->to &&
+              (!t->isVia() || !w->fixed() || reached[static_cast<size_t>(at)] == kFixedWiringOnly))
+            continue;
+        }
         if (sets.find(pieces[i].node) == sets.find(pieces[j].node)) continue;
         if (copper_touches(a, b)) sets.unite(pieces[i].node, pieces[j].node);
       }

@@ -22,16 +22,20 @@ void renumber_island(net_typ* net, term_typ* t, int number);
 // The net's terminals in list order and, for each, the index (into that
 // list) of the first terminal of its group: terminals joined by the net's
 // routed wires where the copper of wires and terminals touches or overlaps
-// on a shared layer form one group; a live wire without shapes joins its
-// two ends.  A wire's own end terminals count only where its copper
-// reaches them, so a wire drawn away from its ends joins nothing there.
-// Two pads that touch without wiring stay apart (the breakup joins them
-// with a stub).
+// on a shared layer form one group (a wire takes a terminal at its own
+// ends, the design's own wiring also a via it passes under); a live wire
+// without shapes joins its two ends.  A wire's own end terminals count only where its copper reaches
+// them, so a wire drawn away from its ends joins nothing there.  Two pads
+// that touch without wiring stay apart (the breakup joins them with a
+// stub).
 struct copper_groups {
   std::vector<term_typ*> terms;
   std::vector<int> group;
 };
-copper_groups group_net_copper(net_typ* net);
+// With copper_alone the groups are those of the copper alone: the net's open
+// connections join nothing, and its planes and pours stand for nothing
+// (their copper is what their refill leaves, which the caller joins).
+copper_groups group_net_copper(net_typ* net, bool copper_alone = false);
 
 // Nets whose copper and open connections leave their terminals in more than
 // one piece are broken up again, so that each missing link becomes an open
