@@ -452,16 +452,18 @@ std::vector<diagonal> array_diagonals(const pin_array& a, const term_typ* pin, c
 }
 
 // The sides an ordinary pad may leave by: those its place in the component
-// allows and the rule's direction keeps, the side away from the
-// component's centre first (the side towards it first when the rule
-// escapes inwards).
+// allows and the rule's direction keeps.  Aimed at a point, the side
+// facing it goes first; otherwise, and among sides facing it alike, the
+// side away from the component's centre first (the side towards it first
+// when the rule escapes inwards).
 struct pad_side {
   int bit;
   int dx, dy;
   int32_t half;
   bool outward;
 };
-std::vector<pad_side> pad_sides(const term_typ* pin, const place_typ* component, int mask) {
+std::vector<pad_side> pad_sides(const term_typ* pin, const place_typ* component, int mask,
+                                const site* aim = nullptr) {
   std::vector<pad_side> out;
   const shape_typ* pad = pin->shape;
   if (!pad) return out;
@@ -479,6 +481,16 @@ std::vector<pad_side> pad_sides(const term_typ* pin, const place_typ* component,
   std::stable_sort(sides.begin(), sides.end(), [&](const pad_side& a, const pad_side& b) {
     return inward_first ? (!a.outward && b.outward) : (a.outward && !b.outward);
   });
+  // An escape aimed at the connection's far end lands its via on the way
+  // there rather than behind the pad, where the connection would run back
+  // past the pad and its neighbours.
+  if (aim) {
+    auto facing = [&](const pad_side& s) {
+      return s.dx * (static_cast<int64_t>(aim->x) - pin->x) + s.dy * (static_cast<int64_t>(aim->y) - pin->y);
+    };
+    std::stable_sort(sides.begin(), sides.end(),
+                     [&](const pad_side& a, const pad_side& b) { return facing(a) > facing(b); });
+  }
   for (const pad_side& s : sides) {
     if (!(mask & s.bit)) continue;
     if (fanout_rule.direction == 1 && s.outward && !(pin->x == cx || pin->y == cy)) continue;
@@ -494,11 +506,11 @@ int32_t escape_reach(int32_t via_size) { return fanout_rule.max_len > 0 ? fanout
 // The sites of an ordinary pad: along each side it may leave by, at
 // growing distance from the pad.
 std::vector<site> pad_sites(const term_typ* pin, const place_typ* component, int mask, int32_t via_size,
-                            int32_t width) {
+                            int32_t width, const site* aim) {
   std::vector<site> out;
   const int32_t limit = std::min(escape_reach(via_size), power_order_window(pin));
   const int32_t step = std::max<int32_t>(1, via_size / 4);
-  for (const pad_side& s : pad_sides(pin, component, mask))
+  for (const pad_side& s : pad_sides(pin, component, mask, aim))
     for (int32_t d = s.half + via_size / 2 + width; d <= s.half + limit; d += step)
       out.push_back({pin->x + s.dx * d, pin->y + s.dy * d});
   return out;
@@ -948,7 +960,11 @@ int fanout_pin(term_typ* pin, int check_existing) {
   } else if (ball) {
     escaped = array_escape(pin, connection, via, low, high, it->second, half, width, paired ? &pair_target : nullptr);
   } else {
-    std::vector<site> sites = pad_sites(pin, component, escape_exit_mask(pin, order), via_size_of(via), width);
+    const term_typ* far = connection->from == pin ? connection->to : connection->from;
+    const bool aimed = get_ctrl_value("fanout_force_direction") != 0 && far && far != pin;
+    const site aim{aimed ? far->x : pin->x, aimed ? far->y : pin->y};
+    std::vector<site> sites =
+        pad_sites(pin, component, escape_exit_mask(pin, order), via_size_of(via), width, aimed ? &aim : nullptr);
     if (paired) sort_towards(&sites, pair_target);
     for (const site& s : sites) {
       if (!site_in_location(component, s)) continue;

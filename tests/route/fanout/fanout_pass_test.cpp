@@ -252,24 +252,29 @@ std::string two_column_board() {
 
 TEST_F(fanout_pass_test, ThePadsOfAColumnLeaveSidewaysTheWayTheRuleAsks) {
   // The vias of U's pads, against the pad centres' x (-100 or 100 from the
-  // centre): 1 away from the centre, -1 towards it.
+  // centre): 1 away from the centre, -1 towards it, 2 towards the far ends
+  // of the pads' connections (T, to the right of U), as an escape aimed at
+  // them leaves when the rule lets it go either way.
   const struct {
     const char* what;
     int direction, location;
     uint8_t pins;
+    int forced;  // "fanout_force_direction" (-1 unset)
     int side;
     int escaped;
     const char* echo;
   } rows[] = {
-      {"in any direction", 3, 0, fanout_pins::kActive, 1, 16, "Fanout in any direction."},
-      {"outwards", 2, 0, fanout_pins::kActive, 1, 16, "Fanout away from the component center."},
-      {"inwards", 1, 0, fanout_pins::kActive, -1, 16, "Fanout towards the component center."},
-      {"outside the outline", 3, 2, fanout_pins::kActive, 1, 16, "Fanout outside component outline only."},
-      {"power pins only", 3, 0, fanout_pins::kPower, 0, 0, "Fanout..Power Nets."},
+      {"in any direction", 3, 0, fanout_pins::kActive, -1, 2, 16, "Fanout in any direction."},
+      {"in any direction, not aimed", 3, 0, fanout_pins::kActive, 0, 1, 16, "Fanout in any direction."},
+      {"outwards", 2, 0, fanout_pins::kActive, -1, 1, 16, "Fanout away from the component center."},
+      {"inwards", 1, 0, fanout_pins::kActive, -1, -1, 16, "Fanout towards the component center."},
+      {"outside the outline", 3, 2, fanout_pins::kActive, -1, 1, 16, "Fanout outside component outline only."},
+      {"power pins only", 3, 0, fanout_pins::kPower, -1, 0, 0, "Fanout..Power Nets."},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
     load(two_column_board());
+    set_ctrl_value("fanout_force_direction", r.forced);
     fanout_options o;
     o.direction = r.direction, o.location = r.location, o.pin_types = r.pins;
     std::string out;
@@ -288,10 +293,12 @@ TEST_F(fanout_pass_test, ThePadsOfAColumnLeaveSidewaysTheWayTheRuleAsks) {
       if (std::abs(std::abs(dx) - 100) > 0.01) continue;  // not at U
       // Straight out along the pad's row.
       EXPECT_NEAR(p.second.second, p.first.second, 0.01);
-      if ((p.second.first - p.first.first) * dx * r.side > 0) ++on_side;
+      const double way = r.side == 2 ? 1 : dx * r.side;
+      if ((p.second.first - p.first.first) * way > 0) ++on_side;
     }
     EXPECT_EQ(on_side, 8);
   }
+  set_ctrl_value("fanout_force_direction", -1);
 }
 
 // A small outline part U whose four pads are: 1 on a signal net to a
