@@ -899,12 +899,36 @@ int fanout_pin(term_typ* pin, int check_existing) {
     if (!had && !is_unused_pins_net(net)) made_stub = connection;
   }
   if (!connection) return -1;
+  // A neighbour the rule lets it share with spares the pin a via of its own.
+  // On a net with a power order the order's sharing stands in for the
+  // rule's while the pin is escaped; a device pad with a capacitor pad in
+  // reach escapes onto it or not at all.
+  set_rules_for_wire(connection);
+  const int order = net->isPower() ? power_order_of(pin) : 0;
+  bool pad_only = false;
+  const fanout_rule_record saved_rule = fanout_rule;
+  if (order) apply_power_order(pin, order);
+  const std::vector<term_typ*> targets = share_targets(pin, order, &pad_only);
+  fanout_rule = saved_rule;
+  // The depth goes no deeper than the terminals it may share lie; when it
+  // asks for layers from which they cannot be reached, no escape is made.
+  layer_span shared{design_layer_count + 1, 0};
+  for (const term_typ* t : targets) shared.lo = std::min<int>(shared.lo, t->zlo), shared.hi = std::max<int>(shared.hi, t->zhi);
   int low = 0, high = 0;
-  escape_target_layers(pin, &low, &high);
+  escape_target_layers(pin, &low, &high, shared);
   // A pin that spans the layers already is its own escape.
   if (low == high || (pin->zlo <= low && high <= pin->zhi)) {
     if (made_stub) irtu_delete_wire(made_stub, nullptr, true, true, 0);
     return -1;
+  }
+  if (!depth_reachable({pin->zlo, pin->zhi}, escape_target_range(pin, shared), shared)) {
+    const place_typ* part = pin->component();
+    out_printf("# pin %s of %s on net %s cannot reach fanout depth with selected vias.\n", pin->name() ? pin->name() : "",
+               part && part->name() ? part->name() : "", net->name ? net->name : "");
+    ++counts.attempts;
+    ++counts.failures;
+    if (made_stub) irtu_delete_wire(made_stub, nullptr, true, true, 0);
+    return 0;
   }
   term_typ* via = select_via_for_layers(low, high);
   if (!via || !via->p_pads) {
@@ -916,19 +940,11 @@ int fanout_pin(term_typ* pin, int check_existing) {
   low = std::min(low, vl);
   high = std::max(high, vh);
   ++counts.attempts;
-  set_rules_for_wire(connection);
   const int32_t width = layer_wire_width(pin->zlo);
   const place_typ* component = pin->component();
-  // A neighbour the rule lets it share with spares the pin a via of its own.
-  // On a net with a power order the order's sharing stands in for the
-  // rule's while the pin is escaped; a device pad with a capacitor pad in
-  // reach escapes onto it or not at all.
-  const int order = net->isPower() ? power_order_of(pin) : 0;
-  bool pad_only = false;
   {
     const fanout_rule_record saved = fanout_rule;
     if (order) apply_power_order(pin, order);
-    const std::vector<term_typ*> targets = share_targets(pin, order, &pad_only);
     bool shared = false;
     for (term_typ* target : targets)
       if (try_share(pin, connection, target, width)) {
