@@ -14,6 +14,7 @@
 #include "checks/conflict_check.h"
 #include "checks/report_output.h"
 #include "database/component.h"
+#include "database/design.h"
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/net.h"
@@ -26,6 +27,7 @@
 #include "database/rules.h"
 #include "database/summary.h"
 #include "database/term.h"
+#include "database/term_route_marks.h"
 #include "database/wire.h"
 #include "database/wire_removal.h"
 #include "database/zones/design_zoning.h"
@@ -607,10 +609,51 @@ void sort_towards(std::vector<site>* sites, const site& target) {
   std::stable_sort(sites->begin(), sites->end(), [&](const site& a, const site& b) { return d(a) < d(b); });
 }
 
-double pin_key(const term_typ* pin, int32_t unit) {
+// The pins whose escape failed in the pass before: the next pass orders
+// the pins by their distance to these, so that what failed is tried first
+// and the pins round it next.
+std::vector<const term_typ*> failed_pins;
+
+// The unit the pin order counts in: the narrower of the outer layers' wire
+// widths, else 0.006 inch.
+int32_t pin_order_unit() {
+  const int32_t top = layer_wire_width(1), bottom = layer_wire_width(std::max(design_layer_count, 1));
+  if (top > 0 && bottom > 0) return std::min(top, bottom);
+  if (top > 0) return top;
+  if (bottom > 0) return bottom;
+  return std::max<int32_t>(1, static_cast<int32_t>(0.006 * pseudo_inch));
+}
+
+// The far ends of the pin's open connections.
+std::vector<const term_typ*> open_partners(const term_typ* pin) {
+  std::vector<const term_typ*> out;
+  for (link_typ* l = pin->plinks; l; l = l->next) {
+    const auto* w = static_cast<const wire_typ*>(l->item);
+    if (!w || w->state() == WIRE_DELETED || w->shape || w->from == w->to) continue;
+    const term_typ* far = w->from == pin ? w->to : w->to == pin ? w->from : nullptr;
+    if (far) out.push_back(far);
+  }
+  return out;
+}
+
+bool has_paired_connection(const term_typ* pin) {
+  for (link_typ* l = pin->plinks; l; l = l->next) {
+    const auto* w = static_cast<const wire_typ*>(l->item);
+    if (w && w->state() != WIRE_DELETED && (w->from == pin || w->to == pin) && dp_conn_paired(w)) return true;
+  }
+  return false;
+}
+
+struct pin_order_context {
+  double unit = 1;
+  double area_height = 1;
+  int32_t via_x = 0, via_y = 0;  // the via grid's pitches (0: none)
+};
+
+double pin_key(const term_typ* pin, const pin_order_context& k) {
   const place_typ* c = pin->component();
   auto it = arrays.find(c);
-  const double u = std::max<int32_t>(unit, 1);
+  const double u = k.unit;
   if (it != arrays.end()) {
     // Outer rings first, within a ring the balls far from the centre first;
     // arrays go before every other pad.
@@ -619,7 +662,46 @@ double pin_key(const term_typ* pin, int32_t unit) {
                        std::llabs(static_cast<int64_t>(pin->y) - it->second.centre_y);
     return -1e12 + ring * 1e6 - far / u;
   }
-  return (static_cast<double>(pin->x) + pin->y) / u;
+  // A diagonal sweep from the lower left.
+  double key = (static_cast<double>(pin->x) + pin->y) / u + pin->y / k.area_height;
+  if (pass_number > 1 && !failed_pins.empty() && get_ctrl_value("fanout_area_delete") != 0) {
+    // After a pass that left pins unescaped, those pins first, then the
+    // pins nearest them.
+    const double sum = static_cast<double>(pin->x) + pin->y;
+    if (std::find(failed_pins.begin(), failed_pins.end(), pin) != failed_pins.end()) return sum / u - 100;
+    double most = sum;
+    for (const term_typ* f : failed_pins) most = std::max(most, 2 * (static_cast<double>(f->x) + f->y) - sum);
+    return most / u;
+  }
+  // A pad off the via grid along its longer side by more than half a pitch
+  // goes later.
+  if (k.via_x > u && k.via_y > u && pin->shape) {
+    const bool wide = pin->shape->xhi - pin->shape->xlo > pin->shape->yhi - pin->shape->ylo;
+    const int32_t pitch = wide ? k.via_x : k.via_y;
+    int64_t offset = (wide ? pin->x : pin->y) % pitch;
+    if (offset < 0) offset += pitch;
+    if (offset > pitch / 2) key += (std::max(k.via_x, k.via_y) * 5.0 / u) * static_cast<double>(pitch - offset);
+  }
+  if (fanout_rule.direction != 3) return key;
+  const std::vector<const term_typ*> partners = open_partners(pin);
+  if (partners.empty()) return key;
+  auto all = [&](auto test) { return std::all_of(partners.begin(), partners.end(), test); };
+  if (get_ctrl_value("fanout_force_dp_together") != 0 && has_paired_connection(pin) &&
+      (all([&](const term_typ* q) { return q->y > pin->y; }) || all([&](const term_typ* q) { return q->x > pin->x; }))) {
+    // A pair whose partners lie all on one side leaves with its members:
+    // the pin waits for the member farthest along the sweep.
+    const std::vector<term_typ*> members = pair_members(pin);
+    double widest = 0;
+    for (const term_typ* m : members)
+      widest = std::max(widest, std::fabs((static_cast<double>(m->x) + m->y) - (static_cast<double>(pin->x) + pin->y)));
+    return key + widest / u + static_cast<double>(members.size());
+  }
+  // A pin whose partners all lie below, or all to the left, goes a little
+  // earlier: its escape heads back across the sweep.
+  if (get_ctrl_value("fanout_force_direction") != 0 &&
+      (all([&](const term_typ* q) { return q->y < pin->y; }) || all([&](const term_typ* q) { return q->x < pin->x; })))
+    key -= 10;
+  return key;
 }
 
 // Where the pass's escape heads for: the connection's far end, so that the
@@ -862,8 +944,15 @@ bool pin_is_fanned(const term_typ* pin) {
   return false;
 }
 
+// The automatic fanout ahead of routing works on paired connections or
+// those inside rule regions only.
+bool automatic_fanout() { return (fanout_rule.pin_types & (fanout_pins::kPaired | fanout_pins::kRegion)) != 0; }
+
 int fanout_pin(term_typ* pin, int check_existing) {
   if (!pin || !pin->net()) return -1;
+  // An automatic fanout leaves the pins that may start a net's chain to the
+  // router.
+  if (automatic_fanout() && term_order_role(pin) < 2) return -1;
   pin->net()->rebuildTermLinks();
   net_typ* const pin_net = pin->net();
   // A power pin fed by its net's plane escapes from its zero-length wire; an
@@ -1077,7 +1166,15 @@ fanout_pass_result fanout_pass(int check_existing, bool, int pass) {
   for (place_typ* c = place_typ::firstPlace(); c && !selected; c = c->next)
     for (term_typ* p = c->pins; p && !selected; p = p->next_in_list) selected = p->isSelected();
   std::vector<std::pair<double, term_typ*>> order;
-  const int32_t unit = std::max<int32_t>(1, pseudo_inch / 100);
+  if (first_pass) failed_pins.clear();
+  pin_order_context keys;
+  keys.unit = std::max<int32_t>(1, pin_order_unit());
+  const design_box area = signal_boundary_box();
+  keys.area_height = std::max<double>(1, static_cast<double>(area.yhi) - area.ylo);
+  {
+    int32_t ox = 0, oy = 0;
+    get_via_grid(nullptr, &keys.via_x, &keys.via_y, &ox, &oy);
+  }
   // Passes after the second escape balls as ordinary pads: what the fixed
   // dog-bone could not escape twice needs the search.
   for (place_typ* c = place_typ::firstPlace(); c && pass_number <= 2 && get_ctrl_value("fan_bga_new") != 0; c = c->next) {
@@ -1086,7 +1183,7 @@ fanout_pass_result fanout_pass(int check_existing, bool, int pass) {
   }
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
     for (term_typ* p = c->pins; p; p = p->next_in_list)
-      if (is_fanout_candidate(p, selected)) order.emplace_back(pin_key(p, unit), p);
+      if (is_fanout_candidate(p, selected)) order.emplace_back(pin_key(p, keys), p);
   // The pins the power order starts from, and with "fan_pair" the pins of
   // pairs, go before all others, keeping their own order.
   const bool fan_pair = fan_pair_on();
@@ -1111,7 +1208,8 @@ fanout_pass_result fanout_pass(int check_existing, bool, int pass) {
       const attached_copper a = copper_attached_to(pin);
       if (!share_count_allowed(a.source, a.pads)) rip_power_escape(pin, true);
     }
-  if (order.empty()) emit_message(is_ic_mode() ? "noPinsOnFrom" : "noSmountBreak");
+  failed_pins.clear();
+  if (order.empty() && !automatic_fanout()) emit_message(is_ic_mode() ? "noPinsOnFrom" : "noSmountBreak");
   // With "fan_pair" a pin's pair members are escaped right after it, so
   // that their vias are placed beside its via.
   std::set<const term_typ*> candidates, done;
@@ -1121,11 +1219,11 @@ fanout_pass_result fanout_pass(int check_existing, bool, int pass) {
     (void)key;
     if (done.count(pin)) continue;
     process_pending_events();
-    fanout_pin(pin, check_existing);
+    if (fanout_pin(pin, check_existing) == 0) failed_pins.push_back(pin);
     done.insert(pin);
     if (!fan_pair) continue;
     for (term_typ* m : pair_members(pin))
-      if (candidates.count(m) && done.insert(m).second) fanout_pin(m, check_existing);
+      if (candidates.count(m) && done.insert(m).second && fanout_pin(m, check_existing) == 0) failed_pins.push_back(m);
   }
   if (fan_pair) repair_pair_fanouts(order);
   fanout_pass_result r;
@@ -1133,7 +1231,7 @@ fanout_pass_result fanout_pass(int check_existing, bool, int pass) {
   r.successes = counts.successes;
   r.failures = counts.failures;
   r.vias = count_vias();
-  if (!order.empty()) {
+  if (!order.empty() && !automatic_fanout()) {
     const std::string a = std::to_string(r.attempts), s = std::to_string(r.successes),
                       f = std::to_string(r.failures), v = std::to_string(r.vias);
     emit_message("infoSuccFail", a.c_str(), s.c_str(), f.c_str(), v.c_str());
