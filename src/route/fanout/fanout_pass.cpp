@@ -1338,12 +1338,16 @@ int report_power_order_violations(FILE* file, int* count, bool count_only) {
 
 void install_power_order_hook() {
   set_power_order_highlighter([] { return report_power_order_violations(nullptr, nullptr, false); });
+  set_unfanned_pin_highlighter([] { return report_unfanned_pins(nullptr, nullptr, false); });
 }
 
 int report_unfanned_pins(FILE* file, int* count, bool count_only) {
   // Pin kinds that name none of the pins count as signal and power pins.
   if (!(fanout_rule.pin_types & fanout_pins::kAll)) fanout_rule.pin_types |= fanout_pins::kActive;
   const uint8_t types = fanout_rule.pin_types;
+  // Without a file or a count the report highlights: the unfanned pins
+  // of the kinds asked for, and no other pin of those kinds.
+  const bool highlight = !file && !count_only;
   int n = 0;
   // Only pins on a net are looked at: a report leaves an unconnected pin as
   // it is, and a fanout of unused pins has put those it escaped on their net.
@@ -1358,7 +1362,10 @@ int report_unfanned_pins(FILE* file, int* count, bool count_only) {
       else if (!smd) continue;  // a used through pin reaches every layer already
       else if (is_single_pin_net(net)) wanted = fanout_pins::kSinglePin;
       else wanted = net->isPower() ? fanout_pins::kPower : fanout_pins::kSignal;
-      if (!(types & wanted) || pin_is_fanned(p)) continue;
+      if (!(types & wanted)) continue;
+      const bool fanned = pin_is_fanned(p);
+      if (highlight) highlight_shape_chain(p->shape, !fanned);
+      if (fanned) continue;
       ++n;
       if (file && !count_only) print_pin_row(file, p);
     }
