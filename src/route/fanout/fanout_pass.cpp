@@ -647,7 +647,8 @@ bool has_paired_connection(const term_typ* pin) {
 struct pin_order_context {
   double unit = 1;
   double area_height = 1;
-  int32_t via_x = 0, via_y = 0;  // the via grid's pitches (0: none)
+  int32_t via_x = 0, via_y = 0;  // the via grid's pitches (0 or less: none)
+  int32_t via_x_offset = 0, via_y_offset = 0;
 };
 
 double pin_key(const term_typ* pin, const pin_order_context& k) {
@@ -678,7 +679,7 @@ double pin_key(const term_typ* pin, const pin_order_context& k) {
   if (k.via_x > u && k.via_y > u && pin->shape) {
     const bool wide = pin->shape->xhi - pin->shape->xlo > pin->shape->yhi - pin->shape->ylo;
     const int32_t pitch = wide ? k.via_x : k.via_y;
-    int64_t offset = (wide ? pin->x : pin->y) % pitch;
+    int64_t offset = (static_cast<int64_t>(wide ? pin->x : pin->y) - (wide ? k.via_x_offset : k.via_y_offset)) % pitch;
     if (offset < 0) offset += pitch;
     if (offset > pitch / 2) key += (std::max(k.via_x, k.via_y) * 5.0 / u) * static_cast<double>(pitch - offset);
   }
@@ -1171,10 +1172,7 @@ fanout_pass_result fanout_pass(int check_existing, bool, int pass) {
   keys.unit = std::max<int32_t>(1, pin_order_unit());
   const design_box area = signal_boundary_box();
   keys.area_height = std::max<double>(1, static_cast<double>(area.yhi) - area.ylo);
-  {
-    int32_t ox = 0, oy = 0;
-    get_via_grid(nullptr, &keys.via_x, &keys.via_y, &ox, &oy);
-  }
+  get_via_grid(nullptr, &keys.via_x, &keys.via_y, &keys.via_x_offset, &keys.via_y_offset);
   // Passes after the second escape balls as ordinary pads: what the fixed
   // dog-bone could not escape twice needs the search.
   for (place_typ* c = place_typ::firstPlace(); c && pass_number <= 2 && get_ctrl_value("fan_bga_new") != 0; c = c->next) {
