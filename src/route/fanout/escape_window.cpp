@@ -11,6 +11,7 @@
 #include "route/fanout/fanout_rule.h"
 #include "route/fanout/pin_arrays.h"
 #include "route/maze/maze_state.h"
+#include "route/maze/maze_window.h"
 
 namespace {
 
@@ -181,4 +182,72 @@ void apply_side_exit_walls(const term_typ* pin, int exit_mask) {
     const auto [a, b] = span(pad.ylo, pad.yhi, cy);
     add_keep_out({pad.xlo - off, a, pad.xlo - off, b}, zlo, zhi);
   }
+}
+
+namespace {
+
+// The layers from t to the last one; the last layer alone when t lies
+// beyond it.
+target_layer_range tail_from(int t, int n) { return t <= n ? target_layer_range{t, n} : target_layer_range{n, n}; }
+
+}  // namespace
+
+target_layer_range choose_target_layers(const term_typ* pin, uint32_t depth, const std::vector<int>& to_layers,
+                                        layer_span targets) {
+  const int n = std::max(design_layer_count, 1);
+  const int zlo = pin->zlo, zhi = pin->zhi;
+  target_layer_range r{1, n};
+  int count = static_cast<int>(depth & fanout_depth::kCountMask);
+  if (!to_layers.empty()) {
+    r.first = *std::min_element(to_layers.begin(), to_layers.end());
+    r.last = *std::max_element(to_layers.begin(), to_layers.end());
+  } else if (depth & fanout_depth::kOpposite) {
+    if (count == 0) count = 255;
+    const int after = n - zhi, before = zlo - 1;
+    if (after < before) {
+      // Up, no farther than the highest target lies.
+      const int c = targets.empty() ? count : std::min(count, zlo - targets.lo);
+      r = {1, std::max(zlo - c, 1)};
+    } else if (after > before) {
+      const int c = targets.empty() ? count : std::min(count, targets.hi - zlo);
+      r = tail_from(zhi + c, n);
+    }
+  } else if (depth & fanout_depth::kUp) {
+    r = {1, std::max(zlo - std::max(count, 1), 1)};
+  } else if (depth & fanout_depth::kDown) {
+    r = tail_from(zhi + std::max(count, 1), n);
+  } else if (depth == 0 && pin->node() == SMD) {
+    // A pad with no depth rule: its escape windows tell the way when its
+    // own layers take no routing; otherwise it goes one layer towards the
+    // side with more layers.
+    maze_fences.escape_layers.reset();
+    create_escape_window(const_cast<term_typ*>(pin));
+    int w1 = 0, w2 = 0;
+    for (int z = 1; z <= n; ++z)
+      if (maze_fences.escape_layers.test(static_cast<size_t>(z))) {
+        if (!w1) w1 = z;
+        w2 = z;
+      }
+    if (!w1) return choose_target_layers(pin, fanout_depth::kOpposite | 1, to_layers, targets);
+    const bool single = zlo == zhi;
+    if (zlo < w2) {
+      r = tail_from(single ? w2 + 1 : zhi + (w2 - zlo + 1), n);
+    } else if (w1 < zlo) {
+      r = {1, std::max(single ? w1 - 1 : zlo - (zlo - w1 + 1), 1)};
+    } else if (zhi == 1) {
+      r = tail_from(zhi + 1, n);
+    } else if (zhi == n) {
+      r = {1, std::max(n - 1, 1)};
+    }
+  }
+  r.first = std::clamp(r.first, 1, n);
+  r.last = std::clamp(r.last, r.first, n);
+  return r;
+}
+
+bool depth_reachable(layer_span seeded, target_layer_range range, layer_span targets) {
+  if (targets.empty()) return true;
+  if (seeded.hi >= range.first)
+    return range.last >= seeded.lo || (targets.hi >= seeded.lo && range.last >= targets.lo);
+  return seeded.hi >= targets.lo && targets.hi >= range.first;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "geometry/box.h"
 
@@ -40,3 +41,29 @@ void apply_location_rules(const term_typ* pin, const place_typ* component);
 // Closes the sides of the pad that the exit mask (side_exit bits) does not
 // allow: a wall stands just beyond each such side, on the pad's layers.
 void apply_side_exit_walls(const term_typ* pin, int exit_mask);
+
+// The layers an escape's via has to reach: first..last (1-based, first no
+// greater than last).  A via whose layers hold the first or the last of
+// them reaches the range.
+struct target_layer_range {
+  int first = 0, last = 0;
+};
+// The layers of the terminals an escape's connection heads for (lo above
+// hi when there are none).
+struct layer_span {
+  int lo = 0, hi = -1;
+  bool empty() const { return lo > hi; }
+};
+
+// The range the fanout rule's depth word (or its to-layers) asks of the
+// pin's escape.  The depth counts layers beyond the pin: "opposite" towards
+// the side with more layers, no deeper than the targets lie; "up" towards
+// layer 1; "down" towards the last layer; a pad with no depth rule goes to
+// the layer next to it (through the layers its escape windows cover when
+// its own layers take no routing).  A depth with no way reaches every
+// layer.
+target_layer_range choose_target_layers(const term_typ* pin, uint32_t depth, const std::vector<int>& to_layers,
+                                        layer_span targets);
+// Whether an escape whose search starts on the seeded layers and ends in
+// the target range can still lead to the targets.
+bool depth_reachable(layer_span seeded, target_layer_range range, layer_span targets);

@@ -25,6 +25,7 @@
 #include "reader/wiring_section.h"
 #include "database/wiring_marks.h"
 #include "route/fanout/area_queries.h"
+#include "route/fanout/escape_window.h"
 #include "route/fanout/fanout_rule.h"
 #include "route/fanout/pin_arrays.h"
 #include "route/maze/drawing_state.h"
@@ -198,30 +199,30 @@ bool side_exit_error(term_typ* t) {
   return false;
 }
 
-void escape_target_layers(const term_typ* pin, int* low, int* high) {
+target_layer_range escape_target_range(const term_typ* pin, layer_span targets) {
+  return choose_target_layers(pin, fanout_rule.depth, fanout_rule.to_layers, targets);
+}
+
+void escape_target_layers(const term_typ* pin, int* low, int* high, layer_span targets) {
   const int n = design_layer_count;
-  const int layer = pin->zlo;
-  const uint32_t depth = fanout_rule.depth;
-  const int count = static_cast<int>(depth & fanout_depth::kCountMask);
-  int target = layer == 1 ? n : 1;
-  const std::vector<int>& to = fanout_rule.to_layers;
-  if (!to.empty()) {
-    // The via need only reach the nearest layer of the listed range.
-    const int tlo = std::max(1, *std::min_element(to.begin(), to.end()));
-    const int thi = std::min(n, *std::max_element(to.begin(), to.end()));
-    target = pin->zhi < tlo ? tlo : pin->zlo > thi ? thi : layer;
-  } else if (depth & fanout_depth::kDown) target = std::min(n, pin->zhi + std::max(count, 1));
-  else if (depth & fanout_depth::kUp) target = std::max(1, pin->zlo - std::max(count, 1));
-  else if ((depth & fanout_depth::kOpposite) && count > 0)
-    target = layer == 1 ? std::min(n, 1 + count) : std::max(1, layer - count);
-  *low = std::min<int>(layer, target);
-  *high = std::max<int>(pin->zhi, target);
+  const target_layer_range r = escape_target_range(pin, targets);
+  // The via runs from the pad to the nearest layer of the range; a range
+  // that holds the pad's own layers asks for a via to the next layer, one
+  // that leaves the pad's layer at all.
+  if (r.first > pin->zhi) {
+    *low = pin->zlo, *high = r.first;
+  } else if (r.last < pin->zlo) {
+    *low = r.last, *high = pin->zhi;
+  } else if (pin->zhi < n) {
+    *low = pin->zlo, *high = pin->zhi + 1;
+  } else {
+    *low = std::max(pin->zlo - 1, 1), *high = pin->zhi;
+  }
 }
 
 term_typ* find_fanout_via(term_typ* pin, bool need_depth) {
-  int low = 0, high = 0;
-  escape_target_layers(pin, &low, &high);
-  const int first = pin->zlo == low ? high : low, last = first;
+  const target_layer_range range = escape_target_range(pin, layer_span{});
+  const int first = range.first, last = range.last;
   std::set<const term_typ*> seen{pin};
   std::vector<term_typ*> queue{pin};
   for (size_t i = 0; i < queue.size(); ++i) {

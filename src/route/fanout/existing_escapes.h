@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "route/fanout/escape_window.h"
+
 struct term_typ;
 struct wire_typ;
 
@@ -34,8 +36,11 @@ bool pins_within_share(const term_typ* a, const term_typ* b, int32_t share_len);
 bool side_exit_error(term_typ* terminal);
 
 // The layers an escape of the pin must reach under the rule's depth and
-// to-layers (low..high, the pin's own layers included).
-void escape_target_layers(const term_typ* pin, int* low, int* high);
+// to-layers, no deeper than the terminals it may share lie (targets).
+target_layer_range escape_target_range(const term_typ* pin, layer_span targets);
+// The layers of the via that takes the pin there (low..high, the pin's own
+// layers included).
+void escape_target_layers(const term_typ* pin, int* low, int* high, layer_span targets = layer_span{});
 // The end of the pin's escape: the pin itself or a fanout via reached
 // through its routed and fanout wires (need_depth: one that reaches the
 // target layers); none when there is no such terminal.

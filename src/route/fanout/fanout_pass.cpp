@@ -14,6 +14,7 @@
 #include "checks/conflict_check.h"
 #include "checks/report_output.h"
 #include "database/component.h"
+#include "database/design.h"
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/net.h"
@@ -26,6 +27,7 @@
 #include "database/rules.h"
 #include "database/summary.h"
 #include "database/term.h"
+#include "database/term_route_marks.h"
 #include "database/wire.h"
 #include "database/wire_removal.h"
 #include "database/zones/design_zoning.h"
@@ -452,16 +454,18 @@ std::vector<diagonal> array_diagonals(const pin_array& a, const term_typ* pin, c
 }
 
 // The sides an ordinary pad may leave by: those its place in the component
-// allows and the rule's direction keeps, the side away from the
-// component's centre first (the side towards it first when the rule
-// escapes inwards).
+// allows and the rule's direction keeps.  Aimed at a point, the side
+// facing it goes first; otherwise, and among sides facing it alike, the
+// side away from the component's centre first (the side towards it first
+// when the rule escapes inwards).
 struct pad_side {
   int bit;
   int dx, dy;
   int32_t half;
   bool outward;
 };
-std::vector<pad_side> pad_sides(const term_typ* pin, const place_typ* component, int mask) {
+std::vector<pad_side> pad_sides(const term_typ* pin, const place_typ* component, int mask,
+                                const site* aim = nullptr) {
   std::vector<pad_side> out;
   const shape_typ* pad = pin->shape;
   if (!pad) return out;
@@ -479,6 +483,16 @@ std::vector<pad_side> pad_sides(const term_typ* pin, const place_typ* component,
   std::stable_sort(sides.begin(), sides.end(), [&](const pad_side& a, const pad_side& b) {
     return inward_first ? (!a.outward && b.outward) : (a.outward && !b.outward);
   });
+  // An escape aimed at the connection's far end lands its via on the way
+  // there rather than behind the pad, where the connection would run back
+  // past the pad and its neighbours.
+  if (aim) {
+    auto facing = [&](const pad_side& s) {
+      return s.dx * (static_cast<int64_t>(aim->x) - pin->x) + s.dy * (static_cast<int64_t>(aim->y) - pin->y);
+    };
+    std::stable_sort(sides.begin(), sides.end(),
+                     [&](const pad_side& a, const pad_side& b) { return facing(a) > facing(b); });
+  }
   for (const pad_side& s : sides) {
     if (!(mask & s.bit)) continue;
     if (fanout_rule.direction == 1 && s.outward && !(pin->x == cx || pin->y == cy)) continue;
@@ -494,11 +508,11 @@ int32_t escape_reach(int32_t via_size) { return fanout_rule.max_len > 0 ? fanout
 // The sites of an ordinary pad: along each side it may leave by, at
 // growing distance from the pad.
 std::vector<site> pad_sites(const term_typ* pin, const place_typ* component, int mask, int32_t via_size,
-                            int32_t width) {
+                            int32_t width, const site* aim) {
   std::vector<site> out;
   const int32_t limit = std::min(escape_reach(via_size), power_order_window(pin));
   const int32_t step = std::max<int32_t>(1, via_size / 4);
-  for (const pad_side& s : pad_sides(pin, component, mask))
+  for (const pad_side& s : pad_sides(pin, component, mask, aim))
     for (int32_t d = s.half + via_size / 2 + width; d <= s.half + limit; d += step)
       out.push_back({pin->x + s.dx * d, pin->y + s.dy * d});
   return out;
@@ -595,10 +609,52 @@ void sort_towards(std::vector<site>* sites, const site& target) {
   std::stable_sort(sites->begin(), sites->end(), [&](const site& a, const site& b) { return d(a) < d(b); });
 }
 
-double pin_key(const term_typ* pin, int32_t unit) {
+// The pins whose escape failed in the pass before: the next pass orders
+// the pins by their distance to these, so that what failed is tried first
+// and the pins round it next.
+std::vector<const term_typ*> failed_pins;
+
+// The unit the pin order counts in: the narrower of the outer layers' wire
+// widths, else 0.006 inch.
+int32_t pin_order_unit() {
+  const int32_t top = layer_wire_width(1), bottom = layer_wire_width(std::max(design_layer_count, 1));
+  if (top > 0 && bottom > 0) return std::min(top, bottom);
+  if (top > 0) return top;
+  if (bottom > 0) return bottom;
+  return std::max<int32_t>(1, static_cast<int32_t>(0.006 * pseudo_inch));
+}
+
+// The far ends of the pin's open connections.
+std::vector<const term_typ*> open_partners(const term_typ* pin) {
+  std::vector<const term_typ*> out;
+  for (link_typ* l = pin->plinks; l; l = l->next) {
+    const auto* w = static_cast<const wire_typ*>(l->item);
+    if (!w || w->state() == WIRE_DELETED || w->shape || w->from == w->to) continue;
+    const term_typ* far = w->from == pin ? w->to : w->to == pin ? w->from : nullptr;
+    if (far) out.push_back(far);
+  }
+  return out;
+}
+
+bool has_paired_connection(const term_typ* pin) {
+  for (link_typ* l = pin->plinks; l; l = l->next) {
+    const auto* w = static_cast<const wire_typ*>(l->item);
+    if (w && w->state() != WIRE_DELETED && (w->from == pin || w->to == pin) && dp_conn_paired(w)) return true;
+  }
+  return false;
+}
+
+struct pin_order_context {
+  double unit = 1;
+  double area_height = 1;
+  int32_t via_x = 0, via_y = 0;  // the via grid's pitches (0 or less: none)
+  int32_t via_x_offset = 0, via_y_offset = 0;
+};
+
+double pin_key(const term_typ* pin, const pin_order_context& k) {
   const place_typ* c = pin->component();
   auto it = arrays.find(c);
-  const double u = std::max<int32_t>(unit, 1);
+  const double u = k.unit;
   if (it != arrays.end()) {
     // Outer rings first, within a ring the balls far from the centre first;
     // arrays go before every other pad.
@@ -607,7 +663,46 @@ double pin_key(const term_typ* pin, int32_t unit) {
                        std::llabs(static_cast<int64_t>(pin->y) - it->second.centre_y);
     return -1e12 + ring * 1e6 - far / u;
   }
-  return (static_cast<double>(pin->x) + pin->y) / u;
+  // A diagonal sweep from the lower left.
+  double key = (static_cast<double>(pin->x) + pin->y) / u + pin->y / k.area_height;
+  if (pass_number > 1 && !failed_pins.empty() && get_ctrl_value("fanout_area_delete") != 0) {
+    // After a pass that left pins unescaped, those pins first, then the
+    // pins nearest them.
+    const double sum = static_cast<double>(pin->x) + pin->y;
+    if (std::find(failed_pins.begin(), failed_pins.end(), pin) != failed_pins.end()) return sum / u - 100;
+    double most = sum;
+    for (const term_typ* f : failed_pins) most = std::max(most, 2 * (static_cast<double>(f->x) + f->y) - sum);
+    return most / u;
+  }
+  // A pad off the via grid along its longer side by more than half a pitch
+  // goes later.
+  if (k.via_x > u && k.via_y > u && pin->shape) {
+    const bool wide = pin->shape->xhi - pin->shape->xlo > pin->shape->yhi - pin->shape->ylo;
+    const int32_t pitch = wide ? k.via_x : k.via_y;
+    int64_t offset = (static_cast<int64_t>(wide ? pin->x : pin->y) - (wide ? k.via_x_offset : k.via_y_offset)) % pitch;
+    if (offset < 0) offset += pitch;
+    if (offset > pitch / 2) key += (std::max(k.via_x, k.via_y) * 5.0 / u) * static_cast<double>(pitch - offset);
+  }
+  if (fanout_rule.direction != 3) return key;
+  const std::vector<const term_typ*> partners = open_partners(pin);
+  if (partners.empty()) return key;
+  auto all = [&](auto test) { return std::all_of(partners.begin(), partners.end(), test); };
+  if (get_ctrl_value("fanout_force_dp_together") != 0 && has_paired_connection(pin) &&
+      (all([&](const term_typ* q) { return q->y > pin->y; }) || all([&](const term_typ* q) { return q->x > pin->x; }))) {
+    // A pair whose partners lie all on one side leaves with its members:
+    // the pin waits for the member farthest along the sweep.
+    const std::vector<term_typ*> members = pair_members(pin);
+    double widest = 0;
+    for (const term_typ* m : members)
+      widest = std::max(widest, std::fabs((static_cast<double>(m->x) + m->y) - (static_cast<double>(pin->x) + pin->y)));
+    return key + widest / u + static_cast<double>(members.size());
+  }
+  // A pin whose partners all lie below, or all to the left, goes a little
+  // earlier: its escape heads back across the sweep.
+  if (get_ctrl_value("fanout_force_direction") != 0 &&
+      (all([&](const term_typ* q) { return q->y < pin->y; }) || all([&](const term_typ* q) { return q->x < pin->x; })))
+    key -= 10;
+  return key;
 }
 
 // Where the pass's escape heads for: the connection's far end, so that the
@@ -850,8 +945,15 @@ bool pin_is_fanned(const term_typ* pin) {
   return false;
 }
 
+// The automatic fanout ahead of routing works on paired connections or
+// those inside rule regions only.
+bool automatic_fanout() { return (fanout_rule.pin_types & (fanout_pins::kPaired | fanout_pins::kRegion)) != 0; }
+
 int fanout_pin(term_typ* pin, int check_existing) {
   if (!pin || !pin->net()) return -1;
+  // An automatic fanout leaves the pins that may start a net's chain to the
+  // router.
+  if (automatic_fanout() && term_order_role(pin) < 2) return -1;
   pin->net()->rebuildTermLinks();
   net_typ* const pin_net = pin->net();
   // A power pin fed by its net's plane escapes from its zero-length wire; an
@@ -887,12 +989,36 @@ int fanout_pin(term_typ* pin, int check_existing) {
     if (!had && !is_unused_pins_net(net)) made_stub = connection;
   }
   if (!connection) return -1;
+  // A neighbour the rule lets it share with spares the pin a via of its own.
+  // On a net with a power order the order's sharing stands in for the
+  // rule's while the pin is escaped; a device pad with a capacitor pad in
+  // reach escapes onto it or not at all.
+  set_rules_for_wire(connection);
+  const int order = net->isPower() ? power_order_of(pin) : 0;
+  bool pad_only = false;
+  const fanout_rule_record saved_rule = fanout_rule;
+  if (order) apply_power_order(pin, order);
+  const std::vector<term_typ*> targets = share_targets(pin, order, &pad_only);
+  fanout_rule = saved_rule;
+  // The depth goes no deeper than the terminals it may share lie; when it
+  // asks for layers from which they cannot be reached, no escape is made.
+  layer_span shared{design_layer_count + 1, 0};
+  for (const term_typ* t : targets) shared.lo = std::min<int>(shared.lo, t->zlo), shared.hi = std::max<int>(shared.hi, t->zhi);
   int low = 0, high = 0;
-  escape_target_layers(pin, &low, &high);
+  escape_target_layers(pin, &low, &high, shared);
   // A pin that spans the layers already is its own escape.
   if (low == high || (pin->zlo <= low && high <= pin->zhi)) {
     if (made_stub) irtu_delete_wire(made_stub, nullptr, true, true, 0);
     return -1;
+  }
+  if (!depth_reachable({pin->zlo, pin->zhi}, escape_target_range(pin, shared), shared)) {
+    const place_typ* part = pin->component();
+    out_printf("# pin %s of %s on net %s cannot reach fanout depth with selected vias.\n", pin->name() ? pin->name() : "",
+               part && part->name() ? part->name() : "", net->name ? net->name : "");
+    ++counts.attempts;
+    ++counts.failures;
+    if (made_stub) irtu_delete_wire(made_stub, nullptr, true, true, 0);
+    return 0;
   }
   term_typ* via = select_via_for_layers(low, high);
   if (!via || !via->p_pads) {
@@ -904,19 +1030,11 @@ int fanout_pin(term_typ* pin, int check_existing) {
   low = std::min(low, vl);
   high = std::max(high, vh);
   ++counts.attempts;
-  set_rules_for_wire(connection);
   const int32_t width = layer_wire_width(pin->zlo);
   const place_typ* component = pin->component();
-  // A neighbour the rule lets it share with spares the pin a via of its own.
-  // On a net with a power order the order's sharing stands in for the
-  // rule's while the pin is escaped; a device pad with a capacitor pad in
-  // reach escapes onto it or not at all.
-  const int order = net->isPower() ? power_order_of(pin) : 0;
-  bool pad_only = false;
   {
     const fanout_rule_record saved = fanout_rule;
     if (order) apply_power_order(pin, order);
-    const std::vector<term_typ*> targets = share_targets(pin, order, &pad_only);
     bool shared = false;
     for (term_typ* target : targets)
       if (try_share(pin, connection, target, width)) {
@@ -948,7 +1066,11 @@ int fanout_pin(term_typ* pin, int check_existing) {
   } else if (ball) {
     escaped = array_escape(pin, connection, via, low, high, it->second, half, width, paired ? &pair_target : nullptr);
   } else {
-    std::vector<site> sites = pad_sites(pin, component, escape_exit_mask(pin, order), via_size_of(via), width);
+    const term_typ* far = connection->from == pin ? connection->to : connection->from;
+    const bool aimed = get_ctrl_value("fanout_force_direction") != 0 && far && far != pin;
+    const site aim{aimed ? far->x : pin->x, aimed ? far->y : pin->y};
+    std::vector<site> sites =
+        pad_sites(pin, component, escape_exit_mask(pin, order), via_size_of(via), width, aimed ? &aim : nullptr);
     if (paired) sort_towards(&sites, pair_target);
     for (const site& s : sites) {
       if (!site_in_location(component, s)) continue;
@@ -1045,7 +1167,12 @@ fanout_pass_result fanout_pass(int check_existing, bool, int pass) {
   for (place_typ* c = place_typ::firstPlace(); c && !selected; c = c->next)
     for (term_typ* p = c->pins; p && !selected; p = p->next_in_list) selected = p->isSelected();
   std::vector<std::pair<double, term_typ*>> order;
-  const int32_t unit = std::max<int32_t>(1, pseudo_inch / 100);
+  if (first_pass) failed_pins.clear();
+  pin_order_context keys;
+  keys.unit = std::max<int32_t>(1, pin_order_unit());
+  const design_box area = signal_boundary_box();
+  keys.area_height = std::max<double>(1, static_cast<double>(area.yhi) - area.ylo);
+  get_via_grid(nullptr, &keys.via_x, &keys.via_y, &keys.via_x_offset, &keys.via_y_offset);
   // Passes after the second escape balls as ordinary pads: what the fixed
   // dog-bone could not escape twice needs the search.
   for (place_typ* c = place_typ::firstPlace(); c && pass_number <= 2 && get_ctrl_value("fan_bga_new") != 0; c = c->next) {
@@ -1054,7 +1181,7 @@ fanout_pass_result fanout_pass(int check_existing, bool, int pass) {
   }
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
     for (term_typ* p = c->pins; p; p = p->next_in_list)
-      if (is_fanout_candidate(p, selected)) order.emplace_back(pin_key(p, unit), p);
+      if (is_fanout_candidate(p, selected)) order.emplace_back(pin_key(p, keys), p);
   // The pins the power order starts from, and with "fan_pair" the pins of
   // pairs, go before all others, keeping their own order.
   const bool fan_pair = fan_pair_on();
@@ -1079,7 +1206,8 @@ fanout_pass_result fanout_pass(int check_existing, bool, int pass) {
       const attached_copper a = copper_attached_to(pin);
       if (!share_count_allowed(a.source, a.pads)) rip_power_escape(pin, true);
     }
-  if (order.empty()) emit_message(is_ic_mode() ? "noPinsOnFrom" : "noSmountBreak");
+  failed_pins.clear();
+  if (order.empty() && !automatic_fanout()) emit_message(is_ic_mode() ? "noPinsOnFrom" : "noSmountBreak");
   // With "fan_pair" a pin's pair members are escaped right after it, so
   // that their vias are placed beside its via.
   std::set<const term_typ*> candidates, done;
@@ -1089,11 +1217,11 @@ fanout_pass_result fanout_pass(int check_existing, bool, int pass) {
     (void)key;
     if (done.count(pin)) continue;
     process_pending_events();
-    fanout_pin(pin, check_existing);
+    if (fanout_pin(pin, check_existing) == 0) failed_pins.push_back(pin);
     done.insert(pin);
     if (!fan_pair) continue;
     for (term_typ* m : pair_members(pin))
-      if (candidates.count(m) && done.insert(m).second) fanout_pin(m, check_existing);
+      if (candidates.count(m) && done.insert(m).second && fanout_pin(m, check_existing) == 0) failed_pins.push_back(m);
   }
   if (fan_pair) repair_pair_fanouts(order);
   fanout_pass_result r;
@@ -1101,7 +1229,7 @@ fanout_pass_result fanout_pass(int check_existing, bool, int pass) {
   r.successes = counts.successes;
   r.failures = counts.failures;
   r.vias = count_vias();
-  if (!order.empty()) {
+  if (!order.empty() && !automatic_fanout()) {
     const std::string a = std::to_string(r.attempts), s = std::to_string(r.successes),
                       f = std::to_string(r.failures), v = std::to_string(r.vias);
     emit_message("infoSuccFail", a.c_str(), s.c_str(), f.c_str(), v.c_str());
@@ -1208,12 +1336,16 @@ int report_power_order_violations(FILE* file, int* count, bool count_only) {
 
 void install_power_order_hook() {
   set_power_order_highlighter([] { return report_power_order_violations(nullptr, nullptr, false); });
+  set_unfanned_pin_highlighter([] { return report_unfanned_pins(nullptr, nullptr, false); });
 }
 
 int report_unfanned_pins(FILE* file, int* count, bool count_only) {
   // Pin kinds that name none of the pins count as signal and power pins.
   if (!(fanout_rule.pin_types & fanout_pins::kAll)) fanout_rule.pin_types |= fanout_pins::kActive;
   const uint8_t types = fanout_rule.pin_types;
+  // Without a file or a count the report highlights: the unfanned pins
+  // of the kinds asked for, and no other pin of those kinds.
+  const bool highlight = !file && !count_only;
   int n = 0;
   // Only pins on a net are looked at: a report leaves an unconnected pin as
   // it is, and a fanout of unused pins has put those it escaped on their net.
@@ -1228,7 +1360,10 @@ int report_unfanned_pins(FILE* file, int* count, bool count_only) {
       else if (!smd) continue;  // a used through pin reaches every layer already
       else if (is_single_pin_net(net)) wanted = fanout_pins::kSinglePin;
       else wanted = net->isPower() ? fanout_pins::kPower : fanout_pins::kSignal;
-      if (!(types & wanted) || pin_is_fanned(p)) continue;
+      if (!(types & wanted)) continue;
+      const bool fanned = pin_is_fanned(p);
+      if (highlight) highlight_shape_chain(p->shape, !fanned);
+      if (fanned) continue;
       ++n;
       if (file && !count_only) print_pin_row(file, p);
     }

@@ -188,12 +188,15 @@ void report_pin_counts(int unfanned, int order_violations) {
 // The fanout's power order check in its highlight form, once the fanout
 // has registered it; it answers the number of pins out of order.
 int (*power_order_highlighter)() = nullptr;
+// The fanout's report of unfanned pins in its highlight form.
+int (*unfanned_pin_highlighter)() = nullptr;
 
 int (*testpoint_highlighter)(int) = nullptr;
 
 }  // namespace
 
 void set_power_order_highlighter(int (*highlight)()) { power_order_highlighter = highlight; }
+void set_unfanned_pin_highlighter(int (*highlight)()) { unfanned_pin_highlighter = highlight; }
 void set_testpoint_highlighter(int (*highlight)(int)) { testpoint_highlighter = highlight; }
 
 int host_highlight_notice_count() { return host_notices; }
@@ -341,8 +344,8 @@ void highlight_by_code(const char* name, int code, int colour) {
   }
   switch (code) {
     case 16:
-      // The fanout pass counted the pins still without fanout.
-      report_pin_counts(nofanout_pin_count, 0);
+      // Without the fanout unit, the count of its last pass.
+      report_pin_counts(unfanned_pin_highlighter ? unfanned_pin_highlighter() : nofanout_pin_count, 0);
       break;
     case 17:
       report_pin_counts(0, power_order_highlighter ? power_order_highlighter() : 0);

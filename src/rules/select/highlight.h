@@ -39,6 +39,10 @@ void highlight_terminal_shapes(term_typ* term);
 // The power fanout order check highlights the wires that break the order
 // and answers the number of pins out of order (highlight code 17).
 void set_power_order_highlighter(int (*highlight)());
+// The fanout's report of the pins still without an escape highlights them
+// (and takes the highlight off the others) and answers their number
+// (highlight code 16).
+void set_unfanned_pin_highlighter(int (*highlight)());
 // The test points' highlights, once the test-point pass has registered
 // them: kind 0 the nets that need a test point and have none (highlight
 // code 23), 1 test points that are antennas, 2 test points that break

@@ -252,24 +252,29 @@ std::string two_column_board() {
 
 TEST_F(fanout_pass_test, ThePadsOfAColumnLeaveSidewaysTheWayTheRuleAsks) {
   // The vias of U's pads, against the pad centres' x (-100 or 100 from the
-  // centre): 1 away from the centre, -1 towards it.
+  // centre): 1 away from the centre, -1 towards it, 2 towards the far ends
+  // of the pads' connections (T, to the right of U), as an escape aimed at
+  // them leaves when the rule lets it go either way.
   const struct {
     const char* what;
     int direction, location;
     uint8_t pins;
+    int forced;  // "fanout_force_direction" (-1 unset)
     int side;
     int escaped;
     const char* echo;
   } rows[] = {
-      {"in any direction", 3, 0, fanout_pins::kActive, 1, 16, "Fanout in any direction."},
-      {"outwards", 2, 0, fanout_pins::kActive, 1, 16, "Fanout away from the component center."},
-      {"inwards", 1, 0, fanout_pins::kActive, -1, 16, "Fanout towards the component center."},
-      {"outside the outline", 3, 2, fanout_pins::kActive, 1, 16, "Fanout outside component outline only."},
-      {"power pins only", 3, 0, fanout_pins::kPower, 0, 0, "Fanout..Power Nets."},
+      {"in any direction", 3, 0, fanout_pins::kActive, -1, 2, 16, "Fanout in any direction."},
+      {"in any direction, not aimed", 3, 0, fanout_pins::kActive, 0, 1, 16, "Fanout in any direction."},
+      {"outwards", 2, 0, fanout_pins::kActive, -1, 1, 16, "Fanout away from the component center."},
+      {"inwards", 1, 0, fanout_pins::kActive, -1, -1, 16, "Fanout towards the component center."},
+      {"outside the outline", 3, 2, fanout_pins::kActive, -1, 1, 16, "Fanout outside component outline only."},
+      {"power pins only", 3, 0, fanout_pins::kPower, -1, 0, 0, "Fanout..Power Nets."},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
     load(two_column_board());
+    set_ctrl_value("fanout_force_direction", r.forced);
     fanout_options o;
     o.direction = r.direction, o.location = r.location, o.pin_types = r.pins;
     std::string out;
@@ -288,10 +293,12 @@ TEST_F(fanout_pass_test, ThePadsOfAColumnLeaveSidewaysTheWayTheRuleAsks) {
       if (std::abs(std::abs(dx) - 100) > 0.01) continue;  // not at U
       // Straight out along the pad's row.
       EXPECT_NEAR(p.second.second, p.first.second, 0.01);
-      if ((p.second.first - p.first.first) * dx * r.side > 0) ++on_side;
+      const double way = r.side == 2 ? 1 : dx * r.side;
+      if ((p.second.first - p.first.first) * way > 0) ++on_side;
     }
     EXPECT_EQ(on_side, 8);
   }
+  set_ctrl_value("fanout_force_direction", -1);
 }
 
 // A small outline part U whose four pads are: 1 on a signal net to a
@@ -1074,3 +1081,86 @@ TEST_F(fanout_pass_test, EscapingOutwardsABallLeavesThroughTheNearestEdgeOfTheAr
 }
 
 }  // namespace
+
+// A four-layer board whose part T has one pad on each of TOP (T-1),
+// BOTTOM (T-2) and IN1 (T-3).
+std::string layered_pads_board() {
+  return R"((pcb layers.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer TOP (type signal)) (layer IN1 (type signal)) (layer IN2 (type signal)) (layer BOTTOM (type signal))
+    (boundary (rect pcb 0 0 3000 2000))
+    (via via20)
+    (rule (width 6) (clearance 6))
+  )
+  (placement
+    (component P (place T 500 500 front 0))
+  )
+  (library
+    (image P (pin top 1 0 0) (pin bottom 2 0 200) (pin inner 3 0 400))
+    (padstack top (shape (rect TOP -30 -10 30 10)) (attach off))
+    (padstack bottom (shape (rect BOTTOM -30 -10 30 10)) (attach off))
+    (padstack inner (shape (rect IN1 -30 -10 30 10)) (attach off))
+    (padstack via20 (shape (circle TOP 20)) (shape (circle IN1 20)) (shape (circle IN2 20))
+      (shape (circle BOTTOM 20)) (attach off))
+  )
+  (network (net A (pins T-1 T-2 T-3)))
+))";
+}
+
+TEST_F(fanout_pass_test, TheDepthChoosesTheLayersAnEscapeMustReach) {
+  load(layered_pads_board());
+  using namespace fanout_depth;
+  const layer_span none{};
+  const struct {
+    const char* what;
+    const char* pin;
+    uint32_t depth;
+    std::vector<int> to_layers;
+    layer_span targets;
+    int first, last;
+  } rows[] = {
+      {"a pad with no depth rule goes one layer towards the other side", "T-1", 0, {}, none, 2, 4},
+      {"the same from the bottom", "T-2", 0, {}, none, 1, 3},
+      {"opposite two", "T-1", kOpposite | 2, {}, none, 3, 4},
+      {"opposite with no count is the far side", "T-1", kOpposite, {}, none, 4, 4},
+      {"opposite no deeper than a target on the pad's own layer", "T-1", kOpposite | 2, {}, {1, 1}, 1, 4},
+      {"opposite from the bottom no higher than the target", "T-2", kOpposite | 3, {}, {2, 2}, 1, 2},
+      {"up three from layer 2 stops at layer 1", "T-3", kUp | 3, {}, none, 1, 1},
+      {"down one from layer 2", "T-3", kDown | 1, {}, none, 3, 4},
+      {"down beyond the last layer is the last layer", "T-1", kDown | 5, {}, none, 4, 4},
+      {"a count with no way is every layer", "T-1", 2, {}, none, 1, 4},
+      {"the to-layers", "T-1", kDown | 1, {3, 2}, none, 2, 3},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    const term_typ* pin = nullptr;
+    const place_typ* part = find_component("T");
+    for (const term_typ* p = part ? part->pins : nullptr; p && !pin; p = p->next_in_list)
+      if (std::string("T-") + p->name() == r.pin) pin = p;
+    ASSERT_NE(pin, nullptr);
+    const target_layer_range got = choose_target_layers(pin, r.depth, r.to_layers, r.targets);
+    EXPECT_EQ(got.first, r.first);
+    EXPECT_EQ(got.last, r.last);
+  }
+}
+
+TEST_F(fanout_pass_test, AnEscapeIsMadeOnlyWhereItsShareTargetsStayWithinReach) {
+  const struct {
+    const char* what;
+    layer_span seeded;
+    target_layer_range range;
+    layer_span targets;
+    bool reachable;
+  } rows[] = {
+      {"nothing to share", {1, 1}, {2, 4}, {}, true},
+      {"a pad on the top layer below an escape to the inner layers", {1, 1}, {2, 4}, {1, 1}, false},
+      {"a pad on the top layer and a range that holds it", {1, 1}, {1, 4}, {1, 1}, true},
+      {"a through pin reaches the range", {1, 1}, {2, 4}, {1, 4}, true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(depth_reachable(r.seeded, r.range, r.targets), r.reachable);
+  }
+}

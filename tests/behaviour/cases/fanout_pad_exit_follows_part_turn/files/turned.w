@@ -20,9 +20,9 @@
    (via via20 14640 15000 (net S3 )
     (attr fanout))
 # Net S4 
- (wire (path TOP 60  5000 5000 5000 4640)
+ (wire (path TOP 60  5000 5000 5360 5000)
     (net S4 )
     (attr fanout))
-   (via via20 5000 4640 (net S4 )
+   (via via20 5360 5000 (net S4 )
     (attr fanout))
 )

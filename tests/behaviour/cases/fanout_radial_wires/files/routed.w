@@ -14,19 +14,10 @@
     (net B )
     (type protect))
 # Net C 
- (wire (path BOTTOM 60  17000 5000 17000 6210 10000 6210)
+ (wire (path TOP 60  17000 5000 17000 5290 10000 5290
+     10000 5750)
     (net C ))
- (wire (path TOP 60  10000 6210 10000 5750)
-    (net C )
-    (attr fanout))
-   (via via20 10000 6210 (net C )
-    (attr fanout))
 # Net D 
- (wire (path BOTTOM 60  3000 5000 10000 5000 10000 3790)
+ (wire (path TOP 60  3000 5000 10000 5000 10000 4250)
     (net D ))
- (wire (path TOP 60  10000 3790 10000 4250)
-    (net D )
-    (attr fanout))
-   (via via20 10000 3790 (net D )
-    (attr fanout))
 )

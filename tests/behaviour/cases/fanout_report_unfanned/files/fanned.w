@@ -2,9 +2,9 @@
 # Wiring file created by Kestrove V<version>
  (resolution mil 10)
 # Net OPEN 
- (wire (path TOP 60  5000 15000 5000 15260)
+ (wire (path TOP 60  5000 15000 5260 15000)
     (net OPEN )
     (attr fanout))
-   (via via20 5000 15260 (net OPEN )
+   (via via20 5260 15000 (net OPEN )
     (attr fanout))
 )

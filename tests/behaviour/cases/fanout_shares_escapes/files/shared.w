@@ -20,10 +20,10 @@
  (wire (path TOP 60  9250 15250 10750 15250)
     (net C )
     (attr fanout))
- (wire (path TOP 60  10750 15250 10750 14990)
+ (wire (path TOP 60  10750 15250 11210 15250)
     (net C )
     (attr fanout))
-   (via via20 10750 14990 (net C )
+   (via via20 11210 15250 (net C )
     (attr fanout))
 # Net D 
  (wire (path TOP 60  9250 16750 9250 18000)
