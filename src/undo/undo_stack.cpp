@@ -117,7 +117,6 @@ undo_record_type* type_table() {
 bool types_initialised = false;
 uint32_t largest_size = 8;
 
-uint32_t span_of_size(uint32_t size) { return size + (undo_stack_data.trailers ? kUndoTrailerBytes : 0); }
 
 void grow_scratch(uint32_t size) {
   undo_stack_state& s = undo_stack();
@@ -252,7 +251,44 @@ namespace {
 bool releasable_recorded = false;
 }  // namespace
 
+namespace {
+[[gnu::noinline]] void* record_the_long_way(uint32_t size, int code);
+}  // namespace
+
 void* getUndoRecord(uint32_t size, int code) {
+  // The common case: a known type, a stack already holding records without
+  // trailers and room below its top, and a record nothing has to be warned
+  // about.  It takes the same steps as the long way below, without the
+  // calls and the tests that cannot apply.
+  undo_stack_state& s = undo_stack_data;
+  const undo_command_state& c = undo_state_data;
+  if (types_initialised && static_cast<unsigned>(code) < static_cast<unsigned>(kUndoRecordTypeCount)) {
+    const undo_record_type& t = undo_type_slots[code];
+    const uint32_t n = size < t.size ? t.size : size;
+    // (While wrapped the room lies between the top and the older records.)
+    const bool room = s.wrap ? s.top - s.base > static_cast<std::ptrdiff_t>(n)
+                             : s.top != s.base && s.top - s.begin >= static_cast<std::ptrdiff_t>(n);
+    if (t.undo && !s.trailers && s.begin && room && !c.redoing &&
+        (c.checkpoint_outside_command || c.error_noted || (!c.neutral && (c.in_undoable_command || c.undoing)))) {
+      s.top -= n;
+      const uint32_t word = static_cast<uint32_t>(code);
+      std::memcpy(s.top, &word, 4);
+      if (t.release) releasable_recorded = true;
+      undo_command_state& cw = undo_state_data;
+      cw.nothing_recorded_yet = false;
+      if (!c.undoing) {
+        s.next_undo = s.last_redo = s.top;
+        cw.next_undo_is_redo = false;
+        cw.next_redo_is_compound_undo = false;
+      }
+      return s.top;
+    }
+  }
+  return record_the_long_way(size, code);
+}
+
+namespace {
+void* record_the_long_way(uint32_t size, int code) {
   if (!types_initialised) init_undo_record_types();
   undo_stack_state& s = undo_stack();
   undo_command_state& c = undo_state();
@@ -323,6 +359,7 @@ void* getUndoRecord(uint32_t size, int code) {
   }
   return s.top;
 }
+}  // namespace
 
 void ensure_undo_space(uint32_t bytes) {
   const uint32_t capacity = undo_stack_capacity();
