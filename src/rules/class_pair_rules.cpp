@@ -707,7 +707,7 @@ int32_t clearance_for_shapes_remembered(shape_typ* shape, int layer, int i, int 
   // A shape that rule regions may cover and a region shape answer by where
   // they lie, and the test-point cell by the shape's terminal: walked.
   if (kind == OBJ_REGION || rule_region_list || cell == RULE_WIRE * 8 + RULE_TEST || layer < 0 ||
-      layer > design_layer_count)
+      layer > design_layer_count || design_layer_count > kMaxRoutingLayers)
     return clearance_for_shapes_walked(shape, layer, i, j);
   shape_answer_memo& m = shape_answers_asked_last;
   const bool same = m.holds(shape, i, j, layer) && m.layers == static_cast<unsigned>(design_layer_count);
@@ -728,13 +728,7 @@ int32_t clearance_for_shapes_remembered(shape_typ* shape, int layer, int i, int 
     m.epoch = rule_answer_epoch;
     m.cell = shape_answer_memo::cell_key(i, j);
     m.layers = static_cast<unsigned>(design_layer_count);
-    const size_t layers = static_cast<size_t>(design_layer_count) + 1;
-    if (m.room < layers) {
-      delete[] m.by_layer;
-      m.by_layer = new int32_t[layers];
-      m.room = layers;
-    }
-    std::fill(m.by_layer, m.by_layer + layers, shape_answer_memo::kNotAsked);
+    std::fill(m.by_layer, m.by_layer + static_cast<size_t>(design_layer_count) + 1, shape_answer_memo::kNotAsked);
   }
   m.by_layer[static_cast<size_t>(layer)] = v;
   return v;

@@ -90,9 +90,9 @@ struct shape_answer_memo {
   const net_typ* net = nullptr;
   uint16_t kind_bits = 0;
   unsigned layers = 0;
-  // By layer, kNotAsked until the walk answered; never freed.
-  int32_t* by_layer = nullptr;
-  size_t room = 0;
+  // By layer, kNotAsked until the walk answered; inline, so that reading
+  // an answer is one load after the checks.
+  int32_t by_layer[kMaxRoutingLayers + 1] = {};
 
   static inline net_typ* const no_net = nullptr;
   static uint64_t cell_key(int i, int j) {

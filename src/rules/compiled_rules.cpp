@@ -1,6 +1,7 @@
 #include "rules/compiled_rules.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -576,10 +577,13 @@ uint32_t net_flag_word(const net_typ* net) { return net ? net->flags : 0u; }
 // goes the long way once.
 bool remembered_rules_hold(const wire_typ* wire) {
   const remembered_wire_rules& m = remembered_rules;
-  if (!m.valid || m.epoch != rule_answer_epoch || m.wire != wire || rules_stale_flag || !(m.marks == rule_marks))
+  // The marks are compared as one block of bytes rather than mark by mark.
+  if (!m.valid || m.epoch != rule_answer_epoch || m.wire != wire || rules_stale_flag ||
+      std::memcmp(&m.marks, &rule_marks, sizeof rule_marks) != 0)
     return false;
   if (!wire) return true;
-  const net_typ* net = wire->net();
+  // The wire's own field, read without the virtual call.
+  const net_typ* net = *wire->net_field();
   const guide_typ* g = wire->guide;
   if (m.net != net || m.guide != g || m.net_flags != net_flag_word(net)) return false;
   if (!wire->own_rule && g && (g->flags & guide_flags::kInheritRule) && g->own_rule) return false;

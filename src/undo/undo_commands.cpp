@@ -49,7 +49,7 @@ void set_boundary_on_top() {
 void undo_one_record(const void* record) {
   undo_command_state& c = undo_state();
   void* copy = undo_copy_to_scratch(record);
-  const undo_record_type& t = undo_record_types()[undo_record_code(copy)];
+  const undo_record_type& t = undo_type_slots[undo_record_code(copy)];
   c.nothing_recorded_yet = true;
   if (t.undo) t.undo(copy);
   if (c.nothing_recorded_yet && engineering())
@@ -122,13 +122,7 @@ void outside_command_end() {
 
 }  // namespace
 
-namespace {
-// A plain global, ready before any constructor runs: every record asks for
-// it, and a first-use guard on each of those calls is measurable.
 constinit undo_command_state undo_state_data;
-}  // namespace
-
-undo_command_state& undo_state() { return undo_state_data; }
 
 // -- the command bracket -------------------------------------------------------------
 
@@ -326,7 +320,7 @@ int redo_last_command(bool from_undo) {
     first = false;
     void* copy = undo_copy_to_scratch(r);
     undo_stack_pop();
-    const undo_record_type& t = undo_record_types()[undo_record_code(copy)];
+    const undo_record_type& t = undo_type_slots[undo_record_code(copy)];
     c.nothing_recorded_yet = true;
     if (t.undo) t.undo(copy);
     if (!c.nothing_recorded_yet && engineering()) out_printf("## Internal error: redo op recorded itself\n");
@@ -433,7 +427,7 @@ void restore_checkpoint(ZORUndoCheckpointRecord* cp) {
     undo_stack_pop();
     ZORUndo_recording_active = false;
     c.nothing_recorded_yet = true;
-    const undo_record_type& t = undo_record_types()[undo_record_code(copy)];
+    const undo_record_type& t = undo_type_slots[undo_record_code(copy)];
     if (t.undo) t.undo(copy);
     // The record is gone from the stack: what it owned goes with it.
     if (t.release) t.release(copy);

@@ -31,7 +31,10 @@ struct undo_command_state {
   bool next_redo_is_compound_undo = false;
   int32_t command_group = 0;
 };
-undo_command_state& undo_state();
+// A plain global, ready before any constructor runs: every record asks for
+// it, so the question is inline.
+extern undo_command_state undo_state_data;
+inline undo_command_state& undo_state() { return undo_state_data; }
 
 // -- the command bracket -----------------------------------------------------------
 

@@ -8,15 +8,14 @@
 #include "runtime/ptrset.h"
 #include "undo/undo_commands.h"
 
+undo_id_entry* undo_recent_by_object[kUndoRecentSlots];
+undo_id_entry* undo_recent_by_id[kUndoRecentSlots];
+
 namespace {
 
-constexpr uintptr_t kTombstone = 0xBAD5BAD5u;
+constexpr uintptr_t kTombstone = kUndoIdTombstone;
 
-struct id_entry {
-  const void* object;
-  uint32_t id_word;  // the id, bit 0 set while pinned
-  int32_t pins;
-};
+using id_entry = undo_id_entry;
 
 uint32_t bare(uint32_t id) { return id & ~1u; }
 bool pinned(const id_entry* e) { return (e->id_word & 1u) != 0; }
@@ -66,18 +65,11 @@ randomizer& id_generator() {
 
 const void* id_key(uint32_t id) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(bare(id))); }
 
-// A command records and undoes the same few objects over and over: the
-// entries found last, in small tables by object and by id, are asked before
-// the hash tables.  A slot holds an entry only while the entry lives and,
-// in the object table, only while the entry still names that object.
-constexpr size_t kRecentSlots = 256;
-id_entry* recent_by_object[kRecentSlots];
-id_entry* recent_by_id[kRecentSlots];
-size_t object_slot(const void* object) {
-  const auto a = reinterpret_cast<uintptr_t>(object);
-  return ((a >> 4) ^ (a >> 12)) % kRecentSlots;
-}
-size_t id_slot(uint32_t id) { return (bare(id) >> 1) % kRecentSlots; }
+// The recent entries (undo_ids.h).
+id_entry** const recent_by_object = undo_recent_by_object;
+id_entry** const recent_by_id = undo_recent_by_id;
+size_t object_slot(const void* object) { return undo_recent_object_slot(object); }
+size_t id_slot(uint32_t id) { return undo_recent_id_slot(id); }
 // Before an entry leaves its object (or is freed).
 void forget_recent_object(id_entry* e) {
   id_entry*& slot = recent_by_object[object_slot(e->object)];

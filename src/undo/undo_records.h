@@ -24,7 +24,7 @@ R* undo_reserve(int code, uint32_t declared) {
   return static_cast<R*>(getUndoRecord(undo_size_for(declared, sizeof(R)), code));
 }
 
-inline uint32_t uid(const void* object) { return ptr_to_undo_id(object, 0, nullptr); }
+inline uint32_t uid(const void* object) { return undo_id_of(object); }
 inline const char* tf(bool b) { return b ? "true" : "false"; }
 
 // Registers a type (print and undo operations, then an optional release):

@@ -104,22 +104,19 @@ const char* const kTypeNames[kUndoRecordTypeCount] = {
 // table are plain globals, ready before any constructor runs: every record
 // made or walked reads them, and a first-use guard on each read is
 // measurable.
-constinit undo_record_type types[kUndoRecordTypeCount];
-constinit undo_stack_state undo_stack_data;
 
 undo_record_type* type_table() {
   static const bool named = [] {
-    for (int i = 0; i < kUndoRecordTypeCount; ++i) types[i].name = kTypeNames[i];
+    for (int i = 0; i < kUndoRecordTypeCount; ++i) undo_type_slots[i].name = kTypeNames[i];
     return true;
   }();
   (void)named;
-  return types;
+  return undo_type_slots;
 }
 
 bool types_initialised = false;
 uint32_t largest_size = 8;
 
-uint32_t span_of_size(uint32_t size) { return size + (undo_stack_data.trailers ? kUndoTrailerBytes : 0); }
 
 void grow_scratch(uint32_t size) {
   undo_stack_state& s = undo_stack();
@@ -146,7 +143,8 @@ int64_t depth_of(const char* p) {
 
 }  // namespace
 
-undo_stack_state& undo_stack() { return undo_stack_data; }
+constinit undo_record_type undo_type_slots[kUndoRecordTypeCount];
+constinit undo_stack_state undo_stack_data;
 
 undo_record_type* undo_record_types() { return type_table(); }
 
@@ -200,25 +198,10 @@ void init_undo_record_types() {
   grow_scratch(largest_size);
 }
 
-bool undo_stack_empty() {
-  const undo_stack_state& s = undo_stack();
-  return !s.begin || (s.top == s.base && !s.wrap);
-}
-
-uint32_t undo_record_span(const void* record) { return span_of_size(types[undo_record_code(record)].size); }
 
 void* undo_stack_first() {
   if (undo_stack_empty()) return nullptr;
   return undo_stack().top;
-}
-
-void* undo_stack_next(const void* record) {
-  const undo_stack_state& s = undo_stack();
-  if (!record) return nullptr;
-  const char* n = static_cast<const char*>(record) + undo_record_span(record);
-  if (n == s.base) return nullptr;
-  if (s.wrap && n == s.end) return s.wrap == s.base ? nullptr : s.wrap;
-  return const_cast<char*>(n);
 }
 
 uint32_t undo_stack_depth(const void* address) {
@@ -238,7 +221,7 @@ char* undo_stack_address_at_depth(int64_t depth) {
 uint32_t undo_record_id(const void* record) {
   if (!undo_stack().trailers) return 0;
   uint32_t id;
-  std::memcpy(&id, static_cast<const char*>(record) + types[undo_record_code(record)].size, 4);
+  std::memcpy(&id, static_cast<const char*>(record) + undo_type_slots[undo_record_code(record)].size, 4);
   return id;
 }
 
@@ -268,11 +251,48 @@ namespace {
 bool releasable_recorded = false;
 }  // namespace
 
+namespace {
+[[gnu::noinline]] void* record_the_long_way(uint32_t size, int code);
+}  // namespace
+
 void* getUndoRecord(uint32_t size, int code) {
+  // The common case: a known type, a stack already holding records without
+  // trailers and room below its top, and a record nothing has to be warned
+  // about.  It takes the same steps as the long way below, without the
+  // calls and the tests that cannot apply.
+  undo_stack_state& s = undo_stack_data;
+  const undo_command_state& c = undo_state_data;
+  if (types_initialised && static_cast<unsigned>(code) < static_cast<unsigned>(kUndoRecordTypeCount)) {
+    const undo_record_type& t = undo_type_slots[code];
+    const uint32_t n = size < t.size ? t.size : size;
+    // (While wrapped the room lies between the top and the older records.)
+    const bool room = s.wrap ? s.top - s.base > static_cast<std::ptrdiff_t>(n)
+                             : s.top != s.base && s.top - s.begin >= static_cast<std::ptrdiff_t>(n);
+    if (t.undo && !s.trailers && s.begin && room && !c.redoing &&
+        (c.checkpoint_outside_command || c.error_noted || (!c.neutral && (c.in_undoable_command || c.undoing)))) {
+      s.top -= n;
+      const uint32_t word = static_cast<uint32_t>(code);
+      std::memcpy(s.top, &word, 4);
+      if (t.release) releasable_recorded = true;
+      undo_command_state& cw = undo_state_data;
+      cw.nothing_recorded_yet = false;
+      if (!c.undoing) {
+        s.next_undo = s.last_redo = s.top;
+        cw.next_undo_is_redo = false;
+        cw.next_redo_is_compound_undo = false;
+      }
+      return s.top;
+    }
+  }
+  return record_the_long_way(size, code);
+}
+
+namespace {
+void* record_the_long_way(uint32_t size, int code) {
   if (!types_initialised) init_undo_record_types();
   undo_stack_state& s = undo_stack();
   undo_command_state& c = undo_state();
-  if (code < 0 || code >= kUndoRecordTypeCount || !types[code].undo) {
+  if (code < 0 || code >= kUndoRecordTypeCount || !undo_type_slots[code].undo) {
     // Recording an edit that nothing could undo would leave a history that
     // lies: refuse the record and let the command discard the history.
     report_unexpected_condition("zor_undo_core", __LINE__, "undo record type without handlers");
@@ -280,7 +300,7 @@ void* getUndoRecord(uint32_t size, int code) {
     c.error_noted = true;
     return nullptr;
   }
-  const uint32_t declared = types[code].size;
+  const uint32_t declared = undo_type_slots[code].size;
   if (size < declared) size = declared;
   if (undo_stack_empty()) s.trailers = trace_output_on;
   const uint32_t n = size + (s.trailers ? kUndoTrailerBytes : 0);
@@ -306,7 +326,7 @@ void* getUndoRecord(uint32_t size, int code) {
   s.top -= n;
   const uint32_t word = static_cast<uint32_t>(code);
   std::memcpy(s.top, &word, 4);
-  if (types[code].release) releasable_recorded = true;
+  if (undo_type_slots[code].release) releasable_recorded = true;
   c.nothing_recorded_yet = false;
   // 3. The engineering trailer.
   if (s.trailers) {
@@ -314,7 +334,7 @@ void* getUndoRecord(uint32_t size, int code) {
     uint32_t from = 0;
     if (c.undoing && s.scratch) {
       const uint32_t scode = undo_record_code(s.scratch);
-      if (scode < kUndoRecordTypeCount) std::memcpy(&from, s.scratch + types[scode].size, 4);
+      if (scode < kUndoRecordTypeCount) std::memcpy(&from, s.scratch + undo_type_slots[scode].size, 4);
     }
     std::memcpy(s.top + size, &id, 4);
     std::memcpy(s.top + size + 8, &from, 4);
@@ -339,6 +359,7 @@ void* getUndoRecord(uint32_t size, int code) {
   }
   return s.top;
 }
+}  // namespace
 
 void ensure_undo_space(uint32_t bytes) {
   const uint32_t capacity = undo_stack_capacity();
@@ -399,7 +420,7 @@ void release_old_undo_commands() {
   if (undo_stack_empty()) return;
   if (releasable_recorded)
     for (void* r = undo_stack_first(); r; r = undo_stack_next(r)) {
-      const undo_record_type& t = types[undo_record_code(r)];
+      const undo_record_type& t = undo_type_slots[undo_record_code(r)];
       if (t.release) t.release(r);
     }
   releasable_recorded = false;

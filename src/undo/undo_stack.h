@@ -50,9 +50,9 @@ void init_undo_record_types();
 // history is then discarded at the end of the command) and gives null.
 void* getUndoRecord(uint32_t size, int code);
 
-// The newest record, or null; the next older record, or null at `base`.
+// The newest record, or null; the next older record, or null at `base`
+// (undo_stack_next is inline, below the stack's state).
 void* undo_stack_first();
-void* undo_stack_next(const void* record);
 // The depth in bytes from `base` of an address in the stack (0 for null).
 uint32_t undo_stack_depth(const void* address);
 inline uint32_t undo_record_code(const void* record) {
@@ -61,8 +61,8 @@ inline uint32_t undo_record_code(const void* record) {
 inline bool undo_record_boundary(const void* record) {
   return (*static_cast<const uint32_t*>(record) & kUndoBoundaryFlag) != 0;
 }
-// Bytes a record occupies on the stack (its type's size, + the trailer).
-uint32_t undo_record_span(const void* record);
+// Bytes a record occupies on the stack (its type's size, + the trailer):
+// inline, below the stack's state.
 
 // Calls release for every record and empties the stack (not while an undo
 // or a redo runs).
@@ -100,8 +100,27 @@ struct undo_stack_state {
   // from engineering mode whenever the stack is empty.
   bool trailers = false;
 };
-undo_stack_state& undo_stack();
-bool undo_stack_empty();
+// The stack's state and the descriptors by code, plain globals ready before
+// any constructor runs.  Every record made, undone or walked reads them, so
+// the small questions below are inline rather than calls.
+extern undo_stack_state undo_stack_data;
+extern undo_record_type undo_type_slots[kUndoRecordTypeCount];
+inline undo_stack_state& undo_stack() { return undo_stack_data; }
+inline bool undo_stack_empty() {
+  const undo_stack_state& s = undo_stack_data;
+  return !s.begin || (s.top == s.base && !s.wrap);
+}
+inline uint32_t undo_record_span(const void* record) {
+  return undo_type_slots[undo_record_code(record)].size + (undo_stack_data.trailers ? kUndoTrailerBytes : 0);
+}
+inline void* undo_stack_next(const void* record) {
+  const undo_stack_state& s = undo_stack_data;
+  if (!record) return nullptr;
+  const char* n = static_cast<const char*>(record) + undo_record_span(record);
+  if (n == s.base) return nullptr;
+  if (s.wrap && n == s.end) return s.wrap == s.base ? nullptr : s.wrap;
+  return const_cast<char*>(n);
+}
 // Pops the top record (reaching `wrap` makes the stack contiguous again).
 void undo_stack_pop();
 // The address at that depth (null for a depth of -1 or past the stack).

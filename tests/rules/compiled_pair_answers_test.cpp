@@ -10,6 +10,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../reader/reader_fixture.h"
@@ -201,6 +202,90 @@ TEST_P(CompiledPairAnswersOnBoard, AgreeWithTheWalkOfTheRules) {
     msg.clear();
     EXPECT_EQ(disagreements(&msg, &set), 0) << "after leaving a class:\n" << msg;
   }
+}
+
+// The clearance between a shape and the routed object, remembered for the
+// shape asked last, against the full walk of the rules: every kind of
+// shape of the board (by owner, owner's class list, own rule and terminal
+// kind), every cell, every layer, with the rules of a connection of each
+// class list of the board current in turn.
+TEST_P(CompiledPairAnswersOnBoard, RememberedClearancesAgreeWithTheWalk) {
+  const corpus_board& bd = GetParam();
+  const std::string board = std::string(KV_DESIGNS_DIR) + "/" + bd.file;
+  if (!std::ifstream(board).good()) GTEST_SKIP() << "no board at " << board;
+  const std::string p = bd.p, q = bd.q;
+  const std::string entries =
+      "(class BOTH " + std::string(bd.net_p) + " " + bd.net_q + ")\n"
+      "(class_class (classes " + p + " " + q + ") (rule (clearance 25) (clearance 31 (type pin_via)))"
+      " (layer_rule " + bd.layer2 + " (rule (clearance 7))))\n"
+      "(class_class (classes BOTH " + p + ") (rule (clearance 40 (type wire_smd))))\n";
+  const std::string text = with_network_entries(corpus_text(bd.file), entries);
+  ASSERT_FALSE(text.empty());
+  std::string out;
+  ASSERT_EQ(load(text, &out), -1) << out;
+  {
+    output_capture quiet;
+    cache_rule_info();
+  }
+  // One shape of each kind the answer can tell apart.
+  std::vector<shape_typ*> shapes;
+  {
+    std::vector<std::tuple<int, const void*, const void*, int>> seen;
+    auto consider = [&](shape_typ* s) {
+      const rule_typ* rule = s->currentRules();
+      const net_typ* owner = s->getNet();
+      const int node = s->objKind() == OBJ_TERM && s->term() ? s->term()->node() : -1;
+      const std::tuple<int, const void*, const void*, int> key{s->objKind(), owner ? owner->classes : nullptr,
+                                                                rule, node};
+      for (const auto& k : seen)
+        if (k == key) return;
+      seen.push_back(key);
+      shapes.push_back(s);
+    };
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+      for (term_typ* t = n->first_term; t; t = t->pterm)
+        for (shape_typ* s = t->shape; s; s = s->next) consider(s);
+      for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+        for (shape_typ* s = w->shape; s; s = s->next) consider(s);
+    }
+  }
+  ASSERT_GE(shapes.size(), 4u);
+  int wires = 0, compared = 0, bad = 0;
+  std::string msg;
+  for (const net_typ* n : nets_of_distinct_classes()) {
+    const wire_typ* current = nullptr;
+    for (guide_typ* g = n->first_guides; g && !current; g = g->next)
+      if (g->path && g->path->item) current = static_cast<const wire_typ*>(g->path->item);
+    if (!current) continue;
+    ++wires;
+    {
+      output_capture quiet;
+      set_rules_for_wire(current);
+    }
+    for (shape_typ* s : shapes)
+      for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j) {
+          // Asked twice on every layer: the second round reads what the
+          // first remembered.
+          std::vector<int32_t> asked;
+          for (int round = 0; round < 2; ++round) {
+            asked.clear();
+            for (int layer = 0; layer <= design_layer_count; ++layer) asked.push_back(clearance_for_shapes(s, layer, i, j));
+          }
+          for (int layer = 0; layer <= design_layer_count; ++layer) {
+            ++compared;
+            const int32_t walked = clearance_for_shapes_walked(s, layer, i, j);
+            if (asked[static_cast<size_t>(layer)] == walked) continue;
+            if (++bad <= 5)
+              msg += std::string(n->name) + " against a shape of kind " + std::to_string(s->objKind()) + " layer " +
+                     std::to_string(layer) + " cell " + std::to_string(i) + "," + std::to_string(j) + ": " +
+                     std::to_string(asked[static_cast<size_t>(layer)]) + " against " + std::to_string(walked) + "\n";
+          }
+        }
+  }
+  EXPECT_GE(wires, 2) << "the board gave connections of too few class lists";
+  EXPECT_GT(compared, 0);
+  EXPECT_EQ(bad, 0) << msg;
 }
 
 INSTANTIATE_TEST_SUITE_P(CorpusBoards, CompiledPairAnswersOnBoard, ::testing::ValuesIn(boards),

@@ -235,9 +235,80 @@ copper_groups group_net_copper(net_typ* net, bool copper_alone) {
   return out;
 }
 
+namespace {
+
+// The islands of a net whose wiring holds no copper to test (its open and
+// fixed connections alone, as the breakup leaves most nets): the groups that
+// group_net_copper gives, found in tables kept from one net to the next.
+// The breakup numbers every net's islands three or four times, and making
+// the tables afresh each time was most of the work on boards of small nets.
+// Returns -1 for a net with copper to test.
+int number_islands_without_copper(net_typ* net) {
+  net->rebuildTermLinks();
+  for (const wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (island_live(w) && w->shape && !w->fixed()) return -1;
+  static std::vector<term_typ*> terms;
+  static std::vector<std::pair<const term_typ*, int>> index;
+  static std::vector<int> number;
+  static std::vector<int> island;
+  terms.clear();
+  for (term_typ* t = net->first_term; t; t = t->pterm) terms.push_back(t);
+  const int n = static_cast<int>(terms.size());
+  // As group_net_copper: a small list is scanned, a larger one searched by
+  // address; a terminal listed twice is found at its first place.
+  constexpr int kScanned = 24;
+  auto by_address = [](const std::pair<const term_typ*, int>& a, const std::pair<const term_typ*, int>& b) {
+    return std::less<const term_typ*>()(a.first, b.first) || (a.first == b.first && a.second < b.second);
+  };
+  if (n > kScanned) {
+    index.clear();
+    for (int i = 0; i < n; ++i) index.emplace_back(terms[static_cast<size_t>(i)], i);
+    std::sort(index.begin(), index.end(), by_address);
+  }
+  auto place_of = [&](const term_typ* t) {
+    if (n <= kScanned) {
+      const auto at = std::find(terms.begin(), terms.end(), t);
+      return at != terms.end() ? static_cast<int>(at - terms.begin()) : -1;
+    }
+    const auto at = std::lower_bound(index.begin(), index.end(), std::make_pair(t, INT_MIN), by_address);
+    return at != index.end() && at->first == t ? at->second : -1;
+  };
+  // number doubles as the union-find's parents, then as the island numbers.
+  number.resize(static_cast<size_t>(n));
+  std::iota(number.begin(), number.end(), 0);
+  auto find = [](int i) {
+    while (number[static_cast<size_t>(i)] != i) {
+      number[static_cast<size_t>(i)] = number[static_cast<size_t>(number[static_cast<size_t>(i)])];
+      i = number[static_cast<size_t>(i)];
+    }
+    return i;
+  };
+  for (const wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+    if (!island_live(w) || !w->from || !w->to) continue;
+    int a = place_of(w->from), b = place_of(w->to);
+    if (a < 0 || b < 0) continue;
+    a = find(a), b = find(b);
+    if (a == b) continue;
+    if (b < a) std::swap(a, b);
+    number[static_cast<size_t>(b)] = a;
+  }
+  // Roots are a group's first member: numbered in the order of the list.
+  island.resize(static_cast<size_t>(n));
+  int islands = 0;
+  for (int i = 0; i < n; ++i) {
+    const int root = find(i);
+    island[static_cast<size_t>(i)] = root == i ? ++islands : island[static_cast<size_t>(root)];
+    terms[static_cast<size_t>(i)]->subnet = island[static_cast<size_t>(i)];
+  }
+  return islands;
+}
+
+}  // namespace
+
 int number_net_islands(net_typ* net) {
   if (!net) return 0;
   if (net->isPower()) return number_power_net_islands(net);
+  if (const int islands = number_islands_without_copper(net); islands >= 0) return islands;
   const copper_groups g = group_net_copper(net);
   std::vector<int> number(g.terms.size(), 0);
   int n = 0;

@@ -1,4 +1,7 @@
 // The chain of wires to delete, the net wire links and the join test.
+#include <algorithm>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "checks/object_conflicts.h"
@@ -34,13 +37,28 @@ std::vector<wire_typ*> chain_wires(wire_typ* first) {
   return wires;
 }
 
-// A deleted wire keeps no pointer to a terminal that went.
-void forget_term(const std::vector<wire_typ*>& wires, const term_typ* t) {
-  for (wire_typ* w : wires) {
-    if (w->from == t) w->from = nullptr;
-    if (w->to == t) w->to = nullptr;
+// The wires of a chain by the terminals they end at: a chain joined through
+// a long run of junctions (a read board's ground net) has thousands of
+// wires, and walking all of them for each end that goes made its deletion
+// take the square of its length.
+struct chain_ends_index {
+  std::vector<std::pair<const term_typ*, wire_typ*>> ends;
+  explicit chain_ends_index(const std::vector<wire_typ*>& wires) {
+    ends.reserve(2 * wires.size());
+    for (wire_typ* w : wires) ends.insert(ends.end(), {{w->from, w}, {w->to, w}});
+    std::sort(ends.begin(), ends.end(), [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); });
   }
-}
+  // A deleted wire keeps no pointer to a terminal that went.
+  void forget(const term_typ* t) const {
+    auto lo = std::lower_bound(ends.begin(), ends.end(), t,
+                               [](const auto& e, const term_typ* k) { return std::less<>()(e.first, k); });
+    for (; lo != ends.end() && lo->first == t; ++lo) {
+      wire_typ* w = lo->second;
+      if (w->from == t) w->from = nullptr;
+      if (w->to == t) w->to = nullptr;
+    }
+  }
+};
 
 // The shapes' state byte: the conflict count in its high four bits, a
 // second count in bits 2 and 3.
@@ -97,6 +115,7 @@ void delete_wire_list(wire_typ* first, const wire_typ* keep) {
   const std::vector<wire_typ*> wires = chain_wires(first);
   std::vector<term_typ*> ends;
   for (wire_typ* w : wires) ends.insert(ends.end(), {w->from, w->to});
+  const chain_ends_index by_end(wires);
   for (wire_typ* w : wires) {
     push_wire_removed(w, 1);
     mark_wire_deleted(w, 2);
@@ -109,7 +128,7 @@ void delete_wire_list(wire_typ* first, const wire_typ* keep) {
     if (!t || visited.insert(t)) continue;
     if (!term_marked_for_deletion(t) || real_end(t) || protected_term(t)) continue;
     if (keep && (t == keep->from || t == keep->to)) continue;
-    forget_term(wires, t);
+    by_end.forget(t);
     del_term(t, false, true);
   }
 }
