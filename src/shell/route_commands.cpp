@@ -918,10 +918,7 @@ int word_unbreakout(const char*) {
 int word_untangle(const char*) {
   // As tangle: the index must hold all the wiring the moves search.
   zone_whole_design();
-  begin_undoable_route("untangle");
-  untangle_pass();
-  end_undoable_route();
-  return 0;
+  return run_as_recorded_wiring_change("untangle", [] { return run_kind(kKindUntangle); });
 }
 int word_untj(const char*) {
   return run_as_recorded_wiring_change("untj", [] {

@@ -217,6 +217,21 @@ TEST(length_tolerance, MatchToleranceSettingIsAPercentageCappedAtAHundred) {
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(match_tolerance_from_setting(c.value, c.ic), c.tolerance) << c.value;
 }
 
+// Two automatic reports in one pass are numbered 0 and 1; the first of the
+// next pass is 0 again, and the name carries the design's file name alone.
+TEST(automatic_length_report, ReportsCountUpWithinAPassAndRestartAtTheNext) {
+  const struct {
+    const char* design;
+    int pass;
+    const char* name;
+  } steps[] = {{"/work/boards/board.dsn", 1, "$/board_length_001_0.rpt"},
+               {"/work/boards/board.dsn", 1, "$/board_length_001_1.rpt"},
+               {"/work/boards/board.dsn", 12, "$/board_length_012_0.rpt"},
+               {"other.ses", 12, "$/other_length_012_1.rpt"},
+               {"", 1, "$/design_length_001_0.rpt"}};
+  for (const auto& s : steps) EXPECT_EQ(automatic_length_report_name(s.design, s.pass), s.name) << s.design;
+}
+
 // -- routing a board with length rules --------------------------------------------------------
 
 // Four two-pin nets 1000 mil apart (10 units a mil) with their rules; none
