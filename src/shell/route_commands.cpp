@@ -592,7 +592,12 @@ int word_current_analysis(const char* word) {
 // bus [diagonal]
 int word_bus(const char*) {
   route_words.count_argument = 160;
-  if (optional_word("diagonal", 4)) route_words.corners.flags = 160;
+  // The bus wires take the corners of the mode in force; the bus kind puts
+  // right angles back when it ends.
+  if (optional_word("diagonal", 4)) {
+    route_words.corners.flags = 160;
+    set_corner_mode(160, 0, 0, 0, 0, 0);
+  }
   run_as_recorded_wiring_change("bus", [] { return run_pausable_command(kKindBus); });
   return 0;
 }

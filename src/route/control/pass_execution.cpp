@@ -494,6 +494,10 @@ void run_pass(int kind) {
       omnibus_pass();
       route_attempt.phase = phase;
       route_attempt.bus_mode = 0;
+      // The corners a bus asked for are the bus's: later passes draw right
+      // angles again.
+      route_words.corners = corner_style();
+      if (corner_state().mode > corner_mode::kRightAngle) set_corner_mode(0, 0, 0, 0, 0, 0);
       break;
     }
     case kKindTroute:

@@ -238,8 +238,9 @@ void bus_step() {
       else emit_message("smartBusOK", format_int(r->successes), format_int(r->attempts));
     }
   }
+  // The bus kind has put right angles back unless it was stopped first.
   route_words.corners = corner_style();
-  set_corner_mode(0, 0, 0, 0, 0, 0);
+  if (corner_state().mode > corner_mode::kRightAngle) set_corner_mode(0, 0, 0, 0, 0, 0);
 }
 
 // Deletes every wire without asking, then brings the conflicts up to date;
