@@ -75,6 +75,8 @@ constexpr uint32_t kLengthMember = 1u << 27;  // length totals: a member of the 
 // A via may be placed on the terminal (set by the rules' via permissions).
 constexpr uint32_t kViaPermitted = 1u << 28;
 constexpr uint32_t kGuided = 1u << 29;
+// A via the router seeded away from a connection's ends to lengthen it.
+constexpr uint32_t kFarVia = 1u << 30;
 constexpr uint32_t kRealPin = 1u << 31;
 }  // namespace term_flags2
 

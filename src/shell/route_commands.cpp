@@ -17,6 +17,8 @@
 #include "geometry/area_points.h"
 #include "database/figures/fences.h"
 #include "output/output_files.h"
+#include "output/wires_writer.h"
+#include "output/write_flags.h"
 #include "database/keywords.h"
 #include "route/control/seed_vias.h"
 #include "route/control/route_costs.h"
@@ -295,6 +297,21 @@ int area_route_command() {
 namespace {
 
 // -- the words --------------------------------------------------------------------------------
+
+// The wiring as the wires file writes it: what a word leaves unchanged
+// reads the same before and after.
+std::string written_wiring() {
+  char* text = nullptr;
+  size_t length = 0;
+  FILE* f = open_memstream(&text, &length);
+  if (!f) return std::string();
+  write_wiring(f, default_write_flags());
+  std::fclose(f);
+  std::string out(text ? text : "", length);
+  std::free(text);
+  return out;
+}
+
 
 // The step a word asks for belongs to a part of the router that this build
 // does not carry yet: the word has read its options and stops here.  What
@@ -580,7 +597,12 @@ int word_current_analysis(const char* word) {
 // bus [diagonal]
 int word_bus(const char*) {
   route_words.count_argument = 160;
-  if (optional_word("diagonal", 4)) route_words.corners.flags = 160;
+  // The bus wires take the corners of the mode in force; the bus kind puts
+  // right angles back when it ends.
+  if (optional_word("diagonal", 4)) {
+    route_words.corners.flags = 160;
+    set_corner_mode(160, 0, 0, 0, 0, 0);
+  }
   run_as_recorded_wiring_change("bus", [] { return run_pausable_command(kKindBus); });
   return 0;
 }
@@ -591,10 +613,13 @@ int word_endpoint(const char*) {
     check_wire_endpoints(false);
     return 0;
   }
-  return run_as_recorded_wiring_change("endpoint", [] {
+  const std::string before = written_wiring();
+  const int result = run_as_recorded_wiring_change("endpoint", [] {
     check_wire_endpoints(true);
     return 0;
   });
+  if (result == 0 && !before.empty() && written_wiring() == before) emit_message("routerWordUnchanged", "endpoint fix");
+  return result;
 }
 
 int word_orphan(const char*) {
@@ -923,10 +948,7 @@ int word_unbreakout(const char*) {
 int word_untangle(const char*) {
   // As tangle: the index must hold all the wiring the moves search.
   zone_whole_design();
-  begin_undoable_route("untangle");
-  untangle_pass();
-  end_undoable_route();
-  return 0;
+  return run_as_recorded_wiring_change("untangle", [] { return run_kind(kKindUntangle); });
 }
 int word_untj(const char*) {
   return run_as_recorded_wiring_change("untj", [] {
@@ -2176,6 +2198,21 @@ void close_did_file(bool delete_file) {
   did_file_name.clear();
 }
 
+namespace {
+
+// The clean-up words that say nothing when they find nothing to do: a
+// silent word would read as one that failed or was not run.
+bool tells_when_unchanged(const char* word) {
+  static const char* const kWords[] = {"tangle",      "untangle",  "cutshort",  "shortcut", "unbreakout",
+                                       "redirect",    "untj",      "shrink_wire", "change_width_by_rule",
+                                       "center",      "unvia",     "criticize", "elongate"};
+  for (const char* w : kWords)
+    if (std::strcmp(w, word) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
 int route_command_dispatch(const char* word) {
   route_params.no_cross_mode = false;
   validate_conflict_count();
@@ -2184,7 +2221,11 @@ int route_command_dispatch(const char* word) {
   const word_row* r = find_word(word);
   if (!r || r->action == nullptr) return -2;
   keep_status_display = false;
+  const bool telling = tells_when_unchanged(r->word);
+  const std::string before = telling ? written_wiring() : std::string();
   const int result = r->action(word);
+  if (telling && result == 0 && !before.empty() && written_wiring() == before)
+    emit_message("routerWordUnchanged", r->word);
   // The space-tile words and the area form of local_direction leave the
   // status display as it was.
   const bool keeps_status =

@@ -35,9 +35,10 @@ cmp -s own.w left.w && { echo "the pass's untangling changed nothing on this boa
 # before the last check.
 printf 'route 1\ncheck\nwrite wire routed.w\nreport status before.rpt\nuntangle\nreport status after.rpt\nwrite wire untangled.w\nundo\nwrite wire undone.w\ncheck\nuntangle\ncheck\nquit\n' |
   "$prog" -nograph board.dsn -nodid > output 2>&1 || { echo "the run failed:"; tail -20 output; exit 1; }
-# The last three checks: after the route, after the undo, after the second
-# untangling.
-totals=$(grep -o 'Total Conflicts: [0-9]*' output | sed 's/.*: //' | tail -3 | tr '\n' ' ')
+# The three checks: after the route, after the undo, after the second
+# untangling (the untangling itself ends on a check of its own, which is
+# not one of them).
+totals=$(awk '/Enter command <check/ { want = 1; next } want && /Total Conflicts: / { sub(/.*Total Conflicts: /, ""); sub(/ .*/, ""); print; want = 0 }' output | tr '\n' ' ')
 set -- $totals
 [ $# -eq 3 ] || { echo "expected three checks, found: $totals"; tail -20 output; exit 1; }
 routed=$1 before=$2 after=$3

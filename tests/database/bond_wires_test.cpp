@@ -133,6 +133,27 @@ TEST_F(bond_board, TheNearerPinTakesAContestedPadAndTheOtherChoosesAgain) {
   EXPECT_EQ(wire_bond_pass({}).attempts, 0);
 }
 
+// A free pad that meets other copper when the pass starts is left out as
+// metal: pin 2 takes the other pad, and pin 1, nearest to the left-out one,
+// finds none.
+TEST_F(bond_board, APadInConflictIsLeftOutAsMetal) {
+  term_typ* p = pad(1010, 1050);
+  term_typ* q = pad(1100, 1050);
+  bond_request request;
+  request.pad_in_conflict = [&](term_typ* t) { return t == p; };
+  bond_pass_counts counts;
+  {
+    output_capture quiet;
+    counts = wire_bond_pass(request);
+  }
+  EXPECT_EQ(counts.attempts, 2);
+  EXPECT_EQ(counts.bonds, 1);
+  EXPECT_EQ(p->node(), METAL);
+  EXPECT_EQ(p->net(), nullptr);
+  EXPECT_EQ(bonded_to(pin1), nullptr);
+  EXPECT_EQ(bonded_to(pin2), q);
+}
+
 TEST_F(bond_board, ATallPinWeighsSidewaysDistanceDouble) {
   // For a square pin the pads are equally near; a tall pin (its pad is
   // taller than wide) prefers the one straight above it.

@@ -1,6 +1,7 @@
 #include "database/routing/bond_pass.h"
 
 #include <algorithm>
+#include <functional>
 #include <climits>
 #include <cstdlib>
 #include <string>
@@ -81,6 +82,7 @@ struct bond_run {
   // The bond wires made for the component being treated.
   std::vector<wire_typ*> bonds;
   std::vector<std::pair<padstack_typ*, int32_t>> padstacks;
+  std::function<bool(term_typ*)> pad_in_conflict;
   bool stopped = false;
 };
 
@@ -138,11 +140,8 @@ bool bond_nearest_pin(bond_run& run, place_typ* c) {
 }
 
 void assign_to_pads(bond_run& run, place_typ* c) {
-  // Stand-in until the checks floor fills a hook through which this floor
-  // can ask whether a pad is in conflict (such a pad is to be left out as
-  // metal): every free pad is offered.
   for (term_typ* pad : c->bond_pads)
-    if (!pad->net()) pad->setNode(VIA);
+    if (!pad->net()) pad->setNode(run.pad_in_conflict && run.pad_in_conflict(pad) ? METAL : VIA);
   run.bonds.clear();
   run.partner.clear();
   for (term_typ* pin = c->pins; pin; pin = pin->next_in_list) {
@@ -399,6 +398,7 @@ void cut_bond_pieces(std::vector<bond_piece>& pieces, const bond_piece& box, boo
 
 bond_pass_counts wire_bond_pass(const bond_request& request) {
   bond_run run;
+  run.pad_in_conflict = request.pad_in_conflict;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) n->rebuildTermLinks();
   std::vector<place_typ*> marked;
   for (const std::string& name : request.components)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,10 @@ struct wire_typ;
 struct bond_request {
   std::vector<std::string> components;
   std::vector<std::pair<std::string, int32_t>> padstacks;
+  // Whether a free bond pad of a die meets other copper when the pass
+  // starts: such a pad is left out as metal.  None: every free pad is
+  // offered.
+  std::function<bool(term_typ*)> pad_in_conflict;
 };
 
 struct bond_pass_counts {

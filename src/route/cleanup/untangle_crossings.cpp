@@ -966,16 +966,6 @@ int untangle_crossings(int move_set) {
 
 int tangle_command() { return untangle_crossings(untangle_moves::kDoubleCross | untangle_moves::kSingleCross); }
 
-int untangle_pass() {
-  route_attempt.phase = kPhaseConverge;
-  route_params.current_pass = 10;
-  route_params.pass_stage = 8;
-  const int uncross = get_ctrl_value("uncross");
-  const int removed = untangle_crossings(uncross > 0 ? uncross : untangle_moves::kDoubleCross);
-  repaint_view(1);
-  return removed;
-}
-
 int get_dynamic_pinswap() {
   const int v = get_ctrl_value("dynamic_pinswap");
   return v > 0 ? v : 0;

@@ -32,9 +32,6 @@ int untangle_sweep(int move_set);
 
 // The "tangle" command: double and single crossings.
 int tangle_command();
-// The untangle pass of the "untangle" command: phase 2, pass 10, budget 8,
-// and the move set of the "uncross" setting (8 unset).
-int untangle_pass();
 
 // The dynamic pin swap setting (positive: every run adds a pin-swap sweep).
 int get_dynamic_pinswap();

@@ -2,10 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "checks/irdrop_analysis.h"
+#include "checks/length_report.h"
+#include "database/session/switches.h"
 #include "database/layers.h"
+#include "database/routing/pass_stats.h"
 #include "database/routing/router_state.h"
 #include "database/term.h"
 #include "database/wire.h"
@@ -15,6 +21,7 @@
 #include "rules/constraints.h"
 #include "rules/high_speed_props.h"
 #include "rules/method_rules.h"
+#include "route/control/routing_params.h"
 #include "rules/routing_controls.h"
 #include "runtime/controls.h"
 #include "runtime/layout_mode.h"
@@ -367,6 +374,41 @@ double match_tolerance_from_setting(int value, bool ic_mode) {
   return value * 0.01;
 }
 
+namespace {
+
+// The pass the last automatic length report belongs to, and the reports
+// written in it so far.
+int auto_report_pass = -1;
+int auto_reports_in_pass = 0;
+
+}  // namespace
+
+std::string automatic_length_report_name(const std::string& design, int pass) {
+  if (pass != auto_report_pass) {
+    auto_report_pass = pass;
+    auto_reports_in_pass = 0;
+  }
+  const std::string stem = std::filesystem::path(design).stem().string();
+  char name[64];
+  std::snprintf(name, sizeof name, "_length_%03d_%d.rpt", pass, auto_reports_in_pass++);
+  return "$/" + (stem.empty() ? std::string("design") : stem) + name;
+}
+
+void write_automatic_length_report() {
+  if (get_ctrl_value("auto_report_length") < 1) return;
+  report_length_rules(automatic_length_report_name(design_path(), route_params.current_pass).c_str(), nullptr);
+}
+
+void set_route_wire_status(int attempts, int successes, int failures, int vias) {
+  router_reroute_count = attempts;
+  route_status.attempts = attempts;
+  route_status.current_wires = attempts;
+  router_current_wire = attempts;
+  route_status.successes = successes;
+  route_status.failed = failures;
+  route_status.vias = vias;
+}
+
 void setup_length_rules() {
   if (setup_running || setup_suspended) return;
   setup_running = true;
@@ -379,6 +421,7 @@ void setup_length_rules() {
     if ((phase == 1 || phase == 2) && route_attempt.attack_level < 80) mark_incomplete_constraints();
     optimizeConstraints(0.0);
     optimizeConstraints(0.1);
+    write_automatic_length_report();
   }
   setup_running = false;
 }

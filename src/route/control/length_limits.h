@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 constexpr int kLengthKinds = 8;
@@ -126,8 +127,19 @@ void get_wire_length_window(wire_typ* connection, int32_t* max_slack, int32_t* m
 int32_t connection_kind_measure(wire_typ* connection, int kind);
 
 // Reads the length settings and rebuilds the constraint model; does
-// nothing while suspended.
+// nothing while suspended.  With "auto_report_length" 1 or more a design
+// with length rules gets its length report written at each setup.
 void setup_length_rules();
+// The file of the next automatic length report: "$/<design>_length_<pass>_<n>.rpt",
+// the design's file name without folder and extension, the pass three
+// digits wide, n counting the reports of one pass from 0.
+std::string automatic_length_report_name(const std::string& design, int pass);
+// Writes it when "auto_report_length" asks for it.
+void write_automatic_length_report();
+// Stores the counters of a pass that is no routing pass in the route status
+// record: the reroute count, the attempt and current-wire counters take the
+// attempts, then the successes, the failures and the vias.
+void set_route_wire_status(int attempts, int successes, int failures, int vias);
 void suspend_length_setup();
 void resume_length_setup();
 // Whether the design's rules give any length constraint.

@@ -421,8 +421,10 @@ length_attempt limit_length_attempt(wire_typ* connection) {
   // A connection far too short for its minimum gets a via seeded away from
   // its ends, so that the two halves route the longer way round.
   if (get_ctrl_value("use_far_via") > 0 && connection->isUnrouted() && !route_attempt.pair_routing &&
-      length_value_set(min_length) && seed_far_via(connection, max_length, min_length))
+      length_value_set(min_length) && seed_far_via(connection, max_length, min_length)) {
+    a.far_via = true;
     get_wire_length_limits(connection, &max_length, &min_length, false, true);
+  }
   get_wire_length_window(connection, &a.max_slack, &a.min_slack, true);
   route_attempt.length_check_flag = length_value_set(max_length) || length_value_set(min_length);
   route_control.min_length_bit = length_value_set(min_length) && min_length > 0;

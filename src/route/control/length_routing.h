@@ -28,6 +28,8 @@ void length_route_setup(wire_typ* connection, bool deadlock, int pass_mode, int 
 struct length_attempt {
   int32_t max_slack = 0;
   int32_t min_slack = 0;
+  // A far via was seeded and the connection split at it.
+  bool far_via = false;
 };
 length_attempt begin_length_attempt(wire_typ* connection, bool deadlock, int pass_mode);
 length_attempt limit_length_attempt(wire_typ* connection);

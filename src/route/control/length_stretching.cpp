@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include "runtime/controls.h"
 #include "database/design.h"
@@ -26,6 +27,7 @@
 #include "runtime/ptrset.h"
 #include "runtime/run_flags.h"
 #include "undo/undo.h"
+#include "database/links.h"
 
 namespace {
 
@@ -190,6 +192,7 @@ int seed_far_via(wire_typ* connection, int32_t maximum, int32_t minimum) {
   }
   term_typ* placed = split_connection_at_via(connection, via, site_x, site_y);
   if (!placed) return 0;
+  placed->flags2 |= term_flags2::kFarVia;
   if (log_level > 1 || !placed->isVia()) {
     out_printf("## Seed_far_via assignment %s\n", net->name ? net->name : "");
     print_terminal(from);
@@ -202,6 +205,45 @@ int seed_far_via(wire_typ* connection, int32_t maximum, int32_t minimum) {
   }
   if (trace_output_on) out_printf("## seed_far_via for %s\n", net->name ? net->name : "");
   return 1;
+}
+
+void unmark_far_via(net_typ* net, bool kept) {
+  if (!net) return;
+  for (term_typ* t = net->first_term; t;) {
+    term_typ* const next = t->pterm;
+    if (!(t->flags2 & term_flags2::kFarVia)) {
+      t = next;
+      continue;
+    }
+    t->rebuildLinks();
+    std::vector<wire_typ*> live;
+    int with_shapes = 0;
+    for (const link_typ* l = t->wireLinks(); l; l = l->next) {
+      auto* w = static_cast<wire_typ*>(l->item);
+      if (!w || w->state() == WIRE_DELETED) continue;
+      live.push_back(w);
+      if (w->shape) ++with_shapes;
+    }
+    if (live.size() == 2 && with_shapes == 0) {
+      wire_typ* first = live[0];
+      wire_typ* second = live[1];
+      term_typ* far = second->from == t ? second->to : second->from;
+      if (first->from == t) irtu_WireSetTermfrom(first, far, true, true);
+      else irtu_WireSetTermto(first, far, true, true);
+      // The rest was queued as the pass's next attempt.
+      for (wire_typ** q = &pass_state.next_connection; *q; q = &(*q)->next_attempt)
+        if (*q == second) {
+          *q = second->next_attempt;
+          break;
+        }
+      irtu_delete_wire(second, nullptr, true, true, 0);
+      irtu_delete_terminal(t, 0);
+      if (net->connection_count > 0) --net->connection_count;
+    } else if (trace_output_on && (!kept || live.size() != 2 || with_shapes == 0)) {
+      out_printf("## unmark_far_via found strange situation %d %d\n", static_cast<int>(live.size()), with_shapes);
+    }
+    t = next;
+  }
 }
 
 int64_t stretch_run(wire_typ* connection, int64_t required) {

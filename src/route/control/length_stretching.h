@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+struct net_typ;
 struct term_typ;
 struct wire_typ;
 
@@ -47,8 +48,14 @@ term_typ* split_connection_at_via(wire_typ* connection, term_typ* via, int32_t x
                                   wire_typ** rest = nullptr);
 
 // Seeds a far via for the connection before it is routed; 1 when a via was
-// placed and the connection split at it.
+// placed (it carries the far-via mark) and the connection split at it.
 int seed_far_via(wire_typ* connection, int32_t maximum, int32_t minimum);
+
+// After the attempt on a connection split at a far via: a marked via of
+// the net whose two connections are both still unrouted joined nothing,
+// so it goes and the two become the one connection they were (the rest
+// leaves the pass's queue).  kept says the attempt's wiring was kept.
+void unmark_far_via(net_typ* net, bool kept);
 
 // Lengthens a routed connection toward the required length by detours on
 // its wires; the length gained.

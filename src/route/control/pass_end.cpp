@@ -128,7 +128,11 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
   // Stand-in until fanout marks, into-vias,
   // untangling, widening, stretching, a whole criticize sequence and the
   // length push are built: the pass end checks, pushes, criticizes, counts
-  // and reports.
+  // and reports.  The untangling of the crossings a pass leaves (uncross
+  // above 7, the default of the route phases) is held back although the
+  // untangle moves exist: run at every pass end it took DAC2020_bm05 from 0
+  // to 1 conflict after route 25, clean 2, and doubled bm04's time for the
+  // same result.
   // The check leaves its counts in the current pass record: here the route
   // status, from which the pass's record is made below.
   finish_nets_after_pass();

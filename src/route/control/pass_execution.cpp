@@ -13,15 +13,19 @@
 #include "database/layers.h"
 #include "database/summary.h"
 #include "database/units.h"
+#include "database/term.h"
 #include "database/wire.h"
 #include "database/zones/design_zoning.h"
 #include "runtime/display_hooks.h"
+#include "geometry/shape.h"
 #include "route/cleanup/refresh.h"
+#include "route/cleanup/untangle_crossings.h"
 #include "route/control/pending_reads.h"
 #include "route/control/pass_drivers.h"
 #include "checks/conflict_check.h"
 #include "checks/routing_status.h"
 #include "route/control/attack_levels.h"
+#include "route/control/length_limits.h"
 #include "route/control/pass_loop.h"
 #include "database/routing/pass_stats.h"
 #include "route/control/route_costs.h"
@@ -100,6 +104,12 @@ bool zero_routing_rule() {
   return false;
 }
 
+bool bond_pad_meets_copper(term_typ* pad) {
+  for (shape_typ* s = pad->shape; s; s = s->next)
+    if (object_has_conflict(s)) return true;
+  return false;
+}
+
 void report_route_time() {
   const auto elapsed = std::chrono::steady_clock::now() - kind_started;
   const long s = static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count());
@@ -134,14 +144,21 @@ int run_direct_kind(int kind, bool* changes_wiring) {
       if (get_noise_mode() < 2 && !current_crosstalk_limits().active()) emit_message("noCrosstalkRule");
       route_status.crosstalk = check_all_crosstalk(nullptr, true);
       return 0;
-    case kKindWirebond:
+    case kKindWirebond: {
       *changes_wiring = true;
+      // A free pad that meets other copper is no place for a bond.  The
+      // pads are tested against what the zone index holds, which after a
+      // read may not be all of the wiring yet.
+      zone_whole_design();
+      bond_request request{route_words.bond_components, route_words.bond_padstacks, bond_pad_meets_copper};
+      const bond_pass_counts counts = wire_bond_pass(request);
+      set_route_wire_status(counts.attempts, counts.bonds, counts.attempts - counts.bonds, count_vias());
       // With nothing to bond the pass prints only its zero counts, which
       // do not tell a user what the word wanted.
-      if (wire_bond_pass({route_words.bond_components, route_words.bond_padstacks}).attempts == 0)
-        emit_message("wirebondNothing");
+      if (counts.attempts == 0) emit_message("wirebondNothing");
       repaint_view(1);
       return 0;
+    }
     case kKindLinepack:
       emit_message("routerWordNoStep", "linepack");
       repaint_view(1);
@@ -154,6 +171,24 @@ int run_direct_kind(int kind, bool* changes_wiring) {
     default:
       return -1;
   }
+}
+
+// The untangle kind: crossings are unwound in conflict reduction at the
+// tenth pass, where a crossing or a via clearance costs little and no new
+// via is taken; uncross below 1 asks for the double-crossing moves.
+void untangle_driver(int uncross) {
+  route_attempt.phase = kPhaseConverge;
+  route_params.current_pass = 10;
+  route_params.pass_stage = 8;
+  reset_route_costs(route_costs);
+  route_costs.crossing = 150;
+  route_costs.wire_to_via_clearance = route_costs.via_to_wire_clearance = 150;
+  route_costs.via = kForbidCost;
+  route_costs.narrow_probe = 3;
+  route_costs.wrong_way = route_costs.wrong_way2 = 0.0;
+  set_route_costs();
+  untangle_crossings(uncross > 0 ? uncross : untangle_moves::kDoubleCross);
+  repaint_view(1);
 }
 
 void route_initial_phase(int kind, int* passes_done) {
@@ -374,6 +409,19 @@ void run_pass(int kind) {
       criticize(0);
       break;
     case kKindTestpoint:
+      // The stubs to test points are short searches that may use vias,
+      // tee into the net's own wiring anywhere and push others aside.
+      route_costs.via = 5;
+      route_costs.per_unit_length = 100.0;
+      route_costs.extra_away = 0.0;
+      route_costs.bend = 5;
+      route_costs.move_away = 0;
+      route_costs.tjoint_via = 0;
+      route_costs.tjoint_wire = 0;
+      route_costs.push = 50;
+      route_attempt.default_margin = pseudo_inch / 5;
+      set_route_costs();
+      route_attempt.phase = kPhaseConverge;
       testpoint_pass(true);
       break;
     case kKindBreakout:
@@ -413,8 +461,25 @@ void run_pass(int kind) {
       report_via_grid_offsets();
       repaint_view(1);
       return;
-    case kKindEscape:
+    case kKindEscape: {
+      // Escapes leave their rows by short straight runs: vias and bends
+      // are cheap, turning off the layer's direction is dear.
+      route_costs.via = 5;
+      route_costs.bend = 5;
+      route_attempt.default_margin = pseudo_inch / 5;
+      route_costs.move_away = 5;
+      route_costs.wrong_way = route_costs.wrong_way2 = 500.0;
+      set_route_costs();
+      const int phase = route_attempt.phase;
+      route_attempt.bus_mode = 1;
+      route_attempt.phase = kPhaseClean;
       escape_rows_pass();
+      route_attempt.phase = phase;
+      route_attempt.bus_mode = 0;
+      break;
+    }
+    case kKindUntangle:
+      untangle_driver(route_params.uncross);
       break;
     case kKindCenter: centre_pass(); criticize(0); break;
     case kKindSpread: spread_pass(); repaint_view(1); return;  // the pass checks conflicts itself
@@ -425,12 +490,21 @@ void run_pass(int kind) {
     case kKindBus: {
       // The bus wires are searched as clean-up wires whose seeds keep to
       // each layer's direction; the pair stage loosens that per pin pair.
+      // A bus wire takes its pins off centre rather than a via or a tee.
+      if (!is_ic_mode()) route_costs.off_center = 50;
+      set_route_costs();
+      route_costs.via = kForbidCost;
+      route_costs.tjoint_wire = kForbidCost;
       const int phase = route_attempt.phase;
       route_attempt.bus_mode = 1;
       route_attempt.phase = kPhaseClean;
       omnibus_pass();
       route_attempt.phase = phase;
       route_attempt.bus_mode = 0;
+      // The corners a bus asked for are the bus's: later passes draw right
+      // angles again.
+      route_words.corners = corner_style();
+      if (corner_state().mode > corner_mode::kRightAngle) set_corner_mode(0, 0, 0, 0, 0, 0);
       break;
     }
     case kKindTroute:

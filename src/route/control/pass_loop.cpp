@@ -1,4 +1,5 @@
 #include "route/control/pass_loop.h"
+#include "route/control/length_stretching.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -820,6 +821,9 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     }
     // Wiring that was not kept gives back the room held for its shields.
     if (!shield_kept) end_shielded_route(shielding, nullptr);
+    // A far via whose first connection found no way joins nothing: the
+    // connection is made whole again.
+    if (length_window.far_via) unmark_far_via(p.current_net, ok && !worse && !taken_back);
 
     // Under deadlock breaking the request is pending again for the next
     // attempt.

@@ -238,8 +238,9 @@ void bus_step() {
       else emit_message("smartBusOK", format_int(r->successes), format_int(r->attempts));
     }
   }
+  // The bus kind has put right angles back unless it was stopped first.
   route_words.corners = corner_style();
-  set_corner_mode(0, 0, 0, 0, 0, 0);
+  if (corner_state().mode > corner_mode::kRightAngle) set_corner_mode(0, 0, 0, 0, 0, 0);
 }
 
 // Deletes every wire without asking, then brings the conflicts up to date;
@@ -286,8 +287,11 @@ std::string grid_text(int32_t grid) {
 // One fanout try on the via grid: the pass count is five, the pins are
 // the signal and power pins, the sharing is the smart route's.
 void fanout_try(int32_t grid_x, int32_t grid_y) {
-  if (grid_x > 0) set_via_grid(grid_x, nullptr, grid_axis::kX, top_step->via_offset_x);
-  if (grid_y > 0) set_via_grid(grid_y, nullptr, grid_axis::kY, top_step->via_offset_y);
+  // A grid of 0 is a try off any grid: the last try's minimum via grid is
+  // none on a design without one, and leaving the grid alone would repeat
+  // the try before it on that try's grid.
+  if (grid_x >= 0) set_via_grid(grid_x, nullptr, grid_axis::kX, top_step->via_offset_x);
+  if (grid_y >= 0) set_via_grid(grid_y, nullptr, grid_axis::kY, top_step->via_offset_y);
   set_route_pass_counts(0, 0, 0);
   fanout_options rule;
   rule.passes = 5;

@@ -21,6 +21,7 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "database/wire.h"
+#include "undo/undo.h"
 #include "geometry/shape.h"
 #include "route/control/length_limits.h"
 #include "route/control/length_routing.h"
@@ -185,6 +186,53 @@ TEST_F(length_limits_test, TheConnectionSplitAtAFarViaIsAttemptedNext) {
   pass_state.next_connection = nullptr;
 }
 
+// A far via whose first connection found no way goes again: the two
+// unrouted connections become the one they were, the rest leaves the
+// pass's queue and the via is deleted.  Once the first connection has
+// wiring the via stays, marked, with the rest still to be routed.
+TEST_F(length_limits_test, AFarViaThatJoinedNothingIsTakenBack) {
+  design_builder::zone_test_board();
+  net_typ* n = b.net("N1");
+  term_typ* a = design_builder::point(n, PIN, 1000, 1000);
+  term_typ* z = design_builder::point(n, PIN, 9000, 1000);
+  wire_typ* c = b.connection(n, a, z);
+  term_typ* pattern = b.via(n, 20000, 20000, b.through_pad("via", 50));
+  auto live_vias = [&] {
+    int count = 0;
+    for (term_typ* t = n->first_term; t; t = t->pterm)
+      if (t->flags2 & term_flags2::kFarVia) ++count;
+    return count;
+  };
+  pass_state.next_connection = nullptr;
+  wire_typ* rest = nullptr;
+  term_typ* via = split_connection_at_via(c, pattern, 5000, 3000, &rest);
+  ASSERT_NE(via, nullptr);
+  via->flags2 |= term_flags2::kFarVia;
+  unmark_far_via(n, false);
+  EXPECT_EQ(c->termFrom(), a);
+  EXPECT_EQ(c->termTo(), z);
+  std::vector<wire_typ*> live;
+  for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+    if (w->state() != WIRE_DELETED) live.push_back(w);
+  EXPECT_EQ(live, std::vector<wire_typ*>{c}) << "the rest is gone";
+  EXPECT_EQ(pass_state.next_connection, nullptr);
+  EXPECT_EQ(live_vias(), 0);
+
+  wire_typ* rest2 = nullptr;
+  term_typ* kept = split_connection_at_via(c, pattern, 5000, 3000, &rest2);
+  ASSERT_NE(kept, nullptr);
+  kept->flags2 |= term_flags2::kFarVia;
+  shape_typ* s = irtu_CreateShape(1000, 1000, 5000, 1000, 10, true, 1, 0, 0);
+  irtu_set_wire_first_shape(c, s);
+  unmark_far_via(n, true);
+  EXPECT_EQ(c->termTo(), kept);
+  EXPECT_EQ(rest2->termFrom(), kept);
+  EXPECT_NE(rest2->state(), WIRE_DELETED);
+  EXPECT_EQ(pass_state.next_connection, rest2);
+  EXPECT_EQ(live_vias(), 1);
+  pass_state.next_connection = nullptr;
+}
+
 // Initial routing makes the connections and leaves their minimum lengths
 // to the later phases: an attempt in the initial phase forgets the minima
 // it was given, one in conflict reduction keeps them.
@@ -215,6 +263,21 @@ TEST(length_tolerance, MatchToleranceSettingIsAPercentageCappedAtAHundred) {
     double tolerance;
   } cases[] = {{150, false, 1.0}, {-5, false, 0.0}, {-1, true, 0.05}, {20, true, 0.2}};
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(match_tolerance_from_setting(c.value, c.ic), c.tolerance) << c.value;
+}
+
+// Two automatic reports in one pass are numbered 0 and 1; the first of the
+// next pass is 0 again, and the name carries the design's file name alone.
+TEST(automatic_length_report, ReportsCountUpWithinAPassAndRestartAtTheNext) {
+  const struct {
+    const char* design;
+    int pass;
+    const char* name;
+  } steps[] = {{"/work/boards/board.dsn", 1, "$/board_length_001_0.rpt"},
+               {"/work/boards/board.dsn", 1, "$/board_length_001_1.rpt"},
+               {"/work/boards/board.dsn", 12, "$/board_length_012_0.rpt"},
+               {"other.ses", 12, "$/other_length_012_1.rpt"},
+               {"", 1, "$/design_length_001_0.rpt"}};
+  for (const auto& s : steps) EXPECT_EQ(automatic_length_report_name(s.design, s.pass), s.name) << s.design;
 }
 
 // -- routing a board with length rules --------------------------------------------------------

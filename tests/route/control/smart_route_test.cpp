@@ -24,6 +24,11 @@
 #include "route/control/route_costs.h"
 #include "route/control/routing_params.h"
 #include "route/maze/maze_state.h"
+#include "route/fanout/grid_settings.h"
+#include "route/fanout/via_table.h"
+#include "database/library.h"
+#include "rules/via_grid.h"
+#include "database/routing/wire_grid.h"
 #include "database/rule_record.h"
 #include "runtime/controls.h"
 #include "runtime/run_flags.h"
@@ -104,10 +109,15 @@ TEST_F(SmartRouteCheck, AnAbortIsReportedOnce) {
 // fanout's with 100 attempts and the scripted failures.
 std::vector<int> kinds_run;
 int fanout_failures = 0;
+// The global via grid (x) each fanout ran on.
+std::vector<int32_t> fanout_grids;
 int scripted_runner(int kind) {
   kinds_run.push_back(kind);
   clear_route_status();
   if (kind == kKindFanout) {
+    int32_t x = -1, y = -1, xo = 0, yo = 0;
+    get_via_grid(nullptr, &x, &y, &xo, &yo);
+    fanout_grids.push_back(x);
     route_status.attempts = 100;
     route_status.successes = 100 - fanout_failures;
     route_status.failed = fanout_failures;
@@ -174,6 +184,47 @@ TEST_F(SmartRouteCheck, TheFanoutIsJudgedByItsFailures) {
   smart_settings = saved;
   pcb.width = saved_width;
   pcb.clearance[RULE_WIRE][RULE_WIRE] = saved_clearance;
+  smart_route_abort_state = 0;
+}
+
+// The three fanout tries run on the via grid that leaves room for two wires
+// between vias, then for one, then on the step's own minimum grid: on a
+// design without a via grid the last try is off any grid, not a repeat of
+// the one before.
+TEST_F(SmartRouteCheck, TheLastFanoutTryIsOnTheMinimumViaGrid) {
+  const smart_route_settings saved = smart_settings;
+  rule_typ& pcb = design_default_rule();
+  const auto saved_width = pcb.width;
+  const auto saved_clearance = pcb.clearance[RULE_WIRE][RULE_WIRE];
+  pcb.width = 10;
+  pcb.clearance[RULE_WIRE][RULE_WIRE] = 8;
+  set_via_grid(0, nullptr, grid_axis::kBoth, 0);
+  // A through via for the between grids to make room for.
+  padstack_typ* p = b.padstack("V", 20, {{1, 6}});
+  p->zlo = 1, p->zhi = 6, p->xlo = p->ylo = -20, p->xhi = p->yhi = 20, p->size = 40;
+  p->usable_as_via = true;
+  term_typ* v = get_via("V");
+  v->zlo = 1, v->zhi = 6;
+  set_via_usage(via_usage_kind::kRouting, nullptr);
+  forget_pass_records();
+  kinds_run.clear();
+  fanout_grids.clear();
+  fanout_failures = 11;
+  smart_settings.auto_fanout = true;
+  smart_step_record step;
+  step.wire_grid_x = step.wire_grid_y = 5;
+  step.via_grid_x = step.via_grid_y = 0;
+  {
+    output_capture quiet;
+    EXPECT_EQ(smart_route_start(step, scripted_runner), 1);
+  }
+  const between_via_grids between = compute_between_via_grids(5, 0);
+  EXPECT_EQ(fanout_grids, (std::vector<int32_t>{between.two_between, between.one_between, 0}));
+  EXPECT_GT(between.one_between, 0);
+  smart_settings = saved;
+  pcb.width = saved_width;
+  pcb.clearance[RULE_WIRE][RULE_WIRE] = saved_clearance;
+  set_via_grid(0, nullptr, grid_axis::kBoth, 0);
   smart_route_abort_state = 0;
 }
 

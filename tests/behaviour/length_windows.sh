@@ -1,0 +1,106 @@
+#!/bin/sh
+# Routing with length rules, judged from the written wires: after "route",
+# every net whose rule can be met measures inside its window, summed from
+# the paths of the wires file alone; a net whose maximum is shorter than the
+# straight way between its pins cannot be met, and the check counts it as
+# one "Length:" conflict, the only conflict of the board.
+#
+#   length_windows.sh <kestrove>
+set -u
+prog=$1
+work=$(mktemp -d "${TMPDIR:-/tmp}/kvlength.XXXXXX") || exit 2
+trap 'rm -rf "$work"' EXIT
+export TMPDIR="$work"
+cd "$work" || exit 2
+# Five two-pin nets, 10 units a mil.  LONG, BOTH and VERT must take detours
+# to reach their minima, SHORT is met by the straight way, and TIGHT's
+# pins lie 1000 mil apart where at most 600 are allowed.
+cat > board.dsn <<'EOF'
+(pcb board.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer TOP (type signal) (direction horizontal))
+    (layer BOTTOM (type signal) (direction vertical))
+    (boundary (rect pcb 0 0 3000 2600))
+    (via via30)
+    (rule (width 10) (clearance 8))
+  )
+  (placement
+    (component PAD
+      (place A1 500 300 front 0) (place B1 1500 300 front 0)
+      (place A2 500 900 front 0) (place B2 1500 900 front 0)
+      (place A3 500 1500 front 0) (place B3 1500 1500 front 0)
+      (place A4 2500 300 front 0) (place B4 2500 1300 front 0)
+      (place A5 500 2200 front 0) (place B5 1500 2200 front 0)
+    )
+  )
+  (library
+    (image PAD (pin smd 1 0 0))
+    (padstack smd (shape (rect TOP -25 -25 25 25)) (attach off))
+    (padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off))
+  )
+  (network
+    (net LONG (pins A1-1 B1-1) (circuit (length 1800 1200)))
+    (net SHORT (pins A2-1 B2-1) (circuit (length 1100)))
+    (net BOTH (pins A3-1 B3-1) (circuit (length 1500 1200)))
+    (net VERT (pins A4-1 B4-1) (circuit (length 1300 1100)))
+    (net TIGHT (pins A5-1 B5-1) (circuit (length 600)))
+  )
+)
+EOF
+printf 'route 10\ncheck\nwrite wire routed.w\nquit\n' | "$prog" -nograph board.dsn -nodid > output 2>&1 ||
+  { echo "the run failed:"; tail -20 output; exit 1; }
+[ -f routed.w ] || { echo "no wires written"; tail -20 output; exit 1; }
+# Each net's length in mil: the paths' segments summed, over the lines a
+# path runs across, with the net named after the path.
+awk '
+  /\(resolution/ { for (i = 1; i <= NF; ++i) if ($i == "(resolution") { scale = $(i + 2) + 0 } }
+  /\(wire \(path/ { inpath = 1; n = 0; sub(/.*\(path /, ""); first = 1 }
+  inpath {
+    line = $0
+    closed = index(line, ")") > 0
+    sub(/\).*/, "", line)
+    k = split(line, f, " ")
+    start = 1
+    if (first) { start = 3; first = 0 }
+    for (i = start; i <= k; ++i) v[n++] = f[i] + 0
+    if (closed) {
+      inpath = 0
+      len = 0
+      for (i = 2; i + 1 < n; i += 2) len += sqrt((v[i] - v[i - 2]) ^ 2 + (v[i + 1] - v[i - 1]) ^ 2)
+      pending = len
+      next
+    }
+  }
+  /\(net / && pending >= 0 {
+    name = $0; sub(/.*\(net /, "", name); sub(/[ )].*/, "", name)
+    total[name] += pending / (scale > 0 ? scale : 1)
+    pending = -1
+  }
+  BEGIN { pending = -1 }
+  END { for (name in total) printf "%s %.1f\n", name, total[name] }
+' routed.w | sort > lengths
+fail=0
+inside() {
+  net=$1 max=$2 min=$3
+  got=$(awk -v n="$net" '$1 == n { print $2 }' lengths)
+  if [ -z "$got" ]; then
+    echo "$net: no wire written"
+    fail=1
+  elif ! awk -v g="$got" -v hi="$max" -v lo="$min" 'BEGIN { exit !(g <= hi && g >= lo) }'; then
+    echo "$net: $got mil, outside $min .. $max"
+    fail=1
+  fi
+}
+inside LONG 1800 1200
+inside SHORT 1100 0
+inside BOTH 1500 1200
+inside VERT 1300 1100
+last=$(grep 'Total Conflicts:' output | tail -1)
+case "$last" in
+  *"Total Conflicts: 1 "*"Length: 1,"*) ;;
+  *) echo "the check after routing should count TIGHT as its one length conflict: $last"; fail=1 ;;
+esac
+[ "$fail" = 0 ] || { cat lengths; grep 'Total Conflicts:\|Total Unroutes' output | tail -4; }
+exit $fail
