@@ -44,6 +44,12 @@ int big_net_wire_total = 0;
 
 namespace {
 
+void (*connections_remade_hook)(net_typ* net) = nullptr;
+
+}  // namespace
+
+namespace {
+
 constexpr int64_t P = kBreakupPenalty;
 
 // A mark of another subsystem read as the breakup's own would stand a
@@ -510,8 +516,11 @@ int breakup_net(net_typ* net, int set_order, bool keep_same_order) {
   }
   super_wires_for_pairs(net);
   compute_net_length(net, nullptr, false, nullptr);
+  if (connections_remade_hook) connections_remade_hook(net);
   return result;
 }
+
+void set_net_connections_remade_hook(void (*hook)(net_typ* net)) { connections_remade_hook = hook; }
 
 void breakup_tree_net(net_typ* net, bool keep_same_order) {
   if (!net || net->fixed()) return;

@@ -64,6 +64,9 @@ constexpr int kLargeNetTerms = 500;
 // was done.  keep_same_order keeps the present connections when the net is
 // already broken up in the same order.
 int breakup_net(net_typ* net, int set_order, bool keep_same_order);
+// Told of every signal net that a breakup gave new connections: global
+// routing, which fills it in at start-up, gives them corridors.
+void set_net_connections_remade_hook(void (*hook)(net_typ* net));
 // A connection that a breakup of its net drops and makes anew: neither
 // routed, fixed, a guide nor a must-join joint.
 bool breakup_remakes_wire(const wire_typ* wire);

@@ -173,7 +173,7 @@ bool clique_reaches_pin(term_typ* t, wire_typ* from, bool first_only) {
     auto* w = static_cast<wire_typ*>(f.cursor->item);
     f.cursor = f.cursor->next;
     if (!w || w->state() == WIRE_DELETED || w == f.from) continue;
-    if (w->isUnrouted() && !(router_pass_setting != 0 && w->reference)) continue;
+    if (w->isUnrouted() && !(router_pass_setting != 0 && w->gpaths)) continue;
     if (first_only) return true;
     term_typ* q = w->otherEnd(f.t);
     if (!q || q->subnet == f.t->subnet) continue;

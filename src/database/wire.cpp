@@ -100,7 +100,6 @@ void wire_typ::copyAttributes(const wire_typ& s) {
   list_link = s.list_link;
   own_rule = s.own_rule;
   guide = s.guide;
-  reference = s.reference;
   shield_list = s.shield_list;
   work_word = s.work_word;
   width = s.width;

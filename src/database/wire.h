@@ -142,7 +142,6 @@ struct wire_typ : public wire_base {
   // The connection's global path: the corridor its route should follow,
   // from termFrom towards termTo.  The net's gpath list owns the records.
   gpath_typ* gpaths = nullptr;
-  void* reference = nullptr;
   link_typ* shield_list = nullptr;
   uint32_t work_word = 0;
   int32_t width = 0;

@@ -66,6 +66,7 @@ void install_visit_grid_hook();
 void install_tjunction_hook();
 void install_unspike_hook();
 void install_same_name_join_hook();
+void install_guide_gpath_hook();
 void install_power_order_hook();
 void install_end_cap_hooks();
 void install_testpoint_hooks();
@@ -141,6 +142,7 @@ void install_floor_hooks() {
   install_tjunction_hook();
   install_unspike_hook();
   install_same_name_join_hook();
+  install_guide_gpath_hook();
   install_power_order_hook();
   install_testpoint_hooks();
   install_gate_protection_hooks();

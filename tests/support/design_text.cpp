@@ -5,6 +5,7 @@
 #include "shell/load_design.h"
 #include "database/units.h"
 #include "database/zones/zone.h"
+#include "runtime/paths.h"
 #include "runtime/termination.h"
 #include "database/session/switches.h"
 #include "support/capture.h"
@@ -31,6 +32,9 @@ bool load_design_file_quietly(const std::filesystem::path& original) {
   set_master_unit("MIL", 1);
   reset_startup_settings();
   startup.design_dir = file.parent_path().string();
+  // The run's files ("$/...") go beside the design, as the program's own
+  // start-up puts them, not into the folder the tests were started in.
+  set_output_directory(startup.design_dir.c_str());
   try {
     load_design(file.string().c_str());
   } catch (const ZORTerminationReason&) {

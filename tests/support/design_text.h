@@ -11,7 +11,8 @@
 std::filesystem::path load_design_text(const std::string& text, const char* folder_prefix,
                                        const char* master_unit = nullptr);
 
-// Loads a design file quietly as a user would, its folder the design folder,
+// Loads a design file quietly as a user would, its folder the design folder
+// (and the folder of the files the run writes),
 // in mils.  Returns true when it loaded, false when the reader refused it
 // (the reader's own tests name those boards).
 bool load_design_file_quietly(const std::filesystem::path& file);

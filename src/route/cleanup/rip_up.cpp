@@ -284,7 +284,7 @@ struct string_walk {
       tally_shape_conflicts(m->shape, result, count_sum, second_sum);
       widen_global_corridor(m);
       m->setType(WIRE_HIDDEN);
-      if (m->reference != replacement->reference) *other_global_path = true;
+      if (m->gpaths != replacement->gpaths) *other_global_path = true;
       if (at_from) replacement->from = far;
       else replacement->to = far;
       current = m;
@@ -380,12 +380,16 @@ bool is_t_via(const term_typ* t) { return t && t_via_set().contains(t); }
 
 const global_corridor_counts& corridor_widening_counts() { return corridor_counts; }
 
-bool leave_global_path_when_unrouted(wire_typ* c) {
-  if (!c || c->shape || !c->gpaths || c->state() == WIRE_DELETED) return false;
+bool open_connections_leave_global_paths() {
   // Four passes in its corridor have not routed it: the corridor the global
   // router drew is too narrow for what the detail router met there.
   if (route_params.current_pass < 5) return false;
-  if (follow_troute_enabled(get_ctrl_value("follow_troute")) || groute.pin_opt_active) return false;
+  return !follow_troute_enabled(get_ctrl_value("follow_troute")) && !groute.pin_opt_active;
+}
+
+bool leave_global_path_when_unrouted(wire_typ* c) {
+  if (!c || c->shape || !c->gpaths || c->state() == WIRE_DELETED) return false;
+  if (!open_connections_leave_global_paths()) return false;
   c->gpaths = nullptr;
   ++corridor_counts.left;
   ++corridor_counts.connections_off_path;
@@ -413,6 +417,10 @@ int prepare_connection_reroute(reroute_record* record, int mode, int* conflicts,
 
   c->setType(WIRE_HIDDEN);
   wire_typ* w = new_wire(c, false);
+  // The replacement follows the connection's corridor as the widening
+  // leaves it (which may split or fold its first gpath); the wires the
+  // string takes in are told apart by theirs.
+  w->gpaths = c->gpaths;
   w->setType(WIRE_FRESH);
   w->next_in_net = nullptr;
   w->routing_byte &= static_cast<uint8_t>(~kAttempted);
@@ -442,10 +450,12 @@ int prepare_connection_reroute(reroute_record* record, int mode, int* conflicts,
     grow_box_by_term_shapes(w->from);
     grow_box_by_term_shapes(w->to);
   }
-  // The replacement follows the connection's corridor as the widening left
-  // it (which may have split or folded its first gpath).
-  if (leaving_global_path) ++corridor_counts.connections_off_path;
-  else w->gpaths = c->gpaths;
+  if (leaving_global_path) {
+    ++corridor_counts.connections_off_path;
+    w->gpaths = nullptr;
+  } else {
+    w->gpaths = c->gpaths;
+  }
   if (other_global_path) dominant_global_path(w);
 
   if (flag && route_from_far_end(w, c)) std::swap(w->from, w->to);
@@ -571,7 +581,7 @@ bool route_from_far_end(const wire_typ* replacement, const wire_typ* old_connect
     return static_cast<int64_t>(b.xhi - b.xlo) + (b.yhi - b.ylo);
   };
   if (half_perimeter(from) > 10 * half_perimeter(to)) return true;
-  if (!is_ic_mode() && to && to->node() == SMD && !replacement->reference && from && from->zhi > from->zlo)
+  if (!is_ic_mode() && to && to->node() == SMD && !replacement->gpaths && from && from->zhi > from->zlo)
     return true;
   return false;
 }

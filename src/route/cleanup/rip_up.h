@@ -79,5 +79,8 @@ const global_corridor_counts& corridor_widening_counts();
 // frees it): true when it did.  Route passes that follow track routes or
 // run for pin optimisation keep every path.
 bool leave_global_path_when_unrouted(wire_typ* connection);
+// Whether open connections route without their global paths now (from the
+// fifth route pass on): a connection made then gets no corridor either.
+bool open_connections_leave_global_paths();
 // The box of the string's end terminals and shapes.
 const box_typ& connection_box();

@@ -533,23 +533,23 @@ void collapse_two_wire_junctions(net_typ* net) {
 void dominant_global_path(wire_typ* wire) {
   constexpr int kMaxGroups = 256;
   struct group {
-    void* path;
+    gpath_typ* path;
     int64_t sum;
   };
   std::vector<group> groups;
   int64_t total = 0;
   bool some_without = false;
   for (wire_typ* w = delete_chain_head(); w; w = w->run_link) {
-    if (!w->reference) some_without = true;
+    if (!w->gpaths) some_without = true;
     const int64_t d = manhattan_distance(w->from, w->to);
     size_t i = 0;
-    while (i < groups.size() && groups[i].path != w->reference) ++i;
+    while (i < groups.size() && groups[i].path != w->gpaths) ++i;
     if (i == groups.size()) {
       if (static_cast<int>(groups.size()) >= kMaxGroups) {
         report_unexpected_condition(kTjunctionUnit, __LINE__, "index >= MAX_CNT -1");
         break;
       }
-      groups.push_back({w->reference, 0});
+      groups.push_back({w->gpaths, 0});
     }
     groups[i].sum += d;
     total += d;
@@ -558,7 +558,7 @@ void dominant_global_path(wire_typ* wire) {
   size_t best = 0;
   for (size_t i = 1; i < groups.size(); ++i)
     if (groups[i].sum > groups[best].sum) best = i;
-  wire->reference = some_without && groups[best].sum < total * 9 / 10 ? nullptr : groups[best].path;
+  wire->gpaths = some_without && groups[best].sum < total * 9 / 10 ? nullptr : groups[best].path;
 }
 
 void install_tjunction_hook() { set_tjunction_maker(split_wire_at_terminal); }

@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
+#include "database/breakup.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "reader/global_wiring.h"
+#include "reader/gpath_builder.h"
+#include "route/cleanup/rip_up.h"
+#include "route/global/gpath_corridor.h"
 
 namespace {
 
@@ -153,4 +158,85 @@ void forget_gpaths(bool selected_only) {
     }
     if (!selected_only || cleared) purge_orphan_gpaths(net);
   }
+}
+
+namespace {
+
+// The connections a breakup left that a corridor could guide: open, of
+// the net's own signal kind, between two terminals, and without one.
+bool wants_guide_gpath(const wire_typ* w) {
+  return w->state() != WIRE_DELETED && !w->shape && !w->gpaths && !w->fixed() && !wire_is_degenerate(w) &&
+         w->termFrom() && w->termTo() && w->termFrom() != w->termTo();
+}
+
+// Gives each rectangle of a built chain the way the route runs through it:
+// along its long side, away from where the route came in (a running point
+// that starts at the from terminal), none for a square.
+void set_run_directions(gpath_typ* chain, const term_typ* from) {
+  long long px = from->x, py = from->y;
+  for (gpath_typ* g = chain; g; g = g->nextGPath()) {
+    const int32_t w = g->xhi - g->xlo, h = g->yhi - g->ylo;
+    if (w > h) {
+      if (std::llabs(g->xhi - px) < std::llabs(g->xlo - px)) {
+        g->setDir(DIR_W);
+        px = g->xlo + h / 2;
+      } else {
+        g->setDir(DIR_E);
+        px = g->xhi - h / 2;
+      }
+      py = g->ylo + h / 2;
+    } else if (h > w) {
+      if (std::llabs(g->yhi - py) < std::llabs(g->ylo - py)) {
+        g->setDir(DIR_S);
+        py = g->ylo + w / 2;
+      } else {
+        g->setDir(DIR_N);
+        py = g->yhi - w / 2;
+      }
+      px = g->xlo + w / 2;
+    } else {
+      g->setDir(DIR_NONE);
+    }
+  }
+}
+
+}  // namespace
+
+int make_guide_gpaths(net_typ* net, int* failures) {
+  if (!net || !net->gpath_list || open_connections_leave_global_paths()) return 0;
+  std::vector<wire_typ*> open;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (wants_guide_gpath(w)) open.push_back(w);
+  if (open.empty()) return 0;
+  int made = 0;
+  gpath_builder_prepare(net, corridor_tile_size() / 2);
+  std::vector<const gpath_typ*> pieces;
+  for (wire_typ* w : open) {
+    if (!gpath_builder_build(w, &pieces)) {
+      if (failures) ++*failures;
+      continue;
+    }
+    gpath_typ* head = nullptr;
+    gpath_typ* tail = nullptr;
+    for (const gpath_typ* piece : pieces) {
+      gpath_typ* c = new_net_gpath(w, piece);
+      c->setNext(nullptr);
+      // A rectangle of the net's corridor: the way through it is the new
+      // connection's own, not that of the path it was cut for.
+      c->setShapeKind(RECTANGLE);
+      c->setUserDefinedGPath(false);
+      if (tail) tail->setNext(c);
+      else head = c;
+      tail = c;
+    }
+    if (!net->ordering) set_run_directions(head, w->termFrom());
+    w->gpaths = head;
+    ++made;
+  }
+  gpath_builder_release();
+  return made;
+}
+
+void install_guide_gpath_hook() {
+  set_net_connections_remade_hook([](net_typ* net) { make_guide_gpaths(net, nullptr); });
 }

@@ -48,6 +48,14 @@ void append_gpath_chain(gpath_typ* chain, gpath_typ* tail, wire_typ* connection)
 bool gpath_is_simple(const wire_typ* connection);
 
 
+// After the net was broken up into connections anew: every open connection
+// without a corridor gets one built from the rectangles the net's
+// connections carry (none when the net has none). Returns the connections
+// given one; each that could not be given one counts in failures.
+int make_guide_gpaths(net_typ* net, int* failures);
+// Sets make_guide_gpaths to follow every breakup of a net.
+void install_guide_gpath_hook();
+
 // The width of the gpaths the global router makes (0 until it sets one).
 int32_t& gpath_width();
 

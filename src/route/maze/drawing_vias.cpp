@@ -80,6 +80,9 @@ wire_typ* split_off_wire(term_typ* from, term_typ* via, int layer) {
   wire_typ* piece = add_wire(from, via, layer_wire_width(layer), layer, current->net(), nullptr, nullptr, true);
   if (!piece) return nullptr;
   piece->setType(WIRE_ATTEMPTED);
+  // Every piece of the connection keeps its corridor: a rip-up may start
+  // from any of them.
+  piece->gpaths = current->gpaths;
   take_chain(piece);
   piece->run_link = current->run_link;
   current->run_link = piece;
@@ -480,6 +483,7 @@ bool close_on_wire_through_via(shape_typ* source, const probe_typ* last, int lay
     wire_typ* joint = add_wire(via, there, layer_wire_width(on), on, w->net(), nullptr, nullptr, true);
     if (!joint) return false;
     joint->setType(WIRE_ATTEMPTED);
+    joint->gpaths = w->gpaths;
     reset_current_chain();
     if (vx == cx && vy == cy) {
       add_path_on_layer(vx, vy, vx, vy, on, layer_wire_width(on), DIR_N, joint);
@@ -622,6 +626,7 @@ bool finish_source_end() {
   wire_typ* piece = add_wire(via, t, 1, t->zlo, w->net(), nullptr, nullptr, true);
   if (!piece) return false;
   piece->setType(WIRE_ATTEMPTED);
+  piece->gpaths = w->gpaths;
   piece->run_link = w->run_link;
   w->run_link = piece;
   add_terminal_segment(piece, source);
@@ -799,6 +804,7 @@ wire_typ* split_taper_piece(wire_typ* wire, shape_typ* seg, bool at_from, const 
                              true);
   if (!piece) return nullptr;
   piece->setType(wire->state());
+  piece->gpaths = wire->gpaths;
   if (at_from)
     wire->setTermFrom(xyz, true);
   else

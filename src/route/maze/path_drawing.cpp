@@ -287,6 +287,7 @@ bool draw_two_sided_path(wire_typ* wire, probe_typ* head, probe_typ* other, bool
   wire_typ* second = add_wire(nullptr, nullptr, wire->width, wire->layer, wire->net(), nullptr, nullptr, true);
   if (!second) return true;
   second->setType(WIRE_ATTEMPTED);
+  second->gpaths = wire->gpaths;
   maze.target_dir = partner->dir();
   maze.target_probe = partner;
   if (draw_chain_half(second, partner, xyz->shape, link, show, partner->sflags & probe_side::kTarget)) {

@@ -15,6 +15,7 @@
 #include <set>
 #include <vector>
 
+#include "database/breakup.h"
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/net.h"
@@ -33,6 +34,7 @@
 #include "route/global/groute_search.h"
 #include "route/global/groute_stages.h"
 #include "route/global/layer_pairs.h"
+#include "route/control/routing_params.h"
 #include "rules/program_settings.h"
 #include "runtime/links.h"
 #include "runtime/paths.h"
@@ -598,6 +600,56 @@ TEST_F(gsearch_fixture, TheNetsHandedOverPathsMarkTheCellsTheyRunThrough) {
     mark_corridor_cells(w->net(), start, false);
     for (const gtile_typ* t : gtile_grid.cells) EXPECT_TRUE(!t || !(t->spare & gcell_mark::kCorridor));
   }
+}
+
+// The open connections of a net broken up anew after the global route.
+std::vector<wire_typ*> open_connections_after_breakup(const char* net_name) {
+  net_typ* net = connection_of(net_name)->net();
+  net->flags &= ~breakup_flags::kBrokenUp;
+  breakup_net(net, 0, false);
+  std::vector<wire_typ*> open;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (w->state() != WIRE_DELETED && !w->shape) open.push_back(w);
+  return open;
+}
+
+bool breakup_grown_meet(const box_typ& a, const box_typ& b, int32_t by) {
+  return a.xlo - by <= b.xhi && b.xlo <= a.xhi + by && a.ylo - by <= b.yhi && b.ylo <= a.yhi + by;
+}
+
+box_typ breakup_term_box(const term_typ* t) {
+  int32_t xlo, ylo, xhi, yhi;
+  t->bbox(&xlo, &ylo, &xhi, &yhi);
+  return box_typ(xlo, ylo, xhi, yhi);
+}
+
+TEST_F(gsearch_fixture, ConnectionsABreakupMakesAfterTheRouteFollowTheNetsCorridors) {
+  wire_typ* routed = routed_connection("N2");
+  ASSERT_NE(routed, nullptr);
+  ASSERT_NE(routed->gpaths, nullptr);
+  const int kept_pass = route_params.current_pass;
+  route_params.current_pass = 1;
+  const std::vector<wire_typ*> open = open_connections_after_breakup("N2");
+  ASSERT_EQ(open.size(), 2u) << "three pins, two connections";
+  const int32_t half_cell = groute.tile_size / 2;
+  for (wire_typ* w : open) {
+    EXPECT_NE(w, routed) << "the breakup made the connection anew";
+    ASSERT_NE(w->gpaths, nullptr) << "a new connection gets a corridor from the net's own";
+    const gpath_typ* last = w->gpaths;
+    for (const gpath_typ* g = w->gpaths; g; g = g->nextGPath()) {
+      EXPECT_EQ(g->wire(), w);
+      EXPECT_FALSE(g->userDefinedGPath());
+      if (const gpath_typ* n = g->nextGPath()) EXPECT_TRUE(breakup_grown_meet(*g, *n, half_cell)) << "pieces follow each other";
+      last = g;
+    }
+    EXPECT_TRUE(breakup_grown_meet(*w->gpaths, breakup_term_box(w->termFrom()), half_cell)) << "it starts at the from pin";
+    EXPECT_TRUE(breakup_grown_meet(*last, breakup_term_box(w->termTo()), half_cell)) << "and ends at the to pin";
+  }
+  // From the fifth pass on an open connection routes without its corridor,
+  // and one made anew gets none either.
+  route_params.current_pass = 5;
+  for (wire_typ* w : open_connections_after_breakup("N2")) EXPECT_EQ(w->gpaths, nullptr);
+  route_params.current_pass = kept_pass;
 }
 
 TEST_F(gsearch_fixture, AConnectionWithoutAGlobalPathIsListedAndKeepsTheChainItHad) {

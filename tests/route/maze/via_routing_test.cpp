@@ -10,8 +10,11 @@
 
 #include "checks/conflict_check.h"
 #include "database/net.h"
+#include "database/shapes/shape_chains.h"
 #include "database/term.h"
 #include "database/units.h"
+#include "database/wire.h"
+#include "reader/global_wiring.h"
 #include "geometry/shape.h"
 #include "database/rules.h"
 #include "runtime/run_flags.h"
@@ -196,6 +199,44 @@ TEST_F(via_routing_test, ADrawnViaSpansTheLayersOfItsCopper) {
     EXPECT_EQ(v->zlo, 1) << "via at " << v->x << "," << v->y;
     EXPECT_EQ(v->zhi, 4) << "via at " << v->x << "," << v->y;
   }
+}
+
+TEST_F(via_routing_test, EveryPieceOfAWireThroughAViaKeepsTheConnectionsCorridor) {
+  fresh.reset();
+  fresh = std::make_unique<design_builder>(0);
+  const fs::path dir =
+      load_design_text(board("(rule (width 10) (clearance 8))", "(place A 400 700 front 0) (place B 1600 300 back 0)",
+                             "(net N1 (pins A-1 B-1))"),
+                       "kv_vias_");
+  // A corridor over the whole board on both layers: it steers nothing
+  // away, but the connection follows it.
+  wire_typ* connection = nullptr;
+  for (net_typ* n = net_typ::firstNet(); n && !connection; n = n->next)
+    for (wire_typ* w = n->first_wire; w && !connection; w = w->next_in_net)
+      if (w->state() != WIRE_DELETED && !w->shape) connection = w;
+  ASSERT_NE(connection, nullptr);
+  gpath_typ* corridor =
+      create_rect_gpath(&connection->net()->gpath_list, kGpathOwnerKind, 0, 0, 20000, 15000, 1, 2);
+  corridor->setOwner(connection, kGpathOwnerKind);
+  pack_gpath_layers(corridor, 1, 2);
+  connection->gpaths = corridor;
+  const fs::path here = fs::current_path();
+  fs::current_path(dir);
+  const std::string out = run_command_line("route 2");
+  fs::current_path(here);
+  fs::remove_all(dir);
+  int pieces = 0, vias = 0;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    for (const term_typ* t = n->first_term; t; t = t->pterm) vias += t->isVia();
+    for (const wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+      if (w->state() == WIRE_DELETED || !w->shape) continue;
+      ++pieces;
+      // A rip-up may start from any piece: each keeps the corridor.
+      EXPECT_EQ(w->gpaths, corridor);
+    }
+  }
+  EXPECT_GE(vias, 1) << out;
+  EXPECT_GE(pieces, 2) << "the wire is drawn in pieces on either side of the via";
 }
 
 }  // namespace
