@@ -95,7 +95,8 @@ bool criticize_at_pass_end(bool last_pass) {
 // later passes took other ways, into more conflicts on real boards (route
 // 25, clean 2: eeg 46 -> 57, DAC2020_bm01 4 -> 8, bm05 0 -> 1, E3 3 -> 4,
 // against PiBook 3 -> 0, EUC-VESC 84 -> 81, bm06 1 -> 0), so the passes
-// leave their crossings to the rip-up unless the user asks.
+// leave their crossings to the rip-up unless the user asks.  Run at every
+// pass end it also doubled DAC2020_bm04's time for the same result.
 int pass_end_untangle_moves() {
   const int uncross = get_ctrl_value("uncross");
   return uncross >= 0 ? uncross : 0;
@@ -128,11 +129,8 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
   // Stand-in until fanout marks, into-vias,
   // untangling, widening, stretching, a whole criticize sequence and the
   // length push are built: the pass end checks, pushes, criticizes, counts
-  // and reports.  The untangling of the crossings a pass leaves (uncross
-  // above 7, the default of the route phases) is held back although the
-  // untangle moves exist: run at every pass end it took DAC2020_bm05 from 0
-  // to 1 conflict after route 25, clean 2, and doubled bm04's time for the
-  // same result.
+  // and reports.  The untangling of the crossings a pass leaves runs only
+  // when the user sets uncross (pass_end_untangle_moves says why).
   // The check leaves its counts in the current pass record: here the route
   // status, from which the pass's record is made below.
   finish_nets_after_pass();
