@@ -143,12 +143,6 @@ bool via_sweep_blocked(term_typ* via, int32_t dx, int32_t dy, int direction) {
   return false;
 }
 
-int via_shift_direction(int32_t dx, int32_t dy) {
-  if (dx > 0) return DIR_E;
-  if (dx < 0) return DIR_W;
-  return dy > 0 ? DIR_N : DIR_S;
-}
-
 int shift_via_to(term_typ* via, int32_t x, int32_t y) {
   const int32_t dx = x - via->x, dy = y - via->y;
   const int saved = get_push_direction();
