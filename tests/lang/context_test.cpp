@@ -556,6 +556,33 @@ TEST_F(lang_context, BlockInfoNamesThePageOfACell) {
 }
 
 
+// A file whose blocks claim the same saved addresses would have one block's
+// cells filled from the other's: symbols already in the table among them.
+TEST_F(lang_context, BlocksSharingAddressesAreRefusedAndTheSymbolsStayWhole) {
+  std::string good = save_build(dir, "cxShare");
+  ASSERT_FALSE(good.empty());
+  std::vector<char> bytes = bytes_of(good);
+  uint32_t header_size, count;
+  std::memcpy(&header_size, &bytes[32], 4);
+  std::memcpy(&count, &bytes[80], 4);
+  ASSERT_GE(count, 2u);
+  const size_t table = header_size - 4 * size_t(count);
+  uint32_t first;
+  std::memcpy(&first, &bytes[table], 4);
+  for (uint32_t i = 1; i < count; ++i) std::memcpy(&bytes[table + 4 * size_t(i)], &first, 4);
+  std::string bad = dir + "/shared.cxt";
+  write_bytes(bad, bytes);
+  EXPECT_NE(trapped([&] { return call_s("loadContext", bad); }).find("corrupt context file"), std::string::npos);
+  EXPECT_EQ(show(call_s("isContextLoaded", "cxShare")), "nil");
+  // Every symbol of the table still has its name and is found by it.
+  for (const char* name : {"car", "cdr", "list", "setq", "loadContext", "t"}) {
+    ilValue s = ilFindSymbol(name);
+    ASSERT_NE(s, ilValue(0)) << name;
+    EXPECT_EQ(ilIntern(name), s) << name;
+  }
+  EXPECT_EQ(show(ilEval(ilList3(ilIntern("list"), ilMakeInt(1), ilMakeInt(2)))), "(1 2)");
+}
+
 TEST_F(lang_context, CorruptedFilesNeverCrashTheLoader) {
   std::string good = save_build(dir, "cxFuzz");
   ASSERT_FALSE(good.empty());

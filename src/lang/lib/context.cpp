@@ -20,6 +20,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "lang/core/cells.h"
@@ -743,6 +744,15 @@ void parse_rest(Reader& r, Loaded& l, const std::string& path) {
     at = b.cells_at + size_t(b.used);
     l.blocks.push_back(b);
   }
+  // Cells are found by their saved address, so two blocks whose cells share
+  // addresses would let one block's contents be written into the other's
+  // cells: a symbol already in the table among them.
+  std::vector<std::pair<uint64_t, uint64_t>> spans;
+  for (const Block& b : l.blocks)
+    if (b.used > 0) spans.emplace_back(b.address, uint64_t(b.address) + kBlockHeader + uint64_t(b.used));
+  std::sort(spans.begin(), spans.end());
+  for (size_t i = 1; i < spans.size(); ++i)
+    if (spans[i].first < spans[i - 1].second) throw LoadError{corrupt};
   auto take = [&](uint64_t bytes, const char* msg, size_t& where) {
     if (f.size() - at < bytes) throw LoadError{msg};
     where = at;
