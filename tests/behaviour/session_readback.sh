@@ -6,7 +6,9 @@
 # wire ends on it or a via stands on it) and finds the same conflicts and the
 # same unrouted connections as the run that routed it. The routed wiring has sound joints (wiring_copper.awk
 # -v joints=1: no via twice at one point, no wire ending beside a wire of its net instead
-# of on it). Skips (77) when the designs folder is absent.
+# of on it). The wires file goes the same round too: the wiring deleted and
+# the file read again gives the same copper, net by net and layer by layer,
+# and the same conflicts. Skips (77) when the designs folder is absent.
 #
 #   session_readback.sh <kestrove> <designs folder>
 set -u
@@ -35,6 +37,7 @@ for board in dac2020/DAC2020_bm08.dsn \
   cp "$designs/$board" "$dir/board.dsn"
   printf 'route 3\nclean 1\ncheck\nwrite wire routed.w\nwrite session routed.ses\nquit\n' > "$dir/route.do"
   printf 'check\nwrite wire readback.w\nquit\n' > "$dir/readback.do"
+  printf 'delete all wires (no_confirm)\nread wire routed.w\ncheck\nwrite wire reread.w\nquit\n' > "$dir/reread.do"
   if ! (cd "$dir" && "$prog" -nograph board.dsn -nodid -do route.do -quit > route.out 2>&1); then
     echo "$board: the routing run failed"; tail -20 "$dir/route.out"; fail=1; continue
   fi
@@ -79,6 +82,25 @@ for board in dac2020/DAC2020_bm08.dsn \
   readback_open=$(grep 'Unroutes' "$dir/readback.out" | tail -1 | awk '{print $NF}')
   if [ -z "$routed_open" ] || [ "$routed_open" != "$readback_open" ]; then
     echo "$board: written with ${routed_open:-?} unrouted, read back with ${readback_open:-?}"
+    fail=1
+  fi
+  # The wires file read into the board whose wiring was deleted.
+  if ! (cd "$dir" && "$prog" -nograph routed.ses -nodid -do reread.do -quit > reread.out 2>&1); then
+    echo "$board: the wires file did not read back"; tail -20 "$dir/reread.out"; fail=1; continue
+  fi
+  if ! awk -f "$copper" "$dir/reread.w" > "$dir/reread.copper"; then
+    echo "$board: the copper of the wiring read again could not be read"; fail=1; continue
+  fi
+  sort -o "$dir/reread.copper" "$dir/reread.copper"
+  if ! cmp -s "$dir/routed.copper" "$dir/reread.copper"; then
+    echo "$board: the wires file read back into other wiring"
+    diff "$dir/routed.copper" "$dir/reread.copper" | head -20
+    fail=1
+  fi
+  reread_conflicts=$(grep 'Total Conflicts' "$dir/reread.out" | tail -1)
+  if [ "$routed_conflicts" != "$reread_conflicts" ]; then
+    echo "$board: written with $routed_conflicts, the wires file read back with" \
+         "${reread_conflicts:-no Total Conflicts line}"
     fail=1
   fi
 done

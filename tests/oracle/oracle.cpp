@@ -1098,7 +1098,8 @@ findings judge(board& b) {
       const std::pair<int, int> key_pair = std::minmax(first_object, second_object);
       auto it = found.find(key_pair);
       if (it != found.end() && it->second.distance_um <= g) continue;
-      found[key_pair] = {pi.label, qi.label, b.layers[p.s.layer], std::max(0.0, g), need};
+      found[key_pair] = {pi.label, qi.label, net_label(b, pi.net), net_label(b, qi.net), b.layers[p.s.layer],
+                        std::max(0.0, g), need};
     }
   }
   for (auto& [pair, c] : found) f.conflict_list.push_back(c);

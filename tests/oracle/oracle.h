@@ -23,6 +23,7 @@ struct split_net {
 // Two objects of copper of different nets closer than their clearance.
 struct conflict {
   std::string first, second;  // what the copper is: "pin U1-3", "wire", "via"
+  std::string first_net, second_net;  // their nets' names, "(no net)" for a pad of none
   std::string layer;
   double distance_um = 0;
   double clearance_um = 0;

@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "oracle.h"
@@ -41,6 +43,7 @@ struct routed {
   std::string output;
   long unrouted = -1, conflicts = -1;
   fs::path session;
+  fs::path report;  // the conflicts as the program's "report conflicts" lists them
 };
 
 // Runs the program in the scratch folder on the design file with the do
@@ -61,12 +64,14 @@ routed route_board(const fs::path& design, const fs::path& scratch) {
   routed r;
   fs::create_directories(scratch);
   fs::copy_file(design, scratch / "board.dsn", fs::copy_options::overwrite_existing);
-  std::ofstream(scratch / "route.do") << "route 10\nclean 1\ncheck\nwrite session routed.ses\nquit\n";
+  std::ofstream(scratch / "route.do")
+      << "route 10\nclean 1\ncheck\nreport conflicts conflicts.txt\nwrite session routed.ses\nquit\n";
   r.ran = run_in(scratch, "board.dsn", "route.do", "route.out");
   r.output = read_text(scratch / "route.out");
   r.unrouted = last_figure(r.output, "# Total Unroutes:");
   r.conflicts = last_figure(r.output, "# Total Conflicts:");
   r.session = scratch / "routed.ses";
+  r.report = scratch / "conflicts.txt";
   return r;
 }
 
@@ -100,6 +105,108 @@ std::string differences_on(const std::vector<std::string>& boards) {
   if (differences.empty()) fs::remove_all(scratch, ignored);
   else differences += "scratch folders kept under " + scratch.string() + "\n";
   return differences;
+}
+
+// A conflict as the program's report and the oracle both name it: the
+// nets of its two objects, in name order, and the layer.  The two count in
+// units of their own (the program a pair of segments, the oracle a wire
+// against another object), so what must agree is which pairs of nets come
+// too close on which layer, and how many conflicts each prints.
+using net_pair_on_layer = std::tuple<std::string, std::string, std::string>;
+
+net_pair_on_layer pair_on_layer(std::string a, std::string b, std::string layer) {
+  if (b < a) std::swap(a, b);
+  return {a, b, layer};
+}
+
+// The entries of a "report conflicts" file: " #N: ... on Layer L ..." and
+// under it a net line per object (" Net: NAME.  Class: ..." or " No Net
+// Name Available."); an object that is not copper of a net has none.
+std::set<net_pair_on_layer> reported_pairs(const std::string& report) {
+  std::set<net_pair_on_layer> pairs;
+  std::string layer;
+  std::vector<std::string> nets;
+  auto close_entry = [&] {
+    if (!layer.empty()) {
+      nets.resize(2, "(no net)");
+      pairs.insert(pair_on_layer(nets[0], nets[1], layer));
+    }
+    layer.clear();
+    nets.clear();
+  };
+  std::istringstream in(report);
+  for (std::string line; std::getline(in, line);) {
+    const size_t on = line.find(" on Layer ");
+    if (line.rfind(" #", 0) == 0 && on != std::string::npos) {
+      close_entry();
+      const size_t from = on + std::string(" on Layer ").size();
+      layer = line.substr(from, line.find_first_of(" ,", from) - from);
+    } else if (line.rfind(" Net: ", 0) == 0) {
+      std::string name = line.substr(6);
+      const size_t end = name.find(".  ");
+      nets.push_back(end == std::string::npos ? name : name.substr(0, end));
+    } else if (line.rfind(" No Net Name Available.", 0) == 0) {
+      nets.push_back("(no net)");
+    } else if (line.rfind("=====", 0) == 0) {
+      close_entry();
+    }
+  }
+  close_entry();
+  return pairs;
+}
+
+std::string listed(const std::set<net_pair_on_layer>& pairs) {
+  std::string text;
+  for (const auto& [a, b, layer] : pairs) text += "\n    " + a + " | " + b + " on " + layer;
+  return text;
+}
+
+// Routes each board and compares the conflicts the program reports with
+// those the oracle finds in the written session; "" when they agree.
+std::string conflict_differences_on(const std::vector<std::string>& boards) {
+  const fs::path designs = KV_DESIGNS_DIR;
+  const fs::path scratch = make_temp_folder("kv_oracle_conflicts.");
+  std::string differences;
+  for (const std::string& name : boards) {
+    const fs::path design = designs / name;
+    if (!fs::exists(design)) continue;
+    const routed r = route_board(design, scratch / fs::path(name).parent_path().filename() / fs::path(name).stem());
+    EXPECT_TRUE(r.ran && fs::exists(r.session) && fs::exists(r.report)) << name << ": the routing run failed\n"
+                                                                         << r.output;
+    const kv_oracle::findings f = kv_oracle::judge_files(design.string(), r.session.string());
+    EXPECT_TRUE(f.ok) << name << ": " << f.error;
+    std::set<net_pair_on_layer> found;
+    for (const kv_oracle::conflict& c : f.conflict_list) found.insert(pair_on_layer(c.first_net, c.second_net, c.layer));
+    const std::set<net_pair_on_layer> reported = reported_pairs(read_text(r.report));
+    std::printf("[ conflict ] %s program conflicts=%ld (%zu pairs of nets), oracle conflicts=%ld (%zu)\n",
+                name.c_str(), r.conflicts, reported.size(), f.conflicts, found.size());
+    std::set<net_pair_on_layer> missed, extra;
+    for (const auto& k : found)
+      if (!reported.count(k)) missed.insert(k);
+    for (const auto& k : reported)
+      if (!found.count(k)) extra.insert(k);
+    if (missed.empty() && extra.empty() && r.conflicts == f.conflicts) continue;
+    differences += name + ": the program prints conflicts=" + std::to_string(r.conflicts) + ", the oracle finds " +
+                   std::to_string(f.conflicts);
+    if (!missed.empty()) differences += "\n  found by the oracle, not reported:" + listed(missed);
+    if (!extra.empty()) differences += "\n  reported, not found by the oracle:" + listed(extra);
+    differences += "\n";
+  }
+  std::error_code ignored;
+  if (differences.empty()) fs::remove_all(scratch, ignored);
+  else differences += "scratch folders kept under " + scratch.string() + "\n";
+  return differences;
+}
+
+// The conflicts a routing run leaves, as the user's editor finds them from
+// the session: wires too close to pads of no net (nrf52832_coin), a class
+// clearance at a pin (pic_programmer's VCC) and two wires crossing
+// (DAC2020_bm07).
+TEST(OracleCorpus, CheckReportsTheConflictsTheOracleFindsInTheWrittenSession) {
+  if (!fs::is_directory(KV_DESIGNS_DIR)) GTEST_SKIP() << "no designs under " << KV_DESIGNS_DIR;
+  EXPECT_EQ(conflict_differences_on({"pcbench/Hardware_Playground_nrf52832_coin/unrouted.dsn",
+                                     "kicad_demos/pic_programmer.dsn", "dac2020/DAC2020_bm07.dsn"}),
+            "");
 }
 
 TEST(OracleCorpus, RoutersUnroutedCountIsTheOraclesOnTheWrittenSession) {

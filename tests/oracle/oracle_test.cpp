@@ -2,6 +2,7 @@
 // micrometres at (resolution um 10), so the rounding allowance is 0.1 um.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,8 @@ TEST(OracleConflicts, TurnedOvalPadAgainstAWireAtTheClearance) {
     if (f.conflicts == 1) {
       ASSERT_EQ(f.conflict_list.size(), 1u);
       EXPECT_DOUBLE_EQ(f.conflict_list[0].clearance_um, 250);
+      EXPECT_EQ((std::set<std::string>{f.conflict_list[0].first_net, f.conflict_list[0].second_net}),
+                (std::set<std::string>{"A", "B"}));
     }
   }
 }
