@@ -261,11 +261,16 @@ struct string_walk {
       }
       // A via a fanout placed holds its pin's escape: the string ends
       // there.  A through via reaches every layer anyway and is passed when
-      // the connection keeps to no global path; an unrouted connection
-      // passes a held via that stands in conflict.
+      // the connection keeps to no global path.  A held via is passed only
+      // by an unrouted connection whose last three rip-ups all found it
+      // unrouted or in conflict, and only while the via stands in conflict:
+      // one bad attempt is no reason to undo an escape the layers need.
       if (o->isVia() && !power && is_fanout_via(o)) {
         const bool through = o->zlo <= 1 && o->zhi >= design_layer_count;
-        if ((follows_global_path || !through) && !(*result == 1 && list_has_conflict(o->shape, 0, 0))) return;
+        constexpr uint8_t kLastThreeTroubled = 0x70;
+        const bool stuck = current && (current->attempt_history & kLastThreeTroubled) == kLastThreeTroubled;
+        if ((follows_global_path || !through) && !(*result == 1 && stuck && list_has_conflict(o->shape, 0, 0)))
+          return;
       }
       wire_typ* m = nullptr;
       const int others = other_wires(o, current, &m);

@@ -17,6 +17,7 @@
 #include "database/routing/router_state.h"
 #include "reader/global_wiring.h"
 #include "route/cleanup/rip_up.h"
+#include "route/fanout/existing_escapes.h"
 #include "route/control/routing_params.h"
 #include "route/global/gpath_ops.h"
 #include "runtime/controls.h"
@@ -179,6 +180,54 @@ TEST_F(rip_up, AnUnroutedConnectionReportsNoWiring) {
   reroute_record record{open, nullptr};
   EXPECT_EQ(prepare_connection_reroute(&record, 1, nullptr, nullptr, nullptr, 0), 1);
   restore_ripped_string(&record);
+}
+
+// A pin's escape ends at a fanout via on the upper two layers; the
+// connection from that via on is still open.  Ripping the connection up
+// hands the escape back only to a connection that has failed three times
+// running, and only while the via stands in another net's way.
+TEST_F(rip_up, AFanoutViaHoldsItsEscapeUntilTheConnectionKeepsFailing) {
+  struct row {
+    const char* name;
+    uint8_t history;
+    bool via_in_conflict;
+    bool escape_taken;
+  };
+  const row rows[] = {
+      {"a first failure keeps the escape", 0x10, true, false},
+      {"three failures and a via in the way take it", 0x70, true, true},
+      {"three failures with the via clear keep it", 0x70, false, false},
+  };
+  padstack_typ* upper = b.padstack("fanout_via_upper", 5, {{1, 2}});
+  int32_t y = 1000;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    // Each case on a row of its own, clear of the others' copper.
+    y += 1000;
+    net_typ* net = b.net(r.name);
+    term_typ* pin = pin_at(net, 0, y);
+    term_typ* via = b.via(net, 100, y, upper);
+    set_fanout_via(via, true);
+    term_typ* far = pin_at(net, 400, y);
+    wire_typ* escape = zoned_wire(net, pin, via, {{0, y}, {100, y}}, 1);
+    escape->setType(WIRE_FRESH);
+    wire_typ* open = b.wire(net, via, far, 0, 0, {});
+    open->setType(WIRE_FRESH);
+    open->attempt_history = r.history;
+    if (r.via_in_conflict) {
+      net_typ* other = b.net((std::string(r.name) + " crossing").c_str());
+      zoned_wire(other, point_at(other, 100, y - 100), point_at(other, 100, y + 100), {{100, y - 100}, {100, y + 100}}, 1);
+    }
+    net->rebuildTermLinks();
+    reroute_record record{open, nullptr};
+    EXPECT_EQ(prepare_connection_reroute(&record, 1, nullptr, nullptr, nullptr, 0), 1);
+    ASSERT_NE(record.replacement, nullptr);
+    const wire_typ* w = record.replacement;
+    const bool from_pin = w->from == pin || w->to == pin;
+    EXPECT_EQ(from_pin, r.escape_taken) << "the replacement starts at the pin only when the escape went";
+    EXPECT_EQ(escape->state() == WIRE_HIDDEN, r.escape_taken);
+    restore_ripped_string(&record);
+  }
 }
 
 TEST_F(rip_up, DanglingEndJunctions) {
