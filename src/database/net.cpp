@@ -10,6 +10,7 @@
 #include "database/power_sources.h"
 #include "database/rule_holders.h"
 #include "database/rules.h"
+#include "database/routing/wire_end_index.h"
 #include "runtime/hash_table.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -332,6 +333,7 @@ void net_typ::addTerm(term_typ* term) {
   term->setNet(this);
   term->pterm = first_term;
   first_term = term;
+  if (net_wire_end_index && net_wire_end_index->net == this) net_wire_end_index->term_listed(term);
   if (term->node() == PIN || term->node() == SMD)
     if (pin_count < kNetCountLimit) ++pin_count;
   if (staleTerms() < 3) {
@@ -343,6 +345,7 @@ void net_typ::addTerm(term_typ* term) {
 void net_typ::addWire(wire_typ* wire) {
   wire->next_in_net = first_wire;
   first_wire = wire;
+  if (net_wire_end_index && net_wire_end_index->net == this) net_wire_end_index->listed(wire);
   if (connection_count >= kNetCountLimit) {
     if (!wire_count_warned) {
       wire_count_warned = true;

@@ -19,6 +19,7 @@
 #include "database/virtual_pin_regions.h"
 #include "geometry/shape.h"
 #include "database/routing/tile_defaults.h"
+#include "database/routing/wire_end_index.h"
 #include "runtime/hash_table.h"
 #include "runtime/pool.h"
 #include "runtime/preprocessor.h"
@@ -127,6 +128,7 @@ term_typ::~term_typ() {
 
 void term_typ::deleteSelf(int flags) {
   undo_object_freed(this);
+  if (net_wire_end_index) net_wire_end_index->term_freed(this);
   forget_region(this);
   // A pin leaves the table that finds it by name: a record made later at
   // the same address must not be found under its owner's name.

@@ -19,6 +19,7 @@
 #include "database/virtual_pin_regions.h"
 #include "database/units.h"
 #include "database/wire.h"
+#include "database/routing/wire_end_index.h"
 #include "geometry/shape.h"
 #include "database/shapes/shape_chains.h"
 #include "database/zones/zone.h"
@@ -275,12 +276,16 @@ void destroy_term_chain(term_typ* first) {
 
 bool find_term_in_net(term_typ* t, net_typ* net) {
   if (!t || !net) return false;
-  bool found = false;
-  for (term_typ** p = &net->first_term; *p; p = &(*p)->pterm) {
+  // A large net being merged loses thousands of junctions: the index of its
+  // wiring knows where each stands in the list.
+  wire_end_index* index = net_wire_end_index && net_wire_end_index->net == net ? net_wire_end_index : nullptr;
+  bool found = index && index->unlink_term(t);
+  for (term_typ** p = &net->first_term; !found && *p; p = &(*p)->pterm) {
     if (*p != t) continue;
     *p = t->pterm;
     t->pterm = nullptr;
     found = true;
+    if (index) index->term_freed(t);
     break;
   }
   if (!found) {
@@ -349,9 +354,17 @@ void del_term(term_typ* t, bool detach_only, bool unlink_from_net) {
   // Deleted wires stay in the net's list until the net is tidied, and a
   // later tidy (a breakup dropping them) would move their ends off a record
   // that is gone.
-  for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
-    if (w->state() == WIRE_DELETED && (w->from == t || w->to == t))
-      w->setTermsRaw(w->from == t ? nullptr : w->from, w->to == t ? nullptr : w->to);
+  // Kept between calls: a merge deletes thousands of junctions in a row.
+  static std::vector<wire_typ*> ending_here;
+  if (net_wire_end_index && net_wire_end_index->net == net && net_wire_end_index->wires_at(t, &ending_here)) {
+    // The same wires, found in the index of the net's wires by their ends.
+    for (wire_typ* w : ending_here)
+      if (w->state() == WIRE_DELETED) w->setTermsRaw(w->from == t ? nullptr : w->from, w->to == t ? nullptr : w->to);
+  } else {
+    for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+      if (w->state() == WIRE_DELETED && (w->from == t || w->to == t))
+        w->setTermsRaw(w->from == t ? nullptr : w->from, w->to == t ? nullptr : w->to);
+  }
   t->destroy();
 }
 

@@ -1,10 +1,13 @@
 // The wire links of terminals, kept lazily: edits mark a terminal's links
 // stale and count it on its net; readers rebuild before they walk.
+#include <vector>
+
 #include "database/guide.h"
 #include "database/links.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "database/routing/wire_end_index.h"
 #include "runtime/assertions.h"
 
 namespace {
@@ -108,9 +111,17 @@ link_typ* term_typ::rebuildLinks() {
   if (flags2 & (term_flags2::kStale | term_flags2::kWasStale)) {
     clearLinks(true);
     flags2 &= ~term_flags2::kWasStale;
-    for (wire_typ* w = pnet->first_wire; w; w = w->next_in_net) {
-      if (w->state() == WIRE_DELETED || w->isNoLink()) continue;
-      if (w->termFrom() == this || w->termTo() == this) addLink(w);
+    static std::vector<wire_typ*> ending_here;
+    if (net_wire_end_index && net_wire_end_index->net == pnet && net_wire_end_index->wires_at(this, &ending_here)) {
+      // The same wires in the same order, from the index of the net's wires
+      // by their ends.
+      for (wire_typ* w : ending_here)
+        if (w->state() != WIRE_DELETED && !w->isNoLink()) addLink(w);
+    } else {
+      for (wire_typ* w = pnet->first_wire; w; w = w->next_in_net) {
+        if (w->state() == WIRE_DELETED || w->isNoLink()) continue;
+        if (w->termFrom() == this || w->termTo() == this) addLink(w);
+      }
     }
     setLinksStale(false, true);
   }

@@ -13,6 +13,7 @@
 #include "database/net.h"
 #include "database/pair_measure.h"
 #include "database/routing/net_merge.h"
+#include "database/routing/wire_end_index.h"
 #include "database/shape_release.h"
 #include "database/wire_release.h"
 #include "database/term.h"
@@ -71,6 +72,7 @@ void add_shape_release_hook(shape_release_fn fn) {
 }
 
 void wire_typ::destroy() {
+  if (net_wire_end_index) net_wire_end_index->freed(this);
   for (wire_release_fn fn : wire_release_hooks()) fn(this);
   undo_object_freed(this);
   measure_forget_wire(this);
@@ -172,7 +174,11 @@ namespace {
 term_typ* move_wire_end(wire_typ* w, term_typ*& end, term_typ* other, term_typ* t, bool maintain_links) {
   if (t == end) return t;
   if (t && t == other && w->net_ && other) w->net_->flags2 |= net_flags::kLoopWire;
-  if (w->isNoLink()) return end = t;
+  if (w->isNoLink()) {
+    end = t;
+    if (net_wire_end_index) net_wire_end_index->ends_taken(w);
+    return t;
+  }
   const bool linked = maintain_links && w->net_;
   if (end && !end->linksStale()) {
     if (linked) {
@@ -188,7 +194,9 @@ term_typ* move_wire_end(wire_typ* w, term_typ*& end, term_typ* other, term_typ* 
       t->setLinksStale(true, true);
     }
   }
-  return end = t;
+  end = t;
+  if (net_wire_end_index) net_wire_end_index->ends_taken(w);
+  return t;
 }
 
 }  // namespace
@@ -320,6 +328,7 @@ wire_typ* clone_wire_keep_shapes(wire_typ* wire, term_typ* from, term_typ* to, i
   if (copy->net_) {
     copy->next_in_net = copy->net_->first_wire;
     copy->net_->first_wire = copy;
+    if (net_wire_end_index && net_wire_end_index->net == copy->net_) net_wire_end_index->listed(copy);
     if (copy->net_->connection_count < kNetCountLimit) ++copy->net_->connection_count;
   }
   for (shape_typ* s = copy->shape; s; s = s->next) s->setObject(copy);
@@ -348,6 +357,7 @@ void unlink_wire_from_net(wire_typ* wire) {
     *p = wire->next_in_net;
     wire->next_in_net = nullptr;
     if (net->connection_count > 0) --net->connection_count;
+    if (net_wire_end_index && net_wire_end_index->net == net) net_wire_end_index->freed(wire);
     return;
   }
   if (trace_output_on && not_found_reports < 30) {

@@ -129,6 +129,13 @@ constexpr uint32_t kExtraPenaltyShift = 24;
 constexpr uint32_t kExtraPenaltyMask = 0xffu << kExtraPenaltyShift;
 }  // namespace wire_route_marks
 
+// The index of a large net's wires by their ends while its wiring is merged
+// (database/routing/wire_end_index.h): a wire that takes other ends tells it.
+struct wire_end_index;
+struct wire_typ;
+extern wire_end_index* net_wire_end_index;
+void wire_end_index_note_ends(wire_typ* w);
+
 struct wire_typ : public wire_base {
   shape_typ* shape = nullptr;  // first shape of the chain; every shape's owner is the wire
   net_typ* net_ = nullptr;
@@ -193,7 +200,10 @@ struct wire_typ : public wire_base {
   term_typ* setTermFrom(term_typ* t, bool maintain_links);
   term_typ* setTermTo(term_typ* t, bool maintain_links);
   void setTerms(term_typ* from, term_typ* to, bool maintain_links);
-  void setTermsRaw(term_typ* f, term_typ* t) { from = f, to = t; }
+  void setTermsRaw(term_typ* f, term_typ* t) {
+    from = f, to = t;
+    if (net_wire_end_index) wire_end_index_note_ends(this);
+  }
   int state() const { return static_cast<int>(kind & wire_flags::kStateMask); }
   int setType(int state);
   int joinType() const { return static_cast<int>((kind & wire_flags::kJoinMask) >> wire_flags::kJoinShift); }

@@ -9,6 +9,7 @@
 #include "database/component.h"
 #include "database/links.h"
 #include "database/net.h"
+#include "database/routing/wire_end_index.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
@@ -458,6 +459,7 @@ void irtu_ChangeWireNet(wire_typ* w, net_typ* net) {
     net->flags &= ~net_flags::kSuperValid;
     w->next_in_net = net->first_wire;
     net->first_wire = w;
+    if (net_wire_end_index && net_wire_end_index->net == net) net_wire_end_index->listed(w);
     if (net->connection_count < kNetCountLimit) ++net->connection_count;
   }
 }
@@ -849,6 +851,7 @@ class net_wire_order_snapshot : public state_snapshot {
       if (!net) continue;
       restore_order(&net->first_wire, &wire_typ::next_in_net, o.wires);
       restore_order(&net->first_term, &term_typ::pterm, o.terms);
+      if (net_wire_end_index && net_wire_end_index->net == net) net_wire_end_index->lists_reordered();
     }
   }
   const char* describe() const override { return "net wire order"; }

@@ -9,12 +9,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 
 #include "database/library.h"
 #include "place/files/placement_file.h"
 #include "database/net.h"
+#include "database/routing/wire_end_index.h"
 #include "database/rule_record.h"
 #include "database/term.h"
 #include "database/wire.h"
@@ -942,4 +944,58 @@ TEST_F(Wiring, BondsAreMadeOnlyBetweenAPinAndAKnownPadstack) {
   EXPECT_EQ(std::vector<int32_t>({bond->shape->xpt, bond->shape->ypt, bond->shape->xsize, bond->shape->ysize}),
             std::vector<int32_t>({480, 400, 480, 450}));
   EXPECT_NE(wires_text().find("(bond U1-1 b 480 450 front 0)"), std::string::npos) << wires_text();
+}
+
+namespace {
+
+// Keeps the size from which a net's merge indexes its wire ends for as long
+// as it lives.
+struct indexed_nets_from {
+  int saved = wire_end_index_min_wires;
+  explicit indexed_nets_from(int wires) { wire_end_index_min_wires = wires; }
+  ~indexed_nets_from() { wire_end_index_min_wires = saved; }
+};
+
+}  // namespace
+
+// Merging a read board's wiring through its junctions asks each junction
+// for its wires, clears the ends of deleted wires and takes junctions out
+// of their nets; the index of a net's wire ends must answer all three as
+// the walks of the net's lists do.  Every routed board of the corpus is
+// loaded with no net indexed and with every net indexed: the wiring
+// written is the same byte for byte, and (in a build that checks the index
+// against the walks) no answer of the index differed.
+TEST_F(Wiring, IndexedWireEndsMergeEveryRoutedBoardAsTheWalksDo) {
+  namespace fs = std::filesystem;
+  const fs::path root = KV_DESIGNS_DIR;
+  if (!fs::is_directory(root)) GTEST_SKIP() << "no designs folder at " << root;
+  std::vector<fs::path> boards = routed_corpus_boards(root);
+  // The largest board of the corpus: its ground net is where the walks cost.
+  if (fs::exists(root / "regress/case723-CombineStackOverflow.dsn"))
+    boards.push_back(root / "regress/case723-CombineStackOverflow.dsn");
+  ASSERT_FALSE(boards.empty());
+  int compared = 0;
+  const int64_t answers = wire_end_index_answers;
+  for (const fs::path& board : boards) {
+    SCOPED_TRACE(board.string());
+    const fs::path file = scratch_copy_of_design(board);
+    auto wiring_loaded = [&](int indexed_from, std::string* wires) {
+      const indexed_nets_from scope(indexed_from);
+      db.clear();
+      reset_startup_settings();
+      startup.design_dir = file.parent_path().string();
+      if (load_file(file.string()) != -1) return false;
+      *wires = wires_text();
+      return true;
+    };
+    std::string walked, indexed;
+    if (!wiring_loaded(std::numeric_limits<int>::max(), &walked)) continue;  // a board the reader refuses
+    const int64_t mismatches = wire_end_index_mismatches;
+    ASSERT_TRUE(wiring_loaded(0, &indexed));
+    EXPECT_EQ(wire_end_index_mismatches, mismatches) << "the index answered otherwise than the walks";
+    EXPECT_TRUE(walked == indexed) << "the wiring merged with the index differs";
+    ++compared;
+  }
+  EXPECT_GT(compared, 0);
+  EXPECT_GT(wire_end_index_answers, answers) << "no merge asked the index";
 }

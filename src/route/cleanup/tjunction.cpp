@@ -17,6 +17,7 @@
 #include "database/zones/zone.h"
 #include "runtime/change_rounds.h"
 #include "database/routing/net_merge.h"
+#include "database/routing/wire_end_index.h"
 #include "checks/wire_shapes.h"
 #include "route/cleanup/wiring_predicates.h"
 #include "database/routing/router_state.h"
@@ -482,6 +483,10 @@ void merge_net_wiring(net_typ* net, bool zoned) {
   } while (rounds.another(changed));
 
   wire_typ* next = nullptr;
+  // Joining a large net's wires through its junctions asks each junction
+  // for its wires and removes the junctions it passes: from an index of the
+  // net's wires by their ends rather than by walks of the whole list.
+  const wire_end_index_scope by_ends(net);
   for (wire_typ* w = net->first_wire; w; w = next) {
     next = w->next_in_net;
     if (!live(w) || !w->shape) continue;

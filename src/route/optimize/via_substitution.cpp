@@ -24,6 +24,7 @@
 #include "runtime/links.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "database/routing/wire_end_index.h"
 #include "runtime/units.h"
 #include "selection/selection.h"
 #include "undo/undo.h"
@@ -313,6 +314,7 @@ int narrow_stub_in_via_pad(term_typ* via, wire_typ* wire) {
     n->first_wire = piece->next_in_net;
     piece->next_in_net = wire->next_in_net;
     wire->next_in_net = piece;
+    if (net_wire_end_index && net_wire_end_index->net == n) net_wire_end_index->lists_reordered();
   }
   seg->setDiameter(width);
   seg->refresh();
