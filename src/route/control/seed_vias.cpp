@@ -11,6 +11,7 @@
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/net.h"
+#include "database/pair_access.h"
 #include "database/rebuild.h"
 #include "database/routing/guides.h"
 #include "database/routing/router_state.h"
@@ -235,10 +236,13 @@ void seedvia_pass(bool force) {
   const bool only_selected = any_wire_selected();
   int attempts = 0, successes = 0, failures = 0;
   for (net_typ* net = net_typ::firstNet(); net; net = net->next) {
-    if ((net->flags & net_flags::kSkip) || net->isPower()) continue;
+    // A pair routes its members side by side: a via in one member alone
+    // would part them.
+    if ((net->flags & net_flags::kSkip) || net->isPower() || dp_net_paired(net)) continue;
     std::vector<wire_typ*> open;
     for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
-      if (w->isOpenConnection() && w->from && w->to && (!only_selected || w->isSelected())) open.push_back(w);
+      if (w->isOpenConnection() && w->from && w->to && !dp_conn_paired(w) && (!only_selected || w->isSelected()))
+        open.push_back(w);
     for (wire_typ* w : open) {
       const seed_point s{w->from->x, w->from->y}, t{w->to->x, w->to->y};
       const int64_t dx = span(s.x, t.x), dy = span(s.y, t.y);
