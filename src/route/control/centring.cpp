@@ -14,6 +14,7 @@
 #include "database/pair_access.h"
 #include "database/routing/router_state.h"
 #include "database/routing/wire_grid.h"
+#include "database/shapes/shape_chains.h"
 #include "database/rules.h"
 #include "database/term.h"
 #include "database/wire.h"
@@ -373,9 +374,13 @@ void centre_pass() {
 }
 
 void spread_pass() {
-  // Stand-in until the junction terminals' shapes can be refreshed (with
-  // their nets' terminal links rebuilt first): the pass takes them as the
-  // last refresh of the routing data left them.
+  // The pushes test clearances against the junctions' pads, which are as
+  // wide as the widest wire that meets them now, not when last drawn.
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    n->rebuildTermLinks();
+    for (term_typ* t = n->first_term; t; t = t->pterm)
+      if (t->node() == XYZ) update_xyz_term_shape(t);
+  }
   update_selection_counts();
   const int32_t selected = selection_counts.selected_wires;
   for (int round = 0; round < 5 && !route_attempt.stop_request; ++round) {

@@ -443,6 +443,10 @@ void run_pass(int kind) {
       else start_push(1);
       break;
     case kKindSeedvia:
+      // The site search tests each via in the zone index, which right
+      // after a read may not hold the keepouts of the parts' images yet
+      // (mounting holes): vias stood in them.
+      zone_whole_design();
       seedvia_pass(route_words.seedvia_force);
       break;
     case kKindReformConflicts:

@@ -2,18 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "database/component.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/net.h"
+#include "database/pair_access.h"
 #include "database/rebuild.h"
+#include "database/routing/guides.h"
 #include "database/routing/router_state.h"
 #include "database/summary.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "database/shapes/shape_chains.h"
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "route/cleanup/dangling.h"
@@ -155,17 +160,70 @@ int place_seed_via(wire_typ* connection, int32_t x, int32_t y) {
   return place_seed_via_splitting(connection, x, y, nullptr);
 }
 
+namespace {
+
+// The special net whose one terminal holds the via keepouts of a seed-via
+// pass while it runs.
+constexpr const char* kSeedKeepoutNet = "Seedvia_Keepouts";
+
+// On a board of two layers a through via among a part's surface-mount
+// pads takes the room both layers need to get the pads out, so the pass
+// keeps its vias off the box of each part's SMD pads.  The keepouts live
+// for the pass only, all on one holder terminal, outside the undo record
+// and the written files.
+class seed_via_keepouts {
+ public:
+  explicit seed_via_keepouts(bool lay) {
+    if (!lay) return;
+    net_typ* net = guide_special_net(kSeedKeepoutNet, true);
+    if (!net) return;
+    holder_ = net->first_term;
+    if (!holder_) {
+      const design_box corner = signal_boundary_box();
+      holder_ = new_terminal(AREA, corner.xlo, corner.ylo, 1, design_layer_count, 0.0);
+      if (!holder_) return;
+      net->addTerm(holder_);
+    }
+    shape_typ** tail = &holder_->shape;
+    for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+      int32_t xlo = INT32_MAX, ylo = INT32_MAX, xhi = INT32_MIN, yhi = INT32_MIN;
+      for (const term_typ* t = c->pins; t; t = t->next_in_list) {
+        if (t->node() != SMD) continue;
+        int32_t a, b, d, e;
+        t->bbox(&a, &b, &d, &e);
+        xlo = std::min(xlo, a), ylo = std::min(ylo, b), xhi = std::max(xhi, d), yhi = std::max(yhi, e);
+      }
+      if (xlo > xhi || ylo > yhi) continue;
+      shape_typ* area = create_rect_shape(holder_, OBJ_VIA_KEEPOUT, xlo, ylo, xhi, yhi, 1, design_layer_count);
+      *tail = area;
+      tail = &area->next;
+      zone_add_shape(area);
+      ++count_;
+    }
+    if (trace_output_on && count_ > 0) out_printf("## %d seed via keepouts over SMD pads\n", count_);
+  }
+  ~seed_via_keepouts() {
+    if (!holder_) return;
+    delete_shape_chain(holder_->shape, true);
+    holder_->shape = nullptr;
+  }
+  seed_via_keepouts(const seed_via_keepouts&) = delete;
+  seed_via_keepouts& operator=(const seed_via_keepouts&) = delete;
+
+ private:
+  term_typ* holder_ = nullptr;
+  int count_ = 0;
+};
+
+}  // namespace
+
 void seedvia_pass(bool force) {
-  // Stand-in until a pass can lay temporary via keepouts of its own: on a
-  // design of two layers or fewer the box of each component's SMD pads
-  // should keep seed vias out unless forced; seed vias may land beside
-  // SMD pads there.
-  (void)force;
   term_typ* via = select_via_for_layers(1, design_layer_count);
   if (!via || !via->p_pads) {
     emit_message("viaRequireExec", "SEEDVIA");
     return;
   }
+  const seed_via_keepouts keepouts(design_layer_count <= 2 && !force);
   route_costs.via = 5;
   const int32_t inch = std::max<int32_t>(1, pseudo_inch);
   const int set_distance = get_ctrl_value("seedvia");
@@ -178,10 +236,13 @@ void seedvia_pass(bool force) {
   const bool only_selected = any_wire_selected();
   int attempts = 0, successes = 0, failures = 0;
   for (net_typ* net = net_typ::firstNet(); net; net = net->next) {
-    if ((net->flags & net_flags::kSkip) || net->isPower()) continue;
+    // A pair routes its members side by side: a via in one member alone
+    // would part them.
+    if ((net->flags & net_flags::kSkip) || net->isPower() || dp_net_paired(net)) continue;
     std::vector<wire_typ*> open;
     for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
-      if (w->isOpenConnection() && w->from && w->to && (!only_selected || w->isSelected())) open.push_back(w);
+      if (w->isOpenConnection() && w->from && w->to && !dp_conn_paired(w) && (!only_selected || w->isSelected()))
+        open.push_back(w);
     for (wire_typ* w : open) {
       const seed_point s{w->from->x, w->from->y}, t{w->to->x, w->to->y};
       const int64_t dx = span(s.x, t.x), dy = span(s.y, t.y);

@@ -29,8 +29,9 @@ bool seed_path_blocked(int32_t x, int32_t y, int32_t tx, int32_t ty);
 // done.
 int place_seed_via(wire_typ* connection, int32_t x, int32_t y);
 
-// Runs the pass over all nets; force also seeds small two-layer boards
-// without first keeping the vias off the surface-mount pads.
+// Runs the pass over the nets that are neither fixed nor paired; on boards
+// of two layers or fewer the vias keep off the box of each part's
+// surface-mount pads unless forced.
 void seedvia_pass(bool force);
 
 // Gives the wiring that fanout laid back to rip-up and retry, and removes

@@ -42,6 +42,7 @@
 #include "runtime/units.h"
 #include "selection/protection.h"
 #include "selection/selection.h"
+#include "undo/undo_commands.h"
 
 smart_route_settings smart_settings;
 
@@ -320,17 +321,25 @@ int smart_fanout(int32_t grid_x1, int32_t grid_x2, int32_t grid_y1, int32_t grid
   const double factor[3] = {0.1, 0.075, 0.075};
   const int n = design_layer_count;
   int result = kSmartGoOn;
+  bool side_selected = false;
   for (int i = 0; i < 3; ++i) {
     if (i > 0) bus_step();
     if (stopped()) break;
     // Two layers or three route from both outer layers without escapes.
     if (s->selected_layers < 4 && layer_selected(1) && layer_selected(n)) return kSmartGoOn;
     emit_message("smartFanout");
-    // Stand-in until placement keeps the once-per-net selection mode: the
-    // components of the selected outer side are not selected for the
-    // fanout, so only the user's own selection is fanned.
-    if (s->selected_layers < 4 && layer_selected(1) != layer_selected(n) && !any_component_selected())
-      return kSmartGoOn;
+    // With one outer layer left out of routing, the parts on the other
+    // side are the ones whose pads must escape: they are selected for the
+    // fanout, and unselected again at the end.  The selection is no edit
+    // a user would undo.
+    if (s->selected_layers < 4 && layer_selected(1) != layer_selected(n)) {
+      if (!side_selected) {
+        declare_undo_neutral();
+        select_components_by_kind(nullptr, SELECT_ON, true, layer_selected(n) ? 1 : 0, false, false);
+        side_selected = true;
+      }
+      if (!any_component_selected()) return kSmartGoOn;
+    }
     s->pass_count = i;
     fanout_try(grid_x[i], grid_y[i]);
     const int f = step_fanout_attempts();
@@ -356,6 +365,10 @@ int smart_fanout(int32_t grid_x1, int32_t grid_x2, int32_t grid_y1, int32_t grid
     emit_message("smartFanoutBad", grid_text(grid_x[i]).c_str());
   }
   if (result == kSmartFanoutFailed) emit_message("smartAbort");
+  if (side_selected) {
+    select_components_by_kind(nullptr, SELECT_OFF, true, 2, false, false);
+    select_nets_by_kind(nullptr, "Nets", SELECT_OFF, SELECT_ALL_NETS);
+  }
   set_result(result);
   return result;
 }

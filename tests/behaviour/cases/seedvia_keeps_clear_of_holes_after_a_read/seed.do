@@ -1,0 +1,4 @@
+seedvia
+check
+write wire seeded.w
+quit

@@ -1,0 +1,6 @@
+seedvia
+write wire kept_off.w
+undo
+seedvia -force
+write wire forced.w
+quit
