@@ -317,6 +317,13 @@ void route_passes_phase2(int passes_done) {
     // 3 fewer unrouted on CM5_MINIMA_3, but DAC2020_bm05 0 -> 4, esp_hat
     // 1 -> 2, Playground_E3 3 -> 7 with one unrouted; the request's costs
     // alone, with no push after the attempt, bm05 0 -> 3, esp_hat 1 -> 2.
+    // Asked again together with the search's shoving (route 25, clean 2,
+    // over the whole corpus): conflicts 233 -> 271 and unrouted 339 -> 342
+    // (DAC2020_bm01 4 -> 33, eeg 46 -> 52, interf_u 3 -> 6, vatx 0 -> 3,
+    // against EUC-VESC 86 -> 78).  What the passes leave is mostly copper
+    // the push cannot move: wires of the rule's width entering pads of
+    // fine-pitch parts beside other nets' pads, and crossings on boards of
+    // one or two layers.
     set_push_request(0);
     shove_pass.muscle = muscle;
     shove_pass.cycle_position = route_params.pass_stage - 5;

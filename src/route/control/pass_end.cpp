@@ -158,14 +158,18 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
       untangle_crossings(pass_end_untangle_moves()) > 0)
     check_all_conflicts(-1);
   // The clearance conflicts the pass left are pushed apart where the
-  // wiring can move; the counts then show what is left.  Stand-in until
-  // the pass end's other improvement steps are built: only the last pass
-  // of a run pushes, since a push after every pass moved the later passes
-  // onto other ways, and left more conflicts on some real boards (route
-  // 25, clean 2, once the push tree bent wires round pads: esp_hat 1 -> 0,
-  // but DAC2020_bm05 0 -> 3, CM5_MINIMA_3 10 -> 15, StickHub 49 -> 59,
-  // interf_u 3 -> 4 with one connection unrouted).
-  if (push_after && last_pass && !route_attempt.stop_request && conflict_clear_total > 0 && start_push(-1) > 0)
+  // wiring can move; the counts then show what is left.  Every filter pass
+  // pushes: what a push clears is not ripped up by the next one (route 25,
+  // clean 2, filter 3 over the corpus: the same figures as a push after
+  // the last filter pass alone, EUC-VESC with less debris).  Stand-in until
+  // the pass end's other improvement steps are built: of the other runs
+  // only the last pass pushes, since a push after every pass moved the
+  // later passes onto other ways, and left more conflicts on some real
+  // boards (route 25, clean 2, once the push tree bent wires round pads:
+  // esp_hat 1 -> 0, but DAC2020_bm05 0 -> 3, CM5_MINIMA_3 10 -> 15,
+  // StickHub 49 -> 59, interf_u 3 -> 4 with one connection unrouted).
+  const bool push_now = last_pass || router_pass_kind == kKindFilter;
+  if (push_after && push_now && !route_attempt.stop_request && conflict_clear_total > 0 && start_push(-1) > 0)
     check_all_conflicts(-1);
   update_stop_request(conflict_cross_total, conflict_clear_total, record->length_violations, record->crosstalk,
                       count_unrouted());

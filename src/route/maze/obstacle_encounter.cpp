@@ -53,6 +53,8 @@ int track_router_entry(probe_typ*, wave_item*) { return 0; }
 // EUC-VESC, ecc83-pp, StickHub, complex_hierarchy, interf_u and eeg at
 // the default seed, 11 and 23: unrouted 52 to 48 but conflicts 629 to 635 (StickHub
 // at seed 11 95 to 109, complex_hierarchy 8 to 11; eeg 46 to 48 by default).
+// With the passes' push request as well, over the whole corpus at the
+// default seed: conflicts 233 to 271 (DAC2020_bm01 4 to 33).
 constexpr bool kShovingBuilt = false;
 bool shoving_on() { return kShovingBuilt && shove_flag() != 0; }
 // Stand-in until bus routing's plowing is built: plowing is off, and a plow
