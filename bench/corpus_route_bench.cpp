@@ -30,6 +30,12 @@
 // session reading back the same), the median of those ratios and the via
 // total over the designer's; with --post, the line "BENCH corpus post_total"
 // gives the same two figures of those boards' wiring before the commands.
+// The designer's length of ground_truth.json comes from another file than
+// the designer's routed board beside it, and on some boards is far from
+// that board's wiring (a third shorter, or ten times longer), so the
+// table also measures the wiring of reference-routed.dsn and ours with one
+// reader, the oracle's: designer_wiring_mm and wiring_ratio per board, and
+// the median of those ratios (wiring_ratio_median, before_wiring_ratio_median).
 //
 // With --pre "fanout" the do file runs those commands before the route
 // passes, so that a table made with them compares board by board with one
@@ -105,6 +111,9 @@ struct result {
   long input_debris = -1;  // in the design's own wiring
   long truth_vias = -1;
   double truth_length_mm = -1;
+  // The wire length the oracle's reader measures in the designer's own
+  // routed board and in ours (routed, and before the --post commands).
+  double reference_wire_mm = -1, wire_mm = -1, pre_wire_mm = -1;
   // The smart route run.
   outcome smart_state = outcome::pending;
   run_figures smart;
@@ -302,6 +311,7 @@ bool finish_stage(job& j, const board& b, int status, result& r, const options& 
       if (judged.ok) {
         r.post_oracle_unrouted = judged.unrouted;
         r.post_oracle_conflicts = judged.conflicts;
+        r.pre_wire_mm = judged.wire_length_um / 1000.0;
       } else {
         std::fprintf(stderr, "# %s: the oracle cannot judge the wiring before --post: %s\n", b.name.c_str(),
                      judged.error.c_str());
@@ -348,8 +358,19 @@ bool finish_stage(job& j, const board& b, int status, result& r, const options& 
     if (judged.ok) {
       r.oracle_unrouted = judged.unrouted;
       r.oracle_conflicts = judged.conflicts;
+      r.wire_mm = judged.wire_length_um / 1000.0;
     } else {
       std::fprintf(stderr, "# %s: the oracle cannot judge the session: %s\n", b.name.c_str(), judged.error.c_str());
+    }
+    // The designer's wiring as the designer's board holds it, measured by
+    // the same reader as ours: the length figure of ground_truth.json is
+    // taken from another file and parts from this wiring on some boards.
+    const fs::path reference = b.truth.empty() ? fs::path() : b.truth.parent_path() / "reference-routed.dsn";
+    if (!reference.empty() && fs::exists(reference)) {
+      const kv_oracle::findings designer = kv_oracle::judge_files(reference.string());
+      if (designer.ok) r.reference_wire_mm = designer.wire_length_um / 1000.0;
+      else std::fprintf(stderr, "# %s: the oracle cannot read the designer's board: %s\n", b.name.c_str(),
+                        designer.error.c_str());
     }
     const kv_oracle::findings input = kv_oracle::judge_files(b.design.string());
     r.input_debris = input.ok ? input.junk.total() : -1;
@@ -528,11 +549,11 @@ int main(int argc, char** argv) {
   double smart_seconds = 0;
   int clean_compared = 0;
   long clean_vias = 0, clean_truth_vias = 0;
-  std::vector<double> length_ratios;
+  std::vector<double> length_ratios, wiring_ratios;
   // The same boards' wiring as the --post commands were given it, so that
   // one table shows what those commands bring against the designers.
   long clean_pre_vias = 0;
-  std::vector<double> pre_length_ratios;
+  std::vector<double> pre_length_ratios, pre_wiring_ratios;
   for (size_t i = 0; i < boards.size(); ++i) {
     const result& r = results[i];
     const run_figures& f = r.routed;
@@ -569,6 +590,8 @@ int main(int argc, char** argv) {
     if (r.truth_vias >= 0) {
       std::printf(" designer_vias=%ld designer_length_mm=%.1f", r.truth_vias, r.truth_length_mm);
       if (r.truth_length_mm > 0 && board_mm > 0) std::printf(" length_ratio=%.3f", board_mm / r.truth_length_mm);
+      if (r.reference_wire_mm > 0 && r.wire_mm > 0)
+        std::printf(" designer_wiring_mm=%.1f wiring_ratio=%.3f", r.reference_wire_mm, r.wire_mm / r.reference_wire_mm);
     }
     std::printf(" status=%s", state.c_str());
     std::printf(" pairs=%ld", declared_pairs(read_file(boards[i].design)));
@@ -629,9 +652,12 @@ int main(int argc, char** argv) {
       clean_vias += std::max(0L, back.vias);
       clean_truth_vias += r.truth_vias;
       if (r.truth_length_mm > 0 && mm > 0) length_ratios.push_back(mm / r.truth_length_mm);
+      if (r.reference_wire_mm > 0 && r.wire_mm > 0) wiring_ratios.push_back(r.wire_mm / r.reference_wire_mm);
       if (!o.post.empty()) {
         clean_pre_vias += std::max(0L, pre.vias);
         if (r.truth_length_mm > 0 && pre_mm > 0) pre_length_ratios.push_back(pre_mm / r.truth_length_mm);
+        if (r.reference_wire_mm > 0 && r.pre_wire_mm > 0)
+          pre_wiring_ratios.push_back(r.pre_wire_mm / r.reference_wire_mm);
       }
     }
     if (r.truth_vias >= 0) {
@@ -656,12 +682,14 @@ int main(int argc, char** argv) {
   // do not hide the rest) and the ratio of the via totals.
   const double median = median_of(length_ratios);
   std::printf("BENCH corpus designer_total clean_boards=%d length_ratio_median=%.3f vias=%ld designer_vias=%ld "
-              "vias_ratio=%.3f\n",
+              "vias_ratio=%.3f wiring_ratio_median=%.3f\n",
               clean_compared, median, clean_vias, clean_truth_vias,
-              clean_truth_vias > 0 ? static_cast<double>(clean_vias) / clean_truth_vias : 0.0);
+              clean_truth_vias > 0 ? static_cast<double>(clean_vias) / clean_truth_vias : 0.0,
+              median_of(wiring_ratios));
   if (!o.post.empty())
-    std::printf("BENCH corpus post_total boards_made_worse=%d before_length_ratio_median=%.3f before_vias=%ld\n",
-                post_worse_boards, median_of(pre_length_ratios), clean_pre_vias);
+    std::printf("BENCH corpus post_total boards_made_worse=%d before_length_ratio_median=%.3f before_vias=%ld "
+                "before_wiring_ratio_median=%.3f\n",
+                post_worse_boards, median_of(pre_length_ratios), clean_pre_vias, median_of(pre_wiring_ratios));
   if (o.smart)
     std::printf("BENCH corpus smart_total boards=%d finished=%d unrouted=%ld conflicts=%ld oracle_unrouted=%ld "
                 "oracle_conflicts=%ld routing_time_s=%.1f\n",

@@ -1131,6 +1131,8 @@ findings judge(board& b) {
   }
   std::sort(f.split.begin(), f.split.end(), [](const split_net& x, const split_net& y) { return x.name < y.name; });
   count_debris(b, trees, f.junk);
+  for (const board::wire_path& w : b.paths)
+    for (size_t i = 1; i < w.points.size(); ++i) f.wire_length_um += bg::distance(w.points[i - 1], w.points[i]);
   f.ok = true;
   return f;
 }

@@ -2,6 +2,7 @@
 // micrometres at (resolution um 10), so the rounding allowance is 0.1 um.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -347,6 +348,7 @@ TEST(OracleSession, SessionRoutesAndPlacementReplaceTheDesignsCopper) {
       board("(width 200) (clearance 100)", "", "(component one (place A 0 0 front 0) (place B 5000 0 front 0))",
             "(net \"N 1\" (pins A-1 B-1))", wire("Top", "\"N 1\"", "0 0 5000 0"));
   EXPECT_EQ(judged(design).unrouted, 0);
+  EXPECT_NEAR(judged(design).wire_length_um, 5000.0, 1e-6);
   // The session moves B up by 3000 um (in thousandths of a mil) and routes to it
   // in its own resolution; both spellings of the net keyword are read.
   const std::string placement = "(placement (resolution mil 1000) (component one (place B 196850 118110 front 0)))";
@@ -359,6 +361,9 @@ TEST(OracleSession, SessionRoutesAndPlacementReplaceTheDesignsCopper) {
            "  (network_out (" + net_word + " \"N 1\" (wire (path Top 2000 " + points + ")) (via via600 25000 15000))))\n)\n";
   };
   EXPECT_EQ(judged(design, session("Net", "0 0 50000 30000")).unrouted, 0);
+  // Measured in the session's own resolution, along the slant, and without
+  // the design's wire that the routes replace.
+  EXPECT_NEAR(judged(design, session("Net", "0 0 50000 30000")).wire_length_um, std::hypot(5000.0, 3000.0), 1e-6);
   // B moved away from the design's wire, which is not copper; the session's
   // wire reaches A only and its via nothing: three islands.
   EXPECT_EQ(judged(design, session("net", "0 0 50000 0")).unrouted, 2) << "the design's own wire is not copper";

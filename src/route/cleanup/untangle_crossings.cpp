@@ -922,9 +922,9 @@ int untangle_sweep(int move_set) {
         moved = true;
       }
     }
-    // Stand-in until the new single-crossing, SMD swap and pin swap moves
-    // are built (new_single_cross, single_swap, pin_swap_untangle): a
-    // crossing that only they could remove stays.
+    // Stand-in until the SMD swap and pin swap moves are built
+    // (single_swap, pin_swap_untangle): a crossing that only they could
+    // remove stays.
     if (!moved && (orthogonal || route_control.diagonal_routing)) {
       // A move taken back leaves other segments in the wires: the marker's
       // are gone, and the other moves pass it by.

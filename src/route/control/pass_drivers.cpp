@@ -17,6 +17,7 @@
 #include "output/wires_writer.h"
 #include "route/cleanup/dangling.h"
 #include "route/cleanup/net_continuity.h"
+#include "route/cleanup/untangle_crossings.h"
 #include "database/routing/net_merge.h"
 #include "checks/conflict_check.h"
 #include "checks/routing_status.h"
@@ -482,14 +483,45 @@ route_pass_record* record_pass_counts(int kind, long start, int attempts, int su
   return make_pass_stats(kind, start, static_cast<long>(std::time(nullptr)));
 }
 
+namespace {
+
+// The fanout passes swap crossing escapes of one via padstack only when
+// the user asks with "fanout_untangle" (a value other than 0) and has not
+// turned untangling off with "uncross" 0.
+bool fanout_untangle_asked() {
+  const int asked = get_ctrl_value("fanout_untangle");
+  return asked != 0 && asked != -1 && get_ctrl_value("uncross") != 0;
+}
+
+// Escapes that cross where two vias of one padstack stand: the vias change
+// places, so that the routing after the fanout does not start from the
+// crossing.  The check leaves the crossing markers the swap works from.
+void untangle_fanout_escapes() {
+  check_all_conflicts(-1);
+  if (conflict_cross_total == 0) return;
+  // The swaps belong to conflict reduction, as the untangling of routing.
+  const int saved_phase = route_attempt.phase;
+  route_attempt.phase = kPhaseConverge;
+  const int swapped = untangle_crossings(untangle_moves::kFanoutSwap);
+  route_attempt.phase = saved_phase;
+  if (swapped > 0) check_all_conflicts(-1);
+}
+
+}  // namespace
+
 void fanout_passes(int count, int kind) {
   if (count < 1) count = 1;
   route_params.fanout_passes = count;
-  for (int pass = 1; pass <= count; ++pass) {
+  // The passes' settings repeat in a cycle of five, the last pass taking
+  // the cycle's last; the escapes are untangled in the first four.
+  int cycle_index = count % 5 != 0 ? 5 - count % 5 : 0;
+  const bool untangle = fanout_untangle_asked();
+  for (int pass = 1; pass <= count; ++pass, cycle_index = (cycle_index + 1) % 5) {
     route_params.current_pass = pass;
     const long start = static_cast<long>(std::time(nullptr));
     const fanout_pass_result r = fanout_pass(1, pass == count, pass);
     if (r.attempts == 0 || route_params.fanout_aborted) break;
+    if (untangle && cycle_index < 4) untangle_fanout_escapes();
     if (kind != kKindRoute) {
       // Each pass leaves its record, so that smart route can judge the
       // fanout by its failures.

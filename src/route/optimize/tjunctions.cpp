@@ -111,6 +111,12 @@ int slide_junction(wire_typ* a, wire_typ* b, wire_typ* c) {
     jy = oy + corner_step_dy(p->dir()) * limit;
   }
   const bool to_end = jx == p->xsize && jy == p->ysize;
+  // a and b take c's place up to the new point in their own widths: where
+  // one of them is wider than c was, or c ran where their clearance does
+  // not fit, the slide would leave a conflict the junction did not have,
+  // and the junction stays.
+  for (wire_typ* w : {a, b})
+    if (segment_has_conflict(jx, jy, ox, oy, w->shape->diameter, w->shape->zlo, w)) return 0;
 
   // a and b each get a piece from the new point back to the old one; the
   // collinear merge below folds it into their first segments where it can.

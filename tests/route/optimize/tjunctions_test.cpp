@@ -109,6 +109,40 @@ TEST_F(tjunctions_test, ShortBranchTakesTheJunctionOntoItsPad) {
   }
 }
 
+// A tee whose short branch north to a pad runs 23 beside another net's pad
+// and wire: a wire of width 10 may take the branch's place, so the junction
+// goes onto the pad; one of width 30 would come 8 from the other net where
+// the clearance asks 10, so the junction stays where it is.
+TEST_F(tjunctions_test, ASlideThatWouldLayAWiderWireTooCloseStays) {
+  struct row {
+    int32_t west_width;
+    bool absorbed;
+  };
+  net_typ* other = b.net("B");
+  for (const row r : {row{10, true}, row{30, false}}) {
+    SCOPED_TRACE(r.west_width);
+    const int32_t ox = 5000 * (r.west_width / 10);
+    term_typ* west = pin_at(n, ox - 1000, 0);
+    term_typ* east = pin_at(n, ox + 1000, 0);
+    term_typ* north = pin_at(n, ox, 30);
+    term_typ* j = junction_at(ox, 0);
+    zone_shape_chain(b.wire(n, j, west, 1, r.west_width, {{ox, 0}, {ox - 1000, 0}})->shape);
+    zoned_wire(n, j, east, {{ox, 0}, {ox + 1000, 0}});
+    zoned_wire(n, j, north, {{ox, 0}, {ox, 30}});
+    zoned_wire(other, pin_at(other, ox + 28, 20), pin_at(other, ox + 28, 1000), {{ox + 28, 20}, {ox + 28, 1000}});
+
+    untj_net(n);
+
+    expect_sound_net();
+    EXPECT_EQ(has_term(n, j), !r.absorbed);
+    EXPECT_EQ(wires_at(north), r.absorbed ? 2 : 1);
+    if (!r.absorbed) {
+      EXPECT_EQ(j->x, ox);
+      EXPECT_EQ(j->y, 0);
+    }
+  }
+}
+
 // Two long vertical branches and a long horizontal one: the junction moves
 // one pitch along the horizontal branch, which gets shorter by as much.
 TEST_F(tjunctions_test, LongBranchesMoveTheJunctionByOnePitch) {
