@@ -80,7 +80,9 @@ int examine_via_usage(term_typ* via, int strictness, int stub_flag, bool open_pa
   for (link_typ* l = via->wireLinks(); l; l = l->next) {
     const auto* w = static_cast<const wire_typ*>(l->item);
     if (w->state() == WIRE_DELETED) continue;
-    if (w->layer == 0) {
+    // A wire thrown away keeps its layer but no longer its copper: it is as
+    // open as a connection that never had a layer.
+    if (w->layer == 0 || (open_passed && w->isUnrouted())) {
       if (strict_mark) return 1;
       if (wiring_edit_mode || open_passed) continue;
     }
@@ -160,7 +162,7 @@ bool joins_only_wires_of_one_layer(const term_typ* via, net_pour_ties& pours) {
 
 }  // namespace
 
-void check_net_via_usage(net_typ* net, int strictness) {
+void check_net_via_usage(net_typ* net, int strictness, bool open_passed) {
   if (!net || (net->flags & net_flags::kSkip)) return;
   std::vector<term_typ*> pours;
   if (net->isPower()) {
@@ -172,7 +174,7 @@ void check_net_via_usage(net_typ* net, int strictness) {
   for (term_typ* t = net->first_term; t;) {
     term_typ* next = t->pterm;
     if (pours.empty()) {
-      if (t->isVia()) examine_via_usage(t, strictness, 0);
+      if (t->isVia()) examine_via_usage(t, strictness, 0, open_passed);
     } else if (t->isVia() && joins_only_wires_of_one_layer(t, ties)) {
       // The via turned into a point no longer anchors the pours.
       if (examine_via_usage(t, strictness, 0, true) == 0) ties.wiring_changed();

@@ -11,7 +11,9 @@ struct term_typ;
 bool via_has_fanout_attribute(const term_typ* via);
 
 // check_via_usage for every via of the net in terminal order; power nets
-// and skipped nets are left alone.
-void check_net_via_usage(net_typ* net, int strictness);
+// and skipped nets are left alone.  With open_passed, connections still
+// open at a via (no layer yet) do not keep it: two or more wires of one
+// layer make it a junction point, which the open connection then ends on.
+void check_net_via_usage(net_typ* net, int strictness, bool open_passed = false);
 // The same for every net: the "unvia" command.
 void check_all_via_usage(int strictness);

@@ -18,6 +18,7 @@
 #include "route/cleanup/dangling.h"
 #include "route/cleanup/net_continuity.h"
 #include "route/cleanup/untangle_crossings.h"
+#include "route/cleanup/via_usage.h"
 #include "database/routing/net_merge.h"
 #include "checks/conflict_check.h"
 #include "checks/routing_status.h"
@@ -459,6 +460,13 @@ void filter_passes() {
     prepare_nets_for_pass();
     sort_and_delay_wires(true);
     route_pass_loop(0, 0, 2, true, true, n - i);
+    // A wire thrown away for its conflicts becomes an open connection that
+    // ends at the via it left by; the via's other wires may then all run on
+    // one layer, and the user's editor would see a via joining nothing
+    // across layers.  It becomes the junction point it is, and the open
+    // connection ends there.
+    for (net_typ* net = net_typ::firstNet(); net; net = net->next)
+      if (!net->isPower()) check_net_via_usage(net, 0, true);
     pass_message("End", i, n);
     repaint_view(1);
     route_first_pass = false;

@@ -59,6 +59,31 @@ TEST_F(via_usage, AViaStaysWhileItIsNeeded) {
   }
 }
 
+// A wire the filter throws away for its conflicts becomes an open
+// connection that keeps the layer it ran on.  Outside the filter's tidy-up
+// it still keeps the via; passed over, the via's two wires of one layer
+// make it a junction point, and the open connection ends there.
+TEST_F(via_usage, AnOpenConnectionThatKeptItsLayerNoLongerHoldsTheVia) {
+  for (bool open_passed : {false, true}) {
+    SCOPED_TRACE(open_passed ? "open connections passed" : "as the passes tidy");
+    net_typ* n = b.net(open_passed ? "passed" : "kept");
+    term_typ* via = via_at(n, 100, 0);
+    zoned_wire(n, pin_at(n, 0, 0), via, {{0, 0}, {100, 0}}, 3);
+    zoned_wire(n, via, pin_at(n, 100, 100), {{100, 0}, {100, 100}}, 3);
+    wire_typ* thrown = b.connection(n, via, pin_at(n, 200, 0));
+    thrown->layer = 4;
+    ASSERT_TRUE(thrown->isUnrouted());
+    check_net_via_usage(n, 0, open_passed);
+    if (open_passed) {
+      EXPECT_EQ(via->node(), XYZ);
+      EXPECT_EQ(via->zlo, 3);
+      EXPECT_EQ(via->zhi, 3);
+    } else {
+      EXPECT_EQ(via->node(), VIA);
+    }
+  }
+}
+
 // A via where three wires meet on one layer is a T-junction: the net's
 // rule decides whether it may stay one without the via.
 TEST_F(via_usage, AThreeWireViaFollowsTheNetsJunctionRule) {
