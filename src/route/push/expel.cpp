@@ -279,13 +279,23 @@ int try_push_wire(term_typ* terminal, int first, int last, int32_t* dx, int32_t*
   return r;
 }
 
+namespace {
+
+// An unlinked, unzoned rectangle over the shape, which pushes as the
+// shape's box does without touching the shape or its chain.
+void set_pusher_box_over(shape_typ& box, const shape_typ* s) {
+  box = *s;
+  box.next = nullptr;
+  box.setZoned(false);
+  box.setShapeKind(RECTANGLE);
+}
+
+}  // namespace
+
 int push_around_path(shape_typ* path) {
   if (!path) return -1;
   shape_typ copy;
-  copy = *path;
-  copy.next = nullptr;
-  copy.setZoned(false);
-  copy.setShapeKind(RECTANGLE);
+  set_pusher_box_over(copy, path);
   const bool saved_mark = path->stateBit(shape_state::kPushMark);
   path->setPushMark(true);
   ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
@@ -359,10 +369,7 @@ int pushpath_check(shape_typ* segment) {
 int push_away_from_shapes(shape_typ* chain) {
   if (!chain) return -1;
   shape_typ box;
-  box = *chain;
-  box.next = nullptr;
-  box.setZoned(false);
-  box.setShapeKind(RECTANGLE);
+  set_pusher_box_over(box, chain);
   for (const shape_typ* s = chain->next; s; s = s->next)
     box.set(std::min(box.xlo, s->xlo), std::min(box.ylo, s->ylo), std::max(box.xhi, s->xhi), std::max(box.yhi, s->yhi));
   std::vector<bool> marks;

@@ -272,9 +272,9 @@ TEST(automatic_length_report, ReportsCountUpWithinAPassAndRestartAtTheNext) {
     const char* design;
     int pass;
     const char* name;
-  } steps[] = {{"/work/boards/board.dsn", 1, "$/board_length_001_0.rpt"},
-               {"/work/boards/board.dsn", 1, "$/board_length_001_1.rpt"},
-               {"/work/boards/board.dsn", 12, "$/board_length_012_0.rpt"},
+  } steps[] = {{"boards/board.dsn", 1, "$/board_length_001_0.rpt"},
+               {"boards/board.dsn", 1, "$/board_length_001_1.rpt"},
+               {"boards/board.dsn", 12, "$/board_length_012_0.rpt"},
                {"other.ses", 12, "$/other_length_012_1.rpt"},
                {"", 1, "$/design_length_001_0.rpt"}};
   for (const auto& s : steps) EXPECT_EQ(automatic_length_report_name(s.design, s.pass), s.name) << s.design;
