@@ -234,7 +234,8 @@ bool adjust_pair_shapes(shape_typ** a, shape_typ** b, shape_typ** a0, shape_typ*
   if (!design_check_settings.checking_trim_by_pin) return false;
   if ((*a)->shapeKind() == PATH || (*a)->shapeKind() == RECTANGLE) {
     shape_typ* t = trim_end_at_pad(*a, stored_a, *b, 0);
-    if (t != *a) {
+    // A squared path is already the working copy: the trim cuts it in place.
+    if (t != *a || *a0) {
       *a = t;
       *adjusted = true;
       if (t->isDeleted()) return true;
@@ -242,7 +243,8 @@ bool adjust_pair_shapes(shape_typ** a, shape_typ** b, shape_typ** a0, shape_typ*
   }
   if ((*b)->shapeKind() == PATH || (*b)->shapeKind() == RECTANGLE) {
     shape_typ* t = trim_end_at_pad(*b, stored_b, *a, 1);
-    if (t != *b) {
+    // A squared path is already the working copy: the trim cuts it in place.
+    if (t != *b || *b0) {
       *b = t;
       *adjusted = true;
       if (t->isDeleted()) return true;
@@ -255,24 +257,20 @@ void square_path_ends(shape_typ& w) {
   if (w.shapeKind() == PATH && w.dir() <= DIR_W) path_to_rect_in_place(w);
 }
 
+namespace {
+
+void clip_noting_own_pad(shape_typ* w, const term_typ* t, void* pads) {
+  trim_noting_pads(*w, t, *static_cast<trimming_pads*>(pads), clip_wire_at_terminal);
+}
+
+}  // namespace
+
 void trim_wire_by_pads(shape_typ& w, const shape_typ* s, const shape_typ* o) {
   if (!trimmable_wire_shape(&w) || measured_whole_against(&w, o)) return;
-  const wire_typ* wire = w.wire();
-  const net_typ* net = wire->termFrom() ? wire->termFrom()->net() : nullptr;
   shape_typ whole;
   whole = w;
   trimming_pads pads;
-  for (int layer = std::max<int>(w.zlo, 1); layer <= w.zhi && !w.isDeleted(); ++layer) {
-    ZoneSearch* z = zone_search_box(w.xlo, w.ylo, w.xhi, w.yhi, layer, 0, OBJ_TERM);
-    while (shape_typ* t = zone_search_next(z)) {
-      if (t->isFixedTermShape() || t->isDeleted() || !t->p_object) continue;
-      const term_typ* term = t->term();
-      if (term->node() == XYZ || term->net() != net || is_pour(term)) continue;
-      trim_noting_pads(w, term, pads, trim_path_at_pad);
-      if (w.isDeleted()) break;
-    }
-    z->release();
-  }
+  clip_wire_at_own_pads(&w, w.wire(), clip_noting_own_pad, &pads);
   if (removed_end_leaves_pads(whole, w, pads)) {
     w = whole;
     return;

@@ -23,9 +23,27 @@ struct shape_typ;
 // The two wire-push operations in progress (the checker keeps same-net
 // pairs apart while the router spreads, unless one of them runs).
 extern bool push_in_progress[2];
-// Cuts a wire shape back to the edge of the terminal's pads on its layer:
-// each end that lies in a pad moves along the path to where the path leaves
-// it; a shape that lies wholly in a pad is marked deleted.
+// Cutting away the part of a working copy of a wire shape that lies inside
+// pads of the wire's own net, which is electrically part of the pad; a copy
+// that lies wholly inside a pad is marked deleted and clipping stops there.
+// A path is cut where it leaves the pad's outline; a rectangle (a square-
+// ended path) at the pad's box, a round pad standing for the square
+// inscribed in it; pads no box stands for leave a rectangle alone.
+void clip_wire_by_shape(shape_typ* w, const shape_typ* pad);
+// Clips at every shape of the terminal whose layers meet the copy's;
+// terminals marked dirty (the track router's edge pins) and METAL terminals
+// in the critic phase take nothing away.  Returns 0.
+int clip_wire_at_terminal(shape_typ* w, const term_typ* t);
+// Told of each own-net terminal met by `clip_wire_at_own_pads`; it clips
+// the copy itself (the checker notes which pads took copper away).
+using own_pad_clip_observer = void (*)(shape_typ* w, const term_typ* t, void* context);
+// Clips at the pads of the wire's own net that the copy's box meets in the
+// zone index (fixed terminal shapes, XYZ points and pours left out), with
+// `clip_wire_at_terminal` or, when given, the observer.  Returns 0.
+int clip_wire_at_own_pads(shape_typ* w, const wire_typ* wire, own_pad_clip_observer observe = nullptr,
+                          void* context = nullptr);
+// Cuts a wire shape back to the edge of the terminal's pads on its layer
+// (`clip_wire_at_terminal`).
 void trim_path_at_pad(shape_typ* path, const term_typ* term);
 // The same against every shape of the terminal's pin.
 void trim_path_by_pin_shapes(shape_typ* path, const term_typ* term);

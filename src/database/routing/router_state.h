@@ -48,8 +48,13 @@ class randomizer;
 
 // The state of the routing pass and of the connection attempt in progress,
 // as the maze search reads it.  The pass drivers and the attempt set it.
+// The phase of the critic, in which METAL terminals no longer take away the
+// wire copper they cover.
+constexpr int kCriticRoutingPhase = 5;
+
 struct route_attempt_state {
-  // 0 none, 1 initial route, 2 conflict reduction, 3 clean.
+  // 0 none, 1 initial route, 2 conflict reduction, 3 clean, 5 the critic
+  // (kCriticRoutingPhase).
   int phase = 0;
   int attack_level = 0;
   // Trunk flags of the attempt (bits 1, 2, 4 and 8; exactly 1 when an end
