@@ -1076,6 +1076,20 @@ bool pins_in_one_swap_group(const term_typ* a, const term_typ* b) {
   return c && c == b->component() && component_takes_part(c, place_lock::kPin);
 }
 
+// The other end of the one routed wire at a pin, or none.
+term_typ* untangle_far_end(term_typ* pin) {
+  for (link_typ* l = pin->rebuildLinks(); l; l = l->next) {
+    const auto* w = static_cast<const wire_typ*>(l->item);
+    if (w && w->state() != WIRE_DELETED && w->shape) return w->from == pin ? w->to : w->from;
+  }
+  return nullptr;
+}
+
+double untangle_pin_distance(const term_typ* a, const term_typ* b) {
+  if (!a || !b) return 0.0;
+  return std::abs(static_cast<double>(a->x) - b->x) + std::abs(static_cast<double>(a->y) - b->y);
+}
+
 // A swap of the crossing removal goes into the swap report and history as
 // a pin swap of the swap command would, with each pin's logical reference.
 int swap_pins_for_untangling(term_typ* a, term_typ* b) {
@@ -1093,7 +1107,17 @@ int swap_pins_for_untangling(term_typ* a, term_typ* b) {
   record_swap_exchange(a, b);
   if (suspended) suspend_undo_recording();
   plc_init_pin_logical_names();
-  plc_trial_pin_swap(a, b, true, 2, false, false);
+  plc_swap_take_initial_total();
+  // The gain is what the two routed connections save between their pins
+  // and far ends: measured as the trial of a swap measures it, the wiring
+  // at each pin would still run from the other and count as unrouted.
+  term_typ* const far_a = untangle_far_end(a);
+  term_typ* const far_b = untangle_far_end(b);
+  const double gain = untangle_pin_distance(a, far_a) + untangle_pin_distance(b, far_b) -
+                      untangle_pin_distance(b, far_a) - untangle_pin_distance(a, far_b);
+  plc_swap_report_add(pin_ref(a), pin_ref(b), gain, 4);
+  mark_swapped(a->component(), b->component());
+  plc_swap_exchange_logical_refs(a, b);
   plc_exchange_pin_nets(a, b, false);
   return a->pnet == q && b->pnet == p ? 0 : 1;
 }

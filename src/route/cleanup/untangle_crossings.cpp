@@ -11,6 +11,7 @@
 #include "checks/conflict_check.h"
 #include "checks/conflict_markers.h"
 #include "checks/corner_geometry.h"
+#include "database/breakup.h"
 #include "database/net.h"
 #include "database/pair_access.h"
 #include "database/route_control.h"
@@ -915,6 +916,12 @@ int try_pin_swap(term_typ* t1, term_typ* t2, wire_typ* w1, wire_typ* w2, shape_t
   if (flip2) std::reverse(new2.begin(), new2.end());
   write_wire_path(w1, new1);
   write_wire_path(w2, new2);
+  // The swap broke each net into connections while its wire still ran from
+  // the other pin: they are made again from the wiring as it now joins.
+  for (net_typ* net : {net1, net2}) {
+    net->flags &= ~breakup_flags::kBrokenUp;
+    breakup_net(net, 1, false);
+  }
   settle_marker(state.marker);
   return 1;
 }
