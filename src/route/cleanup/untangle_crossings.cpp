@@ -903,7 +903,6 @@ int try_pin_swap(term_typ* t1, term_typ* t2, wire_typ* w1, wire_typ* w2, shape_t
   net_typ* const net2 = q->pnet;
   if (!pin_swap_hooks.swap_pins || pin_swap_hooks.swap_pins(p, q) != 0 || p->pnet != net2 || q->pnet != net1)
     return 0;
-  // The swap hands each wire the other pin.
   // The swap hands each wire the other pin; should it not, the pins swap
   // back rather than leave a wire joined to the other net.
   if ((flip1 ? w1->to : w1->from) != q || (flip2 ? w2->to : w2->from) != p) {
