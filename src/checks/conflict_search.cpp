@@ -178,7 +178,7 @@ bool testpoint_spacing_hit(shape_typ* s) {
   const term_typ* t = s->term();
   const testpoint_rule_typ* rule = get_net_testpoint_rule(t->net());
   if (!rule || (rule->image_outline_clearance <= 0 && rule->comp_edge_center <= 0)) return false;
-  const int32_t a = testpoint_search_margin();
+  const int32_t a = testpoint_halo();
   box_typ b(grown(s->xlo, -a), grown(s->ylo, -a), grown(s->xhi, a), grown(s->yhi, a));
   b.set(std::max(b.xlo, design_bounds.xlo), std::max(b.ylo, design_bounds.ylo), std::min(b.xhi, design_bounds.xhi),
         std::min(b.yhi, design_bounds.yhi));
@@ -188,9 +188,7 @@ bool testpoint_spacing_hit(shape_typ* s) {
                                     zone_index_for_kind(OBJ_COMPONENT));
   bool hit = false;
   while (shape_typ* c = zone_search_next(z)) {
-    int32_t d;
-    bool outline;
-    if (testpoint_spacing_test(t, s, c, rule, &d, &outline)) {
+    if (testpoint_component_violation(t, s, c, rule, nullptr)) {
       hit = true;
       break;
     }

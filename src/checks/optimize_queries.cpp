@@ -96,7 +96,13 @@ const testpoint_rule_typ* get_class_testpoint_rule(const net_typ* net) {
   return result;
 }
 
-int32_t testpoint_search_margin() {
+namespace {
+int32_t testpoint_halo_value = 0;
+}  // namespace
+
+int32_t testpoint_halo() { return testpoint_halo_value; }
+
+int32_t compute_testpoint_halo() {
   int32_t largest = 0;
   bool outline = false;
   for (const net_typ* n = net_typ::firstNet(); n; n = n->next) {
@@ -119,13 +125,18 @@ int32_t testpoint_search_margin() {
       }
     if (any) largest += std::max((vias.xhi - vias.xlo) / 2, (vias.yhi - vias.ylo) / 2);
   }
+  testpoint_halo_value = largest;
   return largest;
 }
 
-bool testpoint_spacing_test(const term_typ* tp, const shape_typ* tp_shape, const shape_typ* candidate,
-                            const testpoint_rule_typ* rule, int32_t* distance, bool* image_outline) {
-  if (distance) *distance = 0;
-  if (image_outline) *image_outline = false;
+int32_t testpoint_violation_distance(const testpoint_rule_typ* rule, int kind) {
+  if (!rule) return 0;
+  return kind == 0 ? rule->image_outline_clearance : rule->comp_edge_center;
+}
+
+bool testpoint_component_violation(const term_typ* tp, const shape_typ* tp_shape, const shape_typ* candidate,
+                                   const testpoint_rule_typ* rule, int* kind) {
+  if (kind) *kind = 0;
   if (!tp || !tp_shape || !candidate || !rule || !candidate->p_object) return false;
   const int32_t outline = rule->image_outline_clearance, edge = rule->comp_edge_center;
   bool hit = false;
@@ -140,8 +151,7 @@ bool testpoint_spacing_test(const term_typ* tp, const shape_typ* tp_shape, const
     centre.setZhi(tp_shape->zhi);
     if (shapes_within_clearance(&centre, candidate, edge)) hit = true, by_outline = false;
   }
-  if (hit && distance) *distance = by_outline ? outline : edge;
-  if (hit && image_outline) *image_outline = by_outline;
+  if (hit && kind) *kind = by_outline ? 0 : 1;
   return hit;
 }
 testpoint_probe& current_testpoint_probe() {
@@ -181,7 +191,7 @@ int testpoint_probe_cost(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int
   return 25 * static_cast<int>(seen.size());
 }
 
-bool testpoint_pair_test(const term_typ* a, const term_typ* b) {
+bool testpoint_spacing_violation(const term_typ* a, const term_typ* b) {
   if (!a || !b || a == b) return false;
   const testpoint_rule_typ* ra = get_net_testpoint_rule(a->net());
   const int32_t da = ra ? ra->center_center : -1;
@@ -205,6 +215,13 @@ bool testpoint_net_eligible(const net_typ* net) {
   int terms = 0;
   for (const term_typ* t = net->first_term; t && terms < 2; t = t->pterm) ++terms;
   if (terms < 2) return false;
+  for (const wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (w->state() != WIRE_DELETED) return true;
+  return false;
+}
+
+bool testpoint_report_eligible(const net_typ* net) {
+  if (!net || !net->first_term || dp_net_paired(net)) return false;
   for (const wire_typ* w = net->first_wire; w; w = w->next_in_net)
     if (w->state() != WIRE_DELETED) return true;
   return false;

@@ -26,15 +26,24 @@ void count_wire_corners(long* corners_135, long* corners_90, long* arcs, long* o
 const testpoint_rule_typ* get_net_testpoint_rule(const net_typ* net);
 // The test-point part its classes give the net, or none; read the same way.
 const testpoint_rule_typ* get_class_testpoint_rule(const net_typ* net);
-// The largest test-point spacing of the design (0 or less: no rules).
-int32_t testpoint_search_margin();
-// Whether the test point and the component shape violate the rule; the
-// distance violated (which of the two rule values) goes out.
-bool testpoint_spacing_test(const term_typ* tp, const shape_typ* tp_shape, const shape_typ* candidate,
-                            const testpoint_rule_typ* rule, int32_t* distance, bool* image_outline);
+// How far around a test point the checker looks for what it may stand too
+// close to: the largest test-point spacing of the design's nets, and as far
+// again as the largest via pad where an image outline clearance is measured
+// from the pad (0 or less: no rules).  Computed afresh and kept for
+// testpoint_halo; the rule cache recomputes it whenever the rules are
+// compiled, and the whole check before it looks.
+int32_t compute_testpoint_halo();
+int32_t testpoint_halo();
+// Whether the test point and the component shape violate the rule; the kind
+// violated goes out: 0 the image outline clearance, 1 the distance of the
+// test point's centre from the component's edge.
+bool testpoint_component_violation(const term_typ* tp, const shape_typ* tp_shape, const shape_typ* candidate,
+                                   const testpoint_rule_typ* rule, int* kind);
+// The distance a kind of testpoint_component_violation stands for.
+int32_t testpoint_violation_distance(const testpoint_rule_typ* rule, int kind);
 // Two test points on one side closer than the larger center_center of
 // their nets' rules.
-bool testpoint_pair_test(const term_typ* a, const term_typ* b);
+bool testpoint_spacing_violation(const term_typ* a, const term_typ* b);
 
 // The probe being judged: the rule, the side (0 front, 1 back) and the
 // least centre distance between test points of that side (below 1: none).
@@ -49,6 +58,10 @@ testpoint_probe& current_testpoint_probe();
 // A net the pass gives a test point: two terminals or more, wired, not
 // skipped and not one of a pair.
 bool testpoint_net_eligible(const net_typ* net);
+// A net the test-point report lists as failing when it has none: with
+// terminals and wires, and not one of a pair (its partner's test points
+// serve it).
+bool testpoint_report_eligible(const net_typ* net);
 // Which = 3 any side, 2 the front, otherwise the back.
 bool net_has_testpoint(const net_typ* net, int which);
 // -1 for a net the pass leaves alone, else whether it has a test point.

@@ -626,7 +626,7 @@ bool testpoint_pair_conflict(shape_typ* a, shape_typ* b, int layer, int other_la
     const int last = design_layer_count;
     if (!(lo <= last && last <= hi) || a->zhi != last || b->zhi != last) return false;
   }
-  return testpoint_pair_test(ta, tb);
+  return testpoint_spacing_violation(ta, tb);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ void mark_testpoint_conflict(shape_typ* q, shape_typ* c, int layer) {
 }
 
 int testpoint_spacing_check(bool mark, bool report) {
-  const int32_t a = testpoint_search_margin();
+  const int32_t a = compute_testpoint_halo();
   if (a <= 0) return 0;
   const int last = design_layer_count;
   struct found_pair {
@@ -53,9 +53,9 @@ int testpoint_spacing_check(bool mark, bool report) {
     while (shape_typ* c = zone_search_next(cz)) {
       const bool line = c->xlo == c->xhi || c->ylo == c->yhi;
       if (line && (c->check_marks & 16)) continue;
-      int32_t d = 0;
-      bool outline = false;
-      if (testpoint_spacing_test(t, q, c, rule, &d, &outline)) found.push_back({q, c, layer, d, outline});
+      int kind = 0;
+      if (testpoint_component_violation(t, q, c, rule, &kind))
+        found.push_back({q, c, layer, testpoint_violation_distance(rule, kind), kind == 0});
     }
     cz->release();
   }

@@ -25,12 +25,6 @@ namespace {
 
 const char* name_of(const net_typ* net) { return net && net->name ? net->name : ""; }
 
-bool has_wires(const net_typ* net) {
-  for (const wire_typ* w = net->first_wire; w; w = w->next_in_net)
-    if (w->state() != WIRE_DELETED) return true;
-  return false;
-}
-
 // The x and y grid and offset of a rule, 0 where its grid is not set.
 struct grid_values {
   int32_t x = 0, y = 0, x_offset = 0, y_offset = 0;
@@ -124,7 +118,7 @@ void write_testpoints(FILE* f, void*) {
     // wiring and no test point is listed as failing even where its rule
     // turns insertion off: only a net with nothing to probe "does not
     // require" one.
-    if (net->first_term && has_wires(net) && !dp_net_paired(net)) failed.push_back(net);
+    if (testpoint_report_eligible(net)) failed.push_back(net);
     else if (r->insert == 1) not_required.push_back(net);
   }
   out_fprintf(f, "\n Report Unit = %s\n", current_unit_name());

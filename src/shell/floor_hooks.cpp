@@ -72,6 +72,7 @@ void install_end_cap_hooks();
 void install_testpoint_hooks();
 void install_gate_protection_hooks();
 void install_host_request_hooks();
+void install_untangle_pin_swap_hooks();
 
 void install_floor_hooks() {
   static bool installed = false;
@@ -146,4 +147,5 @@ void install_floor_hooks() {
   install_power_order_hook();
   install_testpoint_hooks();
   install_gate_protection_hooks();
+  install_untangle_pin_swap_hooks();
 }

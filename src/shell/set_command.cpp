@@ -214,8 +214,8 @@ int act_control(const set_option& o) {
     } else if (name == "swap_fanouts") {
       plc_set_swap_fanouts(value != 0);
     }
-    // Stand-in until the GUI's main window has a banner and wiring clean-up
-    // swaps pins while it runs: banner and dynamic_pinswap are stored only.
+    // Stand-in until the GUI's main window has a banner: banner is stored
+    // only.  The crossing removal reads dynamic_pinswap where it runs.
   }
   reload_repaint_mode();
   return result;

@@ -185,20 +185,43 @@ TEST_F(TestpointSpacing, TheLargerOfTwoViolatedDistancesIsTheOneReported) {
     term_typ* t = testpoint();
     ASSERT_NE(t, nullptr);
     shape_typ* b = body(1, c.gap);
-    int32_t distance = 0;
-    bool outline = false;
-    ASSERT_TRUE(testpoint_spacing_test(t, t->shape, b, get_net_testpoint_rule(t->net()), &distance, &outline));
-    EXPECT_EQ(distance, c.distance);
-    EXPECT_EQ(outline, c.outline);
+    int kind = -1;
+    const testpoint_rule_typ* rule = get_net_testpoint_rule(t->net());
+    ASSERT_TRUE(testpoint_component_violation(t, t->shape, b, rule, &kind));
+    EXPECT_EQ(testpoint_violation_distance(rule, kind), c.distance);
+    EXPECT_EQ(kind == 0, c.outline);
   }
   // No rule anywhere: no margin, nothing searched.
   load(design("", "", "", false));
   body(1, 0);
-  EXPECT_LE(testpoint_search_margin(), 0);
+  EXPECT_LE(compute_testpoint_halo(), 0);
   EXPECT_EQ(testpoint_spacing_check(true, false), 0);
 }
 
 }  // namespace
+
+TEST_F(TestpointSpacing, TheHaloFollowsTheRulesOfEachLoadedDesign) {
+  // Read after each load, as the checker reads it, without a whole check
+  // computing it first: a halo left from the design before would show.
+  const struct {
+    const char* name;
+    const char* rule;
+    int32_t halo;
+  } cases[] = {
+      {"centre spacing", "(testpoint (center_center 100))", 100},
+      {"no rule", "", 0},
+      // Measured from the pad: as far again as half the widest via pad.
+      {"outline clearance", "(testpoint (image_outline_clearance 40))", 40 + 15},
+      {"largest of the three", "(testpoint (center_center 20) (comp_edge_center 70) (image_outline_clearance 10))",
+       70 + 15},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    load(design("", "", c.rule, false));
+    EXPECT_EQ(testpoint_halo(), c.halo);
+    EXPECT_EQ(compute_testpoint_halo(), c.halo);
+  }
+}
 
 TEST_F(TestpointSpacing, AMazeProbeNearAnUnfixedTestPointPaysForIt) {
   // The test via stands at (1000, 1000) on TOP; a probe box of 20 whose

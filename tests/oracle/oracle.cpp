@@ -655,6 +655,19 @@ void read_network(const node& n, board& b) {
   }
 }
 
+// A session's pin swaps, as the editor applies them to its netlist: each
+// "(pins was is)" hands the net the pin "was" had to the pin "is", all from
+// the nets before any swap, so that a pair listed both ways exchanges.
+void read_was_is(const node& w, board& b) {
+  const std::map<std::string, int> before = b.pin_net;
+  for (const node& e : w.items) {
+    if (key(e) != "pins" || e.items.size() != 3 || e.items[1].list || e.items[2].list) continue;
+    auto was = before.find(e.items[1].text);
+    if (was == before.end()) b.pin_net.erase(e.items[2].text);
+    else b.pin_net[e.items[2].text] = was->second;
+  }
+}
+
 // The pins of the placed components as copper.
 void place_pins(board& b) {
   const int last = static_cast<int>(b.layers.size()) - 1;
@@ -1197,6 +1210,7 @@ findings judge_texts(const std::string& design, const std::string& session) {
     if (key(s) == "session")
       for (const node& c : s.items) {
         if (key(c) == "placement") read_placement(c, b.design_unit, b);
+        if (key(c) == "was_is") read_was_is(c, b);
         if (key(c) == "routes") {
           b.tolerance = std::max(b.tolerance, resolution_step(c));
           read_routes(c, b);

@@ -369,6 +369,27 @@ TEST(OracleSession, SessionRoutesAndPlacementReplaceTheDesignsCopper) {
   EXPECT_EQ(judged(design, session("net", "0 0 50000 0")).unrouted, 2) << "the design's own wire is not copper";
 }
 
+TEST(OracleSession, ASessionsPinSwapsMoveTheNetsBetweenThePins) {
+  // swap nets in the session: the wires that join A-2 to B and
+  // A-1 to C are then routed, and without the swap each
+  // net is split and each wire touches a pad of the other net.
+  const std::string design =
+      board("(width 200) (clearance 100)", "  (image two (pin sq 1 0 0) (pin sq 2 0 2000))\n",
+            "(component two (place A 0 0 front 0)) (component smd (place B 5000 2000 front 0) (place C 5000 0 front 0))",
+            "(net P (pins A-1 B-1)) (net Q (pins A-2 C-1))");
+  auto session = [](const std::string& was_is) {
+    return "(session test.ses (base_design test.dsn)\n (was_is " + was_is +
+           ")\n (routes (resolution um 1)\n"
+           "  (network_out (net P (wire (path Top 200 0 2000 5000 2000))) (net Q (wire (path Top 200 0 0 5000 0)))))\n)\n";
+  };
+  const findings swapped = judged(design, session("(pins A-1 A-2) (pins A-2 A-1)"));
+  EXPECT_EQ(swapped.unrouted, 0);
+  EXPECT_EQ(swapped.conflicts, 0);
+  const findings unswapped = judged(design, session(""));
+  EXPECT_EQ(unswapped.unrouted, 2);
+  EXPECT_GT(unswapped.conflicts, 0);
+}
+
 TEST(OracleSession, FilesThatCannotBeJudgedSaySo) {
   EXPECT_FALSE(judge_texts("(pcb x (structure (layer Top (type signal)))").ok);
   EXPECT_FALSE(judge_texts("(pcb x (structure))").ok);

@@ -135,8 +135,7 @@ int plc_swap_subgates(int count);
 int plc_swap_pins(int count);
 int plc_swap_terminators(int count);
 
-// Evaluations, also used by the crossing removal of the wiring clean-up
-// (pin pairs with record 2).
+// Evaluations (record 2: the pair is recorded whatever the mode).
 void plc_trial_pin_swap(term_typ* a, term_typ* b, bool no_candidate, int record, bool terminator, bool tie);
 void plc_trial_gate_swap(place_gate* a, place_gate* b, bool commit);
 void plc_trial_subgate_swap(place_subgate* p, place_subgate* q, bool commit, bool empty_net_set, bool measure);

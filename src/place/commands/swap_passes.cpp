@@ -18,7 +18,9 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "place/commands/swap.h"
+#include "place/commands/swap_undo.h"
 #include "place/model/parts.h"
+#include "route/cleanup/untangle_crossings.h"
 #include "runtime/display_hooks.h"
 #include "runtime/event_hooks.h"
 #include "runtime/layout_mode.h"
@@ -26,6 +28,7 @@
 #include "runtime/output.h"
 #include "runtime/strings.h"
 #include "runtime/units.h"
+#include "undo/undo_commands.h"
 
 namespace {
 
@@ -1058,4 +1061,72 @@ int plc_swap_terminators(int count) {
   st.automatic = st.automatic_pins = false;
   repaint_view(2);
   return 0;
+}
+
+// -- the pin swap of the crossing removal ---------------------------------------------------
+
+namespace {
+
+bool pins_in_one_swap_group(const term_typ* a, const term_typ* b) {
+  const gate_subg_pin_typ* ra = plc_pin_swap_record(a);
+  const gate_subg_pin_typ* rb = plc_pin_swap_record(b);
+  if (!ra || !rb || ra->code == 0 || ra->code != rb->code) return false;
+  if (ra->gate != rb->gate || ra->subgate != rb->subgate) return false;
+  const place_typ* c = a->component();
+  return c && c == b->component() && component_takes_part(c, place_lock::kPin);
+}
+
+// The other end of the one routed wire at a pin, or none.
+term_typ* untangle_far_end(term_typ* pin) {
+  for (link_typ* l = pin->rebuildLinks(); l; l = l->next) {
+    const auto* w = static_cast<const wire_typ*>(l->item);
+    if (w && w->state() != WIRE_DELETED && w->shape) return w->from == pin ? w->to : w->from;
+  }
+  return nullptr;
+}
+
+double untangle_pin_distance(const term_typ* a, const term_typ* b) {
+  if (!a || !b) return 0.0;
+  return std::abs(static_cast<double>(a->x) - b->x) + std::abs(static_cast<double>(a->y) - b->y);
+}
+
+// A swap of the crossing removal goes into the swap report and history as
+// a pin swap of the swap command would, with each pin's logical reference.
+int swap_pins_for_untangling(term_typ* a, term_typ* b) {
+  net_typ* const p = a->pnet;
+  net_typ* const q = b->pnet;
+  // The route command that removes crossings records the wiring as a whole
+  // with the finer records suspended.  The pins' nets and the swap lists are
+  // no wiring: their state before the swap goes on record here, or undoing
+  // the command would put the old wiring back with the pins left in each
+  // other's nets.
+  const undo_command_state& u = undo_state();
+  const bool suspended = u.in_undoable_command && u.suspend_depth > 0;
+  if (suspended) resume_undo_recording();
+  record_swap_lists();
+  record_swap_exchange(a, b);
+  if (suspended) suspend_undo_recording();
+  plc_init_pin_logical_names();
+  plc_swap_take_initial_total();
+  // The gain is what the two routed connections save between their pins
+  // and far ends: measured as the trial of a swap measures it, the wiring
+  // at each pin would still run from the other and count as unrouted.
+  term_typ* const far_a = untangle_far_end(a);
+  term_typ* const far_b = untangle_far_end(b);
+  const double gain = untangle_pin_distance(a, far_a) + untangle_pin_distance(b, far_b) -
+                      untangle_pin_distance(b, far_a) - untangle_pin_distance(a, far_b);
+  plc_swap_report_add(pin_ref(a), pin_ref(b), gain, 4);
+  mark_swapped(a->component(), b->component());
+  plc_swap_exchange_logical_refs(a, b);
+  plc_exchange_pin_nets(a, b, false);
+  return a->pnet == q && b->pnet == p ? 0 : 1;
+}
+
+}  // namespace
+
+void install_untangle_pin_swap_hooks() {
+  untangle_pin_swap_hooks hooks;
+  hooks.same_swap_group = pins_in_one_swap_group;
+  hooks.swap_pins = swap_pins_for_untangling;
+  set_untangle_pin_swap_hooks(hooks);
 }

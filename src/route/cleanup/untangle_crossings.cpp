@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "checks/check_state.h"
 #include "checks/conflict_check.h"
 #include "checks/conflict_markers.h"
 #include "checks/corner_geometry.h"
+#include "database/breakup.h"
 #include "database/net.h"
 #include "database/pair_access.h"
 #include "database/route_control.h"
@@ -814,6 +816,128 @@ int fanout_swap(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ* s2) {
   return 1;
 }
 
+namespace {
+
+untangle_pin_swap_hooks pin_swap_hooks;
+
+// The pin behind a wire end: a terminal that stands for a pin (a real
+// pin's pseudo terminal) leads to it; any other terminal is its own pin.
+term_typ* pin_behind_end(term_typ* t) {
+  if (t && (t->ttype & term_type::kReal) && t->real()) return t->real();
+  return t;
+}
+
+bool net_has_many_pins(const net_typ* net) {
+  int pins = 0;
+  for (const term_typ* t = net->first_term; t; t = t->pterm)
+    if (t->isPinOrSmd() && ++pins > 5) return true;
+  return false;
+}
+
+bool pins_not_swappable(term_typ* p, term_typ* q) {
+  if (!p || !q || p == q || !p->isPinOrSmd() || !q->isPinOrSmd()) return true;
+  if (!p->component() || p->component() != q->component()) return true;
+  if (!pin_swap_hooks.same_swap_group || !pin_swap_hooks.same_swap_group(p, q)) return true;
+  for (const term_typ* t : {p, q})
+    if (!t->pnet || t->pnet->isPower() || net_has_many_pins(t->pnet)) return true;
+  return false;
+}
+
+int pin_swap_routed_links(term_typ* t) {
+  int n = 0;
+  for (link_typ* l = t->rebuildLinks(); l; l = l->next) {
+    const auto* w = static_cast<const wire_typ*>(l->item);
+    if (w && w->state() != WIRE_DELETED && w->shape) ++n;
+  }
+  return n;
+}
+
+bool too_many_wires_at(term_typ* t1, term_typ* p, term_typ* t2, term_typ* q) {
+  if (pin_swap_routed_links(p) > 1 || pin_swap_routed_links(q) > 1) return true;
+  return (t1 != p && pin_swap_routed_links(t1) > 2) || (t2 != q && pin_swap_routed_links(t2) > 2);
+}
+
+// The pins at the ends t1 of w1 and t2 of w2 swap their nets; each wire
+// then starts at its new pin, runs the other's former way to the crossing
+// and its own way on, with a detour where the two meet.
+int try_pin_swap(term_typ* t1, term_typ* t2, wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ* s2) {
+  term_typ* p = pin_behind_end(t1);
+  term_typ* q = pin_behind_end(t2);
+  if (pins_not_swappable(p, q) || too_many_wires_at(t1, p, t2, q)) return 0;
+  // The placement floor moves the wiring that ends at the pins themselves;
+  // a wire that ends at a terminal standing for its pin would be left
+  // joined to the wrong net.
+  if (t1 != p || t2 != q) return 0;
+  untangle_point p1;
+  if (!crossing_on_both(s1, s2, &p1)) return 0;
+  untangle_path path1, path2;
+  std::vector<shape_typ*> segs1, segs2;
+  if (!read_wire_path(w1, &path1, &segs1) || !read_wire_path(w2, &path2, &segs2)) return 0;
+  // Both walked from their pins.
+  const bool flip1 = t1 != w1->from, flip2 = t2 != w2->from;
+  int i1 = index_of(segs1, s1), i2 = index_of(segs2, s2);
+  if (i1 < 0 || i2 < 0) return 0;
+  if (flip1) std::reverse(path1.begin(), path1.end()), i1 = static_cast<int>(segs1.size()) - 1 - i1;
+  if (flip2) std::reverse(path2.begin(), path2.end()), i2 = static_cast<int>(segs2.size()) - 1 - i2;
+  untangle_pieces h1, h2;
+  if (!split_wire_at_crossings(path1, i1, p1, 0, p1, 1, &h1) || !split_wire_at_crossings(path2, i2, p1, 0, p1, 1, &h2))
+    return 0;
+  untangle_path new1 = rejoin_wire_pieces(h2.head, h1.middle, nullptr);
+  untangle_path new2 = rejoin_wire_pieces(h1.head, h2.middle, nullptr);
+  merge_collinear_points(&new1);
+  merge_collinear_points(&new2);
+  if (!path_is_octilinear(new1) || !path_is_octilinear(new2) || new1.front() != path2.front() ||
+      new2.front() != path1.front() || new1.back() != path1.back() || new2.back() != path2.back())
+    return 0;
+  if (trace_output_on && both_diagonal_or_none(s1, s2)) out_printf("## redo_swap_pins_wires: diag crossing diag\n");
+  const int32_t d = detour_distance(w1, w2);
+  unzone_wire(w1);
+  unzone_wire(w2);
+  int left = kink_wire(&new1, 1, p1, p1, d, kink_env_for(w1));
+  if (left != 0) left = kink_wire(&new2, left, p1, p1, d, kink_env_for(w2));
+  // Without a detour the two wires would meet where they crossed.
+  rezone_wire(w1);
+  rezone_wire(w2);
+  if (left != 0 || !path_is_octilinear(new1) || !path_is_octilinear(new2)) return 0;
+  net_typ* const net1 = p->pnet;
+  net_typ* const net2 = q->pnet;
+  if (!pin_swap_hooks.swap_pins || pin_swap_hooks.swap_pins(p, q) != 0 || p->pnet != net2 || q->pnet != net1)
+    return 0;
+  // The swap hands each wire the other pin; should it not, the pins swap
+  // back rather than leave a wire joined to the other net.
+  if ((flip1 ? w1->to : w1->from) != q || (flip2 ? w2->to : w2->from) != p) {
+    pin_swap_hooks.swap_pins(p, q);
+    return 0;
+  }
+  unzone_wire(w1);
+  unzone_wire(w2);
+  if (flip1) std::reverse(new1.begin(), new1.end());
+  if (flip2) std::reverse(new2.begin(), new2.end());
+  write_wire_path(w1, new1);
+  write_wire_path(w2, new2);
+  // The swap broke each net into connections while its wire still ran from
+  // the other pin: they are made again from the wiring as it now joins.
+  for (net_typ* net : {net1, net2}) {
+    net->flags &= ~breakup_flags::kBrokenUp;
+    breakup_net(net, 1, false);
+  }
+  settle_marker(state.marker);
+  return 1;
+}
+
+}  // namespace
+
+void set_untangle_pin_swap_hooks(const untangle_pin_swap_hooks& hooks) { pin_swap_hooks = hooks; }
+
+int pin_swap_untangle(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ* s2) {
+  if (!w1->from || !w1->to || !w2->from || !w2->to) return 0;
+  const std::pair<term_typ*, term_typ*> ends[] = {
+      {w1->to, w2->to}, {w1->from, w2->from}, {w1->to, w2->from}, {w1->from, w2->to}};
+  for (const auto& [t1, t2] : ends)
+    if (try_pin_swap(t1, t2, w1, w2, s1, s2)) return 1;
+  return 0;
+}
+
 int tangle1(term_typ* via) {
   if (!via || !via->isVia() || via->fixed()) return 0;
   std::vector<wire_typ*> wires;
@@ -922,9 +1046,8 @@ int untangle_sweep(int move_set) {
         moved = true;
       }
     }
-    // Stand-in until the SMD swap and pin swap moves are built
-    // (single_swap, pin_swap_untangle): a crossing that only they could
-    // remove stays.
+    // Stand-in until the SMD swap move is built (single_swap): a crossing
+    // that only it could remove stays.
     if (!moved && (orthogonal || route_control.diagonal_routing)) {
       // A move taken back leaves other segments in the wires: the marker's
       // are gone, and the other moves pass it by.
@@ -934,6 +1057,7 @@ int untangle_sweep(int move_set) {
       if (result == 0 && (move_set & kNewSingleCross) && (result = new_single_cross(w1, w2, s1, s2)) == 0)
         result = new_single_cross(w2, w1, s2, s1);
       if (result == 0 && (move_set & kFanoutSwap)) result = fanout_swap(w1, w2, s1, s2);
+      if (result == 0 && (move_set & kPinSwap)) result = pin_swap_untangle(w1, w2, s1, s2);
       moved = result > 0;
       if (moved) ++singles;
       if (result < 0) live = live_markers();

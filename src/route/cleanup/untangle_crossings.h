@@ -63,6 +63,21 @@ bool via_move_worthwhile(const term_typ* via, const wire_typ* w1, int32_t x1, in
 // crossing; 1 when the wiring changed.
 int fanout_swap(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ* s2);
 
+// What the pin-swap move asks of the placement floor, which fills these in
+// at start-up; while they are missing no pin swap is tried.
+struct untangle_pin_swap_hooks {
+  // Whether two pins of one component belong to one pin swap group.
+  bool (*same_swap_group)(const term_typ* a, const term_typ* b) = nullptr;
+  // Swaps the two pins' nets as a recorded pin swap (the wiring at each pin
+  // follows its net to the other); 0 when the nets were exchanged.
+  int (*swap_pins)(term_typ* a, term_typ* b) = nullptr;
+};
+void set_untangle_pin_swap_hooks(const untangle_pin_swap_hooks& hooks);
+// Two wires that leave swappable pins of one component and cross once: the
+// pins swap their nets and each wire keeps the other's run from its new
+// pin up to the crossing, then its own way on; 1 when the wiring changed.
+int pin_swap_untangle(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ* s2);
+
 // The via-loop pass of move-set bit 2: every via whose two wires cross each
 // other moves to their far crossing and the loop between goes.  The number
 // of vias moved.
