@@ -333,6 +333,9 @@ TEST(power_state, LoadingAnotherDesignLetsGoWhatTheLastDesignsCommandsKept) {
     design_builder first(0);
     scratch files{load_design_text(kStripeChip, "kv_power_state_")};
     run_command_line("proute stripe (net VDD) (layer M1) (direction horizontal) (first_offset 285) (gap 400)");
+    // A GND stripe that misses the GND pins leaves GND open: the failure
+    // check keeps the net.
+    run_command_line("proute stripe (net GND) (layer M1) (direction horizontal) (first_offset 100) (gap 400)");
     ASSERT_NE(proute_routed_nets, nullptr);
     ASSERT_EQ(count_vias(), 0);
   }
