@@ -16,6 +16,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "route/bus_power/power_kinds.h"
+#include "route/bus_power/power_mesh.h"
 #include "route/bus_power/power_trunks.h"
 #include "route/bus_power/proute_settings.h"
 #include "route/cleanup/via_usage.h"
@@ -284,6 +285,7 @@ void forget_power_route_state() {
   free_proute_cells();
   free_trunks();
   forget_stripe_history();
+  forget_connection_failures();
 }
 
 bool proute_has_failures(bool test_only) {
