@@ -202,6 +202,8 @@ void proute_pass() {
   // keeps only the links its copper does not make.
   for (net_list_typ* e = pass_nets; e; e = e->next)
     if (open_connection_inside_copper(e->net)) refresh_net_wiring(e->net);
+  // The breakup may have dropped the connection the pass made last.
+  proute_current_wire = nullptr;
   for (net_list_typ* e = pass_nets; e; e = e->next) net_list_add(&proute_routed_nets, e->net);
   for (net_typ* n : selected) n->flags |= net_flags::kSelected;
   for (size_t i = 0; i < fences.size(); ++i) {
