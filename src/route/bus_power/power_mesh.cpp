@@ -232,3 +232,5 @@ void print_connection_failures(FILE* stream) {
 }
 
 int connection_failure_count() { return static_cast<int>(failures.size()); }
+
+void forget_connection_failures() { failures.clear(); }

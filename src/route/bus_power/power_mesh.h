@@ -17,3 +17,6 @@ int join_stripe_layers(link_typ* earlier, link_typ* made, int direction);
 void print_connection_failures(FILE* stream);
 // The number of failure records of the last via-on-mesh pass.
 int connection_failure_count();
+// The failures name the last design's nets and places: a new design
+// starts without them.
+void forget_connection_failures();

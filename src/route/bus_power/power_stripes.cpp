@@ -15,6 +15,7 @@
 #include "database/term_create.h"
 #include "database/wire.h"
 #include "database/zones/zone.h"
+#include "database/shapes/shape_clearance.h"
 #include "geometry/shape.h"
 #include "reader/reader_services.h"
 #include "route/bus_power/layer_rule_values.h"
@@ -23,12 +24,13 @@
 #include "route/bus_power/power_trunks.h"
 #include "route/bus_power/proute_pass.h"
 #include "route/bus_power/proute_settings.h"
-#include "route/cleanup/component_conductors.h"
+#include "route/cleanup/bridge_wires.h"
 #include "route/maze/path_drawing.h"
 #include "database/rule_record.h"
 #include "runtime/event_hooks.h"
 #include "runtime/links.h"
 #include "selection/protection.h"
+#include "undo/undo.h"
 
 namespace {
 
@@ -83,6 +85,30 @@ void add_once(link_typ** list, shape_typ* s) {
   *list = l;
 }
 
+// The net's terminals whose copper the stripe touches on its layer are
+// joined to it by a fixed bridge: the stripe is one piece of copper with
+// them, and the bridge outlives the breakup that drops the open
+// connections it makes redundant.
+void bridge_stripe_to_touching_terms(term_typ* stripe, net_typ* n) {
+  std::vector<term_typ*> touched;
+  for (shape_typ* s = stripe->shape; s; s = s->next) {
+    ZoneSearch* z = zone_search_begin(s->xlo - 1, s->ylo - 1, s->xhi + 1, s->yhi + 1, s->zlo, s->zhi, 0, 0, false,
+                                      route_zone_index());
+    while (shape_typ* o = zone_search_next(z)) {
+      if (!own_terminal_shape(o, n) || o->term() == stripe || o->isDeleted()) continue;
+      if (!shapes_within_clearance(s, o, 1)) continue;
+      if (std::find(touched.begin(), touched.end(), o->term()) == touched.end()) touched.push_back(o->term());
+    }
+    z->release();
+  }
+  for (term_typ* t : touched) {
+    wire_typ* w = plc_add_bridge(t, stripe, JOIN_NONE, true);
+    if (!w) continue;
+    irtu_SaveWireProtection(w);
+    w->setProtectedMark(true);
+  }
+}
+
 shape_typ* make_metal_stripe(net_typ* n, const box_typ& piece, int layer) {
   const int32_t cx = static_cast<int32_t>((static_cast<int64_t>(piece.xlo) + piece.xhi) / 2);
   const int32_t cy = static_cast<int32_t>((static_cast<int64_t>(piece.ylo) + piece.yhi) / 2);
@@ -103,7 +129,7 @@ shape_typ* make_metal_stripe(net_typ* n, const box_typ& piece, int layer) {
     del_term(t, false, true);
     return nullptr;
   }
-  join_touching_terms(t);
+  bridge_stripe_to_touching_terms(t, n);
   return t->shape;
 }
 

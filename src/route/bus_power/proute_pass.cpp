@@ -8,12 +8,15 @@
 #include "database/figures/fences.h"
 #include "database/layers.h"
 #include "database/net.h"
+#include "database/rebuild.h"
+#include "database/routing/islands.h"
 #include "database/routing/pass_stats.h"
 #include "database/routing/router_state.h"
 #include "database/summary.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "route/bus_power/power_kinds.h"
+#include "route/bus_power/power_mesh.h"
 #include "route/bus_power/power_trunks.h"
 #include "route/bus_power/proute_settings.h"
 #include "route/cleanup/via_usage.h"
@@ -125,6 +128,27 @@ void proute_add_made_wire(wire_typ* wire) {
   proute_made_wires = l;
 }
 
+namespace {
+
+// True when an open connection of the net runs between terminals that the
+// net's copper already joins.
+bool open_connection_inside_copper(net_typ* n) {
+  const copper_groups g = group_net_copper(n, true);
+  const auto group_of = [&g](const term_typ* t) {
+    for (size_t i = 0; i < g.terms.size(); ++i)
+      if (g.terms[i] == t) return g.group[i];
+    return -1;
+  };
+  for (const wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+    if (!w->isOpenConnection() || w->state() == WIRE_DELETED || w->state() == WIRE_HIDDEN) continue;
+    const int a = group_of(w->termFrom());
+    if (a >= 0 && a == group_of(w->termTo())) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void proute_pass() {
   ++pass_counter;
   // Trunks routed by hand in a chip assembly whose layer directions the
@@ -173,6 +197,13 @@ void proute_pass() {
   power_costs.reset();
   route_costs = saved_costs;
   net_list_typ* pass_nets = proute.proute_kind == PROUTE_STRIPE ? proute.stripe.nets : proute.proute_nets;
+  // The rails, trunks and stripes joined terminals that the net's open
+  // connections still ran between: made again from the copper, the net
+  // keeps only the links its copper does not make.
+  for (net_list_typ* e = pass_nets; e; e = e->next)
+    if (open_connection_inside_copper(e->net)) refresh_net_wiring(e->net);
+  // The breakup may have dropped the connection the pass made last.
+  proute_current_wire = nullptr;
   for (net_list_typ* e = pass_nets; e; e = e->next) net_list_add(&proute_routed_nets, e->net);
   for (net_typ* n : selected) n->flags |= net_flags::kSelected;
   for (size_t i = 0; i < fences.size(); ++i) {
@@ -256,6 +287,7 @@ void forget_power_route_state() {
   free_proute_cells();
   free_trunks();
   forget_stripe_history();
+  forget_connection_failures();
 }
 
 bool proute_has_failures(bool test_only) {

@@ -17,6 +17,7 @@
 #include "database/units.h"
 #include "geometry/shape.h"
 #include "route/bus_power/layer_rule_values.h"
+#include "route/bus_power/power_mesh.h"
 #include "route/control/route_costs.h"
 #include "route/bus_power/power_ring.h"
 #include "route/bus_power/power_trunks.h"
@@ -333,6 +334,9 @@ TEST(power_state, LoadingAnotherDesignLetsGoWhatTheLastDesignsCommandsKept) {
     design_builder first(0);
     scratch files{load_design_text(kStripeChip, "kv_power_state_")};
     run_command_line("proute stripe (net VDD) (layer M1) (direction horizontal) (first_offset 285) (gap 400)");
+    // A GND stripe that misses the GND pins leaves GND open: the failure
+    // check keeps the net.
+    run_command_line("proute stripe (net GND) (layer M1) (direction horizontal) (first_offset 100) (gap 400)");
     ASSERT_NE(proute_routed_nets, nullptr);
     ASSERT_EQ(count_vias(), 0);
   }
@@ -346,6 +350,58 @@ TEST(power_state, LoadingAnotherDesignLetsGoWhatTheLastDesignsCommandsKept) {
   // stripe scenario shows the join within one design).
   run_command_line("proute stripe (net VDD) (layer M2) (direction vertical) (first_offset 500) (gap 600) (insert_via on)");
   EXPECT_EQ(count_vias(), 0);
+}
+
+// The stripe chip with a via wider than the stripes and a GND pad on M2
+// just above the first crossing: the via there would meet the pad.
+const char* kMeshFailureChip = R"((ic mesh.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer M1 (type signal) (direction horizontal))
+    (layer M2 (type signal) (direction vertical))
+    (boundary (rect pcb 0 0 1000 600))
+    (via via50)
+    (rule (width 10) (clearance 8))
+  )
+  (placement (component BLK (place U1 300 300 front 0) (place U2 700 300 front 0)))
+  (library
+    (image BLK (pin pad 1 -50 0) (pin pad 2 50 -100) (pin pad2 3 15 40))
+    (padstack pad (shape (rect M1 -15 -15 15 15)) (attach off))
+    (padstack pad2 (shape (rect M2 -10 -10 10 10)) (attach off))
+    (padstack via50 (shape (rect M1 -25 -25 25 25)) (shape (rect M2 -25 -25 25 25)) (attach off))
+  )
+  (network
+    (net VDD (pins U1-1 U2-1))
+    (net GND (pins U1-2 U2-2 U1-3 U2-3))
+    (class pwr VDD GND (rule (width 30) (clearance 8)))
+  )
+  (wiring)
+))";
+
+// The via-on-mesh failures name the nets and places of the design they
+// were found on; the report of a design loaded after it lists none.
+TEST(power_state, LoadingAnotherDesignForgetsTheLastDesignsMeshFailures) {
+  struct ic_run {
+    ic_run() { ic_mode_flag = true; }
+    ~ic_run() { ic_mode_flag = false; reset_units(); reset_startup_settings(); }
+  } ic;
+  struct scratch {
+    std::filesystem::path dir;
+    ~scratch() { std::filesystem::remove_all(dir); }
+  };
+  {
+    design_builder first(0);
+    scratch files{load_design_text(kMeshFailureChip, "kv_mesh_state_")};
+    run_command_line("proute stripe (net VDD) (layer M1) (direction horizontal) (first_offset 285) (gap 400)");
+    run_command_line("proute stripe (net VDD) (layer M2) (direction vertical) (first_offset 300) (gap 600)");
+    run_command_line("proute via_on_mesh (net VDD)");
+    ASSERT_EQ(connection_failure_count(), 1);
+    ASSERT_EQ(count_vias(), 1);
+  }
+  design_builder second(0);
+  scratch files{load_design_text(kStripeChip, "kv_mesh_state_")};
+  EXPECT_EQ(connection_failure_count(), 0);
 }
 
 // A power-route pass holds seven cost settings of its own while it runs;

@@ -3,4 +3,5 @@
 proute io_ring (net VDD) (component P*)
 check
 write wire io_ring.w
+report unconnected unconnected.rpt
 quit

@@ -3,4 +3,5 @@
 proute pin_trunk (net VDD) (component U1 U2)
 check
 write wire pin_trunk.w
+report unconnected unconnected.rpt
 quit

@@ -9,4 +9,5 @@ proute protect_trunk (net VDD)
 check
 report proute_failures mesh.rpt
 write wire mesh.w
+report unconnected unconnected.rpt
 quit

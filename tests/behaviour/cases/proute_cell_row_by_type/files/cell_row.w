@@ -2,7 +2,7 @@
 # Wiring file created by Kestrove V<version>
  (resolution mil 10)
 # Net VDD 
- (wire (path M1 200  1000 2000 1000 3450)
+ (wire (path M1 200  1000 3450 1000 2000)
     (net VDD )
     (type protect))
  (wire (path M1 100  2350 3450 2650 3450)
