@@ -1480,8 +1480,9 @@ void eco_load_image(const char* name, const char* text) {
   if (!read) return;
   // A session's changed image, loaded after the design: the pins' layers,
   // its consolidation number and its keepout outlines as the design's own
-  // images have them.
-  image->state |= image_state::kChanged | image_state::kDefinedAfterLoad;
+  // images have them.  It is not marked as an identical-pin change, which
+  // would have its pin groups bridged again on the next library update.
+  image->state |= image_state::kDefinedAfterLoad;
   update_image_pin_layers();
   number_loaded_image(image);
   component_keepout_outlines(image);

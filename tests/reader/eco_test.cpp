@@ -364,6 +364,8 @@ TEST_F(Eco, AChangedImageOfTheSessionIsLoadedIntoTheDesign) {
   const image_typ* moved = find_image("A2");
   ASSERT_NE(moved, nullptr);
   EXPECT_TRUE(moved->state & image_state::kDefined);
+  // Loaded whole, not as a change of identical pins to bridge again.
+  EXPECT_FALSE(moved->state & image_state::kChanged);
   EXPECT_EQ(moved->pin_count, 2);
   ASSERT_NE(moved->outline, nullptr);
   EXPECT_EQ(moved->outline->xhi, 80);
