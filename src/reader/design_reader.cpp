@@ -275,6 +275,13 @@ int open_sexpr_file(const char* path, bool low_level) {
   return 0;
 }
 
+int open_sexpr_text(const char* name, const char* text) {
+  if (push_work_file(name ? name : "", nullptr, -1, text ? text : "", kDelimiters) != 0) return 1;
+  const unsigned options = KEEP_QUOTES | (design_parser.space_in_quoted_tokens ? 0u : unsigned(SPLIT_QUOTED_BLANKS));
+  set_command_syntax(options, design_parser.string_quote, '#', kDelimiters, nullptr);
+  return 0;
+}
+
 void close_sexpr_file() { pop_work_file(); }
 
 void check_technology(const char* technology) {

@@ -29,6 +29,10 @@ int open_sexpr_file(const char* path, bool low_level);
 int read_base_design(const char* path);
 // The design file of the run from now on: its folder is the design folder.
 void set_design_path_for_run(const char* path);
+// Pushes a text as the active input source with the design syntax (an
+// image recorded elsewhere, read as a library item); 0, or 1 when it
+// cannot be pushed.  close_sexpr_file pops it.
+int open_sexpr_text(const char* name, const char* text);
 // Closes the file that open_sexpr_file pushed last.
 void close_sexpr_file();
 // Refuses a technology the program's mode does not support: ends the run

@@ -9,10 +9,15 @@
 #include <cstring>
 #include <filesystem>
 
+#include "database/figures/keepout_simplify.h"
+#include "database/keywords.h"
+#include "database/library.h"
 #include "database/made_up_net_names.h"
+#include "database/rotate.h"
 #include "reader/design_reader.h"
 #include "reader/eco_tokenizer.h"
 #include "reader/keepouts.h"
+#include "reader/library_section.h"
 #include "runtime/assertions.h"
 #include "runtime/command_registry.h"
 #include "runtime/messages.h"
@@ -596,10 +601,15 @@ void eco_write_placement(EcoDesign& base, EcoDesign& loaded, FILE* do_file) {
     if (s && a[i]->compare(*b[j]) == 0) {
       if (s->image && a[i]->image && s->image->compare(*a[i]->image) != 0) {
         s->image->writeFile(ensure_image_directory());
-        if (debug_control_set("eco_verbose"))
-          std::fprintf(stderr, "## Loading image %s: %s\n", s->image->name.c_str(), s->image->text.c_str());
         if (eco_load_image_hook) eco_load_image_hook(s->image->name.c_str(), s->image->text.c_str());
-        std::fprintf(do_file, "change component_image %s (component %s)\n", s->image->name.c_str(), s->name.c_str());
+        // Stand-in until the change component_image command is built: the
+        // shell refuses the line, and a refused line ends the do file, so
+        // the session's placement and wiring after it would be lost.  The
+        // line stands in the do file as a comment and the change is named.
+        std::fprintf(stderr, "### Image %s of component %s is changed in session file\n", s->image->name.c_str(),
+                     s->name.c_str());
+        std::fprintf(do_file, "# change component_image %s (component %s)\n", s->image->name.c_str(),
+                     s->name.c_str());
       }
       std::fprintf(do_file, "place %s %g %g front %d", s->name.c_str(), s->x / double(eco_scale),
                    s->y / double(eco_scale), s->rotation);
@@ -1463,6 +1473,28 @@ void eco_run(const char* session_path, const char* loaded_design_path) {
   remove_scratch_files();
 }
 
+void eco_load_image(const char* name, const char* text) {
+  image_typ* image = new_image(name);
+  if (debug_control_set("eco_verbose")) std::fprintf(stderr, "## Loading image %s: %s\n", name, text);
+  if (open_sexpr_text(name, text) != 0) return;
+  char token[kTokenBuffer];
+  int code = 0;
+  bool ic_only = false;
+  const bool read = read_token(&code, token) == 0 && is_open(token) && read_library_item(image, &ic_only) == 0 &&
+                    (image->state & image_state::kDefined);
+  if (!read) show_token_error_context(true);
+  close_sexpr_file();
+  if (!read) return;
+  // A session's changed image, loaded after the design: the pins' layers,
+  // its consolidation number and its keepout outlines as the design's own
+  // images have them.  It is not marked as an identical-pin change, which
+  // would have its pin groups bridged again on the next library update.
+  image->state |= image_state::kDefinedAfterLoad;
+  update_image_pin_layers();
+  number_loaded_image(image);
+  component_keepout_outlines(image);
+}
+
 int cmd_eco(const char* word) {
   if (!word || strcasecmp(word, "eco") != 0) return -2;
   char name[kTokenBuffer];
@@ -1475,6 +1507,7 @@ int cmd_eco(const char* word) {
   std::string loaded = design ? design : "";
   if (!loaded.empty() && loaded.find('/') == std::string::npos) loaded = std::string(".") + "/" + loaded;
   eco_in_progress = true;
+  eco_load_image_hook = eco_load_image;
   eco_delete_keepout_hook = eco_delete_keepout;
   try {
     eco_run(expand_file_name(name).c_str(), loaded.c_str());

@@ -262,6 +262,9 @@ void eco_run(const char* session_path, const char* loaded_design_path);
 // run, -1 after a failed one.
 int cmd_eco(const char* word);
 void register_eco_command();
+// The image loader of a run: a session's changed image (its recorded text)
+// read as a library item into a new image of the loaded design.
+void eco_load_image(const char* name, const char* text);
 
 // Set while the eco command runs; the design reader's keepouts consult it.
 extern bool eco_in_progress;

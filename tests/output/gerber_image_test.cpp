@@ -413,6 +413,54 @@ TEST(GerberImage, GerbvDrawsEachLayerOfEveryRoutedBoardAsItsCopperLies) {
 #endif
 }
 
+// Boards the program routes itself, as a user routes them: the wires and
+// vias it lays come out in the photoplots where the written session puts
+// them, each via flashed on every layer it spans.
+TEST(GerberImage, GerbvDrawsTheCopperOfBoardsTheProgramRouted) {
+#ifndef KV_HAVE_PNG
+  GTEST_SKIP() << "built without PNG reading";
+#else
+  const fs::path root = KV_DESIGNS_DIR;
+  if (!fs::is_directory(root)) GTEST_SKIP() << "no designs folder at " << root;
+  if (find_on_path("gerbv").empty()) GTEST_SKIP() << "gerbv is not installed";
+  const temp_folder scratch("kv_gerber_routed_");
+  design_builder db{0};
+  int layers_checked = 0;
+  for (const char* name : {"pcbench/CANadapter_CANadapter/unrouted.dsn",
+                           "pcbench/hardware-designs_energy-harvester/unrouted.dsn"}) {
+    const fs::path design = root / name;
+    if (!fs::exists(design)) continue;
+    SCOPED_TRACE(name);
+    const fs::path folder = scratch / design.parent_path().filename();
+    fs::create_directories(folder);
+    fs::copy_file(design, folder / "board.dsn");
+    std::ofstream(folder / "route.do") << "route 3\nwrite session routed.ses\nquit\n";
+    program_run run;
+    run.argv = {KV_PROGRAM, "-nograph", "board.dsn", "-nodid", "-do", "route.do", "-quit"};
+    run.folder = folder;
+    run.output = folder / "route.out";
+    run.environment = {"XDG_CONFIG_HOME=" + (folder / ".config").string(), "TMPDIR=" + folder.string()};
+    run.time_limit_seconds = 300;
+    ASSERT_TRUE(run_program(run).succeeded()) << contents(run.output);
+    db.clear();
+    const fs::path here = fs::current_path();
+    fs::current_path(folder);
+    const bool loaded = load_design_file_quietly(folder / "routed.ses");
+    fs::current_path(here);
+    ASSERT_TRUE(loaded);
+    int vias = 0, wires = 0;
+    for (const net_typ* n = net_typ::firstNet(); n; n = n->next) {
+      for (const term_typ* t = n->first_term; t; t = t->pterm) vias += t->isVia();
+      for (const wire_typ* w = n->first_wire; w; w = w->next_in_net) wires += w->shape != nullptr;
+    }
+    EXPECT_GT(vias, 0) << "the routed board holds no via to flash";
+    EXPECT_GT(wires, 0);
+    layers_checked += compare_layers_with_gerbv(folder / "plots");
+  }
+  EXPECT_GT(layers_checked, 0);
+#endif
+}
+
 // Quarter arcs turning either way, on both layers: each is one arc
 // statement about its centre, which gerbv draws where the wire lies, and
 // which reads back as an arc of the same quarter.

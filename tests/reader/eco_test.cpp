@@ -14,6 +14,7 @@
 
 #include "support/run_program.h"
 
+#include "database/library.h"
 #include "reader/eco_input.h"
 #include "reader/eco_tokenizer.h"
 #include "runtime/run_flags.h"
@@ -340,6 +341,46 @@ TEST_F(Eco, ARoutedSessionCarriesOverOntoTheChangedDesign) {
   EXPECT_NE(read_file(dir + "/after.ses").find("(place U3 20000 70000 front  0)"), std::string::npos);
   // Every line of the eco's do file ran.
   EXPECT_EQ(log.find("<<ERROR"), std::string::npos) << log;
+}
+
+// An image the session changed is read into the loaded design as a
+// library item: found by name with its pins and outline, numbered with the
+// image it equals or after the others; a text that does not read leaves
+// the image undefined, with the token named, and the run goes on.
+TEST_F(Eco, AChangedImageOfTheSessionIsLoadedIntoTheDesign) {
+  ASSERT_EQ(load(board_design("(component A (place U1 100 100 front 0))",
+                              "(image A (pin p1 1 0 0) (pin p1 2 50 0)) (padstack p1 (shape (rect L1 -5 -5 5 5)))")),
+            -1);
+  const image_typ* base = find_image("A");
+  ASSERT_NE(base, nullptr);
+  std::string err;
+  {
+    output_capture capture;
+    eco_load_image("A2", "(image A2 (outline (rect L1 -20 -20 80 20)) (pin p1 1 0 0) (pin p1 2 60 0))");
+    eco_load_image("A3", "(image A3 (pin p1 1 0 0) (pin p1 2 50 0))");
+    eco_load_image("BAD", "(image BAD (pin p1 1 0 0) (nonsense 3))");
+    err = capture.err() + capture.out();
+  }
+  const image_typ* moved = find_image("A2");
+  ASSERT_NE(moved, nullptr);
+  EXPECT_TRUE(moved->state & image_state::kDefined);
+  // Loaded whole, not as a change of identical pins to bridge again.
+  EXPECT_FALSE(moved->state & image_state::kChanged);
+  EXPECT_EQ(moved->pin_count, 2);
+  ASSERT_NE(moved->outline, nullptr);
+  EXPECT_EQ(moved->outline->xhi, 80);
+  const image_typ* same = find_image("A3");
+  ASSERT_NE(same, nullptr);
+  EXPECT_EQ(same->pin_count, 2);
+  EXPECT_NE(moved->consolidation, 0);
+  EXPECT_NE(moved->consolidation, same->consolidation);
+  EXPECT_EQ(same->consolidation, base->consolidation);
+  const image_typ* bad = find_image("BAD");
+  ASSERT_NE(bad, nullptr);
+  EXPECT_FALSE(bad->state & image_state::kDefined);
+  EXPECT_NE(err.find("nonsense"), std::string::npos) << err;
+  // The design's own image is untouched.
+  EXPECT_EQ(base->pin_count, 2);
 }
 
 TEST_F(Eco, AMalformedFileEndsTheRunNamingTheFileAndTheFault) {
