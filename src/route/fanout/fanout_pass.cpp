@@ -54,6 +54,7 @@
 #include "runtime/links.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/run_flags.h"
 #include "runtime/units.h"
 #include "runtime/variables.h"
 #include "undo/undo.h"
@@ -1085,7 +1086,12 @@ int fanout_pin(term_typ* pin, int check_existing) {
     // connection's far end under the pass's costs, no longer than a
     // straight one, are made where the router cannot move them, and left
     // fanout then route far worse on a dense two-layer board (StickHub
-    // conflicts 79 -> 151) than the straight escapes alone.
+    // conflicts 79 -> 151) than the straight escapes alone.  Measured
+    // again over the real boards, fanout then route, against straight
+    // escapes only (255 conflicts): bent escapes for every signal pad 268,
+    // made after every straight one of the pass 274, the same within two
+    // via sizes 279, only for pads closer than two vias to a neighbour
+    // 305; StickHub 67 -> 78..110 in each.
   }
   if (escaped) {
     ++counts.successes;
@@ -1149,6 +1155,21 @@ void repair_pair_fanouts(const std::vector<std::pair<double, term_typ*>>& order)
       ++counts.failures;
     }
   }
+}
+
+// Shows the pads whose escape leaves them by a side their exit mask
+// forbids: those are highlighted, every other component pin is not; the
+// count goes to the trace.
+int count_side_exit_pads() {
+  int n = 0;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    for (term_typ* p = c->pins; p; p = p->next_in_list) {
+      const bool wrong = side_exit_error(p);
+      highlight_shape_chain(p->shape, wrong);
+      n += wrong ? 1 : 0;
+    }
+  if (trace_output_on) out_printf("## %d SMD pads with side_exits in the design\n", n);
+  return n;
 }
 
 fanout_pass_result fanout_pass(int check_existing, bool, int pass) {
@@ -1224,6 +1245,7 @@ fanout_pass_result fanout_pass(int check_existing, bool, int pass) {
       if (candidates.count(m) && done.insert(m).second && fanout_pin(m, check_existing) == 0) failed_pins.push_back(m);
   }
   if (fan_pair) repair_pair_fanouts(order);
+  if (!order.empty()) count_side_exit_pads();
   fanout_pass_result r;
   r.attempts = counts.attempts;
   r.successes = counts.successes;

@@ -43,6 +43,9 @@ bool escape_pin_to(term_typ* pin, wire_typ* connection, term_typ* via, int low, 
 // nothing left behind, when none is found.  reach: how far beyond the pad
 // the escape may go (0: as far as the rule lets).
 bool bent_escape(term_typ* pin, wire_typ* connection, int low, int high, int32_t reach = 0);
+// Highlights the component pins whose routed wires leave them by a side
+// their exit mask forbids and unhighlights every other; their number.
+int count_side_exit_pads();
 // Whether the pin has an escape: a wire at it with shapes, or a fixed one.
 bool pin_is_fanned(const term_typ* pin);
 // Counts the candidate pins without an escape; with a file, a row for each

@@ -25,6 +25,7 @@
 #include "database/shapes/shape_chains.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "rules/select/highlight.h"
 #include "runtime/controls.h"
 #include "runtime/links.h"
 #include "runtime/ptrset.h"
@@ -844,6 +845,77 @@ TEST_F(fanout_pass_test, TheRipUpKeepsAViaThatCarriesRoutedWiring) {
   EXPECT_TRUE(rip_pin_escape(pin, 2));
   EXPECT_EQ(written(10).vias.size(), 1u);
   EXPECT_EQ(wires_at(pin), std::make_pair(0, 1));
+}
+
+// A through pin H-1 at (1000, 1000) whose "exit_direction" lets its wires
+// leave by its top only, wired to a test pin to its right, and a pad U-1
+// for the fanout to escape.
+std::string exit_marked_pin_board() {
+  return two_layer_header("exits.dsn", 10, 6) + R"(  )
+  (placement
+    (component HOLE (place H 1000 1000 front 0))
+    (component TP (place T 2500 1000 front 0))
+    (component ONE (place U 500 500 front 0))
+    (component TP (place S 2500 500 front 0))
+  )
+  (library
+    (image HOLE (pin thru 1 0 0 (property (exit_direction top))))
+    (image TP (pin thru 1 0 0))
+    (image ONE (pin square 1 0 0))
+    (padstack square (shape (rect TOP -10 -10 10 10)) (attach off))
+    (padstack thru (shape (circle TOP 40)) (shape (circle BOTTOM 40)) (attach off))
+    (padstack via20 (shape (circle TOP 20)) (shape (circle BOTTOM 20)) (attach off))
+  )
+  (network
+    (net S (pins H-1 T-1))
+    (net P (pins U-1 S-1))
+  )
+))";
+}
+
+TEST_F(fanout_pass_test, AFanoutShowsThePinsWhoseWiresLeaveByASideTheyMayNotUse) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<int32_t, int32_t>> points;  // the wire from H-1 on
+    bool wrong;
+  } rows[] = {
+      {"straight to the right", {{1000, 1000}, {2500, 1000}}, true},
+      {"up first, then right", {{1000, 1000}, {1000, 1100}, {2500, 1100}, {2500, 1000}}, false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    load(exit_marked_pin_board());
+    term_typ* hole = pin_named("H", "1");
+    ASSERT_NE(hole, nullptr);
+    hole->net()->rebuildTermLinks();
+    wire_typ* open = nullptr;
+    for (link_typ* l = hole->plinks; l; l = l->next) {
+      auto* w = static_cast<wire_typ*>(l->item);
+      if (w && w->state() != WIRE_DELETED && !w->shape && w->from != w->to) open = w;
+    }
+    ASSERT_NE(open, nullptr);
+    // An escape made earlier: the check judges fanout wires only.
+    open->attributes |= wire_attr::kFanout;
+    // The points run from the pin whichever end of the wire it is.
+    std::vector<std::pair<int32_t, int32_t>> points = r.points;
+    if (open->to == hole) std::reverse(points.begin(), points.end());
+    shape_typ** tail = &open->shape;
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+      shape_typ* seg = create_path_shape(nullptr, OBJ_WIRE, points[i].first * 10, points[i].second * 10,
+                                         points[i + 1].first * 10, points[i + 1].second * 10, 60, 0, 1);
+      seg->setOwner(open, OBJ_WIRE);
+      *tail = seg;
+      tail = &seg->next;
+    }
+    const fanout_pass_result result = run(fanout_options{});
+    EXPECT_EQ(result.successes, 1);
+    EXPECT_EQ(side_exit_error(hole), r.wrong);
+    // The pass left the pin highlighted when, and only when, it leaves by
+    // the wrong side; the pad it escaped is not.
+    EXPECT_EQ(shape_highlighted(hole->shape), r.wrong);
+    EXPECT_FALSE(shape_highlighted(pin_named("U", "1")->shape));
+    EXPECT_EQ(count_side_exit_pads(), r.wrong ? 1 : 0);
+  }
 }
 
 TEST_F(fanout_pass_test, APinIsWithinShareDistanceOfWhatLiesNearItsPad) {
