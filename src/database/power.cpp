@@ -175,11 +175,14 @@ void breakup_power_net(net_typ* net) {
   // already whole owes nothing.  The nets whose pins are each fanned on
   // their own keep an anchor on every pin: their escape is all they need.
   if (islands > 1 && !is_unused_pins_net_name(net->name) && !is_single_pin_nets_name(net->name)) {
-    bool island_one = false;
-    for (term_typ* t = net->first_term; t && !island_one; t = t->pterm) island_one = t->subnet == 1;
+    bool island_one = false, plane_copper = false;
+    for (term_typ* t = net->first_term; t && !island_one; t = t->pterm) {
+      island_one = t->subnet == 1;
+      plane_copper = plane_copper || is_plane_copper(t);
+    }
     build_power_net_record(net);
     term_typ* standing = power_net_has_no_plane_terms(net) ? power_net_representative(net) : nullptr;
-    if (!island_one && standing && standing->subnet > 1 && !is_plane_copper(standing)) {
+    if (!island_one && !plane_copper && standing && standing->subnet > 1) {
       renumber_island(net, standing, 1);
       --islands;
     }
