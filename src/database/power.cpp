@@ -182,6 +182,13 @@ void breakup_power_net(net_typ* net) {
     }
     build_power_net_record(net);
     term_typ* standing = power_net_has_no_plane_terms(net) ? power_net_representative(net) : nullptr;
+    // A via or junction point alone stands for nothing: its anchor is what
+    // keeps a lone via of the net's wiring, so a pin of the net stands.
+    if (standing && !standing->isMetalPinOrSmd()) {
+      standing = nullptr;
+      for (term_typ* t = net->first_term; t && !standing; t = t->pterm)
+        if (t->isMetalPinOrSmd()) standing = t;
+    }
     if (!island_one && !plane_copper && standing && standing->subnet > 1) {
       renumber_island(net, standing, 1);
       --islands;
