@@ -483,3 +483,5 @@ void term_link_check_all(net_typ* net, bool keep_all) {
 bool is_unused_pins_net_name(const char* name) {
   return name && (std::strcmp(name, "*UNUSED_PINS*") == 0 || std::strcmp(name, "+UNUSED_PINS+") == 0);
 }
+
+bool is_single_pin_nets_name(const char* name) { return name && std::strcmp(name, "Single_Pin_Nets") == 0; }

@@ -170,6 +170,9 @@ net_typ* get_net(const char* name);
 // Whether the name is the unused-pins net's, under either spelling: the
 // net the fanout gathers unconnected pins on, which is the router's own.
 bool is_unused_pins_net_name(const char* name);
+// Whether the name is that of the net the fanout gathers single-pin nets'
+// pins on: each of its pins is fanned on its own, like an unused pin.
+bool is_single_pin_nets_name(const char* name);
 net_typ* find_net(const char* name);
 // Takes the net out of the net list and the name table; the record stays.
 void unlist_net(net_typ* net);

@@ -29,6 +29,7 @@
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "database/power_islands.h"
+#include "database/power_terms.h"
 #include "database/undo_hooks.h"
 
 namespace {
@@ -167,7 +168,32 @@ void breakup_power_net(net_typ* net) {
   for (wire_typ* w : anchors) drop_wire(net, w);
   prune_net_wires(net);
   net->rebuildTermLinks();
-  const int islands = number_power_net_islands(net);
+  int islands = number_power_net_islands(net);
+  // A net with no plane at all (an IC supply fed by its own stripes) has
+  // none for its islands to reach: its representative's island stands for
+  // the plane, so only the other islands are owed a join and copper that is
+  // already whole owes nothing.  The nets whose pins are each fanned on
+  // their own keep an anchor on every pin: their escape is all they need.
+  if (islands > 1 && !is_unused_pins_net_name(net->name) && !is_single_pin_nets_name(net->name)) {
+    bool island_one = false, plane_copper = false;
+    for (term_typ* t = net->first_term; t && !island_one; t = t->pterm) {
+      island_one = t->subnet == 1;
+      plane_copper = plane_copper || is_plane_copper(t);
+    }
+    build_power_net_record(net);
+    term_typ* standing = power_net_has_no_plane_terms(net) ? power_net_representative(net) : nullptr;
+    // A via or junction point alone stands for nothing: its anchor is what
+    // keeps a lone via of the net's wiring, so a pin of the net stands.
+    if (standing && !standing->isMetalPinOrSmd()) {
+      standing = nullptr;
+      for (term_typ* t = net->first_term; t && !standing; t = t->pterm)
+        if (t->isMetalPinOrSmd()) standing = t;
+    }
+    if (!island_one && !plane_copper && standing && standing->subnet > 1) {
+      renumber_island(net, standing, 1);
+      --islands;
+    }
+  }
   std::vector<uint8_t> joined;
   if (!pour_only_planes(net).empty()) {
     drop_settled_pour_joins(net);

@@ -81,11 +81,15 @@ bool has_unrouted_connection(const net_typ* net) {
   return false;
 }
 
+bool is_counted_unroute(const wire_typ* w) {
+  return w && !(w->attributes & wire_attr::kFanout) && is_unrouted_connection(w);
+}
+
 int count_unrouted() {
   int n = 0;
   for (net_typ* net = net_typ::firstNet(); net; net = net->next)
     for (const wire_typ* w = net->first_wire; w; w = w->next_in_net)
-      if (!(w->attributes & wire_attr::kFanout) && is_unrouted_connection(w)) ++n;
+      if (is_counted_unroute(w)) ++n;
   return n;
 }
 

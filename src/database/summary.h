@@ -62,6 +62,9 @@ int tabulate_routing(FILE* file);
 // Unrouted connections, and the routed share of length (1 when nothing at all).
 void length_completion(int* unroutes, double* ratio);
 bool is_unrouted_connection(const wire_typ* wire);
+// One of the unroutes count_unrouted counts: an unrouted connection that is
+// no fanout wire.  The unconnections report lists the same ones.
+bool is_counted_unroute(const wire_typ* wire);
 bool has_unrouted_connection(const net_typ* net);
 int count_vias();
 void print_area_info(FILE* file, bool trace_density);

@@ -175,10 +175,12 @@ int report_histgram(const char* destination, void* argument) {
 namespace {
 
 // A connection is listed when routing still owes it: a guide of a net the
-// user left free, with both ends known and apart.  A guide from a terminal
-// to itself (the link of an unused pin) has nothing to route.
+// user left free, with both ends known, counted as the routing summary
+// counts its unroutes.  A power anchor (a guide from a pin to itself) is
+// owed too: it stands for the pin's way to its plane, so the list and the
+// "Unconnections" figure name the same connections.
 bool owed_connection(const wire_typ* w) {
-  return w->from && w->to && w->from != w->to && is_unrouted_connection(w);
+  return w->from && w->to && is_counted_unroute(w);
 }
 
 void print_connection_end(FILE* f, const term_typ* t) {

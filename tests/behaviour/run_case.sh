@@ -79,7 +79,7 @@ normalise() {
       -e 's/# Current time = .*/# Current time = <time>/' \
       -e 's/(created_time [A-Z][a-z]* *[0-9]* [0-9]* : [0-9]* : [0-9]* [0-9]*)/(created_time <time>)/' \
       -e 's/Cpu Time = [0-9:]*  Elapsed Time = [0-9:]*/Cpu Time = <time>  Elapsed Time = <time>/' \
-      -e 's/Overall Routing Time: [0-9:]*/Overall Routing Time: <time>/' \
+      -e 's/Overall Routing Time: *[0-9:]*/Overall Routing Time: <time>/' \
       -e 's/^# Overall Placement Time: *[0-9:]*/# Overall Placement Time: <time>/' \
       -e '/^# Overall Gate-pin Swap Time:/d' \
       -e 's/^Start  Time: .*/Start  Time: <time>/' \

@@ -58,10 +58,21 @@ TEST_F(UnconnectionReport, ListsOnlyTheGuidesRoutingStillOwes) {
     db.wire(n, a, b, 1, 10, {{50000, 0}, {51000, 0}});
   }
 
+  {
+    // A guide already drawn as an escape is no connection still owed.
+    net_typ* n = db.net("escape");
+    term_typ* a = design_builder::point(n, PIN, 60000, 0);
+    term_typ* b = design_builder::point(n, PIN, 61000, 0);
+    db.connection(n, a, b)->attributes |= wire_attr::kFanout;
+  }
+
+  // A pin's guide to itself is a power anchor, owed its way to the plane:
+  // listed as the routing summary counts it.
   const std::string text = report();
-  EXPECT_TRUE(has(text, "\n 1 unrouted connections\n\n")) << text;
+  EXPECT_TRUE(has(text, "\n 2 unrouted connections\n\n")) << text;
   EXPECT_TRUE(has(text, "  Net owed :\n")) << text;
-  for (const char* skipped : {"protected", "deleted", "fixed_net", "self_link", "routed"})
+  EXPECT_TRUE(has(text, "  Net self_link :\n")) << text;
+  for (const char* skipped : {"protected", "deleted", "fixed_net", "routed", "escape"})
     EXPECT_FALSE(has(text, std::string("Net ") + skipped + " :")) << skipped << "\n" << text;
 }
 

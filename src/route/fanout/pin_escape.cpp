@@ -283,7 +283,12 @@ term_typ* maze_testpoint_stub(net_typ* net, int layer, int32_t reach, const std:
   term_typ* anchor = nullptr;
   for (term_typ* t = net->first_term; t && !anchor; t = t->pterm)
     if (source(t)) anchor = t;
+  // The stub is the router's own wiring: a wire the user protected or fixed
+  // (a supply's stripe) lends it its rules only when the net has no other,
+  // never its protection, or the delete words could not take it off again.
   const wire_typ* like = nullptr;
+  for (const wire_typ* w = net->first_wire; w && !like; w = w->next_in_net)
+    if (w->state() != WIRE_DELETED && !(w->attributes & (wire_attr::kProtect | wire_attr::kFix))) like = w;
   for (const wire_typ* w = net->first_wire; w && !like; w = w->next_in_net)
     if (w->state() != WIRE_DELETED) like = w;
   if (!anchor || !like) return nullptr;
@@ -297,6 +302,8 @@ term_typ* maze_testpoint_stub(net_typ* net, int layer, int32_t reach, const std:
   for (const term_typ* t = net->first_term; t; t = t->pterm) before.insert(t);
   wire_typ* run = add_wire(anchor, anchor, 0, anchor->zlo, net, nullptr, like, true);
   if (!run) return nullptr;
+  run->attributes &= static_cast<uint16_t>(~(wire_attr::kProtect | wire_attr::kFix));
+  run->setProtectedMark(false);
   set_rules_for_wire(run);
   set_maze_space_default(anchor, anchor);
   maze.escape_mode = 1;

@@ -2,7 +2,7 @@
 # Wiring file created by Kestrove V<version>
  (resolution mil 10)
 # Net G 
- (wire (path M1 100  14850 7000 5000 7000)
+ (wire (path M1 100  5000 7000 14850 7000)
     (net G ))
    (via poly_ct 5000 7000 (net G ))
 # Net VSS 

@@ -2,9 +2,9 @@
 # Wiring file created by Kestrove V<version>
  (resolution mil 10)
 # Net G 
- (wire (path M1 100  14850 7000 5430 7000)
+ (wire (path M1 100  5000 7000 5430 7000)
     (net G ))
- (wire (path M1 100  5430 7000 5000 7000)
+ (wire (path M1 100  5430 7000 14850 7000)
     (net G ))
    (via poly_ct 5000 7000 (net G ))
    (via diode_ct 5430 7000 (net G )
