@@ -233,6 +233,15 @@ bool is_plane_layer(const layer_typ* layer);
 layer_typ* add_plane_layer(const char* name, int below_layer);
 // The plane layer at that position (1 .. plane_layer_count), or none.
 layer_typ* plane_layer(int position);
+// The copper stack read from the top: the routing layers with the plane
+// layers where the structure typed them.  A part on the other side of the
+// board turns that stack over; when a plane layer lies outside the outer
+// routing layers (a two-layer board whose back layer is typed power), the
+// routing layers turned over alone would put the part's pads on the wrong
+// side.  stack_turned_over_layer answers the layer, routing or plane, at the
+// place the stack turned over gives `layer`; none for a layer off the stack.
+bool planes_outside_routing_layers();
+const layer_typ* stack_turned_over_layer(const layer_typ* layer);
 
 // The design reader's layer records: a layer is found or made by name
 // without a routing number (index 0) and gets its number when its type makes
