@@ -450,13 +450,7 @@ std::vector<const layer_typ*> copper_stack_from_top() {
 
 }  // namespace
 
-bool planes_outside_routing_layers() {
-  const int n = design_layer_count;
-  if (n < 1) return false;
-  for (const layer_typ* p : the_layer_state().planes)
-    if (p->plane_below_layer == 0 || p->plane_below_layer >= n) return true;
-  return false;
-}
+bool back_side_turns_planes_over() { return design_layer_count == 1 && !the_layer_state().planes.empty(); }
 
 const layer_typ* stack_turned_over_layer(const layer_typ* layer) {
   if (!layer) return nullptr;

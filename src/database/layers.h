@@ -235,12 +235,15 @@ layer_typ* add_plane_layer(const char* name, int below_layer);
 layer_typ* plane_layer(int position);
 // The copper stack read from the top: the routing layers with the plane
 // layers where the structure typed them.  A part on the other side of the
-// board turns that stack over; when a plane layer lies outside the outer
-// routing layers (a two-layer board whose back layer is typed power), the
-// routing layers turned over alone would put the part's pads on the wrong
-// side.  stack_turned_over_layer answers the layer, routing or plane, at the
-// place the stack turned over gives `layer`; none for a layer off the stack.
-bool planes_outside_routing_layers();
+// board turns its routing layers over; with one routing layer that gives the
+// same layer back, and on a board whose other copper layer is typed power (a
+// two-layer board with a power back layer) the part's pads would land on the
+// front.  Such a board turns the whole stack over instead.  Where the
+// planes stand among two routing layers or more, the order of the file does
+// not tell: those boards keep to the routing layers.
+// stack_turned_over_layer answers the layer, routing or plane, at the place
+// the stack turned over gives `layer`; none for a layer off the stack.
+bool back_side_turns_planes_over();
 const layer_typ* stack_turned_over_layer(const layer_typ* layer);
 
 // The design reader's layer records: a layer is found or made by name

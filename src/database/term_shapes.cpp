@@ -234,7 +234,7 @@ shape_typ* rotated_outline_pieces(shape_typ* s, term_typ* t, const int32_t cx[4]
 
 bool turned_over_template_layers(const shape_typ* tmpl, int* lo, int* hi) {
   const int n = design_layer_count;
-  if (!planes_outside_routing_layers()) {
+  if (!back_side_turns_planes_over()) {
     if (tmpl->zlo == 0) return false;
     int c = 0, h = 0;
     count_flag4_layers(&c, &h);
