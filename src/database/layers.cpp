@@ -433,3 +433,29 @@ layer_typ* plane_layer(int position) {
     if (p->plane_position == position) return p;
   return nullptr;
 }
+
+namespace {
+
+std::vector<const layer_typ*> copper_stack_from_top() {
+  std::vector<const layer_typ*> stack;
+  const int n = design_layer_count;
+  for (int below = 0; below <= n; ++below) {
+    for (int p = 1; p <= plane_layer_count; ++p)
+      if (const layer_typ* plane = plane_layer(p); plane && plane->plane_below_layer == below) stack.push_back(plane);
+    if (below < n)
+      if (const layer_typ* l = layer_record(below + 1)) stack.push_back(l);
+  }
+  return stack;
+}
+
+}  // namespace
+
+bool back_side_turns_planes_over() { return design_layer_count == 1 && !the_layer_state().planes.empty(); }
+
+const layer_typ* stack_turned_over_layer(const layer_typ* layer) {
+  if (!layer) return nullptr;
+  const std::vector<const layer_typ*> stack = copper_stack_from_top();
+  for (size_t i = 0; i < stack.size(); ++i)
+    if (stack[i] == layer) return stack[stack.size() - 1 - i];
+  return nullptr;
+}

@@ -233,6 +233,18 @@ bool is_plane_layer(const layer_typ* layer);
 layer_typ* add_plane_layer(const char* name, int below_layer);
 // The plane layer at that position (1 .. plane_layer_count), or none.
 layer_typ* plane_layer(int position);
+// The copper stack read from the top: the routing layers with the plane
+// layers where the structure typed them.  A part on the other side of the
+// board turns its routing layers over; with one routing layer that gives the
+// same layer back, and on a board whose other copper layer is typed power (a
+// two-layer board with a power back layer) the part's pads would land on the
+// front.  Such a board turns the whole stack over instead.  Where the
+// planes stand among two routing layers or more, the order of the file does
+// not tell: those boards keep to the routing layers.
+// stack_turned_over_layer answers the layer, routing or plane, at the place
+// the stack turned over gives `layer`; none for a layer off the stack.
+bool back_side_turns_planes_over();
+const layer_typ* stack_turned_over_layer(const layer_typ* layer);
 
 // The design reader's layer records: a layer is found or made by name
 // without a routing number (index 0) and gets its number when its type makes

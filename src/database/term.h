@@ -708,6 +708,9 @@ int term_shape_owner_kind(const shape_typ* tmpl);
 shape_typ* term_shape_from_template(shape_typ* s, const shape_typ* tmpl, term_typ* t, int32_t x, int32_t y,
                                     double rotation, int mirror, bool flip);
 void count_flag4_layers(int* leading, int* trailing);
+// The routing layers a template's copper takes on a part turned to the other
+// side of the board; false when it takes none (it lands on a plane layer).
+bool turned_over_template_layers(const shape_typ* tmpl, int* lo, int* hi);
 // Forgets the cached counts (a new layer stack).
 void reset_flag4_layer_counts();
 shape_typ* term_edge_shape(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int low, int high, term_typ* t);

@@ -232,17 +232,54 @@ shape_typ* rotated_outline_pieces(shape_typ* s, term_typ* t, const int32_t cx[4]
 
 }  // namespace
 
+bool turned_over_template_layers(const shape_typ* tmpl, int* lo, int* hi) {
+  const int n = design_layer_count;
+  if (!back_side_turns_planes_over()) {
+    if (tmpl->zlo == 0) return false;
+    int c = 0, h = 0;
+    count_flag4_layers(&c, &h);
+    *lo = n - std::max(tmpl->zhi - c, 1) - h + 1;
+    *hi = n - std::max(tmpl->zlo - c, 1) - h + 1;
+    return true;
+  }
+  // The stack turned over: the template's copper lands on the routing
+  // layers between the turned-over places of its ends, or on a plane only.
+  const layer_typ* top = nullptr;
+  const layer_typ* bottom = nullptr;
+  if (tmpl->zlo == 0) {
+    const layer_reference* ref = find_layer_reference(tmpl->zhi);
+    const layer_typ* named = ref && ref->name ? find_layer(ref->name) : nullptr;
+    if (!is_plane_layer(named)) return false;
+    top = bottom = stack_turned_over_layer(named);
+  } else {
+    top = stack_turned_over_layer(layer_record(tmpl->zhi));
+    bottom = stack_turned_over_layer(layer_record(tmpl->zlo));
+  }
+  // Plane positions are counted after the routing layers: a routing layer
+  // below (or a plane below) routing layer k stands at k + 1 / 2.
+  auto place_of = [n](const layer_typ* l) -> double {
+    if (!l) return -1;
+    if (is_plane_layer(l)) return l->plane_below_layer + 0.5;
+    return l->index >= 1 && l->index <= n ? l->index : -1;
+  };
+  const double from = place_of(top), to = place_of(bottom);
+  if (from < 0 || to < 0) return false;
+  const int first = static_cast<int>(std::ceil(std::min(from, to))), last = static_cast<int>(std::floor(std::max(from, to)));
+  if (first > last || first < 1 || last > n) return false;
+  *lo = first;
+  *hi = last;
+  return true;
+}
+
 shape_typ* term_shape_from_template(shape_typ* s, const shape_typ* tmpl, term_typ* t, int32_t x, int32_t y,
                                     double r, int mirror, bool flip) {
   const int owner_kind = term_shape_owner_kind(tmpl);
   s->setOwner(t, owner_kind);
   s->next = nullptr;
-  if (flip) {
-    const int n = design_layer_count;
-    int c = 0, h = 0;
-    count_flag4_layers(&c, &h);
-    s->setZlo(n - std::max(tmpl->zhi - c, 1) - h + 1);
-    s->setZhi(n - std::max(tmpl->zlo - c, 1) - h + 1);
+  int flipped_lo = 0, flipped_hi = 0;
+  if (flip && turned_over_template_layers(tmpl, &flipped_lo, &flipped_hi)) {
+    s->setZlo(flipped_lo);
+    s->setZhi(flipped_hi);
   } else {
     s->setLayers(tmpl->zlo, tmpl->zhi);
   }
@@ -312,7 +349,10 @@ int term_typ::buildShapes(int32_t bx, int32_t by, double r, padstack_typ* padsta
   // Each padstack outline's place in `outlines`, once a template of it is met.
   std::vector<int> placed(padstack && templates == padstack->shapes ? padstack->outlines.size() : 0, -1);
   for (const shape_typ* tmpl = templates; tmpl; tmpl = tmpl->next) {
-    if (tmpl->zlo == 0) continue;
+    // Copper on no routing layer is not the terminal's: a template on a
+    // plane layer, or one a part on the other side turns onto a plane.
+    int flipped_lo = 0, flipped_hi = 0;
+    if (flip ? !turned_over_template_layers(tmpl, &flipped_lo, &flipped_hi) : tmpl->zlo == 0) continue;
     shape_typ* s = new_shape(tmpl);
     s->clearObject();
     s->next = nullptr;

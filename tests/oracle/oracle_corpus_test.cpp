@@ -216,6 +216,15 @@ TEST(OracleCorpus, RoutersUnroutedCountIsTheOraclesOnTheWrittenSession) {
             "");
 }
 
+// A two-layer board whose back layer is typed power and carries no net:
+// the pads of the parts on the back lie on that layer, where the editor has
+// them, not on the one signal layer; the router counts the connections to
+// them open, as the oracle does.
+TEST(OracleCorpus, PadsOfBackSidePartsStayOnAPowerTypedBackLayer) {
+  if (!fs::is_directory(KV_DESIGNS_DIR)) GTEST_SKIP() << "no designs under " << KV_DESIGNS_DIR;
+  EXPECT_EQ(differences_on({"regress/case269-caniot-tiny-arm.dsn"}), "");
+}
+
 // An SMA edge connector with ground pads on Top and on Bottom at the same
 // places: only a via joins them, and the router counts them apart until one
 // does, as the oracle does.
