@@ -348,6 +348,21 @@ int32_t router_clearance(void* context, int kind, int layer, shape_typ* s, bool 
   return std::max({0, layer_route(layer).clearance, design_largest_clearance()});
 }
 
+// The grid step by which the layer's free space is cut: its wire grid for
+// that half width, or, on a layer without one, its wire pitch (width plus
+// clearance), so that a board without grids is not cut into cells of a few
+// database units; 0 when neither is known.
+int32_t space_cut_grid(int layer, int32_t half) {
+  grid_spec g;
+  wire_grid_spec(half, layer, &g);
+  const int32_t step = std::max(g.x.step, g.y.step);
+  if (step > 1) return step;
+  const layer_route_fields& f = layer_route(layer);
+  if (f.pitch > 1) return f.pitch;
+  const int64_t pitch = int64_t{f.wire_width} + f.clearance;
+  return pitch > 1 ? static_cast<int32_t>(std::min<int64_t>(pitch, INT32_MAX / 12)) : 0;
+}
+
 }  // namespace
 
 SpaceRouter* space_pass_router() { return pass_router.get(); }
@@ -383,6 +398,7 @@ wire_typ* spaceroute_connection(SpaceRouter& router, wire_typ* w, bool astar, bo
     const int32_t d = static_cast<int32_t>((half * 1.4142135623730951) + 0.999999);
     const layer_typ* l = layer_record(i);
     router.setLayerRange(i, i, i, 3);
+    router.record(i)->grid = space_cut_grid(i, half);
     if (!f.routing || f.unusable) {
       router.skipLayer(i, i);
       continue;
