@@ -56,8 +56,9 @@ for arg in "$@"; do
     echo "$name: connections left unrouted"; grep 'Unconnections' "$dir/status.txt"; failed=$((failed + 1))
   fi
   no_conflicts "$dir/output" || { echo "$name: conflicts after routing"; failed=$((failed + 1)); }
-  # The wires as written, read back into the unrouted board, are as sound.
-  printf 'read wire routed.w\ncheck\nreport status again.txt\nquit\n' > "$dir/again.do"
+  # The wires as written, read back into the board cleared of the wiring
+  # it came with (routed again by the pass), are as sound.
+  printf 'delete all wires (no_confirm)\nread wire routed.w\ncheck\nreport status again.txt\nquit\n' > "$dir/again.do"
   (cd "$dir" && "$prog" -nograph board.dsn -nodid -do again.do > again 2>&1) || {
     echo "$name: reading the wires back failed"; cat "$dir/again"; failed=$((failed + 1)); continue; }
   grep -q 'Unconnections *= *0$' "$dir/again.txt" || { echo "$name: read back, connections are open"; failed=$((failed + 1)); }

@@ -124,6 +124,11 @@ struct SpaceLayerRecord {
   SpaceLayerEntry* entries = nullptr;
   // Position in the plane's array and row in the tile index.
   int index = 0;
+  // The routing grid step of the record's layer: super-blank tiles are cut
+  // into cells of six steps, so that free space near the search comes in
+  // pieces about as wide as a few wires.  0 (a plane whose user sets none)
+  // cuts in cells of six index pitches.
+  int32_t grid = 0;
 
   bool holdsLayer(int layer) const { return layer >= first_layer && layer <= last_layer; }
   SpaceLayerEntry* entry(int layer) const { return holdsLayer(layer) && entries ? &entries[layer - first_layer] : nullptr; }

@@ -195,7 +195,7 @@ void SpaceTilePlane::expandSuperBlank(SpaceTile* t, int32_t xlo, int32_t ylo, in
   suspendMerging();
   const int rec = t->layer ? t->layer->index : 0;
   const tile_index_row& row = index_->row(rec);
-  const int64_t e = 6LL * row.pitch;
+  const int64_t e = 6LL * (t->layer && t->layer->grid > 0 ? t->layer->grid : row.pitch);
   auto down = [&](int64_t v) { return tile_floor_div64(v, e) * e; };
   const int32_t x0 = clamp32(down(xlo)), y0 = clamp32(down(ylo));
   const int32_t x1 = clamp32(down(xhi) + e), y1 = clamp32(down(yhi) + e);

@@ -314,6 +314,8 @@ wire_typ* make_wires(const SpaceRouter& router, const space_path_tracer& t, wire
     const int32_t width = std::max(1, layer_route(layer).wire_width);
     wire_typ* wire = i == 0 ? w : add_wire(nullptr, nullptr, width, layer, net, nullptr, w, true);
     if (!wire) return first;
+    // A routed wire routed again gives up its old copper for the new run.
+    if (wire->shape) release_owned_shape(wire, true);
     shape_typ* shapes = path_chain(pts, layer, width, wire);
     set_up_wire(wire, ends[i], ends[i + 1], shapes, layer, width, net, true);
     zone_shape_chain(wire->shape);
@@ -344,6 +346,21 @@ int32_t router_clearance(void* context, int kind, int layer, shape_typ* s, bool 
   const bool other_wire = w && w->net() != static_cast<net_typ*>(context);
   if (!keepout && !other_pad && !other_wire) return c;
   return std::max({0, layer_route(layer).clearance, design_largest_clearance()});
+}
+
+// The grid step by which the layer's free space is cut: its wire grid for
+// that half width, or, on a layer without one, its wire pitch (width plus
+// clearance), so that a board without grids is not cut into cells of a few
+// database units; 0 when neither is known.
+int32_t space_cut_grid(int layer, int32_t half) {
+  grid_spec g;
+  wire_grid_spec(half, layer, &g);
+  const int32_t step = std::max(g.x.step, g.y.step);
+  if (step > 1) return step;
+  const layer_route_fields& f = layer_route(layer);
+  if (f.pitch > 1) return f.pitch;
+  const int64_t pitch = int64_t{f.wire_width} + f.clearance;
+  return pitch > 1 ? static_cast<int32_t>(std::min<int64_t>(pitch, INT32_MAX / 12)) : 0;
 }
 
 }  // namespace
@@ -381,6 +398,7 @@ wire_typ* spaceroute_connection(SpaceRouter& router, wire_typ* w, bool astar, bo
     const int32_t d = static_cast<int32_t>((half * 1.4142135623730951) + 0.999999);
     const layer_typ* l = layer_record(i);
     router.setLayerRange(i, i, i, 3);
+    router.record(i)->grid = space_cut_grid(i, half);
     if (!f.routing || f.unusable) {
       router.skipLayer(i, i);
       continue;
@@ -437,8 +455,20 @@ namespace {
 
 double accumulated_length = 0;
 
+// A wire the pass routes: an open connection, or a routed wire between two
+// terminals that conflicts with other copper (its copper stays until the
+// new way is found, so that a connection that finds none keeps what it
+// had).  Clean wiring is left alone: routed again, a wire between two vias
+// could end beside a via rather than on it.
+bool space_pass_routes(wire_typ* w) {
+  if (!w || w->state() != WIRE_FRESH || !w->from || !w->to || w->from == w->to) return false;
+  if (!w->shape) return true;
+  if (w->fixed() || w->isUnmovable(false) || w->shieldKind() != 0 || w->shield_list) return false;
+  return owner_has_conflict(w);
+}
+
 bool route_wire(wire_typ* w, bool astar, bool doubled, bool undo, bool diag, bool diag4) {
-  if (!w || w->shape || w->state() != WIRE_FRESH || !w->from || !w->to || w->from == w->to) return false;
+  if (!space_pass_routes(w)) return false;
   SpaceRouter& r = *pass_router;
   accumulated_length += octilinear_distance(w->from->x, w->from->y, w->to->x, w->to->y);
   w->setType(WIRE_HIDDEN);
@@ -469,7 +499,7 @@ int spaceroute_pass(int count, bool astar, bool doubled, bool undo, bool diag, b
     std::vector<wire_typ*> open;
     for (net_typ* net = net_typ::firstNet(); net; net = net->next)
       for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
-        if (!w->shape && w->state() == WIRE_FRESH && w->from && w->to && w->from != w->to) open.push_back(w);
+        if (space_pass_routes(w)) open.push_back(w);
     for (wire_typ* w : open) route_wire(w, astar, doubled, undo, diag, diag4);
     if (view_engr) {
       const long long c = pass_router->connectionsRouted;

@@ -231,6 +231,8 @@ void SpaceRouter::setup_vias() {
       vt.flags |= kInUse;
       const int rec = n + static_cast<int>(t);
       setLayerRange(rec, vt.first, vt.last, 4);
+      // A via plane is cut like the plane of its first layer.
+      if (const SpaceLayerRecord* first = record(vt.first)) record(rec)->grid = first->grid;
       for (int l = vt.first; l <= vt.last; ++l) {
         int64_t north = INT32_MIN, south = INT32_MIN, east = INT32_MIN, west = INT32_MIN;
         for (shape_typ* s = v->shape; s; s = s->next) {

@@ -168,6 +168,36 @@ TEST_F(BuildTest, SuperBlankTilesAreFracturedAndFilledOnlyWhereSearched) {
   EXPECT_TRUE(tiles(2).empty());
 }
 
+// A record that knows its layer's grid is cut into cells of six grid steps
+// (the last row and column narrower), whatever the index pitch; the doubled
+// window 0..300 is 25 steps of 12.
+TEST_F(BuildTest, FracturingCutsCellsOfSixGridSteps) {
+  plane->setup(nullptr, true, true, test_clearance, false, false, false, true);
+  plane->setLayerRange(1, 1, 1, 3);
+  plane->setLayerClearance(1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  plane->record(1)->grid = 12;
+  set_space_layer_facts(1, 0, 0, 0, true, true);
+  plane->newBlankTiles(0, 0, 150, 150);
+  std::vector<SpaceTile*> before = tiles(1);
+  ASSERT_EQ(before.size(), 1u);
+  SpaceTile* t = before.front();
+  ASSERT_TRUE(t->isSuperBlank());
+  plane->expandSuperBlank(t, t->xlo, t->ylo, t->xhi, t->yhi, false);
+  const std::vector<SpaceTile*> cells = tiles(1);
+  int narrow = 0;
+  for (SpaceTile* c : cells) {
+    EXPECT_FALSE(c->isSuperBlank());
+    EXPECT_LE(c->xhi - c->xlo, 72 - 2);
+    EXPECT_LE(c->yhi - c->ylo, 72 - 2);
+    if (c->xhi - c->xlo < 72 - 2) ++narrow;
+  }
+  // 25 steps: four columns of six steps and one of a single step, and as
+  // many rows.
+  EXPECT_EQ(cells.size(), 25u);
+  EXPECT_EQ(narrow, 5);
+  EXPECT_EQ(link_oracle(plane, cells), "");
+}
+
 TEST_F(BuildTest, ReachableIsFalseForAnEnclosedPocket) {
   // A ring of four walls around (150..170, 150..170), and a ring with a gap.
   rect(OBJ_KEEPOUT, 140, 140, 180, 150, 2);
