@@ -80,6 +80,23 @@ bool has_live_anchor(term_typ* t) {
 // A terminal a connection may end on: copper of its own, not a plane.
 bool joinable(const term_typ* t) { return !is_plane_copper(t) && t->node() != XYZ; }
 
+// A terminal of an island that may take the island's anchor.
+bool may_take_anchor(term_typ* t) {
+  return !plane_connected(t) && !is_plane_copper(t) &&
+         !(t->flags2 & (breakup_term::kAnchorExcluded | breakup_term::kTreeExcluded)) && !has_live_anchor(t);
+}
+
+// The terminal of r's island that takes the island's anchor.  A junction
+// point of a stripe has no copper of its own for the anchor's ends, so the
+// route passes would never take the anchor on: the first pin or via of the
+// island in list order takes it instead, r itself when the island has none.
+term_typ* island_anchor_term(net_typ* net, term_typ* r) {
+  if (r->subnet < 2 || r->node() != XYZ) return r;
+  for (term_typ* t = net->first_term; t; t = t->pterm)
+    if (t->subnet == r->subnet && (t->isPinOrSmd() || t->isVia()) && may_take_anchor(t)) return t;
+  return r;
+}
+
 // An open connection of a net of pours whose ends copper has joined since
 // is no longer wanted: it would stand as an unrouted connection.
 void drop_settled_pour_joins(net_typ* net) {
@@ -205,11 +222,13 @@ void breakup_power_net(net_typ* net) {
       if (t->subnet == 1 && plane_connected(t)) on_plane.push_back(t);
     std::reverse(on_plane.begin(), on_plane.end());
     const bool weak_joins = (net->flags2 & net_flags::kWeakJoins) != 0;
-    for (term_typ* r = net->first_term; r; r = r->pterm) {
+    for (term_typ* next = net->first_term; next; next = next->pterm) {
+      term_typ* r = next;
       if (r->subnet == 1 || plane_connected(r) || is_plane_copper(r)) continue;
       if (r->subnet >= 1 && static_cast<size_t>(r->subnet) < joined.size() && joined[static_cast<size_t>(r->subnet)]) continue;
       if (r->flags2 & (breakup_term::kAnchorExcluded | breakup_term::kTreeExcluded)) continue;
       if (has_live_anchor(r)) continue;
+      r = island_anchor_term(net, r);
       wire_typ* anchor = add_wire(r, r, 0, 0, net, nullptr, nullptr, true);
       if (!anchor) continue;
       if (net->flags & net_flags::kSelected) anchor->setSelectedMark(true);
