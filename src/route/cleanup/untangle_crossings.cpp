@@ -750,6 +750,42 @@ int new_single_cross(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ* s2) {
   return move_crossing_over_via(w1, w2, s1, s2, true);
 }
 
+namespace {
+
+// Two crossing wires walked from the ends that trade places (e1 of w1, e2
+// of w2) and cut where they cross: each new path starts where the other
+// wire started, runs the other's way to the crossing, then its own way on.
+// The paths are as walked; flip tells which must be turned back to match
+// the wire's own direction.
+struct traded_wire_heads {
+  untangle_path path1, path2, new1, new2;
+  bool flip1 = false, flip2 = false;
+};
+
+bool trade_wire_heads(wire_typ* w1, wire_typ* w2, const term_typ* e1, const term_typ* e2, shape_typ* s1,
+                      shape_typ* s2, const untangle_point& p1, traded_wire_heads* out) {
+  std::vector<shape_typ*> segs1, segs2;
+  if (!read_wire_path(w1, &out->path1, &segs1) || !read_wire_path(w2, &out->path2, &segs2)) return false;
+  out->flip1 = e1 != w1->from;
+  out->flip2 = e2 != w2->from;
+  int i1 = index_of(segs1, s1), i2 = index_of(segs2, s2);
+  if (i1 < 0 || i2 < 0) return false;
+  if (out->flip1) std::reverse(out->path1.begin(), out->path1.end()), i1 = static_cast<int>(segs1.size()) - 1 - i1;
+  if (out->flip2) std::reverse(out->path2.begin(), out->path2.end()), i2 = static_cast<int>(segs2.size()) - 1 - i2;
+  untangle_pieces h1, h2;
+  if (!split_wire_at_crossings(out->path1, i1, p1, 0, p1, 1, &h1) ||
+      !split_wire_at_crossings(out->path2, i2, p1, 0, p1, 1, &h2))
+    return false;
+  out->new1 = rejoin_wire_pieces(h2.head, h1.middle, nullptr);
+  out->new2 = rejoin_wire_pieces(h1.head, h2.middle, nullptr);
+  merge_collinear_points(&out->new1);
+  merge_collinear_points(&out->new2);
+  return path_is_octilinear(out->new1) && path_is_octilinear(out->new2) && out->new1.back() == out->path1.back() &&
+         out->new2.back() == out->path2.back();
+}
+
+}  // namespace
+
 int fanout_swap(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ* s2) {
   if (trace_output_on && both_diagonal_or_none(s1, s2)) out_printf("## fanout_swap: diag crossing diag\n");
   // The wire's via end, at either end: a wire read back from a file runs
@@ -772,28 +808,14 @@ int fanout_swap(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ* s2) {
   if (!only_wire(v1, w1) || !only_wire(v2, w2)) return 0;
   untangle_point p1;
   if (!crossing_on_both(s1, s2, &p1)) return 0;
-  untangle_path path1, path2;
-  std::vector<shape_typ*> segs1, segs2;
-  if (!read_wire_path(w1, &path1, &segs1) || !read_wire_path(w2, &path2, &segs2)) return 0;
   const untangle_point at1{v1->x, v1->y}, at2{v2->x, v2->y};
-  // Both walked from their vias.
-  const bool flip1 = v1 != w1->from, flip2 = v2 != w2->from;
-  int i1 = index_of(segs1, s1), i2 = index_of(segs2, s2);
-  if (flip1) std::reverse(path1.begin(), path1.end()), i1 = static_cast<int>(segs1.size()) - 1 - i1;
-  if (flip2) std::reverse(path2.begin(), path2.end()), i2 = static_cast<int>(segs2.size()) - 1 - i2;
-  if (path1.front() != at1 || path2.front() != at2) return 0;
-  untangle_pieces h1, h2;
-  if (!split_wire_at_crossings(path1, i1, p1, 0, p1, 1, &h1) || !split_wire_at_crossings(path2, i2, p1, 0, p1, 1, &h2))
-    return 0;
   // Each wire starts where the other's via stood and runs the other's way
   // to the crossing, then its own way on.
-  untangle_path new1 = rejoin_wire_pieces(h2.head, h1.middle, nullptr);
-  untangle_path new2 = rejoin_wire_pieces(h1.head, h2.middle, nullptr);
-  merge_collinear_points(&new1);
-  merge_collinear_points(&new2);
-  if (!path_is_octilinear(new1) || !path_is_octilinear(new2) || new1.back() != path1.back() ||
-      new2.back() != path2.back())
-    return 0;
+  traded_wire_heads t;
+  if (!trade_wire_heads(w1, w2, v1, v2, s1, s2, p1, &t) || t.path1.front() != at1 || t.path2.front() != at2) return 0;
+  untangle_path& new1 = t.new1;
+  untangle_path& new2 = t.new2;
+  const bool flip1 = t.flip1, flip2 = t.flip2;
   const int32_t d = detour_distance(w1, w2);
   unzone_wire(w1);
   unzone_wire(w2);
@@ -870,25 +892,14 @@ int try_pin_swap(term_typ* t1, term_typ* t2, wire_typ* w1, wire_typ* w2, shape_t
   if (t1 != p || t2 != q) return 0;
   untangle_point p1;
   if (!crossing_on_both(s1, s2, &p1)) return 0;
-  untangle_path path1, path2;
-  std::vector<shape_typ*> segs1, segs2;
-  if (!read_wire_path(w1, &path1, &segs1) || !read_wire_path(w2, &path2, &segs2)) return 0;
   // Both walked from their pins.
-  const bool flip1 = t1 != w1->from, flip2 = t2 != w2->from;
-  int i1 = index_of(segs1, s1), i2 = index_of(segs2, s2);
-  if (i1 < 0 || i2 < 0) return 0;
-  if (flip1) std::reverse(path1.begin(), path1.end()), i1 = static_cast<int>(segs1.size()) - 1 - i1;
-  if (flip2) std::reverse(path2.begin(), path2.end()), i2 = static_cast<int>(segs2.size()) - 1 - i2;
-  untangle_pieces h1, h2;
-  if (!split_wire_at_crossings(path1, i1, p1, 0, p1, 1, &h1) || !split_wire_at_crossings(path2, i2, p1, 0, p1, 1, &h2))
+  traded_wire_heads t;
+  if (!trade_wire_heads(w1, w2, t1, t2, s1, s2, p1, &t) || t.new1.front() != t.path2.front() ||
+      t.new2.front() != t.path1.front())
     return 0;
-  untangle_path new1 = rejoin_wire_pieces(h2.head, h1.middle, nullptr);
-  untangle_path new2 = rejoin_wire_pieces(h1.head, h2.middle, nullptr);
-  merge_collinear_points(&new1);
-  merge_collinear_points(&new2);
-  if (!path_is_octilinear(new1) || !path_is_octilinear(new2) || new1.front() != path2.front() ||
-      new2.front() != path1.front() || new1.back() != path1.back() || new2.back() != path2.back())
-    return 0;
+  untangle_path& new1 = t.new1;
+  untangle_path& new2 = t.new2;
+  const bool flip1 = t.flip1, flip2 = t.flip2;
   if (trace_output_on && both_diagonal_or_none(s1, s2)) out_printf("## redo_swap_pins_wires: diag crossing diag\n");
   const int32_t d = detour_distance(w1, w2);
   unzone_wire(w1);
