@@ -82,6 +82,9 @@ uint8_t state_of(const shape_typ* s) {
 void set_state(const shape_typ* s, uint8_t state) { shrink_states[s] = state; }
 
 int wires_shrunk = 0;
+// The new wire being shrunk after a routing attempt: its ends may not link
+// it yet when the terminal's links are rebuilt from the net.
+wire_typ* shrink_current_wire = nullptr;
 // The junction point a split handed to the narrow wire took away: the
 // operation at that point ends with it.
 const term_typ* junction_gone = nullptr;
@@ -518,6 +521,11 @@ void adjust_ends(term_typ* t, int keep_ends, int rebuild) {
   const bool pad_step = t->node() != XYZ &&
                         !(plain_via && !route_controls.shrink_wire_for_via && !route_controls.extend_wire_for_via);
   if (rebuild) t->rebuildLinks();
+  if (shrink_current_wire && (shrink_current_wire->from == t || shrink_current_wire->to == t)) {
+    bool linked = false;
+    for (link_typ* l = t->wireLinks(); l && !linked; l = l->next) linked = l->item == shrink_current_wire;
+    if (!linked) t->addLink(shrink_current_wire);
+  }
   const bool trim = route_controls.trim_extensions;
   std::vector<shape_typ*> collected;
   int wire_count = 0;
@@ -682,6 +690,17 @@ void shrink_net_wires(net_typ* net) {
 }
 
 int wires_shrunk_count() { return wires_shrunk; }
+
+void shrink_wire_chain(const std::vector<wire_typ*>& wires, bool mark_current) {
+  operation_scope scope;
+  for (wire_typ* w : wires) {
+    if (!live_wire(w) || w->fixed() || !w->shape) continue;
+    if (mark_current) shrink_current_wire = w;
+    shrink_wire_shapes(w);
+    adjust_both_ends(w, 1, 1);
+    shrink_current_wire = nullptr;
+  }
+}
 
 int count_xyz_terminals() {
   int count = 0;

@@ -6,6 +6,8 @@
 // width.  Also the width change of wires to the widths their rules give.
 #pragma once
 
+#include <vector>
+
 struct net_typ;
 struct term_typ;
 struct wire_typ;
@@ -23,6 +25,11 @@ void install_wire_end_shrink_hook();
 // Shrinks the joints between consecutive shapes of unequal widths of one
 // wire; the narrow pieces stay in the wire's own chain.
 void shrink_wire_shapes(wire_typ* wire);
+// The new wires of one routing attempt, one by one unless fixed: the joints
+// of each wire, then the wires at its ends (the far end first when it starts
+// on a via or a junction point).  With mark_current each wire is linked to
+// its ends while they are looked at, should their links not hold it yet.
+void shrink_wire_chain(const std::vector<wire_typ*>& wires, bool mark_current);
 // The design-wide shrink: the selected wires when wires are selected, else
 // every terminal and wire of every net that is not skipped.  Ends early on a
 // stop request.

@@ -25,6 +25,8 @@
 #include "route/cleanup/dangling.h"
 #include "database/routing/net_merge.h"
 #include "route/cleanup/rip_up.h"
+#include "route/cleanup/wire_end_shrink.h"
+#include "rules/routing_controls.h"
 #include "route/cleanup/wiring_predicates.h"
 #include "route/control/attack_levels.h"
 #include "route/control/length_limits.h"
@@ -277,7 +279,9 @@ void keep_new_wiring(attempt_step& a, const attempt_outcome& out) {
     w->route_marks &= static_cast<uint8_t>(~wire_attempt_bits::kTrouble);
   }
   bool connection_kept = false;
+  std::vector<wire_typ*> made;
   for (wire_typ* w = out.new_wiring; w;) {
+    made.push_back(w);
     wire_typ* next = w->run_link;
     connection_kept = connection_kept || w == a.connection;
     w->run_link = nullptr;
@@ -291,6 +295,9 @@ void keep_new_wiring(attempt_step& a, const attempt_outcome& out) {
     if (a.connection == a.record.replacement) a.record.replacement = nullptr;
     recover_leaked_wire(a.connection);
   }
+  // On a chip a wide wire's ends are trimmed as soon as it is laid, once the
+  // string it replaced is gone, so the next attempt sees the copper that stays.
+  if (is_ic_mode() && route_controls.shrink_wire) shrink_wire_chain(made, true);
 }
 
 // Whether a connection of the net is still to come in the work list from w on.

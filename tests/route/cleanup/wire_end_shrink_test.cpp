@@ -248,3 +248,35 @@ TEST_F(wire_end_shrink, TheEditorsReadTheTrimSwitchTheSetCommandWrites) {
 }
 
 }  // namespace
+
+// The new wires of a routing attempt are shrunk as they are laid: a 20 wide
+// wire just laid to a junction on a 10 wide wire loses its overhang at once;
+// a fixed one keeps it.
+TEST_F(wire_end_shrink, TheNewWiresOfAnAttemptLoseTheirOverhangUnlessFixed) {
+  const struct {
+    const char* name;
+    bool fixed;
+    std::string wide_after;
+  } rows[] = {
+      {"laid", false, "-200,0>-5,0/20"},
+      {"fixed", true, "-200,0>0,0/20"},
+  };
+  route_controls.trim_extensions = false;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    net_typ* n = b.net(r.name);
+    term_typ* junction = point_at(n, 0, 0);
+    zoned_wire(n, pin_at(n, 0, 100), junction, {{0, 100}, {0, 0}});
+    zoned_wire(n, junction, pin_at(n, 0, -100), {{0, 0}, {0, -100}});
+    wire_typ* wide = b.wire(n, pin_at(n, -200, 0), junction, 1, 20, {{-200, 0}, {0, 0}});
+    zone_shape_chain(wide->shape);
+    if (r.fixed) wide->setProtectedMark(true);
+    const int wires_before = live_wires(n);
+
+    shrink_wire_chain({wide}, true);
+
+    EXPECT_EQ(widths(wide), r.wide_after);
+    EXPECT_EQ(live_wires(n), wires_before + (r.fixed ? 0 : 1));
+    EXPECT_EQ(times_zoned(wide->shape), 1);
+  }
+}
