@@ -28,6 +28,11 @@
 
 int length_violation_count = 0;
 
+length_report_hooks& length_report_hook_table() {
+  static length_report_hooks hooks;
+  return hooks;
+}
+
 namespace {
 
 constexpr int kRuleTypes = 8;
@@ -434,9 +439,10 @@ int report_length_rules(const char* destination, void* argument) {
   const char* command = notice ? "report place_length" : "report length";
   cancel_undo_neutral();
   if (pause_mode) {
-    // Stand-in until the router keeps a queue of commands to run after the
-    // pause: the queued report is announced and runs when asked again.
     emit_message("commandQueued", command);
+    const length_report_hooks& queue = length_report_hook_table();
+    if (auto later = notice ? queue.queue_report_place_length : queue.queue_report_length)
+      later(destination ? destination : "");
     return 0;
   }
   if (report_to_window(destination)) {

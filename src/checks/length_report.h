@@ -12,6 +12,16 @@
 // opened.
 int report_length_rules(const char* destination, void* argument);
 
+// A report asked for while the program pauses (a command of a messaging
+// session served between the steps of a pass) waits for the router: the
+// router remembers its destination and writes it when the pause is over.
+// The router fills the table in; unset, the request is only announced.
+struct length_report_hooks {
+  void (*queue_report_length)(const char* destination) = nullptr;
+  void (*queue_report_place_length)(const char* destination) = nullptr;
+};
+length_report_hooks& length_report_hook_table();
+
 // The violations the last routed-form report counted; the status display
 // and the router read it.
 extern int length_violation_count;

@@ -626,7 +626,9 @@ int word_orphan(const char*) {
   const bool quiet = optional_word("-nomsg");
   // Quietly is the removal's brief mode, the one a design read uses: the
   // first orphan and the count are said, not every shape.
-  remove_orphan_shapes(quiet ? 0 : 1);
+  // A board whose every shape has its owner is the usual case: the word
+  // says so rather than nothing, unless asked to be quiet.
+  if (remove_orphan_shapes(quiet ? 0 : 1) == 0 && !quiet) emit_message("routerWordUnchanged", "orphan");
   return 0;
 }
 

@@ -1,8 +1,9 @@
 // The router's and the checker's side of the elongation's hook: the length
 // window of a wire, the length set-up, the conflict test of a segment not
 // yet in the zone index, the clearance of a pair and the merging of a
-// changed wire.
+// changed wire; and the queue of length reports asked for during a pause.
 #include "checks/conflict_check.h"
+#include "checks/length_report.h"
 #include "checks/wire_shapes.h"
 #include "route/control/length_limits.h"
 #include "rules/elongation.h"
@@ -16,4 +17,9 @@ void install_elongation_hooks() {
   h.shape_conflicts = [](shape_typ* s) { return object_has_conflict(s); };
   h.clearance = [](shape_typ* a, shape_typ* b, int layer) { return objects_conflict(a, b, layer); };
   h.merge_zoned_chain = unspike_zoned_wires;
+  // The length report asked for during a pause waits for the router's
+  // next length set-up.
+  length_report_hooks& reports = length_report_hook_table();
+  reports.queue_report_length = queue_length_report;
+  reports.queue_report_place_length = queue_place_length_report;
 }

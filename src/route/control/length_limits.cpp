@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "checks/irdrop_analysis.h"
@@ -33,6 +34,22 @@ namespace {
 
 bool setup_suspended = false;
 bool setup_running = false;
+// The destinations of the reports waiting for the end of a pause.
+std::optional<std::string> queued_routed_report;
+std::optional<std::string> queued_placement_report;
+
+void run_queued_length_reports() {
+  // Each is taken off before it runs: a report that finds the program
+  // paused again waits anew instead of running in a loop.
+  std::optional<std::string> routed, placed;
+  routed.swap(queued_routed_report);
+  placed.swap(queued_placement_report);
+  if (routed) report_length_rules(routed->c_str(), nullptr);
+  if (placed) {
+    int placement = 1;
+    report_length_rules(placed->c_str(), &placement);
+  }
+}
 bool mismatch_mark = false;
 bool partner_missing_mark = false;
 
@@ -421,9 +438,18 @@ void setup_length_rules() {
     if ((phase == 1 || phase == 2) && route_attempt.attack_level < 80) mark_incomplete_constraints();
     optimizeConstraints(0.0);
     optimizeConstraints(0.1);
-    write_automatic_length_report();
   }
+  // A design without length rules still owes the reports it announced as
+  // queued (they say that no rules are defined).
+  run_queued_length_reports();
+  if (route_attempt.design_length_rules) write_automatic_length_report();
   setup_running = false;
+}
+
+void queue_length_report(const char* destination) { queued_routed_report = destination ? destination : ""; }
+void queue_place_length_report(const char* destination) { queued_placement_report = destination ? destination : ""; }
+bool length_report_queued(bool placement) {
+  return placement ? queued_placement_report.has_value() : queued_routed_report.has_value();
 }
 
 void suspend_length_setup() { setup_suspended = true; }

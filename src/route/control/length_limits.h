@@ -142,6 +142,14 @@ void write_automatic_length_report();
 void set_route_wire_status(int attempts, int successes, int failures, int vias);
 void suspend_length_setup();
 void resume_length_setup();
+// The length report asked for while the program paused, by its destination
+// (empty: the report's own file); one of each form is kept, a later request
+// of a form taking the place of the earlier one.  The next setup writes
+// each once and forgets it, whether or not the design has length rules.
+void queue_length_report(const char* destination);
+void queue_place_length_report(const char* destination);
+// Whether a report of the form waits (the placement form: true).
+bool length_report_queued(bool placement);
 // Whether the design's rules give any length constraint.
 bool design_has_length_constraints();
 // "match_tolerance_adjustment" (-1 unset) as the match tolerance.

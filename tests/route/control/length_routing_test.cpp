@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -34,6 +36,7 @@
 #include "rules/constraints.h"
 #include "rules/high_speed_props.h"
 #include "rules/method_rules.h"
+#include "runtime/work_files.h"
 #include "database/rule_record.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"
@@ -358,6 +361,76 @@ TEST_F(length_route_test, EveryConnectionLiesInsideItsLengthWindowAfterRoute) {
     ASSERT_NE(it, lengths.end()) << out;
     EXPECT_LE(it->second, w.max) << out;
     EXPECT_GE(it->second, w.min) << out;
+  }
+}
+
+
+std::string queued_report_text(const fs::path& file) {
+  std::ifstream in(file);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The board without its length rules.
+std::string board_without_length_rules() {
+  std::string text = kBoard;
+  for (size_t at; (at = text.find(" (circuit (length")) != std::string::npos;)
+    text.erase(at, text.find("))", at) + 2 - at);
+  return text;
+}
+
+// A length report asked for while the program pauses (a messaging session's
+// command served between the steps of a pass) is announced as queued and
+// written by the router's next length set-up, once: each form keeps the
+// last destination asked for, and a set-up after that writes nothing more.
+// A design without length rules gets its reports too (saying so), rather
+// than a queue that never empties.
+TEST_F(length_route_test, ALengthReportAskedForDuringAPauseIsWrittenOnceWhenThePauseEnds) {
+  const struct {
+    const char* name;
+    std::string board;
+    const char* routed_text;
+  } boards[] = {{"with length rules", kBoard, "LONG"},
+                {"without length rules", board_without_length_rules(), "** No Length Rules Defined **"}};
+  for (const auto& b : boards) {
+    SCOPED_TRACE(b.name);
+    fresh = std::make_unique<design_builder>(0);
+    const fs::path dir = load_design_text(b.board, "kv_length_queue_", "MIL");
+    const fs::path first = dir / "first.rpt", routed = dir / "routed.rpt", placed = dir / "placed.rpt";
+    pause_mode = true;
+    std::string asked;
+    for (const std::string line : {"report length " + first.string(), "report length " + routed.string(),
+                                   "report place_lengths " + placed.string()})
+      asked += run_command_line(line.c_str());
+    pause_mode = false;
+    EXPECT_NE(asked.find("Command report length queued."), std::string::npos) << asked;
+    EXPECT_NE(asked.find("Command report place_length queued."), std::string::npos) << asked;
+    EXPECT_FALSE(fs::exists(routed)) << "written during the pause";
+    EXPECT_TRUE(length_report_queued(false));
+    EXPECT_TRUE(length_report_queued(true));
+
+    setup_length_rules();
+    const struct {
+      fs::path file;
+      bool written;
+      const char* heading;
+      const char* text;
+    } files[] = {{first, false, "", ""},
+                 {routed, true, "== Length and Delay Rule Report ====", b.routed_text},
+                 {placed, true, "== Length and Delay Rule Report for Placement===", ""}};
+    for (const auto& f : files) {
+      SCOPED_TRACE(f.file.filename().string());
+      ASSERT_EQ(fs::exists(f.file), f.written);
+      if (!f.written) continue;
+      const std::string report = queued_report_text(f.file);
+      EXPECT_NE(report.find(f.heading), std::string::npos) << report;
+      EXPECT_NE(report.find(f.text), std::string::npos) << report;
+    }
+    EXPECT_FALSE(length_report_queued(false));
+    EXPECT_FALSE(length_report_queued(true));
+    fs::remove(routed);
+    setup_length_rules();
+    EXPECT_FALSE(fs::exists(routed)) << "written a second time";
+    fs::remove_all(dir);
   }
 }
 

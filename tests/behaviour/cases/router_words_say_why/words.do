@@ -13,4 +13,6 @@ viasites
 pipeline
 wirebond
 current_analysis
+orphan
+orphan -nomsg
 quit
