@@ -260,9 +260,9 @@ int close_at(term_typ* target, int32_t x, int32_t y) {
   const int layer = s->layer;
   wire_typ* w = irtu_create_wire(s->current_term, target, s->template_wire, true, 0);
   if (!w) return 1;
-  bool failed = false;
-  shape_typ* first = irt_make_segment(s->cur_x, s->cur_y, x, y, route_width(layer), layer, w, false, &failed);
-  if (!first || failed || check_new_route_pieces(w, first) == kNewShapeConflict) return 1;
+  // The last piece runs straight onto the target, whatever the snap angle.
+  shape_typ* first = append_route_piece(s->cur_x, s->cur_y, x, y, route_width(layer), layer, w);
+  if (!first || !route_piece_stands(first, false) || check_new_route_pieces(w, first) == kNewShapeConflict) return 1;
   if (s->guide_wire && s->guide_wire->termTo() == target) irtu_delete_wire(s->guide_wire, nullptr, true, true, 0);
   term_typ* joint = s->current_term;
   end_route();
