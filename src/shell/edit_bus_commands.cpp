@@ -1,7 +1,8 @@
 // "edit_bus_pitch", "edit_gather_wires" and "edit_bus_via_search": the bus
 // words of interactive routing that set how several wires are spaced and
-// gathered.
+// gathered; "edit_autopush", whether new wiring may push.
 #include "interactive/edit/bus_options.h"
+#include "interactive/edit/edit_options.h"
 #include "reader/command_words.h"
 #include "runtime/command_registry.h"
 #include "runtime/messages.h"
@@ -33,7 +34,13 @@ int edit_bus_via_search_command(const char*) {
   return edit_bus_via_search(next_word(token) ? token : nullptr);
 }
 
+int edit_autopush_command(const char*) {
+  char token[kTokenBuffer];
+  return edit_autopush(next_word(token) ? token : nullptr);
+}
+
 void register_edit_bus_commands() {
+  if (!add_cmd("edit_autopush", 0, edit_autopush_command, 2)) return;
   if (!add_cmd("edit_bus_pitch", 0, edit_bus_pitch_command, 2)) return;
   if (!add_cmd("edit_gather_wires", 0, edit_gather_wires_command, 2)) return;
   add_cmd("edit_bus_via_search", 0, edit_bus_via_search_command, 2);

@@ -2,10 +2,15 @@
 
 #include "database/net.h"
 #include "database/term.h"
+#include "runtime/messages.h"
+#include "undo/undo_commands.h"
+
+#include <strings.h>
 
 namespace {
 // Interactive edits are checked from the start, as a fresh session has it.
 bool checking_on = true;
+bool autopush_on = true;
 }
 
 // Stand-in until interactive editing's additive-edit rules are built: an
@@ -17,3 +22,19 @@ bool irt_additive_ok(const term_typ* term) {
 
 bool irt_checking() { return checking_on; }
 void set_irt_checking(bool on) { checking_on = on; }
+
+bool irt_autopush() { return autopush_on; }
+void irt_set_autopush(bool on) { autopush_on = on; }
+
+int edit_autopush(const char* word) {
+  if (!word) {
+    emit_message("cmdSyntaxError");
+    return 1;
+  }
+  const bool on = strcasecmp(word, "on") == 0;
+  if (!on && strcasecmp(word, "off") != 0) {
+    emit_message("unknownOption", "edit_autopush", word);
+    return 1;
+  }
+  return run_as_undoable_command("edit_autopush", [&] { irt_set_autopush(on); });
+}

@@ -10,3 +10,9 @@ bool irt_additive_ok(const term_typ* term);
 // The interactive rule-checking option (on until set off).
 bool irt_checking();
 void set_irt_checking(bool on);
+// The interactive push option: new wiring that meets other wiring may push
+// it aside, and be bent round pins it cannot push (on until set off).
+bool irt_autopush();
+void irt_set_autopush(bool on);
+// "edit_autopush on|off": any other word is reported and changes nothing.
+int edit_autopush(const char* word);

@@ -17,10 +17,13 @@
 #include "database/rules.h"
 #include "database/zones/design_zoning.h"
 #include "geometry/shape.h"
+#include "interactive/edit/edit_options.h"
 #include "interactive/route/command_coords.h"
 #include "route/control/router_debug.h"
 #include "route/fanout/via_table.h"
 #include "route/maze/via_services.h"
+#include "route/push/expel.h"
+#include "route/push/pin_splat.h"
 #include "rules/via_grid.h"
 #include "runtime/command_registry.h"
 #include "runtime/messages.h"
@@ -69,41 +72,76 @@ int32_t route_width(int layer) {
   return l && l->current_width > 0 ? l->current_width : 1;
 }
 
-// Undoable path pieces through the points on the layer, chained and zoned
-// behind `previous` (the wire's last piece, or none).
-shape_typ* path_pieces(const std::vector<std::pair<int32_t, int32_t>>& points, int32_t width, int layer,
-                       shape_typ* previous, wire_typ* owner) {
-  shape_typ* first = nullptr;
-  shape_typ* last = previous;
-  for (size_t i = 0; i + 1 < points.size(); ++i) {
-    shape_typ* piece = irtu_CreateShape(points[i].first, points[i].second, points[i + 1].first, points[i + 1].second,
-                                        width, false, layer, 0, 0);
-    if (!piece) return nullptr;
-    if (last) irtu_link_shapes(last, piece);
-    if (!first) first = piece;
-    last = piece;
-  }
-  if (owner && !owner->shape) irtu_set_wire_first_shape(owner, first);
-  else if (owner)
-    for (shape_typ* p = first; p; p = p->next) irtu_ResetWireObject(p, owner);
-  for (shape_typ* p = first, *prev = previous; p; prev = p, p = p->next) {
-    p->extendTowards(prev, false, false);
-    p->refresh();
-    irtu_ZoneAddShape(p);
-  }
-  return first;
-}
-
 shape_typ* last_shape(wire_typ* w) {
   shape_typ* s = w ? w->shape : nullptr;
   while (s && s->next) s = s->next;
   return s;
 }
 
-bool pieces_conflict(shape_typ* first) {
-  for (shape_typ* s = first; s; s = s->next)
-    if (list_has_conflict(s, 0, 0)) return true;
-  return false;
+// One undoable path piece appended to the wire's chain, fitted to the
+// piece before it; not zoned yet.
+shape_typ* append_route_piece(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int layer,
+                              wire_typ* wire) {
+  shape_typ* previous = last_shape(wire);
+  shape_typ* piece = irtu_CreateShape(x1, y1, x2, y2, width, false, layer, 0, 0);
+  if (!piece) return nullptr;
+  if (previous) irtu_link_shapes(previous, piece);
+  if (!wire->shape) irtu_set_wire_first_shape(wire, piece);
+  else irtu_ResetWireObject(piece, wire);
+  piece->extendTowards(previous, false, false);
+  piece->refresh();
+  return piece;
+}
+
+// Takes the pieces after `previous` (all of the wire's when none) away again.
+void drop_route_pieces(wire_typ* wire, shape_typ* previous) {
+  for (;;) {
+    shape_typ* p = previous ? previous->next : wire->shape;
+    if (!p) return;
+    shape_typ* removed = previous ? irtu_remove_next_shape(previous) : irtu_RemoveFirstShapeOfWire(wire);
+    irtu_DeleteGPathShape(removed, removed->zoned(), 0);
+  }
+}
+
+// A new piece stands when it is zoned, or with push, when the pin splat
+// finds it a place.
+bool route_piece_stands(shape_typ* piece, bool push) {
+  if (!push) {
+    irtu_ZoneAddShape(piece);
+    return true;
+  }
+  return try_pin_splat(piece) == 1;
+}
+
+// The other corner of a two-piece segment: the diagonal piece first.
+void diagonal_first_corner(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t* cx, int32_t* cy) {
+  const int32_t ax = std::abs(x2 - x1), ay = std::abs(y2 - y1);
+  *cx = x2, *cy = y2;
+  if (ax == 0 || ay == 0 || ax == ay) return;
+  if (ay >= ax) {
+    *cx = x2;
+    *cy = y1 + (y2 > y1 ? ax : -ax);
+  } else {
+    *cx = x1 + (x2 > x1 ? ay : -ay);
+    *cy = y2;
+  }
+}
+
+// Results of the conflict test of new route shapes.
+constexpr int kNewShapeClear = 0;
+constexpr int kNewShapeUntested = 1;
+constexpr int kNewShapePushed = 2;
+constexpr int kNewShapeSplatted = 3;
+constexpr int kNewShapeConflict = 4;
+
+// The new pieces of the wire from `first` on: the first one tested, and
+// when there are two, the wire's last one as well.
+int check_new_route_pieces(wire_typ* wire, shape_typ* first) {
+  const bool two = first->next != nullptr;
+  int r = irt_check_new_shape(first, true);
+  if (r == kNewShapeConflict || !two) return r;
+  shape_typ* last = last_shape(wire);
+  return last ? irt_check_new_shape(last, true) : r;
 }
 
 // Ends the state's route: the edit state goes, the design stays.  The
@@ -222,8 +260,9 @@ int close_at(term_typ* target, int32_t x, int32_t y) {
   const int layer = s->layer;
   wire_typ* w = irtu_create_wire(s->current_term, target, s->template_wire, true, 0);
   if (!w) return 1;
-  shape_typ* first = path_pieces({{s->cur_x, s->cur_y}, {x, y}}, route_width(layer), layer, nullptr, w);
-  if (!first || pieces_conflict(first)) return 1;
+  // The last piece runs straight onto the target, whatever the snap angle.
+  shape_typ* first = append_route_piece(s->cur_x, s->cur_y, x, y, route_width(layer), layer, w);
+  if (!first || !route_piece_stands(first, false) || check_new_route_pieces(w, first) == kNewShapeConflict) return 1;
   if (s->guide_wire && s->guide_wire->termTo() == target) irtu_delete_wire(s->guide_wire, nullptr, true, true, 0);
   term_typ* joint = s->current_term;
   end_route();
@@ -241,18 +280,19 @@ int segment_to(int32_t x, int32_t y) {
   // wire record of its own, empty, for every click.
   term_typ* point = create_pseudo_term(x, y, layer, net, true);
   if (!point) return 1;
-  int32_t cx = x, cy = y;
-  if (irt_globals().snap_angle != 0) click_route_corner(s->cur_x, s->cur_y, x, y, &cx, &cy);
-  std::vector<std::pair<int32_t, int32_t>> pts{{s->cur_x, s->cur_y}};
-  if (cx != x || cy != y) pts.push_back({cx, cy});
-  pts.push_back({x, y});
   const int32_t width = route_width(layer);
   wire_typ* draw = s->draw_wire;
   term_typ* old = s->current_term;
+  const int32_t x1 = s->cur_x, y1 = s->cur_y;
+  // The state names the new point before the old one goes: a refused
+  // segment is undone, and undo finds the old point again by its id only
+  // through a recorded reference.
+  irt_set_current_term(point, true);
   shape_typ* first = nullptr;
+  bool failed = false;
   if (draw && draw->termTo() == old && old->node() == XYZ && draw->layer == layer && draw->width == width) {
     // The draw wire grows; the point it ended on is no longer needed.
-    first = path_pieces(pts, width, layer, last_shape(draw), draw);
+    first = irt_make_segment(x1, y1, x, y, width, layer, draw, false, &failed);
     irtu_WireSetTermto(draw, point, true, true);
     if (s->guide_wire) irtu_WireSetTermfrom(s->guide_wire, point, true, true);
     move_wire_ends(old, point);
@@ -260,12 +300,11 @@ int segment_to(int32_t x, int32_t y) {
   } else {
     draw = irtu_create_wire(old, point, s->template_wire, true, 0);
     if (!draw) return 1;
-    first = path_pieces(pts, width, layer, nullptr, draw);
+    first = irt_make_segment(x1, y1, x, y, width, layer, draw, false, &failed);
     if (s->guide_wire) irtu_WireSetTermfrom(s->guide_wire, point, true, true);
     irt_set_draw_wire(draw);
   }
-  if (!first || pieces_conflict(first)) return 1;
-  irt_set_current_term(point, true);
+  if (!first || failed || check_new_route_pieces(draw, first) == kNewShapeConflict) return 1;
   return 0;
 }
 
@@ -345,6 +384,60 @@ void click_route_corner(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t*
     *cx = x2 - (x2 > x1 ? ay : -ay);
     *cy = y1;
   }
+}
+
+shape_typ* irt_make_segment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int layer,
+                            wire_typ* wire, bool push, bool* failed) {
+  *failed = false;
+  if (!wire) {
+    *failed = true;
+    return nullptr;
+  }
+  shape_typ* previous = last_shape(wire);
+  auto first_new = [&] { return previous ? previous->next : wire->shape; };
+  int32_t cx = x2, cy = y2;
+  if (irt_globals().snap_angle != 0) click_route_corner(x1, y1, x2, y2, &cx, &cy);
+  if (cx == x2 && cy == y2) {
+    shape_typ* piece = append_route_piece(x1, y1, x2, y2, width, layer, wire);
+    if (!piece) {
+      *failed = true;
+      return nullptr;
+    }
+    if (!route_piece_stands(piece, push)) *failed = true;
+    return first_new();
+  }
+  int32_t corners[2][2] = {{cx, cy}, {0, 0}};
+  diagonal_first_corner(x1, y1, x2, y2, &corners[1][0], &corners[1][1]);
+  for (const auto& c : corners) {
+    shape_typ* piece = append_route_piece(x1, y1, c[0], c[1], width, layer, wire);
+    if (!piece) break;
+    if (!route_piece_stands(piece, push)) {
+      drop_route_pieces(wire, previous);
+      continue;
+    }
+    shape_typ* rest = append_route_piece(c[0], c[1], x2, y2, width, layer, wire);
+    if (!rest || !route_piece_stands(rest, push)) {
+      drop_route_pieces(wire, previous);
+      *failed = true;
+      return nullptr;
+    }
+    return first_new();
+  }
+  *failed = true;
+  return nullptr;
+}
+
+int irt_check_new_shape(shape_typ* shape, bool splat) {
+  if (!shape || !irt_checking()) return kNewShapeUntested;
+  if (!list_has_conflict(shape, 0, 0)) return kNewShapeClear;
+  if (!irt_autopush()) return kNewShapeConflict;
+  if (pushpath_ok(shape, false) == 1 && !list_has_conflict(shape, 0, 0)) return kNewShapePushed;
+  const bool zoned = shape->zoned();
+  if (zoned) irtu_UnzoneShape(shape);
+  if (splat && try_pin_splat(shape) == 1) return kNewShapeSplatted;
+  if (!shape->zoned()) irtu_ZoneAddShape(shape);
+  if (pushpath_check(shape) == 1 && !list_has_conflict(shape, 0, 0)) return kNewShapePushed;
+  return kNewShapeConflict;
 }
 
 int edit_pick_command(const char*) {

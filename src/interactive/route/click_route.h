@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+struct shape_typ;
+struct wire_typ;
+
 // "edit_pick x1 y1 [x2 y2]" (in the current unit; a box picks at its centre).
 int edit_pick_command(const char* word);
 // "edit_irt_pt x y".
@@ -21,6 +24,20 @@ int edit_abort_command(const char* word);
 // diagonal snap (orthogonal piece first); the end itself when one piece is
 // enough.
 void click_route_corner(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t* cx, int32_t* cy);
+
+// The path pieces of one segment from (x1, y1) to (x2, y2), appended to the
+// wire: one piece, or two through a corner the snap angle asks for (the
+// orthogonal piece first, else the diagonal one first).  Without push each
+// piece is zoned; with push each is given its place by the pin splat, and
+// a corner whose first piece finds none is tried the other way round.
+// The first new piece; on failure none is left and *failed is set.
+shape_typ* irt_make_segment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int layer,
+                            wire_typ* wire, bool push, bool* failed);
+// The conflict test of a new route shape: 0 no conflict, 1 no test made
+// (checking off), 2 made room for by pushing, 3 bent into place by the
+// pin splat (when splat is set), 4 a conflict remains.  Pushing and
+// splatting need the interactive push option.
+int irt_check_new_shape(shape_typ* shape, bool splat);
 
 // Enters the commands in the command table (a command family).
 void install_click_route_commands();

@@ -30,6 +30,7 @@
 #include "route/push/via_shift.h"
 #include "reader/inter_layer_records.h"
 #include "route/push/notch_removal.h"
+#include "route/push/pin_splat.h"
 #include "route/push/shove.h"
 #include "selection/selection.h"
 #include "route/maze/maze_state.h"
@@ -1582,4 +1583,86 @@ TEST_F(push_test, terminal_shapes_merge_into_one_per_layer) {
   EXPECT_EQ(merged->ylo, 515);
   EXPECT_EQ(merged->yhi, 545);
   free_push_shapes(merged);
+}
+
+// The number of the net's wires that have shapes, and whether every shape
+// of each belongs to its wire.
+int splat_wire_count(const char* net, bool* owned) {
+  int n = 0;
+  *owned = true;
+  for (const wire_typ* w = find_net(net)->first_wire; w; w = w->next_in_net) {
+    if (!w->shape) continue;
+    ++n;
+    for (const shape_typ* s = w->shape; s; s = s->next)
+      if (s->objKind() != OBJ_WIRE || s->p_object != w) *owned = false;
+  }
+  return n;
+}
+
+// N1's segment laid 5 from the top of pin D1 of N2 (690..710 x 400..440):
+// the splat bends the segment alone north over the pin, its clearance 8
+// plus half its width 5 clear (y 453, x 677..723), keeps the shapes before
+// and after it in their places and order, and leaves one wire.  A wire of
+// another net across the segment, or nothing to push round, fails and
+// changes nothing; a segment with no conflict stays as it is.
+TEST_F(push_test, pin_splat_bends_the_segment_round_the_pins_it_meets) {
+  struct row {
+    const char* n1;
+    const char* other;
+    int segment;  // index of the segment in N1's wire
+    int result;
+    const char* after;
+  };
+  const char* bent = "200,450>677,450 677,450>677,453 677,453>723,453 723,453>723,450 723,450>1200,450";
+  const row rows[] = {
+      {"200 450 1200 450", "", 0, 1, bent},
+      {"200 300 200 450 1200 450 1200 600", "", 1, 1,
+       "200,300>200,450 200,450>677,450 677,450>677,453 677,453>723,453 723,453>723,450 723,450>1200,450 "
+       "1200,450>1200,600"},
+      {"200 450 1200 450 1200 600", "", 0, 1,
+       "200,450>677,450 677,450>677,453 677,453>723,453 723,453>723,450 723,450>1200,450 1200,450>1200,600"},
+      {"200 450 1200 450", "400 300 400 600", 0, 0, "200,450>1200,450"},
+      {"200 600 1200 600", "", 0, 1, "200,600>1200,600"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(std::string(r.n1) + " / " + r.other);
+    const std::string other = *r.other ? wire_path("N3", r.other) : "";
+    load("(net N1) (net N2 (pins D1-1)) (net N3)", wire_path("N1", r.n1) + other,
+         "(component TALL (place D1 700 420 front 0))");
+    const int before = conflicts();
+    shape_typ* segment = first_wire("N1")->shape;
+    for (int i = 0; i < r.segment; ++i) segment = segment->next;
+    EXPECT_EQ(pin_splat(segment), r.result);
+    EXPECT_EQ(wiring_of("N1"), r.after);
+    bool owned = false;
+    EXPECT_EQ(splat_wire_count("N1", &owned), 1);
+    EXPECT_TRUE(owned);
+    if (*r.other) EXPECT_EQ(wiring_of("N3"), "400,300>400,600");
+    EXPECT_EQ(conflicts(), r.result == 1 ? 0 : before);
+  }
+}
+
+// Two segments laid together, N1 5 above pin D1 and N3 5 above pin D2 of
+// N2 (both 690..710 or 990..1010 x 400..440): every pin is expelled across
+// the last segment and each segment goes back to its own wire, bent over
+// its pin; an empty list, or one segment meeting a wire of another net,
+// fails and leaves all as it was.
+TEST_F(push_test, pin_splat_of_segments_laid_together_bends_each_round_its_pins) {
+  const std::string parts = "(component TALL (place D1 700 420 front 0) (place D2 1000 420 front 0))";
+  load("(net N1) (net N2 (pins D1-1 D2-1)) (net N3)", wire_path("N1", "200 450 800 450") + wire_path("N3", "900 450 1500 450"),
+       parts);
+  EXPECT_EQ(pin_splat_multiple({}), 0);
+  EXPECT_EQ(pin_splat_multiple({first_wire("N1")->shape, first_wire("N3")->shape}), 1);
+  EXPECT_EQ(wiring_of("N1"), "200,450>677,450 677,450>677,453 677,453>723,453 723,453>723,450 723,450>800,450");
+  EXPECT_EQ(wiring_of("N3"), "900,450>977,450 977,450>977,453 977,453>1023,453 1023,453>1023,450 1023,450>1500,450");
+  EXPECT_EQ(conflicts(), 0);
+
+  load("(net N1) (net N2 (pins D1-1 D2-1)) (net N3) (net N4)",
+       wire_path("N1", "200 450 800 450") + wire_path("N3", "900 450 1500 450") + wire_path("N4", "1200 300 1200 600"),
+       parts);
+  const int before = conflicts();
+  EXPECT_EQ(pin_splat_multiple({first_wire("N1")->shape, first_wire("N3")->shape}), 0);
+  EXPECT_EQ(wiring_of("N1"), "200,450>800,450");
+  EXPECT_EQ(wiring_of("N3"), "900,450>1500,450");
+  EXPECT_EQ(conflicts(), before);
 }
