@@ -380,6 +380,8 @@ gseg_count_result gseg_count_tracks(const gseg_typ* list, int32_t pitch, int32_t
 // -- width classes ---------------------------------------------------------------
 
 int gwidth_class(int32_t width);
+// The width a class stands for; 0 for class 0 or one never given.
+int32_t gwidth_of_class(int cls);
 void gwidth_class_clear();
 
 // -- charging ------------------------------------------------------------------------

@@ -940,6 +940,54 @@ TEST_F(gsearch_fixture, SlantedWiringAndDiagonalSegmentsAreBent) {
   w->shape = nullptr;
 }
 
+TEST_F(gsearch_fixture, AnEndSegmentIsAsWideAsItsPinLetsItLeaveOnThatAxis) {
+  // The pins of N1 let a path leave north or south three tracks wide and
+  // east or west half a track wide; its runs between the ends stay plain
+  // wires.  A pin without width classes gives plain wires throughout.
+  struct row {
+    const char* what;
+    double ns_tracks, ew_tracks;
+  };
+  const row rows[] = {{"no width classes", 0, 0}, {"narrow east-west, wide north-south", 3, 0.5}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    if (&r != rows) {
+      TearDown();
+      SetUp();
+    }
+    gnet_typ* g = groute.gnets;
+    ASSERT_NE(g, nullptr);
+    const int32_t pitch = glayer.info[1].base_wire_pitch;
+    ASSERT_EQ(pitch, glayer.info[2].base_wire_pitch) << "the fixture's layers share a pitch";
+    const int ns = gwidth_class(static_cast<int32_t>(r.ns_tracks * pitch));
+    const int ew = gwidth_class(static_cast<int32_t>(r.ew_tracks * pitch));
+    for (gterm_typ* t = g->gterms; t; t = t->next)
+      for (gpin_typ* p = t->gpins; p; p = p->next)
+        for (gpin_shape_typ* s = p->shapes; s; s = s->next) {
+          s->width_a = static_cast<int16_t>(ns);
+          s->width_b = static_cast<int16_t>(ew);
+        }
+    ASSERT_TRUE(run(1));
+    gwire_typ* w = g->gwires;
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->shapes, nullptr);
+    ASSERT_NE(w->shapes->next, nullptr) << "corner to corner takes more than one run";
+    auto want = [&](const gwire_shape_typ* s, bool end) {
+      const int d = gshape_direction(s);
+      const gtile_typ* t = gtile_grid.cell(s->begin_cell);
+      const int32_t plain = glayer.info[t->layer].wire_pitch;
+      if (!end || !gdir::planar(d) || (gdir::north_south(d) ? r.ns_tracks : r.ew_tracks) == 0) return plain;
+      return static_cast<int32_t>((gdir::north_south(d) ? r.ns_tracks : r.ew_tracks) * kTrackUnit);
+    };
+    for (const gwire_shape_typ* s = w->shapes; s; s = s->next) {
+      SCOPED_TRACE(testing::Message() << "segment of direction " << gshape_direction(s));
+      EXPECT_EQ(s->width, want(s, s == w->shapes || !s->next));
+    }
+    for (gnet_typ* x = groute.gnets; x; x = x->next) rip_up_gnet(x, true);
+    EXPECT_EQ(snapshot(), before) << "taken off by the demand it was charged with";
+  }
+}
+
 // -- Steiner points on a hand-made path ----------------------------------------------------
 
 TEST_F(gsearch_fixture, ASteinerPointSplitsASegmentAndItsRemovalMergesItAgain) {
