@@ -146,8 +146,10 @@ void groute_commit_path(gnet_typ* net, gwire_typ* w, gsearch_node* p) {
   }
   if (gpin_typ* s = end_pin(net, chain.back())) w->from = s;
   drop_if_degree_two(net, old_from, w);
-  // Stand-in until IC pin optimisation gives the cells their pin pitch: a
-  // pin-optimisation pin's end segment is sized by the layer's pitch too.
+  // Stand-in until IC pin optimisation gives the cells their pin pitch and
+  // marks its junction pins: a pin-optimisation pin's end segment is sized
+  // by the layer's pitch too, and a one-run path is sized by its start
+  // pin (then its end pin) whether or not the start pin is a junction.
   if (w->shapes) {
     set_end_demand(w->shapes, w->from);
     set_end_demand(gwire_last_segment(w), w->to);
