@@ -446,6 +446,10 @@ int gwidth_class(int32_t width) {
   return static_cast<int>(width_classes.size());
 }
 
+int32_t gwidth_of_class(int cls) {
+  return cls >= 1 && static_cast<size_t>(cls) <= width_classes.size() ? width_classes[static_cast<size_t>(cls) - 1] : 0;
+}
+
 void gwidth_class_clear() { width_classes.clear(); }
 
 // -- charging ------------------------------------------------------------------------

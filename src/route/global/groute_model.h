@@ -140,6 +140,17 @@ struct gwire_shape_typ {
   uint32_t dir_word;  // bits 0-2 the direction, 3-5 and 6-8 lane modes, 9 polarity
 };
 
+// What a gwire's charge left on the cell of a Steiner point at one of its
+// ends (interior h and v, via sites, blockage of the N, S, E and W sides):
+// how a path is charged there depends on the other paths meeting at the
+// point, and those come and go while it stays, so taking it off gives
+// back what was charged rather than weighing it again.
+struct gwire_steiner_charge {
+  bool set;
+  int32_t cell;
+  int32_t amount[7];
+};
+
 struct gwire_typ {
   gwire_typ* next;
   gwire_typ* prev;
@@ -157,6 +168,7 @@ struct gwire_typ {
   void* seg_pairs;
   int32_t* layer_clear;  // n + 1 per-layer clearances, or none (owned)
   uint8_t flags;         // bit 0 reversed
+  gwire_steiner_charge steiner_charge[2];  // at the from end, at the to end
 };
 
 // Bits of gseg_typ::flags.
@@ -368,6 +380,8 @@ gseg_count_result gseg_count_tracks(const gseg_typ* list, int32_t pitch, int32_t
 // -- width classes ---------------------------------------------------------------
 
 int gwidth_class(int32_t width);
+// The width a class stands for; 0 for class 0 or one never given.
+int32_t gwidth_of_class(int cls);
 void gwidth_class_clear();
 
 // -- charging ------------------------------------------------------------------------

@@ -93,6 +93,8 @@ void reverse_gwire(gwire_typ* w) {
   gwire_detach_to(w);
   std::swap(w->from, w->to);
   std::swap(w->path_a, w->path_b);
+  // Turned while on the cells: what each end charged stays with that end.
+  std::swap(w->steiner_charge[0], w->steiner_charge[1]);
   const uint8_t start = (w->flags >> 1) & 1u, end = (w->flags >> 2) & 1u;
   w->flags = static_cast<uint8_t>((w->flags & ~7u) | ((w->flags & 1u) ^ 1u) | (end << 1) | (start << 2));
   gwire_shape_typ* reversed = nullptr;

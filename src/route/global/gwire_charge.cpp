@@ -4,6 +4,7 @@
 // net and layers.  A gwire is linked to its gterms exactly while charged.
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "route/global/groute_model.h"
 #include "route/global/groute_search.h"
@@ -39,16 +40,161 @@ int16_t* side_usage(gtile_typ* t, int d) {
   }
 }
 
+// The paths that meet at a Steiner point, by the side of its cell each
+// uses (1-4 N, S, E, W; 5 up, 6 down): a leaving path by its first
+// directed segment, an arriving one by the opposite of its last.  Only
+// connections still open for global routing count, and never the gwire
+// being charged, which may already hang on its gterms when read from
+// wiring.
+struct steiner_meet {
+  struct path {
+    int side;
+    int32_t demand;
+    bool deep;  // a via over three or more layers
+  };
+  std::vector<path> paths;
+  int count[7] = {};
+
+  steiner_meet(const gterm_typ* t, const gwire_typ* self) {
+    auto add = [&](const gwire_shape_typ* s, bool leaving) {
+      const int d = gshape_direction(s);
+      if (d < gdir::kN || d > gdir::kDown) return;
+      const int side = leaving ? d : opposite_direction(d);
+      bool deep = false;
+      if (side >= gdir::kUp) {
+        int c, r, za, zb;
+        gtile_cell_position(s->begin_cell, &c, &r, &za);
+        gtile_cell_position(s->end_cell, &c, &r, &zb);
+        deep = za >= 1 && zb >= 1 && za <= glayer.n && zb <= glayer.n && !glayer.pair_span_count.empty() &&
+               glayer.pair_span_count[glayer.idx(za, zb)] >= 3;
+        // A deep via stands for the one via the stack is, however many
+        // came before it on that side.
+        count[side] = deep ? 1 : count[side] + 1;
+      } else {
+        ++count[side];
+      }
+      paths.push_back({side, s->width, deep});
+    };
+    for (const gwire_typ* w = t ? t->out_gwires : nullptr; w; w = w->next_from) {
+      if (w == self || !w->conn || !groute_wire_routable(w->conn)) continue;
+      const gwire_shape_typ* s = w->shapes;
+      while (s && gshape_direction(s) == 0) s = s->next;
+      if (s) add(s, true);
+    }
+    for (const gwire_typ* w = t ? t->in_gwires : nullptr; w; w = w->next_to) {
+      if (w == self || !w->conn || !groute_wire_routable(w->conn)) continue;
+      const gwire_shape_typ* last = nullptr;
+      for (const gwire_shape_typ* s = w->shapes; s; s = s->next)
+        if (gshape_direction(s) != 0) last = s;
+      if (last) add(last, false);
+    }
+  }
+
+  // Whether the step d (opposite o) takes the cell's interior: 1 when the
+  // paths along its axis are fewer than the others (the step is the one
+  // that turns through the point), 0 when not.  With `weigh`, a step
+  // beside paths of another demand: one of plain wire demand that is not
+  // the turning one takes only what those paths leave (-1: interior, no
+  // via site); a turning one is charged as a plain wire.
+  int turn(int d, int o, int32_t wire_usage, int32_t* demand, bool weigh) const {
+    int same = 0;
+    int32_t differing = 0;
+    bool differs = false;
+    for (const path& p : paths) {
+      if ((p.side != d && p.side != o) || p.deep) continue;
+      ++same;
+      if (p.demand != *demand && !differs) differs = true, differing = p.demand;
+    }
+    const int others = static_cast<int>(paths.size()) - same;
+    if (same < others) {
+      if (weigh && differs) *demand = wire_usage;
+      return 1;
+    }
+    if (weigh && differs && *demand == wire_usage) {
+      *demand = std::max<int32_t>(*demand - differing, 0);
+      return -1;
+    }
+    return 0;
+  }
+  // The side d is blocked when fewer paths cross it than leave by a via.
+  bool side_blocked(int d) const { return count[d] < std::max(count[gdir::kUp], count[gdir::kDown]); }
+  // 1 when the vias (with v more) are fewer than the planar paths that can
+  // pair off through the point (with the extra counts e[1..4]), -1 when
+  // more, 0 when as many.
+  int via_balance(const int extra[7]) const {
+    const int V = count[gdir::kUp] + count[gdir::kDown] + extra[gdir::kUp] + extra[gdir::kDown];
+    const int planar = std::min(count[gdir::kN] + extra[gdir::kN], count[gdir::kS] + extra[gdir::kS]) +
+                       std::min(count[gdir::kE] + extra[gdir::kE], count[gdir::kW] + extra[gdir::kW]);
+    return V < planar ? 1 : V > planar ? -1 : 0;
+  }
+  // More paths use side d than go on through the via of direction c.
+  bool side_outweighs_via(int d, int c) const { return count[d] > count[c]; }
+};
+
+// One step of a path at a Steiner point at one of its ends.  The side it
+// crosses is charged as anywhere; the interior, the via sites and the
+// blockages only as the paths meeting there leave room for: a path that
+// turns through the point takes the interior, a via only where vias
+// outnumber what the planar paths can pair off, a side fewer paths cross
+// than leave by a via is blocked.  What was charged is kept on the gwire
+// and given back as it was when the path comes off.
+void steiner_step(gtile_typ* t, int32_t cell, int d, int p, int n, const gpin_typ* pin, const gterm_typ* term,
+                  gwire_typ* self, bool add, int32_t demand, int32_t wire_usage, int32_t via_usage) {
+  if (d >= 1 && d <= 4) usage_change(side_usage(t, d), demand, add);
+  int16_t* fields[7] = {&t->use_h,     &t->use_v,      &t->via_use,   &t->via_blk_hy,
+                        &t->via_blk_ly, &t->via_blk_hx, &t->via_blk_lx};
+  gwire_steiner_charge* kept = nullptr;
+  if (self) kept = &self->steiner_charge[pin == self->from ? 0 : 1];
+  if (!add && kept && kept->set && kept->cell == cell) {
+    for (int i = 0; i < 7; ++i) usage_change(fields[i], kept->amount[i], false);
+    kept->set = false;
+    return;
+  }
+  int32_t amount[7] = {};
+  const steiner_meet meet(term, self);
+  const glayer_info& g = glayer.info[t->layer];
+  if (d >= 1 && d <= 4) {
+    int32_t D = demand;
+    const int turned = p == d ? 1 : meet.turn(d, opposite_direction(d), wire_usage, &D, true);
+    if (p == d || turned != 0) amount[d <= 2 ? 1 : 0] += D;
+    if (turned == 1) {
+      int extra[7] = {};
+      if (add) extra[d] = 1;
+      if (meet.via_balance(extra) == 1) amount[2] += via_usage;
+    }
+    if (meet.side_blocked(d)) amount[2 + d] += wire_usage;
+  } else if ((d == 5 || d == 6) && d != p) {
+    int32_t D = demand;
+    if (meet.turn(d, opposite_direction(d), wire_usage, &D, false) < 1) {
+      const int none[7] = {};
+      if (meet.via_balance(none) == -1) amount[2] += via_usage;
+      // A side the path enters or leaves by gives up only the via's
+      // along-width, and so does a side more paths cross than go on
+      // through the via; the others its width across.
+      auto along = [&](int side, bool passes) { return passes || meet.side_outweighs_via(side, d); };
+      amount[3] += along(1, p == 2 || n == 1) ? g.via_extra_v : g.via_blk_v;
+      amount[4] += along(2, p == 1 || n == 2) ? g.via_extra_v : g.via_blk_v;
+      amount[5] += along(3, p == 4 || n == 3) ? g.via_extra_h : g.via_blk_h;
+      amount[6] += along(4, p == 3 || n == 4) ? g.via_extra_h : g.via_blk_h;
+    }
+  }
+  for (int i = 0; i < 7; ++i) usage_change(fields[i], amount[i], add);
+  if (add && kept) {
+    kept->set = true;
+    kept->cell = cell;
+    std::copy(amount, amount + 7, kept->amount);
+  }
+}
+
 }  // namespace
 
-void gcell_charge_step(int32_t cell, int d, int p, int n, gpin_typ* pin, gwire_typ*, bool add, int32_t demand,
+void gcell_charge_step(int32_t cell, int d, int p, int n, gpin_typ* pin, gwire_typ* self, bool add, int32_t demand,
                        bool lengths_only) {
   gtile_typ* t = gtile_grid.cell(cell);
   if (!t) return;
   const glayer_info& g = glayer.info[t->layer];
   int32_t wire_usage = g.wire_pitch, via_usage = g.via_pitch;
   if (t->marks & gtile_marks::kRegionRule) region_rule_usage(t, &wire_usage, &via_usage);
-  (void)wire_usage;
   gpin_shape_typ* shape = nullptr;
   const gterm_typ* term = gpin_gterm(pin);
   if (pin && !gterm_is_steiner(term) && pin_shape_in_cell(pin, cell, &shape)) {
@@ -86,8 +232,12 @@ void gcell_charge_step(int32_t cell, int d, int p, int n, gpin_typ* pin, gwire_t
   }
   if (lengths_only) return;
   // Stand-in until the cells keep the side flags that exclude a side from
-  // charging: every side is charged.  Steiner cells are charged as plain
-  // ones; the paths meeting there are not weighed against each other.
+  // charging, and the edge flags that exclude a side's blockage from via
+  // charges: every side is charged, at Steiner points as elsewhere.
+  if (pin && gterm_is_steiner(term)) {
+    steiner_step(t, cell, d, p, n, pin, term, self, add, demand, wire_usage, via_usage);
+    return;
+  }
   if (d >= 1 && d <= 4) {
     usage_change(side_usage(t, d), demand, add);
     if (p == d) {

@@ -43,6 +43,37 @@ int32_t layer_demand(int32_t cell) {
   return t ? glayer.info[t->layer].wire_pitch : kTrackUnit;
 }
 
+// The two width classes (N-S, E-W) a pin leaves by on a layer: those of
+// its last shape there.  A Steiner point has none: what meets there is
+// the paths' own width.
+bool gpin_side_widths(const gpin_typ* pin, int layer, int* ns, int* ew) {
+  if (!pin || gterm_is_steiner(pin->gterm)) return false;
+  const gpin_shape_typ* last = nullptr;
+  for (const gpin_shape_typ* s = pin->shapes; s; s = s->next) {
+    const gtile_typ* t = gtile_grid.cell(s->cell);
+    if (t && t->layer == layer) last = s;
+  }
+  if (!last) return false;
+  *ns = last->width_a, *ew = last->width_b;
+  return true;
+}
+
+// A path's end segment is as wide as the pin it leaves or enters allows
+// on its layer: a pin reached only through a narrow gap takes that gap's
+// width of the cell's tracks, not a plain wire's.
+void set_end_demand(gwire_shape_typ* s, const gpin_typ* pin) {
+  const int d = gshape_direction(s);
+  if (!gdir::planar(d)) return;
+  const gtile_typ* t = gtile_grid.cell(s->begin_cell);
+  if (!t) return;
+  int ns = 0, ew = 0;
+  if (!gpin_side_widths(pin, t->layer, &ns, &ew)) return;
+  const int32_t w = gwidth_of_class(gdir::north_south(d) ? ns : ew);
+  const glayer_info& g = glayer.info[t->layer];
+  if (w > 0 && g.base_wire_pitch > 0)
+    s->width = static_cast<int32_t>(int64_t{w} * g.track_unit / g.base_wire_pitch);
+}
+
 // The gpin a path end attaches to: the seed's pin, or a Steiner gterm made
 // on the gwire path it was seeded from.
 gpin_typ* end_pin(gnet_typ* net, gsearch_node* seed) {
@@ -115,6 +146,14 @@ void groute_commit_path(gnet_typ* net, gwire_typ* w, gsearch_node* p) {
   }
   if (gpin_typ* s = end_pin(net, chain.back())) w->from = s;
   drop_if_degree_two(net, old_from, w);
+  // Stand-in until IC pin optimisation gives the cells their pin pitch and
+  // marks its junction pins: a pin-optimisation pin's end segment is sized
+  // by the layer's pitch too, and a one-run path is sized by its start
+  // pin (then its end pin) whether or not the start pin is a junction.
+  if (w->shapes) {
+    set_end_demand(w->shapes, w->from);
+    set_end_demand(gwire_last_segment(w), w->to);
+  }
   after_gwire_change(w);
 }
 

@@ -4,6 +4,7 @@
 // and settings the passes rely on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -939,6 +940,54 @@ TEST_F(gsearch_fixture, SlantedWiringAndDiagonalSegmentsAreBent) {
   w->shape = nullptr;
 }
 
+TEST_F(gsearch_fixture, AnEndSegmentIsAsWideAsItsPinLetsItLeaveOnThatAxis) {
+  // The pins of N1 let a path leave north or south three tracks wide and
+  // east or west half a track wide; its runs between the ends stay plain
+  // wires.  A pin without width classes gives plain wires throughout.
+  struct row {
+    const char* what;
+    double ns_tracks, ew_tracks;
+  };
+  const row rows[] = {{"no width classes", 0, 0}, {"narrow east-west, wide north-south", 3, 0.5}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    if (&r != rows) {
+      TearDown();
+      SetUp();
+    }
+    gnet_typ* g = groute.gnets;
+    ASSERT_NE(g, nullptr);
+    const int32_t pitch = glayer.info[1].base_wire_pitch;
+    ASSERT_EQ(pitch, glayer.info[2].base_wire_pitch) << "the fixture's layers share a pitch";
+    const int ns = gwidth_class(static_cast<int32_t>(r.ns_tracks * pitch));
+    const int ew = gwidth_class(static_cast<int32_t>(r.ew_tracks * pitch));
+    for (gterm_typ* t = g->gterms; t; t = t->next)
+      for (gpin_typ* p = t->gpins; p; p = p->next)
+        for (gpin_shape_typ* s = p->shapes; s; s = s->next) {
+          s->width_a = static_cast<int16_t>(ns);
+          s->width_b = static_cast<int16_t>(ew);
+        }
+    ASSERT_TRUE(run(1));
+    gwire_typ* w = g->gwires;
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->shapes, nullptr);
+    ASSERT_NE(w->shapes->next, nullptr) << "corner to corner takes more than one run";
+    auto want = [&](const gwire_shape_typ* s, bool end) {
+      const int d = gshape_direction(s);
+      const gtile_typ* t = gtile_grid.cell(s->begin_cell);
+      const int32_t plain = glayer.info[t->layer].wire_pitch;
+      if (!end || !gdir::planar(d) || (gdir::north_south(d) ? r.ns_tracks : r.ew_tracks) == 0) return plain;
+      return static_cast<int32_t>((gdir::north_south(d) ? r.ns_tracks : r.ew_tracks) * kTrackUnit);
+    };
+    for (const gwire_shape_typ* s = w->shapes; s; s = s->next) {
+      SCOPED_TRACE(testing::Message() << "segment of direction " << gshape_direction(s));
+      EXPECT_EQ(s->width, want(s, s == w->shapes || !s->next));
+    }
+    for (gnet_typ* x = groute.gnets; x; x = x->next) rip_up_gnet(x, true);
+    EXPECT_EQ(snapshot(), before) << "taken off by the demand it was charged with";
+  }
+}
+
 // -- Steiner points on a hand-made path ----------------------------------------------------
 
 TEST_F(gsearch_fixture, ASteinerPointSplitsASegmentAndItsRemovalMergesItAgain) {
@@ -973,6 +1022,96 @@ TEST_F(gsearch_fixture, ASteinerPointSplitsASegmentAndItsRemovalMergesItAgain) {
   EXPECT_EQ(w->shapes->next, nullptr) << "the two runs east merge into one";
   EXPECT_EQ(w->shapes->begin_cell, a);
   EXPECT_EQ(w->shapes->end_cell, e);
+  groute_charge_gwire(w, false, false, false);
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(gsearch_fixture, PathsMeetingAtASteinerPointShareItsCellAndComeOffInAnyOrder) {
+  // A run east along row 3 meets a branch north to (3, 5) at the Steiner
+  // point (3, 3): a through line cut in two there, or a line that ends
+  // there so the branch turns it north.  The path that turns through the
+  // point takes its interior; a via site goes with it only where the
+  // planar paths pair off through the point.
+  struct row {
+    const char* what;
+    int run_to;  // the run's last column
+    int interior_h, interior_v, via_sites;
+  };
+  const row rows[] = {
+      {"a branch off a through line", 5, 0, 1, 1},
+      {"a line turning north at its end", 3, 0, 1, 0},
+  };
+  constexpr int32_t D = 100;
+  const int32_t V = glayer.info[1].via_pitch;
+  ASSERT_GT(V, 0);
+  gnet_typ* g = groute.gnets;
+  gwire_typ* w = g->gwires;
+  ASSERT_NE(w, nullptr);
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    groute_charge_gwire(w, false, false, false);
+    gwire_shape_free_chain(w->shapes);
+    w->shapes = nullptr;
+    const int32_t point = gtile_grid.cellIndex(3, 3, 1);
+    gwire_add_straight(w, gtile_grid.cellIndex(1, 3, 1), gtile_grid.cellIndex(r.run_to, 3, 1), D);
+    groute_charge_gwire(w, true, false, false);
+    gterm_typ* t = groute_make_steiner(g, point, w->shapes);
+    ASSERT_NE(t, nullptr);
+    gwire_typ* rest = w->next;  // the half beyond the point (no path when the run ends there)
+    ASSERT_NE(rest, nullptr);
+    gwire_typ* branch = gwire_new(g, rest, t->gpins, w->from, w->conn, nullptr);
+    gwire_add_straight(branch, point, gtile_grid.cellIndex(3, 5, 1), D);
+    auto charge_all = [&] {
+      for (gwire_typ* x : {w, rest, branch}) groute_charge_gwire(x, true, false, false);
+    };
+    auto take_off = [&](std::vector<gwire_typ*> order) {
+      for (gwire_typ* x : order) groute_charge_gwire(x, false, false, false);
+    };
+    groute_charge_gwire(branch, true, false, false);
+    const cell_counts at = snapshot()[static_cast<size_t>(point)];
+    const cell_counts was = before[static_cast<size_t>(point)];
+    EXPECT_EQ(at.use[0] - was.use[0], r.interior_h * D) << "interior across horizontally";
+    EXPECT_EQ(at.use[1] - was.use[1], r.interior_v * D) << "interior across vertically";
+    EXPECT_EQ(at.via - was.via, r.via_sites * V) << "via sites";
+    EXPECT_EQ(at.use[2] - was.use[2], D) << "the branch leaves by the north side";
+    EXPECT_EQ(at.use[5] - was.use[5], D) << "the run arrives by the west side";
+
+    // However the paths come off, the cells are as before they went on:
+    // each gives back what it was charged, although what the others
+    // leave at the point has changed since.
+    std::vector<gwire_typ*> order = {w, rest, branch};
+    take_off(order);
+    const std::vector<cell_counts> first_charge = [&] {
+      charge_all();
+      return snapshot();
+    }();
+    std::sort(order.begin(), order.end());
+    do {
+      SCOPED_TRACE(testing::Message() << "taken off " << (order[0] == w ? "run " : order[0] == rest ? "rest " : "branch ")
+                                      << (order[1] == w ? "run " : order[1] == rest ? "rest " : "branch ")
+                                      << (order[2] == w ? "run" : order[2] == rest ? "rest" : "branch"));
+      take_off(order);
+      EXPECT_EQ(snapshot(), before);
+      charge_all();
+      EXPECT_EQ(snapshot(), first_charge) << "charged again in the same order, the same counts";
+    } while (std::next_permutation(order.begin(), order.end()));
+    // A path turned round while on the cells gives back by its new ends
+    // what it charged by the old ones (the branch, last off, would find
+    // nothing left to turn through at the point).
+    for (gwire_typ* x : {w, rest, branch}) reverse_gwire(x);
+    take_off({w, rest, branch});
+    EXPECT_EQ(snapshot(), before);
+    for (gwire_typ* x : {w, rest, branch}) reverse_gwire(x);
+
+    // Back to one run for the next row.
+    groute_charge_gwire(branch, false, false, false);
+    if (branch->prev) branch->prev->next = branch->next;
+    if (branch->next) branch->next->prev = branch->prev;
+    gwire_free(branch);
+    groute_remove_steiner(g, t);
+    groute_free_removed_gwires();
+    ASSERT_EQ(w->next, nullptr) << "the two halves merged again";
+  }
   groute_charge_gwire(w, false, false, false);
   EXPECT_EQ(snapshot(), before);
 }
