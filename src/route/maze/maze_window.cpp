@@ -206,6 +206,13 @@ const term_typ* linked_terminal(const term_typ* t) {
   return linked != t ? linked : nullptr;
 }
 
+// The margin the window grows by beyond what it must cover.
+int32_t attempt_window_margin() {
+  return current_wire_limits.outside >= 0    ? current_wire_limits.outside
+         : route_attempt.default_margin >= 0 ? route_attempt.default_margin
+                                             : pseudo_inch / 10;
+}
+
 int32_t window_clamp_add(int32_t a, long long b) {
   return static_cast<int32_t>(std::clamp<long long>(static_cast<long long>(a) + b, INT_MIN, INT_MAX));
 }
@@ -257,9 +264,7 @@ void set_maze_space(term_typ* from, term_typ* to, int, int size_class) {
 
   const long long grid = grid_cells(tgt_x - from_x, tgt_y - from_y);
 
-  f.margin = current_wire_limits.outside >= 0 ? current_wire_limits.outside
-             : route_attempt.default_margin >= 0 ? route_attempt.default_margin
-                                                 : pseudo_inch / 10;
+  f.margin = attempt_window_margin();
   if (route_attempt.pair_routing) f.margin = std::max(f.margin, layer_route(0).big_shade);
 
   f.inner_limit = current_wire_limits.inside;
@@ -531,7 +536,7 @@ void extend_window_to_linked_terminal(wire_typ* run_wire) {
   const term_typ* linked = linked_terminal(t);
   if (!linked) return;
   box_typ w = window();
-  const int32_t margin = maze_fences.margin;
+  const int32_t margin = attempt_window_margin();
   if (linked->x < w.xlo) w.xlo = window_clamp_add(linked->x, -static_cast<long long>(margin));
   else if (linked->x > w.xhi) w.xhi = window_clamp_add(linked->x, margin);
   if (linked->y < w.ylo) w.ylo = window_clamp_add(linked->y, -static_cast<long long>(margin));
