@@ -285,10 +285,13 @@ void set_maze_space(term_typ* from, term_typ* to, int, int size_class) {
       maze.escape_mode = 1;
       if (from->zhi == 1) maze.escape_zlo = maze.escape_zhi = design_layer_count;
       else if (from->zlo == design_layer_count) maze.escape_zlo = maze.escape_zhi = 1;
-      // An anchor heads for the terminal its breakup linked it to: the
-      // nearest one on the plane, or, for a net without one, on the copper
-      // that stands for it.
-      const term_typ* linked = from == to ? linked_terminal(from) : nullptr;
+      // The anchor of a net without a plane heads for the terminal its
+      // breakup linked it to, on the copper that stands for the plane.  An
+      // anchor of a net with a plane keeps its own position as target: its
+      // escape to the plane is best short, and heading for the nearest
+      // plane terminal only drew the via away along a longer wire.
+      const term_typ* linked =
+          from == to && power_net_without_plane(net) ? linked_terminal(from) : nullptr;
       if (unused_pins_net(net)) {
         tgt_x = from_x, tgt_y = from_y;
       } else if (net->flags & 0x800u) {
