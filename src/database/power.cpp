@@ -186,6 +186,9 @@ void breakup_power_net(net_typ* net) {
   prune_net_wires(net);
   net->rebuildTermLinks();
   int islands = number_power_net_islands(net);
+  // The terminals of the island that stands for a missing plane: what the
+  // other islands' anchors are routed to.
+  std::vector<term_typ*> standing_copper;
   // A net with no plane at all (an IC supply fed by its own stripes) has
   // none for its islands to reach: its representative's island stands for
   // the plane, so only the other islands are owed a join and copper that is
@@ -209,6 +212,8 @@ void breakup_power_net(net_typ* net) {
     if (!island_one && !plane_copper && standing && standing->subnet > 1) {
       renumber_island(net, standing, 1);
       --islands;
+      for (term_typ* t = net->first_term; t; t = t->pterm)
+        if (t->subnet == 1 && joinable(t)) standing_copper.push_back(t);
     }
   }
   std::vector<uint8_t> joined;
@@ -255,6 +260,12 @@ void breakup_power_net(net_typ* net) {
           continue;
         }
         if (!reaches_plane(p) && (is_ic_mode() || !plane_connected(p))) continue;
+        const int64_t d = manhattan_distance(r, p);
+        if (!nearest || d < least) least = d, nearest = p;
+      }
+      // Without a plane the island that stands for it is the anchor's goal:
+      // its nearest terminal there steers the search to that copper.
+      for (term_typ* p : standing_copper) {
         const int64_t d = manhattan_distance(r, p);
         if (!nearest || d < least) least = d, nearest = p;
       }

@@ -2,6 +2,7 @@
 // power breakup, the pruning of surplus anchors and the split-plane list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -129,6 +130,29 @@ TEST_F(power, ViaAtThePinBecomesTheAnchorsOtherEnd) {
   EXPECT_EQ(wires[0]->termTo(), via);
   ASSERT_NE(wires[0]->shape, nullptr);  // a stub on layer 1
   EXPECT_EQ(wires[0]->layer, 1);
+}
+
+// A supply net without any plane: the island of its central pin stands for
+// the plane, and each other island's anchor is linked to the nearest pin
+// of that island, which the route passes head for.  Nearer pins of other
+// islands are no goal.
+TEST_F(power, WithoutAPlaneAnchorsLinkToTheNearestPinOfTheStandingIsland) {
+  net_typ* n = b.net("VSS");
+  n->flags |= net_flags::kPowerNet;
+  term_typ* west = smd_at(n, -30000, 0);
+  term_typ* s1 = smd_at(n, 0, 0);
+  term_typ* s2 = smd_at(n, 10000, 0);
+  term_typ* east = smd_at(n, 60000, 0);
+  term_typ* east_neighbour = smd_at(n, 56000, 3000);
+  b.wire(n, s1, s2, 1, 10, {{0, 0}, {10000, 0}});
+  mark_planes(n);
+  breakup_net(n, 0, false);
+  std::vector<std::pair<term_typ*, const void*>> links;
+  for (wire_typ* w : anchors(n)) links.emplace_back(w->termFrom(), w->termFrom()->near());
+  std::sort(links.begin(), links.end());
+  std::vector<std::pair<term_typ*, const void*>> want{{west, s1}, {east, s2}, {east_neighbour, s2}};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(links, want);
 }
 
 TEST_F(power, VerifyKeepsOneAnchorPerIsland) {

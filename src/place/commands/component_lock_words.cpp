@@ -1,6 +1,7 @@
 // "lock" and "unlock" all | selected | components NAME ... [(type KIND ...)]:
 // fix or free the position (without a type group), gates, subgates, pins or
-// image of components.  Each component's change is recorded, so the command
+// image of components; "selected ports" locks or frees the places of the
+// selected IO ports.  Each component's change is recorded, so the command
 // table's undo step gives back exactly the locks the command found.
 #include <algorithm>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "database/keywords.h"
 #include "place/commands/place_command_words.h"
 #include "place/commands/place_ops.h"
+#include "route/cleanup/io_ports.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
 
@@ -52,9 +54,13 @@ int lock_components(const char* word, int action) {
   bool group = false;
   if (all || selected) {
     if (read_token(&code, token) == 0) {
-      // Stand-in until IO ports can be locked: the selected ports are not
-      // taken, and the word is refused rather than passed over.
-      if (word_prefix(token, "ports", 4)) return report_unrecognized_token(token, word);
+      // The selected IO ports: their places, not components.
+      if (word_prefix(token, "ports", 4)) {
+        if (!selected) return report_unrecognized_token(token, word);
+        plc_pass_over_statement();
+        lock_selected_io_port_terminals(action != 0);
+        return 0;
+      }
       group = is_open(token);
     }
   } else if (word_prefix(token, "components", 4)) {

@@ -344,6 +344,19 @@ bool has_property(const term_typ* t, const char* name) {
 
 }  // namespace
 
+int lock_selected_io_port_terminals(bool lock) {
+  int changed = 0;
+  for (net_typ* net = net_typ::firstNet(); net; net = net->next)
+    for (term_typ* t = net->first_term; t; t = t->pterm) {
+      if (!is_port_terminal(t) || !t->isSelected()) continue;
+      const uint32_t was = t->flags2;
+      if (lock) t->flags2 |= term_flags2::kPortLocked;
+      else t->flags2 &= ~term_flags2::kPortLocked;
+      if (t->flags2 != was) ++changed;
+    }
+  return changed;
+}
+
 int remove_io_ports(net_typ* net, const char* property, bool selected_only) {
   std::vector<term_typ*> ports;
   for (term_typ* t = net ? net->first_term : nullptr; t; t = t->pterm) {

@@ -68,6 +68,9 @@ void break_up_nets_with_new_ports(const std::vector<net_typ*>& nets);
 struct term_typ;
 term_typ* add_io_port_terminal(net_typ* net, const char* id, int layer, int32_t xlo, int32_t ylo, int32_t xhi,
                                 int32_t yhi);
+// Locks (or, with lock false, unlocks) the place of every selected IO-port
+// terminal of the design; the number of ports changed.
+int lock_selected_io_port_terminals(bool lock);
 // Removes the net's IO-port terminals that are not protected (with
 // selected_only only the selected ones, with a property name only those
 // that carry it) with the wires linked to them, through the undoable

@@ -9,6 +9,7 @@
 #include "checks/crosstalk.h"
 #include "runtime/controls.h"
 #include "database/pour_copper.h"
+#include "database/power.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/links.h"
@@ -197,6 +198,25 @@ bool nearest_wire_point(const term_typ* t, int32_t x, int32_t y, int32_t* out_x,
 
 bool unused_pins_net(const net_typ* net) { return net && is_unused_pins_net_name(net->name); }
 
+// The terminal a power terminal's breakup linked it to (its nearest plane
+// terminal, or the nearest terminal of the copper standing for a missing
+// plane); none when it links to itself.
+const term_typ* linked_terminal(const term_typ* t) {
+  const auto* linked = t ? static_cast<const term_typ*>(t->near()) : nullptr;
+  return linked != t ? linked : nullptr;
+}
+
+// The margin the window grows by beyond what it must cover.
+int32_t attempt_window_margin() {
+  return current_wire_limits.outside >= 0    ? current_wire_limits.outside
+         : route_attempt.default_margin >= 0 ? route_attempt.default_margin
+                                             : pseudo_inch / 10;
+}
+
+int32_t window_clamp_add(int32_t a, long long b) {
+  return static_cast<int32_t>(std::clamp<long long>(static_cast<long long>(a) + b, INT_MIN, INT_MAX));
+}
+
 }  // namespace
 
 // Layer a reaches layer b when vias join them directly or through layers
@@ -244,9 +264,7 @@ void set_maze_space(term_typ* from, term_typ* to, int, int size_class) {
 
   const long long grid = grid_cells(tgt_x - from_x, tgt_y - from_y);
 
-  f.margin = current_wire_limits.outside >= 0 ? current_wire_limits.outside
-             : route_attempt.default_margin >= 0 ? route_attempt.default_margin
-                                                 : pseudo_inch / 10;
+  f.margin = attempt_window_margin();
   if (route_attempt.pair_routing) f.margin = std::max(f.margin, layer_route(0).big_shade);
 
   f.inner_limit = current_wire_limits.inside;
@@ -267,15 +285,23 @@ void set_maze_space(term_typ* from, term_typ* to, int, int size_class) {
       maze.escape_mode = 1;
       if (from->zhi == 1) maze.escape_zlo = maze.escape_zhi = design_layer_count;
       else if (from->zlo == design_layer_count) maze.escape_zlo = maze.escape_zhi = 1;
-      // Stand-in until terminals keep their linked objects: the IC tie mode
-      // and a terminal wired to itself keep the target position they have.
+      // The anchor of a net without a plane heads for the terminal its
+      // breakup linked it to, on the copper that stands for the plane.  An
+      // anchor of a net with a plane keeps its own position as target: its
+      // escape to the plane is best short, and heading for the nearest
+      // plane terminal only drew the via away along a longer wire.
+      const term_typ* linked =
+          from == to && power_net_without_plane(net) ? linked_terminal(from) : nullptr;
       if (unused_pins_net(net)) {
         tgt_x = from_x, tgt_y = from_y;
       } else if (net->flags & 0x800u) {
+        if (linked) tgt_x = linked->x, tgt_y = linked->y;
         int32_t x, y;
         if (nearest_wire_point(from, from_x, from_y, &x, &y)) tgt_x = x, tgt_y = y;
         maze.escape_zlo = 1, maze.escape_zhi = design_layer_count;
         if (plane_layer_count == 0) maze.escape_mode = 0;
+      } else if (linked) {
+        tgt_x = linked->x, tgt_y = linked->y;
       }
     }
   }
@@ -297,6 +323,12 @@ void set_maze_space(term_typ* from, term_typ* to, int, int size_class) {
     const bool from_single = from && from->zlo == from->zhi, to_single = to && to->zlo == to->zhi;
     if (from_single) w.unite(maze.sourceBBox);
     if (to_single) w.unite(maze.targetBBox);
+    // A net without a plane has no plane to escape to anywhere: its
+    // anchor is a join to the copper standing for the plane, whose
+    // terminal the window takes in as a connection's far end.
+    if (from && from == to && from->net() && from->net()->isPower())
+      if (const term_typ* linked = linked_terminal(from); linked && power_net_without_plane(from->net()))
+        w.unite(term_box(linked));
     if (current_wire_limits.outside < 0) {
       if (from_single || to_single) grow(w, pseudo_inch / 10);
       if (route_attempt.trunk_mode != 1) {
@@ -499,10 +531,21 @@ void extend_window_by_connected_terms(wire_typ* fromto) {
   extend_by_terms(terms);
 }
 
-// Stand-in until terminals keep their linked objects and the power-terminal
-// table exists: a connection from a terminal to itself gets no farther
-// object to take into its window.
-void extend_window_to_linked_terminal(wire_typ*) {}
+// Stand-in until the power-terminal table exists: a terminal without a
+// linked object takes nothing farther into its window.
+void extend_window_to_linked_terminal(wire_typ* run_wire) {
+  const term_typ* t = run_wire ? run_wire->termFrom() : nullptr;
+  if (!t || t != run_wire->termTo()) return;
+  const term_typ* linked = linked_terminal(t);
+  if (!linked) return;
+  box_typ w = window();
+  const int32_t margin = attempt_window_margin();
+  if (linked->x < w.xlo) w.xlo = window_clamp_add(linked->x, -static_cast<long long>(margin));
+  else if (linked->x > w.xhi) w.xhi = window_clamp_add(linked->x, margin);
+  if (linked->y < w.ylo) w.ylo = window_clamp_add(linked->y, -static_cast<long long>(margin));
+  else if (linked->y > w.yhi) w.yhi = window_clamp_add(linked->y, margin);
+  set_window(w);
+}
 
 void fit_window_to_keepout_walls() {
   if (current_wire_limits.outside >= 0) return;

@@ -9,6 +9,7 @@
 #include "database/library.h"
 #include "database/net.h"
 #include "database/term.h"
+#include "database/wire.h"
 #include "geometry/shape.h"
 #include "database/zones/zone.h"
 #include "maze_fixture.h"
@@ -123,6 +124,49 @@ TEST_F(maze_window, WithNoiseCheckingOnEachAttemptStartsFromTheNetsWholeNoiseBud
   route_control.noise_checking = false;
   route_attempt.pair_routing = false;
   design_default_rule().max_noise = saved_max;
+}
+
+// An anchor (a power terminal wired to itself) heads for the terminal its
+// breakup linked it to.  A net without a plane has nothing to escape to
+// near the anchor, so the window takes that terminal in from the first
+// attempt; a net with a plane reaches out to it only once troubled.
+TEST_F(maze_window, AnAnchorHeadsForTheTerminalItIsLinkedTo) {
+  net->flags |= net_flags::kPowerNet;
+  term_typ* anchor = squared(end(10000, 10000), 200);
+  term_typ* standing = squared(end(30000, 12000), 200);
+  struct row {
+    const char* what;
+    term_typ* linked;
+    int32_t tgt_x, tgt_y;
+    box_typ expect;
+  } rows[] = {
+      // The anchor's box and the linked pad's: 20,200 wide and 2,200 high,
+      // so y grows by 500 on both sides as a thin window does; then the
+      // margin of 100.
+      {"linked to the copper standing for the plane", standing, 30000, 12000, {9800, 9300, 30200, 12700}},
+      {"linked to nothing", nullptr, 10000, 10000, {9800, 9800, 10200, 10200}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    route_attempt.phase = 1;
+    *anchor->nearSlot(true) = r.linked;
+    set_window(anchor->x - 100, anchor->y - 100, anchor->x + 100, anchor->y + 100);
+    set_maze_space(anchor, anchor, 0, 1);
+    EXPECT_EQ(std::make_pair(maze.tgt_x, maze.tgt_y), std::make_pair(r.tgt_x, r.tgt_y));
+    EXPECT_TRUE(window().sameBox(r.expect)) << maze.xmin << " " << maze.ymin << " " << maze.xmax << " " << maze.ymax;
+  }
+  // A troubled anchor's window reaches past the linked terminal by the
+  // margin, on the sides where it lies outside.
+  *anchor->nearSlot(true) = standing;
+  set_window(9900, 9900, 10100, 10100);
+  wire_typ loop;
+  loop.setTerms(anchor, anchor, false);
+  extend_window_to_linked_terminal(&loop);
+  EXPECT_TRUE(window().sameBox({9900, 9900, 30100, 12100})) << maze.xmin << " " << maze.ymin << " " << maze.xmax << " "
+                                                              << maze.ymax;
+  loop.setTerms(nullptr, nullptr, false);
+  *anchor->nearSlot(true) = nullptr;
+  route_attempt.phase = 0;
 }
 
 TEST_F(maze_window, TwoSidedSearchFollowsTheGridCellsBetweenTheEnds) {
