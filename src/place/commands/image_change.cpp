@@ -31,6 +31,14 @@
 
 namespace {
 
+// The swap model's gates hold the component's pins: they are made again
+// from the part for the new pins, while the swap marks stay.
+void forget_gates_of_rebuilt_pins(place_typ* c) {
+  const comp_swap_marks marks = plc_swap_marks(c);
+  plc_swap_forget_component(c);
+  plc_swap_marks(c) = marks;
+}
+
 struct image_change_state {
   bool deferring = false;
   std::vector<net_typ*> deferred;
@@ -79,6 +87,7 @@ class component_image_snapshot : public state_snapshot {
         t = next;
       }
       c->pins = nullptr;
+      forget_gates_of_rebuilt_pins(c);
       c->pimage = image;
       c->images[0] = undo_object<image_typ>(front_);
       c->images[1] = undo_object<image_typ>(back_);
@@ -195,6 +204,7 @@ bool plc_change_component_image(place_typ* c, image_typ* image, std::vector<net_
     t = next;
   }
   c->pins = nullptr;
+  forget_gates_of_rebuilt_pins(c);
   c->images[0] = c->images[1] = nullptr;
   c->pimage = image;
   if (!(c->state_word & place_state::kAdded)) c->state_word |= place_state::kSubstituted;
