@@ -150,6 +150,16 @@ bool plc_may_delete_component(place_typ* c, bool report) {
   return true;
 }
 
+std::vector<net_typ*> plc_free_empty_nets(const std::vector<net_typ*>& nets, int mode) {
+  std::vector<net_typ*> freed;
+  for (net_typ* n : nets) {
+    if (!n || !unused_net(n) || (mode == 1 && !is_must_join_net(n))) continue;
+    irtu_delete_net(n);
+    freed.push_back(n);
+  }
+  return freed;
+}
+
 void plc_defer_net_breakups(bool begin, bool apply) {
   image_change_state& s = image_change();
   if (begin) {
@@ -246,6 +256,10 @@ void plc_change_images(const std::vector<place_typ*>& components, image_typ* ima
       for (term_typ* p = c->pins; p; p = p->next_in_list) add_once_to(&nets, p->pnet);
     }
   image_change_state& s = image_change();
+  // The made-up nets no new pin took go, so that they are neither broken
+  // up nor written.
+  for (net_typ* n : plc_free_empty_nets(must_join, 1)) std::erase(s.deferred, n);
+  for (net_typ* n : plc_free_empty_nets(serial_node, 2)) std::erase(s.deferred, n);
   if (s.deferring) {
     for (net_typ* n : nets) add_once_to(&s.deferred, n);
   } else {

@@ -17,6 +17,11 @@ struct place_typ;
 // holds (pinHasFixWire when reporting).
 bool plc_may_delete_component(place_typ* component, bool report);
 
+// The nets of the list that nothing uses any more (no terminal, no wire)
+// leave the design, undoably; in mode 1 only must-join nets.  The nets
+// that went.
+std::vector<net_typ*> plc_free_empty_nets(const std::vector<net_typ*>& nets, int mode);
+
 // Begin turns deferring on with no deferred nets; end turns it off and,
 // with apply, breaks up every net deferred meanwhile.
 void plc_defer_net_breakups(bool begin, bool apply);

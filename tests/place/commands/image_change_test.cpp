@@ -129,4 +129,21 @@ TEST_F(ImageChange, ADeferredChangeJoinsTheNewPinsOnlyWhenTheDeferralEnds) {
   }
 }
 
+// A net the old cell made up to join its own pins is given back when no
+// pin of the new image takes it; the design's nets stay.
+TEST_F(ImageChange, AMadeUpNetNoNewPinTakesLeavesTheDesign) {
+  ic_mode_flag = true;
+  build();
+  place_typ* u1 = b.component("U1", old_image, 5000, 5000);
+  place_typ* u2 = b.component("U2", old_image, 9000, 5000);
+  net_typ* joined = b.net("must_join_pin_net_1");
+  b.connect(joined, u1, "1");
+  b.connect(joined, u1, "2");
+  design_net("N1", u2, "1", u2, "2");
+  plc_change_images({u1}, twin, false);
+  EXPECT_EQ(find_net("must_join_pin_net_1"), nullptr);
+  EXPECT_NE(find_net("N1"), nullptr);
+  for (const term_typ* t = u1->pins; t; t = t->next_in_list) EXPECT_EQ(t->pnet, nullptr) << t->name();
+}
+
 }  // namespace
