@@ -602,13 +602,7 @@ void eco_write_placement(EcoDesign& base, EcoDesign& loaded, FILE* do_file) {
       if (s->image && a[i]->image && s->image->compare(*a[i]->image) != 0) {
         s->image->writeFile(ensure_image_directory());
         if (eco_load_image_hook) eco_load_image_hook(s->image->name.c_str(), s->image->text.c_str());
-        // Stand-in until the change component_image command is built: the
-        // shell refuses the line, and a refused line ends the do file, so
-        // the session's placement and wiring after it would be lost.  The
-        // line stands in the do file as a comment and the change is named.
-        std::fprintf(stderr, "### Image %s of component %s is changed in session file\n", s->image->name.c_str(),
-                     s->name.c_str());
-        std::fprintf(do_file, "# change component_image %s (component %s)\n", s->image->name.c_str(),
+        std::fprintf(do_file, "change component_image %s (component %s)\n", s->image->name.c_str(),
                      s->name.c_str());
       }
       std::fprintf(do_file, "place %s %g %g front %d", s->name.c_str(), s->x / double(eco_scale),

@@ -342,6 +342,16 @@ void place_component_conductors(place_typ* c) {
   }
 }
 
+void rebuild_component_conductors(place_typ* c) {
+  if (!c) return;
+  discard_component_conductors(c);
+  if (!c->pimage) return;
+  stale_cliques.clear();
+  attach_one_component(c);
+  for (net_typ* n : stale_cliques) n->collectCliques();
+  stale_cliques.clear();
+}
+
 void discard_component_conductors(place_typ* c) {
   if (!c) return;
   while (term_typ* t = c->conductors) {

@@ -20,6 +20,9 @@ bool build_component_conductors(place_typ* component);
 // the new image's conductors, joined to its pins.  Undoing a placement
 // places the component again, so the conductors follow it back.
 void place_component_conductors(place_typ* component);
+// A component whose pins were made again from another image: what
+// conductors it had go, the image's are built and joined to its pins.
+void rebuild_component_conductors(place_typ* component);
 // The component's conductors go, with the wires and guides at them.
 void discard_component_conductors(place_typ* component);
 // Whether the terminal is a conductor of a component (not a pin).
