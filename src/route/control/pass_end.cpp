@@ -199,7 +199,13 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
   // Poured nets are settled once the command's passes end, after their
   // reopening, which reads the planes and not the wires over their vias:
   // the figures printed then agree with the files written.
-  if (last_pass || route_attempt.stop_request != kStopNone) settle_covered_connections(true);
+  if (last_pass || route_attempt.stop_request != kStopNone) {
+    settle_covered_connections(true);
+    // The settling makes its bridges afresh from the copper as it is: a
+    // bridge an earlier command laid over copper since rerouted goes, and
+    // the net it held joined owes its connection again.
+    reopen_split_nets();
+  }
   const int vias = count_vias();
   const int unroutes = count_unrouted();
   update_stop_request(conflict_cross_total, conflict_clear_total, record->length_violations, record->crosstalk,
