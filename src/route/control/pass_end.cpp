@@ -202,8 +202,9 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
   if (last_pass || route_attempt.stop_request != kStopNone) {
     settle_covered_connections(true);
     // The settling makes its bridges afresh from the copper as it is: a
-    // bridge an earlier command laid over copper since rerouted goes, and
-    // the net it held joined owes its connection again.
+    // bridge laid by the read or an earlier command over a wire that this
+    // one laid again elsewhere goes, and the net it held joined owes its
+    // connection again.
     reopen_split_nets();
   }
   const int vias = count_vias();
