@@ -59,13 +59,16 @@ bool run_in(const fs::path& scratch, const std::string& design, const std::strin
   return run_program(run).succeeded();
 }
 
-// Routes `design` in a scratch folder of its own and writes the session.
-routed route_board(const fs::path& design, const fs::path& scratch) {
+constexpr const char* kUsualPasses = "route 10\nclean 1\n";
+
+// Routes `design` with the routing commands `passes` in a scratch folder of
+// its own and writes the session.
+routed route_board(const fs::path& design, const fs::path& scratch, const std::string& passes = kUsualPasses) {
   routed r;
   fs::create_directories(scratch);
   fs::copy_file(design, scratch / "board.dsn", fs::copy_options::overwrite_existing);
   std::ofstream(scratch / "route.do")
-      << "route 10\nclean 1\ncheck\nreport conflicts conflicts.txt\nwrite session routed.ses\nquit\n";
+      << passes << "check\nreport conflicts conflicts.txt\nwrite session routed.ses\nquit\n";
   r.ran = run_in(scratch, "board.dsn", "route.do", "route.out");
   r.output = read_text(scratch / "route.out");
   r.unrouted = last_figure(r.output, "# Total Unroutes:");
@@ -78,14 +81,14 @@ routed route_board(const fs::path& design, const fs::path& scratch) {
 // Routes each board and judges its session; the boards where the router's
 // unrouted count is not the oracle's, with the nets the oracle finds in
 // islands, or "" when they all agree.
-std::string differences_on(const std::vector<std::string>& boards) {
+std::string differences_on(const std::vector<std::string>& boards, const std::string& passes = kUsualPasses) {
   const fs::path designs = KV_DESIGNS_DIR;
   const fs::path scratch = make_temp_folder("kv_oracle_corpus.");
   std::string differences;
   for (const std::string& name : boards) {
     const fs::path design = designs / name;
     if (!fs::exists(design)) continue;
-    const routed r = route_board(design, scratch / fs::path(name).parent_path().filename());
+    const routed r = route_board(design, scratch / fs::path(name).parent_path().filename(), passes);
     EXPECT_TRUE(r.ran && fs::exists(r.session)) << name << ": the routing run failed\n" << r.output;
     EXPECT_GE(r.unrouted, 0) << name << ": no unrouted count in the output\n" << r.output;
     const kv_oracle::findings f = kv_oracle::judge_files(design.string(), r.session.string());
@@ -223,6 +226,15 @@ TEST(OracleCorpus, RoutersUnroutedCountIsTheOraclesOnTheWrittenSession) {
 TEST(OracleCorpus, PadsOfBackSidePartsStayOnAPowerTypedBackLayer) {
   if (!fs::is_directory(KV_DESIGNS_DIR)) GTEST_SKIP() << "no designs under " << KV_DESIGNS_DIR;
   EXPECT_EQ(differences_on({"regress/case269-caniot-tiny-arm.dsn"}), "");
+}
+
+// A charger whose input net is poured: after three passes and a clean one
+// a wire on the front runs over a via of that net without ending on it.
+// The copper joins the via to the pad it was still to reach, and the count
+// the run prints at its end says so, as the oracle does.
+TEST(OracleCorpus, PouredNetsConnectionCoveredByAWireIsNotCountedOpen) {
+  if (!fs::is_directory(KV_DESIGNS_DIR)) GTEST_SKIP() << "no designs under " << KV_DESIGNS_DIR;
+  EXPECT_EQ(differences_on({"regress/case367-Charger.dsn"}, "route 3\nclean 1\n"), "");
 }
 
 // An SMA edge connector with ground pads on Top and on Bottom at the same

@@ -513,10 +513,10 @@ bool open_connection(const wire_typ* w) {
 }
 }  // namespace
 
-int settle_covered_connections() {
+int settle_covered_connections(bool poured_nets) {
   int settled = 0;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
-    if (n->fixed() || (n->flags & net_flags::kSpecial) || n->isPower()) continue;
+    if (n->fixed() || (n->flags & net_flags::kSpecial) || (n->isPower() && !poured_nets)) continue;
     bool open = false, bridged = false;
     for (const wire_typ* w = n->first_wire; w; w = w->next_in_net) {
       open = open || open_connection(w);

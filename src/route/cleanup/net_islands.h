@@ -33,7 +33,10 @@ int bridge_touching_wires(net_typ* net, int islands);
 // After a pass: wires laid over a pad of their net that they do not end on
 // are joined to it as attach_short joins them, and each open connection
 // whose ends the wiring now joins goes.  The number of connections gone.
-int settle_covered_connections();
+// Poured nets are settled only when asked, where the passes of a command
+// end: settled between passes, their freed connections let the next pass
+// lay the other nets differently.
+int settle_covered_connections(bool poured_nets);
 // The bridge from a to b in the net: protected and marked as a bridge.
 wire_typ* add_bridge_wire(term_typ* a, term_typ* b, net_typ* net);
 // The bridges made by the last joining go (in the partial mode only those

@@ -192,10 +192,21 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
   current_pass_record = previous;
   // A wide wire laid over a small pad of its net joins it, as the editor
   // and a read of the files see it: the connection to that pad is made.
-  settle_covered_connections();
+  settle_covered_connections(false);
   // A net whose copper fell into pieces while its connections counted it
   // joined owes connections again: the count and the next pass see them.
   reopen_split_nets();
+  // Poured nets are settled once the command's passes end, after their
+  // reopening, which reads the planes and not the wires over their vias:
+  // the figures printed then agree with the files written.
+  if (last_pass || route_attempt.stop_request != kStopNone) {
+    settle_covered_connections(true);
+    // The settling makes its bridges afresh from the copper as it is: a
+    // bridge laid by the read or an earlier command over a wire that this
+    // one laid again elsewhere goes, and the net it held joined owes its
+    // connection again.
+    reopen_split_nets();
+  }
   const int vias = count_vias();
   const int unroutes = count_unrouted();
   update_stop_request(conflict_cross_total, conflict_clear_total, record->length_violations, record->crosstalk,
