@@ -6,14 +6,17 @@
 #include "database/net.h"
 #include "database/pair_access.h"
 #include "database/pour_copper.h"
+#include "database/power.h"
 #include "geometry/shape.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "database/wire_removal.h"
 #include "database/routing/net_wiring.h"
 #include "reader/wiring_section.h"
 #include "database/wiring_marks.h"
 #include "route/cleanup/wiring_predicates.h"
 #include "route/control/route_words.h"
+#include "route/fanout/existing_escapes.h"
 #include "database/rule_record.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
@@ -181,6 +184,93 @@ void check_net_via_usage(net_typ* net, int strictness, bool open_passed) {
     }
     t = next;
   }
+}
+
+namespace {
+
+// The layer an escape via's routing left it joined on, or 0: every wire at
+// it routed (a connection still open there may yet leave on another layer)
+// and two or more of them, all on that one layer.
+int escape_via_single_layer(const term_typ* via) {
+  int common = 0, routed = 0;
+  for (link_typ* l = via->wireLinks(); l; l = l->next) {
+    const auto* w = static_cast<const wire_typ*>(l->item);
+    if (!w || w->state() == WIRE_DELETED) continue;
+    if (w->layer == 0 || !w->shape) return 0;
+    if (common == 0) common = w->layer;
+    else if (w->layer != common) return 0;
+    ++routed;
+  }
+  return routed >= 2 ? common : 0;
+}
+
+// The one wire of an escape via that carries nothing else, routed, when
+// the via has no other wire; none otherwise.
+wire_typ* escape_via_dead_end(const term_typ* via) {
+  wire_typ* only = nullptr;
+  for (link_typ* l = via->wireLinks(); l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (!w || w->state() == WIRE_DELETED) continue;
+    if (only || w->layer == 0 || !w->shape || w->fixed()) return nullptr;
+    only = w;
+  }
+  return only;
+}
+
+}  // namespace
+
+int release_escape_vias_on_one_layer(net_typ* net) {
+  if (!net || (net->flags & net_flags::kSkip)) return 0;
+  // A via of a net with plane layers joins the plane, which no wire shows;
+  // one of a net of pours joins what the pours' refill carries on.
+  std::vector<term_typ*> pours;
+  if (net->isPower()) {
+    pours = pour_only_planes(net);
+    if (pours.empty() && !power_net_without_plane(net)) return 0;
+  }
+  // A supply net with no plane layer is routed as a signal; but the
+  // dangling-wire removal leaves its vias alone, so an escape the routing
+  // left leading to nothing (nor to a pour on another layer) goes here,
+  // with its via.
+  net->rebuildTermLinks();
+  net_pour_ties ties(net);
+  int released = 0;
+  for (term_typ* t = net->first_term; t;) {
+    term_typ* next = t->pterm;
+    if (net->isPower() && t->isVia() && !t->fixed() && via_has_fanout_attribute(t)) {
+      wire_typ* only = escape_via_dead_end(t);
+      if (only && (pours.empty() || !ties.joins_across(t, only->layer))) {
+        // The via may come next in the net's list: go on from the start.
+        remove_wire_and_orphans_undoable(only);
+        ++released;
+        ties.wiring_changed();
+        net->rebuildTermLinks();
+        t = net->first_term;
+        continue;
+      }
+    }
+    const int layer = t->isVia() && !t->fixed() && via_has_fanout_attribute(t) ? escape_via_single_layer(t) : 0;
+    if (layer > 0 && (pours.empty() || !ties.joins_across(t, layer))) {
+      std::vector<wire_typ*> wires;
+      for (link_typ* l = t->wireLinks(); l && l->item; l = l->next) wires.push_back(static_cast<wire_typ*>(l->item));
+      set_fanout_via(t, false);
+      if (examine_via_usage(t, 0, 0) == 0) {
+        // Its wires were fanout wires only because they led to it.
+        for (wire_typ* w : wires) {
+          irtu_SaveWireProtection(w);
+          w->attributes &= static_cast<uint16_t>(~wire_attr::kFanout);
+        }
+        ++released;
+        ties.wiring_changed();
+      } else {
+        // Kept for another reason (a test point, its pair, a T-junction
+        // rule): it stays the escape it was.
+        set_fanout_via(t, true);
+      }
+    }
+    t = next;
+  }
+  return released;
 }
 
 void check_all_via_usage(int strictness) {

@@ -15,5 +15,11 @@ bool via_has_fanout_attribute(const term_typ* via);
 // open at a via (no layer yet) do not keep it: two or more wires of one
 // layer make it a junction point, which the open connection then ends on.
 void check_net_via_usage(net_typ* net, int strictness, bool open_passed = false);
+// The escape vias of the net (fanout attribute) whose routing left them
+// joined on one layer only, every wire at them routed on that layer, are
+// escapes no longer: each becomes a junction point on that layer unless
+// something else keeps it.  Vias of nets with plane layers, and those a
+// pour carries on to another layer, stay.  Returns how many went.
+int release_escape_vias_on_one_layer(net_typ* net);
 // The same for every net: the "unvia" command.
 void check_all_via_usage(int strictness);

@@ -528,6 +528,9 @@ void fanout_passes(int count, int kind) {
     route_params.current_pass = pass;
     const long start = static_cast<long>(std::time(nullptr));
     const fanout_pass_result r = fanout_pass(1, pass == count, pass);
+    // The status report's wire counts show what the fanout the user asked
+    // for did; the quiet fanout ahead of routing leaves them to the route.
+    if (!automatic_fanout()) set_route_wire_status(r.attempts, r.successes, r.failures, r.vias);
     if (r.attempts == 0 || route_params.fanout_aborted) break;
     if (untangle && cycle_index < 4) untangle_fanout_escapes();
     if (kind != kKindRoute) {

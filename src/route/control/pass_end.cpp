@@ -17,6 +17,7 @@
 #include "route/cleanup/net_continuity.h"
 #include "route/cleanup/untangle_crossings.h"
 #include "route/cleanup/net_islands.h"
+#include "route/fanout/existing_escapes.h"
 #include "route/control/attack_levels.h"
 #include "route/control/length_limits.h"
 #include "route/control/pass_loop.h"
@@ -126,13 +127,16 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
                attempt_config.deadlock_level);
   const long end_time = static_cast<long>(std::time(nullptr));
   route_pass_record* record = &route_status;
-  // Stand-in until fanout marks, into-vias,
+  // Stand-in until into-vias,
   // untangling, widening, stretching, a whole criticize sequence and the
   // length push are built: the pass end checks, pushes, criticizes, counts
   // and reports.  The untangling of the crossings a pass leaves runs only
   // when the user sets uncross (pass_end_untangle_moves says why).
   // The check leaves its counts in the current pass record: here the route
   // status, from which the pass's record is made below.
+  // An escape via the pass left joined on one layer only escapes nothing
+  // any more: it is no via the board needs.
+  if (route_params.fanout_passes == 0) refresh_fanout_marks();
   finish_nets_after_pass();
   reduce_pads_when_stalled();
   if (attempt_config.reform_pass > 0 && route_attempt.phase == kPhaseInitial) reform_conflicts(0);

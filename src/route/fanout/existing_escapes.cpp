@@ -24,6 +24,7 @@
 #include "geometry/shape.h"
 #include "reader/wiring_section.h"
 #include "database/wiring_marks.h"
+#include "route/cleanup/via_usage.h"
 #include "route/fanout/area_queries.h"
 #include "route/fanout/escape_window.h"
 #include "route/fanout/fanout_rule.h"
@@ -120,6 +121,12 @@ void set_fanout_via(term_typ* via, bool on) {
   via_marks m = terminal_wiring_marks(via);
   m.attributes = on ? (m.attributes | wiring_attr::kFanout) : (m.attributes & ~wiring_attr::kFanout);
   set_terminal_wiring_marks(via, m);
+}
+
+int refresh_fanout_marks() {
+  int released = 0;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) released += release_escape_vias_on_one_layer(n);
+  return released;
 }
 
 wire_typ* pin_stub_wire(const term_typ* pin) {

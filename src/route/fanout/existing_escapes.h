@@ -20,6 +20,12 @@ bool is_routable_connection(const wire_typ* wire);
 bool is_fanout_via(const term_typ* via);
 void set_fanout_via(term_typ* via, bool on);
 
+// The refresh of the fanout marks after a routing pass: an escape via the
+// routing left joined on one layer only leaves nothing to escape to, and
+// becomes a junction point on that layer (release_escape_vias_on_one_layer).
+// Returns how many vias went.
+int refresh_fanout_marks();
+
 // The pin's zero-length wire (both ends the pin, a PIN or SMD terminal).
 wire_typ* pin_stub_wire(const term_typ* pin);
 

@@ -117,8 +117,14 @@ bool try_site(term_typ* pin, wire_typ* connection, term_typ* via, int low, int h
   if (snap) snap_point_to_via_grid(&s.x, &s.y, via->p_pads, 0);
   if (via_site_conflicts(via, s.x, s.y) > 0) return false;
   const bool power = net->isPower();
-  // An unused pin's via need reach no plane: it is there to be probed.
-  if (power && !connection && !is_unused_pins_net(net) && !power_via_site(net, via, s.x, s.y)) return false;
+  // A power pad's via is worth making only where it meets the net's plane,
+  // also for a pad the net joins by wires as well: one short of the plane
+  // only moves the pad's connections onto a via that the router then
+  // leaves on the pad's own layer, a via joined on one layer only.  An
+  // unused pin's via need reach no plane: it is there to be probed; nor
+  // need that of a net with no plane to reach, which is routed as a signal.
+  const bool plane_wanted = !connection || !power_net_without_plane(net);
+  if (power && plane_wanted && !is_unused_pins_net(net) && !power_via_site(net, via, s.x, s.y)) return false;
   const int layer = pin->zlo;
   if (segment_has_conflict(pin->x, pin->y, s.x, s.y, width, layer, connection)) return false;
   net_typ* saved_net = router_current_net;

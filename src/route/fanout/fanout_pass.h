@@ -48,6 +48,9 @@ bool bent_escape(term_typ* pin, wire_typ* connection, int low, int high, int32_t
 int count_side_exit_pads();
 // Whether the pin has an escape: a wire at it with shapes, or a fixed one.
 bool pin_is_fanned(const term_typ* pin);
+// The rule in force is the automatic fanout ahead of routing (paired
+// connections or those inside rule regions only), which reports nothing.
+bool automatic_fanout();
 // Counts the candidate pins without an escape; with a file, a row for each
 // ("%-20s %-15s %10.4f %10.4f  %-15s"); publishes "nofanout_pins".
 int report_unfanned_pins(FILE* file, int* count, bool count_only);

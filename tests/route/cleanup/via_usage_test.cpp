@@ -155,4 +155,74 @@ TEST_F(via_usage, UnviaLeavesPowerNetsAlone) {
   EXPECT_EQ(other->node(), XYZ);
 }
 
+
+// A pin's escape via that the routing went on from on the escape's own
+// layer escapes nothing: it becomes a junction point there, and its wires
+// are ordinary wiring.  While anything still needs it as a via (wiring on
+// another layer, a connection still to be routed from it, a test point) it
+// stays the escape it was.
+TEST_F(via_usage, AnEscapeViaLeftOnOneLayerBecomesAJunction) {
+  struct row {
+    const char* name;
+    int route_layer;  // the layer the routing left the via on; 0: still open
+    bool supply;      // a supply net with no plane layer
+    uint32_t flags2;
+    bool converted;
+  };
+  const row rows[] = {
+      {"routed on from the via on the escape's layer", 2, false, 0, true},
+      {"the same on a supply net without a plane", 2, true, 0, true},
+      {"routed on from the via on another layer", 3, false, 0, false},
+      {"its connection still open at the via", 0, false, 0, false},
+      {"a test point on the same layer", 2, false, term_flags2::kTestpoint, false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    net_typ* n = b.net(r.name);
+    if (r.supply) n->flags |= net_flags::kPowerNet;
+    term_typ* via = via_at(n, 100, 0);
+    wire_typ* escape = zoned_wire(n, pin_at(n, 0, 0), via, {{0, 0}, {100, 0}}, 2);
+    escape->attributes |= wire_attr::kFanout;
+    if (r.route_layer) zoned_wire(n, via, pin_at(n, 100, 300), {{100, 0}, {100, 300}}, r.route_layer);
+    else b.connection(n, via, pin_at(n, 100, 300));
+    via->flags2 |= r.flags2;
+    via_marks marks;
+    marks.attributes = wiring_attr::kFanout;
+    set_terminal_wiring_marks(via, marks);
+    EXPECT_EQ(release_escape_vias_on_one_layer(n), r.converted ? 1 : 0);
+    EXPECT_EQ(via->node(), r.converted ? XYZ : VIA);
+    EXPECT_EQ(via_has_fanout_attribute(via), !r.converted);
+    EXPECT_EQ((escape->attributes & wire_attr::kFanout) != 0, !r.converted);
+    if (r.converted) {
+      EXPECT_EQ(via->zlo, 2);
+      EXPECT_EQ(via->zhi, 2);
+    }
+    forget_terminal_wiring_marks(via);
+  }
+}
+
+// An escape whose via the routing left with nothing else on it leads
+// nowhere.  On a signal net the dangling-wire removal takes it; on a supply
+// net without a plane, which that removal leaves alone, the escape goes
+// here with its via, and the pin keeps the rest of its wiring.
+TEST_F(via_usage, ASupplyEscapeLeadingNowhereGoesWithItsVia) {
+  for (const bool supply : {true, false}) {
+    SCOPED_TRACE(supply ? "supply net" : "signal net");
+    net_typ* n = b.net(supply ? "supply" : "signal");
+    if (supply) n->flags |= net_flags::kPowerNet;
+    term_typ* pin = pin_at(n, 0, 0);
+    term_typ* via = via_at(n, 100, 0);
+    wire_typ* escape = zoned_wire(n, pin, via, {{0, 0}, {100, 0}}, 2);
+    wire_typ* routed = zoned_wire(n, pin, pin_at(n, 0, 300), {{0, 0}, {0, 300}}, 2);
+    via_marks marks;
+    marks.attributes = wiring_attr::kFanout;
+    set_terminal_wiring_marks(via, marks);
+    EXPECT_EQ(release_escape_vias_on_one_layer(n), supply ? 1 : 0);
+    EXPECT_EQ(has_term(n, via), !supply);
+    EXPECT_EQ(is_live(n, escape), !supply);
+    EXPECT_TRUE(is_live(n, routed));
+    forget_terminal_wiring_marks(via);
+  }
+}
+
 }  // namespace

@@ -4,9 +4,11 @@
 # escaped to, and U-3 still gets a via of its own (a through pin is no
 # via).  V's pins are fanned with pad and pin sharing: V-1 is wired to V-2
 # pad to pad and V-3 to the through pin J-1, without a via; V-2 then
-# still gets a via for its connection to the far pad.
+# still gets a via for its connection to the far pad.  The status report
+# after U's fanout counts its three attempts as the current wires.
 select component U
 fanout (via_share on) (share_len 200)
+report status fanned.rpt
 unselect all components
 select component V
 fanout (smd_share on) (pin_share on) (share_len 200)
