@@ -987,6 +987,63 @@ TEST_F(push_test, push_tree_moves_each_wire_its_parent_hits_round_it) {
   }
 }
 
+// N1's detour rises to 570 over 640..760 and meets two wires: N4 just
+// above it, with a step up at x 690, and N5 further up, a U hanging down to
+// 580 over the step.  No single piece of N4 spans N5 across the push, yet
+// N4's two pieces across it cover N5 together: N5 is left to N4's push and
+// pushed once, beyond N4's new stretch, rather than by N1 as well (which
+// moves it twice and fails the push).  N4 goes round N1's detour grown by
+// 5 + 8 + 5 (622..778, up to 588), N5 round N4's new stretch the same way
+// (up to 606).  The same board turned a quarter (x and y exchanged) is
+// pushed east.
+TEST_F(push_test, wire_covered_by_the_pieces_of_another_is_pushed_by_that_one) {
+  struct row {
+    const char* what;
+    bool turned;
+    std::vector<int> n4;
+    const char* n4_after;
+  };
+  const std::vector<int> n4_east = {600, 560, 690, 560, 690, 562, 800, 562};
+  const std::vector<int> n4_west = {800, 562, 690, 562, 690, 560, 600, 560};
+  const row rows[] = {
+      {"pushed north", false, n4_east, "600,560>622,560 622,560>622,588 622,588>778,588 778,588>778,562 778,562>800,562"},
+      {"pushed north, the wire drawn the other way", false, n4_west,
+       "800,562>778,562 778,562>778,588 778,588>622,588 622,588>622,560 622,560>600,560"},
+      {"pushed east", true, n4_east, "560,600>560,622 560,622>588,622 588,622>588,778 588,778>562,778 562,778>562,800"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    // Points as "x y ..." (exchanged on the turned board).
+    auto pts = [&](std::vector<int> v) {
+      std::string out;
+      for (size_t i = 0; i + 1 < v.size(); i += 2) {
+        if (r.turned) std::swap(v[i], v[i + 1]);
+        out += (out.empty() ? "" : " ") + std::to_string(v[i]) + " " + std::to_string(v[i + 1]);
+      }
+      return out;
+    };
+    auto seg = [&](shape_typ* s, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+      if (r.turned) std::swap(x1, y1), std::swap(x2, y2);
+      init_path_shape(s, x1, y1, x2, y2, 10, 1);
+    };
+    load("(net N1) (net N4) (net N5)", wire_path("N1", pts({200, 500, 1200, 500})) + wire_path("N4", pts(r.n4)) +
+                                            wire_path("N5", pts({660, 700, 660, 580, 740, 580, 740, 700})));
+    set_push_direction(r.turned ? DIR_E : DIR_N);
+    wire_typ* n1 = r.turned ? wire_from("N1", 500, 200) : wire_from("N1", 200, 500);
+    shape_typ a, b, c;
+    seg(&a, 640, 500, 640, 570);
+    seg(&b, 640, 570, 760, 570);
+    seg(&c, 760, 570, 760, 500);
+    for (shape_typ* s : {&a, &b, &c}) s->setOwner(n1, OBJ_WIRE);
+    a.next = &b, b.next = &c;
+    EXPECT_EQ(push_wire(&a, n1->shape, 2, 0), 0);
+    EXPECT_EQ(wiring_of("N4"), r.n4_after);
+    EXPECT_EQ(wiring_of("N5"), r.turned ? "700,660>606,660 606,660>606,740 606,740>700,740"
+                                        : "660,700>660,606 660,606>740,606 740,606>740,700");
+    EXPECT_EQ(conflicts(), 0);
+  }
+}
+
 // N1's L (600,500 to 700,500 to 700,600) pushes north while it stays; N5
 // crosses its upright leg.  The box N5 must go round is the L's box grown
 // by N1's half width 5, the clearance 8 and N5's half width 5 (582..718 x
