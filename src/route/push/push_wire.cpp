@@ -757,7 +757,7 @@ int make_via_new_path(const push_node& parent, push_node& child, shape_typ* hit)
 }
 
 int push_node_tree(push_node& n, push_run& run);
-int make_child_nodes(push_node& n, push_run& run);
+int push_make_child_nodes(push_node& n, push_run& run);
 
 // Finds what the node's new geometry hits, orders it and makes a child for
 // each wire that its push must move, with the child's new path.
@@ -786,7 +786,7 @@ int expand_node(push_node& n, push_run& run) {
   const box_typ push_box = push_box_of(pushers);
   const int nodes_before = run.nodes;
   const PushOffsets::entry* offsets_before = push_offsets().newest();
-  if (make_child_nodes(n, run) < 0) return -1;
+  if (push_make_child_nodes(n, run) < 0) return -1;
   if (n.children.size() < 2) return 0;
   // An obstacle that a sibling's stretch shadows is left to that sibling's
   // push; the children are made again without it.
@@ -804,12 +804,12 @@ int expand_node(push_node& n, push_run& run) {
   push_offsets().popTo(offsets_before);
   for (obstacle_record& o : n.obstacles)
     if (o.state > 0) o.state = 0;
-  return make_child_nodes(n, run);
+  return push_make_child_nodes(n, run);
 }
 
 // One child for each owner of an obstacle still to be pushed, with its new
 // path; the obstacles taken are marked so.
-int make_child_nodes(push_node& n, push_run& run) {
+int push_make_child_nodes(push_node& n, push_run& run) {
   std::vector<const void*> owners;
   for (obstacle_record& o : n.obstacles) {
     if (o.state < 0) continue;
