@@ -376,6 +376,35 @@ void order_obstacles(push_node& n, const box_typ& push_box) {
   }
 }
 
+// Whether the obstacle lies in the shadow of the child's range: every part
+// of it across the push (inside the push box) lies beyond some piece of the
+// range, so that the child's push reaches it first and moves it on as a
+// push of its own, where a second child of the same parent would move it
+// twice.  A single piece that lies before the obstacle was already left to
+// the ordering; this catches a range of several pieces that only together
+// cover it.  Pieces along the push axis cover nothing across it.
+bool push_obstacle_shadowed(const push_node& child, const shape_typ* r, int dir, const box_typ& push_box) {
+  if (!child.first || child.first == child.last) return false;
+  if (dir < DIR_N || dir > DIR_W) return false;
+  box_typ b(std::max(r->xlo, push_box.xlo), std::max(r->ylo, push_box.ylo), std::min(r->xhi, push_box.xhi),
+            std::min(r->yhi, push_box.yhi));
+  const bool across_x = dir == DIR_N || dir == DIR_S;
+  int32_t& lo = across_x ? b.xlo : b.ylo;
+  int32_t& hi = across_x ? b.xhi : b.yhi;
+  for (const shape_typ* q = child.first; q; q = q->next) {
+    const bool beyond = (dir == DIR_N && b.ylo >= q->yhi) || (dir == DIR_S && b.yhi <= q->ylo) ||
+                        (dir == DIR_E && b.xlo >= q->xhi) || (dir == DIR_W && b.xhi <= q->xlo);
+    if (beyond && !along_push_axis(q, dir)) {
+      const int32_t qlo = across_x ? q->xlo : q->ylo, qhi = across_x ? q->xhi : q->yhi;
+      if (lo >= qlo) lo = qhi;
+      if (qhi >= hi) hi = qlo;
+      if (lo >= hi) return true;
+    }
+    if (q == child.last) break;
+  }
+  return false;
+}
+
 // A way round the box is the better the farther its nearest point lies in
 // the push direction (it goes round the far side), then the shorter.
 int64_t push_side_reach(const std::vector<bend_point>& walk, int dir) {
@@ -728,6 +757,7 @@ int make_via_new_path(const push_node& parent, push_node& child, shape_typ* hit)
 }
 
 int push_node_tree(push_node& n, push_run& run);
+int push_make_child_nodes(push_node& n, push_run& run);
 
 // Finds what the node's new geometry hits, orders it and makes a child for
 // each wire that its push must move, with the child's new path.
@@ -753,6 +783,33 @@ int expand_node(push_node& n, push_run& run) {
       if (v.state >= 0 && v.shape->objKind() == OBJ_TERM && (v.shape->term() == w->from || v.shape->term() == w->to))
         o.state = -2;
   }
+  const box_typ push_box = push_box_of(pushers);
+  const int nodes_before = run.nodes;
+  const PushOffsets::entry* offsets_before = push_offsets().newest();
+  if (push_make_child_nodes(n, run) < 0) return -1;
+  if (n.children.size() < 2) return 0;
+  // An obstacle that a sibling's stretch shadows is left to that sibling's
+  // push; the children are made again without it.
+  bool shadowed = false;
+  for (const auto& c : n.children)
+    for (obstacle_record& o : n.obstacles)
+      if (o.state >= 0 && c->first && o.shape->p_object != c->first->p_object &&
+          push_obstacle_shadowed(*c, o.shape, n.dir, push_box)) {
+        o.state = -1;
+        shadowed = true;
+      }
+  if (!shadowed) return 0;
+  n.children.clear();
+  run.nodes = nodes_before;
+  push_offsets().popTo(offsets_before);
+  for (obstacle_record& o : n.obstacles)
+    if (o.state > 0) o.state = 0;
+  return push_make_child_nodes(n, run);
+}
+
+// One child for each owner of an obstacle still to be pushed, with its new
+// path; the obstacles taken are marked so.
+int push_make_child_nodes(push_node& n, push_run& run) {
   std::vector<const void*> owners;
   for (obstacle_record& o : n.obstacles) {
     if (o.state < 0) continue;

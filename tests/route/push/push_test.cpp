@@ -987,6 +987,84 @@ TEST_F(push_test, push_tree_moves_each_wire_its_parent_hits_round_it) {
   }
 }
 
+// N1's detour rises to 570 over 640..760 and meets two wires: N4 just
+// above it, with a step up at x 690, and N5 further up, a U hanging down to
+// 580 over the step.  No single piece of N4 spans N5 across the push, yet
+// N4's two pieces across it cover N5 together: N5 is left to N4's push and
+// pushed once, beyond N4's new stretch, rather than by N1 as well (which
+// moves it twice and fails the push).  N4 goes round N1's detour grown by
+// 5 + 8 + 5 (622..778, up to 588), N5 round N4's new stretch the same way
+// (up to 606).  The same board turned or mirrored is pushed the other ways.
+TEST_F(push_test, wire_covered_by_the_pieces_of_another_is_pushed_by_that_one) {
+  struct row {
+    const char* what;
+    int dir;
+    std::vector<int32_t> n4;
+    std::vector<int32_t> n4_after;
+  };
+  const std::vector<int32_t> n4_east = {600, 560, 690, 560, 690, 562, 800, 562};
+  const std::vector<int32_t> n4_east_after = {600, 560, 622, 560, 622, 588, 778, 588, 778, 562, 800, 562};
+  const std::vector<int32_t> n4_west = {800, 562, 690, 562, 690, 560, 600, 560};
+  const std::vector<int32_t> n4_west_after = {800, 562, 778, 562, 778, 588, 622, 588, 622, 560, 600, 560};
+  const row rows[] = {
+      {"pushed north", DIR_N, n4_east, n4_east_after},
+      {"pushed north, the wire drawn the other way", DIR_N, n4_west, n4_west_after},
+      {"pushed east", DIR_E, n4_east, n4_east_after},
+      {"pushed south", DIR_S, n4_east, n4_east_after},
+      {"pushed west", DIR_W, n4_west, n4_west_after},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    // The board is drawn for a push north and turned for the others.
+    auto at = [&](int32_t x, int32_t y) -> std::pair<int32_t, int32_t> {
+      switch (r.dir) {
+        case DIR_E: return {y, x};
+        case DIR_S: return {x, 1000 - y};
+        case DIR_W: return {1000 - y, x};
+        default: return {x, y};
+      }
+    };
+    auto pts = [&](const std::vector<int32_t>& v) {
+      std::string out;
+      for (size_t i = 0; i + 1 < v.size(); i += 2) {
+        const auto [x, y] = at(v[i], v[i + 1]);
+        out += (out.empty() ? "" : " ") + std::to_string(x) + " " + std::to_string(y);
+      }
+      return out;
+    };
+    // The pieces of a wire as shapes_of gives them.
+    auto pieces = [&](const std::vector<int32_t>& v) {
+      std::string out;
+      for (size_t i = 0; i + 3 < v.size(); i += 2) {
+        const auto [x1, y1] = at(v[i], v[i + 1]);
+        const auto [x2, y2] = at(v[i + 2], v[i + 3]);
+        out += (out.empty() ? "" : " ") + std::to_string(x1) + "," + std::to_string(y1) + ">" + std::to_string(x2) +
+               "," + std::to_string(y2);
+      }
+      return out;
+    };
+    load("(net N1) (net N4) (net N5)", wire_path("N1", pts({200, 500, 1200, 500})) + wire_path("N4", pts(r.n4)) +
+                                            wire_path("N5", pts({660, 700, 660, 580, 740, 580, 740, 700})));
+    set_push_direction(r.dir);
+    const auto [x0, y0] = at(200, 500);
+    wire_typ* n1 = wire_from("N1", x0, y0);
+    ASSERT_NE(n1, nullptr);
+    shape_typ detour[3];
+    const int32_t corners[4][2] = {{640, 500}, {640, 570}, {760, 570}, {760, 500}};
+    for (int i = 0; i < 3; ++i) {
+      const auto [x1, y1] = at(corners[i][0], corners[i][1]);
+      const auto [x2, y2] = at(corners[i + 1][0], corners[i + 1][1]);
+      init_path_shape(&detour[i], x1, y1, x2, y2, 10, 1);
+      detour[i].setOwner(n1, OBJ_WIRE);
+      if (i > 0) detour[i - 1].next = &detour[i];
+    }
+    EXPECT_EQ(push_wire(&detour[0], n1->shape, 2, 0), 0);
+    EXPECT_EQ(wiring_of("N4"), pieces(r.n4_after));
+    EXPECT_EQ(wiring_of("N5"), pieces({660, 700, 660, 606, 740, 606, 740, 700}));
+    EXPECT_EQ(conflicts(), 0);
+  }
+}
+
 // N1's L (600,500 to 700,500 to 700,600) pushes north while it stays; N5
 // crosses its upright leg.  The box N5 must go round is the L's box grown
 // by N1's half width 5, the clearance 8 and N5's half width 5 (582..718 x
