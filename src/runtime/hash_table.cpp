@@ -1,5 +1,6 @@
 #include "runtime/hash_table.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <vector>
@@ -145,12 +146,17 @@ void hash_table::grow() {
   uint32_t old_count = bucket_count_;
   buckets_ = new node*[bigger]();
   bucket_count_ = bigger;
+  // Nodes go to the tail of their new chain so that records of one name keep
+  // their order: the newest of a name (at the head) is still the one found.
+  std::vector<node**> tails(bigger);
+  for (uint32_t b = 0; b < bigger; ++b) tails[b] = &buckets_[b];
   for (uint32_t i = 0; i < old_count; ++i) {
     for (node* n = old[i]; n;) {
       node* next = n->next;
       uint32_t b = object_hash_(n->record, this);
-      n->next = buckets_[b];
-      buckets_[b] = n;
+      n->next = nullptr;
+      *tails[b] = n;
+      tails[b] = &n->next;
       n = next;
     }
   }
@@ -191,7 +197,13 @@ bool hash_table::remove(const void* key) {
 }
 
 bool hash_table::remove_object(const void* record) {
-  return allocated_ && unlink(place_of(object_hash_(record, this), record, false));
+  if (!allocated_) return false;
+  const uint32_t b = object_hash_(record, this);
+  // The record itself when the table holds it: an equal name found first may
+  // be a newer record of that name, which must stay while this one goes.
+  for (node** p = &buckets_[b]; *p; p = &(*p)->next)
+    if ((*p)->record == record) return unlink(p);
+  return unlink(place_of(b, record, false));
 }
 
 void hash_table::clear() {
@@ -236,9 +248,19 @@ void hash_table::for_each(void (*fn)(void*, void*), void* user) const {
 
 name_record* hash_table::load_sorted(name_record* first, name_record** last) {
   if (!first || !first->next) return first;
+  // The record each name finds now is the one it finds after the reload,
+  // whatever order the sort gives records of one name.
+  std::vector<name_record*> found;
+  for (name_record* r = first; r; r = r->next)
+    if (find_object(r) == r) found.push_back(r);
   clear();
   name_record* sorted = sort_name_list(first, last, effective_case_sensitive());
-  for (name_record* r = sorted; r; r = r->next) insert(r);
+  std::sort(found.begin(), found.end());
+  auto was_found = [&found](name_record* r) { return std::binary_search(found.begin(), found.end(), r); };
+  for (name_record* r = sorted; r; r = r->next)
+    if (!was_found(r)) insert(r);
+  for (name_record* r = sorted; r; r = r->next)
+    if (was_found(r)) insert(r);
   return sorted;
 }
 

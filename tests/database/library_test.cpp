@@ -124,6 +124,26 @@ TEST(Library, ImagesSortAndRemove) {
   EXPECT_EQ(count_images(), 3);
 }
 
+// A changed image loaded under a design image's name shadows it: it stays the
+// one found when the library grows past the table's size, and dropping the
+// design's image leaves it found.
+TEST(Library, ImageLoadedUnderAnInUseNameStaysFound) {
+  design_builder b(2);
+  image_typ* design_image = b.image("U1");
+  image_typ* loaded = b.image("U1");
+  std::vector<std::string> names;
+  for (int i = 0; i < 5100; ++i) names.push_back("X" + std::to_string(i));
+  for (const std::string& n : names) b.image(n.c_str());
+  EXPECT_EQ(find_image("U1"), loaded);
+  EXPECT_EQ(find_image("X17"), find_image("x17"));
+  remove_image(design_image, false);
+  EXPECT_EQ(find_image("U1"), loaded);
+  sort_images_by_name();
+  EXPECT_EQ(find_image("U1"), loaded);
+  remove_image(loaded, false);
+  EXPECT_EQ(find_image("U1"), nullptr);
+}
+
 TEST(Library, ClassesSetsGroupsKeys) {
   design_builder b(2);
   net_class_typ* c = get_class("power", 1);

@@ -102,6 +102,51 @@ TEST(HashTable, LoadSortedOrdersNaturally) {
   t.destroy();
 }
 
+// A name may hold two records (a design image and the one a change loaded
+// under its name); whatever the table does next, the newer is the one found.
+TEST(HashTable, NewestRecordOfANameStaysFound) {
+  enum class step { grow, remove_older, reload_newer_listed_first };
+  struct case_row {
+    const char* label;
+    step what;
+  };
+  const case_row rows[] = {
+      {"the table grows", step::grow},
+      {"the older record is removed", step::remove_older},
+      {"a sorted reload lists the newer first", step::reload_newer_listed_first},
+  };
+  for (const case_row& row : rows) {
+    SCOPED_TRACE(row.label);
+    hash_table t("dup", 127, false);
+    rec older{nullptr, "dup"}, newer{nullptr, "dup"}, before{nullptr, "a"};
+    t.insert(&older);
+    t.insert(&newer);
+    ASSERT_EQ(t.find("dup"), &newer);
+    named_records filler(row.what == step::grow ? 1270 : 0);
+    for (auto& x : filler.recs) t.insert(&x);
+    if (!filler.recs.empty()) ASSERT_EQ(t.bucket_count(), 509u);
+    if (row.what == step::remove_older) {
+      EXPECT_TRUE(t.remove_object(&older));
+      EXPECT_EQ(t.size(), 1u);
+      EXPECT_EQ(t.find("dup"), &newer);
+      EXPECT_TRUE(t.remove_object(&newer));
+      EXPECT_TRUE(t.empty());
+    } else if (row.what == step::reload_newer_listed_first) {
+      t.insert(&before);
+      newer.next = &before;
+      before.next = &older;
+      older.next = nullptr;
+      name_record* last = nullptr;
+      auto* head = t.load_sorted(reinterpret_cast<name_record*>(&newer), &last);
+      EXPECT_EQ(head, reinterpret_cast<name_record*>(&before));
+      EXPECT_EQ(t.find("a"), &before);
+    }
+    if (row.what != step::remove_older) EXPECT_EQ(t.find("dup"), &newer);
+    for (auto& x : filler.recs) ASSERT_EQ(t.find(x.name), &x);
+    t.destroy();
+  }
+}
+
 TEST(ValueIndex, SmallIndexesWithALimit) {
   ZORDBUIndex index("ext", 257, 2, 3, "exceedMaxExtension");
   output_capture cap;
