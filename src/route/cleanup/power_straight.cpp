@@ -114,6 +114,8 @@ int attach_inserted_shape(wire_typ* w, shape_typ* s) {
   }
   w->width = s->diameter;
   w->layer = static_cast<uint8_t>(s->zlo);
+  // A degenerate chain (a point) gives way to the segment.
+  if (w->shape) delete_shape_chain(w->shape, true);
   s->next = nullptr;
   w->shape = s;
   zone_add_shape(s);
