@@ -26,6 +26,8 @@
 #include "route/bus_power/proute_pass.h"
 #include "route/bus_power/proute_settings.h"
 #include "route/bus_power/trunk_connect.h"
+#include "route/cleanup/outline_sides.h"
+#include "route/cleanup/power_straight.h"
 #include "runtime/event_hooks.h"
 #include "runtime/links.h"
 #include "selection/protection.h"
@@ -96,7 +98,15 @@ int connect_pin(term_typ* pin) {
     int32_t d = 0;
     if (shape_typ* t = pin_any_side_trunk(pin, side, s, &d)) slots.push_back({t, d, side});
   }
-  std::stable_sort(slots.begin(), slots.end(), [](const slot& a, const slot& b) { return a.distance < b.distance; });
+  // A trunk on a side the pin leaves its component by comes before the
+  // rest, which follow nearest first.
+  int32_t boundary = 0;
+  const int exits = pin->component() ? pin_escape_side(pin, pin->component(), s, &boundary) : 0;
+  std::stable_sort(slots.begin(), slots.end(), [exits](const slot& a, const slot& b) {
+    const bool ea = (a.side & exits) != 0, eb = (b.side & exits) != 0;
+    if (ea != eb) return ea;
+    return a.distance < b.distance;
+  });
   for (const slot& c : slots) {
     const bool ew = c.side == trunk_side::kWest || c.side == trunk_side::kEast;
     int32_t x = static_cast<int32_t>(ew ? cx(c.trunk) : cx(s));
@@ -106,7 +116,14 @@ int connect_pin(term_typ* pin) {
     bool joined = false;
     if (!connect_to_trunk(c.trunk, pin, x, y, c.side, &joined)) continue;
     if (joined) return 3;
-    if (proute_current_wire && try_straight_wire(proute_current_wire, 0)) return 2;
+    if (!proute_current_wire) return 1;
+    int32_t width = proute.route_width > 0 ? proute.route_width : layer_plain_width(c.trunk->zlo);
+    if (width > 0 && pin_trunk_to_stripe(proute_current_wire, pin, c.trunk, s, &width, c.side, false,
+                                         proute_use_square_array())) {
+      proute_count_success();
+      return 2;
+    }
+    if (try_straight_wire(proute_current_wire, 0)) return 2;
     return 1;
   }
   return 0;
@@ -247,10 +264,9 @@ void pin_trunk_route() {
     process_pending_events();
     end_net(&refresh);
   }
-  // Stand-in until wiring clean-up offers the pin-exit services
-  // (pin_shape_exit_sides, make_pin_trunk_wire, simple_power_fanout): every
-  // side of a pin is tried nearest first, and an unshaped connection goes
-  // to the router whole.
+  // Stand-in until wiring clean-up offers the power fanout and the
+  // pin-trunk corridors (simple_power_fanout, add_pin_trunk_gpath): an
+  // unshaped connection goes to the router whole.
   if (left_over && !proute_stopped()) proute_complete_with_router();
   finish_command_nets();
   free_proute_cells();
