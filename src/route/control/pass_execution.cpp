@@ -276,6 +276,11 @@ void reset_routing_params() {
   clear_route_status();
 }
 
+// The other global-route settings are read where the global router uses
+// them; the through-via choice is fixed for the whole command, since its
+// charges are added and taken back in pairs during one run.
+void groute_settings() { set_groute_through_vias(get_ctrl_value("gr_pcb_thru_via") != 0); }
+
 void update_total_pass() {
   time_level(1, nullptr, nullptr);
   kind_started = std::chrono::steady_clock::now();
@@ -286,6 +291,7 @@ void update_total_pass() {
   clear_route_status();
   invalidate_rule_cache();
   update_selection_counts();
+  groute_settings();
   const int initial =
       route_params.pending_initial_passes > 0 ? route_params.pending_initial_passes : route_params.route_passes;
   gui_set_variable_int("total_pass", initial + route_params.clean_passes + route_params.fanout_passes +

@@ -134,8 +134,9 @@ void prepare_route_kind(int kind);
 // The per-kind work of a pass kind.
 void run_pass(int kind);
 // Opens a command kind: clears the stop request and the route status,
-// shows "total_pass".
+// shows "total_pass"; reads the global-route settings (groute_settings).
 void update_total_pass();
+void groute_settings();
 // Closes a command kind: the time report, the summary, the pass record.
 int finish_command_kind(int kind);
 // Sets the three pass counts of the next command.

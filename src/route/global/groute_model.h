@@ -301,6 +301,9 @@ struct groute_state {
   int local_direction_mode = 0, applied_direction_mode = 0;
   bool pin_opt_active = false;
   int application = 0;  // groute_application: 10 pcb, 0 unset
+  // On a board a via's usage is charged to every layer it passes; the
+  // user may turn that off ("gr_pcb_thru_via" 0) for boards with blind vias.
+  bool through_vias_on = true;
   bool placement_changed = false;
   bool user_directions = false;
   gnet_typ* gnets = nullptr;

@@ -45,6 +45,10 @@ groute_run_state grun;
 
 namespace {
 
+// Only a board's vias pass the layers between their ends, and only while
+// the user has not turned their charge off.
+bool board_through_vias() { return groute.application == 10 && groute.through_vias_on; }
+
 // When the pass that the next summary reports began (seconds).
 long summary_start = 0;
 
@@ -167,7 +171,7 @@ bool ordinary_phase(pass_context& pc) {
     if (pc.pass > 1) G->xtalk_state = static_cast<uint8_t>(gnet_crosstalk_state(G));
     if (pc.crosstalk_pass && G->xtalk_state == xtalk_state::kQuiet) continue;
     sort_gnet_wires(G, (G->route_flags & gnet_route_flags::kCritical) != 0, pc.pass);
-    if (groute.application == 10) apply_through_vias(G, false);
+    if (board_through_vias()) apply_through_vias(G, false);
     // Steiner points add gwires to the net and may take some away while it
     // is walked: the walk keeps its own list and skips what left the net.
     std::vector<gwire_typ*> gwires;
@@ -184,7 +188,7 @@ bool ordinary_phase(pass_context& pc) {
         out_printf("## Pass: %d/%d, Attempts: %d, Failures: %d, Crossings: %d, Overflows: %d\n", grun.current_pass,
                    grun.pass_count, grun.attempts, grun.failures, groute_count_crossings(), groute_count_overflow());
     }
-    if (groute.application == 10) apply_through_vias(G, true);
+    if (board_through_vias()) apply_through_vias(G, true);
     groute_free_removed_gwires();
     if (stop_requested()) return false;
   }
@@ -306,7 +310,7 @@ bool groute_run_passes(int outer_step) {
     write_status_file();
     emit_message("infoPassRoute", "Start Global", std::to_string(P).c_str(), std::to_string(last).c_str());
     grun.failures = grun.successes = grun.attempts = 0;
-    if (groute.application == 10 && P == 1)
+    if (board_through_vias() && P == 1)
       for (gnet_typ* G = groute.gnets; G; G = G->next) apply_through_vias(G, true);
     const bool finished = ordinary_phase(pc);
     if (trace_output_on)

@@ -126,6 +126,9 @@ void groute_free_removed_gwires();
 // -- through vias --------------------------------------------------------------------------
 
 void apply_through_vias(gnet_typ* net, bool add);
+// Whether the board's global paths charge the layers between a via's ends;
+// router control hands the user's choice over when a command starts.
+void set_groute_through_vias(bool on);
 void add_through_via(int x, int y, int zlo, int zhi, void* front, gwire_shape_typ* s, bool flag);
 
 // -- applicability -------------------------------------------------------------------------

@@ -36,6 +36,8 @@ void add_through_via(int x, int y, int zlo, int zhi, void* front, gwire_shape_ty
   through_vias = new through_via_typ{through_vias, x, y, zlo, zhi, front, s, flag};
 }
 
+void set_groute_through_vias(bool on) { groute.through_vias_on = on; }
+
 void apply_through_vias(gnet_typ* net, bool add) {
   if (!net || glayer.pair_span_count.empty()) return;
   stamp_next();
