@@ -120,6 +120,23 @@ std::vector<uint8_t> join_pour_pieces(net_typ* net, int islands) {
   const auto at = [](int island) { return static_cast<size_t>(island); };
   std::vector<uint8_t> joined(at(islands) + 1, 0);
   joined[1] = 1;
+  // When no refilled piece of any pour reaches a terminal, island 1 is the
+  // pour alone, with nothing a connection could end on: the islands are
+  // joined to each other instead, the first that holds a terminal standing
+  // for island 1, as the user's editor counts one join fewer than islands.
+  int root = 1;
+  auto holds_joinable = [&](int island) {
+    for (const term_typ* t = net->first_term; t; t = t->pterm)
+      if (t->subnet == island && joinable(t)) return true;
+    return false;
+  };
+  if (!holds_joinable(1))
+    for (int k = 2; k <= islands; ++k)
+      if (holds_joinable(k)) {
+        root = k;
+        joined[at(k)] = 1;
+        break;
+      }
   auto island_of = [&](const term_typ* t) { return t && t->subnet >= 1 && t->subnet <= islands ? t->subnet : 0; };
   auto open_join = [](const wire_typ* w) {
     return w->state() != WIRE_DELETED && w->isOpenConnection() && w->termFrom() != w->termTo();
@@ -151,7 +168,7 @@ std::vector<uint8_t> join_pour_pieces(net_typ* net, int islands) {
     for (term_typ* a = net->first_term; a; a = a->pterm) {
       if (a->subnet != k || !joinable(a)) continue;
       for (term_typ* b = net->first_term; b; b = b->pterm) {
-        if (b->subnet != 1 || !joinable(b)) continue;
+        if (b->subnet != root || !joinable(b)) continue;
         const int64_t d = manhattan_distance(a, b);
         if (!from || d < least) least = d, from = a, to = b;
       }
