@@ -64,6 +64,11 @@ constexpr uint8_t kCritical = 1u << 2;
 constexpr uint8_t kDone = 1u << 3;
 }  // namespace gnet_route_flags
 
+// The global router's mark on a design connection (wire_typ::kind, a bit the
+// database leaves free): the connection joining its net's two farthest pins,
+// routed before the others of the net while the net is ordered.
+constexpr uint32_t kLongestPairMark = 1u << 29;
+
 // Bits of gterm_typ::steiner_flags.
 namespace gterm_steiner {
 constexpr uint8_t kSteiner = 1u << 0;

@@ -120,6 +120,14 @@ gwire_shape_typ* gwire_add_segment(gwire_typ* w, gwire_shape_typ* after, int32_t
 gwire_shape_typ* gwire_add_straight(gwire_typ* w, int32_t first, int32_t last, int32_t demand);
 gterm_typ* groute_make_steiner(gnet_typ* net, int32_t cell, gwire_shape_typ* s);
 void groute_remove_steiner(gnet_typ* net, gterm_typ* t);
+// Routes a trial between every pair of the net's terminals and re-points
+// the tree connection joining the longest pair at its two pins, marking its
+// design connection (kLongestPairMark) so that it is ordered first.
+// True when a pair was found.
+bool groute_route_farthest_pins(gnet_typ* net);
+// The connection on the net's tree path from terminal a to terminal b that
+// ends at b, or none when b is not reached from a.
+gwire_typ* gwire_between(gterm_typ* a, gterm_typ* b);
 // Frees the gwires that Steiner removals took out of their nets.
 void groute_free_removed_gwires();
 

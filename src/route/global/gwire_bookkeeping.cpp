@@ -64,16 +64,35 @@ int gwire_sort_key(const gwire_typ* w) {
   int c1, r1, z1, c2, r2, z2;
   gtile_cell_position(w->from->shapes->cell, &c1, &r1, &z1);
   gtile_cell_position(w->to->shapes->cell, &c2, &r2, &z2);
-  return -(std::abs(c1 - c2) + std::abs(r1 - r2));
+  const int d = std::abs(c1 - c2) + std::abs(r1 - r2);
+  // The farthest pair of the net goes before every other connection.
+  if (w->conn->kind & kLongestPairMark) return -(d + gtile_grid.cols + gtile_grid.rows);
+  return -d;
+}
+
+bool gnet_has_longest_pair(const gnet_typ* net) {
+  for (const gwire_typ* w = net->gwires; w; w = w->next)
+    if (w->conn && (w->conn->kind & kLongestPairMark)) return true;
+  return false;
+}
+
+// Stand-in until terminals carry the pin-group mark: a net of three or more
+// terminals asks for its farthest pair, since a shorter net has one pair.
+bool gnet_wants_farthest_pair(const gnet_typ* net) {
+  int n = 0;
+  for (const gterm_typ* t = net->gterms; t; t = t->next)
+    if (t->gpins && !gterm_is_steiner(t)) ++n;
+  return n >= 3;
 }
 
 }  // namespace
 
-void sort_gnet_wires(gnet_typ* net, bool, int) {
+void sort_gnet_wires(gnet_typ* net, bool critical, int pass) {
   if (!net || !net->gwires) return;
-  // Stand-in until the design connections carry the longest-pair mark and
-  // the farthest-pin trial routing has a pin-group mark to start from: the
-  // order is by distance alone.
+  // Stand-in until pin optimisation blocks exist: no connection is ordered
+  // first for belonging to one.
+  if (critical && pass == 1 && !gnet_has_longest_pair(net) && gnet_wants_farthest_pair(net))
+    groute_route_farthest_pins(net);
   std::vector<gwire_typ*> list;
   for (gwire_typ* w = net->gwires; w; w = w->next) list.push_back(w);
   std::stable_sort(list.begin(), list.end(),
@@ -86,6 +105,8 @@ void sort_gnet_wires(gnet_typ* net, bool, int) {
     prev = w;
   }
   net->gwires = list.front();
+  for (gwire_typ* w : list)
+    if (w->conn) w->conn->kind &= ~kLongestPairMark;
 }
 
 void reverse_gwire(gwire_typ* w) {

@@ -4,10 +4,15 @@
 // removed again when only two gwires are left there).
 #include <algorithm>
 #include <cstdlib>
+#include <tuple>
+#include <utility>
 #include <vector>
 
+#include "database/rules.h"
+#include "database/wire.h"
 #include "route/global/groute_model.h"
 #include "route/global/groute_search.h"
+#include "route/global/groute_stages.h"
 #include "route/global/gsearch_nodes.h"
 
 namespace {
@@ -274,4 +279,100 @@ void groute_free_removed_gwires() {
     gwire_free(removed_gwires);
     removed_gwires = n;
   }
+}
+
+gwire_typ* gwire_between(gterm_typ* a, gterm_typ* b) {
+  if (!a || !b || a == b) return nullptr;
+  // Depth first over both directions of the tree, each gterm once; the
+  // connection last stepped over into b is the one that ends there.
+  std::vector<gterm_typ*> seen{a};
+  std::vector<std::pair<gterm_typ*, gwire_typ*>> stack{{a, nullptr}};
+  while (!stack.empty()) {
+    auto [t, via] = stack.back();
+    stack.pop_back();
+    if (t == b) return via;
+    auto step = [&](gwire_typ* w, gpin_typ* far) {
+      gterm_typ* u = gpin_gterm(far);
+      if (!u || std::find(seen.begin(), seen.end(), u) != seen.end()) return;
+      seen.push_back(u);
+      stack.emplace_back(u, w);
+    };
+    for (gwire_typ* w = t->out_gwires; w; w = w->next_from) step(w, w->to);
+    for (gwire_typ* w = t->in_gwires; w; w = w->next_to) step(w, w->from);
+  }
+  return nullptr;
+}
+
+bool groute_route_farthest_pins(gnet_typ* net) {
+  if (!net || !net->gwires) return false;
+  wire_typ* conn = nullptr;
+  for (gwire_typ* w = net->gwires; w && !conn; w = w->next) conn = w->conn;
+  if (!conn) return false;
+  conn->kind |= kLongestPairMark;
+  set_rules_for_wire(conn);
+  groute_init_layer_sizes(false, true, false, 0, nullptr);
+  groute_build_penalty_tables(0, 1, false, true, 0);
+  grun.bend_cost = 1;
+  gterm_typ *best_a = nullptr, *best_b = nullptr;
+  int32_t best = -1;
+  // A trial measures its two pins alone: the seeding would otherwise spread
+  // over the whole unrouted tree and meet itself at once.  The links come
+  // back exactly as they were.
+  std::vector<std::pair<gwire_typ*, gwire_typ*>> links;
+  for (gterm_typ* t = net->gterms; t; t = t->next) {
+    links.emplace_back(t->out_gwires, t->in_gwires);
+    t->out_gwires = t->in_gwires = nullptr;
+  }
+  // Stand-in until design terminals carry the primary-pin mark: every
+  // terminal of the net with a pin starts a pair.
+  for (gterm_typ* a = net->gterms; a; a = a->next) {
+    if (!a->gpins || gterm_is_steiner(a)) continue;
+    for (gterm_typ* b = net->gterms; b; b = b->next) {
+      if (b == a || !b->gpins || gterm_is_steiner(b)) continue;
+      // The trial stays outside the net's lists and off the cells: only
+      // the length of its path counts.
+      gwire_typ* trial = gwire_alloc();
+      ++groute.open_gwires;
+      trial->gnet = net;
+      trial->conn = conn;
+      trial->from = a->gpins;
+      trial->to = b->gpins;
+      bool source_hint = false, target_hint = false;
+      int32_t length = -1;
+      if (groute_prepare_search(trial, &source_hint, &target_hint, false, 1, 1))
+        if (gsearch_node* p = groute_search(1, source_hint, target_hint)) {
+          length = 0;
+          for (gsearch_node* n = p; n && n->parent; n = n->parent) {
+            int c0, r0, z0, c1, r1, z1;
+            gtile_cell_position(n->cell, &c0, &r0, &z0);
+            gtile_cell_position(n->parent->cell, &c1, &r1, &z1);
+            length += std::abs(c1 - c0) + std::abs(r1 - r0);
+          }
+        }
+      gwire_free(trial);
+      if (length > best) best = length, best_a = a, best_b = b;
+    }
+  }
+  size_t k = 0;
+  for (gterm_typ* t = net->gterms; t; t = t->next, ++k) std::tie(t->out_gwires, t->in_gwires) = links[k];
+  conn->kind &= ~kLongestPairMark;
+  if (!best_a) return false;
+  gwire_typ* w = gwire_between(best_a, best_b);
+  if (!w) return false;
+  if (w->shapes) {
+    groute_charge_gwire(w, false, false, false);
+    gwire_shape_free_chain(w->shapes);
+    w->shapes = nullptr;
+  }
+  gwire_detach_from(w);
+  gwire_detach_to(w);
+  // Swapping the tree's edge on the path from a to b for the edge a-b keeps
+  // the connections one tree over the terminals.
+  w->from = best_a->gpins;
+  w->to = best_b->gpins;
+  if (w->conn) w->conn->kind |= kLongestPairMark;
+  gwire_attach_from(w);
+  gwire_attach_to(w);
+  after_gwire_change(w);
+  return true;
 }

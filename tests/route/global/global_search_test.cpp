@@ -104,7 +104,7 @@ class gsearch_fixture : public ::testing::Test {
  protected:
   void SetUp() override {
     fresh = std::make_unique<design_builder>(0);
-    fs::remove_all(load_design_text(kBoard, "kv_gsearch_", "MIL"));
+    fs::remove_all(load_design_text(board(), "kv_gsearch_", "MIL"));
     gtile_grid_delete();
     groute = groute_state{};
     grun = groute_run_state{};
@@ -123,6 +123,7 @@ class gsearch_fixture : public ::testing::Test {
     release_groute_pass_data();
     reset_global_router();
   }
+  virtual const std::string& board() const { return kBoard; }
   bool run(int passes) {
     grun.pass_count = passes;
     output_capture quiet;
@@ -1277,6 +1278,118 @@ TEST_F(gsearch_fixture, BoardsWithoutAStyleAreRoutedWithoutAQuestion) {
   groute.application = 0;
   reset_groute_applicability();
   EXPECT_FALSE(ok_to_groute(false)) << "fewer than 1000 wires";
+}
+
+// Three pins in a row across the board (columns 1, 3 and 5 of row 3), so
+// that the breakup joins each to its neighbour and the farthest pair, the
+// two outer pins, has no connection of its own; and a two-pin net.
+const std::string kLineBoard = two_layer_board_head({.name = "farthest.dsn", .width = 1000, .height = 1000,
+    .via = "via20", .clearance = 10, .directions = true}) +
+R"(  )
+  (placement
+    (component PAD (place A 100 500 front 0) (place B 500 500 front 0) (place C 900 500 front 0)
+      (place D 100 100 front 0) (place E 900 100 front 0))
+  )
+  (library
+    (image PAD (pin sq 1 0 0))
+    (padstack sq (shape (rect TOP -10 -10 10 10)) (attach off))
+    (padstack via20 (shape (circle TOP 20)) (shape (circle BOTTOM 20)) (attach off))
+  )
+  (network
+    (net P (pins A-1 B-1 C-1))
+    (net Q (pins D-1 E-1))
+  )
+))";
+
+class farthest_pair_fixture : public gsearch_fixture {
+ protected:
+  const std::string& board() const override { return kLineBoard; }
+  gnet_typ* gnet_of(const char* name) {
+    for (gnet_typ* g = groute.gnets; g; g = g->next)
+      if (g->net && std::string(g->net->name) == name) return g;
+    return nullptr;
+  }
+  // The net's terminal whose pin lies in the column of row 3.
+  gterm_typ* at_column(gnet_typ* g, int col) {
+    for (gterm_typ* t = g->gterms; t; t = t->next)
+      if (!gterm_is_steiner(t) && pin_has_cell(t->gpins, gtile_grid.cellIndex(col, 3, 1))) return t;
+    return nullptr;
+  }
+  static bool joins(const gwire_typ* w, const gterm_typ* a, const gterm_typ* b) {
+    const gterm_typ *f = gpin_gterm(w->from), *t = gpin_gterm(w->to);
+    return (f == a && t == b) || (f == b && t == a);
+  }
+  static int count(const gnet_typ* g) {
+    int n = 0;
+    for (const gwire_typ* w = g->gwires; w; w = w->next) ++n;
+    return n;
+  }
+};
+
+TEST_F(farthest_pair_fixture, TheConnectionBetweenTwoTerminalsIsTheTreeEdgeThatReachesTheSecond) {
+  gnet_typ* g = gnet_of("P");
+  ASSERT_NE(g, nullptr);
+  gterm_typ *a = at_column(g, 1), *b = at_column(g, 3), *c = at_column(g, 5);
+  ASSERT_TRUE(a && b && c);
+  struct row {
+    gterm_typ *from, *to, *other;  // the edge found joins `to` and `other`
+  } rows[] = {{a, c, b}, {c, a, b}, {a, b, a}, {b, c, b}, {b, a, b}};
+  for (const row& r : rows) {
+    gwire_typ* w = gwire_between(r.from, r.to);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(joins(w, r.to, r.other));
+  }
+  EXPECT_EQ(gwire_between(a, a), nullptr);
+  EXPECT_EQ(gwire_between(a, at_column(gnet_of("Q"), 1)), nullptr) << "another net's terminal is not on the tree";
+}
+
+TEST_F(farthest_pair_fixture, TheFarthestPairGetsItsOwnConnectionAndTheTreeStaysWhole) {
+  gnet_typ* g = gnet_of("P");
+  ASSERT_NE(g, nullptr);
+  gterm_typ *a = at_column(g, 1), *b = at_column(g, 3), *c = at_column(g, 5);
+  ASSERT_TRUE(a && b && c);
+  for (gwire_typ* w = g->gwires; w; w = w->next) ASSERT_FALSE(joins(w, a, c)) << "the breakup joins neighbours";
+  const int wires = count(g);
+  const long long open = groute.open_gwires;
+  ASSERT_TRUE(groute_route_farthest_pins(g));
+  EXPECT_EQ(count(g), wires);
+  EXPECT_EQ(groute.open_gwires, open) << "the trials are given back";
+  EXPECT_EQ(snapshot(), before) << "the trials stay off the cells";
+  gwire_typ* longest = nullptr;
+  for (gwire_typ* w = g->gwires; w; w = w->next)
+    if (joins(w, a, c)) longest = w;
+  ASSERT_NE(longest, nullptr);
+  EXPECT_TRUE(longest->conn->kind & kLongestPairMark);
+  EXPECT_TRUE(gwire_between(a, b) && gwire_between(b, c)) << "every terminal is still on the tree";
+  EXPECT_EQ(a->gwire_count + b->gwire_count + c->gwire_count, 2 * wires);
+  // The ordering puts the marked connection first and takes the mark away.
+  sort_gnet_wires(g, true, 1);
+  EXPECT_EQ(g->gwires, longest);
+  for (gwire_typ* w = g->gwires; w; w = w->next) EXPECT_FALSE(w->conn->kind & kLongestPairMark);
+}
+
+TEST_F(farthest_pair_fixture, ACriticalNetIsOrderedFromItsFarthestPairOnItsFirstPassOnly) {
+  struct row {
+    bool critical;
+    int pass;
+    bool outer_pair;  // a connection joins the two outer pins afterwards
+  } rows[] = {{false, 1, false}, {true, 2, false}, {true, 1, true}};
+  for (const row& r : rows) {
+    TearDown();
+    SetUp();
+    gnet_typ* g = gnet_of("P");
+    ASSERT_NE(g, nullptr);
+    gterm_typ *a = at_column(g, 1), *c = at_column(g, 5);
+    if (r.critical) g->route_flags |= gnet_route_flags::kCritical;
+    sort_gnet_wires(g, r.critical, r.pass);
+    bool outer = false;
+    for (gwire_typ* w = g->gwires; w; w = w->next) outer = outer || joins(w, a, c);
+    EXPECT_EQ(outer, r.outer_pair) << "critical " << r.critical << " pass " << r.pass;
+    if (r.outer_pair) EXPECT_TRUE(joins(g->gwires, a, c)) << "and it is routed first";
+    gnet_typ* q = gnet_of("Q");
+    sort_gnet_wires(q, true, 1);
+    EXPECT_EQ(count(q), 1) << "a two-pin net has nothing to choose";
+  }
 }
 
 TEST(global_search_codes, PenaltiesRiseByBandsAboveTheThreshold) {
