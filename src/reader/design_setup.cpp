@@ -133,7 +133,14 @@ void build_component_keepouts(place_typ* c) {
     }
     shape_typ* built = t->shape;
     t->shape = nullptr;
-    attach_shapes_to_term(t, built, net, built ? 0 : OBJ_KEEPOUT);
+    // A via or placement keepout of a part bars vias or parts, never a wire:
+    // its shapes keep that kind, as the board's own keepouts of the kind do,
+    // or the checker meets them as copper of the keepout net beside every
+    // wire that crosses them.
+    int kept_kind = 0;
+    if (const shape_typ* s = k->shape; s && (s->objKind() == OBJ_VIA_KEEPOUT || s->objKind() == OBJ_PLACE_KEEPOUT))
+      kept_kind = s->objKind();
+    attach_shapes_to_term(t, built, net, built ? kept_kind : OBJ_KEEPOUT);
   }
 }
 

@@ -328,6 +328,28 @@ TEST(OracleConflicts, ClassAndClassPairClearancesAndNetRules) {
     EXPECT_EQ(judged(board("(width 200) (clearance 100)", "", "", r.network, wires)).conflicts, r.conflicts) << r.what;
 }
 
+TEST(OracleConflicts, WiringThatCameWithTheDesignCountsBesideAPad) {
+  // The editor measures its copper whatever the router may move: a wire the
+  // design brought as routed, fixed or protected conflicts with a pad as a
+  // plain one does. A round pad of radius 500 at the origin and a wire of
+  // width 200 along y at x = X: the gap is X - 600 where 200 is asked.
+  struct row {
+    const char* type;
+    const char* x;
+    long conflicts;
+  } rows[] = {
+      {"", "799.8", 1},           {"(type route)", "799.8", 1}, {"(type fix)", "799.8", 1},
+      {"(type protect)", "799.8", 1}, {"(type route)", "800", 0},
+  };
+  for (const row& r : rows) {
+    const std::string x = r.x;
+    const std::string wiring = "(wire (path Top 200 " + x + " -3000 " + x + " 3000)(net B)" + r.type + ")\n";
+    const findings f = judged(board("(width 200) (clearance 200)", "", "(component one (place U 0 0 front 0))",
+                                    "(net A (pins U-1)) (net B (pins))", wiring));
+    EXPECT_EQ(f.conflicts, r.conflicts) << r.type << " wire at x=" << x;
+  }
+}
+
 TEST(OracleConflicts, SameNetAndOnePartsOwnPadsAreNoConflict) {
   // Two pads 100 apart in one footprint, each on its own net, and a via of
   // net X touching a wire of net X.
