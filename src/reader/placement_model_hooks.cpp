@@ -48,6 +48,9 @@ void remove_component(place_typ* component) {
 void change_image(place_typ* component, image_typ* image) {
   if (placement_model().change_image) placement_model().change_image(component, image);
 }
+void take_session_image(place_typ* component, image_typ* image) {
+  if (placement_model().take_session_image) placement_model().take_session_image(component, image);
+}
 
 int read_place_rule(place_typ* component) {
   if (!placement_model().read_place_rule) return skip_sexpr();

@@ -27,6 +27,9 @@ struct placement_model_hooks {
   void (*park_component)(place_typ* component) = nullptr;
   void (*remove_component)(place_typ* component) = nullptr;
   void (*change_image)(place_typ* component, image_typ* image) = nullptr;
+  // A component of the base design that a session marks substituted takes
+  // the image the session names, its pins staying on their nets by name.
+  void (*take_session_image)(place_typ* component, image_typ* image) = nullptr;
   int (*read_place_rule)(place_typ* component) = nullptr;
   // A (place_rule ...) of the structure, of a layer and of an image, after
   // its keyword; 0 or 1.
@@ -75,6 +78,7 @@ void update_component_wires(place_typ* component, int flag);
 void park_component(place_typ* component);
 void remove_component(place_typ* component);
 void change_image(place_typ* component, image_typ* image);
+void take_session_image(place_typ* component, image_typ* image);
 int read_place_rule(place_typ* component);
 int read_pcb_place_rule(const char* context);
 int read_layer_place_rule(layer_typ* layer);

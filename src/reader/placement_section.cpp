@@ -405,6 +405,10 @@ int read_file_place(const placement_read_mode& mode, image_typ* section_image) {
   int code;
   if (read_word(name, "place") != 0) return 1;
   place_typ* c = find_component(name);
+  // A session read on top of its base design moves the base's components;
+  // the image its list names counts only for one marked substituted.
+  image_typ* named_image = section_image;
+  bool substituted = false;
   if (existing_only) {
     if (!c) return skip_sexpr() == 0 ? 0 : report_unexpected_eof("place");
     section_image = c->pimage;
@@ -429,6 +433,8 @@ int read_file_place(const placement_read_mode& mode, image_typ* section_image) {
       if (read_mirror_item(&mirror) != 0) return 1;
     } else if (word_is(token, "status")) {
       if (existing_only) {
+        if (read_word(token, "status") != 0) return 1;
+        if (word_is(token, "substituted")) substituted = true;
         if (skip_sexpr() != 0) return report_unexpected_eof("status");
         continue;
       }
@@ -509,6 +515,7 @@ int read_file_place(const placement_read_mode& mode, image_typ* section_image) {
       placement_hooks::place(c, at.x, at.y, hundredths * 0.01, side, mirror, 0);
       placement_hooks::update_component_wires(c, 0);
     }
+    if (substituted && named_image && named_image != c->pimage) placement_hooks::take_session_image(c, named_image);
     return 0;
   }
   if (!install || !section_image) return 0;
@@ -652,6 +659,12 @@ int read_component(const placement_read_mode& mode, image_typ** image_out) {
       return 1;
     }
     if (!is_ic_mode()) image = last_derived_image(image);
+  } else {
+    // Only an image with pins can replace a component's image; the base
+    // design's library, read already, holds those a session may name.
+    image = find_image(name);
+    if (image && !(image->state & image_state::kDefined)) image = nullptr;
+    if (image && !is_ic_mode()) image = last_derived_image(image);
   }
   if (image_out) *image_out = image;
   for (;;) {

@@ -238,11 +238,16 @@ bool plc_change_component_image(place_typ* c, image_typ* image, std::vector<net_
   return true;
 }
 
-void plc_change_images(const std::vector<place_typ*>& components, image_typ* image, bool interactive) {
+namespace {
+
+// With asking, the user is asked about locked components and every change
+// is named; a session that recorded the change already answered that.
+void change_images_of_components(const std::vector<place_typ*>& components, image_typ* image, bool interactive,
+                                 bool asking) {
   std::vector<net_typ*> must_join, serial_node, nets;
   std::vector<place_typ*> changed;
   for (place_typ* c : components) {
-    if (!plc_change_component_image(c, image, &must_join, &serial_node, true, true)) continue;
+    if (!plc_change_component_image(c, image, &must_join, &serial_node, asking, asking)) continue;
     changed.push_back(c);
     if (is_ic_mode()) continue;
     for (term_typ* p = c->pins; p; p = p->next_in_list) add_once_to(&nets, p->pnet);
@@ -271,6 +276,16 @@ void plc_change_images(const std::vector<place_typ*>& components, image_typ* ima
   // refreshed.
   if (!changed.empty()) repaint_view(2);
   if (interactive) gui_update_listvar("net");
+}
+
+}  // namespace
+
+void plc_change_images(const std::vector<place_typ*>& components, image_typ* image, bool interactive) {
+  change_images_of_components(components, image, interactive, true);
+}
+
+void plc_take_session_image(place_typ* component, image_typ* image) {
+  change_images_of_components({component}, image, false, false);
 }
 
 int plc_change_component_image_cmd() {

@@ -37,6 +37,10 @@ bool plc_change_component_image(place_typ* component, image_typ* image, std::vec
 // are broken into connections again (later, while deferring).
 void plc_change_images(const std::vector<place_typ*>& components, image_typ* image, bool interactive);
 
+// A session's placement gives the component the image it was changed to:
+// the same change, without asking or naming it.
+void plc_take_session_image(place_typ* component, image_typ* image);
+
 // "change component_image IMAGE (component NAME ... | selected)", after the
 // kind word: 0 when read, 1 when the command fails.
 int plc_change_component_image_cmd();

@@ -5,6 +5,7 @@
 #include "database/component.h"
 #include "database/library.h"
 #include "place/commands/identical_pins.h"
+#include "place/commands/image_change.h"
 #include "place/commands/place_ops.h"
 #include "place/commands/same_name_join.h"
 #include "place/commands/swap.h"
@@ -50,6 +51,7 @@ void install_placement_model_hooks() {
   h.park_component = plc_park_component;
   h.remove_component = plc_remove_component;
   h.change_image = plc_change_image;
+  h.take_session_image = plc_take_session_image;
   h.read_place_rule = plc_read_place_rule;
   h.read_gates = plc_read_gates;
   h.read_part_section = [](bool reference_table) {
