@@ -515,6 +515,30 @@ TEST_F(push_test, expel_into_own_net_copper_fails_by_its_shortfall) {
   }
 }
 
+// The via B of N3 shoved north by the expel of A (to 478, its pad
+// 463..493) would end 7 below the pad of its own net's pin (500..510),
+// closer than the clearance 8: the shove fails by 8 + 493 - 500 = 1 and
+// B stays where it is.
+TEST_F(push_test, via_shove_towards_a_pin_of_its_own_net_fails) {
+  load("(net N2) (net N3 (pins U1-1))", via_at("N2", 700, 440) + via_on_top_at("N3", 700, 475),
+       "(component DOT (place U1 700 505 front 0))");
+  shape_typ* pad = first_via("N2")->shape;
+  shape_typ rect;
+  rect = *pad;
+  rect.next = nullptr;
+  rect.setZoned(false);
+  rect.setShapeKind(RECTANGLE);
+  rect.setLayer(1);
+  push_engine_state.via_push = true;
+  push_engine_state.expel_of_terminal = true;
+  EXPECT_EQ(expel_box(3, &rect, DIR_N, pad, 1), -1);
+  push_engine_state.via_push = false;
+  push_engine_state.expel_of_terminal = false;
+  EXPECT_EQ(push_engine_state.last_shortfall, 1);
+  EXPECT_EQ(first_via("N3")->y, 475);
+  EXPECT_EQ(wiring_of("N3"), "700,475>1000,475");
+}
+
 // The guarded expel of a terminal: what it cannot clear is rolled back and
 // the shift that would clear the via is proposed; what it can clear stays.
 TEST_F(push_test, guarded_expel_of_a_terminal_keeps_only_what_clears_it) {
