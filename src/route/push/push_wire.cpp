@@ -290,6 +290,21 @@ bool shape_before(const shape_typ* a, const shape_typ* b, int dir, const box_typ
 // the tree already moves).
 int judge_found(push_node& n, shape_typ* pusher, shape_typ* r, int layer) {
   net_typ* net = node_net(n);
+  if (r->canHaveNet() && net && r->getNet() == net && r->objKind() == OBJ_TERM && r->term() &&
+      (n.kind == 1 || n.kind == 3 || n.kind == 7)) {
+    // A via's move or a pusher rectangle that meets a pin, pad or via of
+    // its own net (another object) cannot push it, and sharing the net
+    // does not make them close enough: the move fails by what it falls
+    // short, so that a shift can make it up.  Metal of the net (a wire's
+    // own copper) is no obstacle.
+    const term_typ* t = r->term();
+    if (t == n.via || r->p_object == n.pusher_owner || t->node() == METAL) return 0;
+    if (n.existing && push_term_shape_behind(r, n.existing, n.dir)) return 0;
+    if (t->isVia() || t->isPinOrSmd()) {
+      n.shortfall = std::max(n.shortfall, needed_distance(pusher, r, n.dir, layer));
+      return -1;
+    }
+  }
   if (r->canHaveNet() && net && r->getNet() == net) return 0;
   if (r->objKind() == OBJ_TERM) {
     term_typ* t = r->term();

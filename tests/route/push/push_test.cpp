@@ -473,6 +473,72 @@ TEST_F(push_test, expel_shoves_a_via_in_its_way_by_its_shortfall) {
   }
 }
 
+// Via A of N2 (pad 425..455) with copper of its own net above it: a pin
+// pad or another via's pad 5 above (460..470, 460..490), too close even
+// though they share the net, or a pin pad 15 above (470..480), clear of
+// it.  The expel north cannot push that copper and fails short by
+// 8 + 455 - 460 = 3, rather than pushing nothing and failing with no
+// shortfall to shift by; with nothing in the way it succeeds.
+TEST_F(push_test, expel_into_own_net_copper_fails_by_its_shortfall) {
+  struct row {
+    const char* what;
+    int y;
+    int result;
+    int32_t shortfall;
+  };
+  const row rows[] = {
+      {"pin", 465, -1, 3},
+      {"via", 475, -1, 3},
+      {"pin", 475, 0, 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(std::string(r.what) + " at " + std::to_string(r.y));
+    const bool pin = std::string(r.what) == "pin";
+    load(pin ? "(net N2 (pins U1-1))" : "(net N2)",
+         via_at("N2", 700, 440) + (pin ? std::string() : via_on_top_at("N2", 700, r.y)),
+         pin ? "(component DOT (place U1 700 " + std::to_string(r.y) + " front 0))" : "");
+    term_typ* a = find_net("N2")->first_term;
+    while (a && !(a->isVia() && a->y == 440)) a = a->pterm;
+    ASSERT_NE(a, nullptr);
+    shape_typ* pad = a->shape;
+    shape_typ rect;
+    rect = *pad;
+    rect.next = nullptr;
+    rect.setZoned(false);
+    rect.setShapeKind(RECTANGLE);
+    rect.setLayer(1);
+    push_engine_state.expel_of_terminal = true;
+    EXPECT_EQ(expel_box(3, &rect, DIR_N, pad, 1), r.result);
+    push_engine_state.expel_of_terminal = false;
+    EXPECT_EQ(push_engine_state.last_shortfall, r.shortfall);
+    EXPECT_EQ(a->y, 440);
+  }
+}
+
+// The via B of N3 shoved north by the expel of A (to 478, its pad
+// 463..493) would end 7 below the pad of its own net's pin (500..510),
+// closer than the clearance 8: the shove fails by 8 + 493 - 500 = 1 and
+// B stays where it is.
+TEST_F(push_test, via_shove_towards_a_pin_of_its_own_net_fails) {
+  load("(net N2) (net N3 (pins U1-1))", via_at("N2", 700, 440) + via_on_top_at("N3", 700, 475),
+       "(component DOT (place U1 700 505 front 0))");
+  shape_typ* pad = first_via("N2")->shape;
+  shape_typ rect;
+  rect = *pad;
+  rect.next = nullptr;
+  rect.setZoned(false);
+  rect.setShapeKind(RECTANGLE);
+  rect.setLayer(1);
+  push_engine_state.via_push = true;
+  push_engine_state.expel_of_terminal = true;
+  EXPECT_EQ(expel_box(3, &rect, DIR_N, pad, 1), -1);
+  push_engine_state.via_push = false;
+  push_engine_state.expel_of_terminal = false;
+  EXPECT_EQ(push_engine_state.last_shortfall, 1);
+  EXPECT_EQ(first_via("N3")->y, 475);
+  EXPECT_EQ(wiring_of("N3"), "700,475>1000,475");
+}
+
 // The guarded expel of a terminal: what it cannot clear is rolled back and
 // the shift that would clear the via is proposed; what it can clear stays.
 TEST_F(push_test, guarded_expel_of_a_terminal_keeps_only_what_clears_it) {
