@@ -288,13 +288,25 @@ int plc_add_pins_by_name(net_typ* net, const std::vector<std::string>& names) {
 }
 
 namespace {
+// A deleted pin of a component whose image the session changed: the new
+// image has no pin of that name, so the image change read before this
+// section took it off the net already.
+bool session_pin_gone_with_image(const std::string& name) {
+  if (pin_reference_dash(name.c_str()) < 0) return false;
+  std::string comp, pin;
+  split_pin_reference(name.c_str(), &comp, &pin);
+  const place_typ* c = find_component(comp.c_str());
+  return c && (c->state_word & place_state::kSubstituted);
+}
+
 // The pins a session's reference names; one that names nothing is passed
 // over with a warning, so that the rest of the session still reads.
-std::vector<term_typ*> session_pins(const std::vector<std::string>& names, const net_typ* net) {
+std::vector<term_typ*> session_pins(const std::vector<std::string>& names, const net_typ* net, bool deleting) {
   std::vector<term_typ*> pins;
   for (const std::string& name : names) {
     std::vector<term_typ*> found = pins_of_reference(name.c_str(), false);
-    if (found.empty()) emit_message("pinNotFoundInNet", name.c_str(), net_name(net));
+    if (found.empty() && !(deleting && session_pin_gone_with_image(name)))
+      emit_message("pinNotFoundInNet", name.c_str(), net_name(net));
     pins.insert(pins.end(), found.begin(), found.end());
   }
   return pins;
@@ -307,7 +319,7 @@ void plc_apply_session_pin_changes(net_typ* net, const std::vector<std::string>&
   // A pin already on the net stays as it is: taking it off and back would
   // only reorder the net and drop the wiring read with the design.
   std::vector<term_typ*> arriving;
-  for (term_typ* t : session_pins(added, net))
+  for (term_typ* t : session_pins(added, net, false))
     if (t->pnet != net) arriving.push_back(t);
   std::vector<term_typ*> leaving;
   for (term_typ* t : arriving)
@@ -316,7 +328,7 @@ void plc_apply_session_pin_changes(net_typ* net, const std::vector<std::string>&
   plc_snapshot_net_pins(net);
   add_pin_to_net(arriving, net, false, false);
   if (deleted.empty()) return;
-  std::vector<term_typ*> going = session_pins(deleted, net);
+  std::vector<term_typ*> going = session_pins(deleted, net, true);
   plc_record_deleted_pins(going, net);
   remove_pins_from_net(plc_keep_pins_of_net(going, net), false, false);
 }
