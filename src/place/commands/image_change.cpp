@@ -78,15 +78,7 @@ class component_image_snapshot : public state_snapshot {
     if (!c) return;
     auto* image = undo_object<image_typ>(image_);
     if (image != c->pimage) {
-      zone_component_shapes(c, true, true);
-      discard_component_conductors(c);
-      for (term_typ* t = c->pins; t;) {
-        term_typ* next = t->next_in_list;
-        plc_set_pin_name_before_swap(t, nullptr);
-        discard_component_terminal(t);
-        t = next;
-      }
-      c->pins = nullptr;
+      plc_discard_component_pins(c);
       forget_gates_of_rebuilt_pins(c);
       c->pimage = image;
       c->images[0] = undo_object<image_typ>(front_);
@@ -205,15 +197,7 @@ bool plc_change_component_image(place_typ* c, image_typ* image, std::vector<net_
     if (t->pnet) leaving.push_back(t);
   remove_pins_from_net(leaving, check && !image_change().deferring, false);
   record_state_snapshot(new component_image_snapshot(c));
-  zone_component_shapes(c, true, true);
-  discard_component_conductors(c);
-  for (term_typ* t = c->pins; t;) {
-    term_typ* next = t->next_in_list;
-    plc_set_pin_name_before_swap(t, nullptr);
-    discard_component_terminal(t);
-    t = next;
-  }
-  c->pins = nullptr;
+  plc_discard_component_pins(c);
   forget_gates_of_rebuilt_pins(c);
   c->images[0] = c->images[1] = nullptr;
   c->pimage = image;

@@ -182,6 +182,11 @@ void plc_discard_component(place_typ* c) {
   floor_plan_release_component(c);
   plc_drop_pattern_of_component(c);
   plc_swap_forget_component(c);
+  plc_discard_component_pins(c);
+  free_component(&c, false);
+}
+
+void plc_discard_component_pins(place_typ* c) {
   zone_component_shapes(c, true, true);
   discard_component_conductors(c);
   for (term_typ* t = c->pins; t;) {
@@ -191,7 +196,6 @@ void plc_discard_component(place_typ* c) {
     t = next;
   }
   c->pins = nullptr;
-  free_component(&c, false);
 }
 
 void plc_change_image(place_typ* c, image_typ* image) {

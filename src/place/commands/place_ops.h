@@ -22,6 +22,9 @@ void plc_update_comp_wires(place_typ* component, int flag);
 void plc_remove_component(place_typ* component);
 // The same without the report, for undo taking back a component it added.
 void plc_discard_component(place_typ* component);
+// Takes the component's shapes off the zones and frees its conductors and
+// pins, leaving it without pins: its removal and an image change share it.
+void plc_discard_component_pins(place_typ* component);
 // Gives the component another image and rebuilds its pins.
 void plc_change_image(place_typ* component, image_typ* image);
 // Loads an image from the image library ("<name>.i"); none when not found.
