@@ -285,11 +285,37 @@ bool shape_before(const shape_typ* a, const shape_typ* b, int dir, const box_typ
   return b->xlo != a->xlo && b->xlo < a->xhi && b->xhi <= a->xlo;
 }
 
+bool push_pin_shape(const shape_typ* s) {
+  return s->objKind() == OBJ_TERM && s->term() && s->term()->node() == PIN;
+}
+
+// Whether the found via keeps its clearance to the node's own terminal
+// displaced by the node's move (a via node's offset; nothing for an expel).
+// A via that pushes the node from above it moves as well: that is judged
+// where the node's new place is tested against it.
+bool push_via_clears_by_own_offset(const push_node& n, shape_typ* pusher, shape_typ* r) {
+  if (n.kind != 1 && n.kind != 3 && n.kind != 7) return false;
+  if (r->objKind() != OBJ_TERM || !r->term() || !r->term()->isVia() || !n.existing) return false;
+  const term_typ* t = r->term();
+  if (t == n.via || r->p_object == n.pusher_owner) return false;
+  for (const push_node* a = n.parent; a; a = a->parent)
+    if (a->via == t || a->pusher_owner == t) return false;
+  return test_offset_push(n.existing, pusher, r, n.dx, n.dy) != 0;
+}
+
 // What a found shape means for the node: 1 an obstacle to push, 0 nothing
 // to do, -1 the push fails (a terminal, a wire that may not move, a wire
 // the tree already moves).
 int judge_found(push_node& n, shape_typ* pusher, shape_typ* r, int layer) {
   net_typ* net = node_net(n);
+  // Pins stand where the parts put them: the expel of a pin cannot move
+  // the pins beside it, and a row of pins closer than the clearance would
+  // otherwise keep every expel there from pushing the wires it can.
+  if (n.kind == 3 && push_pin_shape(pusher) && push_pin_shape(r)) return 0;
+  // A via that the moving via (or the expelled pad) clears where it ends
+  // only lies in the sweep or in the pusher's box corners: the move passes
+  // it, and neither pushing it nor failing on it is called for.
+  if (push_via_clears_by_own_offset(n, pusher, r)) return 0;
   if (r->canHaveNet() && net && r->getNet() == net && r->objKind() == OBJ_TERM && r->term() &&
       (n.kind == 1 || n.kind == 3 || n.kind == 7)) {
     // A via's move or a pusher rectangle that meets a pin, pad or via of
@@ -1044,6 +1070,9 @@ bool origin_left_clear(shape_typ* origin, int dir) {
       if (!wires_conflict(origin, r, z, z)) continue;
       if (r->objKind() == OBJ_WIRE && push_wire_shape_behind(r, origin, dir)) continue;
       if (r->objKind() == OBJ_TERM && push_term_shape_behind(r, origin, dir)) continue;
+      // The pins beside an expelled pin stand as the parts put them, as
+      // when its obstacles were collected.
+      if (push_pin_shape(origin) && push_pin_shape(r)) continue;
       clear = false;
       break;
     }

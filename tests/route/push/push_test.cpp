@@ -57,9 +57,11 @@ std::string board(const std::string& nets, const std::string& wiring, const std:
     (image SPLIT (pin split 1 0 0))
     (image TALL (pin tall 1 0 0))
     (image DOT (pin dot 1 0 0))
+    (image THRU (pin thru 1 0 0))
     (padstack split (shape (rect TOP -20 -15 0 15)) (shape (rect TOP 0 -15 20 15)) (attach off))
     (padstack tall (shape (rect TOP -10 -20 10 20)) (attach off))
     (padstack dot (shape (circle TOP 10)) (attach off))
+    (padstack thru (shape (circle TOP 10)) (shape (circle BOTTOM 10)) (attach off))
     (padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off))
   )
   (network
@@ -512,6 +514,88 @@ TEST_F(push_test, expel_into_own_net_copper_fails_by_its_shortfall) {
     push_engine_state.expel_of_terminal = false;
     EXPECT_EQ(push_engine_state.last_shortfall, r.shortfall);
     EXPECT_EQ(a->y, 440);
+  }
+}
+
+// The expel north of pin U1-1 (pad 695..705 x 435..445) under N1's wire
+// (450..460), with the pad of U2-1 of another net 2 below and left of it
+// (685..695 x 423..433), closer than the clearance 8 as the parts stand.
+// A pin beside an expelled pin is not pushed and does not stop the expel:
+// the wire goes over U1-1 at 445 + 8 + 5 = 458.  A surface-mount pad on
+// either side does stop it, short by 8 + 445 - 423 = 30.
+TEST_F(push_test, expel_of_a_pin_passes_the_pins_beside_it) {
+  struct row {
+    const char* expelled;
+    const char* beside;
+    int result;
+    const char* n1;
+    int32_t shortfall;
+  };
+  const row rows[] = {
+      {"THRU", "THRU", 1, "500,455>682,455 682,455>682,458 682,458>718,458 718,458>718,455 718,455>900,455", 0},
+      {"THRU", "DOT", -1, "500,455>900,455", 30},
+      {"DOT", "THRU", -1, "500,455>900,455", 30},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(std::string(r.expelled) + " beside " + r.beside);
+    load("(net N1) (net N2 (pins U1-1)) (net N3 (pins U2-1))", wire_path("N1", "500 455 900 455"),
+         std::string("(component ") + r.expelled + " (place U1 700 440 front 0))(component " + r.beside +
+             " (place U2 690 428 front 0))");
+    term_typ* u1 = find_net("N2")->first_term;
+    while (u1 && !u1->isPinOrSmd()) u1 = u1->pterm;
+    ASSERT_NE(u1, nullptr);
+    shape_typ* pad = u1->shape;
+    while (pad && pad->zlo != 1) pad = pad->next;
+    ASSERT_NE(pad, nullptr);
+    shape_typ rect;
+    rect = *pad;
+    rect.next = nullptr;
+    rect.setZoned(false);
+    rect.setShapeKind(RECTANGLE);
+    rect.setLayer(1);
+    push_engine_state.expel_of_terminal = true;
+    EXPECT_EQ(expel_box(3, &rect, DIR_N, pad, 1), r.result);
+    push_engine_state.expel_of_terminal = false;
+    EXPECT_EQ(push_engine_state.last_shortfall, r.shortfall);
+    EXPECT_EQ(wiring_of("N1"), r.n1);
+  }
+}
+
+// The expel north of the round surface-mount pad U1-1 of N2 (radius 5 at
+// 700,440; its box 695..705 x 435..445) with vias of N3 shoved.  Via B of
+// radius 15 at 720,460 lies 28.3 - 20 = 8.3 from the round pad, clear of
+// it, but 6.2 from the box's corner: the expel leaves it where it is.  At
+// 712,455 B overlaps the pad and is shoved north.
+TEST_F(push_test, expel_leaves_a_via_its_pad_already_clears) {
+  struct row {
+    int x, y;
+    int result;
+    bool moved;
+  };
+  const row rows[] = {
+      {720, 460, 0, false},
+      {712, 455, 1, true},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.x) + "," + std::to_string(r.y));
+    load("(net N2 (pins U1-1)) (net N3)", via_at("N3", r.x, r.y), "(component DOT (place U1 700 440 front 0))");
+    term_typ* u1 = find_net("N2")->first_term;
+    while (u1 && !u1->isPinOrSmd()) u1 = u1->pterm;
+    ASSERT_NE(u1, nullptr);
+    shape_typ* pad = u1->shape;
+    shape_typ rect;
+    rect = *pad;
+    rect.next = nullptr;
+    rect.setZoned(false);
+    rect.setShapeKind(RECTANGLE);
+    rect.setLayer(1);
+    push_engine_state.via_push = true;
+    push_engine_state.expel_of_terminal = true;
+    EXPECT_EQ(expel_box(3, &rect, DIR_N, pad, 1), r.result);
+    push_engine_state.via_push = false;
+    push_engine_state.expel_of_terminal = false;
+    term_typ* b = first_via("N3");
+    EXPECT_EQ(b->x != r.x || b->y != r.y, r.moved);
   }
 }
 
