@@ -328,11 +328,13 @@ wire_typ* make_wires(const SpaceRouter& router, const space_path_tracer& t, wire
 void redraw() { repaint_view(1); }
 
 // Keepouts, and wires and pads of other nets, keep the clearance the check
-// measures them by: the plane's own rule lookup reads only a rule already
+// measures them by.  The plane's own rule lookup reads only a rule already
 // cached on the shape and the layer record's rules, which the compiled
-// rules leave empty, and so found none for most of them.  Where neither
-// gives a value, the largest clearance of the design: the router must never
-// take such a shape for free space.
+// rules leave empty: it finds none for most shapes, and for a shape whose
+// own rule is cached it gives that rule's clearance where the check takes
+// the larger of it and the routed net's.  Where neither gives a value, the
+// largest clearance of the design: the router must never take such a shape
+// for free space.
 int32_t router_clearance(void* context, int kind, int layer, shape_typ* s, bool own_net, bool unfixed) {
   const int ok = s->objKind();
   // A via keeps its distance from the surface pads of its own net too.
