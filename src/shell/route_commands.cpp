@@ -1360,6 +1360,10 @@ int spaceroute_command() {
     else if (word_is(flag, "diag4")) diag = diag4 = true;
     else return report_unrecognized_token(token, "spaceroute");
   }
+  // Asked for, the passes are one undoable edit of the wiring.
+  if (undo)
+    return run_as_recorded_wiring_change("spaceroute",
+                                         [&] { return spaceroute_pass(passes, astar, doubled, undo, diag, diag4); });
   return spaceroute_pass(passes, astar, doubled, undo, diag, diag4);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "checks/conflict_check.h"
+#include "rules/class_pair_rules.h"
 #include "rules/largest_clearance.h"
 #include "database/design.h"
 #include "database/layers.h"
@@ -326,9 +327,14 @@ wire_typ* make_wires(const SpaceRouter& router, const space_path_tracer& t, wire
 
 void redraw() { repaint_view(1); }
 
-// The clearances of the rules, and for keepouts, wires and pads of other nets
-// that the rules give none, the largest clearance of the design: the
-// router must never take such a shape for free space.
+// Keepouts, and wires and pads of other nets, keep the clearance the check
+// measures them by.  The plane's own rule lookup reads only a rule already
+// cached on the shape and the layer record's rules, which the compiled
+// rules leave empty: it finds none for most shapes, and for a shape whose
+// own rule is cached it gives that rule's clearance where the check takes
+// the larger of it and the routed net's.  Where neither gives a value, the
+// largest clearance of the design: the router must never take such a shape
+// for free space.
 int32_t router_clearance(void* context, int kind, int layer, shape_typ* s, bool own_net, bool unfixed) {
   const int ok = s->objKind();
   // A via keeps its distance from the surface pads of its own net too.
@@ -338,13 +344,14 @@ int32_t router_clearance(void* context, int kind, int layer, shape_typ* s, bool 
     return v >= 0 ? v : std::max({0, layer_route(layer).clearance, design_largest_clearance()});
   }
   const int32_t c = space_tile_clearance(context, kind, layer, s, own_net, unfixed);
-  if (c >= 0) return c;
   const bool keepout = ok == OBJ_KEEPOUT || (ok == OBJ_VIA_KEEPOUT && kind == 4) || (ok == OBJ_WIRE_KEEPOUT && kind == 3);
   const term_typ* t = ok == OBJ_TERM ? s->term() : nullptr;
   const bool other_pad = t && t->node() != XYZ && t->net() != static_cast<net_typ*>(context);
   const wire_typ* w = ok == OBJ_WIRE ? s->wire() : nullptr;
   const bool other_wire = w && w->net() != static_cast<net_typ*>(context);
   if (!keepout && !other_pad && !other_wire) return c;
+  const int32_t checked = std::max(c, clearance_for_shape_kind(s, kind, layer));
+  if (checked >= 0) return checked;
   return std::max({0, layer_route(layer).clearance, design_largest_clearance()});
 }
 
