@@ -108,8 +108,10 @@ void bus_link_net_terms(net_typ* net) {
     relink_handled_terms().clear();
     net->rebuildTermLinks();
   }
-  // Stand-in until escapes make pseudo pins: a pin's connections are not yet
-  // moved onto the via that ends its escape wiring.
+  // Stand-in until the pseudo-pin walk is built (the escape search from each
+  // pin with its scores and rejections, the pseudo-path marks on escape
+  // wires, and the release of terminals marked unusable): a pin's
+  // connections are not yet moved onto the via that ends its escape.
   relink_handled_terms().clear();
   retire_self_connections(net);
   net->rebuildTermLinks();
@@ -124,8 +126,8 @@ void reset_net_connection_states(net_typ* net) {
     w->setType(WIRE_FRESH);
     if (w->isUnrouted() && !(w->marks & wire_marks::kGuideWire) && !w->fixed()) w->setType(WIRE_HIDDEN);
   }
-  // A hidden connection beside attempted ones is not part of the route the
-  // guide had: it leaves the guide's path.
+  // Once the router has attempted some of them, a hidden connection no
+  // longer stands in its guide's path: the path is found again.
   if (attempted)
     for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
       if (w->state() == WIRE_HIDDEN) remove_wire_from_guide_for_net(net, w);
