@@ -15,6 +15,7 @@
 #include "reader/circuit_descriptor.h"
 #include "reader/network_rules.h"
 #include "reader/network_rule_items.h"
+#include "database/routing/bus_links.h"
 #include "reader/method_rule_reader.h"
 #include "rules/method_rules.h"
 #include "reader/rule_descriptor.h"
@@ -217,7 +218,7 @@ struct class_reader {
   // The class's ")": member wires are refreshed and the topology applied.
   void finish(bool from_command) {
     bool applied = false;
-    for (link_typ* l = cls->nets; l; l = l->next) set_net_wires_state(static_cast<net_typ*>(l->item), 1);
+    for (link_typ* l = cls->nets; l; l = l->next) hide_net_connections(static_cast<net_typ*>(l->item));
     for (auto* t = static_cast<class_topology_item*>(cls->topology); t; t = t->next) {
       if (t->applied) continue;
       for (link_typ* l = cls->nets; l; l = l->next) apply_topology_item(t, static_cast<net_typ*>(l->item), from_command ? 1 : 0);

@@ -81,11 +81,6 @@ guide_typ* fromto_between(void* from_term, void* to_term) {
   return fromto_between_terms(static_cast<term_typ*>(from_term), static_cast<term_typ*>(to_term));
 }
 
-void set_net_wires_state(net_typ* net, int state) {
-  for (wire_typ* w = net ? net->first_wire : nullptr; w; w = w->next_in_net)
-    if (w->state() != WIRE_DELETED) w->setType(state);
-}
-
 // Stand-in until the define command refreshes the nets it changed (pseudo
 // pins, bus links, connections, continuity and rule checks).
 void refresh_net_after_define(net_typ*) {}

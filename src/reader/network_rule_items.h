@@ -43,8 +43,6 @@ int read_and_make_fromto(int mode, guide_typ** out);
 // The from-to between two terminals, made when absent.
 guide_typ* fromto_between(void* from_term, void* to_term);
 
-// Every live wire of the net goes to state 1.
-void set_net_wires_state(net_typ* net, int state);
 // The refresh of a net that a define command changed.
 void refresh_net_after_define(net_typ* net);
 // The use-layer access check of a class whose circuit changed.

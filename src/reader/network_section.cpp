@@ -19,6 +19,7 @@
 #include "database/term.h"
 #include "database/term_create.h"
 #include "database/wire.h"
+#include "database/routing/bus_links.h"
 #include "reader/circuit_descriptor.h"
 #include "reader/design_reader.h"
 #include "reader/fromto_reader.h"
@@ -593,9 +594,7 @@ int read_net(link_typ** out_list, bool change, bool from_command) {
         new_name = true;
       }
     }
-    for (net_typ* n : nets)
-      for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
-        if (w->state() != WIRE_DELETED) w->setType(1);
+    for (net_typ* n : nets) hide_net_connections(n);
   }
   if (!nets.empty()) set_current_net(nets.front());
   net_statement st;

@@ -219,6 +219,7 @@ void set_rule_cache_deferral(bool on) { rule_caching_flag = on; }
 void refresh_net_after_change(net_typ* net) {
   if (!net) return;
   check_net_pseudo_pins(net);
+  reset_net_connection_states(net);
   bus_link_net_terms(net);
   // The net reader left the wiring in the being-replaced state; from here
   // on it is copper that joins terminals again.

@@ -17,6 +17,8 @@
 #include "database/net_loops.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "database/layers.h"
+#include "route/bus_power/bus_mode.h"
 #include "gui/draw/view_draw.h"
 #include "route/cleanup/dangling.h"
 #include "gui/draw/repaint.h"
@@ -43,6 +45,21 @@
 #include "undo/undoable_scope.h"
 
 namespace {
+
+// Changing which layers take routing can leave a pin's escape ending on a
+// via that reaches no open layer: the next routing command links the nets
+// of such vias again.
+int select_layers_and_relink(const char* pattern, int mode, bool all) {
+  std::vector<bool> routing;
+  for (int i = 1; i <= design_layer_count; ++i) routing.push_back(layer_record(i) && layer_record(i)->route.routing);
+  const int result = select_layers(pattern, mode, all);
+  for (int i = 1; i <= design_layer_count; ++i)
+    if ((layer_record(i) && layer_record(i)->route.routing) != routing[static_cast<size_t>(i - 1)]) {
+      omnibus_set_mode(1);
+      break;
+    }
+  return result;
+}
 
 bool same(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 
@@ -260,7 +277,7 @@ int select_all(const char* command, int mode) {
     return 1;
   }
   const std::string form = all_name + " " + word;
-  if (first(word, "layers", 3)) return in_form(form, [&] { return select_layers(nullptr, mode, true); });
+  if (first(word, "layers", 3)) return in_form(form, [&] { return select_layers_and_relink(nullptr, mode, true); });
   if (first(word, "group_sets", 9)) return in_form(form, [&] { return select_group_sets(nullptr, mode, true); });
   if (first(word, "group", 5)) return in_form(form, [&] { return select_groups(nullptr, mode, true); });
   if (first(word, "vias", 3)) return in_form(form, [&] { return select_vias(nullptr, mode, true); });
@@ -593,7 +610,7 @@ int cmd_select(const char* command) {
     // The routing layers are a setting of the router, not of the design.
     declare_undo_neutral();
     int result = 0;
-    while (read_token(&code, word, TOKEN_STRIP_QUOTES) == 0) result |= select_layers(word, mode, false);
+    while (read_token(&code, word, TOKEN_STRIP_QUOTES) == 0) result |= select_layers_and_relink(word, mode, false);
     return result;
   }
   if (first(word, "layer_wires", 7))

@@ -213,8 +213,10 @@ TEST(BreakupBoards, ConnectionsStayAsRecorded) {
       // The generated wires run on any layer: one that ends at a pad with
       // no copper on its layer joins nothing there, and a fixed one that
       // passes over a routed via of its net joins it.
-      {"small nets", 11, 2514, 0xd5fff02054f06d26ull},
-      {"small nets", 12, 2610, 0x611926977e738b0bull},
+      // A via that lands at the centre of a pad it is tied to hands its
+      // connections to the pad.
+      {"small nets", 11, 2514, 0xcc4b93b224b06ddull},
+      {"small nets", 12, 2610, 0x93d4e6e145029931ull},
       {"large nets", 21, 1958, 0x6041c87df64fc64full},
       {"daisy nets", 31, 425, 0x81d3217db323294bull},
       {"weak joins", 41, 333, 0xffb71e2ab2b97d95ull},

@@ -18,6 +18,7 @@
 #include "database/rebuild.h"
 #include "database/wire_runs.h"
 #include "database/routing/bus_links.h"
+#include "runtime/links.h"
 #include "database/routing/stub_wire.h"
 #include "database/rules.h"
 #include "database/zones/zone.h"
@@ -639,3 +640,103 @@ TEST_F(breakup, UnroutableConnectionsEndAtAvoidedTerminals) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Relinking a net's connections onto the terminals that stand for its pins
+
+// A via at the centre of an SMD pad, tied to it by a zero-length wire, hands
+// its connections to the pad: the router then starts from the pad.  A via
+// beside the pad, or at the centre of a through-hole pin, keeps them, and a
+// connection between the via and its own pad stays as it is rather than
+// join the pad to itself.
+TEST_F(breakup, ViaAtTheCentreOfAnSmdPadHandsItsConnectionsToThePad) {
+  struct relink_case {
+    const char* name;
+    bool smd;              // the pad is an SMD pad, else a through-hole pin
+    int32_t via_offset;    // of the via from the pad's point
+    bool pad_connection;   // an unrouted connection joins the via to its pad too
+    bool moved;            // the via's connection to the far pin starts at the pad afterwards
+  };
+  const relink_case cases[] = {
+      {"smd pad, via at its centre", true, 0, false, true},
+      {"smd pad, via and pad joined twice", true, 0, true, true},
+      {"smd pad, via beside its centre", true, 4, false, false},
+      {"through-hole pin, via at its centre", false, 0, false, false},
+  };
+  for (const relink_case& c : cases) {
+    net_typ* n = b.net(c.name);
+    term_typ* pad = c.smd ? smd_at(n, 0, 0) : pin_at(n, 0, 0);
+    term_typ* v = via_at(n, c.via_offset, 0);
+    term_typ* far = pin_at(n, 7000, 0);
+    wire_typ* tie = b.wire(n, pad, v, 1, 10, {{0, 0}, {c.via_offset, 0}});
+    wire_typ* open = b.connection(n, v, far);
+    wire_typ* twice = c.pad_connection ? b.connection(n, pad, v) : nullptr;
+    bus_link_net_terms(n);
+    EXPECT_TRUE(w_ends(tie, pad, v)) << c.name;
+    ASSERT_NE(open->state(), WIRE_DELETED) << c.name;
+    EXPECT_TRUE(w_ends(open, c.moved ? pad : v, far)) << c.name;
+    if (twice) {
+      EXPECT_NE(twice->state(), WIRE_DELETED) << c.name;
+      EXPECT_TRUE(w_ends(twice, pad, v)) << c.name;
+    }
+    for (const wire_typ* w : open_connections(n))
+      EXPECT_NE(w->termFrom(), w->termTo()) << c.name << ": a connection joins a terminal to itself";
+    EXPECT_EQ(find_via_in_pad(pad), c.moved ? v : nullptr) << c.name;
+  }
+}
+
+// Only open connections move; routed and fixed wires stay and are counted,
+// and a terminal hands its connections on once per relink.
+TEST_F(breakup, MovingConnectionsLeavesRoutedAndFixedWiresAndCountsThem) {
+  net_typ* n = b.net("n");
+  term_typ* v = via_at(n, 0, 0);
+  term_typ* pad = smd_at(n, 0, 0);
+  term_typ* c = pin_at(n, 7000, 0);
+  term_typ* d = pin_at(n, 0, 7000);
+  term_typ* e = pin_at(n, -7000, 0);
+  wire_typ* routed = b.wire(n, v, c, 1, 10, {{0, 0}, {7000, 0}});
+  wire_typ* fixed = b.connection(n, d, v);
+  fixed->setProtectedMark(true);
+  wire_typ* open_from = b.connection(n, v, e);
+  wire_typ* open_to = b.connection(n, c, v);
+  EXPECT_EQ(move_guide_old_new(v, pad), 2);
+  EXPECT_TRUE(w_ends(routed, v, c));
+  EXPECT_TRUE(w_ends(fixed, d, v));
+  EXPECT_EQ(open_from->termFrom(), pad);
+  EXPECT_EQ(open_from->termTo(), e);
+  EXPECT_EQ(open_to->termFrom(), c);
+  EXPECT_EQ(open_to->termTo(), pad);
+  // The pad's new connections are in its links: the lookup finds them.
+  EXPECT_EQ(find_conn_at_term(pad, e), open_from);
+  // Handled already: nothing more moves from the via until the next relink.
+  wire_typ* later = b.connection(n, v, e);
+  EXPECT_EQ(move_guide_old_new(v, pad), 0);
+  EXPECT_TRUE(w_ends(later, v, e));
+  EXPECT_EQ(move_guide_old_new(pad, pad), 0);
+}
+
+// A net set up again by a command starts with every connection fresh; a
+// hidden connection beside connections the router attempted is no longer
+// taken as part of its guide's path.
+TEST_F(breakup, ResettingConnectionStatesFreshensAllAndDropsHiddenOnesFromGuidePaths) {
+  for (const bool attempted : {false, true}) {
+    net_typ* n = b.net(attempted ? "attempted" : "untried");
+    term_typ* a = pin_at(n, 0, 0);
+    term_typ* c = pin_at(n, 5000, 0);
+    term_typ* d = pin_at(n, 9000, 0);
+    wire_typ* hidden = b.connection(n, a, c);
+    wire_typ* other = b.connection(n, c, d);
+    wire_typ* gone = b.connection(n, a, d);
+    guide_typ* g = add_guide(n, a, c);
+    push_link(&g->path, hidden);
+    for (wire_typ* w : {hidden, other, gone}) w->setType(WIRE_FRESH);
+    hidden->setType(WIRE_HIDDEN);
+    gone->setType(WIRE_DELETED);
+    if (attempted) other->setType(WIRE_ATTEMPTED);
+    reset_net_connection_states(n);
+    EXPECT_EQ(hidden->state(), WIRE_FRESH) << attempted;
+    EXPECT_EQ(other->state(), WIRE_FRESH) << attempted;
+    EXPECT_EQ(gone->state(), WIRE_DELETED) << attempted;
+    EXPECT_EQ(g->path != nullptr, !attempted) << attempted;
+  }
+}

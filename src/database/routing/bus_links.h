@@ -7,10 +7,23 @@ struct net_typ;
 struct term_typ;
 struct wire_typ;
 
-// Relinks the net's terminals: refreshes their wire links and retires every
-// live unrouted connection that joins a point or via terminal to itself.
-// (Moving pin connections onto pseudo pins comes with the bus router.)
+// Relinks the net's terminals: the connections of a via standing at the
+// centre of an SMD pad it is tied to start at the pad, and every live
+// unrouted connection that joins a terminal to itself is retired.
 void bus_link_net_terms(net_typ* net);
+// Moves every live, unrouted, unfixed connection ending at old_term to end
+// at new_term (one between the two stays as it is); returns how many routed or
+// fixed wires stay at old_term.  Within one relink a terminal hands its
+// connections on once: a second call for it does nothing and returns 0.
+int move_guide_old_new(term_typ* old_term, term_typ* new_term);
+// For an SMD pad, the via at its very point that the first live wire of
+// the pad joining two terminals at one point ends at; none otherwise.
+term_typ* find_via_in_pad(const term_typ* smd);
+// Every live wire of the net becomes FRESH; when some connection had been
+// attempted, the hidden ones leave their guides' paths first.
+void reset_net_connection_states(net_typ* net);
+// Every live wire of the net becomes HIDDEN (while its wiring is read).
+void hide_net_connections(net_typ* net);
 // Every live wire becomes FRESH; a guided unrouted connection whose two
 // terminals are already joined by other wiring is retired and that wiring
 // carries its guide.  Numbers the islands and returns their count; a power

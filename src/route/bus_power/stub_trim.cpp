@@ -21,11 +21,11 @@ int stub_trim(int side, int layer, const probe_typ* probe, int32_t* xlo, int32_t
     if (trace_output_on) out_printf("## neither source nor target\n");
     return 1;
   }
-  // Stand-in until pseudo pins name the pin they stand for (p_real): a
-  // pseudo pin is trimmed around its own point.
   const term_typ* t = side == kSourceSideCode ? maze.from : maze.to;
   if (!t) return 0;
   if (trace_output_on && (t->node() == XYZ || t->node() == VIA)) out_printf("## stub_trim on %d\n", t->node());
+  // A pseudo pin stands for its pin: the stub is measured from the pin.
+  if ((t->ttype & term_type::kReal) && t->real()) t = t->real();
   int64_t sx_lo = t->x - a, sx_hi = t->x + a, sy_lo = t->y - a, sy_hi = t->y + a;
   if (probe) {
     const int d = probe->dir();

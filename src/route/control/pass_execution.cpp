@@ -9,8 +9,10 @@
 #include "database/check_settings.h"
 #include "database/design.h"
 #include "database/routing/bond_pass.h"
+#include "database/routing/bus_links.h"
 #include "database/figures/pin_pairs.h"
 #include "database/layers.h"
+#include "database/net.h"
 #include "database/summary.h"
 #include "database/units.h"
 #include "database/term.h"
@@ -42,6 +44,7 @@
 #include "route/push/balloon.h"
 #include "route/push/grid_offsets.h"
 #include "route/track/troute_pass.h"
+#include "route/bus_power/bus_mode.h"
 #include "route/track/troute_state.h"
 #include "route/push/reform.h"
 #include "route/bus_power/bus_pass.h"
@@ -329,7 +332,44 @@ int finish_command_kind(int kind) {
   return 0;
 }
 
+// The kinds whose passes start connections from the pins' escapes: after
+// a change of the usable layers their nets are relinked first.
+namespace {
+
+bool relinks_before_kind(int kind) {
+  switch (kind) {
+    case kKindFanout:
+    case kKindClean:
+    case kKindRoute:
+    case kKindBus:
+    case kKindBreakout:
+    case kKindPowervia:
+    case kKindSeedvia:
+    case kKindTestpoint:
+    case kKindGlobalRoute:
+    case kKindPowerRoute:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A via that does not span the whole stack may have become useless for
+// the layers now open: the nets holding one are linked again.
+void relink_nets_with_partial_vias() {
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    bool partial = false;
+    for (const term_typ* t = n->first_term; t && !partial; t = t->pterm)
+      partial = t->isVia() && (t->zlo != 1 || t->zhi != design_layer_count);
+    if (partial) bus_link_net_terms(n);
+  }
+  omnibus_set_mode(0);
+}
+
+}  // namespace
+
 void prepare_route_kind(int kind) {
+  if (omnibus_mode() && relinks_before_kind(kind)) relink_nets_with_partial_vias();
   if (is_route_kind(kind)) {
     // What the read left out of the index is zoned before the connections
     // are ordered, as a conflict check would have zoned it: else the route

@@ -72,6 +72,29 @@ TEST_F(stub_trimming, TheBoxIsCutToTheStubDiamondAroundItsSidesTerminal) {
   }
 }
 
+// A via that stands for the source pin (a pseudo pin) is trimmed around
+// the pin it stands for; a via that only names a pin, without standing for
+// it, is trimmed around its own point.
+TEST_F(stub_trimming, APseudoPinIsTrimmedAroundThePinItStandsFor) {
+  term_typ* pin = maze.from;
+  for (const bool pseudo : {true, false}) {
+    SCOPED_TRACE(pseudo ? "pseudo pin" : "plain via");
+    term_typ* via = design_builder::point(pin->net(), VIA, 1300, 1000);
+    via->setReal(pin);
+    ASSERT_EQ(via->real(), pin);
+    if (pseudo) via->ttype |= term_type::kReal;
+    maze.from = via;
+    probe_typ p;
+    p.setDir(DIR_E);
+    p.xpt = pseudo ? 1000 : 1300, p.ypt = 1040;
+    box4 b{0, 0, 3000, 3000};
+    EXPECT_EQ(stub_trim(kSourceSideCode, 1, &p, &b.xlo, &b.ylo, &b.xhi, &b.yhi), 0);
+    const box4 expected = pseudo ? box4{940, 900, 1060, 1100} : box4{1240, 900, 1360, 1100};
+    EXPECT_TRUE(b == expected) << b.xlo << " " << b.ylo << " " << b.xhi << " " << b.yhi;
+  }
+  maze.from = pin;
+}
+
 // Off, or without a limit on the layer, nothing is cut, whatever the side.
 TEST_F(stub_trimming, WithoutTheSwitchOrALimitTheBoxStays) {
   probe_typ p;

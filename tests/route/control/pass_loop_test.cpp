@@ -42,6 +42,8 @@
 #include "support/capture.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"
+#include "support/command_line.h"
+#include "route/bus_power/bus_mode.h"
 
 namespace {
 
@@ -712,5 +714,75 @@ TEST_F(route_pass_test, TheCleanPhasePassesOverTheMadeConnectionsOfADaisyNet) {
       route_pass_loop(0, 0, 0, false, false, 0);
     }
     EXPECT_EQ(pass_state.attempts, r.attempts);
+  }
+}
+
+// Closing a layer to routing may leave a via that spans only some layers
+// without use: the next routing command links the nets holding such a via
+// again before it routes, and does so once: a connection left at a via at
+// the centre of its SMD pad starts at the pad from then on.  A command that
+// leaves the open layers as they were asks for no relink.
+TEST(relink_before_routing, ClosingALayerRelinksTheNetsOfPartialViasAtTheNextRoute) {
+  const std::string text = R"((pcb relink.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer TOP (type signal) (direction horizontal))
+    (layer MID (type signal) (direction vertical))
+    (layer BOTTOM (type signal) (direction vertical))
+    (boundary (rect pcb 0 0 2000 1000))
+    (via via12)
+    (rule (width 10) (clearance 8))
+  )
+  (placement (component PAD (place A 500 500 front 0) (place B 1500 500 front 0)))
+  (library
+    (image PAD (pin smd 1 0 0))
+    (padstack smd (shape (rect TOP -25 -25 25 25)) (attach off))
+    (padstack via12 (shape (circle TOP 20)) (shape (circle MID 20)) (attach off))
+  )
+  (network (net N (pins A-1 B-1)))
+  (wiring (via via12 500 500 (net N) (type protect)))
+))";
+  struct relink_case {
+    const char* command;
+    bool relinked;  // the command asks the next routing command for a relink
+  };
+  const relink_case cases[] = {
+      {"cost layer BOTTOM forbidden (type length)", true},
+      {"unselect layer BOTTOM", true},
+      {"select layer TOP", false},
+  };
+  for (const relink_case& c : cases) {
+    SCOPED_TRACE(c.command);
+    design_builder fresh(0);
+    fs::remove_all(load_design_text(text, "kv_relink_", "MIL"));
+    omnibus_set_mode(0);
+    net_typ* n = find_net("N");
+    ASSERT_NE(n, nullptr);
+    term_typ* via = nullptr;
+    term_typ* pad = nullptr;
+    for (term_typ* t = n->first_term; t; t = t->pterm)
+      if (t->isVia()) via = t;
+    ASSERT_NE(via, nullptr);
+    for (term_typ* t = n->first_term; t; t = t->pterm)
+      if (t->node() == SMD && t->x == via->x && t->y == via->y) pad = t;
+    ASSERT_NE(pad, nullptr);
+    // The connection to the other pad; the load linked the net, so it does
+    // not start at the via.
+    wire_typ* open = nullptr;
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (w->state() != WIRE_DELETED && w->isUnrouted() && w->otherEnd(pad) != via) open = w;
+    ASSERT_NE(open, nullptr);
+    EXPECT_NE(open->termFrom(), via);
+    EXPECT_NE(open->termTo(), via);
+    // A connection that came to end at the via, as an edit may leave one.
+    if (open->termFrom() == pad) open->setTermFrom(via, true);
+    else open->setTermTo(via, true);
+    run_command_line(c.command);
+    EXPECT_EQ(omnibus_mode(), c.relinked ? 1 : 0);
+    // A pass that routes nothing here: what it finds is the relink's work.
+    run_command_line("powervia");
+    EXPECT_EQ(omnibus_mode(), 0);
+    EXPECT_TRUE(open->termFrom() == (c.relinked ? pad : via) || open->termTo() == (c.relinked ? pad : via));
   }
 }
