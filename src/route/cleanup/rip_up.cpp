@@ -56,7 +56,7 @@ int dangling_power_lines = 0;
 // The routing byte of a wire: bit 6 marks a connection already attempted.
 constexpr uint8_t kAttempted = wire_routing_bits::kAttempted;
 
-bool stops_string(const term_typ* t) { return protected_term(t) || real_end(t) || via_ends_routed_escape(t); }
+bool stops_string(const term_typ* t) { return protected_term(t) || real_end(t); }
 bool rip_power_contact(term_typ* t) { return is_plane_terminal(t) != nullptr; }
 
 void grow_box(const box_typ& b) {

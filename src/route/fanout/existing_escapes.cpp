@@ -123,17 +123,6 @@ void set_fanout_via(term_typ* via, bool on) {
   set_terminal_wiring_marks(via, m);
 }
 
-bool via_ends_routed_escape(const term_typ* via) {
-  if (!via || !via->isVia() || !is_fanout_via(via)) return false;
-  for (link_typ* l = via->plinks; l; l = l->next) {
-    const wire_typ* w = wire_of(l);
-    if (!live(w) || !routed(w) || !fanout_wire(w) || !ends_at(w, via)) continue;
-    const term_typ* pad = far_end(w, via);
-    if (pad && pad != via && pad->isPinOrSmd()) return true;
-  }
-  return false;
-}
-
 int refresh_fanout_marks() {
   int released = 0;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) released += release_escape_vias_on_one_layer(n);

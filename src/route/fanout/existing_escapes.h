@@ -20,11 +20,6 @@ bool is_routable_connection(const wire_typ* wire);
 bool is_fanout_via(const term_typ* via);
 void set_fanout_via(term_typ* via, bool on);
 
-// A fanout via that still ends a routed escape from a pad: the router
-// takes the wiring on either side of it up apart, so that ripping up the
-// routing beyond the via leaves the pad its escape.
-bool via_ends_routed_escape(const term_typ* via);
-
 // The refresh of the fanout marks after a routing pass: an escape via the
 // routing left joined on one layer only leaves nothing to escape to, and
 // becomes a junction point on that layer (release_escape_vias_on_one_layer).

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "route/fanout/fanout_rule.h"
 
@@ -37,14 +38,17 @@ enum class escape_on_route {
   kNotEscape,  // not such an escape: the router routes it as any other
   kKept,       // clear of every conflict: left as it is, whatever its via spans
   kRemade,     // it met other wiring: ripped up and escaped again from its pad
-  kHandedBack  // ripped up and not escaped again: the pad's connection is open
+  kHandedBack  // ripped up, and the pad found no new escape: its connection is
+               // open from the pad
 };
-// Judges the escape the connection is and, when it meets other wiring,
-// rips it up (the connections at its via handed back to the pad) and fans
-// the pad out again under the fanout rule in force, so that the router
-// keeps an escape to route to instead of turning the pad's whole string
-// into one connection of its own.
-escape_on_route remake_blocking_escape(wire_typ* connection);
+// Judges the escape the connection is and, when it meets other wiring and
+// its via holds no routing yet, rips it up (the connections at its via
+// handed back to the pad) and fans the pad out again under the fanout rule
+// in force, so that the router keeps an escape to route to instead of
+// turning the pad's whole string into one connection of its own.  open:
+// when given, gets the connections that ended at the old via and are still
+// open, to be routed next.
+escape_on_route remake_blocking_escape(wire_typ* connection, std::vector<wire_typ*>* open = nullptr);
 
 // Escapes the pin to a via of the template between the layers at the
 // point, the connection (and every other open one of the pin) moved onto

@@ -5,7 +5,6 @@
 # wire stays where it is.
 check
 route 5
-clean 1
 check
 write wire routed.w
 quit
