@@ -624,13 +624,10 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     // An escape of the fanout is the pad's way to the other layers: one that
     // meets no other wiring stays, one that does is made again from its pad
     // rather than ripped up with the pad's whole string.
-    std::vector<wire_typ*> handed_on;
-    if (remake_blocking_escape(connection, &handed_on) != escape_on_route::kNotEscape) {
+    // The connections it hands on keep their place in the work list: routed
+    // at once, they took the room the other nets' conflicts needed.
+    if (remake_blocking_escape(connection) != escape_on_route::kNotEscape) {
       advance();
-      // The connections the old via held are routed next, from the new
-      // escape or from the pad.
-      for (wire_typ* w : handed_on) move_to_next_connection(w);
-      c = p.next_connection;
       continue;
     }
     if (passed_over(connection)) {

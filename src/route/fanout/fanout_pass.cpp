@@ -982,7 +982,7 @@ bool escape_via_carries_only_open_wires(const term_typ* via, const wire_typ* esc
 
 }  // namespace
 
-escape_on_route remake_blocking_escape(wire_typ* connection, std::vector<wire_typ*>* open) {
+escape_on_route remake_blocking_escape(wire_typ* connection) {
   term_typ* pad = nullptr;
   term_typ* via = nullptr;
   if (!routed_escape_ends(connection, &pad, &via)) return escape_on_route::kNotEscape;
@@ -994,11 +994,6 @@ escape_on_route remake_blocking_escape(wire_typ* connection, std::vector<wire_ty
   // router rips that up as a whole.
   if (connection->fixed() || via->fixed() || !escape_via_carries_only_open_wires(via, connection))
     return escape_on_route::kNotEscape;
-  std::vector<wire_typ*> handed;
-  for (link_typ* l = via->plinks; l; l = l->next) {
-    auto* w = static_cast<wire_typ*>(l->item);
-    if (w && w != connection && w->state() != WIRE_DELETED && (w->from == via || w->to == via)) handed.push_back(w);
-  }
   if (!rip_pin_escape(pad, 2)) return escape_on_route::kNotEscape;
   // The pad is escaped again as a later fanout pass would: by the search,
   // round the wiring now in its way.
@@ -1008,11 +1003,6 @@ escape_on_route remake_blocking_escape(wire_typ* connection, std::vector<wire_ty
   const int made = fanout_pin(pad, 1);
   pass_number = kept_pass;
   if (pad->net()) pad->net()->rebuildTermLinks();
-  // The connections at the old via, handed to the pad or on to the new
-  // escape's via, are still open.
-  if (open)
-    for (wire_typ* w : handed)
-      if (w->state() == WIRE_FRESH && !w->shape && w->from != w->to) open->push_back(w);
   return made == 1 && pin_is_fanned(pad) ? escape_on_route::kRemade : escape_on_route::kHandedBack;
 }
 

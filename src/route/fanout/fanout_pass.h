@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <vector>
 
 #include "route/fanout/fanout_rule.h"
 
@@ -45,10 +44,8 @@ enum class escape_on_route {
 // its via holds no routing yet, rips it up (the connections at its via
 // handed back to the pad) and fans the pad out again under the fanout rule
 // in force, so that the router keeps an escape to route to instead of
-// turning the pad's whole string into one connection of its own.  open:
-// when given, gets the connections that ended at the old via and are still
-// open, to be routed next.
-escape_on_route remake_blocking_escape(wire_typ* connection, std::vector<wire_typ*>* open = nullptr);
+// turning the pad's whole string into one connection of its own.
+escape_on_route remake_blocking_escape(wire_typ* connection);
 
 // Escapes the pin to a via of the template between the layers at the
 // point, the connection (and every other open one of the pin) moved onto
