@@ -25,6 +25,7 @@
 #include "route/cleanup/dangling.h"
 #include "database/routing/net_merge.h"
 #include "route/cleanup/rip_up.h"
+#include "route/fanout/fanout_pass.h"
 #include "route/cleanup/wire_end_shrink.h"
 #include "rules/routing_controls.h"
 #include "route/cleanup/wiring_predicates.h"
@@ -617,6 +618,15 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     }
     if (connection->shieldKind() == ShieldLoop) {
       report_unexpected_condition("src/rtr/rtr_automaze", __LINE__, "run_wire->shieldInfo() == ShieldLoop");
+      advance();
+      continue;
+    }
+    // An escape of the fanout is the pad's way to the other layers: one that
+    // meets no other wiring stays, one that does is made again from its pad
+    // rather than ripped up with the pad's whole string.
+    // The connections it hands on keep their place in the work list: routed
+    // at once, they took the room the other nets' conflicts needed.
+    if (remake_blocking_escape(connection) != escape_on_route::kNotEscape) {
       advance();
       continue;
     }

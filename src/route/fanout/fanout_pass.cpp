@@ -952,6 +952,60 @@ bool pin_is_fanned(const term_typ* pin) {
   return false;
 }
 
+namespace {
+
+// The pad and the fanout via a routed fanout wire joins; false when the
+// wire is no such escape.
+bool routed_escape_ends(const wire_typ* w, term_typ** pad, term_typ** via) {
+  if (!w || w->state() == WIRE_DELETED || !w->shape || !(w->attributes & wire_attr::kFanout)) return false;
+  for (int i = 0; i < 2; ++i) {
+    term_typ* a = i == 0 ? w->from : w->to;
+    term_typ* b = i == 0 ? w->to : w->from;
+    if (a && b && a != b && a->isPinOrSmd() && b->isVia() && is_fanout_via(b)) {
+      *pad = a, *via = b;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether every other wire at the via is still open: the escape is then the
+// via's only copper, and ripping it up takes nothing of the routing with it.
+bool escape_via_carries_only_open_wires(const term_typ* via, const wire_typ* escape) {
+  for (link_typ* l = via->plinks; l; l = l->next) {
+    const auto* w = static_cast<const wire_typ*>(l->item);
+    if (!w || w == escape || w->state() == WIRE_DELETED || (w->from != via && w->to != via)) continue;
+    if (w->shape || w->fixed()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+escape_on_route remake_blocking_escape(wire_typ* connection) {
+  term_typ* pad = nullptr;
+  term_typ* via = nullptr;
+  if (!routed_escape_ends(connection, &pad, &via)) return escape_on_route::kNotEscape;
+  if (!owner_has_conflict(connection) && !owner_has_conflict(via)) return escape_on_route::kKept;
+  // The via's links must be the net's wires now: the rip-up hands them on
+  // and deletes the via.
+  if (pad->net()) pad->net()->rebuildTermLinks();
+  // Wiring already routed from the via belongs to the via's string: the
+  // router rips that up as a whole.
+  if (connection->fixed() || via->fixed() || !escape_via_carries_only_open_wires(via, connection))
+    return escape_on_route::kNotEscape;
+  if (!rip_pin_escape(pad, 2)) return escape_on_route::kNotEscape;
+  // The pad is escaped again as a later fanout pass would: by the search,
+  // round the wiring now in its way.
+  const int kept_pass = pass_number;
+  pass_number = std::max(pass_number, 3);
+  arrays.clear();
+  const int made = fanout_pin(pad, 1);
+  pass_number = kept_pass;
+  if (pad->net()) pad->net()->rebuildTermLinks();
+  return made == 1 && pin_is_fanned(pad) ? escape_on_route::kRemade : escape_on_route::kHandedBack;
+}
+
 // The automatic fanout ahead of routing works on paired connections or
 // those inside rule regions only.
 bool automatic_fanout() { return (fanout_rule.pin_types & (fanout_pins::kPaired | fanout_pins::kRegion)) != 0; }

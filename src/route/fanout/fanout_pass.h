@@ -31,6 +31,22 @@ fanout_pass_result fanout_pass(int check_existing, bool last_pass, int pass);
 // 1 the pin is escaped (now or before), 0 it failed, -1 nothing to do.
 int fanout_pin(term_typ* pin, int check_existing);
 
+// What the router does with a connection of the route pass that is an
+// escape the fanout made (a fanout wire from a pad to its fanout via).
+enum class escape_on_route {
+  kNotEscape,  // not such an escape: the router routes it as any other
+  kKept,       // clear of every conflict: left as it is, whatever its via spans
+  kRemade,     // it met other wiring: ripped up and escaped again from its pad
+  kHandedBack  // ripped up, and the pad found no new escape: its connection is
+               // open from the pad
+};
+// Judges the escape the connection is and, when it meets other wiring and
+// its via holds no routing yet, rips it up (the connections at its via
+// handed back to the pad) and fans the pad out again under the fanout rule
+// in force, so that the router keeps an escape to route to instead of
+// turning the pad's whole string into one connection of its own.
+escape_on_route remake_blocking_escape(wire_typ* connection);
+
 // Escapes the pin to a via of the template between the layers at the
 // point, the connection (and every other open one of the pin) moved onto
 // the via; false, with nothing left behind, when the wire or the via would
