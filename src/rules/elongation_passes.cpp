@@ -67,6 +67,9 @@ bool may_fit_length(wire_typ* w, bool selection) {
 
 bool may_elongate(wire_typ* w, bool selection) {
   if (!may_fit_length(w, selection) || wire_is_degenerate(w)) return false;
+  // The wire's rules decide its pattern pitch; designs without length
+  // rules make no patterns, and their marks stay as the layers give them.
+  if (elongation_length_rules()) refresh_wire_rule(w);
   if (w->layer < 1 || !layer_route(w->layer).routing) return false;
   return !wire_held_by_constraints(w);
 }

@@ -589,6 +589,7 @@ int choose_pattern_kind(int restriction, const shape_typ* s, int32_t change, int
 
 bool elongate_wire(wire_typ* wire, int restriction, bool fine_only) {
   if (!wire || !wire->shape) return false;
+  refresh_wire_rule(wire);
   pattern_parameters& p = elongation_parameters();
   int32_t U, L;
   window_of(wire, &U, &L);
@@ -606,7 +607,10 @@ bool elongate_wire(wire_typ* wire, int restriction, bool fine_only) {
     window_of(wire, &U, &L);
     change = length_change_wanted(wire, U, L, &exact);
   }
-  if (fine_only) return changed;
+  if (fine_only) {
+    if (changed) tidy_wire(wire);
+    return changed;
+  }
   if (change > 0 && elong_set(L) && L < 0 && change < -L && change < p.double_pitch) return changed;
   bool first_cycle = true;
   while (change > 0) {
@@ -625,7 +629,11 @@ bool elongate_wire(wire_typ* wire, int restriction, bool fine_only) {
       if (kind < 0) continue;
       bool has1 = false, has2 = false;
       elong_box b1, b2;
-      find_pattern_space(kind, s, need, &has1, &b1, &has2, &b2);
+      pattern_space_ends ends;
+      for (shape_typ* q = wire->shape; q && q != s; q = q->next) ends.previous = q;
+      ends.next = s->next;
+      ends.from = wire->termFrom(), ends.to = wire->termTo();
+      find_pattern_space(kind, s, ends, need, &has1, &b1, &has2, &b2);
       elong_template t;
       int32_t a1 = 0, a2 = 0;
       if (!choose_side_and_trim(kind, s, has1, b1, has2, b2, change, &t, &a1, &a2)) continue;
@@ -638,7 +646,7 @@ bool elongate_wire(wire_typ* wire, int restriction, bool fine_only) {
     }
     if (change < 1 || change == at_start) break;
   }
-  if (changed) merge_chain(wire);
+  if (changed) tidy_wire(wire);
   return changed;
 }
 
