@@ -50,33 +50,45 @@ cat > board.dsn <<'EOF'
   )
 )
 EOF
-printf 'check\nelongate\ncheck\nwrite wire grown.w\nquit\n' | "$prog" -nograph board.dsn -nodid > output 2>&1 ||
-  { echo "the run failed:"; tail -20 output; exit 1; }
-[ -f grown.w ] || { echo "no wires written"; tail -20 output; exit 1; }
-awk -f "$here/wire_lengths.awk" grown.w | sort > lengths
 fail=0
 inside() {
   net=$1 max=$2 min=$3
   got=$(awk -v n="$net" '$1 == n { print $2 }' lengths)
   if [ -z "$got" ]; then
-    echo "$net: no wire written"
+    echo "$label: $net: no wire written"
     fail=1
   elif ! awk -v g="$got" -v hi="$max" -v lo="$min" 'BEGIN { exit !(g <= hi && g >= lo) }'; then
-    echo "$net: $got mil, outside $min .. $max"
+    echo "$label: $net: $got mil, outside $min .. $max"
     fail=1
   fi
 }
-inside SIG 3400 3000
-inside OTHER 2000 2000
-first=$(grep 'Total Conflicts:' output | head -1)
-last=$(grep 'Total Conflicts:' output | tail -1)
-case "$first" in
-  *"Total Conflicts: 1 "*"Length: 1,"*) ;;
-  *) echo "the check before should count SIG's length alone: $first"; fail=1 ;;
-esac
-case "$last" in
-  *"Total Conflicts: 0 "*) ;;
-  *) echo "the check after elongating should find no conflict: $last"; fail=1 ;;
-esac
-[ "$fail" = 0 ] || { cat lengths; cat grown.w; }
+# Elongated after a check, and right after the load (when nothing has put
+# the keepout and the wires into the zone index yet).
+for label in after_a_check right_after_loading; do
+  case $label in
+    after_a_check) commands='check\nelongate\ncheck\nwrite wire grown.w\nquit\n' ;;
+    *) commands='elongate\ncheck\nwrite wire grown.w\nquit\n' ;;
+  esac
+  rm -f grown.w
+  printf "$commands" | "$prog" -nograph board.dsn -nodid > output 2>&1 ||
+    { echo "$label: the run failed:"; tail -20 output; exit 1; }
+  [ -f grown.w ] || { echo "$label: no wires written"; tail -20 output; exit 1; }
+  awk -f "$here/wire_lengths.awk" grown.w | sort > lengths
+  before=$fail
+  inside SIG 3400 3000
+  inside OTHER 2000 2000
+  last=$(grep 'Total Conflicts:' output | tail -1)
+  case "$last" in
+    *"Total Conflicts: 0 "*) ;;
+    *) echo "$label: the check after elongating should find no conflict: $last"; fail=1 ;;
+  esac
+  if [ $label = after_a_check ]; then
+    first=$(grep 'Total Conflicts:' output | head -1)
+    case "$first" in
+      *"Total Conflicts: 1 "*"Length: 1,"*) ;;
+      *) echo "$label: the check before should count SIG's length alone: $first"; fail=1 ;;
+    esac
+  fi
+  [ "$fail" = "$before" ] || { cat lengths; cat grown.w; }
+done
 exit $fail
