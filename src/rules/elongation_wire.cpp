@@ -124,6 +124,39 @@ void splice_points(shape_typ* s, std::vector<elong_point> path) {
   if (prev->next) prev->next->extendTowards(prev, false, prev->next->zoned());
 }
 
+// Cuts the segment, and each one after it while they are longer, into
+// runs of the limit's length from their starts (with undo), so that the
+// free-space search and the pattern work on bounded runs.
+void split_long_runs(shape_typ* first, int64_t limit) {
+  if (limit <= 0) return;
+  for (shape_typ* t = first; t && t->isPath() && orthogonal(t->dir()); t = t->next) {
+    if (wire_run_of(t) <= limit) return;
+    while (wire_run_of(t) > limit) {
+      const int32_t x2 = t->xsize, y2 = t->ysize;
+      const int dx = t->dir() == DIR_E ? 1 : t->dir() == DIR_W ? -1 : 0;
+      const int dy = t->dir() == DIR_N ? 1 : t->dir() == DIR_S ? -1 : 0;
+      const int32_t cx = static_cast<int32_t>(t->xpt + dx * limit), cy = static_cast<int32_t>(t->ypt + dy * limit);
+      const bool zoned = t->zoned();
+      if (zoned) irtu_UnzoneShape(t);
+      irtu_ModifyWireShape(t, t->xpt, t->ypt, cx, cy, 0);
+      shape_typ* n = irtu_CreateShape(cx, cy, x2, y2, t->diameter, false, t->zlo, t->dir(), 0);
+      if (!n) {
+        irtu_ModifyWireShape(t, t->xpt, t->ypt, x2, y2, 0);
+        if (zoned) irtu_ZoneAddShape(t);
+        return;
+      }
+      n->setTwoBitField(t->twoBitField());
+      n->setLengthen(t->lengthen());
+      irtu_insert_shape_after(t, n);
+      n->extendTowards(t, false, false);
+      t->refresh();
+      n->refresh();
+      if (zoned) irtu_ZoneAddShape(t), irtu_ZoneAddShape(n);
+      t = n;
+    }
+  }
+}
+
 bool path_conflicts(const shape_typ* like, const std::vector<elong_point>& pts) {
   for (size_t i = 0; i + 1 < pts.size(); ++i)
     if (segment_would_conflict(like, pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y)) return true;
@@ -624,6 +657,7 @@ bool elongate_wire(wire_typ* wire, int restriction, bool fine_only) {
       shape_typ* s = pick_segment(wire);
       if (!s) break;
       s->setLengthMatchMark(true);
+      split_long_runs(s, 100LL * p.pattern_pitch);
       int32_t need = 0;
       const int kind = choose_pattern_kind(restriction, s, change, &need);
       if (kind < 0) continue;

@@ -503,6 +503,42 @@ TEST_F(elongation_board, APatternKeepsItsNetsPitchFromItsPadsAndBetweenItsLegs) 
   }
 }
 
+// A run longer than a hundred pattern pitches (30 mil here) is cut into
+// runs that long before a pattern goes in: the accordion that brings
+// an 8000 mil wire to 20000 mil folds within one 3000 mil run, where
+// it would otherwise spread low across the whole run.
+TEST_F(elongation_board, ARunOfMoreThanAHundredPitchesIsPatternedInRunsOfThatLength) {
+  load(R"((pcb long.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer TOP (type signal) (direction horizontal))
+    (layer BOTTOM (type signal) (direction vertical))
+    (boundary (rect pcb 0 0 9000 2000))
+    (via via30)
+    (rule (width 10) (clearance 8))
+  )
+  (placement (component PAD (place A1 500 1000 front 0) (place B1 8500 1000 front 0)))
+  (library
+    (image PAD (pin smd 1 0 0))
+    (padstack smd (shape (rect TOP -25 -25 25 25)) (attach off))
+    (padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off))
+  )
+  (network (net SIG (pins A1-1 B1-1) (rule (patterns_allowed accordion)) (circuit (length 30000 20000))))
+  (wiring (wire (path TOP 10 500 1000 8500 1000) (net SIG)))
+))");
+  int after = 0;
+  std::string log;
+  const std::vector<wire_path> wires = run_and_write("elongate", &after, &log);
+  EXPECT_EQ(after, 0) << log;
+  ASSERT_EQ(wires.size(), 1u) << log;
+  EXPECT_GE(net_lengths(wires).at("SIG"), 20000) << log;
+  double lo = 1e9, hi = -1e9;
+  for (const auto& [x, y] : wires[0].points)
+    if (y != 1000) lo = std::min(lo, x), hi = std::max(hi, x);
+  EXPECT_LE(hi - lo, 100 * 30) << log;
+}
+
 // The search looks on the first side (above an E segment) and stops there
 // when a box meets the need; only a need no box meets sends it to the
 // other side (a million units: more than the board holds).  Each box
