@@ -126,7 +126,7 @@ bool net_allows_redundant_wiring(const net_typ* net) {
 
 bool shielding_in_progress = false;
 
-bool pattern_stacking = false;
+bool pattern_stacking = true;
 void set_pattern_stacking(bool on) { pattern_stacking = on; }
 
 int32_t rule_clearance(const rule_typ* rule, int kind_a, int kind_b) {

@@ -13,6 +13,7 @@
 
 struct net_typ;
 struct shape_typ;
+struct term_typ;
 struct wire_typ;
 
 // -- what the floors above lend the elongation ---------------------------------------------------
@@ -32,6 +33,9 @@ struct elongation_hooks {
   int32_t (*clearance)(shape_typ* a, shape_typ* b, int layer) = nullptr;
   // Merges the collinear segments of a zoned wire chain (with undo).
   void (*merge_zoned_chain)(shape_typ* first) = nullptr;
+  // The post-route checks of a changed wire's corners: direction codes that
+  // disagree with the points are recoded, sharp or broken corners traced.
+  void (*check_wire_corners)(wire_typ* wire) = nullptr;
 };
 elongation_hooks& elongation_hook_table();
 
@@ -116,6 +120,16 @@ int64_t points_gained_length(const std::vector<elong_point>& points);
 // U-turns shortened.
 int remove_excess(std::vector<elong_point>* points, int32_t excess);
 
+// The wire's own rules (its class, net, from-to and wire rules over the
+// layer's) become the layers' current values, which the pattern pitch and
+// the free-space probes read; left as the last wire set them, a net that
+// keeps a wider clearance would be patterned, and its patterns recognised,
+// at another net's pitch.
+void refresh_wire_rule(wire_typ* wire);
+// After a pattern went in or turns moved: the corner checks on the wire,
+// then its collinear segments merged (zoned again, with undo).
+void tidy_wire(wire_typ* wire);
+
 // -- free space beside a segment --------------------------------------------------------------------
 struct elong_box {
   int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
@@ -128,9 +142,20 @@ struct elong_box {
 std::vector<elong_box> keystone_probes(shape_typ* segment, int direction, int32_t depth, bool same_net_free,
                                        int32_t min_size);
 double score_probe(const elong_box& probe, int kind, int dir, bool* stop, int32_t needed);
-// The best box on each side of the segment (false when the side has none).
-void find_pattern_space(int kind, shape_typ* segment, int32_t needed, bool* has1, elong_box* box1, bool* has2,
-                        elong_box* box2);
+// What lies at the two ends of a segment: the segments before and after it
+// in its wire (none at a wire end) and the wire's two terminals.
+struct pattern_space_ends {
+  const shape_typ* previous = nullptr;
+  const shape_typ* next = nullptr;
+  const term_typ* from = nullptr;
+  const term_typ* to = nullptr;
+};
+// The best box on each side of the segment (false when the side has none);
+// the y sides of an E or W segment come first, the x sides of an N or S
+// one.  A box that meets the need stops the search: the second side is
+// then not searched.
+void find_pattern_space(int kind, shape_typ* segment, const pattern_space_ends& ends, int32_t needed, bool* has1,
+                        elong_box* box1, bool* has2, elong_box* box2);
 
 // -- one wire --------------------------------------------------------------------------------------
 // Pattern kinds: 0 trombone or accordion, 1 trombone, 2 accordion, 3 sawtooth.

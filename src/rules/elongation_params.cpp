@@ -26,10 +26,12 @@ int32_t grid_step(int layer, bool x) {
   return x ? xs : ys;
 }
 
-// The wire pitch of the layer for a wire of that width: the layer's pitch,
-// widened by what the wire is wider than the layer's wires.
+// The wire pitch of the layer for a wire of that width: the layer's current
+// pitch (the rules of the wire set last, which the elongation sets to the
+// wire it works on), widened by what the wire is wider than the layer's
+// wires.
 int32_t layer_wire_pitch(int layer, int32_t width) {
-  int32_t pitch = layer_pitch(layer);
+  int32_t pitch = layer_route(layer).pitch > 0 ? layer_route(layer).pitch : layer_pitch(layer);
   const int32_t layer_width = layer_route(layer).wire_width;
   if (width > layer_width) pitch += width - layer_width;
   const int32_t step = std::max(grid_step(layer, true), grid_step(layer, false));

@@ -10,6 +10,7 @@
 #include "database/wire.h"
 #include "database/wire_length.h"
 #include "database/wire_runs.h"
+#include "database/zones/design_zoning.h"
 #include "geometry/shape.h"
 #include "rules/constraints.h"
 #include "rules/elongation.h"
@@ -67,6 +68,9 @@ bool may_fit_length(wire_typ* w, bool selection) {
 
 bool may_elongate(wire_typ* w, bool selection) {
   if (!may_fit_length(w, selection) || wire_is_degenerate(w)) return false;
+  // The wire's rules decide its pattern pitch; designs without length
+  // rules make no patterns, and their marks stay as the layers give them.
+  if (elongation_length_rules()) refresh_wire_rule(w);
   if (w->layer < 1 || !layer_route(w->layer).routing) return false;
   return !wire_held_by_constraints(w);
 }
@@ -248,6 +252,10 @@ void elongate_after_route_pass() {
 
 int elongate_command() {
   if (!elongation_length_rules()) return 0;
+  // Right after a load nothing but the pads is in the zone index yet: the
+  // free-space probes and the conflict test of each new pattern would see
+  // no keepout and no other wire, and patterns would run through them.
+  zone_whole_design();
   fit_wires_to_length_window(0);
   lengthen_wires_by_min_length(0);
   return 0;

@@ -8,6 +8,8 @@
 
 #include "database/design.h"
 #include "database/layers.h"
+#include "database/rules.h"
+#include "database/term.h"
 #include "database/routing/wire_grid.h"
 #include "database/wire.h"
 #include "database/zones/zone.h"
@@ -80,9 +82,16 @@ void fracture(std::vector<elong_box>* probes, const elong_box& clash, int direct
   *probes = std::move(out);
 }
 
-// Snaps a probe onto the wire grid: the edges along the segment move inward
-// to grid lines; the base and the far edge stay.
-void snap_probe(elong_box* b, int direction, int layer, int32_t width) {
+// Snaps a probe onto the wire grid: the base moves off the segment onto the
+// next grid line inside the probe, the edges along the segment move inward
+// to grid lines; the far edge stays.  false when nothing is left.
+bool snap_probe(elong_box* b, int direction, int layer, int32_t width) {
+  switch (direction) {
+    case 1: b->ylo = snap_y_to_wire_grid(b->ylo, layer, width, snap_mode::kUp); break;
+    case 2: b->yhi = snap_y_to_wire_grid(b->yhi, layer, width, snap_mode::kDown); break;
+    case 3: b->xlo = snap_x_to_wire_grid(b->xlo, layer, width, snap_mode::kUp); break;
+    default: b->xhi = snap_x_to_wire_grid(b->xhi, layer, width, snap_mode::kDown); break;
+  }
   if (vertical_growth(direction)) {
     b->xlo = snap_x_to_wire_grid(b->xlo, layer, width, snap_mode::kUp);
     b->xhi = snap_x_to_wire_grid(b->xhi, layer, width, snap_mode::kDown);
@@ -90,10 +99,12 @@ void snap_probe(elong_box* b, int direction, int layer, int32_t width) {
     b->ylo = snap_y_to_wire_grid(b->ylo, layer, width, snap_mode::kUp);
     b->yhi = snap_y_to_wire_grid(b->yhi, layer, width, snap_mode::kDown);
   }
+  return b->xhi > b->xlo && b->yhi > b->ylo;
 }
 
 std::vector<elong_box> probes_from_base(shape_typ* source, const elong_box& base, int direction, int32_t depth,
-                                        bool same_net_free, int32_t min_size) {
+                                        bool same_net_free, int32_t min_size,
+                                        const shape_typ* passable_a = nullptr, const shape_typ* passable_b = nullptr) {
   const int layer = source->zlo;
   wire_typ* wire = source->objKind() == OBJ_WIRE ? source->wire() : nullptr;
   const net_typ* net = wire ? wire->net() : nullptr;
@@ -120,7 +131,7 @@ std::vector<elong_box> probes_from_base(shape_typ* source, const elong_box& base
   std::vector<clash_box> clashes;
   ZoneSearch* z = zone_search_box(key.xlo - margin, key.ylo - margin, key.xhi + margin, key.yhi + margin, layer, 0, 0);
   while (shape_typ* s = zone_search_next(z)) {
-    if (s == source || s->zlo > layer || s->zhi < layer || !obstacle_kind(s)) continue;
+    if (s == source || s == passable_a || s == passable_b || s->zlo > layer || s->zhi < layer || !obstacle_kind(s)) continue;
     if (s->objKind() == OBJ_TERM && s->isFixedTermShape()) continue;
     if (same_net_free && net && s->canHaveNet() && s->getNet() == net) continue;
     int32_t c = elongation_hook_table().clearance ? elongation_hook_table().clearance(source, s, layer) : 0;
@@ -158,6 +169,17 @@ elong_box centre_line(const shape_typ* s) {
 
 }  // namespace
 
+void refresh_wire_rule(wire_typ* wire) {
+  if (wire) set_rules_for_wire(wire);
+}
+
+void tidy_wire(wire_typ* wire) {
+  if (!wire || !wire->shape) return;
+  const elongation_hooks& h = elongation_hook_table();
+  if (h.check_wire_corners) h.check_wire_corners(wire);
+  if (h.merge_zoned_chain) h.merge_zoned_chain(wire->shape);
+}
+
 std::vector<elong_box> keystone_probes(shape_typ* segment, int direction, int32_t depth, bool same_net_free,
                                        int32_t min_size) {
   if (!segment || segment->objKind() != OBJ_WIRE || !segment->isPath()) return {};
@@ -188,26 +210,87 @@ double score_probe(const elong_box& probe, int kind, int dir, bool* stop, int32_
   return score;
 }
 
-void find_pattern_space(int kind, shape_typ* segment, int32_t needed, bool* has1, elong_box* box1, bool* has2,
-                        elong_box* box2) {
+namespace {
+
+// Whether a neighbouring segment reaches past the segment into the side
+// the probes grow to.
+bool reaches_into_side(const shape_typ* neighbour, const shape_typ* segment, int direction) {
+  if (!neighbour || !neighbour->isPath()) return false;
+  switch (direction) {
+    case 1: return neighbour->yhi > segment->yhi;
+    case 2: return neighbour->ylo < segment->ylo;
+    case 3: return neighbour->xhi > segment->xhi;
+    default: return neighbour->xlo < segment->xlo;
+  }
+}
+
+// The low or high edge, along the segment's axis, of the terminal's copper
+// on the layer that holds the point; false when none holds it.
+bool terminal_edge_on_layer(const term_typ* t, int layer, int32_t x, int32_t y, bool horizontal, bool high,
+                            int32_t* edge) {
+  if (!t) return false;
+  bool any = false;
+  for (const shape_typ* s = t->shape; s; s = s->next) {
+    if (s->zlo > layer || s->zhi < layer || x < s->xlo || x > s->xhi || y < s->ylo || y > s->yhi) continue;
+    const int32_t v = horizontal ? (high ? s->xhi : s->xlo) : (high ? s->yhi : s->ylo);
+    if (!any || (high ? v > *edge : v < *edge)) *edge = v;
+    any = true;
+  }
+  return any;
+}
+
+// The start box's end of the segment at one of its ends: a pitch short of
+// a neighbour that turns into the side (which no longer counts as an
+// obstacle), the segment's end where the neighbour turns away (its own
+// clearance cuts the probes), a pitch short of the terminal's copper at a
+// wire end.
+int32_t start_box_end(const shape_typ* segment, const shape_typ* neighbour, const term_typ* terminal, int direction,
+                      bool low_end, int32_t end, int32_t pitch) {
+  const bool horizontal = direction == 1 || direction == 2;
+  const int32_t inward = low_end ? pitch : -pitch;
+  if (neighbour) return reaches_into_side(neighbour, segment, direction) ? end + inward : end;
+  // The end's point: the segment's centre line at that end.
+  const int32_t cross = horizontal ? segment->ypt : segment->xpt;
+  const int32_t x = horizontal ? end : cross, y = horizontal ? cross : end;
+  int32_t edge = end;
+  if (terminal && terminal_edge_on_layer(terminal, segment->zlo, x, y, horizontal, low_end, &edge))
+    return low_end ? std::max(end, edge) + pitch : std::min(end, edge) - pitch;
+  return end + inward;
+}
+
+}  // namespace
+
+void find_pattern_space(int kind, shape_typ* segment, const pattern_space_ends& ends, int32_t needed, bool* has1,
+                        elong_box* box1, bool* has2, elong_box* box2) {
   *has1 = *has2 = false;
   const pattern_parameters& p = elongation_parameters();
   const int dir = segment->dir();
   const bool horizontal = dir == DIR_E || dir == DIR_W;
-  elong_box base = centre_line(segment);
-  // The pattern keeps a pitch from the corners and ends of the segment.
-  if (horizontal) base.xlo += p.pattern_pitch, base.xhi -= p.pattern_pitch;
-  else base.ylo += p.pattern_pitch, base.yhi -= p.pattern_pitch;
-  if ((horizontal ? base.width() : base.height()) <= 0) return;
+  // The neighbour and terminal at the low and at the high end along the
+  // axis (the segment's first point is its low end running N or E).
+  const bool forward = dir == DIR_N || dir == DIR_E;
+  const shape_typ* low_neighbour = forward ? ends.previous : ends.next;
+  const shape_typ* high_neighbour = forward ? ends.next : ends.previous;
+  const term_typ* low_term = forward ? ends.from : ends.to;
+  const term_typ* high_term = forward ? ends.to : ends.from;
   const int sides[2] = {horizontal ? 1 : 3, horizontal ? 2 : 4};
   bool* found[2] = {has1, has2};
   elong_box* outs[2] = {box1, box2};
   for (int i = 0; i < 2; ++i) {
+    const int side = sides[i];
+    elong_box base = centre_line(segment);
+    int32_t& lo = horizontal ? base.xlo : base.ylo;
+    int32_t& hi = horizontal ? base.xhi : base.yhi;
+    lo = start_box_end(segment, low_neighbour, low_term, side, true, lo, p.pattern_pitch);
+    hi = start_box_end(segment, high_neighbour, high_term, side, false, hi, p.pattern_pitch);
+    if (hi <= lo) continue;
+    const shape_typ* pass_a = reaches_into_side(ends.previous, segment, side) ? ends.previous : nullptr;
+    const shape_typ* pass_b = reaches_into_side(ends.next, segment, side) ? ends.next : nullptr;
     double best = 0;
     bool stop = false;
-    for (elong_box b : probes_from_base(segment, base, sides[i], std::max(needed, p.pattern_pitch), false,
-                                        p.pattern_pitch)) {
-      snap_probe(&b, sides[i], segment->zlo, segment->diameter);
+    for (elong_box b : probes_from_base(segment, base, side, std::max(needed, p.pattern_pitch), false,
+                                        p.pattern_pitch, pass_a, pass_b)) {
+      if (!snap_probe(&b, side, segment->zlo, segment->diameter)) continue;
       bool s = false;
       const double score = score_probe(b, kind, dir, &s, needed);
       if (score <= 0) continue;

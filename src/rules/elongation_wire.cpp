@@ -124,6 +124,39 @@ void splice_points(shape_typ* s, std::vector<elong_point> path) {
   if (prev->next) prev->next->extendTowards(prev, false, prev->next->zoned());
 }
 
+// Cuts the segment, and each one after it while they are longer, into
+// runs of the limit's length from their starts (with undo), so that the
+// free-space search and the pattern work on bounded runs.
+void split_long_runs(shape_typ* first, int64_t limit) {
+  if (limit <= 0) return;
+  for (shape_typ* t = first; t && t->isPath() && orthogonal(t->dir()); t = t->next) {
+    if (wire_run_of(t) <= limit) return;
+    while (wire_run_of(t) > limit) {
+      const int32_t x2 = t->xsize, y2 = t->ysize;
+      const int dx = t->dir() == DIR_E ? 1 : t->dir() == DIR_W ? -1 : 0;
+      const int dy = t->dir() == DIR_N ? 1 : t->dir() == DIR_S ? -1 : 0;
+      const int32_t cx = static_cast<int32_t>(t->xpt + dx * limit), cy = static_cast<int32_t>(t->ypt + dy * limit);
+      const bool zoned = t->zoned();
+      if (zoned) irtu_UnzoneShape(t);
+      irtu_ModifyWireShape(t, t->xpt, t->ypt, cx, cy, 0);
+      shape_typ* n = irtu_CreateShape(cx, cy, x2, y2, t->diameter, false, t->zlo, t->dir(), 0);
+      if (!n) {
+        irtu_ModifyWireShape(t, t->xpt, t->ypt, x2, y2, 0);
+        if (zoned) irtu_ZoneAddShape(t);
+        return;
+      }
+      n->setTwoBitField(t->twoBitField());
+      n->setLengthen(t->lengthen());
+      irtu_insert_shape_after(t, n);
+      n->extendTowards(t, false, false);
+      t->refresh();
+      n->refresh();
+      if (zoned) irtu_ZoneAddShape(t), irtu_ZoneAddShape(n);
+      t = n;
+    }
+  }
+}
+
 bool path_conflicts(const shape_typ* like, const std::vector<elong_point>& pts) {
   for (size_t i = 0; i + 1 < pts.size(); ++i)
     if (segment_would_conflict(like, pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y)) return true;
@@ -589,6 +622,7 @@ int choose_pattern_kind(int restriction, const shape_typ* s, int32_t change, int
 
 bool elongate_wire(wire_typ* wire, int restriction, bool fine_only) {
   if (!wire || !wire->shape) return false;
+  refresh_wire_rule(wire);
   pattern_parameters& p = elongation_parameters();
   int32_t U, L;
   window_of(wire, &U, &L);
@@ -606,7 +640,10 @@ bool elongate_wire(wire_typ* wire, int restriction, bool fine_only) {
     window_of(wire, &U, &L);
     change = length_change_wanted(wire, U, L, &exact);
   }
-  if (fine_only) return changed;
+  if (fine_only) {
+    if (changed) tidy_wire(wire);
+    return changed;
+  }
   if (change > 0 && elong_set(L) && L < 0 && change < -L && change < p.double_pitch) return changed;
   bool first_cycle = true;
   while (change > 0) {
@@ -620,12 +657,17 @@ bool elongate_wire(wire_typ* wire, int restriction, bool fine_only) {
       shape_typ* s = pick_segment(wire);
       if (!s) break;
       s->setLengthMatchMark(true);
+      split_long_runs(s, 100LL * p.pattern_pitch);
       int32_t need = 0;
       const int kind = choose_pattern_kind(restriction, s, change, &need);
       if (kind < 0) continue;
       bool has1 = false, has2 = false;
       elong_box b1, b2;
-      find_pattern_space(kind, s, need, &has1, &b1, &has2, &b2);
+      pattern_space_ends ends;
+      for (shape_typ* q = wire->shape; q && q != s; q = q->next) ends.previous = q;
+      ends.next = s->next;
+      ends.from = wire->termFrom(), ends.to = wire->termTo();
+      find_pattern_space(kind, s, ends, need, &has1, &b1, &has2, &b2);
       elong_template t;
       int32_t a1 = 0, a2 = 0;
       if (!choose_side_and_trim(kind, s, has1, b1, has2, b2, change, &t, &a1, &a2)) continue;
@@ -638,7 +680,7 @@ bool elongate_wire(wire_typ* wire, int restriction, bool fine_only) {
     }
     if (change < 1 || change == at_start) break;
   }
-  if (changed) merge_chain(wire);
+  if (changed) tidy_wire(wire);
   return changed;
 }
 

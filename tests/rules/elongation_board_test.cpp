@@ -4,6 +4,7 @@
 // after, and a board without length rules must come out untouched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -431,6 +432,149 @@ TEST_F(elongation_board, ADesignWithoutLengthRulesIsLeftAsItWas) {
   sa << a.rdbuf();
   sb << b.rdbuf();
   EXPECT_EQ(sa.str(), sb.str()) << log;
+}
+
+// A U-turn one pitch across whose crossing cannot move out (a keepout
+// right above it) and whose feet are too short for a pattern: only a new
+// pattern on one of its legs can bring the wire to its minimum.  Patterns
+// stack on earlier ones unless the user switches stacking off.
+TEST_F(elongation_board, PatternsStackOnEarlierPatternsUnlessSwitchedOff) {
+  const bool saved = pattern_stacking;
+  const struct {
+    const char* name;
+    const char* command;
+    bool grows;
+  } cases[] = {{"by default", nullptr, true}, {"switched off", "set pattern_stacking off", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    set_pattern_stacking(saved);
+    load(board(std::string(kPlainNetwork) + "(net U (pins A6-1 B6-1) (circuit (length 3000 1000)))",
+               "(component PAD (place A6 2000 1500 front 0) (place B6 2060 1500 front 0))"
+               "(component LID (place L1 2030 1937 front 0))",
+               "(image LID (keepout (rect TOP -80 -22 80 23)))",
+               "(wire (path TOP 10 2000 1500 2015 1500 2015 1900 2045 1900 2045 1500 2060 1500) (net U))"));
+    if (c.command) run_command_line(c.command);
+    run_command_line("check");
+    const int before = conflict_cross_total + conflict_clear_total;
+    int after = 0;
+    std::string log;
+    const std::map<std::string, double> len = net_lengths(run_and_write("elongate", &after, &log));
+    EXPECT_EQ(after, before) << log;
+    if (c.grows) EXPECT_GE(len.at("U"), 1000) << log;
+    else EXPECT_EQ(len.at("U"), 860) << log;
+    TearDown();
+    here.clear(), dir.clear();
+  }
+  set_pattern_stacking(saved);
+}
+
+// A net that keeps 40 mil from other copper is patterned at its own pitch
+// (10 mil wide: legs 50 mil apart, centre to centre), and its pattern
+// starts a pitch clear of each pad's edge (the pads reach 25 mil from
+// their centres), not a pitch from the pad's centre.
+TEST_F(elongation_board, APatternKeepsItsNetsPitchFromItsPadsAndBetweenItsLegs) {
+  std::string network = std::string("(net LONG (pins A1-1 B1-1) (rule (clearance 40)) (circuit (length 3000 1400)))") +
+                        kPlainNetwork;
+  const std::string plain = "(net LONG (pins A1-1 B1-1))";
+  network.erase(network.find(plain), plain.size());
+  load(board(network));
+  run_command_line("check");
+  const int before = conflict_cross_total + conflict_clear_total;
+  int after = 0;
+  std::string log;
+  const std::vector<wire_path> wires = run_and_write("elongate", &after, &log);
+  EXPECT_LE(after, before) << log;
+  EXPECT_GE(net_lengths(wires).at("LONG"), 1400) << log;
+  const double pitch = 50, pad_reach = 25;
+  for (const wire_path& w : wires) {
+    if (w.net != "LONG") continue;
+    ASSERT_GT(w.points.size(), 2u) << log;
+    std::vector<double> legs;
+    for (size_t i = 1; i + 1 < w.points.size(); ++i) {
+      const double x = w.points[i].first;
+      EXPECT_GE(x, 300 + pad_reach + pitch) << i << "\n" << log;
+      EXPECT_LE(x, 1300 - pad_reach - pitch) << i << "\n" << log;
+      if (w.points[i].first == w.points[i + 1].first) legs.push_back(x);
+    }
+    std::sort(legs.begin(), legs.end());
+    ASSERT_GE(legs.size(), 2u) << log;
+    for (size_t i = 1; i < legs.size(); ++i)
+      if (legs[i] != legs[i - 1]) EXPECT_GE(legs[i] - legs[i - 1], pitch) << log;
+  }
+}
+
+// A run longer than a hundred pattern pitches (30 mil here) is cut into
+// runs that long before a pattern goes in: the accordion that brings
+// an 8000 mil wire to 20000 mil folds within one 3000 mil run, where
+// it would otherwise spread low across the whole run.
+TEST_F(elongation_board, ARunOfMoreThanAHundredPitchesIsPatternedInRunsOfThatLength) {
+  load(R"((pcb long.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer TOP (type signal) (direction horizontal))
+    (layer BOTTOM (type signal) (direction vertical))
+    (boundary (rect pcb 0 0 9000 2000))
+    (via via30)
+    (rule (width 10) (clearance 8))
+  )
+  (placement (component PAD (place A1 500 1000 front 0) (place B1 8500 1000 front 0)))
+  (library
+    (image PAD (pin smd 1 0 0))
+    (padstack smd (shape (rect TOP -25 -25 25 25)) (attach off))
+    (padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off))
+  )
+  (network (net SIG (pins A1-1 B1-1) (rule (patterns_allowed accordion)) (circuit (length 30000 20000))))
+  (wiring (wire (path TOP 10 500 1000 8500 1000) (net SIG)))
+))");
+  int after = 0;
+  std::string log;
+  const std::vector<wire_path> wires = run_and_write("elongate", &after, &log);
+  EXPECT_EQ(after, 0) << log;
+  ASSERT_EQ(wires.size(), 1u) << log;
+  EXPECT_GE(net_lengths(wires).at("SIG"), 20000) << log;
+  double lo = 1e9, hi = -1e9;
+  for (const auto& [x, y] : wires[0].points)
+    if (y != 1000) lo = std::min(lo, x), hi = std::max(hi, x);
+  EXPECT_LE(hi - lo, 100 * 30) << log;
+}
+
+// The search looks on the first side (above an E segment) and stops there
+// when a box meets the need; only a need no box meets sends it to the
+// other side (a million units: more than the board holds).  Each box
+// stands on the segment's centre line.
+TEST_F(elongation_board, TheSpaceSearchStopsOnTheFirstSideThatMeetsTheNeed) {
+  load(board(kLengthNetwork));
+  wire_typ* wire = nullptr;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    if (std::string(n->name) == "LONG") wire = n->first_wire;
+  ASSERT_TRUE(wire && wire->shape);
+  shape_typ* segment = wire->shape;
+  ASSERT_EQ(segment->dir(), DIR_E);
+  refresh_wire_rule(wire);
+  compute_pattern_parameters(wire->layer, wire);
+  const int32_t pitch = elongation_parameters().pattern_pitch;
+  pattern_space_ends ends;
+  ends.from = wire->termFrom(), ends.to = wire->termTo();
+  const struct {
+    const char* name;
+    int32_t need;
+    bool second_side;
+  } cases[] = {{"met above", 2 * pitch, false}, {"met nowhere", 1000000, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool has1 = false, has2 = false;
+    elong_box b1, b2;
+    find_pattern_space(1, segment, ends, c.need, &has1, &b1, &has2, &b2);
+    ASSERT_TRUE(has1);
+    EXPECT_EQ(b1.ylo, segment->ypt);
+    EXPECT_GT(b1.yhi, segment->ypt);
+    EXPECT_EQ(has2, c.second_side);
+    if (has2) {
+      EXPECT_EQ(b2.yhi, segment->ypt);
+      EXPECT_LT(b2.ylo, segment->ypt);
+    }
+  }
 }
 
 }  // namespace

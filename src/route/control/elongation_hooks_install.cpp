@@ -3,6 +3,7 @@
 // yet in the zone index, the clearance of a pair and the merging of a
 // changed wire; and the queue of length reports asked for during a pause.
 #include "checks/conflict_check.h"
+#include "checks/corner_geometry.h"
 #include "checks/length_report.h"
 #include "checks/wire_shapes.h"
 #include "route/control/length_limits.h"
@@ -17,6 +18,10 @@ void install_elongation_hooks() {
   h.shape_conflicts = [](shape_typ* s) { return object_has_conflict(s); };
   h.clearance = [](shape_typ* a, shape_typ* b, int layer) { return objects_conflict(a, b, layer); };
   h.merge_zoned_chain = unspike_zoned_wires;
+  h.check_wire_corners = [](wire_typ* wire) {
+    check_wire_segment_directions(wire);
+    check_acute_angle(wire);
+  };
   // The length report asked for during a pause waits for the router's
   // next length set-up.
   length_report_hooks& reports = length_report_hook_table();
