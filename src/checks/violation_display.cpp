@@ -32,6 +32,13 @@
 #include "rules/select/highlight.h"
 #include "selection/selection.h"
 
+int net_via_count(const net_typ* net) {
+  int n = 0;
+  for (const term_typ* t = net->first_term; t; t = t->pterm)
+    if (t->isVia()) ++n;
+  return n;
+}
+
 namespace {
 
 // The violation mark the view draws a shape with.
@@ -150,13 +157,6 @@ bool below_min_process_width(const wire_typ* w) {
 }
 
 // -- via counts ----------------------------------------------------------------------------------
-
-int net_via_count(const net_typ* net) {
-  int n = 0;
-  for (const term_typ* t = net->first_term; t; t = t->pterm)
-    if (t->isVia()) ++n;
-  return n;
-}
 
 bool net_via_limit_exceeded(net_typ* net, const rule_typ* rule) {
   if (!rule || rule->max_total_vias < 0) return false;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "checks/conflict_check.h"
+#include "checks/violation_display.h"
 #include "database/component.h"
 #include "database/design.h"
 #include "database/net.h"
@@ -118,8 +119,10 @@ int connect_pin(term_typ* pin) {
     if (joined) return 3;
     if (!proute_current_wire) return 1;
     int32_t width = proute.route_width > 0 ? proute.route_width : layer_plain_width(c.trunk->zlo);
+    const int vias_before = net_via_count(pin->pnet);
     if (width > 0 && pin_trunk_to_stripe(proute_current_wire, pin, c.trunk, s, &width, c.side, false,
                                          proute_use_square_array())) {
+      proute_counters.vias += std::max(0, net_via_count(pin->pnet) - vias_before);
       proute_count_success();
       return 2;
     }
@@ -218,7 +221,19 @@ bool connect_end_to_trunk(const rail_end& e, int direction, const row_cell& c) {
   bool joined = false;
   if (!connect_to_trunk(t, ts, static_cast<int32_t>(cx(t)), ts->y, direction, &joined)) return false;
   if (joined) return true;
-  if (proute_current_wire) try_straight_wire(proute_current_wire, widest->yhi - widest->ylo);
+  wire_typ* w = proute_current_wire;
+  if (!w) return true;
+  const int32_t width = widest->yhi - widest->ylo;
+  if (try_straight_wire(w, width)) return true;
+  // A rail end and a trunk without a layer in common: the straight wire on
+  // a layer of the rail with a stack of vias up or down to the trunk.
+  const int low = std::min(widest->zlo, t->zlo), high = std::max(widest->zhi, t->zhi);
+  const int side = cx(widest) < cx(t) ? escape_side::kRight : escape_side::kLeft;
+  const int vias_before = net_via_count(w->net());
+  if (insert_wire_on_layers(w, widest, low, high, t, widest, width, side, proute_use_square_array())) {
+    proute_counters.vias += std::max(0, net_via_count(w->net()) - vias_before);
+    proute_count_success();
+  }
   return true;
 }
 

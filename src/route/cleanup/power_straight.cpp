@@ -1,8 +1,10 @@
 #include "route/cleanup/power_straight.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "checks/conflict_check.h"
+#include "database/guide.h"
 #include "database/layers.h"
 #include "database/routing/net_wiring.h"
 #include "database/term.h"
@@ -10,7 +12,10 @@
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "route/cleanup/outline_sides.h"
+#include "route/cleanup/power_via_stacks.h"
+#include "route/fanout/via_table.h"
 #include "rules/routing_controls.h"
+#include "rules/via_grid.h"
 #include "runtime/display_hooks.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
@@ -27,6 +32,103 @@ bool straight_wire_taken(const wire_typ* w) { return w->shape && !wire_is_degene
 bool straight_layer_is_signal(int layer) {
   const layer_typ* l = layer_record(layer);
   return l && (l->kind_flags & layer_kind_bits::kSignal) != 0 && !is_plane_layer(l);
+}
+
+int straight_next_ordinary(int layer, int step) {
+  for (int m = layer + step; m >= 1 && m <= design_layer_count; m += step)
+    if (straight_layer_is_signal(m)) return m;
+  return 0;
+}
+
+bool straight_spans(const shape_typ* s, int layer) { return layer && s->zlo <= layer && layer <= s->zhi; }
+
+// A terminal a power wire may end on where a via joins it to a stripe.
+bool straight_via_end(const term_typ* t, bool via_too) {
+  return t && (t->node() == METAL || t->isPinOrSmd() || t->node() == XYZ || (via_too && t->isVia()));
+}
+
+// Where the via of a run's stripe end stands: across the run the stripe's
+// extent (for a square via window the wire width at the stripe's centre
+// line or near edge), along it the pin's band; the directions and widths
+// the via is chosen for.
+struct straight_via_site {
+  int32_t x = 0, y = 0;
+  int dir1 = 0, dir2 = 0;
+  int32_t width1 = 0, width2 = 0;
+};
+
+straight_via_site stripe_via_area(const shape_typ* pin_shape, const shape_typ* stripe, int side, int32_t width,
+                                  bool square_array) {
+  const bool horizontal = straight_run_is_horizontal(side);
+  int32_t lo = horizontal ? stripe->xlo : stripe->ylo, hi = horizontal ? stripe->xhi : stripe->yhi;
+  if (square_array && width < hi - lo) {
+    if (stripe->objKind() == OBJ_WIRE || stripe->isPath()) {
+      const int64_t c = horizontal ? straight_mid(stripe->xlo, stripe->xhi) : straight_mid(stripe->ylo, stripe->yhi);
+      const int32_t nlo = static_cast<int32_t>(c - width / 2);
+      lo = std::max(lo, nlo);
+      hi = std::min(hi, static_cast<int32_t>(nlo + width));
+    } else if (side == escape_side::kLeft || side == escape_side::kBottom) {
+      lo = std::max(lo, hi - width);
+    } else {
+      hi = std::min(hi, lo + width);
+    }
+  }
+  const int32_t band_lo = horizontal ? pin_shape->ylo : pin_shape->xlo;
+  const int32_t band_hi = horizontal ? pin_shape->yhi : pin_shape->xhi;
+  straight_via_site site;
+  const auto across = static_cast<int32_t>(straight_mid(lo, hi));
+  const auto along = static_cast<int32_t>(straight_mid(band_lo, band_hi));
+  site.x = horizontal ? across : along;
+  site.y = horizontal ? along : across;
+  site.dir1 = horizontal ? 2 : 1;
+  site.dir2 = horizontal ? 1 : 2;
+  site.width1 = width;
+  site.width2 = hi - lo;
+  if (square_array) site.width1 = site.width2 = std::min(width, hi - lo);
+  return site;
+}
+
+// The via of a trunk's stripe end and its point on the via's grid.
+term_typ* trunk_via_area(wire_typ* w, const shape_typ* pin_shape, const shape_typ* stripe, int side, int32_t width,
+                         int layer, bool square_array, straight_via_site* site) {
+  *site = stripe_via_area(pin_shape, stripe, side, width, square_array);
+  const int low = std::min(layer, static_cast<int>(stripe->zlo)), high = std::max(layer, static_cast<int>(stripe->zlo));
+  term_typ* via = find_right_via(w, low, high, site->dir1, site->dir2, site->width1, site->width2, false);
+  if (!via) return nullptr;
+  site->x = snap_x_to_via_grid(site->x, via->p_pads, 0);
+  site->y = snap_y_to_via_grid(site->y, via->p_pads, 0);
+  return via;
+}
+
+// The segment on the layer from the target to the stripe, with a via at
+// the stripe end when the stripe lies on another layer.
+int insert_trunk_wire(wire_typ* w, int32_t width, int layer, const shape_typ* target, const shape_typ* stripe, int side,
+                      bool with_via, bool square_array) {
+  shape_typ* s = nullptr;
+  if (!make_path_shape(w, width, layer, target, stripe, side, square_array, &s)) return 0;
+  stack_via_request via_at_end;
+  if (with_via) {
+    if (!straight_via_end(w->termTo(), true)) {
+      delete_shape(s);
+      return 0;
+    }
+    straight_via_site site;
+    via_at_end.via = trunk_via_area(w, target, stripe, side, width, layer, square_array, &site);
+    if (!via_at_end.via) {
+      delete_shape(s);
+      return 0;
+    }
+    via_at_end.terminal = w->termTo();
+    via_at_end.x = site.x;
+    via_at_end.y = site.y;
+    via_at_end.low = std::min(layer, static_cast<int>(stripe->zlo));
+    via_at_end.high = std::max(layer, static_cast<int>(stripe->zlo));
+  }
+  if (!attach_inserted_shape(w, s, with_via ? &via_at_end : nullptr)) {
+    delete_shape(s);
+    return 0;
+  }
+  return 1;
 }
 
 }  // namespace
@@ -102,7 +204,7 @@ int make_path_shape(wire_typ* w, int32_t width, int layer, const shape_typ* from
   return 1;
 }
 
-int attach_inserted_shape(wire_typ* w, shape_typ* s) {
+int attach_inserted_shape(wire_typ* w, shape_typ* s, const stack_via_request* via_at_end) {
   static bool told = false;
   if (!s || !s->isPath() || s->objKind() != OBJ_WIRE) return 0;
   if (straight_wire_taken(w)) {
@@ -111,6 +213,13 @@ int attach_inserted_shape(wire_typ* w, shape_typ* s) {
       out_printf("### Warning -- proute: This wire already has shape, abandon inserting shape\n");
     }
     return 0;
+  }
+  if (via_at_end) {
+    const stack_via_request& r = *via_at_end;
+    term_typ* v = place_stack_via(w, r.terminal, r.x, r.y, r.low, r.high, r.via, true, true);
+    if (!v) return 0;
+    v->setFixedFlag(true);
+    v->setSelectedFlag(false);
   }
   w->width = s->diameter;
   w->layer = static_cast<uint8_t>(s->zlo);
@@ -132,24 +241,95 @@ int attach_inserted_shape(wire_typ* w, shape_typ* s) {
   return 1;
 }
 
+bool insert_wire_with_vias(wire_typ* w, int32_t width, int layer, const shape_typ* pin_shape, const shape_typ* stripe,
+                           int side, bool with_vias, bool square_array) {
+  shape_typ* s = nullptr;
+  if (!w || !make_path_shape(w, width, layer, pin_shape, stripe, side, square_array, &s)) return false;
+  const bool needs_vias = with_vias && !straight_spans(stripe, layer);
+  if (needs_vias) {
+    term_typ* end = w->termTo();
+    if (!straight_via_end(end, false)) {
+      delete_shape(s);
+      return false;
+    }
+    const int low = std::min(layer, static_cast<int>(stripe->zlo));
+    const int high = std::max(layer, static_cast<int>(stripe->zhi));
+    const straight_via_site site = stripe_via_area(pin_shape, stripe, side, width, square_array);
+    std::vector<term_typ*> table;
+    int count = 0;
+    term_typ* first = nullptr;
+    term_typ* last = nullptr;
+    if (!choose_stack_vias(w, low, high, site.dir1, site.dir2, site.width1, site.width2, &table, &count, false) ||
+        insert_via_stack(w, end, site.x, site.y, low, high, table, &first, &last, true, true) < 1) {
+      delete_shape(s);
+      return false;
+    }
+    // The wire ends on the via of the stack that reaches its own layer
+    // (the first from below, the last from above).
+    term_typ* on_layer = layer <= first->zhi && layer >= first->zlo ? first : last;
+    if (first != last && w->termTo() != on_layer) {
+      term_typ* old = w->termTo();
+      w->setTermTo(on_layer, true);
+      if (guide_typ* g = w->guide) set_guide_ends(g, g->from == old ? on_layer : g->from, g->to == old ? on_layer : g->to);
+    }
+  }
+  if (!attach_inserted_shape(w, s)) {
+    delete_shape(s);
+    return false;
+  }
+  return true;
+}
+
+int insert_wire_on_layers(wire_typ* w, const shape_typ* pin_shape, int low, int high, const shape_typ* stripe,
+                          const shape_typ* target, int32_t width, int side, bool square_array) {
+  if (!w || !pin_shape || !stripe || !target || width <= 0) return 0;
+  const box_typ pin_box(target->xlo, target->ylo, target->xhi, target->yhi);
+  box_typ run;
+  if (path_box_toward(pin_box, &run, side, stripe) == 0) return 0;
+  // Stand-in until the power router's pin fanout can give the wire a via
+  // at the pin: only the layers the pin itself reaches are tried.
+  for (int layer = std::max(low, 1); layer <= high && layer <= design_layer_count; ++layer) {
+    if (!straight_spans(pin_shape, layer) || !straight_layer_is_signal(layer)) continue;
+    if (insert_wire_with_vias(w, width, layer, target, stripe, side, true, square_array)) return 1;
+  }
+  return 0;
+}
+
 int pin_trunk_to_stripe(wire_typ* w, const term_typ* pin, const shape_typ* stripe, const shape_typ* pin_shape,
                         int32_t* width, int side, bool use_layer_width, bool square_array) {
   if (!w || !pin || !stripe || !pin_shape) return 0;
-  const int layer = stripe->zlo;
-  // Stand-in until the via stacks of power routing exist (place_stack_via,
-  // trunk_via_area): a stripe on a layer the pin does not reach is left to
-  // the router.
-  if (layer < pin_shape->zlo || layer > pin_shape->zhi) return 0;
-  if (!straight_layer_is_signal(layer)) return 0;
-  if (use_layer_width) *width = std::max(*width, layer_record(layer)->current_width);
-  box_typ run;
   const box_typ pin_box(pin_shape->xlo, pin_shape->ylo, pin_shape->xhi, pin_shape->yhi);
+  box_typ run;
   if (path_box_toward(pin_box, &run, side, stripe) == 0) return 0;
-  shape_typ* s = nullptr;
-  if (!make_path_shape(w, *width, layer, pin_shape, stripe, side, square_array, &s)) return 0;
-  if (!attach_inserted_shape(w, s)) {
-    delete_shape(s);
-    return 0;
+  const int layer = stripe->zlo;
+  if (straight_spans(pin_shape, layer)) {
+    if (!straight_layer_is_signal(layer)) return 0;
+    int32_t on_layer = *width;
+    if (use_layer_width) on_layer = std::max(on_layer, layer_record(layer)->current_width);
+    if (insert_trunk_wire(w, on_layer, layer, pin_shape, stripe, side, false, square_array)) {
+      *width = on_layer;
+      return 1;
+    }
   }
+  // A neighbouring layer the pin reaches, with a via at the stripe; else
+  // the pin's own layer when a via joins it to the stripe's.
+  int via_layer = straight_next_ordinary(stripe->zhi, 1);
+  if (!straight_spans(pin_shape, via_layer)) via_layer = straight_next_ordinary(stripe->zlo, -1);
+  if (!straight_spans(pin_shape, via_layer)) {
+    via_layer = pin_shape->zlo;
+    if (straight_spans(stripe, via_layer) || !straight_layer_is_signal(via_layer)) return 0;
+    const int low = std::min(via_layer, static_cast<int>(stripe->zlo));
+    const int high = std::max(via_layer, static_cast<int>(stripe->zlo));
+    const bool was = via_table_active();
+    set_via_table_active(true);
+    const term_typ* joins = select_via_for_layers(low, high);
+    set_via_table_active(was);
+    if (!joins) return 0;
+  }
+  if (!straight_layer_is_signal(via_layer)) return 0;
+  int32_t on_layer = *width;
+  if (use_layer_width) on_layer = std::max(on_layer, layer_record(via_layer)->current_width);
+  if (!insert_trunk_wire(w, on_layer, via_layer, pin_shape, stripe, side, true, square_array)) return 0;
+  *width = on_layer;
   return 1;
 }

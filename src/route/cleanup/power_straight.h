@@ -24,13 +24,36 @@ int path_box_toward(const box_typ& box, box_typ* out, int side, const shape_typ*
 int make_path_shape(wire_typ* wire, int32_t width, int layer, const shape_typ* from, const shape_typ* to, int side,
                     bool square_array, shape_typ** out);
 
-// Makes the segment the wire's only shape: zoned, drawn, its ends fitted at
-// both terminals, the wire routed and fixed.  0 when the wire already has
-// shapes or the shape is not a wire PATH.
-int attach_inserted_shape(wire_typ* wire, shape_typ* shape);
+// A via to stand at the end of an inserted segment: from the terminal at
+// the point between the layers.
+struct stack_via_request {
+  term_typ* terminal = nullptr;
+  term_typ* via = nullptr;
+  int32_t x = 0, y = 0;
+  int low = 0, high = 0;
+};
 
-// A pin trunk from the pin shape to the stripe along the side on the
-// stripe's layer when the pin reaches it (*width raised to the layer's wire
-// width with use_layer_width).  1 when the wire was shaped.
+// Makes the segment the wire's only shape: zoned, drawn, its ends fitted at
+// both terminals, the wire routed and fixed; with a via request the via is
+// placed first and becomes the wire's second terminal.  0 when the wire
+// already has shapes, the shape is not a wire PATH or the via cannot stand.
+int attach_inserted_shape(wire_typ* wire, shape_typ* shape, const stack_via_request* via_at_end = nullptr);
+
+// The segment on the layer from the pin shape to the stripe and, with
+// vias, the stack of vias at the stripe end when the stripe lies on other
+// layers; the wire then ends on the via that reaches its layer.
+bool insert_wire_with_vias(wire_typ* wire, int32_t width, int layer, const shape_typ* pin_shape,
+                           const shape_typ* stripe, int side, bool with_vias, bool square_array);
+
+// The segment from the target (a shape of the pin) to the stripe on the
+// first layer from low to high that the pin reaches and that takes it,
+// with a via stack to the stripe's layers; 1 when one was inserted.
+int insert_wire_on_layers(wire_typ* wire, const shape_typ* pin_shape, int low, int high, const shape_typ* stripe,
+                          const shape_typ* target, int32_t width, int side, bool square_array);
+
+// A pin trunk from the pin shape to the stripe along the side: on the
+// stripe's layer when the pin reaches it, else on a neighbouring layer the
+// pin reaches (or the pin's own) with a via at the stripe (*width raised to
+// the layer's wire width with use_layer_width).  1 when the wire was shaped.
 int pin_trunk_to_stripe(wire_typ* wire, const term_typ* pin, const shape_typ* stripe, const shape_typ* pin_shape,
                         int32_t* width, int side, bool use_layer_width, bool square_array);

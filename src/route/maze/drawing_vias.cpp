@@ -891,13 +891,13 @@ term_typ* draw_via(term_typ* t, padstack_typ* pad, int32_t x, int32_t y, int low
   return t;
 }
 
-term_typ* draw_clear_via(net_typ* net, int32_t x, int32_t y, int low, int high, bool tested) {
+term_typ* draw_clear_via(net_typ* net, int32_t x, int32_t y, int low, int high, bool tested, padstack_typ* padstack) {
   net_typ* const saved_net = draw_walk.net;
   net_typ* const saved_current = router_current_net;
   padstack_typ* const saved_template = draw_walk.via_template;
   draw_walk.net = net;
   router_current_net = net;
-  term_typ* via = draw_via(nullptr, nullptr, x, y, low, high, true);
+  term_typ* via = draw_via(nullptr, padstack, x, y, low, high, padstack == nullptr);
   draw_walk.net = saved_net;
   router_current_net = saved_current;
   draw_walk.via_template = saved_template;

@@ -18,11 +18,12 @@ term_typ* draw_via(term_typ* t, padstack_typ* padstack, int32_t x, int32_t y, in
                    int rotation_degrees = 0, bool show = false, void* pair_ref = nullptr);
 // Moves a via and its shapes to the point.
 void move_via(term_typ* via, int32_t x, int32_t y);
-// A via of the net chosen for the layer pair, drawn at the point and, when
-// tested, kept only when it meets nothing of another net; none when no via
-// is available or it would conflict.  The drawing's own net and via
-// template are left as they were.
-term_typ* draw_clear_via(net_typ* net, int32_t x, int32_t y, int low, int high, bool tested = true);
+// A via of the net (of the padstack, else chosen for the layer pair),
+// drawn at the point and, when tested, kept only when it meets nothing of
+// another net; none when no via is available or it would conflict.  The
+// drawing's own net and via template are left as they were.
+term_typ* draw_clear_via(net_typ* net, int32_t x, int32_t y, int low, int high, bool tested = true,
+                         padstack_typ* padstack = nullptr);
 // Takes a via or point terminal made for a trial out of the zone index and
 // the design again.
 void remove_drawn_terminal(term_typ* t);

@@ -39,7 +39,7 @@ constexpr int kPlainPassKind = 3;
 constexpr double kCornerHalfRoot2 = 0.7071067811865475;
 
 // The user's stop; routing's complete request leaves the pass to run.
-bool stop_requested() { return route_attempt.stop_request == kStopRequested; }
+bool corner_pass_stop_requested() { return route_attempt.stop_request == kStopRequested; }
 
 // Deleted, fixed and unrouted wires are left alone, so are wires that do
 // not lie in one fence area, and while anything is selected every wire
@@ -70,7 +70,7 @@ bool for_each_pass_wire(bool selection, Fn fn) {
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
       if (!wire_skipped(w, selection)) fn(w);
     process_pending_events();
-    if (stop_requested()) return false;
+    if (corner_pass_stop_requested()) return false;
   }
   return true;
 }
@@ -139,7 +139,7 @@ int corner_pass_sweeps(pour_guard& guard) {
       }
       if (changes != before) set_status("current_wire", state.changed_wires + total + changes);
       process_pending_events();
-      if (stop_requested()) {
+      if (corner_pass_stop_requested()) {
         state.changed_wires += total + changes;
         return state.changed_wires;
       }
@@ -183,38 +183,38 @@ bool corner_pass_once(corner_unit_state& state) {
     emit_message("conerToRound");
     state.mode = corner_mode::kRound;
     corner_pass_sweeps(guard);
-    stopped = stop_requested();
+    stopped = corner_pass_stop_requested();
   }
   if (!stopped && state.pin_limit != -1) {
     emit_message("orthoPinDiag");
     state.mode = corner_mode::kPinExits;
     corner_pass_sweeps(guard);
-    stopped = stop_requested();
+    stopped = corner_pass_stop_requested();
     pin_stage_ran = true;
     merge_parallel_exits_all();
     if (!stopped) {
       corner_pass_sweeps(guard);
-      stopped = stop_requested();
+      stopped = corner_pass_stop_requested();
     }
   }
   if (!stopped && state.slant_limit != -1) {
     emit_message("wireSegDiag");
     state.mode = corner_mode::kJogSlants;
     corner_pass_sweeps(guard);
-    stopped = stop_requested();
+    stopped = corner_pass_stop_requested();
   }
   if (!stopped && state.start_size != -1) {
     emit_message("orthcorToDiag");
     state.mode = corner_mode::kCornerMitres;
     if (!state.miter) {
       corner_pass_sweeps(guard);
-      stopped = stop_requested();
+      stopped = corner_pass_stop_requested();
     } else {
       if (state.smallest_size <= 0) state.smallest_size = smallest_layer_size();
       for (int32_t size = state.start_size; size >= state.smallest_size;) {
         state.current_size = size;
         corner_pass_sweeps(guard);
-        if ((stopped = stop_requested())) break;
+        if ((stopped = corner_pass_stop_requested())) break;
         if (size == state.smallest_size) break;
         size = std::max(size / 2, state.smallest_size);
       }
