@@ -877,9 +877,16 @@ void count_debris(const board& b, const std::vector<shape_tree>& trees, debris& 
     const point& first = w.points.front();
     const point& last = w.points.back();
     bool one_point = true, repeated = false;
+    std::vector<size_t> one_steps;
+    // Half a step over the step itself: the points were read from decimal text.
+    const double step = b.tolerance * 1.5;
     for (size_t i = 1; i < w.points.size(); ++i) {
       one_point = one_point && bg::equals(w.points[i], first);
-      repeated = repeated || bg::equals(w.points[i], w.points[i - 1]);
+      const bool same = bg::equals(w.points[i], w.points[i - 1]);
+      repeated = repeated || same;
+      if (!same && std::fabs(w.points[i].x() - w.points[i - 1].x()) < step &&
+          std::fabs(w.points[i].y() - w.points[i - 1].y()) < step)
+        one_steps.push_back(i);
     }
     if (one_point) {
       ++d.no_length;
@@ -889,6 +896,10 @@ void count_debris(const board& b, const std::vector<shape_tree>& trees, debris& 
     if (repeated) {
       ++d.repeated_points;
       d.list.push_back("path with a repeated point" + place_text(b, w.item, first));
+    }
+    for (size_t i : one_steps) {
+      ++d.one_step_segments;
+      d.list.push_back("segment of one resolution step" + place_text(b, w.item, w.points[i - 1]));
     }
     ends_of_net[net].push_back(first);
     ends_of_net[net].push_back(last);
@@ -1250,7 +1261,8 @@ std::string summary(const findings& f) {
 std::string debris_summary(const debris& d) {
   return "no_length=" + std::to_string(d.no_length) + " repeated_points=" + std::to_string(d.repeated_points) +
          " dangling_ends=" + std::to_string(d.dangling_ends) + " vias_off_ends=" + std::to_string(d.vias_off_ends) +
-         " one_layer_vias=" + std::to_string(d.one_layer_vias);
+         " one_layer_vias=" + std::to_string(d.one_layer_vias) +
+         " one_step_segments=" + std::to_string(d.one_step_segments);
 }
 
 }  // namespace kv_oracle
