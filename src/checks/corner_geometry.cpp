@@ -230,6 +230,112 @@ void remove_zero_length_segments(wire_typ* wire) {
 }
 
 namespace {
+
+// A segment no longer than one resolution step on either axis: what rounding
+// leaves between a terminal's point and the track a probe ran on (a pad
+// turned off the grid has its centre and its middle line a step apart).
+bool rounding_step(const shape_typ* s) {
+  const int64_t dx = static_cast<int64_t>(s->xsize) - s->xpt, dy = static_cast<int64_t>(s->ysize) - s->ypt;
+  return (dx != 0 || dy != 0) && std::llabs(dx) <= 1 && std::llabs(dy) <= 1;
+}
+
+// a and b run the same way (b's direction a positive multiple of a's).
+bool runs_same_way(const shape_typ* a, const shape_typ* b) {
+  const int64_t ax = static_cast<int64_t>(a->xsize) - a->xpt, ay = static_cast<int64_t>(a->ysize) - a->ypt;
+  const int64_t bx = static_cast<int64_t>(b->xsize) - b->xpt, by = static_cast<int64_t>(b->ysize) - b->ypt;
+  return ax * by == ay * bx && ax * bx + ay * by > 0;
+}
+
+// Whether the wire may end at (x, y) as well as at the end it has there: the
+// end lies on a pin or pad of the wire, and at no via, tee or other terminal
+// whose point the wire must meet exactly.  A pin's end may move within its
+// pad: the wire's width still covers the copper it reached.
+bool end_free_on_pad(const wire_typ* w, int32_t end_x, int32_t end_y, int32_t x, int32_t y) {
+  bool on_pad = false;
+  for (const term_typ* t : {w->from, w->to}) {
+    if (!t) continue;
+    if (!t->isPinOrSmd()) {
+      if (std::abs(t->x - end_x) <= 1 && std::abs(t->y - end_y) <= 1) return false;
+      continue;
+    }
+    int32_t xlo, ylo, xhi, yhi;
+    t->bbox(&xlo, &ylo, &xhi, &yhi);
+    const bool holds = xlo <= end_x && end_x <= xhi && ylo <= end_y && end_y <= yhi && xlo <= x && x <= xhi &&
+                       ylo <= y && y <= yhi;
+    on_pad = on_pad || holds;
+  }
+  return on_pad;
+}
+
+void drop_shape(shape_typ* s) {
+  if (s->zoned()) unzone_shape(s);
+  s->destroy();
+}
+
+// Moves the run by (sx, sy) where its far end lets it: that end is the
+// wire's end on a pad, or a corner with a segment running along the move,
+// whose end there moves with it along its own line.  beyond is that segment
+// (none at the wire's end); run_first: the run comes before the step.
+bool shift_run(const wire_typ* w, shape_typ* run, shape_typ* beyond, bool run_first, int32_t sx, int32_t sy) {
+  if (!run || run->zoned() || (beyond && beyond->zoned())) return false;
+  const int32_t ex = run_first ? run->xpt : run->xsize, ey = run_first ? run->ypt : run->ysize;
+  if (beyond) {
+    const int64_t bx = static_cast<int64_t>(beyond->xsize) - beyond->xpt, by = static_cast<int64_t>(beyond->ysize) - beyond->ypt;
+    if (bx * sy != by * sx) return false;
+    if (run_first) beyond->xsize += sx, beyond->ysize += sy;
+    else beyond->xpt += sx, beyond->ypt += sy;
+  } else if (!end_free_on_pad(w, ex, ey, ex + sx, ey + sy)) {
+    return false;
+  }
+  run->xpt += sx, run->ypt += sy, run->xsize += sx, run->ysize += sy;
+  return true;
+}
+
+}  // namespace
+
+void remove_rounding_steps(wire_typ* wire) {
+  if (!wire || !wire->shape || !wire->shape->next || wire->width < 2) return;
+  bool changed = true, any = false;
+  while (changed && wire->shape->next) {
+    changed = false;
+    shape_typ* before2 = nullptr;
+    shape_typ* before = nullptr;
+    for (shape_typ* t = wire->shape; t; before2 = before, before = t, t = t->next) {
+      if (!rounding_step(t) || t->zoned()) continue;
+      shape_typ* after = t->next;
+      const int32_t dx = t->xsize - t->xpt, dy = t->ysize - t->ypt;
+      // Folded into a neighbour running the same way, the copper is as it
+      // was; a first or last step onto a pad goes, the wire ending where it
+      // reached the pad; otherwise a run beside the step moves over by it,
+      // onto the line of the run on the step's other side or onto the via
+      // or tee the step reached.
+      if (after && !after->zoned() && runs_same_way(t, after)) {
+        after->xpt = t->xpt, after->ypt = t->ypt;
+      } else if (before && !before->zoned() && runs_same_way(before, t)) {
+        before->xsize = t->xsize, before->ysize = t->ysize;
+      } else if (!after && end_free_on_pad(wire, t->xsize, t->ysize, t->xpt, t->ypt)) {
+      } else if (!before && end_free_on_pad(wire, t->xpt, t->ypt, t->xsize, t->ysize)) {
+      } else if (!shift_run(wire, before, before2, true, dx, dy) &&
+                 !shift_run(wire, after, after ? after->next : nullptr, false, -dx, -dy)) {
+        continue;
+      }
+      if (before) before->next = after;
+      else wire->shape = after;
+      drop_shape(t);
+      // A jog taken out leaves its two runs on one line: one run again.
+      if (before && after && !before->zoned() && !after->zoned() && runs_same_way(before, after)) {
+        before->xsize = after->xsize, before->ysize = after->ysize;
+        before->next = after->next;
+        drop_shape(after);
+      }
+      changed = any = true;
+      break;
+    }
+  }
+  if (any) remove_zero_length_segments(wire);
+}
+
+namespace {
 bool code_agrees(int code, int64_t dx, int64_t dy) {
   if (dx == 0 && dy == 0) return true;
   switch (code) {
@@ -314,6 +420,7 @@ void tidy_changed_wire(wire_typ* wire, bool zoned, tidy_form form) {
       if (s->zoned()) unzone_shape(s);
   if (form == tidy_form::with_merge) unspike_wires(wire->shape);
   remove_zero_length_segments(wire);
+  remove_rounding_steps(wire);
   check_wire_segment_directions(wire);
   check_acute_angle(wire);
   if (form != tidy_form::without_refresh) refresh_wire_extensions(wire, zoned);

@@ -77,6 +77,13 @@ void set_pad_exit_flag(uint8_t value);
 // Removes the zero-length segments after the first; a zero-length first
 // segment with a successor goes too.  A wire of one zero-length segment keeps it.
 void remove_zero_length_segments(wire_typ* wire);
+// Takes out the segments of one resolution step that rounding leaves: one
+// that runs on with a neighbour is folded into it, one that ends the wire on
+// a pad is dropped, and otherwise a run beside it moves over by the step
+// where the run's far end allows (a pad, or a corner whose other segment
+// runs along the move).  What the wire connects stays as it was; the wire's
+// copper moves by one step at most.
+void remove_rounding_steps(wire_typ* wire);
 // Recodes every segment from its points when any segment's code disagrees
 // with its points or it does not lie on one existing layer; 1 when it recoded.
 int check_wire_segment_directions(wire_typ* wire);
