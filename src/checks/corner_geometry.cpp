@@ -272,25 +272,6 @@ void drop_shape(shape_typ* s) {
   s->destroy();
 }
 
-// Moves the run by (sx, sy) where its far end lets it: that end is the
-// wire's end on a pad, or a corner with a segment running along the move,
-// whose end there moves with it along its own line.  beyond is that segment
-// (none at the wire's end); run_first: the run comes before the step.
-bool shift_run(const wire_typ* w, shape_typ* run, shape_typ* beyond, bool run_first, int32_t sx, int32_t sy) {
-  if (!run || run->zoned() || (beyond && beyond->zoned())) return false;
-  const int32_t ex = run_first ? run->xpt : run->xsize, ey = run_first ? run->ypt : run->ysize;
-  if (beyond) {
-    const int64_t bx = static_cast<int64_t>(beyond->xsize) - beyond->xpt, by = static_cast<int64_t>(beyond->ysize) - beyond->ypt;
-    if (bx * sy != by * sx) return false;
-    if (run_first) beyond->xsize += sx, beyond->ysize += sy;
-    else beyond->xpt += sx, beyond->ypt += sy;
-  } else if (!end_free_on_pad(w, ex, ey, ex + sx, ey + sy)) {
-    return false;
-  }
-  run->xpt += sx, run->ypt += sy, run->xsize += sx, run->ysize += sy;
-  return true;
-}
-
 }  // namespace
 
 void remove_rounding_steps(wire_typ* wire) {
@@ -298,36 +279,25 @@ void remove_rounding_steps(wire_typ* wire) {
   bool changed = true, any = false;
   while (changed && wire->shape->next) {
     changed = false;
-    shape_typ* before2 = nullptr;
     shape_typ* before = nullptr;
-    for (shape_typ* t = wire->shape; t; before2 = before, before = t, t = t->next) {
+    for (shape_typ* t = wire->shape; t; before = t, t = t->next) {
       if (!rounding_step(t) || t->zoned()) continue;
       shape_typ* after = t->next;
-      const int32_t dx = t->xsize - t->xpt, dy = t->ysize - t->ypt;
       // Folded into a neighbour running the same way, the copper is as it
       // was; a first or last step onto a pad goes, the wire ending where it
-      // reached the pad; otherwise a run beside the step moves over by it,
-      // onto the line of the run on the step's other side or onto the via
-      // or tee the step reached.
+      // reached the pad.  No copper is added: a run moved over by the step
+      // could come a step inside another object's clearance.
       if (after && !after->zoned() && runs_same_way(t, after)) {
         after->xpt = t->xpt, after->ypt = t->ypt;
       } else if (before && !before->zoned() && runs_same_way(before, t)) {
         before->xsize = t->xsize, before->ysize = t->ysize;
-      } else if (!after && end_free_on_pad(wire, t->xsize, t->ysize, t->xpt, t->ypt)) {
-      } else if (!before && end_free_on_pad(wire, t->xpt, t->ypt, t->xsize, t->ysize)) {
-      } else if (!shift_run(wire, before, before2, true, dx, dy) &&
-                 !shift_run(wire, after, after ? after->next : nullptr, false, -dx, -dy)) {
+      } else if (!(!after && end_free_on_pad(wire, t->xsize, t->ysize, t->xpt, t->ypt)) &&
+                 !(!before && end_free_on_pad(wire, t->xpt, t->ypt, t->xsize, t->ysize))) {
         continue;
       }
       if (before) before->next = after;
       else wire->shape = after;
       drop_shape(t);
-      // A jog taken out leaves its two runs on one line: one run again.
-      if (before && after && !before->zoned() && !after->zoned() && runs_same_way(before, after)) {
-        before->xsize = after->xsize, before->ysize = after->ysize;
-        before->next = after->next;
-        drop_shape(after);
-      }
       changed = any = true;
       break;
     }

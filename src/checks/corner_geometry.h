@@ -78,11 +78,10 @@ void set_pad_exit_flag(uint8_t value);
 // segment with a successor goes too.  A wire of one zero-length segment keeps it.
 void remove_zero_length_segments(wire_typ* wire);
 // Takes out the segments of one resolution step that rounding leaves: one
-// that runs on with a neighbour is folded into it, one that ends the wire on
-// a pad is dropped, and otherwise a run beside it moves over by the step
-// where the run's far end allows (a pad, or a corner whose other segment
-// runs along the move).  What the wire connects stays as it was; the wire's
-// copper moves by one step at most.
+// that runs on with a neighbour is folded into it, and one that ends the
+// wire on a pad is dropped.  What the wire connects stays as it was, and no
+// copper is added; a step onto a via or tee, or a jog between two runs,
+// stays.
 void remove_rounding_steps(wire_typ* wire);
 // Recodes every segment from its points when any segment's code disagrees
 // with its points or it does not lie on one existing layer; 1 when it recoded.

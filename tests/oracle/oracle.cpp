@@ -854,7 +854,7 @@ std::string place_text(const board& b, int item_id, const point& p) {
 // The copper of the item's net, other than the item itself, that the disc
 // meets on the layer (within the writer's rounding).
 bool meets_net_copper(const board& b, const std::vector<shape_tree>& trees, int item_id, const point& at,
-                      double radius, int layer) {
+                      double radius, int layer, bool pads_only = false) {
   const double reach = radius + b.tolerance;
   const box around(point(at.x() - reach, at.y() - reach), point(at.x() + reach, at.y() + reach));
   std::vector<std::pair<box, int>> near;
@@ -863,6 +863,7 @@ bool meets_net_copper(const board& b, const std::vector<shape_tree>& trees, int 
   for (const auto& [unused, index] : near) {
     const layer_shape& q = b.shapes_on_layers[index];
     if (q.item == item_id || b.items[q.item].net != b.items[item_id].net) continue;
+    if (pads_only && b.items[q.item].kind != k_pin && b.items[q.item].kind != k_smd) continue;
     if (gap(disc, q) <= b.tolerance) return true;
   }
   return false;
@@ -897,9 +898,15 @@ void count_debris(const board& b, const std::vector<shape_tree>& trees, debris& 
       ++d.repeated_points;
       d.list.push_back("path with a repeated point" + place_text(b, w.item, first));
     }
+    // Told apart by where they lie: a step that ends the path on a pad, or
+    // one at a via, a tee or between two runs.
     for (size_t i : one_steps) {
       ++d.one_step_segments;
-      d.list.push_back("segment of one resolution step" + place_text(b, w.item, w.points[i - 1]));
+      const bool at_end = i == 1 || i + 1 == w.points.size();
+      const point& end = i == 1 ? first : last;
+      const bool onto_pad = at_end && meets_net_copper(b, trees, w.item, end, w.radius, w.layer, true);
+      d.list.push_back(std::string("segment of one resolution step ") + (onto_pad ? "onto a pad" : "off any pad") +
+                       place_text(b, w.item, w.points[i - 1]));
     }
     ends_of_net[net].push_back(first);
     ends_of_net[net].push_back(last);

@@ -156,14 +156,12 @@ TEST_F(wire_tidy_test, RoundingStepsGoWithoutLeavingWhatTheWireJoins) {
       {"a first step off the pad goes", p, east, {{0, 0}, {0, 1}, {1000, 1}}, {{0, 1}, {1000, 1}}},
       {"a step running on with its neighbour is folded into it", west, top, {{0, 1}, {500, 1}, {501, 1}, {1, 1000}},
        {{0, 1}, {501, 1}, {1, 1000}}},
-      {"a last step onto the via moves the run before it and the corner's other run", high, v,
-       {{0, 500}, {999, 500}, {999, 0}, {1000, 0}}, {{0, 500}, {1000, 500}, {1000, 0}}},
-      {"a jog beside a run off the pad moves that run onto the other's line", p, top,
-       {{0, 0}, {0, 500}, {1, 500}, {1, 1000}}, {{1, 0}, {1, 1000}}},
-      {"a diagonal step onto the via moves the run before it along the slant before that", high, v,
-       {{0, 500}, {499, 1}, {999, 1}, {1000, 0}}, {{0, 500}, {500, 0}, {1000, 0}}},
-      {"a step onto the via whose run starts at a tee stays", west, v, {{0, 1}, {1000, 1}, {1000, 0}},
-       {{0, 1}, {1000, 1}, {1000, 0}}},
+      // Taking these out would move a run over by the step, into copper
+      // another object may keep its clearance from.
+      {"a last step onto the via stays", high, v, {{0, 500}, {999, 500}, {999, 0}, {1000, 0}},
+       {{0, 500}, {999, 500}, {999, 0}, {1000, 0}}},
+      {"a jog between two runs stays", p, top, {{0, 0}, {0, 500}, {1, 500}, {1, 1000}},
+       {{0, 0}, {0, 500}, {1, 500}, {1, 1000}}},
       {"a jog of two steps is the wire's own", p, top, {{0, 0}, {0, 500}, {2, 500}, {2, 1000}},
        {{0, 0}, {0, 500}, {2, 500}, {2, 1000}}},
   };
