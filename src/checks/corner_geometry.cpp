@@ -6,6 +6,7 @@
 #include "runtime/controls.h"
 #include "database/design.h"
 #include "database/layers.h"
+#include "database/net.h"
 #include "database/units.h"
 #include "database/wire.h"
 #include "database/term.h"
@@ -305,6 +306,24 @@ void remove_rounding_steps(wire_typ* wire) {
   if (any) remove_zero_length_segments(wire);
 }
 
+void remove_rounding_steps_of_routed_wires() {
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+      if (w->isUnrouted() || w->fixed() || !w->shape || !w->shape->next) continue;
+      bool stepped = false;
+      for (const shape_typ* s = w->shape; s && !stepped; s = s->next) stepped = rounding_step(s);
+      if (!stepped) continue;
+      const bool zoned = w->shape->zoned();
+      if (zoned)
+        for (shape_typ* s = w->shape; s; s = s->next)
+          if (s->zoned()) unzone_shape(s);
+      remove_rounding_steps(w);
+      check_wire_segment_directions(w);
+      refresh_wire_extensions(w, zoned);
+    }
+  }
+}
+
 namespace {
 bool code_agrees(int code, int64_t dx, int64_t dy) {
   if (dx == 0 && dy == 0) return true;
@@ -390,7 +409,6 @@ void tidy_changed_wire(wire_typ* wire, bool zoned, tidy_form form) {
       if (s->zoned()) unzone_shape(s);
   if (form == tidy_form::with_merge) unspike_wires(wire->shape);
   remove_zero_length_segments(wire);
-  remove_rounding_steps(wire);
   check_wire_segment_directions(wire);
   check_acute_angle(wire);
   if (form != tidy_form::without_refresh) refresh_wire_extensions(wire, zoned);

@@ -83,6 +83,10 @@ void remove_zero_length_segments(wire_typ* wire);
 // copper is added; a step onto a via or tee, or a jog between two runs,
 // stays.
 void remove_rounding_steps(wire_typ* wire);
+// The same over every routed wire that is not fixed, once a command's passes
+// end: the passes route on the wiring as they drew it, and the wiring the
+// command leaves, checks and writes has no such step.
+void remove_rounding_steps_of_routed_wires();
 // Recodes every segment from its points when any segment's code disagrees
 // with its points or it does not lie on one existing layer; 1 when it recoded.
 int check_wire_segment_directions(wire_typ* wire);
