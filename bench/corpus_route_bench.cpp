@@ -9,7 +9,8 @@
 // unrouted and conflict counts, the figures a user's editor would find, and
 // counts the debris of every file the user's run wrote (the two wires files
 // and the session: wires of no length, repeated points, dangling ends, vias
-// off their wires' ends and vias joined on one layer only), listed on the
+// off their wires' ends, vias joined on one layer only and segments of one
+// resolution step, the jogs rounding leaves), listed on the
 // standard error by board, beside the debris of the design's own wiring
 // (input_debris: a board that came with it).  A file's debris that the
 // design's own wiring holds at the same place is the input's, not the

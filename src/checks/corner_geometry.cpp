@@ -6,6 +6,7 @@
 #include "runtime/controls.h"
 #include "database/design.h"
 #include "database/layers.h"
+#include "database/net.h"
 #include "database/units.h"
 #include "database/wire.h"
 #include "database/term.h"
@@ -226,6 +227,100 @@ void remove_zero_length_segments(wire_typ* wire) {
     wire->shape = first->next;
     if (first->zoned()) unzone_shape(first);
     first->destroy();
+  }
+}
+
+namespace {
+
+// A segment no longer than one resolution step on either axis: what rounding
+// leaves between a terminal's point and the track a probe ran on (a pad
+// turned off the grid has its centre and its middle line a step apart).
+bool rounding_step(const shape_typ* s) {
+  const int64_t dx = static_cast<int64_t>(s->xsize) - s->xpt, dy = static_cast<int64_t>(s->ysize) - s->ypt;
+  return (dx != 0 || dy != 0) && std::llabs(dx) <= 1 && std::llabs(dy) <= 1;
+}
+
+// a and b run the same way (b's direction a positive multiple of a's).
+bool runs_same_way(const shape_typ* a, const shape_typ* b) {
+  const int64_t ax = static_cast<int64_t>(a->xsize) - a->xpt, ay = static_cast<int64_t>(a->ysize) - a->ypt;
+  const int64_t bx = static_cast<int64_t>(b->xsize) - b->xpt, by = static_cast<int64_t>(b->ysize) - b->ypt;
+  return ax * by == ay * bx && ax * bx + ay * by > 0;
+}
+
+// Whether the wire may end at (x, y) as well as at the end it has there: the
+// end lies on a pin or pad of the wire, and at no via, tee or other terminal
+// whose point the wire must meet exactly.  A pin's end may move within its
+// pad: the wire's width still covers the copper it reached.
+bool end_free_on_pad(const wire_typ* w, int32_t end_x, int32_t end_y, int32_t x, int32_t y) {
+  bool on_pad = false;
+  for (const term_typ* t : {w->from, w->to}) {
+    if (!t) continue;
+    if (!t->isPinOrSmd()) {
+      if (std::abs(t->x - end_x) <= 1 && std::abs(t->y - end_y) <= 1) return false;
+      continue;
+    }
+    int32_t xlo, ylo, xhi, yhi;
+    t->bbox(&xlo, &ylo, &xhi, &yhi);
+    const bool holds = xlo <= end_x && end_x <= xhi && ylo <= end_y && end_y <= yhi && xlo <= x && x <= xhi &&
+                       ylo <= y && y <= yhi;
+    on_pad = on_pad || holds;
+  }
+  return on_pad;
+}
+
+void drop_shape(shape_typ* s) {
+  if (s->zoned()) unzone_shape(s);
+  s->destroy();
+}
+
+}  // namespace
+
+void remove_rounding_steps(wire_typ* wire) {
+  if (!wire || !wire->shape || !wire->shape->next || wire->width < 2) return;
+  bool changed = true, any = false;
+  while (changed && wire->shape->next) {
+    changed = false;
+    shape_typ* before = nullptr;
+    for (shape_typ* t = wire->shape; t; before = t, t = t->next) {
+      if (!rounding_step(t) || t->zoned()) continue;
+      shape_typ* after = t->next;
+      // Folded into a neighbour running the same way, the copper is as it
+      // was; a first or last step onto a pad goes, the wire ending where it
+      // reached the pad.  No copper is added: a run moved over by the step
+      // could come a step inside another object's clearance.
+      if (after && !after->zoned() && runs_same_way(t, after)) {
+        after->xpt = t->xpt, after->ypt = t->ypt;
+      } else if (before && !before->zoned() && runs_same_way(before, t)) {
+        before->xsize = t->xsize, before->ysize = t->ysize;
+      } else if (!(!after && end_free_on_pad(wire, t->xsize, t->ysize, t->xpt, t->ypt)) &&
+                 !(!before && end_free_on_pad(wire, t->xpt, t->ypt, t->xsize, t->ysize))) {
+        continue;
+      }
+      if (before) before->next = after;
+      else wire->shape = after;
+      drop_shape(t);
+      changed = any = true;
+      break;
+    }
+  }
+  if (any) remove_zero_length_segments(wire);
+}
+
+void remove_rounding_steps_of_routed_wires() {
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+      if (w->isUnrouted() || w->fixed() || !w->shape || !w->shape->next) continue;
+      bool stepped = false;
+      for (const shape_typ* s = w->shape; s && !stepped; s = s->next) stepped = rounding_step(s);
+      if (!stepped) continue;
+      const bool zoned = w->shape->zoned();
+      if (zoned)
+        for (shape_typ* s = w->shape; s; s = s->next)
+          if (s->zoned()) unzone_shape(s);
+      remove_rounding_steps(w);
+      check_wire_segment_directions(w);
+      refresh_wire_extensions(w, zoned);
+    }
   }
 }
 

@@ -77,6 +77,16 @@ void set_pad_exit_flag(uint8_t value);
 // Removes the zero-length segments after the first; a zero-length first
 // segment with a successor goes too.  A wire of one zero-length segment keeps it.
 void remove_zero_length_segments(wire_typ* wire);
+// Takes out the segments of one resolution step that rounding leaves: one
+// that runs on with a neighbour is folded into it, and one that ends the
+// wire on a pad is dropped.  What the wire connects stays as it was, and no
+// copper is added; a step onto a via or tee, or a jog between two runs,
+// stays.
+void remove_rounding_steps(wire_typ* wire);
+// The same over every routed wire that is not fixed, once a command's passes
+// end: the passes route on the wiring as they drew it, and the wiring the
+// command leaves, checks and writes has no such step.
+void remove_rounding_steps_of_routed_wires();
 // Recodes every segment from its points when any segment's code disagrees
 // with its points or it does not lie on one existing layer; 1 when it recoded.
 int check_wire_segment_directions(wire_typ* wire);

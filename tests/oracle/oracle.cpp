@@ -854,7 +854,7 @@ std::string place_text(const board& b, int item_id, const point& p) {
 // The copper of the item's net, other than the item itself, that the disc
 // meets on the layer (within the writer's rounding).
 bool meets_net_copper(const board& b, const std::vector<shape_tree>& trees, int item_id, const point& at,
-                      double radius, int layer) {
+                      double radius, int layer, bool pads_only = false) {
   const double reach = radius + b.tolerance;
   const box around(point(at.x() - reach, at.y() - reach), point(at.x() + reach, at.y() + reach));
   std::vector<std::pair<box, int>> near;
@@ -863,6 +863,7 @@ bool meets_net_copper(const board& b, const std::vector<shape_tree>& trees, int 
   for (const auto& [unused, index] : near) {
     const layer_shape& q = b.shapes_on_layers[index];
     if (q.item == item_id || b.items[q.item].net != b.items[item_id].net) continue;
+    if (pads_only && b.items[q.item].kind != k_pin && b.items[q.item].kind != k_smd) continue;
     if (gap(disc, q) <= b.tolerance) return true;
   }
   return false;
@@ -877,9 +878,16 @@ void count_debris(const board& b, const std::vector<shape_tree>& trees, debris& 
     const point& first = w.points.front();
     const point& last = w.points.back();
     bool one_point = true, repeated = false;
+    std::vector<size_t> one_steps;
+    // Half a step over the step itself: the points were read from decimal text.
+    const double step = b.tolerance * 1.5;
     for (size_t i = 1; i < w.points.size(); ++i) {
       one_point = one_point && bg::equals(w.points[i], first);
-      repeated = repeated || bg::equals(w.points[i], w.points[i - 1]);
+      const bool same = bg::equals(w.points[i], w.points[i - 1]);
+      repeated = repeated || same;
+      if (!same && std::fabs(w.points[i].x() - w.points[i - 1].x()) < step &&
+          std::fabs(w.points[i].y() - w.points[i - 1].y()) < step)
+        one_steps.push_back(i);
     }
     if (one_point) {
       ++d.no_length;
@@ -889,6 +897,16 @@ void count_debris(const board& b, const std::vector<shape_tree>& trees, debris& 
     if (repeated) {
       ++d.repeated_points;
       d.list.push_back("path with a repeated point" + place_text(b, w.item, first));
+    }
+    // Told apart by where they lie: a step that ends the path on a pad, or
+    // one at a via, a tee or between two runs.
+    for (size_t i : one_steps) {
+      ++d.one_step_segments;
+      const bool at_end = i == 1 || i + 1 == w.points.size();
+      const point& end = i == 1 ? first : last;
+      const bool onto_pad = at_end && meets_net_copper(b, trees, w.item, end, w.radius, w.layer, true);
+      d.list.push_back(std::string("segment of one resolution step ") + (onto_pad ? "onto a pad" : "off any pad") +
+                       place_text(b, w.item, w.points[i - 1]));
     }
     ends_of_net[net].push_back(first);
     ends_of_net[net].push_back(last);
@@ -1250,7 +1268,8 @@ std::string summary(const findings& f) {
 std::string debris_summary(const debris& d) {
   return "no_length=" + std::to_string(d.no_length) + " repeated_points=" + std::to_string(d.repeated_points) +
          " dangling_ends=" + std::to_string(d.dangling_ends) + " vias_off_ends=" + std::to_string(d.vias_off_ends) +
-         " one_layer_vias=" + std::to_string(d.one_layer_vias);
+         " one_layer_vias=" + std::to_string(d.one_layer_vias) +
+         " one_step_segments=" + std::to_string(d.one_step_segments);
 }
 
 }  // namespace kv_oracle

@@ -37,8 +37,13 @@ struct debris {
   long dangling_ends = 0;    // a wire end whose copper meets no other copper of its net
   long vias_off_ends = 0;    // a via at which no wire of its net ends
   long one_layer_vias = 0;   // a via that its net's copper meets on one layer only
+  // A segment of a path no longer than one resolution step on either axis
+  // (and not of no length): a jog that rounding left, no copper of its own.
+  long one_step_segments = 0;
   std::vector<std::string> list;
-  long total() const { return no_length + repeated_points + dangling_ends + vias_off_ends + one_layer_vias; }
+  long total() const {
+    return no_length + repeated_points + dangling_ends + vias_off_ends + one_layer_vias + one_step_segments;
+  }
 };
 
 struct findings {
@@ -63,7 +68,8 @@ findings judge_files(const std::string& design_path, const std::string& session_
 
 // "unrouted=N conflicts=M".
 std::string summary(const findings& f);
-// "no_length=N repeated_points=N dangling_ends=N vias_off_ends=N one_layer_vias=N".
+// "no_length=N repeated_points=N dangling_ends=N vias_off_ends=N one_layer_vias=N
+// one_step_segments=N".
 std::string debris_summary(const debris& d);
 
 }  // namespace kv_oracle

@@ -273,7 +273,13 @@ std::string debris_on(const std::vector<std::string>& boards) {
         continue;
       }
       std::printf("[ debris   ] %s %s %s\n", name.c_str(), written, kv_oracle::debris_summary(f.junk).c_str());
-      for (const std::string& d : f.junk.list) found += name + ": " + written + ": " + d + "\n";
+      // A step of one resolution step onto a via or a tee, or a jog between
+      // two runs, is still left by the router (taking it out would move
+      // copper into another object's clearance): the corpus table counts
+      // those; a step onto a pad is debris here.
+      for (const std::string& d : f.junk.list)
+        if (d.rfind("segment of one resolution step off any pad", 0) != 0)
+          found += name + ": " + written + ": " + d + "\n";
     }
   }
   std::error_code ignored;

@@ -211,18 +211,23 @@ TEST(OracleDebris, PiecesNoSoundRoutingLeavesAreCountedByKind) {
     kv_oracle::debris expected;
   } rows[] = {
       {"one straight wire", wire("Top", "N", "0 0 5000 0"), {}},
-      {"a wire of no length on it", wire("Top", "N", "0 0 5000 0") + wire("Top", "N", "2500 0 2500 0"), {1, 0, 0, 0, 0, {}}},
-      {"a path through one point twice", wire("Top", "N", "0 0 2500 0 2500 0 5000 0"), {0, 1, 0, 0, 0, {}}},
+      {"a wire of no length on it", wire("Top", "N", "0 0 5000 0") + wire("Top", "N", "2500 0 2500 0"), {1, 0, 0, 0, 0, 0, {}}},
+      {"a path through one point twice", wire("Top", "N", "0 0 2500 0 2500 0 5000 0"), {0, 1, 0, 0, 0, 0, {}}},
       {"a stub off the wire that ends in nothing", wire("Top", "N", "0 0 5000 0") + wire("Top", "N", "2500 0 2500 3000"),
-       {0, 0, 1, 0, 0, {}}},
+       {0, 0, 1, 0, 0, 0, {}}},
       {"a stub whose end just reaches B's pad", wire("Top", "N", "0 0 5000 0") + wire("Top", "N", "2500 0 4400 0"), {}},
       {"a via from Top to Bottom", wire("Top", "N", "0 0 2500 0") + via + wire("Bottom", "N", "2500 0 5000 0"), {}},
       {"a via whose two wires both run on Top", wire("Top", "N", "0 0 2500 0") + via + wire("Top", "N", "2500 0 5000 0"),
-       {0, 0, 0, 0, 1, {}}},
+       {0, 0, 0, 0, 1, 0, {}}},
       {"a via drawn 250 um beside where its wires meet on Top",
-       wire("Top", "N", "0 0 2500 250") + via + wire("Top", "N", "2500 250 5000 0"), {0, 0, 0, 1, 0, {}}},
+       wire("Top", "N", "0 0 2500 250") + via + wire("Top", "N", "2500 250 5000 0"), {0, 0, 0, 1, 0, 0, {}}},
       {"a via beside its wires that it joins on both layers",
        wire("Top", "N", "0 0 2500 250") + via + wire("Bottom", "N", "2500 250 5000 0"), {}},
+      {"a path that ends with a step of 0.1 um onto B", wire("Top", "N", "0 0 5000 0 5000 0.1"), {0, 0, 0, 0, 0, 1, {}}},
+      {"a path that starts with a diagonal step of one resolution step",
+       wire("Top", "N", "0 0 0.1 -0.1 5000 -0.1"), {0, 0, 0, 0, 0, 1, {}}},
+      {"a jog of 0.1 um between two runs", wire("Top", "N", "0 0 2500 0 2500 0.1 5000 0.1"), {0, 0, 0, 0, 0, 1, {}}},
+      {"a jog of two resolution steps is a wire's own", wire("Top", "N", "0 0 2500 0 2500 0.2 5000 0.2"), {}},
   };
   for (const row& r : rows) {
     const findings f = judged(board("(width 200)", "", parts, net, r.wiring));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "checks/conflict_check.h"
+#include "checks/corner_geometry.h"
 #include "checks/crosstalk.h"
 #include "checks/irdrop_analysis.h"
 #include "checks/routing_status.h"
@@ -210,6 +211,10 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
     // one laid again elsewhere goes, and the net it held joined owes its
     // connection again.
     reopen_split_nets();
+    // The steps of one resolution step that rounding left at pads go before
+    // the figures the command ends on are taken: the editor would take
+    // each for a wire of its own.
+    remove_rounding_steps_of_routed_wires();
   }
   const int vias = count_vias();
   const int unroutes = count_unrouted();

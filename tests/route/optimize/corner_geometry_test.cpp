@@ -133,6 +133,51 @@ TEST_F(wire_tidy_test, DirectionCheckRecodesWrongCodesAndKeepsAllAngle) {
   EXPECT_EQ(odd->shape->dir(), DIR_ALL_ANGLE);
 }
 
+TEST_F(wire_tidy_test, RoundingStepsGoWithoutLeavingWhatTheWireJoins) {
+  // P is a pin whose square pad reaches 100 units round (0, 0), V a via at
+  // (1000, 0); the other ends are tees where the paths end.
+  using points = std::vector<std::pair<int32_t, int32_t>>;
+  padstack_typ* pad = b.smd_pad("pad", 100);
+  image_typ* image = b.image("one");
+  b.image_pin(image, "1", 0, 0, pad);
+  term_typ* p = b.connect(net, b.component("P", image, 0, 0), "1");
+  term_typ* v = b.via(net, 1000, 0, b.through_pad("via", 50));
+  term_typ* east = design_builder::point(net, XYZ, 1000, 1);
+  term_typ* west = design_builder::point(net, XYZ, 0, 1);
+  term_typ* high = design_builder::point(net, XYZ, 0, 500);
+  term_typ* top = design_builder::point(net, XYZ, 1, 1000);
+  struct row {
+    const char* what;
+    term_typ* from;
+    term_typ* to;
+    points path, expected;
+  } rows[] = {
+      {"a last step onto the pad goes", east, p, {{1000, 1}, {0, 1}, {0, 0}}, {{1000, 1}, {0, 1}}},
+      {"a first step off the pad goes", p, east, {{0, 0}, {0, 1}, {1000, 1}}, {{0, 1}, {1000, 1}}},
+      {"a step running on with its neighbour is folded into it", west, top, {{0, 1}, {500, 1}, {501, 1}, {1, 1000}},
+       {{0, 1}, {501, 1}, {1, 1000}}},
+      // Taking these out would move a run over by the step, into copper
+      // another object may keep its clearance from.
+      {"a last step onto the via stays", high, v, {{0, 500}, {999, 500}, {999, 0}, {1000, 0}},
+       {{0, 500}, {999, 500}, {999, 0}, {1000, 0}}},
+      {"a jog between two runs stays", p, top, {{0, 0}, {0, 500}, {1, 500}, {1, 1000}},
+       {{0, 0}, {0, 500}, {1, 500}, {1, 1000}}},
+      {"a jog of two steps is the wire's own", p, top, {{0, 0}, {0, 500}, {2, 500}, {2, 1000}},
+       {{0, 0}, {0, 500}, {2, 500}, {2, 1000}}},
+  };
+  for (const row& r : rows) {
+    wire_typ* w = b.wire(net, r.from, r.to, 1, 10, r.path);
+    remove_rounding_steps(w);
+    points got;
+    if (w->shape) got.push_back({w->shape->xpt, w->shape->ypt});
+    for (const shape_typ* s = w->shape; s; s = s->next) {
+      EXPECT_TRUE(s->next == nullptr || (s->next->xpt == s->xsize && s->next->ypt == s->ysize)) << r.what;
+      got.push_back({s->xsize, s->ysize});
+    }
+    EXPECT_EQ(got, r.expected) << r.what;
+  }
+}
+
 TEST_F(wire_tidy_test, TidyMergesCollinearSegments) {
   wire_typ* w = b.wire(net, from, to, 1, 10, {{0, 0}, {30, 0}, {30, 0}, {100, 0}});
   tidy_changed_wire(w, false, tidy_form::with_merge);

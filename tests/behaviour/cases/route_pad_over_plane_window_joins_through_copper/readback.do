@@ -1,0 +1,2 @@
+report unconnections readback.rpt
+quit
