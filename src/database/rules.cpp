@@ -129,11 +129,6 @@ bool shielding_in_progress = false;
 bool pattern_stacking = true;
 void set_pattern_stacking(bool on) { pattern_stacking = on; }
 
-int32_t rule_clearance(const rule_typ* rule, int kind_a, int kind_b) {
-  if (!rule || kind_a < 0 || kind_a > 7 || kind_b < 0 || kind_b > 7) return rule_typ::kUnset;
-  return rule->clearance[kind_a][kind_b];
-}
-
 // Stand-in until the rule compiler keeps derived clearance data: nothing to
 // prepare.
 void rule_prepare_pair(rule_typ*, int, int) {}

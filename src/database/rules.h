@@ -176,8 +176,12 @@ bool net_allows_redundant_wiring(const net_typ* net);
 
 // -- clearance matrix and length factors -------------------------------------------------
 // The clearance of a pair of object kinds (1 to 7) in the rule's matrix; -1
-// for no rule or kinds outside the matrix.
-int32_t rule_clearance(const rule_typ* rule, int kind_a, int kind_b);
+// for no rule or kinds outside the matrix (inline: the maze asks it per
+// probe and obstacle).
+inline int32_t rule_clearance(const rule_typ* rule, int kind_a, int kind_b) {
+  if (!rule || kind_a < 0 || kind_a > 7 || kind_b < 0 || kind_b > 7) return rule_typ::kUnset;
+  return rule->clearance[kind_a][kind_b];
+}
 // The preparation of a clearance pair before width-dependent values raise it.
 void rule_prepare_pair(rule_typ* rule, int kind_a, int kind_b);
 // The via length of a guide with the same precedence; -1 when none is given.

@@ -570,8 +570,8 @@ const int32_t* answers_of(pair_key_table& kt, const pair_tables& t, uint32_t ka,
 
 }  // namespace
 
-int32_t class_pair_rule_value(const net_typ* a, const net_typ* b, int i, int j, int first, int last,
-                              const shape_typ* shape_a, const shape_typ* shape_b) {
+int32_t class_pair_rule_value_compiled(const net_typ* a, const net_typ* b, int i, int j, int first, int last,
+                                       const shape_typ* shape_a, const shape_typ* shape_b) {
   if (i < 0 || i > 7 || j < 0 || j > 7) return -1;
   if (first != last || first < 0 || first > design_layer_count || !class_pair_rules_exist || !a || !b ||
       !a->classes || !b->classes)
@@ -698,6 +698,44 @@ int32_t clearance_for_shapes_walked(shape_typ* shape, int layer, int i, int j) {
   return v;
 }
 
+layer_clearance_answers compiled_layer_clearances[kMaxRoutingLayers + 1];
+
+const layer_clearance_answers& compile_layer_clearances(int layer) {
+  layer_clearance_answers& a = compiled_layer_clearances[layer];
+  const rule_typ* working = layer_working_rule(layer);
+  const rule_typ* current = layer_current_rule_view(layer);
+  for (int i = 0; i < 8; ++i)
+    for (int j = 0; j < 8; ++j) {
+      const int k = i * 8 + j;
+      a.current[k] = cell_of(current, i, j);
+      a.working_or_current[k] = std::max(cell_of(working, i, j), a.current[k]);
+      a.working_set[k] = working->clearance[i][j] < 0 ? -1 : scaled(working->clearance[i][j]);
+      a.current_set[k] = current->clearance[i][j] < 0 ? -1 : scaled(current->clearance[i][j]);
+    }
+  a.epoch = rule_answer_epoch;
+  return a;
+}
+
+int32_t clearance_for_shapes_compiled(shape_typ* shape, int layer, int i, int j) {
+  if (!shape || i < 0 || i > 7 || j < 0 || j > 7) return -1;
+  int32_t r = -1;
+  const net_typ* current = current_rules.net;
+  if (current && current->classes && class_pair_rules_exist) {
+    const net_typ* other = owner_net(shape);
+    if (other && other->classes) r = class_pair_rule_value(current, other, i, j, layer, layer, shape, shape);
+  }
+  const rule_typ* rule = shape->ruleCacheValid() ? shape->rule_cache : shape->computeRules();
+  // Read after the shape's rule was computed, which may have changed what
+  // the layer's answers come from.
+  const layer_clearance_answers& at = layer_clearances(layer);
+  const int cell = i * 8 + j;
+  if (rule) {
+    const int32_t v = cell_of(rule, i, j);
+    if (v >= 0) return r >= 0 ? r : std::max(v, at.current[cell]);
+  }
+  return r >= 0 ? r : at.working_or_current[cell];
+}
+
 shape_answer_memo shape_answers_asked_last;
 
 int32_t clearance_for_shapes_remembered(shape_typ* shape, int layer, int i, int j) {
@@ -711,7 +749,7 @@ int32_t clearance_for_shapes_remembered(shape_typ* shape, int layer, int i, int 
     return clearance_for_shapes_walked(shape, layer, i, j);
   shape_answer_memo& m = shape_answers_asked_last;
   const bool same = m.holds(shape, i, j, layer) && m.layers == static_cast<unsigned>(design_layer_count);
-  const int32_t v = clearance_for_shapes_walked(shape, layer, i, j);
+  const int32_t v = clearance_for_shapes_compiled(shape, layer, i, j);
   // The walk may have computed the shape's rule: what the answers hang on
   // is taken after it.
   if (!shape->ruleCacheValid()) {

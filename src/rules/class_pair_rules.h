@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "database/layers.h"
+#include "database/net.h"
 #include "database/rule_answer_epoch.h"
 #include "database/rule_record.h"
 #include "database/rules.h"
@@ -35,18 +36,26 @@ void grow_pair_rule_table();
 void compile_class_pair_rules();
 // Forgets both tables (a new design); the records go back to the pool.
 void reset_class_pair_rules();
-// Whether the design has class-pair rules (set by the class-pair reader).
-extern bool class_pair_rules_exist;
 // The parallel and the tandem coupled-segment rules exist.
 extern bool parallel_segment_rules_exist;
 extern bool tandem_segment_rules_exist;
 
+// Whether the design has class-pair rules (set by the class-pair reader).
+extern bool class_pair_rules_exist;
 // The class-pair clearance of cell (i, j) between the nets on the layers,
 // or -1.
 // Read from compiled answers, made again whenever the records, the rules,
 // the clearance scale or the layers change.
-int32_t class_pair_rule_value(const net_typ* a, const net_typ* b, int i, int j, int first, int last,
-                              const shape_typ* shape_a, const shape_typ* shape_b);
+int32_t class_pair_rule_value_compiled(const net_typ* a, const net_typ* b, int i, int j, int first, int last,
+                                       const shape_typ* shape_a, const shape_typ* shape_b);
+// Inline: the maze and the checker ask it per probe and pair, and on most
+// boards (no class-pair rules, or nets in no class) the answer is -1
+// without a call.
+inline int32_t class_pair_rule_value(const net_typ* a, const net_typ* b, int i, int j, int first, int last,
+                                     const shape_typ* shape_a, const shape_typ* shape_b) {
+  if (!class_pair_rules_exist || !a || !b || !a->classes || !b->classes) return -1;
+  return class_pair_rule_value_compiled(a, b, i, j, first, last, shape_a, shape_b);
+}
 // The same answer found by walking the compiled records' rule lists: what
 // the compiled answers must always agree with.
 int32_t class_pair_rule_value_walked(const net_typ* a, const net_typ* b, int i, int j, int first, int last,
@@ -67,6 +76,38 @@ rule_typ* class_pair_rule_in_region(const rule_region* region, const net_typ* a,
 // layer's sub-rule first.
 segment_rule_entry* class_pair_segment_list(const rule_typ* rule, int kind, int layer);
 segment_rule_entry* class_pair_rule_for_nets(const net_typ* a, const net_typ* b, int kind, int layer);
+
+// The clearance cells of a layer's working and current rules, scaled by the
+// clearance scale, compiled for the layer when first asked after anything
+// they are read from changed: the rules, the current rules, the clearance
+// scale or the layers (each raises the rule answer epoch). The maze and the
+// checker read them per probe, obstacle and layer, where following the
+// layer record to its rules and scaling each cell cost more than the rest
+// of the question. Cells are indexed i * 8 + j.
+struct layer_clearance_answers {
+  uint64_t epoch = ~uint64_t{0};
+  // As a rule lookup scales a cell (an unset cell scaled too): the current
+  // rule's, and the larger of the working rule's and the current rule's.
+  int32_t current[64];
+  int32_t working_or_current[64];
+  // Unset cells kept at -1, set ones scaled: as the maze reads a cell.
+  int32_t working_set[64];
+  int32_t current_set[64];
+};
+// Layers 0 (the board) to kMaxRoutingLayers.
+extern layer_clearance_answers compiled_layer_clearances[kMaxRoutingLayers + 1];
+const layer_clearance_answers& compile_layer_clearances(int layer);
+// The answers of a layer from 0 to the layer count.
+inline const layer_clearance_answers& layer_clearances(int layer) {
+  const layer_clearance_answers& a = compiled_layer_clearances[layer];
+  return a.epoch == rule_answer_epoch ? a : compile_layer_clearances(layer);
+}
+// The clearance between a shape of the design and the object being routed,
+// read from the compiled answers of the layer and of the class pairs: what
+// the remembered answers are taken from. Only for shapes no rule region can
+// cover, cells other than the test-point cell and layers from 0 to the
+// layer count (the walk answers the others).
+int32_t clearance_for_shapes_compiled(shape_typ* shape, int layer, int i, int j);
 
 // The clearance between a shape of the design and the object being routed.
 // The answers for the shape asked last, by layer: the router and the

@@ -532,6 +532,9 @@ void cache_rule_info() {
   rules_reloaded_flag = true;
   rezone_route_index();
   rule_caching_flag = false;
+  // Answers compiled while the rules were stale were made from the records
+  // rebuilt above.
+  ++rule_answer_epoch;
 }
 
 namespace {

@@ -29,6 +29,7 @@
 #include "geometry/shape.h"
 #include "rules/layer_rules.h"
 #include "rules/regions.h"
+#include "route/maze/skyline.h"
 
 namespace {
 
@@ -459,6 +460,49 @@ TEST_F(RememberedClearances, AgreeWithTheWalkForEveryShapeCellAndLayer) {
       }
     }
     EXPECT_GE(shapes, 6);
+  }
+}
+
+// The maze reads the layer's cells compiled: after each change its answer
+// for a pin of C (no class, so the layer's rules decide) on L2 must be what
+// the changed rules give, for a pin and for an SMD pad (which answers to
+// the pin and the SMD cells alike), and under the narrowed retry's scales.
+TEST_F(RememberedClearances, TheMazeReadsTheLayersRulesAsTheyStand) {
+  const struct {
+    const char* what;
+    std::function<void(RememberedClearances&)> change;
+    int32_t pin, smd;
+  } cases[] = {
+      // In database units of a tenth of a mil: A's class asks 10 mil on
+      // every layer, above L2's own 6.
+      {"the routed net's rules", [](RememberedClearances&) {}, 100, 100},
+      {"C's rules made current: L2's own clearance", [](RememberedClearances& t) {
+         output_capture quiet;
+         set_rules_for_wire(t.wire_c);
+       }, 60, 60},
+      {"the layer's current pin cell written", [](RememberedClearances&) {
+         layer_current_rule(2)->clearance[RULE_WIRE][RULE_PIN] = 770;
+       }, 770, 770},
+      {"the layer's current SMD cell written", [](RememberedClearances&) {
+         layer_current_rule(2)->clearance[RULE_WIRE][RULE_SMD] = 660;
+       }, 100, 660},
+      {"the narrowed retry's two scales", [](RememberedClearances&) {
+         set_clearance_scale(0.5);
+         rule_scale = 0.5;
+       }, 50, 50},
+      {"the rule scale alone", [](RememberedClearances&) { rule_scale = 0.5; }, 50, 50},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    prepare();
+    if (HasFatalFailure()) return;
+    net_typ* net_c = find_net("C");
+    // Asked once before the change, so that stale cells would show.
+    (void)maze_conductor_clearance(RULE_WIRE, pin_c, net_c, 2, RULE_PIN, false);
+    c.change(*this);
+    EXPECT_EQ(maze_conductor_clearance(RULE_WIRE, pin_c, net_c, 2, RULE_PIN, false), c.pin);
+    EXPECT_EQ(maze_conductor_clearance(RULE_WIRE, pin_c, net_c, 2, RULE_PIN, true), c.smd);
+    rule_scale = 0.0;
   }
 }
 

@@ -103,8 +103,20 @@ int32_t rule_cells(const rule_typ* r, int from, int kind, bool smd) {
 int32_t maze_conductor_clearance(int from, shape_typ* s, const net_typ* net, int layer, int kind, bool smd) {
   const rule_typ* own = s->currentRules();
   int32_t theirs = rule_cells(own, from, kind, smd);
-  if (theirs < 0) theirs = rule_cells(layer_working_rule(layer), from, kind, smd);
-  int32_t c = std::max(theirs, rule_cells(layer_current_rule_view(layer), from, kind, smd));
+  int32_t c;
+  // The layer's cells come compiled while they are scaled as the compiled
+  // answers scale them (the narrowed retry sets both scales to one factor).
+  if (layer >= 0 && layer <= design_layer_count && from >= 0 && from < 8 && kind >= 0 && kind < 8 &&
+      (rule_scale == 0.0 || rule_scale == clearance_scale_factor)) {
+    const layer_clearance_answers& at = layer_clearances(layer);
+    const int cell = from * 8 + kind;
+    const int smd_cell = from * 8 + (smd ? RULE_SMD : kind), pin_cell = from * 8 + (smd ? RULE_PIN : kind);
+    if (theirs < 0) theirs = std::max(at.working_set[pin_cell], at.working_set[smd_cell]);
+    c = std::max(theirs, smd ? std::max(at.current_set[pin_cell], at.current_set[smd_cell]) : at.current_set[cell]);
+  } else {
+    if (theirs < 0) theirs = rule_cells(layer_working_rule(layer), from, kind, smd);
+    c = std::max(theirs, rule_cells(layer_current_rule_view(layer), from, kind, smd));
+  }
   if (const net_typ* routed = maze_net(); routed && net && routed != net) {
     int32_t pair = class_pair_rule_value(routed, net, from, kind, layer, layer, nullptr, s);
     if (smd) pair = std::max(pair, class_pair_rule_value(routed, net, from, RULE_SMD, layer, layer, nullptr, s));

@@ -11,6 +11,7 @@
 #include "geometry/shape.h"
 #include "database/routing/router_state.h"
 #include "database/zones/zone.h"
+#include "database/rule_answer_epoch.h"
 #include "database/rule_record.h"
 #include "rules/layer_rules.h"
 #include "support/design_builder.h"
@@ -88,10 +89,14 @@ TEST_F(area_queries, APadsOwnClearanceSetsWhatItOccupies) {
   for (const clearance_case& c : cases) {
     SCOPED_TRACE(c.name);
     layer_rule.clearance[RULE_WIRE][RULE_SMD] = layer_rule.clearance[RULE_SMD][RULE_WIRE] = c.pad_clearance;
+    // Written in place, which no command does: a rule changed through the
+    // readers and commands raises the rule answer epoch, and so must this.
+    ++rule_answer_epoch;
     EXPECT_EQ(area_owner_kind(1, 20065, 20000, 20075, 20010, 1), c.near_box_occupied ? OBJ_TERM : 0);
     EXPECT_EQ(free_rings_around_term(pad, 5), c.rings);
   }
   layer_rule.clearance[RULE_WIRE][RULE_SMD] = layer_rule.clearance[RULE_SMD][RULE_WIRE] = saved;
+  ++rule_answer_epoch;
 }
 
 TEST_F(area_queries, PenaltyShapesNearAWire) {
