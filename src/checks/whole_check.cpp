@@ -316,7 +316,7 @@ void check_all_conflicts(int report) {
     if (check_state.report && jumper_violations) report_jumper_length_total(jumper_violations);
     if (is_ic_mode() && settings.weak_connect_check) weak = report_weak_connections(true);
     if (is_ic_mode() && check_type_on(check_bit::kMinMaskEdgeLength))
-      mask_edge = mask_edge_length_check(box.xlo, box.ylo, box.xhi, box.yhi);
+      mask_edge = mask_edge_length_check(box.xlo, box.ylo, box.xhi, box.yhi, 1, design_layer_count);
     const int testpoints = testpoint_spacing_check(true, check_state.report);
     adopt_running_markers();
     running_chain_to_undo();
@@ -386,7 +386,7 @@ void check_area_conflicts(int report, int32_t xlo, int32_t ylo, int32_t xhi, int
   set_check_clearance(design_largest_clearance());
   zone_search_all_indexes(xlo, ylo, xhi, yhi, first, last);
   // The area's short mask edges are marked; only the whole check counts them.
-  if (is_ic_mode() && check_type_on(check_bit::kMinMaskEdgeLength)) mask_edge_length_check(xlo, ylo, xhi, yhi);
+  if (is_ic_mode() && check_type_on(check_bit::kMinMaskEdgeLength)) mask_edge_length_check(xlo, ylo, xhi, yhi, first, last);
   int well = 0, incorrect = 0;
   if (ic_well_rules_active()) well = well_rule_check_area(xlo, ylo, xhi, yhi);
   if (check_state.incorrect_connections) incorrect = count_incorrect_connections(xlo, ylo, xhi, yhi);

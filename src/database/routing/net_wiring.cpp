@@ -170,13 +170,13 @@ void set_wire_orientation_counter(int (*count)()) { wire_orientation_counter = c
 int count_incorrectly_connected_wires() { return wire_orientation_counter ? wire_orientation_counter() : 0; }
 
 namespace {
-int (*mask_edge_checker)(int32_t, int32_t, int32_t, int32_t) = nullptr;
+int (*mask_edge_checker)(int32_t, int32_t, int32_t, int32_t, int, int) = nullptr;
 }  // namespace
 
-void set_mask_edge_checker(int (*check)(int32_t, int32_t, int32_t, int32_t)) { mask_edge_checker = check; }
+void set_mask_edge_checker(int (*check)(int32_t, int32_t, int32_t, int32_t, int, int)) { mask_edge_checker = check; }
 
-int mask_edge_length_check(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
-  return mask_edge_checker ? mask_edge_checker(xlo, ylo, xhi, yhi) : 0;
+int mask_edge_length_check(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int first_layer, int last_layer) {
+  return mask_edge_checker ? mask_edge_checker(xlo, ylo, xhi, yhi, first_layer, last_layer) : 0;
 }
 
 bool trim_extensions_on() { return trim_switch ? trim_switch() : get_ctrl_value("trim_extensions") != 0; }

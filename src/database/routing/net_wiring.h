@@ -63,14 +63,16 @@ void set_length_rule_counter(int (*count)());
 // by the clean-up a floor above through the hook; unset, none is found.
 int report_weak_connections(bool flag);
 void set_weak_connection_counter(int (*count)(bool mark));
-// The short mask edges within the box, marked and counted by the clean-up
-// a floor above through the hook; unset, none is found.
-int mask_edge_length_check(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi);
+// The short mask edges within the box on the layers of the range, marked
+// and counted by the clean-up a floor above through the hook; unset, none
+// is found.
+int mask_edge_length_check(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int first_layer, int last_layer);
 // The wires that run against their terminals or do not reach them, counted
 // by the clean-up a floor above through the hook; unset, none.
 int count_incorrectly_connected_wires();
 void set_wire_orientation_counter(int (*count)());
-void set_mask_edge_checker(int (*check)(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi));
+void set_mask_edge_checker(int (*check)(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int first_layer,
+                                        int last_layer));
 // Fits the wire ends at a terminal after its wires changed: end extensions
 // re-fitted and overhangs over narrower pads and wires shrunk (keep_ends 1
 // only shrinks; rebuild first rebuilds the terminal's wire links).  The

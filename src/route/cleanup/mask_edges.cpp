@@ -102,7 +102,17 @@ int report_short_edge(const piece& p, int32_t line, bool horizontal, int layer, 
   return 1;
 }
 
-int short_edges(const std::vector<metal_box>& boxes, bool horizontal, int layer, int32_t minimum) {
+// Whether the marker of the edge would lie over the area: an area check
+// first removes the markers over its area, so it must remake exactly
+// those and no other, or a marker outside would be made a second time.
+bool mask_marker_meets_area(const piece& p, int32_t line, bool horizontal, int32_t minimum, const box_typ& area) {
+  const int32_t middle = ((p.hi + 1) >> 1) + (p.lo >> 1), h = minimum >> 1;
+  const int32_t cx = horizontal ? middle : line, cy = horizontal ? line : middle;
+  return cx - h < area.xhi && area.xlo < cx + h && cy - h < area.yhi && area.ylo < cy + h;
+}
+
+int short_edges(const std::vector<metal_box>& boxes, bool horizontal, int layer, int32_t minimum,
+                const box_typ& area) {
   std::vector<int32_t> lines;
   for (const metal_box& b : boxes) {
     lines.push_back(horizontal ? b.ylo : b.xlo);
@@ -118,6 +128,7 @@ int short_edges(const std::vector<metal_box>& boxes, bool horizontal, int layer,
     for (const piece& p : pieces) {
       const int32_t length = p.hi - p.lo;
       if (length >= minimum || length <= 1 || !p.shape) continue;
+      if (!mask_marker_meets_area(p, line, horizontal, minimum, area)) continue;
       found += report_short_edge(p, line, horizontal, layer, minimum);
     }
   }
@@ -126,19 +137,22 @@ int short_edges(const std::vector<metal_box>& boxes, bool horizontal, int layer,
 
 }  // namespace
 
-int check_min_mask_edge_length(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
+int check_min_mask_edge_length(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int first_layer, int last_layer) {
+  const box_typ area(xlo, ylo, xhi, yhi);
   int found = 0;
-  for (int z = 1; z <= design_layer_count; ++z) {
+  for (int z = std::max(1, first_layer); z <= std::min<int>(design_layer_count, last_layer); ++z) {
     const layer_typ* l = layer_record(z);
     if (!l || (l->type_byte & 0xF0) == 0xC0 || !l->layer_rule) continue;
     const int32_t minimum = l->layer_rule->min_mask_edge_length;
     if (minimum <= 0) continue;
+    // The copper just outside the area is taken too: an edge that starts
+    // inside is measured whole, not cut at the area's border.
     std::vector<metal_box> boxes;
-    ZoneSearch* search = zone_search_box(xlo, ylo, xhi, yhi, z, 0, 0);
+    ZoneSearch* search = zone_search_box(xlo - minimum, ylo - minimum, xhi + minimum, yhi + minimum, z, 0, 0);
     while (shape_typ* s = zone_search_next(search))
       if (outline_shape(s)) boxes.push_back({s->xlo, s->ylo, s->xhi, s->yhi, s});
     search->release();
-    found += short_edges(boxes, true, z, minimum) + short_edges(boxes, false, z, minimum);
+    found += short_edges(boxes, true, z, minimum, area) + short_edges(boxes, false, z, minimum, area);
   }
   return found;
 }
