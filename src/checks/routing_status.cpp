@@ -21,6 +21,7 @@
 #include "runtime/run_flags.h"
 #include "runtime/shell_commands.h"
 #include "runtime/strings.h"
+#include "runtime/token_reader.h"
 #include "runtime/work_files.h"
 #include "runtime/product.h"
 #include "database/session/switches.h"
@@ -169,10 +170,21 @@ void report_all_route_time() {
   emit_message("allRouteTime", format_int(h), format_two_digits(m), format_two_digits(s));
 }
 
+namespace {
+
+// The message names the cause; the command line itself was sound, so no
+// token of it is shown as faulty.
+int eco_failed() {
+  token_error_context_off();
+  return 1;
+}
+
+}  // namespace
+
 int report_eco(const char* destination, const char* old_design, const char* new_design) {
   if (!ensure_temp_dir()) {
     emit_message("unableCreateTmp");
-    return 1;
+    return eco_failed();
   }
   const std::string tmp = temporary_directory();
   std::string program = install_subdir("bin") + "/ecoreport.exe";
@@ -185,13 +197,13 @@ int report_eco(const char* destination, const char* old_design, const char* new_
   for (const std::string* p : {&old_path, &new_path})
     if (!file_exists(p->c_str())) {
       emit_message("dsnNotFound", p->c_str());
-      return 1;
+      return eco_failed();
     }
   // The program takes its arguments as a vector: the file names reach it
   // as they are, whatever characters they hold.
   if (!run_and_wait({program, old_path, new_path, "-txt", text, "-cfg", form + ".cfg"})) {
     emit_message("execNotInPath", "ecoreport.exe");
-    return 1;
+    return eco_failed();
   }
   if (window) {
     const int shown = display_hooks.gui_popup_form ? display_hooks.gui_popup_form(form.c_str(), 0) : 0;
