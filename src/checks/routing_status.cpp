@@ -21,6 +21,7 @@
 #include "runtime/run_flags.h"
 #include "runtime/shell_commands.h"
 #include "runtime/strings.h"
+#include "runtime/token_reader.h"
 #include "runtime/work_files.h"
 #include "runtime/product.h"
 #include "database/session/switches.h"
@@ -28,6 +29,8 @@
 double status_mips_estimate = 0.0;
 bool status_print_mips = true;
 void (*status_counts_hook)() = nullptr;
+void (*status_counts_tile_hook)() = nullptr;
+void (*status_attack_level_hook)() = nullptr;
 
 namespace {
 
@@ -36,6 +39,11 @@ bool cost_details() { return view_engr && get_ctrl_value("cost_details") == 1; }
 
 void update_status_counts() {
   if (status_counts_hook) status_counts_hook();
+}
+
+// In a pause the level stays as the router's pass set it.
+void refresh_status_attack_level() {
+  if (!pause_mode && status_attack_level_hook) status_attack_level_hook();
 }
 
 // Runs the program with the arguments and waits for it; false when it
@@ -84,8 +92,13 @@ void print_status_head(FILE* f, const char* what) {
 
 void print_status_block(FILE* f, bool with_times) {
   routing_summary& s = route_summary();
-  if (s.connections < 0 && !pause_mode) {
-    count_connections();
+  if (!pause_mode) {
+    if (s.connections < 0) count_connections();
+    // The summary's counts are only as fresh as its last computation: after
+    // an undo, an unroute or a read of wires they would tell of wiring that
+    // is gone.  Outside a pause the wiring is counted as it stands; in a
+    // pause the router's counts of the pass are what the user looks at.
+    s.unroutes = count_unrouted();
     s.percent_connected = percent_connected(s.unroutes, s.connections);
   }
   print_status_head(f, "ROUTING");
@@ -105,19 +118,33 @@ void print_status_block(FILE* f, bool with_times) {
   }
 }
 
-void write_status_file() {
+namespace {
+
+void rewrite_status_file_block() {
   compute_pass_reductions();
   if (FILE* f = report_open_file(status_file_path(), "$/status.rpt", "w")) {
     print_status_block(f, false);
     report_close_file(f);
   }
+}
+
+}  // namespace
+
+void write_status_file() {
+  rewrite_status_file_block();
   update_status_counts();
+}
+
+void write_status_file_tile() {
+  rewrite_status_file_block();
+  if (status_counts_tile_hook) status_counts_tile_hook();
 }
 
 int report_status(const char* destination, void* argument) {
   return write_report(destination, argument, report_status, "status.tmp", "Routing Status", "$/status.rpt",
                       "Status", [](FILE* f, void*) {
                         compute_pass_reductions();
+                        refresh_status_attack_level();
                         print_status_block(f, true);
                       });
 }
@@ -128,6 +155,7 @@ int open_summary_update(const char* path, bool append, bool short_form, const ch
     out_fprintf(stderr, "# Can not open %s for summary update.\n", path && *path ? path : "$/status.rpt");
     return 1;
   }
+  refresh_status_attack_level();
   write_regression_line(f, false, short_form, comment, suffix);
   report_info_file(path, "$/status.rpt", "Status", f);
   return 0;
@@ -142,10 +170,21 @@ void report_all_route_time() {
   emit_message("allRouteTime", format_int(h), format_two_digits(m), format_two_digits(s));
 }
 
+namespace {
+
+// The message names the cause; the command line itself was sound, so no
+// token of it is shown as faulty.
+int eco_failed() {
+  token_error_context_off();
+  return 1;
+}
+
+}  // namespace
+
 int report_eco(const char* destination, const char* old_design, const char* new_design) {
   if (!ensure_temp_dir()) {
     emit_message("unableCreateTmp");
-    return 1;
+    return eco_failed();
   }
   const std::string tmp = temporary_directory();
   std::string program = install_subdir("bin") + "/ecoreport.exe";
@@ -158,13 +197,13 @@ int report_eco(const char* destination, const char* old_design, const char* new_
   for (const std::string* p : {&old_path, &new_path})
     if (!file_exists(p->c_str())) {
       emit_message("dsnNotFound", p->c_str());
-      return 1;
+      return eco_failed();
     }
   // The program takes its arguments as a vector: the file names reach it
   // as they are, whatever characters they hold.
   if (!run_and_wait({program, old_path, new_path, "-txt", text, "-cfg", form + ".cfg"})) {
     emit_message("execNotInPath", "ecoreport.exe");
-    return 1;
+    return eco_failed();
   }
   if (window) {
     const int shown = display_hooks.gui_popup_form ? display_hooks.gui_popup_form(form.c_str(), 0) : 0;

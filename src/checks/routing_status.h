@@ -24,9 +24,16 @@ void print_status_block(FILE* stream, bool with_times);
 // Rewrites the status file (without times) and refreshes the status
 // display's counts; an unopenable file is reported and routing goes on.
 void write_status_file();
+// The same after a pass of the space-tile router, whose counts reach the
+// status display instead of those of the pass records.
+void write_status_file_tile();
 // The status display's counts are published by the shell, a floor above,
-// which sets this at start-up; unset, the file is all there is.
+// which sets these at start-up; unset, the file is all there is.
 extern void (*status_counts_hook)();
+extern void (*status_counts_tile_hook)();
+// Refreshes the router's attack level from the wiring as it stands; the
+// router control, a floor above, sets it at start-up.
+extern void (*status_attack_level_hook)();
 // Report kind "status": default "$/status.rpt", window "status.tmp".
 int report_status(const char* destination, void* = nullptr);
 // The file step of the "summary" command: the one-line routing summary

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "output/markers_writer.h"
+#include "checks/routing_status.h"
 #include "runtime/host_requests.h"
 #include "database/component.h"
 #include "database/net.h"
@@ -87,6 +88,9 @@ int write_session_file(const char* name, bool with_wiring, const char* comment, 
       name, "$/design.ses", force,
       [&](FILE* f) { return write_session_body(f, with_wiring, comment, flags); }, "sessionSaved");
   if (result == 0) design_modified_flag = false;
+  // A monitor following the status file sees the figures of the wiring just
+  // saved, whatever changed it since the last pass.
+  if (result == 0) write_status_file();
   // The host framework of a messaging session is told of the new file.
   if (result == 0) host_write(name && *name ? name : "$/design.ses");
   return result;

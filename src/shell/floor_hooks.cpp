@@ -62,6 +62,7 @@ void install_shape_owner_hooks();
 void install_via_usage_hook();
 void install_net_structure_hook();
 void install_route_cost_hooks();
+void install_attack_level_hook();
 void install_visit_grid_hook();
 void install_tjunction_hook();
 void install_unspike_hook();
@@ -139,6 +140,7 @@ void install_floor_hooks() {
   install_via_usage_hook();
   install_net_structure_hook();
   install_route_cost_hooks();
+  install_attack_level_hook();
   install_visit_grid_hook();
   install_tjunction_hook();
   install_unspike_hook();

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "checks/conflict_check.h"
 #include "database/summary.h"
 #include "database/routing/router_state.h"
+#include "route/tile/space_router.h"
 #include "runtime/variables.h"
 #include "selection/selection.h"
 
@@ -70,6 +72,13 @@ void update_status_counts() {
   // of the pass running, else of the last pass, are published.
   const route_pass_record* p = current_pass_record ? current_pass_record : last_pass_record;
   publish_pass_status(p);
+}
+
+void update_status_counts_tile() {
+  const SpaceRouter* router = space_pass_router();
+  if (!router) return;
+  publish_route_status(router->pass, static_cast<int>(router->connectionsRouted), 0, conflict_cross_reported,
+                       conflict_clear_reported, 0, 0);
 }
 
 // The wires are counted on every publication, so that a change of the

@@ -11,6 +11,9 @@ void publish_route_status(int pass, int current_wire, int reduction_ratio, int c
                           int length_conflicts, int xtalk_conflicts);
 // The same from the router's current state.
 void update_status_counts();
+// The same from the space-tile router's run: its pass, the connections it
+// has routed and the conflicts of the check after its pass.
+void update_status_counts_tile();
 // The same from the counts kept in a pass record.
 void publish_pass_status(const route_pass_record* pass);
 // Counts the unconnected wires afresh, then update_status_counts.

@@ -208,6 +208,40 @@ TEST_F(History, StatusFileReportAndSummary) {
   }
 }
 
+// The level the router picks its passes by is refreshed from the wiring as
+// it stands when the status is reported or summarised, but a pause keeps
+// the level of the pass that was interrupted.
+TEST_F(History, StatusReportAndSummaryRefreshTheAttackLevelOutsideAPause) {
+  net_typ* n = db.net("N1");
+  term_typ* a = design_builder::round_pin(n, 0, 0, 20, 1);
+  term_typ* b = design_builder::round_pin(n, 500, 0, 20, 1);
+  term_typ* c = design_builder::round_pin(n, 900, 0, 20, 1);
+  db.wire(n, a, b, 1, 10, {{0, 0}, {500, 0}});
+  db.connection(n, b, c);  // one of two connections open: level 50
+  struct step {
+    const char* what;
+    bool paused;
+    int (*run)(const std::string& dir);
+    int level;
+  };
+  const step steps[] = {
+      {"report", false, [](const std::string&) { return report_status(nullptr); }, 50},
+      {"summary", false, [](const std::string& d) { return open_summary_update((d + "/s.sts").c_str(), false, true, "", ""); }, 50},
+      {"report in a pause", true, [](const std::string&) { return report_status(nullptr); }, 7},
+      {"summary in a pause", true, [](const std::string& d) { return open_summary_update((d + "/s.sts").c_str(), false, true, "", ""); }, 7},
+  };
+  for (const step& s : steps) {
+    route_attempt.attack_level = 7;
+    pause_mode = s.paused;
+    {
+      output_capture quiet;
+      EXPECT_EQ(s.run(dir), 0) << s.what;
+    }
+    EXPECT_EQ(route_attempt.attack_level, s.level) << s.what;
+  }
+  pause_mode = false;
+}
+
 TEST_F(History, EcoReportNamesTheMissingDesignAndRunsNothing) {
   std::ofstream(dir + "/old.dsn") << "(pcb old)\n";
   output_capture capture;

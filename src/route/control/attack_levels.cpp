@@ -1,5 +1,7 @@
 #include "route/control/attack_levels.h"
 
+#include "checks/routing_status.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -88,6 +90,12 @@ int attack_level_setup() {
   route_attempt.attack_level = level;
   route_params.unrouted_count = counts.unrouted;
   return level;
+}
+
+// The status report and the routing summary refresh the level before they
+// are written.
+void install_attack_level_hook() {
+  status_attack_level_hook = [] { attack_level_setup(); };
 }
 
 void read_attempt_settings() {

@@ -42,6 +42,8 @@ extern attempt_settings attempt_config;
 // the "attack_level" setting between 1 and 99) into route_attempt and
 // answers it; the unrouted and conflict counts of the count are kept.
 int attack_level_setup();
+// Lets the status report and the summary refresh the level.
+void install_attack_level_hook();
 // What the last attack_level_setup counted.
 struct attack_counts {
   int counted = 0;

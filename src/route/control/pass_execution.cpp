@@ -304,6 +304,9 @@ void update_total_pass() {
 int finish_command_kind(int kind) {
   time_level(-1, nullptr, nullptr);
   if (is_route_kind(kind)) report_route_time();
+  routing_summary_after_kind();
+  // The status file a monitor follows ends each kind with the wiring it
+  // left, the fanout kinds included, whose passes rewrite no file.
   switch (kind) {
     case kKindBreakout:
     case kKindPowervia:
@@ -311,15 +314,14 @@ int finish_command_kind(int kind) {
     case kKindGlobalRoute:
     case kKindNone:
     case kKindLocalDirection:
-      routing_summary_after_kind();
+      write_status_file();
       return 0;
     default:
       if (is_route_kind(kind)) {
-        routing_summary_after_kind();
+        write_status_file();
         return 0;
       }
   }
-  routing_summary_after_kind();
   int unroutes = 0;
   double ratio = 1.0;
   length_completion(&unroutes, &ratio);

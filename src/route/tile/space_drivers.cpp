@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "checks/conflict_check.h"
+#include "checks/routing_status.h"
 #include "rules/class_pair_rules.h"
 #include "rules/largest_clearance.h"
 #include "database/design.h"
@@ -516,6 +517,7 @@ int spaceroute_pass(int count, bool astar, bool doubled, bool undo, bool diag, b
     check_all_conflicts(view_engr ? 1 : 0);
     out_printf("Accumulated diagonal length = %.1f DBU\n", accumulated_length);
     emit_message("infoPassRoute", "End", format_int(i), format_int(count));
+    write_status_file_tile();
     redraw();
   }
   return 0;
