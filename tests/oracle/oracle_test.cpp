@@ -426,6 +426,31 @@ TEST(OracleConflicts, WiringInsideOrNearAKeepoutConflictsWithIt) {
   EXPECT_DOUBLE_EQ(c.clearance_um, 100);
 }
 
+// A pad of net N, round with radius 500, at (2000, 2000): a keepout within
+// it (a drilled slot) is no conflict for N's wire that leaves the pad over
+// it; a keepout reaching out of the pad is.
+TEST(OracleConflicts, AWireLeavingItsOwnPadOverAKeepoutInsideThePad) {
+  struct row {
+    const char* what;
+    const char* keepout;
+    std::string wiring;
+    long conflicts;
+  } rows[] = {
+      {"a slot inside the pad", "(keepout S (rect Top 1800 1700 2200 2300))", wire("Top", "N", "2000 2000 2000 5000"), 0},
+      {"a wire lying in its pad whole", "(keepout S (rect Top 1800 1700 2200 2300))",
+       wire("Top", "N", "2000 2000 2000 2200"), 0},
+      {"a keepout wider than the pad", "(keepout S (rect Top 1000 1000 3000 3000))",
+       wire("Top", "N", "2000 2000 2000 5000"), 1},
+      {"the slot on the layer the wire is not on", "(keepout S (rect Bottom 1000 1000 3000 3000))",
+       wire("Top", "N", "2000 2000 2000 5000"), 0},
+  };
+  for (const row& r : rows) {
+    const findings f = judged(board("(width 200) (clearance 100)", "", "(component one (place A 2000 2000 front 0))",
+                                    "(net N (pins A-1))", r.wiring, r.keepout));
+    EXPECT_EQ(f.conflicts, r.conflicts) << r.what;
+  }
+}
+
 TEST(OracleConflicts, AnImageKeepoutGoesWithItsPlacedPart) {
   // The image's keepout is the square x 500..1500, y -500..500 on Top of a
   // part at (10000, 0). Turned by 90 degrees it lies at x 9500..10500,
