@@ -954,46 +954,38 @@ double clearance(const board& b, const item& x, const item& y, int layer) {
 
 using shape_tree = bgi::rtree<std::pair<box, int>, bgi::quadratic<16>>;
 
-// The gap between a keepout and a wire segment, measured from where the
-// segment leaves the pads of its own net that hold its ends: a track runs
-// in its pad freely, over a drilled slot the design marks as a keepout too.
-// Above any clearance when the segment lies in its pads whole.
-double gap_outside_own_pads(const board& b, const std::vector<shape_tree>& trees, const layer_shape& wire,
-                            const layer_shape& keepout) {
-  const segment* s = std::get_if<segment>(&wire.s.c);
-  if (!s) return gap(wire, keepout);
-  const int net = b.items[wire.item].net;
-  auto at = [&](double t) {
-    return point(s->first.x() + t * (s->second.x() - s->first.x()), s->first.y() + t * (s->second.y() - s->first.y()));
-  };
-  // How far along the segment, from the end at `from`, it stays inside a
-  // pad of its net that holds that end (pads are taken as convex).
-  auto reach_in_pads = [&](double from) {
-    const point end = at(from);
-    std::vector<std::pair<box, int>> near;
-    trees[wire.s.layer].query(bgi::intersects(box(end, end)), std::back_inserter(near));
-    double best = 0;
-    for (const auto& [unused, index] : near) {
-      const layer_shape& q = b.shapes_on_layers[index];
-      const item& owner = b.items[q.item];
-      if (owner.net != net || (owner.kind != k_pin && owner.kind != k_smd)) continue;
-      auto inside = [&](double along) { return core_distance(at(from == 0 ? along : 1 - along), q.s.c) <= q.s.radius; };
-      if (!inside(0)) continue;
-      double lo = 0, hi = 1;
-      if (inside(1)) lo = 1;
-      for (int step = 0; step < 40 && lo < 1; ++step) {
-        const double mid = (lo + hi) / 2;
-        (inside(mid) ? lo : hi) = mid;
-      }
-      best = std::max(best, lo);
-    }
-    return best;
-  };
-  const double t0 = reach_in_pads(0), t1 = 1 - reach_in_pads(1);
-  if (t0 >= t1) return 1e300;
-  if (t0 == 0 && t1 == 1) return gap(wire, keepout);
-  const layer_shape rest{wire.item, shape{segment(at(t0), at(t1)), wire.s.radius, wire.s.layer}, wire.b};
-  return gap(rest, keepout);
+// Whether the keepout's shape lies within a pad of the net on its layer: a
+// drilled slot of a pad the design marks as a keepout too.  The pad's own
+// net's copper runs over it freely, as in any pad.
+bool keepout_inside_pad_of(const board& b, const std::vector<shape_tree>& trees, int net, const layer_shape& keepout) {
+  std::vector<point> rim;
+  if (const polygon* p = std::get_if<polygon>(&keepout.s.c)) {
+    rim.assign(p->outer().begin(), p->outer().end());
+  } else if (const segment* sg = std::get_if<segment>(&keepout.s.c)) {
+    rim = {sg->first, sg->second};
+  } else {
+    rim = {std::get<point>(keepout.s.c)};
+  }
+  // A round or oval keepout is within the pad when its compass points are.
+  if (keepout.s.radius > 0) {
+    std::vector<point> grown_rim;
+    const double r = keepout.s.radius;
+    for (const point& c : rim)
+      for (const auto& [dx, dy] : {std::pair(r, 0.0), std::pair(-r, 0.0), std::pair(0.0, r), std::pair(0.0, -r)})
+        grown_rim.push_back(point(c.x() + dx, c.y() + dy));
+    rim = std::move(grown_rim);
+  }
+  std::vector<std::pair<box, int>> near;
+  trees[keepout.s.layer].query(bgi::contains(keepout.b), std::back_inserter(near));
+  for (const auto& [unused, index] : near) {
+    const layer_shape& q = b.shapes_on_layers[index];
+    const item& owner = b.items[q.item];
+    if (owner.net != net || (owner.kind != k_pin && owner.kind != k_smd)) continue;
+    // Pads are convex: the rim inside means the whole shape is.
+    if (std::all_of(rim.begin(), rim.end(), [&](const point& p) { return core_distance(p, q.s.c) <= q.s.radius; }))
+      return true;
+  }
+  return false;
 }
 
 std::string place_text(const board& b, int item_id, const point& p) {
@@ -1258,10 +1250,10 @@ findings judge(board& b) {
       // Wiring inside a keepout is a conflict even where no gap is asked.
       if (with_keepout) need = std::max(0.0, need);
       else if (need <= 0) continue;
-      const bool wire_at_keepout = with_keepout && (pi.kind == k_wire || qi.kind == k_wire);
-      const double g = !wire_at_keepout ? gap(p, q)
-                       : pi.kind == k_wire ? gap_outside_own_pads(b, trees, p, q)
-                                           : gap_outside_own_pads(b, trees, q, p);
+      if (with_keepout && (pi.kind == k_wire || qi.kind == k_wire) &&
+          (pi.kind == k_wire ? keepout_inside_pad_of(b, trees, pi.net, q) : keepout_inside_pad_of(b, trees, qi.net, p)))
+        continue;
+      const double g = gap(p, q);
       if (g >= need - b.tolerance) continue;
       // An editor holds each segment of a wire as a track of its own and
       // reports it once against each object too close: a pad, a via or
