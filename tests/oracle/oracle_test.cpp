@@ -426,9 +426,9 @@ TEST(OracleConflicts, WiringInsideOrNearAKeepoutConflictsWithIt) {
   EXPECT_DOUBLE_EQ(c.clearance_um, 100);
 }
 
-// A pad of net N, round with radius 500, at (2000, 2000): a keepout within
-// it (a drilled slot) is no conflict for N's wire that leaves the pad over
-// it; a keepout reaching out of the pad is.
+// A pad of net N, round with radius 500, at (2000, 2000): a keepout lying
+// within it (a drilled slot) is no conflict for N's wiring over it; a
+// keepout reaching out of the pad is.
 TEST(OracleConflicts, AWireLeavingItsOwnPadOverAKeepoutInsideThePad) {
   struct row {
     const char* what;
