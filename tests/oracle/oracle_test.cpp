@@ -405,6 +405,8 @@ TEST(OracleConflicts, WiringInsideOrNearAKeepoutConflictsWithIt) {
        wire("Top", "N", "2000 1800 2000 2200"), {}, 0},
       {"a wire across the window's rim", "(keepout K" + square + " (window (rect Top 1500 1500 2500 2500)))",
        wire("Top", "N", "2000 1800 2000 2800"), {}, 1},
+      {"a wire the design brought as routed counts alike", "(keepout K" + square + ")",
+       "(wire (path Top 200 0 2000 4000 2000)(net N)(type route))\n", {}, 1},
       {"one wire through two keepouts", "(keepout K" + square + ")(keepout L (rect Top 5000 1000 6000 3000))",
        wire("Top", "N", "0 2000 7000 2000"), {}, 2},
   };
