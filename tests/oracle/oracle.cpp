@@ -317,8 +317,21 @@ struct pin_def {
   double x = 0, y = 0, degrees = 0;
 };
 
+// An area that wiring must keep out of: "keepout" bars wires and vias,
+// "via_keepout" vias only, "wire_keepout" wires only.  Its clearance is the
+// one between an area and the wire or via, from its own rule first.
+enum keepout_kind { no_keepout = 0, ko_all = 6, ko_via = 8, ko_wire = 9 };
+
+struct keepout_def {
+  int kind = ko_all;
+  std::string name;
+  std::vector<shape> shapes;  // in the design's frame, or an image's
+  int rule_id = -1;
+};
+
 struct image {
   std::vector<pin_def> pins;
+  std::vector<keepout_def> keepouts;
 };
 
 struct component {
@@ -333,6 +346,8 @@ struct item {
   int kind = k_wire;  // clearance kind; k_metal for planes
   int component = -1;
   std::string label;
+  int keepout = no_keepout;
+  int rule_id = -1;  // a keepout's own rule
 };
 
 struct layer_shape {
@@ -370,6 +385,8 @@ struct board {
   std::map<std::string, int> class_index;
   std::vector<rule> class_rules;
   std::map<std::pair<int, int>, rule> class_pairs;
+  std::vector<rule> keepout_rules;
+  std::vector<keepout_def> keepouts;  // the structure's
   std::vector<item> items;
   std::vector<layer_shape> shapes_on_layers;
   // The written wiring as its points, for the debris count.
@@ -479,6 +496,46 @@ bool read_shape(const node& d, double unit, const board& b, std::vector<shape>& 
   return false;
 }
 
+int keepout_kind_of(const std::string& k) {
+  if (k == "keepout") return ko_all;
+  if (k == "via_keepout") return ko_via;
+  if (k == "wire_keepout") return ko_wire;
+  return no_keepout;
+}
+
+// (keepout [name] shape {(rule ...) | (window shape) | ...}): a window is
+// a hole in a filled area.  A keepout on a layer that is no copper bars
+// nothing the check looks at.
+bool read_keepout(const node& c, double unit, board& b, keepout_def& out) {
+  out.kind = keepout_kind_of(key(c));
+  if (c.items.size() >= 2 && !c.items[1].list) out.name = c.items[1].text;
+  std::vector<polygon> holes;
+  for (size_t i = 1; i < c.items.size(); ++i) {
+    const node& e = c.items[i];
+    if (!e.list) continue;
+    const std::string k = key(e);
+    if (k == "rule") {
+      out.rule_id = static_cast<int>(b.keepout_rules.size());
+      b.keepout_rules.emplace_back();
+      read_rule(e, unit, b.keepout_rules.back());
+    } else if (k == "window") {
+      std::vector<shape> w;
+      for (const node& d : e.items)
+        if (d.list) read_shape(d, unit, b, w);
+      for (const shape& ws : w)
+        if (const polygon* wp = std::get_if<polygon>(&ws.c)) holes.push_back(*wp);
+    } else if (out.shapes.empty()) {
+      read_shape(e, unit, b, out.shapes);
+    }
+  }
+  for (shape& s : out.shapes)
+    if (polygon* p = std::get_if<polygon>(&s.c)) {
+      for (const polygon& h : holes) p->inners().push_back(h.outer());
+      bg::correct(*p);
+    }
+  return !out.shapes.empty();
+}
+
 void read_padstack(const node& p, double unit, board& b, std::map<std::string, pad>& into) {
   if (p.items.size() < 2) return;
   pad ps;
@@ -505,6 +562,9 @@ void read_structure(const node& s, board& b) {
     } else if (k == "layer" && c.items.size() >= 2) {
       for (const node& e : c.items)
         if (key(e) == "rule") read_rule(e, u, b.layer_rules[b.layer(c.items[1].text)]);
+    } else if (keepout_kind_of(k) != no_keepout) {
+      keepout_def ko;
+      if (read_keepout(c, u, b, ko)) b.keepouts.push_back(std::move(ko));
     } else if (k == "plane" && c.items.size() >= 3) {
       // A plane is poured: its copper is what the refill leaves of its
       // outline less its windows.  An outline that is no polygon stays
@@ -544,6 +604,11 @@ void read_library(const node& l, board& b) {
     image img;
     const double iu = unit_of(c, u);
     for (const node& p : c.items) {
+      if (keepout_kind_of(key(p)) != no_keepout) {
+        keepout_def ko;
+        if (read_keepout(p, iu, b, ko)) img.keepouts.push_back(std::move(ko));
+        continue;
+      }
       if (key(p) != "pin") continue;
       // (pin padstack [(rotate r)] id x y)
       pin_def d;
@@ -798,6 +863,48 @@ void read_routes(const node& r, board& b) {
   }
 }
 
+// The structure's keepouts, and the image keepouts of the placed
+// components carried with them like their pads.
+void place_keepouts(board& b) {
+  const int last = static_cast<int>(b.layers.size()) - 1;
+  auto label_of = [](const keepout_def& k) {
+    const char* word = k.kind == ko_via ? "via_keepout" : k.kind == ko_wire ? "wire_keepout" : "keepout";
+    return std::string(word) + (k.name.empty() ? "" : " " + k.name);
+  };
+  for (const keepout_def& k : b.keepouts) {
+    const int id = b.add_item(-1, k_area, -1, label_of(k));
+    b.items[id].keepout = k.kind;
+    b.items[id].rule_id = k.rule_id;
+    for (const shape& s : k.shapes) b.add_shape(id, s);
+  }
+  for (int ci = 0; ci < static_cast<int>(b.components.size()); ++ci) {
+    const component& comp = b.components[ci];
+    auto img = b.images.find(comp.image);
+    if (!comp.placed || img == b.images.end()) continue;
+    const transform on_board{comp.x, comp.y, comp.degrees, comp.back};
+    for (const keepout_def& k : img->second.keepouts) {
+      const int id = b.add_item(-1, k_area, ci, label_of(k) + " of " + comp.name);
+      b.items[id].keepout = k.kind;
+      b.items[id].rule_id = k.rule_id;
+      for (shape s : k.shapes) {
+        s.c = moved(s.c, on_board);
+        if (comp.back && s.layer >= 0) s.layer = last - s.layer;
+        b.add_shape(id, s);
+      }
+    }
+  }
+}
+
+// Whether the keepout bars the other object's shape: wiring only (pads are
+// the footprint's business), a wire keepout no wire of no length.
+bool keepout_bars(int keepout, const item& other, const layer_shape& other_shape) {
+  const bool wiring = other.component < 0 && other.net >= 0 && (other.kind == k_wire || other.kind == k_area);
+  const bool via = other.kind == k_via;
+  if (keepout == ko_via) return via;
+  if (keepout == ko_wire) return wiring && !std::holds_alternative<point>(other_shape.s.c);
+  return wiring || via;
+}
+
 // ---------------------------------------------------------------------------
 // Judging.
 
@@ -821,8 +928,10 @@ double clearance(const board& b, const item& x, const item& y, int layer) {
   const int i = x.kind, j = y.kind;
   double base = b.pcb.at(i, j);
   if (layer >= 0 && b.layer_rules[layer].at(i, j) >= 0) base = b.layer_rules[layer].at(i, j);
-  auto side = [&](int net) {
+  auto side = [&](const item& it) {
     double v = base;
+    if (it.rule_id >= 0 && b.keepout_rules[it.rule_id].at(i, j) >= 0) v = b.keepout_rules[it.rule_id].at(i, j);
+    const int net = it.net;
     if (net < 0) return v;
     double from_class = -1;
     for (int cls : b.net_classes[net]) from_class = std::max(from_class, b.class_rules[cls].at(i, j));
@@ -830,7 +939,7 @@ double clearance(const board& b, const item& x, const item& y, int layer) {
     if (b.net_rules[net].at(i, j) >= 0) v = b.net_rules[net].at(i, j);
     return v;
   };
-  double a = side(x.net), c = side(y.net);
+  double a = side(x), c = side(y);
   if (x.net >= 0 && y.net >= 0) {
     double pair = -1;
     for (int cx : b.net_classes[x.net])
@@ -844,6 +953,40 @@ double clearance(const board& b, const item& x, const item& y, int layer) {
 }
 
 using shape_tree = bgi::rtree<std::pair<box, int>, bgi::quadratic<16>>;
+
+// Whether the keepout's shape lies within a pad of the net on its layer: a
+// drilled slot of a pad the design marks as a keepout too.  The pad's own
+// net's copper runs over it freely, as in any pad.
+bool keepout_inside_pad_of(const board& b, const std::vector<shape_tree>& trees, int net, const layer_shape& keepout) {
+  std::vector<point> rim;
+  if (const polygon* p = std::get_if<polygon>(&keepout.s.c)) {
+    rim.assign(p->outer().begin(), p->outer().end());
+  } else if (const segment* sg = std::get_if<segment>(&keepout.s.c)) {
+    rim = {sg->first, sg->second};
+  } else {
+    rim = {std::get<point>(keepout.s.c)};
+  }
+  // A round or oval keepout is within the pad when its compass points are.
+  if (keepout.s.radius > 0) {
+    std::vector<point> grown_rim;
+    const double r = keepout.s.radius;
+    for (const point& c : rim)
+      for (const auto& [dx, dy] : {std::pair(r, 0.0), std::pair(-r, 0.0), std::pair(0.0, r), std::pair(0.0, -r)})
+        grown_rim.push_back(point(c.x() + dx, c.y() + dy));
+    rim = std::move(grown_rim);
+  }
+  std::vector<std::pair<box, int>> near;
+  trees[keepout.s.layer].query(bgi::contains(keepout.b), std::back_inserter(near));
+  for (const auto& [unused, index] : near) {
+    const layer_shape& q = b.shapes_on_layers[index];
+    const item& owner = b.items[q.item];
+    if (owner.net != net || (owner.kind != k_pin && owner.kind != k_smd)) continue;
+    // Pads are convex: the rim inside means the whole shape is.
+    if (std::all_of(rim.begin(), rim.end(), [&](const point& p) { return core_distance(p, q.s.c) <= q.s.radius; }))
+      return true;
+  }
+  return false;
+}
 
 std::string place_text(const board& b, int item_id, const point& p) {
   char text[96];
@@ -1082,7 +1225,7 @@ findings judge(board& b) {
 
   double widest = 0;
   for (double v : b.pcb.cell) widest = std::max(widest, v);
-  for (const auto* set : {&b.layer_rules, &b.net_rules, &b.class_rules})
+  for (const auto* set : {&b.layer_rules, &b.net_rules, &b.class_rules, &b.keepout_rules})
     for (const rule& r : *set)
       for (double v : r.cell) widest = std::max(widest, v);
   for (const auto& [pair, r] : b.class_pairs)
@@ -1110,13 +1253,24 @@ findings judge(board& b) {
           joined.join(p.item, q.item);
         continue;
       }
-      if (pi.net < 0 && qi.net < 0) continue;
-      // Planes are poured again around other nets' copper by the editor;
-      // the pads of one part keep the gaps its footprint gives them.
-      if (pi.kind == k_metal || qi.kind == k_metal) continue;
-      if (pi.component >= 0 && pi.component == qi.component) continue;
-      const double need = clearance(b, pi, qi, p.s.layer);
-      if (need <= 0) continue;
+      const bool with_keepout = pi.keepout != no_keepout || qi.keepout != no_keepout;
+      if (with_keepout) {
+        if (pi.keepout != no_keepout && qi.keepout != no_keepout) continue;
+        if (pi.keepout != no_keepout ? !keepout_bars(pi.keepout, qi, q) : !keepout_bars(qi.keepout, pi, p)) continue;
+      } else {
+        if (pi.net < 0 && qi.net < 0) continue;
+        // Planes are poured again around other nets' copper by the editor;
+        // the pads of one part keep the gaps its footprint gives them.
+        if (pi.kind == k_metal || qi.kind == k_metal) continue;
+        if (pi.component >= 0 && pi.component == qi.component) continue;
+      }
+      double need = clearance(b, pi, qi, p.s.layer);
+      // Wiring inside a keepout is a conflict even where no gap is asked.
+      if (with_keepout) need = std::max(0.0, need);
+      else if (need <= 0) continue;
+      if (with_keepout && (pi.kind == k_wire || qi.kind == k_wire) &&
+          (pi.kind == k_wire ? keepout_inside_pad_of(b, trees, pi.net, q) : keepout_inside_pad_of(b, trees, qi.net, p)))
+        continue;
       const double g = gap(p, q);
       if (g >= need - b.tolerance) continue;
       // An editor holds each segment of a wire as a track of its own and
@@ -1237,7 +1391,9 @@ findings judge_texts(const std::string& design, const std::string& session) {
       }
   }
   place_pins(b);
+  // Pours are refilled around copper only; the keepouts come after.
   refill_pours(b);
+  place_keepouts(b);
   return judge(b);
 }
 

@@ -1,8 +1,9 @@
 // An independent judge of a routed board: it reads only the written files
 // (the design and, when given, the session whose routes replace the design's
 // wiring) with a reader of its own, and finds what a user's editor would find
-// when it takes the board back: the nets that fall apart and the pairs of
-// copper of different nets that come closer than the design's rules allow.
+// when it takes the board back: the nets that fall apart, the pairs of
+// copper of different nets that come closer than the design's rules allow,
+// and the wires and vias that enter a keepout or come too near one.
 // It shares no code and no records with the router, so the router's own
 // figures can be checked against it.
 #pragma once
@@ -20,9 +21,10 @@ struct split_net {
   std::vector<std::string> island_pins;  // per island, its pins joined by blanks, or what it is without pins
 };
 
-// Two objects of copper of different nets closer than their clearance.
+// Two objects of copper of different nets closer than their clearance, or
+// a wire or via and a keepout it must keep out of.
 struct conflict {
-  std::string first, second;  // what the copper is: "pin U1-3", "wire", "via"
+  std::string first, second;  // what it is: "pin U1-3", "wire", "via", "keepout K", "via_keepout of U1"
   std::string first_net, second_net;  // their nets' names, "(no net)" for a pad of none
   std::string layer;
   double distance_um = 0;

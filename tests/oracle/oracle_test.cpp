@@ -18,13 +18,13 @@ using kv_oracle::judge_texts;
 // pad "round", a square top pad "sq" and whatever the case adds), the
 // placement, the network and the wiring are the case's own.
 std::string board(const std::string& rule, const std::string& library, const std::string& placement,
-                  const std::string& network, const std::string& wiring = "") {
+                  const std::string& network, const std::string& wiring = "", const std::string& structure = "") {
   return "(pcb test\n"
          " (parser (string_quote \")(space_in_quoted_tokens on))\n"
          " (resolution um 10) (unit um)\n"
          " (structure (layer Top (type signal)) (layer Bottom (type signal))\n"
          "  (boundary (rect pcb -20000 -20000 20000 20000))\n"
-         "  (via via600) (rule " + rule + "))\n"
+         "  (via via600) (rule " + rule + ")" + structure + ")\n"
          " (placement " + placement + ")\n"
          " (library\n"
          "  (image one (pin round 1 0 0))\n"
@@ -368,6 +368,122 @@ TEST(OracleConflicts, SameNetAndOnePartsOwnPadsAreNoConflict) {
   const std::string apart = "(component smd (place U 0 0 front 0) (place V 700 0 front 0))";
   const findings g = judged(board("(width 200) (clearance 200)", "", apart, "(net X (pins U-1)) (net Y (pins V-1))"));
   EXPECT_EQ(g.conflicts, 1);
+}
+
+// Keepouts bar wiring as copper of no net does: a wire or a via inside one,
+// or nearer than the clearance between an area and it, is one conflict with
+// the keepout. A keepout K is the square 1000..3000 on Top; wires are 200
+// wide (edge 100 from the centre line) and the area clearance is 100.
+TEST(OracleConflicts, WiringInsideOrNearAKeepoutConflictsWithIt) {
+  const std::string square = " (rect Top 1000 1000 3000 3000)";
+  const std::string via_at_centre = "(via via600 2000 2000 (net N))\n";
+  struct row {
+    const char* what;
+    std::string keepouts, wiring;
+    std::string rule;  // empty: the board's width 200 and clearance 100
+    long conflicts;
+  } rows[] = {
+      {"a wire through the keepout", "(keepout K" + square + ")", wire("Top", "N", "0 2000 4000 2000"), {}, 1},
+      {"the same wire on the other layer", "(keepout K" + square + ")", wire("Bottom", "N", "0 2000 4000 2000"), {}, 0},
+      {"a wire ending inside", "(keepout K" + square + ")", wire("Top", "N", "0 2000 1500 2000"), {}, 1},
+      {"beside it, 50 from its edge", "(keepout K" + square + ")", wire("Top", "N", "0 3150 4000 3150"), {}, 1},
+      {"beside it, 99 from its edge", "(keepout K" + square + ")", wire("Top", "N", "0 3199 4000 3199"), {}, 1},
+      {"beside it, at the clearance", "(keepout K" + square + ")", wire("Top", "N", "0 3200 4000 3200"), {}, 0},
+      {"beside it, beyond the clearance", "(keepout K" + square + ")", wire("Top", "N", "0 3300 4000 3300"), {}, 0},
+      {"a keepout on every layer bars the Bottom wire too", "(keepout K (rect signal 1000 1000 3000 3000))",
+       wire("Bottom", "N", "0 2000 4000 2000"), {}, 1},
+      {"a via in the keepout", "(keepout K" + square + ")", via_at_centre, {}, 1},
+      {"a via in a via keepout", "(via_keepout V" + square + ")", via_at_centre, {}, 1},
+      {"a wire in a via keepout is allowed", "(via_keepout V" + square + ")", wire("Top", "N", "0 2000 4000 2000"),
+       {}, 0},
+      {"a wire in a wire keepout", "(wire_keepout W" + square + ")", wire("Top", "N", "0 2000 4000 2000"), {}, 1},
+      {"a via in a wire keepout is allowed", "(wire_keepout W" + square + ")", via_at_centre, {}, 0},
+      {"a wire of no length in a wire keepout is allowed", "(wire_keepout W" + square + ")",
+       wire("Top", "N", "2000 2000 2000 2000"), {}, 0},
+      {"the keepout's own rule widens its clearance", "(keepout K" + square + " (rule (clearance 300)))",
+       wire("Top", "N", "0 3300 4000 3300"), {}, 1},
+      {"a typed area_wire clearance of the board", "(keepout K" + square + ")", wire("Top", "N", "0 3300 4000 3300"),
+       "(width 200) (clearance 100) (clearance 250 (type area_wire))", 1},
+      {"which leaves a via at the area_via clearance", "(keepout K" + square + ")",
+       "(via via600 2000 3450 (net N))\n", "(width 200) (clearance 100) (clearance 250 (type area_wire))", 0},
+      {"a wire through the keepout's window", "(keepout K" + square + " (window (rect Top 1500 1500 2500 2500)))",
+       wire("Top", "N", "2000 1800 2000 2200"), {}, 0},
+      {"a wire across the window's rim", "(keepout K" + square + " (window (rect Top 1500 1500 2500 2500)))",
+       wire("Top", "N", "2000 1800 2000 2800"), {}, 1},
+      {"a wire the design brought as routed counts alike", "(keepout K" + square + ")",
+       "(wire (path Top 200 0 2000 4000 2000)(net N)(type route))\n", {}, 1},
+      {"one wire through two keepouts", "(keepout K" + square + ")(keepout L (rect Top 5000 1000 6000 3000))",
+       wire("Top", "N", "0 2000 7000 2000"), {}, 2},
+  };
+  for (const row& r : rows) {
+    const std::string rule = r.rule.empty() ? "(width 200) (clearance 100)" : r.rule;
+    const findings f = judged(board(rule, "", "", "(net N (pins))", r.wiring, r.keepouts));
+    EXPECT_EQ(f.conflicts, r.conflicts) << r.what;
+    EXPECT_EQ(f.unrouted, 0) << r.what << ": a keepout joins no copper";
+  }
+  const findings f = judged(board("(width 200) (clearance 100)", "", "", "(net N (pins))",
+                                  wire("Top", "N", "0 3150 4000 3150"), "(keepout K" + square + ")"));
+  ASSERT_EQ(f.conflict_list.size(), 1u);
+  const kv_oracle::conflict& c = f.conflict_list[0];
+  EXPECT_EQ((std::set<std::string>{c.first.substr(0, 7), c.second.substr(0, 7)}),
+            (std::set<std::string>{"keepout", "wire of"}));
+  EXPECT_TRUE(c.first == "keepout K" || c.second == "keepout K") << c.first << " | " << c.second;
+  EXPECT_EQ(c.layer, "Top");
+  EXPECT_NEAR(c.distance_um, 50, 1e-6);
+  EXPECT_DOUBLE_EQ(c.clearance_um, 100);
+}
+
+// A pad of net N, round with radius 500, at (2000, 2000): a keepout lying
+// within it (a drilled slot) is no conflict for N's wiring over it; a
+// keepout reaching out of the pad is.
+TEST(OracleConflicts, AWireLeavingItsOwnPadOverAKeepoutInsideThePad) {
+  struct row {
+    const char* what;
+    const char* keepout;
+    std::string wiring;
+    long conflicts;
+  } rows[] = {
+      {"a slot inside the pad", "(keepout S (rect Top 1800 1700 2200 2300))", wire("Top", "N", "2000 2000 2000 5000"), 0},
+      {"a wire lying in its pad whole", "(keepout S (rect Top 1800 1700 2200 2300))",
+       wire("Top", "N", "2000 2000 2000 2200"), 0},
+      {"a keepout wider than the pad", "(keepout S (rect Top 1000 1000 3000 3000))",
+       wire("Top", "N", "2000 2000 2000 5000"), 1},
+      {"the slot on the layer the wire is not on", "(keepout S (rect Bottom 1000 1000 3000 3000))",
+       wire("Top", "N", "2000 2000 2000 5000"), 0},
+  };
+  for (const row& r : rows) {
+    const findings f = judged(board("(width 200) (clearance 100)", "", "(component one (place A 2000 2000 front 0))",
+                                    "(net N (pins A-1))", r.wiring, r.keepout));
+    EXPECT_EQ(f.conflicts, r.conflicts) << r.what;
+  }
+}
+
+TEST(OracleConflicts, AnImageKeepoutGoesWithItsPlacedPart) {
+  // The image's keepout is the square x 500..1500, y -500..500 on Top of a
+  // part at (10000, 0). Turned by 90 degrees it lies at x 9500..10500,
+  // y 500..1500; on the back it is mirrored to x 8500..9500 on Bottom.
+  const std::string library = "  (image ko (pin round 1 0 0) (keepout (rect Top 500 -500 1500 500)))\n";
+  struct row {
+    const char* what;
+    const char* place;
+    std::string wiring;
+    long conflicts;
+  } rows[] = {
+      {"unturned, a wire across it", "(place U 10000 0 front 0)", wire("Top", "N", "11000 -3000 11000 -200"), 1},
+      {"unturned, a wire 400 clear of it", "(place U 10000 0 front 0)", wire("Top", "N", "10000 3000 10000 1000"), 0},
+      {"turned, the first wire is clear", "(place U 10000 0 front 90)", wire("Top", "N", "11000 -3000 11000 -200"), 0},
+      {"turned, the second wire crosses it", "(place U 10000 0 front 90)",
+       wire("Top", "N", "10000 3000 10000 1000"), 1},
+      {"on the back, a Bottom wire across its mirror", "(place U 10000 0 back 0)",
+       wire("Bottom", "N", "9000 -3000 9000 -200"), 1},
+      {"on the back, the Top is free", "(place U 10000 0 back 0)", wire("Top", "N", "9000 -3000 9000 -200"), 0},
+      {"an unplaced part keeps out nothing", "(place U)", wire("Top", "N", "11000 -3000 11000 -200"), 0},
+  };
+  for (const row& r : rows) {
+    const findings f = judged(board("(width 200) (clearance 100)", library, std::string("(component ko ") + r.place + ")",
+                                    "(net N (pins)) (net P (pins U-1))", r.wiring));
+    EXPECT_EQ(f.conflicts, r.conflicts) << r.what;
+  }
 }
 
 TEST(OracleSession, SessionRoutesAndPlacementReplaceTheDesignsCopper) {
