@@ -1414,6 +1414,56 @@ TEST_F(push_test, new_wiring_pushes_the_wires_it_meets_round_it) {
   }
 }
 
+// New wiring N1 (400..1000 at y 500) meets N3 at y 490, which is bent
+// south round N1's box (382..1018 x 482..518; N6, protected at 530, keeps
+// it from going over the top).  Its new stretch at 482 then runs 2 too
+// close to a row of N7's pads (U1..., circles of diameter 10 at y 470), and
+// the push does not move pads: N3 goes round each pad's box (the pad grown
+// by 8 + 5, 452..488 high) on its far side, as many as the row holds.  Pads
+// 50 apart leave N3 back at 482 between two boxes; pads 20 apart overlap,
+// and N3 runs under the whole row at 452.
+TEST_F(push_test, wire_pushed_along_a_row_of_pads_goes_round_every_pad) {
+  struct row {
+    const char* what;
+    int pads;
+    int pitch;
+    const char* n3;  // empty: a dip at 452 round each pad's box
+  };
+  const row rows[] = {
+      {"one pad", 1, 50, ""},
+      {"seven pads apart", 7, 50, ""},
+      {"seven pads whose boxes overlap", 7, 20,
+       "200,490>382,490 382,490>382,482 382,482>432,482 432,482>432,452 432,452>588,452 588,452>588,482 "
+       "588,482>1018,482 1018,482>1018,490 1018,490>1200,490"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::string pins, parts, dips = "200,490>382,490 382,490>382,482";
+    int32_t x = 382;
+    for (int i = 1; i <= r.pads; ++i) {
+      const int32_t px = 450 + (i - 1) * r.pitch;
+      pins += " U" + std::to_string(i) + "-1";
+      parts += "(place U" + std::to_string(i) + " " + std::to_string(px) + " 470 front 0)";
+      const std::string lo = std::to_string(px - 18), hi = std::to_string(px + 18);
+      dips += " " + std::to_string(x) + ",482>" + lo + ",482 " + lo + ",482>" + lo + ",452 " + lo + ",452>" + hi +
+              ",452 " + hi + ",452>" + hi + ",482";
+      x = px + 18;
+    }
+    dips += " " + std::to_string(x) + ",482>1018,482 1018,482>1018,490 1018,490>1200,490";
+    load("(net N1) (net N3) (net N6) (net N7 (pins" + pins + "))",
+         wire_path("N1", "400 500 1000 500") + wire_path("N3", "200 490 1200 490") +
+             "(wire (path TOP 10 200 530 1200 530) (net N6) (type protect))",
+         "(component DOT " + parts + ")");
+    wire_typ* fresh_wire = wire_from("N1", 400, 500);
+    ASSERT_NE(fresh_wire, nullptr);
+    ASSERT_GE(conflicts(), 1);
+    EXPECT_EQ(push_aside_from_wiring(fresh_wire), 1);
+    EXPECT_EQ(shapes_of(fresh_wire), "400,500>1000,500");
+    EXPECT_EQ(wiring_of("N3"), *r.n3 ? std::string(r.n3) : dips);
+    EXPECT_EQ(conflicts(), 0);
+  }
+}
+
 // The shove test of N1's vertical segment at x 500 towards the east: a wire
 // of its width is tried beside it, its clearance 8 away (x 513 to 523), and
 // what that place meets must move on, level by level, or block.
