@@ -1112,8 +1112,21 @@ int push_tree(shape_typ* pusher, shape_typ* existing, int kind) {
   } else if (!wire_root(root, pusher, existing)) {
     return -1;
   }
+  // A new path that replaces the wire's shape goes round the terminals it
+  // meets before it pushes anything, as a pushed wire's stretch does: the
+  // push moves wires and vias, not pins.  What pushes is then the path so
+  // made, with the ends on the old line that the caller's path had.
+  bool fitted = true;
+  if (kind == 2) {
+    const std::vector<bend_point> asked = root.path, asked_walk = root.walk;
+    fitted = fit_round_fixed(root) == 0;
+    if (fitted && root.path != asked && root.path.size() > 2 && !asked_walk.empty()) {
+      const bool front = asked_walk.front() == root.path.front(), back = asked_walk.back() == root.path.back();
+      root.walk.assign(root.path.begin() + (front ? 0 : 1), root.path.end() - (back ? 0 : 1));
+    }
+  }
   push_run run;
-  int result = push_node_tree(root, run) < 0 || check_tree(root) < 0 ? -1 : 0;
+  int result = !fitted || push_node_tree(root, run) < 0 || check_tree(root) < 0 ? -1 : 0;
   if (result == 0 && push_engine_state.test_only) return 0;
   if (result == 0) {
     std::vector<wire_typ*> pushed;

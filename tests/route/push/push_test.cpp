@@ -1137,6 +1137,51 @@ TEST_F(push_test, push_tree_moves_each_wire_its_parent_hits_round_it) {
   }
 }
 
+// A new path replacing N1's shape (a detour up to 548 over 672..728) that
+// passes 2 under a pad (a circle of diameter 10 at 700,560): the push does
+// not move the pad, and the path goes round the pad's box (682..718 x
+// 542..578) over its top before it pushes anything.  N3 at 590, clear of
+// the detour as asked, then goes round the path's walk (672..728 x
+// 500..578 grown by 5 + 8 + 5).  A pad of N1's own net is no obstacle.
+TEST_F(push_test, new_path_replacing_a_shape_goes_round_the_pads_it_meets) {
+  struct row {
+    const char* what;
+    const char* nets;
+    const char* parts;
+    const char* n1;
+    const char* n3;
+  };
+  const char* asked = "200,500>672,500 672,500>672,548 672,548>728,548 728,548>728,500 728,500>1200,500";
+  const char* n3 = "600,590>800,590";
+  const row rows[] = {
+      {"a pad of another net on the way", "(net N1) (net N3) (net N7 (pins U7-1))",
+       "(component DOT (place U7 700 560 front 0))",
+       "200,500>672,500 672,500>672,548 672,548>682,548 682,548>682,578 682,578>718,578 718,578>718,548 "
+       "718,548>728,548 728,548>728,500 728,500>1200,500",
+       "600,590>654,590 654,590>654,596 654,596>746,596 746,596>746,590 746,590>800,590"},
+      {"no pad", "(net N1) (net N3)", "", asked, n3},
+      {"a pad of its own net", "(net N1 (pins U7-1)) (net N3)", "(component DOT (place U7 700 560 front 0))", asked,
+       n3},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load(r.nets, wire_path("N1", "200 500 1200 500") + wire_path("N3", "600 590 800 590"), r.parts);
+    wire_typ* n1 = wire_from("N1", 200, 500);
+    ASSERT_NE(n1, nullptr);
+    shape_typ a, b, c;
+    init_path_shape(&a, 672, 500, 672, 548, 10, 1);
+    init_path_shape(&b, 672, 548, 728, 548, 10, 1);
+    init_path_shape(&c, 728, 548, 728, 500, 10, 1);
+    for (shape_typ* s : {&a, &b, &c}) s->setOwner(n1, OBJ_WIRE);
+    a.next = &b, b.next = &c;
+    set_push_direction(DIR_N);
+    EXPECT_EQ(push_wire(&a, n1->shape, 2, 0), 0);
+    EXPECT_EQ(wiring_of("N1"), r.n1);
+    EXPECT_EQ(wiring_of("N3"), r.n3);
+    EXPECT_EQ(conflicts(), 0);
+  }
+}
+
 // N1's detour rises to 570 over 640..760 and meets two wires: N4 just
 // above it, with a step up at x 690, and N5 further up, a U hanging down to
 // 580 over the step.  No single piece of N4 spans N5 across the push, yet
