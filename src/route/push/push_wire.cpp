@@ -62,8 +62,6 @@ constexpr int kMaxPushLevel = 64;
 // Nodes one push may make: each costs conflict searches, and a push that
 // needs more moves more wiring than it clears.
 constexpr int kMaxPushNodes = 48;
-// Terminals a new stretch is fitted round at once before its node gives up.
-constexpr int kMaxDirectFits = 4;
 
 struct obstacle_record {
   shape_typ* shape = nullptr;
@@ -584,9 +582,13 @@ bool widen_range_out_of(push_node& n, const box_typ& box) {
 
 // The stretch of a new path fitted round the terminals (and other objects
 // a push cannot move) it hits, before its obstacles are collected: -1 when
-// it cannot go round one.
+// it cannot go round one.  However many it meets, each is gone round in
+// turn (a wire pushed along a row of pads goes round every pad of the
+// row); one met again after the stretch went round it cannot be got past
+// that way, and the stretch would only go round it in circles.
 int fit_round_fixed(push_node& n) {
-  for (int fit = 0; fit <= kMaxDirectFits; ++fit) {
+  std::vector<const shape_typ*> gone_round;
+  for (;;) {
     const shape_list pieces = stretch_shapes(n, n.path);
     shape_typ* hit = nullptr;
     for (const auto& p : pieces) {
@@ -611,7 +613,8 @@ int fit_round_fixed(push_node& n) {
       if (hit) break;
     }
     if (!hit) return 0;
-    if (fit == kMaxDirectFits) break;
+    if (std::find(gone_round.begin(), gone_round.end(), hit) != gone_round.end()) break;
+    gone_round.push_back(hit);
     std::vector<bend_point> line, walk;
     box_crossing crossing;
     const box_typ box = clearance_box(hit, n.first, n.layer);
@@ -1109,8 +1112,21 @@ int push_tree(shape_typ* pusher, shape_typ* existing, int kind) {
   } else if (!wire_root(root, pusher, existing)) {
     return -1;
   }
+  // A new path that replaces the wire's shape goes round the terminals it
+  // meets before it pushes anything, as a pushed wire's stretch does: the
+  // push moves wires and vias, not pins.  What pushes is then the path so
+  // made, with the ends on the old line that the caller's path had.
+  bool fitted = true;
+  if (kind == 2) {
+    const std::vector<bend_point> asked = root.path, asked_walk = root.walk;
+    fitted = fit_round_fixed(root) == 0;
+    if (fitted && root.path != asked && root.path.size() > 2 && !asked_walk.empty()) {
+      const bool front = asked_walk.front() == root.path.front(), back = asked_walk.back() == root.path.back();
+      root.walk.assign(root.path.begin() + (front ? 0 : 1), root.path.end() - (back ? 0 : 1));
+    }
+  }
   push_run run;
-  int result = push_node_tree(root, run) < 0 || check_tree(root) < 0 ? -1 : 0;
+  int result = !fitted || push_node_tree(root, run) < 0 || check_tree(root) < 0 ? -1 : 0;
   if (result == 0 && push_engine_state.test_only) return 0;
   if (result == 0) {
     std::vector<wire_typ*> pushed;

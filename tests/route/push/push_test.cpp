@@ -1137,6 +1137,51 @@ TEST_F(push_test, push_tree_moves_each_wire_its_parent_hits_round_it) {
   }
 }
 
+// A new path replacing N1's shape (a detour up to 548 over 672..728) that
+// passes 2 under a pad (a circle of diameter 10 at 700,560): the push does
+// not move the pad, and the path goes round the pad's box (682..718 x
+// 542..578) over its top before it pushes anything.  N3 at 590, clear of
+// the detour as asked, then goes round the path's walk (672..728 x
+// 500..578 grown by 5 + 8 + 5).  A pad of N1's own net is no obstacle.
+TEST_F(push_test, new_path_replacing_a_shape_goes_round_the_pads_it_meets) {
+  struct row {
+    const char* what;
+    const char* nets;
+    const char* parts;
+    const char* n1;
+    const char* n3;
+  };
+  const char* asked = "200,500>672,500 672,500>672,548 672,548>728,548 728,548>728,500 728,500>1200,500";
+  const char* n3 = "600,590>800,590";
+  const row rows[] = {
+      {"a pad of another net on the way", "(net N1) (net N3) (net N7 (pins U7-1))",
+       "(component DOT (place U7 700 560 front 0))",
+       "200,500>672,500 672,500>672,548 672,548>682,548 682,548>682,578 682,578>718,578 718,578>718,548 "
+       "718,548>728,548 728,548>728,500 728,500>1200,500",
+       "600,590>654,590 654,590>654,596 654,596>746,596 746,596>746,590 746,590>800,590"},
+      {"no pad", "(net N1) (net N3)", "", asked, n3},
+      {"a pad of its own net", "(net N1 (pins U7-1)) (net N3)", "(component DOT (place U7 700 560 front 0))", asked,
+       n3},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load(r.nets, wire_path("N1", "200 500 1200 500") + wire_path("N3", "600 590 800 590"), r.parts);
+    wire_typ* n1 = wire_from("N1", 200, 500);
+    ASSERT_NE(n1, nullptr);
+    shape_typ a, b, c;
+    init_path_shape(&a, 672, 500, 672, 548, 10, 1);
+    init_path_shape(&b, 672, 548, 728, 548, 10, 1);
+    init_path_shape(&c, 728, 548, 728, 500, 10, 1);
+    for (shape_typ* s : {&a, &b, &c}) s->setOwner(n1, OBJ_WIRE);
+    a.next = &b, b.next = &c;
+    set_push_direction(DIR_N);
+    EXPECT_EQ(push_wire(&a, n1->shape, 2, 0), 0);
+    EXPECT_EQ(wiring_of("N1"), r.n1);
+    EXPECT_EQ(wiring_of("N3"), r.n3);
+    EXPECT_EQ(conflicts(), 0);
+  }
+}
+
 // N1's detour rises to 570 over 640..760 and meets two wires: N4 just
 // above it, with a step up at x 690, and N5 further up, a U hanging down to
 // 580 over the step.  No single piece of N4 spans N5 across the push, yet
@@ -1411,6 +1456,56 @@ TEST_F(push_test, new_wiring_pushes_the_wires_it_meets_round_it) {
     // What was pushed ends at least its clearance from all else; what
     // could not be pushed is as it was.
     EXPECT_EQ(conflicts(), r.pushed > 0 ? 0 : before);
+  }
+}
+
+// New wiring N1 (400..1000 at y 500) meets N3 at y 490, which is bent
+// south round N1's box (382..1018 x 482..518; N6, protected at 530, keeps
+// it from going over the top).  Its new stretch at 482 then runs 2 too
+// close to a row of N7's pads (U1..., circles of diameter 10 at y 470), and
+// the push does not move pads: N3 goes round each pad's box (the pad grown
+// by 8 + 5, 452..488 high) on its far side, as many as the row holds.  Pads
+// 50 apart leave N3 back at 482 between two boxes; pads 20 apart overlap,
+// and N3 runs under the whole row at 452.
+TEST_F(push_test, wire_pushed_along_a_row_of_pads_goes_round_every_pad) {
+  struct row {
+    const char* what;
+    int pads;
+    int pitch;
+    const char* n3;  // empty: a dip at 452 round each pad's box
+  };
+  const row rows[] = {
+      {"one pad", 1, 50, ""},
+      {"seven pads apart", 7, 50, ""},
+      {"seven pads whose boxes overlap", 7, 20,
+       "200,490>382,490 382,490>382,482 382,482>432,482 432,482>432,452 432,452>588,452 588,452>588,482 "
+       "588,482>1018,482 1018,482>1018,490 1018,490>1200,490"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::string pins, parts, dips = "200,490>382,490 382,490>382,482";
+    int32_t x = 382;
+    for (int i = 1; i <= r.pads; ++i) {
+      const int32_t px = 450 + (i - 1) * r.pitch;
+      pins += " U" + std::to_string(i) + "-1";
+      parts += "(place U" + std::to_string(i) + " " + std::to_string(px) + " 470 front 0)";
+      const std::string lo = std::to_string(px - 18), hi = std::to_string(px + 18);
+      dips += " " + std::to_string(x) + ",482>" + lo + ",482 " + lo + ",482>" + lo + ",452 " + lo + ",452>" + hi +
+              ",452 " + hi + ",452>" + hi + ",482";
+      x = px + 18;
+    }
+    dips += " " + std::to_string(x) + ",482>1018,482 1018,482>1018,490 1018,490>1200,490";
+    load("(net N1) (net N3) (net N6) (net N7 (pins" + pins + "))",
+         wire_path("N1", "400 500 1000 500") + wire_path("N3", "200 490 1200 490") +
+             "(wire (path TOP 10 200 530 1200 530) (net N6) (type protect))",
+         "(component DOT " + parts + ")");
+    wire_typ* fresh_wire = wire_from("N1", 400, 500);
+    ASSERT_NE(fresh_wire, nullptr);
+    ASSERT_GE(conflicts(), 1);
+    EXPECT_EQ(push_aside_from_wiring(fresh_wire), 1);
+    EXPECT_EQ(shapes_of(fresh_wire), "400,500>1000,500");
+    EXPECT_EQ(wiring_of("N3"), *r.n3 ? std::string(r.n3) : dips);
+    EXPECT_EQ(conflicts(), 0);
   }
 }
 
