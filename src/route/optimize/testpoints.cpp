@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "checks/conflict_check.h"
+#include "checks/corner_geometry.h"
 #include "checks/conflict_pair.h"
 #include "checks/optimize_queries.h"
 #include "database/component.h"
@@ -1106,6 +1107,10 @@ void testpoint_pass(bool reporting) {
     process_pending_events();
     if (route_attempt.stop_request) break;
   }
+  // The stubs to the test points end on their pads as routed wires do: a
+  // step of one resolution step left by rounding would reach the editor
+  // as a wire of its own.
+  remove_rounding_steps_of_routed_wires();
   if (trace_output_on) {
     out_printf("## Testpoint statistics: %d existing vias/pins marked\n", stats.existing);
     out_printf("## %d vias pushed onto grid, %d new vias inserted, %d nets failed\n", stats.pushed, stats.inserted,
