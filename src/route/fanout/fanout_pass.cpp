@@ -23,6 +23,7 @@
 #include "database/rule_record.h"
 #include "database/power.h"
 #include "database/routing/router_state.h"
+#include "database/routing/stub_wire.h"
 #include "database/routing/wire_grid.h"
 #include "database/rules.h"
 #include "database/summary.h"
@@ -937,6 +938,78 @@ bool array_window_escape(term_typ* pin, wire_typ* connection, const term_typ* vi
 }
 }  // namespace
 
+namespace {
+
+// The surface pad the connection runs to from the pin when it lies right
+// under the pin on other layers: a pad of the part on the board's other
+// side, or of a second part stacked on the same point.
+term_typ* stacked_partner_pad(const term_typ* pin, const wire_typ* connection) {
+  if (!pin || !connection || pin->node() != SMD) return nullptr;
+  term_typ* other = connection->from == pin ? connection->to : connection->to == pin ? connection->from : nullptr;
+  if (!other || other == pin || other->node() != SMD || other->net() != pin->net()) return nullptr;
+  if (other->x != pin->x || other->y != pin->y) return nullptr;
+  if (other->zlo <= pin->zhi && pin->zlo <= other->zhi) return nullptr;
+  return other;
+}
+
+}  // namespace
+
+bool pad_on_pad_via(term_typ* pin, wire_typ* connection) {
+  term_typ* other = stacked_partner_pad(pin, connection);
+  if (!other || connection->shape || connection->fixed()) return false;
+  net_typ* net = pin->net();
+  // A power pad holds its net by its zero-length wire: that wire becomes
+  // the tie of the other pad.
+  wire_typ* power_stub = nullptr;
+  if (net->isPower()) {
+    power_stub = pin_stub_wire(pin);
+    if (!power_stub) return false;
+  }
+  const int low = std::min(pin->zlo, other->zlo), high = std::max(pin->zhi, other->zhi);
+  term_typ* via = select_via_for_pin_layers(low, high, pin);
+  if (!via || !via->p_pads) return false;
+  // The one via stands in both pads, where each of them lets it.
+  int32_t x = 0, y = 0, ox = 0, oy = 0;
+  if (via_at_smd_position(pin, via, &x, &y) != 0 || via_at_smd_position(other, via, &ox, &oy) != 0) return false;
+  if (x != ox || y != oy) return false;
+  int vl = low, vh = high;
+  via_size_and_layers(via, nullptr, nullptr, &vl, &vh);
+  net_typ* saved_net = router_current_net;
+  net_typ* saved_walk = draw_walk.net;
+  router_current_net = net;
+  draw_walk.net = net;
+  term_typ* v = draw_via(nullptr, via->p_pads, x, y, std::min(low, vl), std::max(high, vh));
+  router_current_net = saved_net;
+  draw_walk.net = saved_walk;
+  if (!v) return false;
+  if (owner_has_conflict(v)) {
+    irtu_delete_terminal(v, 0);
+    return false;
+  }
+  set_fanout_via(v, true);
+  // The connection is the pin's escape now: from the pad into the via.
+  if (connection->from == other) connection->setTermFrom(v, true);
+  else connection->setTermTo(v, true);
+  add_stub_wire_at_term(connection, pin->zlo, pin);
+  connection->attributes |= wire_attr::kFanout | wire_attr::kViaAtSmd;
+  connection->setType(WIRE_ATTEMPTED);
+  wire_typ* tie = power_stub;
+  if (tie) {
+    tie->setTermFrom(other, true);
+    tie->setTermTo(v, true);
+  } else {
+    tie = add_wire(other, v, layer_default_wire_width(other->zlo), other->zlo, net, nullptr, connection, true);
+  }
+  if (tie) {
+    add_stub_wire_at_term(tie, other->zlo, other);
+    tie->attributes |= wire_attr::kViaAtSmd;
+    tie->attributes &= static_cast<uint16_t>(~wire_attr::kFanout);
+    tie->setType(WIRE_ATTEMPTED);
+  }
+  net->rebuildTermLinks();
+  return true;
+}
+
 bool escape_pin_to(term_typ* pin, wire_typ* connection, term_typ* via, int low, int high, int32_t x, int32_t y) {
   if (!pin || !pin->net() || !via || !via->p_pads) return false;
   if (connection) set_rules_for_wire(connection);
@@ -1055,6 +1128,20 @@ int fanout_pin(term_typ* pin, int check_existing) {
   // rule's while the pin is escaped; a device pad with a capacitor pad in
   // reach escapes onto it or not at all.
   set_rules_for_wire(connection);
+  // A pad whose connection runs to the pad right under it takes one via in
+  // both, before any search; a ball of an array keeps its array's pattern.
+  {
+    const auto found = arrays.find(pin->component());
+    array_half_distances spacing;
+    const bool array_ball =
+        found != arrays.end() && is_simple_pad(pin) && array_spacing_ok(found->second, pin, &spacing);
+    if (!array_ball && pad_on_pad_via(pin, connection)) {
+      ++counts.attempts;
+      ++counts.successes;
+      if (log_level > 2) out_printf("smd_smd succeeds\n");
+      return 1;
+    }
+  }
   const int order = net->isPower() ? power_order_of(pin) : 0;
   bool pad_only = false;
   const fanout_rule_record saved_rule = fanout_rule;

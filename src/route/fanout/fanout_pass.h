@@ -47,6 +47,10 @@ enum class escape_on_route {
 // turning the pad's whole string into one connection of its own.
 escape_on_route remake_blocking_escape(wire_typ* connection);
 
+// The escape of a surface pad whose connection runs to a pad of its net
+// right under it on other layers: one via in both pads joins them, no
+// search made.  True when it made the via.
+bool pad_on_pad_via(term_typ* pin, wire_typ* connection);
 // Escapes the pin to a via of the template between the layers at the
 // point, the connection (and every other open one of the pin) moved onto
 // the via; false, with nothing left behind, when the wire or the via would
