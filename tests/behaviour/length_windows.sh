@@ -8,6 +8,7 @@
 #   length_windows.sh <kestrove>
 set -u
 prog=$1
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/kvlength.XXXXXX") || exit 2
 trap 'rm -rf "$work"' EXIT
 export TMPDIR="$work"
@@ -52,35 +53,7 @@ EOF
 printf 'route 10\ncheck\nwrite wire routed.w\nquit\n' | "$prog" -nograph board.dsn -nodid > output 2>&1 ||
   { echo "the run failed:"; tail -20 output; exit 1; }
 [ -f routed.w ] || { echo "no wires written"; tail -20 output; exit 1; }
-# Each net's length in mil: the paths' segments summed, over the lines a
-# path runs across, with the net named after the path.
-awk '
-  /\(resolution/ { for (i = 1; i <= NF; ++i) if ($i == "(resolution") { scale = $(i + 2) + 0 } }
-  /\(wire \(path/ { inpath = 1; n = 0; sub(/.*\(path /, ""); first = 1 }
-  inpath {
-    line = $0
-    closed = index(line, ")") > 0
-    sub(/\).*/, "", line)
-    k = split(line, f, " ")
-    start = 1
-    if (first) { start = 3; first = 0 }
-    for (i = start; i <= k; ++i) v[n++] = f[i] + 0
-    if (closed) {
-      inpath = 0
-      len = 0
-      for (i = 2; i + 1 < n; i += 2) len += sqrt((v[i] - v[i - 2]) ^ 2 + (v[i + 1] - v[i - 1]) ^ 2)
-      pending = len
-      next
-    }
-  }
-  /\(net / && pending >= 0 {
-    name = $0; sub(/.*\(net /, "", name); sub(/[ )].*/, "", name)
-    total[name] += pending / (scale > 0 ? scale : 1)
-    pending = -1
-  }
-  BEGIN { pending = -1 }
-  END { for (name in total) printf "%s %.1f\n", name, total[name] }
-' routed.w | sort > lengths
+awk -f "$here/wire_lengths.awk" routed.w | sort > lengths
 fail=0
 inside() {
   net=$1 max=$2 min=$3
