@@ -22,7 +22,9 @@
 #include "route/push/notch_removal.h"
 #include "route/push/unbend.h"
 #include "route/control/length_limits.h"
+#include "rules/constraints.h"
 #include "rules/elongation.h"
+#include "rules/method_rules.h"
 #include "runtime/controls.h"
 #include "runtime/event_hooks.h"
 #include "runtime/messages.h"
@@ -234,9 +236,13 @@ bool corner_pass_once(corner_unit_state& state) {
         // Stand-in until push and shove can tidy a pair: paired wires keep
         // the corners the bend stage gave them.
       }
+      // A miter straight after loading meets length rules not compiled yet
+      // (the checks and the routing passes compile them when they first
+      // ask); the windows of the shortening must be this wiring's.
+      if (!stopped && method_limit_rules_defined()) incrementalOptimizeConstraints();
       if (!stopped)
         stopped = !for_each_pass_wire(selection, [&](wire_typ* w) {
-          if (!dp_conn_paired(w))
+          if (!dp_conn_paired(w) && (wire_constraint_mark_bits(w) & wire_constraint_marks::kInMax))
             guard.guarded(w, [&] {
               shorten_wire_by_mitres(w);
               return 0;

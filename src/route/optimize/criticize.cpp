@@ -65,9 +65,12 @@ void unroute_error_paths() {
   static int reported = 0;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
     if (n->flags & net_flags::kSkip) continue;
+    // A selected net holds wires routed since it was selected, which carry
+    // no selection of their own.
+    const bool net_selected = (n->flags & net_flags::kSelected) != 0;
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
       if (w->state() == WIRE_DELETED || w->fixed() || wire_is_degenerate(w) || !w->shape) continue;
-      if (selection && !w->isSelected()) continue;
+      if (selection && !net_selected && !w->isSelected()) continue;
       if (rtram_err_run_wire(w, false, true) == 0) continue;
       if (trace_output_on && reported++ < 50) out_printf("## Remove error path: criticize()\n");
       irtu_remove_wire_shapes(w, nullptr);

@@ -14,6 +14,7 @@
 #include "route/control/length_limits.h"
 #include "route/optimize/corner_steps.h"
 #include "route/optimize/corners.h"
+#include "rules/constraints.h"
 
 using namespace corner_steps;
 
@@ -150,7 +151,9 @@ void shorten_wire_by_mitres(wire_typ* wire) {
   for (int attempt = 0; attempt < kShorteningTries; ++attempt) {
     int32_t max_slack = kLengthUnset, min_slack = kLengthUnset;
     get_wire_length_window(wire, &max_slack, &min_slack, true);
-    // A wire under no maximum (the window unset) has nothing to lose.
+    // A wire under no maximum (the window unset, or the wire no longer in
+    // a set with one) has nothing to lose.
+    if (!(wire_constraint_mark_bits(wire) & wire_constraint_marks::kInMax)) return;
     if (!length_value_set(max_slack) || max_slack >= 0) return;
     const int32_t growth = static_cast<int32_t>(-static_cast<double>(max_slack) * kGrowthPerExcess);
     if (growth == previous_growth) return;

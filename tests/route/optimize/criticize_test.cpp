@@ -15,6 +15,7 @@
 #include "route/control/routing_params.h"
 #include "route/optimize/criticize.h"
 #include "runtime/controls.h"
+#include "runtime/shell_state.h"
 #include "support/capture.h"
 
 namespace {
@@ -151,6 +152,32 @@ TEST_F(criticize_test, CriticizeUnroutesAnAllAnglePathUnderDiagonalRouting) {
     route_control.diagonal_routing = false;
     EXPECT_EQ(w->shape == nullptr, diagonal);
   }
+}
+
+// With a selection, only the selected wires and the wires of selected nets
+// lose an all-angle path; the rest of the board keeps its wiring.
+TEST_F(criticize_test, ErrorPathsAreUnroutedOnlyWithinTheSelection) {
+  const auto all_angle = [&](net_typ* net, int32_t ox) {
+    return zoned_wire(net, pin_at(net, ox, 0), pin_at(net, ox + 300, 70), {{ox, 0}, {ox + 300, 70}});
+  };
+  wire_typ* picked = all_angle(n, 0);
+  wire_typ* beside = all_angle(n, 1000);
+  // Routed after its net was selected: the wire itself carries no mark.
+  wire_typ* of_selected_net = all_angle(other, 2000);
+  picked->setSelectedMark(true);
+  other->flags |= net_flags::kSelected;
+  ++command_counter;
+  route_control.diagonal_routing = true;
+  {
+    output_capture quiet;
+    criticize(0);
+  }
+  route_control.diagonal_routing = false;
+  other->flags &= ~net_flags::kSelected;
+  ++command_counter;
+  EXPECT_EQ(picked->shape, nullptr);
+  EXPECT_NE(beside->shape, nullptr);
+  EXPECT_EQ(of_selected_net->shape, nullptr);
 }
 
 TEST_F(criticize_test, EndpointRepairMovesAlongOneAxisOnly) {
