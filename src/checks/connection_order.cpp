@@ -183,8 +183,19 @@ bool wire_wants_routing(wire_typ* w) {
   return marked(w, kForced);
 }
 
+namespace {
+void (*virtual_pin_tree_repair)(net_typ*) = nullptr;
+}  // namespace
+
+void set_virtual_pin_tree_repair(void (*repair)(net_typ* net)) { virtual_pin_tree_repair = repair; }
+
 int collect_penalty_nets() {
   post_check_net_pass();
+  // A tee among a net's virtual pins is mended before its connections are
+  // counted: the repair re-points them.
+  if (virtual_pin_tree_repair)
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+      if (n->flags2 & net_flags::kVirtualPinTee) virtual_pin_tree_repair(n);
   const bool selected_only = anything_selected();
   std::vector<wire_typ*> counted;
   // Stand-in until nets carry the virtual-pin ordering flag: no net orders

@@ -34,6 +34,9 @@ void sort_and_delay_wires(bool by_conflicts);
 // The selection alone: the work list holds the admitted connections in the
 // order of their end points; their number.
 int collect_penalty_nets();
+// The route floor's repair of a net whose virtual pins became tees, run by
+// the selection for each net carrying the tee mark; unset, nothing runs.
+void set_virtual_pin_tree_repair(void (*repair)(net_typ* net));
 // Whether the pass attempts the connection.
 bool wire_wants_routing(wire_typ* wire);
 // The trouble count of a connection (at most 16), also added to the penalty

@@ -62,6 +62,9 @@ constexpr uint32_t kKeepoutAdded = 1u << 12;
 // The resolution of a special net found nothing to do (not bit 12: that
 // one marks an added keepout).
 constexpr uint32_t kResolveDone = 1u << 13;
+// A free virtual pin of the net meets more than two wires: the pass
+// ordering repairs the net's virtual-pin tree before it sorts.
+constexpr uint32_t kVirtualPinTee = 1u << 19;
 constexpr uint32_t kStaleShift = 16;  // 2-bit count of terminals with stale links
 constexpr uint32_t kStaleMask = 3u << kStaleShift;
 constexpr uint32_t kQuickReadTouched = 1u << 18;

@@ -59,6 +59,9 @@ constexpr uint32_t kPort = 1u << 9;
 constexpr uint32_t kOverlapped = 1u << 10;  // the overlapped flag of interactive editing
 // The terminal asks to be cleaned after an interactive edit.
 constexpr uint32_t kCleanupRequest = 1u << 13;
+// Chosen by the repair of its net's virtual-pin tree; cleared for the net's
+// terminals each time its virtual pins are placed.
+constexpr uint32_t kReoptimised = 1u << 12;
 constexpr uint32_t kTestpoint = 1u << 14;
 constexpr uint32_t kWelltie = 1u << 15;
 constexpr uint32_t kDiode = 1u << 16;

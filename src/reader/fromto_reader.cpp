@@ -450,8 +450,10 @@ term_typ* find_or_make_virtual_pin(const char* name, bool positioned, int32_t x,
     current = net;
     set_current_net(net);
   }
-  if (other_end && !positioned) {
-    // An unnamed free terminal already wired to the other end becomes it.
+  // An unnamed free terminal already wired to the other end becomes it.  An
+  // end that holds guide links (a virtual pin named by an earlier from-to)
+  // has no wires to look through.
+  if (other_end && !positioned && other_end->linkStorage() == 0) {
     for (link_typ* l = other_end->wireLinks(); l; l = l->next) {
       auto* w = static_cast<wire_typ*>(l->item);
       term_typ* t = w ? w->otherEnd(other_end) : nullptr;

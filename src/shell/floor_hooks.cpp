@@ -74,6 +74,7 @@ void install_testpoint_hooks();
 void install_gate_protection_hooks();
 void install_host_request_hooks();
 void install_untangle_pin_swap_hooks();
+void install_virtual_pin_tree_hook();
 
 void install_floor_hooks() {
   static bool installed = false;
@@ -144,6 +145,7 @@ void install_floor_hooks() {
   install_visit_grid_hook();
   install_tjunction_hook();
   install_unspike_hook();
+  install_virtual_pin_tree_hook();
   install_same_name_join_hook();
   install_guide_gpath_hook();
   install_power_order_hook();

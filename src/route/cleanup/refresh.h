@@ -22,6 +22,12 @@ int load_wires_pass(const char* path, int mode);
 // Makes sure the net's virtual pins still stand where its wiring needs them
 // (every net's when none is given).
 void check_net_pseudo_pins(net_typ* net);
+// Re-chains a net whose loose virtual pins became tees: its loose pins are
+// placed afresh around those that cannot move; a net of a pair group, or
+// one already repaired, is left alone.
+void repair_virtual_pin_tree(net_typ* net);
+// Lets the pass ordering run the repair for each net with the tee mark.
+void install_virtual_pin_tree_hook();
 // The unrouted connections of every net go.
 void drop_unrouted_wires_all_nets();
 // Drops the deleted wires from the net's list, keeping the others' order.

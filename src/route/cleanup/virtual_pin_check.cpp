@@ -2,9 +2,11 @@
 // unplaced pin is parked, placed from its neighbours onto the via grid, and
 // handed over to a via or junction point of its net that stands in its
 // place or within its reach.
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
+#include "checks/connection_order.h"
 #include "database/breakup.h"
 #include "database/design.h"
 #include "database/guide.h"
@@ -12,6 +14,7 @@
 #include "database/library.h"
 #include "database/links.h"
 #include "database/net.h"
+#include "database/pair_access.h"
 #include "database/routing/conn_limits.h"
 #include "database/rules.h"
 #include "database/shapes/shape_chains.h"
@@ -184,6 +187,7 @@ void place_net_virtual_pins(net_typ* net, term_typ* via) {
   bool checked = false, worked = false;
   std::vector<term_typ*> deferred;
   vpin_guide_paths info(net);
+  for (term_typ* t = net->first_term; t; t = t->pterm) t->flags2 &= ~term_flags2::kReoptimised;
   for (term_typ* t : net_virtual_pins(net)) {
     if (!virtual_junction(t)) continue;
     const bool settled = vpin_settled(t);
@@ -198,10 +202,9 @@ void place_net_virtual_pins(net_typ* net, term_typ* via) {
     }
     hand_over_or_keep(t);
   }
-  if (!worked) return;
   // The pins placed together: from the neighbours they share, then one by
   // one, until no more of them is handed over.
-  for (bool handed = true; handed && !deferred.empty();) {
+  for (bool handed = worked; handed && !deferred.empty();) {
     link_typ* group = nullptr;
     for (term_typ* t : deferred) push_link(&group, t);
     place_virtual_pins(&group, via, info.get());
@@ -215,10 +218,14 @@ void place_net_virtual_pins(net_typ* net, term_typ* via) {
     }
     deferred.swap(left);
   }
-  // A pin met by fewer than three wires stands where it is from now on.
+  // A pin met by fewer than three wires stands where it is from now on; a
+  // loose one met by more is a tee that the pass ordering mends.
+  net->flags2 &= ~net_flags::kVirtualPinTee;
   for (term_typ* t : net_virtual_pins(net)) {
+    const size_t wires = vpin_wires(t).size();
+    if (!t->fixed() && wires > 2) net->flags2 |= net_flags::kVirtualPinTee;
     if (!virtual_junction(t)) continue;
-    if (vpin_wires(t).size() < 3) t->ttype |= term_type::kSoft;
+    if (wires < 3) t->ttype |= term_type::kSoft;
     if (!t->fixed()) snap_virtual_pin_to_via(t);
   }
 }
@@ -257,3 +264,100 @@ void check_net_pseudo_pins(net_typ* net) {
   }
   set_current_padstack(saved);
 }
+
+namespace {
+
+struct vpin_tree_counts {
+  int settled = 0, free = 0;
+  int total() const { return settled + free; }
+};
+
+// The terminals at the far ends of the pin's wires, each counted once: a
+// terminal that is no virtual pin, or an anchored one, is settled.
+vpin_tree_counts count_tree_neighbours(term_typ* p, const std::vector<term_typ*>& anchored) {
+  vpin_tree_counts c;
+  std::vector<const term_typ*> seen;
+  for (const wire_typ* w : vpin_wires(p)) {
+    const term_typ* e = w->termFrom() == p ? w->termTo() : w->termFrom();
+    if (!e || e == p || std::find(seen.begin(), seen.end(), e) != seen.end()) continue;
+    seen.push_back(e);
+    const bool anchor = std::find(anchored.begin(), anchored.end(), e) != anchored.end();
+    if (!e->isVirtualMember() || anchor) ++c.settled;
+    else ++c.free;
+  }
+  return c;
+}
+
+bool tree_tee(const vpin_tree_counts& c) { return c.settled >= 2 && c.free <= 1 && c.total() >= 3; }
+bool tree_anchor(const vpin_tree_counts& c) { return c.free > 2 || c.settled == 0; }
+
+// A pin that the tree repair cannot move: fixed, a via, or a junction point
+// whose wiring is routed or not held by a locked guide.
+bool tree_fixed_point(term_typ* p) {
+  if (p->fixed() || !virtual_junction(p)) return true;
+  for (const wire_typ* w : vpin_wires(p))
+    if ((w->shape && w->state() != WIRE_DELETED) || !guide_is_locked(w->guide)) return true;
+  return false;
+}
+
+int first_list_guides_at(const net_typ* net, const term_typ* p) {
+  int n = 0;
+  for (const guide_typ* g = net->first_guides; g; g = g->next) n += g->from == p || g->to == p;
+  return n;
+}
+
+}  // namespace
+
+void repair_virtual_pin_tree(net_typ* net) {
+  if (!net || dp_net_group(net)) return;
+  for (const term_typ* t = net->first_term; t; t = t->pterm)
+    if (t->flags2 & term_flags2::kReoptimised) return;
+  std::vector<term_typ*> pins = net_virtual_pins(net), anchored;
+  for (term_typ* p : pins)
+    if (tree_fixed_point(p)) anchored.push_back(p);
+  bool any_tee = false;
+  for (term_typ* p : pins) {
+    if (std::find(anchored.begin(), anchored.end(), p) != anchored.end()) continue;
+    const std::vector<wire_typ*> wires = vpin_wires(p);
+    bool in_region = wires.empty();
+    for (const wire_typ* w : wires) in_region = in_region || find_rule_region(w, nullptr) != 0;
+    if (in_region) {
+      anchored.push_back(p);
+      continue;
+    }
+    const vpin_tree_counts c = count_tree_neighbours(p, anchored);
+    if (tree_tee(c)) any_tee = true;
+    else if (tree_anchor(c)) anchored.push_back(p);
+  }
+  if (!any_tee) {
+    net->flags2 &= ~net_flags::kVirtualPinTee;
+    return;
+  }
+  // The loose pins are placed afresh around the anchored ones; a pin that
+  // keeps a declared reach stays where it was put.
+  std::vector<term_typ*> with_reach;
+  for (term_typ* p : pins) {
+    if (!vpin_settled(p)) continue;
+    p->ttype &= static_cast<uint16_t>(~term_type::kSoft);
+    p->kind_word &= ~term_kind::kVirtualPlaced;
+    if (p->virtualRadius() > 0) with_reach.push_back(p);
+  }
+  for (term_typ* p : anchored) p->ttype |= term_type::kSoft;
+  check_net_pseudo_pins(net);
+  term_link_check_all(net, false);
+  // Stand-in until padstacks give a virtual pin a shape offset: none has
+  // one, so every pin with a reach is settled again.
+  for (term_typ* p : with_reach) p->ttype |= term_type::kSoft;
+  std::vector<term_typ*> tees;
+  for (term_typ* p : net_virtual_pins(net)) {
+    if (vpin_settled(p)) continue;
+    const vpin_tree_counts c = count_tree_neighbours(p, anchored);
+    if (tree_tee(c) && static_cast<int>(vpin_wires(p).size()) == first_list_guides_at(net, p)) tees.push_back(p);
+    else if (tree_anchor(c)) p->ttype |= term_type::kSoft;
+  }
+  // Stand-in until the chain of a tee's loose pins is rebuilt: the tees
+  // found keep the net's tee mark, and the net is asked again next pass.
+  if (tees.empty()) net->flags2 &= ~net_flags::kVirtualPinTee;
+}
+
+void install_virtual_pin_tree_hook() { set_virtual_pin_tree_repair(repair_virtual_pin_tree); }

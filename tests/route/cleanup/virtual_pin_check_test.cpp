@@ -8,10 +8,14 @@
 #include <memory>
 #include <string>
 
+#include "checks/connection_order.h"
 #include "database/design.h"
+#include "database/guide.h"
 #include "database/net.h"
+#include "database/pair_access.h"
 #include "database/rules.h"
 #include "database/term.h"
+#include "database/wire.h"
 #include "route/cleanup/refresh.h"
 #include "rules/compiled_rules.h"
 #include "support/design_builder.h"
@@ -31,7 +35,9 @@ const char* const kVirtualPins = R"((pcb case.dsn
   )
   (placement
     (component PAD (place J1 300 300 front 0) (place J2 1500 300 front 0) (place J3 1500 1200 front 0)
-                   (place J4 300 1600 front 0) (place J5 1500 1600 front 0))
+                   (place J4 300 1600 front 0) (place J5 1500 1600 front 0)
+                   (place J6 100 900 front 0) (place J7 100 1300 front 0) (place J8 1900 900 front 0)
+                   (place J9 1900 1300 front 0))
   )
   (library
     (image PAD (pin thru 1 0 0))
@@ -43,6 +49,9 @@ const char* const kVirtualPins = R"((pcb case.dsn
       (fromto J1-1 (virtual_pin V1)) (fromto (virtual_pin V1) J2-1) (fromto (virtual_pin V1) J3-1))
     (net P (pins J4-1 J5-1)
       (fromto J4-1 (virtual_pin V2 (position 900 1600))) (fromto (virtual_pin V2) J5-1))
+    (net T (pins J6-1 J7-1 J8-1 J9-1)
+      (fromto J6-1 (virtual_pin V3)) (fromto J7-1 (virtual_pin V3)) (fromto (virtual_pin V3) (virtual_pin V4))
+      (fromto (virtual_pin V4) J8-1) (fromto (virtual_pin V4) J9-1))
   )
   (wiring
     (wire (path TOP 10 300 1600 900 1600) (net P))
@@ -99,6 +108,62 @@ TEST(VirtualPinCheck, NothingMovesWhileTheRulesWaitToBeCompiled) {
   rules_stale_flag = false;
   check_net_pseudo_pins(nullptr);
   EXPECT_NE(v1->x, design_bounds.xlo);
+}
+
+// The repair of a net's virtual-pin tree runs where a route pass orders its
+// connections.  A tee whose pins are all held by routed or unlocked wiring
+// has nothing to re-chain: the mark goes.
+TEST(VirtualPinTreeRepair, ATeeHeldByItsWiringLosesTheMarkWhenAPassOrdersConnections) {
+  virtual_pin_board board;
+  net_typ* n = find_net("N");
+  // V1 is loose and meets three wires.
+  ASSERT_NE(n->flags2 & net_flags::kVirtualPinTee, 0u);
+  collect_penalty_nets();
+  EXPECT_EQ(n->flags2 & net_flags::kVirtualPinTee, 0u);
+}
+
+// Two loose pins chained to each other, each between two pins, with every
+// connection locked: both are tees, placed afresh around their pins when a
+// pass orders the connections, unless the net is a member of a pair.
+TEST(VirtualPinTreeRepair, LockedTeesArePlacedAfreshUnlessTheNetIsPaired) {
+  struct tree_case {
+    const char* name;
+    bool paired;
+    bool moved;
+  };
+  const tree_case cases[] = {{"loose tees", false, true}, {"pair member", true, false}};
+  for (const tree_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    virtual_pin_board board;
+    net_typ* t = find_net("T");
+    for (wire_typ* w = t->first_wire; w; w = w->next_in_net)
+      if (w->guide) w->guide->flags = (w->guide->flags | guide_flags::kComponentOrder) & ~guide_flags::kPending;
+    // The rules stand, as when a route command starts its passes.
+    cache_rule_info();
+    term_typ* v3 = virtual_pin_board::virtual_pin("T", "V3");
+    ASSERT_NE(v3, nullptr);
+    // Left far from J6 and J7, as if settled there by an earlier placement.
+    v3->x = 19000;
+    v3->y = 19000;
+    v3->ttype |= term_type::kSoft;
+    t->flags2 |= net_flags::kVirtualPinTee;
+    net_typ* other = find_net("N");
+    net_typ* members[] = {t, other};
+    dp_group_typ group;
+    group.member_count = 2;
+    group.members = members;
+    if (c.paired) dp_register_group(&group);
+    collect_penalty_nets();
+    if (c.paired) dp_unregister_group(&group);
+    const bool moved = v3->x != 19000 || v3->y != 19000;
+    EXPECT_EQ(moved, c.moved);
+    // A pair member is not looked at: its mark stays for the pair code.
+    if (c.paired) EXPECT_NE(t->flags2 & net_flags::kVirtualPinTee, 0u);
+    if (c.moved) {
+      EXPECT_LT(v3->x, 19000);
+      EXPECT_LT(v3->y, 19000);
+    }
+  }
 }
 
 }  // namespace
