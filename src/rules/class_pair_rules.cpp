@@ -669,16 +669,20 @@ const net_typ* owner_net(const shape_typ* shape) {
 }
 
 int32_t cell_of(const rule_typ* r, int i, int j) { return r ? scaled(r->clearance[i][j]) : -1; }
+
+// The class-pair rule between the net whose rules are current and the
+// shape's net, -1 when none applies; both lookups start from it.
+int32_t class_pair_answer_for_shape(shape_typ* shape, int layer, int i, int j) {
+  const net_typ* current = current_rules.net;
+  if (!current || !current->classes || !class_pair_rules_exist) return -1;
+  const net_typ* other = owner_net(shape);
+  return other && other->classes ? class_pair_rule_value(current, other, i, j, layer, layer, shape, shape) : -1;
+}
 }  // namespace
 
 int32_t clearance_for_shapes_walked(shape_typ* shape, int layer, int i, int j) {
   if (!shape || i < 0 || i > 7 || j < 0 || j > 7) return -1;
-  int32_t r = -1;
-  const net_typ* current = current_rules.net;
-  if (current && current->classes && class_pair_rules_exist) {
-    const net_typ* other = owner_net(shape);
-    if (other && other->classes) r = class_pair_rule_value(current, other, i, j, layer, layer, shape, shape);
-  }
+  const int32_t r = class_pair_answer_for_shape(shape, layer, i, j);
   const bool region_shape = shape->objKind() == OBJ_REGION;
   const rule_typ* rule = region_shape || shape->ruleCacheValid() ? shape->rule_cache : shape->computeRules();
   if (rule) {
@@ -718,12 +722,7 @@ const layer_clearance_answers& compile_layer_clearances(int layer) {
 
 int32_t clearance_for_shapes_compiled(shape_typ* shape, int layer, int i, int j) {
   if (!shape || i < 0 || i > 7 || j < 0 || j > 7) return -1;
-  int32_t r = -1;
-  const net_typ* current = current_rules.net;
-  if (current && current->classes && class_pair_rules_exist) {
-    const net_typ* other = owner_net(shape);
-    if (other && other->classes) r = class_pair_rule_value(current, other, i, j, layer, layer, shape, shape);
-  }
+  const int32_t r = class_pair_answer_for_shape(shape, layer, i, j);
   const rule_typ* rule = shape->ruleCacheValid() ? shape->rule_cache : shape->computeRules();
   // Read after the shape's rule was computed, which may have changed what
   // the layer's answers come from.
