@@ -67,6 +67,24 @@ struct pass_counts {
 };
 pass_counts counts;
 
+// An escape via of the net at (x, y) over the layers, drawn as the net's
+// own copper; nullptr when it cannot stand or meets anything, and then
+// nothing of it is left.
+term_typ* draw_escape_via_clear(net_typ* net, term_typ* via, int32_t x, int32_t y, int low, int high) {
+  net_typ* saved_net = router_current_net;
+  net_typ* saved_walk = draw_walk.net;
+  router_current_net = net;
+  draw_walk.net = net;
+  term_typ* v = draw_via(nullptr, via->p_pads, x, y, low, high);
+  router_current_net = saved_net;
+  draw_walk.net = saved_walk;
+  if (v && owner_has_conflict(v)) {
+    irtu_delete_terminal(v, 0);
+    return nullptr;
+  }
+  return v;
+}
+
 // The arrays of the components the pass works on.
 std::map<const place_typ*, pin_array> arrays;
 // The pass of the fanout run under way (1 the first).
@@ -128,18 +146,8 @@ bool try_site(term_typ* pin, wire_typ* connection, term_typ* via, int low, int h
   if (power && plane_wanted && !is_unused_pins_net(net) && !power_via_site(net, via, s.x, s.y)) return false;
   const int layer = pin->zlo;
   if (segment_has_conflict(pin->x, pin->y, s.x, s.y, width, layer, connection)) return false;
-  net_typ* saved_net = router_current_net;
-  net_typ* saved_walk = draw_walk.net;
-  router_current_net = net;
-  draw_walk.net = net;
-  term_typ* v = draw_via(nullptr, via->p_pads, s.x, s.y, low, high);
-  router_current_net = saved_net;
-  draw_walk.net = saved_walk;
+  term_typ* v = draw_escape_via_clear(net, via, s.x, s.y, low, high);
   if (!v) return false;
-  if (owner_has_conflict(v)) {
-    irtu_delete_terminal(v, 0);
-    return false;
-  }
   shape_typ* path = escape_path(pin->x, pin->y, s.x, s.y, width, layer);
   wire_typ* stub = add_wire(pin, v, width, layer, net, path, connection, true);
   if (!stub) {
@@ -974,18 +982,8 @@ bool pad_on_pad_via(term_typ* pin, wire_typ* connection) {
   if (x != ox || y != oy) return false;
   int vl = low, vh = high;
   via_size_and_layers(via, nullptr, nullptr, &vl, &vh);
-  net_typ* saved_net = router_current_net;
-  net_typ* saved_walk = draw_walk.net;
-  router_current_net = net;
-  draw_walk.net = net;
-  term_typ* v = draw_via(nullptr, via->p_pads, x, y, std::min(low, vl), std::max(high, vh));
-  router_current_net = saved_net;
-  draw_walk.net = saved_walk;
+  term_typ* v = draw_escape_via_clear(net, via, x, y, std::min(low, vl), std::max(high, vh));
   if (!v) return false;
-  if (owner_has_conflict(v)) {
-    irtu_delete_terminal(v, 0);
-    return false;
-  }
   set_fanout_via(v, true);
   // The connection is the pin's escape now: from the pad into the via.
   if (connection->from == other) connection->setTermFrom(v, true);
