@@ -14,12 +14,6 @@
 
 namespace {
 
-int cut_descriptor_count(const padstack_typ* tmpl) {
-  int n = 0;
-  for (const via_cut_typ* c = tmpl->va_template ? tmpl->va_template->cuts : nullptr; c; c = c->next) ++n;
-  return n;
-}
-
 void descriptor_overhangs(const via_cut_typ* c, int32_t ov[4]) {
   ov[0] = c->overhang1_x, ov[1] = c->overhang1_y, ov[2] = c->overhang2_x, ov[3] = c->overhang2_y;
 }
