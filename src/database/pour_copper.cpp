@@ -50,13 +50,58 @@ bool copper_of(const shape_typ* s, int32_t gap, pour_copper& out) {
   }
 }
 
-// The plane's area on its layer: the pieces its polygon was cut into, its
+// The sheet of copper a plane is refilled on: a routing layer, or a plane
+// layer between two routing layers.  Nothing is drawn on a plane layer but
+// its planes: the copper that passes through it is the pads of through pins
+// and vias, which it meets as they stand on the routing layer above.
+struct refill_sheet {
+  int layer = 0;  // the routing layer, 0 for a plane layer
+  int position = 0;  // the plane layer's place in the stack
+  int below = 0;  // the routing layer above which the plane layer lies
+  int index = 0;  // the plane layer's number among all layers
+
+  static refill_sheet of(const term_typ* plane) {
+    refill_sheet sheet;
+    if (!drawn_on_plane_layer(plane)) {
+      sheet.layer = plane->shape->zlo;
+      return sheet;
+    }
+    const layer_typ* l = plane_layer(plane->plane_position);
+    sheet.position = plane->plane_position;
+    sheet.below = l ? l->plane_below_layer : 0;
+    sheet.index = design_layer_count + plane->plane_position;
+    return sheet;
+  }
+  bool on_plane_layer() const { return layer == 0; }
+  // The layer the rules are asked for: a plane layer's gaps are those of
+  // the pads where they meet it.
+  int rule_layer() const { return on_plane_layer() ? std::max(1, below) : layer; }
+  bool holds(const shape_typ* s) const {
+    if (!on_plane_layer()) return shape_on_layer(s, layer);
+    if (s->isDeleted()) return false;
+    if (!s->zlo) return true;
+    if (s->zlo <= index && index <= s->zhi) return true;
+    // A through pad is drawn layer by layer: its shape on the routing layer
+    // above stands for it, when its terminal passes on through the plane.
+    if (below < 1 || s->zlo > below || below > s->zhi || s->objKind() != OBJ_TERM || !s->p_object) return false;
+    const term_typ* t = s->term();
+    return t->zlo <= below && below < t->zhi;
+  }
+  // Whether the other plane copper is drawn on this sheet.
+  bool draws(const term_typ* t) const {
+    if (!t->shape) return false;
+    if (on_plane_layer()) return drawn_on_plane_layer(t) && t->plane_position == position;
+    return t->shape->zlo == layer;
+  }
+};
+
+// The plane's area on its sheet: the pieces its polygon was cut into, its
 // windows left out; without pieces, the border ring.
-std::vector<sla_ring> plane_area(const term_typ* plane, int layer) {
+std::vector<sla_ring> plane_area(const term_typ* plane, const refill_sheet& sheet) {
   std::vector<sla_ring> area;
   const shape_typ* border = nullptr;
   for (const shape_typ* s = plane->shape; s; s = s->next) {
-    if (!shape_on_layer(s, layer)) continue;
+    if (!sheet.holds(s)) continue;
     const int k = s->shapeKind();
     if (k == POLYGON) {
       if (!border) border = s;
@@ -241,9 +286,11 @@ bool gather_refill_inputs(const term_typ* plane, pour_gap_fn gap, refill_inputs&
   if (!gap) gap = pour_gap_hook();
   const net_typ* own = plane ? plane->net() : nullptr;
   if (!own || !plane->shape) return false;
-  const int layer = plane->shape->zlo;
+  const refill_sheet sheet = refill_sheet::of(plane);
+  if (sheet.on_plane_layer() && sheet.below < 1) return false;
+  const int layer = sheet.rule_layer();
   std::vector<sla_ring>& area = in.area;
-  area = plane_area(plane, layer);
+  area = plane_area(plane, sheet);
   box_typ reach;
   reach.xlo = reach.ylo = INT32_MAX;
   reach.xhi = reach.yhi = INT32_MIN;
@@ -256,7 +303,7 @@ bool gather_refill_inputs(const term_typ* plane, pour_gap_fn gap, refill_inputs&
   std::vector<pour_copper>& others = in.others;
   auto take_other = [&](const shape_typ* chain) {
     for (const shape_typ* s = chain; s; s = s->next) {
-      if (!shape_on_layer(s, layer)) continue;
+      if (!sheet.holds(s)) continue;
       const int32_t g = gap(plane, s, layer);
       pour_copper c;
       if (box_reach(s, reach, g + s->diameter) && copper_of(s, g, c)) others.push_back(std::move(c));
@@ -272,8 +319,8 @@ bool gather_refill_inputs(const term_typ* plane, pour_gap_fn gap, refill_inputs&
       }
       // Where pours of two nets overlap, the smaller lies over the larger
       // and is cut out of it, as the oracle takes it.
-      if (!t->shape || t->shape->zlo != layer) continue;
-      const std::vector<sla_ring> over = plane_area(t, layer);
+      if (!sheet.draws(t)) continue;
+      const std::vector<sla_ring> over = plane_area(t, sheet);
       if (over.empty() || ring_area(over) >= own_area) continue;
       const int32_t g = gap(plane, t->shape, layer);
       for (const sla_ring& r : over) others.push_back(pour_copper::polygon(r, g));
@@ -292,7 +339,7 @@ bool gather_refill_inputs(const term_typ* plane, pour_gap_fn gap, refill_inputs&
   auto take_own = [&](const shape_typ* chain, int who) {
     for (const shape_typ* s = chain; s; s = s->next) {
       pour_copper c;
-      if (shape_on_layer(s, layer) && box_reach(s, reach, 1) && copper_of(s, 0, c)) {
+      if (sheet.holds(s) && box_reach(s, reach, 1) && copper_of(s, 0, c)) {
         anchors.push_back(std::move(c));
         owner.push_back(who);
       }
@@ -307,10 +354,10 @@ bool gather_refill_inputs(const term_typ* plane, pour_gap_fn gap, refill_inputs&
     // Another pour of the net on this layer whose outline meets this one's
     // copper is one piece with it: the editor fills them as one, and small
     // pours such as teardrops join pads only by overlapping each other.
-    if (t == plane || !is_pour(t) || !t->shape || t->shape->zlo != layer) continue;
+    if (t == plane || !sheet.draws(t) || (!sheet.on_plane_layer() && !is_pour(t))) continue;
     const int who = static_cast<int>(in.terms.size());
     bool near = false;
-    for (const sla_ring& r : plane_area(t, layer)) {
+    for (const sla_ring& r : plane_area(t, sheet)) {
       box_typ b;
       b.xlo = b.ylo = INT32_MAX;
       b.xhi = b.yhi = INT32_MIN;
@@ -433,6 +480,20 @@ std::vector<term_typ*> pour_only_planes(const net_typ* net) {
   for (int p = 1; p <= plane_layer_count; ++p)
     if (const layer_typ* l = plane_layer(p); l && net_in_list(l->nets, net) && !net_draws_plane_on(net, p)) return {};
   return pours;
+}
+
+std::vector<term_typ*> plane_layer_planes(const net_typ* net) {
+  std::vector<term_typ*> planes;
+  if (!net) return planes;
+  for (term_typ* t = net->first_term; t; t = t->pterm) {
+    if (!is_plane_copper(t)) continue;
+    if (drawn_on_plane_layer(t)) planes.push_back(t);
+    else if (!is_pour(t)) return {};
+  }
+  if (planes.empty()) return planes;
+  for (int p = 1; p <= plane_layer_count; ++p)
+    if (const layer_typ* l = plane_layer(p); l && net_in_list(l->nets, net) && !net_draws_plane_on(net, p)) return {};
+  return planes;
 }
 
 bool pour_join_settled(const wire_typ* w) {

@@ -94,6 +94,13 @@ pour_pieces refilled_pour_pieces(const term_typ* plane, pour_gap_fn gap = nullpt
 // the pieces are joined by wires and vias.
 std::vector<term_typ*> pour_only_planes(const net_typ* net);
 
+// The net's planes drawn on plane layers when every other plane of it is a
+// pour and no plane layer carries the net whole, else none.  Such a plane
+// is refilled around the pads of other nets that pass through its layer,
+// which a row of touching pins may cut in two: the net's islands follow its
+// refilled pieces as they follow a pour's.
+std::vector<term_typ*> plane_layer_planes(const net_typ* net);
+
 // An open connection from terminal to terminal of a net of pours whose ends
 // the last island numbering put on one island: copper joined them since.
 bool pour_join_settled(const wire_typ* w);

@@ -116,10 +116,13 @@ void drop_settled_pour_joins(net_typ* net) {
 // the islands two earlier connections bridged, and the second would stand
 // as an unrouted connection that no copper is missing for.  Returns, per
 // island, whether it is joined so.
-std::vector<uint8_t> join_pour_pieces(net_typ* net, int islands) {
+// With `only`, the islands it leaves out are no business of this: their
+// anchors escape them to the plane.
+std::vector<uint8_t> join_pour_pieces(net_typ* net, int islands, const std::vector<uint8_t>* only = nullptr) {
   const auto at = [](int island) { return static_cast<size_t>(island); };
   std::vector<uint8_t> joined(at(islands) + 1, 0);
   joined[1] = 1;
+  auto wanted = [&](int island) { return !only || (at(island) < only->size() && (*only)[at(island)]); };
   // When no refilled piece of any pour reaches a terminal, island 1 is the
   // pour alone, with nothing a connection could end on: the islands are
   // joined to each other instead, the first that holds a terminal standing
@@ -132,7 +135,7 @@ std::vector<uint8_t> join_pour_pieces(net_typ* net, int islands) {
   };
   if (!holds_joinable(1))
     for (int k = 2; k <= islands; ++k)
-      if (holds_joinable(k)) {
+      if (wanted(k) && holds_joinable(k)) {
         root = k;
         joined[at(k)] = 1;
         break;
@@ -162,7 +165,7 @@ std::vector<uint8_t> join_pour_pieces(net_typ* net, int islands) {
   }
   for (wire_typ* w : redundant) drop_wire(net, w);
   for (int k = 2; k <= islands; ++k) {
-    if (joined[at(k)]) continue;
+    if (joined[at(k)] || !wanted(k)) continue;
     term_typ *from = nullptr, *to = nullptr;
     int64_t least = 0;
     for (term_typ* a = net->first_term; a; a = a->pterm) {
@@ -237,6 +240,23 @@ void breakup_power_net(net_typ* net) {
   if (!pour_only_planes(net).empty()) {
     drop_settled_pour_joins(net);
     if (islands > 1) joined = join_pour_pieces(net, islands);
+  } else if (const std::vector<term_typ*> sheets = plane_layer_planes(net); !sheets.empty()) {
+    // A piece of a plane layer's copper cut off from island 1's is a plane
+    // no more: a via already on it escapes nowhere, so its island is joined
+    // to island 1 from terminal to terminal.  An island that no piece
+    // reaches keeps its anchor: a via to the plane is all it needs.
+    drop_settled_pour_joins(net);
+    if (islands > 1) {
+      std::vector<uint8_t> cut(static_cast<size_t>(islands) + 1, 0);
+      for (const term_typ* p : sheets) {
+        const pour_joins j = refill_pour_term(p);
+        for (size_t i = 0; i < j.terms.size(); ++i) {
+          const int k = j.terms[i]->subnet;
+          if (j.group[i] >= 0 && k >= 2 && k <= islands) cut[static_cast<size_t>(k)] = 1;
+        }
+      }
+      if (std::find(cut.begin(), cut.end(), 1) != cut.end()) joined = join_pour_pieces(net, islands, &cut);
+    }
   }
   if (islands > 1) {
     std::vector<term_typ*> on_plane;

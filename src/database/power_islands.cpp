@@ -42,8 +42,8 @@ int find_root(std::vector<size_t>& parent, size_t i) {
   return static_cast<int>(i);
 }
 
-// A net whose plane copper is all pours joins its terminals through each
-// pour only within one refilled piece; the islands follow that copper and
+// A net whose plane copper is all pours, or copper drawn on plane layers,
+// joins its terminals through each plane only within one refilled piece; the islands follow that copper and
 // the net's wires.  Island 1 holds the pour piece that reaches the most
 // terminals; the others follow in terminal order.
 int number_pour_net_islands(net_typ* net, const std::vector<term_typ*>& pours, bool anchors_reach_plane,
@@ -76,20 +76,12 @@ int number_pour_net_islands(net_typ* net, const std::vector<term_typ*>& pours, b
       size[g] += is_plane_copper(j.terms[i]) ? 0 : 1;
       if (biggest < 0 || size[g] > size[biggest]) biggest = g;
     }
-    // A pour whose refill reaches no terminal joins only what wires bring
+    // A plane whose refill reaches no terminal joins only what wires bring
     // to it: copper on another layer, or cut off from the main pour, is no
     // part of it until a route joins them.
     if (biggest < 0) continue;
     join(index[p], first[biggest]);
     if (size[biggest] > main_size) main_size = size[biggest], main_pour = index[p];
-  }
-  // Copper the net draws on a plane layer is no pour: nothing of another
-  // net is laid through it but the holes of vias and pins, so it joins each
-  // terminal that passes through it where its outline reaches.
-  for (term_typ* p : terms) {
-    if (!drawn_on_plane_layer(p)) continue;
-    for (term_typ* t : terms)
-      if (!is_plane_copper(t) && plane_copper_reaches_term(p, t)) join(index[p], index[t]);
   }
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
     if (w->state() == WIRE_DELETED) continue;
@@ -101,7 +93,7 @@ int number_pour_net_islands(net_typ* net, const std::vector<term_typ*>& pours, b
     // A routed wire that ends in a pour meets the piece its copper lies in,
     // which the refill told already; the pour's name for its end stands for
     // the pour's largest piece, not for the piece the wire reaches.
-    if (!w->isUnrouted() && (is_pour(w->termFrom()) || is_pour(w->termTo()))) continue;
+    if (!w->isUnrouted() && (is_plane_copper(w->termFrom()) || is_plane_copper(w->termTo()))) continue;
     auto a = index.find(w->termFrom()), b = index.find(w->termTo());
     if (a != index.end() && b != index.end()) join(a->second, b->second);
   }
@@ -160,8 +152,15 @@ int number_pour_net_islands(net_typ* net, const std::vector<term_typ*>& pours, b
 int number_power_net_islands(net_typ* net, bool anchors_reach_plane, bool report_redundant) {
   if (!net) return 0;
   net->rebuildTermLinks();
-  if (const std::vector<term_typ*> pours = pour_only_planes(net); !pours.empty())
-    return number_pour_net_islands(net, pours, anchors_reach_plane, report_redundant);
+  // Copper the net draws on a plane layer is refilled as a pour is: the
+  // pads of other nets that pass through it may cut it in pieces, and only
+  // the piece that reaches the most terminals stands for the plane.
+  std::vector<term_typ*> refilled = pour_only_planes(net);
+  if (refilled.empty()) refilled = plane_layer_planes(net);
+  else
+    for (term_typ* t = net->first_term; t; t = t->pterm)
+      if (drawn_on_plane_layer(t)) refilled.push_back(t);
+  if (!refilled.empty()) return number_pour_net_islands(net, refilled, anchors_reach_plane, report_redundant);
   std::vector<term_typ*> on_plane;
   for (term_typ* t = net->first_term; t; t = t->pterm) {
     t->subnet = touches_plane(t) ? 1 : -1;

@@ -11,8 +11,9 @@ struct net_typ;
 // anchors_reach_plane is false.  With report_redundant (engineering checks),
 // an anchor on a terminal already in island 1 is reported unless the net
 // silences redundancy reports.  A net whose planes are all pours (see
-// pour_only_planes) joins terminals through a pour only within one of its
-// refilled pieces and over routed wires: island 1 is the piece that reaches
-// the most terminals, the pours stand in no island (subnet 0), and a
-// terminal off island 1 loses its plane-connected mark.
+// pour_only_planes) or copper drawn on plane layers (plane_layer_planes)
+// joins terminals through a plane only within one of its refilled pieces
+// and over routed wires: island 1 is the piece that reaches the most
+// terminals, the planes stand in no island (subnet 0), and a terminal off
+// island 1 loses its plane-connected mark.
 int number_power_net_islands(net_typ* net, bool anchors_reach_plane = true, bool report_redundant = false);

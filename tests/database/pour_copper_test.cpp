@@ -329,3 +329,106 @@ TEST(PourCopper, APlaneOnAPowerLayerIsNoPour) {
 }
 
 }  // namespace
+
+// GND draws its plane over the whole of IN, a plane layer between TOP and
+// BOT; LEFT and RIGHT are its through pins either side of x = 1000, where
+// the case stands a column of WALL's pads (of SIG, or of no net).
+std::string plane_layer_board(const std::string& wall_pins, const std::string& wall_pad,
+                              const std::string& wall_net) {
+  return R"((pcb sheet.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer TOP (type signal))
+    (layer IN (type power))
+    (layer BOT (type signal))
+    (boundary (rect pcb 0 0 2000 1000))
+    (plane GND (polygon IN 0 0 0 2000 0 2000 1000 0 1000 0 0))
+    (via via40)
+    (rule (width 10) (clearance 8))
+  )
+  (placement
+    (component TH (place LEFT 500 500 front 0) (place RIGHT 1500 500 front 0))
+    (component WALL (place W 1000 0 front 0))
+  )
+  (library
+    (image TH (pin th 1 0 0))
+    (image WALL )" + wall_pins + R"()
+    (padstack th (shape (circle TOP 40)) (shape (circle IN 40)) (shape (circle BOT 40)) (attach off))
+    (padstack surface (shape (circle TOP 40)) (attach off))
+    (padstack wall (shape )" + wall_pad + R"() (attach off))
+    (padstack via40 (shape (circle TOP 40)) (shape (circle IN 40)) (shape (circle BOT 40)) (attach off))
+  )
+  (network
+    (net GND (pins LEFT-1 RIGHT-1))
+    (net SIG )" + wall_net + R"()
+  )
+))";
+}
+
+// A column of pads 40 apart from y = 0 up, leaving out those from `gap_lo`
+// to `gap_hi`, each of padstack `stack`.
+std::string wall_column(const char* stack, int gap_lo = -1, int gap_hi = -1) {
+  std::string pins;
+  for (int i = 0, y = 0; y <= 1000; ++i, y += 40)
+    if (y < gap_lo || y > gap_hi)
+      pins += "(pin " + std::string(stack) + " " + std::to_string(i + 1) + " 0 " + std::to_string(y) + ")";
+  return pins;
+}
+
+// Refilled around the pads that pass through its layer, a plane on a plane
+// layer falls in two where they stand edge to edge across it: the pins on
+// the piece that does not stand for the plane lose their way to it, and
+// the breakup joins them to the plane's piece by a connection of their own.
+TEST(PourCopper, APlaneLayerCutAcrossByThroughPadsFallsInPieces) {
+  auto wide = [](int d) {
+    const std::string n = std::to_string(d);
+    return "(circle TOP " + n + ")) (shape (circle IN " + n + ")) (shape (circle BOT " + n + ")";
+  };
+  const std::string thru = wide(40);
+  const struct {
+    const char* what;
+    std::string pins, pad, net;
+    bool joined;
+  } cases[] = {
+      {"SIG's through pins stand edge to edge across the plane", wall_column("wall"), thru, "(pins W-1 W-13 W-26)",
+       false},
+      {"pins of no net cut it as well", wall_column("wall"), thru, "", false},
+      {"a gap of 120 between two pins lets the plane through", wall_column("wall", 440, 560), thru, "", true},
+      {"one pin left out: 24 between the pads leaves a neck of 8 past the gaps", wall_column("wall", 480, 480),
+       wide(56), "", true},
+      {"one pin left out: 14 between the pads is less than the two gaps of 8", wall_column("wall", 480, 480),
+       wide(66), "", false},
+      {"pads on TOP alone do not reach the plane layer", wall_column("wall"), "(circle TOP 40)", "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    loaded d(plane_layer_board(c.pins, c.pad, c.net));
+    ASSERT_NE(d.plane, nullptr);
+    net_typ* gnd = find_net("GND");
+    ASSERT_EQ(plane_layer_planes(gnd).size(), 1u);
+    const pour_joins j = refill_pour_term(d.plane);
+    ASSERT_TRUE(j.ok);
+    const int left = d.group(j, "LEFT"), right = d.group(j, "RIGHT");
+    EXPECT_GE(left, 0);
+    EXPECT_GE(right, 0);
+    EXPECT_EQ(left == right, c.joined);
+
+    gnd->flags &= ~breakup_flags::kBrokenUp;
+    breakup_power_net(gnd);
+    const term_typ* l = find_component_pin(find_component("LEFT"), "1");
+    const term_typ* r = find_component_pin(find_component("RIGHT"), "1");
+    EXPECT_EQ(l->subnet == r->subnet, c.joined);
+    const bool l_fed = (l->contact & power_contact::kPlaneConnected) != 0;
+    const bool r_fed = (r->contact & power_contact::kPlaneConnected) != 0;
+    EXPECT_EQ(l_fed && r_fed, c.joined) << "only the plane's own piece feeds its pins";
+    EXPECT_TRUE(l_fed || r_fed);
+    int joins = 0;
+    for (const wire_typ* w = gnd->first_wire; w; w = w->next_in_net)
+      if (w->state() != WIRE_DELETED && w->isOpenConnection() && w->termFrom() != w->termTo()) {
+        ++joins;
+        EXPECT_TRUE((w->termFrom() == l && w->termTo() == r) || (w->termFrom() == r && w->termTo() == l));
+      }
+    EXPECT_EQ(joins, c.joined ? 0 : 1);
+  }
+}

@@ -276,9 +276,10 @@ void set_maze_space(term_typ* from, term_typ* to, int, int size_class) {
   const bool ic_shield = is_ic_mode() && route_attempt.shield_attempt;
   maze.escape_mode = from == to && !ic_shield ? 1 : 0;
   if (net_typ* net = from ? from->net() : nullptr) {
-    // A connection between two pieces of a net's pours is routed to its far
-    // terminal as a signal's is: the pours are no plane to escape to.
-    const bool pour_join = from != to && !pour_only_planes(net).empty();
+    // A connection between two pieces of a net's pours, or of its copper
+    // on a plane layer cut in two, is routed to its far terminal as a
+    // signal's is: a via onto the piece it starts from escapes nowhere.
+    const bool pour_join = from != to && (!pour_only_planes(net).empty() || !plane_layer_planes(net).empty());
     if (!net->isPower() || ic_shield || pour_join) {
       if (maze.escape_mode) maze.escape_zlo = 1, maze.escape_zhi = design_layer_count;
     } else {
