@@ -1185,7 +1185,13 @@ int seedvia_command() {
       if (read_dimension_or_report(&v, "seedvia") != 0 || refuse_negative(v, "seedvia") != 0) return 1;
       d = v;
     }
-    if (read_word(token) == 0 && word_is(token, "-force")) route_words.seedvia_force = true;
+    // Any other word is left on the line, where the shell reports it as
+    // one the command did not take: a mistyped -force would otherwise
+    // seed without force and say nothing.
+    if (read_word(token) == 0) {
+      if (word_is(token, "-force")) route_words.seedvia_force = true;
+      else unread_token();
+    }
   }
   set_ctrl_value("seedvia", d);
   return run_kind(kKindSeedvia);

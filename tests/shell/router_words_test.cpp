@@ -425,6 +425,12 @@ TEST_F(RouterWords, SeedviaTakesThePseudoInchWhenNoDistanceIsGiven) {
   EXPECT_TRUE(route_words.seedvia_force);
   run("seedvia");
   EXPECT_FALSE(route_words.seedvia_force);
+  // A mistyped -force seeds without force, and the word it did not take is
+  // reported rather than swallowed.
+  std::string out;
+  EXPECT_EQ(run("seedvia 10 -forc", &out), 0);
+  EXPECT_FALSE(route_words.seedvia_force);
+  EXPECT_NE(out.find("found 1 extra token(s)"), std::string::npos) << out;
 }
 
 TEST_F(RouterWords, FanoutOptionsAreReadIntoTheirRecord) {
