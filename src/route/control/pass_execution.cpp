@@ -489,7 +489,15 @@ void run_pass(int kind) {
       // Shoving only clears conflicts; with none there is nothing to move,
       // and the word's silence would read as a push that did nothing.
       if (conflict_cross_total + conflict_clear_total == 0) {
-        emit_message("shoveNoConflict");
+        // The router's check lets a pad stand for the wire copper inside it;
+        // the user's check measures that copper against the pads of other
+        // nets beside it.  Conflicts only the user's check finds are not on
+        // the list the pass pushes from, and "no conflict" would contradict
+        // the total printed next.
+        check_all_conflicts_asked(-1);
+        const long left = static_cast<long>(conflict_cross_total) + conflict_clear_total;
+        if (left > 0) emit_message("shoveOnlyInsidePads", format_int(static_cast<int>(left)));
+        else emit_message("shoveNoConflict");
       } else {
         start_push(1);
         // The push pass counts what it tried; a pass that only printed the
