@@ -33,6 +33,7 @@
 #include "shell/design_routines.h"
 #include "undo/state_snapshot.h"
 #include "shell/route_status.h"
+#include "database/routing/pass_stats.h"
 #include "database/status_vars.h"
 #include "runtime/variables.h"
 #include "runtime/work_files.h"
@@ -1184,7 +1185,13 @@ int seedvia_command() {
       if (read_dimension_or_report(&v, "seedvia") != 0 || refuse_negative(v, "seedvia") != 0) return 1;
       d = v;
     }
-    if (read_word(token) == 0 && word_is(token, "-force")) route_words.seedvia_force = true;
+    // Any other word is left on the line, where the shell reports it as
+    // one the command did not take: a mistyped -force would otherwise
+    // seed without force and say nothing.
+    if (read_word(token) == 0) {
+      if (word_is(token, "-force")) route_words.seedvia_force = true;
+      else unread_token();
+    }
   }
   set_ctrl_value("seedvia", d);
   return run_kind(kKindSeedvia);
@@ -1197,8 +1204,10 @@ int shove_command() {
   while (read_token(&code, token) == 0) {
     if (code == TOKEN_INT) continue;  // the shove mode keeps nothing
     if (word_is(token, "mode")) {
-      int ignored = 0;
-      return optional_count(&ignored, 0, kAnyInt, "shove");
+      // The mode keeps nothing, so whatever follows it is taken and
+      // dropped: no pass runs.
+      read_token(&code, token);
+      return 0;
     }
     if (is_open(token)) {
       if (read_word(token) != 0) return report_unexpected_eof("shove");
@@ -1215,8 +1224,13 @@ int shove_command() {
     emit_message("unknownOption", "shove", token);
     return 1;
   }
+  // A pass may try every conflict and keep no move; its counts alone
+  // would not tell a user so.
+  const std::string before = written_wiring();
   const int result = run_kind(kKindShove);
   route_words.shove_limit = 0;
+  if (result == 0 && route_status.attempts > 0 && !before.empty() && written_wiring() == before)
+    emit_message("routerWordUnchanged", "shove");
   return result;
 }
 

@@ -406,10 +406,16 @@ TEST_F(RouterWords, SettingWordsStoreWhatThePassesRead) {
     EXPECT_EQ(via_at_smd_given, f.mode != 0);
   }
 
-  // "shove mode" keeps nothing and runs no pass.
-  std::string out;
-  EXPECT_EQ(run("shove mode 3", &out), 0);
-  EXPECT_EQ(out.find("not available"), std::string::npos);
+  // "shove mode" keeps nothing and runs no pass, whatever follows it.
+  for (const char* line : {"shove mode 3", "shove mode", "shove mode fast"}) {
+    SCOPED_TRACE(line);
+    std::string out;
+    EXPECT_EQ(run(line, &out), 0);
+    EXPECT_EQ(out.find("not available"), std::string::npos);
+    EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Conflicts shoved"), std::string::npos) << out;
+    EXPECT_EQ(out.find("no conflict to shove"), std::string::npos) << out;
+  }
 }
 
 // A seed-via distance that is not a number is read again as -force.
@@ -419,6 +425,12 @@ TEST_F(RouterWords, SeedviaTakesThePseudoInchWhenNoDistanceIsGiven) {
   EXPECT_TRUE(route_words.seedvia_force);
   run("seedvia");
   EXPECT_FALSE(route_words.seedvia_force);
+  // A mistyped -force seeds without force, and the word it did not take is
+  // reported rather than swallowed.
+  std::string out;
+  EXPECT_EQ(run("seedvia 10 -forc", &out), 0);
+  EXPECT_FALSE(route_words.seedvia_force);
+  EXPECT_NE(out.find("found 1 extra token(s)"), std::string::npos) << out;
 }
 
 TEST_F(RouterWords, FanoutOptionsAreReadIntoTheirRecord) {

@@ -41,6 +41,7 @@
 #include "route/global/smart_grids.h"
 #include "route/control/pipelines.h"
 #include "route/push/push_pass.h"
+#include "route/push/level_push.h"
 #include "route/push/balloon.h"
 #include "route/push/grid_offsets.h"
 #include "route/track/troute_pass.h"
@@ -487,8 +488,26 @@ void run_pass(int kind) {
       check_all_conflicts(-1);
       // Shoving only clears conflicts; with none there is nothing to move,
       // and the word's silence would read as a push that did nothing.
-      if (conflict_cross_total + conflict_clear_total == 0) emit_message("shoveNoConflict");
-      else start_push(1);
+      if (conflict_cross_total + conflict_clear_total == 0) {
+        // The router's check lets a pad stand for the wire copper inside it;
+        // the user's check measures that copper against the pads of other
+        // nets beside it.  Conflicts only the user's check finds are not on
+        // the list the pass pushes from, and "no conflict" would contradict
+        // the total printed next.
+        check_all_conflicts_asked(-1);
+        const long left = static_cast<long>(conflict_cross_total) + conflict_clear_total;
+        if (left > 0) emit_message("shoveOnlyInsidePads", format_int(static_cast<int>(left)));
+        else emit_message("shoveNoConflict");
+      } else {
+        start_push(1);
+        // The push pass counts what it tried; a pass that only printed the
+        // closing total left a user guessing whether it had pushed at all.
+        // A conflict between two wires is tried without being counted
+        // either way.
+        const level_push_context& c = level_push_state;
+        emit_message("shoveCounts", format_int(c.attempted), format_int(c.cleared), format_int(c.failed),
+                     format_int(c.attempted - c.cleared - c.failed));
+      }
       break;
     case kKindSeedvia:
       // The site search tests each via in the zone index, which right

@@ -1,6 +1,7 @@
 #include "route/control/seed_vias.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -279,7 +280,11 @@ void seedvia_pass(bool force) {
     char across[40], total[40];
     format_user_units(static_cast<int32_t>(std::min<int64_t>(distance, INT32_MAX)), across, 6);
     format_user_units(static_cast<int32_t>(std::min<int64_t>(12LL * inch, INT32_MAX)), total, 6);
-    emit_message("seedNothingLong", across, total);
+    // The lengths are in the user's unit, which a bare number leaves a
+    // user to guess; named as the design file names it.
+    std::string unit = current_unit_name();
+    for (char& ch : unit) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    emit_message("seedNothingLong", across, total, unit.c_str());
   }
 }
 

@@ -16,6 +16,7 @@
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "database/route_control.h"
+#include "route/control/length_limits.h"
 #include "route/push/expel.h"
 #include "route/push/level_push.h"
 #include "route/push/push_bend.h"
@@ -509,6 +510,9 @@ int start_push(int report) {
   push_deletion_recording = false;
   destroyed.clear();
   if (c.cleared > 0 && report == 0) check_all_conflicts(-1);
+  // A pass run for its own sake keeps its counts in the route status, where
+  // the word that ran it reports them and the status file records them.
+  if (report > 0) set_route_wire_status(c.attempted, c.cleared, c.failed, 0);
   router_pass_kind = saved_kind;
   return c.cleared;
 }
