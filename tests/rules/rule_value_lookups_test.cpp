@@ -189,7 +189,8 @@ TEST_F(RuleValues, CoupledSegmentListsComeFromTheNearestLevelAndLayer) {
 // over the class rule over the layer rule), none for a pad whose padstack
 // has attach off or for a through-hole pin; a via's depends on its span.
 // Wires keep the vias in use.
-std::string via_on_pad_board(const std::string& layer3_rule, const std::string& class_rule, const std::string& c_rule) {
+std::string via_on_pad_board(const std::string& layer3_rule, const std::string& class_rule, const std::string& c_rule,
+                             const std::string& structure_extra = "") {
   return "(pcb viapad\n"
          "  (resolution mil 1)\n"
          "  (structure\n"
@@ -197,7 +198,7 @@ std::string via_on_pad_board(const std::string& layer3_rule, const std::string& 
          "    (layer L3 (type signal) (rule " + layer3_rule + "))\n"
          "    (boundary (rect pcb 0 0 4000 4000))\n"
          "    (via thru low high)\n"
-         "    (rule (width 10) (clearance 6)))\n"
+         "    (rule (width 10) (clearance 6)) " + structure_extra + ")\n"
          "  (placement (component D (place U1 100 100 front 0) (place U2 100 1100 back 0)"
          " (place U3 100 2100 front 0) (place U4 100 3100 front 0)))\n"
          "  (library\n"
@@ -248,6 +249,19 @@ TEST_F(RuleValues, TheViaOnPadValueOfATerminalFollowsItsKindLayerAndNetRules) {
     ASSERT_NE(c.term, nullptr) << c.what << out;
     EXPECT_EQ(compiled_rule_kind_test(c.term), c.value) << c.what;
   }
+}
+
+// The control entry asks for vias on the pads of every net that does not
+// say otherwise.
+TEST_F(RuleValues, AControlEntryAsksForViasOnThePadsOfEveryNet) {
+  std::string out;
+  ASSERT_EQ(load(via_on_pad_board("(stack_via on)", "", "(rule (via_at_smd off))", "(control (via_at_smd on (grid on)))"),
+                 &out),
+            -1)
+      << out;
+  EXPECT_EQ(compiled_rule_kind_test(pin_of("A", "U1", "1")), via_at_smd_bits::kOn | via_at_smd_bits::kGrid);
+  EXPECT_EQ(compiled_rule_kind_test(pin_of("B", "U3", "1")), via_at_smd_bits::kOn | via_at_smd_bits::kGrid);
+  EXPECT_EQ(compiled_rule_kind_test(pin_of("C", "U4", "1")), 0);
 }
 
 // Without a via_at_smd rule anywhere in the design no pad takes a via.
