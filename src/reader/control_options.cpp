@@ -4,6 +4,7 @@
 #include "checks/checks.h"
 #include "database/electrical_units.h"
 #include "database/design.h"
+#include "database/design_rule_settings.h"
 #include "database/properties.h"
 #include "database/keywords.h"
 #include "database/reader_state.h"
@@ -88,6 +89,7 @@ int control_entry(const char* k, bool* done) {
     if (!word_is(token, "on")) return report_unrecognized_token(token, "control");
     pcb.via_at_smd = via_at_smd_bits::kOn;
     via_at_smd_given = true;
+    design_rules.features |= rule_feature_bits::kViaAtSmd;
     *done = true;
     return via_at_smd_sub_entries(&pcb.via_at_smd);
   }

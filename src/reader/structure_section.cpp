@@ -8,6 +8,7 @@
 #include "checks/pair_rule_table.h"
 #include "runtime/controls.h"
 #include "database/design.h"
+#include "database/design_rule_settings.h"
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/net.h"
@@ -673,7 +674,10 @@ int read_structure_entries(bool* unit_pushed, int mode, shape_typ** boundary_hea
       else if (word_is(value, "fit")) v = 2;
       else return report_unrecognized_token(value, k);
       set_ctrl_value(word_is(k, "via_at_smd") ? "via_at_smd" : "via_on_pin", v);
-      if (v) via_at_smd_given = true;
+      if (v) {
+        via_at_smd_given = true;
+        design_rules.features |= rule_feature_bits::kViaAtSmd;
+      }
       result = expect_close(k);
     } else if (word_is(k, "control")) {
       result = design ? read_control_options() : skipped();

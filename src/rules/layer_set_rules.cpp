@@ -214,7 +214,7 @@ int layer_stack_via_mode(int layer) {
   return static_cast<int>((r->rule_flags & rule_flag_bits::kStackViaMask) >> rule_flag_bits::kStackViaShift);
 }
 
-int term_allows_via_on(const term_typ* term) {
+int compiled_rule_kind_test(const term_typ* term) {
   if (!term) return 0;
   switch (term->node()) {
     case PIN:
@@ -236,7 +236,7 @@ int term_allows_via_on(const term_typ* term) {
 void mark_via_on_terms(net_typ* net, bool rebuild_links) {
   for (term_typ* t = net ? net->first_term : nullptr; t; t = t->pterm) {
     if (rebuild_links) t->rebuildLinks();
-    const bool permitted = t->isVia() || term_allows_via_on(t) >= 1;
+    const bool permitted = t->isVia() || compiled_rule_kind_test(t) >= 1;
     t->flags2 = permitted ? (t->flags2 | term_flags2::kViaPermitted) : (t->flags2 & ~term_flags2::kViaPermitted);
   }
 }

@@ -43,7 +43,13 @@ extern int32_t fanout_length_threshold;
 
 int net_via_at_smd(int layer, const net_typ* net);
 int layer_stack_via_mode(int layer);
-int term_allows_via_on(const term_typ* term);
+// The compiled-rule kind test of a terminal, its via-on-pad value: 0 for
+// a pin; for a via 0 when it spans every layer, else 1 when one of its end
+// layers lets vias stack; 1 for metal and pseudo terminals; for an SMD pad
+// (0 when its padstack has attach off) and other kinds the via_at_smd
+// bits of its net on its first layer (on 1, fit 2, grid 4, through 16).
+// Below 1 no via may sit on the terminal.
+int compiled_rule_kind_test(const term_typ* term);
 void mark_via_on_terms(net_typ* net, bool rebuild_links);
 void mark_via_on_terms_all_nets();
 bool term_via_permitted(const term_typ* term);

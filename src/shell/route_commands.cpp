@@ -13,6 +13,7 @@
 #include "runtime/controls.h"
 #include "runtime/counts.h"
 #include "database/design.h"
+#include "database/design_rule_settings.h"
 #include "checks/irdrop_maps.h"
 #include "geometry/area_points.h"
 #include "database/figures/fences.h"
@@ -1317,7 +1318,10 @@ int via_at_smd_command(const char* word) {
   else return report_unrecognized_token(token, word);
   rule_typ& pcb = design_default_rule();
   pcb.via_at_smd = static_cast<uint8_t>(mode);
-  if (mode != 0) via_at_smd_given = true;
+  if (mode != 0) {
+    via_at_smd_given = true;
+    design_rules.features |= rule_feature_bits::kViaAtSmd;
+  }
   invalidate_rule_cache();
   return 0;
 }

@@ -16,6 +16,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "rules/compiled_rules.h"
+#include "rules/layer_set_rules.h"
 #include "rules/pin_electrical.h"
 #include "database/rule_holders.h"
 #include "rules/rule_lookups.h"
@@ -180,6 +181,96 @@ TEST_F(RuleValues, CoupledSegmentListsComeFromTheNearestLevelAndLayer) {
   EXPECT_EQ(segment_rules_summary.largest_parallel_gap, 9);
   EXPECT_EQ(segment_rules_summary.largest_tandem_gap, -1);
   EXPECT_TRUE(segment_rules_summary.present);
+}
+
+// The via-on-pad value of a terminal, on a three-layer board where only L3
+// lets vias stack and only L3's rule asks for vias at SMD pads: a pad's
+// value is its net's via_at_smd bits on the pad's own layer (the net rule
+// over the class rule over the layer rule), none for a pad whose padstack
+// has attach off or for a through-hole pin; a via's depends on its span.
+// Wires keep the vias in use.
+std::string via_on_pad_board(const std::string& layer3_rule, const std::string& class_rule, const std::string& c_rule,
+                             const std::string& structure_extra = "") {
+  return "(pcb viapad\n"
+         "  (resolution mil 1)\n"
+         "  (structure\n"
+         "    (layer L1 (type signal)) (layer L2 (type signal))\n"
+         "    (layer L3 (type signal) (rule " + layer3_rule + "))\n"
+         "    (boundary (rect pcb 0 0 4000 4000))\n"
+         "    (via thru low high)\n"
+         "    (rule (width 10) (clearance 6)) " + structure_extra + ")\n"
+         "  (placement (component D (place U1 100 100 front 0) (place U2 100 1100 back 0)"
+         " (place U3 100 2100 front 0) (place U4 100 3100 front 0)))\n"
+         "  (library\n"
+         "    (padstack smd (shape (rect L1 -20 -20 20 20)))\n"
+         "    (padstack shut (shape (rect L1 -20 -20 20 20)) (attach off))\n"
+         "    (padstack p (shape (circle signal 20)) (attach off))\n"
+         "    (padstack thru (shape (circle signal 30)) (attach off))\n"
+         "    (padstack low (shape (circle L1 30)) (shape (circle L2 30)) (attach off))\n"
+         "    (padstack high (shape (circle L2 30)) (shape (circle L3 30)) (attach off))\n"
+         "    (image D (pin smd 1 0 0) (pin shut 2 200 0) (pin p 3 400 0)))\n"
+         "  (network (net A (pins U1-1 U1-2 U1-3 U2-1)) (net B (pins U3-1)) (net C (pins U4-1) " + c_rule + ")"
+         " (class K B C " + class_rule + "))\n"
+         "  (wiring (via thru 1000 100 (net A)) (via low 1500 100 (net A)) (via high 2000 100 (net A))"
+         " (wire (path L1 10 1000 100 1000 400) (net A)) (wire (path L1 10 1500 100 1500 400) (net A))"
+         " (wire (path L3 10 2000 100 2000 400) (net A))))\n";
+}
+
+term_typ* via_of(const char* net_name, int zlo, int zhi) {
+  for (term_typ* t = find_net(net_name)->first_term; t; t = t->pterm)
+    if (t->isVia() && t->zlo == zlo && t->zhi == zhi) return t;
+  return nullptr;
+}
+
+TEST_F(RuleValues, TheViaOnPadValueOfATerminalFollowsItsKindLayerAndNetRules) {
+  namespace v = via_at_smd_bits;
+  std::string out;
+  ASSERT_EQ(load(via_on_pad_board("(stack_via on) (via_at_smd on (fit on))", "(rule (via_at_smd on (grid on)))",
+                                  "(rule (via_at_smd off))"),
+                 &out),
+            -1)
+      << out;
+  struct {
+    const char* what;
+    term_typ* term;
+    int value;
+  } cases[] = {
+      {"SMD pad on L1, no rule there asks", pin_of("A", "U1", "1"), 0},
+      {"SMD pad on L3 by the part's side: L3's rule", pin_of("A", "U2", "1"), v::kOn | v::kFit},
+      {"SMD pad whose padstack has attach off", pin_of("A", "U1", "2"), 0},
+      {"through-hole pin", pin_of("A", "U1", "3"), 0},
+      {"SMD pad of a net in a class that asks", pin_of("B", "U3", "1"), v::kOn | v::kGrid},
+      {"SMD pad of a net whose own rule says off", pin_of("C", "U4", "1"), 0},
+      {"through via", via_of("A", 1, 3), 0},
+      {"buried via on layers that do not stack", via_of("A", 1, 2), 0},
+      {"via ending on the stacking layer", via_of("A", 2, 3), 1},
+  };
+  for (const auto& c : cases) {
+    ASSERT_NE(c.term, nullptr) << c.what << out;
+    EXPECT_EQ(compiled_rule_kind_test(c.term), c.value) << c.what;
+  }
+}
+
+// The control entry asks for vias on the pads of every net that does not
+// say otherwise.
+TEST_F(RuleValues, AControlEntryAsksForViasOnThePadsOfEveryNet) {
+  std::string out;
+  ASSERT_EQ(load(via_on_pad_board("(stack_via on)", "", "(rule (via_at_smd off))", "(control (via_at_smd on (grid on)))"),
+                 &out),
+            -1)
+      << out;
+  EXPECT_EQ(compiled_rule_kind_test(pin_of("A", "U1", "1")), via_at_smd_bits::kOn | via_at_smd_bits::kGrid);
+  EXPECT_EQ(compiled_rule_kind_test(pin_of("B", "U3", "1")), via_at_smd_bits::kOn | via_at_smd_bits::kGrid);
+  EXPECT_EQ(compiled_rule_kind_test(pin_of("C", "U4", "1")), 0);
+}
+
+// Without a via_at_smd rule anywhere in the design no pad takes a via.
+TEST_F(RuleValues, NoPadTakesAViaWhereNoRuleAsksForIt) {
+  std::string out;
+  ASSERT_EQ(load(via_on_pad_board("(stack_via on)", "", ""), &out), -1) << out;
+  EXPECT_EQ(compiled_rule_kind_test(pin_of("A", "U2", "1")), 0);
+  EXPECT_EQ(compiled_rule_kind_test(pin_of("B", "U3", "1")), 0);
+  EXPECT_EQ(compiled_rule_kind_test(via_of("A", 2, 3)), 1);
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ void via_extent_over_layers(const term_typ* via, int low, int high, int32_t* xlo
 
 int via_at_smd_position(const term_typ* t, const term_typ* v, int32_t* out_x, int32_t* out_y) {
   if (!t || !v || !(t->flags2 & term_flags2::kViaPermitted)) return 1;
-  const int m = term_allows_via_on(t);
+  const int m = compiled_rule_kind_test(t);
   if (m <= 0) {
     if (trace_output_on) out_printf("## via_at_smd_error\n");
     if (log_level > 2) out_printf("via_at_smd error\n");
@@ -113,7 +113,7 @@ bool via_position_at_pin(const shape_typ* s, probe_typ* p, const term_typ* v, bo
     p->setPointAndBox(t->x, t->y);
     return true;
   }
-  const int m = term_allows_via_on(t);
+  const int m = compiled_rule_kind_test(t);
   if (!(m & bits::kThru) && through(v)) return false;
   const bool fit = (m & bits::kFit) != 0;
   box e{0, 0, 0, 0};

@@ -13,6 +13,7 @@
 #include "database/term.h"
 #include "geometry/shape.h"
 #include "database/routing/router_state.h"
+#include "rules/layer_set_rules.h"
 #include "rules/via_grid.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/track_assignment.h"
@@ -443,10 +444,6 @@ int32_t assign_via_coord(probe_typ* v) {
 }
 
 namespace {
-// Stand-in until the compiled rules answer the rule-kind test of a
-// terminal: no SMD pad asks for its via to be left alone or placed on it.
-int compiled_rule_kind_test(const term_typ*) { return 0; }
-
 bool smd_shape(const shape_typ* s) { return s && s->objKind() == OBJ_TERM && s->term() && s->term()->node() == SMD; }
 
 void set_axis(probe_typ* v, bool y, int32_t value) {

@@ -21,6 +21,7 @@
 #include "route/push/push_pass.h"
 #include "route/push/push_services.h"
 #include "route/push/via_shift.h"
+#include "rules/layer_set_rules.h"
 #include "rules/via_grid.h"
 #include "runtime/links.h"
 #include "runtime/assertions.h"
@@ -301,6 +302,16 @@ bool push_via_clears_by_own_offset(const push_node& n, shape_typ* pusher, shape_
   return test_offset_push(n.existing, pusher, r, n.dx, n.dy) != 0;
 }
 
+// Whether the found shape is an SMD pad of a net whose rules allow no via
+// on it, and one the node's pusher meets (not its own, not behind it).
+bool push_smd_forbids_via(const push_node& n, shape_typ* r) {
+  if (r->objKind() != OBJ_TERM || !r->term()) return false;
+  const term_typ* t = r->term();
+  if (t->node() != SMD || !t->net() || t == n.via || r->p_object == n.pusher_owner) return false;
+  if (n.existing && push_term_shape_behind(r, n.existing, n.dir)) return false;
+  return compiled_rule_kind_test(t) <= 0;
+}
+
 // What a found shape means for the node: 1 an obstacle to push, 0 nothing
 // to do, -1 the push fails (a terminal, a wire that may not move, a wire
 // the tree already moves).
@@ -314,6 +325,14 @@ int judge_found(push_node& n, shape_typ* pusher, shape_typ* r, int layer) {
   // only lies in the sweep or in the pusher's box corners: the move passes
   // it, and neither pushing it nor failing on it is called for.
   if (push_via_clears_by_own_offset(n, pusher, r)) return 0;
+  // An expel can neither push a pad nor leave what it expels on one whose
+  // net's rules forbid a via there: no shift of the expelled terminal in
+  // this direction can make that good, so the push falls short by
+  // everything rather than by the distance to the pad's far side.
+  if (n.kind == 3 && push_smd_forbids_via(n, r)) {
+    n.shortfall = INT32_MAX;
+    return -1;
+  }
   if (r->canHaveNet() && net && r->getNet() == net && r->objKind() == OBJ_TERM && r->term() &&
       (n.kind == 1 || n.kind == 3 || n.kind == 7)) {
     // A via's move or a pusher rectangle that meets a pin, pad or via of

@@ -17,6 +17,8 @@
 #include "rules/via_grid.h"
 #include "route/fanout/via_launch.h"
 #include "route/fanout/via_table.h"
+#include "route/maze/maze_state.h"
+#include "route/maze/track_assignment.h"
 #include "database/routing/wire_grid.h"
 #include "database/routing/probe.h"
 #include "rules/layer_rules.h"
@@ -221,6 +223,55 @@ TEST_F(smd_via_test, PadPositionsOnTheGridAndInsideACircle) {
   // On a round pad of the same size it lies outside the circle.
   t->shape->setShapeKind(CIRCLE);
   EXPECT_FALSE(via_position_at_pin(t->shape, &probe, v, false));
+}
+
+// A via probe V launched from an SMD pad (100..160 x 200..260) with a
+// wire probe running north from it on layer 2 along x = 140.  Where the
+// pad's rule lets the via sit anywhere on it (on without grid) the found
+// via is left where the search put it; otherwise it moves onto the wire's
+// track, and with the grid bit across it to where the wire starts.
+TEST_F(smd_via_test, AViaLeavingAnSmdPadIsLeftWhereItsRuleLetsItSit) {
+  namespace b = via_at_smd_bits;
+  term_typ* blind = via("B", 1, 2, 15);
+  set_via_grid(10, nullptr, grid_axis::kBoth, 0);
+  struct row {
+    uint8_t mode;
+    int32_t xlo, xhi, xpt, ypt;
+  };
+  const row rows[] = {
+      {0, 140, 140, 140, 210},                 // no via on the pad: onto the track
+      {b::kOn, 100, 160, 110, 210},            // left alone
+      {b::kOn | b::kGrid, 140, 140, 140, 260}, // onto the track, at the wire's start
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(int(r.mode));
+    layer_working_rule(1)->via_at_smd = r.mode;
+    term_typ* t = smd(130, 230, 30);
+    probe_typ v, c;
+    v.setObjKind(OBJ_PROBE);
+    v.setKind(RECT);
+    v.setDir(0);
+    v.setLayers(1, 2);
+    v.set(100, 200, 160, 260);
+    v.setXYpt(110, 210);
+    v.psource = t->shape;
+    v.aux_ref = blind->p_pads;
+    c.setObjKind(OBJ_PROBE);
+    c.setKind(RECT);
+    c.setDir(DIR_N);
+    c.setLayers(2, 2);
+    c.set(140, 260, 140, 400);
+    c.setXYpt(140, 260);
+    c.psource = &v;
+    v.next = &c;
+    maze.target_probe = &c;
+    constrain_via_exits();
+    maze.target_probe = nullptr;
+    EXPECT_EQ(v.xlo, r.xlo);
+    EXPECT_EQ(v.xhi, r.xhi);
+    EXPECT_EQ(v.xpt, r.xpt);
+    EXPECT_EQ(v.ypt, r.ypt);
+  }
 }
 
 }  // namespace

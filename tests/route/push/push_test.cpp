@@ -58,8 +58,10 @@ std::string board(const std::string& nets, const std::string& wiring, const std:
     (image TALL (pin tall 1 0 0))
     (image DOT (pin dot 1 0 0))
     (image THRU (pin thru 1 0 0))
+    (image SQUARE (pin square 1 0 0))
     (padstack split (shape (rect TOP -20 -15 0 15)) (shape (rect TOP 0 -15 20 15)) (attach off))
     (padstack tall (shape (rect TOP -10 -20 10 20)) (attach off))
+    (padstack square (shape (rect TOP -10 -10 10 10)))
     (padstack dot (shape (circle TOP 10)) (attach off))
     (padstack thru (shape (circle TOP 10)) (shape (circle BOTTOM 10)) (attach off))
     (padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off))
@@ -476,29 +478,32 @@ TEST_F(push_test, expel_shoves_a_via_in_its_way_by_its_shortfall) {
 }
 
 // Via A of N2 (pad 425..455) with copper of its own net above it: a pin
-// pad or another via's pad 5 above (460..470, 460..490), too close even
-// though they share the net, or a pin pad 15 above (470..480), clear of
-// it.  The expel north cannot push that copper and fails short by
-// 8 + 455 - 460 = 3, rather than pushing nothing and failing with no
-// shortfall to shift by; with nothing in the way it succeeds.
+// pad or another via's pad 5 above (460..470, 460..480, 460..490), too
+// close even though they share the net, or a pin pad 15 above (470..480),
+// clear of it.  The expel north cannot push that copper and fails short
+// by 8 + 455 - 460 = 3, rather than pushing nothing and failing with no
+// shortfall to shift by; with nothing in the way it succeeds.  A pad on
+// which no via may sit (DOT has attach off; SQUARE takes the net's
+// via_at_smd rule) fails it by everything: no shift can help there.
 TEST_F(push_test, expel_into_own_net_copper_fails_by_its_shortfall) {
   struct row {
-    const char* what;
+    const char* what;  // a via, or the image of the pin
     int y;
     int result;
     int32_t shortfall;
   };
   const row rows[] = {
-      {"pin", 465, -1, 3},
+      {"DOT", 465, -1, INT32_MAX},
+      {"SQUARE", 470, -1, 3},
       {"via", 475, -1, 3},
-      {"pin", 475, 0, 0},
+      {"DOT", 475, 0, 0},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(std::string(r.what) + " at " + std::to_string(r.y));
-    const bool pin = std::string(r.what) == "pin";
-    load(pin ? "(net N2 (pins U1-1))" : "(net N2)",
+    const bool pin = std::string(r.what) != "via";
+    load(pin ? "(net N2 (pins U1-1) (rule (via_at_smd on)))" : "(net N2)",
          via_at("N2", 700, 440) + (pin ? std::string() : via_on_top_at("N2", 700, r.y)),
-         pin ? "(component DOT (place U1 700 " + std::to_string(r.y) + " front 0))" : "");
+         pin ? "(component " + std::string(r.what) + " (place U1 700 " + std::to_string(r.y) + " front 0))" : "");
     term_typ* a = find_net("N2")->first_term;
     while (a && !(a->isVia() && a->y == 440)) a = a->pterm;
     ASSERT_NE(a, nullptr);
@@ -522,7 +527,8 @@ TEST_F(push_test, expel_into_own_net_copper_fails_by_its_shortfall) {
 // (685..695 x 423..433), closer than the clearance 8 as the parts stand.
 // A pin beside an expelled pin is not pushed and does not stop the expel:
 // the wire goes over U1-1 at 445 + 8 + 5 = 458.  A surface-mount pad on
-// either side does stop it, short by 8 + 445 - 423 = 30.
+// either side does stop it: expelled, short by 8 + 445 - 423 = 30; beside,
+// by everything, since no via may sit on that pad (attach off).
 TEST_F(push_test, expel_of_a_pin_passes_the_pins_beside_it) {
   struct row {
     const char* expelled;
@@ -533,7 +539,7 @@ TEST_F(push_test, expel_of_a_pin_passes_the_pins_beside_it) {
   };
   const row rows[] = {
       {"THRU", "THRU", 1, "500,455>682,455 682,455>682,458 682,458>718,458 718,458>718,455 718,455>900,455", 0},
-      {"THRU", "DOT", -1, "500,455>900,455", 30},
+      {"THRU", "DOT", -1, "500,455>900,455", INT32_MAX},
       {"DOT", "THRU", -1, "500,455>900,455", 30},
   };
   for (const row& r : rows) {
@@ -1865,6 +1871,40 @@ TEST_F(push_test, expel_of_a_terminal_proposes_the_shift_it_falls_short_by) {
   EXPECT_EQ(wiring_of("N1"), "200,465>672,465 672,465>672,468 672,468>728,468 728,468>728,465 728,465>1200,465");
   EXPECT_EQ(wiring_of("N3"), "200,413>672,413 672,413>672,412 672,412>728,412 728,412>728,413 728,413>1200,413");
   EXPECT_EQ(conflicts(), 0);
+}
+
+// A via's pad (425..455 x 685..715) 5 below the surface-mount pad U1-1
+// of N1 (690..710, its bottom edge at 460).  The expel of the via cannot
+// push a pad: north it falls short by 8 + 455 - 460 = 3 where the pad's
+// net lets a via sit on it (south by 8 + 480 - 425 = 63, so no shift is
+// proposed either way).  Where the rules forbid a via on the pad (no
+// via_at_smd rule, or a padstack with attach off) no move of the via
+// towards it can help: the expel falls short by everything.
+TEST_F(push_test, expel_against_a_pad_falls_short_by_everything_where_no_via_may_sit_on_it) {
+  struct row {
+    const char* what;
+    const char* net;
+    const char* part;
+    int32_t north, south;
+  };
+  const row rows[] = {
+      {"via at SMD on", "(net N1 (pins U1-1) (rule (via_at_smd on)))", "(component SQUARE (place U1 700 470 front 0))", 3,
+       63},
+      {"no via_at_smd rule", "(net N1 (pins U1-1))", "(component SQUARE (place U1 700 470 front 0))", INT32_MAX,
+       INT32_MAX},
+      {"attach off", "(net N1 (pins U1-1) (rule (via_at_smd on)))", "(component TALL (place U1 700 480 front 0))",
+       INT32_MAX, INT32_MAX},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load(std::string(r.net) + " (net N2)", via_at("N2", 700, 440), r.part);
+    ASSERT_GT(conflicts(), 0);
+    int32_t dx = 0, dy = 0;
+    EXPECT_EQ(try_push_wire(first_via("N2"), 1, 1, &dx, &dy), -1);
+    EXPECT_EQ(expel_shortfall(DIR_N), r.north);
+    EXPECT_EQ(expel_shortfall(DIR_S), r.south);
+    EXPECT_EQ(first_via("N2")->y, 440);
+  }
 }
 
 // N1 runs 5 above the top of the surface-mount pad D1-1 of N2 (20 x 40,
