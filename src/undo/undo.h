@@ -300,6 +300,10 @@ void irtu_delete_wire(wire_typ* wire, wire_typ* tmpl, bool maintain, bool record
 // after it): undo then takes away what the command left and puts back
 // what was there.
 void record_wire_as_deleted(wire_typ* wire);
+// The words a wire carries beyond its ends and shapes (its kind, protection
+// and the router's marks), for undo to give back to the wire it makes again
+// after a deletion recorded next.
+void record_wire_words(wire_typ* wire);
 void record_terminal_as_deleted(term_typ* term);
 // The record that irtu_CreateTerm would make, with the terminal's marks.
 void record_terminal_as_made(term_typ* term);

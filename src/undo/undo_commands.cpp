@@ -87,7 +87,13 @@ bool command_has_marker_below(const char* start) {
 
 void drop_records_above(uint32_t depth) {
   undo_stack_state& s = undo_stack();
-  while (!undo_stack_empty() && top_depth() > depth) undo_stack_pop();
+  // A dropped record is never undone: what it owns (a state snapshot) goes
+  // with it.
+  while (!undo_stack_empty() && top_depth() > depth) {
+    const undo_record_type& t = undo_type_slots[undo_record_code(s.top)];
+    if (t.release) t.release(s.top);
+    undo_stack_pop();
+  }
   if (depth == 0 && s.begin) {
     s.top = s.base;
     s.wrap = nullptr;

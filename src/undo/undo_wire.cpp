@@ -273,6 +273,10 @@ void record_wire_gpaths(net_typ* only) {
 
 }  // namespace
 
+void record_wire_words(wire_typ* w) {
+  if (w && ZORUndo_recording_active) save_wire_words(w);
+}
+
 void record_wire_as_deleted(wire_typ* w) {
   if (!w || !ZORUndo_recording_active) return;
   // Its words come back after the wire itself.

@@ -12,6 +12,7 @@
 #include "undo/undo.h"
 #include "undo/undo_ids.h"
 #include "undo/undo_stack.h"
+#include "undo/state_snapshot.h"
 
 namespace {
 
@@ -180,6 +181,42 @@ TEST_F(UndoStack, CheckpointsSurviveGrowthAndDepthZeroEmptiesTheStack) {
   EXPECT_EQ(new_keepout_add_count, 0);
   EXPECT_EQ(undo_stack_first(), nullptr);
   finish_undoable_command();
+}
+
+// A snapshot that counts the copies of it alive.
+class counted_snapshot : public state_snapshot {
+ public:
+  explicit counted_snapshot(int* alive) : alive_(alive) { ++*alive_; }
+  ~counted_snapshot() override { --*alive_; }
+  state_snapshot* capture_live() const override { return new counted_snapshot(alive_); }
+  void restore() const override {}
+  const char* describe() const override { return "counted"; }
+
+ private:
+  int* alive_;
+};
+
+// Inside a command whose recording is suspended (as a route's is) a
+// checkpoint records on its own, and its release drops those records: what
+// they own goes with them, whether the checkpoint is kept or taken back.
+TEST_F(UndoStack, CheckpointRecordsDroppedWhileSuspendedFreeWhatTheyOwn) {
+  for (const bool restore : {false, true}) {
+    SCOPED_TRACE(restore ? "restored" : "released");
+    int alive = 0;
+    begin_undoable_command(nullptr);
+    suspend_undo_recording();
+    ZORUndoCheckpointRecord* cp = create_checkpoint();
+    record_state_snapshot(new counted_snapshot(&alive));
+    irtu_IncNewKeepoutAdd(1);
+    EXPECT_EQ(alive, 1);
+    if (restore) restore_checkpoint(cp);
+    else release_checkpoint(cp);
+    EXPECT_EQ(alive, 0);
+    EXPECT_EQ(new_keepout_add_count, restore ? 0 : 1);
+    resume_undo_recording();
+    finish_undoable_command();
+    new_keepout_add_count = 0;
+  }
 }
 
 TEST_F(UndoStack, GroupChangeAndSuspensionAndCompoundUndo) {

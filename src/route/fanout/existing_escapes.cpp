@@ -389,13 +389,19 @@ bool rip_pin_escape(term_typ* pin, int mode) {
   }
   bool ripped = false;
   // The routed wires of the tree lose their shapes: each becomes the open
-  // connection it was made from.
+  // connection it was made from.  Every step leaves its undo record, so
+  // that a caller's checkpoint can give the escape back whole.
   for (term_typ* t : tree.terms)
     for (link_typ* l = t->plinks; l; l = l->next) {
       wire_typ* w = wire_of(l);
       if (!in_play(w) || !routed(w) || !is_routable_connection(w)) continue;
-      detach_wire(w, 2);
-      w->attributes &= static_cast<uint16_t>(~wire_attr::kFanout);
+      const int layer = w->layer;
+      const int32_t width = w->width;
+      irtu_remove_wire_shapes(w, nullptr);
+      // The open connection keeps the layer it was routed on.
+      if (w->layer != layer) irtu_ChangeWireLayer(w, layer, width);
+      detach_wire(w, 0);
+      irtu_WireSetType(w, static_cast<uint16_t>(w->attributes & ~wire_attr::kFanout));
       ripped = true;
     }
   // The escape vias go; a via that still carries routed wiring stays.
@@ -417,17 +423,20 @@ bool rip_pin_escape(term_typ* pin, int mode) {
       wire_typ* kept = links.back();
       for (wire_typ* w : links)
         if (far_end(w, v) == pin) kept = w;
-      if (kept->from != v) kept->invert();
+      if (kept->from != v) irtu_WireInvert(kept);
       term_typ* home = kept->to;
       for (wire_typ* w : links) {
         if (w == kept) continue;
-        if (w->from == v) w->setTermFrom(home, true);
-        else w->setTermTo(home, true);
+        if (w->from == v) irtu_WireSetTermfrom(w, home, true, true);
+        else irtu_WireSetTermto(w, home, true, true);
       }
       links = {kept};
     }
-    for (wire_typ* w : links) irtu_delete_wire(w, nullptr, true, true, 0);
-    set_fanout_via(v, false);
+    for (wire_typ* w : links) {
+      record_wire_words(w);
+      irtu_delete_wire(w, nullptr, true, true, 0);
+    }
+    // The via's fanout mark goes with it (and comes back with it on undo).
     irtu_delete_terminal(v, 0);
     ripped = true;
   }

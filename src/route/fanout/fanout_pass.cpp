@@ -59,6 +59,7 @@
 #include "runtime/units.h"
 #include "runtime/variables.h"
 #include "undo/undo.h"
+#include "undo/undo_commands.h"
 
 namespace {
 
@@ -1065,7 +1066,14 @@ escape_on_route remake_blocking_escape(wire_typ* connection) {
   // router rips that up as a whole.
   if (connection->fixed() || via->fixed() || !escape_via_carries_only_open_wires(via, connection))
     return escape_on_route::kNotEscape;
-  if (!rip_pin_escape(pad, 2)) return escape_on_route::kNotEscape;
+  // The rip-up and the new escape are taken back whole when the pad finds
+  // none: the old escape, in conflict as it is, still carries the pad's
+  // connections to the other layers, where an open pad may find no way out.
+  ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
+  if (!rip_pin_escape(pad, 2)) {
+    release_checkpoint(checkpoint);
+    return escape_on_route::kNotEscape;
+  }
   // The pad is escaped again as a later fanout pass would: by the search,
   // round the wiring now in its way.
   const int kept_pass = pass_number;
@@ -1074,7 +1082,13 @@ escape_on_route remake_blocking_escape(wire_typ* connection) {
   const int made = fanout_pin(pad, 1);
   pass_number = kept_pass;
   if (pad->net()) pad->net()->rebuildTermLinks();
-  return made == 1 && pin_is_fanned(pad) ? escape_on_route::kRemade : escape_on_route::kHandedBack;
+  if (made == 1 && pin_is_fanned(pad)) {
+    release_checkpoint(checkpoint);
+    return escape_on_route::kRemade;
+  }
+  restore_checkpoint(checkpoint);
+  if (pad->net()) pad->net()->rebuildTermLinks();
+  return escape_on_route::kRestored;
 }
 
 // The automatic fanout ahead of routing works on paired connections or

@@ -37,14 +37,16 @@ enum class escape_on_route {
   kNotEscape,  // not such an escape: the router routes it as any other
   kKept,       // clear of every conflict: left as it is, whatever its via spans
   kRemade,     // it met other wiring: ripped up and escaped again from its pad
-  kHandedBack  // ripped up, and the pad found no new escape: its connection is
-               // open from the pad
+  kRestored    // it met other wiring, and the pad found no new escape: the old
+               // one is back as it was, its connections still at its via
 };
 // Judges the escape the connection is and, when it meets other wiring and
 // its via holds no routing yet, rips it up (the connections at its via
 // handed back to the pad) and fans the pad out again under the fanout rule
 // in force, so that the router keeps an escape to route to instead of
-// turning the pad's whole string into one connection of its own.
+// turning the pad's whole string into one connection of its own.  When the
+// pad finds no new escape the old one is given back, so that the remake
+// loses no connection.
 escape_on_route remake_blocking_escape(wire_typ* connection);
 
 // The escape of a surface pad whose connection runs to a pad of its net

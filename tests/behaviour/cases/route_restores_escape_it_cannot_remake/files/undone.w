@@ -1,0 +1,10 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution mil 10)
+# Net A 
+ (wire (path TOP 60  10000 10000 10500 10000)
+    (net A )
+    (attr fanout))
+   (via via30 10500 10000 (net A )
+    (attr fanout))
+)
