@@ -87,7 +87,10 @@ bool criticize_at_pass_end(bool last_pass, bool moved) {
   // corpus with conflicts 221 -> 216 and vias 1228 -> 1207, yet
   // eeg_brainboardv1 went 3/34 -> 4/40 unrouted/conflicts, EUC-VESC 3 -> 4
   // unrouted, CM5_MINIMA_3 9 -> 10, DAC2020_bm11 14 -> 15, DAC2020_bm05
-  // 0 -> 1 and esp_hat 1 -> 2 conflicts, so those stages pass it by.
+  // 0 -> 1 and esp_hat 1 -> 2 conflicts.  At stage 10 alone the corpus
+  // kept 221 conflicts for 25 fewer vias, but StickHub went 49 -> 58 and
+  // eeg and EUC-VESC one unrouted more; at stage 5 alone eeg went 34 -> 38.
+  // So those stages pass it by.
   // Wiring the untangling or the push moved is looked at again: the moves
   // leave the notches and Vs of their detours behind.
   return route_attempt.stop_request == kStopComplete || last_pass || moved ||
