@@ -230,10 +230,14 @@ void route_passes(int* passes_done, int kind) {
     const bool to_converge = route_params.pass_stage > 5 || (c <= target && !route_params.layer_set_cleanup_done) ||
                              attack > 90 || (groute_flag && route_params.pass_stage > 3 && attack > groute_convergence);
     if (to_converge) {
-      // Stand-in until the criticize sequence is whole (its buried-via,
-      // notch and bend, parallel-exit and taper steps): run at the switch to
-      // conflict reduction, the sequence as it stands left more conflicts
-      // and unrouted connections on real boards, so no criticize runs here.
+      // Stand-in until the conflict-reduction passes route no worse for
+      // starting from criticized wiring: every step of the sequence is
+      // there, but run here (when passes remain) the passes after it took
+      // other ways on real boards (route 25, clean 2: conflicts 221 -> 237
+      // over the corpus, DAC2020_bm05 0 -> 4, DAC2020_bm04 0 -> 2, eeg 34 ->
+      // 38, StickHub 49 -> 52, esp_hat 1 -> 3, EUC-VESC 86 -> 88, PiBook
+      // 3 -> 4, DAC2020_bm01 4 -> 5, against CM5_MINIMA_3 24/9 -> 22/7
+      // unrouted/conflicts), so no criticize runs at the switch.
       route_attempt.phase = kPhaseConverge;
       route_params.pass_stage = 6;
       route_params.layer_set_cleanup_armed = false;

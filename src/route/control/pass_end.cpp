@@ -68,10 +68,11 @@ constexpr int kPassEndMitringKind = 5;
 
 // The clean-up after routing (dangling wires, unneeded vias, Vs, notches,
 // pad-exit jogs, merged points) belongs where routing looks back on its
-// wiring: when nothing is left to route, after the last pass, or after
-// every pass when the user sets "critic_always".  The ZAZudud clean-up
-// keeps its wiring as it made it.
-bool criticize_at_pass_end(bool last_pass) {
+// wiring: when nothing is left to route, after the last pass, after a
+// pass whose untangling or push moved wiring, or after every pass when the
+// user sets "critic_always".  The ZAZudud clean-up keeps its wiring as it
+// made it.
+bool criticize_at_pass_end(bool last_pass, bool moved) {
   if (route_params.zazudud_cleanup) return false;
   // Stand-in until the conflict test of a single new segment counts
   // crosstalk: the sequence's notch cuts would undo the detours routing
@@ -80,12 +81,20 @@ bool criticize_at_pass_end(bool last_pass) {
   compute_crosstalk_limits();
   const crosstalk_limits& coupling = current_crosstalk_limits();
   if (coupling.active() || coupling.noise_nets > 0) return false;
-  // Stand-in until the criticize sequence is whole (buried vias, bend
-  // removal, re-exits at terminals, merged parallel exits, tapered ends):
-  // run at stages 5 and 10 as well, in the middle of routing, the sequence
-  // as it stands steered the following passes into more conflicts and
-  // unrouted connections on real boards, so those stages pass it by.
-  return route_attempt.stop_request == kStopComplete || last_pass || get_ctrl_value("critic_always") >= 1;
+  // Stand-in until the passes after a criticize in the middle of
+  // routing route no worse for it: every step of the sequence is there,
+  // but run at stages 5 and 10 as well (route 25, clean 2) it left the
+  // corpus with conflicts 221 -> 216 and vias 1228 -> 1207, yet
+  // eeg_brainboardv1 went 3/34 -> 4/40 unrouted/conflicts, EUC-VESC 3 -> 4
+  // unrouted, CM5_MINIMA_3 9 -> 10, DAC2020_bm11 14 -> 15, DAC2020_bm05
+  // 0 -> 1 and esp_hat 1 -> 2 conflicts.  At stage 10 alone the corpus
+  // kept 221 conflicts for 25 fewer vias, but StickHub went 49 -> 58 and
+  // eeg and EUC-VESC one unrouted more; at stage 5 alone eeg went 34 -> 38.
+  // So those stages pass it by.
+  // Wiring the untangling or the push moved is looked at again: the moves
+  // leave the notches and Vs of their detours behind.
+  return route_attempt.stop_request == kStopComplete || last_pass || moved ||
+         get_ctrl_value("critic_always") >= 1;
 }
 
 // The moves the untangling at a pass end may make: the "uncross" setting
@@ -129,9 +138,8 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
   const long end_time = static_cast<long>(std::time(nullptr));
   route_pass_record* record = &route_status;
   // Stand-in until into-vias,
-  // untangling, widening, stretching, a whole criticize sequence and the
-  // length push are built: the pass end checks, pushes, criticizes, counts
-  // and reports.  The untangling of the crossings a pass leaves runs only
+  // untangling, widening, stretching and the length push are built: the
+  // pass end checks, pushes, criticizes, counts and reports.  The untangling of the crossings a pass leaves runs only
   // when the user sets uncross (pass_end_untangle_moves says why).
   // The check leaves its counts in the current pass record: here the route
   // status, from which the pass's record is made below.
@@ -159,9 +167,12 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
   // Wires of two nets left crossing on one layer are rewired apart where
   // the crossings allow it, so that the next pass starts with fewer of
   // them; the count then shows what is left.
+  bool moved = false;
   if (!small_pass && conflict_cross_total > 0 && pass_end_untangle_moves() > 7 &&
-      untangle_crossings(pass_end_untangle_moves()) > 0)
+      untangle_crossings(pass_end_untangle_moves()) > 0) {
     check_all_conflicts(-1);
+    moved = true;
+  }
   // The clearance conflicts the pass left are pushed apart where the
   // wiring can move; the counts then show what is left.  Every filter pass
   // pushes: what a push clears is not ripped up by the next one (route 25,
@@ -174,15 +185,17 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
   // esp_hat 1 -> 0, but DAC2020_bm05 0 -> 3, CM5_MINIMA_3 10 -> 15,
   // StickHub 49 -> 59, interf_u 3 -> 4 with one connection unrouted).
   const bool push_now = last_pass || router_pass_kind == kKindFilter;
-  if (push_after && push_now && !route_attempt.stop_request && conflict_clear_total > 0 && start_push(-1) > 0)
+  if (push_after && push_now && !route_attempt.stop_request && conflict_clear_total > 0 && start_push(-1) > 0) {
     check_all_conflicts(-1);
+    moved = true;
+  }
   update_stop_request(conflict_cross_total, conflict_clear_total, record->length_violations, record->crosstalk,
                       count_unrouted());
   // Nets the pass finished get the test points their rules ask for (only
   // once the testpoint command has switched insertion on).
   testpoint_pass(false);
   if (is_ic_mode()) insert_gate_protection_pass();
-  if (!small_pass && criticize_at_pass_end(last_pass)) {
+  if (!small_pass && criticize_at_pass_end(last_pass, moved)) {
     // Under criticize-as-check the sequence sees the corner passes' kind,
     // so that it leaves the vias' spans alone and merges no exits.
     const int saved_kind = router_pass_kind;

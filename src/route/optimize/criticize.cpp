@@ -133,8 +133,13 @@ void criticize(int via_check) {
     // the passes after them other ways, into more conflicts on real
     // boards, so the sequence unbends only where no routing pass follows:
     // after routing, and at the end of the clean passes (the only place
-    // the clean phase runs it, short of "critic_always").  Under length
-    // rules only the flips that keep a wire's length are made.
+    // the clean phase runs it, short of "critic_always").  Tried with the
+    // sequence run at stages 5 and 10 and at the switch to conflict
+    // reduction (route 25, clean 2), unbending, re-exiting and merging
+    // exits there as well took the corpus from 223 to 247 conflicts
+    // (StickHub 47 -> 61, EUC-VESC 75 -> 84, esp_hat 2/3 -> 4/6
+    // unrouted/conflicts, vatx 0 -> 2).  Under length rules only the flips
+    // that keep a wire's length are made.
     const bool unbend = !route_passes_running || route_attempt.phase == kPhaseClean;
     const bool keep_lengths = design_has_length_constraints();
     if (unbend) unbend_wires_quietly(10, keep_lengths);

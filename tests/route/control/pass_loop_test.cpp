@@ -717,6 +717,58 @@ TEST_F(route_pass_test, TheCleanPhasePassesOverTheMadeConnectionsOfADaisyNet) {
   }
 }
 
+// A filter pass that is not the last ends with the push; where the push
+// moved wiring, the pass end looks the wiring over again as it does after
+// the last pass: here a via that joins its wire on one layer only goes with
+// it.  Without a push the via waits for the last pass.  Open pins keep the
+// pass from counting as complete, which would look the wiring over anyway.
+TEST_F(route_pass_test, AFilterPassWhosePushMovedWiringTidiesTheWiringAfterIt) {
+  struct row {
+    const char* name;
+    bool push_after;
+    bool via_left;
+  };
+  for (const row r : {row{"push after the pass", true, false}, row{"no push", false, true}}) {
+    SCOPED_TRACE(r.name);
+    fresh.reset();
+    fresh = std::make_unique<design_builder>(0);
+    fs::remove_all(load_design_text(
+        board("(place A 300 400 front 0) (place B 1700 400 front 0) (place C 300 800 front 0) "
+              "(place D 1700 800 front 0) (place E 300 1200 front 0) (place F 1700 1200 front 0)",
+              "(net N1 (pins A-1 B-1)) (net N2 (pins C-1 D-1)) (net N3 (pins E-1 F-1))",
+              // A via of N2 sits on N1's wire; N3's wire changes through a
+              // via that joins it on one layer only; N2's pins are left open.
+              "(wire (path TOP 10 300 400 1700 400) (net N1)) "
+              "(via via30 1000 420 (net N2)) (wire (path BOTTOM 10 1000 420 1300 420) (net N2)) "
+              "(wire (path TOP 10 300 1200 1000 1200) (net N3)) (via via30 1000 1200 (net N3)) "
+              "(wire (path TOP 10 1000 1200 1700 1200) (net N3))"),
+        "kv_pass_", "MIL"));
+    const auto via_left = [] {
+      for (const term_typ* t = find_net("N3")->first_term; t; t = t->pterm)
+        if (t->isVia()) return true;
+      return false;
+    };
+    ASSERT_TRUE(via_left());
+    {
+      output_capture quiet;
+      check_all_conflicts(-1);
+    }
+    ASSERT_GT(conflict_clear_total, 0);
+    route_attempt = route_attempt_state{};
+    route_attempt.phase = kPhaseConverge;
+    route_params.pass_stage = 12;
+    const int saved_kind = router_pass_kind;
+    router_pass_kind = kKindFilter;
+    {
+      output_capture quiet;
+      finish_routing_pass(2, r.push_after, true, false, false);
+    }
+    router_pass_kind = saved_kind;
+    EXPECT_EQ(via_left(), r.via_left);
+    if (r.push_after) EXPECT_EQ(conflict_clear_total, 0);
+  }
+}
+
 // Closing a layer to routing may leave a via that spans only some layers
 // without use: the next routing command links the nets holding such a via
 // again before it routes, and does so once: a connection left at a via at
