@@ -178,7 +178,7 @@ bool body_conflict(const place_typ* c, const body_parts& body) {
     const body_parts* kept = body_where_it_stands(o);
     if (!kept || !boxes_meet(body.all, kept->all, reach)) continue;
     const body_parts& other = *kept;
-    const int32_t spacing = plc_get_clear({c, false}, {o, false}, c->side);
+    const int32_t spacing = plc_clear_between({c, false}, {o, false}, c->side);
     if (!boxes_meet(body.all, other.all, spacing)) continue;
     for (const box_typ& a : body.outline)
       for (const box_typ& b : other.outline)
@@ -245,7 +245,7 @@ bool keepout_shape_meets(const place_typ* c, const box_typ& box, const place_typ
   // A place keepout is a body obstacle: it meets the components of its own
   // side, and through-pin ones from either side.
   if (place && !shape_on_layer(s, z) && !through_pin_component(c)) return false;
-  const int32_t spacing = place ? plc_get_clear({c, false}, {owner, true}, c->side) : 0;
+  const int32_t spacing = place ? plc_clear_between({c, false}, {owner, true}, c->side) : 0;
   if (!shape_gap_below(box, s, spacing)) return false;
   if (place && s->shapeKind() == RECTANGLE) return true;
   for (const term_typ* p = c->pins; p; p = p->next_in_list)
@@ -277,7 +277,7 @@ bool meets_carried_keepout(const place_typ* c, const box_typ& box, const place_t
       const auto on = [zlo, zhi](int layer) { return zlo == 0 || (zlo <= layer && layer <= zhi); };
       if (place) {
         if (!on(z) && !through_pin_component(c)) continue;
-        const int32_t spacing = plc_get_clear({c, false}, {o, true}, c->side);
+        const int32_t spacing = plc_clear_between({c, false}, {o, true}, c->side);
         const bool overlap = kb.xlo < box.xhi && box.xlo < kb.xhi && kb.ylo < box.yhi && box.ylo < kb.yhi;
         if (overlap || box_gap(box, kb) < spacing) return true;
         continue;
@@ -303,6 +303,20 @@ bool on_keepout(const place_typ* c, const box_typ& box) {
   }
   for (const place_typ* o = place_typ::firstPlace(); o; o = o->next)
     if (o != c && counts_as_obstacle(o) && meets_carried_keepout(c, box, o)) return true;
+  return false;
+}
+
+// The other way round: a keepout this component carries over another
+// component (a mounting hole set down on a resistor).  A part without pins
+// of its own, a bare hole, is judged by this alone.
+bool own_keepouts_bar_others(const place_typ* c) {
+  const image_typ* own = image_on_side(c);
+  if (!own || !own->keepouts) return false;
+  for (const place_typ* o = place_typ::firstPlace(); o; o = o->next) {
+    if (o == c || !counts_as_obstacle(o)) continue;
+    const body_parts* other = body_where_it_stands(o);
+    if (other && meets_carried_keepout(o, other->all, c)) return true;
+  }
   return false;
 }
 
@@ -399,6 +413,7 @@ uint16_t plc_check_component(const place_typ* c) {
     if (on_keepout(c, body.all)) v |= kKeepout;
     if (pads_break_routing_clearance(c, box)) v |= kRoute;
   }
+  if (!(v & kKeepout) && own_keepouts_bar_others(c)) v |= kKeepout;
   if (has_box && !floor_plan().rooms.empty()) v |= room_violations(c, box);
   if (!is_ic_mode() && off_power(c)) v |= kOffPower;
   if (!is_ic_mode()) {

@@ -827,7 +827,7 @@ int plc_spacing_class(const plc_clear_object& o) {
   return mounting_of(base_image(o.component->pimage)) == 1 ? kPlaceSmd : kPlacePin;
 }
 
-int32_t plc_get_clear(const plc_clear_object& first, const plc_clear_object& second, int side) {
+int32_t plc_clear_between(const plc_clear_object& first, const plc_clear_object& second, int side) {
   if (side < 0 || side > 1) return 0;
   const int a = plc_spacing_class(first), b = plc_spacing_class(second);
   int32_t clr = 0;

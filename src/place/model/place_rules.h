@@ -128,6 +128,6 @@ int plc_spacing_class(const plc_clear_object& object);
 // their own component rules, the rooms (those both lie in, else each
 // one's), the image pair rule.  A source that leaves the cell unset (-1)
 // keeps what the earlier ones gave; 0 is a spacing like any other.
-int32_t plc_get_clear(const plc_clear_object& first, const plc_clear_object& second, int side);
-// No lookup of plc_get_clear gives more than this (a bound for searches).
+int32_t plc_clear_between(const plc_clear_object& first, const plc_clear_object& second, int side);
+// No lookup of plc_clear_between gives more than this (a bound for searches).
 int32_t plc_largest_spacing();

@@ -104,10 +104,10 @@ TEST(PlaceSpacing, TheMostParticularSourceThatGivesTheCellDecides) {
     const place_typ* chip = find_component("U1");
     const place_typ* header = find_component("J1");
     ASSERT_TRUE(chip && header);
-    EXPECT_EQ(plc_get_clear({chip, false}, {header, false}, 0), c.chip_header * kDbu);
-    EXPECT_EQ(plc_get_clear({header, false}, {chip, false}, 0), c.chip_header * kDbu) << "the order of the pair";
-    EXPECT_EQ(plc_get_clear({chip, false}, {nullptr, true}, 0), c.chip_keepout * kDbu);
-    EXPECT_EQ(plc_get_clear({chip, false}, {header, false}, 1), c.chip_header_back * kDbu);
+    EXPECT_EQ(plc_clear_between({chip, false}, {header, false}, 0), c.chip_header * kDbu);
+    EXPECT_EQ(plc_clear_between({header, false}, {chip, false}, 0), c.chip_header * kDbu) << "the order of the pair";
+    EXPECT_EQ(plc_clear_between({chip, false}, {nullptr, true}, 0), c.chip_keepout * kDbu);
+    EXPECT_EQ(plc_clear_between({chip, false}, {header, false}, 1), c.chip_header_back * kDbu);
   }
 }
 
@@ -132,6 +132,8 @@ TEST(PlacementCheck, APlacedComponentKeepsSpacingKeepoutsAndPadClearance) {
       {"a through-pin part on the back meets the front", {}, "place J1 400 400 back 0", "J1", kOverlap},
       {"pads on another component's mounting-hole keepout", {}, "place R1 400 1100 front 0", "R1", kKeepout},
       {"pads beside that keepout", {}, "place R1 400 1225 front 0", "R1", 0},
+      {"the mounting hole set down on the resistor's pads", {}, "place H1 1200 800 front 0", "H1", kKeepout},
+      {"the mounting hole set down beside them", {}, "place H1 1200 1025 front 0", "H1", 0},
       {"a body 20 mil from a place keepout under a 25 mil area spacing",
        {"(place_rule (spacing 25 (type smd_area)))"}, "place U1 1360 200 front 0", "U1", kKeepout},
       {"a body 30 mil from it", {"(place_rule (spacing 25 (type smd_area)))"}, "place U1 1350 200 front 0", "U1", 0},
@@ -145,6 +147,37 @@ TEST(PlacementCheck, APlacedComponentKeepsSpacingKeepoutsAndPadClearance) {
     const place_typ* judged = find_component(c.judged);
     ASSERT_TRUE(judged);
     EXPECT_EQ(plc_check_component(judged) & (kOverlap | kKeepout | kRoute), c.expected);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The check keeps the bodies of the other components between checks: a
+// component that moves, turns or changes side is judged where it stands
+// now, not where the last check saw it.
+TEST(PlacementCheck, AnotherComponentIsJudgedWhereItStandsNow) {
+  using namespace plc_violation_bits;
+  loaded_board board(rule_texts{});
+  const place_typ* resistor = find_component("R1");
+  ASSERT_TRUE(resistor);
+  const struct {
+    const char* move;
+    uint16_t expected;
+  } steps[] = {
+      {"place R1 400 520 front 0", kOverlap},
+      {"place U1 400 250 front 0", 0},
+      {"place U1 400 400 front 90", kOverlap},
+      {"place U1 400 400 back 0", 0},
+      {"place U1 400 400 front 0", kOverlap},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.move);
+    int result = -1;
+    run_command_line(step.move, &result);
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(plc_check_component(resistor) & kOverlap, step.expected);
   }
 }
 
