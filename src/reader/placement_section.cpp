@@ -758,11 +758,9 @@ int read_placement_file(const char* path, int flags) {
   }
   std::string expanded = expand_file_name(path);
   if (open_command_file(expanded.c_str()) != 0) return 1;
-  // The file names the design's components and images as the design file
-  // does, in its quotes: "write placement" writes a name with blanks quoted,
-  // and it must come back whole.
-  const unsigned options = KEEP_QUOTES | (design_parser.space_in_quoted_tokens ? 0u : unsigned(SPLIT_QUOTED_BLANKS));
-  set_command_syntax(options, design_parser.string_quote, '#', "# ();", nullptr);
+  // "write placement" quotes a name with blanks or brackets in the
+  // design's quote character: a quoted name comes back whole.
+  set_command_syntax(KEEP_QUOTES, design_quote_char(), '#', "# ();", nullptr);
   char token[kTokenBuffer];
   int code;
   int result = 0;
