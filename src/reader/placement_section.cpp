@@ -758,6 +758,9 @@ int read_placement_file(const char* path, int flags) {
   }
   std::string expanded = expand_file_name(path);
   if (open_command_file(expanded.c_str()) != 0) return 1;
+  // "write placement" quotes a name with blanks or brackets in the
+  // design's quote character: a quoted name comes back whole.
+  set_command_syntax(KEEP_QUOTES, design_quote_char(), '#', "# ();", nullptr);
   char token[kTokenBuffer];
   int code;
   int result = 0;

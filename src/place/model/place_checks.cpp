@@ -1,6 +1,7 @@
 #include "place/model/place_checks.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <unordered_map>
@@ -13,11 +14,14 @@
 #include "database/net.h"
 #include "database/placement/place_data.h"
 #include "database/power.h"
+#include "database/rotate.h"
+#include "database/library.h"
 #include "database/shapes/shape_clearance.h"
 #include "database/term.h"
 #include "geometry/box.h"
 #include "geometry/shape.h"
 #include "reader/keepouts.h"
+#include "rules/largest_clearance.h"
 #include "place/model/floor_plan_model.h"
 #include "place/model/place_model.h"
 #include "place/model/place_rules.h"
@@ -45,25 +49,162 @@ bool off_board(const box_typ& b) {
 
 bool layers_meet(const shape_typ* a, const shape_typ* b) { return a->zlo <= b->zhi && b->zlo <= a->zhi; }
 
-// Two components' pads closer than the clearance (or touching): boxes
-// that come that close are only a hint, round pads side by side may not.
-bool pads_too_close(const place_typ* a, const place_typ* b, int32_t clearance) {
+// Whether the checks look at every component or only those that carry the
+// placed mark (a placement operation's trials: what waits beside the board
+// for its turn is no obstacle).
+bool& placed_only_flag() {
+  static bool only = false;
+  return only;
+}
+
+bool counts_as_obstacle(const place_typ* o) {
+  return !placed_only_flag() || (o->state_word & place_state::kPlaced) != 0;
+}
+
+const image_typ* image_on_side(const place_typ* c) {
+  const image_typ* image = c->images[c->side ? 1 : 0];
+  return image ? image : c->pimage;
+}
+
+// A through-pin component's leads pass through the board: it meets the
+// components of both sides.
+bool through_pin_component(const place_typ* c) { return plc_image_through_pin(image_on_side(c)); }
+
+bool share_a_side(const place_typ* a, const place_typ* b) {
+  return a->side == b->side || through_pin_component(a) || through_pin_component(b);
+}
+
+// The body of a component where it stands: its pads, and the box of each
+// shape of its image's outline (one box over them all would take an
+// L-shaped or scattered outline for a block).  An image without an outline
+// spans the box of its pins, unless it has a single pin: a lone pad, round
+// or turned, is its own body.
+struct body_parts {
+  const place_typ* component = nullptr;
+  box_typ all;  // around pins, own shapes and outline
+  std::vector<box_typ> outline;
+};
+
+box_typ turned_box(const place_typ* c, const shape_typ* s, int mirror) {
+  box_typ b{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (const int32_t dx : {s->xlo, s->xhi})
+    for (const int32_t dy : {s->ylo, s->yhi}) {
+      int32_t x = 0, y = 0;
+      rotate_offset(c->x, c->y, dx, dy, &x, &y, c->rotation * 0.01, mirror);
+      b.xlo = std::min(b.xlo, x), b.ylo = std::min(b.ylo, y);
+      b.xhi = std::max(b.xhi, x), b.yhi = std::max(b.yhi, y);
+    }
+  return b;
+}
+
+bool body_of(const place_typ* c, body_parts& body) {
+  body.component = c;
+  body.outline.clear();
+  if (!box_of(c, body.all)) return false;
+  const image_typ* image = image_on_side(c);
+  if (!image || !image->outline) {
+    if (c->pins && c->pins->next_in_list) body.outline.push_back(body.all);
+    return true;
+  }
+  const int mirror = placed_mirror(c->mirror, c->side);
+  for (const shape_typ* s = image->outline; s; s = s->next) {
+    if (s->xlo > s->xhi || s->ylo > s->yhi) continue;
+    const box_typ b = turned_box(c, s, mirror);
+    body.outline.push_back(b);
+    body.all.xlo = std::min(body.all.xlo, b.xlo), body.all.ylo = std::min(body.all.ylo, b.ylo);
+    body.all.xhi = std::max(body.all.xhi, b.xhi), body.all.yhi = std::max(body.all.yhi, b.yhi);
+  }
+  return true;
+}
+
+bool boxes_meet(const box_typ& a, const box_typ& b, int32_t spacing) {
+  if (a.xlo < b.xhi && b.xlo < a.xhi && a.ylo < b.yhi && b.ylo < a.yhi) return true;
+  return spacing > 0 && box_gap(a, b) < spacing;
+}
+
+// An outline box of one body over, or too near, a pad of the other.
+bool outline_meets_pads(const body_parts& a, const body_parts& b, int32_t spacing) {
+  for (const box_typ& o : a.outline)
+    for (const term_typ* p = b.component->pins; p; p = p->next_in_list)
+      for (const shape_typ* s = p->shape; s; s = s->next)
+        if (boxes_meet(o, box_typ{s->xlo, s->ylo, s->xhi, s->yhi}, spacing)) return true;
+  return false;
+}
+
+// Pads of the two that touch, or come closer than the spacing, whatever
+// their layers: bodies of the same side, or leads through the board.
+bool pads_meet(const place_typ* a, const place_typ* b, int32_t spacing) {
   for (const term_typ* p = a->pins; p; p = p->next_in_list)
     for (const shape_typ* s = p->shape; s; s = s->next)
       for (const term_typ* q = b->pins; q; q = q->next_in_list)
         for (const shape_typ* t = q->shape; t; t = t->next)
-          if (layers_meet(s, t) && shapes_within_clearance(s, t, clearance)) return true;
+          if (shapes_within_clearance(s, t, spacing)) return true;
   return false;
 }
 
-bool too_close(const place_typ* c, const box_typ& box) {
+// Bodies that overlap, or come closer than the place rules' spacing
+// between the two on the side.
+// The bodies of the other components, kept while they stand where they
+// were measured: a placement run checks one component against all the
+// others many times over.
+struct kept_body {
+  int32_t x = 0, y = 0;
+  int rotation = 0, side = -1, mirror = 0;
+  const image_typ* image = nullptr;
+  bool valid = false;
+  body_parts body;
+};
+
+std::unordered_map<const place_typ*, kept_body>& kept_bodies() {
+  static auto* kept = new std::unordered_map<const place_typ*, kept_body>;
+  return *kept;
+}
+
+const body_parts* body_where_it_stands(const place_typ* o) {
+  kept_body& k = kept_bodies()[o];
+  const image_typ* image = image_on_side(o);
+  if (k.side != o->side || k.x != o->x || k.y != o->y || k.rotation != o->rotation || k.mirror != o->mirror ||
+      k.image != image) {
+    k.x = o->x, k.y = o->y, k.rotation = o->rotation, k.side = o->side, k.mirror = o->mirror, k.image = image;
+    k.valid = body_of(o, k.body);
+  }
+  return k.valid ? &k.body : nullptr;
+}
+
+bool body_conflict(const place_typ* c, const body_parts& body) {
+  const int32_t reach = plc_largest_spacing();
   for (const place_typ* o = place_typ::firstPlace(); o; o = o->next) {
-    if (o == c || o->side != c->side) continue;
+    if (o == c || !counts_as_obstacle(o) || !share_a_side(c, o)) continue;
+    const body_parts* kept = body_where_it_stands(o);
+    if (!kept || !boxes_meet(body.all, kept->all, reach)) continue;
+    const body_parts& other = *kept;
+    const int32_t spacing = plc_clear_between({c, false}, {o, false}, c->side);
+    if (!boxes_meet(body.all, other.all, spacing)) continue;
+    for (const box_typ& a : body.outline)
+      for (const box_typ& b : other.outline)
+        if (boxes_meet(a, b, spacing)) return true;
+    if (outline_meets_pads(body, other, spacing) || outline_meets_pads(other, body, spacing)) return true;
+    if (pads_meet(c, o, spacing)) return true;
+  }
+  return false;
+}
+
+// A pad of the component closer to a pad of another component than the
+// routing rules allow between them, on a layer both reach.
+bool pads_break_routing_clearance(const place_typ* c, const box_typ& box) {
+  const int32_t reach = std::max(design_largest_clearance(), 0);
+  for (const place_typ* o = place_typ::firstPlace(); o; o = o->next) {
+    if (o == c || !counts_as_obstacle(o)) continue;
     box_typ other;
-    if (!box_of(o, other)) continue;
-    const int32_t clearance = std::max(plc_body_clearance(c, o, c->side), 0);
-    if (box_gap(box, other) >= clearance) continue;
-    if (pads_too_close(c, o, clearance)) return true;
+    if (!box_of(o, other) || box_gap(box, other) > reach) continue;
+    for (const term_typ* p = c->pins; p; p = p->next_in_list)
+      for (shape_typ* s = p->shape; s; s = s->next)
+        for (const term_typ* q = o->pins; q; q = q->next_in_list)
+          for (shape_typ* t = q->shape; t; t = t->next) {
+            if (!s->zlo || !t->zlo) continue;
+            for (int layer = std::max(s->zlo, t->zlo); layer <= std::min(s->zhi, t->zhi); ++layer)
+              if (wires_conflict(s, t, layer, layer)) return true;
+          }
   }
   return false;
 }
@@ -83,29 +224,98 @@ int side_layer(int side) { return side == 0 ? 1 : std::max(design_layer_count, 1
 
 bool shape_on_layer(const shape_typ* s, int z) { return s->zlo == 0 || (s->zlo <= z && z <= s->zhi); }
 
-bool boxes_overlap(const box_typ& a, const shape_typ* s) {
-  return a.xlo < s->xhi && a.xhi > s->xlo && a.ylo < s->yhi && a.yhi > s->ylo;
+bool shape_gap_below(const box_typ& a, const shape_typ* s, int32_t gap) {
+  const box_typ b{s->xlo, s->ylo, s->xhi, s->yhi};
+  if (a.xlo < b.xhi && b.xlo < a.xhi && a.ylo < b.yhi && b.ylo < a.yhi) return true;
+  return gap > 0 && box_gap(a, b) < gap;
 }
 
-// A board keepout that the component meets (a component's own keepouts
-// move with it and are not obstacles to it).  A place keepout bars the
-// component's body: a rectangle of it its whole box, any other outline
-// (whose box reaches past it) its pads.  A routing keepout bars only its
-// copper, the pads.
-bool on_keepout(const place_typ* c, const box_typ& box) {
+// A keepout that the component meets: the board's, and those that other
+// components carry with them (a mounting hole's); a component's own
+// keepouts move with it and are not obstacles to it.  A place keepout bars
+// the body, kept off by the place rules' spacing to an area: a rectangle
+// of it its whole box, any other outline (whose box reaches past it) the
+// pads.  A routing keepout bars only copper, the pads, on the layers both
+// reach.
+// One keepout shape, of the board or of a component that is not c.
+bool keepout_shape_meets(const place_typ* c, const box_typ& box, const place_typ* owner, const shape_typ* s,
+                         bool place) {
+  if (s->isDeleted()) return false;
   const int z = side_layer(c->side);
+  // A place keepout is a body obstacle: it meets the components of its own
+  // side, and through-pin ones from either side.
+  if (place && !shape_on_layer(s, z) && !through_pin_component(c)) return false;
+  const int32_t spacing = place ? plc_clear_between({c, false}, {owner, true}, c->side) : 0;
+  if (!shape_gap_below(box, s, spacing)) return false;
+  if (place && s->shapeKind() == RECTANGLE) return true;
+  for (const term_typ* p = c->pins; p; p = p->next_in_list)
+    for (const shape_typ* q = p->shape; q; q = q->next) {
+      if (place ? !shape_on_layer(q, z) : !layers_meet(q, s)) continue;
+      if (shapes_within_clearance(q, s, spacing)) return true;
+    }
+  return false;
+}
+
+// The keepouts another component's image carries, taken where that
+// component stands now: the copper keepout terminals built at loading stay
+// where the component was loaded, so the image is the one to ask.  Each
+// is judged by its box, on its layers turned over for the back side.
+bool meets_carried_keepout(const place_typ* c, const box_typ& box, const place_typ* o) {
+  const image_typ* image = image_on_side(o);
+  if (!image || !image->keepouts) return false;
+  const int last = std::max(design_layer_count, 1);
+  const int mirror = placed_mirror(o->mirror, o->side);
+  const int z = side_layer(c->side);
+  for (const term_typ* k = image->keepouts; k; k = k->next_in_list)
+    for (const shape_typ* s = k->shape; s; s = s->next) {
+      const int kind = s->objKind();
+      if (kind == OBJ_VIA_KEEPOUT || kind == OBJ_WIRE_KEEPOUT) continue;
+      const bool place = kind == OBJ_PLACE_KEEPOUT;
+      int zlo = s->zlo, zhi = s->zhi;
+      if (zlo && o->side == 1) zlo = last + 1 - s->zhi, zhi = last + 1 - s->zlo;
+      const box_typ kb = turned_box(o, s, mirror);
+      const auto on = [zlo, zhi](int layer) { return zlo == 0 || (zlo <= layer && layer <= zhi); };
+      if (place) {
+        if (!on(z) && !through_pin_component(c)) continue;
+        const int32_t spacing = plc_clear_between({c, false}, {o, true}, c->side);
+        const bool overlap = kb.xlo < box.xhi && box.xlo < kb.xhi && kb.ylo < box.yhi && box.ylo < kb.yhi;
+        if (overlap || box_gap(box, kb) < spacing) return true;
+        continue;
+      }
+      for (const term_typ* p = c->pins; p; p = p->next_in_list)
+        for (const shape_typ* q = p->shape; q; q = q->next) {
+          bool layer_met = q->zlo == 0 || zlo == 0;
+          for (int layer = q->zlo; !layer_met && layer <= q->zhi; ++layer) layer_met = on(layer);
+          if (layer_met && q->xlo < kb.xhi && kb.xlo < q->xhi && q->ylo < kb.yhi && kb.ylo < q->yhi) return true;
+        }
+    }
+  return false;
+}
+
+bool on_keepout(const place_typ* c, const box_typ& box) {
   for (const design_keepout& k : design_keepouts()) {
     if (!k.net || (k.owner_kind != OBJ_KEEPOUT && k.owner_kind != OBJ_PLACE_KEEPOUT)) continue;
     for (const term_typ* t = k.net->first_term; t; t = t->pterm) {
       if (t->component()) continue;
-      for (const shape_typ* s = t->shape; s; s = s->next) {
-        if (s->isDeleted() || !shape_on_layer(s, z) || !boxes_overlap(box, s)) continue;
-        if (k.owner_kind == OBJ_PLACE_KEEPOUT && s->shapeKind() == RECTANGLE) return true;
-        for (const term_typ* p = c->pins; p; p = p->next_in_list)
-          for (const shape_typ* q = p->shape; q; q = q->next)
-            if (shape_on_layer(q, z) && shapes_within_clearance(q, s, 0)) return true;
-      }
+      for (const shape_typ* s = t->shape; s; s = s->next)
+        if (keepout_shape_meets(c, box, nullptr, s, k.owner_kind == OBJ_PLACE_KEEPOUT)) return true;
     }
+  }
+  for (const place_typ* o = place_typ::firstPlace(); o; o = o->next)
+    if (o != c && counts_as_obstacle(o) && meets_carried_keepout(c, box, o)) return true;
+  return false;
+}
+
+// The other way round: a keepout this component carries over another
+// component (a mounting hole set down on a resistor).  A part without pins
+// of its own, a bare hole, is judged by this alone.
+bool own_keepouts_bar_others(const place_typ* c) {
+  const image_typ* own = image_on_side(c);
+  if (!own || !own->keepouts) return false;
+  for (const place_typ* o = place_typ::firstPlace(); o; o = o->next) {
+    if (o == c || !counts_as_obstacle(o)) continue;
+    const body_parts* other = body_where_it_stands(o);
+    if (other && meets_carried_keepout(o, other->all, c)) return true;
   }
   return false;
 }
@@ -197,8 +407,13 @@ uint16_t plc_check_component(const place_typ* c) {
   box_typ box;
   const bool has_box = box_of(c, box);
   if (has_box && off_board(box)) return kOffBoard;
-  if (has_box && too_close(c, box)) v |= kOverlap;
-  if (has_box && on_keepout(c, box)) v |= kKeepout;
+  body_parts body;
+  if (has_box && body_of(c, body)) {
+    if (body_conflict(c, body)) v |= kOverlap;
+    if (on_keepout(c, body.all)) v |= kKeepout;
+    if (pads_break_routing_clearance(c, box)) v |= kRoute;
+  }
+  if (!(v & kKeepout) && own_keepouts_bar_others(c)) v |= kKeepout;
   if (has_box && !floor_plan().rooms.empty()) v |= room_violations(c, box);
   if (!is_ic_mode() && off_power(c)) v |= kOffPower;
   if (!is_ic_mode()) {
@@ -207,6 +422,15 @@ uint16_t plc_check_component(const place_typ* c) {
   }
   if (orientation_refused(c)) v |= kOrient;
   if (plc_off_grid(c)) v |= kOffGrid;
+  return v;
+}
+
+uint16_t plc_check_trial(const place_typ* c) {
+  bool& only = placed_only_flag();
+  const bool saved = only;
+  only = true;
+  const uint16_t v = plc_check_component(c);
+  only = saved;
   return v;
 }
 
@@ -253,4 +477,7 @@ int plc_check(bool selected_only) {
   return with_errors;
 }
 
-void plc_reset_violations() { words().clear(); }
+void plc_reset_violations() {
+  words().clear();
+  kept_bodies().clear();
+}

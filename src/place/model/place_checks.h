@@ -23,8 +23,15 @@ constexpr uint16_t kOffGrid = 0x2000;
 constexpr uint16_t kOffRoom = 0x4000;
 }  // namespace plc_violation_bits
 
-// The rules the component breaks where it stands.
+// The rules the component breaks where it stands: off the placement area;
+// a body overlapping another's or closer than the place rules' spacing; on
+// a keepout of the board or of another component; pads closer to other
+// components' pads than the routing rules allow; rooms, side, orientation,
+// power planes and the placement grid.
 uint16_t plc_check_component(const place_typ* component);
+// The same for a placement operation's trial: only components that carry
+// the placed mark are obstacles.
+uint16_t plc_check_trial(const place_typ* component);
 // The word the last check stored (0 for a component never checked).
 uint16_t plc_violation_flags(const place_typ* component);
 // The lines of a component's violations: the off-board line alone, else

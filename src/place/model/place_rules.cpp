@@ -11,7 +11,9 @@
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/rotate.h"
+#include "place/model/floor_plan_model.h"
 #include "place/model/place_grid_checks.h"
+#include "place/model/placement_grid.h"
 #include "reader/reader_services.h"
 #include "runtime/hash_table.h"
 #include "runtime/layout_mode.h"
@@ -771,13 +773,106 @@ int plc_permitted_orients(const place_typ* c, int side, int* r0, int* r90, int* 
   return permitted ? permitted : 31;
 }
 
-int32_t plc_body_clearance(const place_typ* a, const place_typ* b, int side) {
-  auto own = [side](const place_typ* c) {
-    for (const place_rule_typ* r : rules_in_force(c, side))
-      if (r->spacing[kPlaceArea][kPlaceArea] >= 0) return r->spacing[kPlaceArea][kPlaceArea];
-    return -1;
-  };
-  return std::max(own(a), own(b));
+namespace {
+
+// The cell [a][b] of a side's record when the record gives it; -1 else.
+int32_t spacing_cell(const place_rule_pair* pair, int side, int a, int b) {
+  if (!pair || !pair->side[side]) return -1;
+  return pair->side[side]->spacing[a][b];
+}
+
+// A later source's value replaces the earlier one only when it is given.
+void take_given(int32_t& clr, int32_t value) {
+  if (value >= 0) clr = value;
+}
+
+// Stand-in until images carry their placement type marks: every image
+// counts as large, with no extra class (capacitor, discrete, resistor).
+int image_base_class(const image_typ*) { return kClassLarge; }
+
+// Surface-mount: pins, all of them on one layer.
+int mounting_of(const image_typ* image) { return image && image->pins && !plc_image_through_pin(image) ? 1 : 0; }
+
+// The image-type rule of the image's class, then the image's own rule (its
+// root image's); -1 when none gives the cell.
+int32_t image_spacing(const image_typ* image, int side, int a, int b) {
+  int32_t v = -1;
+  take_given(v, spacing_cell(plc_image_class_rules(image_base_class(image), mounting_of(image)), side, a, b));
+  take_given(v, spacing_cell(plc_image_rules(base_image(image)), side, a, b));
+  return v;
+}
+
+// A room's rule of the side, then its own image-type rule for the image.
+int32_t room_spacing(const room_typ& room, const image_typ* image, int side, int a, int b) {
+  int32_t v = spacing_cell(plc_room_rules(room.name), side, a, b);
+  auto it = the_rule_state().room_classes.find(room.name);
+  if (image && it != the_rule_state().room_classes.end())
+    take_given(v, spacing_cell(class_slot(it->second, image_base_class(image), mounting_of(image)), side, a, b));
+  return v;
+}
+
+}  // namespace
+
+int32_t plc_largest_spacing() {
+  int32_t largest = 0;
+  for (const std::unique_ptr<place_rule_typ>& r : the_rule_state().records)
+    for (const auto& row : r->spacing)
+      for (const int32_t v : row) largest = std::max(largest, v);
+  return largest;
+}
+
+int plc_spacing_class(const plc_clear_object& o) {
+  if (o.keepout) return kPlaceArea;
+  if (!o.component || !o.component->pimage) return kPlacePin;
+  return mounting_of(base_image(o.component->pimage)) == 1 ? kPlaceSmd : kPlacePin;
+}
+
+int32_t plc_clear_between(const plc_clear_object& first, const plc_clear_object& second, int side) {
+  if (side < 0 || side > 1) return 0;
+  const int a = plc_spacing_class(first), b = plc_spacing_class(second);
+  int32_t clr = 0;
+  take_given(clr, spacing_cell(&plc_pcb_rules(), side, a, b));
+  const int layer = side == 0 ? 1 : std::max(design_layer_count, 1);
+  if (const layer_typ* l = layer_record(layer)) {
+    const place_rule_typ* r = plc_side_rule(l);
+    if (r) take_given(clr, r->spacing[a][b]);
+  }
+  const place_typ* const comps[2] = {first.component, second.component};
+  const image_typ* const images[2] = {comps[0] ? comps[0]->pimage : nullptr, comps[1] ? comps[1]->pimage : nullptr};
+  // Each step takes the larger of what the two objects' own sources ask.
+  int32_t step = -1;
+  for (const image_typ* i : images)
+    if (i) step = std::max(step, image_spacing(i, side, a, b));
+  take_given(clr, step);
+  step = -1;
+  for (const place_typ* c : comps)
+    if (c) step = std::max(step, spacing_cell(plc_component_rules(c), side, a, b));
+  take_given(clr, step);
+  // Rooms both lie in decide alone; else each object's rooms.
+  const std::vector<room_typ>& rooms = floor_plan().rooms;
+  if (!rooms.empty() && images[0] && images[1]) {
+    int32_t common = -1;
+    bool any_common = false;
+    int32_t own[2] = {-1, -1};
+    for (const room_typ& room : rooms) {
+      const bool in[2] = {component_in_room(room, comps[0]), component_in_room(room, comps[1])};
+      if (in[0] && in[1]) {
+        any_common = true;
+        common = std::max({common, spacing_cell(plc_room_rules(room.name), side, a, b),
+                           room_spacing(room, images[0], side, a, b), room_spacing(room, images[1], side, a, b)});
+      }
+      for (int k = 0; k < 2; ++k)
+        if (in[k]) own[k] = std::max(own[k], room_spacing(room, images[k], side, a, b));
+    }
+    take_given(clr, any_common ? common : std::max(own[0], own[1]));
+  }
+  // Pair rules name bodies and pads; a component's body box is a body.
+  // Stand-in until images carry their family: family pair rules are read
+  // and reported but no image belongs to a family yet.
+  if (!first.keepout && !second.keepout && images[0] && images[1])
+    take_given(clr, spacing_cell(plc_image_pair_rules(base_image(images[0]), base_image(images[1])), side,
+                                 kPlaceBody, kPlaceBody));
+  return clr;
 }
 
 place_rule_pair* plc_room_rules(const std::string& room) {

@@ -113,7 +113,21 @@ uint8_t plc_component_orient_rule(const place_typ* component, int side);
 // the engine and the checks: each output its bit (1, 2, 4, 8) or 0; 31 when
 // no rule restricts the component (every output set).
 int plc_permitted_orients(const place_typ* component, int side, int* r0, int* r90, int* r180, int* r270);
-// The clearance in force between the bodies of two components on the
-// side (the area-to-area cell; the larger of the two components' rules);
-// -1 when none.
-int32_t plc_body_clearance(const place_typ* a, const place_typ* b, int side);
+// A placement object of the spacing lookup: a component (class PIN, or
+// SMD when its image is a surface-mount image), or a keepout (class AREA),
+// of a component or of the board (none).
+struct plc_clear_object {
+  const place_typ* component = nullptr;
+  bool keepout = false;
+};
+int plc_spacing_class(const plc_clear_object& object);
+// The spacing the place rules ask between two objects on a side (0 front,
+// 1 back), in database units; 0 when no rule gives one.  The sources from
+// the board to the pair: the board's rule, the side layer's, then the
+// larger of the two objects' image-type and image rules, the larger of
+// their own component rules, the rooms (those both lie in, else each
+// one's), the image pair rule.  A source that leaves the cell unset (-1)
+// keeps what the earlier ones gave; 0 is a spacing like any other.
+int32_t plc_clear_between(const plc_clear_object& first, const plc_clear_object& second, int side);
+// No lookup of plc_clear_between gives more than this (a bound for searches).
+int32_t plc_largest_spacing();

@@ -16,6 +16,7 @@
 #include "place/engine/place_engine_state.h"
 #include "place/engine/place_grid.h"
 #include "place/model/place_checks.h"
+#include "support/command_line.h"
 
 namespace {
 
@@ -127,8 +128,8 @@ TEST_F(Cells, AThroughHoleCommitCountsOnBothSidesAndEntersTheGrid) {
 }
 
 // A trial position is judged by the placement rules, the bodies and pads
-// of the components that share a side with it and the board's keepouts on
-// its signal layer.
+// of the components that share a side with it and the keepouts of the
+// board on its signal layer, as the user defined them.
 TEST_F(Cells, ATrialPositionMeetsTheComponentsOfItsSidesAndTheKeepoutsOfItsLayer) {
   using namespace plc_violation_bits;
   struct trial {
@@ -136,28 +137,31 @@ TEST_F(Cells, ATrialPositionMeetsTheComponentsOfItsSidesAndTheKeepoutsOfItsLayer
     place_typ* component;
     int32_t x, y;
     int side;
-    std::vector<plc_keepout_box> keepouts;
+    const char* keepout;  // the definition of a keepout for this trial alone
     int expected;
   };
-  const plc_keepout_box front_keepout{9000, 2000, 13000, 5000, 1, 1}, back_keepout{9000, 2000, 13000, 5000, 2, 2};
+  const char* const front_keepout = "define (place_keepout (rect TOP 900 200 1300 500))";
+  const char* const back_keepout = "define (place_keepout (rect BOTTOM 900 200 1300 500))";
   const trial trials[] = {
-      {"clear of everything", r1, 10000, 3000, 0, {}, 0},
-      {"on U1", r1, 6000, 7000, 0, {}, kOverlap},
-      {"under U1 on the back", r1, 6000, 7000, 1, {}, 0},
-      {"a through-hole part under U1", j1, 6000, 7000, 1, {}, kOverlap},
-      {"off the board", r1, -5000, 3000, 0, {}, kOffBoard},
+      {"clear of everything", r1, 10000, 3000, 0, nullptr, 0},
+      {"on U1", r1, 6000, 7000, 0, nullptr, kOverlap},
+      {"under U1 on the back", r1, 6000, 7000, 1, nullptr, 0},
+      {"a through-hole part under U1", j1, 6000, 7000, 1, nullptr, kOverlap},
+      {"off the board", r1, -5000, 3000, 0, nullptr, kOffBoard},
       // U1's pin 4 ends at x 7700; the rule asks 80 between pads.
-      {"a pad 50 from U1's", r1, 7950, 6000, 0, {}, kRoute},
-      {"a pad 100 from U1's", r1, 8000, 6000, 0, {}, 0},
-      {"on a front keepout", r1, 10000, 3000, 0, {front_keepout}, kKeepout},
-      {"on the front over a back keepout", r1, 10000, 3000, 0, {back_keepout}, 0},
-      {"on the back over a back keepout", r1, 10000, 3000, 1, {back_keepout}, kKeepout},
+      {"a pad 50 from U1's", r1, 7950, 6000, 0, nullptr, kRoute},
+      {"a pad 100 from U1's", r1, 8000, 6000, 0, nullptr, 0},
+      {"on a front keepout", r1, 10000, 3000, 0, front_keepout, kKeepout},
+      {"on the front over a back keepout", r1, 10000, 3000, 0, back_keepout, 0},
+      {"on the back over a back keepout", r1, 10000, 3000, 1, back_keepout, kKeepout},
   };
   for (const trial& t : trials) {
-    plc_keepout_list() = t.keepouts;
+    int result = 0;
+    if (t.keepout) run_command_line(t.keepout, &result);
+    ASSERT_EQ(result, 0) << t.keepout;
     EXPECT_EQ(plc_try_position(t.component, t.x, t.y, 0, t.side) & 0xfff, t.expected) << t.what;
+    if (t.keepout) run_command_line("undo");
   }
-  plc_keepout_list().clear();
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 // "unplace all", "initplace" and "interchange" as a user types them: the
 // placement rules and the board's keepouts hold after each command, a
 // component without a place waits beside the board, and two runs write the
-// same placement file.
+// same placement file.  The written file, read over a fresh load of the
+// board, gives the same legal placement.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -124,10 +125,53 @@ judgement judge_placement() {
   return r;
 }
 
+// The placement as the written file gives it, read over a fresh load of
+// the board: what stands on the board breaks no placement rule and meets
+// no other body; what the engine did not place waits off the board.
+judgement judge_written_file(const fs::path& design, const fs::path& written) {
+  design_builder db{0};
+  reset_startup_settings();
+  startup.design_dir = design.parent_path().string();
+  {
+    output_capture quiet;
+    reset_units();
+    set_master_unit("MIL", 1);
+    load_design(design.string().c_str());
+  }
+  plc_engine_reset();
+  int result = -1;
+  run_command_line(("read placement " + written.string()).c_str(), &result);
+  EXPECT_EQ(result, 0) << "the written placement file reads back";
+  judgement r;
+  r.length = half_perimeter();
+  std::vector<place_typ*> on_board;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    const uint16_t v = plc_check_component(c);
+    if (v & plc_violation_bits::kOffBoard) continue;
+    on_board.push_back(c);
+    if (v & plc_violation_bits::kErrors) {
+      ++r.rule_breaks;
+      if (r.first_fault.empty()) r.first_fault = std::string(c->name()) + " breaks a placement rule";
+    }
+  }
+  r.placed = static_cast<int>(on_board.size());
+  for (size_t i = 0; i < on_board.size(); ++i)
+    for (size_t j = i + 1; j < on_board.size(); ++j) {
+      const place_typ* a = on_board[i];
+      const place_typ* b = on_board[j];
+      if (a->side != b->side && !through_hole(a) && !through_hole(b)) continue;
+      if (meet(box_of(a), box_of(b))) {
+        ++r.overlaps;
+        if (r.first_fault.empty()) r.first_fault = std::string(a->name()) + " overlaps " + b->name();
+      }
+    }
+  return r;
+}
+
 struct outcome {
   int components = 0;
   int64_t designer = 0;
-  judgement placed, interchanged;
+  judgement placed, interchanged, written;
   double place_seconds = 0, interchange_seconds = 0;
   std::string placement_file;
 };
@@ -184,6 +228,7 @@ outcome replace_board(const fs::path& board) {
   const fs::path written = copy.parent_path() / "placed.plc";
   run_command_line(("write placement " + written.string()).c_str());
   r.placement_file = file_text(written);
+  r.written = judge_written_file(copy, written);
   return r;
 }
 
@@ -279,6 +324,11 @@ TEST(PlaceEngineCorpus, DesignerBoardsPlacedAgainKeepTheRulesAndRepeat) {
     std::fflush(stdout);
     expect_legal(p);
     expect_legal(q);
+    // The file holds what the run left: every placed component, legal.
+    EXPECT_EQ(first.written.placed, q.placed) << first.written.first_fault;
+    EXPECT_EQ(first.written.overlaps, 0) << first.written.first_fault;
+    EXPECT_EQ(first.written.rule_breaks, 0) << first.written.first_fault;
+    EXPECT_EQ(first.written.length, q.length) << "the file gives the placement the run measured";
     // A second run of the largest board costs minutes under the sanitizers;
     // repeatability shows as well on the others.
     if (first.components > 300) continue;

@@ -1,0 +1,2 @@
+read placement placed.plc
+check (type placement)

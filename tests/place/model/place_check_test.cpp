@@ -1,0 +1,184 @@
+// The spacing the place rules ask between two placement objects, and the
+// placement check of one component where the "place" command put it: body
+// spacing, keepouts of the board and of other components, pad clearance,
+// sides.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "database/component.h"
+#include "place/model/place_checks.h"
+#include "place/model/place_rules.h"
+#include "support/command_line.h"
+#include "support/design_builder.h"
+#include "support/design_text.h"
+
+namespace {
+
+// Where the rule texts go in the board.
+struct rule_texts {
+  std::string board, layer, image, component;
+  rule_texts(std::string b = "", std::string l = "", std::string i = "", std::string c = "")
+      : board(std::move(b)), layer(std::move(l)), image(std::move(i)), component(std::move(c)) {}
+};
+
+// U1 a surface-mount chip, J1 a through-pin header, H1 a mounting hole
+// whose image carries a copper keepout, R1 a surface-mount resistor; a
+// place keepout fills the board's lower right corner.  Pads are squares.
+std::string check_board(const rule_texts& r) {
+  return two_layer_board_head({.name = "check.dsn"}) + R"(    (place_keepout (rect signal 1500 0 2000 400))
+    )" + r.board + R"(
+  )
+  (placement
+    (component CHIP (place U1 400 400 front 0 )" + r.component + R"())
+    (component HDR (place J1 1000 1000 front 0))
+    (component HOLE (place H1 400 1100 front 0))
+    (component RES (place R1 1200 800 front 0))
+  )
+  (library
+    (image CHIP )" + r.image + R"( (outline (rect signal -120 -100 120 100))
+      (pin sq 1 -100 50) (pin sq 2 100 50) (pin sq 3 100 -50) (pin sq 4 -100 -50))
+    (image HDR (pin th 1 0 0) (pin th 2 0 100))
+    (image HOLE (keepout "" (circle TOP 200)))
+    (image RES (outline (rect signal -60 -25 60 25)) (pin sq 1 -40 0) (pin sq 2 40 0))
+    (padstack sq (shape (rect TOP -20 -20 20 20)) (attach off))
+    (padstack th (shape (rect TOP -20 -20 20 20)) (shape (rect BOTTOM -20 -20 20 20)) (attach off))
+    (padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off))
+  )
+  (network (net A (pins U1-1 J1-1)) (net B (pins R1-1 U1-3)))
+)
+)";
+}
+
+struct loaded_board {
+  std::unique_ptr<design_builder> fresh = std::make_unique<design_builder>(0);
+  std::filesystem::path folder;
+  explicit loaded_board(const rule_texts& r) : folder(load_design_text(with_layer_rule(check_board(r), r.layer), "kv_place_check")) {}
+  ~loaded_board() {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+  // The front layer's own rule goes into its layer entry.
+  static std::string with_layer_rule(std::string text, const std::string& rule) {
+    if (rule.empty()) return text;
+    const std::string entry = "(layer TOP (type signal)";
+    const size_t at = text.find(entry);
+    if (at != std::string::npos) text.insert(at + entry.size(), " " + rule);
+    return text;
+  }
+};
+
+// Mil to database units of the board (10 per mil).
+constexpr int32_t kDbu = 10;
+
+TEST(PlaceSpacing, TheMostParticularSourceThatGivesTheCellDecides) {
+  struct spacing_case {
+    const char* what;
+    rule_texts rules;
+    int32_t chip_header, chip_keepout, chip_header_back;  // mil
+  };
+  const spacing_case cases[] = {
+      {"no rule anywhere", {}, 0, 0, 0},
+      {"the board's cell of the pair", {"(place_rule (spacing 10 (type smd_pin)))"}, 10, 0, 10},
+      {"the board's rule for other pairs only", {"(place_rule (spacing 30 (type smd_smd pin_pin)))"}, 0, 0, 0},
+      {"the board's rule on the back only", {"(place_rule (spacing 12 (side back)))"}, 0, 0, 12},
+      {"the board's area cell keeps parts off keepouts", {"(place_rule (spacing 25 (type smd_area)))"}, 0, 25, 0},
+      {"the side layer's rule replaces the board's",
+       {"(place_rule (spacing 30))", "(place_rule (spacing 14))"}, 14, 14, 30},
+      {"a component's rule above the board's", {"(place_rule (spacing 10 (type smd_pin)))", "", "",
+        "(place_rule (spacing 20))"}, 20, 20, 20},
+      {"a spacing of 0 is a spacing", {"(place_rule (spacing 30))", "", "", "(place_rule (spacing 0))"}, 0, 0, 0},
+      {"an unset cell keeps the earlier value", {"(place_rule (spacing 30))", "", "", "(place_rule (spacing -1))"},
+       30, 30, 30},
+      {"the image's rule replaces the board's", {"(place_rule (spacing 30))", "", "(place_rule (spacing 15))"}, 15,
+       15, 15},
+      {"the component's rule replaces the image's", {"", "", "(place_rule (spacing 15))", "(place_rule (spacing 35))"},
+       35, 35, 35},
+  };
+  for (const spacing_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    loaded_board board(c.rules);
+    const place_typ* chip = find_component("U1");
+    const place_typ* header = find_component("J1");
+    ASSERT_TRUE(chip && header);
+    EXPECT_EQ(plc_clear_between({chip, false}, {header, false}, 0), c.chip_header * kDbu);
+    EXPECT_EQ(plc_clear_between({header, false}, {chip, false}, 0), c.chip_header * kDbu) << "the order of the pair";
+    EXPECT_EQ(plc_clear_between({chip, false}, {nullptr, true}, 0), c.chip_keepout * kDbu);
+    EXPECT_EQ(plc_clear_between({chip, false}, {header, false}, 1), c.chip_header_back * kDbu);
+  }
+}
+
+TEST(PlacementCheck, APlacedComponentKeepsSpacingKeepoutsAndPadClearance) {
+  using namespace plc_violation_bits;
+  struct check_case {
+    const char* what;
+    rule_texts rules;
+    const char* place;  // the command line that moves the component judged
+    const char* judged;
+    uint16_t expected;  // of overlap, keepout and routing bits
+  };
+  const check_case cases[] = {
+      {"outlines overlap though the pads are far apart", {}, "place R1 400 520 front 0", "R1", kOverlap},
+      {"bodies 30 mil apart under a 40 mil spacing", {"(place_rule (spacing 40))"}, "place R1 400 555 front 0", "R1",
+       kOverlap},
+      {"bodies 50 mil apart under a 40 mil spacing", {"(place_rule (spacing 40))"}, "place R1 400 575 front 0", "R1", 0},
+      {"the chip's own spacing of 0 lets the resistor come close",
+       {"(place_rule (spacing 40))", "", "", "(place_rule (spacing 0))"}, "place R1 400 555 front 0", "R1", 0},
+      {"pads 5 mil apart under an 8 mil routing clearance", {}, "place R1 585 450 front 0", "R1", kRoute},
+      {"a surface-mount part on the back under a front one", {}, "place R1 400 400 back 0", "R1", 0},
+      {"a through-pin part on the back meets the front", {}, "place J1 400 400 back 0", "J1", kOverlap},
+      {"pads on another component's mounting-hole keepout", {}, "place R1 400 1100 front 0", "R1", kKeepout},
+      {"pads beside that keepout", {}, "place R1 400 1225 front 0", "R1", 0},
+      {"the mounting hole set down on the resistor's pads", {}, "place H1 1200 800 front 0", "H1", kKeepout},
+      {"the mounting hole set down beside them", {}, "place H1 1200 1025 front 0", "H1", 0},
+      {"a body 20 mil from a place keepout under a 25 mil area spacing",
+       {"(place_rule (spacing 25 (type smd_area)))"}, "place U1 1360 200 front 0", "U1", kKeepout},
+      {"a body 30 mil from it", {"(place_rule (spacing 25 (type smd_area)))"}, "place U1 1350 200 front 0", "U1", 0},
+  };
+  for (const check_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    loaded_board board(c.rules);
+    int result = -1;
+    run_command_line(c.place, &result);
+    ASSERT_EQ(result, 0) << c.place;
+    const place_typ* judged = find_component(c.judged);
+    ASSERT_TRUE(judged);
+    EXPECT_EQ(plc_check_component(judged) & (kOverlap | kKeepout | kRoute), c.expected);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The check keeps the bodies of the other components between checks: a
+// component that moves, turns or changes side is judged where it stands
+// now, not where the last check saw it.
+TEST(PlacementCheck, AnotherComponentIsJudgedWhereItStandsNow) {
+  using namespace plc_violation_bits;
+  loaded_board board(rule_texts{});
+  const place_typ* resistor = find_component("R1");
+  ASSERT_TRUE(resistor);
+  const struct {
+    const char* move;
+    uint16_t expected;
+  } steps[] = {
+      {"place R1 400 520 front 0", kOverlap},
+      {"place U1 400 250 front 0", 0},
+      {"place U1 400 400 front 90", kOverlap},
+      {"place U1 400 400 back 0", 0},
+      {"place U1 400 400 front 0", kOverlap},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.move);
+    int result = -1;
+    run_command_line(step.move, &result);
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(plc_check_component(resistor) & kOverlap, step.expected);
+  }
+}
+
+}  // namespace
