@@ -334,6 +334,44 @@ TEST_F(breakup, GuidedConnectionRealisedByWiringIsRetired) {
   EXPECT_EQ(routed->state(), WIRE_FRESH);
 }
 
+// While the read wiring is tied up, the connections standing for guides are
+// hidden (a power net's stay as they are); the refresh of every net then
+// retires those the wiring realises, handing their guides to the wiring, and
+// brings the others back.
+TEST_F(breakup, GuidedConnectionsHiddenThenRetiredOrRevivedOnEveryNet) {
+  struct guided_net {
+    net_typ* net;
+    wire_typ* wiring;
+    wire_typ* guided;
+    guide_typ* guide;
+  };
+  auto make = [&](const char* name, bool wired, bool power) {
+    net_typ* n = b.net(name);
+    if (power) n->flags |= net_flags::kPowerNet;
+    term_typ* a = pin_at(n, 0, 0);
+    term_typ* c = pin_at(n, 5000, 0);
+    wire_typ* wiring = wired ? b.wire(n, a, c, 1, 10, {{0, 0}, {5000, 0}}) : nullptr;
+    wire_typ* guided = b.connection(n, a, c);
+    guided->marks |= wire_marks::kGuideWire;
+    guided->guide = add_guide(n, a, c);
+    return guided_net{n, wiring, guided, guided->guide};
+  };
+  const guided_net wired = make("wired", true, false);
+  const guided_net open = make("open", false, false);
+  const guided_net power = make("power", false, true);
+  for (const guided_net& g : {wired, open, power}) hide_guided_connections(g.net);
+  EXPECT_EQ(wired.guided->state(), WIRE_HIDDEN);
+  EXPECT_EQ(open.guided->state(), WIRE_HIDDEN);
+  EXPECT_EQ(wired.wiring->state(), WIRE_FRESH) << "routed wiring is never hidden";
+  EXPECT_NE(power.guided->state(), WIRE_HIDDEN) << "a power net keeps its connections";
+  refresh_all_net_connections();
+  EXPECT_EQ(wired.guided->state(), WIRE_DELETED);
+  EXPECT_EQ(wired.wiring->guide, wired.guide);
+  EXPECT_TRUE(wired.wiring->marks & wire_marks::kGuideWire);
+  EXPECT_EQ(open.guided->state(), WIRE_FRESH);
+  EXPECT_EQ(open.guided->guide, open.guide);
+}
+
 TEST_F(breakup, ConnectionAtTerminalSkipsHiddenAndDeletedWires) {
   net_typ* n = b.net("n");
   term_typ* a = pin_at(n, 0, 0);
@@ -718,9 +756,9 @@ TEST_F(breakup, MovingConnectionsLeavesRoutedAndFixedWiresAndCountsThem) {
 
 // A pin whose escape wiring ends at a via hands its open connections to the
 // via, which then stands for the pin: the router starts from the end of the
-// escape.  A surface pad also hands them to a near via that joins the escape
-// on; a through-hole pin does not, nor does any pin reach a via beyond two
-// pseudo inches or one on layers closed to routing.  (Pseudo inch 10,000.)
+// escape.  A via that wires the pin on to more of its net does not take them
+// (not even a surface pad's near one), nor does a via beyond two pseudo
+// inches or one on layers closed to routing.  (Pseudo inch 10,000.)
 TEST_F(breakup, PinHandsItsConnectionsToTheViaEndingItsEscape) {
   struct escape_case {
     const char* name;
@@ -734,7 +772,7 @@ TEST_F(breakup, PinHandsItsConnectionsToTheViaEndingItsEscape) {
   const escape_case cases[] = {
       {"surface pad, escape ends at a via", true, 3000, false, false, true, true},
       {"through-hole pin, escape ends at a via", false, 3000, false, false, true, true},
-      {"surface pad, near via joins the escape on", true, 3000, true, false, true, false},
+      {"surface pad, near via joins the escape on", true, 3000, true, false, false, false},
       {"through-hole pin, via joins the escape on", false, 3000, true, false, false, false},
       {"surface pad, via joining on a pseudo inch away", true, 15000, true, false, false, false},
       {"surface pad, via beyond two pseudo inches", true, 25000, false, false, false, false},

@@ -155,7 +155,12 @@ bool terminal_unusable(const term_typ* t) {
 // its escape, onto the terminal that ends the escape.
 void link_pin_to_pseudo_pin(term_typ* p, term_typ* q, const std::vector<wire_typ*>& path) {
   const bool single = routed_to_single_terminal(q);
-  if (!single && p->node() == PIN) return;
+  // Only a via or point that ends the escape stands for the pin.  A surface
+  // pad's connections moved onto a near via that wires the pad on to more of
+  // its net made the route passes leave more unrouted connections (EUC-VESC
+  // 3 -> 5), vias (PiBook 119 -> 126) and one-step segments on real boards,
+  // for fewer conflicts on one; such a pad keeps its connections.
+  if (!single) return;
   const bool partial = single && pseudo_pin_flagged(q) && q->isVia() && !(q->zlo < 2 && q->zhi == design_layer_count);
   if (single || via_short_of_stack(q)) set_pseudo_pin_flag(q);
   for (wire_typ* s : path) {
@@ -330,6 +335,16 @@ void reset_net_connection_states(net_typ* net) {
       if (w->state() == WIRE_HIDDEN) remove_wire_from_guide_for_net(net, w);
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
     if (live(w)) w->setType(WIRE_FRESH);
+}
+
+void hide_guided_connections(net_typ* net) {
+  if (!net || net->isPower()) return;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (live(w) && w->isUnrouted() && (w->marks & wire_marks::kGuideWire)) w->setType(WIRE_HIDDEN);
+}
+
+void refresh_all_net_connections() {
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) refresh_net_connections(n);
 }
 
 void hide_net_connections(net_typ* net) {

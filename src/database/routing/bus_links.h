@@ -42,6 +42,12 @@ term_typ* find_via_in_pad(const term_typ* smd);
 // Every live wire of the net becomes FRESH; when some connection had been
 // attempted, the hidden ones leave their guides' paths first.
 void reset_net_connection_states(net_typ* net);
+// The open connections of a net that stand for its guides are hidden
+// (while the wiring is tied up, before the connections are refreshed); a
+// power net's are left alone.
+void hide_guided_connections(net_typ* net);
+// refresh_net_connections for every net.
+void refresh_all_net_connections();
 // Every live wire of the net becomes HIDDEN (while its wiring is read).
 void hide_net_connections(net_typ* net);
 // Every live wire becomes FRESH; a guided unrouted connection whose two
