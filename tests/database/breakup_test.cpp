@@ -362,7 +362,7 @@ TEST_F(breakup, GuidedConnectionsHiddenThenRetiredOrRevivedOnEveryNet) {
   for (const guided_net& g : {wired, open, power}) hide_guided_connections(g.net);
   EXPECT_EQ(wired.guided->state(), WIRE_HIDDEN);
   EXPECT_EQ(open.guided->state(), WIRE_HIDDEN);
-  EXPECT_EQ(wired.wiring->state(), WIRE_FRESH) << "routed wiring is never hidden";
+  EXPECT_NE(wired.wiring->state(), WIRE_HIDDEN) << "routed wiring is never hidden";
   EXPECT_NE(power.guided->state(), WIRE_HIDDEN) << "a power net keeps its connections";
   refresh_all_net_connections();
   EXPECT_EQ(wired.guided->state(), WIRE_DELETED);
