@@ -805,6 +805,24 @@ TEST_F(breakup, PinHandsItsConnectionsToTheViaEndingItsEscape) {
   }
 }
 
+// A via that can no longer carry wiring (every shape of it left out of the
+// zones) gives the connections it took back to the pin its escape starts
+// from, and no pin's walk stands on it again.
+TEST_F(breakup, UnusableEscapeViaGivesItsConnectionsBackToThePin) {
+  net_typ* n = b.net("n");
+  term_typ* pin = pin_at(n, 0, 0);
+  term_typ* v = via_at(n, 3000, 0);
+  wire_typ* escape = b.wire(n, pin, v, 1, 10, {{0, 0}, {3000, 0}});
+  term_typ* far = pin_at(n, 0, 90000);
+  wire_typ* open = b.connection(n, pin, far);
+  bus_link_net_terms(n);
+  ASSERT_TRUE(w_ends(open, v, far));
+  ASSERT_NE(escape->path_marks & kPseudoPathMark, 0);
+  for (shape_typ* s = v->shape; s; s = s->next) s->setPolygonBit(shape_polygon::kExcludeFromZone, true);
+  bus_link_net_terms(n);
+  EXPECT_TRUE(w_ends(open, pin, far));
+}
+
 // The walk runs on through a chain of vias to the last one; the open
 // connections of the vias passed on the way start there too.
 TEST_F(breakup, EscapeThroughAChainOfViasEndsAtTheLastVia) {
