@@ -927,6 +927,12 @@ void break_up_net_recorded(net_typ* net, const std::function<void(net_typ*)>& br
   std::sort(before.begin(), before.end());
   // With its connections gone the net is no longer broken up.
   net->flags &= ~breakup_flags::kBrokenUp;
+  // The breakup's relink marks the vias and points that stand for pins and
+  // the wiring of their escapes: undo gives those marks back too.
+  for (term_typ* t = net->first_term; t; t = t->pterm)
+    if (t->isVia() || t->node() == XYZ) irtu_SetTermFields(t);
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (live(w) && !w->isUnrouted()) irtu_SaveObjectWord(w, &w->path_marks, sizeof w->path_marks);
   nets_in_recorded_breakup.push_back(net);
   breakup(net);
   nets_in_recorded_breakup.pop_back();

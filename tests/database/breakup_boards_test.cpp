@@ -214,11 +214,12 @@ TEST(BreakupBoards, ConnectionsStayAsRecorded) {
       // no copper on its layer joins nothing there, and a fixed one that
       // passes over a routed via of its net joins it.
       // A via that lands at the centre of a pad it is tied to hands its
-      // connections to the pad.
-      {"small nets", 11, 2514, 0xcc4b93b224b06ddull},
-      {"small nets", 12, 2610, 0x93d4e6e145029931ull},
-      {"large nets", 21, 1958, 0x6041c87df64fc64full},
-      {"daisy nets", 31, 425, 0x81d3217db323294bull},
+      // connections to the pad; a pin whose wiring ends at a via or point
+      // with nothing beyond hands its connections to that terminal.
+      {"small nets", 11, 2514, 0xde982aea87d211cdull},
+      {"small nets", 12, 2610, 0xc36ad5ba50968c8eull},
+      {"large nets", 21, 1958, 0xaea976a44dcac854ull},
+      {"daisy nets", 31, 425, 0x9412d102be8f9428ull},
       {"weak joins", 41, 333, 0xffb71e2ab2b97d95ull},
       {"weak joins, fixed groups", 42, 339, 0xb6138034d247facull},
   };

@@ -13,6 +13,7 @@
 #include "database/cliques.h"
 #include "runtime/controls.h"
 #include "database/guide.h"
+#include "database/layers.h"
 #include "database/links.h"
 #include "database/point_index.h"
 #include "database/rebuild.h"
@@ -331,6 +332,44 @@ TEST_F(breakup, GuidedConnectionRealisedByWiringIsRetired) {
   EXPECT_EQ(routed->guide, g);
   EXPECT_TRUE(routed->marks & wire_marks::kGuideWire);
   EXPECT_EQ(routed->state(), WIRE_FRESH);
+}
+
+// While the read wiring is tied up, the connections standing for guides are
+// hidden (a power net's stay as they are); the refresh of every net then
+// retires those the wiring realises, handing their guides to the wiring, and
+// brings the others back.
+TEST_F(breakup, GuidedConnectionsHiddenThenRetiredOrRevivedOnEveryNet) {
+  struct guided_net {
+    net_typ* net;
+    wire_typ* wiring;
+    wire_typ* guided;
+    guide_typ* guide;
+  };
+  auto make = [&](const char* name, bool wired, bool power) {
+    net_typ* n = b.net(name);
+    if (power) n->flags |= net_flags::kPowerNet;
+    term_typ* a = pin_at(n, 0, 0);
+    term_typ* c = pin_at(n, 5000, 0);
+    wire_typ* wiring = wired ? b.wire(n, a, c, 1, 10, {{0, 0}, {5000, 0}}) : nullptr;
+    wire_typ* guided = b.connection(n, a, c);
+    guided->marks |= wire_marks::kGuideWire;
+    guided->guide = add_guide(n, a, c);
+    return guided_net{n, wiring, guided, guided->guide};
+  };
+  const guided_net wired = make("wired", true, false);
+  const guided_net open = make("open", false, false);
+  const guided_net power = make("power", false, true);
+  for (const guided_net& g : {wired, open, power}) hide_guided_connections(g.net);
+  EXPECT_EQ(wired.guided->state(), WIRE_HIDDEN);
+  EXPECT_EQ(open.guided->state(), WIRE_HIDDEN);
+  EXPECT_NE(wired.wiring->state(), WIRE_HIDDEN) << "routed wiring is never hidden";
+  EXPECT_NE(power.guided->state(), WIRE_HIDDEN) << "a power net keeps its connections";
+  refresh_all_net_connections();
+  EXPECT_EQ(wired.guided->state(), WIRE_DELETED);
+  EXPECT_EQ(wired.wiring->guide, wired.guide);
+  EXPECT_TRUE(wired.wiring->marks & wire_marks::kGuideWire);
+  EXPECT_EQ(open.guided->state(), WIRE_FRESH);
+  EXPECT_EQ(open.guided->guide, open.guide);
 }
 
 TEST_F(breakup, ConnectionAtTerminalSkipsHiddenAndDeletedWires) {
@@ -713,6 +752,99 @@ TEST_F(breakup, MovingConnectionsLeavesRoutedAndFixedWiresAndCountsThem) {
   EXPECT_EQ(move_guide_old_new(v, pad), 0);
   EXPECT_TRUE(w_ends(later, v, e));
   EXPECT_EQ(move_guide_old_new(pad, pad), 0);
+}
+
+// A pin whose escape wiring ends at a via hands its open connections to the
+// via, which then stands for the pin: the router starts from the end of the
+// escape.  A via that wires the pin on to more of its net does not take them
+// (not even a surface pad's near one), nor does a via beyond two pseudo
+// inches or one on layers closed to routing.  (Pseudo inch 10,000.)
+TEST_F(breakup, PinHandsItsConnectionsToTheViaEndingItsEscape) {
+  struct escape_case {
+    const char* name;
+    bool smd;             // the pin is a surface pad, else a through-hole pin
+    int32_t via_x;        // of the via, from the pin at the origin
+    bool joins_on;        // routed wiring goes on from the via to another pin
+    bool closed_layers;   // the via lies on layers 3-4, both closed to routing
+    bool moved;           // the open connection starts at the via afterwards
+    bool stands_for_pin;  // the via carries the pseudo-pin flag, the escape its mark
+  };
+  const escape_case cases[] = {
+      {"surface pad, escape ends at a via", true, 3000, false, false, true, true},
+      {"through-hole pin, escape ends at a via", false, 3000, false, false, true, true},
+      {"surface pad, near via joins the escape on", true, 3000, true, false, false, false},
+      {"through-hole pin, via joins the escape on", false, 3000, true, false, false, false},
+      {"surface pad, via joining on a pseudo inch away", true, 15000, true, false, false, false},
+      {"surface pad, via beyond two pseudo inches", true, 25000, false, false, false, false},
+      {"surface pad, via on layers closed to routing", true, 3000, false, true, false, false},
+  };
+  for (const escape_case& c : cases) {
+    net_typ* n = b.net(c.name);
+    term_typ* pin = c.smd ? smd_at(n, 0, 0) : pin_at(n, 0, 0);
+    term_typ* v = via_at(n, c.via_x, 0);
+    if (c.closed_layers) {
+      v->zlo = 3;
+      layer_route(3).routing = layer_route(4).routing = false;
+    }
+    term_typ* far = pin_at(n, 0, 90000);
+    wire_typ* escape = b.wire(n, pin, v, 1, 10, {{0, 0}, {c.via_x, 0}});
+    if (c.joins_on) b.wire(n, v, pin_at(n, c.via_x, 9000), 2, 10, {{c.via_x, 0}, {c.via_x, 9000}});
+    wire_typ* open = b.connection(n, pin, far);
+    bus_link_net_terms(n);
+    layer_route(3).routing = layer_route(4).routing = true;
+    ASSERT_NE(open->state(), WIRE_DELETED) << c.name;
+    EXPECT_TRUE(w_ends(open, c.moved ? v : pin, far)) << c.name;
+    EXPECT_TRUE(w_ends(escape, pin, v)) << c.name;
+    EXPECT_EQ((v->ttype & term_type::kReal) != 0, c.stands_for_pin) << c.name;
+    EXPECT_EQ((escape->path_marks & kPseudoPathMark) != 0, c.stands_for_pin) << c.name;
+    if (c.moved) {
+      EXPECT_EQ(v->real(), pin) << c.name;
+    }
+    for (const wire_typ* w : open_connections(n))
+      EXPECT_NE(w->termFrom(), w->termTo()) << c.name << ": a connection joins a terminal to itself";
+  }
+}
+
+// A via that can no longer carry wiring (every shape of it left out of the
+// zones) gives the connections it took back to the pin its escape starts
+// from, and no pin's walk stands on it again.
+TEST_F(breakup, UnusableEscapeViaGivesItsConnectionsBackToThePin) {
+  net_typ* n = b.net("n");
+  term_typ* pin = pin_at(n, 0, 0);
+  term_typ* v = via_at(n, 3000, 0);
+  wire_typ* escape = b.wire(n, pin, v, 1, 10, {{0, 0}, {3000, 0}});
+  term_typ* far = pin_at(n, 0, 90000);
+  wire_typ* open = b.connection(n, pin, far);
+  bus_link_net_terms(n);
+  ASSERT_TRUE(w_ends(open, v, far));
+  ASSERT_NE(escape->path_marks & kPseudoPathMark, 0);
+  for (shape_typ* s = v->shape; s; s = s->next) s->setPolygonBit(shape_polygon::kExcludeFromZone, true);
+  bus_link_net_terms(n);
+  EXPECT_TRUE(w_ends(open, pin, far));
+}
+
+// The walk runs on through a chain of vias to the last one; the open
+// connections of the vias passed on the way start there too.
+TEST_F(breakup, EscapeThroughAChainOfViasEndsAtTheLastVia) {
+  net_typ* n = b.net("n");
+  term_typ* pin = pin_at(n, 0, 0);
+  term_typ* v1 = via_at(n, 2000, 0);
+  term_typ* v2 = via_at(n, 4000, 0);
+  b.wire(n, pin, v1, 1, 10, {{0, 0}, {2000, 0}});
+  b.wire(n, v1, v2, 2, 10, {{2000, 0}, {4000, 0}});
+  term_typ* far = pin_at(n, 0, 90000);
+  term_typ* other = pin_at(n, 90000, 0);
+  wire_typ* from_pin = b.connection(n, pin, far);
+  wire_typ* from_v1 = b.connection(n, other, v1);
+  bus_link_net_terms(n);
+  EXPECT_TRUE(w_ends(from_pin, v2, far));
+  EXPECT_TRUE(w_ends(from_v1, other, v2));
+  EXPECT_EQ(v2->real(), pin);
+  EXPECT_NE(v2->ttype & term_type::kReal, 0);
+  // Relinking again changes nothing: the via keeps standing for its pin.
+  bus_link_net_terms(n);
+  EXPECT_TRUE(w_ends(from_pin, v2, far));
+  EXPECT_TRUE(w_ends(from_v1, other, v2));
 }
 
 // A net set up again by a command starts with every connection fresh; a

@@ -4,13 +4,19 @@
 #include "database/links.h"
 #include "database/net.h"
 #include "database/path_list.h"
+#include "database/layers.h"
 #include "database/term.h"
+#include "database/term_route_marks.h"
 #include "database/wire.h"
 #include "database/routing/islands.h"
 #include "runtime/output.h"
 #include "runtime/ptrset.h"
 #include "runtime/run_flags.h"
+#include "runtime/units.h"
+#include "geometry/shape.h"
 
+#include <cstdlib>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -29,6 +35,12 @@ bool live(const wire_typ* w) { return w->state() != WIRE_DELETED; }
 ptrset& relink_handled_terms() {
   static ptrset handled;
   return handled;
+}
+
+// The terminals of the net being relinked that cannot carry wiring.
+ptrset& relink_unusable_terms() {
+  static ptrset unusable;
+  return unusable;
 }
 
 // A connection of t that may be moved: live, unrouted and not fixed.
@@ -58,7 +70,180 @@ void retire_self_connections(net_typ* net) {
   }
 }
 
+// -- the walk from a pin along its escape ---------------------------------------
+
+// Which pin's walk last reached a terminal (-1 none): a walk passes a
+// terminal once.  Valid within one relink.
+std::unordered_map<const term_typ*, int32_t>& relink_walk_marks() {
+  static std::unordered_map<const term_typ*, int32_t> marks;
+  return marks;
+}
+
+int32_t relink_walk_mark(const term_typ* t) {
+  const auto& marks = relink_walk_marks();
+  const auto it = marks.find(t);
+  return it == marks.end() ? -1 : it->second;
+}
+
+bool relink_handled(const term_typ* t) { return relink_handled_terms().contains(t); }
+
+bool pseudo_pin_flagged(const term_typ* t) { return (t->ttype & term_type::kReal) != 0; }
+void set_pseudo_pin_flag(term_typ* t) { t->ttype |= term_type::kReal; }
+
+bool on_pseudo_path(const wire_typ* w) { return (w->path_marks & kPseudoPathMark) != 0; }
+
+bool some_layer_routable(const term_typ* t) {
+  for (int l = t->zlo; l <= t->zhi; ++l)
+    if (l >= 1 && l <= design_layer_count && layer_route(l).routing) return true;
+  return false;
+}
+
+// A via that does not reach from the first layer to the last.
+bool via_short_of_stack(const term_typ* t) { return t->isVia() && !(t->zlo == 1 && t->zhi == design_layer_count); }
+
+int64_t wire_ends_distance(const wire_typ* w) { return manhattan_distance(w->termFrom(), w->termTo()); }
+
+// The routed wiring at t leads to exactly one other terminal: t ends an
+// escape rather than joining it on.
+bool routed_to_single_terminal(term_typ* t) {
+  const term_typ* other = nullptr;
+  link_typ* links = t->linksStale() ? t->rebuildLinks() : t->wireLinks();
+  for (link_typ* l = links; l; l = l->next) {
+    const auto* w = static_cast<const wire_typ*>(l->item);
+    if (!w || !live(w) || w->isUnrouted()) continue;
+    const term_typ* o = w->otherEnd(t);
+    if (o == t) continue;
+    if (other && o != other) return false;
+    other = o;
+  }
+  return other != nullptr;
+}
+
+// Hands the connections of a terminal that cannot be used back to the pin
+// its escape started from.  Only a terminal with an open connection is
+// followed, along its first escape wire.
+void release_unusable_terminal(term_typ* t) {
+  bool open = false;
+  wire_typ* escape = nullptr;
+  link_typ* links = t->linksStale() ? t->rebuildLinks() : t->wireLinks();
+  for (link_typ* l = links; l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (!w) continue;
+    open |= movable_connection(w);
+    if (!escape && live(w) && on_pseudo_path(w)) escape = w;
+  }
+  if (!open || !escape) return;
+  if (term_typ* pin = follow_wire_chain_to_pin(t, escape)) move_guide_old_new(t, pin);
+}
+
+// The open start of every pin's walk: the relink's marks go back to none.
+void reset_relink_walk(net_typ* net, const ptrset& unusable) {
+  relink_walk_marks().clear();
+  for (term_typ* t = net->first_term; t; t = t->pterm)
+    if (unusable.contains(t)) release_unusable_terminal(t);
+}
+
+// A terminal the relink may not stand a pin on: none of its shapes is
+// usable (each is left out of the zones), or it has none.
+bool terminal_unusable(const term_typ* t) {
+  for (const shape_typ* s = t->shape; s; s = s->next)
+    if (!s->excludedFromZone()) return false;
+  return true;
+}
+
+// Moves a pin's open connections, and those of the vias and points along
+// its escape, onto the terminal that ends the escape.
+void link_pin_to_pseudo_pin(term_typ* p, term_typ* q, const std::vector<wire_typ*>& path) {
+  const bool single = routed_to_single_terminal(q);
+  // Only a via or point that ends the escape stands for the pin.  A surface
+  // pad's connections moved onto a near via that wires the pad on to more of
+  // its net made the route passes leave more unrouted connections (EUC-VESC
+  // 3 -> 5), vias (PiBook 119 -> 126) and one-step segments on real boards,
+  // for fewer conflicts on one; such a pad keeps its connections.
+  if (!single) return;
+  const bool partial = single && pseudo_pin_flagged(q) && q->isVia() && !(q->zlo < 2 && q->zhi == design_layer_count);
+  if (single || via_short_of_stack(q)) set_pseudo_pin_flag(q);
+  for (wire_typ* s : path) {
+    if (single) {
+      s->path_marks |= kPseudoPathMark;
+    } else if (s->fixed() && (s->termFrom() == p || s->termTo() == p)) {
+      s->path_marks |= kPseudoPathMark;
+      if (term_typ* other = s->otherEnd(p); other && other->isVia()) set_pseudo_pin_flag(other);
+    }
+    term_typ* ends[2] = {s->termFrom(), s->termTo()};
+    for (term_typ* e : ends) {
+      move_guide_old_new(e, q);
+      if (partial && e && e->isVia()) set_pseudo_pin_flag(e);
+    }
+  }
+  q->setReal(p);
+}
+
 }  // namespace
+
+bool reject_pseudo_pin_candidate(term_typ* pin, term_typ* candidate, const wire_typ* first_wire) {
+  if (!some_layer_routable(pin)) return false;
+  if (pseudo_pin_flagged(pin) && !pseudo_pin_flagged(candidate) && !routed_to_single_terminal(candidate)) return true;
+  if (candidate->node() == XYZ && ends_touch(candidate, pin)) return true;
+  if (!some_layer_routable(candidate)) return true;
+  if (routed_to_single_terminal(candidate) || relink_handled(pin) || relink_unusable_terms().contains(pin)) return false;
+  const int64_t dist = manhattan_distance(pin, candidate);
+  const int64_t inch = pseudo_inch;
+  const bool exposed = (pin->pin_type & term_pin_type::kExpose) != 0;
+  const bool far_or_plain = (pin->node() != SMD && !exposed) || dist >= inch;
+  const bool escape_kept = first_wire && (first_wire->fixed() || on_pseudo_path(first_wire));
+  return far_or_plain && (4 * dist > inch || !escape_kept);
+}
+
+term_typ* find_pseudo_pin_candidate(term_typ* t, std::vector<wire_typ*>* path, double* score, term_typ* pin) {
+  path->clear();
+  *score = 0.0;
+  if (!t || !pin) return nullptr;
+  const int64_t inch = pseudo_inch;
+  const int32_t mark = relink_walk_mark(t);
+  term_typ* best = nullptr;
+  double best_score = 0.0;
+  std::vector<wire_typ*> best_path;
+  std::vector<wire_typ*> links;
+  for (link_typ* l = t->linksStale() ? t->rebuildLinks() : t->wireLinks(); l; l = l->next)
+    if (auto* w = static_cast<wire_typ*>(l->item)) links.push_back(w);
+  for (wire_typ* w : links) {
+    if (w->state() == WIRE_HIDDEN || w->state() == WIRE_DELETED) continue;
+    const bool near_link = (w->kind & wire_flags::kBridged) != 0;
+    if (w->isUnrouted() && !near_link) continue;
+    term_typ* s = w->otherEnd(t);
+    if (!s || s == t) continue;
+    if (near_link && (s->node() != XYZ || std::llabs(int64_t{s->x} - t->x) > inch / 2000 ||
+                      std::llabs(int64_t{s->y} - t->y) > inch / 2000))
+      continue;
+    if (relink_walk_mark(s) == mark) continue;
+    relink_walk_marks()[s] = mark;
+    if (!point_or_via(s) || s->isVirtualMember()) continue;
+    if (manhattan_distance(s, pin) > 2 * inch) continue;
+    std::vector<wire_typ*> sub;
+    double sub_score = 0.0;
+    term_typ* found = find_pseudo_pin_candidate(s, &sub, &sub_score, pin);
+    if (!found || (best && sub_score <= best_score)) continue;
+    best = found;
+    best_score = sub_score;
+    best_path.assign(1, w);
+    best_path.insert(best_path.end(), sub.begin(), sub.end());
+  }
+  if (best && !reject_pseudo_pin_candidate(t, best, best_path.front())) {
+    const wire_typ* first = best_path.front();
+    *score = best_score - static_cast<double>(wire_ends_distance(first)) + (on_pseudo_path(first) ? 0.1 * pseudo_inch_d : 0.0);
+    *path = std::move(best_path);
+    return best;
+  }
+  // The walk stops here: t itself stands for the pin when it may.
+  const bool may_stand = t->isVia() || (t->node() == XYZ && term_order_role(t) != 2);
+  if (!may_stand || relink_handled(t) || relink_unusable_terms().contains(t)) return nullptr;
+  const double layers = static_cast<double>(t->zhi) - t->zlo + 1;
+  const double distance = static_cast<double>(manhattan_distance(t, pin));
+  *score = (some_layer_routable(t) ? layers * pseudo_inch_d : -4.0 * pseudo_inch_d) - distance +
+           (pseudo_pin_flagged(t) ? 0.1 * pseudo_inch_d : 0.0);
+  return t;
+}
 
 int move_guide_old_new(term_typ* old_term, term_typ* new_term) {
   if (!old_term || !new_term || old_term == new_term) return 0;
@@ -102,17 +287,34 @@ term_typ* find_via_in_pad(const term_typ* smd) {
 
 void bus_link_net_terms(net_typ* net) {
   if (!net) return;
+  ptrset& unusable = relink_unusable_terms();
+  unusable.clear();
+  for (term_typ* t = net->first_term; t; t = t->pterm)
+    if (terminal_unusable(t)) unusable.insert(t);
   relink_handled_terms().clear();
   net->rebuildTermLinks();
+  reset_relink_walk(net, unusable);
   if (move_vias_in_pads(net) > 0) {
     relink_handled_terms().clear();
     net->rebuildTermLinks();
+    reset_relink_walk(net, unusable);
   }
-  // Stand-in until the pseudo-pin walk is built (the escape search from each
-  // pin with its scores and rejections, the pseudo-path marks on escape
-  // wires, and the release of terminals marked unusable): a pin's
-  // connections are not yet moved onto the via that ends its escape.
+  // Each pin in turn: the router starts from the end of its escape.
+  int32_t pin_index = 0;
+  for (term_typ* p = net->first_term; p; p = p->pterm) {
+    if (relink_handled(p) || !p->isMetalPinOrSmd()) continue;
+    // A via standing in a surface pad has handed its connections to the
+    // pad: walked from the pad it would take them straight back.
+    if (find_via_in_pad(p)) continue;
+    relink_walk_marks()[p] = pin_index++;
+    std::vector<wire_typ*> path;
+    double score = 0.0;
+    term_typ* q = find_pseudo_pin_candidate(p, &path, &score, p);
+    if (q && q != p) link_pin_to_pseudo_pin(p, q, path);
+  }
   relink_handled_terms().clear();
+  relink_walk_marks().clear();
+  unusable.clear();
   retire_self_connections(net);
   net->rebuildTermLinks();
 }
@@ -133,6 +335,16 @@ void reset_net_connection_states(net_typ* net) {
       if (w->state() == WIRE_HIDDEN) remove_wire_from_guide_for_net(net, w);
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
     if (live(w)) w->setType(WIRE_FRESH);
+}
+
+void hide_guided_connections(net_typ* net) {
+  if (!net || net->isPower()) return;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (live(w) && w->isUnrouted() && (w->marks & wire_marks::kGuideWire)) w->setType(WIRE_HIDDEN);
+}
+
+void refresh_all_net_connections() {
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) refresh_net_connections(n);
 }
 
 void hide_net_connections(net_typ* net) {

@@ -3,14 +3,34 @@
 // unrouted connections against the wiring that already realises them.
 #pragma once
 
+#include <vector>
+
+#include <cstdint>
+
 struct net_typ;
 struct term_typ;
 struct wire_typ;
 
+// The path mark of a wire on the escape from a pin to the via or point that
+// stands for it (set when the pin's connections move onto that terminal).
+constexpr uint8_t kPseudoPathMark = 1u << 1;
+
 // Relinks the net's terminals: the connections of a via standing at the
-// centre of an SMD pad it is tied to start at the pad, and every live
-// unrouted connection that joins a terminal to itself is retired.
+// centre of an SMD pad it is tied to start at the pad; a pin whose escape
+// wiring ends at a via or point hands its open connections to that terminal,
+// which then stands for the pin; and every live unrouted connection that
+// joins a terminal to itself is retired.
 void bus_link_net_terms(net_typ* net);
+// The via or point at the end of pin's escape, walking on from t through
+// routed wiring (and touching points) no farther than two pseudo inches
+// from the pin: the best scored terminal, the wires from t to it in *path,
+// and its score.  None when the walk finds no terminal that may stand for
+// the pin.  Meant for the walk of a relink, which keeps its marks.
+term_typ* find_pseudo_pin_candidate(term_typ* t, std::vector<wire_typ*>* path, double* score, term_typ* pin);
+// Whether candidate, reached from pin along first_wire, may not stand for
+// it: a point touching the pin, a terminal on no routable layer, or one that
+// joins the escape on and lies too far from a pin that is not a surface pad.
+bool reject_pseudo_pin_candidate(term_typ* pin, term_typ* candidate, const wire_typ* first_wire);
 // Moves every live, unrouted, unfixed connection ending at old_term to end
 // at new_term (one between the two stays as it is); returns how many routed or
 // fixed wires stay at old_term.  Within one relink a terminal hands its
@@ -22,6 +42,12 @@ term_typ* find_via_in_pad(const term_typ* smd);
 // Every live wire of the net becomes FRESH; when some connection had been
 // attempted, the hidden ones leave their guides' paths first.
 void reset_net_connection_states(net_typ* net);
+// The open connections of a net that stand for its guides are hidden
+// (while the wiring is tied up, before the connections are refreshed); a
+// power net's are left alone.
+void hide_guided_connections(net_typ* net);
+// refresh_net_connections for every net.
+void refresh_all_net_connections();
 // Every live wire of the net becomes HIDDEN (while its wiring is read).
 void hide_net_connections(net_typ* net);
 // Every live wire becomes FRESH; a guided unrouted connection whose two

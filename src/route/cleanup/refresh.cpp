@@ -7,6 +7,7 @@
 #include "database/design.h"
 #include "database/net.h"
 #include "database/rebuild.h"
+#include "database/routing/bus_links.h"
 #include "database/rules.h"
 #include "database/term.h"
 #include "database/wire.h"
@@ -53,8 +54,11 @@ void refresh_routing_data(bool drop_netless_wires) {
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     if (changed(n)) drop_net_bridge_connections(n);
   if (full) assign_must_join_nets();
-  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
-    if (changed(n)) n->collectCliques();
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    if (!changed(n)) continue;
+    n->collectCliques();
+    hide_guided_connections(n);
+  }
   if (!drop_netless_wires) claim_netless_vias(true);
   check_net_pseudo_pins(nullptr);
   if (is_ic_mode()) create_serial_node_nets();
@@ -67,6 +71,9 @@ void refresh_routing_data(bool drop_netless_wires) {
   set_first_netless_wire(nullptr);
   match_shield_loops();
   join_net_islands();
+  // The guides the read wiring realises already are handed to that wiring
+  // before the nets are broken up afresh.
+  refresh_all_net_connections();
   build_signal_connections();
   // Read corridors end at their terminals as the global router's own do.
   close_gpaths_at_terminals(repair_global_wires());
