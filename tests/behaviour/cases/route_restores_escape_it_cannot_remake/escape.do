@@ -4,6 +4,7 @@
 # (its wire and via marked fanout, still in conflict with F-4), and A is
 # routed from that via on BOTTOM to H-1 under the board: no connection is
 # lost.  Undoing the route then gives back the wiring as it was read.
+# F stands round U, so the first check also names the two parts' bodies.
 check
 route 5
 write wire routed.w
