@@ -481,7 +481,7 @@ bool print_rule_differences(FILE* f, const rule_typ* rule, const rule_typ* refer
     end_line(f, source);
     printed = true;
   }
-  report_method_rules_of_rule(f, &r, &printed);
+  report_method_rules_of_rule(f, &r, &ref, suffix_of(source).c_str(), &printed);
   length_if_changed(f, "min_accordion_gap", r.accordion_gap, ref.accordion_gap, source, &printed);
   report_hs_props_of_rule(f, &r, &ref, suffix_of(source).c_str(), &printed);
   length_if_changed(f, "effective_via_length", r.effective_via_length, ref.effective_via_length, source, &printed);

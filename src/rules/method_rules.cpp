@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "database/design.h"
@@ -515,15 +516,23 @@ void report_method_rules(FILE* f, const rule_typ* effective, const rule_typ* net
     }
 }
 
-void report_method_rules_of_rule(FILE* f, const rule_typ* rule, bool* printed) {
+void report_method_rules_of_rule(FILE* f, const rule_typ* rule, const rule_typ* reference, const char* suffix,
+                                 bool* printed) {
+  // A limit the reference already holds is the reference's to list: a
+  // layer's merged rule would otherwise repeat the PCB's limits per layer.
+  const std::string end = suffix && *suffix ? std::string(" ") + suffix : std::string();
   for (int m = 0; m < kMethodCount; ++m)
     for (int s = 0; s < kMethodSlotCount; ++s) {
       method_limits l;
       if (!hs_rule_find(rule, m, s, &l)) continue;
+      method_limits r;
+      if (reference && hs_rule_find(reference, m, s, &r) && r.max == l.max && r.min == l.min &&
+          r.max_ratio == l.max_ratio && r.min_ratio == l.min_ratio)
+        continue;
       if (!hs_value_unset(l.max) || !hs_value_unset(l.min)) {
-        report_method_rule_value(f, m, s, "       ", l.max, l.min, false, "");
+        report_method_rule_value(f, m, s, "       ", l.max, l.min, false, end.c_str());
       } else if (ratio_given(l.max_ratio) || ratio_given(l.min_ratio)) {
-        report_method_rule_ratio(f, m, s, "       ", l.max_ratio, l.min_ratio, "");
+        report_method_rule_ratio(f, m, s, "       ", l.max_ratio, l.min_ratio, end.c_str());
       } else {
         continue;
       }

@@ -91,4 +91,7 @@ void report_method_rule_ratio(FILE* f, int method, int slot, const char* prefix,
                               double min_ratio, const char* suffix);
 void report_method_rules(FILE* f, const rule_typ* effective, const rule_typ* net_rule, const rule_typ* class_rule,
                          const rule_typ* blank_rule);
-void report_method_rules_of_rule(FILE* f, const rule_typ* rule, bool* printed);
+// The limits of the rule that differ from the reference's (none: every
+// limit), each line ending with " suffix" when the suffix is not empty.
+void report_method_rules_of_rule(FILE* f, const rule_typ* rule, const rule_typ* reference, const char* suffix,
+                                 bool* printed);

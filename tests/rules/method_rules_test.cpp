@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "../reader/reader_fixture.h"
 #include "runtime/controls.h"
@@ -300,10 +301,50 @@ TEST_F(Precedence, RuleReportLinesOfPropertiesAndMethodRules) {
   l = method_limits();
   l.max = unit * 5 / 2;
   hs_rule_store(m, METHOD_LENGTH, SLOT_MATCH_FROMTO, l, 3);
-  EXPECT_EQ(printed(report_method_rules_of_rule, m),
-            "                      max_length =   20.0000\n"
-            "                      min_length =    5.0000\n"
-            "             match_fromto_length = ON, tolerance =    2.5000\n");
+  const auto listed = [](const rule_typ* x, const rule_typ* reference, const char* suffix) {
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* f = open_memstream(&text, &size);
+    bool any = false;
+    report_method_rules_of_rule(f, x, reference, suffix, &any);
+    std::fclose(f);
+    std::string s(text, size);
+    std::free(text);
+    return std::make_pair(s, any);
+  };
+  // The reference that already holds the net limit: only the match rule
+  // differs.  A layer's merged rule against the PCB rule meets this.
+  rule_typ* same_net_limit = rule();
+  l = method_limits();
+  l.max = 20 * unit, l.min = 5 * unit;
+  hs_rule_store(same_net_limit, METHOD_LENGTH, SLOT_NET, l, 3);
+  const struct {
+    const char* what;
+    const rule_typ* reference;
+    const char* suffix;
+    const char* text;
+  } kCases[] = {
+      {"blank reference", &default_rule(), "",
+       "                      max_length =   20.0000\n"
+       "                      min_length =    5.0000\n"
+       "             match_fromto_length = ON, tolerance =    2.5000\n"},
+      {"no reference", nullptr, "",
+       "                      max_length =   20.0000\n"
+       "                      min_length =    5.0000\n"
+       "             match_fromto_length = ON, tolerance =    2.5000\n"},
+      {"source suffix", &default_rule(), " (net rule)",
+       "                      max_length =   20.0000  (net rule)\n"
+       "                      min_length =    5.0000  (net rule)\n"
+       "             match_fromto_length = ON, tolerance =    2.5000  (net rule)\n"},
+      {"reference holds the net limit", same_net_limit, "",
+       "             match_fromto_length = ON, tolerance =    2.5000\n"},
+      {"reference equal to the rule", m, " (net rule)", ""},
+  };
+  for (const auto& c : kCases) {
+    const auto [text, any] = listed(m, c.reference, c.suffix);
+    EXPECT_EQ(text, c.text) << c.what;
+    EXPECT_EQ(any, *c.text != 0) << c.what;
+  }
 }
 
 }  // namespace
