@@ -8,6 +8,7 @@
 #include "geometry/shape.h"
 #include "checks/corner_geometry.h"
 #include "database/shapes/shape_chains.h"
+#include "database/zones/zone.h"
 #include "support/design_builder.h"
 
 namespace {
@@ -106,6 +107,15 @@ class wire_tidy_test : public testing::Test {
     std::vector<int> out;
     for (const shape_typ* s = w->shape; s; s = s->next) out.push_back(s->dir());
     return out;
+  }
+  // The tidy-up checks the runs it moves, which builds the zone indexes over
+  // this board's bounds; the boards of later tests build their own.
+  bool zones_built = route_zone_index()->built();
+  void TearDown() override {
+    if (zones_built) return;
+    for (ZoneIndex* z : {route_zone_index(), probe_zone_index(), place_zone_index(), region_zone_index(),
+                         marker_zone_index()})
+      z->destroy();
   }
 };
 
