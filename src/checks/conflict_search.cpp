@@ -338,9 +338,13 @@ bool segment_has_conflict(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_
   s.setDiameter(width);
   s.setDirFromPoints();
   s.updateBox();
+  return shape_has_other_net_conflict(&s);
+}
+
+bool shape_has_other_net_conflict(shape_typ* s) {
   const bool same_net = check_type_on(check_bit::kSameNet);
   check_types.route &= ~check_bit::kSameNet;
-  const bool result = object_has_conflict(&s);
+  const bool result = object_has_conflict(s);
   if (same_net) check_types.route |= check_bit::kSameNet;
   return result;
 }

@@ -1,12 +1,15 @@
 #include "checks/corner_geometry.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "checks/conflict_check.h"
 #include "runtime/controls.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/net.h"
+#include "database/rules.h"
 #include "database/units.h"
 #include "database/wire.h"
 #include "database/term.h"
@@ -273,6 +276,171 @@ void drop_shape(shape_typ* s) {
   s->destroy();
 }
 
+// A run that crosses the step's axis at right angles: the run the step
+// joins and that, moved over by the step, meets the other side on its line.
+bool run_across_step(const shape_typ* run, int32_t sx) {
+  if (!run || !run->isPath()) return false;
+  const bool flat = run->ypt == run->ysize && run->xpt != run->xsize;
+  const bool upright = run->xpt == run->xsize && run->ypt != run->ysize;
+  return sx == 0 ? flat : upright;
+}
+
+// A segment along the step's axis, whose joint with the moved run may slide
+// by the step along the segment: it stays at right angles to its neighbours.
+bool slides_along_step(const shape_typ* s, int32_t sx) {
+  if (!s || !s->isPath()) return false;
+  return sx == 0 ? s->xpt == s->xsize : s->ypt == s->ysize;
+}
+
+// A segment's new points, planned and checked before any is set.
+struct step_plan_segment {
+  wire_typ* wire;
+  shape_typ* s;
+  int32_t x1, y1, x2, y2;
+};
+
+bool step_plan_is_clear(const std::vector<step_plan_segment>& plan) {
+  for (const step_plan_segment& p : plan)
+    if ((p.x1 != p.x2 || p.y1 != p.y2) &&
+        segment_has_conflict(p.x1, p.y1, p.x2, p.y2, p.wire->width, p.s->zlo, p.wire))
+      return false;
+  return true;
+}
+
+// Plans `run` moved over by (dx, dy) with the joint of its far neighbour
+// (`far`, or the wire's end when none) sliding along it: a wire end moves
+// only within the pin pad it lies on.  `far_after` says whether the far side
+// follows the run in the chain.
+bool plan_run_move(wire_typ* w, shape_typ* run, shape_typ* far, bool far_after, int32_t dx, int32_t dy,
+                   std::vector<step_plan_segment>* plan) {
+  if (!far) {
+    const int32_t end_x = far_after ? run->xsize : run->xpt, end_y = far_after ? run->ysize : run->ypt;
+    if (!end_free_on_pad(w, end_x, end_y, end_x + dx, end_y + dy)) return false;
+  }
+  plan->push_back({w, run, run->xpt + dx, run->ypt + dy, run->xsize + dx, run->ysize + dy});
+  if (far) {
+    step_plan_segment f{w, far, far->xpt, far->ypt, far->xsize, far->ysize};
+    if (far_after)
+      f.x1 += dx, f.y1 += dy;
+    else
+      f.x2 += dx, f.y2 += dy;
+    plan->push_back(f);
+  }
+  return true;
+}
+
+// Plans the end segment at the via of another wire that ends on it, moved
+// with the via: one along the step's axis only grows or shrinks by it; one
+// across moves over whole, as a run does.  False when the wire cannot follow.
+bool plan_wire_follow(wire_typ* o, const term_typ* via, int32_t dx, int32_t dy, std::vector<step_plan_segment>* plan) {
+  if (o->fixed() || !o->shape) return false;
+  shape_typ* last = o->shape;
+  shape_typ* before_last = nullptr;
+  while (last->next) before_last = last, last = last->next;
+  const bool at_start = o->from == via && o->shape->xpt == via->x && o->shape->ypt == via->y;
+  const bool at_end = o->to == via && last->xsize == via->x && last->ysize == via->y;
+  if (at_start == at_end) return false;
+  shape_typ* e = at_start ? o->shape : last;
+  if (slides_along_step(e, dx)) {
+    step_plan_segment p{o, e, e->xpt, e->ypt, e->xsize, e->ysize};
+    if (at_start)
+      p.x1 += dx, p.y1 += dy;
+    else
+      p.x2 += dx, p.y2 += dy;
+    if (p.x1 == p.x2 && p.y1 == p.y2 && !o->shape->next) return false;
+    plan->push_back(p);
+    return true;
+  }
+  if (!run_across_step(e, dx)) return false;
+  shape_typ* far = at_start ? e->next : before_last;
+  if (far && !slides_along_step(far, dx)) return false;
+  return plan_run_move(o, e, far, at_start, dx, dy, plan);
+}
+
+void apply_step_plan(const std::vector<step_plan_segment>& plan, const wire_typ* tidied) {
+  std::vector<wire_typ*> others;
+  for (const step_plan_segment& p : plan)
+    if (p.wire != tidied && std::find(others.begin(), others.end(), p.wire) == others.end()) others.push_back(p.wire);
+  for (wire_typ* o : others)
+    for (shape_typ* s = o->shape; s; s = s->next)
+      if (s->zoned()) unzone_shape(s);
+  for (const step_plan_segment& p : plan) p.s->setPoints(p.x1, p.y1, p.x2, p.y2);
+  for (wire_typ* o : others) {
+    remove_zero_length_segments(o);
+    check_wire_segment_directions(o);
+    refresh_wire_extensions(o, true);
+  }
+}
+
+// The via moved over by (dx, dy) with `run` (the tidied wire's segment off
+// it, if any moves) and the end of every other wire on it, when the via and
+// all that moved keep clear of every other net: the wire then meets the via
+// on the line of the run beyond the step.
+bool move_via_with_run(wire_typ* w, term_typ* via, shape_typ* run, int32_t dx, int32_t dy) {
+  if (!via->isVia() || !via->p_pads || via->fixed() || (via->ttype & term_type::kProtect)) return false;
+  std::vector<step_plan_segment> plan;
+  if (run) plan.push_back({w, run, run->xpt + dx, run->ypt + dy, run->xsize + dx, run->ysize + dy});
+  for (wire_typ* o = w->net() ? w->net()->first_wire : nullptr; o; o = o->next_in_net)
+    if (o != w && !o->isUnrouted() && (o->from == via || o->to == via) && !plan_wire_follow(o, via, dx, dy, &plan))
+      return false;
+  // Checked at the via's new place: the wire ends there.
+  move_term_shapes(via, dx, dy, false);
+  bool clear = step_plan_is_clear(plan);
+  for (shape_typ* s = via->shape; s && clear; s = s->next) clear = !shape_has_other_net_conflict(s);
+  if (!clear) {
+    move_term_shapes(via, -dx, -dy, false);
+    return false;
+  }
+  apply_step_plan(plan, w);
+  return true;
+}
+
+// A step between two runs, or at a wire's end between a run and the via or
+// tee it must meet exactly, goes where one neighbouring run, moved over by
+// the step onto the other side's line, keeps clear of every other net (the
+// shorter run is tried first); else where the via the wire leaves, moved
+// over by the step with the run off it, does.  What the wire joins stays
+// joined.
+bool shift_run_over_step(wire_typ* w, shape_typ* before_before, shape_typ* before, shape_typ* step) {
+  const int32_t sx = step->xsize - step->xpt, sy = step->ysize - step->ypt;
+  if (sx != 0 && sy != 0) return false;
+  shape_typ* after = step->next;
+  const auto unzoned = [](const shape_typ* s) { return !s || !s->zoned(); };
+  const bool back_ok = before && !before->zoned() && run_across_step(before, sx) && unzoned(before_before) &&
+                       (!before_before || slides_along_step(before_before, sx));
+  const bool ahead_ok = after && !after->zoned() && run_across_step(after, sx) && unzoned(after->next) &&
+                        (!after->next || slides_along_step(after->next, sx));
+  const auto length_of = [](const shape_typ* s) {
+    return std::llabs(static_cast<int64_t>(s->xsize) - s->xpt) + std::llabs(static_cast<int64_t>(s->ysize) - s->ypt);
+  };
+  const bool ahead_first = ahead_ok && (!back_ok || length_of(after) < length_of(before));
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const bool ahead = (attempt == 0) == ahead_first;
+    if (ahead ? !ahead_ok : !back_ok) continue;
+    std::vector<step_plan_segment> plan;
+    if ((ahead ? plan_run_move(w, after, after->next, true, -sx, -sy, &plan)
+               : plan_run_move(w, before, before_before, false, sx, sy, &plan)) &&
+        step_plan_is_clear(plan)) {
+      apply_step_plan(plan, w);
+      return true;
+    }
+  }
+  // Else the via the wire starts or ends on moves over by the step: with the
+  // run off it when the step lies a run away from the via, alone when the
+  // step itself ends on the via.
+  term_typ* from = w->from && w->from->isVia() ? w->from : nullptr;
+  term_typ* to = w->to && w->to->isVia() ? w->to : nullptr;
+  const auto at = [](const term_typ* v, int32_t x, int32_t y) { return v && v->x == x && v->y == y; };
+  if (before && !before_before && !before->zoned() && at(from, before->xpt, before->ypt) &&
+      run_across_step(before, sx) && move_via_with_run(w, from, before, sx, sy))
+    return true;
+  if (after && !after->next && !after->zoned() && at(to, after->xsize, after->ysize) && run_across_step(after, sx) &&
+      move_via_with_run(w, to, after, -sx, -sy))
+    return true;
+  if (!before && at(from, step->xpt, step->ypt) && move_via_with_run(w, from, nullptr, sx, sy)) return true;
+  if (!after && at(to, step->xsize, step->ysize) && move_via_with_run(w, to, nullptr, -sx, -sy)) return true;
+  return false;
+}
 }  // namespace
 
 void remove_rounding_steps(wire_typ* wire) {
@@ -281,23 +449,31 @@ void remove_rounding_steps(wire_typ* wire) {
   while (changed && wire->shape->next) {
     changed = false;
     shape_typ* before = nullptr;
-    for (shape_typ* t = wire->shape; t; before = t, t = t->next) {
+    shape_typ* before_before = nullptr;
+    for (shape_typ* t = wire->shape; t; before_before = before, before = t, t = t->next) {
       if (!rounding_step(t) || t->zoned()) continue;
       shape_typ* after = t->next;
       // Folded into a neighbour running the same way, the copper is as it
       // was; a first or last step onto a pad goes, the wire ending where it
-      // reached the pad.  No copper is added: a run moved over by the step
-      // could come a step inside another object's clearance.
+      // reached the pad.  Else a run beside the step moves over by it, where
+      // the check finds it clear of every other net's copper: moved
+      // unchecked it could come a step inside another object's clearance.
       if (after && !after->zoned() && runs_same_way(t, after)) {
         after->xpt = t->xpt, after->ypt = t->ypt;
       } else if (before && !before->zoned() && runs_same_way(before, t)) {
         before->xsize = t->xsize, before->ysize = t->ysize;
       } else if (!(!after && end_free_on_pad(wire, t->xsize, t->ysize, t->xpt, t->ypt)) &&
                  !(!before && end_free_on_pad(wire, t->xpt, t->ypt, t->xsize, t->ysize))) {
-        continue;
+        if (!shift_run_over_step(wire, before_before, before, t)) continue;
+        // The step has no length now; two runs it parted lie on one line.
+        if (before && after && runs_same_way(before, after)) {
+          before->setPoints(before->xpt, before->ypt, after->xsize, after->ysize);
+          t->next = after->next;
+          drop_shape(after);
+        }
       }
-      if (before) before->next = after;
-      else wire->shape = after;
+      if (before) before->next = t->next;
+      else wire->shape = t->next;
       drop_shape(t);
       changed = any = true;
       break;
@@ -313,6 +489,8 @@ void remove_rounding_steps_of_routed_wires() {
       bool stepped = false;
       for (const shape_typ* s = w->shape; s && !stepped; s = s->next) stepped = rounding_step(s);
       if (!stepped) continue;
+      // The clearances the moved runs are checked by.
+      set_rules_for_wire(w);
       const bool zoned = w->shape->zoned();
       if (zoned)
         for (shape_typ* s = w->shape; s; s = s->next)

@@ -79,9 +79,13 @@ void set_pad_exit_flag(uint8_t value);
 void remove_zero_length_segments(wire_typ* wire);
 // Takes out the segments of one resolution step that rounding leaves: one
 // that runs on with a neighbour is folded into it, and one that ends the
-// wire on a pad is dropped.  What the wire connects stays as it was, and no
-// copper is added; a step onto a via or tee, or a jog between two runs,
-// stays.
+// wire on a pad is dropped.  A jog between two runs, or a step onto a via or
+// tee, goes where a run beside it, moved over by the step, keeps clear of
+// every other net's copper by the current rules (the far joint of the run
+// sliding along its neighbour, or within the pin pad the wire ends on);
+// else where the via the wire starts or ends on, moved over by the step
+// with the run off it and the ends of its other wires, does.  What the wire
+// connects stays joined.
 void remove_rounding_steps(wire_typ* wire);
 // The same over every routed wire that is not fixed, once a command's passes
 // end: the passes route on the wiring as they drew it, and the wiring the

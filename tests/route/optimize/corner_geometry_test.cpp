@@ -8,6 +8,7 @@
 #include "geometry/shape.h"
 #include "checks/corner_geometry.h"
 #include "database/shapes/shape_chains.h"
+#include "database/zones/zone.h"
 #include "support/design_builder.h"
 
 namespace {
@@ -107,6 +108,15 @@ class wire_tidy_test : public testing::Test {
     for (const shape_typ* s = w->shape; s; s = s->next) out.push_back(s->dir());
     return out;
   }
+  // The tidy-up checks the runs it moves, which builds the zone indexes over
+  // this board's bounds; the boards of later tests build their own.
+  bool zones_built = route_zone_index()->built();
+  void TearDown() override {
+    if (zones_built) return;
+    for (ZoneIndex* z : {route_zone_index(), probe_zone_index(), place_zone_index(), region_zone_index(),
+                         marker_zone_index()})
+      z->destroy();
+  }
 };
 
 TEST_F(wire_tidy_test, ZeroLengthSegmentsGoButALoneOneStays) {
@@ -146,6 +156,7 @@ TEST_F(wire_tidy_test, RoundingStepsGoWithoutLeavingWhatTheWireJoins) {
   term_typ* west = design_builder::point(net, XYZ, 0, 1);
   term_typ* high = design_builder::point(net, XYZ, 0, 500);
   term_typ* top = design_builder::point(net, XYZ, 1, 1000);
+  term_typ* tee = design_builder::point(net, XYZ, 1001, 1000);
   struct row {
     const char* what;
     term_typ* from;
@@ -156,12 +167,18 @@ TEST_F(wire_tidy_test, RoundingStepsGoWithoutLeavingWhatTheWireJoins) {
       {"a first step off the pad goes", p, east, {{0, 0}, {0, 1}, {1000, 1}}, {{0, 1}, {1000, 1}}},
       {"a step running on with its neighbour is folded into it", west, top, {{0, 1}, {500, 1}, {501, 1}, {1, 1000}},
        {{0, 1}, {501, 1}, {1, 1000}}},
-      // Taking these out would move a run over by the step, into copper
-      // another object may keep its clearance from.
-      {"a last step onto the via stays", high, v, {{0, 500}, {999, 500}, {999, 0}, {1000, 0}},
-       {{0, 500}, {999, 500}, {999, 0}, {1000, 0}}},
-      {"a jog between two runs stays", p, top, {{0, 0}, {0, 500}, {1, 500}, {1, 1000}},
-       {{0, 0}, {0, 500}, {1, 500}, {1, 1000}}},
+      // With no other net about, a run beside the step moves over by it: the
+      // via keeps its point, the pin's end moves within its pad, the tee
+      // stays (where another net's clearance stops the move is the
+      // checker's test).
+      {"a last step onto the via goes, the run coming onto the via's line", high, v,
+       {{0, 500}, {999, 500}, {999, 0}, {1000, 0}}, {{0, 500}, {1000, 500}, {1000, 0}}},
+      {"a jog between two runs goes, the run off the pad moving within it", p, top,
+       {{0, 0}, {0, 500}, {1, 500}, {1, 1000}}, {{1, 0}, {1, 1000}}},
+      // Last, as the via moves: with the run off it onto the line past the
+      // step, the tee's run being held at both ends.
+      {"a jog between a via and a tee goes, the via moving with its run", v, tee,
+       {{1000, 0}, {1000, 500}, {1001, 500}, {1001, 1000}}, {{1001, 0}, {1001, 1000}}},
       {"a jog of two steps is the wire's own", p, top, {{0, 0}, {0, 500}, {2, 500}, {2, 1000}},
        {{0, 0}, {0, 500}, {2, 500}, {2, 1000}}},
   };

@@ -1,0 +1,113 @@
+// The one-step jogs and steps a routed wire keeps beside a via, taken out at
+// the end of a command by moving a run, or the via with the runs off it,
+// over by the step: only where all that moves keeps its clearance, and
+// never leaving what the wire joins.
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "checks/check_fixture.h"
+#include "checks/corner_geometry.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "database/zones/zone.h"
+#include "geometry/shape.h"
+
+namespace {
+
+using step_points = std::vector<std::pair<int32_t, int32_t>>;
+
+step_points step_chain_points(const wire_typ* w) {
+  step_points out;
+  if (w->shape) out.push_back({w->shape->xpt, w->shape->ypt});
+  for (const shape_typ* s = w->shape; s; s = s->next) {
+    EXPECT_TRUE(s->next == nullptr || (s->next->xpt == s->xsize && s->next->ypt == s->ysize)) << "a joined chain";
+    out.push_back({s->xsize, s->ysize});
+  }
+  return out;
+}
+
+// Another net's wire across x1..x2 at y on a layer.
+struct step_obstacle {
+  int layer;
+  int32_t x1, x2, y;
+};
+
+// A via of 600 square (half 300) at (10000, 10000), a second at (20000,
+// 10001) for a wire between two vias; wires 50 wide, clearance 100: another
+// net's wire 150 from a centre line is just clear.  The search leaves the via
+// on its line for the via's width and then runs a step off it, or runs a
+// step off the via's line and steps onto the via.
+TEST(WireStepTidy, ARunOrTheViaMovesOverTheStepOnlyWhereAllThatMovesStaysClear) {
+  enum shape_kind { jog_to_tee, onto_via, between_vias };
+  struct step_case {
+    const char* what;
+    shape_kind kind;
+    bool follower;  // a wire on layer 2 leaves the via along its line
+    std::vector<step_obstacle> obstacles;
+    step_points expected, follower_expected;
+  };
+  const step_points jog = {{10000, 10000}, {10600, 10000}, {10600, 10001}, {20000, 10001}, {20000, 15000}};
+  const step_points onto = {{5000, 15000}, {5000, 10001}, {10000, 10001}, {10000, 10000}};
+  const step_points between = {{10000, 10000}, {10600, 10000}, {10600, 10001}, {20000, 10001}};
+  const step_points follower = {{10000, 10000}, {15000, 10000}, {15000, 5000}};
+  const step_points followed = {{10000, 10001}, {15000, 10001}, {15000, 5000}};
+  const step_obstacle below_long_run{1, 12000, 18000, 10001 - 150};
+  const step_obstacle below_run_onto{1, 6000, 9000, 10001 - 150};
+  const step_obstacle above_via{1, 9000, 11000, 10300 + 25 + 100};
+  const step_obstacle above_follower{2, 12000, 14000, 10000 + 150};
+  const step_case cases[] = {
+      {"a jog after the via: the long run comes onto the via's line", jog_to_tee, false, {},
+       {{10000, 10000}, {20000, 10000}, {20000, 15000}}, {}},
+      {"moved away from another net's wire, the run comes over", jog_to_tee, false, {{1, 12000, 18000, 10001 + 150}},
+       {{10000, 10000}, {20000, 10000}, {20000, 15000}}, {}},
+      {"a long run held by another net's clearance: the via comes onto its line", jog_to_tee, false, {below_long_run},
+       {{10000, 10001}, {20000, 10001}, {20000, 15000}}, {}},
+      {"the via's wire on the other layer moves with it", jog_to_tee, true, {below_long_run},
+       {{10000, 10001}, {20000, 10001}, {20000, 15000}}, followed},
+      {"a wire on the via that cannot move with it keeps the jog", jog_to_tee, true, {below_long_run, above_follower},
+       jog, follower},
+      {"a run a step off the via's line meets the via on it", onto_via, false, {},
+       {{5000, 15000}, {5000, 10000}, {10000, 10000}}, {}},
+      {"a run held by another net's clearance: the via steps onto it", onto_via, false, {below_run_onto},
+       {{5000, 15000}, {5000, 10001}, {10000, 10001}}, {}},
+      {"run and via both held: the step stays", onto_via, false, {below_run_onto, above_via}, onto, {}},
+      {"between two vias a step apart, the first comes onto the run's line", between_vias, false, {},
+       {{10000, 10001}, {20000, 10001}}, {}},
+  };
+  for (const step_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    check_board board;
+    net_typ* n = board.net("N");
+    net_typ* other = board.net("O");
+    term_typ* via = board.via(n, 10000, 10000, 300);
+    for (const step_obstacle& o : c.obstacles) board.wire(other, o.layer, 50, {{o.x1, o.y}, {o.x2, o.y}});
+    const step_points& path = c.kind == between_vias ? between : c.kind == onto_via ? onto : jog;
+    term_typ* far = c.kind == between_vias ? board.via(n, 20000, 10001, 300)
+                    : c.kind == onto_via   ? design_builder::point(n, XYZ, path.front().first, path.front().second)
+                                           : design_builder::point(n, XYZ, path.back().first, path.back().second);
+    wire_typ* w = c.kind == onto_via ? board.builder().wire(n, far, via, 1, 50, path)
+                                     : board.builder().wire(n, via, far, 1, 50, path);
+    zone_shape_chain(w->shape);
+    wire_typ* on_two = nullptr;
+    if (c.follower) {
+      on_two = board.builder().wire(n, via, design_builder::point(n, XYZ, 15000, 5000), 2, 50, follower);
+      zone_shape_chain(on_two->shape);
+    }
+    remove_rounding_steps_of_routed_wires();
+    EXPECT_EQ(step_chain_points(w), c.expected);
+    EXPECT_TRUE(w->shape->zoned()) << "the tidied wire is zoned again";
+    const std::pair<int32_t, int32_t> via_at = c.kind == onto_via ? c.expected.back() : c.expected.front();
+    EXPECT_EQ(std::make_pair(via->x, via->y), via_at) << "the wire meets the via at its point";
+    EXPECT_EQ(std::make_pair(via->shape->xlo, via->shape->ylo), std::make_pair(via_at.first - 300, via_at.second - 300))
+        << "the via's pad moved with it";
+    if (on_two) {
+      EXPECT_EQ(step_chain_points(on_two), c.follower_expected);
+      EXPECT_TRUE(on_two->shape->zoned());
+    }
+  }
+}
+
+}  // namespace
