@@ -359,6 +359,15 @@ int smart_fanout(int32_t grid_x1, int32_t grid_x2, int32_t grid_y1, int32_t grid
     }
     if (i == 2) {
       emit_message("smartFanoutFail", format_int(failures), format_int(f));
+      // A fanout that fails on every grid says the pads will not escape to
+      // vias, not that the board cannot be routed: the route passes route
+      // it from the pads, as a plain route does, where stopping here left
+      // the board with the last try's escapes and nothing routed (route 25
+      // against smart route on the four-layer boards whose fanout fails a
+      // fifth of its pads or more: DAC2020_bm04 0/0 against 128 unrouted,
+      // bm10 0/0 against 168).  The escapes of the try go first, as after
+      // the tries before it; only a deletion that fails still stops.
+      if (delete_all_wires() == 0) result = kSmartGoOn;
       break;
     }
     if (delete_all_wires() != 0) break;

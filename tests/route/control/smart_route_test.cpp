@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <dirent.h>
 #include <string>
@@ -137,8 +138,9 @@ std::vector<int> kinds_before_routing() {
 }
 
 // Before routing, smart route routes the buses and fans out; a fanout that
-// failed too often is deleted and tried again, twice, before the run gives
-// up; (auto_fanout off) leaves only the bus step.
+// failed too often is deleted and tried again, twice, and when the last try
+// fails too it is deleted and the route passes go on without it (the run
+// does not give up); (auto_fanout off) leaves only the bus step.
 TEST_F(SmartRouteCheck, TheFanoutIsJudgedByItsFailures) {
   struct row {
     const char* name;
@@ -146,15 +148,15 @@ TEST_F(SmartRouteCheck, TheFanoutIsJudgedByItsFailures) {
     int failures;
     std::vector<int> kinds;
     const char* message;
-    int result;
+    bool retried;
   };
   const row rows[] = {
-      {"at most 5 percent failed", true, 5, {kKindBus, kKindFanout}, "Fanout completed 95 of 100 connections", 0},
-      {"at most 10 percent failed", true, 10, {kKindBus, kKindFanout}, "Fanout failed 10 of 100 connections; routing goes on.", 0},
+      {"at most 5 percent failed", true, 5, {kKindBus, kKindFanout}, "Fanout completed 95 of 100 connections", false},
+      {"at most 10 percent failed", true, 10, {kKindBus, kKindFanout}, "Fanout failed 10 of 100 connections; routing goes on.", false},
       {"more failed on every grid", true, 11,
-       {kKindBus, kKindFanout, kKindRecheck, kKindBus, kKindFanout, kKindRecheck, kKindBus, kKindFanout},
-       "Fanout failed 11 of 100 connections.\n", 1},
-      {"no automatic fanout", false, 50, {kKindBus}, "Routing the buses diagonally.", 0},
+       {kKindBus, kKindFanout, kKindRecheck, kKindBus, kKindFanout, kKindRecheck, kKindBus, kKindFanout, kKindRecheck},
+       "Fanout failed 11 of 100 connections.\n", true},
+      {"no automatic fanout", false, 50, {kKindBus}, "Routing the buses diagonally.", false},
   };
   const smart_route_settings saved = smart_settings;
   // A design rule of zero width or clearance would end the run first.
@@ -170,16 +172,16 @@ TEST_F(SmartRouteCheck, TheFanoutIsJudgedByItsFailures) {
     fanout_failures = r.failures;
     smart_settings.auto_fanout = r.auto_fanout;
     output_capture capture;
-    EXPECT_EQ(smart_route_start(smart_step_record(), scripted_runner), r.result);
+    EXPECT_EQ(smart_route_start(smart_step_record(), scripted_runner), 0);
     const std::string text = capture.out() + capture.err();
     EXPECT_EQ(kinds_before_routing(), r.kinds);
     EXPECT_NE(text.find(r.message), std::string::npos) << text;
     EXPECT_EQ(text.find("Fanning out the SMD pads.") != std::string::npos, r.auto_fanout) << text;
-    const bool abort = r.result != 0;
-    EXPECT_EQ(text.find("Smart_route command aborting") != std::string::npos, abort) << text;
-    if (abort) {
-      EXPECT_NE(text.find("failed too often; the fanout is removed and tried again."), std::string::npos);
-    }
+    EXPECT_EQ(text.find("Smart_route command aborting"), std::string::npos) << text;
+    EXPECT_EQ(text.find("failed too often; the fanout is removed and tried again.") != std::string::npos, r.retried)
+        << text;
+    // Whatever the fanout made of it, the route passes run.
+    EXPECT_NE(std::find(kinds_run.begin(), kinds_run.end(), kKindRoute), kinds_run.end()) << r.name;
   }
   smart_settings = saved;
   pcb.width = saved_width;
@@ -216,7 +218,7 @@ TEST_F(SmartRouteCheck, TheLastFanoutTryIsOnTheMinimumViaGrid) {
   step.via_grid_x = step.via_grid_y = 0;
   {
     output_capture quiet;
-    EXPECT_EQ(smart_route_start(step, scripted_runner), 1);
+    EXPECT_EQ(smart_route_start(step, scripted_runner), 0);
   }
   const between_via_grids between = compute_between_via_grids(5, 0);
   EXPECT_EQ(fanout_grids, (std::vector<int32_t>{between.two_between, between.one_between, 0}));

@@ -1,0 +1,7 @@
+# smart route on four layers whose pads cannot escape to vias: the fanout
+# fails on every via grid it tries, is taken back, and the route passes
+# route the board from its pads.
+smart_route
+check
+write wire routed.w
+quit
