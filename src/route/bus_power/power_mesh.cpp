@@ -64,7 +64,7 @@ bool vias_cover(const box_typ& x, int low, int high) {
   return true;
 }
 
-const char* layer_name(int z) {
+const char* mesh_layer_name(int z) {
   const layer_typ* l = layer_record(z);
   return l && l->name ? l->name : "";
 }
@@ -228,7 +228,7 @@ void print_connection_failures(FILE* stream) {
   out_fprintf(stream, " Total connection failures : %d\n\n", static_cast<int>(failures.size()));
   for (auto f = failures.rbegin(); f != failures.rend(); ++f)
     out_fprintf(stream, "    %s         X=%.3f        Y=%.3f         %s ,        %s\n", f->net.c_str(),
-                to_user_units(f->x), to_user_units(f->y), layer_name(f->low), layer_name(f->high));
+                to_user_units(f->x), to_user_units(f->y), mesh_layer_name(f->low), mesh_layer_name(f->high));
 }
 
 int connection_failure_count() { return static_cast<int>(failures.size()); }
