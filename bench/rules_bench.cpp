@@ -122,7 +122,8 @@ void BM_ClearanceBetweenObjects_peer(benchmark::State& state) {
                                                  benchmark::Counter::kIsRate);
 }
 
-// The wire's rules made current on every layer, then its width read there.
+// The wire's rules made current on every layer, then its width read there
+// as the router and the checker read it.
 void BM_CurrentRuleOfWire_ours(benchmark::State& state) {
   loaded_board& b = board_of(static_cast<int>(state.range(0)));
   if (!b.wire) return state.SkipWithError("the board did not load");
@@ -130,7 +131,8 @@ void BM_CurrentRuleOfWire_ours(benchmark::State& state) {
   output_silence quiet;
   for (auto _ : state) {
     set_rules_for_wire(b.wire);
-    for (int layer = 1; layer <= b.layers; ++layer) sum += layer_current_rule(layer_record(layer))->width;
+    const rule_typ* const* rules = current_layer_rule_table();
+    for (int layer = 1; layer <= b.layers; ++layer) sum += rules[layer]->width;
   }
   benchmark::DoNotOptimize(sum);
   state.counters["lookups"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

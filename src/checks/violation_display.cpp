@@ -111,7 +111,7 @@ int check_junction_stubs(term_typ* junction, net_typ* net, bool display, FILE* f
 // -- the per-wire checks -------------------------------------------------------------------------
 
 bool stagger_violation(wire_typ* w) {
-  const rule_typ* r = layer_current_rule(layer_record(w->layer));
+  const rule_typ* r = current_rule_on_layer(w->layer);
   if (!r || r->max_stagger < 0) return false;
   if (wire_weighted_length(w) <= r->max_stagger) return false;
   mark_wire(w);
@@ -119,7 +119,7 @@ bool stagger_violation(wire_typ* w) {
 }
 
 bool use_layer_violation(wire_typ* w) {
-  const rule_typ* r = layer_current_rule(layer_record(w->layer));
+  const rule_typ* r = current_rule_on_layer(w->layer);
   if (!r || !r->use_layer) return false;
   for (const link_typ* l = r->use_layer; l; l = l->next)
     if (const auto* layer = static_cast<const layer_typ*>(l->item); layer && layer->index == w->layer) return false;
@@ -200,7 +200,7 @@ bool minimum_width_table(std::vector<int32_t>* table) {
     int32_t w = layer_min_process_width(l);
     if (w <= 0) {
       const layer_typ* layer = layer_record(l);
-      const rule_typ* r = layer ? layer_current_rule(layer) : nullptr;
+      const rule_typ* r = layer ? current_rule_on_layer(l) : nullptr;
       w = r && r->width > 0 ? r->width : 0;
     }
     if (w <= 0) {
@@ -381,7 +381,7 @@ bool wire_below_min_process_width(const wire_typ* wire) { return live(wire) && b
 // -- layer sets ----------------------------------------------------------------------------------
 
 const link_typ* wire_layer_sets(const wire_typ* wire) {
-  const rule_typ* r = wire ? layer_current_rule(layer_record(wire->layer)) : nullptr;
+  const rule_typ* r = wire ? current_rule_on_layer(wire->layer) : nullptr;
   return r ? r->use_layerset : nullptr;
 }
 

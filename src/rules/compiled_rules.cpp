@@ -291,6 +291,17 @@ const rule_typ* layer_current_rule_fallback(const layer_typ* layer) {
   return layer->working_rule ? layer->working_rule : &design_default_rule();
 }
 
+current_layer_rule_answers current_layer_rules;
+
+void compile_current_layer_rules() {
+  current_layer_rule_answers& a = current_layer_rules;
+  if (a.epoch == rule_answer_epoch) return;
+  a.layers = std::clamp(design_layer_count, 0, kMaxRoutingLayers);
+  a.rule[0] = layer_current_rule(layer_record(0));
+  for (int i = 1; i <= a.layers; ++i) a.rule[i] = layer_current_rule(layer_record(i));
+  a.epoch = rule_answer_epoch;
+}
+
 int32_t rule_int_or_default(const layer_typ* layer) {
   if (layer && layer->current_way_limit >= 0) return layer->current_way_limit;
   return current_rules.way;
@@ -603,10 +614,12 @@ void compile_rules_for_wire(const wire_typ* wire) {
   if (remembered_rules_hold(wire)) {
     current_rules = remembered_rules.state;
     current_wire_limits = remembered_rules.limits;
+    compile_current_layer_rules();
     return;
   }
   bool rememberable = true;
   compile_rules_for_wire_walked(wire, &rememberable);
+  compile_current_layer_rules();
   remembered_wire_rules& m = remembered_rules;
   m.valid = rememberable && !rule_region_list && !rules_stale_flag;
   if (!m.valid) return;
@@ -624,6 +637,7 @@ void compile_rules_for_wire(const wire_typ* wire) {
   m.marks = rule_marks;
   m.state = current_rules;
   m.limits = current_wire_limits;
+  compile_current_layer_rules();
 }
 
 void compile_rules_for_wire_walked(const wire_typ* wire, bool* rememberable) {
@@ -761,6 +775,7 @@ void compile_rules_for_wire_walked(const wire_typ* wire, bool* rememberable) {
 void set_rules_for_wire_walked(const wire_typ* wire) {
   bool rememberable = false;
   compile_rules_for_wire_walked(wire, &rememberable);
+  compile_current_layer_rules();
 }
 
 // The design reaches the compiled rules through its hook table.

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "database/layers.h"
+#include "database/rule_answer_epoch.h"
 
 struct layer_typ;
 struct link_typ;
@@ -49,6 +50,33 @@ layer_typ& pcb_layer_values();
 const rule_typ* layer_current_rule_fallback(const layer_typ* layer);
 inline const rule_typ* layer_current_rule(const layer_typ* layer) {
   return layer && layer->current_rule ? layer->current_rule : layer_current_rule_fallback(layer);
+}
+// The current rule of every design layer side by side, as the last
+// set_rules_for_wire left them: the router and the checker ask a layer's
+// rule per probe and per pair, and one read of a table beats following
+// the layer record.  It holds while the rule answer epoch stands (every
+// change of a layer's current or working rule raises it); past that, and
+// for the board as a whole (layer 0), the layer record is asked.
+struct current_layer_rule_answers {
+  uint64_t epoch = ~uint64_t{0};
+  int layers = 0;
+  const rule_typ* rule[kMaxRoutingLayers + 1] = {};
+};
+extern current_layer_rule_answers current_layer_rules;
+// Made again from the layers when the epoch has moved on.
+void compile_current_layer_rules();
+// The current rule of design layer n, as layer_current_rule(layer_record(n)).
+inline const rule_typ* current_rule_on_layer(int n) {
+  const current_layer_rule_answers& a = current_layer_rules;
+  if (a.epoch == rule_answer_epoch && static_cast<unsigned>(n) - 1u < static_cast<unsigned>(a.layers)) return a.rule[n];
+  return layer_current_rule(layer_record(n));
+}
+// The whole table, made valid first, for a reader that goes through the
+// layers (1 to the layer count) without changing any layer's rules on the
+// way; entry 0 is the rule a layer record that does not exist answers.
+inline const rule_typ* const* current_layer_rule_table() {
+  if (current_layer_rules.epoch != rule_answer_epoch) compile_current_layer_rules();
+  return current_layer_rules.rule;
 }
 // The layer's current way limit, or the current limit_way when the layer
 // has none.

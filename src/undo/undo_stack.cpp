@@ -2,6 +2,7 @@
 
 #include "runtime/pool.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -204,10 +205,6 @@ void* undo_stack_first() {
   return undo_stack().top;
 }
 
-uint32_t undo_stack_depth(const void* address) {
-  const int64_t d = depth_of(static_cast<const char*>(address));
-  return d < 0 ? 0u : static_cast<uint32_t>(d);
-}
 
 char* undo_stack_address_at_depth(int64_t depth) {
   undo_stack_state& s = undo_stack();
@@ -225,11 +222,8 @@ uint32_t undo_record_id(const void* record) {
   return id;
 }
 
-void* undo_copy_to_scratch(const void* record) {
-  undo_stack_state& s = undo_stack();
-  grow_scratch(largest_size);
-  std::memcpy(s.scratch, record, undo_record_span(record));
-  return s.scratch;
+void grow_undo_scratch_for(uint32_t span) {
+  grow_scratch(std::max(largest_size, span));
 }
 
 void undo_stack_pop() {

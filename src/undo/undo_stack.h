@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "database/undo_types.h"
 
@@ -53,8 +54,8 @@ void* getUndoRecord(uint32_t size, int code);
 // The newest record, or null; the next older record, or null at `base`
 // (undo_stack_next is inline, below the stack's state).
 void* undo_stack_first();
-// The depth in bytes from `base` of an address in the stack (0 for null).
-uint32_t undo_stack_depth(const void* address);
+// The depth in bytes from `base` of an address in the stack (0 for null):
+// inline, below the stack's state.
 inline uint32_t undo_record_code(const void* record) {
   return *static_cast<const uint32_t*>(record) & ~kUndoBoundaryFlag;
 }
@@ -121,11 +122,32 @@ inline void* undo_stack_next(const void* record) {
   if (s.wrap && n == s.end) return s.wrap == s.base ? nullptr : s.wrap;
   return const_cast<char*>(n);
 }
+// Every undo and every command's end asks the depth of the top at least
+// twice, so the question is a read here rather than a call.
+inline uint32_t undo_stack_depth(const void* address) {
+  const undo_stack_state& s = undo_stack_data;
+  const char* p = static_cast<const char*>(address);
+  if (!p) return 0u;
+  // While wrapped the newer part [top, end) lies above base.
+  const int64_t d = s.wrap && p >= s.top ? (s.end - p) + (s.base - s.wrap) : s.base - p;
+  return d < 0 ? 0u : static_cast<uint32_t>(d);
+}
 // Pops the top record (reaching `wrap` makes the stack contiguous again).
 void undo_stack_pop();
 // The address at that depth (null for a depth of -1 or past the stack).
 char* undo_stack_address_at_depth(int64_t depth);
 // The engineering id in a record's trailer (0 without trailers).
 uint32_t undo_record_id(const void* record);
-// Copies a record into the scratch buffer and returns the copy.
-void* undo_copy_to_scratch(const void* record);
+// Copies a record into the scratch buffer and returns the copy.  Spans are
+// whole words and the scratch buffer holds the largest record from the
+// start, so the copy is a few word moves where a record is undone.
+[[gnu::noinline]] void grow_undo_scratch_for(uint32_t span);
+inline void* undo_copy_to_scratch(const void* record) {
+  undo_stack_state& s = undo_stack_data;
+  const uint32_t span = undo_record_span(record);
+  if (!s.scratch || s.scratch_size < span) grow_undo_scratch_for(span);
+  const char* from = static_cast<const char*>(record);
+  char* to = s.scratch;
+  for (uint32_t i = 0; i < span; i += 8) std::memcpy(to + i, from + i, 8);
+  return to;
+}

@@ -1,5 +1,6 @@
 // Making the same wire's rules current again keeps what the last compile
-// left on the layers while nothing it read has changed.  What is kept must
+// left on the layers while nothing it read has changed, and the layers'
+// current rules are answered from a table that follows them.  What is kept must
 // be what overlaying every level again gives: after each change the router,
 // the passes and the rule commands make between two asks, and for every
 // connection of boards with classes, class pairs, from-to, group, net and
@@ -79,6 +80,10 @@ compile_outputs current_outputs() {
     out.add(at + "rule flags", static_cast<int64_t>(r->rule_flags));
     out.add(at + "rule use_layer", address(r->use_layer));
     out.add(at + "rule use_layerset", address(r->use_layerset));
+    // The table the router and the checker read a layer's rule from must
+    // follow the layer through every change, asked again or not.
+    if (i > 0 && current_rule_on_layer(i) != r) ADD_FAILURE() << at << "answers a rule other than its current one";
+    if (i > 0 && current_layer_rule_table()[i] != r) ADD_FAILURE() << at << "holds a rule other than its current one";
   }
   const current_rule_state& c = current_rules;
   out.add("current wire", address(c.wire));

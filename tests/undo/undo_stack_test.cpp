@@ -2,7 +2,9 @@
 // types (they touch nothing but counters and the view).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,39 @@ TEST_F(UndoStack, ClearedHistoryContinuesDownwardAndWrapsToTheTop) {
   EXPECT_EQ(new_keepout_add_count, 100);  // the cleared history stays done
   EXPECT_EQ(undo_last_command(), 1);
   EXPECT_TRUE(check_undo_stack());
+}
+
+// A type defined after start-up and larger than every other one: undoing
+// its record hands the undo operation every byte that was recorded, the
+// last word too, through the copy that lets the undo record freely.
+TEST_F(UndoStack, ARecordLargerThanAnyKnownAtStartUpIsUndoneWhole) {
+  undo_record_type& t = undo_record_types()[UT_UndoDummy];
+  const undo_record_type saved = t;
+  static uint64_t first_word_seen, last_word_seen;
+  first_word_seen = last_word_seen = 0;
+  constexpr uint32_t kBytes = 4096;
+  define_undo_record_type(&t, kBytes, nullptr, [](void* r) {
+    std::memcpy(&first_word_seen, static_cast<char*>(r) + 8, 8);
+    std::memcpy(&last_word_seen, static_cast<char*>(r) + kBytes - 8, 8);
+  });
+  const uint64_t first = 0x1122334455667788ull, last = 0x0123456789abcdefull;
+  command(1);
+  begin_undoable_command(nullptr);
+  auto* r = static_cast<char*>(getUndoRecord(kBytes, UT_UndoDummy));
+  if (!r) {
+    t = saved;
+    FAIL() << "the record was refused";
+  }
+  std::memcpy(r + 8, &first, 8);
+  std::memcpy(r + kBytes - 8, &last, 8);
+  finish_undoable_command();
+  const int undone = undo_last_command();
+  clear_undo_history();
+  t = saved;
+  ASSERT_EQ(undone, 0);
+  EXPECT_EQ(first_word_seen, first);
+  EXPECT_EQ(last_word_seen, last);
+  EXPECT_EQ(new_keepout_add_count, 1);  // the command below stays done
 }
 
 TEST_F(UndoStack, DumpNamesRecordsBoundariesAndPositions) {

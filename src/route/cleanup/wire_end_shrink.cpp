@@ -767,7 +767,7 @@ bool ends_on_pin(const wire_typ* w) {
 int32_t rule_width_for(const wire_typ* w) {
   set_rules_for_wire(w);
   const layer_typ* l = layer_record(w->layer);
-  if (const rule_typ* r = layer_current_rule(l); r && r->width >= 0) return r->width;
+  if (const rule_typ* r = current_rule_on_layer(w->layer); r && r->width >= 0) return r->width;
   return l && l->layer_rule ? l->layer_rule->width : -1;
 }
 

@@ -29,7 +29,7 @@ int32_t groute_layer_wire_width(int z) {
 
 int32_t groute_rule_clearance(int z, int a, int b) {
   const layer_typ* l = layer_record(z);
-  const rule_typ* r = l ? layer_current_rule(l) : nullptr;
+  const rule_typ* r = l ? current_rule_on_layer(z) : nullptr;
   int32_t v = r ? r->clearance[a][b] : rule_typ::kUnset;
   if (v < 0 && a == RULE_WIRE && b == RULE_WIRE && l) v = l->current_clearance > 0 ? l->current_clearance : layer_route(z).clearance;
   return v < 0 ? 0 : scaled(v);
@@ -244,7 +244,7 @@ void groute_init_layer_sizes(bool print, bool keep_width, bool use_current, int3
     g.via_pitch = via_pitch;
     // The field holds the maximum stagger on a board and the maximum
     // segment on a chip; the global search limits straight runs by it either way.
-    const rule_typ* rule = li ? layer_current_rule(li) : nullptr;
+    const rule_typ* rule = li ? current_rule_on_layer(i) : nullptr;
     const int32_t max_segment = rule ? rule->max_stagger : rule_typ::kUnset;
     g.max_segment_tiles =
         max_segment > 0 && groute.tile_size > 0 ? std::min<int32_t>(max_segment / groute.tile_size + 1, 65535) : 0;

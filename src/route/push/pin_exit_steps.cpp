@@ -44,7 +44,7 @@ void term_layer_box(const term_typ* t, int layer, int32_t* xlo, int32_t* ylo, in
 int32_t term_wire_clearance(const term_typ* t, int layer) {
   const int kind = t->node() == SMD ? RULE_SMD : RULE_PIN;
   const layer_typ* l = layer_record(layer);
-  const rule_typ* rule = l ? layer_current_rule(l) : nullptr;
+  const rule_typ* rule = l ? current_rule_on_layer(layer) : nullptr;
   int32_t c = rule ? rule_clearance(rule, kind, RULE_WIRE) : -1;
   if (c < 0) c = rule_clearance(&default_rule(), kind, RULE_WIRE);
   if (c < 0 && l) c = l->current_clearance;

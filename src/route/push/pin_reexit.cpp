@@ -61,7 +61,7 @@ bool reaches(int dir, int32_t v, int32_t target) {
 // gap, or its clearance to a wire when no gap is set, plus half the width.
 int32_t required_exit(const term_typ* t, int layer, int32_t width) {
   const layer_typ* l = layer_record(layer);
-  const rule_typ* rule = l ? layer_current_rule(l) : nullptr;
+  const rule_typ* rule = l ? current_rule_on_layer(layer) : nullptr;
   int32_t g = -1;
   if (rule) g = t->node() == SMD ? rule->smd_to_turn_gap : rule->pin_to_turn_gap;
   if (g <= 0) g = term_wire_clearance(t, layer);
