@@ -36,6 +36,12 @@ constexpr uint32_t kComponentOrder = 1u << 21;
 // fixed bit alone a fixed partner of the chain.
 constexpr uint32_t kChainPartner = 1u << 22;
 constexpr uint32_t kFixedPartner = 1u << 23;
+// A guide from a grouped virtual pin to a pin that is no chain end is taken
+// as reaching a fixed partner when it carries this bit.
+constexpr uint32_t kFixedPartnerWanted = 1u << 11;
+// The guide that stands for a rebuilt chain of virtual pins: the group link
+// of every pin of the chain.
+constexpr uint32_t kTreeGuide = 1u << 25;
 // The connections of the guide are marked at their two terminals only.
 constexpr uint32_t kTermOnlyMarking = 1u << 24;
 }  // namespace guide_flags

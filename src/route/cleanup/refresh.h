@@ -3,7 +3,10 @@
 // fixed sequence of steps, and the design-wide sweeps beside it.
 #pragma once
 
+#include <vector>
+
 struct net_typ;
+struct term_typ;
 
 // While set only the nets that carry the changed-net mark take part, and
 // the design-wide steps are skipped.
@@ -26,6 +29,15 @@ void check_net_pseudo_pins(net_typ* net);
 // placed afresh around those that cannot move; a net of a pair group, or
 // one already repaired, is left alone.
 void repair_virtual_pin_tree(net_typ* net);
+// Marks the guides at the net's loose virtual pins for the placement: a
+// guide on to another loose pin leads along the chain; of those to settled
+// places, the one farthest off reaches the chain's free end and the others
+// fixed partners.
+void classify_virtual_pin_guides(net_typ* net);
+// Turns each tee's group of loose pins into one chain between two settled
+// neighbours, moving the unrouted ends that branch off it onto the chain;
+// the chain's last guide gets the tree-guide bit.
+void rebuild_virtual_pin_chain(const std::vector<term_typ*>& tees);
 // Lets the pass ordering run the repair for each net with the tee mark.
 void install_virtual_pin_tree_hook();
 // The unrouted connections of every net go.

@@ -3,6 +3,7 @@
 // handed over to a via or junction point of its net that stands in its
 // place or within its reach.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "route/virtual_pins/virtual_pin_placement.h"
 #include "runtime/command_hooks.h"
 #include "runtime/links.h"
+#include "undo/undo.h"
 
 namespace {
 
@@ -308,10 +310,230 @@ int first_list_guides_at(const net_typ* net, const term_typ* p) {
 
 }  // namespace
 
+namespace {
+
+constexpr uint32_t kChainEndMark = guide_flags::kChainPartner;
+constexpr uint32_t kFixedEndMark = guide_flags::kFixedPartner;
+constexpr uint32_t kBothEndMarks = kChainEndMark | kFixedEndMark;
+
+struct vpin_unrouted_link {
+  wire_typ* wire;
+  term_typ* end;
+};
+
+// The far ends of the pin's unrouted wires, in the order of its links.
+std::vector<vpin_unrouted_link> vpin_unrouted_links(term_typ* p) {
+  std::vector<vpin_unrouted_link> links;
+  for (wire_typ* w : vpin_wires(p)) {
+    if (w->shape) continue;
+    term_typ* e = w->termFrom() == p ? w->termTo() : w->termFrom();
+    if (e && e != p) links.push_back({w, e});
+  }
+  return links;
+}
+
+bool vpin_listed(const std::vector<term_typ*>& list, const term_typ* t) {
+  return t && std::find(list.begin(), list.end(), t) != list.end();
+}
+
+// A pin left where it was put only when it is placed and meets more than
+// two wires; every other virtual pin may still move along the chain.
+bool chain_free_pin(term_typ* t) {
+  return t->isVirtualMember() && !(vpin_settled(t) && vpin_wires(t).size() > 2);
+}
+
+void mark_chain_guide(wire_typ* w, uint32_t marks) {
+  if (w && w->guide) w->guide->flags |= marks;
+}
+
+// Moves the wire's end (and its guide's) from one terminal to another.
+void move_unrouted_end(wire_typ* w, term_typ* from, term_typ* to) {
+  if (w->termFrom() == from) irtu_WireSetTermfrom(w, to, true, true);
+  else if (w->termTo() == from) irtu_WireSetTermto(w, to, true, true);
+  guide_typ* g = w->guide;
+  if (!g) return;
+  if (g->from == from) set_guide_ends(g, to, g->to);
+  else if (g->to == from) set_guide_ends(g, g->from, to);
+}
+
+}  // namespace
+
+void classify_virtual_pin_guides(net_typ* net) {
+  if (!net) return;
+  for (guide_typ* g = net->first_guides; g; g = g->next) g->flags &= ~kBothEndMarks;
+  std::vector<term_typ*> grouped;
+  for (term_typ* t = net->first_term; t; t = t->pterm)
+    if (virtual_junction(t) && !vpin_settled(t)) {
+      t->rebuildLinks();
+      grouped.push_back(t);
+    }
+  for (guide_typ* g = net->first_guides; g; g = g->next) {
+    const bool from_grouped = vpin_listed(grouped, g->from), to_grouped = vpin_listed(grouped, g->to);
+    if (!from_grouped && !to_grouped) continue;
+    const term_typ* other = from_grouped ? g->to : g->from;
+    if (from_grouped && to_grouped) g->flags |= kBothEndMarks;
+    else if (other && (other->pin_type & term_pin_type::kTerminator)) g->flags |= kChainEndMark;
+    else if (g->flags & guide_flags::kFixedPartnerWanted) g->flags |= kFixedEndMark;
+  }
+  auto one_mark = [](const guide_typ* g) {
+    const uint32_t m = g->flags & kBothEndMarks;
+    return m == kChainEndMark || m == kFixedEndMark;
+  };
+  for (term_typ* q : grouped) {
+    const std::vector<vpin_unrouted_link> links = vpin_unrouted_links(q);
+    bool decided = false;
+    for (const vpin_unrouted_link& l : links) decided = decided || (l.wire->guide && one_mark(l.wire->guide));
+    if (decided) continue;
+    std::vector<term_typ*> seen;
+    std::vector<vpin_unrouted_link> to_settled;
+    int grouped_count = 0;
+    int64_t sum_x = 0, sum_y = 0;
+    for (const vpin_unrouted_link& l : links) {
+      if (!l.wire->guide) continue;
+      const bool first_time = !vpin_listed(seen, l.end);
+      if (vpin_listed(grouped, l.end)) {
+        if (first_time) ++grouped_count, seen.push_back(l.end);
+        continue;
+      }
+      to_settled.push_back(l);
+      if (first_time) sum_x += l.end->x, sum_y += l.end->y, seen.push_back(l.end);
+    }
+    const int64_t settled_count = static_cast<int64_t>(seen.size()) - grouped_count;
+    if (settled_count == 0) continue;
+    if (grouped_count == 1) {
+      for (const vpin_unrouted_link& l : to_settled) l.wire->guide->flags |= kFixedEndMark;
+      continue;
+    }
+    int64_t ref_x = q->x, ref_y = q->y;
+    if (grouped_count >= 2) {
+      // Parked at the corner, the pin has no place to measure from yet.
+      if (q->x == design_bounds.xlo && q->y == design_bounds.ylo) continue;
+    } else {
+      ref_x = std::llround(static_cast<double>(sum_x) / static_cast<double>(settled_count));
+      ref_y = std::llround(static_cast<double>(sum_y) / static_cast<double>(settled_count));
+    }
+    const vpin_unrouted_link* farthest = nullptr;
+    int64_t far_distance = -1;
+    for (const vpin_unrouted_link& l : to_settled) {
+      const int64_t d = std::llabs(l.end->x - ref_x) + std::llabs(l.end->y - ref_y);
+      if (d > far_distance) far_distance = d, farthest = &l;
+    }
+    for (const vpin_unrouted_link& l : to_settled)
+      l.wire->guide->flags |= l.wire->guide == farthest->wire->guide ? kChainEndMark : kFixedEndMark;
+  }
+  for (term_typ* q : grouped) {
+    std::vector<guide_typ*> guides;
+    for (const vpin_unrouted_link& l : vpin_unrouted_links(q))
+      if (l.wire->guide && std::find(guides.begin(), guides.end(), l.wire->guide) == guides.end())
+        guides.push_back(l.wire->guide);
+    int fixed_only = 0, chain_only = 0, both = 0;
+    for (const guide_typ* g : guides) {
+      const uint32_t m = g->flags & kBothEndMarks;
+      fixed_only += m == kFixedEndMark;
+      chain_only += m == kChainEndMark;
+      both += m == kBothEndMarks;
+    }
+    if (fixed_only > 1 || chain_only == 1) {
+      for (guide_typ* g : guides) {
+        if (chain_only > 0 && !(g->flags & kChainEndMark)) g->flags |= kFixedEndMark;
+        if (chain_only == 0 && !(g->flags & kFixedEndMark)) g->flags |= kChainEndMark;
+      }
+    } else if (both < 2) {
+      for (guide_typ* g : guides) g->flags &= ~kBothEndMarks;
+    }
+  }
+}
+
+void rebuild_virtual_pin_chain(const std::vector<term_typ*>& tees) {
+  // The pins already put on a chain: their group link is its guide.
+  std::vector<term_typ*> chained;
+  for (term_typ* r : tees) {
+    if (vpin_listed(chained, r) || !r->pnet) continue;
+    net_typ* net = r->pnet;
+    const std::vector<vpin_unrouted_link> r_links = vpin_unrouted_links(r);
+    term_typ* s = nullptr;
+    for (const vpin_unrouted_link& l : r_links)
+      if (!chain_free_pin(l.end)) {
+        s = l.end;
+        break;
+      }
+    if (!s) continue;
+    for (guide_typ* g = net->first_guides; g; g = g->next) g->flags &= ~kBothEndMarks;
+    std::vector<term_typ*> group{r};
+    for (size_t i = 0; i < group.size(); ++i)
+      for (const vpin_unrouted_link& l : vpin_unrouted_links(group[i]))
+        if (chain_free_pin(l.end) && !vpin_listed(group, l.end)) group.push_back(l.end);
+    term_typ* e = r;
+    int64_t e_distance = -1;
+    for (term_typ* m : group) {
+      if (m == r) continue;
+      bool second = false;
+      for (const vpin_unrouted_link& l : vpin_unrouted_links(m)) second = second || (l.end != s && !chain_free_pin(l.end));
+      if (second && vpin_distance(m, r) > e_distance) e_distance = vpin_distance(m, r), e = m;
+    }
+    // The chain's two ends: the settled neighbours of R and E that lie
+    // most along one axis of each other.
+    term_typ *b = nullptr, *d = nullptr;
+    int64_t best = -1;
+    const std::vector<vpin_unrouted_link> e_links = vpin_unrouted_links(e);
+    for (const vpin_unrouted_link& lb : r_links) {
+      if (chain_free_pin(lb.end)) continue;
+      for (const vpin_unrouted_link& ld : e_links) {
+        if (chain_free_pin(ld.end) || ld.end == lb.end) continue;
+        const int64_t spread = std::llabs(std::llabs(int64_t{lb.end->x} - ld.end->x) -
+                                          std::llabs(int64_t{lb.end->y} - ld.end->y));
+        if (spread > best) best = spread, b = lb.end, d = ld.end;
+      }
+    }
+    if (!b || !d) continue;
+    if (d->node() == XYZ) std::swap(b, d);
+    for (term_typ* end : {r, b, e, d}) end->flags2 |= term_flags2::kReoptimised;
+    // Stand-in until terminals carry a chain position and a stub limit:
+    // the chain's order lives only while it is rebuilt, and the placement
+    // sizes each pin's stub from its neighbours' length budgets.
+    std::vector<term_typ*> order{e};
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (const vpin_unrouted_link& l : vpin_unrouted_links(order.back()))
+        if (vpin_listed(group, l.end) && !vpin_listed(order, l.end)) {
+          order.push_back(l.end);
+          grew = true;
+          break;
+        }
+    }
+    auto link_between = [](term_typ* x, term_typ* y) -> wire_typ* {
+      for (const vpin_unrouted_link& l : vpin_unrouted_links(x))
+        if (l.end == y) return l.wire;
+      return nullptr;
+    };
+    // B meets the end of the order it is wired to; D the other one.
+    if (!link_between(b, order.front()) && link_between(b, order.back())) std::reverse(order.begin(), order.end());
+    // An end wired to another pin of the group is moved onto its place in
+    // the chain.
+    auto attach_end = [&](term_typ* end, term_typ* pin) -> wire_typ* {
+      if (wire_typ* w = link_between(end, pin)) return w;
+      for (const vpin_unrouted_link& l : vpin_unrouted_links(end))
+        if (vpin_listed(group, l.end)) {
+          move_unrouted_end(l.wire, l.end, pin);
+          term_link_check_all(net, false);
+          return l.wire;
+        }
+      return nullptr;
+    };
+    mark_chain_guide(attach_end(b, order.front()), kFixedEndMark);
+    for (size_t i = 0; i + 1 < order.size(); ++i) mark_chain_guide(link_between(order[i], order[i + 1]), kBothEndMarks);
+    wire_typ* last = attach_end(d, order.back());
+    mark_chain_guide(last, kFixedEndMark);
+    if (last && last->guide) last->guide->flags |= guide_flags::kTreeGuide;
+    for (term_typ* p : order) chained.push_back(p);
+  }
+}
+
 void repair_virtual_pin_tree(net_typ* net) {
   if (!net || dp_net_group(net)) return;
   for (const term_typ* t = net->first_term; t; t = t->pterm)
     if (t->flags2 & term_flags2::kReoptimised) return;
+  for (guide_typ* g = net->first_guides; g; g = g->next) g->flags &= ~guide_flags::kTreeGuide;
   std::vector<term_typ*> pins = net_virtual_pins(net), anchored;
   for (term_typ* p : pins)
     if (tree_fixed_point(p)) anchored.push_back(p);
@@ -342,6 +564,7 @@ void repair_virtual_pin_tree(net_typ* net) {
     p->kind_word &= ~term_kind::kVirtualPlaced;
     if (p->virtualRadius() > 0) with_reach.push_back(p);
   }
+  classify_virtual_pin_guides(net);
   for (term_typ* p : anchored) p->ttype |= term_type::kSoft;
   check_net_pseudo_pins(net);
   term_link_check_all(net, false);
@@ -355,9 +578,8 @@ void repair_virtual_pin_tree(net_typ* net) {
     if (tree_tee(c) && static_cast<int>(vpin_wires(p).size()) == first_list_guides_at(net, p)) tees.push_back(p);
     else if (tree_anchor(c)) p->ttype |= term_type::kSoft;
   }
-  // Stand-in until the chain of a tee's loose pins is rebuilt: the tees
-  // found keep the net's tee mark, and the net is asked again next pass.
   if (tees.empty()) net->flags2 &= ~net_flags::kVirtualPinTee;
+  else rebuild_virtual_pin_chain(tees);
 }
 
 void install_virtual_pin_tree_hook() { set_virtual_pin_tree_repair(repair_virtual_pin_tree); }

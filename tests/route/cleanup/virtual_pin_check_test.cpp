@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "checks/connection_order.h"
 #include "database/design.h"
@@ -164,6 +165,109 @@ TEST(VirtualPinTreeRepair, LockedTeesArePlacedAfreshUnlessTheNetIsPaired) {
       EXPECT_LT(v3->y, 19000);
     }
   }
+}
+
+// The guide of the net's first list between the virtual pin and the
+// terminal standing at (x, y).
+guide_typ* guide_to(const char* net, const term_typ* pin, int32_t x, int32_t y) {
+  for (guide_typ* g = find_net(net)->first_guides; g; g = g->next) {
+    const term_typ* other = g->from == pin ? g->to : g->to == pin ? g->from : nullptr;
+    if (other && other->x == x && other->y == y) return g;
+  }
+  return nullptr;
+}
+
+uint32_t end_marks(const guide_typ* g) {
+  return g->flags & (guide_flags::kChainPartner | guide_flags::kFixedPartner);
+}
+
+// The placement reads the marks of a loose pin's guides: one on to another
+// loose pin leads along the chain (both marks); of the guides to settled
+// places, the one farthest from their mean reaches the chain's free end
+// (chain mark alone) and the others fixed partners (fixed mark alone) -
+// unless the pin has one loose neighbour, when every settled one is fixed.
+TEST(VirtualPinTreeRepair, GuidesAtLoosePinsAreMarkedForThePlacement) {
+  constexpr uint32_t kChain = guide_flags::kChainPartner, kFixed = guide_flags::kFixedPartner;
+  struct mark_case {
+    const char* net;
+    const char* pin;
+    int32_t x, y;  // the guide's other end
+    uint32_t marks;
+  };
+  const mark_case cases[] = {
+      {"N", "V1", 3000, 3000, kChain},   // J1, farthest from the mean of J1, J2, J3
+      {"N", "V1", 15000, 3000, kFixed},  // J2
+      {"N", "V1", 15000, 12000, kFixed}, // J3
+      {"T", "V3", 1000, 9000, kFixed},   // J6: V3 has the loose V4 beside it
+      {"T", "V3", 1000, 13000, kFixed},  // J7
+      {"T", "V4", 19000, 9000, kFixed},  // J8
+      {"T", "V4", 19000, 13000, kFixed}, // J9
+  };
+  virtual_pin_board board;
+  // Stale marks of an earlier pass go first.
+  for (guide_typ* g = find_net("N")->first_guides; g; g = g->next) g->flags |= kChain | kFixed;
+  classify_virtual_pin_guides(find_net("N"));
+  classify_virtual_pin_guides(find_net("T"));
+  for (const mark_case& c : cases) {
+    SCOPED_TRACE(std::string(c.pin) + " to " + std::to_string(c.x) + "," + std::to_string(c.y));
+    const term_typ* pin = virtual_pin_board::virtual_pin(c.net, c.pin);
+    ASSERT_NE(pin, nullptr);
+    ASSERT_FALSE(pin->isSoft());
+    const guide_typ* g = guide_to(c.net, pin, c.x, c.y);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(end_marks(g), c.marks);
+  }
+  const guide_typ* between = find_guide(find_net("T"), virtual_pin_board::virtual_pin("T", "V3"),
+                                        virtual_pin_board::virtual_pin("T", "V4"));
+  ASSERT_NE(between, nullptr);
+  EXPECT_EQ(end_marks(between), kChain | kFixed);
+}
+
+// After a settled pin of a locked tree moves off, the pass ordering turns
+// the two tees into one chain between a pin beside each: the chain's ends
+// are marked as chosen, so the next pass leaves the net alone, and the
+// chain's last guide carries the tree bit.
+TEST(VirtualPinTreeRepair, ATreeOfTeesIsRebuiltAsOneChainBetweenTwoPins) {
+  virtual_pin_board board;
+  net_typ* t = find_net("T");
+  for (wire_typ* w = t->first_wire; w; w = w->next_in_net)
+    if (w->guide) w->guide->flags = (w->guide->flags | guide_flags::kComponentOrder) & ~guide_flags::kPending;
+  cache_rule_info();
+  term_typ* v3 = virtual_pin_board::virtual_pin("T", "V3");
+  term_typ* v4 = virtual_pin_board::virtual_pin("T", "V4");
+  ASSERT_NE(v3, nullptr);
+  ASSERT_NE(v4, nullptr);
+  v3->x = 19000;
+  v3->y = 19000;
+  v3->ttype |= term_type::kSoft;
+  t->flags2 |= net_flags::kVirtualPinTee;
+  collect_penalty_nets();
+  std::vector<const term_typ*> chosen;
+  for (const term_typ* p = t->first_term; p; p = p->pterm)
+    if (p->flags2 & term_flags2::kReoptimised) chosen.push_back(p);
+  ASSERT_EQ(chosen.size(), 4u);
+  int left = 0, right = 0, loose = 0;
+  for (const term_typ* p : chosen) {
+    if (p->isVirtualMember()) ++loose;
+    else if (p->x == 1000) ++left;
+    else if (p->x == 19000) ++right;
+  }
+  EXPECT_EQ(loose, 2);
+  EXPECT_EQ(left, 1);
+  EXPECT_EQ(right, 1);
+  int tree_guides = 0;
+  for (const guide_typ* g = t->first_guides; g; g = g->next) tree_guides += (g->flags & guide_flags::kTreeGuide) != 0;
+  EXPECT_EQ(tree_guides, 1);
+  const guide_typ* between = find_guide(t, v3, v4);
+  ASSERT_NE(between, nullptr);
+  EXPECT_EQ(end_marks(between), guide_flags::kChainPartner | guide_flags::kFixedPartner);
+  // Repaired once: the next pass moves nothing.
+  const int32_t x3 = v3->x, y3 = v3->y, x4 = v4->x, y4 = v4->y;
+  collect_penalty_nets();
+  EXPECT_EQ(v3->x, x3);
+  EXPECT_EQ(v3->y, y3);
+  EXPECT_EQ(v4->x, x4);
+  EXPECT_EQ(v4->y, y4);
 }
 
 }  // namespace
