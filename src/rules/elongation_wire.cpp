@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "database/design.h"
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/pair_access.h"
@@ -257,8 +258,17 @@ int32_t snap_move(const shape_typ* s1, int dir, int32_t distance, bool away) {
   const bool x_move = dir == DIR_E || dir == DIR_W;
   const int32_t old = x_move ? s1->xpt : s1->ypt;
   const int sign = (dir == DIR_N || dir == DIR_E) ? 1 : -1;
-  const int32_t target = old + sign * distance;
-  const bool up = (target > old) == away;
+  int32_t target = old + sign * distance;
+  bool up = (target > old) == away;
+  // The moved crossing stays inside the signal boundary by half its width;
+  // held at an edge, it snaps inwards.
+  const design_box b = signal_boundary_box();
+  const int32_t half = s1->diameter / 2;
+  const int32_t lo = (x_move ? b.xlo : b.ylo) + half, hi = (x_move ? b.xhi : b.yhi) - half;
+  if (lo <= hi && (target < lo || target > hi)) {
+    up = target < lo;
+    target = std::clamp(target, lo, hi);
+  }
   const int mode = up ? snap_mode::kUp : snap_mode::kDown;
   const int32_t snapped = x_move ? snap_x_to_wire_grid(target, s1->zlo, s1->diameter, mode)
                                  : snap_y_to_wire_grid(target, s1->zlo, s1->diameter, mode);
@@ -286,7 +296,20 @@ int32_t move_turn(const square_turn& t, int32_t distance, bool exact) {
                 segment_would_conflict(t.s1, ax, ay, bx, by) ||
                 segment_would_conflict(t.s2, bx, by, t.s2->xsize, t.s2->ysize)))
     return 0;
-  if (d < 0 && segment_would_conflict(t.s1, ax, ay, bx, by)) return 0;
+  if (d < 0 && segment_would_conflict(t.s1, ax, ay, bx, by)) {
+    // Pulled in onto other copper: a deep pull settles one pitch short of
+    // it, or else goes in by one pitch only; a shallow one is not made.
+    const int32_t pitch = elongation_parameters().pattern_pitch;
+    if (pitch <= 0 || -d <= pitch) return 0;
+    for (const int32_t retry : {d + pitch, -pitch}) {
+      const int32_t r = snap_move(t.s1, dir, retry, !exact);
+      if (r >= 0) continue;
+      const int32_t rx = x_move ? sign * r : 0, ry = x_move ? 0 : sign * r;
+      if (segment_would_conflict(t.s1, t.s1->xpt + rx, t.s1->ypt + ry, t.s1->xsize + rx, t.s1->ysize + ry)) continue;
+      return move_turn(t, r, exact);
+    }
+    return 0;
+  }
   for (shape_typ* s : {t.s0, t.s1, t.s2})
     if (s->zoned()) irtu_UnzoneShape(s);
   irtu_ModifyWireShape(t.s0, t.s0->xpt, t.s0->ypt, ax, ay, t.s0->xpt == ax && t.s0->ypt == ay ? t.s0->dir() : 0);
@@ -362,29 +385,50 @@ bool select_U_and_adjust(wire_typ* wire, bool forced, bool in_pass, bool* done) 
       change = -pseudo_inch;
     }
     const int32_t l0 = wire_run_of(t.s0), l2 = wire_run_of(t.s2);
+    const int32_t shorter = std::min(l0, l2);
+    bool collapse = false;
     if (change < 0) {
       D = (change - (exact ? 1 : 0)) / 2;
-      D = std::max(D, -std::min(l0, l2));
+      D = std::max(D, -shorter);
+      // A turn of legs at or over the accordion minimum keeps its legs at
+      // that minimum; one already at it goes altogether, so that a window
+      // below the turn's length can still be met.
       const int32_t k = elong_set(p.accordion_min) ? p.accordion_min : 0;
-      if (!forced && !in_pass && k > 0 && std::min(l0, l2) + D < k) D = std::min(0, k - std::min(l0, l2));
+      if (!forced && !in_pass && k > 0 && shorter > 0 && shorter >= k && shorter + D < k) {
+        if (shorter > k) {
+          D = k - shorter;
+        } else {
+          D = -shorter;
+          collapse = true;
+        }
+      }
     } else {
       D = D / 2;
       if (std::abs(l0 - l2) == p.trombone_gap) {
         if (p.trombone_run_given && elong_set(p.trombone_run_length))
           D = std::min(D, std::max(0, p.trombone_run_length - std::max(l0, l2)));
+      } else if (l0 == 0 || l2 == 0) {
+        D = 0;
       } else if (elong_set(p.accordion_max)) {
-        D = std::min(D, std::max(0, p.accordion_max - std::min(l0, l2)));
+        D = std::min(D, std::max(0, p.accordion_max - shorter));
       }
     }
-    if (D == 0 || move_turn(t, D, exact) == 0) continue;
+    if (D == 0) continue;
+    // A whole leg pulled in cannot land on the grid beyond it.
+    const bool move_exact = exact && !(D < 0 && -D >= shorter);
+    if (move_turn(t, D, move_exact) == 0) continue;
     moved_any = true;
     if (!forced && !in_pass) {
+      const bool was_long = elong_set(U) && U < 0;
       window_of(wire, &U, &L);
       if (length_within_window(wire, U, L)) {
         *done = true;
         break;
       }
       change = length_change_wanted(wire, U, L, &exact);
+      // Pulled in past the window's floor: growing back is the insertion's
+      // work, not this turn's.
+      if (was_long && !(elong_set(U) && U < 0) && !collapse) change = 0;
     }
     turns = square_turns_of(wire);
   }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -635,6 +636,57 @@ TEST_F(elongation_board, BothWiresOfAPairGrowTogetherAndStayCoupled) {
       EXPECT_EQ(len.at("N"), 1280) << log;
     }
     EXPECT_EQ(top_p - top_n, 60) << log;
+    TearDown();
+    here.clear(), dir.clear();
+  }
+}
+
+// The square-turn adjustment on its own, on SHORTEN (two legs up and a
+// crossing between them): a crossing pulled in onto other copper settles a
+// pitch short of it, and a turn whose legs are already at the shortest an
+// accordion leg may be is taken out altogether when only that meets the
+// window.
+TEST_F(elongation_board, SquareTurnsArePulledInAsFarAsTheCopperAndTheMinimumLegAllow) {
+  const char* const shorten = "(wire (path TOP 10 2000 300 2200 300 2200 600 2400 600 2400 300 2600 300) (net SHORTEN))";
+  const struct {
+    const char* name;
+    const char* rule;
+    const char* wiring;
+    const char* wall;  // a keepout inside the turn, or none
+    double lo, hi;     // where the wire's length must end
+  } cases[] = {
+      {"onto a keepout", "(length 900 700)", shorten, "(keepout (rect TOP -50 -10 50 10))", 700, 900},
+      {"legs at the minimum", "(length 606 600)",
+       "(wire (path TOP 10 2000 300 2200 300 2200 330 2400 330 2400 300 2600 300) (net SHORTEN))", nullptr, 600, 606},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string network = std::string(kPlainNetwork);
+    const std::string plain = "(net SHORTEN (pins A5-1 B5-1))";
+    network.replace(network.find(plain), plain.size(),
+                    std::string("(net SHORTEN (pins A5-1 B5-1) (circuit ") + c.rule + "))");
+    std::string text = board(network, c.wall ? "(component WALL (place W1 2300 350 front 0))" : "",
+                             c.wall ? std::string("(image WALL ") + c.wall + ")" : "");
+    text.replace(text.find(shorten), std::strlen(shorten), c.wiring);
+    load(text);
+    run_command_line("check");
+    const int before = conflict_cross_total + conflict_clear_total;
+    wire_typ* wire = net_named("SHORTEN")->first_wire;
+    ASSERT_NE(wire, nullptr);
+    refresh_wire_rule(wire);
+    compute_pattern_parameters(wire->layer, wire);
+    EXPECT_TRUE(fine_adjust_length(wire, false, false));
+    run_command_line("check");
+    EXPECT_EQ(conflict_cross_total + conflict_clear_total, before);
+    run_command_line("write wire out.w");
+    const std::vector<wire_path> wires = read_wires(dir / "out.w");
+    const double got = net_lengths(wires).at("SHORTEN");
+    std::string path;
+    for (const wire_path& w : wires)
+      if (w.net == "SHORTEN")
+        for (const auto& [x, y] : w.points) path += std::to_string(x) + "," + std::to_string(y) + " ";
+    EXPECT_GE(got, c.lo) << path;
+    EXPECT_LE(got, c.hi) << path;
     TearDown();
     here.clear(), dir.clear();
   }
