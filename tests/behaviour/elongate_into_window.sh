@@ -7,8 +7,9 @@
 # case starts from its own wiring of the net: straight (it must grow by a
 # pattern trimmed to the window), one square turn too high (pulled in),
 # one square turn of legs already at the shortest an accordion leg may be
-# (only taking the turn out altogether meets the window) and one mitred
-# turn (its mitres pulled out with it).
+# (only taking the turn out altogether meets the window), one mitred turn
+# (its mitres pulled out with it), and straight between pads too near for
+# a pattern beside the wire (it takes a square detour out past the pads).
 #
 #   elongate_into_window.sh <kestrove>
 set -u
@@ -18,7 +19,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/kvwindow.XXXXXX") || exit 2
 trap 'rm -rf "$work"' EXIT
 export TMPDIR="$work"
 cd "$work" || exit 2
-# SIG joins two pads 2000 mil apart; OTHER runs straight 700 mil below.
+# SIG joins two pads 2000 mil apart (100 in the last case); OTHER runs
+# straight 700 mil below.
 board() {
   cat <<EOF
 (pcb board.dsn
@@ -32,7 +34,7 @@ board() {
     (rule (width 10) (clearance 8))
   )
   (placement
-    (component PAD (place A1 500 1000 front 0) (place B1 2500 1000 front 0)
+    (component PAD (place A1 500 1000 front 0) (place B1 $4 1000 front 0)
       (place A2 500 300 front 0) (place B2 2500 300 front 0))
   )
   (library
@@ -52,10 +54,10 @@ board() {
 EOF
 }
 fail=0
-# name | maximum | minimum | SIG's wiring
-while IFS='|' read -r label max min path; do
+# name | maximum | minimum | where SIG's second pad stands | SIG's wiring
+while IFS='|' read -r label max min far path; do
   [ -n "$label" ] || continue
-  board "$max" "$min" "$path" > board.dsn
+  board "$max" "$min" "$path" "$far" > board.dsn
   rm -f out.w
   printf 'check\nelongate\ncheck\nwrite wire out.w\nquit\n' | "$prog" -nograph board.dsn -nodid > output 2>&1 ||
     { echo "$label: the run failed:"; tail -20 output; fail=1; continue; }
@@ -83,9 +85,10 @@ while IFS='|' read -r label max min path; do
   esac
   [ "$fail" = "$before" ] || { cat lengths; cat out.w; }
 done <<'CASES'
-straight, two mil of window|2414|2412|500 1000 2500 1000
-square turn pulled in|2607|2606|500 1000 1400 1000 1400 1400 1600 1400 1600 1000 2500 1000
-square turn at the shortest legs taken out|2006|2000|500 1000 1400 1000 1400 1030 1600 1030 1600 1000 2500 1000
-mitred turn pulled out|2705|2700|500 1000 1400 1000 1400 1360 1440 1400 1560 1400 1600 1360 1600 1000 2500 1000
+straight, two mil of window|2414|2412|2500|500 1000 2500 1000
+square turn pulled in|2607|2606|2500|500 1000 1400 1000 1400 1400 1600 1400 1600 1000 2500 1000
+square turn at the shortest legs taken out|2006|2000|2500|500 1000 1400 1000 1400 1030 1600 1030 1600 1000 2500 1000
+mitred turn pulled out|2705|2700|2500|500 1000 1400 1000 1400 1360 1440 1400 1560 1400 1600 1360 1600 1000 2500 1000
+straight between near pads|304|300|600|500 1000 600 1000
 CASES
 exit $fail

@@ -691,3 +691,59 @@ TEST_F(elongation_board, SquareTurnsArePulledInAsFarAsTheCopperAndTheMinimumLegA
     here.clear(), dir.clear();
   }
 }
+
+// A short straight wire between two near pads takes a square detour out
+// past both pads: above an E/W wire where the pads may be left by their
+// tops, below where their exit rule allows only the bottom; pads more than
+// ten pitches apart are left joined straight.
+TEST_F(elongation_board, AShortStraightWireBetweenNearPadsTakesASquareDetour) {
+  const struct {
+    const char* name;
+    const char* exits;  // the pads' exit_direction property, or none
+    int far_x;          // where the second pad stands
+    int side;           // 1 the detour runs above, -1 below, 0 none is made
+  } cases[] = {
+      {"free pads", nullptr, 2200, 1},
+      {"pads left by the bottom", "bottom", 2200, -1},
+      {"pads too far apart", nullptr, 2600, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string far = std::to_string(c.far_x);
+    const std::string image = std::string("(image NEAR (pin smd 1 0 0") +
+                              (c.exits ? std::string(" (property (exit_direction ") + c.exits + "))" : "") + "))";
+    load(board(std::string(kPlainNetwork) + "(net N7 (pins A7-1 B7-1) (circuit (length 3000 900)))",
+               "(component NEAR (place A7 2000 1700 front 0) (place B7 " + far + " 1700 front 0))", image,
+               "(wire (path TOP 10 2000 1700 " + far + " 1700) (net N7))"));
+    run_command_line("check");
+    const int before = conflict_cross_total + conflict_clear_total;
+    wire_typ* wire = net_named("N7")->first_wire;
+    ASSERT_NE(wire, nullptr);
+    refresh_wire_rule(wire);
+    compute_pattern_parameters(wire->layer, wire);
+    EXPECT_EQ(adjust_single_shape_wire(wire), c.side != 0);
+    run_command_line("check");
+    EXPECT_EQ(conflict_cross_total + conflict_clear_total, before);
+    run_command_line("write wire out.w");
+    std::string path;
+    double lowest = 1e9, highest = -1e9;
+    size_t points = 0;
+    for (const wire_path& w : read_wires(dir / "out.w"))
+      if (w.net == "N7")
+        for (const auto& [x, y] : w.points) {
+          path += std::to_string(x) + "," + std::to_string(y) + " ";
+          lowest = std::min(lowest, y), highest = std::max(highest, y);
+          ++points;
+        }
+    if (c.side == 0) {
+      EXPECT_EQ(points, 2u) << path;
+    } else {
+      EXPECT_EQ(points, 4u) << path;
+      // Out past the pads' copper (25 mil from their centres), on one side.
+      EXPECT_GT(c.side > 0 ? highest - 1700 : 1700 - lowest, 25) << path;
+      EXPECT_EQ(c.side > 0 ? lowest : highest, 1700) << path;
+    }
+    TearDown();
+    here.clear(), dir.clear();
+  }
+}
