@@ -601,7 +601,7 @@ bool fine_adjust_length(wire_typ* wire, bool forced, bool in_pass) {
     window_of(wire, &U, &L);
     if (length_within_window(wire, U, L)) return false;
   }
-  const int32_t U0 = U, L0 = L;
+  const int32_t L0 = L;
   bool changed = false;
   // Mitred turns in cycles, each stopped when it made things worse or
   // overshot; the failsafe bounds the cycles.
@@ -630,7 +630,6 @@ bool fine_adjust_length(wire_typ* wire, bool forced, bool in_pass) {
   changed |= select_U_and_adjust(wire, forced, in_pass, &done);
   // A lone straight wire has no turn to move: a short one between near
   // terminals takes a square detour, which later steps fit to the window.
-  (void)U0;
   if (!done && !forced && !in_pass && elong_set(L0) && L0 < 0 && adjust_single_shape_wire(wire)) changed = true;
   if (changed) merge_chain(wire);
   return changed;
