@@ -36,6 +36,9 @@ struct elongation_hooks {
   // The post-route checks of a changed wire's corners: direction codes that
   // disagree with the points are recoded, sharp or broken corners traced.
   void (*check_wire_corners)(wire_typ* wire) = nullptr;
+  // Whether the terminal's exit rules forbid leaving it northwards (1),
+  // southwards (2), eastwards (3) or westwards (4); unset, none does.
+  bool (*exit_blocked)(const term_typ* terminal, int side) = nullptr;
 };
 elongation_hooks& elongation_hook_table();
 
@@ -162,6 +165,11 @@ void find_pattern_space(int kind, shape_typ* segment, const pattern_space_ends& 
 int choose_pattern_kind(int restriction, const shape_typ* segment, int32_t change, int32_t* need);
 bool elongate_wire(wire_typ* wire, int restriction, bool fine_only);
 bool fine_adjust_length(wire_typ* wire, bool forced, bool in_pass);
+// A short wire of one straight segment between two terminals at most ten
+// pitches apart becomes a square detour out past both terminals' copper
+// (above or below an E/W wire, right or left of a N/S one) where the
+// terminals may be left that way and the detour conflicts with nothing.
+bool adjust_single_shape_wire(wire_typ* wire);
 bool trim_wire_length(wire_typ* wire, bool forced);
 bool wire_may_elongate(wire_typ* wire);
 bool wire_may_fit_length(wire_typ* wire);

@@ -5,12 +5,15 @@
 #include <climits>
 #include <cstdlib>
 
+#include "database/design.h"
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/pair_access.h"
+#include "database/rotate.h"
 #include "database/routing/wire_grid.h"
 #include "database/rules.h"
 #include "database/wire.h"
+#include "geometry/box.h"
 #include "geometry/shape.h"
 #include "rules/constraints.h"
 #include "rules/elongation.h"
@@ -257,8 +260,17 @@ int32_t snap_move(const shape_typ* s1, int dir, int32_t distance, bool away) {
   const bool x_move = dir == DIR_E || dir == DIR_W;
   const int32_t old = x_move ? s1->xpt : s1->ypt;
   const int sign = (dir == DIR_N || dir == DIR_E) ? 1 : -1;
-  const int32_t target = old + sign * distance;
-  const bool up = (target > old) == away;
+  int32_t target = old + sign * distance;
+  bool up = (target > old) == away;
+  // The moved crossing stays inside the signal boundary by half its width;
+  // held at an edge, it snaps inwards.
+  const design_box b = signal_boundary_box();
+  const int32_t half = s1->diameter / 2;
+  const int32_t lo = (x_move ? b.xlo : b.ylo) + half, hi = (x_move ? b.xhi : b.yhi) - half;
+  if (lo <= hi && (target < lo || target > hi)) {
+    up = target < lo;
+    target = std::clamp(target, lo, hi);
+  }
   const int mode = up ? snap_mode::kUp : snap_mode::kDown;
   const int32_t snapped = x_move ? snap_x_to_wire_grid(target, s1->zlo, s1->diameter, mode)
                                  : snap_y_to_wire_grid(target, s1->zlo, s1->diameter, mode);
@@ -268,7 +280,8 @@ int32_t snap_move(const shape_typ* s1, int dir, int32_t distance, bool away) {
 // Moves the crossing of the turn by the distance in the first leg's
 // direction (negative: back), unless that conflicts or leaves a leg
 // running the other way; the distance it moved after snapping (0: none).
-int32_t move_turn(const square_turn& t, int32_t distance, bool exact) {
+// settle: a pull onto other copper may stop short of it instead.
+int32_t move_turn(const square_turn& t, int32_t distance, bool exact, bool settle = false) {
   if (!distance) return 0;
   const int dir = t.s0->dir();
   const int32_t d = snap_move(t.s1, dir, distance, (distance > 0) == exact);
@@ -286,7 +299,20 @@ int32_t move_turn(const square_turn& t, int32_t distance, bool exact) {
                 segment_would_conflict(t.s1, ax, ay, bx, by) ||
                 segment_would_conflict(t.s2, bx, by, t.s2->xsize, t.s2->ysize)))
     return 0;
-  if (d < 0 && segment_would_conflict(t.s1, ax, ay, bx, by)) return 0;
+  if (d < 0 && segment_would_conflict(t.s1, ax, ay, bx, by)) {
+    // Pulled in onto other copper: a deep pull settles one pitch short of
+    // it, or else goes in by one pitch only; a shallow one is not made.
+    const int32_t pitch = elongation_parameters().pattern_pitch;
+    if (!settle || pitch <= 0 || -d <= pitch) return 0;
+    for (const int32_t retry : {d + pitch, -pitch}) {
+      const int32_t r = snap_move(t.s1, dir, retry, !exact);
+      if (r >= 0) continue;
+      const int32_t rx = x_move ? sign * r : 0, ry = x_move ? 0 : sign * r;
+      if (segment_would_conflict(t.s1, t.s1->xpt + rx, t.s1->ypt + ry, t.s1->xsize + rx, t.s1->ysize + ry)) continue;
+      return move_turn(t, r, exact);
+    }
+    return 0;
+  }
   for (shape_typ* s : {t.s0, t.s1, t.s2})
     if (s->zoned()) irtu_UnzoneShape(s);
   irtu_ModifyWireShape(t.s0, t.s0->xpt, t.s0->ypt, ax, ay, t.s0->xpt == ax && t.s0->ypt == ay ? t.s0->dir() : 0);
@@ -362,29 +388,53 @@ bool select_U_and_adjust(wire_typ* wire, bool forced, bool in_pass, bool* done) 
       change = -pseudo_inch;
     }
     const int32_t l0 = wire_run_of(t.s0), l2 = wire_run_of(t.s2);
+    const int32_t shorter = std::min(l0, l2);
+    bool collapse = false;
     if (change < 0) {
       D = (change - (exact ? 1 : 0)) / 2;
-      D = std::max(D, -std::min(l0, l2));
+      D = std::max(D, -shorter);
+      // A turn of legs at or over the accordion minimum keeps its legs at
+      // that minimum; one already at it goes altogether, so that a window
+      // below the turn's length can still be met.
       const int32_t k = elong_set(p.accordion_min) ? p.accordion_min : 0;
-      if (!forced && !in_pass && k > 0 && std::min(l0, l2) + D < k) D = std::min(0, k - std::min(l0, l2));
+      if (!forced && !in_pass && k > 0 && shorter > 0 && shorter >= k && shorter + D < k) {
+        if (shorter > k) {
+          D = k - shorter;
+        } else {
+          D = -shorter;
+          collapse = true;
+        }
+      }
     } else {
       D = D / 2;
       if (std::abs(l0 - l2) == p.trombone_gap) {
         if (p.trombone_run_given && elong_set(p.trombone_run_length))
           D = std::min(D, std::max(0, p.trombone_run_length - std::max(l0, l2)));
+      } else if (l0 == 0 || l2 == 0) {
+        D = 0;
       } else if (elong_set(p.accordion_max)) {
-        D = std::min(D, std::max(0, p.accordion_max - std::min(l0, l2)));
+        D = std::min(D, std::max(0, p.accordion_max - shorter));
       }
     }
-    if (D == 0 || move_turn(t, D, exact) == 0) continue;
+    if (D == 0) continue;
+    // A whole leg pulled in cannot land on the grid beyond it.
+    const bool move_exact = exact && !(D < 0 && -D >= shorter);
+    // The pulls that clear small jogs without looking at the window stop at
+    // other copper: stopping short of it could leave the wire below its
+    // minimum.
+    if (move_turn(t, D, move_exact, !forced && !in_pass) == 0) continue;
     moved_any = true;
     if (!forced && !in_pass) {
+      const bool was_long = elong_set(U) && U < 0;
       window_of(wire, &U, &L);
       if (length_within_window(wire, U, L)) {
         *done = true;
         break;
       }
       change = length_change_wanted(wire, U, L, &exact);
+      // Pulled in past the window's floor: growing back is the insertion's
+      // work, not this turn's.
+      if (was_long && !(elong_set(U) && U < 0) && !collapse) change = 0;
     }
     turns = square_turns_of(wire);
   }
@@ -551,7 +601,7 @@ bool fine_adjust_length(wire_typ* wire, bool forced, bool in_pass) {
     window_of(wire, &U, &L);
     if (length_within_window(wire, U, L)) return false;
   }
-  const int32_t U0 = U, L0 = L;
+  const int32_t L0 = L;
   bool changed = false;
   // Mitred turns in cycles, each stopped when it made things worse or
   // overshot; the failsafe bounds the cycles.
@@ -578,12 +628,55 @@ bool fine_adjust_length(wire_typ* wire, bool forced, bool in_pass) {
   }
   bool done = false;
   changed |= select_U_and_adjust(wire, forced, in_pass, &done);
-  // Stand-in until the routers lend their pin-exit test and their
-  // four-point bus path (interactive routing): a lone straight wire between
-  // two near terminals that is still short is not replaced by a detour.
-  (void)U0, (void)L0;
+  // A lone straight wire has no turn to move: a short one between near
+  // terminals takes a square detour, which later steps fit to the window.
+  if (!done && !forced && !in_pass && elong_set(L0) && L0 < 0 && adjust_single_shape_wire(wire)) changed = true;
   if (changed) merge_chain(wire);
   return changed;
+}
+
+bool adjust_single_shape_wire(wire_typ* wire) {
+  shape_typ* s = wire ? wire->shape : nullptr;
+  if (!s || s->next || !s->isPath() || !orthogonal(s->dir())) return false;
+  const term_typ* a = wire->termFrom();
+  const term_typ* b = wire->termTo();
+  if (!a || !b) return false;
+  box_typ B1, B2;
+  term_layer_bbox(a, s->zlo, s->zlo, &B1);
+  term_layer_bbox(b, s->zlo, s->zlo, &B2);
+  if (B1.xlo > B1.xhi || B2.xlo > B2.xhi) return false;
+  const pattern_parameters& p = elongation_parameters();
+  const bool horizontal = s->dir() == DIR_E || s->dir() == DIR_W;
+  const int64_t gap = horizontal ? std::max<int64_t>(static_cast<int64_t>(B2.xlo) - B1.xhi, static_cast<int64_t>(B1.xlo) - B2.xhi)
+                                 : std::max<int64_t>(static_cast<int64_t>(B2.ylo) - B1.yhi, static_cast<int64_t>(B1.ylo) - B2.yhi);
+  const int32_t c = layer_route(s->zlo).clearance;
+  if (gap > 10LL * p.pattern_pitch || gap < c) return false;
+  auto* blocked = elongation_hook_table().exit_blocked;
+  auto side_open = [&](int side) { return !blocked || (!blocked(a, side) && !blocked(b, side)); };
+  // North then south of an E/W wire, east then west of a N/S one.
+  const int sides[2] = {horizontal ? 1 : 3, horizontal ? 2 : 4};
+  for (const int side : sides) {
+    if (!side_open(side)) continue;
+    std::vector<elong_point> path;
+    if (horizontal) {
+      const bool up = side == 1;
+      const int32_t y0 = up ? std::max(B1.yhi, B2.yhi) + p.double_pitch : std::min(B1.ylo, B2.ylo) - p.double_pitch;
+      const int32_t y = snap_y_to_wire_grid(y0, s->zlo, s->diameter, up ? snap_mode::kUp : snap_mode::kDown);
+      path = {{s->xpt, y}, {s->xsize, y}};
+    } else {
+      const bool right = side == 3;
+      const int32_t x0 = right ? std::max(B1.xhi, B2.xhi) + p.double_pitch : std::min(B1.xlo, B2.xlo) - p.double_pitch;
+      const int32_t x = snap_x_to_wire_grid(x0, s->zlo, s->diameter, right ? snap_mode::kUp : snap_mode::kDown);
+      path = {{x, s->ypt}, {x, s->ysize}};
+    }
+    std::vector<elong_point> whole{{s->xpt, s->ypt}};
+    whole.insert(whole.end(), path.begin(), path.end());
+    whole.push_back({s->xsize, s->ysize});
+    if (path_conflicts(s, whole)) continue;
+    splice_points(s, path);
+    return true;
+  }
+  return false;
 }
 
 int choose_pattern_kind(int restriction, const shape_typ* s, int32_t change, int32_t* need) {

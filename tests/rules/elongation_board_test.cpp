@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -635,6 +636,113 @@ TEST_F(elongation_board, BothWiresOfAPairGrowTogetherAndStayCoupled) {
       EXPECT_EQ(len.at("N"), 1280) << log;
     }
     EXPECT_EQ(top_p - top_n, 60) << log;
+    TearDown();
+    here.clear(), dir.clear();
+  }
+}
+
+// The square-turn adjustment on its own, on SHORTEN (two legs up and a
+// crossing between them): a crossing pulled in onto other copper settles a
+// pitch short of it, and a turn whose legs are already at the shortest an
+// accordion leg may be is taken out altogether when only that meets the
+// window.
+TEST_F(elongation_board, SquareTurnsArePulledInAsFarAsTheCopperAndTheMinimumLegAllow) {
+  const char* const shorten = "(wire (path TOP 10 2000 300 2200 300 2200 600 2400 600 2400 300 2600 300) (net SHORTEN))";
+  const struct {
+    const char* name;
+    const char* rule;
+    const char* wiring;
+    const char* wall;  // a keepout inside the turn, or none
+    double lo, hi;     // where the wire's length must end
+  } cases[] = {
+      {"onto a keepout", "(length 900 700)", shorten, "(keepout (rect TOP -50 -10 50 10))", 700, 900},
+      {"legs at the minimum", "(length 606 600)",
+       "(wire (path TOP 10 2000 300 2200 300 2200 330 2400 330 2400 300 2600 300) (net SHORTEN))", nullptr, 600, 606},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string network = std::string(kPlainNetwork);
+    const std::string plain = "(net SHORTEN (pins A5-1 B5-1))";
+    network.replace(network.find(plain), plain.size(),
+                    std::string("(net SHORTEN (pins A5-1 B5-1) (circuit ") + c.rule + "))");
+    std::string text = board(network, c.wall ? "(component WALL (place W1 2300 350 front 0))" : "",
+                             c.wall ? std::string("(image WALL ") + c.wall + ")" : "");
+    text.replace(text.find(shorten), std::strlen(shorten), c.wiring);
+    load(text);
+    run_command_line("check");
+    const int before = conflict_cross_total + conflict_clear_total;
+    wire_typ* wire = net_named("SHORTEN")->first_wire;
+    ASSERT_NE(wire, nullptr);
+    refresh_wire_rule(wire);
+    compute_pattern_parameters(wire->layer, wire);
+    EXPECT_TRUE(fine_adjust_length(wire, false, false));
+    run_command_line("check");
+    EXPECT_EQ(conflict_cross_total + conflict_clear_total, before);
+    run_command_line("write wire out.w");
+    const std::vector<wire_path> wires = read_wires(dir / "out.w");
+    const double got = net_lengths(wires).at("SHORTEN");
+    std::string path;
+    for (const wire_path& w : wires)
+      if (w.net == "SHORTEN")
+        for (const auto& [x, y] : w.points) path += std::to_string(x) + "," + std::to_string(y) + " ";
+    EXPECT_GE(got, c.lo) << path;
+    EXPECT_LE(got, c.hi) << path;
+    TearDown();
+    here.clear(), dir.clear();
+  }
+}
+
+// A short straight wire between two near pads takes a square detour out
+// past both pads: above an E/W wire where the pads may be left by their
+// tops, below where their exit rule allows only the bottom; pads more than
+// ten pitches apart are left joined straight.
+TEST_F(elongation_board, AShortStraightWireBetweenNearPadsTakesASquareDetour) {
+  const struct {
+    const char* name;
+    const char* exits;  // the pads' exit_direction property, or none
+    int far_x;          // where the second pad stands
+    int side;           // 1 the detour runs above, -1 below, 0 none is made
+  } cases[] = {
+      {"free pads", nullptr, 2200, 1},
+      {"pads left by the bottom", "bottom", 2200, -1},
+      {"pads too far apart", nullptr, 2600, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string far = std::to_string(c.far_x);
+    const std::string image = std::string("(image NEAR (pin smd 1 0 0") +
+                              (c.exits ? std::string(" (property (exit_direction ") + c.exits + "))" : "") + "))";
+    load(board(std::string(kPlainNetwork) + "(net N7 (pins A7-1 B7-1) (circuit (length 3000 900)))",
+               "(component NEAR (place A7 2000 1700 front 0) (place B7 " + far + " 1700 front 0))", image,
+               "(wire (path TOP 10 2000 1700 " + far + " 1700) (net N7))"));
+    run_command_line("check");
+    const int before = conflict_cross_total + conflict_clear_total;
+    wire_typ* wire = net_named("N7")->first_wire;
+    ASSERT_NE(wire, nullptr);
+    refresh_wire_rule(wire);
+    compute_pattern_parameters(wire->layer, wire);
+    EXPECT_EQ(adjust_single_shape_wire(wire), c.side != 0);
+    run_command_line("check");
+    EXPECT_EQ(conflict_cross_total + conflict_clear_total, before);
+    run_command_line("write wire out.w");
+    std::string path;
+    double lowest = 1e9, highest = -1e9;
+    size_t points = 0;
+    for (const wire_path& w : read_wires(dir / "out.w"))
+      if (w.net == "N7")
+        for (const auto& [x, y] : w.points) {
+          path += std::to_string(x) + "," + std::to_string(y) + " ";
+          lowest = std::min(lowest, y), highest = std::max(highest, y);
+          ++points;
+        }
+    if (c.side == 0) {
+      EXPECT_EQ(points, 2u) << path;
+    } else {
+      EXPECT_EQ(points, 4u) << path;
+      // Out past the pads' copper (25 mil from their centres), on one side.
+      EXPECT_GT(c.side > 0 ? highest - 1700 : 1700 - lowest, 25) << path;
+      EXPECT_EQ(c.side > 0 ? lowest : highest, 1700) << path;
+    }
     TearDown();
     here.clear(), dir.clear();
   }

@@ -7,6 +7,7 @@
 #include "checks/length_report.h"
 #include "checks/wire_shapes.h"
 #include "route/control/length_limits.h"
+#include "route/fanout/pin_arrays.h"
 #include "rules/elongation.h"
 
 void install_elongation_hooks() {
@@ -22,6 +23,7 @@ void install_elongation_hooks() {
     check_wire_segment_directions(wire);
     check_acute_angle(wire);
   };
+  h.exit_blocked = pin_exit_blocked;
   // The length report asked for during a pause waits for the router's
   // next length set-up.
   length_report_hooks& reports = length_report_hook_table();

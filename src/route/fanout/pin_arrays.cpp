@@ -236,6 +236,11 @@ int exit_direction_mask(const term_typ* pin) {
   return kind == PROP_IMAGE_PIN && component ? placed_sides(mask, component) : mask;
 }
 
+bool pin_exit_blocked(const term_typ* pin, int side) {
+  static const int bits[5] = {0, side_exit::kTop, side_exit::kBottom, side_exit::kRight, side_exit::kLeft};
+  return side >= 1 && side <= 4 && !(exit_direction_mask(pin) & bits[side]);
+}
+
 namespace {
 
 // The maze asks for a pad's exits at every seeding and every hit on it, and

@@ -62,6 +62,9 @@ bool array_spacing_ok(const pin_array& a, const term_typ* pin, array_half_distan
 // The sides the pad's "exit_direction" property lets it leave by (all when
 // it has none).
 int exit_direction_mask(const term_typ* pin);
+// Whether the pad's exit rules forbid leaving it northwards (1), southwards
+// (2), eastwards (3) or westwards (4).
+bool pin_exit_blocked(const term_typ* pin, int side);
 // The sides a pad may leave by: those of its property, narrowed for a
 // surface-mount pad the property leaves open by its place in its
 // component's pad grid ("discrete_side_exit_cost" 0 leaves two-pad parts
