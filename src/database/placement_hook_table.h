@@ -11,6 +11,7 @@
 
 struct net_typ;
 struct place_typ;
+struct shape_typ;
 struct term_typ;
 
 struct placement_hook_table {
@@ -26,6 +27,9 @@ struct placement_hook_table {
                                         const std::vector<std::string>&) = nullptr;
   // A coordinate (axis 0 x, 1 y) of the component on its placement grid.
   int32_t (*plc_snap_nearest)(const place_typ*, int32_t, int) = nullptr;
+  // The spacing the place rules ask between the objects of two shapes on a
+  // layer (plc_get_clear).
+  int32_t (*plc_get_clear)(const shape_typ*, const shape_typ*, int) = nullptr;
 };
 
 extern placement_hook_table placement_hooks;

@@ -10,6 +10,7 @@
 #include "database/library.h"
 #include "database/net.h"
 #include "database/term.h"
+#include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "reader/reader_services.h"
 #include "database/reader_state.h"
@@ -106,41 +107,93 @@ void park_unplaced_component(place_typ* c, bool by_command) {
   p.current_y += e.yhi - e.ylo;
 }
 
-void build_component_keepouts(place_typ* c) {
+namespace {
+
+// The keepouts of the image the component shows on its side, and which of
+// its sides they stand on: 0 front, 1 back, 2 both (one image for both).
+term_typ* keepout_templates_of(const place_typ* c, int* selector) {
   image_typ* front = c->images[0];
-  if (!front) return;
+  if (!front) return nullptr;
   image_typ* back = c->images[1];
-  term_typ* templates = nullptr;
-  int selector;
   if (back == front) {
-    templates = front->keepouts;
-    selector = 2;
-  } else if (front->keepouts) {
-    if (c->side == 1 && back && back->keepouts) templates = back->keepouts, selector = 1;
-    else templates = front->keepouts, selector = 0;
-  } else {
-    templates = back ? back->keepouts : nullptr;
-    selector = 1;
+    *selector = 2;
+    return front->keepouts;
   }
+  if (front->keepouts) {
+    if (c->side == 1 && back && back->keepouts) {
+      *selector = 1;
+      return back->keepouts;
+    }
+    *selector = 0;
+    return front->keepouts;
+  }
+  *selector = 1;
+  return back ? back->keepouts : nullptr;
+}
+
+// Gives the keepout terminal the shapes of its image keepout where the
+// component stands, turned and mirrored as it is; none when the keepout
+// belongs to the other side.
+void shape_component_keepout(const place_typ* c, term_typ* t, const term_typ* k, int selector, net_typ* net) {
+  t->init(c->x, c->y, k->zlo, k->zhi, 0.0);
+  t->setNode(k->node());
+  if (selector == 2 || selector == c->side) {
+    t->buildShapes(c->x, c->y, c->rotation / 100.0, nullptr, c->side != 0, placed_mirror(c->mirror, c->side),
+                   k->shape, false);
+  }
+  shape_typ* built = t->shape;
+  t->shape = nullptr;
+  // A via or placement keepout of a part bars vias or parts, never a wire:
+  // its shapes keep that kind, as the board's own keepouts of the kind do,
+  // or the checker meets them as copper of the keepout net beside every
+  // wire that crosses them.
+  int kept_kind = 0;
+  if (const shape_typ* s = k->shape; s && (s->objKind() == OBJ_VIA_KEEPOUT || s->objKind() == OBJ_PLACE_KEEPOUT))
+    kept_kind = s->objKind();
+  attach_shapes_to_term(t, built, net, built ? kept_kind : OBJ_KEEPOUT);
+}
+
+}  // namespace
+
+void build_component_keepouts(place_typ* c) {
+  int selector = 0;
+  const term_typ* templates = keepout_templates_of(c, &selector);
   if (!templates) return;
   net_typ* net = create_sp_net();
-  for (term_typ* k = templates; k; k = k->next_in_list) {
+  // Listed on the component, so that they follow it when it moves.
+  term_typ** tail = &c->keepouts;
+  while (*tail) tail = &(*tail)->next_in_list;
+  for (const term_typ* k = templates; k; k = k->next_in_list) {
     term_typ* t = new_terminal(METAL, c->x, c->y, k->zlo, k->zhi, 0.0);
-    t->setNode(k->node());
-    if (selector == 2 || selector == c->side) {
-      t->buildShapes(c->x, c->y, c->rotation / 100.0, nullptr, c->side != 0, placed_mirror(c->mirror, c->side),
-                     k->shape, false);
+    shape_component_keepout(c, t, k, selector, net);
+    *tail = t;
+    tail = &t->next_in_list;
+  }
+}
+
+void place_component_keepouts(place_typ* c) {
+  int selector = 0;
+  const term_typ* k = keepout_templates_of(c, &selector);
+  net_typ* net = nullptr;
+  for (term_typ* t = c->keepouts; t; t = t->next_in_list) {
+    // The keepout a part's saved bounds make is the component's own.
+    if (t->component()) continue;
+    if (!net) net = t->net();
+    bool zoned = false;
+    for (shape_typ* s = t->shape; s; s = s->next)
+      if (s->zoned()) {
+        zoned = true;
+        unzone_shape(s);
+      }
+    t->detachShapes();
+    // A side whose image has fewer keepouts leaves the rest without shapes.
+    if (k) {
+      shape_component_keepout(c, t, k, selector, net);
+      k = k->next_in_list;
     }
-    shape_typ* built = t->shape;
-    t->shape = nullptr;
-    // A via or placement keepout of a part bars vias or parts, never a wire:
-    // its shapes keep that kind, as the board's own keepouts of the kind do,
-    // or the checker meets them as copper of the keepout net beside every
-    // wire that crosses them.
-    int kept_kind = 0;
-    if (const shape_typ* s = k->shape; s && (s->objKind() == OBJ_VIA_KEEPOUT || s->objKind() == OBJ_PLACE_KEEPOUT))
-      kept_kind = s->objKind();
-    attach_shapes_to_term(t, built, net, built ? kept_kind : OBJ_KEEPOUT);
+    if (zoned)
+      for (shape_typ* s = t->shape; s; s = s->next)
+        if (!s->zoned()) zone_add_shape(s);
   }
 }
 

@@ -18,4 +18,9 @@ void park_unplaced_component(place_typ* component, bool by_command);
 // Forgets the parking columns (a new design).
 void reset_parking();
 // Builds the keepout terminals of the component from its image's keepouts.
+// They are listed on the component (its keepouts) on a special net of
+// their own.
 void build_component_keepouts(place_typ* component);
+// The keepout terminals built from the image take its keepouts again where
+// the component now stands, turned, mirrored and on its side.
+void place_component_keepouts(place_typ* component);

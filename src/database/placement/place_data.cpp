@@ -1,5 +1,7 @@
 #include "database/placement/place_data.h"
 
+#include "database/placement_hook_table.h"
+
 #include "runtime/strings.h"
 
 place_elec_typ* new_place_elec() { return new place_elec_typ; }
@@ -10,6 +12,8 @@ void free_place_elec(place_elec_typ* record) {
   delete record;
 }
 
-// Stand-in until the placement rules give the spacing of components: no
+// The place rules belong to placement, above the database: without them no
 // clearance is asked between placement objects.
-int32_t plc_get_clear(const shape_typ*, const shape_typ*, int) { return 0; }
+int32_t plc_get_clear(const shape_typ* a, const shape_typ* b, int layer) {
+  return placement_hooks.plc_get_clear ? placement_hooks.plc_get_clear(a, b, layer) : 0;
+}

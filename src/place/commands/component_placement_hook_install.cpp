@@ -4,6 +4,7 @@
 #include "database/placement_hook_table.h"
 #include "place/commands/pin_nets.h"
 #include "place/commands/place_ops.h"
+#include "place/model/place_rules.h"
 #include "place/model/placement_grid.h"
 
 void install_component_placement_hooks() {
@@ -14,4 +15,5 @@ void install_component_placement_hooks() {
   placement_hooks.plc_add_pins_by_name = &::plc_add_pins_by_name;
   placement_hooks.plc_apply_session_pin_changes = &::plc_apply_session_pin_changes;
   placement_hooks.plc_snap_nearest = &::plc_snap_nearest;
+  placement_hooks.plc_get_clear = &::plc_clear_of_shapes;
 }

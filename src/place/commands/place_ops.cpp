@@ -6,6 +6,7 @@
 #include "place/model/floor_plan_model.h"
 #include "reader/reader_services.h"
 #include "reader/design_reader.h"
+#include "reader/design_setup.h"
 #include "reader/library_section.h"
 
 #include <unistd.h>
@@ -158,6 +159,7 @@ void plc_place(place_typ* c, int32_t x, int32_t y, double rotation, int side, in
   build_component_pins(c, x, y, c->rotation * 0.01, c->side, placed_mirror(mirror, c->side), false);
   zone_component_shapes(c, false, true);
   place_component_conductors(c);
+  place_component_keepouts(c);
   c->flag_byte |= place_flags::kChanged;
   (void)flag;
 }
@@ -207,6 +209,7 @@ void plc_change_image(place_typ* c, image_typ* image) {
   build_component_pins(c, c->x, c->y, c->rotation * 0.01, c->side, placed_mirror(c->mirror, c->side), false);
   zone_component_shapes(c, false, true);
   place_component_conductors(c);
+  place_component_keepouts(c);
   c->flag_byte |= place_flags::kChanged;
 }
 

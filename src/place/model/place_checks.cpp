@@ -257,9 +257,9 @@ bool keepout_shape_meets(const place_typ* c, const box_typ& box, const place_typ
 }
 
 // The keepouts another component's image carries, taken where that
-// component stands now: the copper keepout terminals built at loading stay
-// where the component was loaded, so the image is the one to ask.  Each
-// is judged by its box, on its layers turned over for the back side.
+// component stands now.  Its keepout terminals follow it as well; the
+// image's shapes are read here as the bodies are, without a zone search.
+// Each is judged by its box, on its layers turned over for the back side.
 bool meets_carried_keepout(const place_typ* c, const box_typ& box, const place_typ* o) {
   const image_typ* image = image_on_side(o);
   if (!image || !image->keepouts) return false;

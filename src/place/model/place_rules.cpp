@@ -9,8 +9,11 @@
 #include "database/component.h"
 #include "database/keywords.h"
 #include "database/layers.h"
+#include "database/net.h"
 #include "database/library.h"
 #include "database/rotate.h"
+#include "database/term.h"
+#include "geometry/shape.h"
 #include "place/model/floor_plan_model.h"
 #include "place/model/place_grid_checks.h"
 #include "place/model/placement_grid.h"
@@ -812,6 +815,37 @@ int32_t room_spacing(const room_typ& room, const image_typ* image, int side, int
 }
 
 }  // namespace
+
+namespace {
+
+// False for a shape that is no placement object.
+bool clear_object_of_shape(const shape_typ* s, plc_clear_object* out) {
+  if (!s) return false;
+  switch (s->objKind()) {
+    case OBJ_COMPONENT: *out = {s->component(), false}; return true;
+    case OBJ_TERM: {
+      // The copper keepouts of parts are terminals of special nets of
+      // their own, and keep the part's spacing from keepouts.
+      const term_typ* t = s->term();
+      const place_typ* c = t ? t->component() : nullptr;
+      *out = {c, !c && t && t->net() && (t->net()->flags & net_flags::kSpecial)};
+      return true;
+    }
+    case OBJ_KEEPOUT:
+    case OBJ_PLACE_KEEPOUT: *out = {s->term() ? s->term()->component() : nullptr, true}; return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+int32_t plc_clear_of_shapes(const shape_typ* a, const shape_typ* b, int layer) {
+  const int last = std::max(design_layer_count, 1);
+  const int side = layer == 1 ? 0 : layer == last ? 1 : -1;
+  plc_clear_object first, second;
+  if (side < 0 || !clear_object_of_shape(a, &first) || !clear_object_of_shape(b, &second)) return 0;
+  return plc_clear_between(first, second, side);
+}
 
 int32_t plc_largest_spacing() {
   int32_t largest = 0;

@@ -13,6 +13,7 @@
 struct image_typ;
 struct layer_typ;
 struct place_typ;
+struct shape_typ;
 
 // Object types of the clearance table; pair rules use body and pad.
 enum place_object { kPlacePin = 0, kPlaceSmd = 1, kPlaceArea = 2, kPlaceBody = 0, kPlacePad = 1 };
@@ -129,5 +130,10 @@ int plc_spacing_class(const plc_clear_object& object);
 // one's), the image pair rule.  A source that leaves the cell unset (-1)
 // keeps what the earlier ones gave; 0 is a spacing like any other.
 int32_t plc_clear_between(const plc_clear_object& first, const plc_clear_object& second, int side);
+// plc_clear_between for the objects two shapes belong to on a layer (the
+// front layer side 0, the last layer side 1): a component body or a pin
+// stands for its component, a keepout (or the copper keepout terminal of
+// a special net) is an AREA object of its component, if any.  0 on an inner layer or for a shape of any other owner.
+int32_t plc_clear_of_shapes(const shape_typ* a, const shape_typ* b, int layer);
 // No lookup of plc_clear_between gives more than this (a bound for searches).
 int32_t plc_largest_spacing();

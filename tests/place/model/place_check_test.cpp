@@ -10,6 +10,9 @@
 #include <utility>
 
 #include "database/component.h"
+#include "database/placement/place_data.h"
+#include "database/term.h"
+#include "geometry/shape.h"
 #include "place/model/place_checks.h"
 #include "place/model/place_rules.h"
 #include "support/command_line.h"
@@ -108,6 +111,15 @@ TEST(PlaceSpacing, TheMostParticularSourceThatGivesTheCellDecides) {
     EXPECT_EQ(plc_clear_between({header, false}, {chip, false}, 0), c.chip_header * kDbu) << "the order of the pair";
     EXPECT_EQ(plc_clear_between({chip, false}, {nullptr, true}, 0), c.chip_keepout * kDbu);
     EXPECT_EQ(plc_clear_between({chip, false}, {header, false}, 1), c.chip_header_back * kDbu);
+    // The conflict checker asks by shapes: a pin of each part, the keepout
+    // the hole's image carries; only the outer layers are sides.
+    const place_typ* hole = find_component("H1");
+    ASSERT_TRUE(hole && hole->keepouts && hole->keepouts->shape && chip->pins->shape && header->pins->shape);
+    const shape_typ* chip_pin = chip->pins->shape;
+    const shape_typ* header_pin = header->pins->shape;
+    EXPECT_EQ(plc_get_clear(chip_pin, header_pin, 1), c.chip_header * kDbu);
+    EXPECT_EQ(plc_get_clear(header_pin, chip_pin, 2), c.chip_header_back * kDbu);
+    EXPECT_EQ(plc_get_clear(chip_pin, hole->keepouts->shape, 1), c.chip_keepout * kDbu);
   }
 }
 
@@ -178,6 +190,39 @@ TEST(PlacementCheck, AnotherComponentIsJudgedWhereItStandsNow) {
     run_command_line(step.move, &result);
     ASSERT_EQ(result, 0);
     EXPECT_EQ(plc_check_component(resistor) & kOverlap, step.expected);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The keepout a part's image carries is the part's: placed again, turned or
+// put on the back, the part takes it along.
+TEST(ImageKeepouts, FollowTheirPartWhereverItIsPlaced) {
+  loaded_board board(rule_texts{});
+  const place_typ* hole = find_component("H1");
+  ASSERT_TRUE(hole && hole->keepouts && hole->keepouts->shape);
+  const struct {
+    const char* move;
+    int32_t x, y;  // mil, the centre of the keepout
+    int layer;
+  } steps[] = {
+      {"place H1 1500 1200 front 0", 1500, 1200, 1},
+      {"place H1 800 300 back 90", 800, 300, 2},
+      {"place H1 400 1100 front 0", 400, 1100, 1},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.move);
+    int result = -1;
+    run_command_line(step.move, &result);
+    ASSERT_EQ(result, 0);
+    const shape_typ* s = hole->keepouts->shape;
+    ASSERT_TRUE(s);
+    EXPECT_EQ((s->xlo + s->xhi) / 2, step.x * kDbu);
+    EXPECT_EQ((s->ylo + s->yhi) / 2, step.y * kDbu);
+    EXPECT_EQ(s->zlo, step.layer);
+    EXPECT_EQ(s->xhi - s->xlo, 200 * kDbu) << "a circle of 200 mil";
   }
 }
 
