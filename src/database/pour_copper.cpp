@@ -466,6 +466,14 @@ pour_pieces refilled_pour_pieces(const term_typ* plane, pour_gap_fn gap) {
   return out;
 }
 
+// A plane layer the net holds whole is a plane to escape to; where the net
+// only draws its copper on one, that copper joins what passes through it.
+static bool net_holds_plane_layer_whole(const net_typ* net) {
+  for (int p = 1; p <= plane_layer_count; ++p)
+    if (const layer_typ* l = plane_layer(p); l && net_in_list(l->nets, net) && !net_draws_plane_on(net, p)) return true;
+  return false;
+}
+
 std::vector<term_typ*> pour_only_planes(const net_typ* net) {
   std::vector<term_typ*> pours;
   if (!net) return pours;
@@ -474,11 +482,7 @@ std::vector<term_typ*> pour_only_planes(const net_typ* net) {
     if (is_pour(t)) pours.push_back(t);
     else if (!drawn_on_plane_layer(t)) return {};
   }
-  if (pours.empty()) return pours;
-  // A plane layer the net holds whole is a plane to escape to; where the net
-  // only draws its copper on one, that copper joins what passes through it.
-  for (int p = 1; p <= plane_layer_count; ++p)
-    if (const layer_typ* l = plane_layer(p); l && net_in_list(l->nets, net) && !net_draws_plane_on(net, p)) return {};
+  if (pours.empty() || net_holds_plane_layer_whole(net)) return {};
   return pours;
 }
 
@@ -490,9 +494,7 @@ std::vector<term_typ*> plane_layer_planes(const net_typ* net) {
     if (drawn_on_plane_layer(t)) planes.push_back(t);
     else if (!is_pour(t)) return {};
   }
-  if (planes.empty()) return planes;
-  for (int p = 1; p <= plane_layer_count; ++p)
-    if (const layer_typ* l = plane_layer(p); l && net_in_list(l->nets, net) && !net_draws_plane_on(net, p)) return {};
+  if (planes.empty() || net_holds_plane_layer_whole(net)) return {};
   return planes;
 }
 
