@@ -329,10 +329,30 @@ bool plan_run_move(wire_typ* w, shape_typ* run, shape_typ* far, bool far_after, 
   return true;
 }
 
+// What moves with a via: the segments of its wires and the vias those wires
+// lead to, planned and checked before any is set.
+struct via_move_plan {
+  std::vector<step_plan_segment> segments;
+  std::vector<term_typ*> vias;
+  std::vector<const wire_typ*> wires;  // whose ends on the moved vias are planned
+};
+
+// A run between two vias close together (a via pair the search laid to hop
+// over a crossing) moves over with both: up to this many vias move as one.
+constexpr size_t kMaxViasMovedOverStep = 4;
+
+bool via_may_move(const term_typ* via) {
+  return via && via->isVia() && via->p_pads && !via->fixed() && !(via->ttype & term_type::kProtect);
+}
+
+bool plan_via_follow(term_typ* via, const wire_typ* came_by, int32_t dx, int32_t dy, via_move_plan* plan);
+
 // Plans the end segment at the via of another wire that ends on it, moved
 // with the via: one along the step's axis only grows or shrinks by it; one
-// across moves over whole, as a run does.  False when the wire cannot follow.
-bool plan_wire_follow(wire_typ* o, const term_typ* via, int32_t dx, int32_t dy, std::vector<step_plan_segment>* plan) {
+// across moves over whole, as a run does, and when it is all the wire and
+// ends on another via, that via moves with it.  False when the wire cannot
+// follow.
+bool plan_wire_follow(wire_typ* o, const term_typ* via, int32_t dx, int32_t dy, via_move_plan* plan) {
   if (o->fixed() || !o->shape) return false;
   shape_typ* last = o->shape;
   shape_typ* before_last = nullptr;
@@ -348,13 +368,35 @@ bool plan_wire_follow(wire_typ* o, const term_typ* via, int32_t dx, int32_t dy, 
     else
       p.x2 += dx, p.y2 += dy;
     if (p.x1 == p.x2 && p.y1 == p.y2 && !o->shape->next) return false;
-    plan->push_back(p);
+    plan->segments.push_back(p);
     return true;
   }
   if (!run_across_step(e, dx)) return false;
   shape_typ* far = at_start ? e->next : before_last;
   if (far && !slides_along_step(far, dx)) return false;
-  return plan_run_move(o, e, far, at_start, dx, dy, plan);
+  term_typ* far_via = at_start ? o->to : o->from;
+  const int32_t far_x = at_start ? e->xsize : e->xpt, far_y = at_start ? e->ysize : e->ypt;
+  if (!far && via_may_move(far_via) && far_via->x == far_x && far_via->y == far_y) {
+    plan->segments.push_back({o, e, e->xpt + dx, e->ypt + dy, e->xsize + dx, e->ysize + dy});
+    return plan_via_follow(far_via, o, dx, dy, plan);
+  }
+  return plan_run_move(o, e, far, at_start, dx, dy, &plan->segments);
+}
+
+// Plans the via moved over by (dx, dy) with the end of every wire on it but
+// `came_by`, whose move the caller planned.  A wire planned already that
+// ends here too would be torn from one of its ends: the via stays.
+bool plan_via_follow(term_typ* via, const wire_typ* came_by, int32_t dx, int32_t dy, via_move_plan* plan) {
+  if (!via_may_move(via) || plan->vias.size() >= kMaxViasMovedOverStep) return false;
+  if (std::find(plan->vias.begin(), plan->vias.end(), via) != plan->vias.end()) return false;
+  plan->vias.push_back(via);
+  for (wire_typ* o = came_by->net() ? came_by->net()->first_wire : nullptr; o; o = o->next_in_net) {
+    if (o == came_by || o->isUnrouted() || (o->from != via && o->to != via)) continue;
+    if (std::find(plan->wires.begin(), plan->wires.end(), o) != plan->wires.end()) return false;
+    plan->wires.push_back(o);
+    if (!plan_wire_follow(o, via, dx, dy, plan)) return false;
+  }
+  return true;
 }
 
 void apply_step_plan(const std::vector<step_plan_segment>& plan, const wire_typ* tidied) {
@@ -373,25 +415,25 @@ void apply_step_plan(const std::vector<step_plan_segment>& plan, const wire_typ*
 }
 
 // The via moved over by (dx, dy) with `run` (the tidied wire's segment off
-// it, if any moves) and the end of every other wire on it, when the via and
-// all that moved keep clear of every other net: the wire then meets the via
-// on the line of the run beyond the step.
+// it, if any moves), the end of every other wire on it and the vias at the
+// far end of runs that move whole, when the vias and all that moved keep
+// clear of every other net: the wire then meets the via on the line of the
+// run beyond the step.
 bool move_via_with_run(wire_typ* w, term_typ* via, shape_typ* run, int32_t dx, int32_t dy) {
-  if (!via->isVia() || !via->p_pads || via->fixed() || (via->ttype & term_type::kProtect)) return false;
-  std::vector<step_plan_segment> plan;
-  if (run) plan.push_back({w, run, run->xpt + dx, run->ypt + dy, run->xsize + dx, run->ysize + dy});
-  for (wire_typ* o = w->net() ? w->net()->first_wire : nullptr; o; o = o->next_in_net)
-    if (o != w && !o->isUnrouted() && (o->from == via || o->to == via) && !plan_wire_follow(o, via, dx, dy, &plan))
-      return false;
-  // Checked at the via's new place: the wire ends there.
-  move_term_shapes(via, dx, dy, false);
-  bool clear = step_plan_is_clear(plan);
-  for (shape_typ* s = via->shape; s && clear; s = s->next) clear = !shape_has_other_net_conflict(s);
+  via_move_plan plan;
+  plan.wires.push_back(w);
+  if (run) plan.segments.push_back({w, run, run->xpt + dx, run->ypt + dy, run->xsize + dx, run->ysize + dy});
+  if (!plan_via_follow(via, w, dx, dy, &plan)) return false;
+  // Checked at the vias' new places: the wires end there.
+  for (term_typ* v : plan.vias) move_term_shapes(v, dx, dy, false);
+  bool clear = step_plan_is_clear(plan.segments);
+  for (const term_typ* v : plan.vias)
+    for (shape_typ* s = v->shape; s && clear; s = s->next) clear = !shape_has_other_net_conflict(s);
   if (!clear) {
-    move_term_shapes(via, -dx, -dy, false);
+    for (term_typ* v : plan.vias) move_term_shapes(v, -dx, -dy, false);
     return false;
   }
-  apply_step_plan(plan, w);
+  apply_step_plan(plan.segments, w);
   return true;
 }
 

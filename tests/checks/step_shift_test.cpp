@@ -48,6 +48,10 @@ TEST(WireStepTidy, ARunOrTheViaMovesOverTheStepOnlyWhereAllThatMovesStaysClear) 
     bool follower;  // a wire on layer 2 leaves the via along its line
     std::vector<step_obstacle> obstacles;
     step_points expected, follower_expected;
+    // A run on layer 2 joins the via to a second via at (3000, 10000): the
+    // pair a search lays to hop over a crossing.
+    bool pair = false;
+    step_points pair_expected = {};
   };
   const step_points jog = {{10000, 10000}, {10600, 10000}, {10600, 10001}, {20000, 10001}, {20000, 15000}};
   const step_points onto = {{5000, 15000}, {5000, 10001}, {10000, 10001}, {10000, 10000}};
@@ -58,6 +62,9 @@ TEST(WireStepTidy, ARunOrTheViaMovesOverTheStepOnlyWhereAllThatMovesStaysClear) 
   const step_obstacle below_run_onto{1, 6000, 9000, 10001 - 150};
   const step_obstacle above_via{1, 9000, 11000, 10300 + 25 + 100};
   const step_obstacle above_follower{2, 12000, 14000, 10000 + 150};
+  const step_points pair_run = {{3000, 10000}, {10000, 10000}};
+  const step_obstacle above_pair_run{2, 4000, 8000, 10000 + 150};
+  const step_obstacle above_pair_via{1, 2800, 3200, 10300 + 25 + 100};
   const step_case cases[] = {
       {"a jog after the via: the long run comes onto the via's line", jog_to_tee, false, {},
        {{10000, 10000}, {20000, 10000}, {20000, 15000}}, {}},
@@ -76,6 +83,12 @@ TEST(WireStepTidy, ARunOrTheViaMovesOverTheStepOnlyWhereAllThatMovesStaysClear) 
       {"run and via both held: the step stays", onto_via, false, {below_run_onto, above_via}, onto, {}},
       {"between two vias a step apart, the first comes onto the run's line", between_vias, false, {},
        {{10000, 10001}, {20000, 10001}}, {}},
+      {"a via joined to another via moves with it and the run between them", jog_to_tee, false, {below_long_run},
+       {{10000, 10001}, {20000, 10001}, {20000, 15000}}, {}, true, {{3000, 10001}, {10000, 10001}}},
+      {"the run between the vias held by another net's clearance: the jog stays", jog_to_tee, false,
+       {below_long_run, above_pair_run}, jog, {}, true, pair_run},
+      {"the other via held by another net's clearance: the jog stays", jog_to_tee, false,
+       {below_long_run, above_pair_via}, jog, {}, true, pair_run},
   };
   for (const step_case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -96,6 +109,13 @@ TEST(WireStepTidy, ARunOrTheViaMovesOverTheStepOnlyWhereAllThatMovesStaysClear) 
       on_two = board.builder().wire(n, via, design_builder::point(n, XYZ, 15000, 5000), 2, 50, follower);
       zone_shape_chain(on_two->shape);
     }
+    term_typ* pair_via = nullptr;
+    wire_typ* pair_wire = nullptr;
+    if (c.pair) {
+      pair_via = board.via(n, 3000, 10000, 300);
+      pair_wire = board.builder().wire(n, pair_via, via, 2, 50, pair_run);
+      zone_shape_chain(pair_wire->shape);
+    }
     remove_rounding_steps_of_routed_wires();
     EXPECT_EQ(step_chain_points(w), c.expected);
     EXPECT_TRUE(w->shape->zoned()) << "the tidied wire is zoned again";
@@ -106,6 +126,12 @@ TEST(WireStepTidy, ARunOrTheViaMovesOverTheStepOnlyWhereAllThatMovesStaysClear) 
     if (on_two) {
       EXPECT_EQ(step_chain_points(on_two), c.follower_expected);
       EXPECT_TRUE(on_two->shape->zoned());
+    }
+    if (pair_wire) {
+      EXPECT_EQ(step_chain_points(pair_wire), c.pair_expected);
+      EXPECT_EQ(std::make_pair(pair_via->x, pair_via->y), c.pair_expected.front()) << "the run still meets the via";
+      EXPECT_EQ(pair_via->shape->ylo, c.pair_expected.front().second - 300) << "the via's pad moved with it";
+      EXPECT_TRUE(pair_wire->shape->zoned());
     }
   }
 }
