@@ -28,6 +28,7 @@
 #include "checks/testpoint_reports.h"
 #include "database/design.h"
 #include "ic/devplace/row_reports.h"
+#include "ic/devplace/type_reports.h"
 #include "place/model/place_reports.h"
 #include "place/model/place_rule_report.h"
 #include "place/model/property_report.h"
@@ -112,8 +113,8 @@ const report_kind kReportKinds[] = {
     {"README", 0, false, nullptr},
     {"net", 0, false, nullptr},
     {"netlength", 6, false, nullptr},
-    {"component_spacings", 12, false, nullptr},
-    {"folding_threshold", 12, false, nullptr},
+    {"component_spacings", 12, false, report_component_spacings},
+    {"folding_threshold", 12, false, report_folding_threshold},
     {"component", 4, false, nullptr},
     {"image", 0, false, nullptr},
     {"layer_property", 5, false, nullptr},
@@ -125,7 +126,7 @@ const report_kind kReportKinds[] = {
     {"place_congestion", 9, false, nullptr},
     {"placecongestion", 9, false, nullptr},
     {"utilization", 6, false, nullptr},
-    {"pin_stat", 8, false, nullptr},
+    {"pin_stat", 8, false, report_pin_stat},
     {"bundles", 6, false, report_bundles},
     {"pairs", 4, false, nullptr},
     {"keepouts", 4, false, report_keepouts},
