@@ -125,7 +125,7 @@ const report_kind kReportKinds[] = {
     {"placedensity", 9, false, nullptr},
     {"place_congestion", 9, false, nullptr},
     {"placecongestion", 9, false, nullptr},
-    {"utilization", 6, false, nullptr},
+    {"utilization", 6, false, report_utilization},
     {"pin_stat", 8, false, report_pin_stat},
     {"bundles", 6, false, report_bundles},
     {"pairs", 4, false, nullptr},
@@ -387,11 +387,11 @@ int report_file_command() {
 }
 
 // Stand-in until the subsystems that own the data of the remaining kinds
-// write them: the placement model and its operations (the placement,
-// spacing, density and history kinds), the device-level placement
-// (rows, folding and its violations), the IC pin optimisation (its
-// constraint report) and the end caps of the fanout code.  The kind is
-// named and nothing is written.
+// write them: the device-level placement's violation list and density
+// cells (dlp_violations, place_density and its synonyms), the images'
+// families (family), the placement engine's area estimate
+// (place_area_estimation) and the IC pin optimisation's constraints
+// (pin_opt_constraint).  The kind is named and nothing is written.
 int report_kind_not_available(const char* kind) {
   skip_rest_of_line();
   emit_message("reportKindNotAvailable", kind);
