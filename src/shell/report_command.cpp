@@ -29,6 +29,7 @@
 #include "database/design.h"
 #include "ic/devplace/row_reports.h"
 #include "ic/devplace/type_reports.h"
+#include "ic/pinopt/pin_opt_report.h"
 #include "place/model/place_reports.h"
 #include "place/model/place_rule_report.h"
 #include "place/model/property_report.h"
@@ -89,7 +90,7 @@ const report_kind kReportKinds[] = {
     {"jumpers", 0, false, report_jumpers},
     {"antenna_rule", 9, false, report_antenna},
     {"end_cap_violation", 7, false, report_end_cap_violations},
-    {"pin_opt_constraint", 11, false, nullptr},
+    {"pin_opt_constraint", 11, false, report_pin_opt_rules},
     {"via_property", 8, false, nullptr},
     {"vias", 3, false, report_vias},
     {"no_fanout", 0, false, report_nofanout},
@@ -389,9 +390,8 @@ int report_file_command() {
 // Stand-in until the subsystems that own the data of the remaining kinds
 // write them: the device-level placement's violation list and density
 // cells (dlp_violations, place_density and its synonyms), the images'
-// families (family), the placement engine's area estimate
-// (place_area_estimation) and the IC pin optimisation's constraints
-// (pin_opt_constraint).  The kind is named and nothing is written.
+// families (family) and the placement engine's area estimate
+// (place_area_estimation).  The kind is named and nothing is written.
 int report_kind_not_available(const char* kind) {
   skip_rest_of_line();
   emit_message("reportKindNotAvailable", kind);
