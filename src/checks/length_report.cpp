@@ -8,6 +8,7 @@
 #include "database/electrical_units.h"
 #include "checks/net_order.h"
 #include "checks/report_output.h"
+#include "checks/report_wiring_hooks.h"
 #include "database/guide.h"
 #include "database/library.h"
 #include "database/links.h"
@@ -193,10 +194,11 @@ bool length_rules_defined() { return method_limit_rules_defined() || method_matc
 
 // Brings the constraint model up to date and evaluates the net orders the
 // rows mention.
-void prepare_length_report() {
-  // Stand-in until the wiring clean-up refreshes the super wires and tidies
-  // the corners of the ordered nets for the reports: the nets are measured
-  // as they are wired.
+void prepare_length_report(bool notice) {
+  // The ordered nets are measured as the clean-up leaves them, over super
+  // wires that hold what is wired now.
+  refresh_wiring_for_report();
+  tidy_wiring_for_report(notice ? "report place_length" : "report length", true);
   set_constraint_model_changed(true);
   incrementalOptimizeConstraints();
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
@@ -457,7 +459,7 @@ int report_length_rules(const char* destination, void* argument) {
   // model is evaluated again afterwards so that the routed figures are
   // what the router and the other reports see.
   set_placement_evaluated_lengths(notice);
-  prepare_length_report();
+  prepare_length_report(notice);
   out_fprintf(f, notice ? "== Length and Delay Rule Report for Placement===============\n"
                         : "== Length and Delay Rule Report =============================\n");
   const int total = write_length_report(f, notice);

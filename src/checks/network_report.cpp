@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "checks/report_output.h"
+#include "checks/report_wiring_hooks.h"
 #include "checks/wiring_profile.h"
 #include "database/layers.h"
 #include "database/library.h"
@@ -20,6 +21,7 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/work_files.h"
+#include "undo/undo_commands.h"
 
 namespace {
 
@@ -156,6 +158,28 @@ int write_network_report(const char* destination, void* key);
 
 }  // namespace
 
+report_wiring_hooks& report_wiring_hook_table() {
+  static report_wiring_hooks hooks;
+  return hooks;
+}
+
+void tidy_wiring_for_report(const char* command, bool ordered_only) {
+  const auto tidy = report_wiring_hook_table().tidy_nets_wiring;
+  if (!tidy) return;
+  const undo_command_state& u = undo_state();
+  const bool own = !u.in_undoable_command && !u.undoing && !u.redoing && u.neutral_group_depth == 0;
+  // The merges make and drop junctions and wires through the plain
+  // operations: the whole wiring is recorded around them, so that undo gives
+  // back what the report found.
+  if (own) begin_recorded_wiring_change(command);
+  tidy(ordered_only);
+  if (own) end_recorded_wiring_change();
+}
+
+void refresh_wiring_for_report() {
+  if (const auto refresh = report_wiring_hook_table().refresh_nets_for_length_report) refresh();
+}
+
 int report_network(const char* destination, const char* key_word) {
   if (pause_mode) {
     emit_message("NoReportPauseMode", "network");
@@ -170,9 +194,9 @@ int report_network(const char* destination, const char* key_word) {
   }
   return write_report(destination, const_cast<network_key*>(key), write_network_report, "network.tmp", "Network",
                       "$/network.rpt", "Network", [](FILE* f, void* k) {
-                        // Stand-in until the wiring tidy step (corner clean-up and merging of
-                        // redundant vias and wires per net) is reachable from the reports: the
-                        // nets are listed as they are wired.
+                        // The nets are counted as the clean-up leaves them: two wires
+                        // laid along one path out of a pin count once.
+                        tidy_wiring_for_report("report network", false);
                         report_file = f;
                         const network_key* nk = static_cast<const network_key*>(k);
                         if (std::strcmp(nk->word, "-layer_length") == 0) write_per_layer(f);

@@ -39,7 +39,6 @@ namespace {
 
 // The checkpoints of the edits in progress, innermost last.
 ZORUndoCheckpointRecord* edit_checkpoint = nullptr;
-ZORUndoCheckpointRecord* route_checkpoint = nullptr;
 
 // Whether the shadow colours have been computed for the current ratio.
 bool shadow_colours_ready = false;
@@ -75,34 +74,6 @@ void end_undoable_edit(net_typ* net) {
   update_status_counts();
   if (net) irt_verify_net(net);
   finish_undoable_command();
-}
-
-void begin_undoable_route(const char* name) {
-  cancel_undo_neutral();
-  begin_undoable_command(name);
-  route_checkpoint = create_checkpoint();
-}
-
-void end_undoable_route() {
-  if (route_checkpoint) release_checkpoint(route_checkpoint);
-  route_checkpoint = nullptr;
-  finish_undoable_command();
-}
-
-void begin_recorded_wiring_change(const char* name) {
-  begin_undoable_route(name);
-  record_all_wiring_as_deleted();
-  suspend_undo_recording();
-}
-
-void end_recorded_wiring_change(state_snapshot* before) {
-  resume_undo_recording();
-  record_all_wiring_as_made();
-  // Last, so that it meets the wiring made again on either side: undo puts
-  // it back first and the old wiring comes after it with its own marks,
-  // redo after the wiring it marks is there.
-  if (before) record_state_snapshot(before);
-  end_undoable_route();
 }
 
 int read_grid_option(int* direction, int32_t* offset, bool* offset_given) {

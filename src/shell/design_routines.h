@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "undo/undo_commands.h"
+
 class state_snapshot;
 struct net_typ;
 struct rule_typ;
@@ -20,24 +22,6 @@ int run_pausable_command(int kind);
 void begin_undoable_edit(const char* name);
 // Ends the edit; the net, when given, is verified.
 void end_undoable_edit(net_typ* net);
-void begin_undoable_route(const char* name);
-void end_undoable_route();
-// A route command whose passes change the wiring through the plain
-// operations: the whole wiring is recorded as it was before and as it is
-// after, so that the command is one undoable edit.
-void begin_recorded_wiring_change(const char* name);
-// `before`, a snapshot of further state taken before the command, goes with
-// it (the undo record owns it).
-void end_recorded_wiring_change(state_snapshot* before = nullptr);
-// The run's result, the run bracketed as one recorded wiring change.
-template <typename Run>
-int run_as_recorded_wiring_change(const char* name, Run run) {
-  begin_recorded_wiring_change(name);
-  const int result = run();
-  end_recorded_wiring_change();
-  return result;
-}
-
 // The value of a grid (negative: -1) and its "(direction x|y)" and
 // "(offset d)" groups up to a ")" (left unread) or the end of the line; the
 // value and the offset go to both axes, or to the one the direction names.

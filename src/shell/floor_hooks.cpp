@@ -75,6 +75,7 @@ void install_gate_protection_hooks();
 void install_host_request_hooks();
 void install_untangle_pin_swap_hooks();
 void install_virtual_pin_tree_hook();
+void install_report_wiring_hooks();
 
 void install_floor_hooks() {
   static bool installed = false;
@@ -108,6 +109,7 @@ void install_floor_hooks() {
   install_check_service_hooks();
   install_pour_gap_hook();
   install_elongation_hooks();
+  install_report_wiring_hooks();
   install_pair_rule_hooks();
   install_keepout_removal_hooks();
   install_place_commands();

@@ -28,6 +28,8 @@
 #include "checks/testpoint_reports.h"
 #include "database/design.h"
 #include "ic/devplace/row_reports.h"
+#include "ic/devplace/type_reports.h"
+#include "ic/pinopt/pin_opt_report.h"
 #include "place/model/place_reports.h"
 #include "place/model/place_rule_report.h"
 #include "place/model/property_report.h"
@@ -88,7 +90,7 @@ const report_kind kReportKinds[] = {
     {"jumpers", 0, false, report_jumpers},
     {"antenna_rule", 9, false, report_antenna},
     {"end_cap_violation", 7, false, report_end_cap_violations},
-    {"pin_opt_constraint", 11, false, nullptr},
+    {"pin_opt_constraint", 11, false, report_pin_opt_rules},
     {"via_property", 8, false, nullptr},
     {"vias", 3, false, report_vias},
     {"no_fanout", 0, false, report_nofanout},
@@ -112,8 +114,8 @@ const report_kind kReportKinds[] = {
     {"README", 0, false, nullptr},
     {"net", 0, false, nullptr},
     {"netlength", 6, false, nullptr},
-    {"component_spacings", 12, false, nullptr},
-    {"folding_threshold", 12, false, nullptr},
+    {"component_spacings", 12, false, report_component_spacings},
+    {"folding_threshold", 12, false, report_folding_threshold},
     {"component", 4, false, nullptr},
     {"image", 0, false, nullptr},
     {"layer_property", 5, false, nullptr},
@@ -124,8 +126,8 @@ const report_kind kReportKinds[] = {
     {"placedensity", 9, false, nullptr},
     {"place_congestion", 9, false, nullptr},
     {"placecongestion", 9, false, nullptr},
-    {"utilization", 6, false, nullptr},
-    {"pin_stat", 8, false, nullptr},
+    {"utilization", 6, false, report_utilization},
+    {"pin_stat", 8, false, report_pin_stat},
     {"bundles", 6, false, report_bundles},
     {"pairs", 4, false, nullptr},
     {"keepouts", 4, false, report_keepouts},
@@ -386,11 +388,10 @@ int report_file_command() {
 }
 
 // Stand-in until the subsystems that own the data of the remaining kinds
-// write them: the placement model and its operations (the placement,
-// spacing, density and history kinds), the device-level placement
-// (rows, folding and its violations), the IC pin optimisation (its
-// constraint report) and the end caps of the fanout code.  The kind is
-// named and nothing is written.
+// write them: the device-level placement's violation list and density
+// cells (dlp_violations, place_density and its synonyms), the images'
+// families (family) and the placement engine's area estimate
+// (place_area_estimation).  The kind is named and nothing is written.
 int report_kind_not_available(const char* kind) {
   skip_rest_of_line();
   emit_message("reportKindNotAvailable", kind);

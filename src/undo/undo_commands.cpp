@@ -7,6 +7,7 @@
 #include "runtime/output.h"
 #include "runtime/pool.h"
 #include "runtime/run_flags.h"
+#include "undo/state_snapshot.h"
 #include "undo/undo.h"
 #include "undo/undo_ids.h"
 #include "undo/undo_stack.h"
@@ -534,4 +535,36 @@ void pop_preserved_pointers_to(ZORUndoPreservePtrRec* mark, ZORUndoPreservePtrRe
 void repoint_preserved_pointers(ZORUndoPreservePtrRec* list, uint32_t id, void* object) {
   for (ZORUndoPreservePtrRec* r = list; r; r = r->next)
     if (r->id == id && r->variable) *r->variable = object;
+}
+
+namespace {
+ZORUndoCheckpointRecord* route_checkpoint = nullptr;
+}  // namespace
+
+void begin_undoable_route(const char* name) {
+  cancel_undo_neutral();
+  begin_undoable_command(name);
+  route_checkpoint = create_checkpoint();
+}
+
+void end_undoable_route() {
+  if (route_checkpoint) release_checkpoint(route_checkpoint);
+  route_checkpoint = nullptr;
+  finish_undoable_command();
+}
+
+void begin_recorded_wiring_change(const char* name) {
+  begin_undoable_route(name);
+  record_all_wiring_as_deleted();
+  suspend_undo_recording();
+}
+
+void end_recorded_wiring_change(state_snapshot* before) {
+  resume_undo_recording();
+  record_all_wiring_as_made();
+  // Last, so that it meets the wiring made again on either side: undo puts
+  // it back first and the old wiring comes after it with its own marks,
+  // redo after the wiring it marks is there.
+  if (before) record_state_snapshot(before);
+  end_undoable_route();
 }

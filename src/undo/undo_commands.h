@@ -101,3 +101,25 @@ ZORUndoPreservePtrRec* preserved_pointer_mark(ZORUndoPreservePtrRec** list);
 void pop_preserved_pointers_to(ZORUndoPreservePtrRec* mark, ZORUndoPreservePtrRec** list);
 // Sets every variable of the list recorded with the id to the object.
 void repoint_preserved_pointers(ZORUndoPreservePtrRec* list, uint32_t id, void* object);
+
+// -- commands that change the wiring -------------------------------------------------
+
+class state_snapshot;
+// A routing command: one undoable command over a checkpoint.
+void begin_undoable_route(const char* name);
+void end_undoable_route();
+// A route command whose passes change the wiring through the plain
+// operations: the whole wiring is recorded as it was before and as it is
+// after, so that the command is one undoable edit.
+void begin_recorded_wiring_change(const char* name);
+// `before`, a snapshot of further state taken before the command, goes with
+// it (the undo record owns it).
+void end_recorded_wiring_change(state_snapshot* before = nullptr);
+// The run's result, the run bracketed as one recorded wiring change.
+template <typename Run>
+int run_as_recorded_wiring_change(const char* name, Run run) {
+  begin_recorded_wiring_change(name);
+  const int result = run();
+  end_recorded_wiring_change();
+  return result;
+}

@@ -11,6 +11,7 @@
 #include "database/rules.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "database/wire_runs.h"
 #include "database/zones/design_zoning.h"
 #include "geometry/shape.h"
 #include "reader/global_wiring.h"
@@ -113,6 +114,13 @@ void refresh_read_wiring() {
   runs_follow_copper = true;
   refresh_routing_data(false);
   runs_follow_copper = false;
+}
+
+void refresh_nets_for_length_report() {
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    n->rebuildTermLinks();
+    build_super(n);
+  }
 }
 
 int load_wires_pass(const char* path, int mode) {

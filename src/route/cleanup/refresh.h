@@ -18,6 +18,10 @@ void refresh_routing_data(bool drop_netless_wires);
 // The refresh of a design just read: its runs keep the way their copper
 // was written, so that the file written from it reads back the same.
 void refresh_read_wiring();
+// Brings the super wires and the terminal links of every net up to date
+// (a net whose super wires still hold is left as it is), so that the
+// length report measures the wiring that is there now.
+void refresh_nets_for_length_report();
 // Reads a wires or routes file into the loaded design as the read command
 // does, then rebuilds the routing view over what it read, joined and
 // checked as a loaded design's wiring is.  Non-zero when the read failed.

@@ -12,6 +12,7 @@
 
 #include "checks/conflict_check.h"
 #include "checks/corner_geometry.h"
+#include "checks/report_wiring_hooks.h"
 #include "checks/wire_shapes.h"
 #include "database/layers.h"
 #include "database/net.h"
@@ -27,12 +28,14 @@
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "route/cleanup/net_continuity.h"
+#include "route/cleanup/refresh.h"
 #include "route/cleanup/wiring_predicates.h"
 #include "route/optimize/corner_steps.h"
 #include "route/optimize/corners.h"
 #include "runtime/links.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "selection/selection.h"
 #include "undo/undo.h"
 
 using namespace corner_steps;
@@ -374,22 +377,55 @@ int merge_parallel_exits_net(net_typ* net) {
   return merged;
 }
 
+namespace {
+
+// Up to ten rounds of merges on the net while they change it; a net that
+// merged has its power-source wiring cleaned and its wiring merged.  The
+// merges.
+int tidy_net_parallel_exits(net_typ* n) {
+  int merged = 0;
+  for (int round = 0; round < 10; ++round) {
+    const int m = merge_parallel_exits_net(n);
+    merged += m;
+    if (m == 0) break;
+  }
+  if (merged == 0) return 0;
+  int open = 0;
+  clean_power_wires(n, &open);
+  merge_net_wiring(n, true);
+  return merged;
+}
+
+// A net whose wiring is checked against an order: its rule names a
+// connection order, or it carries from-tos or order links.
+bool net_has_wiring_order(const net_typ* n) {
+  return net_rule_names_order(n) || (n->flags & net_flags::kHasFromTos);
+}
+
+}  // namespace
+
 int merge_parallel_exits_all() {
   const bool marked_only = any_net_marked();
   int total = 0;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    if (net_treated(n, marked_only)) total += tidy_net_parallel_exits(n);
+  return total;
+}
+
+int tidy_nets_wiring(bool ordered_only) {
+  const bool selected_only = any_net_selected();
+  int total = 0;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
-    if (!net_treated(n, marked_only)) continue;
-    int merged = 0;
-    for (int round = 0; round < 10; ++round) {
-      const int m = merge_parallel_exits_net(n);
-      merged += m;
-      if (m == 0) break;
-    }
-    if (merged == 0) continue;
-    int open = 0;
-    clean_power_wires(n, &open);
-    merge_net_wiring(n, true);
-    total += merged;
+    if (n->fixed() || n->isPower()) continue;
+    if (selected_only && !(n->flags & net_flags::kSelected)) continue;
+    if (ordered_only && !net_has_wiring_order(n)) continue;
+    total += tidy_net_parallel_exits(n);
   }
   return total;
+}
+
+void install_report_wiring_hooks() {
+  report_wiring_hooks& h = report_wiring_hook_table();
+  h.tidy_nets_wiring = [](bool ordered_only) { tidy_nets_wiring(ordered_only); };
+  h.refresh_nets_for_length_report = refresh_nets_for_length_report;
 }

@@ -34,6 +34,13 @@ bool end_near_pad_edge(const term_typ* terminal, const shape_typ* segment, int32
 // treated net, each up to ten times until nothing merges; a net that merged
 // is tidied afterwards.  The number of merges.
 int merge_parallel_exits_all();
+// The tidy the wiring reports run first: every net that is neither fixed
+// nor a power net (the selected ones while any is selected; with
+// ordered_only, only nets whose wiring follows an order or from-tos) gets
+// the merges of merge_parallel_exits_all.  The number of merges.
+int tidy_nets_wiring(bool ordered_only);
+// Lets the reports of the checks floor reach the tidy and the refresh.
+void install_report_wiring_hooks();
 // The merges made at the net's terminals (one per terminal and call).
 int merge_parallel_exits_net(net_typ* net);
 // 1 when the two wires, both starting at one terminal, were merged up to

@@ -2,7 +2,7 @@
 # Wiring file created by Kestrove V<version>
  (resolution mil 10)
 # Net A 
- (wire (path M1 100  2000 3000 3000 3000)
+ (wire (path M1 100  3000 3000 2000 3000)
     (net A ))
  (wire (path M1 100  3000 3000 9000 3000)
     (net A ))
