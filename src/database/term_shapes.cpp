@@ -165,6 +165,89 @@ int outline_holding(const shape_typ* piece, int layer, const std::vector<term_ou
   return -1;
 }
 
+namespace {
+
+// Whether the boxes do not overlap across the axis (0 x, 1 y): each lies
+// wholly on one side of every other.
+bool pieces_stacked_across(const std::vector<const shape_typ*>& pieces, int axis) {
+  for (size_t i = 0; i < pieces.size(); ++i)
+    for (size_t j = i + 1; j < pieces.size(); ++j) {
+      const shape_typ* a = pieces[i];
+      const shape_typ* b = pieces[j];
+      const int32_t alo = axis ? a->ylo : a->xlo, ahi = axis ? a->yhi : a->xhi;
+      const int32_t blo = axis ? b->ylo : b->xlo, bhi = axis ? b->yhi : b->xhi;
+      if (std::max(alo, blo) < std::min(ahi, bhi)) return false;
+    }
+  return true;
+}
+
+}  // namespace
+
+bool outline_cover_box(const shape_typ* piece, int layer, int64_t box[4]) {
+  if (!piece || piece->objKind() != OBJ_TERM || piece->shapeKind() != RECTANGLE) return false;
+  const term_typ* t = piece->term();
+  const std::vector<term_outline>* list = t ? term_outlines(t) : nullptr;
+  if (!list) return false;
+  const int index = outline_holding(piece, layer, *list, t);
+  if (index < 0) return false;
+  const term_outline& o = (*list)[static_cast<size_t>(index)];
+  // Pieces cut to cover an aperture's rim already hold the copper.
+  if (o.width > 0 || o.corners.size() < 3) return false;
+  std::vector<const shape_typ*> pieces;
+  for (const shape_typ* p = t->shape; p; p = p->next)
+    if (p->shapeKind() == RECTANGLE && p->zlo <= layer && layer <= p->zhi && outline_holding(p, layer, *list, t) == index)
+      pieces.push_back(p);
+  if (std::find(pieces.begin(), pieces.end(), piece) == pieces.end()) pieces.push_back(piece);
+  int axis;
+  if (pieces_stacked_across(pieces, 1)) axis = 1;
+  else if (pieces_stacked_across(pieces, 0)) axis = 0;
+  else return false;
+  // The piece's band across the stack; an end piece's band reaches past
+  // the outline's tip on its open side.
+  double lo = axis ? piece->ylo : piece->xlo, hi = axis ? piece->yhi : piece->xhi;
+  bool below = false, above = false;
+  for (const shape_typ* p : pieces) {
+    if (p == piece) continue;
+    const int32_t plo = axis ? p->ylo : p->xlo, phi = axis ? p->yhi : p->xhi;
+    if (phi <= lo) below = true;
+    if (plo >= hi) above = true;
+  }
+  if (!below) lo = -HUGE_VAL;
+  if (!above) hi = HUGE_VAL;
+  double along_lo = HUGE_VAL, along_hi = -HUGE_VAL, across_lo = HUGE_VAL, across_hi = -HUGE_VAL;
+  const auto take = [&](double along, double across) {
+    along_lo = std::min(along_lo, along), along_hi = std::max(along_hi, along);
+    across_lo = std::min(across_lo, across), across_hi = std::max(across_hi, across);
+  };
+  const size_t n = o.corners.size();
+  for (size_t i = 0; i < n; ++i) {
+    const auto& [ax, ay] = o.corners[i];
+    const auto& [bx, by] = o.corners[(i + 1) % n];
+    const double pa = static_cast<double>(t->x) + ax, qa = static_cast<double>(t->y) + ay;
+    const double pb = static_cast<double>(t->x) + bx, qb = static_cast<double>(t->y) + by;
+    // along: the coordinate the pieces run along; across: the stack's.
+    const double a_across = axis ? qa : pa, a_along = axis ? pa : qa;
+    const double b_across = axis ? qb : pb, b_along = axis ? pb : qb;
+    if (a_across >= lo && a_across <= hi) take(a_along, a_across);
+    for (const double line : {lo, hi}) {
+      if (!std::isfinite(line)) continue;
+      if ((a_across < line && b_across > line) || (a_across > line && b_across < line)) {
+        const double f = (line - a_across) / (b_across - a_across);
+        take(a_along + f * (b_along - a_along), line);
+      }
+    }
+  }
+  if (along_lo > along_hi) return false;
+  const int64_t own[4] = {piece->xlo, piece->ylo, piece->xhi, piece->yhi};
+  const int64_t alo = static_cast<int64_t>(std::floor(along_lo)), ahi = static_cast<int64_t>(std::ceil(along_hi));
+  const int64_t clo = static_cast<int64_t>(std::floor(across_lo)), chi = static_cast<int64_t>(std::ceil(across_hi));
+  box[0] = std::min(own[0], axis ? alo : clo);
+  box[1] = std::min(own[1], axis ? clo : alo);
+  box[2] = std::max(own[2], axis ? ahi : chi);
+  box[3] = std::max(own[3], axis ? chi : ahi);
+  return true;
+}
+
 void reset_flag4_layer_counts() { cached_leading = cached_trailing = -1; }
 
 void count_flag4_layers(int* leading, int* trailing) {

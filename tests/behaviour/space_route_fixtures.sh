@@ -45,7 +45,7 @@ for arg in "$@"; do
   [ "$name" = "$arg" ] || word=${arg#*:}
   design=$(ls "$cases/$name"/*.dsn 2>/dev/null | head -n 1)
   [ -n "$design" ] || { echo "$name: no design"; failed=$((failed + 1)); continue; }
-  dir="$work/$name"
+  dir="$work/$name${word:+.$word}"
   mkdir "$dir"
   cp "$design" "$dir/board.dsn"
   chmod u+w "$dir/board.dsn"
