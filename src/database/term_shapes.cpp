@@ -167,18 +167,40 @@ int outline_holding(const shape_typ* piece, int layer, const std::vector<term_ou
 
 namespace {
 
-// Whether the boxes do not overlap across the axis (0 x, 1 y): each lies
-// wholly on one side of every other.
-bool pieces_stacked_across(const std::vector<const shape_typ*>& pieces, int axis) {
-  for (size_t i = 0; i < pieces.size(); ++i)
-    for (size_t j = i + 1; j < pieces.size(); ++j) {
-      const shape_typ* a = pieces[i];
-      const shape_typ* b = pieces[j];
-      const int32_t alo = axis ? a->ylo : a->xlo, ahi = axis ? a->yhi : a->xhi;
-      const int32_t blo = axis ? b->ylo : b->xlo, bhi = axis ? b->yhi : b->xhi;
-      if (std::max(alo, blo) < std::min(ahi, bhi)) return false;
+using outline_point = std::pair<double, double>;
+
+// How far a point is from a box, measured along x or y, whichever is more.
+double box_reach(const outline_point& q, const shape_typ* p) {
+  const double dx = std::max({0.0, p->xlo - q.first, q.first - p->xhi});
+  const double dy = std::max({0.0, p->ylo - q.second, q.second - p->yhi});
+  return std::max(dx, dy);
+}
+
+// The part of the polygon inside the box (low x, low y, high x, high y),
+// clipped one side after the other.
+std::vector<outline_point> clip_outline_to_box(std::vector<outline_point> poly, const double box[4]) {
+  for (int side = 0; side < 4 && !poly.empty(); ++side) {
+    const bool high = side >= 2;
+    const int axis = side & 1;
+    const auto inside = [&](const outline_point& q) {
+      const double v = axis ? q.second : q.first;
+      return high ? v <= box[side] : v >= box[side];
+    };
+    std::vector<outline_point> out;
+    for (size_t i = 0; i < poly.size(); ++i) {
+      const outline_point& a = poly[i];
+      const outline_point& b = poly[(i + 1) % poly.size()];
+      const bool ia = inside(a), ib = inside(b);
+      if (ia) out.push_back(a);
+      if (ia != ib) {
+        const double va = axis ? a.second : a.first, vb = axis ? b.second : b.first;
+        const double f = (box[side] - va) / (vb - va);
+        out.emplace_back(a.first + f * (b.first - a.first), a.second + f * (b.second - a.second));
+      }
     }
-  return true;
+    poly = std::move(out);
+  }
+  return poly;
 }
 
 }  // namespace
@@ -198,53 +220,36 @@ bool outline_cover_box(const shape_typ* piece, int layer, int64_t box[4]) {
     if (p->shapeKind() == RECTANGLE && p->zlo <= layer && layer <= p->zhi && outline_holding(p, layer, *list, t) == index)
       pieces.push_back(p);
   if (std::find(pieces.begin(), pieces.end(), piece) == pieces.end()) pieces.push_back(piece);
-  int axis;
-  if (pieces_stacked_across(pieces, 1)) axis = 1;
-  else if (pieces_stacked_across(pieces, 0)) axis = 0;
-  else return false;
-  // The piece's band across the stack; an end piece's band reaches past
-  // the outline's tip on its open side.
-  double lo = axis ? piece->ylo : piece->xlo, hi = axis ? piece->yhi : piece->xhi;
-  bool below = false, above = false;
-  for (const shape_typ* p : pieces) {
-    if (p == piece) continue;
-    const int32_t plo = axis ? p->ylo : p->xlo, phi = axis ? p->yhi : p->xhi;
-    if (phi <= lo) below = true;
-    if (plo >= hi) above = true;
-  }
-  if (!below) lo = -HUGE_VAL;
-  if (!above) hi = HUGE_VAL;
-  double along_lo = HUGE_VAL, along_hi = -HUGE_VAL, across_lo = HUGE_VAL, across_hi = -HUGE_VAL;
-  const auto take = [&](double along, double across) {
-    along_lo = std::min(along_lo, along), along_hi = std::max(along_hi, along);
-    across_lo = std::min(across_lo, across), across_hi = std::max(across_hi, across);
-  };
-  const size_t n = o.corners.size();
-  for (size_t i = 0; i < n; ++i) {
-    const auto& [ax, ay] = o.corners[i];
-    const auto& [bx, by] = o.corners[(i + 1) % n];
-    const double pa = static_cast<double>(t->x) + ax, qa = static_cast<double>(t->y) + ay;
-    const double pb = static_cast<double>(t->x) + bx, qb = static_cast<double>(t->y) + by;
-    // along: the coordinate the pieces run along; across: the stack's.
-    const double a_across = axis ? qa : pa, a_along = axis ? pa : qa;
-    const double b_across = axis ? qb : pb, b_along = axis ? pb : qb;
-    if (a_across >= lo && a_across <= hi) take(a_along, a_across);
-    for (const double line : {lo, hi}) {
-      if (!std::isfinite(line)) continue;
-      if ((a_across < line && b_across > line) || (a_across > line && b_across < line)) {
-        const double f = (line - a_across) / (b_across - a_across);
-        take(a_along + f * (b_along - a_along), line);
-      }
+  std::vector<outline_point> poly;
+  for (const auto& [cx, cy] : o.corners)
+    poly.emplace_back(static_cast<double>(t->x) + cx, static_cast<double>(t->y) + cy);
+  // How far the outline's edges stand from the nearest piece, at most,
+  // found at points along each edge (and so short by half their spacing at
+  // most).
+  constexpr int kSteps = 32;
+  double gap = 0;
+  for (size_t i = 0; i < poly.size(); ++i) {
+    const outline_point& a = poly[i];
+    const outline_point& b = poly[(i + 1) % poly.size()];
+    const double spacing = std::hypot(b.first - a.first, b.second - a.second) / kSteps;
+    for (int k = 0; k < kSteps; ++k) {
+      const double f = static_cast<double>(k) / kSteps;
+      const outline_point q{a.first + f * (b.first - a.first), a.second + f * (b.second - a.second)};
+      double nearest = HUGE_VAL;
+      for (const shape_typ* p : pieces) nearest = std::min(nearest, box_reach(q, p));
+      gap = std::max(gap, nearest + spacing / 2);
     }
   }
-  if (along_lo > along_hi) return false;
-  const int64_t own[4] = {piece->xlo, piece->ylo, piece->xhi, piece->yhi};
-  const int64_t alo = static_cast<int64_t>(std::floor(along_lo)), ahi = static_cast<int64_t>(std::ceil(along_hi));
-  const int64_t clo = static_cast<int64_t>(std::floor(across_lo)), chi = static_cast<int64_t>(std::ceil(across_hi));
-  box[0] = std::min(own[0], axis ? alo : clo);
-  box[1] = std::min(own[1], axis ? clo : alo);
-  box[2] = std::max(own[2], axis ? ahi : chi);
-  box[3] = std::max(own[3], axis ? chi : ahi);
+  // Every point of the outline is within the gap of some piece, so the
+  // outline's part near each piece, boxed, covers the whole of it.
+  const double near[4] = {piece->xlo - gap - 1, piece->ylo - gap - 1, piece->xhi + gap + 1, piece->yhi + gap + 1};
+  const std::vector<outline_point> part = clip_outline_to_box(std::move(poly), near);
+  int64_t lo_x = piece->xlo, lo_y = piece->ylo, hi_x = piece->xhi, hi_y = piece->yhi;
+  for (const auto& [x, y] : part) {
+    lo_x = std::min(lo_x, static_cast<int64_t>(std::floor(x))), hi_x = std::max(hi_x, static_cast<int64_t>(std::ceil(x)));
+    lo_y = std::min(lo_y, static_cast<int64_t>(std::floor(y))), hi_y = std::max(hi_y, static_cast<int64_t>(std::ceil(y)));
+  }
+  box[0] = lo_x, box[1] = lo_y, box[2] = hi_x, box[3] = hi_y;
   return true;
 }
 
