@@ -249,7 +249,11 @@ bool outline_cover_box(const shape_typ* piece, int layer, int64_t box[4]) {
     lo_x = std::min(lo_x, static_cast<int64_t>(std::floor(x))), hi_x = std::max(hi_x, static_cast<int64_t>(std::ceil(x)));
     lo_y = std::min(lo_y, static_cast<int64_t>(std::floor(y))), hi_y = std::max(hi_y, static_cast<int64_t>(std::ceil(y)));
   }
-  box[0] = lo_x, box[1] = lo_y, box[2] = hi_x, box[3] = hi_y;
+  // The turned corners, and the pin they turn about, are rounded to whole
+  // units, so the copper a user's editor draws may stand up to two units
+  // beyond them.
+  constexpr int64_t kRounding = 2;
+  box[0] = lo_x - kRounding, box[1] = lo_y - kRounding, box[2] = hi_x + kRounding, box[3] = hi_y + kRounding;
   return true;
 }
 

@@ -9,6 +9,8 @@
 # preferred direction).  A count after "=" is the number of conflicts the
 # check must find instead of none: a board where the router is known to
 # leave copper too close, so that a change in what it leaves is seen.
+# With KV_ORACLE naming the oracle, the session file written after routing
+# must show it the same: no connection open, the same conflicts.
 #
 #   space_route_fixtures.sh <kestrove> <cases folder> <case>[:word][=conflicts] ...
 
@@ -49,13 +51,18 @@ for arg in "$@"; do
   mkdir "$dir"
   cp "$design" "$dir/board.dsn"
   chmod u+w "$dir/board.dsn"
-  printf "spaceroute 2 $word\ncheck\nreport status status.txt\nwrite wire routed.w\nquit\n" > "$dir/route.do"
+  printf "spaceroute 2 $word\ncheck\nreport status status.txt\nwrite wire routed.w\nwrite session routed.ses\nquit\n" > "$dir/route.do"
   (cd "$dir" && ZOR_VIEW_ENGR=1 "$prog" -nograph board.dsn -nodid -do route.do > output 2>&1) || {
     echo "$name: the run failed"; cat "$dir/output"; failed=$((failed + 1)); continue; }
   if ! grep -q 'Unconnections *= *0$' "$dir/status.txt"; then
     echo "$name: connections left unrouted"; grep 'Unconnections' "$dir/status.txt"; failed=$((failed + 1))
   fi
   no_conflicts "$dir/output" || { echo "$name: conflicts after routing"; failed=$((failed + 1)); }
+  if [ -n "${KV_ORACLE:-}" ]; then
+    judged=$(cd "$dir" && "$KV_ORACLE" board.dsn routed.ses 2>&1 | head -n 1)
+    [ "$judged" = "unrouted=0 conflicts=$expected" ] || {
+      echo "$name: the oracle finds otherwise: ${judged:-nothing}"; failed=$((failed + 1)); }
+  fi
   # The wires as written, read back into the board cleared of the wiring
   # it came with (routed again by the pass), are as sound.
   printf 'delete all wires (no_confirm)\nread wire routed.w\ncheck\nreport status again.txt\nquit\n' > "$dir/again.do"

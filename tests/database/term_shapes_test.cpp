@@ -153,8 +153,9 @@ TEST(TermShapes, PadsRotatedOffTheAxesBecomePiecesInsideTheirOutline) {
 // The pieces of a turned pad leave bare the copper between them and the
 // slanted edges; a router keeping clear of a piece must keep clear of that
 // copper too.  The boxes standing for the pieces hold the whole turned pad,
-// tips included, and stay inside the box of its turned corners; a pad on
-// the axes is its pieces and has no such boxes.
+// tips included, and stay inside the box of its turned corners (give or
+// take the two units its rounded corners may be off the copper drawn); a
+// pad on the axes is its pieces and has no such boxes.
 TEST(TermShapes, TheBoxesOfATurnedPadsPiecesHoldItsWholeOutline) {
   design_builder b(2);
   rule_typ rule;
@@ -179,10 +180,10 @@ TEST(TermShapes, TheBoxesOfATurnedPadsPiecesHoldItsWholeOutline) {
       ASSERT_TRUE(outline_cover_box(p, 1, box.data())) << angle;
       EXPECT_LE(box[0], p->xlo);
       EXPECT_GE(box[3], p->yhi);
-      EXPECT_GE(box[0], 5000 - hx - 1) << angle;
-      EXPECT_LE(box[2], 5000 + hx + 1) << angle;
-      EXPECT_GE(box[1], 5000 - hy - 1) << angle;
-      EXPECT_LE(box[3], 5000 + hy + 1) << angle;
+      EXPECT_GE(box[0], 5000 - hx - 3) << angle;
+      EXPECT_LE(box[2], 5000 + hx + 3) << angle;
+      EXPECT_GE(box[1], 5000 - hy - 3) << angle;
+      EXPECT_LE(box[3], 5000 + hy + 3) << angle;
       boxes.push_back(box);
     }
     // Points of the pad, its corners and edges included, each in a box.
