@@ -10,9 +10,11 @@
 # check must find instead of none: a board where the router is known to
 # leave copper too close, so that a change in what it leaves is seen.
 # With KV_ORACLE naming the oracle, the session file written after routing
-# must show it the same: no connection open, the same conflicts.
+# must show it the same: no connection open, the same conflicts, and no
+# segment one step long (a count after "~" is the number it must find
+# instead, where the router is known to leave them).
 #
-#   space_route_fixtures.sh <kestrove> <cases folder> <case>[:word][=conflicts] ...
+#   space_route_fixtures.sh <kestrove> <cases folder> <case>[:word][=conflicts][~steps] ...
 
 set -u
 prog=$1
@@ -39,6 +41,10 @@ no_conflicts() {
 for arg in "$@"; do
   before=$failed
   expected=0
+  steps=0
+  case $arg in
+    *~*) steps=${arg##*~}; arg=${arg%~*} ;;
+  esac
   case $arg in
     *=*) expected=${arg##*=}; arg=${arg%=*} ;;
   esac
@@ -59,9 +65,13 @@ for arg in "$@"; do
   fi
   no_conflicts "$dir/output" || { echo "$name: conflicts after routing"; failed=$((failed + 1)); }
   if [ -n "${KV_ORACLE:-}" ]; then
-    judged=$(cd "$dir" && "$KV_ORACLE" board.dsn routed.ses 2>&1 | head -n 1)
-    [ "$judged" = "unrouted=0 conflicts=$expected" ] || {
+    judged=$(cd "$dir" && "$KV_ORACLE" board.dsn routed.ses 2>&1)
+    [ "$(echo "$judged" | head -n 1)" = "unrouted=0 conflicts=$expected" ] || {
       echo "$name: the oracle finds otherwise: ${judged:-nothing}"; failed=$((failed + 1)); }
+    debris=$(echo "$judged" | sed -n 's/^debris .*one_step_segments=\([0-9]*\).*/\1/p')
+    [ "$debris" = "$steps" ] || {
+      echo "$name: the oracle finds ${debris:-no count of} one-step segments: $(echo "$judged" | sed -n 2p)"
+      failed=$((failed + 1)); }
   fi
   # The wires as written, read back into the board cleared of the wiring
   # it came with (routed again by the pass), are as sound.
