@@ -30,6 +30,13 @@ void forget_term_outlines(const term_typ* t);
 // The index of the terminal's outline on the layer that holds the pad
 // piece (the piece stands inside its corners and rim), or -1.
 int outline_holding(const shape_typ* piece, int layer, const std::vector<term_outline>& list, const term_typ* t);
+// The box that holds the part of its outline a pad piece stands for, when
+// the piece is one of those cut inside an outline with bare edges (a pad
+// turned off the axes, a polygon pad): the outline as far as it stands
+// from its pieces, around the piece.  The boxes of all the pieces hold the
+// whole outline.  False for other pieces, whose box holds their copper.
+// Low x, low y, high x, high y.
+bool outline_cover_box(const shape_typ* piece, int layer, int64_t box[4]);
 // How far an outline reaches past the box of its pieces, at most: the
 // checker widens its search by it, since a pad's corner may be near a shape
 // its pieces are not.

@@ -165,6 +165,98 @@ int outline_holding(const shape_typ* piece, int layer, const std::vector<term_ou
   return -1;
 }
 
+namespace {
+
+using outline_point = std::pair<double, double>;
+
+// How far a point is from a box, measured along x or y, whichever is more.
+double box_reach(const outline_point& q, const shape_typ* p) {
+  const double dx = std::max({0.0, p->xlo - q.first, q.first - p->xhi});
+  const double dy = std::max({0.0, p->ylo - q.second, q.second - p->yhi});
+  return std::max(dx, dy);
+}
+
+// The part of the polygon inside the box (low x, low y, high x, high y),
+// clipped one side after the other.
+std::vector<outline_point> clip_outline_to_box(std::vector<outline_point> poly, const double box[4]) {
+  for (int side = 0; side < 4 && !poly.empty(); ++side) {
+    const bool high = side >= 2;
+    const int axis = side & 1;
+    const auto inside = [&](const outline_point& q) {
+      const double v = axis ? q.second : q.first;
+      return high ? v <= box[side] : v >= box[side];
+    };
+    std::vector<outline_point> out;
+    for (size_t i = 0; i < poly.size(); ++i) {
+      const outline_point& a = poly[i];
+      const outline_point& b = poly[(i + 1) % poly.size()];
+      const bool ia = inside(a), ib = inside(b);
+      if (ia) out.push_back(a);
+      if (ia != ib) {
+        const double va = axis ? a.second : a.first, vb = axis ? b.second : b.first;
+        const double f = (box[side] - va) / (vb - va);
+        out.emplace_back(a.first + f * (b.first - a.first), a.second + f * (b.second - a.second));
+      }
+    }
+    poly = std::move(out);
+  }
+  return poly;
+}
+
+}  // namespace
+
+bool outline_cover_box(const shape_typ* piece, int layer, int64_t box[4]) {
+  if (!piece || piece->objKind() != OBJ_TERM || piece->shapeKind() != RECTANGLE) return false;
+  const term_typ* t = piece->term();
+  const std::vector<term_outline>* list = t ? term_outlines(t) : nullptr;
+  if (!list) return false;
+  const int index = outline_holding(piece, layer, *list, t);
+  if (index < 0) return false;
+  const term_outline& o = (*list)[static_cast<size_t>(index)];
+  // Pieces cut to cover an aperture's rim already hold the copper.
+  if (o.width > 0 || o.corners.size() < 3) return false;
+  std::vector<const shape_typ*> pieces;
+  for (const shape_typ* p = t->shape; p; p = p->next)
+    if (p->shapeKind() == RECTANGLE && p->zlo <= layer && layer <= p->zhi && outline_holding(p, layer, *list, t) == index)
+      pieces.push_back(p);
+  if (std::find(pieces.begin(), pieces.end(), piece) == pieces.end()) pieces.push_back(piece);
+  std::vector<outline_point> poly;
+  for (const auto& [cx, cy] : o.corners)
+    poly.emplace_back(static_cast<double>(t->x) + cx, static_cast<double>(t->y) + cy);
+  // How far the outline's edges stand from the nearest piece, at most,
+  // found at points along each edge (and so short by half their spacing at
+  // most).
+  constexpr int kSteps = 32;
+  double gap = 0;
+  for (size_t i = 0; i < poly.size(); ++i) {
+    const outline_point& a = poly[i];
+    const outline_point& b = poly[(i + 1) % poly.size()];
+    const double spacing = std::hypot(b.first - a.first, b.second - a.second) / kSteps;
+    for (int k = 0; k < kSteps; ++k) {
+      const double f = static_cast<double>(k) / kSteps;
+      const outline_point q{a.first + f * (b.first - a.first), a.second + f * (b.second - a.second)};
+      double nearest = HUGE_VAL;
+      for (const shape_typ* p : pieces) nearest = std::min(nearest, box_reach(q, p));
+      gap = std::max(gap, nearest + spacing / 2);
+    }
+  }
+  // Every point of the outline is within the gap of some piece, so the
+  // outline's part near each piece, boxed, covers the whole of it.
+  const double near[4] = {piece->xlo - gap - 1, piece->ylo - gap - 1, piece->xhi + gap + 1, piece->yhi + gap + 1};
+  const std::vector<outline_point> part = clip_outline_to_box(std::move(poly), near);
+  int64_t lo_x = piece->xlo, lo_y = piece->ylo, hi_x = piece->xhi, hi_y = piece->yhi;
+  for (const auto& [x, y] : part) {
+    lo_x = std::min(lo_x, static_cast<int64_t>(std::floor(x))), hi_x = std::max(hi_x, static_cast<int64_t>(std::ceil(x)));
+    lo_y = std::min(lo_y, static_cast<int64_t>(std::floor(y))), hi_y = std::max(hi_y, static_cast<int64_t>(std::ceil(y)));
+  }
+  // The turned corners, and the pin they turn about, are rounded to whole
+  // units, so the copper a user's editor draws may stand up to two units
+  // beyond them.
+  constexpr int64_t kRounding = 2;
+  box[0] = lo_x - kRounding, box[1] = lo_y - kRounding, box[2] = hi_x + kRounding, box[3] = hi_y + kRounding;
+  return true;
+}
+
 void reset_flag4_layer_counts() { cached_leading = cached_trailing = -1; }
 
 void count_flag4_layers(int* leading, int* trailing) {

@@ -9,8 +9,12 @@
 # preferred direction).  A count after "=" is the number of conflicts the
 # check must find instead of none: a board where the router is known to
 # leave copper too close, so that a change in what it leaves is seen.
+# With KV_ORACLE naming the oracle, the session file written after routing
+# must show it the same: no connection open, the same conflicts, and no
+# segment one step long (a count after "~" is the number it must find
+# instead, where the router is known to leave them).
 #
-#   space_route_fixtures.sh <kestrove> <cases folder> <case>[:word][=conflicts] ...
+#   space_route_fixtures.sh <kestrove> <cases folder> <case>[:word][=conflicts][~steps] ...
 
 set -u
 prog=$1
@@ -37,6 +41,10 @@ no_conflicts() {
 for arg in "$@"; do
   before=$failed
   expected=0
+  steps=0
+  case $arg in
+    *~*) steps=${arg##*~}; arg=${arg%~*} ;;
+  esac
   case $arg in
     *=*) expected=${arg##*=}; arg=${arg%=*} ;;
   esac
@@ -45,17 +53,26 @@ for arg in "$@"; do
   [ "$name" = "$arg" ] || word=${arg#*:}
   design=$(ls "$cases/$name"/*.dsn 2>/dev/null | head -n 1)
   [ -n "$design" ] || { echo "$name: no design"; failed=$((failed + 1)); continue; }
-  dir="$work/$name"
+  dir="$work/$name${word:+.$word}"
   mkdir "$dir"
   cp "$design" "$dir/board.dsn"
   chmod u+w "$dir/board.dsn"
-  printf "spaceroute 2 $word\ncheck\nreport status status.txt\nwrite wire routed.w\nquit\n" > "$dir/route.do"
+  printf "spaceroute 2 $word\ncheck\nreport status status.txt\nwrite wire routed.w\nwrite session routed.ses\nquit\n" > "$dir/route.do"
   (cd "$dir" && ZOR_VIEW_ENGR=1 "$prog" -nograph board.dsn -nodid -do route.do > output 2>&1) || {
     echo "$name: the run failed"; cat "$dir/output"; failed=$((failed + 1)); continue; }
   if ! grep -q 'Unconnections *= *0$' "$dir/status.txt"; then
     echo "$name: connections left unrouted"; grep 'Unconnections' "$dir/status.txt"; failed=$((failed + 1))
   fi
   no_conflicts "$dir/output" || { echo "$name: conflicts after routing"; failed=$((failed + 1)); }
+  if [ -n "${KV_ORACLE:-}" ]; then
+    judged=$(cd "$dir" && "$KV_ORACLE" board.dsn routed.ses 2>&1)
+    [ "$(echo "$judged" | head -n 1)" = "unrouted=0 conflicts=$expected" ] || {
+      echo "$name: the oracle finds otherwise: ${judged:-nothing}"; failed=$((failed + 1)); }
+    debris=$(echo "$judged" | sed -n 's/^debris .*one_step_segments=\([0-9]*\).*/\1/p')
+    [ "$debris" = "$steps" ] || {
+      echo "$name: the oracle finds ${debris:-no count of} one-step segments: $(echo "$judged" | sed -n 2p)"
+      failed=$((failed + 1)); }
+  fi
   # The wires as written, read back into the board cleared of the wiring
   # it came with (routed again by the pass), are as sound.
   printf 'delete all wires (no_confirm)\nread wire routed.w\ncheck\nreport status again.txt\nquit\n' > "$dir/again.do"

@@ -2,12 +2,15 @@
 // side of the board, rotation, mirroring and the padstack's own flags.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
 #include "database/component.h"
 #include "database/layers.h"
 #include "database/library.h"
+#include "database/pad_outlines.h"
 #include "database/rotate.h"
 #include "database/term.h"
 #include "database/wire.h"
@@ -142,6 +145,64 @@ TEST(TermShapes, PadsRotatedOffTheAxesBecomePiecesInsideTheirOutline) {
     EXPECT_GT(area, 0.5 * 1500 * 250) << angle;
     EXPECT_EQ(t->zlo, 1);
     EXPECT_EQ(t->zhi, 1);
+    release_owned_shape(t, false);
+  }
+  pcb_design_rule = saved_rule;
+}
+
+// The pieces of a turned pad leave bare the copper between them and the
+// slanted edges; a router keeping clear of a piece must keep clear of that
+// copper too.  The boxes standing for the pieces hold the whole turned pad,
+// tips included, and stay inside the box of its turned corners (give or
+// take the two units its rounded corners may be off the copper drawn); a
+// pad on the axes is its pieces and has no such boxes.
+TEST(TermShapes, TheBoxesOfATurnedPadsPiecesHoldItsWholeOutline) {
+  design_builder b(2);
+  rule_typ rule;
+  rule.width = 100;
+  rule_typ* const saved_rule = pcb_design_rule;
+  pcb_design_rule = &rule;
+  padstack_typ* fine = b.padstack("fine_cover", 0, {{1, 1}});
+  fine->shapes->set(-750, -125, 750, 125);
+  fine->shapes->setXYsize(1500, 250);
+  net_typ* n = b.net("n");
+  term_typ* t = b.via(n, 5000, 5000, nullptr);
+  for (const double angle : {45.0, 135.0, 30.0, -60.0, 10.0}) {
+    t->buildShapes(5000, 5000, angle, fine, false, 0, nullptr, false);
+    const double c = std::cos(angle * M_PI / 180), s = std::sin(angle * M_PI / 180);
+    const auto turned = [&](double u, double v) { return std::pair{5000 + u * c - v * s, 5000 + u * s + v * c}; };
+    double hx = 0, hy = 0;
+    for (const auto& [u, v] : {std::pair{750.0, 125.0}, {750.0, -125.0}})
+      hx = std::max(hx, std::fabs(turned(u, v).first - 5000)), hy = std::max(hy, std::fabs(turned(u, v).second - 5000));
+    std::vector<std::array<int64_t, 4>> boxes;
+    for (const shape_typ* p = t->shape; p; p = p->next) {
+      std::array<int64_t, 4> box{};
+      ASSERT_TRUE(outline_cover_box(p, 1, box.data())) << angle;
+      EXPECT_LE(box[0], p->xlo);
+      EXPECT_GE(box[3], p->yhi);
+      EXPECT_GE(box[0], 5000 - hx - 3) << angle;
+      EXPECT_LE(box[2], 5000 + hx + 3) << angle;
+      EXPECT_GE(box[1], 5000 - hy - 3) << angle;
+      EXPECT_LE(box[3], 5000 + hy + 3) << angle;
+      boxes.push_back(box);
+    }
+    // Points of the pad, its corners and edges included, each in a box.
+    int missed = 0;
+    for (double u = -750; u <= 750; u += 25)
+      for (double v = -125; v <= 125; v += 25) {
+        const auto [x, y] = turned(u, v);
+        const bool held = std::any_of(boxes.begin(), boxes.end(), [&](const std::array<int64_t, 4>& q) {
+          return x >= q[0] - 1 && x <= q[2] + 1 && y >= q[1] - 1 && y <= q[3] + 1;
+        });
+        if (!held) ++missed;
+      }
+    EXPECT_EQ(missed, 0) << angle;
+    release_owned_shape(t, false);
+  }
+  for (const double angle : {0.0, 90.0}) {
+    t->buildShapes(5000, 5000, angle, fine, false, 0, nullptr, false);
+    std::array<int64_t, 4> box{};
+    EXPECT_FALSE(outline_cover_box(t->shape, 1, box.data())) << angle;
     release_owned_shape(t, false);
   }
   pcb_design_rule = saved_rule;

@@ -7,6 +7,7 @@
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/net.h"
+#include "database/pad_outlines.h"
 #include "database/term.h"
 #include "database/rule_compiler_hooks.h"
 #include "database/wire.h"
@@ -239,7 +240,8 @@ void SpaceTilePlane::punchWindow(int rec) {
   for (int layer = r->first_layer; layer <= r->last_layer; ++layer) {
     const SpaceLayerEntry* e = r->entry(layer);
     if (!e || !e->set || e->skip) continue;
-    const int32_t h = e->halo;
+    // A pad's outline may reach past the box of its pieces by this much.
+    const int32_t h = static_cast<int32_t>(std::min<int64_t>(INT32_MAX / 4, int64_t{e->halo} + largest_outline_gap));
     ZoneSearch* zs = zone_search_begin(wxlo - e->margin_xlo - h, wylo - e->margin_ylo - h, wxhi + e->margin_xhi + h,
                                        wyhi + e->margin_yhi + h, layer, layer, 0, 0, search_flag_, index);
     while (shape_typ* s = zone_search_next(zs)) {
@@ -327,9 +329,14 @@ bool SpaceTilePlane::obstacleOctagon(octagon_bounds& out, shape_typ* s, int laye
     o = std::max(c, e->min_clearance);
     m = *e;
   }
-  // The interior of the shape's box, grown by the clearance.
-  int64_t x0 = static_cast<int64_t>(s->xlo) + 1, y0 = static_cast<int64_t>(s->ylo) + 1;
-  int64_t x1 = static_cast<int64_t>(s->xhi) - 1, y1 = static_cast<int64_t>(s->yhi) - 1;
+  // The interior of the shape's box, grown by the clearance.  A piece cut
+  // inside a pad's slanted edges leaves bare the copper between it and
+  // them, which the check measures: the box holding that part is kept
+  // clear instead.
+  int64_t own[4] = {s->xlo, s->ylo, s->xhi, s->yhi};
+  const bool covered = outline_cover_box(s, layer, own);
+  int64_t x0 = own[0] + 1, y0 = own[1] + 1;
+  int64_t x1 = own[2] - 1, y1 = own[3] - 1;
   if (o > 0) {
     x0 -= static_cast<int64_t>(o) + m.margin_xlo, y0 -= static_cast<int64_t>(o) + m.margin_ylo;
     x1 += static_cast<int64_t>(o) + m.margin_xhi, y1 += static_cast<int64_t>(o) + m.margin_yhi;
@@ -339,7 +346,11 @@ bool SpaceTilePlane::obstacleOctagon(octagon_bounds& out, shape_typ* s, int laye
                     static_cast<int32_t>(y1));
   if (octagonal_) {
     octagon_bounds so;
-    shape_octagon(s, so);
+    if (covered)
+      so = box_octagon(static_cast<int32_t>(own[0]), static_cast<int32_t>(own[1]), static_cast<int32_t>(own[2]),
+                       static_cast<int32_t>(own[3]));
+    else
+      shape_octagon(s, so);
     int64_t alo = so.alo, ahi = so.ahi, blo = so.blo, bhi = so.bhi;
     if (o > 0) {
       const int64_t E = round_up_length(o * kSqrt2);

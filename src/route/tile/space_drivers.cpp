@@ -122,7 +122,7 @@ class space_path_tracer {
         ++i;
         continue;
       }
-      step(box_of(p->_location), box_of(r->_location));
+      step(box_of(p->_location), box_of(r->_location), chain, i);
       p = r;
     }
     // A source on a wire: the run ends at the tee point on its centre line,
@@ -152,9 +152,22 @@ class space_path_tracer {
   const std::vector<via_site>& vias() const { return vias_; }
 
  private:
+  // A point on the line of the last two replaces the last: where the path
+  // turned back along its own line (a via's site a unit off the next box),
+  // the unit it went out and back is copper it never needed.
   void add_point() {
     auto& pts = runs_.back().points;
-    if (pts.empty() || pts.back() != std::make_pair(x_, y_)) pts.emplace_back(x_, y_);
+    const std::pair<int32_t, int32_t> here{x_, y_};
+    if (!pts.empty() && pts.back() == here) return;
+    if (pts.size() >= 2) {
+      const auto& a = pts[pts.size() - 2];
+      const auto& b = pts.back();
+      if ((a.first == b.first && b.first == here.first) || (a.second == b.second && b.second == here.second)) {
+        pts.pop_back();
+        if (pts.back() == here) return;
+      }
+    }
+    pts.push_back(here);
   }
   void move_x(int32_t x) {
     if (x == x_) return;
@@ -170,18 +183,50 @@ class space_path_tracer {
     move_x(std::clamp(x_, b.xlo, std::max(b.xlo, b.xhi)));
     move_y(std::clamp(y_, b.ylo, std::max(b.ylo, b.yhi)));
   }
-  // From the current box into the next one.
-  void step(const unit_box& from, const unit_box& to) {
+  // The part of [lo, hi] (on x when axis is 0, else y) that the following
+  // moves of the same kind (along the other axis, from box to box of the
+  // chain, up to the next via) share, as far as it stays not empty: a run
+  // placed there goes on straight instead of stepping aside by a unit or
+  // two where the next boxes' edges were rounded apart.
+  static void shared_ahead(const std::vector<SpaceProbe*>& chain, size_t i, int axis, int32_t& lo, int32_t& hi) {
+    for (size_t j = i + 1; j < chain.size() && chain[j]->viaType == 0; ++j) {
+      const unit_box b = intersect(box_of(chain[j - 1]->_location), box_of(chain[j]->_location));
+      const bool x_overlap = b.xlo <= b.xhi;
+      if ((axis == 0) != x_overlap) break;
+      if (axis == 1 && b.ylo > b.yhi) break;
+      const int32_t nlo = std::max(lo, axis ? b.ylo : b.xlo), nhi = std::min(hi, axis ? b.yhi : b.xhi);
+      if (nlo > nhi) break;
+      lo = nlo, hi = nhi;
+    }
+  }
+
+  // Where a run crossing into [lo, hi] lies: where it is, when it is
+  // already there; else on the wire grid's line nearest, in the part the
+  // next boxes share when that holds one (or when there is no grid).
+  static int32_t across_to(const spec_axis_grid& g, int32_t v, int32_t lo, int32_t hi,
+                           const std::vector<SpaceProbe*>& chain, size_t i, int axis) {
+    const int32_t plain = on_line(g, std::clamp(v, lo, hi), lo, hi);
+    if (v >= lo && v <= hi) return plain;
+    int32_t shared_lo = lo, shared_hi = hi;
+    shared_ahead(chain, i, axis, shared_lo, shared_hi);
+    const int32_t ahead = on_line(g, std::clamp(v, shared_lo, shared_hi), shared_lo, shared_hi);
+    const bool plain_on_grid = g.step > 1 && g.floor_line(plain) == plain;
+    const bool ahead_on_grid = g.step > 1 && g.floor_line(ahead) == ahead;
+    return plain_on_grid && !ahead_on_grid ? plain : ahead;
+  }
+
+  // From the current box (chain[i - 1]'s) into the next one (chain[i]'s).
+  void step(const unit_box& from, const unit_box& to, const std::vector<SpaceProbe*>& chain, size_t i) {
     const unit_box both = intersect(from, to);
     const bool x_overlap = both.xlo <= both.xhi, y_overlap = both.ylo <= both.yhi;
     grid_spec grid;
     const int layer = runs_.back().layer;
     wire_grid_spec((layer_route(layer).wire_width + 1) / 2, layer, &grid);
     if (x_overlap) {
-      move_x(on_line(grid.x, std::clamp(x_, both.xlo, both.xhi), both.xlo, both.xhi));
+      move_x(across_to(grid.x, x_, both.xlo, both.xhi, chain, i, 0));
       move_y(std::clamp(y_, to.ylo, std::max(to.ylo, to.yhi)));
     } else if (y_overlap) {
-      move_y(on_line(grid.y, std::clamp(y_, both.ylo, both.yhi), both.ylo, both.yhi));
+      move_y(across_to(grid.y, y_, both.ylo, both.yhi, chain, i, 1));
       move_x(std::clamp(x_, to.xlo, std::max(to.xlo, to.xhi)));
     } else {
       enter(to);
