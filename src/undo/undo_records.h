@@ -36,7 +36,7 @@ inline void* reserve_undo_record(uint32_t size, int code) {
     // (While wrapped the room lies between the top and the older records.)
     const bool room = s.wrap ? s.top - s.base > static_cast<std::ptrdiff_t>(n)
                              : s.top != s.base && s.top - s.begin >= static_cast<std::ptrdiff_t>(n);
-    if (room && t.undo) {
+    if (room && t.undo) [[likely]] {
       s.top -= n;
       const uint32_t word = static_cast<uint32_t>(code);
       std::memcpy(s.top, &word, 4);

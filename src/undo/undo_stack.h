@@ -147,6 +147,11 @@ inline void* undo_copy_to_scratch(const void* record, uint32_t span) {
   if (!s.scratch || s.scratch_size < span) grow_undo_scratch_for(span);
   const char* from = static_cast<const char*>(record);
   char* to = s.scratch;
+  // Records of 16 bytes, the commonest size, are one move.
+  if (span == 16) {
+    std::memcpy(to, from, 16);
+    return to;
+  }
   for (uint32_t i = 0; i < span; i += 8) std::memcpy(to + i, from + i, 8);
   return to;
 }
