@@ -63,16 +63,24 @@ void undo_one_record(const void* record) {
 bool undo_next_command() {
   undo_stack_state& s = undo_stack();
   if (!s.next_undo || undo_stack_empty()) return false;
-  bool first = true;
-  while (s.next_undo) {
-    char* r = s.next_undo;
-    if (!first && undo_record_boundary(r)) break;
-    if (first && !undo_record_boundary(r) && engineering())
-      out_printf("## Inconsistent command boundary in undo stack\n");
-    first = false;
-    s.next_undo = static_cast<char*>(undo_stack_next(r));
-    undo_one_record(r);
-  }
+  undo_command_state& c = undo_state();
+  char* r = s.next_undo;
+  if (!undo_record_boundary(r) && engineering()) out_printf("## Inconsistent command boundary in undo stack\n");
+  do {
+    // undo_stack_next and undo_one_record, with the type and the span of the
+    // record found once.
+    const undo_record_type& t = undo_type_slots[undo_record_code(r)];
+    const uint32_t span = t.size + (s.trailers ? kUndoTrailerBytes : 0);
+    char* n = r + span;
+    s.next_undo = n == s.base ? nullptr : s.wrap && n == s.end ? (s.wrap == s.base ? nullptr : s.wrap) : n;
+    void* copy = undo_copy_to_scratch(r, span);
+    c.nothing_recorded_yet = true;
+    if (t.undo) t.undo(copy);
+    if (c.nothing_recorded_yet && engineering())
+      out_printf("## Internal error: undo op %s failed to record itself\n", t.name ? t.name : "?");
+    // (An undo that records may move the buffer: the position is read again.)
+    r = s.next_undo;
+  } while (r && !undo_record_boundary(r));
   return true;
 }
 
@@ -130,6 +138,8 @@ void outside_command_end() {
 }  // namespace
 
 constinit undo_command_state undo_state_data;
+bool undo_short_path_ready = false;
+bool undo_short_path_open = false;
 
 // -- the command bracket -------------------------------------------------------------
 
@@ -140,6 +150,7 @@ void start_command_undo_state() {
   c.undoable_done = false;
   c.error_noted = false;
   c.nothing_recorded_yet = true;
+  refresh_undo_short_path();
 }
 
 void end_command_undo_state() {
@@ -151,6 +162,7 @@ void end_command_undo_state() {
 void declare_undo_neutral() {
   undo_command_state& c = undo_state();
   if (c.neutral_group_depth == 0) c.neutral = true;
+  refresh_undo_short_path();
 }
 
 void cancel_undo_neutral() {
@@ -159,6 +171,7 @@ void cancel_undo_neutral() {
   if ((!c.nothing_recorded_yet || c.in_undoable_command) && engineering())
     out_printf("## Internal error: You can't change your mind about being neutral now\n");
   c.neutral = false;
+  refresh_undo_short_path();
 }
 
 void mark_command_not_undoable() { undo_state().not_undoable_mark = true; }
@@ -196,6 +209,7 @@ void end_nested_command() {
   undo_command_state& c = undo_state();
   c.error_noted = false;
   c.neutral = true;
+  refresh_undo_short_path();
 }
 
 // -- undoable commands -----------------------------------------------------------------
@@ -231,7 +245,7 @@ void finish_undoable_command() {
     if (c.checkpointing_while_suspended)
       out_printf("## Internal Error: finish command called while checkpointing during a suspended undoable command\n");
   }
-  record_all_routing_modified();
+  if (host_db_link_active) record_all_routing_modified();
   ZORUndo_recording_active = false;
   c.in_undoable_command = false;
   if (!c.nothing_recorded_yet) set_boundary_on_top();
@@ -293,7 +307,7 @@ int undo_last_command() {
   // in place); otherwise they would merge with the command below them.
   const uint32_t depth_before = top_depth();
   undo_next_command();
-  record_all_routing_modified();
+  if (host_db_link_active) record_all_routing_modified();
   ZORUndo_recording_active = previous;
   if (top_depth() != depth_before) set_boundary_on_top();
   c.undoing = false;
@@ -309,9 +323,11 @@ int redo_last_command(bool from_undo) {
   c.undoable_done = true;
   if (!from_undo && c.next_undo_is_redo) return 1;
   c.redoing = true;
+  refresh_undo_short_path();
   undo_stack_state& s = undo_stack();
   if (undo_stack_empty() || s.top == s.last_redo) {
     c.redoing = false;
+    refresh_undo_short_path();
     return 1;
   }
   const bool zoom_off = c.next_undo_is_redo;
@@ -357,6 +373,7 @@ int redo_last_command(bool from_undo) {
     s.next_undo = found;
   }
   c.redoing = false;
+  refresh_undo_short_path();
   c.next_undo_is_redo = false;
   s.compound_undo_start = nullptr;
   return 0;
@@ -386,7 +403,7 @@ int undo_compound_command() {
     s.compound_undo_start = nullptr;
     return 1;
   }
-  record_all_routing_modified();
+  if (host_db_link_active) record_all_routing_modified();
   ZORUndo_recording_active = previous;
   enable_undo_zoom();
   if (top_depth() != depth_before) set_boundary_on_top();

@@ -36,6 +36,21 @@ struct undo_command_state {
 extern undo_command_state undo_state_data;
 inline undo_command_state& undo_state() { return undo_state_data; }
 
+// Whether a record may be reserved the short way (undo_records.h) while an
+// undoable command or an undo runs: the types are registered and the records
+// carry no trailer (`undo_short_path_ready`, kept by the stack), no redo runs
+// and the command is not neutral.  These change seldom, so they are one flag,
+// set again wherever one of them changes; what changes with every command
+// (in a command, undoing) is read per record beside it.  Records made in the
+// other states (a checkpoint outside a command, after an error) take the
+// long way.
+extern bool undo_short_path_ready;
+extern bool undo_short_path_open;
+inline void refresh_undo_short_path() {
+  const undo_command_state& c = undo_state_data;
+  undo_short_path_open = undo_short_path_ready && !c.redoing && !c.neutral;
+}
+
 // -- the command bracket -----------------------------------------------------------
 
 void start_command_undo_state();

@@ -87,16 +87,24 @@ void record_all_routing_modified() {
     if (n->flags & net_flags::kChanged) record_routing_modified(n, false);
 }
 
-void irtu_SelectNet(net_typ* net) {
-  if (!net || (net->flags & net_flags::kSelected)) return;
-  if (auto* r = undo_reserve<undo_rec_id>(UT_UnSelectNet, 8)) r->id = uid(net);
-  net->flags |= net_flags::kSelected;
+namespace {
+// The selection of a net changed undoably.  The undo of a selection record
+// already holds the net's id: it passes it on, so that the record of the
+// inverse costs no second lookup (0: look the id up).
+void set_net_selected_undoably(net_typ* net, bool selected, uint32_t id) {
+  if (!net || ((net->flags & net_flags::kSelected) != 0) == selected) return;
+  if (auto* r = undo_reserve<undo_rec_id>(selected ? UT_UnSelectNet : UT_UnUnselectNet, 8)) r->id = id ? id : uid(net);
+  if (selected) net->flags |= net_flags::kSelected;
+  else net->flags &= ~net_flags::kSelected;
 }
-void irtu_UnselectNet(net_typ* net) {
-  if (!net || !(net->flags & net_flags::kSelected)) return;
-  if (auto* r = undo_reserve<undo_rec_id>(UT_UnUnselectNet, 8)) r->id = uid(net);
-  net->flags &= ~net_flags::kSelected;
+void undo_net_selection_record(void* record, bool selected) {
+  const uint32_t id = static_cast<undo_rec_id*>(record)->id;
+  set_net_selected_undoably(undo_object<net_typ>(id), selected, id);
 }
+}  // namespace
+
+void irtu_SelectNet(net_typ* net) { set_net_selected_undoably(net, true, 0); }
+void irtu_UnselectNet(net_typ* net) { set_net_selected_undoably(net, false, 0); }
 
 void irtu_SetLastNet(net_typ* net) {
   if (auto* r = undo_reserve<undo_rec_id>(UT_UnSetLastNet, 8)) r->id = last_selected_net ? uid(last_selected_net) : 0;
@@ -323,10 +331,10 @@ void register_net_undo_types() {
                    });
   KV_UNDO_REGISTER(UT_UnSelectNet, 8, undo_rec_id,
                    [](FILE* f, const void* r) { out_fprintf(f, "net_id=%d\n", static_cast<const undo_rec_id*>(r)->id); },
-                   [](void* r) { irtu_UnselectNet(undo_object<net_typ>(static_cast<undo_rec_id*>(r)->id)); });
+                   [](void* r) { undo_net_selection_record(r, false); });
   KV_UNDO_REGISTER(UT_UnUnselectNet, 8, undo_rec_id,
                    [](FILE* f, const void* r) { out_fprintf(f, "net_id=%d\n", static_cast<const undo_rec_id*>(r)->id); },
-                   [](void* r) { irtu_SelectNet(undo_object<net_typ>(static_cast<undo_rec_id*>(r)->id)); });
+                   [](void* r) { undo_net_selection_record(r, true); });
   KV_UNDO_REGISTER(UT_UnSetLastNet, 8, undo_rec_id,
                    [](FILE* f, const void* r) {
                      const uint32_t id = static_cast<const undo_rec_id*>(r)->id;

@@ -196,6 +196,7 @@ void init_undo_record_types() {
     if (table[i].size > largest_size) largest_size = table[i].size;
   }
   types_initialised = true;
+  refresh_undo_short_path_ready();
   grow_scratch(largest_size);
 }
 
@@ -238,51 +239,29 @@ void undo_stack_pop() {
   }
 }
 
+bool undo_releasable_recorded = false;
 namespace {
-// Whether a record whose type has a release handler was recorded since the
-// history was last released: most records have none, and a release that
-// would call nothing need not walk the whole history.
-bool releasable_recorded = false;
-}  // namespace
-
-namespace {
-[[gnu::noinline]] void* record_the_long_way(uint32_t size, int code);
-}  // namespace
-
-void* getUndoRecord(uint32_t size, int code) {
-  // The common case: a known type, a stack already holding records without
-  // trailers and room below its top, and a record nothing has to be warned
-  // about.  It takes the same steps as the long way below, without the
-  // calls and the tests that cannot apply.
-  undo_stack_state& s = undo_stack_data;
+bool undo_short_path_state() {
   const undo_command_state& c = undo_state_data;
-  if (types_initialised && static_cast<unsigned>(code) < static_cast<unsigned>(kUndoRecordTypeCount)) {
-    const undo_record_type& t = undo_type_slots[code];
-    const uint32_t n = size < t.size ? t.size : size;
-    // (While wrapped the room lies between the top and the older records.)
-    const bool room = s.wrap ? s.top - s.base > static_cast<std::ptrdiff_t>(n)
-                             : s.top != s.base && s.top - s.begin >= static_cast<std::ptrdiff_t>(n);
-    if (t.undo && !s.trailers && s.begin && room && !c.redoing &&
-        (c.checkpoint_outside_command || c.error_noted || (!c.neutral && (c.in_undoable_command || c.undoing)))) {
-      s.top -= n;
-      const uint32_t word = static_cast<uint32_t>(code);
-      std::memcpy(s.top, &word, 4);
-      if (t.release) releasable_recorded = true;
-      undo_command_state& cw = undo_state_data;
-      cw.nothing_recorded_yet = false;
-      if (!c.undoing) {
-        s.next_undo = s.last_redo = s.top;
-        cw.next_undo_is_redo = false;
-        cw.next_redo_is_compound_undo = false;
-      }
-      return s.top;
-    }
-  }
-  return record_the_long_way(size, code);
+  return types_initialised && !undo_stack_data.trailers && !c.redoing && !c.neutral;
+}
+}  // namespace
+
+void refresh_undo_short_path_ready() {
+  undo_short_path_ready = types_initialised && !undo_stack_data.trailers;
+  refresh_undo_short_path();
 }
 
-namespace {
-void* record_the_long_way(uint32_t size, int code) {
+bool undo_short_path_agrees() {
+  if (undo_short_path_open == undo_short_path_state()) return true;
+  report_unexpected_condition("zor_undo_core", __LINE__, "undo short path flag is stale");
+  return false;
+}
+
+// The long way of a reservation: the short one (undo_records.h) comes here
+// for everything it does not cover (the first record, growth, a wrap, the
+// trailers, a refused type, the warnings).
+void* getUndoRecord(uint32_t size, int code) {
   if (!types_initialised) init_undo_record_types();
   undo_stack_state& s = undo_stack();
   undo_command_state& c = undo_state();
@@ -296,7 +275,10 @@ void* record_the_long_way(uint32_t size, int code) {
   }
   const uint32_t declared = undo_type_slots[code].size;
   if (size < declared) size = declared;
-  if (undo_stack_empty()) s.trailers = trace_output_on;
+  if (undo_stack_empty()) {
+    s.trailers = trace_output_on;
+    refresh_undo_short_path_ready();
+  }
   const uint32_t n = size + (s.trailers ? kUndoTrailerBytes : 0);
   // 1. Find room.
   bool room = false;
@@ -320,7 +302,7 @@ void* record_the_long_way(uint32_t size, int code) {
   s.top -= n;
   const uint32_t word = static_cast<uint32_t>(code);
   std::memcpy(s.top, &word, 4);
-  if (undo_type_slots[code].release) releasable_recorded = true;
+  if (undo_type_slots[code].release) undo_releasable_recorded = true;
   c.nothing_recorded_yet = false;
   // 3. The engineering trailer.
   if (s.trailers) {
@@ -353,7 +335,6 @@ void* record_the_long_way(uint32_t size, int code) {
   }
   return s.top;
 }
-}  // namespace
 
 void ensure_undo_space(uint32_t bytes) {
   const uint32_t capacity = undo_stack_capacity();
@@ -412,12 +393,12 @@ void release_old_undo_commands() {
   if (c.undoing || c.redoing) return;
   undo_stack_state& s = undo_stack();
   if (undo_stack_empty()) return;
-  if (releasable_recorded)
+  if (undo_releasable_recorded)
     for (void* r = undo_stack_first(); r; r = undo_stack_next(r)) {
       const undo_record_type& t = undo_type_slots[undo_record_code(r)];
       if (t.release) t.release(r);
     }
-  releasable_recorded = false;
+  undo_releasable_recorded = false;
   s.base = s.top;
   s.wrap = nullptr;
   s.next_undo = s.last_redo = nullptr;

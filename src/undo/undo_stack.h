@@ -142,12 +142,31 @@ uint32_t undo_record_id(const void* record);
 // whole words and the scratch buffer holds the largest record from the
 // start, so the copy is a few word moves where a record is undone.
 [[gnu::noinline]] void grow_undo_scratch_for(uint32_t span);
-inline void* undo_copy_to_scratch(const void* record) {
+inline void* undo_copy_to_scratch(const void* record, uint32_t span) {
   undo_stack_state& s = undo_stack_data;
-  const uint32_t span = undo_record_span(record);
   if (!s.scratch || s.scratch_size < span) grow_undo_scratch_for(span);
   const char* from = static_cast<const char*>(record);
   char* to = s.scratch;
+  // Records of 16 bytes, the commonest size, are one move.
+  if (span == 16) {
+    std::memcpy(to, from, 16);
+    return to;
+  }
   for (uint32_t i = 0; i < span; i += 8) std::memcpy(to + i, from + i, 8);
   return to;
 }
+inline void* undo_copy_to_scratch(const void* record) {
+  return undo_copy_to_scratch(record, undo_record_span(record));
+}
+
+// Whether the flag says what the state says (checked per record in builds
+// with assertions, so that a change of state that forgets the refresh is
+// caught by any test that records).
+bool undo_short_path_agrees();
+// Sets undo_short_path_ready (undo_commands.h) from the types and the
+// trailers, then the short path's flag.
+void refresh_undo_short_path_ready();
+// Whether a record whose type has a release handler was recorded since the
+// history was last released (a release that would call nothing need not
+// walk the whole history).
+extern bool undo_releasable_recorded;

@@ -342,11 +342,18 @@ void move_term_shapes(term_typ* t, int32_t dx, int32_t dy, bool draw) {
   }
 }
 
-void irtu_MoveTerm(term_typ* t, int32_t dx, int32_t dy) {
+namespace {
+// A terminal moved undoably.  The undo of a move already holds the
+// terminal's id: it passes it on, so that the record of the inverse costs no
+// second lookup (0: look the id up).
+void move_term_undoably(term_typ* t, int32_t dx, int32_t dy, uint32_t id) {
   if (!t) return;
-  if (auto* r = undo_reserve<rec_xy>(UT_UnMoveTerm, 16)) r->term = uid(t), r->x = dx, r->y = dy;
+  if (auto* r = undo_reserve<rec_xy>(UT_UnMoveTerm, 16)) r->term = id ? id : uid(t), r->x = dx, r->y = dy;
   move_term_shapes(t, dx, dy, true);
 }
+}  // namespace
+
+void irtu_MoveTerm(term_typ* t, int32_t dx, int32_t dy) { move_term_undoably(t, dx, dy, 0); }
 
 void irtu_SetTermXY(term_typ* t, int32_t x, int32_t y) {
   if (!t) return;
@@ -601,7 +608,7 @@ void register_term_undo_types() {
                    },
                    [](void* r) {
                      auto* x = static_cast<rec_xy*>(r);
-                     irtu_MoveTerm(undo_object<term_typ>(x->term), -x->x, -x->y);
+                     move_term_undoably(undo_object<term_typ>(x->term), -x->x, -x->y, x->term);
                    });
   KV_UNDO_REGISTER(UT_UnSetTermXY, 16, rec_xy,
                    [](FILE* f, const void* r) {

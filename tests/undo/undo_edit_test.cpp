@@ -640,6 +640,35 @@ TEST_F(UndoEdits, DeletedViaComesBackUnderTheSameId) {
   EXPECT_EQ(term_text(back), before);
 }
 
+// The undo of a move records its inverse under the id its own record holds:
+// after the via was deleted and brought back under that id, the redo of the
+// undone move must find the via that came back.
+TEST_F(UndoEdits, TheRedoOfAnUndoneMoveFindsTheViaBroughtBackUnderItsId) {
+  begin_undoable_command(nullptr);
+  term_typ* via = irtu_create_terminal(nets[0], 500, 500, 1, 4, nullptr, nullptr, 0, 0, false, 0);
+  irtu_InsertShpAsFirstOfTerm(via, irtu_create_shape_copy(500, 500, 30, 1, 4, false, 0));
+  finish_undoable_command();
+  const uint32_t id = ptr_to_undo_id(via);
+  begin_undoable_command(nullptr);
+  irtu_MoveTerm(via, 5, 7);
+  finish_undoable_command();
+  const std::string moved = term_text(via);
+  begin_undoable_command(nullptr);
+  irtu_delete_terminal(via, 0);
+  finish_undoable_command();
+  ASSERT_EQ(undo_last_command(), 0);  // the deletion
+  ASSERT_EQ(undo_last_command(), 0);  // the move
+  term_typ* back = undo_object<term_typ>(id);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->x, 500);
+  EXPECT_EQ(back->y, 500);
+  ASSERT_EQ(redo_last_command(), 0);
+  EXPECT_EQ(term_text(back), moved);
+  ASSERT_EQ(undo_last_command(), 0);  // and the redo's own inverse
+  EXPECT_EQ(back->x, 500);
+  EXPECT_EQ(back->y, 500);
+}
+
 TEST_F(UndoEdits, PinsSmdsAndFixedViasAreNotDeleted) {
   begin_undoable_command(nullptr);
   term_typ* pin = db.pin(u1, "1");

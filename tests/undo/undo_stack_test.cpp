@@ -427,3 +427,64 @@ TEST_F(UndoStack, ClearingTheHistoryReleasesEachReleasableRecordOnce) {
 }
 
 }  // namespace
+
+// A record is reserved the short way while one flag says the recording state
+// allows it; every change of that state sets the flag again.  A change that
+// forgot would take the short way where the long way warns, refuses or adds
+// the engineering trailer, so the flag must agree with the state after every
+// kind of change below, and the edits must come and go as they did.
+TEST_F(UndoStack, TheShortWayOfRecordingFollowsEveryChangeOfTheRecordingState) {
+  output_capture out;
+  static ZORUndoCheckpointRecord* cp = nullptr;
+  struct step {
+    const char* what;
+    void (*run)();
+    int count;  // the keepout count after the step
+  };
+  const step steps[] = {
+      {"a command starts", [] { start_command_undo_state(); }, 0},
+      {"an undoable command records", [] { begin_undoable_command(nullptr); irtu_IncNewKeepoutAdd(1); }, 1},
+      {"it ends", [] { finish_undoable_command(); end_command_undo_state(); }, 1},
+      {"undo", [] { undo_last_command(); }, 0},
+      {"redo", [] { redo_last_command(); }, 1},
+      {"a neutral command", [] { start_command_undo_state(); declare_undo_neutral(); }, 1},
+      {"a checkpoint outside a command records", [] { cp = create_checkpoint(); irtu_IncNewKeepoutAdd(2); }, 3},
+      {"the checkpoint is restored", [] { restore_checkpoint(cp); }, 1},
+      {"neutral is cancelled", [] { cancel_undo_neutral(); }, 1},
+      {"the command ends", [] { end_command_undo_state(); }, 1},
+      {"recording is suspended in a command",
+       [] { start_command_undo_state(); begin_undoable_command(nullptr); suspend_undo_recording(); }, 1},
+      {"a checkpoint while suspended records and is released",
+       [] { cp = create_checkpoint(); irtu_IncNewKeepoutAdd(4); release_checkpoint(cp); }, 5},
+      {"recording resumes and the command ends",
+       [] { resume_undo_recording(); irtu_IncNewKeepoutAdd(8); finish_undoable_command(); end_command_undo_state(); },
+       13},
+      {"a nested command ends", [] { end_nested_command(); }, 13},
+      {"a compound command is undone",
+       [] {
+         start_command_undo_state();
+         begin_undoable_command(nullptr, 0, true);
+         irtu_IncNewKeepoutAdd(16);
+         finish_undoable_command();
+         undo_compound_command();
+       },
+       13},
+      {"engineering mode records on an empty stack",
+       [] {
+         clear_undo_history();
+         trace_output_on = true;
+         begin_undoable_command(nullptr);
+         irtu_IncNewKeepoutAdd(32);
+         irtu_IncNewKeepoutAdd(64);
+         finish_undoable_command();
+       },
+       109},
+      {"its command is undone", [] { undo_last_command(); }, 13},
+      {"engineering mode ends", [] { trace_output_on = false; clear_undo_history(); }, 13},
+  };
+  for (const step& s : steps) {
+    s.run();
+    EXPECT_TRUE(undo_short_path_agrees()) << s.what;
+    EXPECT_EQ(new_keepout_add_count, s.count) << s.what;
+  }
+}
