@@ -1095,6 +1095,20 @@ escape_on_route remake_blocking_escape(wire_typ* connection) {
 // those inside rule regions only.
 bool automatic_fanout() { return (fanout_rule.pin_types & (fanout_pins::kPaired | fanout_pins::kRegion)) != 0; }
 
+namespace {
+
+// Whether the pass bends escapes that cannot go straight: on boards of
+// more than two routing layers (planes do not count), where an escape via
+// leaves layers free for the wiring that the bent escape crosses.
+bool fanout_bends_escapes() {
+  int routing = 0;
+  for (int z = 1; z <= design_layer_count; ++z)
+    if (layer_route(z).routing && !is_plane_layer(layer_record(z))) ++routing;
+  return routing > 2;
+}
+
+}  // namespace
+
 int fanout_pin(term_typ* pin, int check_existing) {
   if (!pin || !pin->net()) return -1;
   // An automatic fanout leaves the pins that may start a net's chain to the
@@ -1239,18 +1253,21 @@ int fanout_pin(term_typ* pin, int check_existing) {
         break;
       }
     }
-    // Stand-in until the router rips up and remakes the fanout's escapes
-    // that stand in its way: where no straight escape fits, the pass does
-    // not try the bent one of bent_escape.  Bent escapes aimed at the
-    // connection's far end under the pass's costs, no longer than a
-    // straight one, are made where the router cannot move them, and left
-    // fanout then route far worse on a dense two-layer board (StickHub
-    // conflicts 79 -> 151) than the straight escapes alone.  Measured
-    // again over the real boards, fanout then route, against straight
-    // escapes only (255 conflicts): bent escapes for every signal pad 268,
-    // made after every straight one of the pass 274, the same within two
-    // via sizes 279, only for pads closer than two vias to a neighbour
-    // 305; StickHub 67 -> 78..110 in each.
+    // Where no straight escape fits, as along a fine-pitch row where a
+    // neighbour's via or escape stands in the way on every side the pad
+    // may use, the search finds a bent one to a via site near the pad.
+    // Stand-in until the router rips up and remakes bent escapes that
+    // stand in its way on boards of two routing layers: there the pass
+    // keeps to straight escapes.  Fanout then route over the real boards,
+    // bent escapes on every board against straight ones only: unrouted
+    // 327 -> 321 but conflicts 204 -> 256 (StickHub 47 -> 86, esp_hat
+    // 1 -> 8, E3 1 -> 6, eeg 31 -> 38, all of two routing layers); on
+    // boards of more routing layers only: conflicts 204 -> 194 (bm04 3 -> 0,
+    // CM5 5 -> 3, EUC-VESC 83 -> 77, bm11 14 -> 15).  Bent escapes made
+    // only after every straight one of the pass, only within two via
+    // sizes, or only for pads near a neighbour did no better on two layers.
+    if (!escaped && fanout_bends_escapes())
+      escaped = bent_escape(pin, connection, low, high, escape_reach(via_size_of(via)));
   }
   if (escaped) {
     ++counts.successes;
