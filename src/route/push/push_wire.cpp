@@ -763,7 +763,10 @@ int make_offset_path(const push_node& parent, push_node& child, shape_typ* hit) 
   if (!chain) return -1;
   const int32_t spacing = required_separation(chain, hit);
   shape_typ* outline = nullptr;
-  offset_wire_chain(child.dir, chain, spacing, hit->diameter, &outline, nullptr, false, nullptr);
+  // A pusher that stays where it is (a segment pushing off its neighbour)
+  // keeps its own line: the copy runs beside it without joining back to
+  // its ends, so only a wire crossing the copy twice takes it in.
+  offset_wire_chain(child.dir, chain, spacing, hit->diameter, &outline, nullptr, parent.kind == 6, nullptr);
   delete_shape_chain(chain, false);
   if (!outline) return -1;
   substitute_path sub;
