@@ -788,14 +788,19 @@ int make_offset_path(const push_node& parent, push_node& child, shape_typ* hit) 
   return fit_round_fixed(child);
 }
 
-// The child's new path: round the box of what pushes it, else along the
-// parent's new stretch.
+// The child's new path: pushed by a wire, along that wire's new stretch;
+// round the box of what pushes it when that fails (the copy meets the
+// child once, or runs where the child may not go) or a rigid object
+// pushes.
 int make_new_path(const push_node& parent, push_node& child, shape_typ* hit) {
+  int32_t offset_shortfall = 0;
+  if (parent.kind == 2 || parent.kind == 6) {
+    if (make_offset_path(parent, child, hit) == 0) return 0;
+    offset_shortfall = child.shortfall;
+    child.shortfall = 0;
+  }
   if (make_box_detour_path(parent, child, hit) == 0) return 0;
-  const int32_t box_shortfall = child.shortfall;
-  child.shortfall = 0;
-  if (make_offset_path(parent, child, hit) == 0) return 0;
-  child.shortfall = std::max(box_shortfall, child.shortfall);
+  child.shortfall = std::max(offset_shortfall, child.shortfall);
   return -1;
 }
 

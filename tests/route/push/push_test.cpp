@@ -1148,8 +1148,10 @@ TEST_F(push_test, push_tree_moves_each_wire_its_parent_hits_round_it) {
 // passes 2 under a pad (a circle of diameter 10 at 700,560): the push does
 // not move the pad, and the path goes round the pad's box (682..718 x
 // 542..578) over its top before it pushes anything.  N3 at 590, clear of
-// the detour as asked, then goes round the path's walk (672..728 x
-// 500..578 grown by 5 + 8 + 5).  A pad of N1's own net is no obstacle.
+// the detour as asked, then follows the path's new shape 18 (5 + 8 + 5)
+// beside it: up at 664 beside the rise at 682, over at 596, down at 736,
+// rather than round the box of the whole walk (654..746).  A pad of N1's
+// own net is no obstacle.
 TEST_F(push_test, new_path_replacing_a_shape_goes_round_the_pads_it_meets) {
   struct row {
     const char* what;
@@ -1165,7 +1167,7 @@ TEST_F(push_test, new_path_replacing_a_shape_goes_round_the_pads_it_meets) {
        "(component DOT (place U7 700 560 front 0))",
        "200,500>672,500 672,500>672,548 672,548>682,548 682,548>682,578 682,578>718,578 718,578>718,548 "
        "718,548>728,548 728,548>728,500 728,500>1200,500",
-       "600,590>654,590 654,590>654,596 654,596>746,596 746,596>746,590 746,590>800,590"},
+       "600,590>664,590 664,590>664,596 664,596>736,596 736,596>736,590 736,590>800,590"},
       {"no pad", "(net N1) (net N3)", "", asked, n3},
       {"a pad of its own net", "(net N1 (pins U7-1)) (net N3)", "(component DOT (place U7 700 560 front 0))", asked,
        n3},
