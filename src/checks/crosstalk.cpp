@@ -162,8 +162,6 @@ bool measured_terminal(const shape_typ* s) {
 int orientation(const shape_typ* s) { return line_orientation(s->dir(), 0); }
 
 int32_t ceil_half(int32_t d) { return (d + 1) / 2; }
-int32_t ceil_sqrt2(int32_t v) { return static_cast<int32_t>(std::ceil(v * 1.4142135623730951)); }
-int32_t ceil_half_sqrt2(int32_t v) { return static_cast<int32_t>(std::ceil(v * 0.7071067811865476)); }
 
 struct extent {
   int32_t along_lo, along_hi, across_lo, across_hi;
@@ -175,7 +173,7 @@ extent extent_of(const shape_typ* s, int t) {
     if (t == 1) return {s->ylo, s->yhi, s->xlo, s->xhi};
     return {s->xlo, s->xhi, s->ylo, s->yhi};
   }
-  const int32_t half = ceil_sqrt2(ceil_half(s->diameter));
+  const int32_t half = ceil_times_sqrt2(ceil_half(s->diameter));
   switch (t) {
     case 1: return {s->ymin(), s->ymax(), s->xlo, s->xhi};
     case 2: return {s->xmin(), s->xmax(), s->ylo, s->yhi};
@@ -392,7 +390,7 @@ int shape_layer_crosstalk(shape_typ* s, int32_t max_gap, int kind, int victim_la
   if (k == PATH && t == 0) return 0;
   box_typ window{s->xlo - max_gap, s->ylo - max_gap, s->xhi + max_gap, s->yhi + max_gap};
   if (t == 5 || t == 6) {
-    const int32_t o = ceil_half_sqrt2(ceil_half(s->diameter) + max_gap);
+    const int32_t o = ceil_times_half_sqrt2(ceil_half(s->diameter) + max_gap);
     window = {s->xmin() - o, s->ymin() - o, s->xmax() + o, s->ymax() + o};
   }
   const net_typ* victim = owner_net(s);
@@ -1126,7 +1124,7 @@ int add_run(net_noise_record* record, const net_typ* victim, coupled_run run) {
 box_typ run_window(const shape_typ* s, int cls, int32_t max_gap) {
   if (cls == 1) return {s->xlo - max_gap, s->ymin(), s->xhi + max_gap, s->ymax()};
   if (cls == 2) return {s->xmin(), s->ylo - max_gap, s->xmax(), s->yhi + max_gap};
-  const int32_t o = ceil_half_sqrt2(max_gap + ceil_half(s->diameter));
+  const int32_t o = ceil_times_half_sqrt2(max_gap + ceil_half(s->diameter));
   return {s->xmin() - o, s->ymin() - o, s->xmax() + o, s->ymax() + o};
 }
 

@@ -554,4 +554,8 @@ bool shape_off_angle(const shape_typ* shape);
 inline int32_t round_up_length(double v) { return static_cast<int32_t>(v + 0.999999999); }
 constexpr double kSqrt2 = 1.4142135623730951;
 constexpr double kInvSqrt2 = 0.7071067811865475;
+// a times the root of two (and half of it), rounded away from zero: an
+// offset to either side of a diagonal grows to at least its full length.
+int32_t ceil_times_sqrt2(int32_t a);
+int32_t ceil_times_half_sqrt2(int32_t a);
 constexpr double kSqrt2Minus1 = 0.41421356237309515;

@@ -424,3 +424,10 @@ bool shape_off_angle(const shape_typ* s) {
   if (diagonal_direction(d)) return std::abs(s->xsize - s->xpt) != std::abs(s->ysize - s->ypt);
   return true;
 }
+
+namespace {
+int32_t sqrt2_away_from_zero(double v) { return static_cast<int32_t>(v >= 0 ? std::ceil(v) : std::floor(v)); }
+}  // namespace
+
+int32_t ceil_times_sqrt2(int32_t a) { return sqrt2_away_from_zero(a * 1.4142135623730951); }
+int32_t ceil_times_half_sqrt2(int32_t a) { return sqrt2_away_from_zero(a * 0.7071067811865476); }

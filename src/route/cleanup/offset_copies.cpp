@@ -17,8 +17,6 @@
 
 namespace {
 
-int32_t away_from_zero(double v) { return static_cast<int32_t>(v >= 0 ? std::ceil(v) : std::floor(v)); }
-
 bool offset_dir_orthogonal(int d) { return d >= DIR_N && d <= DIR_W; }
 bool offset_dir_diagonal(int d) { return d >= DIR_NE && d <= DIR_NW; }
 
@@ -40,9 +38,6 @@ int offset_corner_direction(const shape_typ* s, const shape_typ* next, const wir
 }
 
 }  // namespace
-
-int32_t ceil_times_sqrt2(int32_t a) { return away_from_zero(a * 1.4142135623730951); }
-int32_t ceil_times_half_sqrt2(int32_t a) { return away_from_zero(a * 0.7071067811865476); }
 
 int32_t grow_by_diagonal_excess(int32_t offset, int32_t a) {
   const int32_t excess = ceil_times_sqrt2(a) - a;

@@ -10,9 +10,6 @@ struct shape_typ;
 struct term_typ;
 struct wire_typ;
 
-// a times the root of two (and half of it), rounded away from zero.
-int32_t ceil_times_sqrt2(int32_t a);
-int32_t ceil_times_half_sqrt2(int32_t a);
 // The offset's magnitude grown by what a length a gains on a diagonal
 // (a times the root of two, less a), keeping its sign; 0 counts as positive.
 int32_t grow_by_diagonal_excess(int32_t offset, int32_t a);

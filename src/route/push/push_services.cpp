@@ -2,16 +2,22 @@
 #include "route/push/push_services.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
+#include "checks/wire_shapes.h"
 #include "database/layers.h"
+#include "database/routing/wire_grid.h"
+#include "database/shapes/shape_chains.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
+#include "route/cleanup/offset_copies.h"
 #include "route/cleanup/term_wire_clearance.h"
 #include "route/push/push_bend.h"
+#include "runtime/layout_mode.h"
 #include "runtime/links.h"
 #include "undo/undo.h"
 
@@ -205,4 +211,302 @@ void free_push_shapes(shape_typ* chain) {
     delete chain;
     chain = next;
   }
+}
+
+// -- new paths from the pusher's path -------------------------------------------------------
+
+namespace {
+
+// Whether the segment runs across the direction, and how far it lies in it.
+bool across_push_direction(const shape_typ* s, int direction) {
+  if (!s->isPath()) return false;
+  const int cls = dir_class(s->dir());
+  switch (direction) {
+    case DIR_N:
+    case DIR_S: return cls == 2;
+    case DIR_E:
+    case DIR_W: return cls == 1;
+    case DIR_NE:
+    case DIR_SW: return cls == 6;
+    case DIR_SE:
+    case DIR_NW: return cls == 5;
+    default: return false;
+  }
+}
+
+int64_t reach_in_direction(const shape_typ* s, int direction) {
+  const int64_t x = s->xpt, y = s->ypt;
+  switch (direction) {
+    case DIR_N: return y;
+    case DIR_S: return -y;
+    case DIR_E: return x;
+    case DIR_W: return -x;
+    case DIR_NE: return x + y;
+    case DIR_SW: return -(x + y);
+    case DIR_SE: return x - y;
+    case DIR_NW: return y - x;
+    default: return 0;
+  }
+}
+
+shape_typ* offset_chain_piece(const shape_typ* s, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  shape_typ* c = create_path_shape(s->p_object, s->objKind(), x1, y1, x2, y2, s->diameter, 0, s->zlo);
+  c->next = nullptr;
+  return c;
+}
+
+// A copy of the chain from `from` up to and including `to` (the whole
+// chain without `to`), in reverse: each piece runs backwards.
+shape_typ* reversed_chain_copy(shape_typ* from, const shape_typ* to) {
+  shape_typ* head = nullptr;
+  for (shape_typ* s = from; s; s = s->next) {
+    shape_typ* c = offset_chain_piece(s, s->xsize, s->ysize, s->xpt, s->ypt);
+    c->next = head;
+    head = c;
+    if (s == to) break;
+  }
+  return head;
+}
+
+// Where the offset of the extreme segment starts: its point moved across
+// it by the signed distance (snapped away from the chain on the grid).
+void offset_extreme_point(const shape_typ* x, int32_t px, int32_t py, int32_t a, bool snap, int32_t* ox,
+                          int32_t* oy) {
+  const int layer = x->zlo;
+  const int32_t w = x->diameter;
+  const int toward = a >= 0 ? snap_mode::kUp : snap_mode::kDown;
+  *ox = px, *oy = py;
+  switch (dir_class(x->dir())) {
+    case 2: *oy = snap ? snap_y_to_wire_grid(py + a, layer, w, toward) : py + a; return;
+    case 1: *ox = snap ? snap_x_to_wire_grid(px + a, layer, w, toward) : px + a; return;
+    case 5:
+    case 6: {
+      // In IC mode path ends are square: a diagonal reaches farther by the
+      // excess of half its width on the diagonal.
+      if (is_ic_mode()) a = grow_by_diagonal_excess(a, x->diameter >> 1);
+      const int32_t f = ceil_times_sqrt2(a);
+      // The meeting of the two lines may fall between grid points: x is
+      // rounded in the offset's direction, so that the copy keeps at
+      // least the distance.
+      auto half_outward = [f](int64_t v) { return static_cast<int32_t>(f >= 0 ? (v + 1) >> 1 : v >> 1); };
+      int32_t c = 0, k = 0;
+      if (dir_class(x->dir()) == 6) {
+        // The segment keeps x + y; its perpendicular keeps y - x.
+        c = px + py + f, k = py - px;
+        if (snap) c = snap_x_to_wire_grid(c, layer, w, toward);
+        *ox = half_outward(static_cast<int64_t>(c) - k), *oy = *ox + k;
+      } else {
+        c = px - py + f, k = px + py;
+        if (snap) c = snap_x_to_wire_grid(c, layer, w, toward);
+        *ox = half_outward(static_cast<int64_t>(c) + k), *oy = k - *ox;
+      }
+      if (snap) snap_point_to_wire_grid(ox, oy, layer, w, snap_mode::kNearest);
+      return;
+    }
+    default: return;
+  }
+}
+
+}  // namespace
+
+shape_typ* extreme_segment(shape_typ* chain, int direction, bool first_only) {
+  shape_typ* best = nullptr;
+  int64_t reach = 0;
+  for (shape_typ* s = chain; s; s = s->next) {
+    if (!across_push_direction(s, direction)) continue;
+    if (first_only) return s;
+    const int64_t r = reach_in_direction(s, direction);
+    if (!best || r > reach) best = s, reach = r;
+  }
+  return best;
+}
+
+void offset_wire_chain(int direction, shape_typ* chain, int32_t distance, int32_t width, shape_typ** out,
+                       int32_t* moved, bool single, wire_typ* owner) {
+  *out = nullptr;
+  if (!chain) return;
+  shape_typ *copy = nullptr, *tail = nullptr;
+  for (shape_typ* s = chain; s; s = s->next) {
+    shape_typ* c = offset_chain_piece(s, s->xpt, s->ypt, s->xsize, s->ysize);
+    if (tail) tail->next = c;
+    else copy = c;
+    tail = c;
+  }
+  if (!owner) unspike_wires(copy);
+  shape_typ* x = extreme_segment(copy, direction, single);
+  if (!x) {
+    delete_shape_chain(copy, false);
+    return;
+  }
+  const bool negative = direction == DIR_S || direction == DIR_W || direction == DIR_SW || direction == DIR_NW;
+  const int32_t magnitude = distance < 0 ? -distance : distance;
+  const int32_t a = negative ? -magnitude : magnitude;
+  const bool snap = push_engine_state.snap;
+  // The part up to the extreme segment runs backwards from it, the rest
+  // forwards from a copy of it: both are rebuilt from the segment's offset.
+  shape_typ* front = reversed_chain_copy(copy, x);
+  shape_typ* back = offset_chain_piece(x, x->xpt, x->ypt, x->xsize, x->ysize);
+  back->next = x->next;
+  x->next = nullptr;
+  delete_shape_chain(copy, false);
+  int32_t fx = 0, fy = 0, bx = 0, by = 0;
+  offset_extreme_point(back, front->xpt, front->ypt, a, snap, &fx, &fy);
+  offset_extreme_point(back, back->xpt, back->ypt, a, snap, &bx, &by);
+  if (moved) *moved = dir_class(back->dir()) == 1 ? bx - back->xpt : by - back->ypt;
+  shape_typ* of = offset_path_chain(front, width, fx, fy, magnitude, snap, nullptr);
+  shape_typ* ob = offset_path_chain(back, width, bx, by, magnitude, snap, nullptr);
+  const int cls = dir_class(back->dir());
+  delete_shape_chain(front, false);
+  delete_shape_chain(back, false);
+  // A copy of the extreme segment that the offset turned round leaves no
+  // line to build from.
+  if (!of || !ob || dir_class(of->dir()) != cls || dir_class(ob->dir()) != cls) {
+    if (of) delete_shape_chain(of, false);
+    if (ob) delete_shape_chain(ob, false);
+    return;
+  }
+  // The offset segment runs from the front part's corner to the back's.
+  ob->setPoints(of->xsize, of->ysize, ob->xsize, ob->ysize);
+  shape_typ* result = of->next ? reversed_chain_copy(of->next, nullptr) : nullptr;
+  delete_shape_chain(of, false);
+  if (result) {
+    shape_typ* t = result;
+    while (t->next) t = t->next;
+    t->next = ob;
+  } else {
+    result = ob;
+  }
+  for (shape_typ* s = result; s; s = s->next)
+    if (owner) s->setOwner(owner, OBJ_WIRE);
+  if (!owner) unspike_wires(result);
+  if (!single) {
+    shape_typ* last = result;
+    while (last->next) last = last->next;
+    shape_typ* chain_last = chain;
+    while (chain_last->next) chain_last = chain_last->next;
+    if (chain->xpt != result->xpt || chain->ypt != result->ypt) {
+      shape_typ* j = create_path_shape(last->p_object, last->objKind(), chain->xpt, chain->ypt, result->xpt,
+                                       result->ypt, last->diameter, 0, last->zlo);
+      j->next = result;
+      result = j;
+    }
+    if (chain_last->xsize != last->xsize || chain_last->ysize != last->ysize) {
+      shape_typ* j = create_path_shape(last->p_object, last->objKind(), last->xsize, last->ysize,
+                                       chain_last->xsize, chain_last->ysize, last->diameter, 0, last->zlo);
+      j->next = nullptr;
+      last->next = j;
+    }
+  }
+  *out = result;
+}
+
+namespace {
+
+struct substitute_meeting {
+  size_t old_index = 0;
+  size_t new_index = 0;
+  bend_point at;
+  bool found = false;
+};
+
+int64_t substitute_manhattan(const bend_point& a, int32_t x, int32_t y) {
+  return std::llabs(static_cast<int64_t>(a.x) - x) + std::llabs(static_cast<int64_t>(a.y) - y);
+}
+
+// The first old shape (and, searched from the end, the last one) of the
+// stretch that the new shape meets.
+void substitute_meetings(const std::vector<shape_typ*>& shapes, size_t first, size_t last, shape_typ* n,
+                         size_t new_index, substitute_meeting* a, substitute_meeting* b) {
+  *a = *b = {};
+  for (size_t i = first; i <= last; ++i) {
+    int32_t x = 0, y = 0;
+    if (shapes_connect(shapes[i], n, x, y)) {
+      *a = {i, new_index, {x, y}, true};
+      break;
+    }
+  }
+  if (!a->found) return;
+  for (size_t i = last + 1; i-- > first;) {
+    int32_t x = 0, y = 0;
+    if (shapes_connect(shapes[i], n, x, y)) {
+      *b = {i, new_index, {x, y}, true};
+      break;
+    }
+  }
+}
+
+bool substitute_piece_on_angle(const bend_point& a, const bend_point& b) {
+  const int64_t dx = static_cast<int64_t>(b.x) - a.x, dy = static_cast<int64_t>(b.y) - a.y;
+  return dx == 0 || dy == 0 || std::llabs(dx) == std::llabs(dy);
+}
+
+}  // namespace
+
+bool get_substitute_path(shape_typ* outline, const std::vector<shape_typ*>& shapes, size_t first, size_t last,
+                         bool strict, bool widen, substitute_path* out) {
+  if (!outline || shapes.empty() || first > last || last >= shapes.size()) return false;
+  // A stretch of one shape, or one asked to widen, takes in the short
+  // segments beside it: a meeting on them moves the wire's corner too.
+  if (widen || first == last) {
+    if (first > 0) {
+      size_t i = first;
+      while (i > 0 && short_segment(shapes[i - 1])) --i;
+      first = i > 0 ? i - 1 : first - 1;
+    }
+    size_t j = last;
+    while (j + 1 < shapes.size() && short_segment(shapes[j + 1])) ++j;
+    last = j + 1 < shapes.size() ? j + 1 : j;
+  }
+  std::vector<shape_typ*> n;
+  for (shape_typ* s = outline; s; s = s->next) n.push_back(s);
+  substitute_meeting start, start_other;
+  for (size_t j = 0; j < n.size() && !start.found; ++j) substitute_meetings(shapes, first, last, n[j], j, &start, &start_other);
+  if (!start.found) return false;
+  // Of two meetings of one shape, the one nearer the outline's end wins.
+  const shape_typ* sn = n[start.new_index];
+  if (substitute_manhattan(start_other.at, sn->xpt, sn->ypt) < substitute_manhattan(start.at, sn->xpt, sn->ypt))
+    std::swap(start, start_other);
+  substitute_meeting end, end_other;
+  if (n.size() > 1)
+    for (size_t j = n.size(); j-- > start.new_index && !end.found;)
+      substitute_meetings(shapes, first, last, n[j], j, &end, &end_other);
+  if (!end.found || end.new_index == start.new_index) {
+    if (strict || !start_other.found || start_other.at == start.at) return false;
+    end = start_other;
+  } else {
+    const shape_typ* en = n[end.new_index];
+    if (substitute_manhattan(end_other.at, en->xsize, en->ysize) < substitute_manhattan(end.at, en->xsize, en->ysize))
+      std::swap(end, end_other);
+  }
+  if (end.at == start.at) return false;
+  // In the order of the old chain.
+  bool swapped = false;
+  if (start.old_index == end.old_index) {
+    const shape_typ* o = shapes[start.old_index];
+    swapped = substitute_manhattan(end.at, o->xpt, o->ypt) < substitute_manhattan(start.at, o->xpt, o->ypt);
+  } else {
+    swapped = end.old_index < start.old_index;
+  }
+  if (swapped) std::swap(start, end);
+  std::vector<bend_point> walk{start.at};
+  auto add = [&walk](int32_t x, int32_t y) {
+    if (!(walk.back() == bend_point{x, y})) walk.push_back({x, y});
+  };
+  if (start.new_index < end.new_index)
+    for (size_t j = start.new_index; j < end.new_index; ++j) add(n[j]->xsize, n[j]->ysize);
+  else
+    for (size_t j = start.new_index; j > end.new_index; --j) add(n[j]->xpt, n[j]->ypt);
+  add(end.at.x, end.at.y);
+  std::vector<bend_point> points{{shapes[start.old_index]->xpt, shapes[start.old_index]->ypt}};
+  for (const bend_point& p : walk)
+    if (!(p == points.back())) points.push_back(p);
+  const bend_point tail{shapes[end.old_index]->xsize, shapes[end.old_index]->ysize};
+  if (!(tail == points.back())) points.push_back(tail);
+  for (size_t i = 0; i + 1 < points.size(); ++i)
+    if (!substitute_piece_on_angle(points[i], points[i + 1])) return false;
+  out->first = start.old_index;
+  out->last = end.old_index;
+  out->points = std::move(points);
+  out->walk = std::move(walk);
+  return true;
 }

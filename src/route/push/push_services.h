@@ -4,7 +4,11 @@
 // is pushed, and a few geometric helpers over wire shape chains.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include "route/push/push_bend.h"
 
 struct shape_typ;
 struct term_typ;
@@ -95,3 +99,45 @@ void free_push_shapes(shape_typ* chain);
 // Between two vias or free points (wires may not jog): 3 for the wire's
 // only shape, 1 its first, 2 its last, 0 a middle one; 0 otherwise.
 int via_wire_end_kind(const shape_typ* wire_shape);
+
+// -- new paths from the pusher's path -------------------------------------------------------
+
+// The segment of the chain farthest in the direction (1-8) among those that
+// run across it (horizontal ones for north and south, vertical ones for
+// east and west, the diagonals at right angles for the diagonal
+// directions); with first_only the first such segment.  None when no
+// segment runs across.
+shape_typ* extreme_segment(shape_typ* chain, int direction, bool first_only);
+
+// A new chain of unzoned path shapes of the width running beside the chain
+// at the distance on the side of the direction: the chain is cut after its
+// extreme segment and both parts are rebuilt parallel from that segment's
+// offset, so that the copy keeps the distance along every turn.  Unless
+// single, the copy's ends are joined back to the chain's ends.  *out stays
+// none when no segment runs across the direction (or the copy of the
+// extreme segment is turned round); *moved (when given) receives the
+// signed offset of the extreme segment.  With an owner the copy's shapes
+// are owned by it, else by what they copy, and collinear runs are merged.
+void offset_wire_chain(int direction, shape_typ* chain, int32_t distance, int32_t width, shape_typ** out,
+                       int32_t* moved, bool single, wire_typ* owner);
+
+// The new stretch of a wire that takes in the outline (a chain of path
+// shapes): where the outline's first and last shapes that meet the wire's
+// shapes first..last (indexes into the wire's unbroken chain `shapes`)
+// meet them, the wire leaves its old line, runs along the outline and
+// rejoins.  The result names the wire's shapes that the stretch replaces
+// and its points (from the first replaced shape's start to the last one's
+// end) and the part of them on the outline.  Nothing of the wire changes:
+// the push applies the stretch when its whole tree can move.
+struct substitute_path {
+  size_t first = 0, last = 0;
+  std::vector<bend_point> points;
+  std::vector<bend_point> walk;
+};
+// False when no shape of the outline meets the stretch, when both ends
+// would meet it at the same point (or strict asks for two shapes of the
+// outline), or when a piece of the result is neither orthogonal nor at 45
+// degrees.  With widen (or a stretch of one shape) the stretch first takes
+// in the short segments beside it.
+bool get_substitute_path(shape_typ* outline, const std::vector<shape_typ*>& shapes, size_t first, size_t last,
+                         bool strict, bool widen, substitute_path* out);

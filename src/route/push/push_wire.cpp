@@ -15,6 +15,8 @@
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "checks/wire_shapes.h"
+#include "database/shapes/shape_chains.h"
+#include "route/cleanup/offset_copies.h"
 #include "route/push/level_push.h"
 #include "route/push/notch_removal.h"
 #include "route/push/push_bend.h"
@@ -695,9 +697,9 @@ bool pusher_for_child(const push_node& parent, int layer, shape_typ* out) {
   return found;
 }
 
-// The child's new path: the stretch of its wire that enters the pusher's
-// clearance box goes round the box on the push side.
-int make_new_path(const push_node& parent, push_node& child, shape_typ* hit) {
+// The child's new path round the box: the stretch of its wire that enters
+// the pusher's clearance box goes round the box on the push side.
+int make_box_detour_path(const push_node& parent, push_node& child, shape_typ* hit) {
   wire_typ* w = hit->wire();
   const int layer = hit->zlo;
   std::vector<shape_typ*> shapes = bendable_shapes(w, layer);
@@ -733,6 +735,73 @@ int make_new_path(const push_node& parent, push_node& child, shape_typ* hit) {
   old_stretch.push_back(crossing.leave);
   if (own_net_joins_stretch(w, old_stretch, (shapes.front()->diameter + 1) / 2, layer)) return -1;
   return fit_round_fixed(child);
+}
+
+// The child's new path along the parent's: the wire takes in a copy of the
+// parent's new stretch offset to the push side by the spacing the two wires
+// keep, joined back to the parent's old line at its ends.  Where the
+// parent's stretch turns (round a pad, along a staircase) the copy follows
+// it closely, where the box of the whole stretch would carry the child far
+// out, past its own end or into copper that cannot move.
+int make_offset_path(const push_node& parent, push_node& child, shape_typ* hit) {
+  if ((parent.kind != 2 && parent.kind != 6) || !parent.first || parent.walk.size() < 2) return -1;
+  wire_typ* w = hit->wire();
+  const int layer = hit->zlo;
+  std::vector<shape_typ*> shapes = bendable_shapes(w, layer);
+  if (shapes.empty()) return -1;
+  shape_typ *chain = nullptr, *tail = nullptr;
+  for (size_t i = 0; i + 1 < parent.walk.size(); ++i) {
+    const bend_point& a = parent.walk[i];
+    const bend_point& b = parent.walk[i + 1];
+    if (a == b) continue;
+    shape_typ* s = create_path_shape(parent.wire, OBJ_WIRE, a.x, a.y, b.x, b.y, parent.first->diameter, 0, layer);
+    s->next = nullptr;
+    if (tail) tail->next = s;
+    else chain = s;
+    tail = s;
+  }
+  if (!chain) return -1;
+  const int32_t spacing = required_separation(chain, hit);
+  shape_typ* outline = nullptr;
+  // A pusher that stays where it is (a segment pushing off its neighbour)
+  // keeps its own line: the copy runs beside it without joining back to
+  // its ends, so only a wire crossing the copy twice takes it in.
+  offset_wire_chain(child.dir, chain, spacing, hit->diameter, &outline, nullptr, parent.kind == 6, nullptr);
+  delete_shape_chain(chain, false);
+  if (!outline) return -1;
+  substitute_path sub;
+  const bool made = get_substitute_path(outline, shapes, 0, shapes.size() - 1, false, false, &sub);
+  delete_shape_chain(outline, false);
+  if (!made) return -1;
+  for (const bend_point& p : sub.points)
+    if (!inside_board(p)) return -1;
+  child.wire = w;
+  child.layer = layer;
+  child.first = shapes[sub.first];
+  child.last = shapes[sub.last];
+  child.path = sub.points;
+  child.walk = sub.walk;
+  std::vector<bend_point> old_stretch{sub.walk.front()};
+  for (size_t i = sub.first; i < sub.last; ++i) old_stretch.push_back({shapes[i]->xsize, shapes[i]->ysize});
+  old_stretch.push_back(sub.walk.back());
+  if (own_net_joins_stretch(w, old_stretch, (shapes.front()->diameter + 1) / 2, layer)) return -1;
+  return fit_round_fixed(child);
+}
+
+// The child's new path: pushed by a wire, along that wire's new stretch;
+// round the box of what pushes it when that fails (the copy meets the
+// child once, or runs where the child may not go) or a rigid object
+// pushes.
+int make_new_path(const push_node& parent, push_node& child, shape_typ* hit) {
+  int32_t offset_shortfall = 0;
+  if (parent.kind == 2 || parent.kind == 6) {
+    if (make_offset_path(parent, child, hit) == 0) return 0;
+    offset_shortfall = child.shortfall;
+    child.shortfall = 0;
+  }
+  if (make_box_detour_path(parent, child, hit) == 0) return 0;
+  child.shortfall = std::max(offset_shortfall, child.shortfall);
+  return -1;
 }
 
 // The box of what the parent pushes with on the layer: its pusher shapes

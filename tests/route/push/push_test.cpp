@@ -38,6 +38,7 @@
 #include "database/routing/router_state.h"
 #include "database/routing/probe.h"
 #include "database/rule_record.h"
+#include "database/shapes/shape_chains.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"
@@ -1147,8 +1148,10 @@ TEST_F(push_test, push_tree_moves_each_wire_its_parent_hits_round_it) {
 // passes 2 under a pad (a circle of diameter 10 at 700,560): the push does
 // not move the pad, and the path goes round the pad's box (682..718 x
 // 542..578) over its top before it pushes anything.  N3 at 590, clear of
-// the detour as asked, then goes round the path's walk (672..728 x
-// 500..578 grown by 5 + 8 + 5).  A pad of N1's own net is no obstacle.
+// the detour as asked, then follows the path's new shape 18 (5 + 8 + 5)
+// beside it: up at 664 beside the rise at 682, over at 596, down at 736,
+// rather than round the box of the whole walk (654..746).  A pad of N1's
+// own net is no obstacle.
 TEST_F(push_test, new_path_replacing_a_shape_goes_round_the_pads_it_meets) {
   struct row {
     const char* what;
@@ -1164,7 +1167,7 @@ TEST_F(push_test, new_path_replacing_a_shape_goes_round_the_pads_it_meets) {
        "(component DOT (place U7 700 560 front 0))",
        "200,500>672,500 672,500>672,548 672,548>682,548 682,548>682,578 682,578>718,578 718,578>718,548 "
        "718,548>728,548 728,548>728,500 728,500>1200,500",
-       "600,590>654,590 654,590>654,596 654,596>746,596 746,596>746,590 746,590>800,590"},
+       "600,590>664,590 664,590>664,596 664,596>736,596 736,596>736,590 736,590>800,590"},
       {"no pad", "(net N1) (net N3)", "", asked, n3},
       {"a pad of its own net", "(net N1 (pins U7-1)) (net N3)", "(component DOT (place U7 700 560 front 0))", asked,
        n3},
@@ -2029,3 +2032,186 @@ TEST_F(push_test, pin_splat_of_segments_laid_together_bends_each_round_its_pins)
   EXPECT_EQ(wiring_of("N3"), "900,450>1500,450");
   EXPECT_EQ(conflicts(), before);
 }
+
+// -- new paths built from the pusher's path ------------------------------------------------
+
+namespace {
+
+// An unowned chain of path shapes through the points, width 10 on the top
+// layer, and a chain read back as "x1,y1>x2,y2" per shape.
+shape_typ* path_chain_through(const std::vector<std::pair<int32_t, int32_t>>& points) {
+  shape_typ *head = nullptr, *tail = nullptr;
+  for (size_t i = 0; i + 1 < points.size(); ++i) {
+    shape_typ* s = create_path_shape(nullptr, OBJ_WIRE, points[i].first, points[i].second, points[i + 1].first,
+                                     points[i + 1].second, 10, 0, 1);
+    s->next = nullptr;
+    if (tail) tail->next = s;
+    else head = s;
+    tail = s;
+  }
+  return head;
+}
+
+std::string chain_text(const shape_typ* first) {
+  std::string out;
+  for (const shape_typ* s = first; s; s = s->next)
+    out += (out.empty() ? "" : " ") + std::to_string(s->xpt) + "," + std::to_string(s->ypt) + ">" +
+           std::to_string(s->xsize) + "," + std::to_string(s->ysize);
+  return out;
+}
+
+std::string points_text(const std::vector<bend_point>& points) {
+  std::string out;
+  for (const bend_point& p : points) out += (out.empty() ? "" : " ") + std::to_string(p.x) + "," + std::to_string(p.y);
+  return out;
+}
+
+// Snapping needs a board's grids; these tables have none.
+struct push_snap_off {
+  bool saved = push_engine_state.snap;
+  push_snap_off() { push_engine_state.snap = false; }
+  ~push_snap_off() { push_engine_state.snap = saved; }
+};
+
+TEST(push_new_paths, extreme_segment_is_the_farthest_one_across_the_push) {
+  // A staircase: up, east at 100, up, east at 200, down to 0, and a
+  // diagonal pair at its end.
+  const std::vector<std::pair<int32_t, int32_t>> stairs{{0, 0},   {0, 100},  {100, 100}, {100, 200},
+                                                        {200, 200}, {200, 0}, {250, 50}, {300, 0}};
+  const struct {
+    const char* name;
+    int dir;
+    bool first_only;
+    int expected;  // index of the segment in the chain, -1 for none
+  } rows[] = {
+      {"north: the highest horizontal", DIR_N, false, 3},
+      {"north, first only: the first horizontal", DIR_N, true, 1},
+      {"south: the lowest horizontal, the first of equals", DIR_S, false, 1},
+      {"east: the vertical farthest east", DIR_E, false, 4},
+      {"west: the vertical farthest west", DIR_W, false, 0},
+      {"north-east: the south-east running diagonal", DIR_NE, false, 6},
+      {"south-east: the north-east running diagonal", DIR_SE, false, 5},
+  };
+  shape_typ* chain = path_chain_through(stairs);
+  std::vector<shape_typ*> shapes;
+  for (shape_typ* s = chain; s; s = s->next) shapes.push_back(s);
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    shape_typ* x = extreme_segment(chain, r.dir, r.first_only);
+    EXPECT_EQ(x, r.expected < 0 ? nullptr : shapes[r.expected]);
+  }
+  delete_shape_chain(chain, false);
+  // Nothing runs across a push north on a chain of verticals and diagonals,
+  // and no copy is made.
+  shape_typ* steep = path_chain_through({{0, 0}, {0, 100}, {50, 150}});
+  EXPECT_EQ(extreme_segment(steep, DIR_N, false), nullptr);
+  shape_typ* out = steep;
+  offset_wire_chain(DIR_N, steep, 18, 10, &out, nullptr, false, nullptr);
+  EXPECT_EQ(out, nullptr);
+  delete_shape_chain(steep, false);
+}
+
+// Each copy keeps the distance from every segment of the chain on the push
+// side; unless single it is joined back to the chain's two ends.
+TEST(push_new_paths, offset_chain_runs_beside_the_chain_on_the_push_side) {
+  push_snap_off unsnapped;
+  const struct {
+    const char* name;
+    std::vector<std::pair<int32_t, int32_t>> points;
+    int dir;
+    int32_t distance;
+    bool single;
+    const char* expected;
+  } rows[] = {
+      {"segment north, single", {{0, 0}, {100, 0}}, DIR_N, 18, true, "0,18>100,18"},
+      {"segment north, joined back", {{0, 0}, {100, 0}}, DIR_N, 18, false, "0,0>0,18 0,18>100,18 100,18>100,0"},
+      {"hump north: outside its turns",
+       {{0, 0}, {0, 100}, {100, 100}, {100, 0}},
+       DIR_N,
+       10,
+       true,
+       "-10,0>-10,110 -10,110>110,110 110,110>110,0"},
+      {"hump south: inside its turns",
+       {{0, 0}, {0, 100}, {100, 100}, {100, 0}},
+       DIR_S,
+       10,
+       true,
+       "10,0>10,90 10,90>90,90 90,90>90,0"},
+      {"staircase north: the highest step sets the line",
+       {{0, 0}, {100, 0}, {100, 100}, {200, 100}},
+       DIR_N,
+       10,
+       true,
+       "0,10>90,10 90,10>90,110 90,110>200,110"},
+      {"two collinear pieces merge first", {{0, 0}, {50, 0}, {100, 0}}, DIR_S, 18, true, "0,-18>100,-18"},
+      // 10 on the diagonal moves the line x + y by 15; half of that is
+      // rounded outward so the copy keeps at least 10.
+      {"diagonal north-east", {{0, 100}, {100, 0}}, DIR_NE, 10, true, "8,108>108,8"},
+      {"diagonal south-west", {{0, 100}, {100, 0}}, DIR_SW, 10, true, "-8,92>92,-8"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    shape_typ* chain = path_chain_through(r.points);
+    const std::string before = chain_text(chain);
+    shape_typ* out = nullptr;
+    int32_t moved = 0;
+    offset_wire_chain(r.dir, chain, r.distance, 6, &out, &moved, r.single, nullptr);
+    EXPECT_EQ(chain_text(out), r.expected);
+    EXPECT_EQ(chain_text(chain), before) << "the chain itself stays";
+    for (const shape_typ* s = out; s; s = s->next) {
+      EXPECT_EQ(s->diameter, 6);
+      EXPECT_FALSE(s->zoned());
+    }
+    if (out) delete_shape_chain(out, false);
+    delete_shape_chain(chain, false);
+  }
+}
+
+// The wire takes in the outline between the outline's first and last
+// meetings with it, in the wire's own order whichever way the outline runs.
+TEST(push_new_paths, substitute_path_splices_the_outline_between_its_meetings) {
+  const std::vector<std::pair<int32_t, int32_t>> hump{{100, 0}, {100, 100}, {200, 100}, {200, 0}};
+  std::vector<std::pair<int32_t, int32_t>> hump_backwards(hump.rbegin(), hump.rend());
+  const struct {
+    const char* name;
+    std::vector<std::pair<int32_t, int32_t>> wire, outline;
+    bool made;
+    size_t first, last;
+    const char* points;
+    const char* walk;
+  } rows[] = {
+      {"straight wire over a hump", {{0, 50}, {300, 50}}, hump, true, 0, 0,
+       "0,50 100,50 100,100 200,100 200,50 300,50", "100,50 100,100 200,100 200,50"},
+      {"outline running against the wire", {{0, 50}, {300, 50}}, hump_backwards, true, 0, 0,
+       "0,50 100,50 100,100 200,100 200,50 300,50", "100,50 100,100 200,100 200,50"},
+      {"wire running west", {{300, 50}, {0, 50}}, hump, true, 0, 0,
+       "300,50 200,50 200,100 100,100 100,50 0,50", "200,50 200,100 100,100 100,50"},
+      {"meetings on two shapes of the wire", {{0, 50}, {150, 50}, {150, 60}, {300, 60}}, hump, true, 0, 2,
+       "0,50 100,50 100,100 200,100 200,60 300,60", "100,50 100,100 200,100 200,60"},
+      {"one meeting only", {{0, 50}, {150, 50}}, hump, false, 0, 0, "", ""},
+      {"no meeting", {{0, 150}, {300, 150}}, hump, false, 0, 0, "", ""},
+      {"a meeting that would leave the wire off its angles", {{0, 50}, {300, 50}},
+       {{100, 0}, {100, 100}, {180, 120}, {200, 0}}, false, 0, 0, "", ""},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    shape_typ* wire = path_chain_through(r.wire);
+    shape_typ* outline = path_chain_through(r.outline);
+    std::vector<shape_typ*> shapes;
+    for (shape_typ* s = wire; s; s = s->next) shapes.push_back(s);
+    const std::string before = chain_text(wire);
+    substitute_path sub;
+    ASSERT_EQ(get_substitute_path(outline, shapes, 0, shapes.size() - 1, false, false, &sub), r.made);
+    EXPECT_EQ(chain_text(wire), before) << "nothing of the wire changes";
+    if (r.made) {
+      EXPECT_EQ(sub.first, r.first);
+      EXPECT_EQ(sub.last, r.last);
+      EXPECT_EQ(points_text(sub.points), r.points);
+      EXPECT_EQ(points_text(sub.walk), r.walk);
+    }
+    delete_shape_chain(outline, false);
+    delete_shape_chain(wire, false);
+  }
+}
+
+}  // namespace
