@@ -1,6 +1,8 @@
 #include "place/commands/place_ops.h"
 #include "place/model/place_rules.h"
 #include "place/commands/swap.h"
+#include "place/commands/placement_pair_filter.h"
+#include "checks/check_state.h"
 
 #include "place/commands/small_comp_pattern.h"
 #include "place/model/floor_plan_model.h"
@@ -527,9 +529,10 @@ int plc_read_place_rule(place_typ* component) { return plc_read_component_place_
 // read past.
 int plc_read_gates(place_typ*) { return skip_sexpr(); }
 
-// Stand-in until the placement checks keep their pair rules: no placement
-// pair needs a check.
-int placement_pair_rule(const shape_typ*, const shape_typ*) { return 0; }
-// Stand-in until the placement checks keep their pin-pair rules: no two pins
-// conflict under them.
-bool placement_pin_pair_rule(const shape_typ*, const shape_typ*) { return false; }
+// A whole-design check judges copper alone; the placement check judges
+// placement objects, and only while it runs.
+int placement_pair_rule(const shape_typ* a, const shape_typ* b) {
+  if (!check_state.placement_check || check_state.whole_check_in_progress) return 0;
+  return plc_placement_pair_conflict(a, b);
+}
+bool placement_pin_pair_rule(const shape_typ* a, const shape_typ* b) { return plc_related_objects(a, b) != 0; }
