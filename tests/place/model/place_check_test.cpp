@@ -344,3 +344,40 @@ TEST(PlacementPairRule, PinsAndCarriedKeepoutsOfOneSuperClusterBelongTogether) {
 }
 
 }  // namespace
+
+namespace {
+
+// "place_rule" takes the text the design file gives after an owner's
+// place_rule keyword and reads it into the rules of the target it names.
+TEST(PlaceSpacing, ATypedPlaceRuleReachesTheTargetItNames) {
+  struct typed_case {
+    const char* line;
+    int result;
+    int32_t chip_header, chip_header_back;  // mil
+  };
+  const typed_case cases[] = {
+      {"place_rule pcb (spacing 10 (type smd_pin))", 0, 10, 10},
+      {"place_rule side back (spacing 12)", 0, 0, 12},
+      {"place_rule side front (spacing 14)", 0, 14, 0},
+      {"place_rule image CHIP (spacing 15)", 0, 15, 15},
+      {"place_rule component U1 (spacing 20) (spacing 25 (side back))", 0, 20, 25},
+      {"place_rule row", 0, 0, 0},
+      {"place_rule side sideways (spacing 5)", 1, 0, 0},
+      {"place_rule image NOSUCH (spacing 5)", 1, 0, 0},
+      {"place_rule component X9 (spacing 5)", 1, 0, 0},
+  };
+  for (const typed_case& c : cases) {
+    SCOPED_TRACE(c.line);
+    loaded_board board(rule_texts{});
+    int result = -1;
+    run_command_line(c.line, &result);
+    EXPECT_EQ(result, c.result);
+    const place_typ* chip = find_component("U1");
+    const place_typ* header = find_component("J1");
+    ASSERT_TRUE(chip && header);
+    EXPECT_EQ(plc_clear_between({chip, false}, {header, false}, 0), c.chip_header * kDbu);
+    EXPECT_EQ(plc_clear_between({chip, false}, {header, false}, 1), c.chip_header_back * kDbu);
+  }
+}
+
+}  // namespace
