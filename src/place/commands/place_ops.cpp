@@ -187,6 +187,15 @@ void plc_discard_component(place_typ* c) {
   plc_drop_pattern_of_component(c);
   plc_swap_forget_component(c);
   plc_discard_component_pins(c);
+  // The keepouts it carried go with it, or they would bar where it stood.
+  for (term_typ* t = c->keepouts; t;) {
+    term_typ* next = t->next_in_list;
+    for (shape_typ* s = t->shape; s; s = s->next)
+      if (s->zoned()) unzone_shape(s);
+    discard_component_terminal(t);
+    t = next;
+  }
+  c->keepouts = nullptr;
   free_component(&c, false);
 }
 

@@ -11,6 +11,9 @@
 
 #include "checks/check_state.h"
 #include "database/component.h"
+#include "database/library.h"
+#include "database/net.h"
+#include "database/zones/zone.h"
 #include "database/placement/place_data.h"
 #include "database/term.h"
 #include "geometry/shape.h"
@@ -378,6 +381,64 @@ TEST(PlaceSpacing, ATypedPlaceRuleReachesTheTargetItNames) {
     EXPECT_EQ(plc_clear_between({chip, false}, {header, false}, 0), c.chip_header * kDbu);
     EXPECT_EQ(plc_clear_between({chip, false}, {header, false}, 1), c.chip_header_back * kDbu);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A part given an image with more keepouts than it carried takes the new
+// ones where it stands, and they bar other parts there; given back an
+// image without any, it keeps none.
+TEST(ImageKeepouts, APartGivenAnImageWithMoreKeepoutsCarriesThemAll) {
+  using namespace plc_violation_bits;
+  loaded_board board(rule_texts{});
+  place_typ* resistor = find_component("R1");
+  image_typ* hole_image = find_image("HOLE");
+  image_typ* res_image = find_image("RES");
+  ASSERT_TRUE(resistor && hole_image && res_image && !resistor->keepouts);
+  plc_change_image(resistor, hole_image);
+  ASSERT_TRUE(resistor->keepouts && resistor->keepouts->shape);
+  const shape_typ* s = resistor->keepouts->shape;
+  EXPECT_EQ((s->xlo + s->xhi) / 2, 1200 * kDbu);
+  EXPECT_EQ((s->ylo + s->yhi) / 2, 800 * kDbu);
+  EXPECT_TRUE(s->zoned()) << "in the index with the rest of the design";
+  int result = -1;
+  run_command_line("place J1 1200 800 front 0", &result);
+  ASSERT_EQ(result, 0);
+  EXPECT_EQ(plc_check_component(find_component("J1")) & kKeepout, kKeepout);
+  plc_change_image(resistor, res_image);
+  for (const term_typ* t = resistor->keepouts; t; t = t->next_in_list) EXPECT_FALSE(t->shape);
+  EXPECT_EQ(plc_check_component(find_component("J1")) & kKeepout, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A part taken out of the design takes the keepouts it carried: nothing of
+// them is left in the index to bar where it stood.  The resistor is given
+// the hole's image, and with it the hole's keepout.
+TEST(ImageKeepouts, GoWithTheirPartWhenItIsRemoved) {
+  loaded_board board(rule_texts{});
+  place_typ* resistor = find_component("R1");
+  image_typ* hole_image = find_image("HOLE");
+  ASSERT_TRUE(resistor && hole_image);
+  plc_change_image(resistor, hole_image);
+  // What the index holds at the resistor's centre on the front.
+  const auto shapes_at_the_resistor = [] {
+    int count = 0;
+    ZoneSearch* z = zone_search_begin(1200 * kDbu - 1, 800 * kDbu - 1, 1200 * kDbu + 1, 800 * kDbu + 1, 1, 1, 0, 0,
+                                      false, route_zone_index());
+    while (const shape_typ* s = z->next())
+      if (!s->isDeleted()) ++count;
+    z->release();
+    return count;
+  };
+  EXPECT_EQ(shapes_at_the_resistor(), 1) << "the keepout it carries";
+  plc_remove_component(resistor);
+  EXPECT_FALSE(find_component("R1"));
+  EXPECT_EQ(shapes_at_the_resistor(), 0);
 }
 
 }  // namespace
