@@ -80,12 +80,12 @@ int plc_place_rule_word(const char* word) {
   } else if (word_is(token, "family_family")) {
     return read_rule_text(plc_read_family_family_rule);
   } else if (word_is(token, "image")) {
-    if (read_token(&code, token) != 0) return report_unexpected_eof(word);
+    if (read_token(&code, token, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof(word);
     image_typ* image = find_image(token);
     if (image) return read_rule_text([image] { return plc_read_image_place_rule(image); });
     emit_message("invalidImages", token);
   } else if (word_prefix(token, "component", 4)) {
-    if (read_token(&code, token) != 0) return report_unexpected_eof(word);
+    if (read_token(&code, token, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof(word);
     place_typ* component = find_component(token);
     if (component) return read_rule_text([component] { return plc_read_component_place_rule(component); });
     emit_message("compNotDefine", token);
