@@ -175,9 +175,19 @@ void place_component_keepouts(place_typ* c) {
   int selector = 0;
   const term_typ* k = keepout_templates_of(c, &selector);
   net_typ* net = nullptr;
+  // Whether the part stands in the index: what is built here joins it.
+  bool part_zoned = false;
+  for (const term_typ* p = c->pins; p && !part_zoned; p = p->next_in_list)
+    for (const shape_typ* s = p->shape; s && !part_zoned; s = s->next) part_zoned = s->zoned();
+  term_typ** tail = &c->keepouts;
+  bool saved_bounds = false;
   for (term_typ* t = c->keepouts; t; t = t->next_in_list) {
+    tail = &t->next_in_list;
     // The keepout a part's saved bounds make is the component's own.
-    if (t->component()) continue;
+    if (t->component()) {
+      saved_bounds = true;
+      continue;
+    }
     if (!net) net = t->net();
     bool zoned = false;
     for (shape_typ* s = t->shape; s; s = s->next)
@@ -192,6 +202,21 @@ void place_component_keepouts(place_typ* c) {
       k = k->next_in_list;
     }
     if (zoned)
+      for (shape_typ* s = t->shape; s; s = s->next)
+        if (!s->zoned()) zone_add_shape(s);
+  }
+  // A side or an image with more keepouts than the part carried so far;
+  // a part whose saved bounds keep it out stands for the image's keepouts.
+  // While the design is read the parts are placed before their keepouts
+  // are built at all.
+  const bool keepouts_built = design_read_stage >= 4;
+  for (; k && !saved_bounds && keepouts_built; k = k->next_in_list) {
+    if (!net) net = create_sp_net();
+    term_typ* t = new_terminal(METAL, c->x, c->y, k->zlo, k->zhi, 0.0);
+    shape_component_keepout(c, t, k, selector, net);
+    *tail = t;
+    tail = &t->next_in_list;
+    if (part_zoned)
       for (shape_typ* s = t->shape; s; s = s->next)
         if (!s->zoned()) zone_add_shape(s);
   }

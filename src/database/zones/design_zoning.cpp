@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <unordered_set>
 #include <vector>
 
 #include "database/component.h"
@@ -193,9 +194,17 @@ void zone_design(bool with_regions) {
 
 void zone_net_shapes() {
   const net_typ* grid_net = via_grid_keepout_net();
+  // An image's keepouts are templates in the image's own coordinates, kept
+  // on special nets of their own: in the index they would bar the ground
+  // round the board's origin.  Each component zones its copy where it
+  // stands.
+  std::unordered_set<const term_typ*> image_keepout_templates;
+  for (const image_typ* i = image_typ::firstImage(); i; i = i->next)
+    for (const term_typ* t = i->keepouts; t; t = t->next_in_list) image_keepout_templates.insert(t);
   for (net_typ* n = first_special_net(); n; n = n->next) {
     if (n == grid_net) continue;
-    for (term_typ* t = n->first_term; t; t = t->pterm) zone_special_terminal(t, n);
+    for (term_typ* t = n->first_term; t; t = t->pterm)
+      if (!image_keepout_templates.count(t)) zone_special_terminal(t, n);
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
       for (shape_typ* s = w->shape; s; s = s->next) zone_if_unzoned(s);
   }

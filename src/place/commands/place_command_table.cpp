@@ -42,7 +42,7 @@ constexpr word_row kWords[] = {
     {"image_property", "image_property", B, G, 2, nullptr, false},
     {"image_pin_property", "image_pin_property", B, G, 2, nullptr, false},
     {"keep_selected", "keep", B, G, 2, nullptr, false},
-    {"place_rule", "place_rule", B, G, 2, nullptr, false},
+    {"place_rule", "place_rule", B, G, 2, plc_place_rule_word, false},
     {"place_status_file", "place_status_file", B, G, 6, plc_place_status_file_word, false},
     {"align", "align", B, L, 6, nullptr, true},
     {"density_analysis", "density", B, L, 6, nullptr, false},

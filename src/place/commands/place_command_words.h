@@ -15,6 +15,9 @@ int plc_setupplace_word(const char* word);
 int plc_unplace_word(const char* word);
 int plc_site_word(const char* word);
 int plc_room_rule_word(const char* word);
+// "place_rule" target [rule text]: the text read into the target's place
+// rules as the design file gives them.
+int plc_place_rule_word(const char* word);
 int plc_snap_place_word(const char* word);
 int plc_place_status_file_word(const char* word);
 int plc_swap_word(const char* word);

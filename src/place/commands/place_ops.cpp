@@ -1,6 +1,8 @@
 #include "place/commands/place_ops.h"
 #include "place/model/place_rules.h"
 #include "place/commands/swap.h"
+#include "place/commands/placement_pair_filter.h"
+#include "checks/check_state.h"
 
 #include "place/commands/small_comp_pattern.h"
 #include "place/model/floor_plan_model.h"
@@ -185,6 +187,15 @@ void plc_discard_component(place_typ* c) {
   plc_drop_pattern_of_component(c);
   plc_swap_forget_component(c);
   plc_discard_component_pins(c);
+  // The keepouts it carried go with it, or they would bar where it stood.
+  for (term_typ* t = c->keepouts; t;) {
+    term_typ* next = t->next_in_list;
+    for (shape_typ* s = t->shape; s; s = s->next)
+      if (s->zoned()) unzone_shape(s);
+    discard_component_terminal(t);
+    t = next;
+  }
+  c->keepouts = nullptr;
   free_component(&c, false);
 }
 
@@ -527,9 +538,10 @@ int plc_read_place_rule(place_typ* component) { return plc_read_component_place_
 // read past.
 int plc_read_gates(place_typ*) { return skip_sexpr(); }
 
-// Stand-in until the placement checks keep their pair rules: no placement
-// pair needs a check.
-int placement_pair_rule(const shape_typ*, const shape_typ*) { return 0; }
-// Stand-in until the placement checks keep their pin-pair rules: no two pins
-// conflict under them.
-bool placement_pin_pair_rule(const shape_typ*, const shape_typ*) { return false; }
+// A whole-design check judges copper alone; the placement check judges
+// placement objects, and only while it runs.
+int placement_pair_rule(const shape_typ* a, const shape_typ* b) {
+  if (!check_state.placement_check || check_state.whole_check_in_progress) return 0;
+  return plc_placement_pair_conflict(a, b);
+}
+bool placement_pin_pair_rule(const shape_typ* a, const shape_typ* b) { return plc_related_objects(a, b) != 0; }

@@ -1,8 +1,16 @@
-// The placement setting words that act on the placement grid and the image
-// sites: "site" hands its line to the image-site reader, "snap_place on|off"
-// switches snapping to the placement grid, "place_status_file [name]" keeps
-// the placement status file.
+// The placement setting words that act on the placement grid, the image
+// sites and the place rules: "site" hands its line to the image-site
+// reader, "place_rule" and "room_rule" theirs to the place-rule readers,
+// "snap_place on|off" switches snapping to the placement grid,
+// "place_status_file [name]" keeps the placement status file.
+#include <algorithm>
 #include <string>
+
+#include "database/component.h"
+#include "database/design.h"
+#include "database/layers.h"
+#include "database/library.h"
+#include "place/model/place_rules.h"
 
 #include "database/keywords.h"
 #include "place/commands/place_command_words.h"
@@ -12,10 +20,84 @@
 #include "place/model/placement_grid.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
+#include "runtime/work_files.h"
 
 int plc_site_word(const char*) { return plc_read_site(); }
 
 int plc_room_rule_word(const char*) { return room_rule_command(); }
+
+namespace {
+
+// The rule text after the target is what the design file holds after the
+// owner's "place_rule" keyword, less the parenthesis that closes the
+// owner's group there: the reader is given the rest of the line with it.
+template <typename Reader>
+int read_rule_text(Reader reader) {
+  char* rest = read_rest_of_line();
+  std::string text = rest ? rest : "";
+  delete[] rest;
+  while (!text.empty() && (text.back() == '\n' || text.back() == ';')) text.pop_back();
+  text += " )";
+  if (push_work_file("", nullptr, -1, text.c_str(), nullptr) != 0) return 1;
+  const int result = reader();
+  pop_work_file();
+  return result;
+}
+
+int read_side_rule_word(const char* word) {
+  char token[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, token) != 0) return report_unexpected_eof(word);
+  int layer = 0;
+  if (word_is(token, "top") || word_is(token, "front") || word_is(token, "both")) layer = 1;
+  else if (word_is(token, "back") || word_is(token, "bottom")) layer = std::max(design_layer_count, 1);
+  layer_typ* record = layer ? layer_record(layer) : nullptr;
+  if (!record) {
+    emit_message("unknownOption", word, token);
+    skip_rest_of_line();
+    return 1;
+  }
+  return read_rule_text([record] { return plc_read_layer_place_rule(record); });
+}
+
+}  // namespace
+
+int plc_place_rule_word(const char* word) {
+  char token[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, token) != 0) return report_unexpected_eof(word);
+  int result = 1;
+  if (word_is(token, "row") || word_prefix(token, "column", 3)) {
+    skip_rest_of_line();
+    return 0;
+  }
+  if (word_is(token, "pcb")) {
+    return read_rule_text(plc_read_pcb_place_rule);
+  } else if (word_is(token, "side")) {
+    return read_side_rule_word(word);
+  } else if (word_is(token, "image_image")) {
+    return read_rule_text(plc_read_image_image_rule);
+  } else if (word_is(token, "family_family")) {
+    return read_rule_text(plc_read_family_family_rule);
+  } else if (word_is(token, "image")) {
+    if (read_token(&code, token, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof(word);
+    image_typ* image = find_image(token);
+    if (image) return read_rule_text([image] { return plc_read_image_place_rule(image); });
+    emit_message("invalidImages", token);
+  } else if (word_prefix(token, "component", 4)) {
+    if (read_token(&code, token, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof(word);
+    place_typ* component = find_component(token);
+    if (component) return read_rule_text([component] { return plc_read_component_place_rule(component); });
+    emit_message("compNotDefine", token);
+  } else {
+    // Stand-in until the placement commands keep image sets, cluster and
+    // room rule sets and the selected components' own rules by command:
+    // those targets are refused with the words nobody knows.
+    emit_message("unknownOption", word, token);
+  }
+  skip_rest_of_line();
+  return result;
+}
 
 int plc_snap_place_word(const char* word) {
   char token[kTokenBuffer];

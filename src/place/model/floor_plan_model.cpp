@@ -119,6 +119,14 @@ place_fp_typ* component_fp_if_any(const place_typ* component) {
   return it == the_floor_plan_state().components.end() ? nullptr : &it->second;
 }
 
+bool plc_same_super_cluster(const place_typ* a, const place_typ* b) {
+  if (!a || !b) return false;
+  if (a == b) return true;
+  const place_fp_typ* fa = component_fp_if_any(a);
+  const place_fp_typ* fb = component_fp_if_any(b);
+  return fa && fb && !fa->super_cluster.empty() && fa->super_cluster == fb->super_cluster;
+}
+
 void release_place_fp_if_empty(const place_typ* component) {
   auto it = the_floor_plan_state().components.find(component);
   if (it != the_floor_plan_state().components.end() && it->second.empty()) the_floor_plan_state().components.erase(it);

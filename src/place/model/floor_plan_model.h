@@ -146,6 +146,10 @@ room_typ* find_room(const char* name);
 macro_typ* find_cluster(const char* name);
 place_fp_typ& component_fp(const place_typ* component);
 place_fp_typ* component_fp_if_any(const place_typ* component);
+// Whether two components are one, or members of one super cluster: such
+// components stand together by design, and no placement check sets them
+// against each other.
+bool plc_same_super_cluster(const place_typ* a, const place_typ* b);
 void release_place_fp_if_empty(const place_typ* component);
 // A component that leaves the design leaves every room and cluster.
 void floor_plan_release_component(const place_typ* component);

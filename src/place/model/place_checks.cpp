@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "checks/check_state.h"
 #include "checks/conflict_check.h"
 #include "database/component.h"
 #include "database/design.h"
@@ -174,7 +175,7 @@ const body_parts* body_where_it_stands(const place_typ* o) {
 bool body_conflict(const place_typ* c, const body_parts& body) {
   const int32_t reach = plc_largest_spacing();
   for (const place_typ* o = place_typ::firstPlace(); o; o = o->next) {
-    if (o == c || !counts_as_obstacle(o) || !share_a_side(c, o)) continue;
+    if (o == c || !counts_as_obstacle(o) || !share_a_side(c, o) || plc_same_super_cluster(c, o)) continue;
     const body_parts* kept = body_where_it_stands(o);
     if (!kept || !boxes_meet(body.all, kept->all, reach)) continue;
     const body_parts& other = *kept;
@@ -189,10 +190,25 @@ bool body_conflict(const place_typ* c, const body_parts& body) {
   return false;
 }
 
+// The conflict test judges placement objects while this stands: the
+// placement's pair rules decide which pairs count (the pins of one super
+// cluster do not), and pads of one net that touch are no junction.
+struct placement_check_mode_scope {
+  bool report = check_state.report, skip_fixed = check_state.skip_fixed_pairs;
+  bool placement = check_state.placement_check;
+  int32_t mode = check_state.mode;
+  placement_check_mode_scope() { set_check_mode(false, 0, false, true); }
+  ~placement_check_mode_scope() {
+    check_state.report = report, check_state.skip_fixed_pairs = skip_fixed;
+    check_state.placement_check = placement, check_state.mode = mode;
+  }
+};
+
 // A pad of the component closer to a pad of another component than the
 // routing rules allow between them, on a layer both reach.
 bool pads_break_routing_clearance(const place_typ* c, const box_typ& box) {
   const int32_t reach = std::max(design_largest_clearance(), 0);
+  const placement_check_mode_scope placement_mode;
   for (const place_typ* o = place_typ::firstPlace(); o; o = o->next) {
     if (o == c || !counts_as_obstacle(o)) continue;
     box_typ other;
@@ -261,6 +277,7 @@ bool keepout_shape_meets(const place_typ* c, const box_typ& box, const place_typ
 // image's shapes are read here as the bodies are, without a zone search.
 // Each is judged by its box, on its layers turned over for the back side.
 bool meets_carried_keepout(const place_typ* c, const box_typ& box, const place_typ* o) {
+  if (plc_same_super_cluster(c, o)) return false;
   const image_typ* image = image_on_side(o);
   if (!image || !image->keepouts) return false;
   const int last = std::max(design_layer_count, 1);

@@ -126,6 +126,12 @@ int read_word(char* token) {
   return read_token(&code, token);
 }
 
+// An image's name as the library writes it: quoted when it holds a blank.
+int read_pair_rule_image_name(char* token) {
+  int code;
+  return read_token(&code, token, TOKEN_STRIP_QUOTES);
+}
+
 // (side word ...) after "side": bit 0 front, bit 1 back.  0 on failure.
 int read_side_list() {
   char token[kTokenBuffer];
@@ -538,7 +544,7 @@ int plc_read_image_image_rule() {
       unread_token();
       break;
     }
-    if (read_word(token) != 0 || is_close(token)) {
+    if (read_pair_rule_image_name(token) != 0 || is_close(token)) {
       emit_message("missingImage");
       return 1;
     }
@@ -548,7 +554,7 @@ int plc_read_image_image_rule() {
       return 1;
     }
     for (;;) {
-      if (read_word(token) != 0) return 1;
+      if (read_pair_rule_image_name(token) != 0) return 1;
       if (is_close(token)) break;
       link_typ* matched = match_names_wild(
           token, image_typ::firstImage(), [](void* i) -> void* { return static_cast<image_typ*>(i)->next; },

@@ -146,7 +146,8 @@ TEST_F(Cells, ATrialPositionMeetsTheComponentsOfItsSidesAndTheKeepoutsOfItsLayer
       {"clear of everything", r1, 10000, 3000, 0, nullptr, 0},
       {"on U1", r1, 6000, 7000, 0, nullptr, kOverlap},
       {"under U1 on the back", r1, 6000, 7000, 1, nullptr, 0},
-      {"a through-hole part under U1", j1, 6000, 7000, 1, nullptr, kOverlap},
+      // Its leads come up through U1's pads on the front.
+      {"a through-hole part under U1", j1, 6000, 7000, 1, nullptr, kOverlap | kRoute},
       {"off the board", r1, -5000, 3000, 0, nullptr, kOffBoard},
       // U1's pin 4 ends at x 7700; the rule asks 80 between pads.
       {"a pad 50 from U1's", r1, 7950, 6000, 0, nullptr, kRoute},

@@ -9,10 +9,16 @@
 #include <string>
 #include <utility>
 
+#include "checks/check_state.h"
 #include "database/component.h"
+#include "database/library.h"
+#include "database/net.h"
+#include "database/zones/zone.h"
 #include "database/placement/place_data.h"
 #include "database/term.h"
 #include "geometry/shape.h"
+#include "place/commands/place_ops.h"
+#include "place/commands/placement_pair_filter.h"
 #include "place/model/place_checks.h"
 #include "place/model/place_rules.h"
 #include "support/command_line.h"
@@ -224,6 +230,215 @@ TEST(ImageKeepouts, FollowTheirPartWhereverItIsPlaced) {
     EXPECT_EQ(s->zlo, step.layer);
     EXPECT_EQ(s->xhi - s->xlo, 200 * kDbu) << "a circle of 200 mil";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Components of one super cluster stand together by design: the check sets
+// neither their bodies, their pads nor the keepouts they carry against each
+// other.  Other clusters are no such bond.
+TEST(PlacementCheck, MembersOfOneSuperClusterAreNotSetAgainstEachOther) {
+  using namespace plc_violation_bits;
+  struct cluster_case {
+    const char* what;
+    const char* cluster;  // a define command line, or none
+    const char* place;
+    const char* judged;
+    uint16_t expected;
+  };
+  const cluster_case cases[] = {
+      {"outlines overlap, no cluster", nullptr, "place R1 400 520 front 0", "R1", kOverlap},
+      {"outlines overlap in one super cluster", "define (cluster S1 (components U1 R1) (type super))",
+       "place R1 400 520 front 0", "R1", 0},
+      {"outlines overlap in one floor-plan cluster", "define (cluster P1 (components U1 R1) (type plan))",
+       "place R1 400 520 front 0", "R1", kOverlap},
+      {"pads too near, no cluster", nullptr, "place R1 585 450 front 0", "R1", kRoute},
+      {"pads too near in one super cluster", "define (cluster S1 (components U1 R1) (type super))",
+       "place R1 585 450 front 0", "R1", 0},
+      {"a super cluster of others is no bond", "define (cluster S1 (components U1 J1) (type super))",
+       "place R1 585 450 front 0", "R1", kRoute},
+      {"pads on the hole's keepout, no cluster", nullptr, "place R1 400 1100 front 0", "R1", kKeepout},
+      {"pads on the keepout of a hole of its super cluster", "define (cluster S1 (components H1 R1) (type super))",
+       "place R1 400 1100 front 0", "R1", 0},
+  };
+  for (const cluster_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    loaded_board board(rule_texts{});
+    int result = -1;
+    if (c.cluster) run_command_line(c.cluster, &result);
+    ASSERT_TRUE(!c.cluster || result == 0) << c.cluster;
+    run_command_line(c.place, &result);
+    ASSERT_EQ(result, 0) << c.place;
+    const place_typ* judged = find_component(c.judged);
+    ASSERT_TRUE(judged);
+    EXPECT_EQ(plc_check_component(judged) & (kOverlap | kKeepout | kRoute), c.expected);
+  }
+}
+
+// The checker asks the pair filter only while a placement check runs: a
+// routing check, and a whole-design check, judge copper alone.  The chip
+// carries a place keepout above its body; the resistor is set on it.
+TEST(PlacementPairRule, AKeepoutAPartCarriesBarsThePinsItReachesOnlyInAPlacementCheck) {
+  loaded_board board(rule_texts{"", "", "(place_keepout \"\" (rect TOP -60 150 60 250))"});
+  int result = -1;
+  run_command_line("place R1 400 600 front 0", &result);
+  ASSERT_EQ(result, 0);
+  const place_typ* chip = find_component("U1");
+  const place_typ* resistor = find_component("R1");
+  const place_typ* header = find_component("J1");
+  ASSERT_TRUE(chip && chip->keepouts && chip->keepouts->shape && resistor && header);
+  const shape_typ* keepout = chip->keepouts->shape;
+  ASSERT_EQ(keepout->objKind(), OBJ_PLACE_KEEPOUT);
+  const shape_typ* on_it = resistor->pins->shape;
+  const shape_typ* far_off = header->pins->shape;
+  EXPECT_EQ(shape_owner_component(keepout, false), chip) << "the part that carries the keepout";
+  EXPECT_EQ(shape_owner_component(on_it, false), resistor);
+  struct mode_case {
+    const char* what;
+    bool placement, whole;
+    int on_it, on_it_reversed, far_off;
+  };
+  const mode_case modes[] = {
+      {"a routing check", false, false, 0, 0, 0},
+      {"a placement check", true, false, 2, 2, 0},
+      {"a whole-design check", true, true, 0, 0, 0},
+  };
+  const check_state_typ saved = check_state;
+  for (const mode_case& m : modes) {
+    SCOPED_TRACE(m.what);
+    check_state.placement_check = m.placement;
+    check_state.whole_check_in_progress = m.whole;
+    EXPECT_EQ(placement_pair_rule(on_it, keepout), m.on_it);
+    EXPECT_EQ(placement_pair_rule(keepout, on_it), m.on_it_reversed);
+    EXPECT_EQ(placement_pair_rule(far_off, keepout), m.far_off) << "a pin the keepout does not reach";
+  }
+  check_state = saved;
+}
+
+// Pins and the copper keepouts parts carry are set against each other
+// unless they belong together: one part, or one super cluster.
+TEST(PlacementPairRule, PinsAndCarriedKeepoutsOfOneSuperClusterBelongTogether) {
+  loaded_board board(rule_texts{});
+  int result = -1;
+  run_command_line("define (cluster S1 (components H1 R1) (type super))", &result);
+  ASSERT_EQ(result, 0);
+  const place_typ* hole = find_component("H1");
+  const place_typ* resistor = find_component("R1");
+  const place_typ* chip = find_component("U1");
+  ASSERT_TRUE(hole && hole->keepouts && resistor && chip);
+  const shape_typ* copper_keepout = hole->keepouts->shape;
+  EXPECT_EQ(shape_owner_component(copper_keepout, false), hole) << "a keepout terminal the part carries";
+  const struct {
+    const char* what;
+    const shape_typ *a, *b;
+    bool conflict;
+  } pairs[] = {
+      {"pins of two parts", resistor->pins->shape, chip->pins->shape, true},
+      {"pins of one part", resistor->pins->shape, resistor->pins->next_in_list->shape, false},
+      {"a pin and the keepout of a part of its super cluster", resistor->pins->shape, copper_keepout, false},
+      {"a pin and the keepout of a part of no cluster of its own", chip->pins->shape, copper_keepout, true},
+  };
+  for (const auto& p : pairs) {
+    EXPECT_EQ(placement_pin_pair_rule(p.a, p.b), p.conflict) << p.what;
+    EXPECT_EQ(placement_pin_pair_rule(p.b, p.a), p.conflict) << p.what << ", the other way";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// "place_rule" takes the text the design file gives after an owner's
+// place_rule keyword and reads it into the rules of the target it names.
+TEST(PlaceSpacing, ATypedPlaceRuleReachesTheTargetItNames) {
+  struct typed_case {
+    const char* line;
+    int result;
+    int32_t chip_header, chip_header_back;  // mil
+  };
+  const typed_case cases[] = {
+      {"place_rule pcb (spacing 10 (type smd_pin))", 0, 10, 10},
+      {"place_rule side back (spacing 12)", 0, 0, 12},
+      {"place_rule side front (spacing 14)", 0, 14, 0},
+      {"place_rule image CHIP (spacing 15)", 0, 15, 15},
+      {"place_rule component U1 (spacing 20) (spacing 25 (side back))", 0, 20, 25},
+      {"place_rule row", 0, 0, 0},
+      {"place_rule side sideways (spacing 5)", 1, 0, 0},
+      {"place_rule image NOSUCH (spacing 5)", 1, 0, 0},
+      {"place_rule component X9 (spacing 5)", 1, 0, 0},
+  };
+  for (const typed_case& c : cases) {
+    SCOPED_TRACE(c.line);
+    loaded_board board(rule_texts{});
+    int result = -1;
+    run_command_line(c.line, &result);
+    EXPECT_EQ(result, c.result);
+    const place_typ* chip = find_component("U1");
+    const place_typ* header = find_component("J1");
+    ASSERT_TRUE(chip && header);
+    EXPECT_EQ(plc_clear_between({chip, false}, {header, false}, 0), c.chip_header * kDbu);
+    EXPECT_EQ(plc_clear_between({chip, false}, {header, false}, 1), c.chip_header_back * kDbu);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A part given an image with more keepouts than it carried takes the new
+// ones where it stands, and they bar other parts there; given back an
+// image without any, it keeps none.
+TEST(ImageKeepouts, APartGivenAnImageWithMoreKeepoutsCarriesThemAll) {
+  using namespace plc_violation_bits;
+  loaded_board board(rule_texts{});
+  place_typ* resistor = find_component("R1");
+  image_typ* hole_image = find_image("HOLE");
+  image_typ* res_image = find_image("RES");
+  ASSERT_TRUE(resistor && hole_image && res_image && !resistor->keepouts);
+  plc_change_image(resistor, hole_image);
+  ASSERT_TRUE(resistor->keepouts && resistor->keepouts->shape);
+  const shape_typ* s = resistor->keepouts->shape;
+  EXPECT_EQ((s->xlo + s->xhi) / 2, 1200 * kDbu);
+  EXPECT_EQ((s->ylo + s->yhi) / 2, 800 * kDbu);
+  EXPECT_TRUE(s->zoned()) << "in the index with the rest of the design";
+  int result = -1;
+  run_command_line("place J1 1200 800 front 0", &result);
+  ASSERT_EQ(result, 0);
+  EXPECT_EQ(plc_check_component(find_component("J1")) & kKeepout, kKeepout);
+  plc_change_image(resistor, res_image);
+  for (const term_typ* t = resistor->keepouts; t; t = t->next_in_list) EXPECT_FALSE(t->shape);
+  EXPECT_EQ(plc_check_component(find_component("J1")) & kKeepout, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A part taken out of the design takes the keepouts it carried: nothing of
+// them is left in the index to bar where it stood.  The resistor is given
+// the hole's image, and with it the hole's keepout.
+TEST(ImageKeepouts, GoWithTheirPartWhenItIsRemoved) {
+  loaded_board board(rule_texts{});
+  place_typ* resistor = find_component("R1");
+  image_typ* hole_image = find_image("HOLE");
+  ASSERT_TRUE(resistor && hole_image);
+  plc_change_image(resistor, hole_image);
+  // What the index holds at the resistor's centre on the front.
+  const auto shapes_at_the_resistor = [] {
+    int count = 0;
+    ZoneSearch* z = zone_search_begin(1200 * kDbu - 1, 800 * kDbu - 1, 1200 * kDbu + 1, 800 * kDbu + 1, 1, 1, 0, 0,
+                                      false, route_zone_index());
+    while (const shape_typ* s = z->next())
+      if (!s->isDeleted()) ++count;
+    z->release();
+    return count;
+  };
+  EXPECT_EQ(shapes_at_the_resistor(), 1) << "the keepout it carries";
+  plc_remove_component(resistor);
+  EXPECT_FALSE(find_component("R1"));
+  EXPECT_EQ(shapes_at_the_resistor(), 0);
 }
 
 }  // namespace
