@@ -26,7 +26,6 @@
 #include "route/maze/via_services.h"
 #include "database/rule_record.h"
 
-bool power_routing_active = false;
 
 namespace {
 

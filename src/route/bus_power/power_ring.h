@@ -35,9 +35,6 @@ struct ring_net {
   std::vector<wire_typ*> vertical;
 };
 
-// Set while a ring request runs.
-extern bool power_routing_active;
-
 // Fills the widths, pitch terms and offsets of the ring nets on the layer
 // (with the via between low and high); the band spread, and the half-size
 // by which obstacles grow for the band.

@@ -19,6 +19,7 @@
 #include "route/bus_power/power_mesh.h"
 #include "route/bus_power/power_trunks.h"
 #include "route/bus_power/proute_settings.h"
+#include "route/cleanup/dangling.h"
 #include "route/cleanup/via_usage.h"
 #include "route/control/pass_drivers.h"
 #include "route/control/route_costs.h"
@@ -192,7 +193,13 @@ void proute_pass() {
   update_selection_counts();
   set_rules_for_wire(nullptr);
 
+  // The rails, trunks and stripes are laid in steps that leave ends
+  // standing for the next step to reach: the clean-up that the router's
+  // own passes run within the power routing leaves them be.
+  const bool was_active = power_route_active;
+  power_route_active = true;
   run_kind();
+  power_route_active = was_active;
 
   power_costs.reset();
   route_costs = saved_costs;

@@ -20,6 +20,7 @@
 #include "route/bus_power/layer_rule_values.h"
 #include "route/bus_power/power_ring.h"
 #include "route/bus_power/power_trunks.h"
+#include "route/cleanup/dangling.h"
 #include "route/fanout/via_table.h"
 #include "route/maze/path_drawing.h"
 #include "route/maze/via_services.h"
@@ -148,7 +149,8 @@ int proute_ring_command() {
     emit_message("netNotSpecified");
     return 1;
   }
-  power_routing_active = true;
+  const bool was_active = power_route_active;
+  power_route_active = true;
   // The widths and clearances of the ring nets come from compiled rules.
   // Stand-in until a rule record keeps the power-ring setting that a ring
   // net's own rule is switched to: the rules are taken as they are.
@@ -158,7 +160,7 @@ int proute_ring_command() {
     for (const layer_typ* l : *list) low = std::min<int>(low, l->index), high = std::max<int>(high, l->index);
   if (components.empty()) collect_ring_components(&components, nets, low, high);
   route_power_rings(nets, components, primary, jumper, low, high);
-  power_routing_active = false;
+  power_route_active = was_active;
   return 0;
 }
 

@@ -23,6 +23,7 @@
 #include "route/cleanup/rip_up.h"
 #include "route/cleanup/via_usage.h"
 #include "route/cleanup/wiring_predicates.h"
+#include "route/control/routing_params.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "undo/undo.h"
@@ -47,10 +48,14 @@ int live_wire_layer(term_typ* t) {
 }
 
 bool dangling(term_typ* t) { return t && pseudo_or_via(t) && !t->isVirtualMember() && live_wire_count(t) < 2; }
+// The escapes the fanout passes lay end on vias that nothing else may reach
+// yet (a pin of a net of one pin, a connection still to route): routing is
+// to start from them, so the clean-up of those passes leaves them standing.
+bool fanout_escape_end(const term_typ* t) { return route_params.fanout_passes > 0 && via_has_fanout_attribute(t); }
 // Stand-in until the database offers a standalone mark for vias: it keeps
-// no dangling end here yet, only the fixed flag and the test, tie and diode
-// attributes do.
-bool pinned_down(const term_typ* t) { return t->fixed() || test_tie_or_diode(t); }
+// no dangling end here yet, only the fixed flag, the test, tie and diode
+// attributes and the fanout's own escapes do.
+bool pinned_down(const term_typ* t) { return t->fixed() || test_tie_or_diode(t) || fanout_escape_end(t); }
 
 // Stand-in until the database keeps stacked vias: no via has a partner, so
 // every via of a shield loop is re-checked (one whose stacked partner is

@@ -35,6 +35,10 @@
 #include "database/routing/guides.h"
 #include "database/routing/router_state.h"
 #include "route/control/routing_params.h"
+#include "route/optimize/criticize.h"
+#include "route/push/notch_removal.h"
+#include "route/push/push_pass.h"
+#include "route/push/unbend.h"
 #include "runtime/messages.h"
 #include "runtime/units.h"
 #include "runtime/output.h"
@@ -519,6 +523,47 @@ void untangle_fanout_escapes() {
   if (swapped > 0) check_all_conflicts(-1);
 }
 
+// Whether the escapes the pass left stand clear: no crossing, no clearance
+// conflict and no connection left to route.
+bool fanout_wiring_complete() {
+  return conflict_cross_total == 0 && conflict_clear_total == 0 && count_unrouted() == 0;
+}
+
+// What a fanout pass leaves is looked over before routing starts from it:
+// the clearance conflicts of its escapes are pushed apart when the user
+// asks with "fanout_shover", the notches and bends of the wiring go, and
+// after the last pass (or once nothing is left to do) the whole clean-up
+// sequence runs.  Returns true when nothing is left, which ends the passes.
+bool finish_fanout_pass(bool last_pass) {
+  // The clean-up sees the fanout in conflict reduction's phase, whose tidy
+  // keeps the runs an escape doubles back along (a capacitor's via on the
+  // way from the device pin to the capacitor keeps the power order the
+  // fanout laid).
+  const int saved_phase = route_attempt.phase;
+  route_attempt.phase = kPhaseConverge;
+  check_all_conflicts(-1);
+  if (fanout_wiring_complete()) {
+    route_attempt.stop_request = kStopComplete;
+  } else if (route_attempt.stop_request == kStopNone && conflict_clear_total > 0) {
+    const int shover = get_ctrl_value("fanout_shover");
+    if (shover != 0 && shover != -1 && start_push(0) > 0) check_all_conflicts(-1);
+    if (fanout_wiring_complete()) route_attempt.stop_request = kStopComplete;
+  }
+  remove_notches(10);
+  unbend_wires_quietly(10, design_has_length_constraints());
+  if ((route_attempt.stop_request == kStopComplete || last_pass) && !power_cleanup_active) criticize(1);
+  check_all_conflicts(-1);
+  route_attempt.phase = saved_phase;
+  // Nothing left ends the passes, as routing complete: a stop request
+  // would read to smart route's steps as the user's stop.
+  if (!fanout_wiring_complete()) {
+    if (route_attempt.stop_request == kStopComplete) route_attempt.stop_request = kStopNone;
+    return false;
+  }
+  route_attempt.stop_request = kStopComplete;
+  return true;
+}
+
 }  // namespace
 
 void fanout_passes(int count, int kind) {
@@ -529,6 +574,7 @@ void fanout_passes(int count, int kind) {
   int cycle_index = count % 5 != 0 ? 5 - count % 5 : 0;
   const bool untangle = fanout_untangle_asked();
   for (int pass = 1; pass <= count; ++pass, cycle_index = (cycle_index + 1) % 5) {
+    if (route_attempt.stop_request == kStopRequested) break;
     route_params.current_pass = pass;
     const long start = static_cast<long>(std::time(nullptr));
     const fanout_pass_result r = fanout_pass(1, pass == count, pass);
@@ -537,12 +583,14 @@ void fanout_passes(int count, int kind) {
     if (!automatic_fanout()) set_route_wire_status(r.attempts, r.successes, r.failures, r.vias);
     if (r.attempts == 0 || route_params.fanout_aborted) break;
     if (untangle && cycle_index < 4) untangle_fanout_escapes();
+    const bool done = finish_fanout_pass(pass == count);
     if (kind != kKindRoute) {
       // Each pass leaves its record, so that smart route can judge the
       // fanout by its failures.
       record_pass_counts(kind, start, r.attempts, r.successes, r.failures, r.vias);
       if (smart_fanout_progress() != 0) break;
     }
+    if (done) break;
   }
   route_params.fanout_passes = 0;
 }

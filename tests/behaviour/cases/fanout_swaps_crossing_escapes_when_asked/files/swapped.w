@@ -2,13 +2,12 @@
 # Wiring file created by Kestrove V<version>
  (resolution mil 10)
 # Net F1 
- (wire (path TOP 100  4000 2000 4000 2820 4180 2820
-     4180 3000 6000 3000 6000 6000)
+ (wire (path TOP 100  4000 2000 4000 3000 6000 3000
+     6000 6000)
     (net F1 ))
    (via via_round_30 4000 2000 (net F1 ))
 # Net F2 
- (wire (path TOP 100  2000 2000 2000 3000 4000 3000
-     4000 4000 1000 4000)
+ (wire (path TOP 100  2000 2000 2000 4000 1000 4000)
     (net F2 ))
    (via via_round_30 2000 2000 (net F2 ))
 # Net S 
