@@ -25,6 +25,7 @@
 #include "runtime/preprocessor.h"
 #include "runtime/strings.h"
 #include "database/undo_hooks.h"
+#include "database/guide.h"
 
 // The block of all optional attributes (state 2): fourteen words, the six
 // half-words 28-33, and words 17 and 18.
@@ -549,6 +550,9 @@ KV_TAGGED_SLOT(xyz_term_typ, void*, pairData, pairDataSlot, 16)
 void xyz_term_typ::reset() {
   term_typ::reset();
   for (int16_t& s : shove) s = 0;
+  chain_position = 0;
+  stub_limit = -1;
+  group_link = nullptr;
 }
 void xyz_term_typ::copyFrom(const term_typ* other) {
   if (!other || other == this) return;
@@ -557,6 +561,9 @@ void xyz_term_typ::copyFrom(const term_typ* other) {
   reset();
   copyBase(o);
   for (int i = 0; i < 5; ++i) shove[i] = o.shove[i];
+  chain_position = o.chain_position;
+  stub_limit = o.stub_limit;
+  group_link = o.group_link;
   finish_copy(this);
 }
 
@@ -878,4 +885,36 @@ int compare_terms_by_name(const term_typ* a, const term_typ* b) {
 }
 bool term_name_compare(const term_typ* t, const term_typ* record) {
   return compare_names(t ? t->pname : nullptr, record ? record->pname : nullptr);
+}
+
+// -- a virtual pin on a rebuilt chain
+
+namespace {
+xyz_term_typ* chain_member_record(const term_typ* t) {
+  return const_cast<xyz_term_typ*>(dynamic_cast<const xyz_term_typ*>(t));
+}
+}  // namespace
+
+void set_virtual_pin_order(term_typ* t, int32_t position) {
+  if (xyz_term_typ* x = chain_member_record(t)) x->chain_position = position;
+}
+int32_t virtual_pin_order(const term_typ* t) {
+  const xyz_term_typ* x = chain_member_record(t);
+  return x ? x->chain_position : 0;
+}
+void set_virtual_pin_stub_limit(term_typ* t, int32_t limit) {
+  if (xyz_term_typ* x = chain_member_record(t)) x->stub_limit = limit;
+}
+int32_t virtual_pin_stub_limit(const term_typ* t) {
+  const xyz_term_typ* x = chain_member_record(t);
+  return x ? x->stub_limit : -1;
+}
+void set_virtual_pin_group_link(term_typ* t, guide_typ* guide) {
+  if (xyz_term_typ* x = chain_member_record(t)) x->group_link = guide;
+}
+guide_typ* virtual_pin_group_link(const term_typ* t) {
+  const xyz_term_typ* x = chain_member_record(t);
+  // A breakup or a forgotten from-to may have freed the guide since.
+  if (!x || !x->group_link || !guide_exists(x->group_link) || x->group_link->owner != t->pnet) return nullptr;
+  return x->group_link;
 }

@@ -437,6 +437,11 @@ struct pin_term_typ : public term_typ {
 struct xyz_term_typ : public term_typ {
  public:
   int16_t shove[5] = {0, 0, 0, 0, 0};
+  // Kept for a virtual pin whose tree was rebuilt into a chain (see
+  // set_virtual_pin_order below).
+  int32_t chain_position = 0;
+  int32_t stub_limit = -1;
+  guide_typ* group_link = nullptr;
 
   xyz_term_typ() { setLinksStale(false, false); }
   explicit xyz_term_typ(int kind);
@@ -693,6 +698,19 @@ void term_flag_set(term_typ* t);
 int term_flag_generation();
 // Test support: the next acquisition moves on from this generation.
 void set_term_flag_generation(int generation);
+
+// -- a virtual pin on a rebuilt chain ----------------------------------------------------------
+// Its place along the chain (1 the first; 0 on none), the longest stub it
+// may leave toward the nearest via or junction of its net that it is
+// connected to (-1 none), and its group link: the guide that stands for the
+// chain.  Only junction points and vias keep them; other terminals answer
+// 0, -1 and none.  A group link whose guide is gone answers none.
+void set_virtual_pin_order(term_typ* t, int32_t position);
+int32_t virtual_pin_order(const term_typ* t);
+void set_virtual_pin_stub_limit(term_typ* t, int32_t limit);
+int32_t virtual_pin_stub_limit(const term_typ* t);
+void set_virtual_pin_group_link(term_typ* t, guide_typ* guide);
+guide_typ* virtual_pin_group_link(const term_typ* t);
 
 // -- terminal names under the design's case rule ----------------------------------------------
 

@@ -348,6 +348,10 @@ int create_fromto(fromto_descriptor* d, net_typ* net, int mode, guide_typ** out)
     }
     g->flags |= d->order_link ? guide_flags::kOrderLink : guide_flags::kFromTo;
     if (!d->order_link) g->flags &= ~guide_flags::kOrderLink;
+    // A connection the user draws to a virtual pin is one the net must keep:
+    // the pin's tree is rebuilt around it, never re-chosen by the breakup.
+    if (!d->order_link && (a->isVirtualMember() || b->isVirtualMember()))
+      g->flags = (g->flags | guide_flags::kComponentOrder) & ~guide_flags::kPending;
     net->flags |= net_flags::kHasFromTos;
     if (wire_typ* w = guide_wire(g)) {
       w->marks |= wire_marks::kFromToWire;

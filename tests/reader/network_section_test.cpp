@@ -9,6 +9,7 @@
 #include "database/term.h"
 #include "database/term_create.h"
 #include "database/wire.h"
+#include "runtime/strings.h"
 #include "reader_fixture.h"
 #include "database/rule_record.h"
 
@@ -178,6 +179,48 @@ TEST_F(NetworkSection, ANestedFileEndsAtItsEnd) {
   design_builder fresh{0};
   EXPECT_EQ(load(design("(file bad.net)"), &out), 5);
   EXPECT_NE(out.find("bad.net, line 2"), std::string::npos) << out;
+}
+
+// A connection the user draws to a virtual pin is locked: the net keeps it
+// through every breakup, and the repair of the pin's tree may re-point it.
+// One between two pins, a pin order and a soft from-to stay the breakup's
+// to choose.
+TEST_F(NetworkSection, AFromToAtAVirtualPinLocksItsConnection) {
+  std::string out;
+  ASSERT_EQ(load(design("(net C (pins U1-3 U2-3 U3-3)"
+                        " (fromto U1-3 (virtual_pin V1)) (fromto (virtual_pin V1) (virtual_pin V2))"
+                        " (fromto (virtual_pin V2) U3-3) (fromto U1-3 U2-3) (fromto (virtual_pin V2) U2-3 (type soft)))"
+                        "(net A (pins U1-1 U2-1) (order U1-1 U2-1))"),
+                 &out),
+            -1)
+      << out;
+  struct lock_case {
+    const char* net;
+    const char* label;
+    bool locked;
+  };
+  const lock_case cases[] = {
+      {"C", "from U1-3 to Virt Pin V1", true},  {"C", "from Virt Pin V1 to Virt Pin V2", true},
+      {"C", "from Virt Pin V2 to U3-3", true},  {"C", "from U1-3 to U2-3", false},
+      {"A", "from U1-1 to U2-1", false},
+  };
+  for (const lock_case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const guide_typ* found = nullptr;
+    std::string seen;
+    for (const guide_typ* g = find_net(c.net)->first_guides; g; g = g->next) {
+      char* label = format_guide_label(g);
+      seen += std::string(label) + "; ";
+      if (std::string(label) == c.label) found = g;
+      free_string(label);
+    }
+    ASSERT_NE(found, nullptr) << seen;
+    EXPECT_EQ(guide_is_locked(found), c.locked);
+  }
+  // The soft one is no connection of the net: it stays on the second list.
+  const guide_typ* soft = find_net("C")->second_guides;
+  ASSERT_NE(soft, nullptr);
+  EXPECT_FALSE(guide_is_locked(soft));
 }
 
 }  // namespace

@@ -86,6 +86,9 @@ void hand_virtual_pin_over(term_typ* p, term_typ* v) {
   if (p->fixed()) v->setFixedFlag(true);
   p->setFixedFlag(false);
   v->setRadius(p->virtualRadius());
+  set_virtual_pin_group_link(v, virtual_pin_group_link(p));
+  set_virtual_pin_order(v, virtual_pin_order(p));
+  set_virtual_pin_stub_limit(v, virtual_pin_stub_limit(p));
   merge_terminal_into(p, v, nullptr);
 }
 
@@ -444,11 +447,47 @@ void classify_virtual_pin_guides(net_typ* net) {
   }
 }
 
+namespace {
+
+// The longest stub a pin of a rebuilt chain may leave toward the nearest
+// via or junction of its net that a guide joins it to: that connection's
+// maximum length, less what a fanout via already spends reaching its pin;
+// -1 without such a neighbour or limit.
+int32_t chain_pin_stub_limit(term_typ* g) {
+  const term_typ* nearest = nullptr;
+  guide_typ* joining = nullptr;
+  int64_t best = -1;
+  for (guide_typ* q = g->pnet->first_guides; q; q = q->next) {
+    if (q->from != g && q->to != g) continue;
+    const term_typ* other = q->from == g ? q->to : q->from;
+    if (!other || other == g || other->isPinOrSmd() || other->isVirtualMember()) continue;
+    const int64_t d = vpin_distance(g, other);
+    if (best < 0 || d < best) best = d, nearest = other, joining = q;
+  }
+  if (!nearest) return -1;
+  int32_t most = 0, least = 0;
+  bool fromto = false;
+  if (!get_conn_length_limits(joining, &most, &least, &fromto) || most <= 0) return -1;
+  int64_t limit = most;
+  if (nearest->node() == VIA)
+    for (wire_typ* w : vpin_wires(const_cast<term_typ*>(nearest))) {
+      if (!(w->attributes & wire_attr::kFanout)) continue;
+      const term_typ* pin = w->termFrom() == nearest ? w->termTo() : w->termFrom();
+      if (!pin || !pin->isPinOrSmd()) continue;
+      limit -= vpin_distance(nearest, pin);
+      break;
+    }
+  return static_cast<int32_t>(std::max<int64_t>(limit, 0));
+}
+
+}  // namespace
+
 void rebuild_virtual_pin_chain(const std::vector<term_typ*>& tees) {
-  // The pins already put on a chain: their group link is its guide.
+  // A pin already put on a chain has that chain's guide as group link; one
+  // whose chain ends in no guide is remembered here.
   std::vector<term_typ*> chained;
   for (term_typ* r : tees) {
-    if (vpin_listed(chained, r) || !r->pnet) continue;
+    if (!r->pnet || virtual_pin_group_link(r) || vpin_listed(chained, r)) continue;
     net_typ* net = r->pnet;
     const std::vector<vpin_unrouted_link> r_links = vpin_unrouted_links(r);
     term_typ* s = nullptr;
@@ -488,9 +527,6 @@ void rebuild_virtual_pin_chain(const std::vector<term_typ*>& tees) {
     if (!b || !d) continue;
     if (d->node() == XYZ) std::swap(b, d);
     for (term_typ* end : {r, b, e, d}) end->flags2 |= term_flags2::kReoptimised;
-    // Stand-in until terminals carry a chain position and a stub limit:
-    // the chain's order lives only while it is rebuilt, and the placement
-    // sizes each pin's stub from its neighbours' length budgets.
     std::vector<term_typ*> order{e};
     for (bool grew = true; grew;) {
       grew = false;
@@ -506,6 +542,11 @@ void rebuild_virtual_pin_chain(const std::vector<term_typ*>& tees) {
         if (l.end == y) return l.wire;
       return nullptr;
     };
+    // Numbered from E, whichever way round the chain is then wired.
+    for (size_t i = 0; i < order.size(); ++i) {
+      set_virtual_pin_order(order[i], static_cast<int32_t>(i + 1));
+      set_virtual_pin_stub_limit(order[i], chain_pin_stub_limit(order[i]));
+    }
     // B meets the end of the order it is wired to; D the other one.
     if (!link_between(b, order.front()) && link_between(b, order.back())) std::reverse(order.begin(), order.end());
     // An end wired to another pin of the group is moved onto its place in
@@ -524,8 +565,9 @@ void rebuild_virtual_pin_chain(const std::vector<term_typ*>& tees) {
     for (size_t i = 0; i + 1 < order.size(); ++i) mark_chain_guide(link_between(order[i], order[i + 1]), kBothEndMarks);
     wire_typ* last = attach_end(d, order.back());
     mark_chain_guide(last, kFixedEndMark);
-    if (last && last->guide) last->guide->flags |= guide_flags::kTreeGuide;
-    for (term_typ* p : order) chained.push_back(p);
+    guide_typ* chain_guide = last ? last->guide : nullptr;
+    if (chain_guide) chain_guide->flags |= guide_flags::kTreeGuide;
+    for (term_typ* p : order) set_virtual_pin_group_link(p, chain_guide), chained.push_back(p);
   }
 }
 
@@ -535,6 +577,7 @@ void repair_virtual_pin_tree(net_typ* net) {
     if (t->flags2 & term_flags2::kReoptimised) return;
   for (guide_typ* g = net->first_guides; g; g = g->next) g->flags &= ~guide_flags::kTreeGuide;
   std::vector<term_typ*> pins = net_virtual_pins(net), anchored;
+  for (term_typ* p : pins) set_virtual_pin_group_link(p, nullptr);
   for (term_typ* p : pins)
     if (tree_fixed_point(p)) anchored.push_back(p);
   bool any_tee = false;

@@ -4,6 +4,7 @@
 // wait to be compiled.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -117,7 +118,9 @@ TEST(VirtualPinCheck, NothingMovesWhileTheRulesWaitToBeCompiled) {
 TEST(VirtualPinTreeRepair, ATeeHeldByItsWiringLosesTheMarkWhenAPassOrdersConnections) {
   virtual_pin_board board;
   net_typ* n = find_net("N");
-  // V1 is loose and meets three wires.
+  // V1 is loose and meets three wires; its connections are left to the
+  // breakup to choose, as for a pin the wiring section names.
+  for (guide_typ* g = n->first_guides; g; g = g->next) g->flags |= guide_flags::kPending;
   ASSERT_NE(n->flags2 & net_flags::kVirtualPinTee, 0u);
   collect_penalty_nets();
   EXPECT_EQ(n->flags2 & net_flags::kVirtualPinTee, 0u);
@@ -137,8 +140,9 @@ TEST(VirtualPinTreeRepair, LockedTeesArePlacedAfreshUnlessTheNetIsPaired) {
     SCOPED_TRACE(c.name);
     virtual_pin_board board;
     net_typ* t = find_net("T");
+    // The design's from-tos lock every connection at V3 and V4.
     for (wire_typ* w = t->first_wire; w; w = w->next_in_net)
-      if (w->guide) w->guide->flags = (w->guide->flags | guide_flags::kComponentOrder) & ~guide_flags::kPending;
+      if (w->guide) ASSERT_TRUE(guide_is_locked(w->guide));
     // The rules stand, as when a route command starts its passes.
     cache_rule_info();
     term_typ* v3 = virtual_pin_board::virtual_pin("T", "V3");
@@ -230,8 +234,6 @@ TEST(VirtualPinTreeRepair, GuidesAtLoosePinsAreMarkedForThePlacement) {
 TEST(VirtualPinTreeRepair, ATreeOfTeesIsRebuiltAsOneChainBetweenTwoPins) {
   virtual_pin_board board;
   net_typ* t = find_net("T");
-  for (wire_typ* w = t->first_wire; w; w = w->next_in_net)
-    if (w->guide) w->guide->flags = (w->guide->flags | guide_flags::kComponentOrder) & ~guide_flags::kPending;
   cache_rule_info();
   term_typ* v3 = virtual_pin_board::virtual_pin("T", "V3");
   term_typ* v4 = virtual_pin_board::virtual_pin("T", "V4");
@@ -261,6 +263,19 @@ TEST(VirtualPinTreeRepair, ATreeOfTeesIsRebuiltAsOneChainBetweenTwoPins) {
   const guide_typ* between = find_guide(t, v3, v4);
   ASSERT_NE(between, nullptr);
   EXPECT_EQ(end_marks(between), guide_flags::kChainPartner | guide_flags::kFixedPartner);
+  // Both pins carry their place along the chain, one each, and the chain's
+  // guide as group link; with no via or junction beside them, no stub limit.
+  const guide_typ* tree = nullptr;
+  for (guide_typ* g = t->first_guides; g; g = g->next)
+    if (g->flags & guide_flags::kTreeGuide) tree = g;
+  std::vector<int32_t> positions;
+  for (const term_typ* p : {v3, v4}) {
+    positions.push_back(virtual_pin_order(p));
+    EXPECT_EQ(virtual_pin_group_link(p), tree);
+    EXPECT_EQ(virtual_pin_stub_limit(p), -1);
+  }
+  std::sort(positions.begin(), positions.end());
+  EXPECT_EQ(positions, (std::vector<int32_t>{1, 2}));
   // Repaired once: the next pass moves nothing.
   const int32_t x3 = v3->x, y3 = v3->y, x4 = v4->x, y4 = v4->y;
   collect_penalty_nets();
