@@ -830,7 +830,7 @@ class net_wire_order_snapshot : public state_snapshot {
  public:
   explicit net_wire_order_snapshot(const std::vector<uint32_t>& nets) {
     for (uint32_t id : nets) {
-      saved_order o{id};
+      saved_order o{id, {}, {}};
       if (auto* net = undo_object<net_typ>(id)) {
         o.wires = pinned_order(net->first_wire, &wire_typ::next_in_net);
         o.terms = pinned_order(net->first_term, &term_typ::pterm);

@@ -49,12 +49,6 @@ std::string label_of(const term_typ* t) {
   return label;
 }
 
-bool has_pin_named(const place_typ* c, const std::string& name) {
-  for (const term_typ* p = c->pins; p; p = p->next_in_list)
-    if (compare_term_name(p, name.c_str())) return true;
-  return false;
-}
-
 const char* model_word(int model) { return model == 1 ? "must_join" : model == 2 ? "strong" : "weak"; }
 
 // A METAL element has no padstack: one is made of its shapes, around its

@@ -41,7 +41,7 @@ struct gate_layers {
 bool find_gate_layers(gate_layers& g) {
   for (int z = 1; z <= design_layer_count; ++z) {
     const layer_typ* l = layer_record(z);
-    switch (l ? l->function : LAYER_FN_UNKNOWN) {
+    switch (l ? static_cast<layer_function_code>(l->function) : LAYER_FN_UNKNOWN) {
       case LAYER_FN_POLYSILICON: g.poly = z; break;
       case LAYER_FN_N_DIFFUSION: g.n_diffusion = z; break;
       case LAYER_FN_P_DIFFUSION: g.p_diffusion = z; break;
