@@ -251,6 +251,11 @@ void build_super(net_typ* net) {
       *p = g->next;
       g->next = nullptr;
       dp_destroy_guide_pair(g);
+      // A wire the clearing above passed over (not live) may still share
+      // the guide's rule: it must not keep pointing at the freed record.
+      if (g->own_rule)
+        for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+          if (w->own_rule == g->own_rule) w->own_rule = nullptr;
       destroy_rule(g->own_rule);
       remove_fromto_from_groups(g);
       free_links(g->fromto_list);

@@ -12,13 +12,15 @@ std::unordered_map<const guide_typ*, limits>& table() {
   static auto* t = new std::unordered_map<const guide_typ*, limits>;
   return *t;
 }
+conn_length_rule_hook rule_reader = nullptr;
 }  // namespace
 
-// Stand-in until router control reads the length rules of nets, classes and
-// from-to descriptions: a connection has the limits given to it here.
+void set_conn_length_rule_hook(conn_length_rule_hook hook) { rule_reader = hook; }
+
 bool get_conn_length_limits(const guide_typ* connection, int32_t* max_length, int32_t* min_length, bool* fromto) {
   limits l;
   if (auto it = table().find(connection); it != table().end()) l = it->second;
+  else if (rule_reader && connection) rule_reader(connection, &l.max_length, &l.min_length, &l.fromto);
   if (l.min_length > l.max_length) l.min_length = l.max_length;
   if (max_length) *max_length = l.max_length;
   if (min_length) *min_length = l.min_length;

@@ -56,7 +56,9 @@ int dangling_power_lines = 0;
 // The routing byte of a wire: bit 6 marks a connection already attempted.
 constexpr uint8_t kAttempted = wire_routing_bits::kAttempted;
 
-bool stops_string(const term_typ* t) { return protected_term(t) || real_end(t); }
+// A virtual pin ends the from-tos that meet there, as a pin ends its wires:
+// the string of one of them must not take the pin and the others with it.
+bool stops_string(const term_typ* t) { return protected_term(t) || real_end(t) || t->isVirtualMember(); }
 bool rip_power_contact(term_typ* t) { return is_plane_terminal(t) != nullptr; }
 
 void grow_box(const box_typ& b) {

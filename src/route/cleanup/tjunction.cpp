@@ -59,6 +59,9 @@ bool inside_bounds(const term_typ* t) {
 // current bounds.
 bool passable_junction(term_typ* t) {
   if (!t || t->node() != XYZ || (t->kind_word & 0xFu) != 0) return false;
+  // A virtual pin is where its from-tos meet: joining the two wires through
+  // it would take the pin, and the from-tos and their rules with it.
+  if (t->isVirtualMember()) return false;
   t->rebuildLinks();
   return t->linkCount() == 2 && inside_bounds(t);
 }

@@ -6,6 +6,7 @@
 #include "checks/corner_geometry.h"
 #include "checks/length_report.h"
 #include "checks/wire_shapes.h"
+#include "database/routing/conn_limits.h"
 #include "route/control/length_limits.h"
 #include "route/fanout/pin_arrays.h"
 #include "rules/elongation.h"
@@ -16,6 +17,8 @@ void install_elongation_hooks() {
     get_wire_length_window(wire, upper, lower, true);
   };
   h.setup_length_rules = setup_length_rules;
+  // Virtual pins, placement and the checks read a from-to's length window.
+  set_conn_length_rule_hook(fromto_length_rule_limits);
   h.shape_conflicts = [](shape_typ* s) { return object_has_conflict(s); };
   h.clearance = [](shape_typ* a, shape_typ* b, int layer) { return objects_conflict(a, b, layer); };
   h.merge_zoned_chain = unspike_zoned_wires;

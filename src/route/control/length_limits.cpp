@@ -385,6 +385,50 @@ void get_wire_length_window(wire_typ* connection, int32_t* max_slack, int32_t* m
   }
 }
 
+bool fromto_length_rule_limits(const guide_typ* fromto, int32_t* max_length, int32_t* min_length, bool* from_rule) {
+  *max_length = INT32_MAX;
+  *min_length = INT32_MIN;
+  *from_rule = false;
+  if (!fromto) return false;
+  int32_t most = kLengthUnset, least = kLengthUnset;
+  // The rules themselves, not the compiled sets: virtual pins are placed
+  // when the design is read, before the first length set-up.
+  for (int kind = 1; kind < kLengthKinds - 1; ++kind) {
+    const method_record* m = method_record_of(kind);
+    if (!m || !m->fromto_value) continue;
+    method_limits l;
+    hs_rule_of_fromto(fromto, kind, SLOT_LIMIT, &l);
+    if (!l.any()) continue;
+    const bool max_by_ratio = hs_value_unset(l.max) && ratio_given(l.max_ratio);
+    const bool min_by_ratio = hs_value_unset(l.min) && ratio_given(l.min_ratio);
+    if (max_by_ratio || min_by_ratio) {
+      const double reference = m->fromto_value(const_cast<guide_typ*>(fromto));
+      if (max_by_ratio) l.max = trunc_to_int(reference * l.max_ratio);
+      if (min_by_ratio) l.min = trunc_to_int(reference * l.min_ratio);
+    }
+    const int32_t max = hs_value_unset(l.max) ? kLengthUnset : l.max;
+    const int32_t min = hs_value_unset(l.min) ? kLengthUnset : l.min;
+    // Another kind turns into length by the layer that gives the most
+    // length for it: the loosest reading of a limit nothing is routed for.
+    double f = 1.0;
+    if (kind != METHOD_LENGTH) {
+      double least_factor = 0.0;
+      for (int z = 1; z <= design_layer_count; ++z) {
+        const double lf = m->layer_factor ? m->layer_factor(z) : 0.0;
+        if (lf > 0.0 && (least_factor <= 0.0 || lf < least_factor)) least_factor = lf;
+      }
+      if (least_factor <= 0.0) continue;
+      f = 1.0 / least_factor;
+    }
+    if (length_value_set(max)) most = min_set(most, trunc_to_int(f * max));
+    if (length_value_set(min)) least = min_set(least, trunc_to_int(f * min));
+  }
+  if (length_value_set(most)) *max_length = most;
+  if (length_value_set(least)) *min_length = least;
+  *from_rule = length_value_set(most) || length_value_set(least);
+  return *from_rule;
+}
+
 double match_tolerance_from_setting(int value, bool ic_mode) {
   if (value > 99) value = 100;
   if (value < 0) return ic_mode ? 0.05 : 0.0;

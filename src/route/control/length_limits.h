@@ -126,6 +126,11 @@ void get_wire_length_window(wire_typ* connection, int32_t* max_slack, int32_t* m
 // routed value, or its estimate while unrouted.
 int32_t connection_kind_measure(wire_typ* connection, int kind);
 
+// The length window a from-to's own rules give it, in length (INT32_MAX
+// and INT32_MIN when unset): the smaller maximum and the smaller minimum
+// over its length-like rules; true, with from_rule, when either is set.
+bool fromto_length_rule_limits(const guide_typ* fromto, int32_t* max_length, int32_t* min_length, bool* from_rule);
+
 // Reads the length settings and rebuilds the constraint model; does
 // nothing while suspended.  With "auto_report_length" 1 or more a design
 // with length rules gets its length report written at each setup.

@@ -17,6 +17,7 @@
 #include "database/guide.h"
 #include "database/links.h"
 #include "database/net.h"
+#include "database/routing/conn_limits.h"
 #include "database/routing/router_state.h"
 #include "database/rules.h"
 #include "database/session/switches.h"
@@ -256,6 +257,50 @@ TEST_F(length_limits_test, OnlyInitialRoutingForgetsTheMinimumLengths) {
     }
     EXPECT_EQ(connection_lengths.has_min, phase != 1);
     EXPECT_EQ(connection_lengths.conn_min_short[1] == kLengthUnset, phase == 1);
+  }
+}
+
+// A from-to's own length rule is its window wherever a connection's limits
+// are asked for outside a routing attempt (virtual pins, placement), before
+// any constraint model is built; limits given to a connection outright win.
+TEST_F(length_limits_test, AFromToRuleGivesItsConnectionItsWindow) {
+  const struct {
+    const char* name;
+    int32_t max, min;
+    bool any;
+    int32_t want_max, want_min;
+  } cases[] = {
+      {"no rule", kHsUnset, kHsUnset, false, INT32_MAX, INT32_MIN},
+      {"maximum only", 8000, kHsUnset, true, 8000, INT32_MIN},
+      {"minimum only", kHsUnset, 17000, true, INT32_MAX, 17000},
+      {"both", 30000, 16000, true, 30000, 16000},
+      // A minimum above the maximum is given the maximum: the window a
+      // route can lie in is the one a placement may aim for.
+      {"crossed", 4000, 9000, true, 4000, 4000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    wire_typ* w = routed_net(c.name, 1000);
+    guide_typ* g = w->guide;
+    if (c.max != kHsUnset || c.min != kHsUnset) {
+      g->own_rule = clone_rule(nullptr);
+      slots.push_back(&g->own_rule);
+      method_limits l;
+      l.max = c.max, l.min = c.min;
+      hs_rule_store(g->own_rule, METHOD_LENGTH, SLOT_LIMIT, l, 3);
+    }
+    int32_t mx = 0, mn = 0;
+    bool fromto = false;
+    EXPECT_EQ(get_conn_length_limits(g, &mx, &mn, &fromto), c.any);
+    EXPECT_EQ(mx, c.want_max);
+    EXPECT_EQ(mn, c.want_min);
+    EXPECT_EQ(fromto, c.any);
+    set_conn_length_limits(g, 500, 100, false);
+    EXPECT_TRUE(get_conn_length_limits(g, &mx, &mn, &fromto));
+    EXPECT_EQ(mx, 500);
+    EXPECT_EQ(mn, 100);
+    EXPECT_FALSE(fromto);
+    set_conn_length_limits(g, INT32_MAX, INT32_MIN, false);
   }
 }
 

@@ -6,8 +6,11 @@
     (net N ))
  (wire (path TOP 100  17000 3000 12333 3000)
     (net N ))
- (wire (path TOP 100  12333 3000 12333 10000 17000 10000)
+ (wire (path TOP 100  17000 10000 12333 10000 12333 5333)
     (net N ))
+ (wire (path TOP 100  12333 3000 12333 5333)
+    (net N ))
+   (virtual_pin V1 12333 5333 (net N ))
 # Net P 
  (wire (path TOP 100  17000 21000 10000 21000 10000 18000)
     (net P ))
