@@ -425,9 +425,9 @@ void write_area_type(file_writer& w, unsigned word) {
 
 void write_test_point_list(file_writer& w, int flags, const char* indent) {
   // The test points are the terminals that carry the mark, whether a file
-  // named them or a pass made them, net by net.
-  // A net's points go by place: the order of its terminals differs with
-  // the way its wiring was read, and a file read back is written the same.
+  // named them or a pass made them, net by net.  A net's points go by
+  // place: the order of its terminals differs with the way its wiring was
+  // read, and a file read back is written the same.
   std::vector<const term_typ*> points;
   for (const net_typ* n = net_typ::firstNet(); n; n = n->next) {
     const size_t first = points.size();
