@@ -1072,10 +1072,10 @@ int insert_net_testpoint(net_typ* net) {
   // A net counts among those the use_via list or the side kept from a test
   // point once, and only when neither side gave it one.
   const int wrong_side_before = stats.wrong_side;
-  // Stand-in until a test point carries its own back-side mark: a through
-  // via counts as probed from the front, so with the side unset only the
-  // front is worth moving or adding a via for; a rule that says both tries
-  // the back first.
+  // Stand-in until the pass gives the test points it makes their side mark
+  // (only those a file names carry one): a through via counts as probed
+  // from the front, so with the side unset only the front is worth moving
+  // or adding a via for; a rule that says both tries the back first.
   if (result == 0 && rule->side != 0) result = move_or_add_testpoint(net, first);
   if (result == 0 && both) {
     select_testpoint_side(kTestFront);
