@@ -48,6 +48,8 @@ bool term_is_testpoint(const term_typ* t) { return t && (t->flags2 & term_flags2
 
 bool term_back_side(const term_typ* t) {
   if (!t) return false;
+  // A test point a file named is probed from the side it gave.
+  if ((t->flags2 & term_flags2::kTestpoint) && (t->contact & term_contact::kTestpointBack)) return true;
   if (const place_typ* c = t->component()) return c->side != 0;
   return design_layer_count > 1 && t->zlo == design_layer_count && t->zhi == design_layer_count;
 }

@@ -83,6 +83,13 @@ constexpr uint32_t kFarVia = 1u << 30;
 constexpr uint32_t kRealPin = 1u << 31;
 }  // namespace term_flags2
 
+// Bits of the contact byte (`contact`) kept with a terminal's test-point
+// mark.
+namespace term_contact {
+// The test point is probed from the back of the board.
+constexpr uint8_t kTestpointBack = 1u << 4;
+}  // namespace term_contact
+
 // Bits of the type bits (`ttype`).
 namespace term_type {
 constexpr uint16_t kReal = 1u << 0;

@@ -27,6 +27,7 @@
 #include "geometry/shape_pair.h"
 #include "reader/wiring_section.h"
 #include "database/wiring_marks.h"
+#include "checks/conflict_pair.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
@@ -423,21 +424,32 @@ void write_area_type(file_writer& w, unsigned word) {
 }
 
 void write_test_point_list(file_writer& w, int flags, const char* indent) {
-  auto written = [flags](const test_point_record& p) {
-    return !(flags & write_flags::kSelectedOnly) || (p.net && (p.net->flags & net_flags::kSelected));
-  };
+  // The test points are the terminals that carry the mark, whether a file
+  // named them or a pass made them, net by net.  A net's points go by
+  // place: the order of its terminals differs with the way its wiring was
+  // read, and a file read back is written the same.
+  std::vector<const term_typ*> points;
+  for (const net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    const size_t first = points.size();
+    for (const term_typ* t = n->first_term; t; t = t->pterm) {
+      if (!(t->flags2 & term_flags2::kTestpoint)) continue;
+      if ((flags & write_flags::kSelectedOnly) && !t->isSelected() && !(n->flags & net_flags::kSelected)) continue;
+      points.push_back(t);
+    }
+    std::stable_sort(points.begin() + static_cast<std::ptrdiff_t>(first), points.end(),
+                     [](const term_typ* a, const term_typ* b) { return a->x != b->x ? a->x < b->x : a->y < b->y; });
+  }
   // An empty section stops the importers of other editors: none is
   // written.
-  const auto& points = design_test_points();
-  if (std::none_of(points.begin(), points.end(), written)) return;
+  if (points.empty()) return;
   w.put(" (test_points\n");
-  for (const test_point_record& p : points) {
-    if (!written(p)) continue;
-    w.put("%s(point %d %d", indent, p.x, p.y);
-    w.put(p.back ? " back" : " front");
-    if (p.net) w.put(" (net %s )", design_name_text(p.net->name).c_str());
-    if (p.type & wiring_attr::kRoute) w.put(" (type route)");
-    else if (p.type & wiring_attr::kProtect) w.put(" (type protect)");
+  for (const term_typ* t : points) {
+    const bool back = term_back_side(t);
+    w.put("%s(point %d %d", indent, t->x, t->y);
+    w.put(back ? " back" : " front");
+    w.put(" (net %s )", design_name_text(t->net()->name).c_str());
+    if (t->ttype & wiring_attr::kRoute) w.put(" (type route)");
+    else if (t->ttype & wiring_attr::kProtect) w.put(" (type protect)");
     w.put(")\n");
   }
   w.put(" )\n");

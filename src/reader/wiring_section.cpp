@@ -59,7 +59,6 @@ struct wiring_state {
   int pad_reports = 0;
   int array_reports = 0;
   std::unordered_map<const wire_typ*, net_typ*> shields;
-  std::vector<test_point_record> test_points;
   std::unordered_set<const void*> present_before_read;
   bool window_warned = false;
 };
@@ -355,8 +354,6 @@ net_typ* shielded_net_of(const wire_typ* wire) {
 
 void forget_shielded_net(const wire_typ* wire) { forget_shield_of(wire); }
 
-std::vector<test_point_record>& design_test_points() { return the_wiring_state().test_points; }
-
 void reset_wiring_reader() {
   wiring_state& s = the_wiring_state();
   // The list head holds the last design's netless wiring or the last route
@@ -368,7 +365,7 @@ void reset_wiring_reader() {
   s.array_reports = 0;
   clear_terminal_wiring_marks();
   s.shields.clear();
-  s.test_points.clear();
+  design_test_points().clear();
   s.present_before_read.clear();
   s.window_warned = false;
 }
@@ -769,7 +766,7 @@ int read_test_points(int options) {
         return report_unrecognized_token(token, "point");
       }
     }
-    the_wiring_state().test_points.push_back(p);
+    design_test_points().push_back(p);
   }
 }
 

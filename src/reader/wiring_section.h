@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "database/test_point_list.h"
+
 struct net_typ;
 struct term_typ;
 struct wire_typ;
@@ -100,14 +102,6 @@ net_typ* shielded_net_of(const wire_typ* wire);
 // The wire shields no net any more: it lost its shield role.
 void forget_shielded_net(const wire_typ* wire);
 
-// A test point of the wiring.
-struct test_point_record {
-  int32_t x = 0, y = 0;
-  bool back = false;
-  net_typ* net = nullptr;
-  uint32_t type = 0;  // kRoute or kProtect when protected
-};
-std::vector<test_point_record>& design_test_points();
 
 // Forgets the reader's own records (a new design).
 void reset_wiring_reader();

@@ -440,7 +440,7 @@ void irtu_SetTermFieldsTo(term_typ* t, const term_fields& f) {
   t->pin_type = f.pin_type;
   t->setRotation(f.rotation);
   t->contact = f.contact;
-  if (!(f.flags & 8u)) t->contact &= static_cast<uint8_t>(~16u);
+  if (!(f.flags & 8u)) t->contact &= static_cast<uint8_t>(~term_contact::kTestpointBack);
   auto bit = [](uint32_t& word, uint32_t mask, bool on) { word = on ? (word | mask) : (word & ~mask); };
   bit(t->kind_word, term_kind::kSelectable, f.flags & 1u);
   bit(t->flags2, term_flags2::kDiode, f.flags & 2u);

@@ -126,7 +126,7 @@ const char* const kWiring =
     "    (wire (polygon L2 0 100 100 200 100 200 200 100 200) (net N2) (type protect))\n"
     "    (wire (circle L1 30 500 500) (net N3) (type normal))\n"
     "    (wire (path L1 6 0 50 20 50) (net N3) (type soft))\n"
-    "    (test_points (point 5 5 front (net N1)) (point 7 8 back (net N2) (type protect)))\n";
+    "    (test_points (point 0 0 front (net N1)) (point 200 200 front (net N1) (type protect)))\n";
 
 TEST_F(Wiring, TheWiringOfADesignIsWrittenReadBackAndWrittenAgainUnchanged) {
   load_or_fail(design(kWiring));
@@ -145,7 +145,11 @@ TEST_F(Wiring, TheWiringOfADesignIsWrittenReadBackAndWrittenAgainUnchanged) {
             std::string::npos)
       << first;
   EXPECT_NE(first.find("(circ L1 30 500 500)\n    (net N3 )\n    (type normal)"), std::string::npos) << first;
-  EXPECT_NE(first.find("  (point 7 8 back (net N2 ) (type protect))"), std::string::npos) << first;
+  // The test points mark the terminals under them, the two ends of N1's
+  // wire.
+  EXPECT_NE(first.find(" (test_points\n  (point 0 0 front (net N1 ))\n  (point 200 200 front (net N1 ) (type protect))\n )\n"),
+            std::string::npos)
+      << first;
   // An area becomes one METAL terminal of its net with all its shapes.
   int areas = 0;
   for (term_typ* t = find_net("N2")->first_term; t; t = t->pterm) areas += (t->flags2 & term_flags2::kWireTerm) != 0;
@@ -154,7 +158,9 @@ TEST_F(Wiring, TheWiringOfADesignIsWrittenReadBackAndWrittenAgainUnchanged) {
   const std::string wires_path = write("design.w", "(wiring\n" + first.substr(first.find('\n') + 1));
   load_or_fail(design(""));
   std::string out;
-  EXPECT_EQ(read_wires(first, 0, &out), 0) << out;
+  // Read as the read command does: the refresh after the read binds the
+  // test points to the terminals the wiring brought.
+  EXPECT_EQ(read_wires_command(first, &out), 0) << out;
   EXPECT_NE(out.find("Wires Processed 4, Vias Processed 0"), std::string::npos) << out;
   EXPECT_EQ(wires_text(), first);
   const std::string routes = routes_text();
@@ -167,8 +173,13 @@ TEST_F(Wiring, TheWiringOfADesignIsWrittenReadBackAndWrittenAgainUnchanged) {
   EXPECT_EQ(wires_text(), first);
   load_or_fail(design(""));
   EXPECT_EQ(read_wires(routes), 0);
-  EXPECT_EQ(routes_text(), routes);
-  EXPECT_EQ(wires_text(), first);
+  // The reader alone leaves the points unbound (the refresh after a read
+  // binds them, as above): the rest reads back the same.
+  const std::string unbound_points = " (test_points\n   (point 0 0 front (net N1 ))\n   (point 200 200 front (net N1 ) (type protect))\n )\n";
+  ASSERT_NE(routes.find(unbound_points), std::string::npos) << routes;
+  std::string routes_without_points = routes;
+  routes_without_points.erase(routes.find(unbound_points), unbound_points.size());
+  EXPECT_EQ(routes_text(), routes_without_points);
 }
 
 TEST_F(Wiring, ASessionCarriesItsHistoryAndLoadsOverItsBaseDesign) {

@@ -7,8 +7,11 @@
 #include "database/layers.h"
 #include "database/term.h"
 #include "database/term_route_marks.h"
+#include "database/test_point_list.h"
 #include "database/wire.h"
+#include "database/zones/zone.h"
 #include "database/routing/islands.h"
+#include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/ptrset.h"
 #include "runtime/run_flags.h"
@@ -419,4 +422,31 @@ wire_typ* find_conn_at_term(term_typ* t, const term_typ* p) {
     if (w->termFrom() == p || w->termTo() == p) return w;
   }
   return nullptr;
+}
+
+void bind_test_points() {
+  std::vector<test_point_record>& points = design_test_points();
+  for (const test_point_record& p : points) {
+    void* owner = nullptr;
+    find_object_at_point(OBJ_TERM, p.x, p.y, p.back ? design_layer_count : 1, &owner, nullptr, 0, nullptr, nullptr, -1);
+    auto* t = static_cast<term_typ*>(owner);
+    char x[40], y[40];
+    format_user_units(p.x, x, 10);
+    format_user_units(p.y, y, 10);
+    if (!t) {
+      emit_message("tpointNotFound", x, y);
+      continue;
+    }
+    // A point the file gives to one net does not probe the copper of
+    // another: it is dropped rather than moved to a net it was not meant for.
+    if (p.net && t->net() != p.net) {
+      emit_message("tpointMistchNet", x, y, net_name(p.net));
+      continue;
+    }
+    t->flags2 |= term_flags2::kTestpoint;
+    if (p.back) t->contact |= term_contact::kTestpointBack;
+    else t->contact &= static_cast<uint8_t>(~term_contact::kTestpointBack);
+    t->ttype = static_cast<uint16_t>(t->ttype | (p.type & (term_type::kRoute | term_type::kProtect)));
+  }
+  points.clear();
 }

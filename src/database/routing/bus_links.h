@@ -63,3 +63,9 @@ term_typ* follow_wire_chain_to_pin(term_typ* t, wire_typ* wire);
 // t's links (refreshed first when stale) that ends at p, routed or not;
 // none when there is none.
 wire_typ* find_conn_at_term(term_typ* t, const term_typ* p);
+// Each test point a file named becomes a mark of the terminal under it, on
+// the first layer or, probed from the back, the last: the point's side and
+// its route or protect type go with the mark.  A point over no terminal, or
+// over one of another net than the point names, is reported and dropped.
+// The list of points read is empty afterwards.
+void bind_test_points();

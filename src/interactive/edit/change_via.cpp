@@ -44,9 +44,7 @@ int via_testpoint_kind(const term_typ* via) {
   if (!(via->flags2 & term_flags2::kTestpoint)) return 0;
   if (via->flags2 & term_flags2::kDiode) return 5;
   if (via->flags2 & term_flags2::kWelltie) return 4;
-  for (const test_point_record& r : design_test_points())
-    if (r.x == via->x && r.y == via->y && r.net == via->net()) return r.back ? 1 : 2;
-  return 2;
+  return (via->contact & term_contact::kTestpointBack) ? 1 : 2;
 }
 
 // The lowest and highest layer of the routed wires at the via.

@@ -104,6 +104,7 @@ bool run_condemned(wire_typ* head) {
     for (term_typ* t : {w->from, w->to}) {
       if (!t || !t->isVia() || t->fixed() || !owner_has_conflict(t)) continue;
       t->flags2 &= ~(term_flags2::kTestpoint | term_flags2::kWelltie | term_flags2::kDiode);
+      t->contact &= static_cast<uint8_t>(~term_contact::kTestpointBack);
       return true;
     }
   }

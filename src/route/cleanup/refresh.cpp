@@ -98,6 +98,9 @@ void refresh_routing_data(bool drop_netless_wires) {
   set_first_netless_wire(nullptr);
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     if (changed(n)) n->flags &= ~net_flags::kChanged;
+  // The test points a file named mark their terminals once the wiring they
+  // may sit on is tied up.
+  bind_test_points();
   purge_deleted_wires_all_nets();
 }
 

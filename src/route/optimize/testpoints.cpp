@@ -713,7 +713,7 @@ class testpoint_state_snapshot : public state_snapshot {
   testpoint_state_snapshot() : design_on_(design_testpoints_on()) {
     for (net_typ* n = net_typ::firstNet(); n; n = n->next)
       for (term_typ* t = n->first_term; t; t = t->pterm)
-        if (is_testpoint(t)) marked_.push_back(ptr_to_undo_id(t));
+        if (is_testpoint(t)) marked_.push_back({ptr_to_undo_id(t), (t->contact & term_contact::kTestpointBack) != 0});
     if (const auto* r = static_cast<const testpoint_rule_typ*>(design_default_rule().testpoint_rule))
       rule_ = new_testpoint_rule(r);
   }
@@ -724,12 +724,15 @@ class testpoint_state_snapshot : public state_snapshot {
   state_snapshot* capture_live() const override { return new testpoint_state_snapshot(); }
   void restore() const override {
     for (net_typ* n = net_typ::firstNet(); n; n = n->next)
-      for (term_typ* t = n->first_term; t; t = t->pterm) t->flags2 &= ~term_flags2::kTestpoint;
+      for (term_typ* t = n->first_term; t; t = t->pterm) clear_testpoint_mark(t);
     // A via that is not there yet (undo of a command that recorded the
     // wiring whole puts these back before the old vias are made again)
     // comes back with the mark its own record carries.
-    for (const uint32_t id : marked_)
-      if (term_typ* t = undo_object<term_typ>(id)) mark_testpoint(t);
+    for (const auto& [id, back] : marked_)
+      if (term_typ* t = undo_object<term_typ>(id)) {
+        mark_testpoint(t);
+        if (back) t->contact |= term_contact::kTestpointBack;
+      }
     rule_typ& pcb = design_default_rule();
     free_testpoint_rule(static_cast<testpoint_rule_typ*>(pcb.testpoint_rule));
     pcb.testpoint_rule = rule_ ? new_testpoint_rule(rule_) : nullptr;
@@ -740,20 +743,29 @@ class testpoint_state_snapshot : public state_snapshot {
 
  private:
   bool design_on_;
-  std::vector<uint32_t> marked_;
+  // Each marked terminal and whether it was probed from the back.
+  std::vector<std::pair<uint32_t, bool>> marked_;
   testpoint_rule_typ* rule_ = nullptr;
 };
 
 }  // namespace
 
 state_snapshot* capture_testpoint_state() { return new testpoint_state_snapshot(); }
-void mark_testpoint(term_typ* t) { t->flags2 |= term_flags2::kTestpoint; }
+// A test point the passes make is probed from the side its terminal faces;
+// one a file named keeps the side the file gave, also when a pass moves it.
+void mark_testpoint(term_typ* t) {
+  if (!is_testpoint(t)) t->contact &= static_cast<uint8_t>(~term_contact::kTestpointBack);
+  t->flags2 |= term_flags2::kTestpoint;
+}
 
-void clear_testpoint_mark(term_typ* t) { t->flags2 &= ~term_flags2::kTestpoint; }
+void clear_testpoint_mark(term_typ* t) {
+  t->flags2 &= ~term_flags2::kTestpoint;
+  t->contact &= static_cast<uint8_t>(~term_contact::kTestpointBack);
+}
 
 void unmark_testpoint(term_typ* t) {
   if (!is_testpoint(t) || t->fixed()) return;
-  t->flags2 &= ~term_flags2::kTestpoint;
+  clear_testpoint_mark(t);
   if (t->isVia()) via_unmarked = true;
 }
 
@@ -1060,10 +1072,10 @@ int insert_net_testpoint(net_typ* net) {
   // A net counts among those the use_via list or the side kept from a test
   // point once, and only when neither side gave it one.
   const int wrong_side_before = stats.wrong_side;
-  // Stand-in until a test point carries its own back-side mark: a through
-  // via counts as probed from the front, so with the side unset only the
-  // front is worth moving or adding a via for; a rule that says both tries
-  // the back first.
+  // Stand-in until the pass gives the test points it makes their side mark
+  // (only those a file names carry one): a through via counts as probed
+  // from the front, so with the side unset only the front is worth moving
+  // or adding a via for; a rule that says both tries the back first.
   if (result == 0 && rule->side != 0) result = move_or_add_testpoint(net, first);
   if (result == 0 && both) {
     select_testpoint_side(kTestFront);

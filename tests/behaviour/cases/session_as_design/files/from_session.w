@@ -10,7 +10,8 @@
     (net N1 )
     (type route))
    (via via_round_30 3000 7000 (net N1 )
-    (type route))
+    (type route)
+    (attr test))
 # Net N2 
  (wire (path BOTTOM 120  5400 5000 9000 5000)
     (net N2 ))
