@@ -174,6 +174,9 @@ int plc_replay_was_is(const char* old_name, term_typ* pin) {
     return 0;
   }
   if (holder == pin) return 0;
+  // Stand-in until IC component wiring moves with identical pins: an IC
+  // design exchanges no nets, so the names before swapping stay too.
+  if (is_ic_mode()) return 0;
   if (!plc_swap_power_compatible(holder, pin)) {
     out_printf("## Warning: pins %s and %s are not swapped: one is on a power net and the other is not.\n", old_name,
                plc_pin_record_name(pin).c_str());
