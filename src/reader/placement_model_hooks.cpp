@@ -140,4 +140,14 @@ int write_swap_history(FILE* f) {
   return placement_model().write_swap_history ? placement_model().write_swap_history(f) : 0;
 }
 
+int read_swap_history(const char* keyword) {
+  if (!placement_model().read_swap_history) return skip_unread_list("Session section", keyword);
+  return placement_model().read_swap_history();
+}
+
+// Without the placement model no pin has a name from before swapping.
+int replay_was_is(const char* old_name, term_typ* pin) {
+  return placement_model().replay_was_is ? placement_model().replay_was_is(old_name, pin) : 1;
+}
+
 }  // namespace placement_hooks

@@ -11,6 +11,7 @@
 struct image_typ;
 struct layer_typ;
 struct place_typ;
+struct term_typ;
 
 struct placement_model_hooks {
   // The body of (floor_plan ...) after its keyword; 0 or 1.
@@ -63,6 +64,13 @@ struct placement_model_hooks {
   int (*write_net_pin_changes)(FILE* f) = nullptr;
   int (*write_was_is)(FILE* f) = nullptr;
   int (*write_swap_history)(FILE* f) = nullptr;
+  // A session's record of swaps.  The body of (swap_history ...) after its
+  // keyword; 0 or 1.
+  int (*read_swap_history)() = nullptr;
+  // One (pins old-name pin) entry of (was_is ...): the pin whose name
+  // before swapping was old-name exchanges its net with the pin, so that
+  // the pin carries that net again; 0, or 1 when no pin has that name.
+  int (*replay_was_is)(const char* old_name, term_typ* pin) = nullptr;
 };
 placement_model_hooks& placement_model();
 
@@ -101,4 +109,6 @@ int write_placement(FILE* f, bool in_session, int flags);
 int write_net_pin_changes(FILE* f);
 int write_was_is(FILE* f);
 int write_swap_history(FILE* f);
+int read_swap_history(const char* keyword);
+int replay_was_is(const char* old_name, term_typ* pin);
 }  // namespace placement_hooks

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "database/component.h"
+#include "database/library.h"
 #include "database/markers.h"
 #include "reader/markers_reader.h"
 #include "reader/network_section.h"
@@ -119,6 +121,44 @@ int read_net_pin_changes_section() {
   }
 }
 
+// (pins old-name component-pin) entries: each pin takes back the net that
+// the pin named old-name before swapping had, so the swaps of the session
+// hold again on its base design.
+int read_was_is_section() {
+  char token[kTokenBuffer];
+  int code;
+  std::string old_name, reference;
+  for (;;) {
+    if (read_token(&code, token) != 0) return report_unexpected_eof("was_is");
+    if (is_close(token)) return 0;
+    if (!is_open(token)) return report_failed_to_get_token(")", "was_is");
+    if (read_token(&code, token) != 0) return report_unexpected_eof("was_is");
+    if (!word_is(token, "pins")) return report_failed_to_get_token("pins", "was_is");
+    if (read_token_text(&code, old_name, TOKEN_STRIP_QUOTES) != 0 ||
+        read_token_text(&code, reference, TOKEN_STRIP_QUOTES) != 0)
+      return report_unexpected_eof("was_is");
+    if (is_close(old_name.c_str()) || is_close(reference.c_str())) return report_failed_to_get_token("pin", "was_is");
+    if (pin_reference_dash(reference.c_str()) < 0) {
+      emit_message("unlawRefDsgntr", reference.c_str());
+      return 1;
+    }
+    std::string component, pin_name;
+    place_typ* owner = nullptr;
+    term_typ* pin = find_referenced_pin(reference.c_str(), &component, &pin_name, &owner);
+    if (!owner) {
+      emit_message("compNotFound", component.c_str());
+      return 1;
+    }
+    if (!pin) {
+      emit_message("pinNotDefine", "was_is", component.c_str(), pin_name.c_str(),
+                   owner->pimage && owner->pimage->name ? owner->pimage->name : "");
+      return 1;
+    }
+    if (placement_hooks::replay_was_is(old_name.c_str(), pin) != 0) return 1;
+    if (expect_close("was_is") != 0) return 1;
+  }
+}
+
 int read_session_sections(const std::string& session_name) {
   char token[kTokenBuffer];
   int code;
@@ -159,9 +199,13 @@ int read_session_sections(const std::string& session_name) {
     } else if ((word_prefix(k, "pin_placement", 6) || word_prefix(k, "pin_optimization", 7)) &&
                pin_placement_hook_table.read_section) {
       result = pin_placement_hook_table.read_section();
-    } else if (word_is(k, "was_is") || word_is(k, "swap_history") || word_prefix(k, "pin_placement", 6) ||
-               word_prefix(k, "pin_optimization", 7)) {
-      // Stand-in until pin swaps read these sections.
+    } else if (word_is(k, "was_is") && placement_model().replay_was_is) {
+      result = read_was_is_section();
+    } else if (word_is(k, "swap_history")) {
+      result = placement_hooks::read_swap_history(k);
+    } else if (word_is(k, "was_is") || word_prefix(k, "pin_placement", 6) || word_prefix(k, "pin_optimization", 7)) {
+      // Without the placement model (or, for pin placement, its reader),
+      // nothing here could take these sections.
       result = skip_unread_list("Session section", k);
     } else if (word_is(k, "routes")) {
       if (startup.has_wires) {

@@ -19,8 +19,11 @@
 #include "place/commands/swap.h"
 #include "place/commands/swap_undo.h"
 #include "runtime/display_hooks.h"
+#include "runtime/hash_table.h"
 #include "runtime/layout_mode.h"
 #include "runtime/links.h"
+#include "runtime/output.h"
+#include "runtime/strings.h"
 #include "undo/state_snapshot.h"
 #include "undo/undo.h"
 #include "undo/undo_ids.h"
@@ -154,6 +157,34 @@ void plc_swap_exchange_logical_refs(term_typ* a, term_typ* b) {
   const std::string sa = ra ? ra : "", sb = rb ? rb : "";
   plc_set_pin_name_before_swap(a, rb ? sb.c_str() : nullptr);
   plc_set_pin_name_before_swap(b, ra ? sa.c_str() : nullptr);
+}
+
+int plc_replay_was_is(const char* old_name, term_typ* pin) {
+  plc_init_pin_logical_names();
+  term_typ* holder = nullptr;
+  for (net_typ* n = net_typ::firstNet(); n && !holder; n = n->next)
+    for (term_typ* t = n->first_term; t && !holder; t = t->pterm) {
+      const char* name = plc_pin_name_before_swap(t);
+      if (name && t->component() && strings_equal(name, old_name, names_case_sensitive)) holder = t;
+    }
+  if (!holder) {
+    // The base design changed its parts since the session was written: the
+    // pin keeps the net the design gives it.
+    out_printf("## Warning: no pin of a net was named %s before swapping; its swap is not repeated.\n", old_name);
+    return 0;
+  }
+  if (holder == pin) return 0;
+  // Stand-in until IC component wiring moves with identical pins: an IC
+  // design exchanges no nets, so the names before swapping stay too.
+  if (is_ic_mode()) return 0;
+  if (!plc_swap_power_compatible(holder, pin)) {
+    out_printf("## Warning: pins %s and %s are not swapped: one is on a power net and the other is not.\n", old_name,
+               plc_pin_record_name(pin).c_str());
+    return 0;
+  }
+  plc_exchange_pin_nets(holder, pin, false);
+  plc_swap_exchange_logical_refs(holder, pin);
+  return 0;
 }
 
 swap_recording_scope::swap_recording_scope() : was_(recording_exchanges) { recording_exchanges = true; }

@@ -127,6 +127,11 @@ void plc_swap_try_exchange(term_typ* a, term_typ* b);
 void plc_swap_rebreak_net(net_typ* net);
 // Exchanges the logical pin references of two pins.
 void plc_swap_exchange_logical_refs(term_typ* a, term_typ* b);
+// A session's (pins old-name pin) entry of was_is: the pin named old-name
+// before swapping exchanges its net (and that name) with the pin.  A name no
+// pin has, or an exchange of a power pin with a signal pin, is reported and
+// left; 0.
+int plc_replay_was_is(const char* old_name, term_typ* pin);
 
 // -- passes ------------------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 
 #include "database/component.h"
 #include "database/keywords.h"
+#include "place/commands/place_ops.h"
 #include "place/commands/swap.h"
 #include "place/model/parts.h"
 #include "reader/design_reader.h"
@@ -226,6 +227,47 @@ int read_part_library() {
   number_equivalent_subgates();
   build_all_component_gates();
   return 0;
+}
+
+// The entries of a session's (swap_history ...): (pins ... a b) takes its
+// last two names, (subgates c1 g1 s1 c2 g2 s2) and (gates c1 g1 c2 g2) their
+// names three and three or two and two, joined by single blanks as the
+// swaps name them; a terminator swap names its gates as a gate swap does.
+int read_swap_history() {
+  char token[kTokenBuffer];
+  int code;
+  for (;;) {
+    if (read_token(&code, token) != 0) return report_unexpected_eof("swap_history");
+    if (is_close(token)) return 0;
+    if (!is_open(token)) return report_failed_to_get_token(")", "swap_history");
+    if (read_token(&code, token) != 0) return report_unexpected_eof("swap_history");
+    int kind = 0, names = 0;
+    if (word_prefix(token, "pins", 3)) kind = swap_kind::kPins;
+    else if (word_prefix(token, "subgates", 7)) kind = swap_kind::kSubgates, names = 3;
+    else if (word_prefix(token, "terminators", 4)) kind = swap_kind::kTerminators, names = 2;
+    else if (word_prefix(token, "gates", 4)) kind = swap_kind::kGates, names = 2;
+    else return report_unrecognized_token(token, "swap_history");
+    std::vector<std::string> words;
+    std::string word;
+    for (;;) {
+      if (read_token_text(&code, word, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("swap_history");
+      if (word == ")") break;
+      if (word == "(") return report_expected_parens(word.c_str(), "swap_history");
+      words.push_back(word);
+    }
+    auto joined = [&words](size_t from, size_t count) {
+      std::string text;
+      for (size_t i = from; i < from + count; ++i) text += (i > from ? " " : "") + words[i];
+      return text;
+    };
+    if (names == 0) {
+      if (words.size() < 2) return report_failed_to_get_token("pin", "swap_history");
+      plc_swap_history_add(words[words.size() - 2], words.back(), kind);
+    } else {
+      if (words.size() != static_cast<size_t>(2 * names)) return report_failed_to_get_token(")", "swap_history");
+      plc_swap_history_add(joined(0, names), joined(names, names), kind);
+    }
+  }
 }
 
 int read_part_reference_table() {

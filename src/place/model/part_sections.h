@@ -8,3 +8,6 @@
 int read_part_library();
 // The body of (part_reference_table ...) after its keyword; 0 or 1.
 int read_part_reference_table();
+// The body of a session's (swap_history ...) after its keyword: its swaps
+// join the swap history that the next session carries on; 0 or 1.
+int read_swap_history();

@@ -78,4 +78,6 @@ void install_placement_model_hooks() {
   h.write_net_pin_changes = write_net_pin_changes;
   h.write_was_is = write_was_is;
   h.write_swap_history = write_swap_history;
+  h.read_swap_history = read_swap_history;
+  h.replay_was_is = plc_replay_was_is;
 }

@@ -1,0 +1,2 @@
+write network partial.net
+quit

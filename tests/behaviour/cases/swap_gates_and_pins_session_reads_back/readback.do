@@ -1,0 +1,5 @@
+write network back.net
+swap gates
+swap pins
+write session again.ses
+quit
