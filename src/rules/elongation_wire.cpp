@@ -626,7 +626,7 @@ bool fine_adjust_length(wire_typ* wire, bool forced, bool in_pass) {
       if (forced) continue;
       window_of(wire, &U, &L);
       if (length_within_window(wire, U, L)) {
-        merge_chain(wire);
+        tidy_wire(wire);
         return true;
       }
       const bool u_set = elong_set(u_before) && elong_set(U), l_set = elong_set(l_before) && elong_set(L);
@@ -641,7 +641,7 @@ bool fine_adjust_length(wire_typ* wire, bool forced, bool in_pass) {
   // A lone straight wire has no turn to move: a short one between near
   // terminals takes a square detour, which later steps fit to the window.
   if (!done && !forced && !in_pass && elong_set(L0) && L0 < 0 && adjust_single_shape_wire(wire)) changed = true;
-  if (changed) merge_chain(wire);
+  if (changed) tidy_wire(wire);
   return changed;
 }
 
