@@ -36,11 +36,19 @@ struct elongation_hooks {
   // The post-route checks of a changed wire's corners: direction codes that
   // disagree with the points are recoded, sharp or broken corners traced.
   void (*check_wire_corners)(wire_typ* wire) = nullptr;
+  // Recodes the segments of the wire whose direction codes disagree with
+  // their points (the direction check alone, without the corner traces).
+  void (*check_wire_directions)(wire_typ* wire) = nullptr;
   // Whether the terminal's exit rules forbid leaving it northwards (1),
   // southwards (2), eastwards (3) or westwards (4); unset, none does.
   bool (*exit_blocked)(const term_typ* terminal, int side) = nullptr;
 };
 elongation_hooks& elongation_hook_table();
+
+// Whether the fine length adjustment checks the wire's direction codes
+// before it starts and after every square-turn move (on from the start): a
+// turn found from a stale code would move the wrong segment.
+extern bool elongation_direction_check;
 
 constexpr int32_t kElongUnset = -2147483647 - 1;
 constexpr int32_t kElongUnlimited = 2147483647;

@@ -18,12 +18,18 @@
 #include "rules/constraints.h"
 #include "rules/elongation.h"
 #include "rules/elongation_turns.h"
+#include "rules/layer_rules.h"
 #include "runtime/units.h"
 #include "undo/undo.h"
 
 namespace {
 
 bool orthogonal(int d) { return d >= DIR_N && d <= DIR_W; }
+
+void run_fine_direction_check(wire_typ* wire) {
+  const elongation_hooks& h = elongation_hook_table();
+  if (elongation_direction_check && h.check_wire_directions && wire) h.check_wire_directions(wire);
+}
 bool perpendicular(int a, int b) {
   return orthogonal(a) && orthogonal(b) && ((a <= DIR_S) != (b <= DIR_S));
 }
@@ -423,6 +429,7 @@ bool select_U_and_adjust(wire_typ* wire, bool forced, bool in_pass, bool* done) 
     // other copper: stopping short of it could leave the wire below its
     // minimum.
     if (move_turn(t, D, move_exact, !forced && !in_pass) == 0) continue;
+    run_fine_direction_check(wire);
     moved_any = true;
     if (!forced && !in_pass) {
       const bool was_long = elong_set(U) && U < 0;
@@ -594,7 +601,10 @@ std::vector<shape_typ*> find_mitred_turns(shape_typ* first) {
   return out;
 }
 
+bool elongation_direction_check = true;
+
 bool fine_adjust_length(wire_typ* wire, bool forced, bool in_pass) {
+  run_fine_direction_check(wire);
   if (!wire || !wire->shape) return false;
   int32_t U = kElongUnset, L = kElongUnset;
   if (!forced && !in_pass) {
@@ -616,7 +626,7 @@ bool fine_adjust_length(wire_typ* wire, bool forced, bool in_pass) {
       if (forced) continue;
       window_of(wire, &U, &L);
       if (length_within_window(wire, U, L)) {
-        merge_chain(wire);
+        tidy_wire(wire);
         return true;
       }
       const bool u_set = elong_set(u_before) && elong_set(U), l_set = elong_set(l_before) && elong_set(L);
@@ -631,7 +641,7 @@ bool fine_adjust_length(wire_typ* wire, bool forced, bool in_pass) {
   // A lone straight wire has no turn to move: a short one between near
   // terminals takes a square detour, which later steps fit to the window.
   if (!done && !forced && !in_pass && elong_set(L0) && L0 < 0 && adjust_single_shape_wire(wire)) changed = true;
-  if (changed) merge_chain(wire);
+  if (changed) tidy_wire(wire);
   return changed;
 }
 
@@ -649,7 +659,9 @@ bool adjust_single_shape_wire(wire_typ* wire) {
   const bool horizontal = s->dir() == DIR_E || s->dir() == DIR_W;
   const int64_t gap = horizontal ? std::max<int64_t>(static_cast<int64_t>(B2.xlo) - B1.xhi, static_cast<int64_t>(B1.xlo) - B2.xhi)
                                  : std::max<int64_t>(static_cast<int64_t>(B2.ylo) - B1.yhi, static_cast<int64_t>(B1.ylo) - B2.yhi);
-  const int32_t c = layer_route(s->zlo).clearance;
+  // The layer rule's clearance, not the wire's own: the detour leaves the
+  // pads by the layer's spacing whatever the net's rule asks between nets.
+  const int32_t c = layer_rule_wire_clearance(s->zlo);
   if (gap > 10LL * p.pattern_pitch || gap < c) return false;
   auto* blocked = elongation_hook_table().exit_blocked;
   auto side_open = [&](int side) { return !blocked || (!blocked(a, side) && !blocked(b, side)); };

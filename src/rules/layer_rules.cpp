@@ -69,6 +69,13 @@ rule_typ* layer_own_rule(int layer) {
   return l ? l->layer_rule : nullptr;
 }
 
+int32_t layer_rule_wire_clearance(int layer) {
+  const rule_typ* lr = layer_own_rule(layer);
+  int32_t c = design_default_rule().clearance[RULE_WIRE][RULE_WIRE];
+  if (lr && lr->clearance[RULE_WIRE][RULE_WIRE] > 0) c = lr->clearance[RULE_WIRE][RULE_WIRE];
+  return scaled(std::max(c, 0));
+}
+
 void layer_set_working_rule(int layer, rule_typ* rule) {
   ++rule_answer_epoch;
   layer_typ& st = layer_rules_of(layer);

@@ -32,6 +32,9 @@ void reset_layer_rule_states();
 // The layer's own rule as read (none for layer 0, whose own rule is the PCB
 // rule's working copy).
 rule_typ* layer_own_rule(int layer);
+// The wire-to-wire clearance of the layer's own rule when it gives one,
+// else of the PCB rule, scaled by the global clearance factor.
+int32_t layer_rule_wire_clearance(int layer);
 void layer_set_working_rule(int layer, rule_typ* rule);
 inline rule_typ* layer_working_rule(int layer) {
   layer_typ& st = layer_rules_of(layer);

@@ -66,13 +66,6 @@ T resolve(const wire_typ* wire, int layer, T rule_typ::*field, bool with_group) 
   return v;
 }
 
-int32_t layer_wire_clearance(int layer) {
-  const rule_typ* lr = layer_own_rule(layer);
-  int32_t c = design_default_rule().clearance[RULE_WIRE][RULE_WIRE];
-  if (lr && lr->clearance[RULE_WIRE][RULE_WIRE] > 0) c = lr->clearance[RULE_WIRE][RULE_WIRE];
-  return scaled(std::max(c, 0));
-}
-
 std::unordered_map<const net_typ*, int>& validity() {
   static std::unordered_map<const net_typ*, int> table;
   return table;
@@ -83,7 +76,7 @@ std::unordered_map<const net_typ*, int>& validity() {
 int32_t shield_min_separation_of_wire(const wire_typ* wire, int layer) {
   const int32_t v = resolve(wire, layer, &rule_typ::shield_min_separation, false);
   const int32_t floor =
-      layer_wire_clearance(layer) + shield_width_for_wire(wire, layer) + shield_gap_for_wire(wire, layer) + 1;
+      layer_rule_wire_clearance(layer) + shield_width_for_wire(wire, layer) + shield_gap_for_wire(wire, layer) + 1;
   return std::max(v, floor);
 }
 

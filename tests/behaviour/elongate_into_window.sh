@@ -9,7 +9,9 @@
 # one square turn of legs already at the shortest an accordion leg may be
 # (only taking the turn out altogether meets the window), one mitred turn
 # (its mitres pulled out with it), and straight between pads too near for
-# a pattern beside the wire (it takes a square detour out past the pads).
+# a pattern beside the wire (it takes a square detour out past the pads;
+# also when the net's own clearance is wider than the pads' gap, since
+# the detour leaves the pads by the layer's spacing).
 #
 #   elongate_into_window.sh <kestrove>
 set -u
@@ -43,7 +45,7 @@ board() {
     (padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off))
   )
   (network
-    (net SIG (pins A1-1 B1-1) (circuit (length $1 $2)))
+    (net SIG (pins A1-1 B1-1) (circuit (length $1 $2)) $5)
     (net OTHER (pins A2-1 B2-1))
   )
   (wiring
@@ -55,9 +57,10 @@ EOF
 }
 fail=0
 # name | maximum | minimum | where SIG's second pad stands | SIG's wiring
-while IFS='|' read -r label max min far path; do
+# | SIG's own rule
+while IFS='|' read -r label max min far path rule; do
   [ -n "$label" ] || continue
-  board "$max" "$min" "$path" "$far" > board.dsn
+  board "$max" "$min" "$path" "$far" "$rule" > board.dsn
   rm -f out.w
   printf 'check\nelongate\ncheck\nwrite wire out.w\nquit\n' | "$prog" -nograph board.dsn -nodid > output 2>&1 ||
     { echo "$label: the run failed:"; tail -20 output; fail=1; continue; }
@@ -89,6 +92,7 @@ straight, two mil of window|2414|2412|2500|500 1000 2500 1000
 square turn pulled in|2607|2606|2500|500 1000 1400 1000 1400 1400 1600 1400 1600 1000 2500 1000
 square turn at the shortest legs taken out|2006|2000|2500|500 1000 1400 1000 1400 1030 1600 1030 1600 1000 2500 1000
 mitred turn pulled out|2705|2700|2500|500 1000 1400 1000 1400 1360 1440 1400 1560 1400 1600 1360 1600 1000 2500 1000
-straight between near pads|304|300|600|500 1000 600 1000
+straight between near pads|304|300|600|500 1000 600 1000|
+straight between pads nearer than the net's clearance|304|300|600|500 1000 600 1000|(rule (clearance 60))
 CASES
 exit $fail

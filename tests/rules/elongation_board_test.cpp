@@ -18,6 +18,7 @@
 
 #include "checks/conflict_check.h"
 #include "database/net.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
@@ -695,33 +696,54 @@ TEST_F(elongation_board, SquareTurnsArePulledInAsFarAsTheCopperAndTheMinimumLegA
 // A short straight wire between two near pads takes a square detour out
 // past both pads: above an E/W wire where the pads may be left by their
 // tops, below where their exit rule allows only the bottom; pads more than
-// ten pitches apart are left joined straight.
+// ten pitches apart, or nearer than the layer's clearance (scaled by the
+// global clearance factor), are left joined straight.  The net's own
+// clearance does not count: the detour leaves the pads by the layer's.
 TEST_F(elongation_board, AShortStraightWireBetweenNearPadsTakesASquareDetour) {
   const struct {
     const char* name;
-    const char* exits;  // the pads' exit_direction property, or none
-    int far_x;          // where the second pad stands
-    int side;           // 1 the detour runs above, -1 below, 0 none is made
+    const char* exits;       // the pads' exit_direction property, or none
+    int far_x;               // where the second pad stands (150 mil of gap)
+    const char* layer_rule;  // TOP's own rule, or none
+    const char* net_rule;    // N7's own rule, or none
+    double factor;           // the global clearance factor while it runs
+    int side;                // 1 the detour runs above, -1 below, 0 none is made
   } cases[] = {
-      {"free pads", nullptr, 2200, 1},
-      {"pads left by the bottom", "bottom", 2200, -1},
-      {"pads too far apart", nullptr, 2600, 0},
+      {"free pads", nullptr, 2200, nullptr, nullptr, 0, 1},
+      {"pads left by the bottom", "bottom", 2200, nullptr, nullptr, 0, -1},
+      {"pads too far apart", nullptr, 2600, nullptr, nullptr, 0, 0},
+      // The wider spacing sets the detour too near the board's top edge: it
+      // runs below.
+      {"pads nearer than the net's clearance", nullptr, 2200, nullptr, "(rule (clearance 160))", 0, -1},
+      {"pads nearer than the layer's clearance", nullptr, 2200, "(rule (clearance 200))", nullptr, 0, 0},
+      {"the layer's clearance scaled below the gap", nullptr, 2200, "(rule (clearance 200))", nullptr, 0.5, -1},
+      {"the layer's clearance scaled past the gap", nullptr, 2200, nullptr, nullptr, 30, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string far = std::to_string(c.far_x);
     const std::string image = std::string("(image NEAR (pin smd 1 0 0") +
                               (c.exits ? std::string(" (property (exit_direction ") + c.exits + "))" : "") + "))";
-    load(board(std::string(kPlainNetwork) + "(net N7 (pins A7-1 B7-1) (circuit (length 3000 900)))",
-               "(component NEAR (place A7 2000 1700 front 0) (place B7 " + far + " 1700 front 0))", image,
-               "(wire (path TOP 10 2000 1700 " + far + " 1700) (net N7))"));
+    std::string text = board(std::string(kPlainNetwork) + "(net N7 (pins A7-1 B7-1) (circuit (length 3000 900)) " +
+                                 (c.net_rule ? c.net_rule : "") + ")",
+                             "(component NEAR (place A7 2000 1700 front 0) (place B7 " + far + " 1700 front 0))", image,
+                             "(wire (path TOP 10 2000 1700 " + far + " 1700) (net N7))");
+    if (c.layer_rule) {
+      const std::string top = "(layer TOP (type signal) (direction horizontal))";
+      text.replace(text.find(top), top.size(),
+                   std::string("(layer TOP (type signal) (direction horizontal) ") + c.layer_rule + ")");
+    }
+    load(text);
     run_command_line("check");
     const int before = conflict_cross_total + conflict_clear_total;
     wire_typ* wire = net_named("N7")->first_wire;
     ASSERT_NE(wire, nullptr);
+    set_clearance_scale(c.factor);
     refresh_wire_rule(wire);
     compute_pattern_parameters(wire->layer, wire);
-    EXPECT_EQ(adjust_single_shape_wire(wire), c.side != 0);
+    const bool made = adjust_single_shape_wire(wire);
+    set_clearance_scale(0.0);
+    EXPECT_EQ(made, c.side != 0);
     run_command_line("check");
     EXPECT_EQ(conflict_cross_total + conflict_clear_total, before);
     run_command_line("write wire out.w");
@@ -743,6 +765,60 @@ TEST_F(elongation_board, AShortStraightWireBetweenNearPadsTakesASquareDetour) {
       EXPECT_GT(c.side > 0 ? highest - 1700 : 1700 - lowest, 25) << path;
       EXPECT_EQ(c.side > 0 ? lowest : highest, 1700) << path;
     }
+    TearDown();
+    here.clear(), dir.clear();
+  }
+}
+
+namespace {
+
+// SHORTEN's wiring as loaded: its second segment runs north.
+shape_typ* shorten_rise() {
+  wire_typ* wire = net_named("SHORTEN")->first_wire;
+  return wire && wire->shape ? wire->shape->next : nullptr;
+}
+
+}  // namespace
+
+// A segment whose direction code disagrees with its points would be taken
+// for another turn than it is: the fine adjustment recodes the wire before
+// it looks for turns, even one already inside its window, and after each
+// move, unless its direction check is switched off.
+TEST_F(elongation_board, TheFineAdjustmentRecodesStaleDirectionsUnlessSwitchedOff) {
+  const struct {
+    const char* name;
+    const char* rule;  // SHORTEN's length rule (its wiring is 1200 mil long)
+    bool check;        // the direction check switch
+    bool recoded;
+  } cases[] = {
+      {"inside its window", "(length 1300 1100)", true, true},
+      {"pulled into its window", "(length 900 700)", true, true},
+      {"inside its window, check off", "(length 1300 1100)", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string network = std::string(kPlainNetwork);
+    const std::string plain = "(net SHORTEN (pins A5-1 B5-1))";
+    network.replace(network.find(plain), plain.size(),
+                    std::string("(net SHORTEN (pins A5-1 B5-1) (circuit ") + c.rule + "))");
+    load(board(network));
+    shape_typ* rise = shorten_rise();
+    ASSERT_NE(rise, nullptr);
+    ASSERT_EQ(rise->dir(), DIR_N);
+    rise->setDir(DIR_E);
+    wire_typ* wire = net_named("SHORTEN")->first_wire;
+    refresh_wire_rule(wire);
+    compute_pattern_parameters(wire->layer, wire);
+    elongation_direction_check = c.check;
+    fine_adjust_length(wire, false, false);
+    elongation_direction_check = true;
+    bool stale = false;
+    for (const shape_typ* s = wire->shape; s; s = s->next) {
+      const int64_t dx = static_cast<int64_t>(s->xsize) - s->xpt, dy = static_cast<int64_t>(s->ysize) - s->ypt;
+      const int want = dx > 0 ? DIR_E : dx < 0 ? DIR_W : dy > 0 ? DIR_N : DIR_S;
+      if (dx * dy == 0 && (dx != 0 || dy != 0) && s->dir() != want) stale = true;
+    }
+    EXPECT_EQ(stale, !c.recoded);
     TearDown();
     here.clear(), dir.clear();
   }

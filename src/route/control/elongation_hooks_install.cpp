@@ -26,6 +26,7 @@ void install_elongation_hooks() {
     check_wire_segment_directions(wire);
     check_acute_angle(wire);
   };
+  h.check_wire_directions = [](wire_typ* wire) { check_wire_segment_directions(wire); };
   h.exit_blocked = pin_exit_blocked;
   // The length report asked for during a pause waits for the router's
   // next length set-up.
