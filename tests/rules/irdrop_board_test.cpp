@@ -1,9 +1,10 @@
 // The IR-drop report of a wired power grid, read as a user reads it, against
 // a nodal solve done here from the wires file the program writes: every
 // written segment becomes a conductance (width over length over the sheet
-// resistance of its layer), every via one of its padstack's resistance, the
-// driver pins are held at 0 V and the load pins draw their currents.  The
-// figures of the report must agree with the solve within 0.1 %.
+// resistance of its layer), every via one of its padstack's resistance, a
+// through-hole pin joins its layers, the driver pins are held at 0 V and
+// the load pins draw their currents.  The figures of the report must agree
+// with the solve within 0.1 %.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -73,18 +74,23 @@ std::vector<irgrid_segment> irgrid_written_segments(const std::string& text) {
 }
 
 // The pins of the fixture: where they stand, and what they draw (mA); the
-// drivers draw nothing and are held at the supply.
+// drivers draw nothing and are held at the supply.  A through-hole pin
+// joins its TOP and BOTTOM wires.
 struct irgrid_pin {
   const char* name;
   double x, y;
   bool driver;
   double milliamps;
+  bool through = false;
 };
 const irgrid_pin kIrgridPins[] = {
-    {"S1-1", 1000, 1000, true, 0},    {"S2-1", 3000, 3000, true, 0},    {"A1-1", 3000, 1000, false, 1500},
-    {"B1-1", 1000, 3000, false, 2500}, {"C1-1", 2000, 2000, false, 4000}, {"D1-1", 2000, 1000, false, 0},
+    {"S1-1", 1000, 1000, true, 0},          {"S2-1", 3000, 3000, true, 0},    {"A1-1", 3000, 1000, false, 1500},
+    {"B1-1", 1000, 3000, false, 2500, true}, {"C1-1", 2000, 2000, false, 4000}, {"D1-1", 2000, 1000, false, 0},
     {"E1-1", 2500, 1500, false, 1000},
 };
+// The barrel of a through-hole pin: the least resistance the program gives
+// any join, so small beside the wires that it hardly counts.
+constexpr double kIrgridBarrelOhms = 0.001;
 // Milliohms a square, as the fixture's layers give them.
 const std::map<std::string, double> kIrgridSheetMilliohms{{"TOP", 20}, {"BOTTOM", 35}};
 
@@ -111,6 +117,9 @@ std::map<std::tuple<std::string, double, double>, double> irgrid_nodal_drops(
     return std::make_pair(node(s.layer, s.x1, s.y1), node(s.layer, s.x2, s.y2));
   };
   for (const irgrid_segment& s : segments) ends(s);
+  std::vector<std::pair<int, int>> barrels;
+  for (const irgrid_pin& pin : kIrgridPins)
+    if (pin.through) barrels.emplace_back(node("TOP", pin.x, pin.y), node("BOTTOM", pin.x, pin.y));
   const int n = static_cast<int>(index.size());
   std::vector<std::vector<double>> a(n, std::vector<double>(n + 1, 0.0));
   for (const irgrid_segment& s : segments) {
@@ -119,6 +128,10 @@ std::map<std::tuple<std::string, double, double>, double> irgrid_nodal_drops(
                                          : kIrgridSheetMilliohms.at(s.layer) / 1000.0 *
                                                std::hypot(s.x2 - s.x1, s.y2 - s.y1) / s.width;
     const double g = 1.0 / ohms;
+    a[p][p] += g, a[q][q] += g, a[p][q] -= g, a[q][p] -= g;
+  }
+  for (const auto& [p, q] : barrels) {
+    const double g = 1.0 / kIrgridBarrelOhms;
     a[p][p] += g, a[q][q] += g, a[p][q] -= g, a[q][p] -= g;
   }
   std::vector<bool> held(n, false);
@@ -229,6 +242,12 @@ TEST_F(irdrop_board, ReportedDropsAgreeWithANodalSolveOfTheWrittenWires) {
     ASSERT_TRUE(std::any_of(segments.begin(), segments.end(), [&vias](const irgrid_segment& s) {
       return s.layer == "via" && !vias.milliohms.count(s.padstack);
     }));
+    // The strap also ends on the through-hole pin.
+    for (const irgrid_pin& pin : kIrgridPins)
+      if (pin.through)
+        ASSERT_TRUE(std::any_of(segments.begin(), segments.end(), [&pin](const irgrid_segment& s) {
+          return s.layer == "BOTTOM" && ((s.x1 == pin.x && s.y1 == pin.y) || (s.x2 == pin.x && s.y2 == pin.y));
+        })) << pin.name;
     for (const irgrid_segment& s : segments)
       if (s.layer == "TOP") top_widths[c.sized].insert(s.width);
     const auto drops = irgrid_nodal_drops(segments, vias);

@@ -30,6 +30,8 @@
     (net PWR ))
  (wire (path BOTTOM 500  30000 20000 30000 25000 10000 25000)
     (net PWR ))
+ (wire (path BOTTOM 500  10000 25000 10000 30000)
+    (net PWR ))
  (wire (path TOP 200  25000 10000 30000 10000)
     (net PWR ))
  (wire (path TOP 100  10000 25000 10000 30000)
