@@ -239,6 +239,14 @@ net_network_result build_net_network(net_typ* net, irdrop_network& network, cons
       for (int l = t->zlo; l < t->zhi; ++l)
         network.add_resistor(hex_name(id_of(t), counter++), point(t->x, t->y, l), point(t->x, t->y, l + 1), ohms);
     }
+    // A through-hole pin's barrel joins the wires that reach it on its
+    // layers: without it a load wired on two layers would see the current
+    // of one only.  A driver's ends are all on the source already; the
+    // parasitic netlist keeps the elements it has always written.
+    if (!o.parasitics && !driver && t->isPinOrSmd() && t->zlo != t->zhi)
+      for (int l = t->zlo; l < t->zhi; ++l)
+        network.add_resistor(hex_name(id_of(t), counter++), point(t->x, t->y, l), point(t->x, t->y, l + 1),
+                             kLeastResistance);
     if (driver || named_by_terminal(t)) continue;
     for (wire_typ* w = o.wires ? net->first_wire : nullptr; w; w = w->next_in_net) {
       if (!irdrop_live(w)) continue;

@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "database/library.h"
 #include "database/term.h"
 #include "runtime/pool.h"
 #include "runtime/strings.h"
@@ -380,7 +381,16 @@ int find_object_property(void* object, int* object_kind, const char* name, prope
                          bool no_fallback) {
   if (!object_kind || !name) return 1;
   for (int round = 0; round < 2; ++round) {
-    if (user_property_typ* p = property_list_find(stored_list(object, *object_kind), name)) {
+    user_property_typ* p = property_list_find(stored_list(object, *object_kind), name);
+    // A via found without a value of its own takes its padstack's: first
+    // what the via command gave the padstack's via definition, then what the
+    // design file gave the padstack.
+    if (!p && round == 1 && *object_kind == PROP_VIA && object) {
+      const padstack_typ* pads = static_cast<term_typ*>(object)->p_pads;
+      if (pads && pads->via && pads->via != object) p = property_list_find(pads->via->properties(), name);
+      if (!p && pads) p = property_list_find(pads->properties, name);
+    }
+    if (p) {
       if (kind) *kind = p->kind();
       if (value) {
         if (p->kind() == prop_kind::kInteger) value->int_value = p->int_value;
@@ -398,6 +408,8 @@ int find_object_property(void* object, int* object_kind, const char* name, prope
       if (!t->isPinOrSmd() || !t->component()) return 1;
       object = t->imagePin();
       *object_kind = PROP_IMAGE_PIN;
+    } else if (*object_kind == PROP_VIA && object) {
+      if (!static_cast<term_typ*>(object)->p_pads) return 1;
     } else {
       return 1;
     }

@@ -51,6 +51,47 @@ TEST(Components, FactoryModesAndStoredRotations) {
   EXPECT_EQ(find_component("Q1"), nullptr);
 }
 
+// A via placed in the wiring takes its properties from its padstack: what
+// the via command gave the padstack's via definition, else what the design
+// file gave the padstack; a look-up without fallback finds neither.
+TEST(Properties, APlacedViaFindsThePropertiesOfItsPadstack) {
+  design_builder db(2);
+  net_typ* n = db.net("N1");
+  padstack_typ* from_file = db.through_pad("vr", 10);
+  padstack_typ* by_command = db.through_pad("vc", 10);
+  prop_value v;
+  v.real_value = 700;
+  set_user_property(&from_file->properties, "via_resistance", v, prop_kind::kReal);
+  set_user_property(&by_command->properties, "via_resistance", v, prop_kind::kReal);
+  set_current_padstack(by_command);
+  term_typ* definition = get_via("vc");
+  ASSERT_EQ(by_command->via, definition);
+  v.real_value = 50;
+  ASSERT_NE(set_object_property_value(definition, PROP_VIA, "via_resistance", v, prop_kind::kReal, false), nullptr);
+  term_typ* placed_file = db.via(n, 100, 100, from_file);
+  term_typ* placed_command = db.via(n, 200, 100, by_command);
+  const struct {
+    const char* what;
+    term_typ* via;
+    bool no_fallback;
+    int found;
+    double value;
+  } cases[] = {{"design file", placed_file, false, 0, 700},
+               {"via command", placed_command, false, 0, 50},
+               {"definition itself", definition, false, 0, 50},
+               {"design file, no fallback", placed_file, true, 1, 0},
+               {"via command, no fallback", placed_command, true, 1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int kind = PROP_VIA, vk = 0;
+    property_value_text value;
+    ASSERT_EQ(find_object_property(c.via, &kind, "via_resistance", &value, &vk, c.no_fallback), c.found);
+    if (c.found == 0) EXPECT_EQ(value.real_value, c.value);
+  }
+  int kind = PROP_VIA;
+  EXPECT_EQ(find_object_property(placed_file, &kind, "antenna_capacity", nullptr, nullptr, false), 1);
+}
+
 TEST(Properties, CheckedValuesAndUnknownNames) {
   design_builder db(2);
   net_typ* n = db.net("N1");
