@@ -350,9 +350,11 @@ int write_net_pin_changes(FILE* stream) {
   // session even when nothing else changed, so that a reload finds them on
   // the same nets (on a board too: without them the reload made every
   // must-join net a second time and left the session's wiring on the
-  // first, empty one).
+  // first, empty one). A net defined after the design was loaded is not
+  // in the design file either.
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
-    if (!recorded.count(n) && (changed || is_must_join_net(n) || is_serial_node_net(n)))
+    if (!recorded.count(n) && (changed || is_must_join_net(n) || is_serial_node_net(n) ||
+                               !(n->flags2 & net_flags::kDesignNet)))
       put_net(n->name, n, nullptr);
   if (!first) w.put(" )\n");
   return w.failed ? 1 : 0;
