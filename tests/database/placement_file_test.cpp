@@ -518,7 +518,9 @@ TEST_F(PlacementFiles, NetPinChangesListAddedAndDeletedPins) {
   place_typ* v = db.component("V1", dip, 0, 0);
   net_typ* n1 = db.net("N1");
   net_typ* n2 = db.net("N2");
-  db.net("N3");
+  net_typ* n3 = db.net("N3");
+  // The nets of the design file, as its reading leaves them.
+  for (net_typ* n : {n1, n2, n3}) n->flags2 |= net_flags::kDesignNet;
   for (const char* pin : {"1", "2", "3", "4", "5", "6"}) db.connect(n1, u, pin);
   db.connect(n2, v, "1");
   db.connect(n2, v, "2");
@@ -544,17 +546,23 @@ TEST_F(PlacementFiles, NetPinChangesListAddedAndDeletedPins) {
             " )\n");
 }
 
-// The nets a design makes up for itself are not in its design file: the
-// section carries their pins with nothing recorded, and only theirs, on a
-// board as in a cell.
+// The nets a design makes up for itself, and those defined after the
+// design was loaded, are not in its design file: the section carries their
+// pins with nothing recorded, and only theirs, on a board as in a cell.
+// The nets of identical pins are made again from the images.
 TEST_F(PlacementFiles, MadeUpNetsListTheirPins) {
   place_typ* u = db.component("U1", dip, 0, 0);
   place_typ* v = db.component("V1", dip, 0, 0);
-  db.connect(db.net("N1"), v, "2");
+  place_typ* w = db.component("W1", dip, 0, 0);
+  net_typ* n1 = db.net("N1");
+  n1->flags2 |= net_flags::kDesignNet;
+  db.connect(n1, v, "2");
   net_typ* joined = db.net("must_join_pin_net_1");
   db.connect(joined, u, "1");
   db.connect(joined, u, "2");
   db.connect(db.net("serial_node_pin_net_3"), v, "1");
+  db.connect(db.net("DEFINED"), w, "1");
+  db.connect(db.net("ZORNET_IP_1"), w, "2");
   const std::string made_up =
       " (net_pin_changes\n"
       "  (Net must_join_pin_net_1\n"
@@ -562,6 +570,9 @@ TEST_F(PlacementFiles, MadeUpNetsListTheirPins) {
       "  )\n"
       "  (Net serial_node_pin_net_3\n"
       "   (add_pins V1-1)\n"
+      "  )\n"
+      "  (Net DEFINED\n"
+      "   (add_pins W1-1)\n"
       "  )\n"
       " )\n";
   for (bool ic : {false, true}) {

@@ -117,6 +117,8 @@ void merge_identical_nets(net_typ* into, net_typ* from) {
 
 wire_typ* identical_connection(const term_typ* a, const term_typ* b) { return connection_between(a, b); }
 
+bool made_for_identical_pins(const net_typ* net) { return std::strncmp(net_name(net), "ZORNET_IP_", 10) == 0; }
+
 namespace {
 
 void remove_pair(image_typ* image, const term_typ* a, const term_typ* b) {
@@ -126,8 +128,6 @@ void remove_pair(image_typ* image, const term_typ* a, const term_typ* b) {
 }
 
 void merge_nets(net_typ* into, net_typ* from) { merge_identical_nets(into, from); }
-
-bool made_for_identical_pins(const net_typ* net) { return std::strncmp(net_name(net), "ZORNET_IP_", 10) == 0; }
 
 // Puts a and b on one net: a net made for identical pins goes into a named
 // one, else b's into a's; a netless one joins the other's, and two netless

@@ -46,6 +46,8 @@ void add_identical_pair(image_typ* image, term_typ* a, term_typ* b, int model);
 void mark_identical_pins_changed(image_typ* image);
 // A new net "ZORNET_IP_<n>" for identical pins.
 net_typ* new_identical_net();
+// Whether the net is one new_identical_net made.
+bool made_for_identical_pins(const net_typ* net);
 // Moves every terminal and wire of `from` onto `into`; the emptied net goes.
 void merge_identical_nets(net_typ* into, net_typ* from);
 

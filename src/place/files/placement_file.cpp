@@ -19,6 +19,7 @@
 #include "place/model/floor_plan.h"
 #include "database/placement/place_data.h"
 #include "place/commands/place_ops.h"
+#include "place/dataprep/identical_relations.h"
 #include "reader/placement_section.h"
 #include "runtime/hash_table.h"
 #include "runtime/layout_mode.h"
@@ -350,9 +351,12 @@ int write_net_pin_changes(FILE* stream) {
   // session even when nothing else changed, so that a reload finds them on
   // the same nets (on a board too: without them the reload made every
   // must-join net a second time and left the session's wiring on the
-  // first, empty one).
+  // first, empty one). A net defined after the design was loaded is not
+  // in the design file either; the nets of identical pins are made again
+  // from the images' identical pins the session carries.
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
-    if (!recorded.count(n) && (changed || is_must_join_net(n) || is_serial_node_net(n)))
+    if (!recorded.count(n) && (changed || is_must_join_net(n) || is_serial_node_net(n) ||
+                               (!(n->flags2 & net_flags::kDesignNet) && !made_for_identical_pins(n))))
       put_net(n->name, n, nullptr);
   if (!first) w.put(" )\n");
   return w.failed ? 1 : 0;

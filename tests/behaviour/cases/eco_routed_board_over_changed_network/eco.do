@@ -1,0 +1,4 @@
+eco session.ses
+check
+report unconnections unconnected.rpt
+write session after.ses

@@ -1,0 +1,1 @@
+report unconnections unconnected.rpt
