@@ -25,6 +25,7 @@
 #include "database/units.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"
+#include "nodal_solve.h"
 #include "support/design_text.h"
 
 namespace {
@@ -121,45 +122,24 @@ std::map<std::tuple<std::string, double, double>, double> irgrid_nodal_drops(
   for (const irgrid_pin& pin : kIrgridPins)
     if (pin.through) barrels.emplace_back(node("TOP", pin.x, pin.y), node("BOTTOM", pin.x, pin.y));
   const int n = static_cast<int>(index.size());
-  std::vector<std::vector<double>> a(n, std::vector<double>(n + 1, 0.0));
+  nodal_network net(n);
   for (const irgrid_segment& s : segments) {
     const auto [p, q] = ends(s);
     const double ohms = s.layer == "via" ? vias.of(s.padstack) / 1000.0
                                          : kIrgridSheetMilliohms.at(s.layer) / 1000.0 *
                                                std::hypot(s.x2 - s.x1, s.y2 - s.y1) / s.width;
-    const double g = 1.0 / ohms;
-    a[p][p] += g, a[q][q] += g, a[p][q] -= g, a[q][p] -= g;
+    net.conduct(p, q, 1.0 / ohms);
   }
-  for (const auto& [p, q] : barrels) {
-    const double g = 1.0 / kIrgridBarrelOhms;
-    a[p][p] += g, a[q][q] += g, a[p][q] -= g, a[q][p] -= g;
-  }
-  std::vector<bool> held(n, false);
+  for (const auto& [p, q] : barrels) net.conduct(p, q, 1.0 / kIrgridBarrelOhms);
   for (const irgrid_pin& pin : kIrgridPins) {
     const auto at = index.find(std::make_tuple(std::string("TOP"), pin.x, pin.y));
     if (at == index.end()) continue;
-    if (pin.driver) held[at->second] = true;
-    else a[at->second][n] += pin.milliamps / 1000.0;
+    if (pin.driver) net.hold(at->second);
+    else net.draw(at->second, pin.milliamps / 1000.0);
   }
-  for (int r = 0; r < n; ++r)
-    if (held[r]) {
-      std::fill(a[r].begin(), a[r].end(), 0.0);
-      for (int k = 0; k < n; ++k) a[k][r] = 0.0;
-      a[r][r] = 1.0;
-    }
-  for (int c = 0; c < n; ++c) {
-    int pivot = c;
-    for (int r = c + 1; r < n; ++r)
-      if (std::fabs(a[r][c]) > std::fabs(a[pivot][c])) pivot = r;
-    std::swap(a[c], a[pivot]);
-    for (int r = 0; r < n; ++r) {
-      if (r == c) continue;
-      const double f = a[r][c] / a[c][c];
-      for (int k = c; k <= n; ++k) a[r][k] -= f * a[c][k];
-    }
-  }
+  const std::vector<double> v = net.drops();
   std::map<std::tuple<std::string, double, double>, double> out;
-  for (const auto& [key, i] : index) out[key] = a[i][n] / a[i][i];
+  for (const auto& [key, i] : index) out[key] = v[i];
   return out;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../reader/reader_fixture.h"
+#include "nodal_solve.h"
 #include "checks/irdrop_analysis.h"
 #include "checks/irdrop_maps.h"
 #include "checks/irdrop_report.h"
@@ -108,33 +109,13 @@ void tie_wires_to_pins(net_typ* n) {
 // Node voltages of the grid by a dense solve: conductances between grid
 // points, the driver's point held at 0, the loads drawing their currents.
 std::vector<double> dense_grid_drops() {
-  const int n = kGrid * kGrid;
-  std::vector<std::vector<double>> a(n, std::vector<double>(n + 1, 0.0));
+  nodal_network net(kGrid * kGrid);
   const double sheet_ohms = kSheetMilliohms / 1000.0;
-  for (const segment& s : grid_segments()) {
-    const int p = s.i1 * kGrid + s.j1, q = s.i2 * kGrid + s.j2;
-    const double g = 1.0 / (sheet_ohms * kPitch / s.width);
-    a[p][p] += g, a[q][q] += g, a[p][q] -= g, a[q][p] -= g;
-  }
-  for (const load_pin& l : kLoads) a[l.i * kGrid + l.j][n] += l.milliamps / 1000.0;
-  // Grounding the driver's node: its row and column become the identity.
-  for (int k = 0; k <= n; ++k) a[0][k] = 0.0;
-  for (int k = 0; k < n; ++k) a[k][0] = 0.0;
-  a[0][0] = 1.0;
-  for (int c = 0; c < n; ++c) {
-    int pivot = c;
-    for (int r = c + 1; r < n; ++r)
-      if (std::fabs(a[r][c]) > std::fabs(a[pivot][c])) pivot = r;
-    std::swap(a[c], a[pivot]);
-    for (int r = 0; r < n; ++r) {
-      if (r == c) continue;
-      const double f = a[r][c] / a[c][c];
-      for (int k = c; k <= n; ++k) a[r][k] -= f * a[c][k];
-    }
-  }
-  std::vector<double> v(n);
-  for (int r = 0; r < n; ++r) v[r] = a[r][n] / a[r][r];
-  return v;
+  for (const segment& s : grid_segments())
+    net.conduct(s.i1 * kGrid + s.j1, s.i2 * kGrid + s.j2, 1.0 / (sheet_ohms * kPitch / s.width));
+  for (const load_pin& l : kLoads) net.draw(l.i * kGrid + l.j, l.milliamps / 1000.0);
+  net.hold(0);
+  return net.drops();
 }
 
 struct IrdropGrid : ReaderTest {
