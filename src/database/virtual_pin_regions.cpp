@@ -646,18 +646,15 @@ bool intersect_neighbour_diamonds(const vp_neighbours& n, diamond_typ* region, d
   bool have = region != nullptr;
   diamond D = region ? region->bounds : diamond{};
   bool used = false;
-  if (n.max_count > 0 || n.min_count > 0) {
+  // Only a maximum is a reach. A minimum taken as a radius would pull the
+  // pin onto its neighbour, the one place where the route is shortest; the
+  // minimum is left to the elongation of the routed wire.
+  if (n.max_count > 0) {
     for (const vp_neighbour& r : n.list) {
       diamond_typ* own = region_of(r.term);
       if (region && !(own && (own->flags & region_flags::kValid))) continue;
-      int32_t c;
-      if (n.max_count > 0) {
-        if (r.kind != 2 && r.kind != 3) continue;
-        c = r.max_length;
-      } else {
-        if (r.kind != 1) continue;
-        c = r.min_length;
-      }
+      if (r.kind != 2 && r.kind != 3) continue;
+      const int32_t c = r.max_length;
       diamond E;
       if (!own) {
         E = diamond_of_point(r.term->x, r.term->y, c);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -192,6 +193,38 @@ TEST_F(placement_fixture, PinsOfAListTakeTheCentreOfTheirNeighboursDiamonds) {
   ASSERT_NE(region_of(vp), nullptr);
   EXPECT_TRUE(diamond_contains(region_of(vp)->bounds, 2000, 1000));
   free_links(list);
+}
+
+// A minimum length is no reach: the pin is not pulled onto the neighbour
+// that carries it (where the route would be shortest) but goes where its
+// neighbours put it, the minimum left to elongation.
+TEST_F(placement_fixture, AMinimumLengthDoesNotPullThePinOntoItsNeighbour) {
+  const struct {
+    const char* how;
+    bool from_list;  // placed with the other pins of a list, else by the via code
+  } cases[] = {{"list", true}, {"via code", false}};
+  for (const auto& c : cases) {
+    net_typ* net = b.net(c.how);
+    term_typ* a = design_builder::point(net, XYZ, 1000, 1000);
+    term_typ* e = design_builder::point(net, XYZ, 9000, 1000);
+    term_typ* vp = design_builder::point(net, XYZ, 0, 0);
+    create_xyz_term_shape(vp);
+    set_conn_length_limits(add_guide(net, a, vp), INT32_MAX, 2000, true);
+    add_guide(net, vp, e);
+    if (c.from_list) {
+      link_typ* list = nullptr;
+      push_link(&list, vp);
+      place_virtual_pins(&list, nullptr, nullptr);
+      free_links(list);
+    } else {
+      new_region(vp, diamond_of_point(0, 0, 10));
+      place_virtual_pin_at_via(vp, nullptr, nullptr);
+    }
+    EXPECT_EQ(at(vp), std::make_pair(5000, 1000)) << c.how;
+    EXPECT_GE(std::abs(vp->x - a->x) + std::abs(vp->y - a->y), 2000) << c.how;
+    clear_regions();
+    clear_conn_length_limits();
+  }
 }
 
 TEST_F(placement_fixture, APinTakesThePositionOfTheViaThatStandsForIt) {

@@ -438,13 +438,11 @@ void place_virtual_pin(term_typ* t, const term_typ* via_template) {
   const bool any = collect_virtual_pin_neighbours(t, nullptr, nullptr, n);
   if (any && (n.max_count > 0 || n.min_count > 0)) {
     diamond d;
-    if (intersect_neighbour_diamonds(n, nullptr, &d)) {
-      if (n.max_count > 1 || (n.max_count == 0 && n.min_count > 1)) {
-        snap_into_region(t, d, via_template, &x, &y, gx, gy);
-      } else {
-        const std::vector<vp_candidate> around = candidates_around(n, via_template, &radius);
-        try_candidates(t, via_template, around, radius, gx, gy, &x, &y);
-      }
+    if (n.max_count > 1 && intersect_neighbour_diamonds(n, nullptr, &d)) {
+      snap_into_region(t, d, via_template, &x, &y, gx, gy);
+    } else {
+      const std::vector<vp_candidate> around = candidates_around(n, via_template, &radius);
+      try_candidates(t, via_template, around, radius, gx, gy, &x, &y);
     }
   } else if (any && !n.list.empty()) {
     vp_candidate mean;
@@ -477,7 +475,7 @@ void place_virtual_pins(link_typ** list, const term_typ* via_template, const std
     vp_neighbours n;
     collect_virtual_pin_neighbours(t, *list, guide_paths, n);
     diamond d;
-    if ((n.max_count > 0 || n.min_count > 0) && intersect_neighbour_diamonds(n, nullptr, &d)) {
+    if (n.max_count > 0 && intersect_neighbour_diamonds(n, nullptr, &d)) {
       diamond_centre(d, &t->x, &t->y);
       if (region) set_region(region, d, false);
       else region = new_region(t, d);
@@ -695,7 +693,9 @@ void place_virtual_pin_at_via(term_typ* t, const term_typ* via_template, const s
     const int32_t cx = (b.xhi + 1) / 2 + b.xlo / 2, cy = (b.yhi + 1) / 2 + b.ylo / 2;
     snap_into_region(t, diamond_of_point(cx, cy, std::min(b.xhi - b.xlo, b.yhi - b.ylo)), via_template, &x, &y, gx,
                      gy);
-  } else if (n.max_count > 0 || n.min_count > 0) {
+  } else if (n.max_count > 0) {
+    // Minimum lengths alone give no region: the pin goes where its
+    // partners put it and the routed wire is elongated to the minimum.
     diamond d = diamond_of_point(t->x, t->y, 0);
     int32_t radius = pseudo_inch;
     vp_candidate partner;
