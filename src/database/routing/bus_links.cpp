@@ -4,11 +4,13 @@
 #include "database/links.h"
 #include "database/net.h"
 #include "database/path_list.h"
+#include "database/rules.h"
 #include "database/layers.h"
 #include "database/term.h"
 #include "database/term_route_marks.h"
 #include "database/test_point_list.h"
 #include "database/wire.h"
+#include "database/zones/design_zoning.h"
 #include "database/zones/zone.h"
 #include "database/routing/islands.h"
 #include "runtime/messages.h"
@@ -426,6 +428,12 @@ wire_typ* find_conn_at_term(term_typ* t, const term_typ* p) {
 
 void bind_test_points() {
   std::vector<test_point_record>& points = design_test_points();
+  // A point may probe a copper area the same file brought, and the readers
+  // leave such areas out of the index the search below walks.
+  if (!points.empty()) {
+    rule_caching_hold hold;
+    zone_unzoned_net_terminals();
+  }
   for (const test_point_record& p : points) {
     void* owner = nullptr;
     find_object_at_point(OBJ_TERM, p.x, p.y, p.back ? design_layer_count : 1, &owner, nullptr, 0, nullptr, nullptr, -1);

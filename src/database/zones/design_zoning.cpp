@@ -220,6 +220,11 @@ void zone_live_wires_of(net_typ* n) {
       for (shape_typ* s = w->shape; s; s = s->next) zone_if_unzoned(s);
 }
 
+void zone_term_shapes_of(net_typ* n) {
+  for (term_typ* t = n->first_term; t; t = t->pterm)
+    for (shape_typ* s = t->shape; s; s = s->next) zone_if_unzoned(s);
+}
+
 }  // namespace
 
 void zone_unzoned_net_wires() {
@@ -233,10 +238,13 @@ void zone_unzoned_net_wires() {
   }
 }
 
+void zone_unzoned_net_terminals() {
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) zone_term_shapes_of(n);
+}
+
 void zone_unzoned_net_shapes() {
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
-    for (term_typ* t = n->first_term; t; t = t->pterm)
-      for (shape_typ* s = t->shape; s; s = s->next) zone_if_unzoned(s);
+    zone_term_shapes_of(n);
     zone_live_wires_of(n);
   }
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {

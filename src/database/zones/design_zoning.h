@@ -23,6 +23,9 @@ void zone_net_shapes();
 // Zones what a read left out of the index: the shapes of the regular nets'
 // terminals and live wires, and of the component pins without a net.
 void zone_unzoned_net_shapes();
+// The terminals' shapes of the regular nets only: the copper areas a wires
+// file brings stay out of the index until the whole design is zoned.
+void zone_unzoned_net_terminals();
 // The live wires of the regular nets only: a read leaves them out of the
 // index, and the joins that tie read wiring to pads and to other wires of
 // its net find what they join through the index.
