@@ -456,6 +456,25 @@ std::string strip_reference_quotes(const std::string& text) {
   return out;
 }
 
+term_typ* referenced_pin_or_report(const char* reference, const char* net_slot, place_typ** owner_out) {
+  if (pin_reference_dash(reference) < 0) {
+    emit_message("unlawRefDsgntr", reference);
+    return nullptr;
+  }
+  std::string component, pin_name;
+  place_typ* owner = nullptr;
+  term_typ* pin = find_referenced_pin(reference, &component, &pin_name, &owner);
+  if (!owner) {
+    emit_message("compNotFound", component.c_str());
+    return nullptr;
+  }
+  if (owner_out) *owner_out = owner;
+  if (!pin)
+    emit_message("pinNotDefine", net_slot, component.c_str(), pin_name.c_str(),
+                 owner->pimage && owner->pimage->name ? owner->pimage->name : "");
+  return pin;
+}
+
 term_typ* find_referenced_pin(const char* text, std::string* component, std::string* pin, place_typ** found) {
   split_pin_reference(text, component, pin);
   *found = find_component(component->c_str());

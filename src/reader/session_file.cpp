@@ -138,22 +138,8 @@ int read_was_is_section() {
         read_token_text(&code, reference, TOKEN_STRIP_QUOTES) != 0)
       return report_unexpected_eof("was_is");
     if (is_close(old_name.c_str()) || is_close(reference.c_str())) return report_failed_to_get_token("pin", "was_is");
-    if (pin_reference_dash(reference.c_str()) < 0) {
-      emit_message("unlawRefDsgntr", reference.c_str());
-      return 1;
-    }
-    std::string component, pin_name;
-    place_typ* owner = nullptr;
-    term_typ* pin = find_referenced_pin(reference.c_str(), &component, &pin_name, &owner);
-    if (!owner) {
-      emit_message("compNotFound", component.c_str());
-      return 1;
-    }
-    if (!pin) {
-      emit_message("pinNotDefine", "was_is", component.c_str(), pin_name.c_str(),
-                   owner->pimage && owner->pimage->name ? owner->pimage->name : "");
-      return 1;
-    }
+    term_typ* pin = referenced_pin_or_report(reference.c_str(), "was_is");
+    if (!pin) return 1;
     if (placement_hooks::replay_was_is(old_name.c_str(), pin) != 0) return 1;
     if (expect_close("was_is") != 0) return 1;
   }

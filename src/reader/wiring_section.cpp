@@ -806,22 +806,9 @@ int read_bond() {
   int code;
   std::string reference, pad_name;
   if (read_token_text(&code, reference, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("bond");
-  if (pin_reference_dash(reference.c_str()) < 0) {
-    emit_message("unlawRefDsgntr", reference.c_str());
-    return 1;
-  }
-  std::string comp_name, pin_name;
   place_typ* component = nullptr;
-  term_typ* pin = find_referenced_pin(reference.c_str(), &comp_name, &pin_name, &component);
-  if (!component) {
-    emit_message("compNotFound", comp_name.c_str());
-    return 1;
-  }
-  if (!pin) {
-    emit_message("pinNotDefine", "", comp_name.c_str(), pin_name.c_str(),
-                 component->pimage && component->pimage->name ? component->pimage->name : "");
-    return 1;
-  }
+  term_typ* pin = referenced_pin_or_report(reference.c_str(), "", &component);
+  if (!pin) return 1;
   if (read_token_text(&code, pad_name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("bond");
   padstack_typ* padstack = find_padstack(pad_name.c_str());
   if (!padstack) {
