@@ -17,6 +17,7 @@
 #include "route/control/route_costs.h"
 #include "route/fanout/escape_window.h"
 #include "route/global/gpath_ops.h"
+#include "rules/routing_controls.h"
 #include "runtime/units.h"
 
 namespace {
@@ -129,8 +130,9 @@ virtual_corridor_scope::virtual_corridor_scope(wire_typ* connection, const term_
       keep_outs_ = true;
     }
   }
+  // A pass that forbids vias keeps them forbidden.
   via_cost_ = route_costs.via;
-  route_costs.via = (route_costs.via + 4) / 5;
+  if (route_costs.via < kForbidCost) route_costs.via = (route_costs.via + 4) / 5;
 }
 
 void virtual_corridor_scope::lift_keep_outs() {
