@@ -20,8 +20,12 @@
 #include "database/rules.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "geometry/shape.h"
 #include "route/cleanup/refresh.h"
+#include "route/control/route_costs.h"
 #include "route/control/virtual_corridor.h"
+#include "route/fanout/escape_window.h"
+#include "rules/routing_controls.h"
 #include "rules/compiled_rules.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"
@@ -493,6 +497,64 @@ TEST(VirtualCorridor, PassesThePointsBetweenTheEndsInTheirPlaces) {
     const std::vector<term_typ*> got = virtual_corridor_points(k.from, k.to);
     EXPECT_EQ(std::vector<const term_typ*>(got.begin(), got.end()), k.points);
   }
+}
+
+// For its attempt a link of the chain has the corridor as its global path:
+// boxes from its from end through the points between, in their places, to
+// its to end; the net's other virtual pins are kept out of, and a via costs
+// a fifth unless the pass forbids vias.  All of it goes with the attempt.
+TEST(VirtualCorridor, ALinkIsSearchedInItsCorridorForTheAttemptOnly) {
+  numbered_chain c;
+  ASSERT_TRUE(c.v1 && c.v2 && c.v3 && c.j1 && c.j2);
+  cache_rule_info();
+  wire_typ* link = c.between(c.v1, c.v3);
+  ASSERT_NE(link, nullptr);
+  struct cost_case {
+    const char* name;
+    int32_t via, during;
+  };
+  const cost_case cases[] = {{"vias allowed", 50, 10}, {"vias forbidden", kForbidCost, kForbidCost}};
+  const route_cost_table kept = route_costs;
+  for (const cost_case& k : cases) {
+    SCOPED_TRACE(k.name);
+    route_costs.via = k.via;
+    {
+      virtual_corridor_scope corridor(link, c.v1, c.v3);
+      ASSERT_TRUE(corridor.active());
+      EXPECT_EQ(route_costs.via, k.during);
+      // From V1 by way of V2, the point between, to V3: three boxes joined
+      // by two gap boxes, the middle one on V2.
+      std::vector<const gpath_typ*> boxes;
+      for (const gpath_typ* g = link->gpaths; g; g = g->nextGPath()) boxes.push_back(g);
+      ASSERT_EQ(boxes.size(), 5u);
+      EXPECT_TRUE(boxes[2]->xlo <= c.v2->x && c.v2->x <= boxes[2]->xhi);
+      EXPECT_TRUE(boxes[0]->xlo <= c.v1->x && c.v1->x <= boxes[0]->xhi);
+      EXPECT_TRUE(boxes[4]->xlo <= c.v3->x && c.v3->x <= boxes[4]->xhi);
+      // V2 lies on the way: nothing is kept out.
+      EXPECT_EQ(keep_out_count(), 0);
+    }
+    EXPECT_EQ(route_costs.via, k.via);
+    EXPECT_EQ(link->gpaths, nullptr);
+  }
+  // Between neighbours V1 and V2 the search keeps off V3.
+  {
+    virtual_corridor_scope corridor(link, c.v1, c.v2);
+    EXPECT_EQ(keep_out_count(), 1);
+    corridor.lift_keep_outs();
+    EXPECT_EQ(keep_out_count(), 0);
+  }
+  // A connection that is no virtual link, or one with a real end, has none.
+  {
+    virtual_corridor_scope corridor(c.between(c.j1, c.v1), c.j1, c.v1);
+    EXPECT_FALSE(corridor.active());
+  }
+  link->attempt_history &= static_cast<uint8_t>(~wire_attempt_bits::kVirtualLink);
+  {
+    virtual_corridor_scope corridor(link, c.v1, c.v3);
+    EXPECT_FALSE(corridor.active());
+    EXPECT_EQ(link->gpaths, nullptr);
+  }
+  route_costs = kept;
 }
 
 }  // namespace
