@@ -7,6 +7,7 @@
 #include "database/guide.h"
 #include "database/layers.h"
 #include "database/net.h"
+#include "database/rule_record.h"
 #include "database/routing/router_state.h"
 #include "database/term.h"
 #include "database/wire.h"
@@ -18,6 +19,8 @@
 #include "route/fanout/escape_window.h"
 #include "route/global/gpath_ops.h"
 #include "rules/routing_controls.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
 #include "runtime/units.h"
 
 namespace {
@@ -44,6 +47,21 @@ int32_t widest_half_width() {
 box_typ square_at(const term_typ* t, int64_t half) {
   const int32_t h = static_cast<int32_t>(half);
   return box_typ{t->x - h, t->y - h, t->x + h, t->y + h};
+}
+
+int via_limit_notes = 0;
+
+// Each point the route passes becomes a via: a total via limit the net's
+// points and vias already exceed keeps some of them from becoming one.
+void note_via_limit(const net_typ* net) {
+  const int32_t limit = design_default_rule().max_total_vias;
+  if (!trace_output_on || limit < 0 || via_limit_notes >= 10) return;
+  int32_t count = 0;
+  for (const term_typ* t = net->first_term; t; t = t->pterm)
+    count += (t->isVirtualMember() && t->node() == XYZ) || t->isVia();
+  if (count <= limit) return;
+  ++via_limit_notes;
+  out_printf("## %s Max Total Vias prevents Virtual XYZ to VIA conversion\n", net_name(net));
 }
 
 }  // namespace
@@ -74,6 +92,7 @@ virtual_corridor_scope::virtual_corridor_scope(wire_typ* connection, const term_
   net_typ* net = connection->net();
   if (!net) return;
   const std::vector<term_typ*> between = virtual_corridor_points(from, to);
+  note_via_limit(net);
   // The half width of the passage: the maze margin, narrowed between ends
   // too close for it.
   const int64_t margin = route_attempt.default_margin >= 0 ? route_attempt.default_margin : pseudo_inch / 10;

@@ -17,6 +17,7 @@
 #include "database/net.h"
 #include "database/pair_access.h"
 #include "database/routing/conn_limits.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "database/term.h"
 #include "database/wire.h"
@@ -27,6 +28,8 @@
 #include "route/fanout/escape_window.h"
 #include "rules/routing_controls.h"
 #include "rules/compiled_rules.h"
+#include "runtime/run_flags.h"
+#include "support/capture.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"
 
@@ -555,6 +558,32 @@ TEST(VirtualCorridor, ALinkIsSearchedInItsCorridorForTheAttemptOnly) {
     EXPECT_EQ(link->gpaths, nullptr);
   }
   route_costs = kept;
+}
+
+// The chain's three points would become vias: a design limit of fewer total
+// vias is told (in the trace) when a link's corridor is built.
+TEST(VirtualCorridor, ATotalViaLimitBelowTheChainsPointsIsTold) {
+  numbered_chain c;
+  ASSERT_TRUE(c.v1 && c.v3);
+  cache_rule_info();
+  struct limit_case {
+    const char* name;
+    int16_t limit;
+    bool told;
+  };
+  const limit_case cases[] = {{"no limit", -1, false}, {"room for all", 3, false}, {"too few", 2, true}};
+  const int16_t kept = design_default_rule().max_total_vias;
+  for (const limit_case& k : cases) {
+    SCOPED_TRACE(k.name);
+    design_default_rule().max_total_vias = k.limit;
+    trace_output_on = true;
+    output_capture cap;
+    { virtual_corridor_scope corridor(c.between(c.v1, c.v3), c.v1, c.v3); }
+    trace_output_on = false;
+    const bool told = cap.out().find("## C Max Total Vias prevents Virtual XYZ to VIA conversion") != std::string::npos;
+    EXPECT_EQ(told, k.told);
+  }
+  design_default_rule().max_total_vias = kept;
 }
 
 }  // namespace
