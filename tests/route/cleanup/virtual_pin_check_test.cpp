@@ -35,7 +35,10 @@
 
 namespace {
 
-const char* const kVirtualPins = R"((pcb case.dsn
+// A two-layer board of through pins (image PAD) and the via via30, its
+// placement given, and its network and wiring sections.
+std::string pad_board(const char* name, const char* placement, const char* rest) {
+  return std::string("(pcb ") + name + R"(
   (resolution mil 10)
   (unit mil)
   (structure
@@ -45,18 +48,23 @@ const char* const kVirtualPins = R"((pcb case.dsn
     (via via30)
     (rule (width 10) (clearance 8))
   )
-  (placement
-    (component PAD (place J1 300 300 front 0) (place J2 1500 300 front 0) (place J3 1500 1200 front 0)
-                   (place J4 300 1600 front 0) (place J5 1500 1600 front 0)
-                   (place J6 100 900 front 0) (place J7 100 1300 front 0) (place J8 1900 900 front 0)
-                   (place J9 1900 1300 front 0))
-  )
+  )" + placement + R"(
   (library
     (image PAD (pin thru 1 0 0))
     (padstack thru (shape (circle TOP 50)) (shape (circle BOTTOM 50)) (attach off))
     (padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off))
   )
-  (network
+)" + rest + "\n)\n";
+}
+
+const std::string kVirtualPins = pad_board("case.dsn",
+    R"(  (placement
+    (component PAD (place J1 300 300 front 0) (place J2 1500 300 front 0) (place J3 1500 1200 front 0)
+                   (place J4 300 1600 front 0) (place J5 1500 1600 front 0)
+                   (place J6 100 900 front 0) (place J7 100 1300 front 0) (place J8 1900 900 front 0)
+                   (place J9 1900 1300 front 0))
+  ))",
+    R"(  (network
     (net N (pins J1-1 J2-1 J3-1)
       (fromto J1-1 (virtual_pin V1)) (fromto (virtual_pin V1) J2-1) (fromto (virtual_pin V1) J3-1))
     (net P (pins J4-1 J5-1)
@@ -68,8 +76,7 @@ const char* const kVirtualPins = R"((pcb case.dsn
   (wiring
     (wire (path TOP 10 300 1600 900 1600) (net P))
     (via via30 900 1600 (net P))
-  )
-))";
+  ))");
 
 struct virtual_pin_board {
   std::unique_ptr<design_builder> fresh = std::make_unique<design_builder>(0);
@@ -297,26 +304,12 @@ TEST(VirtualPinTreeRepair, ATreeOfTeesIsRebuiltAsOneChainBetweenTwoPins) {
 
 // Net T of the board above with a via of its own below J6, escaped from
 // J6 by a fanout wire.
-const char* const kTreeWithVia = R"((pcb via.dsn
-  (resolution mil 10)
-  (unit mil)
-  (structure
-    (layer TOP (type signal))
-    (layer BOTTOM (type signal))
-    (boundary (rect pcb 0 0 2000 2000))
-    (via via30)
-    (rule (width 10) (clearance 8))
-  )
-  (placement
+const std::string kTreeWithVia = pad_board("via.dsn",
+    R"(  (placement
     (component PAD (place J6 100 900 front 0) (place J7 100 1300 front 0) (place J8 1900 900 front 0)
                    (place J9 1900 1300 front 0))
-  )
-  (library
-    (image PAD (pin thru 1 0 0))
-    (padstack thru (shape (circle TOP 50)) (shape (circle BOTTOM 50)) (attach off))
-    (padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off))
-  )
-  (network
+  ))",
+    R"(  (network
     (net T (pins J6-1 J7-1 J8-1 J9-1)
       (fromto J6-1 (virtual_pin V3)) (fromto J7-1 (virtual_pin V3)) (fromto (virtual_pin V3) (virtual_pin V4))
       (fromto (virtual_pin V4) J8-1) (fromto (virtual_pin V4) J9-1))
@@ -324,8 +317,7 @@ const char* const kTreeWithVia = R"((pcb via.dsn
   (wiring
     (wire (path TOP 10 100 900 100 600) (net T) (attr fanout))
     (via via30 100 600 (net T) (attr fanout))
-  )
-))";
+  ))");
 
 // A pin of a rebuilt chain joined by a guide to a via of its net may leave
 // a stub toward it no longer than that guide's maximum length; a fanout
@@ -372,30 +364,15 @@ TEST(VirtualPinTreeRepair, AChainPinsStubLimitTowardAViaIsItsGuidesLengthLessThe
 
 // A chain of three loose pins between J1 and J2 whose connections the
 // design draws out of order: J1, V1, V3, V2, J2.
-const char* const kChainOutOfOrder = R"((pcb chain.dsn
-  (resolution mil 10)
-  (unit mil)
-  (structure
-    (layer TOP (type signal))
-    (layer BOTTOM (type signal))
-    (boundary (rect pcb 0 0 2000 2000))
-    (via via30)
-    (rule (width 10) (clearance 8))
-  )
-  (placement
+const std::string kChainOutOfOrder = pad_board("chain.dsn",
+    R"(  (placement
     (component PAD (place J1 100 1000 front 0) (place J2 1900 1000 front 0))
-  )
-  (library
-    (image PAD (pin thru 1 0 0))
-    (padstack thru (shape (circle TOP 50)) (shape (circle BOTTOM 50)) (attach off))
-    (padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off))
-  )
-  (network
+  ))",
+    R"(  (network
     (net C (pins J1-1 J2-1)
       (fromto J1-1 (virtual_pin V1 (position 600 1000))) (fromto (virtual_pin V1) (virtual_pin V3 (position 1400 1000)))
       (fromto (virtual_pin V3) (virtual_pin V2 (position 1000 1000))) (fromto (virtual_pin V2) J2-1))
-  )
-))";
+  ))");
 
 // The chain's places as a rebuild numbers them: V1, V2, V3, its guide the
 // one that reaches J2.
