@@ -7,6 +7,7 @@
 
 struct net_typ;
 struct term_typ;
+struct wire_typ;
 
 // While set only the nets that carry the changed-net mark take part, and
 // the design-wide steps are skipped.
@@ -42,6 +43,16 @@ void classify_virtual_pin_guides(net_typ* net);
 // neighbours, moving the unrouted ends that branch off it onto the chain;
 // the chain's last guide gets the tree-guide bit.
 void rebuild_virtual_pin_chain(const std::vector<term_typ*>& tees);
+// The points of the rebuilt chain the pin belongs to, by their place along
+// it; none for a pin on no chain.
+std::vector<term_typ*> virtual_chain_points(const term_typ* pin);
+// After a failed attempt of a connection between two virtual pins of a
+// rebuilt chain: the unrouted connections among the chain's points are
+// re-pointed so that the chain runs through them by their place along it
+// again, the chain's last connection reaching the chain's far end.  The
+// connection loses its virtual-link mark.  Answers the chain's first point,
+// none when the pins are on no chain.
+term_typ* relink_virtual_chain(wire_typ* connection, term_typ* from, term_typ* to);
 // Lets the pass ordering run the repair for each net with the tee mark.
 void install_virtual_pin_tree_hook();
 // The unrouted connections of every net go.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "checks/connection_order.h"
@@ -561,14 +562,85 @@ void rebuild_virtual_pin_chain(const std::vector<term_typ*>& tees) {
         }
       return nullptr;
     };
-    mark_chain_guide(attach_end(b, order.front()), kFixedEndMark);
-    for (size_t i = 0; i + 1 < order.size(); ++i) mark_chain_guide(link_between(order[i], order[i + 1]), kBothEndMarks);
-    wire_typ* last = attach_end(d, order.back());
+    // The chain's connections are its virtual links: an attempt between two
+    // of its points follows the chain, and a failed one re-links it.
+    auto virtual_link = [](wire_typ* w) {
+      if (w) w->attempt_history |= wire_attempt_bits::kVirtualLink;
+      return w;
+    };
+    mark_chain_guide(virtual_link(attach_end(b, order.front())), kFixedEndMark);
+    for (size_t i = 0; i + 1 < order.size(); ++i)
+      mark_chain_guide(virtual_link(link_between(order[i], order[i + 1])), kBothEndMarks);
+    wire_typ* last = virtual_link(attach_end(d, order.back()));
     mark_chain_guide(last, kFixedEndMark);
     guide_typ* chain_guide = last ? last->guide : nullptr;
     if (chain_guide) chain_guide->flags |= guide_flags::kTreeGuide;
     for (term_typ* p : order) set_virtual_pin_group_link(p, chain_guide), chained.push_back(p);
   }
+}
+
+std::vector<term_typ*> virtual_chain_points(const term_typ* pin) {
+  std::vector<term_typ*> points;
+  const guide_typ* chain = pin && pin->pnet ? virtual_pin_group_link(pin) : nullptr;
+  if (!chain) return points;
+  for (term_typ* t = pin->pnet->first_term; t; t = t->pterm)
+    if (t->isVirtualMember() && virtual_pin_order(t) > 0 && virtual_pin_group_link(t) == chain) points.push_back(t);
+  std::stable_sort(points.begin(), points.end(),
+                   [](const term_typ* a, const term_typ* b) { return virtual_pin_order(a) < virtual_pin_order(b); });
+  return points;
+}
+
+namespace {
+
+bool joins(const wire_typ* w, const term_typ* a, const term_typ* b) {
+  return (w->termFrom() == a && w->termTo() == b) || (w->termFrom() == b && w->termTo() == a);
+}
+
+// Moves both ends of an unrouted wire, and its guide's with them.
+void repoint_unrouted_wire(wire_typ* w, term_typ* a, term_typ* b) {
+  irtu_WireSetTermfrom(w, a, true, true);
+  irtu_WireSetTermto(w, b, true, true);
+  if (w->guide) set_guide_ends(w->guide, a, b);
+}
+
+}  // namespace
+
+term_typ* relink_virtual_chain(wire_typ* connection, term_typ* from, term_typ* to) {
+  if (!connection || !from || !to || !from->isVirtualMember() || !to->isVirtualMember()) return nullptr;
+  const term_typ* member = virtual_pin_group_link(from) ? from : to;
+  guide_typ* chain = virtual_pin_group_link(member);
+  if (!chain) return nullptr;
+  net_typ* net = member->pnet;
+  connection->attempt_history &= static_cast<uint8_t>(~wire_attempt_bits::kVirtualLink);
+  const std::vector<term_typ*> points = virtual_chain_points(member);
+  if (points.empty()) return nullptr;
+  // The chain's far end: the end of its guide that is none of its points.
+  term_typ* far = nullptr;
+  for (term_typ* e : {chain->from, chain->to})
+    if (e && !vpin_listed(points, e)) far = e;
+  // Each step of the chain in order of place; the far end after the last.
+  std::vector<std::pair<term_typ*, term_typ*>> steps;
+  for (size_t i = 0; i + 1 < points.size(); ++i) steps.emplace_back(points[i], points[i + 1]);
+  if (far) steps.emplace_back(points.back(), far);
+  auto chain_end = [&](const term_typ* t) { return vpin_listed(points, t) || t == far; };
+  // The wires among the chain's points (and to its far end); the unrouted
+  // ones that make no step, or repeat one, are free to be moved.
+  std::vector<wire_typ*> spare;
+  std::vector<bool> made(steps.size(), false);
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+    if (w->state() == WIRE_DELETED || !w->termFrom() || !w->termTo()) continue;
+    if (!chain_end(w->termFrom()) || !chain_end(w->termTo())) continue;
+    if (!vpin_listed(points, w->termFrom()) && !vpin_listed(points, w->termTo())) continue;
+    bool used = false;
+    for (size_t i = 0; i < steps.size() && !used; ++i)
+      if (!made[i] && joins(w, steps[i].first, steps[i].second)) made[i] = used = true;
+    if (!used && !w->shape && !w->fixed()) spare.push_back(w);
+  }
+  bool moved = false;
+  for (size_t i = 0, k = 0; i < steps.size() && k < spare.size(); ++i)
+    if (!made[i]) repoint_unrouted_wire(spare[k++], steps[i].first, steps[i].second), moved = true;
+  if (moved) term_link_check_all(net, false);
+  return points.front();
 }
 
 void repair_virtual_pin_tree(net_typ* net) {

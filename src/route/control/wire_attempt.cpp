@@ -23,6 +23,8 @@
 #include "route/control/route_costs.h"
 #include "route/control/router_trace.h"
 #include "route/control/trunks.h"
+#include "route/control/virtual_corridor.h"
+#include "route/cleanup/refresh.h"
 #include "database/routing/router_state.h"
 #include "route/fanout/connection_islands.h"
 #include "route/fanout/maze_marking.h"
@@ -249,17 +251,20 @@ bool wire_attempt(wire_typ* connection, term_typ* from, term_typ* to, bool old_h
   } release_hidden;
   // Stand-in until the attempt can hand a connection to the space-tile
   // router (its window, the reshaping of the wire ends at the pins and the
-  // checks of the wiring it returns) and the virtual-pin step and stub
-  // wiring are built: every attempt runs the maze search of a plain
-  // connection.
+  // checks of the wiring it returns), the virtual-pin step and stub wiring
+  // are built: every attempt runs the maze search of a plain connection,
+  // a virtual link of a rebuilt chain within its corridor.
   // Initial routing makes connections, not lengths: the minima wait for
   // the later phases.  (Pair attempts, not told apart here yet, keep them.)
   if (route_attempt.phase == kPhaseInitial) forget_length_minima();
   connection->shape = nullptr;
-  // The connection's gpath corridor, when it has one, for this attempt.
+  // A virtual link's corridor through its chain, made the connection's
+  // gpath corridor for this attempt; else its own, when it has one.
+  virtual_corridor_scope virtual_corridor(connection, from, to);
   gpath_attempt_scope gpath_corridor(connection);
   build_length_windows(connection);
-  const int size_class = route_attempt.attempt_mode == 3 || (route_attempt.trunk_mode & (2 | 4)) ? 2 : 1;
+  const int size_class =
+      route_attempt.attempt_mode == 3 || (route_attempt.trunk_mode & (2 | 4)) || virtual_corridor.active() ? 2 : 1;
   set_maze_space(from, to, 1, size_class);
   // Heading for routed wiring of the net: the search starts from the
   // connection's end and may join that wiring anywhere in its box.
@@ -301,6 +306,7 @@ bool wire_attempt(wire_typ* connection, term_typ* from, term_typ* to, bool old_h
     if (search()) out.search_ran = true;
   }
   route_attempt.hide_level[0] = route_attempt.hide_level[1] = 0;
+  virtual_corridor.lift_keep_outs();
 
   bool success = false;
   wire_typ* chain = nullptr;
@@ -352,5 +358,10 @@ bool wire_attempt(wire_typ* connection, term_typ* from, term_typ* to, bool old_h
     if (trace_output_on) out_printf("failed wire has shapes.\n");
     discard_new_wiring(connection, nullptr, from, to);
   }
+  // A link of a virtual chain that found no way may have been left out of
+  // the chain's order by the wiring around it: it is re-linked in order.  A
+  // ripped connection keeps its ends, for its old wiring is put back.
+  if (pass_state.unrouted_at_start && from->isVirtualMember() && to->isVirtualMember())
+    relink_virtual_chain(connection, from, to);
   return false;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,17 +16,29 @@
 #include "database/guide.h"
 #include "database/net.h"
 #include "database/pair_access.h"
+#include "database/routing/conn_limits.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "geometry/shape.h"
 #include "route/cleanup/refresh.h"
+#include "route/control/route_costs.h"
+#include "route/control/virtual_corridor.h"
+#include "route/fanout/escape_window.h"
+#include "rules/routing_controls.h"
 #include "rules/compiled_rules.h"
+#include "runtime/run_flags.h"
+#include "support/capture.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"
 
 namespace {
 
-const char* const kVirtualPins = R"((pcb case.dsn
+// A two-layer board of through pins (image PAD) and the via via30, its
+// placement given, and its network and wiring sections.
+std::string pad_board(const char* name, const char* placement, const char* rest) {
+  return std::string("(pcb ") + name + R"(
   (resolution mil 10)
   (unit mil)
   (structure
@@ -35,18 +48,23 @@ const char* const kVirtualPins = R"((pcb case.dsn
     (via via30)
     (rule (width 10) (clearance 8))
   )
-  (placement
-    (component PAD (place J1 300 300 front 0) (place J2 1500 300 front 0) (place J3 1500 1200 front 0)
-                   (place J4 300 1600 front 0) (place J5 1500 1600 front 0)
-                   (place J6 100 900 front 0) (place J7 100 1300 front 0) (place J8 1900 900 front 0)
-                   (place J9 1900 1300 front 0))
-  )
+  )" + placement + R"(
   (library
     (image PAD (pin thru 1 0 0))
     (padstack thru (shape (circle TOP 50)) (shape (circle BOTTOM 50)) (attach off))
     (padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off))
   )
-  (network
+)" + rest + "\n)\n";
+}
+
+const std::string kVirtualPins = pad_board("case.dsn",
+    R"(  (placement
+    (component PAD (place J1 300 300 front 0) (place J2 1500 300 front 0) (place J3 1500 1200 front 0)
+                   (place J4 300 1600 front 0) (place J5 1500 1600 front 0)
+                   (place J6 100 900 front 0) (place J7 100 1300 front 0) (place J8 1900 900 front 0)
+                   (place J9 1900 1300 front 0))
+  ))",
+    R"(  (network
     (net N (pins J1-1 J2-1 J3-1)
       (fromto J1-1 (virtual_pin V1)) (fromto (virtual_pin V1) J2-1) (fromto (virtual_pin V1) J3-1))
     (net P (pins J4-1 J5-1)
@@ -58,8 +76,7 @@ const char* const kVirtualPins = R"((pcb case.dsn
   (wiring
     (wire (path TOP 10 300 1600 900 1600) (net P))
     (via via30 900 1600 (net P))
-  )
-))";
+  ))");
 
 struct virtual_pin_board {
   std::unique_ptr<design_builder> fresh = std::make_unique<design_builder>(0);
@@ -283,6 +300,267 @@ TEST(VirtualPinTreeRepair, ATreeOfTeesIsRebuiltAsOneChainBetweenTwoPins) {
   EXPECT_EQ(v3->y, y3);
   EXPECT_EQ(v4->x, x4);
   EXPECT_EQ(v4->y, y4);
+}
+
+// Net T of the board above with a via of its own below J6, escaped from
+// J6 by a fanout wire.
+const std::string kTreeWithVia = pad_board("via.dsn",
+    R"(  (placement
+    (component PAD (place J6 100 900 front 0) (place J7 100 1300 front 0) (place J8 1900 900 front 0)
+                   (place J9 1900 1300 front 0))
+  ))",
+    R"(  (network
+    (net T (pins J6-1 J7-1 J8-1 J9-1)
+      (fromto J6-1 (virtual_pin V3)) (fromto J7-1 (virtual_pin V3)) (fromto (virtual_pin V3) (virtual_pin V4))
+      (fromto (virtual_pin V4) J8-1) (fromto (virtual_pin V4) J9-1))
+  )
+  (wiring
+    (wire (path TOP 10 100 900 100 600) (net T) (attr fanout))
+    (via via30 100 600 (net T) (attr fanout))
+  ))");
+
+// A pin of a rebuilt chain joined by a guide to a via of its net may leave
+// a stub toward it no longer than that guide's maximum length; a fanout
+// via has already spent the way to its pin (300 mil from J6 here).
+TEST(VirtualPinTreeRepair, AChainPinsStubLimitTowardAViaIsItsGuidesLengthLessTheViasEscape) {
+  struct stub_case {
+    const char* name;
+    int32_t most;  // the guide's maximum length, 0 for none
+    bool fanout;   // the wire from J6 to the via is an escape
+    int32_t limit;
+  };
+  const stub_case cases[] = {
+      {"escape via", 10000, true, 7000},
+      {"plain via", 10000, false, 10000},
+      {"escape longer than the limit", 2000, true, 0},
+      {"no length rule", 0, true, -1},
+  };
+  for (const stub_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<design_builder> fresh = std::make_unique<design_builder>(0);
+    std::filesystem::remove_all(load_design_text(kTreeWithVia, "kv_virtual_stub_"));
+    net_typ* t = find_net("T");
+    term_typ* via = nullptr;
+    for (term_typ* q = t->first_term; q; q = q->pterm)
+      if (q->isVia()) via = q;
+    ASSERT_NE(via, nullptr);
+    for (wire_typ* w = t->first_wire; w; w = w->next_in_net)
+      if (w->shape && !c.fanout) w->attributes &= static_cast<uint16_t>(~wire_attr::kFanout);
+    term_typ* v3 = virtual_pin_board::virtual_pin("T", "V3");
+    term_typ* v4 = virtual_pin_board::virtual_pin("T", "V4");
+    ASSERT_NE(v3, nullptr);
+    ASSERT_NE(v4, nullptr);
+    guide_typ* to_via = add_guide(t, v3, via);
+    if (c.most > 0) set_conn_length_limits(to_via, c.most, INT32_MIN, true);
+    rebuild_virtual_pin_chain({v3});
+    ASSERT_GT(virtual_pin_order(v3), 0);
+    EXPECT_EQ(virtual_pin_stub_limit(v3), c.limit);
+    // V4 has no via beside it.
+    EXPECT_EQ(virtual_pin_stub_limit(v4), -1);
+    clear_conn_length_limits();
+    reset_compiled_rules();
+  }
+}
+
+// A chain of three loose pins between J1 and J2 whose connections the
+// design draws out of order: J1, V1, V3, V2, J2.
+const std::string kChainOutOfOrder = pad_board("chain.dsn",
+    R"(  (placement
+    (component PAD (place J1 100 1000 front 0) (place J2 1900 1000 front 0))
+  ))",
+    R"(  (network
+    (net C (pins J1-1 J2-1)
+      (fromto J1-1 (virtual_pin V1 (position 600 1000))) (fromto (virtual_pin V1) (virtual_pin V3 (position 1400 1000)))
+      (fromto (virtual_pin V3) (virtual_pin V2 (position 1000 1000))) (fromto (virtual_pin V2) J2-1))
+  ))");
+
+// The chain's places as a rebuild numbers them: V1, V2, V3, its guide the
+// one that reaches J2.
+struct numbered_chain {
+  std::unique_ptr<design_builder> fresh = std::make_unique<design_builder>(0);
+  net_typ* net = nullptr;
+  term_typ *j1 = nullptr, *j2 = nullptr, *v1 = nullptr, *v2 = nullptr, *v3 = nullptr;
+  numbered_chain() {
+    std::filesystem::remove_all(load_design_text(kChainOutOfOrder, "kv_virtual_chain_"));
+    net = find_net("C");
+    for (term_typ* t = net->first_term; t; t = t->pterm) {
+      if (t->isVirtualMember() && t->pname) {
+        const std::string name = t->pname;
+        (name == "V1" ? v1 : name == "V2" ? v2 : v3) = t;
+      } else if (!t->isVirtualMember()) {
+        (t->x < 10000 ? j1 : j2) = t;
+      }
+    }
+    guide_typ* chain = find_guide(net, v2, j2);
+    int32_t place = 0;
+    for (term_typ* p : {v1, v2, v3}) {
+      set_virtual_pin_order(p, ++place);
+      set_virtual_pin_group_link(p, chain);
+    }
+    for (wire_typ* w = net->first_wire; w; w = w->next_in_net) w->attempt_history |= wire_attempt_bits::kVirtualLink;
+  }
+  ~numbered_chain() { reset_compiled_rules(); }
+  bool joined(const term_typ* a, const term_typ* b) const {
+    for (const wire_typ* w = net->first_wire; w; w = w->next_in_net)
+      if (w->state() != WIRE_DELETED && ((w->from == a && w->to == b) || (w->from == b && w->to == a))) return true;
+    return false;
+  }
+  wire_typ* between(const term_typ* a, const term_typ* b) const {
+    for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+      if ((w->from == a && w->to == b) || (w->from == b && w->to == a)) return w;
+    return nullptr;
+  }
+};
+
+// A failed attempt between two of the chain's points re-links the chain by
+// the places its pins were given, whatever way the connections ran before:
+// the connections that made no step of the chain are moved onto the steps
+// it lacks, guides with them.
+TEST(VirtualChainRelink, AFailedLinkPutsTheChainBackInTheOrderOfItsPlaces) {
+  numbered_chain c;
+  ASSERT_TRUE(c.v1 && c.v2 && c.v3 && c.j1 && c.j2);
+  ASSERT_TRUE(c.joined(c.v1, c.v3));
+  ASSERT_FALSE(c.joined(c.v1, c.v2));
+  wire_typ* failed = c.between(c.v1, c.v3);
+  ASSERT_NE(failed, nullptr);
+  EXPECT_EQ(relink_virtual_chain(failed, c.v1, c.v3), c.v1);
+  EXPECT_TRUE(c.joined(c.j1, c.v1));
+  EXPECT_TRUE(c.joined(c.v1, c.v2));
+  EXPECT_TRUE(c.joined(c.v2, c.v3));
+  EXPECT_TRUE(c.joined(c.v3, c.j2));
+  EXPECT_FALSE(c.joined(c.v1, c.v3));
+  EXPECT_FALSE(c.joined(c.v2, c.j2));
+  EXPECT_NE(find_guide(c.net, c.v1, c.v2), nullptr);
+  EXPECT_NE(find_guide(c.net, c.v3, c.j2), nullptr);
+  EXPECT_EQ(failed->attempt_history & wire_attempt_bits::kVirtualLink, 0);
+  // In order already: nothing moves.
+  std::vector<std::pair<term_typ*, term_typ*>> ends;
+  for (const wire_typ* w = c.net->first_wire; w; w = w->next_in_net) ends.emplace_back(w->from, w->to);
+  relink_virtual_chain(c.between(c.v1, c.v2), c.v1, c.v2);
+  std::vector<std::pair<term_typ*, term_typ*>> after;
+  for (const wire_typ* w = c.net->first_wire; w; w = w->next_in_net) after.emplace_back(w->from, w->to);
+  EXPECT_EQ(after, ends);
+}
+
+// Pins on no chain, or a connection with a real end, are left as they are.
+TEST(VirtualChainRelink, OnlyALinkBetweenTwoPinsOfAChainIsRelinked) {
+  numbered_chain c;
+  ASSERT_TRUE(c.v1 && c.v2 && c.v3 && c.j1 && c.j2);
+  EXPECT_EQ(relink_virtual_chain(c.between(c.j1, c.v1), c.j1, c.v1), nullptr);
+  for (term_typ* p : {c.v1, c.v2, c.v3}) set_virtual_pin_group_link(p, nullptr);
+  EXPECT_EQ(relink_virtual_chain(c.between(c.v1, c.v3), c.v1, c.v3), nullptr);
+  EXPECT_TRUE(c.joined(c.v1, c.v3));
+}
+
+// The corridor of a link passes the chain's points that lie between its
+// ends by their places, from the link's from end; an end off the chain
+// stands before its first point, the chain's far end after its last.
+TEST(VirtualCorridor, PassesThePointsBetweenTheEndsInTheirPlaces) {
+  numbered_chain c;
+  ASSERT_TRUE(c.v1 && c.v2 && c.v3 && c.j1 && c.j2);
+  struct corridor_case {
+    const char* name;
+    const term_typ* from;
+    const term_typ* to;
+    std::vector<const term_typ*> points;
+  };
+  const corridor_case cases[] = {
+      {"neighbours", c.v1, c.v2, {}},
+      {"one between", c.v1, c.v3, {c.v2}},
+      {"turned round", c.v3, c.v1, {c.v2}},
+      {"to the far end", c.v1, c.j2, {c.v2, c.v3}},
+      {"from the near end", c.j1, c.v3, {c.v1, c.v2}},
+      {"both ends off the chain", c.j1, c.j2, {}},
+  };
+  for (const corridor_case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::vector<term_typ*> got = virtual_corridor_points(k.from, k.to);
+    EXPECT_EQ(std::vector<const term_typ*>(got.begin(), got.end()), k.points);
+  }
+}
+
+// For its attempt a link of the chain has the corridor as its global path:
+// boxes from its from end through the points between, in their places, to
+// its to end; the net's other virtual pins are kept out of, and a via costs
+// a fifth unless the pass forbids vias.  All of it goes with the attempt.
+TEST(VirtualCorridor, ALinkIsSearchedInItsCorridorForTheAttemptOnly) {
+  numbered_chain c;
+  ASSERT_TRUE(c.v1 && c.v2 && c.v3 && c.j1 && c.j2);
+  cache_rule_info();
+  wire_typ* link = c.between(c.v1, c.v3);
+  ASSERT_NE(link, nullptr);
+  struct cost_case {
+    const char* name;
+    int32_t via, during;
+  };
+  const cost_case cases[] = {{"vias allowed", 50, 10}, {"vias forbidden", kForbidCost, kForbidCost}};
+  const route_cost_table kept = route_costs;
+  for (const cost_case& k : cases) {
+    SCOPED_TRACE(k.name);
+    route_costs.via = k.via;
+    {
+      virtual_corridor_scope corridor(link, c.v1, c.v3);
+      ASSERT_TRUE(corridor.active());
+      EXPECT_EQ(route_costs.via, k.during);
+      // From V1 by way of V2, the point between, to V3: three boxes joined
+      // by two gap boxes, the middle one on V2.
+      std::vector<const gpath_typ*> boxes;
+      for (const gpath_typ* g = link->gpaths; g; g = g->nextGPath()) boxes.push_back(g);
+      ASSERT_EQ(boxes.size(), 5u);
+      EXPECT_TRUE(boxes[2]->xlo <= c.v2->x && c.v2->x <= boxes[2]->xhi);
+      EXPECT_TRUE(boxes[0]->xlo <= c.v1->x && c.v1->x <= boxes[0]->xhi);
+      EXPECT_TRUE(boxes[4]->xlo <= c.v3->x && c.v3->x <= boxes[4]->xhi);
+      // V2 lies on the way: nothing is kept out.
+      EXPECT_EQ(keep_out_count(), 0);
+    }
+    EXPECT_EQ(route_costs.via, k.via);
+    EXPECT_EQ(link->gpaths, nullptr);
+  }
+  // Between neighbours V1 and V2 the search keeps off V3.
+  {
+    virtual_corridor_scope corridor(link, c.v1, c.v2);
+    EXPECT_EQ(keep_out_count(), 1);
+    corridor.lift_keep_outs();
+    EXPECT_EQ(keep_out_count(), 0);
+  }
+  // A connection that is no virtual link, or one with a real end, has none.
+  {
+    virtual_corridor_scope corridor(c.between(c.j1, c.v1), c.j1, c.v1);
+    EXPECT_FALSE(corridor.active());
+  }
+  link->attempt_history &= static_cast<uint8_t>(~wire_attempt_bits::kVirtualLink);
+  {
+    virtual_corridor_scope corridor(link, c.v1, c.v3);
+    EXPECT_FALSE(corridor.active());
+    EXPECT_EQ(link->gpaths, nullptr);
+  }
+  route_costs = kept;
+}
+
+// The chain's three points would become vias: a design limit of fewer total
+// vias is told (in the trace) when a link's corridor is built.
+TEST(VirtualCorridor, ATotalViaLimitBelowTheChainsPointsIsTold) {
+  numbered_chain c;
+  ASSERT_TRUE(c.v1 && c.v3);
+  cache_rule_info();
+  struct limit_case {
+    const char* name;
+    int16_t limit;
+    bool told;
+  };
+  const limit_case cases[] = {{"no limit", -1, false}, {"room for all", 3, false}, {"too few", 2, true}};
+  const int16_t kept = design_default_rule().max_total_vias;
+  for (const limit_case& k : cases) {
+    SCOPED_TRACE(k.name);
+    design_default_rule().max_total_vias = k.limit;
+    trace_output_on = true;
+    output_capture cap;
+    { virtual_corridor_scope corridor(c.between(c.v1, c.v3), c.v1, c.v3); }
+    trace_output_on = false;
+    const bool told = cap.out().find("## C Max Total Vias prevents Virtual XYZ to VIA conversion") != std::string::npos;
+    EXPECT_EQ(told, k.told);
+  }
+  design_default_rule().max_total_vias = kept;
 }
 
 }  // namespace
