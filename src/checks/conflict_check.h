@@ -84,9 +84,12 @@ bool list_has_same_net_conflict(shape_typ* first, bool flag);
 bool owner_has_same_net_conflict(wire_base* owner);
 int count_chain_conflicts(shape_typ* first, bool* fixed_hit);
 int owner_collect_conflicts(wire_base* owner, bool* fixed_hit);
-bool segment_has_conflict(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int layer, wire_typ* wire);
-// The shape's conflicts with other nets' objects (its own net's are not asked).
-bool shape_has_other_net_conflict(shape_typ* s);
+bool segment_has_conflict(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int layer, wire_typ* wire,
+                          bool whole_net_exempt = false);
+// The shape's conflicts with other nets' objects (its own net's are not
+// asked); a run over a via of its own net that it does not end on still
+// counts, unless whole_net_exempt leaves every object of the net aside.
+bool shape_has_other_net_conflict(shape_typ* s, bool whole_net_exempt = false);
 // The shapes that touch the shape (within 1, or exactly with exact), pushed
 // on *out; the callback skips a candidate when it answers true.  Everyone
 // asks it as find_conflicts (database/check_services.h), which reaches it

@@ -201,9 +201,12 @@ bool testpoint_spacing_hit(shape_typ* s) {
 
 // -- the searches -------------------------------------------------------------------------------
 
-bool object_has_conflict(shape_typ* s) {
+namespace {
+// Check mode 1 also weighs some pairs of one net (a run over a via of its
+// net it does not end on); mode 0 exempts every such pair.
+bool object_conflict_in_mode(shape_typ* s, int mode) {
   if (shape_rule_checks(s)) return true;
-  set_check_mode(false, 1, false, false);
+  set_check_mode(false, mode, false, false);
   const int32_t halo = conflict_search_box(s);
   int first, last;
   shape_layer_range(s, &first, &last);
@@ -211,6 +214,9 @@ bool object_has_conflict(shape_typ* s) {
     if (layer_has_conflict(s, l, halo, 0)) return true;
   return false;
 }
+}  // namespace
+
+bool object_has_conflict(shape_typ* s) { return object_conflict_in_mode(s, 1); }
 
 void collect_conflicting_shapes(shape_typ* s, std::vector<shape_typ*>* out) {
   set_check_mode(false, 0, false, false);
@@ -328,7 +334,8 @@ int owner_collect_conflicts(wire_base* owner, bool* fixed_hit) {
   return count_chain_conflicts(owner_first_shape(owner), fixed_hit);
 }
 
-bool segment_has_conflict(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int layer, wire_typ* wire) {
+bool segment_has_conflict(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int layer, wire_typ* wire,
+                          bool whole_net_exempt) {
   shape_typ s;
   s.setShapeKind(PATH);
   s.setXYpt(x1, y1);
@@ -338,13 +345,13 @@ bool segment_has_conflict(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_
   s.setDiameter(width);
   s.setDirFromPoints();
   s.updateBox();
-  return shape_has_other_net_conflict(&s);
+  return shape_has_other_net_conflict(&s, whole_net_exempt);
 }
 
-bool shape_has_other_net_conflict(shape_typ* s) {
+bool shape_has_other_net_conflict(shape_typ* s, bool whole_net_exempt) {
   const bool same_net = check_type_on(check_bit::kSameNet);
   check_types.route &= ~check_bit::kSameNet;
-  const bool result = object_has_conflict(s);
+  const bool result = object_conflict_in_mode(s, whole_net_exempt ? 0 : 1);
   if (same_net) check_types.route |= check_bit::kSameNet;
   return result;
 }

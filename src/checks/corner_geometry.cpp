@@ -299,10 +299,13 @@ struct step_plan_segment {
   int32_t x1, y1, x2, y2;
 };
 
+// Clear of every other net's copper: the net's own is one conductor with the
+// moved copper (a run moved onto the line of the via it ends on lies over
+// that via, and the wires on a moved via over it).
 bool step_plan_is_clear(const std::vector<step_plan_segment>& plan) {
   for (const step_plan_segment& p : plan)
     if ((p.x1 != p.x2 || p.y1 != p.y2) &&
-        segment_has_conflict(p.x1, p.y1, p.x2, p.y2, p.wire->width, p.s->zlo, p.wire))
+        segment_has_conflict(p.x1, p.y1, p.x2, p.y2, p.wire->width, p.s->zlo, p.wire, true))
       return false;
   return true;
 }
@@ -428,7 +431,7 @@ bool move_via_with_run(wire_typ* w, term_typ* via, shape_typ* run, int32_t dx, i
   for (term_typ* v : plan.vias) move_term_shapes(v, dx, dy, false);
   bool clear = step_plan_is_clear(plan.segments);
   for (const term_typ* v : plan.vias)
-    for (shape_typ* s = v->shape; s && clear; s = s->next) clear = !shape_has_other_net_conflict(s);
+    for (shape_typ* s = v->shape; s && clear; s = s->next) clear = !shape_has_other_net_conflict(s, true);
   if (!clear) {
     for (term_typ* v : plan.vias) move_term_shapes(v, -dx, -dy, false);
     return false;

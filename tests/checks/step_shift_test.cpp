@@ -39,9 +39,10 @@ struct step_obstacle {
 // 10001) for a wire between two vias; wires 50 wide, clearance 100: another
 // net's wire 150 from a centre line is just clear.  The search leaves the via
 // on its line for the via's width and then runs a step off it, or runs a
-// step off the via's line and steps onto the via.
+// step off the via's line and steps onto the via, or steps off the via at
+// once and turns within the via's pad.
 TEST(WireStepTidy, ARunOrTheViaMovesOverTheStepOnlyWhereAllThatMovesStaysClear) {
-  enum shape_kind { jog_to_tee, onto_via, between_vias };
+  enum shape_kind { jog_to_tee, onto_via, between_vias, rise_over_via };
   struct step_case {
     const char* what;
     shape_kind kind;
@@ -56,6 +57,7 @@ TEST(WireStepTidy, ARunOrTheViaMovesOverTheStepOnlyWhereAllThatMovesStaysClear) 
   const step_points jog = {{10000, 10000}, {10600, 10000}, {10600, 10001}, {20000, 10001}, {20000, 15000}};
   const step_points onto = {{5000, 15000}, {5000, 10001}, {10000, 10001}, {10000, 10000}};
   const step_points between = {{10000, 10000}, {10600, 10000}, {10600, 10001}, {20000, 10001}};
+  const step_points rise = {{10000, 10000}, {10001, 10000}, {10001, 10200}, {20000, 10200}};
   const step_points follower = {{10000, 10000}, {15000, 10000}, {15000, 5000}};
   const step_points followed = {{10000, 10001}, {15000, 10001}, {15000, 5000}};
   const step_obstacle below_long_run{1, 12000, 18000, 10001 - 150};
@@ -89,6 +91,8 @@ TEST(WireStepTidy, ARunOrTheViaMovesOverTheStepOnlyWhereAllThatMovesStaysClear) 
        {below_long_run, above_pair_run}, jog, {}, true, pair_run},
       {"the other via held by another net's clearance: the jog stays", jog_to_tee, false,
        {below_long_run, above_pair_via}, jog, {}, true, pair_run},
+      {"a run moved onto the via's line over the via's own pad: the net's own copper holds nothing", rise_over_via,
+       false, {}, {{10000, 10000}, {10000, 10200}, {20000, 10200}}, {}},
   };
   for (const step_case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -97,7 +101,10 @@ TEST(WireStepTidy, ARunOrTheViaMovesOverTheStepOnlyWhereAllThatMovesStaysClear) 
     net_typ* other = board.net("O");
     term_typ* via = board.via(n, 10000, 10000, 300);
     for (const step_obstacle& o : c.obstacles) board.wire(other, o.layer, 50, {{o.x1, o.y}, {o.x2, o.y}});
-    const step_points& path = c.kind == between_vias ? between : c.kind == onto_via ? onto : jog;
+    const step_points& path = c.kind == between_vias ? between
+                              : c.kind == onto_via   ? onto
+                              : c.kind == rise_over_via ? rise
+                                                        : jog;
     term_typ* far = c.kind == between_vias ? board.via(n, 20000, 10001, 300)
                     : c.kind == onto_via   ? design_builder::point(n, XYZ, path.front().first, path.front().second)
                                            : design_builder::point(n, XYZ, path.back().first, path.back().second);

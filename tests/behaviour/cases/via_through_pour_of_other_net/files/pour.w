@@ -4,7 +4,7 @@
 # Net GND 
  (wire (path TOP 100  10000 7500 10000 2000)
     (net GND ))
- (wire (path BOTTOM 100  10001 8000 10001 7500 10000 7500)
+ (wire (path BOTTOM 100  10000 8000 10000 7500)
     (net GND ))
    (via via20 10000 7500 (net GND ))
 # Net A 
