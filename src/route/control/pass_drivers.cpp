@@ -43,6 +43,7 @@
 #include "runtime/units.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "runtime/shell_commands.h"
 #include "route/fanout/fanout_pass.h"
 #include "route/track/troute_state.h"
 #include "route/push/shove.h"
@@ -62,6 +63,9 @@ constexpr int16_t kConvergeCrossing[5] = {110, 145, 160, 200, 250};
 constexpr int16_t kConvergeClearance[5] = {80, 130, 160, 215, 280};
 constexpr int16_t kConvergeMargin[5] = {6, 7, 8, 9, 10};
 constexpr int16_t kFilterConflict[5] = {500, 750, 1000, 1500, 2048};
+constexpr int16_t kFanoutCrossing[5] = {25, 50, 80, 110, 140};
+constexpr int16_t kFanoutClearance[5] = {30, 60, 90, 100, 120};
+constexpr int16_t kFanoutMargin[5] = {6, 7, 8, 9, 10};
 
 int initial_index(int stage) { return std::clamp(stage, 1, 5); }
 int converge_index(int stage) { return std::clamp(stage, 6, 10) - 6; }
@@ -564,11 +568,43 @@ bool finish_fanout_pass(bool last_pass) {
   return true;
 }
 
+// The costs of fanout pass j of n at its place in the schedule.  A single
+// pass keeps crossings and clearances forbidden; so does the last pass of
+// several, which also pushes and plows nothing, so that the escapes the
+// routing starts from are clean.
+void set_fanout_pass_costs(int index, int pass, int count) {
+  reset_route_costs(route_costs);
+  if (count > 1) {
+    route_costs.crossing = kFanoutCrossing[index];
+    route_costs.wire_to_via_clearance = route_costs.via_to_wire_clearance = kFanoutClearance[index];
+  }
+  route_params.pass_stage = pass + 10;
+  route_costs.via = 10;
+  route_costs.bend = 5;
+  route_costs.move_away = 5;
+  route_attempt.default_margin = kFanoutMargin[index] * (pseudo_inch / 10);
+  route_costs.per_unit_length = 25.0;
+  route_costs.wrong_way = route_costs.wrong_way2 = 25.0;
+  if (!is_ic_mode()) route_costs.off_center = 50;
+  route_costs.extra_away = 20.0;
+  set_route_costs();
+  route_attempt.phase = kPhaseConverge;
+  if (pass == count) {
+    route_attempt.plow_level = 0;
+    route_costs.crossing = route_costs.wire_to_via_clearance = route_costs.via_to_wire_clearance = kForbidCost;
+    route_costs.push = kForbidCost;
+  }
+}
+
 }  // namespace
 
 void fanout_passes(int count, int kind) {
   if (count < 1) count = 1;
   route_params.fanout_passes = count;
+  // The quiet fanout ahead of routing reports, times and records nothing of
+  // its own: the route's passes do.
+  const bool reported = kind != kKindRoute;
+  route_costs.crossing = route_costs.wire_to_via_clearance = route_costs.via_to_wire_clearance = kForbidCost;
   // The passes' settings repeat in a cycle of five, the last pass taking
   // the cycle's last; the escapes are untangled in the first four.
   int cycle_index = count % 5 != 0 ? 5 - count % 5 : 0;
@@ -577,20 +613,36 @@ void fanout_passes(int count, int kind) {
     if (route_attempt.stop_request == kStopRequested) break;
     route_params.current_pass = pass;
     const long start = static_cast<long>(std::time(nullptr));
+    if (reported) {
+      time_level(1, nullptr, nullptr);
+      pass_message(is_ic_mode() ? "Start Pin_Escape" : "Start Fanout", pass, count);
+      write_status_file();
+    }
+    set_fanout_pass_costs(cycle_index, pass, count);
     const fanout_pass_result r = fanout_pass(1, pass == count, pass);
     // The status report's wire counts show what the fanout the user asked
     // for did; the quiet fanout ahead of routing leaves them to the route.
     if (!automatic_fanout()) set_route_wire_status(r.attempts, r.successes, r.failures, r.vias);
-    if (r.attempts == 0 || route_params.fanout_aborted) break;
+    if (r.attempts == 0 || route_params.fanout_aborted) {
+      // Nothing to escape ends the command at once, without an end.
+      if (reported) time_level(-1, nullptr, nullptr);
+      route_params.fanout_passes = 0;
+      return;
+    }
     if (untangle && cycle_index < 4) untangle_fanout_escapes();
     const bool done = finish_fanout_pass(pass == count);
-    if (kind != kKindRoute) {
+    if (reported) {
+      time_level(-1, nullptr, nullptr);
       // Each pass leaves its record, so that smart route can judge the
       // fanout by its failures.
       record_pass_counts(kind, start, r.attempts, r.successes, r.failures, r.vias);
+      pass_message("End", pass, count);
+      if (!power_cleanup_active) repaint_view(1);
+      save_after_pass();
       if (smart_fanout_progress() != 0) break;
     }
     if (done) break;
   }
+  if (reported) write_status_file();
   route_params.fanout_passes = 0;
 }

@@ -307,11 +307,12 @@ int finish_command_kind(int kind) {
   if (is_route_kind(kind)) report_route_time();
   routing_summary_after_kind();
   // The status file a monitor follows ends each kind with the wiring it
-  // left, the fanout kinds included, whose passes rewrite no file.
+  // left; the fanout passes wrote it themselves.
   switch (kind) {
     case kKindBreakout:
     case kKindPowervia:
     case kKindFanout:
+      return 0;
     case kKindGlobalRoute:
     case kKindNone:
     case kKindLocalDirection:
