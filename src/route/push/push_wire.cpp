@@ -305,12 +305,13 @@ bool push_via_clears_by_own_offset(const push_node& n, shape_typ* pusher, shape_
 }
 
 // Whether the found shape is an SMD pad of a net whose rules allow no via
-// on it, and one the node's pusher meets (not its own, not behind it).
-bool push_smd_forbids_via(const push_node& n, shape_typ* r) {
+// on it, and one the node's pusher meets (not its own, not behind the
+// reference: what the pusher stands for).
+bool push_smd_forbids_via(const push_node& n, shape_typ* r, shape_typ* reference) {
   if (r->objKind() != OBJ_TERM || !r->term()) return false;
   const term_typ* t = r->term();
   if (t->node() != SMD || !t->net() || t == n.via || r->p_object == n.pusher_owner) return false;
-  if (n.existing && push_term_shape_behind(r, n.existing, n.dir)) return false;
+  if (reference && push_term_shape_behind(r, reference, n.dir)) return false;
   return compiled_rule_kind_test(t) <= 0;
 }
 
@@ -331,7 +332,15 @@ int judge_found(push_node& n, shape_typ* pusher, shape_typ* r, int layer) {
   // net's rules forbid a via there: no shift of the expelled terminal in
   // this direction can make that good, so the push falls short by
   // everything rather than by the distance to the pad's far side.
-  if (n.kind == 3 && push_smd_forbids_via(n, r)) {
+  if (n.kind == 3 && push_smd_forbids_via(n, r, n.existing)) {
+    n.shortfall = INT32_MAX;
+    return -1;
+  }
+  // Nor may a via shoved by the push pass within clearance of such a pad
+  // or come to stand by it, whatever the pad's net, and though it be the
+  // pad the push starts from (unless the pad lies wholly behind where the
+  // via sweeps): as for the expel, no further shift makes that good.
+  if (n.kind == 1 && n.parent && pusher->objKind() == OBJ_TERM && push_smd_forbids_via(n, r, pusher)) {
     n.shortfall = INT32_MAX;
     return -1;
   }
