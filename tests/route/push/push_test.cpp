@@ -658,6 +658,34 @@ TEST_F(push_test, via_shove_towards_an_smd_pad_fails) {
   }
 }
 
+// The expel north of via A of N2 (pad 425..455 x 685..715) meets via B
+// of N3 touching it above (455..485) and N1's wire running north at 673,
+// 7 beside both.  B goes first, shoved north by 8 + 455 - 455 = 8 to 478:
+// the wire beside its sweep (685..715 x 455..493) goes round the sweep's
+// clearance box (8 + 5 on each side) west at 672, from 442 to 506; then
+// the expel looks again and the wire goes on round A's box (412..468),
+// at 672 from 412.  Moved together, B's move and A's expel would both
+// have bent the wire, and the expel failed.
+TEST_F(push_test, expel_shoves_the_vias_in_its_way_before_the_wires) {
+  load("(net N1) (net N2) (net N3)",
+       via_at("N2", 700, 440) + via_on_top_at("N3", 700, 470) + wire_path("N1", "673 300 673 600"));
+  ASSERT_GT(conflicts(), 0);
+  shape_typ* pad = first_via("N2")->shape;
+  shape_typ rect;
+  rect = *pad;
+  rect.next = nullptr;
+  rect.setZoned(false);
+  rect.setShapeKind(RECTANGLE);
+  rect.setLayer(1);
+  push_engine_state.via_push = true;
+  EXPECT_EQ(expel_box(3, &rect, DIR_N, pad, 1), 1);
+  push_engine_state.via_push = false;
+  EXPECT_EQ(first_via("N3")->y, 478);
+  EXPECT_EQ(wiring_of("N1"), "673,300>673,412 673,412>672,412 672,412>672,506 672,506>673,506 673,506>673,600");
+  EXPECT_EQ(wiring_of("N3"), "700,478>700,470 700,470>1000,470");
+  EXPECT_EQ(conflicts(), 0);
+}
+
 // The guarded expel of a terminal: what it cannot clear is rolled back and
 // the shift that would clear the via is proposed; what it can clear stays.
 TEST_F(push_test, guarded_expel_of_a_terminal_keeps_only_what_clears_it) {
