@@ -167,6 +167,14 @@ class push_test : public testing::Test {
     set_push_direction(DIR_N);
     return push_wire(&a, n1->shape, 6, 0);
   }
+  // The rectangle an expel of the pad pushes with on the top layer.
+  static void expel_rectangle(const shape_typ* pad, shape_typ* rect) {
+    *rect = *pad;
+    rect->next = nullptr;
+    rect->setZoned(false);
+    rect->setShapeKind(RECTANGLE);
+    rect->setLayer(1);
+  }
   // A rectangle owned by nothing on the top layer.
   static void rectangle(shape_typ* r, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
     r->setShapeKind(RECTANGLE);
@@ -426,11 +434,7 @@ TEST_F(push_test, expel_of_a_pad_bends_the_wire_over_it_at_its_clearance) {
   ASSERT_EQ(conflicts(), 1);
   shape_typ* pad = first_via("N2")->shape;
   shape_typ rect;
-  rect = *pad;
-  rect.next = nullptr;
-  rect.setZoned(false);
-  rect.setShapeKind(RECTANGLE);
-  rect.setLayer(1);
+  expel_rectangle(pad, &rect);
   EXPECT_EQ(expel_box(3, &rect, DIR_N, pad, 1), 1);
   EXPECT_EQ(wiring_of("N1"), "200,465>672,465 672,465>672,468 672,468>728,468 728,468>728,465 728,465>1200,465");
   EXPECT_EQ(conflicts(), 0);
@@ -464,11 +468,7 @@ TEST_F(push_test, expel_shoves_a_via_in_its_way_by_its_shortfall) {
     load("(net N2) (net N3)", via_at("N2", 700, 440) + via_on_top_at("N3", 700, 475));
     shape_typ* pad = first_via("N2")->shape;
     shape_typ rect;
-    rect = *pad;
-    rect.next = nullptr;
-    rect.setZoned(false);
-    rect.setShapeKind(RECTANGLE);
-    rect.setLayer(1);
+    expel_rectangle(pad, &rect);
     push_engine_state.via_push = r.via_push;
     push_engine_state.expel_of_terminal = true;
     EXPECT_EQ(expel_box(3, &rect, DIR_N, pad, 1), r.result);
@@ -512,11 +512,7 @@ TEST_F(push_test, expel_into_own_net_copper_fails_by_its_shortfall) {
     ASSERT_NE(a, nullptr);
     shape_typ* pad = a->shape;
     shape_typ rect;
-    rect = *pad;
-    rect.next = nullptr;
-    rect.setZoned(false);
-    rect.setShapeKind(RECTANGLE);
-    rect.setLayer(1);
+    expel_rectangle(pad, &rect);
     push_engine_state.expel_of_terminal = true;
     EXPECT_EQ(expel_box(3, &rect, DIR_N, pad, 1), r.result);
     push_engine_state.expel_of_terminal = false;
@@ -557,11 +553,7 @@ TEST_F(push_test, expel_of_a_pin_passes_the_pins_beside_it) {
     while (pad && pad->zlo != 1) pad = pad->next;
     ASSERT_NE(pad, nullptr);
     shape_typ rect;
-    rect = *pad;
-    rect.next = nullptr;
-    rect.setZoned(false);
-    rect.setShapeKind(RECTANGLE);
-    rect.setLayer(1);
+    expel_rectangle(pad, &rect);
     push_engine_state.expel_of_terminal = true;
     EXPECT_EQ(expel_box(3, &rect, DIR_N, pad, 1), r.result);
     push_engine_state.expel_of_terminal = false;
@@ -598,11 +590,7 @@ TEST_F(push_test, expel_leaves_a_via_its_pad_already_clears) {
     ASSERT_NE(u1, nullptr);
     shape_typ* pad = u1->shape;
     shape_typ rect;
-    rect = *pad;
-    rect.next = nullptr;
-    rect.setZoned(false);
-    rect.setShapeKind(RECTANGLE);
-    rect.setLayer(1);
+    expel_rectangle(pad, &rect);
     push_engine_state.via_push = true;
     push_engine_state.expel_of_terminal = true;
     EXPECT_EQ(expel_box(3, &rect, DIR_N, pad, 1), r.result);
@@ -642,11 +630,7 @@ TEST_F(push_test, via_shove_towards_an_smd_pad_fails) {
          "(component " + std::string(r.pad) + " (place U1 700 505 front 0))");
     shape_typ* pad = first_via("N2")->shape;
     shape_typ rect;
-    rect = *pad;
-    rect.next = nullptr;
-    rect.setZoned(false);
-    rect.setShapeKind(RECTANGLE);
-    rect.setLayer(1);
+    expel_rectangle(pad, &rect);
     push_engine_state.via_push = true;
     push_engine_state.expel_of_terminal = true;
     EXPECT_EQ(expel_box(3, &rect, DIR_N, pad, 1), -1);
@@ -672,11 +656,7 @@ TEST_F(push_test, expel_shoves_the_vias_in_its_way_before_the_wires) {
   ASSERT_GT(conflicts(), 0);
   shape_typ* pad = first_via("N2")->shape;
   shape_typ rect;
-  rect = *pad;
-  rect.next = nullptr;
-  rect.setZoned(false);
-  rect.setShapeKind(RECTANGLE);
-  rect.setLayer(1);
+  expel_rectangle(pad, &rect);
   push_engine_state.via_push = true;
   EXPECT_EQ(expel_box(3, &rect, DIR_N, pad, 1), 1);
   push_engine_state.via_push = false;
