@@ -27,6 +27,7 @@
 #include "rules/via_grid.h"
 #include "runtime/links.h"
 #include "runtime/assertions.h"
+#include "undo/undo_commands.h"
 
 namespace {
 
@@ -65,6 +66,9 @@ constexpr int kMaxPushLevel = 64;
 // Nodes one push may make: each costs conflict searches, and a push that
 // needs more moves more wiring than it clears.
 constexpr int kMaxPushNodes = 48;
+// Turns a node may take shoving the vias in its way one at a time: a via
+// that each turn finds again is not being cleared.
+constexpr int kMaxViaTurns = 10;
 
 struct obstacle_record {
   shape_typ* shape = nullptr;
@@ -305,12 +309,13 @@ bool push_via_clears_by_own_offset(const push_node& n, shape_typ* pusher, shape_
 }
 
 // Whether the found shape is an SMD pad of a net whose rules allow no via
-// on it, and one the node's pusher meets (not its own, not behind it).
-bool push_smd_forbids_via(const push_node& n, shape_typ* r) {
+// on it, and one the node's pusher meets (not its own, not behind the
+// reference: what the pusher stands for).
+bool push_smd_forbids_via(const push_node& n, shape_typ* r, shape_typ* reference) {
   if (r->objKind() != OBJ_TERM || !r->term()) return false;
   const term_typ* t = r->term();
   if (t->node() != SMD || !t->net() || t == n.via || r->p_object == n.pusher_owner) return false;
-  if (n.existing && push_term_shape_behind(r, n.existing, n.dir)) return false;
+  if (reference && push_term_shape_behind(r, reference, n.dir)) return false;
   return compiled_rule_kind_test(t) <= 0;
 }
 
@@ -331,7 +336,15 @@ int judge_found(push_node& n, shape_typ* pusher, shape_typ* r, int layer) {
   // net's rules forbid a via there: no shift of the expelled terminal in
   // this direction can make that good, so the push falls short by
   // everything rather than by the distance to the pad's far side.
-  if (n.kind == 3 && push_smd_forbids_via(n, r)) {
+  if (n.kind == 3 && push_smd_forbids_via(n, r, n.existing)) {
+    n.shortfall = INT32_MAX;
+    return -1;
+  }
+  // Nor may a via shoved by the push pass within clearance of such a pad
+  // or come to stand by it, whatever the pad's net, and though it be the
+  // pad the push starts from (unless the pad lies wholly behind where the
+  // via sweeps): as for the expel, no further shift makes that good.
+  if (n.kind == 1 && n.parent && pusher->objKind() == OBJ_TERM && push_smd_forbids_via(n, r, pusher)) {
     n.shortfall = INT32_MAX;
     return -1;
   }
@@ -893,7 +906,10 @@ int push_make_child_nodes(push_node& n, push_run& run);
 
 // Finds what the node's new geometry hits, orders it and makes a child for
 // each wire that its push must move, with the child's new path.
-int expand_node(push_node& n, push_run& run) {
+// With vias shoved, *via_turn tells that the node's one child is a via to
+// be moved before the node looks again.
+int expand_node(push_node& n, push_run& run, bool* via_turn) {
+  *via_turn = false;
   shape_list pushers;
   if (n.wire) {
     // A root's new geometry is the caller's path alone; a child's is the
@@ -904,6 +920,23 @@ int expand_node(push_node& n, push_run& run) {
   }
   if (collect_from(n, pushers) < 0) return -1;
   if (n.obstacles.empty()) return 0;
+  // Vias in the way are shoved one at a time, each moved before the node
+  // looks again at what its geometry hits: moved together, two of them
+  // (or a via and a wire) that each other's moves meet would be pushed by
+  // two nodes at once, and what a moved via carries along is found where
+  // it went.  The farthest goes first, so that the nearer ones find room.
+  // A trial moves nothing, so it cannot take turns.
+  if (push_engine_state.via_push && !push_engine_state.test_only) {
+    const obstacle_record* pick = nullptr;
+    for (const obstacle_record& o : n.obstacles)
+      if (o.shape->objKind() == OBJ_TERM && (!pick || push_term_shape_behind(pick->shape, o.shape, n.dir))) pick = &o;
+    if (pick) {
+      const obstacle_record only = *pick;
+      n.obstacles.assign(1, only);
+      *via_turn = true;
+      return push_make_child_nodes(n, run);
+    }
+  }
   order_obstacles(n, push_box_of(pushers));
   // A wire ending on a via that the push moves follows the via: the via's
   // node carries its end along, and bending it as well would pull it two
@@ -971,10 +1004,27 @@ int push_make_child_nodes(push_node& n, push_run& run) {
   return 0;
 }
 
+int check_tree(const push_node& root);
+int apply_tree(const push_node& n, std::vector<wire_typ*>* pushed);
+bool children_clear(const push_node& n);
+
 int push_node_tree(push_node& n, push_run& run) {
   if (n.level > kMaxPushLevel) return -1;
   push_engine_state.wave_depth = std::max(push_engine_state.wave_depth, n.level);
-  if (expand_node(n, run) < 0) return -1;
+  for (int turns = 0;; ++turns) {
+    bool via_turn = false;
+    if (expand_node(n, run, &via_turn) < 0) return -1;
+    if (!via_turn) break;
+    if (turns == kMaxViaTurns) return -1;
+    // The via's move (with everything its own push moves) is made at once;
+    // the caller's checkpoint takes it back when the push fails later.
+    push_node& via = *n.children.front();
+    std::vector<wire_typ*> pushed;
+    if (push_node_tree(via, run) < 0 || check_tree(via) < 0 || apply_tree(via, &pushed) < 0 || !children_clear(via))
+      return -1;
+    n.children.clear();
+    n.obstacles.clear();
+  }
   for (auto& c : n.children)
     if (push_node_tree(*c, run) < 0) return -1;
   return 0;
@@ -1214,6 +1264,11 @@ int push_tree(shape_typ* pusher, shape_typ* existing, int kind) {
     }
   }
   push_run run;
+  // Vias shoved in turns move while the tree is still being made: a push
+  // that then fails takes them back, so that a failed push leaves the
+  // wiring as it found it, as a tree that never moved does.
+  ZORUndoCheckpointRecord* turns =
+      push_engine_state.via_push && !push_engine_state.test_only ? create_checkpoint() : nullptr;
   int result = !fitted || push_node_tree(root, run) < 0 || check_tree(root) < 0 ? -1 : 0;
   if (result == 0 && push_engine_state.test_only) return 0;
   if (result == 0) {
@@ -1221,6 +1276,10 @@ int push_tree(shape_typ* pusher, shape_typ* existing, int kind) {
     if (apply_tree(root, &pushed) < 0 || !children_clear(root)) result = -1;
   }
   if (result == 0 && (kind == 1 || kind == 3 || kind == 7) && !origin_left_clear(&origin, root.dir)) result = -1;
+  if (turns) {
+    if (result < 0) restore_checkpoint(turns);
+    else release_checkpoint(turns);
+  }
   push_engine& e = push_engine_state;
   if (e.expel_of_terminal && result < 0) {
     e.last_shortfall = tree_shortfall(root);

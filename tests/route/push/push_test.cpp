@@ -60,9 +60,11 @@ std::string board(const std::string& nets, const std::string& wiring, const std:
     (image DOT (pin dot 1 0 0))
     (image THRU (pin thru 1 0 0))
     (image SQUARE (pin square 1 0 0))
+    (image ROUND (pin round 1 0 0))
     (padstack split (shape (rect TOP -20 -15 0 15)) (shape (rect TOP 0 -15 20 15)) (attach off))
     (padstack tall (shape (rect TOP -10 -20 10 20)) (attach off))
     (padstack square (shape (rect TOP -10 -10 10 10)))
+    (padstack round (shape (circle TOP 10)))
     (padstack dot (shape (circle TOP 10)) (attach off))
     (padstack thru (shape (circle TOP 10)) (shape (circle BOTTOM 10)) (attach off))
     (padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off))
@@ -164,6 +166,14 @@ class push_test : public testing::Test {
     a.next = &b;
     set_push_direction(DIR_N);
     return push_wire(&a, n1->shape, 6, 0);
+  }
+  // The rectangle an expel of the pad pushes with on the top layer.
+  static void expel_rectangle(const shape_typ* pad, shape_typ* rect) {
+    *rect = *pad;
+    rect->next = nullptr;
+    rect->setZoned(false);
+    rect->setShapeKind(RECTANGLE);
+    rect->setLayer(1);
   }
   // A rectangle owned by nothing on the top layer.
   static void rectangle(shape_typ* r, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
@@ -424,11 +434,7 @@ TEST_F(push_test, expel_of_a_pad_bends_the_wire_over_it_at_its_clearance) {
   ASSERT_EQ(conflicts(), 1);
   shape_typ* pad = first_via("N2")->shape;
   shape_typ rect;
-  rect = *pad;
-  rect.next = nullptr;
-  rect.setZoned(false);
-  rect.setShapeKind(RECTANGLE);
-  rect.setLayer(1);
+  expel_rectangle(pad, &rect);
   EXPECT_EQ(expel_box(3, &rect, DIR_N, pad, 1), 1);
   EXPECT_EQ(wiring_of("N1"), "200,465>672,465 672,465>672,468 672,468>728,468 728,468>728,465 728,465>1200,465");
   EXPECT_EQ(conflicts(), 0);
@@ -462,11 +468,7 @@ TEST_F(push_test, expel_shoves_a_via_in_its_way_by_its_shortfall) {
     load("(net N2) (net N3)", via_at("N2", 700, 440) + via_on_top_at("N3", 700, 475));
     shape_typ* pad = first_via("N2")->shape;
     shape_typ rect;
-    rect = *pad;
-    rect.next = nullptr;
-    rect.setZoned(false);
-    rect.setShapeKind(RECTANGLE);
-    rect.setLayer(1);
+    expel_rectangle(pad, &rect);
     push_engine_state.via_push = r.via_push;
     push_engine_state.expel_of_terminal = true;
     EXPECT_EQ(expel_box(3, &rect, DIR_N, pad, 1), r.result);
@@ -510,11 +512,7 @@ TEST_F(push_test, expel_into_own_net_copper_fails_by_its_shortfall) {
     ASSERT_NE(a, nullptr);
     shape_typ* pad = a->shape;
     shape_typ rect;
-    rect = *pad;
-    rect.next = nullptr;
-    rect.setZoned(false);
-    rect.setShapeKind(RECTANGLE);
-    rect.setLayer(1);
+    expel_rectangle(pad, &rect);
     push_engine_state.expel_of_terminal = true;
     EXPECT_EQ(expel_box(3, &rect, DIR_N, pad, 1), r.result);
     push_engine_state.expel_of_terminal = false;
@@ -555,11 +553,7 @@ TEST_F(push_test, expel_of_a_pin_passes_the_pins_beside_it) {
     while (pad && pad->zlo != 1) pad = pad->next;
     ASSERT_NE(pad, nullptr);
     shape_typ rect;
-    rect = *pad;
-    rect.next = nullptr;
-    rect.setZoned(false);
-    rect.setShapeKind(RECTANGLE);
-    rect.setLayer(1);
+    expel_rectangle(pad, &rect);
     push_engine_state.expel_of_terminal = true;
     EXPECT_EQ(expel_box(3, &rect, DIR_N, pad, 1), r.result);
     push_engine_state.expel_of_terminal = false;
@@ -572,30 +566,31 @@ TEST_F(push_test, expel_of_a_pin_passes_the_pins_beside_it) {
 // 700,440; its box 695..705 x 435..445) with vias of N3 shoved.  Via B of
 // radius 15 at 720,460 lies 28.3 - 20 = 8.3 from the round pad, clear of
 // it, but 6.2 from the box's corner: the expel leaves it where it is.  At
-// 712,455 B overlaps the pad and is shoved north.
+// 712,455 B overlaps the pad and is shoved north, where N2 lets a via sit
+// on its pad; on a pad with attach off the shove would carry B off a pad
+// on which no via may stand, and the expel is refused.
 TEST_F(push_test, expel_leaves_a_via_its_pad_already_clears) {
   struct row {
+    const char* pad;
     int x, y;
     int result;
     bool moved;
   };
   const row rows[] = {
-      {720, 460, 0, false},
-      {712, 455, 1, true},
+      {"ROUND", 720, 460, 0, false},
+      {"ROUND", 712, 455, 1, true},
+      {"DOT", 712, 455, -1, false},
   };
   for (const row& r : rows) {
-    SCOPED_TRACE(std::to_string(r.x) + "," + std::to_string(r.y));
-    load("(net N2 (pins U1-1)) (net N3)", via_at("N3", r.x, r.y), "(component DOT (place U1 700 440 front 0))");
+    SCOPED_TRACE(std::string(r.pad) + " " + std::to_string(r.x) + "," + std::to_string(r.y));
+    load("(net N2 (pins U1-1) (rule (via_at_smd on))) (net N3)", via_at("N3", r.x, r.y),
+         "(component " + std::string(r.pad) + " (place U1 700 440 front 0))");
     term_typ* u1 = find_net("N2")->first_term;
     while (u1 && !u1->isPinOrSmd()) u1 = u1->pterm;
     ASSERT_NE(u1, nullptr);
     shape_typ* pad = u1->shape;
     shape_typ rect;
-    rect = *pad;
-    rect.next = nullptr;
-    rect.setZoned(false);
-    rect.setShapeKind(RECTANGLE);
-    rect.setLayer(1);
+    expel_rectangle(pad, &rect);
     push_engine_state.via_push = true;
     push_engine_state.expel_of_terminal = true;
     EXPECT_EQ(expel_box(3, &rect, DIR_N, pad, 1), r.result);
@@ -607,27 +602,68 @@ TEST_F(push_test, expel_leaves_a_via_its_pad_already_clears) {
 }
 
 // The via B of N3 shoved north by the expel of A (to 478, its pad
-// 463..493) would end 7 below the pad of its own net's pin (500..510),
-// closer than the clearance 8: the shove fails by 8 + 493 - 500 = 1 and
-// B stays where it is.
-TEST_F(push_test, via_shove_towards_a_pin_of_its_own_net_fails) {
-  load("(net N2) (net N3 (pins U1-1))", via_at("N2", 700, 440) + via_on_top_at("N3", 700, 475),
-       "(component DOT (place U1 700 505 front 0))");
+// 463..493) would end 7 below the round surface-mount pad U1-1 (500..510),
+// closer than the clearance 8.  Where a via may sit on that pad (its net
+// has via_at_smd on) the shove falls short by 8 + 493 - 500 = 1, of B's
+// own net or another; where none may (no via_at_smd rule, or attach off),
+// by everything: no further shift would help.  B stays where it is.
+TEST_F(push_test, via_shove_towards_an_smd_pad_fails) {
+  struct row {
+    const char* pad_net;
+    const char* pad;
+    bool via_at_smd;
+    int32_t shortfall;
+  };
+  const row rows[] = {
+      {"N3", "ROUND", true, 1},
+      {"N4", "ROUND", true, 1},
+      {"N3", "ROUND", false, INT32_MAX},
+      {"N4", "ROUND", false, INT32_MAX},
+      {"N3", "DOT", true, INT32_MAX},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(std::string(r.pad_net) + " " + r.pad + (r.via_at_smd ? " via_at_smd" : ""));
+    const std::string rule = r.via_at_smd ? " (rule (via_at_smd on))" : "";
+    const std::string pad_net = "(net " + std::string(r.pad_net) + " (pins U1-1)" + rule + ")";
+    load("(net N2) " + pad_net + (std::string(r.pad_net) == "N3" ? "" : " (net N3)"),
+         via_at("N2", 700, 440) + via_on_top_at("N3", 700, 475),
+         "(component " + std::string(r.pad) + " (place U1 700 505 front 0))");
+    shape_typ* pad = first_via("N2")->shape;
+    shape_typ rect;
+    expel_rectangle(pad, &rect);
+    push_engine_state.via_push = true;
+    push_engine_state.expel_of_terminal = true;
+    EXPECT_EQ(expel_box(3, &rect, DIR_N, pad, 1), -1);
+    push_engine_state.via_push = false;
+    push_engine_state.expel_of_terminal = false;
+    EXPECT_EQ(push_engine_state.last_shortfall, r.shortfall);
+    EXPECT_EQ(first_via("N3")->y, 475);
+    EXPECT_EQ(wiring_of("N3"), "700,475>1000,475");
+  }
+}
+
+// The expel north of via A of N2 (pad 425..455 x 685..715) meets via B
+// of N3 touching it above (455..485) and N1's wire running north at 673,
+// 7 beside both.  B goes first, shoved north by 8 + 455 - 455 = 8 to 478:
+// the wire beside its sweep (685..715 x 455..493) goes round the sweep's
+// clearance box (8 + 5 on each side) west at 672, from 442 to 506; then
+// the expel looks again and the wire goes on round A's box (412..468),
+// at 672 from 412.  Moved together, B's move and A's expel would both
+// have bent the wire, and the expel failed.
+TEST_F(push_test, expel_shoves_the_vias_in_its_way_before_the_wires) {
+  load("(net N1) (net N2) (net N3)",
+       via_at("N2", 700, 440) + via_on_top_at("N3", 700, 470) + wire_path("N1", "673 300 673 600"));
+  ASSERT_GT(conflicts(), 0);
   shape_typ* pad = first_via("N2")->shape;
   shape_typ rect;
-  rect = *pad;
-  rect.next = nullptr;
-  rect.setZoned(false);
-  rect.setShapeKind(RECTANGLE);
-  rect.setLayer(1);
+  expel_rectangle(pad, &rect);
   push_engine_state.via_push = true;
-  push_engine_state.expel_of_terminal = true;
-  EXPECT_EQ(expel_box(3, &rect, DIR_N, pad, 1), -1);
+  EXPECT_EQ(expel_box(3, &rect, DIR_N, pad, 1), 1);
   push_engine_state.via_push = false;
-  push_engine_state.expel_of_terminal = false;
-  EXPECT_EQ(push_engine_state.last_shortfall, 1);
-  EXPECT_EQ(first_via("N3")->y, 475);
-  EXPECT_EQ(wiring_of("N3"), "700,475>1000,475");
+  EXPECT_EQ(first_via("N3")->y, 478);
+  EXPECT_EQ(wiring_of("N1"), "673,300>673,412 673,412>672,412 672,412>672,506 672,506>673,506 673,506>673,600");
+  EXPECT_EQ(wiring_of("N3"), "700,478>700,470 700,470>1000,470");
+  EXPECT_EQ(conflicts(), 0);
 }
 
 // The guarded expel of a terminal: what it cannot clear is rolled back and
