@@ -696,7 +696,11 @@ int main(int argc, char** argv) {
                 "oracle_conflicts=%ld routing_time_s=%.1f\n",
                 smart_boards, smart_finished, smart_unrouted, smart_conflicts, smart_oracle_unrouted,
                 smart_oracle_conflicts, smart_seconds);
-  if (o.keep || failing > 0 || added > 0 || differs > 0)
+  // A board's folder goes as soon as it routed without trouble, so the
+  // folder of the whole run may hold nothing that was worth keeping.
+  std::error_code listed;
+  const bool nothing_kept = !o.keep && fs::is_empty(scratch, listed) && !listed;
+  if (!nothing_kept && (o.keep || failing > 0 || added > 0 || differs > 0))
     std::fprintf(stderr, "# scratch folders kept under %s\n", scratch.c_str());
   else
     fs::remove_all(scratch);
