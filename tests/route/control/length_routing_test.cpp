@@ -304,6 +304,46 @@ TEST_F(length_limits_test, AFromToRuleGivesItsConnectionItsWindow) {
   }
 }
 
+// A from-to left out of the length rules, or one an order rule locks, has
+// no window whatever its rule or the limits given to it say; the lock the
+// reader puts on a from-to drawn to a virtual pin leaves its rule standing.
+TEST_F(length_limits_test, AnExcludedOrOrderLockedFromToHasNoWindow) {
+  const struct {
+    const char* name;
+    uint32_t flags;
+    bool virtual_end;
+    bool any;
+  } cases[] = {
+      {"plain", 0, false, true},
+      {"excluded", guide_flags::kExcluded, false, false},
+      {"locked by an order rule", guide_flags::kComponentOrder, false, false},
+      {"order rule still pending", guide_flags::kComponentOrder | guide_flags::kPending, false, true},
+      {"locked to a virtual pin", guide_flags::kComponentOrder, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    wire_typ* w = routed_net(c.name, 1000);
+    guide_typ* g = w->guide;
+    g->own_rule = clone_rule(nullptr);
+    slots.push_back(&g->own_rule);
+    method_limits l;
+    l.max = 8000;
+    hs_rule_store(g->own_rule, METHOD_LENGTH, SLOT_LIMIT, l, 1);
+    g->flags |= c.flags;
+    if (c.virtual_end) g->to->kind_word |= term_kind::kVirtualMember;
+    int32_t mx = 0, mn = 0;
+    bool fromto = true;
+    EXPECT_EQ(get_conn_length_limits(g, &mx, &mn, &fromto), c.any);
+    EXPECT_EQ(mx, c.any ? 8000 : INT32_MAX);
+    EXPECT_EQ(mn, INT32_MIN);
+    EXPECT_EQ(fromto, c.any);
+    set_conn_length_limits(g, 500, 100, false);
+    EXPECT_EQ(get_conn_length_limits(g, &mx, &mn, &fromto), c.any);
+    EXPECT_EQ(mx, c.any ? 500 : INT32_MAX);
+    set_conn_length_limits(g, INT32_MAX, INT32_MIN, false);
+  }
+}
+
 TEST(length_tolerance, MatchToleranceSettingIsAPercentageCappedAtAHundred) {
   struct {
     int value;
