@@ -26,8 +26,10 @@ constexpr uint32_t kFromTo = 1u << 26;
 constexpr uint32_t kOrderLink = 1u << 27;
 // A wire of the from-to without a rule of its own takes the from-to's rule.
 constexpr uint32_t kInheritRule = 1u << 28;
-// Left out of the connection count when only unrouted-only guides are asked for.
-constexpr uint32_t kUnroutedOnly = 1u << 17;
+// Left out of the length rules: no member of a group's or a net's sets,
+// no limits of its own, and skipped where flagged guides are left out of a
+// net's length and connection count.
+constexpr uint32_t kExcluded = 1u << 17;
 constexpr uint32_t kPending = 1u << 18;
 constexpr uint32_t kPathValid = 1u << 20;
 constexpr uint32_t kComponentOrder = 1u << 21;
@@ -78,6 +80,8 @@ struct guide_typ {
 inline bool guide_is_locked(const guide_typ* g) {
   return g && (g->flags & guide_flags::kComponentOrder) && !(g->flags & guide_flags::kPending);
 }
+
+inline bool guide_excluded(const guide_typ* g) { return g && (g->flags & guide_flags::kExcluded); }
 
 // A fresh guide; with a template, a copy of all its fields.
 guide_typ* new_guide(const guide_typ* tmpl);

@@ -99,7 +99,7 @@ int count_net_connections(net_typ* net, bool skip_unrouted_only) {
     }
   } else {
     for (guide_typ* g = net->first_guides; g; g = g->next)
-      if (!(skip_unrouted_only && (g->flags & guide_flags::kUnroutedOnly))) ++n;
+      if (!(skip_unrouted_only && (g->flags & guide_flags::kExcluded))) ++n;
   }
   return std::min(n, static_cast<int>(kNetCountLimit));
 }
@@ -668,7 +668,7 @@ int32_t compute_net_length(net_typ* net, int32_t* out_length, bool skip_flagged,
     int summed = 0;
     bool capped = false;
     for (guide_typ* g = net->first_guides; g; g = g->next) {
-      if (skip_length_totals(g) || (skip_flagged && (g->flags & guide_flags::kUnroutedOnly))) continue;
+      if (skip_length_totals(g) || (skip_flagged && (g->flags & guide_flags::kExcluded))) continue;
       sum += guide_length(g);
       ++summed;
       if (sum > INT32_MAX) {

@@ -139,9 +139,6 @@ void free_constraint_deep(constraint_typ* c) {
   constraint_pool().free(c);
 }
 
-// Stand-in until guides carry the mark that leaves them out of length
-// rules: no from-to is excluded from groups and nets.
-bool guide_excluded(const guide_typ*) { return false; }
 bool user_fromto(const guide_typ* g) { return (g->flags & guide_flags::kFromTo) != 0; }
 
 int32_t ratio_limit(int32_t reference, double ratio) {

@@ -9,7 +9,8 @@ struct guide_typ;
 // INT32_MIN when unset; the minimum never exceeds the maximum) and whether a
 // from-to rule gave them; true when the connection has a limit.  Limits
 // given with set_conn_length_limits come first; otherwise the length rules
-// answer through the hook the router registers.
+// answer through the hook the router registers.  A connection excluded
+// from the length rules, or locked by an order rule, has none.
 bool get_conn_length_limits(const guide_typ* connection, int32_t* max_length, int32_t* min_length, bool* fromto);
 // Gives a connection its limits (INT32_MAX and INT32_MIN: none).
 void set_conn_length_limits(const guide_typ* connection, int32_t max_length, int32_t min_length, bool fromto);

@@ -14,6 +14,7 @@
 #include "database/routing/conn_limits.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "route/control/length_limits.h"
 #include "runtime/links.h"
 
 plc_conn_model plc_conn;
@@ -112,6 +113,10 @@ void plc_connectivity_setup(int32_t cell_size) {
     r.pin_count = n->pin_count;
     r.power = n->isPower();
     r.paired = dp_net_paired(n);
+    // The minimum is the limit the targets weigh: a net that must run long
+    // does not pull its components together.
+    int32_t most = INT32_MAX, least = INT32_MIN;
+    if (!r.power && get_net_length_limits(n, &most, &least) && least > 0) r.length_limit = least;
     for (term_typ* t = n->first_term; t; t = t->pterm) {
       if (!t->isPinOrSmd()) continue;
       plc_pin_rec p;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,8 @@
 #include "checks/length_report.h"
 #include "database/session/switches.h"
 #include "database/layers.h"
+#include "database/library.h"
+#include "database/net.h"
 #include "database/routing/pass_stats.h"
 #include "database/routing/router_state.h"
 #include "database/term.h"
@@ -26,6 +29,7 @@
 #include "rules/routing_controls.h"
 #include "runtime/controls.h"
 #include "runtime/layout_mode.h"
+#include "runtime/links.h"
 
 length_limit_state connection_lengths;
 int length_conflict_count = 0;
@@ -33,6 +37,8 @@ int length_conflict_count = 0;
 namespace {
 
 bool setup_suspended = false;
+// The tolerance the length matching allows, as the last setup read it.
+double match_tolerance = 0.0;
 bool setup_running = false;
 // The destinations of the reports waiting for the end of a pause.
 std::optional<std::string> queued_routed_report;
@@ -429,6 +435,65 @@ bool fromto_length_rule_limits(const guide_typ* fromto, int32_t* max_length, int
   return *from_rule;
 }
 
+namespace {
+
+// The limits one level's net rule of the kind gives the net, merged into
+// the tightest so far.  A ratio is taken of the reference value, asked for
+// only then: a power net has none (its connections are its planes') and
+// its ratios give nothing.
+void merge_net_level(net_typ* net, const method_record* m, int kind, const rule_typ* rule,
+                     const std::function<int32_t()>& reference, int32_t* most, int32_t* least) {
+  method_limits l;
+  if (!rule || !hs_rule_find(rule, kind, SLOT_NET, &l) || !l.any()) return;
+  const bool max_by_ratio = hs_value_unset(l.max) && ratio_given(l.max_ratio);
+  const bool min_by_ratio = hs_value_unset(l.min) && ratio_given(l.min_ratio);
+  if ((max_by_ratio || min_by_ratio) && !net->isPower()) {
+    const int32_t r = reference();
+    if (max_by_ratio) l.max = trunc_to_int(r * l.max_ratio);
+    if (min_by_ratio) l.min = trunc_to_int(r * l.min_ratio);
+  }
+  if (hs_value_unset(l.max) && hs_value_unset(l.min)) return;
+  int32_t mx = kLengthUnset, mn = kLengthUnset;
+  if (!m->net_limits(net, l.max, l.min, &mx, &mn)) return;
+  if (!hs_value_unset(mx)) *most = min_set(*most, mx);
+  if (!hs_value_unset(mn)) *least = max_set(*least, mn);
+}
+
+}  // namespace
+
+bool get_net_length_limits(net_typ* net, int32_t* max_length, int32_t* min_length) {
+  *max_length = INT32_MAX;
+  *min_length = INT32_MIN;
+  if (!net) return false;
+  int32_t most = kLengthUnset, least = kLengthUnset;
+  for (int kind = 1; kind < kLengthKinds - 1; ++kind) {
+    const method_record* m = method_record_of(kind);
+    if (!m || !m->net_limits) continue;
+    // The other kinds turn a net's limits into length through its from-tos;
+    // a power net's guides are not kept up as its planes take its pins.
+    if (net->isPower() && kind != METHOD_LENGTH) continue;
+    auto own_reference = [&] { return m->net_value ? m->net_value(net) : 0; };
+    merge_net_level(net, m, kind, net->own_rule, own_reference, &most, &least);
+    for (const link_typ* c = net->classes; c; c = c->next) {
+      const auto* cls = static_cast<const net_class_typ*>(c->item);
+      if (!cls || !cls->rule) continue;
+      // A class's ratio is taken of its longest net, as the class's rule is.
+      auto class_reference = [&] {
+        int32_t r = own_reference();
+        if (m->net_value)
+          for (const link_typ* q = cls->nets; q; q = q->next)
+            if (auto* other = static_cast<net_typ*>(q->item); other && !other->isPower())
+              r = std::max(r, m->net_value(other));
+        return r;
+      };
+      merge_net_level(net, m, kind, cls->rule, class_reference, &most, &least);
+    }
+  }
+  if (length_value_set(most)) *max_length = most;
+  if (length_value_set(least)) *min_length = least;
+  return length_value_set(most) || length_value_set(least);
+}
+
 double match_tolerance_from_setting(int value, bool ic_mode) {
   if (value > 99) value = 100;
   if (value < 0) return ic_mode ? 0.05 : 0.0;
@@ -473,11 +538,16 @@ void set_route_wire_status(int attempts, int successes, int failures, int vias) 
 void setup_length_rules() {
   if (setup_running || setup_suspended) return;
   setup_running = true;
+  special_rule_priorities = get_ctrl_value("special_rule_priorities") != -1;
   irdrop_size_all_nets();
   length_control(false);
   route_attempt.design_length_rules = design_has_length_constraints();
   route_attempt.other_length_rules = route_attempt.design_length_rules;
   if (route_attempt.design_length_rules) {
+    int adjustment = get_ctrl_value("match_tolerance_adjustment");
+    adjustment = adjustment > 99 ? 100 : adjustment < 0 ? -1 : adjustment;
+    route_controls.match_tolerance_adjustment = adjustment;
+    match_tolerance = match_tolerance_from_setting(adjustment, is_ic_mode());
     const int phase = route_attempt.phase;
     if ((phase == 1 || phase == 2) && route_attempt.attack_level < 80) mark_incomplete_constraints();
     optimizeConstraints(0.0);
@@ -489,6 +559,8 @@ void setup_length_rules() {
   if (route_attempt.design_length_rules) write_automatic_length_report();
   setup_running = false;
 }
+
+double length_match_tolerance() { return match_tolerance; }
 
 void queue_length_report(const char* destination) { queued_routed_report = destination ? destination : ""; }
 void queue_place_length_report(const char* destination) { queued_placement_report = destination ? destination : ""; }

@@ -131,8 +131,15 @@ int32_t connection_kind_measure(wire_typ* connection, int kind);
 // over its length-like rules; true, with from_rule, when either is set.
 bool fromto_length_rule_limits(const guide_typ* fromto, int32_t* max_length, int32_t* min_length, bool* from_rule);
 
-// Reads the length settings and rebuilds the constraint model; does
-// nothing while suspended.  With "auto_report_length" 1 or more a design
+// The longest and shortest length a net's own length rules and those of its
+// classes allow it (INT32_MAX and INT32_MIN when unset): the smallest
+// maximum and the largest minimum over the length-like kinds, each turned
+// into length as the kind turns a net's limits; true when either is set.
+bool get_net_length_limits(net_typ* net, int32_t* max_length, int32_t* min_length);
+
+// Reads the length settings ("special_rule_priorities" on whenever set,
+// the match tolerance for a design with length rules) and rebuilds the
+// constraint model; does nothing while suspended.  With "auto_report_length" 1 or more a design
 // with length rules gets its length report written at each setup.
 void setup_length_rules();
 // The file of the next automatic length report: "$/<design>_length_<pass>_<n>.rpt",
@@ -159,6 +166,9 @@ bool length_report_queued(bool placement);
 bool design_has_length_constraints();
 // "match_tolerance_adjustment" (-1 unset) as the match tolerance.
 double match_tolerance_from_setting(int value, bool ic_mode);
+// The match tolerance the last setup of a design with length rules read
+// (a fraction: 0.1 allows ten percent).
+double length_match_tolerance();
 
 // The two pair marks left by the last get_wire_length_window.
 bool pair_mismatch_mark();

@@ -281,7 +281,7 @@ int power_order_of(const term_typ* pin) {
 // An ordered power pin without a length limit of the rule keeps its escape
 // within a quarter inch, where its device and capacitor sit together.
 int32_t power_order_window(const term_typ* pin) {
-  return fanout_rule.max_len <= 0 && power_order_of(pin) ? pseudo_inch / 4 : INT32_MAX;
+  return escape_length_limit(pin) <= 0 && power_order_of(pin) ? pseudo_inch / 4 : INT32_MAX;
 }
 
 bool power_order_priority(const term_typ* pin) {
@@ -519,15 +519,18 @@ std::vector<pad_side> pad_sides(const term_typ* pin, const place_typ* component,
   return out;
 }
 
-// How far beyond its pad an escape of a via of the size may go.
-int32_t escape_reach(int32_t via_size) { return fanout_rule.max_len > 0 ? fanout_rule.max_len : 4 * via_size; }
+// How far beyond its pad an escape of the pin with a via of the size may go.
+int32_t escape_reach(const term_typ* pin, int32_t via_size) {
+  const int32_t limit = escape_length_limit(pin);
+  return limit > 0 ? limit : 4 * via_size;
+}
 
 // The sites of an ordinary pad: along each side it may leave by, at
 // growing distance from the pad.
 std::vector<site> pad_sites(const term_typ* pin, const place_typ* component, int mask, int32_t via_size,
                             int32_t width, const site* aim) {
   std::vector<site> out;
-  const int32_t limit = std::min(escape_reach(via_size), power_order_window(pin));
+  const int32_t limit = std::min(escape_reach(pin, via_size), power_order_window(pin));
   const int32_t step = std::max<int32_t>(1, via_size / 4);
   for (const pad_side& s : pad_sides(pin, component, mask, aim))
     for (int32_t d = s.half + via_size / 2 + width; d <= s.half + limit; d += step)
@@ -1267,7 +1270,7 @@ int fanout_pin(term_typ* pin, int check_existing) {
     // only after every straight one of the pass, only within two via
     // sizes, or only for pads near a neighbour did no better on two layers.
     if (!escaped && fanout_bends_escapes())
-      escaped = bent_escape(pin, connection, low, high, escape_reach(via_size_of(via)));
+      escaped = bent_escape(pin, connection, low, high, escape_reach(pin, via_size_of(via)));
   }
   if (escaped) {
     ++counts.successes;

@@ -16,6 +16,7 @@
 #include "database/wire.h"
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
+#include "route/control/length_limits.h"
 #include "route/control/route_costs.h"
 #include "route/control/wire_attempt.h"
 #include "route/fanout/breakout_vias.h"
@@ -85,9 +86,9 @@ int32_t largest_clearance() {
   return std::max<int32_t>(c, 0);
 }
 
-// The search window: the pin's pads grown by the longest escape the rule
-// allows (half a pseudo inch without one; no more than reach when that is
-// given) and by the largest clearance.
+// The search window: the pin's pads grown by the longest escape allowed
+// (half a pseudo inch without one; no more than reach when that is given)
+// and by the largest clearance.
 void set_escape_window(const term_typ* pin, int32_t reach) {
   int32_t xlo = pin->x, ylo = pin->y, xhi = pin->x, yhi = pin->y;
   for (const shape_typ* s = pin->shape; s; s = s->next) {
@@ -95,9 +96,9 @@ void set_escape_window(const term_typ* pin, int32_t reach) {
     xhi = std::max(xhi, s->xhi), yhi = std::max(yhi, s->yhi);
   }
   int32_t grow = pseudo_inch / 2;
-  if (fanout_rule.max_len >= 1) {
-    grow = std::min(fanout_rule.max_len, reach > 0 ? reach : fanout_rule.max_len);
-    set_fanout_via_limit(fanout_rule.max_len);
+  if (const int32_t limit = escape_length_limit(pin); limit >= 1) {
+    grow = std::min(limit, reach > 0 ? reach : limit);
+    set_fanout_via_limit(limit);
   } else {
     clear_fanout_via_limit();
     if (reach > 0) grow = reach;
@@ -174,6 +175,14 @@ bool breakout_okay(wire_typ* chain, term_typ* pin) {
 }
 
 }  // namespace
+
+int32_t escape_length_limit(const term_typ* pin) {
+  const int32_t rule = fanout_rule.max_len;
+  net_typ* net = pin->net();
+  int32_t most = INT32_MAX, least = INT32_MIN;
+  if (!net || !net->isPower() || !get_net_length_limits(net, &most, &least) || most == INT32_MAX) return rule;
+  return rule > 0 ? std::min(rule, most) : most;
+}
 
 term_typ* escape_end_terminal(term_typ* pin, wire_typ* first) {
   std::vector<wire_typ*> left;

@@ -36,6 +36,11 @@ struct escape_shaping {
   bool pass_costs = false;
 };
 
+// The longest escape the pin may have (0 or less: none): the fanout
+// rule's, and for a power pin also its net's longest allowed length, the
+// shorter when both are set.
+int32_t escape_length_limit(const term_typ* pin);
+
 // Searches an escape for the connection of the pin (a connection to
 // another terminal, or the pin's own stub) to a via between low and high;
 // every other open connection of the pin is then moved onto the via.

@@ -3,9 +3,18 @@
 
 #include "database/component.h"
 #include "database/net.h"
+#include "database/rule_record.h"
+#include "database/rules.h"
 #include "database/term.h"
 #include "place/engine/connectivity.h"
+#include "rules/constraint_methods.h"
+#include "rules/high_speed_props.h"
+#include "rules/method_rules.h"
 #include "support/design_builder.h"
+
+#include <iterator>
+#include <string>
+#include <vector>
 
 TEST(PlaceConnectivitySetup, ModelFollowsTheDesign) {
   design_builder db{2};
@@ -61,4 +70,49 @@ TEST(PlaceConnectivitySetup, ModelFollowsTheDesign) {
   EXPECT_EQ(second.col, 10);
   EXPECT_EQ(second.row, 21);
   plc_conn.clear();
+}
+
+// A net that must run long does not pull its components together: the
+// model keeps the net's minimum length from its rule, and nothing for a
+// net with a maximum alone.
+TEST(PlaceConnectivitySetup, NetsKeepTheirMinimumLength) {
+  register_methods();
+  design_builder db{2};
+  auto* pad = db.smd_pad("p", 10);
+  auto* res = db.image("res");
+  db.image_pin(res, "1", 0, 0, pad);
+  db.image_pin(res, "2", 200, 0, pad);
+  const struct {
+    const char* name;
+    int32_t max, min;
+    int32_t want;
+  } cases[] = {{"none", kHsUnset, kHsUnset, 0}, {"minimum", kHsUnset, 30000, 30000},
+               {"maximum only", 40000, kHsUnset, 0}, {"both", 40000, 12000, 12000}};
+  std::vector<rule_typ*> rules;
+  int32_t y = 1000;
+  for (const auto& c : cases) {
+    net_typ* n = db.net(c.name);
+    db.connect(n, db.component((std::string("A") + c.name).c_str(), res, 1000, y), "1");
+    db.connect(n, db.component((std::string("B") + c.name).c_str(), res, 5000, y), "1");
+    y += 1000;
+    if (c.max == kHsUnset && c.min == kHsUnset) continue;
+    n->own_rule = clone_rule(nullptr);
+    rules.push_back(n->own_rule);
+    method_limits l;
+    l.max = c.max, l.min = c.min;
+    hs_rule_store(n->own_rule, METHOD_LENGTH, SLOT_NET, l, 3);
+  }
+  plc_conn.clear();
+  plc_connectivity_setup(100);
+  size_t seen = 0;
+  for (const auto& c : cases)
+    for (const plc_net_rec& r : plc_conn.nets)
+      if (r.name == c.name) {
+        EXPECT_EQ(r.length_limit, c.want) << c.name;
+        ++seen;
+      }
+  EXPECT_EQ(seen, std::size(cases));
+  plc_conn.clear();
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) n->own_rule = nullptr;
+  for (rule_typ* r : rules) destroy_rule(r);
 }

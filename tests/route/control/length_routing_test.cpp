@@ -15,6 +15,7 @@
 
 #include "database/design.h"
 #include "database/guide.h"
+#include "database/library.h"
 #include "database/links.h"
 #include "database/net.h"
 #include "database/routing/conn_limits.h"
@@ -37,6 +38,7 @@
 #include "rules/constraints.h"
 #include "rules/high_speed_props.h"
 #include "rules/method_rules.h"
+#include "runtime/controls.h"
 #include "runtime/work_files.h"
 #include "database/rule_record.h"
 #include "support/command_line.h"
@@ -302,6 +304,113 @@ TEST_F(length_limits_test, AFromToRuleGivesItsConnectionItsWindow) {
     EXPECT_FALSE(fromto);
     set_conn_length_limits(g, INT32_MAX, INT32_MIN, false);
   }
+}
+
+// A from-to left out of the length rules, or one an order rule locks, has
+// no window whatever its rule or the limits given to it say; the lock the
+// reader puts on a from-to drawn to a virtual pin leaves its rule standing.
+TEST_F(length_limits_test, AnExcludedOrOrderLockedFromToHasNoWindow) {
+  const struct {
+    const char* name;
+    uint32_t flags;
+    bool virtual_end;
+    bool any;
+  } cases[] = {
+      {"plain", 0, false, true},
+      {"excluded", guide_flags::kExcluded, false, false},
+      {"locked by an order rule", guide_flags::kComponentOrder, false, false},
+      {"order rule still pending", guide_flags::kComponentOrder | guide_flags::kPending, false, true},
+      {"locked to a virtual pin", guide_flags::kComponentOrder, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    wire_typ* w = routed_net(c.name, 1000);
+    guide_typ* g = w->guide;
+    g->own_rule = clone_rule(nullptr);
+    slots.push_back(&g->own_rule);
+    method_limits l;
+    l.max = 8000;
+    hs_rule_store(g->own_rule, METHOD_LENGTH, SLOT_LIMIT, l, 1);
+    g->flags |= c.flags;
+    if (c.virtual_end) g->to->kind_word |= term_kind::kVirtualMember;
+    int32_t mx = 0, mn = 0;
+    bool fromto = true;
+    EXPECT_EQ(get_conn_length_limits(g, &mx, &mn, &fromto), c.any);
+    EXPECT_EQ(mx, c.any ? 8000 : INT32_MAX);
+    EXPECT_EQ(mn, INT32_MIN);
+    EXPECT_EQ(fromto, c.any);
+    set_conn_length_limits(g, 500, 100, false);
+    EXPECT_EQ(get_conn_length_limits(g, &mx, &mn, &fromto), c.any);
+    EXPECT_EQ(mx, c.any ? 500 : INT32_MAX);
+    set_conn_length_limits(g, INT32_MAX, INT32_MIN, false);
+  }
+}
+
+// A net's window is the tightest of its own rule and its classes' rules:
+// the smallest maximum and the largest minimum, whichever level gives it.
+TEST_F(length_limits_test, ANetTakesTheTightestOfItsOwnAndItsClassesLimits) {
+  const struct {
+    const char* name;
+    int32_t own_max, own_min, class_max, class_min;
+    bool any;
+    int32_t want_max, want_min;
+  } cases[] = {
+      {"no rule", kHsUnset, kHsUnset, kHsUnset, kHsUnset, false, INT32_MAX, INT32_MIN},
+      {"own only", 5000, 1000, kHsUnset, kHsUnset, true, 5000, 1000},
+      {"class only", kHsUnset, kHsUnset, 7000, 3000, true, 7000, 3000},
+      {"own maximum, class minimum", 5000, kHsUnset, kHsUnset, 2000, true, 5000, 2000},
+      {"class tighter", 9000, 1000, 6000, 4000, true, 6000, 4000},
+      {"own tighter", 4000, 3500, 6000, 2000, true, 4000, 3500},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    wire_typ* w = routed_net(c.name, 1000);
+    net_typ* n = w->net();
+    if (c.own_max != kHsUnset || c.own_min != kHsUnset) limit_net(n, c.own_max, c.own_min);
+    net_class_typ cls;
+    if (c.class_max != kHsUnset || c.class_min != kHsUnset) {
+      cls.rule = clone_rule(nullptr);
+      method_limits l;
+      l.max = c.class_max, l.min = c.class_min;
+      hs_rule_store(cls.rule, METHOD_LENGTH, SLOT_NET, l, 3);
+    }
+    push_link(&cls.nets, n);
+    push_link(&n->classes, &cls);
+    int32_t mx = 0, mn = 0;
+    EXPECT_EQ(get_net_length_limits(n, &mx, &mn), c.any);
+    EXPECT_EQ(mx, c.want_max);
+    EXPECT_EQ(mn, c.want_min);
+    free_links(n->classes);
+    n->classes = nullptr;
+    free_links(cls.nets);
+    destroy_rule(cls.rule);
+  }
+}
+
+// Each setup reads the settings again: "special_rule_priorities" turns the
+// priorities on whenever it is set, and with length rules the match
+// tolerance follows "match_tolerance_adjustment".
+TEST_F(length_limits_test, EachSetupReadsThePrioritiesAndTheMatchTolerance) {
+  wire_typ* w = routed_net("N", 1000);
+  limit_net(w->net(), 1500, kHsUnset);
+  const struct {
+    int priorities, adjustment;
+    bool want_priorities;
+    double want_tolerance;
+  } steps[] = {{-1, -1, false, 0.0}, {0, 40, true, 0.4}, {1, 150, true, 1.0}, {-1, 7, false, 0.07}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.adjustment);
+    if (s.priorities == -1) remove_ctrl("special_rule_priorities");
+    else set_ctrl_value("special_rule_priorities", s.priorities);
+    if (s.adjustment == -1) remove_ctrl("match_tolerance_adjustment");
+    else set_ctrl_value("match_tolerance_adjustment", s.adjustment);
+    setup_length_rules();
+    EXPECT_EQ(special_rule_priorities, s.want_priorities);
+    EXPECT_DOUBLE_EQ(length_match_tolerance(), s.want_tolerance);
+  }
+  remove_ctrl("special_rule_priorities");
+  remove_ctrl("match_tolerance_adjustment");
+  setup_length_rules();
 }
 
 TEST(length_tolerance, MatchToleranceSettingIsAPercentageCappedAtAHundred) {
