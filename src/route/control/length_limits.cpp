@@ -325,6 +325,26 @@ int get_wire_length_limits(wire_typ* connection, int32_t* max_length, int32_t* m
   return length_limit_code::kNone;
 }
 
+bool get_net_length_limits(wire_typ* connection, int32_t* max_length, int32_t* min_length) {
+  int32_t room = kLengthUnset, shortfall = kLengthUnset;
+  const int code = get_wire_length_limits(connection, &room, &shortfall, false, true);
+  *max_length = *min_length = kLengthUnset;
+  if (code == length_limit_code::kNone) return false;
+  for (constraint_set_typ* s : connection_sets(connection)) {
+    // A matched set's window is relative to its members, not a length.
+    if (!usable(s) || !net_set(s) || s->constraint->matching == kMatchConstraint) continue;
+    int32_t max, min;
+    own_window(s, &max, &min);
+    const int kind = s->constraint->method;
+    const double f = kind_to_length(connection, kind, connection_kind_measure(connection, kind),
+                                    set_total(s, connection, false, false, nullptr));
+    if (f <= 0.0) continue;
+    if (length_value_set(max)) *max_length = min_set(*max_length, trunc_to_int(f * max));
+    if (length_value_set(min)) *min_length = max_set(*min_length, trunc_to_int(f * min));
+  }
+  return length_value_set(*max_length) || length_value_set(*min_length);
+}
+
 void get_wire_length_window(wire_typ* connection, int32_t* max_slack, int32_t* min_slack, bool recompute) {
   *max_slack = *min_slack = kLengthUnset;
   mismatch_mark = partner_missing_mark = false;

@@ -22,16 +22,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// 3000 x 2000 mil, 200 mil tiles. Each net runs 1000 mil (five tiles)
-// along a row; FIT may be one tile shorter than its route, OVER not quite,
-// and SHORT must be 600 mil longer.
+// 3000 x 2000 mil, 200 mil tiles. Each two-pin net runs 1000 mil (five
+// tiles) along a row; FIT may be one tile shorter than its route, OVER not
+// quite, and SHORT must be 600 mil longer. The two three-pin nets run five
+// tiles and then one more across a tile edge to a pin only 60 mil away.
 const std::string kBoard = two_layer_board_head({.name = "glength.dsn", .width = 3000, .height = 2000,
     .via = "via20", .clearance = 10, .directions = true}) +
 R"(  )
   (placement
     (component PAD (place A1 500 300 front 0) (place B1 1500 300 front 0)
       (place A2 500 900 front 0) (place B2 1500 900 front 0)
-      (place A3 500 1500 front 0) (place B3 1500 1500 front 0))
+      (place A3 500 1500 front 0) (place B3 1500 1500 front 0)
+      (place A4 570 1700 front 0) (place B4 1570 1700 front 0) (place C4 1630 1700 front 0)
+      (place A5 570 1900 front 0) (place B5 1570 1900 front 0) (place C5 1630 1900 front 0))
   )
   (library
     (image PAD (pin sq 1 0 0))
@@ -42,6 +45,8 @@ R"(  )
     (net FIT (pins A1-1 B1-1) (circuit (length 800)))
     (net OVER (pins A2-1 B2-1) (circuit (length 799)))
     (net SHORT (pins A3-1 B3-1) (circuit (length 5000 1600)))
+    (net ROWOVER (pins A4-1 B4-1 C4-1) (circuit (length 999)))
+    (net ROWFIT (pins A5-1 B5-1 C5-1) (circuit (length 1000)))
   )
 ))";
 
@@ -119,6 +124,39 @@ TEST_F(length_detours_fixture, AShortRouteTakesADetourAndStaysWhole) {
   // Already long enough: a second call changes nothing.
   EXPECT_EQ(length_rule_detours(w, false, false, true), 0);
   EXPECT_EQ(gwire_route_length(w, true), 14000);
+}
+
+// A net's length rule holds for all its routes together: the route to a
+// pin 60 mil away across a tile edge still takes a tile, which the
+// connection's own check leaves to the room its estimate gave it.
+TEST_F(length_detours_fixture, ANetsMaximumIsMeasuredOverAllItsRoutes) {
+  grun.pass_count = 1;
+  {
+    output_capture quiet;
+    ASSERT_TRUE(groute_run_passes(0));
+  }
+  const struct {
+    const char* net;
+    int verdict;
+  } rows[] = {
+      {"ROWOVER", 1},
+      {"ROWFIT", 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.net);
+    gwire_typ* first = gwires()[r.net];
+    ASSERT_NE(first, nullptr);
+    int64_t total = 0;
+    gwire_typ* longest = first;
+    for (gwire_typ* w = first; w; w = w->next) {
+      total += gwire_route_length(w, true);
+      if (gwire_route_length(w, true) > gwire_route_length(longest, true)) longest = w;
+    }
+    ASSERT_EQ(total, 12000) << "five tiles and one";
+    EXPECT_EQ(length_rule_detours(first, false, false, false), r.verdict);
+    EXPECT_EQ(length_rule_detours(longest, false, false, true), 0) << "within the room its own check leaves it";
+    EXPECT_EQ(length_rule_detours(first, false, true, false), 0) << "the maximum is not asked";
+  }
 }
 
 }  // namespace
