@@ -63,6 +63,10 @@ struct length_limit_state {
                                           kLengthUnset, kLengthUnset, kLengthUnset, kLengthUnset};
   int32_t net_min_short[kLengthKinds] = {kLengthUnset, kLengthUnset, kLengthUnset, kLengthUnset,
                                          kLengthUnset, kLengthUnset, kLengthUnset, kLengthUnset};
+  // The longest and shortest length get_wire_length_limits found over the
+  // sets that are not net sets alone.
+  int32_t conn_length_max = kLengthUnset;
+  int32_t conn_length_min = kLengthUnset;
   int32_t conn_measure_total[kLengthKinds] = {};
   int32_t net_measure_total[kLengthKinds] = {};
   // Smallest and largest layer factor of each kind (-1 until computed).

@@ -195,8 +195,7 @@ bool ordinary_phase(pass_context& pc) {
           out_printf("## Pass: %d/%d, Attempts: %d, Failures: %d, Crossings: %d, Overflows: %d\n", grun.current_pass,
                      grun.pass_count, grun.attempts, grun.failures, groute_count_crossings(), groute_count_overflow());
       }
-      if (stop_requested() || groute.pin_opt_active || !G->gwires || !G->gwires->next) break;
-      // A net of one connection was measured with it.
+      if (stop_requested() || groute.pin_opt_active || !G->gwires) break;
       net_length_mode = length_rule_detours(G->gwires, false, walk == 1, false);
       if (net_length_mode == 0) break;
     }

@@ -356,10 +356,12 @@ int length_rule_detours(gwire_typ* first, bool no_detour, bool skip_max, bool si
   if (!first || !first->conn || !gtile_grid.exists() || groute.tile_size <= 0) return 0;
   wire_typ* conn = first->conn;
   int32_t M = kLengthUnset, m = kLengthUnset;
-  // A connection's own limits already leave room for what the rest of its
-  // sets takes; a net's are measured over all its routes at once.
+  // A connection is held to the limits of its own sets (from-tos, groups),
+  // each leaving room for what the rest of the set takes; a net to its net
+  // sets' limits, over all its routes at once.
   if (single) {
     if (get_wire_length_limits(conn, &M, &m, false, true) == length_limit_code::kNone) return 0;
+    M = connection_lengths.conn_length_max, m = connection_lengths.conn_length_min;
   } else if (!get_net_length_limits(conn, &M, &m)) {
     return 0;
   }
@@ -378,9 +380,7 @@ int length_rule_detours(gwire_typ* first, bool no_detour, bool skip_max, bool si
     std::erase_if(lengthened, [](gwire_typ* w) {
       int32_t own_max = kLengthUnset, own_min = kLengthUnset;
       get_wire_length_limits(w->conn, &own_max, &own_min, false, true);
-      for (int k = 0; k < kLengthKinds; ++k)
-        if (length_value_set(connection_lengths.conn_max_room[k])) return true;
-      return false;
+      return length_value_set(connection_lengths.conn_length_max);
     });
   int64_t Lmax = 0, Lmin = 0;
   for (const gwire_typ* w : considered) {

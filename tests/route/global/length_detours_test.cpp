@@ -24,7 +24,8 @@ namespace fs = std::filesystem;
 
 // 3000 x 2000 mil, 200 mil tiles. Each two-pin net runs 1000 mil (five
 // tiles) along a row; FIT may be one tile shorter than its route, OVER not
-// quite, and SHORT must be 600 mil longer. The two three-pin nets run five
+// quite, and SHORT must be 600 mil longer; FROMTO's rule is its from-to's,
+// not its net's. The two three-pin nets run five
 // tiles and then one more across a tile edge to a pin only 60 mil away.
 const std::string kBoard = two_layer_board_head({.name = "glength.dsn", .width = 3000, .height = 2000,
     .via = "via20", .clearance = 10, .directions = true}) +
@@ -34,7 +35,8 @@ R"(  )
       (place A2 500 900 front 0) (place B2 1500 900 front 0)
       (place A3 500 1500 front 0) (place B3 1500 1500 front 0)
       (place A4 570 1700 front 0) (place B4 1570 1700 front 0) (place C4 1630 1700 front 0)
-      (place A5 570 1900 front 0) (place B5 1570 1900 front 0) (place C5 1630 1900 front 0))
+      (place A5 570 1900 front 0) (place B5 1570 1900 front 0) (place C5 1630 1900 front 0)
+      (place A6 500 100 front 0) (place B6 1500 100 front 0))
   )
   (library
     (image PAD (pin sq 1 0 0))
@@ -47,6 +49,7 @@ R"(  )
     (net SHORT (pins A3-1 B3-1) (circuit (length 5000 1600)))
     (net ROWOVER (pins A4-1 B4-1 C4-1) (circuit (length 999)))
     (net ROWFIT (pins A5-1 B5-1 C5-1) (circuit (length 1000)))
+    (net FROMTO (pins A6-1 B6-1) (fromto A6-1 B6-1 (circuit (length 799))))
   )
 ))";
 
@@ -91,9 +94,9 @@ TEST_F(length_detours_fixture, ARouteOverItsMaximumByMoreThanATileIsTooLong) {
   ASSERT_TRUE(w.count("FIT") && w.count("OVER"));
   ASSERT_EQ(gwire_route_length(w["FIT"], true), 10000) << "five tiles of 200 mil";
   ASSERT_EQ(gwire_route_length(w["OVER"], true), 10000);
-  EXPECT_EQ(length_rule_detours(w["FIT"], false, false, true), 0);
-  EXPECT_EQ(length_rule_detours(w["OVER"], false, false, true), 1) << "measured without delay weights";
-  EXPECT_EQ(length_rule_detours(w["OVER"], false, true, true), 0) << "the maximum is not asked";
+  EXPECT_EQ(length_rule_detours(w["FIT"], false, false, false), 0);
+  EXPECT_EQ(length_rule_detours(w["OVER"], false, false, false), 1) << "measured without delay weights";
+  EXPECT_EQ(length_rule_detours(w["OVER"], false, true, false), 0) << "the maximum is not asked";
 }
 
 TEST_F(length_detours_fixture, AShortRouteTakesADetourAndStaysWhole) {
@@ -122,14 +125,14 @@ TEST_F(length_detours_fixture, AShortRouteTakesADetourAndStaysWhole) {
   }
   EXPECT_GE(vias, 4) << "the detour leaves the layer and comes back twice";
   // Already long enough: a second call changes nothing.
-  EXPECT_EQ(length_rule_detours(w, false, false, true), 0);
+  EXPECT_EQ(length_rule_detours(w, false, false, false), 0);
   EXPECT_EQ(gwire_route_length(w, true), 14000);
 }
 
 // A net's length rule holds for all its routes together: the route to a
-// pin 60 mil away across a tile edge still takes a tile, which the
-// connection's own check leaves to the room its estimate gave it.
-TEST_F(length_detours_fixture, ANetsMaximumIsMeasuredOverAllItsRoutes) {
+// pin 60 mil away across a tile edge still takes a tile. A connection is
+// checked against its own from-to's rule only, a net against its net's.
+TEST_F(length_detours_fixture, ANetsMaximumIsMeasuredOverAllItsRoutesAndAFromTosOverItsOwn) {
   grun.pass_count = 1;
   {
     output_capture quiet;
@@ -137,24 +140,22 @@ TEST_F(length_detours_fixture, ANetsMaximumIsMeasuredOverAllItsRoutes) {
   }
   const struct {
     const char* net;
-    int verdict;
+    int64_t length;
+    int net_verdict, connection_verdict;
   } rows[] = {
-      {"ROWOVER", 1},
-      {"ROWFIT", 0},
+      {"ROWOVER", 12000, 1, 0},
+      {"ROWFIT", 12000, 0, 0},
+      {"FROMTO", 10000, 0, 1},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.net);
     gwire_typ* first = gwires()[r.net];
     ASSERT_NE(first, nullptr);
     int64_t total = 0;
-    gwire_typ* longest = first;
-    for (gwire_typ* w = first; w; w = w->next) {
-      total += gwire_route_length(w, true);
-      if (gwire_route_length(w, true) > gwire_route_length(longest, true)) longest = w;
-    }
-    ASSERT_EQ(total, 12000) << "five tiles and one";
-    EXPECT_EQ(length_rule_detours(first, false, false, false), r.verdict);
-    EXPECT_EQ(length_rule_detours(longest, false, false, true), 0) << "within the room its own check leaves it";
+    for (gwire_typ* w = first; w; w = w->next) total += gwire_route_length(w, true);
+    ASSERT_EQ(total, r.length);
+    EXPECT_EQ(length_rule_detours(first, false, false, false), r.net_verdict);
+    for (gwire_typ* w = first; w; w = w->next) EXPECT_EQ(length_rule_detours(w, false, false, true), r.connection_verdict);
     EXPECT_EQ(length_rule_detours(first, false, true, false), 0) << "the maximum is not asked";
   }
 }
