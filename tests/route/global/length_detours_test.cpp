@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 // 3000 x 2000 mil, 200 mil tiles. Each two-pin net runs 1000 mil (five
 // tiles) along a row; FIT may be one tile shorter than its route, OVER not
-// quite, and SHORT must be 600 mil longer; FROMTO's rule is its from-to's,
+// quite, SHORT must be 600 mil longer and NEAR 390 mil; FROMTO's rule is its from-to's,
 // not its net's. The two three-pin nets run five
 // tiles and then one more across a tile edge to a pin only 60 mil away.
 const std::string kBoard = two_layer_board_head({.name = "glength.dsn", .width = 3000, .height = 2000,
@@ -36,7 +36,8 @@ R"(  )
       (place A3 500 1500 front 0) (place B3 1500 1500 front 0)
       (place A4 570 1700 front 0) (place B4 1570 1700 front 0) (place C4 1630 1700 front 0)
       (place A5 570 1900 front 0) (place B5 1570 1900 front 0) (place C5 1630 1900 front 0)
-      (place A6 500 100 front 0) (place B6 1500 100 front 0))
+      (place A6 500 100 front 0) (place B6 1500 100 front 0)
+      (place A7 500 1100 front 0) (place B7 1500 1100 front 0))
   )
   (library
     (image PAD (pin sq 1 0 0))
@@ -50,6 +51,7 @@ R"(  )
     (net ROWOVER (pins A4-1 B4-1 C4-1) (circuit (length 999)))
     (net ROWFIT (pins A5-1 B5-1 C5-1) (circuit (length 1000)))
     (net FROMTO (pins A6-1 B6-1) (fromto A6-1 B6-1 (circuit (length 799))))
+    (net NEAR (pins A7-1 B7-1) (circuit (length 5000 1390)))
   )
 ))";
 
@@ -124,6 +126,9 @@ TEST_F(length_detours_fixture, AShortRouteTakesADetourAndStaysWhole) {
     }
   }
   EXPECT_GE(vias, 4) << "the detour leaves the layer and comes back twice";
+  // A shortfall of less than two tiles takes no detour.
+  ASSERT_NE(gwires()["NEAR"], nullptr);
+  EXPECT_EQ(gwire_route_length(gwires()["NEAR"], true), 10000);
   // Already long enough: a second call changes nothing.
   EXPECT_EQ(length_rule_detours(w, false, false, false), 0);
   EXPECT_EQ(gwire_route_length(w, true), 14000);
