@@ -332,7 +332,7 @@ int get_wire_length_limits(wire_typ* connection, int32_t* max_length, int32_t* m
   return length_limit_code::kNone;
 }
 
-bool get_net_length_limits(wire_typ* connection, int32_t* max_length, int32_t* min_length) {
+bool connection_net_length_limits(wire_typ* connection, int32_t* max_length, int32_t* min_length) {
   int32_t room = kLengthUnset, shortfall = kLengthUnset;
   const int code = get_wire_length_limits(connection, &room, &shortfall, false, true);
   *max_length = *min_length = kLengthUnset;

@@ -126,7 +126,7 @@ int get_wire_length_limits(wire_typ* connection, int32_t* max_length, int32_t* m
 // (kLengthUnset: none): the smallest maximum and the largest minimum over
 // them.  False when no net set of the connection has either.  Fills the
 // record as get_wire_length_limits does.
-bool get_net_length_limits(wire_typ* connection, int32_t* max_length, int32_t* min_length);
+bool connection_net_length_limits(wire_typ* connection, int32_t* max_length, int32_t* min_length);
 // The connection's window as two slacks: how much longer it may become
 // (negative: too long by that much) and how far it lies above its minimum
 // (negative: too short by that much); kLengthUnset when no such limit.

@@ -362,7 +362,7 @@ int length_rule_detours(gwire_typ* first, bool no_detour, bool skip_max, bool si
   if (single) {
     if (get_wire_length_limits(conn, &M, &m, false, true) == length_limit_code::kNone) return 0;
     M = connection_lengths.conn_length_max, m = connection_lengths.conn_length_min;
-  } else if (!get_net_length_limits(conn, &M, &m)) {
+  } else if (!connection_net_length_limits(conn, &M, &m)) {
     return 0;
   }
   if (!length_value_set(M)) M = 0;
