@@ -265,6 +265,7 @@ void reset_length_rule_state() {
   length_limit_state& L = connection_lengths;
   for (int k = 0; k < kLengthKinds; ++k)
     L.conn_max_room[k] = L.net_max_room[k] = L.conn_min_short[k] = L.net_min_short[k] = kLengthUnset;
+  L.conn_length_max = L.conn_length_min = kLengthUnset;
   L.has_max = L.has_min = L.maxima_raised = L.too_long_mode = L.has_marked_constraint = L.strict_length = false;
   for (int z = 1; z <= design_layer_count; ++z) {
     layer_route(z).length_segment_limit = kLengthUnset;
@@ -320,8 +321,14 @@ int get_wire_length_limits(wire_typ* connection, int32_t* max_length, int32_t* m
     note_flags(s, max, min, rest, measure);
     const double f = kind_to_length(connection, kind, measure, rest);
     if (f <= 0.0) continue;
-    if (length_value_set(room)) *max_length = min_set(*max_length, trunc_to_int(f * room * scale));
-    if (length_value_set(shortfall)) *min_length = max_set(*min_length, trunc_to_int(f * shortfall * scale));
+    if (length_value_set(room)) {
+      *max_length = min_set(*max_length, trunc_to_int(f * room * scale));
+      if (!to_net) L.conn_length_max = min_set(L.conn_length_max, trunc_to_int(f * room * scale));
+    }
+    if (length_value_set(shortfall)) {
+      *min_length = max_set(*min_length, trunc_to_int(f * shortfall * scale));
+      if (!to_net) L.conn_length_min = max_set(L.conn_length_min, trunc_to_int(f * shortfall * scale));
+    }
   }
   const bool has_max = length_value_set(*max_length), has_min = length_value_set(*min_length);
   if (has_max && has_min)
@@ -329,6 +336,26 @@ int get_wire_length_limits(wire_typ* connection, int32_t* max_length, int32_t* m
   if (has_max) return length_limit_code::kMaxOnly;
   if (has_min) return length_limit_code::kMinOnly;
   return length_limit_code::kNone;
+}
+
+bool connection_net_length_limits(wire_typ* connection, int32_t* max_length, int32_t* min_length) {
+  int32_t room = kLengthUnset, shortfall = kLengthUnset;
+  const int code = get_wire_length_limits(connection, &room, &shortfall, false, true);
+  *max_length = *min_length = kLengthUnset;
+  if (code == length_limit_code::kNone) return false;
+  for (constraint_set_typ* s : connection_sets(connection)) {
+    // A matched set's window is relative to its members, not a length.
+    if (!usable(s) || !net_set(s) || s->constraint->matching == kMatchConstraint) continue;
+    int32_t max, min;
+    own_window(s, &max, &min);
+    const int kind = s->constraint->method;
+    const double f = kind_to_length(connection, kind, connection_kind_measure(connection, kind),
+                                    set_total(s, connection, false, false, nullptr));
+    if (f <= 0.0) continue;
+    if (length_value_set(max)) *max_length = min_set(*max_length, trunc_to_int(f * max));
+    if (length_value_set(min)) *min_length = max_set(*min_length, trunc_to_int(f * min));
+  }
+  return length_value_set(*max_length) || length_value_set(*min_length);
 }
 
 void get_wire_length_window(wire_typ* connection, int32_t* max_slack, int32_t* min_slack, bool recompute) {

@@ -63,6 +63,10 @@ struct length_limit_state {
                                           kLengthUnset, kLengthUnset, kLengthUnset, kLengthUnset};
   int32_t net_min_short[kLengthKinds] = {kLengthUnset, kLengthUnset, kLengthUnset, kLengthUnset,
                                          kLengthUnset, kLengthUnset, kLengthUnset, kLengthUnset};
+  // The longest and shortest length get_wire_length_limits found over the
+  // sets that are not net sets alone.
+  int32_t conn_length_max = kLengthUnset;
+  int32_t conn_length_min = kLengthUnset;
   int32_t conn_measure_total[kLengthKinds] = {};
   int32_t net_measure_total[kLengthKinds] = {};
   // Smallest and largest layer factor of each kind (-1 until computed).
@@ -118,6 +122,11 @@ void reset_length_rule_state();
 // rest of its sets (internal units); a length_limit_code.  Fills the record.
 int get_wire_length_limits(wire_typ* connection, int32_t* max_length, int32_t* min_length, bool recompute_with_wires,
                            bool recompute);
+// The limits the connection's net sets put on the whole net, in length
+// (kLengthUnset: none): the smallest maximum and the largest minimum over
+// them.  False when no net set of the connection has either.  Fills the
+// record as get_wire_length_limits does.
+bool connection_net_length_limits(wire_typ* connection, int32_t* max_length, int32_t* min_length);
 // The connection's window as two slacks: how much longer it may become
 // (negative: too long by that much) and how far it lies above its minimum
 // (negative: too short by that much); kLengthUnset when no such limit.

@@ -120,10 +120,6 @@ gsearch_node* join_at(gsearch_node* other, gsearch_node* last) {
   return prev;
 }
 
-// Walks the runs cell by cell from the start side's node in the first
-// cell, changing layers one at a time where a run needs it; the chain is
-// complete where it reaches a node of the other side, and starts afresh
-// where it passes a node of its own side.
 // The start side's node in the run's begin cell on a layer of the run.
 gsearch_node* start_node(const cell_run& run, int* layer) {
   for (int z = run.zlo; z <= run.zhi; ++z)
@@ -135,6 +131,10 @@ gsearch_node* start_node(const cell_run& run, int* layer) {
   return nullptr;
 }
 
+// Walks the runs cell by cell from the start side's node in the first
+// cell, changing layers one at a time where a run needs it; the chain is
+// complete where it reaches a node of the other side, and starts afresh
+// where it passes a node of its own side.
 gsearch_node* trace_cells(std::vector<cell_run> runs) {
   int z = 0;
   gsearch_node* cur = start_node(runs.front(), &z);
@@ -208,11 +208,13 @@ bool restore_stopped() { return route_attempt.stop_request != 0; }
 
 const gpath_restore_counts& last_gpath_restore() { return restore_figures; }
 
-bool restore_connection_route(gnet_typ* net, gwire_typ* w, const gpath_typ* chain) {
-  if (!net || !w || !chain) return false;
+namespace {
+
+bool restore_route(const pin_cells& pins, gnet_typ* net, gwire_typ* w, const gpath_typ* chain) {
   std::vector<cell_run> runs;
-  const pin_cells pins = cells_of_pins(net);
   bool ok = false;
+  // A restored route is a plain one, never a bundle's wide path.
+  grun.wide_bundle_mode &= ~1;
   groute_charge_gwire(w, false, false, false);
   // The chain may have been drawn from either end.
   for (bool reversed : {false, true}) {
@@ -232,6 +234,13 @@ bool restore_connection_route(gnet_typ* net, gwire_typ* w, const gpath_typ* chai
   return ok;
 }
 
+}  // namespace
+
+bool restore_connection_route(gnet_typ* net, gwire_typ* w, const gpath_typ* chain) {
+  if (!net || !w || !chain) return false;
+  return restore_route(cells_of_pins(net), net, w, chain);
+}
+
 void restore_gpaths() {
   restore_figures = {};
   if (groute.pin_opt_active) return;
@@ -240,7 +249,7 @@ void restore_gpaths() {
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
       if (w->state() != WIRE_DELETED) w->route_marks &= static_cast<uint8_t>(~wire_attempt_bits::kGlobalRoute);
-  int visited = 0;
+  int visited = 0, tried = 0;
   for (gnet_typ* G = groute.gnets; G; G = G->next) {
     net_typ* net = G->net;
     // A net routed in a given order keeps the order's paths, not gpaths.
@@ -249,16 +258,20 @@ void restore_gpaths() {
       process_pending_events();
       if (restore_stopped()) return;
     }
+    // The cells of the net's pins, taken once the net has a gpath to restore.
+    pin_cells pins;
+    bool pins_taken = false;
     for (wire_typ* W = net->first_wire; W; W = W->next_in_net) {
       if (W->state() == WIRE_DELETED || W->shape || !W->gpaths || !groute_wire_routable(W)) continue;
+      if (trace_output_on && ++tried % 500 == 0) out_printf("## Restored %d gpaths!\n", tried);
+      if (!pins_taken) pins = cells_of_pins(G), pins_taken = true;
       gwire_typ* H = nullptr;
       for (gwire_typ* g = G->gwires; g && !H; g = g->next)
         if (g->conn == W && !g->shapes) H = g;
       if (!H) continue;
-      if (restore_connection_route(G, H, W->gpaths)) {
+      if (restore_route(pins, G, H, W->gpaths)) {
         W->route_marks |= wire_attempt_bits::kGlobalRoute;
         ++restore_figures.restored;
-        if (trace_output_on && restore_figures.restored % 500 == 0) out_printf("## Restored %d gpaths!\n", restore_figures.restored);
       } else {
         ++restore_figures.failed;
       }

@@ -91,7 +91,9 @@ struct coupling_marks {
   }
 };
 
-void route_gwire(gnet_typ* G, gwire_typ* H, pass_context& pc) {
+// net_length_mode: the length-retry mode of a net routed again as a whole
+// (0: none); it stands for every connection's own.
+void route_gwire(gnet_typ* G, gwire_typ* H, pass_context& pc, int net_length_mode) {
   if (!H->conn || !groute_wire_routable(H->conn)) return;
   set_rules_for_wire(H->conn);
   coupling_marks coupled;
@@ -115,8 +117,8 @@ void route_gwire(gnet_typ* G, gwire_typ* H, pass_context& pc) {
   // A route too long for its maximum is routed once more with the costs
   // shifted (and, when a delay maximum was passed, on the lowest-delay
   // layer pair); the second route is only lengthened, never retried.
-  int length_mode = 0;
-  for (bool retry = false;; retry = true) {
+  int length_mode = net_length_mode;
+  for (bool retry = net_length_mode != 0;; retry = true) {
     // Stand-in until the design connections carry the priority a critical
     // rule gives them: every connection is priced as a plain one.
     groute_build_penalty_tables(pc.outer, pc.pass, false, pc.outer == 0 && length_mode == 0, length_mode != 0 ? 1 : 0);
@@ -172,21 +174,30 @@ bool ordinary_phase(pass_context& pc) {
     if (pc.crosstalk_pass && G->xtalk_state == xtalk_state::kQuiet) continue;
     sort_gnet_wires(G, (G->route_flags & gnet_route_flags::kCritical) != 0, pc.pass);
     if (board_through_vias()) apply_through_vias(G, false);
-    // Steiner points add gwires to the net and may take some away while it
-    // is walked: the walk keeps its own list and skips what left the net.
-    std::vector<gwire_typ*> gwires;
-    for (gwire_typ* w = G->gwires; w; w = w->next) gwires.push_back(w);
-    for (gwire_typ* H : gwires) {
-      if (H->gnet != G) continue;
-      route_gwire(G, H, pc);
-      if (++pc.routed_in_run % 25 == 1) {
-        gui_set_variable_int("current_wire", grun.attempts);
-        process_pending_events();
-        if (stop_requested()) break;
+    // A net too long for its own length rules is routed once more as a
+    // whole in the length-retry mode; the second time it is only
+    // lengthened.
+    for (int net_length_mode = 0, walk = 0; walk < 2; ++walk) {
+      // Steiner points add gwires to the net and may take some away while
+      // it is walked: the walk keeps its own list and skips what left the
+      // net.
+      std::vector<gwire_typ*> gwires;
+      for (gwire_typ* w = G->gwires; w; w = w->next) gwires.push_back(w);
+      for (gwire_typ* H : gwires) {
+        if (H->gnet != G) continue;
+        route_gwire(G, H, pc, net_length_mode);
+        if (++pc.routed_in_run % 25 == 1) {
+          gui_set_variable_int("current_wire", grun.attempts);
+          process_pending_events();
+          if (stop_requested()) break;
+        }
+        if (trace_output_on && grun.attempts > 0 && grun.attempts % 500 == 0)
+          out_printf("## Pass: %d/%d, Attempts: %d, Failures: %d, Crossings: %d, Overflows: %d\n", grun.current_pass,
+                     grun.pass_count, grun.attempts, grun.failures, groute_count_crossings(), groute_count_overflow());
       }
-      if (trace_output_on && grun.attempts > 0 && grun.attempts % 500 == 0)
-        out_printf("## Pass: %d/%d, Attempts: %d, Failures: %d, Crossings: %d, Overflows: %d\n", grun.current_pass,
-                   grun.pass_count, grun.attempts, grun.failures, groute_count_crossings(), groute_count_overflow());
+      if (stop_requested() || groute.pin_opt_active || !G->gwires) break;
+      net_length_mode = length_rule_detours(G->gwires, false, walk == 1, false);
+      if (net_length_mode == 0) break;
     }
     if (board_through_vias()) apply_through_vias(G, true);
     groute_free_removed_gwires();

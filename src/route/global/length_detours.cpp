@@ -356,7 +356,15 @@ int length_rule_detours(gwire_typ* first, bool no_detour, bool skip_max, bool si
   if (!first || !first->conn || !gtile_grid.exists() || groute.tile_size <= 0) return 0;
   wire_typ* conn = first->conn;
   int32_t M = kLengthUnset, m = kLengthUnset;
-  if (get_wire_length_limits(conn, &M, &m, false, true) == length_limit_code::kNone) return 0;
+  // A connection is held to the limits of its own sets (from-tos, groups),
+  // each leaving room for what the rest of the set takes; a net to its net
+  // sets' limits, over all its routes at once.
+  if (single) {
+    if (get_wire_length_limits(conn, &M, &m, false, true) == length_limit_code::kNone) return 0;
+    M = connection_lengths.conn_length_max, m = connection_lengths.conn_length_min;
+  } else if (!connection_net_length_limits(conn, &M, &m)) {
+    return 0;
+  }
   if (!length_value_set(M)) M = 0;
   if (!length_value_set(m)) m = 0;
   if (M <= 0 && m <= 0) return 0;
@@ -365,6 +373,15 @@ int length_rule_detours(gwire_typ* first, bool no_detour, bool skip_max, bool si
   std::vector<gwire_typ*> considered;
   for (gwire_typ* w = first; w; w = single ? nullptr : w->next)
     if (w->conn && !w->conn->fixed()) considered.push_back(w);
+  // Detours for the net's minimum go only on routes that no maximum of
+  // their own holds short.
+  std::vector<gwire_typ*> lengthened = considered;
+  if (!single)
+    std::erase_if(lengthened, [](gwire_typ* w) {
+      int32_t own_max = kLengthUnset, own_min = kLengthUnset;
+      get_wire_length_limits(w->conn, &own_max, &own_min, false, true);
+      return length_value_set(connection_lengths.conn_length_max);
+    });
   int64_t Lmax = 0, Lmin = 0;
   for (const gwire_typ* w : considered) {
     if (!w->shapes) return 0;
@@ -380,7 +397,7 @@ int length_rule_detours(gwire_typ* first, bool no_detour, bool skip_max, bool si
   for (const gwire_typ* w : considered) marks.mark_all(w, corridor_marks::kNet);
   while (S >= T) {
     detour_choice best;
-    for (gwire_typ* w : considered) {
+    for (gwire_typ* w : lengthened) {
       walk_state ws;
       for (gwire_shape_typ* s = w->shapes; s; s = s->next) {
         const int d = gwire_dir(s);

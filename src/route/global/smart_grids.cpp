@@ -117,6 +117,9 @@ int grid_smart_command(int32_t wire, int32_t via, int32_t x_offset, int32_t y_of
   if (wire > 0 && via % wire != 0) via = (via / wire + 1) * wire;
   const between_via_grids between = compute_between_via_grids(wire, via);
   setup_smart_grids(wire, between.two_between, wire, via, x_offset, y_offset);
+  // The routing tables and the completion are brought up to date for the
+  // grids the command put on.
+  compute_summary();
   return 0;
 }
 

@@ -453,6 +453,36 @@ TEST_F(fanout_pass_test, BetweenViaPitchesLeaveRoomForTheWiresAndKeepToTheGrids)
   }
 }
 
+TEST_F(fanout_pass_test, BetweenViaPitchesFollowEachLayersRuleAndNeedAVia) {
+  // TOP's rule widens only the clearance to 10: its width stays the PCB's
+  // 6, so one wire between vias takes 6 + 2 x 10 + 20 = 46 mil and two
+  // take 10 + 2 x 10 + 2 x 6 + 20 = 62; of two layers the widest counts.
+  // Without a via both pitches stay the via grid.
+  const struct {
+    const char* what;
+    const char* from;
+    const char* to;
+    int32_t via_grid, one, two;
+    bool no_via;
+  } rows[] = {
+      {"a layer rule naming only its clearance", "(layer TOP (type signal))",
+       "(layer TOP (type signal) (rule (clearance 10)))", 0, 460, 620, false},
+      {"no via for the router", "(via via20)", "", 250, 250, 250, true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::string text = pad_row_board();
+    text.replace(text.find(r.from), std::string(r.from).size(), r.to);
+    load(text);
+    output_capture said;
+    const between_via_grids g = compute_between_via_grids(0, r.via_grid);
+    const std::string out = said.out() + said.err();
+    EXPECT_EQ(g.one_between, r.one);
+    EXPECT_EQ(g.two_between, r.two);
+    EXPECT_EQ(out.find("No via available for router use.") != std::string::npos, r.no_via) << out;
+  }
+}
+
 TEST_F(fanout_pass_test, TheReportCountsThePinKindsAskedForAndLeavesUnconnectedPinsAlone) {
   const struct {
     const char* what;
