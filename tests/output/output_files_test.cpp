@@ -160,7 +160,10 @@ TEST_F(OutputFiles, AFailureWhileTheFileIsPutInPlaceIsAFailure) {
       {"the disk refuses the bytes still in the buffer", "old",
        [](const std::string&) {
          // Below the stream's buffer: every write the writer makes succeeds.
-         rlimit limit{2048, 2048};
+         // (Only the soft limit, which the test can raise again.)
+         rlimit limit{};
+         ::getrlimit(RLIMIT_FSIZE, &limit);
+         limit.rlim_cur = 2048;
          ::setrlimit(RLIMIT_FSIZE, &limit);
        }},
       {"a folder takes the target's place", "",
@@ -186,7 +189,7 @@ TEST_F(OutputFiles, AFailureWhileTheFileIsPutInPlaceIsAFailure) {
           return w.failed ? 1 : 0;
         },
         "infoWriteFile", "Text");
-    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
     std::signal(SIGXFSZ, saved_signal);
     const std::string out = capture.out() + capture.err();
     EXPECT_EQ(result, 1) << c.what;
