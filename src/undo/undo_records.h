@@ -34,18 +34,19 @@ inline void* reserve_undo_record(uint32_t size, int code) {
       static_cast<unsigned>(code) < static_cast<unsigned>(kUndoRecordTypeCount)) {
     const uint32_t n = undo_type_slots[code].short_span;
     if (size <= n && undo_room_below_top(n)) [[likely]] {
-      s.top -= n;
+      char* const top = s.top - n;
+      s.top = top;
       ++s.records;
       const uint32_t word = static_cast<uint32_t>(code);
-      std::memcpy(s.top, &word, 4);
+      std::memcpy(top, &word, 4);
       undo_command_state& c = undo_state_data;
       c.nothing_recorded_yet = false;
       if (!c.undoing) {
-        s.next_undo = s.last_redo = s.top;
+        s.next_undo = s.last_redo = top;
         c.next_undo_is_redo = false;
         c.next_redo_is_compound_undo = false;
       }
-      return s.top;
+      return top;
     }
   }
   return getUndoRecord(size, code);
@@ -58,7 +59,7 @@ R* undo_reserve(int code, uint32_t declared) {
   return static_cast<R*>(reserve_undo_record(undo_size_for(declared, sizeof(R)), code));
 }
 
-inline uint32_t uid(const void* object) { return undo_id_of(object); }
+[[gnu::always_inline]] inline uint32_t uid(const void* object) { return undo_id_of(object); }
 inline const char* tf(bool b) { return b ? "true" : "false"; }
 
 // Registers a type (print and undo operations, then an optional release):

@@ -40,14 +40,17 @@ class OutputFiles : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-  // Writes text through the frame; the frame's result and what it printed.
-  int write_text(const std::string& name, const std::string& text, bool fail_body, std::string* out = nullptr) {
+  // Writes text through the frame, running `meanwhile` once the text is
+  // handed over; the frame's result and what it printed.
+  int write_text(const std::string& name, const std::string& text, bool fail_body, std::string* out = nullptr,
+                 const std::function<void()>& meanwhile = nullptr) {
     output_capture capture;
     const int result = write_named_file(
         name.c_str(), "$/default.txt", true,
         [&](FILE* f) {
           file_writer w{f};
           w.put("%s", text.c_str());
+          if (meanwhile) meanwhile();
           return fail_body ? 1 : 0;
         },
         "infoWriteFile", "Text");
@@ -179,19 +182,10 @@ TEST_F(OutputFiles, AFailureWhileTheFileIsPutInPlaceIsAFailure) {
     rlimit saved{};
     ::getrlimit(RLIMIT_FSIZE, &saved);
     const auto saved_signal = std::signal(SIGXFSZ, SIG_IGN);
-    output_capture capture;
-    const int result = write_named_file(
-        target.c_str(), "$/default.txt", true,
-        [&](FILE* f) {
-          file_writer w{f};
-          w.put("%s", text.c_str());
-          c.meanwhile(target);
-          return w.failed ? 1 : 0;
-        },
-        "infoWriteFile", "Text");
+    std::string out;
+    const int result = write_text(target, text, false, &out, [&] { c.meanwhile(target); });
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
     std::signal(SIGXFSZ, saved_signal);
-    const std::string out = capture.out() + capture.err();
     EXPECT_EQ(result, 1) << c.what;
     EXPECT_EQ(out.find("Written to File"), std::string::npos) << c.what << ": " << out;
     if (!c.old_text.empty()) EXPECT_EQ(contents(target), c.old_text) << c.what;
