@@ -50,6 +50,18 @@ mode_t default_file_mode() {
   return 0666 & ~mask;
 }
 
+// The folder a file is in (a file under the root has "/").
+std::string folder_of(const std::string& file) {
+  std::string folder(path_dirname(file.c_str()));
+  if (folder.empty()) folder = file.compare(0, 1, "/") == 0 ? "/" : ".";
+  return folder;
+}
+
+// The folder a file is in, opened for syncing its entries; -1 on failure.
+int open_folder_of(const std::string& file) {
+  return ::open(folder_of(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
 // The file a link names, so that the link stays a link.
 std::string final_target(const std::string& path) {
   struct stat st;
@@ -204,9 +216,9 @@ FILE* open_write_file(const char* name, const char* mode) {
     }
     file_mode = st.st_mode & 07777;
   }
-  std::string temporary = std::string(path_dirname(target.c_str()));
-  if (temporary.empty()) temporary = ".";
-  temporary += "/.";
+  std::string temporary = folder_of(target);
+  if (temporary != "/") temporary += "/";
+  temporary += ".";
   temporary += path_basename(target.c_str());
   temporary += ".XXXXXX";
   std::vector<char> buffer(temporary.begin(), temporary.end());
@@ -239,8 +251,16 @@ int close_write_file(FILE* stream, bool commit) {
     bool ok = commit && std::fflush(stream) == 0 && !std::ferror(stream) && ::fsync(::fileno(stream)) == 0 &&
               ::fchmod(::fileno(stream), p.mode) == 0;
     if (std::fclose(stream) != 0) ok = false;
+    // The folder is opened before the rename, so that a folder that cannot
+    // be synced leaves the old file in place rather than a new one that may
+    // not survive a crash.
+    const int folder = ok ? open_folder_of(p.target) : -1;
+    if (folder < 0) ok = false;
     if (ok && ::rename(p.temporary.c_str(), p.target.c_str()) != 0) ok = false;
     if (!ok) ::unlink(p.temporary.c_str());
+    // Until its folder is on the disk the new name may vanish in a crash.
+    if (ok && ::fsync(folder) != 0 && errno != EINVAL) ok = false;
+    if (folder >= 0) ::close(folder);
     return ok ? 0 : 1;
   }
   // Not one of ours: a plain stream.

@@ -73,7 +73,14 @@ bool undo_next_command() {
     const uint32_t span = t.size + (s.trailers ? kUndoTrailerBytes : 0);
     char* n = r + span;
     s.next_undo = n == s.base ? nullptr : s.wrap && n == s.end ? (s.wrap == s.base ? nullptr : s.wrap) : n;
-    void* copy = undo_copy_to_scratch(r, span);
+    // Most records are one or two words: they are undone from a copy here
+    // rather than in the scratch buffer.  (Records with trailers are longer:
+    // the trailer of the copy undone is read from the scratch buffer.)
+    alignas(8) char small[16];
+    void* copy = small;
+    if (span == 8) std::memcpy(small, r, 8);
+    else if (span == 16) std::memcpy(small, r, 16);
+    else copy = undo_copy_to_scratch(r, span);
     c.nothing_recorded_yet = true;
     if (t.undo) t.undo(copy);
     if (c.nothing_recorded_yet && engineering())
@@ -106,6 +113,8 @@ void drop_records_above(uint32_t depth) {
   if (depth == 0 && s.begin) {
     s.top = s.base;
     s.wrap = nullptr;
+    s.records = 0;
+    refresh_undo_room_floor();
   }
 }
 
@@ -293,23 +302,20 @@ int undo_last_command() {
   undo_command_state& c = undo_state();
   if (c.next_undo_is_redo) return redo_last_command(true);
   if (c.in_undoable_command && engineering()) out_printf("## Internal error: undo() called inside undoable command\n");
-  c.undoing = true;
   c.undoable_done = true;
   undo_stack_state& s = undo_stack();
-  if (!s.next_undo || undo_stack_empty()) {
-    c.undoing = false;
-    return 1;
-  }
+  if (!s.next_undo || undo_stack_empty()) return 1;
+  c.undoing = true;
   const bool previous = ZORUndo_recording_active;
   ZORUndo_recording_active = true;
   // The inverses form a command of their own when anything was recorded,
   // even when the last step recorded nothing (a step whose edit was already
   // in place); otherwise they would merge with the command below them.
-  const uint32_t depth_before = top_depth();
+  const uint32_t records_before = s.records;
   undo_next_command();
   if (host_db_link_active) record_all_routing_modified();
   ZORUndo_recording_active = previous;
-  if (top_depth() != depth_before) set_boundary_on_top();
+  if (s.records != records_before) set_boundary_on_top();
   c.undoing = false;
   c.next_redo_is_compound_undo = false;
   s.compound_undo_start = nullptr;
@@ -387,7 +393,7 @@ int undo_compound_command() {
   c.undoable_done = true;
   disable_undo_zoom();
   s.compound_undo_start = s.next_undo;
-  const uint32_t depth_before = top_depth();
+  const uint32_t records_before = s.records;
   const bool previous = ZORUndo_recording_active;
   ZORUndo_recording_active = true;
   bool found_marker = false;
@@ -406,7 +412,7 @@ int undo_compound_command() {
   if (host_db_link_active) record_all_routing_modified();
   ZORUndo_recording_active = previous;
   enable_undo_zoom();
-  if (top_depth() != depth_before) set_boundary_on_top();
+  if (s.records != records_before) set_boundary_on_top();
   c.undoing = false;
   c.next_undo_is_redo = true;
   c.next_redo_is_compound_undo = false;

@@ -36,21 +36,22 @@ uint32_t ptr_to_undo_id(const void* object, uint32_t id = 0, ZORUndoPreservePtrR
 // The object bound to the id, or null when unknown or gone.
 void* undo_id_to_ptr(uint32_t id);
 // The same two questions with the recent entries asked inline first, for
-// the recorders and the records' undo operations.
-inline uint32_t undo_id_of(const void* object) {
+// the recorders and the records' undo operations (in line wherever they are
+// asked: a call costs as much as the question).
+[[gnu::always_inline]] inline uint32_t undo_id_of(const void* object) {
   if (const undo_id_entry* e = object ? undo_recent_by_object[undo_recent_object_slot(object)] : nullptr;
       e && e->object == object)
     return e->id_word & ~1u;
   return ptr_to_undo_id(object, 0, nullptr);
 }
-inline void* undo_object_of_id(uint32_t id) {
+[[gnu::always_inline]] inline void* undo_object_of_id(uint32_t id) {
   if (const undo_id_entry* e = id ? undo_recent_by_id[undo_recent_id_slot(id)] : nullptr;
       e && (e->id_word & ~1u) == (id & ~1u))
     return reinterpret_cast<uintptr_t>(e->object) == kUndoIdTombstone ? nullptr : const_cast<void*>(e->object);
   return undo_id_to_ptr(id);
 }
 template <typename T>
-T* undo_object(uint32_t id) {
+[[gnu::always_inline]] inline T* undo_object(uint32_t id) {
   return static_cast<T*>(undo_object_of_id(id));
 }
 // The id for a deletion record; the binding is dropped.  Null object: 0.

@@ -20,9 +20,10 @@ constexpr uint32_t undo_size_for(uint32_t declared, uint32_t layout) {
   return need > declared ? need : declared;
 }
 
-// Reserves a record: the short way, in line, while the state allows it and
-// the room below the top holds it (the same steps as getUndoRecord's long
-// way, without the tests that cannot apply), else the long way.
+// Reserves a record: the short way, in line, while the state allows it, the
+// type allows it (its short span) and the room below the top holds it (one
+// comparison); the same steps as getUndoRecord's long way without the tests
+// that cannot apply.  Else the long way.
 inline void* reserve_undo_record(uint32_t size, int code) {
   undo_stack_state& s = undo_stack_data;
 #ifndef NDEBUG
@@ -31,24 +32,21 @@ inline void* reserve_undo_record(uint32_t size, int code) {
   const undo_command_state& cs = undo_state_data;
   if (undo_short_path_open && (cs.in_undoable_command || cs.undoing) &&
       static_cast<unsigned>(code) < static_cast<unsigned>(kUndoRecordTypeCount)) {
-    const undo_record_type& t = undo_type_slots[code];
-    const uint32_t n = size < t.size ? t.size : size;
-    // (While wrapped the room lies between the top and the older records.)
-    const bool room = s.wrap ? s.top - s.base > static_cast<std::ptrdiff_t>(n)
-                             : s.top != s.base && s.top - s.begin >= static_cast<std::ptrdiff_t>(n);
-    if (room && t.undo) [[likely]] {
-      s.top -= n;
+    const uint32_t n = undo_type_slots[code].short_span;
+    if (size <= n && undo_room_below_top(n)) [[likely]] {
+      char* const top = s.top - n;
+      s.top = top;
+      ++s.records;
       const uint32_t word = static_cast<uint32_t>(code);
-      std::memcpy(s.top, &word, 4);
-      if (t.release) undo_releasable_recorded = true;
+      std::memcpy(top, &word, 4);
       undo_command_state& c = undo_state_data;
       c.nothing_recorded_yet = false;
       if (!c.undoing) {
-        s.next_undo = s.last_redo = s.top;
+        s.next_undo = s.last_redo = top;
         c.next_undo_is_redo = false;
         c.next_redo_is_compound_undo = false;
       }
-      return s.top;
+      return top;
     }
   }
   return getUndoRecord(size, code);
@@ -61,7 +59,7 @@ R* undo_reserve(int code, uint32_t declared) {
   return static_cast<R*>(reserve_undo_record(undo_size_for(declared, sizeof(R)), code));
 }
 
-inline uint32_t uid(const void* object) { return undo_id_of(object); }
+[[gnu::always_inline]] inline uint32_t uid(const void* object) { return undo_id_of(object); }
 inline const char* tf(bool b) { return b ? "true" : "false"; }
 
 // Registers a type (print and undo operations, then an optional release):

@@ -173,6 +173,7 @@ void define_undo_record_type(undo_record_type* type, uint32_t size, undo_print_f
   type->print = print;
   type->undo = undo;
   type->release = release;
+  type->short_span = undo && !release ? type->size : 0;
   if (type->size > largest_size) largest_size = type->size;
   if (types_initialised) grow_scratch(largest_size);
 }
@@ -237,6 +238,8 @@ void undo_stack_pop() {
   } else {
     s.top = n;
   }
+  --s.records;
+  refresh_undo_room_floor();
 }
 
 bool undo_releasable_recorded = false;
@@ -253,6 +256,12 @@ void refresh_undo_short_path_ready() {
 }
 
 bool undo_short_path_agrees() {
+  const uintptr_t floor = undo_stack_data.room_floor;
+  refresh_undo_room_floor();
+  if (undo_stack_data.room_floor != floor) {
+    report_unexpected_condition("zor_undo_core", __LINE__, "undo room floor is stale");
+    return false;
+  }
   if (undo_short_path_open == undo_short_path_state()) return true;
   report_unexpected_condition("zor_undo_core", __LINE__, "undo short path flag is stale");
   return false;
@@ -300,6 +309,8 @@ void* getUndoRecord(uint32_t size, int code) {
   if (!room) ensure_undo_space(n);
   // 2. Reserve.
   s.top -= n;
+  ++s.records;
+  refresh_undo_room_floor();
   const uint32_t word = static_cast<uint32_t>(code);
   std::memcpy(s.top, &word, 4);
   if (undo_type_slots[code].release) undo_releasable_recorded = true;
@@ -348,6 +359,8 @@ void resize_undo_stack(uint32_t capacity) {
     std::free(s.begin);
     s.begin = s.end = s.top = s.base = s.wrap = nullptr;
     s.last_redo = s.next_undo = s.undo_to_cp = s.compound_undo_start = nullptr;
+    s.records = 0;
+    refresh_undo_room_floor();
     return;
   }
   char* fresh = static_cast<char*>(std::malloc(capacity));
@@ -358,6 +371,7 @@ void resize_undo_stack(uint32_t capacity) {
     s.end = s.top = s.base = fresh_end;
     s.last_redo = s.next_undo = nullptr;
     s.wrap = nullptr;
+    refresh_undo_room_floor();
     return;
   }
   const int64_t d_top = depth_of(s.top);
@@ -386,6 +400,7 @@ void resize_undo_stack(uint32_t capacity) {
   s.next_undo = at(d_next);
   s.undo_to_cp = at(d_cp);
   s.compound_undo_start = at(d_cmp);
+  refresh_undo_room_floor();
 }
 
 void release_old_undo_commands() {
@@ -403,6 +418,8 @@ void release_old_undo_commands() {
   s.wrap = nullptr;
   s.next_undo = s.last_redo = nullptr;
   s.undo_to_cp = s.compound_undo_start = nullptr;
+  s.records = 0;
+  refresh_undo_room_floor();
 }
 
 void reclaim_undo_storage() {
@@ -420,9 +437,17 @@ uint32_t undo_stack_capacity() {
 uint32_t undo_stack_bytes_used() { return undo_stack_empty() ? 0u : undo_stack_depth(undo_stack().top); }
 
 int undo_stack_record_count() {
-  int n = 0;
+#ifndef NDEBUG
+  // Builds with assertions walk the stack, so that a change that forgets the
+  // count is caught by any test that counts.
+  uint32_t n = 0;
   for (void* r = undo_stack_first(); r; r = undo_stack_next(r)) ++n;
-  return n;
+  if (n != undo_stack_data.records) {
+    report_unexpected_condition("zor_undo_core", __LINE__, "undo record count is stale");
+    std::abort();
+  }
+#endif
+  return static_cast<int>(undo_stack_data.records);
 }
 
 void dump_undo_stack(FILE* stream) {

@@ -28,6 +28,10 @@ struct undo_record_type {
   undo_op_fn undo = nullptr;
   undo_op_fn release = nullptr;  // frees what a record owns; null for most types
   uint32_t size = 0;             // bytes, type word included, a multiple of 8
+  // The bytes a record of the type takes when reserved the short way
+  // (undo_records.h); 0 for a type that must take the long way (no undo, or
+  // a release that the history must learn of).
+  uint32_t short_span = 0;
   const char* name = nullptr;
 };
 
@@ -97,6 +101,15 @@ struct undo_stack_state {
   char* scratch = nullptr;
   uint32_t scratch_size = 0;
   uint32_t next_record_id = 1;
+  // The records on the stack, kept as they come and go.
+  uint32_t records = 0;
+  // The lowest address the top may move down to by the short way of a
+  // reservation, plus one (as an integer: it may lie one past the buffer):
+  // the oldest record while wrapped, the buffer's start otherwise, and above
+  // the top while the stack is empty or has no buffer, so that the first
+  // record takes the long way.  Set again wherever the top, the base or the
+  // wrap change other than by the short way.
+  uintptr_t room_floor = 1;
   // Whether the records on the stack carry the engineering trailer; taken
   // from engineering mode whenever the stack is empty.
   bool trailers = false;
@@ -110,6 +123,17 @@ inline undo_stack_state& undo_stack() { return undo_stack_data; }
 inline bool undo_stack_empty() {
   const undo_stack_state& s = undo_stack_data;
   return !s.begin || (s.top == s.base && !s.wrap);
+}
+inline void refresh_undo_room_floor() {
+  undo_stack_state& s = undo_stack_data;
+  s.room_floor = !s.begin                     ? 1
+                 : s.wrap || s.top == s.base ? reinterpret_cast<uintptr_t>(s.base) + 1
+                                             : reinterpret_cast<uintptr_t>(s.begin);
+}
+// Whether n bytes fit below the top by the short way: one comparison.
+inline bool undo_room_below_top(uint32_t n) {
+  const undo_stack_state& s = undo_stack_data;
+  return static_cast<intptr_t>(reinterpret_cast<uintptr_t>(s.top) - s.room_floor) >= static_cast<intptr_t>(n);
 }
 inline uint32_t undo_record_span(const void* record) {
   return undo_type_slots[undo_record_code(record)].size + (undo_stack_data.trailers ? kUndoTrailerBytes : 0);

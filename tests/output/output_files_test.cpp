@@ -2,9 +2,11 @@
 // a target that may not be written and a missing folder are failures that
 // leave every old file as it was, and the data index of wires and vias.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -38,14 +40,17 @@ class OutputFiles : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-  // Writes text through the frame; the frame's result and what it printed.
-  int write_text(const std::string& name, const std::string& text, bool fail_body, std::string* out = nullptr) {
+  // Writes text through the frame, running `meanwhile` once the text is
+  // handed over; the frame's result and what it printed.
+  int write_text(const std::string& name, const std::string& text, bool fail_body, std::string* out = nullptr,
+                 const std::function<void()>& meanwhile = nullptr) {
     output_capture capture;
     const int result = write_named_file(
         name.c_str(), "$/default.txt", true,
         [&](FILE* f) {
           file_writer w{f};
           w.put("%s", text.c_str());
+          if (meanwhile) meanwhile();
           return fail_body ? 1 : 0;
         },
         "infoWriteFile", "Text");
@@ -142,6 +147,52 @@ TEST_F(OutputFiles, FailuresLeaveOldFilesWhole) {
     if (!c.survivor.empty()) {
       EXPECT_EQ(contents(c.survivor), c.survivor_text) << c.name;
     }
+  }
+}
+
+// What fails after the writer has handed over every byte (the disk refusing
+// the last buffer, the rename) is a failure as well: no message of success,
+// the old file whole and no private file left.
+TEST_F(OutputFiles, AFailureWhileTheFileIsPutInPlaceIsAFailure) {
+  struct commit_case {
+    const char* what;
+    std::string old_text;  // "" for no old file
+    std::function<void(const std::string& target)> meanwhile;
+  };
+  const commit_case cases[] = {
+      {"the disk refuses the bytes still in the buffer", "old",
+       [](const std::string&) {
+         // Below the stream's buffer: every write the writer makes succeeds.
+         // (Only the soft limit, which the test can raise again.)
+         rlimit limit{};
+         ::getrlimit(RLIMIT_FSIZE, &limit);
+         limit.rlim_cur = 2048;
+         ::setrlimit(RLIMIT_FSIZE, &limit);
+       }},
+      {"a folder takes the target's place", "",
+       [](const std::string& target) {
+         std::filesystem::create_directory(target);
+         std::ofstream(target + "/inside.txt") << "keep";
+       }},
+  };
+  const std::string text(8000, 'x');
+  for (const commit_case& c : cases) {
+    const std::string target = path("commit.txt");
+    if (!c.old_text.empty()) std::ofstream(target) << c.old_text;
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    const auto saved_signal = std::signal(SIGXFSZ, SIG_IGN);
+    std::string out;
+    const int result = write_text(target, text, false, &out, [&] { c.meanwhile(target); });
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+    std::signal(SIGXFSZ, saved_signal);
+    EXPECT_EQ(result, 1) << c.what;
+    EXPECT_EQ(out.find("Written to File"), std::string::npos) << c.what << ": " << out;
+    if (!c.old_text.empty()) EXPECT_EQ(contents(target), c.old_text) << c.what;
+    else EXPECT_EQ(contents(target + "/inside.txt"), "keep") << c.what;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      EXPECT_EQ(e.path().filename().string().rfind(".commit.txt", 0), std::string::npos) << c.what << ": " << e.path();
+    std::filesystem::remove_all(target);
   }
 }
 

@@ -394,7 +394,7 @@ TEST_F(UndoStack, ClearingTheHistoryReleasesEachReleasableRecordOnce) {
   const bool saved_placement = gr_has_new_placement;
   static int released;
   released = 0;
-  type.release = [](void*) { ++released; };
+  define_undo_record_type(&type, type.size, type.print, type.undo, [](void*) { ++released; });
   const struct {
     const char* what;
     int plain_before, releasable, plain_after;
