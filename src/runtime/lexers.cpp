@@ -1051,8 +1051,8 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi2"))) inline void pack_tokens(
 __attribute__((target("avx512f,avx512bw"))) inline void classify_block_wide(const unsigned char* s,
                                                                           __m512i delimiter_table, __m512i comment,
                                                                           block_masks& m) {
-  const __m512i blank_table = _mm512_broadcast_i32x4(
-      _mm_setr_epi8(' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', 0, 0, '\r', 0, 0));
+  const __m512i blank_table = _mm512_maskz_broadcast_i32x4(
+      0xFFFF, _mm_setr_epi8(' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', 0, 0, '\r', 0, 0));
   const __m512i v = _mm512_loadu_si512(s);
   const uint64_t blank = _mm512_cmpeq_epi8_mask(v, _mm512_shuffle_epi8(blank_table, v)) |
                          _mm512_cmpeq_epi8_mask(v, _mm512_setzero_si512());
@@ -1152,8 +1152,10 @@ __attribute__((target("avx2,popcnt,bmi,bmi2"))) size_t StreamLexer::cut_stretch(
 // As cut_stretch, with the instructions for 64 bytes at once.
 __attribute__((target("avx512f,avx512bw,avx512vbmi2,avx2,popcnt,bmi,bmi2"))) size_t StreamLexer::cut_stretch_wide(
     size_t p) {
-  const __m512i delimiter_table =
-      _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(delimiter_by_low_nibble_)));
+  // The zero-masked form: the plain one starts from an undefined register,
+  // which the compiler reports as a read of an uninitialised value.
+  const __m512i delimiter_table = _mm512_maskz_broadcast_i32x4(
+      0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(delimiter_by_low_nibble_)));
   block_masks m;
   classify_block_wide(data() + p, delimiter_table, _mm512_set1_epi8(static_cast<char>(comment_)), m);
   const classified_cut c = cut_classified(p, m);
