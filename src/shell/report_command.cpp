@@ -27,6 +27,7 @@
 #include "checks/state_reports.h"
 #include "checks/testpoint_reports.h"
 #include "database/design.h"
+#include "ic/devplace/result_reports.h"
 #include "ic/devplace/row_reports.h"
 #include "ic/devplace/type_reports.h"
 #include "ic/pinopt/pin_opt_report.h"
@@ -50,6 +51,7 @@ int report_power_kind(const char* destination, void*) { return placement_report(
 int report_place_status_kind(const char* destination, void*) { return placement_report(7, destination); }
 int report_interchange_kind(const char* destination, void*) { return placement_report(6, destination); }
 int report_associate_kind(const char* destination, void*) { return placement_report(8, destination); }
+int report_family_kind(const char* destination, void*) { return placement_report(10, destination); }
 
 // A kind word matches the whole name (letters 0) or the name's first
 // `letters` characters, the word being at least that long; case is not
@@ -121,11 +123,11 @@ const report_kind kReportKinds[] = {
     {"layer_property", 5, false, nullptr},
     {"regions", 3, false, report_regions},
     {"rowcolumns", 6, false, dlp_report_row_columns},
-    {"dlp_violations", 6, false, nullptr},
-    {"place_density", 9, false, nullptr},
-    {"placedensity", 9, false, nullptr},
-    {"place_congestion", 9, false, nullptr},
-    {"placecongestion", 9, false, nullptr},
+    {"dlp_violations", 6, false, report_dlp_violations},
+    {"place_density", 9, false, report_place_density},
+    {"placedensity", 9, false, report_place_density},
+    {"place_congestion", 9, false, report_place_density},
+    {"placecongestion", 9, false, report_place_density},
     {"utilization", 6, false, report_utilization},
     {"pin_stat", 8, false, report_pin_stat},
     {"bundles", 6, false, report_bundles},
@@ -139,7 +141,7 @@ const report_kind kReportKinds[] = {
     {"place_status", 10, false, report_place_status_kind},
     {"place_lengths", 12, false, nullptr},
     {"associate", 6, false, report_associate_kind},
-    {"family", 4, false, nullptr},
+    {"family", 4, false, report_family_kind},
     {"place_area_estimation", 10, false, nullptr},
     {"power_dissipation", 9, false, report_power_kind},
     {"*undo", 0, false, nullptr},
@@ -387,11 +389,8 @@ int report_file_command() {
   return show_named_file(name, strcasecmp(mode.c_str(), "window") == 0 ? 2 : 1);
 }
 
-// Stand-in until the subsystems that own the data of the remaining kinds
-// write them: the device-level placement's violation list and density
-// cells (dlp_violations, place_density and its synonyms), the images'
-// families (family) and the placement engine's area estimate
-// (place_area_estimation).  The kind is named and nothing is written.
+// Stand-in until the placement engine estimates the area its components
+// take (place_area_estimation): the kind is named and nothing is written.
 int report_kind_not_available(const char* kind) {
   skip_rest_of_line();
   emit_message("reportKindNotAvailable", kind);

@@ -264,6 +264,7 @@ namespace {
 void rooms_body(FILE* f, void*) { report_rooms(f, true); }
 void power_body(FILE* f, void*) { report_power(f); }
 void clusters_body(FILE* f, void*) { report_clusters(f); }
+void families_body(FILE* f, void*) { print_family_listing(f, true); }
 
 int rooms_report(const char* destination, void* argument) {
   return write_report(destination, argument, rooms_report, "room.tmp", "Placement Room", "$/room.rpt",
@@ -273,6 +274,11 @@ int rooms_report(const char* destination, void* argument) {
 int clusters_report(const char* destination, void* argument) {
   return write_report(destination, argument, clusters_report, "cluster.tmp", "Placement Cluster",
                       "$/cluster.rpt", "Placement Cluster", clusters_body);
+}
+
+int families_report(const char* destination, void* argument) {
+  return write_report(destination, argument, families_report, "family.tmp", "Placement Image Family",
+                      "$/family.rpt", "Placement Image Family", families_body);
 }
 
 int power_report(const char* destination, void* argument) {
@@ -407,6 +413,8 @@ int placement_report(int kind, const char* destination) {
       return report_place_status(destination);
     case 8:
       return report_associations(destination);
+    case 10:
+      return families_report(destination, nullptr);
     case 12:
       return power_report(destination, nullptr);
     default:

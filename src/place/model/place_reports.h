@@ -33,7 +33,8 @@ int report_power(FILE* stream);
 void close_swap_report();
 
 // The placement report of that kind number (1 swap history, 2 rooms,
-// 3 clusters, 6 interchanges, 7 placement status, 8 associations, 12 power dissipation) to the destination: "window", a file
+// 3 clusters, 6 interchanges, 7 placement status, 8 associations, 10 image
+// families, 12 power dissipation) to the destination: "window", a file
 // name, or empty for the kind's default file.  0, or 1 when the file could
 // not be written; a kind without a report writes nothing and gives 0.  The
 // swap history report stays open until "off" comes as its destination,

@@ -12,6 +12,7 @@
 #include "place/model/floor_plan_model.h"
 #include "place/model/place_reports.h"
 #include "place/model/place_rules.h"
+#include "runtime/layout_mode.h"
 #include "runtime/messages.h"
 #include "runtime/units.h"
 
@@ -198,31 +199,59 @@ void room_section(FILE* f) {
   else report_rooms(f, false);
 }
 
-void family_section(FILE* f) {
-  banner(f, "===== Report Placement Rules for Image Families =====");
+bool any_family_rules() {
+  const size_t n = plc_families().size();
+  for (size_t a = 0; a < n; ++a)
+    for (size_t b = a; b < n; ++b)
+      if (plc_family_pair_rules(static_cast<int>(a) + 1, static_cast<int>(b) + 1)) return true;
+  return false;
+}
+
+// A chip has one side: its lines carry no side label.
+bool family_pair_lines(FILE* f, size_t a, size_t b) {
   const auto& families = plc_families();
+  place_rule_pair* p = plc_family_pair_rules(static_cast<int>(a) + 1, static_cast<int>(b) + 1);
+  if (!p) return false;
+  const bool ic = is_ic_mode();
   bool any = false;
-  for (size_t a = 0; a < families.size(); ++a)
-    for (size_t b = a; b < families.size(); ++b) {
-      place_rule_pair* p = plc_family_pair_rules(static_cast<int>(a) + 1, static_cast<int>(b) + 1);
-      if (!p) continue;
-      for (int side = 0; side < 2; ++side) {
-        const place_rule_typ* r = p->side[side];
-        if (!r) continue;
-        if (!any) {
-          std::fprintf(f, "\nSpacing Rules(body_body, pad_body, pad_pad) between families:\n");
-          std::fprintf(f, "-----------------------------------------------------------\n");
-        }
-        any = true;
-        std::fprintf(f, side == 0 ? "%s   %s  (front):" : "%s   %s   (back):", families[a].c_str(),
-                     families[b].c_str());
-        for (int32_t v : {r->spacing[kPlaceBody][kPlaceBody], r->spacing[kPlacePad][kPlaceBody],
-                          r->spacing[kPlacePad][kPlacePad]})
-          std::fprintf(f, "  %-7.4f", v < 0 ? -1.0 : to_user_units(v));
-        std::fprintf(f, "\n");
-      }
+  for (int side = 0; side < (ic ? 1 : 2); ++side) {
+    const place_rule_typ* r = p->side[side];
+    if (!r) continue;
+    any = true;
+    const char* head = ic ? "%-8s  %-8s :" : side == 0 ? "%s   %s  (front):" : "%s   %s   (back):";
+    std::fprintf(f, head, families[a].c_str(), families[b].c_str());
+    for (int32_t v : {r->spacing[kPlaceBody][kPlaceBody], r->spacing[kPlacePad][kPlaceBody],
+                      r->spacing[kPlacePad][kPlacePad]})
+      std::fprintf(f, "  %-7.4f", v < 0 ? -1.0 : to_user_units(v));
+    std::fprintf(f, "\n");
+  }
+  return any;
+}
+
+// Names six to a line; a later line starts under the first name.
+void put_family_images(FILE* f, const std::string& family, const std::vector<std::string>& images) {
+  const bool short_name = family.size() < 15;
+  for (size_t i = 0; i < images.size(); ++i) {
+    const bool last_of_line = i % 6 == 5;
+    if (i > 0 && i % 6 == 0) {
+      if (short_name) std::fprintf(f, "\n                 %s ", images[i].c_str());
+      else std::fprintf(f, "\n%*s %s ", static_cast<int>(family.size() + 3), "", images[i].c_str());
+      continue;
     }
-  if (!any) std::fprintf(f, "\n    No Family_Family Rules Currently Defined.\n\n");
+    std::fprintf(f, last_of_line ? "%s" : "%s ", images[i].c_str());
+  }
+}
+
+// Stand-in until images carry the families their properties name: a
+// family holds no images yet.
+std::vector<std::string> family_images(size_t) { return {}; }
+
+void family_section(FILE* f) {
+  const bool rules = any_family_rules();
+  if (is_ic_mode() && !rules) return;
+  banner(f, "===== Report Placement Rules for Image Families =====");
+  if (rules) print_family_listing(f, false);
+  else std::fprintf(f, "\n    No Family_Family Rules Currently Defined.\n\n");
 }
 
 void image_image_section(FILE* f) {
@@ -300,6 +329,36 @@ void write_place_rules(FILE* f, uint32_t kinds) {
   if (kinds & place_rule_kinds::kRoom) room_section(f);
   if (kinds & place_rule_kinds::kFamilyFamily) family_section(f);
   if (kinds & place_rule_kinds::kImageImage) image_image_section(f);
+}
+
+void print_family_listing(FILE* f, bool with_none) {
+  const auto& families = plc_families();
+  std::fprintf(f, "== Placement Image Family Report ===================\n\n");
+  if (families.empty()) {
+    if (with_none) std::fprintf(f, "\n No image family is defined in database.\n");
+    return;
+  }
+  // Nothing selects a family yet, so the line for selected families is
+  // never due.
+  std::fprintf(f, "\nTotal number of image families defined : %d.\n", static_cast<int>(families.size()));
+  std::fprintf(f, "\n\nFamily Listing:\n");
+  std::fprintf(f, "---------------\n");
+  std::fprintf(f, "\nFamily         : Images contained\n");
+  std::fprintf(f, "------           ----------------\n");
+  for (size_t i = 0; i < families.size(); ++i) {
+    const std::string& name = families[i];
+    if (name.size() > 15) std::fprintf(f, "%s:   ", name.c_str());
+    else std::fprintf(f, "%-15s: ", name.c_str());
+    put_family_images(f, name, family_images(i));
+    std::fprintf(f, "\n");
+  }
+  std::fprintf(f, "\n\nSpacing Rules(body_body, pad_body, pad_pad) between families:\n");
+  std::fprintf(f, "-----------------------------------------------------------\n");
+  bool any = false;
+  for (size_t a = 0; a < families.size(); ++a)
+    for (size_t b = a; b < families.size(); ++b) any = family_pair_lines(f, a, b) || any;
+  if (!any) std::fprintf(f, "No spacing rules specified for families.\n");
+  std::fprintf(f, "\n====================================================\n");
 }
 
 int report_place_rules(const char* destination, uint32_t kinds) {

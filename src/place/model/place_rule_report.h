@@ -26,3 +26,6 @@ int64_t place_rule_kind_word(const char* word);
 int report_place_rules(const char* destination, uint32_t kinds);
 // The report body into an open file.
 void write_place_rules(FILE* f, uint32_t kinds);
+// The image family report body: the families, their images and the
+// spacing rules between them; with_none, the line that no family exists.
+void print_family_listing(FILE* f, bool with_none);

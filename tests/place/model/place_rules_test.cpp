@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "database/rotate.h"
+#include "database/units.h"
+#include "place/model/place_rule_report.h"
 #include "place/model/place_rules.h"
+#include "runtime/layout_mode.h"
 #include "runtime/units.h"
+#include "support/capture.h"
 #include "support/command_line.h"
 
 namespace {
@@ -78,6 +84,49 @@ TEST(place_rules, StatementsWriteTheSidesTheyName) {
   }
   plc_free_rule_pair_records(&target);
   rotate_first_switch = saved_rotate_first;
+}
+
+}  // namespace
+
+namespace {
+
+// The family listing's pair lines: a board gives each side its line, a
+// chip has one side and writes its front rule alone, in columns.
+TEST(place_rules, FamilyPairLinesFollowTheSidesOfTheDesign) {
+  {
+    output_capture quiet;
+    set_master_unit("MIL", 1000);
+  }
+  int result = -1;
+  run_command_line("place_rule family_family (family OPAMPS RES) (place_rule (spacing 10 (type pad_pad)))", &result);
+  ASSERT_EQ(result, 0);
+  const struct {
+    bool ic;
+    const char* lines;
+  } cases[] = {
+      {false,
+       "OPAMPS   RES  (front):  -1.0000  -1.0000  10.0000\n"
+       "OPAMPS   RES   (back):  -1.0000  -1.0000  10.0000\n"},
+      {true, "OPAMPS    RES      :  -1.0000  -1.0000  10.0000\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ic ? "chip" : "board");
+    ic_mode_flag = c.ic;
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* f = open_memstream(&text, &size);
+    print_family_listing(f, true);
+    std::fclose(f);
+    const std::string listing(text, size);
+    std::free(text);
+    const std::string head = "-----------------------------------------------------------\n";
+    EXPECT_NE(listing.find("OPAMPS         : \nRES            : \n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find(head + c.lines + "\n===="), std::string::npos) << listing;
+  }
+  ic_mode_flag = false;
+  plc_reset_place_rules();
+  output_capture quiet;
+  reset_units();
 }
 
 }  // namespace
