@@ -1,0 +1,21 @@
+# The board changed and routed: components moved, turned and put on the
+# back, a floor plan, rules of the board's objects, test points and
+# protected wiring.
+place R1 500 500 back 0
+place R2 500 1000 front 45
+place U1 1400 800 front 90
+place J1 200 750 back 90
+define (room RM1 (rect signal 0 0 1000 1000) (height 500 -1) (include R1 R2 (type hard)))
+define (room RM2 (rect TOP 1000 0 2000 1500) (include remain) (power_dissipation 2.5))
+define (cluster C1 (comp R1 R2))
+rule class FAST (clearance 9)
+rule group g1 (width 11)
+rule net SIG1 (width 12)
+rule layer BOTTOM (width 9)
+circuit net VCC (priority 5)
+circuit class FAST (priority 7)
+rule net VCC (testpoint (insert on) (side front) (center_center 50))
+route 5
+clean 1
+testpoint
+protect net GND
