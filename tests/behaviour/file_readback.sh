@@ -9,10 +9,10 @@
 #
 #   file_readback.sh <kestrove> <fixture folder>
 #
-# The fixture folder holds board.dsn, route.do, which changes and routes it,
-# and bare.do, which then deletes the wiring and writes bare.ses, the board
-# that the wiring kinds are read back into.  Between the two, each kind is
-# written to first.<kind>.
+# The fixture folder holds board.dsn, marks.mrk (markers) and route.do,
+# which changes and routes the board and writes on the way bare.ses, the
+# changed board without wiring that the wiring kinds are read back into.
+# After it each kind is written to first.<kind>.
 set -u
 prog=$1
 fixture=$(cd "$2" && pwd) || exit 2
@@ -20,7 +20,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/kvfilereadback.XXXXXX") || exit 2
 trap 'rm -rf "$work"' EXIT
 export TMPDIR="$work"
 export XDG_CONFIG_HOME="$work/.config"
-cp "$fixture/board.dsn" "$work"/
+cp "$fixture/board.dsn" "$fixture/marks.mrk" "$work"/
 cd "$work" || exit 2
 
 # kind | start of the second run | its commands before the write | the
@@ -50,7 +50,7 @@ EOF
     # shellcheck disable=SC2059
     printf "$write\\n" "first.$kind"
   done
-  cat "$fixture/bare.do"
+  echo quit
 } > route.do
 if ! "$prog" -nograph board.dsn -nodid -do route.do -quit > route.out 2>&1; then
   echo "the routing run failed"; tail -20 route.out; exit 1
