@@ -601,9 +601,10 @@ bool print_rule_differences(FILE* f, const rule_typ* rule, const rule_typ* refer
   // The crosstalk set between blank lines; a rule without one adds no
   // blank lines, so that a rule with nothing to list prints nothing.
   if (with_crosstalk && has_crosstalk_rules(&r)) {
-    out_fprintf(f, "\n");
+    // In the command form the items continue the rule command.
+    if (!rule_command_form) out_fprintf(f, "\n");
     print_rule_set(f, "", " Crosstalk Rules", &r);
-    out_fprintf(f, "\n");
+    if (!rule_command_form) out_fprintf(f, "\n");
   }
   if (printed && printed_out) *printed_out = true;
   return printed;

@@ -15,6 +15,8 @@ read marker marks.mrk
 define (poly_wire (rect TOP 1700 1200 1900 1400) (net GND))
 rule class FAST (clearance 9)
 rule group g1 (width 11)
+rule class FAST (parallel_segment (gap 50) (limit 500))
+rule net SIG1 (parallel_noise (gap 20) (threshold 100) (weight 0.01))
 rule net SIG1 (width 12)
 rule layer BOTTOM (width 9)
 circuit net VCC (priority 5)
