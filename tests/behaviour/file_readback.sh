@@ -32,8 +32,9 @@ w|bare.ses|read wire first.w|write wire %s (include testpoint)
 dw|bare.ses -w first.dw||write wire %s (include testpoint)
 rte|bare.ses|read routes first.rte|write routes %s
 rtg|bare.ses|read routes first.rtg|write route_guides %s
-# The session started as the design.
+# The session started as the design, with its routes or its wiring.
 ses|first.ses||write session %s
+sesw|first.sesw||write session %s -wire
 # Placement and floor plan read into the unchanged board.
 plc|board.dsn|read placement first.plc|write placement %s
 pln|board.dsn|read floor_plan first.pln|write floor_plan %s
