@@ -38,9 +38,11 @@ sesw|first.sesw||write session %s -wire
 # Placement and floor plan read into the unchanged board.
 plc|board.dsn|read placement first.plc|write placement %s
 pln|board.dsn|read floor_plan first.pln|write floor_plan %s
-# The rules file is a do file.
+# The rules file is a do file; the colour map has its read.
 rul|board.dsn|do first.rul|write rules %s
 clr|board.dsn|read colormap first.clr|write colormap %s
+# The key bindings are a do file of defkey commands.
+keys|board.dsn|do first.keys|write keys %s
 EOF
 )
 
