@@ -12,6 +12,7 @@
 #include "database/check_settings.h"
 #include "checks/connection_order.h"
 #include "checks/report_output.h"
+#include "checks/rule_listing.h"
 #include "runtime/controls.h"
 #include "database/design.h"
 #include "database/guide.h"
@@ -885,9 +886,34 @@ bool has_own_items(const rule_typ& r) {
   return r.max_noise > 0.0 || r.saturation_length >= 0 || r.parallel_segments || r.tandem_segments;
 }
 
+// The same items as the clauses of the rule command that sets them again.
+int print_rule_clauses(FILE* f, const rule_typ& r) {
+  int items = 0;
+  if (r.max_noise > 0.0) ++items, out_fprintf(f, "(max_noise %.4f) \\\n", r.max_noise);
+  if (r.saturation_length >= 0)
+    ++items, out_fprintf(f, "(saturation_length %.4f) \\\n", report_length(r.saturation_length));
+  const auto entries = [&](const segment_rule_entry* list, const char* kind) {
+    for (const segment_rule_entry* e = list; e; e = e->next, ++items) {
+      if (e->weight > 0.0) {
+        out_fprintf(f, "(%s_noise (gap %.4f)", kind, report_length(e->gap));
+        if (e->length >= 0) out_fprintf(f, " (threshold %.4f)", report_length(e->length));
+        out_fprintf(f, " (weight %g)) \\\n", e->weight * current_resolution());
+      } else {
+        out_fprintf(f, "(%s_segment (gap %.4f)", kind, report_length(e->gap));
+        if (e->length >= 0) out_fprintf(f, " (limit %.4f)", report_length(e->length));
+        out_fprintf(f, ") \\\n");
+      }
+    }
+  };
+  entries(r.parallel_segments, "parallel");
+  entries(r.tandem_segments, "tandem");
+  return items;
+}
+
 // The four crosstalk items of one rule under the title, printed before the
 // first of them.
 int print_rule_items(FILE* f, const std::string& title, const rule_typ& r) {
+  if (rule_command_form) return print_rule_clauses(f, r);
   int items = 0;
   auto item = [&] {
     if (items++ == 0) out_fprintf(f, "\n  %s\n", title.c_str());
@@ -929,12 +955,17 @@ int print_rule_set(FILE* file, const char* prefix, const char* name, const rule_
   if (!file || !rule) return 0;
   const std::string title = std::string(prefix ? prefix : "") + (name ? name : "");
   int count = print_rule_items(file, title, *rule);
+  // The rule command gives a layer's items no clause of their own: in the
+  // command form they stay in the listing's lines.
+  const bool command_form = rule_command_form;
+  rule_command_form = false;
   for (const layer_rule_cell* cell = rule->layer_rules; cell; cell = cell->next) {
     if (!cell->rule) continue;
     const char* layer = report_layer_name(cell->layer);
     const std::string layer_title = layer && *layer ? title + " Layer " + layer + " Rules" : title;
     count += print_rule_items(file, layer_title, *cell->rule);
   }
+  rule_command_form = command_form;
   return count;
 }
 

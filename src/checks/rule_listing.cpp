@@ -233,9 +233,52 @@ void on_off_line(FILE* f, int setting, const char* prefix, const char* name, con
   end_line(f, source);
 }
 
+// The items of a test-point part that the rule command takes back, as one
+// "(testpoint ...)" clause; the others stay in the listing's own lines.
+void print_testpoint_clause(FILE* f, const testpoint_rule_typ& t, bool* printed) {
+  std::string clause;
+  auto on_off = [&](const char* name, int setting) {
+    if (setting == 1 || setting == 2) clause += std::string(" (") + name + (setting == 2 ? " on)" : " off)");
+  };
+  auto length = [&](const char* name, int32_t value) {
+    if (value < 0) return;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, " (%s %.4f)", name, report_length(value));
+    clause += buf;
+  };
+  on_off("insert", t.insert);
+  if (t.side >= 1 && t.side <= 3) clause += t.side == 1 ? " (side front)" : t.side == 2 ? " (side back)" : " (side both)";
+  length("center_center", t.center_center);
+  length("comp_edge_center", t.comp_edge_center);
+  length("image_outline_clearance", t.image_outline_clearance);
+  if (!t.pin_allow_components) on_off("pin_allow", t.pin_allow);
+  on_off("allow_antenna", t.allow_antenna);
+  length("max_len", t.max_len);
+  if (clause.empty()) return;
+  out_fprintf(f, "(testpoint%s) \\", clause.c_str());
+  *printed = true;
+}
+
 // The test-point, diode or tie part of a rule; each item only when set.
 void print_testpoint_part(FILE* f, const testpoint_rule_typ& t, const char* source, bool* printed) {
   const bool diode_tie = (t.use & (testpoint_use_bits::kDiode | testpoint_use_bits::kTie)) != 0;
+  if (rule_command_form && !diode_tie) {
+    print_testpoint_clause(f, t, printed);
+    out_fprintf(f, "\n");
+    // What the clause cannot say is listed as the report lists it.
+    if (t.grid_x < 0 && t.grid_y < 0 && !t.use_vias && !t.pin_allow_components) return;
+    testpoint_rule_typ rest = t;
+    rest.insert = 0;
+    rest.side = 0;
+    rest.center_center = rest.comp_edge_center = rest.image_outline_clearance = rest.max_len = -1;
+    if (!rest.pin_allow_components) rest.pin_allow = 0;
+    rest.allow_antenna = 0;
+    const bool saved = rule_command_form;
+    rule_command_form = false;
+    print_testpoint_part(f, rest, source, printed);
+    rule_command_form = saved;
+    return;
+  }
   const bool diode = (t.use & testpoint_use_bits::kDiode) != 0;
   bool head = false;
   auto heading = [&] {
@@ -558,9 +601,10 @@ bool print_rule_differences(FILE* f, const rule_typ* rule, const rule_typ* refer
   // The crosstalk set between blank lines; a rule without one adds no
   // blank lines, so that a rule with nothing to list prints nothing.
   if (with_crosstalk && has_crosstalk_rules(&r)) {
-    out_fprintf(f, "\n");
+    // In the command form the items continue the rule command.
+    if (!rule_command_form) out_fprintf(f, "\n");
     print_rule_set(f, "", " Crosstalk Rules", &r);
-    out_fprintf(f, "\n");
+    if (!rule_command_form) out_fprintf(f, "\n");
   }
   if (printed && printed_out) *printed_out = true;
   return printed;

@@ -16,19 +16,58 @@ std::string trimmed(const std::string& line) {
   return line.substr(a, b - a + 1);
 }
 
+// A report line "name = value" of a circuit item that the rule command does
+// not take but the circuit command does; empty when the line is no such item.
+std::string circuit_clause(const std::string& line) {
+  static const char* const kItems[] = {"priority", "timing_severity"};
+  for (const char* item : kItems) {
+    const std::string name = item;
+    if (line.compare(0, name.size(), name) != 0) continue;
+    std::istringstream rest(line.substr(name.size()));
+    std::string equals, value, more;
+    if (!(rest >> equals >> value) || equals != "=" || (rest >> more)) continue;
+    return "(" + name + " " + value + ")";
+  }
+  return "";
+}
+
+// The objects whose circuit items the circuit command sets as the rule
+// command sets their rules.
+bool circuit_scope(const std::string& head) {
+  for (const char* kind : {"rule net ", "rule class ", "rule group "})
+    if (head.rfind(kind, 0) == 0) return true;
+  return false;
+}
+
 // The report in command form interleaves its rule commands with headings
 // and notes for the reader.  Run as a do file, only the commands may
 // remain: each "rule" line with the clause lines after it becomes one
-// command continued line by line, and every other line a comment.
+// command continued line by line (notes among its clauses follow it), and
+// every other line a comment.  A rule head with no clause sets nothing and
+// is left as a comment too (the rule command refuses it), and the circuit
+// items listed under it become a circuit command of the same object, so
+// that they are set again as well.
 std::string as_do_file(const std::string& report) {
   std::vector<std::string> lines;
   std::istringstream in(report);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   std::string out;
   std::vector<std::string> command;
+  std::vector<std::string> circuit;
+  std::vector<std::string> notes;
   auto flush = [&]() {
-    for (size_t i = 0; i < command.size(); ++i) out += command[i] + (i + 1 < command.size() ? " \\\n" : "\n");
+    if (command.size() == 1) out += "# " + command[0] + "\n";
+    else
+      for (size_t i = 0; i < command.size(); ++i) out += command[i] + (i + 1 < command.size() ? " \\\n" : "\n");
+    if (!command.empty() && !circuit.empty()) {
+      out += "circuit" + command[0].substr(4);
+      for (const std::string& clause : circuit) out += " " + clause;
+      out += "\n";
+    }
+    for (const std::string& note : notes) out += note;
     command.clear();
+    circuit.clear();
+    notes.clear();
   };
   for (const std::string& line : lines) {
     std::string t = trimmed(line);
@@ -39,6 +78,11 @@ std::string as_do_file(const std::string& report) {
       command.push_back(t);
     } else if (!t.empty() && t[0] == '(' && !command.empty()) {
       command.push_back(t);
+    } else if (!command.empty() && circuit_scope(command[0]) && !circuit_clause(t).empty()) {
+      circuit.push_back(circuit_clause(t));
+    } else if (!command.empty() && !t.empty()) {
+      // A note among the clauses does not end the command.
+      notes.push_back((t[0] == '#' ? "" : "# ") + t + "\n");
     } else {
       flush();
       if (t.empty()) out += "\n";

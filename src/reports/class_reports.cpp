@@ -109,9 +109,12 @@ void print_holder_rule(FILE* f, const rule_typ* rule, const char* layer_word) {
 
 // The rules of the groups or group sets: the note that none is defined
 // (in both forms), else each listed holder that has a rule.
+// In the command form each holder's rule is the rule command that sets it
+// again, as a class's is, so that a rules file run as a do file gives the
+// groups and group sets their rules back.
 template <typename T, typename Listed>
-void print_holder_rules_section(FILE* f, const char* kind, const char* kinds, T* first, Listed listed,
-                                const char* layer_word) {
+void print_holder_rules_section(FILE* f, const char* kind, const char* kinds, const char* command_word, T* first,
+                                Listed listed, const char* layer_word) {
   out_fprintf(f, "\n %s Rules:\n", kind);
   bool any = false;
   for (const T* h = first; h; h = h->next) any = any || listed(h);
@@ -121,7 +124,8 @@ void print_holder_rules_section(FILE* f, const char* kind, const char* kinds, T*
   }
   for (const T* h = first; h; h = h->next) {
     if (!listed(h) || !h->rule) continue;
-    out_fprintf(f, "\n    %s %s:\n", kind, h->name);
+    if (rule_command_form) out_fprintf(f, "rule %s %s \\\n", command_word, h->name);
+    else out_fprintf(f, "\n    %s %s:\n", kind, h->name);
     print_holder_rule(f, h->rule, layer_word);
   }
 }
@@ -274,11 +278,11 @@ void print_class_rules_section(FILE* f) {
 }
 
 void print_group_rules_section(FILE* f) {
-  print_holder_rules_section(f, "Group", "Groups", first_group(), group_listed, "group_layer");
+  print_holder_rules_section(f, "Group", "Groups", "group", first_group(), group_listed, "group_layer");
 }
 
 void print_group_set_rules_section(FILE* f) {
-  print_holder_rules_section(f, "Group_Set", "Group_Sets", first_group_set(), group_set_listed, "group_set_layer");
+  print_holder_rules_section(f, "Group_Set", "Group_Sets", "group_set", first_group_set(), group_set_listed, "group_set_layer");
 }
 
 int report_classes(const char* destination, void* argument) {

@@ -435,8 +435,12 @@ void bind_test_points() {
     zone_unzoned_net_terminals();
   }
   for (const test_point_record& p : points) {
+    // The point's own net first: a via of that net may stand inside the
+    // outline of another net's pour, which covers the point as well.
+    const int layer = p.back ? design_layer_count : 1;
     void* owner = nullptr;
-    find_object_at_point(OBJ_TERM, p.x, p.y, p.back ? design_layer_count : 1, &owner, nullptr, 0, nullptr, nullptr, -1);
+    if (p.net) find_object_at_point(OBJ_TERM, p.x, p.y, layer, &owner, nullptr, 0, nullptr, p.net, -1);
+    if (!owner) find_object_at_point(OBJ_TERM, p.x, p.y, layer, &owner, nullptr, 0, nullptr, nullptr, -1);
     auto* t = static_cast<term_typ*>(owner);
     char x[40], y[40];
     format_user_units(p.x, x, 10);
