@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "checks/conflict_check.h"
+#include "database/component.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/links.h"
@@ -145,11 +146,22 @@ bool clip_outside(shape_typ* s, const box_typ& b) {
 shape_typ* split_at(shape_typ* s, int32_t a) {
   if (!geometry_orthogonal(s)) return nullptr;
   int32_t x = s->xpt, y = s->ypt;
+  // The split falls on the layer's grid, short of the distance: a section
+  // never outgrows its length.  A grid coarser than the distance would give
+  // the segment's start, and the sectioning would make no headway.
+  const auto down = [s](int32_t start, int32_t v) {
+    const int32_t g = snap_to_layer_pitch(v, 0, snap_mode::kDown, false, s->zlo);
+    return g > start ? g : v;
+  };
+  const auto up = [s](int32_t start, int32_t v) {
+    const int32_t g = snap_to_layer_pitch(v, 0, snap_mode::kUp, false, s->zlo);
+    return g < start ? g : v;
+  };
   switch (s->dir()) {
-    case DIR_N: y = std::min(s->ypt + a, s->ysize); break;
-    case DIR_S: y = std::max(s->ypt - a, s->ysize); break;
-    case DIR_E: x = std::min(s->xpt + a, s->xsize); break;
-    default: x = std::max(s->xpt - a, s->xsize); break;
+    case DIR_N: y = std::clamp(down(s->ypt, s->ypt + a), s->ypt, s->ysize); break;
+    case DIR_S: y = std::clamp(up(s->ypt, s->ypt - a), s->ysize, s->ypt); break;
+    case DIR_E: x = std::clamp(down(s->xpt, s->xpt + a), s->xpt, s->xsize); break;
+    default: x = std::clamp(up(s->xpt, s->xpt - a), s->xsize, s->xpt); break;
   }
   shape_typ* rest = create_path_shape(s->p_object, s->objKind(), x, y, s->xsize, s->ysize, s->diameter, s->dir(),
                                       s->zlo);
@@ -311,7 +323,13 @@ box_typ shield_terminal_box(net_typ* shield_net, wire_typ* inner, term_typ* t, i
 
 shape_typ* trim_shield_at_terminal(net_typ* shield_net, wire_typ* inner, term_typ* t, shape_typ* chain) {
   if (!chain || !t) return chain;
-  const box_typ b = shield_terminal_box(shield_net, inner, t, chain->zlo, chain->diameter);
+  box_typ b = shield_terminal_box(shield_net, inner, t, chain->zlo, chain->diameter);
+  // Trimming keeps the shields off the whole component the terminal is on.
+  box_typ part;
+  if (shield_run.trim && t->component() && component_box(t->component(), part)) {
+    b.xlo = std::min(b.xlo, part.xlo), b.ylo = std::min(b.ylo, part.ylo);
+    b.xhi = std::max(b.xhi, part.xhi), b.yhi = std::max(b.yhi, part.yhi);
+  }
   shape_typ* head = nullptr;
   shape_typ** tail = &head;
   for (shape_typ* s = chain; s;) {
