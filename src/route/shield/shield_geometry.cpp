@@ -565,6 +565,12 @@ void build_parallel_shields(wire_typ* inner, net_typ* net) {
   const int32_t offset = parallel_shield_offset(gap, width, inner->width);
   const int32_t interval = shield_tie_down_interval_of_wire(inner, layer);
   const int32_t min_length = shield_min_length_of_wire(inner, layer);
+  // The conflict searches round the shields must reach as far as the gap,
+  // or copper between a shield and its inner wire goes unseen.
+  if (layer_typ* l = layer_record(layer)) {
+    l->largest_wire_clearance = std::max(l->largest_wire_clearance, gap);
+    l->largest_via_clearance = std::max(l->largest_via_clearance, gap);
+  }
 
   // The centre line: the inner wire's path at the shield's width.
   shape_typ* centre = nullptr;
