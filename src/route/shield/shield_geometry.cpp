@@ -174,15 +174,13 @@ shape_typ* split_at(shape_typ* s, int32_t a) {
 
 int32_t geometry_segment_length(const shape_typ* s) { return std::abs(s->xsize - s->xpt) + std::abs(s->ysize - s->ypt); }
 
+// Protected copper: what counts as fixed, but for component outlines and
+// via keepouts, which a shield on wiring layers may pass unless they are
+// fixed themselves.
 bool protected_shape(const shape_typ* c) {
-  // The joint circle of a pseudo terminal carries the fixed mark while it
-  // takes its size from the wires; only a fixed terminal protects it.
-  if (c->objKind() == OBJ_TERM && c->term() && c->term()->node() == XYZ) return c->term()->fixed();
-  if (c->fixed()) return true;
-  if (const net_typ* n = c->getNet(); n && n->fixed()) return true;
-  if (c->objKind() == OBJ_WIRE && c->wire()) return c->wire()->fixed();
-  if (c->objKind() == OBJ_TERM && c->term()) return c->term()->fixed() || c->term()->isMetalPinOrSmd();
-  return c->objKind() == OBJ_KEEPOUT || c->objKind() == OBJ_WIRE_KEEPOUT;
+  if (c->objKind() != OBJ_COMPONENT && c->objKind() != OBJ_VIA_KEEPOUT) return counts_as_fixed(c);
+  const net_typ* n = c->getNet();
+  return c->fixed() || (n && n->fixed());
 }
 
 bool has_conflict(shape_typ* s) {
@@ -218,12 +216,6 @@ bool runs_across(const shape_typ* a, const shape_typ* b) {
   const bool ah = a->ypt == a->ysize, av = a->xpt == a->xsize;
   const bool bh = b->ypt == b->ysize, bv = b->xpt == b->xsize;
   return !((ah && bh) || (av && bv));
-}
-
-// An object a shield piece must never meet: a fixed one, a pin, a keepout.
-bool counts_as_fixed(const shape_typ* c) {
-  if (c->objKind() == OBJ_COMPONENT || c->objKind() == OBJ_VIA_KEEPOUT) return true;
-  return protected_shape(c);
 }
 
 // Whether the object met at a chain's start holds the start back.
