@@ -1000,11 +1000,9 @@ TEST_F(shield_route_test, AChainStartIsClippedClearOfWhatItMeets) {
   for (const clip_case& c : cases) {
     SCOPED_TRACE(c.name);
     load_parallel_board();
-    net_typ* sig = find_net("SIG");
-    term_typ* s1 = nullptr;
-    term_typ* s2 = nullptr;
-    ASSERT_TRUE(signal_pins(&s1, &s2));
-    wire_typ* inner = lay(s1, s2, {{80000, 100000}, {320000, 100000}});
+    term_typ* pins[2] = {nullptr, nullptr};
+    ASSERT_TRUE(signal_pins(&pins[0], &pins[1]));
+    wire_typ* inner = lay(pins[0], pins[1], {{80000, 100000}, {320000, 100000}});
     ASSERT_TRUE(inner);
     inner->setShieldKind(InnerWire);
     wire_typ* loop = make_shield_loop_wire(inner, find_net("GND"), 2000);
@@ -1015,7 +1013,7 @@ TEST_F(shield_route_test, AChainStartIsClippedClearOfWhatItMeets) {
       *tail = create_path_shape(loop, OBJ_WIRE, x1, c.y, x2, c.y, 2000, DIR_W, 1);
       tail = &(*tail)->next;
     }
-    chain = clip_chain_start(chain, c.by_net ? sig : nullptr, !c.by_net);
+    chain = clip_chain_start(chain, c.by_net ? find_net("SIG") : nullptr, !c.by_net);
     ASSERT_TRUE(chain);
     size_t left = 0;
     for (const shape_typ* s = chain; s; s = s->next) ++left;
