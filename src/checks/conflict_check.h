@@ -72,6 +72,9 @@ bool terminals_touch(term_typ* a, term_typ* b);
 
 int32_t conflict_search_box(shape_typ* s);
 bool object_has_conflict(shape_typ* s);
+// Whether a conflicting object counts as fixed: fixed copper, a fixed net's,
+// a pin, a keepout or a component outline.
+bool counts_as_fixed(const shape_typ* s);
 // Appends the shapes that the shape is in conflict with.
 void collect_conflicting_shapes(shape_typ* s, std::vector<shape_typ*>* out);
 bool object_conflicts_with(shape_typ* s, term_typ* t);

@@ -201,6 +201,18 @@ bool testpoint_spacing_hit(shape_typ* s) {
 
 // -- the searches -------------------------------------------------------------------------------
 
+bool counts_as_fixed(const shape_typ* c) {
+  // The joint circle of a pseudo terminal carries the fixed mark while it
+  // takes its size from the wires; only a fixed terminal makes it fixed.
+  if (c->objKind() == OBJ_TERM && c->term() && c->term()->node() == XYZ) return c->term()->fixed();
+  if (c->fixed()) return true;
+  if (const net_typ* n = c->getNet(); n && n->fixed()) return true;
+  if (c->objKind() == OBJ_WIRE && c->wire()) return c->wire()->fixed();
+  if (c->objKind() == OBJ_TERM && c->term()) return c->term()->fixed() || c->term()->isMetalPinOrSmd();
+  return c->objKind() == OBJ_KEEPOUT || c->objKind() == OBJ_WIRE_KEEPOUT || c->objKind() == OBJ_VIA_KEEPOUT ||
+         c->objKind() == OBJ_COMPONENT;
+}
+
 namespace {
 // Check mode 1 also weighs some pairs of one net (a run over a via of its
 // net it does not end on); mode 0 exempts every such pair.

@@ -9,6 +9,7 @@
 #include "database/net.h"
 #include "database/path_list.h"
 #include "database/rules.h"
+#include "database/verify_nets.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "database/wire_length.h"
@@ -26,6 +27,7 @@
 #include "runtime/assertions.h"
 #include "runtime/controls.h"
 #include "runtime/messages.h"
+#include "runtime/run_flags.h"
 #include "undo/undo.h"
 
 namespace {
@@ -176,6 +178,12 @@ void fix_shielding(wire_typ* chain, int code, net_typ* net) {
     shield_wire_step(w, net, nullptr);
     if (w->shield_list) shield_run.last_with_shields = w;
   }
+  // Building shields makes and splits terminals of both nets: a trace run
+  // checks that each net still hangs together.
+  if (log_level >= 2) {
+    if (net_typ* own = chain->net()) irt_verify_net(own);
+    irt_verify_net(net);
+  }
 }
 
 void shield_wire_step(wire_typ* w, net_typ* net, link_typ* reuse) {
@@ -200,6 +208,9 @@ void reshield_wire(wire_typ* w, net_typ* net) {
   if (!net || !is_valid_shield_net(net) || !driver_live(w) || w->fixed() || !w->shape || !has_no_real_shields(w)) return;
   link_typ* kept = shield_tie_down_interval_of_wire(w, w->shape->zlo) < 1 ? collect_loop_stubs(w) : nullptr;
   drop_shields_keeping(w, kept);
+  // The wire's own segments are joined where they run on in one line, so
+  // that the new shields follow it in as few pieces as it allows.
+  unspike_zoned_wires(w->shape);
   shield_wire_step(w, net, kept);
   settle_kept_stubs(kept);
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "checks/conflict_check.h"
+#include "database/component.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/links.h"
@@ -33,6 +34,11 @@ namespace {
 int32_t half_up(int32_t v) { return (v + 1) / 2; }
 
 bool geometry_live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
+
+bool layer_is_cut(int z) {
+  const layer_typ* l = layer_record(z);
+  return l && (l->cut || l->function == LAYER_FN_CUT);
+}
 
 bool geometry_orthogonal(const shape_typ* s) { return s->dir() >= DIR_N && s->dir() <= DIR_W; }
 
@@ -140,11 +146,22 @@ bool clip_outside(shape_typ* s, const box_typ& b) {
 shape_typ* split_at(shape_typ* s, int32_t a) {
   if (!geometry_orthogonal(s)) return nullptr;
   int32_t x = s->xpt, y = s->ypt;
+  // The split falls on the layer's grid, short of the distance: a section
+  // never outgrows its length.  A grid coarser than the distance would give
+  // the segment's start, and the sectioning would make no headway.
+  const auto down = [s](int32_t start, int32_t v) {
+    const int32_t g = snap_to_layer_pitch(v, 0, snap_mode::kDown, false, s->zlo);
+    return g > start ? g : v;
+  };
+  const auto up = [s](int32_t start, int32_t v) {
+    const int32_t g = snap_to_layer_pitch(v, 0, snap_mode::kUp, false, s->zlo);
+    return g < start ? g : v;
+  };
   switch (s->dir()) {
-    case DIR_N: y = std::min(s->ypt + a, s->ysize); break;
-    case DIR_S: y = std::max(s->ypt - a, s->ysize); break;
-    case DIR_E: x = std::min(s->xpt + a, s->xsize); break;
-    default: x = std::max(s->xpt - a, s->xsize); break;
+    case DIR_N: y = std::clamp(down(s->ypt, s->ypt + a), s->ypt, s->ysize); break;
+    case DIR_S: y = std::clamp(up(s->ypt, s->ypt - a), s->ysize, s->ypt); break;
+    case DIR_E: x = std::clamp(down(s->xpt, s->xpt + a), s->xpt, s->xsize); break;
+    default: x = std::clamp(up(s->xpt, s->xpt - a), s->xsize, s->xpt); break;
   }
   shape_typ* rest = create_path_shape(s->p_object, s->objKind(), x, y, s->xsize, s->ysize, s->diameter, s->dir(),
                                       s->zlo);
@@ -157,21 +174,68 @@ shape_typ* split_at(shape_typ* s, int32_t a) {
 
 int32_t geometry_segment_length(const shape_typ* s) { return std::abs(s->xsize - s->xpt) + std::abs(s->ysize - s->ypt); }
 
+// Protected copper: what counts as fixed, but for component outlines and
+// via keepouts, which a shield on wiring layers may pass unless they are
+// fixed themselves.
 bool protected_shape(const shape_typ* c) {
-  // The joint circle of a pseudo terminal carries the fixed mark while it
-  // takes its size from the wires; only a fixed terminal protects it.
-  if (c->objKind() == OBJ_TERM && c->term() && c->term()->node() == XYZ) return c->term()->fixed();
-  if (c->fixed()) return true;
-  if (const net_typ* n = c->getNet(); n && n->fixed()) return true;
-  if (c->objKind() == OBJ_WIRE && c->wire()) return c->wire()->fixed();
-  if (c->objKind() == OBJ_TERM && c->term()) return c->term()->fixed() || c->term()->isMetalPinOrSmd();
-  return c->objKind() == OBJ_KEEPOUT || c->objKind() == OBJ_WIRE_KEEPOUT;
+  if (c->objKind() != OBJ_COMPONENT && c->objKind() != OBJ_VIA_KEEPOUT) return counts_as_fixed(c);
+  const net_typ* n = c->getNet();
+  return c->fixed() || (n && n->fixed());
 }
 
 bool has_conflict(shape_typ* s) {
   std::vector<shape_typ*> found;
   collect_conflicting_shapes(s, &found);
   return !found.empty();
+}
+
+// Moves the start of a straight or 45-degree segment that begins inside
+// the box to where the segment leaves it; false when the segment lies
+// wholly inside.  A segment starting outside is left as it is.
+bool clip_start_out_of(shape_typ* s, const box_typ& b, bool* moved) {
+  *moved = false;
+  const int32_t x = s->xpt, y = s->ypt;
+  if (x < b.xlo || x > b.xhi || y < b.ylo || y > b.yhi) return true;
+  const int64_t dx = static_cast<int64_t>(s->xsize) - x, dy = static_cast<int64_t>(s->ysize) - y;
+  if (dx == 0 && dy == 0) return false;
+  if (dx != 0 && dy != 0 && std::llabs(dx) != std::llabs(dy)) return true;
+  const int sx = dx > 0 ? 1 : dx < 0 ? -1 : 0, sy = dy > 0 ? 1 : dy < 0 ? -1 : 0;
+  // The step along the segment to the nearest box edge it runs towards.
+  int64_t step = INT64_MAX;
+  if (sx) step = std::min<int64_t>(step, sx > 0 ? static_cast<int64_t>(b.xhi) - x : static_cast<int64_t>(x) - b.xlo);
+  if (sy) step = std::min<int64_t>(step, sy > 0 ? static_cast<int64_t>(b.yhi) - y : static_cast<int64_t>(y) - b.ylo);
+  if (step >= std::max(std::llabs(dx), std::llabs(dy))) return false;
+  if (step <= 0) return true;
+  s->setPoints(static_cast<int32_t>(x + sx * step), static_cast<int32_t>(y + sy * step), s->xsize, s->ysize);
+  s->updateBox();
+  *moved = true;
+  return true;
+}
+
+bool runs_across(const shape_typ* a, const shape_typ* b) {
+  const bool ah = a->ypt == a->ysize, av = a->xpt == a->xsize;
+  const bool bh = b->ypt == b->ysize, bv = b->xpt == b->xsize;
+  return !((ah && bh) || (av && bv));
+}
+
+// Whether the object met at a chain's start holds the start back.
+bool holds_start_back(const shape_typ* c, const shape_typ* s, const net_typ* net, bool fixed_only) {
+  if (c == s || c->objKind() == OBJ_BEND_KEEPOUT) return false;
+  if (fixed_only) return counts_as_fixed(c);
+  if (net) {
+    if (c->objKind() == OBJ_WIRE) return c->wire() && c->wire()->net() == net && c->isPath() && runs_across(c, s);
+    return c->objKind() == OBJ_TERM && c->term() && c->term()->net() == net;
+  }
+  return c->objKind() == OBJ_WIRE || c->objKind() == OBJ_COMPONENT || c->objKind() == OBJ_WIRE_KEEPOUT ||
+         c->objKind() == OBJ_TERM;
+}
+
+// The loop that owns a chain under test stands at the point tested, so
+// that its own ends are seen where the chain now starts.
+void move_owner_ends(const shape_typ* s, int32_t x, int32_t y) {
+  if (s->objKind() != OBJ_WIRE || !s->wire()) return;
+  for (term_typ* t : {s->wire()->from, s->wire()->to})
+    if (t && t->node() == XYZ) t->x = x, t->y = y;
 }
 
 // The pieces of a side kept after the free-space clipping or as one piece,
@@ -251,7 +315,13 @@ box_typ shield_terminal_box(net_typ* shield_net, wire_typ* inner, term_typ* t, i
 
 shape_typ* trim_shield_at_terminal(net_typ* shield_net, wire_typ* inner, term_typ* t, shape_typ* chain) {
   if (!chain || !t) return chain;
-  const box_typ b = shield_terminal_box(shield_net, inner, t, chain->zlo, chain->diameter);
+  box_typ b = shield_terminal_box(shield_net, inner, t, chain->zlo, chain->diameter);
+  // Trimming keeps the shields off the whole component the terminal is on.
+  box_typ part;
+  if (shield_run.trim && t->component() && component_box(t->component(), part)) {
+    b.xlo = std::min(b.xlo, part.xlo), b.ylo = std::min(b.ylo, part.ylo);
+    b.xhi = std::max(b.xhi, part.xhi), b.yhi = std::max(b.yhi, part.yhi);
+  }
   shape_typ* head = nullptr;
   shape_typ** tail = &head;
   for (shape_typ* s = chain; s;) {
@@ -403,6 +473,78 @@ void make_loop_wires(std::vector<shape_typ*>& chains, int32_t min_length, net_ty
   chains.clear();
 }
 
+shape_typ* clip_chain_start(shape_typ* chain, net_typ* net, bool fixed_only) {
+  for (int pass = 0; pass < 100 && chain; ++pass) {
+    shape_typ* s = chain;
+    const int layer = s->zlo;
+    shape_typ* probe =
+        create_path_shape(s->p_object, s->objKind(), s->xpt, s->ypt, s->xpt, s->ypt, s->diameter, s->dir(), layer);
+    move_owner_ends(s, s->xpt, s->ypt);
+    std::vector<shape_typ*> found;
+    collect_conflicting_shapes(probe, &found);
+    bool met = false, gone = false, moved_any = false;
+    for (const shape_typ* c : found) {
+      if (!holds_start_back(c, s, net, fixed_only)) continue;
+      met = true;
+      box_typ b(c->xlo, c->ylo, c->xhi, c->yhi);
+      grow(b, std::max<int32_t>(objects_conflict(probe, const_cast<shape_typ*>(c), layer), 0) + half_up(s->diameter));
+      bool moved = false;
+      if (!clip_start_out_of(s, b, &moved)) {
+        gone = true;
+        break;
+      }
+      moved_any |= moved;
+    }
+    delete_shape(probe);
+    if (gone) {
+      chain = s->next;
+      s->next = nullptr;
+      delete_shape(s);
+      continue;
+    }
+    // Nothing met, or nothing that the boxes could push the start out of.
+    if (!met || !moved_any) break;
+  }
+  return chain;
+}
+
+namespace {
+
+// Clears the chain's start of the terminal's copper on the chain's layer
+// and of the crossing wiring and terminals of the net.
+shape_typ* clear_start_of(shape_typ* chain, net_typ* net, term_typ* t) {
+  for (int round = 0; round < 100 && chain && t; ++round) {
+    shape_typ* s = chain;
+    const int32_t hw = half_up(s->diameter);
+    bool gone = false;
+    for (shape_typ* f = t->shape; f && !gone; f = f->next) {
+      if (f->zlo > s->zlo || f->zhi < s->zlo) continue;
+      box_typ zone(f->xlo, f->ylo, f->xhi, f->yhi);
+      grow(zone, std::max<int32_t>(objects_conflict(s, f, s->zlo), 0));
+      if (s->xpt + hw < zone.xlo || s->xpt - hw > zone.xhi || s->ypt + hw < zone.ylo || s->ypt - hw > zone.yhi)
+        continue;
+      grow(zone, hw + 1);
+      bool moved = false;
+      gone = !clip_start_out_of(s, zone, &moved);
+    }
+    if (!gone) break;
+    chain = s->next;
+    s->next = nullptr;
+    delete_shape(s);
+  }
+  return clip_chain_start(chain, net, false);
+}
+
+}  // namespace
+
+shape_typ* trim_chain_at_ends(shape_typ* chain, net_typ* net, term_typ* from, term_typ* to) {
+  chain = clear_start_of(chain, net, from);
+  if (!chain) return nullptr;
+  chain = reverse_shape_chain(chain);
+  chain = clear_start_of(chain, net, to);
+  return chain ? reverse_shape_chain(chain) : nullptr;
+}
+
 void build_parallel_shields(wire_typ* inner, net_typ* net) {
   if (!inner || !inner->shape) {
     report_unexpected_condition(__FILE__, __LINE__, "innerWire == NULL || innerWire->firstShape() == NULL");
@@ -415,6 +557,12 @@ void build_parallel_shields(wire_typ* inner, net_typ* net) {
   const int32_t offset = parallel_shield_offset(gap, width, inner->width);
   const int32_t interval = shield_tie_down_interval_of_wire(inner, layer);
   const int32_t min_length = shield_min_length_of_wire(inner, layer);
+  // The conflict searches round the shields must reach as far as the gap,
+  // or copper between a shield and its inner wire goes unseen.
+  if (layer_typ* l = layer_record(layer)) {
+    l->largest_wire_clearance = std::max(l->largest_wire_clearance, gap);
+    l->largest_via_clearance = std::max(l->largest_via_clearance, gap);
+  }
 
   // The centre line: the inner wire's path at the shield's width.
   shape_typ* centre = nullptr;
@@ -494,9 +642,12 @@ void build_tandem_shields(wire_typ* inner, net_typ* net) {
   wire_typ* probe = make_shield_loop_wire(inner, net, width);
   if (!probe) return;
   for (int step : {-1, 1}) {
-    const int target = layer + step;
     const bool neighbour = here && (step < 0 ? here->link_below : here->link_above);
-    if (!neighbour || target < 1 || target > design_layer_count) continue;
+    if (!neighbour) continue;
+    // Cut layers between the signal layers carry no wires.
+    int target = layer + step;
+    while (target >= 1 && target <= design_layer_count && layer_is_cut(target)) target += step;
+    if (target < 1 || target > design_layer_count) continue;
     shape_typ* copy = nullptr;
     shape_typ** tail = &copy;
     for (const shape_typ* s = inner->shape; s; s = s->next) {
@@ -505,8 +656,8 @@ void build_tandem_shields(wire_typ* inner, net_typ* net) {
       tail = &(*tail)->next;
     }
     copy = merge_path_chain(copy);
-    copy = trim_shield_at_terminal(inner->net(), inner, inner->from, copy);
-    copy = trim_shield_at_terminal(inner->net(), inner, inner->to, copy);
+    copy = trim_chain_at_ends(copy, inner->net(), inner->from, inner->to);
+    copy = clip_chain_start(copy, nullptr, true);
     if (!copy) continue;
     if (piece_is_blocked(copy)) {
       delete_shape_chain(copy, false);

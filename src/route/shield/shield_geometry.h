@@ -54,6 +54,13 @@ box_typ shield_terminal_box(net_typ* shield_net, wire_typ* inner, term_typ* t, i
 // Cuts a chain back out of the terminal's box (and, while trimming, out of
 // its component's box); gives what is left.
 shape_typ* trim_shield_at_terminal(net_typ* shield_net, wire_typ* inner, term_typ* t, shape_typ* chain);
+// Shortens the start of a chain away from what it meets there: with a net,
+// only the net's terminals and its wires running across the chain; with
+// fixed_only, only fixed objects, pins and keepouts.  What is left.
+shape_typ* clip_chain_start(shape_typ* chain, net_typ* net, bool fixed_only);
+// Clears both ends of a chain of the end terminals' copper and of the
+// net's crossing wiring there.  What is left.
+shape_typ* trim_chain_at_ends(shape_typ* chain, net_typ* net, term_typ* from, term_typ* to);
 // Cuts a chain into sections of the interval's section length.
 std::vector<shape_typ*> cut_into_sections(shape_typ* chain, int32_t interval);
 // The parts of a chain that lie in free space.

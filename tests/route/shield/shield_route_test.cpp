@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "checks/conflict_check.h"
+#include "database/shapes/shape_chains.h"
 #include "database/net.h"
 #include "database/routing/router_state.h"
 #include "database/rules.h"
@@ -977,5 +978,60 @@ TEST_F(shield_route_test, ALateJunctionReshieldKeepsTheStubsOfTheLoopsItRebuilds
         EXPECT_EQ(before[i]->from->y, starts[i].second);
       }
     }
+  }
+}
+
+// A ground shield chain that starts on the signal pin is shortened at its
+// start: against fixed objects (the pin is one), or, given the signal net,
+// against that net's terminals; the signal's own wire along the chain counts
+// in neither.  A first segment lying wholly in the pin's reach goes.
+TEST_F(shield_route_test, AChainStartIsClippedClearOfWhatItMeets) {
+  struct clip_case {
+    const char* name;
+    int32_t y;                                  // the chain's line
+    std::vector<std::pair<int32_t, int32_t>> xs;  // its segments along the line
+    bool by_net;                                // SIG's terminals, else fixed objects
+    size_t segments_left;
+  } cases[] = {
+      {"fixed objects", 100000, {{320000, 200000}}, false, 1},
+      {"first segment inside the pin's reach", 100000, {{320000, 318000}, {318000, 200000}}, false, 1},
+      {"the signal net's terminals", 100000, {{320000, 200000}}, true, 1},
+  };
+  for (const clip_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    load_parallel_board();
+    term_typ* pins[2] = {nullptr, nullptr};
+    ASSERT_TRUE(signal_pins(&pins[0], &pins[1]));
+    wire_typ* inner = lay(pins[0], pins[1], {{80000, 100000}, {320000, 100000}});
+    ASSERT_TRUE(inner);
+    inner->setShieldKind(InnerWire);
+    wire_typ* loop = make_shield_loop_wire(inner, find_net("GND"), 2000);
+    ASSERT_TRUE(loop);
+    shape_typ* chain = nullptr;
+    shape_typ** tail = &chain;
+    for (const auto& [x1, x2] : c.xs) {
+      *tail = create_path_shape(loop, OBJ_WIRE, x1, c.y, x2, c.y, 2000, DIR_W, 1);
+      tail = &(*tail)->next;
+    }
+    chain = clip_chain_start(chain, c.by_net ? find_net("SIG") : nullptr, !c.by_net);
+    ASSERT_TRUE(chain);
+    size_t left = 0;
+    for (const shape_typ* s = chain; s; s = s->next) ++left;
+    EXPECT_EQ(left, c.segments_left);
+    // The start stays on the line, short of the pad's edge (the pad reaches
+    // 300 um round the pin at x 320000) by at most one and a half millimetres.
+    EXPECT_EQ(chain->ypt, c.y);
+    EXPECT_LT(chain->xpt, 317000);
+    EXPECT_GT(chain->xpt, 302000);
+    EXPECT_EQ(chain->xsize, 200000);
+    // Nothing it was clipped against is met at the new start.
+    shape_typ* probe = create_path_shape(loop, OBJ_WIRE, chain->xpt, c.y, chain->xpt, c.y, 2000, DIR_W, 1);
+    std::vector<shape_typ*> found;
+    collect_conflicting_shapes(probe, &found);
+    for (const shape_typ* f : found)
+      EXPECT_FALSE(f->objKind() == OBJ_TERM && f->term() && f->term()->isMetalPinOrSmd()) << "still on a pad";
+    delete_shape(probe);
+    delete_shape_chain(chain, false);
+    detach_first_shield(inner);
   }
 }

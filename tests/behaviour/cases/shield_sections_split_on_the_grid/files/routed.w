@@ -1,0 +1,61 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution um 10)
+# Net GND 
+ (wire (path top_layer 2500  80000 160000 68250 160000 68250 40000
+     80000 40000)
+    (net GND ))
+ (wire (path top_layer 2000 306000 106250 235750 106250)
+  (shield SIG ) (net GND )
+ )
+ (wire (path top_layer 2000 235750 106250 165500 106250)
+  (shield SIG ) (net GND )
+ )
+ (wire (path top_layer 2000 165500 106250 95250 106250)
+  (shield SIG ) (net GND )
+ )
+ (wire (path top_layer 2000 95250 106250 94000 106250)
+  (shield SIG ) (net GND )
+ )
+ (wire (path top_layer 2000 306000 93750 235750 93750)
+  (shield SIG ) (net GND )
+ )
+ (wire (path top_layer 2000 235750 93750 165500 93750)
+  (shield SIG ) (net GND )
+ )
+ (wire (path top_layer 2000 165500 93750 95250 93750)
+  (shield SIG ) (net GND )
+ )
+ (wire (path top_layer 2000 95250 93750 94000 93750)
+  (shield SIG ) (net GND )
+ )
+ (wire (path top_layer 2000  80000 40000 80000 41250 95250 41250
+     95250 93750)
+    (net GND ))
+ (wire (path top_layer 2000  80000 40000 165500 40000 165500 93750)
+    (net GND ))
+ (wire (path top_layer 2000  320000 40000 320000 38750 235750 38750
+     235750 93750)
+    (net GND ))
+ (wire (path top_layer 2000  320000 40000 306000 40000 306000 93750)
+    (net GND ))
+ (wire (path top_layer 2000  80000 160000 80000 158750 95250 158750
+     95250 106250)
+    (net GND ))
+ (wire (path top_layer 2000  80000 160000 165500 160000 165500 106250)
+    (net GND ))
+ (wire (path top_layer 2000  320000 160000 320000 161250 235750 161250
+     235750 106250)
+    (net GND ))
+ (wire (path top_layer 2000  320000 160000 306000 160000 306000 106250)
+    (net GND ))
+ (wire (path top_layer 2500  320000 160000 331750 160000 331750 40000
+     320000 40000)
+    (net GND ))
+ (wire (path top_layer 2500  320000 160000 320000 171750 80000 171750
+     80000 160000)
+    (net GND ))
+# Net SIG 
+ (wire (path top_layer 2500  320000 100000 80000 100000)
+    (net SIG ))
+)
