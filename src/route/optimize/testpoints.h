@@ -41,7 +41,9 @@ int32_t antenna_length(const term_typ* terminal, const wire_typ* from);
 bool testpoint_too_close(const term_typ* terminal);
 bool usable_test_via(const term_typ* via);
 bool is_testpoint(const term_typ* terminal);
-void mark_testpoint(term_typ* terminal);
+// Marks the terminal a test point probed from the side (kTestFront or
+// kTestBack).
+void mark_testpoint(term_typ* terminal, int side);
 // Takes the test-point mark off (fixed test points keep it); the wiring
 // stays, so that a caller walking the net's terminals may go on.
 void unmark_testpoint(term_typ* terminal);
