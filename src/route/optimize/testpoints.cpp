@@ -19,6 +19,7 @@
 #include "database/library.h"
 #include "database/net.h"
 #include "database/pair_access.h"
+#include "database/routing/net_wiring.h"
 #include "database/routing/router_state.h"
 #include "database/routing/wire_grid.h"
 #include "rules/layer_rules.h"
@@ -778,28 +779,63 @@ void unmark_testpoint(term_typ* t) {
   if (t->isVia()) via_unmarked = true;
 }
 
+namespace {
+
+// A via that is a test point no more goes with the routed stub that was
+// its only wire, and so on back along the stub through the vias it passes
+// (up to a junction, a pin or a fixed end); its open connections start
+// where the stub came from.  A via with other wiring stays when it still
+// changes layers.
+void remove_testpoint_stub(term_typ* t) {
+  while (t && t->isVia() && !is_testpoint(t) && !t->fixed()) {
+    wire_typ* stub = nullptr;
+    int routed = 0;
+    for (link_typ* l = t->rebuildLinks(); l; l = l->next) {
+      auto* w = static_cast<wire_typ*>(l->item);
+      if (w->state() != WIRE_DELETED && w->shape) ++routed, stub = w;
+    }
+    if (routed != 1) {
+      check_via_usage(t, 0, 0);
+      return;
+    }
+    term_typ* other = stub->otherEnd(t);
+    if (!other || other == t) return;
+    const bool go_on = !stub->fixed() && !other->fixed();
+    replace_term(t, other);
+    irtu_delete_wire(stub, nullptr, false, false, 0);
+    if (!go_on) return;
+    t = other;
+  }
+}
+
+}  // namespace
+
 int delete_testpoints() {
   // While connections are left unrouted only the selected nets' go.
   const bool only_selected = count_unrouted() > 0;
-  std::vector<net_typ*> touched;
+  std::vector<std::pair<net_typ*, std::vector<term_typ*>>> unmarked_vias;
   int removed = 0;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
     if (only_selected && !(n->flags & net_flags::kSelected)) continue;
-    bool any = false;
+    std::vector<term_typ*> vias;
     for (term_typ* t = n->first_term; t; t = t->pterm)
       if (is_testpoint(t) && !t->fixed()) {
         unmark_testpoint(t);
-        any = true;
+        if (t->isVia()) vias.push_back(t);
         ++removed;
       }
-    if (any) touched.push_back(n);
+    if (!vias.empty()) unmarked_vias.emplace_back(n, std::move(vias));
   }
-  // A via kept only as a test point goes with the stub that led to it; a
-  // via in a wire that changes no layer goes as well.
-  for (net_typ* n : touched) {
-    n->rebuildTermLinks();
-    remove_net_dangling_wires(n);
-    check_net_via_usage(n, 0);
+  // The stubs go once every mark is off: a stub may run through another
+  // via that was a test point.  A via a stub took with it is no longer
+  // among the net's terminals.
+  for (auto& [net, vias] : unmarked_vias) {
+    net->rebuildTermLinks();
+    for (term_typ* via : vias) {
+      bool present = false;
+      for (const term_typ* t = net->first_term; t && !present; t = t->pterm) present = t == via;
+      if (present) remove_testpoint_stub(via);
+    }
   }
   return removed;
 }
