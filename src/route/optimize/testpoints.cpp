@@ -67,9 +67,9 @@ constexpr uint8_t kOff = 1, kOn = 2;
 constexpr uint8_t kFrontOnly = 1, kBackOnly = 2;
 
 bool testpoints_on = false;
-// A via lost its test-point mark while a net was worked on: the stub that
-// led only to it and the via itself, when it joins nothing, go after.
-bool via_unmarked = false;
+// The vias that lost their test-point mark while a net was worked on: the
+// stubs that led only to them go after, with the vias.
+std::vector<term_typ*> unmarked_vias;
 
 // The rule, side and spacing the location tests read; the checker's
 // distance tests read the same record.
@@ -776,7 +776,7 @@ void clear_testpoint_mark(term_typ* t) {
 void unmark_testpoint(term_typ* t) {
   if (!is_testpoint(t) || t->fixed()) return;
   clear_testpoint_mark(t);
-  if (t->isVia()) via_unmarked = true;
+  if (t->isVia()) unmarked_vias.push_back(t);
 }
 
 namespace {
@@ -808,35 +808,37 @@ void remove_testpoint_stub(term_typ* t) {
   }
 }
 
+// The stubs of the net's vias that lost their marks go once every mark is
+// off: a stub may run through another via that was a test point.  A via a
+// stub took with it is no longer among the net's terminals.
+void drop_testpoint_stubs(net_typ* net, const std::vector<term_typ*>& vias) {
+  net->rebuildTermLinks();
+  for (term_typ* via : vias) {
+    bool present = false;
+    for (const term_typ* t = net->first_term; t && !present; t = t->pterm) present = t == via;
+    if (present) remove_testpoint_stub(via);
+  }
+}
+
 }  // namespace
 
 int delete_testpoints() {
   // While connections are left unrouted only the selected nets' go.
   const bool only_selected = count_unrouted() > 0;
-  std::vector<std::pair<net_typ*, std::vector<term_typ*>>> unmarked_vias;
+  std::vector<std::pair<net_typ*, std::vector<term_typ*>>> touched;
   int removed = 0;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
     if (only_selected && !(n->flags & net_flags::kSelected)) continue;
-    std::vector<term_typ*> vias;
+    unmarked_vias.clear();
     for (term_typ* t = n->first_term; t; t = t->pterm)
       if (is_testpoint(t) && !t->fixed()) {
         unmark_testpoint(t);
-        if (t->isVia()) vias.push_back(t);
         ++removed;
       }
-    if (!vias.empty()) unmarked_vias.emplace_back(n, std::move(vias));
+    if (!unmarked_vias.empty()) touched.emplace_back(n, std::move(unmarked_vias));
   }
-  // The stubs go once every mark is off: a stub may run through another
-  // via that was a test point.  A via a stub took with it is no longer
-  // among the net's terminals.
-  for (auto& [net, vias] : unmarked_vias) {
-    net->rebuildTermLinks();
-    for (term_typ* via : vias) {
-      bool present = false;
-      for (const term_typ* t = net->first_term; t && !present; t = t->pterm) present = t == via;
-      if (present) remove_testpoint_stub(via);
-    }
-  }
+  unmarked_vias.clear();
+  for (const auto& [net, vias] : touched) drop_testpoint_stubs(net, vias);
   return removed;
 }
 
@@ -1093,7 +1095,7 @@ int insert_net_testpoint(net_typ* net) {
   if (!rule || rule->insert != kOn) return 0;
   setup_testpoint_context(rule);
   net->rebuildTermLinks();
-  via_unmarked = false;
+  unmarked_vias.clear();
   // Only a rule that names both sides tries the front after the back; one
   // that names none probes the back alone.
   const bool both = rule->side == 3;
@@ -1126,9 +1128,10 @@ int insert_net_testpoint(net_typ* net) {
   }
   stats.wrong_side = std::min(stats.wrong_side, wrong_side_before + (result == 0 ? 1 : 0));
   if (result == 0) ++stats.failed;
-  if (via_unmarked) {
-    remove_net_dangling_wires(net);
-    check_net_via_usage(net, 0);
+  if (!unmarked_vias.empty()) {
+    const std::vector<term_typ*> vias = std::move(unmarked_vias);
+    unmarked_vias.clear();
+    drop_testpoint_stubs(net, vias);
   }
   reset_testpoint_context();
   return result;
