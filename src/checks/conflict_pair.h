@@ -77,7 +77,8 @@ inline bool term_owner_kind(int k) {
 }
 // The test-point flag of a terminal.
 bool term_is_testpoint(const term_typ* t);
-// A terminal on the back side: its component's side, else a terminal on the
-// last layer alone.
+// A terminal on the back side: a test point's mark says which side probes
+// it; any other terminal goes by its component's side, else by standing on
+// the last layer alone.
 bool term_back_side(const term_typ* t);
 

@@ -48,10 +48,13 @@ bool term_is_testpoint(const term_typ* t) { return t && (t->flags2 & term_flags2
 
 bool term_back_side(const term_typ* t) {
   if (!t) return false;
-  // A test point a file named is probed from the side it gave.
-  if ((t->flags2 & term_flags2::kTestpoint) && (t->contact & term_contact::kTestpointBack)) return true;
+  const bool last_layer_alone = design_layer_count > 1 && t->zlo == design_layer_count && t->zhi == design_layer_count;
+  // A test point is probed from the side its mark gives, whether a file
+  // named it or a pass made it; a mark read without a side (a via's test
+  // attribute) is probed from the front unless only the back reaches it.
+  if (t->flags2 & term_flags2::kTestpoint) return (t->contact & term_contact::kTestpointBack) != 0 || last_layer_alone;
   if (const place_typ* c = t->component()) return c->side != 0;
-  return design_layer_count > 1 && t->zlo == design_layer_count && t->zhi == design_layer_count;
+  return last_layer_alone;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // continuity check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <tuple>
@@ -388,6 +389,74 @@ TEST_F(breakup, ConnectionAtTerminalSkipsHiddenAndDeletedWires) {
   EXPECT_EQ(find_conn_at_term(c, a), routed);
   EXPECT_EQ(find_conn_at_term(a, d), nullptr);
   EXPECT_EQ(find_conn_at_term(nullptr, a), nullptr);
+}
+
+// Pseudo pins folded back into their pins: where an open connection joins
+// a via to the pin P it stood for, the via's other connections start at P
+// again, and the via, left without routed wiring, goes with that
+// connection.  Of two vias that stand for P and are joined, the second
+// hands its connections to the first.
+TEST_F(breakup, PseudoPinsCollapseIntoTheirPins) {
+  enum { kOpenEscape, kRoutedEscape, kTwoPseudoPins, kPlainPins };
+  struct row {
+    const char* name;
+    int kind;
+    bool via_stays, second_via_stays;
+    // The ends of the one open connection left (0 P, 1 Q, 2 the via).
+    int from, to;
+  };
+  const row rows[] = {
+      {"a via left with only open connections goes", kOpenEscape, false, false, 0, 1},
+      {"a via joined to its pin by routed wiring alone keeps its connections", kRoutedEscape, true, false, 2, 1},
+      {"the second of two vias for one pin hands over", kTwoPseudoPins, true, false, 2, 1},
+      {"a connection between pins is only revived", kPlainPins, true, false, 0, 1},
+  };
+  int32_t y = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    y += 1000;
+    net_typ* n = b.net(r.name);
+    term_typ* p = pin_at(n, 0, y);
+    term_typ* q = pin_at(n, 5000, y);
+    term_typ* via = via_at(n, 100, y);
+    term_typ* second = nullptr;
+    switch (r.kind) {
+      case kOpenEscape:
+        via->setReal(p);
+        b.connection(n, p, via);
+        b.connection(n, via, q);
+        break;
+      case kRoutedEscape:
+        via->setReal(p);
+        b.wire(n, p, via, 1, 10, {{0, y}, {100, y}});
+        b.connection(n, via, q);
+        break;
+      case kTwoPseudoPins:
+        second = via_at(n, 200, y);
+        via->setReal(p);
+        second->setReal(p);
+        b.wire(n, p, via, 1, 10, {{0, y}, {100, y}});
+        b.connection(n, via, second);
+        b.connection(n, second, q);
+        break;
+      case kPlainPins:
+        b.wire(n, p, via, 1, 10, {{0, y}, {100, y}});
+        b.wire(n, via, q, 2, 10, {{100, y}, {5000, y}});
+        b.connection(n, p, q)->setType(WIRE_HIDDEN);
+        break;
+    }
+    collapse_pseudo_pins(n);
+    const std::vector<term_typ*> terms = terms_of(n);
+    auto has = [&](const term_typ* t) { return std::find(terms.begin(), terms.end(), t) != terms.end(); };
+    EXPECT_EQ(has(via), r.via_stays);
+    if (second) EXPECT_EQ(has(second), r.second_via_stays);
+    const std::vector<wire_typ*> open = open_connections(n);
+    ASSERT_EQ(open.size(), 1u);
+    const term_typ* ends[] = {p, q, via};
+    EXPECT_EQ(open[0]->termFrom(), ends[r.from]);
+    EXPECT_EQ(open[0]->termTo(), ends[r.to]);
+    EXPECT_EQ(open[0]->state(), WIRE_FRESH);
+  }
 }
 
 TEST_F(breakup, NetWithoutWeakJoinsIsNeverRegrouped) {

@@ -7,6 +7,8 @@
 #include "database/rules.h"
 #include "database/layers.h"
 #include "database/term.h"
+#include "database/wire_removal.h"
+#include "database/term_create.h"
 #include "database/term_route_marks.h"
 #include "database/test_point_list.h"
 #include "database/wire.h"
@@ -424,6 +426,60 @@ wire_typ* find_conn_at_term(term_typ* t, const term_typ* p) {
     if (w->termFrom() == p || w->termTo() == p) return w;
   }
   return nullptr;
+}
+
+namespace {
+
+// Whether a routed or fixed wire still ends at t.
+bool keeps_wiring(term_typ* t) {
+  link_typ* links = t->linksStale() ? t->rebuildLinks() : t->wireLinks();
+  for (link_typ* l = links; l; l = l->next) {
+    const auto* w = static_cast<const wire_typ*>(l->item);
+    if (w && live(w) && (!w->isUnrouted() || w->fixed())) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void collapse_pseudo_pins(net_typ* net) {
+  if (!net) return;
+  net->rebuildTermLinks();
+  relink_handled_terms().clear();
+  ptrset doomed;
+  std::vector<term_typ*> order;
+  // The terminal that stood for real hands its connections back; it goes
+  // when nothing routed or fixed is left at it.
+  // Nothing moves when guard is to go already.
+  const auto hand_back = [&](term_typ* from, term_typ* to, const term_typ* guard) {
+    if (doomed.contains(guard)) return;
+    move_guide_old_new(from, to);
+    if (!keeps_wiring(from) && !doomed.insert(from)) order.push_back(from);
+  };
+  std::vector<wire_typ*> wires;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) wires.push_back(w);
+  for (wire_typ* c : wires) {
+    if (!live(c) || !c->isUnrouted() || c->fixed()) continue;
+    term_typ* a = c->termFrom();
+    term_typ* b = c->termTo();
+    if (!a || !b) continue;
+    remove_wire_from_guide_for_net(net, c);
+    if (a->real() == b) hand_back(a, b, b);
+    else if (b->real() == a) hand_back(b, a, a);
+    else if (a->real() && b->real() == a->real()) hand_back(b, a, b);
+    else c->setType(WIRE_FRESH);
+  }
+  // What is left between a collapsed terminal and the one it stood for
+  // joins nothing once the terminal goes.
+  for (wire_typ* w : wires)
+    if (live(w) && w->isUnrouted() && !w->fixed() &&
+        (doomed.contains(w->termFrom()) || doomed.contains(w->termTo()))) {
+      remove_wire_from_guide_for_net(net, w);
+      mark_wire_deleted(w, 2);
+    }
+  relink_handled_terms().clear();
+  for (term_typ* t : order) del_term(t, false, true);
+  net->rebuildTermLinks();
 }
 
 void bind_test_points() {

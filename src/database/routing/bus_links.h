@@ -63,6 +63,13 @@ term_typ* follow_wire_chain_to_pin(term_typ* t, wire_typ* wire);
 // t's links (refreshed first when stale) that ends at p, routed or not;
 // none when there is none.
 wire_typ* find_conn_at_term(term_typ* t, const term_typ* p);
+// Folds the pseudo pins of the net back into the pins they stand for: the
+// open, unfixed connections of a via or point that stands for a pin start
+// at the pin again (those of two that stand for one pin, at the first),
+// and a terminal so emptied of routed and fixed wiring is deleted with the
+// connection that joined it to its pin.  Any other open connection becomes
+// FRESH.
+void collapse_pseudo_pins(net_typ* net);
 // Each test point a file named becomes a mark of the terminal under it, on
 // the first layer or, probed from the back, the last: the point's side and
 // its route or protect type go with the mark.  A point over no terminal, or

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "checks/object_conflicts.h"
+#include "database/routing/bus_links.h"
 #include "database/comp_order.h"
 #include "database/guide.h"
 #include "database/links.h"
@@ -280,6 +281,10 @@ void tidy_all_nets() {
 
 void drop_shapeless_net_wiring(net_typ* net) {
   if (!net) return;
+  // The vias and points that stood for pins give their connections back
+  // first: those left with nothing routed go, and the rest of the
+  // shapeless wiring is judged at the pins.
+  collapse_pseudo_pins(net);
   net->rebuildTermLinks();
   for (term_typ* t = net->first_term; t;) {
     term_typ* next = t->pterm;

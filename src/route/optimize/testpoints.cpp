@@ -19,6 +19,7 @@
 #include "database/library.h"
 #include "database/net.h"
 #include "database/pair_access.h"
+#include "database/routing/net_wiring.h"
 #include "database/routing/router_state.h"
 #include "database/routing/wire_grid.h"
 #include "rules/layer_rules.h"
@@ -66,9 +67,9 @@ constexpr uint8_t kOff = 1, kOn = 2;
 constexpr uint8_t kFrontOnly = 1, kBackOnly = 2;
 
 bool testpoints_on = false;
-// A via lost its test-point mark while a net was worked on: the stub that
-// led only to it and the via itself, when it joins nothing, go after.
-bool via_unmarked = false;
+// The vias that lost their test-point mark while a net was worked on: the
+// stubs that led only to them go after, with the vias.
+std::vector<term_typ*> unmarked_vias;
 
 // The rule, side and spacing the location tests read; the checker's
 // distance tests read the same record.
@@ -80,6 +81,19 @@ struct side_keepouts {
   std::vector<box_typ> boxes[2];
   bool built[2] = {false, false};
 } keepouts;
+
+// A terminal's test-point marks as they stood before a trial, to be put
+// back when the trial fails.
+struct testpoint_marks {
+  bool marked, back;
+};
+testpoint_marks marks_of(const term_typ* t) {
+  return {is_testpoint(t), (t->contact & term_contact::kTestpointBack) != 0};
+}
+void restore_marks(term_typ* t, testpoint_marks m) {
+  if (m.marked) mark_testpoint(t, m.back ? kTestBack : kTestFront);
+  else clear_testpoint_mark(t);
+}
 
 // The side of the board a component's body stands in the way of a probe:
 // pins all on the first layer block only the front, all on the last only
@@ -235,7 +249,7 @@ bool mark_first_usable(net_typ* net, int side, bool pins) {
       if (pins && !pin_allowed_as_testpoint(t)) continue;
       if (!pins && (!t->p_pads || (sweep == 0 && r->use_vias && !in_list(r->use_vias, t->p_pads)))) continue;
       if (!testpoint_location_ok(t, side, true, true)) continue;
-      mark_testpoint(t);
+      mark_testpoint(t, side);
       return true;
     }
   return false;
@@ -377,11 +391,11 @@ bool shift_onto_test_grid(term_typ* t, int side) {
     return a.x != b.x ? a.x < b.x : a.y < b.y;
   });
   if (spots.size() > 24) spots.resize(24);
-  const bool was_marked = is_testpoint(t);
+  const testpoint_marks before = marks_of(t);
   for (const spot& p : spots) {
-    mark_testpoint(t);
+    mark_testpoint(t, side);
     if (shift_via_to(t, p.x, p.y, side)) return true;
-    if (!was_marked) t->flags2 &= ~term_flags2::kTestpoint;
+    restore_marks(t, before);
   }
   return false;
 }
@@ -559,13 +573,13 @@ bool try_testpoint_at(int32_t x, int32_t y, shape_typ* segment, wire_typ* wire, 
     previous = p;
   }
   if (tail) tail->extendTowards(rest_last, false, tail->zoned());
-  mark_testpoint(via);
+  mark_testpoint(via, side);
   if (via_and_wires_clear(via) && testpoint_location_ok(via, side, true, false)) {
     release_checkpoint(checkpoint);
     if (net->connection_count < kNetCountLimit) ++net->connection_count;
     return true;
   }
-  via->flags2 &= ~term_flags2::kTestpoint;
+  clear_testpoint_mark(via);
   return fail();
 }
 
@@ -729,10 +743,7 @@ class testpoint_state_snapshot : public state_snapshot {
     // wiring whole puts these back before the old vias are made again)
     // comes back with the mark its own record carries.
     for (const auto& [id, back] : marked_)
-      if (term_typ* t = undo_object<term_typ>(id)) {
-        mark_testpoint(t);
-        if (back) t->contact |= term_contact::kTestpointBack;
-      }
+      if (term_typ* t = undo_object<term_typ>(id)) mark_testpoint(t, back ? kTestBack : kTestFront);
     rule_typ& pcb = design_default_rule();
     free_testpoint_rule(static_cast<testpoint_rule_typ*>(pcb.testpoint_rule));
     pcb.testpoint_rule = rule_ ? new_testpoint_rule(rule_) : nullptr;
@@ -751,11 +762,10 @@ class testpoint_state_snapshot : public state_snapshot {
 }  // namespace
 
 state_snapshot* capture_testpoint_state() { return new testpoint_state_snapshot(); }
-// A test point the passes make is probed from the side its terminal faces;
-// one a file named keeps the side the file gave, also when a pass moves it.
-void mark_testpoint(term_typ* t) {
-  if (!is_testpoint(t)) t->contact &= static_cast<uint8_t>(~term_contact::kTestpointBack);
+void mark_testpoint(term_typ* t, int side) {
   t->flags2 |= term_flags2::kTestpoint;
+  if (side == kTestBack) t->contact |= term_contact::kTestpointBack;
+  else t->contact &= static_cast<uint8_t>(~term_contact::kTestpointBack);
 }
 
 void clear_testpoint_mark(term_typ* t) {
@@ -766,32 +776,69 @@ void clear_testpoint_mark(term_typ* t) {
 void unmark_testpoint(term_typ* t) {
   if (!is_testpoint(t) || t->fixed()) return;
   clear_testpoint_mark(t);
-  if (t->isVia()) via_unmarked = true;
+  if (t->isVia()) unmarked_vias.push_back(t);
 }
+
+namespace {
+
+// A via that is a test point no more goes with the routed stub that was
+// its only wire, and so on back along the stub through the vias it passes
+// (up to a junction, a pin or a fixed end); its open connections start
+// where the stub came from.  A via with other wiring stays when it still
+// changes layers.
+void remove_testpoint_stub(term_typ* t) {
+  while (t && t->isVia() && !is_testpoint(t) && !t->fixed()) {
+    wire_typ* stub = nullptr;
+    int routed = 0;
+    for (link_typ* l = t->rebuildLinks(); l; l = l->next) {
+      auto* w = static_cast<wire_typ*>(l->item);
+      if (w->state() != WIRE_DELETED && w->shape) ++routed, stub = w;
+    }
+    if (routed != 1) {
+      check_via_usage(t, 0, 0);
+      return;
+    }
+    term_typ* other = stub->otherEnd(t);
+    if (!other || other == t) return;
+    const bool go_on = !stub->fixed() && !other->fixed();
+    replace_term(t, other);
+    irtu_delete_wire(stub, nullptr, false, false, 0);
+    if (!go_on) return;
+    t = other;
+  }
+}
+
+// The stubs of the net's vias that lost their marks go once every mark is
+// off: a stub may run through another via that was a test point.  A via a
+// stub took with it is no longer among the net's terminals.
+void drop_testpoint_stubs(net_typ* net, const std::vector<term_typ*>& vias) {
+  net->rebuildTermLinks();
+  for (term_typ* via : vias) {
+    bool present = false;
+    for (const term_typ* t = net->first_term; t && !present; t = t->pterm) present = t == via;
+    if (present) remove_testpoint_stub(via);
+  }
+}
+
+}  // namespace
 
 int delete_testpoints() {
   // While connections are left unrouted only the selected nets' go.
   const bool only_selected = count_unrouted() > 0;
-  std::vector<net_typ*> touched;
+  std::vector<std::pair<net_typ*, std::vector<term_typ*>>> touched;
   int removed = 0;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
     if (only_selected && !(n->flags & net_flags::kSelected)) continue;
-    bool any = false;
+    unmarked_vias.clear();
     for (term_typ* t = n->first_term; t; t = t->pterm)
       if (is_testpoint(t) && !t->fixed()) {
         unmark_testpoint(t);
-        any = true;
         ++removed;
       }
-    if (any) touched.push_back(n);
+    if (!unmarked_vias.empty()) touched.emplace_back(n, std::move(unmarked_vias));
   }
-  // A via kept only as a test point goes with the stub that led to it; a
-  // via in a wire that changes no layer goes as well.
-  for (net_typ* n : touched) {
-    n->rebuildTermLinks();
-    remove_net_dangling_wires(n);
-    check_net_via_usage(n, 0);
-  }
+  unmarked_vias.clear();
+  for (const auto& [net, vias] : touched) drop_testpoint_stubs(net, vias);
   return removed;
 }
 
@@ -854,13 +901,15 @@ bool usable_test_via(const term_typ* via) {
 
 namespace {
 
-// Whether the terminal, marked as a test point, meets nothing.
-bool probe_area_clear(term_typ* t) {
-  const bool was = is_testpoint(t);
-  mark_testpoint(t);
+// Whether the terminal, marked as a test point on the side, meets nothing.
+// A test point that passes is now probed from that side; a terminal that
+// was none stays none, and one that fails keeps the marks it had.
+bool probe_area_clear(term_typ* t, int side) {
+  const testpoint_marks before = marks_of(t);
+  mark_testpoint(t, side);
   bool clear = true;
   for (shape_typ* s = t->shape; s && clear; s = s->next) clear = !object_has_conflict(s);
-  if (!was) t->flags2 &= ~term_flags2::kTestpoint;
+  if (!clear || !before.marked) restore_marks(t, before);
   return clear;
 }
 
@@ -919,13 +968,13 @@ bool route_testpoint_by_router(net_typ* net, int side) {
   };
   const auto accept = [&](term_typ* via) {
     if (r->use_vias && !in_list(r->use_vias, via->p_pads)) return false;
-    mark_testpoint(via);
+    mark_testpoint(via, side);
     if (via_and_wires_clear(via) && testpoint_location_ok(via, side, true, false)) return true;
     // A stub's via the search set off the test grid goes onto it near by;
     // a via teed into a wire stays where the wire runs.
     if (routed_wires(via) == 1 && testpoint_location_ok(via, side, false, false) && shift_onto_test_grid(via, side))
       return true;
-    via->flags2 &= ~term_flags2::kTestpoint;
+    clear_testpoint_mark(via);
     return false;
   };
   // The search sets its vias on the test grid: the via grid and the named
@@ -976,8 +1025,6 @@ bool testpoint_location_ok(term_typ* t, int side, bool grid_check, bool allow_su
   const testpoint_rule_typ* r = context.rule;
   if (!r || !t) return false;
   if ((r->side == kFrontOnly && side == kTestBack) || (r->side == kBackOnly && side == kTestFront)) return false;
-  // A terminal is probed from the side the test-point report gives it.
-  if (term_back_side(t) != (side == kTestBack)) return false;
   if (grid_check && (!on_grid(t->x, r->grid_x, r->grid_x_offset) || !on_grid(t->y, r->grid_y, r->grid_y_offset)))
     return false;
   if (t->isPinOrSmd() && !pin_allowed_as_testpoint(t)) return false;
@@ -1000,7 +1047,7 @@ bool testpoint_location_ok(term_typ* t, int side, bool grid_check, bool allow_su
     // already clear passes.  Marked, the terminal is held to the clearances
     // of a test point (its own net's pads and wires included); it keeps the
     // mark only when it had it before.
-    return probe_area_clear(t);
+    return probe_area_clear(t, side);
   }
   int fence = 0;
   if (!term_fence_area(t, &fence)) return false;
@@ -1048,8 +1095,10 @@ int insert_net_testpoint(net_typ* net) {
   if (!rule || rule->insert != kOn) return 0;
   setup_testpoint_context(rule);
   net->rebuildTermLinks();
-  via_unmarked = false;
-  const bool both = rule->side == 0 || rule->side == 3;
+  unmarked_vias.clear();
+  // Only a rule that names both sides tries the front after the back; one
+  // that names none probes the back alone.
+  const bool both = rule->side == 3;
   const int first = rule->side == kFrontOnly ? kTestFront : kTestBack;
   int result = 0;
   select_testpoint_side(first);
@@ -1072,20 +1121,17 @@ int insert_net_testpoint(net_typ* net) {
   // A net counts among those the use_via list or the side kept from a test
   // point once, and only when neither side gave it one.
   const int wrong_side_before = stats.wrong_side;
-  // Stand-in until the pass gives the test points it makes their side mark
-  // (only those a file names carry one): a through via counts as probed
-  // from the front, so with the side unset only the front is worth moving
-  // or adding a via for; a rule that says both tries the back first.
-  if (result == 0 && rule->side != 0) result = move_or_add_testpoint(net, first);
+  if (result == 0) result = move_or_add_testpoint(net, first);
   if (result == 0 && both) {
     select_testpoint_side(kTestFront);
     result = move_or_add_testpoint(net, kTestFront);
   }
   stats.wrong_side = std::min(stats.wrong_side, wrong_side_before + (result == 0 ? 1 : 0));
   if (result == 0) ++stats.failed;
-  if (via_unmarked) {
-    remove_net_dangling_wires(net);
-    check_net_via_usage(net, 0);
+  if (!unmarked_vias.empty()) {
+    const std::vector<term_typ*> vias = std::move(unmarked_vias);
+    unmarked_vias.clear();
+    drop_testpoint_stubs(net, vias);
   }
   reset_testpoint_context();
   return result;

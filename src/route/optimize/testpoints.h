@@ -41,9 +41,13 @@ int32_t antenna_length(const term_typ* terminal, const wire_typ* from);
 bool testpoint_too_close(const term_typ* terminal);
 bool usable_test_via(const term_typ* via);
 bool is_testpoint(const term_typ* terminal);
-void mark_testpoint(term_typ* terminal);
-// Takes the test-point mark off (fixed test points keep it); the wiring
-// stays, so that a caller walking the net's terminals may go on.
+// Marks the terminal a test point probed from the side (kTestFront or
+// kTestBack).
+void mark_testpoint(term_typ* terminal, int side);
+// Takes the test-point mark off (fixed test points keep it).  The wiring
+// stays while a caller walks the net's terminals: a via's routed stub that
+// led only to it goes with the via when the net's test point is settled or
+// the delete is done.
 void unmark_testpoint(term_typ* terminal);
 // Every test point that is not fixed (only the selected nets' while
 // connections are left unrouted) loses its mark, and the stubs and vias

@@ -135,7 +135,7 @@ TEST_F(testpoints_test, ANetKeepsOneOfTheTestPointsItAlreadyHas) {
     std::vector<term_typ*> terms;
     for (const terminal& t : c.terminals) {
       term_typ* made = t.pin ? pin_at(net, t.x, base + t.y) : via_at(net, t.x, base + t.y);
-      if (t.marked) mark_testpoint(made);
+      if (t.marked) mark_testpoint(made, kTestFront);
       if (t.fixed) made->flag_byte |= term_flag_byte::kFixed;
       terms.push_back(made);
       chain.push_back(made);
@@ -303,12 +303,12 @@ TEST_F(testpoints_test, HighlightsFindWhatTheirKindNames) {
   term_typ* on_via = via_at(on, 200, 0);
   zoned_wire(on, pin_at(on, 0, 0), on_via, {{0, 0}, {200, 0}});
   zoned_wire(on, on_via, pin_at(on, 400, 0), {{200, 0}, {400, 0}});
-  mark_testpoint(on_via);
+  mark_testpoint(on_via, kTestFront);
   net_typ* off = b.net("OFF");
   term_typ* off_via = via_at(off, 250, 500);
   wire_typ* off_wire = zoned_wire(off, pin_at(off, 0, 500), off_via, {{0, 500}, {250, 500}});
   pin_at(off, 400, 500);
-  mark_testpoint(off_via);
+  mark_testpoint(off_via, kTestFront);
   net_typ* none = b.net("NONE");
   zoned_wire(none, pin_at(none, 0, 1000), pin_at(none, 400, 1000), {{0, 1000}, {400, 1000}});
   const struct {

@@ -28,13 +28,12 @@
    (via via_round_30 2000 9099 (net GND )
     (attr test))
 # Net SIG1 
- (wire (path TOP 100  12390 8615 12390 8062 12078 7750
-     11500 7750)
+ (wire (path TOP 100  12145 7750 11500 7750)
     (net SIG1 ))
- (wire (path TOP 100  12390 8615 14898 8615 15210 8303
-     15210 6750 13460 5000 5400 5000)
+ (wire (path TOP 100  12145 7750 13075 8680 14898 8680
+     15210 8368 15210 6750 13460 5000 5400 5000)
     (net SIG1 ))
-   (via via_round_30 12390 8615 (net SIG1 )
+   (via via_round_30 12145 7750 (net SIG1 )
     (attr test))
 # Net SIG2 
  (wire (path TOP 100  8250 7250 11500 7250)

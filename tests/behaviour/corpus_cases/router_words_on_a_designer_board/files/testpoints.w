@@ -272,6 +272,11 @@
      844550 -285750)
     (net +5V )
     (type route))
+ (wire (path F.Cu 2500  780800 -330200 780800 -321199)
+    (net +5V )
+    (type route))
+   (via Via[0-1]_600:400_um 780800 -321199 (net +5V )
+    (attr test))
 # Net "Net-(C5-Pad2)" 
  (wire (path F.Cu 7000  929400 -234950 942500 -234950 955200 -222250)
     (net "Net-(C5-Pad2)" )
