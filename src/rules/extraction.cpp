@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
+#include <new>
 
 #include "database/design.h"
 #include "database/electrical_units.h"
@@ -19,6 +19,7 @@
 #include "rules/rule_lookups.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/pool.h"
 #include "runtime/units.h"
 
 namespace {
@@ -72,25 +73,35 @@ bool simple_run(int32_t length, int32_t width, int layer, int, double* value1, d
   return true;
 }
 
-// The conductor blocks of one library call, newest first.
+typed_pool& conductor_pool() {
+  static typed_pool pool("shapeRectangleBlock", sizeof(conductor_block), 512);
+  return pool;
+}
+
+// The conductor blocks of one library call, newest first; the pool is
+// emptied when the call is over.
 class conductor_list {
  public:
+  conductor_list() = default;
+  conductor_list(const conductor_list&) = delete;
+  conductor_list& operator=(const conductor_list&) = delete;
+  ~conductor_list() { conductor_pool().reset(); }
+
   void add(int32_t id, int32_t layer, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
-    conductor_block& b = blocks_.emplace_back();
-    b.id = id, b.layer = layer;
+    conductor_block* b = new (conductor_pool().alloc()) conductor_block;
+    b->id = id, b->layer = layer;
     const int32_t xs[4] = {xhi, xhi, xlo, xlo}, ys[4] = {yhi, ylo, ylo, yhi};
     for (int i = 0; i < 4; ++i) {
-      b.corners[i].x = xs[i], b.corners[i].y = ys[i];
-      b.corners[i].next = i < 3 ? &b.corners[i + 1] : nullptr;
+      b->corners[i].x = xs[i], b->corners[i].y = ys[i];
+      b->corners[i].next = i < 3 ? &b->corners[i + 1] : nullptr;
     }
-    b.first = &b.corners[0];
-    b.next = newest_;
-    newest_ = &b;
+    b->first = &b->corners[0];
+    b->next = newest_;
+    newest_ = b;
   }
   const conductor_block* newest() const { return newest_; }
 
  private:
-  std::deque<conductor_block> blocks_;  // keeps the blocks where they are
   conductor_block* newest_ = nullptr;
 };
 
