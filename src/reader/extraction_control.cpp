@@ -11,6 +11,7 @@
 #include "rules/extraction.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/paths.h"
 #include "runtime/token_reader.h"
 
 namespace {
@@ -121,5 +122,9 @@ bool read_extraction_control_file(const char* path) {
 
 void init_parasitic_extraction() {
   install_extraction_engines();
-  if (startup.has_pe_setup) read_extraction_control_file(design_relative_path(startup.pe_setup_file).c_str());
+  if (!startup.has_pe_setup) return;
+  // As the start-up check found it: only "$/" names the design's folder, a
+  // plain name is where the user ran the program.
+  const char* path = expand_file_name_in(startup.design_dir.c_str(), startup.pe_setup_file.c_str());
+  read_extraction_control_file(path ? path : startup.pe_setup_file.c_str());
 }

@@ -1,17 +1,25 @@
 #include "rules/extraction.h"
 
 #include <algorithm>
+#include <cmath>
+#include <new>
 
+#include "database/design.h"
 #include "database/electrical_units.h"
 #include "database/layers.h"
+#include "database/net.h"
 #include "database/parasitics.h"
+#include "database/shapes/same_net.h"
+#include "database/term.h"
 #include "database/wire.h"
 #include "database/wire_length.h"
+#include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "rules/pin_electrical.h"
 #include "rules/rule_lookups.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/pool.h"
 #include "runtime/units.h"
 
 namespace {
@@ -65,14 +73,149 @@ bool simple_run(int32_t length, int32_t width, int layer, int, double* value1, d
   return true;
 }
 
-// Stand-in until a platform loads user extraction libraries: no library is
-// ever loaded, so its row has no compute function and answers nothing.
-bool library_segment(const shape_typ*, int, int, double* value) { return *value = 0, false; }
-bool library_wire(wire_typ*, int, double* value) { return *value = 0, false; }
-bool library_pair(const shape_typ*, int, const shape_typ*, int, int, double* value) { return *value = 0, false; }
-bool library_run(int32_t, int32_t, int, int, double* value1, double* value2) {
+typed_pool& conductor_pool() {
+  static typed_pool pool("shapeRectangleBlock", sizeof(conductor_block), 512);
+  return pool;
+}
+
+// The conductor blocks of one library call, newest first; the pool is
+// emptied when the call is over.
+class conductor_list {
+ public:
+  conductor_list() = default;
+  conductor_list(const conductor_list&) = delete;
+  conductor_list& operator=(const conductor_list&) = delete;
+  ~conductor_list() { conductor_pool().reset(); }
+
+  void add(int32_t id, int32_t layer, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
+    conductor_block* b = new (conductor_pool().alloc()) conductor_block;
+    b->id = id, b->layer = layer;
+    const int32_t xs[4] = {xhi, xhi, xlo, xlo}, ys[4] = {yhi, ylo, ylo, yhi};
+    for (int i = 0; i < 4; ++i) {
+      b->corners[i].x = xs[i], b->corners[i].y = ys[i];
+      b->corners[i].next = i < 3 ? &b->corners[i + 1] : nullptr;
+    }
+    b->first = &b->corners[0];
+    b->next = newest_;
+    newest_ = b;
+  }
+  const conductor_block* newest() const { return newest_; }
+
+ private:
+  conductor_block* newest_ = nullptr;
+};
+
+// The library's layer of a design layer; -1 when not mapped.
+int32_t mapped_layer(int layer) {
+  const std::vector<int>& map = pe_settings().layer_map;
+  return layer >= 0 && static_cast<size_t>(layer) < map.size() ? map[static_cast<size_t>(layer)] : -1;
+}
+
+bool orthogonal_path(const shape_typ* s) { return s->shapeKind() == PATH && is_orthogonal_dir(s); }
+
+// A neighbour the library is told of: an orthogonal wire segment, or a
+// rectangle or orthogonal path of a metal, pin or surface-mount terminal;
+// never a fixed terminal's shape.
+bool conductor_kind(const shape_typ* s) {
+  if (s->isFixedTermShape()) return false;
+  if (s->objKind() == OBJ_WIRE) return orthogonal_path(s);
+  if (s->objKind() != OBJ_TERM || !s->term()) return false;
+  const int node = s->term()->node();
+  if (node != METAL && node != PIN && node != SMD) return false;
+  return s->shapeKind() == RECTANGLE || orthogonal_path(s);
+}
+
+bool library_result(const conductor_list& conductors, int conductor, int other, int accuracy, double* value) {
+  *value = 0;
+  extraction_compute_fn compute = extraction_compute_function();
+  if (!compute) return false;
+  extraction_request request;
+  request.resolution = static_cast<int32_t>(std::lround(current_resolution()));
+  request.conductors = conductors.newest();
+  double result = 0;
+  if (compute(&request, conductor, other, accuracy, &result, 1.0) != 0) return false;
+  *value = result * counts_per_unit();
+  return true;
+}
+
+// The control file sets no neighbour-layer count: above the lowest accuracy
+// the layer window widens by its unset value.
+constexpr int kNeighbourLayers = 2;
+
+bool library_pair(const shape_typ* s, int layer, const shape_typ* other, int other_layer, int accuracy,
+                  double* value) {
+  *value = 0;
+  if (!s || !extraction_compute_function()) return false;
+  if (other && shapes_within_clearance_1(s, other)) return true;
+  const int32_t gap = pe_settings().coupling_gap;
+  int32_t xlo = s->xlo, ylo = s->ylo, xhi = s->xhi, yhi = s->yhi;
+  if (other) {
+    xlo = std::min(xlo, other->xlo), ylo = std::min(ylo, other->ylo);
+    xhi = std::max(xhi, other->xhi), yhi = std::max(yhi, other->yhi);
+  }
+  const design_box bound = signal_boundary_box();
+  xlo = std::max(xlo - gap, bound.xlo), ylo = std::max(ylo - gap, bound.ylo);
+  xhi = std::min(xhi + gap, bound.xhi), yhi = std::min(yhi + gap, bound.yhi);
+  const int widen = accuracy <= 1 ? 0 : kNeighbourLayers;
+  const int low = std::max(1, std::min(layer, other ? other_layer : layer) - widen);
+  const int high = std::min(design_layer_count, std::max(layer, other ? other_layer : layer) + widen);
+
+  const net_typ* net = s->getNet();
+  const net_typ* other_net = other ? other->getNet() : nullptr;
+  conductor_list conductors;
+  int32_t id = 0;
+  if (xlo <= xhi && ylo <= yhi && low <= high) {
+    ZoneSearch* z = zone_search_begin(xlo, ylo, xhi, yhi, low, high, 0, 0, false, route_zone_index());
+    while (const shape_typ* f = zone_search_next(z)) {
+      if (f == s || f == other || !conductor_kind(f)) continue;
+      const net_typ* n = f->getNet();
+      if (n && (n == net || n == other_net)) continue;
+      for (int l = std::max<int>(f->zlo, low); l <= std::min<int>(f->zhi, high); ++l) {
+        ++id;
+        if (mapped_layer(l) >= 0) conductors.add(id, mapped_layer(l), f->xlo, f->ylo, f->xhi, f->yhi);
+      }
+    }
+    z->release();
+  }
+  if (pe_settings().substrate >= 0)
+    conductors.add(++id, pe_settings().substrate, bound.xlo, bound.ylo, bound.xhi, bound.yhi);
+  int other_id = 0;
+  if (other) {
+    other_id = ++id;
+    conductors.add(other_id, mapped_layer(other_layer), other->xlo, other->ylo, other->xhi, other->yhi);
+  }
+  const int shape_id = ++id;
+  conductors.add(shape_id, mapped_layer(layer), s->xlo, s->ylo, s->xhi, s->yhi);
+  return library_result(conductors, shape_id, other_id, accuracy, value);
+}
+
+bool library_segment(const shape_typ* s, int layer, int accuracy, double* value) {
+  return library_pair(s, layer, nullptr, 0, accuracy, value);
+}
+
+bool library_wire(wire_typ* w, int accuracy, double* value) {
+  *value = 0;
+  if (!w) return false;
+  for (const shape_typ* s = w->shape; s; s = s->next) {
+    double part = 0;
+    if (!library_segment(s, s->zlo, accuracy, &part)) return *value = 0, false;
+    *value += part;
+  }
+  return true;
+}
+
+bool library_run(int32_t length, int32_t width, int layer, int accuracy, double* value1, double* value2) {
   *value1 = *value2 = 0;
-  return false;
+  conductor_list conductors;
+  if (pe_settings().substrate >= 0) {
+    const design_box bound = signal_boundary_box();
+    conductors.add(1, pe_settings().substrate, bound.xlo, bound.ylo, bound.xhi, bound.yhi);
+  }
+  conductors.add(2, mapped_layer(layer), 0, 0, width, length);
+  double v = 0;
+  if (!library_result(conductors, 2, 0, accuracy, &v)) return false;
+  *value1 = *value2 = v;
+  return true;
 }
 
 const engine_row kEngines[kExtractionEngines] = {
@@ -113,6 +256,13 @@ bool model_value_for_length(int32_t length, int32_t, int layer, double* value1, 
 }
 
 }  // namespace
+
+// Stand-in until a platform loads user extraction libraries: nothing sets
+// the compute function, so the library's row answers no value.
+extraction_compute_fn& extraction_compute_function() {
+  static extraction_compute_fn compute = nullptr;
+  return compute;
+}
 
 extraction_settings& pe_settings() {
   static extraction_settings s;

@@ -39,6 +39,32 @@ const char* extraction_engine_name(int index);
 // constraints ask the current engine.
 void install_extraction_engines();
 
+// What a user extraction library is handed: the conductors around a shape,
+// each a four-cornered block on one of the library's layers, the newest
+// first.  The blocks live only for one call.
+struct conductor_corner {
+  int32_t x = 0, y = 0;
+  conductor_corner* next = nullptr;
+};
+struct conductor_block {
+  int32_t polygons = 1;
+  int32_t id = 0;     // 1-based
+  int32_t layer = 0;  // the library's layer number
+  conductor_corner* first = nullptr;
+  conductor_block* next = nullptr;
+  conductor_corner corners[4];  // (xhi, yhi), (xhi, ylo), (xlo, ylo), (xlo, yhi)
+};
+struct extraction_request {
+  int32_t resolution = 0;  // database units per current user unit
+  const conductor_block* conductors = nullptr;
+};
+// The library's compute function: 0 on success with the capacitance of the
+// conductor (coupled to the other, 0 for none) in its own units.
+using extraction_compute_fn = int (*)(const extraction_request* request, int conductor, int other, int accuracy,
+                                      double* result, double factor);
+// The compute function of the loaded library; none while no library is.
+extraction_compute_fn& extraction_compute_function();
+
 // The dispatchers: the accuracy is kept to 1..10 and each real result
 // rounded half away from zero.  False (and 0) when the engine has no value.
 bool ext_segment_capacitance(const shape_typ* shape, int layer, int accuracy, int32_t* value);

@@ -86,6 +86,8 @@ normalise() {
       -e 's/^Report Time: .*/Report Time: <time>/' \
       -e 's/|  *[0-9]*:[0-9][0-9]:[0-9][0-9]|  *[0-9]*:[0-9][0-9]:[0-9][0-9]|$/|  <time>|  <time>|/' \
       -e 's/^\(## net .* wire \)0x[0-9a-f]*\( [a-z]*\)$/\1<address>\2/' \
+      -e 's/^\*|DATE ".*"$/*|DATE "<time>"/' \
+      -e 's/^\*|VERSION ".*"$/*|VERSION "<version>"/' \
       -e "s#$work#<work>#g" "$1"
 }
 normalise output.raw > output
