@@ -559,7 +559,10 @@ int spaceroute_pass(int count, bool astar, bool doubled, bool undo, bool diag, b
       out_printf("## Average, Maximum probes was %d,%d\n", c > 0 ? static_cast<int>(pass_router->totalProbes / c) : 0,
                  static_cast<int>(pass_router->maxProbes));
     }
-    check_all_conflicts(view_engr ? 1 : 0);
+    // The pass counts what the user's own check counts: wire copper inside
+    // its own pad is measured against other nets' pads too, so that the
+    // figures agree with the files written.
+    check_all_conflicts_asked(view_engr ? 1 : 0);
     out_printf("Accumulated diagonal length = %.1f DBU\n", accumulated_length);
     emit_message("infoPassRoute", "End", format_int(i), format_int(count));
     write_status_file_tile();
