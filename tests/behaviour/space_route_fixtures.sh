@@ -2,7 +2,8 @@
 # The space-tile router on the scenario boards of the maze router: each
 # board is routed by "spaceroute" alone, and then every connection must be
 # made (no unconnections in the status report) and the conflict check must
-# find nothing, also after the written wires are read back.
+# find nothing, also after the written wires are read back.  The conflict
+# count the last pass prints is the one the check then finds.
 #
 # Each case folder brings its design file (the one .dsn in it); a word after
 # the name is handed to spaceroute (diag4 for boards whose layers have no
@@ -37,6 +38,16 @@ no_conflicts() {
   echo "${last:-no Total Conflicts line in the output}"
   return 1
 }
+# The conflict line the last pass printed is the check's that follows it:
+# nothing changes the wiring between them.
+pass_counts_as_check() {
+  pass=$(awk '/Total Conflicts/ { last = $0 } /End Pass/ { seen = last } END { print seen }' "$1")
+  checked=$(grep 'Total Conflicts' "$1" | tail -n 1)
+  [ "$pass" = "$checked" ] && return 0
+  echo "the last pass printed: ${pass:-no conflict line}"
+  echo "the check printed:     $checked"
+  return 1
+}
 [ $# -gt 0 ] || { echo "no cases given"; exit 2; }
 for arg in "$@"; do
   before=$failed
@@ -64,6 +75,7 @@ for arg in "$@"; do
     echo "$name: connections left unrouted"; grep 'Unconnections' "$dir/status.txt"; failed=$((failed + 1))
   fi
   no_conflicts "$dir/output" || { echo "$name: conflicts after routing"; failed=$((failed + 1)); }
+  pass_counts_as_check "$dir/output" || { echo "$name: the pass counts otherwise than the check"; failed=$((failed + 1)); }
   if [ -n "${KV_ORACLE:-}" ]; then
     judged=$(cd "$dir" && "$KV_ORACLE" board.dsn routed.ses 2>&1)
     [ "$(echo "$judged" | head -n 1)" = "unrouted=0 conflicts=$expected" ] || {

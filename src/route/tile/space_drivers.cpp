@@ -56,6 +56,8 @@ unit_box intersect(const unit_box& a, const unit_box& b) {
 struct traced_run {
   int layer = 0;
   std::vector<std::pair<int32_t, int32_t>> points;
+  // The free tiles the run's probes lie in: the room it may be moved in.
+  std::vector<const SpaceTile*> tiles;
 };
 
 // Turns a found probe chain into points: the current point moves from box
@@ -92,11 +94,12 @@ class space_path_tracer {
       const unit_box spot = on_site_grid(first->viaType, site);
       x_ = spot.xlo, y_ = spot.ylo;
       vias_.push_back({x_, y_, first->viaType});
-      runs_.push_back({SpaceRouter::tileLayer(before->tile), {}});
+      runs_.push_back({SpaceRouter::tileLayer(before->tile), {}, {}});
       add_point();
     } else {
       target_ = first->termShape && first->termShape->objKind() == OBJ_TERM ? first->termShape->term() : nullptr;
-      runs_.push_back({SpaceRouter::tileLayer(first->tile), {}});
+      runs_.push_back({SpaceRouter::tileLayer(first->tile), {}, {}});
+      add_tile(first);
       if (target_) {
         // The path starts and ends inside the seeds, which lie inside the pads.
         const unit_box start = box_of(first->_location);
@@ -116,12 +119,14 @@ class space_path_tracer {
         SpaceProbe* s = chain[i + 1];
         enter(on_site_grid(r->viaType, intersect(box_of(r->_location), box_of(s->_location))));
         vias_.push_back({x_, y_, r->viaType});
-        runs_.push_back({SpaceRouter::tileLayer(s->tile), {}});
+        runs_.push_back({SpaceRouter::tileLayer(s->tile), {}, {}});
+        add_tile(s);
         add_point();
         p = s;
         ++i;
         continue;
       }
+      add_tile(r);
       step(box_of(p->_location), box_of(r->_location), chain, i);
       p = r;
     }
@@ -131,6 +136,7 @@ class space_path_tracer {
       move_x(source_wire_.x);
       move_y(source_wire_.y);
     }
+    for (traced_run& run : runs_) straighten_unit_jogs(run);
     return true;
   }
 
@@ -155,9 +161,7 @@ class space_path_tracer {
   // A point on the line of the last two replaces the last: where the path
   // turned back along its own line (a via's site a unit off the next box),
   // the unit it went out and back is copper it never needed.
-  void add_point() {
-    auto& pts = runs_.back().points;
-    const std::pair<int32_t, int32_t> here{x_, y_};
+  static void append_point(std::vector<std::pair<int32_t, int32_t>>& pts, std::pair<int32_t, int32_t> here) {
     if (!pts.empty() && pts.back() == here) return;
     if (pts.size() >= 2) {
       const auto& a = pts[pts.size() - 2];
@@ -169,6 +173,94 @@ class space_path_tracer {
     }
     pts.push_back(here);
   }
+  void add_point() { append_point(runs_.back().points, {x_, y_}); }
+  void add_tile(const SpaceProbe* p) {
+    traced_run& run = runs_.back();
+    if (p->tile && !p->tile->isUsed() && SpaceRouter::tileLayer(p->tile) == run.layer) run.tiles.push_back(p->tile);
+  }
+
+  // Whether every point of the straight run from a to b (one axis) lies in
+  // one of the run's free tiles.  Tiles whose bounds are one unit apart
+  // leave no point between them.
+  static bool in_free_tiles(const traced_run& run, std::pair<int32_t, int32_t> a, std::pair<int32_t, int32_t> b) {
+    const bool vertical = a.first == b.first;
+    if (!vertical && a.second != b.second) return false;
+    const int64_t at = vertical ? a.first : a.second;
+    const int64_t lo = vertical ? std::min(a.second, b.second) : std::min(a.first, b.first);
+    const int64_t hi = vertical ? std::max(a.second, b.second) : std::max(a.first, b.first);
+    auto ceil_half = [](int64_t v) { return (v + 1) >> 1; };
+    auto floor_half = [](int64_t v) { return v >> 1; };
+    std::vector<std::pair<int64_t, int64_t>> spans;
+    for (const SpaceTile* t : run.tiles) {
+      // The tile's range across the run and along it, in design units; the
+      // diagonal bounds (a = y - x, b = x + y) cut the range along it.
+      const int64_t across_lo = ceil_half(vertical ? t->xlo : t->ylo);
+      const int64_t across_hi = floor_half(vertical ? t->xhi : t->yhi);
+      if (at < across_lo || at > across_hi) continue;
+      int64_t from = ceil_half(vertical ? t->ylo : t->xlo), to = floor_half(vertical ? t->yhi : t->xhi);
+      if (vertical) {
+        from = std::max({from, int64_t{t->alo} + at, int64_t{t->blo} - at});
+        to = std::min({to, int64_t{t->ahi} + at, int64_t{t->bhi} - at});
+      } else {
+        from = std::max({from, at - int64_t{t->ahi}, int64_t{t->blo} - at});
+        to = std::min({to, at - int64_t{t->alo}, int64_t{t->bhi} - at});
+      }
+      if (from <= to) spans.emplace_back(from, to);
+    }
+    std::sort(spans.begin(), spans.end());
+    int64_t reached = lo - 1;
+    for (const auto& [from, to] : spans) {
+      if (from > reached + 1) break;
+      reached = std::max(reached, to);
+      if (reached >= hi) return true;
+    }
+    return reached >= hi;
+  }
+
+  // A run that steps aside by one unit (where the boxes of two tiles, or a
+  // via's site, lie a unit apart) leaves a segment one unit long, which the
+  // editor takes for a wire of its own.  The run beside the step moves over
+  // by that unit instead, when it stays in the free tiles of its probes;
+  // the run's two ends (pads, vias, tees) stay where they are.
+  static void straighten_unit_jogs(traced_run& run) {
+    auto& pts = run.points;
+    // Whether the run from a to b goes the way d does (on d's axis).
+    auto along = [](std::pair<int32_t, int32_t> a, std::pair<int32_t, int32_t> b, std::pair<int32_t, int32_t> d) {
+      return d.first == 0 ? a.first == b.first : a.second == b.second;
+    };
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (size_t k = 0; k + 1 < pts.size() && !changed; ++k) {
+        const std::pair<int32_t, int32_t> d{pts[k + 1].first - pts[k].first, pts[k + 1].second - pts[k].second};
+        if (std::abs(d.first) + std::abs(d.second) != 1) continue;
+        auto shifted = [&](std::pair<int32_t, int32_t> p, int sign) {
+          return std::pair<int32_t, int32_t>{p.first + sign * d.first, p.second + sign * d.second};
+        };
+        // The run before the step, moved forward onto the step's end: the
+        // run before that, along the step, takes up the unit.
+        if (k >= 2 && along(pts[k - 2], pts[k - 1], d) &&
+            in_free_tiles(run, shifted(pts[k - 1], 1), pts[k + 1])) {
+          pts[k - 1] = shifted(pts[k - 1], 1);
+          pts.erase(pts.begin() + static_cast<std::ptrdiff_t>(k));
+          changed = true;
+        } else if (k + 3 < pts.size() && along(pts[k + 2], pts[k + 3], d) &&
+                   in_free_tiles(run, pts[k], shifted(pts[k + 2], -1))) {
+          pts[k + 2] = shifted(pts[k + 2], -1);
+          pts.erase(pts.begin() + static_cast<std::ptrdiff_t>(k + 1));
+          changed = true;
+        }
+      }
+      if (changed) drop_idle_points(pts);
+    }
+  }
+
+  // Drops repeated points and points on the line of their neighbours.
+  static void drop_idle_points(std::vector<std::pair<int32_t, int32_t>>& pts) {
+    std::vector<std::pair<int32_t, int32_t>> kept;
+    for (const auto& p : pts) append_point(kept, p);
+    pts.swap(kept);
+  }
+
   void move_x(int32_t x) {
     if (x == x_) return;
     x_ = x;
@@ -559,7 +651,10 @@ int spaceroute_pass(int count, bool astar, bool doubled, bool undo, bool diag, b
       out_printf("## Average, Maximum probes was %d,%d\n", c > 0 ? static_cast<int>(pass_router->totalProbes / c) : 0,
                  static_cast<int>(pass_router->maxProbes));
     }
-    check_all_conflicts(view_engr ? 1 : 0);
+    // The pass counts what the user's own check counts: wire copper inside
+    // its own pad is measured against other nets' pads too, so that the
+    // figures agree with the files written.
+    check_all_conflicts_asked(view_engr ? 1 : 0);
     out_printf("Accumulated diagonal length = %.1f DBU\n", accumulated_length);
     emit_message("infoPassRoute", "End", format_int(i), format_int(count));
     write_status_file_tile();
