@@ -283,3 +283,8 @@ int read_part_reference_table() {
     if (read_part_instance(current_logical_part()) != 0) return 1;
   }
 }
+
+int read_component_group() {
+  if (skip_sexpr() == 0) return 0;
+  return report_unexpected_eof("component_group");
+}
