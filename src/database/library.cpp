@@ -11,6 +11,7 @@
 #include "database/rule_holders.h"
 #include "geometry/shape.h"
 #include "database/placement/identical.h"
+#include "database/placement/place_data.h"
 #include "database/rule_record.h"
 #include "database/properties.h"
 #include "database/ic/pin_opt_records.h"
@@ -108,6 +109,8 @@ image_typ::~image_typ() {
   name = nullptr;
   destroy_rule(rule);
   rule = nullptr;
+  free_place_elec(electrical);
+  electrical = nullptr;
   delete_shape_chain(outline, true);
   outline = nullptr;
   delete_pin_assignment(pin_assignment);

@@ -34,6 +34,9 @@ struct image_typ {
   // The rule set of the image's components, none when unset.
   struct rule_typ* rule = nullptr;
   user_property_typ* properties = nullptr;
+  // Its placement properties (type, height, power, value), which its
+  // components take unless given their own; none when unset.
+  struct place_elec_typ* electrical = nullptr;
   int32_t setting1 = -1, setting2 = -1;
   uint8_t side_kind = 0;  // 0 unresolved, 1 front, 2 back, 3 both
   // The image this one was derived from by an image change, or none.

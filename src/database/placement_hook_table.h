@@ -14,6 +14,14 @@ struct place_typ;
 struct shape_typ;
 struct term_typ;
 
+// A net entry's add_pin_pair: the two pins of the pair, the one or two
+// pins of the net between which it goes, and the name of the net the far
+// side joins (empty: a made-up name).
+struct pin_pair_request {
+  std::vector<term_typ*> pins, between;
+  std::string new_net;
+};
+
 struct placement_hook_table {
   void (*plc_pin_placed)(term_typ*) = nullptr;
   void (*plc_component_placed)(place_typ*) = nullptr;
@@ -25,6 +33,11 @@ struct placement_hook_table {
   // from it ("component-pin").
   void (*plc_apply_session_pin_changes)(net_typ*, const std::vector<std::string>&,
                                         const std::vector<std::string>&) = nullptr;
+  // The body of add_pin_pair up to its ")"; 0, or 1 (the lists cleared).
+  int (*plc_read_pin_pair)(pin_pair_request*) = nullptr;
+  // Puts the pair into the net when the request may be performed; 0, or 1
+  // after the report.
+  int (*plc_add_pin_pair)(net_typ*, pin_pair_request*) = nullptr;
   // A coordinate (axis 0 x, 1 y) of the component on its placement grid.
   int32_t (*plc_snap_nearest)(const place_typ*, int32_t, int) = nullptr;
   // The spacing the place rules ask between the objects of two shapes on a

@@ -138,6 +138,7 @@ int finish_library_section() {
   check_all_padstacks();
   // Components take the images of their sides before they are placed.
   resolve_all_component_images();
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) placement_hooks::inherit_image_properties(c);
   // Stand-in until the placement engine sets up components and images for
   // placement and the data preparation checks the layers of its shapes.
   finish_design_load();
@@ -388,8 +389,7 @@ int read_design_sections(image_typ* design_image, bool* unit_pushed, bool* wirin
     } else if (word_is(k, "part_library") || word_prefix(k, "part_reference_table", 8)) {
       result = placement_hooks::read_part_section(!word_is(k, "part_library"), k);
     } else if (word_is(k, "component_group")) {
-      // Stand-in until the placement properties of the placement model are read.
-      result = skip_unread_list("Section", k);
+      result = placement_hooks::read_component_group(k);
     } else if (word_prefix(k, "markers", 4)) {
       result = read_markers_section();
     } else {

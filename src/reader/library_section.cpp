@@ -717,7 +717,7 @@ int read_image_body(image_typ* image, bool change, bool* ic_only) {
     } else if (word_is(k, "outline")) {
       result = read_outline(image);
     } else if (word_is(k, "property")) {
-      result = read_user_properties(&image->properties, "image property");
+      result = placement_hooks::read_image_property(image);
     } else if (word_is(k, "bond")) {
       result = read_bond_sites(image);
     } else if (word_prefix(k, "resolution", 4)) {

@@ -94,6 +94,8 @@ struct net_statement {
   std::vector<std::string> deleted_pins;
   // The first add_pins or add_pin_pair element, by its keyword.
   std::string pin_change;
+  // The pin pair a definition or a session puts into the net.
+  std::unique_ptr<pin_pair_request> pin_pair;
 
   net_statement() : scratch(clone_rule(nullptr)) {}
   ~net_statement() {
@@ -137,17 +139,22 @@ int read_net_body(net_statement& st, net_typ* net, const char* name, bool change
       result = change ? skip_sexpr() : read_name_list(&st.pins, "pins");
     } else if (word_prefix(k, "add_pin_pair", 10) || word_prefix(k, "add_pins", 7) ||
                word_prefix(k, "delete_pins", 10)) {
-      // Stand-in until the placement operations put pin pairs on nets: a
-      // pin pair is read past, and the define command refuses it after its
-      // statement.  add_pins (define and session) and a session's
-      // delete_pins are read.
+      // A design file's net changes nothing of this kind; a definition and
+      // a session read add_pins and add_pin_pair, a session delete_pins.
       const bool deleting = word_prefix(k, "delete_pins", 10);
       const bool pins = word_prefix(k, "add_pins", 7) && !word_prefix(k, "add_pin_pair", 10);
       if (pins) st.add_pins = true;
       if (!deleting && !pins) st.pin_change = k;
-      if (pins && !design) result = read_name_list(&st.added_pins, "add_pins");
-      else if (deleting && change) result = read_name_list(&st.deleted_pins, "delete_pins");
-      else result = skip_sexpr();
+      if (pins && !design) {
+        result = read_name_list(&st.added_pins, "add_pins");
+      } else if (deleting && change) {
+        result = read_name_list(&st.deleted_pins, "delete_pins");
+      } else if (!deleting && !pins && !design && placement_hooks.plc_read_pin_pair) {
+        st.pin_pair = std::make_unique<pin_pair_request>();
+        result = placement_hooks.plc_read_pin_pair(st.pin_pair.get());
+      } else {
+        result = skip_sexpr();
+      }
     } else if (word_prefix(k, "property", 6)) {
       result = read_user_properties(&st.properties, "net property");
     } else if (word_is(k, "order")) {
@@ -626,7 +633,7 @@ int read_net(link_typ** out_list, bool change, bool from_command) {
   if (new_name && from_command && !st.added_pins.empty()) nets.push_back(get_net(name.c_str()));
   if (nets.size() > 1 && (!st.pin_change.empty() || !st.added_pins.empty() || !st.deleted_pins.empty())) {
     emit_message("noAddPinsForWildCardNet");
-  } else if (from_command && !st.pin_change.empty()) {
+  } else if (from_command && !st.pin_change.empty() && !st.pin_pair) {
     // A definition that cannot put its pins on the net fails: nothing of
     // the statement is applied.
     emit_message("featNotSupport", st.pin_change.c_str(), "Kestrove");
@@ -644,6 +651,9 @@ int read_net(link_typ** out_list, bool change, bool from_command) {
       *out_list = l;
     }
   }
+  if (result == 0 && nets.size() == 1 && st.pin_pair && placement_hooks.plc_add_pin_pair &&
+      placement_hooks.plc_add_pin_pair(nets.front(), st.pin_pair.get()) != 0)
+    result = 1;
   if (result == 0 && nets.size() == 1 && change && placement_hooks.plc_apply_session_pin_changes)
     placement_hooks.plc_apply_session_pin_changes(nets.front(), st.added_pins, st.deleted_pins);
   else if (result == 0 && nets.size() == 1 && !st.added_pins.empty() && placement_hooks.plc_add_pins_by_name)

@@ -1,6 +1,7 @@
 #include "reader/placement_model_hooks.h"
 
 #include "database/keywords.h"
+#include "database/library.h"
 #include "reader/parser_section.h"
 #include "reader/reader_services.h"
 
@@ -62,6 +63,11 @@ int read_part_section(bool reference_table, const char* keyword) {
   return placement_model().read_part_section(reference_table);
 }
 
+int read_component_group(const char* keyword) {
+  if (!placement_model().read_component_group) return skip_unread_list("Section", keyword);
+  return placement_model().read_component_group();
+}
+
 int read_place_grid(int32_t value) {
   if (!placement_model().read_place_grid) return skip_unread_list("Grid", "place");
   return placement_model().read_place_grid(value);
@@ -80,6 +86,15 @@ int read_layer_place_rule(layer_typ* layer) {
 int read_image_place_rule(image_typ* image) {
   if (!placement_model().read_image_place_rule) return skip_unread_list("Image entry", "place_rule");
   return placement_model().read_image_place_rule(image);
+}
+
+int read_image_property(image_typ* image) {
+  if (!placement_model().read_image_property) return read_user_properties(&image->properties, "image property");
+  return placement_model().read_image_property(image);
+}
+
+void inherit_image_properties(place_typ* component) {
+  if (placement_model().inherit_image_properties) placement_model().inherit_image_properties(component);
 }
 
 int read_pair_place_rule(const char* keyword) {

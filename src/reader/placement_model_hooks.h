@@ -37,6 +37,12 @@ struct placement_model_hooks {
   int (*read_pcb_place_rule)() = nullptr;
   int (*read_layer_place_rule)(layer_typ* layer) = nullptr;
   int (*read_image_place_rule)(image_typ* image) = nullptr;
+  // An image's (property ...) after its keyword: its placement properties
+  // and user properties; 0 or 1.
+  int (*read_image_property)(image_typ* image) = nullptr;
+  // After the library: each component takes from its image the placement
+  // properties it was not given.
+  void (*inherit_image_properties)(place_typ* component) = nullptr;
   // The library's (image_image ...) or, with the flag, (family_family ...)
   // after its keyword; 0 or 1.
   int (*read_pair_place_rule)(bool families) = nullptr;
@@ -44,6 +50,8 @@ struct placement_model_hooks {
   // The body of (part_library ...), or of (part_reference_table ...) with
   // the flag, after its keyword; 0 or 1.
   int (*read_part_section)(bool reference_table) = nullptr;
+  // The body of (component_group ...) after its keyword; 0 or 1.
+  int (*read_component_group)() = nullptr;
   // The rest of a (grid place value ...) entry of the structure; 0 or 1.
   int (*read_place_grid)(int32_t value) = nullptr;
   // A component the placement names but the design lacks, as deleted (0),
@@ -91,9 +99,12 @@ int read_place_rule(place_typ* component);
 int read_pcb_place_rule(const char* context);
 int read_layer_place_rule(layer_typ* layer);
 int read_image_place_rule(image_typ* image);
+int read_image_property(image_typ* image);
+void inherit_image_properties(place_typ* component);
 int read_pair_place_rule(const char* keyword);
 int read_gates(place_typ* component);
 int read_part_section(bool reference_table, const char* keyword);
+int read_component_group(const char* keyword);
 int read_place_grid(int32_t value);
 void note_absent_component(int list, const char* image, const char* component);
 int give_deleted_image(const char* component, const image_typ* image);

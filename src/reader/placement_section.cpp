@@ -129,7 +129,7 @@ bool keyword_at_least(const char* token, const char* keyword, size_t n) {
 
 // (type word ...): discrete, capacitor and resistor replace each other, as
 // do large and small; the IO kinds count only as the first word.  An empty
-// or unknown list fails.
+// or unknown list fails.  What the list names is marked given.
 int read_component_types(place_elec_typ* e) {
   char token[kTokenBuffer];
   int code;
@@ -153,9 +153,21 @@ int read_component_types(place_elec_typ* e) {
   if (!any) return report_unrecognized_token(")", "type");
   constexpr uint8_t kKinds = elec_type::kDiscrete | elec_type::kCapacitor | elec_type::kResistor;
   constexpr uint8_t kSizes = elec_type::kLarge | elec_type::kSmall;
-  if (kind) e->type = static_cast<uint8_t>((e->type & ~kKinds) | kind);
-  if (size) e->type = static_cast<uint8_t>((e->type & ~kSizes) | size);
-  else if (io) e->type = static_cast<uint8_t>((e->type & ~elec_type::kIoKinds) | io);
+  if (kind) {
+    e->type = static_cast<uint8_t>((e->type & ~kKinds) | kind);
+    e->given = (e->given & ~elec_given::kKinds) | (kind == elec_type::kDiscrete    ? elec_given::kDiscrete
+                                                   : kind == elec_type::kCapacitor ? elec_given::kCapacitor
+                                                                                   : elec_given::kResistor);
+  }
+  if (size) {
+    e->type = static_cast<uint8_t>((e->type & ~kSizes) | size);
+    e->given = (e->given & ~elec_given::kSizes) | (size == elec_type::kLarge ? elec_given::kLarge : elec_given::kSmall);
+  } else if (io) {
+    e->type = static_cast<uint8_t>((e->type & ~elec_type::kIoKinds) | io);
+    e->given = (e->given & ~elec_given::kIoKinds) | (io == elec_type::kIoFrame ? elec_given::kIoFrame
+                                                     : io == elec_type::kIoPad ? elec_given::kIoPad
+                                                                               : elec_given::kStdCell);
+  }
   return 0;
 }
 
@@ -535,7 +547,25 @@ int read_file_place(const placement_read_mode& mode, image_typ* section_image) {
 
 }  // namespace
 
-int read_component_properties(place_elec_typ* e, user_property_typ** properties) {
+namespace {
+
+// A ring height: a dimension, or "-1" for none (unset, as a component's
+// ring height stays when not given).
+int read_ring_height(int32_t* value, const char* keyword) {
+  char token[kTokenBuffer];
+  int code;
+  if (read_token(&code, token) != 0) return report_unexpected_eof(keyword);
+  if (std::strcmp(token, "-1") == 0) {
+    *value = kNoRingHeight;
+    return 0;
+  }
+  unread_token();
+  return read_coord_checked(value, keyword);
+}
+
+}  // namespace
+
+int read_component_properties(place_elec_typ* e, user_property_typ** properties, std::vector<std::string>* families) {
   char token[kTokenBuffer];
   int code;
   for (;;) {
@@ -543,21 +573,46 @@ int read_component_properties(place_elec_typ* e, user_property_typ** properties)
     if (is_close(token)) return 0;
     if (!is_open(token)) return report_expected_parens(token, "property");
     if (read_word(token, "property") != 0) return 1;
+    if (keyword_at_least(token, "type", 4) && families && is_ic_mode()) {
+      // A chip's image types name its device types: the list stays the
+      // user property "type" that the device placement reads.
+      unread_token();
+      if (read_user_property(properties) != 0) return 1;
+      continue;
+    }
     if (keyword_at_least(token, "type", 4)) {
       if (read_component_types(e) != 0) return 1;
       continue;
     }
     if (keyword_at_least(token, "family", 5)) {
-      emit_message("familyIsNotforComp");
-      if (skip_sexpr() != 0) return report_unexpected_eof("property");
+      if (!families) {
+        emit_message("familyIsNotforComp");
+        if (skip_sexpr() != 0) return report_unexpected_eof("property");
+        continue;
+      }
+      // The names replace what an earlier family entry gave.
+      families->clear();
+      for (;;) {
+        if (read_word(token, "family") != 0) return 1;
+        if (is_close(token)) break;
+        if (is_open(token)) return report_expected_parens(token, "family");
+        families->emplace_back(token);
+      }
+      e->given |= elec_given::kFamily;
       continue;
     }
-    if (keyword_at_least(token, "value", 4)) {
+    if (word_is(token, "reset")) {
+      // (reset family): an image's families are replaced by its next
+      // family entry anyway; a component has none to drop.
+      if (read_word(token, "reset") != 0) return 1;
+    } else if (keyword_at_least(token, "value", 4)) {
       if (read_word(token, "value") != 0) return 1;
       free_string(e->value);
       e->value = dup_string(token);
+      e->given |= elec_given::kValue;
     } else if (keyword_at_least(token, "power_dissipation", 9)) {
       if (read_real(&e->power) != 0) return report_unrecognized_token("power_dissipation", "property");
+      e->given |= elec_given::kPower;
     } else if (keyword_at_least(token, "height", 4)) {
       // A dimension, or -1 for none.
       if (read_token(&code, token) != 0) return report_unexpected_eof("height");
@@ -569,19 +624,33 @@ int read_component_properties(place_elec_typ* e, user_property_typ** properties)
         if (read_coord_checked(&h, "height") != 0) return 1;
         e->height = h;
       }
+      if (e->height >= 0) e->given |= elec_given::kHeight;
+      else e->given &= ~elec_given::kHeight;
       // A second "-1" (the second height) may follow.
       if (read_token(&code, token) != 0) return report_unexpected_eof("height");
       if (is_close(token)) continue;
       if (std::strcmp(token, "-1") != 0) unread_token();
       if (expect_close("property") != 0) return 1;
       continue;
-    } else if (keyword_at_least(token, "pin_model_name", 9)) {
+    } else if (keyword_at_least(token, "pin_model_name", 9) && !families) {
+      // An image's stays one of its user properties, where the pin model
+      // reports look for it.
       if (read_word(token, "pin_model_name") != 0) return 1;
+    } else if (is_ic_mode() && word_is(token, "io_ring_range")) {
+      if (read_ring_height(&e->ring_min, "io_ring_range") != 0) return 1;
+      // A component's "-1" leaves both unset.
+      if (e->ring_min == kNoRingHeight && !families) e->ring_max = kNoRingHeight;
+      else if (read_ring_height(&e->ring_max, "io_ring_range") != 0) return 1;
+    } else if (is_ic_mode() && (word_is(token, "io_ring_min") || word_is(token, "io_ring_max"))) {
+      const bool low = word_is(token, "io_ring_min");
+      if (read_ring_height(low ? &e->ring_min : &e->ring_max, token) != 0) return 1;
     } else {
       unread_token();
       if (read_user_property(properties) != 0) return 1;
       continue;
     }
+    if (is_ic_mode() && (e->ring_min != kNoRingHeight || e->ring_max != kNoRingHeight)) e->given |= elec_given::kIoRing;
+    else e->given &= ~elec_given::kIoRing;
     if (expect_close("property") != 0) return 1;
   }
 }

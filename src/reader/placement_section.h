@@ -5,6 +5,7 @@
 // location, side, rotation, mirror, status and placement attributes.
 #pragma once
 
+#include <string>
 #include <vector>
 
 struct image_typ;
@@ -63,6 +64,9 @@ int stored_place_rotation(double degrees);
 // The placement properties of a component after "property": (type ...)
 // (value v) (height h [-1]) (power_dissipation p) (pin_model_name n) ...
 // up to the closing ")"; any other entry is a named property, added to the
-// list.  A family belongs to images: reported and passed over.  0, or 1
-// after the report.
-int read_component_properties(place_elec_typ* e, user_property_typ** properties);
+// list.  Every property read is marked given in the record.  With no
+// family list the properties are a component's, to which no family
+// belongs: one is reported and passed over; an image's families go into
+// the list.  0, or 1 after the report.
+int read_component_properties(place_elec_typ* e, user_property_typ** properties,
+                              std::vector<std::string>* families = nullptr);

@@ -538,11 +538,11 @@ TEST_F(DefinitionCommands, AFailingDefinitionOfTheNewKindsChangesNothing) {
       {"define (bundle BN (remove_net A) (add_net B))", ""},
       {"define (bundle B2 (nets A nosuch))", "nosuch"},
       {"define (net A (type fix) (sideways))", "sideways"},
-      // Pins named before a bad part do not move; pin pairs are not put on
-      // nets by this version: the definition says so.
+      // Pins named before a bad part do not move, nor does a pin pair of a
+      // bad form.
       {"define (net B (add_pins U1-1) (sideways))", "sideways"},
       {"define (net NEWNET (add_pins U1-1) (sideways))", "sideways"},
-      {"define (net A (add_pin_pair (U1-1 U2-1)))", "Feature add_pin_pair is not available"},
+      {"define (net A (add_pin_pair (U1-1 U2-1)))", "Unrecognized token U1-1 while parsing add_pin_pair"},
       {"define (padstack nosuch (via_site 1 1))", "nosuch"},
       {"define (padstack via (via_site 1 1) (attach maybe))", "maybe"},
       {"define (plant_via via 0 0 100)", "plant_via"},

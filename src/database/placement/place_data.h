@@ -19,11 +19,38 @@ constexpr uint8_t kStdCell = 1u << 7;
 constexpr uint8_t kIoKinds = kIoFrame | kIoPad | kStdCell;
 }  // namespace elec_type
 
+// Which properties a component or an image was given (the given word);
+// what was not given a component takes from its image.
+namespace elec_given {
+constexpr uint32_t kLarge = 0x1;
+constexpr uint32_t kSmall = 0x2;
+constexpr uint32_t kDiscrete = 0x4;
+constexpr uint32_t kCapacitor = 0x8;
+constexpr uint32_t kHeight = 0x10;
+constexpr uint32_t kPower = 0x20;
+constexpr uint32_t kValue = 0x40;
+constexpr uint32_t kFamily = 0x80;
+constexpr uint32_t kIoFrame = 0x100;
+constexpr uint32_t kIoPad = 0x200;
+constexpr uint32_t kStdCell = 0x400;
+constexpr uint32_t kIoRing = 0x800;
+constexpr uint32_t kResistor = 0x8000;
+constexpr uint32_t kPinModel = 0x10000;
+constexpr uint32_t kSizes = kLarge | kSmall;
+constexpr uint32_t kKinds = kDiscrete | kCapacitor | kResistor;
+constexpr uint32_t kIoKinds = kIoFrame | kIoPad | kStdCell;
+}  // namespace elec_given
+
+// The ring heights of an IO part when unset.
+constexpr int32_t kNoRingHeight = 2147483647;
+
 struct place_elec_typ {
   uint8_t type = 0;        // elec_type bits
   char* value = nullptr;   // own copy, or none
   double power = 0.0;      // power dissipation
   int32_t height = 0;
+  uint32_t given = 0;      // elec_given bits
+  int32_t ring_min = kNoRingHeight, ring_max = kNoRingHeight;
 };
 
 // A zeroed record; free_place_elec gives it back with its value text.

@@ -4,6 +4,7 @@
 #include "database/placement_hook_table.h"
 #include "place/commands/pin_nets.h"
 #include "place/commands/place_ops.h"
+#include "place/model/part_sections.h"
 #include "place/model/place_rules.h"
 #include "place/model/placement_grid.h"
 
@@ -14,6 +15,8 @@ void install_component_placement_hooks() {
   placement_hooks.plc_place = &::plc_place;
   placement_hooks.plc_add_pins_by_name = &::plc_add_pins_by_name;
   placement_hooks.plc_apply_session_pin_changes = &::plc_apply_session_pin_changes;
+  placement_hooks.plc_read_pin_pair = &::plc_read_pin_pair;
+  placement_hooks.plc_add_pin_pair = &::plc_add_pin_pair;
   placement_hooks.plc_snap_nearest = &::plc_snap_nearest;
   placement_hooks.plc_get_clear = &::plc_clear_of_shapes;
 }

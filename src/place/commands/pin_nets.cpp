@@ -9,6 +9,8 @@
 #include "database/links.h"
 #include "database/made_up_net_names.h"
 #include "database/net.h"
+#include "database/pair_access.h"
+#include "database/placement_hook_table.h"
 #include "database/term.h"
 #include "database/term_create.h"
 #include "database/wire.h"
@@ -16,6 +18,7 @@
 #include "database/wire_runs.h"
 #include "place/commands/pin_bridges.h"
 #include "place/commands/place_ops.h"
+#include "place/commands/swap.h"
 #include "reader/network_section.h"
 #include "database/keywords.h"
 #include "runtime/display_hooks.h"
@@ -331,4 +334,126 @@ void plc_apply_session_pin_changes(net_typ* net, const std::vector<std::string>&
   std::vector<term_typ*> going = session_pins(deleted, net, true);
   plc_record_deleted_pins(going, net);
   remove_pins_from_net(plc_keep_pins_of_net(going, net), false, false);
+}
+
+namespace {
+
+// The live wires joining the two terminals.
+std::vector<wire_typ*> wires_between(term_typ* a, term_typ* b) {
+  std::vector<wire_typ*> found;
+  for (wire_typ* w : connections_at(a))
+    if (w->otherEnd(a) == b) found.push_back(w);
+  return found;
+}
+
+// The terminals the net's live wires reach from the start, the wires
+// passed over left out.
+std::vector<term_typ*> terminals_reached(term_typ* start, const std::vector<wire_typ*>& cut) {
+  std::vector<term_typ*> reached{start};
+  for (size_t k = 0; k < reached.size(); ++k)
+    for (wire_typ* w : connections_at(reached[k])) {
+      if (std::find(cut.begin(), cut.end(), w) != cut.end()) continue;
+      term_typ* other = w->otherEnd(reached[k]);
+      if (other && std::find(reached.begin(), reached.end(), other) == reached.end()) reached.push_back(other);
+    }
+  return reached;
+}
+
+bool refuse_pin_pair(const net_typ* net, const char* reason) {
+  emit_message("netCanNotAddPinPair", net_name(net), reason);
+  return true;
+}
+
+}  // namespace
+
+int plc_check_pin_pair(net_typ* net, pin_pair_request* request) {
+  const std::vector<term_typ*>& pair = request->pins;
+  const std::vector<term_typ*>& between = request->between;
+  auto refused = [request] {
+    request->pins.clear();
+    request->between.clear();
+    return 1;
+  };
+  if (pair.size() != 2 || between.empty()) {
+    emit_message("moreThanTwoPinSpecified");
+    return refused();
+  }
+  if (dp_net_group(net) && refuse_pin_pair(net, "belongs to a net pair")) return refused();
+  if (dp_net_paired(net) && refuse_pin_pair(net, "has balanced pairs")) return refused();
+  if (net->isPower() && refuse_pin_pair(net, "is a power net")) return refused();
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (w->state() != WIRE_DELETED && (!w->isUnrouted() || w->fixed()) &&
+        refuse_pin_pair(net, "has routed, fixed or protected wires"))
+      return refused();
+  term_typ* o1 = between[0];
+  term_typ* o2 = between.size() > 1 ? between[1] : nullptr;
+  if (o2 && wires_between(o1, o2).empty()) {
+    emit_message("pinsNotConnect", component_name(o1), text_of(o1->name()), component_name(o2), text_of(o2->name()));
+    return refused();
+  }
+  for (term_typ* p : pair)
+    if (p->pnet) {
+      emit_message("pinShouldNoNet", component_name(p), text_of(p->name()));
+      return refused();
+    }
+  for (term_typ* o : between)
+    if (o->pnet != net) {
+      emit_message("pinShouldbeNet", component_name(o), text_of(o->name()), net_name(net));
+      return refused();
+    }
+  const gate_subg_pin_typ* r1 = plc_pin_swap_record(pair[0]);
+  const gate_subg_pin_typ* r2 = plc_pin_swap_record(pair[1]);
+  const char* apart = pair[0]->component() != pair[1]->component() ? "component"
+                      : (r1 ? r1->gate : nullptr) != (r2 ? r2->gate : nullptr)       ? "gate"
+                      : (r1 ? r1->subgate : nullptr) != (r2 ? r2->subgate : nullptr) ? "subgate"
+                                                                                     : nullptr;
+  if (apart) {
+    emit_message("pinNotInSameObj", component_name(pair[0]), text_of(pair[0]->name()), component_name(pair[1]),
+                 text_of(pair[1]->name()), apart);
+    return refused();
+  }
+  return 0;
+}
+
+net_typ* plc_new_user_net() {
+  int highest = 0;
+  for (const net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    const char* name = n->name;
+    if (!name || std::strncmp(name, "user_net", 8) != 0 || !name[8]) continue;
+    char* end = nullptr;
+    const long number = std::strtol(name + 8, &end, 10);
+    if (*end == 0 && number > highest) highest = static_cast<int>(number);
+  }
+  return get_net(("user_net" + std::to_string(highest + 1)).c_str());
+}
+
+int plc_insert_pin_pair(net_typ* net, pin_pair_request* request) {
+  term_typ* p1 = request->pins[0];
+  term_typ* p2 = request->pins[1];
+  term_typ* o1 = request->between[0];
+  term_typ* o2 = request->between.size() > 1 ? request->between[1] : nullptr;
+  // The far side of the connection between O1 and O2 leaves the net for
+  // the new one, which P2 joins; P1 joins the net.
+  std::vector<term_typ*> far_side;
+  if (o2) {
+    far_side = terminals_reached(o2, wires_between(o1, o2));
+    remove_pins_from_net(far_side, true, false);
+  }
+  auto restore = [&] {
+    if (!far_side.empty()) add_pin_to_net(far_side, net, true, true);
+    return 1;
+  };
+  if (o2 && !wires_between(o1, o2).empty()) return restore();
+  net_typ* made = request->new_net.empty() ? plc_new_user_net() : get_net(request->new_net.c_str());
+  if (!made) return restore();
+  emit_message("createOneNewNet", net_name(made));
+  far_side.push_back(p2);
+  add_pin_to_net(far_side, made, true, true);
+  add_pin_to_net({p1}, net, true, false);
+  return 0;
+}
+
+int plc_add_pin_pair(net_typ* net, pin_pair_request* request) {
+  if (plc_check_pin_pair(net, request) != 0) return 1;
+  return plc_insert_pin_pair(net, request);
 }

@@ -41,3 +41,20 @@ int plc_add_pins_by_name(net_typ* net, const std::vector<std::string>& names);
 // connections by the load that follows.
 void plc_apply_session_pin_changes(net_typ* net, const std::vector<std::string>& added,
                                    const std::vector<std::string>& deleted);
+
+struct pin_pair_request;
+// A net entry's pin pair: refused with the reason reported (the request's
+// lists cleared) when the net is paired, a power net or wired, when the
+// between pins are not the net's or not joined, when a pin of the pair has
+// a net or the two are not of one component, gate and sub-gate.  0 when it
+// may be performed.
+int plc_check_pin_pair(net_typ* net, pin_pair_request* request);
+// Performs it: with two between pins everything on the second one's side
+// of their connection goes to the new net (the named one, or a made-up
+// "user_net<n>") with the pair's second pin, and the net takes the first
+// pin.  0, or 1 with the net as it was.
+int plc_insert_pin_pair(net_typ* net, pin_pair_request* request);
+// Both, as a definition or a session asks; 0 or 1.
+int plc_add_pin_pair(net_typ* net, pin_pair_request* request);
+// The net "user_net<n>", n one more than the highest such net has.
+net_typ* plc_new_user_net();

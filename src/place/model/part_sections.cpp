@@ -7,10 +7,14 @@
 
 #include "database/component.h"
 #include "database/keywords.h"
+#include "database/net.h"
+#include "database/placement_hook_table.h"
+#include "database/term.h"
 #include "place/commands/place_ops.h"
 #include "place/commands/swap.h"
 #include "place/model/parts.h"
 #include "reader/design_reader.h"
+#include "reader/network_section.h"
 #include "reader/reader_services.h"
 #include "runtime/links.h"
 #include "runtime/messages.h"
@@ -281,5 +285,70 @@ int read_part_reference_table() {
     if (read_name(name, "part_reference_table") != 0) return 1;
     find_or_new_logical_part(name.c_str());
     if (read_part_instance(current_logical_part()) != 0) return 1;
+  }
+}
+
+int read_component_group() {
+  if (skip_sexpr() == 0) return 0;
+  return report_unexpected_eof("component_group");
+}
+
+int plc_read_pin_pair(pin_pair_request* request) {
+  auto fail = [request] {
+    request->pins.clear();
+    request->between.clear();
+    return 1;
+  };
+  std::string token;
+  int code;
+  for (;;) {
+    // The end of a command line ends the entry as its ")" does.
+    if (read_token_text(&code, token, TOKEN_STRIP_QUOTES) != 0) return 0;
+    if (token == ")") return 0;
+    if (token == "(") {
+      std::string keyword;
+      if (read_token_text(&code, keyword, TOKEN_STRIP_QUOTES) != 0) return fail();
+      if (word_is(keyword.c_str(), "new_net")) {
+        std::string name;
+        if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0 || name == "(" || name == ")") return fail();
+        if (find_net(name.c_str())) {
+          emit_message("netHasBeenDefined", name.c_str());
+          return fail();
+        }
+        request->new_net = name;
+        if (read_token_text(&code, token, TOKEN_STRIP_QUOTES) != 0 || token != ")") {
+          report_expected_parens(token.c_str(), "new_net");
+          return fail();
+        }
+      } else if (word_is(keyword.c_str(), "between")) {
+        for (int n = 0;; ++n) {
+          if (read_token_text(&code, token, TOKEN_STRIP_QUOTES) != 0) return fail();
+          if (token == ")" && n > 0) break;
+          if (n == 2) {
+            report_expected_parens(token.c_str(), "between");
+            return fail();
+          }
+          term_typ* pin = token == "(" || token == ")" ? nullptr : referenced_pin_or_report(token.c_str(), "");
+          if (!pin || request->between.size() >= 2) return fail();
+          request->between.push_back(pin);
+        }
+      } else {
+        report_unrecognized_token(keyword.c_str(), "add_pin_pair");
+        return fail();
+      }
+    } else if (word_prefix(token.c_str(), "selected", 6)) {
+      request->pins.clear();
+      for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+        for (term_typ* t = c->pins; t; t = t->next_in_list)
+          if (t->isSelected()) request->pins.push_back(t);
+      if (request->pins.size() > 2) {
+        emit_message("moreThanTwoPinSpecified");
+        return fail();
+      }
+    } else {
+      term_typ* pin = referenced_pin_or_report(token.c_str(), "");
+      if (!pin || request->pins.size() >= 2) return fail();
+      request->pins.push_back(pin);
+    }
   }
 }

@@ -458,11 +458,25 @@ std::vector<std::pair<int32_t, int32_t>> outline_points(const shape_typ* outline
 }
 
 void print_image_type_lines(FILE* f, const image_typ* image) {
-  // Stand-in until images carry their placement properties (type bits,
-  // height, power dissipation, type property) and the placement rules
-  // report prints an object's rule details and families: only what the
-  // library gives the image is shown.
-  if (is_ic_mode()) return;
+  // Stand-in until images carry their type property and the placement
+  // rules report prints an object's rule details and families: an image
+  // shows its placement properties and what the library gives it.
+  const place_elec_typ* e = image->electrical;
+  if (is_ic_mode()) {
+    if (e && (e->type & elec_type::kIoFrame)) out_fprintf(f, "   Image type is: IO_FRAME\n");
+    else if (e && (e->type & elec_type::kIoPad)) out_fprintf(f, "   Image type is: IO_PAD\n");
+    else if (e && (e->type & elec_type::kStdCell)) out_fprintf(f, "   Image type is: STD_CELL\n");
+    return;
+  }
+  if (e) {
+    if (e->height > 0) out_fprintf(f, "   Maximum Height: %7.4f\n", to_user_units(e->height));
+    if (e->power > 0.0) out_fprintf(f, "   Power Dissipation: %7.4f\n", e->power);
+    if (e->type & elec_type::kLarge) out_fprintf(f, "   Image type is: Large\n");
+    else if (e->type & elec_type::kSmall) out_fprintf(f, "   Image type is: Small\n");
+    if (e->type & elec_type::kCapacitor) out_fprintf(f, "   Image type is: Capacitor\n");
+    else if (e->type & elec_type::kDiscrete) out_fprintf(f, "   Image type is: Discrete\n");
+    else if (e->type & elec_type::kResistor) out_fprintf(f, "   Image type is: Resistor\n");
+  }
   out_fprintf(f, smd_image(image) ? "   This is a SMD image.\n" : "   This is a through-pin image.\n");
   if (image->side_kind == 3) out_fprintf(f, "   This image is used for both sides.\n");
   else if (image->side_kind == 1) out_fprintf(f, "   This image is used for the front side.\n");

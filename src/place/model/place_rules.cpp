@@ -1,5 +1,7 @@
 #include "place/model/place_rules.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -53,6 +55,7 @@ struct rule_state {
   std::unordered_map<std::string, std::array<place_rule_pair*, 10>> room_classes;
   std::vector<const image_typ*> paired_images;
   std::vector<std::string> families;
+  std::unordered_map<const image_typ*, std::vector<int>> image_families;
   // Pair rules by the two numbers (smaller first); one record serves both orders.
   std::unordered_map<uint64_t, place_rule_pair> image_pairs, family_pairs;
   place_rule_pair masks;
@@ -593,8 +596,8 @@ int plc_read_family_family_rule() {
     return 1;
   }
   std::vector<std::pair<int, int>> pairs;
-  const int first = number_of(the_rule_state().families, names[0]);
-  for (size_t i = 1; i < names.size(); ++i) pairs.emplace_back(first, number_of(the_rule_state().families, names[i]));
+  const int first = plc_family_number(names[0]);
+  for (size_t i = 1; i < names.size(); ++i) pairs.emplace_back(first, plc_family_number(names[i]));
   if (read_word(token) != 0 || !is_open(token)) return 1;
   return read_pair_statements(pairs, "family_family_spacing", the_rule_state().family_pairs);
 }
@@ -657,6 +660,29 @@ place_rule_pair* plc_image_pair_rules(const image_typ* a, const image_typ* b) {
 
 const std::vector<std::string>& plc_families() { return the_rule_state().families; }
 
+int plc_family_number(const std::string& name) {
+  std::vector<std::string>& list = the_rule_state().families;
+  for (size_t i = 0; i < list.size(); ++i)
+    if (strcasecmp(list[i].c_str(), name.c_str()) == 0) return static_cast<int>(i) + 1;
+  list.push_back(name);
+  return static_cast<int>(list.size());
+}
+
+void plc_set_image_families(const image_typ* image, const std::vector<std::string>& names) {
+  std::vector<int>& numbers = the_rule_state().image_families[image];
+  numbers.clear();
+  for (const std::string& name : names) {
+    const int n = plc_family_number(name);
+    if (std::find(numbers.begin(), numbers.end(), n) == numbers.end()) numbers.push_back(n);
+  }
+}
+
+const std::vector<int>& plc_image_families(const image_typ* image) {
+  static const std::vector<int> none;
+  auto it = the_rule_state().image_families.find(image);
+  return it == the_rule_state().image_families.end() ? none : it->second;
+}
+
 place_rule_pair* plc_family_pair_rules(int a, int b) {
   auto it = the_rule_state().family_pairs.find(pair_key(a, b));
   return it == the_rule_state().family_pairs.end() ? nullptr : &it->second;
@@ -692,6 +718,7 @@ void plc_reset_place_rules() {
   s.family_pairs.clear();
   s.paired_images.clear();
   s.families.clear();
+  s.image_families.clear();
   clear_masks();
   s.opposite_read = false;
   s.changed = false;
@@ -907,11 +934,15 @@ int32_t plc_clear_between(const plc_clear_object& first, const plc_clear_object&
     take_given(clr, any_common ? common : std::max(own[0], own[1]));
   }
   // Pair rules name bodies and pads; a component's body box is a body.
-  // Stand-in until images carry their family: family pair rules are read
-  // and reported but no image belongs to a family yet.
-  if (!first.keepout && !second.keepout && images[0] && images[1])
-    take_given(clr, spacing_cell(plc_image_pair_rules(base_image(images[0]), base_image(images[1])), side,
-                                 kPlaceBody, kPlaceBody));
+  if (!first.keepout && !second.keepout && images[0] && images[1]) {
+    const image_typ* const bases[2] = {base_image(images[0]), base_image(images[1])};
+    take_given(clr, spacing_cell(plc_image_pair_rules(bases[0], bases[1]), side, kPlaceBody, kPlaceBody));
+    int32_t family_step = -1;
+    for (int fa : plc_image_families(bases[0]))
+      for (int fb : plc_image_families(bases[1]))
+        family_step = std::max(family_step, spacing_cell(plc_family_pair_rules(fa, fb), side, kPlaceBody, kPlaceBody));
+    take_given(clr, family_step);
+  }
   return clr;
 }
 

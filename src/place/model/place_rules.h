@@ -72,6 +72,13 @@ const std::vector<const image_typ*>& plc_paired_images();
 place_rule_pair* plc_image_pair_rules(const image_typ* a, const image_typ* b);
 const std::vector<std::string>& plc_families();
 place_rule_pair* plc_family_pair_rules(int a, int b);
+// The number of a family, matched without regard to case; a new name
+// joins the list.
+int plc_family_number(const std::string& name);
+// The families an image belongs to (their numbers), which its family
+// (property (family ...)) replaces.
+void plc_set_image_families(const image_typ* image, const std::vector<std::string>& names);
+const std::vector<int>& plc_image_families(const image_typ* image);
 // Whether any opposite_side statement was read.
 bool plc_opposite_rules_read();
 // Forgets every rule (a new design).

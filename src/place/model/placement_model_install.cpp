@@ -16,6 +16,7 @@
 #include "place/model/part_sections.h"
 #include "place/model/parts.h"
 #include "place/model/place_checks.h"
+#include "place/model/place_properties.h"
 #include "place/model/place_rules.h"
 #include "place/model/placement_grid.h"
 #include "reader/reader_services.h"
@@ -57,10 +58,13 @@ void install_placement_model_hooks() {
   h.read_part_section = [](bool reference_table) {
     return reference_table ? read_part_reference_table() : read_part_library();
   };
+  h.read_component_group = read_component_group;
   h.read_place_grid = [](int32_t value) { return plc_set_place_grid(value, false, read_coord_checked); };
   h.read_pcb_place_rule = plc_read_pcb_place_rule;
   h.read_layer_place_rule = plc_read_layer_place_rule;
   h.read_image_place_rule = plc_read_image_place_rule;
+  h.read_image_property = plc_read_image_property;
+  h.inherit_image_properties = plc_inherit_image_properties;
   h.read_pair_place_rule = [](bool families) {
     return families ? plc_read_family_family_rule() : plc_read_image_image_rule();
   };

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "checks/report_output.h"
 #include "database/component.h"
@@ -15,6 +16,7 @@
 #include "database/placement/place_data.h"
 #include "database/properties.h"
 #include "database/term.h"
+#include "place/model/place_rules.h"
 #include "runtime/messages.h"
 #include "runtime/layout_mode.h"
 #include "runtime/output.h"
@@ -177,6 +179,23 @@ bool has_system_properties(const place_elec_typ* e) {
   return e->type != elec_type::kLarge || e->value || e->height > 0 || e->power > 0.0;
 }
 
+void type_lines(section& s, const place_elec_typ& e) {
+  bool first = true;
+  const uint8_t types = listed_types(e);
+  for (const auto& t : kTypeTexts) {
+    if (!(types & t.bit)) continue;
+    s.line(first ? "system" : "", first ? "type" : "", t.text);
+    first = false;
+  }
+}
+
+void ring_lines(section& s, const place_elec_typ& e) {
+  if (e.ring_min > 0 && e.ring_min != kNoRingHeight)
+    s.line("system", "Min Ring Height", real_text(to_user_units(e.ring_min)));
+  if (e.ring_max > 0 && e.ring_max != kNoRingHeight)
+    s.line("system", "Max Ring Height", real_text(to_user_units(e.ring_max)));
+}
+
 void component_section(FILE* f) {
   section s(f, "Component");
   for (const place_typ* c = place_typ::firstPlace(); c; c = c->next) {
@@ -186,16 +205,11 @@ void component_section(FILE* f) {
     s.begin_object(c->pname);
     s.user_lines(c->properties);
     if (e) {
-      bool first = true;
-      const uint8_t types = listed_types(*e);
-      for (const auto& t : kTypeTexts) {
-        if (!(types & t.bit)) continue;
-        s.line(first ? "system" : "", first ? "type" : "", t.text);
-        first = false;
-      }
-      // Stand-in until the component property record keeps the IO ring
-      // heights and the pin model name: neither is listed.
+      type_lines(s, *e);
+      // Stand-in until the component property record keeps the pin model
+      // name: it is not listed.
       if (e->height > 0) s.line("system", "Maximum Height", real_text(to_user_units(e->height)));
+      ring_lines(s, *e);
       if (e->power > 0.0) s.line("system", "Power Dissipation", real_text(e->power));
       if (e->value) s.line("system", "Electric Value", e->value);
     }
@@ -220,13 +234,20 @@ void component_pin_section(FILE* f) {
 
 void image_section(FILE* f) {
   section s(f, "Image");
-  // Stand-in until images carry their placement properties (type word,
-  // ring heights, power dissipation) and their family links: an image
-  // lists its user properties.
+  const std::vector<std::string>& family_names = plc_families();
   for (const image_typ* i = image_typ::firstImage(); i; i = i->next) {
-    if (!i->name || !any_shown(i->properties)) continue;
+    const place_elec_typ* e = has_system_properties(i->electrical) ? i->electrical : nullptr;
+    const std::vector<int>& families = plc_image_families(i);
+    if (!i->name || (!any_shown(i->properties) && !e && families.empty())) continue;
     s.begin_object(i->name);
     s.user_lines(i->properties);
+    if (e) {
+      type_lines(s, *e);
+      ring_lines(s, *e);
+      if (e->power > 0.0) s.line("system", "Power Dissipation", real_text(e->power));
+    }
+    for (size_t k = 0; k < families.size(); ++k)
+      s.line("system", k == 0 ? "Family" : "", family_names[static_cast<size_t>(families[k] - 1)].c_str());
     s.end_object();
   }
   s.finish("# No Image Property has been defined.\n\n");
