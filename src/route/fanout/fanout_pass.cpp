@@ -1054,10 +1054,15 @@ bool escape_via_carries_only_open_wires(const term_typ* via, const wire_typ* esc
 
 }  // namespace
 
-escape_on_route remake_blocking_escape(wire_typ* connection) {
+escape_on_route remake_blocking_escape(wire_typ* connection, wire_typ** restored) {
+  if (restored) *restored = nullptr;
   term_typ* pad = nullptr;
   term_typ* via = nullptr;
   if (!routed_escape_ends(connection, &pad, &via)) return escape_on_route::kNotEscape;
+  const int32_t via_x = via->x, via_y = via->y;
+  // The rip-up history goes with the connection: the router's rip-up
+  // passes the escape via only after three troubled rip-ups running.
+  const uint8_t history = connection->attempt_history;
   if (!owner_has_conflict(connection) && !owner_has_conflict(via)) return escape_on_route::kKept;
   // The via's links must be the net's wires now: the rip-up hands them on
   // and deletes the via.
@@ -1088,6 +1093,18 @@ escape_on_route remake_blocking_escape(wire_typ* connection) {
   }
   restore_checkpoint(checkpoint);
   if (pad->net()) pad->net()->rebuildTermLinks();
+  // The undo gives the escape back as a new wire to a new via where the old
+  // one stood.
+  if (restored)
+    for (link_typ* l = pad->plinks; l && !*restored; l = l->next) {
+      auto* w = static_cast<wire_typ*>(l->item);
+      term_typ* end_pad = nullptr;
+      term_typ* end_via = nullptr;
+      if (routed_escape_ends(w, &end_pad, &end_via) && end_pad == pad && end_via->x == via_x && end_via->y == via_y) {
+        w->attempt_history = history;
+        *restored = w;
+      }
+    }
   return escape_on_route::kRestored;
 }
 
