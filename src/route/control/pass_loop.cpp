@@ -627,11 +627,15 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     // The connections it hands on keep their place in the work list: routed
     // at once, they took the room the other nets' conflicts needed.
     // An escape the pad could not make again is back as it was, still in
-    // conflict: the router rips it up and routes it as any other connection.
+    // conflict: the router rips it up and routes it as any other connection
+    // where its via ends the rip-up.  Through a via that lets the rip-up go
+    // on, the whole string from the pad would go, and with it the way the
+    // via gave to the other layers; that escape stays as it came.
     {
       wire_typ* restored = nullptr;
       const escape_on_route escape = remake_blocking_escape(connection, &restored);
-      if (escape == escape_on_route::kRestored && restored && restored->state() == WIRE_FRESH && !restored->fixed()) {
+      if (escape == escape_on_route::kRestored && restored && restored->state() == WIRE_FRESH && !restored->fixed() &&
+          pass_rip_up_takes_wire_alone(restored)) {
         connection = restored;
       } else if (escape != escape_on_route::kNotEscape) {
         advance();
