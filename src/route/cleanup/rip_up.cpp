@@ -235,12 +235,6 @@ bool fanout_via_holds_string(const term_typ* o, const wire_typ* current, bool fo
          !(result == 1 && stuck && list_has_conflict(o->shape, 0, 0));
 }
 
-// Whether the string takes in m, the one other wire at its end.
-bool string_goes_on_by(const wire_typ* m, const wire_typ* replacement, int mode, int flag) {
-  if (m->state() != WIRE_FRESH || loop_wire(m)) return false;
-  return !(flag && wires_differ(m, replacement, mode == 1 ? 1 : 0));
-}
-
 // One end of the string: from end terminal o (the current wire arriving
 // there), absorbing two-wire junctions.  at_from tells which end of W moves.
 struct string_walk {
@@ -291,7 +285,8 @@ struct string_walk {
           t_via_set().insert(o);
         return;
       }
-      if (!string_goes_on_by(m, replacement, mode, flag)) return;
+      if (m->state() != WIRE_FRESH || loop_wire(m)) return;
+      if (flag && wires_differ(m, replacement, mode == 1 ? 1 : 0)) return;
       term_typ* far = m->otherEnd(o);
       absorb_junction(o);
       if (at_from) delete_chain_prepend(m);
@@ -411,16 +406,15 @@ bool leave_global_path_when_unrouted(wire_typ* c) {
   return true;
 }
 
-bool pass_rip_up_takes_wire_alone(wire_typ* wire) {
+bool fanout_via_holds_pass_rip_up(const wire_typ* wire) {
   if (!wire) return false;
   const net_typ* n = wire->net();
-  for (term_typ* end : {wire->from, wire->to}) {
+  for (const term_typ* end : {wire->from, wire->to}) {
     if (!end || stops_string(end)) continue;
     // The power rules may take a power via itself with the wire.
     if (n && n->isPower()) return false;
-    if (fanout_via_holds_string(end, wire, wire->gpaths != nullptr, shape_conflict_indication(wire->shape))) continue;
-    wire_typ* m = nullptr;
-    if (other_wires(end, wire, &m) == 1 && string_goes_on_by(m, wire, 1, 1)) return false;
+    if (!fanout_via_holds_string(end, wire, wire->gpaths != nullptr, shape_conflict_indication(wire->shape)))
+      return false;
   }
   return true;
 }
