@@ -344,8 +344,12 @@ struct via_move_plan {
 // over a crossing) moves over with both: up to this many vias move as one.
 constexpr size_t kMaxViasMovedOverStep = 4;
 
+// A junction point where the router teed a wire into another moves as a
+// via does: the wires running on through it along the step only grow or
+// shrink by it.
 bool via_may_move(const term_typ* via) {
-  return via && via->isVia() && via->p_pads && !via->fixed() && !(via->ttype & term_type::kProtect);
+  return via && ((via->isVia() && via->p_pads) || via->node() == XYZ) && !via->fixed() &&
+         !(via->ttype & term_type::kProtect);
 }
 
 bool plan_via_follow(term_typ* via, const wire_typ* came_by, int32_t dx, int32_t dy, via_move_plan* plan);
@@ -473,8 +477,9 @@ bool shift_run_over_step(wire_typ* w, shape_typ* before_before, shape_typ* befor
   // Else the via the wire starts or ends on moves over by the step: with the
   // run off it when the step lies a run away from the via, alone when the
   // step itself ends on the via.
-  term_typ* from = w->from && w->from->isVia() ? w->from : nullptr;
-  term_typ* to = w->to && w->to->isVia() ? w->to : nullptr;
+  const auto movable_end = [](term_typ* t) { return t && (t->isVia() || t->node() == XYZ) ? t : nullptr; };
+  term_typ* from = movable_end(w->from);
+  term_typ* to = movable_end(w->to);
   const auto at = [](const term_typ* v, int32_t x, int32_t y) { return v && v->x == x && v->y == y; };
   if (before && !before_before && !before->zoned() && at(from, before->xpt, before->ypt) &&
       run_across_step(before, sx) && move_via_with_run(w, from, before, sx, sy))

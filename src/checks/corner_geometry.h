@@ -83,9 +83,9 @@ void remove_zero_length_segments(wire_typ* wire);
 // tee, goes where a run beside it, moved over by the step, keeps clear of
 // every other net's copper by the current rules (the far joint of the run
 // sliding along its neighbour, or within the pin pad the wire ends on);
-// else where the via the wire starts or ends on, moved over by the step
-// with the run off it and the ends of its other wires, does.  What the wire
-// connects stays joined.
+// else where the via or junction point the wire starts or ends on, moved
+// over by the step with the run off it and the ends of its other wires,
+// does.  What the wire connects stays joined.
 void remove_rounding_steps(wire_typ* wire);
 // The same over every routed wire that is not fixed, once a command's passes
 // end: the passes route on the wiring as they drew it, and the wiring the

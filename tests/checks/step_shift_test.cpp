@@ -143,4 +143,48 @@ TEST(WireStepTidy, ARunOrTheViaMovesOverTheStepOnlyWhereAllThatMovesStaysClear) 
   }
 }
 
+// The router tees a connection into a straight run of its net a step off
+// the via's line: the via is held (its wire on layer 2 cannot follow), so
+// the tee moves over by the step, the run through it growing and
+// shrinking, unless that run would come inside another net's clearance.
+TEST(WireStepTidy, ATeeMovesOverTheStepAlongTheRunThroughIt) {
+  struct tee_case {
+    const char* what;
+    std::vector<step_obstacle> obstacles;
+    step_points expected, up_expected, down_expected;
+  };
+  const step_points jog = {{10000, 10000}, {10600, 10000}, {10600, 10001}, {20000, 10001}};
+  const step_points up = {{20000, 10001}, {20000, 15000}};
+  const step_points down = {{20000, 10001}, {20000, 5000}};
+  const step_obstacle above_follower{2, 12000, 14000, 10000 + 150};
+  const tee_case cases[] = {
+      {"the tee comes onto the via's line", {above_follower},
+       {{10000, 10000}, {20000, 10000}}, {{20000, 10000}, {20000, 15000}}, {{20000, 10000}, {20000, 5000}}},
+      {"the run into the tee held by another net's clearance: the jog stays",
+       {above_follower, {1, 12000, 18000, 10001 - 150}}, jog, up, down},
+  };
+  for (const tee_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    check_board board;
+    net_typ* n = board.net("N");
+    net_typ* other = board.net("O");
+    term_typ* via = board.via(n, 10000, 10000, 300);
+    for (const step_obstacle& o : c.obstacles) board.wire(other, o.layer, 50, {{o.x1, o.y}, {o.x2, o.y}});
+    term_typ* tee = design_builder::point(n, XYZ, 20000, 10001);
+    wire_typ* w = board.builder().wire(n, via, tee, 1, 50, jog);
+    wire_typ* held = board.builder().wire(n, via, design_builder::point(n, XYZ, 15000, 5000), 2, 50,
+                                          {{10000, 10000}, {15000, 10000}, {15000, 5000}});
+    wire_typ* w_up = board.builder().wire(n, tee, design_builder::point(n, XYZ, 20000, 15000), 1, 50, up);
+    wire_typ* w_down = board.builder().wire(n, tee, design_builder::point(n, XYZ, 20000, 5000), 1, 50, down);
+    for (wire_typ* x : {w, held, w_up, w_down}) zone_shape_chain(x->shape);
+    remove_rounding_steps_of_routed_wires();
+    EXPECT_EQ(step_chain_points(w), c.expected);
+    EXPECT_EQ(step_chain_points(w_up), c.up_expected);
+    EXPECT_EQ(step_chain_points(w_down), c.down_expected);
+    EXPECT_EQ(std::make_pair(tee->x, tee->y), c.expected.back()) << "the wires still meet at the tee";
+    EXPECT_EQ(std::make_pair(via->x, via->y), std::make_pair(10000, 10000)) << "the held via stays";
+    for (wire_typ* x : {w, w_up, w_down}) EXPECT_TRUE(x->shape->zoned());
+  }
+}
+
 }  // namespace

@@ -51,6 +51,9 @@ bool wires_differ(const wire_typ* a, const wire_typ* b, int allowance);
 // conflict indication at 8; an indication of 0 first becomes the conflict
 // test of the whole chain.
 void tally_shape_conflicts(shape_typ* first, int* conflict, int* count_sum, int* second_sum);
+// The indication the tally leaves, from 0, over the shapes from first (0,
+// 1 or 8), without marking them or touching the maze window.
+int shape_conflict_indication(const shape_typ* first);
 
 // -- T-junctions and net merging -------------------------------------------------------------
 

@@ -144,6 +144,13 @@ void link_wire_to_net(wire_typ* wire, net_typ* net) {
   }
 }
 
+int shape_conflict_indication(const shape_typ* first) {
+  int sum = 0;
+  for (const shape_typ* s = first; s; s = s->next) sum += conflict_count(s) + second_count(s);
+  if (sum > 8) return 8;
+  return chain_has_conflict(first) ? 1 : 0;
+}
+
 void tally_shape_conflicts(shape_typ* first, int* conflict, int* count_sum, int* second_sum) {
   if (*conflict == 0) *conflict = chain_has_conflict(first) ? 1 : 0;
   for (shape_typ* s = first; s; s = s->next) {

@@ -220,6 +220,21 @@ void widen_global_corridor(wire_typ* w) {
   }
 }
 
+// A via a fanout placed holds its pin's escape: the string ends there.  A
+// through via reaches every layer anyway and is passed when the connection
+// keeps to no global path.  A held via is passed only by an unrouted
+// connection whose last three rip-ups all found it unrouted or in conflict,
+// and only while the via stands in conflict: one bad attempt is no reason
+// to undo an escape the layers need.
+bool fanout_via_holds_string(const term_typ* o, const wire_typ* current, bool follows_global_path, int result) {
+  if (!o->isVia() || !is_fanout_via(o)) return false;
+  const bool through = o->zlo <= 1 && o->zhi >= design_layer_count;
+  constexpr uint8_t kLastThreeTroubled = 0x70;
+  const bool stuck = current && (current->attempt_history & kLastThreeTroubled) == kLastThreeTroubled;
+  return (follows_global_path || !through) &&
+         !(result == 1 && stuck && list_has_conflict(o->shape, 0, 0));
+}
+
 // One end of the string: from end terminal o (the current wire arriving
 // there), absorbing two-wire junctions.  at_from tells which end of W moves.
 struct string_walk {
@@ -261,19 +276,7 @@ struct string_walk {
           *power_via_end = o;
         }
       }
-      // A via a fanout placed holds its pin's escape: the string ends
-      // there.  A through via reaches every layer anyway and is passed when
-      // the connection keeps to no global path.  A held via is passed only
-      // by an unrouted connection whose last three rip-ups all found it
-      // unrouted or in conflict, and only while the via stands in conflict:
-      // one bad attempt is no reason to undo an escape the layers need.
-      if (o->isVia() && !power && is_fanout_via(o)) {
-        const bool through = o->zlo <= 1 && o->zhi >= design_layer_count;
-        constexpr uint8_t kLastThreeTroubled = 0x70;
-        const bool stuck = current && (current->attempt_history & kLastThreeTroubled) == kLastThreeTroubled;
-        if ((follows_global_path || !through) && !(*result == 1 && stuck && list_has_conflict(o->shape, 0, 0)))
-          return;
-      }
+      if (!power && fanout_via_holds_string(o, current, follows_global_path, *result)) return;
       wire_typ* m = nullptr;
       const int others = other_wires(o, current, &m);
       if (others != 1) {
@@ -400,6 +403,19 @@ bool leave_global_path_when_unrouted(wire_typ* c) {
   c->gpaths = nullptr;
   ++corridor_counts.left;
   ++corridor_counts.connections_off_path;
+  return true;
+}
+
+bool fanout_via_holds_pass_rip_up(const wire_typ* wire) {
+  if (!wire) return false;
+  const net_typ* n = wire->net();
+  for (const term_typ* end : {wire->from, wire->to}) {
+    if (!end || stops_string(end)) continue;
+    // The power rules may take a power via itself with the wire.
+    if (n && n->isPower()) return false;
+    if (!fanout_via_holds_string(end, wire, wire->gpaths != nullptr, shape_conflict_indication(wire->shape)))
+      return false;
+  }
   return true;
 }
 

@@ -29,6 +29,11 @@ struct reroute_record {
 // conflict indication of its shapes (at most 8).
 int prepare_connection_reroute(reroute_record* record, int mode, int* conflicts, int* count_sum, int* second_sum,
                                int flag);
+// Whether the route pass's rip-up of the routed wire would stop at each of
+// its ends as at a pin or at a fanout via that holds its pin's escape.
+// Asked before the rip-up; it moves nothing.  False on a power net whose
+// wire ends at a via, where the power rules decide.
+bool fanout_via_holds_pass_rip_up(const wire_typ* wire);
 // Puts a ripped-up string back as it was: the replacement leaves its net,
 // the string's wires become live again and its junctions lose their
 // deletion marks.  For a failed attempt whose old wiring is kept.

@@ -626,9 +626,21 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     // rather than ripped up with the pad's whole string.
     // The connections it hands on keep their place in the work list: routed
     // at once, they took the room the other nets' conflicts needed.
-    if (remake_blocking_escape(connection) != escape_on_route::kNotEscape) {
-      advance();
-      continue;
+    // An escape the pad could not make again is back as it was, still in
+    // conflict: the router rips it up and routes it as any other connection
+    // where its via holds the pad's escape against the rip-up.  A via the
+    // rip-up may pass (a through via) stays as it came with its escape:
+    // routed again, such escapes left more conflicts than they cleared.
+    {
+      wire_typ* restored = nullptr;
+      const escape_on_route escape = remake_blocking_escape(connection, &restored);
+      if (escape == escape_on_route::kRestored && restored && restored->state() == WIRE_FRESH && !restored->fixed() &&
+          fanout_via_holds_pass_rip_up(restored)) {
+        connection = restored;
+      } else if (escape != escape_on_route::kNotEscape) {
+        advance();
+        continue;
+      }
     }
     if (passed_over(connection)) {
       advance();

@@ -1044,6 +1044,21 @@ bool routed_escape_ends(const wire_typ* w, term_typ** pad, term_typ** via) {
   return false;
 }
 
+std::vector<uint8_t> shape_check_marks(const shape_typ* first) {
+  std::vector<uint8_t> marks;
+  for (const shape_typ* s = first; s; s = s->next) marks.push_back(s->check_marks);
+  return marks;
+}
+
+// The undo makes the shapes anew, one for each it took back.
+void give_back_check_marks(shape_typ* first, const std::vector<uint8_t>& marks) {
+  size_t n = 0;
+  for (const shape_typ* s = first; s; s = s->next) ++n;
+  if (n != marks.size()) return;
+  n = 0;
+  for (shape_typ* s = first; s; s = s->next) s->setCheckMarks(marks[n++]);
+}
+
 // Whether every other wire at the via is still open: the escape is then the
 // via's only copper, and ripping it up takes nothing of the routing with it.
 bool escape_via_carries_only_open_wires(const term_typ* via, const wire_typ* escape) {
@@ -1057,10 +1072,19 @@ bool escape_via_carries_only_open_wires(const term_typ* via, const wire_typ* esc
 
 }  // namespace
 
-escape_on_route remake_blocking_escape(wire_typ* connection) {
+escape_on_route remake_blocking_escape(wire_typ* connection, wire_typ** restored) {
+  if (restored) *restored = nullptr;
   term_typ* pad = nullptr;
   term_typ* via = nullptr;
   if (!routed_escape_ends(connection, &pad, &via)) return escape_on_route::kNotEscape;
+  const int32_t via_x = via->x, via_y = via->y;
+  // The rip-up history goes with the connection: the router's rip-up
+  // passes the escape via only after three troubled rip-ups running.
+  const uint8_t history = connection->attempt_history;
+  // So do the conflict counts of its shapes and its via's: the router
+  // leaves an escape to a via of some layers alone while they are clear.
+  const std::vector<uint8_t> wire_marks = shape_check_marks(connection->shape);
+  const std::vector<uint8_t> via_marks = shape_check_marks(via->shape);
   if (!owner_has_conflict(connection) && !owner_has_conflict(via)) return escape_on_route::kKept;
   // The via's links must be the net's wires now: the rip-up hands them on
   // and deletes the via.
@@ -1091,6 +1115,20 @@ escape_on_route remake_blocking_escape(wire_typ* connection) {
   }
   restore_checkpoint(checkpoint);
   if (pad->net()) pad->net()->rebuildTermLinks();
+  // The undo gives the escape back as a new wire to a new via where the old
+  // one stood.
+  if (restored)
+    for (link_typ* l = pad->plinks; l && !*restored; l = l->next) {
+      auto* w = static_cast<wire_typ*>(l->item);
+      term_typ* end_pad = nullptr;
+      term_typ* end_via = nullptr;
+      if (routed_escape_ends(w, &end_pad, &end_via) && end_pad == pad && end_via->x == via_x && end_via->y == via_y) {
+        w->attempt_history = history;
+        give_back_check_marks(w->shape, wire_marks);
+        give_back_check_marks(end_via->shape, via_marks);
+        *restored = w;
+      }
+    }
   return escape_on_route::kRestored;
 }
 

@@ -46,8 +46,9 @@ enum class escape_on_route {
 // in force, so that the router keeps an escape to route to instead of
 // turning the pad's whole string into one connection of its own.  When the
 // pad finds no new escape the old one is given back, so that the remake
-// loses no connection.
-escape_on_route remake_blocking_escape(wire_typ* connection);
+// loses no connection; the escape wire given back (the undo makes it anew)
+// goes to restored, for the router to rip up and route as any other.
+escape_on_route remake_blocking_escape(wire_typ* connection, wire_typ** restored = nullptr);
 
 // The escape of a surface pad whose connection runs to a pad of its net
 // right under it on other layers: one via in both pads joins them, no
