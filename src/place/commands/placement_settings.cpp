@@ -5,6 +5,7 @@
 // "place_status_file [name]" keeps the placement status file.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "database/component.h"
 #include "database/design.h"
@@ -18,6 +19,7 @@
 #include "place/model/image_sites.h"
 #include "place/model/place_history.h"
 #include "place/model/placement_grid.h"
+#include "runtime/layout_mode.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
@@ -28,20 +30,29 @@ int plc_room_rule_word(const char*) { return room_rule_command(); }
 
 namespace {
 
-// The rule text after the target is what the design file holds after the
-// owner's "place_rule" keyword, less the parenthesis that closes the
-// owner's group there: the reader is given the rest of the line with it.
-template <typename Reader>
-int read_rule_text(Reader reader) {
+// The rest of the command line, the rule's text.
+std::string rest_of_rule_line() {
   char* rest = read_rest_of_line();
   std::string text = rest ? rest : "";
   delete[] rest;
-  while (!text.empty() && (text.back() == '\n' || text.back() == ';')) text.pop_back();
-  text += " )";
-  if (push_work_file("", nullptr, -1, text.c_str(), nullptr) != 0) return 1;
+  while (!text.empty() && (text.back() == '\n' || text.back() == ';' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+// The rule text after the target is what the design file holds after the
+// owner's "place_rule" keyword, less the parenthesis that closes the
+// owner's group there: the reader is given the text with it.
+template <typename Reader>
+int read_text_with(const std::string& text, Reader reader) {
+  if (push_work_file("", nullptr, -1, (text + " )").c_str(), nullptr) != 0) return 1;
   const int result = reader();
   pop_work_file();
   return result;
+}
+
+template <typename Reader>
+int read_rule_text(Reader reader) {
+  return read_text_with(rest_of_rule_line(), reader);
 }
 
 int read_side_rule_word(const char* word) {
@@ -58,6 +69,31 @@ int read_side_rule_word(const char* word) {
     return 1;
   }
   return read_rule_text([record] { return plc_read_layer_place_rule(record); });
+}
+
+// Rooms are named as written, as room_rule names them.
+const room_typ* room_named(const std::string& name) {
+  for (const room_typ& r : floor_plan().rooms)
+    if (r.name == name) return &r;
+  return nullptr;
+}
+
+// The text of a room's or a cluster's rule is kept with it as well, so
+// that the floor plan written holds the rule.
+int read_room_rule(const std::string& name) {
+  const std::string text = rest_of_rule_line();
+  if (plc_read_room_place_rule(name, text) != 0) return 1;
+  for (room_typ& r : floor_plan_edit().rooms)
+    if (r.name == name) r.place_rules.push_back(text);
+  return 0;
+}
+
+int read_cluster_rule(const std::string& name) {
+  const std::string text = rest_of_rule_line();
+  if (read_text_with(text, [&name] { return plc_read_cluster_place_rule(name); }) != 0) return 1;
+  for (macro_typ& m : floor_plan_edit().clusters)
+    if (m.name == name) m.place_rules.push_back(text);
+  return 0;
 }
 
 }  // namespace
@@ -89,10 +125,23 @@ int plc_place_rule_word(const char* word) {
     place_typ* component = find_component(token);
     if (component) return read_rule_text([component] { return plc_read_component_place_rule(component); });
     emit_message("compNotDefine", token);
+  } else if (word_is(token, "image_set") && !is_ic_mode()) {
+    return read_rule_text(plc_read_image_set_place_rule);
+  } else if (word_is(token, "cluster")) {
+    if (read_token(&code, token, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof(word);
+    if (find_cluster(token)) return read_cluster_rule(token);
+    emit_message("clusterNotFound", token);
+  } else if (word_is(token, "room")) {
+    if (read_token(&code, token, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof(word);
+    if (room_named(token)) return read_room_rule(token);
+    emit_message("roomNotFound", token);
+  } else if (word_prefix(token, "selected", 6)) {
+    std::vector<place_typ*> selected;
+    for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+      if (c->isSelected()) selected.push_back(c);
+    if (selected.empty()) emit_message("noCompSelected");
+    return read_rule_text([&selected] { return plc_read_selected_place_rule(selected); });
   } else {
-    // Stand-in until the placement commands keep image sets, cluster and
-    // room rule sets and the selected components' own rules by command:
-    // those targets are refused with the words nobody knows.
     emit_message("unknownOption", word, token);
   }
   skip_rest_of_line();

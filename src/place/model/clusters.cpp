@@ -11,11 +11,13 @@
 #include "database/design.h"
 #include "geometry/shape.h"
 #include "place/model/floor_plan_model.h"
+#include "place/model/place_rules.h"
 #include "database/keywords.h"
 #include "reader/reader_services.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/token_reader.h"
+#include "runtime/work_files.h"
 #include "selection/selection.h"
 
 namespace {
@@ -450,10 +452,16 @@ int cluster_clause(const char* keyword, macro_typ*& m, cluster_edit& edit, bool 
     return read_cluster_names(self, edit.subclusters, nullptr);
   }
   if (word_is(keyword, "place_rule")) {
-    // Stand-in until the place rules of clusters are read: the clause is
-    // kept as written and goes back into the floor plan unchanged.
+    // The clause is kept as written too: it goes back into the floor plan
+    // unchanged.  Stand-in until the cluster form of the statements (rows,
+    // order, locks, alignment, mirroring) is read: the rule is read only as
+    // far as the first of them.
     std::string text;
     if (read_clause_text(text) != 0) return 1;
+    if (push_work_file("", nullptr, -1, (text + " )").c_str(), nullptr) == 0) {
+      plc_read_cluster_place_rule(self);
+      pop_work_file();
+    }
     m->place_rules.push_back(text);
     return 0;
   }

@@ -188,9 +188,12 @@ void component_section(FILE* f) {
 
 void cluster_section(FILE* f) {
   banner(f, "===== Report Placement Rules for Clusters =====");
-  // Stand-in until the place rules of clusters are read: no cluster has a
-  // rule block.
-  std::fprintf(f, "\n    No Cluster Rules Currently Defined.\n\n");
+  bool any = false;
+  for (const macro_typ& m : floor_plan().clusters) {
+    place_rule_pair* p = plc_cluster_rules(m.name);
+    if (p && print_rule_block(f, m.name.c_str(), p->side, false)) any = true;
+  }
+  if (!any) std::fprintf(f, "\n    No Cluster Rules Currently Defined.\n\n");
 }
 
 void room_section(FILE* f) {

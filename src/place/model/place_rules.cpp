@@ -52,6 +52,7 @@ struct rule_state {
   std::unordered_map<const image_typ*, place_rule_pair> images;
   std::unordered_map<const place_typ*, place_rule_pair> components;
   std::unordered_map<std::string, place_rule_pair> rooms;
+  std::unordered_map<std::string, place_rule_pair> clusters;
   std::unordered_map<std::string, std::array<place_rule_pair*, 10>> room_classes;
   std::vector<const image_typ*> paired_images;
   std::vector<std::string> families;
@@ -446,16 +447,36 @@ place_rule_pair*& class_slot(class_table& table, int type, int smd) {
 }
 place_rule_pair*& class_slot(int type, int smd) { return class_slot(the_rule_state().image_classes, type, smd); }
 
+// The image type of an image-set rule, by its first three letters; -1 for
+// none.
+int image_set_type(const char* word) {
+  static const char* const types[] = {"capacitor", "discrete", "resistor", "small", "large"};
+  static const int codes[] = {kClassCapacitor, kClassDiscrete, kClassResistor, kClassSmall, kClassLarge};
+  for (int i = 0; i < 5; ++i)
+    if (word_prefix(word, types[i], 3)) return codes[i];
+  return -1;
+}
+
+// A rule for both kinds of one image type: read into the through-pin pair,
+// and what the statements set copied into the surface-mount one.
+int read_both_kinds(class_table& table, int type, const char* first) {
+  clear_masks();
+  place_rule_pair*& pin = class_slot(table, type, 0);
+  if (!pin) pin = new place_rule_pair;
+  rule_target t{pin};
+  const int result = parse_statements(t, first);
+  place_rule_pair*& smd = class_slot(table, type, 1);
+  if (!smd) smd = new place_rule_pair;
+  copy_masked(*pin, *smd);
+  return result;
+}
+
 // (object_type image_set type [(image_type pin|smd)]) after "image_set",
 // then the statements, into the board's table or a room's.
 int read_image_set_rule(class_table& table) {
   char token[kTokenBuffer];
   if (read_word(token) != 0) return 1;
-  static const char* const types[] = {"capacitor", "discrete", "resistor", "small", "large"};
-  static const int codes[] = {kClassCapacitor, kClassDiscrete, kClassResistor, kClassSmall, kClassLarge};
-  int type = -1;
-  for (int i = 0; i < 5 && type < 0; ++i)
-    if (word_prefix(token, types[i], 3)) type = codes[i];
+  const int type = image_set_type(token);
   if (type < 0) return 1;
   int kind = -1;
   if (read_word(token) != 0) return 1;
@@ -474,15 +495,30 @@ int read_image_set_rule(class_table& table) {
     rule_target t{slot};
     return parse_statements(t);
   }
-  clear_masks();
-  place_rule_pair*& pin = class_slot(table, type, 0);
-  if (!pin) pin = new place_rule_pair;
-  rule_target t{pin};
-  const int result = parse_statements(t);
-  place_rule_pair*& smd = class_slot(table, type, 1);
-  if (!smd) smd = new place_rule_pair;
-  copy_masked(*pin, *smd);
-  return result;
+  return read_both_kinds(table, type, nullptr);
+}
+
+// The command's form, after "image_set": the type, an optional
+// (image_type pin|smd), then the statements.
+int read_image_set_command(class_table& table) {
+  char token[kTokenBuffer];
+  if (read_word(token) != 0) return 1;
+  const int type = image_set_type(token);
+  if (type < 0) return 1;
+  if (read_word(token) != 0 || !is_open(token) || read_word(token) != 0) return 1;
+  if (word_is(token, "image_type")) {
+    int kind = -1;
+    if (read_word(token) != 0) return 1;
+    if (word_is(token, "pin")) kind = 0;
+    else if (word_prefix(token, "smd", 3)) kind = 1;
+    else return 1;
+    if (expect_close("image_type") != 0) return 1;
+    place_rule_pair*& slot = class_slot(table, type, kind);
+    if (!slot) slot = new place_rule_pair;
+    rule_target t{slot};
+    return parse_statements(t);
+  }
+  return read_both_kinds(table, type, token);
 }
 
 template <typename T>
@@ -703,6 +739,7 @@ void plc_reset_place_rules() {
   for (auto& [owner, pair] : s.images) plc_free_rule_pair_records(&pair);
   for (auto& [owner, pair] : s.components) plc_free_rule_pair_records(&pair);
   for (auto& [name, pair] : s.rooms) plc_free_rule_pair_records(&pair);
+  for (auto& [name, pair] : s.clusters) plc_free_rule_pair_records(&pair);
   for (auto& [name, table] : s.room_classes)
     for (place_rule_pair*& p : table) {
       if (p) plc_free_rule_pair_records(p);
@@ -711,6 +748,7 @@ void plc_reset_place_rules() {
   s.images.clear();
   s.components.clear();
   s.rooms.clear();
+  s.clusters.clear();
   s.room_classes.clear();
   for (auto* map : {&s.image_pairs, &s.family_pairs})
     for (auto& [key, pair] : *map) plc_free_rule_pair_records(&pair);
@@ -760,7 +798,33 @@ int plc_read_image_place_rule(image_typ* image) { return read_owner_rule(the_rul
 
 int plc_read_component_place_rule(place_typ* component) { return read_owner_rule(the_rule_state().components[component]); }
 
+int plc_read_image_set_place_rule() { return read_image_set_command(the_rule_state().image_classes); }
+
+int plc_read_cluster_place_rule(const std::string& cluster) { return read_owner_rule(the_rule_state().clusters[cluster]); }
+
+place_rule_pair* plc_cluster_rules(const std::string& cluster) {
+  auto it = the_rule_state().clusters.find(cluster);
+  return it == the_rule_state().clusters.end() ? nullptr : &it->second;
+}
+
+int plc_read_selected_place_rule(const std::vector<place_typ*>& components) {
+  clear_masks();
+  place_rule_pair scratch;
+  const int result = read_owner_rule(scratch);
+  if (result == 0)
+    for (place_typ* c : components) copy_masked(scratch, the_rule_state().components[c]);
+  plc_free_rule_pair_records(&scratch);
+  return result;
+}
+
 namespace {
+
+// The rule of the super cluster the component belongs to; none when it
+// belongs to none or the cluster has no rule.
+const place_rule_pair* super_cluster_rules(const place_typ* c) {
+  const place_fp_typ* fp = component_fp_if_any(c);
+  return fp && !fp->super_cluster.empty() ? plc_cluster_rules(fp->super_cluster) : nullptr;
+}
 
 // The rule records that apply to the component on the side, the most
 // particular first.
@@ -768,6 +832,7 @@ std::vector<const place_rule_typ*> rules_in_force(const place_typ* c, int side) 
   std::vector<const place_rule_typ*> out;
   if (side < 0 || side > 1) return out;
   if (const place_rule_pair* p = plc_component_rules(c); p && p->side[side]) out.push_back(p->side[side]);
+  if (const place_rule_pair* p = super_cluster_rules(c); p && p->side[side]) out.push_back(p->side[side]);
   for (const image_typ* i = c->pimage; i; i = i->derived_from)
     if (const place_rule_pair* p = plc_image_rules(i); p && p->side[side]) out.push_back(p->side[side]);
   if (const place_rule_typ* r = plc_pcb_rules().side[side]) out.push_back(r);
@@ -912,8 +977,12 @@ int32_t plc_clear_between(const plc_clear_object& first, const plc_clear_object&
     if (i) step = std::max(step, image_spacing(i, side, a, b));
   take_given(clr, step);
   step = -1;
-  for (const place_typ* c : comps)
-    if (c) step = std::max(step, spacing_cell(plc_component_rules(c), side, a, b));
+  for (const place_typ* c : comps) {
+    if (!c) continue;
+    int32_t own = spacing_cell(plc_component_rules(c), side, a, b);
+    if (const place_rule_pair* p = super_cluster_rules(c)) take_given(own, spacing_cell(p, side, a, b));
+    step = std::max(step, own);
+  }
   take_given(clr, step);
   // Rooms both lie in decide alone; else each object's rooms.
   const std::vector<room_typ>& rooms = floor_plan().rooms;

@@ -97,6 +97,15 @@ int plc_read_pcb_place_rule();
 int plc_read_layer_place_rule(layer_typ* layer);
 int plc_read_image_place_rule(image_typ* image);
 int plc_read_component_place_rule(place_typ* component);
+// The command's forms: an image-set rule (the image type, an optional
+// (image_type pin|smd), the statements), a cluster's rule, and one rule
+// read once and given to each of the components as their own.
+int plc_read_image_set_place_rule();
+int plc_read_cluster_place_rule(const std::string& cluster);
+int plc_read_selected_place_rule(const std::vector<place_typ*>& components);
+// A cluster's rule, kept by the cluster's name; none when unset.  The rule
+// of a super cluster counts for its members after their own.
+place_rule_pair* plc_cluster_rules(const std::string& cluster);
 // The library's pair rules after their keyword: (image first other ...)
 // groups, or one (family first other ...) group, then (place_rule ...).
 int plc_read_image_image_rule();

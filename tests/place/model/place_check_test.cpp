@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "checks/check_state.h"
 #include "database/component.h"
@@ -439,6 +440,54 @@ TEST(ImageKeepouts, GoWithTheirPartWhenItIsRemoved) {
   plc_remove_component(resistor);
   EXPECT_FALSE(find_component("R1"));
   EXPECT_EQ(shapes_at_the_resistor(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The targets of "place_rule" that name a class of images, a room, a
+// cluster or the selected components: the rule counts for the pairs it
+// reaches and no other.
+TEST(PlaceSpacing, ATypedRuleForAGroupReachesItsMembersOnly) {
+  struct group_case {
+    std::vector<const char*> setup;
+    const char* line;
+    int result;
+    int32_t chip_header, chip_resistor, header_resistor;  // mil
+  };
+  const group_case cases[] = {
+      {{}, "place_rule image_set large (spacing 16)", 0, 16, 16, 16},
+      {{}, "place_rule image_set large (image_type pin) (spacing 16)", 0, 16, 0, 16},
+      {{}, "place_rule image_set large (image_type smd) (spacing 16 (type smd_smd))", 0, 0, 16, 0},
+      {{}, "place_rule image_set round (spacing 16)", 1, 0, 0, 0},
+      // The room holds only R1.
+      {{"define (room RM (rect TOP 1100 700 1300 900))"}, "place_rule room RM (spacing 18)", 0, 0, 18, 18},
+      {{"define (room RM (rect TOP 1100 700 1300 900))"}, "place_rule room rm (spacing 18)", 1, 0, 0, 0},
+      {{"define (cluster S1 (components U1) (type super))"}, "place_rule cluster S1 (spacing 19)", 0, 19, 19, 0},
+      {{"define (cluster S1 (components U1) (type super))"}, "place_rule cluster S2 (spacing 19)", 1, 0, 0, 0},
+      // A cluster defined with its rule, as the floor plan gives it.
+      {{"define (cluster S1 (components U1) (type super) (place_rule (spacing 19)))"}, "place_rule row", 0, 19, 19, 0},
+      {{"select component J1"}, "place_rule selected (spacing 21)", 0, 21, 0, 21},
+      // Only what the statements give replaces the component's own rule.
+      {{"place_rule component U1 (spacing 30)", "select component U1"},
+       "place_rule select (spacing 21 (type smd_pin))", 0, 21, 30, 0},
+  };
+  for (const group_case& c : cases) {
+    SCOPED_TRACE(c.line);
+    loaded_board board(rule_texts{});
+    for (const char* s : c.setup) run_command_line(s);
+    int result = -1;
+    run_command_line(c.line, &result);
+    EXPECT_EQ(result, c.result);
+    const place_typ* chip = find_component("U1");
+    const place_typ* header = find_component("J1");
+    const place_typ* resistor = find_component("R1");
+    ASSERT_TRUE(chip && header && resistor);
+    EXPECT_EQ(plc_clear_between({chip, false}, {header, false}, 0), c.chip_header * kDbu);
+    EXPECT_EQ(plc_clear_between({chip, false}, {resistor, false}, 0), c.chip_resistor * kDbu);
+    EXPECT_EQ(plc_clear_between({header, false}, {resistor, false}, 0), c.header_resistor * kDbu);
+  }
 }
 
 }  // namespace
