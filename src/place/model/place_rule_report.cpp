@@ -1,5 +1,6 @@
 #include "place/model/place_rule_report.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 #include <unordered_set>
@@ -245,9 +246,20 @@ void put_family_images(FILE* f, const std::string& family, const std::vector<std
   }
 }
 
-// Stand-in until images carry the families their properties name: a
-// family holds no images yet.
-std::vector<std::string> family_images(size_t) { return {}; }
+// The images whose properties name family `index` (0 for the first), in
+// library order, each name once.
+std::vector<std::string> family_images(size_t index) {
+  std::vector<std::string> names;
+  std::unordered_set<std::string> listed;
+  const int number = static_cast<int>(index) + 1;
+  for (const image_typ* i = image_typ::firstImage(); i; i = i->next) {
+    if (!i->name) continue;
+    const std::vector<int>& families = plc_image_families(i);
+    if (std::find(families.begin(), families.end(), number) != families.end() && listed.insert(i->name).second)
+      names.emplace_back(i->name);
+  }
+  return names;
+}
 
 void family_section(FILE* f) {
   const bool rules = any_family_rules();
