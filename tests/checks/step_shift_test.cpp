@@ -35,6 +35,18 @@ struct step_obstacle {
   int32_t x1, x2, y;
 };
 
+// The board of every table here: net N's via of 600 square at (10000,
+// 10000) and net O's wires in the way.
+struct step_board {
+  check_board board;
+  net_typ* n = board.net("N");
+  net_typ* other = board.net("O");
+  term_typ* via = board.via(n, 10000, 10000, 300);
+  explicit step_board(const std::vector<step_obstacle>& obstacles) {
+    for (const step_obstacle& o : obstacles) board.wire(other, o.layer, 50, {{o.x1, o.y}, {o.x2, o.y}});
+  }
+};
+
 // A via of 600 square (half 300) at (10000, 10000), a second at (20000,
 // 10001) for a wire between two vias; wires 50 wide, clearance 100: another
 // net's wire 150 from a centre line is just clear.  The search leaves the via
@@ -96,11 +108,10 @@ TEST(WireStepTidy, ARunOrTheViaMovesOverTheStepOnlyWhereAllThatMovesStaysClear) 
   };
   for (const step_case& c : cases) {
     SCOPED_TRACE(c.what);
-    check_board board;
-    net_typ* n = board.net("N");
-    net_typ* other = board.net("O");
-    term_typ* via = board.via(n, 10000, 10000, 300);
-    for (const step_obstacle& o : c.obstacles) board.wire(other, o.layer, 50, {{o.x1, o.y}, {o.x2, o.y}});
+    step_board b(c.obstacles);
+    check_board& board = b.board;
+    net_typ* n = b.n;
+    term_typ* via = b.via;
     const step_points& path = c.kind == between_vias ? between
                               : c.kind == onto_via   ? onto
                               : c.kind == rise_over_via ? rise
@@ -165,11 +176,10 @@ TEST(WireStepTidy, ATeeMovesOverTheStepAlongTheRunThroughIt) {
   };
   for (const tee_case& c : cases) {
     SCOPED_TRACE(c.what);
-    check_board board;
-    net_typ* n = board.net("N");
-    net_typ* other = board.net("O");
-    term_typ* via = board.via(n, 10000, 10000, 300);
-    for (const step_obstacle& o : c.obstacles) board.wire(other, o.layer, 50, {{o.x1, o.y}, {o.x2, o.y}});
+    step_board b(c.obstacles);
+    check_board& board = b.board;
+    net_typ* n = b.n;
+    term_typ* via = b.via;
     term_typ* tee = design_builder::point(n, XYZ, 20000, 10001);
     wire_typ* w = board.builder().wire(n, via, tee, 1, 50, jog);
     wire_typ* held = board.builder().wire(n, via, design_builder::point(n, XYZ, 15000, 5000), 2, 50,
