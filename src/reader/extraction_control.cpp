@@ -123,8 +123,5 @@ bool read_extraction_control_file(const char* path) {
 void init_parasitic_extraction() {
   install_extraction_engines();
   if (!startup.has_pe_setup) return;
-  // As the start-up check found it: only "$/" names the design's folder, a
-  // plain name is where the user ran the program.
-  const char* path = expand_file_name_in(startup.design_dir.c_str(), startup.pe_setup_file.c_str());
-  read_extraction_control_file(path ? path : startup.pe_setup_file.c_str());
+  read_extraction_control_file(pe_setup_path().c_str());
 }

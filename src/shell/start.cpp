@@ -81,8 +81,7 @@ bool check_startup_files(bool report) {
   if (startup.has_do && check_startup_do_files(report)) problem = true;
   if (startup.has_wires && !file_exists(startup.wires_file.c_str())) missing(startup.wires_file);
   if (startup.has_placement && !file_exists(startup.placement_file.c_str())) missing(startup.placement_file);
-  if (is_ic_mode() && startup.has_pe_setup && !file_exists(startup.pe_setup_file.c_str()))
-    missing(startup.pe_setup_file);
+  if (is_ic_mode() && startup.has_pe_setup && !file_exists(pe_setup_path().c_str())) missing(pe_setup_path());
   std::string design = design_path();
   if (!file_exists(design.c_str())) missing(design);
   return problem;

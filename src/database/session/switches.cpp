@@ -61,6 +61,11 @@ void set_design(const std::string& path) {
 
 std::string design_path() { return path_join(startup.design_dir.c_str(), startup.design_name.c_str()); }
 
+std::string pe_setup_path() {
+  const char* path = expand_file_name_in(startup.design_dir.c_str(), startup.pe_setup_file.c_str());
+  return path ? path : startup.pe_setup_file;
+}
+
 void reset_startup_settings() {
   startup = startup_settings();
   startup.gather_wires = !is_ic_mode();

@@ -66,3 +66,6 @@ const char* startup_message_text();
 void set_startup_message(const char* text);
 // The design file: the design directory joined with the design name.
 std::string design_path();
+// The "-pe_setup" file where the start-up check and the reader both look:
+// "$/" names the design's folder, a plain name is where the program runs.
+std::string pe_setup_path();
