@@ -84,7 +84,7 @@ int read_room_rule(const std::string& name) {
   const std::string text = rest_of_rule_line();
   if (plc_read_room_place_rule(name, text) != 0) return 1;
   for (room_typ& r : floor_plan_edit().rooms)
-    if (r.name == name) r.place_rules.push_back(text);
+    if (r.name == name) r.place_rules.push_back(kept_rule_as_read(text));
   return 0;
 }
 
@@ -92,7 +92,7 @@ int read_cluster_rule(const std::string& name) {
   const std::string text = rest_of_rule_line();
   if (read_text_with(text, [&name] { return plc_read_cluster_place_rule(name); }) != 0) return 1;
   for (macro_typ& m : floor_plan_edit().clusters)
-    if (m.name == name) m.place_rules.push_back(text);
+    if (m.name == name) m.place_rules.push_back(kept_rule_as_read(text));
   return 0;
 }
 

@@ -4,6 +4,7 @@
 // sides.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -487,6 +488,49 @@ TEST(PlaceSpacing, ATypedRuleForAGroupReachesItsMembersOnly) {
     EXPECT_EQ(plc_clear_between({chip, false}, {header, false}, 0), c.chip_header * kDbu);
     EXPECT_EQ(plc_clear_between({chip, false}, {resistor, false}, 0), c.chip_resistor * kDbu);
     EXPECT_EQ(plc_clear_between({header, false}, {resistor, false}, 0), c.header_resistor * kDbu);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A room's or a cluster's rules belong to it: they leave when it is
+// forgotten (a new room of the name starts without them) and come back
+// when the forgetting is undone.
+TEST(PlaceSpacing, ARoomsOrAClustersRuleGoesAndComesBackWithIt) {
+  struct group_case {
+    const char* define;
+    const char* rule;
+    const char* forget;
+    int32_t chip_resistor;  // mil, with the rule
+  };
+  const group_case cases[] = {
+      {"define (room RM (rect TOP 1100 700 1300 900))", "place_rule room RM (spacing 18)", "forget rooms RM", 18},
+      {"define (room RM (rect TOP 1100 700 1300 900))",
+       "place_rule room RM (object_type room_image_set large) (spacing 17)", "forget rooms RM", 17},
+      {"define (cluster S1 (components U1) (type super))", "place_rule cluster S1 (spacing 19)", "forget clusters S1",
+       19},
+  };
+  for (const group_case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    loaded_board board(rule_texts{});
+    const place_typ* chip = find_component("U1");
+    const place_typ* resistor = find_component("R1");
+    ASSERT_TRUE(chip && resistor);
+    auto spacing = [&] { return plc_clear_between({chip, false}, {resistor, false}, 0); };
+    run_command_line(c.define);
+    run_command_line(c.rule);
+    ASSERT_EQ(spacing(), c.chip_resistor * kDbu);
+    run_command_line(c.forget);
+    EXPECT_EQ(spacing(), 0) << "forgotten";
+    run_command_line(c.define);
+    EXPECT_EQ(spacing(), 0) << "defined again, without the rule";
+    run_command_line("undo");
+    run_command_line("undo");
+    EXPECT_EQ(spacing(), c.chip_resistor * kDbu) << "the forgetting undone";
+    run_command_line("redo");
+    EXPECT_EQ(spacing(), 0) << "and done again";
   }
 }
 
