@@ -85,8 +85,13 @@ place_rule_typ* take_record(const place_rule_typ& from) {
   return r;
 }
 
+// A free record holds no clearance: the largest spacing is read over
+// every record made.
 void free_record(place_rule_typ*& r) {
-  if (r) the_rule_state().free_records.push_back(r);
+  if (r) {
+    *r = make_default();
+    the_rule_state().free_records.push_back(r);
+  }
   r = nullptr;
 }
 

@@ -524,6 +524,7 @@ TEST(PlaceSpacing, ARoomsOrAClustersRuleGoesAndComesBackWithIt) {
     ASSERT_EQ(spacing(), c.chip_resistor * kDbu);
     run_command_line(c.forget);
     EXPECT_EQ(spacing(), 0) << "forgotten";
+    EXPECT_LT(plc_largest_spacing(), c.chip_resistor * kDbu) << "no longer a bound for the searches";
     run_command_line(c.define);
     EXPECT_EQ(spacing(), 0) << "defined again, without the rule";
     run_command_line("undo");
