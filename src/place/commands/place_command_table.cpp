@@ -9,9 +9,11 @@
 
 #include "place/commands/place_command_words.h"
 #include "place/commands/place_ops.h"
+#include "place/model/place_checks.h"
 #include "runtime/command_registry.h"
 #include "runtime/layout_mode.h"
 #include "runtime/token_reader.h"
+#include "runtime/variables.h"
 #include "undo/undo.h"
 #include "undo/undoable_scope.h"
 
@@ -120,6 +122,15 @@ int run_row(const word_row& r, const char* typed) {
   });
 }
 
+// The status field of the components in violation shows a new count.
+void recheck_place_rules() {
+  static int shown = -1;
+  const int violated = plc_recheck_place_rules();
+  if (violated < 0 || violated == shown) return;
+  shown = violated;
+  gui_set_variable_int("violatedcomp", violated);
+}
+
 int plc_cmd_parser_general(const char* typed) {
   const word_row* r = row_of(typed, parser_kind::kGeneral);
   return r ? run_row(*r, typed) : -2;
@@ -128,12 +139,16 @@ int plc_cmd_parser_general(const char* typed) {
 int plc_cmd_parser(const char* typed) {
   const word_row* r = row_of(typed, parser_kind::kPlacement);
   if (!r) return -2;
-  // Stand-in until the place-rule command marks the components whose place
-  // rules it changed: there is nothing to re-check before a handler yet.
+  // Rules changed since the last placement command are checked first, so
+  // that the command meets the violations they make; unplace checks after
+  // it, on the components it left placed.
+  const bool unplace = std::strcmp(r->word, "unplace") == 0;
+  if (!unplace) recheck_place_rules();
   const int graphics = undo_graphics_mode;
   undo_graphics_mode = 2;
   const int result = run_row(*r, typed);
   undo_graphics_mode = graphics;
+  if (unplace) recheck_place_rules();
   return result;
 }
 

@@ -462,7 +462,7 @@ int cluster_clause(const char* keyword, macro_typ*& m, cluster_edit& edit, bool 
       plc_read_cluster_place_rule(self);
       pop_work_file();
     }
-    m->place_rules.push_back(text);
+    m->place_rules.push_back(kept_rule_as_read(text));
     return 0;
   }
   if (existing && (word_prefix(keyword, "outline", 3) || word_is(keyword, "aspect_ratio") ||

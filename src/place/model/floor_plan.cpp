@@ -52,8 +52,18 @@ void write_outline(file_writer& w, const owned_shapes& outline) {
   write_shape_descriptor(w, outline.get(), &skipped);
 }
 
-void write_kept_rules(file_writer& w, const std::vector<std::string>& rules) {
-  for (const std::string& r : rules) w.put("    (place_rule %s)\n", r.c_str());
+void write_kept_rules(file_writer& w, const std::vector<kept_place_rule>& rules) {
+  for (const kept_place_rule& r : rules) w.put("    (place_rule %s)\n", r.text.c_str());
+}
+
+// The unit the reader reads the rules' numbers in: the file's resolution
+// sets it, a unit statement changes it.  The coordinates keep to the
+// resolution whatever the unit, so that a rule's numbers can be read in the
+// unit they were typed in.
+void unit_for_rules(file_writer& w, std::string& in_force, const std::vector<kept_place_rule>& rules) {
+  if (rules.empty() || strcasecmp(rules.front().unit.c_str(), in_force.c_str()) == 0) return;
+  in_force = rules.front().unit;
+  w.put("  (unit %s)\n", in_force.c_str());
 }
 
 void write_super_placement(file_writer& w, const macro_typ& m) {
@@ -183,8 +193,13 @@ int plc_write_floor_plan(FILE* stream) {
   file_writer w{stream};
   w.put(" (floor_plan \n");
   w.put("# Floor plan file created by %s\n", version_line());
-  if (const int32_t inch = units_per_inch(); inch > 0) w.put("  (resolution %s %d)\n", "INCH", inch);
-  else w.put("  (resolution %s %d)\n", master_unit_name(), master_resolution());
+  std::string unit = master_unit_name();
+  if (const int32_t inch = units_per_inch(); inch > 0) {
+    w.put("  (resolution %s %d)\n", "INCH", inch);
+    unit = "INCH";
+  } else {
+    w.put("  (resolution %s %d)\n", master_unit_name(), master_resolution());
+  }
   const floor_plan_state& plan = floor_plan();
   // Subclusters before the clusters that hold them, a cloned cluster
   // before its clones: each is defined when the next one names it.
@@ -196,14 +211,19 @@ int plc_write_floor_plan(FILE* stream) {
       if (parent_depth(m) != depth || written.count(m.name)) continue;
       if (!m.clone_target.empty() && !written.count(m.clone_target))
         if (const macro_typ* source = find_cluster(m.clone_target.c_str())) {
+          unit_for_rules(w, unit, source->place_rules);
           write_cluster(w, *source);
           written.insert(source->name);
         }
+      unit_for_rules(w, unit, m.place_rules);
       write_cluster(w, m);
       written.insert(m.name);
     }
   for (const room_typ& r : plan.rooms)
-    if (r.flags & 1) write_room(w, r);
+    if (r.flags & 1) {
+      unit_for_rules(w, unit, r.place_rules);
+      write_room(w, r);
+    }
   // The rules' lengths are decimals of a unit, which an inch of database
   // units need not write exactly: they go in the design's own unit.
   if (!dlp_rows().rows.empty()) {

@@ -12,6 +12,7 @@
 #include "reader/reader_services.h"
 #include "database/shapes/shape_chains.h"
 #include "runtime/messages.h"
+#include "runtime/units.h"
 
 namespace {
 
@@ -92,9 +93,17 @@ bool place_fp_typ::empty() const {
 bool floor_plan_reading = false;
 
 const floor_plan_state& floor_plan() { return the_floor_plan_state(); }
-void set_floor_plan(const floor_plan_state& s) { the_floor_plan_state() = s; }
+void set_floor_plan(const floor_plan_state& s) {
+  the_floor_plan_state() = s;
+  plc_adopt_floor_plan_rules();
+}
 floor_plan_state& floor_plan_edit() { return the_floor_plan_state(); }
-void reset_floor_plan() { the_floor_plan_state() = floor_plan_state{}; }
+void reset_floor_plan() {
+  the_floor_plan_state() = floor_plan_state{};
+  plc_adopt_floor_plan_rules();
+}
+
+kept_place_rule kept_rule_as_read(const std::string& text) { return {text, current_unit_name()}; }
 // The device rows are part of the plan a session keeps.
 bool floor_plan_exists() {
   return !the_floor_plan_state().rooms.empty() || !the_floor_plan_state().clusters.empty() || !dlp_rows().rows.empty();
@@ -149,6 +158,7 @@ void delete_room(const char* name) {
   }
   for (macro_typ& m : s.clusters) m.rooms.remove(room);
   s.rooms.erase(it);
+  plc_forget_room_rules(room);
   for (const place_typ* c : touched) release_place_fp_if_empty(c);
 }
 
@@ -310,6 +320,7 @@ void macro_delete(const char* name, bool full) {
     for (macro_typ& other : s.clusters)
       if (other.clone_target == cluster) other.clone_target.clear();
     std::erase_if(s.clusters, [&cluster](const macro_typ& c) { return c.name == cluster; });
+    plc_forget_cluster_rules(cluster);
   }
   for (place_typ* c : members) release_place_fp_if_empty(c);
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "place/model/place_rules.h"
+
 struct net_typ;
 struct place_typ;
 struct shape_typ;
@@ -46,6 +48,15 @@ class owned_shapes {
   shape_typ* head_ = nullptr;
 };
 
+// A place_rule clause as it was read, with the unit its numbers were read
+// in: the floor plan gives it back in that unit, whatever the file's own.
+struct kept_place_rule {
+  std::string text;
+  std::string unit;
+};
+// The clause read now, in the unit in force.
+kept_place_rule kept_rule_as_read(const std::string& text);
+
 namespace room_constraint {
 constexpr uint32_t kHeight = 1u << 0;
 constexpr uint32_t kComponents = 1u << 1;
@@ -69,8 +80,10 @@ struct room_typ {
   int32_t min_height = -1, max_height = -1;
   owned_shapes outline;
   int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
-  // The place_rule clauses as read, kept for the floor plan.
-  std::vector<std::string> place_rules;
+  // The place_rule clauses as read, kept for the floor plan, and the rules
+  // they made, which go and come back with the room.
+  std::vector<kept_place_rule> place_rules;
+  group_rule_copy rules;
 };
 
 namespace cluster_type {
@@ -101,7 +114,8 @@ struct macro_typ {
   double aspect[2] = {0.0, 0.0};
   uint32_t switches = 0;
   owned_shapes outline;
-  std::vector<std::string> place_rules;
+  std::vector<kept_place_rule> place_rules;
+  group_rule_copy rules;
 };
 
 // A member's placement relative to the base component of its super cluster.

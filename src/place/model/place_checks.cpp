@@ -482,10 +482,46 @@ void plc_print_comp_violations(const place_typ* c, uint16_t bits) {
   if (bits & 0xf000) line("warningComp", "compWarnings", warnings, std::size(warnings));
 }
 
+namespace {
+
+// Bit of place_typ::placement_flags: the component waits for the re-check.
+constexpr uint32_t kRecheckMark = 0x200;
+
+bool& rules_changed_flag() {
+  static bool changed = false;
+  return changed;
+}
+
+}  // namespace
+
+void plc_mark_for_recheck(place_typ* c) {
+  if (c) c->placement_flags |= kRecheckMark;
+}
+
+void plc_note_place_rules_changed() { rules_changed_flag() = true; }
+bool plc_place_rules_changed() { return rules_changed_flag(); }
+
+int plc_recheck_place_rules() {
+  int with_errors = 0;
+  if (!rules_changed_flag()) return -1;
+  emit_message("rechkForPlaceRule");
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    if (c->placement_flags & kRecheckMark) {
+      c->placement_flags &= ~kRecheckMark;
+      if (c->state_word & place_state::kPlaced) words()[c] = plc_check_component(c);
+    }
+    if (plc_violation_flags(c) & plc_violation_bits::kErrors) ++with_errors;
+  }
+  rules_changed_flag() = false;
+  return with_errors;
+}
+
 int plc_check(bool selected_only) {
   int with_errors = 0;
-  for (const place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+  if (!selected_only) rules_changed_flag() = false;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     if (selected_only && !c->isSelected()) continue;
+    c->placement_flags &= ~kRecheckMark;
     const uint16_t v = plc_check_component(c);
     words()[c] = v;
     if (v) plc_print_comp_violations(c, v);
@@ -495,6 +531,7 @@ int plc_check(bool selected_only) {
 }
 
 void plc_reset_violations() {
+  rules_changed_flag() = false;
   words().clear();
   kept_bodies().clear();
 }

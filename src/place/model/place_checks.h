@@ -42,3 +42,16 @@ void plc_print_comp_violations(const place_typ* component, uint16_t bits);
 int plc_check(bool selected_only);
 // Forgets the stored words (a new design).
 void plc_reset_violations();
+
+// The re-check after a rule change: the place-rule commands mark the
+// components a change reaches, and the next placement command checks them
+// again.  The whole check clears the marks of what it checked, and the
+// changed state when it checked every component.
+void plc_mark_for_recheck(place_typ* component);
+void plc_note_place_rules_changed();
+bool plc_place_rules_changed();
+// "rechkForPlaceRule", then every marked component that is placed is
+// checked again and its word stored, its mark cleared; nothing when the
+// rules did not change.  The number of components whose stored words hold
+// errors after it; -1 when the rules did not change.
+int plc_recheck_place_rules();

@@ -85,8 +85,13 @@ place_rule_typ* take_record(const place_rule_typ& from) {
   return r;
 }
 
+// A free record holds no clearance: the largest spacing is read over
+// every record made.
 void free_record(place_rule_typ*& r) {
-  if (r) the_rule_state().free_records.push_back(r);
+  if (r) {
+    *r = make_default();
+    the_rule_state().free_records.push_back(r);
+  }
   r = nullptr;
 }
 
@@ -800,7 +805,108 @@ int plc_read_component_place_rule(place_typ* component) { return read_owner_rule
 
 int plc_read_image_set_place_rule() { return read_image_set_command(the_rule_state().image_classes); }
 
-int plc_read_cluster_place_rule(const std::string& cluster) { return read_owner_rule(the_rule_state().clusters[cluster]); }
+namespace {
+
+place_rule_copy copy_of(const place_rule_pair* pair) {
+  place_rule_copy c;
+  if (!pair) return c;
+  for (int side = 0; side < 2; ++side)
+    if (pair->side[side]) {
+      c.given[side] = true;
+      c.side[side] = *pair->side[side];
+    }
+  return c;
+}
+
+void install(const place_rule_copy& c, place_rule_pair& pair) {
+  for (int side = 0; side < 2; ++side) {
+    free_record(pair.side[side]);
+    if (c.given[side]) pair.side[side] = take_record(c.side[side]);
+  }
+}
+
+void free_room_classes(const std::string& room) {
+  auto& tables = the_rule_state().room_classes;
+  auto it = tables.find(room);
+  if (it == tables.end()) return;
+  for (place_rule_pair*& p : it->second) {
+    if (p) plc_free_rule_pair_records(p);
+    delete p;
+  }
+  tables.erase(it);
+}
+
+// The room's or cluster's copy follows each read into its rules.
+void keep_room_copy(const std::string& name) {
+  room_typ* room = find_room(name.c_str());
+  if (!room || room->name != name) return;
+  rule_state& s = the_rule_state();
+  auto own = s.rooms.find(name);
+  room->rules.own = copy_of(own == s.rooms.end() ? nullptr : &own->second);
+  room->rules.classes.clear();
+  auto classes = s.room_classes.find(name);
+  if (classes != s.room_classes.end())
+    for (int slot = 0; slot < static_cast<int>(classes->second.size()); ++slot)
+      if (const place_rule_pair* p = classes->second[static_cast<size_t>(slot)])
+        room->rules.classes.emplace_back(slot, copy_of(p));
+}
+
+void keep_cluster_copy(const std::string& name) {
+  macro_typ* cluster = find_cluster(name.c_str());
+  if (!cluster) return;
+  auto it = the_rule_state().clusters.find(name);
+  cluster->rules.own = copy_of(it == the_rule_state().clusters.end() ? nullptr : &it->second);
+}
+
+}  // namespace
+
+void plc_forget_room_rules(const std::string& room) {
+  rule_state& s = the_rule_state();
+  if (auto it = s.rooms.find(room); it != s.rooms.end()) {
+    plc_free_rule_pair_records(&it->second);
+    s.rooms.erase(it);
+  }
+  free_room_classes(room);
+}
+
+void plc_forget_cluster_rules(const std::string& cluster) {
+  rule_state& s = the_rule_state();
+  if (auto it = s.clusters.find(cluster); it != s.clusters.end()) {
+    plc_free_rule_pair_records(&it->second);
+    s.clusters.erase(it);
+  }
+}
+
+void plc_adopt_floor_plan_rules() {
+  rule_state& s = the_rule_state();
+  std::vector<std::string> names;
+  for (const auto& [name, pair] : s.rooms) names.push_back(name);
+  for (const auto& [name, table] : s.room_classes) names.push_back(name);
+  for (const std::string& name : names) plc_forget_room_rules(name);
+  names.clear();
+  for (const auto& [name, pair] : s.clusters) names.push_back(name);
+  for (const std::string& name : names) plc_forget_cluster_rules(name);
+  for (const room_typ& room : floor_plan().rooms) {
+    const group_rule_copy& kept = room.rules;
+    if (kept.own.given[0] || kept.own.given[1]) install(kept.own, s.rooms[room.name]);
+    if (kept.classes.empty()) continue;
+    std::array<place_rule_pair*, 10>& table = s.room_classes[room.name];
+    table.fill(nullptr);
+    for (const auto& [slot, copy] : kept.classes) {
+      place_rule_pair*& p = table[static_cast<size_t>(slot)];
+      if (!p) p = new place_rule_pair;
+      install(copy, *p);
+    }
+  }
+  for (const macro_typ& cluster : floor_plan().clusters)
+    if (cluster.rules.own.given[0] || cluster.rules.own.given[1]) install(cluster.rules.own, s.clusters[cluster.name]);
+}
+
+int plc_read_cluster_place_rule(const std::string& cluster) {
+  const int result = read_owner_rule(the_rule_state().clusters[cluster]);
+  keep_cluster_copy(cluster);
+  return result;
+}
 
 place_rule_pair* plc_cluster_rules(const std::string& cluster) {
   auto it = the_rule_state().clusters.find(cluster);
@@ -1038,5 +1144,6 @@ int plc_read_room_place_rule(const std::string& room, const std::string& text) {
     }
   }
   pop_work_file();
+  keep_room_copy(room);
   return result;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct image_typ;
@@ -41,6 +42,19 @@ struct place_rule_typ {
 // Front (0) and back (1); none for a side without a rule.
 struct place_rule_pair {
   place_rule_typ* side[2] = {nullptr, nullptr};
+};
+
+// A rule pair as values, and a room's or a cluster's rules so: the floor
+// plan keeps them with their room or cluster, so that the rules leave with
+// it and come back with it (undo).
+struct place_rule_copy {
+  bool given[2] = {false, false};
+  place_rule_typ side[2] = {};
+};
+struct group_rule_copy {
+  place_rule_copy own;
+  // A room's image-set rules, by their slot in the image-class table.
+  std::vector<std::pair<int, place_rule_copy>> classes;
 };
 
 // Image types of the image-class table.
@@ -110,6 +124,14 @@ place_rule_pair* plc_cluster_rules(const std::string& cluster);
 // groups, or one (family first other ...) group, then (place_rule ...).
 int plc_read_image_image_rule();
 int plc_read_family_family_rule();
+
+// The rules of the rooms and clusters of the floor plan, made again from
+// the copies they keep (after the floor plan was put back or replaced);
+// rules of names that name nothing go.
+void plc_adopt_floor_plan_rules();
+// A room's or a cluster's rules go (the room or cluster is deleted).
+void plc_forget_room_rules(const std::string& room);
+void plc_forget_cluster_rules(const std::string& cluster);
 
 // A room's rule, kept by the room's name; none when unset.
 place_rule_pair* plc_room_rules(const std::string& room);

@@ -13,6 +13,7 @@
 #include "place/model/floor_plan.h"
 #include "place/model/floor_plan_model.h"
 #include "place/model/floor_plan_section.h"
+#include "place/model/length_exclusion.h"
 #include "place/model/part_sections.h"
 #include "place/model/parts.h"
 #include "place/model/place_checks.h"
@@ -20,6 +21,7 @@
 #include "place/model/place_rules.h"
 #include "place/model/placement_grid.h"
 #include "reader/reader_services.h"
+#include "route/control/length_limits.h"
 
 namespace {
 
@@ -44,6 +46,7 @@ int give_deleted_image(const char* component, const image_typ* image) {
 void install_placement_model_hooks() {
   placement_model_hooks& h = placement_model();
   h.read_floor_plan = read_floor_plan_section;
+  set_length_exclusion_hook(plc_exclude_outside);
   h.define_same_pin_name_in_net = plc_define_same_pin_name_in_net;
   h.apply_library_changes = apply_library_changes;
   h.load_library_image = plc_load_library_image;

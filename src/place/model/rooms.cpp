@@ -370,6 +370,7 @@ int read_room_definition() {
       room_typ& back = *rooms.insert(rooms.begin() + static_cast<long>(std::min(position, rooms.size())), before);
       register_room_constraints(back);
       room_membership(back);
+      plc_adopt_floor_plan_rules();
     }
     return 1;
   };
@@ -406,7 +407,7 @@ int read_room_definition() {
       std::string text;
       result = read_clause_text(text);
       if (result == 0) result = plc_read_room_place_rule(room().name, text);
-      if (result == 0) room().place_rules.push_back(text);
+      if (result == 0) room().place_rules.push_back(kept_rule_as_read(text));
     } else if (word_is(token, "graph")) {
       result = graph_clause(room());
     } else if (word_is(token, "digitize")) {

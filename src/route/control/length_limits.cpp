@@ -562,9 +562,16 @@ void set_route_wire_status(int attempts, int successes, int failures, int vias) 
   route_status.vias = vias;
 }
 
+namespace {
+length_exclusion_hook exclusion_retest = nullptr;
+}  // namespace
+
+void set_length_exclusion_hook(length_exclusion_hook hook) { exclusion_retest = hook; }
+
 void setup_length_rules() {
   if (setup_running || setup_suspended) return;
   setup_running = true;
+  if (exclusion_retest) exclusion_retest();
   special_rule_priorities = get_ctrl_value("special_rule_priorities") != -1;
   irdrop_size_all_nets();
   length_control(false);

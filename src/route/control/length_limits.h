@@ -151,6 +151,10 @@ bool get_net_length_limits(net_typ* net, int32_t* max_length, int32_t* min_lengt
 // constraint model; does nothing while suspended.  With "auto_report_length" 1 or more a design
 // with length rules gets its length report written at each setup.
 void setup_length_rules();
+// The placement model's re-test of the connections left out of the length
+// rules, which each setup runs first; none registered: the marks stay.
+using length_exclusion_hook = void (*)();
+void set_length_exclusion_hook(length_exclusion_hook hook);
 // The file of the next automatic length report: "$/<design>_length_<pass>_<n>.rpt",
 // the design's file name without folder and extension, the pass three
 // digits wide, n counting the reports of one pass from 0.

@@ -4,6 +4,7 @@
 // sides.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -487,6 +488,97 @@ TEST(PlaceSpacing, ATypedRuleForAGroupReachesItsMembersOnly) {
     EXPECT_EQ(plc_clear_between({chip, false}, {header, false}, 0), c.chip_header * kDbu);
     EXPECT_EQ(plc_clear_between({chip, false}, {resistor, false}, 0), c.chip_resistor * kDbu);
     EXPECT_EQ(plc_clear_between({header, false}, {resistor, false}, 0), c.header_resistor * kDbu);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A room's or a cluster's rules belong to it: they leave when it is
+// forgotten (a new room of the name starts without them) and come back
+// when the forgetting is undone.
+TEST(PlaceSpacing, ARoomsOrAClustersRuleGoesAndComesBackWithIt) {
+  struct group_case {
+    const char* define;
+    const char* rule;
+    const char* forget;
+    int32_t chip_resistor;  // mil, with the rule
+  };
+  const group_case cases[] = {
+      {"define (room RM (rect TOP 1100 700 1300 900))", "place_rule room RM (spacing 18)", "forget rooms RM", 18},
+      {"define (room RM (rect TOP 1100 700 1300 900))",
+       "place_rule room RM (object_type room_image_set large) (spacing 17)", "forget rooms RM", 17},
+      {"define (cluster S1 (components U1) (type super))", "place_rule cluster S1 (spacing 19)", "forget clusters S1",
+       19},
+  };
+  for (const group_case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    loaded_board board(rule_texts{});
+    const place_typ* chip = find_component("U1");
+    const place_typ* resistor = find_component("R1");
+    ASSERT_TRUE(chip && resistor);
+    auto spacing = [&] { return plc_clear_between({chip, false}, {resistor, false}, 0); };
+    run_command_line(c.define);
+    run_command_line(c.rule);
+    ASSERT_EQ(spacing(), c.chip_resistor * kDbu);
+    run_command_line(c.forget);
+    EXPECT_EQ(spacing(), 0) << "forgotten";
+    EXPECT_LT(plc_largest_spacing(), c.chip_resistor * kDbu) << "no longer a bound for the searches";
+    run_command_line(c.define);
+    EXPECT_EQ(spacing(), 0) << "defined again, without the rule";
+    run_command_line("undo");
+    run_command_line("undo");
+    EXPECT_EQ(spacing(), c.chip_resistor * kDbu) << "the forgetting undone";
+    run_command_line("redo");
+    EXPECT_EQ(spacing(), 0) << "and done again";
+  }
+}
+
+// After a rule change the next placement command checks again the
+// components the change reaches, as the rule's target names them, and no
+// others: their stored words change, the others keep theirs.
+TEST(PlaceRecheck, ARuleChangeIsCheckedOnTheComponentsItsTargetReaches) {
+  struct recheck_case {
+    std::vector<const char*> setup;
+    const char* line;
+    bool read;  // the rule was read: the next placement command says it checks again
+    std::vector<std::string> rechecked;
+  };
+  const recheck_case cases[] = {
+      {{}, "place_rule pcb (spacing 900)", true, {"U1", "J1", "R1"}},
+      {{}, "place_rule side front (spacing 900)", true, {"U1", "J1", "R1"}},
+      {{}, "place_rule side back (spacing 900)", true, {}},
+      {{}, "place_rule image CHIP (spacing 900)", true, {"U1"}},
+      // A component's own rule and the selected components' are left to
+      // the next check.
+      {{}, "place_rule component U1 (spacing 900)", true, {}},
+      {{"select component J1"}, "place_rule selected (spacing 900)", true, {}},
+      // The room holds only R1.
+      {{"define (room RM (rect TOP 1100 700 1300 900))"}, "place_rule room RM (spacing 900)", true, {"R1"}},
+      {{"define (cluster S1 (components U1 J1) (type super))"}, "place_rule cluster S1 (spacing 900)", true,
+       {"U1", "J1"}},
+      {{}, "place_rule image CHIP (spacing nine)", false, {}},
+  };
+  const std::string names[] = {"U1", "J1", "R1"};
+  for (const recheck_case& c : cases) {
+    SCOPED_TRACE(c.line);
+    loaded_board board(rule_texts{});
+    for (const char* s : c.setup) run_command_line(s);
+    plc_check(false);
+    std::vector<uint16_t> before;
+    for (const std::string& n : names) before.push_back(plc_violation_flags(find_component(n.c_str())));
+    run_command_line(c.line);
+    EXPECT_EQ(plc_place_rules_changed(), c.read);
+    const std::string said = run_command_line("unlock component U1");
+    EXPECT_EQ(said.find("rechecking placement violations") != std::string::npos, c.read) << said;
+    EXPECT_FALSE(plc_place_rules_changed());
+    for (size_t i = 0; i < std::size(names); ++i) {
+      const bool listed = std::find(c.rechecked.begin(), c.rechecked.end(), names[i]) != c.rechecked.end();
+      const uint16_t now = plc_violation_flags(find_component(names[i].c_str()));
+      EXPECT_EQ(now != before[i], listed) << names[i];
+      if (listed) EXPECT_TRUE(now & plc_violation_bits::kOverlap) << names[i];
+    }
   }
 }
 
