@@ -15,6 +15,7 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "geometry/shape.h"
+#include "runtime/durable_files.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
@@ -28,7 +29,7 @@ namespace {
 // A report written to a temporary file that takes its final name when closed.
 struct pending_report {
   FILE* stream;
-  std::string temp_path;
+  durable_file file;
   std::string final_path;
 };
 std::vector<pending_report>& pending() {
@@ -45,25 +46,11 @@ std::string expanded_name(const char* name, const char* default_name) {
   return expand_file_name(chosen);
 }
 
-// A private temporary file in the directory of the path.
-FILE* open_temporary_beside(const std::string& path, std::string& temp_path) {
-  const size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (base.empty()) return nullptr;
-  std::string pattern = dir + "/." + base + ".XXXXXX";
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  const int fd = ::mkstemp(buf.data());
-  if (fd < 0) return nullptr;
-  ::fchmod(fd, S_IRUSR | S_IWUSR);
-  FILE* f = ::fdopen(fd, "w");
-  if (!f) {
-    ::close(fd);
-    ::unlink(buf.data());
-    return nullptr;
-  }
-  temp_path = buf.data();
+// A private temporary file that takes the path's place when committed.
+FILE* open_temporary_beside(const std::string& path, durable_file& file) {
+  if (!open_durable_file(file, path)) return nullptr;
+  FILE* f = ::fdopen(file.fd, "w");
+  if (!f) abandon_durable_file(file);
   return f;
 }
 
@@ -79,9 +66,9 @@ FILE* report_open_file(const char* name, const char* default_name, const char* m
       f = std::fopen(path.c_str(), "a");
       if (f) ::chmod(path.c_str(), S_IRUSR | S_IWUSR);
     } else {
-      std::string temp;
-      f = open_temporary_beside(path, temp);
-      if (f) pending().push_back({f, temp, path});
+      durable_file file;
+      f = open_temporary_beside(path, file);
+      if (f) pending().push_back({f, std::move(file), path});
     }
   }
   report_file = f;
@@ -101,12 +88,9 @@ int report_close_file(FILE* stream) {
   auto& list = pending();
   for (size_t i = 0; i < list.size(); ++i) {
     if (list[i].stream != stream) continue;
-    pending_report r = list[i];
+    pending_report r = std::move(list[i]);
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-    const bool written = std::ferror(stream) == 0;
-    const bool closed = std::fclose(stream) == 0;
-    if (written && closed && std::rename(r.temp_path.c_str(), r.final_path.c_str()) == 0) return 0;
-    ::unlink(r.temp_path.c_str());
+    if (commit_durable_file(r.file, S_IRUSR | S_IWUSR, stream)) return 0;
     emit_message("fileOpenFail", r.final_path.c_str());
     return 1;
   }
@@ -116,8 +100,9 @@ int report_close_file(FILE* stream) {
 int report_info_file(const char* name, const char* default_name, const char* label, FILE* stream) {
   (void)label;
   const std::string path = expanded_name(name, default_name);
-  if (report_close_file(stream) != 0) return -1;
-  return emit_message("reportInfoFile", path.c_str());
+  if (report_close_file(stream) != 0) return 1;
+  emit_message("reportInfoFile", path.c_str());
+  return 0;
 }
 
 bool report_to_window(const char* destination) { return destination && strcasecmp(destination, "window") == 0; }
@@ -156,8 +141,7 @@ int write_report(const char* destination, void* argument, report_writer self, co
   FILE* f = report_open_file(destination, default_name, "w");
   if (!f) return 1;
   body(f, argument);
-  report_info_file(destination, default_name, label, f);
-  return 0;
+  return report_info_file(destination, default_name, label, f);
 }
 
 const char* last_window_report_path() { return last_window_path.c_str(); }

@@ -23,7 +23,8 @@ extern FILE* report_file;
 // fileOpenFail.
 FILE* report_open_file(const char* name, const char* default_name, const char* mode);
 // Closes the stream (the report takes its name) and emits reportInfoFile
-// with the expanded name.  The result of the message.
+// with the expanded name: 0.  1 when the report could not take its name
+// (after fileOpenFail; the old file stays).
 int report_info_file(const char* name, const char* default_name, const char* label, FILE* stream);
 // Closes a report stream without the message.
 int report_close_file(FILE* stream);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/durable_files.h"
 #include "runtime/messages.h"
 #include "runtime/paths.h"
 #include "runtime/event_hooks.h"
@@ -27,11 +28,10 @@ void keep_output_name(const char* name, size_t limit) {
   output_name[limit] = '\0';
 }
 
-// A stream under way: the file it will become and the private file it is.
+// A stream under way: the file it will become.
 struct pending_output {
   FILE* stream;
-  std::string target;
-  std::string temporary;
+  durable_file file;
   mode_t mode;
   // The stream's buffer: larger than the library's own, so that a large
   // file goes out in fewer writes.
@@ -50,26 +50,6 @@ mode_t default_file_mode() {
   return 0666 & ~mask;
 }
 
-// The folder a file is in (a file under the root has "/").
-std::string folder_of(const std::string& file) {
-  std::string folder(path_dirname(file.c_str()));
-  if (folder.empty()) folder = file.compare(0, 1, "/") == 0 ? "/" : ".";
-  return folder;
-}
-
-// The folder a file is in, opened for syncing its entries; -1 on failure.
-int open_folder_of(const std::string& file) {
-  return ::open(folder_of(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-}
-
-// The file a link names, so that the link stays a link.
-std::string final_target(const std::string& path) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  char resolved[PATH_MAX];
-  if (::realpath(path.c_str(), resolved)) return resolved;
-  return path;
-}
 }  // namespace
 
 const char* current_output_file_name() { return output_name; }
@@ -197,7 +177,7 @@ FILE* open_write_file(const char* name, const char* mode) {
   keep_output_name(name, kMaxGivenName);
   const std::string expanded = expand_file_name(output_name);
   keep_output_name(expanded.c_str(), sizeof output_name - 1);
-  const std::string target = final_target(output_name);
+  const std::string target = file_behind_link(output_name);
   // A file the user may not write, or one marked read-only (which binds the
   // super-user too), stays as it is, even though its folder would let a new
   // file take its place.
@@ -216,28 +196,20 @@ FILE* open_write_file(const char* name, const char* mode) {
     }
     file_mode = st.st_mode & 07777;
   }
-  std::string temporary = folder_of(target);
-  if (temporary != "/") temporary += "/";
-  temporary += ".";
-  temporary += path_basename(target.c_str());
-  temporary += ".XXXXXX";
-  std::vector<char> buffer(temporary.begin(), temporary.end());
-  buffer.push_back('\0');
-  const int fd = ::mkstemp(buffer.data());
-  if (fd < 0) {
+  durable_file file;
+  if (!open_durable_file(file, target)) {
     emit_message("openWriteFail", output_name);
     return nullptr;
   }
-  FILE* f = ::fdopen(fd, mode && std::strchr(mode, 'a') ? "a" : "w");
+  FILE* f = ::fdopen(file.fd, mode && std::strchr(mode, 'a') ? "a" : "w");
   if (!f) {
-    ::close(fd);
-    ::unlink(buffer.data());
+    abandon_durable_file(file);
     emit_message("openWriteFail", output_name);
     return nullptr;
   }
   auto stream_buffer = std::make_unique<char[]>(kStreamBuffer);
   std::setvbuf(f, stream_buffer.get(), _IOFBF, kStreamBuffer);
-  pending().push_back({f, target, buffer.data(), file_mode, std::move(stream_buffer)});
+  pending().push_back({f, std::move(file), file_mode, std::move(stream_buffer)});
   return f;
 }
 
@@ -246,22 +218,13 @@ int close_write_file(FILE* stream, bool commit) {
   auto& list = pending();
   for (auto it = list.begin(); it != list.end(); ++it) {
     if (it->stream != stream) continue;
-    const pending_output p = std::move(*it);
+    pending_output p = std::move(*it);
     list.erase(it);
-    bool ok = commit && std::fflush(stream) == 0 && !std::ferror(stream) && ::fsync(::fileno(stream)) == 0 &&
-              ::fchmod(::fileno(stream), p.mode) == 0;
-    if (std::fclose(stream) != 0) ok = false;
-    // The folder is opened before the rename, so that a folder that cannot
-    // be synced leaves the old file in place rather than a new one that may
-    // not survive a crash.
-    const int folder = ok ? open_folder_of(p.target) : -1;
-    if (folder < 0) ok = false;
-    if (ok && ::rename(p.temporary.c_str(), p.target.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(p.temporary.c_str());
-    // Until its folder is on the disk the new name may vanish in a crash.
-    if (ok && ::fsync(folder) != 0 && errno != EINVAL) ok = false;
-    if (folder >= 0) ::close(folder);
-    return ok ? 0 : 1;
+    if (!commit) {
+      abandon_durable_file(p.file, stream);
+      return 1;
+    }
+    return commit_durable_file(p.file, p.mode, stream) ? 0 : 1;
   }
   // Not one of ours: a plain stream.
   const bool closed = std::fclose(stream) == 0;

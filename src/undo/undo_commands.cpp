@@ -37,12 +37,15 @@ bool engineering() { return trace_output_on; }
 
 uint32_t top_depth() { return undo_stack_empty() ? 0u : undo_stack_depth(undo_stack().top); }
 
-void set_boundary_on_top() {
-  if (undo_stack_empty()) return;
+// The record ends a command.
+void set_boundary_on_record(char* record) {
   uint32_t word;
-  std::memcpy(&word, undo_stack().top, 4);
+  std::memcpy(&word, record, 4);
   word |= kUndoBoundaryFlag;
-  std::memcpy(undo_stack().top, &word, 4);
+  std::memcpy(record, &word, 4);
+}
+void set_boundary_on_top() {
+  if (!undo_stack_empty()) set_boundary_on_record(undo_stack().top);
 }
 
 // Undoes one record: a copy runs its type's undo so that what it records
@@ -58,33 +61,36 @@ void undo_one_record(const void* record) {
 }
 
 // Undoes the records of the next command (from next_undo); false when there
-// is none.  The last step's "nothing recorded" state tells the caller whether
-// to set a boundary.
-bool undo_next_command() {
-  undo_stack_state& s = undo_stack();
-  if (!s.next_undo || undo_stack_empty()) return false;
-  undo_command_state& c = undo_state();
+// is none.  Every undo and every record undone passes here, so the loop
+// without engineering checks is kept apart and in line.
+[[gnu::always_inline]] inline bool undo_next_command() {
+  undo_stack_state& s = undo_stack_data;
   char* r = s.next_undo;
-  if (!undo_record_boundary(r) && engineering()) out_printf("## Inconsistent command boundary in undo stack\n");
+  if (!r || undo_stack_empty()) return false;
+  if (engineering()) [[unlikely]] {
+    if (!undo_record_boundary(r)) out_printf("## Inconsistent command boundary in undo stack\n");
+    do {
+      s.next_undo = static_cast<char*>(undo_stack_next(r));
+      undo_one_record(r);
+      r = s.next_undo;
+    } while (r && !undo_record_boundary(r));
+    return true;
+  }
   do {
-    // undo_stack_next and undo_one_record, with the type and the span of the
-    // record found once.
+    // undo_stack_next and the undo of a copy, with the type and the span of
+    // the record found once.
     const undo_record_type& t = undo_type_slots[undo_record_code(r)];
     const uint32_t span = t.size + (s.trailers ? kUndoTrailerBytes : 0);
     char* n = r + span;
     s.next_undo = n == s.base ? nullptr : s.wrap && n == s.end ? (s.wrap == s.base ? nullptr : s.wrap) : n;
     // Most records are one or two words: they are undone from a copy here
-    // rather than in the scratch buffer.  (Records with trailers are longer:
-    // the trailer of the copy undone is read from the scratch buffer.)
+    // rather than in the scratch buffer.
     alignas(8) char small[16];
     void* copy = small;
-    if (span == 8) std::memcpy(small, r, 8);
-    else if (span == 16) std::memcpy(small, r, 16);
+    if (span == 16) std::memcpy(small, r, 16);
+    else if (span == 8) std::memcpy(small, r, 8);
     else copy = undo_copy_to_scratch(r, span);
-    c.nothing_recorded_yet = true;
     if (t.undo) t.undo(copy);
-    if (c.nothing_recorded_yet && engineering())
-      out_printf("## Internal error: undo op %s failed to record itself\n", t.name ? t.name : "?");
     // (An undo that records may move the buffer: the position is read again.)
     r = s.next_undo;
   } while (r && !undo_record_boundary(r));
@@ -315,7 +321,8 @@ int undo_last_command() {
   undo_next_command();
   if (host_db_link_active) record_all_routing_modified();
   ZORUndo_recording_active = previous;
-  if (s.records != records_before) set_boundary_on_top();
+  // (A record made leaves the stack with a top.)
+  if (s.records != records_before) set_boundary_on_record(s.top);
   c.undoing = false;
   c.next_redo_is_compound_undo = false;
   s.compound_undo_start = nullptr;

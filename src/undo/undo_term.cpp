@@ -324,10 +324,11 @@ void irtu_DeleteFillPin(net_typ* net, uint32_t id) {
   del_term(t, false, true);
 }
 
-void move_term_shapes(term_typ* t, int32_t dx, int32_t dy, bool draw) {
-  if (!t) return;
-  t->x += dx;
-  t->y += dy;
+namespace {
+// Out of line, so that what moves a terminal (a recorder, the undo of a
+// move) keeps to a few instructions and no saved registers until it meets
+// a shape.
+[[gnu::noinline]] void move_shapes_with_term(term_typ* t, int32_t dx, int32_t dy, bool draw) {
   for (shape_typ* s = t->shape; s; s = s->next) {
     const bool zoned = s->zoned();
     if (zoned) {
@@ -340,6 +341,14 @@ void move_term_shapes(term_typ* t, int32_t dx, int32_t dy, bool draw) {
       if (draw) draw_shape_in_mode(s);
     }
   }
+}
+}  // namespace
+
+void move_term_shapes(term_typ* t, int32_t dx, int32_t dy, bool draw) {
+  if (!t) return;
+  t->x += dx;
+  t->y += dy;
+  if (t->shape) move_shapes_with_term(t, dx, dy, draw);
 }
 
 namespace {

@@ -337,6 +337,17 @@ TEST_F(lang_context, AFailedSaveKeepsTheOlderFile) {
     if (e.find("integer too large") == std::string::npos) std::exit(2);
     if (bytes_of(file) != before) std::exit(3);
     if (std::distance(fs::directory_iterator(dir), fs::directory_iterator()) != 1) std::exit(4);
+    // A build written whole that cannot take its name (a folder is there)
+    // is a failure too, and leaves the folder as it was.
+    const std::string held = dir + "/cxHeld.cxt";
+    fs::create_directory(held);
+    std::ofstream(held + "/inside") << "keep";
+    call_s("setContext", "cxHeld");
+    ilSetValue(ilIntern("cxHeldV"), ilMakeInt(2));
+    e = trapped([&] { return call_s("saveContext", held); });
+    if (e.find("saveContext: could not open file") == std::string::npos) std::exit(5);
+    if (bytes_of(held + "/inside") != std::vector<char>{'k', 'e', 'e', 'p'}) std::exit(6);
+    if (std::distance(fs::directory_iterator(dir), fs::directory_iterator()) != 2) std::exit(7);
   });
   EXPECT_TRUE(ok);
 }

@@ -2,11 +2,9 @@
 // a target that may not be written and a missing folder are failures that
 // leave every old file as it was, and the data index of wires and vias.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -20,6 +18,7 @@
 #include "database/wire_data_index.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -157,20 +156,14 @@ TEST_F(OutputFiles, AFailureWhileTheFileIsPutInPlaceIsAFailure) {
   struct commit_case {
     const char* what;
     std::string old_text;  // "" for no old file
-    std::function<void(const std::string& target)> meanwhile;
+    std::function<void(const std::string& target, file_size_limit& limit)> meanwhile;
   };
   const commit_case cases[] = {
       {"the disk refuses the bytes still in the buffer", "old",
-       [](const std::string&) {
-         // Below the stream's buffer: every write the writer makes succeeds.
-         // (Only the soft limit, which the test can raise again.)
-         rlimit limit{};
-         ::getrlimit(RLIMIT_FSIZE, &limit);
-         limit.rlim_cur = 2048;
-         ::setrlimit(RLIMIT_FSIZE, &limit);
-       }},
+       // Below the stream's buffer: every write the writer makes succeeds.
+       [](const std::string&, file_size_limit& limit) { limit.lower(2048); }},
       {"a folder takes the target's place", "",
-       [](const std::string& target) {
+       [](const std::string& target, file_size_limit&) {
          std::filesystem::create_directory(target);
          std::ofstream(target + "/inside.txt") << "keep";
        }},
@@ -179,13 +172,12 @@ TEST_F(OutputFiles, AFailureWhileTheFileIsPutInPlaceIsAFailure) {
   for (const commit_case& c : cases) {
     const std::string target = path("commit.txt");
     if (!c.old_text.empty()) std::ofstream(target) << c.old_text;
-    rlimit saved{};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    const auto saved_signal = std::signal(SIGXFSZ, SIG_IGN);
     std::string out;
-    const int result = write_text(target, text, false, &out, [&] { c.meanwhile(target); });
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
-    std::signal(SIGXFSZ, saved_signal);
+    int result;
+    {
+      file_size_limit limit;
+      result = write_text(target, text, false, &out, [&] { c.meanwhile(target, limit); });
+    }
     EXPECT_EQ(result, 1) << c.what;
     EXPECT_EQ(out.find("Written to File"), std::string::npos) << c.what << ": " << out;
     if (!c.old_text.empty()) EXPECT_EQ(contents(target), c.old_text) << c.what;

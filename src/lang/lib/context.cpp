@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include "lang/core/cells.h"
 #include "lang/core/eval.h"
 #include "lang/lib/files.h"
+#include "runtime/durable_files.h"
 #include "runtime/kw_paths.h"
 
 namespace il {
@@ -1238,10 +1240,8 @@ ilValue iliSaveContextFile(const char* path) {
   if (heap.context_builds <= 0 || !default_tag || std::strcmp(heap.page_tag, default_tag) == 0)
     ilErrorWithValue("saveContext", "context not set using setContext command before calling saveContext",
                      ilMakeString(path));
-  std::string target(path);
-  std::string temp = target + ".XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) ilErrorWithValue("saveContext", "could not open file", ilMakeString(path));
+  durable_file out;
+  if (!open_durable_file(out, path)) ilErrorWithValue("saveContext", "could not open file", ilMakeString(path));
   std::vector<uint8_t> file;
   std::string failure;
   Summary summary;
@@ -1249,38 +1249,28 @@ ilValue iliSaveContextFile(const char* path) {
     StackGuard guard;
     iliBindSymbol(sym.gcdisable, sym.t);
     heap.single_growth = true;
+    // An error thrown by the build leaves no private file behind.
     struct Reset {
-      int fd;
-      std::string temp;
-      bool done = false;
+      durable_file& out;
       ~Reset() {
         heap.single_growth = false;
-        if (!done) {
-          close(fd);
-          unlink(temp.c_str());
-        }
+        abandon_durable_file(out);
       }
-    } reset{fd, temp};
+    } reset{out};
     Writer w;
     failure = build_file(w, iliContextNameFromPath(path), file);
     summary = summary_of(w);
     if (failure.empty()) {
       size_t at = 0;
       while (at < file.size()) {
-        ssize_t n = write(fd, file.data() + at, file.size() - at);
+        ssize_t n = write(out.fd, file.data() + at, file.size() - at);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         at += size_t(n);
       }
       if (at != file.size()) failure = "INTERNAL: failed to write block";
     }
-    if (failure.empty()) {
-      fchmod(fd, 0644);
-      if (close(fd) != 0 || std::rename(temp.c_str(), target.c_str()) != 0) {
-        unlink(temp.c_str());
-        failure = "could not open file";
-      }
-      reset.done = true;
-    }
+    if (failure.empty() && !commit_durable_file(out, 0644)) failure = "could not open file";
   }
   if (!failure.empty()) ilErrorWithValue("saveContext", failure.c_str(), ilMakeString(path));
   --heap.context_builds;
