@@ -9,10 +9,13 @@
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/net.h"
+#include "database/rotate.h"
 #include "database/rules.h"
 #include "database/units.h"
 #include "database/wire.h"
+#include "database/wire_removal.h"
 #include "database/term.h"
+#include "geometry/box.h"
 #include "geometry/shape.h"
 #include "checks/wire_shapes.h"
 #include "database/shapes/shape_chains.h"
@@ -410,10 +413,10 @@ void apply_step_plan(const std::vector<step_plan_segment>& plan, const wire_typ*
   std::vector<wire_typ*> others;
   for (const step_plan_segment& p : plan)
     if (p.wire != tidied && std::find(others.begin(), others.end(), p.wire) == others.end()) others.push_back(p.wire);
+  // Recorded, so that a tidy inside an undoable command is taken back with it.
   for (wire_typ* o : others)
-    for (shape_typ* s = o->shape; s; s = s->next)
-      if (s->zoned()) unzone_shape(s);
-  for (const step_plan_segment& p : plan) p.s->setPoints(p.x1, p.y1, p.x2, p.y2);
+    for (shape_typ* s = o->shape; s; s = s->next) irtu_UnzoneShape(s);
+  for (const step_plan_segment& p : plan) irtu_ModifyWireShape(p.s, p.x1, p.y1, p.x2, p.y2, 0);
   for (wire_typ* o : others) {
     remove_zero_length_segments(o);
     check_wire_segment_directions(o);
@@ -436,11 +439,57 @@ bool move_via_with_run(wire_typ* w, term_typ* via, shape_typ* run, int32_t dx, i
   bool clear = step_plan_is_clear(plan.segments);
   for (const term_typ* v : plan.vias)
     for (shape_typ* s = v->shape; s && clear; s = s->next) clear = !shape_has_other_net_conflict(s, true);
-  if (!clear) {
-    for (term_typ* v : plan.vias) move_term_shapes(v, -dx, -dy, false);
-    return false;
-  }
+  for (term_typ* v : plan.vias) move_term_shapes(v, -dx, -dy, false);
+  if (!clear) return false;
+  for (term_typ* v : plan.vias) irtu_MoveTerm(v, dx, dy);
   apply_step_plan(plan.segments, w);
+  return true;
+}
+
+// Whether the pin's pad holds the point on the wire's layer.
+bool pad_holds(const term_typ* pin, int layer, int32_t x, int32_t y) {
+  box_typ pad;
+  term_layer_bbox(pin, layer, layer, &pad);
+  return pad.xlo <= x && x <= pad.xhi && pad.ylo <= y && y <= pad.yhi;
+}
+
+// A wire that is one step alone, from a pin's pad to the junction where the
+// router teed into a run a step off the pin's point: the editor takes it for
+// a wire of its own.  The pin takes the junction's place, the junction's
+// other wires ending on the pin; when the junction lies off the pad it first
+// moves onto the wire's end on the pad with the ends of those wires, where
+// all that moves keeps clear of every other net.  Only the net's own copper
+// changes, by edits the undo records.
+bool merge_step_junction_into_pad(wire_typ* w) {
+  shape_typ* s = w->shape;
+  if (!s || s->next || !rounding_step(s) || !w->net()) return false;
+  term_typ* pin = w->from && w->from->isPinOrSmd() ? w->from : w->to;
+  term_typ* tee = pin == w->from ? w->to : w->from;
+  if (!pin || !tee || !pin->isPinOrSmd() || tee->node() != XYZ || !via_may_move(tee) || tee->isVirtualMember())
+    return false;
+  const bool tee_first = tee->x == s->xpt && tee->y == s->ypt;
+  if (!tee_first && (tee->x != s->xsize || tee->y != s->ysize)) return false;
+  const int32_t end_x = tee_first ? s->xsize : s->xpt, end_y = tee_first ? s->ysize : s->ypt;
+  if (!pad_holds(pin, w->layer, end_x, end_y)) return false;
+  std::vector<wire_typ*> teed;
+  for (wire_typ* o = w->net()->first_wire; o; o = o->next_in_net) {
+    if (o == w || o->state() == WIRE_DELETED || (o->from != tee && o->to != tee)) continue;
+    // A wire that cannot be taken off the junction, or that would close on
+    // the pin, keeps it.
+    if (o->fixed() || o->isUnrouted() || o->otherEnd(tee) == pin || o->from == o->to ||
+        !pad_holds(pin, o->layer, end_x, end_y))
+      return false;
+    teed.push_back(o);
+  }
+  if (teed.empty()) return false;
+  if (!pad_holds(pin, w->layer, tee->x, tee->y) && !move_via_with_run(w, tee, nullptr, end_x - tee->x, end_y - tee->y))
+    return false;
+  for (wire_typ* o : teed) {
+    if (o->from == tee) irtu_WireSetTermfrom(o, pin, true, true);
+    if (o->to == tee) irtu_WireSetTermto(o, pin, true, true);
+  }
+  // The junction, left without wires, goes with the step.
+  remove_wire_and_orphans_undoable(w);
   return true;
 }
 
@@ -534,8 +583,16 @@ void remove_rounding_steps(wire_typ* wire) {
 
 void remove_rounding_steps_of_routed_wires() {
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
-    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
-      if (w->isUnrouted() || w->fixed() || !w->shape || !w->shape->next) continue;
+    bool merged = false;
+    for (wire_typ* w = n->first_wire, *next = nullptr; w; w = next) {
+      next = w->next_in_net;
+      if (w->isUnrouted() || w->fixed() || w->state() == WIRE_DELETED || !w->shape) continue;
+      if (!w->shape->next) {
+        if (!rounding_step(w->shape)) continue;
+        set_rules_for_wire(w);
+        merged = merge_step_junction_into_pad(w) || merged;
+        continue;
+      }
       bool stepped = false;
       for (const shape_typ* s = w->shape; s && !stepped; s = s->next) stepped = rounding_step(s);
       if (!stepped) continue;
@@ -549,6 +606,7 @@ void remove_rounding_steps_of_routed_wires() {
       check_wire_segment_directions(w);
       refresh_wire_extensions(w, zoned);
     }
+    if (merged) n->rebuildTermLinks();
   }
 }
 

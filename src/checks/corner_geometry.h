@@ -89,7 +89,10 @@ void remove_zero_length_segments(wire_typ* wire);
 void remove_rounding_steps(wire_typ* wire);
 // The same over every routed wire that is not fixed, once a command's passes
 // end: the passes route on the wiring as they drew it, and the wiring the
-// command leaves, checks and writes has no such step.
+// command leaves, checks and writes has no such step.  A wire that is one
+// step alone, from a pin's pad to a junction point, goes: the pin takes the
+// junction's place (the junction moving onto the pad first when it lies off
+// it, where what moves keeps clear of every other net).
 void remove_rounding_steps_of_routed_wires();
 // Recodes every segment from its points when any segment's code disagrees
 // with its points or it does not lie on one existing layer; 1 when it recoded.

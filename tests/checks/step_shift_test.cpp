@@ -5,15 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "checks/check_fixture.h"
 #include "checks/corner_geometry.h"
+#include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
+#include "undo/undo.h"
+#include "undo/undo_round_trip.h"
+#include "undo/undo_stack.h"
 
 namespace {
 
@@ -195,6 +202,90 @@ TEST(WireStepTidy, ATeeMovesOverTheStepAlongTheRunThroughIt) {
     EXPECT_EQ(std::make_pair(via->x, via->y), std::make_pair(10000, 10000)) << "the held via stays";
     for (wire_typ* x : {w, w_up, w_down}) EXPECT_TRUE(x->shape->zoned());
   }
+}
+
+// A wire of one step alone from a pin's pad (600 square at (10000, 10000))
+// to the junction where the router teed a connection into a run: the pin
+// takes the junction's place, its two wires ending on the pin.  A junction
+// a step off the pad comes onto the wire's end on it first, the runs off it
+// with it, where they keep clear of every other net.  Inside an undoable
+// command, undo brings the step and the junction back.
+TEST(WireStepTidy, AOneStepWireFromAPadToATeeLeavesThePinInTheTeesPlace) {
+  struct pad_case {
+    const char* what;
+    int32_t pad_end_y, tee_y;  // the step runs up from the pad end to the tee at x 10000
+    std::vector<step_obstacle> obstacles;
+    bool merged;
+    int32_t runs_y;  // where the runs off the tee lie after the tidy
+  };
+  const pad_case cases[] = {
+      {"the tee on the pad: the pin takes its place, nothing moves", 10000, 10001, {}, true, 10001},
+      {"the tee a step off the pad comes onto it with its runs", 10300, 10301, {}, true, 10300},
+      {"the tee off the pad with a run held by another net's clearance: the step stays", 10300, 10301,
+       {{1, 6000, 9000, 10301 - 150}}, false, 10301},
+  };
+  init_undo_record_types();
+  for (const pad_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_undo_history();
+    check_board board;
+    design_builder& db = board.builder();
+    net_typ* n = board.net("N");
+    net_typ* other = board.net("O");
+    for (const step_obstacle& o : c.obstacles) board.wire(other, o.layer, 50, {{o.x1, o.y}, {o.x2, o.y}});
+    image_typ* image = db.image("P");
+    db.image_pin(image, "1", 0, 0, db.through_pad("pad", 300));
+    term_typ* pin = db.connect(n, db.component("P1", image, 10000, 10000), "1");
+    term_typ* tee = design_builder::point(n, XYZ, 10000, c.tee_y);
+    wire_typ* step = db.wire(n, pin, tee, 1, 50, {{10000, c.pad_end_y}, {10000, c.tee_y}});
+    wire_typ* west = db.wire(n, tee, design_builder::point(n, XYZ, 5000, 15000), 1, 50,
+                             {{10000, c.tee_y}, {5000, c.tee_y}, {5000, 15000}});
+    wire_typ* east = db.wire(n, design_builder::point(n, XYZ, 15000, 15000), tee, 1, 50,
+                             {{15000, 15000}, {15000, c.tee_y}, {10000, c.tee_y}});
+    for (wire_typ* x : {step, west, east}) zone_shape_chain(x->shape);
+    // The net's live wiring: each wire's ends and points, a line a wire in
+    // sorted order (undo may bring a wire back elsewhere in the net's list).
+    const auto wiring = [&] {
+      std::vector<std::string> lines;
+      for (const wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+        if (w->state() == WIRE_DELETED) continue;
+        std::string text;
+        for (const term_typ* t : {w->from, w->to}) {
+          char end[48];
+          std::snprintf(end, sizeof end, "%s %d,%d%s", t->isPinOrSmd() ? "pin" : "point", t->x, t->y,
+                        t == w->from ? " > " : ":");
+          text += end;
+        }
+        for (const auto& [x, y] : step_chain_points(w)) text += " " + std::to_string(x) + "," + std::to_string(y);
+        lines.push_back(text + "\n");
+      }
+      std::sort(lines.begin(), lines.end());
+      std::string all;
+      for (const std::string& l : lines) all += l;
+      return all;
+    };
+    if (!c.merged) {
+      const std::string before = wiring();
+      remove_rounding_steps_of_routed_wires();
+      EXPECT_EQ(wiring(), before);
+      continue;
+    }
+    const std::string after = expect_undo_round_trip(wiring, [] { remove_rounding_steps_of_routed_wires(); });
+    const std::string y = std::to_string(c.runs_y);
+    EXPECT_EQ(after, "pin 10000,10000 > point 5000,15000: 10000," + y + " 5000," + y +
+                         " 5000,15000\npoint 15000,15000 > pin 10000,10000: 15000,15000 15000," + y + " 10000," + y +
+                         "\n");
+    // Done again outside any command, as a route's last pass does it.
+    remove_rounding_steps_of_routed_wires();
+    EXPECT_EQ(wiring(), after);
+    EXPECT_EQ(west->from, pin);
+    EXPECT_EQ(east->to, pin);
+    EXPECT_TRUE(west->shape->zoned() && east->shape->zoned()) << "the runs are zoned again";
+    bool tee_left = false;
+    for (const term_typ* t = n->first_term; t; t = t->pterm) tee_left = tee_left || (t->node() == XYZ && t->x == 10000);
+    EXPECT_FALSE(tee_left) << "the junction went with the step";
+  }
+  clear_undo_history();
 }
 
 }  // namespace
