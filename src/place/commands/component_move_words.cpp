@@ -1,10 +1,12 @@
 // The words that move components by command.  "place NAME X Y SIDE ROTATION
-// [(mirror M)]" puts one component at a pose; "flip [NAME] SIDE" puts
+// [(mirror M)]" puts one component, or a super cluster as a whole, at a
+// pose; "flip [NAME] SIDE" puts
 // components on a side and "pivot [NAME] ANGLE" turns them, each where it
 // stands; without a name they move the selected components that are not
 // locked.  "relocate DX DY SIDE ROTATION [(mirror M)]" moves the selected
 // unlocked components by an offset; "trade [NAME [NAME]]" makes two
 // components change places.  The command table makes each one undo step.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "place/commands/place_command_words.h"
 #include "place/commands/place_ops.h"
 #include "place/engine/place_engine_state.h"
+#include "place/model/floor_plan_model.h"
 #include "reader/placement_section.h"
 #include "runtime/display_hooks.h"
 #include "runtime/layout_mode.h"
@@ -55,13 +58,6 @@ bool read_mirror_group(int* mirror) {
   if (read_token(&code, token) != 0 || !is_close(token)) return false;
   plc_pass_over_statement();
   return true;
-}
-
-// What every move by command leaves behind: the engine builds its model
-// again from the components as they now stand, and the view is redrawn.
-void plc_after_move() {
-  plc_engine.setup_state = 0;
-  repaint_view(2);
 }
 
 // A component's mirror code after a mirror operation: 1 to 3 flip those
@@ -119,6 +115,11 @@ void move_in_place(const std::vector<place_typ*>& set, int side, double turn) {
 }
 
 }  // namespace
+
+void plc_after_move() {
+  plc_engine.setup_state = 0;
+  repaint_view(2);
+}
 
 int plc_flip_word(const char*) {
   char token[kTokenBuffer];
@@ -209,14 +210,51 @@ int plc_relocate_word(const char*) {
   return 0;
 }
 
+namespace {
+
+// A point turned by the angle (degrees) about the origin, then mirrored by
+// the operation's bits (1 flips x, 2 flips y).
+void turn_and_mirror_point(int32_t* x, int32_t* y, double angle, int operation) {
+  const double r = angle * M_PI / 180.0;
+  const double c = std::cos(r), s = std::sin(r);
+  const double tx = *x * c - *y * s, ty = *x * s + *y * c;
+  *x = static_cast<int32_t>(std::lround(tx));
+  *y = static_cast<int32_t>(std::lround(ty));
+  if (operation & 1) *x = -*x;
+  if (operation & 2) *y = -*y;
+}
+
+// Places every member of a super cluster so that the cluster stands at
+// the pose: each member at the pose carried through its relative
+// placement.  Members without one stay where they are.
+void place_super_cluster(const macro_typ& cluster, int32_t x, int32_t y, double rotation, int side, int mirror) {
+  for (place_typ* c : plc_cluster_members(cluster)) {
+    const place_fp_typ* fp = component_fp_if_any(c);
+    if (!fp || !fp->has_relative) continue;
+    const relative_place& r = fp->relative;
+    int32_t dx = r.x, dy = r.y;
+    turn_and_mirror_point(&dx, &dy, rotation, mirror >= 1 && mirror <= 3 ? mirror : side ? 1 : 0);
+    double turn = r.side ? r.rotation - rotation : rotation + r.rotation;
+    turn = std::fmod(std::fmod(turn, 360.0) + 360.0, 360.0);
+    const int to_mirror = mirror >= 1 && mirror <= 3 ? (mirror ^ r.mirror) : r.mirror;
+    plc_undoable_place_comp(c, x + dx, y + dy, turn, side ^ r.side, to_mirror);
+    plc_set_placed(c, true);
+  }
+}
+
+}  // namespace
+
 int plc_place_word(const char*) {
   char name[kTokenBuffer];
   int code = 0;
   if (read_token(&code, name) != 0) return 1;
-  // Stand-in until super clusters can be placed as one: only components are
-  // looked up.
   place_typ* c = find_component(name);
+  const macro_typ* super = nullptr;
   if (!c) {
+    super = find_cluster(name);
+    if (super && !(super->type & cluster_type::kSuper)) super = nullptr;
+  }
+  if (!c && !super) {
     emit_message("notCompNorSuper", name);
     return 1;
   }
@@ -225,6 +263,16 @@ int plc_place_word(const char*) {
   if (read_dimension(&x) != 0 || read_dimension(&y) != 0 || !read_side(&side) || read_real(&rotation) != 0) return 1;
   int mirror = 0;
   if (!read_mirror_group(&mirror)) return 1;
+  if (super) {
+    const std::vector<place_typ*> members = plc_cluster_members(*super);
+    if (std::any_of(members.begin(), members.end(), plc_component_locked)) {
+      emit_message("CompLocked", super->name.c_str());
+      return 0;
+    }
+    place_super_cluster(*super, x, y, rotation, side, mirror);
+    plc_after_move();
+    return 0;
+  }
   // Without a mirror the component keeps the one it has.
   if (!mirror) mirror = c->mirror;
   if (plc_component_locked(c)) {

@@ -418,6 +418,13 @@ uint16_t room_violations(const place_typ* c, const box_typ& box) {
 
 }  // namespace
 
+bool plc_component_body_box(const place_typ* c, box_typ& box) {
+  body_parts body;
+  if (!body_of(c, body)) return false;
+  box = body.all;
+  return true;
+}
+
 uint16_t plc_check_component(const place_typ* c) {
   using namespace plc_violation_bits;
   uint16_t v = 0;
