@@ -472,6 +472,9 @@ TEST_F(CommandUndoAudit, UnplacingAligningAndSuperClusters) {
       {"align NOSUCH", effect::kUnseen, {"select component R2"}},
       {"place S1 900 900 front 90", effect::kChanges, {super}},
       {"place S1 900 900 front 90", effect::kUnseen, {super, "lock components R2"}},
+      {"trade S1 J1", effect::kChanges, {super}},
+      {"trade R2 U1", effect::kChanges, {super}},
+      {"trade J1 S1", effect::kUnseen, {super, "lock components R1"}},
   });
 }
 

@@ -1,11 +1,11 @@
 // The words that move components by command.  "place NAME X Y SIDE ROTATION
 // [(mirror M)]" puts one component, or a super cluster as a whole, at a
-// pose; "flip [NAME] SIDE" puts
-// components on a side and "pivot [NAME] ANGLE" turns them, each where it
-// stands; without a name they move the selected components that are not
-// locked.  "relocate DX DY SIDE ROTATION [(mirror M)]" moves the selected
-// unlocked components by an offset; "trade [NAME [NAME]]" makes two
-// components change places.  The command table makes each one undo step.
+// pose; "flip [NAME] SIDE" puts components on a side and "pivot [NAME]
+// ANGLE" turns them, each where it stands; without a name they move the
+// selected components that are not locked.  "relocate DX DY SIDE ROTATION
+// [(mirror M)]" moves the selected unlocked components by an offset; "trade
+// [NAME [NAME]]" makes two components or super clusters change places.  The
+// command table makes each one undo step.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -149,39 +149,6 @@ int plc_pivot_word(const char*) {
   return 0;
 }
 
-// "trade": two named components, or else the two selected unlocked ones,
-// change places, each taking the other's location, side and mirror.
-int plc_trade_word(const char*) {
-  char token[kTokenBuffer];
-  int code = 0;
-  std::vector<place_typ*> pair;
-  bool named = false;
-  for (int i = 0; i < 2 && read_token(&code, token) == 0; ++i) {
-    named = true;
-    place_typ* c = find_component(token);
-    if (!c) emit_message("compNotFound", token);
-    else if (plc_component_locked(c)) emit_message("fixedComp", c->name());
-    else if (pair.empty() || pair.front() != c) pair.push_back(c);
-  }
-  plc_pass_over_statement();
-  // A misspelt name trades nothing rather than the selection.
-  if (!named) pair = selected_unlocked();
-  if (pair.size() != 2) {
-    emit_message("twoRequiredComp");
-    return 0;
-  }
-  place_typ* a = pair[0];
-  place_typ* b = pair[1];
-  const int32_t ax = a->x, ay = a->y;
-  const int aside = a->side, amirror = a->mirror;
-  // Stand-in until images carry their orientation class: the two keep their
-  // own rotations and nothing is checked at the targets.
-  plc_undoable_place_comp(a, b->x, b->y, a->rotation * 0.01, b->side, b->mirror);
-  plc_undoable_place_comp(b, ax, ay, b->rotation * 0.01, aside, amirror);
-  plc_after_move();
-  return 0;
-}
-
 // "relocate DX DY SIDE ROTATION [(mirror M)]": every selected unlocked
 // component moves by the offset and turns by the angle about its origin; a
 // non-zero side puts it on its other side.
@@ -281,6 +248,114 @@ int plc_place_word(const char*) {
   }
   plc_undoable_place_comp(c, x, y, rotation, side, mirror);
   plc_set_placed(c, true);
+  plc_after_move();
+  return 0;
+}
+
+namespace {
+
+// One side of a trade: a component, or a super cluster standing where its
+// base component and that one's relative placement put it.
+struct trade_party {
+  place_typ* component = nullptr;
+  const macro_typ* super = nullptr;
+  bool operator==(const trade_party&) const = default;
+};
+
+struct cluster_pose {
+  int32_t x = 0, y = 0;
+  double rotation = 0.0;
+  int side = 0, mirror = 0;
+};
+
+cluster_pose pose_of(const trade_party& p) {
+  const place_typ* c = p.component;
+  if (p.super) {
+    c = macro_base_component(*p.super);
+    const place_fp_typ* fp = c ? component_fp_if_any(c) : nullptr;
+    if (fp && fp->has_relative) {
+      const relative_place& r = fp->relative;
+      double turn = std::fmod(std::fmod(c->rotation * 0.01 - r.rotation, 360.0) + 360.0, 360.0);
+      if (r.side && turn != 0.0) turn = 360.0 - turn;
+      const int mirror = c->mirror >= 1 && c->mirror <= 3 ? (c->mirror ^ r.mirror) : r.mirror;
+      return {c->x - r.x, c->y - r.y, turn, c->side ^ r.side, mirror};
+    }
+  }
+  if (!c) return {};
+  return {c->x, c->y, c->rotation * 0.01, c->side, c->mirror};
+}
+
+// The locked component that keeps the party where it stands, if any.
+const place_typ* locked_in(const trade_party& p) {
+  if (!p.super) return plc_component_locked(p.component) ? p.component : nullptr;
+  for (const place_typ* c : plc_cluster_members(*p.super))
+    if (plc_component_locked(c)) return c;
+  return nullptr;
+}
+
+// A name's party: a component, its super cluster when it is a member of
+// one, or a super cluster by name.
+bool party_named(const char* name, trade_party* party) {
+  *party = {};
+  if (place_typ* c = find_component(name)) {
+    const place_fp_typ* fp = component_fp_if_any(c);
+    party->super = fp && !fp->super_cluster.empty() ? find_cluster(fp->super_cluster.c_str()) : nullptr;
+    if (!party->super) party->component = c;
+    return true;
+  }
+  const macro_typ* m = find_cluster(name);
+  if (!m || !(m->type & cluster_type::kSuper)) return false;
+  party->super = m;
+  return true;
+}
+
+// The selected unlocked components outside super clusters, then the
+// selected super clusters none of whose members is locked.
+std::vector<trade_party> selected_parties() {
+  std::vector<trade_party> set;
+  for (place_typ* c : selected_unlocked()) {
+    const place_fp_typ* fp = component_fp_if_any(c);
+    if (!fp || fp->super_cluster.empty()) set.push_back({c, nullptr});
+  }
+  for (const macro_typ& m : floor_plan().clusters)
+    if ((m.type & cluster_type::kSuper) && (m.state & 0x20) && !locked_in({nullptr, &m})) set.push_back({nullptr, &m});
+  return set;
+}
+
+void move_party(const trade_party& p, const cluster_pose& to, double rotation) {
+  if (p.super) place_super_cluster(*p.super, to.x, to.y, rotation, to.side, to.mirror);
+  else plc_undoable_place_comp(p.component, to.x, to.y, rotation, to.side, to.mirror);
+}
+
+}  // namespace
+
+// "trade [NAME [NAME]]": two named components or super clusters, or else
+// the two selected, change places, each taking the other's location, side
+// and mirror.
+int plc_trade_word(const char*) {
+  char token[kTokenBuffer];
+  int code = 0;
+  std::vector<trade_party> pair;
+  bool named = false;
+  for (int i = 0; i < 2 && read_token(&code, token) == 0; ++i) {
+    named = true;
+    trade_party p;
+    if (!party_named(token, &p)) emit_message("compNotFound", token);
+    else if (const place_typ* locked = locked_in(p)) emit_message("fixedComp", locked->name());
+    else if (pair.empty() || !(pair.front() == p)) pair.push_back(p);
+  }
+  plc_pass_over_statement();
+  // A misspelt name trades nothing rather than the selection.
+  if (!named) pair = selected_parties();
+  if (pair.size() != 2) {
+    emit_message("twoRequiredComp");
+    return 0;
+  }
+  const cluster_pose a = pose_of(pair[0]), b = pose_of(pair[1]);
+  // Stand-in until images carry their orientation class: the two keep their
+  // own rotations and nothing is checked at the targets.
+  move_party(pair[0], b, a.rotation);
+  move_party(pair[1], a, b.rotation);
   plc_after_move();
   return 0;
 }
