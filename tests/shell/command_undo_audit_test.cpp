@@ -450,9 +450,10 @@ TEST_F(CommandUndoAudit, MovingComponents) {
 
 // Unplacing parks components beside the board or stacks them below and
 // left of it; aligning lines the selection up with a reference or a line;
-// placing a super cluster moves its members as one.  Each line is one
+// placing or trading a super cluster moves its members as one; a push
+// moves what lies in the way, and a locked component there stops it.  Each line is one
 // step, and what a line refuses moves nothing.
-TEST_F(CommandUndoAudit, UnplacingAligningAndSuperClusters) {
+TEST_F(CommandUndoAudit, UnplacingAligningPushingAndSuperClusters) {
   const char* const super =
       "define (cluster S1 (type super (super_placement (place R1 0 0 front 0) (place R2 0 300 front 90))))";
   audit_all({
@@ -475,6 +476,10 @@ TEST_F(CommandUndoAudit, UnplacingAligningAndSuperClusters) {
       {"trade S1 J1", effect::kChanges, {super}},
       {"trade R2 U1", effect::kChanges, {super}},
       {"trade J1 S1", effect::kUnseen, {super, "lock components R1"}},
+      {"push R1 0 400"},
+      {"push U1 -700 10"},
+      {"push R1 0 480", effect::kChanges, {"lock components R2"}},
+      {"push NOSUCH 10 10", effect::kUnseen},
   });
 }
 

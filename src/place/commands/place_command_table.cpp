@@ -49,7 +49,7 @@ constexpr word_row kWords[] = {
     {"lock", "lock", B, L, 2, plc_lock_word, true},
     {"move_with_vector", "move_with_vector", B, L, 0, nullptr, false},
     {"place", "place", B, L, 6, plc_place_word, true},
-    {"push", "push", B, L, 6, nullptr, true},
+    {"push", "push", B, L, 6, plc_push_word, true},
     {"relocate", "relocate", B, L, 6, plc_relocate_word, true},
     {"room_rule", "room_rule", B, G, 2, plc_room_rule_word, false},
     {"sequence", "sequ", B, L, 0, nullptr, false},

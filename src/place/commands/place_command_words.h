@@ -36,3 +36,4 @@ int plc_rebuild_power_nets_word(const char* word);
 int plc_secondary_connection_word(const char* word);
 int plc_size_zoom_word(const char* word);
 int plc_align_word(const char* word);
+int plc_push_word(const char* word);

@@ -418,6 +418,8 @@ uint16_t room_violations(const place_typ* c, const box_typ& box) {
 
 }  // namespace
 
+bool plc_components_share_a_side(const place_typ* a, const place_typ* b) { return share_a_side(a, b); }
+
 bool plc_component_body_box(const place_typ* c, box_typ& box) {
   body_parts body;
   if (!body_of(c, body)) return false;
