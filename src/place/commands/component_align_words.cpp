@@ -168,7 +168,7 @@ int plc_align_word(const char*) {
     // name, or a member's, stands for the cluster's base component alone.
     if (place_typ* c = find_component(token)) {
       reference = align_super_anchor(c);
-    } else if (const macro_typ* m = find_cluster(token); m && (m->type & cluster_type::kSuper)) {
+    } else if (const macro_typ* m = plc_find_super_cluster(token)) {
       reference = macro_base_component(*m);
     }
     if (!reference) {

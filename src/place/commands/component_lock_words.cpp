@@ -55,7 +55,7 @@ std::vector<place_typ*> named_or_super_members(const char* name) {
     const place_fp_typ* fp = component_fp_if_any(c);
     if (fp && !fp->super_cluster.empty()) super = find_cluster(fp->super_cluster.c_str());
     if (!super) return {c};
-  } else if (const macro_typ* m = find_cluster(name); m && (m->type & cluster_type::kSuper)) {
+  } else if (const macro_typ* m = plc_find_super_cluster(name)) {
     super = m;
   }
   return super ? plc_cluster_members(*super) : std::vector<place_typ*>{};

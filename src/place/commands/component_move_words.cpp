@@ -216,11 +216,7 @@ int plc_place_word(const char*) {
   int code = 0;
   if (read_token(&code, name) != 0) return 1;
   place_typ* c = find_component(name);
-  const macro_typ* super = nullptr;
-  if (!c) {
-    super = find_cluster(name);
-    if (super && !(super->type & cluster_type::kSuper)) super = nullptr;
-  }
+  const macro_typ* super = c ? nullptr : plc_find_super_cluster(name);
   if (!c && !super) {
     emit_message("notCompNorSuper", name);
     return 1;
@@ -303,10 +299,8 @@ bool party_named(const char* name, trade_party* party) {
     if (!party->super) party->component = c;
     return true;
   }
-  const macro_typ* m = find_cluster(name);
-  if (!m || !(m->type & cluster_type::kSuper)) return false;
-  party->super = m;
-  return true;
+  party->super = plc_find_super_cluster(name);
+  return party->super != nullptr;
 }
 
 // The selected unlocked components outside super clusters, then the

@@ -115,8 +115,7 @@ int plc_push_word(const char*) {
   int code = 0;
   if (read_token(&code, name) != 0) return 0;
   place_typ* c = find_component(name);
-  if (!c)
-    if (const macro_typ* m = find_cluster(name); m && (m->type & cluster_type::kSuper)) c = macro_base_component(*m);
+  if (const macro_typ* m = c ? nullptr : plc_find_super_cluster(name)) c = macro_base_component(*m);
   if (!c) {
     plc_pass_over_statement();
     emit_message("notCompNorSuper", name);

@@ -180,6 +180,11 @@ std::vector<place_typ*> plc_cluster_members(const macro_typ& cluster) {
   return members;
 }
 
+const macro_typ* plc_find_super_cluster(const char* name) {
+  const macro_typ* m = find_cluster(name);
+  return m && (m->type & cluster_type::kSuper) ? m : nullptr;
+}
+
 bool plc_component_locked(const place_typ* c) { return c->fixed() || (c->lock & place_lock::kPosition) != 0; }
 
 void plc_remove_component(place_typ* c) {

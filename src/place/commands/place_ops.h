@@ -32,6 +32,8 @@ image_typ* plc_load_library_image(const char* name);
 struct macro_typ;
 // The components of a cluster, in its order (not its subclusters or ports).
 std::vector<place_typ*> plc_cluster_members(const macro_typ& cluster);
+// The super cluster of the name; none for another kind of cluster.
+const macro_typ* plc_find_super_cluster(const char* name);
 // Whether the component stays where it is: locked in position (by the
 // design, a placement file or the lock command) or protected.
 bool plc_component_locked(const place_typ* component);
