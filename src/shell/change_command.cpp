@@ -10,6 +10,7 @@
 #include "database/wire.h"
 #include "place/dataprep/identical_relations.h"
 #include "place/commands/image_change.h"
+#include "place/commands/place_ops.h"
 #include "place/dataprep/pin_conversion.h"
 #include "shell/command_clauses.h"
 #include "shell/identical_change.h"
@@ -169,8 +170,9 @@ int change_kind() {
   if (word_prefix(kind, "same_identical_pin_name", 4)) return change_same_pin_names();
   if (data_preparation_mode() && word_prefix(kind, "keepout_to_conductor", 4)) return change_keepout_to_conductor();
   if (word_prefix(kind, "component_image", 9)) return change_component_image();
-  // Stand-in until the placement settings exist: work_origin, align_base
-  // and align_priority are refused as an unknown kind is.
+  if (word_prefix(kind, "align_base", 7) || word_prefix(kind, "align_priority", 7)) return plc_placement_setting(kind);
+  // Stand-in until the placement work origin exists: work_origin is refused
+  // as an unknown kind is.
   emit_message("unknownOption", "change", kind);
   return 1;
 }

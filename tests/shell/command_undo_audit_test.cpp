@@ -75,7 +75,7 @@ struct row {
 
 // The design as the user can see it in files and printouts.
 struct design_views {
-  std::string wires, session, rules, settings, connections;
+  std::string wires, session, rules, settings, connections, placement;
   bool operator==(const design_views&) const = default;
 };
 
@@ -107,6 +107,7 @@ std::string differences(const design_views& a, const design_views& b) {
   if (a.rules != b.rules) out += "\n  rules " + first_difference(a.rules, b.rules);
   if (a.settings != b.settings) out += "\n  settings " + first_difference(a.settings, b.settings);
   if (a.connections != b.connections) out += "\n  connections " + first_difference(a.connections, b.connections);
+  if (a.placement != b.placement) out += "\n  placement " + first_difference(a.placement, b.placement);
   return out;
 }
 
@@ -139,16 +140,19 @@ struct CommandUndoAudit : ::testing::Test {
 
   design_views views() const {
     design_views v;
-    const fs::path w = dir / "audit.w", s = dir / "audit.ses", r = dir / "audit.rpt", u = dir / "audit.unc";
+    const fs::path w = dir / "audit.w", s = dir / "audit.ses", r = dir / "audit.rpt", u = dir / "audit.unc",
+                   p = dir / "audit.plc";
     run("write wire " + w.string());
     run("write session " + s.string());
     run("report rules " + r.string() + " (all)");
     run("report unconnections " + u.string());
+    run("write placement " + p.string());
     v.wires = file_text(w);
     v.session = file_text(s);
     v.rules = file_text(r);
     v.settings = run("set");
     v.connections = file_text(u);
+    v.placement = file_text(p);
     return v;
   }
 
@@ -441,6 +445,41 @@ TEST_F(CommandUndoAudit, MovingComponents) {
       {"relocate 100 -50 1 90", effect::kChanges, {"select component R2", "select component U1"}},
       {"relocate 100 0 0 0", effect::kUnseen},
       {"relocate 100 sideways 0 0", effect::kUnseen, {"select component R2"}},
+  });
+}
+
+// Unplacing parks components beside the board or stacks them below and
+// left of it; aligning lines the selection up with a reference or a line;
+// placing or trading a super cluster moves its members as one; a push
+// moves what lies in the way, and a locked component there stops it.  Each line is one
+// step, and what a line refuses moves nothing.
+TEST_F(CommandUndoAudit, UnplacingAligningPushingAndSuperClusters) {
+  const char* const super =
+      "define (cluster S1 (type super (super_placement (place R1 0 0 front 0) (place R2 0 300 front 90))))";
+  audit_all({
+      {"align U1", effect::kUnseen, {"select component R2"}},
+      {"unplace"},
+      {"unplace all"},
+      {"unplace", effect::kChanges, {"select component R2"}},
+      {"unplace selected", effect::kUnseen},
+      {"unplace stack"},
+      {"unplace component R*"},
+      {"unplace component R1 NOSUCH", effect::kUnseen},
+      {"unplace clusters", effect::kChanges, {"define (cluster C1 (comp R1 R2))"}},
+      {"unplace capacitor", effect::kUnseen},
+      {"unplace sideways", effect::kFails},
+      {"align U1", effect::kChanges, {"change align_base origin", "select component R2"}},
+      {"align coordinate 1200", effect::kChanges, {"change align_base vertical", "select component R2"}},
+      {"align NOSUCH", effect::kUnseen, {"select component R2"}},
+      {"place S1 900 900 front 90", effect::kChanges, {super}},
+      {"place S1 900 900 front 90", effect::kUnseen, {super, "lock components R2"}},
+      {"trade S1 J1", effect::kChanges, {super}},
+      {"trade R2 U1", effect::kChanges, {super}},
+      {"trade J1 S1", effect::kUnseen, {super, "lock components R1"}},
+      {"push R1 0 400"},
+      {"push U1 -700 10"},
+      {"push R1 0 480", effect::kChanges, {"lock components R2"}},
+      {"push NOSUCH 10 10", effect::kUnseen},
   });
 }
 

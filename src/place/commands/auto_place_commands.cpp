@@ -2,8 +2,7 @@
 // components with the placement engine, "setupplace" sets the rotations,
 // sides and interchange passes of large and small components, "interchange [passes] [(type
 // category ...)]" swaps placed components where that shortens their
-// connections, "unplace [selected | all | component name ...]" takes
-// components off the board to the parking area beside it.  Each runs as one undoable command; the engine's trial moves
+// connections.  Each runs as one undoable command; the engine's trial moves
 // are not recorded, so every component in scope records where it stood
 // before the engine starts, and undo gives that back.
 #include <cstdlib>
@@ -21,8 +20,6 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/token_reader.h"
-#include "runtime/links.h"
-#include "runtime/strings.h"
 #include "undo/undoable_scope.h"
 
 namespace {
@@ -203,56 +200,3 @@ int plc_setupplace_word(const char* word) {
   }
   return 0;
 }
-
-namespace {
-
-// Parks a component and drops it from the engine's placed components.
-void unplace_one(place_typ* c) {
-  record_plc_place_comp(c, true);
-  plc_park_component(c);
-  plc_set_placed(c, false);
-}
-
-}  // namespace
-
-int plc_unplace_word(const char* word) {
-  char token[kTokenBuffer];
-  int code = 0;
-  std::vector<place_typ*> which;
-  const bool has_word = read_token(&code, token) == 0;
-  if (!has_word || word_is(token, "all") || word_prefix(token, "selected", 3)) {
-    const bool selection = has_word ? !word_is(token, "all") : any_selected();
-    if (has_word && selection && !any_selected()) {
-      emit_message("noCompSelected");
-      return 0;
-    }
-    for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
-      if (!plc_component_locked(c) && (!selection || c->isSelected())) which.push_back(c);
-  } else if (word_prefix(token, "component", 4)) {
-    while (read_token(&code, token) == 0) {
-      link_typ* found = match_names_wild(
-          token, place_typ::firstPlace(), [](void* c) -> void* { return static_cast<place_typ*>(c)->next; },
-          [](void* c) { return static_cast<place_typ*>(c)->name(); }, false, nullptr);
-      if (!found) {
-        // A name that matches nothing unplaces nothing at all.
-        emit_message("compNotFound", token);
-        return 0;
-      }
-      for (link_typ* l = found; l; l = l->next) {
-        auto* c = static_cast<place_typ*>(l->item);
-        if (!plc_component_locked(c)) which.push_back(c);
-      }
-      free_links(found);
-    }
-  } else {
-    emit_message("unrecognizedToken", token, word);
-    return 1;
-  }
-  undoable_scope scope("unplace");
-  for (place_typ* c : which) unplace_one(c);
-  // The engine builds its model again from the components as they now stand.
-  plc_engine.setup_state = 0;
-  repaint_view(2);
-  return scope.close(0);
-}
-

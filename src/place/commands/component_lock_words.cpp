@@ -1,6 +1,7 @@
 // "lock" and "unlock" all | selected | components NAME ... [(type KIND ...)]:
 // fix or free the position (without a type group), gates, subgates, pins or
-// image of components; "selected ports" locks or frees the places of the
+// image of components (a super cluster's name, or a member's, stands for
+// all its members); "selected ports" locks or frees the places of the
 // selected IO ports.  Each component's change is recorded, so the command
 // table's undo step gives back exactly the locks the command found.
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "database/keywords.h"
 #include "place/commands/place_command_words.h"
 #include "place/commands/place_ops.h"
+#include "place/model/floor_plan_model.h"
 #include "route/cleanup/io_ports.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
@@ -44,6 +46,21 @@ uint16_t read_type_group(const char* word) {
   return 0;
 }
 
+// A name's components: a component alone, or, for a super cluster or a
+// member of one, every member of that cluster (they are placed as one, so
+// they are fixed or freed as one).  Empty for a name that is neither.
+std::vector<place_typ*> named_or_super_members(const char* name) {
+  const macro_typ* super = nullptr;
+  if (place_typ* c = find_component(name)) {
+    const place_fp_typ* fp = component_fp_if_any(c);
+    if (fp && !fp->super_cluster.empty()) super = find_cluster(fp->super_cluster.c_str());
+    if (!super) return {c};
+  } else if (const macro_typ* m = plc_find_super_cluster(name)) {
+    super = m;
+  }
+  return super ? plc_cluster_members(*super) : std::vector<place_typ*>{};
+}
+
 int lock_components(const char* word, int action) {
   char token[kTokenBuffer];
   int code = 0;
@@ -70,9 +87,10 @@ int lock_components(const char* word, int action) {
         group = true;
         break;
       }
-      place_typ* c = find_component(token);
-      if (!c) emit_message("compNotFound", token);
-      else if (std::find(named.begin(), named.end(), c) == named.end()) named.push_back(c);
+      std::vector<place_typ*> members = named_or_super_members(token);
+      if (members.empty()) emit_message("compNotFound", token);
+      for (place_typ* c : members)
+        if (std::find(named.begin(), named.end(), c) == named.end()) named.push_back(c);
     }
   } else {
     return report_unrecognized_token(token, word);

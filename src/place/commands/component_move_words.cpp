@@ -1,10 +1,12 @@
 // The words that move components by command.  "place NAME X Y SIDE ROTATION
-// [(mirror M)]" puts one component at a pose; "flip [NAME] SIDE" puts
-// components on a side and "pivot [NAME] ANGLE" turns them, each where it
-// stands; without a name they move the selected components that are not
-// locked.  "relocate DX DY SIDE ROTATION [(mirror M)]" moves the selected
-// unlocked components by an offset; "trade [NAME [NAME]]" makes two
-// components change places.  The command table makes each one undo step.
+// [(mirror M)]" puts one component, or a super cluster as a whole, at a
+// pose; "flip [NAME] SIDE" puts components on a side and "pivot [NAME]
+// ANGLE" turns them, each where it stands; without a name they move the
+// selected components that are not locked.  "relocate DX DY SIDE ROTATION
+// [(mirror M)]" moves the selected unlocked components by an offset; "trade
+// [NAME [NAME]]" makes two components or super clusters change places.  The
+// command table makes each one undo step.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "place/commands/place_command_words.h"
 #include "place/commands/place_ops.h"
 #include "place/engine/place_engine_state.h"
+#include "place/model/floor_plan_model.h"
 #include "reader/placement_section.h"
 #include "runtime/display_hooks.h"
 #include "runtime/layout_mode.h"
@@ -55,13 +58,6 @@ bool read_mirror_group(int* mirror) {
   if (read_token(&code, token) != 0 || !is_close(token)) return false;
   plc_pass_over_statement();
   return true;
-}
-
-// What every move by command leaves behind: the engine builds its model
-// again from the components as they now stand, and the view is redrawn.
-void plc_after_move() {
-  plc_engine.setup_state = 0;
-  repaint_view(2);
 }
 
 // A component's mirror code after a mirror operation: 1 to 3 flip those
@@ -120,6 +116,11 @@ void move_in_place(const std::vector<place_typ*>& set, int side, double turn) {
 
 }  // namespace
 
+void plc_after_move() {
+  plc_engine.setup_state = 0;
+  repaint_view(2);
+}
+
 int plc_flip_word(const char*) {
   char token[kTokenBuffer];
   place_typ* named = nullptr;
@@ -145,39 +146,6 @@ int plc_pivot_word(const char*) {
   int angle = static_cast<int>(value % 360);
   if (angle < 0) angle += 360;
   move_in_place(moving_set(named), -1, angle);
-  return 0;
-}
-
-// "trade": two named components, or else the two selected unlocked ones,
-// change places, each taking the other's location, side and mirror.
-int plc_trade_word(const char*) {
-  char token[kTokenBuffer];
-  int code = 0;
-  std::vector<place_typ*> pair;
-  bool named = false;
-  for (int i = 0; i < 2 && read_token(&code, token) == 0; ++i) {
-    named = true;
-    place_typ* c = find_component(token);
-    if (!c) emit_message("compNotFound", token);
-    else if (plc_component_locked(c)) emit_message("fixedComp", c->name());
-    else if (pair.empty() || pair.front() != c) pair.push_back(c);
-  }
-  plc_pass_over_statement();
-  // A misspelt name trades nothing rather than the selection.
-  if (!named) pair = selected_unlocked();
-  if (pair.size() != 2) {
-    emit_message("twoRequiredComp");
-    return 0;
-  }
-  place_typ* a = pair[0];
-  place_typ* b = pair[1];
-  const int32_t ax = a->x, ay = a->y;
-  const int aside = a->side, amirror = a->mirror;
-  // Stand-in until images carry their orientation class: the two keep their
-  // own rotations and nothing is checked at the targets.
-  plc_undoable_place_comp(a, b->x, b->y, a->rotation * 0.01, b->side, b->mirror);
-  plc_undoable_place_comp(b, ax, ay, b->rotation * 0.01, aside, amirror);
-  plc_after_move();
   return 0;
 }
 
@@ -209,14 +177,47 @@ int plc_relocate_word(const char*) {
   return 0;
 }
 
+namespace {
+
+// A point turned by the angle (degrees) about the origin, then mirrored by
+// the operation's bits (1 flips x, 2 flips y).
+void turn_and_mirror_point(int32_t* x, int32_t* y, double angle, int operation) {
+  const double r = angle * M_PI / 180.0;
+  const double c = std::cos(r), s = std::sin(r);
+  const double tx = *x * c - *y * s, ty = *x * s + *y * c;
+  *x = static_cast<int32_t>(std::lround(tx));
+  *y = static_cast<int32_t>(std::lround(ty));
+  if (operation & 1) *x = -*x;
+  if (operation & 2) *y = -*y;
+}
+
+// Places every member of a super cluster so that the cluster stands at
+// the pose: each member at the pose carried through its relative
+// placement.  Members without one stay where they are.
+void place_super_cluster(const macro_typ& cluster, int32_t x, int32_t y, double rotation, int side, int mirror) {
+  for (place_typ* c : plc_cluster_members(cluster)) {
+    const place_fp_typ* fp = component_fp_if_any(c);
+    if (!fp || !fp->has_relative) continue;
+    const relative_place& r = fp->relative;
+    int32_t dx = r.x, dy = r.y;
+    turn_and_mirror_point(&dx, &dy, rotation, mirror >= 1 && mirror <= 3 ? mirror : side ? 1 : 0);
+    double turn = r.side ? r.rotation - rotation : rotation + r.rotation;
+    turn = std::fmod(std::fmod(turn, 360.0) + 360.0, 360.0);
+    const int to_mirror = mirror >= 1 && mirror <= 3 ? (mirror ^ r.mirror) : r.mirror;
+    plc_undoable_place_comp(c, x + dx, y + dy, turn, side ^ r.side, to_mirror);
+    plc_set_placed(c, true);
+  }
+}
+
+}  // namespace
+
 int plc_place_word(const char*) {
   char name[kTokenBuffer];
   int code = 0;
   if (read_token(&code, name) != 0) return 1;
-  // Stand-in until super clusters can be placed as one: only components are
-  // looked up.
   place_typ* c = find_component(name);
-  if (!c) {
+  const macro_typ* super = c ? nullptr : plc_find_super_cluster(name);
+  if (!c && !super) {
     emit_message("notCompNorSuper", name);
     return 1;
   }
@@ -225,6 +226,16 @@ int plc_place_word(const char*) {
   if (read_dimension(&x) != 0 || read_dimension(&y) != 0 || !read_side(&side) || read_real(&rotation) != 0) return 1;
   int mirror = 0;
   if (!read_mirror_group(&mirror)) return 1;
+  if (super) {
+    const std::vector<place_typ*> members = plc_cluster_members(*super);
+    if (std::any_of(members.begin(), members.end(), plc_component_locked)) {
+      emit_message("CompLocked", super->name.c_str());
+      return 0;
+    }
+    place_super_cluster(*super, x, y, rotation, side, mirror);
+    plc_after_move();
+    return 0;
+  }
   // Without a mirror the component keeps the one it has.
   if (!mirror) mirror = c->mirror;
   if (plc_component_locked(c)) {
@@ -233,6 +244,112 @@ int plc_place_word(const char*) {
   }
   plc_undoable_place_comp(c, x, y, rotation, side, mirror);
   plc_set_placed(c, true);
+  plc_after_move();
+  return 0;
+}
+
+namespace {
+
+// One side of a trade: a component, or a super cluster standing where its
+// base component and that one's relative placement put it.
+struct trade_party {
+  place_typ* component = nullptr;
+  const macro_typ* super = nullptr;
+  bool operator==(const trade_party&) const = default;
+};
+
+struct cluster_pose {
+  int32_t x = 0, y = 0;
+  double rotation = 0.0;
+  int side = 0, mirror = 0;
+};
+
+cluster_pose pose_of(const trade_party& p) {
+  const place_typ* c = p.component;
+  if (p.super) {
+    c = macro_base_component(*p.super);
+    const place_fp_typ* fp = c ? component_fp_if_any(c) : nullptr;
+    if (fp && fp->has_relative) {
+      const relative_place& r = fp->relative;
+      double turn = std::fmod(std::fmod(c->rotation * 0.01 - r.rotation, 360.0) + 360.0, 360.0);
+      if (r.side && turn != 0.0) turn = 360.0 - turn;
+      const int mirror = c->mirror >= 1 && c->mirror <= 3 ? (c->mirror ^ r.mirror) : r.mirror;
+      return {c->x - r.x, c->y - r.y, turn, c->side ^ r.side, mirror};
+    }
+  }
+  if (!c) return {};
+  return {c->x, c->y, c->rotation * 0.01, c->side, c->mirror};
+}
+
+// The locked component that keeps the party where it stands, if any.
+const place_typ* locked_in(const trade_party& p) {
+  if (!p.super) return plc_component_locked(p.component) ? p.component : nullptr;
+  for (const place_typ* c : plc_cluster_members(*p.super))
+    if (plc_component_locked(c)) return c;
+  return nullptr;
+}
+
+// A name's party: a component, its super cluster when it is a member of
+// one, or a super cluster by name.
+bool party_named(const char* name, trade_party* party) {
+  *party = {};
+  if (place_typ* c = find_component(name)) {
+    const place_fp_typ* fp = component_fp_if_any(c);
+    party->super = fp && !fp->super_cluster.empty() ? find_cluster(fp->super_cluster.c_str()) : nullptr;
+    if (!party->super) party->component = c;
+    return true;
+  }
+  party->super = plc_find_super_cluster(name);
+  return party->super != nullptr;
+}
+
+// The selected unlocked components outside super clusters, then the
+// selected super clusters none of whose members is locked.
+std::vector<trade_party> selected_parties() {
+  std::vector<trade_party> set;
+  for (place_typ* c : selected_unlocked()) {
+    const place_fp_typ* fp = component_fp_if_any(c);
+    if (!fp || fp->super_cluster.empty()) set.push_back({c, nullptr});
+  }
+  for (const macro_typ& m : floor_plan().clusters)
+    if ((m.type & cluster_type::kSuper) && (m.state & 0x20) && !locked_in({nullptr, &m})) set.push_back({nullptr, &m});
+  return set;
+}
+
+void move_party(const trade_party& p, const cluster_pose& to, double rotation) {
+  if (p.super) place_super_cluster(*p.super, to.x, to.y, rotation, to.side, to.mirror);
+  else plc_undoable_place_comp(p.component, to.x, to.y, rotation, to.side, to.mirror);
+}
+
+}  // namespace
+
+// "trade [NAME [NAME]]": two named components or super clusters, or else
+// the two selected, change places, each taking the other's location, side
+// and mirror.
+int plc_trade_word(const char*) {
+  char token[kTokenBuffer];
+  int code = 0;
+  std::vector<trade_party> pair;
+  bool named = false;
+  for (int i = 0; i < 2 && read_token(&code, token) == 0; ++i) {
+    named = true;
+    trade_party p;
+    if (!party_named(token, &p)) emit_message("compNotFound", token);
+    else if (const place_typ* locked = locked_in(p)) emit_message("fixedComp", locked->name());
+    else if (pair.empty() || !(pair.front() == p)) pair.push_back(p);
+  }
+  plc_pass_over_statement();
+  // A misspelt name trades nothing rather than the selection.
+  if (!named) pair = selected_parties();
+  if (pair.size() != 2) {
+    emit_message("twoRequiredComp");
+    return 0;
+  }
+  const cluster_pose a = pose_of(pair[0]), b = pose_of(pair[1]);
+  // Stand-in until images carry their orientation class: the two keep their
+  // own rotations and nothing is checked at the targets.
+  move_party(pair[0], b, a.rotation);
+  move_party(pair[1], a, b.rotation);
   plc_after_move();
   return 0;
 }

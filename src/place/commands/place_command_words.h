@@ -6,6 +6,9 @@
 // Reads the words of the command that its handler leaves, up to the end of
 // its statement: the next command of the line ("a; b") stays.
 void plc_pass_over_statement();
+// What every move by command leaves behind: the engine builds its model
+// again from the components as they now stand, and the view is redrawn.
+void plc_after_move();
 
 int plc_initplace_word(const char* word);
 int plc_interchange_word(const char* word);
@@ -29,3 +32,8 @@ int plc_lock_word(const char* word);
 int plc_unlock_word(const char* word);
 int plc_trade_word(const char* word);
 int plc_relocate_word(const char* word);
+int plc_rebuild_power_nets_word(const char* word);
+int plc_secondary_connection_word(const char* word);
+int plc_size_zoom_word(const char* word);
+int plc_align_word(const char* word);
+int plc_push_word(const char* word);

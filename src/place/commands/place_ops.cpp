@@ -173,6 +173,18 @@ void plc_update_comp_wires(place_typ* c, int flag) {
   (void)flag;
 }
 
+std::vector<place_typ*> plc_cluster_members(const macro_typ& cluster) {
+  std::vector<place_typ*> members;
+  for (const macro_element& e : cluster.elements)
+    if (e.kind == 1 && e.component) members.push_back(e.component);
+  return members;
+}
+
+const macro_typ* plc_find_super_cluster(const char* name) {
+  const macro_typ* m = find_cluster(name);
+  return m && (m->type & cluster_type::kSuper) ? m : nullptr;
+}
+
 bool plc_component_locked(const place_typ* c) { return c->fixed() || (c->lock & place_lock::kPosition) != 0; }
 
 void plc_remove_component(place_typ* c) {
@@ -283,9 +295,6 @@ void plc_park_component(place_typ* c) {
   int32_t x = design_bounds.xhi + (span > 0 ? span / 10 : 1000);
   plc_place(c, x, design_bounds.ylo, 0.0, 0, 0, 0);
 }
-
-// Stand-in until the placement settings are built: events are not kept.
-void plc_placement_setting(const char* event) { (void)event; }
 
 // -- undoable placement steps -------------------------------------------------------------
 

@@ -29,13 +29,20 @@ void plc_discard_component_pins(place_typ* component);
 void plc_change_image(place_typ* component, image_typ* image);
 // Loads an image from the image library ("<name>.i"); none when not found.
 image_typ* plc_load_library_image(const char* name);
+struct macro_typ;
+// The components of a cluster, in its order (not its subclusters or ports).
+std::vector<place_typ*> plc_cluster_members(const macro_typ& cluster);
+// The super cluster of the name; none for another kind of cluster.
+const macro_typ* plc_find_super_cluster(const char* name);
 // Whether the component stays where it is: locked in position (by the
 // design, a placement file or the lock command) or protected.
 bool plc_component_locked(const place_typ* component);
 // Where components without a location are put: beside the design.
 void plc_park_component(place_typ* component);
-// Tells the placement settings about an event ("read_placement").
-void plc_placement_setting(const char* event);
+// The placement settings word that another command hands over
+// ("align_base", "align_priority", or the event "read_placement"), its
+// values read from the rest of the line: 1 after an error, else 0.
+int plc_placement_setting(const char* word);
 // The lists of a component's "place" entry that the placement model reads,
 // after their keyword up to their ")": its place rule and its gates.  0
 // when read.
@@ -55,6 +62,9 @@ extern bool plc_instance_mode;
 extern bool plc_eco_mode;
 // Set when a placement file was read into the design.
 extern bool plc_placement_read;
+// Whether placing a component rebuilds its power nets as well
+// ("rebuild_power_nets on|off"; on at start).
+extern bool plc_rebuild_power_nets;
 
 struct plc_name_record {
   std::string image;
@@ -179,6 +189,13 @@ void plc_cmd_frame_start(int kind);
 void plc_cmd_frame_finish(int kind);
 int plc_cmd_frame_depth();
 
+// Bits of the placement flag word.
+namespace plc_setting_flag {
+constexpr uint32_t kWorkOriginCentre = 0x1;
+constexpr uint32_t kAlignByColumn = 0x2;
+constexpr uint32_t kAlignOneAxis = 0x200;
+}  // namespace plc_setting_flag
+
 // The settings of interactive placement.
 struct plc_settings_typ {
   bool io_port_active = false;
@@ -189,6 +206,12 @@ struct plc_settings_typ {
   int align_type = 0;  // 0 picked object, 1 same net, 2 same pin
   bool relocate_picked = false;
   int32_t relocate_x = 0, relocate_y = 0;
+  uint32_t setting_flags = plc_setting_flag::kWorkOriginCentre;
+  // What "align" lines components up by: 1 origin, 2 centre, 3 to 6 the
+  // top left, top right, bottom left or bottom right pin, 7 a horizontal
+  // and 8 a vertical line at the align coordinate; 0 until it is set.
+  int align_base = 0;
+  int32_t align_coordinate = 0;
 };
 extern plc_settings_typ plc_settings;
 void plc_undoable_set_io_port_active(bool on);

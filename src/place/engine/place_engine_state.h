@@ -104,6 +104,10 @@ struct plc_engine_state {
   int interchange_types = 0x100;
   int small_side = 2;
   int high_speed = 1;
+  // "secondary_connection on|off": whether initial placement and
+  // interchange also weigh the connections through a component's
+  // neighbours.
+  int secondary_connection = 0;
   int large_orient_mask = 1;
   int large_side_pref = 2;
   int first_run = 1;

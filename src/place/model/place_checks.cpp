@@ -418,6 +418,15 @@ uint16_t room_violations(const place_typ* c, const box_typ& box) {
 
 }  // namespace
 
+bool plc_components_share_a_side(const place_typ* a, const place_typ* b) { return share_a_side(a, b); }
+
+bool plc_component_body_box(const place_typ* c, box_typ& box) {
+  body_parts body;
+  if (!body_of(c, body)) return false;
+  box = body.all;
+  return true;
+}
+
 uint16_t plc_check_component(const place_typ* c) {
   using namespace plc_violation_bits;
   uint16_t v = 0;

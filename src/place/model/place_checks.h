@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+struct box_typ;
 struct place_typ;
 
 namespace plc_violation_bits {
@@ -32,6 +33,11 @@ uint16_t plc_check_component(const place_typ* component);
 // The same for a placement operation's trial: only components that carry
 // the placed mark are obstacles.
 uint16_t plc_check_trial(const place_typ* component);
+// The box around the component's pins, own shapes and image outline where
+// it stands; false when it has none of them.
+bool plc_component_body_box(const place_typ* component, box_typ& box);
+// Whether two components can meet: on one side, or one of them through-pin.
+bool plc_components_share_a_side(const place_typ* a, const place_typ* b);
 // The word the last check stored (0 for a component never checked).
 uint16_t plc_violation_flags(const place_typ* component);
 // The lines of a component's violations: the off-board line alone, else

@@ -1,0 +1,149 @@
+// "push NAME DX DY": moves a component along one axis (y unless the x part
+// of the offset is the larger) and pushes every unlocked component in its
+// way ahead of it, in a chain, far enough to keep the place rules' spacing.
+// A locked component stops the push: then the component goes as far as the
+// chain can go.  The command table makes the whole push one undo step.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+
+#include "checks/conflict_check.h"
+#include "database/component.h"
+#include "database/keywords.h"
+#include "geometry/box.h"
+#include "place/commands/place_command_words.h"
+#include "place/commands/place_ops.h"
+#include "place/model/floor_plan_model.h"
+#include "place/model/place_checks.h"
+#include "place/model/place_rules.h"
+#include "runtime/messages.h"
+#include "runtime/token_reader.h"
+
+namespace {
+
+constexpr int kDeepestChain = 64;
+
+// The axis and sense of a push: along y unless |dx| is larger; a tie, and
+// no offset at all, push towards higher y.
+struct push_way {
+  bool along_x = false;
+  int sense = 1;
+};
+
+push_way push_way_of(int32_t dx, int32_t dy) {
+  if (std::llabs(dy) < std::llabs(dx)) return {true, dx >= 0 ? 1 : -1};
+  return {false, dy >= 0 ? 1 : -1};
+}
+
+// Where a box starts and ends along the push, in its sense.
+int32_t near_edge(const box_typ& b, const push_way& w) {
+  return w.sense > 0 ? (w.along_x ? b.xlo : b.ylo) : -(w.along_x ? b.xhi : b.yhi);
+}
+int32_t far_edge(const box_typ& b, const push_way& w) {
+  return w.sense > 0 ? (w.along_x ? b.xhi : b.yhi) : -(w.along_x ? b.xlo : b.ylo);
+}
+
+box_typ body_box(const place_typ* c) {
+  box_typ b(c->x, c->y, c->x, c->y);
+  plc_component_body_box(c, b);
+  return b;
+}
+
+// The box moved by the distance along the push, stretched over the way it
+// goes.
+box_typ swept(box_typ b, int32_t distance, const push_way& w) {
+  const int32_t d = distance * w.sense;
+  int32_t& lo = w.along_x ? b.xlo : b.ylo;
+  int32_t& hi = w.along_x ? b.xhi : b.yhi;
+  if (d > 0) hi += d;
+  else lo += d;
+  return b;
+}
+
+// Stand-in until pushing sweeps each pin, keepout and conductor and lets
+// wiring and the board's objects stop a push: component bodies are set
+// against each other only, and a member of a super cluster pushes alone.
+class pusher {
+ public:
+  explicit pusher(const push_way& way) : way_(way) {}
+
+  // Whether the component can go the distance, pushing what lies ahead;
+  // every component that must move keeps the largest distance asked of it.
+  bool push(place_typ* c, int32_t distance, int depth) {
+    if (depth > kDeepestChain) return false;
+    auto [it, fresh] = moves_.emplace(c, distance);
+    if (!fresh) {
+      if (it->second >= distance) return true;
+      it->second = distance;
+    }
+    const box_typ own = body_box(c), sweep = swept(own, distance, way_);
+    for (place_typ* o = place_typ::firstPlace(); o; o = o->next) {
+      if (o == c || !o->pimage || o->isSelected() || !plc_components_share_a_side(c, o)) continue;
+      const box_typ other = body_box(o);
+      // What lies behind the pusher's leading edge is not in its way.
+      if (far_edge(other, way_) <= far_edge(own, way_)) continue;
+      const int32_t gap = std::max<int32_t>(1, plc_clear_between({c}, {o}, c->side));
+      if (box_gap(sweep, other) >= gap) continue;
+      if (plc_component_locked(o)) return false;
+      const int32_t needed = far_edge(own, way_) + distance + gap - near_edge(other, way_);
+      if (needed > 0 && !push(o, needed, depth + 1)) return false;
+    }
+    return true;
+  }
+
+  void reset() { moves_.clear(); }
+
+  void apply() const {
+    for (const auto& [c, distance] : moves_) {
+      if (distance <= 0) continue;
+      const int32_t d = distance * way_.sense;
+      plc_undoable_place_comp(c, c->x + (way_.along_x ? d : 0), c->y + (way_.along_x ? 0 : d), c->rotation * 0.01,
+                              c->side, c->mirror);
+    }
+  }
+
+ private:
+  push_way way_;
+  std::map<place_typ*, int32_t> moves_;
+};
+
+}  // namespace
+
+int plc_push_word(const char*) {
+  char name[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, name) != 0) return 0;
+  place_typ* c = find_component(name);
+  if (const macro_typ* m = c ? nullptr : plc_find_super_cluster(name)) c = macro_base_component(*m);
+  if (!c) {
+    plc_pass_over_statement();
+    emit_message("notCompNorSuper", name);
+    return 0;
+  }
+  int dx = 0, dy = 0;
+  const bool offset = read_dimension(&dx) == 0 && read_dimension(&dy) == 0;
+  plc_pass_over_statement();
+  if (!offset || !c->pimage) return 0;
+  if (plc_component_locked(c)) {
+    emit_message("CompLocked", c->name());
+    return 0;
+  }
+  const push_way way = push_way_of(dx, dy);
+  const int32_t wanted = static_cast<int32_t>(std::llabs(way.along_x ? dx : dy));
+  pusher p(way);
+  // The farthest the chain can go: halving between where the component
+  // stands and where it was asked to go.
+  int32_t good = 0, bad = wanted;
+  if (p.push(c, wanted, 0)) good = wanted;
+  while (bad - good > 1) {
+    const int32_t middle = good + (bad - good) / 2;
+    p.reset();
+    (p.push(c, middle, 0) ? good : bad) = middle;
+  }
+  p.reset();
+  if (good == 0 || !p.push(c, good, 0)) return 0;
+  p.apply();
+  plc_after_move();
+  return 0;
+}
