@@ -514,7 +514,9 @@ void bind_test_points() {
     t->flags2 |= term_flags2::kTestpoint;
     if (p.back) t->contact |= term_contact::kTestpointBack;
     else t->contact &= static_cast<uint8_t>(~term_contact::kTestpointBack);
-    t->ttype = static_cast<uint16_t>(t->ttype | (p.type & (term_type::kRoute | term_type::kProtect)));
+    // The point's type is its own: the terminal's protection word stays
+    // what its own record gave it.
+    t->testpoint_type = p.type;
   }
   points.clear();
 }
