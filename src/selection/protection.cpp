@@ -479,6 +479,9 @@ int delete_net_wiring(net_typ* net, int scope) {
   // exist: no net is counted for "missingGlobe", and estimates, pairs,
   // junction stubs and T-junctions are left as they are.
   for (net_typ* g : changed) {
+    // A net that kept part of its copper keeps the connections the breakup
+    // would make, but not the points that only connections reach now.
+    if (!wholly) drop_shapeless_wiring_after_delete(g);
     prune_net_wires(g);
     remove_dangling_terms_undoable(g);
     g->flags &= ~net_flags::kChanged;
