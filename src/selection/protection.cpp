@@ -587,7 +587,7 @@ bool locked_guide_ends_at(const term_typ* t) {
 }
 
 // The point where the routed wire meets the terminal.
-void wire_end_point(const wire_typ* w, const term_typ* t, int32_t* x, int32_t* y) {
+void end_point_at_term(const wire_typ* w, const term_typ* t, int32_t* x, int32_t* y) {
   if (w->from == t) {
     *x = w->shape->xpt, *y = w->shape->ypt;
     return;
@@ -626,7 +626,7 @@ int delete_term_polygons(term_typ* t) {
       continue;
     }
     int32_t x = 0, y = 0;
-    wire_end_point(w, t, &x, &y);
+    end_point_at_term(w, t, &x, &y);
     bool created = false;
     term_typ* point = get_pseudo_pin(x, y, w->layer, 2, net, &created, 0);
     if (!point || point == t) continue;
