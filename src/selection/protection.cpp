@@ -27,6 +27,7 @@
 #include "selection/selection.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
+#include "undo/undo_ids.h"
 #include "database/verify_nets.h"
 
 namespace {
