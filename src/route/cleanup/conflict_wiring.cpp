@@ -30,6 +30,7 @@
 #include "runtime/run_flags.h"
 #include "undo/edit_cleanup.h"
 #include "undo/undo.h"
+#include "undo/undo_ids.h"
 #include "database/verify_nets.h"
 
 using namespace cleanup;
@@ -282,6 +283,9 @@ void tidy_all_nets() {
 
 void drop_shapeless_net_wiring(net_typ* net) {
   if (!net) return;
+  // Undo makes a deleted terminal or wire again at the head of its net:
+  // the order goes back after, so that the net is written as it was.
+  if (ZORUndo_recording_active) record_net_wire_order({ptr_to_undo_id(net)});
   // The vias and points that stood for pins give their connections back
   // first: those left with nothing routed go, and the rest of the
   // shapeless wiring is judged at the pins.
