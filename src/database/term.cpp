@@ -286,6 +286,7 @@ void term_typ::copyBase(const term_typ& o) {
   other_bytes[1] = o.other_bytes[1];
   pin_type = o.pin_type;
   layer_flags = o.layer_flags;
+  testpoint_type = o.testpoint_type;
   // The tagged storage: the same state, and a block of its own.
   attr_state = o.attr_state;
   if (o.attrState() == 2) attr_ptr = new term_attr_block(*static_cast<const term_attr_block*>(o.attr_ptr));
@@ -383,6 +384,7 @@ void term_typ::reset() {
   zlo = zhi = contact = plane_position = 0;
   other_bytes[0] = other_bytes[1] = 0;
   pin_type = 0;
+  testpoint_type = 0;
 }
 
 

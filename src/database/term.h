@@ -90,6 +90,14 @@ namespace term_contact {
 constexpr uint8_t kTestpointBack = 1u << 4;
 }  // namespace term_contact
 
+// Bits of `testpoint_type`.
+namespace term_testpoint_type {
+constexpr uint8_t kRoute = 1u << 0;
+constexpr uint8_t kProtect = 1u << 1;
+// The file gave the point a type.
+constexpr uint8_t kTyped = 1u << 2;
+}  // namespace term_testpoint_type
+
 // Bits of the type bits (`ttype`).
 namespace term_type {
 constexpr uint16_t kReal = 1u << 0;
@@ -172,6 +180,10 @@ struct term_typ : public wire_base {
   uint8_t pin_type = 0;
   // The layer-flag byte kept with the layer range (term_layer_flags).
   uint8_t layer_flags = 0;
+  // The type a file gave the terminal's test point (term_testpoint_type):
+  // apart from the terminal's own protection word, which a copper area
+  // takes from its own record.
+  uint8_t testpoint_type = 0;
 
   term_typ();
   term_typ(const term_typ&) = delete;

@@ -13,7 +13,7 @@ struct test_point_record {
   // first.
   bool back = false;
   net_typ* net = nullptr;
-  uint32_t type = 0;  // the terminal's route or protect type bits, when the file gave a type
+  uint8_t type = 0;  // the type the file gave (term_testpoint_type bits)
 };
 
 // The points read and not yet bound, in reading order.

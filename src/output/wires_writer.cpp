@@ -448,8 +448,8 @@ void write_test_point_list(file_writer& w, int flags, const char* indent) {
     w.put("%s(point %d %d", indent, t->x, t->y);
     w.put(back ? " back" : " front");
     w.put(" (net %s )", design_name_text(t->net()->name).c_str());
-    if (t->ttype & wiring_attr::kRoute) w.put(" (type route)");
-    else if (t->ttype & wiring_attr::kProtect) w.put(" (type protect)");
+    if (t->testpoint_type & term_testpoint_type::kRoute) w.put(" (type route)");
+    else if (t->testpoint_type & term_testpoint_type::kProtect) w.put(" (type protect)");
     w.put(")\n");
   }
   w.put(" )\n");

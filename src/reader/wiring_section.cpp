@@ -761,7 +761,9 @@ int read_test_points(int options) {
       } else if (word_is(token, "type")) {
         uint32_t word = 0;
         if (read_type_element(&word, false) != 0) return 1;
-        p.type = word & (wiring_attr::kRoute | wiring_attr::kProtect);
+        p.type = term_testpoint_type::kTyped;
+        if (word & wiring_attr::kRoute) p.type |= term_testpoint_type::kRoute;
+        if (word & wiring_attr::kProtect) p.type |= term_testpoint_type::kProtect;
       } else {
         return report_unrecognized_token(token, "point");
       }

@@ -27,6 +27,7 @@
 #include "selection/selection.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
+#include "undo/undo_ids.h"
 #include "database/verify_nets.h"
 
 namespace {
@@ -479,6 +480,9 @@ int delete_net_wiring(net_typ* net, int scope) {
   // exist: no net is counted for "missingGlobe", and estimates, pairs,
   // junction stubs and T-junctions are left as they are.
   for (net_typ* g : changed) {
+    // A net that kept part of its copper keeps the connections the breakup
+    // would make, but not the points that only connections reach now.
+    if (!wholly) drop_shapeless_wiring_after_delete(g);
     prune_net_wires(g);
     remove_dangling_terms_undoable(g);
     g->flags &= ~net_flags::kChanged;
@@ -536,10 +540,17 @@ int delete_wiring(const char* name, int flags) {
         prune_net_wires(n);
       }
     }
-    // Stand-in until the deletion of polygon chains and the interactive
-    // delete of whole nets exist: the polygon flag deletes no polygons and
-    // the option "new_delete_all" is not followed.
-    for (net_typ* n : all_nets(false)) delete_net_wiring(n, flags & 3);
+    // Stand-in until the interactive delete of whole nets exists: the
+    // option "new_delete_all" is not followed.
+    for (net_typ* n : all_nets(false)) {
+      delete_net_wiring(n, flags & 3);
+      if (flags & delete_flags::kPolygons) delete_unprotected_polygons(n, false);
+    }
+    if (flags & delete_flags::kPolygons) {
+      std::vector<net_typ*> special;
+      for (net_typ* n = first_special_net(); n; n = n->next) special.push_back(n);
+      for (net_typ* n : special) delete_unprotected_polygons(n, false);
+    }
     emit_message("delUnprotectWire");
     return 0;
   }
@@ -549,6 +560,109 @@ int delete_wiring(const char* name, int flags) {
     emit_message("delUnprotSelWire");
   }
   return 0;
+}
+
+// -- wiring polygons -----------------------------------------------------------------------------
+
+namespace {
+
+// Copper a user drew or a file gave as a polygon wire; IO ports have
+// their own delete.
+bool is_wiring_polygon(const term_typ* t) { return is_polygon_term(t) && !(t->flags2 & term_flags2::kPort); }
+
+// Plane copper: its shapes are fixed although nobody protected it.  The
+// router never made it, and a polygon delete leaves it.
+bool has_fixed_shapes(const term_typ* t) {
+  if (t->fixed() || !t->shape) return false;
+  for (const shape_typ* s = t->shape; s; s = s->next)
+    if (!s->fixed()) return false;
+  return true;
+}
+
+bool locked_guide_ends_at(const term_typ* t) {
+  if (!t->pnet) return false;
+  for (guide_typ* g : {t->pnet->first_guides, t->pnet->second_guides})
+    for (; g; g = g->next)
+      if ((g->from == t || g->to == t) && guide_is_locked(g)) return true;
+  return false;
+}
+
+// The point where the routed wire meets the terminal.
+void end_point_at_term(const wire_typ* w, const term_typ* t, int32_t* x, int32_t* y) {
+  if (w->from == t) {
+    *x = w->shape->xpt, *y = w->shape->ypt;
+    return;
+  }
+  const shape_typ* last = w->lastShape();
+  if (last->isPath()) *x = last->xsize, *y = last->ysize;
+  else *x = last->xpt, *y = last->ypt;
+}
+
+// A polygon is its first area piece, or a rectangle of its own.
+int polygon_count(const term_typ* t) {
+  int count = 0;
+  for (const shape_typ* s = t->shape; s; s = s->next)
+    if (s->polygonStart() || !s->polygonShape()) ++count;
+  return count > 0 ? count : 1;
+}
+
+}  // namespace
+
+int delete_term_polygons(term_typ* t) {
+  if (!t || !is_wiring_polygon(t) || !t->shape || locked_guide_ends_at(t)) return 0;
+  net_typ* net = t->pnet;
+  const int count = polygon_count(t);
+  // Undo makes a deleted wire again at the head of its net: the order goes
+  // back after, so that the net is written as it was.
+  if (net) record_net_wire_order({ptr_to_undo_id(net)});
+  // Its connections go with it; a routed wire that ended on the copper
+  // keeps its copper and ends on a point of its own.
+  std::vector<wire_typ*> wires;
+  if (net)
+    for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+      if (live(w) && (w->from == t || w->to == t)) wires.push_back(w);
+  for (wire_typ* w : wires) {
+    if (w->isUnrouted() || !w->shape) {
+      irtu_delete_wire(w, nullptr, true, true, 0);
+      continue;
+    }
+    int32_t x = 0, y = 0;
+    end_point_at_term(w, t, &x, &y);
+    bool created = false;
+    term_typ* point = get_pseudo_pin(x, y, w->layer, 2, net, &created, 0);
+    if (!point || point == t) continue;
+    if (w->from == t) irtu_WireSetTermfrom(w, point, true, true);
+    else irtu_WireSetTermto(w, point, true, true);
+  }
+  // Undone after the terminal is made again: its protection word and marks.
+  irtu_SetTermFields(t);
+  irtu_remove_term_shapes(t, nullptr);
+  irtu_DeleteWireTerminal(t, 0);
+  if (net && net_typ::isSpecialNet(net)) {
+    if (!net->first_term && !net->first_wire) irtu_DeleteUnassignedNet(net, 0);
+  } else if (net) {
+    net->flags &= ~breakup_flags::kBrokenUp;
+    breakup_net(net, 1, false);
+  }
+  return count;
+}
+
+int delete_unprotected_polygons(net_typ* net, bool selected_only) {
+  if (!net) return 0;
+  std::vector<term_typ*> doomed;
+  for (term_typ* t = net->first_term; t; t = t->pterm) {
+    if (!is_wiring_polygon(t) || (selected_only && !t->isSelected()) || has_fixed_shapes(t)) continue;
+    if (t->fixed()) {
+      if (count_limited_message(&poly_refusals, 5)) emit_message("polyWProtNoDelete", net_name(net));
+      continue;
+    }
+    doomed.push_back(t);
+  }
+  // An emptied special net goes with its last terminal.
+  int changed = 0;
+  for (term_typ* t : doomed)
+    if (delete_term_polygons(t) > 0) ++changed;
+  return changed;
 }
 
 // -- forgetting --------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 struct link_typ;
 struct net_typ;
+struct term_typ;
 
 // Actions.
 enum protect_action { PROTECT_ON = 0, PROTECT_OFF = 1 };
@@ -63,6 +64,16 @@ int delete_net_wiring(net_typ* net, int scope);
 // The wire mark that scope 3 of delete_net_wiring deletes.
 bool wire_delete_marked(const struct wire_typ* wire);
 void set_wire_delete_mark(struct wire_typ* wire, bool on);
+
+// The wiring polygons of the terminal go, and the terminal with them, each
+// with its undo record: its connections go, a routed wire that ended on it
+// ends on a point of its own.  Nothing when a locked guide ends on it.  The
+// number of polygons deleted.
+int delete_term_polygons(term_typ* term);
+// Every wiring polygon of the net (the selected ones only when asked) that
+// is not protected; a protected one is reported.  The number of terminals
+// changed.
+int delete_unprotected_polygons(net_typ* net, bool selected_only);
 
 void forget_nets(link_typ* nets, bool order_only);
 

@@ -186,6 +186,21 @@ int delete_all_regions() {
   return edit.finish(pausable_delete());
 }
 
+// The wiring polygons of every net, special nets too, that are not
+// protected (of the selected ones only when asked).
+int delete_polygons(bool selected_only) {
+  if (confirm_message(selected_only ? "okToDeleteAllSelectedPolygons" : "okToDeleteAllPolygons") != 0) return -1;
+  return undoable_wiring_delete(selected_only ? "delete selected poly_wires" : "delete all poly_wires", [&] {
+    std::vector<net_typ*> nets;
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next) nets.push_back(n);
+    for (net_typ* n = first_special_net(); n; n = n->next) nets.push_back(n);
+    int changed = 0;
+    for (net_typ* n : nets) changed += delete_unprotected_polygons(n, selected_only);
+    if (changed > 0) repaint_view(2);
+    return 0;
+  });
+}
+
 int delete_all(const char* command) {
   char kind[kTokenBuffer];
   if (!next_word(kind)) return report_unexpected_eof(command);
@@ -195,14 +210,14 @@ int delete_all(const char* command) {
     delete_all_markers();
     return 0;
   }
+  if (word_prefix(kind, "poly_wires", 4)) return delete_polygons(false);
   if (word_prefix(kind, "region", 6)) return delete_all_regions();
   if (word_is(kind, "rows") || word_is(kind, "columns")) {
     const int result = delete_all_ic_rows(word_is(kind, "rows") ? 0 : 1);
     if (result != -2) return result;
   }
-  // Stand-in until wiring polygons, port texts, IO ports, global
-  // paths and fill pins can be deleted: their kinds are refused as an
-  // unknown kind is.
+  // Stand-in until port texts, IO ports, global paths and fill pins can be
+  // deleted: their kinds are refused as an unknown kind is.
   emit_message("unknownOption", "delete", kind);
   return 1;
 }
@@ -210,8 +225,9 @@ int delete_all(const char* command) {
 int delete_selected() {
   char kind[kTokenBuffer];
   if (next_word(kind)) {
-    // Stand-in until fill pins, wiring polygons, IO ports and global paths
-    // can be deleted: a kind word after "selected" is refused.
+    if (word_prefix(kind, "poly_wires", 4)) return delete_polygons(true);
+    // Stand-in until fill pins, IO ports and global paths can be deleted:
+    // another kind word after "selected" is refused.
     emit_message("unknownOption", "delete", kind);
     return 1;
   }

@@ -60,6 +60,7 @@ void install_place_undo_hooks();
 void install_rule_floor_hooks();
 void install_shape_owner_hooks();
 void install_via_usage_hook();
+void install_shapeless_wiring_dropper();
 void install_net_structure_hook();
 void install_route_cost_hooks();
 void install_attack_level_hook();
@@ -141,6 +142,7 @@ void install_floor_hooks() {
   install_rule_floor_hooks();
   install_shape_owner_hooks();
   install_via_usage_hook();
+  install_shapeless_wiring_dropper();
   install_net_structure_hook();
   install_route_cost_hooks();
   install_attack_level_hook();

@@ -271,6 +271,7 @@ struct term_fields {
   uint8_t pin_type = 0;
   uint8_t contact = 0;
   uint8_t flags = 0;  // bit 0 selectable, 1 diode, 2 well tie, 3 test point, 4 via array
+  uint8_t testpoint_type = 0;
 };
 term_fields term_fields_of(const term_typ* term);
 void irtu_SetTermFieldsTo(term_typ* term, const term_fields& fields);

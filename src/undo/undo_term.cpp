@@ -78,7 +78,7 @@ struct rec_fields {
   uint32_t real;
   double rotation;
   uint16_t ttype, plc_info;
-  uint8_t pin_type, contact, flags;
+  uint8_t pin_type, contact, flags, testpoint_type;
 };
 struct rec_convert {
   uint32_t type;
@@ -114,6 +114,7 @@ term_fields term_fields_of(const term_typ* t) {
   f.plc_info = t->plc_info;
   f.pin_type = t->pin_type;
   f.contact = t->contact;
+  f.testpoint_type = t->testpoint_type;
   f.flags = static_cast<uint8_t>(((t->kind_word & term_kind::kSelectable) ? 1u : 0u) |
                                  ((t->flags2 & term_flags2::kDiode) ? 2u : 0u) |
                                  ((t->flags2 & term_flags2::kWelltie) ? 4u : 0u) |
@@ -436,6 +437,7 @@ void irtu_SetTermFields(term_typ* t) {
     r->rotation = f.rotation;
     r->ttype = f.ttype, r->plc_info = f.plc_info;
     r->pin_type = f.pin_type, r->contact = f.contact, r->flags = f.flags;
+    r->testpoint_type = f.testpoint_type;
   }
 }
 
@@ -449,6 +451,7 @@ void irtu_SetTermFieldsTo(term_typ* t, const term_fields& f) {
   t->pin_type = f.pin_type;
   t->setRotation(f.rotation);
   t->contact = f.contact;
+  t->testpoint_type = f.testpoint_type;
   if (!(f.flags & 8u)) t->contact &= static_cast<uint8_t>(~term_contact::kTestpointBack);
   auto bit = [](uint32_t& word, uint32_t mask, bool on) { word = on ? (word | mask) : (word & ~mask); };
   bit(t->kind_word, term_kind::kSelectable, f.flags & 1u);
@@ -737,6 +740,7 @@ void register_term_undo_types() {
                      f.rotation = x->rotation;
                      f.ttype = x->ttype, f.plc_info = x->plc_info;
                      f.pin_type = x->pin_type, f.contact = x->contact, f.flags = x->flags;
+                     f.testpoint_type = x->testpoint_type;
                      irtu_SetTermFieldsTo(undo_object<term_typ>(x->term), f);
                    });
   KV_UNDO_REGISTER(UT_UnConvertViaFields, 16, rec_convert,

@@ -11,6 +11,7 @@
 #include "database/term_create.h"
 #include "database/term_route_marks.h"
 #include "database/test_point_list.h"
+#include "database/undo_hooks.h"
 #include "database/wire.h"
 #include "database/zones/design_zoning.h"
 #include "database/zones/zone.h"
@@ -470,15 +471,21 @@ void collapse_pseudo_pins(net_typ* net) {
     else c->setType(WIRE_FRESH);
   }
   // What is left between a collapsed terminal and the one it stood for
-  // joins nothing once the terminal goes.
+  // joins nothing once the terminal goes.  Inside an undoable command the
+  // connections and terminals go with their records.
+  const bool recorded = ZORUndo_recording_active;
   for (wire_typ* w : wires)
     if (live(w) && w->isUnrouted() && !w->fixed() &&
         (doomed.contains(w->termFrom()) || doomed.contains(w->termTo()))) {
       remove_wire_from_guide_for_net(net, w);
-      mark_wire_deleted(w, 2);
+      if (recorded) irtu_delete_wire(w, nullptr, true, true, 0);
+      else mark_wire_deleted(w, 2);
     }
   relink_handled_terms().clear();
-  for (term_typ* t : order) del_term(t, false, true);
+  for (term_typ* t : order) {
+    if (recorded) irtu_delete_terminal(t, 0);
+    else del_term(t, false, true);
+  }
   net->rebuildTermLinks();
 }
 
@@ -514,7 +521,9 @@ void bind_test_points() {
     t->flags2 |= term_flags2::kTestpoint;
     if (p.back) t->contact |= term_contact::kTestpointBack;
     else t->contact &= static_cast<uint8_t>(~term_contact::kTestpointBack);
-    t->ttype = static_cast<uint16_t>(t->ttype | (p.type & (term_type::kRoute | term_type::kProtect)));
+    // The point's type is its own: the terminal's protection word stays
+    // what its own record gave it.
+    t->testpoint_type = p.type;
   }
   points.clear();
 }

@@ -144,6 +144,16 @@ int check_via_usage(term_typ* via, int strictness, int stub_flag) {
 }
 
 namespace {
+void (*shapeless_wiring_dropper)(net_typ*) = nullptr;
+}  // namespace
+
+void set_shapeless_wiring_dropper(void (*drop)(net_typ*)) { shapeless_wiring_dropper = drop; }
+
+void drop_shapeless_wiring_after_delete(net_typ* net) {
+  if (shapeless_wiring_dropper) shapeless_wiring_dropper(net);
+}
+
+namespace {
 int (*length_rule_counter)() = nullptr;
 }  // namespace
 

@@ -36,6 +36,12 @@ bool is_conductor_metal(const term_typ* t);
 // unset, every via stays.
 int check_via_usage(term_typ* via, int strictness, int stub_flag);
 void set_via_usage_checker(int (*check)(term_typ* via, int strictness, int stub_flag));
+// The clean-up after part of a net's wiring was deleted: the terminals that
+// only connections reach go with those connections, so that the net's
+// breakup joins what the remaining copper leaves apart.  The wiring
+// clean-up, a floor above, does it through the hook; unset, nothing is done.
+void drop_shapeless_wiring_after_delete(net_typ* net);
+void set_shapeless_wiring_dropper(void (*drop)(net_typ* net));
 // Set by the delete commands and interactive edits while they remove or
 // rebuild wiring: attribute protections do not apply, wires without a
 // layer are ignored and a via with fewer than two wires is still examined.

@@ -22,6 +22,7 @@
 #include "route/cleanup/dangling.h"
 #include "route/cleanup/net_continuity.h"
 #include "database/routing/net_merge.h"
+#include "database/routing/net_wiring.h"
 #include "route/cleanup/via_usage.h"
 #include "route/cleanup/wiring_predicates.h"
 #include "runtime/messages.h"
@@ -29,6 +30,7 @@
 #include "runtime/run_flags.h"
 #include "undo/edit_cleanup.h"
 #include "undo/undo.h"
+#include "undo/undo_ids.h"
 #include "database/verify_nets.h"
 
 using namespace cleanup;
@@ -281,6 +283,9 @@ void tidy_all_nets() {
 
 void drop_shapeless_net_wiring(net_typ* net) {
   if (!net) return;
+  // Undo makes a deleted terminal or wire again at the head of its net:
+  // the order goes back after, so that the net is written as it was.
+  if (ZORUndo_recording_active) record_net_wire_order({ptr_to_undo_id(net)});
   // The vias and points that stood for pins give their connections back
   // first: those left with nothing routed go, and the rest of the
   // shapeless wiring is judged at the pins.
@@ -307,18 +312,32 @@ void drop_shapeless_net_wiring(net_typ* net) {
       t = next;
       continue;
     }
+    // Inside an undoable command each change goes with its record, so that
+    // "undo" gives the net its points and connections back.
+    const bool recorded = ZORUndo_recording_active;
     for (wire_typ* w : wires) {
       if (net->isPower() && !loop_wire(w)) {
         term_typ* other = w->otherEnd(t);
-        w->setTerms(other, other, true);
+        if (!recorded) {
+          w->setTerms(other, other, true);
+        } else if (w->from == t) {
+          irtu_WireSetTermfrom(w, other, true, true);
+        } else {
+          irtu_WireSetTermto(w, other, true, true);
+        }
+      } else if (recorded) {
+        delete_connection_recorded(w);
       } else {
         mark_wire_deleted(w, 2);
       }
     }
-    del_term(t, false, true);
+    if (!recorded) del_term(t, false, true);
+    else if (!(t->isVia() && t->fixed())) irtu_delete_terminal(t, 0);
     t = next;
   }
 }
+
+void install_shapeless_wiring_dropper() { set_shapeless_wiring_dropper(drop_shapeless_net_wiring); }
 
 void reconstruct_net_connections(net_typ* net) {
   if (!net) return;

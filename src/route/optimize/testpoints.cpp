@@ -727,7 +727,8 @@ class testpoint_state_snapshot : public state_snapshot {
   testpoint_state_snapshot() : design_on_(design_testpoints_on()) {
     for (net_typ* n = net_typ::firstNet(); n; n = n->next)
       for (term_typ* t = n->first_term; t; t = t->pterm)
-        if (is_testpoint(t)) marked_.push_back({ptr_to_undo_id(t), (t->contact & term_contact::kTestpointBack) != 0});
+        if (is_testpoint(t))
+          marked_.push_back({ptr_to_undo_id(t), (t->contact & term_contact::kTestpointBack) != 0, t->testpoint_type});
     if (const auto* r = static_cast<const testpoint_rule_typ*>(design_default_rule().testpoint_rule))
       rule_ = new_testpoint_rule(r);
   }
@@ -742,8 +743,11 @@ class testpoint_state_snapshot : public state_snapshot {
     // A via that is not there yet (undo of a command that recorded the
     // wiring whole puts these back before the old vias are made again)
     // comes back with the mark its own record carries.
-    for (const auto& [id, back] : marked_)
-      if (term_typ* t = undo_object<term_typ>(id)) mark_testpoint(t, back ? kTestBack : kTestFront);
+    for (const mark& m : marked_)
+      if (term_typ* t = undo_object<term_typ>(m.id)) {
+        mark_testpoint(t, m.back ? kTestBack : kTestFront);
+        t->testpoint_type = m.type;
+      }
     rule_typ& pcb = design_default_rule();
     free_testpoint_rule(static_cast<testpoint_rule_typ*>(pcb.testpoint_rule));
     pcb.testpoint_rule = rule_ ? new_testpoint_rule(rule_) : nullptr;
@@ -754,8 +758,14 @@ class testpoint_state_snapshot : public state_snapshot {
 
  private:
   bool design_on_;
-  // Each marked terminal and whether it was probed from the back.
-  std::vector<std::pair<uint32_t, bool>> marked_;
+  // Each marked terminal, whether it was probed from the back, and the
+  // type a file gave it.
+  struct mark {
+    uint32_t id;
+    bool back;
+    uint8_t type;
+  };
+  std::vector<mark> marked_;
   testpoint_rule_typ* rule_ = nullptr;
 };
 
@@ -771,6 +781,7 @@ void mark_testpoint(term_typ* t, int side) {
 void clear_testpoint_mark(term_typ* t) {
   t->flags2 &= ~term_flags2::kTestpoint;
   t->contact &= static_cast<uint8_t>(~term_contact::kTestpointBack);
+  t->testpoint_type = 0;
 }
 
 void unmark_testpoint(term_typ* t) {

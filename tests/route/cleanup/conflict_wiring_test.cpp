@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "cleanup_fixture.h"
 #include "database/guide.h"
@@ -19,6 +20,8 @@
 #include "route/cleanup/conflict_wiring.h"
 #include "support/capture.h"
 #include "support/terminal_input.h"
+#include "undo/undo.h"
+#include "undo/undo_commands.h"
 
 namespace {
 
@@ -141,6 +144,37 @@ TEST_F(conflict_wiring, UnroutingDropsViasLeftWithUnroutedWiresOnly) {
     forget_terminal_wiring_marks(via);
     second->guide = nullptr;
   }
+}
+
+// Inside an undoable command (a partial delete) the via goes with its
+// connections' records: undo gives the net its via and both connections
+// back, redo takes them again.
+TEST_F(conflict_wiring, UnroutingInsideACommandIsUndoneWhole) {
+  net_typ* n = b.net("unrouted in a command");
+  term_typ* a = pin_at(n, 0, 0);
+  term_typ* via = via_at(n, 100, 0);
+  term_typ* z = pin_at(n, 200, 0);
+  b.connection(n, a, via);
+  b.connection(n, via, z);
+  // Vias, and connections that end at a via.
+  auto wiring = [n] {
+    int vias = 0, at_vias = 0;
+    for (const term_typ* t = n->first_term; t; t = t->pterm) vias += t->isVia() ? 1 : 0;
+    for (const wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (w->state() != WIRE_DELETED && !w->shape && ((w->from && w->from->isVia()) || (w->to && w->to->isVia())))
+        ++at_vias;
+    return std::pair<int, int>(vias, at_vias);
+  };
+  clear_undo_history();
+  begin_undoable_command("unroute");
+  drop_shapeless_net_wiring(n);
+  finish_undoable_command();
+  EXPECT_EQ(wiring(), std::make_pair(0, 0));
+  ASSERT_EQ(undo_last_command(), 0);
+  EXPECT_EQ(wiring(), std::make_pair(1, 2));
+  ASSERT_EQ(redo_last_command(), 0);
+  EXPECT_EQ(wiring(), std::make_pair(0, 0));
+  clear_undo_history();
 }
 
 // Unrouting with reconstruction: the unrouted connections go, and an order

@@ -6,6 +6,6 @@
     (type route)
    )
  (test_points
-  (point 6000 5000 back (net B ) (type route))
+  (point 6000 5000 back (net B ))
  )
 )

@@ -12,7 +12,7 @@
    )
  (test_points
   (point 4000 3000 back (net A ))
-  (point 6000 5000 back (net B ) (type route))
+  (point 6000 5000 back (net B ))
   (point 8000 4000 front (net B ) (type protect))
  )
 )

@@ -1,0 +1,3 @@
+read wire first.w
+write wire (include testpoint) again.w
+quit
