@@ -5,6 +5,7 @@
 
 #include "checks/design_defaults.h"
 #include "database/component.h"
+#include "database/keywords.h"
 #include "database/library.h"
 #include "database/placement/place_data.h"
 #include "database/term.h"
