@@ -139,6 +139,7 @@ int finish_library_section() {
   // Components take the images of their sides before they are placed.
   resolve_all_component_images();
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) placement_hooks::inherit_image_properties(c);
+  placement_hooks::classify_sizes();
   // Stand-in until the placement engine sets up components and images for
   // placement and the data preparation checks the layers of its shapes.
   finish_design_load();

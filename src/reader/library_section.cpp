@@ -544,18 +544,6 @@ void clear_image_definition(image_typ* image) {
   image->state &= static_cast<uint8_t>(~image_state::kDefined);
 }
 
-// (outline <shape>) after "outline": the first outline of the image is kept.
-int read_outline(image_typ* image) {
-  if (image->outline) return skip_sexpr();
-  char token[kTokenBuffer];
-  int code;
-  if (read_token(&code, token) != 0 || !is_open(token)) return report_expected_parens(token, "outline");
-  shape_typ* s = nullptr;
-  if (read_shape_descriptor(&s, true) != 0) return 1;
-  image->outline = s;
-  return expect_close("outline");
-}
-
 // The image of that name for the side: a name may carry one image per side.
 image_typ* image_for_side(const std::string& name, int side) {
   image_typ* first = nullptr;
@@ -684,6 +672,9 @@ int read_image(image_typ* given, bool* ic_only) {
 int read_image_body(image_typ* image, bool change, bool* ic_only) {
   section_unit_scope unit;
   bool keepout_read = false;
+  // Only the body's first outline counts; an outline from before the body
+  // (a change definition keeps it) gives way to it.
+  bool outline_read = false;
   char token[kTokenBuffer];
   int code;
   for (;;) {
@@ -715,7 +706,8 @@ int read_image_body(image_typ* image, bool change, bool* ic_only) {
       // Other tools write one after a keepout; no rule of this program reads it.
       result = skip_unread_list("Image entry", "clearance_class");
     } else if (word_is(k, "outline")) {
-      result = read_outline(image);
+      result = outline_read ? skip_sexpr() : placement_hooks::read_image_outline(image);
+      outline_read = true;
     } else if (word_is(k, "property")) {
       result = placement_hooks::read_image_property(image);
     } else if (word_is(k, "bond")) {

@@ -4,6 +4,8 @@
 #include "database/library.h"
 #include "reader/parser_section.h"
 #include "reader/reader_services.h"
+#include "reader/shape_descriptor.h"
+#include "runtime/token_reader.h"
 
 placement_model_hooks& placement_model() {
   static placement_model_hooks hooks;
@@ -93,8 +95,25 @@ int read_image_property(image_typ* image) {
   return placement_model().read_image_property(image);
 }
 
+int read_image_outline(image_typ* image) {
+  if (placement_model().read_image_outline) return placement_model().read_image_outline(image);
+  // Without the placement model the outline is only drawn: the first kept.
+  if (image->outline) return skip_sexpr();
+  char token[kTokenBuffer];
+  int code;
+  if (read_token(&code, token) != 0 || !is_open(token)) return report_expected_parens(token, "outline");
+  shape_typ* s = nullptr;
+  if (read_shape_descriptor(&s, true) != 0) return 1;
+  image->outline = s;
+  return expect_close("outline");
+}
+
 void inherit_image_properties(place_typ* component) {
   if (placement_model().inherit_image_properties) placement_model().inherit_image_properties(component);
+}
+
+void classify_sizes() {
+  if (placement_model().classify_sizes) placement_model().classify_sizes();
 }
 
 int read_pair_place_rule(const char* keyword) {

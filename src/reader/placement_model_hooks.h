@@ -40,9 +40,14 @@ struct placement_model_hooks {
   // An image's (property ...) after its keyword: its placement properties
   // and user properties; 0 or 1.
   int (*read_image_property)(image_typ* image) = nullptr;
+  // An image's (outline <shape>) after its keyword: the placement outline,
+  // which replaces one the image had; 0 or 1.
+  int (*read_image_outline)(image_typ* image) = nullptr;
   // After the library: each component takes from its image the placement
   // properties it was not given.
   void (*inherit_image_properties)(place_typ* component) = nullptr;
+  // Then images and components are classed large or small.
+  void (*classify_sizes)() = nullptr;
   // The library's (image_image ...) or, with the flag, (family_family ...)
   // after its keyword; 0 or 1.
   int (*read_pair_place_rule)(bool families) = nullptr;
@@ -100,7 +105,9 @@ int read_pcb_place_rule(const char* context);
 int read_layer_place_rule(layer_typ* layer);
 int read_image_place_rule(image_typ* image);
 int read_image_property(image_typ* image);
+int read_image_outline(image_typ* image);
 void inherit_image_properties(place_typ* component);
+void classify_sizes();
 int read_pair_place_rule(const char* keyword);
 int read_gates(place_typ* component);
 int read_part_section(bool reference_table, const char* keyword);

@@ -18,6 +18,8 @@
 #include "database/units.h"
 #include "database/keywords.h"
 #include "database/placement/place_data.h"
+#include "database/properties.h"
+#include "database/term.h"
 #include "reader/parser_section.h"
 #include "reader/placement_model_hooks.h"
 #include "reader/reader_services.h"
@@ -128,45 +130,70 @@ bool keyword_at_least(const char* token, const char* keyword, size_t n) {
 }
 
 // (type word ...): discrete, capacitor and resistor replace each other, as
-// do large and small; the IO kinds count only as the first word.  An empty
-// or unknown list fails.  What the list names is marked given.
-int read_component_types(place_elec_typ* e) {
+// do large and small; the IO and device kinds count only as the first word.
+// An empty or unknown list fails.  What the list names is marked given.  A
+// chip's part may name a kind of its own as its first word: that word
+// becomes its user property "type", and its last word its type name.  An
+// image of a chip keeps its whole list as that property too, where the
+// device placement looks for the device kind.
+int read_component_types(place_elec_typ* e, user_property_typ** properties, bool image) {
   char token[kTokenBuffer];
   int code;
-  uint8_t kind = 0, size = 0, io = 0;
+  elec_type_word kind = 0, size = 0, io = 0;
+  std::string words, first_word, last;
   bool any = false;
+  const bool chip = is_ic_mode();
   for (bool first = true;; first = false) {
-    if (read_token(&code, token) != 0) return report_unexpected_eof("type");
+    if (read_token(&code, token, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("type");
     if (is_close(token)) break;
     any = true;
+    if (first) first_word = token;
+    if (!words.empty()) words += ' ';
+    words += token;
+    last = token;
     if (keyword_at_least(token, "discrete", 4)) kind = elec_type::kDiscrete;
     else if (keyword_at_least(token, "capacitor", 3)) kind = elec_type::kCapacitor;
     else if (keyword_at_least(token, "resistor", 3)) kind = elec_type::kResistor;
     else if (keyword_at_least(token, "large", 3)) size = elec_type::kLarge;
     else if (keyword_at_least(token, "small", 3)) size = elec_type::kSmall;
     else if (first && keyword_at_least(token, "io_frame", 5)) io = elec_type::kIoFrame;
-    // Pads and standard cells belong to chips only.
-    else if (first && is_ic_mode() && keyword_at_least(token, "io_pad", 5)) io = elec_type::kIoPad;
-    else if (first && is_ic_mode() && keyword_at_least(token, "std_cell", 5)) io = elec_type::kStdCell;
+    // Pads, standard cells and transistors belong to chips only.
+    else if (first && chip && keyword_at_least(token, "io_pad", 5)) io = elec_type::kIoPad;
+    else if (first && chip && keyword_at_least(token, "std_cell", 5)) io = elec_type::kStdCell;
+    else if (first && chip && keyword_at_least(token, "p_transistor", 5)) io = elec_type::kPTransistor;
+    else if (first && chip && keyword_at_least(token, "n_transistor", 5)) io = elec_type::kNTransistor;
+    else if (first && chip) io = elec_type::kUserType;
     else return report_unrecognized_token(token, "type");
   }
   if (!any) return report_unrecognized_token(")", "type");
-  constexpr uint8_t kKinds = elec_type::kDiscrete | elec_type::kCapacitor | elec_type::kResistor;
-  constexpr uint8_t kSizes = elec_type::kLarge | elec_type::kSmall;
+  if (chip && (image || io == elec_type::kUserType)) {
+    prop_value value;
+    value.text = image ? words.c_str() : first_word.c_str();
+    set_user_property(properties, "type", value, prop_kind::kText);
+  }
+  if (chip) {
+    free_string(e->type_name);
+    e->type_name = dup_string(last.c_str());
+  }
+  constexpr elec_type_word kKinds = elec_type::kDiscrete | elec_type::kCapacitor | elec_type::kResistor;
+  constexpr elec_type_word kSizes = elec_type::kLarge | elec_type::kSmall;
   if (kind) {
-    e->type = static_cast<uint8_t>((e->type & ~kKinds) | kind);
+    e->type = static_cast<elec_type_word>((e->type & ~kKinds) | kind);
     e->given = (e->given & ~elec_given::kKinds) | (kind == elec_type::kDiscrete    ? elec_given::kDiscrete
                                                    : kind == elec_type::kCapacitor ? elec_given::kCapacitor
                                                                                    : elec_given::kResistor);
   }
   if (size) {
-    e->type = static_cast<uint8_t>((e->type & ~kSizes) | size);
+    e->type = static_cast<elec_type_word>((e->type & ~kSizes) | size);
     e->given = (e->given & ~elec_given::kSizes) | (size == elec_type::kLarge ? elec_given::kLarge : elec_given::kSmall);
   } else if (io) {
-    e->type = static_cast<uint8_t>((e->type & ~elec_type::kIoKinds) | io);
-    e->given = (e->given & ~elec_given::kIoKinds) | (io == elec_type::kIoFrame ? elec_given::kIoFrame
-                                                     : io == elec_type::kIoPad ? elec_given::kIoPad
-                                                                               : elec_given::kStdCell);
+    e->type = static_cast<elec_type_word>((e->type & ~elec_type::kIoKinds) | io);
+    e->given = (e->given & ~elec_given::kIoKinds) | (io == elec_type::kIoFrame       ? elec_given::kIoFrame
+                                                     : io == elec_type::kIoPad       ? elec_given::kIoPad
+                                                     : io == elec_type::kStdCell     ? elec_given::kStdCell
+                                                     : io == elec_type::kPTransistor ? elec_given::kPTransistor
+                                                     : io == elec_type::kNTransistor ? elec_given::kNTransistor
+                                                                                     : elec_given::kUserType);
   }
   return 0;
 }
@@ -573,15 +600,8 @@ int read_component_properties(place_elec_typ* e, user_property_typ** properties,
     if (is_close(token)) return 0;
     if (!is_open(token)) return report_expected_parens(token, "property");
     if (read_word(token, "property") != 0) return 1;
-    if (keyword_at_least(token, "type", 4) && families && is_ic_mode()) {
-      // A chip's image types name its device types: the list stays the
-      // user property "type" that the device placement reads.
-      unread_token();
-      if (read_user_property(properties) != 0) return 1;
-      continue;
-    }
     if (keyword_at_least(token, "type", 4)) {
-      if (read_component_types(e) != 0) return 1;
+      if (read_component_types(e, properties, families != nullptr) != 0) return 1;
       continue;
     }
     if (keyword_at_least(token, "family", 5)) {
@@ -632,10 +652,14 @@ int read_component_properties(place_elec_typ* e, user_property_typ** properties,
       if (std::strcmp(token, "-1") != 0) unread_token();
       if (expect_close("property") != 0) return 1;
       continue;
-    } else if (keyword_at_least(token, "pin_model_name", 9) && !families) {
-      // An image's stays one of its user properties, where the pin model
-      // reports look for it.
+    } else if (keyword_at_least(token, "pin_model_name", 9)) {
+      // Kept under its whole name among the user properties, where the pin
+      // model lookups of components, pins and images find it.
       if (read_word(token, "pin_model_name") != 0) return 1;
+      prop_value model;
+      model.text = token;
+      set_user_property(properties, "pin_model_name", model, prop_kind::kText);
+      e->given |= elec_given::kPinModel;
     } else if (is_ic_mode() && word_is(token, "io_ring_range")) {
       if (read_ring_height(&e->ring_min, "io_ring_range") != 0) return 1;
       // A component's "-1" leaves both unset.

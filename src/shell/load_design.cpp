@@ -30,6 +30,7 @@
 #include "database/ic/device_rules.h"
 #include "ic/devplace/comp_types.h"
 #include "ic/devplace/rows.h"
+#include "place/commands/pin_nets.h"
 #include "place/commands/same_name_join.h"
 #include "place/model/place_model.h"
 #include "reader/colors_section.h"
@@ -214,6 +215,7 @@ void load_design(const char* path, bool complete) {
   // The unconnected pins join the unused-pins net the file brought, so
   // that its escapes reach their pads.
   if (!startup.image_sampler) attach_all_unused_pins();
+  plc_add_waiting_pin_pairs();
   design_modified_flag = false;
   router_current_net = net_typ::firstNet();
   // Stand-in until the view-only check runs after a load (checking here

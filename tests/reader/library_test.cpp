@@ -273,6 +273,58 @@ TEST_F(Library, ImageReadLaterJoinsAnEqualImageOrTakesANewNumber) {
   }
 }
 
+// The first outline of an image body is its placement outline, its lines
+// without width; a later one in the same body is passed over, while one the
+// image had before (a change definition keeps it) gives way with a notice.
+TEST_F(Library, AnImagesFirstOutlineIsItsPlacementOutline) {
+  std::string out;
+  ASSERT_EQ(load(board_design("", std::string(kPad) + "(image E (pin p1 1 0 0))"), &out), -1) << out;
+  const struct {
+    const char* body;
+    bool change;
+    int32_t xlo, ylo, xhi, yhi;  // the outline's first shape
+    int shapes;
+    const char* notice;
+  } cases[] = {
+      {"(outline (path L1 10 0 0 100 0)) (outline (rect L1 -50 -50 50 50)))", false, 0, 0, 100, 0, 1, nullptr},
+      {"(outline (rect L1 0 0 10 20)) (pin p1 1 0 0))", false, 0, 0, 10, 20, 1, nullptr},
+      {"(outline (rect L1 0 0 30 30)))", true, 0, 0, 30, 30, 1, "Previously defined outline of image LATE is ignored."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    image_typ* image = new_image("LATE");
+    bool ic_only = false;
+    if (c.change) {
+      text_source before("(outline (rect L1 0 0 10 10)))");
+      output_capture capture;
+      ASSERT_EQ(read_image_body(image, false, &ic_only), 0) << capture.err();
+    }
+    std::string said;
+    {
+      text_source text(c.body);
+      output_capture capture;
+      ASSERT_EQ(read_image_body(image, c.change, &ic_only), 0) << capture.err();
+      said = capture.err() + capture.out();
+    }
+    ASSERT_NE(image->outline, nullptr);
+    const shape_typ* s = image->outline;
+    EXPECT_EQ(s->diameter, 0);
+    EXPECT_EQ(s->xlo, c.xlo);
+    EXPECT_EQ(s->ylo, c.ylo);
+    EXPECT_EQ(s->xhi, c.xhi);
+    EXPECT_EQ(s->yhi, c.yhi);
+    int shapes = 0;
+    for (; s; s = s->next) ++shapes;
+    EXPECT_EQ(shapes, c.shapes);
+    if (c.notice) {
+      EXPECT_NE(said.find(c.notice), std::string::npos) << said;
+    } else {
+      EXPECT_EQ(said.find("outline"), std::string::npos) << said;
+    }
+    remove_image(image, false);
+  }
+}
+
 // Items that only IC designs hold, read straight from their text.
 class LibraryItems : public ReaderTest {
  protected:

@@ -148,24 +148,26 @@ namespace {
 
 // The placement properties of a component: its types replace each other by
 // pairs, its height is a length, a family is refused with a notice and any
-// other entry becomes a named property.
+// other entry becomes a named property.  The part has one pin: unless typed
+// large it is small once the design is read.
 TEST_F(PlacementSection, ComponentPropertiesAsKept) {
+  using namespace elec_type;
   const struct {
     const char* property;
-    uint8_t type;
+    elec_type_word type;
     int32_t height;
     const char* notice;
   } cases[] = {
-      {"(type small)", elec_type::kSmall, 0, nullptr},
-      {"(type large small)", elec_type::kSmall, 0, nullptr},
-      {"(type res disc cap large)", elec_type::kCapacitor | elec_type::kLarge, 0, nullptr},
-      {"(type io_frame large)", elec_type::kLarge, 0, nullptr},
-      {"(type io_frame)", elec_type::kIoFrame, 0, nullptr},
-      {"(type disc) (type io_frame)", elec_type::kDiscrete | elec_type::kIoFrame, 0, nullptr},
-      {"(height 25)", 0, 25, nullptr},
-      {"(height -1 -1)", 0, -1, nullptr},
-      {"(heig 30 -1) (type resistor)", elec_type::kResistor, 30, nullptr},
-      {"(family OPAMPS) (type disc)", elec_type::kDiscrete, 0, "Property family should not be assigned"},
+      {"(type small)", kSmall, 0, nullptr},
+      {"(type large small)", kSmall, 0, nullptr},
+      {"(type res disc cap large)", kCapacitor | kLarge, 0, "Component U1 is assigned as a large capacitor."},
+      {"(type io_frame large)", kLarge, 0, "Component U1 is assigned as a large component."},
+      {"(type io_frame)", kIoFrame | kSmall, 0, nullptr},
+      {"(type disc) (type io_frame)", kDiscrete | kIoFrame | kSmall, 0, nullptr},
+      {"(height 25)", kSmall, 25, nullptr},
+      {"(height -1 -1)", kSmall, -1, nullptr},
+      {"(heig 30 -1) (type resistor)", kResistor | kSmall, 30, nullptr},
+      {"(family OPAMPS) (type disc)", kDiscrete | kSmall, 0, "Property family should not be assigned"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.property);
@@ -181,7 +183,9 @@ TEST_F(PlacementSection, ComponentPropertiesAsKept) {
     EXPECT_EQ(u1->electrical->height, c.height);
     EXPECT_STREQ(u1->electrical->value, "10k");
     ASSERT_NE(u1->properties, nullptr) << "an unknown entry is a named property";
-    if (c.notice) EXPECT_NE(out.find(c.notice), std::string::npos) << out;
+    if (c.notice) {
+      EXPECT_NE(out.find(c.notice), std::string::npos) << out;
+    }
   }
 }
 

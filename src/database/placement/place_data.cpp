@@ -9,6 +9,7 @@ place_elec_typ* new_place_elec() { return new place_elec_typ; }
 void free_place_elec(place_elec_typ* record) {
   if (!record) return;
   free_string(record->value);
+  free_string(record->type_name);
   delete record;
 }
 

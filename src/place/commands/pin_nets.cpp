@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "checks/design_defaults.h"
 #include "database/breakup.h"
 #include "database/component.h"
 #include "database/links.h"
@@ -453,7 +454,39 @@ int plc_insert_pin_pair(net_typ* net, pin_pair_request* request) {
   return 0;
 }
 
+namespace {
+
+struct waiting_pin_pair {
+  std::string net;
+  pin_pair_request request;
+};
+
+std::vector<waiting_pin_pair>& waiting_pin_pairs() {
+  static auto* list = new std::vector<waiting_pin_pair>;
+  return *list;
+}
+
+// Set while the load adds the pairs it kept.
+bool adding_waiting_pairs = false;
+
+}  // namespace
+
 int plc_add_pin_pair(net_typ* net, pin_pair_request* request) {
+  // A session's pair goes between pins that its design's connections join,
+  // which the load makes only after the files are read.
+  if (design_loading && !adding_waiting_pairs) {
+    if (net && net->name) waiting_pin_pairs().push_back({net->name, *request});
+    return 0;
+  }
   if (plc_check_pin_pair(net, request) != 0) return 1;
   return plc_insert_pin_pair(net, request);
+}
+
+void plc_add_waiting_pin_pairs() {
+  std::vector<waiting_pin_pair> pairs;
+  pairs.swap(waiting_pin_pairs());
+  adding_waiting_pairs = true;
+  for (waiting_pin_pair& p : pairs)
+    if (net_typ* net = find_net(p.net.c_str())) plc_add_pin_pair(net, &p.request);
+  adding_waiting_pairs = false;
 }

@@ -54,7 +54,11 @@ int plc_check_pin_pair(net_typ* net, pin_pair_request* request);
 // "user_net<n>") with the pair's second pin, and the net takes the first
 // pin.  0, or 1 with the net as it was.
 int plc_insert_pin_pair(net_typ* net, pin_pair_request* request);
-// Both, as a definition or a session asks; 0 or 1.
+// Both, as a definition or a session asks; 0 or 1.  While a design is
+// loaded the pair waits for plc_add_waiting_pin_pairs.
 int plc_add_pin_pair(net_typ* net, pin_pair_request* request);
+// The pairs a session read asked for, once the load has made the design's
+// connections; a refused one is reported and the load goes on.
+void plc_add_waiting_pin_pairs();
 // The net "user_net<n>", n one more than the highest such net has.
 net_typ* plc_new_user_net();

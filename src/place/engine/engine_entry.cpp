@@ -22,6 +22,7 @@
 #include "place/engine/place_one.h"
 #include "place/model/place_history.h"
 #include "place/model/place_model.h"
+#include "place/model/place_properties.h"
 #include "runtime/controls.h"
 #include "runtime/display_hooks.h"
 #include "runtime/event_hooks.h"
@@ -254,10 +255,12 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
     if (scope == 9) scope = 11;
     else if (scope == 7) scope = 12;
   }
-  // Count the components to place.
+  // Count the components to place, each classed large or small anew: a
+  // type changed since the load may ask for what its pins do not allow.
   e.selected_only = 0;
   int selected = 0;
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    classify_component_size(c);
     plc_auto(c)->flags &= ~plc_auto_flags::kCounted;
     if (c->fixed()) continue;
     if (c->isSelected()) {

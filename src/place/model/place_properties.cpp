@@ -3,12 +3,21 @@
 #include <string>
 #include <vector>
 
+#include "checks/design_defaults.h"
 #include "database/component.h"
+#include "database/keywords.h"
 #include "database/library.h"
 #include "database/placement/place_data.h"
+#include "database/term.h"
+#include "geometry/shape.h"
+#include "place/model/floor_plan_model.h"
 #include "place/model/place_rules.h"
+#include "reader/reader_services.h"
 #include "reader/placement_section.h"
 #include "runtime/layout_mode.h"
+#include "runtime/messages.h"
+#include "runtime/strings.h"
+#include "runtime/token_reader.h"
 
 int plc_read_image_property(image_typ* image) {
   const bool made = image->electrical == nullptr;
@@ -22,11 +31,33 @@ int plc_read_image_property(image_typ* image) {
   e->given |= family_given;
   // A property list of user properties alone gives the image nothing for
   // its components to take.
-  if (made && e->given == 0) {
+  if (made && (e->given & ~elec_given::kPinModel) == 0) {
     free_place_elec(e);
     image->electrical = nullptr;
   }
   return result;
+}
+
+int plc_read_image_outline(image_typ* image) {
+  char token[kTokenBuffer];
+  int code;
+  if (read_token(&code, token) != 0 || !is_open(token)) return report_expected_parens(token, "outline");
+  shape_typ* chain = nullptr;
+  if (read_room_outline(&chain, OBJ_COMPONENT) != 0) return 1;
+  if (image->outline) {
+    emit_message("ignorePrevOutline", image->name ? image->name : "");
+    delete_shape_chain(image->outline, true);
+  }
+  // The outline marks where the body lies: its own extent, not a stroke's.
+  // Only lines carry their box from their points; the other kinds keep the
+  // box they were read with.
+  for (shape_typ* s = chain; s; s = s->next) {
+    if (s->shapeKind() != PATH && s->shapeKind() != ARC) continue;
+    s->setDiameter(0);
+    s->updateBox();
+  }
+  image->outline = chain;
+  return expect_close("outline");
 }
 
 void plc_inherit_image_properties(place_typ* component) {
@@ -35,8 +66,8 @@ void plc_inherit_image_properties(place_typ* component) {
   if (!from || from->given == 0) return;
   if (!component->electrical) component->electrical = new_place_elec();
   place_elec_typ* e = component->electrical;
-  constexpr uint8_t kSizes = elec_type::kLarge | elec_type::kSmall;
-  constexpr uint8_t kKinds = elec_type::kDiscrete | elec_type::kCapacitor | elec_type::kResistor;
+  constexpr elec_type_word kSizes = elec_type::kLarge | elec_type::kSmall;
+  constexpr elec_type_word kKinds = elec_type::kDiscrete | elec_type::kCapacitor | elec_type::kResistor;
   if (!(e->given & elec_given::kSizes)) e->type |= from->type & kSizes;
   if (!(e->given & elec_given::kKinds)) e->type |= from->type & kKinds;
   if (!(e->given & elec_given::kIoRing)) {
@@ -47,11 +78,73 @@ void plc_inherit_image_properties(place_typ* component) {
   if (!(e->given & elec_given::kPower)) e->power = from->power;
   // A chip's part keeps its own IO kind; else it takes the image's first.
   if (is_ic_mode() && !(e->given & elec_given::kIoKinds) && (from->type & elec_type::kIoKinds)) {
-    e->type &= static_cast<uint8_t>(~elec_type::kIoKinds);
-    for (uint8_t kind : {elec_type::kIoPad, elec_type::kIoFrame, elec_type::kStdCell})
+    e->type &= static_cast<elec_type_word>(~elec_type::kIoKinds);
+    for (elec_type_word kind : {elec_type::kIoPad, elec_type::kIoFrame, elec_type::kStdCell, elec_type::kPTransistor,
+                                elec_type::kNTransistor, elec_type::kUserType})
       if (from->type & kind) {
         e->type |= kind;
         break;
       }
+    // A kind the design named itself goes by its name.
+    if (from->type_name) {
+      free_string(e->type_name);
+      e->type_name = dup_string(from->type_name);
+    }
   }
+}
+
+namespace {
+
+// The image's pins, counted no further than the four that decide.
+int pins_up_to_four(const image_typ* image) {
+  int n = 0;
+  for (const term_typ* p = image ? image->pins : nullptr; p && n < 4; p = p->next_in_list) ++n;
+  return n;
+}
+
+// kind: "component" or "image", the word a large part with no kind of its
+// own is named by; word: the same capitalised.
+void classify_size(place_elec_typ* e, int pins, const char* word, const char* kind, const char* name) {
+  constexpr uint32_t kLargeKinds = elec_given::kSizes | elec_given::kDiscrete | elec_given::kCapacitor |
+                                   elec_given::kResistor;
+  if (is_ic_mode()) {
+    e->type = static_cast<elec_type_word>((e->type & ~elec_type::kSmall) | elec_type::kLarge);
+    e->given &= ~kLargeKinds;
+    return;
+  }
+  if (pins <= 3 && !(e->type & elec_type::kLarge)) {
+    e->type = static_cast<elec_type_word>((e->type & ~elec_type::kLarge) | elec_type::kSmall);
+    e->given &= ~elec_given::kLarge;
+    return;
+  }
+  if (e->type & elec_type::kSmall) {
+    emit_message("largeNotbeSmall", word, name);
+  } else if (design_loading) {
+    const char* named = (e->type & elec_type::kCapacitor)  ? "capacitor"
+                        : (e->type & elec_type::kDiscrete) ? "discrete"
+                        : (e->type & elec_type::kResistor) ? "resistor"
+                        : pins <= 3                        ? kind
+                                                           : nullptr;
+    if (named) emit_message("isLargeTypeProperty", word, name, named);
+  }
+  e->type = static_cast<elec_type_word>((e->type & ~elec_type::kSmall) | elec_type::kLarge);
+  e->given &= ~elec_given::kSmall;
+}
+
+}  // namespace
+
+void classify_component_size(place_typ* component) {
+  if (!component || !component->electrical) return;
+  classify_size(component->electrical, pins_up_to_four(component->pimage), "Component", "component",
+                component->name() ? component->name() : "");
+}
+
+void classify_image_size(image_typ* image) {
+  if (!image || !image->electrical) return;
+  classify_size(image->electrical, pins_up_to_four(image), "Image", "image", image->name ? image->name : "");
+}
+
+void plc_classify_all_sizes() {
+  for (image_typ* i = image_typ::firstImage(); i; i = i->next) classify_image_size(i);
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) classify_component_size(c);
 }

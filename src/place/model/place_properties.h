@@ -9,6 +9,19 @@ struct place_typ;
 // go into the image's record, its families replace the image's, anything
 // else is a user property of the image.  0, or 1 after the report.
 int plc_read_image_property(image_typ* image);
+// An image's (outline <shape>) after its keyword: the placement outline,
+// drawn without width; an outline the image had is reported and replaced.
+// 0, or 1 after the report.
+int plc_read_image_outline(image_typ* image);
 // The component takes from its image every placement property it was not
 // given itself.
 void plc_inherit_image_properties(place_typ* component);
+// Large or small by the pin count of the image: three pins or fewer make
+// a component small unless it was typed large; more make it large, and a
+// small type given to it is refused.  Chips' parts are all large.  Nothing
+// for a component or image without placement properties.
+void classify_component_size(place_typ* component);
+void classify_image_size(image_typ* image);
+// Every image and component classified after a load (images first, so that
+// the reports show both as the placement engine sees them).
+void plc_classify_all_sizes();

@@ -118,9 +118,11 @@ class section {
     object_.clear();
     ++object_lines_;
   }
-  void user_lines(const user_property_typ* list) {
+  // Less the one a system line shows, when named.
+  void user_lines(const user_property_typ* list, const char* system = nullptr) {
     for (const user_property_typ* p = list; p; p = p->next)
-      if (shown(p)) line("user", text_or_empty(p->name), value_text(p));
+      if (shown(p) && !(system && p->name && std::strcmp(p->name, system) == 0))
+        line("user", text_or_empty(p->name), value_text(p));
   }
   // A line that only names the group the next lines belong to.
   void group_line(const std::string& text) {
@@ -159,16 +161,17 @@ class section {
 
 // The texts of the component types, in the order of their bits.
 constexpr struct {
-  uint8_t bit;
+  elec_type_word bit;
   const char* text;
-} kTypeTexts[] = {{elec_type::kDiscrete, "Discrete"}, {elec_type::kCapacitor, "Capacitor"},
-                  {elec_type::kLarge, "Large"},       {elec_type::kSmall, "Small"},
-                  {elec_type::kIoFrame, "IO Frame"},  {elec_type::kIoPad, "IO Pad"},
-                  {elec_type::kStdCell, "Standard Cell"}, {elec_type::kResistor, "Resistor"}};
+} kTypeTexts[] = {{elec_type::kDiscrete, "Discrete"},         {elec_type::kCapacitor, "Capacitor"},
+                  {elec_type::kLarge, "Large"},               {elec_type::kSmall, "Small"},
+                  {elec_type::kIoFrame, "IO Frame"},          {elec_type::kIoPad, "IO Pad"},
+                  {elec_type::kStdCell, "Standard Cell"},     {elec_type::kPTransistor, "P Transistor"},
+                  {elec_type::kNTransistor, "N Transistor"},  {elec_type::kResistor, "Resistor"}};
 
-uint8_t listed_types(const place_elec_typ& e) {
+elec_type_word listed_types(const place_elec_typ& e) {
   // The large mark classifies boards' components only.
-  return is_ic_mode() ? static_cast<uint8_t>(e.type & ~elec_type::kLarge) : e.type;
+  return is_ic_mode() ? static_cast<elec_type_word>(e.type & ~elec_type::kLarge) : e.type;
 }
 
 // In IC designs every cell is marked large: a record with that alone says
@@ -181,12 +184,14 @@ bool has_system_properties(const place_elec_typ* e) {
 
 void type_lines(section& s, const place_elec_typ& e) {
   bool first = true;
-  const uint8_t types = listed_types(e);
+  const elec_type_word types = listed_types(e);
   for (const auto& t : kTypeTexts) {
     if (!(types & t.bit)) continue;
     s.line(first ? "system" : "", first ? "type" : "", t.text);
     first = false;
   }
+  // A kind the design named itself is listed by its name.
+  if ((types & elec_type::kUserType) && e.type_name) s.line(first ? "system" : "", first ? "type" : "", e.type_name);
 }
 
 void ring_lines(section& s, const place_elec_typ& e) {
@@ -203,15 +208,18 @@ void component_section(FILE* f) {
     const place_elec_typ* e = has_system_properties(c->electrical) ? c->electrical : nullptr;
     if (!any_shown(c->properties) && !e) continue;
     s.begin_object(c->pname);
-    s.user_lines(c->properties);
+    // The pin model name is one of the component's built-in properties,
+    // kept in its list where the model lookups find it.
+    const user_property_typ* model = property_list_find(c->properties, "pin_model_name");
+    if (model && !shown(model)) model = nullptr;
+    s.user_lines(c->properties, e ? "pin_model_name" : nullptr);
     if (e) {
       type_lines(s, *e);
-      // Stand-in until the component property record keeps the pin model
-      // name: it is not listed.
       if (e->height > 0) s.line("system", "Maximum Height", real_text(to_user_units(e->height)));
       ring_lines(s, *e);
       if (e->power > 0.0) s.line("system", "Power Dissipation", real_text(e->power));
       if (e->value) s.line("system", "Electric Value", e->value);
+      if (model) s.line("system", "Pin Model Name", value_text(model));
     }
     s.end_object();
   }
