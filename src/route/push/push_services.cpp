@@ -148,6 +148,34 @@ int via_wire_end_kind(const shape_typ* wire_shape) {
   return 0;
 }
 
+int rigid_link_kind(const shape_typ* wire_shape) {
+  if (!wire_shape || wire_shape->objKind() != OBJ_WIRE || !wire_shape->isPath()) return 0;
+  if (wire_shape->isDeleted() || wire_shape->zlo != wire_shape->zhi) return 0;
+  const wire_typ* w = wire_shape->wire();
+  if (!w || w->state() == WIRE_DELETED || w->shape != wire_shape || wire_shape->next) return 0;
+  // A point has no line to carry along: the vias it joins move as vias.
+  if (wire_shape->xpt == wire_shape->xsize && wire_shape->ypt == wire_shape->ysize) return 0;
+  if (w->fixed() || (w->attributes & (wire_attr::kFix | wire_attr::kProtect))) return 0;
+  if (!w->net() || (w->net()->flags & net_flags::kSkip)) return 0;
+  // Moved whole, the wire takes both its ends along: each must be a via
+  // that may move, and not the same one.  A free point is left to the
+  // bend: it joins further wires, which moving it would drag along too.
+  if (w->from == w->to) return 0;
+  for (const term_typ* t : {w->from, w->to})
+    if (!t || !t->isVia() || t->fixed()) return 0;
+  return push_services_jumper_layer(wire_shape->zlo) ? 12 : 10;
+}
+
+shape_typ* rigid_link_at(term_typ* via) {
+  if (!via || !via->isVia()) return nullptr;
+  via->rebuildLinks();
+  for (const link_typ* l = via->wireLinks(); l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (w && (w->from == via || w->to == via) && rigid_link_kind(w->shape) != 0) return w->shape;
+  }
+  return nullptr;
+}
+
 shape_typ* terminal_push_shapes(shape_typ* term_shape, int direction) {
   if (!term_shape || term_shape->objKind() != OBJ_TERM) return nullptr;
   term_typ* t = term_shape->term();

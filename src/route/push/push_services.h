@@ -88,6 +88,14 @@ wire_typ* via_wire_on_layer(term_typ* terminal, int layer);
 bool short_segment(const shape_typ* path);
 // More than 16 shapes.
 bool has_many_shapes(const term_typ* terminal);
+// 12 for the only shape of a wire on a jumper layer, 10 for the only
+// shape of any other wire, when the wire joins two vias that may move: a
+// push moves such a wire whole, its vias with it, where bending it would
+// leave them where they are; 0 for every other shape.
+int rigid_link_kind(const shape_typ* wire_shape);
+// The shape of the first wire ending on the via that a push moves whole
+// (rigid_link_kind); none otherwise.
+shape_typ* rigid_link_at(term_typ* via);
 // The shapes standing for a via or free point when a push moves it: one
 // RECTANGLE per pad shape and layer (one per layer covering them all for
 // a terminal of many shapes), then a copy of the end of every wire that
@@ -141,3 +149,4 @@ struct substitute_path {
 // in the short segments beside it.
 bool get_substitute_path(shape_typ* outline, const std::vector<shape_typ*>& shapes, size_t first, size_t last,
                          bool strict, bool widen, substitute_path* out);
+

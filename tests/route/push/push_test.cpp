@@ -2251,3 +2251,100 @@ TEST(push_new_paths, substitute_path_splices_the_outline_between_its_meetings) {
 }
 
 }  // namespace
+
+// N3's two vias, at 600,515 and 800,515, joined on the top layer by one
+// segment, each kept in use by a wire on the bottom layer; N1's wire runs
+// at y 500 past them, 5 below the segment (its copper to 505, the
+// segment's from 510) and over their pads (500..530).  Pushing north from
+// N1's wire while it stays, the segment goes north whole with both vias,
+// by what the pads need most: 505 + 8 - 500 = 13, to 528; the bottom wires
+// follow their vias.  With a via fixed the segment is not moved whole and
+// the push fails; a wire of more segments is not moved whole either, and
+// a push only tried moves nothing.
+TEST_F(push_test, wire_joining_two_vias_moves_whole_with_them) {
+  const std::string n3_vias = "(via via30 600 515 (net N3))(via via30 800 515 (net N3))" +
+                              std::string("(wire (path BOTTOM 10 600 515 600 300) (net N3))") +
+                              "(wire (path BOTTOM 10 800 515 800 300) (net N3))";
+  const std::string fixed_via = "(via via30 600 515 (net N3) (type fix))(via via30 800 515 (net N3))" +
+                                std::string("(wire (path BOTTOM 10 600 515 600 300) (net N3))") +
+                                "(wire (path BOTTOM 10 800 515 800 300) (net N3))";
+  struct row {
+    const char* what;
+    std::string n3;
+    bool test_only;
+    int result;
+    int32_t via_y;
+    bool clean;
+    const char* n3_wiring;
+  };
+  const row rows[] = {
+      {"two vias joined by one segment", n3_vias + wire_path("N3", "600 515 800 515"), false, 0, 528, true,
+       "600,528>800,528 800,528>800,300 600,300>600,528"},
+      {"a via is fixed", fixed_via + wire_path("N3", "600 515 800 515"), false, -1, 515, false,
+       "600,515>800,515 800,515>800,300 600,300>600,515"},
+      {"the wire has more segments", n3_vias + wire_path("N3", "600 515 600 540 800 540 800 515"), false, 0, 515,
+       false, "600,515>600,540 600,540>800,540 800,540>800,515 800,515>800,300 600,300>600,515"},
+      {"the push is only tried", n3_vias + wire_path("N3", "600 515 800 515"), true, 0, 515, false,
+       "600,515>800,515 800,515>800,300 600,300>600,515"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load("(net N1) (net N3)", wire_path("N1", "200 500 1200 500") + r.n3);
+    wire_typ* n1 = first_wire("N1");
+    ASSERT_NE(n1, nullptr);
+    shape_typ copy;
+    copy = *n1->shape;
+    copy.next = nullptr;
+    copy.setZoned(false);
+    set_push_direction(DIR_N);
+    push_engine_state.test_only = r.test_only;
+    EXPECT_EQ(push_wire(&copy, n1->shape, 6, 0), r.result);
+    push_engine_state.test_only = false;
+    EXPECT_EQ(shapes_of(n1), "200,500>1200,500");
+    int at_y = 0;
+    for (term_typ* t = find_net("N3")->first_term; t; t = t->pterm)
+      if (t->isVia()) at_y += t->y == r.via_y ? 1 : 0;
+    EXPECT_EQ(at_y, 2);
+    EXPECT_EQ(wiring_of("N3"), r.n3_wiring);
+    if (r.clean) {
+      EXPECT_EQ(conflicts(), 0);
+    }
+  }
+}
+
+// With vias shoved, the expel north of N2's via (pad 425..455) meets the
+// via of N3 at 700,470 that one top segment joins to N3's via at 900,470:
+// that segment goes first, whole with both vias, by 455 + 8 - 455 = 8 to
+// 478, and the bottom wire of the far via follows it.  Moved alone, the
+// near via would have bent the segment and left the far via where it
+// was.  A third via joined to the far one by a second segment is not
+// moved: the second segment gains a stub to the far via's new place.
+TEST_F(push_test, expel_shoves_a_via_with_the_segment_joining_it_to_another) {
+  struct row {
+    const char* what;
+    std::string n3;
+    const char* n3_wiring;
+  };
+  const std::string pair = "(via via30 700 470 (net N3))(via via30 900 470 (net N3))" + wire_path("N3", "700 470 900 470");
+  const row rows[] = {
+      {"two vias", pair + "(wire (path BOTTOM 10 900 470 1200 470) (net N3))",
+       "900,478>900,470 900,470>1200,470 700,478>900,478"},
+      {"a chain of three", pair + "(via via30 1100 470 (net N3))" + wire_path("N3", "900 470 1100 470") +
+                               "(wire (path BOTTOM 10 1100 470 1300 470) (net N3))",
+       "1100,470>1300,470 900,478>900,470 900,470>1100,470 700,478>900,478"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load("(net N2) (net N3)", via_at("N2", 700, 440) + r.n3);
+    ASSERT_GT(conflicts(), 0);
+    shape_typ* pad = first_via("N2")->shape;
+    shape_typ rect;
+    expel_rectangle(pad, &rect);
+    push_engine_state.via_push = true;
+    EXPECT_EQ(expel_box(3, &rect, DIR_N, pad, 1), 1);
+    push_engine_state.via_push = false;
+    EXPECT_EQ(wiring_of("N3"), r.n3_wiring);
+    EXPECT_EQ(conflicts(), 0);
+  }
+}
+
