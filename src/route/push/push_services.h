@@ -150,3 +150,26 @@ struct substitute_path {
 bool get_substitute_path(shape_typ* outline, const std::vector<shape_typ*>& shapes, size_t first, size_t last,
                          bool strict, bool widen, substitute_path* out);
 
+// -- wires with crosstalk rules ------------------------------------------------------------
+
+// While crosstalk checking is on: whether the wire has parallel or tandem
+// segment rules, whose gaps grow with the length two wires run together.
+bool wire_has_crosstalk_rule(const wire_typ* wire);
+// A new chain of unzoned path shapes: the chain with each shape joined to
+// the first shape of its owner wire in the same line (north-south,
+// east-west or one of the diagonals) that shares an end point with it,
+// when that shape ends where it starts or starts where it ends, so that
+// a run of the wire and its new stretch in one line counts as one (a
+// zero-length result is dropped); other shapes copied as they are.  Each
+// keeps the owner, kind, width and layer of the shape it stands for.
+shape_typ* merge_chain_with_wire(const shape_typ* chain);
+// The centre distance a wire pushed by the parent's path keeps from it, the
+// range first..last being what the push moves: the spacing of the path's
+// first shape and the range's first.  With crosstalk rules on either side
+// the spacing of the path's extreme segment in the direction (first_only
+// as for extreme_segment) and the range's first shape in the same line as
+// that segment (the segment itself when none is), since that is the run
+// the two wires keep beside each other; as without them when no segment
+// runs across the direction.
+int32_t push_obstacle_clearance(shape_typ* parent_path, shape_typ* range_first, const shape_typ* range_last,
+                                int direction, bool crosstalk, bool first_only);

@@ -851,7 +851,17 @@ int make_offset_path(const push_node& parent, push_node& child, shape_typ* hit) 
     tail = s;
   }
   if (!chain) return -1;
-  const int32_t spacing = required_separation(chain, hit);
+  // A pusher with crosstalk rules pushes with the whole run its stretch
+  // makes with its own shapes in line with it.
+  const bool parent_crosstalk = wire_has_crosstalk_rule(parent.wire);
+  if (parent_crosstalk) {
+    shape_typ* merged = merge_chain_with_wire(chain);
+    delete_shape_chain(chain, false);
+    chain = merged;
+    if (!chain) return -1;
+  }
+  const int32_t spacing = push_obstacle_clearance(chain, hit, hit, child.dir,
+                                                  parent_crosstalk || wire_has_crosstalk_rule(w), false);
   shape_typ* outline = nullptr;
   // A pusher that stays where it is (a segment pushing off its neighbour)
   // keeps its own line: the copy runs beside it without joining back to
@@ -983,7 +993,18 @@ int make_via_new_path(const push_node& parent, push_node& child, shape_typ* hit)
 // its pusher shapes.
 shape_list node_geometry(const push_node& n) {
   shape_list out;
-  if (n.wire && !rigid_link_node(n)) return stretch_shapes(n, n.parent ? n.path : n.walk);
+  if (n.wire && !rigid_link_node(n)) {
+    out = stretch_shapes(n, n.parent ? n.path : n.walk);
+    if (out.empty() || !wire_has_crosstalk_rule(n.wire)) return out;
+    // A wire with crosstalk rules meets what runs beside the whole run its
+    // stretch makes with its own shapes in line with it.
+    for (size_t i = 0; i + 1 < out.size(); ++i) out[i]->next = out[i + 1].get();
+    shape_typ* merged = merge_chain_with_wire(out.front().get());
+    out.clear();
+    for (shape_typ* s = merged; s; s = s->next) out.push_back(loose_copy(*s));
+    delete_shape_chain(merged, false);
+    return out;
+  }
   for (shape_typ* s = n.pusher; s; s = s->next) out.push_back(loose_copy(*s));
   return out;
 }

@@ -2348,3 +2348,74 @@ TEST_F(push_test, expel_shoves_a_via_with_the_segment_joining_it_to_another) {
   }
 }
 
+// N1 runs east from 0,0 to 100,0, then north to 100,100.  Each new shape
+// owned by it is joined to the first shape of the wire in its own line that
+// shares an end with it, where one ends as the other starts.
+TEST_F(push_test, chain_merged_with_its_wire_joins_runs_in_one_line) {
+  load("(net N1)", wire_path("N1", "0 0 100 0 100 100"));
+  wire_typ* n1 = first_wire("N1");
+  ASSERT_NE(n1, nullptr);
+  const struct {
+    const char* name;
+    std::vector<std::pair<int32_t, int32_t>> points;
+    const char* expected;
+  } rows[] = {
+      {"starts where an east run ends", {{100, 0}, {200, 0}}, "0,0>200,0"},
+      {"ends where an east run starts", {{-100, 0}, {0, 0}}, "-100,0>100,0"},
+      {"starts where a north run ends", {{100, 100}, {100, 200}}, "100,0>100,200"},
+      {"starts where a north run starts", {{100, 0}, {100, -50}}, "100,0>100,-50"},
+      {"no run in its line", {{0, 0}, {50, 50}}, "0,0>50,50"},
+      {"doubles back over the run: nothing is left", {{100, 0}, {0, 0}}, ""},
+      {"two shapes, each joined", {{200, 100}, {100, 100}, {100, 200}}, "200,100>100,100 100,0>100,200"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    shape_typ* chain = path_chain_through(r.points);
+    for (shape_typ* s = chain; s; s = s->next) s->setOwner(n1, OBJ_WIRE);
+    shape_typ* merged = merge_chain_with_wire(chain);
+    EXPECT_EQ(chain_text(merged), r.expected);
+    for (const shape_typ* s = merged; s; s = s->next) {
+      EXPECT_EQ(s->p_object, n1);
+      EXPECT_EQ(s->diameter, 10);
+      EXPECT_FALSE(s->zoned());
+    }
+    delete_shape_chain(merged, false);
+    delete_shape_chain(chain, false);
+  }
+}
+
+// The spacing kept from a pusher's path (no owners: the clearance is 0 and
+// the spacing half of each width).  The path is a staircase north of widths
+// 10, 20, 30, 40; the pushed range a vertical of width 6, then a horizontal
+// of width 8.  With crosstalk rules the highest horizontal of the path
+// (40) is measured against the range's first horizontal; first only, the
+// path's first horizontal (20).
+TEST(push_new_paths, obstacle_clearance_measures_the_run_the_two_keep_beside_each_other) {
+  shape_typ* path = path_chain_through({{0, 0}, {0, 100}, {100, 100}, {100, 200}, {200, 200}});
+  int32_t width = 10;
+  for (shape_typ* s = path; s; s = s->next, width += 10) s->setDiameter(width);
+  shape_typ* range = path_chain_through({{300, 300}, {300, 400}, {400, 400}});
+  range->setDiameter(6);
+  range->next->setDiameter(8);
+  shape_typ* verticals = path_chain_through({{0, 0}, {0, 100}});
+  const struct {
+    const char* name;
+    shape_typ* parent;
+    shape_typ* last;
+    bool crosstalk, first_only;
+    int32_t expected;
+  } rows[] = {
+      {"without crosstalk rules: the first shapes", path, range->next, false, false, 5 + 3},
+      {"the extreme segment and the range's first in its line", path, range->next, true, false, 20 + 4},
+      {"first only", path, range->next, true, true, 10 + 4},
+      {"no range shape in its line: the segment itself", path, range, true, false, 20 + 20},
+      {"no segment across the push", verticals, range->next, true, false, 5 + 3},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(push_obstacle_clearance(r.parent, range, r.last, DIR_N, r.crosstalk, r.first_only), r.expected);
+  }
+  delete_shape_chain(path, false);
+  delete_shape_chain(range, false);
+  delete_shape_chain(verticals, false);
+}
