@@ -1088,6 +1088,49 @@ int make_link_new_path(const push_node& parent, push_node& child, shape_typ* hit
 int push_node_tree(push_node& n, push_run& run);
 int push_make_child_nodes(push_node& n, push_run& run);
 
+// Of a pusher that stays (a root of kind 6 or 9) with vias shoved: the
+// first via of another net near the box of its whole new geometry that a
+// wire of its own holds there (so that no bend of wiring moves it), or the
+// segment joining such a via to another; none without one.  *link tells
+// which.  Moved first, it leaves the wires the pusher then bends a way
+// past where it stood.
+shape_typ* via_blocking_stayer(const push_node& n, const shape_list& pushers, bool* link) {
+  *link = false;
+  if (n.parent || (n.kind != 6 && n.kind != 9) || !push_engine_state.via_push || push_engine_state.test_only)
+    return nullptr;
+  if (pushers.empty()) return nullptr;
+  shape_typ around;
+  around = *pushers.front();
+  around.next = nullptr;
+  around.setZoned(false);
+  around.setShapeKind(RECTANGLE);
+  around.setDir(DIR_N);
+  around.set(n.push_box.xlo, n.push_box.ylo, n.push_box.xhi, n.push_box.yhi);
+  int lo = INT32_MAX, hi = INT32_MIN;
+  for (const auto& p : pushers) lo = std::min<int>(lo, p->zlo), hi = std::max<int>(hi, p->zhi);
+  around.setLayers(lo, hi);
+  const net_typ* net = node_net(n);
+  shape_typ* found = nullptr;
+  for (int l = lo; l <= hi && !found; ++l) {
+    ZoneSearch* z = zone_search_around_box(&around, conflict_search_box(&around), l, 0, 0);
+    while (shape_typ* r = zone_search_next(z)) {
+      if (r->isDeleted() || r->objKind() != OBJ_TERM || !r->term() || !r->term()->isVia()) continue;
+      term_typ* t = r->term();
+      if ((net && t->net() == net) || r->p_object == n.pusher_owner || via_moved_above(n, t)) continue;
+      if (!push_object_blocked(r, l) || !via_may_move(r, l, n.dir) || !wires_conflict(&around, r, l, l)) continue;
+      if (shape_typ* s = rigid_link_at(t); s && movable_link_kind(n, s) != 0) {
+        *link = true;
+        found = s;
+      } else {
+        found = r;
+      }
+      break;
+    }
+    z->release();
+  }
+  return found;
+}
+
 // Finds what the node's new geometry hits, orders it and makes a child for
 // each wire that its push must move, with the child's new path.
 // With vias shoved, *via_turn tells that the node's one child is a via to
@@ -1096,6 +1139,12 @@ int expand_node(push_node& n, push_run& run, bool* via_turn) {
   *via_turn = false;
   const shape_list pushers = node_geometry(n);
   n.push_box = push_box_of(pushers);
+  bool link = false;
+  if (shape_typ* first = via_blocking_stayer(n, pushers, &link)) {
+    n.obstacles.assign(1, {first, 0, link});
+    *via_turn = true;
+    return push_make_child_nodes(n, run);
+  }
   if (collect_from(n, pushers) < 0) return -1;
   if (n.obstacles.empty()) return 0;
   // Vias in the way are shoved one at a time, each moved before the node

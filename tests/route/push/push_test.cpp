@@ -2419,3 +2419,51 @@ TEST(push_new_paths, obstacle_clearance_measures_the_run_the_two_keep_beside_eac
   delete_shape_chain(range, false);
   delete_shape_chain(verticals, false);
 }
+
+// N1's L (600,500 to 700,500 to 700,600) pushes north and stays.  A via of
+// N2 stands in the L's corner at 650,550, clear of both legs but within the
+// box of the whole L (595..705 x 495..605), held there by its own wire
+// going north on the top layer.  With vias shoved it is moved first,
+// alone: north (it stands level with the box's centre), its lowest pad
+// edge the clearance above the box, 605 + 8 - 535 = 78 to 628.  Joined by
+// one segment to a second via, the two go together, 605 + 8 - 535 = 78 as
+// well.  Vias not shoved, or a via of N1's own net, stay.
+TEST_F(push_test, pusher_that_stays_moves_the_via_in_its_box_first) {
+  const std::string held = "(via via30 650 550 (net N2))(wire (path TOP 10 650 550 650 800) (net N2))";
+  const std::string joined = "(via via30 650 550 (net N2))(via via30 650 650 (net N2))" +
+                             wire_path("N2", "650 550 650 650") + "(wire (path BOTTOM 10 650 650 650 800) (net N2))";
+  const std::string own = "(via via30 650 550 (net N1))(wire (path TOP 10 650 550 650 800) (net N1))";
+  const struct {
+    const char* what;
+    std::string wiring;
+    const char* net;
+    bool via_push;
+    const char* via_wiring;
+  } rows[] = {
+      {"a via held by its wire", held, "N2", true, "650,628>650,800"},
+      {"two vias joined by a segment", joined, "N2", true, "650,728>650,800 650,628>650,728"},
+      {"vias not shoved", held, "N2", false, "650,550>650,800"},
+      {"a via of the pusher's net", own, "N1", true, nullptr},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    load("(net N1) (net N2)", wire_path("N1", "600 500 700 500 700 600") + r.wiring);
+    wire_typ* n1 = nullptr;
+    for (wire_typ* w = find_net("N1")->first_wire; w; w = w->next_in_net)
+      if (w->shape && w->shape->next) n1 = w;
+    ASSERT_NE(n1, nullptr);
+    push_engine_state.via_push = r.via_push;
+    ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
+    const int result = push_north_with_l(n1);
+    release_checkpoint(checkpoint);
+    push_engine_state.via_push = false;
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(shapes_of(n1), "600,500>700,500 700,500>700,600");
+    if (r.via_wiring) {
+      EXPECT_EQ(wiring_of(r.net), r.via_wiring);
+    } else {
+      EXPECT_EQ(first_via("N1")->y, 550);
+    }
+    EXPECT_EQ(conflicts(), 0);
+  }
+}
