@@ -175,6 +175,16 @@ class push_test : public testing::Test {
     rect->setShapeKind(RECTANGLE);
     rect->setLayer(1);
   }
+  // The expel north of the via's first pad, vias shoved.
+  static int expel_north_with_vias_shoved(term_typ* via) {
+    shape_typ* pad = via->shape;
+    shape_typ rect;
+    expel_rectangle(pad, &rect);
+    push_engine_state.via_push = true;
+    const int result = expel_box(3, &rect, DIR_N, pad, 1);
+    push_engine_state.via_push = false;
+    return result;
+  }
   // A rectangle owned by nothing on the top layer.
   static void rectangle(shape_typ* r, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
     r->setShapeKind(RECTANGLE);
@@ -654,12 +664,7 @@ TEST_F(push_test, expel_shoves_the_vias_in_its_way_before_the_wires) {
   load("(net N1) (net N2) (net N3)",
        via_at("N2", 700, 440) + via_on_top_at("N3", 700, 470) + wire_path("N1", "673 300 673 600"));
   ASSERT_GT(conflicts(), 0);
-  shape_typ* pad = first_via("N2")->shape;
-  shape_typ rect;
-  expel_rectangle(pad, &rect);
-  push_engine_state.via_push = true;
-  EXPECT_EQ(expel_box(3, &rect, DIR_N, pad, 1), 1);
-  push_engine_state.via_push = false;
+  EXPECT_EQ(expel_north_with_vias_shoved(first_via("N2")), 1);
   EXPECT_EQ(first_via("N3")->y, 478);
   EXPECT_EQ(wiring_of("N1"), "673,300>673,412 673,412>672,412 672,412>672,506 672,506>673,506 673,506>673,600");
   EXPECT_EQ(wiring_of("N3"), "700,478>700,470 700,470>1000,470");
@@ -2337,12 +2342,7 @@ TEST_F(push_test, expel_shoves_a_via_with_the_segment_joining_it_to_another) {
     SCOPED_TRACE(r.what);
     load("(net N2) (net N3)", via_at("N2", 700, 440) + r.n3);
     ASSERT_GT(conflicts(), 0);
-    shape_typ* pad = first_via("N2")->shape;
-    shape_typ rect;
-    expel_rectangle(pad, &rect);
-    push_engine_state.via_push = true;
-    EXPECT_EQ(expel_box(3, &rect, DIR_N, pad, 1), 1);
-    push_engine_state.via_push = false;
+    EXPECT_EQ(expel_north_with_vias_shoved(first_via("N2")), 1);
     EXPECT_EQ(wiring_of("N3"), r.n3_wiring);
     EXPECT_EQ(conflicts(), 0);
   }
