@@ -54,6 +54,15 @@ std::vector<conflict_item> snapshot_conflicts() {
 
 bool holds_layer(const shape_typ* s, int z) { return s->zlo <= z && z <= s->zhi; }
 
+// Whether the conflict's two shapes still conflict on a layer of its
+// marker: a push earlier in the pass may have cleared it with the one it
+// was made for.
+bool still_in_conflict(const conflict_item& c) {
+  for (int z = c.zlo; z <= c.zhi; ++z)
+    if (holds_layer(c.a, z) && holds_layer(c.b, z) && wires_conflict(c.a, c.b, z, z)) return true;
+  return false;
+}
+
 // The direction that carries wiring away from the terminal shape: from the
 // shape's centre towards the conflict area.
 int away_direction(const box_typ& area, int area_dir, const shape_typ* t) {
@@ -459,6 +468,9 @@ int start_push(int report) {
   for (const conflict_item& item : snapshot_conflicts()) {
     if (destroyed.contains(item.a) || destroyed.contains(item.b)) continue;
     if (!item.a->zoned() || !item.b->zoned()) continue;
+    // Nothing is left to try there; counting it failed would report what
+    // the pass cleared as left in conflict.
+    if (!still_in_conflict(item)) continue;
     const int ka = item.a->objKind(), kb = item.b->objKind();
     ++c.attempted;
     if (ka == OBJ_WIRE && kb == OBJ_WIRE) {

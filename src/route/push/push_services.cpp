@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "checks/edit_check_modes.h"
 #include "checks/wire_shapes.h"
 #include "database/layers.h"
 #include "database/routing/wire_grid.h"
@@ -17,6 +18,7 @@
 #include "route/cleanup/offset_copies.h"
 #include "route/cleanup/term_wire_clearance.h"
 #include "route/push/push_bend.h"
+#include "rules/segment_rules.h"
 #include "runtime/layout_mode.h"
 #include "runtime/links.h"
 #include "undo/undo.h"
@@ -146,6 +148,34 @@ int via_wire_end_kind(const shape_typ* wire_shape) {
   if (first) return 1;
   if (last) return 2;
   return 0;
+}
+
+int rigid_link_kind(const shape_typ* wire_shape) {
+  if (!wire_shape || wire_shape->objKind() != OBJ_WIRE || !wire_shape->isPath()) return 0;
+  if (wire_shape->isDeleted() || wire_shape->zlo != wire_shape->zhi) return 0;
+  const wire_typ* w = wire_shape->wire();
+  if (!w || w->state() == WIRE_DELETED || w->shape != wire_shape || wire_shape->next) return 0;
+  // A point has no line to carry along: the vias it joins move as vias.
+  if (wire_shape->xpt == wire_shape->xsize && wire_shape->ypt == wire_shape->ysize) return 0;
+  if (w->fixed() || (w->attributes & (wire_attr::kFix | wire_attr::kProtect))) return 0;
+  if (!w->net() || (w->net()->flags & net_flags::kSkip)) return 0;
+  // Moved whole, the wire takes both its ends along: each must be a via
+  // that may move, and not the same one.  A free point is left to the
+  // bend: it joins further wires, which moving it would drag along too.
+  if (w->from == w->to) return 0;
+  for (const term_typ* t : {w->from, w->to})
+    if (!t || !t->isVia() || t->fixed()) return 0;
+  return push_services_jumper_layer(wire_shape->zlo) ? 12 : 10;
+}
+
+shape_typ* rigid_link_at(term_typ* via) {
+  if (!via || !via->isVia()) return nullptr;
+  via->rebuildLinks();
+  for (const link_typ* l = via->wireLinks(); l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (w && (w->from == via || w->to == via) && rigid_link_kind(w->shape) != 0) return w->shape;
+  }
+  return nullptr;
 }
 
 shape_typ* terminal_push_shapes(shape_typ* term_shape, int direction) {
@@ -509,4 +539,69 @@ bool get_substitute_path(shape_typ* outline, const std::vector<shape_typ*>& shap
   out->points = std::move(points);
   out->walk = std::move(walk);
   return true;
+}
+
+// -- wires with crosstalk rules ------------------------------------------------------------
+
+namespace {
+
+// 1 north-south, 2 east-west, 3 north-east/south-west, 4 south-east/
+// north-west; 0 for a point or any other slant.
+int line_class(const shape_typ* s) {
+  const int64_t dx = static_cast<int64_t>(s->xsize) - s->xpt, dy = static_cast<int64_t>(s->ysize) - s->ypt;
+  if (dx == 0 && dy == 0) return 0;
+  if (dx == 0) return 1;
+  if (dy == 0) return 2;
+  if (dx == dy) return 3;
+  if (dx == -dy) return 4;
+  return 0;
+}
+
+bool same_point(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { return x1 == x2 && y1 == y2; }
+
+}  // namespace
+
+bool wire_has_crosstalk_rule(const wire_typ* w) {
+  if (!w || !irt_xtalk_checking()) return false;
+  return wire_segment_list(w, kSegmentParallel, nullptr) || wire_segment_list(w, kSegmentTandem, nullptr);
+}
+
+shape_typ* merge_chain_with_wire(const shape_typ* chain) {
+  shape_typ* head = nullptr;
+  shape_typ** tail = &head;
+  for (const shape_typ* s = chain; s; s = s->next) {
+    int32_t x1 = s->xpt, y1 = s->ypt, x2 = s->xsize, y2 = s->ysize;
+    const int cls = line_class(s);
+    const wire_typ* w = s->objKind() == OBJ_WIRE ? s->wire() : nullptr;
+    for (const shape_typ* t = w && cls ? w->shape : nullptr; t; t = t->next) {
+      if (t == s || line_class(t) != cls) continue;
+      const bool shares = same_point(t->xpt, t->ypt, x1, y1) || same_point(t->xpt, t->ypt, x2, y2) ||
+                          same_point(t->xsize, t->ysize, x1, y1) || same_point(t->xsize, t->ysize, x2, y2);
+      if (!shares) continue;
+      if (same_point(x1, y1, t->xsize, t->ysize)) x1 = t->xpt, y1 = t->ypt;
+      else if (same_point(x2, y2, t->xpt, t->ypt)) x2 = t->xsize, y2 = t->ysize;
+      break;
+    }
+    if (same_point(x1, y1, x2, y2) && !same_point(s->xpt, s->ypt, s->xsize, s->ysize)) continue;
+    shape_typ* c = create_path_shape(s->p_object, s->objKind(), x1, y1, x2, y2, s->diameter, 0, s->zlo);
+    c->next = nullptr;
+    *tail = c;
+    tail = &c->next;
+  }
+  return head;
+}
+
+int32_t push_obstacle_clearance(shape_typ* parent_path, shape_typ* range_first, const shape_typ* range_last,
+                                int direction, bool crosstalk, bool first_only) {
+  shape_typ* extreme = crosstalk ? extreme_segment(parent_path, direction, first_only) : nullptr;
+  if (!extreme) return required_separation(parent_path, range_first);
+  shape_typ* other = extreme;
+  for (shape_typ* r = range_first; r; r = r->next) {
+    if (line_class(r) == line_class(extreme)) {
+      other = r;
+      break;
+    }
+    if (r == range_last) break;
+  }
+  return required_separation(extreme, other);
 }

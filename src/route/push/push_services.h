@@ -88,6 +88,14 @@ wire_typ* via_wire_on_layer(term_typ* terminal, int layer);
 bool short_segment(const shape_typ* path);
 // More than 16 shapes.
 bool has_many_shapes(const term_typ* terminal);
+// 12 for the only shape of a wire on a jumper layer, 10 for the only
+// shape of any other wire, when the wire joins two vias that may move: a
+// push moves such a wire whole, its vias with it, where bending it would
+// leave them where they are; 0 for every other shape.
+int rigid_link_kind(const shape_typ* wire_shape);
+// The shape of the first wire ending on the via that a push moves whole
+// (rigid_link_kind); none otherwise.
+shape_typ* rigid_link_at(term_typ* via);
 // The shapes standing for a via or free point when a push moves it: one
 // RECTANGLE per pad shape and layer (one per layer covering them all for
 // a terminal of many shapes), then a copy of the end of every wire that
@@ -141,3 +149,27 @@ struct substitute_path {
 // in the short segments beside it.
 bool get_substitute_path(shape_typ* outline, const std::vector<shape_typ*>& shapes, size_t first, size_t last,
                          bool strict, bool widen, substitute_path* out);
+
+// -- wires with crosstalk rules ------------------------------------------------------------
+
+// While crosstalk checking is on: whether the wire has parallel or tandem
+// segment rules, whose gaps grow with the length two wires run together.
+bool wire_has_crosstalk_rule(const wire_typ* wire);
+// A new chain of unzoned path shapes: the chain with each shape joined to
+// the first shape of its owner wire in the same line (north-south,
+// east-west or one of the diagonals) that shares an end point with it,
+// when that shape ends where it starts or starts where it ends, so that
+// a run of the wire and its new stretch in one line counts as one (a
+// zero-length result is dropped); other shapes copied as they are.  Each
+// keeps the owner, kind, width and layer of the shape it stands for.
+shape_typ* merge_chain_with_wire(const shape_typ* chain);
+// The centre distance a wire pushed by the parent's path keeps from it, the
+// range first..last being what the push moves: the spacing of the path's
+// first shape and the range's first.  With crosstalk rules on either side
+// the spacing of the path's extreme segment in the direction (first_only
+// as for extreme_segment) and the range's first shape in the same line as
+// that segment (the segment itself when none is), since that is the run
+// the two wires keep beside each other; as without them when no segment
+// runs across the direction.
+int32_t push_obstacle_clearance(shape_typ* parent_path, shape_typ* range_first, const shape_typ* range_last,
+                                int direction, bool crosstalk, bool first_only);

@@ -27,6 +27,7 @@
 #include "rules/via_grid.h"
 #include "runtime/links.h"
 #include "runtime/assertions.h"
+#include "undo/undo.h"
 #include "undo/undo_commands.h"
 
 namespace {
@@ -74,6 +75,9 @@ struct obstacle_record {
   shape_typ* shape = nullptr;
   // 0 and above: pushed by a child; -1: left to another obstacle's push.
   int state = 0;
+  // A wire moved whole with its vias, met through one of those vias while
+  // vias are shoved: it goes before any via, one at a time.
+  bool link_turn = false;
 };
 
 struct push_node {
@@ -102,13 +106,18 @@ struct push_node {
   // What the pusher replaces or stands for (a rectangle root's terminal
   // shape, a via's shape): what lies behind it is not pushed.
   shape_typ* existing = nullptr;
-  // A via node: the via and its move.
+  // A via node: the via and its move.  A node of kind 10 or 12 (a wire
+  // moved whole with its two ends): its wire's only shape is the range,
+  // the pusher is the shape's moved copy followed by its ends' shapes over
+  // their sweep, and the move is its own.
   term_typ* via = nullptr;
   int32_t dx = 0, dy = 0;
   bool owns_pusher = false;
   // The node keeps the given direction (a via child of it then moves in
   // that direction too, rather than choosing one by geometry).
   bool fixes_direction = false;
+  // The box of the node's new geometry while its obstacles are collected.
+  box_typ push_box;
   push_node() = default;
   push_node(const push_node&) = delete;
   push_node& operator=(const push_node&) = delete;
@@ -163,9 +172,11 @@ bool in_range(const push_node& n, const shape_typ* s) {
 
 // Whether a wire is being moved by the node or by an ancestor (pushing it
 // again would loop), or is the wire that pushes.
+bool rigid_link_node(const push_node& n) { return n.kind == 10 || n.kind == 12; }
+
 bool moved_above(const push_node& n, const wire_typ* w) {
   for (const push_node* a = &n; a; a = a->parent)
-    if ((a->kind == 2 || a->kind == 6) && a->wire == w) return true;
+    if ((a->kind == 2 || a->kind == 6 || rigid_link_node(*a)) && a->wire == w) return true;
   return false;
 }
 
@@ -181,9 +192,30 @@ bool via_may_move(shape_typ* r, int layer, int dir) {
 
 // Whether the via is moved by the node or by an ancestor.
 bool via_moved_above(const push_node& n, const term_typ* t) {
-  for (const push_node* a = &n; a; a = a->parent)
+  for (const push_node* a = &n; a; a = a->parent) {
     if (a->kind == 1 && a->via == t) return true;
+    if (rigid_link_node(*a) && a->wire && (a->wire->from == t || a->wire->to == t)) return true;
+  }
   return false;
+}
+
+// Whether the terminal moves with the node or an ancestor, or is what an
+// ancestor pushes for.
+bool terminal_moved_above(const push_node& n, const term_typ* t) {
+  if (via_moved_above(n, t)) return true;
+  for (const push_node* a = &n; a; a = a->parent)
+    if (a->pusher_owner == t) return true;
+  return false;
+}
+
+// The shape of a wire the push may move whole with both its ends, where
+// neither end is moved by the tree already.
+int movable_link_kind(const push_node& n, const shape_typ* s) {
+  const int kind = rigid_link_kind(s);
+  if (kind == 0) return 0;
+  const wire_typ* w = s->wire();
+  if (moved_above(n, w) || terminal_moved_above(n, w->from) || terminal_moved_above(n, w->to)) return 0;
+  return kind;
 }
 
 // The shapes of a via node on the layer where the push leaves them: its
@@ -319,11 +351,38 @@ bool push_smd_forbids_via(const push_node& n, shape_typ* r, shape_typ* reference
   return compiled_rule_kind_test(t) <= 0;
 }
 
+// Whether the terminal stands behind either end of the node's wire in the
+// push direction (diagonal directions: never).
+bool behind_link_ends(const push_node& n, const term_typ* t) {
+  for (const term_typ* e : {n.wire->from, n.wire->to}) {
+    if (!e) continue;
+    switch (n.dir) {
+      case DIR_N: if (t->y < e->y) return true; break;
+      case DIR_S: if (t->y > e->y) return true; break;
+      case DIR_E: if (t->x < e->x) return true; break;
+      case DIR_W: if (t->x > e->x) return true; break;
+      default: break;
+    }
+  }
+  return false;
+}
+
 // What a found shape means for the node: 1 an obstacle to push, 0 nothing
 // to do, -1 the push fails (a terminal, a wire that may not move, a wire
-// the tree already moves).
-int judge_found(push_node& n, shape_typ* pusher, shape_typ* r, int layer) {
+// the tree already moves); 2 a via to shove, 3 a wire to move whole with
+// its vias, met through one of them (*take is its shape).
+int judge_found(push_node& n, shape_typ* pusher, shape_typ* r, int layer, shape_typ** take) {
   net_typ* net = node_net(n);
+  // A wire moved whole with its ends leaves what it moves away from where
+  // it is: a wire before it in the push or behind both its vias (what
+  // pushes it, often: its sweep starts there), or a terminal behind them.
+  if (rigid_link_node(n)) {
+    if (r->objKind() == OBJ_WIRE && shape_before(r, n.first, n.dir, n.push_box)) return 0;
+    if (r->objKind() == OBJ_WIRE && n.wire->from->shape && n.wire->to->shape &&
+        push_wire_shape_behind(r, n.wire->from->shape, n.dir) && push_wire_shape_behind(r, n.wire->to->shape, n.dir))
+      return 0;
+    if (r->objKind() == OBJ_TERM && r->term() && behind_link_ends(n, r->term())) return 0;
+  }
   // Pins stand where the parts put them: the expel of a pin cannot move
   // the pins beside it, and a row of pins closer than the clearance would
   // otherwise keep every expel there from pushing the wires it can.
@@ -344,7 +403,8 @@ int judge_found(push_node& n, shape_typ* pusher, shape_typ* r, int layer) {
   // or come to stand by it, whatever the pad's net, and though it be the
   // pad the push starts from (unless the pad lies wholly behind where the
   // via sweeps): as for the expel, no further shift makes that good.
-  if (n.kind == 1 && n.parent && pusher->objKind() == OBJ_TERM && push_smd_forbids_via(n, r, pusher)) {
+  if (((n.kind == 1 && n.parent) || rigid_link_node(n)) && pusher->objKind() == OBJ_TERM &&
+      push_smd_forbids_via(n, r, pusher)) {
     n.shortfall = INT32_MAX;
     return -1;
   }
@@ -368,6 +428,9 @@ int judge_found(push_node& n, shape_typ* pusher, shape_typ* r, int layer) {
     term_typ* t = r->term();
     if (n.wire && t && (n.wire->from == t || n.wire->to == t)) return 0;
     if (t && (t == n.via || r->p_object == n.pusher_owner)) return 0;
+    // A wire moved whole starts its sweep where it meets what pushes it:
+    // whether its new place clears that is judged when the tree has moved.
+    if (rigid_link_node(n) && t && terminal_moved_above(n, t)) return 0;
     // What pushes a via node (an ancestor's terminal) lies in the via's
     // sweep, which starts where the two conflict: the via's new place and
     // the stubs that join its wires to it again must clear where that
@@ -383,7 +446,16 @@ int judge_found(push_node& n, shape_typ* pusher, shape_typ* r, int layer) {
       return 0;
     // A via of another net in the way moves with the push when vias may be
     // shoved: it becomes a node of its own.
-    if (t && t->isVia() && !via_moved_above(n, t) && via_may_move(r, layer, n.dir)) return 2;
+    // A via joined to another by a wire of one segment (or by a jumper)
+    // moves with that wire and the other via, all three as one: moved
+    // alone it would bend the wire and pull on the other via's wiring.
+    if (t && t->isVia() && !via_moved_above(n, t) && via_may_move(r, layer, n.dir)) {
+      if (shape_typ* link = rigid_link_at(t); link && movable_link_kind(n, link) != 0) {
+        *take = link;
+        return 3;
+      }
+      return 2;
+    }
     // A pusher that stays (a root of kind 6 or 9) already meets the
     // terminal: the push moves wires only, so it can neither clear that
     // conflict nor make it worse, and failing on it would keep the wires
@@ -399,7 +471,7 @@ int judge_found(push_node& n, shape_typ* pusher, shape_typ* r, int layer) {
   wire_typ* w = r->wire();
   if ((n.kind == 1 || n.kind == 3 || n.kind == 7) && n.existing && push_wire_shape_behind(r, n.existing, n.dir))
     return 0;
-  if (!wire_movable(w) || moved_above(n, w) || r->zlo != r->zhi) {
+  if ((!wire_movable(w) && movable_link_kind(n, r) == 0) || moved_above(n, w) || r->zlo != r->zhi) {
     n.shortfall = std::max(n.shortfall, needed_distance(pusher, r, n.dir, layer));
     return -1;
   }
@@ -417,11 +489,13 @@ int collect_from(push_node& n, const shape_list& pushers) {
         if (r->isDeleted() || r->isFixedTermShape() || !r->p_object || r->p_object == s.p_object) continue;
         if (n.wire && in_range(n, r)) continue;
         if (!wires_conflict(&s, r, l, l)) continue;
-        verdict = judge_found(n, &s, r, l);
+        shape_typ* take = r;
+        verdict = judge_found(n, &s, r, l, &take);
         if (verdict < 0) break;
-        if (verdict > 0 && std::none_of(n.obstacles.begin(), n.obstacles.end(),
-                                        [r](const obstacle_record& o) { return o.shape == r; }))
-          n.obstacles.push_back({r, 0});
+        auto known = std::find_if(n.obstacles.begin(), n.obstacles.end(),
+                                  [take](const obstacle_record& o) { return o.shape == take; });
+        if (verdict > 0 && known == n.obstacles.end()) n.obstacles.push_back({take, 0, verdict == 3});
+        else if (verdict == 3) known->link_turn = true;
       }
       z->release();
       if (verdict < 0) return -1;
@@ -673,8 +747,10 @@ int fit_round_fixed(push_node& n) {
 
 // The shape that pushes the child: the parent's pusher shape on the
 // child's layer, or a rectangle over the parent's walk owned by its wire
-// (so that the clearance kept is the one between the two wires).
-bool pusher_for_child(const push_node& parent, int layer, shape_typ* out) {
+// (so that the clearance kept is the one between the two wires).  Of a
+// wire moved whole with its vias only the shapes that come too close to
+// the hit shape push it: its box spans both vias and the sweep.
+bool pusher_for_child(const push_node& parent, int layer, shape_typ* out, shape_typ* hit = nullptr) {
   if (parent.kind == 2 || parent.kind == 6) {
     if (parent.walk.empty()) return false;
     *out = *parent.first;
@@ -694,6 +770,7 @@ bool pusher_for_child(const push_node& parent, int layer, shape_typ* out) {
   bool found = false;
   for (shape_typ* s = parent.pusher; s; s = s->next) {
     if (s->zlo > layer || s->zhi < layer) continue;
+    if (rigid_link_node(parent) && hit && !wires_conflict(s, hit, layer, layer)) continue;
     if (!found) {
       *out = *s;
       out->next = nullptr;
@@ -718,7 +795,7 @@ int make_box_detour_path(const push_node& parent, push_node& child, shape_typ* h
   std::vector<shape_typ*> shapes = bendable_shapes(w, layer);
   if (shapes.empty()) return -1;
   shape_typ pusher;
-  if (!pusher_for_child(parent, layer, &pusher)) return -1;
+  if (!pusher_for_child(parent, layer, &pusher, hit)) return -1;
   const box_typ box = clearance_box(&pusher, shapes.front(), layer);
   std::vector<bend_point> old_line = points_of(w), line, walk;
   bool front_carried = false;
@@ -774,7 +851,17 @@ int make_offset_path(const push_node& parent, push_node& child, shape_typ* hit) 
     tail = s;
   }
   if (!chain) return -1;
-  const int32_t spacing = required_separation(chain, hit);
+  // A pusher with crosstalk rules pushes with the whole run its stretch
+  // makes with its own shapes in line with it.
+  const bool parent_crosstalk = wire_has_crosstalk_rule(parent.wire);
+  if (parent_crosstalk) {
+    shape_typ* merged = merge_chain_with_wire(chain);
+    delete_shape_chain(chain, false);
+    chain = merged;
+    if (!chain) return -1;
+  }
+  const int32_t spacing = push_obstacle_clearance(chain, hit, hit, child.dir,
+                                                  parent_crosstalk || wire_has_crosstalk_rule(w), false);
   shape_typ* outline = nullptr;
   // A pusher that stays where it is (a segment pushing off its neighbour)
   // keeps its own line: the copy runs beside it without joining back to
@@ -901,8 +988,148 @@ int make_via_new_path(const push_node& parent, push_node& child, shape_typ* hit)
   return 0;
 }
 
+// The node's new geometry: a root's new path is the caller's path alone, a
+// wire child's the whole stretch that replaces its range; a rigid node's
+// its pusher shapes.
+shape_list node_geometry(const push_node& n) {
+  shape_list out;
+  if (n.wire && !rigid_link_node(n)) {
+    out = stretch_shapes(n, n.parent ? n.path : n.walk);
+    if (out.empty() || !wire_has_crosstalk_rule(n.wire)) return out;
+    // A wire with crosstalk rules meets what runs beside the whole run its
+    // stretch makes with its own shapes in line with it.
+    for (size_t i = 0; i + 1 < out.size(); ++i) out[i]->next = out[i + 1].get();
+    shape_typ* merged = merge_chain_with_wire(out.front().get());
+    out.clear();
+    for (shape_typ* s = merged; s; s = s->next) out.push_back(loose_copy(*s));
+    delete_shape_chain(merged, false);
+    return out;
+  }
+  for (shape_typ* s = n.pusher; s; s = s->next) out.push_back(loose_copy(*s));
+  return out;
+}
+
+// The distance O must move in the direction to clear P, over the layers
+// they share with the largest clearance there; 0 without one.
+int32_t link_needed_distance(shape_typ* p, shape_typ* o, int dir) {
+  const int lo = std::max<int>(p->zlo, o->zlo), hi = std::min<int>(p->zhi, o->zhi);
+  if (lo > hi) return 0;
+  int32_t c = 0;
+  for (int z = lo; z <= hi; ++z) c = std::max(c, objects_conflict(p, o, z));
+  switch (dir) {
+    case DIR_N: return p->yhi + c - o->ylo;
+    case DIR_S: return o->yhi + c - p->ylo;
+    case DIR_E: return p->xhi + c - o->xlo;
+    case DIR_W: return o->xhi + c - p->xlo;
+    default: return 0;
+  }
+}
+
+// The new place of a wire moved whole with its two ends: the wire and
+// every shape of its ends move in the parent's direction by the most any
+// of them must to clear the parent's new geometry, the first via onto its
+// grid; the pusher is the wire's moved copy followed by its ends' shapes
+// stretched over the move.
+int make_link_new_path(const push_node& parent, push_node& child, shape_typ* hit) {
+  const int dir = parent.dir;
+  if (dir < DIR_N || dir > DIR_W || rigid_link_kind(hit) == 0) return -1;
+  wire_typ* w = hit->wire();
+  int32_t c = 0;
+  for (const auto& p : node_geometry(parent)) {
+    c = std::max(c, link_needed_distance(p.get(), hit, dir));
+    for (const term_typ* t : {w->from, w->to})
+      for (shape_typ* s = t->shape; s; s = s->next) c = std::max(c, link_needed_distance(p.get(), s, dir));
+  }
+  if (c <= 0) return -1;
+  const bool vertical = dir == DIR_N || dir == DIR_S;
+  const int sign = dir == DIR_N || dir == DIR_E ? 1 : -1;
+  const term_typ* lead = w->from;
+  const int32_t at = vertical ? lead->y : lead->x;
+  const int32_t move = (vertical ? snap_y_to_via_grid(at + sign * c, lead->p_pads, sign)
+                                 : snap_x_to_via_grid(at + sign * c, lead->p_pads, sign)) - at;
+  // A move against its direction would carry the wire back through what
+  // pushes it.
+  if (move * sign <= 0) return -1;
+  const int32_t dx = vertical ? 0 : move, dy = vertical ? move : 0;
+  for (const term_typ* t : {w->from, w->to})
+    for (const shape_typ* s = t->shape; s; s = s->next)
+      if (!inside_board({s->xlo + dx, s->ylo + dy}) || !inside_board({s->xhi + dx, s->yhi + dy})) return -1;
+  if (!inside_board({hit->xpt + dx, hit->ypt + dy}) || !inside_board({hit->xsize + dx, hit->ysize + dy})) return -1;
+  auto* copy = new shape_typ();
+  *copy = *hit;
+  copy->next = nullptr;
+  copy->setZoned(false);
+  copy->setPoints(hit->xpt + dx, hit->ypt + dy, hit->xsize + dx, hit->ysize + dy);
+  copy->refresh();
+  child.kind = rigid_link_kind(hit);
+  child.dir = dir;
+  child.fixes_direction = true;
+  child.wire = w;
+  child.layer = hit->zlo;
+  child.first = child.last = hit;
+  child.existing = hit;
+  child.pusher_owner = w;
+  child.dx = dx;
+  child.dy = dy;
+  child.pusher = copy;
+  child.owns_pusher = true;
+  shape_typ* tail = copy;
+  for (term_typ* t : {w->from, w->to}) {
+    if (!t->shape) continue;
+    shape_typ* ends = terminal_push_shapes(t->shape, dir);
+    push_offset_shape_chain(ends, dx, dy, dir);
+    tail->next = ends;
+    while (tail->next) tail = tail->next;
+  }
+  push_offsets().add(copy, dx, dy);
+  return 0;
+}
+
 int push_node_tree(push_node& n, push_run& run);
 int push_make_child_nodes(push_node& n, push_run& run);
+
+// Of a pusher that stays (a root of kind 6 or 9) with vias shoved: the
+// first via of another net near the box of its whole new geometry that a
+// wire of its own holds there (so that no bend of wiring moves it), or the
+// segment joining such a via to another; none without one.  *link tells
+// which.  Moved first, it leaves the wires the pusher then bends a way
+// past where it stood.
+shape_typ* via_blocking_stayer(const push_node& n, const shape_list& pushers, bool* link) {
+  *link = false;
+  if (n.parent || (n.kind != 6 && n.kind != 9) || !push_engine_state.via_push || push_engine_state.test_only)
+    return nullptr;
+  if (pushers.empty()) return nullptr;
+  shape_typ around;
+  around = *pushers.front();
+  around.next = nullptr;
+  around.setZoned(false);
+  around.setShapeKind(RECTANGLE);
+  around.setDir(DIR_N);
+  around.set(n.push_box.xlo, n.push_box.ylo, n.push_box.xhi, n.push_box.yhi);
+  int lo = INT32_MAX, hi = INT32_MIN;
+  for (const auto& p : pushers) lo = std::min<int>(lo, p->zlo), hi = std::max<int>(hi, p->zhi);
+  around.setLayers(lo, hi);
+  const net_typ* net = node_net(n);
+  shape_typ* found = nullptr;
+  for (int l = lo; l <= hi && !found; ++l) {
+    ZoneSearch* z = zone_search_around_box(&around, conflict_search_box(&around), l, 0, 0);
+    while (shape_typ* r = zone_search_next(z)) {
+      if (r->isDeleted() || r->objKind() != OBJ_TERM || !r->term() || !r->term()->isVia()) continue;
+      term_typ* t = r->term();
+      if ((net && t->net() == net) || r->p_object == n.pusher_owner || via_moved_above(n, t)) continue;
+      if (!push_object_blocked(r, l) || !via_may_move(r, l, n.dir) || !wires_conflict(&around, r, l, l)) continue;
+      if (shape_typ* s = rigid_link_at(t); s && movable_link_kind(n, s) != 0) {
+        *link = true;
+        found = s;
+      } else {
+        found = r;
+      }
+      break;
+    }
+    z->release();
+  }
+  return found;
+}
 
 // Finds what the node's new geometry hits, orders it and makes a child for
 // each wire that its push must move, with the child's new path.
@@ -910,13 +1137,13 @@ int push_make_child_nodes(push_node& n, push_run& run);
 // be moved before the node looks again.
 int expand_node(push_node& n, push_run& run, bool* via_turn) {
   *via_turn = false;
-  shape_list pushers;
-  if (n.wire) {
-    // A root's new geometry is the caller's path alone; a child's is the
-    // whole stretch that replaces its range.
-    pushers = stretch_shapes(n, n.parent ? n.path : n.walk);
-  } else {
-    for (shape_typ* s = n.pusher; s; s = s->next) pushers.push_back(loose_copy(*s));
+  const shape_list pushers = node_geometry(n);
+  n.push_box = push_box_of(pushers);
+  bool link = false;
+  if (shape_typ* first = via_blocking_stayer(n, pushers, &link)) {
+    n.obstacles.assign(1, {first, 0, link});
+    *via_turn = true;
+    return push_make_child_nodes(n, run);
   }
   if (collect_from(n, pushers) < 0) return -1;
   if (n.obstacles.empty()) return 0;
@@ -926,10 +1153,15 @@ int expand_node(push_node& n, push_run& run, bool* via_turn) {
   // two nodes at once, and what a moved via carries along is found where
   // it went.  The farthest goes first, so that the nearer ones find room.
   // A trial moves nothing, so it cannot take turns.
+  // A wire met through a via it moves whole with goes before any via, the
+  // nearest first: it carries that via and the other one along.
   if (push_engine_state.via_push && !push_engine_state.test_only) {
     const obstacle_record* pick = nullptr;
     for (const obstacle_record& o : n.obstacles)
-      if (o.shape->objKind() == OBJ_TERM && (!pick || push_term_shape_behind(pick->shape, o.shape, n.dir))) pick = &o;
+      if (o.link_turn && (!pick || shape_before(o.shape, pick->shape, n.dir, n.push_box))) pick = &o;
+    if (!pick)
+      for (const obstacle_record& o : n.obstacles)
+        if (o.shape->objKind() == OBJ_TERM && (!pick || push_term_shape_behind(pick->shape, o.shape, n.dir))) pick = &o;
     if (pick) {
       const obstacle_record only = *pick;
       n.obstacles.assign(1, only);
@@ -944,11 +1176,19 @@ int expand_node(push_node& n, push_run& run, bool* via_turn) {
   for (obstacle_record& o : n.obstacles) {
     if (o.state < 0 || o.shape->objKind() != OBJ_WIRE || !o.shape->wire()) continue;
     const wire_typ* w = o.shape->wire();
-    for (const obstacle_record& v : n.obstacles)
-      if (v.state >= 0 && v.shape->objKind() == OBJ_TERM && (v.shape->term() == w->from || v.shape->term() == w->to))
-        o.state = -2;
+    for (const obstacle_record& v : n.obstacles) {
+      if (v.state < 0 || &v == &o) continue;
+      const term_typ* moved = v.shape->objKind() == OBJ_TERM ? v.shape->term() : nullptr;
+      if (moved && (moved == w->from || moved == w->to)) o.state = -2;
+      // So does one ending on either end of a wire moved whole.
+      if (!moved && movable_link_kind(n, v.shape) != 0) {
+        const wire_typ* link = v.shape->wire();
+        if (link != w && (link->from == w->from || link->from == w->to || link->to == w->from || link->to == w->to))
+          o.state = -2;
+      }
+    }
   }
-  const box_typ push_box = push_box_of(pushers);
+  const box_typ push_box = n.push_box;
   const int nodes_before = run.nodes;
   const PushOffsets::entry* offsets_before = push_offsets().newest();
   if (push_make_child_nodes(n, run) < 0) return -1;
@@ -989,11 +1229,13 @@ int push_make_child_nodes(push_node& n, push_run& run) {
       return -1;
     }
     auto child = std::make_unique<push_node>();
-    child->kind = o.shape->objKind() == OBJ_TERM ? 1 : 2;
+    child->kind = o.shape->objKind() == OBJ_TERM ? 1 : movable_link_kind(n, o.shape) != 0 ? 10 : 2;
     child->dir = n.dir;
     child->level = n.level + 1;
     child->parent = &n;
-    const int made = child->kind == 1 ? make_via_new_path(n, *child, o.shape) : make_new_path(n, *child, o.shape);
+    const int made = child->kind == 1    ? make_via_new_path(n, *child, o.shape)
+                     : child->kind == 10 ? make_link_new_path(n, *child, o.shape)
+                                         : make_new_path(n, *child, o.shape);
     if (made < 0) {
       n.shortfall = std::max(n.shortfall, child->shortfall);
       return -1;
@@ -1052,6 +1294,15 @@ int check_tree(const push_node& root) {
         if (!moved.insert(s).second) return -1;
       continue;
     }
+    if (rigid_link_node(*n)) {
+      // The wire moves its two ends too: a via moved by another node as
+      // well would go two ways.
+      if (!moved.insert(n->first).second) return -1;
+      for (const term_typ* t : {n->wire->from, n->wire->to})
+        for (const shape_typ* s = t->shape; s; s = s->next)
+          if (!moved.insert(s).second) return -1;
+      continue;
+    }
     if (n->kind != 2 || !n->first) continue;
     std::vector<const shape_typ*> shapes;
     range_shapes(*n, &shapes);
@@ -1083,6 +1334,45 @@ int apply_node(const push_node& n, std::vector<wire_typ*>* pushed) {
   return 0;
 }
 
+// The wires the terminal's move changed, tidied as a pushed via's are.
+void tidy_after_terminal_move(const std::vector<wire_typ*>& moved, std::vector<wire_typ*>* pushed) {
+  for (wire_typ* w : moved) {
+    if (std::find(pushed->begin(), pushed->end(), w) == pushed->end()) pushed->push_back(w);
+    level_push_journal_note(w);
+    // The stub from the terminal's new place runs back over the wire's
+    // end: the two merge, and what doubles back is cut away.
+    if (w->state() == WIRE_DELETED || !w->shape || !w->shape->zoned()) continue;
+    unspike_zoned_wires(w->shape);
+    remove_wire_loops(w->shape);
+    unspike_zoned_wires(w->shape);
+    remove_notches_zoned(w, true);
+  }
+}
+
+// The wire moved whole by its offset, then both its ends: moved first, it
+// no longer ends where they stood, so their moves reconnect only their
+// other wires.
+int apply_link_node(const push_node& n, std::vector<wire_typ*>* pushed) {
+  wire_typ* w = n.wire;
+  shape_typ* s = n.first;
+  if (!w || w->state() == WIRE_DELETED || w->shape != s || s->next || !s->zoned()) return -1;
+  int32_t dx = n.dx, dy = n.dy;
+  if (!push_offsets().find(n.pusher, &dx, &dy))
+    report_expected_not_true("rtr_push2", 0, "PushOffsets->find( head, &dx, &dy )");
+  irtu_UnzoneShape(s);
+  irtu_ModifyWireShape(s, s->xpt + dx, s->ypt + dy, s->xsize + dx, s->ysize + dy, s->dir());
+  irtu_ZoneAddShape(s);
+  if (std::find(pushed->begin(), pushed->end(), w) == pushed->end()) pushed->push_back(w);
+  level_push_journal_note(w);
+  std::vector<wire_typ*> moved;
+  for (term_typ* t : {w->from, w->to}) {
+    finish_via_shift_collect(t, dx, dy, false, &moved);
+    if (t->isVia()) level_push_journal_note_via(t);
+  }
+  tidy_after_terminal_move(moved, pushed);
+  return 0;
+}
+
 // Children before their parent; a node of kind 6 (a pusher that does not
 // change) and pusher roots are not applied.
 int apply_tree(const push_node& n, std::vector<wire_typ*>* pushed) {
@@ -1095,20 +1385,11 @@ int apply_tree(const push_node& n, std::vector<wire_typ*>* pushed) {
       report_expected_not_true("rtr_push2", 0, "PushOffsets->find( head, &dx, &dy )");
     std::vector<wire_typ*> moved;
     finish_via_shift_collect(n.via, dx, dy, false, &moved);
-    for (wire_typ* w : moved) {
-      if (std::find(pushed->begin(), pushed->end(), w) == pushed->end()) pushed->push_back(w);
-      level_push_journal_note(w);
-      // The stub from the via's new place runs back over the wire's end:
-      // the two merge, and what doubles back is cut away.
-      if (w->state() == WIRE_DELETED || !w->shape || !w->shape->zoned()) continue;
-      unspike_zoned_wires(w->shape);
-      remove_wire_loops(w->shape);
-      unspike_zoned_wires(w->shape);
-      remove_notches_zoned(w, true);
-    }
+    tidy_after_terminal_move(moved, pushed);
     level_push_journal_note_via(n.via);
     return 0;
   }
+  if (rigid_link_node(n)) return apply_link_node(n, pushed);
   if (n.kind != 2) return 0;
   return apply_node(n, pushed);
 }
@@ -1129,17 +1410,25 @@ int term_conflicts_with(term_typ* t, const void* other) {
 
 // Every pushed wire and via ends clear of the wire or shape that pushed
 // it.
+// Whether the moved terminal and the wires ending on it are clear of the
+// object.
+bool moved_terminal_clear(term_typ* t, const void* other) {
+  if (term_conflicts_with(t, other) > 0) return false;
+  for (const link_typ* l = t->wireLinks(); l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (w && w->state() != WIRE_DELETED && w->shape && (w->from == t || w->to == t) && conflicts_between(w, other) > 0)
+      return false;
+  }
+  return true;
+}
+
 bool children_clear(const push_node& n) {
   for (const auto& c : n.children) {
     const void* pusher = n.wire ? static_cast<const void*>(n.wire) : n.pusher_owner;
     if (c->kind == 1) {
-      if (term_conflicts_with(c->via, pusher) > 0) return false;
-      for (const link_typ* l = c->via->wireLinks(); l; l = l->next) {
-        auto* w = static_cast<wire_typ*>(l->item);
-        if (w && w->state() != WIRE_DELETED && w->shape && (w->from == c->via || w->to == c->via) &&
-            conflicts_between(w, pusher) > 0)
-          return false;
-      }
+      if (!moved_terminal_clear(c->via, pusher)) return false;
+    } else if (rigid_link_node(*c)) {
+      if (!moved_terminal_clear(c->wire->from, pusher) || !moved_terminal_clear(c->wire->to, pusher)) return false;
     } else if (c->wire->state() == WIRE_DELETED || conflicts_between(c->wire, pusher) > 0) {
       return false;
     }

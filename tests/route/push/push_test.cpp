@@ -175,6 +175,16 @@ class push_test : public testing::Test {
     rect->setShapeKind(RECTANGLE);
     rect->setLayer(1);
   }
+  // The expel north of the via's first pad, vias shoved.
+  static int expel_north_with_vias_shoved(term_typ* via) {
+    shape_typ* pad = via->shape;
+    shape_typ rect;
+    expel_rectangle(pad, &rect);
+    push_engine_state.via_push = true;
+    const int result = expel_box(3, &rect, DIR_N, pad, 1);
+    push_engine_state.via_push = false;
+    return result;
+  }
   // A rectangle owned by nothing on the top layer.
   static void rectangle(shape_typ* r, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
     r->setShapeKind(RECTANGLE);
@@ -654,12 +664,7 @@ TEST_F(push_test, expel_shoves_the_vias_in_its_way_before_the_wires) {
   load("(net N1) (net N2) (net N3)",
        via_at("N2", 700, 440) + via_on_top_at("N3", 700, 470) + wire_path("N1", "673 300 673 600"));
   ASSERT_GT(conflicts(), 0);
-  shape_typ* pad = first_via("N2")->shape;
-  shape_typ rect;
-  expel_rectangle(pad, &rect);
-  push_engine_state.via_push = true;
-  EXPECT_EQ(expel_box(3, &rect, DIR_N, pad, 1), 1);
-  push_engine_state.via_push = false;
+  EXPECT_EQ(expel_north_with_vias_shoved(first_via("N2")), 1);
   EXPECT_EQ(first_via("N3")->y, 478);
   EXPECT_EQ(wiring_of("N1"), "673,300>673,412 673,412>672,412 672,412>672,506 672,506>673,506 673,506>673,600");
   EXPECT_EQ(wiring_of("N3"), "700,478>700,470 700,470>1000,470");
@@ -2251,3 +2256,214 @@ TEST(push_new_paths, substitute_path_splices_the_outline_between_its_meetings) {
 }
 
 }  // namespace
+
+// N3's two vias, at 600,515 and 800,515, joined on the top layer by one
+// segment, each kept in use by a wire on the bottom layer; N1's wire runs
+// at y 500 past them, 5 below the segment (its copper to 505, the
+// segment's from 510) and over their pads (500..530).  Pushing north from
+// N1's wire while it stays, the segment goes north whole with both vias,
+// by what the pads need most: 505 + 8 - 500 = 13, to 528; the bottom wires
+// follow their vias.  With a via fixed the segment is not moved whole and
+// the push fails; a wire of more segments is not moved whole either, and
+// a push only tried moves nothing.
+TEST_F(push_test, wire_joining_two_vias_moves_whole_with_them) {
+  const std::string n3_vias = "(via via30 600 515 (net N3))(via via30 800 515 (net N3))" +
+                              std::string("(wire (path BOTTOM 10 600 515 600 300) (net N3))") +
+                              "(wire (path BOTTOM 10 800 515 800 300) (net N3))";
+  const std::string fixed_via = "(via via30 600 515 (net N3) (type fix))(via via30 800 515 (net N3))" +
+                                std::string("(wire (path BOTTOM 10 600 515 600 300) (net N3))") +
+                                "(wire (path BOTTOM 10 800 515 800 300) (net N3))";
+  struct row {
+    const char* what;
+    std::string n3;
+    bool test_only;
+    int result;
+    int32_t via_y;
+    bool clean;
+    const char* n3_wiring;
+  };
+  const row rows[] = {
+      {"two vias joined by one segment", n3_vias + wire_path("N3", "600 515 800 515"), false, 0, 528, true,
+       "600,528>800,528 800,528>800,300 600,300>600,528"},
+      {"a via is fixed", fixed_via + wire_path("N3", "600 515 800 515"), false, -1, 515, false,
+       "600,515>800,515 800,515>800,300 600,300>600,515"},
+      {"the wire has more segments", n3_vias + wire_path("N3", "600 515 600 540 800 540 800 515"), false, 0, 515,
+       false, "600,515>600,540 600,540>800,540 800,540>800,515 800,515>800,300 600,300>600,515"},
+      {"the push is only tried", n3_vias + wire_path("N3", "600 515 800 515"), true, 0, 515, false,
+       "600,515>800,515 800,515>800,300 600,300>600,515"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load("(net N1) (net N3)", wire_path("N1", "200 500 1200 500") + r.n3);
+    wire_typ* n1 = first_wire("N1");
+    ASSERT_NE(n1, nullptr);
+    shape_typ copy;
+    copy = *n1->shape;
+    copy.next = nullptr;
+    copy.setZoned(false);
+    set_push_direction(DIR_N);
+    push_engine_state.test_only = r.test_only;
+    EXPECT_EQ(push_wire(&copy, n1->shape, 6, 0), r.result);
+    push_engine_state.test_only = false;
+    EXPECT_EQ(shapes_of(n1), "200,500>1200,500");
+    int at_y = 0;
+    for (term_typ* t = find_net("N3")->first_term; t; t = t->pterm)
+      if (t->isVia()) at_y += t->y == r.via_y ? 1 : 0;
+    EXPECT_EQ(at_y, 2);
+    EXPECT_EQ(wiring_of("N3"), r.n3_wiring);
+    if (r.clean) {
+      EXPECT_EQ(conflicts(), 0);
+    }
+  }
+}
+
+// With vias shoved, the expel north of N2's via (pad 425..455) meets the
+// via of N3 at 700,470 that one top segment joins to N3's via at 900,470:
+// that segment goes first, whole with both vias, by 455 + 8 - 455 = 8 to
+// 478, and the bottom wire of the far via follows it.  Moved alone, the
+// near via would have bent the segment and left the far via where it
+// was.  A third via joined to the far one by a second segment is not
+// moved: the second segment gains a stub to the far via's new place.
+TEST_F(push_test, expel_shoves_a_via_with_the_segment_joining_it_to_another) {
+  struct row {
+    const char* what;
+    std::string n3;
+    const char* n3_wiring;
+  };
+  const std::string pair = "(via via30 700 470 (net N3))(via via30 900 470 (net N3))" + wire_path("N3", "700 470 900 470");
+  const row rows[] = {
+      {"two vias", pair + "(wire (path BOTTOM 10 900 470 1200 470) (net N3))",
+       "900,478>900,470 900,470>1200,470 700,478>900,478"},
+      {"a chain of three", pair + "(via via30 1100 470 (net N3))" + wire_path("N3", "900 470 1100 470") +
+                               "(wire (path BOTTOM 10 1100 470 1300 470) (net N3))",
+       "1100,470>1300,470 900,478>900,470 900,470>1100,470 700,478>900,478"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load("(net N2) (net N3)", via_at("N2", 700, 440) + r.n3);
+    ASSERT_GT(conflicts(), 0);
+    EXPECT_EQ(expel_north_with_vias_shoved(first_via("N2")), 1);
+    EXPECT_EQ(wiring_of("N3"), r.n3_wiring);
+    EXPECT_EQ(conflicts(), 0);
+  }
+}
+
+// N1 runs east from 0,0 to 100,0, then north to 100,100.  Each new shape
+// owned by it is joined to the first shape of the wire in its own line that
+// shares an end with it, where one ends as the other starts.
+TEST_F(push_test, chain_merged_with_its_wire_joins_runs_in_one_line) {
+  load("(net N1)", wire_path("N1", "0 0 100 0 100 100"));
+  wire_typ* n1 = first_wire("N1");
+  ASSERT_NE(n1, nullptr);
+  const struct {
+    const char* name;
+    std::vector<std::pair<int32_t, int32_t>> points;
+    const char* expected;
+  } rows[] = {
+      {"starts where an east run ends", {{100, 0}, {200, 0}}, "0,0>200,0"},
+      {"ends where an east run starts", {{-100, 0}, {0, 0}}, "-100,0>100,0"},
+      {"starts where a north run ends", {{100, 100}, {100, 200}}, "100,0>100,200"},
+      {"starts where a north run starts", {{100, 0}, {100, -50}}, "100,0>100,-50"},
+      {"no run in its line", {{0, 0}, {50, 50}}, "0,0>50,50"},
+      {"doubles back over the run: nothing is left", {{100, 0}, {0, 0}}, ""},
+      {"two shapes, each joined", {{200, 100}, {100, 100}, {100, 200}}, "200,100>100,100 100,0>100,200"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    shape_typ* chain = path_chain_through(r.points);
+    for (shape_typ* s = chain; s; s = s->next) s->setOwner(n1, OBJ_WIRE);
+    shape_typ* merged = merge_chain_with_wire(chain);
+    EXPECT_EQ(chain_text(merged), r.expected);
+    for (const shape_typ* s = merged; s; s = s->next) {
+      EXPECT_EQ(s->p_object, n1);
+      EXPECT_EQ(s->diameter, 10);
+      EXPECT_FALSE(s->zoned());
+    }
+    delete_shape_chain(merged, false);
+    delete_shape_chain(chain, false);
+  }
+}
+
+// The spacing kept from a pusher's path (no owners: the clearance is 0 and
+// the spacing half of each width).  The path is a staircase north of widths
+// 10, 20, 30, 40; the pushed range a vertical of width 6, then a horizontal
+// of width 8.  With crosstalk rules the highest horizontal of the path
+// (40) is measured against the range's first horizontal; first only, the
+// path's first horizontal (20).
+TEST(push_new_paths, obstacle_clearance_measures_the_run_the_two_keep_beside_each_other) {
+  shape_typ* path = path_chain_through({{0, 0}, {0, 100}, {100, 100}, {100, 200}, {200, 200}});
+  int32_t width = 10;
+  for (shape_typ* s = path; s; s = s->next, width += 10) s->setDiameter(width);
+  shape_typ* range = path_chain_through({{300, 300}, {300, 400}, {400, 400}});
+  range->setDiameter(6);
+  range->next->setDiameter(8);
+  shape_typ* verticals = path_chain_through({{0, 0}, {0, 100}});
+  const struct {
+    const char* name;
+    shape_typ* parent;
+    shape_typ* last;
+    bool crosstalk, first_only;
+    int32_t expected;
+  } rows[] = {
+      {"without crosstalk rules: the first shapes", path, range->next, false, false, 5 + 3},
+      {"the extreme segment and the range's first in its line", path, range->next, true, false, 20 + 4},
+      {"first only", path, range->next, true, true, 10 + 4},
+      {"no range shape in its line: the segment itself", path, range, true, false, 20 + 20},
+      {"no segment across the push", verticals, range->next, true, false, 5 + 3},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(push_obstacle_clearance(r.parent, range, r.last, DIR_N, r.crosstalk, r.first_only), r.expected);
+  }
+  delete_shape_chain(path, false);
+  delete_shape_chain(range, false);
+  delete_shape_chain(verticals, false);
+}
+
+// N1's L (600,500 to 700,500 to 700,600) pushes north and stays.  A via of
+// N2 stands in the L's corner at 650,550, clear of both legs but within the
+// box of the whole L (595..705 x 495..605), held there by its own wire
+// going north on the top layer.  With vias shoved it is moved first,
+// alone: north (it stands level with the box's centre), its lowest pad
+// edge the clearance above the box, 605 + 8 - 535 = 78 to 628.  Joined by
+// one segment to a second via, the two go together, 605 + 8 - 535 = 78 as
+// well.  Vias not shoved, or a via of N1's own net, stay.
+TEST_F(push_test, pusher_that_stays_moves_the_via_in_its_box_first) {
+  const std::string held = "(via via30 650 550 (net N2))(wire (path TOP 10 650 550 650 800) (net N2))";
+  const std::string joined = "(via via30 650 550 (net N2))(via via30 650 650 (net N2))" +
+                             wire_path("N2", "650 550 650 650") + "(wire (path BOTTOM 10 650 650 650 800) (net N2))";
+  const std::string own = "(via via30 650 550 (net N1))(wire (path TOP 10 650 550 650 800) (net N1))";
+  const struct {
+    const char* what;
+    std::string wiring;
+    const char* net;
+    bool via_push;
+    const char* via_wiring;
+  } rows[] = {
+      {"a via held by its wire", held, "N2", true, "650,628>650,800"},
+      {"two vias joined by a segment", joined, "N2", true, "650,728>650,800 650,628>650,728"},
+      {"vias not shoved", held, "N2", false, "650,550>650,800"},
+      {"a via of the pusher's net", own, "N1", true, nullptr},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    load("(net N1) (net N2)", wire_path("N1", "600 500 700 500 700 600") + r.wiring);
+    wire_typ* n1 = nullptr;
+    for (wire_typ* w = find_net("N1")->first_wire; w; w = w->next_in_net)
+      if (w->shape && w->shape->next) n1 = w;
+    ASSERT_NE(n1, nullptr);
+    push_engine_state.via_push = r.via_push;
+    ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
+    const int result = push_north_with_l(n1);
+    release_checkpoint(checkpoint);
+    push_engine_state.via_push = false;
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(shapes_of(n1), "600,500>700,500 700,500>700,600");
+    if (r.via_wiring) {
+      EXPECT_EQ(wiring_of(r.net), r.via_wiring);
+    } else {
+      EXPECT_EQ(first_via("N1")->y, 550);
+    }
+    EXPECT_EQ(conflicts(), 0);
+  }
+}
