@@ -72,8 +72,20 @@ struct search_state_scope {
 // An escape pays for length and bends and may not meet anything: the
 // conflict costs stay forbidding, the others that steer a routing pass are
 // off.  Under the pass's costs a step away from the pin pays for its length
-// only, so that the pull of the target decides where the via goes.
-void escape_cost_profile(bool pass_costs) { plain_route_costs(pass_costs ? 0 : 2, 0); }
+// only, so that the pull of the target decides where the via goes; within
+// a fanout pass the pass's table in force prices the rest.  An escape that
+// crosses or crowds other wiring is thrown away once drawn, so even an
+// early pass of the schedule, which lets routing through conflicts, keeps
+// them forbidden here: a search let through them would settle on a path
+// that is then refused, where a clean one existed.
+void escape_cost_profile(bool pass_costs) {
+  if (pass_costs && escape_reads_pass_costs) {
+    route_costs.crossing = route_costs.wire_to_via_clearance = route_costs.via_to_wire_clearance = kForbidCost;
+    route_costs.move_away = 0;
+    return;
+  }
+  plain_route_costs(pass_costs ? 0 : 2, 0);
+}
 
 // The largest clearance any layer asks of a wire.
 int32_t largest_clearance() {
@@ -175,6 +187,8 @@ bool breakout_okay(wire_typ* chain, term_typ* pin) {
 }
 
 }  // namespace
+
+bool escape_reads_pass_costs = false;
 
 int32_t escape_length_limit(const term_typ* pin) {
   const int32_t rule = fanout_rule.max_len;
