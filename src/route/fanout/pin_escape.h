@@ -33,13 +33,13 @@ struct escape_shaping {
   int32_t target_x = 0, target_y = 0;
   // The fanout pass's costs: moving away from the target costs nothing
   // more than the distance, which leaves the far end to pull the escape,
-  // and within a fanout pass the rest is the pass's too.
+  // and within a fanout pass the user's cost values come from the pass.
   bool pass_costs = false;
 };
 
 // Set while a fanout pass of the pass driver runs: the searches of its
-// escapes that ask for the pass's costs price their moves by the costs in
-// force (the driver's schedule and the pass's own steering) instead of
+// escapes that ask for the pass's costs take the user's cost and tax
+// values from the pass's table in force (the pass's steering applied) into
 // their own profile.
 extern bool escape_reads_pass_costs;
 
