@@ -619,7 +619,12 @@ void fanout_passes(int count, int kind) {
       write_status_file();
     }
     set_fanout_pass_costs(cycle_index, pass, count);
+    // The escapes share space with other nets' wiring as far as
+    // "fanout_share" lets them (not at all when unset).
+    const int saved_share = route_attempt.share_level;
+    route_attempt.share_level = std::max(0, get_ctrl_value("fanout_share"));
     const fanout_pass_result r = fanout_pass(1, pass == count, pass);
+    route_attempt.share_level = saved_share;
     // The status report's wire counts show what the fanout the user asked
     // for did; the quiet fanout ahead of routing leaves them to the route.
     if (!automatic_fanout()) set_route_wire_status(r.attempts, r.successes, r.failures, r.vias);

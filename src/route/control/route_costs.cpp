@@ -93,6 +93,26 @@ bool any_grid_above_one() {
   return x > 1 || y > 1;
 }
 
+// The fields the user's records set after the conflict costs, in the
+// order they are applied.
+constexpr integer_pair kInOrder[] = {
+    {&R::bend, &T::bend},           {&R::contact, &T::via_to_wire_clearance},
+    {&R::cycle, &T::cycle_increment}, {&R::diagonal, &T::diagonal},
+    {&R::drag, &T::move_away},      {&R::excess, &T::excess},
+    {&R::off_center, &T::off_center}, {&R::narrow_pin, &T::narrow_pin},
+    {&R::off_grid, &T::off_grid},   {&R::parallel, &T::parallel},
+    {&R::penalty, &T::penalty_box}, {&R::push, &T::push},
+    {&R::random, &T::random_range}, {&R::shortage, &T::shortage},
+    {&R::side_exit, &T::long_side}, {&R::tandem, &T::tandem},
+    {&R::thin, &T::narrow_probe},   {&R::tjwire, &T::tjoint_wire},
+    {&R::tjvia, &T::tjoint_via},    {&R::via, &T::via},
+};
+
+template <typename V>
+bool user_gave(V R::*field) {
+  return user_costs.*field >= 0 || user_taxes.*field > 0;
+}
+
 user_schedule_tables empty_schedule() {
   user_schedule_tables s;
   for (int i = 0; i < kScheduleEntries; ++i) s.crossing[i] = s.squeeze[i] = s.via[i] = s.wrong_way[i] = -1;
@@ -133,18 +153,6 @@ void set_route_costs() {
   }
   route_costs.parallel = route_costs.tandem = route_costs.crossing;
   route_costs.excess = route_costs.shortage = route_costs.crossing + std::max(route_costs.crossing, 100);
-  static constexpr integer_pair kInOrder[] = {
-      {&R::bend, &T::bend},           {&R::contact, &T::via_to_wire_clearance},
-      {&R::cycle, &T::cycle_increment}, {&R::diagonal, &T::diagonal},
-      {&R::drag, &T::move_away},      {&R::excess, &T::excess},
-      {&R::off_center, &T::off_center}, {&R::narrow_pin, &T::narrow_pin},
-      {&R::off_grid, &T::off_grid},   {&R::parallel, &T::parallel},
-      {&R::penalty, &T::penalty_box}, {&R::push, &T::push},
-      {&R::random, &T::random_range}, {&R::shortage, &T::shortage},
-      {&R::side_exit, &T::long_side}, {&R::tandem, &T::tandem},
-      {&R::thin, &T::narrow_probe},   {&R::tjwire, &T::tjoint_wire},
-      {&R::tjvia, &T::tjoint_via},    {&R::via, &T::via},
-  };
   for (const integer_pair& f : kInOrder) apply_int(f.user, f.table);
   apply_real(&R::distance, &T::per_unit_length);
   apply_real(&R::extra, &T::extra_away);
@@ -159,6 +167,14 @@ void set_route_costs() {
   for (const integer_pair& f : kGlobal) apply_int(f.user, f.table);
   if (get_ctrl_value("show_costing") > 0) print_route_costs();
   if (!any_grid_above_one()) route_costs.off_grid = 0;
+}
+
+void take_user_given_costs(const route_cost_table& from) {
+  for (const integer_pair& f : kInOrder)
+    if (user_gave(f.user)) route_costs.*f.table = from.*f.table;
+  if (user_gave(&R::distance)) route_costs.per_unit_length = from.per_unit_length;
+  if (user_gave(&R::extra)) route_costs.extra_away = from.extra_away;
+  if (user_gave(&R::way)) route_costs.wrong_way = from.wrong_way, route_costs.wrong_way2 = from.wrong_way2;
 }
 
 void print_route_costs() {

@@ -73,6 +73,10 @@ void plain_route_costs(int32_t move_away, int32_t via);
 // adjustment, the user's values, the derived costs, the conversion of the
 // real costs to database units.
 void set_route_costs();
+// Takes from a table that set_route_costs completed the fields the user's
+// cost or tax records give (the conflict costs aside); every other field of
+// the table in force stays.
+void take_user_given_costs(const route_cost_table& from);
 // "Current costs" and one line per labelled cost.
 void print_route_costs();
 // A user value on one field: the absolute value when 0 or more, else the

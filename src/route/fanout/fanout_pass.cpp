@@ -36,6 +36,8 @@
 #include "database/shapes/shape_chains.h"
 #include "geometry/shape.h"
 #include "route/control/length_limits.h"
+#include "route/control/route_costs.h"
+#include "route/control/routing_params.h"
 #include "route/fanout/breakout_vias.h"
 #include "route/fanout/escape_window.h"
 #include "route/fanout/existing_escapes.h"
@@ -1389,8 +1391,65 @@ int count_side_exit_pads() {
   return n;
 }
 
+namespace {
+
+// What a pass changes of the costs for its escapes, given back when it ends.
+struct pass_cost_scope {
+  route_cost_table costs = route_costs;
+  bool reads = escape_reads_pass_costs;
+  ~pass_cost_scope() {
+    route_costs = costs;
+    escape_reads_pass_costs = reads;
+  }
+};
+
+int capped_cost(int cost) { return cost > kForbidCost - 2 ? kForbidCost : cost; }
+
+// The pass driver's costs, steered for escaping: the far end alone pulls
+// an escape.  An early pass of several (one before the last half) pays
+// twice for bends and ten times for length, so that its escapes stay short
+// and straight and leave room to the later passes; with "fanout_slew_costs"
+// 1 it also pays more for pad sides and exits and less for conflicts.
+// Sharing a via makes one dearer, so that a pin takes its neighbour's
+// where it may.
+void steer_escape_costs(int pass, int count) {
+  route_cost_table& c = route_costs;
+  c.move_away = 0;
+  const bool early = pass >= 1 && count / pass > 1;
+  if (early) {
+    c.bend *= 2;
+    c.long_side = std::min(c.long_side, 100);
+    c.pin_exit = std::min(c.pin_exit, 100);
+    c.per_unit_length *= 10.0;
+  }
+  c.penalty_box = 100;
+  if (early && get_ctrl_value("fanout_slew_costs") == 1) {
+    c.long_side = capped_cost(2 * std::max(2 * c.bend + 1, c.long_side));
+    c.pin_exit = capped_cost(2 * c.pin_exit);
+    c.crossing = std::max(3, c.crossing / 2);
+    c.via_to_wire_clearance = std::max(2, c.via_to_wire_clearance / 2);
+    if (trace_output_on)
+      out_printf("## sideways = %d\n## bend     = %d\n## pin_exit = %d\n## crossing = %d\n## contact  = %d\n", c.long_side,
+                 c.bend, c.pin_exit, c.crossing, c.via_to_wire_clearance);
+  }
+  if (fanout_rule.any_share) {
+    c.via = static_cast<int32_t>(c.via * 1.8);
+    c.first_smd_via = c.via;
+    c.long_side = std::max(c.long_side, c.via + 2 * c.bend + 1);
+  }
+}
+
+}  // namespace
+
 fanout_pass_result fanout_pass(int check_existing, bool, int pass) {
   const bool first_pass = pass <= 1;
+  pass_cost_scope pass_costs;
+  // Only the pass driver sets a pass's costs: run alone, the escapes keep
+  // their own profile.
+  if (route_params.fanout_passes >= 1) {
+    steer_escape_costs(pass, route_params.fanout_passes);
+    escape_reads_pass_costs = true;
+  }
   pass_number = std::max(pass, 1);
   counts = pass_counts{};
   arrays.clear();

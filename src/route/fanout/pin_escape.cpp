@@ -72,8 +72,25 @@ struct search_state_scope {
 // An escape pays for length and bends and may not meet anything: the
 // conflict costs stay forbidding, the others that steer a routing pass are
 // off.  Under the pass's costs a step away from the pin pays for its length
-// only, so that the pull of the target decides where the via goes.
-void escape_cost_profile(bool pass_costs) { plain_route_costs(pass_costs ? 0 : 2, 0); }
+// only, so that the pull of the target decides where the via goes; within
+// a fanout pass what the user's cost and tax values give comes from the
+// pass's table in force (with the pass's steering), and the conflict costs
+// stay forbidding even so: an escape that meets anything is thrown away
+// once drawn, so a search let through a conflict would settle on a path
+// that is then refused, where a clean one existed.
+// Stand-in until the routing after a fanout gains from escapes priced by
+// the pass's whole table, its place in the schedule included: read whole,
+// fanout then route over the real boards gave conflicts 196 -> 209
+// (DAC2020_bm11 15 -> 19, EUC-VESC 72 -> 89, CM5 9 -> 1) and vias
+// 1354 -> 1340, so only the user's values are taken from it.
+void escape_cost_profile(bool pass_costs) {
+  const route_cost_table pass = route_costs;
+  plain_route_costs(pass_costs ? 0 : 2, 0);
+  if (!pass_costs || !escape_reads_pass_costs) return;
+  take_user_given_costs(pass);
+  route_costs.crossing = route_costs.wire_to_via_clearance = route_costs.via_to_wire_clearance = kForbidCost;
+  route_costs.parallel = route_costs.tandem = kForbidCost;
+}
 
 // The largest clearance any layer asks of a wire.
 int32_t largest_clearance() {
@@ -175,6 +192,8 @@ bool breakout_okay(wire_typ* chain, term_typ* pin) {
 }
 
 }  // namespace
+
+bool escape_reads_pass_costs = false;
 
 int32_t escape_length_limit(const term_typ* pin) {
   const int32_t rule = fanout_rule.max_len;

@@ -31,10 +31,17 @@ struct escape_shaping {
   // when not aimed.
   bool aimed = false;
   int32_t target_x = 0, target_y = 0;
-  // Moving away from the target costs nothing more than the distance: the
-  // fanout pass's costs, which leave the far end to pull the escape.
+  // The fanout pass's costs: moving away from the target costs nothing
+  // more than the distance, which leaves the far end to pull the escape,
+  // and within a fanout pass the user's cost values come from the pass.
   bool pass_costs = false;
 };
+
+// Set while a fanout pass of the pass driver runs: the searches of its
+// escapes that ask for the pass's costs take the user's cost and tax
+// values from the pass's table in force (the pass's steering applied) into
+// their own profile.
+extern bool escape_reads_pass_costs;
 
 // The longest escape the pin may have (0 or less: none): the fanout
 // rule's, and for a power pin also its net's longest allowed length, the

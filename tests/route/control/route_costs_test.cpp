@@ -114,6 +114,33 @@ TEST_F(SetRouteCosts, UserValuesNeverReleaseAForbiddenCost) {
   EXPECT_EQ(route_costs.via, 0) << "a free via where the driver allows vias";
 }
 
+// A search with a profile of its own takes from a completed pass table
+// just the fields the user gave, by value or by percentage; a field given
+// by neither record keeps the profile's value.
+TEST_F(SetRouteCosts, TakingTheUsersValuesLeavesEveryOtherFieldOfTheTableInForce) {
+  user_costs.bend = 100;
+  user_taxes.via = 200;
+  user_costs.distance = 50.0;
+  user_costs.way = 30.0;
+  route_costs.bend = 5;
+  route_costs.via = 10;
+  route_costs.off_center = 50;
+  route_costs.per_unit_length = 25.0;
+  set_route_costs();
+  const route_cost_table pass = route_costs;
+  plain_route_costs(0, 0);
+  const route_cost_table profile = route_costs;
+  take_user_given_costs(pass);
+  EXPECT_EQ(route_costs.bend, 100);
+  EXPECT_EQ(route_costs.via, 20) << "the tax on the pass's own via cost";
+  EXPECT_DOUBLE_EQ(route_costs.per_unit_length, 50.0 / 1000);
+  EXPECT_DOUBLE_EQ(route_costs.wrong_way, 30.0 / 1000);
+  EXPECT_DOUBLE_EQ(route_costs.wrong_way2, 30.0 / 1000);
+  EXPECT_EQ(route_costs.off_center, profile.off_center) << "the pass's own value is not the user's";
+  EXPECT_DOUBLE_EQ(route_costs.extra_away, profile.extra_away);
+  EXPECT_EQ(route_costs.crossing, kForbidCost);
+}
+
 TEST_F(SetRouteCosts, ViasSpanningPartOfTheStackCostLessAndWrongWayMore) {
   via("through_a", 1, 4);
   via("through_b", 1, 4);
