@@ -11,6 +11,7 @@
 #include "database/design.h"
 #include "database/library.h"
 #include "database/net.h"
+#include "database/placement/place_data.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "runtime/messages.h"
@@ -66,9 +67,37 @@ const image_typ* component_image(const place_typ* c) {
   return c->pimage;
 }
 
-// Stand-in until the placement model gives each image its component type:
-// the type column stays empty.
-const char* component_type_text(const place_typ*) { return ""; }
+// The type its image gives the component: on a board one word, the first
+// of discrete, capacitor, resistor and small that the image is, else large;
+// on a chip the IO kinds it has, joined by commas.
+std::string component_type_text(const place_typ* c) {
+  const image_typ* image = component_image(c);
+  // An image the placement model has given no data has no type to tell.
+  if (!image || !image->electrical) return {};
+  const uint8_t type = image->electrical->type;
+  struct kind {
+    uint8_t bit;
+    const char* name;
+  };
+  if (!is_ic_mode()) {
+    static const kind kBoard[] = {{elec_type::kDiscrete, "Discrete"},
+                                  {elec_type::kCapacitor, "Capacitor"},
+                                  {elec_type::kResistor, "Resistor"},
+                                  {elec_type::kSmall, "Small"}};
+    for (const kind& k : kBoard)
+      if (type & k.bit) return k.name;
+    return "Large";
+  }
+  static const kind kChip[] = {
+      {elec_type::kIoFrame, "I/O Frame"}, {elec_type::kIoPad, "I/O Pad"}, {elec_type::kStdCell, "Standard Cell"}};
+  std::string text;
+  for (const kind& k : kChip) {
+    if (!(type & k.bit)) continue;
+    if (!text.empty()) text += ",";
+    text += k.name;
+  }
+  return text;
+}
 
 }  // namespace
 
@@ -83,7 +112,7 @@ void print_component_line(FILE* f, const place_typ* c) {
   out_fprintf(f, cf.row[COMPONENT_ROW], kRow, c->pname ? c->pname : "", r.c_str(), mirror,
               c->side == 0 ? "front" : "back", format_user_value(report_length(c->x)).c_str(),
               format_user_value(report_length(c->y)).c_str(), c->part_number ? c->part_number : "",
-              component_type_text(c));
+              component_type_text(c).c_str());
 }
 
 void print_image_line(FILE* f, const image_typ* image) {

@@ -20,6 +20,8 @@
 #include "geometry/shape.h"
 #include "place/model/place_reports.h"
 #include "reader/name_matching.h"
+#include "route/compaction/alignment.h"
+#include "undo/undo_ids.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/token_reader.h"
@@ -71,6 +73,24 @@ void write_placement(FILE* f, void*) {
   out_fprintf(f, "\n ====================================================\n");
 }
 
+// The compaction groups the component is lined up in, each with the other
+// members.
+void print_alignment_groups(FILE* f, const place_typ* c) {
+  const uint32_t id = ptr_to_undo_id(c);
+  bool heading = false;
+  for (const alignment_group& g : component_alignments()) {
+    if (std::find(g.members.begin(), g.members.end(), id) == g.members.end()) continue;
+    if (!heading) out_fprintf(f, "\n== Aligned Components   ====================\n");
+    heading = true;
+    out_fprintf(f, g.mask == kAlignVertical ? " Vertical Aligned:\n" : " Horizontal Aligned:\n");
+    for (uint32_t m : g.members) {
+      const place_typ* other = undo_object<place_typ>(m);
+      if (other && other != c) out_fprintf(f, " %s ", other->pname ? other->pname : "");
+    }
+    out_fprintf(f, "\n");
+  }
+}
+
 void write_component(FILE* f, void* argument) {
   place_typ* c = static_cast<place_typ*>(argument);
   const bool ic = is_ic_mode();
@@ -84,8 +104,11 @@ void write_component(FILE* f, void* argument) {
   print_rotation(f, " Component Rotation : %.2f\n", " Component Rotation : %d\n", c->rotation / 100.0);
   out_fprintf(f, " Location (X,Y) : %7.3f , %7.3f\n", uu(c->x), uu(c->y));
   print_component_part_info(f, c);
-  // Stand-in until the component property-list and alignment-group
-  // printers exist: those sections are left out.
+  if (c->properties) {
+    out_fprintf(f, "\n== Component Properties ====================\n");
+    print_property_table(f, c->properties);
+  }
+  print_alignment_groups(f, c);
   out_fprintf(f, "\n== Component Pins ===========================\n");
   if (ic) {
     out_fprintf(f, "   Pin     X         Y       Z  Rotate Wires    Net\n");
@@ -107,6 +130,14 @@ void write_component(FILE* f, void* argument) {
     if (p->pnet && p->pnet->name) out_fprintf(f, "    %s", p->pnet->name);
     out_fprintf(f, "\n");
   }
+  bool pin_heading = false;
+  for (term_typ* p = c->pins; p; p = p->next_in_list) {
+    if (!p->properties()) continue;
+    if (!pin_heading) out_fprintf(f, "\n== Component Pin Properties =================\n");
+    pin_heading = true;
+    out_fprintf(f, "Pin %s:\n", p->pname ? p->pname : "");
+    print_property_table(f, p->properties());
+  }
   if (c->lock) {
     out_fprintf(f, "\n (lock_type");
     static const struct {
@@ -118,6 +149,8 @@ void write_component(FILE* f, void* argument) {
       if (c->lock & l.bit) out_fprintf(f, "%s", l.word);
     out_fprintf(f, ")\n");
   }
+  // Stand-in until the IC component report prints the image's identical
+  // pins and the component's swappable pins: in IC mode they are left out.
   out_fprintf(f, "=============================================\n");
 }
 

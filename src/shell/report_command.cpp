@@ -31,6 +31,7 @@
 #include "ic/devplace/row_reports.h"
 #include "ic/devplace/type_reports.h"
 #include "ic/pinopt/pin_opt_report.h"
+#include "place/engine/area_estimate.h"
 #include "place/model/place_reports.h"
 #include "place/model/place_rule_report.h"
 #include "place/model/property_report.h"
@@ -389,12 +390,29 @@ int report_file_command() {
   return show_named_file(name, strcasecmp(mode.c_str(), "window") == 0 ? 2 : 1);
 }
 
-// Stand-in until the placement engine estimates the area its components
-// take (place_area_estimation): the kind is named and nothing is written.
-int report_kind_not_available(const char* kind) {
-  skip_rest_of_line();
-  emit_message("reportKindNotAvailable", kind);
-  return 1;
+// "report place_area_estimation [name] [( side both|front|back )]": a "("
+// right after the kind is the option, and the default file is written.  An
+// option that cannot be read leaves the report with its title only.
+int report_area_estimation_command() {
+  plc_area_request request;
+  std::string name;
+  char token[kTokenBuffer];
+  int code;
+  if (read_token(&code, token, TOKEN_FILE_NAME) != 0) return report_area_estimation("", &request);
+  if (std::strcmp(token, "(") == 0) unread_token();
+  else name = token;
+  if (read_token(&code, token) == 0) {
+    static const char* const kSides[] = {"front", "back", "both"};
+    request.malformed = true;
+    char side[kTokenBuffer];
+    if (std::strcmp(token, "(") == 0 && read_token(&code, token) == 0 && strcasecmp(token, "side") == 0 &&
+        read_token(&code, side) == 0 && read_token(&code, token) == 0 && std::strcmp(token, ")") == 0) {
+      for (int i = 0; i < 3; ++i)
+        if (strcasecmp(side, kSides[i]) == 0) request.side = i, request.malformed = false;
+    }
+    skip_rest_of_line();
+  }
+  return report_area_estimation(name.c_str(), &request);
 }
 
 }  // namespace
@@ -447,11 +465,11 @@ int cmd_report() {
     skip_rest_of_line();
     return show_readme_file();
   }
-  if (k == "estimated_load") {
-    read_output_name();
-    return 0;
-  }
-  return report_kind_not_available(kind->name);
+  if (k == "place_area_estimation") return report_area_estimation_command();
+  // estimated_load, the one kind left: the name is read and nothing is
+  // written.
+  read_output_name();
+  return 0;
 }
 
 int cmd_remove_report() {
