@@ -14,6 +14,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "database/zones/zone.h"
+#include "reader/fromto_reader.h"
 #include "route/global/gpath_corridor.h"
 #include "route/control/attack_levels.h"
 #include "route/push/reform.h"
@@ -34,6 +35,7 @@
 #include "route/maze/path_drawing.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "undo/undo.h"
 
 namespace {
 
@@ -235,6 +237,22 @@ bool prepare_blocked_end_search(int conflict_level) {
   return true;
 }
 
+// A link that joins a terminal to itself is no connection: it leaves the
+// rest of the pass before it goes.
+void drop_looped_link(wire_typ* w) {
+  for (wire_typ** p = &route_work_list; *p; p = &(*p)->next_attempt)
+    if (*p == w) {
+      *p = w->next_attempt;
+      break;
+    }
+  for (wire_typ** p = &pass_state.next_connection; *p; p = &(*p)->next_attempt)
+    if (*p == w) {
+      *p = w->next_attempt;
+      break;
+    }
+  irtu_delete_wire(w, nullptr, true, true, 0);
+}
+
 }  // namespace
 
 bool wire_attempt(wire_typ* connection, term_typ* from, term_typ* to, bool old_had_conflicts, int conflict_level,
@@ -249,11 +267,20 @@ bool wire_attempt(wire_typ* connection, term_typ* from, term_typ* to, bool old_h
   struct hidden_shapes_release {
     ~hidden_shapes_release() { rtrrt_unmark_shapes(); }
   } release_hidden;
+  // A link whose unplaced point a wired via or pin can take over needs no
+  // wiring: the point is gone, and with it the attempt's end.  Only a
+  // connection without wiring at the start, so that nothing ripped waits to
+  // be put back between those ends.
+  std::vector<wire_typ*> looped;
+  if (design_has_virtual_pins && pass_state.unrouted_at_start && virtual_pin_step(connection, from, to, &looped)) {
+    for (wire_typ* w : looped) drop_looped_link(w);
+    return true;
+  }
   // Stand-in until the attempt can hand a connection to the space-tile
   // router (its window, the reshaping of the wire ends at the pins and the
-  // checks of the wiring it returns), the virtual-pin step and stub wiring
-  // are built: every attempt runs the maze search of a plain connection,
-  // a virtual link of a rebuilt chain within its corridor.
+  // checks of the wiring it returns) and stub wiring are built: every
+  // attempt runs the maze search of a plain connection, a virtual link of a
+  // rebuilt chain within its corridor.
   // Initial routing makes connections, not lengths: the minima wait for
   // the later phases.  (Pair attempts, not told apart here yet, keep them.)
   if (route_attempt.phase == kPhaseInitial) forget_length_minima();
