@@ -13,6 +13,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "database/route_control.h"
 #include "database/zones/zone.h"
 #include "reader/fromto_reader.h"
 #include "route/global/gpath_corridor.h"
@@ -29,10 +30,13 @@
 #include "database/routing/router_state.h"
 #include "route/fanout/connection_islands.h"
 #include "route/fanout/maze_marking.h"
+#include "route/fanout/shield_marking.h"
 #include "route/maze/maze_search.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/maze_window.h"
 #include "route/maze/path_drawing.h"
+#include "rules/rule_lookups.h"
+#include "rules/shield_cells.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "undo/undo.h"
@@ -253,6 +257,31 @@ void drop_looped_link(wire_typ* w) {
   irtu_delete_wire(w, nullptr, true, true, 0);
 }
 
+// A stub tying a shield loop down seeds from the middle of the copper it
+// leaves.  It may leave the loop end itself (on a power net, the stub from
+// the end to itself) only where the loop has copper and a gap to keep
+// around it; else the end's own shapes or the loop's island seed it.
+class stub_attempt_scope {
+ public:
+  explicit stub_attempt_scope(wire_typ* connection)
+      : seeding_(route_control.stub_seeding), mode_(shield_marking.mode) {
+    if (connection->shieldKind() != StubWire) return;
+    route_control.stub_seeding = true;
+    const wire_typ* loop = shield_loop_of_stub(connection);
+    shield_marking.mode = loop && loop->shape && shield_gap_for_wire(loop, loop->layer) >= 1 ? 2 : 1;
+  }
+  ~stub_attempt_scope() {
+    route_control.stub_seeding = seeding_;
+    shield_marking.mode = mode_;
+  }
+  stub_attempt_scope(const stub_attempt_scope&) = delete;
+  stub_attempt_scope& operator=(const stub_attempt_scope&) = delete;
+
+ private:
+  bool seeding_;
+  int mode_;
+};
+
 }  // namespace
 
 bool wire_attempt(wire_typ* connection, term_typ* from, term_typ* to, bool old_had_conflicts, int conflict_level,
@@ -278,13 +307,13 @@ bool wire_attempt(wire_typ* connection, term_typ* from, term_typ* to, bool old_h
   }
   // Stand-in until the attempt can hand a connection to the space-tile
   // router (its window, the reshaping of the wire ends at the pins and the
-  // checks of the wiring it returns) and stub wiring are built: every
-  // attempt runs the maze search of a plain connection, a virtual link of a
-  // rebuilt chain within its corridor.
+  // checks of the wiring it returns): every attempt runs the maze search,
+  // a virtual link of a rebuilt chain within its corridor.
   // Initial routing makes connections, not lengths: the minima wait for
   // the later phases.  (Pair attempts, not told apart here yet, keep them.)
   if (route_attempt.phase == kPhaseInitial) forget_length_minima();
   connection->shape = nullptr;
+  stub_attempt_scope stub(connection);
   // A virtual link's corridor through its chain, made the connection's
   // gpath corridor for this attempt; else its own, when it has one.
   virtual_corridor_scope virtual_corridor(connection, from, to);
