@@ -25,9 +25,9 @@ int live_wire_count(term_typ* t) {
   return n;
 }
 
-// From one end of a stub: the inner wire of a loop met at the terminal, or
-// of a loop met further along a chain of stubs.
-wire_typ* inner_from_end(wire_typ* stub, term_typ* t, int depth) {
+// From one end of a stub: a loop with an inner wire met at the terminal,
+// or one met further along a chain of stubs.
+wire_typ* loop_from_end(wire_typ* stub, term_typ* t, int depth) {
   if (!t || (t->node() != XYZ && t->node() != VIA) || depth > 64) return nullptr;
   t->rebuildLinks();
   const int count = live_wire_count(t);
@@ -35,9 +35,9 @@ wire_typ* inner_from_end(wire_typ* stub, term_typ* t, int depth) {
   for (const link_typ* l = t->wireLinks(); l; l = l->next) {
     auto* w = static_cast<wire_typ*>(l->item);
     if (!cell_live(w) || w == stub) continue;
-    if (w->shieldKind() == ShieldLoop && w->shield_list) return static_cast<wire_typ*>(w->shield_list->item);
+    if (w->shieldKind() == ShieldLoop && w->shield_list && w->shield_list->item) return w;
     if (w->shieldKind() == StubWire && count == 2)
-      if (wire_typ* inner = inner_from_end(w, w->otherEnd(t), depth + 1)) return inner;
+      if (wire_typ* loop = loop_from_end(w, w->otherEnd(t), depth + 1)) return loop;
   }
   return nullptr;
 }
@@ -59,10 +59,15 @@ bool inner_wire_shielded_by_net(const wire_typ* wire, const net_typ* net) {
   return false;
 }
 
-wire_typ* inner_wire_of_stub(wire_typ* stub) {
+wire_typ* shield_loop_of_stub(wire_typ* stub) {
   if (!stub || stub->shieldKind() != StubWire) return nullptr;
-  if (wire_typ* w = inner_from_end(stub, stub->from, 0)) return w;
-  return inner_from_end(stub, stub->to, 0);
+  if (wire_typ* w = loop_from_end(stub, stub->from, 0)) return w;
+  return loop_from_end(stub, stub->to, 0);
+}
+
+wire_typ* inner_wire_of_stub(wire_typ* stub) {
+  wire_typ* loop = shield_loop_of_stub(stub);
+  return loop ? static_cast<wire_typ*>(loop->shield_list->item) : nullptr;
 }
 
 int find_shield_net(const wire_typ* wire, net_typ** net) {

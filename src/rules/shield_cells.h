@@ -10,6 +10,8 @@ bool inner_wire_shielded_by_net(const wire_typ* wire, const net_typ* net);
 // The inner wire a stub serves: found through the loop at one of its ends,
 // following further stubs through terminals joining exactly two wires.
 wire_typ* inner_wire_of_stub(wire_typ* stub);
+// The shield loop found that way, whose inner wire that is.
+wire_typ* shield_loop_of_stub(wire_typ* stub);
 // 1 with the shield net named by the wire's rules, 2 with one from a
 // class-pair rule of its classes, else 0 (always 0 while no rule asks for
 // shielding).

@@ -192,6 +192,10 @@ TEST_F(ShieldValues, AStubFindsTheInnerWireOfItsLoop) {
   EXPECT_EQ(inner_wire_of_stub(second), inner) << "through the point of two stubs";
   EXPECT_EQ(inner_wire_of_stub(stray), nullptr);
   EXPECT_EQ(inner_wire_of_stub(loop), nullptr) << "a loop is no stub";
+  // The loop itself, found the same way, is what the stub's attempt asks.
+  EXPECT_EQ(shield_loop_of_stub(at_loop), loop);
+  EXPECT_EQ(shield_loop_of_stub(second), loop) << "through the point of two stubs";
+  EXPECT_EQ(shield_loop_of_stub(stray), nullptr);
   EXPECT_TRUE(inner_wire_shielded_by_net(inner, g));
   EXPECT_FALSE(inner_wire_shielded_by_net(inner, net("B")));
   free_links(inner->shield_list);

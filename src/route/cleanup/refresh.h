@@ -53,6 +53,14 @@ std::vector<term_typ*> virtual_chain_points(const term_typ* pin);
 // connection loses its virtual-link mark.  Answers the chain's first point,
 // none when the pins are on no chain.
 term_typ* relink_virtual_chain(wire_typ* connection, term_typ* from, term_typ* to);
+// At the start of an attempt of a link from a virtual pin placed on a via
+// to a point not yet placed: when the point's unrouted links lead to a via
+// or pin of more than two wires that the via's copper already reaches,
+// that terminal takes the point's place and the link needs no wiring.
+// True when the link was settled so; the point's other links to that
+// terminal, which now join it to itself, are added to the list (unless
+// none is given) for the caller to take away.
+bool virtual_pin_step(wire_typ* connection, term_typ* from, term_typ* to, std::vector<wire_typ*>* looped);
 // Lets the pass ordering run the repair for each net with the tee mark.
 void install_virtual_pin_tree_hook();
 // The unrouted connections of every net go.

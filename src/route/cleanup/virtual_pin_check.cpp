@@ -643,6 +643,73 @@ term_typ* relink_virtual_chain(wire_typ* connection, term_typ* from, term_typ* t
   return points.front();
 }
 
+namespace {
+
+// A virtual junction point no via or pin has taken over yet.
+bool unplaced_point(const term_typ* t) { return t && virtual_junction(t); }
+
+// The routed wires at t: more than two make it a junction of the copper.
+int routed_wire_count(term_typ* t) {
+  int n = 0;
+  for (const wire_typ* w : vpin_wires(t)) n += w->shape && w->state() != WIRE_DELETED;
+  return n;
+}
+
+// The terminals the routed copper from t reaches, t among them.
+std::vector<term_typ*> wired_to(term_typ* t) {
+  std::vector<term_typ*> reached{t};
+  for (size_t i = 0; i < reached.size(); ++i)
+    for (const wire_typ* w : vpin_wires(reached[i])) {
+      if (!w->shape || w->state() == WIRE_DELETED) continue;
+      term_typ* e = w->termFrom() == reached[i] ? w->termTo() : w->termFrom();
+      if (e && !vpin_listed(reached, e)) reached.push_back(e);
+    }
+  return reached;
+}
+
+// From the unplaced point along the unrouted links through other unplaced
+// points: the first via or pin, other than the placed end, where more than
+// two routed wires meet and that the placed end's copper already reaches.
+term_typ* wired_stand_in(term_typ* point, term_typ* placed) {
+  const std::vector<term_typ*> reached = wired_to(placed);
+  std::vector<term_typ*> walked{point};
+  for (size_t i = 0; i < walked.size(); ++i)
+    for (const vpin_unrouted_link& l : vpin_unrouted_links(walked[i])) {
+      if (l.wire->state() == WIRE_DELETED || l.end == placed || vpin_listed(walked, l.end)) continue;
+      if (unplaced_point(l.end)) {
+        walked.push_back(l.end);
+        continue;
+      }
+      if ((l.end->isVia() || l.end->isPinOrSmd()) && routed_wire_count(l.end) > 2 && vpin_listed(reached, l.end))
+        return l.end;
+    }
+  return nullptr;
+}
+
+}  // namespace
+
+bool virtual_pin_step(wire_typ* connection, term_typ* from, term_typ* to, std::vector<wire_typ*>* looped) {
+  if (!connection || !from || !to || from == to || connection->shape) return false;
+  net_typ* net = connection->net();
+  if (!net || from->pnet != net || to->pnet != net) return false;
+  // One end placed on copper of its own, the other a point still to place.
+  term_typ* point = unplaced_point(from) ? from : unplaced_point(to) ? to : nullptr;
+  term_typ* placed = point == from ? to : from;
+  if (!point || unplaced_point(placed) || !placed->shape || !placed->isVirtualMember()) return false;
+  term_typ* stand_in = wired_stand_in(point, placed);
+  if (!stand_in) return false;
+  // The point's links to the stand-in will join it to itself.
+  if (looped)
+    for (const vpin_unrouted_link& l : vpin_unrouted_links(point))
+      if (l.end == stand_in && l.wire != connection && l.wire->state() != WIRE_DELETED) looped->push_back(l.wire);
+  // A via takes the point's name and marks; a pin keeps its own and only
+  // stands where the point was wanted.
+  if (stand_in->isVia() && !stand_in->isVirtualMember()) hand_virtual_pin_over(point, stand_in);
+  else merge_terminal_into(point, stand_in, nullptr);
+  term_link_check_all(net, false);
+  return true;
+}
+
 void repair_virtual_pin_tree(net_typ* net) {
   if (!net || dp_net_group(net)) return;
   for (const term_typ* t = net->first_term; t; t = t->pterm)

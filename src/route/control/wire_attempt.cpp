@@ -13,7 +13,9 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "database/route_control.h"
 #include "database/zones/zone.h"
+#include "reader/fromto_reader.h"
 #include "route/global/gpath_corridor.h"
 #include "route/control/attack_levels.h"
 #include "route/push/reform.h"
@@ -28,12 +30,16 @@
 #include "database/routing/router_state.h"
 #include "route/fanout/connection_islands.h"
 #include "route/fanout/maze_marking.h"
+#include "route/fanout/shield_marking.h"
 #include "route/maze/maze_search.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/maze_window.h"
 #include "route/maze/path_drawing.h"
+#include "rules/rule_lookups.h"
+#include "rules/shield_cells.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "undo/undo.h"
 
 namespace {
 
@@ -235,6 +241,47 @@ bool prepare_blocked_end_search(int conflict_level) {
   return true;
 }
 
+// A link that joins a terminal to itself is no connection: it leaves the
+// rest of the pass before it goes.
+void drop_looped_link(wire_typ* w) {
+  for (wire_typ** p = &route_work_list; *p; p = &(*p)->next_attempt)
+    if (*p == w) {
+      *p = w->next_attempt;
+      break;
+    }
+  for (wire_typ** p = &pass_state.next_connection; *p; p = &(*p)->next_attempt)
+    if (*p == w) {
+      *p = w->next_attempt;
+      break;
+    }
+  irtu_delete_wire(w, nullptr, true, true, 0);
+}
+
+// A stub tying a shield loop down seeds from the middle of the copper it
+// leaves.  It may leave the loop end itself (on a power net, the stub from
+// the end to itself) only where the loop has copper and a gap to keep
+// around it; else the end's own shapes or the loop's island seed it.
+class stub_attempt_scope {
+ public:
+  explicit stub_attempt_scope(wire_typ* connection)
+      : seeding_(route_control.stub_seeding), mode_(shield_marking.mode) {
+    if (connection->shieldKind() != StubWire) return;
+    route_control.stub_seeding = true;
+    const wire_typ* loop = shield_loop_of_stub(connection);
+    shield_marking.mode = loop && loop->shape && shield_gap_for_wire(loop, loop->layer) >= 1 ? 2 : 1;
+  }
+  ~stub_attempt_scope() {
+    route_control.stub_seeding = seeding_;
+    shield_marking.mode = mode_;
+  }
+  stub_attempt_scope(const stub_attempt_scope&) = delete;
+  stub_attempt_scope& operator=(const stub_attempt_scope&) = delete;
+
+ private:
+  bool seeding_;
+  int mode_;
+};
+
 }  // namespace
 
 bool wire_attempt(wire_typ* connection, term_typ* from, term_typ* to, bool old_had_conflicts, int conflict_level,
@@ -249,15 +296,24 @@ bool wire_attempt(wire_typ* connection, term_typ* from, term_typ* to, bool old_h
   struct hidden_shapes_release {
     ~hidden_shapes_release() { rtrrt_unmark_shapes(); }
   } release_hidden;
+  // A link whose unplaced point a wired via or pin can take over needs no
+  // wiring: the point is gone, and with it the attempt's end.  Only a
+  // connection without wiring at the start, so that nothing ripped waits to
+  // be put back between those ends.
+  std::vector<wire_typ*> looped;
+  if (design_has_virtual_pins && pass_state.unrouted_at_start && virtual_pin_step(connection, from, to, &looped)) {
+    for (wire_typ* w : looped) drop_looped_link(w);
+    return true;
+  }
   // Stand-in until the attempt can hand a connection to the space-tile
   // router (its window, the reshaping of the wire ends at the pins and the
-  // checks of the wiring it returns), the virtual-pin step and stub wiring
-  // are built: every attempt runs the maze search of a plain connection,
+  // checks of the wiring it returns): every attempt runs the maze search,
   // a virtual link of a rebuilt chain within its corridor.
   // Initial routing makes connections, not lengths: the minima wait for
   // the later phases.  (Pair attempts, not told apart here yet, keep them.)
   if (route_attempt.phase == kPhaseInitial) forget_length_minima();
   connection->shape = nullptr;
+  stub_attempt_scope stub(connection);
   // A virtual link's corridor through its chain, made the connection's
   // gpath corridor for this attempt; else its own, when it has one.
   virtual_corridor_scope virtual_corridor(connection, from, to);

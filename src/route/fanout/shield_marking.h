@@ -7,9 +7,9 @@ struct term_typ;
 struct wire_typ;
 
 // The shield state of the connection being attempted: its mode (0 none;
-// 2 when the shield's centre wire exists, has shapes and a shield rule of
-// at least 1 on its layer; else 1), set by the attempt, and the flag set
-// by the marking when the centre wire has a shield rule.
+// for a stub, 2 when the shield loop it ties down has shapes and a shield
+// gap of at least 1 on its layer, else 1), set by the attempt, and the flag
+// set by the marking when the centre wire has a shield rule.
 struct shield_marking_state {
   int mode = 0;
   bool shield_flag = false;

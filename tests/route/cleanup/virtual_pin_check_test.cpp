@@ -563,4 +563,86 @@ TEST(VirtualCorridor, ATotalViaLimitBelowTheChainsPointsIsTold) {
   design_default_rule().max_total_vias = kept;
 }
 
+// V1 stands on the via at the end of J1's wire; V2 is still to be placed,
+// between V1 and J2, where the wires to J3 and J4 meet.
+std::string taken_over_board(const char* wiring) {
+  return pad_board("take.dsn",
+                   R"(  (placement
+    (component PAD (place J1 300 1000 front 0) (place J2 1300 1000 front 0) (place J3 1300 1600 front 0)
+                   (place J4 1300 400 front 0))
+  ))",
+                   (std::string(R"(  (network
+    (net N (pins J1-1 J2-1 J3-1 J4-1)
+      (fromto J1-1 (virtual_pin V1 (position 700 1000))) (fromto (virtual_pin V1) (virtual_pin V2 (position 1000 1400)))
+      (fromto (virtual_pin V2) J2-1) (fromto J2-1 J3-1) (fromto J2-1 J4-1))
+  )
+  (wiring
+    (wire (path TOP 10 300 1000 700 1000) (net N))
+    (via via30 700 1000 (net N))
+)") + wiring + "\n  )")
+                       .c_str());
+}
+
+// The link from a virtual pin placed on a via to one still to be placed
+// needs no wiring when the point's unrouted links lead to a pin or via of
+// more than two wires that the via's copper already reaches: that terminal
+// takes the point's place.  A pin keeps its own name.
+TEST(VirtualPinStep, AWiredTerminalOfMoreThanTwoWiresTakesTheUnplacedPointsPlace) {
+  struct step_case {
+    const char* name;
+    const char* wiring;
+    bool settled;
+  };
+  const char* to_j2 = "    (wire (path TOP 10 700 1000 1300 1000) (net N))\n";
+  const char* to_j3 = "    (wire (path TOP 10 1300 1000 1300 1600) (net N))\n";
+  const char* to_j4 = "    (wire (path TOP 10 1300 1000 1300 400) (net N))\n";
+  const std::string all = std::string(to_j2) + to_j3 + to_j4;
+  const std::string two = std::string(to_j2) + to_j3;
+  const std::string apart = std::string(to_j3) + to_j4;
+  const step_case cases[] = {
+      {"J2 meets three wires and the via's copper", all.c_str(), true},
+      {"J2 meets two wires", two.c_str(), false},
+      {"J2 not reached from the via", apart.c_str(), false},
+  };
+  for (const step_case& k : cases) {
+    SCOPED_TRACE(k.name);
+    design_builder fresh(0);
+    std::filesystem::remove_all(load_design_text(taken_over_board(k.wiring), "kv_virtual_step_"));
+    net_typ* net = find_net("N");
+    term_typ *v1 = nullptr, *v2 = nullptr, *j2 = nullptr;
+    for (term_typ* t = net->first_term; t; t = t->pterm) {
+      const std::string name = t->pname ? t->pname : "";
+      if (t->isVirtualMember()) (name == "V1" ? v1 : v2) = t;
+      else if (t->x == 13000 && t->y == 10000) j2 = t;
+    }
+    ASSERT_TRUE(v1 && v2 && j2);
+    ASSERT_TRUE(v1->isVia());
+    ASSERT_EQ(v2->node(), XYZ);
+    wire_typ *link = nullptr, *to_pin = nullptr;
+    for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+      if ((w->from == v1 && w->to == v2) || (w->from == v2 && w->to == v1)) link = w;
+      if ((w->from == v2 && w->to == j2) || (w->from == j2 && w->to == v2)) to_pin = w;
+    }
+    ASSERT_TRUE(link && to_pin);
+    // The point's other link starts at a pin, no virtual pin placed on copper.
+    EXPECT_FALSE(virtual_pin_step(to_pin, to_pin->from, to_pin->to, nullptr));
+    std::vector<wire_typ*> looped;
+    EXPECT_EQ(virtual_pin_step(link, link->from, link->to, &looped), k.settled);
+    int named_v2 = 0;
+    for (const term_typ* t = net->first_term; t; t = t->pterm) named_v2 += t->pname && std::string(t->pname) == "V2";
+    EXPECT_EQ(named_v2, k.settled ? 0 : 1);
+    EXPECT_FALSE(j2->isVirtualMember());
+    // Settled, the link joins the via and J2, and the point's link to J2,
+    // which now joins J2 to itself, is handed back to be taken away.
+    if (k.settled) {
+      EXPECT_TRUE((link->from == v1 && link->to == j2) || (link->from == j2 && link->to == v1));
+      EXPECT_EQ(looped, std::vector<wire_typ*>{to_pin});
+      EXPECT_TRUE(to_pin->from == j2 && to_pin->to == j2);
+    } else {
+      EXPECT_TRUE(looped.empty());
+    }
+    reset_compiled_rules();
+  }
+}
+
 }  // namespace
