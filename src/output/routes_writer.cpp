@@ -20,6 +20,7 @@
 #include "output/wires_writer.h"
 #include "output/write_flags.h"
 #include "reader/fromto_reader.h"
+#include "reader/global_wiring.h"
 #include "database/reader_state.h"
 #include "reader/wiring_section.h"
 #include "rules/routing_controls.h"
@@ -199,6 +200,12 @@ void write_net_out(file_writer& w, net_typ* n, int flags, bool special) {
     if (is_bond_wire(x)) write_bond_record(w, x, true);
     else write_route_wire(w, x);
   }
+  if ((flags & write_flags::kGWires) && !special && !filtered)
+    for (const wire_typ* x : wires) {
+      if (x->state() == WIRE_DELETED || !x->gpaths) continue;
+      open_block();
+      write_gwire(w, global_wire_of_connection(x), n->name ? n->name : "", "    ");
+    }
   for (auto it = terms.rbegin(); it != terms.rend() && !w.failed; ++it) {
     term_typ* t = *it;
     const bool protected_term = t->fixed() || (t->ttype & wiring_attr::kTypeBits);

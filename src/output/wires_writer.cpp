@@ -603,50 +603,53 @@ int write_wiring(FILE* stream, int flags) {
   return w.failed ? 1 : 0;
 }
 
+void write_gwire(file_writer& w, const global_wire_record& g, const std::string& net_name, const char* indent) {
+  if (g.paths.empty()) return;
+  w.put("%s(gwire ", indent);
+  const gpath_rect* previous = nullptr;
+  int count = 0;
+  for (const gpath_rect& p : g.paths) {
+    const bool joins = previous && previous->zlo == p.zlo && previous->zhi == p.zhi &&
+                       previous->width == p.width && previous->x2 == p.x1 && previous->y2 == p.y1;
+    if (joins) {
+      w.put(" %d %d", p.x2, p.y2);
+      if (++count % 4 == 0) w.put("\n%s ", indent);
+    } else {
+      if (previous) w.put(")\n%s  ", indent);
+      w.put("(gpath (layer");
+      for (int z = p.zlo; z <= p.zhi; ++z)
+        if (const layer_typ* l = layer_record(z)) w.put(" %s", design_name_text(l->name).c_str());
+      w.put(") %d %d %d %d %d", p.width, p.x1, p.y1, p.x2, p.y2);
+      count = 0;
+    }
+    previous = &p;
+  }
+  w.put(")");
+  if (g.user_defined) w.put(" (type user_defined)");
+  auto pin_text = [](const term_typ* t) {
+    const place_typ* c = t->component();
+    return design_name_text((std::string(c && c->pname ? c->pname : "") + "-" + (t->name() ? t->name() : "")).c_str());
+  };
+  if (g.from && g.to)
+    w.put("\n%s  (connect (terminal pin %s) (terminal pin %s)))\n", indent, pin_text(g.from).c_str(),
+          pin_text(g.to).c_str());
+  else if (g.from)
+    w.put("\n%s  (connect (terminal pin %s)))\n", indent, pin_text(g.from).c_str());
+  else
+    w.put("\n%s  (net %s))\n", indent, design_name_text(net_name.c_str()).c_str());
+}
+
 int write_gwiring_file(FILE* stream) {
-  const auto& nets = recorded_global_wiring();
+  const std::vector<global_net_record> nets = global_wiring_to_write();
   bool any = false;
-  for (const global_net_record& r : nets) any = any || !r.wires.empty();
+  for (const global_net_record& r : nets)
+    for (const global_wire_record& g : r.wires) any = any || !g.paths.empty();
   if (!any) return 0;
   file_writer w{stream};
   w.put("(gwiring \n");
   w.put(" (resolution %s %d)\n", master_unit_name(), master_resolution());
-  for (const global_net_record& r : nets) {
-    for (const global_wire_record& g : r.wires) {
-      if (g.paths.empty()) continue;
-      w.put("  (gwire ");
-      const gpath_rect* previous = nullptr;
-      int count = 0;
-      for (const gpath_rect& p : g.paths) {
-        const bool joins = previous && previous->zlo == p.zlo && previous->zhi == p.zhi &&
-                           previous->width == p.width && previous->x2 == p.x1 && previous->y2 == p.y1;
-        if (joins) {
-          w.put(" %d %d", p.x2, p.y2);
-          if (++count % 4 == 0) w.put("\n   ");
-        } else {
-          if (previous) w.put(")\n    ");
-          w.put("(gpath (layer");
-          for (int z = p.zlo; z <= p.zhi; ++z)
-            if (const layer_typ* l = layer_record(z)) w.put(" %s", design_name_text(l->name).c_str());
-          w.put(") %d %d %d %d %d", p.width, p.x1, p.y1, p.x2, p.y2);
-          count = 0;
-        }
-        previous = &p;
-      }
-      w.put(")");
-      if (g.user_defined) w.put(" (type user_defined)");
-      auto pin_text = [](const term_typ* t) {
-        const place_typ* c = t->component();
-        return design_name_text((std::string(c && c->pname ? c->pname : "") + "-" + (t->name() ? t->name() : "")).c_str());
-      };
-      if (g.from && g.to)
-        w.put("\n    (connect (terminal pin %s) (terminal pin %s)))\n", pin_text(g.from).c_str(), pin_text(g.to).c_str());
-      else if (g.from)
-        w.put("\n    (connect (terminal pin %s)))\n", pin_text(g.from).c_str());
-      else
-        w.put("\n    (net %s))\n", design_name_text(r.name.c_str()).c_str());
-    }
-  }
+  for (const global_net_record& r : nets)
+    for (const global_wire_record& g : r.wires) write_gwire(w, g, r.name, "  ");
   w.put(")\n");
   return w.failed ? 1 : 0;
 }

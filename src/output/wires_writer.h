@@ -21,7 +21,8 @@ int write_autosave_wires(const char* name, int flags);
 int write_wiring_file(const char* name, int flags);
 // The "(wiring" body; 0, or 1 when a write failed.
 int write_wiring(FILE* stream, int flags);
-// The "(gwiring" body of the recorded global wires; 0 or 1.
+// The "(gwiring" body of the connections' gpaths and of the read global
+// wires no connection took; 0 or 1.
 int write_gwiring_file(FILE* stream);
 
 // -- what the routes and session writers share -------------------------------------------
@@ -38,6 +39,9 @@ const shape_typ* write_shape_descriptor(file_writer& w, const shape_typ* shape, 
 // "(va_config rows columns [horizontal|vertical] [(cut_size x y)]
 // [(cut_overhang ...)]) " of a via array instance padstack.
 void write_via_array_config(file_writer& w, const struct padstack_typ* pad);
+// One "(gwire ...)" with its gpaths and ends, each line after indent; a
+// global wire without gpaths writes nothing.
+void write_gwire(file_writer& w, const struct global_wire_record& g, const std::string& net_name, const char* indent);
 // The type and attribute clauses of a word ("\n    (type route)" ...).
 void write_type_attrs(file_writer& w, unsigned word);
 // The type of a wiring area: fix, route, protect or normal.

@@ -305,3 +305,68 @@ std::vector<wire_typ*> repair_global_wires() {
   }
   return given;
 }
+
+namespace {
+
+// A gpath piece as the centre line it is written as: a path keeps its own
+// ends and width; a rectangle runs along its longer side, as wide as its
+// shorter one.
+gpath_rect rect_of_gpath(const gpath_typ* g) {
+  gpath_rect r;
+  r.xlo = g->xlo, r.ylo = g->ylo, r.xhi = g->xhi, r.yhi = g->yhi;
+  if (g->isPath()) {
+    r.width = g->diameter;
+    r.x1 = g->xpt, r.y1 = g->ypt, r.x2 = g->xsize, r.y2 = g->ysize;
+  } else {
+    const int32_t w = g->xhi - g->xlo, h = g->yhi - g->ylo;
+    r.width = std::min(w, h);
+    const int32_t half = r.width / 2;
+    if (w >= h) {
+      r.y1 = r.y2 = g->ylo + h / 2;
+      r.x1 = g->xlo + half, r.x2 = g->xhi - half;
+    } else {
+      r.x1 = r.x2 = g->xlo + w / 2;
+      r.y1 = g->ylo + half, r.y2 = g->yhi - half;
+    }
+  }
+  // The layers the global router gave the piece, not those the detail
+  // router may have opened since.
+  r.zlo = g->gzLo() >= 1 ? g->gzLo() : g->zlo;
+  r.zhi = g->gzLo() >= 1 ? g->gzHi() : g->zhi;
+  if (r.zhi < r.zlo) r.zhi = r.zlo;
+  return r;
+}
+
+}  // namespace
+
+global_wire_record global_wire_of_connection(const wire_typ* w) {
+  global_wire_record g;
+  if (!w) return g;
+  g.from = w->termFrom();
+  g.to = w->termTo();
+  for (const gpath_typ* p = w->gpaths; p; p = p->nextGPath()) {
+    g.paths.push_back(rect_of_gpath(p));
+    g.user_defined = g.user_defined || p->userDefinedGPath();
+  }
+  return g;
+}
+
+std::vector<global_net_record> global_wiring_to_write() {
+  std::vector<global_net_record> out;
+  const std::vector<global_net_record>& recorded = the_gwiring_state().nets;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    global_net_record r{n->name ? n->name : "", n, {}, false};
+    for (const wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (w->state() != WIRE_DELETED && w->gpaths) r.wires.push_back(global_wire_of_connection(w));
+    for (const global_net_record& rec : recorded) {
+      if (rec.net != n) continue;
+      for (const global_wire_record& g : rec.wires) {
+        bool reversed = false;
+        const wire_typ* w = g.from && g.to ? connection_between(n, g.from, g.to, &reversed) : nullptr;
+        if (!w || !w->gpaths) r.wires.push_back(g);
+      }
+    }
+    if (!r.wires.empty()) out.push_back(std::move(r));
+  }
+  return out;
+}

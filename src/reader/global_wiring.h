@@ -40,6 +40,14 @@ int read_gwiring();
 int read_gwire(net_typ* net);
 // The recorded global wiring, in the order its nets were first met.
 const std::vector<global_net_record>& recorded_global_wiring();
+// The global wire a connection's gpath chain makes: its two terminals and
+// its rectangles as centre lines in the chain's order; no paths when the
+// connection has none.
+global_wire_record global_wire_of_connection(const wire_typ* w);
+// The global wires to write, net by net in the design's order: each live
+// connection's gpath chain, then the recorded global wires that no
+// connection took (those still waiting for their ends).
+std::vector<global_net_record> global_wiring_to_write();
 // Ties the recorded global wires to the wires of their nets: each
 // connection between the two named terminals gets a chain of gpaths.
 // Returns the connections given one.

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "checks/crosstalk.h"
 #include "database/check_settings.h"
 #include "database/layers.h"
+#include "database/library.h"
 #include "database/net.h"
 #include "database/rule_record.h"
 #include "database/rules.h"
@@ -67,6 +70,8 @@ struct estimate_state {
   bool accumulate = false;
   int mode = 0;
   int gnet_count = 0;
+  // Each design net's global net (the first whose first wire is the net's).
+  const std::unordered_map<const net_typ*, gnet_typ*>* gnet_by_net = nullptr;
 };
 
 // Runs of the victim's cells on layer a beside the aggressors' segments on
@@ -182,23 +187,52 @@ int crowded_cells_walk(const gwire_typ* wire, int a, int b, const std::vector<cu
   return longest;
 }
 
+// The aggressors in the order they were met, each once.
+void drop_repeats(std::vector<gnet_typ*>& list) {
+  std::unordered_set<const gnet_typ*> seen;
+  list.erase(std::remove_if(list.begin(), list.end(), [&](const gnet_typ* g) { return !seen.insert(g).second; }),
+             list.end());
+}
+
+// Aggressors by the coupling rules between the classes of two nets, walked
+// from the victim's own classes: for each of them, each other class (its
+// first live entry) with a rule of the kind on layer b gives its member
+// nets; the first rule found is the rule of this layer pair.
+const segment_rule_entry* class_aggressors(const net_typ* net, int kind, int b, const estimate_state& st,
+                                           std::vector<gnet_typ*>& found) {
+  const segment_rule_entry* rule = nullptr;
+  if (!class_pair_rules_exist || !net->classes) return nullptr;
+  for (const link_typ* la = net->classes; la; la = la->next) {
+    const auto* c = static_cast<const net_class_typ*>(la->item);
+    if (!c || !c->pair_rules) continue;
+    std::unordered_set<int> classes_met;
+    for (const net_class_typ* k = first_class(); k; k = k->next) {
+      if (k->flags & (class_flag_bits::kForgotten | class_flag_bits::kRegionClass)) continue;
+      if (!classes_met.insert(k->index).second || k == c || k->index == c->index || !k->pair_rules) continue;
+      const rule_typ* pair = compiled_pair_rule(c->index, k->index);
+      const segment_rule_entry* r = pair ? class_pair_segment_list(pair, kind, b) : nullptr;
+      if (!r) continue;
+      if (!rule) rule = r;
+      for (const link_typ* ln = k->nets; ln; ln = ln->next) {
+        const auto* other = static_cast<const net_typ*>(ln->item);
+        if (!other || other == net || !nets_can_couple(net, other)) continue;
+        const auto it = st.gnet_by_net->find(other);
+        if (it != st.gnet_by_net->end()) found.push_back(it->second);
+      }
+    }
+  }
+  return rule;
+}
+
 void layer_pair(gwire_typ* wire, int kind, int a, int b, estimate_state& st, std::vector<gnet_typ*>& list) {
   const double x = layer_coupling(a, b);
   if (x <= 0) return;
   const net_typ* net = wire->gnet ? wire->gnet->net : nullptr;
   if (!net) return;
-  // Aggressors by the coupling rules between the classes of two nets: the
-  // first rule found is the rule of this layer pair.
-  const segment_rule_entry* rule = nullptr;
   std::vector<gnet_typ*> found;
-  for (gnet_typ* g = groute.gnets; g; g = g->next) {
-    if (!g->net || g->net == net || !nets_can_couple(net, g->net)) continue;
-    const segment_rule_entry* r = class_pair_rule_for_nets(net, g->net, kind, b);
-    if (!r) continue;
-    if (!rule) rule = r;
-    found.push_back(g);
-  }
+  const segment_rule_entry* rule = class_aggressors(net, kind, b, st, found);
   if (!rule) {
+    found.clear();
     rule = wire->conn ? wire_segment_list(wire->conn, kind, nullptr) : nullptr;
     if (!rule) rule = net_segment_list(net, b, kind, nullptr);
     if (!rule) return;
@@ -213,18 +247,18 @@ void layer_pair(gwire_typ* wire, int kind, int a, int b, estimate_state& st, std
   }
   if (found.empty()) return;
   const std::vector<curve_point> curve = curve_of(rule);
-  std::sort(found.begin(), found.end());
-  found.erase(std::unique(found.begin(), found.end()), found.end());
+  drop_repeats(found);
   const int longest = crosstalk_segments(wire, a, b, found, curve, x, st);
   if (!st.accumulate && static_cast<int>(found.size()) > aggressor_cap(st.gnet_count)) st.state = xtalk_state::kLimited;
   note_run_limit(b, longest, curve, st.mode);
   if (st.state != xtalk_state::kLimited) list.insert(list.end(), found.begin(), found.end());
 }
 
-int count_gnets() {
-  int n = 0;
-  for (const gnet_typ* g = groute.gnets; g; g = g->next) ++n;
-  return n;
+std::unordered_map<const net_typ*, gnet_typ*> gnets_by_net() {
+  std::unordered_map<const net_typ*, gnet_typ*> map;
+  for (gnet_typ* g = groute.gnets; g; g = g->next)
+    if (g->gwires && g->gwires->conn) map.emplace(g->gwires->conn->net(), g);
+  return map;
 }
 
 int32_t capacitance_ratio_limit(const net_typ* n) {
@@ -288,7 +322,10 @@ int crosstalk_estimate(gwire_typ* wire, int state, link_typ** aggressors, double
   st.coupled = coupled_sum ? coupled_sum : &coupled;
   st.accumulate = accumulate;
   st.mode = mode;
-  st.gnet_count = count_gnets();
+  const std::unordered_map<const net_typ*, gnet_typ*> by_net = gnets_by_net();
+  st.gnet_by_net = &by_net;
+  st.gnet_count = 0;
+  for (const gnet_typ* g = groute.gnets; g; g = g->next) ++st.gnet_count;
   int lo = glayer.n + 1, hi = 0;
   for (const gwire_shape_typ* s = wire->shapes; s; s = s->next) {
     lo = std::min({lo, gtile_position_of(s->begin_cell).z, gtile_position_of(s->end_cell).z});
@@ -306,12 +343,11 @@ int crosstalk_estimate(gwire_typ* wire, int state, link_typ** aggressors, double
         if (k != z) layer_pair(wire, kTandemCoupling, z, k, st, list);
     }
   if (st.state == xtalk_state::kNoisy && aggressors) {
-    std::sort(list.begin(), list.end());
-    list.erase(std::unique(list.begin(), list.end()), list.end());
+    drop_repeats(list);
+    link_typ** tail = aggressors;
     for (gnet_typ* g : list) {
-      link_typ* l = new_link_to(g);
-      l->next = *aggressors;
-      *aggressors = l;
+      *tail = new_link_to(g);
+      tail = &(*tail)->next;
     }
   }
   if (st.state != xtalk_state::kLimited) return st.state;

@@ -204,6 +204,10 @@ std::vector<const gpath_typ*> chain_of(const gpath_typ* g, bool reversed) {
 
 bool restore_stopped() { return route_attempt.stop_request != 0; }
 
+// The restore's trace lines are the engineering mode's: the developer who
+// turns it on is the one who reads them.
+bool restore_traced() { return trace_output_on || view_engr; }
+
 }  // namespace
 
 const gpath_restore_counts& last_gpath_restore() { return restore_figures; }
@@ -263,7 +267,7 @@ void restore_gpaths() {
     bool pins_taken = false;
     for (wire_typ* W = net->first_wire; W; W = W->next_in_net) {
       if (W->state() == WIRE_DELETED || W->shape || !W->gpaths || !groute_wire_routable(W)) continue;
-      if (trace_output_on && ++tried % 500 == 0) out_printf("## Restored %d gpaths!\n", tried);
+      if (restore_traced() && ++tried % 500 == 0) out_printf("## Restored %d gpaths!\n", tried);
       if (!pins_taken) pins = cells_of_pins(G), pins_taken = true;
       gwire_typ* H = nullptr;
       for (gwire_typ* g = G->gwires; g && !H; g = g->next)
@@ -278,7 +282,7 @@ void restore_gpaths() {
     }
   }
   set_rules_for_wire(nullptr);
-  if (trace_output_on) {
+  if (restore_traced()) {
     if (restore_figures.restored) out_printf("## Succeeded to restore %d gpaths.\n", restore_figures.restored);
     if (restore_figures.failed) out_printf("## Failed to restore %d gpaths.\n", restore_figures.failed);
   }
