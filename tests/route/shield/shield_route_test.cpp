@@ -270,17 +270,23 @@ TEST_F(shield_route_test, ShieldWiresRunBesideTheNetAtTheRuleGapAndAreTiedToTheS
     const char* name;
     std::string rules;
     long gap, width;  // database units
+    bool open;        // the layer keeps its shields open: a loop each side
   } cases[] = {
       {"gap 400, shield width 200", "(circuit (shield on (type parallel) (use_net GND))) "
                                     "(rule (shield_gap 400) (shield_width 200))",
-       4000, 2000},
+       4000, 2000, false},
       {"parallel by default, gap 600", "(circuit (shield on (use_net GND))) "
                                        "(rule (shield_gap 600) (shield_width 300))",
-       6000, 3000},
+       6000, 3000, false},
+      {"open loops", "(circuit (shield on (type parallel) (use_net GND))) "
+                     "(rule (shield_gap 400) (shield_width 200))",
+       4000, 2000, true},
   };
   for (const gap_case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<written_wire> wires = route(board(c.rules));
+    std::string text = board(c.rules);
+    if (c.open) text.replace(text.find("(clearance 250))"), 16, "(clearance 250) (shield_loop open))");
+    const std::vector<written_wire> wires = route(text);
     EXPECT_EQ(conflicts, 0);
     EXPECT_EQ(unrouted, 0);
     std::vector<const written_wire*> signal, shields, ground;
@@ -289,18 +295,37 @@ TEST_F(shield_route_test, ShieldWiresRunBesideTheNetAtTheRuleGapAndAreTiedToTheS
       else if (w.shields == "SIG") shields.push_back(&w);
       else if (w.net == "GND") ground.push_back(&w);
     }
-    ASSERT_EQ(shields.size(), 2u) << "one shield on each side";
+    // Open, one shield on each side; else one ring that closes round both
+    // signal pins (at 8000 and 32000 um, pads 300 um across each way).
+    ASSERT_EQ(shields.size(), c.open ? 2u : 1u);
     bool above = false, below = false;
     for (const written_wire* s : shields) {
       EXPECT_EQ(s->net, "GND");
       EXPECT_EQ(s->width, c.width);
-      // Each shield segment against the nearest signal segment beside it.
+      if (!c.open) {
+        EXPECT_EQ(s->points.front(), s->points.back()) << "the ring is closed";
+        long xlo = s->points.front().first, xhi = xlo;
+        for (const auto& p : s->points) xlo = std::min(xlo, p.first), xhi = std::max(xhi, p.first);
+        EXPECT_LT(xlo, 80000 - 3000 - c.gap);
+        EXPECT_GT(xhi, 320000 + 3000 + c.gap);
+      }
+      // Each shield segment that runs along a signal segment (not round
+      // its ends) against the nearest such one.
+      const auto along = [](std::pair<long, long> a1, std::pair<long, long> a2, std::pair<long, long> b1,
+                            std::pair<long, long> b2) {
+        const auto inside = [](long p, long q, long r, long t) {
+          return std::min(p, q) >= std::min(r, t) && std::max(p, q) <= std::max(r, t);
+        };
+        if (a1.second == a2.second && b1.second == b2.second) return inside(a1.first, a2.first, b1.first, b2.first);
+        return a1.first == a2.first && b1.first == b2.first && inside(a1.second, a2.second, b1.second, b2.second);
+      };
       int measured = 0;
       for (size_t i = 0; i + 1 < s->points.size(); ++i) {
         long nearest = -1;
         bool is_above = false;
         for (const written_wire* g : signal)
           for (size_t j = 0; j + 1 < g->points.size(); ++j) {
+            if (!along(s->points[i], s->points[i + 1], g->points[j], g->points[j + 1])) continue;
             const long gap = parallel_gap(s->points[i], s->points[i + 1], s->width, g->points[j], g->points[j + 1],
                                           g->width);
             if (gap >= 0 && (nearest < 0 || gap < nearest))
@@ -677,10 +702,11 @@ TEST_F(shield_route_test, TheTieDownHighlightMarksTheLoopsNotYetTied) {
     const char* name;
     bool deferred;
     const char* commands;
-    int marked;  // loops highlighted, of the two
+    int loops;   // a loop each side when deferred, else one ring
+    int marked;  // loops highlighted
   } cases[] = {
-      {"a shield pass ties no loop", true, "shield", 2},
-      {"routed stubs tie every loop", false, "route 10", 0},
+      {"a shield pass ties no loop", true, "shield", 2, 2},
+      {"routed stubs tie every loop", false, "route 10", 1, 0},
   };
   for (const highlight_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -707,7 +733,7 @@ TEST_F(shield_route_test, TheTieDownHighlightMarksTheLoopsNotYetTied) {
         for (const shape_typ* s = w->shape; s; s = s->next) all &= shape_highlighted(s);
         marked += all;
       }
-    EXPECT_EQ(loops, 2) << log;
+    EXPECT_EQ(loops, c.loops) << log;
     EXPECT_EQ(marked, c.marked) << log;
   }
 }
