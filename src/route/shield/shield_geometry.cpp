@@ -599,12 +599,8 @@ void trace_failed_hook(const shape_typ* s, const shape_typ* e, const shape_typ* 
 // make one run from there to the other point.
 shape_typ* order_cap(shape_typ* segments, int32_t fx, int32_t fy, int32_t tx, int32_t ty) {
   std::vector<shape_typ*> loose;
-  for (shape_typ* s = segments; s;) {
-    shape_typ* next = s->next;
-    s->next = nullptr;
-    loose.push_back(s);
-    s = next;
-  }
+  for (shape_typ* s = segments; s; s = s->next) loose.push_back(s);
+  for (shape_typ* s : loose) s->next = nullptr;
   shape_typ* head = nullptr;
   shape_typ** tail = &head;
   int32_t x = fx, y = fy;
