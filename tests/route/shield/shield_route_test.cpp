@@ -1061,3 +1061,74 @@ TEST_F(shield_route_test, AChainStartIsClippedClearOfWhatItMeets) {
     detach_first_shield(inner);
   }
 }
+
+// A shield wire read from a file names only the net it shields: of that
+// net's wires it belongs to the one it runs beside at about the gap, or the
+// one it lies over on the neighbouring layer; two that fit it equally well
+// leave it to none.  Mil, 10 units a mil; the signal wires run along x,
+// 10 mil wide, the ground wire (not yet a shield) likewise.
+TEST_F(shield_route_test, AShieldWireReadFromAFileFindsTheWireItRunsBeside) {
+  struct find_case {
+    const char* name;
+    const char* signal;  // wiring of SIG: "layer y" pairs
+    const char* ground;  // layer and y of the ground wire
+    int32_t gap;         // database units
+    int expected;        // which signal wire (in the order given), -1 none
+  } cases[] = {
+      // 6 mil from the first, 4 from the second: the second is at the gap.
+      {"the wire at the gap wins", "TOP 100 TOP 130", "TOP 116", 40, 1},
+      {"the nearer the gap wins the other way", "TOP 100 TOP 130", "TOP 116", 60, 0},
+      {"two wires as near and as long tie", "TOP 100 TOP 132", "TOP 116", 60, -1},
+      {"a wire under the shield on the other layer", "TOP 100", "BOTTOM 100", 40, 0},
+      {"a wire beside wins over one under", "TOP 100 BOTTOM 116", "TOP 116", 60, 0},
+  };
+  for (const find_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::istringstream signal(c.signal), ground(c.ground);
+    std::string wiring, layer;
+    int y = 0;
+    while (signal >> layer >> y)
+      wiring += "    (wire (path " + layer + " 10 100 " + std::to_string(y) + " 900 " + std::to_string(y) +
+                ") (net SIG))\n";
+    ground >> layer >> y;
+    wiring += "    (wire (path " + layer + " 10 300 " + std::to_string(y) + " 700 " + std::to_string(y) +
+              ") (net GND))\n";
+    fresh.reset();
+    fresh = std::make_unique<design_builder>(0);
+    const fs::path dir = load_design_text(R"((pcb case.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer TOP (type signal))
+    (layer BOTTOM (type signal))
+    (boundary (rect pcb 0 0 1000 300))
+    (rule (width 10) (clearance 8))
+  )
+  (placement (component TAP (place J1 50 250 front 0) (place J2 950 250 front 0)))
+  (library (image TAP (pin pad 1 0 0)) (padstack pad (shape (rect TOP -10 -10 10 10)) (attach off)))
+  (network (net SIG (pins J1-1)) (net GND (pins J2-1)))
+  (wiring
+)" + wiring + R"(  )
+))",
+                                          "kv_shield_");
+    fs::remove_all(dir);
+    net_typ* sig = find_net("SIG");
+    net_typ* gnd = find_net("GND");
+    ASSERT_TRUE(sig && gnd);
+    // The signal wires in the order given: by layer name, then y.
+    std::vector<wire_typ*> signals;
+    std::istringstream order(c.signal);
+    while (order >> layer >> y) {
+      wire_typ* found = nullptr;
+      for (wire_typ* w = sig->first_wire; w; w = w->next_in_net)
+        if (w->shape && w->shape->ypt == y * 10 && (w->shape->zlo == 1) == (layer == "TOP")) found = w;
+      ASSERT_TRUE(found) << layer << " " << y;
+      signals.push_back(found);
+    }
+    wire_typ* shield = nullptr;
+    for (wire_typ* w = gnd->first_wire; w; w = w->next_in_net)
+      if (w->shape) shield = w;
+    ASSERT_TRUE(shield);
+    EXPECT_EQ(find_inner_wire_of_shield(shield, c.gap, sig), c.expected < 0 ? nullptr : signals[c.expected]);
+  }
+}
