@@ -1,6 +1,7 @@
 #include "route/cleanup/shield_matching.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -8,10 +9,10 @@
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/wire.h"
-#include "geometry/exact_geometry.h"
 #include "geometry/shape.h"
 #include "reader/wiring_section.h"
 #include "route/cleanup/wiring_predicates.h"
+#include "route/shield/shield_driver.h"
 #include "route/shield/shield_geometry.h"
 #include "rules/rule_lookups.h"
 #include "runtime/links.h"
@@ -24,25 +25,12 @@ namespace {
 int unmatched_reports = 0;
 constexpr int kUnmatchedReports = 10;
 
-bool within(const shape_typ* a, const shape_typ* b, int64_t distance) {
-  if (a->shapeKind() != PATH || b->shapeKind() != PATH) return false;
-  const exact::ipt a1{a->xpt, a->ypt}, a2{a->xsize, a->ysize};
-  const exact::ipt b1{b->xpt, b->ypt}, b2{b->xsize, b->ysize};
-  return exact::segments_within(a1, a2, b1, b2, distance + 1);
-}
-
-bool wires_within(const wire_typ* a, const wire_typ* b, int64_t distance) {
-  for (const shape_typ* s = a->shape; s; s = s->next)
-    for (const shape_typ* t = b->shape; t; t = t->next)
-      if (within(s, t, distance)) return true;
-  return false;
-}
-
+// The search distance runs centre line to centre line; the gap asked for
+// runs edge to edge, taken here as if the centre wire were as wide as the
+// shield.
 wire_typ* find_centre_wire(net_typ* centre_net, const wire_typ* loop, int64_t distance) {
-  for (wire_typ* w = centre_net->first_wire; w; w = w->next_in_net)
-    if (cleanup::live(w) && w != loop && w->shape && w->shieldKind() != ShieldLoop && wires_within(w, loop, distance))
-      return w;
-  return nullptr;
+  const int64_t gap = std::clamp<int64_t>(distance - loop->width, 0, INT32_MAX / 4);
+  return find_inner_wire_of_shield(loop, static_cast<int32_t>(gap), centre_net);
 }
 
 bool waits_for_centre(const wire_typ* w) {

@@ -371,6 +371,9 @@ int remove_notches(int passes) {
       if (n->flags & net_flags::kSkip) continue;
       for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
         if (!w->shape || w->fixed() || w->state() == WIRE_DELETED || (only_selected && !w->isSelected())) continue;
+        // A shield's turns round its wire's ends are no notches: shields
+        // and the wires they follow are left as they were laid.
+        if (w->shieldKind() != NoShield) continue;
         set_rules_for_wire(w);
         remove_notches_of_wire(w, true);
         if (++wires % 1000 == 0) process_pending_events();

@@ -456,6 +456,9 @@ int unbend_all(int passes, bool keep_lengths) {
       if (n->flags & net_flags::kSkip) continue;
       for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
         if (!w->shape || w->fixed() || w->state() == WIRE_DELETED || (only_selected && !w->isSelected())) continue;
+        // A shield follows its wire at the rule's gap and closes round its
+        // ends: neither is straightened behind the other's back.
+        if (w->shieldKind() != NoShield) continue;
         set_rules_for_wire(w);
         removed += guard.guarded(w, [&] { return unbend_wire(w, true, keep_lengths); });
         if (++wires % 1001 == 0) process_pending_events();
@@ -488,6 +491,9 @@ unbend_notch_counts unbend_and_remove_notches() {
       if (n->flags & net_flags::kSkip) continue;
       for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
         if (!w->shape || w->fixed() || w->state() == WIRE_DELETED || (only_selected && !w->isSelected())) continue;
+        // A shield follows its wire at the rule's gap and closes round its
+        // ends: neither is straightened behind the other's back.
+        if (w->shieldKind() != NoShield) continue;
         // Every step here shortens or straightens: a wire whose length the
         // rules hold keeps the way it was routed.
         if (wire_under_length_rule(w)) continue;

@@ -1,5 +1,7 @@
 #include "route/shield/shield_driver.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <vector>
 
@@ -15,7 +17,9 @@
 #include "database/wire_length.h"
 #include "database/wire_removal.h"
 #include "database/wire_utils.h"
+#include "geometry/exact_geometry.h"
 #include "geometry/shape.h"
+#include "database/layers.h"
 #include "route/shield/shield_class_pair.h"
 #include "route/shield/shield_deferred.h"
 #include "route/shield/shield_geometry.h"
@@ -247,6 +251,80 @@ void for_each_unrouted_shield_stub(void (*fn)(wire_typ* loop, void* user), void*
       }
     }
   }
+}
+
+namespace {
+
+bool horizontal(const shape_typ* s) { return s->ypt == s->ysize && s->xpt != s->xsize; }
+bool vertical(const shape_typ* s) { return s->xpt == s->xsize && s->ypt != s->ysize; }
+
+int64_t run_length(const shape_typ* s) {
+  return std::llabs(static_cast<int64_t>(s->xsize) - s->xpt) + std::llabs(static_cast<int64_t>(s->ysize) - s->ypt);
+}
+
+// The nearest signal layer past the cut layers on one side, or the layer
+// itself when it has no signal neighbour there.
+int neighbour_signal_layer(int layer, int step) {
+  const layer_typ* here = layer_record(layer);
+  if (!here || !(step < 0 ? here->link_below : here->link_above)) return layer;
+  for (int z = layer + step; z >= 1 && z <= design_layer_count; z += step)
+    if (const layer_typ* l = layer_record(z); l && !l->cut && l->function != LAYER_FN_CUT) return z;
+  return layer;
+}
+
+// The best candidate of one kind so far: a second wire as good marks a tie.
+struct inner_candidate {
+  wire_typ* wire = nullptr;
+  double score = 0;   // tandem: the higher the better
+  int64_t near = -1;  // side: distance of the gap from the one asked for
+  int64_t overlap = 0;
+  bool tie = false;
+};
+
+}  // namespace
+
+wire_typ* find_inner_wire_of_shield(const wire_typ* shield, int32_t gap, const net_typ* net) {
+  if (!shield || !shield->shape || !net) return nullptr;
+  const int layer = shield->shape->zlo;
+  const int lo = neighbour_signal_layer(layer, -1), hi = neighbour_signal_layer(layer, 1);
+  // Each shield segment widened by the gap and a little on both sides
+  // finds the wires of the net its copper would meet.
+  const int64_t reach = (2 * static_cast<int64_t>(gap) + 2 + shield->width) / 2;
+  inner_candidate side, tandem;
+  for (const shape_typ* c = shield->shape; c; c = c->next) {
+    if (!c->isPath() || !(horizontal(c) || vertical(c))) continue;
+    const bool across_y = horizontal(c);
+    for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+      if (!driver_live(w) || w == shield || !w->shape || w->shieldKind() == ShieldLoop) continue;
+      for (const shape_typ* t = w->shape; t; t = t->next) {
+        if (!t->isPath() || t->zlo < lo || t->zlo > hi || (across_y ? !horizontal(t) : !vertical(t))) continue;
+        const exact::ipt c1{c->xpt, c->ypt}, c2{c->xsize, c->ysize}, t1{t->xpt, t->ypt}, t2{t->xsize, t->ysize};
+        if (!exact::segments_within(c1, c2, t1, t2, reach + (t->diameter + 1) / 2)) continue;
+        const int64_t c_lo = across_y ? c->xmin() : c->ymin(), c_hi = across_y ? c->xmax() : c->ymax();
+        const int64_t t_lo = across_y ? t->xmin() : t->ymin(), t_hi = across_y ? t->xmax() : t->ymax();
+        const int64_t c_line = across_y ? c->ypt : c->xpt, t_line = across_y ? t->ypt : t->xpt;
+        if (t->zlo != layer) {
+          // Above or below: the same centre line, along the whole shield.
+          if (c_line != t_line || t_lo > c_lo || t_hi < c_hi || run_length(t) == 0) continue;
+          const double score = static_cast<double>(run_length(c)) / static_cast<double>(run_length(t));
+          if (!tandem.wire || score > tandem.score) tandem = {w, score, -1, 0, false};
+          else if (score == tandem.score && w != tandem.wire) tandem.tie = true;
+          continue;
+        }
+        const int64_t apart = std::llabs(c_line - t_line) - (c->diameter + 1) / 2 - (t->diameter + 1) / 2;
+        const int64_t near = std::llabs(apart - gap);
+        const int64_t overlap = std::max<int64_t>(0, std::min(c_hi, t_hi) - std::max(c_lo, t_lo));
+        if (!side.wire || near < side.near || (near == side.near && overlap > side.overlap)) {
+          side = {w, 0, near, overlap, false};
+        } else if (near == side.near && overlap == side.overlap && w != side.wire) {
+          side.tie = true;
+        }
+      }
+    }
+  }
+  if (side.wire && !side.tie) return side.wire;
+  if (tandem.wire && !tandem.tie) return tandem.wire;
+  return nullptr;
 }
 
 shielded_route begin_shielded_route(wire_typ* connection) {

@@ -2,6 +2,8 @@
 // their shields and the shields their tie-down stubs.
 #pragma once
 
+#include <cstdint>
+
 struct link_typ;
 struct net_typ;
 struct wire_typ;
@@ -15,6 +17,10 @@ void fix_shielding(wire_typ* chain, int code, net_typ* shield_net);
 void shield_wire_step(wire_typ* wire, net_typ* shield_net, link_typ* reuse);
 // Rebuilds the shields of a wire whose shapes changed.
 void reshield_wire(wire_typ* wire, net_typ* shield_net);
+// The wire of the net that a shield wire read from a file runs beside at
+// about the gap (or above or below, on a neighbouring signal layer); none
+// when two wires fit it equally well.
+wire_typ* find_inner_wire_of_shield(const wire_typ* shield, int32_t gap, const net_typ* net);
 // Calls the function with every shield loop that still needs a tie-down.
 void for_each_unrouted_shield_stub(void (*fn)(wire_typ* loop, void* user), void* user);
 

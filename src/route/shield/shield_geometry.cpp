@@ -11,6 +11,7 @@
 #include "database/net.h"
 #include "database/routing/wire_grid.h"
 #include "database/rules.h"
+#include "database/shapes/shape_report.h"
 #include "database/shapes/shape_chains.h"
 #include "database/term.h"
 #include "database/term_create.h"
@@ -26,6 +27,8 @@
 #include "rules/shield_rules.h"
 #include "rules/shield_values.h"
 #include "runtime/assertions.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
 
 shield_run_state shield_run;
 
@@ -545,6 +548,200 @@ shape_typ* trim_chain_at_ends(shape_typ* chain, net_typ* net, term_typ* from, te
   return chain ? reverse_shape_chain(chain) : nullptr;
 }
 
+namespace {
+
+int64_t manhattan(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+  return std::llabs(static_cast<int64_t>(ax) - bx) + std::llabs(static_cast<int64_t>(ay) - by);
+}
+
+// The nearest pair of end points of two segments: the distance, and which
+// ends (0 start, 1 end) of each.  Start-start, end-end, start-end, end-start
+// are tried in that order; a later pair wins only when strictly nearer.
+int64_t nearest_ends(const shape_typ* a, const shape_typ* b, int* a_end, int* b_end) {
+  const int pairs[4][2] = {{0, 0}, {1, 1}, {0, 1}, {1, 0}};
+  int64_t best = -1;
+  for (const auto& p : pairs) {
+    const int32_t ax = p[0] ? a->xsize : a->xpt, ay = p[0] ? a->ysize : a->ypt;
+    const int32_t bx = p[1] ? b->xsize : b->xpt, by = p[1] ? b->ysize : b->ypt;
+    const int64_t d = manhattan(ax, ay, bx, by);
+    if (best < 0 || d < best) best = d, *a_end = p[0], *b_end = p[1];
+  }
+  return best;
+}
+
+// A terminal where two wires of its net end on one layer is a junction:
+// the shields of those wires meet there, and no cap closes it off.
+bool junction_on_layer(const term_typ* t) {
+  int on[256] = {};
+  for (const link_typ* l = t->wireLinks(); l; l = l->next) {
+    const auto* w = static_cast<const wire_typ*>(l->item);
+    if (!w || w->state() == WIRE_DELETED || w->state() == WIRE_HIDDEN || w->net() != t->net()) continue;
+    if (w->from != t && w->to != t) continue;
+    const int lo = w->layer >= 1 ? w->layer : t->zlo, hi = w->layer >= 1 ? w->layer : t->zhi;
+    for (int z = lo; z <= hi && z < 256; ++z)
+      if (++on[z] > 1) return true;
+  }
+  return false;
+}
+
+void trace_failed_hook(const shape_typ* s, const shape_typ* e, const shape_typ* bridge) {
+  out_printf(" Hookup fails \n From ");
+  print_dbu_point(s->xpt, s->ypt, " to ");
+  print_dbu_point(s->xsize, s->ysize, "\n To   ");
+  print_dbu_point(e->xpt, e->ypt, " to ");
+  print_dbu_point(e->xsize, e->ysize, "\n Hook ");
+  print_dbu_point(bridge->xpt, bridge->ypt, " to ");
+  print_dbu_point(bridge->xsize, bridge->ysize, "\n");
+}
+
+// Puts the cap's segments in order from one point, each turned to run on
+// from the one before; none (and the segments freed) when they do not
+// make one run from there to the other point.
+shape_typ* order_cap(shape_typ* segments, int32_t fx, int32_t fy, int32_t tx, int32_t ty) {
+  std::vector<shape_typ*> loose;
+  for (shape_typ* s = segments; s; s = s->next) loose.push_back(s);
+  for (shape_typ* s : loose) s->next = nullptr;
+  shape_typ* head = nullptr;
+  shape_typ** tail = &head;
+  int32_t x = fx, y = fy;
+  while (!loose.empty()) {
+    auto at = std::find_if(loose.begin(), loose.end(), [&](const shape_typ* s) {
+      return (s->xpt == x && s->ypt == y) || (s->xsize == x && s->ysize == y);
+    });
+    if (at == loose.end()) break;
+    shape_typ* s = *at;
+    loose.erase(at);
+    if (s->xpt != x || s->ypt != y) reverse_shape_in_place(s);
+    s->updateBox();
+    *tail = s;
+    tail = &s->next;
+    x = s->xsize, y = s->ysize;
+  }
+  if (!loose.empty() || x != tx || y != ty || !head) {
+    for (shape_typ* s : loose) delete_shape(s);
+    delete_shape_chain(head, false);
+    return nullptr;
+  }
+  return head;
+}
+
+}  // namespace
+
+shape_typ* hook_to_chain(shape_typ* s, shape_typ* chain, wire_typ* loop) {
+  if (!s || !chain) return chain;
+  const shape_typ* nearest = nullptr;
+  int64_t best = -1;
+  int s_end = 0, e_end = 0;
+  for (const shape_typ* e = chain; e; e = e->next) {
+    int a = 0, b = 0;
+    const int64_t d = nearest_ends(s, e, &a, &b);
+    if (d == 0) return chain;
+    if (best < 0 || d < best) best = d, nearest = e, s_end = a, e_end = b;
+  }
+  const int32_t x1 = s_end ? s->xsize : s->xpt, y1 = s_end ? s->ysize : s->ypt;
+  const int32_t x2 = e_end ? nearest->xsize : nearest->xpt, y2 = e_end ? nearest->ysize : nearest->ypt;
+  shape_typ* bridge = create_path_shape(loop, OBJ_WIRE, x1, y1, x2, y2, s->diameter, 0, s->zlo);
+  if (has_conflict(bridge)) {
+    if (log_level > 2) trace_failed_hook(s, nearest, bridge);
+    delete_shape(bridge);
+    return nullptr;
+  }
+  if (log_level > 2) {
+    out_printf("## Hookup ");
+    print_dbu_point(x1, y1, "to ");
+    print_dbu_point(x2, y2, "\n");
+  }
+  bridge->next = chain;
+  return bridge;
+}
+
+shape_typ* make_end_cap(wire_typ* inner, term_typ* t, shape_typ* left, shape_typ* right, const shape_typ* centre,
+                        wire_typ* loop) {
+  if (!inner || !t || !left || !right || !centre || junction_on_layer(t)) return nullptr;
+  const int layer = left->zlo;
+  const int32_t width = left->diameter;
+  box_typ b = shield_terminal_box(shield_run.shield_net, inner, t, layer, width);
+  // A centre line that passes beside the terminal takes the box out to the
+  // farther side, so that the side there runs on into the box's edge.
+  if (centre->xpt == centre->xsize && centre->xpt != t->x) {
+    if (centre->xpt > t->x) b.xhi = std::max({b.xhi, left->xpt, right->xpt});
+    else b.xlo = std::min({b.xlo, left->xpt, right->xpt});
+  } else if (centre->ypt == centre->ysize && centre->ypt != t->y) {
+    if (centre->ypt > t->y) b.yhi = std::max({b.yhi, left->ypt, right->ypt});
+    else b.ylo = std::min({b.ylo, left->ypt, right->ypt});
+  }
+  // The edge the inner wire leaves through meets it; the cap is the
+  // other three.
+  shape_typ* edges = nullptr;
+  shape_typ** tail = &edges;
+  int kept = 0;
+  for (shape_typ* e = rect_as_paths(b.xlo, b.ylo, b.xhi, b.yhi, width, layer); e;) {
+    shape_typ* next = e->next;
+    e->next = nullptr;
+    e->setOwner(loop, OBJ_WIRE);
+    if (has_conflict(e)) {
+      delete_shape(e);
+    } else {
+      *tail = e;
+      tail = &e->next;
+      ++kept;
+    }
+    e = next;
+  }
+  if (kept < 3) {
+    delete_shape_chain(edges, false);
+    return nullptr;
+  }
+  shape_typ* cap = hook_to_chain(left, edges, loop);
+  if (cap) {
+    shape_typ* both = hook_to_chain(right, cap, loop);
+    if (!both) delete_shape_chain(cap, false);
+    cap = both;
+  } else {
+    delete_shape_chain(edges, false);
+  }
+  if (!cap) return nullptr;
+  return order_cap(cap, left->xpt, left->ypt, right->xpt, right->ypt);
+}
+
+namespace {
+
+// The cap at the chain's from-end (the chains as they run) or, after
+// turning the three round, at its to-end: none where the layer keeps its
+// shields open, nor at a pin while the shields are trimmed at components.
+shape_typ* cap_end(wire_typ* inner, term_typ* t, shape_typ* left, shape_typ* right, const shape_typ* centre,
+                   wire_typ* loop) {
+  if (!t || shield_loop_state(left->zlo) == 1 || (shield_run.trim && t->isPinOrSmd())) return nullptr;
+  return make_end_cap(inner, t, left, right, centre, loop);
+}
+
+// Joins the sides and caps into one chain round the inner wire: the left
+// side from the from-end to the to-end, the to-end cap, the right side
+// back and the from-end cap, starting after a missing cap; a cap is turned
+// round to run on from the piece before it.  None when the pieces do not
+// meet end to end; they are then left unlinked.
+shape_typ* join_round(shape_typ* left, shape_typ* right, shape_typ*& cap_from, shape_typ*& cap_to) {
+  shape_typ** ring[4] = {&left, &cap_to, &right, &cap_from};
+  const int first = !cap_to && cap_from ? 2 : 0;
+  shape_typ** pieces[4];
+  int n = 0;
+  for (int i = 0; i < 4; ++i)
+    if (shape_typ** p = ring[(first + i) % 4]; *p) pieces[n++] = p;
+  const auto meets = [](const shape_typ* a, const shape_typ* b) {
+    const shape_typ* last = last_shape_in_chain(a);
+    return last->xsize == b->xpt && last->ysize == b->ypt;
+  };
+  for (int i = 1; i < n; ++i) {
+    const bool cap = pieces[i] == &cap_from || pieces[i] == &cap_to;
+    if (cap && !meets(*pieces[i - 1], *pieces[i])) *pieces[i] = reverse_shape_chain(*pieces[i]);
+    if (!meets(*pieces[i - 1], *pieces[i])) return nullptr;
+  }
+  for (int i = 0; i + 1 < n; ++i) last_shape_in_chain(*pieces[i])->next = *pieces[i + 1];
+  return *pieces[0];
+}
+
+}  // namespace
+
 void build_parallel_shields(wire_typ* inner, net_typ* net) {
   if (!inner || !inner->shape) {
     report_unexpected_condition(__FILE__, __LINE__, "innerWire == NULL || innerWire->firstShape() == NULL");
@@ -579,12 +776,14 @@ void build_parallel_shields(wire_typ* inner, net_typ* net) {
 
   shape_typ* side[2] = {nullptr, nullptr};
   offset_path_chains(centre, width, offset, &side[0], &side[1]);
-  delete_shape_chain(centre, false);
   for (shape_typ*& s : side) {
     s = trim_shield_at_terminal(net, inner, inner->from, s);
     s = trim_shield_at_terminal(net, inner, inner->to, s);
   }
-  if (!side[0] && !side[1]) return;
+  if (!side[0] && !side[1]) {
+    delete_shape_chain(centre, false);
+    return;
+  }
 
   // The sides belong to a loop of the shield net while they are tested, so
   // that the checks see them as the inner wire's shields.
@@ -592,19 +791,14 @@ void build_parallel_shields(wire_typ* inner, net_typ* net) {
   wire_typ* probe = make_shield_loop_wire(inner, net, width);
   if (!probe) {
     for (shape_typ* s : side) delete_shape_chain(s, false);
+    delete_shape_chain(centre, false);
     return;
   }
   // Over two shield nets each side takes the net of the pin that flanks the
   // signal pin on its side, so that each loop meets a pin of its own net.
   net_typ* side_net[2] = {net, net};
-  if (shield_run.two_net) {
-    if (!shield_run.net_a || !shield_run.net_b) {
-      for (shape_typ* s : side) delete_shape_chain(s, false);
-      detach_first_shield(inner);
-      return;
-    }
+  if (shield_run.two_net)
     for (int i = 0; i < 2; ++i) side_net[i] = coax_side_net(side[i], inner, net);
-  }
   std::vector<shape_typ*> pieces[2];
   for (int i = 0; i < 2; ++i) {
     if (!side[i]) continue;
@@ -617,7 +811,55 @@ void build_parallel_shields(wire_typ* inner, net_typ* net) {
       pieces[i].push_back(side[i]);
     }
   }
+  // Caps close the shield round the wire's ends where there is room: the
+  // sides and caps become one ring (or one run open at a capless end).
+  shape_typ* round = nullptr;
+  bool both_caps = false;
+  if (!shield_run.deferred && pieces[0].size() == 1 && pieces[1].size() == 1) {
+    shape_typ*& left = pieces[0][0];
+    shape_typ*& right = pieces[1][0];
+    shape_typ* cap_from = cap_end(inner, inner->from, left, right, centre, probe);
+    centre = reverse_shape_chain(centre);
+    left = reverse_shape_chain(left);
+    right = reverse_shape_chain(right);
+    shape_typ* cap_to = cap_end(inner, inner->to, left, right, centre, probe);
+    left = reverse_shape_chain(left);
+    // The right side runs back from the to-end.
+    both_caps = cap_from && cap_to;
+    if (cap_from || cap_to) {
+      round = join_round(left, right, cap_from, cap_to);
+      if (!round) {
+        delete_shape_chain(cap_from, false);
+        delete_shape_chain(cap_to, false);
+      }
+    }
+    if (!round) right = reverse_shape_chain(right);
+  }
+  delete_shape_chain(centre, false);
   detach_first_shield(inner);
+  if (round && both_caps) {
+    // A closed ring starts halfway along the left side's first run: at the
+    // corner where that side meets its cap a stub could reach the ring's
+    // end only along the ring's own copper.
+    shape_typ* first = round;
+    const int32_t run = geometry_segment_length(first);
+    if (run >= 4 * first->diameter) {
+      if (shape_typ* rest = split_at(first, run / 2)) {
+        last_shape_in_chain(rest)->next = first;
+        round = rest;
+      }
+    }
+  }
+  if (round) {
+    set_owner(round, nullptr);
+    make_side_loops(round, inner, net, interval, 0);
+    return;
+  }
+  if (shield_run.two_net && (!shield_run.net_a || !shield_run.net_b)) {
+    for (auto& p : pieces)
+      for (shape_typ* piece : p) delete_shape_chain(piece, false);
+    return;
+  }
   const int32_t keep_above = shield_run.deferred ? min_length : 0;
   for (int i = 0; i < 2; ++i)
     for (shape_typ* piece : pieces[i]) {

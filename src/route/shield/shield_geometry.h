@@ -61,6 +61,16 @@ shape_typ* clip_chain_start(shape_typ* chain, net_typ* net, bool fixed_only);
 // Clears both ends of a chain of the end terminals' copper and of the
 // net's crossing wiring there.  What is left.
 shape_typ* trim_chain_at_ends(shape_typ* chain, net_typ* net, term_typ* from, term_typ* to);
+// The segments that close a shield round the end terminal of its inner
+// wire, from where the left side starts to where the right one does;
+// none when the terminal is a junction on the layer or the box round it is
+// too crowded.  The segments belong to the loop while they are tested.
+shape_typ* make_end_cap(wire_typ* inner, term_typ* t, shape_typ* left, shape_typ* right, const shape_typ* centre,
+                        wire_typ* loop);
+// Joins the segment to the nearest segment of the chain by a bridge at
+// its width, which heads the chain; the chain as it was when the segment
+// already touches it, none when the bridge meets anything.
+shape_typ* hook_to_chain(shape_typ* segment, shape_typ* chain, wire_typ* loop);
 // Cuts a chain into sections of the interval's section length.
 std::vector<shape_typ*> cut_into_sections(shape_typ* chain, int32_t interval);
 // The parts of a chain that lie in free space.

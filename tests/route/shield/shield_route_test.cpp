@@ -270,17 +270,23 @@ TEST_F(shield_route_test, ShieldWiresRunBesideTheNetAtTheRuleGapAndAreTiedToTheS
     const char* name;
     std::string rules;
     long gap, width;  // database units
+    bool open;        // the layer keeps its shields open: a loop each side
   } cases[] = {
       {"gap 400, shield width 200", "(circuit (shield on (type parallel) (use_net GND))) "
                                     "(rule (shield_gap 400) (shield_width 200))",
-       4000, 2000},
+       4000, 2000, false},
       {"parallel by default, gap 600", "(circuit (shield on (use_net GND))) "
                                        "(rule (shield_gap 600) (shield_width 300))",
-       6000, 3000},
+       6000, 3000, false},
+      {"open loops", "(circuit (shield on (type parallel) (use_net GND))) "
+                     "(rule (shield_gap 400) (shield_width 200))",
+       4000, 2000, true},
   };
   for (const gap_case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<written_wire> wires = route(board(c.rules));
+    std::string text = board(c.rules);
+    if (c.open) text.replace(text.find("(clearance 250))"), 16, "(clearance 250) (shield_loop open))");
+    const std::vector<written_wire> wires = route(text);
     EXPECT_EQ(conflicts, 0);
     EXPECT_EQ(unrouted, 0);
     std::vector<const written_wire*> signal, shields, ground;
@@ -289,18 +295,37 @@ TEST_F(shield_route_test, ShieldWiresRunBesideTheNetAtTheRuleGapAndAreTiedToTheS
       else if (w.shields == "SIG") shields.push_back(&w);
       else if (w.net == "GND") ground.push_back(&w);
     }
-    ASSERT_EQ(shields.size(), 2u) << "one shield on each side";
+    // Open, one shield on each side; else one ring that closes round both
+    // signal pins (at 8000 and 32000 um, pads 300 um across each way).
+    ASSERT_EQ(shields.size(), c.open ? 2u : 1u);
     bool above = false, below = false;
     for (const written_wire* s : shields) {
       EXPECT_EQ(s->net, "GND");
       EXPECT_EQ(s->width, c.width);
-      // Each shield segment against the nearest signal segment beside it.
+      if (!c.open) {
+        EXPECT_EQ(s->points.front(), s->points.back()) << "the ring is closed";
+        long xlo = s->points.front().first, xhi = xlo;
+        for (const auto& p : s->points) xlo = std::min(xlo, p.first), xhi = std::max(xhi, p.first);
+        EXPECT_LT(xlo, 80000 - 3000 - c.gap);
+        EXPECT_GT(xhi, 320000 + 3000 + c.gap);
+      }
+      // Each shield segment that runs along a signal segment (not round
+      // its ends) against the nearest such one.
+      const auto along = [](std::pair<long, long> a1, std::pair<long, long> a2, std::pair<long, long> b1,
+                            std::pair<long, long> b2) {
+        const auto inside = [](long p, long q, long r, long t) {
+          return std::min(p, q) >= std::min(r, t) && std::max(p, q) <= std::max(r, t);
+        };
+        if (a1.second == a2.second && b1.second == b2.second) return inside(a1.first, a2.first, b1.first, b2.first);
+        return a1.first == a2.first && b1.first == b2.first && inside(a1.second, a2.second, b1.second, b2.second);
+      };
       int measured = 0;
       for (size_t i = 0; i + 1 < s->points.size(); ++i) {
         long nearest = -1;
         bool is_above = false;
         for (const written_wire* g : signal)
           for (size_t j = 0; j + 1 < g->points.size(); ++j) {
+            if (!along(s->points[i], s->points[i + 1], g->points[j], g->points[j + 1])) continue;
             const long gap = parallel_gap(s->points[i], s->points[i + 1], s->width, g->points[j], g->points[j + 1],
                                           g->width);
             if (gap >= 0 && (nearest < 0 || gap < nearest))
@@ -677,10 +702,11 @@ TEST_F(shield_route_test, TheTieDownHighlightMarksTheLoopsNotYetTied) {
     const char* name;
     bool deferred;
     const char* commands;
-    int marked;  // loops highlighted, of the two
+    int loops;   // a loop each side when deferred, else one ring
+    int marked;  // loops highlighted
   } cases[] = {
-      {"a shield pass ties no loop", true, "shield", 2},
-      {"routed stubs tie every loop", false, "route 10", 0},
+      {"a shield pass ties no loop", true, "shield", 2, 2},
+      {"routed stubs tie every loop", false, "route 10", 1, 0},
   };
   for (const highlight_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -707,7 +733,7 @@ TEST_F(shield_route_test, TheTieDownHighlightMarksTheLoopsNotYetTied) {
         for (const shape_typ* s = w->shape; s; s = s->next) all &= shape_highlighted(s);
         marked += all;
       }
-    EXPECT_EQ(loops, 2) << log;
+    EXPECT_EQ(loops, c.loops) << log;
     EXPECT_EQ(marked, c.marked) << log;
   }
 }
@@ -1033,5 +1059,76 @@ TEST_F(shield_route_test, AChainStartIsClippedClearOfWhatItMeets) {
     delete_shape(probe);
     delete_shape_chain(chain, false);
     detach_first_shield(inner);
+  }
+}
+
+// A shield wire read from a file names only the net it shields: of that
+// net's wires it belongs to the one it runs beside at about the gap, or the
+// one it lies over on the neighbouring layer; two that fit it equally well
+// leave it to none.  Mil, 10 units a mil; the signal wires run along x,
+// 10 mil wide, the ground wire (not yet a shield) likewise.
+TEST_F(shield_route_test, AShieldWireReadFromAFileFindsTheWireItRunsBeside) {
+  struct find_case {
+    const char* name;
+    const char* signal;  // wiring of SIG: "layer y" pairs
+    const char* ground;  // layer and y of the ground wire
+    int32_t gap;         // database units
+    int expected;        // which signal wire (in the order given), -1 none
+  } cases[] = {
+      // 6 mil from the first, 4 from the second: the second is at the gap.
+      {"the wire at the gap wins", "TOP 100 TOP 130", "TOP 116", 40, 1},
+      {"the nearer the gap wins the other way", "TOP 100 TOP 130", "TOP 116", 60, 0},
+      {"two wires as near and as long tie", "TOP 100 TOP 132", "TOP 116", 60, -1},
+      {"a wire under the shield on the other layer", "TOP 100", "BOTTOM 100", 40, 0},
+      {"a wire beside wins over one under", "TOP 100 BOTTOM 116", "TOP 116", 60, 0},
+  };
+  for (const find_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::istringstream signal(c.signal), ground(c.ground);
+    std::string wiring, layer;
+    int y = 0;
+    while (signal >> layer >> y)
+      wiring += "    (wire (path " + layer + " 10 100 " + std::to_string(y) + " 900 " + std::to_string(y) +
+                ") (net SIG))\n";
+    ground >> layer >> y;
+    wiring += "    (wire (path " + layer + " 10 300 " + std::to_string(y) + " 700 " + std::to_string(y) +
+              ") (net GND))\n";
+    fresh.reset();
+    fresh = std::make_unique<design_builder>(0);
+    const fs::path dir = load_design_text(R"((pcb case.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer TOP (type signal))
+    (layer BOTTOM (type signal))
+    (boundary (rect pcb 0 0 1000 300))
+    (rule (width 10) (clearance 8))
+  )
+  (placement (component TAP (place J1 50 250 front 0) (place J2 950 250 front 0)))
+  (library (image TAP (pin pad 1 0 0)) (padstack pad (shape (rect TOP -10 -10 10 10)) (attach off)))
+  (network (net SIG (pins J1-1)) (net GND (pins J2-1)))
+  (wiring
+)" + wiring + R"(  )
+))",
+                                          "kv_shield_");
+    fs::remove_all(dir);
+    net_typ* sig = find_net("SIG");
+    net_typ* gnd = find_net("GND");
+    ASSERT_TRUE(sig && gnd);
+    // The signal wires in the order given: by layer name, then y.
+    std::vector<wire_typ*> signals;
+    std::istringstream order(c.signal);
+    while (order >> layer >> y) {
+      wire_typ* found = nullptr;
+      for (wire_typ* w = sig->first_wire; w; w = w->next_in_net)
+        if (w->shape && w->shape->ypt == y * 10 && (w->shape->zlo == 1) == (layer == "TOP")) found = w;
+      ASSERT_TRUE(found) << layer << " " << y;
+      signals.push_back(found);
+    }
+    wire_typ* shield = nullptr;
+    for (wire_typ* w = gnd->first_wire; w; w = w->next_in_net)
+      if (w->shape) shield = w;
+    ASSERT_TRUE(shield);
+    EXPECT_EQ(find_inner_wire_of_shield(shield, c.gap, sig), c.expected < 0 ? nullptr : signals[c.expected]);
   }
 }
