@@ -88,7 +88,10 @@ void reset_dlp_comp_types() {
 
 dlp_comp_type* dlp_find_type(const char* name) {
   dlp_comp_type* type = find(dlp_comp_types(), name);
-  if (!type) out_printf("Type property '%s' is not pre-defined.\n", name);
+  if (!type) {
+    const std::string line = std::string("Type property '") + name + "' is not pre-defined.\n";
+    msgError(line.c_str());
+  }
   return type;
 }
 

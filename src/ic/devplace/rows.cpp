@@ -15,6 +15,7 @@
 #include "ic/devplace/comp_types.h"
 #include "ic/devplace/rule_groups.h"
 #include "runtime/messages.h"
+#include "runtime/output.h"
 #include "runtime/token_reader.h"
 
 namespace {
@@ -229,9 +230,19 @@ void repeat_row(dlp_row_table& t, dlp_row row) {
     dlp_row copy = row;
     copy.name = row.name + "_" + std::to_string(i);
     while (name_taken(t, copy.name)) copy.name += "A";
-    const int32_t shift = static_cast<int32_t>(static_cast<int64_t>(i) * row.pitch);
-    if (row.kind == 0) copy.lly += shift, copy.ury += shift;
-    else copy.llx += shift, copy.urx += shift;
+    const int64_t shift = int64_t{i} * row.pitch;
+    int32_t& lo = row.kind == 0 ? copy.lly : copy.llx;
+    int32_t& hi = row.kind == 0 ? copy.ury : copy.urx;
+    // A copy pushed past the coordinate range would wrap round to the far
+    // side of the design: the repetition stops at the last one that fits.
+    if (lo + shift < INT32_MIN || hi + shift > INT32_MAX) {
+      const std::string line = "The " + std::string(kind_word(row.kind)) + " '" + copy.name +
+                               "' would lie outside the coordinate range and is not made.\n";
+      msgError(line.c_str());
+      return;
+    }
+    lo = static_cast<int32_t>(lo + shift);
+    hi = static_cast<int32_t>(hi + shift);
     t.rows.insert(t.rows.begin(), copy);
   }
 }

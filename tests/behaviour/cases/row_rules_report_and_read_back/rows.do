@@ -13,5 +13,7 @@ edit_row c (allow_orient 90 270)
 edit_col nosuch (area 0 0 1 1)
 edit_row r (alignment left)
 defineRowColPair nrows (add_row_column r r_1 r_2)
+# The copies stop at the last one the coordinate range holds.
+define_row far (area 0 1000000 40 1000002.5) (alignment bot) (allow_type n_transistor) (allow_orient 0) (repeat 3 600000)
 report rowcolumns rows.rpt
 write session cell.ses
