@@ -326,7 +326,9 @@ int trim_kind(probe_typ** head, net_typ* routed, int kind, int layer, int32_t di
     }
     if (noise_relation(net, routed)) {
       const segment_rule_entry* list = class_pair_rule_for_nets(routed, net, kind, layer);
-      if (!list) list = layer_noise_list(layer, kind, 0);
+      // The routed wire's own list, which rules the probes' layer against
+      // the shape's.
+      if (!list) list = layer_noise_list(probe_layer, kind, layer != probe_layer ? layer : 0);
       if (list != first_list) hard_trim(job, list);
       if (net_noise_flag(net)) budget_trim(job, list, net, probe_layer);
     }
