@@ -418,10 +418,12 @@ double probe_noise_budget(probe_typ* probe, net_typ* net, const shape_typ* shape
   for (const probe_noise_typ* r = probe->noise; r; r = r->next)
     if (r->net == net && r->object == shape) return r->budget;
   probe_typ* parent = probe->parentProbe();
-  if (!parent) return remaining_noise_budget(net);
+  // A chain that has met no coupled shape yet has spent nothing.
+  if (!parent || !parent->noise) return remaining_noise_budget(net);
   double noise = 0.0;
   const probe_typ* child = probe;
-  for (const probe_typ* q = parent; q; child = q, q = q->parentProbe()) {
+  // Only the probes that carry noise records continue the coupled run.
+  for (const probe_typ* q = parent; q && q->noise; child = q, q = q->parentProbe()) {
     bool found = false;
     double best = 0.0;
     for (const probe_noise_typ* r = q->noise; r; r = r->next) {
