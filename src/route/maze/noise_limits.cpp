@@ -6,6 +6,7 @@
 
 #include "checks/crosstalk.h"
 #include "database/design.h"
+#include "database/guide.h"
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/pair_access.h"
@@ -279,6 +280,16 @@ bool couples(const shape_typ* s) {
   }
 }
 
+// A paired wire whose partner connection belongs to the routed net is the
+// pair's own business: the pair's gap, not the noise rules, holds the two.
+bool pair_of_routed_net(const shape_typ* s, const net_typ* routed) {
+  if (s->objKind() != OBJ_WIRE || !s->wire() || !dp_conn_paired(s->wire())) return false;
+  dp_pair_wire_iter it;
+  for (const guide_typ* g = dp_first_pair_wire(s->wire()->guide, &it); g; g = dp_next_pair_wire(&it))
+    if (g->owner == routed) return true;
+  return false;
+}
+
 bool all_dead(const probe_typ* head) {
   for (const probe_typ* p = head; p; p = p->nextProbe())
     if (!p->dead()) return false;
@@ -314,6 +325,7 @@ int trim_kind(probe_typ** head, net_typ* routed, int kind, int layer, int32_t di
     net_typ* net = shape_net(s);
     if (!net || net == routed || net->isPower() || dp_same_group(net, routed)) continue;
     if (s->isPath() && segment_orientation(s) != orientation) continue;
+    if (pair_of_routed_net(s, routed)) continue;
     const trim_job job{head, s, ax, kind, half_width};
     const segment_rule_entry* first_list = nullptr;
     if (noise_relation(routed, net)) {
