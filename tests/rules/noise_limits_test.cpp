@@ -248,6 +248,20 @@ TEST_F(TrimCase, AProbeBesideAWireOfAnotherNetKeepsLessThanTheRuleLength) {
   EXPECT_EQ(piece->nextProbe(), nullptr);
 }
 
+TEST_F(TrimCase, ARunOutOfTheNetsOwnCopperCountsFromItsCentre) {
+  // A's copper at y 300..400 beside B's vertical wire (y 195..805): the
+  // wire leaves it from y 350, so the probe above it may reach y 449 only.
+  shape_typ* pad = new_shape(a->shape);
+  pad->next = nullptr;
+  pad->xlo = 95, pad->xhi = 105, pad->ylo = 300, pad->yhi = 400;
+  probe_typ* head = probe(101, 401, 110, 1000, pad);
+  EXPECT_EQ(trim_probe_list_for_noise(&head, find_net("A")), 0);
+  ASSERT_NE(head, nullptr);
+  EXPECT_EQ(head->ylo, 401);
+  EXPECT_EQ(head->yhi, 449);
+  delete_shape(pad);
+}
+
 TEST_F(TrimCase, ProbesFarEnoughAwayOrOfTheSameNetStay) {
   probe_typ* far = probe(40, 0, 90, 1000);
   EXPECT_EQ(trim_probe_list_for_noise(&far, find_net("A")), 0);

@@ -86,10 +86,19 @@ int32_t coupling_penalty(int kind) { return kind == kSegmentTandem ? route_costs
 // orientation beside the band.
 void run_extent(const probe_typ* p, const axes& ax, int32_t* lo, int32_t* hi) {
   *lo = ax.run_lo(box_of(p)), *hi = ax.run_hi(box_of(p));
+  const probe_typ* first = p;
   for (const probe_typ* q = p->parentProbe(); q && probe_orientation(q) == ax.orientation && q->kind() == RECT;
        q = q->parentProbe()) {
     *lo = std::min(*lo, ax.run_lo(box_of(q)));
     *hi = std::max(*hi, ax.run_hi(box_of(q)));
+    first = q;
+  }
+  // A run that leaves a pin (or the net's own copper) starts at its centre,
+  // behind the first probe's box: the wire runs beside the shape from there.
+  const shape_typ* source = first->psource;
+  if (source && !is_probe(source)) {
+    const int32_t centre = static_cast<int32_t>((static_cast<int64_t>(ax.run_lo(box_of(source))) + ax.run_hi(box_of(source))) / 2);
+    *lo = std::min(*lo, centre), *hi = std::max(*hi, centre);
   }
 }
 
