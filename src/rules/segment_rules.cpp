@@ -222,7 +222,10 @@ void mark_segment_wires(wire_typ* chain) {
 
 segment_rule_entry* layer_noise_list(int layer, int kind, int other_layer) {
   if (kind != kSegmentParallel && kind != kSegmentTandem) return nullptr;
-  const rule_typ* rule = layer_own_rule(layer);
+  if (layer < 1 || layer > design_layer_count) return nullptr;
+  // The current rule holds the routed wire's own lists over the PCB's and
+  // the layer's while its rules apply.
+  const rule_typ* rule = layer_current_rule_view(layer);
   if (other_layer > 0)
     if (segment_rule_entry* l = sub_list(rule, other_layer, kind)) return l;
   return list_of(rule, kind);

@@ -26,8 +26,10 @@ struct segment_source {
 
 segment_rule_entry* net_segment_list(const net_typ* net, int layer, int kind, segment_source* source);
 segment_rule_entry* wire_segment_list(const wire_typ* wire, int kind, segment_source* source);
-// The layer rule's parallel (64) or tandem (32) list, its sub-rule for the
-// other layer first when one is given; none for any other kind.
+// The parallel (64) or tandem (32) list of the layer's current rule (the
+// PCB and layer rules, overlaid with the routed wire's while they apply),
+// its sub-rule for the other layer first when one is given; none for any
+// other kind.
 segment_rule_entry* layer_noise_list(int layer, int kind, int other_layer);
 segment_rule_entry* layer_sub_rule_parallel(const layer_rule_cell* list, int layer);
 segment_rule_entry* layer_sub_rule_tandem(const layer_rule_cell* list, int layer);

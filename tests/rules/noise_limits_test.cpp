@@ -248,6 +248,20 @@ TEST_F(TrimCase, AProbeBesideAWireOfAnotherNetKeepsLessThanTheRuleLength) {
   EXPECT_EQ(piece->nextProbe(), nullptr);
 }
 
+TEST_F(TrimCase, ARunOutOfTheNetsOwnCopperCountsFromItsCentre) {
+  // A's copper at y 300..400 beside B's vertical wire (y 195..805): the
+  // wire leaves it from y 350, so the probe above it may reach y 449 only.
+  shape_typ* pad = new_shape(a->shape);
+  pad->next = nullptr;
+  pad->xlo = 95, pad->xhi = 105, pad->ylo = 300, pad->yhi = 400;
+  probe_typ* head = probe(101, 401, 110, 1000, pad);
+  EXPECT_EQ(trim_probe_list_for_noise(&head, find_net("A")), 0);
+  ASSERT_NE(head, nullptr);
+  EXPECT_EQ(head->ylo, 401);
+  EXPECT_EQ(head->yhi, 449);
+  delete_shape(pad);
+}
+
 TEST_F(TrimCase, ProbesFarEnoughAwayOrOfTheSameNetStay) {
   probe_typ* far = probe(40, 0, 90, 1000);
   EXPECT_EQ(trim_probe_list_for_noise(&far, find_net("A")), 0);
@@ -264,6 +278,50 @@ TEST_F(TrimCase, AProbeWhoseParentsUsedTheWholeRunDiesAndEmptiesTheList) {
   probe_typ* head = probe(101, 501, 110, 1000, parent);
   EXPECT_EQ(trim_probe_list_for_noise(&head, find_net("A")), 1);
   EXPECT_EQ(head, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The budget a probe has left for net A, whose PCB rule allows 500.
+TEST_F(NoiseLimits, TheBudgetLeftAlongAProbeChain) {
+  rule_typ& pcb = design_default_rule();
+  const double kept_max = pcb.max_noise;
+  pcb.max_noise = 500.0;
+  net_typ* net = find_net("A");
+  net_noise_budget(net);
+  ASSERT_DOUBLE_EQ(remaining_noise_budget(net), 500.0);
+  rtrprb_init_maze(nullptr, nullptr);
+  auto make = [](int32_t ylo, int32_t yhi, probe_typ* parent) {
+    probe_typ* p = rtrprb_alloc_probe(nullptr, 0);
+    p->set(100, ylo, 110, yhi);
+    p->setDir(DIR_N);
+    p->psource = parent;
+    return p;
+  };
+  shape_typ* beside = b_vertical->shape;  // y 195..805
+  probe_typ* root = make(0, 100, nullptr);
+  probe_typ* plain = make(101, 200, root);
+  probe_typ* coupled = make(0, 100, nullptr);
+  probe_noise_typ* held = rtrprb_find_noise(net, beside, coupled, nullptr);
+  ASSERT_NE(held, nullptr);
+  held->budget = 200.0, held->rate = 0.5;
+  probe_typ* past = make(101, 300, coupled);
+  const struct {
+    const char* what;
+    probe_typ* probe;
+    double budget;
+  } cases[] = {
+      {"a root probe has the whole budget", root, 500.0},
+      {"a chain that met no coupled shape has spent nothing", plain, 500.0},
+      {"a probe's own record gives its budget", coupled, 200.0},
+      // Beyond the holder's top (100) the shape couples over 300 - 195.
+      {"the holder's budget less the noise on the way", past, 200.0 - (0.5 + 52.0)},
+  };
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(probe_noise_budget(c.probe, net, beside), c.budget) << c.what;
+  pcb.max_noise = kept_max;
+  net_noise_budget(net);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "checks/crosstalk.h"
 #include "database/design.h"
+#include "database/guide.h"
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/pair_access.h"
@@ -85,10 +86,19 @@ int32_t coupling_penalty(int kind) { return kind == kSegmentTandem ? route_costs
 // orientation beside the band.
 void run_extent(const probe_typ* p, const axes& ax, int32_t* lo, int32_t* hi) {
   *lo = ax.run_lo(box_of(p)), *hi = ax.run_hi(box_of(p));
+  const probe_typ* first = p;
   for (const probe_typ* q = p->parentProbe(); q && probe_orientation(q) == ax.orientation && q->kind() == RECT;
        q = q->parentProbe()) {
     *lo = std::min(*lo, ax.run_lo(box_of(q)));
     *hi = std::max(*hi, ax.run_hi(box_of(q)));
+    first = q;
+  }
+  // A run that leaves a pin (or the net's own copper) starts at its centre,
+  // behind the first probe's box: the wire runs beside the shape from there.
+  const shape_typ* source = first->psource;
+  if (source && !is_probe(source)) {
+    const int32_t centre = static_cast<int32_t>((static_cast<int64_t>(ax.run_lo(box_of(source))) + ax.run_hi(box_of(source))) / 2);
+    *lo = std::min(*lo, centre), *hi = std::max(*hi, centre);
   }
 }
 
@@ -279,6 +289,16 @@ bool couples(const shape_typ* s) {
   }
 }
 
+// A paired wire whose partner connection belongs to the routed net is the
+// pair's own business: the pair's gap, not the noise rules, holds the two.
+bool pair_of_routed_net(const shape_typ* s, const net_typ* routed) {
+  if (s->objKind() != OBJ_WIRE || !s->wire() || !dp_conn_paired(s->wire())) return false;
+  dp_pair_wire_iter it;
+  for (const guide_typ* g = dp_first_pair_wire(s->wire()->guide, &it); g; g = dp_next_pair_wire(&it))
+    if (g->owner == routed) return true;
+  return false;
+}
+
 bool all_dead(const probe_typ* head) {
   for (const probe_typ* p = head; p; p = p->nextProbe())
     if (!p->dead()) return false;
@@ -314,6 +334,7 @@ int trim_kind(probe_typ** head, net_typ* routed, int kind, int layer, int32_t di
     net_typ* net = shape_net(s);
     if (!net || net == routed || net->isPower() || dp_same_group(net, routed)) continue;
     if (s->isPath() && segment_orientation(s) != orientation) continue;
+    if (pair_of_routed_net(s, routed)) continue;
     const trim_job job{head, s, ax, kind, half_width};
     const segment_rule_entry* first_list = nullptr;
     if (noise_relation(routed, net)) {
@@ -326,7 +347,9 @@ int trim_kind(probe_typ** head, net_typ* routed, int kind, int layer, int32_t di
     }
     if (noise_relation(net, routed)) {
       const segment_rule_entry* list = class_pair_rule_for_nets(routed, net, kind, layer);
-      if (!list) list = layer_noise_list(layer, kind, 0);
+      // The routed wire's own list, which rules the probes' layer against
+      // the shape's.
+      if (!list) list = layer_noise_list(probe_layer, kind, layer != probe_layer ? layer : 0);
       if (list != first_list) hard_trim(job, list);
       if (net_noise_flag(net)) budget_trim(job, list, net, probe_layer);
     }
@@ -416,10 +439,12 @@ double probe_noise_budget(probe_typ* probe, net_typ* net, const shape_typ* shape
   for (const probe_noise_typ* r = probe->noise; r; r = r->next)
     if (r->net == net && r->object == shape) return r->budget;
   probe_typ* parent = probe->parentProbe();
-  if (!parent) return remaining_noise_budget(net);
+  // A chain that has met no coupled shape yet has spent nothing.
+  if (!parent || !parent->noise) return remaining_noise_budget(net);
   double noise = 0.0;
   const probe_typ* child = probe;
-  for (const probe_typ* q = parent; q; child = q, q = q->parentProbe()) {
+  // Only the probes that carry noise records continue the coupled run.
+  for (const probe_typ* q = parent; q && q->noise; child = q, q = q->parentProbe()) {
     bool found = false;
     double best = 0.0;
     for (const probe_noise_typ* r = q->noise; r; r = r->next) {
