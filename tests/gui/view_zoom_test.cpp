@@ -57,6 +57,9 @@ TEST_F(zoom_fixture, ZoomPreviousChangesNothingAtStartAndReturnsToTheFirstOfTwoZ
   view_zoom_box(view_box{1000, 750, 1400, 1050});
   const std::string second = shown();
   ASSERT_NE(second, first);
+  // A zoom by a factor of 1 leaves the view where it is: nothing to go back to.
+  EXPECT_EQ(run_line("zoom in 1"), 0);
+  ASSERT_EQ(shown(), second);
   EXPECT_EQ(run_line("zoom previous"), 0);
   EXPECT_EQ(shown(), first);
   // Asked again it goes back to the view it left.

@@ -31,6 +31,16 @@ view_box scaled_about_centre(const view_box& b, double scale) {
   };
   return view_box{clamp(cx - hw), clamp(cy - hh), clamp(cx + hw), clamp(cy + hh)};
 }
+
+bool same_box(const view_box& a, const view_box& b) {
+  return a.xlo == b.xlo && a.ylo == b.ylo && a.xhi == b.xhi && a.yhi == b.yhi;
+}
+
+// A zoom that left the view where it was is no view to go back to.
+void record_if_moved(const view_box& before) {
+  const view_box now = current_view_box();
+  if (!same_box(now, before)) push_last_window(now);
+}
 }  // namespace
 
 view_box empty_extent() { return view_box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}; }
@@ -72,8 +82,9 @@ void view_zoom_box(const view_box& given) {
   if (box.ylo > box.yhi) std::swap(box.ylo, box.yhi);
   // A box without area would leave nothing to draw.
   if (box_is_empty(box)) return;
+  const view_box before = current_view_box();
   gui_display::zoom_to_box(box.xlo, box.ylo, box.xhi, box.yhi, true);
-  push_last_window(current_view_box());
+  record_if_moved(before);
 }
 
 void push_last_window(const view_box& box) {
@@ -92,8 +103,9 @@ void view_zoom_dynamic(const view_box& given) {
   if (box.xlo > box.xhi) std::swap(box.xlo, box.xhi);
   if (box.ylo > box.yhi) std::swap(box.ylo, box.yhi);
   if (box_is_empty(box)) return;
+  const view_box before = current_view_box();
   animate_zoom(box.xlo, box.ylo, box.xhi, box.yhi);
-  push_last_window(current_view_box());
+  record_if_moved(before);
 }
 
 // The base view: the zoom history above it is forgotten.
