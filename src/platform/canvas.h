@@ -70,8 +70,8 @@ bool write_canvas_png(canvas& c, const std::string& path, std::string* error);
 bool read_png_pixels(const std::string& path, int* width, int* height, std::vector<uint32_t>* out);
 
 // The recording back end: every operation is kept as a line of text, text
-// is measured at fixed metrics, and points, lines and rectangles are also
-// set in a pixel buffer.
+// is measured at fixed metrics, and points, lines, rectangles, circles and
+// polygons are also set in a pixel buffer (text is not).
 class null_canvas;
 std::unique_ptr<null_canvas> make_null_canvas(int width, int height);
 constexpr int kNullCharWidth = 7, kNullCharHeight = 13;

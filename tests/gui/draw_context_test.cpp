@@ -47,6 +47,9 @@ TEST(DrawContext, ARubberBandDrawnTwiceInAnExclusiveOrStateLeavesThePictureAsItW
         dc.drawRect(gc, 3, 4, 50, 30);
         dc.drawThickLine(gc, 2, 35, 57, 3);
         dc.drawCircle(gc, 30, 20, 9);
+        // A closed outline meets each of its corners twice.
+        const int xs[] = {8, 52, 30}, ys[] = {30, 30, 6};
+        dc.drawPolygon(gc, xs, ys, 3);
       };
       band();
       EXPECT_NE(c->pixels(), before) << "the band must show";

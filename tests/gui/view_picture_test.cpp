@@ -442,42 +442,76 @@ TEST(ViewSplits, EachLayerIsDrawnInItsOwnSplitView) {
 
 namespace {
 
-// 690 vias, each of a net of its own (no guide lines): each step of an
-// animated zoom draws a sketch of at most 650 shapes, the largest first;
-// the zoom ends on the box asked for, drawn whole.
-TEST(ViewMotion, EachStepOfAnAnimatedZoomDrawsWithinTheSketchBudget) {
-  std::string design =
-      "(pcb grid.dsn (resolution mil 10) (unit mil)\n"
-      "  (structure (layer TOP (type signal)) (layer BOTTOM (type signal))\n"
-      "    (boundary (rect pcb 0 0 3000 2250)) (via v40) (rule (width 8) (clearance 8)))\n"
-      "  (placement)\n  (library (padstack v40 (shape (circle signal 40))))\n";
+// A board of width x height mils with a via every pitch mils from
+// (pitch / 2, pitch / 2), each of a net of its own (no guide lines).
+std::string via_grid_design(int width, int height, int pitch, int diameter) {
+  std::string design = "(pcb grid.dsn (resolution mil 10) (unit mil)\n"
+                       "  (structure (layer TOP (type signal)) (layer BOTTOM (type signal))\n"
+                       "    (boundary (rect pcb 0 0 " +
+                       std::to_string(width) + " " + std::to_string(height) +
+                       ")) (via v) (rule (width 4) (clearance 4)))\n"
+                       "  (placement)\n  (library (padstack v (shape (circle signal " +
+                       std::to_string(diameter) + "))))\n";
   std::string nets = "  (network", vias = "  (wiring\n";
-  for (int x = 50; x < 3000; x += 100)
-    for (int y = 50; y <= 2250; y += 100) {
+  for (int x = pitch / 2; x < width; x += pitch)
+    for (int y = pitch / 2; y <= height; y += pitch) {
       const std::string net = "N" + std::to_string(x) + "_" + std::to_string(y);
       nets += " (net " + net + ")";
-      vias += "    (via v40 " + std::to_string(x) + " " + std::to_string(y) + " (net " + net + ") (type protect))\n";
+      vias += "    (via v " + std::to_string(x) + " " + std::to_string(y) + " (net " + net + ") (type protect))\n";
     }
-  design += nets + ")\n" + vias + "  )\n)\n";
+  return design + nets + ")\n" + vias + "  )\n)\n";
+}
+
+// The via grid loaded and drawn at "zoom all" on a recording canvas of
+// 400 x 300 pixels; the view and the design's folder are given back at the
+// end.
+struct via_grid_board {
   design_builder db{0};
   const view_detach detach;
-  const fs::path folder = load_design_text(design, "kv_view_motion_");
-  reset_view_state();
-  auto recorder = platform::make_null_canvas(400, 300);
-  ASSERT_EQ(draw_view_at_zoom_all(recorder.get()), 690);
+  fs::path folder;
+  std::unique_ptr<platform::null_canvas> recorder = platform::make_null_canvas(400, 300);
+  long long drawn_at_zoom_all = 0;
+  via_grid_board(int width, int height, int pitch, int diameter) {
+    folder = load_design_text(via_grid_design(width, height, pitch, diameter), "kv_view_motion_");
+    reset_view_state();
+    drawn_at_zoom_all = draw_view_at_zoom_all(recorder.get());
+  }
+  ~via_grid_board() {
+    attach_view_canvas(nullptr);
+    reset_view_state();
+    fs::remove_all(folder);
+  }
+};
+
+// Vias drawn per step of a motion (circles, or points where they are a
+// pixel across): a step begins where the canvas is cleared or scrolled, and
+// may paint several clipped strips.
+std::vector<int> vias_per_step(const platform::null_canvas& recorder) {
+  std::vector<int> drawn;
+  for (const std::string& op : recorder.operations()) {
+    if (op == "clear 000000" || op.rfind("scroll ", 0) == 0)
+      drawn.push_back(0);
+    else if ((op.rfind("fill_circle ", 0) == 0 || op.rfind("circle ", 0) == 0 || op.rfind("point ", 0) == 0) &&
+             !drawn.empty())
+      ++drawn.back();
+  }
+  return drawn;
+}
+
+// 690 vias: each step of an animated zoom draws a sketch of at most 650
+// shapes, the largest first; the zoom ends on the box asked for, drawn
+// whole.
+TEST(ViewMotion, EachStepOfAnAnimatedZoomDrawsWithinTheSketchBudget) {
+  via_grid_board board(3000, 2250, 100, 40);
+  ASSERT_EQ(board.drawn_at_zoom_all, 690);
+  platform::null_canvas* recorder = board.recorder.get();
   recorder->forget_operations();
   const long long redraws = view_redraw_count();
   ASSERT_EQ(run_line("zoom coord 0 0 1500 1125 (dynamic)"), 0);
   // One drawing per step, then the view in full.
   EXPECT_GE(view_redraw_count() - redraws, 30);
-  // Vias drawn per painting (a moving view draws circles without their fill).
-  std::vector<int> drawn;
-  for (const std::string& op : recorder->operations()) {
-    if (op == "clear 000000" || op.rfind("clip ", 0) == 0)
-      drawn.push_back(0);
-    else if ((op.rfind("fill_circle ", 0) == 0 || op.rfind("circle ", 0) == 0) && !drawn.empty())
-      ++drawn.back();
-  }
+  // Vias drawn per step (a moving view draws circles without their fill).
+  const std::vector<int> drawn = vias_per_step(*recorder);
   ASSERT_FALSE(drawn.empty());
   EXPECT_EQ(*std::max_element(drawn.begin(), drawn.end() - 1), kSketchBudget);
   for (size_t i = 0; i + 1 < drawn.size(); ++i) EXPECT_LE(drawn[i], kSketchBudget) << "step " << i;
@@ -487,9 +521,32 @@ TEST(ViewMotion, EachStepOfAnAnimatedZoomDrawsWithinTheSketchBudget) {
   EXPECT_EQ(w.ylo, 0);
   EXPECT_EQ(w.xhi, 15000);
   EXPECT_EQ(w.yhi, 11250);
-  attach_view_canvas(nullptr);
-  reset_view_state();
-  fs::remove_all(folder);
+}
+
+// 4200 vias, the view on three quarters of the board from its lower left
+// corner: a diagonal animated pan by half the canvas a step scrolls and
+// paints two strips each step, which between them hold more vias than the
+// budget; the two together stay within it.
+TEST(ViewMotion, EachStepOfAnAnimatedPanDrawsWithinTheSketchBudget) {
+  via_grid_board board(1500, 1125, 20, 8);
+  ASSERT_EQ(board.drawn_at_zoom_all, 4200);
+  platform::null_canvas* recorder = board.recorder.get();
+  view_zoom_box(view_box{0, 0, 11250, 8437});
+  recorder->forget_operations();
+  // Thirty steps of half the canvas each: 200 pixels across, 150 up.
+  const view_window_rec w = current_view_window();
+  const int32_t dx = (w.xhi - w.xlo) * 15, dy = (w.yhi - w.ylo) * 15;
+  view_zoom_dynamic(view_box{w.xlo + dx, w.ylo + dy, w.xhi + dx, w.yhi + dy});
+  EXPECT_GE(recorder->count("scroll"), 29);
+  const std::vector<int> drawn = vias_per_step(*recorder);
+  ASSERT_GE(drawn.size(), 30u);
+  // The first step's strips hold more than the budget.
+  EXPECT_EQ(drawn[0], kSketchBudget);
+  for (size_t i = 0; i + 1 < drawn.size(); ++i) EXPECT_LE(drawn[i], kSketchBudget) << "step " << i;
+  // The view moves by whole pixels: it ends within one of the box.
+  const view_window_rec after = current_view_window();
+  EXPECT_NEAR(after.xlo, w.xlo + dx, units_per_pixel());
+  EXPECT_NEAR(after.yhi, w.yhi + dy, units_per_pixel());
 }
 
 }  // namespace

@@ -32,6 +32,15 @@ TEST_F(zoom_fixture, TheSeventeenthZoomInARowReplacesLevelSixteen) {
   run_line("zoom all");
   EXPECT_EQ(current_view_index(), 0);
   EXPECT_EQ(shown(), "0 0 4000 3000");
+
+  // The same through the command: the seventeenth "zoom in" is shown, at
+  // the top level.
+  for (int i = 1; i <= 16; ++i) ASSERT_EQ(run_line("zoom in 1.2"), 0);
+  EXPECT_EQ(current_view_index(), kZoomLevels);
+  const std::string sixteenth = shown();
+  ASSERT_EQ(run_line("zoom in 1.2"), 0);
+  EXPECT_EQ(current_view_index(), kZoomLevels);
+  EXPECT_NE(shown(), sixteenth);
 }
 
 TEST_F(zoom_fixture, ZoomPreviousChangesNothingAtStartAndReturnsToTheFirstOfTwoZooms) {
@@ -46,9 +55,16 @@ TEST_F(zoom_fixture, ZoomPreviousChangesNothingAtStartAndReturnsToTheFirstOfTwoZ
   view_zoom_box(view_box{0, 0, 2000, 1500});
   const std::string first = shown();
   view_zoom_box(view_box{1000, 750, 1400, 1050});
-  ASSERT_NE(shown(), first);
+  const std::string second = shown();
+  ASSERT_NE(second, first);
+  // A zoom by a factor of 1 leaves the view where it is: nothing to go back to.
+  EXPECT_EQ(run_line("zoom in 1"), 0);
+  ASSERT_EQ(shown(), second);
   EXPECT_EQ(run_line("zoom previous"), 0);
   EXPECT_EQ(shown(), first);
+  // Asked again it goes back to the view it left.
+  EXPECT_EQ(run_line("zoom previous"), 0);
+  EXPECT_EQ(shown(), second);
 }
 
 TEST_F(zoom_fixture, AGraphingCountOutsideOneToEightIsClampedWithOneWarning) {

@@ -17,6 +17,10 @@ namespace {
 int64_t extent(const shape_typ* s) {
   return std::max(static_cast<int64_t>(s->xhi) - s->xlo, static_cast<int64_t>(s->yhi) - s->ylo);
 }
+
+// What the current step of a motion has drawn so far: a pan step paints
+// two strips, and the budget holds for the step, not for each strip.
+int step_drawn = 0;
 }  // namespace
 
 void draw_motion_sketch() {
@@ -36,7 +40,8 @@ void draw_motion_sketch() {
   std::sort(found.begin(), found.end());
   found.erase(std::unique(found.begin(), found.end()), found.end());
   // The large objects always show; the budget cuts the small ones.
-  const size_t kept = std::min(found.size(), static_cast<size_t>(kSketchBudget));
+  const size_t kept = std::min(found.size(), static_cast<size_t>(std::max(0, kSketchBudget - step_drawn)));
+  step_drawn += static_cast<int>(kept);
   std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(kept), found.end(),
                     [](const shape_typ* a, const shape_typ* b) { return extent(a) > extent(b); });
   for (size_t i = 0; i < kept; ++i) draw_shape(0, 0, found[i]);
@@ -57,6 +62,7 @@ void animate_zoom(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
   const bool pan = std::llabs(fw - tw) < t && std::llabs(fh - th) < t;
   set_view_motion_state(pan ? 3 : (tw < fw ? 2 : 1));
   for (int step = 1; step <= kSteps; ++step) {
+    step_drawn = 0;
     if (step < kSteps)
       gui_display::zoom_to_box(static_cast<int32_t>(from.xlo + sx0 * step), static_cast<int32_t>(from.ylo + sy0 * step),
                                static_cast<int32_t>(from.xhi + sx1 * step), static_cast<int32_t>(from.yhi + sy1 * step),

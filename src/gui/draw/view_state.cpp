@@ -31,6 +31,16 @@ view_box scaled_about_centre(const view_box& b, double scale) {
   };
   return view_box{clamp(cx - hw), clamp(cy - hh), clamp(cx + hw), clamp(cy + hh)};
 }
+
+bool same_box(const view_box& a, const view_box& b) {
+  return a.xlo == b.xlo && a.ylo == b.ylo && a.xhi == b.xhi && a.yhi == b.yhi;
+}
+
+// A zoom that left the view where it was is no view to go back to.
+void record_if_moved(const view_box& before) {
+  const view_box now = current_view_box();
+  if (!same_box(now, before)) push_last_window(now);
+}
 }  // namespace
 
 view_box empty_extent() { return view_box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}; }
@@ -72,8 +82,16 @@ void view_zoom_box(const view_box& given) {
   if (box.ylo > box.yhi) std::swap(box.ylo, box.yhi);
   // A box without area would leave nothing to draw.
   if (box_is_empty(box)) return;
-  view_state().previous.push_back(current_view_box());
+  const view_box before = current_view_box();
   gui_display::zoom_to_box(box.xlo, box.ylo, box.xhi, box.yhi, true);
+  record_if_moved(before);
+}
+
+void push_last_window(const view_box& box) {
+  view_state_rec& s = view_state();
+  s.previous_window = s.last_window;
+  s.last_window = box;
+  if (s.previous_state < 1) ++s.previous_state;
 }
 
 void view_zoom_dynamic(const view_box& given) {
@@ -85,16 +103,17 @@ void view_zoom_dynamic(const view_box& given) {
   if (box.xlo > box.xhi) std::swap(box.xlo, box.xhi);
   if (box.ylo > box.yhi) std::swap(box.ylo, box.yhi);
   if (box_is_empty(box)) return;
-  view_state().previous.push_back(current_view_box());
+  const view_box before = current_view_box();
   animate_zoom(box.xlo, box.ylo, box.xhi, box.yhi);
+  record_if_moved(before);
 }
 
 // The base view: the zoom history above it is forgotten.
 void view_zoom_all() {
   const view_box d = design_box_now();
   if (box_is_empty(d)) return;
-  view_state().previous.push_back(current_view_box());
   view_zoom_base(d.xlo, d.ylo, d.xhi, d.yhi);
+  push_last_window(current_view_box());
   gui_display::repaint_view(2);
 }
 
@@ -124,11 +143,9 @@ void view_pan_thirds(int dx, int dy) {
 }
 
 bool view_zoom_previous() {
-  auto& prev = view_state().previous;
-  if (prev.empty()) return false;
-  const view_box b = prev.back();
-  prev.pop_back();
-  gui_display::zoom_to_box(b.xlo, b.ylo, b.xhi, b.yhi, true);
+  const view_state_rec& s = view_state();
+  if (s.previous_state != 1) return false;
+  view_zoom_box(s.previous_window);
   return true;
 }
 

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 struct view_box {
   int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
@@ -26,7 +25,10 @@ struct view_measure {
 };
 
 struct view_state_rec {
-  std::vector<view_box> previous;  // boxes to return to, latest last
+  // The last two views shown, for "zoom previous": -1 none recorded yet,
+  // 0 only the last one, 1 the previous one too.
+  view_box last_window, previous_window;
+  int previous_state = -1;
   bool transform_3d = false;
   double latitude = 0.0;   // radians
   double longitude = 0.0;  // radians
@@ -57,7 +59,8 @@ view_box current_view_box();
 // How many times the design's width the shown width is magnified.
 double view_zoom_factor();
 
-// Each zoom remembers the box it leaves for view_zoom_previous.
+// Each view shown is recorded; view_zoom_previous goes back to the one
+// before the last, so that asked again it returns to where it was.
 void view_zoom_box(const view_box& box);
 void view_zoom_all();
 void view_zoom_center(int32_t x, int32_t y);
@@ -68,8 +71,10 @@ void view_zoom_out(double factor);
 void view_pan_thirds(int dx, int dy);
 // The dynamic zoom: animated when the view has a canvas, else the box.
 void view_zoom_dynamic(const view_box& box);
-// false when there is no earlier box.
+// false (and nothing changes) until two views have been recorded.
 bool view_zoom_previous();
+// Records the box as the view last shown.
+void push_last_window(const view_box& box);
 // Widens a non-empty box by 5 % of its size on each side and zooms to it.
 void zoom_to_extent(const view_box& box);
 
