@@ -4,11 +4,18 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+
+struct antenna_penalty_rules;
 
 struct antenna_check_hooks {
   void (*rule_check)(bool announce) = nullptr;
   void (*area_prepare)(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) = nullptr;
   void (*area_check)(bool announce, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) = nullptr;
+  // The report's view of the rules (the caller deletes it), null when the
+  // design has none; and the results in the design framework's rule syntax.
+  antenna_penalty_rules* (*penalty_rules)() = nullptr;
+  void (*framework_rules)(FILE* f) = nullptr;
 };
 extern antenna_check_hooks antenna_check_hook_table;
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <strings.h>
 
+#include "checks/antenna_hooks.h"
 #include "checks/design_defaults.h"
 #include "checks/report_output.h"
 #include "database/component.h"
@@ -20,15 +21,23 @@
 
 namespace {
 
-// Stand-in until the antenna rule model of the IC tools reads and prints
-// the antenna data of pins and builds the context of missing rules: no pin
-// holds data the report can show, and no violation context is built, so
-// the violations block stays empty.
-bool has_antenna_data(const term_typ*) { return false; }
-bool violated(const term_typ*) { return false; }
-void* find_missing_antenna_rules() { return nullptr; }
-void print_model_pin_data(FILE*, const term_typ*, void*) {}
-void print_framework_output(FILE*) {}
+bool has_antenna_data(const term_typ* pin) {
+  const antenna_list* list = term_antenna_list(pin);
+  return list && !antenna_list_has_no_values(list, ANT_ALL);
+}
+bool violated(const term_typ* pin) {
+  const antenna_list* list = term_antenna_list(pin);
+  return list && list->violated;
+}
+antenna_penalty_rules* find_missing_antenna_rules() {
+  return antenna_check_hook_table.penalty_rules ? antenna_check_hook_table.penalty_rules() : nullptr;
+}
+void print_model_pin_data(FILE* f, const term_typ* pin, void* context) {
+  antenna_list_print(f, term_antenna_list(pin), static_cast<const antenna_penalty_rules*>(context));
+}
+void print_framework_output(FILE* f) {
+  if (antenna_check_hook_table.framework_rules) antenna_check_hook_table.framework_rules(f);
+}
 
 const char* layer_function_name(int code) {
   static const char* const names[] = {"",       "metal",  "local_interconnect", "polysilicon", "N-diffusion",
@@ -99,7 +108,7 @@ void print_pin_antenna_data(FILE* f, const term_typ* pin, void* context) {
 }
 
 void print_antenna_pins(FILE* f, bool violations_only) {
-  void* context = violations_only ? find_missing_antenna_rules() : nullptr;
+  antenna_penalty_rules* context = violations_only ? find_missing_antenna_rules() : nullptr;
   bool any = false;
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     bool component_named = false;
@@ -122,6 +131,7 @@ void print_antenna_pins(FILE* f, bool violations_only) {
     }
   }
   if (!violations_only || !context) return;
+  delete context;
   if (!any) {
     out_fprintf(f, "\n");
     out_fprintf(f, " *******************************\n");

@@ -70,7 +70,7 @@
 #include "route/fanout/grid_settings.h"
 #include "route/fanout/end_caps.h"
 #include "ic/devplace/rail_ports.h"
-#include "ic/pinopt/pin_opt_options.h"
+#include "ic/pinopt/pin_opt_command.h"
 #include "runtime/display_hooks.h"
 #include "database/routing/wire_grid.h"
 #include "rules/via_grid.h"
@@ -813,15 +813,7 @@ int word_pre_route_compaction(const char*) {
   check_all_conflicts(0);
   return 0;
 }
-int word_pin_optimization(const char*) {
-  // Each command starts from the default options.
-  current_pin_opt_options().reset();
-  if (parse_pin_optimization_options() != 0) return 1;
-  // Stand-in until pin optimisation places pins (its pre-process and
-  // assignment phases): the options are read and kept, and nothing moves.
-  emit_message("stepNotBuilt", "pin_optimization", "pin placement");
-  return 0;
-}
+int word_pin_optimization(const char*) { return pin_optimization_command(); }
 // The repair area a command names without giving it: the view's window,
 // or the whole design without a view.
 void default_end_cap_area(end_cap_repair_settings& s) {

@@ -2,6 +2,8 @@
 // out again and freed with the terminal's own copies.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -170,6 +172,59 @@ TEST(AntennaLayers, AListNamingALayerNoRuleAppliesToIsRefusedAsItWasRead) {
     entry(list, "L1", antenna_flags::kCapacity, 1.0);
     EXPECT_TRUE(antenna_list_validate_layers(list));
     EXPECT_EQ(layer_names(list), std::string("L1 ") + r.layer + " L4");
+    delete_antenna_list(list);
+  }
+}
+
+namespace {
+
+std::string printed(const antenna_list* list, const antenna_penalty_rules* rules) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  FILE* f = open_memstream(&buffer, &size);
+  antenna_list_print(f, list, rules);
+  std::fclose(f);
+  std::string text = buffer ? buffer : "";
+  std::free(buffer);
+  return text;
+}
+
+}  // namespace
+
+// A violated pin's penalty per layer: with shared gates the recorded island
+// area weighs against the recorded capacity, carried up the layers when what
+// lower layers took is used up; a gate tested alone has its excess recorded
+// as a capacity below zero.
+TEST(AntennaReport, PenaltiesFollowTheModesOfTheCheck) {
+  struct row {
+    bool sum_gate, sum_wire;
+    double m1_capacity;
+    const char* penalty;
+  } rows[] = {
+      {true, false, 0.2, "Penalty:\t(M1 0.3000)\n"},
+      {true, true, 0.2, "Penalty:\t(M1 0.3000)\t(M2 0.2000)\n"},
+      {false, false, -0.2, "Penalty:\t(M1 0.2000)\n"},
+      {false, false, 0.2, "Penalty:\tNone.\n"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.sum_gate) + std::to_string(r.sum_wire) + std::to_string(r.m1_capacity));
+    antenna_list* list = new_antenna_list();
+    entry(list, "M2", antenna_flags::kArea | antenna_flags::kCapacity, 700)->capacity = 1.0;
+    entry(list, "M1", antenna_flags::kArea | antenna_flags::kCapacity, 500)->capacity = r.m1_capacity;
+    list->violated = 1;
+    antenna_penalty_rules rules;
+    rules.layers = {{"M1", 0.001, 0.0}, {"M2", 0.001, 0.0}};
+    rules.sum_gate = r.sum_gate;
+    rules.sum_wire = r.sum_wire;
+    const std::string text = printed(list, &rules);
+    EXPECT_NE(text.find(r.penalty), std::string::npos) << text;
+    // The values follow the penalty, the capacities first.
+    EXPECT_NE(text.find("Antenna Capacity:\t(M1\t"), std::string::npos) << text;
+    EXPECT_LT(text.find("Antenna Capacity"), text.find("Antenna Area:\t(M1\t500.0000)\n\t\t\t(M2\t700.0000)"));
+    // Without rules, or unmarked, there is no penalty to show.
+    EXPECT_EQ(printed(list, nullptr).find("Penalty"), std::string::npos);
+    list->violated = 0;
+    EXPECT_EQ(printed(list, &rules).find("Penalty"), std::string::npos);
     delete_antenna_list(list);
   }
 }

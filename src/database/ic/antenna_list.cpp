@@ -11,6 +11,7 @@
 #include "database/properties.h"
 #include "database/term.h"
 #include "runtime/messages.h"
+#include "runtime/output.h"
 #include "runtime/strings.h"
 
 namespace {
@@ -403,4 +404,59 @@ bool check_image_antenna_data() {
     }
   if (error) emit_message("errorInAntennaRule");
   return error;
+}
+
+// -- the report form ------------------------------------------------------------------------
+
+namespace {
+
+void print_values(FILE* f, const antenna_list* list, int bit, const char* title) {
+  bool first = true;
+  for (const antenna_entry* e = list->head; e; e = e->next) {
+    if (!(e->flags & bit)) continue;
+    if (first) out_fprintf(f, "     %17s:\t", title);
+    else out_fprintf(f, "\t\t\t");
+    first = false;
+    out_fprintf(f, "(%s\t%.4f", e->layer_name ? e->layer_name : "", *value_of(const_cast<antenna_entry*>(e), bit));
+    if (e->group) {
+      out_fprintf(f, "\t(pin_group");
+      for (const antenna_pin_ref* r = e->group; r; r = r->next) out_fprintf(f, " %s", r->name ? r->name : "");
+      out_fprintf(f, ")");
+    }
+    out_fprintf(f, ")\n");
+  }
+}
+
+void print_penalty(FILE* f, const antenna_list* list, const antenna_penalty_rules& rules) {
+  out_fprintf(f, "     %17s:", "Penalty");
+  bool printed = false;
+  double running = 0.0;
+  for (const antenna_penalty_rules::layer_rule& rule : rules.layers) {
+    const antenna_entry* e = find_antenna_entry(list, rule.name);
+    if (!e) continue;
+    if (rules.sum_gate) {
+      if (!rules.sum_wire) running = 0.0;
+      if (rule.area_coeff > 0) running += rule.area_coeff * e->area;
+      if (rule.perimeter_coeff > 0) running += rule.perimeter_coeff * e->perimeter;
+    }
+    const double penalty = running - e->capacity;
+    if (penalty >= 0.00001) {
+      out_fprintf(f, "\t(%s %.4f)", rule.name ? rule.name : "", penalty);
+      printed = true;
+    }
+  }
+  out_fprintf(f, printed ? "\n\n" : "\tNone.\n\n");
+}
+
+}  // namespace
+
+void antenna_list_print(FILE* f, const antenna_list* list, const antenna_penalty_rules* rules) {
+  out_fprintf(f, "\n");
+  if (list && rules && list->violated) print_penalty(f, list, *rules);
+  if (list && !antenna_list_has_no_values(list, ANT_ALL)) {
+    print_values(f, list, antenna_flags::kCapacity, "Antenna Capacity");
+    print_values(f, list, antenna_flags::kArea, "Antenna Area");
+    print_values(f, list, antenna_flags::kPerimeter, "Antenna Perimeter");
+  }
+  out_fprintf(f, "\n");
 }

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <vector>
 
 struct image_typ;
 struct layer_typ;
@@ -102,3 +104,21 @@ bool antenna_list_check(antenna_list* list, image_typ* image, const net_typ* por
 // Checks every image pin's list and drops lists without values; true, after
 // errorInAntennaRule, on an error.
 bool check_image_antenna_data();
+
+// The rule layers, lowest first, that a report weighs the recorded results
+// of a pin against, with the check's modes: with the gates of an island
+// sharing their capacity the result holds the island's capacity and the
+// penalty is worked out from its area and perimeter; a gate tested alone
+// has the island's value already taken off its result.
+struct antenna_penalty_rules {
+  struct layer_rule {
+    const char* name = nullptr;
+    double area_coeff = 0.0, perimeter_coeff = 0.0;
+  };
+  std::vector<layer_rule> layers;
+  bool sum_gate = true, sum_wire = false;
+};
+
+// The report form of a list: the penalty block when rules are given and the
+// list is marked violated, then the capacity, area and perimeter blocks.
+void antenna_list_print(FILE* f, const antenna_list* list, const antenna_penalty_rules* rules);

@@ -91,6 +91,7 @@ struct pin_item {
   term_typ* term = nullptr;
   shape_typ* shape = nullptr;
   bool gate = false, has_capacity = false;
+  bool io = false;  // a port or IO pin: its result is recorded, it is never tested
   double capacity = 0.0, used_up = 0.0, area = 0.0, perimeter = 0.0;
 };
 
@@ -192,6 +193,7 @@ void collect_pin(const rule_set& set, term_typ* term, std::vector<layer_items>& 
   pin_item item;
   item.term = term;
   item.shape = lowest;
+  item.io = io;
   const layer_typ* layer = layer_record(lowest->zlo);
   const antenna_entry* entry = data && layer ? find_antenna_entry(data, layer->name) : nullptr;
   if (entry) {
@@ -210,6 +212,27 @@ void collect_pin(const rule_set& set, term_typ* term, std::vector<layer_items>& 
   }
   wire_parts_inside(term, lowest, &item.area, &item.perimeter);
   per_rule[set.index[lowest->zlo]].pins.push_back(item);
+}
+
+// The pin's result on the island's layer becomes (part of) its antenna
+// list, which the antenna report prints.
+void record_result(const layer_rule& rule, term_typ* term, double value, double area, double perimeter, bool violation) {
+  const layer_typ* layer = layer_record(rule.layer);
+  antenna_list* result = new_antenna_list();
+  antenna_entry* entry = new_antenna_entry(layer && layer->name ? layer->name : "");
+  auto put = [entry](double* slot, int bit, double v) {
+    *slot = v;
+    if (v != 0.0) entry->flags |= bit;
+  };
+  put(&entry->capacity, antenna_flags::kCapacity, value);
+  if (!(setting(antenna_setting::kSumWire) && !setting(antenna_setting::kSumGate))) {
+    if (rule.area_coeff > 0) put(&entry->area, antenna_flags::kArea, area);
+    if (rule.perimeter_coeff > 0) put(&entry->perimeter, antenna_flags::kPerimeter, perimeter);
+  }
+  result->head = entry;
+  result->violated = violation ? 1 : 0;
+  term_antenna_merge(term, result);
+  delete_antenna_list(result);
 }
 
 double wire_area(const shape_typ* s, double* perimeter) {
@@ -264,18 +287,36 @@ int check_layer(layer_rule& rule, layer_items& items) {
     }
     if (!has_gate) continue;
     const double value = rule.area_coeff * area + rule.perimeter_coeff * perimeter;
+    const bool sum_gate = setting(antenna_setting::kSumGate), sum_wire = setting(antenna_setting::kSumWire);
+    // What an IO pin of the island may still take: the island's capacity,
+    // or, for gates tested alone, what the weakest gate has left.
+    double weakest = 0;
+    bool any_gate = false;
+    for (int i = 0; i < pins; ++i) {
+      const pin_item& pin = items.pins[i];
+      if (items.find(i) != root || !pin.gate || !pin.has_capacity) continue;
+      weakest = any_gate ? std::min(weakest, pin.capacity - pin.used_up) : pin.capacity - pin.used_up;
+      any_gate = true;
+    }
     double largest = 0;
     for (int i = 0; i < pins; ++i) {
       if (items.find(i) != root) continue;
       pin_item& pin = items.pins[i];
+      if (pin.io) {
+        record_result(rule, pin.term, sum_gate ? capacity : sum_wire ? weakest - value : weakest, area, perimeter, false);
+        continue;
+      }
       if (!pin.gate || !pin.has_capacity) continue;
-      const double excess = setting(antenna_setting::kSumGate) ? value - capacity : value + pin.used_up - pin.capacity;
-      if (excess >= kTiny) {
+      const double excess = sum_gate ? value - capacity : value + pin.used_up - pin.capacity;
+      const bool violation = excess >= kTiny;
+      if (violation) {
         ++violations;
         add_antenna_marker(pin.shape, pin.shape->zlo, excess, false);
         largest = std::max(largest, excess);
       }
-      if (setting(antenna_setting::kSumWire)) pin.used_up += value;
+      if (pin.term->component())
+        record_result(rule, pin.term, sum_gate ? capacity : pin.capacity - pin.used_up - value, area, perimeter, violation);
+      if (sum_wire) pin.used_up += value;
     }
     if (largest > 0 && setting(antenna_setting::kMarkWire))
       for (int i = pins; i < count; ++i)
@@ -287,8 +328,11 @@ int check_layer(layer_rule& rule, layer_items& items) {
 
 // Stand-in until vias, the ports of nets, pin groups and the carrying of islands up
 // through vias are collected: each net is checked layer by layer on its
-// pins and wires alone, and no result list is recorded.
+// pins and wires alone.
 int check_net(rule_set& set, net_typ* net) {
+  // The results of an earlier check of the net give way to this one's.
+  for (term_typ* t = net->first_term; t; t = t->pterm)
+    if (t->isPinOrSmd() && t->component()) term_antenna_free(t);
   std::vector<layer_items> per_rule(set.rules.size());
   for (term_typ* t = net->first_term; t; t = t->pterm) collect_pin(set, t, per_rule);
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
@@ -334,6 +378,69 @@ int antenna_check_nets(bool report) {
 }
 
 void antenna_rule_check(bool announce) { antenna_check_nets(announce); }
+
+antenna_penalty_rules* find_missing_antenna_rules() {
+  rule_set set;
+  if (build_rule_set(set)) return nullptr;
+  auto* rules = new antenna_penalty_rules;
+  for (const layer_rule& r : set.rules) {
+    const layer_typ* layer = layer_record(r.layer);
+    rules->layers.push_back({layer && layer->name ? layer->name : "", r.area_coeff, r.perimeter_coeff});
+  }
+  rules->sum_gate = setting(antenna_setting::kSumGate);
+  rules->sum_wire = setting(antenna_setting::kSumWire);
+  return rules;
+}
+
+namespace {
+
+void write_result_entries(FILE* f, const term_typ* t, const antenna_list* list) {
+  out_fprintf(f, "    ( \"%s\"\t; Location= %.4f %.4f\n", t->pname ? t->pname : "", to_user_units(t->x), to_user_units(t->y));
+  for (const antenna_entry* e = list->head; e; e = e->next) {
+    out_fprintf(f, "\t( \"%s\" %g %g %g", e->layer_name ? e->layer_name : "", e->area, e->perimeter, e->capacity);
+    if (e->group) {
+      out_fprintf(f, " (");
+      for (const antenna_pin_ref* r = e->group; r; r = r->next) out_fprintf(f, " \"%s\"", r->name ? r->name : "");
+      out_fprintf(f, " )");
+    }
+    out_fprintf(f, " )\n");
+  }
+  out_fprintf(f, "    )\n");
+}
+
+// One block of owners (nets or components) and their terminals that carry
+// results; nothing at all when none does.
+template <typename Owner, typename Terms>
+void write_rule_block(FILE* f, const char* opening, Owner first, Terms terms_of) {
+  bool opened = false;
+  for (auto o = first; o; o = o->next) {
+    bool named = false;
+    terms_of(o, [&](const term_typ* t, const char* owner_name) {
+      const antenna_list* list = term_antenna_list(t);
+      if (!list) return;
+      if (!opened) out_fprintf(f, "%s", opening);
+      opened = true;
+      if (!named) out_fprintf(f, "  ( \"%s\"\n", owner_name ? owner_name : "");
+      named = true;
+      write_result_entries(f, t, list);
+    });
+    if (named) out_fprintf(f, "  )\n");
+  }
+  if (opened) out_fprintf(f, ")\n");
+}
+
+}  // namespace
+
+void antenna_write_framework_rules(FILE* f) {
+  write_rule_block(f, "netAntennaRule(\n", net_typ::firstNet(), [](net_typ* n, auto&& each) {
+    for (term_typ* t = n->first_term; t; t = t->pterm)
+      if (t->node() == METAL && (t->flags2 & term_flags2::kPort)) each(t, n->name);
+  });
+  write_rule_block(f, "instAntennaRule(\n", place_typ::firstPlace(), [](place_typ* c, auto&& each) {
+    for (term_typ* t = c->pins; t; t = t->next_in_list)
+      if (is_io_pin(t)) each(t, c->pname);
+  });
+}
 
 // Stand-in until the area form collects the nets whose shapes lie in the
 // box: the area check checks the whole design after its conflict check.

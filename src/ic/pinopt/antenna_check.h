@@ -6,6 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+
+struct antenna_penalty_rules;
 
 namespace antenna_setting {
 constexpr int kSumGate = 0x1;   // the gates of an island share their capacity
@@ -18,6 +21,13 @@ extern int antenna_settings;
 int antenna_check_nets(bool report);
 
 void antenna_rule_check(bool announce);
+// The rule layers and modes the antenna report weighs recorded results
+// against (the caller deletes them); null, after missingAntennaRule, when
+// the design has no antenna rule.
+antenna_penalty_rules* find_missing_antenna_rules();
+// The recorded results of ports and of the IO pins of components, in the
+// design framework's "netAntennaRule(" and "instAntennaRule(" blocks.
+void antenna_write_framework_rules(FILE* f);
 void antenna_area_prepare(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi);
 void antenna_area_check(bool announce, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi);
 
