@@ -14,6 +14,7 @@
 #include "place/dataprep/pin_conversion.h"
 #include "shell/command_clauses.h"
 #include "shell/identical_change.h"
+#include "shell/value_snapshot.h"
 #include "runtime/messages.h"
 #include "reader/command_words.h"
 #include "undo/undo.h"
@@ -152,6 +153,32 @@ int change_same_pin_names() {
   return identical_change([&] { return check_same_identical_pin_names(components, true, true); });
 }
 
+// The two align settings, recorded before a change so that undo and redo
+// put back exactly the value in force.  Only the one bit of the placement
+// flag word is kept: its other bits belong to other settings, which undoing
+// this change must not put back.
+const int& align_base_setting() { return plc_settings.align_base; }
+void set_align_base_setting(const int& base) { plc_settings.align_base = base; }
+const bool& align_by_column_setting() {
+  // The flag is a bit of a word: the snapshot copies it out at once.
+  static bool by_column = false;
+  by_column = (plc_settings.setting_flags & plc_setting_flag::kAlignByColumn) != 0;
+  return by_column;
+}
+void set_align_by_column_setting(const bool& by_column) {
+  if (by_column) plc_settings.setting_flags |= plc_setting_flag::kAlignByColumn;
+  else plc_settings.setting_flags &= ~plc_setting_flag::kAlignByColumn;
+}
+using align_base_snapshot = value_snapshot<int, align_base_setting, set_align_base_setting>;
+using align_priority_snapshot = value_snapshot<bool, align_by_column_setting, set_align_by_column_setting>;
+
+int change_align_setting(const char* kind) {
+  state_snapshot* saved = word_prefix(kind, "align_base", 7)
+                              ? static_cast<state_snapshot*>(new align_base_snapshot("align base"))
+                              : new align_priority_snapshot("align priority");
+  return record_unless_failed(saved, [&] { return plc_placement_setting(kind); });
+}
+
 int change_kind() {
   char kind[kTokenBuffer];
   if (!next_word(kind)) return report_unexpected_eof("change");
@@ -170,7 +197,7 @@ int change_kind() {
   if (word_prefix(kind, "same_identical_pin_name", 4)) return change_same_pin_names();
   if (data_preparation_mode() && word_prefix(kind, "keepout_to_conductor", 4)) return change_keepout_to_conductor();
   if (word_prefix(kind, "component_image", 9)) return change_component_image();
-  if (word_prefix(kind, "align_base", 7) || word_prefix(kind, "align_priority", 7)) return plc_placement_setting(kind);
+  if (word_prefix(kind, "align_base", 7) || word_prefix(kind, "align_priority", 7)) return change_align_setting(kind);
   // Stand-in until the placement work origin exists: work_origin is refused
   // as an unknown kind is.
   emit_message("unknownOption", "change", kind);
