@@ -28,6 +28,7 @@
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
 #include "undo/undo_ids.h"
+#include "undo/undoable_scope.h"
 #include "database/verify_nets.h"
 
 namespace {
@@ -645,6 +646,70 @@ int delete_term_polygons(term_typ* t) {
     breakup_net(net, 1, false);
   }
   return count;
+}
+
+namespace {
+
+// The shape that heads the polygon holding s: its first area piece, or s
+// itself when s is a rectangle of its own.  Null when t does not hold s.
+shape_typ* polygon_head(term_typ* t, const shape_typ* s) {
+  shape_typ* head = nullptr;
+  for (shape_typ* f = t->shape; f; f = f->next) {
+    if (f->polygonStart() || !f->polygonShape()) head = f;
+    if (f == s) return head ? head : t->shape;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool is_wiring_polygon_shape(const shape_typ* s) {
+  return s && s->p_object && s->objKind() == OBJ_TERM && is_wiring_polygon(s->term());
+}
+
+int delete_polygon_shape(shape_typ* s, bool redraw) {
+  if (!s || !s->p_object || s->objKind() != OBJ_TERM) return 0;
+  term_typ* t = s->term();
+  if (!is_wiring_polygon(t) || !polygon_head(t, s)) return 0;
+  if (locked_guide_ends_at(t)) {
+    emit_message("delTermWithLockedGuide", net_name(t->pnet));
+    return 0;
+  }
+  // Stand-in until a terminal can lose one of several polygons and keep
+  // the rest: such a terminal goes whole, as "delete all poly_wires" takes it.
+  const int deleted = delete_term_polygons(t);
+  if (deleted > 0 && redraw) repaint_view(2);
+  return deleted;
+}
+
+int edit_delete_polygon(const std::vector<shape_typ*>& picked, const char* command) {
+  std::vector<shape_typ*> heads;
+  bool refused = false;
+  for (shape_typ* s : picked) {
+    if (!s || !s->p_object || s->objKind() != OBJ_TERM) continue;
+    term_typ* t = s->term();
+    if (!is_wiring_polygon(t) || has_fixed_shapes(t)) continue;
+    if (t->fixed()) {
+      if (!refused) emit_message("polyIsProtect");
+      refused = true;
+      continue;
+    }
+    // While a terminal goes whole with its polygon, one pick per terminal:
+    // its other shapes are gone after the first.
+    shape_typ* head = polygon_head(t, s);
+    const bool seen = std::any_of(heads.begin(), heads.end(), [t](const shape_typ* h) { return h->term() == t; });
+    if (head && !seen) heads.push_back(head);
+  }
+  if (heads.empty()) {
+    declare_undo_neutral();
+    return 0;
+  }
+  undoable_scope scope(command ? command : "edit_delete_polygon");
+  const recorded_breakups breakups;
+  int deleted = 0;
+  for (shape_typ* head : heads) deleted += delete_polygon_shape(head, false);
+  scope.close(0);
+  return deleted;
 }
 
 int delete_unprotected_polygons(net_typ* net, bool selected_only) {

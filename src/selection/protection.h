@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct link_typ;
+struct shape_typ;
 struct net_typ;
 struct term_typ;
 
@@ -74,6 +76,17 @@ int delete_term_polygons(term_typ* term);
 // is not protected; a protected one is reported.  The number of terminals
 // changed.
 int delete_unprotected_polygons(net_typ* net, bool selected_only);
+
+// A shape of copper drawn or read as a polygon wire (not an IO port).
+bool is_wiring_polygon_shape(const shape_typ* shape);
+// The polygon that the shape belongs to goes from its wiring terminal, with
+// its undo record, as delete_term_polygons takes it; refused (reported)
+// when a locked guide ends on the terminal.  The number of polygons deleted.
+int delete_polygon_shape(shape_typ* shape, bool redraw);
+// The picked wiring polygons, each once, as one undoable command of the
+// given name (undo-neutral when none may go); a protected one is reported
+// once per call and left.  The number of polygons deleted.
+int edit_delete_polygon(const std::vector<shape_typ*>& picked, const char* command);
 
 void forget_nets(link_typ* nets, bool order_only);
 

@@ -1,4 +1,4 @@
-// "edit_delete_wire", "edit_delete_segment" and "edit_cut": the words that
+// "edit_delete_wire", "edit_delete_segment", "edit_delete_poly_wire" and "edit_cut": the words that
 // the delete and cut modes end a click or a drag in, typed alike in a do
 // file with the press and release points.
 #include "interactive/edit/delete_wires.h"
@@ -9,15 +9,18 @@ namespace {
 
 int delete_wires_in_box(int x1, int y1, int x2, int y2) { return delete_segments_or_wires(x1, y1, x2, y2, false); }
 int delete_segments_in_box(int x1, int y1, int x2, int y2) { return delete_segments_or_wires(x1, y1, x2, y2, true); }
+int poly_wires_in_box(int x1, int y1, int x2, int y2) { return delete_poly_wires_in_box(x1, y1, x2, y2); }
 int cut_in_box(int x1, int y1, int x2, int y2) { return cut_wires(x1, y1, x2, y2); }
 
 int edit_delete_wire_command(const char*) { return parse_box_args(delete_wires_in_box); }
 int edit_delete_segment_command(const char*) { return parse_box_args(delete_segments_in_box); }
+int edit_delete_poly_wire_command(const char*) { return parse_box_args(poly_wires_in_box); }
 int edit_cut_command(const char*) { return parse_box_args(cut_in_box); }
 
 void register_edit_delete_commands() {
   if (!add_cmd("edit_delete_wire", 0, edit_delete_wire_command, 2)) return;
   if (!add_cmd("edit_delete_segment", 0, edit_delete_segment_command, 2)) return;
+  if (!add_cmd("edit_delete_poly_wire", 0, edit_delete_poly_wire_command, 2)) return;
   add_cmd("edit_cut", 0, edit_cut_command, 2);
 }
 

@@ -20,6 +20,7 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "selection/protection.h"
 #include "undo/command_brackets.h"
 #include "undo/edit_cleanup.h"
 #include "undo/undo.h"
@@ -220,6 +221,25 @@ int delete_segments_or_wires(int32_t x1, int32_t y1, int32_t x2, int32_t y2, boo
   begin_delete_command(wires.front()->net(), name);
   remove_wires(wires, marked, segments);
   finish_delete_command();
+  return 0;
+}
+
+int delete_poly_wires_in_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (x2 < x1) std::swap(x1, x2);
+  if (y2 < y1) std::swap(y1, y2);
+  const bool point = x1 == x2 && y1 == y2;
+  std::vector<shape_typ*> picked;
+  for (shape_typ* s : pick_shapes(x1, y1, x2, y2, OBJ_TERM, false)) {
+    if (!is_wiring_polygon_shape(s)) continue;
+    picked.push_back(s);
+    if (point) break;
+  }
+  if (picked.empty()) {
+    report_no_pick();
+    declare_undo_neutral();
+    return 0;
+  }
+  if (edit_delete_polygon(picked, "edit_delete_poly_wire") > 0) repaint_view(2);
   return 0;
 }
 

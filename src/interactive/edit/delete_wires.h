@@ -28,6 +28,11 @@ bool check_delete_protection(const shape_typ* owner_shape, bool deleting);
 // their unrouted connection.  0 always (a miss is not a failure).
 int delete_segments_or_wires(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool segments);
 
+// The wiring polygon under a point, or every one that a box touches, goes
+// with its terminal; protected ones stay and are reported.  One undoable
+// command, or an undo-neutral one when nothing was picked.  0 always.
+int delete_poly_wires_in_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
 // Cuts the wire under a point, or every wire segment that the line from
 // (x1, y1) to (x2, y2) crosses, at that point; the pieces meet at a new
 // junction.  Reports how many segments were cut.  0 always.
