@@ -102,9 +102,10 @@ plc_image_data& plc_image(const image_typ* image) {
     }
     data.mount_kind = plc_image_through_pin(image) ? 0 : 1;
   }
-  // Stand-in until the image area model sizes every image in cells with its
-  // halo: the extent of the pads and the outline over the cell pitch,
-  // rounded up.
+  // Stand-in until the image area model (area_estimate.cpp, which the area
+  // report reads) grows each image's halo: until then placement keeps its
+  // own sizing, the extent of the pads and the outline over the cell pitch,
+  // rounded up, so that the report does not move any component.
   const int32_t px = plc_engine.grid.cell_pitch_x, py = plc_engine.grid.cell_pitch_y;
   if (px > 0 && py > 0) {
     data.cells_wide = std::max(1.0, std::ceil(static_cast<double>(data.xhi - data.xlo) / px));
