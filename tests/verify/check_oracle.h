@@ -4,11 +4,15 @@
 // figures; it finds their boundary and measures on its own.
 #pragma once
 
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "verify/antenna.h"
 #include "verify/edge_checks.h"
 #include "verify/layer_algebra.h"
+#include "verify/rule_program.h"
 
 namespace check_oracle {
 
@@ -24,5 +28,19 @@ layout generate(unsigned seed, int figures);
 std::vector<verify::marker> brute_check(verify::check_kind kind, const verify::range& r, const verify::layer& first,
                                         const verify::layer* second);
 std::vector<verify::antenna_marker> brute_antenna(const verify::antenna_rule& rule);
+
+// A cell of named layers for rules runs; markers are kept with their labels.
+class fake_cell : public verify::rule_host {
+ public:
+  double units = 1;
+  std::map<std::string, std::vector<sla_ring>> layers;
+  std::vector<std::pair<verify::box, std::string>> markers;
+  double scale() const override { return units; }
+  bool has_layer(const std::string& name) const override { return layers.count(name) != 0; }
+  std::vector<sla_ring> layer_figures(const std::string& name) const override { return layers.at(name); }
+  void add_marker(const verify::box& at, const std::string&, const std::string& label) override {
+    markers.push_back({at, label});
+  }
+};
 
 }  // namespace check_oracle

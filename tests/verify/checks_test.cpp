@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "check_oracle.h"
+#include "lang/core/il.h"
+#include "lang/verify_rules/rules_compiler.h"
+#include "support/capture.h"
+#include "support/temp_folder.h"
 #include "verify/antenna.h"
 #include "verify/edge_checks.h"
+#include "verify/rule_program.h"
 
 namespace {
 
@@ -98,21 +105,30 @@ std::string describe(const verify::marker& m) {
 }
 
 struct generated {
+  check_oracle::layout l;
   layer m1, m2, cut, poly, diff, gate;
-  explicit generated(unsigned seed, int figures) {
-    check_oracle::layout l = check_oracle::generate(seed, figures);
+  explicit generated(unsigned seed, int figures) : l(check_oracle::generate(seed, figures)) {
     m1 = verify::merge(l.m1), m2 = verify::merge(l.m2), cut = verify::merge(l.cut);
     poly = verify::merge(l.poly), diff = verify::merge(l.diff);
     gate = verify::combine(poly, diff, verify::combine_op::and_);
   }
 };
 
-// The three ways a range is written: below a bound, up to it, and between two.
-range range_of(unsigned seed, double bound) {
-  switch (seed % 3) {
-    case 0: return below(bound, false);
-    case 1: return below(bound, true);
-    default: return between(2, false, bound, true);
+// The ways a range is written: below a bound, up to it, and between two
+// (each either way round); as the kernel takes it, in internal units, and as a
+// rules file writes it, in user units of half as many (the bound is even,
+// the lower bound 2).
+struct range_form {
+  range r;
+  std::string text;
+};
+range_form range_of(unsigned seed, double bound, const std::string& keyword) {
+  const std::string b = std::to_string(int(bound) / 2);
+  switch (seed % 4) {
+    case 0: return {below(bound, false), keyword + " < " + b};
+    case 1: return {below(bound, true), b + " >= " + keyword};
+    case 2: return {between(2, false, bound, true), "1 < " + keyword + " <= " + b};
+    default: return {between(2, true, bound, false), b + " > " + keyword + " >= 1"};
   }
 }
 
@@ -121,18 +137,48 @@ struct kind_row {
   check_kind kind;
   double bound;
   bool two_layers;
+  std::string keyword;
 };
 const kind_row generated_kinds[] = {
-    {"width", check_kind::width, 6, false},
-    {"sep_of_one_layer", check_kind::sep, 6, false},
-    {"sep_of_two_layers", check_kind::sep, 6, true},
-    {"enc_of_cuts_by_metal", check_kind::enc, 4, true},
-    {"notch", check_kind::notch, 6, false},
-    {"ovlp_of_two_layers", check_kind::ovlp, 6, true},
+    {"width", check_kind::width, 6, false, "width"},
+    {"sep_of_one_layer", check_kind::sep, 6, false, "sep"},
+    {"sep_of_two_layers", check_kind::sep, 6, true, "sep"},
+    {"enc_of_cuts_by_metal", check_kind::enc, 4, true, "enc"},
+    {"notch", check_kind::notch, 6, false, "notch"},
+    {"ovlp_of_two_layers", check_kind::ovlp, 6, true, "ovlp"},
+};
+
+// Runs rules files on cells of generated layouts.
+class GeneratedRules : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ilInitLisp(); }
+  // The program of a rules block's body, compiled once for cells of the
+  // scale (an unchanged file comes from the cache).
+  const verify::rule_program& rules_of(const std::string& body, const check_oracle::fake_cell& cell) {
+    std::string& path = paths[body];
+    if (path.empty()) {
+      path = (folder.path() / ("rules" + std::to_string(paths.size()) + ".rul")).string();
+      std::ofstream(path) << "drcExtractRules(\n" << body << "\n)\n";
+    }
+    output_capture quiet;
+    const verify::rule_program* program = verify_rules::compile_rules_file(path, cell);
+    if (!program) ADD_FAILURE() << body << ": " << quiet.out() << quiet.err();
+    static const verify::rule_program none;
+    return program ? *program : none;
+  }
+  // The boxes of the markers a run leaves on the cell, in order.
+  static std::vector<verify::box> marked(const check_oracle::fake_cell& cell) {
+    std::vector<verify::box> out;
+    for (const auto& m : cell.markers) out.push_back(m.first);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  temp_folder folder;
+  std::map<std::string, std::string> paths;
 };
 
 // One rule kind per case, so that the shards share the work.
-class GeneratedLayouts : public ::testing::TestWithParam<kind_row> {};
+class GeneratedLayouts : public GeneratedRules, public ::testing::WithParamInterface<kind_row> {};
 
 TEST_P(GeneratedLayouts, AgreeWithEveryPairOfEdges) {
   const kind_row& k = GetParam();
@@ -140,7 +186,8 @@ TEST_P(GeneratedLayouts, AgreeWithEveryPairOfEdges) {
     long long found = 0, at_bound = 0;
     for (unsigned seed = 1; seed <= 100; ++seed) {
       generated g(seed, 200 + int(seed % 3) * 50);
-      range r = range_of(seed, k.bound);
+      range_form form = range_of(seed, k.bound, k.keyword);
+      const range& r = form.r;
       const layer& first = g.m1;
       const layer* second = !k.two_layers ? nullptr : k.kind == check_kind::enc ? &g.cut : &g.m2;
       std::vector<verify::marker> engine = verify::run_check(k.kind, r, first, second);
@@ -160,6 +207,21 @@ TEST_P(GeneratedLayouts, AgreeWithEveryPairOfEdges) {
         if (engine[i].distance_num == __int128(k.bound * k.bound) * engine[i].distance_den) ++at_bound;
       }
       found += long(engine.size());
+
+      // The same check written in a rules file and run on a cell of the
+      // layout's unmerged figures, two internal units to the user unit,
+      // leaves the oracle's markers on the cell.
+      check_oracle::fake_cell cell;
+      cell.units = 2;
+      cell.layers = {{"m1", g.l.m1}, {"m2", g.l.m2}, {"cut", g.l.cut}};
+      const std::string layers = !k.two_layers ? "m1" : k.kind == check_kind::enc ? "m1 cut" : "m1 m2";
+      const std::string check = "drc(" + layers + " " + form.text + ")";
+      ASSERT_EQ(verify::run_rule_program(rules_of(check, cell), cell), int(oracle.size()))
+          << k.what << " seed " << seed << ": " << check;
+      std::vector<verify::box> expected;
+      for (const verify::marker& m : oracle) expected.push_back(m.at);
+      std::sort(expected.begin(), expected.end());
+      ASSERT_EQ(marked(cell), expected) << k.what << " seed " << seed << ": " << check;
     }
     // The layouts exercise the check, bounds met exactly included.
     EXPECT_GT(found, 50) << k.what;
@@ -170,7 +232,15 @@ TEST_P(GeneratedLayouts, AgreeWithEveryPairOfEdges) {
 INSTANTIATE_TEST_SUITE_P(EdgeChecks, GeneratedLayouts, ::testing::ValuesIn(generated_kinds),
                          [](const ::testing::TestParamInfo<kind_row>& info) { return info.param.what; });
 
-TEST(AntennaCheck, GeneratedLayoutsAgreeWithEveryNetsAreas) {
+using AntennaCheck = GeneratedRules;
+
+TEST_F(AntennaCheck, GeneratedLayoutsAgreeWithEveryNetsAreas) {
+  // The rules of the same check: poly, m1 and m2 joined through the cuts,
+  // the gates where poly crosses diffusion.
+  const std::string connect =
+      "polyd = geomOr(poly) m1d = geomOr(m1) m2d = geomOr(m2) cutd = geomOr(cut)\n"
+      "geomConnect(via(cutd polyd m1d) via(cutd m1d m2d))\n"
+      "gates = geomAnd(polyd diff)\n";
   long long found = 0;
   for (unsigned seed = 1; seed <= 100; ++seed) {
     generated g(seed, 200);
@@ -195,6 +265,20 @@ TEST(AntennaCheck, GeneratedLayoutsAgreeWithEveryNetsAreas) {
       EXPECT_EQ(engine[i].ratio, oracle[i].ratio) << "seed " << seed;
     }
     found += long(engine.size());
+
+    // Written as rules, on a cell of the unmerged figures.
+    check_oracle::fake_cell cell;
+    cell.units = 2;
+    cell.layers = {{"m1", g.l.m1}, {"m2", g.l.m2}, {"cut", g.l.cut}, {"poly", g.l.poly}, {"diff", g.l.diff}};
+    const std::string word = rule.keep ? "keep" : "ignore";
+    const std::string check = connect + "drcAntenna(polyd gate(gates) antenna(" + (seed % 2 ? "sum" : "max") +
+                              " m1d m2d) factor(m2d 0.5) " +
+                              (seed % 4 ? "1 <= " + word + " < 1000000000" : word + " <= 8") + ")";
+    ASSERT_EQ(verify::run_rule_program(rules_of(check, cell), cell), int(oracle.size())) << "seed " << seed << ": " << check;
+    std::vector<verify::box> expected;
+    for (const verify::antenna_marker& m : oracle) expected.push_back(m.at);
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(marked(cell), expected) << "seed " << seed << ": " << check;
   }
   EXPECT_GT(found, 100);
 }

@@ -16,21 +16,8 @@
 
 namespace {
 
+using check_oracle::fake_cell;
 using check_oracle::rect;
-
-// A cell of named layers; markers are kept with their labels.
-class fake_cell : public verify::rule_host {
- public:
-  double units = 1;
-  std::map<std::string, std::vector<sla_ring>> layers;
-  std::vector<std::pair<verify::box, std::string>> markers;
-  double scale() const override { return units; }
-  bool has_layer(const std::string& name) const override { return layers.count(name) != 0; }
-  std::vector<sla_ring> layer_figures(const std::string& name) const override { return layers.at(name); }
-  void add_marker(const verify::box& at, const std::string&, const std::string& label) override {
-    markers.push_back({at, label});
-  }
-};
 
 class RulesFiles : public ::testing::Test {
  protected:
