@@ -1,6 +1,8 @@
 #include "verify/antenna.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 #include <numeric>
 #include <tuple>
 
@@ -60,12 +62,69 @@ struct box_index {
 }  // namespace
 
 namespace {
+
+// a / b against c / d, both denominators positive.
+int compare_fractions(int64_t a, int64_t b, int64_t c, int64_t d) {
+  const __int128 l = __int128(a) * d, r = __int128(c) * b;
+  return l < r ? -1 : l > r ? 1 : 0;
+}
+
+// Whether the segment from p to q has a point strictly inside the box.
+bool segment_enters(sla_point p, sla_point q, const box& b) {
+  // The open range of t in [0, 1] along the segment that lies inside the
+  // box on each axis, as fractions with positive denominators.
+  int64_t lo_n = 0, lo_d = 1, hi_n = 1, hi_d = 1;
+  bool lo_open = false, hi_open = false;
+  auto clip = [&](int64_t from, int64_t delta, int64_t low, int64_t high) {
+    if (delta == 0) return low < from && from < high;
+    int64_t n1 = low - from, n2 = high - from, d = delta;
+    if (d < 0) n1 = -n1, n2 = -n2, d = -d, std::swap(n1, n2);
+    if (compare_fractions(n1, d, lo_n, lo_d) >= 0) lo_n = n1, lo_d = d, lo_open = true;
+    if (compare_fractions(n2, d, hi_n, hi_d) <= 0) hi_n = n2, hi_d = d, hi_open = true;
+    return true;
+  };
+  if (!clip(p.x, int64_t(q.x) - p.x, b.x1, b.x2) || !clip(p.y, int64_t(q.y) - p.y, b.y1, b.y2)) return false;
+  const int c = compare_fractions(lo_n, lo_d, hi_n, hi_d);
+  return c < 0 || (c == 0 && !lo_open && !hi_open);
+}
+
+// Whether the ring winds around the point, given doubled (so that a box's
+// centre is whole); the point lies on none of its edges.
+bool winds_around(const sla_ring& ring, int64_t x2, int64_t y2) {
+  int winding = 0;
+  for (size_t i = 0; i < ring.size(); ++i) {
+    const sla_point& a = ring[i];
+    const sla_point& c = ring[(i + 1) % ring.size()];
+    const int64_t ax = 2 * int64_t(a.x), ay = 2 * int64_t(a.y), cx = 2 * int64_t(c.x), cy = 2 * int64_t(c.y);
+    if ((ay <= y2) == (cy <= y2)) continue;
+    // The side of the point from the edge: left of an upward edge counts.
+    const __int128 side = __int128(cx - ax) * (y2 - ay) - __int128(cy - ay) * (x2 - ax);
+    if (cy > ay && side > 0) ++winding;
+    if (cy < ay && side < 0) --winding;
+  }
+  return winding != 0;
+}
+
+// A box and a figure share area when an edge of the figure enters the
+// box's inside, or else when the whole inside lies in the figure: its
+// centre does.  Exact, and without the Boolean engine's pass over a large
+// merged figure for each cut or gate on it.
+bool box_meets_figure(const box& b, const sla_ring& figure) {
+  for (size_t i = 0; i < figure.size(); ++i)
+    if (segment_enters(figure[i], figure[(i + 1) % figure.size()], b)) return true;
+  return winds_around(figure, int64_t(b.x1) + b.x2, int64_t(b.y1) + b.y2);
+}
+
 // For figures whose boxes are known to share area: a large merged figure's
 // box is not worked out again for every cut and gate near it.
 bool overlap_within_boxes(const sla_ring& a, const sla_ring& b) {
-  if (is_box(a) && is_box(b)) return true;
+  const bool a_box = is_box(a), b_box = is_box(b);
+  if (a_box && b_box) return true;
+  if (a_box) return box_meets_figure(bounds(a), b);
+  if (b_box) return box_meets_figure(bounds(b), a);
   return polygon_rings_overlap(a, b);
 }
+
 }  // namespace
 
 bool figures_overlap(const sla_ring& a, const sla_ring& b) {

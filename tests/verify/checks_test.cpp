@@ -232,6 +232,42 @@ TEST_P(GeneratedLayouts, AgreeWithEveryPairOfEdges) {
 INSTANTIATE_TEST_SUITE_P(EdgeChecks, GeneratedLayouts, ::testing::ValuesIn(generated_kinds),
                          [](const ::testing::TestParamInfo<kind_row>& info) { return info.param.what; });
 
+TEST(FigureOverlap, ABoxSharesAreaOnlyWithTheInsideOfAFigure) {
+  // A frame (its hole joined by a slit), a triangle under y = x and an
+  // octagon: a cut or gate box against figures of any shape.
+  const sla_ring frame =
+      verify::combine(verify::merge({rect(0, 0, 30, 30)}), verify::merge({rect(10, 10, 20, 20)}), verify::combine_op::and_not)
+          .figures.at(0);
+  const sla_ring triangle = {{0, 0}, {20, 0}, {20, 20}};
+  const sla_ring octagon = {{10, 0}, {30, 0}, {40, 10}, {40, 30}, {30, 40}, {10, 40}, {0, 30}, {0, 10}};
+  struct row {
+    std::string what;
+    const sla_ring* figure;
+    sla_ring box;
+    bool overlap;
+  };
+  const row rows[] = {
+      {"inside the frame's hole", &frame, rect(12, 12, 18, 18), false},
+      {"filling the hole, touching all round", &frame, rect(10, 10, 20, 20), false},
+      {"across the hole's edge", &frame, rect(8, 12, 11, 14), true},
+      {"within the frame's side", &frame, rect(2, 2, 8, 28), true},
+      {"around the whole frame", &frame, rect(-1, -1, 31, 31), true},
+      {"on the frame's outer edge from outside", &frame, rect(30, 5, 34, 9), false},
+      {"above the slant, touching it at a corner", &triangle, rect(2, 6, 6, 10), false},
+      {"on the slant along its corner", &triangle, rect(6, 2, 10, 6), true},
+      {"across the slant", &triangle, rect(8, 6, 12, 10), true},
+      {"in the octagon's cut corner, touching its side at a point", &octagon, rect(0, 0, 5, 5), false},
+      {"in the octagon's cut corner, apart from its side", &octagon, rect(1, 1, 4, 4), false},
+      {"reaching into the cut corner's side", &octagon, rect(0, 0, 6, 6), true},
+      {"deep inside the octagon", &octagon, rect(15, 15, 25, 25), true},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(verify::figures_overlap(r.box, *r.figure), r.overlap);
+    EXPECT_EQ(verify::figures_overlap(*r.figure, r.box), r.overlap);
+  }
+}
+
 using AntennaCheck = GeneratedRules;
 
 TEST_F(AntennaCheck, GeneratedLayoutsAgreeWithEveryNetsAreas) {
