@@ -62,7 +62,9 @@ TEST(LayerAlgebra, FiguresOfTheBasicOperations) {
     SCOPED_TRACE(r.what);
     EXPECT_EQ(r.result.figures.size(), r.figures);
     EXPECT_EQ(static_cast<long long>(area2(r.result)), 2 * r.area);
-    if (r.figures > 0) EXPECT_EQ(bounds_of(r.result), r.at);
+    if (r.figures > 0) {
+      EXPECT_EQ(bounds_of(r.result), r.at);
+    }
   }
 }
 
