@@ -89,7 +89,10 @@ int read_markers_body() {
       break;
     }
     int result;
-    if (keyword4(token, "resolution")) result = read_section_unit(true, &unit_pushed, true);
+    // A resolution scales the coordinates after it and leaves the unit the
+    // user works in alone: a session's markers, written per inch, must not
+    // turn a design in micrometres to inches when the session is read back.
+    if (keyword4(token, "resolution")) result = read_section_unit(true, &unit_pushed, false);
     else if (keyword4(token, "unit")) result = read_section_unit(false, &unit_pushed, true);
     else if (keyword4(token, "marker")) result = read_marker();
     // An entry of another kind is passed over whole, without a message.
