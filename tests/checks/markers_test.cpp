@@ -155,6 +155,7 @@ TEST_F(Markers, FileReadsWritesAndReadsBackInReverseOrder) {
   EXPECT_EQ(first_marker(), nullptr);
   ASSERT_EQ(read(written), 0);
   EXPECT_EQ(listing(), "clr_1/too close here[10 10 20 30 L1] w2/<none>[100 100 140 120 L2] ");
+  EXPECT_EQ(unit_stack_depth(), depth + 1) << "the written resolution scales the markers, not the unit";
 }
 
 TEST_F(Markers, BadFilesStopTheReadAndKeepWhatWasRead) {
