@@ -543,7 +543,8 @@ bool ConflictPair::wireTermConnectionExempt(ConflictSide& w, ConflictSide& t) {
     return true;
   };
   if (wire->termFrom() == t.term) {
-    if (wire->shape == w.shape) return true;
+    // A probe of a connection not yet routed is its first shape.
+    if (wire->shape == w.shape || !wire->shape) return true;
     const shape_typ* pad = pad_for(wire->shape);
     if (!pad) return false;
     for (const shape_typ* s = wire->shape; s && s != w.shape; s = s->next)

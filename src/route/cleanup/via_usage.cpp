@@ -191,12 +191,17 @@ namespace {
 // The layer an escape via's routing left it joined on, or 0: every wire at
 // it routed (a connection still open there may yet leave on another layer)
 // and two or more of them, all on that one layer.
-int escape_via_single_layer(const term_typ* via) {
+// With routing_done the open connections at it no longer count: no later
+// pass is to take them off on another layer.
+int escape_via_single_layer(const term_typ* via, bool routing_done) {
   int common = 0, routed = 0;
   for (link_typ* l = via->wireLinks(); l; l = l->next) {
     const auto* w = static_cast<const wire_typ*>(l->item);
     if (!w || w->state() == WIRE_DELETED) continue;
-    if (w->layer == 0 || !w->shape) return 0;
+    if (w->layer == 0 || !w->shape) {
+      if (routing_done) continue;
+      return 0;
+    }
     if (common == 0) common = w->layer;
     else if (w->layer != common) return 0;
     ++routed;
@@ -219,7 +224,7 @@ wire_typ* escape_via_dead_end(const term_typ* via) {
 
 }  // namespace
 
-int release_escape_vias_on_one_layer(net_typ* net) {
+int release_escape_vias_on_one_layer(net_typ* net, bool routing_done) {
   if (!net || (net->flags & net_flags::kSkip)) return 0;
   // A via of a net with plane layers joins the plane, which no wire shows;
   // one of a net of pours joins what the pours' refill carries on.
@@ -249,12 +254,12 @@ int release_escape_vias_on_one_layer(net_typ* net) {
         continue;
       }
     }
-    const int layer = t->isVia() && !t->fixed() && via_has_fanout_attribute(t) ? escape_via_single_layer(t) : 0;
+    const int layer = t->isVia() && !t->fixed() && via_has_fanout_attribute(t) ? escape_via_single_layer(t, routing_done) : 0;
     if (layer > 0 && (pours.empty() || !ties.joins_across(t, layer))) {
       std::vector<wire_typ*> wires;
       for (link_typ* l = t->wireLinks(); l && l->item; l = l->next) wires.push_back(static_cast<wire_typ*>(l->item));
       set_fanout_via(t, false);
-      if (examine_via_usage(t, 0, 0) == 0) {
+      if (examine_via_usage(t, 0, 0, routing_done) == 0) {
         // Its wires were fanout wires only because they led to it.
         for (wire_typ* w : wires) {
           irtu_SaveWireProtection(w);

@@ -19,7 +19,9 @@ void check_net_via_usage(net_typ* net, int strictness, bool open_passed = false)
 // joined on one layer only, every wire at them routed on that layer, are
 // escapes no longer: each becomes a junction point on that layer unless
 // something else keeps it.  Vias of nets with plane layers, and those a
-// pour carries on to another layer, stay.  Returns how many went.
-int release_escape_vias_on_one_layer(net_typ* net);
+// pour carries on to another layer, stay.  With routing_done (the
+// command's passes are over) connections still open at such a via do not
+// keep it: they end on the junction point instead.  Returns how many went.
+int release_escape_vias_on_one_layer(net_typ* net, bool routing_done = false);
 // The same for every net: the "unvia" command.
 void check_all_via_usage(int strictness);

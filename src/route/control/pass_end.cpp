@@ -218,6 +218,10 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
   // reopening, which reads the planes and not the wires over their vias:
   // the figures printed then agree with the files written.
   if (last_pass || route_attempt.stop_request != kStopNone) {
+    // An escape left with its connections open leads nowhere once no pass
+    // is left to route them: it goes before the figures are taken.
+    if (route_params.fanout_passes == 0 && router_pass_kind != kKindAreaRoute)
+      give_up_unrouted_escapes(connection_chosen_for_routing);
     settle_covered_connections(true);
     // The settling makes its bridges afresh from the copper as it is: a
     // bridge laid by the read or an earlier command over a wire that this

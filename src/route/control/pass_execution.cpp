@@ -36,6 +36,7 @@
 #include "route/fanout/via_table.h"
 #include "route/fanout/row_escape.h"
 #include "route/fanout/end_caps.h"
+#include "route/fanout/existing_escapes.h"
 #include "route/control/seed_vias.h"
 #include "route/control/centring.h"
 #include "route/global/smart_grids.h"
@@ -423,6 +424,10 @@ void run_pass(int kind) {
     case kKindAreaRoute:
     case kKindPpRoute:
       run_route_block(kind);
+      // The passes may end before a last one (idle passes left out, clean
+      // wiring): the escapes they left open go all the same.  An area route
+      // leaves the connections outside its area to later routing.
+      if (kind != kKindAreaRoute) give_up_unrouted_escapes(connection_chosen_for_routing);
       return;
     default:
       break;

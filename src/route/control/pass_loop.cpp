@@ -69,6 +69,11 @@ bool net_chosen_for_routing(const net_typ* net) {
     if (w->isSelected()) return true;
   return false;
 }
+bool connection_chosen_for_routing(const wire_typ* connection) {
+  if (!any_wire_selected() && !any_net_selected()) return true;
+  const net_typ* net = connection->net();
+  return (net && (net->flags & net_flags::kSelected)) || connection->isSelected();
+}
 pass_loop_state pass_state;
 
 void push_next_connection(wire_typ* connection) {

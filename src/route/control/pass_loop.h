@@ -88,5 +88,8 @@ void push_next_connection(wire_typ* connection);
 // Whether the net is picked by the selection that restricts routing: the
 // net itself or one of its wires is selected.
 bool net_chosen_for_routing(const net_typ* net);
+// Whether the routing passes work on the connection: every one while no
+// net or wire is selected, else those of selected nets and selected ones.
+bool connection_chosen_for_routing(const wire_typ* connection);
 // Moves a connection that stands later in the list to be next.
 void move_to_next_connection(wire_typ* connection);

@@ -13,6 +13,7 @@
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/pair_access.h"
+#include "database/pour_copper.h"
 #include "database/power.h"
 #include "database/properties.h"
 #include "database/rules.h"
@@ -127,6 +128,92 @@ int refresh_fanout_marks() {
   int released = 0;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) released += release_escape_vias_on_one_layer(n);
   return released;
+}
+
+namespace {
+
+// Whether the via carries its net's copper on across layers where no wire
+// shows it: a plane layer of the net, or a pour whose refill joins it to
+// more of the net on a layer other than the wire's.
+bool via_joins_a_plane(const term_typ* via, int layer) {
+  net_typ* net = via->net();
+  if (!net || !net->isPower()) return false;
+  const std::vector<term_typ*> pours = pour_only_planes(net);
+  if (pours.empty()) return !power_net_without_plane(net);
+  net_pour_ties ties(net);
+  return ties.joins_across(via, layer);
+}
+
+// An escape via that connections still open at it leave joined on one
+// layer only: its routed wires, all on one layer, the open connections, and
+// the escape wire among the routed ones that leads to a pad.
+struct open_escape {
+  std::vector<wire_typ*> routed, open;
+  wire_typ* escape = nullptr;
+};
+
+bool open_escape_at(const term_typ* via, open_escape* e, bool (*chosen)(const wire_typ*)) {
+  int layer = 0;
+  for (link_typ* l = via->plinks; l; l = l->next) {
+    wire_typ* w = wire_of(l);
+    if (!live(w) || !ends_at(w, via)) continue;
+    if (!routed(w)) {
+      // A connection the command left alone may still be routed from here.
+      if (!chosen(w)) return false;
+      e->open.push_back(w);
+      continue;
+    }
+    if (layer == 0) layer = w->layer;
+    else if (w->layer != layer) return false;
+    e->routed.push_back(w);
+    const term_typ* pad = far_end(w, via);
+    // The routing may have taken the escape's place with a wire of its own
+    // from the same pad: any wire to a pad leads back to one.
+    if (!e->escape && !w->fixed() && pad && pad->isPinOrSmd()) e->escape = w;
+  }
+  if (e->open.empty() || !e->escape || via_joins_a_plane(via, layer)) return false;
+  // A connection back to the pad itself is no connection to hand over.
+  const term_typ* pad = far_end(e->escape, via);
+  for (const wire_typ* w : e->open)
+    if (far_end(w, via) == pad) return false;
+  return true;
+}
+
+}  // namespace
+
+int give_up_unrouted_escapes(bool (*chosen)(const wire_typ* connection)) {
+  int given_up = 0;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    if ((n->flags & net_flags::kSkip) || n->fixed()) continue;
+    n->rebuildTermLinks();
+    for (term_typ* t = n->first_term; t;) {
+      term_typ* next = t->pterm;
+      open_escape e;
+      if (t->isVia() && !t->fixed() && is_fanout_via(t) && open_escape_at(t, &e, chosen)) {
+        // The open connections start from the escaped pad instead, which
+        // the via's wiring joins: no via or junction point is held by a
+        // connection alone.
+        auto* pad = const_cast<term_typ*>(far_end(e.escape, t));
+        for (wire_typ* w : e.open) {
+          if (w->from == t) irtu_WireSetTermfrom(w, pad, true, true);
+          else irtu_WireSetTermto(w, pad, true, true);
+        }
+        // An escape that is all the via's copper goes with its via; wiring
+        // of one layer that runs on from it leaves the via to the release
+        // below.
+        if (e.routed.size() == 1) {
+          remove_wire_and_orphans_undoable(e.escape);
+          ++given_up;
+          n->rebuildTermLinks();
+          next = n->first_term;  // the via may have gone from the list
+        }
+      }
+      t = next;
+    }
+    n->rebuildTermLinks();
+    given_up += release_escape_vias_on_one_layer(n, true);
+  }
+  return given_up;
 }
 
 wire_typ* pin_stub_wire(const term_typ* pin) {

@@ -25,6 +25,16 @@ void set_fanout_via(term_typ* via, bool on);
 // becomes a junction point on that layer (release_escape_vias_on_one_layer).
 // Returns how many vias went.
 int refresh_fanout_marks();
+// Once a routing command's passes are over, an escape whose connections the
+// routing left open leads nowhere: its via would stand in the written files
+// joined on one layer only.  An escape wire that is its via's only copper
+// is ripped back to its pad (the open connections start there again); an
+// escape via whose routed wires all lie on one layer becomes a junction
+// point that the open connections end on.  Vias that a plane or a pour of
+// their net carries on stay, and so do those with a connection the command
+// did not route (chosen: whether the command's passes worked on it).
+// Returns how many escapes went.
+int give_up_unrouted_escapes(bool (*chosen)(const wire_typ* connection));
 
 // The pin's zero-length wire (both ends the pin, a PIN or SMD terminal).
 wire_typ* pin_stub_wire(const term_typ* pin);
