@@ -459,14 +459,12 @@ std::vector<std::pair<int32_t, int32_t>> outline_points(const shape_typ* outline
 }
 
 void print_image_type_lines(FILE* f, const image_typ* image) {
-  // Stand-in until images carry their type property and the placement
-  // rules report prints an object's rule details and families: an image
-  // shows its placement properties and what the library gives it.
   const place_elec_typ* e = image->electrical;
   if (is_ic_mode()) {
     if (e && (e->type & elec_type::kIoFrame)) out_fprintf(f, "   Image type is: IO_FRAME\n");
     else if (e && (e->type & elec_type::kIoPad)) out_fprintf(f, "   Image type is: IO_PAD\n");
     else if (e && (e->type & elec_type::kStdCell)) out_fprintf(f, "   Image type is: STD_CELL\n");
+    if (e && e->type_name && *e->type_name) out_fprintf(f, "   Image type property is %s\n", e->type_name);
     return;
   }
   if (e) {
@@ -482,6 +480,7 @@ void print_image_type_lines(FILE* f, const image_typ* image) {
   if (image->side_kind == 3) out_fprintf(f, "   This image is used for both sides.\n");
   else if (image->side_kind == 1) out_fprintf(f, "   This image is used for the front side.\n");
   else out_fprintf(f, "   This image is used for the back side.\n");
+  if (e && e->type_name && *e->type_name) out_fprintf(f, "   Image type property is %s\n", e->type_name);
 }
 
 void print_image_pins(FILE* f, const image_typ* image) {
@@ -567,6 +566,7 @@ void write_image(FILE* f, void* argument) {
   out_fprintf(f, "\n= Image Properties ==========\n");
   print_image_type_lines(f, image);
   if (any_shown_property(image->properties)) print_property_table(f, image->properties);
+  print_object_rule_details(f, image, nullptr, rule_detail_mode::kNeither);
   int shown = 0;
   for (const place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     if (root_image(c) != image) continue;
@@ -663,8 +663,7 @@ void print_component_part_info(FILE* f, const place_typ* c) {
   }
   const std::string large = plc_associated_large(c);
   if (!large.empty()) out_fprintf(f, " %s is associated to %s.\n", name.c_str(), large.c_str());
-  // Stand-in until the rule details of images and components print alone:
-  // those lines are left out.
+  print_object_rule_details(f, image, c, rule_detail_mode::kNeither);
 }
 
 void print_component_identical_pins(FILE* f, const place_typ* c) {
