@@ -87,6 +87,7 @@ void print_pcb_rules_section(FILE* f) {
   }
   // Stand-in until the PCB rule keeps device-level inter-layer rules: none
   // is listed.
+
   // The rules file is read back as commands, which have no device words.
   if (is_ic_mode() && device_rules_made() && !rule_command_form) {
     out_fprintf(f, "\n IC Device-level Rules :\n\n");
