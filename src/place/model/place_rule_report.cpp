@@ -10,6 +10,7 @@
 #include "database/keywords.h"
 #include "database/layers.h"
 #include "database/library.h"
+#include "ic/devplace/type_reports.h"
 #include "place/model/floor_plan_model.h"
 #include "place/model/place_reports.h"
 #include "place/model/place_rules.h"
@@ -162,7 +163,11 @@ bool design_level_rules(FILE* f) {
 void pcb_section(FILE* f) {
   const bool ic = is_ic_mode();
   banner(f, ic ? "===== Report Placement Rules for IC =====" : "===== Report Placement Rules for PCB =====");
-  if (!design_level_rules(f))
+  // Only here: the chip's type table always holds its catch-all type, whose
+  // spacing lines would stand in every image and component report.
+  bool any = design_level_rules(f);
+  if (ic) any = dlp_write_spacing_defines(f) || any;
+  if (!any)
     std::fprintf(f, ic ? "\n    No IC Rules Currently Defined.\n\n" : "\n    No PCB Rules Currently Defined.\n\n");
 }
 
