@@ -149,8 +149,10 @@ void write_component(FILE* f, void* argument) {
       if (c->lock & l.bit) out_fprintf(f, "%s", l.word);
     out_fprintf(f, ")\n");
   }
-  // Stand-in until the IC component report prints the image's identical
-  // pins and the component's swappable pins: in IC mode they are left out.
+  if (ic) {
+    print_component_identical_pins(f, c);
+    print_swappable_pins(f, c);
+  }
   out_fprintf(f, "=============================================\n");
 }
 

@@ -18,6 +18,7 @@
 #include "database/units.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "place/model/place_checks.h"
 #include "route/cleanup/io_ports.h"
 #include "route/global/conduits.h"
 #include "route/global/groute_length.h"
@@ -134,8 +135,8 @@ int report_conflict(const char* destination, void* argument) {
   if (report_to_window(destination)) return report_begin("conflict.tmp", "Conflict", report_conflict, argument);
   FILE* f = report_open_file(destination, "$/conflict.rpt", "w");
   if (!f) return 1;
-  // Stand-in until the placement checks write their conflict report: the
-  // placement kinds add nothing to the file.
+  int result = 0;
+  if (check_types.place & check_bit::kPlace) result = plc_report_violations(f);
   if (check_types.route != 0) {
     out_fprintf(f, "== Routing Conflict Report ============================ \n");
     report_file = f;
@@ -148,7 +149,7 @@ int report_conflict(const char* destination, void* argument) {
     out_fprintf(f, "======================================================\n");
   }
   report_info_file(destination, "$/conflict.rpt", "Conflict", f);
-  return 0;
+  return result;
 }
 
 int report_corners(const char* destination, void* argument) {

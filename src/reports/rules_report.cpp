@@ -8,6 +8,7 @@
 #include "checks/report_output.h"
 #include "checks/rule_listing.h"
 #include "database/guide.h"
+#include "database/ic/device_rules.h"
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/links.h"
@@ -22,6 +23,7 @@
 #include "rules/layer_rules.h"
 #include "database/rule_record.h"
 #include "database/rules.h"
+#include "runtime/layout_mode.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/token_reader.h"
@@ -29,6 +31,32 @@
 #include "rules/select/select_filters.h"
 
 namespace {
+
+void print_device_level_rules(FILE* f) {
+  const device_rules_typ& d = device_rules();
+  struct value {
+    const char* name;
+    int32_t length;
+    bool even_zero;  // a contact's overlaps count when 0 too
+  };
+  const value values[] = {
+      {"Min. diffusion overlap polysilicon   ", d.diffusion_overhang_poly, false},
+      {"Min. diffusion overlap contact       ", d.diffusion_overhang_contact, true},
+      {"Min. polysilicon overlap diffusion   ", d.poly_overhang_diffusion, false},
+      {"Min. polysilicon spacing from contact", d.poly_space_contact, false},
+      {"Min. metal-1 overlap of contact      ", d.m1_overhang_contact, true},
+      {"Min. contact width                   ", d.contact_width, false},
+      {"Delta width of transistor gate       ", d.delta_w, false},
+      {"Transistor folding grid              ", d.folding_grid, false},
+  };
+  for (const value& v : values) {
+    if (v.length > 0 || (v.even_zero && v.length == 0)) {
+      print_rule_length_value(f, v.name, v.length);
+      out_fprintf(f, "\n");
+    }
+  }
+  if (d.reserve_strapping_space) out_fprintf(f, "      Strapping space reserved for serial nodes\n");
+}
 
 void print_pcb_rules_section(FILE* f) {
   out_fprintf(f, "\n%s%s Grid Values :\n\n", rule_command_form ? "# " : "", "PCB");
@@ -57,8 +85,14 @@ void print_pcb_rules_section(FILE* f) {
     out_fprintf(f, "\n Inter Layer Rules :\n");
     for (const inter_layer_typ* il = pcb.inter_layer; il; il = il->next) print_inter_layer_rule(f, "   ", il);
   }
-  // Stand-in until the IC device-level rules are kept: no device-level
-  // inter-layer or device rules are listed.
+  // Stand-in until the PCB rule keeps device-level inter-layer rules: none
+  // is listed.
+
+  // The rules file is read back as commands, which have no device words.
+  if (is_ic_mode() && device_rules_made() && !rule_command_form) {
+    out_fprintf(f, "\n IC Device-level Rules :\n\n");
+    print_device_level_rules(f);
+  }
   out_fprintf(f, rule_command_form ? "\nrule %s\n" : "\n %s Rules:\n\n", "PCB");
   bool printed = false;
   print_rule_differences(f, &pcb, &get_initial_pcb_rule(), &printed, "", true);

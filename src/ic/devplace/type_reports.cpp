@@ -21,11 +21,11 @@ namespace {
 
 const char kTypeReportRuler[] = "# ===========================================================\n";
 
-// Every pair of types that are not IO ports, each once (the second not
-// before the first in the table), in the defined form the define command
-// reads back.  Pairs that keep no distance are written too.
-void write_type_spacing_defines(FILE* f) {
+}  // namespace
+
+bool dlp_write_spacing_defines(FILE* f) {
   const dlp_type_table& t = dlp_comp_types();
+  bool written = false;
   for (const dlp_comp_type& a : t.types) {
     if (a.isPort()) continue;
     for (const dlp_comp_type& b : t.types) {
@@ -37,9 +37,13 @@ void write_type_spacing_defines(FILE* f) {
       std::fprintf(f, "%s)", dlp_format_coord(e.y).c_str());
       if (e.overlap) std::fputs(" (allow_overlap)", f);
       std::fputs(")\n", f);
+      written = true;
     }
   }
+  return written;
 }
+
+namespace {
 
 void write_component_spacings(FILE* f, void*) {
   if (dlp_comp_types().types.empty()) {
@@ -49,7 +53,7 @@ void write_component_spacings(FILE* f, void*) {
     return;
   }
   std::fputs("# ===== Component spacings rule ================================\n", f);
-  write_type_spacing_defines(f);
+  dlp_write_spacing_defines(f);
   std::fputs(kTypeReportRuler, f);
 }
 

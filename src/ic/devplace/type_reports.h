@@ -6,7 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
+
+// Every pair of component types that are not IO ports, each once, as the
+// define command reads it back (pairs that keep no distance too); whether
+// any was written.
+bool dlp_write_spacing_defines(FILE* f);
 
 int report_component_spacings(const char* destination, void* argument = nullptr);
 int report_folding_threshold(const char* destination, void* argument = nullptr);

@@ -26,9 +26,12 @@
 #include "place/model/floor_plan_model.h"
 #include "place/model/place_model.h"
 #include "place/model/place_rules.h"
+#include "place/model/place_history.h"
 #include "place/model/placement_grid.h"
 #include "runtime/layout_mode.h"
 #include "runtime/messages.h"
+#include "runtime/output.h"
+#include "selection/selection.h"
 
 namespace {
 
@@ -465,10 +468,33 @@ uint16_t plc_violation_flags(const place_typ* c) {
   return it == words().end() ? 0 : it->second;
 }
 
+namespace {
+
+// Set while the violation report is written: the lines go into its file
+// rather than to the messages.
+FILE*& violation_report_file() {
+  static FILE* file = nullptr;
+  return file;
+}
+
+void put_violation_line(const char* key, const char* const args[10]) {
+  if (FILE* f = violation_report_file()) {
+    char* text = message_text(key, args[0], args[1], args[2], args[3], args[4], args[5], args[6], args[7], args[8],
+                              args[9]);
+    out_fprintf(f, "%s\n", text ? text : "");
+    delete[] text;
+    return;
+  }
+  emit_message(key, args[0], args[1], args[2], args[3], args[4], args[5], args[6], args[7], args[8], args[9]);
+}
+
+}  // namespace
+
 void plc_print_comp_violations(const place_typ* c, uint16_t bits) {
   using namespace plc_violation_bits;
   if (bits & kOffBoard) {
-    emit_message("offBoardComp", c->name());
+    const char* args[10] = {c->name()};
+    put_violation_line("offBoardComp", args);
     return;
   }
   struct item {
@@ -484,8 +510,9 @@ void plc_print_comp_violations(const place_typ* c, uint16_t bits) {
     for (size_t i = 0; i < n; ++i)
       if (bits & list[i].bit) parts.push_back(message_string(list[i].key));
     parts.resize(10);
-    emit_message(key, parts[0].c_str(), parts[1].c_str(), parts[2].c_str(), parts[3].c_str(), parts[4].c_str(),
-                 parts[5].c_str(), parts[6].c_str(), parts[7].c_str(), parts[8].c_str(), parts[9].c_str());
+    const char* args[10];
+    for (size_t i = 0; i < 10; ++i) args[i] = parts[i].c_str();
+    put_violation_line(key, args);
   };
   if (bits & kErrors) line("errorComp", "compErrors", errors, std::size(errors));
   if (bits & 0xf000) line("warningComp", "compWarnings", warnings, std::size(warnings));
@@ -525,7 +552,7 @@ int plc_recheck_place_rules() {
   return with_errors;
 }
 
-int plc_check(bool selected_only) {
+int plc_check(bool selected_only, bool print_lines) {
   int with_errors = 0;
   if (!selected_only) rules_changed_flag() = false;
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
@@ -533,10 +560,90 @@ int plc_check(bool selected_only) {
     c->placement_flags &= ~kRecheckMark;
     const uint16_t v = plc_check_component(c);
     words()[c] = v;
-    if (v) plc_print_comp_violations(c, v);
+    if (v && print_lines) plc_print_comp_violations(c, v);
     if (v & plc_violation_bits::kErrors) ++with_errors;
   }
   return with_errors;
+}
+
+void plc_violation_summary(FILE* f, bool selected_only) {
+  using namespace plc_violation_bits;
+  struct count {
+    uint16_t bit;
+    const char* format;
+    int n = 0;
+  };
+  count errors[] = {{kOffBoard, "  Off-board Components:         %10d\n"},
+                    {kOverlap, "  Component Violations:         %10d\n"},
+                    {kRoute, "  Routing Object Violations:    %10d\n"},
+                    {kKeepout, "  Keepout Violations:           %10d\n"},
+                    {kOrient, "  Orientation Errors:           %10d\n"},
+                    {kSide, "  Placement Layer Errors:       %10d\n"},
+                    {kHeight, "  Height Violations:            %10d\n"},
+                    {kOverheat, "  Components in Overheated Room:%10d\n"},
+                    {kRoom, "  Floor_plan Violations:        %10d\n"}};
+  count warnings[] = {{kOffGrid, "  Off-grid:            %10d\n"},
+                      {kOffRoom, "  Off Soft Bound Room: %10d\n"},
+                      {kOffPower, "  Off Power Plane:     %10d\n"}};
+  int violating = 0;
+  for (const place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    if (selected_only && !c->isSelected()) continue;
+    const uint16_t v = plc_violation_flags(c);
+    if (v) ++violating;
+    for (count& e : errors)
+      if (v & e.bit) ++e.n;
+    for (count& w : warnings)
+      if (v & w.bit) ++w.n;
+  }
+  if (violating == 0) {
+    out_fprintf(f, "No Placement Conflicts Detected.\n");
+    return;
+  }
+  char* title = message_text("errorsReportSummary", selected_only ? "Selected" : "All");
+  out_fprintf(f, "\n%s\n\n", title ? title : "");
+  delete[] title;
+  out_fprintf(f, "PART I.  Violations\n\n");
+  for (const count& e : errors) out_fprintf(f, e.format, e.n);
+  out_fprintf(f, "\nPART II.  Warnings\n\n");
+  for (const count& w : warnings) out_fprintf(f, w.format, w.n);
+}
+
+int plc_report_violations(FILE* f) {
+  const char* rule = "----------------------------------------------------------\n";
+  char* title = message_text("errorsReportTitle", "");
+  out_fprintf(f, "%s\n\n%s", title ? title : "", rule);
+  delete[] title;
+  const bool selected_only = any_component_selected();
+  // The check's own lines would come again in the list below, so it runs
+  // without them.
+  plc_check(selected_only, false);
+  if (plc_history().empty()) plc_add_history(0, 0, plc_action::kCheck, 0);
+  plc_violation_summary(f, selected_only);
+  bool listed = false;
+  for (const room_typ& r : floor_plan().rooms) {
+    // A room without a limit of its own is never overheated.
+    if (r.heat_limit < 0.0) continue;
+    const double current = heat_in(r);
+    if ((r.heat_limit <= 0.0 && current <= 0.0) || r.heat_limit >= current) continue;
+    if (!listed) {
+      out_fprintf(f, "%s\n", rule);
+      out_fprintf(f, "\n## The Overheated Rooms:\n\n");
+      out_fprintf(f, "     Room Id             Allowed           Currently\n");
+      out_fprintf(f, " ===============     ===============    ===============\n");
+      listed = true;
+    }
+    out_fprintf(f, "     %s            %10.4f          %10.4f\n", r.name.c_str(), r.heat_limit, current);
+  }
+  if (listed) out_fprintf(f, "\n");
+  out_fprintf(f, "%s\n", rule);
+  violation_report_file() = f;
+  for (const place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    if (selected_only && !c->isSelected()) continue;
+    if (const uint16_t v = plc_violation_flags(c)) plc_print_comp_violations(c, v);
+  }
+  violation_report_file() = nullptr;
+  out_fprintf(f, "%s", rule);
+  return 0;
 }
 
 void plc_reset_violations() {

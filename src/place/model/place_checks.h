@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 struct box_typ;
 struct place_typ;
@@ -44,8 +45,16 @@ uint16_t plc_violation_flags(const place_typ* component);
 // one error line and one warning line as the bits ask.
 void plc_print_comp_violations(const place_typ* component, uint16_t bits);
 // Checks every component (the selected ones only with the flag), stores
-// and reports what each breaks; the number of components with errors.
-int plc_check(bool selected_only);
+// what each breaks and, with print_lines, reports it; the number of
+// components with errors.
+int plc_check(bool selected_only, bool print_lines = true);
+// The counts of components with each kind of violation and warning, as
+// the last check stored them, or "No Placement Conflicts Detected.".
+void plc_violation_summary(FILE* stream, bool selected_only);
+// The placement part of the conflict report, into its open file: the
+// components (the selected ones when any is) are checked again, then the
+// summary, the overheated rooms and each component's violation lines.  0.
+int plc_report_violations(FILE* stream);
 // Forgets the stored words (a new design).
 void plc_reset_violations();
 

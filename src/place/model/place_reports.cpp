@@ -19,6 +19,7 @@
 #include "place/commands/swap.h"
 #include "place/model/associations.h"
 #include "place/model/floor_plan_model.h"
+#include "place/model/parts.h"
 #include "place/model/place_history.h"
 #include "place/model/place_rule_report.h"
 #include "place/model/place_rules.h"
@@ -458,14 +459,12 @@ std::vector<std::pair<int32_t, int32_t>> outline_points(const shape_typ* outline
 }
 
 void print_image_type_lines(FILE* f, const image_typ* image) {
-  // Stand-in until images carry their type property and the placement
-  // rules report prints an object's rule details and families: an image
-  // shows its placement properties and what the library gives it.
   const place_elec_typ* e = image->electrical;
   if (is_ic_mode()) {
     if (e && (e->type & elec_type::kIoFrame)) out_fprintf(f, "   Image type is: IO_FRAME\n");
     else if (e && (e->type & elec_type::kIoPad)) out_fprintf(f, "   Image type is: IO_PAD\n");
     else if (e && (e->type & elec_type::kStdCell)) out_fprintf(f, "   Image type is: STD_CELL\n");
+    if (e && e->type_name && *e->type_name) out_fprintf(f, "   Image type property is %s\n", e->type_name);
     return;
   }
   if (e) {
@@ -481,6 +480,7 @@ void print_image_type_lines(FILE* f, const image_typ* image) {
   if (image->side_kind == 3) out_fprintf(f, "   This image is used for both sides.\n");
   else if (image->side_kind == 1) out_fprintf(f, "   This image is used for the front side.\n");
   else out_fprintf(f, "   This image is used for the back side.\n");
+  if (e && e->type_name && *e->type_name) out_fprintf(f, "   Image type property is %s\n", e->type_name);
 }
 
 void print_image_pins(FILE* f, const image_typ* image) {
@@ -511,27 +511,30 @@ void print_image_pins(FILE* f, const image_typ* image) {
   }
 }
 
+const char* const kJoinWords[] = {"", "must_join", "strong_join", "weak_join"};
+
+// Names three to a line; the join word ends the last line.
+void put_group_names(FILE* f, const identical_group& g, const char* join) {
+  std::string line;
+  for (size_t i = 0; i < g.members.size(); ++i) {
+    if (!line.empty()) line += " ";
+    line += g.members[i]->pname ? g.members[i]->pname : "";
+    if ((i + 1) % 3 == 0 && i + 1 < g.members.size()) {
+      out_fprintf(f, "%s\n", line.c_str());
+      line.clear();
+    }
+  }
+  out_fprintf(f, "%-44s%s\n", line.c_str(), join);
+}
+
 void print_identical_pins(FILE* f, const image_typ* image) {
-  static const char* const kJoin[] = {"", "must_join", "strong_join", "weak_join"};
   const std::vector<identical_group> groups = image_identical_groups(image);
   if (groups.empty()) return;
   out_fprintf(f, "\n== Image Identical Pins =====================\n");
   out_fprintf(f, "Pins with names                             join_type\n");
   out_fprintf(f, "---------------                             ---------\n");
-  for (const identical_group& g : groups) {
-    if (g.type < 1 || g.type > 3) continue;
-    // Three names to a line; the join word ends the last line.
-    std::string line;
-    for (size_t i = 0; i < g.members.size(); ++i) {
-      if (!line.empty()) line += " ";
-      line += g.members[i]->pname ? g.members[i]->pname : "";
-      if ((i + 1) % 3 == 0 && i + 1 < g.members.size()) {
-        out_fprintf(f, "%s\n", line.c_str());
-        line.clear();
-      }
-    }
-    out_fprintf(f, "%-44s%s\n", line.c_str(), kJoin[g.type]);
-  }
+  for (const identical_group& g : groups)
+    if (g.type >= 1 && g.type <= 3) put_group_names(f, g, kJoinWords[g.type]);
   // A pin alone in its group joins same-name pins of its component only by
   // the nets' own join types, which the user may not expect from the image.
   std::vector<const char*> single;
@@ -547,7 +550,7 @@ void print_identical_pins(FILE* f, const image_typ* image) {
   out_fprintf(f, "--------          ---------\n");
   for (const same_name_join_list& l : lists) {
     if (l.type < 1 || l.type > 3) continue;
-    for (const std::string& net : l.nets) out_fprintf(f, "%-17s %s\n", net.c_str(), kJoin[l.type]);
+    for (const std::string& net : l.nets) out_fprintf(f, "%-17s %s\n", net.c_str(), kJoinWords[l.type]);
   }
   out_fprintf(f, "\nThe pins with the following names could be affected:\n");
   for (size_t i = 0; i < single.size(); ++i) {
@@ -563,6 +566,7 @@ void write_image(FILE* f, void* argument) {
   out_fprintf(f, "\n= Image Properties ==========\n");
   print_image_type_lines(f, image);
   if (any_shown_property(image->properties)) print_property_table(f, image->properties);
+  print_object_rule_details(f, image, nullptr, rule_detail_mode::kNeither);
   int shown = 0;
   for (const place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     if (root_image(c) != image) continue;
@@ -659,6 +663,51 @@ void print_component_part_info(FILE* f, const place_typ* c) {
   }
   const std::string large = plc_associated_large(c);
   if (!large.empty()) out_fprintf(f, " %s is associated to %s.\n", name.c_str(), large.c_str());
-  // Stand-in until the rule details of images and components print alone:
-  // those lines are left out.
+  print_object_rule_details(f, image, c, rule_detail_mode::kNeither);
+}
+
+void print_component_identical_pins(FILE* f, const place_typ* c) {
+  const std::vector<identical_group> groups = image_identical_groups(c->pimage);
+  if (groups.empty()) return;
+  out_fprintf(f, "\n== Component Identical Pins =================\n");
+  out_fprintf(f, "Pins with names                             join_type\n");
+  out_fprintf(f, "---------------                             ---------\n");
+  for (const identical_group& g : groups) {
+    if (g.type < 1 || g.type > 3) continue;
+    // A pin alone in its group joins as its net's same-name list says.
+    int type = g.type;
+    bool by_net = false;
+    if (g.members.size() == 1 && g.members.front()->pname) {
+      const char* name = g.members.front()->pname;
+      const term_typ* pin = c->pins;
+      while (pin && !(pin->pname && std::strcmp(pin->pname, name) == 0)) pin = pin->next_in_list;
+      for (const same_name_join_list& l : same_name_joins())
+        if (pin && !by_net && plc_net_has_join_type(pin->pnet, l.type)) {
+          by_net = true;
+          if (l.type >= 1 && l.type <= 3) type = l.type;
+        }
+    }
+    put_group_names(f, g, kJoinWords[type]);
+  }
+}
+
+void print_swappable_pins(FILE* f, place_typ* c) {
+  plc_build_component_gates(c);
+  const std::vector<place_gate*>& gates = plc_component_gates(c);
+  if (gates.empty()) return;
+  out_fprintf(f, "\n== Component Swappable Pins =================\n");
+  if (const logical_part_typ* logical = plc_component_part(c))
+    out_fprintf(f, "The swapping information is mapped from logical part: %s\n\n", logical->name ? logical->name : "");
+  else if (const logical_part_typ* physical = component_mapped_part(c, false))
+    out_fprintf(f, "The swapping information is mapped from physical part: %s\n\n",
+                physical->name ? physical->name : "");
+  for (const place_gate* g : gates) {
+    out_fprintf(f, "logical gate name: %s\n", g->name.c_str());
+    out_fprintf(f, "   Pins               Pin Swap Code\n");
+    out_fprintf(f, "   ----               -------------\n");
+    for (const term_typ* pin : g->pins)
+      if (const gate_subg_pin_typ* record = plc_pin_swap_record(pin))
+        out_fprintf(f, "   %-24s %d\n", pin->pname ? pin->pname : "", record->code);
+    out_fprintf(f, "\n");
+  }
 }

@@ -14,6 +14,14 @@ void print_property_table(FILE* stream, const user_property_typ* list);
 // type, value, height, power dissipation and floor-plan memberships.
 void print_component_part_info(FILE* stream, const place_typ* component);
 
+// The chip component report's identical pins: its image's groups, a pin
+// alone in its group with the join type its net's same-name list gives.
+// Nothing for an image without groups.
+void print_component_identical_pins(FILE* stream, const place_typ* component);
+// The gates of the component's logical part with each pin's swap code;
+// nothing for a component without gates.
+void print_swappable_pins(FILE* stream, place_typ* component);
+
 // The image report of the image of that name: its properties, the
 // components made from it, its outline and its pins.  1 for an unknown
 // image (invalidImages) or a file that cannot be written, else 0.

@@ -10,9 +10,12 @@
 #include "database/keywords.h"
 #include "database/layers.h"
 #include "database/library.h"
+#include "ic/devplace/type_reports.h"
 #include "place/model/floor_plan_model.h"
 #include "place/model/place_reports.h"
 #include "place/model/place_rules.h"
+#include "place/model/placement_grid.h"
+#include "database/placement/place_data.h"
 #include "runtime/layout_mode.h"
 #include "runtime/messages.h"
 #include "runtime/units.h"
@@ -131,9 +134,12 @@ void banner(FILE* f, const char* text) {
   std::fprintf(f, "%s\n%s\n%s\n", line.c_str(), text, line.c_str());
 }
 
-void pcb_section(FILE* f) {
-  banner(f, "===== Report Placement Rules for PCB =====");
-  bool any = print_rule_block(f, "PCB", plc_pcb_rules().side, false) != 0;
+// The board's rules, its sides' and its placement grids; false when none
+// of them was written.
+bool design_level_rules(FILE* f) {
+  const bool ic = is_ic_mode();
+  const char* board = ic ? "IC" : "PCB";
+  bool any = print_rule_block(f, board, plc_pcb_rules().side, false) != 0;
   for (int side = 0; side < 2; ++side) {
     const layer_typ* l = layer_record(side == 0 ? 1 : design_layer_count);
     if (!l || (side == 1 && design_layer_count < 2)) continue;
@@ -141,11 +147,31 @@ void pcb_section(FILE* f) {
     place_rule_typ* rules[2] = {r, nullptr};
     if (r) any = print_rule_block(f, layer_name(side), rules, true) != 0 || any;
   }
-  if (!any) std::fprintf(f, "\n    No PCB Rules Currently Defined.\n\n");
+  const plc_place_grid_setting& grid = plc_place_grid();
+  const char* unit = current_unit_name();
+  const auto grid_line = [&](const char* format, int32_t pitch) {
+    if (pitch <= 0) return;
+    std::fprintf(f, format, to_user_units(pitch), unit ? unit : "");
+    any = true;
+  };
+  grid_line(ic ? "   Placement Grid: X: %7.4f %s\n" : "   SMD Placement Grid: %7.4f %s\n", grid.smd[0].pitch);
+  if (ic) grid_line("   Placement Grid: Y: %7.4f %s\n", grid.smd[1].pitch);
+  else grid_line("   Through-pin Placement Grid: %7.4f %s\n", grid.pin[0].pitch);
+  return any;
 }
 
-void image_set_section(FILE* f) {
-  banner(f, "===== Report Placement Rules for Image Sets =====");
+void pcb_section(FILE* f) {
+  const bool ic = is_ic_mode();
+  banner(f, ic ? "===== Report Placement Rules for IC =====" : "===== Report Placement Rules for PCB =====");
+  // Only here: the chip's type table always holds its catch-all type, whose
+  // spacing lines would stand in every image and component report.
+  bool any = design_level_rules(f);
+  if (ic) any = dlp_write_spacing_defines(f) || any;
+  if (!any)
+    std::fprintf(f, ic ? "\n    No IC Rules Currently Defined.\n\n" : "\n    No PCB Rules Currently Defined.\n\n");
+}
+
+bool image_set_rules(FILE* f) {
   static const char* const types[] = {" Large", " Small", " Capacitor", " Discrete", " Resistor"};
   bool any = false;
   for (int type = 0; type < 5; ++type)
@@ -155,7 +181,12 @@ void image_set_section(FILE* f) {
       const std::string name = std::string("PCB") + types[type] + (smd ? " SMD" : " Thru-Pin");
       any = print_rule_block(f, name.c_str(), p->side, false) != 0 || any;
     }
-  if (!any) std::fprintf(f, "\n    No Image_Set Rules Currently Defined.\n\n");
+  return any;
+}
+
+void image_set_section(FILE* f) {
+  banner(f, "===== Report Placement Rules for Image Sets =====");
+  if (!image_set_rules(f)) std::fprintf(f, "\n    No Image_Set Rules Currently Defined.\n\n");
 }
 
 void image_section(FILE* f) {
@@ -168,11 +199,7 @@ void image_section(FILE* f) {
     for (const std::string& s : seen) repeat = repeat || compare_component_names(s.c_str(), i->name);
     if (repeat) continue;
     seen.emplace_back(i->name);
-    place_rule_pair* p = plc_image_rules(i);
-    if (p && print_rule_block(f, i->name, p->side, false)) {
-      std::fprintf(f, "\n");
-      any = true;
-    }
+    if (print_object_rule_details(f, i, nullptr, rule_detail_mode::kImage)) any = true;
   }
   if (!any) std::fprintf(f, "\n    No Image Rules Currently Defined.\n\n");
 }
@@ -180,10 +207,8 @@ void image_section(FILE* f) {
 void component_section(FILE* f) {
   banner(f, "===== Report Placement Rules for Components =====");
   bool any = false;
-  for (const place_typ* c = place_typ::firstPlace(); c; c = c->next) {
-    place_rule_pair* p = plc_component_rules(c);
-    if (p && print_rule_block(f, c->name(), p->side, false)) any = true;
-  }
+  for (const place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    if (print_object_rule_details(f, nullptr, c, rule_detail_mode::kComponent)) any = true;
   if (!any) std::fprintf(f, "\n    No Component Rules Currently Defined.\n\n");
 }
 
@@ -269,6 +294,25 @@ void family_section(FILE* f) {
   else std::fprintf(f, "\n    No Family_Family Rules Currently Defined.\n\n");
 }
 
+// The pair's lines of the image-to-image matrix; nothing without a rule.
+void image_pair_lines(FILE* f, const image_typ* a, const image_typ* b) {
+  place_rule_pair* p = plc_image_pair_rules(a, b);
+  if (!p || (!p->side[0] && !p->side[1])) return;
+  std::fprintf(f, "\n %s_%s\n", a->name, b->name);
+  for (int side = 0; side < 2; ++side) {
+    const place_rule_typ* r = p->side[side];
+    if (!r) continue;
+    std::fprintf(f, side == 0 ? "    [Front]      " : "    [Back ]      ");
+    std::fprintf(f, " pad_pad =");
+    put_value(f, r->spacing[kPlacePad][kPlacePad]);
+    std::fprintf(f, " pad_body =");
+    put_value(f, r->spacing[kPlacePad][kPlaceBody]);
+    std::fprintf(f, " body_body =");
+    put_value(f, r->spacing[kPlaceBody][kPlaceBody]);
+    std::fprintf(f, "\n");
+  }
+}
+
 void image_image_section(FILE* f) {
   banner(f, "===== Report Placement Rules for Image_Image =====");
   const auto& images = plc_paired_images();
@@ -278,23 +322,7 @@ void image_image_section(FILE* f) {
   }
   std::fprintf(f, "\n\n%s\n", message_string("spaceObject", "image_image").c_str());
   for (size_t a = 0; a < images.size(); ++a)
-    for (size_t b = a; b < images.size(); ++b) {
-      place_rule_pair* p = plc_image_pair_rules(images[a], images[b]);
-      if (!p || (!p->side[0] && !p->side[1])) continue;
-      std::fprintf(f, "\n %s_%s\n", images[a]->name, images[b]->name);
-      for (int side = 0; side < 2; ++side) {
-        const place_rule_typ* r = p->side[side];
-        if (!r) continue;
-        std::fprintf(f, side == 0 ? "    [Front]      " : "    [Back ]      ");
-        std::fprintf(f, " pad_pad =");
-        put_value(f, r->spacing[kPlacePad][kPlacePad]);
-        std::fprintf(f, " pad_body =");
-        put_value(f, r->spacing[kPlacePad][kPlaceBody]);
-        std::fprintf(f, " body_body =");
-        put_value(f, r->spacing[kPlaceBody][kPlaceBody]);
-        std::fprintf(f, "\n");
-      }
-    }
+    for (size_t b = a; b < images.size(); ++b) image_pair_lines(f, images[a], images[b]);
 }
 
 struct report_argument {
@@ -374,6 +402,131 @@ void print_family_listing(FILE* f, bool with_none) {
     for (size_t b = a; b < families.size(); ++b) any = family_pair_lines(f, a, b) || any;
   if (!any) std::fprintf(f, "No spacing rules specified for families.\n");
   std::fprintf(f, "\n====================================================\n");
+}
+
+namespace {
+
+void put_site_list(FILE* f, const std::vector<image_site>& sites, bool y_axis) {
+  for (const image_site& site : sites) {
+    std::fprintf(f, y_axis ? "     (y_coordinate " : "     (x_coordinate ");
+    std::fprintf(f, "%7.4f %7.4f ", to_user_units(site.low), to_user_units(site.high));
+    if (std::any_of(std::begin(site.steps), std::end(site.steps), [](int32_t v) { return v > 0; })) {
+      std::fprintf(f, "(step_pattern");
+      for (int32_t v : site.steps)
+        if (v > 0) std::fprintf(f, " %.4f", to_user_units(v));
+      std::fprintf(f, ")");
+    }
+    if (std::any_of(std::begin(site.mirrors), std::end(site.mirrors), [](int8_t m) { return m == 1 || m == 2; })) {
+      std::fprintf(f, "(mirror_pattern");
+      for (int8_t m : site.mirrors)
+        if (m == 1 || m == 2) std::fprintf(f, m == 1 ? " y" : " x");
+      std::fprintf(f, ")");
+    }
+    const auto turn = [](int16_t o) { return o == 0 || o == 90 || o == 180 || o == 270; };
+    if (std::any_of(std::begin(site.orients), std::end(site.orients), turn)) {
+      std::fprintf(f, "(orient_pattern");
+      for (int16_t o : site.orients)
+        if (turn(o)) std::fprintf(f, " %d", o);
+      std::fprintf(f, ")");
+    }
+    std::fprintf(f, ")\n");
+  }
+}
+
+// The image's steps and sites; false when it has none.
+bool put_image_site(FILE* f, const image_typ* image, bool image_mode) {
+  if (!image->site_step_x && !image->site_step_y && image->x_sites.empty() && image->y_sites.empty()) return false;
+  std::fprintf(f, image_mode ? "    Image Site:\n" : " Image Site:\n");
+  const char* indent = image_mode ? "      " : "   ";
+  if (image->site_step_x) std::fprintf(f, "%sSite on X-axis: %7.4f\n", indent, to_user_units(image->site_step_x));
+  if (image->site_step_y) std::fprintf(f, "%sSite on Y-axis: %7.4f\n", indent, to_user_units(image->site_step_y));
+  if (!image->x_sites.empty()) {
+    std::fprintf(f, "   Site on X-axis:\n\n");
+    put_site_list(f, image->x_sites, false);
+  }
+  if (!image->y_sites.empty()) {
+    std::fprintf(f, "   Site on Y-axis:\n");
+    put_site_list(f, image->y_sites, true);
+  }
+  return true;
+}
+
+// The height and power lines of the image or component mode, under the
+// object's heading when its rule block gave none.
+bool put_height_and_power(FILE* f, const char* name, const char* kind, const place_elec_typ* e, bool block) {
+  const bool height = e && e->height > 0, power = e && e->power > 0.0;
+  if (!height && !power) return false;
+  if (!block) std::fprintf(f, "\n%s\n", message_string("spaceObject", name).c_str());
+  if (height) std::fprintf(f, "    %s Height: %7.4f\n", kind, to_user_units(e->height));
+  if (power) std::fprintf(f, "    %s Power Dissipation: %7.4f\n", kind, e->power);
+  return true;
+}
+
+void put_families_of(FILE* f, const image_typ* image, const place_typ* component) {
+  const std::vector<int>& numbers = plc_image_families(image);
+  if (numbers.empty()) return;
+  const auto& families = plc_families();
+  if (component) std::fprintf(f, "= Image %s belongs to Image Family ======\n", image->name ? image->name : "");
+  else std::fprintf(f, "= Image belongs to Image Family ======\n");
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    if (i % 6 == 0) std::fprintf(f, "%s   ", i ? "\n" : "");
+    const int n = numbers[i];
+    std::fprintf(f, "%s  ", n >= 1 && static_cast<size_t>(n) <= families.size() ? families[n - 1].c_str() : "");
+  }
+  std::fprintf(f, "\n\nSpacing Rules(body_body, pad_body, pad_pad) between families:\n");
+  std::fprintf(f, "-----------------------------------------------------------\n");
+  bool any = false;
+  for (int n : numbers) {
+    if (n < 1) continue;
+    for (size_t other = 0; other < families.size(); ++other) {
+      const size_t a = std::min<size_t>(n - 1, other), b = std::max<size_t>(n - 1, other);
+      any = family_pair_lines(f, a, b) || any;
+    }
+  }
+  if (!any) std::fprintf(f, "No spacing rules specified for families.\n");
+}
+
+}  // namespace
+
+bool print_object_rule_details(FILE* f, const image_typ* image, const place_typ* component, rule_detail_mode mode) {
+  const bool image_mode = mode == rule_detail_mode::kImage, component_mode = mode == rule_detail_mode::kComponent;
+  bool printed = false;
+  if (image && !component) printed = put_image_site(f, image, image_mode) || printed;
+  if (mode == rule_detail_mode::kNeither) {
+    std::fprintf(f, "\n");
+    design_level_rules(f);
+    image_set_rules(f);
+  }
+  if (image && !component_mode) {
+    place_rule_pair* p = plc_image_rules(image);
+    const bool block = p && print_rule_block(f, image->name ? image->name : "", p->side, false) != 0;
+    bool lines = false;
+    if (image_mode) lines = put_height_and_power(f, image->name ? image->name : "", "Image", image->electrical, block);
+    if (block || lines) {
+      std::fprintf(f, "\n");
+      printed = true;
+    }
+  }
+  if (component) {
+    const char* name = component->name() ? component->name() : "";
+    place_rule_pair* p = plc_component_rules(component);
+    const bool block = p && print_rule_block(f, name, p->side, false) != 0;
+    printed = block || printed;
+    if (component_mode) return put_height_and_power(f, name, "Component", component->electrical, block) || printed;
+  }
+  if (image_mode || !image) return printed;
+  put_families_of(f, image, component);
+  const auto& classed = plc_paired_images();
+  if (std::find(classed.begin(), classed.end(), image) != classed.end()) {
+    std::fprintf(f, "= Image to Image Rules ======\n");
+    for (const image_typ* other : classed) {
+      const bool first = std::find(classed.begin(), classed.end(), other) <
+                         std::find(classed.begin(), classed.end(), image);
+      image_pair_lines(f, first ? other : image, first ? image : other);
+    }
+    std::fprintf(f, "\n");
+  }
+  return printed;
 }
 
 int report_place_rules(const char* destination, uint32_t kinds) {

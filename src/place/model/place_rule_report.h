@@ -19,6 +19,19 @@ struct place_rule_typ;
 // 0 when nothing was.
 int print_place_rule_block(FILE* f, const char* name, place_rule_typ* const rules[2], bool layer_form);
 
+struct image_typ;
+struct place_typ;
+
+// Which report asks for an object's rule details: the rules report's image
+// or component section, or an image or component report (neither).
+enum class rule_detail_mode { kNeither, kImage, kComponent };
+// An image's or a component's placement rule details: the image's sites;
+// outside the rules report the board's and the image sets' rules first;
+// the image's and the component's rule blocks, in the rules report with
+// their heights and power dissipation; outside it the image's families and
+// image-to-image rules.  Whether a site, block or height line was written.
+bool print_object_rule_details(FILE* f, const image_typ* image, const place_typ* component, rule_detail_mode mode);
+
 // The kind bit a filter word names, 0 for "include", -1 for no kind.
 int64_t place_rule_kind_word(const char* word);
 // Writes the report of the kinds (0: every kind) to the destination:
