@@ -15,6 +15,7 @@
 #include "database/routing/pass_stats.h"
 #include "database/rules.h"
 #include "database/summary.h"
+#include "database/zones/design_zoning.h"
 #include "database/routing/router_state.h"
 #include "database/wire.h"
 #include "route/control/length_limits.h"
@@ -378,6 +379,11 @@ int groute_pass(int outer_step, int outer_total) {
   grun.ran = 0;
   grun.failure_traces = 0;
   time_level(1, nullptr, nullptr);
+  // The capacities, the via sites and the pin access are read from the zone
+  // index, which right after a read lacks what a check or a route zones
+  // first (the keepouts of the parts' images among them): the global route
+  // would depend on whether a check ran before it.
+  zone_whole_design();
   check_offboard_components();
   groute_alloc_layer_tables();
   groute_choose_tile_size();
