@@ -15,7 +15,6 @@
 #include "database/routing/pass_stats.h"
 #include "database/rules.h"
 #include "database/summary.h"
-#include "database/zones/design_zoning.h"
 #include "database/routing/router_state.h"
 #include "database/wire.h"
 #include "route/control/length_limits.h"
@@ -361,7 +360,6 @@ int groute_summary(int outer_step, int pass, int total) {
 }
 
 int groute_pass(int outer_step, int outer_total) {
-  const bool compaction_step = outer_step != 0;
   grun.pass_count = std::max(route_words.groute_passes, 1);
   grun.last_pass = grun.pass_count;
   grun.mode = route_words.groute_mode;
@@ -380,12 +378,6 @@ int groute_pass(int outer_step, int outer_total) {
   grun.ran = 0;
   grun.failure_traces = 0;
   time_level(1, nullptr, nullptr);
-  // The capacities, the via sites and the pin access are read from the zone
-  // index, which right after a read lacks what a check or a route zones
-  // first (the keepouts of the parts' images among them): a global route
-  // command would depend on whether a check ran before it.  The passes of a
-  // compaction keep the index as their own moves leave it.
-  if (!compaction_step) zone_whole_design();
   check_offboard_components();
   groute_alloc_layer_tables();
   groute_choose_tile_size();
