@@ -34,5 +34,6 @@ for run in 1 2; do
   # The writer's banner carries the build time, the same in both runs.
   [ -s "$work/$run/routed.w" ] || { echo "run $run wrote no wires"; exit 1; }
 done
-grep -q '(wire' "$work/1/routed.w" || { echo "nothing was routed"; cat "$work/1/output"; exit 1; }
+# A global route writes its paths as gwires.
+grep -Eq '\((g)?wire' "$work/1/routed.w" || { echo "nothing was routed"; cat "$work/1/output"; exit 1; }
 cmp "$work/1/routed.w" "$work/2/routed.w" || { diff "$work/1/routed.w" "$work/2/routed.w" | head -20; exit 1; }

@@ -160,6 +160,37 @@ TEST_F(DesignZoning, AreaLookUpAfterARebuildFindsEveryShape) {
   unzone_shape_chain(t->shape);
 }
 
+// Shapes with one box on the same layers (a keepout over a pad, say) are
+// met by a search in an order that a rebuild keeps: a search run after one
+// rebuild and after two must meet the same shape first, or whatever reads
+// the index (the global router's cells) hangs on how often the rules were
+// compiled before it.
+TEST_F(DesignZoning, ShapesOfOneBoxKeepTheirOrderOverRebuilds) {
+  std::vector<shape_typ*> same;
+  for (int kind : {OBJ_KEEPOUT, OBJ_VIA_KEEPOUT, OBJ_KEEPOUT}) same.push_back(rect(kind, 0, 1, 1));
+  loose = same;
+  for (shape_typ* s : same) zone_add_shape(s);
+  auto met = [] {
+    std::vector<const shape_typ*> order;
+    ZoneSearch* z = zone_search_box(kAt, kAt, kAt + 100, kAt + 100, 1, 0, 0);
+    for (shape_typ* s = z ? zone_search_next(z) : nullptr; s; s = zone_search_next(z)) order.push_back(s);
+    if (z) z->release();
+    return order;
+  };
+  auto rebuild = [] {
+    output_capture quiet;
+    rules_reloaded_flag = true;
+    rezone_route_index();
+  };
+  rebuild();
+  const std::vector<const shape_typ*> once = met();
+  ASSERT_EQ(once.size(), same.size());
+  for (int times = 2; times <= 3; ++times) {
+    rebuild();
+    EXPECT_EQ(met(), once) << "after " << times << " rebuilds";
+  }
+}
+
 struct OrphanShapes : DesignZoning {
   std::vector<shape_typ*> orphans;
   void make_orphans() {

@@ -346,7 +346,11 @@ void ZoneIndex::rezone() {
   if (full) {
     // Entered again in an order of their own, not the index's: the order a
     // search meets shapes in would otherwise depend on how often and from
-    // which state the index was rebuilt before.
+    // which state the index was rebuilt before.  Shapes the order cannot
+    // tell apart (one box on the same layers) keep the order they were met
+    // in: an entry lists its shapes newest first, so they are entered the
+    // other way round, and the next rebuild meets them as this one did.
+    std::reverse(listed.begin(), listed.end());
     std::stable_sort(listed.begin(), listed.end(), [](const shape_typ* a, const shape_typ* b) {
       return std::tie(a->zlo, a->ylo, a->xlo, a->yhi, a->xhi, a->zhi) <
              std::tie(b->zlo, b->ylo, b->xlo, b->yhi, b->xhi, b->zhi);

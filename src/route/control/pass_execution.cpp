@@ -375,11 +375,12 @@ void relink_nets_with_partial_vias() {
 
 void prepare_route_kind(int kind) {
   if (omnibus_mode() && relinks_before_kind(kind)) relink_nets_with_partial_vias();
-  if (is_route_kind(kind)) {
+  if (is_route_kind(kind) || kind == kKindGlobalRoute) {
     // What the read left out of the index is zoned before the connections
     // are ordered, as a conflict check would have zoned it: else the route
     // would hang on whether a check ran first.  The rules are compiled where
-    // the first pass starts.
+    // the first pass starts, over the whole index: the global router reads
+    // its cells, via sites and pin access there.
     zone_whole_design(false);
   }
   read_attempt_settings();

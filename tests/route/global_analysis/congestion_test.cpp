@@ -12,6 +12,7 @@
 
 #include "analysis_board.h"
 #include "database/net.h"
+#include "database/zones/design_zoning.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "route/control/route_words.h"
@@ -227,6 +228,9 @@ TEST(congestion_golden, AfterTheGlobalRouteThePictureShowsTheLoadOfItsPaths) {
   {
     output_capture quiet;
     route_words.groute_passes = 2;
+    // As the global route command does: what the read left out of the index
+    // is zoned before the cells are measured.
+    zone_whole_design();
     groute_pass(0, 0);
     picture = congestion_picture(-20, 5);
   }
