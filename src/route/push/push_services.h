@@ -89,9 +89,9 @@ bool short_segment(const shape_typ* path);
 // More than 16 shapes.
 bool has_many_shapes(const term_typ* terminal);
 // 12 for the only shape of a wire on a jumper layer, 10 for the only
-// shape of any other wire, when the wire joins two vias that may move: a
-// push moves such a wire whole, its vias with it, where bending it would
-// leave them where they are; 0 for every other shape.
+// shape of any other wire, when the wire joins two vias or free points
+// that may move: a push moves such a wire whole, its ends with it, where
+// bending it would leave them where they are; 0 for every other shape.
 int rigid_link_kind(const shape_typ* wire_shape);
 // The shape of the first wire ending on the via that a push moves whole
 // (rigid_link_kind); none otherwise.
@@ -103,6 +103,8 @@ shape_typ* rigid_link_at(term_typ* via);
 // its layer); new unzoned shapes the caller frees with free_push_shapes.
 // The wires that end on the terminal start on it afterwards.
 shape_typ* terminal_push_shapes(shape_typ* term_shape, int direction);
+// The same from the terminal itself: a free point may have no shape.
+shape_typ* terminal_push_shapes_of(term_typ* terminal, int direction);
 void free_push_shapes(shape_typ* chain);
 // Between two vias or free points (wires may not jog): 3 for the wire's
 // only shape, 1 its first, 2 its last, 0 a middle one; 0 otherwise.

@@ -10,6 +10,7 @@
 
 #include "checks/conflict_check.h"
 #include "database/net.h"
+#include "database/routing/wire_grid.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "database/zones/zone.h"
@@ -367,6 +368,15 @@ bool behind_link_ends(const push_node& n, const term_typ* t) {
   return false;
 }
 
+// Whether the wire shape lies behind the end of a wire moved whole: behind
+// the via there, or behind the free point itself (which has no shape).
+bool wire_behind_link_end(const shape_typ* r, const term_typ* end, int dir) {
+  if (end->shape) return push_wire_shape_behind(r, end->shape, dir);
+  shape_typ point;
+  point.set(end->x, end->y, end->x, end->y);
+  return push_wire_shape_behind(r, &point, dir);
+}
+
 // What a found shape means for the node: 1 an obstacle to push, 0 nothing
 // to do, -1 the push fails (a terminal, a wire that may not move, a wire
 // the tree already moves); 2 a via to shove, 3 a wire to move whole with
@@ -378,8 +388,8 @@ int judge_found(push_node& n, shape_typ* pusher, shape_typ* r, int layer, shape_
   // pushes it, often: its sweep starts there), or a terminal behind them.
   if (rigid_link_node(n)) {
     if (r->objKind() == OBJ_WIRE && shape_before(r, n.first, n.dir, n.push_box)) return 0;
-    if (r->objKind() == OBJ_WIRE && n.wire->from->shape && n.wire->to->shape &&
-        push_wire_shape_behind(r, n.wire->from->shape, n.dir) && push_wire_shape_behind(r, n.wire->to->shape, n.dir))
+    if (r->objKind() == OBJ_WIRE && wire_behind_link_end(r, n.wire->from, n.dir) &&
+        wire_behind_link_end(r, n.wire->to, n.dir))
       return 0;
     if (r->objKind() == OBJ_TERM && r->term() && behind_link_ends(n, r->term())) return 0;
   }
@@ -1043,10 +1053,19 @@ int make_link_new_path(const push_node& parent, push_node& child, shape_typ* hit
   if (c <= 0) return -1;
   const bool vertical = dir == DIR_N || dir == DIR_S;
   const int sign = dir == DIR_N || dir == DIR_E ? 1 : -1;
-  const term_typ* lead = w->from;
-  const int32_t at = vertical ? lead->y : lead->x;
-  const int32_t move = (vertical ? snap_y_to_via_grid(at + sign * c, lead->p_pads, sign)
-                                 : snap_x_to_via_grid(at + sign * c, lead->p_pads, sign)) - at;
+  // A via end lands on its via grid; between two free points the wire's
+  // first point lands on the wire grid of its layer.
+  const term_typ* lead = w->from->isVia() ? w->from : w->to;
+  int32_t move = 0;
+  if (lead->isVia()) {
+    const int32_t at = vertical ? lead->y : lead->x;
+    move = (vertical ? snap_y_to_via_grid(at + sign * c, lead->p_pads, sign)
+                     : snap_x_to_via_grid(at + sign * c, lead->p_pads, sign)) - at;
+  } else {
+    const int32_t at = vertical ? hit->ypt : hit->xpt;
+    move = (vertical ? snap_y_to_wire_grid(at + sign * c, hit->zlo, hit->diameter, sign)
+                     : snap_x_to_wire_grid(at + sign * c, hit->zlo, hit->diameter, sign)) - at;
+  }
   // A move against its direction would carry the wire back through what
   // pushes it.
   if (move * sign <= 0) return -1;
@@ -1075,8 +1094,8 @@ int make_link_new_path(const push_node& parent, push_node& child, shape_typ* hit
   child.owns_pusher = true;
   shape_typ* tail = copy;
   for (term_typ* t : {w->from, w->to}) {
-    if (!t->shape) continue;
-    shape_typ* ends = terminal_push_shapes(t->shape, dir);
+    shape_typ* ends = terminal_push_shapes_of(t, dir);
+    if (!ends) continue;
     push_offset_shape_chain(ends, dx, dy, dir);
     tail->next = ends;
     while (tail->next) tail = tail->next;
@@ -1283,6 +1302,9 @@ void range_shapes(const push_node& n, std::vector<const shape_typ*>* out) {
 // obstacle left to another's push is moved by some node.
 int check_tree(const push_node& root) {
   std::set<const shape_typ*> moved;
+  // A free point has no shape to catch a second move by: its terminal
+  // stands for it.
+  std::set<const term_typ*> moved_points;
   std::vector<const push_node*> all{&root};
   for (size_t i = 0; i < all.size(); ++i)
     for (const auto& c : all[i]->children) all.push_back(c.get());
@@ -1298,9 +1320,11 @@ int check_tree(const push_node& root) {
       // The wire moves its two ends too: a via moved by another node as
       // well would go two ways.
       if (!moved.insert(n->first).second) return -1;
-      for (const term_typ* t : {n->wire->from, n->wire->to})
+      for (const term_typ* t : {n->wire->from, n->wire->to}) {
+        if (!t->isVia() && !moved_points.insert(t).second) return -1;
         for (const shape_typ* s = t->shape; s; s = s->next)
           if (!moved.insert(s).second) return -1;
+      }
       continue;
     }
     if (n->kind != 2 || !n->first) continue;
