@@ -2317,6 +2317,49 @@ TEST_F(push_test, wire_joining_two_vias_moves_whole_with_them) {
   }
 }
 
+// N3's segment 600,515..800,515 is its only shape between two ends, each a
+// junction of two more wires of N3: one north, one out to the side along
+// y 515 and then north.  N1's short wire at y 500 (copper to 505) runs 5
+// below the segment (from 510).  Pushed north from N1's wire while it
+// stays, the segment goes north whole with both its ends by what N1 asks,
+// 505 + 8 - 510 = 3, to 518: the wires north start there, the side wires
+// take a step up from their old line.  With a via at 600 instead of a
+// junction (pad 500..530), the via's pad asks the most, 505 + 8 - 500 = 13,
+// and the junction at 800 goes to 528 with it.
+TEST_F(push_test, wire_joining_free_points_moves_whole_with_them) {
+  const std::string west_point = wire_path("N3", "600 515 450 515 450 800") + wire_path("N3", "600 515 600 800");
+  const std::string east_point = wire_path("N3", "800 515 800 800") + wire_path("N3", "800 515 950 515 950 800");
+  struct row {
+    const char* what;
+    std::string n3;
+    const char* n3_wiring;
+  };
+  const row rows[] = {
+      {"two free points", wire_path("N3", "600 515 800 515") + west_point + east_point,
+       "800,518>800,515 800,515>950,515 950,515>950,800 800,518>800,800 600,518>600,800 600,518>600,515 "
+       "600,515>450,515 450,515>450,800 600,518>800,518"},
+      {"a via and a free point",
+       "(via via30 600 515 (net N3))(wire (path BOTTOM 10 600 515 600 300) (net N3))" +
+           wire_path("N3", "600 515 800 515") + east_point,
+       "800,528>800,515 800,515>950,515 950,515>950,800 800,528>800,800 600,528>800,528 600,300>600,528"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load("(net N1) (net N3)", wire_path("N1", "640 500 760 500") + r.n3);
+    wire_typ* n1 = first_wire("N1");
+    ASSERT_NE(n1, nullptr);
+    shape_typ copy;
+    copy = *n1->shape;
+    copy.next = nullptr;
+    copy.setZoned(false);
+    set_push_direction(DIR_N);
+    EXPECT_EQ(push_wire(&copy, n1->shape, 6, 0), 0);
+    EXPECT_EQ(shapes_of(n1), "640,500>760,500");
+    EXPECT_EQ(wiring_of("N3"), r.n3_wiring);
+    EXPECT_EQ(conflicts(), 0);
+  }
+}
+
 // With vias shoved, the expel north of N2's via (pad 425..455) meets the
 // via of N3 at 700,470 that one top segment joins to N3's via at 900,470:
 // that segment goes first, whole with both vias, by 455 + 8 - 455 = 8 to
