@@ -27,9 +27,10 @@ int get_push_direction();
 // the wire's next shapes, and a pushed wire
 // ending on its own pad inside the box it goes round keeps that end and
 // leaves the pad on the push side.  A wire of one segment joining two vias
-// (or on a jumper layer) is moved whole with both its vias, by what the
-// farthest of the three must move; with vias shoved, one met through its
-// via goes first, before the vias, the nearest of them at a time.
+// or free points (or on a jumper layer) is moved whole with both its ends,
+// by what the farthest of the three must move, the other wires at its ends
+// following; with vias shoved, one met through its via goes first, before
+// the vias, the nearest of them at a time.
 // 0 when the push succeeded,
 // -1 when it failed.
 int push_wire(shape_typ* pusher, shape_typ* existing, int kind, int flag);
