@@ -25,14 +25,14 @@
 
 push_engine push_engine_state;
 
-namespace {
-
-PushOffsets offsets_in_use;
-
 bool push_services_jumper_layer(int layer) {
   const layer_typ* l = layer_record(layer);
   return l && (l->kind_flags & layer_kind_bits::kJumper);
 }
+
+namespace {
+
+PushOffsets offsets_in_use;
 
 bool via_or_free_point(const term_typ* t) { return t && (t->isVia() || t->node() == XYZ); }
 

@@ -50,6 +50,8 @@ struct push_engine {
   bool via_push = false;
   // Set when a movable via blocked a push while vias were not shoved.
   bool via_met = false;
+  // Set by an interactive edit that checks rules, for the push it makes.
+  bool interactive_checking = false;
   // New paths of pushed wires are snapped to the wire grid.
   bool snap = true;
   // The tree is built to see whether the push is possible; nothing moves.
@@ -86,6 +88,9 @@ int via_push_allowed(shape_typ* shape, int layer, int direction);
 wire_typ* via_wire_on_layer(term_typ* terminal, int layer);
 // Twice the width at least the Manhattan length of the segment.
 bool short_segment(const shape_typ* path);
+// Whether the layer is a jumper layer (its wires are jumpers, kept
+// straight).
+bool push_services_jumper_layer(int layer);
 // More than 16 shapes.
 bool has_many_shapes(const term_typ* terminal);
 // 12 for the only shape of a wire on a jumper layer, 10 for the only

@@ -1513,6 +1513,49 @@ bool via_root(push_node& root, shape_typ* pusher, shape_typ* existing) {
   return true;
 }
 
+// The root for a wire on a jumper layer that the new path would move (a
+// kind 2 push): a jumper keeps its line, so it moves whole with its ends
+// by how far the new path's middle shape (the moved segment) lies from it,
+// along the push.  False when it cannot move so: it is not its wire's only
+// shape, its ends may not move, or the move is not along the push.
+bool jumper_root(push_node& root, shape_typ* pusher, shape_typ* existing) {
+  if (rigid_link_kind(existing) != 12) return false;
+  const shape_typ* moved = pusher->next ? pusher->next : pusher;
+  const bool vertical = root.dir == DIR_N || root.dir == DIR_S;
+  const int32_t dx = vertical ? 0 : moved->xpt - existing->xpt;
+  const int32_t dy = vertical ? moved->ypt - existing->ypt : 0;
+  const int sign = root.dir == DIR_N || root.dir == DIR_E ? 1 : -1;
+  if ((vertical ? dy : dx) * sign <= 0) return false;
+  wire_typ* w = existing->wire();
+  auto* copy = new shape_typ();
+  *copy = *existing;
+  copy->next = nullptr;
+  copy->setZoned(false);
+  copy->setPoints(existing->xpt + dx, existing->ypt + dy, existing->xsize + dx, existing->ysize + dy);
+  copy->refresh();
+  root.kind = 12;
+  root.fixes_direction = true;
+  root.wire = w;
+  root.layer = existing->zlo;
+  root.first = root.last = existing;
+  root.existing = existing;
+  root.pusher_owner = w;
+  root.dx = dx;
+  root.dy = dy;
+  root.pusher = copy;
+  root.owns_pusher = true;
+  shape_typ* tail = copy;
+  for (term_typ* t : {w->from, w->to}) {
+    shape_typ* ends = terminal_push_shapes_of(t, root.dir);
+    if (!ends) continue;
+    push_offset_shape_chain(ends, dx, dy, root.dir);
+    tail->next = ends;
+    while (tail->next) tail = tail->next;
+  }
+  push_offsets().add(copy, dx, dy);
+  return true;
+}
+
 // Nothing of another owner is left in conflict with the old place of what
 // pushed, but what lies behind it.
 bool origin_left_clear(shape_typ* origin, int dir) {
@@ -1560,6 +1603,17 @@ int push_tree(shape_typ* pusher, shape_typ* existing, int kind) {
     origin = *existing;
     origin.next = nullptr;
     origin.setZoned(false);
+  } else if (existing && existing->objKind() == OBJ_WIRE && push_services_jumper_layer(existing->zlo)) {
+    // A jumper is not bent: a pusher on a jumper layer that stays has no
+    // wire it can push round it, and a new path for a jumper moves it
+    // whole.  An edit that checks rules moves one only while vias may be
+    // shoved, since its ends go with it.
+    if (kind != 2) return -1;
+    if (push_engine_state.interactive_checking && !push_engine_state.via_push) {
+      push_engine_state.via_met = true;
+      return -1;
+    }
+    if (!jumper_root(root, pusher, existing)) return -1;
   } else if (!wire_root(root, pusher, existing)) {
     return -1;
   }
