@@ -1035,6 +1035,40 @@ int32_t link_needed_distance(shape_typ* p, shape_typ* o, int dir) {
   }
 }
 
+// Makes the node the move of a wire whole with its two ends by (dx, dy):
+// its pusher is the wire's moved copy followed by its ends' shapes
+// stretched over the move.
+void set_link_move(push_node& node, shape_typ* shape, int dir, int32_t dx, int32_t dy) {
+  wire_typ* w = shape->wire();
+  auto* copy = new shape_typ();
+  *copy = *shape;
+  copy->next = nullptr;
+  copy->setZoned(false);
+  copy->setPoints(shape->xpt + dx, shape->ypt + dy, shape->xsize + dx, shape->ysize + dy);
+  copy->refresh();
+  node.kind = rigid_link_kind(shape);
+  node.dir = dir;
+  node.fixes_direction = true;
+  node.wire = w;
+  node.layer = shape->zlo;
+  node.first = node.last = shape;
+  node.existing = shape;
+  node.pusher_owner = w;
+  node.dx = dx;
+  node.dy = dy;
+  node.pusher = copy;
+  node.owns_pusher = true;
+  shape_typ* tail = copy;
+  for (term_typ* t : {w->from, w->to}) {
+    shape_typ* ends = terminal_push_shapes_of(t, dir);
+    if (!ends) continue;
+    push_offset_shape_chain(ends, dx, dy, dir);
+    tail->next = ends;
+    while (tail->next) tail = tail->next;
+  }
+  push_offsets().add(copy, dx, dy);
+}
+
 // The new place of a wire moved whole with its two ends: the wire and
 // every shape of its ends move in the parent's direction by the most any
 // of them must to clear the parent's new geometry, the first via onto its
@@ -1074,33 +1108,7 @@ int make_link_new_path(const push_node& parent, push_node& child, shape_typ* hit
     for (const shape_typ* s = t->shape; s; s = s->next)
       if (!inside_board({s->xlo + dx, s->ylo + dy}) || !inside_board({s->xhi + dx, s->yhi + dy})) return -1;
   if (!inside_board({hit->xpt + dx, hit->ypt + dy}) || !inside_board({hit->xsize + dx, hit->ysize + dy})) return -1;
-  auto* copy = new shape_typ();
-  *copy = *hit;
-  copy->next = nullptr;
-  copy->setZoned(false);
-  copy->setPoints(hit->xpt + dx, hit->ypt + dy, hit->xsize + dx, hit->ysize + dy);
-  copy->refresh();
-  child.kind = rigid_link_kind(hit);
-  child.dir = dir;
-  child.fixes_direction = true;
-  child.wire = w;
-  child.layer = hit->zlo;
-  child.first = child.last = hit;
-  child.existing = hit;
-  child.pusher_owner = w;
-  child.dx = dx;
-  child.dy = dy;
-  child.pusher = copy;
-  child.owns_pusher = true;
-  shape_typ* tail = copy;
-  for (term_typ* t : {w->from, w->to}) {
-    shape_typ* ends = terminal_push_shapes_of(t, dir);
-    if (!ends) continue;
-    push_offset_shape_chain(ends, dx, dy, dir);
-    tail->next = ends;
-    while (tail->next) tail = tail->next;
-  }
-  push_offsets().add(copy, dx, dy);
+  set_link_move(child, hit, dir, dx, dy);
   return 0;
 }
 
@@ -1526,33 +1534,7 @@ bool jumper_root(push_node& root, shape_typ* pusher, shape_typ* existing) {
   const int32_t dy = vertical ? moved->ypt - existing->ypt : 0;
   const int sign = root.dir == DIR_N || root.dir == DIR_E ? 1 : -1;
   if ((vertical ? dy : dx) * sign <= 0) return false;
-  wire_typ* w = existing->wire();
-  auto* copy = new shape_typ();
-  *copy = *existing;
-  copy->next = nullptr;
-  copy->setZoned(false);
-  copy->setPoints(existing->xpt + dx, existing->ypt + dy, existing->xsize + dx, existing->ysize + dy);
-  copy->refresh();
-  root.kind = 12;
-  root.fixes_direction = true;
-  root.wire = w;
-  root.layer = existing->zlo;
-  root.first = root.last = existing;
-  root.existing = existing;
-  root.pusher_owner = w;
-  root.dx = dx;
-  root.dy = dy;
-  root.pusher = copy;
-  root.owns_pusher = true;
-  shape_typ* tail = copy;
-  for (term_typ* t : {w->from, w->to}) {
-    shape_typ* ends = terminal_push_shapes_of(t, root.dir);
-    if (!ends) continue;
-    push_offset_shape_chain(ends, dx, dy, root.dir);
-    tail->next = ends;
-    while (tail->next) tail = tail->next;
-  }
-  push_offsets().add(copy, dx, dy);
+  set_link_move(root, existing, root.dir, dx, dy);
   return true;
 }
 

@@ -14,7 +14,9 @@ int get_push_direction();
 // shape, pusher its moved copy); 3 and 4 a single pusher shape; 5 a chain
 // of pusher shapes; 2 a wire shape (existing) replaced by a new path (the
 // pusher, a chain of path shapes on the wire's layer); 6 the same path
-// pushing while the wire stays; 9 the shapes of a terminal (pusher, a
+// pushing while the wire stays (a wire on a jumper layer: 2 moves it whole
+// with its ends along the push, refused in an edit that checks rules
+// while vias are not shoved, and 6 fails); 9 the shapes of a terminal (pusher, a
 // chain of unzoned copies; existing, the terminal's shape); 8 a component
 // moved.  Kinds 2, 6 and 9 build a push tree: every wire the new geometry
 // hits goes round it on the push side, fitted round the terminals it then
