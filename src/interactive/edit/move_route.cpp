@@ -20,6 +20,7 @@
 #include "interactive/edit/edit_options.h"
 #include "interactive/edit/segment_move.h"
 #include "route/push/push_bend.h"
+#include "route/push/push_services.h"
 #include "route/push/push_wire.h"
 #include "route/push/via_shift.h"
 #include "runtime/links.h"
@@ -121,7 +122,10 @@ bool move_wire_segment(shape_typ* seg, int32_t dx, int32_t dy, int direction) {
     pusher[i].next = i < 2 ? &pusher[i + 1] : nullptr;
   }
   set_push_direction(direction);
-  return push_wire(pusher, seg, 2, 0) == 0;
+  push_engine_state.interactive_checking = true;
+  const bool pushed = push_wire(pusher, seg, 2, 0) == 0;
+  push_engine_state.interactive_checking = false;
+  return pushed;
 }
 
 bool move_via_axis(term_typ* t, int32_t dx, int32_t dy, int direction, bool trial) {

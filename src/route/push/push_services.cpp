@@ -25,14 +25,14 @@
 
 push_engine push_engine_state;
 
-namespace {
-
-PushOffsets offsets_in_use;
-
 bool push_services_jumper_layer(int layer) {
   const layer_typ* l = layer_record(layer);
   return l && (l->kind_flags & layer_kind_bits::kJumper);
 }
+
+namespace {
+
+PushOffsets offsets_in_use;
 
 bool via_or_free_point(const term_typ* t) { return t && (t->isVia() || t->node() == XYZ); }
 
@@ -160,11 +160,11 @@ int rigid_link_kind(const shape_typ* wire_shape) {
   if (w->fixed() || (w->attributes & (wire_attr::kFix | wire_attr::kProtect))) return 0;
   if (!w->net() || (w->net()->flags & net_flags::kSkip)) return 0;
   // Moved whole, the wire takes both its ends along: each must be a via
-  // that may move, and not the same one.  A free point is left to the
-  // bend: it joins further wires, which moving it would drag along too.
+  // or a free point that may move, and not the same one.  The other wires
+  // at a free point follow it as they follow a via.
   if (w->from == w->to) return 0;
   for (const term_typ* t : {w->from, w->to})
-    if (!t || !t->isVia() || t->fixed()) return 0;
+    if (!via_or_free_point(t) || t->fixed()) return 0;
   return push_services_jumper_layer(wire_shape->zlo) ? 12 : 10;
 }
 
@@ -180,7 +180,10 @@ shape_typ* rigid_link_at(term_typ* via) {
 
 shape_typ* terminal_push_shapes(shape_typ* term_shape, int direction) {
   if (!term_shape || term_shape->objKind() != OBJ_TERM) return nullptr;
-  term_typ* t = term_shape->term();
+  return terminal_push_shapes_of(term_shape->term(), direction);
+}
+
+shape_typ* terminal_push_shapes_of(term_typ* t, int direction) {
   if (!via_or_free_point(t)) return nullptr;
   shape_typ* head = nullptr;
   shape_typ** tail = &head;

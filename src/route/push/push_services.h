@@ -50,6 +50,8 @@ struct push_engine {
   bool via_push = false;
   // Set when a movable via blocked a push while vias were not shoved.
   bool via_met = false;
+  // Set by an interactive edit that checks rules, for the push it makes.
+  bool interactive_checking = false;
   // New paths of pushed wires are snapped to the wire grid.
   bool snap = true;
   // The tree is built to see whether the push is possible; nothing moves.
@@ -86,12 +88,15 @@ int via_push_allowed(shape_typ* shape, int layer, int direction);
 wire_typ* via_wire_on_layer(term_typ* terminal, int layer);
 // Twice the width at least the Manhattan length of the segment.
 bool short_segment(const shape_typ* path);
+// Whether the layer is a jumper layer (its wires are jumpers, kept
+// straight).
+bool push_services_jumper_layer(int layer);
 // More than 16 shapes.
 bool has_many_shapes(const term_typ* terminal);
 // 12 for the only shape of a wire on a jumper layer, 10 for the only
-// shape of any other wire, when the wire joins two vias that may move: a
-// push moves such a wire whole, its vias with it, where bending it would
-// leave them where they are; 0 for every other shape.
+// shape of any other wire, when the wire joins two vias or free points
+// that may move: a push moves such a wire whole, its ends with it, where
+// bending it would leave them where they are; 0 for every other shape.
 int rigid_link_kind(const shape_typ* wire_shape);
 // The shape of the first wire ending on the via that a push moves whole
 // (rigid_link_kind); none otherwise.
@@ -103,6 +108,8 @@ shape_typ* rigid_link_at(term_typ* via);
 // its layer); new unzoned shapes the caller frees with free_push_shapes.
 // The wires that end on the terminal start on it afterwards.
 shape_typ* terminal_push_shapes(shape_typ* term_shape, int direction);
+// The same from the terminal itself: a free point may have no shape.
+shape_typ* terminal_push_shapes_of(term_typ* terminal, int direction);
 void free_push_shapes(shape_typ* chain);
 // Between two vias or free points (wires may not jog): 3 for the wire's
 // only shape, 1 its first, 2 its last, 0 a middle one; 0 otherwise.

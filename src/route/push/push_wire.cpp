@@ -10,6 +10,7 @@
 
 #include "checks/conflict_check.h"
 #include "database/net.h"
+#include "database/routing/wire_grid.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "database/zones/zone.h"
@@ -367,6 +368,15 @@ bool behind_link_ends(const push_node& n, const term_typ* t) {
   return false;
 }
 
+// Whether the wire shape lies behind the end of a wire moved whole: behind
+// the via there, or behind the free point itself (which has no shape).
+bool wire_behind_link_end(const shape_typ* r, const term_typ* end, int dir) {
+  if (end->shape) return push_wire_shape_behind(r, end->shape, dir);
+  shape_typ point;
+  point.set(end->x, end->y, end->x, end->y);
+  return push_wire_shape_behind(r, &point, dir);
+}
+
 // What a found shape means for the node: 1 an obstacle to push, 0 nothing
 // to do, -1 the push fails (a terminal, a wire that may not move, a wire
 // the tree already moves); 2 a via to shove, 3 a wire to move whole with
@@ -378,8 +388,8 @@ int judge_found(push_node& n, shape_typ* pusher, shape_typ* r, int layer, shape_
   // pushes it, often: its sweep starts there), or a terminal behind them.
   if (rigid_link_node(n)) {
     if (r->objKind() == OBJ_WIRE && shape_before(r, n.first, n.dir, n.push_box)) return 0;
-    if (r->objKind() == OBJ_WIRE && n.wire->from->shape && n.wire->to->shape &&
-        push_wire_shape_behind(r, n.wire->from->shape, n.dir) && push_wire_shape_behind(r, n.wire->to->shape, n.dir))
+    if (r->objKind() == OBJ_WIRE && wire_behind_link_end(r, n.wire->from, n.dir) &&
+        wire_behind_link_end(r, n.wire->to, n.dir))
       return 0;
     if (r->objKind() == OBJ_TERM && r->term() && behind_link_ends(n, r->term())) return 0;
   }
@@ -1025,6 +1035,40 @@ int32_t link_needed_distance(shape_typ* p, shape_typ* o, int dir) {
   }
 }
 
+// Makes the node the move of a wire whole with its two ends by (dx, dy):
+// its pusher is the wire's moved copy followed by its ends' shapes
+// stretched over the move.
+void set_link_move(push_node& node, shape_typ* shape, int dir, int32_t dx, int32_t dy) {
+  wire_typ* w = shape->wire();
+  auto* copy = new shape_typ();
+  *copy = *shape;
+  copy->next = nullptr;
+  copy->setZoned(false);
+  copy->setPoints(shape->xpt + dx, shape->ypt + dy, shape->xsize + dx, shape->ysize + dy);
+  copy->refresh();
+  node.kind = rigid_link_kind(shape);
+  node.dir = dir;
+  node.fixes_direction = true;
+  node.wire = w;
+  node.layer = shape->zlo;
+  node.first = node.last = shape;
+  node.existing = shape;
+  node.pusher_owner = w;
+  node.dx = dx;
+  node.dy = dy;
+  node.pusher = copy;
+  node.owns_pusher = true;
+  shape_typ* tail = copy;
+  for (term_typ* t : {w->from, w->to}) {
+    shape_typ* ends = terminal_push_shapes_of(t, dir);
+    if (!ends) continue;
+    push_offset_shape_chain(ends, dx, dy, dir);
+    tail->next = ends;
+    while (tail->next) tail = tail->next;
+  }
+  push_offsets().add(copy, dx, dy);
+}
+
 // The new place of a wire moved whole with its two ends: the wire and
 // every shape of its ends move in the parent's direction by the most any
 // of them must to clear the parent's new geometry, the first via onto its
@@ -1043,10 +1087,19 @@ int make_link_new_path(const push_node& parent, push_node& child, shape_typ* hit
   if (c <= 0) return -1;
   const bool vertical = dir == DIR_N || dir == DIR_S;
   const int sign = dir == DIR_N || dir == DIR_E ? 1 : -1;
-  const term_typ* lead = w->from;
-  const int32_t at = vertical ? lead->y : lead->x;
-  const int32_t move = (vertical ? snap_y_to_via_grid(at + sign * c, lead->p_pads, sign)
-                                 : snap_x_to_via_grid(at + sign * c, lead->p_pads, sign)) - at;
+  // A via end lands on its via grid; between two free points the wire's
+  // first point lands on the wire grid of its layer.
+  const term_typ* lead = w->from->isVia() ? w->from : w->to;
+  int32_t move = 0;
+  if (lead->isVia()) {
+    const int32_t at = vertical ? lead->y : lead->x;
+    move = (vertical ? snap_y_to_via_grid(at + sign * c, lead->p_pads, sign)
+                     : snap_x_to_via_grid(at + sign * c, lead->p_pads, sign)) - at;
+  } else {
+    const int32_t at = vertical ? hit->ypt : hit->xpt;
+    move = (vertical ? snap_y_to_wire_grid(at + sign * c, hit->zlo, hit->diameter, sign)
+                     : snap_x_to_wire_grid(at + sign * c, hit->zlo, hit->diameter, sign)) - at;
+  }
   // A move against its direction would carry the wire back through what
   // pushes it.
   if (move * sign <= 0) return -1;
@@ -1055,33 +1108,7 @@ int make_link_new_path(const push_node& parent, push_node& child, shape_typ* hit
     for (const shape_typ* s = t->shape; s; s = s->next)
       if (!inside_board({s->xlo + dx, s->ylo + dy}) || !inside_board({s->xhi + dx, s->yhi + dy})) return -1;
   if (!inside_board({hit->xpt + dx, hit->ypt + dy}) || !inside_board({hit->xsize + dx, hit->ysize + dy})) return -1;
-  auto* copy = new shape_typ();
-  *copy = *hit;
-  copy->next = nullptr;
-  copy->setZoned(false);
-  copy->setPoints(hit->xpt + dx, hit->ypt + dy, hit->xsize + dx, hit->ysize + dy);
-  copy->refresh();
-  child.kind = rigid_link_kind(hit);
-  child.dir = dir;
-  child.fixes_direction = true;
-  child.wire = w;
-  child.layer = hit->zlo;
-  child.first = child.last = hit;
-  child.existing = hit;
-  child.pusher_owner = w;
-  child.dx = dx;
-  child.dy = dy;
-  child.pusher = copy;
-  child.owns_pusher = true;
-  shape_typ* tail = copy;
-  for (term_typ* t : {w->from, w->to}) {
-    if (!t->shape) continue;
-    shape_typ* ends = terminal_push_shapes(t->shape, dir);
-    push_offset_shape_chain(ends, dx, dy, dir);
-    tail->next = ends;
-    while (tail->next) tail = tail->next;
-  }
-  push_offsets().add(copy, dx, dy);
+  set_link_move(child, hit, dir, dx, dy);
   return 0;
 }
 
@@ -1283,6 +1310,9 @@ void range_shapes(const push_node& n, std::vector<const shape_typ*>* out) {
 // obstacle left to another's push is moved by some node.
 int check_tree(const push_node& root) {
   std::set<const shape_typ*> moved;
+  // A free point has no shape to catch a second move by: its terminal
+  // stands for it.
+  std::set<const term_typ*> moved_points;
   std::vector<const push_node*> all{&root};
   for (size_t i = 0; i < all.size(); ++i)
     for (const auto& c : all[i]->children) all.push_back(c.get());
@@ -1298,9 +1328,11 @@ int check_tree(const push_node& root) {
       // The wire moves its two ends too: a via moved by another node as
       // well would go two ways.
       if (!moved.insert(n->first).second) return -1;
-      for (const term_typ* t : {n->wire->from, n->wire->to})
+      for (const term_typ* t : {n->wire->from, n->wire->to}) {
+        if (!t->isVia() && !moved_points.insert(t).second) return -1;
         for (const shape_typ* s = t->shape; s; s = s->next)
           if (!moved.insert(s).second) return -1;
+      }
       continue;
     }
     if (n->kind != 2 || !n->first) continue;
@@ -1489,6 +1521,23 @@ bool via_root(push_node& root, shape_typ* pusher, shape_typ* existing) {
   return true;
 }
 
+// The root for a wire on a jumper layer that the new path would move (a
+// kind 2 push): a jumper keeps its line, so it moves whole with its ends
+// by how far the new path's middle shape (the moved segment) lies from it,
+// along the push.  False when it cannot move so: it is not its wire's only
+// shape, its ends may not move, or the move is not along the push.
+bool jumper_root(push_node& root, shape_typ* pusher, shape_typ* existing) {
+  if (rigid_link_kind(existing) != 12) return false;
+  const shape_typ* moved = pusher->next ? pusher->next : pusher;
+  const bool vertical = root.dir == DIR_N || root.dir == DIR_S;
+  const int32_t dx = vertical ? 0 : moved->xpt - existing->xpt;
+  const int32_t dy = vertical ? moved->ypt - existing->ypt : 0;
+  const int sign = root.dir == DIR_N || root.dir == DIR_E ? 1 : -1;
+  if ((vertical ? dy : dx) * sign <= 0) return false;
+  set_link_move(root, existing, root.dir, dx, dy);
+  return true;
+}
+
 // Nothing of another owner is left in conflict with the old place of what
 // pushed, but what lies behind it.
 bool origin_left_clear(shape_typ* origin, int dir) {
@@ -1536,6 +1585,17 @@ int push_tree(shape_typ* pusher, shape_typ* existing, int kind) {
     origin = *existing;
     origin.next = nullptr;
     origin.setZoned(false);
+  } else if (existing && existing->objKind() == OBJ_WIRE && push_services_jumper_layer(existing->zlo)) {
+    // A jumper is not bent: a pusher on a jumper layer that stays has no
+    // wire it can push round it, and a new path for a jumper moves it
+    // whole.  An edit that checks rules moves one only while vias may be
+    // shoved, since its ends go with it.
+    if (kind != 2) return -1;
+    if (push_engine_state.interactive_checking && !push_engine_state.via_push) {
+      push_engine_state.via_met = true;
+      return -1;
+    }
+    if (!jumper_root(root, pusher, existing)) return -1;
   } else if (!wire_root(root, pusher, existing)) {
     return -1;
   }

@@ -14,7 +14,9 @@ int get_push_direction();
 // shape, pusher its moved copy); 3 and 4 a single pusher shape; 5 a chain
 // of pusher shapes; 2 a wire shape (existing) replaced by a new path (the
 // pusher, a chain of path shapes on the wire's layer); 6 the same path
-// pushing while the wire stays; 9 the shapes of a terminal (pusher, a
+// pushing while the wire stays (a wire on a jumper layer: 2 moves it whole
+// with its ends along the push, refused in an edit that checks rules
+// while vias are not shoved, and 6 fails); 9 the shapes of a terminal (pusher, a
 // chain of unzoned copies; existing, the terminal's shape); 8 a component
 // moved.  Kinds 2, 6 and 9 build a push tree: every wire the new geometry
 // hits goes round it on the push side, fitted round the terminals it then
@@ -27,9 +29,10 @@ int get_push_direction();
 // the wire's next shapes, and a pushed wire
 // ending on its own pad inside the box it goes round keeps that end and
 // leaves the pad on the push side.  A wire of one segment joining two vias
-// (or on a jumper layer) is moved whole with both its vias, by what the
-// farthest of the three must move; with vias shoved, one met through its
-// via goes first, before the vias, the nearest of them at a time.
+// or free points (or on a jumper layer) is moved whole with both its ends,
+// by what the farthest of the three must move, the other wires at its ends
+// following; with vias shoved, one met through its via goes first, before
+// the vias, the nearest of them at a time.
 // 0 when the push succeeded,
 // -1 when it failed.
 int push_wire(shape_typ* pusher, shape_typ* existing, int kind, int flag);

@@ -98,9 +98,12 @@ std::string via_on_top_at(const std::string& net, int x, int y) {
 class push_test : public testing::Test {
  protected:
   void load(const std::string& nets, const std::string& wiring, const std::string& parts = "") {
+    load_text(board(nets, wiring, parts));
+  }
+  void load_text(const std::string& text) {
     fresh.reset();
     fresh = std::make_unique<design_builder>(0);
-    std::filesystem::remove_all(load_design_text(board(nets, wiring, parts), "kv_push_", "MIL"));
+    std::filesystem::remove_all(load_design_text(text, "kv_push_", "MIL"));
     // The router zones the design before its passes; the pushes find the
     // wiring through that index.
     zone_whole_design(true);
@@ -2313,6 +2316,137 @@ TEST_F(push_test, wire_joining_two_vias_moves_whole_with_them) {
     EXPECT_EQ(wiring_of("N3"), r.n3_wiring);
     if (r.clean) {
       EXPECT_EQ(conflicts(), 0);
+    }
+  }
+}
+
+// N3's segment 600,515..800,515 is its only shape between two ends, each a
+// junction of two more wires of N3: one north, one out to the side along
+// y 515 and then north.  N1's short wire at y 500 (copper to 505) runs 5
+// below the segment (from 510).  Pushed north from N1's wire while it
+// stays, the segment goes north whole with both its ends by what N1 asks,
+// 505 + 8 - 510 = 3, to 518: the wires north start there, the side wires
+// take a step up from their old line.  With a via at 600 instead of a
+// junction (pad 500..530), the via's pad asks the most, 505 + 8 - 500 = 13,
+// and the junction at 800 goes to 528 with it.
+TEST_F(push_test, wire_joining_free_points_moves_whole_with_them) {
+  const std::string west_point = wire_path("N3", "600 515 450 515 450 800") + wire_path("N3", "600 515 600 800");
+  const std::string east_point = wire_path("N3", "800 515 800 800") + wire_path("N3", "800 515 950 515 950 800");
+  struct row {
+    const char* what;
+    std::string n3;
+    const char* n3_wiring;
+  };
+  const row rows[] = {
+      {"two free points", wire_path("N3", "600 515 800 515") + west_point + east_point,
+       "800,518>800,515 800,515>950,515 950,515>950,800 800,518>800,800 600,518>600,800 600,518>600,515 "
+       "600,515>450,515 450,515>450,800 600,518>800,518"},
+      {"a via and a free point",
+       "(via via30 600 515 (net N3))(wire (path BOTTOM 10 600 515 600 300) (net N3))" +
+           wire_path("N3", "600 515 800 515") + east_point,
+       "800,528>800,515 800,515>950,515 950,515>950,800 800,528>800,800 600,528>800,528 600,300>600,528"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load("(net N1) (net N3)", wire_path("N1", "640 500 760 500") + r.n3);
+    wire_typ* n1 = first_wire("N1");
+    ASSERT_NE(n1, nullptr);
+    shape_typ copy;
+    copy = *n1->shape;
+    copy.next = nullptr;
+    copy.setZoned(false);
+    set_push_direction(DIR_N);
+    EXPECT_EQ(push_wire(&copy, n1->shape, 6, 0), 0);
+    EXPECT_EQ(shapes_of(n1), "640,500>760,500");
+    EXPECT_EQ(wiring_of("N3"), r.n3_wiring);
+    EXPECT_EQ(conflicts(), 0);
+  }
+}
+
+// N3's jumper joins its vias at 600,700 and 900,700 on the jumper layer,
+// each via kept in use by a bottom wire going south.  A new path for the
+// jumper that runs 45 north (legs up from its old ends, the moved segment
+// at 745) moves it whole: the jumper and both vias go to 745 and the bottom
+// wires follow; N1's top wire at 800 stays, one at 760 (into the moved
+// vias' top pads, 730..760) is pushed clear round them.  An edit that
+// checks rules, with vias not shoved, is refused and tells that a via was
+// met; a jumper of three segments is neither moved nor bent.
+TEST_F(push_test, new_path_for_a_jumper_moves_it_whole_with_its_vias) {
+  const auto jumper_board = [](const std::string& jumper, int n1_y) {
+    const std::string y = std::to_string(n1_y);
+    return R"((pcb case.dsn
+  (resolution mil 1)
+  (unit mil)
+  (structure
+    (layer TOP (type signal))
+    (layer JUMP (type jumper))
+    (layer BOTTOM (type signal))
+    (boundary (rect pcb 0 0 2000 1500))
+    (via via30)
+    (rule (width 10) (clearance 8))
+  )
+  (placement )
+  (library
+    (padstack via30 (shape (circle TOP 30)) (shape (circle JUMP 30)) (shape (circle BOTTOM 30)) (attach off))
+  )
+  (network (net N1) (net N3))
+  (wiring
+    (via via30 600 700 (net N3)) (via via30 900 700 (net N3))
+    (wire (path BOTTOM 10 600 700 600 300) (net N3))
+    (wire (path BOTTOM 10 900 700 900 300) (net N3))
+    (wire (path JUMP 10 )" + jumper + R"() (net N3))
+    (wire (path TOP 10 400 )" + y + " 1100 " + y + R"() (net N1))
+  )
+))";
+  };
+  struct row {
+    const char* what;
+    const char* jumper;
+    int n1_y;
+    bool interactive;
+    int result;
+    int32_t via_y;
+    bool via_met;
+  };
+  const row rows[] = {
+      {"nothing in the way", "600 700 900 700", 800, false, 0, 745, false},
+      {"a wire in the way", "600 700 900 700", 760, false, 0, 745, false},
+      {"an edit that checks rules", "600 700 900 700", 760, true, -1, 700, true},
+      {"a jumper of three segments", "600 700 600 710 900 710 900 700", 800, false, -1, 700, false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load_text(jumper_board(r.jumper, r.n1_y));
+    wire_typ* jumper = nullptr;
+    for (wire_typ* w = find_net("N3")->first_wire; w; w = w->next_in_net)
+      if (w->shape && push_services_jumper_layer(w->shape->zlo)) jumper = w;
+    ASSERT_NE(jumper, nullptr);
+    const std::string before = wiring_of("N3");
+    // The router's check counts on this board what it counted before the
+    // push: the push adds no conflict and leaves none it made.
+    const int conflicts_before = conflicts();
+    shape_typ pusher[3];
+    const int32_t legs[3][4] = {{600, 700, 600, 745}, {600, 745, 900, 745}, {900, 745, 900, 700}};
+    for (int i = 0; i < 3; ++i) {
+      init_path_shape(&pusher[i], legs[i][0], legs[i][1], legs[i][2], legs[i][3], 10, jumper->shape->zlo);
+      pusher[i].setOwner(jumper, OBJ_WIRE);
+      pusher[i].next = i < 2 ? &pusher[i + 1] : nullptr;
+    }
+    set_push_direction(DIR_N);
+    push_engine_state.via_met = false;
+    push_engine_state.interactive_checking = r.interactive;
+    EXPECT_EQ(push_wire(pusher, jumper->shape, 2, 0), r.result);
+    push_engine_state.interactive_checking = false;
+    EXPECT_EQ(push_engine_state.via_met, r.via_met);
+    int at_y = 0;
+    for (term_typ* t = find_net("N3")->first_term; t; t = t->pterm)
+      if (t->isVia()) at_y += t->y == r.via_y ? 1 : 0;
+    EXPECT_EQ(at_y, 2);
+    if (r.result == 0) {
+      EXPECT_EQ(shapes_of(jumper), "600,745>900,745");
+      EXPECT_EQ(conflicts(), conflicts_before) << shapes_of(first_wire("N1"));
+    } else {
+      EXPECT_EQ(wiring_of("N3"), before);
     }
   }
 }
