@@ -1,6 +1,7 @@
 #include "route/control/shut_in_pins.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "database/rule_record.h"
 #include "rules/shield_rules.h"
 #include "runtime/messages.h"
+#include "runtime/units.h"
 
 namespace {
 
@@ -47,33 +49,78 @@ bool shape_shut_in(const shape_typ* s, int layer, int32_t reach) {
   return true;
 }
 
-}  // namespace
-
-bool pin_shut_in_by_keepouts(const term_typ* t, const net_typ* net) {
-  if (!t || (t->node() != PIN && t->node() != SMD) || !t->shape) return false;
+// A terminal's copper on every layer it has, or its point on its layers
+// when it has no shape of its own (a wire's end), under keepouts.
+bool copper_shut_in(const term_typ* t, const net_typ* net) {
   const int32_t clearance = std::max<int32_t>(0, net_clearance_for_kind(net, 0, RULE_AREA));
+  if (!t->shape) {
+    if (t->zlo < 1 || t->zhi < t->zlo) return false;
+    shape_typ point;
+    point.setShapeKind(CIRCLE);
+    point.setXYpt(t->x, t->y);
+    point.setLayer(t->zlo);
+    point.updateBox();
+    for (int layer = t->zlo; layer <= t->zhi; ++layer)
+      if (!shape_shut_in(&point, layer, net_width_on_layer(net, layer) / 2 + clearance)) return false;
+    return true;
+  }
   for (const shape_typ* s = t->shape; s; s = s->next)
     for (int layer = s->zlo; layer <= s->zhi; ++layer)
       if (!shape_shut_in(s, layer, net_width_on_layer(net, layer) / 2 + clearance)) return false;
   return true;
 }
 
+}  // namespace
+
+bool pin_shut_in_by_keepouts(const term_typ* t, const net_typ* net) {
+  if (!t || (t->node() != PIN && t->node() != SMD) || !t->shape) return false;
+  return copper_shut_in(t, net);
+}
+
+bool fixed_end_shut_in_by_keepouts(const term_typ* t, const net_typ* net) {
+  if (!t || !t->fixed() || (t->node() != VIA && t->node() != XYZ)) return false;
+  return copper_shut_in(t, net);
+}
+
 int report_shut_in_connections() {
-  int count = 0;
-  const term_typ* first = nullptr;
+  int pins = 0, ends = 0;
+  const term_typ* first_pin = nullptr;
+  const term_typ* first_end = nullptr;
+  const net_typ* end_net = nullptr;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     for (const wire_typ* w = n->first_wire; w; w = w->next_in_net) {
       if ((w->attributes & wire_attr::kFanout) || !is_unrouted_connection(w)) continue;
       const term_typ* shut = pin_shut_in_by_keepouts(w->from, n) ? w->from
                              : pin_shut_in_by_keepouts(w->to, n) ? w->to
                                                                  : nullptr;
+      if (shut) {
+        ++pins;
+        if (!first_pin) first_pin = shut;
+        continue;
+      }
+      // A designer's fixed via or wire end the route may not move, with a
+      // keepout over it, stands where no wire of the route can reach either.
+      shut = fixed_end_shut_in_by_keepouts(w->from, n) ? w->from
+             : fixed_end_shut_in_by_keepouts(w->to, n) ? w->to
+                                                       : nullptr;
       if (!shut) continue;
-      ++count;
-      if (!first) first = shut;
+      ++ends;
+      if (!first_end) first_end = shut, end_net = n;
     }
-  if (count == 0) return 0;
-  char kind[64] = "";
-  std::unique_ptr<char[]> name(describe_object(first, kind));
-  emit_message("shutInPins", std::to_string(count).c_str(), name ? name.get() : "");
-  return count;
+  if (pins > 0) {
+    char kind[64] = "";
+    std::unique_ptr<char[]> name(describe_object(first_pin, kind));
+    emit_message("shutInPins", std::to_string(pins).c_str(), name ? name.get() : "");
+  }
+  if (ends > 0) {
+    char x[64], y[64];
+    double ux = 0, uy = 0;
+    to_user_units_d(first_end->x, &ux);
+    to_user_units_d(first_end->y, &uy);
+    std::snprintf(x, sizeof x, "%.4f", ux);
+    std::snprintf(y, sizeof y, "%.4f", uy);
+    emit_message("shutInEnds", std::to_string(ends).c_str(), first_end->isVia() ? "via" : "wire end",
+                 end_net->name ? end_net->name : "", x, y);
+  }
+  return pins + ends;
 }

@@ -86,7 +86,7 @@ bool mark_maze(term_typ* from, term_typ* to, wire_typ* connection, net_typ* net,
   if (connection && from && to && net) {
     if (connection->shieldKind() == StubWire) {
       mark_shield_connection(connection, from, wires);
-    } else if (net->isPower()) {
+    } else if (net->isPower() && !pour_join_connection(net, from, to)) {
       mark_power_connection(net, from, to, tj_b, wires);
     } else if (connection->attributes & wire_attr::kTermToTerm) {
       mark_terminal_pair(from, to);

@@ -249,6 +249,11 @@ void read_maze_space_settings() {
   maze_space.a_d_m_g = get_ctrl_value("a_d_m_g") > 0;
 }
 
+bool pour_join_connection(const net_typ* net, const term_typ* from, const term_typ* to) {
+  if (!net || from == to) return false;
+  return !pour_only_planes(net).empty() || !plane_layer_planes(net).empty();
+}
+
 void set_maze_space_default(term_typ* from, term_typ* to) { set_maze_space(from, to, 1, 0); }
 
 void set_maze_space(term_typ* from, term_typ* to, int, int size_class) {
@@ -276,10 +281,7 @@ void set_maze_space(term_typ* from, term_typ* to, int, int size_class) {
   const bool ic_shield = is_ic_mode() && route_attempt.shield_attempt;
   maze.escape_mode = from == to && !ic_shield ? 1 : 0;
   if (net_typ* net = from ? from->net() : nullptr) {
-    // A connection between two pieces of a net's pours, or of its copper
-    // on a plane layer cut in two, is routed to its far terminal as a
-    // signal's is: a via onto the piece it starts from escapes nowhere.
-    const bool pour_join = from != to && (!pour_only_planes(net).empty() || !plane_layer_planes(net).empty());
+    const bool pour_join = pour_join_connection(net, from, to);
     if (!net->isPower() || ic_shield || pour_join) {
       if (maze.escape_mode) maze.escape_zlo = 1, maze.escape_zhi = design_layer_count;
     } else {

@@ -51,6 +51,11 @@ void read_maze_space_settings();
 void set_maze_space(term_typ* from, term_typ* to, int ignored, int size_class);
 void set_maze_space_default(term_typ* from, term_typ* to);
 int decide_two_sided_search(term_typ* from, term_typ* to, int size_class);
+// Whether a connection joins two pieces of a net's pours, or of its copper
+// on a plane layer cut in two: it is then marked and routed to its far end
+// as a signal's is, since a via onto the piece it starts from escapes nowhere
+// and the net's other plane copper may join nothing.
+bool pour_join_connection(const net_typ* net, const term_typ* from, const term_typ* to);
 void fence_from_length_limit(int32_t* margin);
 
 // Window extensions made before the set-up.
