@@ -477,7 +477,7 @@ void read_stopwatch() {
   int code;
   if (read_token(&code, word, 0) == 0) {
     if (!strings_equal(word, "all", false)) {
-      emit_message("unrecognizedToken", "memusage", word);
+      emit_message("unrecognizedToken", word, "memusage");
       return 1;
     }
     bool saved = trace_output_on;
