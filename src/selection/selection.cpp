@@ -382,9 +382,12 @@ void select_net(net_typ* net, int mode, bool draw, bool with_pair, bool with_pol
   dp_group_typ* group = dp_net_group(net);
   if (group && dp_group_named(group) && warned->insert(group).second)
     emit_message("selectBundleNet", net_name(net));
-  dp_group_iter it;
-  for (net_typ* other = dp_first_group_net(net, &it); other; other = dp_next_group_net(&it)) {
-    if (other == net) continue;
+  // Every member of the group, a named bundle's as well as a pair's: the
+  // group iterator gives only the members of a pair, and the message above
+  // has told the user that the whole bundle is selected.
+  for (int i = 0; i < group->member_count; ++i) {
+    net_typ* other = group->members ? group->members[i] : nullptr;
+    if (!other || other == net) continue;
     if (decided == SELECT_OFF && last_selected_net == other) irtu_SetLastNet(nullptr);
     select_one_net(other, decided, draw, with_pair, with_polygon_terms);
   }
