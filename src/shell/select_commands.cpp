@@ -577,37 +577,52 @@ int select_fromto(const char* command, int mode) {
   unroute_filters filters;
   char word[kTokenBuffer];
   int code = 0;
-  std::string name = std::string(command) + " fromto";
+  const std::string context = std::string(command) + " fromto";
+  // The undoable command is named after the last clause.
+  std::string name = context;
   net_typ* pt_pt_net = nullptr;
   term_typ* pt_pt_ends[2] = {nullptr, nullptr};
+  // A clause word: at least its first n characters.
+  auto clause_is = [](const char* w, const char* full, size_t n) {
+    const size_t len = std::strlen(w);
+    return len >= n && len <= std::strlen(full) && strncasecmp(w, full, len) == 0;
+  };
   while (read_token(&code, word, TOKEN_STRIP_QUOTES) == 0) {
     if (!same(word, "(")) {
-      emit_message("unknownOption", command, word);
+      emit_message("expectedParens", word, context.c_str());
       return 1;
     }
-    if (read_token(&code, word, TOKEN_STRIP_QUOTES) != 0) return 1;
-    const std::string key = word;
-    name += " " + key;
+    if (read_token(&code, word, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof(context.c_str());
     bool ok = true;
-    if (same(key.c_str(), "degree")) {
-      ok = read_int(&filters.degree_lo) == 0 && read_int(&filters.degree_hi) == 0;
-    } else if (same(key.c_str(), "length")) {
+    if (clause_is(word, "degree", 3)) {
+      name = context + " degree";
+      if (read_int(&filters.degree_lo) != 0 || read_int(&filters.degree_hi) != 0) {
+        emit_message("tokenNotInt", "??", context.c_str());
+        return 1;
+      }
+    } else if (clause_is(word, "length", 3)) {
+      name = context + " length";
       int lo = 0, hi = 0;
       ok = read_dimension(&lo) == 0 && read_dimension(&hi) == 0;
       filters.length_min = lo, filters.length_max = hi;
-    } else if (same(key.c_str(), "area") || same(key.c_str(), "cross")) {
-      int32_t* box = same(key.c_str(), "area") ? filters.area : filters.cross;
+    } else if (clause_is(word, "area", 3) || clause_is(word, "cross", 3)) {
+      const bool area = clause_is(word, "area", 3);
+      name = context + (area ? " area" : " cross");
+      int32_t* box = area ? filters.area : filters.cross;
       for (int i = 0; i < 4 && ok; ++i) ok = read_dimension(&box[i]) == 0;
-    } else if (same(key.c_str(), "pt_pt")) {
+    } else if (clause_is(word, "pt_pt", 5)) {
+      name = context + " pt_pt";
       // The clause reads its own closing parenthesis.
       if (!read_point_to_point(&pt_pt_net, &pt_pt_ends[0], &pt_pt_ends[1])) return 1;
       continue;
     } else {
-      emit_message("unknownOption", command, key.c_str());
+      emit_message("unrecognizedToken", word, context.c_str());
       return 1;
     }
-    if (!ok || read_token(&code, word, TOKEN_STRIP_QUOTES) != 0 || !same(word, ")")) {
-      emit_message("unknownOption", command, key.c_str());
+    if (!ok) return 1;
+    if (read_token(&code, word, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof(context.c_str());
+    if (!same(word, ")")) {
+      emit_message("expectedParens", word, context.c_str());
       return 1;
     }
   }
