@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "runtime/run_flags.h"
 #include "runtime/shell_commands.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -37,6 +39,36 @@ TEST(CommandWords, StatusOfTheProgramOrWhyItDidNotStart) {
   EXPECT_NE(error, 0);
   EXPECT_EQ(run_script_command({}, true, &error), -1);
   EXPECT_NE(error, 0);
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+// The routers' timing levels nest eight deep: a ninth opens nothing, and a
+// close with none open leaves the depth at 0; the time of day is shown once,
+// when the first level opens, and each close shows its durations.
+TEST(TimingLevels, EightDeepAtMostAndNothingToCloseBelowTheFirst) {
+  const bool saved = view_engr;
+  view_engr = true;
+  output_capture cap;
+  int depth = -1;
+  for (int i = 0; i < 9; ++i) depth = time_level(1, nullptr, nullptr);
+  EXPECT_EQ(depth, 8);
+  for (int i = 0; i < 8; ++i) depth = time_level(-1, nullptr, nullptr);
+  EXPECT_EQ(depth, 0);
+  EXPECT_EQ(time_level(-1, nullptr, nullptr), 0);
+  int cpu = -1;
+  EXPECT_EQ(time_level(0, &cpu, nullptr), 0);
+  EXPECT_GE(cpu, 0);
+  view_engr = saved;
+  const std::string text = cap.err() + cap.out();
+  EXPECT_EQ(occurrences(text, "Current time = "), 1u) << text;
+  EXPECT_EQ(occurrences(text, "## Too many time levels"), 1u) << text;
+  EXPECT_EQ(occurrences(text, "## No matching time level"), 1u) << text;
+  EXPECT_EQ(occurrences(text, "Cpu Time = 0:00:00  Elapsed Time = 0:00:00"), 8u) << text;
 }
 
 }  // namespace
