@@ -71,4 +71,34 @@ TEST(TimingLevels, EightDeepAtMostAndNothingToCloseBelowTheFirst) {
   EXPECT_EQ(occurrences(text, "Cpu Time = 0:00:00  Elapsed Time = 0:00:00"), 8u) << text;
 }
 
+// A replayed demo step waits for the rest of the demo interval; a wait of
+// more than ten minutes is left out, one of more than thirty seconds is
+// announced.  Without an interval nothing is measured.
+TEST(DemoSynchronisation, LongWaitsAreAnnouncedOrLeftOut) {
+  const bool saved = view_engr;
+  const int saved_interval = demo_interval_ms;
+  view_engr = true;
+  struct synch_case {
+    int interval_ms;
+    const char* announced;
+  };
+  const synch_case cases[] = {
+      {0, nullptr},
+      {400000, "## Warning: ignoring demo synch of > 10 minutes"},
+      {40000, "## Warning: synch of > 30 seconds, waiting..."},
+      {1, nullptr},
+  };
+  for (const synch_case& c : cases) {
+    demo_interval_ms = c.interval_ms;
+    output_capture cap;
+    demo_synch_wait();  // the first step after a change may only record its time
+    demo_synch_wait();
+    const std::string text = cap.err() + cap.out();
+    if (c.announced) EXPECT_NE(text.find(c.announced), std::string::npos) << c.interval_ms << ": " << text;
+    else EXPECT_EQ(text.find("## Warning"), std::string::npos) << c.interval_ms << ": " << text;
+  }
+  demo_interval_ms = saved_interval;
+  view_engr = saved;
+}
+
 }  // namespace
