@@ -39,6 +39,9 @@ expect_status overflow 11
 for text in "Fatal-error record for $prog" "Started: " "Current: " "Elapsed:" "Code: 0xC00000FD" "Call Stack:"; do
   expect_in overflow named.err "$text"
 done
+# The second line names the build the start-up set, the third the program.
+sed -n 2p named.err | grep -q '^(Kestrove V.*)$' || say "overflow: no build name in: $(sed -n 2p named.err)"
+[ "$(sed -n 3p named.err)" = "Kestrove $(basename "$prog")" ] || say "overflow: no program name in: $(sed -n 3p named.err)"
 expect_in overflow out.overflow "An error logfile has been to the file '$work/named.err'."
 expect_in overflow out.overflow "Please forward this information to the manufacturer."
 [ "$(stat -c %a named.err)" = 600 ] || say "overflow: named.err is not private"
