@@ -43,7 +43,40 @@ bool explicit_path(const char* name) {
 }
 
 void give_plain_syntax() { set_command_syntax(0, '"', '#', "# ();", nullptr); }
+
+// The first readable file of that name in a directory of the ";"-separated
+// list, or "".
+std::string find_along(const std::string& dirs, const std::string& file) {
+  size_t b = 0;
+  while (b <= dirs.size()) {
+    const size_t e = dirs.find(';', b);
+    const std::string dir = dirs.substr(b, e == std::string::npos ? std::string::npos : e - b);
+    if (!dir.empty() && readable(dir + "/" + file)) return dir + "/" + file;
+    if (e == std::string::npos) break;
+    b = e + 1;
+  }
+  return std::string();
+}
+
+const char* (*bitmap_dir_list_hook)() = nullptr;
 }  // namespace
+
+void set_bitmap_dir_list_hook(const char* (*list)()) { bitmap_dir_list_hook = list; }
+
+char* find_bitmap_file(const char* name, const char* suffix) {
+  if (!name || !*name || !suffix || std::strcmp(suffix, ".bit") != 0) return nullptr;
+  const std::string file = std::string(name) + suffix;
+  // Stand-in until the GUI keeps its bitmap directory list and registers it
+  // here: without it the search goes from the output directory straight to
+  // the GUI directory list.
+  const char* bitmap_dirs = bitmap_dir_list_hook ? bitmap_dir_list_hook() : nullptr;
+  for (const char* dirs : {output_directory(), bitmap_dirs, gui_dir_list()}) {
+    if (!dirs) continue;
+    const std::string found = find_along(dirs, file);
+    if (!found.empty()) return dup_string(found.c_str());
+  }
+  return dup_string(file.c_str());
+}
 
 const char* gui_dir_list() {
   if (!gui_dirs_set) {

@@ -20,6 +20,13 @@ extern bool no_internal_definitions;
 // Path of name + suffix (".cfg" when none) along the GUI directory list; a
 // new string (delete[]), or none.
 char* find_config_file(const char* name, const char* suffix = nullptr);
+// Path of a ".bit" picture file (another suffix, or no name, gives none):
+// found in the output directory, then along the GUI's bitmap directory list,
+// then along the GUI directory list; else name + suffix itself.  A new
+// string (free_string).
+char* find_bitmap_file(const char* name, const char* suffix);
+// The GUI registers the hook that gives its bitmap directory list.
+void set_bitmap_dir_list_hook(const char* (*list)());
 // Pushes the source; 0 when pushed, else 1.
 int open_config_source(const char* name);
 void close_config_source();

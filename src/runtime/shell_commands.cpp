@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/profile.h"
 #include "runtime/command_hooks.h"
 #include "runtime/expressions.h"
 #include "runtime/lexers.h"
@@ -477,7 +478,7 @@ void read_stopwatch() {
   int code;
   if (read_token(&code, word, 0) == 0) {
     if (!strings_equal(word, "all", false)) {
-      emit_message("unrecognizedToken", "memusage", word);
+      emit_message("unrecognizedToken", word, "memusage");
       return 1;
     }
     bool saved = trace_output_on;
@@ -576,6 +577,31 @@ std::vector<std::string> split_command_words(const char* line) {
   return words;
 }
 
+namespace {
+
+// The programs started without waiting, reaped once they have ended so
+// that none is left behind as a zombie for the rest of the run.
+std::vector<pid_t>& unwaited_programs() {
+  static std::vector<pid_t>* pids = new std::vector<pid_t>;
+  return *pids;
+}
+
+void reap_ended_programs() {
+  std::vector<pid_t>& pids = unwaited_programs();
+  for (size_t i = 0; i < pids.size();) {
+    int status = 0;
+    const pid_t r = waitpid(pids[i], &status, WNOHANG);
+    if (r == pids[i] || (r < 0 && errno == ECHILD)) {
+      pids[i] = pids.back();
+      pids.pop_back();
+    } else {
+      ++i;
+    }
+  }
+}
+
+}  // namespace
+
 int run_script_command(const std::vector<std::string>& words, bool wait, int* error) {
   if (error) *error = 0;
   if (words.empty()) {
@@ -594,7 +620,10 @@ int run_script_command(const std::vector<std::string>& words, bool wait, int* er
     if (error) *error = rc;
     return -1;
   }
-  if (!wait) return 0;
+  if (!wait) {
+    unwaited_programs().push_back(pid);
+    return 0;
+  }
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) {
@@ -609,9 +638,12 @@ int run_script_command(const std::vector<std::string>& words, bool wait, int* er
 
 int run_shell_command(const char* line) {
   int error = 0;
-  // Without a window of its own to keep serving, the program waits for
-  // every command it starts.
-  const int status = run_script_command(split_command_words(line), true, &error);
+  reap_ended_programs();
+  // The user's profile may say whether the program waits (section "GUI",
+  // "shellWaitForGUIapps"); without it every program is waited for: nothing
+  // here tells a program with windows of its own from a console program.
+  const bool wait = profile_get_int("GUI", "shellWaitForGUIapps", 1) != 0;
+  const int status = run_script_command(split_command_words(line), wait, &error);
   if (error) out_fprintf(stderr, "#! %s\n", std::strerror(error));
   return status;
 }

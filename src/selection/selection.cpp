@@ -382,12 +382,47 @@ void select_net(net_typ* net, int mode, bool draw, bool with_pair, bool with_pol
   dp_group_typ* group = dp_net_group(net);
   if (group && dp_group_named(group) && warned->insert(group).second)
     emit_message("selectBundleNet", net_name(net));
-  dp_group_iter it;
-  for (net_typ* other = dp_first_group_net(net, &it); other; other = dp_next_group_net(&it)) {
-    if (other == net) continue;
+  // Every member of the group, a named bundle's as well as a pair's: the
+  // group iterator gives only the members of a pair, and the message above
+  // has told the user that the whole bundle is selected.
+  for (int i = 0; i < group->member_count; ++i) {
+    net_typ* other = group->members ? group->members[i] : nullptr;
+    if (!other || other == net) continue;
     if (decided == SELECT_OFF && last_selected_net == other) irtu_SetLastNet(nullptr);
     select_one_net(other, decided, draw, with_pair, with_polygon_terms);
   }
+}
+
+int select_connection_between(net_typ* net, term_typ* a, term_typ* b, int mode) {
+  if (!net || !a || !b || a == b) return 1;
+  auto joins = [a, b](const term_typ* from, const term_typ* to) {
+    return (from == a && to == b) || (from == b && to == a);
+  };
+  // A wanted connection between the two: its open wire is picked; when its
+  // wires are routed there is nothing to pick and the form still succeeds.
+  for (guide_typ* g = net->first_guides; g; g = g->next) {
+    if (!joins(g->from, g->to)) continue;
+    for (link_typ* l = g->path; l; l = l->next) {
+      auto* w = static_cast<wire_typ*>(l->item);
+      if (!w || !wire_live(w) || !w->isUnrouted()) continue;
+      set_wire_selection(w, mode, true);
+      wire_terminals_follow(w, true);
+      return 0;
+    }
+    return 0;
+  }
+  if (wire_typ* w = find_wire_between(net, a, b)) {
+    if (w->isUnrouted()) {
+      set_wire_selection(w, mode, true);
+      wire_terminals_follow(w, true);
+    }
+    return 0;
+  }
+  // Stand-in until the rewiring of a net's connections between two chosen
+  // terminals exists (unrouting the longest wire between them and making a
+  // connection of its own for the pair): two terminals that no connection
+  // joins are refused.
+  return 1;
 }
 
 void select_nets_by_kind(net_typ* net, const char* name, int mode, int kind) {

@@ -53,6 +53,10 @@ int net_list_index(const net_typ* net);
 // Kind 0 takes the name, kind 3 the net; word is "Select" or "Unselect" by
 // the mode, name "Nets" or "Wires" for kind 1.
 void select_nets_by_kind(net_typ* net, const char* name, int mode, int kind);
+// The one connection of the net between the two terminals (the "pt_pt"
+// clause of the fromto form): 0 when it was picked, or when it is routed
+// already and nothing is picked; 1 when no connection joins them.
+int select_connection_between(net_typ* net, term_typ* a, term_typ* b, int mode);
 void select_component_objects(place_typ* component, int mode, bool quiet, bool with_nets, bool draw);
 // side 0 front only, 1 back only, other values both.
 void select_components_by_kind(const char* pattern, int mode, bool all, int side, bool with_nets, bool draw);

@@ -5,6 +5,7 @@
 #include "shell/select_commands.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "database/layers.h"
+#include "database/term_create.h"
+#include "reader/reader_services.h"
 #include "route/bus_power/bus_mode.h"
 #include "gui/draw/view_draw.h"
 #include "route/cleanup/dangling.h"
@@ -502,40 +505,137 @@ int each_name(const char* command, const char* form, F&& act) {
   return f.close(result);
 }
 
+// A point of the pt_pt clause, after its "(": "ref component-pin" or
+// "coord x y [layer]", up to its ")"; the net's terminal there, or none.
+term_typ* read_connection_end(net_typ* net) {
+  char word[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, word, TOKEN_STRIP_QUOTES) != 0) return nullptr;
+  term_typ* end = nullptr;
+  if (same(word, "ref")) {
+    char ref[kTokenBuffer];
+    if (read_token(&code, ref, TOKEN_STRIP_QUOTES) != 0) return nullptr;
+    bool no_dash = false;
+    end = find_pin_reference(ref, &no_dash);
+    if (no_dash) {
+      emit_message("unlawRefDsgntr", ref);
+      return nullptr;
+    }
+    if (!end) {
+      emit_message("pinNotFound", ref);
+      return nullptr;
+    }
+    if (end->pnet != net) {
+      emit_message("pinNotInNet", ref, net_name(net));
+      return nullptr;
+    }
+  } else if (strncasecmp(word, "coord", std::max<size_t>(4, std::strlen(word))) == 0) {
+    int32_t x = 0, y = 0;
+    if (read_dimension(&x) != 0 || read_dimension(&y) != 0) return nullptr;
+    if (read_token(&code, word, TOKEN_STRIP_QUOTES) != 0) return nullptr;
+    int first = 1, last = design_layer_count;
+    if (!same(word, ")")) {
+      const layer_typ* layer = find_layer(word);
+      if (!layer || layer->index < 1 || layer->index > design_layer_count) {
+        emit_message("layerNotFound", word);
+        return nullptr;
+      }
+      first = last = layer->index;
+      if (read_token(&code, word, TOKEN_STRIP_QUOTES) != 0) return nullptr;
+    }
+    // Stand-in until the rewiring of a net's connections between two chosen
+    // terminals exists: a point on a wire, with no terminal under it, is not
+    // made a terminal of its own, so it picks nothing.
+    for (int l = first; l <= last && !end; ++l) end = find_term_near(net, x, y, l, 0);
+    return same(word, ")") ? end : nullptr;
+  } else {
+    emit_message("unrecognizedToken", word, "pt_pt");
+    return nullptr;
+  }
+  if (read_token(&code, word, TOKEN_STRIP_QUOTES) != 0 || !same(word, ")")) return nullptr;
+  return end;
+}
+
+// "pt_pt net point point" after its "(", up to its ")": the net and the two
+// terminals; false after a report.
+bool read_point_to_point(net_typ** net, term_typ** a, term_typ** b) {
+  char word[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, word, TOKEN_STRIP_QUOTES) != 0) return false;
+  *net = find_net(word);
+  if (!*net) {
+    emit_message("netNotFound", word);
+    return false;
+  }
+  for (term_typ** end : {a, b}) {
+    if (read_token(&code, word, TOKEN_STRIP_QUOTES) != 0 || !same(word, "(")) return false;
+    *end = read_connection_end(*net);
+    if (!*end) return false;
+  }
+  return read_token(&code, word, TOKEN_STRIP_QUOTES) == 0 && same(word, ")");
+}
+
 // "(" keyword values ")" groups of the fromto form.
 int select_fromto(const char* command, int mode) {
   unroute_filters filters;
   char word[kTokenBuffer];
   int code = 0;
-  std::string name = std::string(command) + " fromto";
+  const std::string context = std::string(command) + " fromto";
+  // The undoable command is named after the last clause.
+  std::string name = context;
+  net_typ* pt_pt_net = nullptr;
+  term_typ* pt_pt_ends[2] = {nullptr, nullptr};
+  // A clause word: at least its first n characters.
+  auto clause_is = [](const char* w, const char* full, size_t n) {
+    const size_t len = std::strlen(w);
+    return len >= n && len <= std::strlen(full) && strncasecmp(w, full, len) == 0;
+  };
   while (read_token(&code, word, TOKEN_STRIP_QUOTES) == 0) {
     if (!same(word, "(")) {
-      emit_message("unknownOption", command, word);
+      emit_message("expectedParens", word, context.c_str());
       return 1;
     }
-    if (read_token(&code, word, TOKEN_STRIP_QUOTES) != 0) return 1;
-    const std::string key = word;
-    name += " " + key;
+    if (read_token(&code, word, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof(context.c_str());
     bool ok = true;
-    if (same(key.c_str(), "degree")) {
-      ok = read_int(&filters.degree_lo) == 0 && read_int(&filters.degree_hi) == 0;
-    } else if (same(key.c_str(), "length")) {
+    if (clause_is(word, "degree", 3)) {
+      name = context + " degree";
+      if (read_int(&filters.degree_lo) != 0 || read_int(&filters.degree_hi) != 0) {
+        emit_message("tokenNotInt", "??", context.c_str());
+        return 1;
+      }
+    } else if (clause_is(word, "length", 3)) {
+      name = context + " length";
       int lo = 0, hi = 0;
       ok = read_dimension(&lo) == 0 && read_dimension(&hi) == 0;
       filters.length_min = lo, filters.length_max = hi;
-    } else if (same(key.c_str(), "area") || same(key.c_str(), "cross")) {
-      int32_t* box = same(key.c_str(), "area") ? filters.area : filters.cross;
+    } else if (clause_is(word, "area", 3) || clause_is(word, "cross", 3)) {
+      const bool area = clause_is(word, "area", 3);
+      name = context + (area ? " area" : " cross");
+      int32_t* box = area ? filters.area : filters.cross;
       for (int i = 0; i < 4 && ok; ++i) ok = read_dimension(&box[i]) == 0;
+    } else if (clause_is(word, "pt_pt", 5)) {
+      name = context + " pt_pt";
+      // The clause reads its own closing parenthesis.
+      if (!read_point_to_point(&pt_pt_net, &pt_pt_ends[0], &pt_pt_ends[1])) return 1;
+      continue;
     } else {
-      emit_message("unknownOption", command, key.c_str());
+      emit_message("unrecognizedToken", word, context.c_str());
       return 1;
     }
-    if (!ok || read_token(&code, word, TOKEN_STRIP_QUOTES) != 0 || !same(word, ")")) {
-      emit_message("unknownOption", command, key.c_str());
+    if (!ok) return 1;
+    if (read_token(&code, word, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof(context.c_str());
+    if (!same(word, ")")) {
+      emit_message("expectedParens", word, context.c_str());
       return 1;
     }
   }
   undoable_form form(name);
+  if (pt_pt_net) {
+    irtu_DrawAllOnUndo();
+    const int result = select_connection_between(pt_pt_net, pt_pt_ends[0], pt_pt_ends[1], mode);
+    irtu_DrawAllOnRedo();
+    return result;
+  }
   return select_filtered_unroutes(mode, filters);
 }
 

@@ -80,6 +80,7 @@ normalise() {
       -e 's/(created_time [A-Z][a-z]* *[0-9]* [0-9]* : [0-9]* : [0-9]* [0-9]*)/(created_time <time>)/' \
       -e 's/Cpu Time = [0-9:]*  Elapsed Time = [0-9:]*/Cpu Time = <time>  Elapsed Time = <time>/' \
       -e 's/Overall Routing Time: *[0-9:]*/Overall Routing Time: <time>/' \
+      -e 's/[0-9][0-9.e+-]* elapsed seconds, [0-9][0-9.e+-]* CPU seconds/<time> elapsed seconds, <time> CPU seconds/' \
       -e 's/^# Overall Placement Time: *[0-9:]*/# Overall Placement Time: <time>/' \
       -e '/^# Overall Gate-pin Swap Time:/d' \
       -e 's/^Start  Time: .*/Start  Time: <time>/' \

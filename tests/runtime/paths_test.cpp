@@ -112,6 +112,53 @@ TEST(ConfigSources, FileWinsOverTheBuiltInDefinition) {
   ::rmdir(dir.c_str());
 }
 
+const char* test_bitmap_dirs = nullptr;
+const char* bitmap_dirs_for_test() { return test_bitmap_dirs; }
+
+// A picture file is looked for in the output directory first, then along the
+// GUI's bitmap folders, then along the GUI directory list; only ".bit" files
+// are looked for, and one found nowhere keeps its own name.
+TEST(ConfigSources, BitmapFilesByTheirOrderOfFolders) {
+  const std::string out = make_temp_folder("kvbitout").string();
+  const std::string bitmaps = make_temp_folder("kvbitdirs").string();
+  const std::string gui = make_temp_folder("kvbitgui").string();
+  const std::string saved_out = output_directory();
+  set_output_directory(out.c_str());
+  set_gui_dir_list(gui.c_str());
+  test_bitmap_dirs = bitmaps.c_str();
+  set_bitmap_dir_list_hook(bitmap_dirs_for_test);
+  for (const std::string& dir : {gui, bitmaps, out}) std::ofstream(dir + "/both.bit") << "x\n";
+  std::ofstream(gui + "/gui_only.bit") << "x\n";
+  std::ofstream(bitmaps + "/listed.bit") << "x\n";
+  std::ofstream(gui + "/listed.bit") << "x\n";
+  struct bitmap_case {
+    const char* name;
+    const char* suffix;
+    std::string found;  // "" for none
+  };
+  const bitmap_case cases[] = {
+      {"both", ".bit", out + "/both.bit"},
+      {"listed", ".bit", bitmaps + "/listed.bit"},
+      {"gui_only", ".bit", gui + "/gui_only.bit"},
+      {"nowhere", ".bit", "nowhere.bit"},
+      {"both", ".BIT", ""},
+      {"both", ".cfg", ""},
+      {"", ".bit", ""},
+  };
+  for (const bitmap_case& c : cases) {
+    char* path = find_bitmap_file(c.name, c.suffix);
+    EXPECT_EQ(path ? std::string(path) : std::string(), c.found) << c.name << c.suffix;
+    free_string(path);
+  }
+  set_bitmap_dir_list_hook(nullptr);
+  set_output_directory(saved_out.c_str());
+  set_gui_dir_list(".");
+  for (const std::string& dir : {gui, bitmaps, out}) {
+    for (const char* f : {"/both.bit", "/gui_only.bit", "/listed.bit"}) std::remove((dir + f).c_str());
+    ::rmdir(dir.c_str());
+  }
+}
+
 TEST(ConfigSources, DirectoryListsKeepOnlyWhatExists) {
   output_capture cap;
   char* kept = check_dir_list("/tmp;/no/such/dir;.");
