@@ -85,7 +85,8 @@ mpsValue mpsMakeFloat(double value);
 mpsValue mpsMakeString(const char* text);
 mpsValue mpsMakePtr(void* address);
 mpsValue mpsMakeRemotePtr(const char* text);
-// The vectors are taken over, not copied (malloc'd).
+// The vectors (malloc'd; a string array's texts too) are taken over, not
+// copied: the array frees them.
 mpsValue mpsMakeIntArray(int32_t count, int32_t* elements);
 mpsValue mpsMakeFloatArray(int32_t count, double* elements);
 mpsValue mpsMakeStringArray(int32_t count, char** elements);
@@ -274,6 +275,26 @@ R mpscGuarded(R failure, F body) {
     return failure;
   }
 }
+
+// ---- the wire ---------------------------------------------------------------------
+
+// Sends one encoded message or piece (header included); false when it
+// could not go.
+using mpscSender = bool (*)(void* target, const char* bytes, size_t len);
+// Encodes a call (type 11, or 12 without a result) of the function with
+// its arguments, in pieces of at most a buffer (30 or 31, then 33, and 34
+// last) when it is long; false with the reason in *failure.
+bool mpscio_encode_call(unsigned type, uint32_t call_id, const char* name, mpsValue args, uint16_t protocol,
+                        mpscSender send, void* target, std::string* failure);
+// Encodes a result (type 13; 32, 33 and 34 in pieces).
+bool mpscio_encode_result(uint32_t call_id, mpsValue value, uint16_t protocol, mpscSender send, void* target,
+                          std::string* failure);
+// Decodes one value from the XDR words at *at (moved past it); strings up
+// to max_string bytes.  "" on success, else why ("bad element", "too
+// deep"), with MPS_ERROR in *out.  Encapsulated functions that arrive are
+// bound to the handle being read.
+std::string mpscio_decode_value(const char* data, size_t len, size_t* at, mpsValue* out, size_t max_string,
+                                mpsHandle* reading);
 
 // The initialised flag's check of every operation: false (with the error)
 // when the library is not started.

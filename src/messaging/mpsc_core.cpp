@@ -27,9 +27,7 @@ struct mpsc_state {
   bool key = false;
   std::string host_name, process_id_text, session_host, session_name, program_name;
   const char* last_error = nullptr;
-  mps_symbol *sym_error = nullptr, *sym_timeout = nullptr, *sym_nores = nullptr, *sym_timeout_handler = nullptr,
-             *sym_exit_handler = nullptr, *sym_error_handler = nullptr, *sym_encap = nullptr,
-             *sym_encap_s = nullptr;
+  mps_symbol* symbols[8] = {};  // kStateSymbols, in order
   FILE* debug_file = nullptr;
   int debug_level = 0;
   uint16_t session_ns_port = 0;
@@ -40,6 +38,9 @@ struct mpsc_state {
   void (*error_hook)(const char*) = nullptr;
   FILE* listing = stdout;
 };
+
+const char* const kStateSymbols[8] = {"MPS_ERROR",   "MPS_TIMEOUT",  "_MPS_NoRES", "timeoutHandler",
+                                      "exitHandler", "errorHandler", "_MPS_Encap", "_MPS_Encap_s"};
 
 bool initialized = false;
 bool exit_started = false;
@@ -191,14 +192,7 @@ const char* mpscInit(int* argc, char** argv) {
   state->session_host = h && *h ? h : state->host_name;
   if (argc) mpssScanSessionArgs(*argc, argv, &state->session_name, &state->session_host);
   mpsc_init_alloc();
-  state->sym_error = mpsIntern("MPS_ERROR");
-  state->sym_timeout = mpsIntern("MPS_TIMEOUT");
-  state->sym_nores = mpsIntern("_MPS_NoRES");
-  state->sym_timeout_handler = mpsIntern("timeoutHandler");
-  state->sym_exit_handler = mpsIntern("exitHandler");
-  state->sym_error_handler = mpsIntern("errorHandler");
-  state->sym_encap = mpsIntern("_MPS_Encap");
-  state->sym_encap_s = mpsIntern("_MPS_Encap_s");
+  for (size_t i = 0; i < 8; ++i) state->symbols[i] = mpsIntern(kStateSymbols[i]);
   state->process_id = unsigned(::getpid());
   char id[64];
   mpssMakeProcessId(state->host_name.c_str(), state->process_id, id, sizeof id);

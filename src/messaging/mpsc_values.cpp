@@ -157,6 +157,15 @@ void unmark_walk(mpsValue v) {
   }
 }
 
+// A typed array owns its vector (a string array its texts too): the
+// arrays a peer sends have no other owner.
+void free_typed_vector(mps_typed_array* a) {
+  if ((a->type & ~kMpscMark) == MPSC_STRING_ARRAY)
+    for (int32_t i = 0; i < a->count; ++i) std::free(static_cast<char**>(a->elements)[i]);
+  std::free(a->elements);
+  a->elements = nullptr;
+}
+
 void free_walk(mpsValue v) {
   while (v) {
     uint8_t t = type_of(v);
@@ -179,6 +188,10 @@ void free_walk(mpsValue v) {
       }
       case MPSC_EF: remove_ef(static_cast<mps_ef*>(v)); break;
       case MPSC_PTR: std::free(static_cast<mps_ptr*>(v)->text); break;
+      case MPSC_INT_ARRAY:
+      case MPSC_FLOAT_ARRAY:
+      case MPSC_STRING_ARRAY:
+      case MPSC_BYTE_ARRAY: free_typed_vector(static_cast<mps_typed_array*>(v)); break;
       default: break;
     }
     std::free(v);
@@ -214,6 +227,14 @@ void print_value(FILE* out, mpsValue v) {
     }
     default: break;
   }
+}
+
+mpsValue make_typed(uint8_t type, int32_t count, void* elements) {
+  mps_typed_array* c = make_cell<mps_typed_array>(type);
+  if (!c) return nullptr;
+  c->count = count;
+  c->elements = elements;
+  return c;
 }
 
 mpsValue copy_value(mpsValue v, bool deep) {
@@ -262,12 +283,21 @@ mpsValue copy_value(mpsValue v, bool deep) {
     case MPSC_STRING_ARRAY:
     case MPSC_BYTE_ARRAY: {
       if (!deep) return v;
-      // The new cell shares the element vector.
-      mps_typed_array* c = make_cell<mps_typed_array>(type_of(v));
-      if (!c) return nullptr;
-      c->count = static_cast<mps_typed_array*>(v)->count;
-      c->elements = static_cast<mps_typed_array*>(v)->elements;
-      return c;
+      // The copy owns a vector of its own, as every typed array does.
+      const mps_typed_array* a = static_cast<mps_typed_array*>(v);
+      uint8_t t = type_of(v);
+      size_t unit = t == MPSC_INT_ARRAY ? sizeof(int32_t) : t == MPSC_FLOAT_ARRAY ? sizeof(double)
+                    : t == MPSC_STRING_ARRAY ? sizeof(char*) : 1;
+      size_t n = a->count > 0 ? size_t(a->count) : 0;
+      void* elements = std::malloc(n * unit + 1);
+      if (!elements) {
+        mpscError("mpsCopyDeep", "no more memory");
+        return nullptr;
+      }
+      if (n) std::memcpy(elements, a->elements, n * unit);
+      if (t == MPSC_STRING_ARRAY)
+        for (size_t i = 0; i < n; ++i) static_cast<char**>(elements)[i] = copy_text(static_cast<char**>(a->elements)[i]);
+      return make_typed(t, a->count, elements);
     }
     default:
       if (deep) mpscLog(1, "mpsCopyDeep", " Unknown type: %d\n", type_of(v));
@@ -275,13 +305,6 @@ mpsValue copy_value(mpsValue v, bool deep) {
   }
 }
 
-mpsValue make_typed(uint8_t type, int32_t count, void* elements) {
-  mps_typed_array* c = make_cell<mps_typed_array>(type);
-  if (!c) return nullptr;
-  c->count = count;
-  c->elements = elements;
-  return c;
-}
 
 }  // namespace
 
@@ -666,6 +689,7 @@ void mpsGC() {
       else if (t == MPSC_STRING) std::free(static_cast<mps_string*>(v)->text);
       else if (t == MPSC_ARRAY) std::free(static_cast<mps_array*>(v)->elements);
       else if (t == MPSC_PTR) std::free(static_cast<mps_ptr*>(v)->text);
+      else if (t >= MPSC_INT_ARRAY && t <= MPSC_BYTE_ARRAY) free_typed_vector(static_cast<mps_typed_array*>(v));
       c += rounded(cell_size(t));
     }
     std::memset(p.start, 0xAB, kPageSize);

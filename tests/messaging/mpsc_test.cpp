@@ -13,6 +13,7 @@
 
 #include "messaging/messaging.h"
 #include "messaging/mpsc.h"
+#include "messaging/mpsc_printed.h"
 #include "support/temp_folder.h"
 
 // Named, so that its helpers keep apart from the other files of a unity build.
@@ -34,16 +35,7 @@ void start_client() {
   mpsRegErrorHook(hook);
 }
 
-std::string printed(mpsValue v) {
-  char* text = nullptr;
-  size_t size = 0;
-  FILE* f = open_memstream(&text, &size);
-  mpsPrint(f, v);
-  std::fclose(f);
-  std::string out(text, size);
-  std::free(text);
-  return out;
-}
+std::string printed(mpsValue v) { return mpsc_printed(v); }
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path);
@@ -212,6 +204,16 @@ TEST_F(mpsc_values, deep_free_releases_shared_and_cyclic_structure_once) {
   EXPECT_EQ(" ( \"kept\" ( 3 ) )", printed(original));
   mpsFreeDeep(original);
 
+  // A typed array owns its vector, and so does its copy.
+  char** texts = static_cast<char**>(std::malloc(2 * sizeof(char*)));
+  texts[0] = strdup("one");
+  texts[1] = strdup("two");
+  mpsValue strings = mpsMakeStringArray(2, texts);
+  mpsValue strings_copy = mpsCopyDeep(strings);
+  mpsFreeDeep(strings);
+  EXPECT_STREQ("two", static_cast<char**>(mpsTypedArrayVector(strings_copy))[1]);
+  mpsFreeDeep(strings_copy);
+
   mpsValue spine = mpsList2(s = mpsMakeString("element"), mpsIntern("y"));
   mpsFreeSpine(spine);
   EXPECT_STREQ("element", mpsStringValue(s));
@@ -353,8 +355,9 @@ TEST_F(mpsc_values, the_debug_log_opens_with_its_banner_and_keeps_to_its_level) 
   mpsFreeHandle(h);
 }
 
-// Last: the arena stays on for the rest of the process.
-TEST_F(mpsc_values, the_arena_collects_what_it_made_and_keeps_what_was_copied_out) {
+// The arena, once on, stays on for the process: its checks run in a child
+// of their own.
+void arena_checks() {
   temp_folder folder("kv_mpsc_");
   std::string listing = (folder / "listing.txt").string();
   mpsSetStdout(listing.c_str());
@@ -401,6 +404,12 @@ TEST_F(mpsc_values, the_arena_collects_what_it_made_and_keeps_what_was_copied_ou
   mpsFreeOutOfHeap(ef);
   EXPECT_EQ(slots, mpsEFTableSlots());
   mpsSetStdout("/dev/null");
+  std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+TEST_F(mpsc_values, the_arena_collects_what_it_made_and_keeps_what_was_copied_out) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(arena_checks(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace mpsc_client_test
