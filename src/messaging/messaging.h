@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "lang/core/il.h"
 
@@ -31,6 +32,10 @@ void mpssWriteLogHeader(FILE* f, const char* build, const char* program, const c
 // QVD_MPS_CLOSE_TIMEOUT, when it holds a number, sets *seconds (a negative
 // one gives 0); true when it did.
 bool mpssCloseTimeoutFromEnv(int* seconds);
+// One whole message (header and a body of at most max_body bytes) from the
+// socket, each receive waiting at most 2 seconds; false on a time-out, a
+// close or a longer body.
+bool mpssReadWholeMessage(int sock, size_t max_body, std::vector<char>* message);
 // The process id text "%u@%u:" of a pid on a host.
 void mpssMakeProcessId(const char* host, unsigned pid, char* buffer, size_t length);
 // True when the value is a handle of the library.

@@ -185,7 +185,7 @@ struct mpsHandle {
   std::vector<char> saved_input;
   size_t saved_length = 0, saved_position = 0;
   std::deque<mpsc_queued> output;
-  void* compound = nullptr;
+  struct mpsc_compound* compound = nullptr;
   int busy = 0;
   int sock = 0;
   mpsLostFunction lost_connection = nullptr;
@@ -200,8 +200,10 @@ void mpsFreeHandle(mpsHandle* h);
 
 // What the records of a handle's kind tell; filled by the services.
 struct mpsc_service {
-  std::string tool, service, version, host, session, wb_name;
+  std::string tool, service, version, host, session, wb_name, address;
   std::vector<mps_symbol*> functions;
+  uint16_t port = 0;
+  uint32_t server_pid = 0;
 };
 
 // Property numbers of mpsSetHandleProp and mpsGetHandleProp.
@@ -278,6 +280,11 @@ R mpscGuarded(R failure, F body) {
 
 // ---- the wire ---------------------------------------------------------------------
 
+inline constexpr size_t kMpscBuffer = 16384;  // a message buffer
+inline constexpr size_t kMpscNameLimit = 1024;  // names and symbols on the wire
+// The 8-byte header: type and body length.
+void mpscPutHeader(char* buf, unsigned type, size_t body);
+
 // Sends one encoded message or piece (header included); false when it
 // could not go.
 using mpscSender = bool (*)(void* target, const char* bytes, size_t len);
@@ -295,6 +302,41 @@ bool mpscio_encode_result(uint32_t call_id, mpsValue value, uint16_t protocol, m
 // bound to the handle being read.
 std::string mpscio_decode_value(const char* data, size_t len, size_t* at, mpsValue* out, size_t max_string,
                                 mpsHandle* reading);
+
+// ---- connections, imports and calls -------------------------------------------------
+
+// Sends one message now, or queues what the socket does not take; negative
+// only when the connection was lost.
+int mpsWrite(mpsHandle* h, const char* data, size_t len);
+// Writes the queue; false while something stays queued.
+bool mpssWriteHandleBuffers(mpsHandle* h);
+// Reads what the socket holds and handles every whole message.
+void mpsio_read(int sock, mpsHandle* h);
+// The connection is gone: the import's callback is told and the handle
+// becomes obsolete.
+void mpsLostConnection(mpsHandle* h);
+// Null for a session host other than this machine, a service nobody
+// exports, or this process's own export.
+mpsHandle* mpsImport(const char* tool, const char* service, const char* version, const char* session,
+                     const char* host);
+bool mpsClose(mpsHandle* h);
+// 1 when the handle's socket is valid.
+int mpsCheck(mpsHandle* h);
+// Blocking calls: the result, MPS_TIMEOUT or MPS_ERROR (the handle's
+// timeout, or the given seconds when not 0).
+mpsValue mpsCall(mpsHandle* h, const char* function, mpsValue args);
+mpsValue mpsCall_S(mpsHandle* h, const char* function, mpsValue args, int timeout);
+// Binds a native function to the symbol a peer calls; null when the
+// symbol has one already.
+mps_symbol* mpsDefineProcedure(const char* name, mpsProcedure procedure, int min_args, int max_args,
+                               const char* arg_template);
+// Serves the handle's messages for the seconds.
+void mpsSleep(mpsHandle* h, int seconds);
+
+// What the library state tells the other units.
+uint32_t mpscNextCallId();
+const char* mpscProgramName();
+const char* mpscHostName();
 
 // The initialised flag's check of every operation: false (with the error)
 // when the library is not started.

@@ -21,22 +21,15 @@ enum : int32_t {
   K_INT_ARRAY = 25, K_FLOAT_ARRAY = 26, K_STRING_ARRAY = 27, K_BYTE_ARRAY = 28,
 };
 
-constexpr size_t kBuffer = 16384;
 constexpr size_t kPart = 16000;
-constexpr size_t kNameLimit = 1024;
 
-void put_header(char* buf, unsigned type, size_t body) {
-  xdr_stream h(buf, 8, true);
-  h.put_u16(type);
-  h.put_u32(uint32_t(body));
-}
 
 struct out_msg {
   unsigned type;
   uint16_t protocol;
   mpscSender send;
   void* target;
-  std::vector<char> buf = std::vector<char>(kBuffer);
+  std::vector<char> buf = std::vector<char>(kMpscBuffer);
   bool compound = false;
   size_t sent = 0;
   std::string failure;
@@ -52,11 +45,11 @@ struct out_msg {
     unsigned piece = MSG_BODY;
     if (!compound) piece = type == 11 ? 30u : type == 12 ? 31u : 32u;
     size_t len = x.pos();
-    put_header(buf.data(), piece, len - 8);
+    mpscPutHeader(buf.data(), piece, len - 8);
     mpscLog(3, "W_xdr_list", " compound write (%u) (lp:%zu)\n", piece, len);
     sent += len;
     compound = true;
-    x.reopen(buf.data(), kBuffer);
+    x.reopen(buf.data(), kMpscBuffer);
     x.set_pos(8);
     return send(target, buf.data(), len) || fail(" failed to write compound buffer");
   }
@@ -67,7 +60,7 @@ struct out_msg {
     xdr_stream s(big.data(), big.size(), true);
     s.set_pos(8);
     if (!s.put_i32(tag) || !s.put_string(data, len)) return fail(" mps write failed");
-    put_header(big.data(), MSG_BODY, s.pos() - 8);
+    mpscPutHeader(big.data(), MSG_BODY, s.pos() - 8);
     sent += s.pos();
     return send(target, big.data(), s.pos()) || fail(" failed to write compound buffer");
   }
@@ -145,11 +138,11 @@ bool write_value(out_msg& m, xdr_stream& x, mpsValue v, int depth) {
 
 template <typename F>
 bool encode(out_msg& m, std::string* failure, F fill) {
-  xdr_stream x(m.buf.data(), kBuffer, true);
+  xdr_stream x(m.buf.data(), kMpscBuffer, true);
   x.set_pos(8);
   bool ok = fill(x);
   if (ok) {
-    put_header(m.buf.data(), m.compound ? 34u : m.type, x.pos() - 8);
+    mpscPutHeader(m.buf.data(), m.compound ? 34u : m.type, x.pos() - 8);
     ok = m.send(m.target, m.buf.data(), x.pos()) || m.fail(" mps write failed");
   }
   if (!ok && failure) *failure = m.failure.empty() ? " mps write failed" : m.failure;
@@ -227,7 +220,7 @@ struct reader {
       case K_SYMBOL:
       case K_STRING: {
         std::string s;
-        if (!x.get_string(&s, code == K_SYMBOL ? kNameLimit : max_string)) return fail("bad element", code);
+        if (!x.get_string(&s, code == K_SYMBOL ? kMpscNameLimit : max_string)) return fail("bad element", code);
         return made(code == K_SYMBOL ? mpsValue(mpsIntern(s.c_str())) : mpsMakeString(s.c_str()));
       }
       case K_ELEMENT: {
@@ -266,7 +259,7 @@ struct reader {
       }
       case K_PTR: {
         std::string text;
-        if (!x.get_string(&text, kNameLimit)) return fail("bad element", code);
+        if (!x.get_string(&text, kMpscNameLimit)) return fail("bad element", code);
         std::string own = mpscProcessIdText();
         if (!own.empty() && text.compare(0, own.size(), own) == 0) {
           unsigned long address = 0;
@@ -280,7 +273,7 @@ struct reader {
       case K_USER: {
         std::string name;
         mpsValue ignored;
-        if (!x.get_string(&name, kNameLimit) || !value(&ignored, depth + 1)) return fail("bad element", code);
+        if (!x.get_string(&name, kMpscNameLimit) || !value(&ignored, depth + 1)) return fail("bad element", code);
         mpsFreeDeep(ignored);
         return refusal("_mpscNoUserTypeSupport");
       }
@@ -345,9 +338,15 @@ struct reader {
 
 }  // namespace
 
+void mpscPutHeader(char* buf, unsigned type, size_t body) {
+  xdr_stream h(buf, 8, true);
+  h.put_u16(type);
+  h.put_u32(uint32_t(body));
+}
+
 bool mpscio_encode_call(unsigned type, uint32_t call_id, const char* name, mpsValue args, uint16_t protocol,
                         mpscSender send, void* target, std::string* failure) {
-  out_msg m{type, protocol, send, target, std::vector<char>(kBuffer), false, 0, {}};
+  out_msg m{type, protocol, send, target, std::vector<char>(kMpscBuffer), false, 0, {}};
   return encode(m, failure, [&](xdr_stream& x) {
     if (!x.put_u32(call_id) || !x.put_string(name, std::strlen(name))) return m.fail(" funcall write (xdr) FAILED ");
     return write_value(m, x, args, 0);
@@ -356,7 +355,7 @@ bool mpscio_encode_call(unsigned type, uint32_t call_id, const char* name, mpsVa
 
 bool mpscio_encode_result(uint32_t call_id, mpsValue value, uint16_t protocol, mpscSender send, void* target,
                           std::string* failure) {
-  out_msg m{13, protocol, send, target, std::vector<char>(kBuffer), false, 0, {}};
+  out_msg m{13, protocol, send, target, std::vector<char>(kMpscBuffer), false, 0, {}};
   return encode(m, failure, [&](xdr_stream& x) { return x.put_u32(call_id) && write_value(m, x, value, 0); });
 }
 

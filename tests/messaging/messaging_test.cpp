@@ -27,6 +27,7 @@
 #include "messaging/event_manager.h"
 #include "messaging/messaging.h"
 #include "messaging/mps_internal.h"
+#include "messaging/mpsc.h"
 #include "messaging/name_client.h"
 #include "messaging/xdr_stream.h"
 #include "platform/net_socket.h"
@@ -324,6 +325,56 @@ TEST_F(messaging_peers, blocking_calls_answer_refuse_and_time_out) {
   EXPECT_EQ(20000, ilGetInt(call("size", ilCons(ilMakeString(text.c_str()), ilNil), 20)));
   ilValue tally = call("tally", ilNil, 20);
   EXPECT_EQ("(0 1)", ilPrintToString(tally));  // sub never reached the peer
+}
+
+std::vector<std::string> client_errors;
+void client_error(const char* text) { client_errors.push_back(text); }
+
+// The build without the interpreter imports the same service and meets the
+// same answers: a sum, a refusal before sending, a time-out, a long call in
+// pieces applied once.
+TEST_F(messaging_peers, the_build_without_the_interpreter_calls_the_same_service) {
+  using namespace mpsc;
+  char program[] = "kv_mpsc_client";
+  char* argv[] = {program, nullptr};
+  int argc = 1;
+  mpscInit(&argc, argv);
+  mpsRegErrorHook(client_error);
+  mpsHandle* h = mpsImport("T", "calc", "1.0", "kv_mps_test", nullptr);
+  ASSERT_NE(nullptr, h) << read_file(peer_log);
+  mpsValue args = mpsList2(mpsMakeInt(2), mpsMakeInt(3));
+  mpsValue sum = mpsCall(h, "add", args);
+  EXPECT_TRUE(mpsIsInt(sum));
+  EXPECT_EQ(5, mpsIntValue(sum));
+  mpsFreeDeep(sum);
+  mps_symbol* tally = mpsIntern("tally");
+  EXPECT_EQ(mpsValue(mpsIntern("MPS_ERROR")), mpsCall(h, "sub", args));
+  ASSERT_FALSE(client_errors.empty());
+  EXPECT_EQ("MPS: calling an unexported function (sub)", client_errors.back());
+  mpsFreeDeep(args);
+
+  auto start = std::chrono::steady_clock::now();
+  mpsValue one = mpsList1(mpsMakeInt(1));
+  EXPECT_EQ(mpsValue(mpsIntern("MPS_TIMEOUT")), mpsCall_S(h, "stall", one, 3));
+  mpsFreeDeep(one);
+  double waited = seconds_since(start);
+  EXPECT_GE(waited, 2.0);
+  EXPECT_LE(waited, 4.5);
+
+  mpsValue ints = nullptr;
+  for (int i = 0; i < 10000; ++i) ints = mpsMakeCons(mpsMakeInt(i), ints);
+  mpsValue before = mpsCall_S(h, "tally", nullptr, 20);
+  mpsValue big = mpsList1(ints);
+  mpsValue length = mpsCall_S(h, "listLength", big, 20);
+  EXPECT_EQ(10000, mpsIntValue(length));
+  mpsValue after = mpsCall_S(h, "tally", nullptr, 20);
+  // Applied once, and sub never reached the peer.
+  EXPECT_EQ(0, mpsIntValue(mpsCar(after)));
+  EXPECT_EQ(mpsIntValue(mpsNth(before, 2)) + 1, mpsIntValue(mpsNth(after, 2)));
+  (void)tally;
+  for (mpsValue v : {big, length, before, after}) mpsFreeDeep(v);
+  EXPECT_EQ(1, mpsCheck(h));
+  EXPECT_TRUE(mpsClose(h));
 }
 
 // A call with a callback returns at once; the callback gets the result, or

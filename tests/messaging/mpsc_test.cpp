@@ -31,8 +31,12 @@ void start_client() {
   char program[] = "kv_mpsc_test";
   char* argv[] = {program, nullptr};
   int argc = 1;
-  ASSERT_STREQ("MPSC 2.0", mpscInit(&argc, argv));
-  mpsRegErrorHook(hook);
+  // Another test of the program may have started it.
+  bool first = !mpscIsInitialized();
+  std::string version = mpscInit(&argc, argv);
+  if (first) {
+    EXPECT_EQ("MPSC 2.0", version);
+  }
 }
 
 std::string printed(mpsValue v) { return mpsc_printed(v); }
@@ -57,7 +61,10 @@ mpsc_prop_value text_value(const char* text) {
 
 class mpsc_values : public ::testing::Test {
  protected:
-  void SetUp() override { start_client(); }
+  void SetUp() override {
+    start_client();
+    mpsRegErrorHook(hook);
+  }
 };
 
 TEST_F(mpsc_values, a_second_start_changes_nothing) {
