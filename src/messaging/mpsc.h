@@ -189,6 +189,7 @@ struct mpsHandle {
   int busy = 0;
   int sock = 0;
   mpsLostFunction lost_connection = nullptr;
+  void* input = nullptr;  // the event manager's registration of the socket
   std::string error_text;
   bool has_error_text = false;
   mpsc_service* service = nullptr;
@@ -319,6 +320,14 @@ void mpsLostConnection(mpsHandle* h);
 // exports, or this process's own export.
 mpsHandle* mpsImport(const char* tool, const char* service, const char* version, const char* session,
                      const char* host);
+// Exports the functions (a list of symbols) as a service of this process,
+// its listener on 127.0.0.1; null when it cannot be announced.
+mpsHandle* mpsExport(const char* tool, const char* service, const char* version, mpsValue functions,
+                     const char* session, const char* host);
+bool mpsIsExported(const char* tool, const char* service, const char* version, const char* session,
+                   const char* host);
+// True while output stays queued on the handle.
+bool mpsFlush(mpsHandle* h);
 bool mpsClose(mpsHandle* h);
 // 1 when the handle's socket is valid.
 int mpsCheck(mpsHandle* h);

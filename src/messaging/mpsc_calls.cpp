@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "messaging/event_manager.h"
 #include "messaging/messaging.h"
 #include "messaging/mpsc.h"
 #include "messaging/name_client.h"
@@ -36,6 +37,7 @@ struct watch_rec {
 watch_rec* watch = nullptr;
 bool nesting = false;
 std::vector<mpsHandle*>& imports = *new std::vector<mpsHandle*>;
+std::vector<mpsHandle*>& exports = *new std::vector<mpsHandle*>;
 
 mpsValue sym(const char* name) { return mpsIntern(name); }
 
@@ -168,6 +170,35 @@ void handle_compound(mpsHandle* h, unsigned type, const char* body, size_t len) 
   handle_message(h, first == 30 ? 11u : first == 31 ? 12u : 13u, joined.data(), joined.size());
 }
 
+// A client's hand-shake: who it is, answered with this process's id and
+// the export's function names.
+void answer_import(mpsHandle* h, const char* body, size_t len) {
+  xdr_stream x(const_cast<char*>(body), len, false);
+  uint32_t pid = 0;
+  std::string program, host;
+  if (h->kind != MPSC_CLIENT || !h->service || !x.get_u32(&pid) || !x.get_string(&program, kMpscNameLimit) ||
+      !x.get_string(&host, kMpscNameLimit)) {
+    mpscLog(1, "mpsio_read_100", " bad message: a bad hand-shake request\n");
+    mpsLostConnection(h);
+    return;
+  }
+  h->service->wb_name = program;
+  h->service->host = host;
+  h->service->server_pid = pid;
+  std::string names;
+  for (mps_symbol* f : h->service->functions) names += std::string(f->name) + " ";
+  std::vector<char> buf(kMpscBuffer);
+  xdr_stream out(buf.data(), buf.size(), true);
+  out.set_pos(8);
+  if (!out.put_u32(uint32_t(::getpid())) || !out.put_i32(int32_t(h->service->functions.size())) ||
+      !out.put_string(names)) {
+    mpscLog(2, "mpsio_importReply_100", " FAILED (source:%d)\n", h->sock);
+    return;
+  }
+  mpscPutHeader(buf.data(), 21, out.pos() - 8);
+  mpsWrite(h, buf.data(), out.pos());
+}
+
 void handle_message(mpsHandle* h, unsigned type, const char* body, size_t len) {
   switch (type) {
     case 11:
@@ -178,6 +209,10 @@ void handle_message(mpsHandle* h, unsigned type, const char* body, size_t len) {
     case 16:
       mpscLog(2, "mpsio_read_100", type == 15 ? "mpsServerExit_100\n" : "mpsClientExit_100\n");
       if (h->kind != MPSC_OBSOLETE) mpsLostConnection(h);
+      return;
+    case 20: answer_import(h, body, len); return;
+    case 21:
+      mpscLog(2, "mpsio_read_100", " BAD MESSAGE:mpsImportReply_100 (source:%d)\n", h->sock);
       return;
     case 30:
     case 31:
@@ -267,6 +302,8 @@ bool hand_shake(mpsHandle* h) {
 void forget_import(mpsHandle* h) { imports.erase(std::remove(imports.begin(), imports.end(), h), imports.end()); }
 
 void close_obsolete(mpsHandle* h) {
+  if (h->input) emRemoveInput(h->input);
+  h->input = nullptr;
   mpsInvalidateEFs(h);
   delete h->service;
   h->service = nullptr;
@@ -323,10 +360,15 @@ void mpsio_read(int sock, mpsHandle* h) {
     return;
   }
   ++h->busy;
+  // A client whose connection went while it was read goes once nothing
+  // reads it any more.
   struct give_back {
     mpsHandle* h;
-    ~give_back() { --h->busy; }
-  } busy{h};
+    bool client;
+    ~give_back() {
+      if (--h->busy == 0 && client && h->kind == MPSC_OBSOLETE) mpsFreeHandle(h);
+    }
+  } busy{h, h->kind == MPSC_CLIENT};
   std::vector<char>& buf = h->saved_input;
   if (buf.size() < kMpscBuffer) buf.resize(kMpscBuffer);
   if (h->saved_length == buf.size()) buf.resize(buf.size() * 2);
@@ -377,7 +419,130 @@ void mpsLostConnection(mpsHandle* h) {
   mpscLog(1, "mpsLostConnection", " (handle:0x%p) (sock:%d)\n", static_cast<void*>(h), h->sock);
   if (h->kind == MPSC_IMPORT && h->lost_connection) h->lost_connection(h);
   forget_import(h);
+  bool idle_client = h->kind == MPSC_CLIENT && h->busy == 0;
   close_obsolete(h);
+  if (idle_client) mpsFreeHandle(h);
+}
+
+namespace {
+
+void dispatch_connection(void* data, int* sock, void**) { mpsio_read(*sock, static_cast<mpsHandle*>(data)); }
+
+// A client connects to an export: its protocol word, then a handle of its
+// own whose messages the event manager hands to the reader.
+void dispatch_listener(void* data, int*, void**) {
+  mpsHandle* e = static_cast<mpsHandle*>(data);
+  int s = net_accept(e->sock);
+  if (s < 0) return;
+  net_set_nonblocking(s);
+  char word[4];
+  size_t got = 0;
+  while (got < 4 && net_wait_readable(s, 2000) > 0) {
+    ssize_t n = net_recv(s, word + got, 4 - got);
+    if (n == 0 || (n < 0 && !net_would_block(errno))) break;
+    if (n > 0) got += size_t(n);
+  }
+  unsigned protocol = 0;
+  xdr_stream x(word, 4, false);
+  if (got < 4 || !x.get_u16(&protocol) || (protocol != 100 && protocol != 101)) {
+    mpscLog(1, "mpsDispatchListener", " FAILED to read protocol\n");
+    net_close(s);
+    return;
+  }
+  mpsHandle* c = mpsMakeHandle(MPSC_CLIENT);
+  if (!c) {
+    net_close(s);
+    return;
+  }
+  c->sock = s;
+  c->protocol = uint16_t(protocol);
+  c->service = new mpsc_service(*e->service);
+  emAddInput(&c->input, s, dispatch_connection, c);
+}
+
+}  // namespace
+
+mpsHandle* mpsExport(const char* tool, const char* service, const char* version, mpsValue functions,
+                     const char* session, const char* host) {
+  return mpscGuarded<mpsHandle*>(nullptr, [&]() -> mpsHandle* {
+    if (!mpscCheckInit("mpsExport") || !functions) return nullptr;
+    std::string ses = session && *session ? session : mpsDefaultSessionName();
+    std::string hst = host && *host ? host : mpsDefaultSessionHost();
+    if (!net_is_local_host(hst.c_str())) {
+      mpscErrorF("mpsExport", " session host %s is not this machine; the messaging link serves 127.0.0.1 only",
+                 hst.c_str());
+      return nullptr;
+    }
+    std::vector<mps_symbol*> names;
+    for (mpsValue c = functions; c; c = mpsCdr(c)) {
+      if (!mpsIsList(c) || !mpsIsSymbol(mpsCar(c))) {
+        mpscLog(1, "mpsExport", " FAILED null found in function list\n");
+        return nullptr;
+      }
+      names.push_back(static_cast<mps_symbol*>(mpsCar(c)));
+    }
+    uint16_t port = 0;
+    int listener = net_listen_loopback(0, 5, &port);
+    if (listener < 0) {
+      mpscLog(1, "mpsExport", " FAILED sock==0\n");
+      return nullptr;
+    }
+    net_set_nonblocking(listener);
+    smanEntry e;
+    e.session = ses;
+    e.tool = tool;
+    e.service = service;
+    e.version = version;
+    e.host = mpscHostName();
+    e.port = port;
+    e.pid = uint32_t(::getpid());
+    e.protocol = 101;
+    if (!smanExport(hst.c_str(), e)) {
+      mpscLog(1, "mpsAnnounceService", " smanExport FAILED \n");
+      net_close(listener);
+      return nullptr;
+    }
+    mpsHandle* h = mpsMakeHandle(MPSC_EXPORT);
+    if (!h) {
+      net_close(listener);
+      return nullptr;
+    }
+    h->protocol = 101;
+    h->sock = listener;
+    h->service = new mpsc_service;
+    h->service->tool = tool;
+    h->service->service = service;
+    h->service->version = version;
+    h->service->session = ses;
+    h->service->host = mpscHostName();
+    h->service->port = port;
+    h->service->functions = names;
+    emAddInput(&h->input, listener, dispatch_listener, h);
+    exports.insert(exports.begin(), h);
+    return h;
+  });
+}
+
+bool mpsIsExported(const char* tool, const char* service, const char* version, const char* session,
+                   const char* host) {
+  return mpscGuarded(false, [&] {
+    if (!mpscCheckInit("mpsIsExported")) return false;
+    std::string hst = host && *host ? host : mpsDefaultSessionHost();
+    if (!smanPing(hst.c_str())) return false;
+    smanEntry e;
+    e.session = session && *session ? session : mpsDefaultSessionName();
+    e.tool = tool;
+    e.service = service;
+    e.version = version;
+    return smanLookupCheck(hst.c_str(), e) && e.port != 0;
+  });
+}
+
+bool mpsFlush(mpsHandle* h) {
+  if (!mpscCheckInit("mpsFlush") || !h || h->kind == MPSC_OBSOLETE) return false;
+  for (int round = 0; round < 1000 && !h->output.empty() && h->kind != MPSC_OBSOLETE; ++round)
+    if (!mpssWriteHandleBuffers(h)) ::usleep(10000);
+  return !h->output.empty();
 }
 
 mpsHandle* mpsImport(const char* tool, const char* service, const char* version, const char* session,

@@ -151,6 +151,42 @@ TEST(messaging_peer_child, run) {
   std::_Exit(0);
 }
 
+// Started with KV_MPSC_PEER set, this case is a peer of the build without
+// the interpreter: it exports native functions and serves them.
+int client_applied = 0;
+mpsc::mpsValue client_add(int, mpsc::mpsValue* a) {
+  return mpsc::mpsMakeInt(mpsc::mpsIntValue(a[0]) + mpsc::mpsIntValue(a[1]));
+}
+mpsc::mpsValue client_length(int, mpsc::mpsValue* a) {
+  ++client_applied;
+  return mpsc::mpsMakeInt(mpsc::mpsLength(a[0]));
+}
+mpsc::mpsValue client_applied_count(int, mpsc::mpsValue*) { return mpsc::mpsMakeInt(client_applied); }
+mpsc::mpsValue client_stall(int, mpsc::mpsValue* a) {
+  ::sleep(5);
+  return mpsc::mpsCopyDeep(a[0]);
+}
+
+TEST(messaging_client_peer_child, run) {
+  if (!std::getenv("KV_MPSC_PEER")) GTEST_SKIP();
+  using namespace mpsc;
+  char program[] = "kv_mpsc_peer";
+  char* argv[] = {program, nullptr};
+  int argc = 1;
+  mpscInit(&argc, argv);
+  mpsDefineProcedure("add", client_add, 2, 2, "xx");
+  mpsDefineProcedure("listLength", client_length, 1, 1, "l");
+  mpsDefineProcedure("applied", client_applied_count, 0, 0, "");
+  mpsDefineProcedure("stall", client_stall, 1, 1, "g");
+  mpsDefineProcedure("sub", client_add, 2, 2, "xx");
+  mpsValue functions = mpsBuildList("%S %S %S %S", "add", "listLength", "applied", "stall");
+  mpsHandle* e = mpsExport("C", "calc", "1.0", functions, nullptr, nullptr);
+  std::printf("client peer %s\n", e ? "ready" : "refused");
+  std::fflush(stdout);
+  for (int i = 0; i < 120; ++i) emProcessEvents(1);
+  std::_Exit(0);
+}
+
 std::string self_path() {
   char buffer[4096];
   ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
@@ -300,26 +336,30 @@ void send_all(int s, const std::vector<char>& bytes) {
   }
 }
 
-TEST_F(messaging_peers, blocking_calls_answer_refuse_and_time_out) {
-  ASSERT_TRUE(mpssIsHandle(service)) << read_file(peer_log);
-  EXPECT_EQ(5, ilGetInt(call("add", ilList2(ilMakeInt(2), ilMakeInt(3)))));
-
-  // sub is the peer's own function, not part of the service: refused here.
-  EXPECT_EQ(ilSym("MPS_ERROR"), call("sub", ilList2(ilMakeInt(2), ilMakeInt(3))));
+// What an importer of either peer meets: add answers 5; sub, not part of
+// the service, is refused here; a peer busy for 5 seconds does not answer
+// within 3; a list of the length (40,000 bytes and more) travels in parts.
+void expect_calls_answer_refuse_and_time_out(ilValue handle, int length) {
+  auto call = [&](const char* fn, ilValue args, int timeout) {
+    return mpssRemoteCall(handle, ilSym(fn), args, ilNil, timeout, ilNil);
+  };
+  EXPECT_EQ(5, ilGetInt(call("add", ilList2(ilMakeInt(2), ilMakeInt(3)), 20)));
+  EXPECT_EQ(ilSym("MPS_ERROR"), call("sub", ilList2(ilMakeInt(2), ilMakeInt(3)), 20));
   EXPECT_EQ("calling an unexported function (sub)", std::string(ilGetString(eval("mpsGetErrString()"))));
-
-  // A peer busy for 5 seconds does not answer within 3.
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(ilSym("MPS_TIMEOUT"), call("stall", ilCons(ilMakeInt(1), ilNil), 3));
   double waited = seconds_since(start);
   EXPECT_GE(waited, 2.0);
   EXPECT_LE(waited, 4.5);
-
-  // 40,000 bytes and more of arguments travel in parts, applied once; the
-  // stalled call's late answer is dropped on the way.
   ilValue big = ilNil;
-  for (int i = 0; i < 5000; ++i) big = ilCons(ilMakeInt(i), big);
-  EXPECT_EQ(5000, ilGetInt(call("listLength", ilCons(big, ilNil), 20)));
+  for (int i = 0; i < length; ++i) big = ilCons(ilMakeInt(i), big);
+  EXPECT_EQ(length, ilGetInt(call("listLength", ilCons(big, ilNil), 20)));
+}
+
+TEST_F(messaging_peers, blocking_calls_answer_refuse_and_time_out) {
+  ASSERT_TRUE(mpssIsHandle(service)) << read_file(peer_log);
+  // The stalled call's late answer is dropped on the way.
+  expect_calls_answer_refuse_and_time_out(service, 5000);
   // A string too long for one part travels as a part of its own.
   std::string text(20000, 'x');
   EXPECT_EQ(20000, ilGetInt(call("size", ilCons(ilMakeString(text.c_str()), ilNil), 20)));
@@ -375,6 +415,33 @@ TEST_F(messaging_peers, the_build_without_the_interpreter_calls_the_same_service
   for (mpsValue v : {big, length, before, after}) mpsFreeDeep(v);
   EXPECT_EQ(1, mpsCheck(h));
   EXPECT_TRUE(mpsClose(h));
+}
+
+// And the other way: the interpreter-bound build calls the service the
+// build without the interpreter exports.
+TEST_F(messaging_peers, the_service_of_the_build_without_the_interpreter_answers_the_same) {
+  std::string log = (*folder / "client_peer.log").string();
+  pid_t child = spawn({self_path(), "--gtest_filter=messaging_client_peer_child.run"}, {"KV_MPSC_PEER=1"}, log);
+  ASSERT_GT(child, 0);
+  struct stop {
+    pid_t pid;
+    ~stop() {
+      ::kill(pid, SIGTERM);
+      ::waitpid(pid, nullptr, 0);
+    }
+  } stopped{child};
+  for (int i = 0; i < 100 && read_file(log).find("client peer ") == std::string::npos; ++i) ::usleep(100000);
+  ASSERT_NE(std::string::npos, read_file(log).find("client peer ready")) << read_file(log);
+  ilValue calc = mpssImport("C", "calc", "1.0", nullptr, nullptr, false);
+  ASSERT_TRUE(mpssIsHandle(calc)) << read_file(log);
+  ilProtectValue(calc);
+  auto call = [&](const char* fn, ilValue args, int timeout) {
+    return mpssRemoteCall(calc, ilSym(fn), args, ilNil, timeout, ilNil);
+  };
+  expect_calls_answer_refuse_and_time_out(calc, 10000);
+  EXPECT_EQ(1, ilGetInt(call("applied", ilNil, 20)));
+  mpssClose(calc);
+  ilUnprotectValue(calc);
 }
 
 // A call with a callback returns at once; the callback gets the result, or
