@@ -246,9 +246,20 @@ class messaging_peers : public ::testing::Test {
       ::usleep(100000);
     service = mpssImport("T", "calc", "1.0", nullptr, nullptr, false);
     ilAddProtect(&service, __FILE__, __LINE__);
+    // The peer of the build without the interpreter keeps its debug log in
+    // the folder, where its bad messages show.
+    client_peer_log = (*folder / "client_peer.log").string();
+    client_peer = spawn({self_path(), "--gtest_filter=messaging_client_peer_child.run"},
+                        {"KV_MPSC_PEER=1", "QVD_DEBUG_MPS=1", "QVD_TMP_DIR=" + folder->path().string()},
+                        client_peer_log);
+    client_debug_log = (*folder / ("qvd_mpsc_" + std::to_string(client_peer) + ".log")).string();
+    for (int i = 0; i < 100 && read_file(client_peer_log).find("client peer ") == std::string::npos; ++i)
+      ::usleep(100000);
+    client_service = mpssImport("C", "calc", "1.0", nullptr, nullptr, false);
+    ilAddProtect(&client_service, __FILE__, __LINE__);
   }
   static void TearDownTestSuite() {
-    for (pid_t p : {peer, name_server})
+    for (pid_t p : {client_peer, peer, name_server})
       if (p > 0) {
         ::kill(p, SIGTERM);
         ::waitpid(p, nullptr, 0);
@@ -261,10 +272,10 @@ class messaging_peers : public ::testing::Test {
   }
 
   // A raw connection to the peer's export, past the preamble.
-  static int raw_client() {
+  static int raw_client(const char* tool = "T") {
     smanEntry e;
     e.session = "kv_mps_test";
-    e.tool = "T";
+    e.tool = tool;
     e.service = "calc";
     e.version = "1.0";
     if (!smanLookupNoCheck(nullptr, e) || e.port == 0) return -1;
@@ -289,15 +300,16 @@ class messaging_peers : public ::testing::Test {
   }
 
   static temp_folder* folder;
-  static std::string port_text, peer_log;
-  static pid_t name_server, peer;
-  static ilValue service;
+  static std::string port_text, peer_log, client_peer_log, client_debug_log;
+  static pid_t name_server, peer, client_peer;
+  static ilValue service, client_service;
 };
 
 temp_folder* messaging_peers::folder = nullptr;
-std::string messaging_peers::port_text, messaging_peers::peer_log;
-pid_t messaging_peers::name_server = -1, messaging_peers::peer = -1;
-ilValue messaging_peers::service = ilNil;
+std::string messaging_peers::port_text, messaging_peers::peer_log, messaging_peers::client_peer_log,
+    messaging_peers::client_debug_log;
+pid_t messaging_peers::name_server = -1, messaging_peers::peer = -1, messaging_peers::client_peer = -1;
+ilValue messaging_peers::service = ilNil, messaging_peers::client_service = ilNil;
 
 // Bytes of XDR words and strings.
 struct wire {
@@ -420,28 +432,9 @@ TEST_F(messaging_peers, the_build_without_the_interpreter_calls_the_same_service
 // And the other way: the interpreter-bound build calls the service the
 // build without the interpreter exports.
 TEST_F(messaging_peers, the_service_of_the_build_without_the_interpreter_answers_the_same) {
-  std::string log = (*folder / "client_peer.log").string();
-  pid_t child = spawn({self_path(), "--gtest_filter=messaging_client_peer_child.run"}, {"KV_MPSC_PEER=1"}, log);
-  ASSERT_GT(child, 0);
-  struct stop {
-    pid_t pid;
-    ~stop() {
-      ::kill(pid, SIGTERM);
-      ::waitpid(pid, nullptr, 0);
-    }
-  } stopped{child};
-  for (int i = 0; i < 100 && read_file(log).find("client peer ") == std::string::npos; ++i) ::usleep(100000);
-  ASSERT_NE(std::string::npos, read_file(log).find("client peer ready")) << read_file(log);
-  ilValue calc = mpssImport("C", "calc", "1.0", nullptr, nullptr, false);
-  ASSERT_TRUE(mpssIsHandle(calc)) << read_file(log);
-  ilProtectValue(calc);
-  auto call = [&](const char* fn, ilValue args, int timeout) {
-    return mpssRemoteCall(calc, ilSym(fn), args, ilNil, timeout, ilNil);
-  };
-  expect_calls_answer_refuse_and_time_out(calc, 10000);
-  EXPECT_EQ(1, ilGetInt(call("applied", ilNil, 20)));
-  mpssClose(calc);
-  ilUnprotectValue(calc);
+  ASSERT_TRUE(mpssIsHandle(client_service)) << read_file(client_peer_log);
+  expect_calls_answer_refuse_and_time_out(client_service, 10000);
+  EXPECT_EQ(1, ilGetInt(mpssRemoteCall(client_service, ilSym("applied"), ilNil, ilNil, 20, ilNil)));
 }
 
 // A call with a callback returns at once; the callback gets the result, or
@@ -501,7 +494,8 @@ TEST_F(messaging_peers, a_value_of_unknown_code_is_answered_bad_element) {
 }
 
 // Each hostile peer is cut off with a bad message on the peer's standard
-// error, and the peer goes on serving.
+// error (the build without the interpreter: in its debug log), and the peer
+// goes on serving.
 TEST_F(messaging_peers, hostile_peers_are_disconnected_and_the_program_goes_on) {
   struct hostile_case {
     const char* name;
@@ -522,17 +516,29 @@ TEST_F(messaging_peers, hostile_peers_are_disconnected_and_the_program_goes_on) 
       {"parts without end", endless},
       {"lists 100,000 deep", wire::message(11, nested)},
   };
-  for (const hostile_case& c : cases) {
-    SCOPED_TRACE(c.name);
-    size_t before = read_file(peer_log).size();
-    int s = raw_client();
-    ASSERT_GT(s, 0);
-    send_all(s, c.bytes);
-    EXPECT_TRUE(closed_by_peer(s, 20));
-    net_close(s);
-    EXPECT_NE(std::string::npos, read_file(peer_log).find("bad message from", before));
-    EXPECT_EQ(5, ilGetInt(call("add", ilList2(ilMakeInt(2), ilMakeInt(3)), 20)));
-  }
+  struct peer_case {
+    const char* tool;
+    std::string log;
+    const char* logged;
+    ilValue handle;
+  };
+  const peer_case peers[] = {
+      {"T", peer_log, "bad message from", service},
+      {"C", client_debug_log, "bad message", client_service},
+  };
+  for (const peer_case& p : peers)
+    for (const hostile_case& c : cases) {
+      SCOPED_TRACE(std::string(p.tool) + ": " + c.name);
+      size_t before = read_file(p.log).size();
+      int s = raw_client(p.tool);
+      ASSERT_GT(s, 0);
+      send_all(s, c.bytes);
+      EXPECT_TRUE(closed_by_peer(s, 20));
+      net_close(s);
+      EXPECT_NE(std::string::npos, read_file(p.log).find(p.logged, before));
+      EXPECT_EQ(5, ilGetInt(mpssRemoteCall(p.handle, ilSym("add"), ilList2(ilMakeInt(2), ilMakeInt(3)), ilNil, 20,
+                                           ilNil)));
+    }
 }
 
 // A client that asks and leaves before the answer: the answer meets a
@@ -585,7 +591,7 @@ std::set<std::string> socket_inodes(pid_t pid) {
 
 TEST_F(messaging_peers, every_listening_socket_is_bound_to_loopback) {
   std::set<std::string> inodes;
-  for (pid_t p : {peer, name_server, ::getpid()}) {
+  for (pid_t p : {peer, client_peer, name_server, ::getpid()}) {
     std::set<std::string> mine = socket_inodes(p);
     inodes.insert(mine.begin(), mine.end());
   }
@@ -603,8 +609,8 @@ TEST_F(messaging_peers, every_listening_socket_is_bound_to_loopback) {
       EXPECT_EQ("0100007F", local.substr(0, local.find(':'))) << table << ": " << line;
     }
   }
-  // The name server's and the peer's export at least.
-  EXPECT_GE(listening, 2);
+  // The name server's and both peers' exports at least.
+  EXPECT_GE(listening, 3);
 }
 
 TEST_F(messaging_peers, a_session_host_of_another_machine_is_refused) {
