@@ -82,8 +82,9 @@ mpsValue apply_rfc(const std::string& name, mpsValue args) {
     int n = int(argv.size());
     if (n < s->min_args) mpscErrorF("MPSC mpsApply", " func: %s min args expected %d, given %d", s->name, s->min_args, n);
     if (n > s->max_args) mpscErrorF("MPSC mpsApply", " func: %s max args expected %d, given %d", s->name, s->max_args, n);
-    // The result may share cells with the arguments: it is copied.
-    return mpsCopyDeep(s->procedure(n, argv.data()));
+    // The result may share cells with the arguments: the reader frees both
+    // in one walk.
+    return s->procedure(n, argv.data());
   });
 }
 
@@ -578,7 +579,9 @@ mpsHandle* mpsImport(const char* tool, const char* service, const char* version,
     h->service->address = e.address;
     h->service->port = uint16_t(e.port);
     h->protocol = uint16_t(std::min(e.protocol, 101u));
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    // A connection lost on the way leaves the handle obsolete, without its
+    // record: no further attempt.
+    for (int attempt = 0; attempt < 3 && h->kind != MPSC_OBSOLETE; ++attempt) {
       if (h->sock > 0) net_close(h->sock);
       h->sock = net_connect_loopback(h->service->port);
       if (h->sock < 0) {

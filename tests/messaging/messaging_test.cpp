@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -431,6 +432,35 @@ TEST_F(messaging_peers, the_build_without_the_interpreter_calls_the_same_service
 
 // And the other way: the interpreter-bound build calls the service the
 // build without the interpreter exports.
+// A server that hangs up on every connection: the import of the build
+// without the interpreter gives up with null, and nothing else breaks.
+TEST_F(messaging_peers, an_import_whose_server_hangs_up_gives_null) {
+  uint16_t port = 0;
+  int listener = net_listen_loopback(0, 5, &port);
+  ASSERT_GE(listener, 0);
+  smanEntry e;
+  e.session = "kv_mps_test";
+  e.tool = "H";
+  e.service = "hangup";
+  e.version = "1.0";
+  e.host = net_host_name();
+  e.port = port;
+  e.pid = 1;  // not this process
+  e.protocol = 101;
+  ASSERT_TRUE(smanExport(nullptr, e));
+  std::thread hang_up([listener] {
+    for (int i = 0; i < 40 && net_wait_readable(listener, 3000) > 0; ++i) net_close(net_accept(listener));
+  });
+  char program[] = "kv_mpsc_client";
+  char* argv[] = {program, nullptr};
+  int argc = 1;
+  mpsc::mpscInit(&argc, argv);
+  EXPECT_EQ(nullptr, mpsc::mpsImport("H", "hangup", "1.0", "kv_mps_test", nullptr));
+  smanUnexportPort(nullptr, port);
+  net_close(listener);
+  hang_up.join();
+}
+
 TEST_F(messaging_peers, the_service_of_the_build_without_the_interpreter_answers_the_same) {
   ASSERT_TRUE(mpssIsHandle(client_service)) << read_file(client_peer_log);
   expect_calls_answer_refuse_and_time_out(client_service, 10000);
