@@ -342,6 +342,14 @@ mps_symbol* mpsDefineProcedure(const char* name, mpsProcedure procedure, int min
 // Serves the handle's messages for the seconds.
 void mpsSleep(mpsHandle* h, int seconds);
 
+// The steps of shut-down over the services: this process's entries leave
+// the name server, the imports' output is flushed, the exports' listeners
+// close, each import tells its server that it leaves.
+void mpsc_unexport_all();
+void mpsc_flush_imports();
+void mpsc_close_exports();
+void mpsc_close_imports();
+
 // What the library state tells the other units.
 uint32_t mpscNextCallId();
 const char* mpscProgramName();

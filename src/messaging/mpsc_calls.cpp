@@ -737,4 +737,22 @@ mps_symbol* mpsDefineProcedure(const char* name, mpsProcedure procedure, int min
   return s;
 }
 
+void mpsc_unexport_all() {
+  if (!exports.empty()) smanUnexportProcess(mpsDefaultSessionHost());
+}
+
+void mpsc_flush_imports() {
+  for (mpsHandle* h : imports) mpsFlush(h);
+}
+
+void mpsc_close_exports() {
+  for (mpsHandle* h : exports) close_obsolete(h);
+  exports.clear();
+}
+
+void mpsc_close_imports() {
+  // mpsClose takes each out of the list.
+  while (!imports.empty()) mpsClose(imports.front());
+}
+
 }  // namespace mpsc

@@ -218,15 +218,18 @@ void mpscExit() {
   if (!mpscCheckInit("mpscExit") || exit_started) return;
   exit_started = true;
   state->exiting = true;
-  // Stand-in until the client build's services exist: it has no exports,
-  // imports, interests or blackboard connection yet, so the steps announce
-  // themselves over nothing.
   mpscLog(1, "mpscExit", " Removing services from name servers\n");
+  mpsc_unexport_all();
+  // Stand-in until the client build keeps the clients of its exports and
+  // its blackboard connection and interests: their steps find nothing.
   mpscLog(1, "mpscExit", " flushing client buffers\n");
   mpscLog(1, "mpcsExit", " flushing import buffers\n");
+  mpsc_flush_imports();
   mpscLog(1, "mpcsExit", " Closing BB connection\n");
   mpscLog(1, "mpcsExit", " Closing all exports\n");
+  mpsc_close_exports();
   mpscLog(1, "mpcsExit", " Closing all imports\n");
+  mpsc_close_imports();
   mpscLog(1, "mpcsExit", " Removing all export notify call-back registrations\n");
   mpscLog(1, "mpsiSockExit", " De-Initializing WSA\n");
   if (state->debug_file) std::fclose(state->debug_file);

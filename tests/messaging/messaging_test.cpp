@@ -461,6 +461,41 @@ TEST_F(messaging_peers, an_import_whose_server_hangs_up_gives_null) {
   hang_up.join();
 }
 
+// Started with KV_MPSC_EXIT set: a process of the build without the
+// interpreter exports a service and shuts down twice; its exit status says
+// whether the export left the name server.
+TEST(messaging_exit_child, run) {
+  if (!std::getenv("KV_MPSC_EXIT")) GTEST_SKIP();
+  using namespace mpsc;
+  char program[] = "kv_mpsc_exit";
+  char* argv[] = {program, nullptr};
+  int argc = 1;
+  mpscInit(&argc, argv);
+  mpsDefineProcedure("only", client_add, 2, 2, "xx");
+  mpsValue functions = mpsBuildList("%S", "only");
+  if (!mpsExport("E", "leaving", "1.0", functions, "kv_mps_test", nullptr)) std::_Exit(2);
+  if (!mpsIsExported("E", "leaving", "1.0", "kv_mps_test", nullptr)) std::_Exit(3);
+  mpscExit();
+  mpscExit();
+  // The name server's own table, without its probe of the port.
+  smanEntry e;
+  e.session = "kv_mps_test";
+  e.tool = "E";
+  e.service = "leaving";
+  e.version = "1.0";
+  std::_Exit(smanLookupNoCheck(nullptr, e) && e.port != 0 ? 4 : 0);
+}
+
+TEST_F(messaging_peers, shut_down_withdraws_the_exports_of_the_build_without_the_interpreter) {
+  std::string log = (*folder / "exit_child.log").string();
+  pid_t child = spawn({self_path(), "--gtest_filter=messaging_exit_child.run"}, {"KV_MPSC_EXIT=1"}, log);
+  ASSERT_GT(child, 0);
+  int status = -1;
+  ASSERT_EQ(child, ::waitpid(child, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status)) << read_file(log);
+  EXPECT_EQ(0, WEXITSTATUS(status)) << read_file(log);
+}
+
 TEST_F(messaging_peers, the_service_of_the_build_without_the_interpreter_answers_the_same) {
   ASSERT_TRUE(mpssIsHandle(client_service)) << read_file(client_peer_log);
   expect_calls_answer_refuse_and_time_out(client_service, 10000);
