@@ -7,6 +7,10 @@
 // other than this machine is refused.
 #pragma once
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "lang/core/il.h"
 
 // Removes the first "-mpssession" and "-mpshost" switch, each with its word.
@@ -19,6 +23,19 @@ void mpssExit();
 bool mpssIsInitialized();
 const char* mpssDefaultSessionName();
 const char* mpssDefaultSessionHost();
+// The session name and host the switches give: "-mpssession" and
+// "-mpshost" each followed by a value not beginning with "-"; later ones win.
+void mpssScanSessionArgs(int argc, char** argv, std::string* session, std::string* host);
+// The banner that opens a debug log of either build ("MPSS" or "MPSC").
+void mpssWriteLogHeader(FILE* f, const char* build, const char* program, const char* session,
+                        const char* session_host, const char* host, unsigned pid);
+// QVD_MPS_CLOSE_TIMEOUT, when it holds a number, sets *seconds (a negative
+// one gives 0); true when it did.
+bool mpssCloseTimeoutFromEnv(int* seconds);
+// One whole message (header and a body of at most max_body bytes) from the
+// socket, each receive waiting at most 2 seconds; false on a time-out, a
+// close or a longer body.
+bool mpssReadWholeMessage(int sock, size_t max_body, std::vector<char>* message);
 // The process id text "%u@%u:" of a pid on a host.
 void mpssMakeProcessId(const char* host, unsigned pid, char* buffer, size_t length);
 // True when the value is a handle of the library.

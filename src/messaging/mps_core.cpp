@@ -353,20 +353,38 @@ void mpssOpenDebugLog(const char* path) {
     std::printf("WARNING: Could not open debug log file %s\n", path);
     mpssRaiseError("mpssInit", " Could not open debug log file %s", ilMakeString(path));
   }
-  std::fprintf(mps->log,
-               "/*----------------------------------------------------*/\n  MPSS Debug Log. \n"
+  mpssWriteLogHeader(mps->log, "MPSS", mps->program_name.c_str(), mps->session_name.c_str(),
+                     mps->session_host.c_str(), mps->current_host.c_str(), mps->pid);
+  if (mpssCloseTimeoutFromEnv(&mps->close_timeout))
+    mpssLog(1, "init", " setting close timeout to %d\n", mps->close_timeout);
+}
+
+void mpssWriteLogHeader(FILE* f, const char* build, const char* program, const char* session,
+                        const char* session_host, const char* host, unsigned pid) {
+  std::fprintf(f,
+               "/*----------------------------------------------------*/\n  %s Debug Log. \n"
                "  Information in this file is confidential to \n  Malvory\n"
                "\n\tProgram Name:\t\t%s\n\tSession Name:\t\t%s\n\tSession Host:\t\t%s\n\tCurrent "
                "Host:\t\t%s\n\tProcess ID:\t\t%u\n\n"
                "/*----------------------------------------------------*/\n",
-               mps->program_name.c_str(), mps->session_name.c_str(), mps->session_host.c_str(),
-               mps->current_host.c_str(), mps->pid);
-  if (const char* v = std::getenv("QVD_MPS_CLOSE_TIMEOUT")) {
-    int n = std::atoi(v);
-    if (n != 0) mps->close_timeout = n;
-    else if (std::strcmp(v, "0") == 0) mps->close_timeout = 0;
-    if (mps->close_timeout < 0) mps->close_timeout = 0;
-    mpssLog(1, "init", " setting close timeout to %d\n", mps->close_timeout);
+               build, program, session, session_host, host, pid);
+  std::fflush(f);
+}
+
+bool mpssCloseTimeoutFromEnv(int* seconds) {
+  const char* v = std::getenv("QVD_MPS_CLOSE_TIMEOUT");
+  if (!v) return false;
+  int n = std::atoi(v);
+  if (n == 0 && std::strcmp(v, "0") != 0) return false;
+  *seconds = n < 0 ? 0 : n;
+  return true;
+}
+
+void mpssScanSessionArgs(int argc, char** argv, std::string* session, std::string* host) {
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (argv[i + 1][0] == '-') continue;
+    if (std::strcmp(argv[i], "-mpssession") == 0) *session = argv[i + 1];
+    else if (std::strcmp(argv[i], "-mpshost") == 0) *host = argv[i + 1];
   }
 }
 
@@ -405,11 +423,7 @@ const char* mpssInit(int* argc, char** argv) {
   mps->session_name = s && *s ? s : kwLoginName();
   const char* hst = std::getenv("QVD_MPS_HOST");
   mps->session_host = hst && *hst ? hst : mps->current_host;
-  for (int i = 1; argc && i + 1 < *argc; ++i) {
-    if (argv[i + 1][0] == '-') continue;
-    if (std::strcmp(argv[i], "-mpssession") == 0) mps->session_name = argv[i + 1];
-    else if (std::strcmp(argv[i], "-mpshost") == 0) mps->session_host = argv[i + 1];
-  }
+  if (argc) mpssScanSessionArgs(*argc, argv, &mps->session_name, &mps->session_host);
   mps->sym_error = ilIntern("MPS_ERROR");
   mps->sym_timeout = ilIntern("MPS_TIMEOUT");
   mps->sym_nores = ilIntern("_MPS_NoRES");

@@ -523,6 +523,26 @@ bool mpssio_readPreamble(int sock, unsigned* value) {
   return x.get_u16(value);
 }
 
+bool mpssReadWholeMessage(int sock, size_t max_body, std::vector<char>* message) {
+  message->clear();
+  size_t want = 8;
+  while (message->size() < want) {
+    if (net_wait_readable(sock, 2000) <= 0) return false;
+    char buffer[4096];
+    size_t room = want - message->size() < sizeof buffer ? want - message->size() : sizeof buffer;
+    ssize_t n = net_recv(sock, buffer, room);
+    if (n == 0 || (n < 0 && !net_would_block(errno))) return false;
+    if (n > 0) message->insert(message->end(), buffer, buffer + n);
+    if (want == 8 && message->size() == 8) {
+      unsigned type;
+      uint32_t body;
+      if (!get_header(message->data(), &type, &body) || body > max_body) return false;
+      want = 8 + body;
+    }
+  }
+  return true;
+}
+
 bool mpssio_serverHandShake(mps_handle* h) {
   if (!version_ok(h)) mpssRaiseError2("MPS", " bad message type");
   mps_import_rec* r = h->imp;
@@ -536,27 +556,8 @@ bool mpssio_serverHandShake(mps_handle* h) {
       std::printf("mpsImport, bad write on server socket\n");
       return false;
     }
-    // One whole reply, each receive waiting at most 2 seconds.
     std::vector<char> reply;
-    size_t want = 8;
-    bool ok = true;
-    while (ok && reply.size() < want) {
-      if (net_wait_readable(h->sock, 2000) <= 0) {
-        ok = false;
-        break;
-      }
-      char buffer[4096];
-      size_t room = want - reply.size() < sizeof buffer ? want - reply.size() : sizeof buffer;
-      ssize_t n = net_recv(h->sock, buffer, room);
-      if (n <= 0 && !(n < 0 && net_would_block(errno))) ok = false;
-      if (n > 0) reply.insert(reply.end(), buffer, buffer + n);
-      if (ok && want == 8 && reply.size() >= 8) {
-        unsigned type;
-        uint32_t body;
-        if (!get_header(reply.data(), &type, &body) || body > kMsgBuffer) ok = false;
-        else want = 8 + body;
-      }
-    }
+    bool ok = mpssReadWholeMessage(h->sock, kMsgBuffer, &reply);
     if (!ok) {
       r->server_pid = 0;
       r->funcs.clear();

@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "messaging/event_manager.h"
 #include "messaging/messaging.h"
 #include "messaging/mps_internal.h"
+#include "messaging/mpsc.h"
 #include "messaging/name_client.h"
 #include "messaging/xdr_stream.h"
 #include "platform/net_socket.h"
@@ -150,6 +152,42 @@ TEST(messaging_peer_child, run) {
   std::_Exit(0);
 }
 
+// Started with KV_MPSC_PEER set, this case is a peer of the build without
+// the interpreter: it exports native functions and serves them.
+int client_applied = 0;
+mpsc::mpsValue client_add(int, mpsc::mpsValue* a) {
+  return mpsc::mpsMakeInt(mpsc::mpsIntValue(a[0]) + mpsc::mpsIntValue(a[1]));
+}
+mpsc::mpsValue client_length(int, mpsc::mpsValue* a) {
+  ++client_applied;
+  return mpsc::mpsMakeInt(mpsc::mpsLength(a[0]));
+}
+mpsc::mpsValue client_applied_count(int, mpsc::mpsValue*) { return mpsc::mpsMakeInt(client_applied); }
+mpsc::mpsValue client_stall(int, mpsc::mpsValue* a) {
+  ::sleep(5);
+  return mpsc::mpsCopyDeep(a[0]);
+}
+
+TEST(messaging_client_peer_child, run) {
+  if (!std::getenv("KV_MPSC_PEER")) GTEST_SKIP();
+  using namespace mpsc;
+  char program[] = "kv_mpsc_peer";
+  char* argv[] = {program, nullptr};
+  int argc = 1;
+  mpscInit(&argc, argv);
+  mpsDefineProcedure("add", client_add, 2, 2, "xx");
+  mpsDefineProcedure("listLength", client_length, 1, 1, "l");
+  mpsDefineProcedure("applied", client_applied_count, 0, 0, "");
+  mpsDefineProcedure("stall", client_stall, 1, 1, "g");
+  mpsDefineProcedure("sub", client_add, 2, 2, "xx");
+  mpsValue functions = mpsBuildList("%S %S %S %S", "add", "listLength", "applied", "stall");
+  mpsHandle* e = mpsExport("C", "calc", "1.0", functions, nullptr, nullptr);
+  std::printf("client peer %s\n", e ? "ready" : "refused");
+  std::fflush(stdout);
+  for (int i = 0; i < 120; ++i) emProcessEvents(1);
+  std::_Exit(0);
+}
+
 std::string self_path() {
   char buffer[4096];
   ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
@@ -209,9 +247,20 @@ class messaging_peers : public ::testing::Test {
       ::usleep(100000);
     service = mpssImport("T", "calc", "1.0", nullptr, nullptr, false);
     ilAddProtect(&service, __FILE__, __LINE__);
+    // The peer of the build without the interpreter keeps its debug log in
+    // the folder, where its bad messages show.
+    client_peer_log = (*folder / "client_peer.log").string();
+    client_peer = spawn({self_path(), "--gtest_filter=messaging_client_peer_child.run"},
+                        {"KV_MPSC_PEER=1", "QVD_DEBUG_MPS=1", "QVD_TMP_DIR=" + folder->path().string()},
+                        client_peer_log);
+    client_debug_log = (*folder / ("qvd_mpsc_" + std::to_string(client_peer) + ".log")).string();
+    for (int i = 0; i < 100 && read_file(client_peer_log).find("client peer ") == std::string::npos; ++i)
+      ::usleep(100000);
+    client_service = mpssImport("C", "calc", "1.0", nullptr, nullptr, false);
+    ilAddProtect(&client_service, __FILE__, __LINE__);
   }
   static void TearDownTestSuite() {
-    for (pid_t p : {peer, name_server})
+    for (pid_t p : {client_peer, peer, name_server})
       if (p > 0) {
         ::kill(p, SIGTERM);
         ::waitpid(p, nullptr, 0);
@@ -224,10 +273,10 @@ class messaging_peers : public ::testing::Test {
   }
 
   // A raw connection to the peer's export, past the preamble.
-  static int raw_client() {
+  static int raw_client(const char* tool = "T") {
     smanEntry e;
     e.session = "kv_mps_test";
-    e.tool = "T";
+    e.tool = tool;
     e.service = "calc";
     e.version = "1.0";
     if (!smanLookupNoCheck(nullptr, e) || e.port == 0) return -1;
@@ -252,15 +301,16 @@ class messaging_peers : public ::testing::Test {
   }
 
   static temp_folder* folder;
-  static std::string port_text, peer_log;
-  static pid_t name_server, peer;
-  static ilValue service;
+  static std::string port_text, peer_log, client_peer_log, client_debug_log;
+  static pid_t name_server, peer, client_peer;
+  static ilValue service, client_service;
 };
 
 temp_folder* messaging_peers::folder = nullptr;
-std::string messaging_peers::port_text, messaging_peers::peer_log;
-pid_t messaging_peers::name_server = -1, messaging_peers::peer = -1;
-ilValue messaging_peers::service = ilNil;
+std::string messaging_peers::port_text, messaging_peers::peer_log, messaging_peers::client_peer_log,
+    messaging_peers::client_debug_log;
+pid_t messaging_peers::name_server = -1, messaging_peers::peer = -1, messaging_peers::client_peer = -1;
+ilValue messaging_peers::service = ilNil, messaging_peers::client_service = ilNil;
 
 // Bytes of XDR words and strings.
 struct wire {
@@ -299,31 +349,157 @@ void send_all(int s, const std::vector<char>& bytes) {
   }
 }
 
-TEST_F(messaging_peers, blocking_calls_answer_refuse_and_time_out) {
-  ASSERT_TRUE(mpssIsHandle(service)) << read_file(peer_log);
-  EXPECT_EQ(5, ilGetInt(call("add", ilList2(ilMakeInt(2), ilMakeInt(3)))));
-
-  // sub is the peer's own function, not part of the service: refused here.
-  EXPECT_EQ(ilSym("MPS_ERROR"), call("sub", ilList2(ilMakeInt(2), ilMakeInt(3))));
+// What an importer of either peer meets: add answers 5; sub, not part of
+// the service, is refused here; a peer busy for 5 seconds does not answer
+// within 3; a list of the length (40,000 bytes and more) travels in parts.
+void expect_calls_answer_refuse_and_time_out(ilValue handle, int length) {
+  auto call = [&](const char* fn, ilValue args, int timeout) {
+    return mpssRemoteCall(handle, ilSym(fn), args, ilNil, timeout, ilNil);
+  };
+  EXPECT_EQ(5, ilGetInt(call("add", ilList2(ilMakeInt(2), ilMakeInt(3)), 20)));
+  EXPECT_EQ(ilSym("MPS_ERROR"), call("sub", ilList2(ilMakeInt(2), ilMakeInt(3)), 20));
   EXPECT_EQ("calling an unexported function (sub)", std::string(ilGetString(eval("mpsGetErrString()"))));
-
-  // A peer busy for 5 seconds does not answer within 3.
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(ilSym("MPS_TIMEOUT"), call("stall", ilCons(ilMakeInt(1), ilNil), 3));
   double waited = seconds_since(start);
   EXPECT_GE(waited, 2.0);
   EXPECT_LE(waited, 4.5);
-
-  // 40,000 bytes and more of arguments travel in parts, applied once; the
-  // stalled call's late answer is dropped on the way.
   ilValue big = ilNil;
-  for (int i = 0; i < 5000; ++i) big = ilCons(ilMakeInt(i), big);
-  EXPECT_EQ(5000, ilGetInt(call("listLength", ilCons(big, ilNil), 20)));
+  for (int i = 0; i < length; ++i) big = ilCons(ilMakeInt(i), big);
+  EXPECT_EQ(length, ilGetInt(call("listLength", ilCons(big, ilNil), 20)));
+}
+
+TEST_F(messaging_peers, blocking_calls_answer_refuse_and_time_out) {
+  ASSERT_TRUE(mpssIsHandle(service)) << read_file(peer_log);
+  // The stalled call's late answer is dropped on the way.
+  expect_calls_answer_refuse_and_time_out(service, 5000);
   // A string too long for one part travels as a part of its own.
   std::string text(20000, 'x');
   EXPECT_EQ(20000, ilGetInt(call("size", ilCons(ilMakeString(text.c_str()), ilNil), 20)));
   ilValue tally = call("tally", ilNil, 20);
   EXPECT_EQ("(0 1)", ilPrintToString(tally));  // sub never reached the peer
+}
+
+std::vector<std::string> client_errors;
+void client_error(const char* text) { client_errors.push_back(text); }
+
+// The build without the interpreter imports the same service and meets the
+// same answers: a sum, a refusal before sending, a time-out, a long call in
+// pieces applied once.
+TEST_F(messaging_peers, the_build_without_the_interpreter_calls_the_same_service) {
+  using namespace mpsc;
+  char program[] = "kv_mpsc_client";
+  char* argv[] = {program, nullptr};
+  int argc = 1;
+  mpscInit(&argc, argv);
+  mpsRegErrorHook(client_error);
+  mpsHandle* h = mpsImport("T", "calc", "1.0", "kv_mps_test", nullptr);
+  ASSERT_NE(nullptr, h) << read_file(peer_log);
+  mpsValue args = mpsList2(mpsMakeInt(2), mpsMakeInt(3));
+  mpsValue sum = mpsCall(h, "add", args);
+  EXPECT_TRUE(mpsIsInt(sum));
+  EXPECT_EQ(5, mpsIntValue(sum));
+  mpsFreeDeep(sum);
+  mps_symbol* tally = mpsIntern("tally");
+  EXPECT_EQ(mpsValue(mpsIntern("MPS_ERROR")), mpsCall(h, "sub", args));
+  ASSERT_FALSE(client_errors.empty());
+  EXPECT_EQ("MPS: calling an unexported function (sub)", client_errors.back());
+  mpsFreeDeep(args);
+
+  auto start = std::chrono::steady_clock::now();
+  mpsValue one = mpsList1(mpsMakeInt(1));
+  EXPECT_EQ(mpsValue(mpsIntern("MPS_TIMEOUT")), mpsCall_S(h, "stall", one, 3));
+  mpsFreeDeep(one);
+  double waited = seconds_since(start);
+  EXPECT_GE(waited, 2.0);
+  EXPECT_LE(waited, 4.5);
+
+  mpsValue ints = nullptr;
+  for (int i = 0; i < 10000; ++i) ints = mpsMakeCons(mpsMakeInt(i), ints);
+  mpsValue before = mpsCall_S(h, "tally", nullptr, 20);
+  mpsValue big = mpsList1(ints);
+  mpsValue length = mpsCall_S(h, "listLength", big, 20);
+  EXPECT_EQ(10000, mpsIntValue(length));
+  mpsValue after = mpsCall_S(h, "tally", nullptr, 20);
+  // Applied once, and sub never reached the peer.
+  EXPECT_EQ(0, mpsIntValue(mpsCar(after)));
+  EXPECT_EQ(mpsIntValue(mpsNth(before, 2)) + 1, mpsIntValue(mpsNth(after, 2)));
+  (void)tally;
+  for (mpsValue v : {big, length, before, after}) mpsFreeDeep(v);
+  EXPECT_EQ(1, mpsCheck(h));
+  EXPECT_TRUE(mpsClose(h));
+}
+
+// And the other way: the interpreter-bound build calls the service the
+// build without the interpreter exports.
+// A server that hangs up on every connection: the import of the build
+// without the interpreter gives up with null, and nothing else breaks.
+TEST_F(messaging_peers, an_import_whose_server_hangs_up_gives_null) {
+  uint16_t port = 0;
+  int listener = net_listen_loopback(0, 5, &port);
+  ASSERT_GE(listener, 0);
+  smanEntry e;
+  e.session = "kv_mps_test";
+  e.tool = "H";
+  e.service = "hangup";
+  e.version = "1.0";
+  e.host = net_host_name();
+  e.port = port;
+  e.pid = 1;  // not this process
+  e.protocol = 101;
+  ASSERT_TRUE(smanExport(nullptr, e));
+  std::thread hang_up([listener] {
+    for (int i = 0; i < 40 && net_wait_readable(listener, 3000) > 0; ++i) net_close(net_accept(listener));
+  });
+  char program[] = "kv_mpsc_client";
+  char* argv[] = {program, nullptr};
+  int argc = 1;
+  mpsc::mpscInit(&argc, argv);
+  EXPECT_EQ(nullptr, mpsc::mpsImport("H", "hangup", "1.0", "kv_mps_test", nullptr));
+  smanUnexportPort(nullptr, port);
+  net_close(listener);
+  hang_up.join();
+}
+
+// Started with KV_MPSC_EXIT set: a process of the build without the
+// interpreter exports a service and shuts down twice; its exit status says
+// whether the export left the name server.
+TEST(messaging_exit_child, run) {
+  if (!std::getenv("KV_MPSC_EXIT")) GTEST_SKIP();
+  using namespace mpsc;
+  char program[] = "kv_mpsc_exit";
+  char* argv[] = {program, nullptr};
+  int argc = 1;
+  mpscInit(&argc, argv);
+  mpsDefineProcedure("only", client_add, 2, 2, "xx");
+  mpsValue functions = mpsBuildList("%S", "only");
+  if (!mpsExport("E", "leaving", "1.0", functions, "kv_mps_test", nullptr)) std::_Exit(2);
+  if (!mpsIsExported("E", "leaving", "1.0", "kv_mps_test", nullptr)) std::_Exit(3);
+  mpscExit();
+  mpscExit();
+  // The name server's own table, without its probe of the port.
+  smanEntry e;
+  e.session = "kv_mps_test";
+  e.tool = "E";
+  e.service = "leaving";
+  e.version = "1.0";
+  std::_Exit(smanLookupNoCheck(nullptr, e) && e.port != 0 ? 4 : 0);
+}
+
+TEST_F(messaging_peers, shut_down_withdraws_the_exports_of_the_build_without_the_interpreter) {
+  std::string log = (*folder / "exit_child.log").string();
+  pid_t child = spawn({self_path(), "--gtest_filter=messaging_exit_child.run"}, {"KV_MPSC_EXIT=1"}, log);
+  ASSERT_GT(child, 0);
+  int status = -1;
+  ASSERT_EQ(child, ::waitpid(child, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status)) << read_file(log);
+  EXPECT_EQ(0, WEXITSTATUS(status)) << read_file(log);
+}
+
+TEST_F(messaging_peers, the_service_of_the_build_without_the_interpreter_answers_the_same) {
+  ASSERT_TRUE(mpssIsHandle(client_service)) << read_file(client_peer_log);
+  expect_calls_answer_refuse_and_time_out(client_service, 10000);
+  EXPECT_EQ(1, ilGetInt(mpssRemoteCall(client_service, ilSym("applied"), ilNil, ilNil, 20, ilNil)));
 }
 
 // A call with a callback returns at once; the callback gets the result, or
@@ -383,7 +559,8 @@ TEST_F(messaging_peers, a_value_of_unknown_code_is_answered_bad_element) {
 }
 
 // Each hostile peer is cut off with a bad message on the peer's standard
-// error, and the peer goes on serving.
+// error (the build without the interpreter: in its debug log), and the peer
+// goes on serving.
 TEST_F(messaging_peers, hostile_peers_are_disconnected_and_the_program_goes_on) {
   struct hostile_case {
     const char* name;
@@ -404,17 +581,29 @@ TEST_F(messaging_peers, hostile_peers_are_disconnected_and_the_program_goes_on) 
       {"parts without end", endless},
       {"lists 100,000 deep", wire::message(11, nested)},
   };
-  for (const hostile_case& c : cases) {
-    SCOPED_TRACE(c.name);
-    size_t before = read_file(peer_log).size();
-    int s = raw_client();
-    ASSERT_GT(s, 0);
-    send_all(s, c.bytes);
-    EXPECT_TRUE(closed_by_peer(s, 20));
-    net_close(s);
-    EXPECT_NE(std::string::npos, read_file(peer_log).find("bad message from", before));
-    EXPECT_EQ(5, ilGetInt(call("add", ilList2(ilMakeInt(2), ilMakeInt(3)), 20)));
-  }
+  struct peer_case {
+    const char* tool;
+    std::string log;
+    const char* logged;
+    ilValue handle;
+  };
+  const peer_case peers[] = {
+      {"T", peer_log, "bad message from", service},
+      {"C", client_debug_log, "bad message", client_service},
+  };
+  for (const peer_case& p : peers)
+    for (const hostile_case& c : cases) {
+      SCOPED_TRACE(std::string(p.tool) + ": " + c.name);
+      size_t before = read_file(p.log).size();
+      int s = raw_client(p.tool);
+      ASSERT_GT(s, 0);
+      send_all(s, c.bytes);
+      EXPECT_TRUE(closed_by_peer(s, 20));
+      net_close(s);
+      EXPECT_NE(std::string::npos, read_file(p.log).find(p.logged, before));
+      EXPECT_EQ(5, ilGetInt(mpssRemoteCall(p.handle, ilSym("add"), ilList2(ilMakeInt(2), ilMakeInt(3)), ilNil, 20,
+                                           ilNil)));
+    }
 }
 
 // A client that asks and leaves before the answer: the answer meets a
@@ -467,7 +656,7 @@ std::set<std::string> socket_inodes(pid_t pid) {
 
 TEST_F(messaging_peers, every_listening_socket_is_bound_to_loopback) {
   std::set<std::string> inodes;
-  for (pid_t p : {peer, name_server, ::getpid()}) {
+  for (pid_t p : {peer, client_peer, name_server, ::getpid()}) {
     std::set<std::string> mine = socket_inodes(p);
     inodes.insert(mine.begin(), mine.end());
   }
@@ -485,8 +674,8 @@ TEST_F(messaging_peers, every_listening_socket_is_bound_to_loopback) {
       EXPECT_EQ("0100007F", local.substr(0, local.find(':'))) << table << ": " << line;
     }
   }
-  // The name server's and the peer's export at least.
-  EXPECT_GE(listening, 2);
+  // The name server's and both peers' exports at least.
+  EXPECT_GE(listening, 3);
 }
 
 TEST_F(messaging_peers, a_session_host_of_another_machine_is_refused) {

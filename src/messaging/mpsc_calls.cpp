@@ -1,0 +1,758 @@
+// The client build's connections: sending with a queue for what a socket
+// does not take, reading with partial input kept and long messages joined,
+// the import of a service with its hand-shake, and blocking remote calls
+// served by a select loop over the one connection.
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "messaging/event_manager.h"
+#include "messaging/messaging.h"
+#include "messaging/mpsc.h"
+#include "messaging/name_client.h"
+#include "messaging/xdr_stream.h"
+#include "platform/net_socket.h"
+
+namespace mpsc {
+
+struct mpsc_compound {
+  unsigned first_type = 0;
+  std::vector<char> joined;
+  size_t parts = 0;
+};
+
+namespace {
+
+
+struct watch_rec {
+  int sock = 0;
+  uint32_t id = 0;
+  bool done = false;
+  mpsValue result = nullptr;
+};
+watch_rec* watch = nullptr;
+bool nesting = false;
+std::vector<mpsHandle*>& imports = *new std::vector<mpsHandle*>;
+std::vector<mpsHandle*>& exports = *new std::vector<mpsHandle*>;
+
+mpsValue sym(const char* name) { return mpsIntern(name); }
+
+
+bool send_to_handle(void* target, const char* bytes, size_t len) {
+  return mpsWrite(static_cast<mpsHandle*>(target), bytes, len) >= 0;
+}
+
+// Sends until all went, a would-block lasting 5 tries of a second apart
+// (each progress gives the tries back), or an error; what went, or -1.
+ssize_t send_some(mpsHandle* h, const char* data, size_t len) {
+  size_t sent = 0;
+  for (int tries = 0; sent < len && tries < 5;) {
+    ssize_t n = net_send(h->sock, data + sent, len - sent);
+    if (n > 0) {
+      sent += size_t(n);
+      tries = 0;
+      continue;
+    }
+    if (n < 0 && !net_would_block(errno)) return -1;
+    mpscLog(4, "mpsWriteMsg", " would block try again\n");
+    ++tries;
+    net_wait_writable(h->sock, 1000);
+  }
+  return ssize_t(sent);
+}
+
+void free_values(mpsValue a, mpsValue b) {
+  // One walk over both, so that what they share is released once.
+  mpsFreeDeep(mpsMakeCons(a, mpsList1(b)));
+}
+
+mpsValue apply_rfc(const std::string& name, mpsValue args) {
+  return mpscGuarded<mpsValue>(sym("MPS_ERROR"), [&]() -> mpsValue {
+    mps_symbol* s = mpsFindSymbol(name.c_str());
+    if (!s || !s->procedure) {
+      mpscErrorF("MPSC local apply", " failed to find a function for %s", name.c_str());
+      return sym("MPS_ERROR");
+    }
+    std::vector<mpsValue> argv;
+    for (mpsValue c = args; mpsIsList(c); c = mpsCdr(c)) argv.push_back(mpsCar(c));
+    int n = int(argv.size());
+    if (n < s->min_args) mpscErrorF("MPSC mpsApply", " func: %s min args expected %d, given %d", s->name, s->min_args, n);
+    if (n > s->max_args) mpscErrorF("MPSC mpsApply", " func: %s max args expected %d, given %d", s->name, s->max_args, n);
+    // The result may share cells with the arguments: the reader frees both
+    // in one walk.
+    return s->procedure(n, argv.data());
+  });
+}
+
+void handle_message(mpsHandle* h, unsigned type, const char* body, size_t len);
+
+void handle_call(mpsHandle* h, unsigned type, const char* body, size_t len) {
+  xdr_stream x(const_cast<char*>(body), len, false);
+  uint32_t id = 0;
+  std::string name;
+  if (!x.get_u32(&id) || !x.get_string(&name, kMpscNameLimit)) {
+    mpscLog(2, "mpsio_read_100", " FAILED to decode call\n");
+    return;
+  }
+  size_t at = x.pos();
+  mpsValue args = nullptr;
+  std::string why = mpscio_decode_value(body, len, &at, &args, std::max(len, kMpscNameLimit), h);
+  if (why == "too deep") {
+    mpscLog(1, "mpsio_read_100", " bad message: lists nested too deep\n");
+    mpsLostConnection(h);
+    return;
+  }
+  // This build answers every call with an ordinary result, MPS_ERROR
+  // included.
+  mpsValue result = why.empty() ? apply_rfc(name, args) : sym("MPS_ERROR");
+  if (type == 11 && h->kind != MPSC_OBSOLETE) {
+    std::string failure;
+    mpscio_encode_result(id, result, h->protocol, send_to_handle, h, &failure);
+  }
+  free_values(args, result);
+}
+
+void handle_result(mpsHandle* h, unsigned type, const char* body, size_t len) {
+  xdr_stream x(const_cast<char*>(body), len, false);
+  uint32_t id = 0;
+  if (!x.get_u32(&id)) return;
+  size_t at = x.pos();
+  mpsValue value = nullptr;
+  std::string why = mpscio_decode_value(body, len, &at, &value, std::max(len, kMpscNameLimit), h);
+  if (!why.empty()) {
+    mpscLog(2, "mpsio_read_100", "FAILED (source:%d)\n", h->sock);
+    if (why == "too deep") mpsLostConnection(h);
+    return;
+  }
+  if (type == 14) {
+    h->has_error_text = mpsIsString(value);
+    h->error_text = h->has_error_text ? mpsStringValue(value) : "";
+    mpsFreeDeep(value);
+    value = sym("MPS_ERROR");
+  }
+  if (watch && watch->sock == h->sock && watch->id == id) {
+    mpscLog(3, "mpsCheckWatch_100", " triggered true\n");
+    watch->result = value;
+    watch->done = true;
+    return;
+  }
+  // A late answer, after its call gave up waiting.
+  mpscLog(1, "findNremove", " failed to find call struct (thid:%u)\n", id);
+  mpsFreeDeep(value);
+}
+
+void handle_compound(mpsHandle* h, unsigned type, const char* body, size_t len) {
+  if (type != 33 && type != 34) {
+    delete h->compound;
+    h->compound = new mpsc_compound;
+    h->compound->first_type = type;
+  } else if (!h->compound) {
+    mpscLog(2, "mpsio_read_100", " compound part without header dropped\n");
+    return;
+  }
+  mpsc_compound* c = h->compound;
+  c->joined.insert(c->joined.end(), body, body + len);
+  if (++c->parts > kMpsMaxParts || c->joined.size() > kMpsMaxCompound) {
+    delete c;
+    h->compound = nullptr;
+    mpscLog(1, "mpsio_read_100", " bad message: a compound message without end\n");
+    mpsLostConnection(h);
+    return;
+  }
+  if (type != 34) return;
+  std::vector<char> joined = std::move(c->joined);
+  unsigned first = c->first_type;
+  delete c;
+  h->compound = nullptr;
+  handle_message(h, first == 30 ? 11u : first == 31 ? 12u : 13u, joined.data(), joined.size());
+}
+
+// A client's hand-shake: who it is, answered with this process's id and
+// the export's function names.
+void answer_import(mpsHandle* h, const char* body, size_t len) {
+  xdr_stream x(const_cast<char*>(body), len, false);
+  uint32_t pid = 0;
+  std::string program, host;
+  if (h->kind != MPSC_CLIENT || !h->service || !x.get_u32(&pid) || !x.get_string(&program, kMpscNameLimit) ||
+      !x.get_string(&host, kMpscNameLimit)) {
+    mpscLog(1, "mpsio_read_100", " bad message: a bad hand-shake request\n");
+    mpsLostConnection(h);
+    return;
+  }
+  h->service->wb_name = program;
+  h->service->host = host;
+  h->service->server_pid = pid;
+  std::string names;
+  for (mps_symbol* f : h->service->functions) names += std::string(f->name) + " ";
+  std::vector<char> buf(kMpscBuffer);
+  xdr_stream out(buf.data(), buf.size(), true);
+  out.set_pos(8);
+  if (!out.put_u32(uint32_t(::getpid())) || !out.put_i32(int32_t(h->service->functions.size())) ||
+      !out.put_string(names)) {
+    mpscLog(2, "mpsio_importReply_100", " FAILED (source:%d)\n", h->sock);
+    return;
+  }
+  mpscPutHeader(buf.data(), 21, out.pos() - 8);
+  mpsWrite(h, buf.data(), out.pos());
+}
+
+void handle_message(mpsHandle* h, unsigned type, const char* body, size_t len) {
+  switch (type) {
+    case 11:
+    case 12: handle_call(h, type, body, len); return;
+    case 13:
+    case 14: handle_result(h, type, body, len); return;
+    case 15:
+    case 16:
+      mpscLog(2, "mpsio_read_100", type == 15 ? "mpsServerExit_100\n" : "mpsClientExit_100\n");
+      if (h->kind != MPSC_OBSOLETE) mpsLostConnection(h);
+      return;
+    case 20: answer_import(h, body, len); return;
+    case 21:
+      mpscLog(2, "mpsio_read_100", " BAD MESSAGE:mpsImportReply_100 (source:%d)\n", h->sock);
+      return;
+    case 30:
+    case 31:
+    case 32:
+    case 33:
+    case 34: handle_compound(h, type, body, len); return;
+    default:
+      mpscLog(2, "mpsio_read_100", " BAD MESSAGE (source:%d) (msg:%u) (len:%zu)\n", h->sock, type, len);
+      return;
+  }
+}
+
+// Runs the select loop over the handle until the watch is answered, the
+// handle is gone or the seconds have passed.
+void sub_loop(mpsHandle* h, int seconds) {
+  using clock = std::chrono::steady_clock;
+  auto end = clock::now() + std::chrono::seconds(seconds);
+  while (h->kind != MPSC_OBSOLETE && !(watch && watch->done)) {
+    if (!h->output.empty()) mpssWriteHandleBuffers(h);
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - clock::now()).count();
+    if (left <= 0) return;
+    pollfd p{h->sock, POLLIN, 0};
+    int rc = ::poll(&p, 1, int(std::min<long long>(left, h->output.empty() ? left : 200)));
+    if (rc > 0) mpsio_read(h->sock, h);
+    else if (rc < 0 && errno != EINTR) return;
+  }
+}
+
+bool write_protocol(mpsHandle* h) {
+  char word[4];
+  xdr_stream x(word, 4, true);
+  x.put_u16(h->protocol);
+  return send_some(h, word, 4) == 4;
+}
+
+// Sends the import message and reads the reply; false when no reply came.
+bool hand_shake(mpsHandle* h) {
+  if (h->protocol != 100 && h->protocol != 101) {
+    mpscErrorF("MPSC", " bad message type %s", "mpsio_serverHandShake");
+    return false;
+  }
+  for (int request = 0; request < 32; ++request) {
+    std::vector<char> buf(kMpscBuffer);
+    xdr_stream x(buf.data(), buf.size(), true);
+    x.set_pos(8);
+    if (!x.put_u32(uint32_t(::getpid())) || !x.put_string(mpscProgramName(), std::strlen(mpscProgramName())) ||
+        !x.put_string(mpscHostName(), std::strlen(mpscHostName())))
+      return false;
+    mpscPutHeader(buf.data(), 20, x.pos() - 8);
+    if (mpsWrite(h, buf.data(), x.pos()) < 0) return false;
+    for (int i = 0; !h->output.empty() && i < 100001; ++i) mpssWriteHandleBuffers(h);
+    if (!h->output.empty()) {
+      mpscError("MPSC", " mpsImport, bad write on server socket");
+      return false;
+    }
+    std::vector<char> reply;
+    bool ok = mpssReadWholeMessage(h->sock, kMpscBuffer, &reply);
+    if (ok) {
+      xdr_stream hx(reply.data(), 8, false);
+      unsigned type = 0;
+      hx.get_u16(&type);
+      if (type != 21) {
+        mpscError("MPSC", " mpsImport, bad hand-shake reply from server");
+        return false;
+      }
+    }
+    if (!ok) {
+      mpscLog(2, "mpsio_serverHandShake_100", " mpsORead <= 0.  Sending import msg again tries:%d\n", request);
+      continue;
+    }
+    xdr_stream r(reply.data() + 8, reply.size() - 8, false);
+    int32_t count = 0;
+    std::string names;
+    if (!r.get_u32(&h->service->server_pid) || !r.get_i32(&count) || !r.get_string(&names, kMpscBuffer)) return false;
+    h->service->functions.clear();
+    for (size_t at = 0; at < names.size();) {
+      size_t end = names.find(' ', at);
+      if (end == std::string::npos) end = names.size();
+      if (end > at) h->service->functions.push_back(mpsIntern(names.substr(at, end - at).c_str()));
+      at = end + 1;
+    }
+    return true;
+  }
+  return false;
+}
+
+void forget_import(mpsHandle* h) { imports.erase(std::remove(imports.begin(), imports.end(), h), imports.end()); }
+
+void close_obsolete(mpsHandle* h) {
+  if (h->input) emRemoveInput(h->input);
+  h->input = nullptr;
+  mpsInvalidateEFs(h);
+  delete h->service;
+  h->service = nullptr;
+  delete h->compound;
+  h->compound = nullptr;
+  mpsObsoleteHandle(h);
+}
+
+}  // namespace
+
+int mpsWrite(mpsHandle* h, const char* data, size_t len) {
+  mpscLog(4, "mpsWrite", " ENTER (handle:0x%p) (len:%zu)\n", static_cast<void*>(h), len);
+  if (h->sock <= 0 || h->kind == MPSC_OBSOLETE) return -1;
+  if (!h->output.empty() && !mpssWriteHandleBuffers(h)) {
+    if (h->kind == MPSC_OBSOLETE) return -1;
+    h->output.push_back({std::vector<char>(data, data + len), 0});
+    mpscLog(4, "mpsWrite", " buffer queue (handle:0x%p) (len:%zu)\n", static_cast<void*>(h), len);
+    return 0;
+  }
+  ssize_t sent = send_some(h, data, len);
+  if (sent < 0) {
+    mpscLog(4, "mpsWriteMsg", " send FAILED (!retryable) exiting\n");
+    mpsLostConnection(h);
+    return -1;
+  }
+  if (size_t(sent) < len) {
+    // Stand-in until the write timer of the event manager serves the queue
+    // of this build: the select loop of a call and close write it.
+    mpscLog(4, "mpsWriteMsg", " not all sent. saving buffer (msglen:%zu) (sent:%zd)\n", len, sent);
+    h->output.push_back({std::vector<char>(data + sent, data + len), 0});
+  }
+  return int(sent);
+}
+
+bool mpssWriteHandleBuffers(mpsHandle* h) {
+  while (!h->output.empty()) {
+    mpsc_queued& q = h->output.front();
+    ssize_t n = net_send(h->sock, q.data.data() + q.pos, q.data.size() - q.pos);
+    if (n < 0 && !net_would_block(errno)) {
+      mpsLostConnection(h);
+      return false;
+    }
+    if (n <= 0) return false;
+    q.pos += size_t(n);
+    if (q.pos < q.data.size()) return false;
+    h->output.pop_front();
+  }
+  return true;
+}
+
+void mpsio_read(int sock, mpsHandle* h) {
+  if (sock != h->sock) {
+    mpscErrorF("MPSC", " source and handle mismatch: 0x%p ", static_cast<void*>(h));
+    return;
+  }
+  ++h->busy;
+  // A client whose connection went while it was read goes once nothing
+  // reads it any more.
+  struct give_back {
+    mpsHandle* h;
+    bool client;
+    ~give_back() {
+      if (--h->busy == 0 && client && h->kind == MPSC_OBSOLETE) mpsFreeHandle(h);
+    }
+  } busy{h, h->kind == MPSC_CLIENT};
+  std::vector<char>& buf = h->saved_input;
+  if (buf.size() < kMpscBuffer) buf.resize(kMpscBuffer);
+  if (h->saved_length == buf.size()) buf.resize(buf.size() * 2);
+  ssize_t n = net_recv(sock, buf.data() + h->saved_length, buf.size() - h->saved_length);
+  if (n == 0 || (n < 0 && !net_would_block(errno))) {
+    mpscLog(2, "mpsZeroRead", " zero read (sock:%d)\n", sock);
+    mpsLostConnection(h);
+    return;
+  }
+  if (n < 0) return;
+  h->saved_length += size_t(n);
+  size_t pos = 0;
+  while (h->saved_length - pos >= 8) {
+    xdr_stream hx(buf.data() + pos, 8, false);
+    unsigned type = 0;
+    uint32_t body = 0;
+    hx.get_u16(&type);
+    hx.get_u32(&body);
+    if (body > kMpsMaxMessage) {
+      mpscLog(1, "mpsio_read_100", " bad message: a message of %u bytes announced\n", body);
+      mpsLostConnection(h);
+      return;
+    }
+    if (h->saved_length - pos - 8 < body) {
+      if (buf.size() < size_t(body) + 8) {
+        // The partial message moves to the start of a buffer that holds it.
+        std::vector<char> larger(size_t(body) + 256);
+        std::memcpy(larger.data(), buf.data() + pos, h->saved_length - pos);
+        h->saved_length -= pos;
+        buf.swap(larger);
+        return;
+      }
+      break;
+    }
+    mpscLog(5, "mpsio_read_100", " MESSAGE (msg:%u) (len:%u) (pos:%zu) (sock:%d)\n", type, body, pos, sock);
+    // The body is copied: a handler may read into the same buffer.
+    std::vector<char> message(buf.begin() + long(pos + 8), buf.begin() + long(pos + 8 + body));
+    pos += 8 + body;
+    handle_message(h, type, message.data(), message.size());
+    if (h->kind == MPSC_OBSOLETE) return;
+  }
+  std::memmove(buf.data(), buf.data() + pos, h->saved_length - pos);
+  h->saved_length -= pos;
+}
+
+void mpsLostConnection(mpsHandle* h) {
+  if (h->kind == MPSC_OBSOLETE) return;
+  mpscLog(1, "mpsLostConnection", " (handle:0x%p) (sock:%d)\n", static_cast<void*>(h), h->sock);
+  if (h->kind == MPSC_IMPORT && h->lost_connection) h->lost_connection(h);
+  forget_import(h);
+  bool idle_client = h->kind == MPSC_CLIENT && h->busy == 0;
+  close_obsolete(h);
+  if (idle_client) mpsFreeHandle(h);
+}
+
+namespace {
+
+void dispatch_connection(void* data, int* sock, void**) { mpsio_read(*sock, static_cast<mpsHandle*>(data)); }
+
+// A client connects to an export: its protocol word, then a handle of its
+// own whose messages the event manager hands to the reader.
+void dispatch_listener(void* data, int*, void**) {
+  mpsHandle* e = static_cast<mpsHandle*>(data);
+  int s = net_accept(e->sock);
+  if (s < 0) return;
+  net_set_nonblocking(s);
+  char word[4];
+  size_t got = 0;
+  while (got < 4 && net_wait_readable(s, 2000) > 0) {
+    ssize_t n = net_recv(s, word + got, 4 - got);
+    if (n == 0 || (n < 0 && !net_would_block(errno))) break;
+    if (n > 0) got += size_t(n);
+  }
+  unsigned protocol = 0;
+  xdr_stream x(word, 4, false);
+  if (got < 4 || !x.get_u16(&protocol) || (protocol != 100 && protocol != 101)) {
+    mpscLog(1, "mpsDispatchListener", " FAILED to read protocol\n");
+    net_close(s);
+    return;
+  }
+  mpsHandle* c = mpsMakeHandle(MPSC_CLIENT);
+  if (!c) {
+    net_close(s);
+    return;
+  }
+  c->sock = s;
+  c->protocol = uint16_t(protocol);
+  c->service = new mpsc_service(*e->service);
+  emAddInput(&c->input, s, dispatch_connection, c);
+}
+
+}  // namespace
+
+mpsHandle* mpsExport(const char* tool, const char* service, const char* version, mpsValue functions,
+                     const char* session, const char* host) {
+  return mpscGuarded<mpsHandle*>(nullptr, [&]() -> mpsHandle* {
+    if (!mpscCheckInit("mpsExport") || !functions) return nullptr;
+    std::string ses = session && *session ? session : mpsDefaultSessionName();
+    std::string hst = host && *host ? host : mpsDefaultSessionHost();
+    if (!net_is_local_host(hst.c_str())) {
+      mpscErrorF("mpsExport", " session host %s is not this machine; the messaging link serves 127.0.0.1 only",
+                 hst.c_str());
+      return nullptr;
+    }
+    std::vector<mps_symbol*> names;
+    for (mpsValue c = functions; c; c = mpsCdr(c)) {
+      if (!mpsIsList(c) || !mpsIsSymbol(mpsCar(c))) {
+        mpscLog(1, "mpsExport", " FAILED null found in function list\n");
+        return nullptr;
+      }
+      names.push_back(static_cast<mps_symbol*>(mpsCar(c)));
+    }
+    uint16_t port = 0;
+    int listener = net_listen_loopback(0, 5, &port);
+    if (listener < 0) {
+      mpscLog(1, "mpsExport", " FAILED sock==0\n");
+      return nullptr;
+    }
+    net_set_nonblocking(listener);
+    smanEntry e;
+    e.session = ses;
+    e.tool = tool;
+    e.service = service;
+    e.version = version;
+    e.host = mpscHostName();
+    e.port = port;
+    e.pid = uint32_t(::getpid());
+    e.protocol = 101;
+    if (!smanExport(hst.c_str(), e)) {
+      mpscLog(1, "mpsAnnounceService", " smanExport FAILED \n");
+      net_close(listener);
+      return nullptr;
+    }
+    mpsHandle* h = mpsMakeHandle(MPSC_EXPORT);
+    if (!h) {
+      net_close(listener);
+      return nullptr;
+    }
+    h->protocol = 101;
+    h->sock = listener;
+    h->service = new mpsc_service;
+    h->service->tool = tool;
+    h->service->service = service;
+    h->service->version = version;
+    h->service->session = ses;
+    h->service->host = mpscHostName();
+    h->service->port = port;
+    h->service->functions = names;
+    emAddInput(&h->input, listener, dispatch_listener, h);
+    exports.insert(exports.begin(), h);
+    return h;
+  });
+}
+
+bool mpsIsExported(const char* tool, const char* service, const char* version, const char* session,
+                   const char* host) {
+  return mpscGuarded(false, [&] {
+    if (!mpscCheckInit("mpsIsExported")) return false;
+    std::string hst = host && *host ? host : mpsDefaultSessionHost();
+    if (!smanPing(hst.c_str())) return false;
+    smanEntry e;
+    e.session = session && *session ? session : mpsDefaultSessionName();
+    e.tool = tool;
+    e.service = service;
+    e.version = version;
+    return smanLookupCheck(hst.c_str(), e) && e.port != 0;
+  });
+}
+
+bool mpsFlush(mpsHandle* h) {
+  if (!mpscCheckInit("mpsFlush") || !h || h->kind == MPSC_OBSOLETE) return false;
+  for (int round = 0; round < 1000 && !h->output.empty() && h->kind != MPSC_OBSOLETE; ++round)
+    if (!mpssWriteHandleBuffers(h)) ::usleep(10000);
+  return !h->output.empty();
+}
+
+mpsHandle* mpsImport(const char* tool, const char* service, const char* version, const char* session,
+                     const char* host) {
+  return mpscGuarded<mpsHandle*>(nullptr, [&]() -> mpsHandle* {
+    if (!mpscCheckInit("mpsImport")) return nullptr;
+    std::string ses = session && *session ? session : mpsDefaultSessionName();
+    std::string hst = host && *host ? host : mpsDefaultSessionHost();
+    if (!net_is_local_host(hst.c_str())) {
+      mpscErrorF("mpsImport", " session host %s is not this machine; the messaging link serves 127.0.0.1 only",
+                 hst.c_str());
+      return nullptr;
+    }
+    smanEntry e;
+    e.session = ses;
+    e.tool = tool;
+    e.service = service;
+    e.version = version;
+    if (!smanLookupNoCheck(hst.c_str(), e) || e.port == 0) {
+      mpscLog(1, "mpsImport", " FAILED to import (tl:%s) (sn:%s) (v:%s) (ss:%s) (ssh:%s)\n", tool, service, version,
+              ses.c_str(), hst.c_str());
+      return nullptr;
+    }
+    if (e.pid == uint32_t(::getpid())) return nullptr;
+    mpsHandle* h = mpsMakeHandle(MPSC_IMPORT);
+    if (!h) return nullptr;
+    h->service = new mpsc_service;
+    h->service->tool = tool;
+    h->service->service = service;
+    h->service->version = e.version.empty() ? version : e.version;
+    h->service->host = e.host;
+    h->service->session = ses;
+    h->service->address = e.address;
+    h->service->port = uint16_t(e.port);
+    h->protocol = uint16_t(std::min(e.protocol, 101u));
+    // A connection lost on the way leaves the handle obsolete, without its
+    // record: no further attempt.
+    for (int attempt = 0; attempt < 3 && h->kind != MPSC_OBSOLETE; ++attempt) {
+      if (h->sock > 0) net_close(h->sock);
+      h->sock = net_connect_loopback(h->service->port);
+      if (h->sock < 0) {
+        h->sock = 0;
+        mpscLog(1, "mpsImport", " FAILED to get a socket\n");
+        break;
+      }
+      net_set_nonblocking(h->sock);
+      if (!write_protocol(h)) continue;
+      if (hand_shake(h)) {
+        imports.insert(imports.begin(), h);
+        return h;
+      }
+      if (attempt == 2) mpscError("mpsImport", " hand-shake timed out\n");
+    }
+    close_obsolete(h);
+    mpsFreeHandle(h);
+    return nullptr;
+  });
+}
+
+bool mpsClose(mpsHandle* h) {
+  return mpscGuarded(false, [&] {
+    if (!mpscCheckInit("mpsClose") || !h) return false;
+    if (h->kind == MPSC_OBSOLETE) {
+      // An import whose connection was lost goes now.
+      if (h->busy == 0) mpsFreeHandle(h);
+      return true;
+    }
+    if (h->kind != MPSC_IMPORT) {
+      mpscErrorF("MPSC", " bad handle: 0x%p ", static_cast<void*>(h));
+      return false;
+    }
+    // The server is told that this import leaves, and given the time it
+    // takes to close its end.
+    char header[8];
+    mpscPutHeader(header, 16, 0);
+    for (int i = 0; i < 1000 && !h->output.empty() && mpssWriteHandleBuffers(h) == false && h->kind != MPSC_OBSOLETE;
+         ++i)
+      ::usleep(10000);
+    if (h->kind != MPSC_OBSOLETE && mpsWrite(h, header, 8) >= 0) {
+      for (;;) {
+        if (net_wait_readable(h->sock, mpscCloseTimeout() * 1000) <= 0) break;
+        char drain[256];
+        ssize_t n = net_recv(h->sock, drain, sizeof drain);
+        if (n == 0 || (n < 0 && !net_would_block(errno))) break;
+      }
+    }
+    forget_import(h);
+    close_obsolete(h);
+    if (h->busy == 0) mpsFreeHandle(h);
+    return true;
+  });
+}
+
+int mpsCheck(mpsHandle* h) {
+  if (!h || h->kind == MPSC_OBSOLETE || h->sock <= 0) return 0;
+  sockaddr_storage a;
+  socklen_t n = sizeof a;
+  if (::getsockname(h->sock, reinterpret_cast<sockaddr*>(&a), &n) != 0) {
+    mpscLog(1, "mpsCheck", "getsockname() failed (errno: %d)\n", errno);
+    return 0;
+  }
+  return 1;
+}
+
+namespace {
+
+mpsValue blocking_call(mpsHandle* h, const char* function, mpsValue args, int timeout);
+
+}  // namespace
+
+mpsValue mpsCall(mpsHandle* h, const char* function, mpsValue args) {
+  bool unwound = true;
+  mpsValue r = mpscGuarded<mpsValue>(sym("MPS_ERROR"), [&] {
+    mpsValue v = blocking_call(h, function, args, 0);
+    unwound = false;
+    return v;
+  });
+  // After an error of its own the handle keeps no error text of the peer.
+  if (unwound && h && h->kind == MPSC_IMPORT) {
+    h->has_error_text = false;
+    h->error_text.clear();
+  }
+  return r;
+}
+
+mpsValue mpsCall_S(mpsHandle* h, const char* function, mpsValue args, int timeout) {
+  return mpscGuarded<mpsValue>(sym("MPS_ERROR"), [&] { return blocking_call(h, function, args, timeout); });
+}
+
+namespace {
+
+mpsValue blocking_call(mpsHandle* h, const char* function, mpsValue args, int timeout) {
+  {
+    if (!mpscCheckInit("mpsCall")) return sym("MPS_ERROR");
+    if (!h || h->kind != MPSC_IMPORT) {
+      mpscErrorF("MPSC", " bad Handle: 0x%p ", static_cast<void*>(h));
+      return sym("MPS_ERROR");
+    }
+    h->has_error_text = false;
+    h->error_text.clear();
+    uint32_t id = mpscNextCallId();
+    int seconds = timeout > 0 ? timeout : h->timeout;
+    mpscLog(1, "mpsRmtBlckCall", " (sock:%d) (func:%s) (timeout:%d) (thid:%u)\n", h->sock, function, seconds, id);
+    // Refused here, before anything is sent.
+    mps_symbol* s = mpsFindSymbol(function);
+    if (!s || std::find(h->service->functions.begin(), h->service->functions.end(), s) == h->service->functions.end())
+      mpscErrorF("MPS", " calling an unexported function (%s)", function);
+    std::string failure;
+    if (!mpscio_encode_call(11, id, function, args, h->protocol, send_to_handle, h, &failure))
+      mpscErrorF("MPSC mpsCall", " failed to write on connection (%s)", function);
+    if (nesting || watch) {
+      mpscLog(1, "mpsBlkclSubLoop", " *FAILED1* Nested blocked call (sock:%d) (thid:%u)\n", h->sock, id);
+      mpscError("MPSC", " nested blocking remote function calls");
+    }
+    watch_rec w;
+    w.sock = h->sock;
+    w.id = id;
+    nesting = true;
+    watch = &w;
+    struct clear {
+      ~clear() {
+        nesting = false;
+        watch = nullptr;
+      }
+    } cleared;
+    sub_loop(h, seconds);
+    if (!w.done) {
+      mpscLog(1, "mpsBlkclSubLoop", " exit TIMEOUT\n");
+      return sym("MPS_TIMEOUT");
+    }
+    return w.result;
+  }
+}
+
+}  // namespace
+
+void mpsSleep(mpsHandle* h, int seconds) {
+  if (!mpscCheckInit("mpsSleep") || !h || h->sock <= 0) return;
+  sub_loop(h, seconds);
+}
+
+mps_symbol* mpsDefineProcedure(const char* name, mpsProcedure procedure, int min_args, int max_args,
+                               const char* arg_template) {
+  if (!mpscCheckInit("mpsDefineProcedure")) return nullptr;
+  mps_symbol* s = mpsIntern(name);
+  if (!s || s->procedure) return nullptr;
+  s->procedure = procedure;
+  s->min_args = uint16_t(min_args);
+  s->max_args = uint16_t(max_args);
+  s->arg_template = arg_template;
+  return s;
+}
+
+void mpsc_unexport_all() {
+  if (!exports.empty()) smanUnexportProcess(mpsDefaultSessionHost());
+}
+
+void mpsc_flush_imports() {
+  for (mpsHandle* h : imports) mpsFlush(h);
+}
+
+void mpsc_close_exports() {
+  for (mpsHandle* h : exports) close_obsolete(h);
+  exports.clear();
+}
+
+void mpsc_close_imports() {
+  // mpsClose takes each out of the list.
+  while (!imports.empty()) mpsClose(imports.front());
+}
+
+}  // namespace mpsc
