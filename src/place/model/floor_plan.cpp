@@ -1,7 +1,10 @@
 #include "place/model/floor_plan.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <strings.h>
@@ -18,6 +21,7 @@
 #include "database/keywords.h"
 #include "reader/parser_section.h"
 #include "runtime/display_hooks.h"
+#include "runtime/lexers.h"
 #include "runtime/messages.h"
 #include "runtime/paths.h"
 #include "runtime/token_reader.h"
@@ -52,8 +56,105 @@ void write_outline(file_writer& w, const owned_shapes& outline) {
   write_shape_descriptor(w, outline.get(), &skipped);
 }
 
-void write_kept_rules(file_writer& w, const std::vector<kept_place_rule>& rules) {
-  for (const kept_place_rule& r : rules) w.put("    (place_rule %s)\n", r.text.c_str());
+// The statements whose numbers are lengths; the others hold angles, counts
+// or names, which read the same in any unit.
+bool holds_lengths(const std::string& head) {
+  static const char* const kLengths[] = {"spacing", "at", "between", "min", "max", "X_coordinate", "Y_coordinate",
+                                         "max_displacement", "min_spacing"};
+  for (const char* k : kLengths)
+    if (strcasecmp(head.c_str(), k) == 0) return true;
+  return false;
+}
+
+// A length typed in one unit, written in another so that it reads back as
+// the same database units.  Text that is no plain number stays as it is.
+std::string length_in_unit(const std::string& typed, const std::string& from, const std::string& to) {
+  char* end = nullptr;
+  const double value = std::strtod(typed.c_str(), &end);
+  if (typed.empty() || *end != '\0' || typed == "-1") return typed;
+  int dbu = 0;
+  push_unit(from.c_str());
+  const double typed_dbu =
+      value * static_cast<double>(current_resolution_num()) / static_cast<double>(current_resolution_den());
+  const bool over = user_value_to_dbu(value, &dbu);
+  pop_unit();
+  if (over) return typed;
+  push_unit(to.c_str());
+  const double ratio = static_cast<double>(current_resolution_den()) / static_cast<double>(current_resolution_num());
+  const double typed_in_to = typed_dbu * ratio;
+  // The typed length itself when a few decimals hold it (12 mil is 0.3048
+  // mm), else the fewest decimals that read back as the same database
+  // units; never an exponent, which the reader does not take.
+  std::string text = typed;
+  bool found = false;
+  for (int decimals = 0; decimals <= 6 && !found; ++decimals) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, typed_in_to);
+    if (std::fabs(std::strtod(buffer, nullptr) - typed_in_to) <= 1e-9 * std::max(1.0, std::fabs(typed_in_to))) {
+      text = buffer;
+      found = true;
+    }
+  }
+  for (int decimals = 0; decimals <= 12 && !found; ++decimals) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, dbu * ratio);
+    int back = 0;
+    if (!user_value_to_dbu(std::strtod(buffer, nullptr), &back) && back == dbu) {
+      text = buffer;
+      found = true;
+    }
+  }
+  pop_unit();
+  return text;
+}
+
+// A rule's clause in the unit its room or cluster is written in: one unit
+// holds for the whole entry, so a rule typed in another has its lengths
+// turned into it.
+std::string rule_text_in_unit(const kept_place_rule& rule, const std::string& unit) {
+  if (strcasecmp(rule.unit.c_str(), unit.c_str()) == 0) return rule.text;
+  const std::string& t = rule.text;
+  std::string out;
+  std::vector<std::string> heads;
+  bool after_open = false;
+  for (size_t i = 0; i < t.size();) {
+    const char c = t[i];
+    if (c == '(' || c == ')') {
+      if (c == '(') after_open = true;
+      else if (!heads.empty()) heads.pop_back();
+      out += c;
+      ++i;
+      continue;
+    }
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      out += c;
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    if (c == '"') {
+      j = t.find('"', i + 1);
+      j = j == std::string::npos ? t.size() : j + 1;
+    } else {
+      while (j < t.size() && t[j] != '(' && t[j] != ')' && !std::isspace(static_cast<unsigned char>(t[j]))) ++j;
+    }
+    const std::string word = t.substr(i, j - i);
+    if (after_open) {
+      heads.push_back(word);
+      out += word;
+    } else if (!heads.empty() && holds_lengths(heads.back())) {
+      out += length_in_unit(word, rule.unit, unit);
+    } else {
+      out += word;
+    }
+    after_open = false;
+    i = j;
+  }
+  return out;
+}
+
+void write_kept_rules(file_writer& w, const std::vector<kept_place_rule>& rules, const std::string& unit) {
+  for (const kept_place_rule& r : rules) w.put("    (place_rule %s)\n", rule_text_in_unit(r, unit).c_str());
 }
 
 // The unit the reader reads the rules' numbers in: the file's resolution
@@ -89,7 +190,7 @@ void write_super_placement(file_writer& w, const macro_typ& m) {
   w.put(")");
 }
 
-void write_cluster(file_writer& w, const macro_typ& m) {
+void write_cluster(file_writer& w, const macro_typ& m, const std::string& unit) {
   w.put("  (cluster %s\n", name_text(m.name).c_str());
   int open_kind = 0;
   for (const macro_element& e : m.elements) {
@@ -133,11 +234,11 @@ void write_cluster(file_writer& w, const macro_typ& m) {
     if (m.aspect[1] != 0.0) w.put(" %g", m.aspect[1]);
     w.put(")\n");
   }
-  write_kept_rules(w, m.place_rules);
+  write_kept_rules(w, m.place_rules, unit);
   w.put("  )\n");
 }
 
-void write_room(file_writer& w, const room_typ& r) {
+void write_room(file_writer& w, const room_typ& r, const std::string& unit) {
   w.put("  (room %s ", name_text(r.name).c_str());
   write_outline(w, r.outline);
   w.put("\n");
@@ -173,7 +274,7 @@ void write_room(file_writer& w, const room_typ& r) {
     }
     w.put(")\n");
   }
-  write_kept_rules(w, r.place_rules);
+  write_kept_rules(w, r.place_rules, unit);
   w.put("  )\n");
 }
 
@@ -212,17 +313,17 @@ int plc_write_floor_plan(FILE* stream) {
       if (!m.clone_target.empty() && !written.count(m.clone_target))
         if (const macro_typ* source = find_cluster(m.clone_target.c_str())) {
           unit_for_rules(w, unit, source->place_rules);
-          write_cluster(w, *source);
+          write_cluster(w, *source, unit);
           written.insert(source->name);
         }
       unit_for_rules(w, unit, m.place_rules);
-      write_cluster(w, m);
+      write_cluster(w, m, unit);
       written.insert(m.name);
     }
   for (const room_typ& r : plan.rooms)
     if (r.flags & 1) {
       unit_for_rules(w, unit, r.place_rules);
-      write_room(w, r);
+      write_room(w, r, unit);
     }
   // The rules' lengths are decimals of a unit, which an inch of database
   // units need not write exactly: they go in the design's own unit.

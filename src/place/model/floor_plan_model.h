@@ -49,7 +49,8 @@ class owned_shapes {
 };
 
 // A place_rule clause as it was read, with the unit its numbers were read
-// in: the floor plan gives it back in that unit, whatever the file's own.
+// in: the floor plan gives back the same lengths, whatever unit it writes
+// the clause in.
 struct kept_place_rule {
   std::string text;
   std::string unit;
