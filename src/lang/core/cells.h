@@ -310,3 +310,8 @@ extern bool check_switch;
 extern bool error_compat;
 
 }  // namespace il
+
+// A string value that takes chars (malloc'd, len characters and room for a
+// terminator) instead of copying them, for a built-in that has just made the
+// text; chars belongs to the value, or is freed, afterwards.
+ilValue iliMakeStringAdopting(char* chars, size_t len);
