@@ -978,8 +978,13 @@ next:
       }
       case V_RefKGloFun: KV_OP_LABEL(V_RefKGloFun)
       case V_RefSGloFun: KV_OP_LABEL(V_RefSGloFun)
-        save_pc();
-        acc = global_function(literal(ilVOperand(w)), "eval");
+        // Every call fetches its function: a defined one outside safe-eval
+        // name spaces is taken at once.
+        acc = symbol_cell(literal(ilVOperand(w)))->function;
+        if (acc == ilNil || st->safe_eval_mask) {
+          save_pc();
+          acc = global_function(literal(ilVOperand(w)), "eval");
+        }
         KV_NEXT_OP();
       case V_RefSLclVar: KV_OP_LABEL(V_RefSLclVar) acc = locals[ilVOperand(w)]; KV_NEXT_OP();
       case V_RefSLexVar: KV_OP_LABEL(V_RefSLexVar) {
@@ -1225,6 +1230,18 @@ fun_return: {
 }
 
 dispatch_return:
+  // The common return, from a function with dynamically bound parameters
+  // to its caller: the bindings go, then the caller's frame resumes.
+  while (st->ks_top->type == KS_BINDING && st->ks_top->mark == kParameterBinding) {
+    symbol_cell(st->ks_top->a)->value = st->ks_top->b;
+    --st->ks_top;
+  }
+  if (st->ks_top->type == KS_CALL) {
+    frame = st->ks_top;
+    locals = nullptr;
+    pc = reinterpret_cast<ilValue*>(frame->a) + 1;
+    KV_RESUME();
+  }
   for (;;) {
     iliFrame* f = st->ks_top;
     // The returning function's parameter bindings lie below its frame and
