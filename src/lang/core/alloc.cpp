@@ -132,6 +132,18 @@ void add_dynamic_page(TypeRecord& r) {
   ++heap.dynamic_page_count;
 }
 
+long chain_page_cells(PageHeader* h, FreeCell** list) { return chain_cells(h, list); }
+
+void release_dynamic_page(PageHeader* h) {
+  TypeRecord& r = record_of(h->type);
+  r.dynamic_bytes -= kPageSize;
+  heap.total_bytes -= kPageSize;
+  heap.dynamic_page_bytes -= kPageSize;
+  --heap.dynamic_page_count;
+  kwPageMapClear(&dynamic_map.map, h);
+  dynamic_pool.released.push_back(reinterpret_cast<char*>(h));
+}
+
 void add_static_page(TypeRecord& r) {
   PageHeader* h = new_page(static_pool, r, true);
   chain_cells(h, &r.static_free);
