@@ -1054,11 +1054,11 @@ next:
       // ---- calls ----
       case V_Call: KV_OP_LABEL(V_Call)
       case V_TailCall: KV_OP_LABEL(V_TailCall)
-        save_pc();
         argc = ilVOperand(w);
         fnslot = st->vs_top - argc;
         // A counting loop's or a recursion's small-integer arithmetic
-        // resumes the running function at once (see the primop call).
+        // resumes the running function at once (see the primop call); it
+        // cannot fail, so the frame needs no position for a report.
         if (argc == 2 && op == V_Call && !st->hooks_active && ilIsCellOf(*fnslot, IL_BINARY) &&
             (binary_cell(*fnslot)->class_byte & 0x0F) == IL_PRIMOP &&
             immediate_arith(int(reinterpret_cast<intptr_t>(binary_cell(*fnslot)->fn)), fnslot[1], fnslot[2],
@@ -1066,6 +1066,7 @@ next:
           st->vs_top = fnslot - 1;
           KV_NEXT_OP();
         }
+        save_pc();
         computed = ilVByte(w) == kCallComputed;
         tail = op == V_TailCall;
         goto call;
