@@ -139,6 +139,30 @@ TEST_F(lang_conformance_tables, ten_million_cells_in_a_loop_keep_the_heap_flat) 
   EXPECT_LE(heap_figure("strings"), strings + 4096);
 }
 
+// A list that stays alive while it grows must not be collected once per
+// page of new cells, each collection marking all of it again: the heap
+// grows with the live cells, so the collections stay few (about 1,200 for
+// this list when each collection added one page).  The heap shrinks again
+// when the list dies.
+TEST_F(lang_conformance_tables, a_growing_live_list_is_collected_a_few_times_only) {
+  ASSERT_NE(ilErrSetStringQuiet("procedure(gcGrow(n) let((l) for(i 1 n l = cons(i l)) l))"), ilNil);
+  long collections = ilGCCount();
+  ilValue kept = ilErrSetStringQuiet("length(gcGrow(200000))");
+  ASSERT_NE(kept, ilNil);
+  EXPECT_EQ("200000", iliPrintValue(ilCar(kept)));
+  EXPECT_LE(ilGCCount(), collections + 60);
+  // Once the list is dropped its pages go back to the pool at the next
+  // collection, rather than being swept whole by every later one; a second
+  // list grows the heap again as few times, to about the same size.
+  long dynamic = heap_figure("dynamic");
+  ASSERT_NE(ilErrSetStringQuiet("let((l) for(i 1 100000 l = cons(i nil)) nil)"), ilNil);
+  EXPECT_LT(heap_figure("dynamic"), dynamic / 4);
+  collections = ilGCCount();
+  ASSERT_NE(ilErrSetStringQuiet("length(gcGrow(200000))"), ilNil);
+  EXPECT_LE(ilGCCount(), collections + 60);
+  EXPECT_LE(heap_figure("dynamic"), dynamic + dynamic / 4);
+}
+
 }  // namespace
 
 namespace {

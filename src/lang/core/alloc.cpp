@@ -132,6 +132,18 @@ void add_dynamic_page(TypeRecord& r) {
   ++heap.dynamic_page_count;
 }
 
+long chain_page_cells(PageHeader* h, FreeCell** list) { return chain_cells(h, list); }
+
+void release_dynamic_page(PageHeader* h) {
+  TypeRecord& r = record_of(h->type);
+  r.dynamic_bytes -= kPageSize;
+  heap.total_bytes -= kPageSize;
+  heap.dynamic_page_bytes -= kPageSize;
+  --heap.dynamic_page_count;
+  kwPageMapClear(&dynamic_map.map, h);
+  dynamic_pool.released.push_back(reinterpret_cast<char*>(h));
+}
+
 void add_static_page(TypeRecord& r) {
   PageHeader* h = new_page(static_pool, r, true);
   chain_cells(h, &r.static_free);
@@ -199,7 +211,18 @@ void grow_after_collection(int reason) {
   long threshold = std::max(r.min_free, long(0.2 * double(cells)));
   if (!(heap.single_growth && r.free_count > 0) && r.free_count <= threshold) {
     r.grew = true;
-    ilAllocPages(reason, r.growth_pages);
+    // The growth pages alone would make a live set that keeps growing (a
+    // long list being built) collect once per page added, each collection
+    // marking all of it: the type grows at least so far that its free cells
+    // pass the threshold of its grown size, so the collections come after a
+    // steady fraction of new live cells.
+    long per_page = kCellSpace / r.cell_size;
+    long by_fraction = long((0.2 * double(cells) - double(r.free_count)) / (0.8 * double(per_page))) + 1;
+    long by_minimum = (r.min_free - r.free_count) / per_page + 1;
+    // A context being saved or loaded keeps its pages few: one growth only.
+    long units = heap.single_growth ? r.growth_pages
+                                    : std::max<long>(r.growth_pages, 4 * std::max(by_fraction, by_minimum));
+    ilAllocPages(reason, int(std::min<long>(units, 10000)));
   }
   if (sym.gcprint && symbol_cell(sym.gcprint)->value != ilNil)
     std::printf("Done - free %s cells = %ld, bytes allocated for all types = %ld\n",

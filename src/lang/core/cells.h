@@ -211,6 +211,11 @@ TypeRecord& record_of(int type);
 void* get_free_cell(int type);
 void* get_static_cell(int type);
 void add_dynamic_page(TypeRecord& r);
+// Chains all cells of a page in front of *list; the number chained.
+long chain_page_cells(PageHeader* h, FreeCell** list);
+// Gives a wholly free dynamic page, already off the page list, back to the
+// pool that growth takes pages from.
+void release_dynamic_page(PageHeader* h);
 void add_static_page(TypeRecord& r);
 void grow_after_collection(int reason);
 void tune_records();
@@ -310,3 +315,8 @@ extern bool check_switch;
 extern bool error_compat;
 
 }  // namespace il
+
+// A string value that takes chars (malloc'd, len characters and room for a
+// terminator) instead of copying them, for a built-in that has just made the
+// text; chars belongs to the value, or is freed, afterwards.
+ilValue iliMakeStringAdopting(char* chars, size_t len);

@@ -94,10 +94,6 @@ void iliResetKSLimit() {
     iliES.ks_limit = iliES.ks_soft;
 }
 
-void iliPopKS() {
-  if (iliES.ks_top > iliES.ks_base) --iliES.ks_top;
-}
-
 iliLiteral* iliPushLiteral(ilValue value, ilValue info) {
   if (iliES.ls_top >= iliES.ls_limit) ilLiteralStackOverflow();
   iliLiteral* e = ++iliES.ls_top;

@@ -155,7 +155,8 @@ void iliInitStacks();
 [[noreturn]] void ilRuntimeStackOverflow();
 [[noreturn]] void ilValueStackOverflow();
 [[noreturn]] void ilLiteralStackOverflow();
-// The pushes are inline: the evaluator makes several for every call.
+// The pushes and the pop are inline: the evaluator makes several for every
+// call and return.
 inline int iliVSIndex() { return int(iliES.vs_top - iliES.vs_base); }
 // The same with an explicit VS mark.
 inline iliFrame* iliPushKSMark(int type, int vs_mark, uintptr_t a, uintptr_t b) {
@@ -167,7 +168,9 @@ inline iliFrame* iliPushKSMark(int type, int vs_mark, uintptr_t a, uintptr_t b) 
 inline iliFrame* iliPushKS(int type, uintptr_t a, uintptr_t b) {
   return iliPushKSMark(type, iliVSIndex(), a, b);
 }
-void iliPopKS();
+inline void iliPopKS() {
+  if (iliES.ks_top > iliES.ks_base) --iliES.ks_top;
+}
 inline int iliKSDepth() { return int(iliES.ks_top - iliES.ks_base); }
 inline void iliSetVSIndex(int i) { iliES.vs_top = iliES.vs_base + i; }
 inline void iliPushVS(ilValue v) {

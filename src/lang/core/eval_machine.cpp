@@ -978,8 +978,13 @@ next:
       }
       case V_RefKGloFun: KV_OP_LABEL(V_RefKGloFun)
       case V_RefSGloFun: KV_OP_LABEL(V_RefSGloFun)
-        save_pc();
-        acc = global_function(literal(ilVOperand(w)), "eval");
+        // Every call fetches its function: a defined one outside safe-eval
+        // name spaces is taken at once.
+        acc = symbol_cell(literal(ilVOperand(w)))->function;
+        if (acc == ilNil || st->safe_eval_mask) {
+          save_pc();
+          acc = global_function(literal(ilVOperand(w)), "eval");
+        }
         KV_NEXT_OP();
       case V_RefSLclVar: KV_OP_LABEL(V_RefSLclVar) acc = locals[ilVOperand(w)]; KV_NEXT_OP();
       case V_RefSLexVar: KV_OP_LABEL(V_RefSLexVar) {
@@ -1049,11 +1054,11 @@ next:
       // ---- calls ----
       case V_Call: KV_OP_LABEL(V_Call)
       case V_TailCall: KV_OP_LABEL(V_TailCall)
-        save_pc();
         argc = ilVOperand(w);
         fnslot = st->vs_top - argc;
         // A counting loop's or a recursion's small-integer arithmetic
-        // resumes the running function at once (see the primop call).
+        // resumes the running function at once (see the primop call); it
+        // cannot fail, so the frame needs no position for a report.
         if (argc == 2 && op == V_Call && !st->hooks_active && ilIsCellOf(*fnslot, IL_BINARY) &&
             (binary_cell(*fnslot)->class_byte & 0x0F) == IL_PRIMOP &&
             immediate_arith(int(reinterpret_cast<intptr_t>(binary_cell(*fnslot)->fn)), fnslot[1], fnslot[2],
@@ -1061,6 +1066,7 @@ next:
           st->vs_top = fnslot - 1;
           KV_NEXT_OP();
         }
+        save_pc();
         computed = ilVByte(w) == kCallComputed;
         tail = op == V_TailCall;
         goto call;
@@ -1225,6 +1231,18 @@ fun_return: {
 }
 
 dispatch_return:
+  // The common return, from a function with dynamically bound parameters
+  // to its caller: the bindings go, then the caller's frame resumes.
+  while (st->ks_top->type == KS_BINDING && st->ks_top->mark == kParameterBinding) {
+    symbol_cell(st->ks_top->a)->value = st->ks_top->b;
+    --st->ks_top;
+  }
+  if (st->ks_top->type == KS_CALL) {
+    frame = st->ks_top;
+    locals = nullptr;
+    pc = reinterpret_cast<ilValue*>(frame->a) + 1;
+    KV_RESUME();
+  }
   for (;;) {
     iliFrame* f = st->ks_top;
     // The returning function's parameter bindings lie below its frame and

@@ -4,6 +4,7 @@
 // which is scanned conservatively.
 #include <pthread.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -338,11 +339,28 @@ void finalise(int page_type, uintptr_t a) {
 
 }  // namespace
 
+bool page_has_marks(PageHeader* h, uintptr_t first, long n, int size) {
+  for (long i = 0; i < n; ++i)
+    if (reinterpret_cast<FreeCell*>(first + uintptr_t(i) * size)->type & kMarkBit) return true;
+  return false;
+}
+
+// A type keeps at least this many pages' worth of free cells when its
+// wholly free pages go back to the pool, so that a program making and
+// dropping cells in a loop is not collected ever more often.
+constexpr long kKeptFreePages = 64;
+
 void sweep() {
   for (auto& r : heap.types) r.free_list = nullptr, r.free_count = 0;
   for (int id = kFirstUserType; id < heap.next_user_id; ++id)
     heap.users[id].free_list = nullptr, heap.users[id].free_count = 0;
-  for (PageHeader* h = heap.dynamic_pages; h; h = h->next) {
+  // Pages of plain cells (conses and numbers) found wholly free are held
+  // apart: after a big structure dies they would otherwise be swept by
+  // every later collection.
+  PageHeader* empty = nullptr;
+  long empty_cells[16] = {};
+  PageHeader** link = &heap.dynamic_pages;
+  for (PageHeader* h; (h = *link) != nullptr;) {
     TypeRecord& r = record_of(h->type);
     int size = h->cell_size;
     long n = kCellSpace / size;
@@ -352,6 +370,14 @@ void sweep() {
     // began must not be handed out again, or the build's cells would land
     // where the save does not look for them.
     bool before_build = (h->flags & kPageBeforeBuild) != 0;
+    if (!finalises && !before_build && !heap.single_growth && !page_has_marks(h, first, n, size)) {
+      *link = h->next;
+      h->next = empty;
+      empty = h;
+      empty_cells[h->type & 15] += n;
+      continue;
+    }
+    link = &h->next;
     for (long i = n; i-- > 0;) {
       uintptr_t a = first + uintptr_t(i) * size;
       auto* c = reinterpret_cast<FreeCell*>(a);
@@ -369,6 +395,25 @@ void sweep() {
       r.free_list = c;
       ++r.free_count;
     }
+  }
+  // A wholly free page goes back to the pool while its type keeps as many
+  // free cells as it has live ones, and at least its minimum and a floor;
+  // the others rejoin the page list with all their cells free.
+  while (empty) {
+    PageHeader* h = empty;
+    empty = h->next;
+    TypeRecord& r = record_of(h->type);
+    long n = kCellSpace / h->cell_size;
+    empty_cells[h->type & 15] -= n;
+    long live = r.dynamic_bytes / r.cell_size - r.free_count - empty_cells[h->type & 15] - n;
+    long keep = std::max({r.min_free, live, kKeptFreePages * n});
+    if (r.free_count >= keep) {
+      release_dynamic_page(h);
+      continue;
+    }
+    r.free_count += chain_page_cells(h, &r.free_list);
+    h->next = heap.dynamic_pages;
+    heap.dynamic_pages = h;
   }
 }
 

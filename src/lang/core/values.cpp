@@ -87,9 +87,19 @@ ilValue ilMakeFloat(double d) {
   return reinterpret_cast<ilValue>(c);
 }
 
-ilValue ilMakeStringN(const char* s, size_t len) {
-  if (len == 0 && empty_string) return empty_string;
-  if (len > 0xFFFFFF) ilError("ilMakeString", "string too long");
+namespace {
+
+// A string value of the text s; `owned` is a malloc'd copy of it that the
+// value may take instead of making its own (and is freed when not taken).
+ilValue make_string(const char* s, size_t len, char* owned) {
+  if (len == 0 && empty_string) {
+    std::free(owned);
+    return empty_string;
+  }
+  if (len > 0xFFFFFF) {
+    std::free(owned);
+    ilError("ilMakeString", "string too long");
+  }
   uint32_t h = 0;
   if (len > 0) {
     auto sc = [&](size_t i) { return int32_t(static_cast<signed char>(s[i])); };
@@ -101,11 +111,19 @@ ilValue ilMakeStringN(const char* s, size_t len) {
       slot = 0;
     } else {
       StringCell* old = string_cell(slot);
-      if (string_length(old) == len && std::memcmp(old->chars, s, len) == 0) return slot;
+      if (string_length(old) == len && std::memcmp(old->chars, s, len) == 0) {
+        std::free(owned);
+        return slot;
+      }
     }
   }
   char* chars;
-  if (is_perm_string(s) && s[len] == 0) {
+  if (owned) {
+    chars = owned;
+    chars[len] = 0;
+    heap.bytes_strings += long(len);
+    heap.total_bytes += long(len);
+  } else if (is_perm_string(s) && s[len] == 0) {
     chars = const_cast<char*>(s);
   } else {
     chars = static_cast<char*>(std::malloc(len + 1));
@@ -128,6 +146,12 @@ ilValue ilMakeStringN(const char* s, size_t len) {
   if (len > 0) recent_strings[h % kRecentSlots] = v;
   return v;
 }
+
+}  // namespace
+
+ilValue ilMakeStringN(const char* s, size_t len) { return make_string(s, len, nullptr); }
+
+ilValue iliMakeStringAdopting(char* chars, size_t len) { return make_string(chars, len, chars); }
 
 ilValue ilMakeString(const char* s) {
   if (!s) {

@@ -129,14 +129,19 @@ std::string_view view_of(ilValue v) {
 }
 
 // Building a long string piece by piece calls this once per piece, so the
-// pieces are copied once into a buffer of the final size.
+// pieces are copied once, straight into the new string's own characters.
 ilValue bi_strcat(int n, ilValue* a) {
   size_t total = 0;
   for (int i = 0; i < n; ++i) total += view_of(a[i]).size();
-  std::string out;
-  out.reserve(total);
-  for (int i = 0; i < n; ++i) out += view_of(a[i]);
-  return make(out);
+  char* out = static_cast<char*>(std::malloc(total + 1));
+  if (!out) ilError("strcat", "out of space");
+  size_t at = 0;
+  for (int i = 0; i < n; ++i) {
+    std::string_view piece = view_of(a[i]);
+    std::memcpy(out + at, piece.data(), piece.size());
+    at += piece.size();
+  }
+  return iliMakeStringAdopting(out, total);
 }
 
 ilValue bi_strncat(int, ilValue* a) {
