@@ -7,6 +7,7 @@
 #include "database/component.h"
 #include "database/keywords.h"
 #include "database/library.h"
+#include "database/net.h"
 #include "database/placement/place_data.h"
 #include "database/term.h"
 #include "geometry/shape.h"
@@ -188,5 +189,32 @@ void plc_retype_all() {
     if (e && from && !(e->given & elec_given::kSizes))
       e->type = static_cast<elec_type_word>((e->type & ~kSizes) | (from->type & kSizes));
     classify_component_size(c);
+  }
+}
+
+namespace {
+
+bool on_supply_net(const term_typ* pin) {
+  constexpr uint32_t kSupply = net_flags::kPowerNet | net_flags::kPowerSupply | net_flags::kGroundSupply;
+  const net_typ* net = pin->net();
+  // The unused pins gathered on their own net are not on any supply.
+  return net && (net->flags & kSupply) != 0 && !is_unused_pins_net_name(net->name);
+}
+
+}  // namespace
+
+void plc_check_image_origins() {
+  if (is_ic_mode()) return;
+  // Stand-in until the placement model has its origin-check setting: no
+  // image origin is checked against the image's outline.
+  constexpr elec_type_word kTyped = elec_type::kLarge | elec_type::kCapacitor | elec_type::kDiscrete |
+                                    elec_type::kResistor;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    place_elec_typ* e = c->electrical;
+    if (!e || !c->pins || (e->type & kTyped)) continue;
+    // A part that only joins supplies is there to decouple them.
+    bool supplies_only = true;
+    for (const term_typ* p = c->pins; p && supplies_only; p = p->next_in_list) supplies_only = on_supply_net(p);
+    if (supplies_only) e->type = static_cast<elec_type_word>(e->type | elec_type::kCapacitor);
   }
 }
