@@ -139,7 +139,6 @@ int finish_library_section() {
   // Components take the images of their sides before they are placed.
   resolve_all_component_images();
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) placement_hooks::inherit_image_properties(c);
-  placement_hooks::classify_sizes();
   // Stand-in until the placement engine sets up components and images for
   // placement and the data preparation checks the layers of its shapes.
   finish_design_load();
@@ -491,6 +490,7 @@ void finish_design_read(bool report) {
                  format_int(padstacks));
     emit_message("numNetsTerminal", format_int(nets), format_int(terminals));
   }
+  placement_hooks::retype_all();
   if (!is_ic_mode() && startup.has_placement)
     read_placement_file(startup.placement_file.c_str(), 0);
 }

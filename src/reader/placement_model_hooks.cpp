@@ -112,8 +112,8 @@ void inherit_image_properties(place_typ* component) {
   if (placement_model().inherit_image_properties) placement_model().inherit_image_properties(component);
 }
 
-void classify_sizes() {
-  if (placement_model().classify_sizes) placement_model().classify_sizes();
+void retype_all() {
+  if (placement_model().retype_all) placement_model().retype_all();
 }
 
 int read_pair_place_rule(const char* keyword) {

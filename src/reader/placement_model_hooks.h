@@ -46,8 +46,8 @@ struct placement_model_hooks {
   // After the library: each component takes from its image the placement
   // properties it was not given.
   void (*inherit_image_properties)(place_typ* component) = nullptr;
-  // Then images and components are classed large or small.
-  void (*classify_sizes)() = nullptr;
+  // After the design summary: images and components typed large or small.
+  void (*retype_all)() = nullptr;
   // The library's (image_image ...) or, with the flag, (family_family ...)
   // after its keyword; 0 or 1.
   int (*read_pair_place_rule)(bool families) = nullptr;
@@ -107,7 +107,7 @@ int read_image_place_rule(image_typ* image);
 int read_image_property(image_typ* image);
 int read_image_outline(image_typ* image);
 void inherit_image_properties(place_typ* component);
-void classify_sizes();
+void retype_all();
 int read_pair_place_rule(const char* keyword);
 int read_gates(place_typ* component);
 int read_part_section(bool reference_table, const char* keyword);

@@ -33,6 +33,7 @@
 #include "place/commands/pin_nets.h"
 #include "place/commands/same_name_join.h"
 #include "place/model/place_model.h"
+#include "place/model/place_properties.h"
 #include "reader/colors_section.h"
 #include "database/wire_data_index.h"
 #include "reader/global_wiring.h"
@@ -216,6 +217,8 @@ void load_design(const char* path, bool complete) {
   // that its escapes reach their pads.
   if (!startup.image_sampler) attach_all_unused_pins();
   plc_add_waiting_pin_pairs();
+  // The supplies are known now: the parts that only join them are capacitors.
+  plc_check_image_origins();
   design_modified_flag = false;
   router_current_net = net_typ::firstNet();
   // Stand-in until the view-only check runs after a load (checking here

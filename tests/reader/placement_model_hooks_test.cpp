@@ -31,7 +31,7 @@ TEST(PlacementModelHooks, FilledAtStartUp) {
   EXPECT_NE(h.floor_plan_exists, nullptr);
   EXPECT_NE(h.write_floor_plan, nullptr);
   EXPECT_NE(h.read_image_outline, nullptr);
-  EXPECT_NE(h.classify_sizes, nullptr);
+  EXPECT_NE(h.retype_all, nullptr);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "database/component.h"
 #include "database/keywords.h"
 #include "database/library.h"
+#include "database/net.h"
 #include "database/placement/place_data.h"
 #include "database/term.h"
 #include "geometry/shape.h"
@@ -144,7 +145,76 @@ void classify_image_size(image_typ* image) {
   classify_size(image->electrical, pins_up_to_four(image), "Image", "image", image->name ? image->name : "");
 }
 
-void plc_classify_all_sizes() {
-  for (image_typ* i = image_typ::firstImage(); i; i = i->next) classify_image_size(i);
-  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) classify_component_size(c);
+namespace {
+
+// The image an image change started from: the one the user knows by name.
+const image_typ* copy_chain_root(const image_typ* image) {
+  while (image->derived_from && image->derived_from != image) image = image->derived_from;
+  return image;
+}
+
+}  // namespace
+
+void plc_reassign_image_type(image_typ* image) {
+  if (!image || !image->electrical) return;
+  place_elec_typ* e = image->electrical;
+  constexpr auto kLarge = elec_type::kLarge;
+  constexpr auto kSmall = elec_type::kSmall;
+  if (is_ic_mode()) {
+    // A chip's cell keeps the kind that says what it is; anything else in
+    // a cell design is just a large block.
+    if (e->type & elec_type::kIoKinds) e->type = static_cast<elec_type_word>((e->type & ~kSmall) | kLarge);
+    else e->type = kLarge;
+    return;
+  }
+  if (pins_up_to_four(image) >= 4) {
+    if (e->type & kSmall) {
+      const image_typ* root = copy_chain_root(image);
+      emit_message("reassignLarge", "image", root->name ? root->name : "");
+      e->given &= ~elec_given::kSmall;
+    }
+    e->type = static_cast<elec_type_word>((e->type & ~kSmall) | kLarge);
+  } else if (!(e->type & kLarge)) {
+    e->type = static_cast<elec_type_word>(e->type | kSmall);
+  }
+}
+
+void plc_retype_all() {
+  for (image_typ* i = image_typ::firstImage(); i; i = i->next) plc_reassign_image_type(i);
+  constexpr elec_type_word kSizes = elec_type::kLarge | elec_type::kSmall;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    place_elec_typ* e = c->electrical;
+    const place_elec_typ* from = c->pimage ? c->pimage->electrical : nullptr;
+    // A size the component took from its image follows the image's new one.
+    if (e && from && !(e->given & elec_given::kSizes))
+      e->type = static_cast<elec_type_word>((e->type & ~kSizes) | (from->type & kSizes));
+    classify_component_size(c);
+  }
+}
+
+namespace {
+
+bool on_supply_net(const term_typ* pin) {
+  constexpr uint32_t kSupply = net_flags::kPowerNet | net_flags::kPowerSupply | net_flags::kGroundSupply;
+  const net_typ* net = pin->net();
+  // The unused pins gathered on their own net are not on any supply.
+  return net && (net->flags & kSupply) != 0 && !is_unused_pins_net_name(net->name);
+}
+
+}  // namespace
+
+void plc_check_image_origins() {
+  if (is_ic_mode()) return;
+  // Stand-in until the placement model has its origin-check setting: no
+  // image origin is checked against the image's outline.
+  constexpr elec_type_word kTyped = elec_type::kLarge | elec_type::kCapacitor | elec_type::kDiscrete |
+                                    elec_type::kResistor;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    place_elec_typ* e = c->electrical;
+    if (!e || !c->pins || (e->type & kTyped)) continue;
+    // A part that only joins supplies is there to decouple them.
+    bool supplies_only = true;
+    for (const term_typ* p = c->pins; p && supplies_only; p = p->next_in_list) supplies_only = on_supply_net(p);
+    if (supplies_only) e->type = static_cast<elec_type_word>(e->type | elec_type::kCapacitor);
+  }
 }

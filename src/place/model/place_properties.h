@@ -22,6 +22,16 @@ void plc_inherit_image_properties(place_typ* component);
 // for a component or image without placement properties.
 void classify_component_size(place_typ* component);
 void classify_image_size(image_typ* image);
-// Every image and component classified after a load (images first, so that
-// the reports show both as the placement engine sees them).
-void plc_classify_all_sizes();
+// An image's large or small type decided again by its pin count: in a
+// board, four pins or more make it large ("reassignLarge" when it was
+// small, naming the image its copy chain started from), fewer make it
+// small unless typed large; in a cell design every image is large.
+void plc_reassign_image_type(image_typ* image);
+// After the design summary of a load: every image typed again, then every
+// component's size taken again from its image where it was not given its
+// own, and classified.
+void plc_retype_all();
+// At the end of a load, in a board: a component with a placement type that
+// names none of large, capacitor, discrete and resistor becomes a
+// capacitor when every one of its pins is on a supply net.
+void plc_check_image_origins();

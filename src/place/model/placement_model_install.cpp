@@ -69,7 +69,7 @@ void install_placement_model_hooks() {
   h.read_image_property = plc_read_image_property;
   h.read_image_outline = plc_read_image_outline;
   h.inherit_image_properties = plc_inherit_image_properties;
-  h.classify_sizes = plc_classify_all_sizes;
+  h.retype_all = plc_retype_all;
   h.read_pair_place_rule = [](bool families) {
     return families ? plc_read_family_family_rule() : plc_read_image_image_rule();
   };

@@ -100,4 +100,62 @@ TEST(size_class, AnImageIsNamedAsAnImage) {
   EXPECT_EQ(image->electrical->type, elec_type::kLarge);
 }
 
+// After the load every image is typed again by its pins; a small image that
+// cannot be small is named by the image its copies came from, and the
+// components that took their size from it follow it.
+TEST(size_class, RetypingAfterTheLoadFollowsThePinsAndNamesTheOriginalImage) {
+  using namespace elec_type;
+  struct retype_case {
+    const char* what;
+    int pins;
+    bool copy;  // the image is a copy made by an image change
+    bool chip;
+    elec_type_word image_type;
+    elec_type_word image_after;
+    const char* notice;  // "" nothing
+  };
+  const retype_case cases[] = {
+      {"four pins typed small become large", 4, false, false, kSmall, kLarge,
+       "the property type of image QUAD is reassigned to be large."},
+      {"a copy is named by its original", 5, true, false, kSmall | kCapacitor, kLarge | kCapacitor,
+       "the property type of image QUAD is reassigned to be large."},
+      {"four pins untyped become large quietly", 4, false, false, 0, kLarge, ""},
+      {"two pins untyped become small", 2, false, false, kDiscrete, kDiscrete | kSmall, ""},
+      {"two pins typed large stay large", 2, false, false, kLarge, kLarge, ""},
+      {"a cell keeps its kind", 2, false, true, kSmall | kStdCell, kLarge | kStdCell, ""},
+      {"any other cell is large alone", 2, false, true, kSmall | kResistor, kLarge, ""},
+  };
+  for (const retype_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    design_builder b(2);
+    padstack_typ* pad = b.smd_pad("pad", 10);
+    image_typ* original = b.image("QUAD");
+    image_typ* image = c.copy ? b.image("QUAD_1") : original;
+    if (c.copy) image->derived_from = original;
+    for (int i = 0; i < c.pins; ++i) b.image_pin(image, std::to_string(i + 1).c_str(), i * 100, 0, pad);
+    image->electrical = new_place_elec();
+    image->electrical->type = c.image_type;
+    // U1 took its size from the image; U2 was given its own.
+    place_typ* u1 = b.component("U1", image, 0, 0);
+    u1->electrical = new_place_elec();
+    u1->electrical->type = c.image_type;
+    place_typ* u2 = b.component("U2", image, 500, 0);
+    u2->electrical = new_place_elec();
+    u2->electrical->type = kLarge;
+    u2->electrical->given = elec_given::kLarge;
+    ic_mode_flag = c.chip;
+    output_capture out;
+    plc_retype_all();
+    const std::string text = out.err() + out.out();
+    ic_mode_flag = false;
+    EXPECT_EQ(image->electrical->type, c.image_after);
+    constexpr elec_type_word kSizes = kLarge | kSmall;
+    EXPECT_EQ(u1->electrical->type & kSizes, c.image_after & kSizes);
+    EXPECT_EQ(u2->electrical->type & kSizes, kLarge);
+    if (*c.notice) EXPECT_THAT(text, HasSubstr(c.notice));
+    else EXPECT_THAT(text, Not(HasSubstr("reassigned")));
+    EXPECT_THAT(text, Not(HasSubstr("cannot be assigned")));
+  }
+}
+
 }  // namespace
