@@ -1,0 +1,3 @@
+route 1
+write wires plain.w
+quit
