@@ -18,6 +18,7 @@
 #include "route/control/route_costs.h"
 #include "database/routing/router_state.h"
 #include "route/control/routing_params.h"
+#include "route/global/groute_model.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/maze_window.h"
 #include "runtime/assertions.h"
@@ -277,7 +278,9 @@ void dynamic_costing(wire_typ* connection, bool troubled, bool unrouted_at_start
   }
   if (route_attempt.global_path) {
     c.per_unit_length = 0.0;
-    c.via = std::min(c.via, 2 * c.bend);
+    // A via profile chosen for board global routing ("gr_pcb_ivia") keeps
+    // the via cost of the pass: the global paths were found with it in mind.
+    if (groute.application != 10 || get_ctrl_value("gr_pcb_ivia") < 0) c.via = std::min(c.via, 2 * c.bend);
     if (troubled || unrouted_at_start) c.push = std::min(c.crossing, c.wire_to_via_clearance);
   }
   if (route_attempt.phase == 2 && mode == 0 && attempt_config.deadlock_level == 0) {

@@ -17,6 +17,7 @@
 #include "database/routing/router_state.h"
 #include "route/control/route_costs.h"
 #include "route/control/routing_params.h"
+#include "route/global/groute_model.h"
 #include "runtime/controls.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
@@ -126,6 +127,29 @@ TEST_F(AttackLevels, APowerNetRaisesTheTJunctionCostsTheUserLeftUnset) {
   EXPECT_EQ(route_costs.tjoint_via, 7);
   EXPECT_EQ(route_costs.tjoint_wire, 7);
   EXPECT_EQ(route_costs.per_unit_length, 0.0);
+}
+
+// A guided attempt takes a via at no more than two bends, except on a board
+// routed globally with a via profile of its own ("gr_pcb_ivia"): the global
+// paths were weighed with that profile, and the pass's via cost stands.
+TEST_F(AttackLevels, AGuidedAttemptCapsTheViaCostUnlessABoardViaProfileIsSet) {
+  struct row {
+    int application, ivia, via;
+  };
+  const int saved_application = groute.application;
+  for (const row& r : {row{0, -1, 20}, row{0, 2, 20}, row{10, -1, 20}, row{10, 2, 50}}) {
+    groute.application = r.application;
+    set_ctrl_value("gr_pcb_ivia", r.ivia);
+    reset_route_costs(route_costs);
+    route_costs.via = 50;
+    route_costs.bend = 10;
+    route_attempt.global_path = true;
+    dynamic_costing(connection("N1", false), false, false, 1, 0, 0, false);
+    EXPECT_EQ(route_costs.via, r.via) << "application " << r.application << ", gr_pcb_ivia " << r.ivia;
+    EXPECT_EQ(route_costs.per_unit_length, 0.0);
+  }
+  groute.application = saved_application;
+  set_ctrl_value("gr_pcb_ivia", -1);
 }
 
 TEST_F(AttackLevels, DeadlockBreakingRunsOnlyLateInConflictReduction) {
