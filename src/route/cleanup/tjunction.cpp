@@ -77,6 +77,33 @@ wire_typ* other_wire(term_typ* t, const wire_typ* wire) {
   return nullptr;
 }
 
+// The wire's copper at its end on t: false when it has none or t is
+// neither of its ends.
+bool copper_end_at(const wire_typ* w, const term_typ* t, int32_t* x, int32_t* y) {
+  if (!w->shape) return false;
+  if (w->from == t) {
+    *x = w->shape->xpt, *y = w->shape->ypt;
+    return true;
+  }
+  const shape_typ* last = w->lastShape();
+  if (w->to != t || !last) return false;
+  *x = last->xsize, *y = last->ysize;
+  return true;
+}
+
+// Two wires at one junction may be joined into one without new copper:
+// their ends there lie on one point, or one of them has no copper.  The
+// reader ties an end that lies in the copper of another wire's end to that
+// wire's junction, and while a load reads wiring in the two are joined
+// only where this holds: the bridge between two such points would be
+// copper the file does not have, written into the next file.
+bool joins_without_bridge(const term_typ* t, const wire_typ* a, const wire_typ* b) {
+  if (!runs_follow_copper) return true;
+  int32_t ax, ay, bx, by;
+  if (!copper_end_at(a, t, &ax, &ay) || !copper_end_at(b, t, &bx, &by)) return true;
+  return ax == bx && ay == by;
+}
+
 bool joins_same_terms(const wire_typ* a, const wire_typ* b) {
   return (a->from == b->from && a->to == b->to) || (a->from == b->to && a->to == b->from);
 }
@@ -122,7 +149,7 @@ struct junction_walk {
     term_typ* d = end();
     if (!passable_junction(d)) return false;
     wire_typ* p = other_wire(d, current);
-    if (!p || loop_wire(p) || wires_differ(p, joined, 0)) return false;
+    if (!p || loop_wire(p) || wires_differ(p, joined, 0) || !joins_without_bridge(d, joined, p)) return false;
     if (fixed_wire(current) && joins_same_terms(p, current)) return false;
     int conflict = 1, counts = 0, seconds = 0;
     tally_shape_conflicts(d->shape, &conflict, &counts, &seconds);
@@ -498,7 +525,7 @@ void merge_net_wiring(net_typ* net, bool zoned) {
       if (!dissolvable_junction(end)) continue;
       if (rule_regions_exist() && region_rule_at(end->x, end->y, end->zlo, 0)) continue;
       wire_typ* other = other_wire(end, w);
-      if (!other || wires_differ(w, other, 0)) continue;
+      if (!other || wires_differ(w, other, 0) || !joins_without_bridge(end, w, other)) continue;
       dissolve = true;
       break;
     }

@@ -21,6 +21,8 @@
     (net C ))
    (via via_round_30 10400 7000 (net C ))
 # Net D 
- (wire (path TOP 100  7400 9000 12600 9000)
+ (wire (path TOP 100  7400 9000 10000 9000)
+    (net D ))
+ (wire (path TOP 100  10030 9000 12600 9000)
     (net D ))
 )

@@ -1,0 +1,2 @@
+write wire back.w
+quit
