@@ -313,6 +313,20 @@ void remove_dangling_wires() {
   }
 }
 
+int remove_dangling_power_wiring() {
+  if (power_route_active) return 0;
+  int total = 0;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    if (!n->isPower()) continue;
+    const int removed = clean_net_dangling_wiring(n);
+    if (!removed) continue;
+    total += removed;
+    check_net_continuity(n);
+    verify_net_continuity("remove dangling", n, 1);
+  }
+  return total;
+}
+
 int remove_net_antennae(net_typ* net) {
   if (!net || skipped(net)) return 0;
   int total = 0;

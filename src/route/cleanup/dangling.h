@@ -21,6 +21,9 @@ int clean_net_dangling_wiring(net_typ* net);
 // Every signal net: dangling wires, vias whose wires all run on one layer,
 // power-wire clean-up and the checks.
 void remove_dangling_wires();
+// Every power net: its dangling strings, as clean_net_dangling_wiring
+// finds them.  The number of ends removed.
+int remove_dangling_power_wiring();
 // Antennae of one net, pass after pass until a pass asks for no other; of
 // every net (the total removed).
 int remove_net_antennae(net_typ* net);

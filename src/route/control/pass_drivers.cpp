@@ -426,6 +426,11 @@ void clean_passes(int kind) {
     route_pass_record* r = route_pass_loop(0, 0, 0, false, false, n - i);
     if (!power_cleanup_active) {
       remove_dangling_wires();
+      // A power net whose pour leaves its pins apart is routed with wires
+      // like any other, and a connection routed again may leave the end
+      // junction of its old string holding one wire: that stub leads
+      // nowhere, yet the removal above passes power nets over.
+      remove_dangling_power_wiring();
       join_split_wires();
     }
     pass_message("End", i, n);
