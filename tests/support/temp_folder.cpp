@@ -50,6 +50,15 @@ tmpdir_setting::~tmpdir_setting() {
   else ::unsetenv("TMPDIR");
 }
 
+working_folder_setting::working_folder_setting(const fs::path& folder) : old_(fs::current_path()) {
+  fs::current_path(folder);
+}
+
+working_folder_setting::~working_folder_setting() {
+  std::error_code ignored;
+  fs::current_path(old_, ignored);
+}
+
 temp_folder::temp_folder(const std::string& prefix) : path_(make_temp_folder(prefix)) {}
 
 temp_folder::~temp_folder() {

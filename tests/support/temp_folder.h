@@ -33,6 +33,19 @@ class tmpdir_setting {
   std::optional<std::string> old_;
 };
 
+// The process's working folder changed to the folder for the life of the
+// object, then back to where it was.
+class working_folder_setting {
+ public:
+  explicit working_folder_setting(const std::filesystem::path& folder);
+  ~working_folder_setting();
+  working_folder_setting(const working_folder_setting&) = delete;
+  working_folder_setting& operator=(const working_folder_setting&) = delete;
+
+ private:
+  std::filesystem::path old_;
+};
+
 class temp_folder {
  public:
   explicit temp_folder(const std::string& prefix = "kv_test_");

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "support/run_program.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -63,4 +65,25 @@ TEST(TempFolder, ParentIsTmpdirElseTmp) {
   }
   tmpdir_setting empty("");
   EXPECT_EQ(temp_parent(), "/tmp");
+}
+
+// A test that writes a report under a bare name, as the program does for a
+// design built in memory, leaves nothing in the folder its process was
+// started from.
+TEST(TempFolder, WritingToTheWorkingFolderLeavesNothingWhereTheRunStarted) {
+  if (std::getenv("KV_WRITE_HERE")) {
+    std::ofstream("status.rpt") << "report\n";
+    EXPECT_TRUE(fs::exists("status.rpt"));
+    return;
+  }
+  temp_folder started_in("kv_started_");
+  const program_result r = run_program({{fs::read_symlink("/proc/self/exe").string(),
+                                         "--gtest_filter=TempFolder.WritingToTheWorkingFolder*"},
+                                        started_in.path(),
+                                        {},
+                                        started_in / "run.out",
+                                        {"KV_WRITE_HERE=1", "KV_TEST_STARTED_BY_TEST="}});
+  ASSERT_TRUE(r.succeeded());
+  fs::remove(started_in / "run.out");
+  EXPECT_TRUE(fs::is_empty(started_in.path()));
 }
