@@ -133,6 +133,19 @@ class push_test : public testing::Test {
     return out;
   }
   static wire_typ* first_wire(const char* net) { return find_net(net)->first_wire; }
+  // Pushes north from the wire's first shape while it stays (a copy of the
+  // shape is the pusher); the push's result.
+  static int push_north_from(wire_typ* w, bool test_only = false) {
+    shape_typ copy;
+    copy = *w->shape;
+    copy.next = nullptr;
+    copy.setZoned(false);
+    set_push_direction(DIR_N);
+    push_engine_state.test_only = test_only;
+    const int result = push_wire(&copy, w->shape, 6, 0);
+    push_engine_state.test_only = false;
+    return result;
+  }
   // The net's first via (the load may put junction points of loose wire
   // ends before it).
   static term_typ* first_via(const char* net) {
@@ -2300,14 +2313,7 @@ TEST_F(push_test, wire_joining_two_vias_moves_whole_with_them) {
     load("(net N1) (net N3)", wire_path("N1", "200 500 1200 500") + r.n3);
     wire_typ* n1 = first_wire("N1");
     ASSERT_NE(n1, nullptr);
-    shape_typ copy;
-    copy = *n1->shape;
-    copy.next = nullptr;
-    copy.setZoned(false);
-    set_push_direction(DIR_N);
-    push_engine_state.test_only = r.test_only;
-    EXPECT_EQ(push_wire(&copy, n1->shape, 6, 0), r.result);
-    push_engine_state.test_only = false;
+    EXPECT_EQ(push_north_from(n1, r.test_only), r.result);
     EXPECT_EQ(shapes_of(n1), "200,500>1200,500");
     int at_y = 0;
     for (term_typ* t = find_net("N3")->first_term; t; t = t->pterm)
@@ -2351,12 +2357,7 @@ TEST_F(push_test, wire_joining_free_points_moves_whole_with_them) {
     load("(net N1) (net N3)", wire_path("N1", "640 500 760 500") + r.n3);
     wire_typ* n1 = first_wire("N1");
     ASSERT_NE(n1, nullptr);
-    shape_typ copy;
-    copy = *n1->shape;
-    copy.next = nullptr;
-    copy.setZoned(false);
-    set_push_direction(DIR_N);
-    EXPECT_EQ(push_wire(&copy, n1->shape, 6, 0), 0);
+    EXPECT_EQ(push_north_from(n1), 0);
     EXPECT_EQ(shapes_of(n1), "640,500>760,500");
     EXPECT_EQ(wiring_of("N3"), r.n3_wiring);
     EXPECT_EQ(conflicts(), 0);
