@@ -14,6 +14,7 @@
 #include "runtime/counts.h"
 #include "database/design.h"
 #include "database/design_rule_settings.h"
+#include "checks/irdrop_analysis.h"
 #include "checks/irdrop_maps.h"
 #include "geometry/area_points.h"
 #include "database/figures/fences.h"
@@ -592,7 +593,13 @@ int word_current_analysis(const char* word) {
   // every cell is 0 and nothing is drawn, which looks like a map that failed.
   bool drawn = false;
   for (double v : map.values) drawn = drawn || v > 0;
-  if (!drawn) emit_message("analysisMapEmpty", irdrop ? "irdrop_analysis" : "current_analysis");
+  if (drawn) return 0;
+  // The drops come from the nets' IR-drop rules: with none, running the
+  // report as the plain hint says would compute nothing either.
+  bool ruled = false;
+  int32_t max = 0, min = 0;
+  for (const net_typ* n = net_typ::firstNet(); n && !ruled; n = n->next) ruled = irdrop_rule_of_net(n, &max, &min);
+  emit_message(ruled ? "analysisMapEmpty" : "analysisNoIrdropRule", irdrop ? "irdrop_analysis" : "current_analysis");
   return 0;
 }
 

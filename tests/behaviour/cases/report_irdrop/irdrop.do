@@ -1,5 +1,6 @@
 report irdrop none.rpt
 rule net PWR (irdrop 0.5)
+current_analysis
 route 5
 report irdrop ir.rpt
 report place_irdrop
