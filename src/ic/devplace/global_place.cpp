@@ -12,6 +12,7 @@
 #include "database/library.h"
 #include "ic/devplace/comp_types.h"
 #include "ic/devplace/controls.h"
+#include "ic/devplace/min_cut.h"
 #include "ic/devplace/quadratic_solver.h"
 #include "runtime/messages.h"
 #include "runtime/shell_commands.h"
@@ -222,13 +223,16 @@ int build_system(dlp_design& d, matrix_set& m, int objective) {
   return 0;
 }
 
-// A component's extent along the rows of its fence.
-double extent_along_rows(const dlp_design& d, const dlp_comp& c) {
+}  // namespace
+
+double dlp_gp_extent_along_rows(const dlp_design& d, const dlp_comp& c) {
   const dlp_fence* f = c.fence;
   const bool column = f && !f->areas.empty() &&
                       d.window.segments[static_cast<size_t>(f->areas.front().segment)].direction == 1;
   return column ? static_cast<double>(c.master.yhi) - c.master.ylo : static_cast<double>(c.master.xhi) - c.master.xlo;
 }
+
+namespace {
 
 bool is_movable(const dlp_comp& c) { return !c.fixed && !c.locked && c.movable >= 0; }
 
@@ -239,7 +243,7 @@ void build_constraints(dlp_design& d, matrix_set& m) {
     std::vector<std::pair<int, double>> weights;
     for (int ci : f.comps) {
       const dlp_comp& c = d.comps[static_cast<size_t>(ci)];
-      if (is_movable(c)) weights.push_back({c.movable, extent_along_rows(d, c)});
+      if (is_movable(c)) weights.push_back({c.movable, dlp_gp_extent_along_rows(d, c)});
     }
     if (weights.empty()) return;
     double sum = 0.0;
@@ -366,9 +370,9 @@ const char* image_name(const dlp_comp& c) {
   return c.design && c.design->pimage && c.design->pimage->name ? c.design->pimage->name : "";
 }
 
-// Splits a fence into one child per component type that some of its rows
-// accept, so that each kind of device is spread over its own rows.
-void preassign_by_type(dlp_design& d, dlp_fence& f) {
+}  // namespace
+
+void dlp_gp_preassign_by_type(dlp_design& d, dlp_fence& f) {
   if (f.areas.size() <= 1) {
     set_fence_alignment(d, f);
     dlp_fence_set_target(f);
@@ -424,6 +428,8 @@ void preassign_by_type(dlp_design& d, dlp_fence& f) {
   dlp_fence_set_target(f);
 }
 
+namespace {
+
 void prepare_fences(dlp_design& d) {
   std::vector<dlp_fence*> holding;
   dlp_for_each_fence(*d.root, [&](dlp_fence& f) {
@@ -436,7 +442,7 @@ void prepare_fences(dlp_design& d) {
   for (dlp_fence* f : holding) {
     f->flags |= dlp_fence_flags::kHoldsMovables;
     if (dlp_control_int("gp_do_preassignment")) {
-      preassign_by_type(d, *f);
+      dlp_gp_preassign_by_type(d, *f);
     } else {
       set_fence_alignment(d, *f);
     }
@@ -476,9 +482,6 @@ bool fences_small_enough(dlp_design& d) {
   return small;
 }
 
-// Stand-in until min-cut partitioning of fences exists: no leaf fence is
-// split, so a level loop ends after the first and successive solves.
-int partition_level(dlp_design&) { return 0; }
 
 void end_step(dlp_design& d) { ++d.step; }
 
@@ -501,7 +504,7 @@ int place_levels(dlp_design& d, matrix_set& m) {
   const int deepest = dlp_control_int("gp_deepest_level");
   for (int i = 0; deepest != 0;) {
     if (fences_small_enough(d)) break;
-    if (partition_level(d) == 0) break;
+    if (dlp_mc_partition_level(d) == 0) break;
     if (const int r = dlp_gp_solve_level(d, successive)) return r;
     shrink_fences(d);
     end_step(d);
@@ -592,6 +595,10 @@ int dlp_gp_global_place(dlp_design& d) {
     if (result != 0) break;
   }
   current_matrices = nullptr;
+  // The final fences held their components for the later levels only;
+  // what follows may move every component that has a fence.
+  for (dlp_comp& c : d.comps)
+    if (!c.fixed && c.fence) c.locked = false;
   if (result == 0) emit_message("globalRunTime");
   time_level(-1, nullptr, nullptr);
   return result;

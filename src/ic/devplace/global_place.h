@@ -18,3 +18,8 @@ int dlp_gp_lock_unplaceable(dlp_design& d);
 // One quadratic placement of every movable with the net model of the
 // objective (0 to 4; 5 the successive one).  0, or an error code.
 int dlp_gp_solve_level(dlp_design& d, int objective);
+// Splits a fence into one child per component type that some of its rows
+// accept, so that each kind of device is spread over its own rows.
+void dlp_gp_preassign_by_type(dlp_design& d, dlp_fence& f);
+// A component's extent along the rows of its fence.
+double dlp_gp_extent_along_rows(const dlp_design& d, const dlp_comp& c);

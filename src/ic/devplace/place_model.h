@@ -71,6 +71,8 @@ constexpr uint32_t kFinal = 1u << 1;
 constexpr uint32_t kSingleColumn = 1u << 3;
 constexpr uint32_t kSingleRow = 1u << 4;
 constexpr uint32_t kHoldsMovables = 1u << 5;
+// Both cut directions refused: the fence stays a leaf.
+constexpr uint32_t kNoCut = 1u << 8;
 }  // namespace dlp_fence_flags
 
 struct dlp_fence {

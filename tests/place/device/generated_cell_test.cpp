@@ -71,7 +71,7 @@ struct GeneratedCell : ::testing::Test {
   }
   static std::string user(int32_t dbu) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.4f", static_cast<double>(dbu) / current_resolution());
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(dbu) / current_resolution());
     return text;
   }
   static std::string run(const std::string& line) { return run_command_line(line.c_str(), nullptr); }
@@ -170,7 +170,9 @@ TEST_F(GeneratedCell, EveryDeviceEndsInARowThatTakesItApartFromItsNeighbours) {
       if (stood[i].row != stood[j].row) continue;
       const in_row& a = stood[i].box.xlo < stood[j].box.xlo ? stood[i] : stood[j];
       const in_row& c = &a == &stood[i] ? stood[j] : stood[i];
-      const int32_t gap = a.name[0] == 'N' ? 500 : 700;
+      const char* type = a.name[0] == 'N' ? "n_transistor" : "p_transistor";
+      const int32_t gap = type_named(type).spacing[static_cast<size_t>(type_named(type).index)].x;
+      ASSERT_GT(gap, 0);
       EXPECT_GE(int64_t{c.box.xlo} - a.box.xhi, gap) << a.name << " and " << c.name;
     }
   run("report dlp_violations placed_violations.rpt");
@@ -192,6 +194,43 @@ TEST_F(GeneratedCell, GlobalPlacementShortensTheWiringAndMovesNothingFixed) {
   ASSERT_NE(in, nullptr);
   EXPECT_EQ(in->x, kAt - 2000);
   EXPECT_EQ(in->y, kAt + 6000);
+}
+
+// Devices whose only net pulls them to one pin above the middle of a row.
+TEST_F(GeneratedCell, PartitioningSpreadsDevicesThatOneNetPullsTogether) {
+  struct level_case {
+    const char* deepest;
+    bool spread;
+  };
+  for (const level_case& lc : {level_case{"0", false}, level_case{"-1", true}}) {
+    SCOPED_TRACE(std::string("gp_deepest_level ") + lc.deepest);
+    b.clear();
+    start();
+    define_row("n0", 0, "bottom", "n_transistor");
+    place_typ* hub = b.component("HUB", pin, kAt + kWidth / 2, kAt + 4000);
+    hub->lock = place_lock::kPosition;
+    net_typ* pull = b.net("PULL");
+    b.connect(pull, hub, "p");
+    for (int i = 0; i < 8; ++i) {
+      place_typ* n = b.component(("N" + std::to_string(i)).c_str(), nmos, kAt + 1000 * i, kAt + 8000);
+      devices.push_back(n);
+      b.connect(pull, n, "g");
+    }
+    // The cut lines fall on a grid finer than the devices (the builder's
+    // unit is the inch).
+    run("dlp_set x_place_grid 0.0001");
+    run(std::string("dlp_set gp_deepest_level ") + lc.deepest);
+    run("device_gplace");
+    bool overlap = false;
+    for (size_t i = 0; i < devices.size(); ++i)
+      for (size_t j = i + 1; j < devices.size(); ++j) {
+        box_typ a, c;
+        ASSERT_TRUE(component_box(devices[i], a) && component_box(devices[j], c));
+        overlap = overlap || (a.xlo < c.xhi && c.xlo < a.xhi);
+      }
+    EXPECT_EQ(overlap, !lc.spread);
+  }
+  run("dlp_reset gp_deepest_level x_place_grid");
 }
 
 TEST_F(GeneratedCell, TheSameCellPlacesTheSameWayTwice) {
