@@ -151,11 +151,20 @@ struct system_builder {
 };
 
 // The minimum spanning tree of every considered net over its pins where
-// they stand now, by Manhattan distance.
+// they stand now, by Manhattan distance; a chain for large nets.
 void build_net_trees(dlp_design& d) {
+  const size_t chain_above = static_cast<size_t>(std::max(dlp_control_int("max_mst_pins"), 0));
   for (dlp_net& n : d.nets) {
     const size_t k = n.pins.size();
-    if (k == 0) continue;
+    if (k == 0 || !n.considered) continue;
+    if (k > chain_above) {
+      // A large net is chained in its list order: its tree costs no search.
+      for (size_t i = 0; i < k; ++i) {
+        n.pins[i].mst_parent = static_cast<int>(i) - 1;
+        n.pins[i].edge_weight = 1.0;
+      }
+      continue;
+    }
     std::vector<int64_t> key(k, INT64_MAX);
     std::vector<char> in(k, 0);
     for (dlp_pin& p : n.pins) p.mst_parent = -1, p.edge_weight = 1.0;

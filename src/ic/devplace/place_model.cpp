@@ -12,6 +12,7 @@
 #include "database/properties.h"
 #include "database/term.h"
 #include "ic/devplace/comp_types.h"
+#include "ic/devplace/controls.h"
 #include "ic/devplace/rows.h"
 #include "place/commands/place_ops.h"
 
@@ -65,7 +66,9 @@ void build_nets(dlp_design& d) {
       n.pins.push_back(p);
     }
     n.distinct = static_cast<int>(seen.size());
-    n.considered = n.distinct >= 2;
+    // A net of very many pins pulls everything to its middle: it takes no
+    // part in placement.
+    n.considered = n.distinct >= 2 && static_cast<int>(n.pins.size()) <= dlp_control_int("max_valid_net_pins");
     d.nets.push_back(std::move(n));
   }
 }

@@ -4,6 +4,7 @@
 // conjugate-gradient solve over them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>
