@@ -92,46 +92,56 @@ try_result try_direction(dlp_design& d, dlp_fence& f, const std::vector<int>& mo
   // Per movable: its extent and its pulls to outside terminals on either
   // side; per net: its cut weight and how many of its fence pins lie on
   // each side.
-  std::vector<int> slot(d.comps.size(), -1);
+  std::vector<int>& slot = d.comp_mark;
   for (size_t i = 0; i < n; ++i) slot[static_cast<size_t>(movables[i])] = static_cast<int>(i);
+  // The nets the fence's movables lie on, by a local index.
+  std::vector<int> nets;
+  for (int ci : movables)
+    for (int ni : d.comp_nets[static_cast<size_t>(ci)])
+      if (d.net_mark[static_cast<size_t>(ni)] < 0) {
+        d.net_mark[static_cast<size_t>(ni)] = static_cast<int>(nets.size());
+        nets.push_back(ni);
+      }
   std::vector<double> extent(n), ext_a(n, 0.0), ext_b(n, 0.0);
   for (size_t i = 0; i < n; ++i) extent[i] = dlp_gp_extent_along_rows(d, d.comps[static_cast<size_t>(movables[i])]);
   const int code = dlp_control_int("gp_mincut_cost");
-  std::vector<double> cut_weight(d.nets.size(), 0.0);
-  std::vector<std::vector<int>> pins_of(n);  // net indexes, one per pin
-  for (size_t ni = 0; ni < d.nets.size(); ++ni) {
-    const dlp_net& net = d.nets[ni];
-    if (!net.considered) continue;
+  std::vector<double> cut_weight(nets.size(), 0.0);
+  std::vector<std::vector<int>> pins_of(n);  // local net indexes, one per pin
+  for (size_t li = 0; li < nets.size(); ++li) {
+    const dlp_net& net = d.nets[static_cast<size_t>(nets[li])];
     int inside = 0;
     for (const dlp_pin& p : net.pins)
       if (p.representative && slot[static_cast<size_t>(p.comp)] >= 0) ++inside;
     if (inside >= 2) {
       const double w = net.weight;
-      if (code == 0) cut_weight[ni] = w * 2.0 / inside;
+      if (code == 0) cut_weight[li] = w * 2.0 / inside;
       else if (code == 1)
-        cut_weight[ni] = w * 4.0 / (static_cast<double>(inside) * (inside - 1)) *
+        cut_weight[li] = w * 4.0 / (static_cast<double>(inside) * (inside - 1)) *
                          (inside > 9 ? 1.0 : (std::pow(2.0, inside) - 2.0) / std::pow(2.0, inside));
-      else cut_weight[ni] = w * 8.0 / (static_cast<double>(inside) * inside * inside);
+      else cut_weight[li] = w * 8.0 / (static_cast<double>(inside) * inside * inside);
     }
     for (size_t pi = 0; pi < net.pins.size(); ++pi) {
       const dlp_pin& p = net.pins[pi];
       const int s = slot[static_cast<size_t>(p.comp)];
       if (s < 0) continue;
-      pins_of[static_cast<size_t>(s)].push_back(static_cast<int>(ni));
+      pins_of[static_cast<size_t>(s)].push_back(static_cast<int>(li));
       // Outside terminals joined to this pin by a tree edge pull it.
-      for (size_t qi = 0; qi < net.pins.size(); ++qi) {
-        const dlp_pin& q = net.pins[qi];
-        if (q.comp == p.comp || slot[static_cast<size_t>(q.comp)] >= 0) continue;
-        if (p.mst_parent != static_cast<int>(qi) && q.mst_parent != static_cast<int>(pi)) continue;
+      auto pull = [&](const dlp_pin& q) {
+        if (q.comp == p.comp || slot[static_cast<size_t>(q.comp)] >= 0) return;
         double tx = 0, ty = 0;
         terminal_point(d, q, &tx, &ty);
         ext_a[static_cast<size_t>(s)] += terminal_weight(h, tx, ty, true) * net.weight;
         ext_b[static_cast<size_t>(s)] += terminal_weight(h, tx, ty, false) * net.weight;
-      }
+      };
+      if (p.mst_parent >= 0) pull(net.pins[static_cast<size_t>(p.mst_parent)]);
+      for (size_t qi = 0; qi < net.pins.size(); ++qi)
+        if (net.pins[qi].mst_parent == static_cast<int>(pi)) pull(net.pins[qi]);
     }
   }
+  for (int ci : movables) slot[static_cast<size_t>(ci)] = -1;
+  for (int ni : nets) d.net_mark[static_cast<size_t>(ni)] = -1;
   // Every movable starts on side B.
-  std::vector<int> count_a(d.nets.size(), 0), count_b(d.nets.size(), 0);
+  std::vector<int> count_a(nets.size(), 0), count_b(nets.size(), 0);
   double a = 0, b = 0, c = 0;
   for (size_t i = 0; i < n; ++i) {
     b += extent[i];

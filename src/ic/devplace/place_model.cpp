@@ -71,6 +71,16 @@ void build_nets(dlp_design& d) {
     n.considered = n.distinct >= 2 && static_cast<int>(n.pins.size()) <= dlp_control_int("max_valid_net_pins");
     d.nets.push_back(std::move(n));
   }
+  d.comp_nets.assign(d.comps.size(), {});
+  for (size_t ni = 0; ni < d.nets.size(); ++ni) {
+    if (!d.nets[ni].considered) continue;
+    for (const dlp_pin& p : d.nets[ni].pins) {
+      std::vector<int>& list = d.comp_nets[static_cast<size_t>(p.comp)];
+      if (list.empty() || list.back() != static_cast<int>(ni)) list.push_back(static_cast<int>(ni));
+    }
+  }
+  d.comp_mark.assign(d.comps.size(), -1);
+  d.net_mark.assign(d.nets.size(), -1);
 }
 
 // The reference point rows and columns are ordered by.

@@ -98,6 +98,10 @@ struct dlp_design {
   dlp_window window;
   std::unique_ptr<dlp_fence> root;
   std::vector<int> movables;  // components by movable index
+  std::vector<std::vector<int>> comp_nets;  // the considered nets of each component
+  // Work marks of a cut, by component and by net, -1 outside it: a cut
+  // touches only its own fence's share of them.
+  std::vector<int> comp_mark, net_mark;
   box_typ area;               // the placement area
   int axis = 0;
   int step = 1;
