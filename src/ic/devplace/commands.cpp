@@ -56,7 +56,7 @@ void register_device_place_commands() {
       {"move_attached_comp", dlp_move_attached_comp_word},
       {"device_unplace", dlp_unplace_word},
       {"device_place", dlp_device_place_word}, {"devicePlace", dlp_device_place_word},
-      {"device_gplace", dlp_device_gplace_word},
+      {"device_gplace", dlp_device_gplace_word}, {"device_dplace", dlp_device_dplace_word},
   };
   for (const entry& e : kCommands) add_cmd(e.name, 0, e.parser, 0);
 }

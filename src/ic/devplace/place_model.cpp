@@ -18,6 +18,14 @@
 
 namespace {
 
+// The orientation codes of the rows' masks: the four turns, then the same
+// turns mirrored.
+uint8_t orient_of(const place_typ* c) {
+  const int quarter = (c->rotation / 9000) % 4;
+  static constexpr uint8_t kPlain[] = {1, 2, 4, 8}, kMirrored[] = {16, 128, 64, 32};
+  return c->mirror == 2 ? kMirrored[quarter] : kPlain[quarter];
+}
+
 int type_of(const place_typ* c) {
   const dlp_type_table& t = dlp_comp_types();
   const char* name = "undefined";
@@ -37,6 +45,7 @@ void build_comps(dlp_design& d) {
     m.design = c;
     m.name = c->pname ? c->pname : "";
     m.type = type_of(c);
+    m.orient = orient_of(c);
     m.x = c->x;
     m.y = c->y;
     box_typ b;

@@ -26,6 +26,7 @@ struct dlp_comp {
   bool fixed = false;     // never moved by this run
   bool locked = false;    // held where it is for the rest of the run
   int movable = -1;       // movable index, -1 when global placement leaves it
+  uint8_t orient = 1;     // its orientation's bit in the rows' orientation masks
   dlp_fence* fence = nullptr;
   box_typ placed() const {
     return {master.xlo + x, master.ylo + y, master.xhi + x, master.yhi + y};

@@ -139,14 +139,20 @@ int dlp_detail_place(dlp_design& d) {
   // Stand-in until the annealing detailed placement exists: every movable
   // goes to the nearest segment that accepts its type and has room for it,
   // and each segment's components keep the order the global placement gave
-  // them, apart at their types' spacing.
+  // them, apart at their types' spacing; no device is turned.
   std::vector<int64_t> used(d.window.segments.size(), 0);
   std::vector<std::vector<int>> members(d.window.segments.size());
   bool any = false;
   for (size_t ci = 0; ci < d.comps.size(); ++ci) {
     dlp_comp& c = d.comps[ci];
     if (c.fixed || c.locked) continue;
-    const std::vector<int> candidates = dlp_type_segments(d.window, c.type);
+    std::vector<int> candidates = dlp_type_segments(d.window, c.type);
+    // Rows that take its orientation first: turning a device is not built
+    // here.
+    std::vector<int> turned_ok;
+    for (int si : candidates)
+      if (d.window.segments[static_cast<size_t>(si)].allowed_orients & c.orient) turned_ok.push_back(si);
+    if (!turned_ok.empty()) candidates = std::move(turned_ok);
     int best = -1;
     int64_t best_distance = INT64_MAX;
     for (int pass = 0; pass < 2 && best < 0; ++pass)
@@ -218,6 +224,10 @@ int dlp_run_placement(int kind, const char* word) {
 }
 
 int dlp_device_place_word(const char* word) { return run_with(word, {}); }
+
+int dlp_device_dplace_word(const char* word) {
+  return run_with(word, {{"do_global_place", 0}, {"do_detail_place", 1}});
+}
 
 int dlp_device_gplace_word(const char* word) {
   return run_with(word, {{"do_global_place", 1}, {"do_detail_place", 0}, {"do_channel_compact", 0}});

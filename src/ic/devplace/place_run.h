@@ -14,7 +14,8 @@ int dlp_output_placement(dlp_design& d);
 // their types' spacing.  0, or 1 when nothing could be placed.
 int dlp_detail_place(dlp_design& d);
 
-// device_place, device_gplace: the settings of the rest of the line, then
-// the placer with the switches of the word for the run.
+// device_place, device_gplace, device_dplace: the settings of the rest of
+// the line, then the placer with the switches of the word for the run.
 int dlp_device_place_word(const char* word);
+int dlp_device_dplace_word(const char* word);
 int dlp_device_gplace_word(const char* word);
