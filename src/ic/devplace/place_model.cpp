@@ -127,7 +127,7 @@ bool too_short(const dlp_segment& s, const dlp_window& w) {
                           : int64_t{s.box.yhi} - s.box.ylo <= w.min_height;
 }
 
-// The pieces of a segment that an obstacle leaves; the segment itself when
+// The stretches of a segment that an obstacle leaves; the segment itself when
 // the obstacle misses its band.
 void cut_segment(const dlp_segment& s, const box_typ& o, int comp, const dlp_window& w,
                  std::vector<dlp_segment>& out) {
@@ -139,7 +139,7 @@ void cut_segment(const dlp_segment& s, const box_typ& o, int comp, const dlp_win
     return;
   }
   const box_typ& b = s.box;
-  auto piece = [&](box_typ nb, int low_end, int high_end) {
+  auto stretch = [&](box_typ nb, int low_end, int high_end) {
     dlp_segment p = s;
     p.box = nb;
     if (low_end >= 0) p.low_end = low_end;
@@ -148,34 +148,34 @@ void cut_segment(const dlp_segment& s, const box_typ& o, int comp, const dlp_win
   };
   const bool aligned = s.alignment >= 1 && s.alignment <= 7;
   if (aligned && s.direction == 0) {
-    if (int64_t{o.xlo} - b.xlo >= mw) piece({b.xlo, b.ylo, o.xlo, b.yhi}, -1, comp);
+    if (int64_t{o.xlo} - b.xlo >= mw) stretch({b.xlo, b.ylo, o.xlo, b.yhi}, -1, comp);
     if (s.alignment == 2 && b.yhi > o.yhi)
-      piece({std::max(b.xlo, o.xlo), o.yhi, std::min(b.xhi, o.xhi), b.yhi}, -1, -1);
-    if (int64_t{b.xhi} - o.xhi >= mw) piece({o.xhi, b.ylo, b.xhi, b.yhi}, comp, -1);
+      stretch({std::max(b.xlo, o.xlo), o.yhi, std::min(b.xhi, o.xhi), b.yhi}, -1, -1);
+    if (int64_t{b.xhi} - o.xhi >= mw) stretch({o.xhi, b.ylo, b.xhi, b.yhi}, comp, -1);
     if (s.alignment == 1 && b.ylo < o.ylo)
-      piece({std::max(b.xlo, o.xlo), b.ylo, std::min(b.xhi, o.xhi), o.ylo}, -1, -1);
+      stretch({std::max(b.xlo, o.xlo), b.ylo, std::min(b.xhi, o.xhi), o.ylo}, -1, -1);
   } else if (aligned) {
-    if (int64_t{o.ylo} - b.ylo >= mh) piece({b.xlo, b.ylo, b.xhi, o.ylo}, -1, comp);
+    if (int64_t{o.ylo} - b.ylo >= mh) stretch({b.xlo, b.ylo, b.xhi, o.ylo}, -1, comp);
     if (s.alignment == 4 && o.xhi < b.xhi)
-      piece({o.xhi, std::max(b.ylo, o.ylo), b.xhi, std::min(b.yhi, o.yhi)}, -1, -1);
-    if (int64_t{b.yhi} - o.yhi >= mh) piece({b.xlo, o.yhi, b.xhi, b.yhi}, comp, -1);
+      stretch({o.xhi, std::max(b.ylo, o.ylo), b.xhi, std::min(b.yhi, o.yhi)}, -1, -1);
+    if (int64_t{b.yhi} - o.yhi >= mh) stretch({b.xlo, o.yhi, b.xhi, b.yhi}, comp, -1);
     if (s.alignment == 3 && b.xlo < o.xlo)
-      piece({b.xlo, std::max(b.ylo, o.ylo), o.xlo, std::min(b.yhi, o.yhi)}, -1, -1);
+      stretch({b.xlo, std::max(b.ylo, o.ylo), o.xlo, std::min(b.yhi, o.yhi)}, -1, -1);
   } else {
     const box_typ left{b.xlo, b.ylo, o.xlo, b.yhi}, above{b.xlo, o.yhi, b.xhi, b.yhi};
     const box_typ right{o.xhi, b.ylo, b.xhi, b.yhi}, below{b.xlo, b.ylo, b.xhi, o.ylo};
     const bool l = int64_t{o.xlo} - b.xlo >= mw, a = int64_t{b.yhi} - o.yhi >= mh;
     const bool r = int64_t{b.xhi} - o.xhi >= mw, u = int64_t{o.ylo} - b.ylo >= mh;
     if (s.direction == 0) {
-      if (l) piece(left, -1, -1);
-      if (a) piece(above, -1, -1);
-      if (r) piece(right, -1, -1);
-      if (u) piece(below, -1, -1);
+      if (l) stretch(left, -1, -1);
+      if (a) stretch(above, -1, -1);
+      if (r) stretch(right, -1, -1);
+      if (u) stretch(below, -1, -1);
     } else {
-      if (u) piece(below, -1, -1);
-      if (r) piece(right, -1, -1);
-      if (a) piece(above, -1, -1);
-      if (l) piece(left, -1, -1);
+      if (u) stretch(below, -1, -1);
+      if (r) stretch(right, -1, -1);
+      if (a) stretch(above, -1, -1);
+      if (l) stretch(left, -1, -1);
     }
   }
 }
@@ -209,9 +209,9 @@ void build_window(dlp_design& d) {
   for (size_t ci = 0; ci < d.comps.size(); ++ci) {
     const dlp_comp& c = d.comps[ci];
     if (!c.fixed) continue;
-    std::vector<dlp_segment> pieces;
-    for (const dlp_segment& s : w.segments) cut_segment(s, c.placed(), static_cast<int>(ci), w, pieces);
-    w.segments = std::move(pieces);
+    std::vector<dlp_segment> stretches;
+    for (const dlp_segment& s : w.segments) cut_segment(s, c.placed(), static_cast<int>(ci), w, stretches);
+    w.segments = std::move(stretches);
     drop_short(w);
   }
   std::stable_sort(w.segments.begin(), w.segments.end(), [](const dlp_segment& a, const dlp_segment& b) {

@@ -1,4 +1,4 @@
-// The sparse pieces of quadratic placement: a symmetric system matrix summed
+// The sparse building blocks of quadratic placement: a symmetric system matrix summed
 // in place, its incomplete Cholesky factor without fill-in, the reflections
 // that carry the centre-of-gravity constraints, and the constrained
 // conjugate-gradient solve over them.

@@ -1,4 +1,4 @@
-// The sparse pieces of quadratic device placement: the incomplete factor,
+// The sparse building blocks of quadratic device placement: the incomplete factor,
 // the constraint reflections and the constrained conjugate-gradient solve.
 #include <gtest/gtest.h>
 
