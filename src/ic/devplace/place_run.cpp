@@ -114,6 +114,28 @@ void pack_segment(dlp_design& d, const dlp_segment& s, std::vector<int>& comps) 
   }
 }
 
+// Turns the component in the design to the orientation of the code (the
+// four turns, then the same turns mirrored) and takes its new box.
+void turn_to(dlp_comp& c, uint8_t code) {
+  struct turn {
+    uint8_t code;
+    double degrees;
+    int mirror;
+  };
+  static constexpr turn kTurns[] = {{1, 0, 0},   {2, 90, 0},   {4, 180, 0},  {8, 270, 0},
+                                    {16, 0, 2},  {32, 270, 2}, {64, 180, 2}, {128, 90, 2}};
+  place_typ* p = c.design;
+  if (!p) return;
+  for (const turn& t : kTurns) {
+    if (t.code != code) continue;
+    plc_place(p, p->x, p->y, t.degrees, p->side, t.mirror, 0);
+    box_typ b;
+    if (component_box(p, b)) c.master = {b.xlo - p->x, b.ylo - p->y, b.xhi - p->x, b.yhi - p->y};
+    c.orient = code;
+    return;
+  }
+}
+
 // A saved switch that the run's word sets, put back when the run ends.
 struct switch_setting {
   const char* name;
@@ -139,7 +161,7 @@ int dlp_detail_place(dlp_design& d) {
   // Stand-in until the annealing detailed placement exists: every movable
   // goes to the nearest segment that accepts its type and has room for it,
   // and each segment's components keep the order the global placement gave
-  // them, apart at their types' spacing; no device is turned.
+  // them, apart at their types' spacing.
   std::vector<int64_t> used(d.window.segments.size(), 0);
   std::vector<std::vector<int>> members(d.window.segments.size());
   bool any = false;
@@ -147,12 +169,13 @@ int dlp_detail_place(dlp_design& d) {
     dlp_comp& c = d.comps[ci];
     if (c.fixed || c.locked) continue;
     std::vector<int> candidates = dlp_type_segments(d.window, c.type);
-    // Rows that take its orientation first: turning a device is not built
-    // here.
+    // Rows that take its orientation first; a device that none takes is
+    // turned to the orientation of the row it goes to.
     std::vector<int> turned_ok;
     for (int si : candidates)
       if (d.window.segments[static_cast<size_t>(si)].allowed_orients & c.orient) turned_ok.push_back(si);
-    if (!turned_ok.empty()) candidates = std::move(turned_ok);
+    const bool must_turn = turned_ok.empty();
+    if (!must_turn) candidates = std::move(turned_ok);
     int best = -1;
     int64_t best_distance = INT64_MAX;
     for (int pass = 0; pass < 2 && best < 0; ++pass)
@@ -165,6 +188,7 @@ int dlp_detail_place(dlp_design& d) {
       }
     if (best < 0) continue;
     const dlp_segment& s = d.window.segments[static_cast<size_t>(best)];
+    if (must_turn && s.allowed_orients) turn_to(c, static_cast<uint8_t>(s.allowed_orients & -s.allowed_orients));
     used[static_cast<size_t>(best)] += length_along(c, s.direction) + gap_between(c.type, c.type, s.direction);
     members[static_cast<size_t>(best)].push_back(static_cast<int>(ci));
     any = true;
