@@ -13,6 +13,7 @@
 #include "ic/devplace/comp_types.h"
 #include "ic/devplace/controls.h"
 #include "ic/devplace/min_cut.h"
+#include "ic/devplace/place_run.h"
 #include "ic/devplace/quadratic_solver.h"
 #include "runtime/messages.h"
 #include "runtime/shell_commands.h"
@@ -523,6 +524,13 @@ int place_levels(dlp_design& d, matrix_set& m) {
   return 0;
 }
 
+// The final fences held their components for the later levels only; what
+// follows may move every component that has a fence.
+void release_final_fences(dlp_design& d) {
+  for (dlp_comp& c : d.comps)
+    if (!c.fixed && c.fence) c.locked = false;
+}
+
 // The system of the last level, kept for the next one of the same run.
 matrix_set* current_matrices = nullptr;
 
@@ -598,16 +606,16 @@ int dlp_gp_global_place(dlp_design& d) {
     dlp_gp_lock_unplaceable(d);
     prepare_fences(d);
     result = place_levels(d, matrices);
-    // Stand-in until row assignment after global placement and porosity
-    // exist: every iteration ends with the components where the levels put
-    // them.
     if (result != 0) break;
+    // Stand-in until porosity exists: no iteration inserts any, so each one
+    // ends with the components legal in their rows.
+    if (dlp_control_int("gp_refine_result") && !d.window.segments.empty()) {
+      release_final_fences(d);
+      if ((result = dlp_legalise_in_rows(d, nullptr)) != 0) break;
+    }
   }
   current_matrices = nullptr;
-  // The final fences held their components for the later levels only;
-  // what follows may move every component that has a fence.
-  for (dlp_comp& c : d.comps)
-    if (!c.fixed && c.fence) c.locked = false;
+  release_final_fences(d);
   if (result == 0) emit_message("globalRunTime");
   time_level(-1, nullptr, nullptr);
   return result;

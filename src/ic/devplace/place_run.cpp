@@ -154,14 +154,132 @@ int run_with(const char* word, const std::vector<switch_setting>& settings) {
   return 0;
 }
 
+long long net_length(const dlp_design& d, int net) {
+  int64_t xlo = INT64_MAX, ylo = INT64_MAX, xhi = INT64_MIN, yhi = INT64_MIN;
+  for (const dlp_pin& p : d.nets[static_cast<size_t>(net)].pins) {
+    const dlp_comp& c = d.comps[static_cast<size_t>(p.comp)];
+    const int64_t x = int64_t{c.x} + p.ox, y = int64_t{c.y} + p.oy;
+    xlo = std::min(xlo, x), xhi = std::max(xhi, x), ylo = std::min(ylo, y), yhi = std::max(yhi, y);
+  }
+  return xlo > xhi ? 0 : (xhi - xlo) + (yhi - ylo);
+}
+
+long long length_of_pair(const dlp_design& d, int a, int b) {
+  std::vector<int> nets = d.comp_nets[static_cast<size_t>(a)];
+  for (int n : d.comp_nets[static_cast<size_t>(b)])
+    if (std::find(nets.begin(), nets.end(), n) == nets.end()) nets.push_back(n);
+  long long total = 0;
+  for (int n : nets) total += net_length(d, n);
+  return total;
+}
+
+void set_low(dlp_comp& c, int direction, int64_t low) {
+  if (direction == 0) c.x = run_clamp32(low - c.master.xlo);
+  else c.y = run_clamp32(low - c.master.ylo);
+}
+
+// Neighbours along the segment trade places, keeping the pair's low end,
+// when the wiring of their nets gets shorter and the pair still fits
+// before the next component; a few sweeps at most.
+void improve_by_swaps(dlp_design& d, const dlp_segment& s, std::vector<int>& order) {
+  const int dir = s.direction;
+  const int64_t seg_lo = dir == 0 ? s.box.xlo : s.box.ylo, seg_hi = dir == 0 ? s.box.xhi : s.box.yhi;
+  auto low_of = [&](int ci) {
+    const box_typ p = d.comps[static_cast<size_t>(ci)].placed();
+    return int64_t{dir == 0 ? p.xlo : p.ylo};
+  };
+  for (int sweep = 0; sweep < 3; ++sweep) {
+    bool improved = false;
+    for (size_t i = 0; i + 1 < order.size(); ++i) {
+      dlp_comp& a = d.comps[static_cast<size_t>(order[i])];
+      dlp_comp& b = d.comps[static_cast<size_t>(order[i + 1])];
+      const int64_t start = low_of(order[i]);
+      const int64_t a_low = snap_up(start + length_along(b, dir) + gap_between(b.type, a.type, dir), seg_lo, s.pitch);
+      int64_t limit = seg_hi;
+      if (i + 2 < order.size())
+        limit = low_of(order[i + 2]) - gap_between(a.type, d.comps[static_cast<size_t>(order[i + 2])].type, dir);
+      if (a_low + length_along(a, dir) > limit) continue;
+      const long long before = length_of_pair(d, order[i], order[i + 1]);
+      const int32_t ax = a.x, ay = a.y, bx = b.x, by = b.y;
+      set_low(b, dir, start);
+      set_low(a, dir, a_low);
+      if (length_of_pair(d, order[i], order[i + 1]) < before) {
+        std::swap(order[i], order[i + 1]);
+        improved = true;
+      } else {
+        a.x = ax, a.y = ay, b.x = bx, b.y = by;
+      }
+    }
+    if (!improved) break;
+  }
+}
+
+// Each component slides along the segment, within the room its neighbours
+// leave it, to where the wiring of its nets is shortest: the candidate
+// positions put one of its pins on an edge of a net's other pins.
+void slide_to_nets(dlp_design& d, const dlp_segment& s, const std::vector<int>& order) {
+  const int dir = s.direction;
+  const int64_t seg_lo = dir == 0 ? s.box.xlo : s.box.ylo, seg_hi = dir == 0 ? s.box.xhi : s.box.yhi;
+  auto low_of = [&](int ci) {
+    const box_typ p = d.comps[static_cast<size_t>(ci)].placed();
+    return int64_t{dir == 0 ? p.xlo : p.ylo};
+  };
+  for (size_t i = 0; i < order.size(); ++i) {
+    dlp_comp& c = d.comps[static_cast<size_t>(order[i])];
+    const int64_t len = length_along(c, dir);
+    int64_t lo = seg_lo, hi = seg_hi - len;
+    if (i > 0) {
+      const dlp_comp& p = d.comps[static_cast<size_t>(order[i - 1])];
+      lo = low_of(order[i - 1]) + length_along(p, dir) + gap_between(p.type, c.type, dir);
+    }
+    if (i + 1 < order.size())
+      hi = low_of(order[i + 1]) - gap_between(c.type, d.comps[static_cast<size_t>(order[i + 1])].type, dir) - len;
+    lo = snap_up(lo, seg_lo, s.pitch);
+    hi = snap_down(hi, seg_lo, s.pitch);
+    if (hi <= lo) continue;
+    const int64_t own_low = low_of(order[i]);
+    std::vector<int64_t> candidates;
+    for (int n : d.comp_nets[static_cast<size_t>(order[i])]) {
+      int64_t other_lo = INT64_MAX, other_hi = INT64_MIN;
+      for (const dlp_pin& p : d.nets[static_cast<size_t>(n)].pins) {
+        if (p.comp == order[i]) continue;
+        const dlp_comp& o = d.comps[static_cast<size_t>(p.comp)];
+        const int64_t at = dir == 0 ? int64_t{o.x} + p.ox : int64_t{o.y} + p.oy;
+        other_lo = std::min(other_lo, at), other_hi = std::max(other_hi, at);
+      }
+      if (other_lo > other_hi) continue;
+      for (const dlp_pin& p : d.nets[static_cast<size_t>(n)].pins) {
+        if (p.comp != order[i]) continue;
+        // The pin's distance from the component's low end.
+        const int64_t from_low = (dir == 0 ? int64_t{c.x} + p.ox : int64_t{c.y} + p.oy) - own_low;
+        for (int64_t edge : {other_lo, other_hi}) candidates.push_back(snap_down(edge - from_low, seg_lo, s.pitch));
+      }
+    }
+    auto length_here = [&]() {
+      long long total = 0;
+      for (int n : d.comp_nets[static_cast<size_t>(order[i])]) total += net_length(d, n);
+      return total;
+    };
+    long long best = length_here();
+    int64_t best_low = own_low;
+    for (int64_t cand : candidates) {
+      const int64_t at = std::clamp(cand, lo, hi);
+      if (at == best_low) continue;
+      set_low(c, dir, at);
+      const long long here = length_here();
+      if (here < best) best = here, best_low = at;
+    }
+    set_low(c, dir, best_low);
+  }
+}
+
 }  // namespace
 
-int dlp_detail_place(dlp_design& d) {
-  d.label = "Detailed placement";
-  // Stand-in until the annealing detailed placement exists: every movable
-  // goes to the nearest segment that accepts its type and has room for it,
-  // and each segment's components keep the order the global placement gave
-  // them, apart at their types' spacing.
+int dlp_legalise_in_rows(dlp_design& d, std::vector<std::vector<int>>* rows) {
+  // Stand-in until row assignment after global placement exists: every
+  // movable goes to the nearest segment that accepts its type and has room
+  // for it, and each segment's components keep the order the global
+  // placement gave them, apart at their types' spacing.
   std::vector<int64_t> used(d.window.segments.size(), 0);
   std::vector<std::vector<int>> members(d.window.segments.size());
   bool any = false;
@@ -195,8 +313,25 @@ int dlp_detail_place(dlp_design& d) {
   }
   for (size_t si = 0; si < members.size(); ++si)
     if (!members[si].empty()) pack_segment(d, d.window.segments[si], members[si]);
+  if (rows) *rows = std::move(members);
   return any ? 0 : 1;
 }
+
+int dlp_detail_place(dlp_design& d) {
+  d.label = "Detailed placement";
+  std::vector<std::vector<int>> rows;
+  if (const int r = dlp_legalise_in_rows(d, &rows)) return r;
+  // Stand-in until annealing and quenching exist: neighbours in a row
+  // trade places while that shortens the wiring, then each slides to
+  // where its nets are shortest.
+  for (size_t si = 0; si < rows.size(); ++si)
+    if (!rows[si].empty()) {
+      improve_by_swaps(d, d.window.segments[si], rows[si]);
+      slide_to_nets(d, d.window.segments[si], rows[si]);
+    }
+  return 0;
+}
+
 
 int dlp_output_placement(dlp_design& d) {
   time_level(1, nullptr, nullptr);

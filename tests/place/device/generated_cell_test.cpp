@@ -219,6 +219,8 @@ TEST_F(GeneratedCell, PartitioningSpreadsDevicesThatOneNetPullsTogether) {
     // The cut lines fall on a grid finer than the devices (the builder's
     // unit is the inch).
     run("dlp_set x_place_grid 0.0001");
+    // The levels' result itself, not made legal in the rows.
+    run("dlp_set gp_refine_result off");
     run(std::string("dlp_set gp_deepest_level ") + lc.deepest);
     run("device_gplace");
     bool overlap = false;
@@ -230,7 +232,18 @@ TEST_F(GeneratedCell, PartitioningSpreadsDevicesThatOneNetPullsTogether) {
       }
     EXPECT_EQ(overlap, !lc.spread);
   }
-  run("dlp_reset gp_deepest_level x_place_grid");
+  run("dlp_reset gp_deepest_level x_place_grid gp_refine_result");
+}
+
+TEST_F(GeneratedCell, DetailedPlacementShortensWhatGlobalPlacementLeft) {
+  generate(12, 5);
+  run("device_gplace");
+  const long long global_only = wire_length();
+  b.clear();
+  start();
+  generate(12, 5);
+  run("device_place");
+  EXPECT_LT(wire_length(), global_only);
 }
 
 TEST_F(GeneratedCell, TheSameCellPlacesTheSameWayTwice) {
