@@ -495,12 +495,11 @@ bool fences_small_enough(dlp_design& d) {
 
 void end_step(dlp_design& d) { ++d.step; }
 
-int place_levels(dlp_design& d, matrix_set& m) {
+int place_levels(dlp_design& d) {
   d.expected_steps = 2;
   for (int64_t n = static_cast<int64_t>(d.movables.size()); n > dlp_control_int("gp_smallest_fence"); n = n * 3 / 5)
     ++d.expected_steps;
   d.step = 1;
-  (void)m;
   const int initial = dlp_control_int("gp_initial_objective");
   const int successive = dlp_control_int("gp_successive_objective");
   if (const int r = dlp_gp_solve_level(d, initial)) return r;
@@ -605,7 +604,7 @@ int dlp_gp_global_place(dlp_design& d) {
     // again, which ends the iterations.
     dlp_gp_lock_unplaceable(d);
     prepare_fences(d);
-    result = place_levels(d, matrices);
+    result = place_levels(d);
     if (result != 0) break;
     // Stand-in until porosity exists: no iteration inserts any, so each one
     // ends with the components legal in their rows.

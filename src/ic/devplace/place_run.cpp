@@ -352,8 +352,9 @@ int dlp_output_placement(dlp_design& d) {
   return 0;
 }
 
-int dlp_run_placement(int kind, const char* word) {
-  (void)word;
+// Stand-in until the history of runs exists: the command word labels
+// nothing yet.
+int dlp_run_placement(int kind, const char*) {
   if (running) {
     emit_message("dlpIsRunning");
     return 0;
