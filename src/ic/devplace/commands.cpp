@@ -1,9 +1,11 @@
 // The command words of device-level placement that reach the rules of rows,
-// columns and their clusters, of component types, its controls, and the
-// unplacing of the devices.  A rule refused is reported by its reader;
-// the definitions answer success all the same, so a do file goes on.
+// columns and their clusters, of component types, its controls, the
+// placement runs and the unplacing of the devices.  A rule refused is
+// reported by its reader; the definitions answer success all the same, so a
+// do file goes on.
 #include "ic/devplace/comp_types.h"
 #include "ic/devplace/controls.h"
+#include "ic/devplace/place_run.h"
 #include "ic/devplace/rows.h"
 #include "ic/devplace/unplace.h"
 #include "runtime/command_registry.h"
@@ -53,6 +55,8 @@ void register_device_place_commands() {
       {"dlp_print", dlp_print_word},         {"dlpPrint", dlp_print_word},
       {"move_attached_comp", dlp_move_attached_comp_word},
       {"device_unplace", dlp_unplace_word},
+      {"device_place", dlp_device_place_word}, {"devicePlace", dlp_device_place_word},
+      {"device_gplace", dlp_device_gplace_word}, {"device_dplace", dlp_device_dplace_word},
   };
   for (const entry& e : kCommands) add_cmd(e.name, 0, e.parser, 0);
 }

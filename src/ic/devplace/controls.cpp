@@ -452,6 +452,15 @@ std::string dlp_control_text(const char* name) {
   return c ? c->value->text : std::string();
 }
 
+std::vector<std::string> dlp_read_args() { return read_args(); }
+
+void dlp_set_control_int(const char* name, int32_t value) {
+  control* c = find_control(name);
+  if (!c) return;
+  c->value->i = value;
+  publish(*c, true);
+}
+
 int dlp_set_controls(const std::vector<std::string>& words) {
   if (words.empty()) return 2;
   if (words[0] != "(") {

@@ -14,6 +14,12 @@ int32_t dlp_control_int(const char* name);
 double dlp_control_real(const char* name);
 std::string dlp_control_text(const char* name);
 
+// A switch or whole-number control set directly, as a run sets and then
+// restores the switches of its command.
+void dlp_set_control_int(const char* name, int32_t value);
+// The words of the rest of the command line, comments left out.
+std::vector<std::string> dlp_read_args();
+
 // The settings of a command's words: one "name value", or "(name value)"
 // groups.  0 applied, 1 after the reported error, 2 when there are none.
 int dlp_set_controls(const std::vector<std::string>& words);

@@ -1,0 +1,128 @@
+// The placement model of one device-level placement run: the design's
+// components, their pins and nets, the placement window with the row
+// segments its rows are cut into, and the fence tree global placement
+// spreads the movables over.  Built from the design at the start of a run
+// and dropped at its end.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "geometry/box.h"
+
+struct place_typ;
+
+struct dlp_fence;
+
+struct dlp_comp {
+  place_typ* design = nullptr;
+  std::string name;
+  int type = 1;          // index of its component type ("undefined" when untyped)
+  box_typ master;        // its placed box relative to its origin
+  int32_t x = 0, y = 0;  // origin
+  double cx = 0, cy = 0;  // the solved centre
+  bool fixed = false;     // never moved by this run
+  bool locked = false;    // held where it is for the rest of the run
+  int movable = -1;       // movable index, -1 when global placement leaves it
+  uint8_t orient = 1;     // its orientation's bit in the rows' orientation masks
+  dlp_fence* fence = nullptr;
+  box_typ placed() const {
+    return {master.xlo + x, master.ylo + y, master.xhi + x, master.yhi + y};
+  }
+};
+
+struct dlp_pin {
+  int comp = -1;          // -1: a terminal of no component, fixed where it is
+  int32_t ox = 0, oy = 0;  // offset from the component's origin, or the position
+  bool representative = false;  // the first pin of its component on the net
+  int mst_parent = -1;          // index in the net's pin list, -1 for the root
+  double edge_weight = 1.0;
+};
+
+struct dlp_net {
+  std::string name;
+  std::vector<dlp_pin> pins;
+  int distinct = 0;  // distinct components, each fixed terminal counting as one
+  bool considered = false;
+  double weight = 1.0;
+};
+
+// A stretch of a row or column where movables can go.
+struct dlp_segment {
+  int row_index = 0;  // the window row it came from
+  int direction = 0;  // 0 row, 1 column
+  box_typ box;
+  uint32_t allowed_types = 0;
+  int alignment = 0;
+  uint8_t allowed_orients = 0;
+  int32_t pitch = 0;  // placement grid along it, 0 for none
+  int low_end = -1, high_end = -1;  // fixed components bounding it
+  bool removed = false;
+};
+
+struct dlp_active_area {
+  box_typ box;
+  int segment = -1;
+};
+
+namespace dlp_fence_flags {
+constexpr uint32_t kFinal = 1u << 1;
+constexpr uint32_t kSingleColumn = 1u << 3;
+constexpr uint32_t kSingleRow = 1u << 4;
+constexpr uint32_t kHoldsMovables = 1u << 5;
+// Both cut directions refused: the fence stays a leaf.
+constexpr uint32_t kNoCut = 1u << 8;
+}  // namespace dlp_fence_flags
+
+struct dlp_fence {
+  dlp_fence* parent = nullptr;
+  std::vector<std::unique_ptr<dlp_fence>> children;
+  box_typ box{2147483647, 2147483647, -2147483647, -2147483647};
+  int32_t cx = 0, cy = 0;
+  std::vector<dlp_active_area> areas;
+  std::vector<int> comps;
+  int alignment = 0;
+  uint32_t flags = 0;
+};
+
+struct dlp_window {
+  std::vector<dlp_segment> segments;  // rows before columns, by reference point
+  // Segments no longer than the smallest side of a movable are dropped.
+  int32_t min_width = 0, min_height = 0;
+};
+
+struct dlp_design {
+  std::vector<dlp_comp> comps;
+  std::vector<dlp_net> nets;
+  dlp_window window;
+  std::unique_ptr<dlp_fence> root;
+  std::vector<int> movables;  // components by movable index
+  std::vector<std::vector<int>> comp_nets;  // the considered nets of each component
+  // Work marks of a cut, by component and by net, -1 outside it: a cut
+  // touches only its own fence's share of them.
+  std::vector<int> comp_mark, net_mark;
+  box_typ area;               // the placement area
+  int axis = 0;
+  int step = 1;
+  int expected_steps = 2;
+  std::string label;
+};
+
+// Builds the model from the design: components and their types, nets and
+// pins, the window with its segments, the root fence holding every
+// component.  0.
+int dlp_build_design(dlp_design& d);
+// The indexes of the segments that accept the component type.
+std::vector<int> dlp_type_segments(const dlp_window& w, int type);
+// The fence's centre: the middle of its box.
+void dlp_fence_set_target(dlp_fence& f);
+// Walks the tree in pre-order.
+template <class F>
+void dlp_for_each_fence(dlp_fence& f, F&& fn) {
+  fn(f);
+  for (auto& c : f.children) dlp_for_each_fence(*c, fn);
+}
+// Half-perimeter wire length of the model's considered nets.
+long long dlp_wire_length(const dlp_design& d);

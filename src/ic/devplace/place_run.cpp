@@ -1,0 +1,394 @@
+#include "ic/devplace/place_run.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "database/component.h"
+#include "ic/devplace/comp_types.h"
+#include "ic/devplace/controls.h"
+#include "ic/devplace/global_place.h"
+#include "ic/devplace/result_reports.h"
+#include "ic/devplace/rows.h"
+#include "place/commands/place_ops.h"
+#include "runtime/display_hooks.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/shell_commands.h"
+
+namespace {
+
+bool running = false;
+int run_count = 0;
+
+int32_t run_clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN + 1, INT32_MAX)); }
+
+int64_t length_along(const dlp_comp& c, int direction) {
+  return direction == 0 ? int64_t{c.master.xhi} - c.master.xlo : int64_t{c.master.yhi} - c.master.ylo;
+}
+
+// The distance from the component's middle to the segment.
+int64_t distance_to(const dlp_comp& c, const dlp_segment& s) {
+  const box_typ p = c.placed();
+  const int64_t mx = (int64_t{p.xlo} + p.xhi) / 2, my = (int64_t{p.ylo} + p.yhi) / 2;
+  const int64_t dx = mx < s.box.xlo ? s.box.xlo - mx : mx > s.box.xhi ? mx - s.box.xhi : 0;
+  const int64_t dy = my < s.box.ylo ? s.box.ylo - my : my > s.box.yhi ? my - s.box.yhi : 0;
+  return dx + dy;
+}
+
+// The gap two neighbours of these types keep along a row or column.
+int64_t gap_between(int a, int b, int direction) {
+  const dlp_type_table& t = dlp_comp_types();
+  if (a < 0 || b < 0 || a >= static_cast<int>(t.types.size()) || b >= static_cast<int>(t.types.size())) return 0;
+  const dlp_spacing_entry& e = t.types[static_cast<size_t>(a)].spacing[static_cast<size_t>(b)];
+  return std::max<int64_t>(0, direction == 0 ? e.x : e.y);
+}
+
+// The coordinate across the segment that puts the component against its
+// aligned edge, or in its middle.
+int64_t across(const dlp_comp& c, const dlp_segment& s) {
+  const box_typ& m = c.master;
+  const box_typ& b = s.box;
+  if (s.direction == 0) {
+    if (s.alignment == 2) return int64_t{b.yhi} - m.yhi;
+    if (s.alignment == 1) return int64_t{b.ylo} - m.ylo;
+    return (int64_t{b.ylo} + b.yhi) / 2 - (int64_t{m.ylo} + m.yhi) / 2;
+  }
+  if (s.alignment == 4) return int64_t{b.xhi} - m.xhi;
+  if (s.alignment == 3) return int64_t{b.xlo} - m.xlo;
+  return (int64_t{b.xlo} + b.xhi) / 2 - (int64_t{m.xlo} + m.xhi) / 2;
+}
+
+int64_t snap_up(int64_t v, int64_t base, int64_t pitch) {
+  if (pitch <= 0) return v;
+  const int64_t off = v - base;
+  const int64_t q = off >= 0 ? (off + pitch - 1) / pitch : -((-off) / pitch);
+  return base + q * pitch;
+}
+
+int64_t snap_down(int64_t v, int64_t base, int64_t pitch) {
+  if (pitch <= 0) return v;
+  const int64_t off = v - base;
+  const int64_t q = off >= 0 ? off / pitch : -((-off + pitch - 1) / pitch);
+  return base + q * pitch;
+}
+
+// The components of one segment in their order along it, pushed apart to
+// their spacing from the low end and then back from the high end.
+void pack_segment(dlp_design& d, const dlp_segment& s, std::vector<int>& comps) {
+  const int dir = s.direction;
+  auto low_of = [&](const dlp_comp& c) { return dir == 0 ? c.placed().xlo : c.placed().ylo; };
+  std::stable_sort(comps.begin(), comps.end(), [&](int a, int b) {
+    return low_of(d.comps[static_cast<size_t>(a)]) < low_of(d.comps[static_cast<size_t>(b)]);
+  });
+  const int64_t seg_lo = dir == 0 ? s.box.xlo : s.box.ylo, seg_hi = dir == 0 ? s.box.xhi : s.box.yhi;
+  std::vector<int64_t> lo(comps.size());
+  for (size_t i = 0; i < comps.size(); ++i) {
+    const dlp_comp& c = d.comps[static_cast<size_t>(comps[i])];
+    int64_t want = std::max<int64_t>(low_of(c), seg_lo);
+    if (i > 0) {
+      const dlp_comp& p = d.comps[static_cast<size_t>(comps[i - 1])];
+      want = std::max(want, lo[i - 1] + length_along(p, dir) + gap_between(p.type, c.type, dir));
+    }
+    lo[i] = snap_up(want, seg_lo, s.pitch);
+  }
+  for (size_t k = comps.size(); k-- > 0;) {
+    const dlp_comp& c = d.comps[static_cast<size_t>(comps[k])];
+    int64_t limit = seg_hi - length_along(c, dir);
+    if (k + 1 < comps.size())
+      limit = std::min(limit, lo[k + 1] - length_along(c, dir) - gap_between(c.type, d.comps[static_cast<size_t>(comps[k + 1])].type, dir));
+    if (lo[k] > limit) lo[k] = snap_down(limit, seg_lo, s.pitch);
+  }
+  for (size_t i = 0; i < comps.size(); ++i) {
+    dlp_comp& c = d.comps[static_cast<size_t>(comps[i])];
+    if (dir == 0) {
+      c.x = run_clamp32(lo[i] - c.master.xlo);
+      c.y = run_clamp32(across(c, s));
+    } else {
+      c.y = run_clamp32(lo[i] - c.master.ylo);
+      c.x = run_clamp32(across(c, s));
+    }
+  }
+}
+
+// Turns the component in the design to the orientation of the code (the
+// four turns, then the same turns mirrored) and takes its new box.
+void turn_to(dlp_comp& c, uint8_t code) {
+  struct turn {
+    uint8_t code;
+    double degrees;
+    int mirror;
+  };
+  static constexpr turn kTurns[] = {{1, 0, 0},   {2, 90, 0},   {4, 180, 0},  {8, 270, 0},
+                                    {16, 0, 2},  {32, 270, 2}, {64, 180, 2}, {128, 90, 2}};
+  place_typ* p = c.design;
+  if (!p) return;
+  for (const turn& t : kTurns) {
+    if (t.code != code) continue;
+    plc_place(p, p->x, p->y, t.degrees, p->side, t.mirror, 0);
+    box_typ b;
+    if (component_box(p, b)) c.master = {b.xlo - p->x, b.ylo - p->y, b.xhi - p->x, b.yhi - p->y};
+    c.orient = code;
+    return;
+  }
+}
+
+// A saved switch that the run's word sets, put back when the run ends.
+struct switch_setting {
+  const char* name;
+  int32_t value;
+};
+
+int run_with(const char* word, const std::vector<switch_setting>& settings) {
+  if (dlp_set_controls(dlp_read_args()) == 1) return 1;
+  std::vector<std::pair<const char*, int32_t>> saved;
+  for (const switch_setting& s : settings) {
+    saved.emplace_back(s.name, dlp_control_int(s.name));
+    dlp_set_control_int(s.name, s.value);
+  }
+  dlp_run_placement(0, word);
+  for (const auto& [name, value] : saved) dlp_set_control_int(name, value);
+  return 0;
+}
+
+long long net_length(const dlp_design& d, int net) {
+  int64_t xlo = INT64_MAX, ylo = INT64_MAX, xhi = INT64_MIN, yhi = INT64_MIN;
+  for (const dlp_pin& p : d.nets[static_cast<size_t>(net)].pins) {
+    const dlp_comp& c = d.comps[static_cast<size_t>(p.comp)];
+    const int64_t x = int64_t{c.x} + p.ox, y = int64_t{c.y} + p.oy;
+    xlo = std::min(xlo, x), xhi = std::max(xhi, x), ylo = std::min(ylo, y), yhi = std::max(yhi, y);
+  }
+  return xlo > xhi ? 0 : (xhi - xlo) + (yhi - ylo);
+}
+
+long long length_of_pair(const dlp_design& d, int a, int b) {
+  std::vector<int> nets = d.comp_nets[static_cast<size_t>(a)];
+  for (int n : d.comp_nets[static_cast<size_t>(b)])
+    if (std::find(nets.begin(), nets.end(), n) == nets.end()) nets.push_back(n);
+  long long total = 0;
+  for (int n : nets) total += net_length(d, n);
+  return total;
+}
+
+void set_low(dlp_comp& c, int direction, int64_t low) {
+  if (direction == 0) c.x = run_clamp32(low - c.master.xlo);
+  else c.y = run_clamp32(low - c.master.ylo);
+}
+
+// Neighbours along the segment trade places, keeping the pair's low end,
+// when the wiring of their nets gets shorter and the pair still fits
+// before the next component; a few sweeps at most.
+void improve_by_swaps(dlp_design& d, const dlp_segment& s, std::vector<int>& order) {
+  const int dir = s.direction;
+  const int64_t seg_lo = dir == 0 ? s.box.xlo : s.box.ylo, seg_hi = dir == 0 ? s.box.xhi : s.box.yhi;
+  auto low_of = [&](int ci) {
+    const box_typ p = d.comps[static_cast<size_t>(ci)].placed();
+    return int64_t{dir == 0 ? p.xlo : p.ylo};
+  };
+  for (int sweep = 0; sweep < 3; ++sweep) {
+    bool improved = false;
+    for (size_t i = 0; i + 1 < order.size(); ++i) {
+      dlp_comp& a = d.comps[static_cast<size_t>(order[i])];
+      dlp_comp& b = d.comps[static_cast<size_t>(order[i + 1])];
+      const int64_t start = low_of(order[i]);
+      const int64_t a_low = snap_up(start + length_along(b, dir) + gap_between(b.type, a.type, dir), seg_lo, s.pitch);
+      int64_t limit = seg_hi;
+      if (i + 2 < order.size())
+        limit = low_of(order[i + 2]) - gap_between(a.type, d.comps[static_cast<size_t>(order[i + 2])].type, dir);
+      if (a_low + length_along(a, dir) > limit) continue;
+      const long long before = length_of_pair(d, order[i], order[i + 1]);
+      const int32_t ax = a.x, ay = a.y, bx = b.x, by = b.y;
+      set_low(b, dir, start);
+      set_low(a, dir, a_low);
+      if (length_of_pair(d, order[i], order[i + 1]) < before) {
+        std::swap(order[i], order[i + 1]);
+        improved = true;
+      } else {
+        a.x = ax, a.y = ay, b.x = bx, b.y = by;
+      }
+    }
+    if (!improved) break;
+  }
+}
+
+// Each component slides along the segment, within the room its neighbours
+// leave it, to where the wiring of its nets is shortest: the candidate
+// positions put one of its pins on an edge of a net's other pins.
+void slide_to_nets(dlp_design& d, const dlp_segment& s, const std::vector<int>& order) {
+  const int dir = s.direction;
+  const int64_t seg_lo = dir == 0 ? s.box.xlo : s.box.ylo, seg_hi = dir == 0 ? s.box.xhi : s.box.yhi;
+  auto low_of = [&](int ci) {
+    const box_typ p = d.comps[static_cast<size_t>(ci)].placed();
+    return int64_t{dir == 0 ? p.xlo : p.ylo};
+  };
+  for (size_t i = 0; i < order.size(); ++i) {
+    dlp_comp& c = d.comps[static_cast<size_t>(order[i])];
+    const int64_t len = length_along(c, dir);
+    int64_t lo = seg_lo, hi = seg_hi - len;
+    if (i > 0) {
+      const dlp_comp& p = d.comps[static_cast<size_t>(order[i - 1])];
+      lo = low_of(order[i - 1]) + length_along(p, dir) + gap_between(p.type, c.type, dir);
+    }
+    if (i + 1 < order.size())
+      hi = low_of(order[i + 1]) - gap_between(c.type, d.comps[static_cast<size_t>(order[i + 1])].type, dir) - len;
+    lo = snap_up(lo, seg_lo, s.pitch);
+    hi = snap_down(hi, seg_lo, s.pitch);
+    if (hi <= lo) continue;
+    const int64_t own_low = low_of(order[i]);
+    std::vector<int64_t> candidates;
+    for (int n : d.comp_nets[static_cast<size_t>(order[i])]) {
+      int64_t other_lo = INT64_MAX, other_hi = INT64_MIN;
+      for (const dlp_pin& p : d.nets[static_cast<size_t>(n)].pins) {
+        if (p.comp == order[i]) continue;
+        const dlp_comp& o = d.comps[static_cast<size_t>(p.comp)];
+        const int64_t at = dir == 0 ? int64_t{o.x} + p.ox : int64_t{o.y} + p.oy;
+        other_lo = std::min(other_lo, at), other_hi = std::max(other_hi, at);
+      }
+      if (other_lo > other_hi) continue;
+      for (const dlp_pin& p : d.nets[static_cast<size_t>(n)].pins) {
+        if (p.comp != order[i]) continue;
+        // The pin's distance from the component's low end.
+        const int64_t from_low = (dir == 0 ? int64_t{c.x} + p.ox : int64_t{c.y} + p.oy) - own_low;
+        for (int64_t edge : {other_lo, other_hi}) candidates.push_back(snap_down(edge - from_low, seg_lo, s.pitch));
+      }
+    }
+    auto length_here = [&]() {
+      long long total = 0;
+      for (int n : d.comp_nets[static_cast<size_t>(order[i])]) total += net_length(d, n);
+      return total;
+    };
+    long long best = length_here();
+    int64_t best_low = own_low;
+    for (int64_t cand : candidates) {
+      const int64_t at = std::clamp(cand, lo, hi);
+      if (at == best_low) continue;
+      set_low(c, dir, at);
+      const long long here = length_here();
+      if (here < best) best = here, best_low = at;
+    }
+    set_low(c, dir, best_low);
+  }
+}
+
+}  // namespace
+
+int dlp_legalise_in_rows(dlp_design& d, std::vector<std::vector<int>>* rows) {
+  // Stand-in until row assignment after global placement exists: every
+  // movable goes to the nearest segment that accepts its type and has room
+  // for it, and each segment's components keep the order the global
+  // placement gave them, apart at their types' spacing.
+  std::vector<int64_t> used(d.window.segments.size(), 0);
+  std::vector<std::vector<int>> members(d.window.segments.size());
+  bool any = false;
+  for (size_t ci = 0; ci < d.comps.size(); ++ci) {
+    dlp_comp& c = d.comps[ci];
+    if (c.fixed || c.locked) continue;
+    std::vector<int> candidates = dlp_type_segments(d.window, c.type);
+    // Rows that take its orientation first; a device that none takes is
+    // turned to the orientation of the row it goes to.
+    std::vector<int> turned_ok;
+    for (int si : candidates)
+      if (d.window.segments[static_cast<size_t>(si)].allowed_orients & c.orient) turned_ok.push_back(si);
+    const bool must_turn = turned_ok.empty();
+    if (!must_turn) candidates = std::move(turned_ok);
+    int best = -1;
+    int64_t best_distance = INT64_MAX;
+    for (int pass = 0; pass < 2 && best < 0; ++pass)
+      for (int si : candidates) {
+        const dlp_segment& s = d.window.segments[static_cast<size_t>(si)];
+        const int64_t length = s.direction == 0 ? int64_t{s.box.xhi} - s.box.xlo : int64_t{s.box.yhi} - s.box.ylo;
+        if (pass == 0 && used[static_cast<size_t>(si)] + length_along(c, s.direction) > length) continue;
+        const int64_t dist = distance_to(c, s);
+        if (dist < best_distance) best_distance = dist, best = si;
+      }
+    if (best < 0) continue;
+    const dlp_segment& s = d.window.segments[static_cast<size_t>(best)];
+    if (must_turn && s.allowed_orients) turn_to(c, static_cast<uint8_t>(s.allowed_orients & -s.allowed_orients));
+    used[static_cast<size_t>(best)] += length_along(c, s.direction) + gap_between(c.type, c.type, s.direction);
+    members[static_cast<size_t>(best)].push_back(static_cast<int>(ci));
+    any = true;
+  }
+  for (size_t si = 0; si < members.size(); ++si)
+    if (!members[si].empty()) pack_segment(d, d.window.segments[si], members[si]);
+  if (rows) *rows = std::move(members);
+  return any ? 0 : 1;
+}
+
+int dlp_detail_place(dlp_design& d) {
+  d.label = "Detailed placement";
+  std::vector<std::vector<int>> rows;
+  if (const int r = dlp_legalise_in_rows(d, &rows)) return r;
+  // Stand-in until annealing and quenching exist: neighbours in a row
+  // trade places while that shortens the wiring, then each slides to
+  // where its nets are shortest.
+  for (size_t si = 0; si < rows.size(); ++si)
+    if (!rows[si].empty()) {
+      improve_by_swaps(d, d.window.segments[si], rows[si]);
+      slide_to_nets(d, d.window.segments[si], rows[si]);
+    }
+  return 0;
+}
+
+
+int dlp_output_placement(dlp_design& d) {
+  time_level(1, nullptr, nullptr);
+  msgComment("Output placement...\n");
+  for (const dlp_comp& c : d.comps) {
+    if (c.fixed || !c.design) continue;
+    place_typ* p = c.design;
+    if (p->x != c.x || p->y != c.y) plc_place(p, c.x, c.y, p->rotation * 0.01, p->side, p->mirror, 0);
+  }
+  // Stand-in until the placement check exists: the last check's conflicts
+  // no longer describe the placement, so they go.
+  dlp_violation_list().clear();
+  for (dlp_row& row : dlp_rows().rows) {
+    row.attached_components.clear();
+    row.attached_ports.clear();
+  }
+  time_level(-1, nullptr, nullptr);
+  return 0;
+}
+
+// Stand-in until the history of runs exists: the command word labels
+// nothing yet.
+int dlp_run_placement(int kind, const char*) {
+  if (running) {
+    emit_message("dlpIsRunning");
+    return 0;
+  }
+  ++run_count;
+  running = true;
+  time_level(1, nullptr, nullptr);
+  dlp_design d;
+  if (kind == 0) {
+    d.label = "Quillbar placer";
+    emit_message("dlpStart");
+  }
+  int status = dlp_build_design(d);
+  if (kind == 0) {
+    // Stand-in until automatic clustering exists: the model is placed
+    // unclustered.
+    if (status == 0) status = dlp_gp_global_place(d);
+    if (status == 0 && dlp_control_int("do_detail_place")) status = dlp_detail_place(d);
+    if (status == 0 || status == 2) status = dlp_output_placement(d);
+    // An interrupted run has written its placement out and counts as done.
+    if (status == 0) emit_message("dlpFinished");
+  }
+  time_level(-1, nullptr, nullptr);
+  running = false;
+  repaint_view(2);
+  return 0;
+}
+
+int dlp_device_place_word(const char* word) { return run_with(word, {}); }
+
+int dlp_device_dplace_word(const char* word) {
+  return run_with(word, {{"do_global_place", 0}, {"do_detail_place", 1}});
+}
+
+int dlp_device_gplace_word(const char* word) {
+  return run_with(word, {{"do_global_place", 1}, {"do_detail_place", 0}, {"do_channel_compact", 0}});
+}

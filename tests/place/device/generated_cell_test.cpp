@@ -1,0 +1,260 @@
+// Device-level placement of generated cells: typed n and p rows, devices
+// scattered over the cell, nets between them and fixed pins at its sides.
+// What a user relies on is read back from the design afterwards.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "database/component.h"
+#include "database/design.h"
+#include "database/library.h"
+#include "database/net.h"
+#include "database/properties.h"
+#include "database/term.h"
+#include "database/units.h"
+#include "geometry/box.h"
+#include "ic/devplace/comp_types.h"
+#include "ic/devplace/rows.h"
+#include "support/command_line.h"
+#include "support/design_builder.h"
+
+namespace {
+
+constexpr int32_t kAt = 20000;     // the cell's lower left corner
+constexpr int32_t kWidth = 40000;  // the rows' length
+constexpr int32_t kRow = 2500;     // a row's height
+
+struct placed_device {
+  std::string name;
+  int32_t x, y;
+  bool operator==(const placed_device&) const = default;
+};
+
+struct GeneratedCell : ::testing::Test {
+  design_builder b;
+  image_typ *nmos = nullptr, *pmos = nullptr, *pin = nullptr;
+  std::vector<place_typ*> devices;
+
+  void SetUp() override {
+    ic_mode_flag = true;
+    design_builder::zone_test_board();
+    start();
+  }
+  void TearDown() override {
+    reset_dlp_comp_types();
+    reset_dlp_rows();
+    ic_mode_flag = false;
+  }
+  void start() {
+    reset_dlp_comp_types();
+    reset_dlp_rows();
+    devices.clear();
+    padstack_typ* pad = b.smd_pad("pad", 200);
+    nmos = device_image("NMOS", "n_transistor", 1000, pad);
+    pmos = device_image("PMOS", "p_transistor", 1500, pad);
+    pin = b.image("PIN");
+    b.image_pin(pin, "p", 0, 0, pad);
+  }
+  image_typ* device_image(const char* name, const char* type, int32_t half, padstack_typ* pad) {
+    image_typ* image = b.image(name);
+    prop_value v;
+    v.text = type;
+    set_user_property(&image->properties, "type", v, prop_kind::kText);
+    b.image_pin(image, "g", 0, 0, pad);
+    b.image_pin(image, "s", -half, 0, pad);
+    b.image_pin(image, "d", half, 0, pad);
+    return image;
+  }
+  static std::string user(int32_t dbu) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(dbu) / current_resolution());
+    return text;
+  }
+  static std::string run(const std::string& line) { return run_command_line(line.c_str(), nullptr); }
+  void define_row(const char* name, int32_t ylo, const char* alignment, const char* type) {
+    run(std::string("define_row ") + name + " (area " + user(kAt) + " " + user(kAt + ylo) + " " +
+        user(kAt + kWidth) + " " + user(kAt + ylo + kRow) + ") (alignment " + alignment + ") (allow_type " + type +
+        ") (allow_orient 0)");
+  }
+  // Two n rows below two p rows; pairs of n and p devices in gates joined
+  // to their neighbours, one fixed pin at each side.
+  void generate(int pairs, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int32_t> x(kAt, kAt + kWidth), y(kAt, kAt + 4 * kRow + 6000);
+    define_row("n0", 0, "bottom", "n_transistor");
+    define_row("n1", 3000, "top", "n_transistor");
+    define_row("p0", 6500, "bottom", "p_transistor");
+    define_row("p1", 9500, "top", "p_transistor");
+    run("define_spacing (type n_transistor n_transistor) (distance " + user(500) + " 0)");
+    run("define_spacing (type p_transistor p_transistor) (distance " + user(700) + " 0)");
+    place_typ* in = b.component("IN", pin, kAt - 2000, kAt + 6000);
+    place_typ* out = b.component("OUT", pin, kAt + kWidth + 2000, kAt + 6000);
+    in->lock = out->lock = place_lock::kPosition;
+    place_typ* previous_n = in;
+    place_typ* previous_p = in;
+    const char* previous_pin = "p";
+    for (int i = 0; i < pairs; ++i) {
+      place_typ* n = b.component(("N" + std::to_string(i)).c_str(), nmos, x(rng), y(rng));
+      place_typ* p = b.component(("P" + std::to_string(i)).c_str(), pmos, x(rng), y(rng));
+      devices.push_back(n);
+      devices.push_back(p);
+      net_typ* gate = b.net(("G" + std::to_string(i)).c_str());
+      b.connect(gate, n, "g");
+      b.connect(gate, p, "g");
+      b.connect(gate, previous_n, previous_pin);
+      if (previous_p != previous_n) b.connect(gate, previous_p, previous_pin);
+      previous_n = n, previous_p = p, previous_pin = "d";
+    }
+    net_typ* last = b.net("Z");
+    b.connect(last, previous_n, "d");
+    b.connect(last, previous_p, "d");
+    b.connect(last, out, "p");
+  }
+  std::vector<placed_device> placement() const {
+    std::vector<placed_device> out;
+    for (const place_typ* c : devices) out.push_back({c->pname, c->x, c->y});
+    return out;
+  }
+  static long long wire_length() {
+    long long total = 0;
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+      int64_t xlo = INT64_MAX, ylo = INT64_MAX, xhi = INT64_MIN, yhi = INT64_MIN;
+      for (term_typ* t = n->first_term; t; t = t->pterm) {
+        xlo = std::min<int64_t>(xlo, t->x), xhi = std::max<int64_t>(xhi, t->x);
+        ylo = std::min<int64_t>(ylo, t->y), yhi = std::max<int64_t>(yhi, t->y);
+      }
+      if (xlo <= xhi) total += (xhi - xlo) + (yhi - ylo);
+    }
+    return total;
+  }
+};
+
+const dlp_comp_type& type_named(const char* name) {
+  for (const dlp_comp_type& t : dlp_comp_types().types)
+    if (t.name == name) return t;
+  ADD_FAILURE() << "no type " << name;
+  return dlp_comp_types().types.front();
+}
+
+TEST_F(GeneratedCell, EveryDeviceEndsInARowThatTakesItApartFromItsNeighbours) {
+  generate(10, 7);
+  const std::string said = run("device_place");
+  EXPECT_NE(said.find("Device level placement is done."), std::string::npos) << said;
+  struct in_row {
+    const dlp_row* row;
+    box_typ box;
+    std::string name;
+  };
+  std::vector<in_row> stood;
+  for (const place_typ* c : devices) {
+    SCOPED_TRACE(c->pname);
+    box_typ box;
+    ASSERT_TRUE(component_box(c, box));
+    const dlp_comp_type& type = type_named(c->pimage == nmos ? "n_transistor" : "p_transistor");
+    const dlp_row* row = nullptr;
+    for (const dlp_row& r : dlp_rows().rows)
+      if (box.xlo >= r.llx && box.xhi <= r.urx && box.ylo >= r.lly && box.yhi <= r.ury) row = &r;
+    ASSERT_NE(row, nullptr) << "in no row";
+    EXPECT_TRUE(row->allowed_types & (1u << type.index)) << "row " << row->name << " refuses its type";
+    EXPECT_EQ(c->rotation, 0) << "row " << row->name << " takes only orientation 0";
+    EXPECT_EQ(row->alignment == 1 ? box.ylo : box.yhi, row->alignment == 1 ? row->lly : row->ury)
+        << "not on the aligned edge of " << row->name;
+    stood.push_back({row, box, c->pname});
+  }
+  for (size_t i = 0; i < stood.size(); ++i)
+    for (size_t j = i + 1; j < stood.size(); ++j) {
+      if (stood[i].row != stood[j].row) continue;
+      const in_row& a = stood[i].box.xlo < stood[j].box.xlo ? stood[i] : stood[j];
+      const in_row& c = &a == &stood[i] ? stood[j] : stood[i];
+      const char* type = a.name[0] == 'N' ? "n_transistor" : "p_transistor";
+      const int32_t gap = type_named(type).spacing[static_cast<size_t>(type_named(type).index)].x;
+      ASSERT_GT(gap, 0);
+      EXPECT_GE(int64_t{c.box.xlo} - a.box.xhi, gap) << a.name << " and " << c.name;
+    }
+  run("report dlp_violations placed_violations.rpt");
+  std::string report;
+  if (FILE* f = std::fopen("placed_violations.rpt", "r")) {
+    for (int ch; (ch = std::fgetc(f)) != EOF;) report += static_cast<char>(ch);
+    std::fclose(f);
+    std::remove("placed_violations.rpt");
+  }
+  EXPECT_NE(report.find("** No conflicts are found.           **"), std::string::npos) << report;
+}
+
+TEST_F(GeneratedCell, GlobalPlacementShortensTheWiringAndMovesNothingFixed) {
+  generate(10, 11);
+  const long long before = wire_length();
+  run("device_gplace");
+  EXPECT_LT(wire_length(), before);
+  const place_typ* in = find_component("IN");
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(in->x, kAt - 2000);
+  EXPECT_EQ(in->y, kAt + 6000);
+}
+
+// Devices whose only net pulls them to one pin above the middle of a row.
+TEST_F(GeneratedCell, PartitioningSpreadsDevicesThatOneNetPullsTogether) {
+  struct level_case {
+    const char* deepest;
+    bool spread;
+  };
+  for (const level_case& lc : {level_case{"0", false}, level_case{"-1", true}}) {
+    SCOPED_TRACE(std::string("gp_deepest_level ") + lc.deepest);
+    b.clear();
+    start();
+    define_row("n0", 0, "bottom", "n_transistor");
+    place_typ* hub = b.component("HUB", pin, kAt + kWidth / 2, kAt + 4000);
+    hub->lock = place_lock::kPosition;
+    net_typ* pull = b.net("PULL");
+    b.connect(pull, hub, "p");
+    for (int i = 0; i < 8; ++i) {
+      place_typ* n = b.component(("N" + std::to_string(i)).c_str(), nmos, kAt + 1000 * i, kAt + 8000);
+      devices.push_back(n);
+      b.connect(pull, n, "g");
+    }
+    // The cut lines fall on a grid finer than the devices (the builder's
+    // unit is the inch).
+    run("dlp_set x_place_grid 0.0001");
+    // The levels' result itself, not made legal in the rows.
+    run("dlp_set gp_refine_result off");
+    run(std::string("dlp_set gp_deepest_level ") + lc.deepest);
+    run("device_gplace");
+    bool overlap = false;
+    for (size_t i = 0; i < devices.size(); ++i)
+      for (size_t j = i + 1; j < devices.size(); ++j) {
+        box_typ a, c;
+        ASSERT_TRUE(component_box(devices[i], a) && component_box(devices[j], c));
+        overlap = overlap || (a.xlo < c.xhi && c.xlo < a.xhi);
+      }
+    EXPECT_EQ(overlap, !lc.spread);
+  }
+  run("dlp_reset gp_deepest_level x_place_grid gp_refine_result");
+}
+
+TEST_F(GeneratedCell, DetailedPlacementShortensWhatGlobalPlacementLeft) {
+  generate(12, 5);
+  run("device_gplace");
+  const long long global_only = wire_length();
+  b.clear();
+  start();
+  generate(12, 5);
+  run("device_place");
+  EXPECT_LT(wire_length(), global_only);
+}
+
+TEST_F(GeneratedCell, TheSameCellPlacesTheSameWayTwice) {
+  generate(12, 3);
+  run("device_place");
+  const std::vector<placed_device> first = placement();
+  b.clear();
+  start();
+  generate(12, 3);
+  run("device_place");
+  EXPECT_EQ(placement(), first);
+}
+
+}  // namespace
