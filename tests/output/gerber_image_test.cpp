@@ -353,7 +353,10 @@ bool gerbv_picture(const fs::path& out, const std::string& name, picture& drawn)
 // up to a tenth of a mil from the design's (the files' step), so edges are
 // given that much room either way; what is judged is the inside of the
 // copper, where a slit between pieces shows as a line of pixels gerbv left
-// dark.  The count of solid wrong pixels and the first one.
+// dark.  A gap narrower than a step is the files' precision (a wire that
+// only touches a pad may come out that far from it), so only a wrong pixel
+// whose eight neighbours are wrong too counts, the window's step being
+// more than three pixels.  The count of such pixels and the first one.
 struct close_look {
   long solid = 0;
   std::string first;
@@ -391,7 +394,7 @@ close_look compare_inside(const picture& gerbv, const picture& design, int reach
       int around = 0;
       for (int dj = -1; dj <= 1; ++dj)
         for (int di = -1; di <= 1; ++di) around += wrong.at(i + di, j + dj);
-      if (around < 5) continue;
+      if (around < 9) continue;
       if (look.solid++ == 0) {
         char text[120];
         std::snprintf(text, sizeof text, "%s at %.5f, %.5f in", design.at(i, j) ? "a slit" : "extra copper",
