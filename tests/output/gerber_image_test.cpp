@@ -2,7 +2,8 @@
 // each layer file to an image, and the image must show the copper the
 // design holds on that layer (its wires, pads, vias and poured planes),
 // drawn here straight from the database, pixel for pixel but for the
-// pixels an edge passes through.
+// pixels an edge passes through.  Pads cut from polygons are seen from
+// close by as well, where a slit between their pieces would show.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -98,6 +99,7 @@ struct picture {
     for (const auto& [x, y] : p) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
     int i0, j0, i1, j1;
     span(x0, y0, x1, y1, &i0, &j0, &i1, &j1);
+    if (i0 > i1 || j0 > j1) return;
     std::vector<double> cuts;
     for (int j = j0; j <= j1; ++j) {
       const double y = cy(j);
@@ -190,28 +192,36 @@ void draw_chain(picture& pic, const shape_typ* chain, int layer) {
   pic.polygon(border);
 }
 
-// The layer's copper: planes as poured now, then every pin, via and wire.
-void draw_layer(picture& pic, int layer) {
+// The outlines of a layer's planes as poured now, in inches: poured once
+// for all the windows the layer is seen in.
+using outlines = std::vector<std::vector<std::pair<double, double>>>;
+outlines poured_planes(int layer) {
+  outlines out;
   auto planes = [&](const net_typ* n) {
     for (const term_typ* t = n->first_term; t; t = t->pterm) {
       if (!is_plane_copper(t) || !t->shape || !shape_on_layer(t->shape, layer)) continue;
       const pour_pieces poured = refilled_pour_pieces(t);
       ASSERT_TRUE(poured.ok);
       for (const sla_ring& r : poured.rings) {
-        std::vector<std::pair<double, double>> p;
-        for (sla_point q : r) p.emplace_back(inch(q.x), inch(q.y));
-        pic.polygon(p);
+        out.emplace_back();
+        for (sla_point q : r) out.back().emplace_back(inch(q.x), inch(q.y));
       }
     }
   };
+  for (const net_typ* n = net_typ::firstNet(); n; n = n->next) planes(n);
+  for (const net_typ* n = first_special_net(); n; n = n->next) planes(n);
+  return out;
+}
+
+// The layer's copper: its planes, then every pin, via and wire.
+void draw_layer(picture& pic, int layer, const outlines& planes) {
   auto objects = [&](const net_typ* n) {
     for (const term_typ* t = n->first_term; t; t = t->pterm)
       if (t->node() == PIN || t->isVia()) draw_chain(pic, t->shape, layer);
     for (const wire_typ* x = n->first_wire; x; x = x->next_in_net)
       if (x->state() != WIRE_DELETED) draw_chain(pic, x->shape, layer);
   };
-  for (const net_typ* n = net_typ::firstNet(); n; n = n->next) planes(n);
-  for (const net_typ* n = first_special_net(); n; n = n->next) planes(n);
+  for (const auto& p : planes) pic.polygon(p);
   for (const place_typ* c = place_typ::firstPlace(); c; c = c->next)
     for (const term_typ* pin = c->pins; pin; pin = pin->next_in_list) draw_chain(pic, pin->shape, layer);
   for (const net_typ* n = net_typ::firstNet(); n; n = n->next) objects(n);
@@ -319,9 +329,110 @@ void write_plots(const fs::path& out) {
 }
 
 #ifdef KV_HAVE_PNG
+// gerbv's picture of one layer file in a window: `dpi` dots an inch, the
+// window's low corner at (ox, oy) inches, w by h pixels.  Whatever gerbv
+// says is a complaint about the file.  False when the picture cannot be
+// read.
+bool gerbv_picture(const fs::path& out, const std::string& name, picture& drawn) {
+  char origin[80], size[40], res[20];
+  std::snprintf(origin, sizeof origin, "--origin=%.6fx%.6f", drawn.ox, drawn.oy);
+  std::snprintf(size, sizeof size, "--window=%dx%d", drawn.w, drawn.h);
+  std::snprintf(res, sizeof res, "--dpi=%d", static_cast<int>(drawn.dpi));
+  program_run run;
+  run.argv = {"gerbv", "-x", "png", res, origin, size, "--border=0", "--background=#000000",
+              "--foreground=#FFFFFFFF", "-o", name + ".png", name + ".gb"};
+  run.folder = out;
+  run.output = out / (name + ".txt");
+  EXPECT_TRUE(run_program(run).succeeded()) << contents(run.output);
+  EXPECT_EQ(contents(run.output), "");
+  return read_png(out / (name + ".png"), drawn);
+}
+
+// The pieces a pad's polygon was cut into must come out as one area: seen
+// from close by, no slit may open between them.  Every written point lies
+// up to a tenth of a mil from the design's (the files' step), so edges are
+// given that much room either way; what is judged is the inside of the
+// copper, where a slit between pieces shows as a line of pixels gerbv left
+// dark.  A gap narrower than a step is the files' precision (a wire that
+// only touches a pad may come out that far from it), so only a wrong pixel
+// whose eight neighbours are wrong too counts, the window's step being
+// more than three pixels.  The count of such pixels and the first one.
+struct close_look {
+  long solid = 0;
+  std::string first;
+};
+close_look compare_inside(const picture& gerbv, const picture& design, int reach) {
+  const int w = design.w, h = design.h, sw = w + 1;
+  // Pixels without copper within `reach` of a pixel, by summed areas.
+  auto sums = [&](const picture& p) {
+    std::vector<int32_t> s(static_cast<size_t>(sw) * (h + 1), 0);
+    for (int j = 0; j < h; ++j) {
+      const uint8_t* row = &p.on[static_cast<size_t>(j) * w];
+      int32_t* above = &s[static_cast<size_t>(j) * sw];
+      int32_t* here = above + sw;
+      for (int i = 0; i < w; ++i) here[i + 1] = (row[i] == 0) + above[i + 1] + here[i] - above[i];
+    }
+    return s;
+  };
+  const auto design_empty = sums(design), gerbv_empty = sums(gerbv);
+  auto none_near = [&](const std::vector<int32_t>& s, int i, int j) {
+    const size_t lo = static_cast<size_t>(j - reach) * sw, hi = static_cast<size_t>(j + reach + 1) * sw;
+    return s[hi + i + reach + 1] - s[lo + i + reach + 1] - s[hi + i - reach] + s[lo + i - reach] == 0;
+  };
+  picture wrong(w, h, design.dpi, design.ox, design.oy);
+  // Only pixels whose surroundings lie in the window are judged.
+  for (int j = reach; j < h - reach; ++j)
+    for (int i = reach; i < w - reach; ++i) {
+      const size_t k = static_cast<size_t>(j) * w + i;
+      const bool g = gerbv.on[k], d = design.on[k];
+      if (g != d && none_near(d ? design_empty : gerbv_empty, i, j)) wrong.on[k] = 1;
+    }
+  close_look look;
+  for (int j = 0; j < design.h; ++j)
+    for (int i = 0; i < design.w; ++i) {
+      if (!wrong.at(i, j)) continue;
+      int around = 0;
+      for (int dj = -1; dj <= 1; ++dj)
+        for (int di = -1; di <= 1; ++di) around += wrong.at(i + di, j + dj);
+      if (around < 9) continue;
+      if (look.solid++ == 0) {
+        char text[120];
+        std::snprintf(text, sizeof text, "%s at %.5f, %.5f in", design.at(i, j) ? "a slit" : "extra copper",
+                      design.cx(i), design.cy(j));
+        look.first = text;
+      }
+    }
+  return look;
+}
+
+// The pins on the layer whose pad is a polygon cut into pieces: the box of
+// each, in inches.
+struct pad_box {
+  double x0, y0, x1, y1;
+};
+std::vector<pad_box> cut_polygon_pads(int layer) {
+  std::vector<pad_box> pads;
+  for (const place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    for (const term_typ* pin = c->pins; pin; pin = pin->next_in_list) {
+      int pieces = 0;
+      pad_box b{1e9, 1e9, -1e9, -1e9};
+      for (const shape_typ* s = pin->shape; s; s = s->next) {
+        if (!shape_on_layer(s, layer)) continue;
+        const int kind = s->shapeKind();
+        if (kind != RECTANGLE && kind != TRIANGLE && kind != TRAPEZOID) continue;
+        ++pieces;
+        b = {std::min(b.x0, inch(s->xlo)), std::min(b.y0, inch(s->ylo)), std::max(b.x1, inch(s->xhi)),
+             std::max(b.y1, inch(s->yhi))};
+      }
+      if (pieces >= 2) pads.push_back(b);
+    }
+  return pads;
+}
+
 // Writes the loaded design's photoplot files into the folder, has gerbv
 // render each layer and compares it with the layer drawn from the
-// database; the number of layers compared.
+// database; then looks closely at a few pads cut from polygons.  The
+// number of layers compared.
 int compare_layers_with_gerbv(const fs::path& out) {
   write_plots(out);
   push_unit("MIL");
@@ -355,35 +466,57 @@ int compare_layers_with_gerbv(const fs::path& out) {
   for (int layer = 1; layer <= design_layer_count; ++layer) {
     SCOPED_TRACE("layer " + std::to_string(layer));
     const std::string name = "g_" + std::to_string(layer);
+    const outlines planes = poured_planes(layer);
     mismatch all;
     for (int ti = 0; ti < w; ti += tile)
       for (int tj = 0; tj < h; tj += tile) {
         const int tw = std::min(tile, w - ti), th = std::min(tile, h - tj);
         const double ox = x0 + ti / dpi, oy = y0 + tj / dpi;
-        char origin[80], size[40], res[20];
-        std::snprintf(origin, sizeof origin, "--origin=%.6fx%.6f", ox, oy);
-        std::snprintf(size, sizeof size, "--window=%dx%d", tw, th);
-        std::snprintf(res, sizeof res, "--dpi=%d", static_cast<int>(dpi));
-        program_run run;
-        run.argv = {"gerbv", "-x", "png", res, origin, size, "--border=0", "--background=#000000",
-                    "--foreground=#FFFFFFFF", "-o", name + ".png", name + ".gb"};
-        run.folder = out;
-        run.output = out / (name + ".txt");
-        EXPECT_TRUE(run_program(run).succeeded()) << contents(run.output);
-        // Whatever gerbv says is a complaint about the file.
-        EXPECT_EQ(contents(run.output), "");
         picture drawn(tw, th, dpi, ox, oy), design(tw, th, dpi, ox, oy);
-        if (!read_png(out / (name + ".png"), drawn)) {
+        if (!gerbv_picture(out, name, drawn)) {
           ADD_FAILURE() << "gerbv's picture of " << name << " cannot be read";
           continue;
         }
-        draw_layer(design, layer);
+        draw_layer(design, layer, planes);
         const mismatch m = compare(drawn, design);
         if (m.solid && all.first.empty()) all.first = m.first, all.x = m.x, all.y = m.y;
         all.solid += m.solid, all.extra += m.extra, all.missing += m.missing, all.copper += m.copper;
       }
     EXPECT_EQ(all.solid, 0) << all.first << " (" << shapes_near(all.x, all.y, layer) << "); " << all.extra
                             << " pixels extra, " << all.missing << " missing of " << all.copper << " copper pixels";
+    // A slit a tenth of a mil wide is 4 pixels at 40,000 dots an inch.  A
+    // pad is seen whole in tiles (up to two a side, about its middle
+    // when it is larger).  The first, the middle and the last of these
+    // pads are looked at.
+    constexpr double close_dpi = 40000;
+    constexpr int close_tiles = 2;
+    const int reach = static_cast<int>(std::ceil(2 * 0.0001 * close_dpi)) + 1;  // two steps and a pixel
+    const std::vector<pad_box> pads = cut_polygon_pads(layer);
+    std::vector<size_t> picks;
+    if (!pads.empty()) picks = {0, pads.size() / 2, pads.size() - 1};
+    picks.erase(std::unique(picks.begin(), picks.end()), picks.end());
+    for (const size_t k : picks) {
+      const pad_box& b = pads[k];
+      // The pad with room for the judged pixels' surroundings.
+      const int pw = std::min(close_tiles * tile, static_cast<int>(std::ceil((b.x1 - b.x0) * close_dpi)) + 4 * reach);
+      const int ph = std::min(close_tiles * tile, static_cast<int>(std::ceil((b.y1 - b.y0) * close_dpi)) + 4 * reach);
+      const double px0 = (b.x0 + b.x1) / 2 - pw / 2.0 / close_dpi, py0 = (b.y0 + b.y1) / 2 - ph / 2.0 / close_dpi;
+      // Tiles overlap by the reach, so that every pixel is judged in one.
+      const int step = tile - 2 * reach;
+      for (int ti = 0; ti == 0 || ti + 2 * reach < pw; ti += step)
+        for (int tj = 0; tj == 0 || tj + 2 * reach < ph; tj += step) {
+          const int tw = std::min(tile, pw - ti), th = std::min(tile, ph - tj);
+          picture drawn(tw, th, close_dpi, px0 + ti / close_dpi, py0 + tj / close_dpi);
+          picture design = drawn;
+          if (!gerbv_picture(out, name, drawn)) {
+            ADD_FAILURE() << "gerbv's close picture of " << name << " cannot be read";
+            continue;
+          }
+          draw_layer(design, layer, planes);
+          const close_look look = compare_inside(drawn, design, reach);
+          EXPECT_EQ(look.solid, 0) << look.first << " on the polygon pad at " << b.x0 << ", " << b.y0 << " in";
+        }
+    }
     ++layers;
   }
   pop_unit();
@@ -413,9 +546,10 @@ TEST(GerberImage, GerbvDrawsEachLayerOfEveryRoutedBoardAsItsCopperLies) {
 #endif
 }
 
-// Boards the program routes itself, as a user routes them: the wires and
-// vias it lays come out in the photoplots where the written session puts
-// them, each via flashed on every layer it spans.
+// Boards the program routes itself, as a user routes them (a benchmark
+// board that takes tens of vias, and a board with a plane among them): the
+// wires and vias it lays come out in the photoplots where the written
+// session puts them, each via flashed on every layer it spans.
 TEST(GerberImage, GerbvDrawsTheCopperOfBoardsTheProgramRouted) {
 #ifndef KV_HAVE_PNG
   GTEST_SKIP() << "built without PNG reading";
@@ -427,7 +561,8 @@ TEST(GerberImage, GerbvDrawsTheCopperOfBoardsTheProgramRouted) {
   design_builder db{0};
   int layers_checked = 0;
   for (const char* name : {"pcbench/CANadapter_CANadapter/unrouted.dsn",
-                           "pcbench/hardware-designs_energy-harvester/unrouted.dsn"}) {
+                           "pcbench/hardware-designs_energy-harvester/unrouted.dsn", "dac2020/DAC2020_bm01.dsn",
+                           "kicad_demos/interf_u.dsn"}) {
     const fs::path design = root / name;
     if (!fs::exists(design)) continue;
     SCOPED_TRACE(name);
