@@ -302,13 +302,53 @@ struct step_plan_segment {
   int32_t x1, y1, x2, y2;
 };
 
+// The objects of other nets that the shape is in conflict with.
+std::vector<const void*> other_net_partners(shape_typ* s, const net_typ* net) {
+  std::vector<shape_typ*> met;
+  collect_conflicting_shapes(s, &met);
+  std::vector<const void*> owners;
+  for (shape_typ* c : met) {
+    const net_typ* n = nullptr;
+    const void* owner = c;
+    if (c->objKind() == OBJ_WIRE && c->wire()) owner = c->wire(), n = c->wire()->net();
+    else if (c->objKind() == OBJ_TERM && c->term()) owner = c->term(), n = c->term()->net();
+    if (n && n == net) continue;
+    owners.push_back(owner);
+  }
+  std::sort(owners.begin(), owners.end());
+  owners.erase(std::unique(owners.begin(), owners.end()), owners.end());
+  return owners;
+}
+
+// A segment already in conflict may still move by the step when the moved
+// copper meets nothing the segment did not meet where it lies: the move
+// adds no conflict, and a wire that routing left in conflict keeps no jog
+// the editor would take for a wire of its own.
+bool move_adds_no_partner(const step_plan_segment& p) {
+  if (!p.s->isPath()) return false;
+  shape_typ moved;
+  moved.setShapeKind(PATH);
+  moved.setXYpt(p.x1, p.y1);
+  moved.setXYsize(p.x2, p.y2);
+  moved.setLayer(p.s->zlo);
+  moved.setOwner(p.wire, OBJ_WIRE);
+  moved.setDiameter(p.wire->width);
+  moved.setDirFromPoints();
+  moved.updateBox();
+  const std::vector<const void*> now = other_net_partners(&moved, p.wire->net());
+  if (now.empty()) return false;  // refused by a rule of its own, not by a partner
+  const std::vector<const void*> before = other_net_partners(p.s, p.wire->net());
+  return std::includes(before.begin(), before.end(), now.begin(), now.end());
+}
+
 // Clear of every other net's copper: the net's own is one conductor with the
 // moved copper (a run moved onto the line of the via it ends on lies over
 // that via, and the wires on a moved via over it).
 bool step_plan_is_clear(const std::vector<step_plan_segment>& plan) {
   for (const step_plan_segment& p : plan)
     if ((p.x1 != p.x2 || p.y1 != p.y2) &&
-        segment_has_conflict(p.x1, p.y1, p.x2, p.y2, p.wire->width, p.s->zlo, p.wire, true))
+        segment_has_conflict(p.x1, p.y1, p.x2, p.y2, p.wire->width, p.s->zlo, p.wire, true) &&
+        !move_adds_no_partner(p))
       return false;
   return true;
 }
@@ -495,9 +535,10 @@ bool merge_step_junction_into_pad(wire_typ* w) {
 
 // A step between two runs, or at a wire's end between a run and the via or
 // tee it must meet exactly, goes where one neighbouring run, moved over by
-// the step onto the other side's line, keeps clear of every other net (the
-// shorter run is tried first); else where the via the wire leaves, moved
-// over by the step with the run off it, does.  What the wire joins stays
+// the step onto the other side's line, keeps clear of every other net or
+// meets none it did not meet already (the shorter run is tried first); else
+// where the via the wire leaves, moved over by the step with the run off
+// it, does.  What the wire joins stays
 // joined.
 bool shift_run_over_step(wire_typ* w, shape_typ* before_before, shape_typ* before, shape_typ* step) {
   const int32_t sx = step->xsize - step->xpt, sy = step->ysize - step->ypt;

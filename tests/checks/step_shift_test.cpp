@@ -1,7 +1,8 @@
 // The one-step jogs and steps a routed wire keeps beside a via, taken out at
 // the end of a command by moving a run, or the via with the runs off it,
-// over by the step: only where all that moves keeps its clearance, and
-// never leaving what the wire joins.
+// over by the step: only where all that moves keeps its clearance (or, for
+// copper already within another net's, comes inside no other), and never
+// leaving what the wire joins.
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,11 @@ TEST(WireStepTidy, ARunOrTheViaMovesOverTheStepOnlyWhereAllThatMovesStaysClear) 
        {{10000, 10001}, {20000, 10001}, {20000, 15000}}, followed},
       {"a wire on the via that cannot move with it keeps the jog", jog_to_tee, true, {below_long_run, above_follower},
        jog, follower},
+      {"a long run already within another net's clearance comes over all the same, nearing only what it met",
+       jog_to_tee, true, {{1, 12000, 18000, 10001 - 120}, above_follower},
+       {{10000, 10000}, {20000, 10000}, {20000, 15000}}, follower},
+      {"a long run within one net's clearance that would come inside another's keeps the jog", jog_to_tee, true,
+       {{1, 12000, 18000, 10001 + 120}, below_long_run, above_follower}, jog, follower},
       {"a run a step off the via's line meets the via on it", onto_via, false, {},
        {{5000, 15000}, {5000, 10000}, {10000, 10000}}, {}},
       {"a run held by another net's clearance: the via steps onto it", onto_via, false, {below_run_onto},

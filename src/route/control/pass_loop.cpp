@@ -23,6 +23,7 @@
 #include "geometry/shape.h"
 #include "database/zones/zone.h"
 #include "route/cleanup/dangling.h"
+#include "database/routing/islands.h"
 #include "database/routing/net_merge.h"
 #include "route/cleanup/rip_up.h"
 #include "route/fanout/fanout_pass.h"
@@ -237,6 +238,28 @@ wiring_measure measure_chain(wire_typ* first, wire_typ* stop) {
       if (s->isPath()) m.length += std::llabs(static_cast<long long>(s->xsize) - s->xpt) + std::llabs(static_cast<long long>(s->ysize) - s->ypt);
   m.vias = vias_of_chain(first, stop);
   return m;
+}
+
+// The pieces a net's copper holds its pins in.  A wire's copper may join
+// more of its net than its own two ends (it crosses or overlaps other
+// wiring of the net on its layer, and the connection between the two is
+// made without a wire of its own), and the count before and after a clean
+// re-route tells whether the new way still makes every join the old one
+// made.  Connections without copper join nothing here: one that copper
+// made is owed again once the copper goes.
+int pin_pieces(net_typ* net) {
+  if (!net) return 0;
+  std::vector<std::pair<wire_typ*, int>> shapeless;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (!w->shape && w->state() != WIRE_HIDDEN && w->state() != WIRE_DELETED) shapeless.emplace_back(w, w->state());
+  for (auto& [w, state] : shapeless) w->setType(WIRE_HIDDEN);
+  const copper_groups g = group_net_copper(net);
+  for (auto& [w, state] : shapeless) w->setType(state);
+  std::vector<int> roots;
+  for (size_t i = 0; i < g.terms.size(); ++i)
+    if (g.terms[i]->isPinOrSmd()) roots.push_back(g.group[i]);
+  std::sort(roots.begin(), roots.end());
+  return static_cast<int>(std::unique(roots.begin(), roots.end()) - roots.begin());
 }
 
 struct attempt_step {
@@ -709,6 +732,8 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
 
     begin_length_attempt(connection, attempt_config.deadlock_level > 0, mode);
     // Rip up: a routed connection's string is set aside for a replacement.
+    const int pieces_before =
+        route_attempt.phase == kPhaseClean && connection->shape ? pin_pieces(connection->net()) : 0;
     if (connection->shape) {
       a.record.connection = connection;
       // The crossings are the sum of the shapes' conflict counts, the
@@ -816,8 +841,13 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
       }
     }
     // A clean pass keeps the old wiring when the new one is worse.
-    const bool worse = ok && a.ripped && route_attempt.phase == kPhaseClean && !old_conflicts &&
-                       measure_chain(out.new_wiring, nullptr).worse_than(measure_chain(delete_chain_head(), stale_run_marker()));
+    // So does it when the new way leaves the net in more pieces: the old
+    // string also joined wiring of the net it met on its way, and nothing
+    // is left in the pass to route the join it no longer makes.
+    const bool worse = ok && a.ripped && route_attempt.phase == kPhaseClean &&
+                       ((!old_conflicts && measure_chain(out.new_wiring, nullptr)
+                                               .worse_than(measure_chain(delete_chain_head(), stale_run_marker()))) ||
+                        pin_pieces(a.connection->net()) > pieces_before);
     if (worse || taken_back) {
       discard_new_wiring(a.connection, out.new_wiring, from, to);
       put_back_ripped_string(a);

@@ -1,0 +1,21 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution mil 10)
+# Net G 
+ (wire (path BOTTOM 60  6000 10000 14000 10000)
+    (net G ))
+ (wire (path TOP 60  14000 10000 15000 10000)
+    (net G ))
+ (wire (path BOTTOM 60  10000 14000 10000 6000)
+    (net G ))
+ (wire (path TOP 60  10000 6000 10000 5000)
+    (net G ))
+ (wire (path TOP 60  6000 10000 5000 10000)
+    (net G ))
+ (wire (path TOP 60  10000 14000 10000 15000)
+    (net G ))
+   (via via20 6000 10000 (net G ))
+   (via via20 14000 10000 (net G ))
+   (via via20 10000 14000 (net G ))
+   (via via20 10000 6000 (net G ))
+)
