@@ -2334,7 +2334,11 @@ TEST_F(push_test, wire_joining_two_vias_moves_whole_with_them) {
 // 505 + 8 - 510 = 3, to 518: the wires north start there, the side wires
 // take a step up from their old line.  With a via at 600 instead of a
 // junction (pad 500..530), the via's pad asks the most, 505 + 8 - 500 = 13,
-// and the junction at 800 goes to 528 with it.
+// and the junction at 800 goes to 528 with it.  Split at 700 by a free
+// point (a third wire north from it) or by a via, the two segments share
+// that end and go north together with all three ends, by what the most
+// asking of them needs: each moved on its own would carry the shared end
+// its own way.
 TEST_F(push_test, wire_joining_free_points_moves_whole_with_them) {
   const std::string west_point = wire_path("N3", "600 515 450 515 450 800") + wire_path("N3", "600 515 600 800");
   const std::string east_point = wire_path("N3", "800 515 800 800") + wire_path("N3", "800 515 950 515 950 800");
@@ -2351,6 +2355,16 @@ TEST_F(push_test, wire_joining_free_points_moves_whole_with_them) {
        "(via via30 600 515 (net N3))(wire (path BOTTOM 10 600 515 600 300) (net N3))" +
            wire_path("N3", "600 515 800 515") + east_point,
        "800,528>800,515 800,515>950,515 950,515>950,800 800,528>800,800 600,528>800,528 600,300>600,528"},
+      {"two segments through a free point",
+       wire_path("N3", "600 515 700 515") + wire_path("N3", "700 515 800 515") + wire_path("N3", "700 515 700 800") +
+           west_point + east_point,
+       "800,518>800,515 800,515>950,515 950,515>950,800 800,518>800,800 600,518>600,800 600,518>600,515 "
+       "600,515>450,515 450,515>450,800 700,518>700,800 700,518>800,518 600,518>700,518"},
+      {"two segments through a via",
+       "(via via30 700 515 (net N3))" + wire_path("N3", "600 515 700 515") + wire_path("N3", "700 515 800 515") +
+           west_point + east_point,
+       "800,528>800,515 800,515>950,515 950,515>950,800 800,528>800,800 600,528>600,800 600,528>600,515 "
+       "600,515>450,515 450,515>450,800 700,528>800,528 600,528>700,528"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
