@@ -596,18 +596,18 @@ int64_t push_side_reach(const std::vector<bend_point>& walk, int dir) {
 // The line bent round the box on the push side: the new line and the walk
 // along the box; false when the line does not cross the box as a wire can
 // go round it.
-bool bend_line(const std::vector<bend_point>& line, const box_typ& box, int dir, std::vector<bend_point>* out,
-               std::vector<bend_point>* walk, box_crossing* crossing) {
-  if (!find_box_crossing(line, box, crossing)) return false;
+bool bend_line(const std::vector<bend_point>& line, const bend_region& region, int dir,
+               std::vector<bend_point>* out, std::vector<bend_point>* walk, box_crossing* crossing) {
+  if (!find_region_crossing(line, region, crossing)) return false;
   std::vector<bend_point> best, best_walk;
   int64_t best_reach = 0, best_length = 0;
   for (bend_way way : {bend_way::counter_clockwise, bend_way::clockwise}) {
     std::vector<bend_point> w{crossing->enter};
-    for (const bend_point& p : corners_on_walk(box, *crossing, way)) w.push_back(p);
+    for (const bend_point& p : corners_on_region_walk(region, *crossing, way)) w.push_back(p);
     if (!(w.back() == crossing->leave)) w.push_back(crossing->leave);
-    const int64_t reach = push_side_reach(w, dir), length = walk_length(box, *crossing, way);
+    const int64_t reach = push_side_reach(w, dir), length = region_walk_length(region, *crossing, way);
     if (best.empty() || reach > best_reach || (reach == best_reach && length < best_length)) {
-      best = detour_round_box(line, box, *crossing, way);
+      best = detour_round_region(line, region, *crossing, way);
       best_walk = w;
       best_reach = reach;
       best_length = length;
@@ -755,14 +755,19 @@ int fit_round_fixed(push_node& n) {
     gone_round.push_back(hit);
     std::vector<bend_point> line, walk;
     box_crossing crossing;
-    const box_typ box = clearance_box(hit, n.first, n.layer);
+    // A stretch at 45 degrees goes round a round pad along its cut
+    // corners; the box of the cut region decides how far the range must
+    // reach and where a pad end is carried out to.
+    bend_region region;
+    if (!clearance_octagon(hit, n.first, n.layer, &region)) region = {clearance_box(hit, n.first, n.layer), 0};
+    const box_typ box = region.box;
     if (!widen_range_out_of(n, box)) break;
     // An end on the wire's own pad inside the box stays on the pad and
     // leaves it away from what the stretch goes round.
     std::vector<bend_point> carried = n.path;
     bool front_carried = false, back_carried = false;
     if (!carry_pad_ends_out(n.wire, box, 0, n.layer, &carried, &front_carried, &back_carried)) break;
-    if (!bend_line(carried, box, n.dir, &line, &walk, &crossing)) break;
+    if (!bend_line(carried, region, n.dir, &line, &walk, &crossing)) break;
     if (!(line.front() == carried.front()) || !(line.back() == carried.back())) break;
     if (front_carried) line.insert(line.begin(), n.path.front());
     if (back_carried) line.push_back(n.path.back());
@@ -817,8 +822,22 @@ bool pusher_for_child(const push_node& parent, int layer, shape_typ* out, shape_
   return found;
 }
 
+// The one shape of a terminal's shapes pushing on the layer (a root of
+// kind 9), none when it pushes with several there: their union is a box.
+shape_typ* round_pusher_shape(const push_node& parent, int layer) {
+  if (parent.kind != 9) return nullptr;
+  shape_typ* found = nullptr;
+  for (shape_typ* s = parent.pusher; s; s = s->next) {
+    if (s->zlo > layer || s->zhi < layer) continue;
+    if (found) return nullptr;
+    found = s;
+  }
+  return found;
+}
+
 // The child's new path round the box: the stretch of its wire that enters
-// the pusher's clearance box goes round the box on the push side.
+// the pusher's clearance box goes round the box on the push side (round
+// its cut corners when a round pad pushes a wire at 45 degrees).
 int make_box_detour_path(const push_node& parent, push_node& child, shape_typ* hit) {
   wire_typ* w = hit->wire();
   const int layer = hit->zlo;
@@ -826,12 +845,15 @@ int make_box_detour_path(const push_node& parent, push_node& child, shape_typ* h
   if (shapes.empty()) return -1;
   shape_typ pusher;
   if (!pusher_for_child(parent, layer, &pusher, hit)) return -1;
-  const box_typ box = clearance_box(&pusher, shapes.front(), layer);
+  bend_region region;
+  if (shape_typ* round = round_pusher_shape(parent, layer); !round || !clearance_octagon(round, hit, layer, &region))
+    region = {clearance_box(&pusher, shapes.front(), layer), 0};
+  const box_typ box = region.box;
   std::vector<bend_point> old_line = points_of(w), line, walk;
   bool front_carried = false;
   if (!carry_pad_ends_out(w, box, child.dir, layer, &old_line, &front_carried)) return -1;
   box_crossing crossing;
-  if (!bend_line(old_line, box, child.dir, &line, &walk, &crossing)) return -1;
+  if (!bend_line(old_line, region, child.dir, &line, &walk, &crossing)) return -1;
   // A carried-on end is no shape of the wire: the range ends at the shape
   // next to it.
   const size_t shift = front_carried ? 1 : 0;

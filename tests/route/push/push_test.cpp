@@ -986,6 +986,45 @@ TEST(push_bend_geometry, polyline_that_cannot_go_round_is_refused) {
   }
 }
 
+// The walk round a box with its corners cut at 45 degrees (467..533 on
+// both axes, cut 19: the room a wire of width 10 keeps at clearance 8 from
+// a round pad of diameter 40 at 500,500).  A line at 45 degrees 7 inside
+// the south-east side enters on the bottom and leaves on the right: the
+// short way runs along that side, the long way round the seven others;
+// lengths count the larger axis step of each side.  A slanted line that
+// meets a side slanted the other way between two whole points, or ends
+// inside, cannot go round.
+TEST(push_bend_geometry, polyline_goes_round_the_cut_corners_of_a_box) {
+  using line = std::vector<bend_point>;
+  const bend_region octagon{box_typ(467, 467, 533, 533), 19};
+  const line in{{340, 300}, {740, 700}};
+  box_crossing c;
+  ASSERT_TRUE(find_region_crossing(in, octagon, &c));
+  EXPECT_EQ(c.enter, (bend_point{507, 467}));
+  EXPECT_EQ(c.leave, (bend_point{533, 493}));
+  EXPECT_EQ(detour_round_region(in, octagon, c, bend_way::counter_clockwise),
+            (line{{340, 300}, {507, 467}, {514, 467}, {533, 486}, {533, 493}, {740, 700}}));
+  EXPECT_EQ(detour_round_region(in, octagon, c, bend_way::clockwise),
+            (line{{340, 300}, {507, 467}, {486, 467}, {467, 486}, {467, 514}, {486, 533}, {514, 533}, {533, 514},
+                  {533, 493}, {740, 700}}));
+  EXPECT_EQ(region_walk_length(octagon, c, bend_way::counter_clockwise), 33);
+  EXPECT_EQ(region_walk_length(octagon, c, bend_way::clockwise), 155);
+  const bend_region small{box_typ(0, 0, 100, 100), 30};
+  struct row {
+    const char* what;
+    line in;
+  };
+  const row refused[] = {
+      {"meeting the slanted sides between whole points", {{-50, 151}, {151, -50}}},
+      {"passing through the cut-off corner of the box", {{75, 110}, {110, 75}}},
+      {"ending inside", {{-50, 50}, {50, 50}}},
+  };
+  for (const row& r : refused) {
+    SCOPED_TRACE(r.what);
+    EXPECT_FALSE(find_region_crossing(r.in, small, &c));
+  }
+}
+
 // A diagonal wire through a pad of two shapes (680..720 x 515..545): the
 // level push moves no diagonal segment, so the pass bends the wire round
 // the pad, over the nearer corner of the box that keeps clearance 8 and
