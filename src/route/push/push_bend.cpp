@@ -605,10 +605,19 @@ int bend_node(wire_typ* w, shape_typ* obstacle, int layer, int depth, push_tree*
   std::vector<shape_typ*> shapes = bendable_shapes(w, layer);
   if (shapes.empty()) return -1;
   const int32_t width = shapes.front()->diameter;
-  const box_typ box = clearance_box(obstacle, shapes.front(), layer);
+  bend_region region{clearance_box(obstacle, shapes.front(), layer), 0};
   const std::vector<bend_point> line = points_of(w);
   box_crossing crossing;
-  if (!find_box_crossing(line, box, &crossing)) return -1;
+  if (!find_box_crossing(line, region.box, &crossing)) return -1;
+  // A segment at 45 degrees that enters a round pad's room goes round its
+  // cut corners, where the line crosses them so.
+  bend_region cut;
+  box_crossing cut_crossing;
+  if (clearance_octagon(obstacle, shapes[crossing.first], layer, &cut) &&
+      find_region_crossing(line, cut, &cut_crossing)) {
+    region = cut;
+    crossing = cut_crossing;
+  }
   std::vector<bend_point> stretch{crossing.enter};
   for (size_t i = crossing.first + 1; i <= crossing.last; ++i) stretch.push_back(line[i]);
   stretch.push_back(crossing.leave);
@@ -616,7 +625,8 @@ int bend_node(wire_typ* w, shape_typ* obstacle, int layer, int depth, push_tree*
   const int before = count_wire_conflicts(w);
   const std::vector<partner> old_partners = conflict_partners(w);
   bend_way ways[2] = {bend_way::counter_clockwise, bend_way::clockwise};
-  if (walk_length(box, crossing, ways[1]) < walk_length(box, crossing, ways[0])) std::swap(ways[0], ways[1]);
+  if (region_walk_length(region, crossing, ways[1]) < region_walk_length(region, crossing, ways[0]))
+    std::swap(ways[0], ways[1]);
   const bool root = depth == 0;
   const int last_phase = root ? (tree->depth_limit > 0 ? 1 : 0) : 1;
   for (int pushing = root ? 0 : 1; pushing <= last_phase; ++pushing) {
@@ -624,7 +634,7 @@ int bend_node(wire_typ* w, shape_typ* obstacle, int layer, int depth, push_tree*
       // The stretch's own points: from the first shape's start round the
       // box to the last shape's end.
       std::vector<bend_point> walk{crossing.enter};
-      for (const bend_point& p : corners_on_walk(box, crossing, way)) append_point(&walk, p);
+      for (const bend_point& p : corners_on_region_walk(region, crossing, way)) append_point(&walk, p);
       append_point(&walk, crossing.leave);
       std::vector<bend_point> path{line[crossing.first]};
       for (const bend_point& p : walk) append_point(&path, p);

@@ -1041,7 +1041,8 @@ TEST_F(push_test, pass_bends_a_diagonal_wire_round_a_pad) {
 // The bend of one wire round a via of another net (685..715 x 505..535,
 // box with clearance and half width 672..728 x 492..548): the shorter way
 // round, the longer when the shorter meets other wiring, and no change at
-// all when both ways would leave as many conflicts.
+// all when both ways would leave as many conflicts; a wire at 45 degrees
+// round the box's cut corners.
 TEST_F(push_test, wire_bends_round_a_via_the_shorter_clean_way) {
   struct row {
     const char* what;
@@ -1067,6 +1068,12 @@ TEST_F(push_test, wire_bends_round_a_via_the_shorter_clean_way) {
        "725,541>715,541 200,500>672,500 672,500>672,492 672,492>728,492 728,492>728,500 728,500>1200,500"},
       {"wire protected", "(wire (path TOP 10 200 500 1200 500) (net N1) (type protect))" + via, -1,
        "200,500>1200,500"},
+      // A segment at 45 degrees 14 from the via's centre goes round the
+      // box with its corners cut by 16 (28 x (2 - sqrt 2), rounded down):
+      // in on the bottom at 692, along the slanted side 712,492..728,508
+      // (28.3 from the centre), out on the right at 528.
+      {"at 45 degrees round the cut corner", wire_path("N1", "200 500 200 0 1200 1000") + via, 0,
+       "200,500>200,0 200,0>692,492 692,492>712,492 712,492>728,508 728,508>728,528 728,528>1200,1000"},
       // A via of the wire's own net on the stretch: bent away, the
       // stretch would leave the via dangling.  Read in, the wire is cut
       // at the via it passes.
