@@ -2271,7 +2271,8 @@ TEST(push_new_paths, offset_chain_runs_beside_the_chain_on_the_push_side) {
 }
 
 // The wire takes in the outline between the outline's first and last
-// meetings with it, in the wire's own order whichever way the outline runs.
+// meetings with it, in the wire's own order whichever way the outline runs;
+// every piece keeps an orthogonal or 45-degree angle.
 TEST(push_new_paths, substitute_path_splices_the_outline_between_its_meetings) {
   const std::vector<std::pair<int32_t, int32_t>> hump{{100, 0}, {100, 100}, {200, 100}, {200, 0}};
   std::vector<std::pair<int32_t, int32_t>> hump_backwards(hump.rbegin(), hump.rend());
@@ -2295,6 +2296,12 @@ TEST(push_new_paths, substitute_path_splices_the_outline_between_its_meetings) {
       {"no meeting", {{0, 150}, {300, 150}}, hump, false, 0, 0, "", ""},
       {"a meeting that would leave the wire off its angles", {{0, 50}, {300, 50}},
        {{100, 0}, {100, 100}, {180, 120}, {200, 0}}, false, 0, 0, "", ""},
+      // The outline's slanted ends cross the wire at 100.5 and 200.5: the
+      // wire turns at 100,100 (and 200,200) and steps one unit onto them.
+      {"slanted lines meeting between whole points", {{0, 0}, {400, 400}},
+       {{120, 81}, {60, 141}, {160, 241}, {220, 181}}, true, 0, 0,
+       "0,0 100,100 100,101 60,141 160,241 200,201 200,200 400,400",
+       "100,100 100,101 60,141 160,241 200,201 200,200"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
