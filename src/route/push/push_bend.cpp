@@ -14,6 +14,8 @@
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "route/push/level_push.h"
+#include "rules/routing_controls.h"
+#include "runtime/layout_mode.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
 
@@ -103,6 +105,19 @@ void append_point(std::vector<bend_point>* line, const bend_point& p) {
   if (line->empty() || !(line->back() == p)) line->push_back(p);
 }
 
+// The line with its stretch from the entry to the exit replaced by the
+// walk through the corners passed (repeated points dropped).
+std::vector<bend_point> splice_walk(const std::vector<bend_point>& line, const box_crossing& crossing,
+                                    const std::vector<bend_point>& corners) {
+  std::vector<bend_point> out;
+  for (size_t i = 0; i <= crossing.first; ++i) append_point(&out, line[i]);
+  append_point(&out, crossing.enter);
+  for (const bend_point& p : corners) append_point(&out, p);
+  append_point(&out, crossing.leave);
+  for (size_t i = crossing.last + 1; i < line.size(); ++i) append_point(&out, line[i]);
+  return out;
+}
+
 }  // namespace
 
 box_typ clearance_box(shape_typ* obstacle, shape_typ* wire_shape, int layer) {
@@ -117,6 +132,190 @@ box_typ clearance_box(shape_typ* obstacle, shape_typ* wire_shape, int layer) {
   box.set(std::min(box.xlo, obstacle->xlo - reach), std::min(box.ylo, obstacle->ylo - reach),
           std::max(box.xhi, obstacle->xhi + reach), std::max(box.yhi, obstacle->yhi + reach));
   return box;
+}
+
+namespace {
+
+// The corners of a cut region counter-clockwise from the low end of its
+// bottom side.
+std::vector<bend_point> region_corners(const bend_region& r) {
+  const box_typ& b = r.box;
+  const int32_t c = r.cut;
+  return {{b.xlo + c, b.ylo}, {b.xhi - c, b.ylo}, {b.xhi, b.ylo + c}, {b.xhi, b.yhi - c},
+          {b.xhi - c, b.yhi}, {b.xlo + c, b.yhi}, {b.xlo, b.yhi - c}, {b.xlo, b.ylo + c}};
+}
+
+// Which side of the edge a to b the point lies on: above 0 inside (on
+// its left, the corners running counter-clockwise), 0 on its line.
+double edge_side(const bend_point& a, const bend_point& b, double x, double y) {
+  return (static_cast<double>(b.x) - a.x) * (y - a.y) - (static_cast<double>(b.y) - a.y) * (x - a.x);
+}
+
+bool inside_region(const std::vector<bend_point>& v, double x, double y) {
+  for (size_t i = 0; i < v.size(); ++i)
+    if (edge_side(v[i], v[(i + 1) % v.size()], x, y) <= 0) return false;
+  return true;
+}
+
+bool on_region_edge(const std::vector<bend_point>& v, const bend_point& p) {
+  bool on = false;
+  for (size_t i = 0; i < v.size(); ++i) {
+    const double s = edge_side(v[i], v[(i + 1) % v.size()], p.x, p.y);
+    if (s < 0) return false;
+    on = on || s == 0;
+  }
+  return on;
+}
+
+// The part of the segment inside the closed region, as parameters along
+// it; false when it misses the region.
+bool clip_to_region(const std::vector<bend_point>& v, const bend_point& a, const bend_point& b, double* t0,
+                    double* t1) {
+  double lo = 0, hi = 1;
+  for (size_t i = 0; i < v.size(); ++i) {
+    const bend_point& p = v[i];
+    const bend_point& q = v[(i + 1) % v.size()];
+    const double f0 = edge_side(p, q, a.x, a.y), f1 = edge_side(p, q, b.x, b.y);
+    if (f0 < 0 && f1 < 0) return false;
+    if (f0 < 0) lo = std::max(lo, f0 / (f0 - f1));
+    else if (f1 < 0) hi = std::min(hi, f0 / (f0 - f1));
+  }
+  if (lo > hi) return false;
+  *t0 = lo, *t1 = hi;
+  return true;
+}
+
+// Lengths along the outline count the larger of the two axis steps: every
+// side is orthogonal or at 45 degrees, so that is exact in whole units.
+int64_t step_length(const bend_point& a, const bend_point& b) {
+  return std::max(std::llabs(static_cast<int64_t>(b.x) - a.x), std::llabs(static_cast<int64_t>(b.y) - a.y));
+}
+
+int64_t region_position(const std::vector<bend_point>& v, const bend_point& p) {
+  int64_t at_corner = 0;
+  for (size_t i = 0; i < v.size(); ++i) {
+    const bend_point& a = v[i];
+    const bend_point& b = v[(i + 1) % v.size()];
+    const bool within = p.x >= std::min(a.x, b.x) && p.x <= std::max(a.x, b.x) && p.y >= std::min(a.y, b.y) &&
+                        p.y <= std::max(a.y, b.y);
+    if (within && edge_side(a, b, p.x, p.y) == 0) return at_corner + step_length(a, p);
+    at_corner += step_length(a, b);
+  }
+  return at_corner;
+}
+
+int64_t region_outline_length(const std::vector<bend_point>& v) {
+  int64_t length = 0;
+  for (size_t i = 0; i < v.size(); ++i) length += step_length(v[i], v[(i + 1) % v.size()]);
+  return length;
+}
+
+// A cut is kept only where it leaves every side of the box some length.
+bool region_is_cut(const bend_region& r) {
+  return r.cut > 0 && 2 * static_cast<int64_t>(r.cut) < static_cast<int64_t>(r.box.xhi) - r.box.xlo &&
+         2 * static_cast<int64_t>(r.cut) < static_cast<int64_t>(r.box.yhi) - r.box.ylo;
+}
+
+}  // namespace
+
+bool find_region_crossing(const std::vector<bend_point>& line, const bend_region& region, box_crossing* out) {
+  if (!region_is_cut(region)) return find_box_crossing(line, region.box, out);
+  if (line.size() < 2) return false;
+  const std::vector<bend_point> v = region_corners(region);
+  auto strictly_in = [&v](const bend_point& p) { return inside_region(v, p.x, p.y); };
+  if (strictly_in(line.front()) || strictly_in(line.back())) return false;
+  bool found = false;
+  for (size_t k = 0; k + 1 < line.size(); ++k) {
+    const bend_point& a = line[k];
+    const bend_point& b = line[k + 1];
+    double t0, t1;
+    if (!clip_to_region(v, a, b, &t0, &t1) || t1 <= t0) continue;
+    // Running along a side is no entry.
+    const double tm = (t0 + t1) / 2;
+    if (!inside_region(v, a.x + tm * (static_cast<double>(b.x) - a.x), a.y + tm * (static_cast<double>(b.y) - a.y)))
+      continue;
+    if (!orthogonal_or_diagonal(a, b)) return false;
+    // A slanted line meeting a side slanted the other way may meet it
+    // between two whole points: no walk along the outline starts there,
+    // and the nearest whole point would bend the line off its angle.
+    auto on_line = [&a, &b](const bend_point& p) { return edge_side(a, b, p.x, p.y) == 0; };
+    if (!found) {
+      out->first = k;
+      out->enter = at(a, b, t0);
+      if (!on_line(out->enter)) return false;
+      found = true;
+    }
+    out->last = k;
+    out->leave = at(a, b, t1);
+    if (!on_line(out->leave)) return false;
+  }
+  if (!found) return false;
+  return on_region_edge(v, out->enter) && on_region_edge(v, out->leave) && !(out->enter == out->leave);
+}
+
+std::vector<bend_point> corners_on_region_walk(const bend_region& region, const box_crossing& c, bend_way way) {
+  if (!region_is_cut(region)) return corners_on_walk(region.box, c, way);
+  const std::vector<bend_point> v = region_corners(region);
+  const int64_t length = region_outline_length(v);
+  const int64_t from = region_position(v, c.enter), to = region_position(v, c.leave);
+  const bool ccw = way == bend_way::counter_clockwise;
+  const int64_t span = ccw ? forward(from, to, length) : forward(to, from, length);
+  std::vector<std::pair<int64_t, bend_point>> passed;
+  for (const bend_point& corner : v) {
+    const int64_t at_corner = region_position(v, corner);
+    const int64_t d = ccw ? forward(from, at_corner, length) : forward(at_corner, from, length);
+    if (d > 0 && d < span) passed.push_back({d, corner});
+  }
+  std::sort(passed.begin(), passed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  std::vector<bend_point> out;
+  for (const auto& p : passed) out.push_back(p.second);
+  return out;
+}
+
+std::vector<bend_point> detour_round_region(const std::vector<bend_point>& line, const bend_region& region,
+                                            const box_crossing& crossing, bend_way way) {
+  if (!region_is_cut(region)) return detour_round_box(line, region.box, crossing, way);
+  return splice_walk(line, crossing, corners_on_region_walk(region, crossing, way));
+}
+
+int64_t region_walk_length(const bend_region& region, const box_crossing& c, bend_way way) {
+  if (!region_is_cut(region)) return walk_length(region.box, c, way);
+  const std::vector<bend_point> v = region_corners(region);
+  const int64_t length = region_outline_length(v);
+  const int64_t from = region_position(v, c.enter), to = region_position(v, c.leave);
+  return way == bend_way::counter_clockwise ? forward(from, to, length) : forward(to, from, length);
+}
+
+bool clearance_octagon(shape_typ* obstacle, shape_typ* wire_shape, int layer, bend_region* out) {
+  if (is_ic_mode() || route_controls.diagonals_forbidden || !obstacle || !wire_shape || !wire_shape->isPath())
+    return false;
+  const int64_t dx = static_cast<int64_t>(wire_shape->xsize) - wire_shape->xpt;
+  const int64_t dy = static_cast<int64_t>(wire_shape->ysize) - wire_shape->ypt;
+  if (dx == 0 || std::llabs(dx) != std::llabs(dy)) return false;
+  int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0, other_width = 0;
+  if (obstacle->shapeKind() == CIRCLE) {
+    xlo = xhi = static_cast<int32_t>((static_cast<int64_t>(obstacle->xlo) + obstacle->xhi) / 2);
+    ylo = yhi = static_cast<int32_t>((static_cast<int64_t>(obstacle->ylo) + obstacle->yhi) / 2);
+    other_width = obstacle->xhi - obstacle->xlo;
+  } else if (obstacle->isPath() && obstacle->objKind() == OBJ_TERM && obstacle->diameter > 0) {
+    xlo = std::min(obstacle->xpt, obstacle->xsize), xhi = std::max(obstacle->xpt, obstacle->xsize);
+    ylo = std::min(obstacle->ypt, obstacle->ysize), yhi = std::max(obstacle->ypt, obstacle->ysize);
+    other_width = obstacle->diameter;
+  } else {
+    return false;
+  }
+  const int32_t width = wire_shape->diameter;
+  const int32_t reach = objects_conflict(obstacle, wire_shape, layer) + (width + other_width + 1) / 2;
+  box_typ box(snap_x_to_wire_grid(xlo - reach, layer, width, -1), snap_y_to_wire_grid(ylo - reach, layer, width, -1),
+              snap_x_to_wire_grid(xhi + reach, layer, width, 1), snap_y_to_wire_grid(yhi + reach, layer, width, 1));
+  box.set(std::min(box.xlo, xlo - reach), std::min(box.ylo, ylo - reach), std::max(box.xhi, xhi + reach),
+          std::max(box.yhi, yhi + reach));
+  // A slanted side through the grown box's corner less the cut lies
+  // (2 reach - cut) / sqrt 2 from the centre's corner: at least the reach
+  // while the cut is at most reach (2 - sqrt 2), rounded down.
+  out->box = box;
+  out->cut = static_cast<int32_t>(std::floor(reach * (2.0 - std::sqrt(2.0))));
+  return region_is_cut(*out);
 }
 
 std::vector<bend_point> points_of(const wire_typ* w) {
@@ -239,13 +438,7 @@ bool find_box_crossing(const std::vector<bend_point>& line, const box_typ& box, 
 
 std::vector<bend_point> detour_round_box(const std::vector<bend_point>& line, const box_typ& box,
                                          const box_crossing& crossing, bend_way way) {
-  std::vector<bend_point> out;
-  for (size_t i = 0; i <= crossing.first; ++i) append_point(&out, line[i]);
-  append_point(&out, crossing.enter);
-  for (const bend_point& p : corners_on_walk(box, crossing, way)) append_point(&out, p);
-  append_point(&out, crossing.leave);
-  for (size_t i = crossing.last + 1; i < line.size(); ++i) append_point(&out, line[i]);
-  return out;
+  return splice_walk(line, crossing, corners_on_walk(box, crossing, way));
 }
 
 int64_t walk_length(const box_typ& box, const box_crossing& c, bend_way way) {
@@ -412,10 +605,19 @@ int bend_node(wire_typ* w, shape_typ* obstacle, int layer, int depth, push_tree*
   std::vector<shape_typ*> shapes = bendable_shapes(w, layer);
   if (shapes.empty()) return -1;
   const int32_t width = shapes.front()->diameter;
-  const box_typ box = clearance_box(obstacle, shapes.front(), layer);
+  bend_region region{clearance_box(obstacle, shapes.front(), layer), 0};
   const std::vector<bend_point> line = points_of(w);
   box_crossing crossing;
-  if (!find_box_crossing(line, box, &crossing)) return -1;
+  if (!find_box_crossing(line, region.box, &crossing)) return -1;
+  // A segment at 45 degrees that enters a round pad's room goes round its
+  // cut corners, where the line crosses them so.
+  bend_region cut;
+  box_crossing cut_crossing;
+  if (clearance_octagon(obstacle, shapes[crossing.first], layer, &cut) &&
+      find_region_crossing(line, cut, &cut_crossing)) {
+    region = cut;
+    crossing = cut_crossing;
+  }
   std::vector<bend_point> stretch{crossing.enter};
   for (size_t i = crossing.first + 1; i <= crossing.last; ++i) stretch.push_back(line[i]);
   stretch.push_back(crossing.leave);
@@ -423,7 +625,8 @@ int bend_node(wire_typ* w, shape_typ* obstacle, int layer, int depth, push_tree*
   const int before = count_wire_conflicts(w);
   const std::vector<partner> old_partners = conflict_partners(w);
   bend_way ways[2] = {bend_way::counter_clockwise, bend_way::clockwise};
-  if (walk_length(box, crossing, ways[1]) < walk_length(box, crossing, ways[0])) std::swap(ways[0], ways[1]);
+  if (region_walk_length(region, crossing, ways[1]) < region_walk_length(region, crossing, ways[0]))
+    std::swap(ways[0], ways[1]);
   const bool root = depth == 0;
   const int last_phase = root ? (tree->depth_limit > 0 ? 1 : 0) : 1;
   for (int pushing = root ? 0 : 1; pushing <= last_phase; ++pushing) {
@@ -431,7 +634,7 @@ int bend_node(wire_typ* w, shape_typ* obstacle, int layer, int depth, push_tree*
       // The stretch's own points: from the first shape's start round the
       // box to the last shape's end.
       std::vector<bend_point> walk{crossing.enter};
-      for (const bend_point& p : corners_on_walk(box, crossing, way)) append_point(&walk, p);
+      for (const bend_point& p : corners_on_region_walk(region, crossing, way)) append_point(&walk, p);
       append_point(&walk, crossing.leave);
       std::vector<bend_point> path{line[crossing.first]};
       for (const bend_point& p : walk) append_point(&path, p);

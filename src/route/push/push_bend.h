@@ -66,6 +66,31 @@ int conflicts_between(wire_typ* wire, const void* other);
 // out of to clear the obstacle on the layer, snapped outward to the wire
 // grid.
 box_typ clearance_box(shape_typ* obstacle, shape_typ* wire_shape, int layer);
+// The room a wire keeps from an object, as a box whose corners may be cut
+// at 45 degrees by `cut` along each side: a wire that may bend at 45
+// degrees goes round a round pad (or an oval one) along the cut corners,
+// closer than round the box, every side keeping the clearance from the
+// pad's centre or centre line.  A cut of 0 is the box itself, and the
+// functions below then give what the box functions give.
+struct bend_region {
+  box_typ box;
+  int32_t cut = 0;
+};
+bool find_region_crossing(const std::vector<bend_point>& line, const bend_region& region, box_crossing* out);
+std::vector<bend_point> detour_round_region(const std::vector<bend_point>& line, const bend_region& region,
+                                            const box_crossing& crossing, bend_way way);
+int64_t region_walk_length(const bend_region& region, const box_crossing& crossing, bend_way way);
+std::vector<bend_point> corners_on_region_walk(const bend_region& region, const box_crossing& crossing,
+                                               bend_way way);
+// The cut clearance box of a round pad (a circle) or of an oval one (a
+// path of a terminal) for a wire of the shape's width that runs at 45
+// degrees, where diagonal routing is allowed outside IC designs: the box
+// of the pad's centre (or centre line) grown by the clearance and the two
+// half widths, snapped outward to the wire grid, its corners cut so that
+// the slanted sides keep that distance too.  False for anything else: the
+// wire then goes round the clearance box.
+bool clearance_octagon(shape_typ* obstacle, shape_typ* wire_shape, int layer, bend_region* out);
+
 // The wire's points: its first shape's start, then every shape's end.
 std::vector<bend_point> points_of(const wire_typ* wire);
 // The wire's shapes when they form one unbroken path on the layer with one

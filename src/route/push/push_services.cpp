@@ -473,6 +473,48 @@ bool substitute_piece_on_angle(const bend_point& a, const bend_point& b) {
   return dx == 0 || dy == 0 || std::llabs(dx) == std::llabs(dy);
 }
 
+// 1 for a segment running north-east or south-west, -1 for one running
+// south-east or north-west, 0 for any other.
+int substitute_slant(const shape_typ* s) {
+  const int64_t dx = static_cast<int64_t>(s->xsize) - s->xpt, dy = static_cast<int64_t>(s->ysize) - s->ypt;
+  if (dx == 0 || std::llabs(dx) != std::llabs(dy)) return 0;
+  return (dx > 0) == (dy > 0) ? 1 : -1;
+}
+
+bool substitute_within(const shape_typ* s, int64_t x, int64_t y) {
+  return x >= std::min(s->xpt, s->xsize) && x <= std::max(s->xpt, s->xsize) && y >= std::min(s->ypt, s->ysize) &&
+         y <= std::max(s->ypt, s->ysize);
+}
+
+// Two segments at 45 degrees slanted opposite ways whose lines meet
+// between whole points: the corner on the old segment's line next to the
+// meeting, and one unit across from it the point on the new segment's
+// line, so that the old line, the step and the new line each keep their
+// angle.  False when they meet on a whole point, or when no such pair
+// lies on both segments.
+bool substitute_diagonal_corner(const shape_typ* old_shape, const shape_typ* new_shape, bend_point* on_old,
+                                bend_point* on_new) {
+  const int so = substitute_slant(old_shape), sn = substitute_slant(new_shape);
+  if (so == 0 || sn == 0 || so == sn) return false;
+  // A north-east line holds x - y, a south-east one x + y.
+  const int64_t ko = so > 0 ? static_cast<int64_t>(old_shape->xpt) - old_shape->ypt
+                            : static_cast<int64_t>(old_shape->xpt) + old_shape->ypt;
+  const int64_t kn = sn > 0 ? static_cast<int64_t>(new_shape->xpt) - new_shape->ypt
+                            : static_cast<int64_t>(new_shape->xpt) + new_shape->ypt;
+  const int64_t twice_x = ko + kn;
+  if (twice_x % 2 == 0) return false;
+  const int64_t down = (twice_x - 1) / 2;
+  for (const int64_t x : {down, down + 1}) {
+    const int64_t yo = so > 0 ? x - ko : ko - x, yn = sn > 0 ? x - kn : kn - x;
+    if (substitute_within(old_shape, x, yo) && substitute_within(new_shape, x, yn)) {
+      *on_old = {static_cast<int32_t>(x), static_cast<int32_t>(yo)};
+      *on_new = {static_cast<int32_t>(x), static_cast<int32_t>(yn)};
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool get_substitute_path(shape_typ* outline, const std::vector<shape_typ*>& shapes, size_t first, size_t last,
@@ -521,14 +563,24 @@ bool get_substitute_path(shape_typ* outline, const std::vector<shape_typ*>& shap
     swapped = end.old_index < start.old_index;
   }
   if (swapped) std::swap(start, end);
+  // Slanted lines meeting between whole points join through a corner on
+  // the old line and a unit step onto the new one.
+  bend_point start_old, start_new, end_old, end_new;
+  const bool start_corner =
+      substitute_diagonal_corner(shapes[start.old_index], n[start.new_index], &start_old, &start_new);
+  const bool end_corner = substitute_diagonal_corner(shapes[end.old_index], n[end.new_index], &end_old, &end_new);
+  if (start_corner) start.at = start_old;
+  if (end_corner) end.at = end_old;
   std::vector<bend_point> walk{start.at};
   auto add = [&walk](int32_t x, int32_t y) {
     if (!(walk.back() == bend_point{x, y})) walk.push_back({x, y});
   };
+  if (start_corner) add(start_new.x, start_new.y);
   if (start.new_index < end.new_index)
     for (size_t j = start.new_index; j < end.new_index; ++j) add(n[j]->xsize, n[j]->ysize);
   else
     for (size_t j = start.new_index; j > end.new_index; --j) add(n[j]->xpt, n[j]->ypt);
+  if (end_corner) add(end_new.x, end_new.y);
   add(end.at.x, end.at.y);
   std::vector<bend_point> points{{shapes[start.old_index]->xpt, shapes[start.old_index]->ypt}};
   for (const bend_point& p : walk)

@@ -79,6 +79,9 @@ struct obstacle_record {
   // A wire moved whole with its vias, met through one of those vias while
   // vias are shoved: it goes before any via, one at a time.
   bool link_turn = false;
+  // Further wires moved whole that share an end with this one (a chain of
+  // segments through free points or vias): they move with it as one.
+  std::vector<shape_typ*> group;
 };
 
 struct push_node {
@@ -113,6 +116,10 @@ struct push_node {
   // their sweep, and the move is its own.
   term_typ* via = nullptr;
   int32_t dx = 0, dy = 0;
+  // A node of kind 10 or 12: every wire shape it moves whole (the range
+  // first of them), and the ends of those wires, each once.
+  std::vector<shape_typ*> links;
+  std::vector<term_typ*> link_ends;
   bool owns_pusher = false;
   // The node keeps the given direction (a via child of it then moves in
   // that direction too, rather than choosing one by geometry).
@@ -175,9 +182,20 @@ bool in_range(const push_node& n, const shape_typ* s) {
 // again would loop), or is the wire that pushes.
 bool rigid_link_node(const push_node& n) { return n.kind == 10 || n.kind == 12; }
 
+bool moves_link_wire(const push_node& n, const wire_typ* w) {
+  if (!rigid_link_node(n)) return false;
+  for (const shape_typ* s : n.links)
+    if (s->wire() == w) return true;
+  return n.wire == w;
+}
+
+bool moves_link_end(const push_node& n, const term_typ* t) {
+  return rigid_link_node(n) && std::find(n.link_ends.begin(), n.link_ends.end(), t) != n.link_ends.end();
+}
+
 bool moved_above(const push_node& n, const wire_typ* w) {
   for (const push_node* a = &n; a; a = a->parent)
-    if ((a->kind == 2 || a->kind == 6 || rigid_link_node(*a)) && a->wire == w) return true;
+    if (((a->kind == 2 || a->kind == 6) && a->wire == w) || moves_link_wire(*a, w)) return true;
   return false;
 }
 
@@ -195,7 +213,7 @@ bool via_may_move(shape_typ* r, int layer, int dir) {
 bool via_moved_above(const push_node& n, const term_typ* t) {
   for (const push_node* a = &n; a; a = a->parent) {
     if (a->kind == 1 && a->via == t) return true;
-    if (rigid_link_node(*a) && a->wire && (a->wire->from == t || a->wire->to == t)) return true;
+    if (moves_link_end(*a, t)) return true;
   }
   return false;
 }
@@ -355,7 +373,7 @@ bool push_smd_forbids_via(const push_node& n, shape_typ* r, shape_typ* reference
 // Whether the terminal stands behind either end of the node's wire in the
 // push direction (diagonal directions: never).
 bool behind_link_ends(const push_node& n, const term_typ* t) {
-  for (const term_typ* e : {n.wire->from, n.wire->to}) {
+  for (const term_typ* e : n.link_ends) {
     if (!e) continue;
     switch (n.dir) {
       case DIR_N: if (t->y < e->y) return true; break;
@@ -387,9 +405,11 @@ int judge_found(push_node& n, shape_typ* pusher, shape_typ* r, int layer, shape_
   // it is: a wire before it in the push or behind both its vias (what
   // pushes it, often: its sweep starts there), or a terminal behind them.
   if (rigid_link_node(n)) {
-    if (r->objKind() == OBJ_WIRE && shape_before(r, n.first, n.dir, n.push_box)) return 0;
-    if (r->objKind() == OBJ_WIRE && wire_behind_link_end(r, n.wire->from, n.dir) &&
-        wire_behind_link_end(r, n.wire->to, n.dir))
+    if (r->objKind() == OBJ_WIRE &&
+        std::any_of(n.links.begin(), n.links.end(), [&](const shape_typ* l) { return shape_before(r, l, n.dir, n.push_box); }))
+      return 0;
+    if (r->objKind() == OBJ_WIRE &&
+        std::all_of(n.link_ends.begin(), n.link_ends.end(), [&](const term_typ* e) { return wire_behind_link_end(r, e, n.dir); }))
       return 0;
     if (r->objKind() == OBJ_TERM && r->term() && behind_link_ends(n, r->term())) return 0;
   }
@@ -436,7 +456,7 @@ int judge_found(push_node& n, shape_typ* pusher, shape_typ* r, int layer, shape_
   if (r->canHaveNet() && net && r->getNet() == net) return 0;
   if (r->objKind() == OBJ_TERM) {
     term_typ* t = r->term();
-    if (n.wire && t && (n.wire->from == t || n.wire->to == t)) return 0;
+    if (n.wire && t && (n.wire->from == t || n.wire->to == t || moves_link_end(n, t))) return 0;
     if (t && (t == n.via || r->p_object == n.pusher_owner)) return 0;
     // A wire moved whole starts its sweep where it meets what pushes it:
     // whether its new place clears that is judged when the tree has moved.
@@ -576,18 +596,18 @@ int64_t push_side_reach(const std::vector<bend_point>& walk, int dir) {
 // The line bent round the box on the push side: the new line and the walk
 // along the box; false when the line does not cross the box as a wire can
 // go round it.
-bool bend_line(const std::vector<bend_point>& line, const box_typ& box, int dir, std::vector<bend_point>* out,
-               std::vector<bend_point>* walk, box_crossing* crossing) {
-  if (!find_box_crossing(line, box, crossing)) return false;
+bool bend_line(const std::vector<bend_point>& line, const bend_region& region, int dir,
+               std::vector<bend_point>* out, std::vector<bend_point>* walk, box_crossing* crossing) {
+  if (!find_region_crossing(line, region, crossing)) return false;
   std::vector<bend_point> best, best_walk;
   int64_t best_reach = 0, best_length = 0;
   for (bend_way way : {bend_way::counter_clockwise, bend_way::clockwise}) {
     std::vector<bend_point> w{crossing->enter};
-    for (const bend_point& p : corners_on_walk(box, *crossing, way)) w.push_back(p);
+    for (const bend_point& p : corners_on_region_walk(region, *crossing, way)) w.push_back(p);
     if (!(w.back() == crossing->leave)) w.push_back(crossing->leave);
-    const int64_t reach = push_side_reach(w, dir), length = walk_length(box, *crossing, way);
+    const int64_t reach = push_side_reach(w, dir), length = region_walk_length(region, *crossing, way);
     if (best.empty() || reach > best_reach || (reach == best_reach && length < best_length)) {
-      best = detour_round_box(line, box, *crossing, way);
+      best = detour_round_region(line, region, *crossing, way);
       best_walk = w;
       best_reach = reach;
       best_length = length;
@@ -735,14 +755,19 @@ int fit_round_fixed(push_node& n) {
     gone_round.push_back(hit);
     std::vector<bend_point> line, walk;
     box_crossing crossing;
-    const box_typ box = clearance_box(hit, n.first, n.layer);
+    // A stretch at 45 degrees goes round a round pad along its cut
+    // corners; the box of the cut region decides how far the range must
+    // reach and where a pad end is carried out to.
+    bend_region region;
+    if (!clearance_octagon(hit, n.first, n.layer, &region)) region = {clearance_box(hit, n.first, n.layer), 0};
+    const box_typ box = region.box;
     if (!widen_range_out_of(n, box)) break;
     // An end on the wire's own pad inside the box stays on the pad and
     // leaves it away from what the stretch goes round.
     std::vector<bend_point> carried = n.path;
     bool front_carried = false, back_carried = false;
     if (!carry_pad_ends_out(n.wire, box, 0, n.layer, &carried, &front_carried, &back_carried)) break;
-    if (!bend_line(carried, box, n.dir, &line, &walk, &crossing)) break;
+    if (!bend_line(carried, region, n.dir, &line, &walk, &crossing)) break;
     if (!(line.front() == carried.front()) || !(line.back() == carried.back())) break;
     if (front_carried) line.insert(line.begin(), n.path.front());
     if (back_carried) line.push_back(n.path.back());
@@ -797,8 +822,22 @@ bool pusher_for_child(const push_node& parent, int layer, shape_typ* out, shape_
   return found;
 }
 
+// The one shape of a terminal's shapes pushing on the layer (a root of
+// kind 9), none when it pushes with several there: their union is a box.
+shape_typ* round_pusher_shape(const push_node& parent, int layer) {
+  if (parent.kind != 9) return nullptr;
+  shape_typ* found = nullptr;
+  for (shape_typ* s = parent.pusher; s; s = s->next) {
+    if (s->zlo > layer || s->zhi < layer) continue;
+    if (found) return nullptr;
+    found = s;
+  }
+  return found;
+}
+
 // The child's new path round the box: the stretch of its wire that enters
-// the pusher's clearance box goes round the box on the push side.
+// the pusher's clearance box goes round the box on the push side (round
+// its cut corners when a round pad pushes a wire at 45 degrees).
 int make_box_detour_path(const push_node& parent, push_node& child, shape_typ* hit) {
   wire_typ* w = hit->wire();
   const int layer = hit->zlo;
@@ -806,12 +845,15 @@ int make_box_detour_path(const push_node& parent, push_node& child, shape_typ* h
   if (shapes.empty()) return -1;
   shape_typ pusher;
   if (!pusher_for_child(parent, layer, &pusher, hit)) return -1;
-  const box_typ box = clearance_box(&pusher, shapes.front(), layer);
+  bend_region region;
+  if (shape_typ* round = round_pusher_shape(parent, layer); !round || !clearance_octagon(round, hit, layer, &region))
+    region = {clearance_box(&pusher, shapes.front(), layer), 0};
+  const box_typ box = region.box;
   std::vector<bend_point> old_line = points_of(w), line, walk;
   bool front_carried = false;
   if (!carry_pad_ends_out(w, box, child.dir, layer, &old_line, &front_carried)) return -1;
   box_crossing crossing;
-  if (!bend_line(old_line, box, child.dir, &line, &walk, &crossing)) return -1;
+  if (!bend_line(old_line, region, child.dir, &line, &walk, &crossing)) return -1;
   // A carried-on end is no shape of the wire: the range ends at the shape
   // next to it.
   const size_t shift = front_carried ? 1 : 0;
@@ -1035,38 +1077,57 @@ int32_t link_needed_distance(shape_typ* p, shape_typ* o, int dir) {
   }
 }
 
-// Makes the node the move of a wire whole with its two ends by (dx, dy):
-// its pusher is the wire's moved copy followed by its ends' shapes
-// stretched over the move.
-void set_link_move(push_node& node, shape_typ* shape, int dir, int32_t dx, int32_t dy) {
+// The ends of the wires of the shapes, each once.
+std::vector<term_typ*> ends_of_links(const std::vector<shape_typ*>& links) {
+  std::vector<term_typ*> out;
+  for (const shape_typ* s : links)
+    for (term_typ* t : {s->wire()->from, s->wire()->to})
+      if (std::find(out.begin(), out.end(), t) == out.end()) out.push_back(t);
+  return out;
+}
+
+// Makes the node the move of wires whole with their ends by (dx, dy): the
+// first shape's wire, and the wires of the further shapes that share ends
+// with it.  Its pusher is the wires' moved copies followed by their ends'
+// shapes stretched over the move.
+void set_link_move(push_node& node, const std::vector<shape_typ*>& links, int dir, int32_t dx, int32_t dy) {
+  shape_typ* shape = links.front();
   wire_typ* w = shape->wire();
-  auto* copy = new shape_typ();
-  *copy = *shape;
-  copy->next = nullptr;
-  copy->setZoned(false);
-  copy->setPoints(shape->xpt + dx, shape->ypt + dy, shape->xsize + dx, shape->ysize + dy);
-  copy->refresh();
+  shape_typ* head = nullptr;
+  shape_typ* tail = nullptr;
+  for (shape_typ* s : links) {
+    auto* copy = new shape_typ();
+    *copy = *s;
+    copy->next = nullptr;
+    copy->setZoned(false);
+    copy->setPoints(s->xpt + dx, s->ypt + dy, s->xsize + dx, s->ysize + dy);
+    copy->refresh();
+    if (tail) tail->next = copy;
+    else head = copy;
+    tail = copy;
+  }
   node.kind = rigid_link_kind(shape);
   node.dir = dir;
   node.fixes_direction = true;
   node.wire = w;
   node.layer = shape->zlo;
   node.first = node.last = shape;
+  node.links = links;
+  node.link_ends = ends_of_links(links);
   node.existing = shape;
   node.pusher_owner = w;
   node.dx = dx;
   node.dy = dy;
-  node.pusher = copy;
+  node.pusher = head;
   node.owns_pusher = true;
-  shape_typ* tail = copy;
-  for (term_typ* t : {w->from, w->to}) {
+  for (term_typ* t : node.link_ends) {
     shape_typ* ends = terminal_push_shapes_of(t, dir);
     if (!ends) continue;
     push_offset_shape_chain(ends, dx, dy, dir);
     tail->next = ends;
     while (tail->next) tail = tail->next;
   }
-  push_offsets().add(copy, dx, dy);
+  push_offsets().add(head, dx, dy);
 }
 
 // The new place of a wire moved whole with its two ends: the wire and
@@ -1074,22 +1135,30 @@ void set_link_move(push_node& node, shape_typ* shape, int dir, int32_t dx, int32
 // of them must to clear the parent's new geometry, the first via onto its
 // grid; the pusher is the wire's moved copy followed by its ends' shapes
 // stretched over the move.
-int make_link_new_path(const push_node& parent, push_node& child, shape_typ* hit) {
+int make_link_new_path(const push_node& parent, push_node& child, shape_typ* hit,
+                       const std::vector<shape_typ*>& group) {
   const int dir = parent.dir;
   if (dir < DIR_N || dir > DIR_W || rigid_link_kind(hit) == 0) return -1;
-  wire_typ* w = hit->wire();
+  std::vector<shape_typ*> links{hit};
+  links.insert(links.end(), group.begin(), group.end());
+  const std::vector<term_typ*> ends = ends_of_links(links);
   int32_t c = 0;
   for (const auto& p : node_geometry(parent)) {
-    c = std::max(c, link_needed_distance(p.get(), hit, dir));
-    for (const term_typ* t : {w->from, w->to})
+    for (shape_typ* l : links) c = std::max(c, link_needed_distance(p.get(), l, dir));
+    for (const term_typ* t : ends)
       for (shape_typ* s = t->shape; s; s = s->next) c = std::max(c, link_needed_distance(p.get(), s, dir));
   }
   if (c <= 0) return -1;
   const bool vertical = dir == DIR_N || dir == DIR_S;
   const int sign = dir == DIR_N || dir == DIR_E ? 1 : -1;
-  // A via end lands on its via grid; between two free points the wire's
-  // first point lands on the wire grid of its layer.
-  const term_typ* lead = w->from->isVia() ? w->from : w->to;
+  // A via end lands on its via grid; between free points only the first
+  // wire's first point lands on the wire grid of its layer.
+  const term_typ* lead = ends.front();
+  for (const term_typ* t : ends)
+    if (t->isVia()) {
+      lead = t;
+      break;
+    }
   int32_t move = 0;
   if (lead->isVia()) {
     const int32_t at = vertical ? lead->y : lead->x;
@@ -1104,16 +1173,49 @@ int make_link_new_path(const push_node& parent, push_node& child, shape_typ* hit
   // pushes it.
   if (move * sign <= 0) return -1;
   const int32_t dx = vertical ? 0 : move, dy = vertical ? move : 0;
-  for (const term_typ* t : {w->from, w->to})
+  for (const term_typ* t : ends)
     for (const shape_typ* s = t->shape; s; s = s->next)
       if (!inside_board({s->xlo + dx, s->ylo + dy}) || !inside_board({s->xhi + dx, s->yhi + dy})) return -1;
-  if (!inside_board({hit->xpt + dx, hit->ypt + dy}) || !inside_board({hit->xsize + dx, hit->ysize + dy})) return -1;
-  set_link_move(child, hit, dir, dx, dy);
+  for (const shape_typ* l : links)
+    if (!inside_board({l->xpt + dx, l->ypt + dy}) || !inside_board({l->xsize + dx, l->ysize + dy})) return -1;
+  set_link_move(child, links, dir, dx, dy);
   return 0;
 }
 
 int push_node_tree(push_node& n, push_run& run);
 int push_make_child_nodes(push_node& n, push_run& run);
+
+// Wires the node hits that move whole with their ends and share an end
+// (segments in a line through a free point or a via) move as one: moved
+// apart, each would carry the shared end its own way, and as followers of
+// each other neither would move.  The first of each chain takes the rest
+// along; they are dropped as obstacles of their own.
+void group_joined_links(push_node& n) {
+  for (size_t i = 0; i < n.obstacles.size(); ++i) {
+    obstacle_record& lead = n.obstacles[i];
+    if (lead.state < 0 || movable_link_kind(n, lead.shape) == 0) continue;
+    const int kind = movable_link_kind(n, lead.shape);
+    std::vector<shape_typ*> chain{lead.shape};
+    for (bool grew = true; grew;) {
+      grew = false;
+      const std::vector<term_typ*> ends = ends_of_links(chain);
+      for (size_t j = i + 1; j < n.obstacles.size(); ++j) {
+        obstacle_record& o = n.obstacles[j];
+        if (o.state < 0 || movable_link_kind(n, o.shape) != kind || o.shape->zlo != lead.shape->zlo) continue;
+        if (std::find(chain.begin(), chain.end(), o.shape) != chain.end()) continue;
+        const wire_typ* w = o.shape->wire();
+        if (std::find(ends.begin(), ends.end(), w->from) == ends.end() &&
+            std::find(ends.begin(), ends.end(), w->to) == ends.end())
+          continue;
+        chain.push_back(o.shape);
+        lead.link_turn = lead.link_turn || o.link_turn;
+        o.state = -2;
+        grew = true;
+      }
+    }
+    lead.group.assign(chain.begin() + 1, chain.end());
+  }
+}
 
 // Of a pusher that stays (a root of kind 6 or 9) with vias shoved: the
 // first via of another net near the box of its whole new geometry that a
@@ -1174,6 +1276,7 @@ int expand_node(push_node& n, push_run& run, bool* via_turn) {
   }
   if (collect_from(n, pushers) < 0) return -1;
   if (n.obstacles.empty()) return 0;
+  group_joined_links(n);
   // Vias in the way are shoved one at a time, each moved before the node
   // looks again at what its geometry hits: moved together, two of them
   // (or a via and a wire) that each other's moves meet would be pushed by
@@ -1185,10 +1288,12 @@ int expand_node(push_node& n, push_run& run, bool* via_turn) {
   if (push_engine_state.via_push && !push_engine_state.test_only) {
     const obstacle_record* pick = nullptr;
     for (const obstacle_record& o : n.obstacles)
-      if (o.link_turn && (!pick || shape_before(o.shape, pick->shape, n.dir, n.push_box))) pick = &o;
+      if (o.state >= 0 && o.link_turn && (!pick || shape_before(o.shape, pick->shape, n.dir, n.push_box))) pick = &o;
     if (!pick)
       for (const obstacle_record& o : n.obstacles)
-        if (o.shape->objKind() == OBJ_TERM && (!pick || push_term_shape_behind(pick->shape, o.shape, n.dir))) pick = &o;
+        if (o.state >= 0 && o.shape->objKind() == OBJ_TERM &&
+            (!pick || push_term_shape_behind(pick->shape, o.shape, n.dir)))
+          pick = &o;
     if (pick) {
       const obstacle_record only = *pick;
       n.obstacles.assign(1, only);
@@ -1207,11 +1312,13 @@ int expand_node(push_node& n, push_run& run, bool* via_turn) {
       if (v.state < 0 || &v == &o) continue;
       const term_typ* moved = v.shape->objKind() == OBJ_TERM ? v.shape->term() : nullptr;
       if (moved && (moved == w->from || moved == w->to)) o.state = -2;
-      // So does one ending on either end of a wire moved whole.
+      // So does one ending on an end of wires moved whole (the wires moved
+      // whole with them were grouped already).
       if (!moved && movable_link_kind(n, v.shape) != 0) {
-        const wire_typ* link = v.shape->wire();
-        if (link != w && (link->from == w->from || link->from == w->to || link->to == w->from || link->to == w->to))
-          o.state = -2;
+        std::vector<shape_typ*> links{v.shape};
+        links.insert(links.end(), v.group.begin(), v.group.end());
+        for (const term_typ* t : ends_of_links(links))
+          if (t == w->from || t == w->to) o.state = -2;
       }
     }
   }
@@ -1261,7 +1368,7 @@ int push_make_child_nodes(push_node& n, push_run& run) {
     child->level = n.level + 1;
     child->parent = &n;
     const int made = child->kind == 1    ? make_via_new_path(n, *child, o.shape)
-                     : child->kind == 10 ? make_link_new_path(n, *child, o.shape)
+                     : child->kind == 10 ? make_link_new_path(n, *child, o.shape, o.group)
                                          : make_new_path(n, *child, o.shape);
     if (made < 0) {
       n.shortfall = std::max(n.shortfall, child->shortfall);
@@ -1325,10 +1432,11 @@ int check_tree(const push_node& root) {
       continue;
     }
     if (rigid_link_node(*n)) {
-      // The wire moves its two ends too: a via moved by another node as
+      // The wires move their ends too: a via moved by another node as
       // well would go two ways.
-      if (!moved.insert(n->first).second) return -1;
-      for (const term_typ* t : {n->wire->from, n->wire->to}) {
+      for (const shape_typ* l : n->links)
+        if (!moved.insert(l).second) return -1;
+      for (const term_typ* t : n->link_ends) {
         if (!t->isVia() && !moved_points.insert(t).second) return -1;
         for (const shape_typ* s = t->shape; s; s = s->next)
           if (!moved.insert(s).second) return -1;
@@ -1381,23 +1489,27 @@ void tidy_after_terminal_move(const std::vector<wire_typ*>& moved, std::vector<w
   }
 }
 
-// The wire moved whole by its offset, then both its ends: moved first, it
-// no longer ends where they stood, so their moves reconnect only their
-// other wires.
+// The wires moved whole by their offset, then their ends: moved first,
+// they no longer end where those stood, so the ends' moves reconnect only
+// their other wires.
 int apply_link_node(const push_node& n, std::vector<wire_typ*>* pushed) {
-  wire_typ* w = n.wire;
-  shape_typ* s = n.first;
-  if (!w || w->state() == WIRE_DELETED || w->shape != s || s->next || !s->zoned()) return -1;
+  for (const shape_typ* s : n.links) {
+    const wire_typ* w = s->wire();
+    if (!w || w->state() == WIRE_DELETED || w->shape != s || s->next || !s->zoned()) return -1;
+  }
   int32_t dx = n.dx, dy = n.dy;
   if (!push_offsets().find(n.pusher, &dx, &dy))
     report_expected_not_true("rtr_push2", 0, "PushOffsets->find( head, &dx, &dy )");
-  irtu_UnzoneShape(s);
-  irtu_ModifyWireShape(s, s->xpt + dx, s->ypt + dy, s->xsize + dx, s->ysize + dy, s->dir());
-  irtu_ZoneAddShape(s);
-  if (std::find(pushed->begin(), pushed->end(), w) == pushed->end()) pushed->push_back(w);
-  level_push_journal_note(w);
+  for (shape_typ* s : n.links) {
+    wire_typ* w = s->wire();
+    irtu_UnzoneShape(s);
+    irtu_ModifyWireShape(s, s->xpt + dx, s->ypt + dy, s->xsize + dx, s->ysize + dy, s->dir());
+    irtu_ZoneAddShape(s);
+    if (std::find(pushed->begin(), pushed->end(), w) == pushed->end()) pushed->push_back(w);
+    level_push_journal_note(w);
+  }
   std::vector<wire_typ*> moved;
-  for (term_typ* t : {w->from, w->to}) {
+  for (term_typ* t : n.link_ends) {
     finish_via_shift_collect(t, dx, dy, false, &moved);
     if (t->isVia()) level_push_journal_note_via(t);
   }
@@ -1460,7 +1572,8 @@ bool children_clear(const push_node& n) {
     if (c->kind == 1) {
       if (!moved_terminal_clear(c->via, pusher)) return false;
     } else if (rigid_link_node(*c)) {
-      if (!moved_terminal_clear(c->wire->from, pusher) || !moved_terminal_clear(c->wire->to, pusher)) return false;
+      for (term_typ* t : c->link_ends)
+        if (!moved_terminal_clear(t, pusher)) return false;
     } else if (c->wire->state() == WIRE_DELETED || conflicts_between(c->wire, pusher) > 0) {
       return false;
     }
@@ -1534,7 +1647,7 @@ bool jumper_root(push_node& root, shape_typ* pusher, shape_typ* existing) {
   const int32_t dy = vertical ? moved->ypt - existing->ypt : 0;
   const int sign = root.dir == DIR_N || root.dir == DIR_E ? 1 : -1;
   if ((vertical ? dy : dx) * sign <= 0) return false;
-  set_link_move(root, existing, root.dir, dx, dy);
+  set_link_move(root, {existing}, root.dir, dx, dy);
   return true;
 }
 

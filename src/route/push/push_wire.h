@@ -31,8 +31,10 @@ int get_push_direction();
 // leaves the pad on the push side.  A wire of one segment joining two vias
 // or free points (or on a jumper layer) is moved whole with both its ends,
 // by what the farthest of the three must move, the other wires at its ends
-// following; with vias shoved, one met through its via goes first, before
-// the vias, the nearest of them at a time.
+// following; such wires met together that share an end (a line of
+// segments through free points or vias) move as one, by what the most
+// asking of them needs; with vias shoved, one met through its via goes
+// first, before the vias, the nearest of them at a time.
 // 0 when the push succeeded,
 // -1 when it failed.
 int push_wire(shape_typ* pusher, shape_typ* existing, int kind, int flag);

@@ -986,6 +986,45 @@ TEST(push_bend_geometry, polyline_that_cannot_go_round_is_refused) {
   }
 }
 
+// The walk round a box with its corners cut at 45 degrees (467..533 on
+// both axes, cut 19: the room a wire of width 10 keeps at clearance 8 from
+// a round pad of diameter 40 at 500,500).  A line at 45 degrees 7 inside
+// the south-east side enters on the bottom and leaves on the right: the
+// short way runs along that side, the long way round the seven others;
+// lengths count the larger axis step of each side.  A slanted line that
+// meets a side slanted the other way between two whole points, or ends
+// inside, cannot go round.
+TEST(push_bend_geometry, polyline_goes_round_the_cut_corners_of_a_box) {
+  using line = std::vector<bend_point>;
+  const bend_region octagon{box_typ(467, 467, 533, 533), 19};
+  const line in{{340, 300}, {740, 700}};
+  box_crossing c;
+  ASSERT_TRUE(find_region_crossing(in, octagon, &c));
+  EXPECT_EQ(c.enter, (bend_point{507, 467}));
+  EXPECT_EQ(c.leave, (bend_point{533, 493}));
+  EXPECT_EQ(detour_round_region(in, octagon, c, bend_way::counter_clockwise),
+            (line{{340, 300}, {507, 467}, {514, 467}, {533, 486}, {533, 493}, {740, 700}}));
+  EXPECT_EQ(detour_round_region(in, octagon, c, bend_way::clockwise),
+            (line{{340, 300}, {507, 467}, {486, 467}, {467, 486}, {467, 514}, {486, 533}, {514, 533}, {533, 514},
+                  {533, 493}, {740, 700}}));
+  EXPECT_EQ(region_walk_length(octagon, c, bend_way::counter_clockwise), 33);
+  EXPECT_EQ(region_walk_length(octagon, c, bend_way::clockwise), 155);
+  const bend_region small{box_typ(0, 0, 100, 100), 30};
+  struct row {
+    const char* what;
+    line in;
+  };
+  const row refused[] = {
+      {"meeting the slanted sides between whole points", {{-50, 151}, {151, -50}}},
+      {"passing through the cut-off corner of the box", {{75, 110}, {110, 75}}},
+      {"ending inside", {{-50, 50}, {50, 50}}},
+  };
+  for (const row& r : refused) {
+    SCOPED_TRACE(r.what);
+    EXPECT_FALSE(find_region_crossing(r.in, small, &c));
+  }
+}
+
 // A diagonal wire through a pad of two shapes (680..720 x 515..545): the
 // level push moves no diagonal segment, so the pass bends the wire round
 // the pad, over the nearer corner of the box that keeps clearance 8 and
@@ -1002,7 +1041,8 @@ TEST_F(push_test, pass_bends_a_diagonal_wire_round_a_pad) {
 // The bend of one wire round a via of another net (685..715 x 505..535,
 // box with clearance and half width 672..728 x 492..548): the shorter way
 // round, the longer when the shorter meets other wiring, and no change at
-// all when both ways would leave as many conflicts.
+// all when both ways would leave as many conflicts; a wire at 45 degrees
+// round the box's cut corners.
 TEST_F(push_test, wire_bends_round_a_via_the_shorter_clean_way) {
   struct row {
     const char* what;
@@ -1028,6 +1068,12 @@ TEST_F(push_test, wire_bends_round_a_via_the_shorter_clean_way) {
        "725,541>715,541 200,500>672,500 672,500>672,492 672,492>728,492 728,492>728,500 728,500>1200,500"},
       {"wire protected", "(wire (path TOP 10 200 500 1200 500) (net N1) (type protect))" + via, -1,
        "200,500>1200,500"},
+      // A segment at 45 degrees 14 from the via's centre goes round the
+      // box with its corners cut by 16 (28 x (2 - sqrt 2), rounded down):
+      // in on the bottom at 692, along the slanted side 712,492..728,508
+      // (28.3 from the centre), out on the right at 528.
+      {"at 45 degrees round the cut corner", wire_path("N1", "200 500 200 0 1200 1000") + via, 0,
+       "200,500>200,0 200,0>692,492 692,492>712,492 712,492>728,508 728,508>728,528 728,528>1200,1000"},
       // A via of the wire's own net on the stretch: bent away, the
       // stretch would leave the via dangling.  Read in, the wire is cut
       // at the via it passes.
@@ -2225,7 +2271,8 @@ TEST(push_new_paths, offset_chain_runs_beside_the_chain_on_the_push_side) {
 }
 
 // The wire takes in the outline between the outline's first and last
-// meetings with it, in the wire's own order whichever way the outline runs.
+// meetings with it, in the wire's own order whichever way the outline runs;
+// every piece keeps an orthogonal or 45-degree angle.
 TEST(push_new_paths, substitute_path_splices_the_outline_between_its_meetings) {
   const std::vector<std::pair<int32_t, int32_t>> hump{{100, 0}, {100, 100}, {200, 100}, {200, 0}};
   std::vector<std::pair<int32_t, int32_t>> hump_backwards(hump.rbegin(), hump.rend());
@@ -2249,6 +2296,12 @@ TEST(push_new_paths, substitute_path_splices_the_outline_between_its_meetings) {
       {"no meeting", {{0, 150}, {300, 150}}, hump, false, 0, 0, "", ""},
       {"a meeting that would leave the wire off its angles", {{0, 50}, {300, 50}},
        {{100, 0}, {100, 100}, {180, 120}, {200, 0}}, false, 0, 0, "", ""},
+      // The outline's slanted ends cross the wire at 100.5 and 200.5: the
+      // wire turns at 100,100 (and 200,200) and steps one unit onto them.
+      {"slanted lines meeting between whole points", {{0, 0}, {400, 400}},
+       {{120, 81}, {60, 141}, {160, 241}, {220, 181}}, true, 0, 0,
+       "0,0 100,100 100,101 60,141 160,241 200,201 200,200 400,400",
+       "100,100 100,101 60,141 160,241 200,201 200,200"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
@@ -2334,7 +2387,11 @@ TEST_F(push_test, wire_joining_two_vias_moves_whole_with_them) {
 // 505 + 8 - 510 = 3, to 518: the wires north start there, the side wires
 // take a step up from their old line.  With a via at 600 instead of a
 // junction (pad 500..530), the via's pad asks the most, 505 + 8 - 500 = 13,
-// and the junction at 800 goes to 528 with it.
+// and the junction at 800 goes to 528 with it.  Split at 700 by a free
+// point (a third wire north from it) or by a via, the two segments share
+// that end and go north together with all three ends, by what the most
+// asking of them needs: each moved on its own would carry the shared end
+// its own way.
 TEST_F(push_test, wire_joining_free_points_moves_whole_with_them) {
   const std::string west_point = wire_path("N3", "600 515 450 515 450 800") + wire_path("N3", "600 515 600 800");
   const std::string east_point = wire_path("N3", "800 515 800 800") + wire_path("N3", "800 515 950 515 950 800");
@@ -2351,6 +2408,16 @@ TEST_F(push_test, wire_joining_free_points_moves_whole_with_them) {
        "(via via30 600 515 (net N3))(wire (path BOTTOM 10 600 515 600 300) (net N3))" +
            wire_path("N3", "600 515 800 515") + east_point,
        "800,528>800,515 800,515>950,515 950,515>950,800 800,528>800,800 600,528>800,528 600,300>600,528"},
+      {"two segments through a free point",
+       wire_path("N3", "600 515 700 515") + wire_path("N3", "700 515 800 515") + wire_path("N3", "700 515 700 800") +
+           west_point + east_point,
+       "800,518>800,515 800,515>950,515 950,515>950,800 800,518>800,800 600,518>600,800 600,518>600,515 "
+       "600,515>450,515 450,515>450,800 700,518>700,800 700,518>800,518 600,518>700,518"},
+      {"two segments through a via",
+       "(via via30 700 515 (net N3))" + wire_path("N3", "600 515 700 515") + wire_path("N3", "700 515 800 515") +
+           west_point + east_point,
+       "800,528>800,515 800,515>950,515 950,515>950,800 800,528>800,800 600,528>600,800 600,528>600,515 "
+       "600,515>450,515 450,515>450,800 700,528>800,528 600,528>700,528"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
