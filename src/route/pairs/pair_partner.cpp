@@ -120,7 +120,8 @@ struct laid_wiring {
   std::vector<term_typ*> vias;
 };
 
-void take_back(laid_wiring& laid, wire_typ* connection, term_typ* from, term_typ* to, int layer, int32_t width) {
+void take_back(laid_wiring& laid, wire_typ* connection, term_typ* from, term_typ* to, int layer, int32_t width,
+               int state) {
   for (wire_typ* w : laid.wires) {
     for (shape_typ* s = w->shape; s; s = s->next) unzone_shape(s);
     if (w->shape) delete_shape_chain(w->shape, false);
@@ -131,6 +132,7 @@ void take_back(laid_wiring& laid, wire_typ* connection, term_typ* from, term_typ
   connection->setTerms(from, to, true);
   connection->layer = static_cast<uint8_t>(layer);
   connection->width = width;
+  connection->setType(state);
   for (term_typ* v : laid.vias) remove_drawn_terminal(v);
 }
 
@@ -151,6 +153,89 @@ bool shape_wire(wire_typ* w, const std::vector<dp_path_point>& pts, int layer, i
   if (!head) return false;
   for (shape_typ* s = head; s; s = s->next) zone_add_shape(s);
   return !list_has_conflict(head, 0, 0);
+}
+
+// The partner's path with what laying beside it needs: where each of its
+// wires ends in it, their layers and widths, the pitch, and which way the
+// joins to the pins turn.
+struct laid_path {
+  const std::vector<dp_path_point>& path;
+  const std::vector<size_t>& wire_end;
+  const std::vector<int>& layers;
+  const std::vector<int32_t>& widths;
+  int32_t pitch = 0;
+  bool start_along_x = false;
+  bool end_along_x = false;
+};
+
+// Lays the connection on the side of the path; false, with nothing left
+// behind, when it would meet anything.
+bool lay_on_side(wire_typ* connection, const laid_path& lp, int side) {
+  std::vector<dp_path_point> beside;
+  if (!dp_offset_path(lp.path, side, lp.pitch, &beside)) return false;
+  term_typ* const from = connection->from;
+  term_typ* const to = connection->to;
+  // Pins far from where the moved ends fall are not this pair's ends.
+  const int64_t reach = int64_t{3} * lp.pitch;
+  if (dist2(from->x, from->y, beside.front().x, beside.front().y) > reach * reach ||
+      dist2(to->x, to->y, beside.back().x, beside.back().y) > reach * reach)
+    return false;
+  net_typ* const net = connection->net();
+  const int old_layer = connection->layer;
+  const int32_t old_width = connection->width;
+  const int old_state = connection->state();
+  laid_wiring laid;
+  size_t begin = 0;
+  term_typ* at = from;
+  wire_typ* previous = nullptr;
+  const size_t count = lp.wire_end.size();
+  for (size_t i = 0; i < count; ++i) {
+    const bool last = i + 1 == count;
+    const int layer = lp.layers[i];
+    const int32_t width = lp.widths[i];
+    std::vector<dp_path_point> pts;
+    if (i == 0) {
+      pts.push_back({from->x, from->y, layer});
+      join_corner(&pts, pts.back(), beside[0], lp.start_along_x);
+    }
+    pts.insert(pts.end(), beside.begin() + static_cast<std::ptrdiff_t>(begin),
+               beside.begin() + static_cast<std::ptrdiff_t>(lp.wire_end[i]) + 1);
+    term_typ* next = to;
+    if (last) {
+      join_corner(&pts, pts.back(), {to->x, to->y, layer}, lp.end_along_x);
+      pts.push_back({to->x, to->y, layer});
+    } else {
+      const dp_path_point& v = beside[lp.wire_end[i]];
+      next = draw_clear_via(net, v.x, v.y, std::min(layer, lp.layers[i + 1]), std::max(layer, lp.layers[i + 1]));
+      if (!next) {
+        take_back(laid, connection, from, to, old_layer, old_width, old_state);
+        return false;
+      }
+      laid.vias.push_back(next);
+    }
+    wire_typ* w = connection;
+    if (i == 0) {
+      connection->setTerms(at, next, true);
+      connection->layer = static_cast<uint8_t>(layer);
+      connection->width = width;
+    } else {
+      w = add_wire(at, next, width, layer, net, nullptr, nullptr, true);
+    }
+    w->setType(WIRE_ATTEMPTED);
+    // The new wiring is a chain of its own: a connection set up for a
+    // reroute may still lead into the wiring it replaces.
+    w->run_link = nullptr;
+    laid.wires.push_back(w);
+    if (previous) previous->run_link = w;
+    previous = w;
+    if (!shape_wire(w, pts, layer, width)) {
+      take_back(laid, connection, from, to, old_layer, old_width, old_state);
+      return false;
+    }
+    at = next;
+    begin = lp.wire_end[i];
+  }
+  return true;
 }
 
 }  // namespace dp_beside
@@ -220,7 +305,9 @@ wire_typ* dp_lay_beside_partner(wire_typ* connection) {
   // The connection's pins lie on one side of the partner's ends; a pin on
   // the other side at the far end would cross the pair over.  A pin in
   // line with the partner's path (the partner leaves its pin along the
-  // pin row) takes the side of the other end.
+  // pin row) takes the side of the other end; with both in line either
+  // side keeps the pins' order, and the second is tried when the first
+  // meets something.
   int ux = 0, uy = 0;
   dp_beside::unit_of(path[0], path[1], &ux, &uy);
   const int side = dp_beside::sign(int64_t{ux} * (int64_t{from->y} - path[0].y) - int64_t{uy} * (int64_t{from->x} - path[0].x));
@@ -228,65 +315,12 @@ wire_typ* dp_lay_beside_partner(wire_typ* connection) {
   int vx = 0, vy = 0;
   dp_beside::unit_of(path[m - 2], path[m - 1], &vx, &vy);
   const int end_side = dp_beside::sign(int64_t{vx} * (int64_t{to->y} - path[m - 1].y) - int64_t{vy} * (int64_t{to->x} - path[m - 1].x));
-  if ((side == 0 && end_side == 0) || (side != 0 && end_side != 0 && end_side != side)) return nullptr;
-  std::vector<dp_path_point> beside;
-  if (!dp_offset_path(path, side != 0 ? side : end_side, pitch, &beside)) return nullptr;
-  // Pins far from where the moved ends fall are not this pair's ends.
-  const int64_t reach = int64_t{3} * pitch;
-  if (dp_beside::dist2(from->x, from->y, beside.front().x, beside.front().y) > reach * reach ||
-      dp_beside::dist2(to->x, to->y, beside.back().x, beside.back().y) > reach * reach)
-    return nullptr;
+  if (side != 0 && end_side != 0 && end_side != side) return nullptr;
   if (!dp_beside::on_layer(from, layers.front()) || !dp_beside::on_layer(to, layers.back())) return nullptr;
-
-  const int old_layer = connection->layer;
-  const int32_t old_width = connection->width;
-  dp_beside::laid_wiring laid;
-  size_t begin = 0;
-  term_typ* at = from;
-  wire_typ* previous = nullptr;
-  for (size_t i = 0; i < string.wires.size(); ++i) {
-    const bool last = i + 1 == string.wires.size();
-    std::vector<dp_path_point> pts;
-    if (i == 0) {
-      pts.push_back({from->x, from->y, layers[i]});
-      dp_beside::join_corner(&pts, pts.back(), beside[0], ux != 0);
-    }
-    pts.insert(pts.end(), beside.begin() + static_cast<std::ptrdiff_t>(begin),
-               beside.begin() + static_cast<std::ptrdiff_t>(wire_end[i]) + 1);
-    term_typ* next = to;
-    if (last) {
-      dp_beside::join_corner(&pts, pts.back(), {to->x, to->y, layers[i]}, vx == 0);
-      pts.push_back({to->x, to->y, layers[i]});
-    } else {
-      const dp_path_point& v = beside[wire_end[i]];
-      next = draw_clear_via(net, v.x, v.y, std::min(layers[i], layers[i + 1]), std::max(layers[i], layers[i + 1]));
-      if (!next) {
-        dp_beside::take_back(laid, connection, from, to, old_layer, old_width);
-        return nullptr;
-      }
-      laid.vias.push_back(next);
-    }
-    wire_typ* w = connection;
-    if (i == 0) {
-      connection->setTerms(at, next, true);
-      connection->layer = static_cast<uint8_t>(layers[i]);
-      connection->width = widths[i];
-    } else {
-      w = add_wire(at, next, widths[i], layers[i], net, nullptr, nullptr, true);
-    }
-    w->setType(WIRE_ATTEMPTED);
-    // The new wiring is a chain of its own: a connection set up for a
-    // reroute may still lead into the wiring it replaces.
-    w->run_link = nullptr;
-    laid.wires.push_back(w);
-    if (previous) previous->run_link = w;
-    previous = w;
-    if (!dp_beside::shape_wire(w, pts, layers[i], widths[i])) {
-      dp_beside::take_back(laid, connection, from, to, old_layer, old_width);
-      return nullptr;
-    }
-    at = next;
-    begin = wire_end[i];
-  }
-  return connection;
+  std::vector<int> sides = {side != 0 ? side : end_side};
+  if (sides.front() == 0) sides = {1, -1};
+  const dp_beside::laid_path lp{path, wire_end, layers, widths, pitch, ux != 0, vx == 0};
+  for (int s : sides)
+    if (dp_beside::lay_on_side(connection, lp, s)) return connection;
+  return nullptr;
 }
