@@ -3,8 +3,9 @@
 # runs beside its partner at the pair's pitch (width 8 plus the gap of 24)
 # over at least 90 % of its length, the members never cross, every
 # connection is made and the check finds no conflict.  The pairs leave a
-# connector on the top layer, pass a keepout and end on pads of the bottom
-# layer 400 mil lower, so each member changes layer once.
+# connector on the top layer and end on pads of the bottom layer 400 mil
+# lower, with keepouts on both layers between, so each member changes
+# layer once.
 #
 #   pairs_routed_as_pairs.sh <kestrove> <case folder>
 set -u
