@@ -1,0 +1,40 @@
+#!/bin/sh
+# Two pairs routed by "route", judged from the written wires: each member
+# runs beside its partner at the pair's pitch (width 8 plus the gap of 24)
+# over at least 90 % of its length, the members never cross, every
+# connection is made and the check finds no conflict.  The pairs leave a
+# connector on the top layer and end on pads of the bottom layer 400 mil
+# lower, with keepouts on both layers between, so each member changes
+# layer once.
+#
+#   pairs_routed_as_pairs.sh <kestrove> <case folder>
+set -u
+prog=$1
+case_dir=$2
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/kvpairs.XXXXXX") || exit 2
+trap 'rm -rf "$work"' EXIT
+export TMPDIR="$work"
+cp "$case_dir/pairs.dsn" "$case_dir/route.do" "$work/" || exit 2
+cd "$work" || exit 2
+"$prog" -nograph pairs.dsn -nodid -do route.do > output 2>&1 || { echo "the run failed:"; tail -20 output; exit 1; }
+[ -f pairs.w ] || { echo "no wires written"; tail -20 output; exit 1; }
+fail=0
+grep -q 'Total Unroutes: 0$' output || { echo "connections left unrouted"; fail=1; }
+last=$(grep 'Total Conflicts:' output | tail -1)
+case "$last" in
+  *"Total Conflicts: 0 "*) ;;
+  *) echo "the check should find no conflict: $last"; fail=1 ;;
+esac
+for pair in "P1 N1" "P2 N2"; do
+  set -- $pair
+  for member in "$1 $2" "$2 $1"; do
+    set -- $member
+    got=$(awk -v a="$1" -v b="$2" -v pitch=32 -f "$here/pair_coupling.awk" pairs.w)
+    set -- $got
+    if [ "$3" -lt 90 ]; then echo "$1 runs beside $2 over $3 % of its length only"; fail=1; fi
+    if [ "$4" -ne 0 ]; then echo "$1 crosses $2 $4 times"; fail=1; fi
+  done
+done
+[ $fail = 0 ] || cat pairs.w
+exit $fail
