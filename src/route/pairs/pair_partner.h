@@ -1,7 +1,11 @@
-// A pair routed member after member: once one member of a two-net pair is
-// routed, its partner's connection between the corresponding pins is laid
-// beside that wiring at the pair's pitch (member width plus the pair gap),
-// on the same layers, with its own vias beside the member's vias.
+// Stand-in until the pair route of fat wires is built (the placeholder pair
+// net, fat wires over the members, their split into member wires, member
+// vias at fat vias and the joins at the chain's ends): a pair is routed
+// member after member.  Once one member of a two-net pair is routed, its
+// partner's connection between the corresponding pins is laid beside that
+// wiring at the pair's pitch (member width plus the pair gap), on the same
+// layers, with its own vias beside the member's vias.  A clean pass routes a
+// ripped-up member by the maze search again, so it may lose the coupling.
 #pragma once
 
 #include <cstdint>
