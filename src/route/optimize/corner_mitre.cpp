@@ -117,12 +117,20 @@ int mitre_corner(shape_typ* a, shape_typ* b, wire_typ* wire, shape_typ* before, 
     int32_t px = kx - o * corner_step_dx(a->dir()), py = ky - o * corner_step_dy(a->dir());
     snap_towards_start(a, &px, &py);
     if (along_from_start(a, px, py) < 0) continue;
-    const int32_t c = manhattan(px, py, kx, ky);
-    if (c <= 0 || c > length(b)) continue;
+    const int32_t asked = manhattan(px, py, kx, ky);
+    const int32_t c = cut_leaving_no_step(asked, length(a), length(b));
+    if (c <= 0) continue;
+    const legs_taken taken(asked, c, a, b, before, after);
+    if (taken.turns_back) continue;
+    px = kx - c * corner_step_dx(a->dir()), py = ky - c * corner_step_dy(a->dir());
     const int32_t qx = kx + c * corner_step_dx(b->dir()), qy = ky + c * corner_step_dy(b->dir());
     const int32_t limit = width_bound ? w : std::min(o, 2 * pitch);
-    if (before && short_u_turn(layer, before->xpt, before->ypt, a->xpt, a->ypt, px, py, qx, qy, limit)) continue;
-    if (after && short_u_turn(layer, px, py, qx, qy, b->xsize, b->ysize, after->xsize, after->ysize, limit)) continue;
+    if (before && !taken.first &&
+        short_u_turn(layer, before->xpt, before->ypt, a->xpt, a->ypt, px, py, qx, qy, limit))
+      continue;
+    if (after && !taken.second &&
+        short_u_turn(layer, px, py, qx, qy, b->xsize, b->ysize, after->xsize, after->ysize, limit))
+      continue;
     if (!before && shape_near_terminal_pad(wire->termFrom(), b)) continue;
     if (!after && shape_near_terminal_pad(wire->termTo(), a)) continue;
     if (find_bend_stop(px, py, a) || find_bend_stop(qx, qy, a)) continue;
@@ -236,13 +244,20 @@ int grow_mitre(shape_typ* q, shape_typ* r, shape_typ* s, wire_typ* wire, shape_t
   int32_t px = r->xpt - grow * corner_step_dx(q->dir()), py = r->ypt - grow * corner_step_dy(q->dir());
   snap_towards_start(q, &px, &py);
   if (along_from_start(q, px, py) < 0) return 0;
-  const int32_t f = manhattan(px, py, r->xpt, r->ypt);
-  if (f > length(s)) return 0;
+  const int32_t asked = manhattan(px, py, r->xpt, r->ypt);
+  const int32_t f = cut_leaving_no_step(asked, length(q), length(s));
+  if (f < 0) return 0;
+  const legs_taken taken(asked, f, q, s, before, after);
+  if (taken.turns_back) return 0;
+  px = r->xpt - f * corner_step_dx(q->dir()), py = r->ypt - f * corner_step_dy(q->dir());
   const int32_t qx = r->xsize + f * corner_step_dx(s->dir()), qy = r->ysize + f * corner_step_dy(s->dir());
   if (std::abs(qx - px) != std::abs(qy - py)) return 0;
   const int32_t limit = std::min(size, 2 * pitch);
-  if (before && short_u_turn(layer, before->xpt, before->ypt, q->xpt, q->ypt, px, py, qx, qy, limit)) return 0;
-  if (after && short_u_turn(layer, px, py, qx, qy, s->xsize, s->ysize, after->xsize, after->ysize, limit)) return 0;
+  if (before && !taken.first && short_u_turn(layer, before->xpt, before->ypt, q->xpt, q->ypt, px, py, qx, qy, limit))
+    return 0;
+  if (after && !taken.second &&
+      short_u_turn(layer, px, py, qx, qy, s->xsize, s->ysize, after->xsize, after->ysize, limit))
+    return 0;
   if (!before && shape_near_terminal_pad(wire->termFrom(), s)) return 0;
   if (!after && shape_near_terminal_pad(wire->termTo(), q)) return 0;
   if (find_bend_stop(px, py, q) || find_bend_stop(qx, qy, q)) return 0;

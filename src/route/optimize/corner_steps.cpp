@@ -65,6 +65,22 @@ void unzoned::put_back() {
   count = 0;
 }
 
+int32_t cut_leaving_no_step(int32_t cut, int32_t leg_a, int32_t leg_b) {
+  const auto leaves_step = [](int32_t leg, int32_t c) { return leg > c && leg - c <= kRoundingStep; };
+  if (leaves_step(leg_b, cut)) cut = leg_b;
+  if (leaves_step(leg_a, cut)) cut = leg_a;
+  if (cut > leg_a || cut > leg_b || leaves_step(leg_a, cut) || leaves_step(leg_b, cut)) return -1;
+  return cut;
+}
+
+legs_taken::legs_taken(int32_t asked, int32_t cut, const shape_typ* a, const shape_typ* b, const shape_typ* before,
+                       const shape_typ* after) {
+  if (cut == asked) return;
+  first = cut == length(a);
+  second = cut == length(b);
+  turns_back = (first && before && before->dir() != b->dir()) || (second && after && after->dir() != a->dir());
+}
+
 bool corner_wire_excluded(const wire_typ* wire) {
   if (!wire || wire->fixed() || !wire->shape) return true;
   const std::vector<int>& layers = corner_state().layers;

@@ -21,6 +21,28 @@ inline bool diagonal(int dir) { return dir >= 5 && dir <= 8; }
 inline bool vertical(const shape_typ* s) { return corner_axis_class(s->dir()) == 1; }
 inline bool horizontal(const shape_typ* s) { return corner_axis_class(s->dir()) == 2; }
 
+// A piece of wire this short (one resolution step along each axis) is what
+// rounding leaves, and what the editor takes for a wire of its own: no cut
+// may leave one.
+constexpr int32_t kRoundingStep = 1;
+
+// A 45-degree cut that takes `cut` off both legs of a corner, legs of
+// `leg_a` and `leg_b` from the corner: the cut, taken to a leg's end where
+// it would leave a rounding step of that leg; -1 when it still would leave
+// one, or would run past a leg.
+int32_t cut_leaving_no_step(int32_t cut, int32_t leg_a, int32_t leg_b);
+
+// Which legs such a cut took whole that it was not asked to: the mitre
+// then meets the segment beyond that leg itself, so there is no short piece
+// between them to judge, and the segment must run on as the other leg ran
+// (a 45-degree turn); one that turns back would meet the mitre at a sharp
+// angle.
+struct legs_taken {
+  bool first = false, second = false, turns_back = false;
+  legs_taken(int32_t asked, int32_t cut, const shape_typ* a, const shape_typ* b, const shape_typ* before,
+             const shape_typ* after);
+};
+
 // A free copy of the shape (no successor, not zoned) with new points and
 // the direction taken from them.
 shape_typ* copy_with_points(const shape_typ* tmpl, int32_t x1, int32_t y1, int32_t x2, int32_t y2);

@@ -118,8 +118,16 @@ bool grow_mitre_by(shape_typ* a, wire_typ* wire, shape_typ* before, int32_t amou
     int32_t px = d0.x1 - m * corner_step_dx(a->dir()), py = d0.y1 - m * corner_step_dy(a->dir());
     snap_towards_start(a, &px, &py);
     if (along_from_start(a, px, py) < 0) px = a0.x1, py = a0.y1;
-    const int32_t c = along_from_start(a, d0.x1, d0.y1) - along_from_start(a, px, py);
-    if (c == 0) continue;
+    const int32_t asked = along_from_start(a, d0.x1, d0.y1) - along_from_start(a, px, py);
+    if (asked == 0) continue;
+    int32_t c = asked;
+    if (c > 0) {
+      c = cut_leaving_no_step(c, along_from_start(a, d0.x1, d0.y1), length(b));
+      if (c <= 0) continue;
+      px = d0.x1 - c * corner_step_dx(a->dir()), py = d0.y1 - c * corner_step_dy(a->dir());
+    }
+    const legs_taken taken(asked, c, a, b, before, after);
+    if (taken.turns_back) continue;
     const int32_t qx = d0.x2 + c * corner_step_dx(b->dir()), qy = d0.y2 + c * corner_step_dy(b->dir());
     const int32_t b_along = (qx - b0.x1) * corner_step_dx(b->dir()) + (qy - b0.y1) * corner_step_dy(b->dir());
     const int32_t b_length = length(b);
@@ -128,9 +136,10 @@ bool grow_mitre_by(shape_typ* a, wire_typ* wire, shape_typ* before, int32_t amou
     move_points(d, px, py, qx, qy, a);
     move_points(b, qx, qy, b0.x2, b0.y2, d);
     bool refused = object_has_conflict(a) || object_has_conflict(d) || object_has_conflict(b);
-    if (!refused && before && short_u_turn(layer, before->xpt, before->ypt, a->xpt, a->ypt, px, py, qx, qy, limit))
+    if (!refused && before && !taken.first &&
+        short_u_turn(layer, before->xpt, before->ypt, a->xpt, a->ypt, px, py, qx, qy, limit))
       refused = true;
-    if (!refused && after &&
+    if (!refused && after && !taken.second &&
         short_u_turn(layer, px, py, qx, qy, b->xsize, b->ysize, after->xsize, after->ysize, limit))
       refused = true;
     if (!refused && !before && shape_near_terminal_pad(wire->termFrom(), b)) refused = true;

@@ -137,7 +137,9 @@ int mitre_pin_exit(wire_typ* wire, wire_typ* partner, int end, bool width_bound)
   if (exit < 0) return -1;
   const int32_t kx = f->xsize, ky = f->ysize;
   const int32_t o = manhattan(px, py, kx, ky);
-  if (o <= 0 || o >= length(s) || o > pin_exit_limit(wire, width_bound)) return 0;
+  // The diagonal ends before the second segment does, and not a rounding
+  // step before.
+  if (o <= 0 || o >= length(s) - kRoundingStep || o > pin_exit_limit(wire, width_bound)) return 0;
   const int chamfer = corner_table(f->dir(), s->dir());
   if (chamfer < 5 || chamfer > 8) return 0;
   const int32_t ex = kx + o * corner_step_dx(s->dir()), ey = ky + o * corner_step_dy(s->dir());
@@ -189,7 +191,7 @@ int mitre_circular_pad_exit(wire_typ* wire, int end) {
   for (const shape_typ* p = terminal->shape; p; p = p->next)
     if (p->shapeKind() == CIRCLE && p->zlo <= f->zlo && f->zlo <= p->zhi) pad = p;
   if (!pad) return 0;
-  const int32_t d = pad->diameter / 2;
+  int32_t d = pad->diameter / 2;
   const int32_t cx = f->xpt, cy = f->ypt, kx = f->xsize, ky = f->ysize;
   const int32_t l = length(f);
   const int layer = f->zlo;
@@ -197,6 +199,13 @@ int mitre_circular_pad_exit(wire_typ* wire, int end) {
   const int32_t clearance = record && record->current_clearance > 0 ? record->current_clearance
                                                                     : layer_route(layer).clearance;
   if (l > f->diameter + d + clearance || length(s) < l || length(s) < d) return 0;
+  // A corner one resolution step further out than the pad's radius is cut
+  // from the centre: cut at the radius, it would leave that one step of
+  // the first segment behind, which the editor takes for a wire of its own.
+  // Likewise a cut that would leave one step of the second segment is not
+  // made.
+  if (l > d && l - d <= kRoundingStep) d = l;
+  if (length(s) > d && length(s) - d <= kRoundingStep) return 0;
   const int ux = corner_step_dx(f->dir()), uy = corner_step_dy(f->dir());
   const int vx = corner_step_dx(s->dir()), vy = corner_step_dy(s->dir());
   int32_t ax, ay;  // where the cut starts
@@ -291,7 +300,7 @@ int remiter_pin_exit(wire_typ* wire, wire_typ* partner, int end, bool width_boun
   if (pin_exit_point(terminal, r, &px, &py) < 0) return 0;
   const int32_t leg = std::abs(s->xsize - s->xpt);
   const int32_t h = manhattan(px, py, r->xsize, r->ysize);
-  if (h <= 0 || h >= length(q) || h + leg > pin_exit_limit(wire, width_bound)) return 0;
+  if (h <= 0 || h >= length(q) - kRoundingStep || h + leg > pin_exit_limit(wire, width_bound)) return 0;
   const int chamfer = corner_table(r->dir(), q->dir());
   if (chamfer < 5 || chamfer > 8) return 0;
   const int32_t ex = q->xpt + h * corner_step_dx(q->dir()), ey = q->ypt + h * corner_step_dy(q->dir());

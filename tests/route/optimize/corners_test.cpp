@@ -508,6 +508,47 @@ TEST_F(corners_test, GrowingAMitreKeepsToTheStartSizeAndToClearance) {
   }
 }
 
+// A cut that would leave one resolution step of a leg behind takes that
+// step too: the editor would take the step for a wire of its own.  Each
+// wire runs north from a pin, east, then north again to a pin.
+TEST_F(corners_test, ACutTakesTheOneStepItWouldLeaveOfALeg) {
+  struct row {
+    const char* name;
+    point_list points;
+    bool grow;  // grow the wire's mitre by 299, else mitre its first corner at size 300
+    std::string expected;
+  } rows[] = {
+      {"a mitre one step short of the second leg's end", {{0, 0}, {0, 1000}, {301, 1000}, {301, 2000}}, false,
+       "0,0>0,699:1 0,699>301,1000:5 301,1000>301,2000:1"},
+      {"a mitre well short of it stays as large as asked", {{0, 0}, {0, 1000}, {400, 1000}, {400, 2000}}, false,
+       "0,0>0,700:1 0,700>300,1000:5 300,1000>400,1000:3 400,1000>400,2000:1"},
+      {"a grown mitre one step short of the second leg's end",
+       {{0, 0}, {0, 700}, {300, 1000}, {600, 1000}, {600, 2000}}, true,
+       "0,0>0,400:1 0,400>600,1000:5 600,1000>600,2000:1"},
+  };
+  int32_t ox = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ox += 10000;
+    point_list points = r.points;
+    for (auto& p : points) p.first += ox;
+    wire_typ* w = zoned_wire(n, pin_at(n, points.front().first, points.front().second),
+                             pin_at(n, points.back().first, points.back().second), points);
+    corner_state().start_size = 1000;
+    corner_state().smallest_size = 100;
+    corner_state().changes = 0;
+    if (r.grow) {
+      EXPECT_TRUE(grow_mitre_by(w->shape, w, nullptr, 299));
+      tidy_changed_wire(w, true, tidy_form::with_merge);
+    } else {
+      mitre_corners(w, nullptr, false, 300);
+    }
+    EXPECT_EQ(text_at(w->shape, ox), r.expected);
+    expect_connected(w);
+    expect_sound(w);
+  }
+}
+
 // A wire longer than its maximum grows its mitres until it fits; others
 // keep theirs as they are.
 TEST_F(corners_test, OverlongWireIsShortenedByGrowingItsMitres) {
