@@ -10,7 +10,7 @@
 namespace platform {
 
 std::unique_ptr<x11_window> x11_window::open(const std::string& display, int width, int height,
-                                             const std::string& title, std::string* error) {
+                                             const std::string& title, std::string* error, bool resizable) {
   Display* d = XOpenDisplay(display.empty() ? nullptr : display.c_str());
   if (!d) {
     if (error) *error = "cannot open display";
@@ -23,13 +23,22 @@ std::unique_ptr<x11_window> x11_window::open(const std::string& display, int wid
   w->window_ = XCreateSimpleWindow(d, RootWindow(d, screen), 0, 0, static_cast<unsigned>(width),
                                    static_cast<unsigned>(height), 0, BlackPixel(d, screen), BlackPixel(d, screen));
   XStoreName(d, w->window_, title.c_str());
-  // A fixed size: what the view lays out is what the window shows.
-  XSizeHints hints{};
-  hints.flags = PMinSize | PMaxSize;
-  hints.min_width = hints.max_width = width;
-  hints.min_height = hints.max_height = height;
-  XSetWMNormalHints(d, w->window_, &hints);
-  XSelectInput(d, w->window_, ExposureMask | StructureNotifyMask);
+  long mask = ExposureMask | StructureNotifyMask;
+  if (resizable) {
+    mask |= ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask;
+    // The close box asks; the program decides whether the window goes.
+    Atom del = XInternAtom(d, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(d, w->window_, &del, 1);
+    w->delete_atom_ = del;
+  } else {
+    // A fixed size: what the view lays out is what the window shows.
+    XSizeHints hints{};
+    hints.flags = PMinSize | PMaxSize;
+    hints.min_width = hints.max_width = width;
+    hints.min_height = hints.max_height = height;
+    XSetWMNormalHints(d, w->window_, &hints);
+  }
+  XSelectInput(d, w->window_, mask);
   XMapWindow(d, w->window_);
   XEvent e;
   do XNextEvent(d, &e);
@@ -39,25 +48,117 @@ std::unique_ptr<x11_window> x11_window::open(const std::string& display, int wid
 
 x11_window::~x11_window() {
   if (!display_) return;
+  if (target_) {
+    // The drawing library's hold on the display goes before the display.
+    cairo_device_t* device = cairo_device_reference(cairo_surface_get_device(target_));
+    cairo_surface_destroy(target_);
+    cairo_device_finish(device);
+    cairo_device_destroy(device);
+  }
   XDestroyWindow(display_, window_);
   XCloseDisplay(display_);
 }
 
-bool x11_window::present(canvas& c) {
+bool x11_window::present(canvas& c) { return present_at(c, 0, 0); }
+
+bool x11_window::present_at(canvas& c, int x, int y) {
   auto* image = dynamic_cast<image_canvas*>(&c);
   if (!image) return false;
   Display* d = display_;
   const int screen = DefaultScreen(d);
-  cairo_surface_t* target = cairo_xlib_surface_create(d, window_, DefaultVisual(d, screen), w_, h_);
-  cairo_t* cr = cairo_create(target);
-  cairo_surface_flush(image->surface());
-  cairo_set_source_surface(cr, image->surface(), 0, 0);
+  Visual* visual = DefaultVisual(d, screen);
+  cairo_surface_t* picture = image->surface();
+  cairo_surface_flush(picture);
+  const int w = c.width(), h = c.height();
+  if (DefaultDepth(d, screen) == 24 && visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 &&
+      visual->blue_mask == 0xFF) {
+    // The picture's pixels are the server's own: handed over as they are.
+    XImage* img = XCreateImage(d, visual, 24, ZPixmap, 0, reinterpret_cast<char*>(cairo_image_surface_get_data(picture)),
+                               static_cast<unsigned>(w), static_cast<unsigned>(h), 32,
+                               cairo_image_surface_get_stride(picture));
+    if (img) {
+      img->byte_order = LSBFirst;
+      XPutImage(d, window_, DefaultGC(d, screen), img, 0, 0, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h));
+      img->data = nullptr;  // the picture's, not the image's
+      XDestroyImage(img);
+      XSync(d, False);
+      return true;
+    }
+  }
+  if (!target_) target_ = cairo_xlib_surface_create(d, window_, visual, w_, h_);
+  cairo_xlib_surface_set_size(target_, w_, h_);
+  cairo_t* cr = cairo_create(target_);
+  cairo_rectangle(cr, x, y, w, h);
+  cairo_clip(cr);
+  cairo_set_source_surface(cr, picture, x, y);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_paint(cr);
   cairo_destroy(cr);
-  cairo_surface_flush(target);
-  cairo_surface_destroy(target);
+  cairo_surface_flush(target_);
   XSync(d, False);
+  return true;
+}
+
+void x11_window::set_title(const std::string& title) {
+  XStoreName(display_, window_, title.c_str());
+  XFlush(display_);
+}
+
+bool x11_window::pending() const { return XPending(display_) > 0; }
+
+namespace {
+
+unsigned modifier_bits(unsigned state) {
+  return ((state & ShiftMask) ? 1u : 0u) | ((state & ControlMask) ? 2u : 0u) | ((state & Mod1Mask) ? 4u : 0u);
+}
+
+}  // namespace
+
+bool x11_window::next_event(window_event* out, bool wait) {
+  *out = window_event{};
+  if (!wait && XPending(display_) == 0) return false;
+  XEvent e;
+  XNextEvent(display_, &e);
+  switch (e.type) {
+    case Expose:
+      out->kind = window_event::expose;
+      out->x = e.xexpose.x, out->y = e.xexpose.y;
+      out->width = e.xexpose.width, out->height = e.xexpose.height;
+      break;
+    case ConfigureNotify:
+      if (e.xconfigure.width == w_ && e.xconfigure.height == h_) break;
+      w_ = e.xconfigure.width, h_ = e.xconfigure.height;
+      out->kind = window_event::resized;
+      out->width = w_, out->height = h_;
+      break;
+    case ButtonPress:
+    case ButtonRelease:
+      out->kind = e.type == ButtonPress ? window_event::press : window_event::release;
+      out->x = e.xbutton.x, out->y = e.xbutton.y;
+      out->button = static_cast<int>(e.xbutton.button);
+      out->modifiers = modifier_bits(e.xbutton.state);
+      break;
+    case MotionNotify:
+      out->kind = window_event::motion;
+      out->x = e.xmotion.x, out->y = e.xmotion.y;
+      out->modifiers = modifier_bits(e.xmotion.state);
+      break;
+    case KeyPress: {
+      out->kind = window_event::key_press;
+      out->x = e.xkey.x, out->y = e.xkey.y;
+      out->modifiers = modifier_bits(e.xkey.state);
+      const KeySym sym = XLookupKeysym(&e.xkey, 0);
+      const char* name = sym == NoSymbol ? nullptr : XKeysymToString(sym);
+      out->key = name ? name : "";
+      break;
+    }
+    case ClientMessage:
+      if (delete_atom_ && static_cast<unsigned long>(e.xclient.data.l[0]) == delete_atom_)
+        out->kind = window_event::close_request;
+      break;
+    default:
+      break;
+  }
   return true;
 }
 

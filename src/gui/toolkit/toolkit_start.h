@@ -1,0 +1,32 @@
+// Starting and ending the toolkit, and pumping the window system's events:
+// the main loop of a run with a window, and the pumping with which long
+// operations keep the window alive.
+#pragma once
+
+#include <string>
+
+class ZORWMainFrame;
+
+// Takes every "-m" or "-menu" and its value out of the arguments (the count
+// lowered to match); the value names the menu file.
+void scan_menu_switches(int* count, char** args);
+
+// Opens the main frame on the display of the DISPLAY variable with its menu
+// bar and shows it; false, and nothing opened, when no display can be
+// reached.
+bool init_toolkit(const std::string& title);
+// Draws the loaded design in the main frame.
+void realize_main_window();
+// The main frame, or none without one.
+ZORWMainFrame* get_main_frame();
+// Closes the main frame and lets the drawing library free its caches.
+void toolkit_shutdown();
+
+// True when an event waits.
+bool messages_pending();
+// Takes one event, waiting for it, and handles it.
+void gui_pump_one_message();
+// Handles the events that wait.
+void pump_all_messages();
+// Handles events until a command ends the run.
+[[noreturn]] void run_main_window();

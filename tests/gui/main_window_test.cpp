@@ -1,0 +1,275 @@
+// The program with a display, as a user meets it: under an Xvfb of the
+// test's own, "kestrove board.dsn" opens its main window with the board
+// drawn, the window manager's close request runs "quit -c", menu choices
+// made with xdotool journal their command lines, and do files given with
+// -do run and may end the program.  Skipped where Xvfb or xdotool is
+// missing.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/canvas.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
+#include "own_xvfb.h"
+#include "pictures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Pixels that may differ from the expected picture (a cairo or a font of
+// another version may set an edge pixel of a letter the other way).
+constexpr double kTolerance = 0.01;
+// The sanitizer build loads a board slowly.
+constexpr int kPatienceSeconds = 120;
+
+const fs::path kBoard = fs::path(KV_DESIGNS_DIR) / "pcbench/SPI-shift-register-CS_SPI_shift_register_CS/reference-routed.dsn";
+
+std::string read_text(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The program under test, started on the display and not waited for.
+struct running_program {
+  pid_t pid = -1;
+  int status = -1;
+  running_program(const std::string& display, const fs::path& folder, const std::vector<std::string>& args) {
+    std::vector<std::string> words = {KV_PROGRAM};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env_text;
+    for (char** e = environ; *e; ++e)
+      if (std::strncmp(*e, "DISPLAY=", 8) != 0) env_text.emplace_back(*e);
+    env_text.push_back("DISPLAY=" + display);
+    std::vector<char*> env;
+    for (std::string& e : env_text) env.push_back(e.data());
+    env.push_back(nullptr);
+    const std::string out = (folder / "output.txt").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  // True once the program has ended (its status kept).
+  bool ended_within(int seconds) {
+    if (pid <= 0) return true;
+    for (int i = 0; i < seconds * 20; ++i) {
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        pid = -1;
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  ~running_program() {
+    if (pid <= 0) return;
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+};
+
+// The test's own connection to the server, to find, look at and ask to
+// close the program's window.
+struct display_connection {
+  Display* d = nullptr;
+  explicit display_connection(const std::string& name) : d(XOpenDisplay(name.c_str())) {}
+  ~display_connection() {
+    if (d) XCloseDisplay(d);
+  }
+  // The top-level window whose title begins so, or 0.
+  Window find(const std::string& title_start) const {
+    Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
+    unsigned n = 0;
+    Window found = 0;
+    if (!XQueryTree(d, root, &root, &parent, &children, &n)) return 0;
+    for (unsigned i = 0; i < n && !found; ++i) {
+      char* name = nullptr;
+      if (XFetchName(d, children[i], &name) && name) {
+        if (std::string(name).rfind(title_start, 0) == 0) found = children[i];
+        XFree(name);
+      }
+    }
+    if (children) XFree(children);
+    return found;
+  }
+  Window wait_for(const std::string& title_start, running_program& program) const {
+    for (int i = 0; i < kPatienceSeconds * 10; ++i) {
+      if (Window w = find(title_start)) return w;
+      if (program.ended_within(0)) return 0;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return 0;
+  }
+  std::vector<uint32_t> grab(Window w, int* width, int* height) const {
+    XWindowAttributes a;
+    XGetWindowAttributes(d, w, &a);
+    *width = a.width, *height = a.height;
+    std::vector<uint32_t> out(static_cast<size_t>(a.width) * a.height, 0);
+    XImage* img = XGetImage(d, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+    if (!img) return out;
+    for (int y = 0; y < a.height; ++y)
+      for (int x = 0; x < a.width; ++x)
+        out[static_cast<size_t>(y) * a.width + x] = static_cast<uint32_t>(XGetPixel(img, x, y) & 0xFFFFFF);
+    XDestroyImage(img);
+    return out;
+  }
+  // What the picture settles to: the same in two looks a second apart.
+  std::vector<uint32_t> settled(Window w, int* width, int* height) const {
+    std::vector<uint32_t> last = grab(w, width, height);
+    for (int i = 0; i < kPatienceSeconds; ++i) {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      std::vector<uint32_t> now = grab(w, width, height);
+      if (now == last) return now;
+      last = std::move(now);
+    }
+    return last;
+  }
+  // The window manager's close request, as a window manager sends it.
+  void request_close(Window w) const {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, w, False, NoEventMask, &e);
+    XFlush(d);
+  }
+};
+
+// A click of the left button at a point of the window, by xdotool.
+bool click(const fs::path& xdotool, const std::string& display, Window w, int x, int y) {
+  program_run run;
+  run.argv = {xdotool.string(), "mousemove", "--window", std::to_string(w), std::to_string(x), std::to_string(y),
+              "click", "1"};
+  run.environment = {"DISPLAY=" + display};
+  run.time_limit_seconds = 30;
+  return run_program(run).succeeded();
+}
+
+// The journal the run wrote in the folder.
+std::string journal_text(const fs::path& folder) {
+  std::string text;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder))
+    if (e.path().extension() == ".did") text += read_text(e.path());
+  return text;
+}
+
+// The journal lines that are commands (not comments), in order.
+std::vector<std::string> journal_commands(const fs::path& folder) {
+  std::vector<std::string> lines;
+  std::istringstream in(journal_text(folder));
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '#') lines.push_back(line);
+  return lines;
+}
+
+struct main_window : ::testing::Test {
+  own_xvfb server;
+  const temp_folder scratch{"kv_main_window_"};
+  fs::path xdotool = find_on_path("xdotool");
+  void SetUp() override {
+    if (server.display.empty()) GTEST_SKIP() << "no Xvfb to show the window on";
+    if (!fs::exists(kBoard)) GTEST_SKIP() << "no board at " << kBoard;
+    fs::copy_file(kBoard, scratch / "board.dsn");
+  }
+};
+
+// The places of the built-in menu bar's entries, in window pixels: the
+// titles from the left, the rows of a pull-down below the bar.
+constexpr int kFileTitle[2] = {20, 11}, kViewTitle[2] = {70, 11};
+constexpr int kMenuBar = 22;
+int row_centre(int rows_above, int separators_above) { return kMenuBar + 2 + 20 * rows_above + 8 * separators_above + 10; }
+
+TEST_F(main_window, ShowsTheBoardAndJournalsTheCloseRequestAndTheMenuChoices) {
+  if (xdotool.empty()) GTEST_SKIP() << "no xdotool to choose menu entries";
+  running_program program(server.display, scratch.path(), {"board.dsn"});
+  ASSERT_GT(program.pid, 0);
+  display_connection x(server.display);
+  ASSERT_TRUE(x.d);
+  const Window w = x.wait_for("kestrove V", program);
+  ASSERT_NE(w, 0u) << read_text(scratch / "output.txt");
+
+  int width = 0, height = 0;
+  const std::vector<uint32_t> shown = x.settled(w, &width, &height);
+  const fs::path expected = fs::path(KV_GUI_EXPECTED_DIR) / "main_window.png";
+  if (const char* update = std::getenv("KV_UPDATE_EXPECTED"); update && *update == '1') {
+    auto picture = platform::make_image_canvas(width, height);
+    // The grab painted back point by point, to be written as a file.
+    platform::pen p;
+    for (int y = 0; y < height; ++y)
+      for (int xx = 0; xx < width; ++xx) {
+        p.rgb = shown[static_cast<size_t>(y) * width + xx];
+        picture->set_pen(p);
+        picture->point(xx, y);
+      }
+    std::string error;
+    ASSERT_TRUE(platform::write_canvas_png(*picture, expected.string(), &error)) << error;
+  }
+  int ew = 0, eh = 0;
+  std::vector<uint32_t> want;
+  ASSERT_TRUE(platform::read_png_pixels(expected.string(), &ew, &eh, &want)) << expected;
+  EXPECT_EQ(ew, width);
+  EXPECT_EQ(eh, height);
+  EXPECT_LE(differing_share(shown, want), kTolerance);
+
+  // Asked to close, the window stays and the program asks first.
+  x.request_close(w);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_FALSE(program.ended_within(1));
+  // View > Zoom In, then File > Quit.
+  ASSERT_TRUE(click(xdotool, server.display, w, kViewTitle[0], kViewTitle[1]));
+  ASSERT_TRUE(click(xdotool, server.display, w, kViewTitle[0] + 10, row_centre(1, 0)));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  ASSERT_TRUE(click(xdotool, server.display, w, kFileTitle[0], kFileTitle[1]));
+  ASSERT_TRUE(click(xdotool, server.display, w, kFileTitle[0] + 10, row_centre(1, 1)));
+  ASSERT_TRUE(program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
+  EXPECT_TRUE(WIFEXITED(program.status) && WEXITSTATUS(program.status) == 0);
+  const std::vector<std::string> journal = journal_commands(scratch.path());
+  EXPECT_EQ(journal, (std::vector<std::string>{"quit -c", "zoom in", "quit -c"})) << read_text(scratch / "output.txt");
+}
+
+// A do file runs in the window and its "quit" ends the run.
+TEST_F(main_window, RunsTheDoFilesAndEndsOnTheirQuit) {
+  std::ofstream(scratch / "run.do") << "zoom in\nwrite wire out.w\nquit\n";
+  running_program program(server.display, scratch.path(), {"board.dsn", "-do", "run.do"});
+  ASSERT_GT(program.pid, 0);
+  ASSERT_TRUE(program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
+  EXPECT_TRUE(WIFEXITED(program.status) && WEXITSTATUS(program.status) == 0) << read_text(scratch / "output.txt");
+  EXPECT_TRUE(fs::exists(scratch / "out.w"));
+  // It ran with graphics: the journal has no batch run's notice.
+  const std::string journal = journal_text(scratch.path());
+  EXPECT_NE(journal, "");
+  EXPECT_EQ(journal.find("Graphics not utilized"), std::string::npos) << journal;
+}
+
+}  // namespace
