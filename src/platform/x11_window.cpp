@@ -104,6 +104,15 @@ void x11_window::set_title(const std::string& title) {
   XFlush(display_);
 }
 
+void x11_window::move_to(int x, int y) {
+  XMoveWindow(display_, window_, x, y);
+  XSync(display_, False);
+}
+
+std::string x11_window::display_name() const { return DisplayString(display_); }
+
+int x11_window::connection() const { return ConnectionNumber(display_); }
+
 bool x11_window::pending() const { return XPending(display_) > 0; }
 
 namespace {

@@ -46,6 +46,12 @@ class x11_window {
   // The same for a picture placed with its top left corner at (x, y).
   bool present_at(canvas& c, int x, int y);
   void set_title(const std::string& title);
+  // Puts the window's top left corner at the point of the screen.
+  void move_to(int x, int y);
+  // The name of the display the window is on, for other windows beside it.
+  std::string display_name() const;
+  // The connection's file, to wait on with others.
+  int connection() const;
   // True when an event waits; next_event takes one (waiting for it when
   // asked to), false when none was there.
   bool pending() const;

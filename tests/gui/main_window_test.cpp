@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -210,27 +211,19 @@ constexpr int kFileTitle[2] = {20, 11}, kViewTitle[2] = {70, 11};
 constexpr int kMenuBar = 22;
 int row_centre(int rows_above, int separators_above) { return kMenuBar + 2 + 20 * rows_above + 8 * separators_above + 10; }
 
-TEST_F(main_window, ShowsTheBoardAndJournalsTheCloseRequestAndTheMenuChoices) {
-  if (xdotool.empty()) GTEST_SKIP() << "no xdotool to choose menu entries";
-  running_program program(server.display, scratch.path(), {"board.dsn"});
-  ASSERT_GT(program.pid, 0);
-  display_connection x(server.display);
-  ASSERT_TRUE(x.d);
-  const Window w = x.wait_for("kestrove V", program);
-  ASSERT_NE(w, 0u) << read_text(scratch / "output.txt");
-
-  int width = 0, height = 0;
-  const std::vector<uint32_t> shown = x.settled(w, &width, &height);
-  const fs::path expected = fs::path(KV_GUI_EXPECTED_DIR) / "main_window.png";
+// The picture compared with the expected one of that name (written anew
+// with KV_UPDATE_EXPECTED=1).
+void expect_picture(const std::vector<uint32_t>& shown, int width, int height, const char* name) {
+  const fs::path expected = fs::path(KV_GUI_EXPECTED_DIR) / name;
   if (const char* update = std::getenv("KV_UPDATE_EXPECTED"); update && *update == '1') {
     auto picture = platform::make_image_canvas(width, height);
     // The grab painted back point by point, to be written as a file.
     platform::pen p;
     for (int y = 0; y < height; ++y)
-      for (int xx = 0; xx < width; ++xx) {
-        p.rgb = shown[static_cast<size_t>(y) * width + xx];
+      for (int x = 0; x < width; ++x) {
+        p.rgb = shown[static_cast<size_t>(y) * width + x];
         picture->set_pen(p);
-        picture->point(xx, y);
+        picture->point(x, y);
       }
     std::string error;
     ASSERT_TRUE(platform::write_canvas_png(*picture, expected.string(), &error)) << error;
@@ -238,24 +231,93 @@ TEST_F(main_window, ShowsTheBoardAndJournalsTheCloseRequestAndTheMenuChoices) {
   int ew = 0, eh = 0;
   std::vector<uint32_t> want;
   ASSERT_TRUE(platform::read_png_pixels(expected.string(), &ew, &eh, &want)) << expected;
-  EXPECT_EQ(ew, width);
-  EXPECT_EQ(eh, height);
-  EXPECT_LE(differing_share(shown, want), kTolerance);
+  EXPECT_EQ(ew, width) << name;
+  EXPECT_EQ(eh, height) << name;
+  EXPECT_LE(differing_share(shown, want), kTolerance) << name;
+}
 
-  // Asked to close, the window stays and the program asks first.
-  x.request_close(w);
+bool key(const fs::path& xdotool, const std::string& display, Window w, const char* name) {
+  program_run run;
+  // The press alone: the window it closes is gone before a release.
+  run.argv = {xdotool.string(), "keydown", "--window", std::to_string(w), name};
+  run.environment = {"DISPLAY=" + display};
+  run.time_limit_seconds = 30;
+  const temp_folder said("kv_xdotool_");
+  run.output = said / "output.txt";
+  const bool ok = run_program(run).succeeded();
+  if (!ok) ADD_FAILURE() << read_text(run.output);
+  return ok;
+}
+
+// The quit form's button that quits, in the form window's pixels.
+constexpr int kQuitButton[2] = {50, 40};
+
+// The program started on the board, its main window found and drawn.
+struct window_run : main_window {
+  std::unique_ptr<running_program> program;
+  std::unique_ptr<display_connection> x;
+  Window w = 0;
+  std::vector<uint32_t> shown;
+  int width = 0, height = 0;
+  void SetUp() override {
+    main_window::SetUp();
+    if (IsSkipped()) return;
+    if (xdotool.empty()) GTEST_SKIP() << "no xdotool to choose menu entries";
+    program = std::make_unique<running_program>(server.display, scratch.path(), std::vector<std::string>{"board.dsn"});
+    ASSERT_GT(program->pid, 0);
+    x = std::make_unique<display_connection>(server.display);
+    ASSERT_TRUE(x->d);
+    w = x->wait_for("kestrove V", *program);
+    ASSERT_NE(w, 0u) << read_text(scratch / "output.txt");
+    shown = x->settled(w, &width, &height);
+  }
+  void choose(Window in, int px, int py) { ASSERT_TRUE(click(xdotool, server.display, in, px, py)); }
+  void ends_well() {
+    ASSERT_TRUE(program->ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
+    EXPECT_TRUE(WIFEXITED(program->status) && WEXITSTATUS(program->status) == 0);
+  }
+};
+
+TEST_F(window_run, ShowsTheBoardAndJournalsTheCloseRequestAndTheMenuChoices) {
+  expect_picture(shown, width, height, "main_window.png");
+
+  // Asked to close, the program asks first with the form "quit"; Escape
+  // takes the form down again.
+  x->request_close(w);
+  Window form = x->wait_for("Quit", *program);
+  ASSERT_NE(form, 0u) << read_text(scratch / "output.txt");
+  const std::vector<uint32_t> asked = x->settled(form, &width, &height);
+  expect_picture(asked, width, height, "quit_form.png");
+  ASSERT_TRUE(key(xdotool, server.display, form, "Escape"));
+  for (int i = 0; i < kPatienceSeconds * 10 && x->find("Quit"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(x->find("Quit"), 0u);
+  EXPECT_FALSE(program->ended_within(0));
+
+  // View > Zoom In from the menu bar.
+  choose(w, kViewTitle[0], kViewTitle[1]);
+  choose(w, kViewTitle[0] + 10, row_centre(1, 0));
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  EXPECT_FALSE(program.ended_within(1));
-  // View > Zoom In, then File > Quit.
-  ASSERT_TRUE(click(xdotool, server.display, w, kViewTitle[0], kViewTitle[1]));
-  ASSERT_TRUE(click(xdotool, server.display, w, kViewTitle[0] + 10, row_centre(1, 0)));
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  ASSERT_TRUE(click(xdotool, server.display, w, kFileTitle[0], kFileTitle[1]));
-  ASSERT_TRUE(click(xdotool, server.display, w, kFileTitle[0] + 10, row_centre(1, 1)));
-  ASSERT_TRUE(program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
-  EXPECT_TRUE(WIFEXITED(program.status) && WEXITSTATUS(program.status) == 0);
-  const std::vector<std::string> journal = journal_commands(scratch.path());
-  EXPECT_EQ(journal, (std::vector<std::string>{"quit -c", "zoom in", "quit -c"})) << read_text(scratch / "output.txt");
+  // Asked again, the form's Quit button ends the run.
+  x->request_close(w);
+  form = x->wait_for("Quit", *program);
+  ASSERT_NE(form, 0u);
+  x->settled(form, &width, &height);
+  choose(form, kQuitButton[0], kQuitButton[1]);
+  ends_well();
+  // Every action is a command line (closing a form, "popdown_form", is one
+  // the journal leaves out); the run's own "quit" is journalled as "quit
+  // -c", so that a replay asks first.
+  EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"quit -c", "zoom in", "quit -c", "quit -c"}))
+      << read_text(scratch / "output.txt");
+}
+
+// File > Quit quits at once.
+TEST_F(window_run, TheFileMenuQuits) {
+  choose(w, kFileTitle[0], kFileTitle[1]);
+  choose(w, kFileTitle[0] + 10, row_centre(1, 1));
+  ends_well();
+  EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"quit -c"}));
 }
 
 // A do file runs in the window and its "quit" ends the run.

@@ -6,22 +6,17 @@
 #include "gui/draw/view_redraw.h"
 #include "gui/draw/view_state.h"
 #include "gui/draw/view_transform.h"
+#include "gui/toolkit/control_paint.h"
 #include "platform/canvas.h"
 #include "platform/x11_window.h"
 #include "runtime/work_files.h"
 
 namespace {
 
-constexpr int kWidth = 960, kHeight = 720;
-constexpr uint32_t kFace = 0xD4D0C8, kText = 0x000000, kShadow = 0x808080, kHighlight = 0xFFFFFF;
-constexpr uint32_t kChosen = 0x0A246A, kChosenText = 0xFFFFFF, kDisabledText = 0x808080;
-constexpr int kPad = 8, kRowHeight = 20, kSeparatorHeight = 8;
+using namespace control_paint;
 
-void set_colour(platform::canvas& c, uint32_t rgb) {
-  platform::pen p;
-  p.rgb = rgb;
-  c.set_pen(p);
-}
+constexpr int kWidth = 960, kHeight = 720;
+constexpr int kPad = 8, kRowHeight = 20, kSeparatorHeight = 8;
 
 // A label with its mnemonic mark: the "&" is not shown, the letter after it
 // is underlined.
@@ -47,16 +42,6 @@ int label_width(platform::canvas& c, const std::string& label) {
   return w;
 }
 
-// A raised edge round a rectangle.
-void raised(platform::canvas& c, int x, int y, int w, int h) {
-  set_colour(c, kHighlight);
-  c.line(x, y, x + w - 1, y);
-  c.line(x, y, x, y + h - 1);
-  set_colour(c, kShadow);
-  c.line(x, y + h - 1, x + w - 1, y + h - 1);
-  c.line(x + w - 1, y, x + w - 1, y + h - 1);
-}
-
 }  // namespace
 
 std::unique_ptr<ZORWMainFrame> ZORWMainFrame::open(const std::string& display, const std::string& title,
@@ -78,6 +63,10 @@ ZORWMainFrame::~ZORWMainFrame() {
 }
 
 void ZORWMainFrame::setTitle(const std::string& title) { window_->set_title(title); }
+std::string ZORWMainFrame::displayName() const { return window_->display_name(); }
+int ZORWMainFrame::width() const { return window_->width(); }
+int ZORWMainFrame::height() const { return window_->height(); }
+int ZORWMainFrame::connection() const { return window_->connection(); }
 
 void ZORWMainFrame::setStatusText(int pane, const std::string& text) {
   if (pane < 0 || pane >= kStatusPanes || status_text_[pane] == text) return;
@@ -197,7 +186,7 @@ void ZORWMainFrame::openPulldown(int title) {
   pulldown_x_ = titles_[static_cast<size_t>(title)].x;
   platform::canvas& c = *pulldown_;
   c.clear(kFace);
-  raised(c, 0, 0, w, h);
+  edge(c, 0, 0, w, h, false);
   for (size_t i = 0; i < menu->entries.size(); ++i) {
     const native_menu::entry& e = menu->entries[i];
     const int top = row_tops_[i];

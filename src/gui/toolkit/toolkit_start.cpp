@@ -1,8 +1,12 @@
 #include "gui/toolkit/toolkit_start.h"
 
+#include <poll.h>
+
 #include <cstring>
+#include <vector>
 #include <memory>
 
+#include "gui/toolkit/form_window.h"
 #include "gui/toolkit/main_frame.h"
 #include "gui/toolkit/menu_widgets.h"
 #include "platform/canvas.h"
@@ -32,6 +36,23 @@ constexpr const char* kMenubar = R"((menubar
       (choice (label "Repaint") (mnemonic "R") (command "repaint")))))
 )";
 
+// The forms with which "quit -c" asks first, as small as their buttons.
+constexpr const char* kQuitForm = R"((form "Quit"
+  (action_area (special
+    (pushbutton (label "Quit") (command "quit") (default))
+    (pushbutton (label "Cancel") (use_as_cancel))))
+  (widgets (label "Quit the program?"))))";
+constexpr const char* kSaveQuitForm = R"((form "Quit"
+  (action_area (special
+    (pushbutton (label "Save and Quit") (command "write session; quit") (default))
+    (pushbutton (label "Quit") (command "quit"))
+    (pushbutton (label "Cancel") (use_as_cancel))))
+  (widgets (label "The design has changes that are not saved."))))";
+
+void register_own_definition(const char* name, const char* text) {
+  if (!builtin_definition(name)) register_builtin_definition(name, text);
+}
+
 }  // namespace
 
 void scan_menu_switches(int* count, char** args) {
@@ -52,7 +73,9 @@ bool init_toolkit(const std::string& title) {
   std::string error;
   frame() = ZORWMainFrame::open("", title, &error);
   if (!frame()) return false;
-  if (!builtin_definition(menubar_source_name())) register_builtin_definition(menubar_source_name(), kMenubar);
+  register_own_definition(menubar_source_name(), kMenubar);
+  register_own_definition("quit", kQuitForm);
+  register_own_definition("save_quit", kSaveQuitForm);
   read_menubar_source(frame()->menubar());
   frame()->relayout();
   return true;
@@ -66,18 +89,27 @@ ZORWMainFrame* get_main_frame() { return frame().get(); }
 
 void toolkit_shutdown() {
   if (!frame()) return;
+  close_all_form_windows();
   frame().reset();
   platform::release_drawing_caches();
 }
 
-bool messages_pending() { return frame() && frame()->pending(); }
+bool messages_pending() {
+  if (!frame()) return false;
+  return frame()->pending() || form_windows_pending();
+}
 
 void gui_pump_one_message() {
-  if (frame()) frame()->pumpOne(true);
+  while (frame()) {
+    if (frame()->pumpOne(false) || pump_form_windows()) return;
+    std::vector<pollfd> waiting{{frame()->connection(), POLLIN, 0}};
+    for (int fd : form_window_connections()) waiting.push_back({fd, POLLIN, 0});
+    ::poll(waiting.data(), waiting.size(), -1);
+  }
 }
 
 void pump_all_messages() {
-  while (frame() && frame()->pumpOne(false)) {
+  while (frame() && (frame()->pumpOne(false) || pump_form_windows())) {
   }
 }
 

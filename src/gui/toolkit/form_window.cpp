@@ -1,0 +1,197 @@
+#include "gui/toolkit/form_window.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "gui/toolkit/control_paint.h"
+#include "gui/toolkit/form.h"
+#include "gui/toolkit/leaves.h"
+#include "gui/toolkit/main_frame.h"
+#include "gui/toolkit/toolkit_start.h"
+#include "platform/canvas.h"
+#include "platform/x11_window.h"
+
+namespace {
+
+using namespace control_paint;
+
+// A button of the form and where it lies in the window.
+struct button_place {
+  int x, y, w, h;
+  ZORWPushButton* button;
+  ZORWActionArea* area;  // the area that binds it, or none
+  int index;
+};
+
+class form_window {
+ public:
+  form_window(gui_form* form, std::unique_ptr<platform::x11_window> window)
+      : form_(form), window_(std::move(window)) {}
+  platform::x11_window& window() { return *window_; }
+  void paint();
+  void handle(const platform::window_event& e);
+
+ private:
+  void draw(ZORWidgetObject* w, int ox, int oy);
+  gui_form* form_;
+  std::unique_ptr<platform::x11_window> window_;
+  std::unique_ptr<platform::canvas> picture_;
+  std::vector<button_place> buttons_;
+};
+
+std::map<gui_form*, std::unique_ptr<form_window>>& windows() {
+  static auto* w = new std::map<gui_form*, std::unique_ptr<form_window>>;
+  return *w;
+}
+
+// Windows whose form went while one of their own events was handled: they
+// go once that handling is over.
+std::vector<std::unique_ptr<form_window>>& closed() {
+  static auto* c = new std::vector<std::unique_ptr<form_window>>;
+  return *c;
+}
+
+void form_window::draw(ZORWidgetObject* widget, int ox, int oy) {
+  ZORWFormObject* f = widget->asWidget();
+  if (!f || !f->managed) return;
+  platform::canvas& c = *picture_;
+  const int x = ox + f->x + f->leftMargin, y = oy + f->y + f->topMargin;
+  const int w = f->width - f->leftMargin - f->rightMargin, h = f->height - f->topMargin - f->bottomMargin;
+  if (auto* area = dynamic_cast<ZORWActionArea*>(widget)) {
+    for (int i = 0; i < area->count(); ++i) {
+      ZORWPushButton* b = area->button(i);
+      const int bx = ox + f->x + b->x + b->leftMargin, by = oy + f->y + b->y + b->topMargin;
+      const int bw = b->width - b->leftMargin - b->rightMargin, bh = b->height - b->topMargin - b->bottomMargin;
+      edge(c, bx, by, bw, bh, false);
+      centred_text(c, bx, by, bw, bh, b->getLabel() ? b->getLabel() : "");
+      buttons_.push_back({bx, by, bw, bh, b, area, i});
+    }
+    return;
+  }
+  if (auto* b = dynamic_cast<ZORWPushButton*>(widget)) {
+    edge(c, x, y, w, h, false);
+    centred_text(c, x, y, w, h, b->getLabel() ? b->getLabel() : "");
+    buttons_.push_back({x, y, w, h, b, nullptr, 0});
+    return;
+  }
+  if (dynamic_cast<ZORWSeparator*>(widget)) {
+    set_colour(c, kShadow);
+    c.line(x, y + h / 2, x + w - 1, y + h / 2);
+    set_colour(c, kHighlight);
+    c.line(x, y + h / 2 + 1, x + w - 1, y + h / 2 + 1);
+    return;
+  }
+  if (auto* t = dynamic_cast<ZORWTextField*>(widget)) {
+    set_colour(c, kField);
+    c.rect(x, y, w, h, true);
+    edge(c, x, y, w, h, true);
+    set_colour(c, kText);
+    c.set_clip(x + 1, y + 1, std::max(w - 2, 1), std::max(h - 2, 1));
+    c.text(x + 3, y + 2, t->getValue());
+    c.clear_clip();
+    return;
+  }
+  if (auto* l = dynamic_cast<ZORWLabel*>(widget)) {
+    set_colour(c, kText);
+    c.text(x, y, l->getValue());
+    return;
+  }
+  for (ZORWidgetObject* child : widget->getChildren()) draw(child, ox + f->x, oy + f->y);
+}
+
+void form_window::paint() {
+  if (!form_->root) return;
+  picture_ = platform::make_image_canvas(window_->width(), window_->height());
+  picture_->clear(kFace);
+  buttons_.clear();
+  draw(form_->root, 0, 0);
+  window_->present(*picture_);
+}
+
+void form_window::handle(const platform::window_event& e) {
+  switch (e.kind) {
+    case platform::window_event::expose:
+      if (picture_) window_->present(*picture_);
+      break;
+    case platform::window_event::close_request:
+      gui_form_cancel(form_);
+      break;
+    case platform::window_event::key_press:
+      if (e.key == "Escape") gui_form_cancel(form_);
+      else if (e.key == "Return" || e.key == "KP_Enter") gui_form_default_action(form_);
+      break;
+    case platform::window_event::press: {
+      if (e.button != 1) break;
+      for (const button_place& b : buttons_) {
+        if (e.x < b.x || e.x >= b.x + b.w || e.y < b.y || e.y >= b.y + b.h) continue;
+        // What the button runs may take the form, and this window, away.
+        if (b.area) b.area->dispatchCommand(static_cast<uint32_t>(90 + b.index), nullptr);
+        else b.button->handleCommand(0, nullptr);
+        break;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void open_form_window(gui_form* form) {
+  ZORWMainFrame* frame = get_main_frame();
+  if (!frame || !form || !form->root || windows().count(form)) return;
+  const int w = std::max(form->root->width, 60), h = std::max(form->root->height, 30);
+  std::string error;
+  std::unique_ptr<platform::x11_window> window =
+      platform::x11_window::open(frame->displayName(), w, h, form->title, &error, true);
+  if (!window) return;
+  // Over the middle of the main window.
+  window->move_to(std::max((frame->width() - w) / 2, 0), std::max((frame->height() - h) / 3, 0));
+  auto& made = windows()[form];
+  made = std::make_unique<form_window>(form, std::move(window));
+  made->paint();
+}
+
+void close_form_window(gui_form* form) {
+  auto it = windows().find(form);
+  if (it == windows().end()) return;
+  closed().push_back(std::move(it->second));
+  windows().erase(it);
+}
+
+std::vector<int> form_window_connections() {
+  std::vector<int> out;
+  for (auto& [form, window] : windows()) out.push_back(window->window().connection());
+  return out;
+}
+
+bool pump_form_windows() {
+  closed().clear();
+  bool any = false;
+  for (bool handled = true; handled;) {
+    handled = false;
+    for (auto& [form, window] : windows()) {
+      platform::window_event e;
+      if (!window->window().next_event(&e, false)) continue;
+      // The event may close this very window: the walk starts again.
+      window->handle(e);
+      handled = any = true;
+      break;
+    }
+    closed().clear();
+  }
+  return any;
+}
+
+bool form_windows_pending() {
+  for (auto& [form, window] : windows())
+    if (window->window().pending()) return true;
+  return false;
+}
+
+void close_all_form_windows() {
+  windows().clear();
+  closed().clear();
+}
