@@ -113,6 +113,13 @@ std::string x11_window::display_name() const { return DisplayString(display_); }
 
 int x11_window::connection() const { return ConnectionNumber(display_); }
 
+bool x11_window::take_exposures() {
+  XEvent e;
+  bool any = false;
+  while (XCheckTypedWindowEvent(display_, window_, Expose, &e)) any = true;
+  return any;
+}
+
 bool x11_window::pending() const { return XPending(display_) > 0; }
 
 namespace {

@@ -56,6 +56,9 @@ class x11_window {
   // asked to), false when none was there.
   bool pending() const;
   bool next_event(window_event* e, bool wait);
+  // Takes the waiting requests to paint the window out of the queue and
+  // leaves the others; true when there were any.
+  bool take_exposures();
   // What the window shows now, as 0xRRGGBB per pixel.
   std::vector<uint32_t> grab() const;
 

@@ -7,6 +7,7 @@
 #include "database/net.h"
 #include "runtime/controls.h"
 #include "gui/draw/repaint.h"
+#include "gui/toolkit/toolkit_start.h"
 #include "messaging/board_link.h"
 #include "place/model/place_reports.h"
 #include "database/net.h"
@@ -185,6 +186,7 @@ void dispatch_pending_events() {
   const bool saved = pause_mode;
   pause_mode = true;
   skmps_process_events();
+  gui_flush_messages();
   pause_mode = saved;
   end_undo_neutral_group();
 }

@@ -168,6 +168,11 @@ void ZORWMainFrame::presentCanvas() {
   if (pulldown_) window_->present_at(*pulldown_, pulldown_x_, kMenuBarHeight);
 }
 
+void ZORWMainFrame::flushPaints() {
+  if (window_->take_exposures()) paint();
+  else presentCanvas();
+}
+
 void ZORWMainFrame::openPulldown(int title) {
   closePulldown();
   if (title < 0 || title >= static_cast<int>(titles_.size())) return;

@@ -48,6 +48,9 @@ class ZORWMainFrame : public ZORWidgetObject {
   void paint();
   // Shows what the view has drawn since.
   void presentCanvas();
+  // In a long operation: the waiting requests to paint are answered, and
+  // the canvas shows what is drawn so far; other events wait.
+  void flushPaints();
   // Takes one event (waiting for it when asked to) and handles it; false
   // when none was there.
   bool pumpOne(bool wait);

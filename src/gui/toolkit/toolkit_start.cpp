@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <chrono>
 #include <cstring>
 #include <vector>
 #include <memory>
@@ -111,6 +112,16 @@ void gui_pump_one_message() {
 void pump_all_messages() {
   while (frame() && (frame()->pumpOne(false) || pump_form_windows())) {
   }
+}
+
+void gui_flush_messages() {
+  if (!frame()) return;
+  using clock = std::chrono::steady_clock;
+  static clock::time_point last;
+  const clock::time_point now = clock::now();
+  if (now - last < std::chrono::milliseconds(100)) return;
+  last = now;
+  frame()->flushPaints();
 }
 
 void run_main_window() {

@@ -28,5 +28,9 @@ bool messages_pending();
 void gui_pump_one_message();
 // Handles the events that wait.
 void pump_all_messages();
+// For long operations, called often: at most ten times a second the main
+// window is painted where it was asked to be and shows the canvas as drawn
+// so far; the user's input waits for the operation's end.
+void gui_flush_messages();
 // Handles events until a command ends the run.
 [[noreturn]] void run_main_window();
