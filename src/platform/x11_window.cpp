@@ -109,6 +109,19 @@ void x11_window::move_to(int x, int y) {
   XSync(display_, False);
 }
 
+void x11_window::pointer_on_screen(int* x, int* y) const {
+  Window root = 0, child = 0;
+  int wx = 0, wy = 0;
+  unsigned mask = 0;
+  *x = *y = 0;
+  XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, x, y, &wx, &wy, &mask);
+}
+
+void x11_window::screen_size(int* w, int* h) const {
+  *w = DisplayWidth(display_, DefaultScreen(display_));
+  *h = DisplayHeight(display_, DefaultScreen(display_));
+}
+
 std::string x11_window::display_name() const { return DisplayString(display_); }
 
 int x11_window::connection() const { return ConnectionNumber(display_); }

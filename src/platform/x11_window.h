@@ -48,6 +48,9 @@ class x11_window {
   void set_title(const std::string& title);
   // Puts the window's top left corner at the point of the screen.
   void move_to(int x, int y);
+  // Where the mouse is on the screen, and how large the screen is.
+  void pointer_on_screen(int* x, int* y) const;
+  void screen_size(int* w, int* h) const;
   // The name of the display the window is on, for other windows beside it.
   std::string display_name() const;
   // The connection's file, to wait on with others.

@@ -153,6 +153,13 @@ struct display_connection {
     }
     return last;
   }
+  // The centre of the window on the screen.
+  void centre(Window w, int* x, int* y) const {
+    XWindowAttributes a;
+    XGetWindowAttributes(d, w, &a);
+    Window child = 0;
+    XTranslateCoordinates(d, w, DefaultRootWindow(d), a.width / 2, a.height / 2, x, y, &child);
+  }
   // The window manager's close request, as a window manager sends it.
   void request_close(Window w) const {
     XEvent e{};
@@ -167,14 +174,25 @@ struct display_connection {
   }
 };
 
-// A click of the left button at a point of the window, by xdotool.
-bool click(const fs::path& xdotool, const std::string& display, Window w, int x, int y) {
+// xdotool with the words on the display; what it says goes into the
+// failure when it fails.
+bool run_xdotool(const fs::path& xdotool, const std::string& display, std::vector<std::string> words) {
   program_run run;
-  run.argv = {xdotool.string(), "mousemove", "--window", std::to_string(w), std::to_string(x), std::to_string(y),
-              "click", "1"};
+  run.argv = {xdotool.string()};
+  run.argv.insert(run.argv.end(), words.begin(), words.end());
   run.environment = {"DISPLAY=" + display};
   run.time_limit_seconds = 30;
-  return run_program(run).succeeded();
+  const temp_folder said("kv_xdotool_");
+  run.output = said / "output.txt";
+  const bool ok = run_program(run).succeeded();
+  if (!ok) ADD_FAILURE() << read_text(run.output);
+  return ok;
+}
+
+// A click of the left button at a point of the window.
+bool click(const fs::path& xdotool, const std::string& display, Window w, int x, int y) {
+  return run_xdotool(xdotool, display,
+                     {"mousemove", "--window", std::to_string(w), std::to_string(x), std::to_string(y), "click", "1"});
 }
 
 // The journal the run wrote in the folder.
@@ -236,17 +254,9 @@ void expect_picture(const std::vector<uint32_t>& shown, int width, int height, c
   EXPECT_LE(differing_share(shown, want), kTolerance) << name;
 }
 
+// The press alone: the window it closes is gone before a release.
 bool key(const fs::path& xdotool, const std::string& display, Window w, const char* name) {
-  program_run run;
-  // The press alone: the window it closes is gone before a release.
-  run.argv = {xdotool.string(), "keydown", "--window", std::to_string(w), name};
-  run.environment = {"DISPLAY=" + display};
-  run.time_limit_seconds = 30;
-  const temp_folder said("kv_xdotool_");
-  run.output = said / "output.txt";
-  const bool ok = run_program(run).succeeded();
-  if (!ok) ADD_FAILURE() << read_text(run.output);
-  return ok;
+  return run_xdotool(xdotool, display, {"keydown", "--window", std::to_string(w), name});
 }
 
 // The quit form's button that quits, in the form window's pixels.
@@ -272,6 +282,9 @@ struct window_run : main_window {
     shown = x->settled(w, &width, &height);
   }
   void choose(Window in, int px, int py) { ASSERT_TRUE(click(xdotool, server.display, in, px, py)); }
+  bool pointer_to(int sx, int sy) {
+    return run_xdotool(xdotool, server.display, {"mousemove", std::to_string(sx), std::to_string(sy)});
+  }
   void ends_well() {
     ASSERT_TRUE(program->ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
     EXPECT_TRUE(WIFEXITED(program->status) && WEXITSTATUS(program->status) == 0);
@@ -281,13 +294,19 @@ struct window_run : main_window {
 TEST_F(window_run, ShowsTheBoardAndJournalsTheCloseRequestAndTheMenuChoices) {
   expect_picture(shown, width, height, "main_window.png");
 
-  // Asked to close, the program asks first with the form "quit"; Escape
-  // takes the form down again.
+  // Asked to close, the program asks first with the form "quit", shown
+  // the first time with its centre under the mouse; Escape takes the form
+  // down again.
+  ASSERT_TRUE(pointer_to(400, 300));
   x->request_close(w);
   Window form = x->wait_for("Quit", *program);
   ASSERT_NE(form, 0u) << read_text(scratch / "output.txt");
   const std::vector<uint32_t> asked = x->settled(form, &width, &height);
   expect_picture(asked, width, height, "quit_form.png");
+  int cx = 0, cy = 0;
+  x->centre(form, &cx, &cy);
+  EXPECT_NEAR(cx, 400, 1);
+  EXPECT_NEAR(cy, 300, 1);
   ASSERT_TRUE(key(xdotool, server.display, form, "Escape"));
   for (int i = 0; i < kPatienceSeconds * 10 && x->find("Quit"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -45,6 +45,12 @@ std::map<gui_form*, std::unique_ptr<form_window>>& windows() {
   return *w;
 }
 
+// Where each form's window was put, by form name.
+std::map<std::string, std::pair<int, int>>& last_places() {
+  static auto* p = new std::map<std::string, std::pair<int, int>>;
+  return *p;
+}
+
 // Windows whose form went while one of their own events was handled: they
 // go once that handling is over.
 std::vector<std::unique_ptr<form_window>>& closed() {
@@ -147,8 +153,21 @@ void open_form_window(gui_form* form) {
   std::unique_ptr<platform::x11_window> window =
       platform::x11_window::open(frame->displayName(), w, h, form->title, &error, true);
   if (!window) return;
-  // Over the middle of the main window.
-  window->move_to(std::max((frame->width() - w) / 2, 0), std::max((frame->height() - h) / 3, 0));
+  // Shown for the first time, a form is centred on the mouse and kept on
+  // the screen; afterwards it comes back where it was.
+  auto placed = last_places().find(form->name);
+  int px = 0, py = 0;
+  if (placed != last_places().end()) {
+    px = placed->second.first, py = placed->second.second;
+  } else {
+    int mx = 0, my = 0, sw = 0, sh = 0;
+    window->pointer_on_screen(&mx, &my);
+    window->screen_size(&sw, &sh);
+    px = std::clamp(mx - w / 2, 0, std::max(sw - w, 0));
+    py = std::clamp(my - h / 2, 0, std::max(sh - h, 0));
+    last_places()[form->name] = {px, py};
+  }
+  window->move_to(px, py);
   auto& made = windows()[form];
   made = std::make_unique<form_window>(form, std::move(window));
   made->paint();
