@@ -259,8 +259,9 @@ bool key(const fs::path& xdotool, const std::string& display, Window w, const ch
   return run_xdotool(xdotool, display, {"keydown", "--window", std::to_string(w), name});
 }
 
-// The quit form's button that quits, in the form window's pixels.
-constexpr int kQuitButton[2] = {50, 40};
+// The first of the two buttons at the foot of a form of one line of text
+// (OK, or the quit form's Quit), in the form window's pixels.
+constexpr int kFirstButton[2] = {50, 40};
 
 // The program started on the board, its main window found and drawn.
 struct window_run : main_window {
@@ -322,7 +323,7 @@ TEST_F(window_run, ShowsTheBoardAndJournalsTheCloseRequestAndTheMenuChoices) {
   form = x->wait_for("Quit", *program);
   ASSERT_NE(form, 0u);
   x->settled(form, &width, &height);
-  choose(form, kQuitButton[0], kQuitButton[1]);
+  choose(form, kFirstButton[0], kFirstButton[1]);
   ends_well();
   // Every action is a command line (closing a form, "popdown_form", is one
   // the journal leaves out); the run's own "quit" is journalled as "quit
@@ -337,6 +338,31 @@ TEST_F(window_run, TheFileMenuQuits) {
   choose(w, kFileTitle[0] + 10, row_centre(1, 1));
   ends_well();
   EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"quit -c"}));
+}
+
+// A form of the user's, popped up by a do file: its OK button runs the
+// form's command, journalled, and takes the form down.
+TEST_F(main_window, AFormsOkButtonRunsItsCommand) {
+  if (xdotool.empty()) GTEST_SKIP() << "no xdotool to press the button";
+  std::ofstream(scratch / "probe.cfg") << "(form \"Probe\" (command \"zoom in\") (widgets (label \"Zoom in once\")))\n";
+  std::ofstream(scratch / "show.do") << "popup_form probe\n";
+  running_program program(server.display, scratch.path(), {"-guidir", scratch.path().string(), "board.dsn", "-do", "show.do"});
+  display_connection x(server.display);
+  ASSERT_TRUE(x.d);
+  const Window main = x.wait_for("kestrove V", program);
+  const Window form = x.wait_for("Probe", program);
+  ASSERT_NE(form, 0u) << read_text(scratch / "output.txt");
+  int width = 0, height = 0;
+  const std::vector<uint32_t> shown = x.settled(form, &width, &height);
+  expect_picture(shown, width, height, "probe_form.png");
+  ASSERT_TRUE(click(xdotool, server.display, form, kFirstButton[0], kFirstButton[1]));
+  for (int i = 0; i < kPatienceSeconds * 10 && x.find("Probe"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(x.find("Probe"), 0u);
+  ASSERT_TRUE(click(xdotool, server.display, main, kFileTitle[0], kFileTitle[1]));
+  ASSERT_TRUE(click(xdotool, server.display, main, kFileTitle[0] + 10, row_centre(1, 1)));
+  ASSERT_TRUE(program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
+  EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"zoom in", "quit -c"}));
 }
 
 // A do file runs in the window and its "quit" ends the run.

@@ -5,6 +5,7 @@
 // reader's errors.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "runtime/layout_mode.h"
 #include "runtime/variables.h"
 #include "runtime/work_files.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -127,6 +129,27 @@ TEST_F(Menus, AnUnknownKeywordEndsTheMenuBarWithItsContext) {
     const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
     EXPECT_NE(out.find(c.said), std::string::npos) << c.text << "\n" << out;
   }
+  register_builtin_definition("menubar", nullptr);
+}
+
+TEST_F(Menus, AMenuFileNamedOnTheCommandLineTakesThePlaceOfTheBuiltInMenuBar) {
+  register_builtin_definition("menubar", R"((menubar (choice (label "Built in") (menu b (choice (label "x") (command "echo x"))))))");
+  const temp_folder folder("kv_menu_file_");
+  std::ofstream(folder / "own.mnu") << "# the user's menus\n(menubar (choice (label \"Own\") (menu own\n"
+                                       "  (choice (label \"Repaint\") (command \"repaint\")))))\n";
+  set_menu_file_name((folder / "own.mnu").string());
+  ZORWMenuEx bar(ZORWMenuEx::menu_bar, nullptr);
+  EXPECT_EQ(read_menubar_source(&bar), 0);
+  EXPECT_EQ(labels(bar.nativeMenu()), (std::vector<std::string>{"Own"}));
+  // A menu file that is not there is said so, and no menu bar is read.
+  set_menu_file_name((folder / "missing.mnu").string());
+  ZORWMenuEx none(ZORWMenuEx::menu_bar, nullptr);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(read_menubar_source(&none), 1);
+  const std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("missing.mnu"), std::string::npos) << said;
+  set_menu_file_name("");
   register_builtin_definition("menubar", nullptr);
 }
 

@@ -99,8 +99,7 @@ void form_window::draw(ZORWidgetObject* widget, int ox, int oy) {
     return;
   }
   if (auto* l = dynamic_cast<ZORWLabel*>(widget)) {
-    set_colour(c, kText);
-    c.text(x, y, l->getValue());
+    centred_text(c, x, y, w, h, l->getValue());
     return;
   }
   for (ZORWidgetObject* child : widget->getChildren()) draw(child, ox + f->x, oy + f->y);
