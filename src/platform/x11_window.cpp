@@ -179,6 +179,10 @@ bool x11_window::next_event(window_event* out, bool wait) {
       const KeySym sym = XLookupKeysym(&e.xkey, 0);
       const char* name = sym == NoSymbol ? nullptr : XKeysymToString(sym);
       out->key = name ? name : "";
+      char typed[16] = {};
+      const int n = XLookupString(&e.xkey, typed, sizeof typed - 1, nullptr, nullptr);
+      // Control characters (Return, Escape, Backspace) are keys, not text.
+      if (n > 0 && static_cast<unsigned char>(typed[0]) >= 0x20 && typed[0] != 0x7F) out->text.assign(typed, n);
       break;
     }
     case ClientMessage:

@@ -24,6 +24,7 @@ struct window_event {
   int button = 0;             // 1 left, 2 middle, 3 right
   unsigned modifiers = 0;     // 1 Shift, 2 Ctrl, 4 Alt
   std::string key;            // the key's name ("Escape", "a", ...)
+  std::string text;           // what the key types, empty for none
 };
 
 class x11_window {

@@ -262,6 +262,8 @@ bool key(const fs::path& xdotool, const std::string& display, Window w, const ch
 // The first of the two buttons at the foot of a form of one line of text
 // (OK, or the quit form's Quit), in the form window's pixels.
 constexpr int kFirstButton[2] = {50, 40};
+// The probe form's OK button, below its field.
+constexpr int kOkBelowField[2] = {50, 58};
 
 // The program started on the board, its main window found and drawn.
 struct window_run : main_window {
@@ -340,11 +342,16 @@ TEST_F(window_run, TheFileMenuQuits) {
   EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"quit -c"}));
 }
 
-// A form of the user's, popped up by a do file: its OK button runs the
-// form's command, journalled, and takes the form down.
+// A form of the user's, popped up by a do file: what is typed reaches its
+// numeric field as far as a number may hold it, and its OK button runs the
+// form's command and then the field's, journalled, and takes the form down.
 TEST_F(main_window, AFormsOkButtonRunsItsCommand) {
   if (xdotool.empty()) GTEST_SKIP() << "no xdotool to press the button";
-  std::ofstream(scratch / "probe.cfg") << "(form \"Probe\" (command \"zoom in\") (widgets (label \"Zoom in once\")))\n";
+  std::ofstream(scratch / "probe.cfg") << R"((form "Probe" (command "zoom in")
+    (widgets (column (widgets
+      (label "Zoom in once")
+      (textfield (ID probe_grid) (numeric) (command "grid wire $$"))))))
+)";
   std::ofstream(scratch / "show.do") << "popup_form probe\n";
   running_program program(server.display, scratch.path(), {"-guidir", scratch.path().string(), "board.dsn", "-do", "show.do"});
   display_connection x(server.display);
@@ -355,14 +362,16 @@ TEST_F(main_window, AFormsOkButtonRunsItsCommand) {
   int width = 0, height = 0;
   const std::vector<uint32_t> shown = x.settled(form, &width, &height);
   expect_picture(shown, width, height, "probe_form.png");
-  ASSERT_TRUE(click(xdotool, server.display, form, kFirstButton[0], kFirstButton[1]));
+  ASSERT_TRUE(run_xdotool(xdotool, server.display, {"type", "--window", std::to_string(form), "25x"}));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  ASSERT_TRUE(click(xdotool, server.display, form, kOkBelowField[0], kOkBelowField[1]));
   for (int i = 0; i < kPatienceSeconds * 10 && x.find("Probe"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(x.find("Probe"), 0u);
   ASSERT_TRUE(click(xdotool, server.display, main, kFileTitle[0], kFileTitle[1]));
   ASSERT_TRUE(click(xdotool, server.display, main, kFileTitle[0] + 10, row_centre(1, 1)));
   ASSERT_TRUE(program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
-  EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"zoom in", "quit -c"}));
+  EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"zoom in", "grid wire 25", "quit -c"}));
 }
 
 // A do file runs in the window and its "quit" ends the run.

@@ -38,6 +38,14 @@ class form_window {
   std::unique_ptr<platform::x11_window> window_;
   std::unique_ptr<platform::canvas> picture_;
   std::vector<button_place> buttons_;
+  struct field_place {
+    int x, y, w, h;
+    ZORWTextField* field;
+  };
+  std::vector<field_place> fields_;
+  // The field that takes what is typed: the one clicked last, else the
+  // first of the form.
+  ZORWTextField* focus_ = nullptr;
 };
 
 std::map<gui_form*, std::unique_ptr<form_window>>& windows() {
@@ -95,7 +103,15 @@ void form_window::draw(ZORWidgetObject* widget, int ox, int oy) {
     set_colour(c, kText);
     c.set_clip(x + 1, y + 1, std::max(w - 2, 1), std::max(h - 2, 1));
     c.text(x + 3, y + 2, t->getValue());
+    if (!focus_) focus_ = t;
+    if (focus_ == t) {
+      // The caret after the text.
+      int tw = 0, th = 0;
+      c.text_size(t->getValue(), &tw, &th);
+      c.line(x + 3 + tw, y + 2, x + 3 + tw, y + h - 3);
+    }
     c.clear_clip();
+    fields_.push_back({x, y, w, h, t});
     return;
   }
   if (auto* l = dynamic_cast<ZORWLabel*>(widget)) {
@@ -110,6 +126,7 @@ void form_window::paint() {
   picture_ = platform::make_image_canvas(window_->width(), window_->height());
   picture_->clear(kFace);
   buttons_.clear();
+  fields_.clear();
   draw(form_->root, 0, 0);
   window_->present(*picture_);
 }
@@ -123,11 +140,30 @@ void form_window::handle(const platform::window_event& e) {
       gui_form_cancel(form_);
       break;
     case platform::window_event::key_press:
-      if (e.key == "Escape") gui_form_cancel(form_);
-      else if (e.key == "Return" || e.key == "KP_Enter") gui_form_default_action(form_);
+      if (e.key == "Escape") {
+        gui_form_cancel(form_);
+      } else if (e.key == "Return" || e.key == "KP_Enter") {
+        gui_form_default_action(form_);
+      } else if (focus_ && (e.key == "BackSpace" || !e.text.empty())) {
+        std::string now = focus_->getValue();
+        if (e.key == "BackSpace") {
+          if (!now.empty()) now.pop_back();
+        } else {
+          now += e.text;
+        }
+        // The field keeps what it may hold and tells its value field.
+        focus_->type(now.c_str());
+        paint();
+      }
       break;
     case platform::window_event::press: {
       if (e.button != 1) break;
+      for (const field_place& f : fields_)
+        if (e.x >= f.x && e.x < f.x + f.w && e.y >= f.y && e.y < f.y + f.h) {
+          focus_ = f.field;
+          paint();
+          return;
+        }
       for (const button_place& b : buttons_) {
         if (e.x < b.x || e.x >= b.x + b.w || e.y < b.y || e.y >= b.y + b.h) continue;
         // What the button runs may take the form, and this window, away.
