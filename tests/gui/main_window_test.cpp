@@ -388,4 +388,23 @@ TEST_F(main_window, RunsTheDoFilesAndEndsOnTheirQuit) {
   EXPECT_EQ(journal.find("Graphics not utilized"), std::string::npos) << journal;
 }
 
+// A display named but not there: the run is a batch run as without one.
+TEST(UnreachableDisplay, LeavesTheRunInBatch) {
+  if (!fs::exists(kBoard)) GTEST_SKIP() << "no board at " << kBoard;
+  const temp_folder scratch("kv_no_display_");
+  fs::copy_file(kBoard, scratch / "board.dsn");
+  std::ofstream(scratch / "run.do") << "write wire out.w\n";
+  // A display number whose server is not running.
+  int n = 260;
+  while (n < 400 && (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock")))
+    ++n;
+  running_program program(":" + std::to_string(n), scratch.path(), {"board.dsn", "-do", "run.do"});
+  ASSERT_GT(program.pid, 0);
+  // Standard input is empty: the batch loop reads its end as "quit".
+  ASSERT_TRUE(program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
+  EXPECT_TRUE(WIFEXITED(program.status) && WEXITSTATUS(program.status) == 0) << read_text(scratch / "output.txt");
+  EXPECT_TRUE(fs::exists(scratch / "out.w"));
+  EXPECT_NE(journal_text(scratch.path()).find("Graphics not utilized"), std::string::npos);
+}
+
 }  // namespace

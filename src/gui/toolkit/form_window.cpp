@@ -53,6 +53,13 @@ std::map<gui_form*, std::unique_ptr<form_window>>& windows() {
   return *w;
 }
 
+// The window whose event is being handled, none between events.
+form_window* handling = nullptr;
+struct handling_mark {
+  explicit handling_mark(form_window* w) { handling = w; }
+  ~handling_mark() { handling = nullptr; }
+};
+
 // Where each form's window was put, by form name.
 std::map<std::string, std::pair<int, int>>& last_places() {
   static auto* p = new std::map<std::string, std::pair<int, int>>;
@@ -211,8 +218,11 @@ void open_form_window(gui_form* form) {
 void close_form_window(gui_form* form) {
   auto it = windows().find(form);
   if (it == windows().end()) return;
-  closed().push_back(std::move(it->second));
+  std::unique_ptr<form_window> going = std::move(it->second);
   windows().erase(it);
+  // A window whose own event took its form away goes once that handling
+  // is over; any other goes at once.
+  if (handling == going.get()) closed().push_back(std::move(going));
 }
 
 std::vector<int> form_window_connections() {
@@ -230,7 +240,10 @@ bool pump_form_windows() {
       platform::window_event e;
       if (!window->window().next_event(&e, false)) continue;
       // The event may close this very window: the walk starts again.
-      window->handle(e);
+      {
+        const handling_mark mark(window.get());
+        window->handle(e);
+      }
       handled = any = true;
       break;
     }
