@@ -342,6 +342,28 @@ TEST_F(window_run, TheFileMenuQuits) {
   EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"quit -c"}));
 }
 
+// Made smaller, the window lays its bars out for the new size and draws
+// the board again in the canvas between them.
+TEST_F(window_run, AResizedWindowLaysItsBarsOutAgain) {
+  ASSERT_TRUE(run_xdotool(xdotool, server.display, {"windowsize", std::to_string(w), "640", "480"}));
+  for (int i = 0; i < kPatienceSeconds * 10 && width != 640; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    shown = x->settled(w, &width, &height);
+  }
+  ASSERT_EQ(width, 640);
+  ASSERT_EQ(height, 480);
+  auto at = [&](int px, int py) { return shown[static_cast<size_t>(py) * width + px]; };
+  constexpr uint32_t kFace = 0xD4D0C8;
+  // The bars' faces at the top and at the new foot; the canvas between
+  // shows the board.
+  EXPECT_EQ(at(width - 5, 5), kFace);
+  EXPECT_EQ(at(width / 2, height - 5), kFace);
+  size_t drawn = 0;
+  for (int py = kMenuBar; py < height - kMenuBar; ++py)
+    for (int px = 0; px < width; ++px) drawn += at(px, py) != 0 && at(px, py) != kFace;
+  EXPECT_GT(drawn, 1000u);
+}
+
 // A form of the user's, popped up by a do file: what is typed reaches its
 // numeric field as far as a number may hold it, and its OK button runs the
 // form's command and then the field's, journalled, and takes the form down.
