@@ -9,6 +9,14 @@
 
 namespace platform {
 
+namespace {
+
+// A request the server refuses (a window that went away under a late
+// event, say) must not end the run, as Xlib's own handler would.
+int ignore_protocol_error(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
 std::unique_ptr<x11_window> x11_window::open(const std::string& display, int width, int height,
                                              const std::string& title, std::string* error, bool resizable) {
   Display* d = XOpenDisplay(display.empty() ? nullptr : display.c_str());
@@ -16,6 +24,7 @@ std::unique_ptr<x11_window> x11_window::open(const std::string& display, int wid
     if (error) *error = "cannot open display";
     return nullptr;
   }
+  XSetErrorHandler(ignore_protocol_error);
   std::unique_ptr<x11_window> w(new x11_window);
   w->display_ = d;
   w->w_ = width, w->h_ = height;

@@ -189,7 +189,15 @@ void ZORWMainFrame::openPulldown(int title) {
   const int h = row_tops_.back() + 2;
   pulldown_ = platform::make_image_canvas(w, h);
   pulldown_x_ = titles_[static_cast<size_t>(title)].x;
+  hot_row_ = -1;
+  paintPulldown();
+  paint();
+}
+
+void ZORWMainFrame::paintPulldown() {
   platform::canvas& c = *pulldown_;
+  const native_menu* menu = titles_[static_cast<size_t>(open_title_)].menu;
+  const int w = c.width(), h = c.height();
   c.clear(kFace);
   edge(c, 0, 0, w, h, false);
   for (size_t i = 0; i < menu->entries.size(); ++i) {
@@ -202,9 +210,32 @@ void ZORWMainFrame::openPulldown(int title) {
       c.line(2, top + 4, w - 3, top + 4);
       continue;
     }
-    draw_label(c, 2 * kPad, top + 3, e.label, e.enabled ? kText : kDisabledText);
+    // The entry under the mouse, when it can be chosen, stands out.
+    const bool hot = static_cast<int>(i) == hot_row_ && e.kind == native_menu::item && e.enabled;
+    if (hot) {
+      set_colour(c, kChosen);
+      c.rect(2, top, w - 4, row_tops_[i + 1] - top, true);
+    }
+    draw_label(c, 2 * kPad, top + 3, e.label, hot ? kChosenText : e.enabled ? kText : kDisabledText);
   }
-  paint();
+}
+
+void ZORWMainFrame::onMotion(int x, int y) {
+  if (open_title_ < 0) return;
+  if (y < kMenuBarHeight) {
+    // Along the bar an open menu follows the mouse to the next title.
+    for (size_t i = 0; i < titles_.size(); ++i)
+      if (x >= titles_[i].x && x < titles_[i].x + titles_[i].w && static_cast<int>(i) != open_title_) {
+        openPulldown(static_cast<int>(i));
+        return;
+      }
+    return;
+  }
+  const int row = pulldownRowAt(x, y);
+  if (row == hot_row_) return;
+  hot_row_ = row;
+  paintPulldown();
+  window_->present_at(*pulldown_, pulldown_x_, kMenuBarHeight);
 }
 
 void ZORWMainFrame::closePulldown() {
@@ -276,6 +307,9 @@ void ZORWMainFrame::handle(const platform::window_event& e) {
       presentCanvas();
       break;
     }
+    case platform::window_event::motion:
+      onMotion(e.x, e.y);
+      break;
     case platform::window_event::key_press:
       if (e.key == "Escape") closePulldown();
       break;

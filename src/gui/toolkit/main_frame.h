@@ -69,6 +69,8 @@ class ZORWMainFrame : public ZORWidgetObject {
   void paintStatusBar();
   void openPulldown(int title);
   void closePulldown();
+  void paintPulldown();
+  void onMotion(int x, int y);
   // The entry of the open pull-down under the point, -1 when none.
   int pulldownRowAt(int x, int y) const;
 
@@ -83,5 +85,6 @@ class ZORWMainFrame : public ZORWidgetObject {
   std::vector<title_box> titles_;
   int open_title_ = -1;
   int pulldown_x_ = 0;
+  int hot_row_ = -1;
   std::vector<int> row_tops_;  // one more than the rows: the bottom
 };
