@@ -267,6 +267,7 @@ constexpr int kOkBelowField[2] = {50, 58};
 
 // The program started on the board, its main window found and drawn.
 struct window_run : main_window {
+  virtual std::vector<std::string> arguments() const { return {"board.dsn"}; }
   std::unique_ptr<running_program> program;
   std::unique_ptr<display_connection> x;
   Window w = 0;
@@ -276,7 +277,7 @@ struct window_run : main_window {
     main_window::SetUp();
     if (IsSkipped()) return;
     if (xdotool.empty()) GTEST_SKIP() << "no xdotool to choose menu entries";
-    program = std::make_unique<running_program>(server.display, scratch.path(), std::vector<std::string>{"board.dsn"});
+    program = std::make_unique<running_program>(server.display, scratch.path(), arguments());
     ASSERT_GT(program->pid, 0);
     x = std::make_unique<display_connection>(server.display);
     ASSERT_TRUE(x->d);
@@ -332,6 +333,19 @@ TEST_F(window_run, ShowsTheBoardAndJournalsTheCloseRequestAndTheMenuChoices) {
   // -c", so that a replay asks first.
   EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"quit -c", "zoom in", "quit -c", "quit -c"}))
       << read_text(scratch / "output.txt");
+}
+
+// The colour map written and read back gives the same colours: the
+// window shows what it shows without the two.
+struct colour_map_run : window_run {
+  colour_map_run() { std::ofstream(scratch / "colours.do") << "write colormap\nread colormap color.std\n"; }
+  std::vector<std::string> arguments() const override { return {"board.dsn", "-do", "colours.do"}; }
+};
+
+TEST_F(colour_map_run, TheColourMapReadBackLeavesThePictureAsItWas) {
+  ASSERT_TRUE(fs::exists(scratch / "color.std")) << read_text(scratch / "output.txt");
+  EXPECT_EQ(read_text(scratch / "color.std").rfind("(colors", 0), 0u);
+  expect_picture(shown, width, height, "main_window.png");
 }
 
 // File > Quit quits at once.
