@@ -108,11 +108,6 @@ bool x11_window::present_at(canvas& c, int x, int y) {
   return true;
 }
 
-void x11_window::set_title(const std::string& title) {
-  XStoreName(display_, window_, title.c_str());
-  XFlush(display_);
-}
-
 void x11_window::move_to(int x, int y) {
   XMoveWindow(display_, window_, x, y);
   XSync(display_, False);

@@ -46,7 +46,6 @@ class x11_window {
   bool present(canvas& c);
   // The same for a picture placed with its top left corner at (x, y).
   bool present_at(canvas& c, int x, int y);
-  void set_title(const std::string& title);
   // Puts the window's top left corner at the point of the screen.
   void move_to(int x, int y);
   // Where the mouse is on the screen, and how large the screen is.

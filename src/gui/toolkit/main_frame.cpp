@@ -62,19 +62,8 @@ ZORWMainFrame::~ZORWMainFrame() {
   if (view_canvas() == view_.get()) attach_view_canvas(nullptr);
 }
 
-void ZORWMainFrame::setTitle(const std::string& title) { window_->set_title(title); }
 std::string ZORWMainFrame::displayName() const { return window_->display_name(); }
-int ZORWMainFrame::width() const { return window_->width(); }
-int ZORWMainFrame::height() const { return window_->height(); }
 int ZORWMainFrame::connection() const { return window_->connection(); }
-
-void ZORWMainFrame::setStatusText(int pane, const std::string& text) {
-  if (pane < 0 || pane >= kStatusPanes || status_text_[pane] == text) return;
-  status_text_[pane] = text;
-  if (!status_) return;
-  paintStatusBar();
-  window_->present_at(*status_, 0, window_->height() - kStatusBarHeight);
-}
 
 void ZORWMainFrame::relayout() {
   const int w = std::max(window_->width(), 1), h = window_->height();

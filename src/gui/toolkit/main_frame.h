@@ -30,13 +30,9 @@ class ZORWMainFrame : public ZORWidgetObject {
 
   // The menu bar widget that the menu definitions are read into.
   ZORWMenuEx* menubar() { return &menubar_; }
-  void setTitle(const std::string& title);
   std::string displayName() const;
-  int width() const;
-  int height() const;
   // The connection to the display, to wait on.
   int connection() const;
-  void setStatusText(int pane, const std::string& text);
   // The canvas the design view draws on.
   platform::canvas* drawingCanvas() { return view_.get(); }
 
