@@ -317,10 +317,11 @@ TEST_F(window_run, ShowsTheBoardAndJournalsTheCloseRequestAndTheMenuChoices) {
   EXPECT_EQ(x->find("Quit"), 0u);
   EXPECT_FALSE(program->ended_within(0));
 
-  // View > Zoom In from the menu bar.
+  // View > Zoom In from the menu bar: the canvas shows the board larger.
   choose(w, kViewTitle[0], kViewTitle[1]);
   choose(w, kViewTitle[0] + 10, row_centre(1, 0));
   std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_GT(differing_share(x->settled(w, &width, &height), shown), 0.01);
   // Asked again, the form's Quit button ends the run.
   x->request_close(w);
   form = x->wait_for("Quit", *program);
