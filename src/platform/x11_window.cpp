@@ -86,7 +86,10 @@ bool x11_window::present_at(canvas& c, int x, int y) {
                                static_cast<unsigned>(w), static_cast<unsigned>(h), 32,
                                cairo_image_surface_get_stride(picture));
     if (img) {
-      img->byte_order = LSBFirst;
+      // The picture holds each pixel as a 32-bit word in this machine's
+      // own order.
+      const uint32_t probe = 1;
+      img->byte_order = *reinterpret_cast<const unsigned char*>(&probe) == 1 ? LSBFirst : MSBFirst;
       XPutImage(d, window_, DefaultGC(d, screen), img, 0, 0, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h));
       img->data = nullptr;  // the picture's, not the image's
       XDestroyImage(img);
