@@ -116,6 +116,12 @@ void x11_window::move_to(int x, int y) {
   XSync(display_, False);
 }
 
+void x11_window::position_on_screen(int* x, int* y) const {
+  Window child = 0;
+  *x = *y = 0;
+  XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, x, y, &child);
+}
+
 void x11_window::pointer_on_screen(int* x, int* y) const {
   Window root = 0, child = 0;
   int wx = 0, wy = 0;

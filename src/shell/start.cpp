@@ -25,6 +25,7 @@
 #include "runtime/strings.h"
 #include "runtime/termination.h"
 #include "runtime/work_files.h"
+#include "shell/app.h"
 #include "shell/command_step.h"
 #include "shell/command_table.h"
 #include "shell/do_files.h"
@@ -145,7 +146,10 @@ void select_main_loop() {
 void load_initial_design() {
   // Where a display can be reached the main window opens before the load,
   // so that the journal and the load know that the run has graphics.
-  if (graphics_level < 0 && init_toolkit(main_window_title())) graphics_level = 1;
+  if (graphics_level < 0) {
+    const frame_geometry where{geometry.kind, geometry.left, geometry.top, geometry.right, geometry.bottom};
+    if (init_toolkit(main_window_title(), where)) graphics_level = 1;
+  }
   if (!startup.no_journal) open_journal();
   set_unit_var("INCH");
   set_design_info_vars();

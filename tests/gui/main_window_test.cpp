@@ -63,8 +63,11 @@ struct running_program {
     argv.push_back(nullptr);
     std::vector<std::string> env_text;
     for (char** e = environ; *e; ++e)
-      if (std::strncmp(*e, "DISPLAY=", 8) != 0) env_text.emplace_back(*e);
+      if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0)
+        env_text.emplace_back(*e);
     env_text.push_back("DISPLAY=" + display);
+    // The profile the run reads and writes is the test's own.
+    env_text.push_back("XDG_CONFIG_HOME=" + folder.string());
     std::vector<char*> env;
     for (std::string& e : env_text) env.push_back(e.data());
     env.push_back(nullptr);
@@ -152,6 +155,16 @@ struct display_connection {
       last = std::move(now);
     }
     return last;
+  }
+  // The window's rectangle on the screen, as "left,top right,bottom".
+  std::string rectangle(Window w) const {
+    XWindowAttributes a;
+    XGetWindowAttributes(d, w, &a);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+    return std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(x + a.width) + "," +
+           std::to_string(y + a.height);
   }
   // The centre of the window on the screen.
   void centre(Window w, int* x, int* y) const {
@@ -377,6 +390,38 @@ TEST_F(window_run, AResizedWindowLaysItsBarsOutAgain) {
   for (int py = kMenuBar; py < height - kMenuBar; ++py)
     for (int px = 0; px < width; ++px) drawn += at(px, py) != 0 && at(px, py) != kFace;
   EXPECT_GT(drawn, 1000u);
+}
+
+// The main window comes back where the last run left it; a place given
+// with -geom is taken for this run alone.
+TEST_F(main_window, TheWindowTakesItsPlaceFromTheProfileOrFromTheSwitch) {
+  if (xdotool.empty()) GTEST_SKIP() << "no xdotool to choose menu entries";
+  const fs::path profile = scratch / "kestrove" / "KESTROVE-15.0.ini";
+  struct placing {
+    std::vector<std::string> args;
+    const char* shown;
+    const char* kept;  // the profile's rectangle afterwards
+  };
+  const placing cases[] = {
+      {{"board.dsn"}, "30,40 670,520", "30,40 670,520"},
+      {{"-geom", "500x400+5+6", "board.dsn"}, "5,6 505,406", "30,40 670,520"},
+  };
+  fs::create_directories(profile.parent_path());
+  std::ofstream(profile) << "[MainWindow]\ngeometry=670,520 30,40\n";
+  for (const placing& c : cases) {
+    running_program program(server.display, scratch.path(), c.args);
+    display_connection x(server.display);
+    ASSERT_TRUE(x.d);
+    const Window w = x.wait_for("kestrove V", program);
+    ASSERT_NE(w, 0u) << read_text(scratch / "output.txt");
+    int width = 0, height = 0;
+    x.settled(w, &width, &height);
+    EXPECT_EQ(x.rectangle(w), c.shown);
+    ASSERT_TRUE(click(xdotool, server.display, w, kFileTitle[0], kFileTitle[1]));
+    ASSERT_TRUE(click(xdotool, server.display, w, kFileTitle[0] + 10, row_centre(1, 1)));
+    ASSERT_TRUE(program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
+    EXPECT_NE(read_text(profile).find(std::string("geometry=") + c.kept), std::string::npos) << read_text(profile);
+  }
 }
 
 // A form of the user's, popped up by a do file: what is typed reaches its

@@ -45,9 +45,11 @@ int label_width(platform::canvas& c, const std::string& label) {
 }  // namespace
 
 std::unique_ptr<ZORWMainFrame> ZORWMainFrame::open(const std::string& display, const std::string& title,
-                                                   std::string* error) {
-  std::unique_ptr<platform::x11_window> window =
-      platform::x11_window::open(display, kWidth, kHeight, title, error, true);
+                                                   std::string* error, int width, int height) {
+  // Never smaller than the bars need.
+  const int w = width > 0 ? std::max(width, 100) : kWidth;
+  const int h = height > 0 ? std::max(height, kMenuBarHeight + kStatusBarHeight + 20) : kHeight;
+  std::unique_ptr<platform::x11_window> window = platform::x11_window::open(display, w, h, title, error, true);
   if (!window) return nullptr;
   std::unique_ptr<ZORWMainFrame> frame(new ZORWMainFrame);
   frame->window_ = std::move(window);
@@ -63,6 +65,14 @@ ZORWMainFrame::~ZORWMainFrame() {
 }
 
 std::string ZORWMainFrame::displayName() const { return window_->display_name(); }
+
+void ZORWMainFrame::moveTo(int x, int y) { window_->move_to(x, y); }
+
+void ZORWMainFrame::rectangle(int* left, int* top, int* right, int* bottom) const {
+  window_->position_on_screen(left, top);
+  *right = *left + window_->width();
+  *bottom = *top + window_->height();
+}
 int ZORWMainFrame::connection() const { return window_->connection(); }
 
 void ZORWMainFrame::relayout() {

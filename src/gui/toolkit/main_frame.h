@@ -21,16 +21,20 @@ struct window_event;
 
 class ZORWMainFrame : public ZORWidgetObject {
  public:
-  // The frame on the display (the DISPLAY variable when empty), shown;
-  // none, with the reason in *error, when the display cannot be opened.
+  // The frame on the display (the DISPLAY variable when empty), shown, of
+  // the size (its own when 0); none, with the reason in *error, when the
+  // display cannot be opened.
   static std::unique_ptr<ZORWMainFrame> open(const std::string& display, const std::string& title,
-                                             std::string* error);
+                                             std::string* error, int width = 0, int height = 0);
   ~ZORWMainFrame() override;
   const char* className() const override { return "ZORWMainFrame"; }
 
   // The menu bar widget that the menu definitions are read into.
   ZORWMenuEx* menubar() { return &menubar_; }
   std::string displayName() const;
+  void moveTo(int x, int y);
+  // The frame's rectangle on the screen.
+  void rectangle(int* left, int* top, int* right, int* bottom) const;
   // The connection to the display, to wait on.
   int connection() const;
   // The canvas the design view draws on.

@@ -2,7 +2,9 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 #include <memory>
@@ -11,9 +13,12 @@
 #include "gui/toolkit/main_frame.h"
 #include "gui/toolkit/menu_widgets.h"
 #include "platform/canvas.h"
+#include "platform/profile.h"
 #include "runtime/config_sources.h"
 
 namespace {
+
+frame_geometry placed;
 
 std::unique_ptr<ZORWMainFrame>& frame() {
   static auto* f = new std::unique_ptr<ZORWMainFrame>;
@@ -69,11 +74,27 @@ void scan_menu_switches(int* count, char** args) {
   args[out] = nullptr;
 }
 
-bool init_toolkit(const std::string& title) {
+// The rectangle "left,top right,bottom" of the profile, normalised; false
+// unless it holds four numbers.
+bool profile_rectangle(frame_geometry* out) {
+  const std::string text = profile_get_string("MainWindow", "geometry", "");
+  int a = 0, b = 0, c = 0, d = 0;
+  if (std::sscanf(text.c_str(), "%d,%d %d,%d", &a, &b, &c, &d) != 4) return false;
+  out->left = std::min(a, c), out->right = std::max(a, c);
+  out->top = std::min(b, d), out->bottom = std::max(b, d);
+  return out->right > out->left && out->bottom > out->top;
+}
+
+bool init_toolkit(const std::string& title, const frame_geometry& where) {
   if (frame()) return true;
+  placed = where;
+  frame_geometry rect = where;
+  if (where.kind == 0 && profile_rectangle(&rect)) rect.kind = 3;
   std::string error;
-  frame() = ZORWMainFrame::open("", title, &error);
+  frame() = ZORWMainFrame::open("", title, &error, rect.kind & 2 ? rect.right - rect.left : 0,
+                                rect.kind & 2 ? rect.bottom - rect.top : 0);
   if (!frame()) return false;
+  if (rect.kind & 1) frame()->moveTo(rect.left, rect.top);
   register_own_definition(menubar_source_name(), kMenubar);
   register_own_definition("quit", kQuitForm);
   register_own_definition("save_quit", kSaveQuitForm);
@@ -91,6 +112,14 @@ ZORWMainFrame* get_main_frame() { return frame().get(); }
 void toolkit_shutdown() {
   if (!frame()) return;
   close_all_form_windows();
+  if (placed.kind == 0) {
+    // For the next run, in the format the profile keeps.
+    int left = 0, top = 0, right = 0, bottom = 0;
+    frame()->rectangle(&left, &top, &right, &bottom);
+    char text[64];
+    std::snprintf(text, sizeof text, "%d,%d %d,%d", left, top, right, bottom);
+    profile_write_string("MainWindow", "geometry", text);
+  }
   frame().reset();
   platform::release_drawing_caches();
 }

@@ -11,15 +11,24 @@ class ZORWMainFrame;
 // lowered to match); the value names the menu file.
 void scan_menu_switches(int* count, char** args);
 
+// Where the main frame goes: the -geom switch's rectangle (kind 1 the
+// position, 2 the size, 3 both), or, with kind 0, the rectangle kept in the
+// profile from the last run.
+struct frame_geometry {
+  int kind = 0;
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
 // Opens the main frame on the display of the DISPLAY variable with its menu
 // bar and shows it; false, and nothing opened, when no display can be
 // reached.
-bool init_toolkit(const std::string& title);
+bool init_toolkit(const std::string& title, const frame_geometry& where);
 // Draws the loaded design in the main frame.
 void realize_main_window();
 // The main frame, or none without one.
 ZORWMainFrame* get_main_frame();
-// Closes the main frame and lets the drawing library free its caches.
+// Closes the main frame (its rectangle kept in the profile when it came
+// from there) and lets the drawing library free its caches.
 void toolkit_shutdown();
 
 // True when an event waits.
