@@ -69,6 +69,10 @@ bool write_canvas_png(canvas& c, const std::string& path, std::string* error);
 // Reads a PNG file into 0xRRGGBB pixels; false when it cannot be read.
 bool read_png_pixels(const std::string& path, int* width, int* height, std::vector<uint32_t>* out);
 
+// Lets the drawing library free what it keeps between pictures (its fonts),
+// for a run that ends once its pictures are gone.
+void release_drawing_caches();
+
 // The recording back end: every operation is kept as a line of text, text
 // is measured at fixed metrics, and points, lines, rectangles, circles and
 // polygons are also set in a pixel buffer (text is not).

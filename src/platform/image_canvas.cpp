@@ -1,4 +1,5 @@
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -324,6 +325,11 @@ bool read_png_pixels(const std::string& path, int* width, int* height, std::vect
   *width = w, *height = h;
   *out = plain.pixels();
   return true;
+}
+
+void release_drawing_caches() {
+  cairo_debug_reset_static_data();
+  FcFini();
 }
 
 }  // namespace platform

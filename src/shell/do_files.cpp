@@ -4,18 +4,26 @@
 #include <cstring>
 #include <string>
 
+#include "database/net.h"
 #include "runtime/controls.h"
 #include "gui/draw/repaint.h"
+#include "gui/toolkit/toolkit_start.h"
 #include "messaging/board_link.h"
 #include "place/model/place_reports.h"
+#include "database/net.h"
 #include "runtime/messages.h"
+#include "database/net.h"
 #include "runtime/paths.h"
+#include "database/net.h"
 #include "runtime/termination.h"
+#include "database/net.h"
 #include "runtime/token_reader.h"
+#include "database/net.h"
 #include "runtime/work_files.h"
 #include "shell/command_step.h"
 #include "shell/journal.h"
 #include "shell/route_status.h"
+#include "database/net.h"
 #include "runtime/shell_state.h"
 #include "undo/undo_commands.h"
 
@@ -129,8 +137,8 @@ void unwind_do_files() {
 
 int cmd_quit(bool ask_first) {
   if (ask_first && graphics_level > 0) {
-    // Stand-in until the GUI brings the save-before-quit forms.
-    return 0;
+    // The forms ask; their buttons issue "quit".
+    return run_command(design_modified_flag ? "popup_form save_quit" : "popup_form quit");
   }
   quit_run(0);
 }
@@ -178,6 +186,7 @@ void dispatch_pending_events() {
   const bool saved = pause_mode;
   pause_mode = true;
   skmps_process_events();
+  gui_flush_messages();
   pause_mode = saved;
   end_undo_neutral_group();
 }

@@ -25,6 +25,7 @@
 #include "runtime/strings.h"
 #include "runtime/termination.h"
 #include "runtime/work_files.h"
+#include "shell/app.h"
 #include "shell/command_step.h"
 #include "shell/command_table.h"
 #include "shell/do_files.h"
@@ -32,6 +33,8 @@
 #include "runtime/shell_state.h"
 #include "shell/route_status.h"
 #include "database/session/switches.h"
+#include "gui/toolkit/main_frame.h"
+#include "gui/toolkit/toolkit_start.h"
 #include "messaging/board_link.h"
 #include "messaging/messaging.h"
 #include "undo/undo_stack.h"
@@ -101,6 +104,13 @@ void finish_startup() {
   if (rule_kind_marks.design == 0 && rule_kind_marks.command == 0) emit_message("trulRulesNotRead");
 }
 
+namespace {
+// The program, its version and the design.
+std::string main_window_title() {
+  return std::string(program_name()) + " V" + product_version() + " " + design_path();
+}
+}  // namespace
+
 void select_main_loop() {
   if (startup.no_repaint) set_ctrl_value("no_repaint", 1);
   set_repaint_mode(std::max(get_ctrl_value("no_repaint"), 0));
@@ -111,7 +121,15 @@ void select_main_loop() {
     // Stand-in until the GUI shell reads the user's key file ("%s/keys" in
     // the home directory) and starts the start-up timer of the main window;
     // -noinit keeps the key file unread (startup.no_init).
-    return;
+    realize_main_window();
+    try {
+      finish_startup();
+      get_main_frame()->presentCanvas();
+      run_main_window();
+    } catch (...) {
+      toolkit_shutdown();
+      throw;
+    }
   }
   batch_mode = true;
   finish_startup();
@@ -126,6 +144,12 @@ void select_main_loop() {
 }
 
 void load_initial_design() {
+  // Where a display can be reached the main window opens before the load,
+  // so that the journal and the load know that the run has graphics.
+  if (graphics_level < 0) {
+    const frame_geometry where{geometry.kind, geometry.left, geometry.top, geometry.right, geometry.bottom};
+    if (init_toolkit(main_window_title(), where)) graphics_level = 1;
+  }
   if (!startup.no_journal) open_journal();
   set_unit_var("INCH");
   set_design_info_vars();
@@ -210,6 +234,7 @@ int zor_start(std::vector<std::string> args) {
   argv.push_back(nullptr);
   int argc = static_cast<int>(argv.size()) - 1;
   ulib_init(argc, argv.data(), execute_command_string, "main_window", "msg_txt", "menubar");
+  scan_menu_switches(&argc, argv.data());
   std::vector<std::string> rest;
   for (int i = 1; i < argc; ++i) rest.push_back(argv[static_cast<size_t>(i)]);
   args = rest;

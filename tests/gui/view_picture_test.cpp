@@ -6,15 +6,10 @@
 // board shows which vias get a ring.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
@@ -22,7 +17,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "database/design.h"
@@ -47,9 +41,9 @@
 #include "support/design_text.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
+#include "own_xvfb.h"
+#include "pictures.h"
 #include "view_fixture.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -91,58 +85,6 @@ double distance_to_segment(int32_t x, int32_t y, const shape_typ* p) {
   const double t = len2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / len2, 0.0, 1.0) : 0.0;
   return std::hypot(x - ax - t * dx, y - ay - t * dy);
 }
-
-double differing_share(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
-  if (a.size() != b.size() || a.empty()) return 1.0;
-  size_t differ = 0;
-  for (size_t k = 0; k < a.size(); ++k) differ += a[k] != b[k];
-  return static_cast<double>(differ) / static_cast<double>(a.size());
-}
-
-// An Xvfb of our own on a display number nobody uses; stopped by its pid.
-struct own_xvfb {
-  pid_t pid = -1;
-  std::string display;
-  own_xvfb() {
-    const fs::path xvfb = find_on_path("Xvfb");
-    if (xvfb.empty()) return;
-    for (int n = 197; n < 260 && display.empty(); ++n) {
-      const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-      const std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
-      if (fs::exists(lock) || fs::exists(sock)) continue;
-      const std::string d = ":" + std::to_string(n);
-      std::vector<std::string> words = {xvfb.string(), d, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
-      std::vector<char*> argv;
-      for (std::string& w : words) argv.push_back(w.data());
-      argv.push_back(nullptr);
-      posix_spawn_file_actions_t actions;
-      posix_spawn_file_actions_init(&actions);
-      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-      posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-      pid_t child = -1;
-      const int rc = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-      posix_spawn_file_actions_destroy(&actions);
-      if (rc != 0) return;
-      // The server is up when its socket is there.
-      int status = 0;
-      bool ended = false;
-      for (int wait = 0; wait < 200 && !fs::exists(sock) && !ended; ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ended = waitpid(child, &status, WNOHANG) == child;
-      }
-      if (ended) continue;  // lost the number to another server
-      pid = child;
-      if (fs::exists(sock)) display = d;
-      return;
-    }
-  }
-  ~own_xvfb() {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }
-};
 
 struct routed_board : ::testing::Test {
   design_builder db{0};

@@ -51,6 +51,11 @@ int main(int argc, char** argv) {
   std::optional<working_folder_setting> working;
   if (!by_test || !*by_test) working.emplace(own_working.path());
   ::setenv(kStartedByTest, "1", 1);
+  // The program opens its window wherever a display is reachable; a test
+  // runs it as in batch, in its own process and in the programs it starts,
+  // whatever display the machine has.  A test that shows a window starts a
+  // server of its own and names it.
+  ::unsetenv("DISPLAY");
   install_floor_hooks();
   register_builtin_definition("msg_txt", builtin_message_catalogue);
   if (load_message_file() != 0) return 2;

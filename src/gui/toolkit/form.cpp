@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "gui/toolkit/command_template.h"
+#include "gui/toolkit/form_window.h"
 #include "gui/toolkit/gui_tests.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -136,6 +137,7 @@ std::optional<int> ZORWFormField::runCommand(const char* own) {
 }
 
 gui_form::~gui_form() {
+  close_form_window(this);
   // The widgets go first: their destroyed callbacks may still read fields.
   shell.reset();
   for (ZORWFormField* f : fields) delete f;
@@ -330,10 +332,10 @@ int gui_popup_form(const char* name, int mode) {
   if (!form) form = read_for_command(name, mode);
   if (!form) return 1;
   if (mode == 1) form->state &= ~FORM_MODAL;
-  // Stand-in until the platform layer shows windows: the form is built and
-  // laid out and counts as up, but nothing is drawn.
   if (form->shell) form->shell->relayout(1);
   form->state |= FORM_UP;
+  // With the main window up the form gets a window of its own.
+  open_form_window(form);
   note_form_shown(form);
   return 0;
 }

@@ -20,9 +20,7 @@ constexpr char kRepeatWord[] = "repeat_last_menu";
 void gui_display::gui_set_menu(const char* name) { menu() = name ? name : ""; }
 const char* gui_current_menu() { return menu().empty() ? nullptr : menu().c_str(); }
 
-// Stand-in until the GUI's menu-choice fields run their commands: they hand
-// each expanded command here.  Nothing in the program calls this yet, so no
-// choice is remembered and "repeat_last_menu" does nothing.
+// A menu entry hands each expanded command it runs here.
 void remember_menu_command(const char* line) {
   if (!line || !*line) return;
   const char* p = line + std::strspn(line, " \t");

@@ -1,0 +1,264 @@
+#include "gui/toolkit/form_window.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "gui/toolkit/control_paint.h"
+#include "gui/toolkit/form.h"
+#include "gui/toolkit/leaves.h"
+#include "gui/toolkit/main_frame.h"
+#include "gui/toolkit/toolkit_start.h"
+#include "platform/canvas.h"
+#include "platform/x11_window.h"
+
+namespace {
+
+using namespace control_paint;
+
+// A button of the form and where it lies in the window.
+struct button_place {
+  int x, y, w, h;
+  ZORWPushButton* button;
+  ZORWActionArea* area;  // the area that binds it, or none
+  int index;
+};
+
+class form_window {
+ public:
+  form_window(gui_form* form, std::unique_ptr<platform::x11_window> window)
+      : form_(form), window_(std::move(window)) {}
+  platform::x11_window& window() { return *window_; }
+  void paint();
+  void handle(const platform::window_event& e);
+
+ private:
+  void draw(ZORWidgetObject* w, int ox, int oy);
+  gui_form* form_;
+  std::unique_ptr<platform::x11_window> window_;
+  std::unique_ptr<platform::canvas> picture_;
+  std::vector<button_place> buttons_;
+  struct field_place {
+    int x, y, w, h;
+    ZORWTextField* field;
+  };
+  std::vector<field_place> fields_;
+  // The field that takes what is typed: the one clicked last, else the
+  // first of the form.
+  ZORWTextField* focus_ = nullptr;
+};
+
+std::map<gui_form*, std::unique_ptr<form_window>>& windows() {
+  static auto* w = new std::map<gui_form*, std::unique_ptr<form_window>>;
+  return *w;
+}
+
+// The window whose event is being handled, none between events.
+form_window* handling = nullptr;
+struct handling_mark {
+  explicit handling_mark(form_window* w) { handling = w; }
+  ~handling_mark() { handling = nullptr; }
+};
+
+// Where each form's window was put, by form name.
+std::map<std::string, std::pair<int, int>>& last_places() {
+  static auto* p = new std::map<std::string, std::pair<int, int>>;
+  return *p;
+}
+
+// Windows whose form went while one of their own events was handled: they
+// go once that handling is over.
+std::vector<std::unique_ptr<form_window>>& closed() {
+  static auto* c = new std::vector<std::unique_ptr<form_window>>;
+  return *c;
+}
+
+void form_window::draw(ZORWidgetObject* widget, int ox, int oy) {
+  ZORWFormObject* f = widget->asWidget();
+  if (!f || !f->managed) return;
+  platform::canvas& c = *picture_;
+  const int x = ox + f->x + f->leftMargin, y = oy + f->y + f->topMargin;
+  const int w = f->width - f->leftMargin - f->rightMargin, h = f->height - f->topMargin - f->bottomMargin;
+  if (auto* area = dynamic_cast<ZORWActionArea*>(widget)) {
+    for (int i = 0; i < area->count(); ++i) {
+      ZORWPushButton* b = area->button(i);
+      const int bx = ox + f->x + b->x + b->leftMargin, by = oy + f->y + b->y + b->topMargin;
+      const int bw = b->width - b->leftMargin - b->rightMargin, bh = b->height - b->topMargin - b->bottomMargin;
+      edge(c, bx, by, bw, bh, false);
+      centred_text(c, bx, by, bw, bh, b->getLabel() ? b->getLabel() : "");
+      buttons_.push_back({bx, by, bw, bh, b, area, i});
+    }
+    return;
+  }
+  if (auto* b = dynamic_cast<ZORWPushButton*>(widget)) {
+    edge(c, x, y, w, h, false);
+    centred_text(c, x, y, w, h, b->getLabel() ? b->getLabel() : "");
+    buttons_.push_back({x, y, w, h, b, nullptr, 0});
+    return;
+  }
+  if (dynamic_cast<ZORWSeparator*>(widget)) {
+    set_colour(c, kShadow);
+    c.line(x, y + h / 2, x + w - 1, y + h / 2);
+    set_colour(c, kHighlight);
+    c.line(x, y + h / 2 + 1, x + w - 1, y + h / 2 + 1);
+    return;
+  }
+  if (auto* t = dynamic_cast<ZORWTextField*>(widget)) {
+    set_colour(c, kField);
+    c.rect(x, y, w, h, true);
+    edge(c, x, y, w, h, true);
+    set_colour(c, kText);
+    c.set_clip(x + 1, y + 1, std::max(w - 2, 1), std::max(h - 2, 1));
+    c.text(x + 3, y + 2, t->getValue());
+    if (!focus_) focus_ = t;
+    if (focus_ == t) {
+      // The caret after the text.
+      int tw = 0, th = 0;
+      c.text_size(t->getValue(), &tw, &th);
+      c.line(x + 3 + tw, y + 2, x + 3 + tw, y + h - 3);
+    }
+    c.clear_clip();
+    fields_.push_back({x, y, w, h, t});
+    return;
+  }
+  if (auto* l = dynamic_cast<ZORWLabel*>(widget)) {
+    centred_text(c, x, y, w, h, l->getValue());
+    return;
+  }
+  for (ZORWidgetObject* child : widget->getChildren()) draw(child, ox + f->x, oy + f->y);
+}
+
+void form_window::paint() {
+  if (!form_->root) return;
+  picture_ = platform::make_image_canvas(window_->width(), window_->height());
+  picture_->clear(kFace);
+  buttons_.clear();
+  fields_.clear();
+  draw(form_->root, 0, 0);
+  window_->present(*picture_);
+}
+
+void form_window::handle(const platform::window_event& e) {
+  switch (e.kind) {
+    case platform::window_event::expose:
+      if (picture_) window_->present(*picture_);
+      break;
+    case platform::window_event::close_request:
+      gui_form_cancel(form_);
+      break;
+    case platform::window_event::key_press:
+      if (e.key == "Escape") {
+        gui_form_cancel(form_);
+      } else if (e.key == "Return" || e.key == "KP_Enter") {
+        gui_form_default_action(form_);
+      } else if (focus_ && (e.key == "BackSpace" || !e.text.empty())) {
+        std::string now = focus_->getValue();
+        if (e.key == "BackSpace") {
+          if (!now.empty()) now.pop_back();
+        } else {
+          now += e.text;
+        }
+        // The field keeps what it may hold and tells its value field.
+        focus_->type(now.c_str());
+        paint();
+      }
+      break;
+    case platform::window_event::press: {
+      if (e.button != 1) break;
+      for (const field_place& f : fields_)
+        if (e.x >= f.x && e.x < f.x + f.w && e.y >= f.y && e.y < f.y + f.h) {
+          focus_ = f.field;
+          paint();
+          return;
+        }
+      for (const button_place& b : buttons_) {
+        if (e.x < b.x || e.x >= b.x + b.w || e.y < b.y || e.y >= b.y + b.h) continue;
+        // What the button runs may take the form, and this window, away.
+        if (b.area) b.area->dispatchCommand(static_cast<uint32_t>(90 + b.index), nullptr);
+        else b.button->handleCommand(0, nullptr);
+        break;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void open_form_window(gui_form* form) {
+  ZORWMainFrame* frame = get_main_frame();
+  if (!frame || !form || !form->root || windows().count(form)) return;
+  const int w = std::max(form->root->width, 60), h = std::max(form->root->height, 30);
+  std::string error;
+  std::unique_ptr<platform::x11_window> window =
+      platform::x11_window::open(frame->displayName(), w, h, form->title, &error, true);
+  if (!window) return;
+  // Shown for the first time, a form is centred on the mouse and kept on
+  // the screen; afterwards it comes back where it was.
+  auto placed = last_places().find(form->name);
+  int px = 0, py = 0;
+  if (placed != last_places().end()) {
+    px = placed->second.first, py = placed->second.second;
+  } else {
+    int mx = 0, my = 0, sw = 0, sh = 0;
+    window->pointer_on_screen(&mx, &my);
+    window->screen_size(&sw, &sh);
+    px = std::clamp(mx - w / 2, 0, std::max(sw - w, 0));
+    py = std::clamp(my - h / 2, 0, std::max(sh - h, 0));
+    last_places()[form->name] = {px, py};
+  }
+  window->move_to(px, py);
+  auto& made = windows()[form];
+  made = std::make_unique<form_window>(form, std::move(window));
+  made->paint();
+}
+
+void close_form_window(gui_form* form) {
+  auto it = windows().find(form);
+  if (it == windows().end()) return;
+  std::unique_ptr<form_window> going = std::move(it->second);
+  windows().erase(it);
+  // A window whose own event took its form away goes once that handling
+  // is over; any other goes at once.
+  if (handling == going.get()) closed().push_back(std::move(going));
+}
+
+std::vector<int> form_window_connections() {
+  std::vector<int> out;
+  for (auto& [form, window] : windows()) out.push_back(window->window().connection());
+  return out;
+}
+
+bool pump_form_windows() {
+  closed().clear();
+  bool any = false;
+  for (bool handled = true; handled;) {
+    handled = false;
+    for (auto& [form, window] : windows()) {
+      platform::window_event e;
+      if (!window->window().next_event(&e, false)) continue;
+      // The event may close this very window: the walk starts again.
+      {
+        const handling_mark mark(window.get());
+        window->handle(e);
+      }
+      handled = any = true;
+      break;
+    }
+    closed().clear();
+  }
+  return any;
+}
+
+bool form_windows_pending() {
+  for (auto& [form, window] : windows())
+    if (window->window().pending()) return true;
+  return false;
+}
+
+void close_all_form_windows() {
+  windows().clear();
+  closed().clear();
+}

@@ -1,0 +1,90 @@
+// The main frame: the program's one top-level window, holding the menu bar
+// at its top, the status bar at its foot and the drawing canvas between,
+// on which the design view draws.  Menu choices come back to the frame as
+// command ids and go to the entries that own them, so that every choice
+// ends as a command line; the close box runs "quit -c".
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/toolkit/menu_widgets.h"
+#include "gui/toolkit/widget.h"
+
+namespace platform {
+class canvas;
+class x11_window;
+struct window_event;
+}  // namespace platform
+
+class ZORWMainFrame : public ZORWidgetObject {
+ public:
+  // The frame on the display (the DISPLAY variable when empty), shown, of
+  // the size (its own when 0); none, with the reason in *error, when the
+  // display cannot be opened.
+  static std::unique_ptr<ZORWMainFrame> open(const std::string& display, const std::string& title,
+                                             std::string* error, int width = 0, int height = 0);
+  ~ZORWMainFrame() override;
+  const char* className() const override { return "ZORWMainFrame"; }
+
+  // The menu bar widget that the menu definitions are read into.
+  ZORWMenuEx* menubar() { return &menubar_; }
+  std::string displayName() const;
+  void moveTo(int x, int y);
+  // The frame's rectangle on the screen.
+  void rectangle(int* left, int* top, int* right, int* bottom) const;
+  // The connection to the display, to wait on.
+  int connection() const;
+  // The canvas the design view draws on.
+  platform::canvas* drawingCanvas() { return view_.get(); }
+
+  // Lays the bars and the canvas out for the window's size and paints
+  // them all.
+  void relayout();
+  // The loaded design, whole, on the canvas.
+  void showDesign();
+  void paint();
+  // Shows what the view has drawn since.
+  void presentCanvas();
+  // In a long operation: the waiting requests to paint are answered, and
+  // the canvas shows what is drawn so far; other events wait.
+  void flushPaints();
+  // Takes one event (waiting for it when asked to) and handles it; false
+  // when none was there.
+  bool pumpOne(bool wait);
+  bool pending() const;
+
+  // What the platform delivers: a chosen menu entry and the close box.
+  int onMenuCommand(int32_t id);
+  void onClose();
+
+  static constexpr int kMenuBarHeight = 22, kStatusBarHeight = 22, kStatusPanes = 4;
+
+ private:
+  ZORWMainFrame();
+  void handle(const platform::window_event& e);
+  void paintMenuBar();
+  void paintStatusBar();
+  void openPulldown(int title);
+  void closePulldown();
+  void paintPulldown();
+  void onMotion(int x, int y);
+  // The entry of the open pull-down under the point, -1 when none.
+  int pulldownRowAt(int x, int y) const;
+
+  std::unique_ptr<platform::x11_window> window_;
+  ZORWMenuEx menubar_;
+  std::unique_ptr<platform::canvas> bar_, status_, view_, pulldown_;
+  std::string status_text_[kStatusPanes];
+  struct title_box {
+    int x, w;
+    native_menu* menu;
+  };
+  std::vector<title_box> titles_;
+  int open_title_ = -1;
+  int pulldown_x_ = 0;
+  int hot_row_ = -1;
+  std::vector<int> row_tops_;  // one more than the rows: the bottom
+};

@@ -1,0 +1,188 @@
+// The menu-bar definition: "(menubar entries...)" in the form language's
+// syntax, each entry a title with its pull-down menu of command entries.
+#include <string>
+
+#include "gui/toolkit/command_template.h"
+#include "gui/toolkit/form.h"
+#include "gui/toolkit/form_syntax.h"
+#include "gui/toolkit/menu_widgets.h"
+#include "runtime/config_sources.h"
+#include "runtime/layout_mode.h"
+#include "runtime/messages.h"
+#include "runtime/paths.h"
+#include "runtime/token_reader.h"
+#include "runtime/work_files.h"
+
+using namespace form_syntax;
+
+namespace {
+
+std::string& menu_file() {
+  static auto* f = new std::string;
+  return *f;
+}
+
+// The label as shown: a template expanded with no value of its own, the
+// mnemonic's first occurrence marked with "&".
+std::string shown_label(const std::string& label, const std::string& mnemonic) {
+  std::string shown = expand_command_template(label.c_str(), "").value_or(label);
+  if (!mnemonic.empty()) {
+    const size_t at = shown.find(mnemonic);
+    if (at != std::string::npos) shown.insert(at, "&");
+  }
+  return shown;
+}
+
+const char* mode_word() { return is_ic_mode() ? "ic" : "pcb"; }
+
+bool read_menu_items(ZORWMenuEx* menu);
+
+// The attribute lists up to the ")" that closes an entry, each one read by
+// the handler; false after a reported error.
+template <class handler_t>
+bool read_attributes(const char* context, handler_t handle) {
+  token key;
+  for (;;) {
+    const attr_step step = next_attribute(context, key);
+    if (step == ATTR_ERROR) return false;
+    if (step == ATTR_END) return true;
+    if (!handle(key)) return false;
+  }
+}
+
+// One entry of a menu: "(choice attributes...)" after its keyword; false
+// after a syntax error.  An entry with nothing to run is not made, and the
+// entries after it are read as usual.
+bool read_menu_item(ZORWMenuEx* menu) {
+  std::string label, mnemonic, command, id, initial;
+  ZORWMenuEx* submenu = nullptr;
+  const bool read = read_attributes("choice", [&](const token& key) {
+    if (key.is("label")) return read_value(label, "choice");
+    if (key.is("mnemonic")) return read_value(mnemonic, "choice");
+    if (key.is("command") && !submenu) return read_value(command, "choice");
+    if (key.is("ID")) return read_value(id, "choice");
+    if (key.is("init")) return read_value(initial, "choice");
+    if (key.is("accelerator")) {
+      token a, b;
+      return next(a) && next(b) && expect_close("choice");
+    }
+    if (key.is("menu") && command.empty() && !submenu) {
+      submenu = new ZORWMenuEx(ZORWMenuEx::pull_down, menu);
+      submenu->setLabel(shown_label(label, mnemonic).c_str());
+      return read_menu_items(submenu);
+    }
+    return syntax_fail("unrecognizedToken", key.text, "choice");
+  });
+  if (!read) return false;
+  if (submenu || command.empty()) return true;
+  auto* item = new ZORWMenuItemEx(shown_label(label, mnemonic).c_str(), menu);
+  zorw_field_spec spec;
+  spec.id = id;
+  spec.command = command;
+  spec.initial = initial;
+  spec.immediate = true;
+  item->setField(new ZORWFormField(nullptr, &spec, FIELD_PLAIN));
+  return true;
+}
+
+// A menu's name and its entries up to the ")" that closes the menu.
+bool read_menu_items(ZORWMenuEx* menu) {
+  token name;
+  if (!next(name)) return report_unexpected_eof("menu"), false;
+  return read_attributes("menu", [&](const token& key) {
+    if (key.is("choice")) return read_menu_item(menu);
+    if (key.is("label")) {
+      std::string text;
+      if (!read_value(text, "menu")) return false;
+      new ZORWMenuLabel("menu_label", menu, text.c_str());
+      return true;
+    }
+    if (key.is("separator")) {
+      int style = 0;
+      if (!read_int_value(style, "separator")) return false;
+      new ZORWMenuSeparator(menu);
+      return true;
+    }
+    return syntax_fail("unrecognizedToken", key.text, "menu");
+  });
+}
+
+// A title of the menu bar with its pull-down menu.
+bool read_menu_choice(ZORWMenuEx* bar) {
+  auto* pull = new ZORWMenuEx(ZORWMenuEx::pull_down, bar);
+  std::string label, mnemonic, type, ignored;
+  const bool read = read_attributes("choice", [&](const token& key) {
+    if (key.is("label")) return read_value(label, "choice");
+    if (key.is("mnemonic")) return read_value(mnemonic, "choice");
+    if (key.is("type")) return read_value(type, "choice");
+    if (key.is("command") || key.is("ID")) return read_value(ignored, "choice");
+    if (key.is("menu")) return read_menu_items(pull);
+    return syntax_fail("unrecognizedToken", key.text, "choice");
+  });
+  if (!read) return false;
+  if (label.empty()) {
+    delete pull;
+    return true;
+  }
+  pull->setLabel(shown_label(label, mnemonic).c_str());
+  return true;
+}
+
+// "(pulldown name)": the titles of the source "<name>_<mode>", absent
+// without a word when there is no such source.
+bool read_pulldown(ZORWMenuEx* bar) {
+  token name;
+  if (!next(name)) return report_unexpected_eof("pulldown"), false;
+  const std::string source = name.text + "_" + mode_word();
+  if (open_config_source(source.c_str()) != 0) return expect_close("pulldown");
+  token t;
+  while (next(t) && !t.close()) {
+    if (!t.open()) continue;
+    token key;
+    if (!next(key)) break;
+    if (key.is("choice")) read_menu_choice(bar);
+  }
+  close_config_source();
+  return expect_close("pulldown");
+}
+
+bool read_menubar(ZORWMenuEx* bar) {
+  token t, key;
+  if (!next(t) || !t.open() || !next(key) || !key.is("menubar")) {
+    report_expected_parens(t.text.c_str(), "menubar");
+    return false;
+  }
+  const bool read = read_attributes("menubar", [&](const token& entry) {
+    if (entry.is("choice")) return read_menu_choice(bar);
+    if (entry.exactly("pulldown")) return read_pulldown(bar);
+    if (entry.is("orientation")) {
+      std::string word;
+      return read_value(word, "menubar");
+    }
+    return syntax_fail("unrecognizedToken", entry.text, "menubar");
+  });
+  if (!read) return false;
+  bar->appendToMenu(0);
+  return true;
+}
+
+}  // namespace
+
+const std::string& menu_file_name() { return menu_file(); }
+void set_menu_file_name(const std::string& name) { menu_file() = name; }
+
+int read_menubar_source(ZORWMenuEx* bar) {
+  if (!menu_file().empty()) {
+    const std::string path = expand_file_name(menu_file().c_str());
+    if (open_command_file(path.c_str()) != 0) {
+      emit_message("fileNotFound", menu_file().c_str());
+      return 1;
+    }
+    set_command_syntax(0, '"', '#', "# ();", nullptr);
+  } else if (open_config_source(menubar_source_name()) != 0) {
+    return 1;
+  }
+  const bool ok = read_menubar(bar);
+  close_config_source();
+  return ok ? 0 : 1;
+}

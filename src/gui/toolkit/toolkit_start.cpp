@@ -1,0 +1,158 @@
+#include "gui/toolkit/toolkit_start.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+#include <memory>
+
+#include "gui/toolkit/form_window.h"
+#include "gui/toolkit/main_frame.h"
+#include "gui/toolkit/menu_widgets.h"
+#include "platform/canvas.h"
+#include "platform/profile.h"
+#include "runtime/config_sources.h"
+
+namespace {
+
+frame_geometry placed;
+
+std::unique_ptr<ZORWMainFrame>& frame() {
+  static auto* f = new std::unique_ptr<ZORWMainFrame>;
+  return *f;
+}
+
+// The menu bar of a run without a menu file or a "menubar.cfg": the
+// commands a user needs to look at a board and to leave.
+constexpr const char* kMenubar = R"((menubar
+  (choice (label "File") (mnemonic "F")
+    (menu file_menu
+      (choice (label "Write Session") (mnemonic "S") (command "write session"))
+      (separator 1)
+      (choice (label "Quit") (mnemonic "Q") (command "quit"))))
+  (choice (label "View") (mnemonic "V")
+    (menu view_menu
+      (choice (label "Zoom All") (mnemonic "A") (command "zoom all"))
+      (choice (label "Zoom In") (mnemonic "I") (command "zoom in"))
+      (choice (label "Zoom Out") (mnemonic "O") (command "zoom out"))
+      (separator 1)
+      (choice (label "Repaint") (mnemonic "R") (command "repaint")))))
+)";
+
+// The forms with which "quit -c" asks first, as small as their buttons.
+constexpr const char* kQuitForm = R"((form "Quit"
+  (action_area (special
+    (pushbutton (label "Quit") (command "quit") (default))
+    (pushbutton (label "Cancel") (use_as_cancel))))
+  (widgets (label "Quit the program?"))))";
+constexpr const char* kSaveQuitForm = R"((form "Quit"
+  (action_area (special
+    (pushbutton (label "Save and Quit") (command "write session; quit") (default))
+    (pushbutton (label "Quit") (command "quit"))
+    (pushbutton (label "Cancel") (use_as_cancel))))
+  (widgets (label "The design has changes that are not saved."))))";
+
+void register_own_definition(const char* name, const char* text) {
+  if (!builtin_definition(name)) register_builtin_definition(name, text);
+}
+
+}  // namespace
+
+void scan_menu_switches(int* count, char** args) {
+  int out = 0;
+  for (int i = 0; i < *count; ++i) {
+    if (std::strcmp(args[i], "-m") == 0 || std::strcmp(args[i], "-menu") == 0) {
+      if (i + 1 < *count) set_menu_file_name(args[++i]);
+      continue;
+    }
+    args[out++] = args[i];
+  }
+  *count = out;
+  args[out] = nullptr;
+}
+
+// The rectangle "left,top right,bottom" of the profile, normalised; false
+// unless it holds four numbers.
+bool profile_rectangle(frame_geometry* out) {
+  const std::string text = profile_get_string("MainWindow", "geometry", "");
+  int a = 0, b = 0, c = 0, d = 0;
+  if (std::sscanf(text.c_str(), "%d,%d %d,%d", &a, &b, &c, &d) != 4) return false;
+  out->left = std::min(a, c), out->right = std::max(a, c);
+  out->top = std::min(b, d), out->bottom = std::max(b, d);
+  return out->right > out->left && out->bottom > out->top;
+}
+
+bool init_toolkit(const std::string& title, const frame_geometry& where) {
+  if (frame()) return true;
+  placed = where;
+  frame_geometry rect = where;
+  if (where.kind == 0 && profile_rectangle(&rect)) rect.kind = 3;
+  std::string error;
+  frame() = ZORWMainFrame::open("", title, &error, rect.kind & 2 ? rect.right - rect.left : 0,
+                                rect.kind & 2 ? rect.bottom - rect.top : 0);
+  if (!frame()) return false;
+  if (rect.kind & 1) frame()->moveTo(rect.left, rect.top);
+  register_own_definition(menubar_source_name(), kMenubar);
+  register_own_definition("quit", kQuitForm);
+  register_own_definition("save_quit", kSaveQuitForm);
+  read_menubar_source(frame()->menubar());
+  frame()->relayout();
+  return true;
+}
+
+void realize_main_window() {
+  if (frame()) frame()->showDesign();
+}
+
+ZORWMainFrame* get_main_frame() { return frame().get(); }
+
+void toolkit_shutdown() {
+  if (!frame()) return;
+  close_all_form_windows();
+  if (placed.kind == 0) {
+    // For the next run, in the format the profile keeps.
+    int left = 0, top = 0, right = 0, bottom = 0;
+    frame()->rectangle(&left, &top, &right, &bottom);
+    char text[64];
+    std::snprintf(text, sizeof text, "%d,%d %d,%d", left, top, right, bottom);
+    profile_write_string("MainWindow", "geometry", text);
+  }
+  frame().reset();
+  platform::release_drawing_caches();
+}
+
+bool messages_pending() {
+  if (!frame()) return false;
+  return frame()->pending() || form_windows_pending();
+}
+
+void gui_pump_one_message() {
+  while (frame()) {
+    if (frame()->pumpOne(false) || pump_form_windows()) return;
+    std::vector<pollfd> waiting{{frame()->connection(), POLLIN, 0}};
+    for (int fd : form_window_connections()) waiting.push_back({fd, POLLIN, 0});
+    ::poll(waiting.data(), waiting.size(), -1);
+  }
+}
+
+void pump_all_messages() {
+  while (frame() && (frame()->pumpOne(false) || pump_form_windows())) {
+  }
+}
+
+void gui_flush_messages() {
+  if (!frame()) return;
+  using clock = std::chrono::steady_clock;
+  static clock::time_point last;
+  const clock::time_point now = clock::now();
+  if (now - last < std::chrono::milliseconds(100)) return;
+  last = now;
+  frame()->flushPaints();
+}
+
+void run_main_window() {
+  for (;;) gui_pump_one_message();
+}

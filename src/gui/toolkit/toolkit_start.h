@@ -1,0 +1,45 @@
+// Starting and ending the toolkit, and pumping the window system's events:
+// the main loop of a run with a window, and the pumping with which long
+// operations keep the window alive.
+#pragma once
+
+#include <string>
+
+class ZORWMainFrame;
+
+// Takes every "-m" or "-menu" and its value out of the arguments (the count
+// lowered to match); the value names the menu file.
+void scan_menu_switches(int* count, char** args);
+
+// Where the main frame goes: the -geom switch's rectangle (kind 1 the
+// position, 2 the size, 3 both), or, with kind 0, the rectangle kept in the
+// profile from the last run.
+struct frame_geometry {
+  int kind = 0;
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// Opens the main frame on the display of the DISPLAY variable with its menu
+// bar and shows it; false, and nothing opened, when no display can be
+// reached.
+bool init_toolkit(const std::string& title, const frame_geometry& where);
+// Draws the loaded design in the main frame.
+void realize_main_window();
+// The main frame, or none without one.
+ZORWMainFrame* get_main_frame();
+// Closes the main frame (its rectangle kept in the profile when it came
+// from there) and lets the drawing library free its caches.
+void toolkit_shutdown();
+
+// True when an event waits.
+bool messages_pending();
+// Takes one event, waiting for it, and handles it.
+void gui_pump_one_message();
+// Handles the events that wait.
+void pump_all_messages();
+// For long operations, called often: at most ten times a second the main
+// window is painted where it was asked to be and shows the canvas as drawn
+// so far; the user's input waits for the operation's end.
+void gui_flush_messages();
+// Handles events until a command ends the run.
+[[noreturn]] void run_main_window();

@@ -1,0 +1,492 @@
+// The program with a display, as a user meets it: under an Xvfb of the
+// test's own, "kestrove board.dsn" opens its main window with the board
+// drawn, the window manager's close request runs "quit -c", menu choices
+// made with xdotool journal their command lines, and do files given with
+// -do run and may end the program.  Skipped where Xvfb or xdotool is
+// missing.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/canvas.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
+#include "own_xvfb.h"
+#include "pictures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Pixels that may differ from the expected picture (a cairo or a font of
+// another version may set an edge pixel of a letter the other way).
+constexpr double kTolerance = 0.01;
+// The sanitizer build loads a board slowly.
+constexpr int kPatienceSeconds = 120;
+
+const fs::path kBoard = fs::path(KV_DESIGNS_DIR) / "pcbench/SPI-shift-register-CS_SPI_shift_register_CS/reference-routed.dsn";
+
+std::string read_text(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The program under test, started on the display and not waited for.
+struct running_program {
+  pid_t pid = -1;
+  int status = -1;
+  running_program(const std::string& display, const fs::path& folder, const std::vector<std::string>& args) {
+    std::vector<std::string> words = {KV_PROGRAM};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env_text;
+    for (char** e = environ; *e; ++e)
+      if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0)
+        env_text.emplace_back(*e);
+    env_text.push_back("DISPLAY=" + display);
+    // The profile the run reads and writes is the test's own.
+    env_text.push_back("XDG_CONFIG_HOME=" + folder.string());
+    std::vector<char*> env;
+    for (std::string& e : env_text) env.push_back(e.data());
+    env.push_back(nullptr);
+    const std::string out = (folder / "output.txt").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  // True once the program has ended (its status kept).
+  bool ended_within(int seconds) {
+    if (pid <= 0) return true;
+    for (int i = 0; i < seconds * 20; ++i) {
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        pid = -1;
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  ~running_program() {
+    if (pid <= 0) return;
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+};
+
+// The test's own connection to the server, to find, look at and ask to
+// close the program's window.
+struct display_connection {
+  Display* d = nullptr;
+  explicit display_connection(const std::string& name) : d(XOpenDisplay(name.c_str())) {}
+  ~display_connection() {
+    if (d) XCloseDisplay(d);
+  }
+  // The top-level window whose title begins so, or 0.
+  Window find(const std::string& title_start) const {
+    Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
+    unsigned n = 0;
+    Window found = 0;
+    if (!XQueryTree(d, root, &root, &parent, &children, &n)) return 0;
+    for (unsigned i = 0; i < n && !found; ++i) {
+      char* name = nullptr;
+      if (XFetchName(d, children[i], &name) && name) {
+        if (std::string(name).rfind(title_start, 0) == 0) found = children[i];
+        XFree(name);
+      }
+    }
+    if (children) XFree(children);
+    return found;
+  }
+  Window wait_for(const std::string& title_start, running_program& program) const {
+    for (int i = 0; i < kPatienceSeconds * 10; ++i) {
+      if (Window w = find(title_start)) return w;
+      if (program.ended_within(0)) return 0;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return 0;
+  }
+  std::vector<uint32_t> grab(Window w, int* width, int* height) const {
+    XWindowAttributes a;
+    XGetWindowAttributes(d, w, &a);
+    *width = a.width, *height = a.height;
+    std::vector<uint32_t> out(static_cast<size_t>(a.width) * a.height, 0);
+    XImage* img = XGetImage(d, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+    if (!img) return out;
+    for (int y = 0; y < a.height; ++y)
+      for (int x = 0; x < a.width; ++x)
+        out[static_cast<size_t>(y) * a.width + x] = static_cast<uint32_t>(XGetPixel(img, x, y) & 0xFFFFFF);
+    XDestroyImage(img);
+    return out;
+  }
+  // What the picture settles to: the same in two looks a second apart.
+  std::vector<uint32_t> settled(Window w, int* width, int* height) const {
+    std::vector<uint32_t> last = grab(w, width, height);
+    for (int i = 0; i < kPatienceSeconds; ++i) {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      std::vector<uint32_t> now = grab(w, width, height);
+      if (now == last) return now;
+      last = std::move(now);
+    }
+    return last;
+  }
+  // The window's rectangle on the screen, as "left,top right,bottom".
+  std::string rectangle(Window w) const {
+    XWindowAttributes a;
+    XGetWindowAttributes(d, w, &a);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+    return std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(x + a.width) + "," +
+           std::to_string(y + a.height);
+  }
+  // The centre of the window on the screen.
+  void centre(Window w, int* x, int* y) const {
+    XWindowAttributes a;
+    XGetWindowAttributes(d, w, &a);
+    Window child = 0;
+    XTranslateCoordinates(d, w, DefaultRootWindow(d), a.width / 2, a.height / 2, x, y, &child);
+  }
+  // The window manager's close request, as a window manager sends it.
+  void request_close(Window w) const {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, w, False, NoEventMask, &e);
+    XFlush(d);
+  }
+};
+
+// xdotool with the words on the display; what it says goes into the
+// failure when it fails.
+bool run_xdotool(const fs::path& xdotool, const std::string& display, std::vector<std::string> words) {
+  program_run run;
+  run.argv = {xdotool.string()};
+  run.argv.insert(run.argv.end(), words.begin(), words.end());
+  run.environment = {"DISPLAY=" + display};
+  run.time_limit_seconds = 30;
+  const temp_folder said("kv_xdotool_");
+  run.output = said / "output.txt";
+  const bool ok = run_program(run).succeeded();
+  if (!ok) ADD_FAILURE() << read_text(run.output);
+  return ok;
+}
+
+// A click of the left button at a point of the window.
+bool click(const fs::path& xdotool, const std::string& display, Window w, int x, int y) {
+  return run_xdotool(xdotool, display,
+                     {"mousemove", "--window", std::to_string(w), std::to_string(x), std::to_string(y), "click", "1"});
+}
+
+// The journal the run wrote in the folder.
+std::string journal_text(const fs::path& folder) {
+  std::string text;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder))
+    if (e.path().extension() == ".did") text += read_text(e.path());
+  return text;
+}
+
+// The journal lines that are commands (not comments), in order.
+std::vector<std::string> journal_commands(const fs::path& folder) {
+  std::vector<std::string> lines;
+  std::istringstream in(journal_text(folder));
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '#') lines.push_back(line);
+  return lines;
+}
+
+struct main_window : ::testing::Test {
+  own_xvfb server;
+  const temp_folder scratch{"kv_main_window_"};
+  fs::path xdotool = find_on_path("xdotool");
+  void SetUp() override {
+    if (server.display.empty()) GTEST_SKIP() << "no Xvfb to show the window on";
+    if (!fs::exists(kBoard)) GTEST_SKIP() << "no board at " << kBoard;
+    fs::copy_file(kBoard, scratch / "board.dsn");
+  }
+};
+
+// The places of the built-in menu bar's entries, in window pixels: the
+// titles from the left, the rows of a pull-down below the bar.
+constexpr int kFileTitle[2] = {20, 11}, kViewTitle[2] = {70, 11};
+constexpr int kMenuBar = 22;
+int row_centre(int rows_above, int separators_above) { return kMenuBar + 2 + 20 * rows_above + 8 * separators_above + 10; }
+
+// The picture compared with the expected one of that name (written anew
+// with KV_UPDATE_EXPECTED=1).
+void expect_picture(const std::vector<uint32_t>& shown, int width, int height, const char* name) {
+  const fs::path expected = fs::path(KV_GUI_EXPECTED_DIR) / name;
+  if (const char* update = std::getenv("KV_UPDATE_EXPECTED"); update && *update == '1') {
+    auto picture = platform::make_image_canvas(width, height);
+    // The grab painted back point by point, to be written as a file.
+    platform::pen p;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        p.rgb = shown[static_cast<size_t>(y) * width + x];
+        picture->set_pen(p);
+        picture->point(x, y);
+      }
+    std::string error;
+    ASSERT_TRUE(platform::write_canvas_png(*picture, expected.string(), &error)) << error;
+  }
+  int ew = 0, eh = 0;
+  std::vector<uint32_t> want;
+  ASSERT_TRUE(platform::read_png_pixels(expected.string(), &ew, &eh, &want)) << expected;
+  EXPECT_EQ(ew, width) << name;
+  EXPECT_EQ(eh, height) << name;
+  EXPECT_LE(differing_share(shown, want), kTolerance) << name;
+}
+
+// The press alone: the window it closes is gone before a release.
+bool key(const fs::path& xdotool, const std::string& display, Window w, const char* name) {
+  return run_xdotool(xdotool, display, {"keydown", "--window", std::to_string(w), name});
+}
+
+// The first of the two buttons at the foot of a form of one line of text
+// (OK, or the quit form's Quit), in the form window's pixels.
+constexpr int kFirstButton[2] = {50, 40};
+// The probe form's OK button, below its field.
+constexpr int kOkBelowField[2] = {50, 58};
+
+// The program started on the board, its main window found and drawn.
+struct window_run : main_window {
+  virtual std::vector<std::string> arguments() const { return {"board.dsn"}; }
+  std::unique_ptr<running_program> program;
+  std::unique_ptr<display_connection> x;
+  Window w = 0;
+  std::vector<uint32_t> shown;
+  int width = 0, height = 0;
+  void SetUp() override {
+    main_window::SetUp();
+    if (IsSkipped()) return;
+    if (xdotool.empty()) GTEST_SKIP() << "no xdotool to choose menu entries";
+    program = std::make_unique<running_program>(server.display, scratch.path(), arguments());
+    ASSERT_GT(program->pid, 0);
+    x = std::make_unique<display_connection>(server.display);
+    ASSERT_TRUE(x->d);
+    w = x->wait_for("kestrove V", *program);
+    ASSERT_NE(w, 0u) << read_text(scratch / "output.txt");
+    shown = x->settled(w, &width, &height);
+  }
+  void choose(Window in, int px, int py) { ASSERT_TRUE(click(xdotool, server.display, in, px, py)); }
+  bool pointer_to(int sx, int sy) {
+    return run_xdotool(xdotool, server.display, {"mousemove", std::to_string(sx), std::to_string(sy)});
+  }
+  void ends_well() {
+    ASSERT_TRUE(program->ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
+    EXPECT_TRUE(WIFEXITED(program->status) && WEXITSTATUS(program->status) == 0);
+  }
+};
+
+TEST_F(window_run, ShowsTheBoardAndJournalsTheCloseRequestAndTheMenuChoices) {
+  expect_picture(shown, width, height, "main_window.png");
+
+  // Asked to close, the program asks first with the form "quit", shown
+  // the first time with its centre under the mouse; Escape takes the form
+  // down again.
+  ASSERT_TRUE(pointer_to(400, 300));
+  x->request_close(w);
+  Window form = x->wait_for("Quit", *program);
+  ASSERT_NE(form, 0u) << read_text(scratch / "output.txt");
+  const std::vector<uint32_t> asked = x->settled(form, &width, &height);
+  expect_picture(asked, width, height, "quit_form.png");
+  int cx = 0, cy = 0;
+  x->centre(form, &cx, &cy);
+  EXPECT_NEAR(cx, 400, 1);
+  EXPECT_NEAR(cy, 300, 1);
+  ASSERT_TRUE(key(xdotool, server.display, form, "Escape"));
+  for (int i = 0; i < kPatienceSeconds * 10 && x->find("Quit"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(x->find("Quit"), 0u);
+  EXPECT_FALSE(program->ended_within(0));
+
+  // View > Zoom In from the menu bar: the canvas shows the board larger.
+  choose(w, kViewTitle[0], kViewTitle[1]);
+  choose(w, kViewTitle[0] + 10, row_centre(1, 0));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_GT(differing_share(x->settled(w, &width, &height), shown), 0.01);
+  // Asked again, the form's Quit button ends the run.
+  x->request_close(w);
+  form = x->wait_for("Quit", *program);
+  ASSERT_NE(form, 0u);
+  x->settled(form, &width, &height);
+  choose(form, kFirstButton[0], kFirstButton[1]);
+  ends_well();
+  // Every action is a command line (closing a form, "popdown_form", is one
+  // the journal leaves out); the run's own "quit" is journalled as "quit
+  // -c", so that a replay asks first.
+  EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"quit -c", "zoom in", "quit -c", "quit -c"}))
+      << read_text(scratch / "output.txt");
+}
+
+// The colour map written and read back gives the same colours: the
+// window shows what it shows without the two.
+struct colour_map_run : window_run {
+  colour_map_run() { std::ofstream(scratch / "colours.do") << "write colormap\nread colormap color.std\n"; }
+  std::vector<std::string> arguments() const override { return {"board.dsn", "-do", "colours.do"}; }
+};
+
+TEST_F(colour_map_run, TheColourMapReadBackLeavesThePictureAsItWas) {
+  ASSERT_TRUE(fs::exists(scratch / "color.std")) << read_text(scratch / "output.txt");
+  EXPECT_EQ(read_text(scratch / "color.std").rfind("(colors", 0), 0u);
+  expect_picture(shown, width, height, "main_window.png");
+}
+
+// File > Quit quits at once.
+TEST_F(window_run, TheFileMenuQuits) {
+  choose(w, kFileTitle[0], kFileTitle[1]);
+  choose(w, kFileTitle[0] + 10, row_centre(1, 1));
+  ends_well();
+  EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"quit -c"}));
+}
+
+// Made smaller, the window lays its bars out for the new size and draws
+// the board again in the canvas between them.
+TEST_F(window_run, AResizedWindowLaysItsBarsOutAgain) {
+  ASSERT_TRUE(run_xdotool(xdotool, server.display, {"windowsize", std::to_string(w), "640", "480"}));
+  for (int i = 0; i < kPatienceSeconds * 10 && width != 640; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    shown = x->settled(w, &width, &height);
+  }
+  ASSERT_EQ(width, 640);
+  ASSERT_EQ(height, 480);
+  auto at = [&](int px, int py) { return shown[static_cast<size_t>(py) * width + px]; };
+  constexpr uint32_t kFace = 0xD4D0C8;
+  // The bars' faces at the top and at the new foot; the canvas between
+  // shows the board.
+  EXPECT_EQ(at(width - 5, 5), kFace);
+  EXPECT_EQ(at(width / 2, height - 5), kFace);
+  size_t drawn = 0;
+  for (int py = kMenuBar; py < height - kMenuBar; ++py)
+    for (int px = 0; px < width; ++px) drawn += at(px, py) != 0 && at(px, py) != kFace;
+  EXPECT_GT(drawn, 1000u);
+}
+
+// The main window comes back where the last run left it; a place given
+// with -geom is taken for this run alone.
+TEST_F(main_window, TheWindowTakesItsPlaceFromTheProfileOrFromTheSwitch) {
+  if (xdotool.empty()) GTEST_SKIP() << "no xdotool to choose menu entries";
+  const fs::path profile = scratch / "kestrove" / "KESTROVE-15.0.ini";
+  struct placing {
+    std::vector<std::string> args;
+    const char* shown;
+    const char* kept;  // the profile's rectangle afterwards
+  };
+  const placing cases[] = {
+      {{"board.dsn"}, "30,40 670,520", "30,40 670,520"},
+      {{"-geom", "500x400+5+6", "board.dsn"}, "5,6 505,406", "30,40 670,520"},
+  };
+  fs::create_directories(profile.parent_path());
+  std::ofstream(profile) << "[MainWindow]\ngeometry=670,520 30,40\n";
+  for (const placing& c : cases) {
+    running_program program(server.display, scratch.path(), c.args);
+    display_connection x(server.display);
+    ASSERT_TRUE(x.d);
+    const Window w = x.wait_for("kestrove V", program);
+    ASSERT_NE(w, 0u) << read_text(scratch / "output.txt");
+    int width = 0, height = 0;
+    x.settled(w, &width, &height);
+    EXPECT_EQ(x.rectangle(w), c.shown);
+    ASSERT_TRUE(click(xdotool, server.display, w, kFileTitle[0], kFileTitle[1]));
+    ASSERT_TRUE(click(xdotool, server.display, w, kFileTitle[0] + 10, row_centre(1, 1)));
+    ASSERT_TRUE(program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
+    EXPECT_NE(read_text(profile).find(std::string("geometry=") + c.kept), std::string::npos) << read_text(profile);
+  }
+}
+
+// A form of the user's, popped up by a do file: what is typed reaches its
+// numeric field as far as a number may hold it, and its OK button runs the
+// form's command and then the field's, journalled, and takes the form down.
+TEST_F(main_window, AFormsOkButtonRunsItsCommand) {
+  if (xdotool.empty()) GTEST_SKIP() << "no xdotool to press the button";
+  std::ofstream(scratch / "probe.cfg") << R"((form "Probe" (command "zoom in")
+    (widgets (column (widgets
+      (label "Zoom in once")
+      (textfield (ID probe_grid) (numeric) (command "grid wire $$"))))))
+)";
+  std::ofstream(scratch / "show.do") << "popup_form probe\n";
+  running_program program(server.display, scratch.path(), {"-guidir", scratch.path().string(), "board.dsn", "-do", "show.do"});
+  display_connection x(server.display);
+  ASSERT_TRUE(x.d);
+  const Window main = x.wait_for("kestrove V", program);
+  const Window form = x.wait_for("Probe", program);
+  ASSERT_NE(form, 0u) << read_text(scratch / "output.txt");
+  int width = 0, height = 0;
+  const std::vector<uint32_t> shown = x.settled(form, &width, &height);
+  expect_picture(shown, width, height, "probe_form.png");
+  ASSERT_TRUE(run_xdotool(xdotool, server.display, {"type", "--window", std::to_string(form), "25x"}));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  ASSERT_TRUE(click(xdotool, server.display, form, kOkBelowField[0], kOkBelowField[1]));
+  for (int i = 0; i < kPatienceSeconds * 10 && x.find("Probe"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(x.find("Probe"), 0u);
+  ASSERT_TRUE(click(xdotool, server.display, main, kFileTitle[0], kFileTitle[1]));
+  ASSERT_TRUE(click(xdotool, server.display, main, kFileTitle[0] + 10, row_centre(1, 1)));
+  ASSERT_TRUE(program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
+  EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"zoom in", "grid wire 25", "quit -c"}));
+}
+
+// A do file runs in the window and its "quit" ends the run.
+TEST_F(main_window, RunsTheDoFilesAndEndsOnTheirQuit) {
+  std::ofstream(scratch / "run.do") << "zoom in\nwrite wire out.w\nquit\n";
+  running_program program(server.display, scratch.path(), {"board.dsn", "-do", "run.do"});
+  ASSERT_GT(program.pid, 0);
+  ASSERT_TRUE(program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
+  EXPECT_TRUE(WIFEXITED(program.status) && WEXITSTATUS(program.status) == 0) << read_text(scratch / "output.txt");
+  EXPECT_TRUE(fs::exists(scratch / "out.w"));
+  // It ran with graphics: the journal has no batch run's notice.
+  const std::string journal = journal_text(scratch.path());
+  EXPECT_NE(journal, "");
+  EXPECT_EQ(journal.find("Graphics not utilized"), std::string::npos) << journal;
+}
+
+// A display named but not there: the run is a batch run as without one.
+TEST(UnreachableDisplay, LeavesTheRunInBatch) {
+  if (!fs::exists(kBoard)) GTEST_SKIP() << "no board at " << kBoard;
+  const temp_folder scratch("kv_no_display_");
+  fs::copy_file(kBoard, scratch / "board.dsn");
+  std::ofstream(scratch / "run.do") << "write wire out.w\n";
+  // A display number whose server is not running.
+  int n = 260;
+  while (n < 400 && (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock")))
+    ++n;
+  running_program program(":" + std::to_string(n), scratch.path(), {"board.dsn", "-do", "run.do"});
+  ASSERT_GT(program.pid, 0);
+  // Standard input is empty: the batch loop reads its end as "quit".
+  ASSERT_TRUE(program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
+  EXPECT_TRUE(WIFEXITED(program.status) && WEXITSTATUS(program.status) == 0) << read_text(scratch / "output.txt");
+  EXPECT_TRUE(fs::exists(scratch / "out.w"));
+  EXPECT_NE(journal_text(scratch.path()).find("Graphics not utilized"), std::string::npos);
+}
+
+}  // namespace
