@@ -15,6 +15,7 @@
 
 design_box plc_boundary;
 int plc_sizable_components = 0;
+int plc_origin_check = 0;
 
 bool plc_boundary_set() {
   return plc_boundary.xlo != 0 || plc_boundary.ylo != 0 || plc_boundary.xhi != 0 || plc_boundary.yhi != 0;

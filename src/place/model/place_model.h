@@ -17,6 +17,11 @@ design_box plc_placement_area();
 extern int plc_sizable_components;
 int count_sizable_components();
 
+// Above 0: a load reports every image whose origin lies outside its outline
+// (plc_check_image_origins).  Stand-in until a command or design-file word
+// gives the setting a value: none does, so it stays 0 and the check is off.
+extern int plc_origin_check;
+
 // Before a design is read: the place rules, rooms, clusters, part mappings,
 // swap lists, violation words, placement grid, pass times and boundary of
 // the last design go, since they point at its components and images or

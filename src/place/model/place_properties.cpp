@@ -9,9 +9,11 @@
 #include "database/library.h"
 #include "database/net.h"
 #include "database/placement/place_data.h"
+#include "database/rotate.h"
 #include "database/term.h"
 #include "geometry/shape.h"
 #include "place/model/floor_plan_model.h"
+#include "place/model/place_model.h"
 #include "place/model/place_rules.h"
 #include "reader/reader_services.h"
 #include "reader/placement_section.h"
@@ -201,12 +203,23 @@ bool on_supply_net(const term_typ* pin) {
   return net && (net->flags & kSupply) != 0 && !is_unused_pins_net_name(net->name);
 }
 
+bool origin_outside_outline(const image_typ* image) {
+  // An image without an outline has nothing to hold its origin.
+  if (!image->outline) return false;
+  int32_t xlo, ylo, xhi, yhi;
+  rect_list_bbox(image->outline, &xlo, &ylo, &xhi, &yhi);
+  return xlo > 0 || ylo > 0 || xhi < 0 || yhi < 0;
+}
+
 }  // namespace
 
 void plc_check_image_origins() {
   if (is_ic_mode()) return;
-  // Stand-in until the placement model has its origin-check setting: no
-  // image origin is checked against the image's outline.
+  // An image change's copy shares its original's outline and origin: the
+  // original alone is reported.
+  if (plc_origin_check > 0)
+    for (const image_typ* i = image_typ::firstImage(); i; i = i->next)
+      if (!i->derived_from && origin_outside_outline(i)) emit_message("imageOriginOutside", i->name ? i->name : "");
   constexpr elec_type_word kTyped = elec_type::kLarge | elec_type::kCapacitor | elec_type::kDiscrete |
                                     elec_type::kResistor;
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {

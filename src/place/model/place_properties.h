@@ -31,7 +31,9 @@ void plc_reassign_image_type(image_typ* image);
 // component's size taken again from its image where it was not given its
 // own, and classified.
 void plc_retype_all();
-// At the end of a load, in a board: a component with a placement type that
-// names none of large, capacitor, discrete and resistor becomes a
+// At the end of a load, in a board: with the origin check on, every image
+// not derived from another whose outline box leaves out its origin is
+// reported ("imageOriginOutside"); then a component with a placement type
+// that names none of large, capacitor, discrete and resistor becomes a
 // capacitor when every one of its pins is on a supply net.
 void plc_check_image_origins();
