@@ -4,11 +4,14 @@
 #include "selection/selection.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "database/comp_order.h"
 #include "database/component.h"
 #include "database/guide.h"
 #include "database/links.h"
@@ -16,6 +19,7 @@
 #include "database/pair_access.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "database/wire_removal.h"
 #include "database/wire_runs.h"
 #include "geometry/shape.h"
 #include "runtime/batch_answers.h"
@@ -27,6 +31,7 @@
 #include "runtime/strings.h"
 #include "runtime/shell_state.h"
 #include "undo/undo.h"
+#include "undo/undo_commands.h"
 
 selection_counters selection_counts;
 bool companion_link_answering = false;
@@ -393,6 +398,74 @@ void select_net(net_typ* net, int mode, bool draw, bool with_pair, bool with_pol
   }
 }
 
+namespace {
+
+// The wires of the net's wiring that lead from a to b (routed and open
+// alike, through the terminals' wire links); empty when nothing leads there.
+std::vector<wire_typ*> wires_leading_between(net_typ* net, term_typ* a, term_typ* b) {
+  net->rebuildTermLinks();
+  std::map<term_typ*, wire_typ*> reached_by{{a, nullptr}};
+  std::vector<term_typ*> frontier{a};
+  for (size_t i = 0; i < frontier.size() && !reached_by.count(b); ++i) {
+    term_typ* t = frontier[i];
+    for (link_typ* l = t->wireLinks(); l; l = l->next) {
+      auto* w = static_cast<wire_typ*>(l->item);
+      if (!w || !wire_live(w) || w->isNoLink()) continue;
+      term_typ* other = w->from == t ? w->to : w->from;
+      if (!other || !reached_by.emplace(other, w).second) continue;
+      frontier.push_back(other);
+    }
+  }
+  std::vector<wire_typ*> path;
+  if (!reached_by.count(b)) return path;
+  for (term_typ* t = b; t != a;) {
+    wire_typ* w = reached_by[t];
+    path.push_back(w);
+    t = w->from == t ? w->to : w->from;
+  }
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+int64_t end_distance(const wire_typ* w) {
+  if (!w->from || !w->to) return 0;
+  return std::llabs(static_cast<int64_t>(w->from->x) - w->to->x) + std::llabs(static_cast<int64_t>(w->from->y) - w->to->y);
+}
+
+}  // namespace
+
+wire_typ* rewire_connection_between(net_typ* net, term_typ* a, term_typ* b) {
+  if (!net || !a || !b || a == b) return nullptr;
+  // The longest open leg of the way from a to b gives way to a connection
+  // of the pair itself, so that the net stays joined.  Routed copper is
+  // never taken up by a selection: only open connections qualify.
+  wire_typ* longest = nullptr;
+  int64_t longest_distance = 0;
+  for (wire_typ* w : wires_leading_between(net, a, b)) {
+    if (w->net() != net || !w->isUnrouted() || w->fixed() || w->isFixedConnection()) continue;
+    const int64_t d = end_distance(w);
+    if (d > longest_distance) longest = w, longest_distance = d;
+  }
+  if (!longest) return nullptr;
+  // The plain operations change the wiring; the net's wiring is recorded as
+  // it was and as it is left, so that undo takes the rewiring back whole.
+  const bool recording = ZORUndo_recording_active;
+  if (recording) {
+    record_net_wiring_as_deleted(net);
+    suspend_undo_recording();
+  }
+  mark_wire_deleted(longest, 2);
+  guide_typ* g = find_guide(net, a, b);
+  if (!g) g = add_guide(net, a, b);
+  wire_typ* made = add_guide_connection(g, a);
+  net->rebuildTermLinks();
+  if (recording) {
+    resume_undo_recording();
+    record_net_wiring_as_made(net);
+  }
+  return made;
+}
+
 int select_connection_between(net_typ* net, term_typ* a, term_typ* b, int mode) {
   if (!net || !a || !b || a == b) return 1;
   auto joins = [a, b](const term_typ* from, const term_typ* to) {
@@ -418,11 +491,11 @@ int select_connection_between(net_typ* net, term_typ* a, term_typ* b, int mode) 
     }
     return 0;
   }
-  // Stand-in until the rewiring of a net's connections between two chosen
-  // terminals exists (unrouting the longest wire between them and making a
-  // connection of its own for the pair): two terminals that no connection
-  // joins are refused.
-  return 1;
+  wire_typ* picked = rewire_connection_between(net, a, b);
+  if (!picked) return 1;
+  set_wire_selection(picked, mode, true);
+  wire_terminals_follow(picked, true);
+  return 0;
 }
 
 void select_nets_by_kind(net_typ* net, const char* name, int mode, int kind) {

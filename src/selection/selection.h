@@ -55,8 +55,14 @@ int net_list_index(const net_typ* net);
 void select_nets_by_kind(net_typ* net, const char* name, int mode, int kind);
 // The one connection of the net between the two terminals (the "pt_pt"
 // clause of the fromto form): 0 when it was picked, or when it is routed
-// already and nothing is picked; 1 when no connection joins them.
+// already and nothing is picked; 1 when no connection joins them and no
+// open connection on the way between them can give way to one.
 int select_connection_between(net_typ* net, term_typ* a, term_typ* b, int mode);
+// Two terminals of the net that no connection joins: the open connection
+// on the way between them whose ends lie farthest apart goes, and a
+// connection of the pair is made instead (undoably); that connection, or
+// none when no open connection leads between them.
+wire_typ* rewire_connection_between(net_typ* net, term_typ* a, term_typ* b);
 void select_component_objects(place_typ* component, int mode, bool quiet, bool with_nets, bool draw);
 // side 0 front only, 1 back only, other values both.
 void select_components_by_kind(const char* pattern, int mode, bool all, int side, bool with_nets, bool draw);

@@ -543,9 +543,9 @@ term_typ* read_connection_end(net_typ* net) {
       first = last = layer->index;
       if (read_token(&code, word, TOKEN_STRIP_QUOTES) != 0) return nullptr;
     }
-    // Stand-in until the rewiring of a net's connections between two chosen
-    // terminals exists: a point on a wire, with no terminal under it, is not
-    // made a terminal of its own, so it picks nothing.
+    // Stand-in until a wire can be split at a chosen point through a new
+    // terminal: a point on a wire, with no terminal under it, is not made a
+    // terminal of its own, so it picks nothing.
     for (int l = first; l <= last && !end; ++l) end = find_term_near(net, x, y, l, 0);
     return same(word, ")") ? end : nullptr;
   } else {
