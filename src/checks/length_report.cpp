@@ -199,8 +199,11 @@ void prepare_length_report(bool notice) {
   // wires that hold what is wired now.
   refresh_wiring_for_report();
   tidy_wiring_for_report(notice ? "report place_length" : "report length", true);
-  set_constraint_model_changed(true);
-  incrementalOptimizeConstraints();
+  const auto setup = length_report_hook_table().setup_length_rules;
+  if (!setup || !setup()) {
+    set_constraint_model_changed(true);
+    incrementalOptimizeConstraints();
+  }
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
     if (n->fixed() || n->isPower()) continue;
     check_one_net_order(n, false, false, nullptr, true);

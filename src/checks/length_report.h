@@ -19,6 +19,11 @@ int report_length_rules(const char* destination, void* argument);
 struct length_report_hooks {
   void (*queue_report_length)(const char* destination) = nullptr;
   void (*queue_report_place_length)(const char* destination) = nullptr;
+  // The router's length set-up, which reads the length settings, rebuilds
+  // the constraints and plans the windows of matched and relative rules, so
+  // that a report typed before any route shows them.  False when the set-up
+  // is held off (a pass is running): the report then only rebuilds.
+  bool (*setup_length_rules)() = nullptr;
 };
 length_report_hooks& length_report_hook_table();
 

@@ -157,6 +157,13 @@ bool design_level_rules(FILE* f) {
   grid_line(ic ? "   Placement Grid: X: %7.4f %s\n" : "   SMD Placement Grid: %7.4f %s\n", grid.smd[0].pitch);
   if (ic) grid_line("   Placement Grid: Y: %7.4f %s\n", grid.smd[1].pitch);
   else grid_line("   Through-pin Placement Grid: %7.4f %s\n", grid.pin[0].pitch);
+  // A chip's placement grid is laid from its design origin, the offset the
+  // grid was given; a board's grid offset is not shown.
+  if (ic && (grid.smd[0].offset != 0 || grid.smd[1].offset != 0)) {
+    std::fprintf(f, "   Placement Design Origin: X: %7.4f %s\n", to_user_units(grid.smd[0].offset), unit ? unit : "");
+    std::fprintf(f, "   Placement Design Origin: Y: %7.4f %s\n", to_user_units(grid.smd[1].offset), unit ? unit : "");
+    any = true;
+  }
   return any;
 }
 

@@ -33,4 +33,9 @@ void install_elongation_hooks() {
   length_report_hooks& reports = length_report_hook_table();
   reports.queue_report_length = queue_length_report;
   reports.queue_report_place_length = queue_place_length_report;
+  reports.setup_length_rules = [] {
+    if (length_setup_suspended()) return false;
+    setup_length_rules();
+    return true;
+  };
 }

@@ -604,6 +604,7 @@ bool length_report_queued(bool placement) {
 
 void suspend_length_setup() { setup_suspended = true; }
 void resume_length_setup() { setup_suspended = false; }
+bool length_setup_suspended() { return setup_suspended; }
 
 bool pair_mismatch_mark() { return mismatch_mark; }
 bool pair_partner_missing_mark() { return partner_missing_mark; }

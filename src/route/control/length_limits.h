@@ -167,6 +167,7 @@ void write_automatic_length_report();
 void set_route_wire_status(int attempts, int successes, int failures, int vias);
 void suspend_length_setup();
 void resume_length_setup();
+bool length_setup_suspended();
 // The length report asked for while the program paused, by its destination
 // (empty: the report's own file); one of each form is kept, a later request
 // of a form taking the place of the earlier one.  The next setup writes
