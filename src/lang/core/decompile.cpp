@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lang/core/cells.h"
+#include "lang/core/eval.h"
 #include "lang/core/listing.h"
 #include "lang/lib/objects.h"
 
@@ -24,16 +25,26 @@ void mark_forms(void*) {
   for (ilValue v : forms) ilMark(v);
 }
 
-// Restores the stack on every exit, the error unwinding included.
+// Restores the stack on every exit, the error unwinding included.  The
+// forms popped off the stack wait in C++ vectors (a call's arguments, a
+// let's bindings) while the conses that take them are made, where neither
+// the marker above nor the scan of the machine stack sees them; so the
+// outermost decompilation holds the collector off, and the heap grows
+// instead for the little a decompilation makes.
 struct StackScope {
   size_t base;
+  iliFrame* top = iliES.ks_top;
   StackScope() : base(forms.size()) {
     if (!marker_registered) {
       ilRegGCMark(mark_forms, nullptr);
       marker_registered = true;
     }
+    if (symbol_cell(sym.gcdisable)->value == ilNil) iliBindSymbol(sym.gcdisable, sym.t);
   }
-  ~StackScope() { forms.resize(base); }
+  ~StackScope() {
+    forms.resize(base);
+    if (iliES.ks_top > top) iliUnwindKS(iliES.ks_top, top);
+  }
 };
 
 ilValue S(const char* name) { return ilIntern(name); }
