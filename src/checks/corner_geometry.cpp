@@ -302,18 +302,20 @@ struct step_plan_segment {
   int32_t x1, y1, x2, y2;
 };
 
-// The objects of other nets that the shape is in conflict with.
+// The shapes of other nets that the shape is in conflict with.  Shapes,
+// not the wires or terminals that own them: a conflict is counted for each
+// pair of shapes, so a moved run that meets another shape of a wire it met
+// already adds a conflict.
 std::vector<const void*> other_net_partners(shape_typ* s, const net_typ* net) {
   std::vector<shape_typ*> met;
   collect_conflicting_shapes(s, &met);
   std::vector<const void*> owners;
   for (shape_typ* c : met) {
     const net_typ* n = nullptr;
-    const void* owner = c;
-    if (c->objKind() == OBJ_WIRE && c->wire()) owner = c->wire(), n = c->wire()->net();
-    else if (c->objKind() == OBJ_TERM && c->term()) owner = c->term(), n = c->term()->net();
+    if (c->objKind() == OBJ_WIRE && c->wire()) n = c->wire()->net();
+    else if (c->objKind() == OBJ_TERM && c->term()) n = c->term()->net();
     if (n && n == net) continue;
-    owners.push_back(owner);
+    owners.push_back(c);
   }
   std::sort(owners.begin(), owners.end());
   owners.erase(std::unique(owners.begin(), owners.end()), owners.end());

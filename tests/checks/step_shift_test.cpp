@@ -37,10 +37,13 @@ step_points step_chain_points(const wire_typ* w) {
   return out;
 }
 
-// Another net's wire across x1..x2 at y on a layer.
+// Another net's wire across x1..x2 at y on a layer; with a bend, one wire
+// that turns at bend_x and runs on at y_after, so that its two runs are two
+// shapes of one wire.
 struct step_obstacle {
   int layer;
   int32_t x1, x2, y;
+  int32_t bend_x = 0, y_after = 0;
 };
 
 // The board of every table here: net N's via of 600 square at (10000,
@@ -51,7 +54,11 @@ struct step_board {
   net_typ* other = board.net("O");
   term_typ* via = board.via(n, 10000, 10000, 300);
   explicit step_board(const std::vector<step_obstacle>& obstacles) {
-    for (const step_obstacle& o : obstacles) board.wire(other, o.layer, 50, {{o.x1, o.y}, {o.x2, o.y}});
+    for (const step_obstacle& o : obstacles)
+      if (o.bend_x)
+        board.wire(other, o.layer, 50, {{o.x1, o.y}, {o.bend_x, o.y}, {o.bend_x, o.y_after}, {o.x2, o.y_after}});
+      else
+        board.wire(other, o.layer, 50, {{o.x1, o.y}, {o.x2, o.y}});
   }
 };
 
@@ -103,6 +110,12 @@ TEST(WireStepTidy, ARunOrTheViaMovesOverTheStepOnlyWhereAllThatMovesStaysClear) 
        {{10000, 10000}, {20000, 10000}, {20000, 15000}}, follower},
       {"a long run within one net's clearance that would come inside another's keeps the jog", jog_to_tee, true,
        {{1, 12000, 18000, 10001 + 120}, below_long_run, above_follower}, jog, follower},
+      // Conflicts are counted by pairs of shapes: nearing another run of a
+      // wire it already meets would add one.
+      {"a long run within one run's clearance that would come inside the same wire's next run stays: the via "
+       "comes onto its line",
+       jog_to_tee, false, {{1, 12000, 18000, 10001 - 120, 14000, 10001 - 150}},
+       {{10000, 10001}, {20000, 10001}, {20000, 15000}}, {}},
       {"a run a step off the via's line meets the via on it", onto_via, false, {},
        {{5000, 15000}, {5000, 10000}, {10000, 10000}}, {}},
       {"a run held by another net's clearance: the via steps onto it", onto_via, false, {below_run_onto},
