@@ -142,9 +142,16 @@ TEST_F(lang_listing, DecompilingGivesBackTheSourceForms) {
        },
        "(lambda nil 3)"},
   };
-  for (const auto& c : cases) {
-    ilValue fn = c.make();
-    EXPECT_EQ(show(iliVcodeDecomp(fn, -1, -1, false)), c.source) << c.what;
+  // Under the gcstress switch every cons collects, so a form the decompiler
+  // holds only while it builds the enclosing one must still be reachable.
+  for (bool stress : {false, true}) {
+    for (const auto& c : cases) {
+      ilValue fn = c.make();
+      ilSetGCStress(stress);
+      std::string got = show(iliVcodeDecomp(fn, -1, -1, false));
+      ilSetGCStress(false);
+      EXPECT_EQ(got, c.source) << c.what << (stress ? " (collecting on every cons)" : "");
+    }
   }
 }
 
@@ -157,7 +164,12 @@ TEST_F(lang_listing, LetComesBackFromItsInnerLambda) {
                           {ilNil, I(V_CodeBegin, 0, 3), I(V_LoadFunction, 0, 5), PFix(1),
                            P(V_LoadNil, 0, 0), I(V_Call, kLet, 2), I(V_FunEnd, 0, 1), inner},
                           1);
-  EXPECT_EQ(show(iliVcodeDecomp(outer, -1, -1, false)), "(lambda nil (let ((a 1) b) b))");
+  for (bool stress : {false, true}) {
+    ilSetGCStress(stress);
+    std::string got = show(iliVcodeDecomp(outer, -1, -1, false));
+    ilSetGCStress(false);
+    EXPECT_EQ(got, "(lambda nil (let ((a 1) b) b))") << (stress ? "collecting on every cons" : "");
+  }
 }
 
 TEST_F(lang_listing, BrokenCodeIsReportedAndLeavesNothingBehind) {
