@@ -190,6 +190,8 @@ TEST_F(lang_listing, BrokenCodeIsReportedAndLeavesNothingBehind) {
   for (auto& c : cases) {
     ilValue fn = make_fn(FK_KLambda, 0, 0, 0, c.words, 1);
     EXPECT_EQ(error_of([&] { return iliVcodeDecomp(fn, -1, -1, false); }), c.error) << c.what;
+    // The collector, held off while forms are rebuilt, is free again.
+    EXPECT_EQ(ilGetValue(S("gcdisable")), ilNil) << c.what;
   }
   ilValue constructor = make_fn(FK_CLambda, 0, 0, 0, {ilNil, I(V_CodeBegin), I(V_FunEnd, 0, 0)}, 1);
   EXPECT_EQ(error_of([&] { return iliVcodeDecomp(constructor, -1, -1, false); }),
@@ -197,6 +199,7 @@ TEST_F(lang_listing, BrokenCodeIsReportedAndLeavesNothingBehind) {
   // A failure part-way leaves the next decompilation unaffected.
   ilValue good = make_fn(FK_KLambda, 0, 0, 0, {ilNil, I(V_CodeBegin, 0, 1), Fix(7), I(V_FunEnd, 0, 1)}, 1);
   EXPECT_EQ(show(iliVcodeDecomp(good, -1, -1, false)), "(lambda nil 7)");
+  EXPECT_EQ(ilGetValue(S("gcdisable")), ilNil) << "after a decompilation that succeeded";
 }
 
 TEST_F(lang_listing, ListingPrintsOneLinePerWordByClass) {
