@@ -10,6 +10,7 @@
 #include "lang/core/cells.h"
 #include "lang/core/il.h"
 #include "lang/core/listing.h"
+#include "lang/core/toplevel.h"
 #include "lang/core/vcode.h"
 #include "lang/lib/protect.h"
 
@@ -170,6 +171,19 @@ TEST_F(lang_listing, LetComesBackFromItsInnerLambda) {
     ilSetGCStress(false);
     EXPECT_EQ(got, "(lambda nil (let ((a 1) b) b))") << (stress ? "collecting on every cons" : "");
   }
+}
+
+// A decompiling tool's callback may collect outright (gc), which no holding
+// off prevents: the computed defaults, rebuilt before the body whose forms
+// the callback sees, must still be whole when the cells the collection
+// freed are made again.
+TEST_F(lang_listing, ACollectionInADecompilationCallbackKeepsTheDefaults) {
+  ilEvalString("(defun lsDefaulted (x @optional (y (list x (list x 2))) (z (list (list y 3) x))) (list (list y z) (list x y)))");
+  ilEvalString("(lsDefaulted 1)");  // compiles the deferred body
+  ilValue got = ilEvalString(
+      "(_ilCustomDecomp 'lsDefaulted (lambda (d i o w form) (gc) (for i 1 300 (list i i i)) form) 732807390)");
+  EXPECT_EQ(show(got),
+            "((lambda (x \\@optional (y (list x (list x 2))) (z (list (list y 3) x))) (list (list y z) (list x y))))");
 }
 
 TEST_F(lang_listing, BrokenCodeIsReportedAndLeavesNothingBehind) {
