@@ -10,6 +10,7 @@
 #include "lang/core/cells.h"
 #include "lang/core/il.h"
 #include "lang/core/listing.h"
+#include "lang/core/toplevel.h"
 #include "lang/core/vcode.h"
 #include "lang/lib/protect.h"
 
@@ -142,9 +143,16 @@ TEST_F(lang_listing, DecompilingGivesBackTheSourceForms) {
        },
        "(lambda nil 3)"},
   };
-  for (const auto& c : cases) {
-    ilValue fn = c.make();
-    EXPECT_EQ(show(iliVcodeDecomp(fn, -1, -1, false)), c.source) << c.what;
+  // Under the gcstress switch every cons collects, so a form the decompiler
+  // holds only while it builds the enclosing one must still be reachable.
+  for (bool stress : {false, true}) {
+    for (const auto& c : cases) {
+      ilValue fn = c.make();
+      ilSetGCStress(stress);
+      std::string got = show(iliVcodeDecomp(fn, -1, -1, false));
+      ilSetGCStress(false);
+      EXPECT_EQ(got, c.source) << c.what << (stress ? " (collecting on every cons)" : "");
+    }
   }
 }
 
@@ -157,7 +165,25 @@ TEST_F(lang_listing, LetComesBackFromItsInnerLambda) {
                           {ilNil, I(V_CodeBegin, 0, 3), I(V_LoadFunction, 0, 5), PFix(1),
                            P(V_LoadNil, 0, 0), I(V_Call, kLet, 2), I(V_FunEnd, 0, 1), inner},
                           1);
-  EXPECT_EQ(show(iliVcodeDecomp(outer, -1, -1, false)), "(lambda nil (let ((a 1) b) b))");
+  for (bool stress : {false, true}) {
+    ilSetGCStress(stress);
+    std::string got = show(iliVcodeDecomp(outer, -1, -1, false));
+    ilSetGCStress(false);
+    EXPECT_EQ(got, "(lambda nil (let ((a 1) b) b))") << (stress ? "collecting on every cons" : "");
+  }
+}
+
+// A decompiling tool's callback may collect outright (gc), which no holding
+// off prevents: the computed defaults, rebuilt before the body whose forms
+// the callback sees, must still be whole when the cells the collection
+// freed are made again.
+TEST_F(lang_listing, ACollectionInADecompilationCallbackKeepsTheDefaults) {
+  ilEvalString("(defun lsDefaulted (x @optional (y (list x (list x 2))) (z (list (list y 3) x))) (list (list y z) (list x y)))");
+  ilEvalString("(lsDefaulted 1)");  // compiles the deferred body
+  ilValue got = ilEvalString(
+      "(_ilCustomDecomp 'lsDefaulted (lambda (d i o w form) (gc) (for i 1 300 (list i i i)) form) 732807390)");
+  EXPECT_EQ(show(got),
+            "((lambda (x \\@optional (y (list x (list x 2))) (z (list (list y 3) x))) (list (list y z) (list x y))))");
 }
 
 TEST_F(lang_listing, BrokenCodeIsReportedAndLeavesNothingBehind) {
@@ -178,6 +204,8 @@ TEST_F(lang_listing, BrokenCodeIsReportedAndLeavesNothingBehind) {
   for (auto& c : cases) {
     ilValue fn = make_fn(FK_KLambda, 0, 0, 0, c.words, 1);
     EXPECT_EQ(error_of([&] { return iliVcodeDecomp(fn, -1, -1, false); }), c.error) << c.what;
+    // The collector, held off while forms are rebuilt, is free again.
+    EXPECT_EQ(ilGetValue(S("gcdisable")), ilNil) << c.what;
   }
   ilValue constructor = make_fn(FK_CLambda, 0, 0, 0, {ilNil, I(V_CodeBegin), I(V_FunEnd, 0, 0)}, 1);
   EXPECT_EQ(error_of([&] { return iliVcodeDecomp(constructor, -1, -1, false); }),
@@ -185,6 +213,7 @@ TEST_F(lang_listing, BrokenCodeIsReportedAndLeavesNothingBehind) {
   // A failure part-way leaves the next decompilation unaffected.
   ilValue good = make_fn(FK_KLambda, 0, 0, 0, {ilNil, I(V_CodeBegin, 0, 1), Fix(7), I(V_FunEnd, 0, 1)}, 1);
   EXPECT_EQ(show(iliVcodeDecomp(good, -1, -1, false)), "(lambda nil 7)");
+  EXPECT_EQ(ilGetValue(S("gcdisable")), ilNil) << "after a decompilation that succeeded";
 }
 
 TEST_F(lang_listing, ListingPrintsOneLinePerWordByClass) {

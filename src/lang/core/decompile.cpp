@@ -19,10 +19,15 @@ int kind_of(ilValue f) { return fun_cell(f)->kind_shape & kFunKindMask; }
 // The forms being rebuilt live here, marked for the collector, so that the
 // conses made while decompiling keep what they were built from.
 std::vector<ilValue> forms;
+// The computed defaults, taken off the stack before the body is replayed:
+// an explicit collection (gc in a decompiling tool's callback) does not wait
+// for the collector to be let go, so these are marked too.
+std::vector<ilValue> defaults_held;
 bool marker_registered = false;
 
 void mark_forms(void*) {
   for (ilValue v : forms) ilMark(v);
+  for (ilValue v : defaults_held) ilMark(v);
 }
 
 // Restores the stack on every exit, the error unwinding included.  The
@@ -33,6 +38,7 @@ void mark_forms(void*) {
 // instead for the little a decompilation makes.
 struct StackScope {
   size_t base;
+  size_t defaults_base = defaults_held.size();
   iliFrame* top = iliES.ks_top;
   StackScope() : base(forms.size()) {
     if (!marker_registered) {
@@ -43,6 +49,7 @@ struct StackScope {
   }
   ~StackScope() {
     forms.resize(base);
+    defaults_held.resize(defaults_base);
     if (iliES.ks_top > top) iliUnwindKS(iliES.ks_top, top);
   }
 };
@@ -296,8 +303,10 @@ ilValue replay(ilValue f, int first, int last, const ilDecompCustom* custom,
         // computed defaults.
         std::vector<ilValue> v = r.pop(int(r.available()));
         for (ilValue form : v)
-          if (head_is(form, "setq") && is_symbol(nth(form, 1)))
+          if (head_is(form, "setq") && is_symbol(nth(form, 1))) {
             r.defaults.emplace_back(nth(form, 1), nth(form, 2));
+            defaults_held.push_back(nth(form, 2));
+          }
         break;
       }
       case 23:
