@@ -81,6 +81,7 @@ int define_class() {
   if (result != 0) return result;
   grow_pair_rule_table();
   rebuild_class_rules();
+  for (net_class_typ* c = first_class(); c; c = c->next) refresh_class_nets_for_matching(c);
   // Stand-in until length constraints and the rule-conflict check of
   // classes exist: the class's nets are only broken up again.
   if (classes_with_members() > before) {
