@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "database/component.h"
+#include "geometry/grid_lines.h"
 #include "ic/devplace/comp_types.h"
 #include "ic/devplace/controls.h"
 #include "ic/devplace/global_place.h"
@@ -62,20 +63,6 @@ int64_t across(const dlp_comp& c, const dlp_segment& s) {
   return (int64_t{b.xlo} + b.xhi) / 2 - (int64_t{m.xlo} + m.xhi) / 2;
 }
 
-int64_t snap_up(int64_t v, int64_t base, int64_t pitch) {
-  if (pitch <= 0) return v;
-  const int64_t off = v - base;
-  const int64_t q = off >= 0 ? (off + pitch - 1) / pitch : -((-off) / pitch);
-  return base + q * pitch;
-}
-
-int64_t snap_down(int64_t v, int64_t base, int64_t pitch) {
-  if (pitch <= 0) return v;
-  const int64_t off = v - base;
-  const int64_t q = off >= 0 ? off / pitch : -((-off + pitch - 1) / pitch);
-  return base + q * pitch;
-}
-
 // The components of one segment in their order along it, pushed apart to
 // their spacing from the low end and then back from the high end.
 void pack_segment(dlp_design& d, const dlp_segment& s, std::vector<int>& comps) {
@@ -93,14 +80,14 @@ void pack_segment(dlp_design& d, const dlp_segment& s, std::vector<int>& comps) 
       const dlp_comp& p = d.comps[static_cast<size_t>(comps[i - 1])];
       want = std::max(want, lo[i - 1] + length_along(p, dir) + gap_between(p.type, c.type, dir));
     }
-    lo[i] = snap_up(want, seg_lo, s.pitch);
+    lo[i] = grid_line_at_or_above(want, s.pitch, seg_lo);
   }
   for (size_t k = comps.size(); k-- > 0;) {
     const dlp_comp& c = d.comps[static_cast<size_t>(comps[k])];
     int64_t limit = seg_hi - length_along(c, dir);
     if (k + 1 < comps.size())
       limit = std::min(limit, lo[k + 1] - length_along(c, dir) - gap_between(c.type, d.comps[static_cast<size_t>(comps[k + 1])].type, dir));
-    if (lo[k] > limit) lo[k] = snap_down(limit, seg_lo, s.pitch);
+    if (lo[k] > limit) lo[k] = grid_line_at_or_below(limit, s.pitch, seg_lo);
   }
   for (size_t i = 0; i < comps.size(); ++i) {
     dlp_comp& c = d.comps[static_cast<size_t>(comps[i])];
@@ -194,7 +181,7 @@ void improve_by_swaps(dlp_design& d, const dlp_segment& s, std::vector<int>& ord
       dlp_comp& a = d.comps[static_cast<size_t>(order[i])];
       dlp_comp& b = d.comps[static_cast<size_t>(order[i + 1])];
       const int64_t start = low_of(order[i]);
-      const int64_t a_low = snap_up(start + length_along(b, dir) + gap_between(b.type, a.type, dir), seg_lo, s.pitch);
+      const int64_t a_low = grid_line_at_or_above(start + length_along(b, dir) + gap_between(b.type, a.type, dir), s.pitch, seg_lo);
       int64_t limit = seg_hi;
       if (i + 2 < order.size())
         limit = low_of(order[i + 2]) - gap_between(a.type, d.comps[static_cast<size_t>(order[i + 2])].type, dir);
@@ -234,8 +221,8 @@ void slide_to_nets(dlp_design& d, const dlp_segment& s, const std::vector<int>& 
     }
     if (i + 1 < order.size())
       hi = low_of(order[i + 1]) - gap_between(c.type, d.comps[static_cast<size_t>(order[i + 1])].type, dir) - len;
-    lo = snap_up(lo, seg_lo, s.pitch);
-    hi = snap_down(hi, seg_lo, s.pitch);
+    lo = grid_line_at_or_above(lo, s.pitch, seg_lo);
+    hi = grid_line_at_or_below(hi, s.pitch, seg_lo);
     if (hi <= lo) continue;
     const int64_t own_low = low_of(order[i]);
     std::vector<int64_t> candidates;
@@ -252,7 +239,7 @@ void slide_to_nets(dlp_design& d, const dlp_segment& s, const std::vector<int>& 
         if (p.comp != order[i]) continue;
         // The pin's distance from the component's low end.
         const int64_t from_low = (dir == 0 ? int64_t{c.x} + p.ox : int64_t{c.y} + p.oy) - own_low;
-        for (int64_t edge : {other_lo, other_hi}) candidates.push_back(snap_down(edge - from_low, seg_lo, s.pitch));
+        for (int64_t edge : {other_lo, other_hi}) candidates.push_back(grid_line_at_or_below(edge - from_low, s.pitch, seg_lo));
       }
     }
     auto length_here = [&]() {

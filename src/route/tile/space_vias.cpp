@@ -12,6 +12,7 @@
 #include "database/power.h"
 #include "database/power_terms.h"
 #include "database/term.h"
+#include "geometry/grid_lines.h"
 #include "geometry/shape.h"
 #include "geometry/tiling/space_tile_internal.h"
 #include "route/fanout/via_table.h"
@@ -37,19 +38,6 @@ octagon_bounds_ext via_ext(const octagon_bounds& o) {
 int64_t floor_half(int64_t v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
 int64_t ceil_half(int64_t v) { return -floor_half(-v); }
 
-// The first grid line at or above v, and the last at or below it.
-int64_t line_at_or_above(int64_t v, int64_t step, int64_t offset) {
-  if (step <= 1) return step == 1 ? v : v;
-  const int64_t k = v - offset;
-  const int64_t q = k >= 0 ? (k + step - 1) / step : -((-k) / step);
-  return offset + q * step;
-}
-int64_t line_at_or_below(int64_t v, int64_t step, int64_t offset) {
-  if (step <= 1) return v;
-  const int64_t k = v - offset;
-  const int64_t q = k >= 0 ? k / step : -((-k + step - 1) / step);
-  return offset + q * step;
-}
 
 // Tightens one bound only where it cuts; true when the region emptied.
 bool raise_lo(octagon_bounds& r, int32_t octagon_bounds::*field, int64_t v, bool (octagon_bounds::*op)(int32_t)) {
@@ -83,10 +71,10 @@ double vector_total(double x, double y, double a, double b) { return x + y + (a 
 
 bool snap_region_to_grid(const SpaceSiteGrid& g, octagon_bounds& r) {
   if (r.isEmpty()) return true;
-  const int64_t gxlo = line_at_or_above(ceil_half(r.xlo), g.xStep, g.xOffset);
-  const int64_t gxhi = line_at_or_below(floor_half(r.xhi), g.xStep, g.xOffset);
-  const int64_t gylo = line_at_or_above(ceil_half(r.ylo), g.yStep, g.yOffset);
-  const int64_t gyhi = line_at_or_below(floor_half(r.yhi), g.yStep, g.yOffset);
+  const int64_t gxlo = grid_line_at_or_above(ceil_half(r.xlo), g.xStep, g.xOffset);
+  const int64_t gxhi = grid_line_at_or_below(floor_half(r.xhi), g.xStep, g.xOffset);
+  const int64_t gylo = grid_line_at_or_above(ceil_half(r.ylo), g.yStep, g.yOffset);
+  const int64_t gyhi = grid_line_at_or_below(floor_half(r.yhi), g.yStep, g.yOffset);
   if (gxlo > gxhi || gylo > gyhi) return true;
   if (raise_lo(r, &octagon_bounds::xlo, 2 * gxlo, &octagon_bounds::raiseXlo) ||
       lower_hi(r, &octagon_bounds::xhi, 2 * gxhi, &octagon_bounds::lowerXhi) ||
@@ -99,11 +87,11 @@ bool snap_region_to_grid(const SpaceSiteGrid& g, octagon_bounds& r) {
   const int64_t xs = std::max<int64_t>(g.xStep, 1);
   const int64_t columns = (floor_half(r.xhi) - ceil_half(r.xlo)) / xs + 1;
   if (columns > 4096) return false;
-  for (int64_t x = line_at_or_above(ceil_half(r.xlo), g.xStep, g.xOffset); 2 * x <= r.xhi; x += xs) {
+  for (int64_t x = grid_line_at_or_above(ceil_half(r.xlo), g.xStep, g.xOffset); 2 * x <= r.xhi; x += xs) {
     const int64_t ylo = std::max({ceil_half(r.ylo), int64_t{r.alo} + x, int64_t{r.blo} - x});
     const int64_t yhi = std::min({floor_half(r.yhi), int64_t{r.ahi} + x, int64_t{r.bhi} - x});
     if (ylo > yhi) continue;
-    if (line_at_or_above(ylo, g.yStep, g.yOffset) <= yhi) return false;
+    if (grid_line_at_or_above(ylo, g.yStep, g.yOffset) <= yhi) return false;
   }
   return true;
 }
