@@ -77,6 +77,13 @@ struct corners_test : cleanup_test {
     return zoned_wire(n, pin_at(n, ox, 0), pin_at(n, ox + 1000, 1000),
                       {{ox, 0}, {ox, 1000}, {ox + 1000, 1000}});
   }
+  // A wire of net N through the points, moved right by ox, between pins at
+  // its two ends.
+  wire_typ* wire_through(point_list points, int32_t ox = 0) {
+    for (auto& p : points) p.first += ox;
+    return zoned_wire(n, pin_at(n, points.front().first, points.front().second),
+                      pin_at(n, points.back().first, points.back().second), points);
+  }
   // The chain as text, moved left by ox.
   static std::string text_at(const shape_typ* first, int32_t ox) {
     shape_typ* copy = nullptr;
@@ -452,10 +459,7 @@ TEST_F(corners_test, CornerKindsTellOrthogonalCornersFromMitres) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     ox += 10000;
-    point_list points = r.points;
-    for (auto& p : points) p.first += ox;
-    wire_typ* w = zoned_wire(n, pin_at(n, points.front().first, points.front().second),
-                             pin_at(n, points.back().first, points.back().second), points);
+    wire_typ* w = wire_through(r.points, ox);
     EXPECT_EQ(count_corner_kinds(w, 1), r.orthogonal);
     EXPECT_EQ(count_corner_kinds(w, 2), r.mitres);
     EXPECT_EQ(count_corner_kinds(w, 3), r.orthogonal + r.mitres);
@@ -530,10 +534,7 @@ TEST_F(corners_test, ACutTakesTheOneStepItWouldLeaveOfALeg) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     ox += 10000;
-    point_list points = r.points;
-    for (auto& p : points) p.first += ox;
-    wire_typ* w = zoned_wire(n, pin_at(n, points.front().first, points.front().second),
-                             pin_at(n, points.back().first, points.back().second), points);
+    wire_typ* w = wire_through(r.points, ox);
     corner_state().start_size = 1000;
     corner_state().smallest_size = 100;
     corner_state().changes = 0;
