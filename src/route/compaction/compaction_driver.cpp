@@ -190,6 +190,10 @@ void run_compaction(bool move_wires) {
     return;
   }
 
+  // Moving wires changes the room the next direction's gaps have, so each
+  // direction gets an estimate of its own; blocks alone are measured once
+  // per pass for all directions.
+  const bool estimate_per_direction = s.variable_size || (move_wires && !no_movable_wires());
   bool going = true;
   for (int pass = 1; pass <= s.pass_count && going && !stopped(); ++pass) {
     gui_set_variable_int("route_pass", pass);
@@ -199,9 +203,13 @@ void run_compaction(bool move_wires) {
       going = estimate_routing_room(pass, s, &tile_size) && !stopped();
       if (!going) break;
       const int changes = tally.changes;
-      const bool step_done = compaction_step(s.directions[j], s, move_wires, tile_size, tally);
+      bool step_done = true;
+      for (int k = j; k < 4 && s.directions[k] != 0 && step_done && !stopped(); ++k) {
+        step_done = compaction_step(s.directions[k], s, move_wires, tile_size, tally);
+        if (estimate_per_direction) break;
+      }
       if (tally.changes != changes) global_cells_stale();
-      if (!step_done) break;
+      if (!step_done || !estimate_per_direction) break;
     }
   }
 
