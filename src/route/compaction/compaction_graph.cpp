@@ -45,6 +45,7 @@ int32_t edge_separation(const cp_graph& g, int32_t gap, int32_t spare, bool wire
 namespace {
 
 bool is_wire_object(const cp_node& n) { return n.kind == node_kind::segment || n.kind == node_kind::terminal; }
+bool touchable(const cp_node& n) { return is_wire_object(n) && !n.fixed; }
 
 void add_edge(cp_graph& g, int from, int to, int32_t across_lo, int32_t across_hi, const spare_tracks_fn& spare_tracks) {
   const cp_node& a = g.nodes[from];
@@ -80,6 +81,20 @@ bool cover(std::vector<piece>& pieces, int32_t lo, int32_t hi) {
   return met;
 }
 
+// Whether some of the node's span sees the low boundary past every node
+// below it (nearest first, by their high edges).
+bool open_towards_low(const cp_graph& g, const std::vector<int>& below, int a) {
+  const cp_node& na = g.nodes[a];
+  std::vector<piece> open{{na.across_lo, na.across_hi}};
+  auto it = std::lower_bound(below.begin(), below.end(), na.along_lo,
+                             [&](int b, int32_t at) { return g.nodes[b].along_hi < at; });
+  while (it != below.begin() && !open.empty()) {
+    const cp_node& nb = g.nodes[*--it];
+    cover(open, nb.across_lo, nb.across_hi);
+  }
+  return !open.empty();
+}
+
 }  // namespace
 
 void link_neighbours(cp_graph& g, int32_t boundary_lo, int32_t boundary_hi, int32_t reach,
@@ -102,12 +117,20 @@ void link_neighbours(cp_graph& g, int32_t boundary_lo, int32_t boundary_hi, int3
   std::stable_sort(order.begin(), order.end(),
                    [&](int a, int b) { return g.nodes[a].along_lo < g.nodes[b].along_lo; });
 
+  // The same nodes by their high edges, for the look towards the low side.
+  std::vector<int> below(real);
+  std::iota(below.begin(), below.end(), 0);
+  std::stable_sort(below.begin(), below.end(),
+                   [&](int a, int b) { return g.nodes[a].along_hi < g.nodes[b].along_hi; });
+
   for (int i = 0; i < real; ++i) {
     const int a = order[i];
     const cp_node na = g.nodes[a];
     if (na.along_lo <= boundary_lo) g.join(a, g.low);
     if (na.along_hi >= boundary_hi) g.join(a, g.high);
     std::vector<piece> open{{na.across_lo - reach, na.across_hi + reach}};
+    // The node's own span, as far as the high boundary still sees it.
+    std::vector<piece> seen{{na.across_lo, na.across_hi}};
     for (int j = i + 1; j < real && !open.empty(); ++j) {
       const int b = order[j];
       const cp_node& nb = g.nodes[b];
@@ -123,13 +146,25 @@ void link_neighbours(cp_graph& g, int32_t boundary_lo, int32_t boundary_hi, int3
       // span is reached through them.
       std::vector<piece> probe = open;
       if (!cover(probe, nb.across_lo, nb.across_hi)) continue;
+      // A wire run close beside an object keeps its spacing to it rather
+      // than being packed against it.
+      const int32_t gap = nb.along_lo - na.along_hi;
+      if (across_overlap && ((touchable(nb) && gap <= na.touch) || (touchable(na) && gap <= nb.touch))) {
+        g.join(a, b);
+        cover(open, nb.across_lo, nb.across_hi);
+        cover(seen, nb.across_lo, nb.across_hi);
+        continue;
+      }
       const int32_t lo = across_overlap ? std::max(na.across_lo, nb.across_lo) : std::min(na.across_hi, nb.across_hi);
       const int32_t hi = across_overlap ? std::min(na.across_hi, nb.across_hi) : std::max(na.across_lo, nb.across_lo);
       add_edge(g, a, b, lo, hi, spare_tracks);
       cover(open, nb.across_lo, nb.across_hi);
+      cover(seen, nb.across_lo, nb.across_hi);
     }
-    // The boundaries bound every node, whatever lies in between.
-    if (na.along_lo > boundary_lo) {
+    // A boundary faces a node only where nothing lies in between: the
+    // room of the whole column would hold back a node that its nearer
+    // neighbours already bound.
+    if (na.along_lo > boundary_lo && open_towards_low(g, below, a)) {
       cp_edge e;
       e.target = a;
       e.own_face = boundary_lo;
@@ -139,7 +174,7 @@ void link_neighbours(cp_graph& g, int32_t boundary_lo, int32_t boundary_hi, int3
       e.separation = edge_separation(g, gap, e.spare, is_wire_object(na));
       g.nodes[g.low].far.push_back(e);
     }
-    if (na.along_hi < boundary_hi) add_edge(g, a, g.high, na.across_lo, na.across_hi, spare_tracks);
+    if (na.along_hi < boundary_hi && !seen.empty()) add_edge(g, a, g.high, na.across_lo, na.across_hi, spare_tracks);
   }
 }
 

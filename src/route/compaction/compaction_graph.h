@@ -35,6 +35,10 @@ struct cp_node {
   int32_t along_lo = 0, along_hi = 0;
   int32_t across_lo = 0, across_hi = 0;
   bool fixed = false;
+  // How near along the axis a movable wire object facing this node counts
+  // as touching it: the two then keep their spacing (0: only boxes that
+  // meet).
+  int32_t touch = 0;
   std::vector<cp_edge> far;  // to the neighbours on the far side
   int32_t displacement = 0;
 };
@@ -66,7 +70,8 @@ using spare_tracks_fn = std::function<int32_t(int32_t, int32_t, int32_t, int32_t
 
 // Adds the two boundary nodes at the axis' ends, then the edges between
 // facing nodes and to the boundaries, with their separations; touching
-// nodes are joined.  Nodes lying within the reach across the axis of each
+// nodes are joined, and so is a movable wire object with a node facing it
+// within that node's touching distance.  Nodes lying within the reach across the axis of each
 // other count as facing.
 void link_neighbours(cp_graph& g, int32_t boundary_lo, int32_t boundary_hi, int32_t reach,
                      const spare_tracks_fn& spare_tracks);

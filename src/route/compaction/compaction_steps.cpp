@@ -29,6 +29,7 @@
 #include "route/compaction/alignment.h"
 #include "route/compaction/compaction_run.h"
 #include "route/cleanup/refresh.h"
+#include "rules/program_settings.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -135,6 +136,38 @@ void set_track_pitch(cp_graph& g, int direction) {
   g.min_channel = static_cast<int32_t>(2.0 * reference / equivalent);
 }
 
+int32_t largest_clearance(int z) {
+  const layer_typ* l = layer_record(z);
+  const int32_t c = std::max(l->largest_wire_clearance, l->largest_via_clearance);
+  return rule_scale != 0 ? static_cast<int32_t>(c * rule_scale) : c;
+}
+
+bool valid_layer(int z) { return z >= 1 && z <= design_layer_count; }
+
+// How near a movable wire may run beside an object and still keep its
+// spacing to it instead of being packed against it: two of the widest
+// tracks of a component's layers; for a wire object its clearance, its
+// width and two tracks.  The user's spacing threshold replaces the first
+// and bounds the second from below.
+int32_t component_touch(const place_typ* c) {
+  const int32_t threshold = ::settings.maintain_wire_spacing_threshold;
+  if (threshold > 0) return threshold;
+  int32_t widest = 0;
+  for (const term_typ* t = c->pins; t; t = t->next_in_list)
+    for (const shape_typ* p = t->shape; p; p = p->next)
+      for (int z = p->zlo; z <= p->zhi; ++z)
+        if (valid_layer(z)) widest = std::max(widest, track_pitch(z));
+  return 2 * widest;
+}
+
+int32_t wire_object_touch(int z, int32_t width) {
+  int32_t touch = width;
+  if (valid_layer(z)) touch += largest_clearance(z) + 2 * track_pitch(z);
+  const int32_t threshold = ::settings.maintain_wire_spacing_threshold;
+  if (threshold > 0) touch = std::max(touch, threshold + width / 2);
+  return touch;
+}
+
 bool frame_sized(const box_typ& b) {
   const double w = static_cast<double>(design_bounds.xhi) - design_bounds.xlo;
   const double h = static_cast<double>(design_bounds.yhi) - design_bounds.ylo;
@@ -218,7 +251,8 @@ cp_graph build_design_graph(int direction, const settings& s, bool move_wires, i
     // cells stay where the designer put them.
     const bool fixed = (c->lock & place_lock::kPosition) != 0 || c->fixed() ||
                        (!s.variable_size && !is_large_component(c, threshold, false));
-    g.add_node(make_node(node_kind::component, c, to_axis(direction, b.xlo, b.ylo, b.xhi, b.yhi), fixed));
+    const int k = g.add_node(make_node(node_kind::component, c, to_axis(direction, b.xlo, b.ylo, b.xhi, b.yhi), fixed));
+    if (move_wires) g.nodes[k].touch = component_touch(c);
   }
 
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
@@ -228,7 +262,8 @@ cp_graph build_design_graph(int direction, const settings& s, bool move_wires, i
       const bool movable = move_wires && movable_wire(w);
       for (shape_typ* p = w->shape; p; p = p->next) {
         if (zero_length(p) || (movable && !runs_across(direction, p))) continue;
-        g.add_node(make_node(node_kind::segment, p, to_axis(direction, p->xlo, p->ylo, p->xhi, p->yhi), !movable));
+        const int k = g.add_node(make_node(node_kind::segment, p, to_axis(direction, p->xlo, p->ylo, p->xhi, p->yhi), !movable));
+        if (move_wires) g.nodes[k].touch = wire_object_touch(p->zlo, p->diameter);
       }
     }
     for (term_typ* t = n->first_term; t; t = t->pterm) {
@@ -251,7 +286,12 @@ cp_graph build_design_graph(int direction, const settings& s, bool move_wires, i
       box_typ b;
       term_box(t, half, &b);
       const bool fixed = !move_wires || !has_movable || t->fixed();
-      g.add_node(make_node(node_kind::terminal, t, to_axis(direction, b.xlo, b.ylo, b.xhi, b.yhi), fixed));
+      const int k = g.add_node(make_node(node_kind::terminal, t, to_axis(direction, b.xlo, b.ylo, b.xhi, b.yhi), fixed));
+      if (move_wires) {
+        int z = 0;
+        for (const shape_typ* p = t->shape; p; p = p->next) z = std::max<int>(z, p->zlo);
+        g.nodes[k].touch = wire_object_touch(z, std::max(b.xhi - b.xlo, b.yhi - b.ylo));
+      }
     }
   }
 

@@ -75,8 +75,8 @@ TEST(compaction_separation, GapLessSpareTracksEnlargedWithFloors) {
 }
 
 // Three blocks in a column: the middle one gets one edge each way, the
-// outer ones reach the boundaries, and the far block is not linked to the
-// near one past the middle.
+// outer ones reach the boundaries, and neither the far block nor a
+// boundary is linked past the middle one.
 TEST(compaction_graph, ColumnLinksNeighboursOnly) {
   cp_graph g = graph();
   const int a = g.add_node(box(100, 200, 0, 100));
@@ -92,6 +92,9 @@ TEST(compaction_graph, ColumnLinksNeighboursOnly) {
   EXPECT_EQ(ab->separation, 200);  // no spare track: the gap stays
   EXPECT_NE(edge_to(g, c, g.high), nullptr);
   EXPECT_NE(edge_to(g, g.low, a), nullptr);
+  // The middle block sees neither boundary: its neighbours bound it.
+  EXPECT_EQ(edge_to(g, g.low, b), nullptr);
+  EXPECT_EQ(edge_to(g, b, g.high), nullptr);
 }
 
 // Facing across the axis: a box beside another within the reach is linked
@@ -125,6 +128,55 @@ TEST(compaction_graph, TouchingBoxesJoinSideBySideStayApart) {
   EXPECT_NE(g.group_of(a), g.group_of(beside));
   EXPECT_EQ(edge_to(g, a, beside), nullptr);
   EXPECT_EQ(edge_to(g, beside, a), nullptr);
+}
+
+// A movable wire object facing a node within that node's touching
+// distance keeps its spacing to it (the two are joined); a fixed wire, a
+// component, or a wire farther away, or beside the node rather than in
+// front of it, is linked by an edge as usual.
+TEST(compaction_graph, WireWithinTouchingDistanceKeepsItsSpacing) {
+  struct row {
+    const char* what;
+    int32_t lower_touch, upper_touch;
+    node_kind upper_kind;
+    bool upper_fixed;
+    int32_t upper_across_lo;
+    bool joined;
+  };
+  // The lower node spans 100-200 along and 0-100 across, the upper one
+  // starts 150 above it.
+  const row rows[] = {
+      {"wire within the block's distance", 150, 0, node_kind::segment, false, 0, true},
+      {"wire just beyond it", 149, 0, node_kind::segment, false, 0, false},
+      {"terminal within it", 200, 0, node_kind::terminal, false, 50, true},
+      {"fixed wire", 200, 0, node_kind::segment, true, 0, false},
+      {"block above a block", 200, 0, node_kind::component, false, 0, false},
+      {"wire beside, not in front", 200, 0, node_kind::segment, false, 110, false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    cp_graph g = graph();
+    cp_node lower = box(100, 200, 0, 100);
+    lower.touch = r.lower_touch;
+    cp_node upper = box(350, 360, r.upper_across_lo, r.upper_across_lo + 300, r.upper_kind, r.upper_fixed);
+    upper.touch = r.upper_touch;
+    const int a = g.add_node(lower);
+    const int b = g.add_node(upper);
+    compaction::link_neighbours(g, 0, 1000, 40, all_spare);
+    EXPECT_EQ(g.group_of(a) == g.group_of(b), r.joined);
+    EXPECT_EQ(edge_to(g, a, b) == nullptr, r.joined);
+  }
+  // Looking down, a wire's own distance reaches a wire below it, but not a
+  // block: a block keeps its wires only within its own distance.
+  for (node_kind below : {node_kind::segment, node_kind::component}) {
+    cp_graph g = graph();
+    const int lower = g.add_node(box(100, 200, 0, 100, below));
+    cp_node wire = box(350, 360, 0, 300, node_kind::segment);
+    wire.touch = 150;
+    const int w = g.add_node(wire);
+    compaction::link_neighbours(g, 0, 1000, 40, all_spare);
+    EXPECT_EQ(g.group_of(lower) == g.group_of(w), below == node_kind::segment);
+  }
 }
 
 // Fixed size: a lone block moves to the middle of its room; a fixed one
