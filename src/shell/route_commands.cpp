@@ -82,6 +82,8 @@
 #include "route/compaction/compaction_run.h"
 #include "route/optimize/corners.h"
 #include "place/commands/place_ops.h"
+#include "place/model/place_checks.h"
+#include "place/model/place_rules.h"
 #include "rules/program_settings.h"
 #include "route/optimize/criticize.h"
 #include "route/optimize/testpoints.h"
@@ -814,6 +816,10 @@ int word_pre_route_compaction(const char*) {
   if (parse_pre_route_compaction() != 0) return 1;
   // Components move through placement, so that undo puts them back.
   compaction::hooks.move_component = plc_undoable_move_comp;
+  compaction::hooks.body_box = plc_component_body_box;
+  compaction::hooks.spacing = [](const place_typ* a, const place_typ* b) {
+    return plc_clear_between({a, false}, {b, false}, a->side);
+  };
   begin_undoable_route("pre_route_compaction");
   compaction::run_compaction(settings.compact_move_wires);
   end_undoable_route();

@@ -52,6 +52,9 @@ struct cp_graph {
   double enlargement = 1.05;
   // The group of each node (a union-find forest over the node indexes).
   std::vector<int> parent;
+  // The least room the rules keep between the objects of two nodes, which
+  // no separation goes below (unset: none).
+  std::function<int32_t(int, int)> spacing;
 
   int add_node(const cp_node& node);
   int group_of(int node);

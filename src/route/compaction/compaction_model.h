@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+struct box_typ;
 struct place_typ;
 
 namespace compaction {
@@ -43,6 +44,11 @@ bool finish_directions(settings& s);
 struct hook_table {
   // Moves the component by the offset, undoably.
   void (*move_component)(place_typ* component, int32_t dx, int32_t dy) = nullptr;
+  // The box of the component's body as placement judges overlaps: its
+  // pins and its placement outline.  False when it has none.
+  bool (*body_box)(const place_typ* component, box_typ& box) = nullptr;
+  // The spacing the place rules ask between the two components' bodies.
+  int32_t (*spacing)(const place_typ* a, const place_typ* b) = nullptr;
 };
 extern hook_table hooks;
 

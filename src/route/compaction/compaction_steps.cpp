@@ -231,6 +231,10 @@ cp_graph build_design_graph(int direction, const settings& s, bool move_wires, i
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     box_typ b;
     if (!component_box(c, b)) continue;
+    // The body reaches as far as its placement outline: packed by its pins
+    // alone, two bodies would overlap.
+    box_typ body = b;
+    if (hooks.body_box && !hooks.body_box(c, body)) body = b;
     // The component's own copper moves with it and must keep clear too.
     for (const term_typ* t = c->conductors; t; t = t->next_in_list) {
       box_typ cb;
@@ -251,6 +255,8 @@ cp_graph build_design_graph(int direction, const settings& s, bool move_wires, i
     // cells stay where the designer put them.
     const bool fixed = (c->lock & place_lock::kPosition) != 0 || c->fixed() ||
                        (!s.variable_size && !is_large_component(c, threshold, false));
+    b.xlo = std::min(b.xlo, body.xlo), b.ylo = std::min(b.ylo, body.ylo);
+    b.xhi = std::max(b.xhi, body.xhi), b.yhi = std::max(b.yhi, body.yhi);
     const int k = g.add_node(make_node(node_kind::component, c, to_axis(direction, b.xlo, b.ylo, b.xhi, b.yhi), fixed));
     if (move_wires) g.nodes[k].touch = component_touch(c);
   }
@@ -295,6 +301,13 @@ cp_graph build_design_graph(int direction, const settings& s, bool move_wires, i
     }
   }
 
+  if (hooks.spacing)
+    g.spacing = [&g](int a, int b) -> int32_t {
+      const cp_node& na = g.nodes[a];
+      const cp_node& nb = g.nodes[b];
+      if (na.kind != node_kind::component || nb.kind != node_kind::component) return 0;
+      return hooks.spacing(static_cast<const place_typ*>(na.object), static_cast<const place_typ*>(nb.object));
+    };
   const room_query room(direction, tile_size);
   auto spare = [&room](int32_t along_lo, int32_t along_hi, int32_t across_lo, int32_t across_hi) -> int32_t {
     return room.spare_tracks(along_lo, along_hi, across_lo, across_hi);
@@ -302,6 +315,8 @@ cp_graph build_design_graph(int direction, const settings& s, bool move_wires, i
   const axis_box bounds =
       to_axis(direction, design_bounds.xlo, design_bounds.ylo, design_bounds.xhi, design_bounds.yhi);
   link_neighbours(g, bounds.along_lo, bounds.along_hi, g.min_channel, spare);
+  // It looks into the graph it belongs to; the separations are made.
+  g.spacing = nullptr;
 
   // The user's alignment groups of the axis keep their members lined up:
   // a horizontal alignment (one y) while V moves, a vertical one for H.

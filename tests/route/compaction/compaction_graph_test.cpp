@@ -179,6 +179,27 @@ TEST(compaction_graph, WireWithinTouchingDistanceKeepsItsSpacing) {
   }
 }
 
+// The rules' spacing between two objects is a floor of their separation
+// however much room global routing leaves, but never widens a gap that is
+// narrower already; the boundaries take no spacing.
+TEST(compaction_graph, SpacingFloorsTheSeparation) {
+  struct row {
+    int32_t gap, spacing, separation;
+  };
+  const row rows[] = {{1000, 300, 300}, {1000, 10, 40}, {200, 300, 200}, {1000, 0, 40}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "gap " << r.gap << " spacing " << r.spacing);
+    cp_graph g = graph();
+    const int a = g.add_node(box(100, 200, 0, 100));
+    const int b = g.add_node(box(200 + r.gap, 300 + r.gap, 0, 100));
+    g.spacing = [&](int x, int y) { return x == a && y == b ? r.spacing : 0; };
+    compaction::link_neighbours(g, 0, 5000, 40, all_spare);
+    ASSERT_NE(edge_to(g, a, b), nullptr);
+    EXPECT_EQ(edge_to(g, a, b)->separation, r.separation);
+    EXPECT_EQ(edge_to(g, b, g.high)->separation, 40);
+  }
+}
+
 // Fixed size: a lone block moves to the middle of its room; a fixed one
 // stays; a block that has to leave the floor to the boundary does.
 TEST(compaction_solve, FixedSizeCentresWithinTheRoom) {

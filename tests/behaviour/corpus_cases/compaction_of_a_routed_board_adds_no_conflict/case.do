@@ -1,7 +1,6 @@
 # The board routed to completion and without conflicts, then compacted to
-# a size of its own: C1 moves towards its neighbours with the wires close
-# beside it, and the check finds no conflict and every connection routed,
-# as before.
+# a size of its own: the check finds no conflict and every connection
+# routed, as before.
 route 10
 clean 1
 check
