@@ -50,6 +50,8 @@ std::vector<std::vector<place_typ*>> overlap_groups() {
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     box_typ b;
     if (!component_box(c, b)) continue;
+    // Bodies overlap where their placement outlines do, pins or not.
+    if (box_typ body; hooks.body_box && hooks.body_box(c, body)) b = body;
     all.push_back(c);
     boxes.push_back(b);
   }

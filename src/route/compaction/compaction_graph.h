@@ -3,8 +3,8 @@
 // Coordinates are taken along the axis of motion ("along": y for V, x for
 // H) and across it.  Every object that may move is a node with its box;
 // an edge runs from a node to each object that faces it on its far side
-// with nothing in between, and from the low boundary to every node and
-// from every node to the high boundary.  Objects whose boxes touch are
+// with nothing in between, and between a node and each boundary it sees
+// past the objects on that side.  Objects whose boxes touch are
 // joined into one group and keep their offset; so are the members of a
 // user's alignment group of the axis.  The solve gives each group one
 // displacement that keeps every edge's separation.
