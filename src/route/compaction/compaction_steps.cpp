@@ -214,6 +214,83 @@ class room_query {
   bool layer_direction_mode_ = false;
 };
 
+// The side along the motion on which the wires leave a via: +1 towards
+// the far side, -1 towards the near one, 0 when they leave on both, or
+// across the motion, or not from its centre.  span_lo and span_hi grow to
+// cover the wires' end segments along the axis.
+int exit_side(const term_typ* t, int direction, int32_t* span_lo, int32_t* span_hi) {
+  int side = 0;
+  for (const wire_typ* w = t->pnet ? t->pnet->first_wire : nullptr; w; w = w->next_in_net) {
+    if ((w->from != t && w->to != t) || !movable_wire(w)) continue;
+    const shape_typ* first = w->shape;
+    const shape_typ* last = first;
+    while (last->next) last = last->next;
+    int32_t dx, dy;
+    const shape_typ* end;
+    if (first->xpt == t->x && first->ypt == t->y) {
+      end = first, dx = first->xsize - first->xpt, dy = first->ysize - first->ypt;
+    } else if (last->xsize == t->x && last->ysize == t->y) {
+      end = last, dx = last->xpt - last->xsize, dy = last->ypt - last->ysize;
+    } else {
+      return 0;
+    }
+    if (dx == 0 && dy == 0) continue;
+    const int32_t along = direction == kDirV ? dy : dx;
+    const int32_t across = direction == kDirV ? dx : dy;
+    if (across != 0) return 0;
+    const int here = along > 0 ? 1 : -1;
+    if (side != 0 && side != here) return 0;
+    side = here;
+    const axis_box b = to_axis(direction, end->xlo, end->ylo, end->xhi, end->yhi);
+    *span_lo = std::min(*span_lo, b.along_lo);
+    *span_hi = std::max(*span_hi, b.along_hi);
+  }
+  return side;
+}
+
+// A via whose wires all leave it on one side along the motion touches
+// nothing that would carry it: left alone it drifts away from the block
+// its wires serve.  It goes with the nearest block beside it across the
+// axis, unless that block lies beyond the one it rests on behind it.
+void tie_lone_terminals(cp_graph& g, int direction) {
+  const int count = static_cast<int>(g.nodes.size());
+  std::vector<int> members(count, 0);
+  for (int i = 0; i < count; ++i) ++members[g.group_of(i)];
+  for (int i = 0; i < count; ++i) {
+    const cp_node& n = g.nodes[i];
+    if (n.kind != node_kind::terminal || n.fixed || members[g.group_of(i)] != 1) continue;
+    int32_t span_lo = n.along_lo, span_hi = n.along_hi;
+    const int side = exit_side(static_cast<const term_typ*>(n.object), direction, &span_lo, &span_hi);
+    if (side == 0) continue;
+    // The nearest object behind the via, on the side away from its wires.
+    int behind = -1;
+    for (int j = 0; j < count; ++j) {
+      const cp_node& o = g.nodes[j];
+      if (j == i || !o.object || o.across_lo > n.across_hi || o.across_hi < n.across_lo) continue;
+      const bool back = side > 0 ? o.along_hi <= n.along_lo : o.along_lo >= n.along_hi;
+      if (!back) continue;
+      if (behind < 0 || (side > 0 ? o.along_hi > g.nodes[behind].along_hi : o.along_lo < g.nodes[behind].along_lo))
+        behind = j;
+    }
+    const cp_node* rest = behind >= 0 && g.nodes[behind].kind == node_kind::component ? &g.nodes[behind] : nullptr;
+    int best = -1;
+    int64_t best_distance = 0;
+    bool best_high = false;
+    for (int j = 0; j < count; ++j) {
+      const cp_node& o = g.nodes[j];
+      if (o.kind != node_kind::component || o.along_hi < span_lo || o.along_lo > span_hi) continue;
+      const bool high = o.across_lo >= n.across_hi;
+      if (!high && o.across_hi > n.across_lo) continue;
+      if (rest && (high ? o.across_lo > rest->across_hi : o.across_hi < rest->across_lo)) continue;
+      const int64_t distance = high ? int64_t{o.across_lo} - n.across_hi : int64_t{n.across_lo} - o.across_hi;
+      // On a tie the block on the high side across the axis wins.
+      if (best < 0 || distance < best_distance || (distance == best_distance && high && !best_high))
+        best = j, best_distance = distance, best_high = high;
+    }
+    if (best >= 0) g.join(i, best);
+  }
+}
+
 }  // namespace
 
 cp_graph build_design_graph(int direction, const settings& s, bool move_wires, int32_t tile_size) {
@@ -317,6 +394,7 @@ cp_graph build_design_graph(int direction, const settings& s, bool move_wires, i
   link_neighbours(g, bounds.along_lo, bounds.along_hi, g.min_channel, spare);
   // It looks into the graph it belongs to; the separations are made.
   g.spacing = nullptr;
+  if (move_wires) tie_lone_terminals(g, direction);
 
   // The user's alignment groups of the axis keep their members lined up:
   // a horizontal alignment (one y) while V moves, a vertical one for H.
