@@ -48,8 +48,8 @@ const std::vector<global_net_record>& recorded_global_wiring();
 // connection has none.
 global_wire_record global_wire_of_connection(const wire_typ* w);
 // The global wires to write, net by net in the design's order: each live
-// connection's gpath chain, then the recorded global wires that no
-// connection took (those still waiting for their ends).
+// connection's gpath chain, then the recorded global wires between two
+// terminals that no connection took.
 std::vector<global_net_record> global_wiring_to_write();
 // Ties the recorded global wires to the wires of their nets: each
 // connection between the two named terminals gets a chain of gpaths; a
