@@ -1,6 +1,7 @@
 #include "reader/global_wiring.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "database/component.h"
 #include "database/design.h"
@@ -12,6 +13,7 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "database/keywords.h"
+#include "reader/gpath_builder.h"
 #include "reader/reader_services.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -261,7 +263,111 @@ gpath_typ* make_chain(net_typ* net, wire_typ* owner, const global_wire_record& g
 
 }  // namespace
 
-std::vector<wire_typ*> repair_global_wires() {
+namespace {
+
+// The wires of the net a path traced through the read rectangles may go
+// to: live, not fixed and without a path of their own; an open connection
+// whose ends lie within two tiles of each other on both axes needs none.
+std::vector<wire_typ*> wires_to_trace(net_typ* net, int32_t tile) {
+  std::vector<wire_typ*> out;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+    const term_typ* a = w->termFrom();
+    const term_typ* b = w->termTo();
+    if (w->state() == WIRE_DELETED || w->fixed() || w->gpaths || !a || !b) continue;
+    if (!w->shape && std::llabs(int64_t{a->x} - b->x) < 2LL * tile && std::llabs(int64_t{a->y} - b->y) < 2LL * tile)
+      continue;
+    out.push_back(w);
+  }
+  return out;
+}
+
+long long distance_between(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+  return std::llabs(x1 - x2) + std::llabs(y1 - y2);
+}
+
+// The traced rectangles as the wire's chain of gpaths of the net: each runs
+// along its centre line the way the route goes, from the end nearer to
+// where the one before it left off (the from terminal for the first).
+gpath_typ* chain_along(net_typ* net, wire_typ* owner, const std::vector<const gpath_typ*>& pieces, bool user_defined) {
+  int64_t px = owner->termFrom()->x, py = owner->termFrom()->y;
+  gpath_typ* head = nullptr;
+  gpath_typ* tail = nullptr;
+  for (const gpath_typ* r : pieces) {
+    int32_t x1 = r->xpt, y1 = r->ypt, x2 = r->xsize, y2 = r->ysize;
+    if (distance_between(x2, y2, px, py) < distance_between(x1, y1, px, py)) std::swap(x1, x2), std::swap(y1, y2);
+    gpath_typ* p = create_path_gpath(&net->gpath_list, kGpathOwnerKind, x1, y1, x2, y2, r->diameter, 0, r->zlo);
+    p->setLayers(r->zlo, r->zhi);
+    pack_gpath_layers(p, r->zlo, r->zhi);
+    p->setOwner(owner, kGpathOwnerKind);
+    p->setUserDefinedGPath(user_defined);
+    if (x1 == x2 && y1 == y2) p->setDir(DIR_NONE);
+    if (tail) tail->setNext(p);
+    else head = p;
+    tail = p;
+    px = x2, py = y2;
+  }
+  return head;
+}
+
+// The global wires of a net that name fewer than two terminals give their
+// rectangles to the net's wires that have no path: each such wire takes the
+// fewest rectangles that lead from one of its ends to the other.  A second
+// try also counts the paths the net's wires hold by then; a routed wire
+// that still has none is left for the global router (untraced).
+void trace_open_global_wires(global_net_record& n, int32_t tile, std::vector<wire_typ*>& given,
+                             std::vector<wire_typ*>* untraced) {
+  struct read_piece {
+    gpath_typ* piece;
+    bool user_defined;
+  };
+  std::vector<read_piece> read;
+  for (global_wire_record& g : n.wires) {
+    if ((g.from && g.to) || g.traced) continue;
+    g.traced = true;
+    for (const gpath_rect& r : g.paths) {
+      gpath_typ* p = create_path_gpath(nullptr, kGpathOwnerKind, r.x1, r.y1, r.x2, r.y2, r.width, 0, r.zlo);
+      p->list_next = nullptr;
+      p->setLayers(r.zlo, r.zhi);
+      read.push_back({p, g.user_defined});
+    }
+  }
+  if (read.empty()) return;
+  std::vector<wire_typ*> open = wires_to_trace(n.net, tile);
+  std::vector<const gpath_typ*> pieces;
+  for (const read_piece& r : read) pieces.push_back(r.piece);
+  for (int round = 0; round < 2 && !open.empty() && !pieces.empty(); ++round) {
+    if (round == 1)
+      for (const gpath_typ* g = n.net->gpath_list; g; g = g->list_next) pieces.push_back(g);
+    gpath_builder_prepare_pieces(n.net, 0, pieces);
+    std::vector<wire_typ*> failed;
+    std::vector<const gpath_typ*> chain;
+    for (wire_typ* w : open) {
+      if (!gpath_builder_build(w, &chain)) {
+        failed.push_back(w);
+        continue;
+      }
+      // User-defined when every rectangle of the way was read as such.
+      bool user_defined = true;
+      for (const gpath_typ* c : chain) {
+        bool mine = false;
+        for (const read_piece& r : read) mine = mine || (r.piece == c && r.user_defined);
+        user_defined = user_defined && mine;
+      }
+      w->gpaths = chain_along(n.net, w, chain, user_defined);
+      given.push_back(w);
+    }
+    gpath_builder_release();
+    open.swap(failed);
+  }
+  for (const read_piece& r : read) delete_gpath(r.piece);
+  if (untraced)
+    for (wire_typ* w : open)
+      if (w->shape) untraced->push_back(w);
+}
+
+}  // namespace
+
+std::vector<wire_typ*> repair_global_wires(std::vector<wire_typ*>* untraced) {
   gwiring_state& st = the_gwiring_state();
   std::vector<wire_typ*> given;
   long long sides = 0, count = 0;
@@ -274,9 +380,8 @@ std::vector<wire_typ*> repair_global_wires() {
     if (!n.net) continue;
     bool open_end = false;
     for (const global_wire_record& g : n.wires) {
-      // Stand-in until the tracing search through the recorded rectangles
-      // exists: a global wire without both of its terminals is not tied to
-      // a connection.
+      // Global wires without both of their terminals are traced below, net
+      // by net.
       if (!g.from || !g.to) {
         open_end = true;
         continue;
@@ -302,7 +407,9 @@ std::vector<wire_typ*> repair_global_wires() {
       if (w->gpaths) st.gpaths_present = true, given.push_back(w);
     }
     n.unresolved = open_end;
+    if (open_end) trace_open_global_wires(n, st.tile_size, given, untraced);
   }
+  if (!given.empty()) st.gpaths_present = true;
   return given;
 }
 
@@ -363,7 +470,7 @@ std::vector<global_net_record> global_wiring_to_write() {
       for (const global_wire_record& g : rec.wires) {
         bool reversed = false;
         const wire_typ* w = g.from && g.to ? connection_between(n, g.from, g.to, &reversed) : nullptr;
-        if (!w || !w->gpaths) r.wires.push_back(g);
+        if ((!w || !w->gpaths) && !g.traced) r.wires.push_back(g);
       }
     }
     if (!r.wires.empty()) out.push_back(std::move(r));

@@ -25,6 +25,9 @@ struct global_wire_record {
   term_typ* to = nullptr;
   std::vector<gpath_rect> paths;
   bool user_defined = false;
+  // Without both terminals: its rectangles were offered to the net's wires
+  // once, and it is written no more.
+  bool traced = false;
 };
 // The global wires of one net, in reading order.
 struct global_net_record {
@@ -45,13 +48,15 @@ const std::vector<global_net_record>& recorded_global_wiring();
 // connection has none.
 global_wire_record global_wire_of_connection(const wire_typ* w);
 // The global wires to write, net by net in the design's order: each live
-// connection's gpath chain, then the recorded global wires that no
-// connection took (those still waiting for their ends).
+// connection's gpath chain, then the recorded global wires between two
+// terminals that no connection took.
 std::vector<global_net_record> global_wiring_to_write();
 // Ties the recorded global wires to the wires of their nets: each
-// connection between the two named terminals gets a chain of gpaths.
-// Returns the connections given one.
-std::vector<wire_typ*> repair_global_wires();
+// connection between the two named terminals gets a chain of gpaths; a
+// net's global wires that name fewer give their rectangles to the net's
+// wires without a path, traced through them from end to end.  Returns the
+// connections given one; routed wires no trace reached go to untraced.
+std::vector<wire_typ*> repair_global_wires(std::vector<wire_typ*>* untraced = nullptr);
 void reset_global_wiring();
 
 // The owner kind of a gpath rectangle hung on a connection.

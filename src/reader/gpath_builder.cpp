@@ -44,6 +44,12 @@ std::vector<int> pieces_at(const corridor_pieces& b, const term_typ* t) {
 }  // namespace
 
 void gpath_builder_prepare(net_typ* net, int32_t reach) {
+  std::vector<const gpath_typ*> pieces;
+  for (const gpath_typ* g = net ? net->gpath_list : nullptr; g; g = g->list_next) pieces.push_back(g);
+  gpath_builder_prepare_pieces(net, reach, pieces);
+}
+
+void gpath_builder_prepare_pieces(net_typ* net, int32_t reach, const std::vector<const gpath_typ*>& given) {
   corridor_pieces& b = builder();
   b = corridor_pieces{};
   b.net = net;
@@ -52,7 +58,7 @@ void gpath_builder_prepare(net_typ* net, int32_t reach) {
   // Copies made for one connection after another repeat the same boxes:
   // each box and layer range counts once.
   std::set<std::tuple<int32_t, int32_t, int32_t, int32_t, int, int>> seen;
-  for (const gpath_typ* g = net->gpath_list; g; g = g->list_next)
+  for (const gpath_typ* g : given)
     if (seen.emplace(g->xlo, g->ylo, g->xhi, g->yhi, g->zlo, g->zhi).second) b.pieces.push_back(g);
   // Swept along x: a piece meets only those that start before its grown
   // right side.

@@ -20,6 +20,8 @@ struct wire_typ;
 // of half a cell closes. A terminal lies at a rectangle when its box, grown
 // the same way, meets the rectangle's.
 void gpath_builder_prepare(net_typ* net, int32_t reach);
+// The same over the given rectangles of the net only.
+void gpath_builder_prepare_pieces(net_typ* net, int32_t reach, const std::vector<const gpath_typ*>& pieces);
 // The rectangles of the net from one end of the connection to the other, in
 // that order; false (and nothing) when no run of them joins the two ends.
 bool gpath_builder_build(const wire_typ* connection, std::vector<const gpath_typ*>* chain);

@@ -1,6 +1,7 @@
 #include "route/cleanup/refresh.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "checks/conflict_check.h"
 #include "database/breakup.h"
@@ -15,6 +16,7 @@
 #include "database/zones/design_zoning.h"
 #include "geometry/shape.h"
 #include "reader/global_wiring.h"
+#include "route/global/gpath_ops.h"
 #include "route/global/groute_output.h"
 #include "reader/wiring_section.h"
 #include "route/cleanup/component_conductors.h"
@@ -76,8 +78,11 @@ void refresh_routing_data(bool drop_netless_wires) {
   // before the nets are broken up afresh.
   refresh_all_net_connections();
   build_signal_connections();
-  // Read corridors end at their terminals as the global router's own do.
-  close_gpaths_at_terminals(repair_global_wires());
+  // Read corridors end at their terminals as the global router's own do; a
+  // routed wire the read rectangles do not lead along takes its own path.
+  std::vector<wire_typ*> untraced;
+  close_gpaths_at_terminals(repair_global_wires(&untraced));
+  for (wire_typ* w : untraced) wire_to_gpaths(w);
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     if (n->isPower() || is_ic_mode()) mark_shield_stub_wires(n);
   int one_pin_nets = 0;

@@ -237,6 +237,61 @@ int make_guide_gpaths(net_typ* net, int* failures) {
   return made;
 }
 
+int wire_to_gpaths(wire_typ* wire) {
+  if (!wire || !wire->shape) return 0;
+  const int32_t s = gpath_width() > 0 ? gpath_width() : std::max(corridor_tile_size() - 2, 1);
+  struct run {
+    int32_t xlo, ylo, xhi, yhi;
+    int layer;
+    int32_t x, y;  // where the run starts
+  };
+  auto start_of = [](const shape_typ* p, int32_t* x, int32_t* y) {
+    if (p->isPath()) *x = p->xpt, *y = p->ypt;
+    else *x = p->xlo + (p->xhi - p->xlo) / 2, *y = p->ylo + (p->yhi - p->ylo) / 2;
+  };
+  std::vector<run> runs;
+  int32_t end_x = 0, end_y = 0;
+  for (const shape_typ* p = wire->shape; p; p = p->next) {
+    run* r = runs.empty() ? nullptr : &runs.back();
+    const int32_t xlo = r ? std::min(r->xlo, p->xlo) : p->xlo, ylo = r ? std::min(r->ylo, p->ylo) : p->ylo;
+    const int32_t xhi = r ? std::max(r->xhi, p->xhi) : p->xhi, yhi = r ? std::max(r->yhi, p->yhi) : p->yhi;
+    if (r && r->layer == p->zlo && (int64_t{xhi} - xlo <= s || int64_t{yhi} - ylo <= s)) {
+      r->xlo = xlo, r->ylo = ylo, r->xhi = xhi, r->yhi = yhi;
+    } else {
+      run n{p->xlo, p->ylo, p->xhi, p->yhi, p->zlo, 0, 0};
+      start_of(p, &n.x, &n.y);
+      runs.push_back(n);
+    }
+    if (p->isPath()) end_x = p->xsize, end_y = p->ysize;
+    else start_of(p, &end_x, &end_y);
+  }
+  gpath_typ* last = wire->gpaths;
+  while (last && last->nextGPath()) last = last->nextGPath();
+  net_typ* net = wire->net();
+  const int32_t grow = s / 2;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const run& r = runs[i];
+    const int32_t to_x = i + 1 < runs.size() ? runs[i + 1].x : end_x;
+    const int32_t to_y = i + 1 < runs.size() ? runs[i + 1].y : end_y;
+    gpath_typ* g = create_rect_gpath(net ? &net->gpath_list : nullptr, kGpathOwnerKind, r.xlo - grow, r.ylo - grow,
+                                     r.xhi + grow, r.yhi + grow, r.layer, r.layer);
+    if (!net) g->list_next = nullptr;
+    pack_gpath_layers(g, r.layer, r.layer);
+    g->setOwner(wire, kGpathOwnerKind);
+    const int32_t w = g->xhi - g->xlo, h = g->yhi - g->ylo;
+    int dir = DIR_NONE;
+    if (w > h && r.x != to_x) dir = r.x < to_x ? DIR_E : DIR_W;
+    else if (h > w && r.y != to_y) dir = r.y < to_y ? DIR_N : DIR_S;
+    g->setDir(dir);
+    g->setNext(nullptr);
+    if (last) last->setNext(g);
+    else wire->gpaths = g;
+    last = g;
+  }
+  set_design_has_gpaths(true);
+  return static_cast<int>(runs.size());
+}
+
 void install_guide_gpath_hook() {
   set_net_connections_remade_hook([](net_typ* net) { make_guide_gpaths(net, nullptr); });
 }

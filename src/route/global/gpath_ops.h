@@ -59,6 +59,11 @@ void install_guide_gpath_hook();
 // The width of the gpaths the global router makes (0 until it sets one).
 int32_t& gpath_width();
 
+// Lays rectangles along a routed wire's path, a run of its shapes on one
+// layer that stays a gpath wide (or high) each, and appends them to the
+// wire's chain in the path's order.  Returns the rectangles made.
+int wire_to_gpaths(wire_typ* wire);
+
 // Frees the rectangles of the net's list (every net's, with none) that no
 // live connection's chain holds; false when the design has no gpaths yet.
 bool purge_orphan_gpaths(net_typ* net);

@@ -277,4 +277,6 @@ void release_groute_pass_data() {
   // The blocked pins stay for the report until the next initialisation.
   groute_free_nets();
   gseg_free_all();
+  // The next run counts its layers' lengths afresh.
+  for (glayer_info& g : glayer.info) g.h_length = g.v_length = 0;
 }

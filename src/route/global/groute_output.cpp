@@ -279,6 +279,13 @@ void write_groute_fail() {
       gpath_typ* old = W->gpaths;
       W->gpaths = nullptr;
       visited.clear();
+      // Stand-in until the pair subsystem builds bundle gnets: no guide
+      // runs between bundle terminals, so no route is clipped to a bundle's
+      // box nor given its corner pieces (insert_bundle_corners).
+      // Stand-in until IC pin optimisation chooses the pins: no route is
+      // moved onto a wire between the chosen pins, nor tried the other way
+      // round from a pin it may assign.
+
       if (find_gwire_path(guide->from, nullptr, guide->to, W, visited)) {
         ++counts.succeeded;
         output.push_back(W);

@@ -3,6 +3,7 @@
 // the chain steers probes and vias, and the repair that opens layers.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "database/layers.h"
@@ -396,6 +397,38 @@ TEST_F(gpath_chain_test, TheRepairOpensWhereASideStoppedAndNothingWhenBothGotThr
     for (gpath_typ* g : members(conn->gpaths)) open += g->zhi > 1;
     EXPECT_EQ(open, k.opened) << k.what;
   }
+}
+
+TEST_F(gpath_chain_test, ARoutedWireIsCutIntoRunsAGpathWideEachGrownByHalfOfIt) {
+  const int32_t saved = gpath_width();
+  gpath_width() = 100;
+  // Along x with a short jog up (one run, 50 high), then up (a bend: a new
+  // run), then along x again on layer 2 (a new run on another layer).
+  wire_typ* w = fresh.wire(net, a, b, 1, 10, {{0, 0}, {3000, 0}, {3000, 40}, {3000, 2000}});
+  ASSERT_NE(w, nullptr);
+  shape_typ* last = w->shape;
+  while (last->next) last = last->next;
+  last->next = create_path_shape(nullptr, OBJ_WIRE, 3000, 2000, 5000, 2000, 10, 0, 2);
+  EXPECT_EQ(wire_to_gpaths(w), 3);
+  struct piece {
+    std::array<int32_t, 4> box;
+    int layer, dir;
+  };
+  const piece expected[] = {{{-55, -55, 3055, 95}, 1, DIR_E},
+                            {{2945, -15, 3055, 2055}, 1, DIR_N},
+                            {{2945, 1945, 5055, 2055}, 2, DIR_E}};
+  std::vector<gpath_typ*> made = members(w->gpaths);
+  ASSERT_EQ(made.size(), std::size(expected));
+  for (size_t i = 0; i < made.size(); ++i) {
+    const gpath_typ* g = made[i];
+    EXPECT_EQ((std::array<int32_t, 4>{g->xlo, g->ylo, g->xhi, g->yhi}), expected[i].box) << i;
+    EXPECT_EQ(g->zlo, expected[i].layer) << i;
+    EXPECT_EQ(g->zhi, expected[i].layer) << i;
+    EXPECT_EQ(g->dir(), expected[i].dir) << i;
+    EXPECT_EQ(g->wire(), w) << i;
+  }
+  w->gpaths = nullptr;
+  gpath_width() = saved;
 }
 
 }  // namespace
