@@ -117,6 +117,13 @@ void content_of(const rule_typ* r, content_words& w) {
   w.add32(r->rule_flags);
 }
 
+// The hash of a content: the sum of its words.
+uint32_t sum_of(const content_words& w) {
+  uint32_t sum = 0;
+  for (int i = 0; i < w.n; ++i) sum += w.words[i];
+  return sum;
+}
+
 bool reals_differ(double a, double b) { return std::fabs(a - b) > 1e-12; }
 
 // Takes the source's value when it differs from the reference's.
@@ -325,9 +332,7 @@ int rule_typ::compare(const rule_typ* a, const rule_typ* b) {
 uint32_t rule_typ::content_hash(const rule_typ* rule) {
   content_words w;
   content_of(rule, w);
-  uint32_t sum = 0;
-  for (int i = 0; i < w.n; ++i) sum += w.words[i];
-  return sum;
+  return sum_of(w);
 }
 
 bool rule_typ::same_content(const rule_typ* a, const rule_typ* b) {
@@ -612,8 +617,16 @@ void copy_clearances_to_inter_layer(inter_layer_typ* record, const rule_typ* rul
 // Shared rules
 
 rule_typ* find_special_rule(const rule_typ* rule) {
-  for (rule_typ* r : templates().special_table[special_bucket(rule)])
-    if (rule_typ::same_content(r, rule)) return r;
+  // The rule's content is taken once, for its bucket and for every record
+  // of the bucket it is compared with: a load asks this for each wire with
+  // a rule of its own, and taking the content is the whole cost.
+  content_words asked, held;
+  content_of(rule, asked);
+  for (rule_typ* r : templates().special_table[sum_of(asked) % 127u]) {
+    held.n = 0;
+    content_of(r, held);
+    if (std::memcmp(asked.words, held.words, sizeof(uint32_t) * static_cast<size_t>(asked.n)) == 0) return r;
+  }
   return nullptr;
 }
 

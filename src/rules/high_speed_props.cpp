@@ -111,12 +111,14 @@ struct chain_lookup {
   bool complete() const { return !hs_value_unset(*value) && !hs_value_unset(*value2); }
   // One level: every rule of it that holds the key contributes; outputs set
   // by an earlier level keep their values.  Whether the level held the key.
-  bool level(std::initializer_list<const rule_typ*> rules) { return level(std::vector<const rule_typ*>(rules)); }
-  bool level(const std::vector<const rule_typ*>& rules) {
+  bool level(std::initializer_list<const rule_typ*> rules) { return level(rules.begin(), rules.size()); }
+  bool level(const std::vector<const rule_typ*>& rules) { return level(rules.data(), rules.size()); }
+  bool level(const rule_typ* const* rules, size_t count) {
     if (complete()) return false;
     int32_t v = kHsUnset, v2 = kHsUnset;
     bool found = false;
-    for (const rule_typ* r : rules) {
+    for (size_t k = 0; k < count; ++k) {
+      const rule_typ* r = rules[k];
       int32_t a, b;
       if (!r || !hs_prop_find(r, key, &a, &b)) continue;
       if (!found) {
@@ -142,17 +144,25 @@ std::vector<const rule_typ*> group_rules_of(const guide_typ* fromto) {
   return out;
 }
 
-std::vector<const rule_typ*> group_set_rules_of(const fromto_group_typ* group) {
-  std::vector<const rule_typ*> out;
+void append_group_set_rules(const fromto_group_typ* group, std::vector<const rule_typ*>& out) {
   for (const link_typ* l = group ? group->group_sets : nullptr; l; l = l->next)
     if (auto* s = static_cast<const group_set_typ*>(l->item); s && s->rule) out.push_back(s->rule);
+}
+
+std::vector<const rule_typ*> group_set_rules_of(const fromto_group_typ* group) {
+  std::vector<const rule_typ*> out;
+  append_group_set_rules(group, out);
   return out;
+}
+
+void append_class_rules(const net_typ* net, std::vector<const rule_typ*>& out) {
+  for (const link_typ* l = net ? net->classes : nullptr; l; l = l->next)
+    if (auto* c = static_cast<const net_class_typ*>(l->item); c && c->rule) out.push_back(c->rule);
 }
 
 std::vector<const rule_typ*> class_rules_of(const net_typ* net) {
   std::vector<const rule_typ*> out;
-  for (const link_typ* l = net ? net->classes : nullptr; l; l = l->next)
-    if (auto* c = static_cast<const net_class_typ*>(l->item); c && c->rule) out.push_back(c->rule);
+  append_class_rules(net, out);
   return out;
 }
 
@@ -164,16 +174,27 @@ bool path_holds(const guide_typ* g, const wire_typ* w) {
 
 // The from-tos whose rules reach the wire: the one it realises or, without
 // one, those of its net whose path holds it.
-std::vector<const guide_typ*> fromtos_of_wire(const wire_typ* wire) {
-  std::vector<const guide_typ*> out;
+void fromtos_of_wire(const wire_typ* wire, std::vector<const guide_typ*>& out) {
   if (wire->guide) {
     out.push_back(wire->guide);
   } else if (const net_typ* n = wire->net_) {
     for (const guide_typ* g = n->first_guides; g; g = g->next)
       if (path_holds(g, wire)) out.push_back(g);
   }
-  return out;
 }
+
+// The levels of a wire's chain, gathered into lists kept from one lookup
+// to the next: the length router asks per connection and a load asks for
+// every wire with a pattern, and lists made per lookup cost more than the
+// lookup (eight allocations for a wire of one from-to).
+struct wire_chain_levels {
+  std::vector<const guide_typ*> fromtos;
+  std::vector<const rule_typ*> ft, ft_layer, grp, grp_layer, gset, gset_layer, cls, cls_layer;
+  void clear() {
+    fromtos.clear();
+    for (auto* v : {&ft, &ft_layer, &grp, &grp_layer, &gset, &gset_layer, &cls, &cls_layer}) v->clear();
+  }
+};
 
 const char* display_name(int key, bool pair, char* buffer, size_t size) {
   std::snprintf(buffer, size, "%s%s", pair ? "max_" : "", hs_prop_name(key));
@@ -329,8 +350,10 @@ int hs_prop_of_wire(const wire_typ* wire, int key, int32_t* value, int32_t* valu
   if (!wire) return 0;
   chain_lookup c{key, value, value2};
   const int layer = wire->layer;
-  const std::vector<const guide_typ*> fromtos = fromtos_of_wire(wire);
-  std::vector<const rule_typ*> ft, ft_layer, grp, grp_layer, gset, gset_layer;
+  static wire_chain_levels levels;
+  levels.clear();
+  auto& [fromtos, ft, ft_layer, grp, grp_layer, gset, gset_layer, cls, cls_layer] = levels;
+  fromtos_of_wire(wire, fromtos);
   for (const guide_typ* g : fromtos) {
     ft.push_back(g->own_rule);
     ft_layer.push_back(layer_cell_rule(g->own_rule, layer));
@@ -339,15 +362,14 @@ int hs_prop_of_wire(const wire_typ* wire, int key, int32_t* value, int32_t* valu
       if (!m || !m->group) continue;
       grp.push_back(m->group->rule);
       grp_layer.push_back(layer_cell_rule(m->group->rule, layer));
-      for (const rule_typ* s : group_set_rules_of(m->group)) {
-        gset.push_back(s);
-        gset_layer.push_back(layer_cell_rule(s, layer));
-      }
+      const size_t from = gset.size();
+      append_group_set_rules(m->group, gset);
+      for (size_t k = from; k < gset.size(); ++k) gset_layer.push_back(layer_cell_rule(gset[k], layer));
     }
   }
   const net_typ* net = wire->net_;
   const rule_typ* net_rule = net ? net->own_rule : nullptr;
-  std::vector<const rule_typ*> cls = class_rules_of(net), cls_layer;
+  append_class_rules(net, cls);
   for (const rule_typ* r : cls) cls_layer.push_back(layer_cell_rule(r, layer));
   c.level(ft_layer);
   c.level(ft);

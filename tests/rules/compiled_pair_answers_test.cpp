@@ -98,12 +98,17 @@ struct CompiledPairAnswers : ReaderTest {
 struct corpus_board {
   const char* file;
   const char *p, *q, *r, *layer2, *net_p, *net_q;
+  const char* name;  // of the test
 };
 
 const corpus_board boards[] = {
-    {"kicad_demos/CM5_MINIMA_3.dsn", "kicad_default", "90ohm", "100ohm", "In1.Cu", "+1V8", "/CM5/PCIE_PI.CLK_N"},
+    {"kicad_demos/CM5_MINIMA_3.dsn", "kicad_default", "90ohm", "100ohm", "In1.Cu", "+1V8", "/CM5/PCIE_PI.CLK_N",
+     "CM5_MINIMA_3"},
     {"pcbench/eeg_brainboardv1/unrouted.dsn", "kicad_default", "\"Critical Analog\"", "kicad_default", "Ground",
-     "/A0", "REF"},
+     "/A0", "REF", "eeg_brainboardv1"},
+    // Two layers, the second the last: a layer rule on the bottom layer.
+    {"pcbench/snappi-zero_snappi-zero/unrouted.dsn", "kicad_default", "Thin", "kicad_default", "B.Cu", "GND",
+     "PI_RX", "snappi_zero"},
 };
 
 struct CompiledPairAnswersOnBoard : CompiledPairAnswers, ::testing::WithParamInterface<corpus_board> {};
@@ -291,7 +296,7 @@ TEST_P(CompiledPairAnswersOnBoard, RememberedClearancesAgreeWithTheWalk) {
 
 INSTANTIATE_TEST_SUITE_P(CorpusBoards, CompiledPairAnswersOnBoard, ::testing::ValuesIn(boards),
                          [](const ::testing::TestParamInfo<corpus_board>& info) {
-                           return info.index == 0 ? std::string("CM5_MINIMA_3") : std::string("eeg_brainboardv1");
+                           return std::string(info.param.name);
                          });
 
 // ---------------------------------------------------------------------------

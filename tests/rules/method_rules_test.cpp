@@ -272,6 +272,68 @@ TEST_F(Precedence, PropertiesOfAWireTakeTheMostRestrictiveValueOfALevel) {
   g1->rule = g2->rule = nullptr;
 }
 
+// Below the from-to, its groups and the net come the group sets of every
+// group of the from-to and then the net's classes, each level's sub-rules
+// for the wire's layer before its rules; a sub-rule for another layer is
+// passed over. Asked twice, so that what one lookup gathered cannot reach
+// the next.
+TEST_F(Precedence, PropertiesOfAWireReachTheGroupSetsAndClassesByLayer) {
+  net_typ* n = b.net("N");
+  term_typ* p = design_builder::point(n, PIN, 0, 0);
+  term_typ* q = design_builder::point(n, PIN, 100, 0);
+  wire_typ* w = b.wire(n, p, q, 1, 4, {{0, 0}, {100, 0}});
+  guide_typ* g = add_guide(n, p, q);
+  w->guide = g;
+  group_typ* g1 = make_group("G1");
+  group_typ* g2 = make_group("G2");
+  add_fromto_to_group(g1, g);
+  add_fromto_to_group(g2, g);
+  group_set_typ* s1 = make_group_set("S1");
+  group_set_typ* s2 = make_group_set("S2");
+  group_set_typ* s3 = make_group_set("S3");
+  add_group_to_set(s1, g1);
+  add_group_to_set(s2, g1);
+  add_group_to_set(s3, g2);
+  net_class_typ* c = make_class("C");
+  add_net_to_class(c, n);
+  // A sub-rule of the rule for the layer, holding the property.
+  auto on_layer = [](rule_typ* r, int layer, int key, int32_t value) {
+    r->layer_rules = new layer_rule_cell{r->layer_rules, layer, clone_rule(nullptr)};
+    hs_prop_set(r->layer_rules->rule, key, value, 0);
+  };
+  s1->rule = rule();
+  s2->rule = rule();
+  s3->rule = rule();
+  c->rule = rule();
+  hs_prop_set(s1->rule, HS_ACCORDION_GAP, 5, 0);
+  hs_prop_set(s3->rule, HS_ACCORDION_GAP, 12, 0);
+  on_layer(s2->rule, 1, HS_TROMBONE_GAP, 30);
+  on_layer(s3->rule, 2, HS_TROMBONE_GAP, 90);
+  hs_prop_set(s1->rule, HS_TROMBONE_GAP, 60, 0);
+  hs_prop_set(c->rule, HS_SAWTOOTH_GAP, 8, 0);
+  on_layer(c->rule, 1, HS_SAWTOOTH_GAP, 3);
+  hs_prop_set(c->rule, HS_TROMBONE_RUN_LENGTH, 70, 0);
+  const struct {
+    int key;
+    int32_t value;
+  } cases[] = {
+      {HS_ACCORDION_GAP, 12},       // the greater gap of the sets of both groups
+      {HS_TROMBONE_GAP, 30},        // a set's sub-rule for the layer before the sets' rules
+      {HS_SAWTOOTH_GAP, 3},         // the class's sub-rule for the layer before its rule
+      {HS_TROMBONE_RUN_LENGTH, 70}, // the class's rule when no level above holds it
+  };
+  for (int round = 0; round < 2; ++round)
+    for (const auto& k : cases) {
+      SCOPED_TRACE(hs_prop_name(k.key));
+      int32_t v, v2;
+      ASSERT_EQ(hs_prop_of_wire(w, k.key, &v, &v2), 1);
+      EXPECT_EQ(v, k.value);
+    }
+  int32_t v, v2;
+  EXPECT_EQ(hs_prop_of_wire(w, HS_SAWTOOTH_AMPLITUDE, &v, &v2), 0);
+  s1->rule = s2->rule = s3->rule = c->rule = nullptr;
+}
+
 // -- report lines --------------------------------------------------------------------------------
 
 std::string printed(void (*print)(FILE*, const rule_typ*, bool*), const rule_typ* r) {
