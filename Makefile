@@ -3,7 +3,9 @@
 #              then the corpus tests in a build without sanitizers
 # make test-plain - the same set-up, then every test in a build without sanitizers
 # make bench - install what is missing, build optimised, run the benchmarks and the
-#              corpus table (CORPUS_ARGS, e.g. "--jobs 2 --only bm0", go to it), then
+#              corpus table (CORPUS_ARGS, e.g. "--jobs 2 --only bm0", go to it), the
+#              placement table (PLACE_ARGS, e.g. "--route"): the first twelve
+#              open-hardware boards placed again against the designer's, then
 #              the guided table (GUIDED_ARGS): boards routed with and without
 #              the global router's corridors, side by side, by CPU time
 
@@ -66,6 +68,7 @@ bench: deps build/bench/build.ninja
 	@for b in build/bench/bench/kv_bench_*; do [ -x "$$b" ] && "$$b" --benchmark_min_time=0.2 || exit 1; done
 	build/bench/bench/kv_draw_table
 	build/bench/bench/kv_corpus_table $(CORPUS_ARGS)
+	build/bench/bench/kv_place_table $(PLACE_ARGS)
 	build/bench/bench/kv_guided_table $(GUIDED_ARGS)
 
 clean:

@@ -89,10 +89,29 @@ vote count_votes(place_typ* c, int code, int found) {
   return best;
 }
 
+// The occupants of the stretch the component lines up along, in scan
+// order; the direction code back through code.
+int scan_neighbours(place_typ* c, int32_t row, int32_t col, int rotation, int side, int* code) {
+  const plc_grid& g = align_engine().grid;
+  int32_t w, h;
+  rotated_cells(c, side, rotation, &w, &h);
+  *code = plc_run_direction(rotation, row_kind(c));
+  int found = 0, empty = 0;
+  if (*code == 2)
+    plc_grid_free_run(std::max(row - 3 * h, 1), col, side, scan_dir::kRowsUp, std::min(row + 4 * h, g.grid_rows),
+                      std::min(col + w - 1, g.grid_cols), &found, &empty);
+  else
+    plc_grid_free_run(row, std::max(col - 3 * w, 1), side, *code, std::min(row + h - 1, g.grid_rows),
+                      std::min(col + 4 * w, g.grid_cols), &found, &empty);
+  return found;
+}
+
+}  // namespace
+
 // Moves the component, out of the grid, onto the cell when its footprint,
 // pins and outline find the cells free and the position passes the check;
 // commits it there.
-bool try_line(place_typ* c, int32_t row, int32_t col, int rotation, int side) {
+bool plc_try_line(place_typ* c, int32_t row, int32_t col, int rotation, int side) {
   plc_engine_state& e = align_engine();
   const image_typ* image = plc_side_image(c, side);
   const int32_t w = plc_cells_wide(image), h = plc_cells_high(image);
@@ -118,38 +137,19 @@ bool try_line(place_typ* c, int32_t row, int32_t col, int rotation, int side) {
   return true;
 }
 
-// The occupants of the stretch the component lines up along, in scan
-// order; the direction code back through code.
-int scan_neighbours(place_typ* c, int32_t row, int32_t col, int rotation, int side, int* code) {
-  const plc_grid& g = align_engine().grid;
-  int32_t w, h;
-  rotated_cells(c, side, rotation, &w, &h);
-  *code = plc_run_direction(rotation, row_kind(c));
-  int found = 0, empty = 0;
-  if (*code == 2)
-    plc_grid_free_run(std::max(row - 3 * h, 1), col, side, scan_dir::kRowsUp, std::min(row + 4 * h, g.grid_rows),
-                      std::min(col + w - 1, g.grid_cols), &found, &empty);
-  else
-    plc_grid_free_run(row, std::max(col - 3 * w, 1), side, *code, std::min(row + h - 1, g.grid_rows),
-                      std::min(col + 4 * w, g.grid_cols), &found, &empty);
-  return found;
-}
-
-void enter_footprint(place_typ* c, int32_t row, int32_t col, int rotation, int side) {
+void plc_enter_footprint(place_typ* c, int32_t row, int32_t col, int rotation, int side) {
   const image_typ* image = plc_side_image(c, side);
   int status = GRID_OK;
   plc_grid_block_op(c, plc_auto(c)->serial, image, row, col, rotation, plc_cells_wide(image), plc_cells_high(image),
                     side, block_op::kEnter, &status, grid_parts::kAll);
 }
 
-void remove_footprint(place_typ* c, int32_t row, int32_t col, int rotation, int side) {
+void plc_remove_footprint(place_typ* c, int32_t row, int32_t col, int rotation, int side) {
   const image_typ* image = plc_side_image(c, side);
   int status = GRID_OK;
   plc_grid_footprint(c, plc_auto(c)->serial, row, col, rotation, plc_cells_wide(image), plc_cells_high(image), side,
                      &status, grid_op::kRemove, c->x, c->y, grid_parts::kAll);
 }
-
-}  // namespace
 
 int plc_run_direction(int rotation, int kind) {
   if (rotation == 0 || rotation == 180) return kind == 2 ? 1 : kind == 1 ? 2 : 0;
@@ -188,7 +188,7 @@ void plc_align_component(place_typ* c, int32_t row, int32_t col, int rotation, i
   const int32_t step = line > own ? -1 : 1;
   for (int32_t k = 0, target = line; k < d; ++k, target += step) {
     const int32_t r = code == 2 ? row : target, k_col = code == 2 ? target : col;
-    if (try_line(c, r, k_col, rotation, side)) {
+    if (plc_try_line(c, r, k_col, rotation, side)) {
       record->mark = 2;
       *new_row = r, *new_col = k_col;
       return;
@@ -219,12 +219,12 @@ void plc_align_pass(int component_class, int variant, int flag_marking) {
       int32_t new_row = row, new_col = col;
       if (variant == align_variant::kFull) {
         const int32_t x = c->x, y = c->y;
-        remove_footprint(c, row, col, rotation, side);
+        plc_remove_footprint(c, row, col, rotation, side);
         plc_align_component(c, row, col, rotation, side, &new_row, &new_col, variant);
         if (new_row == row && new_col == col) {
           plc_place_comp(c, 1, x, y, rotation, side, e.redraw_mode);
           plc_snap_pins_to_grid(c);
-          enter_footprint(c, row, col, rotation, side);
+          plc_enter_footprint(c, row, col, rotation, side);
         }
         e.forced_position = 0;
       } else {

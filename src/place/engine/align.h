@@ -31,3 +31,12 @@ void plc_align_component(place_typ* component, int32_t row, int32_t col, int rot
 void plc_slide_to_neighbour(place_typ* component, int32_t row, int32_t col, int rotation, int side,
                             int32_t* new_row, int32_t* new_col, int col_code, int row_code, int32_t col_window,
                             int32_t row_window);
+
+// Moves the component, its footprint out of the grid, onto the cell when
+// its footprint, pins and outline find the cells free and the position
+// passes the check, and commits it there; false leaves it moved but not
+// committed.
+bool plc_try_line(place_typ* component, int32_t row, int32_t col, int rotation, int side);
+// The component's footprint, pins and outline into or out of the grid.
+void plc_enter_footprint(place_typ* component, int32_t row, int32_t col, int rotation, int side);
+void plc_remove_footprint(place_typ* component, int32_t row, int32_t col, int rotation, int side);

@@ -20,6 +20,7 @@
 #include "place/engine/place_engine_state.h"
 #include "place/engine/place_grid.h"
 #include "place/engine/place_one.h"
+#include "place/engine/room_making.h"
 #include "place/model/place_history.h"
 #include "place/model/place_model.h"
 #include "place/model/place_properties.h"
@@ -94,7 +95,7 @@ void place_leftovers_by_image(bool selected_only) {
           plc_engine_cost(c, 1, c->side, &has_connections);
           if (!plc_engine.connected) continue;
         }
-        plc_place_one(c);
+        plc_place_with_retries(c);
         if (stop_check()) return;
       }
 }
@@ -104,7 +105,7 @@ void place_leftovers_by_image(bool selected_only) {
 // placed.
 void initial_place_sequence(bool selected_only) {
   plc_order_reset();
-  plc_order_calls.place_component = [](int i) { plc_place_one(plc_conn.comps[static_cast<size_t>(i)].place); };
+  plc_order_calls.place_component = [](int i) { plc_place_with_retries(plc_conn.comps[static_cast<size_t>(i)].place); };
   plc_order_calls.stop_requested = [] { return plc_stop_requested(); };
   plc_conn_copy_settings();
   plc_conn.set.selected_only = selected_only;
@@ -450,7 +451,8 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
   if (stop_check()) return;
   e.zone_side_lock = 0;
   plc_evaluate_total_cost();
-  // Stand-in until the compaction exists: the centring pass is not run.
+  // Stand-in until the improvement set-up gives images their group leaders,
+  // which the centring pass walks image by image: it is not run.
   e.align_mark_mode = 0;
   if (e.improve_passes & 0x8) {
     plc_align_pass(0, align_variant::kFull, 0);

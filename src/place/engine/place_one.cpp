@@ -278,7 +278,10 @@ void plc_place_one(place_typ* c) {
         searched |= (i % 2 == 0) ? 1 : 2;
         first_free_cell(c, side, 90 * i);
       }
-      if (e.found_count == 0) {
+      // While the retries may still make room for a large component the
+      // side is not given up: the side-failure mark would keep every later
+      // try of the image, the room making's among them, off the side.
+      if (e.found_count == 0 && !(e.retry_count >= 1 && e.retry_count <= 5 && large(c))) {
         // No power rules apply without rooms: the side is marked failed.
         if (side == 0 && (side_data.side_fail_mark == 0 || side_data.side_fail_mark == 2)) side_data.side_fail_mark += 1;
         if (side == 1 && (side_data.side_fail_mark == 0 || side_data.side_fail_mark == 1)) side_data.side_fail_mark += 2;

@@ -35,143 +35,28 @@
 #include "support/command_line.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"
+#include "support/placement_judge.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Sum over the nets of the box of their component pins.
-int64_t half_perimeter() {
-  int64_t sum = 0;
-  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
-    bool any = false;
-    int64_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
-    for (term_typ* t = n->first_term; t; t = t->pterm) {
-      if (!t->isPinOrSmd() || !t->component()) continue;
-      xlo = any ? std::min<int64_t>(xlo, t->x) : t->x;
-      ylo = any ? std::min<int64_t>(ylo, t->y) : t->y;
-      xhi = any ? std::max<int64_t>(xhi, t->x) : t->x;
-      yhi = any ? std::max<int64_t>(yhi, t->y) : t->y;
-      any = true;
-    }
-    if (any) sum += (xhi - xlo) + (yhi - ylo);
-  }
-  return sum;
-}
-
-struct box {
-  int32_t xlo, ylo, xhi, yhi;
-};
-
-box box_of(const place_typ* c) {
-  box b{};
-  int zlo, zhi;
-  component_bbox(c, &b.xlo, &b.ylo, &b.xhi, &b.yhi, &zlo, &zhi);
-  return b;
-}
-
-bool through_hole(const place_typ* c) { return plc_image(plc_side_image(c, c->side)).mount_kind == 0; }
-
-bool meet(const box& a, const box& b) { return a.xlo < b.xhi && b.xlo < a.xhi && a.ylo < b.yhi && b.ylo < a.yhi; }
-
-// The placement as it stands: what is placed, what overlaps or breaks a
-// placement rule, the half-perimeter length.
-struct judgement {
-  int placed = 0, overlaps = 0, rule_breaks = 0, on_keepouts = 0;
-  // Components the engine did not place that still stand on the board.
-  int left_on_board = 0;
-  int64_t length = 0;
-  std::string first_fault;
-};
-
-judgement judge_placement() {
-  judgement r;
-  r.length = half_perimeter();
-  std::vector<place_typ*> all;
-  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) all.push_back(c);
-  auto fault = [&](const std::string& what) {
-    if (r.first_fault.empty()) r.first_fault = what;
-  };
-  for (size_t i = 0; i < all.size(); ++i) {
-    const place_typ* a = all[i];
-    if (!plc_is_placed(a)) {
-      fault(std::string(a->name()) + " not placed");
-      if (!(plc_check_component(a) & plc_violation_bits::kOffBoard)) ++r.left_on_board;
-      continue;
-    }
-    ++r.placed;
-    if (plc_check_component(a) & plc_violation_bits::kErrors) {
-      ++r.rule_breaks;
-      fault(std::string(a->name()) + " breaks a placement rule");
-    }
-    const box ba = box_of(a);
-    const int layer = a->side == 1 ? design_layer_count : 1;
-    for (const plc_keepout_box& k : plc_keepout_list())
-      if ((k.first_layer == 0 || (layer >= k.first_layer && layer <= k.last_layer)) &&
-          meet(ba, {k.xlo, k.ylo, k.xhi, k.yhi})) {
-        ++r.on_keepouts;
-        fault(std::string(a->name()) + " on a keepout");
-        break;
-      }
-    for (size_t j = i + 1; j < all.size(); ++j) {
-      const place_typ* b = all[j];
-      if (!plc_is_placed(b) || (a->side != b->side && !through_hole(a) && !through_hole(b))) continue;
-      if (meet(ba, box_of(b))) {
-        ++r.overlaps;
-        fault(std::string(a->name()) + " overlaps " + b->name());
-      }
-    }
-  }
-  return r;
-}
-
 // The placement as the written file gives it, read over a fresh load of
 // the board: what stands on the board breaks no placement rule and meets
 // no other body; what the engine did not place waits off the board.
-judgement judge_written_file(const fs::path& design, const fs::path& written) {
+placement_judgement judge_written_file(const fs::path& design, const fs::path& written) {
   design_builder db{0};
-  reset_startup_settings();
-  startup.design_dir = design.parent_path().string();
-  {
-    output_capture quiet;
-    reset_units();
-    set_master_unit("MIL", 1);
-    load_design(design.string().c_str());
-  }
-  plc_engine_reset();
+  load_design_quietly(design);
   int result = -1;
   run_command_line(("read placement " + written.string()).c_str(), &result);
   EXPECT_EQ(result, 0) << "the written placement file reads back";
-  judgement r;
-  r.length = half_perimeter();
-  std::vector<place_typ*> on_board;
-  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
-    const uint16_t v = plc_check_component(c);
-    if (v & plc_violation_bits::kOffBoard) continue;
-    on_board.push_back(c);
-    if (v & plc_violation_bits::kErrors) {
-      ++r.rule_breaks;
-      if (r.first_fault.empty()) r.first_fault = std::string(c->name()) + " breaks a placement rule";
-    }
-  }
-  r.placed = static_cast<int>(on_board.size());
-  for (size_t i = 0; i < on_board.size(); ++i)
-    for (size_t j = i + 1; j < on_board.size(); ++j) {
-      const place_typ* a = on_board[i];
-      const place_typ* b = on_board[j];
-      if (a->side != b->side && !through_hole(a) && !through_hole(b)) continue;
-      if (meet(box_of(a), box_of(b))) {
-        ++r.overlaps;
-        if (r.first_fault.empty()) r.first_fault = std::string(a->name()) + " overlaps " + b->name();
-      }
-    }
-  return r;
+  return judge_board_placement();
 }
 
 struct outcome {
   int components = 0;
   int64_t designer = 0;
-  judgement placed, interchanged, written;
+  placement_judgement placed, interchanged, written;
   double place_seconds = 0, interchange_seconds = 0;
   std::string placement_file;
 };
@@ -196,17 +81,9 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 outcome replace_board(const fs::path& board) {
   outcome r;
   design_builder db{0};
-  reset_startup_settings();
   const fs::path copy = scratch_copy_of_design(board);
-  startup.design_dir = copy.parent_path().string();
-  {
-    output_capture quiet;
-    reset_units();
-    set_master_unit("MIL", 1);
-    load_design(copy.string().c_str());
-  }
-  plc_engine_reset();
-  r.designer = half_perimeter();
+  load_design_quietly(copy);
+  r.designer = placement_half_perimeter();
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) ++r.components;
   auto start = std::chrono::steady_clock::now();
   int result = -1;
@@ -219,12 +96,12 @@ outcome replace_board(const fs::path& board) {
   run_command_line("initplace", &result);
   EXPECT_EQ(result, 0);
   r.place_seconds = seconds_since(start);
-  r.placed = judge_placement();
+  r.placed = judge_engine_placement();
   start = std::chrono::steady_clock::now();
   run_command_line("interchange 2", &result);
   EXPECT_EQ(result, 0);
   r.interchange_seconds = seconds_since(start);
-  r.interchanged = judge_placement();
+  r.interchanged = judge_engine_placement();
   const fs::path written = copy.parent_path() / "placed.plc";
   run_command_line(("write placement " + written.string()).c_str());
   r.placement_file = file_text(written);
@@ -234,7 +111,7 @@ outcome replace_board(const fs::path& board) {
 
 // A component that finds no place is left beside the board, not over the
 // others; the table shows how many were placed.
-void expect_legal(const judgement& j) {
+void expect_legal(const placement_judgement& j) {
   EXPECT_EQ(j.left_on_board, 0) << j.first_fault;
   EXPECT_EQ(j.overlaps, 0) << j.first_fault;
   EXPECT_EQ(j.on_keepouts, 0) << j.first_fault;
@@ -259,17 +136,9 @@ TEST(PlaceEngineCorpus, PlacingADesignerBoardAgainLeavesNoOverlap) {
   const fs::path board = fs::path(KV_DESIGNS_DIR) / "pcbench" / "boards_shift-register-demo-v2" / "unrouted.dsn";
   if (!fs::exists(board)) GTEST_SKIP() << "no board at " << board;
   design_builder db{0};
-  reset_startup_settings();
   const fs::path copy = scratch_copy_of_design(board);
-  startup.design_dir = copy.parent_path().string();
-  {
-    output_capture quiet;
-    reset_units();
-    set_master_unit("MIL", 1);
-    ASSERT_NO_THROW(load_design(copy.string().c_str()));
-  }
-  plc_engine_reset();
-  const int64_t designer = half_perimeter();
+  ASSERT_NO_THROW(load_design_quietly(copy));
+  const int64_t designer = placement_half_perimeter();
   ASSERT_GT(designer, 0);
 
   std::vector<place_typ*> all;
@@ -283,25 +152,12 @@ TEST(PlaceEngineCorpus, PlacingADesignerBoardAgainLeavesNoOverlap) {
     EXPECT_EQ(test_main(0, 0, 1, 1, &result), 0);
   }
 
-  int placed = 0;
-  for (size_t i = 0; i < all.size(); ++i) {
-    const place_typ* a = all[i];
-    if (!plc_is_placed(a)) continue;
-    ++placed;
-    const box ba = box_of(a);
-    for (size_t j = i + 1; j < all.size(); ++j) {
-      const place_typ* b = all[j];
-      if (!plc_is_placed(b) || (a->side != b->side && !through_hole(a) && !through_hole(b))) continue;
-      const box bb = box_of(b);
-      EXPECT_FALSE(ba.xlo < bb.xhi && bb.xlo < ba.xhi && ba.ylo < bb.yhi && bb.ylo < ba.yhi)
-          << a->name() << " overlaps " << b->name();
-    }
-  }
-  EXPECT_EQ(placed, static_cast<int>(all.size()));
-  const int64_t ours = half_perimeter();
+  const placement_judgement placed = judge_engine_placement();
+  EXPECT_EQ(placed.overlaps, 0) << placed.first_fault;
+  EXPECT_EQ(placed.placed, static_cast<int>(all.size())) << placed.first_fault;
   std::printf("half-perimeter: placed %lld designer %lld ratio %.3f (%d of %zu components placed)\n",
-              static_cast<long long>(ours), static_cast<long long>(designer), double(ours) / double(designer), placed,
-              all.size());
+              static_cast<long long>(placed.length), static_cast<long long>(designer),
+              double(placed.length) / double(designer), placed.placed, all.size());
 }
 
 TEST(PlaceEngineCorpus, DesignerBoardsPlacedAgainKeepTheRulesAndRepeat) {
@@ -313,8 +169,8 @@ TEST(PlaceEngineCorpus, DesignerBoardsPlacedAgainKeepTheRulesAndRepeat) {
     const std::string name = board.parent_path().filename().string();
     SCOPED_TRACE(name);
     const outcome first = replace_board(board);
-    const judgement& p = first.placed;
-    const judgement& q = first.interchanged;
+    const placement_judgement& p = first.placed;
+    const placement_judgement& q = first.interchanged;
     const double d = first.designer > 0 ? double(first.designer) : 1.0;
     std::printf("%-40.40s %5d %6d %5d %5d %5d %7d %7d %12lld %6.3f %6.3f %7.2f %7.2f\n", name.c_str(),
                 first.components, p.placed, p.overlaps, p.rule_breaks, p.on_keepouts, q.overlaps, q.rule_breaks,

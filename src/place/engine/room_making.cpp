@@ -1,0 +1,252 @@
+#include "place/engine/room_making.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "database/component.h"
+#include "place/engine/align.h"
+#include "place/engine/engine_services.h"
+#include "place/engine/grid_occupancy.h"
+#include "place/engine/grid_scans.h"
+#include "place/engine/place_engine_state.h"
+#include "place/engine/place_one.h"
+#include "runtime/event_hooks.h"
+
+namespace {
+
+plc_engine_state& room_engine() { return plc_engine; }
+
+void room_rotated_size(const place_typ* c, int side, int rotation, int32_t* w, int32_t* h) {
+  const image_typ* image = plc_side_image(c, side);
+  const bool turned = rotation == 90 || rotation == 270;
+  *w = turned ? plc_cells_high(image) : plc_cells_wide(image);
+  *h = turned ? plc_cells_wide(image) : plc_cells_high(image);
+}
+
+// A line of cells holds nothing but the component itself: on its side, and
+// for a through-hole image on the other side as well.
+bool room_line_free(const place_typ* c, int side, int32_t r0, int32_t r1, int32_t c0, int32_t c1) {
+  const plc_grid& g = room_engine().grid;
+  const int32_t own = plc_auto(const_cast<place_typ*>(c))->serial;
+  const bool through = plc_image(plc_side_image(c, side)).mount_kind == 0;
+  for (int plane = 0; plane < 2; ++plane) {
+    if (plane != (side ? 1 : 0) && !through) continue;
+    const auto& cells = g.cells[plane];
+    for (int32_t r = std::max(r0, 1); r <= std::min(r1, g.grid_rows); ++r)
+      for (int32_t k = std::max(c0, 1); k <= std::min(c1, g.grid_cols); ++k)
+        if (cells[r][k] != 0 && cells[r][k] != own) return false;
+  }
+  return true;
+}
+
+// May the room making move the component?
+bool room_movable(place_typ* c) {
+  const plc_engine_state& e = room_engine();
+  const place_pcb_auto_typ* a = plc_auto(c);
+  if (a->mark == 2 || c->fixed() || plc_keeps_exact_position(c) || !plc_is_placed(c)) return false;
+  if ((plc_is_small(c) ? 1 : 0) != e.small_pass) return false;
+  return e.group_mode != 1 || a->place_group == e.current_place_group;
+}
+
+// Tries the component on the target line, then one line at a time back
+// towards its own, and commits it at the first that passes; else it goes
+// back to where it stood.
+void room_compact_trials(place_typ* c, int axis, int32_t target, int32_t used) {
+  plc_engine_state& e = room_engine();
+  place_pcb_auto_typ* a = plc_auto(c);
+  const int32_t row = a->grid_row, col = a->grid_col;
+  const int rotation = plc_rotation_degrees(c), side = c->side;
+  const int32_t x = c->x, y = c->y;
+  const int32_t own = axis == compact_axis::kColumns ? col : row;
+  const int32_t step = target > own ? -1 : 1;
+  plc_remove_footprint(c, row, col, rotation, side);
+  for (int32_t k = 0, line = target; k < used && line != own; ++k, line += step) {
+    const int32_t r = axis == compact_axis::kColumns ? row : line;
+    const int32_t kc = axis == compact_axis::kColumns ? line : col;
+    if (plc_try_line(c, r, kc, rotation, side)) return;
+  }
+  plc_place_comp(c, 1, x, y, rotation, side, e.redraw_mode);
+  plc_snap_pins_to_grid(c);
+  plc_enter_footprint(c, row, col, rotation, side);
+}
+
+// One attempt to place the component after a band; true when it got placed.
+bool room_attempt(place_typ* c, int flip) {
+  room_engine().flip_code = flip;
+  plc_place_one(c);
+  return plc_is_placed(c);
+}
+
+bool room_stopped() {
+  process_pending_events();
+  return plc_stop_requested();
+}
+
+// The movable occupants of a band, copied: the moves scan the grid again.
+std::vector<place_typ*> room_band_occupants(int32_t row_lo, int32_t col_lo, int32_t row_hi, int32_t col_hi, int side,
+                                       int direction) {
+  int found = 0, empty = 0;
+  plc_grid_free_run(row_lo, col_lo, side, direction, row_hi, col_hi, &found, &empty);
+  std::vector<place_typ*> list;
+  for (int i = 1; i <= found; ++i)
+    if (place_typ* p = plc_comp_by_index(room_engine().occupants[static_cast<size_t>(i)])) list.push_back(p);
+  return list;
+}
+
+// Shifts the movable occupants of each band; false when a stop ended it.
+// The component is tried after each band while the retry and deferral
+// counts allow it.
+bool room_shift_bands(place_typ* c, int flip, bool by_rows, int marking, int* placed) {
+  plc_engine_state& e = room_engine();
+  const plc_grid& g = e.grid;
+  const int32_t size = std::max(1, by_rows ? e.main_cell_h_int : e.main_cell_w_int);
+  const int32_t lines = by_rows ? g.grid_rows : g.grid_cols;
+  const int32_t bands = 2 * (lines / size);
+  int32_t s = 1;
+  for (int32_t band = 0; band < std::max(bands, 1) && s < lines; ++band, s += size + 1) {
+    const int32_t end = std::min(s + size, lines);
+    for (int side = 0; side < std::max(1, e.side_count); ++side) {
+      const std::vector<place_typ*> list = by_rows ? room_band_occupants(s, 1, end, g.grid_cols, side, scan_dir::kColsUp)
+                                                   : room_band_occupants(1, s, g.grid_rows, end, side, scan_dir::kRowsUp);
+      for (place_typ* p : list) {
+        if (p == c || !room_movable(p)) continue;
+        e.flip_code = p->flip_byte;
+        if (room_stopped()) return false;
+        if (by_rows) {
+          if (e.retry_count != 1) plc_compact_component(p, compact_axis::kColumns, 1, marking, 0);
+          plc_compact_component(p, compact_axis::kRows, 1, marking, 0);
+        } else {
+          plc_compact_component(p, compact_axis::kColumns, 3, marking, 0);
+          plc_compact_component(p, compact_axis::kRows, 3, marking, 0);
+        }
+      }
+    }
+    if (room_stopped()) return false;
+    if (marking) continue;
+    const bool tries = by_rows ? (e.retry_count == 2 || e.retry_count == 3) && e.defer_count < 4
+                               : e.defer_count < 6;
+    if (tries && room_attempt(c, flip)) {
+      *placed = 1;
+      return true;
+    }
+  }
+  return true;
+}
+
+void room_make_bands(place_typ* c, int* placed) {
+  plc_engine_state& e = room_engine();
+  const int flip = e.flip_code;
+  if (e.retry_count >= 1 && e.retry_count <= 3) {
+    if (e.retry_count == 1) {
+      // Components hemmed in on both sides are settled first and left
+      // alone; then the band walk moves the others.
+      if (!room_shift_bands(c, flip, true, 1, placed)) return;
+      if (!room_shift_bands(c, flip, true, 0, placed)) return;
+      if (room_attempt(c, flip)) *placed = 1;
+      return;
+    }
+    if (!room_shift_bands(c, flip, true, 0, placed) || *placed) return;
+  } else {
+    if (!room_shift_bands(c, flip, false, 0, placed) || *placed) return;
+  }
+  if (e.retry_count >= 5 && room_attempt(c, flip)) *placed = 1;
+}
+
+}  // namespace
+
+void plc_measure_free_runs(place_typ* c, int32_t r, int32_t col, int rotation, int side, int col_code, int row_code,
+                           int32_t col_limit, int32_t row_limit, int32_t runs[4]) {
+  const plc_grid& g = room_engine().grid;
+  runs[0] = runs[1] = runs[2] = runs[3] = 0;
+  int32_t w, h;
+  room_rotated_size(c, side, rotation, &w, &h);
+  if (col < 1 || col + w - 1 > g.grid_cols || r < 1 || r + h - 1 > g.grid_rows) return;
+  if ((col_code == 0 || col_code == 2) && col > 1)
+    for (int32_t k = col - 1; k >= std::max(col - col_limit, 1) && room_line_free(c, side, r, r + h - 1, k, k); --k)
+      ++runs[0];
+  if (col_code == 1 || col_code == 2) {
+    const int32_t first = std::min(col + w, g.grid_cols - 1);
+    for (int32_t k = first; k <= std::min(first + col_limit - 1, g.grid_cols - 1) && room_line_free(c, side, r, r + h - 1, k, k);
+         ++k)
+      ++runs[1];
+  }
+  const int32_t c_hi = std::min(col + w - 1, g.grid_cols - 1);
+  if ((row_code == 0 || row_code == 2) && r >= 2)
+    for (int32_t k = r - 1; k >= std::max(r - row_limit, 1) && room_line_free(c, side, k, k, col, c_hi); --k) ++runs[2];
+  if (row_code == 1 || row_code == 2) {
+    const int32_t first = std::min(r + h, g.grid_rows - 1);
+    for (int32_t k = first; k <= std::min(first + row_limit - 1, g.grid_rows - 1) && room_line_free(c, side, k, k, col, c_hi);
+         ++k)
+      ++runs[3];
+  }
+}
+
+void plc_compact_component(place_typ* c, int axis, int kind, int marking, int caller) {
+  plc_engine_state& e = room_engine();
+  place_pcb_auto_typ* a = plc_auto(c);
+  const int rotation = plc_rotation_degrees(c), side = c->side;
+  const int32_t threshold = e.retry_count == 1 && kind != 5 && caller == 0 ? 6 : 0;
+  int32_t runs[4];
+  const bool columns = axis == compact_axis::kColumns;
+  plc_measure_free_runs(c, a->grid_row, a->grid_col, rotation, side, columns ? 2 : -1, columns ? -1 : 2,
+                        2 * e.main_cell_w_int, 2 * e.main_cell_h_int, runs);
+  int32_t lo = columns ? runs[0] : runs[2], hi = columns ? runs[1] : runs[3];
+  if (kind == 5) {
+    int32_t w, h;
+    room_rotated_size(c, side, rotation, &w, &h);
+    const int32_t cap = (columns ? w : h) / 2 + 1;
+    lo = std::min(lo, cap), hi = std::min(hi, cap);
+  }
+  if (lo <= threshold && hi <= threshold) {
+    if (marking) a->mark = 2;
+    return;
+  }
+  if (marking) return;
+  if (e.retry_count == 1 && caller == 0 && kind >= 1 && kind <= 4) {
+    if (lo >= 3) lo -= 2;
+    if (hi >= 3) hi -= 2;
+  }
+  const int32_t at = columns ? a->grid_col : a->grid_row;
+  int32_t target = at;
+  switch (kind) {
+    case 0: target = hi < lo ? at + hi : at - lo; break;
+    case 1:
+    case 4: target = at - lo; break;
+    case 2:
+    case 3: target = at + hi; break;
+    default: target = at + (hi - lo) / 2; break;
+  }
+  if (target != at) room_compact_trials(c, axis, target, std::abs(target - at));
+}
+
+void plc_make_room(place_typ* c, int rotation, int side, int32_t col, int32_t row, int* placed) {
+  // Stand-in until the zone grid exists: its window placement, which comes
+  // first at the first retry, is not tried; the bands alone make the room.
+  (void)rotation, (void)side, (void)col, (void)row;
+  plc_engine_state& e = room_engine();
+  *placed = 0;
+  e.anchor_far_end = 1;
+  const int saved_small_pass = e.small_pass;
+  e.small_pass = 0;
+  for (place_typ* p = place_typ::firstPlace(); p; p = p->next) plc_auto(p)->mark = 0;
+  room_make_bands(c, placed);
+  e.small_pass = saved_small_pass;
+  e.anchor_far_end = 0;
+}
+
+void plc_place_with_retries(place_typ* c) {
+  plc_engine_state& e = room_engine();
+  plc_place_one(c);
+  if (plc_stop_requested()) return;
+  for (int i = 0; i < 5; ++i) {
+    if (plc_is_placed(c) || e.placing_one != 0 || e.retry_count < 1 || e.retry_count > 5 || plc_auto(c)->is_discrete)
+      return;
+    int placed = 0;
+    plc_make_room(c, e.deferred_target[3], e.deferred_target[2], e.deferred_target[1], e.deferred_target[0], &placed);
+    // The counter stays within the deferral range: past it a component
+    // without a place would be committed where it waits, off the board.
+    if (e.retry_count < 5) ++e.retry_count;
+    if (placed || plc_stop_requested()) return;
+  }
+}
