@@ -67,11 +67,14 @@ struct running_program {
     argv.push_back(nullptr);
     std::vector<std::string> env_text;
     for (char** e = environ; *e; ++e)
-      if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0)
+      if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0 &&
+          std::strncmp(*e, "user_zor_dir=", 13) != 0)
         env_text.emplace_back(*e);
     env_text.push_back("DISPLAY=" + display);
-    // The profile the run reads and writes is the test's own.
+    // The profile the run reads and writes is the test's own, and so are
+    // the user's settings (the keys file).
     env_text.push_back("XDG_CONFIG_HOME=" + folder.string());
+    env_text.push_back("user_zor_dir=" + folder.string());
     std::vector<char*> env;
     for (std::string& e : env_text) env.push_back(e.data());
     env.push_back(nullptr);
@@ -598,6 +601,28 @@ TEST_F(typed_run, TheCommandLineRunsTypedLinesAndTheKeysTheirBindings) {
   EXPECT_TRUE(std::is_sorted(lines.begin() + 1, lines.end(), [](const std::string& a, const std::string& b) {
     return strcasecmp(a.c_str(), b.c_str()) < 0;
   }));
+}
+
+// The user's keys file binds keys before the window takes input; with a
+// single letter bound, letters over the canvas run bindings instead of
+// reaching the command line.
+struct keys_file_run : typed_run {
+  keys_file_run() {
+    std::ofstream(scratch / "keys") << "# Keyboard-definition file\ndefkey (F4) (zoom in)\ndefkey (q) (zoom out)\n";
+  }
+};
+
+TEST_F(keys_file_run, TheKeysFileBindsAndASingleLetterBindingTakesTheLetters) {
+  const std::vector<uint32_t> empty = field();
+  choose(w, width / 2, height / 2);
+  press("F4");
+  press("q");
+  press("w");
+  EXPECT_EQ(field(), empty);
+  quit_from_menu();
+  EXPECT_NE(read_text(scratch / "output.txt").find("Reading key definitions from"), std::string::npos);
+  // The file's own lines are not journalled: the next run reads them again.
+  EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"zoom in", "zoom out", "quit -c"}));
 }
 
 // The middle button: a click zooms in at the pointer, a short stroke up

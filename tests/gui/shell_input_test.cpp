@@ -15,7 +15,10 @@
 #include "gui/shell/key_bindings.h"
 #include "gui/shell/zoom_gesture.h"
 #include "platform/null_canvas.h"
+#include "gui/draw/view_state.h"
 #include "runtime/shell_state.h"
+#include "runtime/strings.h"
+#include "runtime/variables.h"
 #include "runtime/work_files.h"
 
 namespace {
@@ -180,12 +183,17 @@ TEST_F(Shell, KeysAreNamedAndClassifiedAsBindingsSeeThem) {
   }
 }
 
-TEST_F(Shell, SetFocusToggleTwiceComesBack) {
+TEST_F(Shell, TabGivesTheDrawingWindowTheKeysAndTypingTakesThemBack) {
   focus_command_line();
-  for (keyboard_owner want : {keyboard_owner::drawing, keyboard_owner::command_line}) {
-    keyboard_focus() == keyboard_owner::drawing ? focus_command_line() : focus_drawing_window();
-    EXPECT_EQ(keyboard_focus(), want);
-  }
+  command_line_key(key("Tab"));
+  EXPECT_EQ(keyboard_focus(), keyboard_owner::drawing);
+  drawing_key_typed(key("x", "x"));
+  EXPECT_EQ(keyboard_focus(), keyboard_owner::command_line);
+  EXPECT_EQ(command_line().text, "x");
+  // Without graphics nothing takes the keyboard.
+  graphics_level = 0;
+  focus_drawing_window();
+  EXPECT_EQ(keyboard_focus(), keyboard_owner::command_line);
 }
 
 // The handlers the tests install note what they get.
@@ -265,13 +273,82 @@ TEST_F(Canvas, AnEmptySpaceEntryIsTheDefaultSpaceFunction) {
   EXPECT_EQ(command_line().text, "");
 }
 
+// The words of a line.
+std::vector<std::string> words(const std::string& line) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  while ((at = line.find_first_not_of(' ', at)) != std::string::npos) {
+    const size_t end = line.find(' ', at);
+    out.push_back(line.substr(at, end - at));
+    at = end;
+  }
+  return out;
+}
+
 TEST_F(Canvas, CommandEntriesRunTheirActionWithTheCoordinates) {
-  install(command_entry(5, "edit_probe"), {}, command_entry(3, "edit_stroke"));
-  gui_canvas_event(canvas_event::press, 10, 90, 1, 0, 0, 1);
-  gui_canvas_event(canvas_event::release, 40, 60, 1, 0, 0, 0);
-  ASSERT_EQ(shell_ran.size(), 2u);
-  EXPECT_EQ(shell_ran[0].rfind("edit_probe ", 0), 0u);
-  EXPECT_EQ(shell_ran[1].rfind("edit_stroke ", 0), 0u);
+  struct entry {
+    uint32_t press_kind, release_kind;
+    size_t press_values, release_values;  // the coordinates on each line
+  };
+  // A point entry gives its point once or twice; a stroke entry the press
+  // point and the release point.
+  const entry entries[] = {{5, 3, 2, 4}, {6, 3, 4, 4}};
+  for (const entry& k : entries) {
+    shell_ran.clear();
+    install(command_entry(k.press_kind, "edit_probe"), {}, command_entry(k.release_kind, "edit_stroke"));
+    gui_canvas_event(canvas_event::press, 10, 90, 1, 0, 0, 1);
+    gui_canvas_event(canvas_event::release, 40, 60, 1, 0, 0, 0);
+    ASSERT_EQ(shell_ran.size(), 2u);
+    const std::vector<std::string> press = words(shell_ran[0]), release = words(shell_ran[1]);
+    EXPECT_EQ(press[0], "edit_probe");
+    EXPECT_EQ(press.size(), 1 + k.press_values) << shell_ran[0];
+    EXPECT_EQ(release[0], "edit_stroke");
+    EXPECT_EQ(release.size(), 1 + k.release_values) << shell_ran[1];
+  }
+}
+
+TEST_F(Canvas, TheCursorStepsMoveThePointerAndCallTheMotionEntry) {
+  install({}, function_entry(1, reinterpret_cast<void*>(note_motion)), {});
+  gui_simulate_motion(50, 50);
+  gui_set_cursor_bump(10, 4);
+  gui_cursor_left();
+  gui_cursor_up();
+  EXPECT_EQ(handler_calls, (std::vector<std::string>{"motion 50 50", "motion 40 50", "motion 40 54"}));
+  int32_t x = 0, y = 0;
+  gui_last_pointer(&x, &y);
+  EXPECT_EQ(x, 40);
+  EXPECT_EQ(y, 54);
+}
+
+// What the code published (the "@" entry of a name not declared known).
+std::string variable_text(const char* name) {
+  char* text = gui_get_variable_string(name, 1);
+  std::string s = text ? text : "";
+  free_string(text);
+  return s;
+}
+
+TEST(ModeNames, TheModeIsShownInTheGuiVariablesOncePerChange) {
+  struct shown {
+    int mode;
+    const char* tool_mode;
+    const char* gui_mode;
+  };
+  const shown modes[] = {{80, "select", "selectComp"}, {109, "zoom_click", "zoom_click"},
+                         {18, "delWire", "delWire"},   {111, "UNKNOWN", "UNKNOWN"}};
+  for (const shown& m : modes) {
+    view_state().interactive_mode = m.mode;
+    gui_update_mode_name();
+    EXPECT_EQ(variable_text("tool_mode"), m.tool_mode) << m.mode;
+    EXPECT_EQ(variable_text("gui_mode"), m.gui_mode) << m.mode;
+  }
+  // Shown already: the variables are left as they are.
+  gui_set_variable("tool_mode", "mine", nullptr, 2);
+  gui_update_mode_name();
+  EXPECT_EQ(variable_text("tool_mode"), "mine");
+  gui_reset_mode();
+  EXPECT_EQ(variable_text("tool_mode"), "measure");
+  EXPECT_EQ(view_state().interactive_mode, 0);
 }
 
 TEST(ZoomStrokes, AStrokesDirectionChoosesTheZoom) {

@@ -1,55 +1,48 @@
 #include "gui/shell/canvas_events.h"
 
 #include <cstdio>
+#include <iterator>
+#include <string>
 
 #include "gui/draw/view_state.h"
 #include "gui/draw/view_transform.h"
+#include "runtime/messages.h"
 #include "runtime/run_flags.h"
+#include "runtime/shell_state.h"
+#include "runtime/variables.h"
 #include "runtime/work_files.h"
 
 namespace {
 
 constexpr int kLastMode = 110;
 
+// The names of the interactive modes, by number.
+const char* const kModeNames[kLastMode + 1] = {
+    "measure", "highlight", "checkArea", "reportConduit", "fence", "copying", "edit", "editGlobal", "push", "pull",
+    "criticWire", "changeVia", "rotateVia", "changeWire", "changePolygon", "cut", "cutPolygon", "delSeg", "delWire",
+    "delPolyWire", "delIOPort", "delMarker", "delNet", "delPort", "delKeepout", "delGlobalSeg", "delGlobalWire",
+    "delGlobalNet", "repairNet", "testgetpath", "testgetremove", "dummy", "space_debug", "editruler", "editpolygon",
+    "zazudud", "editPort", "convertPin", "convertConductor", "mergePolyWire", "mergeKeepout", "changeConn",
+    "copypolygon", "convertWire2Poly", "changeLayer", "editBoundary", "editGroute", "editFence", "editKeepout",
+    "editPlcBoundary", "editRegion", "editRoom", "editRowCol", "changeRowCol", "editIOPort", "align", "applySmall",
+    "associate", "editAlign", "editSpace", "flip", "highlightcompNet", "lockPos", "mirror", "moveComp", "moveSuper",
+    "placeConnect", "placeList", "pushComp", "spin", "trade", "SwapGate", "SwapSubgate", "SwapPin", "SwapTerminator",
+    "selectNet", "selectWire", "selectPolyWire", "selectIOPort", "selectGuide", "selectComp", "selectRoom",
+    "selectCluster", "selectPin", "selectSubgate", "selectGate", "selectImage", "selectCluster", "selectEquivPin",
+    "selectEquivSubgate", "selectEquivGate", "selectTerminator", "selectLogic", "selectPhysic", "deviceFlip",
+    "deviceFold", "deviceResize", "deviceReorder", "deviceSpace", "tePickNet", "tePinAttrib", "teReorderGuide",
+    "teReorderByComp", "teForgetFromTo", "teAddVP", "teRemVP", "teMovVP", "teFixPin", "teSetFromToRules",
+    "zoom_click", "zoom_query"};
+
+int last_mode_shown = -1;
+int cursor_shown = -1;
+int32_t bump_dx = 0, bump_dy = 0;
+
 bool button_down = false;
 int32_t press_x = 0, press_y = 0;
 int32_t last_x = 0, last_y = 0;
 
 const char* command_of(const callback_entry& h) { return static_cast<const char*>(h.data); }
-
-void call_point(const callback_entry& h, int32_t x, int32_t y, const canvas_event& e) {
-  const char* command = command_of(h);
-  switch (h.kind) {
-    case 1:
-      if (h.handler) reinterpret_cast<point_fn>(h.handler)(x, y);
-      break;
-    case 2:
-      if (h.handler) reinterpret_cast<point_event_fn>(h.handler)(x, y, e);
-      break;
-    case 3:
-      if (h.handler) reinterpret_cast<stroke_fn>(h.handler)(x, y, x, y);
-      break;
-    case 4:
-      if (h.handler) reinterpret_cast<stroke_event_fn>(h.handler)(x, y, x, y, e);
-      break;
-    case 5:
-      if (command) do_command_2(command, x, y, nullptr);
-      break;
-    case 6:
-      if (command) do_command_4(command, x, y, x, y, nullptr);
-      break;
-    case 7:
-    case 8:
-      if (command) do_command_2(command, x, y, reinterpret_cast<action2_fn>(h.handler));
-      break;
-    case 9:
-    case 10:
-      if (command) do_command_4(command, x, y, x, y, reinterpret_cast<action4_fn>(h.handler));
-      break;
-    default:
-      break;
-  }
-}
 
 void call_stroke(const callback_entry& h, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const canvas_event& e) {
   const char* command = command_of(h);
@@ -69,6 +62,37 @@ void call_stroke(const callback_entry& h, int32_t x0, int32_t y0, int32_t x1, in
     case 5:
     case 6:
       if (command) do_command_4(command, x0, y0, x1, y1, reinterpret_cast<action4_fn>(h.handler));
+      break;
+    default:
+      break;
+  }
+}
+
+// The point kinds that take the point twice are the stroke kinds of a
+// stroke that goes nowhere.
+constexpr uint32_t kPointAsStroke[] = {0, 0, 0, 1, 2, 0, 3, 0, 0, 5, 5};
+
+void call_point(const callback_entry& h, int32_t x, int32_t y, const canvas_event& e) {
+  if (h.kind < std::size(kPointAsStroke) && kPointAsStroke[h.kind] != 0) {
+    callback_entry as_stroke = h;
+    as_stroke.kind = kPointAsStroke[h.kind];
+    call_stroke(as_stroke, x, y, x, y, e);
+    return;
+  }
+  const char* command = command_of(h);
+  switch (h.kind) {
+    case 1:
+      if (h.handler) reinterpret_cast<point_fn>(h.handler)(x, y);
+      break;
+    case 2:
+      if (h.handler) reinterpret_cast<point_event_fn>(h.handler)(x, y, e);
+      break;
+    case 5:
+      if (command) do_command_2(command, x, y, nullptr);
+      break;
+    case 7:
+    case 8:
+      if (command) do_command_2(command, x, y, reinterpret_cast<action2_fn>(h.handler));
       break;
     default:
       break;
@@ -169,3 +193,37 @@ void gui_simulate_motion(int32_t x, int32_t y) {
 }
 
 void gui_last_pointer(int32_t* x, int32_t* y) { *x = last_x, *y = last_y; }
+
+void gui_set_cursor_bump(int32_t dx, int32_t dy) { bump_dx = dx, bump_dy = dy; }
+void gui_cursor_up() { gui_simulate_motion(last_x, last_y + bump_dy); }
+void gui_cursor_down() { gui_simulate_motion(last_x, last_y - bump_dy); }
+void gui_cursor_right() { gui_simulate_motion(last_x + bump_dx, last_y); }
+void gui_cursor_left() { gui_simulate_motion(last_x - bump_dx, last_y); }
+
+const char* interactive_mode_name(int mode) { return mode >= 0 && mode <= kLastMode ? kModeNames[mode] : "UNKNOWN"; }
+
+void gui_set_cursor(int index) {
+  if (index == cursor_shown || graphics_level <= 0) return;
+  // Stand-in until the toolkit draws cursors of its own: the drawing
+  // window keeps the display's arrow, and the index is only remembered.
+  cursor_shown = index;
+}
+
+void gui_update_mode_name() {
+  const int mode = view_state().interactive_mode;
+  if (mode == last_mode_shown) return;
+  const std::string name = interactive_mode_name(mode);
+  const bool deleting = mode >= 17 && mode <= 28;
+  if (graphics_level > 0) gui_set_cursor(deleting ? 1 : 0);
+  gui_set_variable("tool_mode", name.rfind("select", 0) == 0 ? "select" : name.c_str(), nullptr, 2);
+  const std::string key = name + "ModeName";
+  char* shown = message_text_if_defined(key.c_str());
+  gui_set_variable("gui_mode", shown ? shown : name.c_str(), nullptr, 2);
+  delete[] shown;
+  last_mode_shown = mode;
+}
+
+void gui_reset_mode() {
+  view_state().interactive_mode = 0;
+  gui_update_mode_name();
+}

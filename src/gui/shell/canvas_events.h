@@ -52,3 +52,19 @@ int default_space_function(int32_t x, int32_t y);
 void gui_simulate_click(int32_t x, int32_t y);
 void gui_simulate_motion(int32_t x, int32_t y);
 void gui_last_pointer(int32_t* x, int32_t* y);
+// The step of the cursor commands, and the moves by it from the last
+// pointer point (design y grows upwards).
+void gui_set_cursor_bump(int32_t dx, int32_t dy);
+void gui_cursor_up();
+void gui_cursor_down();
+void gui_cursor_right();
+void gui_cursor_left();
+
+// The interactive mode's name ("UNKNOWN" past the last), shown in the GUI
+// variables "tool_mode" (every selecting mode as "select") and "gui_mode"
+// (the catalogue's text for it when it has one); the canvas's cursor is
+// the delete cursor in the deleting modes.
+const char* interactive_mode_name(int mode);
+void gui_update_mode_name();
+void gui_reset_mode();
+void gui_set_cursor(int index);

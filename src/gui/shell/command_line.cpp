@@ -7,6 +7,8 @@
 
 #include "gui/shell/canvas_events.h"
 #include "gui/shell/key_bindings.h"
+#include "lang/core/toplevel.h"
+#include "messaging/board_link.h"
 #include "runtime/command_registry.h"
 #include "runtime/display_hooks.h"
 #include "runtime/shell_state.h"
@@ -118,7 +120,10 @@ long history_cursor() { return cursor; }
 void command_line_entered(const std::string& line) {
   command_history_add(line);
   cursor = -1;
-  run_command(line.c_str());
+  // In the extension language's mode a typed line is language text; the
+  // check reports what it refuses.
+  if (!drevo_mode_flag) run_command(line.c_str());
+  else if (check_extension_expression(line.c_str())) ilEvalString(line.c_str());
   clear_field();
 }
 

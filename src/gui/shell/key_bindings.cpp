@@ -13,9 +13,11 @@
 
 #include "database/library.h"
 #include "output/output_files.h"
+#include "reader/design_reader.h"
 #include "runtime/command_registry.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/paths.h"
 #include "runtime/product.h"
 #include "runtime/shell_state.h"
 #include "runtime/token_reader.h"
@@ -77,8 +79,13 @@ std::string command_of_group(const std::string& group) {
   return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
 }
 
+// While the user's keys file is read its lines are not echoed or
+// journalled: the next run reads the file again.
+bool loading_keys_file = false;
+
 // The line that replays the binding goes to the log and the journal.
 void record_defkey(const char* name, const char* modifier, const std::string& command) {
+  if (loading_keys_file) return;
   out_printf("defkey (%s %s) (%s)\n", name, modifier, command.c_str());
   journal_command("defkey");
 }
@@ -228,6 +235,26 @@ int write_defkey_file(const char* path) {
 void install_key_commands() { add_command_family(register_key_commands); }
 
 int single_key_count() { return single_keys; }
+
+void load_user_key_bindings() {
+  const std::string dir = user_settings_dir(false);
+  if (dir.empty()) return;
+  const std::string path = dir + "/keys";
+  if (!file_exists(path.c_str())) return;
+  emit_message("useDefkeyMap", path.c_str());
+  if (open_sexpr_file(path.c_str(), false) != 0) return;
+  loading_keys_file = true;
+  std::string word;
+  while (next_key_token(word)) {
+    if (strcasecmp(word.c_str(), "defkey") != 0) {
+      emit_message("unknownOption", "defkey", word.c_str());
+      break;
+    }
+    if (defkey_command("defkey") != 0) break;
+  }
+  loading_keys_file = false;
+  close_sexpr_file();
+}
 
 int key_modifier_flags(const key_event& e) {
   int flags = kKeyBase;

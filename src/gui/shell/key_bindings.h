@@ -15,6 +15,9 @@ std::string key_string(const char* name, const char* modifier);
 // the path defaults to "$/defkey.std".  0 on success or when the user
 // declined to overwrite, 1 on a write error.
 int write_defkey_file(const char* path);
+// Reads "keys" in the user's settings folder, when there is one, as defkey
+// lines; the first line that is no defkey, or a failing one, ends it.
+void load_user_key_bindings();
 // The bindings of a start without layout switches.
 void install_builtin_key_bindings();
 

@@ -42,16 +42,20 @@ void canvas_size(int* w, int* h) {
   *h = c ? c->height() : 1;
 }
 
-// The feedback of a stroke: a line drawn in exclusive-or, so that drawing
-// it again takes it away.
-void xor_line(int x0, int y0, int x1, int y1) {
+// The canvas with the pen of a stroke's feedback, drawn in exclusive-or so
+// that drawing it again takes it away; none without a canvas.
+platform::canvas* feedback_canvas() {
   platform::canvas* c = view_canvas();
-  if (!c) return;
+  if (!c) return nullptr;
   platform::pen p;
   p.rgb = 0xFFFFFF;
   p.mode = platform::pen_mode::xor_bits;
   c->set_pen(p);
-  c->line(x0, y0, x1, y1);
+  return c;
+}
+
+void xor_line(int x0, int y0, int x1, int y1) {
+  if (platform::canvas* c = feedback_canvas()) c->line(x0, y0, x1, y1);
 }
 
 // The window half the size, centred at the pixel.
@@ -164,13 +168,7 @@ void zoom_stroke(int x0, int y0, int x1, int y1, bool perform) {
         pixel_to_world(x0, y0, &ax, &ay);
         pixel_to_world(x1, y1, &bx, &by);
         run_command(zoom_coord_line(ax, ay, bx, by, false).c_str());
-      } else {
-        platform::canvas* c = view_canvas();
-        if (!c) break;
-        platform::pen p;
-        p.rgb = 0xFFFFFF;
-        p.mode = platform::pen_mode::xor_bits;
-        c->set_pen(p);
+      } else if (platform::canvas* c = feedback_canvas()) {
         c->rect(std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0) + 1, std::abs(y1 - y0) + 1, false);
       }
       break;
