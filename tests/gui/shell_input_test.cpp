@@ -4,7 +4,10 @@
 // behaviour, and what a middle-button stroke means.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "database/library.h"
@@ -349,6 +352,71 @@ TEST(ModeNames, TheModeIsShownInTheGuiVariablesOncePerChange) {
   gui_reset_mode();
   EXPECT_EQ(variable_text("tool_mode"), "measure");
   EXPECT_EQ(view_state().interactive_mode, 0);
+}
+
+// The pointer messages of a held button, one by one; a step without a
+// message is a wait that passes the time given (at most a little over the
+// hold time).
+struct scripted_pointer : gesture_source {
+  struct step {
+    int type;  // 0: nothing comes
+    int x, y;
+  };
+  std::vector<step> steps;
+  size_t at = 0;
+  explicit scripted_pointer(std::vector<step> s) : steps(std::move(s)) {}
+  bool next(canvas_event* e, int timeout_ms) override {
+    if (at >= steps.size()) return false;
+    const step s = steps[at++];
+    if (s.type == 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp(timeout_ms, 0, 1100)));
+      return false;
+    }
+    *e = canvas_event{};
+    e->type = s.type, e->x = s.x, e->y = s.y, e->button = 2, e->pixel = true;
+    last_x = s.x, last_y = s.y;
+    return true;
+  }
+  void show() override {}
+  int last_x = 50, last_y = 50;
+};
+
+TEST_F(Canvas, EveryMiddleButtonGestureEndsAsOneZoomLine) {
+  constexpr int M = canvas_event::motion, R = canvas_event::release;
+  struct gesture {
+    const char* what;
+    std::vector<scripted_pointer::step> steps;
+    const char* starts;  // the one line run, or "" for none
+  };
+  const gesture gestures[] = {
+      {"a click", {{R, 51, 50}}, "zoom coord "},
+      {"a stroke up", {{M, 50, 20}, {R, 51, 15}}, "zoom previous"},
+      {"a stroke up and aslant", {{M, 70, 30}, {R, 80, 20}}, "zoom coord "},
+      {"a stroke down, shown live", {{M, 40, 70}, {M, 30, 80}, {R, 30, 80}}, "zoom coord "},
+      {"left to right", {{M, 70, 51}, {R, 90, 51}}, "zoom all"},
+      {"right to left", {{M, 30, 51}, {R, 10, 51}}, ""},
+      {"holding still", {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {R, 50, 50}}, "zoom coord "},
+  };
+  for (const gesture& g : gestures) {
+    shell_ran.clear();
+    view_zoom_base(0, 0, 100, 100);
+    const view_window_rec before = current_view_window();
+    scripted_pointer pointer(g.steps);
+    canvas_event press;
+    press.type = canvas_event::press, press.x = 50, press.y = 50, press.button = 2, press.pixel = true;
+    zoom_gesture(press, 1.0, pointer);
+    ASSERT_EQ(shell_ran.size(), g.starts[0] ? 1u : 0u) << g.what;
+    if (!g.starts[0]) continue;
+    EXPECT_EQ(shell_ran[0].rfind(g.starts, 0), 0u) << g.what << ": " << shell_ran[0];
+    // Zooms that moved the window on the way say so.
+    const bool live = std::string(g.what) == "holding still" || std::string(g.what) == "a stroke down, shown live";
+    EXPECT_EQ(shell_ran[0].find("(dynamic)") != std::string::npos, live) << g.what << ": " << shell_ran[0];
+    // The window the gesture ends in is the one its line gives: the lines
+    // ran nowhere, so the gesture left the window where it began.
+    const view_window_rec after = current_view_window();
+    EXPECT_EQ(after.xlo, before.xlo) << g.what;
+    EXPECT_EQ(after.xhi, before.xhi) << g.what;
+  }
 }
 
 TEST(ZoomStrokes, AStrokesDirectionChoosesTheZoom) {

@@ -221,21 +221,63 @@ void zoom_gesture(const canvas_event& press, double hold, gesture_source& source
     return;
   }
   // The stroke: its feedback follows the pointer until the button comes up.
-  zoom_stroke(x0, y0, px, py, false);
+  // A stroke down is a zoom out shown as it grows: the window moves with
+  // the pointer, and goes back when the stroke turns into another one.
+  const saved_view start_view = save_view();
+  bool zoomed_out = false;
+  int live_x = x0, live_y = y0;
+  auto follow = [&](int x, int y) {
+    if (classify_stroke(x0, y0, x, y) != stroke_kind::zoom_out) {
+      if (zoomed_out) {
+        zoom_phase = 4;
+        restore_view(start_view);
+        redraw_view();
+        zoomed_out = false;
+      }
+      zoom_stroke(x0, y0, x, y, false);
+      return;
+    }
+    if (zoomed_out && std::abs(x - live_x) <= 2 && std::abs(y - live_y) <= 2) return;
+    int w = 0, h = 0;
+    canvas_size(&w, &h);
+    int ex = x, ey = y;
+    const double factor = zoom_out_factor(x0, y0, &ex, &ey, w, h);
+    restore_view(start_view);
+    const view_window_rec v = current_view_window();
+    const double cx = (static_cast<double>(v.xlo) + v.xhi) / 2, cy = (static_cast<double>(v.ylo) + v.yhi) / 2;
+    const double hw = (static_cast<double>(v.xhi) - v.xlo) * factor / 2, hh = (static_cast<double>(v.yhi) - v.ylo) * factor / 2;
+    zoom_phase = 1;
+    view_zoom_level(static_cast<int32_t>(cx - hw), static_cast<int32_t>(cy - hh), static_cast<int32_t>(cx + hw),
+                    static_cast<int32_t>(cy + hh));
+    redraw_view();
+    zoomed_out = true;
+    live_x = x, live_y = y;
+  };
+  // Feedback drawn in exclusive-or is taken away by drawing it again; a
+  // live zoom out has none.
+  auto unfollow = [&](int x, int y) {
+    if (classify_stroke(x0, y0, x, y) != stroke_kind::zoom_out) zoom_stroke(x0, y0, x, y, false);
+  };
+  follow(px, py);
   source.show();
   for (;;) {
     if (!source.next(&e, -1)) continue;
     if (e.type == canvas_event::motion) {
-      zoom_stroke(x0, y0, px, py, false);
+      unfollow(px, py);
       px = e.x, py = e.y;
-      zoom_stroke(x0, y0, px, py, false);
+      follow(px, py);
       source.show();
       continue;
     }
     if (e.type == canvas_event::release && e.button == press.button) {
-      zoom_stroke(x0, y0, px, py, false);
-      source.show();
-      zoom_stroke(x0, y0, e.x, e.y, true);
+      unfollow(px, py);
+      if (zoomed_out) {
+        settle_window(start_view, true);
+      } else {
+        zoom_phase = 0;
+        source.show();
+        zoom_stroke(x0, y0, e.x, e.y, true);
+      }
       break;
     }
   }
