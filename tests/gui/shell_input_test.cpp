@@ -19,6 +19,7 @@
 #include "gui/shell/zoom_gesture.h"
 #include "platform/null_canvas.h"
 #include "gui/draw/view_state.h"
+#include "runtime/output.h"
 #include "runtime/shell_state.h"
 #include "runtime/strings.h"
 #include "runtime/variables.h"
@@ -417,6 +418,27 @@ TEST_F(Canvas, EveryMiddleButtonGestureEndsAsOneZoomLine) {
     EXPECT_EQ(after.xlo, before.xlo) << g.what;
     EXPECT_EQ(after.xhi, before.xhi) << g.what;
   }
+}
+
+TEST_F(Canvas, APanDragMovesTheViewAndEndsAsOneZoomLine) {
+  view_zoom_base(0, 0, 100, 100);
+  const view_window_rec before = current_view_window();
+  scripted_pointer pointer({{canvas_event::motion, 60, 50}, {canvas_event::release, 70, 50}});
+  canvas_event press;
+  press.type = canvas_event::press, press.x = 50, press.y = 50, press.button = 2, press.pixel = true;
+  pan_gesture(press, pointer);
+  ASSERT_EQ(shell_ran.size(), 1u);
+  // Dragged 20 pixels to the right: the window shown lies to the left.
+  const std::vector<std::string> line = words(shell_ran[0]);
+  ASSERT_EQ(line.size(), 6u) << shell_ran[0];
+  EXPECT_EQ(line[1], "coord");
+  EXPECT_LT(std::stod(line[2]), std::stod(format_dbu(before.xlo))) << shell_ran[0];
+  EXPECT_EQ(line[3], format_dbu(before.ylo)) << shell_ran[0];
+  // A drag that goes nowhere runs nothing.
+  shell_ran.clear();
+  scripted_pointer still({{canvas_event::release, 50, 50}});
+  pan_gesture(press, still);
+  EXPECT_TRUE(shell_ran.empty());
 }
 
 TEST(ZoomStrokes, AStrokesDirectionChoosesTheZoom) {
