@@ -11,28 +11,11 @@
 #include "runtime/shell_state.h"
 #include "runtime/variables.h"
 #include "runtime/work_files.h"
+#include "selection/user_mode.h"
 
 namespace {
 
 constexpr int kLastMode = 110;
-
-// The names of the interactive modes, by number.
-const char* const kModeNames[kLastMode + 1] = {
-    "measure", "highlight", "checkArea", "reportConduit", "fence", "copying", "edit", "editGlobal", "push", "pull",
-    "criticWire", "changeVia", "rotateVia", "changeWire", "changePolygon", "cut", "cutPolygon", "delSeg", "delWire",
-    "delPolyWire", "delIOPort", "delMarker", "delNet", "delPort", "delKeepout", "delGlobalSeg", "delGlobalWire",
-    "delGlobalNet", "repairNet", "testgetpath", "testgetremove", "dummy", "space_debug", "editruler", "editpolygon",
-    "zazudud", "editPort", "convertPin", "convertConductor", "mergePolyWire", "mergeKeepout", "changeConn",
-    "copypolygon", "convertWire2Poly", "changeLayer", "editBoundary", "editGroute", "editFence", "editKeepout",
-    "editPlcBoundary", "editRegion", "editRoom", "editRowCol", "changeRowCol", "editIOPort", "align", "applySmall",
-    "associate", "editAlign", "editSpace", "flip", "highlightcompNet", "lockPos", "mirror", "moveComp", "moveSuper",
-    "placeConnect", "placeList", "pushComp", "spin", "trade", "SwapGate", "SwapSubgate", "SwapPin", "SwapTerminator",
-    "selectNet", "selectWire", "selectPolyWire", "selectIOPort", "selectGuide", "selectComp", "selectRoom",
-    "selectCluster", "selectPin", "selectSubgate", "selectGate", "selectImage", "selectCluster", "selectEquivPin",
-    "selectEquivSubgate", "selectEquivGate", "selectTerminator", "selectLogic", "selectPhysic", "deviceFlip",
-    "deviceFold", "deviceResize", "deviceReorder", "deviceSpace", "tePickNet", "tePinAttrib", "teReorderGuide",
-    "teReorderByComp", "teForgetFromTo", "teAddVP", "teRemVP", "teMovVP", "teFixPin", "teSetFromToRules",
-    "zoom_click", "zoom_query"};
 
 int last_mode_shown = -1;
 int cursor_shown = -1;
@@ -200,8 +183,6 @@ void gui_cursor_down() { gui_simulate_motion(last_x, last_y - bump_dy); }
 void gui_cursor_right() { gui_simulate_motion(last_x + bump_dx, last_y); }
 void gui_cursor_left() { gui_simulate_motion(last_x - bump_dx, last_y); }
 
-const char* interactive_mode_name(int mode) { return mode >= 0 && mode <= kLastMode ? kModeNames[mode] : "UNKNOWN"; }
-
 void gui_set_cursor(int index) {
   if (index == cursor_shown || graphics_level <= 0) return;
   // Stand-in until the toolkit draws cursors of its own: the drawing
@@ -212,7 +193,7 @@ void gui_set_cursor(int index) {
 void gui_update_mode_name() {
   const int mode = view_state().interactive_mode;
   if (mode == last_mode_shown) return;
-  const std::string name = interactive_mode_name(mode);
+  const std::string name = user_mode_name(mode);
   const bool deleting = mode >= 17 && mode <= 28;
   if (graphics_level > 0) gui_set_cursor(deleting ? 1 : 0);
   gui_set_variable("tool_mode", name.rfind("select", 0) == 0 ? "select" : name.c_str(), nullptr, 2);

@@ -60,11 +60,10 @@ void gui_cursor_down();
 void gui_cursor_right();
 void gui_cursor_left();
 
-// The interactive mode's name ("UNKNOWN" past the last), shown in the GUI
+// The interactive mode's name ("UNKNOWN" past the last) is shown in the GUI
 // variables "tool_mode" (every selecting mode as "select") and "gui_mode"
 // (the catalogue's text for it when it has one); the canvas's cursor is
 // the delete cursor in the deleting modes.
-const char* interactive_mode_name(int mode);
 void gui_update_mode_name();
 void gui_reset_mode();
 void gui_set_cursor(int index);
