@@ -179,6 +179,7 @@ bool x11_window::next_event(window_event* out, bool wait) {
       out->x = e.xbutton.x, out->y = e.xbutton.y;
       out->button = static_cast<int>(e.xbutton.button);
       out->modifiers = modifier_bits(e.xbutton.state);
+      out->time = e.xbutton.time;
       break;
     case MotionNotify:
       out->kind = window_event::motion;
@@ -188,7 +189,8 @@ bool x11_window::next_event(window_event* out, bool wait) {
     case KeyPress: {
       out->kind = window_event::key_press;
       out->x = e.xkey.x, out->y = e.xkey.y;
-      out->modifiers = modifier_bits(e.xkey.state);
+      out->modifiers = modifier_bits(e.xkey.state) | ((e.xkey.state & LockMask) ? 8u : 0u);
+      out->time = e.xkey.time;
       const KeySym sym = XLookupKeysym(&e.xkey, 0);
       const char* name = sym == NoSymbol ? nullptr : XKeysymToString(sym);
       out->key = name ? name : "";
@@ -206,6 +208,11 @@ bool x11_window::next_event(window_event* out, bool wait) {
       break;
   }
   return true;
+}
+
+void x11_window::bell() {
+  XBell(display_, 0);
+  XFlush(display_);
 }
 
 std::vector<uint32_t> x11_window::grab() const {

@@ -22,7 +22,8 @@ struct window_event {
   int x = 0, y = 0;
   int width = 0, height = 0;  // expose: the area; resized: the new size
   int button = 0;             // 1 left, 2 middle, 3 right
-  unsigned modifiers = 0;     // 1 Shift, 2 Ctrl, 4 Alt
+  unsigned modifiers = 0;     // 1 Shift, 2 Ctrl, 4 Alt, 8 Caps Lock (keys only)
+  unsigned long time = 0;     // the server's time of a press, release or key, in ms
   std::string key;            // the key's name ("Escape", "a", ...)
   std::string text;           // what the key types, empty for none
 };
@@ -64,6 +65,8 @@ class x11_window {
   // Takes the waiting requests to paint the window out of the queue and
   // leaves the others; true when there were any.
   bool take_exposures();
+  // The display's warning bell.
+  void bell();
   // What the window shows now, as 0xRRGGBB per pixel.
   std::vector<uint32_t> grab() const;
 

@@ -6,6 +6,7 @@
 
 #include "database/term.h"
 #include "gui/draw/view_state.h"
+#include "gui/shell/canvas_events.h"
 #include "runtime/display_hooks.h"
 #include "runtime/layout_mode.h"
 #include "runtime/messages.h"
@@ -247,5 +248,6 @@ int cmd_mode(bool paused) {
   // that repairs is entered.
   if (mode == kRepairNetMode && confirm_message("repairNetOK") != 0) return 0;
   view_state().interactive_mode = mode;
+  gui_update_mode_name();
   return 0;
 }

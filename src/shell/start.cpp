@@ -33,6 +33,7 @@
 #include "runtime/shell_state.h"
 #include "shell/route_status.h"
 #include "database/session/switches.h"
+#include "gui/shell/key_bindings.h"
 #include "gui/toolkit/main_frame.h"
 #include "gui/toolkit/toolkit_start.h"
 #include "messaging/board_link.h"
@@ -118,9 +119,9 @@ void select_main_loop() {
   // Without a display the GUI cannot start: the batch loop takes the console.
   if (graphics_level < 0) graphics_level = 0;
   if (graphics_level > 0) {
-    // Stand-in until the GUI shell reads the user's key file ("%s/keys" in
-    // the home directory) and starts the start-up timer of the main window;
-    // -noinit keeps the key file unread (startup.no_init).
+    // Stand-in until the GUI shell starts the start-up timer of the main
+    // window.
+    if (!startup.no_init) load_user_key_bindings();
     realize_main_window();
     try {
       finish_startup();

@@ -6,6 +6,7 @@
 // missing.
 #include <gtest/gtest.h>
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -15,6 +16,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <strings.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -63,11 +67,14 @@ struct running_program {
     argv.push_back(nullptr);
     std::vector<std::string> env_text;
     for (char** e = environ; *e; ++e)
-      if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0)
+      if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0 &&
+          std::strncmp(*e, "user_zor_dir=", 13) != 0)
         env_text.emplace_back(*e);
     env_text.push_back("DISPLAY=" + display);
-    // The profile the run reads and writes is the test's own.
+    // The profile the run reads and writes is the test's own, and so are
+    // the user's settings (the keys file).
     env_text.push_back("XDG_CONFIG_HOME=" + folder.string());
+    env_text.push_back("user_zor_dir=" + folder.string());
     std::vector<char*> env;
     for (std::string& e : env_text) env.push_back(e.data());
     env.push_back(nullptr);
@@ -468,6 +475,195 @@ TEST_F(main_window, RunsTheDoFilesAndEndsOnTheirQuit) {
   const std::string journal = journal_text(scratch.path());
   EXPECT_NE(journal, "");
   EXPECT_EQ(journal.find("Graphics not utilized"), std::string::npos) << journal;
+}
+
+// The bells the display sounds, heard through a connection of their own.
+struct bell_counter {
+  Display* d = nullptr;
+  int bell_event = -1;
+  int heard = 0;
+  explicit bell_counter(const std::string& name) : d(XOpenDisplay(name.c_str())) {
+    int op = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+    if (!d || !XkbQueryExtension(d, &op, &bell_event, &error, &major, &minor)) return;
+    XkbSelectEvents(d, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+    XSync(d, False);
+  }
+  ~bell_counter() {
+    if (d) XCloseDisplay(d);
+  }
+  bool works() const { return d && bell_event >= 0; }
+  // The bells heard so far, a moment after the last request.
+  int count() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    XSync(d, False);
+    while (XPending(d)) {
+      XEvent e;
+      XNextEvent(d, &e);
+      heard += e.type == bell_event;
+    }
+    return heard;
+  }
+};
+
+// The command line between the canvas and the status bar, in window
+// pixels: a row through its text and the rectangle of its field.
+constexpr int kCommandLineFromFoot = 22 + 11;
+constexpr int kFieldLeft = 4, kFieldWidth = 300, kFieldTop = 22 + 20, kFieldHeight = 16;
+
+struct typed_run : window_run {
+  // The field's pixels, from its left.
+  std::vector<uint32_t> field() {
+    int fw = 0, fh = 0;
+    const std::vector<uint32_t> all = x->grab(w, &fw, &fh);
+    std::vector<uint32_t> out;
+    for (int py = fh - kFieldTop; py < fh - kFieldTop + kFieldHeight; ++py)
+      for (int px = kFieldLeft; px < kFieldLeft + kFieldWidth; ++px) out.push_back(all[static_cast<size_t>(py) * fw + px]);
+    return out;
+  }
+  void type(const std::string& text) {
+    ASSERT_TRUE(run_xdotool(xdotool, server.display, {"type", "--window", std::to_string(w), "--delay", "20", text}));
+  }
+  void enter(const std::string& line) {
+    type(line);
+    press("Return");
+  }
+  void press(const char* name) {
+    ASSERT_TRUE(run_xdotool(xdotool, server.display, {"key", "--window", std::to_string(w), name}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  void quit_from_menu() {
+    choose(w, kFileTitle[0], kFileTitle[1]);
+    choose(w, kFileTitle[0] + 10, row_centre(1, 1));
+    ends_well();
+  }
+};
+
+// Lines typed into the command line run and are journalled; Up walks back
+// through them newest first and beeps past the oldest; a key bound with
+// defkey runs its command over the canvas.
+TEST_F(typed_run, TheCommandLineRunsTypedLinesAndTheKeysTheirBindings) {
+  bell_counter bells(server.display);
+  if (!bells.works()) GTEST_SKIP() << "the display reports no bells";
+  choose(w, width / 2, height - kCommandLineFromFoot);
+  std::vector<std::vector<uint32_t>> shown_line;
+  for (const char* line : {"a", "b", "c"}) {
+    type(line);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    shown_line.push_back(field());
+    press("Return");
+  }
+  const std::vector<uint32_t> empty = field();
+  EXPECT_NE(empty, shown_line[0]);
+  for (int k : {2, 1, 0}) {
+    press("Up");
+    EXPECT_EQ(field(), shown_line[static_cast<size_t>(k)]) << "Up " << 3 - k;
+  }
+  EXPECT_EQ(bells.count(), 0);
+  press("Up");
+  EXPECT_EQ(bells.count(), 1);
+  EXPECT_EQ(field(), shown_line[0]);
+  press("Escape");
+
+  enter("write keys");
+  enter("defkey (F2) (zoom all)");
+  enter("zoom in");
+  // Over the canvas F2 runs its binding.
+  choose(w, width / 2, height / 2);
+  press("F2");
+  enter("defkey (F2) ()");
+  enter("defkey (F2) ()");
+  enter("defkey (pgdn) (x)");
+  enter("defkey (PageDown) (x)");
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  quit_from_menu();
+  const std::string said = read_text(scratch / "output.txt");
+  EXPECT_NE(said.find("No binding of key F2"), std::string::npos) << said;
+  EXPECT_NE(said.find("No such key name pgdn"), std::string::npos) << said;
+  const std::vector<std::string> journal = journal_commands(scratch.path());
+  const std::vector<std::string> want = {"write keys", "defkey (F2) (zoom all)", "zoom in", "zoom all",
+                                         "defkey (F2) ()", "defkey (PageDown) (x)", "quit -c"};
+  // The failed deletion is journalled as the first (it reports, and the
+  // replay reports the same).
+  // The lines that did something, in order (a, b and c are no commands).
+  std::vector<std::string> kept;
+  for (const std::string& line : journal)
+    if (std::find(want.begin(), want.end(), line) != want.end()) kept.push_back(line);
+  EXPECT_EQ(kept, (std::vector<std::string>{"write keys", "defkey (F2) (zoom all)", "zoom in", "zoom all",
+                                            "defkey (F2) ()", "defkey (F2) ()", "defkey (PageDown) (x)", "quit -c"}))
+      << read_text(scratch / "output.txt");
+  // The keys written before any defkey: the header and the built-in
+  // thirteen.
+  std::istringstream keys(read_text(scratch / "defkey.std"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(keys, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 14u);
+  EXPECT_EQ(lines[0].rfind("# Keyboard-definition file created by ", 0), 0u);
+  EXPECT_TRUE(std::is_sorted(lines.begin() + 1, lines.end(), [](const std::string& a, const std::string& b) {
+    return strcasecmp(a.c_str(), b.c_str()) < 0;
+  }));
+}
+
+// The user's keys file binds keys before the window takes input; with a
+// single letter bound, letters over the canvas run bindings instead of
+// reaching the command line.
+struct keys_file_run : typed_run {
+  keys_file_run() {
+    std::ofstream(scratch / "keys") << "# Keyboard-definition file\ndefkey (F4) (zoom in)\ndefkey (q) (zoom out)\n";
+  }
+};
+
+TEST_F(keys_file_run, TheKeysFileBindsAndASingleLetterBindingTakesTheLetters) {
+  const std::vector<uint32_t> empty = field();
+  choose(w, width / 2, height / 2);
+  press("F4");
+  press("q");
+  press("w");
+  EXPECT_EQ(field(), empty);
+  quit_from_menu();
+  EXPECT_NE(read_text(scratch / "output.txt").find("Reading key definitions from"), std::string::npos);
+  // The file's own lines are not journalled: the next run reads them again.
+  EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"zoom in", "zoom out", "quit -c"}));
+}
+
+// The middle button: a click zooms in at the pointer, a short stroke up
+// goes back to the view before; both are zoom lines of the journal, and
+// the journal run again shows the same picture.
+TEST_F(typed_run, MiddleButtonGesturesAreJournalledAndReplayTheSame) {
+  auto middle_click = [&](int px, int py) {
+    ASSERT_TRUE(run_xdotool(xdotool, server.display,
+                            {"mousemove", "--window", std::to_string(w), std::to_string(px), std::to_string(py), "click", "2"}));
+  };
+  middle_click(600, 300);
+  const std::vector<uint32_t> zoomed = x->settled(w, &width, &height);
+  EXPECT_GT(differing_share(zoomed, shown), 0.01);
+  ASSERT_TRUE(run_xdotool(xdotool, server.display,
+                          {"mousemove", "--window", std::to_string(w), "500", "400", "mousedown", "2", "sleep", "0.2",
+                           "mousemove", "--window", std::to_string(w), "501", "340", "sleep", "0.2", "mouseup", "2"}));
+  // Back where it was before the click.
+  EXPECT_LE(differing_share(x->settled(w, &width, &height), shown), kTolerance);
+  middle_click(300, 200);
+  const std::vector<uint32_t> last = x->settled(w, &width, &height);
+  quit_from_menu();
+  std::vector<std::string> journal = journal_commands(scratch.path());
+  ASSERT_EQ(journal.size(), 4u) << read_text(scratch / "output.txt");
+  EXPECT_EQ(journal[0].rfind("zoom coord ", 0), 0u);
+  EXPECT_EQ(journal[1], "zoom previous");
+  EXPECT_EQ(journal[2].rfind("zoom coord ", 0), 0u);
+  EXPECT_EQ(journal[3], "quit -c");
+
+  const temp_folder again("kv_replay_");
+  fs::copy_file(kBoard, again / "board.dsn");
+  {
+    std::ofstream replay(again / "replay.do");
+    for (size_t i = 0; i + 1 < journal.size(); ++i) replay << journal[i] << "\n";
+  }
+  running_program replaying(server.display, again.path(), {"board.dsn", "-do", "replay.do"});
+  display_connection y(server.display);
+  const Window rw = y.wait_for("kestrove V", replaying);
+  ASSERT_NE(rw, 0u) << read_text(again / "output.txt");
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  int rwidth = 0, rheight = 0;
+  EXPECT_LE(differing_share(y.settled(rw, &rwidth, &rheight), last), kTolerance);
 }
 
 // A display named but not there: the run is a batch run as without one.

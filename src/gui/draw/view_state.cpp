@@ -94,8 +94,10 @@ void push_last_window(const view_box& box) {
   if (s.previous_state < 1) ++s.previous_state;
 }
 
+int zoom_phase = 0;
+
 void view_zoom_dynamic(const view_box& given) {
-  if (!view_canvas()) {
+  if (!view_canvas() || zoom_phase == 9) {
     view_zoom_box(given);
     return;
   }

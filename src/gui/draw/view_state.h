@@ -51,6 +51,12 @@ struct view_state_rec {
 };
 
 view_state_rec& view_state();
+
+// What a zoom gesture is doing, for the drawing to adapt to: 0 nothing,
+// 1 a live zoom-out step, 3 a continuous-zoom step, 4 the saved window
+// restored, 6 continuous zoom starting, 9 the gesture's final command
+// (whose window is reached already, so that it is not animated again).
+extern int zoom_phase;
 // Back to a fresh view (a design read anew, and tests).
 void reset_view_state();
 

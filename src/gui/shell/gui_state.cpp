@@ -1,5 +1,8 @@
 #include "gui/shell/gui_state.h"
 
+#include "gui/toolkit/main_frame.h"
+#include "gui/toolkit/toolkit_start.h"
+
 namespace {
 bool quiet_command = false;
 }  // namespace
@@ -15,6 +18,8 @@ int beeps = 0;
 bool warning_beep_on = true;
 
 void gui_display::gui_beep() {
-  if (warning_beep_on) ++beeps;
+  if (!warning_beep_on) return;
+  ++beeps;
+  if (ZORWMainFrame* frame = get_main_frame()) frame->beep();
 }
 int gui_beep_count() { return beeps; }

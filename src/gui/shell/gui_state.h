@@ -18,6 +18,6 @@ namespace gui_display {
 void gui_quiet_command_on();
 void gui_quiet_command_off();
 // Sounds the warning beep while the switch is on (counted only without a
-// display).
+// main window).
 void gui_beep();
 }  // namespace gui_display

@@ -1,19 +1,25 @@
 #include "gui/shell/key_bindings.h"
 
+#include "gui/shell/command_line.h"
+
 #include <strings.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "database/library.h"
 #include "output/output_files.h"
+#include "reader/design_reader.h"
 #include "runtime/command_registry.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/paths.h"
 #include "runtime/product.h"
+#include "runtime/shell_state.h"
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
 
@@ -73,8 +79,13 @@ std::string command_of_group(const std::string& group) {
   return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
 }
 
+// While the user's keys file is read its lines are not echoed or
+// journalled: the next run reads the file again.
+bool loading_keys_file = false;
+
 // The line that replays the binding goes to the log and the journal.
 void record_defkey(const char* name, const char* modifier, const std::string& command) {
+  if (loading_keys_file) return;
   out_printf("defkey (%s %s) (%s)\n", name, modifier, command.c_str());
   journal_command("defkey");
 }
@@ -88,9 +99,20 @@ void list_key_bindings() {
   emit_message("keyDefGenNotice");
 }
 
-void set_key_binding(const std::string& key, const std::string& command) {
-  if (key_binding_typ* b = find_key_binding(key.c_str())) remove_key_binding(b->key);
+// True when the key had no binding before.
+bool set_key_binding(const std::string& key, const std::string& command) {
+  const bool existed = find_key_binding(key.c_str()) != nullptr;
+  if (existed) remove_key_binding(key.c_str());
   add_key_binding(key.c_str(), command.c_str());
+  return !existed;
+}
+
+int single_keys = 0;
+
+void count_single_key(const std::string& name, int code, bool removing) {
+  if (name.size() != 1 || !(code & (kNoModifier | kShift))) return;
+  if (!removing) ++single_keys;
+  else if (single_keys > 0) --single_keys;
 }
 
 int defkey_command(const char*) {
@@ -140,9 +162,10 @@ int defkey_command(const char*) {
   const char* modifier = modifier_word(name.c_str(), code);
   const std::string key = key_string(name.c_str(), modifier);
   if (command.empty()) {
-    if (!remove_key_binding(key.c_str())) emit_message("failDeleteKey", key.c_str());
-  } else {
-    set_key_binding(key, command);
+    if (remove_key_binding(key.c_str())) count_single_key(name, code, true);
+    else emit_message("failDeleteKey", key.c_str());
+  } else if (set_key_binding(key, command)) {
+    count_single_key(name, code, false);
   }
   record_defkey(name.c_str(), modifier, command);
   return 0;
@@ -150,6 +173,7 @@ int defkey_command(const char*) {
 
 void register_key_commands() {
   add_cmd("defkey", 0, defkey_command, 1);
+  register_command_line_commands();
   install_builtin_key_bindings();
 }
 
@@ -209,3 +233,134 @@ int write_defkey_file(const char* path) {
 }
 
 void install_key_commands() { add_command_family(register_key_commands); }
+
+int single_key_count() { return single_keys; }
+
+void load_user_key_bindings() {
+  const std::string dir = user_settings_dir(false);
+  if (dir.empty()) return;
+  const std::string path = dir + "/keys";
+  if (!file_exists(path.c_str())) return;
+  emit_message("useDefkeyMap", path.c_str());
+  if (open_sexpr_file(path.c_str(), false) != 0) return;
+  loading_keys_file = true;
+  std::string word;
+  while (next_key_token(word)) {
+    if (strcasecmp(word.c_str(), "defkey") != 0) {
+      emit_message("unknownOption", "defkey", word.c_str());
+      break;
+    }
+    if (defkey_command("defkey") != 0) break;
+  }
+  loading_keys_file = false;
+  close_sexpr_file();
+}
+
+int key_modifier_flags(const key_event& e) {
+  int flags = kKeyBase;
+  if (e.modifiers & key_event::shift) flags |= kKeyShift;
+  if (e.modifiers & key_event::ctrl) flags |= kKeyCtrl;
+  if (e.modifiers & key_event::caps_lock) flags |= kKeyCaps;
+  if (e.modifiers & key_event::alt) flags |= kKeyAlt;
+  return flags;
+}
+
+namespace {
+
+// The window system's names of the keys that have a name of their own in
+// bindings.
+struct sym_name {
+  const char* sym;
+  const char* name;
+};
+constexpr sym_name kSymNames[] = {
+    {"BackSpace", "Backspace"}, {"Delete", "Delete"},   {"Insert", "Insert"},     {"Home", "Home"},
+    {"End", "End"},             {"Prior", "PageUp"},    {"Page_Up", "PageUp"},    {"Next", "PageDown"},
+    {"Page_Down", "PageDown"},  {"Left", "Left"},       {"Right", "Right"},       {"Up", "Up"},
+    {"Down", "Down"},           {"Pause", "Pause"},     {"Break", "Break"},       {"KP_0", "Num0"},
+    {"KP_1", "Num1"},           {"KP_2", "Num2"},       {"KP_3", "Num3"},         {"KP_4", "Num4"},
+    {"KP_5", "Num5"},           {"KP_6", "Num6"},       {"KP_7", "Num7"},         {"KP_8", "Num8"},
+    {"KP_9", "Num9"},           {"KP_Insert", "Num0"},  {"KP_End", "Num1"},       {"KP_Down", "Num2"},
+    {"KP_Next", "Num3"},        {"KP_Left", "Num4"},    {"KP_Begin", "Num5"},     {"KP_Right", "Num6"},
+    {"KP_Home", "Num7"},        {"KP_Up", "Num8"},      {"KP_Prior", "Num9"},     {"KP_Multiply", "Num*"},
+    {"KP_Add", "Num+"},         {"KP_Subtract", "Num-"}, {"KP_Divide", "Num/"},   {"KP_Delete", "NumDel"},
+    {"KP_Decimal", "NumDel"},
+};
+constexpr const char* kNeverBound[] = {"Tab",     "ISO_Left_Tab", "Return",   "KP_Enter",    "Escape",
+                                       "Super_L", "Super_R",      "Menu",     "Num_Lock",    "Scroll_Lock"};
+constexpr const char* kModifierKeys[] = {"Shift_L", "Shift_R", "Control_L", "Control_R", "Caps_Lock"};
+
+bool printable(char c) { return c >= 33 && c <= 126; }
+
+}  // namespace
+
+bool key_name_from_event(const key_event& e, named_key* out) {
+  *out = named_key{};
+  for (const char* never : kNeverBound)
+    if (e.sym == never) return false;
+  out->flags = key_modifier_flags(e);
+  if (e.text.size() == 1 && printable(e.text[0])) {
+    out->character = e.text[0];
+    out->name = e.text;
+    return true;
+  }
+  if (e.text == " ") out->character = ' ';
+  out->name = e.sym;
+  for (const sym_name& s : kSymNames)
+    if (e.sym == s.sym) out->name = s.name;
+  // Ctrl with Pause is the cancel key.
+  if (out->name == "Pause" && (e.modifiers & key_event::ctrl)) out->name = "Break";
+  if (e.sym == "space") out->name = " ";
+  return !out->name.empty();
+}
+
+bool classify_key_event(const key_event& e, named_key* out, bool strict) {
+  if (!key_name_from_event(e, out)) return false;
+  const std::string& n = out->name;
+  key_class& k = out->kind;
+  bool modifier = false;
+  for (const char* m : kModifierKeys) modifier |= e.sym == m;
+  const bool function_key = n.size() >= 2 && n.size() <= 3 && n[0] == 'F' && std::isdigit(static_cast<unsigned char>(n[1])) &&
+                            std::atoi(n.c_str() + 1) >= 1 && std::atoi(n.c_str() + 1) <= 10;
+  if (modifier) {
+    k = key_class::modifier_only;
+  } else if (n == "Pause") {
+    k = key_class::unsupported_modifier;
+  } else if (n.size() == 1 && std::strchr(" ();", n[0])) {
+    k = key_class::unsupported;
+  } else if (function_key) {
+    k = key_class::ordinary;
+  } else if (n.size() == 1 && std::isalpha(static_cast<unsigned char>(n[0]))) {
+    k = key_class::ordinary;
+    if ((out->flags & kKeyCtrl) && !(out->flags & kKeyShift))
+      out->name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(n[0])));
+  } else if (n.size() == 1 && printable(n[0])) {
+    k = key_class::printable;
+  } else if (n == "Break" && (out->flags & kKeyCtrl)) {
+    k = key_class::ordinary;
+  } else {
+    k = key_class::non_standard;
+  }
+  if (!strict) return true;
+  return k == key_class::ordinary || k == key_class::printable || k == key_class::non_standard;
+}
+
+bool dispatch_key_binding(const std::string& name_in, const key_event& e) {
+  if (graphics_level <= 0 || name_in.empty()) return false;
+  int flags = key_modifier_flags(e);
+  std::string name = name_in;
+  const bool single = name.size() == 1;
+  const bool letter = single && std::isalpha(static_cast<unsigned char>(name[0]));
+  if (single && !letter && e.text == name && printable(name[0])) {
+    // The character already carries its shift.
+    flags &= ~kKeyShift;
+  } else if (letter && (std::isupper(static_cast<unsigned char>(name[0])) || (flags & kKeyCaps))) {
+    name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+    flags = (flags & ~kKeyCaps) | kKeyShift;
+  }
+  const std::string key = key_string(name.c_str(), modifier_word(name.c_str(), flags));
+  const key_binding_typ* b = find_key_binding(key.c_str());
+  if (!b) return false;
+  if (b->command && *b->command) run_command(b->command);
+  return true;
+}

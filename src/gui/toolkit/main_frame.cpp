@@ -1,11 +1,18 @@
 #include "gui/toolkit/main_frame.h"
 
+#include <poll.h>
+
 #include <algorithm>
+#include <chrono>
 
 #include "database/design.h"
 #include "gui/draw/view_redraw.h"
 #include "gui/draw/view_state.h"
 #include "gui/draw/view_transform.h"
+#include "gui/shell/canvas_events.h"
+#include "gui/shell/command_line.h"
+#include "gui/shell/key_bindings.h"
+#include "gui/shell/zoom_gesture.h"
 #include "gui/toolkit/control_paint.h"
 #include "platform/canvas.h"
 #include "platform/x11_window.h"
@@ -33,6 +40,31 @@ void draw_label(platform::canvas& c, int x, int y, const std::string& label, uin
   c.line(x + before, y + h - 1, x + before + letter - 1, y + h - 1);
 }
 
+// A double click: the second left press this soon after the first.
+constexpr unsigned long kDoubleClickMs = 400;
+// The still button's wait before it zooms on.
+constexpr double kZoomHoldSeconds = 1.0;
+
+long long now_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// What a gesture reads: the frame's pointer messages over the canvas.
+struct frame_gesture_source : gesture_source {
+  ZORWMainFrame& frame;
+  explicit frame_gesture_source(ZORWMainFrame& f) : frame(f) {}
+  bool next(canvas_event* e, int timeout_ms) override {
+    int kind = 0;
+    *e = canvas_event{};
+    if (!frame.nextCanvasPointer(&kind, &e->x, &e->y, &e->button, timeout_ms)) return false;
+    e->type = kind;
+    e->pixel = true;
+    return true;
+  }
+  void show() override { frame.presentCanvas(); }
+};
+
 int label_width(platform::canvas& c, const std::string& label) {
   std::string shown = label;
   const size_t mark = shown.find('&');
@@ -54,6 +86,7 @@ std::unique_ptr<ZORWMainFrame> ZORWMainFrame::open(const std::string& display, c
   std::unique_ptr<ZORWMainFrame> frame(new ZORWMainFrame);
   frame->window_ = std::move(window);
   frame->status_text_[0] = "Ready";
+  create_command_line();
   return frame;
 }
 
@@ -77,8 +110,9 @@ int ZORWMainFrame::connection() const { return window_->connection(); }
 
 void ZORWMainFrame::relayout() {
   const int w = std::max(window_->width(), 1), h = window_->height();
-  const int canvas_h = std::max(h - kMenuBarHeight - kStatusBarHeight, 1);
+  const int canvas_h = std::max(h - kMenuBarHeight - kStatusBarHeight - kCommandLineHeight, 1);
   bar_ = platform::make_image_canvas(w, kMenuBarHeight);
+  command_ = platform::make_image_canvas(w, kCommandLineHeight);
   status_ = platform::make_image_canvas(w, kStatusBarHeight);
   const bool first = !view_;
   std::unique_ptr<platform::canvas> old = std::move(view_);
@@ -95,6 +129,8 @@ void ZORWMainFrame::relayout() {
 void ZORWMainFrame::showDesign() {
   if (!view_) relayout();
   draw_view_at_zoom_all(view_.get());
+  // The first view is one that "zoom previous" goes back to.
+  push_last_window(current_view_box());
   paint();
 }
 
@@ -151,12 +187,35 @@ void ZORWMainFrame::paintStatusBar() {
   }
 }
 
+int ZORWMainFrame::canvasHeight() const { return view_ ? view_->height() : 0; }
+
+void ZORWMainFrame::paintCommandLine() {
+  platform::canvas& c = *command_;
+  c.clear(kFace);
+  const int w = c.width(), h = c.height();
+  set_colour(c, kField);
+  c.rect(2, 2, w - 4, h - 4, true);
+  edge(c, 2, 2, w - 4, h - 4, true);
+  const command_line_state& f = command_line();
+  c.set_clip(3, 3, std::max(w - 6, 1), std::max(h - 6, 1));
+  set_colour(c, kText);
+  c.text(6, 4, f.text);
+  if (keyboard_focus() == keyboard_owner::command_line) {
+    int tw = 0, th = 0;
+    c.text_size(f.text.substr(0, std::min(f.end, f.text.size())), &tw, &th);
+    c.line(6 + tw, 4, 6 + tw, h - 5);
+  }
+  c.clear_clip();
+}
+
 void ZORWMainFrame::paint() {
   if (!bar_) return;
   paintMenuBar();
   paintStatusBar();
+  paintCommandLine();
   window_->present_at(*bar_, 0, 0);
   window_->present_at(*view_, 0, kMenuBarHeight);
+  window_->present_at(*command_, 0, window_->height() - kStatusBarHeight - kCommandLineHeight);
   window_->present_at(*status_, 0, window_->height() - kStatusBarHeight);
   if (pulldown_) window_->present_at(*pulldown_, pulldown_x_, kMenuBarHeight);
 }
@@ -260,6 +319,87 @@ int ZORWMainFrame::onMenuCommand(int32_t id) {
 
 void ZORWMainFrame::onClose() { run_command("quit -c"); }
 
+void ZORWMainFrame::beep() {
+  const long long now = now_ms();
+  if (now - last_beep_ms_ < 150) return;
+  last_beep_ms_ = now;
+  window_->bell();
+}
+
+bool ZORWMainFrame::nextCanvasPointer(int* kind, int* x, int* y, int* button, int timeout_ms) {
+  const long long deadline = timeout_ms < 0 ? -1 : now_ms() + timeout_ms;
+  for (;;) {
+    while (window_->pending()) {
+      platform::window_event e;
+      window_->next_event(&e, false);
+      if (e.kind == platform::window_event::expose) {
+        paint();
+        continue;
+      }
+      if (e.kind != platform::window_event::motion && e.kind != platform::window_event::release) continue;
+      *kind = e.kind == platform::window_event::motion ? canvas_event::motion : canvas_event::release;
+      *x = e.x, *y = e.y - kMenuBarHeight, *button = e.button;
+      return true;
+    }
+    long long left = -1;
+    if (deadline >= 0) {
+      left = deadline - now_ms();
+      if (left <= 0) return false;
+    }
+    pollfd waiting{window_->connection(), POLLIN, 0};
+    ::poll(&waiting, 1, static_cast<int>(left));
+  }
+}
+
+void ZORWMainFrame::onCanvasMouse(const platform::window_event& e) {
+  const int x = e.x, y = e.y - kMenuBarHeight;
+  const auto time = static_cast<uint32_t>(e.time);
+  if (e.kind == platform::window_event::motion) {
+    gui_canvas_event(canvas_event::motion, x, y, 0, time, e.modifiers, 0);
+    return;
+  }
+  if (e.kind == platform::window_event::press && e.button == 2) {
+    canvas_event press;
+    press.type = canvas_event::press, press.x = x, press.y = y, press.button = 2, press.time = time;
+    press.modifiers = e.modifiers & 7u, press.pixel = true;
+    frame_gesture_source source(*this);
+    if ((e.modifiers & 3u) == 3u) pan_gesture(press, source);
+    else zoom_gesture(press, kZoomHoldSeconds, source);
+    paint();
+    return;
+  }
+  if (e.button != 1) return;
+  if (e.kind == platform::window_event::press) {
+    const bool twice = left_down_ == false && last_left_press_ != 0 && e.time - last_left_press_ < kDoubleClickMs;
+    last_left_press_ = twice ? 0 : e.time;
+    left_down_ = true;
+    gui_canvas_event(canvas_event::press, x, y, 1, time, e.modifiers, twice ? 2 : 1);
+  } else {
+    left_down_ = false;
+    gui_canvas_event(canvas_event::release, x, y, 1, time, e.modifiers, 0);
+    focus_drawing_window();
+  }
+  paint();
+}
+
+void ZORWMainFrame::onKey(const platform::window_event& e) {
+  key_event k;
+  k.sym = e.key, k.text = e.text;
+  k.modifiers = e.modifiers & 15u;
+  if (keyboard_focus() == keyboard_owner::command_line) {
+    command_line_key(k);
+  } else if (k.sym == "space") {
+    canvas_event space;
+    space.type = canvas_event::key_press, space.pixel = true;
+    gui_space_action(space);
+  } else if (k.sym == "Tab" || k.sym == "ISO_Left_Tab") {
+    focus_command_line();
+  } else {
+    drawing_key_typed(k);
+  }
+  paint();
+}
+
 bool ZORWMainFrame::pending() const { return window_->pending(); }
 
 bool ZORWMainFrame::pumpOne(bool wait) {
@@ -284,6 +424,16 @@ void ZORWMainFrame::handle(const platform::window_event& e) {
       presentCanvas();
       break;
     case platform::window_event::press: {
+      const bool on_canvas = e.y >= kMenuBarHeight && e.y < kMenuBarHeight + canvasHeight();
+      if (open_title_ < 0 && on_canvas) {
+        onCanvasMouse(e);
+        break;
+      }
+      if (open_title_ < 0 && e.y >= kMenuBarHeight + canvasHeight() && e.y < window_->height() - kStatusBarHeight) {
+        focus_command_line();
+        paint();
+        break;
+      }
       if (e.button != 1) break;
       if (e.y < kMenuBarHeight) {
         int hit = -1;
@@ -306,11 +456,20 @@ void ZORWMainFrame::handle(const platform::window_event& e) {
       presentCanvas();
       break;
     }
+    case platform::window_event::release:
+      if (open_title_ < 0 && (left_down_ || (e.y >= kMenuBarHeight && e.y < kMenuBarHeight + canvasHeight())))
+        onCanvasMouse(e);
+      break;
     case platform::window_event::motion:
-      onMotion(e.x, e.y);
+      if (open_title_ >= 0) onMotion(e.x, e.y);
+      else if (e.y >= kMenuBarHeight && e.y < kMenuBarHeight + canvasHeight()) onCanvasMouse(e);
       break;
     case platform::window_event::key_press:
-      if (e.key == "Escape") closePulldown();
+      if (open_title_ >= 0) {
+        if (e.key == "Escape") closePulldown();
+        break;
+      }
+      onKey(e);
       break;
     default:
       break;

@@ -59,14 +59,25 @@ class ZORWMainFrame : public ZORWidgetObject {
   // What the platform delivers: a chosen menu entry and the close box.
   int onMenuCommand(int32_t id);
   void onClose();
+  // The warning beep; beeps asked for while one sounds are dropped.
+  void beep();
+  // Takes the next pointer motion or button release over the canvas (in
+  // the canvas's pixels) for a gesture that holds the mouse, answering the
+  // requests to paint meanwhile; false when none came within the time.
+  bool nextCanvasPointer(int* kind, int* x, int* y, int* button, int timeout_ms);
 
-  static constexpr int kMenuBarHeight = 22, kStatusBarHeight = 22, kStatusPanes = 4;
+  static constexpr int kMenuBarHeight = 22, kStatusBarHeight = 22, kStatusPanes = 4, kCommandLineHeight = 22;
 
  private:
   ZORWMainFrame();
   void handle(const platform::window_event& e);
   void paintMenuBar();
   void paintStatusBar();
+  void paintCommandLine();
+  void onKey(const platform::window_event& e);
+  // A press or release on the canvas, or a motion over it.
+  void onCanvasMouse(const platform::window_event& e);
+  int canvasHeight() const;
   void openPulldown(int title);
   void closePulldown();
   void paintPulldown();
@@ -76,7 +87,7 @@ class ZORWMainFrame : public ZORWidgetObject {
 
   std::unique_ptr<platform::x11_window> window_;
   ZORWMenuEx menubar_;
-  std::unique_ptr<platform::canvas> bar_, status_, view_, pulldown_;
+  std::unique_ptr<platform::canvas> bar_, status_, view_, pulldown_, command_;
   std::string status_text_[kStatusPanes];
   struct title_box {
     int x, w;
@@ -87,4 +98,7 @@ class ZORWMainFrame : public ZORWidgetObject {
   int pulldown_x_ = 0;
   int hot_row_ = -1;
   std::vector<int> row_tops_;  // one more than the rows: the bottom
+  unsigned long last_left_press_ = 0;  // for a double click
+  bool left_down_ = false;
+  long long last_beep_ms_ = -1000000;
 };
