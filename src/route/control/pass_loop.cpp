@@ -50,7 +50,7 @@
 #include "route/maze/path_drawing.h"
 #include "route/optimize/padstack_reduction.h"
 #include "route/push/grid_offsets.h"
-#include "route/pairs/pair_partner.h"
+#include "route/pairs/pair_route.h"
 #include "route/push/push_pass.h"
 #include "route/shield/shield_driver.h"
 #include "database/route_control.h"
@@ -817,10 +817,10 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     set_up_length_attempt(a.connection, length_window, attempt_config.deadlock_level > 0, mode, old_conflicts);
     const shielded_route shielding = begin_shielded_route(a.connection);
     bool shield_kept = false;
-    // The second member of a pair goes beside the first one's wiring.
-    wire_typ* const beside = p.unrouted_at_start && !a.ripped ? dp_lay_beside_partner(a.connection) : nullptr;
-    if (beside) out.new_wiring = beside;
-    const bool ok = beside || wire_attempt(a.connection, from, to, old_conflicts, a.conflict_level,
+    // A pair member goes with its partner as one fat wire.
+    wire_typ* const pair = p.unrouted_at_start && !a.ripped ? dp_route_pair(a.connection, p.no_rejection >= 0, p.last_pass) : nullptr;
+    if (pair) out.new_wiring = pair;
+    const bool ok = pair || wire_attempt(a.connection, from, to, old_conflicts, a.conflict_level,
                                            p.no_rejection >= 0, p.last_pass, &out);
     put_back_victims(&deadlock);
     // The take-over stands only when the victim, routed again now, finds a
