@@ -398,10 +398,11 @@ wire_typ* dp_partner_connection(const wire_typ* connection) {
   return best;
 }
 
-wire_typ* dp_route_pair(wire_typ* c, bool no_rejection, bool last_pass) {
-  if (!c || c->shape || c->fixed() || !c->net()) return nullptr;
-  wire_typ* p = dp_partner_connection(c);
-  if (!p) return nullptr;
+namespace {
+
+// Routes the pair of the connection and the partner connection as one fat
+// wire and lays both members; the partner's laid wiring is handed back.
+wire_typ* route_pair_with(wire_typ* c, wire_typ* p, bool no_rejection, bool last_pass, laid_member* laid_partner) {
   // The partner's pins, in the order of the connection's.
   term_typ* pf = p->from;
   term_typ* pt = p->to;
@@ -481,5 +482,130 @@ wire_typ* dp_route_pair(wire_typ* c, bool no_rejection, bool last_pass) {
     return nullptr;
   }
   for (wire_typ* w : b.wires) w->run_link = nullptr;
+  *laid_partner = std::move(b);
   return c;
+}
+
+// The partner's wiring set aside while a ripped member's pair is routed
+// again, and the partner's new wiring, until the attempt's wiring is kept
+// or given up.
+struct held_pair {
+  bool active = false;
+  std::vector<wire_typ*> old_wires;
+  std::vector<int> old_states;
+  std::vector<term_typ*> old_vias;
+  laid_member partner;
+} held;
+
+term_typ* nearest_pin(net_typ* net, const term_typ* to) {
+  term_typ* best = nullptr;
+  int64_t best_d = std::numeric_limits<int64_t>::max();
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+    if (w->state() == WIRE_DELETED || !w->shape || !w->from || !w->to) continue;
+    for (term_typ* t : {w->from, w->to}) {
+      if (!pin_end(t)) continue;
+      const int64_t d = dist2(t->x, t->y, to->x, to->y);
+      if (d < best_d) best_d = d, best = t;
+    }
+  }
+  return best;
+}
+
+// The partner's wiring between the pins as one unbranched string through
+// vias; false when it is not one.
+bool partner_string(net_typ* net, term_typ* start, term_typ* end, std::vector<wire_typ*>* wires,
+                    std::vector<term_typ*>* vias) {
+  term_typ* at = start;
+  for (int steps = 0; at != end && steps < 64; ++steps) {
+    wire_typ* next = nullptr;
+    int ways = 0;
+    for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+      if (w->state() == WIRE_DELETED || !w->shape || (w->from != at && w->to != at)) continue;
+      if (w->fixed() || std::find(wires->begin(), wires->end(), w) != wires->end()) continue;
+      ++ways;
+      next = w;
+    }
+    if (!next || ways != 1) return false;
+    wires->push_back(next);
+    at = next->to == at ? next->from : next->to;
+    if (at != end) {
+      if (!at->isVia()) return false;
+      vias->push_back(at);
+    }
+  }
+  return at == end && !wires->empty();
+}
+
+void show_shapes(shape_typ* head, bool shown) {
+  for (shape_typ* s = head; s; s = s->next) {
+    if (shown && !s->zoned()) zone_add_shape(s);
+    if (!shown && s->zoned()) unzone_shape(s);
+  }
+}
+
+void put_back_held_wiring() {
+  for (size_t i = 0; i < held.old_wires.size(); ++i) {
+    held.old_wires[i]->setType(held.old_states[i]);
+    show_shapes(held.old_wires[i]->shape, true);
+  }
+  for (term_typ* v : held.old_vias) show_shapes(v->shape, true);
+}
+
+}  // namespace
+
+wire_typ* dp_route_pair(wire_typ* c, bool ripped, bool no_rejection, bool last_pass, bool* keep_old) {
+  *keep_old = false;
+  if (!c || c->shape || c->fixed() || !c->net() || held.active) return nullptr;
+  laid_member partner;
+  if (!ripped) {
+    wire_typ* p = dp_partner_connection(c);
+    return p ? route_pair_with(c, p, no_rejection, last_pass, &partner) : nullptr;
+  }
+  // A ripped member goes again with its partner: the partner's wiring
+  // between the corresponding pins is set aside for a connection of its
+  // own, and comes back when the pair finds no way.
+  net_typ* const net = partner_net(c);
+  if (!net || !pin_end(c->from) || !pin_end(c->to)) return nullptr;
+  term_typ* const start = nearest_pin(net, c->from);
+  term_typ* const end = nearest_pin(net, c->to);
+  std::vector<wire_typ*> wires;
+  std::vector<term_typ*> vias;
+  if (!start || !end || start == end || !partner_string(net, start, end, &wires, &vias)) return nullptr;
+  std::vector<int> states;
+  for (wire_typ* w : wires) {
+    states.push_back(w->state());
+    show_shapes(w->shape, false);
+    w->setType(WIRE_HIDDEN);
+  }
+  for (term_typ* v : vias) show_shapes(v->shape, false);
+  held.old_wires = wires;
+  held.old_states = states;
+  held.old_vias = vias;
+  wire_typ* p = add_wire(start, end, wires.front()->width, wires.front()->layer, net, nullptr, nullptr, true);
+  p->setType(WIRE_FRESH);
+  *keep_old = true;
+  wire_typ* const laid = route_pair_with(c, p, no_rejection, last_pass, &partner);
+  if (!laid) {
+    delete_wire(p, true);
+    put_back_held_wiring();
+    held = held_pair{};
+    return nullptr;
+  }
+  held.partner = std::move(partner);
+  held.active = true;
+  return laid;
+}
+
+void dp_end_pair_attempt(bool kept) {
+  if (!held.active) return;
+  if (kept) {
+    for (wire_typ* w : held.old_wires) delete_wire(w, true);
+    for (term_typ* v : held.old_vias) remove_drawn_terminal(v);
+  } else {
+    wire_typ* const p = held.partner.connection;
+    take_back(held.partner);
+    delete_wire(p, true);
+    put_back_held_wiring();
+  }
+  held = held_pair{};
 }

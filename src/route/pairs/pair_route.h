@@ -32,7 +32,14 @@ bool dp_split_path(const std::vector<dp_path_point>& fat, int32_t distance, std:
 // two-net pair, has no such partner connection, no fat way is found, or
 // the members would meet anything; then nothing is left behind and the
 // caller routes the connection alone.
-wire_typ* dp_route_pair(wire_typ* connection, bool no_rejection, bool last_pass);
+// A ripped connection (its old wiring set aside by the caller) goes again
+// with its partner: the partner's wiring between the corresponding pins is
+// set aside until dp_end_pair_attempt.  keep_old tells that the pair had
+// wiring to keep: routed alone, the member would leave its partner.
+wire_typ* dp_route_pair(wire_typ* connection, bool ripped, bool no_rejection, bool last_pass, bool* keep_old);
+// Ends the attempt: with the new wiring kept the partner's old wiring goes,
+// else the partner's new wiring goes and its old wiring is back.
+void dp_end_pair_attempt(bool kept);
 
 // The partner connection the pair route would take with the connection, or
 // none.
