@@ -25,7 +25,7 @@
 #include "route/maze/via_services.h"
 #include "route/pairs/pair_pitch.h"
 
-namespace {
+namespace dp_fat {
 
 // The placeholder lives outside the net pool: a new design frees the pool,
 // and the record is made afresh for every attempt anyway.
@@ -85,6 +85,9 @@ int32_t member_width(const wire_typ* w, int layer) {
 // copper.  The members then leave their pins across the row, side by side,
 // and reach the fat wire's centre lines without turning; a fat wire that
 // left along the row would take one member past the other's pin.
+// Stand-in until fat pins carry their escape shapes and polarity records:
+// the square is the one escape channel, and pins of one component get no
+// pad extensions out past its outline.
 term_typ* make_fat_pin(net_typ* net, const term_typ* a, const term_typ* b, int32_t toward_x, int32_t toward_y,
                        int32_t fat_width, int32_t clearance) {
   const int64_t cx = (int64_t{a->x} + b->x) / 2, cy = (int64_t{a->y} + b->y) / 2;
@@ -290,6 +293,11 @@ bool lay_member(laid_member& m, const std::vector<dp_path_point>& side) {
     const bool last = j + 1 == pts.size();
     term_typ* next = m.end;
     if (!last) {
+      // Stand-in until fat vias are sized for their members and the member
+      // vias are spaced around them: each member via stands where its
+      // member changes layer (either side of a straight fat via, the inner
+      // and outer corner of a turning one), and one that meets anything
+      // gives the pair up.
       const dp_path_point& v = pts[j];
       next = draw_clear_via(net, v.x, v.y, std::min(layer, pts[j].layer), std::max(layer, pts[j].layer));
       if (!next) return false;
@@ -330,7 +338,7 @@ bool lay_member(laid_member& m, const std::vector<dp_path_point>& side) {
   return true;
 }
 
-}  // namespace
+}  // namespace dp_fat
 
 bool dp_split_path(const std::vector<dp_path_point>& fat, int32_t distance, std::vector<dp_path_point> out[2]) {
   const size_t m = fat.size();
@@ -382,6 +390,7 @@ bool dp_split_path(const std::vector<dp_path_point>& fat, int32_t distance, std:
 }
 
 wire_typ* dp_partner_connection(const wire_typ* connection) {
+  using namespace dp_fat;
   net_typ* partner = partner_net(connection);
   if (!partner || !pin_end(connection->from) || !pin_end(connection->to)) return nullptr;
   const term_typ* f = connection->from;
@@ -398,7 +407,7 @@ wire_typ* dp_partner_connection(const wire_typ* connection) {
   return best;
 }
 
-namespace {
+namespace dp_fat {
 
 // Routes the pair of the connection and the partner connection as one fat
 // wire and lays both members; the partner's laid wiring is handed back.
@@ -439,8 +448,9 @@ wire_typ* route_pair_with(wire_typ* c, wire_typ* p, bool no_rejection, bool last
     widths.raise(pm.fat_width);
     set_maze_window_from_run_wire(fat, nullptr);
     set_attempt_via_costs(fat_from, fat_to);
-    // The search runs as for any connection: the maze's own pair mode
-    // would seed nothing at the fat terminals yet.
+    // Stand-in until the maze seeds and reaches fat terminals in its own
+    // pair mode (escape probes, arrival cost): the fat wire is searched as
+    // any connection is, at the fat width.
     attempt_outcome out;
     const bool ok = wire_attempt(fat, fat_from, fat_to, false, 0, no_rejection, last_pass, &out);
     if (ok) path = fat_path(out.new_wiring, fat_from, fat_to);
@@ -551,9 +561,10 @@ void put_back_held_wiring() {
   for (term_typ* v : held.old_vias) show_shapes(v->shape, true);
 }
 
-}  // namespace
+}  // namespace dp_fat
 
 wire_typ* dp_route_pair(wire_typ* c, bool ripped, bool no_rejection, bool last_pass, bool* keep_old) {
+  using namespace dp_fat;
   *keep_old = false;
   if (!c || c->shape || c->fixed() || !c->net() || held.active) return nullptr;
   laid_member partner;
@@ -597,6 +608,7 @@ wire_typ* dp_route_pair(wire_typ* c, bool ripped, bool no_rejection, bool last_p
 }
 
 void dp_end_pair_attempt(bool kept) {
+  using namespace dp_fat;
   if (!held.active) return;
   if (kept) {
     for (wire_typ* w : held.old_wires) delete_wire(w, true);
