@@ -853,10 +853,11 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     // So does it when the new way leaves the net in more pieces: the old
     // string also joined wiring of the net it met on its way, and nothing
     // is left in the pass to route the join it no longer makes.
-    const bool worse = keep_pair || (ok && a.ripped && route_attempt.phase == kPhaseClean &&
-                                     ((!old_conflicts && measure_chain(out.new_wiring, nullptr).worse_than(measure_chain(
-                                                             delete_chain_head(), stale_run_marker()))) ||
-                                      pin_pieces(a.connection->net()) > pieces_before));
+    const bool worse =
+        keep_pair || (ok && a.ripped && route_attempt.phase == kPhaseClean &&
+                      ((!old_conflicts && measure_chain(out.new_wiring, nullptr)
+                                              .worse_than(measure_chain(delete_chain_head(), stale_run_marker()))) ||
+                       pin_pieces(a.connection->net()) > pieces_before));
     if (worse || taken_back) {
       discard_new_wiring(a.connection, out.new_wiring, from, to);
       put_back_ripped_string(a);

@@ -97,8 +97,8 @@ term_typ* make_fat_pin(net_typ* net, const term_typ* a, const term_typ* b, int32
   int64_t reach = 0;
   for (const term_typ* t : {a, b})
     for (const shape_typ* s = t->shape; s; s = s->next)
-      reach = std::max<int64_t>(reach, row_vertical ? std::max<int64_t>(std::llabs(s->xlo - cx), std::llabs(s->xhi - cx))
-                                           : std::max<int64_t>(std::llabs(s->ylo - cy), std::llabs(s->yhi - cy)));
+      reach = std::max<int64_t>({reach, row_vertical ? std::llabs(s->xlo - cx) : std::llabs(s->ylo - cy),
+                                 row_vertical ? std::llabs(s->xhi - cx) : std::llabs(s->yhi - cy)});
   const int64_t out = reach + clearance + fat_width / 2;
   const int32_t ex = static_cast<int32_t>(row_vertical ? cx + sign * out : cx);
   const int32_t ey = static_cast<int32_t>(row_vertical ? cy : cy + sign * out);
