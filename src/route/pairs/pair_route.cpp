@@ -21,6 +21,7 @@
 #include "geometry/shape.h"
 #include "route/control/attack_levels.h"
 #include "route/control/wire_attempt.h"
+#include "route/maze/maze_state.h"
 #include "route/maze/maze_window.h"
 #include "route/maze/via_services.h"
 #include "route/pairs/pair_pitch.h"
@@ -446,7 +447,12 @@ wire_typ* route_pair_with(wire_typ* c, wire_typ* p, bool no_rejection, bool last
     set_rules_for_wire(fat);
     fat_layer_widths widths;
     widths.raise(pm.fat_width);
+    // The fat wire's window also holds the connection's, which covers the
+    // wiring a rip-up set aside; the connection gets its own back after.
+    const int32_t kept_window[4] = {maze.xmin, maze.ymin, maze.xmax, maze.ymax};
     set_maze_window_from_run_wire(fat, nullptr);
+    maze.xmin = std::min(maze.xmin, kept_window[0]), maze.ymin = std::min(maze.ymin, kept_window[1]);
+    maze.xmax = std::max(maze.xmax, kept_window[2]), maze.ymax = std::max(maze.ymax, kept_window[3]);
     set_attempt_via_costs(fat_from, fat_to);
     // Stand-in until the maze seeds and reaches fat terminals in its own
     // pair mode (escape probes, arrival cost): the fat wire is searched as
@@ -460,7 +466,7 @@ wire_typ* route_pair_with(wire_typ* c, wire_typ* p, bool no_rejection, bool last
     fat->shape = nullptr;
     delete_wire(fat, true);
     set_rules_for_wire(c);
-    set_maze_window_from_run_wire(c, nullptr);
+    maze.xmin = kept_window[0], maze.ymin = kept_window[1], maze.xmax = kept_window[2], maze.ymax = kept_window[3];
     set_attempt_via_costs(c->from, c->to);
   }
   const int32_t fat_x[2] = {fat_from ? fat_from->x : 0, fat_to ? fat_to->x : 0};
