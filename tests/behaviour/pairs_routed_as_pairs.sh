@@ -1,5 +1,5 @@
 #!/bin/sh
-# Two pairs routed by "route", judged from the written wires: each member
+# Two pairs routed by "route" and "clean", judged from the written wires: each member
 # runs beside its partner at the pair's pitch (width 8 plus the gap of 24)
 # over at least 90 % of its length, the members never cross, every
 # connection is made and the check finds no conflict.  The pairs leave a

@@ -50,7 +50,7 @@
 #include "route/maze/path_drawing.h"
 #include "route/optimize/padstack_reduction.h"
 #include "route/push/grid_offsets.h"
-#include "route/pairs/pair_partner.h"
+#include "route/pairs/pair_route.h"
 #include "route/push/push_pass.h"
 #include "route/shield/shield_driver.h"
 #include "database/route_control.h"
@@ -817,10 +817,15 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     set_up_length_attempt(a.connection, length_window, attempt_config.deadlock_level > 0, mode, old_conflicts);
     const shielded_route shielding = begin_shielded_route(a.connection);
     bool shield_kept = false;
-    // The second member of a pair goes beside the first one's wiring.
-    wire_typ* const beside = p.unrouted_at_start && !a.ripped ? dp_lay_beside_partner(a.connection) : nullptr;
-    if (beside) out.new_wiring = beside;
-    const bool ok = beside || wire_attempt(a.connection, from, to, old_conflicts, a.conflict_level,
+    // A pair member goes with its partner as one fat wire; in a clean pass a
+    // ripped member whose pair finds no way keeps its old wiring.
+    bool pair_wired = false;
+    wire_typ* const pair = p.unrouted_at_start || a.ripped
+                               ? dp_route_pair(a.connection, a.ripped, p.no_rejection >= 0, p.last_pass, &pair_wired)
+                               : nullptr;
+    if (pair) out.new_wiring = pair;
+    const bool keep_pair = !pair && pair_wired && route_attempt.phase == kPhaseClean;
+    const bool ok = pair || keep_pair || wire_attempt(a.connection, from, to, old_conflicts, a.conflict_level,
                                            p.no_rejection >= 0, p.last_pass, &out);
     put_back_victims(&deadlock);
     // The take-over stands only when the victim, routed again now, finds a
@@ -848,10 +853,11 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     // So does it when the new way leaves the net in more pieces: the old
     // string also joined wiring of the net it met on its way, and nothing
     // is left in the pass to route the join it no longer makes.
-    const bool worse = ok && a.ripped && route_attempt.phase == kPhaseClean &&
-                       ((!old_conflicts && measure_chain(out.new_wiring, nullptr)
-                                               .worse_than(measure_chain(delete_chain_head(), stale_run_marker()))) ||
-                        pin_pieces(a.connection->net()) > pieces_before);
+    const bool worse =
+        keep_pair || (ok && a.ripped && route_attempt.phase == kPhaseClean &&
+                      ((!old_conflicts && measure_chain(out.new_wiring, nullptr)
+                                              .worse_than(measure_chain(delete_chain_head(), stale_run_marker()))) ||
+                       pin_pieces(a.connection->net()) > pieces_before));
     if (worse || taken_back) {
       discard_new_wiring(a.connection, out.new_wiring, from, to);
       put_back_ripped_string(a);
@@ -887,6 +893,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
       const rule_typ* rule = a.connection->net() ? a.connection->net()->own_rule : nullptr;
       undo_attempt(a, mode, rule ? rule->priority : 0, out.result_code);
     }
+    dp_end_pair_attempt(ok && !worse && !taken_back);
     // Wiring that was not kept gives back the room held for its shields.
     if (!shield_kept) end_shielded_route(shielding, nullptr);
     // A far via whose first connection found no way joins nothing: the

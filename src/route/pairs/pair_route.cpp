@@ -1,0 +1,629 @@
+#include "route/pairs/pair_route.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <limits>
+
+#include "checks/conflict_check.h"
+#include "checks/pair_rule_table.h"
+#include "database/layers.h"
+#include "database/net.h"
+#include "database/pair_access.h"
+#include "database/rules.h"
+#include "database/routing/pair_rules.h"
+#include "database/routing/router_state.h"
+#include "database/shapes/shape_chains.h"
+#include "database/term.h"
+#include "database/term_create.h"
+#include "database/wire.h"
+#include "database/zones/zone.h"
+#include "geometry/shape.h"
+#include "route/control/attack_levels.h"
+#include "route/control/wire_attempt.h"
+#include "route/maze/maze_state.h"
+#include "route/maze/maze_window.h"
+#include "route/maze/via_services.h"
+#include "route/pairs/pair_pitch.h"
+
+namespace dp_fat {
+
+// The placeholder lives outside the net pool: a new design frees the pool,
+// and the record is made afresh for every attempt anyway.
+char placeholder_name[] = "dummy_diffpair_net";
+net_typ placeholder_record;
+
+int64_t dist2(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  const int64_t dx = int64_t{x2} - x1, dy = int64_t{y2} - y1;
+  return dx * dx + dy * dy;
+}
+
+bool pin_end(const term_typ* t) { return t && t->isPinOrSmd(); }
+
+bool on_layer(const term_typ* t, int layer) {
+  for (const shape_typ* s = t->shape; s; s = s->next)
+    if (s->zlo <= layer && layer <= s->zhi) return true;
+  return false;
+}
+
+net_typ* partner_net(const wire_typ* connection) {
+  net_typ* net = connection ? connection->net() : nullptr;
+  const dp_group_typ* group = dp_net_group(net);
+  if (!group || group->kind != 0 || group->member_count != 2) return nullptr;
+  net_typ* partner = group->members[0] == net ? group->members[1] : group->members[0];
+  return partner && partner != net ? partner : nullptr;
+}
+
+// The pair's pitch (centre to centre) and fat width over the layers the
+// members may take: the largest of each, so that the fat wire keeps room
+// for the members on any layer.
+struct pair_measure {
+  int32_t pitch = 0;
+  int32_t fat_width = 0;
+};
+
+pair_measure measure_pair(wire_typ* a, wire_typ* b) {
+  wire_typ* wires[2] = {a, b};
+  pair_measure m;
+  std::vector<int32_t> steps(static_cast<size_t>(design_layer_count) + 1, 0);
+  for (int z = 1; z <= design_layer_count; ++z) {
+    int32_t gap = 0;
+    m.fat_width = std::max(m.fat_width, dp_pair_pitch(&gap, wires, 2, z, nullptr, &steps));
+    m.pitch = std::max(m.pitch, steps[static_cast<size_t>(z)]);
+  }
+  return m;
+}
+
+int32_t member_width(const wire_typ* w, int layer) {
+  int32_t width = -1;
+  dp_member_width(w, &width, layer);
+  return width > 0 ? width : std::max<int32_t>(w->width, 1);
+}
+
+// The fat terminal of two member pins: where the fat wire leaves them, a
+// square as wide as the fat wire just clear of both pins, on the side of
+// the row of pins that faces the far end, on every layer both pins have
+// copper.  The members then leave their pins across the row, side by side,
+// and reach the fat wire's centre lines without turning; a fat wire that
+// left along the row would take one member past the other's pin.
+// Stand-in until fat pins carry their escape shapes and polarity records:
+// the square is the one escape channel, and pins of one component get no
+// pad extensions out past its outline.
+term_typ* make_fat_pin(net_typ* net, const term_typ* a, const term_typ* b, int32_t toward_x, int32_t toward_y,
+                       int32_t fat_width, int32_t clearance) {
+  const int64_t cx = (int64_t{a->x} + b->x) / 2, cy = (int64_t{a->y} + b->y) / 2;
+  const bool row_vertical = std::llabs(int64_t{b->y} - a->y) >= std::llabs(int64_t{b->x} - a->x);
+  const int64_t toward = row_vertical ? toward_x - cx : toward_y - cy;
+  const int sign = toward < 0 ? -1 : 1;
+  int64_t reach = 0;
+  for (const term_typ* t : {a, b})
+    for (const shape_typ* s = t->shape; s; s = s->next)
+      reach = std::max<int64_t>({reach, row_vertical ? std::llabs(s->xlo - cx) : std::llabs(s->ylo - cy),
+                                 row_vertical ? std::llabs(s->xhi - cx) : std::llabs(s->yhi - cy)});
+  const int64_t out = reach + clearance + fat_width / 2;
+  const int32_t ex = static_cast<int32_t>(row_vertical ? cx + sign * out : cx);
+  const int32_t ey = static_cast<int32_t>(row_vertical ? cy : cy + sign * out);
+  const int32_t h = fat_width / 2;
+  shape_typ* head = nullptr;
+  int lo = 0, hi = 0;
+  for (int z = 1; z <= design_layer_count; ++z) {
+    if (!on_layer(a, z) || !on_layer(b, z)) continue;
+    shape_typ* s = create_rect_shape(nullptr, OBJ_TERM, ex - h, ey - h, ex + h, ey + h, z, z);
+    s->next = head;
+    head = s;
+    if (!lo) lo = z;
+    hi = z;
+  }
+  if (!head) return nullptr;
+  term_typ* t = new_terminal_template(METAL, ex, ey, lo, hi, 0.0);
+  if (!t) {
+    delete_shape_chain(head, false);
+    return nullptr;
+  }
+  net->addTerm(t);
+  for (shape_typ* s = head; s; s = s->next) s->setOwner(t, OBJ_TERM);
+  t->shape = head;
+  for (shape_typ* s = head; s; s = s->next) zone_add_shape(s);
+  return t;
+}
+
+void remove_fat_pin(term_typ* t) {
+  if (!t) return;
+  for (shape_typ* s = t->shape; s; s = s->next)
+    if (s->zoned()) unzone_shape(s);
+  del_term(t, false, true);
+}
+
+net_typ* fresh_placeholder(const net_typ* first_member) {
+  net_typ& n = placeholder_record;
+  n = net_typ{};
+  n.name = placeholder_name;
+  n.flags |= net_flags::kSpecial;
+  // The fat wire keeps the rules the first member keeps.
+  n.own_rule = first_member->own_rule;
+  n.class_rule = first_member->class_rule;
+  dp_placeholder_net = &n;
+  return &n;
+}
+
+// The layer widths the maze reads, raised to the fat width for the search.
+struct fat_layer_widths {
+  std::vector<layer_route_fields> saved;
+  void raise(int32_t width) {
+    for (int z = 0; z <= design_layer_count; ++z) {
+      layer_route_fields& r = layer_route(z);
+      saved.push_back(r);
+      const int32_t grow = width - r.wire_width;
+      if (grow <= 0) continue;
+      r.wire_width = width;
+      r.half_width = (width + 1) / 2 - 1;
+      if (r.pitch > 0) r.pitch += grow;
+    }
+  }
+  void restore() {
+    for (size_t z = 0; z < saved.size(); ++z) layer_route(static_cast<int>(z)) = saved[z];
+    saved.clear();
+  }
+};
+
+// The fat wiring from the fat terminal on: its corners in order with the
+// layer of the segment that leaves each.
+std::vector<dp_path_point> fat_path(wire_typ* chain, const term_typ* start, const term_typ* end) {
+  std::vector<wire_typ*> wires;
+  for (wire_typ* w = chain; w; w = w->run_link) wires.push_back(w);
+  std::vector<dp_path_point> path;
+  const term_typ* at = start;
+  std::vector<bool> used(wires.size(), false);
+  for (size_t step = 0; step < wires.size() && at != end; ++step) {
+    size_t k = wires.size();
+    for (size_t i = 0; i < wires.size() && k == wires.size(); ++i)
+      if (!used[i] && (wires[i]->from == at || wires[i]->to == at)) k = i;
+    if (k == wires.size()) return {};
+    used[k] = true;
+    wire_typ* w = wires[k];
+    const bool backwards = w->to == at;
+    std::vector<dp_path_point> pts;
+    for (const shape_typ* s = w->shape; s; s = s->next) {
+      if (pts.empty()) pts.push_back({s->xpt, s->ypt, w->layer});
+      pts.push_back({s->xsize, s->ysize, w->layer});
+    }
+    if (backwards) std::reverse(pts.begin(), pts.end());
+    for (const dp_path_point& p : pts) {
+      if (!path.empty() && path.back().x == p.x && path.back().y == p.y) {
+        path.back().layer = p.layer;
+        continue;
+      }
+      path.push_back(p);
+    }
+    at = backwards ? w->from : w->to;
+  }
+  if (at != end || path.size() < 2) return {};
+  // Corners in line on one layer are no corners.
+  std::vector<dp_path_point> merged;
+  for (const dp_path_point& p : path) {
+    if (merged.size() >= 2) {
+      const dp_path_point& a = merged[merged.size() - 2];
+      const dp_path_point& b = merged.back();
+      const int64_t cross = (int64_t{b.x} - a.x) * (int64_t{p.y} - b.y) - (int64_t{b.y} - a.y) * (int64_t{p.x} - b.x);
+      const int64_t dot = (int64_t{b.x} - a.x) * (int64_t{p.x} - b.x) + (int64_t{b.y} - a.y) * (int64_t{p.y} - b.y);
+      if (cross == 0 && dot > 0 && a.layer == b.layer) {
+        merged.back() = {p.x, p.y, p.layer};
+        continue;
+      }
+    }
+    merged.push_back(p);
+  }
+  return merged;
+}
+
+// Moves the end point of the segment from `inner` to `end` along its line
+// to where it comes level with the pin (the pin's x for a horizontal
+// segment, its y for a vertical one); false when that would turn the
+// segment round.
+bool reach_pin(dp_path_point* end, const dp_path_point& inner, const term_typ* pin) {
+  dp_path_point moved = *end;
+  if (inner.y == end->y && inner.x != end->x) moved.x = pin->x;
+  else if (inner.x == end->x && inner.y != end->y) moved.y = pin->y;
+  else return end->x == pin->x || end->y == pin->y;
+  const int64_t along = (int64_t{end->x} - inner.x) * (int64_t{moved.x} - inner.x) +
+                        (int64_t{end->y} - inner.y) * (int64_t{moved.y} - inner.y);
+  if (along <= 0) return false;
+  *end = moved;
+  return true;
+}
+
+struct laid_member {
+  wire_typ* connection = nullptr;
+  // The ends the member's wiring runs between, in the fat path's order.
+  term_typ* start = nullptr;
+  term_typ* end = nullptr;
+  // What the connection was, to be given back.
+  term_typ* from = nullptr;
+  term_typ* to = nullptr;
+  int layer = 0;
+  int32_t width = 0;
+  int state = WIRE_FRESH;
+  std::vector<wire_typ*> wires;
+  std::vector<term_typ*> vias;
+};
+
+void take_back(laid_member& m) {
+  for (wire_typ* w : m.wires) {
+    for (shape_typ* s = w->shape; s; s = s->next)
+      if (s->zoned()) unzone_shape(s);
+    if (w->shape) delete_shape_chain(w->shape, false);
+    w->shape = nullptr;
+    w->run_link = nullptr;
+    if (w != m.connection) delete_wire(w, true);
+  }
+  m.wires.clear();
+  m.connection->setTerms(m.from, m.to, true);
+  m.connection->layer = static_cast<uint8_t>(m.layer);
+  m.connection->width = m.width;
+  m.connection->setType(m.state);
+  for (term_typ* v : m.vias) remove_drawn_terminal(v);
+  m.vias.clear();
+}
+
+// The member's wiring along its centre line, joined to its pins, one wire
+// per layer with a via between; false when it would meet anything (the
+// caller takes back what was laid).
+bool lay_member(laid_member& m, const std::vector<dp_path_point>& side) {
+  wire_typ* const c = m.connection;
+  net_typ* const net = c->net();
+  const size_t n = side.size();
+  // The member meets each pin across the pin's line: its end segment is
+  // cut or drawn out to where it comes level with the pin, and a straight
+  // leg goes on to it.  An end segment that would have to turn back is no
+  // way to the pin.
+  std::vector<dp_path_point> pts(side.begin(), side.end());
+  pts.back().layer = side[n - 2].layer;
+  if (!reach_pin(&pts[0], pts[1], m.start) || !reach_pin(&pts[n - 1], pts[n - 2], m.end)) return false;
+  if (pts[0].x != m.start->x || pts[0].y != m.start->y) pts.insert(pts.begin(), {m.start->x, m.start->y, pts[0].layer});
+  const dp_path_point end{m.end->x, m.end->y, pts.back().layer};
+  if (pts.back().x != end.x || pts.back().y != end.y) pts.push_back(end);
+  if (!on_layer(m.start, pts.front().layer) || !on_layer(m.end, end.layer)) return false;
+
+  term_typ* at = m.start;
+  wire_typ* previous = nullptr;
+  size_t i = 0;
+  while (i + 1 < pts.size()) {
+    const int layer = pts[i].layer;
+    size_t j = i + 1;
+    while (j + 1 < pts.size() && pts[j].layer == layer) ++j;
+    const bool last = j + 1 == pts.size();
+    term_typ* next = m.end;
+    if (!last) {
+      // Stand-in until fat vias are sized for their members and the member
+      // vias are spaced around them: each member via stands where its
+      // member changes layer (either side of a straight fat via, the inner
+      // and outer corner of a turning one), and one that meets anything
+      // gives the pair up.
+      const dp_path_point& v = pts[j];
+      next = draw_clear_via(net, v.x, v.y, std::min(layer, pts[j].layer), std::max(layer, pts[j].layer));
+      if (!next) return false;
+      m.vias.push_back(next);
+    }
+    const int32_t width = member_width(c, layer);
+    wire_typ* w = c;
+    if (!previous) {
+      c->setTerms(at, next, true);
+      c->layer = static_cast<uint8_t>(layer);
+      c->width = width;
+    } else {
+      w = add_wire(at, next, width, layer, net, nullptr, nullptr, true);
+    }
+    w->setType(WIRE_ATTEMPTED);
+    w->run_link = nullptr;
+    m.wires.push_back(w);
+    if (previous) previous->run_link = w;
+    previous = w;
+    shape_typ* head = nullptr;
+    shape_typ* tail = nullptr;
+    for (size_t k = i; k < j; ++k) {
+      const dp_path_point& a = pts[k];
+      const dp_path_point& b = pts[k + 1];
+      if (a.x == b.x && a.y == b.y) continue;
+      shape_typ* s = create_path_shape(w, OBJ_WIRE, a.x, a.y, b.x, b.y, width, 0, layer);
+      s->next = nullptr;
+      (tail ? tail->next : head) = s;
+      tail = s;
+    }
+    w->shape = head;
+    if (!head) return false;
+    for (shape_typ* s = head; s; s = s->next) zone_add_shape(s);
+    if (list_has_conflict(head, 0, 0)) return false;
+    at = next;
+    i = j;
+  }
+  return true;
+}
+
+}  // namespace dp_fat
+
+bool dp_split_path(const std::vector<dp_path_point>& fat, int32_t distance, std::vector<dp_path_point> out[2]) {
+  const size_t m = fat.size();
+  if (m < 2 || distance <= 0) return false;
+  shape_typ* chain = nullptr;
+  shape_typ* tail = nullptr;
+  size_t segments = 0;
+  bool refused = false;
+  for (size_t k = 0; k + 1 < m; ++k) {
+    const dp_path_point& a = fat[k];
+    const dp_path_point& b = fat[k + 1];
+    if (a.x == b.x && a.y == b.y) refused = true;
+    shape_typ* s = create_path_shape(nullptr, OBJ_WIRE, a.x, a.y, b.x, b.y, 1, 0, a.layer);
+    s->next = nullptr;
+    if (tail && s->dir() == dir_reverse(tail->dir())) refused = true;
+    (tail ? tail->next : chain) = s;
+    tail = s;
+    ++segments;
+  }
+  shape_typ* sides[2] = {nullptr, nullptr};
+  if (!refused) offset_path_chains(chain, 1, distance, &sides[0], &sides[1]);
+  std::vector<dp_path_point> got[2];
+  for (int k = 0; k < 2 && !refused; ++k) {
+    size_t count = 0;
+    const shape_typ* src = chain;
+    for (const shape_typ* s = sides[k]; s; s = s->next, src = src ? src->next : nullptr) {
+      if (!src || s->isDeleted() || s->dir() != src->dir()) refused = true;
+      if (got[k].empty()) got[k].push_back({s->xpt, s->ypt, s->zlo});
+      got[k].push_back({s->xsize, s->ysize, s->zlo});
+      got[k][got[k].size() - 2].layer = s->zlo;
+      ++count;
+    }
+    if (count != segments) refused = true;
+    if (!got[k].empty()) got[k].back().layer = fat.back().layer;
+  }
+  if (!refused) {
+    // Left of the first segment looking along it: (-uy, ux) across.
+    const int64_t ux = int64_t{fat[1].x} - fat[0].x, uy = int64_t{fat[1].y} - fat[0].y;
+    const int64_t across = -uy * (int64_t{got[0][0].x} - fat[0].x) + ux * (int64_t{got[0][0].y} - fat[0].y);
+    if (across < 0) std::swap(got[0], got[1]);
+  }
+  delete_shape_chain(chain, false);
+  for (shape_typ* s : sides)
+    if (s) delete_shape_chain(s, false);
+  if (refused) return false;
+  out[0] = std::move(got[0]);
+  out[1] = std::move(got[1]);
+  return true;
+}
+
+wire_typ* dp_partner_connection(const wire_typ* connection) {
+  using namespace dp_fat;
+  net_typ* partner = partner_net(connection);
+  if (!partner || !pin_end(connection->from) || !pin_end(connection->to)) return nullptr;
+  const term_typ* f = connection->from;
+  const term_typ* t = connection->to;
+  wire_typ* best = nullptr;
+  int64_t best_d = std::numeric_limits<int64_t>::max();
+  for (wire_typ* w = partner->first_wire; w; w = w->next_in_net) {
+    if (w->state() != WIRE_FRESH || w->shape || w->fixed() || !pin_end(w->from) || !pin_end(w->to)) continue;
+    const int64_t same = dist2(w->from->x, w->from->y, f->x, f->y) + dist2(w->to->x, w->to->y, t->x, t->y);
+    const int64_t crossed = dist2(w->to->x, w->to->y, f->x, f->y) + dist2(w->from->x, w->from->y, t->x, t->y);
+    const int64_t d = std::min(same, crossed);
+    if (d < best_d) best_d = d, best = w;
+  }
+  return best;
+}
+
+namespace dp_fat {
+
+// Routes the pair of the connection and the partner connection as one fat
+// wire and lays both members; the partner's laid wiring is handed back.
+wire_typ* route_pair_with(wire_typ* c, wire_typ* p, bool no_rejection, bool last_pass, laid_member* laid_partner) {
+  // The partner's pins, in the order of the connection's.
+  term_typ* pf = p->from;
+  term_typ* pt = p->to;
+  if (dist2(pt->x, pt->y, c->from->x, c->from->y) + dist2(pf->x, pf->y, c->to->x, c->to->y) <
+      dist2(pf->x, pf->y, c->from->x, c->from->y) + dist2(pt->x, pt->y, c->to->x, c->to->y))
+    std::swap(pf, pt);
+  const pair_measure pm = measure_pair(c, p);
+  if (pm.pitch <= 0 || pm.fat_width <= 0) return nullptr;
+  // Pins far apart are no pair's end: the fat terminal would cover the
+  // room between them.
+  const int64_t reach = int64_t{4} * pm.pitch;
+  if (dist2(pf->x, pf->y, c->from->x, c->from->y) > reach * reach ||
+      dist2(pt->x, pt->y, c->to->x, c->to->y) > reach * reach)
+    return nullptr;
+
+  net_typ* const ph = fresh_placeholder(c->net());
+  int32_t clearance = 0;
+  for (int z = 1; z <= design_layer_count; ++z) clearance = std::max(clearance, layer_route(z).clearance);
+  const int32_t mid_from_x = static_cast<int32_t>((int64_t{c->from->x} + pf->x) / 2);
+  const int32_t mid_from_y = static_cast<int32_t>((int64_t{c->from->y} + pf->y) / 2);
+  const int32_t mid_to_x = static_cast<int32_t>((int64_t{c->to->x} + pt->x) / 2);
+  const int32_t mid_to_y = static_cast<int32_t>((int64_t{c->to->y} + pt->y) / 2);
+  term_typ* const fat_from = make_fat_pin(ph, c->from, pf, mid_to_x, mid_to_y, pm.fat_width, clearance);
+  term_typ* const fat_to =
+      fat_from ? make_fat_pin(ph, c->to, pt, mid_from_x, mid_from_y, pm.fat_width, clearance) : nullptr;
+  std::vector<dp_path_point> path;
+  if (fat_to) {
+    // The ends are two islands of the placeholder net.
+    fat_from->subnet = 1;
+    fat_to->subnet = 2;
+    wire_typ* fat = add_wire(fat_from, fat_to, pm.fat_width, c->layer, ph, nullptr, nullptr, true);
+    set_rules_for_wire(fat);
+    fat_layer_widths widths;
+    widths.raise(pm.fat_width);
+    // The fat wire's window also holds the connection's, which covers the
+    // wiring a rip-up set aside; the connection gets its own back after.
+    const int32_t kept_window[4] = {maze.xmin, maze.ymin, maze.xmax, maze.ymax};
+    set_maze_window_from_run_wire(fat, nullptr);
+    maze.xmin = std::min(maze.xmin, kept_window[0]), maze.ymin = std::min(maze.ymin, kept_window[1]);
+    maze.xmax = std::max(maze.xmax, kept_window[2]), maze.ymax = std::max(maze.ymax, kept_window[3]);
+    set_attempt_via_costs(fat_from, fat_to);
+    // Stand-in until the maze seeds and reaches fat terminals in its own
+    // pair mode (escape probes, arrival cost): the fat wire is searched as
+    // any connection is, at the fat width.
+    attempt_outcome out;
+    const bool ok = wire_attempt(fat, fat_from, fat_to, false, 0, no_rejection, last_pass, &out);
+    if (ok) path = fat_path(out.new_wiring, fat_from, fat_to);
+    discard_new_wiring(fat, ok ? out.new_wiring : nullptr, fat_from, fat_to);
+    widths.restore();
+    if (fat->shape) delete_shape_chain(fat->shape, true);
+    fat->shape = nullptr;
+    delete_wire(fat, true);
+    set_rules_for_wire(c);
+    maze.xmin = kept_window[0], maze.ymin = kept_window[1], maze.xmax = kept_window[2], maze.ymax = kept_window[3];
+    set_attempt_via_costs(c->from, c->to);
+  }
+  const int32_t fat_x[2] = {fat_from ? fat_from->x : 0, fat_to ? fat_to->x : 0};
+  const int32_t fat_y[2] = {fat_from ? fat_from->y : 0, fat_to ? fat_to->y : 0};
+  remove_fat_pin(fat_from);
+  remove_fat_pin(fat_to);
+  fresh_placeholder(c->net());
+  if (path.size() < 2) return nullptr;
+
+  std::vector<dp_path_point> sides[2];
+  if (!dp_split_path(path, pm.pitch / 2, sides)) return nullptr;
+  // The members keep their sides all along: the connection's side is that
+  // of its pin looking from its pins out to the fat wire, and looking from
+  // the fat wire in to the far pins its far pin must be on the same side,
+  // or the members would cross.
+  const auto left_of = [](int64_t ux, int64_t uy, int64_t px, int64_t py) { return ux * py - uy * px > 0; };
+  const bool left_at_start = left_of(int64_t{fat_x[0]} - mid_from_x, int64_t{fat_y[0]} - mid_from_y,
+                                     int64_t{c->from->x} - mid_from_x, int64_t{c->from->y} - mid_from_y);
+  const bool left_at_end = left_of(int64_t{mid_to_x} - fat_x[1], int64_t{mid_to_y} - fat_y[1],
+                                   int64_t{c->to->x} - mid_to_x, int64_t{c->to->y} - mid_to_y);
+  if (left_at_start != left_at_end) return nullptr;
+  const int mine = left_at_start ? 0 : 1;
+
+  laid_member a{c, c->from, c->to, c->from, c->to, c->layer, c->width, c->state(), {}, {}};
+  laid_member b{p, pf, pt, p->from, p->to, p->layer, p->width, p->state(), {}, {}};
+  if (!lay_member(a, sides[mine]) || !lay_member(b, sides[1 - mine])) {
+    take_back(b);
+    take_back(a);
+    return nullptr;
+  }
+  for (wire_typ* w : b.wires) w->run_link = nullptr;
+  *laid_partner = std::move(b);
+  return c;
+}
+
+// The partner's wiring set aside while a ripped member's pair is routed
+// again, and the partner's new wiring, until the attempt's wiring is kept
+// or given up.
+struct held_pair {
+  bool active = false;
+  std::vector<wire_typ*> old_wires;
+  std::vector<int> old_states;
+  std::vector<term_typ*> old_vias;
+  laid_member partner;
+} held;
+
+term_typ* nearest_pin(net_typ* net, const term_typ* to) {
+  term_typ* best = nullptr;
+  int64_t best_d = std::numeric_limits<int64_t>::max();
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+    if (w->state() == WIRE_DELETED || !w->shape || !w->from || !w->to) continue;
+    for (term_typ* t : {w->from, w->to}) {
+      if (!pin_end(t)) continue;
+      const int64_t d = dist2(t->x, t->y, to->x, to->y);
+      if (d < best_d) best_d = d, best = t;
+    }
+  }
+  return best;
+}
+
+// The partner's wiring between the pins as one unbranched string through
+// vias; false when it is not one.
+bool partner_string(net_typ* net, term_typ* start, term_typ* end, std::vector<wire_typ*>* wires,
+                    std::vector<term_typ*>* vias) {
+  term_typ* at = start;
+  for (int steps = 0; at != end && steps < 64; ++steps) {
+    wire_typ* next = nullptr;
+    int ways = 0;
+    for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+      if (w->state() == WIRE_DELETED || !w->shape || (w->from != at && w->to != at)) continue;
+      if (w->fixed() || std::find(wires->begin(), wires->end(), w) != wires->end()) continue;
+      ++ways;
+      next = w;
+    }
+    if (!next || ways != 1) return false;
+    wires->push_back(next);
+    at = next->to == at ? next->from : next->to;
+    if (at != end) {
+      if (!at->isVia()) return false;
+      vias->push_back(at);
+    }
+  }
+  return at == end && !wires->empty();
+}
+
+void show_shapes(shape_typ* head, bool shown) {
+  for (shape_typ* s = head; s; s = s->next) {
+    if (shown && !s->zoned()) zone_add_shape(s);
+    if (!shown && s->zoned()) unzone_shape(s);
+  }
+}
+
+void put_back_held_wiring() {
+  for (size_t i = 0; i < held.old_wires.size(); ++i) {
+    held.old_wires[i]->setType(held.old_states[i]);
+    show_shapes(held.old_wires[i]->shape, true);
+  }
+  for (term_typ* v : held.old_vias) show_shapes(v->shape, true);
+}
+
+}  // namespace dp_fat
+
+wire_typ* dp_route_pair(wire_typ* c, bool ripped, bool no_rejection, bool last_pass, bool* keep_old) {
+  using namespace dp_fat;
+  *keep_old = false;
+  if (!c || c->shape || c->fixed() || !c->net() || held.active) return nullptr;
+  laid_member partner;
+  if (!ripped) {
+    wire_typ* p = dp_partner_connection(c);
+    return p ? route_pair_with(c, p, no_rejection, last_pass, &partner) : nullptr;
+  }
+  // A ripped member goes again with its partner: the partner's wiring
+  // between the corresponding pins is set aside for a connection of its
+  // own, and comes back when the pair finds no way.
+  net_typ* const net = partner_net(c);
+  if (!net || !pin_end(c->from) || !pin_end(c->to)) return nullptr;
+  term_typ* const start = nearest_pin(net, c->from);
+  term_typ* const end = nearest_pin(net, c->to);
+  std::vector<wire_typ*> wires;
+  std::vector<term_typ*> vias;
+  if (!start || !end || start == end || !partner_string(net, start, end, &wires, &vias)) return nullptr;
+  std::vector<int> states;
+  for (wire_typ* w : wires) {
+    states.push_back(w->state());
+    show_shapes(w->shape, false);
+    w->setType(WIRE_HIDDEN);
+  }
+  for (term_typ* v : vias) show_shapes(v->shape, false);
+  held.old_wires = wires;
+  held.old_states = states;
+  held.old_vias = vias;
+  wire_typ* p = add_wire(start, end, wires.front()->width, wires.front()->layer, net, nullptr, nullptr, true);
+  p->setType(WIRE_FRESH);
+  *keep_old = true;
+  wire_typ* const laid = route_pair_with(c, p, no_rejection, last_pass, &partner);
+  if (!laid) {
+    delete_wire(p, true);
+    put_back_held_wiring();
+    held = held_pair{};
+    return nullptr;
+  }
+  held.partner = std::move(partner);
+  held.active = true;
+  return laid;
+}
+
+void dp_end_pair_attempt(bool kept) {
+  using namespace dp_fat;
+  if (!held.active) return;
+  if (kept) {
+    for (wire_typ* w : held.old_wires) delete_wire(w, true);
+    for (term_typ* v : held.old_vias) remove_drawn_terminal(v);
+  } else {
+    wire_typ* const p = held.partner.connection;
+    take_back(held.partner);
+    delete_wire(p, true);
+    put_back_held_wiring();
+  }
+  held = held_pair{};
+}

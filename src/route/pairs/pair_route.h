@@ -1,0 +1,46 @@
+// A two-net pair routed as one wire: the placeholder net stands for the
+// pair, a fat terminal on it covers each end's two member pins, and the
+// router searches one fat wire as wide as the members side by side between
+// them.  The fat wiring is then split into the two members' wiring at the
+// pair's pitch, with a member via on either side of each fat via, and the
+// members are joined to their own pins; the placeholder's wiring goes again.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct wire_typ;
+
+// One corner of a path and the layer of the segment that leaves it.
+struct dp_path_point {
+  int32_t x = 0, y = 0;
+  int layer = 0;
+};
+
+// The two members' centre lines of a fat path, at the distance on its left
+// (out[0]) and its right (out[1]) looking along it; layers stay with their
+// segments, so a member's layer changes where the fat path's does.  False
+// (nothing written) when the path has no segment, or a side would lose a
+// segment (a turn too tight for the distance, a doubling back).
+bool dp_split_path(const std::vector<dp_path_point>& fat, int32_t distance, std::vector<dp_path_point> out[2]);
+
+// Routes the connection's pair as one fat wire and splits it: both the
+// connection and its partner's corresponding connection (between the
+// partner pins beside the connection's pins) get their wiring.  Answers
+// the connection's new wiring (chained by run_link; the partner's wiring
+// is left marked as attempted), or none when the connection is not in a
+// two-net pair, has no such partner connection, no fat way is found, or
+// the members would meet anything; then nothing is left behind and the
+// caller routes the connection alone.
+// A ripped connection (its old wiring set aside by the caller) goes again
+// with its partner: the partner's wiring between the corresponding pins is
+// set aside until dp_end_pair_attempt.  keep_old tells that the pair had
+// wiring to keep: routed alone, the member would leave its partner.
+wire_typ* dp_route_pair(wire_typ* connection, bool ripped, bool no_rejection, bool last_pass, bool* keep_old);
+// Ends the attempt: with the new wiring kept the partner's old wiring goes,
+// else the partner's new wiring goes and its old wiring is back.
+void dp_end_pair_attempt(bool kept);
+
+// The partner connection the pair route would take with the connection, or
+// none.
+wire_typ* dp_partner_connection(const wire_typ* connection);

@@ -1,0 +1,69 @@
+// A fat path split into its two members' centre lines: every corner moved
+// out to either side, a member's layer changing where the fat path's does,
+// refused where a side would fold back or lose a segment.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "route/pairs/pair_route.h"
+
+namespace {
+
+using corners = std::vector<dp_path_point>;
+
+struct split_case {
+  const char* name;
+  corners fat;
+  bool split;
+  corners left;
+  corners right;
+};
+
+TEST(PairSplit, MembersRunOnEitherSideOfTheFatPath) {
+  const std::vector<split_case> cases = {
+      {"straight east: left is north", {{0, 0, 1}, {100, 0, 1}}, true, {{0, 10, 1}, {100, 10, 1}},
+       {{0, -10, 1}, {100, -10, 1}}},
+      // A left turn: the left member takes the inner corner, the right the
+      // outer one.
+      {"left turn", {{0, 0, 1}, {100, 0, 1}, {100, 100, 1}}, true, {{0, 10, 1}, {90, 10, 1}, {90, 100, 1}},
+       {{0, -10, 1}, {110, -10, 1}, {110, 100, 1}}},
+      // A fat via at a turn: the member vias stand diagonally on either side
+      // of it, where each member changes layer.
+      {"turn at a via", {{0, 0, 1}, {100, 0, 2}, {100, 100, 2}}, true, {{0, 10, 1}, {90, 10, 2}, {90, 100, 2}},
+       {{0, -10, 1}, {110, -10, 2}, {110, 100, 2}}},
+      // Corners in line (a via on a straight run) move straight across.
+      {"in line across a via", {{0, 0, 1}, {50, 0, 2}, {100, 0, 2}}, true, {{0, 10, 1}, {50, 10, 2}, {100, 10, 2}},
+       {{0, -10, 1}, {50, -10, 2}, {100, -10, 2}}},
+      {"down then west", {{0, 100, 1}, {0, 0, 1}, {-100, 0, 2}}, true, {{10, 100, 1}, {10, -10, 1}, {-100, -10, 2}},
+       {{-10, 100, 1}, {-10, 10, 1}, {-100, 10, 2}}},
+      // A jog keeps its length on either side: one of its corners is outer.
+      {"a short jog", {{0, 0, 1}, {100, 0, 1}, {100, 5, 1}, {200, 5, 1}}, true,
+       {{0, 10, 1}, {90, 10, 1}, {90, 15, 1}, {200, 15, 1}}, {{0, -10, 1}, {110, -10, 1}, {110, -5, 1}, {200, -5, 1}}},
+      // A U-turn narrower than twice the distance has no room for the inner
+      // member.
+      {"a narrow U-turn", {{0, 0, 1}, {100, 0, 1}, {100, 5, 1}, {0, 5, 1}}, false, {}, {}},
+      {"doubling back", {{0, 0, 1}, {100, 0, 1}, {50, 0, 1}}, false, {}, {}},
+      {"a repeated corner", {{0, 0, 1}, {0, 0, 1}, {100, 0, 1}}, false, {}, {}},
+      {"a single corner", {{0, 0, 1}}, false, {}, {}},
+  };
+  for (const split_case& c : cases) {
+    corners out[2] = {{{7, 7, 7}}, {{7, 7, 7}}};
+    const bool split = dp_split_path(c.fat, 10, out);
+    EXPECT_EQ(split, c.split) << c.name;
+    if (!c.split) {
+      EXPECT_EQ(out[0].size(), 1u) << c.name << ": a refused path writes nothing";
+      continue;
+    }
+    const corners* want[2] = {&c.left, &c.right};
+    for (int k = 0; k < 2; ++k) {
+      ASSERT_EQ(out[k].size(), want[k]->size()) << c.name << (k ? " right" : " left");
+      for (size_t i = 0; i < out[k].size(); ++i) {
+        EXPECT_EQ(out[k][i].x, (*want[k])[i].x) << c.name << (k ? " right" : " left") << " corner " << i;
+        EXPECT_EQ(out[k][i].y, (*want[k])[i].y) << c.name << (k ? " right" : " left") << " corner " << i;
+        EXPECT_EQ(out[k][i].layer, (*want[k])[i].layer) << c.name << (k ? " right" : " left") << " corner " << i;
+      }
+    }
+  }
+}
+
+}  // namespace
