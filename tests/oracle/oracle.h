@@ -52,9 +52,14 @@ struct findings {
   bool ok = false;
   std::string error;  // why the files could not be judged
   long unrouted = 0;  // per net: islands holding a pin, less one; summed
-  long conflicts = 0;
+  long conflicts = 0;  // pairs of which the router may move at least one object
+  // Pairs of two objects the router may not move (pads, keepouts, wiring
+  // typed fix, route, protect or soft): the editor finds them too, but the
+  // design check leaves them out, as the board's own.
+  long fixed_conflicts = 0;
   std::vector<split_net> split;  // the nets with more than one island, by name
   std::vector<conflict> conflict_list;
+  std::vector<conflict> fixed_conflict_list;
   double tolerance_um = 0;  // one resolution step: rounding the writer may do
   debris junk;  // in the wiring judged: the session's, the wires file's or the design's own
   // The centre-line length of the wires judged, summed over their paths:
