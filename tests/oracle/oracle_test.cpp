@@ -336,50 +336,38 @@ TEST(OracleConflicts, ClassAndClassPairClearancesAndNetRules) {
 TEST(OracleConflicts, WiringThatCameWithTheDesignIsCountedApartBesideAPad) {
   // The editor measures its copper whatever the router may move, but the
   // design check measures no pair of two objects the router may not move:
-  // a wire the design brought as routed, fixed or protected beside a pad is
+  // wiring the design brought as routed, fixed or protected beside a pad is
   // the board's own, counted apart. A round pad of radius 500 at the origin
   // and a wire of width 200 along y at x = X: the gap is X - 600 where 200
-  // is asked.
-  struct row {
-    const char* type;
-    const char* x;
-    long conflicts, fixed;
-  } rows[] = {
-      {"", "799.8", 1, 0},
-      {"(type route)", "799.8", 0, 1},
-      {"(type fix)", "799.8", 0, 1},
-      {"(type protect)", "799.8", 0, 1},
-      {"(type soft)", "799.8", 0, 1},
-      {"(type route)", "800", 0, 0},
-      {"(type route)(type normal)", "799.8", 1, 0},
-      {"(type protect)(type normal)", "799.8", 0, 1},
+  // is asked; a via of radius 300 at (0, 900) and a copper area from x = 600
+  // stand 100 from it.
+  auto wire_at = [](const char* x, const char* type) {
+    return "(wire (path Top 200 " + std::string(x) + " -3000 " + x + " 3000)(net B)" + type + ")\n";
   };
-  for (const row& r : rows) {
-    const std::string x = r.x;
-    const std::string wiring = "(wire (path Top 200 " + x + " -3000 " + x + " 3000)(net B)" + r.type + ")\n";
-    const findings f = judged(board("(width 200) (clearance 200)", "", "(component one (place U 0 0 front 0))",
-                                    "(net A (pins U-1)) (net B (pins))", wiring));
-    EXPECT_EQ(f.conflicts, r.conflicts) << r.type << " wire at x=" << x;
-    EXPECT_EQ(f.fixed_conflicts, r.fixed) << r.type << " wire at x=" << x;
-    EXPECT_EQ(f.fixed_conflict_list.size(), static_cast<size_t>(r.fixed)) << r.type;
-  }
-  // A via typed as routed, and a copper area whatever its type, are as
-  // fixed: each 100 from the pad where 200 is asked.
-  struct fixed_row {
-    const char* what;
+  struct row {
+    std::string what;
     std::string wiring;
     long conflicts, fixed;
-  } others[] = {
+  } rows[] = {
+      {"a plain wire", wire_at("799.8", ""), 1, 0},
+      {"a wire typed route", wire_at("799.8", "(type route)"), 0, 1},
+      {"a wire typed fix", wire_at("799.8", "(type fix)"), 0, 1},
+      {"a wire typed protect", wire_at("799.8", "(type protect)"), 0, 1},
+      {"a wire typed soft", wire_at("799.8", "(type soft)"), 0, 1},
+      {"a wire typed route at the clearance", wire_at("800", "(type route)"), 0, 0},
+      {"normal takes the route type back", wire_at("799.8", "(type route)(type normal)"), 1, 0},
+      {"but not the protect type", wire_at("799.8", "(type protect)(type normal)"), 0, 1},
       {"a via", "(via via600 0 900 (net B))\n", 1, 0},
       {"a via typed route", "(via via600 0 900 (net B)(type route))\n", 0, 1},
       {"a copper area", "(wire (rect Top 600 -300 1000 300)(net B))\n", 0, 1},
       {"a copper area typed normal", "(wire (rect Top 600 -300 1000 300)(net B)(type normal))\n", 0, 1},
   };
-  for (const fixed_row& r : others) {
+  for (const row& r : rows) {
     const findings f = judged(board("(width 200) (clearance 200)", "", "(component one (place U 0 0 front 0))",
                                     "(net A (pins U-1)) (net B (pins))", r.wiring));
     EXPECT_EQ(f.conflicts, r.conflicts) << r.what;
     EXPECT_EQ(f.fixed_conflicts, r.fixed) << r.what;
+    EXPECT_EQ(f.fixed_conflict_list.size(), static_cast<size_t>(r.fixed)) << r.what;
   }
 }
 
