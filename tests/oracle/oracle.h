@@ -3,7 +3,9 @@
 // wiring) with a reader of its own, and finds what a user's editor would find
 // when it takes the board back: the nets that fall apart, the pairs of
 // copper of different nets that come closer than the design's rules allow,
-// and the wires and vias that enter a keepout or come too near one.
+// and the wires and vias that enter a keepout or come too near one (a pair
+// of two objects the router may not move counted apart, as the design
+// check leaves such pairs out).
 // It shares no code and no records with the router, so the router's own
 // figures can be checked against it.
 #pragma once
