@@ -6,15 +6,18 @@
 // which gives the wiring statistics (vias, wire length) of what was saved and
 // shows whether the saved wiring reads back as the same copper. The oracle,
 // which reads only the design and the written session, then gives its own
-// unrouted and conflict counts, the figures a user's editor would find, and
-// counts the debris of every file the user's run wrote (the two wires files
-// and the session: wires of no length, repeated points, dangling ends, vias
-// off their wires' ends, vias joined on one layer only and segments of one
-// resolution step, the jogs rounding leaves), listed on the
-// standard error by board, beside the debris of the design's own wiring
-// (input_debris: a board that came with it).  A file's debris that the
-// design's own wiring holds at the same place is the input's, not the
-// run's: it is listed "as given" and left out of the file's count.
+// unrouted and conflict counts, the figures a user's editor would find
+// (oracle_fixed_conflicts apart: the pairs of two objects the router may
+// not move, such as a designer's wiring in a keepout, which the check
+// leaves out), and counts the debris of every file the user's run wrote
+// (the two wires files and the session: wires of no length, repeated
+// points, dangling ends, vias off their wires' ends, vias joined on one
+// layer only and segments of one resolution step, the jogs rounding
+// leaves), listed on the standard error by board, beside the debris of
+// the design's own wiring (input_debris: a board that came with it).  A
+// file's debris that the design's own wiring holds at the same place is
+// the input's, not the run's: it is listed "as given" and left out of the
+// file's count.
 // With --smart the unrouted boards (dac2020, pcbench) are also routed by the
 // one word smart_route, from the design as given, in a third run; its
 // figures follow the board's status as smart_* fields, and a line of their
@@ -108,6 +111,10 @@ struct result {
   run_figures routed, readback;
   bool same_wiring = false;
   long oracle_unrouted = -1, oracle_conflicts = -1;
+  // The pairs of two objects the router may not move (the design's own
+  // wiring, pads, keepouts): the editor finds them, the check leaves them
+  // out, and so does oracle_conflicts.
+  long oracle_fixed_conflicts = -1;
   long debris = -1;  // over the files the run wrote
   long input_debris = -1;  // in the design's own wiring
   long truth_vias = -1;
@@ -359,6 +366,7 @@ bool finish_stage(job& j, const board& b, int status, result& r, const options& 
     if (judged.ok) {
       r.oracle_unrouted = judged.unrouted;
       r.oracle_conflicts = judged.conflicts;
+      r.oracle_fixed_conflicts = judged.fixed_conflicts;
       r.wire_mm = judged.wire_length_um / 1000.0;
     } else {
       std::fprintf(stderr, "# %s: the oracle cannot judge the session: %s\n", b.name.c_str(), judged.error.c_str());
@@ -542,7 +550,7 @@ int main(int argc, char** argv) {
   const double table_seconds = std::chrono::duration<double>(steady::now() - table_start).count();
 
   long conns = 0, unrouted = 0, vias = 0, truth_vias = 0, before = 0, after = 0, compared_vias = 0;
-  long oracle_unrouted = 0, oracle_conflicts = 0, debris = 0;
+  long oracle_unrouted = 0, oracle_conflicts = 0, oracle_fixed_conflicts = 0, debris = 0;
   double length_mm = 0, truth_mm = 0, compared_mm = 0, route_seconds = 0;
   int finished = 0, added = 0, differs = 0, failing = 0;
   int smart_boards = 0, smart_finished = 0, post_worse_boards = 0;
@@ -596,7 +604,8 @@ int main(int argc, char** argv) {
     }
     std::printf(" status=%s", state.c_str());
     std::printf(" pairs=%ld", declared_pairs(read_file(boards[i].design)));
-    std::printf(" debris=%s input_debris=%s", fmt_count(r.debris).c_str(), fmt_count(r.input_debris).c_str());
+    std::printf(" debris=%s input_debris=%s oracle_fixed_conflicts=%s", fmt_count(r.debris).c_str(),
+                fmt_count(r.input_debris).c_str(), fmt_count(r.oracle_fixed_conflicts).c_str());
     if (!o.post.empty()) {
       char mm[32];
       std::snprintf(mm, sizeof mm, "%.1f", pre_mm);
@@ -639,6 +648,7 @@ int main(int argc, char** argv) {
     after += std::max(0L, conflicts_after);
     oracle_unrouted += std::max(0L, r.oracle_unrouted);
     oracle_conflicts += std::max(0L, r.oracle_conflicts);
+    oracle_fixed_conflicts += std::max(0L, r.oracle_fixed_conflicts);
     debris += std::max(0L, r.debris);
     const double per = millimetres_per(back.unit);
     const double mm = back.length > 0 && per > 0 ? back.length * per : 0;
@@ -673,11 +683,12 @@ int main(int argc, char** argv) {
               "length_mm=%.1f conflicts_input=%ld conflicts=%ld oracle_unrouted=%ld oracle_conflicts=%ld "
               "boards_adding_conflicts=%d readback_differs=%d "
               "pcbench_vias=%ld designer_vias=%ld pcbench_length_mm=%.1f designer_length_mm=%.1f "
-              "routing_time_s=%.1f table_time_s=%.1f jobs=%d passes=%d clean=%d debris=%ld\n",
+              "routing_time_s=%.1f table_time_s=%.1f jobs=%d passes=%d clean=%d debris=%ld "
+              "oracle_fixed_conflicts=%ld\n",
               boards.size(), finished, failing, conns, unrouted, vias, length_mm, before, after, oracle_unrouted,
               oracle_conflicts, added, differs,
               compared_vias, truth_vias, compared_mm, truth_mm, route_seconds, table_seconds, o.jobs, o.passes,
-              o.clean, debris);
+              o.clean, debris, oracle_fixed_conflicts);
   // Against the designers, over the boards with their figures that route
   // clean: the median of the wire length ratios (one board's long detours
   // do not hide the rest) and the ratio of the via totals.

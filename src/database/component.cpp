@@ -379,7 +379,9 @@ int build_component_pins(place_typ* c, int32_t x, int32_t y, double rotation, in
     t->p_pads = ip->p_pads;
     // A new pin is found by its name from the start.
     if (made) register_component_pin(t);
-    if (t->buildShapes(px, py, r, ip->p_pads, side == 1, mirror, nullptr, false) != 0) t->detachShapes();
+    outline_rest rest;
+    turned_offset_rest(x, y, ip->x, ip->y, rotation, mirror, px, py, &rest.x, &rest.y);
+    if (t->buildShapes(px, py, r, ip->p_pads, side == 1, mirror, nullptr, false, rest) != 0) t->detachShapes();
     else if (!keep) plc_pin_placed(t);
   }
   if (made_head) {

@@ -36,9 +36,7 @@ int32_t clamp32(int64_t v) {
 
 }  // namespace
 
-void rotate_offset(int32_t base_x, int32_t base_y, int32_t dx0, int32_t dy0, int32_t* out_x, int32_t* out_y,
-                   double angle, int mirror) {
-  int64_t dx = dx0, dy = dy0;
+void turned_offset(double dx, double dy, double* out_x, double* out_y, double angle, int mirror) {
   if (!rotate_first_switch) {
     if (mirror & 1) dx = -dx;
     if (mirror & 2) dy = -dy;
@@ -46,31 +44,47 @@ void rotate_offset(int32_t base_x, int32_t base_y, int32_t dx0, int32_t dy0, int
   const double a = normalize_angle(angle, 360.0);
   const double whole = std::floor(a);
   const int n = static_cast<int>(whole);
-  int64_t xr, yr;
+  double xr, yr;
   if (a - whole < 1e-6 && n % 45 == 0) {
-    const double fx = static_cast<double>(dx), fy = static_cast<double>(dy);
     switch (n) {
       case 0: xr = dx, yr = dy; break;
-      case 45: xr = convert((fx - fy) * kC), yr = convert((fx + fy) * kC); break;
+      case 45: xr = (dx - dy) * kC, yr = (dx + dy) * kC; break;
       case 90: xr = -dy, yr = dx; break;
-      case 135: xr = convert(-(fx + fy) * kC), yr = convert((fx - fy) * kC); break;
+      case 135: xr = -(dx + dy) * kC, yr = (dx - dy) * kC; break;
       case 180: xr = -dx, yr = -dy; break;
-      case 225: xr = convert((fy - fx) * kC), yr = convert(-(fx + fy) * kC); break;
+      case 225: xr = (dy - dx) * kC, yr = -(dx + dy) * kC; break;
       case 270: xr = dy, yr = -dx; break;
-      default: xr = convert((fx + fy) * kC), yr = convert((fy - fx) * kC); break;  // 315
+      default: xr = (dx + dy) * kC, yr = (dy - dx) * kC; break;  // 315
     }
   } else {
     const double t = a * 0.017453292519943295;
-    const double fx = static_cast<double>(dx), fy = static_cast<double>(dy);
-    xr = convert(fx * std::cos(t) - fy * std::sin(t));
-    yr = convert(fx * std::sin(t) + fy * std::cos(t));
+    xr = dx * std::cos(t) - dy * std::sin(t);
+    yr = dx * std::sin(t) + dy * std::cos(t);
   }
   if (rotate_first_switch) {
     if (mirror & 1) xr = -xr;
     if (mirror & 2) yr = -yr;
   }
-  *out_x = clamp32(base_x + xr);
-  *out_y = clamp32(base_y + yr);
+  *out_x = xr;
+  *out_y = yr;
+}
+
+void rotate_offset(int32_t base_x, int32_t base_y, int32_t dx0, int32_t dy0, int32_t* out_x, int32_t* out_y,
+                   double angle, int mirror) {
+  double xr, yr;
+  turned_offset(dx0, dy0, &xr, &yr, angle, mirror);
+  *out_x = clamp32(base_x + convert(xr));
+  *out_y = clamp32(base_y + convert(yr));
+}
+
+void turned_offset_rest(int32_t base_x, int32_t base_y, int32_t dx, int32_t dy, double angle, int mirror,
+                        int32_t at_x, int32_t at_y, double* rest_x, double* rest_y) {
+  double tx, ty;
+  turned_offset(dx, dy, &tx, &ty, angle, mirror);
+  const double rx = base_x + tx - at_x, ry = base_y + ty - at_y;
+  const bool whole = std::fabs(rx) < 1.0 && std::fabs(ry) < 1.0;
+  *rest_x = whole ? rx : 0.0;
+  *rest_y = whole ? ry : 0.0;
 }
 
 double placed_pin_rotation(double pin_degrees, double component_degrees, int mirror) {

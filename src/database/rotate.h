@@ -15,6 +15,14 @@ extern bool rotate_first_switch;
 // Round results half away from zero (saturating) instead of truncating.
 extern bool rotate_rounding;
 
+// The offset rotated by angle degrees and mirrored, as rotate_offset turns
+// it, before any rounding.
+void turned_offset(double dx, double dy, double* out_x, double* out_y, double angle, int mirror);
+// How far base + the exactly turned offset lies beyond (at_x, at_y), the
+// point rotate_offset gave for it: the part of a unit its rounding dropped.
+// 0 when the point lies a unit or more away (it was clamped or moved since).
+void turned_offset_rest(int32_t base_x, int32_t base_y, int32_t dx, int32_t dy, double angle, int mirror,
+                        int32_t at_x, int32_t at_y, double* rest_x, double* rest_y);
 // out = base + the offset rotated by angle degrees and mirrored.
 void rotate_offset(int32_t base_x, int32_t base_y, int32_t dx, int32_t dy, int32_t* out_x, int32_t* out_y,
                    double angle, int mirror);

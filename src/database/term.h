@@ -132,6 +132,12 @@ namespace term_pin_type {
 constexpr uint8_t kSource = 1, kLoad = 2, kTerminator = 4, kExpose = 8, kNoExpose = 16, kUnconnected = 32;
 }
 
+// The part of a unit by which a pin's exact place, its offset turned with
+// its part, lies beyond the whole units it is given.
+struct outline_rest {
+  double x = 0.0, y = 0.0;
+};
+
 // A property value while it is handed around.
 struct prop_value {
   int int_value = 0;
@@ -320,8 +326,11 @@ struct term_typ : public wire_base {
   link_typ* rebuildLinks();
 
   // -- shapes from padstacks ------------------------------------------------------------
+  // `rest`: how far the pin's exact place lies beyond (x, y), the part of a
+  // unit that turning its offset in the part dropped; the exact outlines of
+  // its turned pads are placed from there.
   int buildShapes(int32_t x, int32_t y, double rotation, padstack_typ* padstack, bool flip, int mirror,
-                  shape_typ* explicit_shapes, bool clear_flag14);
+                  shape_typ* explicit_shapes, bool clear_flag14, outline_rest rest = {});
   void bbox(int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi) const;
 
  protected:

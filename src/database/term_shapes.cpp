@@ -28,18 +28,29 @@ std::unordered_map<const term_typ*, std::vector<term_outline>>& outline_table() 
   return *table;
 }
 
+// A corner of an exact outline, relative to the terminal's origin: turned
+// about the pin's exact place, which lies `rest` beyond the origin, and
+// rounded to the nearest unit.  The pieces are turned and cut by
+// truncation, which draws a pad turned off the axes up to two units short
+// of the copper its padstack gives; the outline stands for that copper.
+std::pair<int32_t, int32_t> exact_corner(int32_t cx, int32_t cy, double r, int mirror, const outline_rest& rest) {
+  double tx, ty;
+  turned_offset(cx, cy, &tx, &ty, r, mirror);
+  int px = 0, py = 0;
+  round_to_int(rest.x + tx, &px);
+  round_to_int(rest.y + ty, &py);
+  return {px, py};
+}
+
 // The outline of a template polygon placed as its pieces were: the same
 // rotation and mirror, the layers its first piece was given.
-term_outline placed_outline(const pad_outline_typ& o, const shape_typ* pieces, double r, int mirror) {
+term_outline placed_outline(const pad_outline_typ& o, const shape_typ* pieces, double r, int mirror,
+                            const outline_rest& rest) {
   term_outline out;
   out.zlo = pieces->zlo;
   out.zhi = pieces->zhi;
   out.width = o.width;
-  for (const auto& [cx, cy] : o.corners) {
-    int32_t px, py;
-    rotate_offset(0, 0, cx, cy, &px, &py, r, mirror);
-    out.corners.emplace_back(px, py);
-  }
+  for (const auto& [cx, cy] : o.corners) out.corners.push_back(exact_corner(cx, cy, r, mirror, rest));
   return out;
 }
 
@@ -118,17 +129,14 @@ bool turned_box(const shape_typ* tmpl, double r, int mirror) {
 
 // The turned corners of a box template, relative to the pin origin, on the
 // layers its first piece was given.
-term_outline turned_box_outline(const shape_typ* tmpl, const shape_typ* pieces, double r, int mirror) {
+term_outline turned_box_outline(const shape_typ* tmpl, const shape_typ* pieces, double r, int mirror,
+                                const outline_rest& rest) {
   term_outline out;
   out.zlo = pieces->zlo;
   out.zhi = pieces->zhi;
   const int32_t px[4] = {tmpl->xlo, tmpl->xhi, tmpl->xhi, tmpl->xlo};
   const int32_t py[4] = {tmpl->ylo, tmpl->ylo, tmpl->yhi, tmpl->yhi};
-  for (int i = 0; i < 4; ++i) {
-    int32_t cx, cy;
-    rotate_offset(0, 0, px[i], py[i], &cx, &cy, r, mirror);
-    out.corners.emplace_back(cx, cy);
-  }
+  for (int i = 0; i < 4; ++i) out.corners.push_back(exact_corner(px[i], py[i], r, mirror, rest));
   return out;
 }
 
@@ -417,7 +425,7 @@ shape_typ* term_shape_from_template(shape_typ* s, const shape_typ* tmpl, term_ty
 }
 
 int term_typ::buildShapes(int32_t bx, int32_t by, double r, padstack_typ* padstack, bool flip, int mirror,
-                          shape_typ* explicit_shapes, bool clear_flag14) {
+                          shape_typ* explicit_shapes, bool clear_flag14, outline_rest rest) {
   const shape_typ* templates = explicit_shapes;
   if (padstack) {
     templates = padstack->shapes;
@@ -457,7 +465,7 @@ int term_typ::buildShapes(int32_t bx, int32_t by, double r, padstack_typ* padsta
           in_outline = true;
           if (placed[i] < 0) {
             placed[i] = static_cast<int>(outlines.size());
-            outlines.push_back(placed_outline(padstack->outlines[i], pieces, r, mirror));
+            outlines.push_back(placed_outline(padstack->outlines[i], pieces, r, mirror, rest));
           }
           widen_outline_slack(outlines[static_cast<size_t>(placed[i])], pieces, bx, by);
         }
@@ -465,7 +473,7 @@ int term_typ::buildShapes(int32_t bx, int32_t by, double r, padstack_typ* padsta
     // sides, which leave its corners bare: its four turned corners are its
     // outline, for the check and the wire ends read to measure against.
     if (!in_outline && pieces && pieces->zlo != 0 && pieces->shapeKind() != PATH && turned_box(tmpl, r, mirror)) {
-      outlines.push_back(turned_box_outline(tmpl, pieces, r, mirror));
+      outlines.push_back(turned_box_outline(tmpl, pieces, r, mirror, rest));
       widen_outline_slack(outlines.back(), pieces, bx, by);
     }
     for (shape_typ* p = pieces; p; p = p->next) {

@@ -106,6 +106,39 @@ TEST(RotateOffset, OtherAnglesUseTheSines) {
   rotate_rounding = false;
 }
 
+// The part of a unit that truncation drops from a turned offset, measured
+// from the point rotate_offset gave; none from a point that lies a unit or
+// more away from the exact place.
+TEST(RotateOffset, TheRestIsWhatTruncationDroppedFromTheExactPlace) {
+  const double turned = 6750 * 0.7071067811865476;  // 4772.97...
+  struct row {
+    const char* what;
+    int32_t base, dx, dy;
+    double angle;
+    int mirror;
+    int32_t at_x, at_y;
+    double rest_x, rest_y;
+  } rows[] = {
+      {"a back part's pin turned 225 degrees", 100, 6750, 0, 225, 1, 100 + 4772, 100 + 4772, turned - 4772,
+       turned - 4772},
+      {"turned 45 degrees on the front", 0, 6750, 0, 45, 0, 4772, 4772, turned - 4772, turned - 4772},
+      {"a quarter turn drops nothing", 0, 6750, 5, 90, 0, -5, 6750, 0, 0},
+      {"from a point a unit away", 0, 6750, 0, 45, 0, 4771, 4772, 0, 0},
+  };
+  for (const row& r : rows) {
+    int32_t x, y;
+    rotate_offset(r.base, r.base, r.dx, r.dy, &x, &y, r.angle, r.mirror);
+    if (r.rest_x != 0 || r.rest_y != 0) {
+      EXPECT_EQ(x, r.at_x) << r.what;
+      EXPECT_EQ(y, r.at_y) << r.what;
+    }
+    double rest_x = -1, rest_y = -1;
+    turned_offset_rest(r.base, r.base, r.dx, r.dy, r.angle, r.mirror, r.at_x, r.at_y, &rest_x, &rest_y);
+    EXPECT_NEAR(rest_x, r.rest_x, 1e-6) << r.what;
+    EXPECT_NEAR(rest_y, r.rest_y, 1e-6) << r.what;
+  }
+}
+
 TEST(TermExtents, BoxesRangesAndPadDirections) {
   design_builder b(4);
   padstack_typ* pad = b.padstack("p", 10, {{1, 1}, {4, 4}});

@@ -348,6 +348,13 @@ struct item {
   std::string label;
   int keepout = no_keepout;
   int rule_id = -1;  // a keepout's own rule
+  // Copper the router may not move, by what the files say: a pad, a
+  // keepout, a copper area of the wiring, a wire or via typed fix, route,
+  // protect or soft.  The design check measures no pair of two such
+  // objects (a designer's wiring against the pads it was drawn among is
+  // the designer's, and pads meet pads only in a check asked for pins);
+  // they are counted apart.
+  bool fixed = false;
 };
 
 struct layer_shape {
@@ -751,6 +758,7 @@ void place_pins(board& b) {
       for (const shape& s : ps->second.shapes) on.insert(s.layer);
       const bool smd = on.size() == 1 && *on.begin() >= 0;
       const int id = b.add_item(net_id, smd ? k_smd : k_pin, ci, "pin " + ref);
+      b.items[id].fixed = true;
       if (net_id >= 0) ++b.net_pins[net_id];
       const transform in_image{pd.x, pd.y, pd.degrees, false};
       const transform on_board{comp.x, comp.y, comp.degrees, comp.back};
@@ -778,6 +786,21 @@ std::string at(const core& c) {
   return text;
 }
 
+// Whether the (type ...) elements of a wire or via, taken in order, leave
+// it fixed: fix, route, protect and soft each fix it; normal takes back fix
+// and route.
+bool typed_fixed(const node& c) {
+  bool fixed_or_routed = false, protected_or_soft = false;
+  for (const node& e : c.items) {
+    if (key(e) != "type" || e.items.size() < 2) continue;
+    const std::string w = lower(e.items[1].text);
+    if (w == "fix" || w == "route") fixed_or_routed = true;
+    else if (w == "protect" || w == "soft") protected_or_soft = true;
+    else if (w == "normal") fixed_or_routed = false;
+  }
+  return fixed_or_routed || protected_or_soft;
+}
+
 // A wire, a via or a wiring polygon of a wiring body or of a session's
 // network_out.
 void read_copper(const node& c, int net_id, double unit, board& b,
@@ -801,6 +824,8 @@ void read_copper(const node& c, int net_id, double unit, board& b,
     if (shapes.empty()) return;
     const int id = b.add_item(wire_net, area ? k_area : k_wire, -1,
                               std::string(area ? "area" : "wire") + " of " + net_label(b, wire_net) + at(shapes[0].c));
+    // A copper area is held as a pad is, fixed whatever its type.
+    b.items[id].fixed = area || typed_fixed(c);
     for (const shape& s : shapes) b.add_shape(id, s);
     for (const node& e : c.items) {
       if (key(e).rfind("path", 0) != 0 || e.items.size() < 3 || is_word(e.items[1], "signal")) continue;
@@ -830,6 +855,7 @@ void read_copper(const node& c, int net_id, double unit, board& b,
       double x = 0, y = 0;
       if (!number(c.items[i], x) || !number(c.items[i + 1], y)) break;
       const int id = b.add_item(via_net, k_via, -1, "via of " + net_label(b, via_net) + at(point(x * unit, y * unit)));
+      b.items[id].fixed = typed_fixed(c);
       b.via_places.emplace_back(id, point(x * unit, y * unit));
       const transform place{x * unit, y * unit, 0, false};
       for (shape s : ps->shapes) {
@@ -874,6 +900,7 @@ void place_keepouts(board& b) {
   for (const keepout_def& k : b.keepouts) {
     const int id = b.add_item(-1, k_area, -1, label_of(k));
     b.items[id].keepout = k.kind;
+    b.items[id].fixed = true;
     b.items[id].rule_id = k.rule_id;
     for (const shape& s : k.shapes) b.add_shape(id, s);
   }
@@ -885,6 +912,7 @@ void place_keepouts(board& b) {
     for (const keepout_def& k : img->second.keepouts) {
       const int id = b.add_item(-1, k_area, ci, label_of(k) + " of " + comp.name);
       b.items[id].keepout = k.kind;
+      b.items[id].fixed = true;
       b.items[id].rule_id = k.rule_id;
       for (shape s : k.shapes) {
         s.c = moved(s.c, on_board);
@@ -1216,6 +1244,17 @@ void refill_pours(board& b) {
   }
 }
 
+// Which segment of a wire a conflict is with, so that it can be found on
+// the board: " segment (x y)-(x y)", or nothing for other shapes.
+std::string segment_text(const layer_shape& l) {
+  const segment* sg = std::get_if<segment>(&l.s.c);
+  if (!sg) return {};
+  char text[128];
+  std::snprintf(text, sizeof text, " segment (%.1f %.1f)-(%.1f %.1f)", sg->first.x(), sg->first.y(), sg->second.x(),
+                sg->second.y());
+  return text;
+}
+
 findings judge(board& b) {
   findings f;
   f.tolerance_um = b.tolerance;
@@ -1232,7 +1271,7 @@ findings judge(board& b) {
     for (double v : r.cell) widest = std::max(widest, v);
 
   disjoint joined(b.items.size());
-  std::map<std::pair<int, int>, conflict> found;
+  std::map<std::pair<int, int>, conflict> found, found_fixed;
   std::vector<entry> near;
   for (int i = 0; i < static_cast<int>(b.shapes_on_layers.size()); ++i) {
     const layer_shape& p = b.shapes_on_layers[i];
@@ -1281,14 +1320,17 @@ findings judge(board& b) {
       };
       const int first_object = object_of(i, p), second_object = object_of(e.second, q);
       const std::pair<int, int> key_pair = std::minmax(first_object, second_object);
-      auto it = found.find(key_pair);
-      if (it != found.end() && it->second.distance_um <= g) continue;
-      found[key_pair] = {pi.label, qi.label, net_label(b, pi.net), net_label(b, qi.net), b.layers[p.s.layer],
-                        std::max(0.0, g), need};
+      auto& into = pi.fixed && qi.fixed ? found_fixed : found;
+      auto it = into.find(key_pair);
+      if (it != into.end() && it->second.distance_um <= g) continue;
+      into[key_pair] = {pi.label + segment_text(p), qi.label + segment_text(q), net_label(b, pi.net),
+                        net_label(b, qi.net), b.layers[p.s.layer], std::max(0.0, g), need};
     }
   }
   for (auto& [pair, c] : found) f.conflict_list.push_back(c);
   f.conflicts = static_cast<long>(found.size());
+  for (auto& [pair, c] : found_fixed) f.fixed_conflict_list.push_back(c);
+  f.fixed_conflicts = static_cast<long>(found_fixed.size());
 
   // Every piece of a net's copper is joined to the rest by the editor's
   // ratsnest, a wire or via that reaches no pin as much as a pin: each such

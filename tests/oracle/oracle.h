@@ -3,7 +3,9 @@
 // wiring) with a reader of its own, and finds what a user's editor would find
 // when it takes the board back: the nets that fall apart, the pairs of
 // copper of different nets that come closer than the design's rules allow,
-// and the wires and vias that enter a keepout or come too near one.
+// and the wires and vias that enter a keepout or come too near one (a pair
+// of two objects the router may not move counted apart, as the design
+// check leaves such pairs out).
 // It shares no code and no records with the router, so the router's own
 // figures can be checked against it.
 #pragma once
@@ -52,9 +54,14 @@ struct findings {
   bool ok = false;
   std::string error;  // why the files could not be judged
   long unrouted = 0;  // per net: islands holding a pin, less one; summed
-  long conflicts = 0;
+  long conflicts = 0;  // pairs of which the router may move at least one object
+  // Pairs of two objects the router may not move (pads, keepouts, wiring
+  // typed fix, route, protect or soft): the editor finds them too, but the
+  // design check leaves them out, as the board's own.
+  long fixed_conflicts = 0;
   std::vector<split_net> split;  // the nets with more than one island, by name
   std::vector<conflict> conflict_list;
+  std::vector<conflict> fixed_conflict_list;
   double tolerance_um = 0;  // one resolution step: rounding the writer may do
   debris junk;  // in the wiring judged: the session's, the wires file's or the design's own
   // The centre-line length of the wires judged, summed over their paths:

@@ -333,25 +333,41 @@ TEST(OracleConflicts, ClassAndClassPairClearancesAndNetRules) {
     EXPECT_EQ(judged(board("(width 200) (clearance 100)", "", "", r.network, wires)).conflicts, r.conflicts) << r.what;
 }
 
-TEST(OracleConflicts, WiringThatCameWithTheDesignCountsBesideAPad) {
-  // The editor measures its copper whatever the router may move: a wire the
-  // design brought as routed, fixed or protected conflicts with a pad as a
-  // plain one does. A round pad of radius 500 at the origin and a wire of
-  // width 200 along y at x = X: the gap is X - 600 where 200 is asked.
+TEST(OracleConflicts, WiringThatCameWithTheDesignIsCountedApartBesideAPad) {
+  // The editor measures its copper whatever the router may move, but the
+  // design check measures no pair of two objects the router may not move:
+  // wiring the design brought as routed, fixed or protected beside a pad is
+  // the board's own, counted apart. A round pad of radius 500 at the origin
+  // and a wire of width 200 along y at x = X: the gap is X - 600 where 200
+  // is asked; a via of radius 300 at (0, 900) and a copper area from x = 600
+  // stand 100 from it.
+  auto wire_at = [](const char* x, const char* type) {
+    return "(wire (path Top 200 " + std::string(x) + " -3000 " + x + " 3000)(net B)" + type + ")\n";
+  };
   struct row {
-    const char* type;
-    const char* x;
-    long conflicts;
+    std::string what;
+    std::string wiring;
+    long conflicts, fixed;
   } rows[] = {
-      {"", "799.8", 1},           {"(type route)", "799.8", 1}, {"(type fix)", "799.8", 1},
-      {"(type protect)", "799.8", 1}, {"(type route)", "800", 0},
+      {"a plain wire", wire_at("799.8", ""), 1, 0},
+      {"a wire typed route", wire_at("799.8", "(type route)"), 0, 1},
+      {"a wire typed fix", wire_at("799.8", "(type fix)"), 0, 1},
+      {"a wire typed protect", wire_at("799.8", "(type protect)"), 0, 1},
+      {"a wire typed soft", wire_at("799.8", "(type soft)"), 0, 1},
+      {"a wire typed route at the clearance", wire_at("800", "(type route)"), 0, 0},
+      {"normal takes the route type back", wire_at("799.8", "(type route)(type normal)"), 1, 0},
+      {"but not the protect type", wire_at("799.8", "(type protect)(type normal)"), 0, 1},
+      {"a via", "(via via600 0 900 (net B))\n", 1, 0},
+      {"a via typed route", "(via via600 0 900 (net B)(type route))\n", 0, 1},
+      {"a copper area", "(wire (rect Top 600 -300 1000 300)(net B))\n", 0, 1},
+      {"a copper area typed normal", "(wire (rect Top 600 -300 1000 300)(net B)(type normal))\n", 0, 1},
   };
   for (const row& r : rows) {
-    const std::string x = r.x;
-    const std::string wiring = "(wire (path Top 200 " + x + " -3000 " + x + " 3000)(net B)" + r.type + ")\n";
     const findings f = judged(board("(width 200) (clearance 200)", "", "(component one (place U 0 0 front 0))",
-                                    "(net A (pins U-1)) (net B (pins))", wiring));
-    EXPECT_EQ(f.conflicts, r.conflicts) << r.type << " wire at x=" << x;
+                                    "(net A (pins U-1)) (net B (pins))", r.wiring));
+    EXPECT_EQ(f.conflicts, r.conflicts) << r.what;
+    EXPECT_EQ(f.fixed_conflicts, r.fixed) << r.what;
+    EXPECT_EQ(f.fixed_conflict_list.size(), static_cast<size_t>(r.fixed)) << r.what;
   }
 }
 
@@ -364,10 +380,12 @@ TEST(OracleConflicts, SameNetAndOnePartsOwnPadsAreNoConflict) {
   const findings f = judged(board("(width 200) (clearance 200)", library, "(component two (place U 0 0 front 0))", network, wiring));
   EXPECT_EQ(f.conflicts, 0);
   EXPECT_EQ(f.unrouted, 0);
-  // The same pads in two parts conflict: pad edges 100 apart, 200 asked.
+  // The same pads in two parts conflict, pad edges 100 apart where 200 is
+  // asked: two pads, both where the placement put them, counted apart.
   const std::string apart = "(component smd (place U 0 0 front 0) (place V 700 0 front 0))";
   const findings g = judged(board("(width 200) (clearance 200)", "", apart, "(net X (pins U-1)) (net Y (pins V-1))"));
-  EXPECT_EQ(g.conflicts, 1);
+  EXPECT_EQ(g.conflicts, 0);
+  EXPECT_EQ(g.fixed_conflicts, 1);
 }
 
 // Keepouts bar wiring as copper of no net does: a wire or a via inside one,
@@ -382,6 +400,7 @@ TEST(OracleConflicts, WiringInsideOrNearAKeepoutConflictsWithIt) {
     std::string keepouts, wiring;
     std::string rule;  // empty: the board's width 200 and clearance 100
     long conflicts;
+    long fixed = 0;  // of two objects the router may not move
   } rows[] = {
       {"a wire through the keepout", "(keepout K" + square + ")", wire("Top", "N", "0 2000 4000 2000"), {}, 1},
       {"the same wire on the other layer", "(keepout K" + square + ")", wire("Bottom", "N", "0 2000 4000 2000"), {}, 0},
@@ -410,8 +429,10 @@ TEST(OracleConflicts, WiringInsideOrNearAKeepoutConflictsWithIt) {
        wire("Top", "N", "2000 1800 2000 2200"), {}, 0},
       {"a wire across the window's rim", "(keepout K" + square + " (window (rect Top 1500 1500 2500 2500)))",
        wire("Top", "N", "2000 1800 2000 2800"), {}, 1},
-      {"a wire the design brought as routed counts alike", "(keepout K" + square + ")",
-       "(wire (path Top 200 0 2000 4000 2000)(net N)(type route))\n", {}, 1},
+      {"a wire the design brought as routed is counted apart", "(keepout K" + square + ")",
+       "(wire (path Top 200 0 2000 4000 2000)(net N)(type route))\n", {}, 0, 1},
+      {"and so is a via it brought", "(keepout K" + square + ")", "(via via600 2000 2000 (net N)(type route))\n", {},
+       0, 1},
       {"one wire through two keepouts", "(keepout K" + square + ")(keepout L (rect Top 5000 1000 6000 3000))",
        wire("Top", "N", "0 2000 7000 2000"), {}, 2},
   };
@@ -419,6 +440,7 @@ TEST(OracleConflicts, WiringInsideOrNearAKeepoutConflictsWithIt) {
     const std::string rule = r.rule.empty() ? "(width 200) (clearance 100)" : r.rule;
     const findings f = judged(board(rule, "", "", "(net N (pins))", r.wiring, r.keepouts));
     EXPECT_EQ(f.conflicts, r.conflicts) << r.what;
+    EXPECT_EQ(f.fixed_conflicts, r.fixed) << r.what;
     EXPECT_EQ(f.unrouted, 0) << r.what << ": a keepout joins no copper";
   }
   const findings f = judged(board("(width 200) (clearance 100)", "", "", "(net N (pins))",
