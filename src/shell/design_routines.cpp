@@ -10,6 +10,8 @@
 #include "database/net.h"
 #include "gui/draw/repaint.h"
 #include "database/keywords.h"
+#include "database/library.h"
+#include "database/links.h"
 #include "route/control/routing_params.h"
 #include "database/rule_record.h"
 #include "database/rules.h"
