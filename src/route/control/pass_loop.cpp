@@ -161,11 +161,15 @@ void read_pass_settings() {
   p.uncross = uncross_value();
   // Straight segments on via grid lines block every via site along them.
   if (get_ctrl_value("off_via_grid") > 0) report_via_grid_offsets();
-  // Stand-in until the maze prices strips of track (the box cost that the
-  // redirect weighs an old exit against a new one by) and redirects each
-  // wire as it draws it: the pass does not redirect pin exits at its start
-  // ("redirect" word only).  Redirecting at every pass start with exits
-  // priced by length alone left more connections unrouted on real boards.
+  // Stand-in until the pass end runs the combined unbend and notch pass
+  // that the redirect goes with: the pass does not redirect pin exits at
+  // its start, nor each wire as it draws it ("redirect" word only).  With
+  // exits weighed by the crowding of their tracks, redirecting at every pass
+  // start and on every new wire left more conflicts and more connections
+  // unrouted on real boards (route 25, clean 2: conflicts 195 -> 205,
+  // unrouted 309 -> 313; eeg_brainboardv1 34 -> 46, complex_hierarchy 4 ->
+  // 8), and so did redirecting at pass start alone (198 and 313, CM5_MINIMA_3
+  // 0 -> 2 unrouted) or each new wire alone (202 and 311).
   p.diagonal_layers = false;
   for (int l = 1; l <= design_layer_count; ++l) {
     const int d = layer_record(l) ? layer_record(l)->direction : 0;

@@ -7,7 +7,10 @@
 #include "checks/optimize_queries.h"
 #include "database/design.h"
 #include "database/layers.h"
+#include "database/term.h"
 #include "database/units.h"
+#include "database/zones/zone.h"
+#include "geometry/shape.h"
 #include "route/control/length_limits.h"
 #include "route/control/route_costs.h"
 #include "database/routing/router_state.h"
@@ -18,7 +21,9 @@
 #include "database/routing/probe.h"
 #include "route/maze/noise_limits.h"
 #include "route/maze/target_test.h"
+#include "runtime/layout_mode.h"
 #include "runtime/output.h"
+#include "runtime/ptrset.h"
 #include "runtime/run_flags.h"
 
 namespace {
@@ -464,4 +469,24 @@ void rtrprb_add_point_cost(probe_typ* p, int32_t x, int32_t y) {
     rtrprb_add_cost_trace(p, noise, "tc/m_n_p");
     probe_add_cost(p, noise);
   }
+}
+
+int track_box_cost(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int layer, const net_typ* net) {
+  int cost = 0;
+  ZoneSearch* z = zone_search_begin(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), layer,
+                                    layer, 0, 0, false, route_zone_index());
+  while (shape_typ* s = zone_search_next(z)) {
+    if (s->isDeleted()) continue;
+    if (s->objKind() == OBJ_PENALTY) {
+      cost += 2;
+      continue;
+    }
+    if (s->objKind() != OBJ_TERM) continue;
+    const term_typ* t = s->term();
+    if (!t || t->node() == XYZ || t->node() == VIA || t->node() == AREA || (net && s->getNet() == net)) continue;
+    cost += 8;
+  }
+  z->release();
+  if (!is_ic_mode()) cost += router_randomizer().next() < 0.5 ? 0 : 1;
+  return cost;
 }

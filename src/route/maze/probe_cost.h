@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+struct net_typ;
 struct probe_typ;
 
 // Prices a new probe in place (cost, base point, length and links).  Its
@@ -26,3 +27,9 @@ int rtrprb_turn_cost(const probe_typ* grandparent, const probe_typ* parent, doub
 void rtrprb_cap_length(probe_typ* p, int32_t length);
 int rtrprb_noise_cost(probe_typ* p, int32_t x, int32_t y);
 int rtrprb_parent_noise_cost(probe_typ* p);
+
+// The crowding of a strip of track on the layer: 8 for every pad of
+// another net than the one given (junction points, vias and areas do not
+// count), 2 for every penalty box; in board designs a random 0 or 1 on top,
+// so that equal strips are not always weighed the same way.
+int track_box_cost(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int layer, const net_typ* net);

@@ -12,6 +12,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "route/fanout/pin_arrays.h"
+#include "route/maze/probe_cost.h"
 #include "route/push/pin_exit_steps.h"
 #include "route/push/pin_exits.h"
 #include "database/rule_record.h"
@@ -27,9 +28,6 @@ using namespace pin_exit_steps;
 namespace {
 
 int redirect_mode = -1;
-
-// The price of a track strip that runs into a conflict.
-constexpr int64_t kProhibitive = int64_t{1} << 40;
 
 bool vertical(const shape_typ* s) { return s->dir() == DIR_N || s->dir() == DIR_S; }
 
@@ -86,14 +84,12 @@ int redirect_exit_at_terminal(wire_typ* w, const term_typ* t, wire_edit& edit) {
   if (bend_stopped(ex, ey, s1) || bend_stopped(jx, jy, s1)) return 0;
   if (trial_conflicts(s1, ex, ey, jx, jy, nullptr) || trial_conflicts(s1, x0, y0, ex, ey, nullptr)) return 0;
   // In the routing phases the exit is redirected only where the old exit's
-  // track (the first leg run on to twice its length) costs no less than the
-  // new exit's.  Stand-in until the maze can price a strip of track (its
-  // box cost): a strip is priced by its length, and one that conflicts
-  // with anything as prohibitive; the new exit is free of conflicts here.
+  // track (the first leg run on to twice its length) is no less crowded
+  // than the new exit's.
   if (route_attempt.phase != 0) {
     const int32_t ox = case_a ? x0 + 2 * (cx - x0) : x0, oy = case_a ? y0 : y0 + 2 * (cy - y0);
-    const int64_t old_cost = trial_conflicts(s1, x0, y0, ox, oy, t) ? kProhibitive : 2 * static_cast<int64_t>(d);
-    const int64_t new_cost = std::abs(ex - x0) + std::abs(ey - y0);
+    const int old_cost = track_box_cost(x0, y0, ox, oy, layer, w->net());
+    const int new_cost = track_box_cost(x0, y0, ex, ey, layer, w->net());
     if (old_cost < new_cost - (t->node() == XYZ ? 1 : 0)) return 0;
   }
   if (log_level >= 5) out_printf("## redirect %d,%d %d,%d %d,%d\n", x0, y0, ex, ey, jx, jy);

@@ -16,6 +16,7 @@
 #include "database/wire.h"
 #include "database/zones/design_zoning.h"
 #include "geometry/shape.h"
+#include "route/maze/probe_cost.h"
 #include "route/push/pin_exits.h"
 #include "database/rule_record.h"
 #include "support/capture.h"
@@ -154,14 +155,14 @@ TEST_F(pin_exits_test, redirect_clears_the_neighbour_pad_and_undoes) {
 }
 
 // While routing, an exit is redirected only where the old exit's track (the
-// short leg run on to twice its length) costs no less than the new exit to
-// the turning level (49 long): by length, or because it runs into a pad.
+// short leg run on to twice its length) is no less crowded than the new
+// exit's: a pad of another net on the old track tips it, however short the
+// short leg (by length alone the new exit, 49 long, would lose).
 TEST_F(pin_exits_test, redirect_while_routing_weighs_the_old_track_against_the_new) {
   const exit_case cases[] = {
-      {"old track shorter", kSquare, "500 500 520 500 520 900", "", nullptr},
-      {"old track runs into a pad", kSquare, "500 500 520 500 520 900", "(place V1 560 500 front 0)",
+      {"short leg, old track runs into a pad", kSquare, "500 500 520 500 520 900", "(place V1 560 500 front 0)",
        "500,500>500,549 500,549>520,549 520,549>520,900"},
-      {"old track longer", kSquare, "500 500 530 500 530 900", "",
+      {"long leg, old track runs into a pad", kSquare, "500 500 530 500 530 900", "(place V1 575 500 front 0)",
        "500,500>500,549 500,549>530,549 530,549>530,900"},
   };
   for (const exit_case& c : cases) {
@@ -171,6 +172,34 @@ TEST_F(pin_exits_test, redirect_while_routing_weighs_the_old_track_against_the_n
     route_attempt.phase = 1;
     EXPECT_EQ(redirect_pin_exits(1), c.expected ? 1 : 0);
     EXPECT_EQ(wiring(), c.expected ? c.expected : before);
+  }
+}
+
+// The crowding of a strip of track: 8 for each pad of another net it
+// meets, nothing for the routed net's own pads, and a draw of 0 or 1 on
+// top in a board design.  V1 (net B) stands at (600, 500), V2 (no net) at
+// (700, 500); U1 (net A) at (500, 500), U3 (net A) at (530, 900).
+TEST_F(pin_exits_test, track_box_cost_counts_the_pads_of_other_nets) {
+  struct strip {
+    const char* name;
+    int32_t x1, y1, x2, y2;
+    int crowding;
+  };
+  const strip strips[] = {
+      {"over its own pad", 490, 500, 515, 500, 0},
+      {"into a pad of another net", 500, 500, 590, 500, 8},
+      {"across two pads of other nets", 500, 500, 800, 500, 16},
+      {"over a box of the board with nothing in it", 100, 100, 300, 300, 0},
+      {"along its own pads only", 500, 500, 530, 900, 0},
+  };
+  load(kSquare, "500 500 530 500 530 900", "(place V1 600 500 front 0) (place V2 700 500 front 0)");
+  const net_typ* a = find_net("A");
+  for (const strip& s : strips) {
+    SCOPED_TRACE(s.name);
+    for (int draw = 0; draw < 8; ++draw) {
+      const int cost = track_box_cost(s.x1, s.y1, s.x2, s.y2, 1, a);
+      EXPECT_TRUE(cost == s.crowding || cost == s.crowding + 1) << cost;
+    }
   }
 }
 
