@@ -144,12 +144,14 @@ void ZoneSearch::chooseAhead(int layer_test, int from, uint64_t below) {
       return;
     }
     if (j + kEntriesAhead < count) __builtin_prefetch(entries[j + kEntriesAhead].toads);
-    if (entries[j].coord == first_coord_ || !later_cell_ || (j == from && below != kWalkAll)) {
+    if (entries[j].coord == first_coord_ || (j == from && below != kWalkAll) ||
+        (!later_cell_ && entries[j].run[kRunOwnEarlier] != 0)) {
       chooseInEntry(j, j == from ? below : kWalkAll, need);
       continue;
     }
-    // The common case past the first entry of a later cell: only the own
-    // toads of shapes that begin in this cell, from the top of their run.
+    // The common case past the first entry of a cell: only the own toads of
+    // shapes that begin in this cell (in the first cell, when no shape from
+    // an earlier cell has this entry as its own), from the top of their run.
     const zone_entry& e = entries[j];
     const int32_t n = e.run[kRunOwnHere];
     if (ahead_.size() < ahead_count_ + static_cast<size_t>(n))
