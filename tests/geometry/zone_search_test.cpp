@@ -430,6 +430,8 @@ TEST(ZoneSearch, WithinAnEntryTheLastPushedComesFirst) {
       {6000, 4100, 6100, 4200},   // 5: own entry 4096 of cell 1
       {4200, 100, 4300, 9000},    // 6: own entry 0 of cell 1, passing through 4096 and 8192
       {4400, 4500, 4500, 4600},   // 7: own entry 4096 of cell 1
+      {3000, 4150, 4500, 4250},   // 8: begins in cell 0; own entry 4096 of cells 0 and 1
+      {3500, 1000, 4600, 5000},   // 9: begins in cell 0; own entry 0, passing through 4096 of cell 1
   };
   struct walk_case {
     const char* what;
@@ -444,6 +446,11 @@ TEST(ZoneSearch, WithinAnEntryTheLastPushedComesFirst) {
       {"a later entry, the other history", {5, 4, 3}, 4096, 4096, 8000, 8500, {5, 3, 4}},
       {"a later cell's first entry: own and passing toads", {6, 7}, 0, 4400, 8000, 4700, {7, 6}},
       {"a later cell's first entry, the other history", {7, 6}, 0, 4400, 8000, 4700, {6, 7}},
+      // A walk that starts in cell 1 takes every toad of its first entry:
+      // own and passing, of shapes from this cell and from cell 0.
+      {"all four kinds of toad in one entry", {9, 5, 8, 6, 7}, 4096, 4096, 8000, 4700, {7, 6, 8, 5, 9}},
+      {"all four kinds, the other history", {7, 8, 9, 5, 6}, 4096, 4096, 8000, 4700, {6, 5, 9, 8, 7}},
+      {"three kinds, one of them pushed twice running", {8, 5, 7, 6}, 4096, 4096, 8000, 4700, {6, 7, 5, 8}},
   };
   std::vector<shape_typ*> shapes;
   for (const shape_box& b : boxes) shapes.push_back(rect(OBJ_KEEPOUT, b.xlo, b.ylo, b.xhi, b.yhi, 1, 1));

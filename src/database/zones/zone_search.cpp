@@ -144,12 +144,14 @@ void ZoneSearch::chooseAhead(int layer_test, int from, uint64_t below) {
       return;
     }
     if (j + kEntriesAhead < count) __builtin_prefetch(entries[j + kEntriesAhead].toads);
-    if (entries[j].coord == first_coord_ || !later_cell_ || (j == from && below != kWalkAll)) {
+    if (entries[j].coord == first_coord_ || (j == from && below != kWalkAll) ||
+        (!later_cell_ && entries[j].run[kRunOwnEarlier] != 0)) {
       chooseInEntry(j, j == from ? below : kWalkAll, need);
       continue;
     }
-    // The common case past the first entry of a later cell: only the own
-    // toads of shapes that begin in this cell, from the top of their run.
+    // The common case past the first entry of a cell: only the own toads of
+    // shapes that begin in this cell (in the first cell, when no shape from
+    // an earlier cell has this entry as its own), from the top of their run.
     const zone_entry& e = entries[j];
     const int32_t n = e.run[kRunOwnHere];
     if (ahead_.size() < ahead_count_ + static_cast<size_t>(n))
@@ -175,59 +177,74 @@ void ZoneSearch::chooseInEntry(int j, uint64_t below, uint32_t need) {
   // Past the first entry of a cell only the shapes whose own entry this is
   // are new; past the first cell only those that begin in this cell.
   const unsigned runs = (e.coord == first_coord_ ? kAllRuns : kOwnRuns) & (later_cell_ ? kHereRuns : kAllRuns);
-  // Per run the toads still to walk: within a run push numbers rise, so
-  // those the walk has passed are a tail.
-  int32_t left[kRuns] = {0, 0, 0, 0};
-  int runs_walked = 0;
+  // Per chosen run the toads still to walk, [lo, hi): within a run push
+  // numbers rise, so those the walk has passed are a tail.  Most entries
+  // hold a handful of toads, so the work per call is kept to what the
+  // chosen runs need.
+  const ZoneTreeToad* seg_lo[kRuns];
+  const ZoneTreeToad* seg_hi[kRuns];
+  int segs = 0;
   size_t total = 0;
-  for (int k = 0; k < kRuns; ++k) {
+  const ZoneTreeToad* run = e.toads;
+  for (int k = 0; k < kRuns; run += e.run[k], ++k) {
     if (!((runs >> k) & 1u) || e.run[k] == 0) continue;
-    const ZoneTreeToad* run = e.runBase(k);
-    left[k] = e.run[k];
+    const ZoneTreeToad* hi = run + e.run[k];
     if (below != kWalkAll)
-      left[k] = static_cast<int32_t>(
-          std::partition_point(run, run + left[k], [below](const ZoneTreeToad& t) { return t.seq < below; }) - run);
-    if (left[k] > 0) ++runs_walked;
-    total += static_cast<size_t>(left[k]);
+      hi = std::partition_point(run, hi, [below](const ZoneTreeToad& t) { return t.seq < below; });
+    if (hi == run) continue;
+    seg_lo[segs] = run, seg_hi[segs] = hi, ++segs;
+    total += static_cast<size_t>(hi - run);
   }
-  if (total == 0) return;
+  if (segs == 0) return;
   // With several runs each one's choice goes above the next total places
   // and the merge brings them down in list order.
-  const size_t room = ahead_count_ + (runs_walked > 1 ? 2 * total : total);
+  const size_t room = ahead_count_ + (segs > 1 ? 2 * total : total);
   if (ahead_.size() < room) ahead_.resize(std::max(room, 2 * ahead_.size()));
   ahead_pick* const base = ahead_.data() + ahead_count_;
-  ahead_pick* out = base + (runs_walked > 1 ? total : 0);
-  ahead_pick* seg_begin[kRuns];
-  ahead_pick* seg_end[kRuns];
-  for (int k = 0; k < kRuns; ++k) {
-    seg_begin[k] = seg_end[k] = out;
-    if (left[k] == 0) continue;
-    const ZoneTreeToad* run = e.runBase(k);
-    for (int32_t m = left[k]; m > 0;) {
-      const ZoneTreeToad& t = run[--m];
-      if ((t.flags & need) != need) continue;
-      if (t.xlo > qxhi || qxlo > t.xhi || t.ylo > qyhi || qylo > t.yhi) continue;
-      __builtin_prefetch(t.shape);
-      *out++ = ahead_pick(&t, e.coord);
+  ahead_pick* out = base + (segs > 1 ? total : 0);
+  ahead_pick* pick_begin[kRuns];
+  ahead_pick* pick_end[kRuns];
+  int picked = 0;
+  for (int s = 0; s < segs; ++s) {
+    ahead_pick* const begin = out;
+    for (const ZoneTreeToad* t = seg_hi[s]; t != seg_lo[s];) {
+      --t;
+      if ((t->flags & need) != need) continue;
+      if (t->xlo > qxhi || qxlo > t->xhi || t->ylo > qyhi || qylo > t->yhi) continue;
+      __builtin_prefetch(t->shape);
+      *out++ = ahead_pick(t, e.coord);
     }
-    seg_end[k] = out;
+    if (out != begin) pick_begin[picked] = begin, pick_end[picked] = out, ++picked;
   }
-  if (runs_walked <= 1) {
+  if (segs == 1) {
     ahead_count_ = static_cast<size_t>(out - ahead_.data());
     return;
   }
-  // The list order: falling push numbers across the runs.
+  // The list order: falling push numbers across the runs (on a tie the
+  // earlier run first).  The merged picks are written below those still to
+  // merge, so a forward copy never overtakes them.
   ahead_pick* merged = base;
-  for (;;) {
-    int best = -1;
-    uint64_t top = 0;
-    for (int k = 0; k < kRuns; ++k) {
-      if (seg_begin[k] == seg_end[k]) continue;
-      uint64_t q = seg_begin[k]->first->seq;
-      if (best < 0 || q > top) best = k, top = q;
+  while (picked > 2) {
+    int best = 0;
+    uint64_t top = pick_begin[0]->first->seq;
+    for (int k = 1; k < picked; ++k) {
+      const uint64_t q = pick_begin[k]->first->seq;
+      if (q > top) best = k, top = q;
     }
-    if (best < 0) break;
-    *merged++ = *seg_begin[best]++;
+    *merged++ = *pick_begin[best]++;
+    if (pick_begin[best] == pick_end[best]) {
+      for (int k = best; k + 1 < picked; ++k) pick_begin[k] = pick_begin[k + 1], pick_end[k] = pick_end[k + 1];
+      --picked;
+    }
+  }
+  if (picked == 2) {
+    ahead_pick *a = pick_begin[0], *b = pick_begin[1];
+    ahead_pick *const a_end = pick_end[0], *const b_end = pick_end[1];
+    while (a != a_end && b != b_end) *merged++ = b->first->seq > a->first->seq ? *b++ : *a++;
+    while (a != a_end) *merged++ = *a++;
+    while (b != b_end) *merged++ = *b++;
+  } else if (picked == 1) {
+    for (ahead_pick* a = pick_begin[0]; a != pick_end[0];) *merged++ = *a++;
   }
   ahead_count_ = static_cast<size_t>(merged - ahead_.data());
 }
