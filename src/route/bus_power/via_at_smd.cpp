@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "database/layers.h"
 #include "database/net.h"
+#include "database/rule_record.h"
+#include "database/rules.h"
 #include "database/routing/stub_wire.h"
 #include "database/term.h"
 #include "database/wire.h"
@@ -33,6 +36,23 @@ std::vector<term_typ*> pads_under(net_typ* net, const term_typ* via, ZoneIndex* 
   return pads;
 }
 
+// Whether the net's via-in-pad rule lets the via stand where it does in the
+// pad.  A tie keeps the via as wiring of the pad, so a via the rule forbids
+// there would be kept as a clearance conflict for the next pass to mend,
+// where untied it is ripped up with its connection and routed anew.  With
+// the rule on the pad's centre is always allowed.  Off the centre a through
+// via needs the thru bit, and under the fit or enclosed bits no via is tied:
+// how it lies in the pad is the checker's to measure.
+bool rule_allows_via_in_pad(const net_typ* net, const term_typ* via, const term_typ* pad) {
+  namespace bits = via_at_smd_bits;
+  const int32_t rule = layer_rule_value_for_net(pad->zlo, net);
+  if (!(rule & bits::kOn)) return false;
+  if (via->x == pad->x && via->y == pad->y) return true;
+  if (rule & (bits::kFit | bits::kCentreEnclosed)) return false;
+  const bool through = via->zlo == 1 && via->zhi == design_layer_count;
+  return !through || (rule & bits::kThru);
+}
+
 }  // namespace
 
 int via_at_smd_hook(net_typ* net, ZoneIndex* index) {
@@ -52,6 +72,7 @@ int via_at_smd_hook(net_typ* net, ZoneIndex* index) {
       // every join of the net's islands, and a via at the pad's centre
       // would otherwise gain another stub each time.
       if (joined_by_a_wire(net, pad, via)) continue;
+      if (!rule_allows_via_in_pad(net, via, pad)) continue;
       wire_typ* w = irtu_create_wire(pad, via, nullptr, true, 0);
       if (!w) continue;
       const int layer = std::max(via->zlo, pad->zlo);

@@ -6,10 +6,12 @@
 struct net_typ;
 class ZoneIndex;
 
-// Ties every via of the net that stands on an SMD pad of the net, and that
-// no wire joins to that pad yet, to the pad: a new wire of the net from the
-// pad to the via, tagged via_at_smd, a zero-length stub at the pad's point
-// on the higher of the two low layers.  The terminals are looked up in the
+// Ties every via of the net that stands on an SMD pad of the net where the
+// net's via-in-pad rule lets it stand, and that no wire joins to that pad
+// yet, to the pad: a new wire of the net from the pad to the via, tagged
+// via_at_smd, a zero-length stub at the pad's point on the higher of the
+// two low layers.  The terminals are looked up in the
 // given zone index, or in the route index when none is given.  Answers the
-// number of wires made.
+// number of wires made.  The island joining of the wiring clean-up runs it
+// for every net left in more than one island.
 int via_at_smd_hook(net_typ* net, ZoneIndex* index);

@@ -554,10 +554,7 @@ void join_net_islands() {
     const bool changed = refresh_partial_mode && (n->flags2 & breakup_flags::kChangedNet);
     if ((n->flags & net_flags::kSkip) && !changed) continue;
     if (count_wire_islands(n) <= 1) continue;
-    // Stand-in until the tie of a via to the SMD pad it stands in is laid
-    // clear of the pad's other wiring: tied here, a via off the pad's centre
-    // left a clearance conflict for the next pass to mend.  The copper joins
-    // them already (bridge_terms).
+    via_at_smd_hook(n, nullptr);
     join_crossing_wires(n);
     int islands = count_wire_islands(n);
     if (islands > 1) islands = bridge_terms(n, islands);

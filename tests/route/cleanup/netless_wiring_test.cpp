@@ -15,6 +15,7 @@
 #include "database/component.h"
 #include "database/library.h"
 #include "database/net.h"
+#include "database/rule_record.h"
 #include "database/term.h"
 #include "database/shapes/shape_chains.h"
 #include "database/term_create.h"
@@ -446,32 +447,56 @@ TEST_F(net_islands, TouchingViasAreBridgedAgainAfterTheBridgesAreDropped) {
 
 // A via standing on an SMD pad of its net, with no wire between them, is
 // tied to the pad by a zero-length wire at the pad's point on the higher of
-// the two low layers, tagged as such; wherever on the pad it stands.  A via
-// of A on a pad of B is tied to nothing, and a second call adds no tie.
-TEST_F(net_islands, AViaOnAnSmdPadOfItsNetIsTiedToThePad) {
-  for (const auto& [x, y] : std::vector<std::pair<int32_t, int32_t>>{{460, 500}, {970, 505}, {540, 500}}) {
-    term_typ* v = fresh->via(find_net("A"), x * 10, y * 10, find_padstack("via30"));
-    for (shape_typ* s = v->shape; s; s = s->next) zone_add_shape(s);
-  }
-  const auto ties = [] {
-    std::vector<std::string> out;
-    for (const wire_typ* w = find_net("A")->first_wire; w; w = w->next_in_net) {
-      if (w->state() == WIRE_DELETED || !(w->attributes & wire_attr::kViaAtSmd)) continue;
-      std::string text = end(w->from) + ">" + end(w->to);
-      const shape_typ* s = w->shape;
-      if (!s || s->next || s->xpt != w->from->x || s->ypt != w->from->y || s->xsize != s->xpt ||
-          s->ysize != s->ypt || s->zlo != 1 || !s->zoned())
-        text += " (not a stub at the pad)";
-      out.push_back(text);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
+// the two low layers, tagged as such, where the net's via-in-pad rule lets
+// it stand: the rule off ties nothing; on, only the via at the pad's centre
+// (a through via off the centre is a conflict); with the thru bit the vias
+// off the centre too; with the fit bit only the centred one again.  A via of
+// A on a pad of B is tied to nothing, and a second call adds no tie.
+TEST_F(net_islands, AViaOnAnSmdPadOfItsNetIsTiedToThePadWhereTheRuleLetsIt) {
+  namespace bits = via_at_smd_bits;
+  struct row {
+    const char* name;
+    uint8_t rule;
+    std::vector<std::string> want;
   };
-  const std::vector<std::string> want{"R1-1>T@460,500", "R2-1>T@970,505"};
-  EXPECT_EQ(via_at_smd_hook(find_net("A"), nullptr), 2);
-  EXPECT_EQ(ties(), want);
-  EXPECT_EQ(via_at_smd_hook(find_net("A"), nullptr), 0);
-  EXPECT_EQ(ties(), want);
+  const std::vector<row> rows{
+      {"rule off", 0, {}},
+      {"rule on", bits::kOn, {"R1-1>T@460,500"}},
+      {"thru", bits::kOn | bits::kThru, {"R1-1>T@460,500", "R2-1>T@970,505"}},
+      {"thru and fit", bits::kOn | bits::kThru | bits::kFit, {"R1-1>T@460,500"}},
+  };
+  const uint8_t kept = design_default_rule().via_at_smd;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    if (&r != &rows.front()) {
+      TearDown();
+      SetUp();
+    }
+    design_default_rule().via_at_smd = r.rule;
+    for (const auto& [x, y] : std::vector<std::pair<int32_t, int32_t>>{{460, 500}, {970, 505}, {540, 500}}) {
+      term_typ* v = fresh->via(find_net("A"), x * 10, y * 10, find_padstack("via30"));
+      for (shape_typ* s = v->shape; s; s = s->next) zone_add_shape(s);
+    }
+    const auto ties = [] {
+      std::vector<std::string> out;
+      for (const wire_typ* w = find_net("A")->first_wire; w; w = w->next_in_net) {
+        if (w->state() == WIRE_DELETED || !(w->attributes & wire_attr::kViaAtSmd)) continue;
+        std::string text = end(w->from) + ">" + end(w->to);
+        const shape_typ* s = w->shape;
+        if (!s || s->next || s->xpt != w->from->x || s->ypt != w->from->y || s->xsize != s->xpt ||
+            s->ysize != s->ypt || s->zlo != 1 || !s->zoned())
+          text += " (not a stub at the pad)";
+        out.push_back(text);
+      }
+      std::sort(out.begin(), out.end());
+      return out;
+    };
+    EXPECT_EQ(via_at_smd_hook(find_net("A"), nullptr), static_cast<int>(r.want.size()));
+    EXPECT_EQ(ties(), r.want);
+    EXPECT_EQ(via_at_smd_hook(find_net("A"), nullptr), 0);
+    EXPECT_EQ(ties(), r.want);
+  }
+  design_default_rule().via_at_smd = kept;
 }
 
 // Extraction runs in the IC mode only; the board is the same.
