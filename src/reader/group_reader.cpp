@@ -11,6 +11,7 @@
 #include "database/guide.h"
 #include "database/links.h"
 #include "database/net.h"
+#include "database/reader_state.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "database/keywords.h"
@@ -169,7 +170,7 @@ struct group_reader {
 
 }  // namespace
 
-int read_group(int break_up) {
+int read_group(int break_up, group_typ** out) {
   group_reader r;
   std::string name;
   if (read_token_text(&r.code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("group");
@@ -211,6 +212,8 @@ int read_group(int break_up) {
     }
   }
   rule_typ::destroy(saved);
+  if (result == 0 && !break_up && r.group->rule) rule_kind_marks.design |= rule_kind_bits::kGroup;
+  if (result == 0 && out) *out = r.group;
   if (result == 0 && break_up) {
     // Each net of the group's from-tos is rebuilt once.
     std::vector<net_typ*> nets;
@@ -404,5 +407,6 @@ int read_group_set(group_set_typ** out) {
     }
   }
   rule_typ::destroy(saved);
+  if (result == 0 && !out && set->rule) rule_kind_marks.design |= rule_kind_bits::kGroup;
   return result;
 }
