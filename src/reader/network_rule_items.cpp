@@ -92,6 +92,13 @@ void refresh_net_after_define(net_typ* net) {
   check_net_rules(nullptr, net, net_check::kAll);
 }
 
+// Stand-in until a group's or a pair's nets can be broken up again without
+// their new from-tos being taken for loops by the definitions that follow:
+// the nets are only checked against their rules.
+void refresh_fromto_nets_after_define(net_typ* net) {
+  if (net) check_net_rules(nullptr, net, net_check::kAll);
+}
+
 void check_class_use_layers(net_class_typ* cls) {
   if (!cls) return;
   net_rule_holder holder;

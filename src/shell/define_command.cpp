@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "database/breakup.h"
+#include "database/routing/bus_links.h"
 #include "database/comp_order.h"
 #include "database/design.h"
 #include "database/links.h"
@@ -24,6 +25,8 @@
 #include "reader/reader_services.h"
 #include "reader/region_reader.h"
 #include "reader/structure_section.h"
+#include "route/cleanup/net_continuity.h"
+#include "route/cleanup/refresh.h"
 #include "route/global/groute_stages.h"
 #include "route/global/layer_directions.h"
 #include "rules/class_pair_rules.h"
@@ -125,7 +128,8 @@ int define_net() {
   const net_typ* last = nullptr;
   for (link_typ* l = nets; l; l = l->next) {
     auto* net = static_cast<net_typ*>(l->item);
-    refresh_net_after_define(net);
+    refresh_net_after_change(net);
+    check_net_rules(nullptr, net, net_check::kAll);
     mark_command_rules(net->own_rule, rule_kind_bits::kNet, rule_kind_bits::kNetVia, rule_kind_bits::kNetLayer);
     last = net;
   }
@@ -388,6 +392,17 @@ int cmd_define() {
   return edit.finish(result);
 }
 
-// The readers refresh the nets a definition changed; the refresh of their
-// routing data stands above them.
-void install_define_refresh_hook() { net_define_refresh_hook = refresh_net_after_change; }
+// The class reader refreshes the nets a topology of a defined class
+// changed; the refresh of their routing data stands above them.  Their
+// wiring was not replaced (as a net definition's is), so the copper keeps
+// its links and only the connections are made again around the new
+// from-tos.
+void install_define_refresh_hook() {
+  net_define_refresh_hook = [](net_typ* net) {
+    check_net_pseudo_pins(net);
+    bus_link_net_terms(net);
+    net->flags &= ~breakup_flags::kBrokenUp;
+    breakup_net(net, 1, false);
+    verify_net_continuity(net_name(net), net, 1);
+  };
+}
