@@ -68,12 +68,10 @@ net_typ* create_sp_net(bool append = false);
 term_typ* make_centre_terminal(const shape_typ* shape, int owner_kind, net_typ** out_net);
 
 // The rule-kind marks: one bit per kind of rule present, among the rules the
-// design file gave (the reader sets them) and among those given by command.
-// Stand-in until the define command sets the command marks and the
-// readers of class, group, class-pair and region rules theirs: the design
-// marks start unknown (-1) until a design is read, so
-// that the start-up does not report a design without rules before anything
-// has looked at its rules.
+// design file gave (its readers set them) and among those given by the
+// rule, circuit and define commands.  The design marks start unknown (-1)
+// until a design is read, so that the start-up does not report a design
+// without rules before anything has looked at its rules.
 struct rule_kind_marks_typ {
   long long design = -1;
   long long command = 0;

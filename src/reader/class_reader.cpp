@@ -9,6 +9,7 @@
 #include "database/layers.h"
 #include "database/links.h"
 #include "database/net.h"
+#include "database/reader_state.h"
 #include "database/wire.h"
 #include "database/keywords.h"
 #include "reader/name_matching.h"
@@ -232,7 +233,7 @@ struct class_reader {
 
 }  // namespace
 
-int read_class(rule_typ* backup) {
+int read_class(rule_typ* backup, net_class_typ** out) {
   class_reader r;
   r.from_design = backup == nullptr;
   std::string name;
@@ -276,6 +277,8 @@ int read_class(rule_typ* backup) {
   invalidate_rule_cache();
   if (result == 0) {
     r.finish(backup != nullptr);
+    if (r.from_design && r.cls->rule) rule_kind_marks.design |= rule_kind_bits::kClass;
+    if (out) *out = r.cls;
     return 0;
   }
   if (existed) {

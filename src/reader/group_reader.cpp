@@ -11,6 +11,7 @@
 #include "database/guide.h"
 #include "database/links.h"
 #include "database/net.h"
+#include "database/reader_state.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "database/keywords.h"
@@ -169,7 +170,7 @@ struct group_reader {
 
 }  // namespace
 
-int read_group(int break_up) {
+int read_group(int break_up, group_typ** out) {
   group_reader r;
   std::string name;
   if (read_token_text(&r.code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("group");
@@ -211,13 +212,15 @@ int read_group(int break_up) {
     }
   }
   rule_typ::destroy(saved);
+  if (result == 0 && !break_up && r.group->rule) rule_kind_marks.design |= rule_kind_bits::kGroup;
+  if (result == 0 && out) *out = r.group;
   if (result == 0 && break_up) {
     // Each net of the group's from-tos is rebuilt once.
     std::vector<net_typ*> nets;
     for (link_typ* l = r.group->members; l; l = l->next)
       if (net_typ* n = guide_net(static_cast<group_member_typ*>(l->item)->fromto))
         if (std::find(nets.begin(), nets.end(), n) == nets.end()) nets.push_back(n);
-    for (net_typ* n : nets) refresh_net_after_define(n);
+    for (net_typ* n : nets) refresh_fromto_nets_after_define(n);
   }
   return result;
 }
@@ -404,5 +407,6 @@ int read_group_set(group_set_typ** out) {
     }
   }
   rule_typ::destroy(saved);
+  if (result == 0 && !out && set->rule) rule_kind_marks.design |= rule_kind_bits::kGroup;
   return result;
 }

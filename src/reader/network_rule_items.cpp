@@ -81,9 +81,23 @@ guide_typ* fromto_between(void* from_term, void* to_term) {
   return fromto_between_terms(static_cast<term_typ*>(from_term), static_cast<term_typ*>(to_term));
 }
 
-// Stand-in until the define command refreshes the nets it changed (pseudo
-// pins, bus links, connections, continuity and rule checks).
-void refresh_net_after_define(net_typ*) {}
+void (*net_define_refresh_hook)(net_typ* net) = nullptr;
+
+// The refresh needs the router's pseudo-pin and continuity checks, which
+// stand above the readers; without them (a reader on its own) the net is
+// only checked against its rules.
+void refresh_net_after_define(net_typ* net) {
+  if (!net) return;
+  if (net_define_refresh_hook) net_define_refresh_hook(net);
+  check_net_rules(nullptr, net, net_check::kAll);
+}
+
+// Stand-in until a group's or a pair's nets can be broken up again without
+// their new from-tos being taken for loops by the definitions that follow:
+// the nets are only checked against their rules.
+void refresh_fromto_nets_after_define(net_typ* net) {
+  if (net) check_net_rules(nullptr, net, net_check::kAll);
+}
 
 void check_class_use_layers(net_class_typ* cls) {
   if (!cls) return;

@@ -6,12 +6,16 @@
 #pragma once
 
 struct group_set_typ;
+struct fromto_group_typ;
+using group_typ = fromto_group_typ;
 struct link_typ;
+struct net_class_typ;
 struct rule_typ;
 
 // (class <name> {<net>} {(element)}); with a backup rule (the define
-// command) a failed redefinition gets its rule back from it.
-int read_class(rule_typ* backup);
+// command) a failed redefinition gets its rule back from it.  The class
+// read goes to out when given (none after a failure that forgot it).
+int read_class(rule_typ* backup, net_class_typ** out = nullptr);
 // Forgets the reader's report counts (a new load).
 void reset_class_reader();
 // After class_class or class_pair; region names the region in region mode.
@@ -25,8 +29,8 @@ class state_snapshot;
 state_snapshot* capture_layer_noise_weights();
 
 // (group ...); break_up (the define command) re-derives the nets of the
-// group's from-tos afterwards.
-int read_group(int break_up);
+// group's from-tos afterwards.  The group read goes to out when given.
+int read_group(int break_up, group_typ** out = nullptr);
 int read_group_set(group_set_typ** out);
 // [<prefix>] <first> <last> <step> [<suffix>] ")": one name per value.
 int read_name_range(link_typ** names);

@@ -425,6 +425,7 @@ int read_network_entries() {
       result = read_group(0);
     } else if (word_is(k, "class_pair") || word_is(k, "class_class")) {
       result = read_class_pair(nullptr);
+      if (result == 0) rule_kind_marks.design |= rule_kind_bits::kClassPair;
     } else if (word_is(k, "bundle")) {
       result = read_bundle(0);
     } else if (word_is(k, "pair")) {

@@ -208,7 +208,7 @@ int read_net_pairs(int verbose) {
   return 0;
 }
 
-int read_wire_pair() {
+int read_wire_pair(bool from_command) {
   char token[kTokenBuffer];
   int code;
   guide_typ* fromtos[2] = {nullptr, nullptr};
@@ -248,7 +248,10 @@ int read_wire_pair() {
     dp_register_group(g);
   }
   dp_make_wire_pair(fromtos[0], fromtos[1], gap_table());
-  for (net_typ* n : {na, nb}) refresh_net_after_define(n);
+  // A design being read gets its connections made once, at the end of the
+  // load; a pair defined by command refreshes its two nets now.
+  if (from_command)
+    for (net_typ* n : {na, nb}) refresh_fromto_nets_after_define(n);
   return 0;
 }
 
@@ -264,7 +267,7 @@ int read_pair_section(int verbose) {
     if (!is_open(token)) return report_expected_parens(token, "pair");
     if (read_token(&code, token) != 0) return report_unexpected_eof("pair");
     int r;
-    if (word_prefix(token, "wires", 3)) r = read_wire_pair();
+    if (word_prefix(token, "wires", 3)) r = read_wire_pair(verbose != 0);
     else if (word_prefix(token, "nets", 3)) r = read_net_pairs(verbose);
     else return report_unrecognized_token(token, "pair");
     pairs_or_bundles_defined = true;

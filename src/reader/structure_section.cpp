@@ -26,6 +26,7 @@
 #include "database/keywords.h"
 #include "reader/reader_services.h"
 #include "database/reader_state.h"
+#include "rules/regions.h"
 #include "reader/network_rules.h"
 #include "reader/placement_model_hooks.h"
 #include "reader/region_reader.h"
@@ -701,6 +702,11 @@ int read_structure_entries(bool* unit_pushed, int mode, shape_typ** boundary_hea
       }
     } else if (word_is(k, "region")) {
       result = design ? read_region(0) : skipped();
+      if (design && result == 0) {
+        const rule_region* last = nullptr;
+        for (const rule_region* r = rule_region_list; r; r = r->next) last = r;
+        if (last && last->rule) rule_kind_marks.design |= rule_kind_bits::kRegion;
+      }
     } else if (word_is(k, "place_boundary")) {
       if (design) result = read_boundary(nullptr, false, false, nullptr, nullptr);
       else result = skipped();

@@ -5,25 +5,33 @@
 #include <vector>
 
 #include "database/breakup.h"
+#include "database/routing/bus_links.h"
+#include "database/comp_order.h"
 #include "database/design.h"
 #include "database/links.h"
 #include "database/net.h"
 #include "database/properties.h"
+#include "database/reader_state.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "gui/shell/listvar.h"
 #include "reader/keepouts.h"
 #include "database/keywords.h"
+#include "reader/net_rule_checks.h"
+#include "reader/network_rule_items.h"
 #include "reader/network_rules.h"
 #include "reader/network_section.h"
 #include "reader/padstack_reader.h"
 #include "reader/reader_services.h"
 #include "reader/region_reader.h"
 #include "reader/structure_section.h"
+#include "route/cleanup/net_continuity.h"
+#include "route/cleanup/refresh.h"
 #include "route/global/groute_stages.h"
 #include "route/global/layer_directions.h"
 #include "rules/class_pair_rules.h"
 #include "rules/compiled_rules.h"
+#include "rules/constraints.h"
 #include "rules/noise_tables.h"
 #include "rules/regions.h"
 #include "database/rule_holders.h"
@@ -72,24 +80,45 @@ int group_sets_with_groups() {
   return n;
 }
 
-// (class name ...): a redefinition that fails gets its old rule back.
+// The command marks of the rules a definition gave its holder.
+void mark_command_rules(const rule_typ* rule, long long kind, long long via_bit, long long layer_bit) {
+  if (!rule) return;
+  rule_kind_marks.command |= kind;
+  if (via_bit && rule->use_via) rule_kind_marks.command |= via_bit;
+  if (layer_bit && (rule->use_layer || rule->use_layerset)) rule_kind_marks.command |= layer_bit;
+}
+
+// (class name ...): a redefinition that fails gets its old rule back.  The
+// class's nets follow its new rules: their order, their length
+// constraints and, under a match rule, their connections, which the
+// class's ")" hid; the rules are then checked against each other and the
+// members' pins.
 int define_class() {
   const int before = classes_with_members();
   rule_typ* backup = clone_rule(nullptr);
-  const int result = read_class(backup);
+  net_class_typ* cls = nullptr;
+  const int result = read_class(backup, &cls);
+  const int kind = backup->reorder, variant = backup->daisy_type;
   free_scratch_rule(backup);
   if (result != 0) return result;
   grow_pair_rule_table();
   rebuild_class_rules();
-  for (net_class_typ* c = first_class(); c; c = c->next) refresh_class_nets_for_matching(c);
-  // Stand-in until length constraints and the rule-conflict check of
-  // classes exist: the class's nets are only broken up again.
-  if (classes_with_members() > before) {
-    net_class_typ* last = nullptr;
-    for (net_class_typ* c = first_class(); c; c = c->next)
-      if (c->nets) last = c;
-    if (last) gui_set_variable("active_class", last->name, nullptr, 2);
+  if (cls) {
+    if (cls->rule && cls->rule->reorder && (cls->rule->reorder != kind || cls->rule->daisy_type != variant))
+      order_rule_changed(cls->working_rule, nullptr, kind, variant);
+    refresh_class_nets_for_matching(cls);
+    build_class_constraints(cls);
+    net_rule_holder holder;
+    holder.rule = cls->rule;
+    for (const link_typ* l = cls->nets; l; l = l->next) {
+      auto* net = static_cast<net_typ*>(l->item);
+      build_net_constraints(net);
+      holder.nets.push_back(net);
+    }
+    check_net_rules(&holder, nullptr, net_check::kAll);
+    mark_command_rules(cls->rule, rule_kind_bits::kClass, rule_kind_bits::kClassVia, rule_kind_bits::kClassLayer);
   }
+  if (cls && classes_with_members() > before) gui_set_variable("active_class", cls->name, nullptr, 2);
   return 0;
 }
 
@@ -100,6 +129,8 @@ int define_net() {
   for (link_typ* l = nets; l; l = l->next) {
     auto* net = static_cast<net_typ*>(l->item);
     refresh_net_after_change(net);
+    check_net_rules(nullptr, net, net_check::kAll);
+    mark_command_rules(net->own_rule, rule_kind_bits::kNet, rule_kind_bits::kNetVia, rule_kind_bits::kNetLayer);
     last = net;
   }
   free_links(nets);
@@ -114,6 +145,7 @@ int define_region() {
   if (result == 0) {
     const rule_region* last = nullptr;
     for (const rule_region* r = rule_region_list; r; r = r->next) last = r;
+    if (last) mark_command_rules(last->rule, rule_kind_bits::kRegion, 0, 0);
     if (last && last->name) gui_set_variable("active_region", last->name, nullptr, 2);
   }
   return result;
@@ -145,9 +177,11 @@ int define_keyword(const char* k) {
   if (word_is(k, "layer_set")) return read_layer_set();
   if (word_is(k, "group")) {
     const int before = groups_with_members();
-    const int result = read_group(1);
+    group_typ* group = nullptr;
+    const int result = read_group(1, &group);
     if (result != 0) return result;
     compile_fromto_group_rules();
+    if (group) mark_command_rules(group->rule, rule_kind_bits::kGroup, rule_kind_bits::kGroupVia, rule_kind_bits::kGroupLayer);
     if (groups_with_members() > before) {
       const group_typ* last = nullptr;
       for (const group_typ* g = first_group(); g; g = g->next)
@@ -163,12 +197,17 @@ int define_keyword(const char* k) {
     if (result != 0) return result;
     compile_fromto_group_rules();
     compile_member_rules();
+    if (set) mark_command_rules(set->rule, rule_kind_bits::kGroup, rule_kind_bits::kGroupVia, rule_kind_bits::kGroupLayer);
     if (group_sets_with_groups() > before) gui_set_variable("active_grpset", set ? set->name : "", nullptr, 2);
     return 0;
   }
   if (word_is(k, "net")) return define_net();
   if (word_is(k, "padstack")) return read_define_padstack();
-  if (word_is(k, "class_pair") || word_is(k, "class_class")) return read_class_pair(nullptr);
+  if (word_is(k, "class_pair") || word_is(k, "class_class")) {
+    const int result = read_class_pair(nullptr);
+    if (result == 0) rule_kind_marks.command |= rule_kind_bits::kClassPair;
+    return result;
+  }
   if (word_is(k, "bundle")) return read_bundle(1);
   if (word_is(k, "pair")) return read_pair_section(1);
   if (word_prefix(k, "layer_noise_weight", 11)) return read_layer_noise_weights();
@@ -351,4 +390,19 @@ int cmd_define() {
   pop_work_file();
   journal_command(result == 0 ? "define" : "error");
   return edit.finish(result);
+}
+
+// The class reader refreshes the nets a topology of a defined class
+// changed; the refresh of their routing data stands above them.  Their
+// wiring was not replaced (as a net definition's is), so the copper keeps
+// its links and only the connections are made again around the new
+// from-tos.
+void install_define_refresh_hook() {
+  net_define_refresh_hook = [](net_typ* net) {
+    check_net_pseudo_pins(net);
+    bus_link_net_terms(net);
+    net->flags &= ~breakup_flags::kBrokenUp;
+    breakup_net(net, 1, false);
+    verify_net_continuity(net_name(net), net, 1);
+  };
 }

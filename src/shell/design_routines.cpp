@@ -212,7 +212,7 @@ void refresh_class_nets_for_matching(net_class_typ* cls) {
   if (!cls) return;
   bool matching = false;
   for (int m = 0; m < kMethodCount && !matching; ++m)
-    for (const int slot : {SLOT_MATCH_NET, SLOT_MATCH_NET_FROMTOS}) {
+    for (const int slot : {SLOT_NET, SLOT_MATCH_NET, SLOT_MATCH_NET_FROMTOS}) {
       method_limits l;
       if (hs_rule_of_class(cls, m, slot, &l) && l.any()) matching = true;
     }

@@ -54,9 +54,10 @@ void set_rule_cache_deferral(bool on);
 // again from the copper as it stands, its structure checked.
 void refresh_net_after_change(net_typ* net);
 
-// After a command gave a class a rule or members: when the class asks for
-// length matching, its nets' copper is brought out of the hidden state the
-// class's closing left it in, so that the matching measures the wiring.
+// After a command gave a class a rule or members: when the class limits its
+// nets' lengths or asks for length matching, their copper is brought out of
+// the hidden state the class's closing left it in, so that the limits and
+// the matching measure the wiring.
 void refresh_class_nets_for_matching(net_class_typ* cls);
 
 // "set name on|off" of a flag's value: on above 0 or below -1.

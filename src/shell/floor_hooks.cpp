@@ -77,6 +77,7 @@ void install_host_request_hooks();
 void install_untangle_pin_swap_hooks();
 void install_virtual_pin_tree_hook();
 void install_report_wiring_hooks();
+void install_define_refresh_hook();
 
 void install_floor_hooks() {
   static bool installed = false;
@@ -156,4 +157,5 @@ void install_floor_hooks() {
   install_testpoint_hooks();
   install_gate_protection_hooks();
   install_untangle_pin_swap_hooks();
+  install_define_refresh_hook();
 }
