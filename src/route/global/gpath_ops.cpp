@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "database/breakup.h"
+#include "database/shapes/shape_chains.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
