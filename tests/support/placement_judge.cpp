@@ -25,35 +25,42 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-struct box {
-  int32_t xlo, ylo, xhi, yhi;
-};
-
-box box_of(const place_typ* c) {
-  box b{};
+body_box body_box_of(const place_typ* c) {
+  body_box b{};
   int zlo, zhi;
   component_bbox(c, &b.xlo, &b.ylo, &b.xhi, &b.yhi, &zlo, &zhi);
   return b;
 }
 
+bool boxes_meet(const body_box& a, const body_box& b) {
+  return a.xlo < b.xhi && b.xlo < a.xhi && a.ylo < b.yhi && b.ylo < a.yhi;
+}
+
+namespace {
+
 bool through_hole(const place_typ* c) { return plc_image(plc_side_image(c, c->side)).mount_kind == 0; }
 
-bool meet(const box& a, const box& b) { return a.xlo < b.xhi && b.xlo < a.xhi && a.ylo < b.yhi && b.ylo < a.yhi; }
+}  // namespace
 
-// Bodies on opposite sides meet only when one of them goes through the board.
-bool may_meet(const place_typ* a, const place_typ* b) {
+bool bodies_may_meet(const place_typ* a, const place_typ* b) {
   return a->side == b->side || through_hole(a) || through_hole(b);
 }
 
+std::vector<place_typ*> all_components() {
+  std::vector<place_typ*> all;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) all.push_back(c);
+  return all;
+}
+
+namespace {
+
 void count_overlaps(const std::vector<place_typ*>& standing, placement_judgement& r) {
-  std::vector<box> boxes;
+  std::vector<body_box> boxes;
   boxes.reserve(standing.size());
-  for (const place_typ* c : standing) boxes.push_back(box_of(c));
+  for (const place_typ* c : standing) boxes.push_back(body_box_of(c));
   for (size_t i = 0; i < standing.size(); ++i)
     for (size_t j = i + 1; j < standing.size(); ++j)
-      if (may_meet(standing[i], standing[j]) && meet(boxes[i], boxes[j])) {
+      if (bodies_may_meet(standing[i], standing[j]) && boxes_meet(boxes[i], boxes[j])) {
         ++r.overlaps;
         if (r.first_fault.empty())
           r.first_fault = std::string(standing[i]->name()) + " overlaps " + standing[j]->name();
@@ -107,11 +114,11 @@ placement_judgement judge_engine_placement() {
       ++r.rule_breaks;
       if (r.first_fault.empty()) r.first_fault = std::string(c->name()) + " breaks a placement rule";
     }
-    const box b = box_of(c);
+    const body_box b = body_box_of(c);
     const int layer = c->side == 1 ? design_layer_count : 1;
     for (const plc_keepout_box& k : plc_keepout_list())
       if ((k.first_layer == 0 || (layer >= k.first_layer && layer <= k.last_layer)) &&
-          meet(b, {k.xlo, k.ylo, k.xhi, k.yhi})) {
+          boxes_meet(b, {k.xlo, k.ylo, k.xhi, k.yhi})) {
         ++r.on_keepouts;
         if (r.first_fault.empty()) r.first_fault = std::string(c->name()) + " on a keepout";
         break;

@@ -7,6 +7,21 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+struct place_typ;
+
+// A component's body as the placement sees it, and whether two bodies can
+// meet at all: on opposite sides only when one goes through the board.
+struct body_box {
+  int32_t xlo, ylo, xhi, yhi;
+};
+body_box body_box_of(const place_typ* c);
+bool boxes_meet(const body_box& a, const body_box& b);
+bool bodies_may_meet(const place_typ* a, const place_typ* b);
+
+// Every component of the loaded design, in the design's order.
+std::vector<place_typ*> all_components();
 
 struct placement_judgement {
   int components = 0, placed = 0, overlaps = 0, rule_breaks = 0, on_keepouts = 0;

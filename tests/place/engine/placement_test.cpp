@@ -15,27 +15,11 @@
 #include "place/files/placement_file.h"
 #include "place/model/place_history.h"
 #include "runtime/event_hooks.h"
+#include "support/placement_judge.h"
 
 namespace {
 
-struct box {
-  int32_t xlo, ylo, xhi, yhi;
-};
-
-box box_of(const place_typ* c) {
-  box b{};
-  int zlo, zhi;
-  component_bbox(c, &b.xlo, &b.ylo, &b.xhi, &b.yhi, &zlo, &zhi);
-  return b;
-}
-
-bool through_hole(const place_typ* c) { return plc_image(plc_side_image(c, c->side)).mount_kind == 0; }
-
-std::vector<place_typ*> components() {
-  std::vector<place_typ*> all;
-  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) all.push_back(c);
-  return all;
-}
+std::vector<place_typ*> components() { return all_components(); }
 
 // Takes the components off the board, as an unplace does: parked beside
 // it and no longer placed.
@@ -59,13 +43,12 @@ void expect_legal_placement() {
   for (size_t i = 0; i < all.size(); ++i) {
     const place_typ* a = all[i];
     if (!plc_is_placed(a)) continue;
-    const box ba = box_of(a);
+    const body_box ba = body_box_of(a);
     EXPECT_TRUE(ba.xlo >= 0 && ba.ylo >= 0 && ba.xhi <= 20000 && ba.yhi <= 15000) << a->name() << " leaves the board";
     for (size_t j = i + 1; j < all.size(); ++j) {
       const place_typ* b = all[j];
-      if (!plc_is_placed(b) || (a->side != b->side && !through_hole(a) && !through_hole(b))) continue;
-      const box bb = box_of(b);
-      const bool overlap = ba.xlo < bb.xhi && bb.xlo < ba.xhi && ba.ylo < bb.yhi && bb.ylo < ba.yhi;
+      if (!plc_is_placed(b) || !bodies_may_meet(a, b)) continue;
+      const bool overlap = boxes_meet(ba, body_box_of(b));
       EXPECT_FALSE(overlap) << a->name() << " overlaps " << b->name();
     }
   }
