@@ -123,7 +123,7 @@ term_typ* make_fat_pin(net_typ* net, const term_typ* a, const term_typ* b, int32
   net->addTerm(t);
   for (shape_typ* s = head; s; s = s->next) s->setOwner(t, OBJ_TERM);
   t->shape = head;
-  for (shape_typ* s = head; s; s = s->next) zone_add_shape(s);
+  zone_shape_chain(head);
   return t;
 }
 
@@ -249,9 +249,7 @@ struct laid_member {
 
 void take_back(laid_member& m) {
   for (wire_typ* w : m.wires) {
-    for (shape_typ* s = w->shape; s; s = s->next)
-      if (s->zoned()) unzone_shape(s);
-    if (w->shape) delete_shape_chain(w->shape, false);
+    if (w->shape) delete_shape_chain(w->shape, true);
     w->shape = nullptr;
     w->run_link = nullptr;
     if (w != m.connection) delete_wire(w, true);
