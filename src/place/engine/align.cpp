@@ -16,16 +16,12 @@ namespace {
 
 plc_engine_state& align_engine() { return plc_engine; }
 
-// The footprint in whole cells at the rotation: columns, then rows.
 void rotated_cells(const place_typ* c, int side, int rotation, int32_t* w, int32_t* h) {
-  const image_typ* image = plc_side_image(c, side);
-  const bool turned = rotation == 90 || rotation == 270;
-  *w = turned ? plc_cells_high(image) : plc_cells_wide(image);
-  *h = turned ? plc_cells_wide(image) : plc_cells_high(image);
+  plc_rotated_cells(c, side, rotation, w, h);
 }
 
 void rotated_cells(const place_typ* c, int32_t* w, int32_t* h) {
-  rotated_cells(c, c->side, plc_rotation_degrees(c), w, h);
+  plc_rotated_cells(c, c->side, plc_rotation_degrees(c), w, h);
 }
 
 // Stand-in until the improvement set-up gives every image its row kind:

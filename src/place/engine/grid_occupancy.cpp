@@ -71,6 +71,13 @@ int plc_rotation_degrees(const place_typ* c) {
 int32_t plc_cells_wide(const image_typ* image) { return static_cast<int32_t>(plc_image(image).cells_wide); }
 int32_t plc_cells_high(const image_typ* image) { return static_cast<int32_t>(plc_image(image).cells_high); }
 
+void plc_rotated_cells(const place_typ* c, int side, int rotation, int32_t* w, int32_t* h) {
+  const image_typ* image = plc_side_image(c, side);
+  const bool turned = rotation == 90 || rotation == 270;
+  *w = turned ? plc_cells_high(image) : plc_cells_wide(image);
+  *h = turned ? plc_cells_wide(image) : plc_cells_high(image);
+}
+
 void plc_footprint_rect(int32_t row, int32_t col, int rotation, int32_t w, int32_t h, int32_t* row_hi,
                         int32_t* col_hi) {
   const bool turned = rotation == 90 || rotation == 270;

@@ -67,3 +67,6 @@ int plc_rotation_degrees(const place_typ* component);
 // The image's footprint size in whole cells.
 int32_t plc_cells_wide(const image_typ* image);
 int32_t plc_cells_high(const image_typ* image);
+// The footprint in whole cells of the component's image on a side at a
+// rotation: columns, then rows.
+void plc_rotated_cells(const place_typ* c, int side, int rotation, int32_t* w, int32_t* h);

@@ -17,13 +17,6 @@ namespace {
 
 plc_engine_state& room_engine() { return plc_engine; }
 
-void room_rotated_size(const place_typ* c, int side, int rotation, int32_t* w, int32_t* h) {
-  const image_typ* image = plc_side_image(c, side);
-  const bool turned = rotation == 90 || rotation == 270;
-  *w = turned ? plc_cells_high(image) : plc_cells_wide(image);
-  *h = turned ? plc_cells_wide(image) : plc_cells_high(image);
-}
-
 // A line of cells holds nothing but the component itself: on its side, and
 // for a through-hole image on the other side as well.
 bool room_line_free(const place_typ* c, int side, int32_t r0, int32_t r1, int32_t c0, int32_t c1) {
@@ -160,7 +153,7 @@ void plc_measure_free_runs(place_typ* c, int32_t r, int32_t col, int rotation, i
   const plc_grid& g = room_engine().grid;
   runs[0] = runs[1] = runs[2] = runs[3] = 0;
   int32_t w, h;
-  room_rotated_size(c, side, rotation, &w, &h);
+  plc_rotated_cells(c, side, rotation, &w, &h);
   if (col < 1 || col + w - 1 > g.grid_cols || r < 1 || r + h - 1 > g.grid_rows) return;
   if ((col_code == 0 || col_code == 2) && col > 1)
     for (int32_t k = col - 1; k >= std::max(col - col_limit, 1) && room_line_free(c, side, r, r + h - 1, k, k); --k)
@@ -194,7 +187,7 @@ void plc_compact_component(place_typ* c, int axis, int kind, int marking, int ca
   int32_t lo = columns ? runs[0] : runs[2], hi = columns ? runs[1] : runs[3];
   if (kind == 5) {
     int32_t w, h;
-    room_rotated_size(c, side, rotation, &w, &h);
+    plc_rotated_cells(c, side, rotation, &w, &h);
     const int32_t cap = (columns ? w : h) / 2 + 1;
     lo = std::min(lo, cap), hi = std::min(hi, cap);
   }
