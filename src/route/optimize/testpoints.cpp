@@ -42,6 +42,7 @@
 #include "route/optimize/other_net_conflicts.h"
 #include "route/optimize/via_substitution.h"
 #include "route/push/push_pass.h"
+#include "route/push/via_shift.h"
 #include "database/rule_record.h"
 #include "database/shape_marks.h"
 #include "database/testpoint_rules.h"
@@ -347,15 +348,49 @@ bool via_and_wires_clear(term_typ* via) {
   return true;
 }
 
-// Moves the via to the point, x first, its wires' ends following; the move
-// stands only when nothing is in conflict and the via then passes as a test
-// point on the side.
+// Where the design's test-point vias stand.  Push and shove knows nothing
+// of test points: a via it shoves aside may be another net's, which would
+// leave its grid or its spacing.
+struct standing_test_vias {
+  struct spot {
+    uint32_t id;
+    int32_t x, y;
+  };
+  std::vector<spot> spots;
+  explicit standing_test_vias(const term_typ* except) {
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+      for (const term_typ* t = n->first_term; t; t = t->pterm)
+        if (t != except && t->isVia() && is_testpoint(t)) spots.push_back({ptr_to_undo_id(t), t->x, t->y});
+  }
+  bool unmoved() const {
+    for (const spot& s : spots) {
+      const term_typ* t = undo_object<term_typ>(s.id);
+      if (!t || t->x != s.x || t->y != s.y || !is_testpoint(t)) return false;
+    }
+    return true;
+  }
+};
+
+// Moves the via to the point, its wires' ends following, x first; where
+// that meets other wiring, by push and shove, which pushes the wiring in its
+// way aside.  The plain move comes first because its wires keep their
+// shape, where the push's repair leaves jogs.  A move stands only when
+// nothing is in conflict, every other test-point via stands where it stood
+// and the via then passes as a test point on the side.
 bool shift_via_to(term_typ* via, int32_t x, int32_t y, int side) {
+  const auto stands = [&] { return via_and_wires_clear(via) && testpoint_location_ok(via, side, true, false); };
   ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
   bool moved = true;
   if (x != via->x) moved = move_via_and_wire_ends(via, x - via->x, 0);
   if (moved && y != via->y) moved = move_via_and_wire_ends(via, 0, y - via->y);
-  if (moved && via_and_wires_clear(via) && testpoint_location_ok(via, side, true, false)) {
+  if (moved && stands()) {
+    release_checkpoint(checkpoint);
+    return true;
+  }
+  restore_checkpoint(checkpoint);
+  const standing_test_vias others(via);
+  checkpoint = create_checkpoint();
+  if (auto_shift_via(via, x, y) == 0 && via->x == x && via->y == y && others.unmoved() && stands()) {
     release_checkpoint(checkpoint);
     return true;
   }
@@ -363,11 +398,23 @@ bool shift_via_to(term_typ* via, int32_t x, int32_t y, int side) {
   return false;
 }
 
+// The test grid of one axis: the rule's, else the via grid's.
+void test_grid_axis(bool x_axis, int32_t* pitch, int32_t* offset) {
+  const testpoint_rule_typ* r = context.rule;
+  *pitch = x_axis ? r->grid_x : r->grid_y;
+  *offset = x_axis ? r->grid_x_offset : r->grid_y_offset;
+  if (*pitch > 1) return;
+  const grid_info_typ* g = global_via_grid();
+  *pitch = g ? (x_axis ? g->x_step : g->y_step) : -1;
+  *offset = g && *pitch > 1 ? (x_axis ? g->x_offset : g->y_offset) : 0;
+}
+
 // The via moved onto one of the 24 points of the test grid nearest to it
 // (the nearest first), where it passes as a test point on the side.
 bool shift_onto_test_grid(term_typ* t, int side) {
-  const testpoint_rule_typ* r = context.rule;
-  const int32_t px = r->grid_x, py = r->grid_y;
+  int32_t px, py, ox, oy;
+  test_grid_axis(true, &px, &ox);
+  test_grid_axis(false, &py, &oy);
   auto nearest = [](int32_t v, int32_t pitch, int32_t offset) {
     if (pitch <= 1) return v;
     const double k = std::floor(static_cast<double>(v - offset) / pitch + 0.5);
@@ -378,7 +425,7 @@ bool shift_onto_test_grid(term_typ* t, int side) {
     double d;
   };
   std::vector<spot> spots;
-  const int32_t cx = nearest(t->x, px, r->grid_x_offset), cy = nearest(t->y, py, r->grid_y_offset);
+  const int32_t cx = nearest(t->x, px, ox), cy = nearest(t->y, py, oy);
   const int reach_x = px > 1 ? 2 : 0, reach_y = py > 1 ? 2 : 0;
   for (int i = -reach_x; i <= reach_x; ++i)
     for (int j = -reach_y; j <= reach_y; ++j) {
@@ -602,17 +649,6 @@ int32_t snap_to(int32_t v, int32_t pitch, int32_t offset, int mode) {
   const double k = (static_cast<double>(v) - offset) / pitch;
   const double n = mode == snap_mode::kUp ? std::ceil(k) : mode == snap_mode::kDown ? std::floor(k) : std::floor(k + 0.5);
   return static_cast<int32_t>(n * pitch) + offset;
-}
-
-// The test grid of one axis: the rule's, else the via grid's.
-void test_grid_axis(bool x_axis, int32_t* pitch, int32_t* offset) {
-  const testpoint_rule_typ* r = context.rule;
-  *pitch = x_axis ? r->grid_x : r->grid_y;
-  *offset = x_axis ? r->grid_x_offset : r->grid_y_offset;
-  if (*pitch > 1) return;
-  const grid_info_typ* g = global_via_grid();
-  *pitch = g ? (x_axis ? g->x_step : g->y_step) : -1;
-  *offset = g && *pitch > 1 ? (x_axis ? g->x_offset : g->y_offset) : 0;
 }
 
 // A new via on one of the net's straight segments (middle) or on a grid
