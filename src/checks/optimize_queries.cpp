@@ -20,6 +20,9 @@
 #include "geometry/clearance_tests.h"
 #include "geometry/shape.h"
 #include "database/rule_record.h"
+#include "database/routing/router_state.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
 
 bool corner_touch_once = false;
 int testpoint_rule_cache = -1;
@@ -174,8 +177,20 @@ bool testpoint_near_point(const term_typ* t, int32_t x, int32_t y) {
 }
 
 int testpoint_probe_cost(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int layer) {
-  const int32_t d = current_testpoint_probe().spacing;
+  const testpoint_probe& probe = current_testpoint_probe();
+  const int32_t d = probe.spacing;
   if (d <= 0) return 0;
+  // The cost counts test points only; the distances from component bodies
+  // are the location test's, said so for whoever follows the search.
+  if (trace_output_on && probe.rule) {
+    const char* net = router_current_net && router_current_net->name ? router_current_net->name : "";
+    if (probe.rule->comp_edge_center > 0)
+      out_printf("## net %s, need to use center_comp_edge rule %d to calculate cost\n", net,
+                 probe.rule->comp_edge_center);
+    else if (probe.rule->image_outline_clearance > 0)
+      out_printf("## net %s, need to use image_outline_clearance rule %d to calculate cost\n", net,
+                 probe.rule->image_outline_clearance);
+  }
   const int32_t x0 = std::max(xlo - d, design_bounds.xlo), y0 = std::max(ylo - d, design_bounds.ylo);
   const int32_t x1 = std::min(xhi + d, design_bounds.xhi), y1 = std::min(yhi + d, design_bounds.yhi);
   if (x0 > x1 || y0 > y1) return 0;

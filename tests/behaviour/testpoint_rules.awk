@@ -16,11 +16,14 @@
 
 function fault(text) { print text; ++faults }
 
-# Splits the line into tokens: "(", ")" and words.
-function tokenize(line,    n, i, c, word) {
-  n = 0; word = ""
+# Splits the line into tokens: "(", ")" and words (a quoted word whole,
+# without its quotes).
+function tokenize(line,    n, i, c, word, quoted) {
+  n = 0; word = ""; quoted = 0
   for (i = 1; i <= length(line); ++i) {
     c = substr(line, i, 1)
+    if (c == "\"") { quoted = !quoted; continue }
+    if (quoted) { word = word c; continue }
     if (c == "(" || c == ")" || c == " " || c == "\t") {
       if (word != "") tok[++n] = word
       word = ""
@@ -64,6 +67,15 @@ function field(net, name, otherwise) {
   return otherwise
 }
 
+# The name after "(net " on the line; a quoted name may hold blanks and
+# parentheses, and is taken without its quotes.
+function net_name(line,    name) {
+  name = line; sub(/.*\(net /, "", name)
+  if (substr(name, 1, 1) == "\"") { name = substr(name, 2); sub(/".*/, "", name) }
+  else sub(/[ )].*/, "", name)
+  return name
+}
+
 function too_close(dx, dy, d) {
   if (dx < 0) dx = -dx
   if (dy < 0) dy = -dy
@@ -86,7 +98,7 @@ part == 1 {
     if (tok[k] == "(" && tok[k + 1] == "testpoint") read_rule(owner, k + 1, n)
   }
   # A wire of the wiring section names its net on its own line.
-  if (wired_line && match($0, /\(net [^ )]+/)) wired[substr($0, RSTART + 5, RLENGTH - 5)] = 1
+  if (wired_line && index($0, "(net ")) wired[net_name($0)] = 1
   wired_line = 0
   next
 }
@@ -94,7 +106,7 @@ part == 1 {
 part == 2 {
   if ($1 == "(resolution") scale = $3 + 0
   if ($1 == "(point") {
-    name = $0; sub(/.*\(net /, "", name); sub(/[ )].*/, "", name)
+    name = net_name($0)
     ++points[name]
     rx[name] = $2; ry[name] = $3; pside[name] = $4
     px[name] = $2 / scale; py[name] = $3 / scale

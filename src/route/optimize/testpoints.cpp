@@ -1231,6 +1231,16 @@ void testpoint_pass(bool reporting) {
     emit_message("infoSuccFail", std::to_string(attempts).c_str(), std::to_string(successes).c_str(),
                  std::to_string(failures).c_str(), std::to_string(count_vias()).c_str());
     if (attempts > 0) criticize(0);
+    if (trace_output_on && get_ctrl_value("debug_tp") > 0) {
+      int antennae = 0;
+      for (const net_typ* n = net_typ::firstNet(); n; n = n->next)
+        for (const term_typ* t = n->first_term; t; t = t->pterm)
+          if (is_testpoint(t) && t->isVia() && routed_wires(t) == 1) {
+            out_printf("## Testpoint antenna on net %s\n", n->name ? n->name : "");
+            ++antennae;
+          }
+      out_printf("## %d testpoint antennae found.\n", antennae);
+    }
   }
   if (stats.wrong_side > 0)
     out_printf("# %d nets did not get testpoints because of use_via/testSide incompatibility\n", stats.wrong_side);
