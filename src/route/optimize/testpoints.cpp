@@ -41,6 +41,7 @@
 #include "route/optimize/criticize.h"
 #include "route/optimize/other_net_conflicts.h"
 #include "route/optimize/via_substitution.h"
+#include "route/push/expel.h"
 #include "route/push/push_pass.h"
 #include "route/push/via_shift.h"
 #include "database/rule_record.h"
@@ -68,6 +69,9 @@ constexpr uint8_t kOff = 1, kOn = 2;
 constexpr uint8_t kFrontOnly = 1, kBackOnly = 2;
 
 bool testpoints_on = false;
+// While a net's test point is settled, the location test may push other
+// nets' wiring out of a probe's area.
+bool settling_a_net = false;
 // The vias that lost their test-point mark while a net was worked on: the
 // stubs that led only to them go after, with the vias.
 std::vector<term_typ*> unmarked_vias;
@@ -948,14 +952,31 @@ bool usable_test_via(const term_typ* via) {
 
 namespace {
 
-// Whether the terminal, marked as a test point on the side, meets nothing.
-// A test point that passes is now probed from that side; a terminal that
-// was none stays none, and one that fails keeps the marks it had.
+bool meets_nothing(term_typ* t) {
+  for (shape_typ* s = t->shape; s; s = s->next)
+    if (object_has_conflict(s)) return false;
+  return true;
+}
+
+// Whether the terminal, marked as a test point on the side, meets nothing
+// once push and shove has cleared its probe area (only while a net's test
+// point is being settled: a highlight or a check only looks).  The push is
+// kept when it leaves the area clear and every other test-point via where
+// it stood, else taken back.  A test point that passes is now probed from
+// that side; a terminal that was none stays none, and one that fails keeps
+// the marks it had.
 bool probe_area_clear(term_typ* t, int side) {
   const testpoint_marks before = marks_of(t);
   mark_testpoint(t, side);
-  bool clear = true;
-  for (shape_typ* s = t->shape; s && clear; s = s->next) clear = !object_has_conflict(s);
+  bool clear = meets_nothing(t);
+  if (!clear && settling_a_net) {
+    const standing_test_vias others(t);
+    ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
+    int32_t dx = 0, dy = 0;
+    clear = try_push_wire(t, 0, 0, &dx, &dy) == 0 && others.unmoved() && meets_nothing(t);
+    if (clear) release_checkpoint(checkpoint);
+    else restore_checkpoint(checkpoint);
+  }
   if (!clear || !before.marked) restore_marks(t, before);
   return clear;
 }
@@ -1090,10 +1111,9 @@ bool testpoint_location_ok(term_typ* t, int side, bool grid_check, bool allow_su
   context.side = saved_side;
   if (crowded) return false;
   if (!r->use_vias || !t->isVia()) {
-    // Stand-in until push and shove can clear a probe's area: only an area
-    // already clear passes.  Marked, the terminal is held to the clearances
-    // of a test point (its own net's pads and wires included); it keeps the
-    // mark only when it had it before.
+    // Marked, the terminal is held to the clearances of a test point (its
+    // own net's pads and wires included); it keeps the mark only when it
+    // had it before.
     return probe_area_clear(t, side);
   }
   int fence = 0;
@@ -1143,6 +1163,10 @@ int insert_net_testpoint(net_typ* net) {
   setup_testpoint_context(rule);
   net->rebuildTermLinks();
   unmarked_vias.clear();
+  struct settling {
+    settling() { settling_a_net = true; }
+    ~settling() { settling_a_net = false; }
+  } settle;
   // Only a rule that names both sides tries the front after the back; one
   // that names none probes the back alone.
   const bool both = rule->side == 3;
