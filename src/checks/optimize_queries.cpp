@@ -176,6 +176,26 @@ bool testpoint_near_point(const term_typ* t, int32_t x, int32_t y) {
   return dx * dx + dy * dy < static_cast<double>(p.spacing) * p.spacing;
 }
 
+int32_t testpoint_spacing_excess(const term_typ* t, int32_t clearance, const term_typ* other) {
+  const testpoint_probe& p = current_testpoint_probe();
+  if (!is_testpoint_on_side(t, p.side)) return 0;
+  const int32_t own = t->p_pads ? t->p_pads->size / 2 : 0;
+  const int32_t theirs = other && other->p_pads ? other->p_pads->size / 2 : 0;
+  return std::max<int32_t>(0, p.spacing - own - theirs - clearance);
+}
+
+int32_t testpoint_component_distance(int32_t clearance, const padstack_typ* via) {
+  const testpoint_rule_typ* r = current_testpoint_probe().rule;
+  if (!r) return 0;
+  const int32_t outline = r->image_outline_clearance, edge = r->comp_edge_center;
+  int32_t distance = outline > 0 && outline - clearance > 0 ? outline - clearance : 0;
+  if (edge > 0) {
+    const int32_t size = via ? via->size : 0;
+    distance = std::max(distance, std::max(edge + (size + 1) / 2, clearance));
+  }
+  return distance;
+}
+
 int testpoint_probe_cost(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int layer) {
   const testpoint_probe& probe = current_testpoint_probe();
   const int32_t d = probe.spacing;

@@ -9,6 +9,7 @@
 #include "database/testpoint_rules.h"
 
 struct net_typ;
+struct padstack_typ;
 struct shape_typ;
 struct term_typ;
 
@@ -70,6 +71,17 @@ bool is_testpoint_on_side(const term_typ* t, int side);
 // A test point of the current side closer to the point than the spacing
 // (on one axis: strictly below; otherwise by the squared distance).
 bool testpoint_near_point(const term_typ* t, int32_t x, int32_t y);
+// How much farther than their clearance the test point (on the current
+// side) and the other terminal must stand apart so that their centres keep
+// the current spacing: the spacing less both half padstack sizes and the
+// clearance, not below 0; 0 for any other terminal.
+int32_t testpoint_spacing_excess(const term_typ* t, int32_t clearance, const term_typ* other);
+// How far from a component shape a via of the padstack must keep under the
+// current rule: its image outline clearance beyond the clearance, or, with
+// a centre-to-edge distance, that distance plus half the via's size
+// (rounded up, never below the clearance), the larger of the two; 0
+// without a current rule.
+int32_t testpoint_component_distance(int32_t clearance, const padstack_typ* via);
 // What a maze probe pays for coming near test points while a net's test
 // point is searched: 25 for every unfixed test point on the layer within
 // center_center of the box (0 when the context has no spacing).

@@ -13,6 +13,7 @@
 
 #include "checks/testpoint_check.h"
 #include "database/component.h"
+#include "database/library.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/zones/design_zoning.h"
@@ -254,4 +255,68 @@ TEST_F(TestpointSpacing, AMazeProbeNearAnUnfixedTestPointPaysForIt) {
     context = saved;
     tp->setFixedFlag(false);
   }
+}
+
+// What global routing reads of the test-point rule: how much the spacing of
+// test points asks beyond a clearance between two terminals, and how far a
+// via keeps from a component body.  Pads 30 and 40 across, clearance 8.
+TEST(TestpointDistances, SpacingExcessAndComponentDistanceFollowTheContext) {
+  padstack_typ small, large, odd;
+  small.size = 30;
+  large.size = 40;
+  odd.size = 31;
+  general_term_typ a, b;
+  a.p_pads = &small;
+  b.p_pads = &large;
+  const struct {
+    const char* name;
+    bool test_point;
+    bool back;
+    int side;
+    int32_t spacing;
+    int32_t want;
+  } excess[] = {
+      {"beyond the clearance", true, false, 0, 100, 100 - 15 - 20 - 8},
+      {"within the clearance already", true, false, 0, 40, 0},
+      {"not a test point", false, false, 0, 100, 0},
+      {"a test point of the other side", true, true, 0, 100, 0},
+      {"the back's test point on the back", true, true, 1, 100, 57},
+  };
+  testpoint_probe& context = current_testpoint_probe();
+  const testpoint_probe saved = context;
+  for (const auto& c : excess) {
+    SCOPED_TRACE(c.name);
+    a.flags2 = c.test_point ? term_flags2::kTestpoint : 0;
+    a.contact = c.back ? term_contact::kTestpointBack : 0;
+    context.side = c.side;
+    context.spacing = c.spacing;
+    EXPECT_EQ(testpoint_spacing_excess(&a, 8, &b), c.want);
+  }
+  a.flags2 = 0;
+  a.contact = 0;
+
+  const struct {
+    const char* name;
+    int32_t outline, edge;
+    const padstack_typ* via;
+    int32_t want;
+  } distance[] = {
+      {"neither clearance set", -1, -1, &small, 0},
+      {"the outline beyond the clearance", 40, -1, &small, 32},
+      {"an outline within the clearance", 5, -1, &small, 0},
+      {"the centre's distance with half the via", -1, 50, &small, 65},
+      {"half an odd via rounds up", -1, 50, &odd, 66},
+      {"never below the clearance", -1, 2, nullptr, 8},
+      {"the larger of the two", 100, 10, &small, 92},
+  };
+  testpoint_rule_typ rule;
+  context.rule = &rule;
+  for (const auto& c : distance) {
+    SCOPED_TRACE(c.name);
+    rule.image_outline_clearance = c.outline;
+    rule.comp_edge_center = c.edge;
+    EXPECT_EQ(testpoint_component_distance(8, c.via), c.want);
+  }
+  context = saved;
+  EXPECT_EQ(testpoint_component_distance(8, &small), 0) << "no rule in force";
 }
