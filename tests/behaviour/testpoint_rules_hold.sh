@@ -9,14 +9,13 @@
 #
 #   testpoint_rules_hold.sh <kestrove> <design>
 set -u
-prog=$1
-design=$2
-here=$(cd "$(dirname "$0")" && pwd)
+prog=$1 design=$2
+judge_awk="$(cd "$(dirname "$0")" && pwd)/testpoint_rules.awk"
+# The runs and the program's own temporaries stay in one scratch folder.
 work=$(mktemp -d "${TMPDIR:-/tmp}/kvtprules.XXXXXX") || exit 2
 trap 'rm -rf "$work"' EXIT
+cp "$design" "$work/board.dsn" && cd "$work" || exit 2
 export TMPDIR="$work"
-cp "$design" "$work/board.dsn" || exit 2
-cd "$work" || exit 2
 fail=0
 
 # judge <name> <commands before the test points>
@@ -29,7 +28,7 @@ judge() {
     { echo "$name: the run failed:"; tail -20 "$name.out"; fail=1; return; }
   for written in "$name.w" "$name.ses"; do
     [ -f "$written" ] || { echo "$name: $written not written"; fail=1; continue; }
-    if ! awk -f "$here/testpoint_rules.awk" board.dsn "$written" "$name.rpt" > "$name.faults"; then
+    if ! awk -f "$judge_awk" board.dsn "$written" "$name.rpt" > "$name.faults"; then
       echo "$name: in $written:"
       cat "$name.faults"
       fail=1
