@@ -526,6 +526,39 @@ void zone_chain(shape_typ* first, shape_typ* previous) {
   }
 }
 
+// The via of the padstack from the wire's layer to the testing layer,
+// spanning both and the padstack's own layers.
+void new_via_span(const padstack_typ* pads, int layer, int side, int* low, int* high) {
+  const int testing = testing_layer(side);
+  padstack_span(pads, low, high);
+  *low = std::min({*low, layer, testing}), *high = std::max({*high, layer, testing});
+}
+
+// The wire junction turned into a via of the padstack, kept when it passes
+// as a test point on the side and nothing it brought meets another net.
+bool testpoint_on_junction(term_typ* junction, padstack_typ* pads, int layer, int side) {
+  int low = 0, high = 0;
+  new_via_span(pads, layer, side, &low, &high);
+  ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
+  net_typ* saved_net = router_current_net;
+  router_current_net = junction->net();
+  term_typ* via = draw_via(junction, pads, junction->x, junction->y, low, high);
+  router_current_net = saved_net;
+  if (!via) {
+    report_expected_not_true("route/optimize/testpoints", __LINE__, "pterm != NULL");
+    restore_checkpoint(checkpoint);
+    return false;
+  }
+  mark_testpoint(via, side);
+  if (via_and_wires_clear(via) && testpoint_location_ok(via, side, true, false)) {
+    release_checkpoint(checkpoint);
+    return true;
+  }
+  clear_testpoint_mark(via);
+  restore_checkpoint(checkpoint);
+  return false;
+}
+
 // A new via at a point of or beside one straight segment of the wire.  On
 // the segment the wire is cut there.  Beside it the segment is cut at two
 // points of its axis, one before and one beyond the via's pad, each a wire
@@ -544,9 +577,17 @@ bool try_testpoint_at(int32_t x, int32_t y, shape_typ* segment, wire_typ* wire, 
     format_user_units(y, uy, 4);
     out_printf("trying testpoint %d %d %s %s\n", x, y, ux, uy);
   }
-  for (const term_typ* t = net->first_term; t; t = t->pterm)
-    if (t->x == x && t->y == y) return false;
+  // A point the net already holds serves only where it is a junction of
+  // the wire's own (an XYZ terminal at one of its ends, alone there): the
+  // junction becomes the via and the wiring stays as it is.
+  term_typ* junction = nullptr;
+  for (term_typ* t = net->first_term; t; t = t->pterm) {
+    if (t->x != x || t->y != y) continue;
+    if (junction || t->node() != XYZ || (t != wire->termFrom() && t != wire->termTo())) return false;
+    junction = t;
+  }
   const int layer = segment->zlo;
+  if (junction) return testpoint_on_junction(junction, pads, layer, side);
   const bool upright = corner_steps::vertical(segment);
   // Coordinates along the segment and across it.
   const int32_t start = upright ? segment->ypt : segment->xpt, stop = upright ? segment->ysize : segment->xsize;
@@ -557,12 +598,8 @@ bool try_testpoint_at(int32_t x, int32_t y, shape_typ* segment, wire_typ* wire, 
   };
   const int32_t sense = stop >= start ? 1 : -1;
   if ((via_along - start) * sense <= 0 || (stop - via_along) * sense <= 0) return false;
-  const int testing = testing_layer(side);
-  // The via spans its padstack's layers, the wire's and the testing layer
-  // among them.
   int low = 0, high = 0;
-  padstack_span(pads, &low, &high);
-  low = std::min({low, layer, testing}), high = std::max({high, layer, testing});
+  new_via_span(pads, layer, side, &low, &high);
   ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
   auto fail = [&] {
     restore_checkpoint(checkpoint);
