@@ -663,12 +663,17 @@ bool try_testpoint_at(int32_t x, int32_t y, shape_typ* segment, wire_typ* wire, 
   if (tail) tail->extendTowards(rest_last, false, tail->zoned());
   mark_testpoint(via, side);
   if (via_and_wires_clear(via) && testpoint_location_ok(via, side, true, false)) {
+    // The cut pieces are coded from their points, as every changed wire is.
+    check_wire_segment_directions(wire);
+    check_wire_segment_directions(rest);
     release_checkpoint(checkpoint);
     if (net->connection_count < kNetCountLimit) ++net->connection_count;
     return true;
   }
   clear_testpoint_mark(via);
-  return fail();
+  fail();
+  check_wire_segment_directions(wire);
+  return false;
 }
 
 // Grid positions from the centre outwards, alternating sides (the centre,
