@@ -293,6 +293,10 @@ bool mark_existing_testpoint(net_typ* net, int side) {
 
 testpoint_review review_existing_testpoints(net_typ* net, int side) {
   testpoint_review seen;
+  // The review only counts: pushing wiring aside for every pin that would
+  // serve would leave other nets' wires bent for pins never chosen.
+  const bool pushing = settling_a_net;
+  settling_a_net = false;
   for (term_typ* t = net->first_term; t; t = t->pterm) {
     if (!is_testpoint(t)) {
       if (t->isPinOrSmd() && usable_terminal(t) && testpoint_location_ok(t, side, true, false)) ++seen.candidate_pins;
@@ -312,6 +316,7 @@ testpoint_review review_existing_testpoints(net_typ* net, int side) {
       clear_testpoint_mark(t);
     }
   }
+  settling_a_net = pushing;
   return seen;
 }
 
