@@ -40,7 +40,9 @@ bool deferred_shield_candidate(const wire_typ* w, bool selected_only) {
 
 void set_shield_command_parameters(bool power_layers, const std::vector<bool>& layers, int32_t via_spacing) {
   options.power_layers = power_layers;
-  options.layers = layers;
+  // Without power_layers a power tie-down goes to the neighbouring layer
+  // only, which the finishing reads from an empty list.
+  options.layers = power_layers ? layers : std::vector<bool>{};
   options.via_spacing = via_spacing;
 }
 

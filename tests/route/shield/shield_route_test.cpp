@@ -649,6 +649,98 @@ TEST_F(shield_route_test, DeferredLoopsCrossingOnNeighbouringLayersAreTiedDownWi
   EXPECT_EQ(open, 0) << log;
 }
 
+// A deferred shield over the plane of its power net on the layer below: the
+// shield word ties both loops down with vias onto the plane, one at the
+// middle of each loop, or one every power_via_spacing from 2 shield widths
+// inside its ends.  A via on the plane copper joins it there, with no wire
+// across the plane; one whose spot would crowd the signal moves outward.
+TEST_F(shield_route_test, DeferredPowerLoopsAreTiedDownToThePlaneBelow) {
+  const std::string text = R"((pcb plane.dsn
+  (resolution um 10)
+  (unit um)
+  (structure
+    (layer top_layer (type signal))
+    (layer gnd_layer (type mixed))
+    (boundary (rect pcb 0 0 40000 20000))
+    (plane GND (rect gnd_layer 1000 1000 39000 19000))
+    (via via600)
+    (rule (width 250) (clearance 250) (defer_shield on))
+  )
+  (placement (component PAD (place S1 8000 10000 front 0) (place S2 32000 10000 front 0)))
+  (library
+    (image PAD (pin smd 1 0 0))
+    (padstack smd (shape (rect top_layer -300 -300 300 300)) (attach off))
+    (padstack via600 (shape (circle top_layer 600)) (shape (circle gnd_layer 600)) (attach off))
+  )
+  (network
+    (net GND)
+    (net SIG (pins S1-1 S2-1) (circuit (shield on (type parallel) (use_net GND)))
+      (rule (shield_gap 400) (shield_width 200)))
+  )
+  (wiring (wire (path top_layer 250 8000 10000 32000 10000) (net SIG)))
+))";
+  struct spacing_case {
+    const char* word;
+    std::vector<long> xs;  // of the vias along each loop
+  } cases[] = {
+      {"shield", {200000}},
+      // The loops run 94000..306000; 2 widths in: 98000..302000.
+      {"shield (power_via_spacing 6000)", {98000, 158000, 218000, 278000}},
+  };
+  for (const spacing_case& c : cases) {
+    SCOPED_TRACE(c.word);
+    fresh.reset();
+    fresh = std::make_unique<design_builder>(0);
+    const fs::path dir = load_design_text(text, "kv_shield_");
+    const fs::path here = fs::current_path();
+    fs::current_path(dir);
+    const std::string log = run_command_line(c.word);
+    run_command_line("write wire tied.w");
+    std::ifstream in(dir / "tied.w");
+    std::stringstream written;
+    written << in.rdbuf();
+    const std::vector<written_wire> wires = read_wires(dir / "tied.w");
+    fs::current_path(here);
+    fs::remove_all(dir);
+    {
+      output_capture quiet;
+      check_all_conflicts(-1);
+    }
+    EXPECT_EQ(conflict_cross_total + conflict_clear_total, 0) << log;
+    std::vector<std::pair<long, long>> vias;
+    std::istringstream lines(written.str());
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream words(line);
+      std::string open, name;
+      long x = 0, y = 0;
+      if (words >> open >> name >> x >> y && open == "(via") vias.emplace_back(x, y);
+    }
+    std::vector<std::pair<long, long>> wanted;
+    for (const long y : {92000L, 108000L})
+      for (const long x : c.xs) wanted.emplace_back(x, y);
+    std::sort(vias.begin(), vias.end());
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(vias, wanted) << written.str();
+    // Every loop piece runs at the gap (400 + 100 + 125 um) and has an end
+    // on a tie to a via; nothing is laid on the plane's layer.
+    auto tied = [&](std::pair<long, long> p) {
+      return std::any_of(wires.begin(), wires.end(), [&](const written_wire& t) {
+        return t.shields.empty() && t.net == "GND" && t.points.front() == p &&
+               std::find(vias.begin(), vias.end(), t.points.back()) != vias.end();
+      });
+    };
+    int loops = 0;
+    for (const written_wire& w : wires) {
+      EXPECT_NE(w.layer, "gnd_layer");
+      if (w.shields.empty()) continue;
+      ++loops;
+      EXPECT_EQ(std::labs(w.points.front().second - 100000), 6250);
+      EXPECT_TRUE(tied(w.points.front()) || tied(w.points.back())) << w.points.front().first;
+    }
+    EXPECT_EQ(loops, 2 * static_cast<int>(c.xs.size() + 1));
+  }
+}
+
 // A deferred shield whose upper loop ends short of a ground wire running
 // above it: the shield word pulls that loop end onto the ground wire (the
 // way straight on leads into the signal pad's keep-clear box), and nothing
