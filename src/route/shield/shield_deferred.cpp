@@ -5,6 +5,7 @@
 #include "checks/conflict_check.h"
 #include "database/links.h"
 #include "database/net.h"
+#include "database/pair_access.h"
 #include "database/rules.h"
 #include "database/wire.h"
 #include "database/zones/design_zoning.h"
@@ -33,6 +34,8 @@ bool deferred_live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; 
 bool deferred_shield_candidate(const wire_typ* w, bool selected_only) {
   if (!deferred_live(w) || w->state() == WIRE_HIDDEN || !w->shape || w->fixed()) return false;
   if (selected_only && !w->isSelected()) return false;
+  // A pair's wires run at the pair's own gap: no shield fits between them.
+  if (dp_conn_paired(w)) return false;
   return w->shieldKind() != ShieldLoop && w->shieldKind() != StubWire;
 }
 

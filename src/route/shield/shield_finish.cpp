@@ -18,6 +18,7 @@
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "route/shield/shield_geometry.h"
+#include "route/cleanup/net_continuity.h"
 #include "route/cleanup/via_usage.h"
 #include "route/optimize/other_net_conflicts.h"
 #include "rules/elongation.h"
@@ -57,8 +58,16 @@ void collect(const std::vector<wire_typ*>& inner_wires, shield_finish_sets* sets
 // connections again, so that loops still apart become connections to route.
 void tidy_shield_net(net_typ* net) {
   if (!net) return;
-  if (!(net->flags & net_flags::kSkip)) check_net_via_usage(net, 0);
+  if (!(net->flags & net_flags::kSkip)) {
+    check_net_via_usage(net, 0);
+    // A loop tied onto a pin and a plane of a power net can leave wires
+    // joining two of its power sources.
+    int open = 0;
+    clean_power_wires(net, &open);
+  }
   merge_net_wiring(net, true);
+  // The connections of a power net are made again from its pieces.
+  if (net->isPower()) net->dropUnroutedWires(false);
   breakup_net(net, 0, false);
 }
 
