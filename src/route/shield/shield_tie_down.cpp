@@ -27,6 +27,7 @@
 #include "route/maze/via_services.h"
 #include "route/optimize/other_net_conflicts.h"
 #include "route/shield/shield_finish.h"
+#include "rules/layer_set_rules.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
 
@@ -313,8 +314,12 @@ bool layer_path_allowed(int a, int b) {
   if (cut_layer(a) || cut_layer(b)) return false;
   const int lo = std::min(a, b), hi = std::max(a, b);
   int crossed = 0;
-  for (int k = lo + 1; k < hi; ++k)
-    if (!cut_layer(k)) ++crossed;
+  for (int k = lo + 1; k < hi; ++k) {
+    if (cut_layer(k)) continue;
+    // A via stack may pass a layer only where vias may stack on it.
+    if (layer_stack_via_mode(k) < 2) return false;
+    ++crossed;
+  }
   const int limit = pcb_stack_via_depth();
   return limit <= 0 || crossed + 1 <= limit;
 }

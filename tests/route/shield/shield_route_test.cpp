@@ -24,6 +24,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "route/shield/shield_driver.h"
+#include "route/shield/shield_finish.h"
 #include "route/shield/shield_geometry.h"
 #include "route/shield/shield_stubs.h"
 #include "database/rule_record.h"
@@ -738,6 +739,35 @@ TEST_F(shield_route_test, DeferredPowerLoopsAreTiedDownToThePlaneBelow) {
       EXPECT_TRUE(tied(w.points.front()) || tied(w.points.back())) << w.points.front().first;
     }
     EXPECT_EQ(loops, 2 * static_cast<int>(c.xs.size() + 1));
+  }
+}
+
+// Which layers a power tie-down may join across a four-layer stack: a via
+// may pass a layer only where vias stack, and never take more vias than the
+// design's via-stack limit.
+TEST_F(shield_route_test, ATieDownViaStackPassesOnlyLayersWhereViasStack) {
+  struct stack_case {
+    const char* rule;
+    bool one_two, one_three, one_four;
+  } cases[] = {
+      {"", true, false, false},
+      {"(stack_via on)", true, true, true},
+      {"(stack_via on) (stack_via_depth 2)", true, true, false},
+  };
+  for (const stack_case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    std::string text = board("");
+    text.replace(text.find("    (layer top_layer (type signal))"), 35,
+                 "    (layer top_layer (type signal)) (layer in1 (type signal)) (layer in2 (type signal))"
+                 " (layer bottom_layer (type signal))");
+    text.replace(text.find("(clearance 250))"), 16, std::string("(clearance 250) ") + c.rule + ")");
+    fresh.reset();
+    fresh = std::make_unique<design_builder>(0);
+    const fs::path dir = load_design_text(text, "kv_shield_");
+    fs::remove_all(dir);
+    EXPECT_EQ(layer_path_allowed(1, 2), c.one_two);
+    EXPECT_EQ(layer_path_allowed(3, 1), c.one_three);
+    EXPECT_EQ(layer_path_allowed(1, 4), c.one_four);
   }
 }
 
