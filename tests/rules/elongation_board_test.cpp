@@ -587,9 +587,10 @@ TEST_F(elongation_board, TheSpaceSearchStopsOnTheFirstSideThatMeetsTheNeed) {
 // the pair keeps its gap at the turn.  A pair whose wires want opposite
 // changes is left alone.
 TEST_F(elongation_board, BothWiresOfAPairGrowTogetherAndStayCoupled) {
-  const char* const pair_wiring =
-      "(wire (path TOP 10 1800 1000 2060 1000 2060 1240 2340 1240 2340 1000 2600 1000) (net P))"
-      "(wire (path TOP 10 1800 940 2120 940 2120 1180 2280 1180 2280 940 2600 940) (net N))";
+  const std::string p_wiring =
+      "(wire (path TOP 10 1800 1000 2060 1000 2060 1240 2340 1240 2340 1000 2600 1000) (net P))";
+  const std::string n_forward = "(wire (path TOP 10 1800 940 2120 940 2120 1180 2280 1180 2280 940 2600 940) (net N))";
+  const std::string n_reversed = "(wire (path TOP 10 2600 940 2280 940 2280 1180 2120 1180 2120 940 1800 940) (net N))";
   const char* const pair_pads =
       "(component PAD (place A6 1800 1000 front 0) (place B6 2600 1000 front 0)"
       " (place A7 1800 940 front 0) (place B7 2600 940 front 0) (place A8 1800 1500 front 0)"
@@ -599,17 +600,20 @@ TEST_F(elongation_board, BothWiresOfAPairGrowTogetherAndStayCoupled) {
     std::string rules;
     double minimum;  // 0: the pair must stay as it was
     bool matched;    // both wires within 20 mil of Q (1500 mil) afterwards
+    bool reversed;   // N's wire runs the other way from P's
   } cases[] = {
-      {"minimum on both", "(class PN P N (circuit (length 3000 1500)))", 1500, false},
-      {"matched with a longer net", "(class PNQ P N Q (rule (match_net_length on (tolerance 20))))", 1, true},
+      {"minimum on both", "(class PN P N (circuit (length 3000 1500)))", 1500, false, false},
+      {"minimum on both, the partner running the other way", "(class PN P N (circuit (length 3000 1500)))", 1500,
+       false, true},
+      {"matched with a longer net", "(class PNQ P N Q (rule (match_net_length on (tolerance 20))))", 1, true, false},
       {"opposite wants", "(class PL P (circuit (length 3000 1500))) (class NL N (circuit (length 1200 0)))", 0,
-       false},
+       false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     load(board(std::string(kPlainNetwork) + "(net P (pins A6-1 B6-1)) (net N (pins A7-1 B7-1))" +
                    "(net Q (pins A8-1 B8-1))" + c.rules,
-               pair_pads, "", std::string(pair_wiring) + "(wire (path TOP 10 1800 1500 2200 1500 2200 1850 "
+               pair_pads, "", p_wiring + (c.reversed ? n_reversed : n_forward) + "(wire (path TOP 10 1800 1500 2200 1500 2200 1850 "
                                                           "2300 1850 2300 1500 2600 1500) (net Q))"));
     run_command_line("define (pair (wires (fromto A6-1 B6-1) (fromto A7-1 B7-1) (gap 50)))");
     run_command_line("check");

@@ -16,6 +16,7 @@
 #include "rules/shield_cells.h"
 #include "rules/shield_rules.h"
 #include "rules/shield_values.h"
+#include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "selection/selection.h"
 
@@ -91,7 +92,10 @@ void deferred_shielding_run() {
   options.tied_down = true;
   shield_run.deferred = false;
   changed |= !inner_wires.items.empty();
-  if (changed) check_all_conflicts(-1);
+  if (changed) {
+    check_all_conflicts(-1);
+    repaint_whole_view();
+  }
 }
 
 void tie_down_rebuilt_shields(wire_typ* chain) {
