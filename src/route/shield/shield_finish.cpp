@@ -252,6 +252,11 @@ bool append_extension(shield_finish_sets& sets, wire_typ* w, term_typ* t, const 
     take_back(checkpoint, w->net());
     return false;
   }
+  // The old end is left with no wire: it goes, and the new end takes its
+  // place among the loop ends.
+  sets.ends.erase(old_end);
+  if (old_end && old_end != w->from && old_end->node() == XYZ && finish_live_wires_at(old_end) == 0)
+    irtu_delete_terminal(old_end, 0);
   release_checkpoint(checkpoint);
   sets.ends.insert(t);
   return true;
