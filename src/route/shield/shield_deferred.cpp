@@ -66,6 +66,7 @@ void deferred_shielding_run() {
   const bool selected_only = any_wire_selected() || any_net_selected();
   ordered_set<wire_typ> inner_wires;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    if (n->flags & net_flags::kSkip) continue;
     std::vector<wire_typ*> wires;
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
       if (deferred_shield_candidate(w, selected_only)) wires.push_back(w);

@@ -156,6 +156,19 @@ std::vector<written_wire> read_wires(const fs::path& file) {
   return wires;
 }
 
+// The via records of a wires file's text, in the order written.
+std::vector<std::pair<long, long>> written_vias(const std::string& text) {
+  std::vector<std::pair<long, long>> vias;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream in(line);
+    std::string open, name;
+    long x = 0, y = 0;
+    if (in >> open >> name >> x >> y && open == "(via") vias.emplace_back(x, y);
+  }
+  return vias;
+}
+
 // Stretches of copper a net lays twice: two segments of its wires on one
 // layer, on one line, overlapping over more than a point.
 int laid_twice(const std::vector<written_wire>& wires) {
@@ -213,16 +226,23 @@ class shield_route_test : public testing::Test {
     rule_mask &= ~rule_mask_bits::kShielding;
   }
 
-  // Routes the board and gives the wires written afterwards.
-  std::vector<written_wire> route(const std::string& text) {
+  // Loads the board, runs the command line and writes the wires: their
+  // records, the file's text through written, and the conflicts a check
+  // finds afterwards through conflicts.
+  std::vector<written_wire> run_and_write(const std::string& text, const std::string& command,
+                                          std::string* written = nullptr) {
     fresh.reset();
     fresh = std::make_unique<design_builder>(0);
     const fs::path dir = load_design_text(text, "kv_shield_");
     const fs::path here = fs::current_path();
     fs::current_path(dir);
-    output = run_command_line("route 10");
-    run_command_line("write wire routed.w");
-    std::vector<written_wire> wires = read_wires(dir / "routed.w");
+    output = run_command_line(command.c_str());
+    run_command_line("write wire out.w");
+    std::ifstream in(dir / "out.w");
+    std::stringstream file;
+    file << in.rdbuf();
+    if (written) *written = file.str();
+    std::vector<written_wire> wires = read_wires(dir / "out.w");
     fs::current_path(here);
     fs::remove_all(dir);
     {
@@ -230,6 +250,12 @@ class shield_route_test : public testing::Test {
       check_all_conflicts(-1);
     }
     conflicts = conflict_cross_total + conflict_clear_total;
+    return wires;
+  }
+
+  // Routes the board and gives the wires written afterwards.
+  std::vector<written_wire> route(const std::string& text) {
+    std::vector<written_wire> wires = run_and_write(text, "route 10");
     unrouted = 0;
     for (net_typ* n = net_typ::firstNet(); n; n = n->next)
       for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
@@ -259,6 +285,7 @@ class shield_route_test : public testing::Test {
     if (w) zone_shape_chain(w->shape);
     return w;
   }
+
 
   std::unique_ptr<design_builder> fresh;
   std::string output;
@@ -605,14 +632,7 @@ TEST_F(shield_route_test, DeferredLoopsCrossingOnNeighbouringLayersAreTiedDownWi
   EXPECT_EQ(conflict_cross_total + conflict_clear_total, 0) << log;
   // The vias, in database units: where the loops 875 um (600 + 150 + 125)
   // either side of both signal wires cross.
-  std::vector<std::pair<long, long>> vias;
-  std::istringstream lines(shielded);
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream in(line);
-    std::string open, name;
-    long x = 0, y = 0;
-    if (in >> open >> name >> x >> y && open == "(via") vias.emplace_back(x, y);
-  }
+  std::vector<std::pair<long, long>> vias = written_vias(shielded);
   std::sort(vias.begin(), vias.end());
   const std::vector<std::pair<long, long>> crossings{
       {191250, 191250}, {191250, 208750}, {208750, 191250}, {208750, 208750}};
@@ -690,38 +710,16 @@ TEST_F(shield_route_test, DeferredPowerLoopsAreTiedDownToThePlaneBelow) {
   };
   for (const spacing_case& c : cases) {
     SCOPED_TRACE(c.word);
-    fresh.reset();
-    fresh = std::make_unique<design_builder>(0);
-    const fs::path dir = load_design_text(text, "kv_shield_");
-    const fs::path here = fs::current_path();
-    fs::current_path(dir);
-    const std::string log = run_command_line(c.word);
-    run_command_line("write wire tied.w");
-    std::ifstream in(dir / "tied.w");
-    std::stringstream written;
-    written << in.rdbuf();
-    const std::vector<written_wire> wires = read_wires(dir / "tied.w");
-    fs::current_path(here);
-    fs::remove_all(dir);
-    {
-      output_capture quiet;
-      check_all_conflicts(-1);
-    }
-    EXPECT_EQ(conflict_cross_total + conflict_clear_total, 0) << log;
-    std::vector<std::pair<long, long>> vias;
-    std::istringstream lines(written.str());
-    for (std::string line; std::getline(lines, line);) {
-      std::istringstream words(line);
-      std::string open, name;
-      long x = 0, y = 0;
-      if (words >> open >> name >> x >> y && open == "(via") vias.emplace_back(x, y);
-    }
+    std::string written;
+    const std::vector<written_wire> wires = run_and_write(text, c.word, &written);
+    EXPECT_EQ(conflicts, 0) << output;
+    std::vector<std::pair<long, long>> vias = written_vias(written);
     std::vector<std::pair<long, long>> wanted;
     for (const long y : {92000L, 108000L})
       for (const long x : c.xs) wanted.emplace_back(x, y);
     std::sort(vias.begin(), vias.end());
     std::sort(wanted.begin(), wanted.end());
-    EXPECT_EQ(vias, wanted) << written.str();
+    EXPECT_EQ(vias, wanted) << written;
     // Every loop piece runs at the gap (400 + 100 + 125 um) and has an end
     // on a tie to a via; nothing is laid on the plane's layer.
     auto tied = [&](std::pair<long, long> p) {
@@ -784,20 +782,8 @@ TEST_F(shield_route_test, ADanglingDeferredLoopEndIsPulledOntoNearbyWiringOfItsN
     (wire (path top_layer 250 8000 16000 12000 16000 12000 11200 9000 11200) (net GND))
   )
 )");
-  fresh = std::make_unique<design_builder>(0);
-  const fs::path dir = load_design_text(text, "kv_shield_");
-  const fs::path here = fs::current_path();
-  fs::current_path(dir);
-  const std::string log = run_command_line("shield");
-  run_command_line("write wire shielded.w");
-  const std::vector<written_wire> wires = read_wires(dir / "shielded.w");
-  fs::current_path(here);
-  fs::remove_all(dir);
-  {
-    output_capture quiet;
-    check_all_conflicts(-1);
-  }
-  EXPECT_EQ(conflict_cross_total + conflict_clear_total, 0) << log;
+  const std::vector<written_wire> wires = run_and_write(text, "shield");
+  EXPECT_EQ(conflicts, 0) << output;
   int joined = 0, loops = 0;
   for (const written_wire& s : wires) {
     if (s.shields != "SIG") continue;
