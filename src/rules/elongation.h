@@ -42,6 +42,12 @@ struct elongation_hooks {
   // Whether the terminal's exit rules forbid leaving it northwards (1),
   // southwards (2), eastwards (3) or westwards (4); unset, none does.
   bool (*exit_blocked)(const term_typ* terminal, int side) = nullptr;
+  // Sets the layers' wire grids aside while a pair's wires move, unless the
+  // pair's geometry snaps to the grid: the two wires seldom sit on the grid
+  // alike, and a move snapped for one is not the other's.  True when they
+  // were set aside; put back by restore_layer_grids.
+  bool (*set_pair_grids_aside)(const wire_typ* wire) = nullptr;
+  void (*restore_layer_grids)() = nullptr;
 };
 elongation_hooks& elongation_hook_table();
 

@@ -319,9 +319,12 @@ std::vector<shape_typ*> dp_pair_segments(const shape_typ* segment, wire_typ* par
 bool elongate_pair_wire(wire_typ* wire, bool grow, bool forced) {
   wire_typ* partner = pair_partner_wire(wire);
   if (!partner || !wire->shape || !partner->shape || wire->fixed() || partner->fixed()) return false;
+  const elongation_hooks& h = elongation_hook_table();
+  const bool grids_aside = h.set_pair_grids_aside && h.set_pair_grids_aside(wire);
   compute_pattern_parameters(wire->layer, wire);
   bool changed = adjust_pair_mitred_turns(wire, partner, false);
   changed |= adjust_pair_square_turns(wire, partner, grow, forced) > 0;
+  if (grids_aside && h.restore_layer_grids) h.restore_layer_grids();
   if (changed) {
     elong_turns::merge(wire);
     elong_turns::merge(partner);

@@ -584,12 +584,14 @@ TEST_F(elongation_board, TheSpaceSearchStopsOnTheFirstSideThatMeetsTheNeed) {
 // The wires of a pair, P outside and N inside, each with a square U-turn
 // bent up beside the other's at a 50 mil gap; both start 1280 mil long.
 // Their crossings move out together: both reach the length asked for and
-// the pair keeps its gap at the turn.  A pair whose wires want opposite
-// changes is left alone.
+// the pair keeps its gap at the turn, whichever way the partner runs and
+// on a wire grid the two wires do not sit on alike.  A pair whose wires
+// want opposite changes is left alone.
 TEST_F(elongation_board, BothWiresOfAPairGrowTogetherAndStayCoupled) {
-  const char* const pair_wiring =
-      "(wire (path TOP 10 1800 1000 2060 1000 2060 1240 2340 1240 2340 1000 2600 1000) (net P))"
-      "(wire (path TOP 10 1800 940 2120 940 2120 1180 2280 1180 2280 940 2600 940) (net N))";
+  const std::string p_wiring =
+      "(wire (path TOP 10 1800 1000 2060 1000 2060 1240 2340 1240 2340 1000 2600 1000) (net P))";
+  const std::string n_forward = "(wire (path TOP 10 1800 940 2120 940 2120 1180 2280 1180 2280 940 2600 940) (net N))";
+  const std::string n_reversed = "(wire (path TOP 10 2600 940 2280 940 2280 1180 2120 1180 2120 940 1800 940) (net N))";
   const char* const pair_pads =
       "(component PAD (place A6 1800 1000 front 0) (place B6 2600 1000 front 0)"
       " (place A7 1800 940 front 0) (place B7 2600 940 front 0) (place A8 1800 1500 front 0)"
@@ -599,18 +601,27 @@ TEST_F(elongation_board, BothWiresOfAPairGrowTogetherAndStayCoupled) {
     std::string rules;
     double minimum;  // 0: the pair must stay as it was
     bool matched;    // both wires within 20 mil of Q (1500 mil) afterwards
+    bool reversed;   // N's wire runs the other way from P's
+    bool on_grid;    // a 7 mil wire grid, on which the two wires do not sit alike
   } cases[] = {
-      {"minimum on both", "(class PN P N (circuit (length 3000 1500)))", 1500, false},
-      {"matched with a longer net", "(class PNQ P N Q (rule (match_net_length on (tolerance 20))))", 1, true},
-      {"opposite wants", "(class PL P (circuit (length 3000 1500))) (class NL N (circuit (length 1200 0)))", 0,
+      {"minimum on both", "(class PN P N (circuit (length 3000 1500)))", 1500, false, false, false},
+      {"minimum on both, the partner running the other way", "(class PN P N (circuit (length 3000 1500)))", 1500,
+       false, true, false},
+      {"minimum on both, on a wire grid", "(class PN P N (circuit (length 3000 1500)))", 1500, false, false, true},
+      {"matched with a longer net", "(class PNQ P N Q (rule (match_net_length on (tolerance 20))))", 1, true, false,
        false},
+      {"opposite wants", "(class PL P (circuit (length 3000 1500))) (class NL N (circuit (length 1200 0)))", 0,
+       false, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    load(board(std::string(kPlainNetwork) + "(net P (pins A6-1 B6-1)) (net N (pins A7-1 B7-1))" +
-                   "(net Q (pins A8-1 B8-1))" + c.rules,
-               pair_pads, "", std::string(pair_wiring) + "(wire (path TOP 10 1800 1500 2200 1500 2200 1850 "
-                                                          "2300 1850 2300 1500 2600 1500) (net Q))"));
+    std::string text = board(std::string(kPlainNetwork) + "(net P (pins A6-1 B6-1)) (net N (pins A7-1 B7-1))" +
+                                 "(net Q (pins A8-1 B8-1))" + c.rules,
+                             pair_pads, "",
+                             p_wiring + (c.reversed ? n_reversed : n_forward) +
+                                 "(wire (path TOP 10 1800 1500 2200 1500 2200 1850 2300 1850 2300 1500 2600 1500) (net Q))");
+    if (c.on_grid) text.replace(text.find("    (rule (width 10)"), 0, "    (grid wire 7)\n");
+    load(text);
     run_command_line("define (pair (wires (fromto A6-1 B6-1) (fromto A7-1 B7-1) (gap 50)))");
     run_command_line("check");
     const int before = conflict_cross_total + conflict_clear_total;

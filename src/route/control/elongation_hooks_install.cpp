@@ -7,8 +7,10 @@
 #include "checks/length_report.h"
 #include "checks/wire_shapes.h"
 #include "database/routing/conn_limits.h"
+#include "database/routing/pair_rules.h"
 #include "route/control/length_limits.h"
 #include "route/fanout/pin_arrays.h"
+#include "route/pairs/pair_pitch.h"
 #include "rules/elongation.h"
 
 void install_elongation_hooks() {
@@ -28,6 +30,16 @@ void install_elongation_hooks() {
   };
   h.check_wire_directions = [](wire_typ* wire) { check_wire_segment_directions(wire); };
   h.exit_blocked = pin_exit_blocked;
+  h.set_pair_grids_aside = [](const wire_typ* wire) {
+    const bool kept = dp_snap_to_grid_on;
+    dp_init_snap_to_grid(wire);
+    const bool snaps = dp_snap_to_grid_on;
+    dp_snap_to_grid_on = kept;
+    if (snaps || dp_layer_grids_saved()) return false;
+    dp_save_layer_grids();
+    return true;
+  };
+  h.restore_layer_grids = dp_restore_layer_grids;
   // The length report asked for during a pause waits for the router's
   // next length set-up.
   length_report_hooks& reports = length_report_hook_table();

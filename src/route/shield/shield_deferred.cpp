@@ -5,6 +5,7 @@
 #include "checks/conflict_check.h"
 #include "database/links.h"
 #include "database/net.h"
+#include "database/pair_access.h"
 #include "database/rules.h"
 #include "database/wire.h"
 #include "database/zones/design_zoning.h"
@@ -15,6 +16,7 @@
 #include "rules/shield_cells.h"
 #include "rules/shield_rules.h"
 #include "rules/shield_values.h"
+#include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "selection/selection.h"
 
@@ -33,6 +35,8 @@ bool deferred_live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; 
 bool deferred_shield_candidate(const wire_typ* w, bool selected_only) {
   if (!deferred_live(w) || w->state() == WIRE_HIDDEN || !w->shape || w->fixed()) return false;
   if (selected_only && !w->isSelected()) return false;
+  // A pair's wires run at the pair's own gap: no shield fits between them.
+  if (dp_conn_paired(w)) return false;
   return w->shieldKind() != ShieldLoop && w->shieldKind() != StubWire;
 }
 
@@ -40,7 +44,9 @@ bool deferred_shield_candidate(const wire_typ* w, bool selected_only) {
 
 void set_shield_command_parameters(bool power_layers, const std::vector<bool>& layers, int32_t via_spacing) {
   options.power_layers = power_layers;
-  options.layers = layers;
+  // Without power_layers a power tie-down goes to the neighbouring layer
+  // only, which the finishing reads from an empty list.
+  options.layers = power_layers ? layers : std::vector<bool>{};
   options.via_spacing = via_spacing;
 }
 
@@ -60,6 +66,7 @@ void deferred_shielding_run() {
   const bool selected_only = any_wire_selected() || any_net_selected();
   ordered_set<wire_typ> inner_wires;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    if (n->flags & net_flags::kSkip) continue;
     std::vector<wire_typ*> wires;
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
       if (deferred_shield_candidate(w, selected_only)) wires.push_back(w);
@@ -86,7 +93,10 @@ void deferred_shielding_run() {
   options.tied_down = true;
   shield_run.deferred = false;
   changed |= !inner_wires.items.empty();
-  if (changed) check_all_conflicts(-1);
+  if (changed) {
+    check_all_conflicts(-1);
+    repaint_whole_view();
+  }
 }
 
 void tie_down_rebuilt_shields(wire_typ* chain) {

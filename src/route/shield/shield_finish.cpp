@@ -18,6 +18,7 @@
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "route/shield/shield_geometry.h"
+#include "route/cleanup/net_continuity.h"
 #include "route/cleanup/via_usage.h"
 #include "route/optimize/other_net_conflicts.h"
 #include "rules/elongation.h"
@@ -57,8 +58,16 @@ void collect(const std::vector<wire_typ*>& inner_wires, shield_finish_sets* sets
 // connections again, so that loops still apart become connections to route.
 void tidy_shield_net(net_typ* net) {
   if (!net) return;
-  if (!(net->flags & net_flags::kSkip)) check_net_via_usage(net, 0);
+  if (!(net->flags & net_flags::kSkip)) {
+    check_net_via_usage(net, 0);
+    // A loop tied onto a pin and a plane of a power net can leave wires
+    // joining two of its power sources.
+    int open = 0;
+    clean_power_wires(net, &open);
+  }
   merge_net_wiring(net, true);
+  // The connections of a power net are made again from its pieces.
+  if (net->isPower()) net->dropUnroutedWires(false);
   breakup_net(net, 0, false);
 }
 
@@ -243,6 +252,11 @@ bool append_extension(shield_finish_sets& sets, wire_typ* w, term_typ* t, const 
     take_back(checkpoint, w->net());
     return false;
   }
+  // The old end is left with no wire: it goes, and the new end takes its
+  // place among the loop ends.
+  sets.ends.erase(old_end);
+  if (old_end && old_end != w->from && old_end->node() == XYZ && finish_live_wires_at(old_end) == 0)
+    irtu_delete_terminal(old_end, 0);
   release_checkpoint(checkpoint);
   sets.ends.insert(t);
   return true;

@@ -64,7 +64,9 @@ wire_typ* split_wire_at(shape_typ* s, term_typ* t, int32_t x, int32_t y);
 wire_typ* wire_along_points(term_typ* a, term_typ* b, const std::vector<std::pair<int32_t, int32_t>>& points,
                             int layer, int32_t width, wire_typ* like, int shield_kind);
 
-// Tie-down vias.
+// Tie-down vias.  Whether a via stack may join the two layers: neither is a
+// cut layer, the stack takes no more vias than the design's via-stack
+// limit, and vias may stack on every layer it passes.
 bool layer_path_allowed(int a, int b);
 // The count of via stacks placed.
 int place_tie_down_vias(shield_finish_sets& sets, const std::vector<bool>& layers, int32_t spacing);

@@ -22,6 +22,7 @@
 #include "route/shield/shield_geometry.h"
 #include "rules/shield_values.h"
 #include "runtime/assertions.h"
+#include "runtime/layout_mode.h"
 #include "runtime/messages.h"
 #include "undo/undo.h"
 
@@ -152,9 +153,11 @@ void settle_stub(wire_typ* stub, const net_typ* net) {
 }
 
 // A stub at the loop's width on its layer; a tandem loop, on another
-// layer than the inner wire, gets a stub of no width the router sizes.
+// layer than the inner wire, and every loop of an IC get a stub of no
+// width the router sizes.
 wire_typ* add_stub(term_typ* a, term_typ* b, const wire_typ* inner, const wire_typ* loop, net_typ* net) {
-  const bool other_layer = !inner->shape || !loop->shape || loop->shape->zlo != inner->shape->zlo;
+  const bool other_layer =
+      is_ic_mode() || !inner->shape || !loop->shape || loop->shape->zlo != inner->shape->zlo;
   const int layer = loop->shape ? loop->shape->zlo : loop->layer;
   wire_typ* stub = add_wire(a, b, other_layer ? 0 : loop->width, other_layer ? loop->layer : layer, net, nullptr,
                             nullptr, true);

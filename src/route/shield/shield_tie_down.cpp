@@ -12,6 +12,7 @@
 #include "database/layers.h"
 #include "database/links.h"
 #include "database/net.h"
+#include "database/power.h"
 #include "database/power_terms.h"
 #include "database/routing/router_state.h"
 #include "database/routing/wire_grid.h"
@@ -26,6 +27,7 @@
 #include "route/maze/via_services.h"
 #include "route/optimize/other_net_conflicts.h"
 #include "route/shield/shield_finish.h"
+#include "rules/layer_set_rules.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
 
@@ -153,6 +155,15 @@ term_typ* loop_terminal_at(shield_finish_sets& sets, shape_typ* s, int32_t x, in
   return t;
 }
 
+shape_typ* pin_shape_at(net_typ* net, int layer, int32_t x, int32_t y) {
+  for (shape_typ* s : power_pin_shapes(net, layer)) {
+    int32_t xlo, ylo, xhi, yhi;
+    s->term()->bbox(&xlo, &ylo, &xhi, &yhi);
+    if (x >= xlo && x <= xhi && y >= ylo && y <= yhi) return s;
+  }
+  return nullptr;
+}
+
 // One position of the via: the via there, the loop (and a loop below or
 // above) split at the point, joined to the via unless it stands on the
 // point; false when anything meets another net.
@@ -172,7 +183,11 @@ bool try_position(shield_finish_sets& sets, padstack_typ* pad, int32_t px, int32
   if (!ts) return false;
   if (ts != via && !(made.emplace_back(connection_wire(ts, via, s->zlo, s->diameter, loop)))) return false;
   const bool pin = o->objKind() != OBJ_WIRE;
-  term_typ* to = pin ? o->term() : loop_terminal_at(sets, o, x, y, on_point ? via : nullptr, net, &pieces);
+  // A via standing on plane copper joins it there: no wire across the plane
+  // from its terminal's centre.
+  const bool plane = pin && o->term() && (o->term()->contact & power_contact::kPlaneCopper);
+  if (plane && pin_shape_at(net, o->zlo, px, py) != o) return false;
+  term_typ* to = plane ? via : pin ? o->term() : loop_terminal_at(sets, o, x, y, on_point ? via : nullptr, net, &pieces);
   if (!to) return false;
   if (to != via && !(made.emplace_back(connection_wire(to, via, o->zlo, m, loop)))) return false;
   if (term_meets_other_net(via)) return false;
@@ -193,14 +208,6 @@ shape_typ* loop_shape_at(shield_finish_sets& sets, int layer, int32_t x, int32_t
   return nullptr;
 }
 
-shape_typ* pin_shape_at(net_typ* net, int layer, int32_t x, int32_t y) {
-  for (shape_typ* s : power_pin_shapes(net, layer)) {
-    int32_t xlo, ylo, xhi, yhi;
-    s->term()->bbox(&xlo, &ylo, &xhi, &yhi);
-    if (x >= xlo && x <= xhi && y >= ylo && y <= yhi) return s;
-  }
-  return nullptr;
-}
 
 // Candidates along a run over a pin: one at the middle without a spacing,
 // else one every spacing from the low end.
@@ -307,8 +314,12 @@ bool layer_path_allowed(int a, int b) {
   if (cut_layer(a) || cut_layer(b)) return false;
   const int lo = std::min(a, b), hi = std::max(a, b);
   int crossed = 0;
-  for (int k = lo + 1; k < hi; ++k)
-    if (!cut_layer(k)) ++crossed;
+  for (int k = lo + 1; k < hi; ++k) {
+    if (cut_layer(k)) continue;
+    // A via stack may pass a layer only where vias may stack on it.
+    if (layer_stack_via_mode(k) < 2) return false;
+    ++crossed;
+  }
   const int limit = pcb_stack_via_depth();
   return limit <= 0 || crossed + 1 <= limit;
 }

@@ -24,6 +24,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "route/shield/shield_driver.h"
+#include "route/shield/shield_finish.h"
 #include "route/shield/shield_geometry.h"
 #include "route/shield/shield_stubs.h"
 #include "database/rule_record.h"
@@ -155,6 +156,19 @@ std::vector<written_wire> read_wires(const fs::path& file) {
   return wires;
 }
 
+// The via records of a wires file's text, in the order written.
+std::vector<std::pair<long, long>> written_vias(const std::string& text) {
+  std::vector<std::pair<long, long>> vias;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream in(line);
+    std::string open, name;
+    long x = 0, y = 0;
+    if (in >> open >> name >> x >> y && open == "(via") vias.emplace_back(x, y);
+  }
+  return vias;
+}
+
 // Stretches of copper a net lays twice: two segments of its wires on one
 // layer, on one line, overlapping over more than a point.
 int laid_twice(const std::vector<written_wire>& wires) {
@@ -212,16 +226,23 @@ class shield_route_test : public testing::Test {
     rule_mask &= ~rule_mask_bits::kShielding;
   }
 
-  // Routes the board and gives the wires written afterwards.
-  std::vector<written_wire> route(const std::string& text) {
+  // Loads the board, runs the command line and writes the wires: their
+  // records, the file's text through written, and the conflicts a check
+  // finds afterwards through conflicts.
+  std::vector<written_wire> run_and_write(const std::string& text, const std::string& command,
+                                          std::string* written = nullptr) {
     fresh.reset();
     fresh = std::make_unique<design_builder>(0);
     const fs::path dir = load_design_text(text, "kv_shield_");
     const fs::path here = fs::current_path();
     fs::current_path(dir);
-    output = run_command_line("route 10");
-    run_command_line("write wire routed.w");
-    std::vector<written_wire> wires = read_wires(dir / "routed.w");
+    output = run_command_line(command.c_str());
+    run_command_line("write wire out.w");
+    std::ifstream in(dir / "out.w");
+    std::stringstream file;
+    file << in.rdbuf();
+    if (written) *written = file.str();
+    std::vector<written_wire> wires = read_wires(dir / "out.w");
     fs::current_path(here);
     fs::remove_all(dir);
     {
@@ -229,6 +250,12 @@ class shield_route_test : public testing::Test {
       check_all_conflicts(-1);
     }
     conflicts = conflict_cross_total + conflict_clear_total;
+    return wires;
+  }
+
+  // Routes the board and gives the wires written afterwards.
+  std::vector<written_wire> route(const std::string& text) {
+    std::vector<written_wire> wires = run_and_write(text, "route 10");
     unrouted = 0;
     for (net_typ* n = net_typ::firstNet(); n; n = n->next)
       for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
@@ -258,6 +285,7 @@ class shield_route_test : public testing::Test {
     if (w) zone_shape_chain(w->shape);
     return w;
   }
+
 
   std::unique_ptr<design_builder> fresh;
   std::string output;
@@ -604,14 +632,7 @@ TEST_F(shield_route_test, DeferredLoopsCrossingOnNeighbouringLayersAreTiedDownWi
   EXPECT_EQ(conflict_cross_total + conflict_clear_total, 0) << log;
   // The vias, in database units: where the loops 875 um (600 + 150 + 125)
   // either side of both signal wires cross.
-  std::vector<std::pair<long, long>> vias;
-  std::istringstream lines(shielded);
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream in(line);
-    std::string open, name;
-    long x = 0, y = 0;
-    if (in >> open >> name >> x >> y && open == "(via") vias.emplace_back(x, y);
-  }
+  std::vector<std::pair<long, long>> vias = written_vias(shielded);
   std::sort(vias.begin(), vias.end());
   const std::vector<std::pair<long, long>> crossings{
       {191250, 191250}, {191250, 208750}, {208750, 191250}, {208750, 208750}};
@@ -649,6 +670,105 @@ TEST_F(shield_route_test, DeferredLoopsCrossingOnNeighbouringLayersAreTiedDownWi
   EXPECT_EQ(open, 0) << log;
 }
 
+// A deferred shield over the plane of its power net on the layer below: the
+// shield word ties both loops down with vias onto the plane, one at the
+// middle of each loop, or one every power_via_spacing from 2 shield widths
+// inside its ends.  A via on the plane copper joins it there, with no wire
+// across the plane; one whose spot would crowd the signal moves outward.
+TEST_F(shield_route_test, DeferredPowerLoopsAreTiedDownToThePlaneBelow) {
+  const std::string text = R"((pcb plane.dsn
+  (resolution um 10)
+  (unit um)
+  (structure
+    (layer top_layer (type signal))
+    (layer gnd_layer (type mixed))
+    (boundary (rect pcb 0 0 40000 20000))
+    (plane GND (rect gnd_layer 1000 1000 39000 19000))
+    (via via600)
+    (rule (width 250) (clearance 250) (defer_shield on))
+  )
+  (placement (component PAD (place S1 8000 10000 front 0) (place S2 32000 10000 front 0)))
+  (library
+    (image PAD (pin smd 1 0 0))
+    (padstack smd (shape (rect top_layer -300 -300 300 300)) (attach off))
+    (padstack via600 (shape (circle top_layer 600)) (shape (circle gnd_layer 600)) (attach off))
+  )
+  (network
+    (net GND)
+    (net SIG (pins S1-1 S2-1) (circuit (shield on (type parallel) (use_net GND)))
+      (rule (shield_gap 400) (shield_width 200)))
+  )
+  (wiring (wire (path top_layer 250 8000 10000 32000 10000) (net SIG)))
+))";
+  struct spacing_case {
+    const char* word;
+    std::vector<long> xs;  // of the vias along each loop
+  } cases[] = {
+      {"shield", {200000}},
+      // The loops run 94000..306000; 2 widths in: 98000..302000.
+      {"shield (power_via_spacing 6000)", {98000, 158000, 218000, 278000}},
+  };
+  for (const spacing_case& c : cases) {
+    SCOPED_TRACE(c.word);
+    std::string written;
+    const std::vector<written_wire> wires = run_and_write(text, c.word, &written);
+    EXPECT_EQ(conflicts, 0) << output;
+    std::vector<std::pair<long, long>> vias = written_vias(written);
+    std::vector<std::pair<long, long>> wanted;
+    for (const long y : {92000L, 108000L})
+      for (const long x : c.xs) wanted.emplace_back(x, y);
+    std::sort(vias.begin(), vias.end());
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(vias, wanted) << written;
+    // Every loop piece runs at the gap (400 + 100 + 125 um) and has an end
+    // on a tie to a via; nothing is laid on the plane's layer.
+    auto tied = [&](std::pair<long, long> p) {
+      return std::any_of(wires.begin(), wires.end(), [&](const written_wire& t) {
+        return t.shields.empty() && t.net == "GND" && t.points.front() == p &&
+               std::find(vias.begin(), vias.end(), t.points.back()) != vias.end();
+      });
+    };
+    int loops = 0;
+    for (const written_wire& w : wires) {
+      EXPECT_NE(w.layer, "gnd_layer");
+      if (w.shields.empty()) continue;
+      ++loops;
+      EXPECT_EQ(std::labs(w.points.front().second - 100000), 6250);
+      EXPECT_TRUE(tied(w.points.front()) || tied(w.points.back())) << w.points.front().first;
+    }
+    EXPECT_EQ(loops, 2 * static_cast<int>(c.xs.size() + 1));
+  }
+}
+
+// Which layers a power tie-down may join across a four-layer stack: a via
+// may pass a layer only where vias stack, and never take more vias than the
+// design's via-stack limit.
+TEST_F(shield_route_test, ATieDownViaStackPassesOnlyLayersWhereViasStack) {
+  struct stack_case {
+    const char* rule;
+    bool one_two, one_three, one_four;
+  } cases[] = {
+      {"", true, false, false},
+      {"(stack_via on)", true, true, true},
+      {"(stack_via on) (stack_via_depth 2)", true, true, false},
+  };
+  for (const stack_case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    std::string text = board("");
+    text.replace(text.find("    (layer top_layer (type signal))"), 35,
+                 "    (layer top_layer (type signal)) (layer in1 (type signal)) (layer in2 (type signal))"
+                 " (layer bottom_layer (type signal))");
+    text.replace(text.find("(clearance 250))"), 16, std::string("(clearance 250) ") + c.rule + ")");
+    fresh.reset();
+    fresh = std::make_unique<design_builder>(0);
+    const fs::path dir = load_design_text(text, "kv_shield_");
+    fs::remove_all(dir);
+    EXPECT_EQ(layer_path_allowed(1, 2), c.one_two);
+    EXPECT_EQ(layer_path_allowed(3, 1), c.one_three);
+    EXPECT_EQ(layer_path_allowed(1, 4), c.one_four);
+  }
+}
+
 // A deferred shield whose upper loop ends short of a ground wire running
 // above it: the shield word pulls that loop end onto the ground wire (the
 // way straight on leads into the signal pad's keep-clear box), and nothing
@@ -662,20 +782,8 @@ TEST_F(shield_route_test, ADanglingDeferredLoopEndIsPulledOntoNearbyWiringOfItsN
     (wire (path top_layer 250 8000 16000 12000 16000 12000 11200 9000 11200) (net GND))
   )
 )");
-  fresh = std::make_unique<design_builder>(0);
-  const fs::path dir = load_design_text(text, "kv_shield_");
-  const fs::path here = fs::current_path();
-  fs::current_path(dir);
-  const std::string log = run_command_line("shield");
-  run_command_line("write wire shielded.w");
-  const std::vector<written_wire> wires = read_wires(dir / "shielded.w");
-  fs::current_path(here);
-  fs::remove_all(dir);
-  {
-    output_capture quiet;
-    check_all_conflicts(-1);
-  }
-  EXPECT_EQ(conflict_cross_total + conflict_clear_total, 0) << log;
+  const std::vector<written_wire> wires = run_and_write(text, "shield");
+  EXPECT_EQ(conflicts, 0) << output;
   int joined = 0, loops = 0;
   for (const written_wire& s : wires) {
     if (s.shields != "SIG") continue;
