@@ -1,0 +1,12 @@
+# Wires of 250 end in pads 300 wide, 400 from the pad of another net: their
+# copper inside the pad stays 125 from that pad where 150 is asked.  Every
+# way into J1 and K1 comes that near, so the filter gives up A and C, and
+# C's stub inside K1 goes with it.  F's wire ends inside M1 short of that
+# pad and clear of it; only its last piece, from there on to M1's middle,
+# comes too near: that piece goes and F stays routed.  E, clean, stays.
+check
+filter 2
+check
+report unconnections
+write wires filter.w
+quit
