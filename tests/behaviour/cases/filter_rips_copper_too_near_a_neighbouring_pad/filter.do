@@ -4,9 +4,12 @@
 # C's stub inside K1 goes with it.  F's wire ends inside M1 short of that
 # pad and clear of it; only its last piece, from there on to M1's middle,
 # comes too near: that piece goes and F stays routed.  E, clean, stays.
+# Undo brings all of it back as it was.
 check
 filter 2
-check
 report unconnections
 write wires filter.w
+undo
+check
+write wires undone.w
 quit
