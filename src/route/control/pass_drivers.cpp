@@ -105,7 +105,7 @@ void after_pass(bool repaint) {
 //
 // Copper that makes no connection of its own is never attempted: a wire
 // that joins a pad to itself, or one from a point inside the pad it leaves
-// (a stub, or the last piece of a string whose junction point lies in the
+// (a stub, or the last wire of a string whose junction point lies in the
 // pad).  Where such copper is in conflict it goes, or the conflict would
 // outlast every filter pass; the wires at a junction point inside the pad
 // then end at the pad itself, which their copper reaches.
