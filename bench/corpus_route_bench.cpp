@@ -33,7 +33,12 @@
 // gives, over those that route clean (nothing unrouted, no conflict, the
 // session reading back the same), the median of those ratios and the via
 // total over the designer's; with --post, the line "BENCH corpus post_total"
-// gives the same two figures of those boards' wiring before the commands.
+// gives the same two figures of those boards' wiring before the commands,
+// and how many boards the run left complete (complete_boards: nothing
+// unrouted and no conflict, by the check and the oracle) and how many keep
+// a conflict by the oracle's count (oracle_conflict_boards): with
+// --post "filter 3", the completion at zero conflicts, whose connections
+// left are the total's unrouted.
 // The designer's length of ground_truth.json comes from another file than
 // the designer's routed board beside it, and on some boards is far from
 // that board's wiring (a third shorter, or ten times longer), so the
@@ -554,6 +559,10 @@ int main(int argc, char** argv) {
   double length_mm = 0, truth_mm = 0, compared_mm = 0, route_seconds = 0;
   int finished = 0, added = 0, differs = 0, failing = 0;
   int smart_boards = 0, smart_finished = 0, post_worse_boards = 0;
+  // The boards the run left whole (nothing unrouted, no conflict, by the
+  // check and by the oracle), and those the oracle still finds a conflict
+  // on: after a filter, the completion at zero conflicts.
+  int complete_boards = 0, oracle_conflict_boards = 0;
   long smart_unrouted = 0, smart_conflicts = 0, smart_oracle_unrouted = 0, smart_oracle_conflicts = 0;
   double smart_seconds = 0;
   int clean_compared = 0;
@@ -641,6 +650,8 @@ int main(int argc, char** argv) {
     ++finished;
     if (adds) ++added;
     if (!r.same_wiring) ++differs;
+    if (f.unrouted == 0 && conflicts_after == 0 && r.oracle_unrouted == 0 && r.oracle_conflicts == 0) ++complete_boards;
+    if (r.oracle_conflicts > 0) ++oracle_conflict_boards;
     conns += std::max(0L, f.connections);
     unrouted += std::max(0L, f.unrouted);
     vias += std::max(0L, back.vias);
@@ -700,8 +711,9 @@ int main(int argc, char** argv) {
               median_of(wiring_ratios));
   if (!o.post.empty())
     std::printf("BENCH corpus post_total boards_made_worse=%d before_length_ratio_median=%.3f before_vias=%ld "
-                "before_wiring_ratio_median=%.3f\n",
-                post_worse_boards, median_of(pre_length_ratios), clean_pre_vias, median_of(pre_wiring_ratios));
+                "before_wiring_ratio_median=%.3f complete_boards=%d oracle_conflict_boards=%d\n",
+                post_worse_boards, median_of(pre_length_ratios), clean_pre_vias, median_of(pre_wiring_ratios),
+                complete_boards, oracle_conflict_boards);
   if (o.smart)
     std::printf("BENCH corpus smart_total boards=%d finished=%d unrouted=%ld conflicts=%ld oracle_unrouted=%ld "
                 "oracle_conflicts=%ld routing_time_s=%.1f\n",

@@ -4,15 +4,20 @@
 #include <cstdio>
 #include <ctime>
 #include <utility>
+#include <vector>
 
 #include "runtime/controls.h"
 #include "database/design.h"
 #include "database/layers.h"
+#include "database/links.h"
 #include "database/net.h"
+#include "database/term.h"
 #include "database/summary.h"
 #include "database/units.h"
 #include "database/wire.h"
 #include "database/wire_runs.h"
+#include "database/wire_removal.h"
+#include "geometry/shape.h"
 #include "runtime/display_hooks.h"
 #include "output/wires_writer.h"
 #include "route/cleanup/dangling.h"
@@ -20,6 +25,7 @@
 #include "route/cleanup/untangle_crossings.h"
 #include "route/cleanup/via_usage.h"
 #include "database/routing/net_merge.h"
+#include "checks/check_state.h"
 #include "checks/conflict_check.h"
 #include "checks/routing_status.h"
 #include "route/control/attack_levels.h"
@@ -87,6 +93,61 @@ void after_pass(bool repaint) {
   if (repaint) repaint_view(1);
   save_after_pass();
   if (smart_route_pass() != 0) route_attempt.stop_request = kStopRequested;
+}
+
+// The conflicts a filter pass takes, as a check finds them now.  The steps
+// after a pass's own check may lay a wire's copper again (a via that joins
+// nothing across layers becomes a junction point, split nets reopen), and
+// the new copper carries no marks; and a check leaves a shape the kind bits
+// of conflicts it no longer has.  So a wire still in conflict went untaken,
+// and one clean for long was taken and routed again for nothing, on a
+// board that had nothing to filter.
+//
+// Copper that makes no connection of its own is never attempted: a wire
+// that joins a pad to itself, or one from a point inside the pad it leaves
+// (a stub, or the last wire of a string whose junction point lies in the
+// pad).  Where such copper is in conflict it goes, or the conflict would
+// outlast every filter pass; the wires at a junction point inside the pad
+// then end at the pad itself, which their copper reaches.
+bool idle_copper(const wire_typ* w) {
+  if (w->state() == WIRE_DELETED || !w->shape || w->fixed() || !w->termFrom()) return false;
+  if (w->termFrom() != w->termTo()) {
+    const touching_end touch = ends_touch(w->termFrom(), w->termTo());
+    if (!touch) return false;
+    // A via keeps its wires on the other layers.
+    if (touch.term->node() != XYZ && touch.term->isVia()) {
+      for (link_typ* l = const_cast<term_typ*>(touch.term)->rebuildLinks(); l; l = l->next) {
+        const auto* other = static_cast<const wire_typ*>(l->item);
+        if (other != w && other->state() != WIRE_DELETED) return false;
+      }
+    }
+  }
+  for (const shape_typ* s = w->shape; s; s = s->next)
+    if (s->check_marks >> 4) return true;
+  return false;
+}
+
+void remove_idle_copper(wire_typ* w) {
+  if (w->termFrom() != w->termTo()) {
+    const touching_end touch = ends_touch(w->termFrom(), w->termTo());
+    auto* point = const_cast<term_typ*>(touch.term);
+    term_typ* pad = point == w->termFrom() ? w->termTo() : w->termFrom();
+    if (point->node() == XYZ) replace_term(point, pad);
+  }
+  remove_wire_and_orphans_undoable(w);
+}
+
+void mark_filter_conflicts() {
+  for (net_typ* net = net_typ::firstNet(); net; net = net->next)
+    for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+      for (shape_typ* s = w->shape; s; s = s->next) s->setCheckMarks(0);
+  check_all_conflicts(-1);
+  std::vector<wire_typ*> idle;
+  for (net_typ* net = net_typ::firstNet(); net; net = net->next)
+    for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+      if (idle_copper(w)) idle.push_back(w);
+  for (wire_typ* w : idle)
+    if (idle_copper(w)) remove_idle_copper(w);
 }
 
 // After pass a of n: the passes that would only repeat it are left out,
@@ -463,6 +524,13 @@ void filter_passes() {
   const int saved_kind = router_pass_kind;
   router_pass_kind = kKindFilter;
   route_passes_running = route_first_pass = true;
+  // What the filter rips up is what the check a user asks for finds in
+  // conflict: measured as the passes between them measure (a wire's copper
+  // in its own pad trimmed away), the conflicts of a wire wider than its pad
+  // went unseen, the passes took none of them and stopped with the board
+  // reported clean, and the figures the command ended on still counted them.
+  const bool measured_whole = check_state.wires_whole_at_pads;
+  check_state.wires_whole_at_pads = true;
   for (int i = 1; i <= n; ++i) {
     route_params.current_pass = i;
     pass_message("Start Filter", i, n);
@@ -475,6 +543,7 @@ void filter_passes() {
     route_params.pass_stage = i + 10;
     set_route_costs();
     prepare_nets_for_pass();
+    mark_filter_conflicts();
     sort_and_delay_wires(true);
     route_pass_loop(0, 0, 2, true, true, n - i);
     // A wire thrown away for its conflicts becomes an open connection that
@@ -491,6 +560,7 @@ void filter_passes() {
     save_after_pass();
   }
   save_after_pass();
+  check_state.wires_whole_at_pads = measured_whole;
   route_params.filter_passes = 0;
   router_pass_kind = saved_kind;
   route_passes_running = route_first_pass = false;
