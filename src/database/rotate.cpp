@@ -77,6 +77,17 @@ void rotate_offset(int32_t base_x, int32_t base_y, int32_t dx0, int32_t dy0, int
   *out_y = clamp32(base_y + convert(yr));
 }
 
+void rotate_offset_nearest(int32_t base_x, int32_t base_y, int32_t dx, int32_t dy, int32_t* out_x, int32_t* out_y,
+                           double angle, int mirror, double rest_x, double rest_y) {
+  double xr, yr;
+  turned_offset(dx, dy, &xr, &yr, angle, mirror);
+  int wx = 0, wy = 0;
+  round_to_int(rest_x + xr, &wx);
+  round_to_int(rest_y + yr, &wy);
+  *out_x = clamp32(int64_t{base_x} + wx);
+  *out_y = clamp32(int64_t{base_y} + wy);
+}
+
 void turned_offset_rest(int32_t base_x, int32_t base_y, int32_t dx, int32_t dy, double angle, int mirror,
                         int32_t at_x, int32_t at_y, double* rest_x, double* rest_y) {
   double tx, ty;

@@ -23,6 +23,12 @@ void turned_offset(double dx, double dy, double* out_x, double* out_y, double an
 // 0 when the point lies a unit or more away (it was clamped or moved since).
 void turned_offset_rest(int32_t base_x, int32_t base_y, int32_t dx, int32_t dy, double angle, int mirror,
                         int32_t at_x, int32_t at_y, double* rest_x, double* rest_y);
+// base + the offset turned exactly, from a point (rest_x, rest_y) beyond
+// base, to the nearest unit: where a shape of a turned part stands when its
+// exact place matters, as it does for the check and the router alike.
+// rotate_offset truncates toward zero, up to a unit short on each axis.
+void rotate_offset_nearest(int32_t base_x, int32_t base_y, int32_t dx, int32_t dy, int32_t* out_x, int32_t* out_y,
+                           double angle, int mirror, double rest_x = 0.0, double rest_y = 0.0);
 // out = base + the offset rotated by angle degrees and mirrored.
 void rotate_offset(int32_t base_x, int32_t base_y, int32_t dx, int32_t dy, int32_t* out_x, int32_t* out_y,
                    double angle, int mirror);

@@ -754,8 +754,10 @@ bool term_name_compare(const term_typ* t, const term_typ* record);
 
 int term_shape_owner_kind(const shape_typ* tmpl);
 // One shape (or a chain of pieces) built from one template; returns the first.
+// Circles, paths and boxes turned by quarter turns stand at their exact
+// place, `rest` beyond (x, y), to the nearest unit.
 shape_typ* term_shape_from_template(shape_typ* s, const shape_typ* tmpl, term_typ* t, int32_t x, int32_t y,
-                                    double rotation, int mirror, bool flip);
+                                    double rotation, int mirror, bool flip, outline_rest rest = {});
 void count_flag4_layers(int* leading, int* trailing);
 // The routing layers a template's copper takes on a part turned to the other
 // side of the board; false when it takes none (it lands on a plane layer).

@@ -34,11 +34,8 @@ std::unordered_map<const term_typ*, std::vector<term_outline>>& outline_table() 
 // truncation, which draws a pad turned off the axes up to two units short
 // of the copper its padstack gives; the outline stands for that copper.
 std::pair<int32_t, int32_t> exact_corner(int32_t cx, int32_t cy, double r, int mirror, const outline_rest& rest) {
-  double tx, ty;
-  turned_offset(cx, cy, &tx, &ty, r, mirror);
-  int px = 0, py = 0;
-  round_to_int(rest.x + tx, &px);
-  round_to_int(rest.y + ty, &py);
+  int32_t px = 0, py = 0;
+  rotate_offset_nearest(0, 0, cx, cy, &px, &py, r, mirror, rest.x, rest.y);
   return {px, py};
 }
 
@@ -146,6 +143,18 @@ void rotated_corners(const shape_typ* tmpl, int32_t x, int32_t y, double r, int 
   const int32_t px[4] = {tmpl->xlo, tmpl->xhi, tmpl->xhi, tmpl->xlo};
   const int32_t py[4] = {tmpl->ylo, tmpl->ylo, tmpl->yhi, tmpl->yhi};
   for (int i = 0; i < 4; ++i) rotate_offset(x, y, px[i], py[i], &cx[i], &cy[i], r, mirror);
+}
+
+// A point of a template placed about the pin's exact place, `rest` beyond
+// (x, y), to the nearest unit.  Circles, paths and boxes turned by quarter
+// turns are drawn whole, so they stand where the check and the router both
+// measure them; truncating their points would leave a keepout or a round
+// pad of a turned part up to a unit off on each axis.
+std::pair<int32_t, int32_t> placed_point(int32_t px, int32_t py, int32_t x, int32_t y, double r, int mirror,
+                                         const outline_rest& rest) {
+  int32_t ox = 0, oy = 0;
+  rotate_offset_nearest(x, y, px, py, &ox, &oy, r, mirror, rest.x, rest.y);
+  return {ox, oy};
 }
 
 }  // namespace
@@ -372,7 +381,7 @@ bool turned_over_template_layers(const shape_typ* tmpl, int* lo, int* hi) {
 }
 
 shape_typ* term_shape_from_template(shape_typ* s, const shape_typ* tmpl, term_typ* t, int32_t x, int32_t y,
-                                    double r, int mirror, bool flip) {
+                                    double r, int mirror, bool flip, outline_rest rest) {
   const int owner_kind = term_shape_owner_kind(tmpl);
   s->setOwner(t, owner_kind);
   s->next = nullptr;
@@ -386,29 +395,28 @@ shape_typ* term_shape_from_template(shape_typ* s, const shape_typ* tmpl, term_ty
   const int kind = tmpl->shapeKind();
   shape_typ* result = s;
   if (near_zero(r) && mirror == 0) {
-    s->move(x, y);
+    const auto [bx, by] = placed_point(0, 0, x, y, 0.0, 0, rest);
+    s->move(bx, by);
   } else if (kind == PATH) {
-    int32_t x1, y1, x2, y2;
-    rotate_offset(x, y, tmpl->xpt, tmpl->ypt, &x1, &y1, r, mirror);
-    rotate_offset(x, y, tmpl->xsize, tmpl->ysize, &x2, &y2, r, mirror);
+    const auto [x1, y1] = placed_point(tmpl->xpt, tmpl->ypt, x, y, r, mirror, rest);
+    const auto [x2, y2] = placed_point(tmpl->xsize, tmpl->ysize, x, y, r, mirror, rest);
     s->setBothPoints(x1, y1, x2, y2);
     s->setDirFromPoints();
     s->updateBox();
   } else if (kind == CIRCLE) {
-    int32_t cx, cy;
-    rotate_offset(x, y, tmpl->xpt, tmpl->ypt, &cx, &cy, r, mirror);
+    const auto [cx, cy] = placed_point(tmpl->xpt, tmpl->ypt, x, y, r, mirror, rest);
     s->setXYpt(cx, cy);
     const int32_t half = tmpl->diameter / 2;
     s->set(cx - half, cy - half, cx + half, cy + half);
-  } else {
+  } else if (!multiple_of_90(r)) {
     int32_t cx[4], cy[4];
     rotated_corners(tmpl, x, y, r, mirror, cx, cy);
-    if (!multiple_of_90(r)) return rotated_outline_pieces(s, t, cx, cy, owner_kind);
-    const int32_t lx = std::min({cx[0], cx[1], cx[2], cx[3]}), hx = std::max({cx[0], cx[1], cx[2], cx[3]});
-    const int32_t ly = std::min({cy[0], cy[1], cy[2], cy[3]}), hy = std::max({cy[0], cy[1], cy[2], cy[3]});
-    s->set(lx, ly, hx, hy);
-    int32_t px, py;
-    rotate_offset(x, y, tmpl->xpt, tmpl->ypt, &px, &py, r, mirror);
+    return rotated_outline_pieces(s, t, cx, cy, owner_kind);
+  } else {
+    const auto [ax, ay] = placed_point(tmpl->xlo, tmpl->ylo, x, y, r, mirror, rest);
+    const auto [bx, by] = placed_point(tmpl->xhi, tmpl->yhi, x, y, r, mirror, rest);
+    s->set(std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by));
+    const auto [px, py] = placed_point(tmpl->xpt, tmpl->ypt, x, y, r, mirror, rest);
     s->setXYpt(px, py);
   }
   if (result->shapeKind() == PATH) {
@@ -457,7 +465,7 @@ int term_typ::buildShapes(int32_t bx, int32_t by, double r, padstack_typ* padsta
     s->clearObject();
     s->next = nullptr;
     s->setZoned(false);
-    shape_typ* pieces = term_shape_from_template(s, tmpl, this, bx, by, r, mirror, flip);
+    shape_typ* pieces = term_shape_from_template(s, tmpl, this, bx, by, r, mirror, flip, rest);
     bool in_outline = false;
     if (pieces && pieces->zlo != 0)
       for (size_t i = 0; i < placed.size(); ++i)

@@ -139,6 +139,36 @@ TEST(RotateOffset, TheRestIsWhatTruncationDroppedFromTheExactPlace) {
   }
 }
 
+// A turned shape's point at the nearest unit to its exact place, taken
+// from a pin's exact place `rest` beyond the base; rotate_offset cuts the
+// same point toward zero, a unit short on an axis.
+TEST(RotateOffset, TheNearestUnitToTheExactPlace) {
+  struct row {
+    const char* what;
+    int32_t base, dx, dy;
+    double angle;
+    int mirror;
+    double rest_x, rest_y;
+    int32_t x, y;
+  } rows[] = {
+      // (49846.928, -23244.004): truncation gives 49846.
+      {"a keepout circle of a part turned -25 degrees", 0, 55000, 0, -25, 0, 0, 0, 49847, -23244},
+      {"turned 45 degrees, 4772.97 on both axes", 100, 6750, 0, 45, 0, 0, 0, 100 + 4773, 100 + 4773},
+      {"below zero it rounds away from zero", 0, -6750, 0, 45, 0, 0, 0, -4773, -4773},
+      {"mirrored, then turned 225 degrees", 0, 6750, 0, 225, 1, 0, 0, 4773, 4773},
+      {"a quarter turn is whole already", 0, 6750, 5, 90, 0, 0, 0, -5, 6750},
+      {"a pin's rest moves a centre to the next unit", 100, 0, 0, 180, 0, 0.6, -0.6, 101, 99},
+      {"and a rest under half a unit keeps it", 100, 0, 0, 0, 0, 0.4, -0.4, 100, 100},
+      {"rest and offset together", 0, 6750, 0, 45, 0, -0.5, -0.47, 4772, 4773},
+  };
+  for (const row& r : rows) {
+    int32_t x = 0, y = 0;
+    rotate_offset_nearest(r.base, r.base, r.dx, r.dy, &x, &y, r.angle, r.mirror, r.rest_x, r.rest_y);
+    EXPECT_EQ(x, r.x) << r.what;
+    EXPECT_EQ(y, r.y) << r.what;
+  }
+}
+
 TEST(TermExtents, BoxesRangesAndPadDirections) {
   design_builder b(4);
   padstack_typ* pad = b.padstack("p", 10, {{1, 1}, {4, 4}});

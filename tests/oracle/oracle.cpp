@@ -1393,6 +1393,10 @@ findings judge_texts(const std::string& design, const std::string& session) {
   }
   board b;
   b.design_unit = unit_of(d, 1, true);
+  // A whole step, not half: a design may write its numbers finer than its
+  // resolution, and a reader holding places on the grid rounds each of them
+  // (a part's place, a pin's place in its image, a pad's size) by up to
+  // half a step, so the gaps it keeps may stand a step from the written ones.
   b.tolerance = resolution_step(d);
   // The sections in the order they depend on each other.
   for (const char* section : {"structure", "library", "placement", "network"})
