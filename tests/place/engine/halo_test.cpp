@@ -11,6 +11,7 @@
 #include "engine_fixture.h"
 #include "place/engine/area_estimate.h"
 #include "place/engine/halo_sizing.h"
+#include "place/engine/halo_step.h"
 #include "place/engine/place_engine_state.h"
 #include "place/engine/place_grid.h"
 #include "place/engine/util_goal.h"
@@ -150,6 +151,48 @@ TEST_F(HaloDriver, PlacedInstancesNearAnEdgeOfTheExtentTurnTheGrowthInwards) {
   plc_image_data& d = plc_image(image_named("HDR"));
   plc_halo_grow_from_base(d, 500, hdr, nullptr);
   EXPECT_EQ(halo_of(d), (box{-700, -1200, 700, 2200}));
+}
+
+// -- the step control -------------------------------------------------------------------
+
+TEST(HaloStep, TheStepGrowsOrShrinksByTheIncrementAndTheDirectionTurnsAtTheTarget) {
+  struct row {
+    const char* what;
+    double util, direction, step;
+    int congested_at_setup, mode;
+    double increment;
+    int stop;
+    double direction_after, step_after;
+  };
+  // Lower bound 75, target 80, the set-up's utilization 60.
+  const row rows[] = {
+      {"growing below the target", 50, 1, 1.0, 0, 1, 2, 0, 1, 1.25},
+      {"growing, congested at the set-up below the bound", 50, 1, 1.0, 1, 1, 2, 0, 1, 1.5},
+      {"shrinking a large step falls to the floor", 90, -1, 2.0, 0, 1, 20, 0, -1, 0.125},
+      {"shrinking a step already small", 90, -1, 0.1, 0, 1, 20, 0, -1, 0.1},
+      {"growing past the target turns and shrinks the step", 88, 1, 1.0, 1, 1, 2, 0, -1, 0.75},
+      {"shrinking far below the target turns", 60, -1, 1.0, 0, 1, 2, 0, 1, 1.25},
+      {"mode 0 always stops", 50, 1, 1.0, 0, 0, 2, 1, 1, 1.0},
+      {"at the target with the halos simple", 78, -1, 1.0, 0, 1, 2, 1, -1, 1.0},
+  };
+  for (const row& r : rows) {
+    plc_step_state s;
+    s.util = r.util, s.util_int = r.util - 2;
+    s.congested_at_setup = r.congested_at_setup;
+    s.simple_halo = std::string(r.what).find("simple") != std::string::npos;
+    s.placeable_count = 10;
+    s.last_step = 0.5;
+    plc_step_args a;
+    a.lower = 75, a.target = 80, a.setup_util = 60, a.reference = 50;
+    a.mode = r.mode, a.increment = r.increment, a.change = 1.0, a.iteration = 2;
+    double direction = r.direction, step = r.step;
+    EXPECT_EQ(plc_halo_step_control(s, a, &direction, &step), r.stop) << r.what;
+    EXPECT_EQ(direction, r.direction_after) << r.what;
+    EXPECT_DOUBLE_EQ(step, r.step_after) << r.what;
+    if (!r.stop) {
+      EXPECT_EQ(s.prev_step, 0.5) << r.what;
+    }
+  }
 }
 
 // -- the utilization goal --------------------------------------------------------------
