@@ -64,7 +64,7 @@ void plc_image_grid_size(const image_typ* image) {
   const plc_engine_state& e = plc_engine;
   const double margin = !is_ic_mode() && user_grid_set() ? 1.001 : 0.999;
   const plc_image_data& extent = plc_image(image);
-  // No halo is grown yet, so the halo box is the footprint's own extent.
+  // Sized by the halo box, the extent the engine places.
   const double px = e.grid.cell_pitch_x > 0 ? e.grid.cell_pitch_x : 1;
   const double py = e.grid.cell_pitch_y > 0 ? e.grid.cell_pitch_y : 1;
   double w = std::fabs(double(extent.xhi) - extent.xlo) / px;
