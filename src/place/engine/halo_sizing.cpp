@@ -1,5 +1,7 @@
 #include "place/engine/halo_sizing.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -86,6 +88,138 @@ void plc_halo_grow_from_base(plc_image_data& d, int32_t s, const plc_halo_edges&
   if ((d.row_kind == 0 || d.row_kind == 1) && dy >= 0 && y_allowed) {
     plc_halo_distribute(&d.ylo, &d.yhi, dy, edges.y_low, edges.y_high);
     if (total && d.row_kind == 1) *total += dy;
+  }
+}
+
+namespace {
+
+struct axis_room {
+  int32_t w, h;      // the base sides
+  bool x_ok, y_ok;   // halo at most a quarter of the side
+  int32_t x_cap, y_cap;  // a quarter of the side times the halo fraction
+  int32_t x_halo, y_halo;
+};
+
+axis_room room_of(const plc_image_data& d) {
+  axis_room r;
+  r.w = d.base_xhi - d.base_xlo, r.h = d.base_yhi - d.base_ylo;
+  r.x_halo = d.xhi - d.base_xhi, r.y_halo = d.yhi - d.base_yhi;
+  r.x_ok = r.x_halo <= r.w / 4, r.y_ok = r.y_halo <= r.h / 4;
+  const double f = plc_engine.halo_fraction;
+  r.x_cap = static_cast<int32_t>(r.w * f / 4), r.y_cap = static_cast<int32_t>(r.h * f / 4);
+  return r;
+}
+
+void grow_split(int32_t* lo, int32_t* hi, int32_t by) {
+  *lo -= by / 2;
+  *hi += by / 2;
+}
+
+}  // namespace
+
+void plc_halo_grow_to_target(plc_image_data& d, bool x_on, bool y_on, const plc_halo_edges& edges, int32_t target_x,
+                             int32_t target_y, int32_t threshold_x, int32_t threshold_y, int32_t* total) {
+  const axis_room r = room_of(d);
+  const int32_t tx = std::min(target_x, r.x_cap), ty = std::min(target_y, r.y_cap);
+  bool x_grew = false;
+  if (x_on && r.x_halo < tx && threshold_x <= tx) {
+    plc_halo_distribute(&d.xlo, &d.xhi, tx - r.x_halo, edges.x_low, edges.x_high);
+    if (total) *total += tx - r.x_halo;
+    x_grew = true;
+  }
+  if (y_on && r.y_halo < ty && threshold_y <= ty) {
+    plc_halo_distribute(&d.ylo, &d.yhi, ty - r.y_halo, edges.y_low, edges.y_high);
+    const bool x_held = !x_grew && r.x_halo >= tx && threshold_x > tx;
+    if (total && (!x_on || x_held)) *total += ty - r.y_halo;
+  }
+}
+
+int32_t plc_halo_minimum_unit(double base_pitch) {
+  const double pitch = plc_engine.engine_pitch, resolution = current_resolution();
+  const char* unit = current_unit_name();
+  const bool inch = unit && strcasecmp(unit, "inch") == 0, mil = unit && strcasecmp(unit, "mil") == 0;
+  if ((inch && pitch == 0.1) || (mil && pitch == 100.0)) return static_cast<int32_t>(0.0125 * resolution);
+  return static_cast<int32_t>(std::min(pitch, base_pitch) * resolution / 2);
+}
+
+void plc_halo_grow_minimum(plc_image_data& d, int mode, int32_t a, int32_t floor, bool skip,
+                           const plc_halo_edges& edges, int32_t* total) {
+  const axis_room r = room_of(d);
+  if (mode == 1) {
+    if (r.x_halo < floor && r.x_ok) {
+      d.xhi += floor - r.x_halo, d.xlo -= floor - r.x_halo;
+      if (total) *total += floor - r.x_halo;
+    }
+    if (r.y_halo < floor && r.y_ok) {
+      d.yhi += floor - r.y_halo, d.ylo -= floor - r.y_halo;
+      if (total) *total += floor - r.y_halo;
+    }
+    return;
+  }
+  if (skip) return;
+  const int32_t ax = std::min(a, r.x_cap), ay = std::min(a, r.y_cap);
+  if ((d.row_kind == 0 || d.row_kind == 2) && r.x_ok) {
+    plc_halo_distribute(&d.xlo, &d.xhi, ax, edges.x_low, edges.x_high);
+    if (total) *total += ax;
+  }
+  if ((d.row_kind == 0 || d.row_kind == 1) && r.y_ok) {
+    plc_halo_distribute(&d.ylo, &d.yhi, ay, edges.y_low, edges.y_high);
+    if (total && d.row_kind == 1) *total += ay;
+  }
+}
+
+int32_t plc_halo_grow_step(plc_image_data& d, int mode, int32_t step_x, int32_t step_y, bool preferred) {
+  const axis_room r = room_of(d);
+  const int32_t sx = std::min(step_x, r.x_cap), sy = std::min(step_y, r.y_cap);
+  const bool decap = plc_engine.decap_front != 0;
+  if (d.row_kind == 1) {
+    if (r.x_ok) grow_split(&d.xlo, &d.xhi, sx);
+  } else if (d.row_kind == 2) {
+    if (r.y_ok) grow_split(&d.ylo, &d.yhi, sx);
+  } else if (mode == 0 && preferred && decap) {
+    // The image stands turned: the allowance of each axis widens the other.
+    if (r.x_ok) grow_split(&d.ylo, &d.yhi, sx);
+    if (r.y_ok) grow_split(&d.xlo, &d.xhi, sy);
+  } else {
+    if (r.x_ok) grow_split(&d.xlo, &d.xhi, sx);
+    if (r.y_ok && (mode != 1 || !decap)) grow_split(&d.ylo, &d.yhi, sy);
+  }
+  return sx / 2;
+}
+
+int32_t plc_halo_grow_half(plc_image_data& d, int mode, int32_t step_x, int32_t step_y, double fraction,
+                           int32_t* y_step) {
+  const axis_room r = room_of(d);
+  int32_t t = fraction < 1.0 ? static_cast<int32_t>(fraction * step_y) : step_y;
+  if (y_step) *y_step = t;
+  const int32_t sx = std::min(step_x, r.x_cap);
+  t = std::min(t, r.y_cap);
+  if (mode == 1) {
+    if (r.x_ok) grow_split(&d.xlo, &d.xhi, sx);
+    if (r.y_ok) grow_split(&d.ylo, &d.yhi, sx);
+    return r.x_ok || r.y_ok ? sx / 2 : 0;
+  }
+  if ((d.row_kind == 0 || d.row_kind == 1) && r.x_ok) grow_split(&d.xlo, &d.xhi, sx);
+  if ((d.row_kind == 0 || d.row_kind == 2) && r.y_ok) grow_split(&d.ylo, &d.yhi, sx);
+  if (d.row_kind == 2 && r.x_ok) grow_split(&d.xlo, &d.xhi, t);
+  if (d.row_kind == 1 && r.y_ok) grow_split(&d.ylo, &d.yhi, t);
+  if (!r.x_ok && !r.y_ok) return 0;
+  return d.row_kind == 2 ? t / 2 : sx / 2;
+}
+
+void plc_halo_pitch_adjust() {
+  const plc_engine_state& e = E();
+  const int32_t p = std::abs(e.grid.cell_pitch_y);
+  if (e.side_count != 2 || p <= 0) return;
+  for (const image_typ* i = image_typ::firstImage(); i; i = i->next) {
+    plc_image_data& d = plc_image(i);
+    if (d.mount_kind != 1) continue;
+    for (int32_t* edge : {&d.xlo, &d.ylo, &d.xhi, &d.yhi}) {
+      int32_t rest = std::abs(*edge) % p;
+      if (rest == 0) rest = 1;
+      if (rest == p / 2) *edge -= 1;
+    }
+    refresh_image(i);
   }
 }
 

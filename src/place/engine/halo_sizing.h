@@ -32,6 +32,35 @@ void plc_halo_distribute(int32_t* lo, int32_t* hi, int32_t d, bool low_edge, boo
 // adds the growth to total (x, and y only for a wide image).
 void plc_halo_grow_from_base(plc_image_data& image, int32_t s, const plc_halo_edges& edges, int32_t* total);
 
+// The growths the halo loop steps with.  Each grows an axis only while its
+// halo is at most a quarter of the base side, and by at most a quarter of
+// the side times the halo fraction; the total gains what grew.
+// To the targets on the axes switched on, unless the axis threshold
+// exceeds its target.
+void plc_halo_grow_to_target(plc_image_data& image, bool x_on, bool y_on, const plc_halo_edges& edges,
+                             int32_t target_x, int32_t target_y, int32_t threshold_x, int32_t threshold_y,
+                             int32_t* total);
+// Mode 1: every axis whose halo is below `floor` grows to it.  Mode 0: by
+// the spacing a on the axes the row kind allows, unless skip.
+void plc_halo_grow_minimum(plc_image_data& image, int mode, int32_t a, int32_t floor, bool skip,
+                           const plc_halo_edges& edges, int32_t* total);
+// The least halo in mode 1 of plc_halo_grow_minimum: an eighth of a tenth of
+// an inch on a 0.1 inch (100 mil) grid, else half the finer of the engine
+// pitch and the unit's base pitch.
+int32_t plc_halo_minimum_unit(double base_pitch);
+// By step x (along a wide row, across a tall one; both ways with step y
+// for a square image) split over both sides; `preferred` is the image's
+// preferred-orientation answer at rotation 0.  Returns half the x step.
+int32_t plc_halo_grow_step(plc_image_data& image, int mode, int32_t step_x, int32_t step_y, bool preferred);
+// By step x on the row kind's axes and by the fraction r of step y across
+// them; *y_step gets the step taken across.  Returns half the step that
+// grew, or 0.
+int32_t plc_halo_grow_half(plc_image_data& image, int mode, int32_t step_x, int32_t step_y, double r,
+                           int32_t* y_step);
+// With two sides: surface-mount halo edges that stand half a cell off the
+// grid lines are pulled in by one unit.
+void plc_halo_pitch_adjust();
+
 // Widens the halo by half a spacing on every side: sx along the image's
 // row and sy across it (both sx for a square image).
 void plc_inflate_halo(plc_image_data& image, int32_t sx, int32_t sy);

@@ -92,6 +92,70 @@ TEST(HaloGrowth, TheRuleSpacingWidensEachAxisByHalfItsSpacing) {
   }
 }
 
+TEST(HaloGrowth, TheLoopsGrowthsStayWithinAQuarterOfTheSideTimesTheFraction) {
+  // The bare image is 400 by 200: at most 100 more along x, 50 along y.
+  struct row {
+    const char* what;
+    int row_kind;
+    int32_t (*grow)(plc_image_data&, int32_t* total);
+    box expected;
+    int32_t result;  // the total, or the half step returned
+  };
+  const row rows[] = {
+      {"to the targets", 0,
+       [](plc_image_data& d, int32_t* t) { return plc_halo_grow_to_target(d, true, true, {}, 60, 30, 0, 0, t), *t; },
+       {-260, -130, 260, 130}, 60},
+      {"to targets past the caps", 0,
+       [](plc_image_data& d, int32_t* t) { return plc_halo_grow_to_target(d, true, true, {}, 500, 500, 0, 0, t), *t; },
+       {-300, -150, 300, 150}, 100},
+      {"an x threshold above its target", 0,
+       [](plc_image_data& d, int32_t* t) { return plc_halo_grow_to_target(d, true, true, {}, 60, 30, 80, 0, t), *t; },
+       {-200, -130, 200, 130}, 0},
+      {"y alone counts", 0,
+       [](plc_image_data& d, int32_t* t) { return plc_halo_grow_to_target(d, false, true, {}, 60, 30, 0, 0, t), *t; },
+       {-200, -130, 200, 130}, 30},
+      {"the least halo", 0,
+       [](plc_image_data& d, int32_t* t) { return plc_halo_grow_minimum(d, 1, 0, 30, false, {}, t), *t; },
+       {-230, -130, 230, 130}, 60},
+      {"the minimum spacing, capped", 0,
+       [](plc_image_data& d, int32_t* t) { return plc_halo_grow_minimum(d, 0, 150, 0, false, {}, t), *t; },
+       {-300, -150, 300, 150}, 100},
+      {"the minimum spacing skipped", 0,
+       [](plc_image_data& d, int32_t* t) { return plc_halo_grow_minimum(d, 0, 150, 0, true, {}, t), *t; },
+       {-200, -100, 200, 100}, 0},
+      {"a step, square", 0, [](plc_image_data& d, int32_t*) { return plc_halo_grow_step(d, 0, 60, 40, false); },
+       {-230, -120, 230, 120}, 30},
+      {"a step, wide", 1, [](plc_image_data& d, int32_t*) { return plc_halo_grow_step(d, 0, 60, 40, false); },
+       {-230, -100, 230, 100}, 30},
+      {"a step, tall", 2, [](plc_image_data& d, int32_t*) { return plc_halo_grow_step(d, 0, 60, 40, false); },
+       {-200, -130, 200, 130}, 30},
+      {"half a step across a wide row", 1,
+       [](plc_image_data& d, int32_t*) { return plc_halo_grow_half(d, 0, 60, 80, 0.5, nullptr); },
+       {-230, -120, 230, 120}, 30},
+      {"half a step across a tall row", 2,
+       [](plc_image_data& d, int32_t*) { return plc_halo_grow_half(d, 0, 60, 80, 0.5, nullptr); },
+       {-220, -130, 220, 130}, 20},
+      {"half a step both ways", 1,
+       [](plc_image_data& d, int32_t*) { return plc_halo_grow_half(d, 1, 60, 80, 0.5, nullptr); },
+       {-230, -130, 230, 130}, 30},
+  };
+  for (const row& r : rows) {
+    plc_image_data d = bare_image(r.row_kind);
+    int32_t total = 0;
+    EXPECT_EQ(r.grow(d, &total), r.result) << r.what;
+    EXPECT_EQ(halo_of(d), r.expected) << r.what;
+  }
+}
+
+TEST(HaloGrowth, ATurnedImageWithDecouplingInFrontWidensEachAxisByTheOthersStep) {
+  plc_engine_reset();
+  plc_engine.decap_front = 1;
+  plc_image_data d = bare_image(0);
+  EXPECT_EQ(plc_halo_grow_step(d, 0, 60, 40, true), 30);
+  EXPECT_EQ(halo_of(d), (box{-220, -130, 220, 130}));
+  plc_engine_reset();
+}
+
 const image_typ* image_named(const char* name) {
   for (const image_typ* i = image_typ::firstImage(); i; i = i->next)
     if (std::string(i->name) == name) return i;
@@ -138,6 +202,19 @@ TEST_F(HaloDriver, ImagesGrowLargestFirstUntilTheUtilizationPassesTheLimit) {
     // The footprint the grid takes is the halo box.
     EXPECT_EQ(plc_cells_wide(image_named("CHIP")), (r.chip.xhi - r.chip.xlo + 999) / 1000) << r.limit;
   }
+}
+
+TEST_F(HaloDriver, WithTwoSidesSurfaceMountEdgesHalfACellOffTheLinesArePulledIn) {
+  plc_image_data& chip = plc_image(image_named("CHIP"));
+  plc_image_data& hdr = plc_image(image_named("HDR"));
+  chip.xlo = -1500, chip.xhi = 2500;
+  hdr.xlo = -500;
+  plc_halo_pitch_adjust();
+  EXPECT_EQ(chip.xlo, -1500) << "one side";
+  plc_engine.side_count = 2;
+  plc_halo_pitch_adjust();
+  EXPECT_EQ(halo_of(chip), (box{-1501, -1200, 2499, 1200}));
+  EXPECT_EQ(hdr.xlo, -500) << "through-hole";
 }
 
 TEST_F(HaloDriver, PlacedInstancesNearAnEdgeOfTheExtentTurnTheGrowthInwards) {
