@@ -92,6 +92,30 @@ TEST(HaloGrowth, TheRuleSpacingWidensEachAxisByHalfItsSpacing) {
   }
 }
 
+TEST(HaloGrowth, GrowthToATargetIsCappedAndCountsYOnlyWhenXStaysOut) {
+  // The bare image is 400 by 200: at most 100 more along x, 50 along y.
+  struct row {
+    const char* what;
+    bool x_on, y_on;
+    int32_t target_x, target_y, threshold_x;
+    box expected;
+    int32_t total;
+  };
+  const row rows[] = {
+      {"to the targets", true, true, 60, 30, 0, {-260, -130, 260, 130}, 60},
+      {"to targets past the caps", true, true, 500, 500, 0, {-300, -150, 300, 150}, 100},
+      {"an x threshold above its target", true, true, 60, 30, 80, {-200, -130, 200, 130}, 0},
+      {"y alone counts", false, true, 60, 30, 0, {-200, -130, 200, 130}, 30},
+  };
+  for (const row& r : rows) {
+    plc_image_data d = bare_image(0);
+    int32_t total = 0;
+    plc_halo_grow_to_target(d, r.x_on, r.y_on, {}, r.target_x, r.target_y, r.threshold_x, 0, &total);
+    EXPECT_EQ(halo_of(d), r.expected) << r.what;
+    EXPECT_EQ(total, r.total) << r.what;
+  }
+}
+
 TEST(HaloGrowth, TheLoopsGrowthsStayWithinAQuarterOfTheSideTimesTheFraction) {
   // The bare image is 400 by 200: at most 100 more along x, 50 along y.
   struct row {
@@ -102,18 +126,6 @@ TEST(HaloGrowth, TheLoopsGrowthsStayWithinAQuarterOfTheSideTimesTheFraction) {
     int32_t result;  // the total, or the half step returned
   };
   const row rows[] = {
-      {"to the targets", 0,
-       [](plc_image_data& d, int32_t* t) { return plc_halo_grow_to_target(d, true, true, {}, 60, 30, 0, 0, t), *t; },
-       {-260, -130, 260, 130}, 60},
-      {"to targets past the caps", 0,
-       [](plc_image_data& d, int32_t* t) { return plc_halo_grow_to_target(d, true, true, {}, 500, 500, 0, 0, t), *t; },
-       {-300, -150, 300, 150}, 100},
-      {"an x threshold above its target", 0,
-       [](plc_image_data& d, int32_t* t) { return plc_halo_grow_to_target(d, true, true, {}, 60, 30, 80, 0, t), *t; },
-       {-200, -130, 200, 130}, 0},
-      {"y alone counts", 0,
-       [](plc_image_data& d, int32_t* t) { return plc_halo_grow_to_target(d, false, true, {}, 60, 30, 0, 0, t), *t; },
-       {-200, -130, 200, 130}, 30},
       {"the least halo", 0,
        [](plc_image_data& d, int32_t* t) { return plc_halo_grow_minimum(d, 1, 0, 30, false, {}, t), *t; },
        {-230, -130, 230, 130}, 60},
