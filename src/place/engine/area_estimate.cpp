@@ -31,12 +31,6 @@ bool user_grid_set() {
 
 bool surface_mount(const image_typ* image) { return plc_image(image).mount_kind != 0; }
 
-// With one side, the small surface-mount images fit beside the others and
-// claim no area of their own.
-bool counts_for_area(const image_typ* image, bool ic) {
-  if (plc_engine.side_count != 1 || !surface_mount(image)) return true;
-  return ic ? image->pin_count > kSmallPinLimit : image->pin_count >= kSmallPinLimit;
-}
 
 int instance_count(const image_typ* image) {
   int n = 0;
@@ -57,6 +51,11 @@ const std::string* first_confining_room(const place_typ* c) {
 
 }  // namespace
 
+bool plc_image_counts_for_area(const image_typ* image, bool ic) {
+  if (plc_engine.side_count != 1 || !surface_mount(image)) return true;
+  return ic ? image->pin_count > kSmallPinLimit : image->pin_count >= kSmallPinLimit;
+}
+
 plc_image_area& plc_image_area_of(const image_typ* image) { return image_areas()[image]; }
 
 void plc_image_grid_size(const image_typ* image) {
@@ -65,7 +64,7 @@ void plc_image_grid_size(const image_typ* image) {
   const plc_engine_state& e = plc_engine;
   const double margin = !is_ic_mode() && user_grid_set() ? 1.001 : 0.999;
   const plc_image_data& extent = plc_image(image);
-  // No halo is grown yet, so the halo box is the footprint's own extent.
+  // Sized by the halo box, the extent the engine places.
   const double px = e.grid.cell_pitch_x > 0 ? e.grid.cell_pitch_x : 1;
   const double py = e.grid.cell_pitch_y > 0 ? e.grid.cell_pitch_y : 1;
   double w = std::fabs(double(extent.xhi) - extent.xlo) / px;
@@ -80,7 +79,7 @@ void plc_image_grid_size(const image_typ* image) {
   }
   a.instances = instance_count(image);
   if (a.instances == 0) return;
-  if (!counts_for_area(image, is_ic_mode())) return;
+  if (!plc_image_counts_for_area(image, is_ic_mode())) return;
   const double c = a.cell_w * a.cell_h * a.instances;
   if (!surface_mount(image) || e.side_count == 1) a.area_weight = 2 * c;
   else a.area_weight = c * (1 + a.extra_fraction);
@@ -109,7 +108,7 @@ plc_utilization_result plc_utilization(int widening, double scale, bool refresh,
   for (const image_typ* i = image_typ::firstImage(); i; i = i->next) {
     const plc_image_area& a = plc_image_area_of(i);
     const int n = a.instances;
-    if (n == 0 || !counts_for_area(i, ic)) continue;
+    if (n == 0 || !plc_image_counts_for_area(i, ic)) continue;
     double W = a.cell_w, H = a.cell_h;
     double w = std::trunc(W), h = std::trunc(H);
     W *= std::sqrt(scale);

@@ -19,6 +19,9 @@ struct plc_image_area {
   double extra_fraction = 0.0;
 };
 
+// With one side, the small surface-mount images fit beside the others and
+// claim no area of their own.
+bool plc_image_counts_for_area(const image_typ* image, bool ic);
 // The image's area record, made on first use.
 plc_image_area& plc_image_area_of(const image_typ* image);
 // Sizes the image in cells over the current grid and counts its instances.

@@ -14,6 +14,7 @@
 #include "place/engine/connectivity.h"
 #include "place/engine/engine_conn.h"
 #include "place/engine/grid_occupancy.h"
+#include "place/engine/halo_sizing.h"
 #include "place/engine/init_order.h"
 #include "place/engine/interchange.h"
 #include "place/engine/place_commit.h"
@@ -21,6 +22,7 @@
 #include "place/engine/place_grid.h"
 #include "place/engine/place_one.h"
 #include "place/engine/room_making.h"
+#include "place/engine/util_goal.h"
 #include "place/model/place_history.h"
 #include "place/model/place_model.h"
 #include "place/model/place_properties.h"
@@ -158,13 +160,40 @@ bool plc_all_comps_fixed() {
   return fixed >= design_component_count();
 }
 
-void plc_reset_and_reenter() { reenter_components(); }
+void plc_reset_and_reenter(const image_typ* image) {
+  plc_reset_halos(1, 1, 1, image, image != nullptr);
+  plc_measure_utilization(true);
+  reenter_components();
+}
 
 void plc_set_pass_info(int round, int rounds) {
   char text[64] = "";
   if (round || rounds) std::snprintf(text, sizeof text, "Pass: %d of %d", round, rounds);
   gui_set_variable("passinfo", text, nullptr, 2);
 }
+
+namespace {
+
+// Every image takes the rule spacing around it; then, while the board has
+// room below the goal, the driver widens the halos to leave channels for
+// the wires and vias between parts.  Stand-in until the improvement set-up
+// and loop exist: one reset, the goal and one driver run stand for the
+// initial and improvement phases, and the cell-scale fit is not made.
+void size_image_halos() {
+  plc_engine_state& e = E();
+  e.util_goal = e.side_count == 2 ? 85.0 : 90.0;
+  plc_reset_halos(1, 1, 1, nullptr, false);
+  plc_measure_utilization(true);
+  plc_set_util_goal();
+  constexpr double kResizeCap = 85.0;
+  if (e.simple_halo == 0 && e.util_pct < e.util_goal - 3 &&
+      (e.util_pct < kResizeCap || e.util_movable_pct < kResizeCap - 3 || e.util_int_pct < kResizeCap - 3))
+    plc_size_halos();
+  if (e.trace_on)
+    out_printf("## halos: utilization %.2f%%, goal %.2f%%\n", e.util_pct, e.util_goal);
+}
+
+}  // namespace
 
 // Stand-in until the initial placement run chooses the pitch from the
 // images and the utilisation: half the smallest footprint side, at most
@@ -194,6 +223,9 @@ void plc_initplace_run() {
   e.placeable_count = 0;
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
     if (!c->fixed()) ++e.placeable_count;
+  // The area estimate measures the images as they are.
+  if (e.mode_code == 15) return;
+  size_image_halos();
 }
 
 void plc_interchange_rounds(int n) {

@@ -5,6 +5,7 @@
 // 200 analysis set-up).
 #pragma once
 
+struct image_typ;
 struct place_typ;
 
 // Returns 0 in every case.  default_scope: the scope when comp_scope is
@@ -24,8 +25,10 @@ double plc_evaluate_total_cost();
 // Components placed by the engine since the run began, and those not placed.
 int plc_count_unplaced();
 bool plc_all_comps_fixed();
-// Takes every component out of the grid and enters the placed ones again.
-void plc_reset_and_reenter();
+// Sets the halos of the image (of every image when none is given) back to
+// the rules' spacing, measures the utilization again, takes every
+// component out of the grid and enters the placed ones again.
+void plc_reset_and_reenter(const image_typ* image);
 // Sets up the grid over the placement extent for the first run (pitch,
 // grid, image sizes).
 void plc_initplace_run();

@@ -102,16 +102,20 @@ plc_image_data& plc_image(const image_typ* image) {
     }
     data.mount_kind = plc_image_through_pin(image) ? 0 : 1;
   }
-  // Stand-in until the image area model (area_estimate.cpp, which the area
-  // report reads) grows each image's halo: until then placement keeps its
-  // own sizing, the extent of the pads and the outline over the cell pitch,
-  // rounded up, so that the report does not move any component.
+  data.base_xlo = data.xlo, data.base_ylo = data.ylo, data.base_xhi = data.xhi, data.base_yhi = data.yhi;
+  data.saved_xlo = data.xlo, data.saved_ylo = data.ylo, data.saved_xhi = data.xhi, data.saved_yhi = data.yhi;
+  plc_image_fit_cells(data);
+  return plc_engine.image_data.emplace(image, data).first->second;
+}
+
+void plc_image_fit_cells(plc_image_data& data) {
+  // The footprint covers the whole halo box: its extent over the cell pitch,
+  // rounded up.
   const int32_t px = plc_engine.grid.cell_pitch_x, py = plc_engine.grid.cell_pitch_y;
   if (px > 0 && py > 0) {
     data.cells_wide = std::max(1.0, std::ceil(static_cast<double>(data.xhi - data.xlo) / px));
     data.cells_high = std::max(1.0, std::ceil(static_cast<double>(data.yhi - data.ylo) / py));
   }
-  return plc_engine.image_data.emplace(image, data).first->second;
 }
 
 const image_typ* plc_side_image(const place_typ* c, int side) {

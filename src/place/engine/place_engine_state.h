@@ -56,9 +56,17 @@ struct place_pcb_auto_typ {
 
 // What the engine knows of an image: the footprint offsets from the origin
 // (database units, unrotated front view), its size in cells, how it mounts.
+// The footprint the engine sizes and places is the halo box: the image's
+// own extent (the base box) widened so that its components keep room for
+// routing and for the spacing rules.
 struct plc_image_data {
-  int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
+  int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;  // the halo box
+  int32_t base_xlo = 0, base_ylo = 0, base_xhi = 0, base_yhi = 0;
+  // The copy a halo trial goes back to.
+  int32_t saved_xlo = 0, saved_ylo = 0, saved_xhi = 0, saved_yhi = 0;
   double cells_wide = 1.0, cells_high = 1.0;
+  int row_kind = 0;  // the axes a halo grows on: 0 both, 1 wide, 2 tall
+  int done_mark = 0;  // work mark of the halo driver
   int mount_kind = 1;       // 0 through-hole, 1 surface-mount
   int both_sides = 0;       // 1 when the image blocks the other side as well
   int single_sided = 0;     // single-sidedness code 0, 1 or 2
@@ -117,6 +125,10 @@ struct plc_engine_state {
   int probe_value = 0;
   int front_back_move = 1;
   int quick = 1;
+  // The utilization the halo driver stops growing at, and the share of a
+  // base side that the step growths may add.
+  double halo_util_limit = 85.0;
+  double halo_fraction = 1.0;
   double aspect_weight_x = 1.0, aspect_weight_y = 1.0;
   double aspect_weight_x_saved = 1.0, aspect_weight_y_saved = 1.0;
   double side_weight_same = 50.0, side_weight_other = 50.0;
@@ -161,6 +173,11 @@ struct plc_engine_state {
 
   // -- run set-up --
   int simple_halo = 0;
+  // The utilization of the last measure (percentages of the placement
+  // area) and the goal chosen for the run.
+  double util_pct = 0.0, util_int_pct = 0.0, util_movable_pct = 0.0;
+  double util_goal = 90.0;
+  double keepout_fraction = 0.0;
   double front_penalty = 0.0, back_penalty = 0.0;
   int size_growth = 0;
   int selected_only = 0;
@@ -288,6 +305,8 @@ place_pcb_auto_typ* plc_auto(place_typ* component);
 void plc_number_components();
 // The engine's view of the image, computed on first use.
 plc_image_data& plc_image(const image_typ* image);
+// Sizes the image's footprint in cells from its halo box.
+void plc_image_fit_cells(plc_image_data& data);
 // The image of the component on the side.
 const image_typ* plc_side_image(const place_typ* component, int side);
 

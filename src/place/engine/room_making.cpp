@@ -7,8 +7,10 @@
 #include "database/component.h"
 #include "place/engine/align.h"
 #include "place/engine/engine_services.h"
+#include "place/engine/engine_entry.h"
 #include "place/engine/grid_occupancy.h"
 #include "place/engine/grid_scans.h"
+#include "place/engine/halo_sizing.h"
 #include "place/engine/place_engine_state.h"
 #include "place/engine/place_one.h"
 #include "runtime/event_hooks.h"
@@ -232,6 +234,20 @@ void plc_place_with_retries(place_typ* c) {
   plc_engine_state& e = room_engine();
   plc_place_one(c);
   if (plc_stop_requested()) return;
+  // A part that finds no place with its halo tries again with the room the
+  // rules ask, first its own image's (the placed parts keeping the cells
+  // they took), then every image's, before the placed parts are pushed
+  // together for it.
+  if (!plc_is_placed(c) && e.placing_one == 0 && !plc_auto(c)->is_discrete && plc_shrink_halo_to_rule(c)) {
+    plc_place_one(c);
+    if (plc_stop_requested()) return;
+    // The placed parts give up their channels for it.
+    if (!plc_is_placed(c)) {
+      plc_reset_and_reenter(nullptr);
+      plc_place_one(c);
+      if (plc_stop_requested()) return;
+    }
+  }
   for (int i = 0; i < 5; ++i) {
     if (plc_is_placed(c) || e.placing_one != 0 || e.retry_count < 1 || e.retry_count > 5 || plc_auto(c)->is_discrete)
       return;

@@ -14,18 +14,8 @@
 
 namespace {
 
-// 19 columns by 14 rows of 100 mil cells over the 2000 by 1500 mil board:
-// 532 cells on the two sides.
-void build_grid() {
-  plc_engine.plc_extent = {15000, 20000, 0, 0};
-  plc_engine.engine_pitch = 1000.0 / current_resolution();
-  plc_engine.cols_real = 20.0;
-  plc_engine.rows_real = 15.0;
-  plc_build_grid();
-}
-
 struct AreaModel : engine_board_fixture, ::testing::Test {
-  void SetUp() override { build_grid(); }
+  void SetUp() override { build_board_grid(); }
   void TearDown() override { reset_floor_plan(); }
 };
 

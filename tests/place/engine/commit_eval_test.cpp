@@ -27,6 +27,9 @@ struct Cells : ::testing::Test {
   place_typ* r1 = find_component("R1");
   void SetUp() override {
     plc_number_components();
+    // Every component stands placed, so the run's set-up would keep the
+    // halos at the rules' spacing: the footprints are the bodies.
+    plc_engine.simple_halo = 1;
     plc_initplace_run();
     ASSERT_EQ(plc_engine.grid.cell_pitch_x, 200);
     ASSERT_EQ(plc_engine.grid.col_x[1], 200);

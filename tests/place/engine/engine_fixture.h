@@ -10,6 +10,8 @@
 
 #include "database/component.h"
 #include "place/engine/place_engine_state.h"
+#include "place/engine/place_grid.h"
+#include "runtime/units.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"
 
@@ -49,3 +51,13 @@ struct engine_board_fixture {
     std::filesystem::remove_all(folder, ec);
   }
 };
+
+// 19 columns by 14 rows of 100 mil cells over the board's 2000 by 1500 mil
+// boundary: 532 cells on the two sides.
+inline void build_board_grid() {
+  plc_engine.plc_extent = {15000, 20000, 0, 0};
+  plc_engine.engine_pitch = 1000.0 / current_resolution();
+  plc_engine.cols_real = 20.0;
+  plc_engine.rows_real = 15.0;
+  plc_build_grid();
+}
