@@ -519,6 +519,16 @@ TEST_F(main_window, AReportForTheWindowIsShownInIt) {
   int width = 0, height = 0;
   const std::vector<uint32_t> report = run.x.settled(run.shown, &width, &height);
   expect_picture(report, width, height, "conflict_report.png");
+  // What is typed goes to the search field; Return finds it in the text.
+  ASSERT_TRUE(run_xdotool(xdotool, server.display, {"type", "--window", std::to_string(run.shown), "Routing"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::vector<uint32_t> typed = run.x.settled(run.shown, &width, &height);
+  ASSERT_TRUE(run_xdotool(xdotool, server.display, {"key", "--window", std::to_string(run.shown), "Return"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::vector<uint32_t> found = run.x.settled(run.shown, &width, &height);
+  EXPECT_GT(differing_share(typed, report), 0.0);
+  EXPECT_GT(differing_share(found, typed), 0.0);
+  expect_picture(found, width, height, "conflict_report_found.png");
   run.quit(xdotool, server.display);
   ASSERT_TRUE(run.program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
 }
