@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "database/display/colour_table.h"
 #include "database/layers.h"
 #include "gui/shell/layer_panel.h"
 #include "gui/toolkit/leaves.h"
@@ -214,6 +215,17 @@ TEST_F(BuiltPanel, ControlsFollowTheLayerVariables) {
   // Gone with its panel, a row no longer watches.
   parent.reset();
   EXPECT_EQ(gui_watch_count("L2_view", 1), 0);
+}
+
+// New colours for a layer reach its row's label and view toggle.
+TEST_F(BuiltPanel, ARefreshRecoloursTheRows) {
+  ASSERT_TRUE(set_named_color(50, "panel_green", 0, 255, 0));
+  set_category_colour(signal_layer_category(1), 50);
+  gui_display::layer_panel_refresh();
+  EXPECT_EQ(static_cast<ZORWColourToggle*>(control("L1", "view"))->rgb, 0x00FF00u);
+  EXPECT_EQ(static_cast<ZORWLabel*>(control("L1", "label"))->textColour, 0x00FF00u);
+  EXPECT_NE(static_cast<ZORWColourToggle*>(control("L2", "view"))->rgb, 0x00FF00u);
+  reset_colour_table();
 }
 
 }  // namespace
