@@ -204,7 +204,8 @@ TEST_F(BuiltPanel, ControlsFollowTheLayerVariables) {
   EXPECT_TRUE(view("L1"));
   set_layer_enable_toggle(layer_record(4), false);
   EXPECT_FALSE(static_cast<ZORWToggleButton*>(control("L4", "layers_pencil"))->checked());
-  gui_set_variable("L1_direction", "2", nullptr, 2);
+  // What a typed "direction L1 horizontal" does.
+  set_layer_direction_toggle(layer_record(1), LAYER_HORIZONTAL);
   EXPECT_EQ(static_cast<ZORWOption*>(control("L1", "direction"))->selected(), 2);
   // A value out of range leaves the choice.
   gui_set_variable("L1_direction", "9", nullptr, 2);

@@ -35,7 +35,7 @@ std::set<std::string> switched_off;
 void publish(const layer_typ* layer, const char* suffix, const char* value) {
   if (!layer || !layer->name) return;
   const std::string name = layer_gui_id(layer_gui_name(layer)) + suffix;
-  if (std::strcmp(suffix, "_select") != 0) {
+  if (std::strcmp(suffix, "_view") == 0 || std::strcmp(suffix, "_enable") == 0) {
     if (std::strcmp(value, "off") == 0) switched_off.insert(name);
     else switched_off.erase(name);
   }
@@ -180,6 +180,8 @@ std::string layer_gui_name(const layer_typ* layer) {
 }
 
 void set_layer_select_toggle(layer_typ* layer, bool on) { publish(layer, "_select", on ? "on" : "off"); }
+
+void set_layer_direction_toggle(layer_typ* layer, int code) { publish(layer, "_direction", std::to_string(code).c_str()); }
 
 void gui_display::set_layer_enable_toggle(layer_typ* layer, bool on) {
   if (!layer) return;

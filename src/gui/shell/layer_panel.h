@@ -34,6 +34,8 @@ std::string layer_gui_name(const layer_typ* layer);
 std::string layer_gui_id(const std::string& text);
 // "<id>_select" := on or off.
 void set_layer_select_toggle(layer_typ* layer, bool on);
+// "<id>_direction" := the direction code.
+void set_layer_direction_toggle(layer_typ* layer, int code);
 
 struct layer_panel_row {
   layer_typ* layer = nullptr;
