@@ -509,6 +509,10 @@ TEST_F(main_window, TheLayerPanelsViewToggleHidesTheLayer) {
       << read_text(scratch / "output.txt");
 }
 
+// The report window's field of the name to save under and its Save
+// button, in the window's pixels.
+constexpr int kSaveName[2] = {615, 13}, kSaveButton[2] = {722, 13};
+
 // A report asked for the window is shown in a window of its own, titled
 // by the report.
 TEST_F(main_window, AReportForTheWindowIsShownInIt) {
@@ -529,6 +533,14 @@ TEST_F(main_window, AReportForTheWindowIsShownInIt) {
   EXPECT_GT(differing_share(typed, report), 0.0);
   EXPECT_GT(differing_share(found, typed), 0.0);
   expect_picture(found, width, height, "conflict_report_found.png");
+  // Save writes the text shown under the name typed beside it.
+  ASSERT_TRUE(click(xdotool, server.display, run.shown, kSaveName[0], kSaveName[1]));
+  ASSERT_TRUE(run_xdotool(xdotool, server.display, {"type", "--window", std::to_string(run.shown), "saved.txt"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(click(xdotool, server.display, run.shown, kSaveButton[0], kSaveButton[1]));
+  for (int i = 0; i < kPatienceSeconds * 10 && !fs::exists(scratch / "saved.txt"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(read_text(scratch / "saved.txt").rfind("==  Placement Violation Report", 0), 0u);
   run.quit(xdotool, server.display);
   ASSERT_TRUE(run.program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
 }

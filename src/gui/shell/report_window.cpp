@@ -99,22 +99,22 @@ class search_button : public ZORWPushButton {
   bool backward_;
 };
 
+// Save writes the text shown into the file named in the field beside it.
 class save_button : public ZORWPushButton {
  public:
-  save_button(ZORWManager* parent, const ZORWTextWindow* text) : ZORWPushButton("Save", parent, true), text_(text) {
+  save_button(ZORWManager* parent, const ZORWTextWindow* text, const ZORWTextField* file)
+      : ZORWPushButton("Save", parent, true), text_(text), file_(file) {
     setName("report_save");
   }
   int handleCommand(uint32_t command, void*) override {
     if ((command >> 16) != 0) return 0;
-    char* chosen = gui_get_variable_string("report_save_name", 1);
-    const std::string file = chosen ? chosen : "";
-    free_string(chosen);
-    save_report_text(text_, file);
+    save_report_text(text_, file_->getValue());
     return 1;
   }
 
  private:
   const ZORWTextWindow* text_;
+  const ZORWTextField* file_;
 };
 
 // Marks the search fresh when its field is edited.
@@ -193,7 +193,12 @@ void build_window(report_window_record& r, const std::string& contents) {
   new ZORWSeparator("sep", form->root, 1);
   auto* text = new report_text(form->root);
   text->resizable = 1;
-  new save_button(bar, text);
+  // Stand-in until the file-name chooser exists: the name to save under
+  // is typed into a field, filled from report_save_name.
+  char* named = gui_get_variable_string("report_save_name", 1);
+  auto* file = new ZORWTextField("report_save_name", bar, named ? named : "", false, false, 16);
+  free_string(named);
+  new save_button(bar, text, file);
   r.search->field = field;
   r.search->text = text;
   r.search->case_toggle = case_toggle;
