@@ -361,8 +361,6 @@ void on_change(ZORWidgetObject* w, std::function<void(ZORWEventMapHolder*)> fn) 
   w->addHandler(new change_handler(std::move(fn)));
 }
 
-class row_box;
-
 // A click on a row's label: its view toggle.
 class row_label : public ZORWLabel {
  public:
