@@ -15,6 +15,7 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "geometry/shape.h"
+#include "runtime/display_hooks.h"
 #include "runtime/durable_files.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -133,6 +134,7 @@ void report_show_file(const char* path, const char* header, const char* title, i
   last_window_path = path ? path : "";
   last_window_header = header ? header : "";
   last_window_title = title ? title : "";
+  show_report_window(path, header, title, true);
 }
 
 int write_report(const char* destination, void* argument, report_writer self, const char* temp_name,

@@ -116,6 +116,11 @@ void x11_window::move_to(int x, int y) {
   XSync(display_, False);
 }
 
+void x11_window::raise() {
+  XRaiseWindow(display_, window_);
+  XSync(display_, False);
+}
+
 void x11_window::position_on_screen(int* x, int* y) const {
   Window child = 0;
   *x = *y = 0;

@@ -49,6 +49,8 @@ class x11_window {
   bool present_at(canvas& c, int x, int y);
   // Puts the window's top left corner at the point of the screen.
   void move_to(int x, int y);
+  // Brings the window in front of the others.
+  void raise();
   // The window's top left corner on the screen.
   void position_on_screen(int* x, int* y) const;
   // Where the mouse is on the screen, and how large the screen is.

@@ -12,6 +12,7 @@
 #include "database/net.h"
 #include "database/units.h"
 #include "gui/draw/repaint.h"
+#include "gui/shell/report_window.h"
 #include "database/keywords.h"
 #include "reader/order_kind.h"
 #include "database/routing/router_state.h"
@@ -307,7 +308,7 @@ outcome dispatch(const char* word) {
     return {0};
   }
   // Without graphics there are no report windows to close.
-  if (exact(word, "close_all_reports")) return {0};
+  if (exact(word, "close_all_reports")) return close_all_report_windows(), outcome{0};
   if (exact(word, "command")) return {cmd_command()};
   if (exact(word, "cost")) return {cmd_cost(false)};
   if (exact(word, "create")) return {cmd_create()};

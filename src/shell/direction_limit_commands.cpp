@@ -5,6 +5,7 @@
 
 #include "database/layers.h"
 #include "database/rule_record.h"
+#include "gui/shell/layer_panel.h"
 #include "runtime/messages.h"
 #include "runtime/variables.h"
 #include "reader/command_words.h"
@@ -56,8 +57,7 @@ int set_direction() {
     if (word_prefix(word, d.word, 4)) {
       irtu_SaveObjectWord(layer, &layer->direction, sizeof layer->direction);
       layer->direction = d.code;
-      if (layer->flags & 0xffu) gui_set_variable((std::string(layer->name) + "_direction").c_str(),
-                                                 std::to_string(d.code).c_str(), nullptr, 0);
+      set_layer_direction_toggle(layer, d.code);
       invalidate_rule_cache();
       return 0;
     }

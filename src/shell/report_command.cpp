@@ -27,6 +27,7 @@
 #include "checks/state_reports.h"
 #include "checks/testpoint_reports.h"
 #include "database/design.h"
+#include "gui/shell/report_window.h"
 #include "ic/devplace/result_reports.h"
 #include "ic/devplace/row_reports.h"
 #include "ic/devplace/type_reports.h"
@@ -478,5 +479,6 @@ int cmd_remove_report() {
   if (read_token(&code, name, TOKEN_FILE_NAME) != 0) return report_unexpected_eof("remove_report");
   skip_rest_of_line();
   close_report_window(name);
+  close_report_window_of(name);
   return 0;
 }

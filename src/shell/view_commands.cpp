@@ -8,6 +8,7 @@
 
 #include "database/pair_measure.h"
 #include "messaging/board_link.h"
+#include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "rules/routing_controls.h"
 #include "route/control/router_trace.h"
@@ -33,7 +34,8 @@ bool exact(const char* word, const char* name) { return strings_equal(word, name
 bool first_n(const char* word, const char* name, size_t n) { return strncasecmp(word, name, n) == 0; }
 
 int cmd_repaint() {
-  // Without a view there is nothing to repaint.
+  // Without a view this does nothing.
+  repaint_whole_view();
   return 0;
 }
 

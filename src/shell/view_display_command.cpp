@@ -17,6 +17,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "gui/draw/view_state.h"
+#include "gui/shell/layer_panel.h"
 #include "reader/colors_section.h"
 #include "reader/command_words.h"
 #include "route/global/conduits.h"
@@ -282,6 +283,8 @@ int cmd_sset() {
           if (t->isSelected() && (l == pins ? t->isPinOrSmd() : t->isVia())) set_term_selection(SELECT_OFF, t, false);
     if (on) l->flags |= layer_flags::kFlag0;
     else l->flags &= ~layer_flags::kFlag0;
+    // A hidden layer shows as not selected.
+    set_layer_select_toggle(l, on && layer_visible(l));
   }
   return 0;
 }

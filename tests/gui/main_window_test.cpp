@@ -463,6 +463,88 @@ TEST_F(main_window, AFormsOkButtonRunsItsCommand) {
   EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"zoom in", "grid wire 25", "quit -c"}));
 }
 
+// The program started with a do file, its main window and the window of
+// the title found and drawn.
+struct with_window {
+  running_program program;
+  display_connection x;
+  Window main = 0, shown = 0;
+  with_window(const std::string& display, const fs::path& folder, const std::vector<std::string>& args)
+      : program(display, folder, args), x(display) {}
+  bool wait(const char* title) {
+    main = x.wait_for("kestrove V", program);
+    shown = x.wait_for(title, program);
+    return main && shown;
+  }
+  void quit(const fs::path& xdotool, const std::string& display) {
+    ASSERT_TRUE(click(xdotool, display, main, kFileTitle[0], kFileTitle[1]));
+    ASSERT_TRUE(click(xdotool, display, main, kFileTitle[0] + 10, row_centre(1, 1)));
+  }
+};
+
+// The view toggle of the first layer's row in the layer panel, in the
+// panel window's pixels.
+constexpr int kFirstLayerView[2] = {318, 32};
+
+// "popup layers" shows a row per layer and display layer under "All Signal
+// Layers"; a click on a layer's view toggle is a vset line and a repaint,
+// and the board is drawn without the layer.
+TEST_F(main_window, TheLayerPanelsViewToggleHidesTheLayer) {
+  if (xdotool.empty()) GTEST_SKIP() << "no xdotool to click the toggle";
+  std::ofstream(scratch / "show.do") << "popup layers\n";
+  with_window run(server.display, scratch.path(), {"board.dsn", "-do", "show.do"});
+  ASSERT_TRUE(run.wait("Layers")) << read_text(scratch / "output.txt");
+  int width = 0, height = 0, mw = 0, mh = 0;
+  const std::vector<uint32_t> board = run.x.settled(run.main, &mw, &mh);
+  const std::vector<uint32_t> panel = run.x.settled(run.shown, &width, &height);
+  expect_picture(panel, width, height, "layers_panel.png");
+  ASSERT_TRUE(click(xdotool, server.display, run.shown, kFirstLayerView[0], kFirstLayerView[1]));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  // The toggle shows the layer hidden, and the canvas lost its wiring.
+  EXPECT_GT(differing_share(run.x.settled(run.shown, &width, &height), panel), 0.0);
+  EXPECT_GT(differing_share(run.x.settled(run.main, &mw, &mh), board), 0.01);
+  run.quit(xdotool, server.display);
+  ASSERT_TRUE(run.program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
+  EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"vset F.Cu off", "repaint", "quit -c"}))
+      << read_text(scratch / "output.txt");
+}
+
+// The report window's field of the name to save under and its Save
+// button, in the window's pixels.
+constexpr int kSaveName[2] = {615, 13}, kSaveButton[2] = {722, 13};
+
+// A report asked for the window is shown in a window of its own, titled
+// by the report.
+TEST_F(main_window, AReportForTheWindowIsShownInIt) {
+  if (xdotool.empty()) GTEST_SKIP() << "no xdotool to quit";
+  std::ofstream(scratch / "show.do") << "report conflict window\n";
+  with_window run(server.display, scratch.path(), {"board.dsn", "-do", "show.do"});
+  ASSERT_TRUE(run.wait("Conflict Report")) << read_text(scratch / "output.txt");
+  int width = 0, height = 0;
+  const std::vector<uint32_t> report = run.x.settled(run.shown, &width, &height);
+  expect_picture(report, width, height, "conflict_report.png");
+  // What is typed goes to the search field; Return finds it in the text.
+  ASSERT_TRUE(run_xdotool(xdotool, server.display, {"type", "--window", std::to_string(run.shown), "Routing"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::vector<uint32_t> typed = run.x.settled(run.shown, &width, &height);
+  ASSERT_TRUE(run_xdotool(xdotool, server.display, {"key", "--window", std::to_string(run.shown), "Return"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::vector<uint32_t> found = run.x.settled(run.shown, &width, &height);
+  EXPECT_GT(differing_share(typed, report), 0.0);
+  EXPECT_GT(differing_share(found, typed), 0.0);
+  expect_picture(found, width, height, "conflict_report_found.png");
+  // Save writes the text shown under the name typed beside it.
+  ASSERT_TRUE(click(xdotool, server.display, run.shown, kSaveName[0], kSaveName[1]));
+  ASSERT_TRUE(run_xdotool(xdotool, server.display, {"type", "--window", std::to_string(run.shown), "saved.txt"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(click(xdotool, server.display, run.shown, kSaveButton[0], kSaveButton[1]));
+  for (int i = 0; i < kPatienceSeconds * 10 && !fs::exists(scratch / "saved.txt"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(read_text(scratch / "saved.txt").rfind("==  Placement Violation Report", 0), 0u);
+  run.quit(xdotool, server.display);
+  ASSERT_TRUE(run.program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
+}
+
 // A do file runs in the window and its "quit" ends the run.
 TEST_F(main_window, RunsTheDoFilesAndEndsOnTheirQuit) {
   std::ofstream(scratch / "run.do") << "zoom in\nwrite wire out.w\nquit\n";

@@ -5,6 +5,7 @@
 
 #include "database/design.h"
 #include "database/display/colour_table.h"
+#include "database/layers.h"
 #include "gui/draw/draw_context.h"
 #include "gui/draw/motion_state.h"
 #include "gui/draw/view_motion.h"
@@ -33,8 +34,9 @@ void draw_view_content() {
   } else {
     draw_power_planes();
     if (draw_design_layers()) {
-      draw_violation_markers();
-      draw_unrouted_connections();
+      // The markers and the guides are shown as their layers are.
+      if (!color_layers.error || color_layers.error->visible) draw_violation_markers();
+      if (!color_layers.unroute || color_layers.unroute->visible) draw_unrouted_connections();
     }
   }
 }

@@ -4,6 +4,7 @@
 #include "gui/shell/gui_state.h"
 #include "gui/shell/layer_panel.h"
 #include "gui/shell/listvar.h"
+#include "gui/shell/report_window.h"
 #include "gui/shell/uilist.h"
 #include "gui/toolkit/form.h"
 #include "gui/toolkit/menu.h"
@@ -48,4 +49,6 @@ void install_display_hooks() {
   h.set_layer_enable_toggle = gui_display::set_layer_enable_toggle;
   h.set_layer_view_toggle = gui_display::set_layer_view_toggle;
   h.layer_visible = gui_display::layer_visible;
+  h.show_report_window = gui_display::show_report_window;
+  install_layer_panel();
 }

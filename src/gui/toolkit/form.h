@@ -156,6 +156,12 @@ int run_special_button(gui_form* form, const char* command);
 // Return in a field or a double click in a list: the form's default button.
 int gui_form_default_action(gui_form* form);
 
+// The builder of the form language's "layers" widget, which the shell
+// registers: (form, parent, via mode, rotated) -> the widget, none when it
+// cannot be made.  Without a builder the widget cannot be made.
+using layers_widget_builder = ZORWFormObject* (*)(gui_form* form, ZORWManager* parent, bool via, bool rotated);
+void set_layers_widget_builder(layers_widget_builder builder);
+
 // The form commands' work.
 int gui_popup_form(const char* name, int mode);
 int quiet_popup_form(const char* name);

@@ -58,6 +58,7 @@ struct reader {
   bool file_attributes(zorw_file_spec& file, bool& resize);
   bool file(ZORWManager* parent, ZORWLayoutRecord* layout);
   bool separator(ZORWManager* parent);
+  bool layers(ZORWManager* parent, ZORWLayoutRecord* layout);
   bool help(std::optional<std::string>* tag, std::optional<std::string>* file);
   bool condition();
   bool grayout(int& count);
@@ -990,6 +991,46 @@ bool reader::separator(ZORWManager* parent) {
   return true;
 }
 
+layers_widget_builder layers_builder = nullptr;
+
+// "(layers (ID x) (resize) (via [rotated]) (help ...))": the layer panel.
+bool reader::layers(ZORWManager* parent, ZORWLayoutRecord* layout) {
+  bool resize = false, via = false, rotated = false;
+  for (token key;;) {
+    const attr_step step = next_attribute("layers", key);
+    if (step == ATTR_ERROR) return false;
+    if (step == ATTR_END) break;
+    std::string ignored;
+    if (key.is("ID")) {
+      if (!read_value(ignored, "layers")) return false;
+    } else if (key.is("resize")) {
+      resize = true;
+      if (!expect_close("layers")) return false;
+    } else if (key.is("via")) {
+      via = true;
+      token t;
+      if (!next(t)) return report_unexpected_eof("layers"), false;
+      if (t.is("rotated")) {
+        rotated = true;
+        if (!expect_close("layers")) return false;
+      } else if (!t.close()) {
+        return report_unrecognized_token(t.text.c_str(), "layers"), false;
+      }
+    } else if (key.is("help")) {
+      if (!help(nullptr, nullptr)) return false;
+    } else {
+      return report_unrecognized_token(key.text.c_str(), "layers"), false;
+    }
+  }
+  ZORWFormObject* panel = layers_builder ? layers_builder(form, parent, via, rotated) : nullptr;
+  if (!panel) {
+    emit_message("cantCreateWidget", "layers", form ? form->name.c_str() : "");
+    return false;
+  }
+  add_to_layout(layout, panel, resize);
+  return true;
+}
+
 bool reader::widget(const token& kind, ZORWManager* parent, ZORWLayoutRecord* layout, unsigned) {
   const bool tool_bar = form && (form->actionFlags & ACTION_TOOL_BAR);
   if (kind.is("column") || kind.is("row")) return row_column(kind.is("column"), parent, layout);
@@ -1010,9 +1051,10 @@ bool reader::widget(const token& kind, ZORWManager* parent, ZORWLayoutRecord* la
     if (kind.is("option")) return option(parent, layout);
     if (kind.is("scale")) return scale(parent, layout);
     if (kind.is("file") || kind.is("native_file")) return file(parent, layout);
+    if (kind.is("layers")) return layers(parent, layout);
   }
   static const char* const kKnown[] = {"pixmap",  "controlbar",  "toolbar",
-                                       "layers", "objects", "rgb_definition", "gtileview",
+                                       "objects", "rgb_definition", "gtileview",
                                        "tab",     "table",      "command",
                                        "control", "board",      "menubar", "list"};
   for (const char* k : kKnown) {
@@ -1284,6 +1326,8 @@ gui_form* read_form_header(const char* name, int mode) {
 }
 
 }  // namespace
+
+void set_layers_widget_builder(layers_widget_builder builder) { layers_builder = builder; }
 
 gui_form* open_form(const char* name, int mode, bool* found) {
   const bool opened = name && open_config_source(name) == 0;

@@ -8,6 +8,7 @@
 #include "gui/toolkit/form.h"
 #include "gui/toolkit/leaves.h"
 #include "gui/toolkit/main_frame.h"
+#include "gui/toolkit/text_metrics.h"
 #include "gui/toolkit/toolkit_start.h"
 #include "platform/canvas.h"
 #include "platform/x11_window.h"
@@ -23,6 +24,14 @@ struct button_place {
   ZORWActionArea* area;  // the area that binds it, or none
   int index;
 };
+
+ZORWTextWindow* first_text_window(ZORWidgetObject* w) {
+  if (!w) return nullptr;
+  if (auto* t = dynamic_cast<ZORWTextWindow*>(w)) return t;
+  for (ZORWidgetObject* child : w->getChildren())
+    if (ZORWTextWindow* t = first_text_window(child)) return t;
+  return nullptr;
+}
 
 class form_window {
  public:
@@ -43,6 +52,17 @@ class form_window {
     ZORWTextField* field;
   };
   std::vector<field_place> fields_;
+  // The other widgets a click reaches (toggles, choices, labels, text
+  // windows), the innermost last.
+  struct click_place {
+    int x, y, w, h;
+    ZORWidgetObject* widget;
+  };
+  std::vector<click_place> clicks_;
+  ZORWidgetObject* at(int px, int py) const;
+  // Whether this window still belongs to its form (what a click ran may
+  // have taken the form away).
+  bool current() const;
   // The field that takes what is typed: the one clicked last, else the
   // first of the form.
   ZORWTextField* focus_ = nullptr;
@@ -122,10 +142,117 @@ void form_window::draw(ZORWidgetObject* widget, int ox, int oy) {
     return;
   }
   if (auto* l = dynamic_cast<ZORWLabel*>(widget)) {
-    centred_text(c, x, y, w, h, l->getValue());
+    if (l->faceColour) {
+      set_colour(c, *l->faceColour);
+      c.rect(x, y, w, h, true);
+    }
+    if (l->textColour) {
+      // A coloured label reads from the left, as a list does.
+      int tw = 0, th = 0;
+      c.text_size(l->getValue(), &tw, &th);
+      set_colour(c, *l->textColour);
+      c.text(x + 2, y + (h - th) / 2, l->getValue());
+    } else {
+      centred_text(c, x, y, w, h, l->getValue());
+    }
+    clicks_.push_back({x, y, w, h, l});
+    return;
+  }
+  if (auto* t = dynamic_cast<ZORWColourToggle*>(widget)) {
+    const int side = std::min(w, h);
+    const int sx = x + (w - side) / 2, sy = y + (h - side) / 2;
+    set_colour(c, t->rgb);
+    c.rect(sx + 1, sy + 1, side - 2, side - 2, t->checked());
+    edge(c, sx, sy, side, side, !t->checked());
+    clicks_.push_back({x, y, w, h, t});
+    return;
+  }
+  if (auto* t = dynamic_cast<ZORWToggleButton*>(widget)) {
+    // A box ticked while on, then the label.
+    const int side = std::min(h, 13);
+    const int by = y + (h - side) / 2;
+    set_colour(c, kField);
+    c.rect(x, by, side, side, true);
+    edge(c, x, by, side, side, true);
+    if (t->checked()) {
+      set_colour(c, kText);
+      c.line(x + 3, by + side / 2, x + side / 2, by + side - 4);
+      c.line(x + side / 2, by + side - 4, x + side - 3, by + 3);
+    }
+    if (t->getLabel()) {
+      int tw = 0, th = 0;
+      c.text_size(t->getLabel(), &tw, &th);
+      set_colour(c, kText);
+      c.text(x + side + 4, y + (h - th) / 2, t->getLabel());
+    }
+    clicks_.push_back({x, y, w, h, t});
+    return;
+  }
+  if (auto* o = dynamic_cast<ZORWOption*>(widget)) {
+    edge(c, x, y, w, h, false);
+    const std::string shown = o->selected() >= 0 ? o->entryLabel(o->selected()) : std::string();
+    int tw = 0, th = 0;
+    c.text_size(shown, &tw, &th);
+    set_colour(c, kText);
+    c.text(x + 4, y + (h - th) / 2, shown);
+    // The mark of a choice: a small triangle at the right.
+    const int mx = x + w - 10, my = y + h / 2 - 2;
+    const int xs[3] = {mx, mx + 6, mx + 3}, ys[3] = {my, my, my + 4};
+    c.polygon(xs, ys, 3, true);
+    clicks_.push_back({x, y, w, h, o});
+    return;
+  }
+  if (auto* t = dynamic_cast<ZORWTextWindow*>(widget)) {
+    set_colour(c, kField);
+    c.rect(x, y, w, h, true);
+    edge(c, x, y, w, h, true);
+    c.set_clip(x + 2, y + 2, std::max(w - 4, 1), std::max(h - 4, 1));
+    const int line = std::max(toolkit_metrics().lineHeight(), 1);
+    const std::string& text = t->text();
+    const std::vector<size_t>& starts = t->lineStarts();
+    const int last = std::min(t->lineCount(), t->topLine() + t->visibleLines());
+    for (int k = t->topLine(); k < last; ++k) {
+      const size_t b = starts[static_cast<size_t>(k)];
+      size_t e = k + 1 < t->lineCount() ? starts[static_cast<size_t>(k) + 1] : text.size();
+      while (e > b && (text[e - 1] == '\n' || text[e - 1] == '\r')) --e;
+      const int ty = y + 2 + (k - t->topLine()) * line;
+      const std::string row = text.substr(b, e - b);
+      // The selected part of the line on the chosen colour.
+      const size_t s0 = std::clamp(t->selectionStart(), b, e), s1 = std::clamp(t->selectionEnd(), b, e);
+      if (s1 > s0) {
+        int before = 0, chosen = 0, th = 0;
+        c.text_size(row.substr(0, s0 - b), &before, &th);
+        c.text_size(row.substr(s0 - b, s1 - s0), &chosen, &th);
+        set_colour(c, kChosen);
+        c.rect(x + 3 + before, ty, chosen, line, true);
+      }
+      set_colour(c, kText);
+      c.text(x + 3, ty, row);
+      if (s1 > s0) {
+        int before = 0, th = 0;
+        c.text_size(row.substr(0, s0 - b), &before, &th);
+        set_colour(c, kChosenText);
+        c.text(x + 3 + before, ty, row.substr(s0 - b, s1 - s0));
+      }
+    }
+    c.clear_clip();
+    clicks_.push_back({x, y, w, h, t});
     return;
   }
   for (ZORWidgetObject* child : widget->getChildren()) draw(child, ox + f->x, oy + f->y);
+}
+
+ZORWidgetObject* form_window::at(int px, int py) const {
+  for (size_t i = clicks_.size(); i-- > 0;) {
+    const click_place& p = clicks_[i];
+    if (px >= p.x && px < p.x + p.w && py >= p.y && py < p.y + p.h) return p.widget;
+  }
+  return nullptr;
+}
+
+bool form_window::current() const {
+  auto it = windows().find(form_);
+  return it != windows().end() && it->second.get() == this;
 }
 
 void form_window::paint() {
@@ -134,6 +261,7 @@ void form_window::paint() {
   picture_->clear(kFace);
   buttons_.clear();
   fields_.clear();
+  clicks_.clear();
   draw(form_->root, 0, 0);
   window_->present(*picture_);
 }
@@ -150,7 +278,13 @@ void form_window::handle(const platform::window_event& e) {
       if (e.key == "Escape") {
         gui_form_cancel(form_);
       } else if (e.key == "Return" || e.key == "KP_Enter") {
-        gui_form_default_action(form_);
+        if (!focus_ || !focus_->enter()) gui_form_default_action(form_);
+        else if (current()) paint();
+      } else if (ZORWTextWindow* text = first_text_window(form_->root);
+                 text && (e.key == "Prior" || e.key == "Next" || e.key == "Up" || e.key == "Down")) {
+        const int page = std::max(text->visibleLines() - 1, 1);
+        text->scrollBy(e.key == "Prior" ? -page : e.key == "Next" ? page : e.key == "Up" ? -1 : 1);
+        paint();
       } else if (focus_ && (e.key == "BackSpace" || !e.text.empty())) {
         std::string now = focus_->getValue();
         if (e.key == "BackSpace") {
@@ -164,6 +298,25 @@ void form_window::handle(const platform::window_event& e) {
       }
       break;
     case platform::window_event::press: {
+      if (e.button == 4 || e.button == 5) {
+        if (auto* text = dynamic_cast<ZORWTextWindow*>(at(e.x, e.y))) {
+          text->scrollBy(e.button == 4 ? -3 : 3);
+          paint();
+        }
+        break;
+      }
+      if (e.button != 1 && e.button != 3) break;
+      if (ZORWidgetObject* hit = at(e.x, e.y)) {
+        // A choice steps to its next entry (the right button: back);
+        // anything else reacts as to a click.
+        if (auto* o = dynamic_cast<ZORWOption*>(hit)) {
+          if (o->count() > 0) o->choose((o->selected() + (e.button == 3 ? o->count() - 1 : 1)) % o->count());
+        } else if (e.button == 1) {
+          hit->handleCommand(0, nullptr);
+        }
+        if (current()) paint();
+        return;
+      }
       if (e.button != 1) break;
       for (const field_place& f : fields_)
         if (e.x >= f.x && e.x < f.x + f.w && e.y >= f.y && e.y < f.y + f.h) {
@@ -215,6 +368,22 @@ void open_form_window(gui_form* form) {
   made->paint();
 }
 
+void repaint_form_window(gui_form* form) {
+  auto it = windows().find(form);
+  if (it != windows().end()) it->second->paint();
+}
+
+void repaint_form_windows() {
+  for (auto& [form, window] : windows()) window->paint();
+}
+
+bool raise_form_window(gui_form* form) {
+  auto it = windows().find(form);
+  if (it == windows().end()) return false;
+  it->second->window().raise();
+  return true;
+}
+
 void close_form_window(gui_form* form) {
   auto it = windows().find(form);
   if (it == windows().end()) return;
@@ -249,6 +418,9 @@ bool pump_form_windows() {
     }
     closed().clear();
   }
+  // What the form's commands drew on the design view shows at once.
+  if (any)
+    if (ZORWMainFrame* frame = get_main_frame()) frame->presentCanvas();
   return any;
 }
 

@@ -13,6 +13,12 @@ struct gui_form;
 // Opens the form's window beside the main frame; nothing without a main
 // frame or when the form has no widgets.
 void open_form_window(gui_form* form);
+// Paints the form's window again, or every form window, after their
+// widgets changed outside their own events.
+void repaint_form_window(gui_form* form);
+void repaint_form_windows();
+// Brings the form's window to the front; false when it has none.
+bool raise_form_window(gui_form* form);
 // Closes the form's window, if it has one (its form is going).
 void close_form_window(gui_form* form);
 // The connections of the open form windows, to wait on.

@@ -94,6 +94,70 @@ int ZORWToggleButton::handleCommand(uint32_t command, void*) {
   return runCallbacks(ZORW_VALUE_CHANGED);
 }
 
+ZORWColourToggle::ZORWColourToggle(const char* name, ZORWManager* parent, uint32_t rgb, bool checked, int size)
+    : ZORWMarginalFormLeaf(name, parent), rgb(rgb), size(std::max(size, 4)), checked_(checked) {
+  topMargin = bottomMargin = leftMargin = rightMargin = 2;
+}
+
+void ZORWColourToggle::computePreferredSize(int) {
+  preferredWidth = leftMargin + rightMargin + size;
+  preferredHeight = topMargin + bottomMargin + size;
+}
+
+int ZORWColourToggle::handleCommand(uint32_t command, void*) {
+  if ((command >> 16) != 0) return 0;
+  checked_ = !checked_;
+  return runCallbacks(ZORW_VALUE_CHANGED);
+}
+
+ZORWTextWindow::ZORWTextWindow(const char* name, ZORWManager* parent, int characters_per_line, int lines)
+    : ZORWFormLeaf(name, parent), characters_per_line_(std::max(characters_per_line, 1)), lines_(std::max(lines, 1)) {
+  topMargin = bottomMargin = leftMargin = rightMargin = 2;
+}
+
+void ZORWTextWindow::computePreferredSize(int) {
+  const ZORTextMetrics& m = toolkit_metrics();
+  const std::string row(static_cast<size_t>(characters_per_line_), 'm');
+  preferredWidth = leftMargin + rightMargin + 4 + m.textWidth(row.c_str());
+  preferredHeight = topMargin + bottomMargin + 4 + lines_ * m.lineHeight();
+}
+
+int ZORWTextWindow::visibleLines() const {
+  const int line = std::max(toolkit_metrics().lineHeight(), 1);
+  const int inner = (height > 0 ? height : preferredHeight) - topMargin - bottomMargin - 4;
+  return std::max(inner / line, 1);
+}
+
+void ZORWTextWindow::findLines() {
+  starts_.assign(1, 0);
+  for (size_t i = 0; i < text_.size(); ++i)
+    if (text_[i] == '\n' && i + 1 < text_.size()) starts_.push_back(i + 1);
+}
+
+void ZORWTextWindow::setValue(const char* text) {
+  text_ = text ? text : "";
+  findLines();
+  top_ = 0;
+  sel_start_ = sel_end_ = 0;
+}
+
+void ZORWTextWindow::append(const std::string& more) {
+  text_ += more;
+  findLines();
+}
+
+void ZORWTextWindow::scrollTo(int line) {
+  top_ = std::clamp(line, 0, std::max(lineCount() - visibleLines(), 0));
+}
+
+void ZORWTextWindow::select(size_t start, size_t end) {
+  sel_start_ = std::min(start, text_.size());
+  sel_end_ = std::clamp(end, sel_start_, text_.size());
+  // The line that holds the start.
+  const int line = static_cast<int>(std::upper_bound(starts_.begin(), starts_.end(), sel_start_) - starts_.begin()) - 1;
+  if (line < top_ || line >= top_ + visibleLines()) scrollTo(line - visibleLines() / 2);
+}
+
 ZORWFileField::ZORWFileField(const char* name, ZORWManager* parent, bool must_exist)
     : ZORWTextField(name, parent, "", false, false), mustExist(must_exist), browse_(new ZORWPushButton("Browse...", nullptr, false)) {
   topMargin = bottomMargin = leftMargin = rightMargin = 2;

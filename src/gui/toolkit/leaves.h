@@ -3,6 +3,8 @@
 // Apply / Cancel / Help buttons at the foot of a form.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,9 @@ class ZORWLabel : public ZORWMarginalFormLeaf {
   void computePreferredSize(int) override;
   std::string getValue() const override { return text_; }
   void setValue(const char* text) override;
+  // The text's colour (0xRRGGBB) when it is not the face's text colour,
+  // and the face behind it.
+  std::optional<uint32_t> textColour, faceColour;
 
  private:
   std::string text_;
@@ -44,6 +49,7 @@ class ZORWToggleButton : public ZORWMarginalFormLeaf {
   std::string getValue() const override { return checked_ ? "on" : "off"; }
   int handleCommand(uint32_t command, void* argument) override;
   bool radio() const { return radio_; }
+  bool checked() const { return checked_; }
 
  private:
   bool radio_;
@@ -67,6 +73,7 @@ class ZORWOption : public ZORWMarginalFormLeaf {
   int count() const { return static_cast<int>(entries_.size()); }
   int selected() const { return selected_; }
   const std::string& entryValue(int i) const { return entries_[i].second; }
+  const std::string& entryLabel(int i) const { return entries_[i].first; }
 
  private:
   std::vector<std::pair<std::string, std::string>> entries_;  // label, value
@@ -100,6 +107,60 @@ class ZORWScale : public ZORWFormLeaf {
   ZORWLabel* label_widget_ = nullptr;
 };
 
+// A toggle shown as a square of a colour: filled while on, only its
+// outline while off, so that what it switches shows in its own colour.
+class ZORWColourToggle : public ZORWMarginalFormLeaf {
+ public:
+  ZORWColourToggle(const char* name, ZORWManager* parent, uint32_t rgb, bool checked, int size);
+  void computePreferredSize(int) override;
+  void setChecked(int flag) override { checked_ = flag != 0; }
+  bool checked() const { return checked_; }
+  std::string getValue() const override { return checked_ ? "on" : "off"; }
+  // A click turns it over; the change callbacks follow.
+  int handleCommand(uint32_t command, void* argument) override;
+  uint32_t rgb;
+  // The side of the square in pixels.
+  const int size;
+
+ private:
+  bool checked_;
+};
+
+// A read-only window of lines of text, scrolled by whole lines, with a
+// selection (a range of character offsets) that it brings into view.
+class ZORWTextWindow : public ZORWFormLeaf {
+ public:
+  ZORWTextWindow(const char* name, ZORWManager* parent, int characters_per_line, int lines);
+  void computePreferredSize(int) override;
+  std::string getValue() const override { return text_; }
+  void setValue(const char* text) override;
+  void append(const std::string& more);
+  const std::string& text() const { return text_; }
+  // The offsets at which lines start (the first is 0).
+  const std::vector<size_t>& lineStarts() const { return starts_; }
+  int lineCount() const { return static_cast<int>(starts_.size()); }
+  // The lines that fit in the window's height.
+  int visibleLines() const;
+  int topLine() const { return top_; }
+  // Scrolls so that the line is the first shown, kept within the text.
+  void scrollTo(int line);
+  void scrollBy(int lines) { scrollTo(top_ + lines); }
+  size_t selectionStart() const { return sel_start_; }
+  size_t selectionEnd() const { return sel_end_; }
+  // Selects [start, end) and scrolls its first line into view; an empty
+  // range is the caret.
+  void select(size_t start, size_t end);
+  void caretToEnd() { select(text_.size(), text_.size()); }
+
+ private:
+  void findLines();
+  std::string text_;
+  std::vector<size_t> starts_{0};
+  int characters_per_line_, lines_;
+  int top_ = 0;
+  size_t sel_start_ = 0, sel_end_ = 0;
+};
+
 class ZORWSeparator : public ZORWFormLeaf {
  public:
   ZORWSeparator(const char* name, ZORWManager* parent, int orientation, int inset = 0)
@@ -124,6 +185,9 @@ class ZORWTextField : public ZORWMarginalFormLeaf {
   // Text as the user types it: a numeric field keeps only what a number
   // may hold; the change callbacks follow.  True when anything was dropped.
   bool type(const char* text);
+  // Return typed in the field: true when the field itself took it (the
+  // form's default button then stays as it is).
+  virtual bool enter() { return false; }
   const bool numeric, integer;
 
  private:

@@ -4,4 +4,3 @@
 // is what the view reads when it is shown.
 void gui_display::apply_color_definitions() {}
 void gui_display::init_color_ramp() {}
-void gui_display::layer_panel_refresh() {}
