@@ -194,8 +194,7 @@ void ZoneSearch::chooseAhead(int layer_test, int from, uint64_t below) {
   const uint32_t need = layer_test ? zone_toad_flags::kOnLayer : 0u;
   const zone_entry* const entries = cell_->entries;
   const int count = cell_->count;
-  const int32_t qehi = ehi_;
-  const toad_filter filter(xlo_, ylo_, xhi_, yhi_, need);
+  const int32_t qxlo = xlo_, qylo = ylo_, qxhi = xhi_, qyhi = yhi_, qehi = ehi_;
   // Ask for the toads of the entries ahead first, so that their loads
   // overlap.
   for (int j = from; j < count && j < from + kEntriesAhead && entries[j].coord <= qehi; ++j)
@@ -219,7 +218,19 @@ void ZoneSearch::chooseAhead(int layer_test, int from, uint64_t below) {
     const int32_t n = e.run[kRunOwnHere];
     if (ahead_.size() < ahead_count_ + static_cast<size_t>(n))
       ahead_.resize(std::max(ahead_count_ + static_cast<size_t>(n), 2 * ahead_.size()));
-    ahead_pick* const out = filter.choose(e.toads, e.toads + n, e.coord, ahead_.data() + ahead_count_);
+    // Few toads each: the plain test costs less here than setting up the
+    // one that compares four sides at once.
+    ahead_pick* out = ahead_.data() + ahead_count_;
+    const ZoneTreeToad* toads = e.toads;
+    for (int32_t m = n; m > 0;) {
+      const ZoneTreeToad& t = toads[--m];
+      if ((t.flags & need) != need) continue;
+      if (t.xlo > qxhi || qxlo > t.xhi || t.ylo > qyhi || qylo > t.yhi) continue;
+      // The walk tests these shapes soon: ask for them now, so that their
+      // loads overlap instead of queueing.
+      __builtin_prefetch(t.shape);
+      *out++ = ahead_pick(&t, e.coord);
+    }
     ahead_count_ = static_cast<size_t>(out - ahead_.data());
   }
 }
