@@ -97,8 +97,18 @@ bool FastHash::insertRecycling(const void* key, bool (*forgettable)(uintptr_t, v
       reusable->value = 0;
       return false;
     }
+  } else {
+    b.stamp = stamp_;
+    b.head = nullptr;
   }
-  add(bucket_of(k), k, 0);
+  // The seen sets of searches call this once per shape met: the bucket is
+  // known already, so the node goes in here rather than through add.
+  Node* n = newNode();
+  n->key = k;
+  n->value = 0;
+  n->next = b.head;
+  b.head = n;
+  ++entries_;
   return false;
 }
 

@@ -150,8 +150,13 @@ class SearchableZoneTree {
     // The coordinates are distinct multiples of the cell size: entry i lies
     // at least i cells above the first and count - 1 - i below the last,
     // which pins the answer down to a few places in a dense cell.
-    int64_t hi = (static_cast<int64_t>(a) - low_coord + size - 1) / size;
-    int64_t lo = count - 1 - (static_cast<int64_t>(last) - a) / size;
+    // Both distances are positive and below 2^32: unsigned 32-bit division
+    // gives the same quotients as the wide one, in fewer cycles.
+    const uint32_t step = static_cast<uint32_t>(size);
+    const uint32_t above_first = static_cast<uint32_t>(static_cast<int64_t>(a) - low_coord);
+    const uint32_t below_last = static_cast<uint32_t>(static_cast<int64_t>(last) - a);
+    int64_t hi = above_first / step + (above_first % step != 0);
+    int64_t lo = count - 1 - static_cast<int64_t>(below_last / step);
     hi = std::min<int64_t>(hi, count - 1);
     lo = std::max<int64_t>(lo, 1);
     return lowerBoundIn(a, static_cast<int>(lo), static_cast<int>(hi));

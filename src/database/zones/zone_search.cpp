@@ -1,6 +1,11 @@
 // Zone searches: a cursor that walks the cells of a query box layer by
 // layer and hands out each shape found once.
 #include <algorithm>
+#include <climits>
+#include <cstddef>
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 #include "database/shapes/shape_clearance.h"
 #include "database/layers.h"
@@ -35,6 +40,16 @@ int32_t zone_clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t
 
 int64_t ceil_div2(int64_t v) { return -floor_div(-v, 2); }
 
+// The cell of a row that a split-axis distance from the row's low side
+// falls in, for the clamp to the row's cells: a distance below zero clamps
+// to the first cell whatever its quotient, and one at or above zero is
+// below 2^32, where unsigned 32-bit division gives the wide quotient in
+// fewer cycles (a search starts with two of these).
+int64_t cells_into_row(int64_t distance, int32_t size) {
+  if (distance < 0) return -1;
+  return static_cast<uint32_t>(distance) / static_cast<uint32_t>(size);
+}
+
 bool is_via_shape(const shape_typ* s) {
   return s->objKind() == OBJ_TERM && s->p_object && s->term()->node() == VIA;
 }
@@ -42,6 +57,54 @@ bool is_via_shape(const shape_typ* s) {
 void refresh_rules() {
   refresh_stale_rules();
 }
+
+// The test of a toad against the query box (and, when asked, its layer
+// flag), the four sides compared at once.
+class toad_filter {
+ public:
+  toad_filter(int32_t qxlo, int32_t qylo, int32_t qxhi, int32_t qyhi, uint32_t need) : need_(need) {
+#if defined(__x86_64__)
+    // A toad misses when its low side lies above the query's high side or
+    // its high side below the query's low side.
+    above_ = _mm_setr_epi32(qxhi, qyhi, INT32_MAX, INT32_MAX);
+    below_ = _mm_setr_epi32(INT32_MIN, INT32_MIN, qxlo, qylo);
+#else
+    qxlo_ = qxlo, qylo_ = qylo, qxhi_ = qxhi, qyhi_ = qyhi;
+#endif
+  }
+  bool meets(const ZoneTreeToad& t) const {
+#if defined(__x86_64__)
+    static_assert(offsetof(ZoneTreeToad, yhi) == offsetof(ZoneTreeToad, xlo) + 3 * sizeof(int32_t));
+    const __m128i box = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&t.xlo));
+    const __m128i off = _mm_or_si128(_mm_cmpgt_epi32(box, above_), _mm_cmpgt_epi32(below_, box));
+    return _mm_movemask_epi8(off) == 0 && (t.flags & need_) == need_;
+#else
+    return !(t.xlo > qxhi_ || qxlo_ > t.xhi || t.ylo > qyhi_ || qylo_ > t.yhi) && (t.flags & need_) == need_;
+#endif
+  }
+  // Walks [lo, hi) from the top down, writing the picks that meet from out
+  // on; returns the end of them.
+  template <class Pick>
+  Pick* choose(const ZoneTreeToad* lo, const ZoneTreeToad* hi, int32_t coord, Pick* out) const {
+    for (const ZoneTreeToad* t = hi; t != lo;) {
+      --t;
+      if (!meets(*t)) continue;
+      // The walk tests these shapes soon: ask for them now, so that their
+      // loads overlap instead of queueing.
+      __builtin_prefetch(t->shape);
+      *out++ = Pick(t, coord);
+    }
+    return out;
+  }
+
+ private:
+#if defined(__x86_64__)
+  __m128i above_, below_;
+#else
+  int32_t qxlo_, qylo_, qxhi_, qyhi_;
+#endif
+  uint32_t need_;
+};
 
 }  // namespace
 
@@ -82,12 +145,11 @@ bool ZoneSearch::positionLayer() {
   if (!index_ || !index_->built_ || layer_ < 1 || layer_ > index_->layer_count_) return false;
   row_ = &index_->rows_[layer_];
   const int o = row_->orientation;
-  const int64_t size = row_->size;
   const int32_t qs_lo = o == 1 ? xlo_ : ylo_, qs_hi = o == 1 ? xhi_ : yhi_;
   first_cell_ = static_cast<int>(std::clamp<int64_t>(
-      floor_div(static_cast<int64_t>(std::max(qs_lo, row_->splitLo())) - row_->splitLo(), size), 0, row_->last));
+      cells_into_row(static_cast<int64_t>(std::max(qs_lo, row_->splitLo())) - row_->splitLo(), row_->size), 0, row_->last));
   last_cell_ = static_cast<int>(std::clamp<int64_t>(
-      floor_div(static_cast<int64_t>(std::min(qs_hi, row_->splitHi())) - row_->splitLo(), size), 0, row_->last));
+      cells_into_row(static_cast<int64_t>(std::min(qs_hi, row_->splitHi())) - row_->splitLo(), row_->size), 0, row_->last));
   elo_ = o == 1 ? ylo_ : xlo_;
   ehi_ = o == 1 ? yhi_ : xhi_;
   for (int i = first_cell_ + 1; i < first_cell_ + kCellsAhead && i <= last_cell_; ++i)
@@ -117,7 +179,7 @@ bool ZoneSearch::enterCell() {
   if (cell_index_ < last_cell_) {
     const SearchableZoneTree* n = row_->cells[static_cast<size_t>(cell_index_ + 1)];
     if (n->count > 0 && elo_ >= n->low_coord)
-      __builtin_prefetch(&n->entries[std::min<int64_t>((static_cast<int64_t>(elo_) - n->low_coord) / n->size,
+      __builtin_prefetch(&n->entries[std::min<int64_t>(cells_into_row(static_cast<int64_t>(elo_) - n->low_coord, n->size),
                                                        n->count - 1)]);
   }
   return true;
@@ -156,6 +218,8 @@ void ZoneSearch::chooseAhead(int layer_test, int from, uint64_t below) {
     const int32_t n = e.run[kRunOwnHere];
     if (ahead_.size() < ahead_count_ + static_cast<size_t>(n))
       ahead_.resize(std::max(ahead_count_ + static_cast<size_t>(n), 2 * ahead_.size()));
+    // Few toads each: the plain test costs less here than setting up the
+    // one that compares four sides at once.
     ahead_pick* out = ahead_.data() + ahead_count_;
     const ZoneTreeToad* toads = e.toads;
     for (int32_t m = n; m > 0;) {
@@ -173,7 +237,6 @@ void ZoneSearch::chooseAhead(int layer_test, int from, uint64_t below) {
 
 void ZoneSearch::chooseInEntry(int j, uint64_t below, uint32_t need) {
   const zone_entry& e = cell_->entries[j];
-  const int32_t qxlo = xlo_, qylo = ylo_, qxhi = xhi_, qyhi = yhi_;
   // Past the first entry of a cell only the shapes whose own entry this is
   // are new; past the first cell only those that begin in this cell.
   const unsigned runs = (e.coord == first_coord_ ? kAllRuns : kOwnRuns) & (later_cell_ ? kHereRuns : kAllRuns);
@@ -205,15 +268,10 @@ void ZoneSearch::chooseInEntry(int j, uint64_t below, uint32_t need) {
   ahead_pick* pick_begin[kRuns];
   ahead_pick* pick_end[kRuns];
   int picked = 0;
+  const toad_filter filter(xlo_, ylo_, xhi_, yhi_, need);
   for (int s = 0; s < segs; ++s) {
     ahead_pick* const begin = out;
-    for (const ZoneTreeToad* t = seg_hi[s]; t != seg_lo[s];) {
-      --t;
-      if ((t->flags & need) != need) continue;
-      if (t->xlo > qxhi || qxlo > t->xhi || t->ylo > qyhi || qylo > t->yhi) continue;
-      __builtin_prefetch(t->shape);
-      *out++ = ahead_pick(t, e.coord);
-    }
+    out = filter.choose(seg_lo[s], seg_hi[s], e.coord, out);
     if (out != begin) pick_begin[picked] = begin, pick_end[picked] = out, ++picked;
   }
   if (segs == 1) {

@@ -2,6 +2,7 @@
 // loops that hand each item to the obstacle or probe encounter.
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "geometry/shape.h"
@@ -223,12 +224,20 @@ void sort_wavefront() {
   before.resize(static_cast<size_t>(n) + 1);
   // Keys run from -2^32 to 2^32 + 1: shifted up by 2^32 they take 34 bits,
   // which leaves 30 for the place.
-  const int dir = k.dir;
-  for (int i = 1; i <= n; ++i) {
-    wave_item* it = k.items[static_cast<size_t>(i)].order;
-    before[static_cast<size_t>(i)] = it;
-    const uint64_t key = static_cast<uint64_t>(wave_key(it, dir) + (int64_t{1} << 32));
-    table[static_cast<size_t>(i)] = key << kPlaceBits | static_cast<uint64_t>(i);
+  // One loop per direction, so that the direction is not asked per item.
+  auto fill = [&](auto dir) {
+    for (int i = 1; i <= n; ++i) {
+      wave_item* it = k.items[static_cast<size_t>(i)].order;
+      before[static_cast<size_t>(i)] = it;
+      const uint64_t key = static_cast<uint64_t>(wave_key(it, dir) + (int64_t{1} << 32));
+      table[static_cast<size_t>(i)] = key << kPlaceBits | static_cast<uint64_t>(i);
+    }
+  };
+  switch (k.dir) {
+    case DIR_N: fill(std::integral_constant<int, DIR_N>{}); break;
+    case DIR_S: fill(std::integral_constant<int, DIR_S>{}); break;
+    case DIR_E: fill(std::integral_constant<int, DIR_E>{}); break;
+    default: fill(std::integral_constant<int, DIR_W>{}); break;
   }
   shell_sort_words(table, n, kPlaceMask);
   for (int i = 1; i <= n; ++i)
