@@ -480,7 +480,7 @@ std::vector<diagonal> array_diagonals(const pin_array& a, const term_typ* pin, c
 struct pad_side {
   int bit;
   int dx, dy;
-  int32_t half;
+  int32_t half;  // how far the pad reaches from the pin's centre that way
   bool outward;
 };
 std::vector<pad_side> pad_sides(const term_typ* pin, const place_typ* component, int mask,
@@ -493,11 +493,15 @@ std::vector<pad_side> pad_sides(const term_typ* pin, const place_typ* component,
   component_bbox(component, &cxlo, &cylo, &cxhi, &cyhi, &zl, &zh);
   const int32_t cx = static_cast<int32_t>((static_cast<int64_t>(cxlo) + cxhi) / 2);
   const int32_t cy = static_cast<int32_t>((static_cast<int64_t>(cylo) + cyhi) / 2);
-  const int32_t hx = (pad->xhi - pad->xlo) / 2, hy = (pad->yhi - pad->ylo) / 2;
-  std::vector<pad_side> sides = {{side_exit::kTop, 0, 1, hy, pin->y >= cy},
-                                 {side_exit::kBottom, 0, -1, hy, pin->y <= cy},
-                                 {side_exit::kRight, 1, 0, hx, pin->x >= cx},
-                                 {side_exit::kLeft, -1, 0, hx, pin->x <= cx}};
+  // The pad over all its shapes: a rounded or drawn pad is a stack of
+  // rectangles, any one of them (a sliver at a rounded end) far smaller
+  // than the pad.
+  int32_t pxlo = 0, pylo = 0, pxhi = 0, pyhi = 0;
+  pin->bbox(&pxlo, &pylo, &pxhi, &pyhi);
+  std::vector<pad_side> sides = {{side_exit::kTop, 0, 1, pyhi - pin->y, pin->y >= cy},
+                                 {side_exit::kBottom, 0, -1, pin->y - pylo, pin->y <= cy},
+                                 {side_exit::kRight, 1, 0, pxhi - pin->x, pin->x >= cx},
+                                 {side_exit::kLeft, -1, 0, pin->x - pxlo, pin->x <= cx}};
   const bool inward_first = fanout_rule.direction == 1;
   std::stable_sort(sides.begin(), sides.end(), [&](const pad_side& a, const pad_side& b) {
     return inward_first ? (!a.outward && b.outward) : (a.outward && !b.outward);
@@ -555,7 +559,8 @@ bool site_in_location(const place_typ* component, const site& s) {
 // segment reaching outside the pad (the larger component decides a
 // diagonal); 0 when it stays inside.
 int exit_side(const term_typ* pin, const wire_typ* w) {
-  const shape_typ* pad = pin->shape;
+  int32_t pxlo = 0, pylo = 0, pxhi = 0, pyhi = 0;
+  pin->bbox(&pxlo, &pylo, &pxhi, &pyhi);
   std::vector<const shape_typ*> segments;
   for (const shape_typ* s = w->shape; s; s = s->next) segments.push_back(s);
   const bool from_pin = w->from == pin;
@@ -563,7 +568,7 @@ int exit_side(const term_typ* pin, const wire_typ* w) {
   for (const shape_typ* s : segments) {
     int64_t x1 = s->xpt, y1 = s->ypt, x2 = s->xsize, y2 = s->ysize;
     if (!from_pin) std::swap(x1, x2), std::swap(y1, y2);
-    const bool inside = pad && x2 >= pad->xlo && x2 <= pad->xhi && y2 >= pad->ylo && y2 <= pad->yhi;
+    const bool inside = pin->shape && x2 >= pxlo && x2 <= pxhi && y2 >= pylo && y2 <= pyhi;
     if (inside || (x1 == x2 && y1 == y2)) continue;
     const int64_t dx = x2 - x1, dy = y2 - y1;
     if (std::llabs(dx) > std::llabs(dy)) return dx > 0 ? side_exit::kRight : side_exit::kLeft;

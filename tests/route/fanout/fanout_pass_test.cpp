@@ -535,11 +535,12 @@ TEST_F(fanout_pass_test, TheReportListsThePinsStillWithoutAnEscape) {
   EXPECT_EQ(after.second, "");
 }
 
-// A square pad U-1 at (1000, 1000) wired to a through test pin far away,
-// with keep-outs on the pad's layer straight out of each of its sides: a
-// straight escape meets them wherever its via stands, a bent one reaches
+// A pad U-1 at (1000, 1000), square of 20 mil unless another shape is
+// given, wired to a through test pin far away (at x 2500), with the
+// keep-outs; those on the pad's layer straight out of each of its sides
+// meet a straight escape wherever its via stands, where a bent one reaches
 // the free corner between two of them.
-std::string fenced_pad_board(const std::string& keepouts) {
+std::string fenced_pad_board(const std::string& keepouts, const std::string& pad = "(rect TOP -10 -10 10 10)") {
   return two_layer_header("fenced.dsn", 10, 6) + R"()" + keepouts + R"(
   )
   (placement
@@ -549,7 +550,7 @@ std::string fenced_pad_board(const std::string& keepouts) {
   (library
     (image ONE (pin square 1 0 0))
     (image TP (pin thru 1 0 0))
-    (padstack square (shape (rect TOP -10 -10 10 10)) (attach off))
+    (padstack square (shape )" + pad + R"() (attach off))
     (padstack thru (shape (circle TOP 40)) (shape (circle BOTTOM 40)) (attach off))
     (padstack via20 (shape (circle TOP 20)) (shape (circle BOTTOM 20)) (attach off))
   )
@@ -622,6 +623,43 @@ TEST_F(fanout_pass_test, WhereNoStraightEscapeFitsTheSearchBendsRoundTheKeepouts
       one_segment = one_segment || (points.size() == 2 && ((near(points[0], 1000, 1000) && near(points[1], vx, vy)) ||
                                                            (near(points[1], 1000, 1000) && near(points[0], vx, vy))));
     EXPECT_EQ(one_segment, r.straight) << "via at " << vx << " " << vy;
+  }
+}
+
+TEST_F(fanout_pass_test, TheViaSitesRunTheirReachFromThePadsEdgeHoweverItsShapesMakeIt) {
+  // A rounded pad is read as a stack of rectangles, the first of them a
+  // sliver at its rounded end; the via sites still start at the whole
+  // pad's edge and run the reach of four via sizes (80 mil) beyond it.  A
+  // keep-out on the far layer takes the via sites up to 60 mil past the
+  // pad's right edge, so the escape, heading right towards T, needs nearly
+  // its whole reach.
+  const struct {
+    const char* what;
+    std::string pad;
+    int right;  // the pad's extent right of its centre (mil)
+  } rows[] = {
+      {"square", "(rect TOP -10 -10 10 10)", 10},
+      {"rounded",
+       "(polygon TOP 0 -30 10 -27.071 17.071 -20 20 20 20 27.071 17.071 30 10 30 -10 27.071 -17.071 20 -20 "
+       "-20 -20 -27.071 -17.071 -30 -10 -30 10)",
+       30},
+      {"reaching farther right of its centre", "(rect TOP -10 -10 50 10)", 50},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    load(fenced_pad_board("    (keepout (rect BOTTOM 1000 985 " + std::to_string(1000 + r.right + 60) + " 1015))\n",
+                          r.pad));
+    ASSERT_EQ(conflicts(), 0);
+    std::string out;
+    EXPECT_EQ(run(fanout_options{}, &out).successes, 1) << out;
+    EXPECT_EQ(conflicts(), 0);
+    const written_wiring w = written(10);
+    ASSERT_EQ(w.vias.size(), 1u);
+    const auto [vx, vy] = w.vias[0];
+    EXPECT_NEAR(vy, 1000, 0.01) << "via at " << vx;
+    // Clear of the keep-out by the via's radius (10 mil), within reach.
+    EXPECT_GE(vx - 1000, r.right + 70) << "via at " << vx;
+    EXPECT_LE(vx - 1000, r.right + 80) << "via at " << vx;
   }
 }
 
