@@ -72,6 +72,10 @@ bool terminals_touch(term_typ* a, term_typ* b);
 
 int32_t conflict_search_box(shape_typ* s);
 bool object_has_conflict(shape_typ* s);
+// Whether a via's shape comes nearer than the rules allow to the exact
+// outline of a pad whose pieces leave some of it bare (a pad turned off the
+// axes, one with slanted sides), as the check a user asks for measures it.
+bool via_too_near_pad_outline(shape_typ* s);
 // Whether a conflicting object counts as fixed: fixed copper, a fixed net's,
 // a pin, a keepout or a component outline.
 bool counts_as_fixed(const shape_typ* s);

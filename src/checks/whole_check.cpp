@@ -194,6 +194,38 @@ int outline_verdict(shape_typ* a, shape_typ* b, int layer, walk_counts& n) {
   return measured_against_outline(other, (*list)[static_cast<size_t>(index)], t, layer) ? 1 : 0;
 }
 
+}  // namespace
+
+bool via_too_near_pad_outline(shape_typ* s) {
+  term_typ* via = s->objKind() == OBJ_TERM && s->p_object ? s->term() : nullptr;
+  if (!via || via->node() != VIA) return false;
+  // The same pairs weigh as in the router's own test of the via.
+  set_check_mode(false, 1, false, false);
+  const int32_t halo = conflict_search_box(s) + largest_outline_gap;
+  const int first = std::max<int>(s->zlo, 1), last = std::min<int>(s->zhi, design_layer_count);
+  for (int layer = first; layer <= last; ++layer) {
+    // Gathered before they are measured: a measure may search the index.
+    std::vector<shape_typ*> candidates;
+    ZoneSearch* z = zone_search_around_box(s, halo, layer, 0, 0);
+    while (shape_typ* c = zone_search_next(z))
+      if (c->objKind() == OBJ_TERM && c->shapeKind() == RECTANGLE && c->p_object && c->term() != via)
+        candidates.push_back(c);
+    z->release();
+    std::set<std::pair<const term_typ*, int>> measured;
+    for (shape_typ* c : candidates) {
+      term_typ* t = c->term();
+      const std::vector<term_outline>* list = term_outlines(t);
+      if (!list) continue;
+      const int index = outline_holding(c, layer, *list, t);
+      if (index < 0 || !measured.insert({t, index}).second) continue;
+      if (measured_against_outline(s, (*list)[static_cast<size_t>(index)], t, layer)) return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
 // The candidates of one walked shape and their markers.
 void check_walked_shape(shape_typ* s, int layer, bool whole, bool polygon_check, walk_counts& n) {
   if (s->shapeKind() == PATH) note_all_angle_path(s);

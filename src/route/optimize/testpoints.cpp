@@ -999,9 +999,12 @@ bool usable_test_via(const term_typ* via) {
 
 namespace {
 
+// The pieces of a pad turned off the axes leave its slanted sides bare, and
+// the check a user asks for measures vias against the pad's outline: a test
+// via passes only when it keeps clear of both.
 bool meets_nothing(term_typ* t) {
   for (shape_typ* s = t->shape; s; s = s->next)
-    if (object_has_conflict(s)) return false;
+    if (object_has_conflict(s) || via_too_near_pad_outline(s)) return false;
   return true;
 }
 
