@@ -1,7 +1,8 @@
 // "show gpath" draws the global paths of the selected connections over the
 // design, each rectangle on its shown layers in the layer's colour, with the
 // terminals its word names highlighted; the mode is kept, so a repaint
-// draws them again, until "show gpath off".
+// draws them again, until "show gpath off".  The maze word shows the last
+// search's ends.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "gui/draw/view_state.h"
 #include "gui/draw/view_transform.h"
 #include "platform/null_canvas.h"
+#include "route/maze/maze_state.h"
 #include "rules/select/highlight.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"
@@ -147,6 +149,17 @@ TEST(GpathDisplay, AHiddenLayerShowsNoGpath) {
   b.recorder->forget_operations();
   ASSERT_EQ(run_line("show gpath"), 0);
   EXPECT_GT(boxes_drawn(*b.recorder, b.w->gpaths, top), 0);
+}
+
+// The maze word shows the ends of the search that ran last.
+TEST(GpathDisplay, TheMazeWordHighlightsTheLastSearchsEnds) {
+  shown_board b("kv_gpath_maze_");
+  ASSERT_EQ(run_line("route 1"), 0);
+  ASSERT_TRUE(maze.from && maze.to);
+  EXPECT_FALSE(term_marked(maze.from));
+  ASSERT_EQ(run_line("show gpath maze"), 0);
+  EXPECT_TRUE(term_marked(maze.from));
+  EXPECT_TRUE(term_marked(maze.to));
 }
 
 }  // namespace
