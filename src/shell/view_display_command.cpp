@@ -22,6 +22,7 @@
 #include "reader/command_words.h"
 #include "route/global/conduits.h"
 #include "route/global/congestion.h"
+#include "route/global/gpath_view.h"
 #include "route/global/groute_stages.h"
 #include "runtime/config_sources.h"
 #include "runtime/controls.h"
@@ -214,14 +215,25 @@ int cmd_show() {
   char word[kTokenBuffer];
   if (!next_word(word)) return 0;
   // Stand-in until the placement side shows its displays and the zone
-  // edges, global paths and pin orders are drawn: these words are taken and
-  // change nothing.
+  // edges and pin orders are drawn: these words are taken and change
+  // nothing.
   auto placement_word = [](const char* w) {
     return word_prefix(w, "unroutes", 4) || word_prefix(w, "guides", 5) || word_prefix(w, "component_labels", 13);
   };
   if (placement_word(word) || word_is(word, "zoneedge") || word_is(word, "pin_order")) return 0;
   if (word_prefix(word, "gpath", 5)) {
-    next_word(word);
+    // Any other word after it leaves the display as it is.
+    int mode = 0;
+    if (next_word(word)) {
+      mode = word_is(word, "term")       ? 1
+             : word_is(word, "termfrom") ? 2
+             : word_is(word, "termto")   ? 3
+             : word_is(word, "maze")     ? 4
+             : word_is(word, "off")      ? -1
+                                         : -2;
+      if (mode == -2) return 0;
+    }
+    show_gpaths(mode);
     return 0;
   }
   if (word_is(word, "crossing")) {

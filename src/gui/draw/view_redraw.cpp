@@ -15,6 +15,7 @@
 #include "gui/draw/view_transform.h"
 #include "gui/draw/world_draw.h"
 #include "platform/canvas.h"
+#include "route/global/gpath_view.h"
 
 namespace {
 long long redraws = 0;
@@ -26,8 +27,8 @@ long long last_redraw_shapes() { return last_shapes; }
 long long view_redraw_count() { return redraws; }
 
 namespace {
-// The design in drawing order: planes, layers, then the markers and guides
-// over them, or the sketch while the view is in motion.
+// The design in drawing order: planes, layers, then the markers, guides and
+// shown global paths over them, or the sketch while the view is in motion.
 void draw_view_content() {
   if (view_motion_state() != 0) {
     draw_motion_sketch();
@@ -37,6 +38,7 @@ void draw_view_content() {
       // The markers and the guides are shown as their layers are.
       if (!color_layers.error || color_layers.error->visible) draw_violation_markers();
       if (!color_layers.unroute || color_layers.unroute->visible) draw_unrouted_connections();
+      draw_shown_gpaths();
     }
   }
 }

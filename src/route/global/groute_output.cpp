@@ -1,4 +1,5 @@
 #include "route/global/groute_output.h"
+#include "route/global/straight_side.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -434,25 +435,9 @@ gpath_typ* open_via_end(wire_typ* W, term_typ* via, gpath_typ* end, bool at_star
 }
 
 // The side of the terminal's shape whose edge lies nearest its point: 1
-// top, 2 bottom, 3 right, 4 left; the edges are met in outline order (left,
-// top, right, bottom), so a centred square pad leaves on its left.  0
-// without a shape.
-int terminal_nearest_side(const term_typ* t) {
-  const shape_typ* s = t ? t->shape : nullptr;
-  if (!s) return 0;
-  struct edge {
-    int side;
-    int64_t gap;
-  };
-  const edge edges[] = {{4, std::abs(int64_t{t->x} - s->xlo)},
-                        {1, std::abs(int64_t{t->y} - s->yhi)},
-                        {3, std::abs(int64_t{t->x} - s->xhi)},
-                        {2, std::abs(int64_t{t->y} - s->ylo)}};
-  const edge* best = &edges[0];
-  for (const edge& e : edges)
-    if (e.gap < best->gap) best = &e;
-  return best->side;
-}
+// top, 2 bottom, 3 right, 4 left; the edges are met in outline order, so a
+// centred square pad leaves on its left.  0 without a straight edge.
+int terminal_nearest_side(const term_typ* t) { return t ? nearest_straight_side_to_point(t->shape, t->x, t->y) : 0; }
 
 // Stand-in until wiring clean-up computes and caches a pin's exit sides
 // (mark_via_used): every side of a pin counts as open, so the pin leaves on
