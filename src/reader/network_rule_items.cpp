@@ -92,12 +92,9 @@ void refresh_net_after_define(net_typ* net) {
   check_net_rules(nullptr, net, net_check::kAll);
 }
 
-// Stand-in until a group's or a pair's nets can be broken up again without
-// their new from-tos being taken for loops by the definitions that follow:
-// the nets are only checked against their rules.
-void refresh_fromto_nets_after_define(net_typ* net) {
-  if (net) check_net_rules(nullptr, net, net_check::kAll);
-}
+// The from-tos a group or pair names are the net's own from then on: the
+// breakup builds the rest of its connections around them.
+void refresh_fromto_nets_after_define(net_typ* net) { refresh_net_after_define(net); }
 
 void check_class_use_layers(net_class_typ* cls) {
   if (!cls) return;
