@@ -81,12 +81,6 @@ inline bool guide_is_locked(const guide_typ* g) {
   return g && (g->flags & guide_flags::kComponentOrder) && !(g->flags & guide_flags::kPending);
 }
 
-// A connection the user asked for (a from-to or a link of the net's pin
-// order): the breakup builds around it and never moves or drops it.
-inline bool guide_is_user_defined(const guide_typ* g) {
-  return g && (g->flags & (guide_flags::kFromTo | guide_flags::kOrderLink));
-}
-
 inline bool guide_excluded(const guide_typ* g) { return g && (g->flags & guide_flags::kExcluded); }
 
 // A fresh guide; with a template, a copy of all its fields.

@@ -284,8 +284,7 @@ void build_super(net_typ* net) {
     }
     g->path = path;
     // A pair's connection stays what its planning made of it.
-    const bool confirmed =
-        guide_is_locked(g) || guide_is_user_defined(g) || (g->pair_word & pair_guide_marks::kPairGuide);
+    const bool confirmed = guide_is_locked(g) || (g->pair_word & pair_guide_marks::kPairGuide);
     for (link_typ* l = path; l; l = l->next) {
       auto* w = static_cast<wire_typ*>(l->item);
       if (confirmed) {
@@ -361,7 +360,7 @@ void super_wires_for_pairs(net_typ* net) {
   bool changed = false;
   for (int pass = 1; pass <= 3; ++pass) {
     for (guide_typ* g = net->first_guides; g; g = g->next) {
-      if ((g->flags & guide_flags::kComponentOrder) || guide_is_user_defined(g)) continue;
+      if (g->flags & guide_flags::kComponentOrder) continue;
       changed = true;
       if (!path_points_back(g)) continue;
       term_typ* nf = g->from;

@@ -392,8 +392,8 @@ int cmd_define() {
   return edit.finish(result);
 }
 
-// The class, group and pair readers refresh the nets whose from-tos a
-// definition changed; the refresh of their routing data stands above them.  Their
+// The class reader refreshes the nets a topology of a defined class
+// changed; the refresh of their routing data stands above them.  Their
 // wiring was not replaced (as a net definition's is), so the copper keeps
 // its links and only the connections are made again around the new
 // from-tos.
