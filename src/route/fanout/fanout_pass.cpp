@@ -704,7 +704,11 @@ double pin_key(const term_typ* pin, const pin_order_context& k) {
   // A pad off the via grid along its longer side by more than half a pitch
   // goes later.
   if (k.via_x > u && k.via_y > u && pin->shape) {
-    const bool wide = pin->shape->xhi - pin->shape->xlo > pin->shape->yhi - pin->shape->ylo;
+    // Over all the pad's shapes: the first of a rounded pad's rectangles is
+    // a sliver lying across the pad.
+    int32_t pxlo = 0, pylo = 0, pxhi = 0, pyhi = 0;
+    pin->bbox(&pxlo, &pylo, &pxhi, &pyhi);
+    const bool wide = static_cast<int64_t>(pxhi) - pxlo > static_cast<int64_t>(pyhi) - pylo;
     const int32_t pitch = wide ? k.via_x : k.via_y;
     int64_t offset = (static_cast<int64_t>(wide ? pin->x : pin->y) - (wide ? k.via_x_offset : k.via_y_offset)) % pitch;
     if (offset < 0) offset += pitch;
