@@ -171,7 +171,10 @@ bool array_spacing_ok(const pin_array& a, const term_typ* pin, array_half_distan
   auto half = [&](int64_t v) { return static_cast<int32_t>((v == none ? smallest : v) / 2); };
   d.up = half(up), d.down = half(down), d.right = half(right), d.left = half(left);
   if (out) *out = d;
-  const int32_t tenth = std::max<int32_t>(1, (pin->shape->xhi - pin->shape->xlo) / 10);
+  // The pad over all its shapes: a rounded pad's first rectangle is a sliver.
+  int32_t pxlo = 0, pylo = 0, pxhi = 0, pyhi = 0;
+  pin->bbox(&pxlo, &pylo, &pxhi, &pyhi);
+  const int32_t tenth = std::max<int32_t>(1, static_cast<int32_t>((static_cast<int64_t>(pxhi) - pxlo) / 10));
   for (int32_t v : {d.down, d.up})
     for (int32_t h : {d.left, d.right})
       if (std::abs(v - h) >= tenth) return false;
