@@ -260,7 +260,10 @@ bool maze_escape_pin(term_typ* pin, wire_typ* connection, int low, int high, con
   } else {
     // A signal escape leaves from the pin's own pads and ends at any via
     // site: there is no target terminal to mark.
-    maze_marks.source_box = pin->shape ? static_cast<const box_typ&>(*pin->shape) : box_typ{};
+    // The whole pad, not the first of its shapes (a sliver at the end of a
+    // rounded pad).
+    maze_marks.source_box = box_typ{};
+    if (pin->shape) pin->bbox(&maze_marks.source_box.xlo, &maze_marks.source_box.ylo, &maze_marks.source_box.xhi, &maze_marks.source_box.yhi);
     maze_marks.source_side = &maze_marks.source_box;
     maze_marks.target_side = nullptr;
     build_escape_windows(pin, kMarkSourceSide, 0);
