@@ -33,9 +33,8 @@ std::vector<shape_typ*>& keep_outs() {
 }
 
 box_typ pad_box(const term_typ* pin) {
-  box_typ b{pin->x, pin->y, pin->x, pin->y};
-  for (const shape_typ* s = pin->shape; s; s = s->next)
-    b.set(std::min(b.xlo, s->xlo), std::min(b.ylo, s->ylo), std::max(b.xhi, s->xhi), std::max(b.yhi, s->yhi));
+  box_typ b;
+  pin->bbox(&b.xlo, &b.ylo, &b.xhi, &b.yhi);
   return b;
 }
 
