@@ -663,6 +663,66 @@ TEST_F(fanout_pass_test, TheViaSitesRunTheirReachFromThePadsEdgeHoweverItsShapes
   }
 }
 
+TEST_F(fanout_pass_test, APadOffTheViaGridAlongItsLongerSideGoesLaterHoweverItsShapesMakeIt) {
+  // U at (1000, 1030) comes first on the sweep, V at (1000, 1150) next; the
+  // via grid of 50 holds U's y off it by 30, V is on it.  Keep-outs leave
+  // one via site, (1000, 1100), between them: the pin escaped first takes
+  // it.  A rounded pad is read as a stack of rectangles whose first is a
+  // wide sliver at a rounded corner, however tall the pad.
+  const struct {
+    const char* what;
+    std::string pad;
+    bool u_first;
+  } rows[] = {
+      {"wide", "(rect TOP -20 -10 20 10)", true},
+      {"tall", "(rect TOP -10 -20 10 20)", false},
+      {"tall and rounded", "(polygon TOP 0 -5 -30 5 -30 15 -28 15 28 5 30 -5 30 -15 28 -15 -28)", false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::string board = two_layer_header("order.dsn", 10, 6) + R"(    (grid via 50)
+    (keepout (rect BOTTOM 0 0 2400 1075))
+    (keepout (rect BOTTOM 0 1125 2400 2000))
+    (keepout (rect BOTTOM 0 1075 975 1125))
+    (keepout (rect BOTTOM 1025 1075 2400 1125))
+  )
+  (placement
+    (component ONE (place U 1000 1030 front 0) (place V 1000 1150 front 0))
+    (component TP (place T 2500 1000 front 0) (place W 2500 1500 front 0))
+  )
+  (library
+    (image ONE (pin pad 1 0 0))
+    (image TP (pin thru 1 0 0))
+    (padstack pad (shape )" + r.pad + R"() (attach off))
+    (padstack thru (shape (circle TOP 40)) (shape (circle BOTTOM 40)) (attach off))
+    (padstack via20 (shape (circle TOP 20)) (shape (circle BOTTOM 20)) (attach off))
+  )
+  (network
+    (net S1 (pins U-1 T-1))
+    (net S2 (pins V-1 W-1))
+  )
+))";
+    load(board);
+    ASSERT_EQ(conflicts(), 0);
+    std::string out;
+    EXPECT_EQ(run(fanout_options{}, &out).successes, 1) << out;
+    const written_wiring w = written(10);
+    ASSERT_EQ(w.vias.size(), 1u) << out;
+    EXPECT_NEAR(w.vias[0].first, 1000, 0.01);
+    EXPECT_NEAR(w.vias[0].second, 1100, 0.01);
+    bool from_u = false, from_v = false;
+    const auto at = [](const std::pair<double, double>& p, double x, double y) {
+      return std::abs(p.first - x) < 0.01 && std::abs(p.second - y) < 0.01;
+    };
+    for (const auto& [a, b] : w.paths) {
+      from_u = from_u || at(a, 1000, 1030) || at(b, 1000, 1030);
+      from_v = from_v || at(a, 1000, 1150) || at(b, 1000, 1150);
+    }
+    EXPECT_EQ(from_u, r.u_first) << out;
+    EXPECT_EQ(from_v, !r.u_first);
+  }
+}
+
 // The escape search alone, set up as the pass sets it up; true when it
 // escaped the pin.
 bool search_escape(term_typ* pin, const escape_shaping& shaping) {
