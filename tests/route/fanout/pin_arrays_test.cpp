@@ -2,12 +2,16 @@
 // form a ball-grid array.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "database/component.h"
+#include "database/library.h"
 #include "database/term.h"
+#include "geometry/shape.h"
 #include "route/fanout/pin_arrays.h"
 #include "support/design_builder.h"
 
@@ -132,6 +136,48 @@ TEST_F(pin_array_test, RingsCountFromTheOutsideAndEdgeBallsBorrowTheInnerSpacing
   EXPECT_EQ(h.right, 50);
   EXPECT_EQ(h.down, 50);
   EXPECT_EQ(h.up, 50);
+}
+
+TEST_F(pin_array_test, ABallsSpacingMayDifferByLessThanATenthOfItsWholePad) {
+  // Columns 94 apart, rows 100: an inner ball's half distances differ by 3.
+  // Of a pad of several shapes the tenth is of the whole pad, not of its
+  // first shape.
+  const auto rect = [](int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
+    shape_typ* s = new_shape();
+    s->setShapeKind(RECTANGLE);
+    s->setLayers(1, 1);
+    s->set(xlo, ylo, xhi, yhi);
+    s->setXYpt(0, 0);
+    s->setXYsize(xhi - xlo, yhi - ylo);
+    return s;
+  };
+  const struct {
+    const char* what;
+    std::vector<std::array<int32_t, 4>> shapes;
+    bool ok;
+  } rows[] = {
+      {"a square pad 40 wide", {{-20, -20, 20, 20}}, true},
+      {"a square pad 20 wide", {{-10, -10, 10, 10}}, false},
+      {"a pad of a small square and one 40 wide", {{-3, -3, 3, 3}, {-20, -20, 20, 20}}, true},
+  };
+  int n = 0;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::string name = "U" + std::to_string(++n);
+    padstack_typ* pad = get_padstack((name + "_pad").c_str());
+    shape_typ** tail = &pad->shapes;
+    for (const auto& b : r.shapes) *tail = rect(b[0], b[1], b[2], b[3]), tail = &(*tail)->next;
+    image_typ* image = board.image(name.c_str());
+    for (int i = 0; i < 36; ++i)
+      board.image_pin(image, std::to_string(i + 1).c_str(), (i % 6) * 94, (i / 6) * 100, pad);
+    place_typ* c = board.component(name.c_str(), image, 10000, 10000);
+    pin_array a;
+    ASSERT_TRUE(detect_pin_array(c, &a));
+    array_half_distances h;
+    EXPECT_EQ(array_spacing_ok(a, board.pin(c, "15"), &h), r.ok);
+    EXPECT_EQ(h.left, 47);
+    EXPECT_EQ(h.up, 50);
+  }
 }
 
 }  // namespace
