@@ -262,8 +262,9 @@ bool maze_escape_pin(term_typ* pin, wire_typ* connection, int low, int high, con
     // site: there is no target terminal to mark.
     // The whole pad, not the first of its shapes (a sliver at the end of a
     // rounded pad).
-    maze_marks.source_box = box_typ{};
-    if (pin->shape) pin->bbox(&maze_marks.source_box.xlo, &maze_marks.source_box.ylo, &maze_marks.source_box.xhi, &maze_marks.source_box.yhi);
+    box_typ& source = maze_marks.source_box;
+    source = box_typ{};
+    if (pin->shape) pin->bbox(&source.xlo, &source.ylo, &source.xhi, &source.yhi);
     maze_marks.source_side = &maze_marks.source_box;
     maze_marks.target_side = nullptr;
     build_escape_windows(pin, kMarkSourceSide, 0);
