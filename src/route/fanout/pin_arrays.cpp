@@ -113,7 +113,13 @@ bool detect_pin_array(const place_typ* component, pin_array* out) {
   const term_typ* first = nullptr;
   for (const term_typ* p = component->pins; p && !first; p = p->next_in_list)
     if (is_simple_pad(p)) first = p;
-  const int32_t tenth = first ? std::max<int32_t>(1, (first->shape->xhi - first->shape->xlo) / 10) : 1;
+  int32_t tenth = 1;
+  if (first) {
+    // The whole pad of the ball, not the first of its shapes.
+    int32_t pxlo = 0, pylo = 0, pxhi = 0, pyhi = 0;
+    first->bbox(&pxlo, &pylo, &pxhi, &pyhi);
+    tenth = std::max<int32_t>(1, static_cast<int32_t>((static_cast<int64_t>(pxhi) - pxlo) / 10));
+  }
   size_t full = 0;
   while (full < g.columns.size() && g.column_count[full] <= 3) ++full;
   if (full + 1 < g.columns.size()) {
