@@ -177,7 +177,8 @@ bool outlines_measured() { return check_state.wires_whole_at_pads; }
 // verdict for a pad piece held by an outline: 1 a conflict, 0 none, -1 not
 // such a piece (the pieces decide).  One outline is measured once per shape,
 // so a pad of several pieces gives one conflict at most.
-int outline_verdict(shape_typ* a, shape_typ* b, int layer, walk_counts& n) {
+// A conflict found so comes back with the pad piece that led to it.
+int outline_verdict(shape_typ* a, shape_typ* b, int layer, walk_counts& n, const shape_typ** held_piece) {
   if (!outlines_measured()) return -1;
   shape_typ* piece = a;
   shape_typ* other = b;
@@ -191,7 +192,21 @@ int outline_verdict(shape_typ* a, shape_typ* b, int layer, walk_counts& n) {
   const int index = outline_holding(piece, layer, *list, t);
   if (index < 0) return -1;
   if (!n.outlines_measured.insert({other, t, static_cast<size_t>(index), layer}).second) return 0;
-  return measured_against_outline(other, (*list)[static_cast<size_t>(index)], t, layer) ? 1 : 0;
+  if (!measured_against_outline(other, (*list)[static_cast<size_t>(index)], t, layer)) return 0;
+  *held_piece = piece;
+  return 1;
+}
+
+// The pair's report lines.  A conflict found against a pad's outline shows
+// the pad as the user's editor draws it, not the piece that led to it: that
+// may be a sliver far from where the copper comes too near.
+void report_pair(const shape_typ* s, const shape_typ* c, const shape_typ* held_piece, int number, bool crossover,
+                 int layer) {
+  shape_typ* pad = held_piece ? new_pad_outline_shape(held_piece, layer) : nullptr;
+  const shape_typ* a = pad && held_piece == s ? pad : s;
+  const shape_typ* b = pad && held_piece == c ? pad : c;
+  report_clearance_violation(a, b, number, crossover, layer, check_clearance());
+  if (pad) delete_shape(pad);
 }
 
 }  // namespace
@@ -256,11 +271,13 @@ void check_walked_shape(shape_typ* s, int layer, bool whole, bool polygon_check,
   for (shape_typ* c : candidates) {
     check_state.crossover_found = false;
     bool marked = false;
+    int verdict = -1;
+    const shape_typ* held_piece = nullptr;
     if (polygon_check) {
       if (!is_polygon_pair(s, c) || !wires_conflict_polygon(s, c, layer, layer)) continue;
       marked = add_polygon_conflict_marker(s, c, layer, check_state.crossover_found, 0);
     } else {
-      const int verdict = outline_verdict(s, c, layer, n);
+      verdict = outline_verdict(s, c, layer, n, &held_piece);
       if (verdict == 0 || (verdict < 0 && !wires_conflict(s, c, layer, layer))) continue;
       if (whole && is_polygon_pair(s, c)) continue;
       marked = add_conflict_marker(s, c, layer, check_state.crossover_found, 0);
@@ -282,7 +299,8 @@ void check_walked_shape(shape_typ* s, int layer, bool whole, bool polygon_check,
     count_shape_conflict(s, false);
     count_shape_conflict(c, false);
     if (check_state.report)
-      report_clearance_violation(s, c, n.conflicts + n.polygons, check_state.crossover_found, layer, check_clearance());
+      report_pair(s, c, held_piece, n.conflicts + n.polygons, check_state.crossover_found,
+                  layer);
   }
 }
 

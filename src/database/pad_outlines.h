@@ -37,6 +37,13 @@ int outline_holding(const shape_typ* piece, int layer, const std::vector<term_ou
 // whole outline.  False for other pieces, whose box holds their copper.
 // Low x, low y, high x, high y.
 bool outline_cover_box(const shape_typ* piece, int layer, int64_t box[4]);
+// The pad a piece stands for, as the user's editor draws it: a new polygon
+// shape of the terminal, on the outline's layers, whose box holds the
+// outline's corners and rim; the caller deletes it (delete_shape).  Null
+// when no outline on the layer holds the piece.  It is never zoned: a
+// report or a visit describes the pad by it, while the conflict records
+// keep the piece.
+shape_typ* new_pad_outline_shape(const shape_typ* piece, int layer);
 // How far an outline reaches past the box of its pieces, at most: the
 // checker widens its search by it, since a pad's corner may be near a shape
 // its pieces are not.

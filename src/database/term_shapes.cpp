@@ -222,6 +222,27 @@ std::vector<outline_point> clip_outline_to_box(std::vector<outline_point> poly, 
 
 }  // namespace
 
+shape_typ* new_pad_outline_shape(const shape_typ* piece, int layer) {
+  if (!piece || piece->objKind() != OBJ_TERM || piece->shapeKind() != RECTANGLE || !piece->p_object) return nullptr;
+  const term_typ* t = piece->term();
+  const std::vector<term_outline>* list = term_outlines(t);
+  if (!list) return nullptr;
+  const int index = outline_holding(piece, layer, *list, t);
+  if (index < 0) return nullptr;
+  const term_outline& o = (*list)[static_cast<size_t>(index)];
+  if (o.corners.empty()) return nullptr;
+  const auto [lx, ly, hx, hy] = corners_box(o, t->x, t->y);
+  const int64_t rim = o.width > 1 ? o.width / 2 : 0;
+  const auto clamp = [](int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  shape_typ* s = new_shape();
+  init_shape_fields(s, POLYGON, piece->p_object, OBJ_TERM, 0, clamp(lx - rim), clamp(ly - rim), clamp(hx + rim),
+                    clamp(hy + rim), 0, clamp(lx - rim), clamp(ly - rim), clamp(hx + rim), clamp(hy + rim), o.zlo,
+                    o.zhi);
+  return s;
+}
+
 bool outline_cover_box(const shape_typ* piece, int layer, int64_t box[4]) {
   if (!piece || piece->objKind() != OBJ_TERM || piece->shapeKind() != RECTANGLE) return false;
   const term_typ* t = piece->term();

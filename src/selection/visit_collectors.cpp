@@ -14,6 +14,7 @@
 #include "database/links.h"
 #include "database/net.h"
 #include "database/net_loops.h"
+#include "database/pad_outlines.h"
 #include "database/pair_access.h"
 #include "database/pair_measure.h"
 #include "database/term.h"
@@ -138,6 +139,14 @@ void connection_item(const wire_typ* w) {
 
 // -- the collectors ---------------------------------------------------------------------------------
 
+// A piece of a pad the router cuts off its outline is told as the pad the
+// user's editor draws; the marker keeps the piece.
+void append_conflict_object(const shape_typ* shape, int layer) {
+  shape_typ* pad = new_pad_outline_shape(shape, layer);
+  visit_append_shapes(pad ? pad : shape, false);
+  if (pad) delete_shape(pad);
+}
+
 // The markers of the last check: a crossover marker carries the crossing
 // mark (lost when both objects are fixed); a marker without its two objects
 // has nothing to measure and is passed over.
@@ -150,8 +159,8 @@ void collect_conflicts(bool crossings) {
     if (crossing != crossings) continue;
     const int32_t w = s->xhi - s->xlo, h = s->yhi - s->ylo;
     visit_append("visitStrs", "Conflict");
-    visit_append_shapes(m->shapeA(), false);
-    visit_append_shapes(m->shapeB(), false);
+    append_conflict_object(m->shapeA(), s->zlo);
+    append_conflict_object(m->shapeB(), s->zlo);
     const int32_t mx = crossings ? std::max(w * 5 / 9, h * 5 / 9) : pct5(w);
     visit_make_item(s->zlo, s->zhi, s->xlo, s->ylo, s->xhi, s->yhi, mx, mx);
     found = true;

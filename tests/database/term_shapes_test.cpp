@@ -32,6 +32,25 @@ std::vector<range> shape_layers(const term_typ* t) {
   return v;
 }
 
+// A 1500 x 250 lead pad (a 0.5 pitch lead) on a pin at (5000, 5000), its
+// pieces cut in slabs a wire width high, as on a real board.
+struct fine_lead_pad {
+  design_builder b{2};
+  rule_typ rule;
+  rule_typ* const saved_rule = pcb_design_rule;
+  padstack_typ* fine = nullptr;
+  term_typ* t = nullptr;
+  explicit fine_lead_pad(const char* name) {
+    rule.width = 100;
+    pcb_design_rule = &rule;
+    fine = b.padstack(name, 0, {{1, 1}});
+    fine->shapes->set(-750, -125, 750, 125);
+    fine->shapes->setXYsize(1500, 250);
+    t = b.via(b.net("n"), 5000, 5000, nullptr);
+  }
+  ~fine_lead_pad() { pcb_design_rule = saved_rule; }
+};
+
 }  // namespace
 
 TEST(TermShapes, LayersForEachPadstackKindAndSide) {
@@ -110,17 +129,9 @@ TEST(TermShapes, RotationAndMirrorOfPads) {
 // outline: pieces that cover the pin and most of the pad, none reaching
 // past the rotated edges towards the neighbouring pads.
 TEST(TermShapes, PadsRotatedOffTheAxesBecomePiecesInsideTheirOutline) {
-  design_builder b(2);
-  // The pieces are cut in slabs a wire width high, as on a real board.
-  rule_typ rule;
-  rule.width = 100;
-  rule_typ* const saved_rule = pcb_design_rule;
-  pcb_design_rule = &rule;
-  padstack_typ* fine = b.padstack("fine", 0, {{1, 1}});
-  fine->shapes->set(-750, -125, 750, 125);  // 1500 x 250, a 0.5 pitch lead
-  fine->shapes->setXYsize(1500, 250);
-  net_typ* n = b.net("n");
-  term_typ* t = b.via(n, 5000, 5000, nullptr);
+  fine_lead_pad pad("fine");
+  padstack_typ* fine = pad.fine;
+  term_typ* t = pad.t;
   for (const double angle : {45.0, 135.0, 30.0, -60.0}) {
     t->buildShapes(5000, 5000, angle, fine, false, 0, nullptr, false);
     const double c = std::cos(angle * M_PI / 180), s = std::sin(angle * M_PI / 180);
@@ -147,7 +158,6 @@ TEST(TermShapes, PadsRotatedOffTheAxesBecomePiecesInsideTheirOutline) {
     EXPECT_EQ(t->zhi, 1);
     release_owned_shape(t, false);
   }
-  pcb_design_rule = saved_rule;
 }
 
 // The pieces of a turned pad leave bare the copper between them and the
@@ -157,16 +167,9 @@ TEST(TermShapes, PadsRotatedOffTheAxesBecomePiecesInsideTheirOutline) {
 // take the two units its rounded corners may be off the copper drawn); a
 // pad on the axes is its pieces and has no such boxes.
 TEST(TermShapes, TheBoxesOfATurnedPadsPiecesHoldItsWholeOutline) {
-  design_builder b(2);
-  rule_typ rule;
-  rule.width = 100;
-  rule_typ* const saved_rule = pcb_design_rule;
-  pcb_design_rule = &rule;
-  padstack_typ* fine = b.padstack("fine_cover", 0, {{1, 1}});
-  fine->shapes->set(-750, -125, 750, 125);
-  fine->shapes->setXYsize(1500, 250);
-  net_typ* n = b.net("n");
-  term_typ* t = b.via(n, 5000, 5000, nullptr);
+  fine_lead_pad pad("fine_cover");
+  padstack_typ* fine = pad.fine;
+  term_typ* t = pad.t;
   for (const double angle : {45.0, 135.0, 30.0, -60.0, 10.0}) {
     t->buildShapes(5000, 5000, angle, fine, false, 0, nullptr, false);
     const double c = std::cos(angle * M_PI / 180), s = std::sin(angle * M_PI / 180);
@@ -205,7 +208,40 @@ TEST(TermShapes, TheBoxesOfATurnedPadsPiecesHoldItsWholeOutline) {
     EXPECT_FALSE(outline_cover_box(t->shape, 1, box.data())) << angle;
     release_owned_shape(t, false);
   }
-  pcb_design_rule = saved_rule;
+}
+
+// A report or a visit tells a conflict with a turned pad by the pad the
+// user's editor draws, whichever of its pieces led to it: every piece gives
+// the one box of the turned corners, owned by the pad and on its layer; no
+// layer the pad is not on and no pad on the axes has one.
+TEST(TermShapes, EachPieceOfATurnedPadTellsTheWholePad) {
+  fine_lead_pad lead("fine_told");
+  padstack_typ* fine = lead.fine;
+  term_typ* t = lead.t;
+  for (const double angle : {45.0, 135.0, 30.0}) {
+    t->buildShapes(5000, 5000, angle, fine, false, 0, nullptr, false);
+    const double c = std::cos(angle * M_PI / 180), s = std::sin(angle * M_PI / 180);
+    const double hx = std::max(std::fabs(750 * c - 125 * s), std::fabs(750 * c + 125 * s));
+    const double hy = std::max(std::fabs(750 * s + 125 * c), std::fabs(750 * s - 125 * c));
+    for (const shape_typ* p = t->shape; p; p = p->next) {
+      shape_typ* pad = new_pad_outline_shape(p, 1);
+      ASSERT_NE(pad, nullptr) << angle;
+      EXPECT_EQ(pad->shapeKind(), POLYGON);
+      EXPECT_EQ(pad->term(), t);
+      EXPECT_EQ(pad->zlo, 1);
+      EXPECT_EQ(pad->zhi, 1);
+      EXPECT_NEAR(pad->xlo, 5000 - hx, 3) << angle;
+      EXPECT_NEAR(pad->xhi, 5000 + hx, 3) << angle;
+      EXPECT_NEAR(pad->ylo, 5000 - hy, 3) << angle;
+      EXPECT_NEAR(pad->yhi, 5000 + hy, 3) << angle;
+      delete_shape(pad);
+      EXPECT_EQ(new_pad_outline_shape(p, 2), nullptr) << angle;
+    }
+    release_owned_shape(t, false);
+  }
+  t->buildShapes(5000, 5000, 90.0, fine, false, 0, nullptr, false);
+  EXPECT_EQ(new_pad_outline_shape(t->shape, 1), nullptr);
+  release_owned_shape(t, false);
 }
 
 TEST(TermShapes, TemplatesWithoutLayersAreSkipped) {
