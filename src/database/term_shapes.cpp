@@ -220,17 +220,26 @@ std::vector<outline_point> clip_outline_to_box(std::vector<outline_point> poly, 
   return poly;
 }
 
-}  // namespace
-
-shape_typ* new_pad_outline_shape(const shape_typ* piece, int layer) {
+// The exact outline a pad's rectangle piece was cut from on the layer, or
+// none for a piece of no pad with outlines.
+const term_outline* outline_of_piece(const shape_typ* piece, int layer, int* index = nullptr) {
   if (!piece || piece->objKind() != OBJ_TERM || piece->shapeKind() != RECTANGLE || !piece->p_object) return nullptr;
   const term_typ* t = piece->term();
   const std::vector<term_outline>* list = term_outlines(t);
   if (!list) return nullptr;
-  const int index = outline_holding(piece, layer, *list, t);
-  if (index < 0) return nullptr;
-  const term_outline& o = (*list)[static_cast<size_t>(index)];
-  if (o.corners.empty()) return nullptr;
+  const int i = outline_holding(piece, layer, *list, t);
+  if (i < 0) return nullptr;
+  if (index) *index = i;
+  return &(*list)[static_cast<size_t>(i)];
+}
+
+}  // namespace
+
+shape_typ* new_pad_outline_shape(const shape_typ* piece, int layer) {
+  const term_outline* outline = outline_of_piece(piece, layer);
+  if (!outline || outline->corners.empty()) return nullptr;
+  const term_outline& o = *outline;
+  const term_typ* t = piece->term();
   const auto [lx, ly, hx, hy] = corners_box(o, t->x, t->y);
   const int64_t rim = o.width > 1 ? o.width / 2 : 0;
   const auto clamp = [](int64_t v) {
@@ -244,13 +253,12 @@ shape_typ* new_pad_outline_shape(const shape_typ* piece, int layer) {
 }
 
 bool outline_cover_box(const shape_typ* piece, int layer, int64_t box[4]) {
-  if (!piece || piece->objKind() != OBJ_TERM || piece->shapeKind() != RECTANGLE) return false;
+  int index = -1;
+  const term_outline* outline = outline_of_piece(piece, layer, &index);
+  if (!outline) return false;
+  const term_outline& o = *outline;
   const term_typ* t = piece->term();
-  const std::vector<term_outline>* list = t ? term_outlines(t) : nullptr;
-  if (!list) return false;
-  const int index = outline_holding(piece, layer, *list, t);
-  if (index < 0) return false;
-  const term_outline& o = (*list)[static_cast<size_t>(index)];
+  const std::vector<term_outline>* list = term_outlines(t);
   // Pieces cut to cover an aperture's rim already hold the copper.
   if (o.width > 0 || o.corners.size() < 3) return false;
   std::vector<const shape_typ*> pieces;
