@@ -7,10 +7,13 @@
 #include "database/design.h"
 #include "database/library.h"
 #include "database/term.h"
+#include "place/commands/image_change.h"
+#include "place/commands/pin_bridges.h"
 #include "place/commands/place_ops.h"
 #include "database/placement/place_data.h"
 #include "reader/placement_section.h"
 #include "runtime/display_hooks.h"
+#include "runtime/layout_mode.h"
 #include "runtime/messages.h"
 #include "runtime/strings.h"
 #include "undo/state_snapshot.h"
@@ -157,13 +160,20 @@ int plc_define_components() {
   std::vector<std::string> names;
   for (place_typ* c : added) names.emplace_back(c->name());
   record_state_snapshot(new components_snapshot(names, true, deleted));
+  std::vector<net_typ*> nets, must_join, serial_node;
   for (place_typ* c : added) {
     resolve_component_images(c);
     if (c->state_word & place_state::kPlaced) plc_place(c, c->x, c->y, c->rotation * 0.01, c->side, c->mirror, 0);
     else plc_park_component(c);
+    // A cell joins its identical pins as the cells loaded with the design
+    // did, and its serial-node pins take nets of their own.
+    if (is_ic_mode()) plc_relink_component_pins(c, nets, must_join, serial_node);
     take_deleted_record(c);
     emit_message("compAddedToDsn", c->name());
   }
+  plc_free_empty_nets(must_join, 1);
+  plc_free_empty_nets(serial_node, 2);
+  plc_break_up_joined_nets(nets);
   added.clear();
   gui_update_listvar("comp");
   repaint_view(2);

@@ -142,6 +142,17 @@ bool plc_may_delete_component(place_typ* c, bool report) {
   return true;
 }
 
+void plc_relink_component_pins(place_typ* c, std::vector<net_typ*>& nets, std::vector<net_typ*>& must_join,
+                               std::vector<net_typ*>& serial_node) {
+  // The cell's groups join as those of the cells loaded with the design:
+  // a net made up for a group that need not keep it goes again at once.
+  clear_net_wiring_marks();
+  assign_component_must_join(c, must_join);
+  delete_spare_generated_nets();
+  give_serial_node_nets(c, serial_node, nets);
+  for (term_typ* p = c->pins; p; p = p->next_in_list) add_once_to(&nets, p->pnet);
+}
+
 std::vector<net_typ*> plc_free_empty_nets(const std::vector<net_typ*>& nets, int mode) {
   std::vector<net_typ*> freed;
   for (net_typ* n : nets) {
@@ -239,11 +250,7 @@ void change_images_of_components(const std::vector<place_typ*>& components, imag
   // IC cells join their identical pins again on the nets the old pins
   // made up, and serial-node pins take theirs.
   if (is_ic_mode())
-    for (place_typ* c : changed) {
-      assign_component_must_join(c, must_join);
-      give_serial_node_nets(c, serial_node, nets);
-      for (term_typ* p = c->pins; p; p = p->next_in_list) add_once_to(&nets, p->pnet);
-    }
+    for (place_typ* c : changed) plc_relink_component_pins(c, nets, must_join, serial_node);
   image_change_state& s = image_change();
   // The made-up nets no new pin took go, so that they are neither broken
   // up nor written.

@@ -17,6 +17,14 @@ struct place_typ;
 // holds (pinHasFixWire when reporting).
 bool plc_may_delete_component(place_typ* component, bool report);
 
+// A cell's new pins join their identical-pin groups (taking the spare
+// made-up nets of must_join first; a net made up for a group that only
+// bridges its pins goes again) and its netless serial-node pins take a
+// spare of serial_node or a new net; the nets of its pins are added to nets
+// (each once).  The spares left unused are the caller's to free.
+void plc_relink_component_pins(place_typ* component, std::vector<net_typ*>& nets, std::vector<net_typ*>& must_join,
+                               std::vector<net_typ*>& serial_node);
+
 // The nets of the list that nothing uses any more (no terminal, no wire)
 // leave the design, undoably; in mode 1 only must-join nets.  The nets
 // that went.
