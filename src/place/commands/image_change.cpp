@@ -113,6 +113,12 @@ bool serial_node_pin(term_typ* pin) {
 
 bool unused_net(const net_typ* net) { return !net->first_term && !net->first_wire; }
 
+bool net_listed(const net_typ* net) {
+  for (const net_typ* n = net_typ::firstNet(); n; n = n->next)
+    if (n == net) return true;
+  return false;
+}
+
 // Netless pins that carry "serial_node" take a spare net of the list that
 // nothing uses any more, else a new one.
 void give_serial_node_nets(place_typ* c, std::vector<net_typ*>& spare, std::vector<net_typ*>& nets) {
@@ -149,6 +155,9 @@ void plc_relink_component_pins(place_typ* c, std::vector<net_typ*>& nets, std::v
   clear_net_wiring_marks();
   assign_component_must_join(c, must_join);
   delete_spare_generated_nets();
+  // A spare a bridged group took has just gone with it: freeing it again
+  // later would delete it twice.
+  std::erase_if(must_join, [](const net_typ* n) { return !net_listed(n); });
   give_serial_node_nets(c, serial_node, nets);
   for (term_typ* p = c->pins; p; p = p->next_in_list) add_once_to(&nets, p->pnet);
 }
