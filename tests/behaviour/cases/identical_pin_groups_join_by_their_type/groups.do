@@ -5,7 +5,7 @@
 #   cell must keep, so it goes again and the pins stay netless;
 # - M1 M2 (must join) have no net: they keep a made-up net, unrouted, with
 #   no bridge.  A declared net already starts with the made-up names'
-#   prefix (in another case), so the made-up name grows by "new_";
+#   prefix (in capitals), so the made-up name grows by "new_";
 # - P Q (strong) sit in two declared nets: loading warns once, for Q, and
 #   both keep their nets.
 report component U1 cell.rpt
