@@ -488,6 +488,45 @@ void keep_unclaimed_wires() {
   }
 }
 
+namespace {
+// In the IC mode a wire may leave a via and come back onto its copper at
+// another point, both ends taken by the via: its far end gets a junction
+// point of its own, and the wires of the via on that layer that start or
+// end at that point meet there instead.
+void split_via_loops(net_typ* net) {
+  std::vector<wire_typ*> loops;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (netless_live(w) && w->shape && w->from && w->from == w->to && w->from->isVia()) loops.push_back(w);
+  for (wire_typ* w : loops) {
+    term_typ* via = w->from;
+    const shape_typ* first = w->shape;
+    const shape_typ* last = last_shape(w);
+    if (first->xpt == last->xsize && first->ypt == last->ysize) continue;
+    const auto away = [via](int32_t x, int32_t y) {
+      const int64_t dx = static_cast<int64_t>(x) - via->x, dy = static_cast<int64_t>(y) - via->y;
+      return dx * dx + dy * dy;
+    };
+    const bool at_first = away(first->xpt, first->ypt) > away(last->xsize, last->ysize);
+    const int32_t x = at_first ? first->xpt : last->xsize, y = at_first ? first->ypt : last->ysize;
+    const int layer = at_first ? first->zlo : last->zlo;
+    term_typ* point = create_pseudo_term(x, y, layer, net, true);
+    if (!point) continue;
+    if (at_first) irtu_WireSetTermfrom(w, point, true, true);
+    else irtu_WireSetTermto(w, point, true, true);
+    // The net's wires rather than the via's links: the refresh rebuilds
+    // those later.
+    for (wire_typ* other = net->first_wire; other; other = other->next_in_net) {
+      if (other == w || !netless_live(other) || !other->shape) continue;
+      const shape_typ* end = last_shape(other);
+      if (other->from == via && other->shape->zlo == layer && other->shape->xpt == x && other->shape->ypt == y)
+        irtu_WireSetTermfrom(other, point, true, true);
+      else if (other->to == via && end->zlo == layer && end->xsize == x && end->ysize == y)
+        irtu_WireSetTermto(other, point, true, true);
+    }
+  }
+}
+}  // namespace
+
 void repair_wire_end_terms(net_typ* net, bool end_option) {
   if (!net) return;
   std::vector<wire_typ*> wires;
@@ -521,6 +560,7 @@ void repair_wire_end_terms(net_typ* net, bool end_option) {
       settle_end(t, created);
     }
   }
+  if (is_ic_mode()) split_via_loops(net);
 }
 
 void repair_wire_end_terms_all_nets(bool partial) {

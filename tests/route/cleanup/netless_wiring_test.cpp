@@ -354,6 +354,43 @@ TEST_F(netless_wiring, NetlessViasTakeTheNetOfWhatTheySitOn) {
   }
 }
 
+// A wire of A that leaves a via at (800, 800) and comes back onto its
+// copper at (808, 805), both ends taken by the via, and a wire of the via
+// that starts at that point.  In the IC mode the loop's far end becomes a
+// junction point where the other wire meets it; elsewhere both stay.
+TEST_F(netless_wiring, AWireLoopingBackOntoItsViaEndsOnAJunctionInTheICMode) {
+  const struct {
+    bool ic;
+    const char* loop;
+    const char* leaving;
+  } cases[] = {
+      {true, "A T@800,800>XYZ@808,805", "A XYZ@808,805>XYZ@1000,805"},
+      {false, "A T@800,800>T@800,800", "A T@800,800>XYZ@1000,805"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ic ? "IC mode" : "PCB mode");
+    SetUp();
+    net_typ* a = find_net("A");
+    term_typ* via = netless_via(800, 800, false);
+    irtu_ChangeTermNet(via, a);
+    wire_typ* loop = netless({{800, 800}, {800, 900}, {808, 900}, {808, 805}});
+    wire_typ* leaving = netless({{808, 805}, {1000, 805}});
+    set_first_netless_wire(nullptr);
+    for (wire_typ* w : {loop, leaving}) irtu_ChangeWireNet(w, a);
+    irtu_WireSetTermfrom(loop, via, true, true);
+    irtu_WireSetTermto(loop, via, true, true);
+    irtu_WireSetTermfrom(leaving, via, true, true);
+    struct mode_guard {
+      explicit mode_guard(bool ic) { ic_mode_flag = ic; }
+      ~mode_guard() { ic_mode_flag = false; }
+    } mode(c.ic);
+    repair_wire_end_terms(a, false);
+    EXPECT_EQ(state(loop), c.loop);
+    EXPECT_EQ(state(leaving), c.leaving);
+    TearDown();
+  }
+}
+
 // Wires of net A, protected as read from a file, with junction points at
 // their ends.
 class net_islands : public netless_wiring {
