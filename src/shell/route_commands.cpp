@@ -621,7 +621,11 @@ int word_bus(const char*) {
 // endpoint [fix], orphan [-nomsg], redirect [n [d]], remove_notches [fill|no_fill]
 int word_endpoint(const char*) {
   if (!optional_word("fix")) {
-    check_wire_endpoints(false);
+    // The check repairs nothing and traces only in debug runs: the count is
+    // all a user learns of it.
+    const int off = check_wire_endpoints(false);
+    if (off == 0) emit_message("endpointAllOn");
+    else emit_message("endpointOff", format_int(off));
     return 0;
   }
   const std::string before = written_wiring();

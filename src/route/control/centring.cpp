@@ -26,6 +26,7 @@
 #include "route/push/push_around.h"
 #include "database/rule_record.h"
 #include "rules/select/select_filters.h"
+#include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "selection/selection.h"
@@ -386,6 +387,9 @@ void spread_pass() {
   for (int round = 0; round < 5 && !route_attempt.stop_request; ++round) {
     if (round > 0 && set_spread_clearances(0x40) == 0) break;
     const int kinds = set_spread_clearances(7);
+    // Without a spacing to widen no wire is pushed, and the clean-up alone
+    // would leave a user asking what spread did.
+    if (round == 0 && kinds == 0) emit_message("spreadNoSpacing");
     for (net_typ* n = net_typ::firstNet(); n && !route_attempt.stop_request; n = n->next) {
       if (net_skipped(n) || dp_net_group(n)) continue;
       std::vector<wire_typ*> wires;

@@ -24,6 +24,7 @@
 #include "geometry/shape.h"
 #include "route/cleanup/dangling.h"
 #include "route/cleanup/net_continuity.h"
+#include "route/control/length_limits.h"
 #include "route/control/length_stretching.h"
 #include "route/control/route_costs.h"
 #include "route/fanout/via_launch.h"
@@ -274,6 +275,8 @@ void seedvia_pass(bool force) {
   }
   emit_message("infoSuccFail", std::to_string(attempts).c_str(), std::to_string(successes).c_str(),
                std::to_string(failures).c_str(), std::to_string(count_vias()).c_str());
+  // The status file and the routing history show the pass's own counts.
+  set_route_wire_status(attempts, successes, failures, count_vias());
   if (attempts == 0) {
     // The counts alone read as a pass that failed; the lengths say why
     // nothing was tried.

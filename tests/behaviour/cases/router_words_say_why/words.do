@@ -4,6 +4,7 @@ write wire seeded.w
 shove
 route 10
 shove
+spread
 crosstalk
 rule pcb (parallel_segment (gap 20) (limit 50))
 crosstalk

@@ -1,4 +1,5 @@
 seedvia
 seedvia 200
 write wire seeded.w
+report status seeded.rpt
 quit
