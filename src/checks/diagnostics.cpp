@@ -54,6 +54,12 @@ double rotated_length(const place_typ* c, int64_t cx, int64_t cy, int rotation) 
       const auto* w = static_cast<const wire_typ*>(l->item);
       const term_typ* other = w ? (w->from == p ? w->to : w->from) : nullptr;
       if (!other || other == p) continue;
+      // A connection between two pins of the component turns with it: its
+      // length is the same at every rotation, never a saving.
+      if (other->component() == c) {
+        length += static_cast<double>(std::llabs(p->x - other->x) + std::llabs(p->y - other->y));
+        continue;
+      }
       length += static_cast<double>(std::llabs(x - other->x) + std::llabs(y - other->y));
     }
   }

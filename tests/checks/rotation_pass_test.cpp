@@ -90,4 +90,30 @@ TEST_F(RotationPass, ReportsOnlyComponentsOfMoreThanEightPinsThatATurnImproves) 
   EXPECT_TRUE(has(err, "\"Now hit continue!!!\" takes the default answer continue.")) << err;
 }
 
+// Pins of one component joined to each other turn together: a half turn
+// that would bring each pin onto its partner's old place saves nothing.
+TEST_F(RotationPass, AConnectionBetweenTheComponentsOwnPinsIsNeverShortened) {
+  padstack_typ* pad = board_.through_pad("PS", 10);
+  image_typ* image = board_.image("IS");
+  const int pins = 10;
+  for (int i = 0; i < pins; ++i) board_.image_pin(image, std::to_string(i).c_str(), -450 + i * 100, 0, pad);
+  place_typ* c = board_.component("U1", image, 0, 0);
+  for (int i = 0; i < pins / 2; ++i) {
+    net_typ* n = board_.net((std::string("S") + std::to_string(i)).c_str());
+    term_typ* a = board_.connect(n, c, std::to_string(i).c_str());
+    term_typ* b = board_.connect(n, c, std::to_string(pins - 1 - i).c_str());
+    board_.connection(n, a, b);
+  }
+  output_capture capture;
+  double saved = -1;
+  {
+    terminal_input typed("");
+    saved = best_rotation_pass();
+  }
+  const std::string out = capture.out();
+  EXPECT_FALSE(has(out, "# Best Component U1")) << out;
+  EXPECT_DOUBLE_EQ(saved, 0.0);
+  EXPECT_TRUE(has(out, "# Total length saved    0.00\n")) << out;
+}
+
 }  // namespace
