@@ -283,8 +283,11 @@ void build_super(net_typ* net) {
       if (path_joins_pins(path)) net->flags |= net_flags::kSuspended;
     }
     g->path = path;
-    // A pair's connection stays what its planning made of it.
-    const bool confirmed = guide_is_locked(g) || (g->pair_word & pair_guide_marks::kPairGuide);
+    // A pair's connection stays what its planning made of it, and a
+    // connection the user named (a from-to, a link of the pin order) what
+    // the user made of it: the next breakup keeps its wires.
+    const bool confirmed = guide_is_locked(g) || (g->pair_word & pair_guide_marks::kPairGuide) ||
+                           (g->flags & (guide_flags::kFromTo | guide_flags::kOrderLink));
     for (link_typ* l = path; l; l = l->next) {
       auto* w = static_cast<wire_typ*>(l->item);
       if (confirmed) {
@@ -360,7 +363,8 @@ void super_wires_for_pairs(net_typ* net) {
   bool changed = false;
   for (int pass = 1; pass <= 3; ++pass) {
     for (guide_typ* g = net->first_guides; g; g = g->next) {
-      if (g->flags & guide_flags::kComponentOrder) continue;
+      // A connection the user named keeps its ends.
+      if (g->flags & (guide_flags::kComponentOrder | guide_flags::kFromTo | guide_flags::kOrderLink)) continue;
       changed = true;
       if (!path_points_back(g)) continue;
       term_typ* nf = g->from;

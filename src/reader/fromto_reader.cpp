@@ -8,6 +8,7 @@
 #include "database/guide.h"
 #include "database/links.h"
 #include "database/net.h"
+#include "database/path_list.h"
 #include "database/term.h"
 #include "database/term_create.h"
 #include "database/units.h"
@@ -154,9 +155,24 @@ bool resolvable_first(const fromto_end& end, const net_typ* net) {
   return net || end.kind == FROMTO_PIN || end.kind == FROMTO_COMPONENT;
 }
 
-// The guide and its unrouted wire between a and b.
+// The guide between a and b.  Where the net's wiring already joins them
+// without passing another pin, the guide is that wiring: a second, unrouted
+// wire beside it would be a connection the net does not need, and the next
+// breakup would keep it as a guide of its own with the same ends.
 guide_typ* make_guide(net_typ* net, term_typ* a, term_typ* b) {
   guide_typ* g = add_guide(net, a, b);
+  if (link_typ* joining = wires_between_terms(a, b, true)) {
+    g->path = joining;
+    g->flags |= guide_flags::kPathValid;
+    for (link_typ* l = joining; l; l = l->next) {
+      auto* w = static_cast<wire_typ*>(l->item);
+      w->guide = g;
+      w->marks |= wire_marks::kGuideWire;
+    }
+    // The guides built from the wiring no longer tell its connections.
+    net->flags &= ~net_flags::kSuperValid;
+    return g;
+  }
   wire_typ* w = add_wire(a, b, 0, 0, net, nullptr, nullptr, true);
   if (w) {
     g->path = new_link_cell(w);

@@ -220,7 +220,7 @@ int read_group(int break_up, group_typ** out) {
     for (link_typ* l = r.group->members; l; l = l->next)
       if (net_typ* n = guide_net(static_cast<group_member_typ*>(l->item)->fromto))
         if (std::find(nets.begin(), nets.end(), n) == nets.end()) nets.push_back(n);
-    for (net_typ* n : nets) refresh_fromto_nets_after_define(n);
+    for (net_typ* n : nets) refresh_net_after_define(n);
   }
   return result;
 }

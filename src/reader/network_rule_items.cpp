@@ -92,17 +92,6 @@ void refresh_net_after_define(net_typ* net) {
   check_net_rules(nullptr, net, net_check::kAll);
 }
 
-// Stand-in until a from-to keeps its own connection through a breakup: a
-// from-to named over wiring that already joins its pins gets an unrouted
-// wire the breakup moves onto the routed island (leaving a second guide with
-// the from-to's ends, which a pair's from-to defined next takes for a loop),
-// and a from-to's wire loses its guide-wire mark when the guides are
-// finished, so a second breakup drops it.  The nets are only checked
-// against their rules.
-void refresh_fromto_nets_after_define(net_typ* net) {
-  if (net) check_net_rules(nullptr, net, net_check::kAll);
-}
-
 void check_class_use_layers(net_class_typ* cls) {
   if (!cls) return;
   net_rule_holder holder;

@@ -43,12 +43,11 @@ int read_and_make_fromto(int mode, guide_typ** out);
 // The from-to between two terminals, made when absent.
 guide_typ* fromto_between(void* from_term, void* to_term);
 
-// The refresh of a net that a define command changed: its pseudo pins, bus
+// The refresh of a net that a define command changed (a class topology, or
+// the from-tos a group or pair definition names): its pseudo pins, bus
 // links, connections and continuity (through the hook the shell installs),
 // then the checks of its rules.
 void refresh_net_after_define(net_typ* net);
 extern void (*net_define_refresh_hook)(net_typ* net);
-// The same for the nets of the from-tos a group or pair definition names.
-void refresh_fromto_nets_after_define(net_typ* net);
 // The use-layer access check of a class whose circuit changed.
 void check_class_use_layers(net_class_typ* cls);

@@ -251,7 +251,7 @@ int read_wire_pair(bool from_command) {
   // A design being read gets its connections made once, at the end of the
   // load; a pair defined by command refreshes its two nets now.
   if (from_command)
-    for (net_typ* n : {na, nb}) refresh_fromto_nets_after_define(n);
+    for (net_typ* n : {na, nb}) refresh_net_after_define(n);
   return 0;
 }
 

@@ -392,17 +392,11 @@ int cmd_define() {
   return edit.finish(result);
 }
 
-// The class reader refreshes the nets a topology of a defined class
-// changed; the refresh of their routing data stands above them.  Their
-// wiring was not replaced (as a net definition's is), so the copper keeps
-// its links and only the connections are made again around the new
-// from-tos.
-void install_define_refresh_hook() {
-  net_define_refresh_hook = [](net_typ* net) {
-    check_net_pseudo_pins(net);
-    bus_link_net_terms(net);
-    net->flags &= ~breakup_flags::kBrokenUp;
-    breakup_net(net, 1, false);
-    verify_net_continuity(net_name(net), net, 1);
-  };
-}
+// The class, group and pair readers refresh the nets whose from-tos a
+// definition made or marked; the refresh of their routing data stands above
+// them.  A class's reader leaves the net's wiring in the being-replaced
+// state, as a net definition does, so the refresh is a net definition's:
+// the copper joins its terminals again before the connections are made
+// around the new from-tos, else the breakup would join pins the copper
+// already joins.
+void install_define_refresh_hook() { net_define_refresh_hook = refresh_net_after_change; }

@@ -297,8 +297,8 @@ TEST_F(DefinitionCommands, WideWiresBecomeSupplyCopperJoinedToTheViasLeftOut) {
   std::string out;
   ASSERT_EQ(run("assign_supply A (wide_wire (layer signal (min_width 0.000003)))", &out), 0) << out;
   const std::string after = wiring();
-  EXPECT_EQ(after.substr(0, after.find('\n')), "A power: metal+ metal+ pin pin via via wire1000,500 wire2000,500")
-      << "the narrow wire and the join at the via";
+  EXPECT_EQ(after.substr(0, after.find('\n')), "A power: metal+ metal+ pin pin via via wire1000,500 wire1000,500")
+      << "the narrow wire, as drawn from the via, and the join at the via";
   run("undo");
   EXPECT_EQ(wiring(), before);
   run("redo");
@@ -490,6 +490,67 @@ TEST_F(DefinitionCommands, FromTosAndWirePairsAreTakenBackByUndo) {
     EXPECT_EQ(definitions(), after) << r.line;
     run("undo");
     for (size_t i = 0; i < r.setup.size(); ++i) run("undo");
+    EXPECT_EQ(definitions(), start) << r.line;
+  }
+}
+
+// A from-to, a link of a pin order and a class topology's from-to are
+// connections the user named.  Net B's U3-1 and U4-1 are joined by a routed
+// wire and U5-1 lies next to U4-1: a named connection from U3-1 to U5-1 is
+// the one B is left to route, through every later breakup of the net (each
+// definition of B makes one), and one named over the routed wire adds no
+// connection of its own, so U5-1 is joined where it lies nearest.
+TEST_F(DefinitionCommands, NamedConnectionsLastThroughTheNetsBreakups) {
+  auto pin_name = [](const term_typ* t) {
+    char buffer[64];
+    return std::string(term_full_name(t, buffer, sizeof buffer));
+  };
+  // The net's connections left to route, and whether two of its guides join
+  // one pair of ends (the second would be read as a loop by a from-to
+  // defined next).
+  auto connections = [&](const net_typ* n) {
+    std::vector<std::string> ends;
+    for (const wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+      if (w->state() == WIRE_DELETED || w->state() == WIRE_HIDDEN || !w->isUnrouted()) continue;
+      std::string x = pin_name(w->termFrom()), y = pin_name(w->termTo());
+      ends.push_back(std::min(x, y) + ":" + std::max(x, y));
+    }
+    std::sort(ends.begin(), ends.end());
+    std::string s;
+    for (const std::string& e : ends) s += e + " ";
+    std::vector<std::string> guides;
+    for (const guide_typ* g = n->first_guides; g; g = g->next) {
+      std::string x = pin_name(g->from), y = pin_name(g->to);
+      guides.push_back(std::min(x, y) + ":" + std::max(x, y));
+    }
+    std::sort(guides.begin(), guides.end());
+    if (std::adjacent_find(guides.begin(), guides.end()) != guides.end()) s += "with two guides of one pair of ends";
+    return s;
+  };
+  struct row {
+    std::string line;
+    std::string wanted;
+  };
+  const std::vector<row> rows = {
+      {"define (net B (fromto U3-1 U5-1))", "U3-1:U5-1 "},
+      {"define (net B (order U5-1 U3-1 U4-1))", "U3-1:U5-1 "},
+      {"define (class KB B (topology (fromto U3-1 U5-1)))", "U3-1:U5-1 "},
+      {"define (group G2 (fromto U5-1 U3-1))", "U3-1:U5-1 "},
+      {"define (net B (fromto U3-1 U4-1))", "U4-1:U5-1 "},
+      {"define (group G2 (fromto U4-1 U3-1))", "U4-1:U5-1 "},
+  };
+  // The group of the fixture's from-to over A's routed wire.
+  EXPECT_EQ(connections(a), "");
+  const std::string start = definitions();
+  for (const row& r : rows) {
+    std::string out;
+    ASSERT_EQ(run(r.line, &out), 0) << r.line << ": " << out;
+    EXPECT_EQ(connections(b), r.wanted) << r.line;
+    for (int again = 1; again <= 2; ++again) {
+      ASSERT_EQ(run("define (net B (rule (width 8)))", &out), 0) << out;
+      EXPECT_EQ(connections(b), r.wanted) << r.line << ", breakup " << again << " after it";
+    }
+    for (int i = 0; i < 3; ++i) run("undo");
     EXPECT_EQ(definitions(), start) << r.line;
   }
 }
