@@ -485,8 +485,9 @@ bool ZoneSearch::canForget(shape_typ* s) {
 
 shape_typ* ZoneSearch::next() {
   if (type_ == 2 && cell_ && ahead_test_ == (off_layer_ ? 0 : 1) && ahead_index_changes_ == index_->changes_) {
-    // The same for the seen set's searches; the cursor is kept up to date
-    // before each shape is added, as the set may ask where the walk is.
+    // Toads chosen ahead and nothing changed since, for the searches with a
+    // seen set: walked here, the cursor kept up to date before each shape
+    // is added, as the set may ask where the walk is.
     const ahead_pick* ahead = ahead_.data();
     const int kind = obj_kind_;
     const size_t n = ahead_count_;
