@@ -559,6 +559,35 @@ TEST(ZoneSearch, AShapeInSeveralCellsAndLayersComesOnce) {
   delete_shape(s);
 }
 
+// The seen set keeps a search's first shapes in a short array and moves to
+// its table when they outgrow it: around that size, and far past it, every
+// shape offered on each of its layers comes out once, and the next search
+// on the same record remembers none of them.
+TEST(ZoneSearch, EachShapeComesOnceHoweverManyASearchMeets) {
+  use_test_design();
+  for (int count : {1, 31, 32, 33, 34, 64, 200}) {
+    std::vector<shape_typ*> shapes;
+    for (int i = 0; i < count; ++i) {
+      shapes.push_back(rect(OBJ_KEEPOUT, 1000, i * 40, 10000 + i, i * 40 + 30, 1, 3));
+      zone_add_shape(shapes.back());
+    }
+    std::vector<shape_typ*> expected = shapes;
+    std::sort(expected.begin(), expected.end());
+    for (int mode : {0, 2, 4}) {
+      for (int round = 0; round < 2; ++round) {
+        std::vector<shape_typ*> got =
+            drain(zone_search_begin(0, 0, 12000, count * 40, 1, 3, mode, 0, false, route_zone_index()));
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, expected) << "count " << count << " mode " << mode << " round " << round;
+      }
+    }
+    for (shape_typ* s : shapes) {
+      unzone_shape(s);
+      delete_shape(s);
+    }
+  }
+}
+
 TEST(ZoneSearch, ModeOneTakesANewStampModeThreeDoesNot) {
   use_test_design();
   shape_typ* s = rect(OBJ_KEEPOUT, 100, 100, 200, 200, 1, 1);

@@ -245,6 +245,14 @@ class ZoneSearch {
   ZoneIndex* index_ = nullptr;
   int type_ = 0;
   bool off_layer_ = false;
+  // The shapes met so far.  Most searches meet a handful, which a short
+  // array holds and scans faster than the table's bucket walk; the table
+  // takes over from the first shape the array has no room for (few_count_
+  // then -1), and is only emptied when it was used.
+  static constexpr int kFewSeen = 32;
+  int few_count_ = 0;
+  bool seen_used_ = false;
+  shape_typ* few_seen_[kFewSeen];
   FastHash seen_;
   ZoneSearch* free_next_ = nullptr;
   int32_t size_threshold_ = 0;

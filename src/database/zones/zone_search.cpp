@@ -65,9 +65,12 @@ class toad_filter {
   toad_filter(int32_t qxlo, int32_t qylo, int32_t qxhi, int32_t qyhi, uint32_t need) : need_(need) {
 #if defined(__x86_64__)
     // A toad misses when its low side lies above the query's high side or
-    // its high side below the query's low side.
-    above_ = _mm_setr_epi32(qxhi, qyhi, INT32_MAX, INT32_MAX);
-    below_ = _mm_setr_epi32(INT32_MIN, INT32_MIN, qxlo, qylo);
+    // its high side below the query's low side.  Flipping every bit turns
+    // the order of a coordinate round exactly (no value overflows, as a
+    // negation of the lowest would), so with the high sides flipped the
+    // four misses are one comparison: the toad's side above the bound.
+    flip_ = _mm_setr_epi32(0, 0, -1, -1);
+    bound_ = _mm_setr_epi32(qxhi, qyhi, ~qxlo, ~qylo);
 #else
     qxlo_ = qxlo, qylo_ = qylo, qxhi_ = qxhi, qyhi_ = qyhi;
 #endif
@@ -75,9 +78,8 @@ class toad_filter {
   bool meets(const ZoneTreeToad& t) const {
 #if defined(__x86_64__)
     static_assert(offsetof(ZoneTreeToad, yhi) == offsetof(ZoneTreeToad, xlo) + 3 * sizeof(int32_t));
-    const __m128i box = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&t.xlo));
-    const __m128i off = _mm_or_si128(_mm_cmpgt_epi32(box, above_), _mm_cmpgt_epi32(below_, box));
-    return _mm_movemask_epi8(off) == 0 && (t.flags & need_) == need_;
+    const __m128i box = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&t.xlo)), flip_);
+    return _mm_movemask_epi8(_mm_cmpgt_epi32(box, bound_)) == 0 && (t.flags & need_) == need_;
 #else
     return !(t.xlo > qxhi_ || qxlo_ > t.xhi || t.ylo > qyhi_ || qylo_ > t.yhi) && (t.flags & need_) == need_;
 #endif
@@ -99,7 +101,7 @@ class toad_filter {
 
  private:
 #if defined(__x86_64__)
-  __m128i above_, below_;
+  __m128i flip_, bound_;
 #else
   int32_t qxlo_, qylo_, qxhi_, qyhi_;
 #endif
@@ -137,7 +139,13 @@ void ZoneSearch::start(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int f
   if (mode < 0 || mode > 6) mode = 0;
   type_ = kTypeOfMode[mode];
   if (mode == 1) next_visit_stamp(1);
-  if (mode != 1 && mode != 3) seen_.clear();
+  if (mode != 1 && mode != 3) {
+    few_count_ = 0;
+    if (seen_used_) {
+      seen_.clear();
+      seen_used_ = false;
+    }
+  }
 }
 
 bool ZoneSearch::positionLayer() {
@@ -182,6 +190,9 @@ bool ZoneSearch::enterCell() {
       __builtin_prefetch(&n->entries[std::min<int64_t>(cells_into_row(static_cast<int64_t>(elo_) - n->low_coord, n->size),
                                                        n->count - 1)]);
   }
+  // Every walk tests layers as next() does: choosing now lets the first
+  // shape come out of the quick loop there.
+  chooseAhead(off_layer_ ? 0 : 1, e, kWalkAll);
   return true;
 }
 
@@ -436,7 +447,21 @@ struct zone_search_access {
   }
 };
 
-bool ZoneSearch::markSeen(shape_typ* s) { return seen_.insertRecycling(s, forget_callback, this); }
+bool ZoneSearch::markSeen(shape_typ* s) {
+  if (few_count_ >= 0) {
+    for (int i = 0; i < few_count_; ++i)
+      if (few_seen_[i] == s) return true;
+    if (few_count_ < kFewSeen) {
+      few_seen_[few_count_++] = s;
+      return false;
+    }
+    // Full: the table holds every shape met from here on, these too.
+    for (int i = 0; i < few_count_; ++i) seen_.insert(few_seen_[i]);
+    few_count_ = -1;
+    seen_used_ = true;
+  }
+  return seen_.insertRecycling(s, forget_callback, this);
+}
 
 bool ZoneSearch::canForget(shape_typ* s) {
   // A deleted shape is skipped wherever it is met again.
@@ -459,7 +484,26 @@ bool ZoneSearch::canForget(shape_typ* s) {
 }
 
 shape_typ* ZoneSearch::next() {
-  if (type_ == 0 && cell_ && ahead_test_ == (off_layer_ ? 0 : 1) && ahead_index_changes_ == index_->changes_) {
+  if (type_ == 2 && cell_ && ahead_test_ == (off_layer_ ? 0 : 1) && ahead_index_changes_ == index_->changes_) {
+    // Toads chosen ahead and nothing changed since, for the searches with a
+    // seen set: walked here, the cursor kept up to date before each shape
+    // is added, as the set may ask where the walk is.
+    const ahead_pick* ahead = ahead_.data();
+    const int kind = obj_kind_;
+    const size_t n = ahead_count_;
+    for (size_t i = ahead_next_; i < n;) {
+      const ahead_pick& pick = ahead[i++];
+      shape_typ* s = pick.first->shape;
+      entry_coord_ = pick.second;
+      walk_below_ = pick.first->seq;
+      if (markSeen(s)) continue;
+      if (kind > 0 && s->objKind() != kind) continue;
+      if (s->isDeleted()) continue;
+      ahead_next_ = i;
+      return s;
+    }
+    ahead_next_ = n;
+  } else if (type_ == 0 && cell_ && ahead_test_ == (off_layer_ ? 0 : 1) && ahead_index_changes_ == index_->changes_) {
     // The common case: toads chosen ahead and nothing changed since; the
     // cursor stays in registers until a shape is handed out.
     const ahead_pick* ahead = ahead_.data();

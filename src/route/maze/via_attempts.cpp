@@ -215,7 +215,8 @@ int via_layer_conflicts(probe_typ* area, via_model& m, int32_t x, int32_t y, int
   // farther out: the largest clearance the check knows bounds the search.
   int32_t widest = design_largest_clearance();
   if (clearance_scale_factor != 0.0) widest = static_cast<int32_t>(widest * clearance_scale_factor);
-  const int32_t reach = std::max(layer_clearance_of(layer), widest) + std::max(m.via_via_same, 0);
+  const int32_t clearance = layer_clearance_of(layer);
+  const int32_t reach = std::max(clearance, widest) + std::max(m.via_via_same, 0);
   const net_typ* net = maze_net();
   // A search of its own (mode 0): the obstacles that the skyline has just
   // stamped must be met here too.
@@ -224,9 +225,11 @@ int via_layer_conflicts(probe_typ* area, via_model& m, int32_t x, int32_t y, int
   while (shape_typ* s = z->next()) {
     if (s->isDeleted() || is_probe(s) || s->isFixedTermShape()) continue;
     const int kind = s->objKind();
-    const net_typ* owner_net = s->p_object && s->canHaveNet() ? s->getNet() : nullptr;
+    // Only a wire's or a pad's net is asked below.
+    const net_typ* owner_net = nullptr;
+    if (s->p_object && kind == OBJ_WIRE) owner_net = s->wire()->net();
+    else if (s->p_object && kind == OBJ_TERM) owner_net = s->term()->net();
     const bool same_net = net && owner_net == net;
-    const int32_t clearance = layer_clearance_of(layer);
     switch (kind) {
       case OBJ_WIRE: {
         if (same_net) {
