@@ -600,14 +600,17 @@ namespace {
 
 double accumulated_length = 0;
 
-// A wire the pass routes: an open connection, or a routed wire between two
-// terminals that conflicts with other copper (its copper stays until the
-// new way is found, so that a connection that finds none keeps what it
-// had).  Clean wiring is left alone: routed again, a wire between two vias
-// could end beside a via rather than on it.
+// A wire the pass routes: an open connection (also one that a terminal owes
+// the rest of its net, such as a pad over a plane's window, whose two ends
+// are the same terminal), or a routed wire between two terminals that
+// conflicts with other copper (its copper stays until the new way is
+// found, so that a connection that finds none keeps what it had).  Clean
+// wiring is left alone: routed again, a wire between two vias could end
+// beside a via rather than on it.
 bool space_pass_routes(wire_typ* w) {
-  if (!w || w->state() != WIRE_FRESH || !w->from || !w->to || w->from == w->to) return false;
+  if (!w || w->state() != WIRE_FRESH || !w->from || !w->to) return false;
   if (!w->shape) return true;
+  if (w->from == w->to) return false;
   if (w->fixed() || w->isUnmovable(false) || w->shieldKind() != 0 || w->shield_list) return false;
   return owner_has_conflict(w);
 }
@@ -641,10 +644,15 @@ int spaceroute_pass(int count, bool astar, bool doubled, bool undo, bool diag, b
     accumulated_length = 0;
     // The connections to route are gathered first: routing one adds wires
     // to its net while the nets are walked.
+    // Every pass tries every connection again: one an earlier router gave
+    // up on (a connection of the wiring as loaded, or one refilling a pour
+    // left) is open here too.
     std::vector<wire_typ*> open;
     for (net_typ* net = net_typ::firstNet(); net; net = net->next)
-      for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+      for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+        if (w->state() == WIRE_ATTEMPTED) w->setType(WIRE_FRESH);
         if (space_pass_routes(w)) open.push_back(w);
+      }
     for (wire_typ* w : open) route_wire(w, astar, doubled, undo, diag, diag4);
     if (view_engr) {
       const long long c = pass_router->connectionsRouted;
