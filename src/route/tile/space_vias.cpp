@@ -173,7 +173,12 @@ void SpaceRouter::initViaType(SpaceViaType& vt, term_typ* v, double cost) {
     for (int l = 1; l <= layers_ && !power_layer; ++l)
       if (const layer_typ* r = layer_record(l)) power_layer = (r->kind_flags & layer_kind_bits::kPower) != 0;
     if (power_layer) vt.flags |= kSiteSearch;
-    if (!(net->flags & net_flags::kGroundSupply)) vt.flags |= kDirectCompletion;
+    // Any site of the via completes only on a plane that is the net's over
+    // the whole layer: where the net's plane is copper drawn on the layer,
+    // a via in one of its windows, or beyond its outline, stands on none,
+    // so the via must find a site on that copper.
+    if (!(net->flags & net_flags::kGroundSupply) && whole_plane_layer(net, lo, hi) != 0)
+      vt.flags |= kDirectCompletion;
     vt.planeFirst = lo, vt.planeLast = hi;
   }
   vt.viaCost = cost;
