@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "checks/conflict_check.h"
+#include "checks/conflict_pair.h"
 #include "checks/routing_status.h"
 #include "rules/class_pair_rules.h"
 #include "rules/largest_clearance.h"
+#include "rules/shield_rules.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/net.h"
+#include "database/routing/maze_queries.h"
 #include "database/routing/router_state.h"
 #include "database/rules.h"
 #include "database/shapes/shape_chains.h"
@@ -38,6 +41,8 @@ namespace {
 using namespace space_dir;
 
 std::unique_ptr<SpaceRouter> pass_router;
+// The connection being routed, whose rules the clearances of the plane ask.
+const wire_typ* routed_connection = nullptr;
 
 int32_t half_up(int32_t v) { return static_cast<int32_t>((static_cast<int64_t>(v) + 1) >> 1); }
 int32_t half_down(int32_t v) { return static_cast<int32_t>(static_cast<int64_t>(v) >> 1); }
@@ -488,7 +493,22 @@ int32_t router_clearance(void* context, int kind, int layer, shape_typ* s, bool 
   const wire_typ* w = ok == OBJ_WIRE ? s->wire() : nullptr;
   const bool other_wire = w && w->net() != static_cast<net_typ*>(context);
   if (!keepout && !other_pad && !other_wire) return c;
-  const int32_t checked = std::max(c, clearance_for_shape_kind(s, kind, layer));
+  int32_t checked = std::max(c, clearance_for_shape_kind(s, kind, layer));
+  // A wire that its net's rule shields keeps room for its shield wires
+  // from other nets' copper, and its shield gap from the shield net's: the
+  // check measures it so.
+  const wire_typ* inner = routed_connection;
+  if (kind == 3 && inner && inner->shieldKind() == InnerWire && (other_pad || other_wire) &&
+      (is_movable_routing_object(s) || (w && w->shieldKind() == ShieldLoop))) {
+    term_typ* owner_term = nullptr;
+    wire_typ* owner_wire = nullptr;
+    const int type = classify_shape_owner(s, &owner_term, &owner_wire);
+    const void* other = owner_wire ? static_cast<const void*>(owner_wire) : owner_term;
+    const net_typ* other_net = owner_wire ? owner_wire->net() : owner_term ? owner_term->net() : nullptr;
+    const int32_t v =
+        object_separation_with_shields(-1, inner, other, nullptr, s, inner->net(), other_net, RULE_WIRE, type, layer);
+    if (v >= 0) checked = std::max(checked, v);
+  }
   if (checked >= 0) return checked;
   return std::max({0, layer_route(layer).clearance, design_largest_clearance()});
 }
@@ -521,6 +541,11 @@ wire_typ* spaceroute_connection(SpaceRouter& router, wire_typ* w, bool astar, bo
   router.modes.powerAnchor = powerAnchor;
   router.probeLimitReported = false;
   set_rules_for_wire(w);
+  // The wire may go once the connection is routed.
+  struct routed_scope {
+    explicit routed_scope(const wire_typ* w) { routed_connection = w; }
+    ~routed_scope() { routed_connection = nullptr; }
+  } routed(w);
   router.start_connection(net, astar, doubled, undo, diag, diag4, false);
   router.set_space_costs(violation_cost, via_cost);
   if (violation_cost == 1024) noReport = true;
