@@ -142,6 +142,12 @@ class space_path_tracer {
       move_y(source_wire_.y);
     }
     for (traced_run& run : runs_) straighten_unit_jogs(run);
+    // Where the boxes of two probes with slanted sides meet only in part, a
+    // move between them could leave the free space: such a path is not
+    // laid.
+    for (const traced_run& run : runs_)
+      for (size_t k = 1; k < run.points.size(); ++k)
+        if (!in_free_tiles(run, run.points[k - 1], run.points[k])) return false;
     return true;
   }
 
@@ -550,10 +556,13 @@ wire_typ* spaceroute_connection(SpaceRouter& router, wire_typ* w, bool astar, bo
   router.set_space_costs(violation_cost, via_cost);
   if (violation_cost == 1024) noReport = true;
   // The probes keep pointers to their tiles: no tile may be absorbed into
-  // another while a search runs.
+  // another while a search runs.  In the diagonal modes obstacles are
+  // octagons and the free tiles get slanted sides, so that the room between
+  // two round pads whose grown boxes overlap is free space.
   // Stand-in until the diagonal expansion and the diagonal wire tracing are
-  // built: the tiles stay rectangles, also in the diagonal modes.
-  router.setup(net, false, true, router_clearance, false, false, false, true);
+  // built: probes grow only across the straight sides of a tile and the
+  // wires run in straight steps.
+  router.setup(net, false, true, router_clearance, false, false, diag || diag4, true);
   router.suspendMerging();
   router.lockMerging(true);
   router.keepFixedObstacles(true);
