@@ -9,7 +9,9 @@
 # the name is handed to spaceroute (diag4 for boards whose layers have no
 # preferred direction).  A count after "=" is the number of conflicts the
 # check must find instead of none: a board where the router is known to
-# leave copper too close, so that a change in what it leaves is seen.
+# leave copper too close, so that a change in what it leaves is seen; a
+# count after "@" behind it is the oracle's, where the two count the
+# conflicts a board comes with otherwise.
 # With KV_ORACLE naming the oracle, the session file written after routing
 # must show it the same: no connection open, the same conflicts, and no
 # segment one step long (a count after "~" is the number it must find
@@ -17,7 +19,7 @@
 # the number of connections left open instead of none: a board that keeps a
 # pin where no wire may reach it, which no router can join.
 #
-#   space_route_fixtures.sh <kestrove> <cases folder> <case>[:word][+open][=conflicts][~steps] ...
+#   space_route_fixtures.sh <kestrove> <cases folder> <case>[:word][+open][=conflicts[@oracle]][~steps] ...
 
 set -u
 prog=$1
@@ -62,6 +64,8 @@ for arg in "$@"; do
   case $arg in
     *=*) expected=${arg##*=}; arg=${arg%=*} ;;
   esac
+  judged_conflicts=${expected#*@}
+  expected=${expected%@*}
   case $arg in
     *+*) open=${arg##*+}; arg=${arg%+*} ;;
   esac
@@ -84,7 +88,7 @@ for arg in "$@"; do
   pass_counts_as_check "$dir/output" || { echo "$name: the pass counts otherwise than the check"; failed=$((failed + 1)); }
   if [ -n "${KV_ORACLE:-}" ]; then
     judged=$(cd "$dir" && "$KV_ORACLE" board.dsn routed.ses 2>&1)
-    [ "$(echo "$judged" | head -n 1)" = "unrouted=$open conflicts=$expected" ] || {
+    [ "$(echo "$judged" | head -n 1)" = "unrouted=$open conflicts=$judged_conflicts" ] || {
       echo "$name: the oracle finds otherwise: ${judged:-nothing}"; failed=$((failed + 1)); }
     debris=$(echo "$judged" | sed -n 's/^debris .*one_step_segments=\([0-9]*\).*/\1/p')
     [ "$debris" = "$steps" ] || {
