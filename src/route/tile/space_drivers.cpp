@@ -552,81 +552,98 @@ wire_typ* spaceroute_connection(SpaceRouter& router, wire_typ* w, bool astar, bo
     explicit routed_scope(const wire_typ* w) { routed_connection = w; }
     ~routed_scope() { routed_connection = nullptr; }
   } routed(w);
-  router.start_connection(net, astar, doubled, undo, diag, diag4, false);
-  router.set_space_costs(violation_cost, via_cost);
-  if (violation_cost == 1024) noReport = true;
-  // The probes keep pointers to their tiles: no tile may be absorbed into
-  // another while a search runs.  In the diagonal modes obstacles are
-  // octagons and the free tiles get slanted sides, so that the room between
-  // two round pads whose grown boxes overlap is free space.
-  // Stand-in until the diagonal expansion and the diagonal wire tracing are
-  // built: probes grow only across the straight sides of a tile and the
-  // wires run in straight steps.
-  router.setup(net, false, true, router_clearance, false, false, diag || diag4, true);
-  router.suspendMerging();
-  router.lockMerging(true);
-  router.keepFixedObstacles(true);
-  if (!powerAnchor && net->isPower()) {
-    out_printf("## Skipping power anchor wire\n");
-    return nullptr;
-  }
-  const int n = router.layerCount();
-  for (int i = 1; i <= n; ++i) {
-    const layer_route_fields& f = layer_route(i);
-    const int32_t half = (f.wire_width + 1) / 2;
-    const int32_t d = static_cast<int32_t>((half * 1.4142135623730951) + 0.999999);
-    const layer_typ* l = layer_record(i);
-    router.setLayerRange(i, i, i, 3);
-    router.record(i)->grid = space_cut_grid(i, half);
-    if (!f.routing || f.unusable) {
-      router.skipLayer(i, i);
-      continue;
+  bool searched_in_vain = false;
+  auto attempt = [&](bool octagons, bool retry_follows) -> wire_typ* {
+    router.start_connection(net, astar, doubled, undo, diag, diag4, false);
+    router.set_space_costs(violation_cost, via_cost);
+    if (violation_cost == 1024) noReport = true;
+    // The probes keep pointers to their tiles: no tile may be absorbed into
+    // another while a search runs.  With octagons, round obstacles are cut
+    // as octagons and the free tiles get slanted sides; the other shapes keep
+    // their boxes, which the check's measure of their corners never comes
+    // inside.
+    router.setup(net, false, true, router_clearance, false, false, octagons, true);
+    router.suspendMerging();
+    router.lockMerging(true);
+    router.keepFixedObstacles(true);
+    router.roundOctagonsOnly(octagons);
+    if (!powerAnchor && net->isPower()) {
+      out_printf("## Skipping power anchor wire\n");
+      return nullptr;
     }
-    router.setLayerClearance(i, i, 0, half, half, half, half, d, d, d, d,
-                             l && l->direction == LAYER_VERTICAL ? 2 : 1);
-    if (SpaceLayerEntry* e = router.record(i)->entry(i)) e->halo = std::max(e->halo, space_layer_halo(i));
+    const int n = router.layerCount();
+    for (int i = 1; i <= n; ++i) {
+      const layer_route_fields& f = layer_route(i);
+      const int32_t half = (f.wire_width + 1) / 2;
+      const int32_t d = static_cast<int32_t>((half * 1.4142135623730951) + 0.999999);
+      const layer_typ* l = layer_record(i);
+      router.setLayerRange(i, i, i, 3);
+      router.record(i)->grid = space_cut_grid(i, half);
+      if (!f.routing || f.unusable) {
+        router.skipLayer(i, i);
+        continue;
+      }
+      router.setLayerClearance(i, i, 0, half, half, half, half, d, d, d, d,
+                               l && l->direction == LAYER_VERTICAL ? 2 : 1);
+      if (SpaceLayerEntry* e = router.record(i)->entry(i)) e->halo = std::max(e->halo, space_layer_halo(i));
+    }
+    router.setup_vias();
+    const int32_t* win = router.window;
+    const design_box& b = design_bounds;
+    const bool has_window = win[2] > win[0] && win[3] > win[1];
+    const int32_t wx0 = has_window ? win[0] : b.xlo, wy0 = has_window ? win[1] : b.ylo;
+    const int32_t wx1 = has_window ? win[2] : b.xhi, wy1 = has_window ? win[3] : b.yhi;
+    for (int i = 1; i < router.recordCount(); ++i) {
+      SpaceLayerRecord* r = router.record(i);
+      if (!r || r->last_layer < r->first_layer) continue;
+      if (i > n && !(router.viaTypes[static_cast<size_t>(i - n)].flags & 4u)) continue;
+      if (i <= n && r->entry(i) && r->entry(i)->skip) continue;
+      router.newTile(wx0, wy0, wx1, wy1, r, true, true, true);
+    }
+    if (log_level >= 2) out_printf("## No global path available\n");
+    ++router.connectionsRouted;
+    if (!router.seed_connection(w->from, w->to)) {
+      if (!noReport) out_printf("## Spaceroute seed failed %d\n", static_cast<int>(router.connectionsRouted));
+      return nullptr;
+    }
+    router.modes.fromEnabled = true;
+    SpaceProbe* found = router.search();
+    if (!found) {
+      searched_in_vain = true;
+      if (!noReport && !retry_follows)
+        out_printf("## Spaceroute failed on route %d with %d probes\n", static_cast<int>(router.connectionsRouted),
+                   static_cast<int>(router.probesInUse()));
+      return nullptr;
+    }
+    router.shownProbe = found;
+    if (log_level >= 2) {
+      print_space_probe_chain(found);
+      const long long made = router.fromProbes + router.toProbes;
+      out_printf("Number of probes: %d   Number of terminated probes: %d (%d%%)\n", static_cast<int>(made),
+                 static_cast<int>(router.terminatedProbes),
+                 made > 0 ? static_cast<int>(router.terminatedProbes * 100 / made) : 0);
+    }
+    space_path_tracer tracer(router);
+    wire_typ* made = nullptr;
+    if (tracer.trace(found)) made = make_wires(router, tracer, w);
+    else searched_in_vain = true;
+    if (log_level >= 3) out_printf("## %d probes required\n", static_cast<int>(router.probesInUse()));
+    router.totalProbes += router.probesInUse();
+    router.maxProbes = std::max(router.maxProbes, router.probesInUse());
+    return made;
+  };
+  // Stand-in until the diagonal expansion and the diagonal wire tracing are
+  // built: probes grow only across the straight sides of a tile, so slanted
+  // tiles can shut in a search that boxes would let through.  In the
+  // diagonal modes a connection that finds no way between round pads taken
+  // as boxes is searched again with them as octagons, where the room
+  // between two whose grown boxes overlap is free space.
+  const bool octagons_next = diag || diag4;
+  wire_typ* made = attempt(false, octagons_next);
+  if (!made && searched_in_vain && octagons_next) {
+    searched_in_vain = false;
+    made = attempt(true, false);
   }
-  router.setup_vias();
-  const int32_t* win = router.window;
-  const design_box& b = design_bounds;
-  const bool has_window = win[2] > win[0] && win[3] > win[1];
-  const int32_t wx0 = has_window ? win[0] : b.xlo, wy0 = has_window ? win[1] : b.ylo;
-  const int32_t wx1 = has_window ? win[2] : b.xhi, wy1 = has_window ? win[3] : b.yhi;
-  for (int i = 1; i < router.recordCount(); ++i) {
-    SpaceLayerRecord* r = router.record(i);
-    if (!r || r->last_layer < r->first_layer) continue;
-    if (i > n && !(router.viaTypes[static_cast<size_t>(i - n)].flags & 4u)) continue;
-    if (i <= n && r->entry(i) && r->entry(i)->skip) continue;
-    router.newTile(wx0, wy0, wx1, wy1, r, true, true, true);
-  }
-  if (log_level >= 2) out_printf("## No global path available\n");
-  ++router.connectionsRouted;
-  if (!router.seed_connection(w->from, w->to)) {
-    if (!noReport) out_printf("## Spaceroute seed failed %d\n", static_cast<int>(router.connectionsRouted));
-    return nullptr;
-  }
-  router.modes.fromEnabled = true;
-  SpaceProbe* found = router.search();
-  if (!found) {
-    if (!noReport)
-      out_printf("## Spaceroute failed on route %d with %d probes\n", static_cast<int>(router.connectionsRouted),
-                 static_cast<int>(router.probesInUse()));
-    return nullptr;
-  }
-  router.shownProbe = found;
-  if (log_level >= 2) {
-    print_space_probe_chain(found);
-    const long long made = router.fromProbes + router.toProbes;
-    out_printf("Number of probes: %d   Number of terminated probes: %d (%d%%)\n", static_cast<int>(made),
-               static_cast<int>(router.terminatedProbes),
-               made > 0 ? static_cast<int>(router.terminatedProbes * 100 / made) : 0);
-  }
-  space_path_tracer tracer(router);
-  wire_typ* made = nullptr;
-  if (tracer.trace(found)) made = make_wires(router, tracer, w);
-  if (log_level >= 3) out_printf("## %d probes required\n", static_cast<int>(router.probesInUse()));
-  router.totalProbes += router.probesInUse();
-  router.maxProbes = std::max(router.maxProbes, router.probesInUse());
   return made;
 }
 
