@@ -625,8 +625,15 @@ wire_typ* spaceroute_connection(SpaceRouter& router, wire_typ* w, bool astar, bo
     }
     space_path_tracer tracer(router);
     wire_typ* made = nullptr;
-    if (tracer.trace(found)) made = make_wires(router, tracer, w);
-    else searched_in_vain = true;
+    if (tracer.trace(found)) {
+      made = make_wires(router, tracer, w);
+    } else {
+      // The path found would leave the free space: the connection failed.
+      searched_in_vain = true;
+      if (!noReport && !retry_follows)
+        out_printf("## Spaceroute failed on route %d with %d probes\n", static_cast<int>(router.connectionsRouted),
+                   static_cast<int>(router.probesInUse()));
+    }
     if (log_level >= 3) out_printf("## %d probes required\n", static_cast<int>(router.probesInUse()));
     router.totalProbes += router.probesInUse();
     router.maxProbes = std::max(router.maxProbes, router.probesInUse());
