@@ -9,13 +9,17 @@
 # the name is handed to spaceroute (diag4 for boards whose layers have no
 # preferred direction).  A count after "=" is the number of conflicts the
 # check must find instead of none: a board where the router is known to
-# leave copper too close, so that a change in what it leaves is seen.
+# leave copper too close, so that a change in what it leaves is seen; a
+# count after "@" behind it is the oracle's, where the two count the
+# conflicts a board comes with otherwise.
 # With KV_ORACLE naming the oracle, the session file written after routing
 # must show it the same: no connection open, the same conflicts, and no
 # segment one step long (a count after "~" is the number it must find
-# instead, where the router is known to leave them).
+# instead, where the router is known to leave them).  A count after "+" is
+# the number of connections left open instead of none: a board that keeps a
+# pin where no wire may reach it, which no router can join.
 #
-#   space_route_fixtures.sh <kestrove> <cases folder> <case>[:word][=conflicts][~steps] ...
+#   space_route_fixtures.sh <kestrove> <cases folder> <case>[:word][+open][=conflicts[@oracle]][~steps] ...
 
 set -u
 prog=$1
@@ -53,11 +57,17 @@ for arg in "$@"; do
   before=$failed
   expected=0
   steps=0
+  open=0
   case $arg in
     *~*) steps=${arg##*~}; arg=${arg%~*} ;;
   esac
   case $arg in
     *=*) expected=${arg##*=}; arg=${arg%=*} ;;
+  esac
+  judged_conflicts=${expected#*@}
+  expected=${expected%@*}
+  case $arg in
+    *+*) open=${arg##*+}; arg=${arg%+*} ;;
   esac
   name=${arg%%:*}
   word=
@@ -71,14 +81,14 @@ for arg in "$@"; do
   printf "spaceroute 2 $word\ncheck\nreport status status.txt\nwrite wire routed.w\nwrite session routed.ses\nquit\n" > "$dir/route.do"
   (cd "$dir" && ZOR_VIEW_ENGR=1 "$prog" -nograph board.dsn -nodid -do route.do > output 2>&1) || {
     echo "$name: the run failed"; cat "$dir/output"; failed=$((failed + 1)); continue; }
-  if ! grep -q 'Unconnections *= *0$' "$dir/status.txt"; then
+  if ! grep -q "Unconnections *= *$open\$" "$dir/status.txt"; then
     echo "$name: connections left unrouted"; grep 'Unconnections' "$dir/status.txt"; failed=$((failed + 1))
   fi
   no_conflicts "$dir/output" || { echo "$name: conflicts after routing"; failed=$((failed + 1)); }
   pass_counts_as_check "$dir/output" || { echo "$name: the pass counts otherwise than the check"; failed=$((failed + 1)); }
   if [ -n "${KV_ORACLE:-}" ]; then
     judged=$(cd "$dir" && "$KV_ORACLE" board.dsn routed.ses 2>&1)
-    [ "$(echo "$judged" | head -n 1)" = "unrouted=0 conflicts=$expected" ] || {
+    [ "$(echo "$judged" | head -n 1)" = "unrouted=$open conflicts=$judged_conflicts" ] || {
       echo "$name: the oracle finds otherwise: ${judged:-nothing}"; failed=$((failed + 1)); }
     debris=$(echo "$judged" | sed -n 's/^debris .*one_step_segments=\([0-9]*\).*/\1/p')
     [ "$debris" = "$steps" ] || {
@@ -90,7 +100,7 @@ for arg in "$@"; do
   printf 'delete all wires (no_confirm)\nread wire routed.w\ncheck\nreport status again.txt\nquit\n' > "$dir/again.do"
   (cd "$dir" && "$prog" -nograph board.dsn -nodid -do again.do > again 2>&1) || {
     echo "$name: reading the wires back failed"; cat "$dir/again"; failed=$((failed + 1)); continue; }
-  grep -q 'Unconnections *= *0$' "$dir/again.txt" || { echo "$name: read back, connections are open"; failed=$((failed + 1)); }
+  grep -q "Unconnections *= *$open\$" "$dir/again.txt" || { echo "$name: read back, connections are open"; failed=$((failed + 1)); }
   no_conflicts "$dir/again" || { echo "$name: read back, conflicts"; failed=$((failed + 1)); }
   [ "$failed" = "$before" ] && echo "$name: routed"
   [ "$failed" = 0 ] || break

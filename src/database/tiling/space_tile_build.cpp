@@ -344,7 +344,7 @@ bool SpaceTilePlane::obstacleOctagon(octagon_bounds& out, shape_typ* s, int laye
   if (x1 < x0 || y1 < y0) return false;
   out = box_octagon(static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1),
                     static_cast<int32_t>(y1));
-  if (octagonal_) {
+  if (octagonal_ && (!round_octagons_only_ || s->shapeKind() == CIRCLE)) {
     octagon_bounds so;
     if (covered)
       so = box_octagon(static_cast<int32_t>(own[0]), static_cast<int32_t>(own[1]), static_cast<int32_t>(own[2]),

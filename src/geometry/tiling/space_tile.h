@@ -243,6 +243,9 @@ class SpaceTilePlane {
   // Fixed shapes (keepouts, fixed pads) are obstacles too; by default the
   // plane passes over them.
   void keepFixedObstacles(bool on) { fixed_obstacles_ = on; }
+  // While octagonal, only round shapes become octagons; the others keep
+  // their boxes.
+  void roundOctagonsOnly(bool on) { round_octagons_only_ = on; }
   // While locked no tile is ever absorbed into another, not even when a
   // Blank tile is filled: a search that holds tiles keeps them.
   void lockMerging(bool on) { merge_locked_ = on; }
@@ -305,6 +308,7 @@ class SpaceTilePlane {
   long long punch_count_ = 0, fracture_count_ = 0;
   bool merge_ = true;
   bool fixed_obstacles_ = false;
+  bool round_octagons_only_ = false;
   bool merge_locked_ = false;
   bool octagonal_ = false;
   bool classify_ = false;

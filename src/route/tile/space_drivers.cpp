@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "checks/conflict_check.h"
+#include "checks/conflict_pair.h"
 #include "checks/routing_status.h"
 #include "rules/class_pair_rules.h"
 #include "rules/largest_clearance.h"
+#include "rules/shield_rules.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/net.h"
+#include "database/routing/maze_queries.h"
 #include "database/routing/router_state.h"
 #include "database/rules.h"
 #include "database/shapes/shape_chains.h"
@@ -38,6 +41,8 @@ namespace {
 using namespace space_dir;
 
 std::unique_ptr<SpaceRouter> pass_router;
+// The connection being routed, whose rules the clearances of the plane ask.
+const wire_typ* routed_connection = nullptr;
 
 int32_t half_up(int32_t v) { return static_cast<int32_t>((static_cast<int64_t>(v) + 1) >> 1); }
 int32_t half_down(int32_t v) { return static_cast<int32_t>(static_cast<int64_t>(v) >> 1); }
@@ -137,6 +142,12 @@ class space_path_tracer {
       move_y(source_wire_.y);
     }
     for (traced_run& run : runs_) straighten_unit_jogs(run);
+    // Where the boxes of two probes with slanted sides meet only in part, a
+    // move between them could leave the free space: such a path is not
+    // laid.
+    for (const traced_run& run : runs_)
+      for (size_t k = 1; k < run.points.size(); ++k)
+        if (!in_free_tiles(run, run.points[k - 1], run.points[k])) return false;
     return true;
   }
 
@@ -488,7 +499,22 @@ int32_t router_clearance(void* context, int kind, int layer, shape_typ* s, bool 
   const wire_typ* w = ok == OBJ_WIRE ? s->wire() : nullptr;
   const bool other_wire = w && w->net() != static_cast<net_typ*>(context);
   if (!keepout && !other_pad && !other_wire) return c;
-  const int32_t checked = std::max(c, clearance_for_shape_kind(s, kind, layer));
+  int32_t checked = std::max(c, clearance_for_shape_kind(s, kind, layer));
+  // A wire that its net's rule shields keeps room for its shield wires
+  // from other nets' copper, and its shield gap from the shield net's: the
+  // check measures it so.
+  const wire_typ* inner = routed_connection;
+  if (kind == 3 && inner && inner->shieldKind() == InnerWire && (other_pad || other_wire) &&
+      (is_movable_routing_object(s) || (w && w->shieldKind() == ShieldLoop))) {
+    term_typ* owner_term = nullptr;
+    wire_typ* owner_wire = nullptr;
+    const int type = classify_shape_owner(s, &owner_term, &owner_wire);
+    const void* other = owner_wire ? static_cast<const void*>(owner_wire) : owner_term;
+    const net_typ* other_net = owner_wire ? owner_wire->net() : owner_term ? owner_term->net() : nullptr;
+    const int32_t v =
+        object_separation_with_shields(-1, inner, other, nullptr, s, inner->net(), other_net, RULE_WIRE, type, layer);
+    if (v >= 0) checked = std::max(checked, v);
+  }
   if (checked >= 0) return checked;
   return std::max({0, layer_route(layer).clearance, design_largest_clearance()});
 }
@@ -521,78 +547,110 @@ wire_typ* spaceroute_connection(SpaceRouter& router, wire_typ* w, bool astar, bo
   router.modes.powerAnchor = powerAnchor;
   router.probeLimitReported = false;
   set_rules_for_wire(w);
-  router.start_connection(net, astar, doubled, undo, diag, diag4, false);
-  router.set_space_costs(violation_cost, via_cost);
-  if (violation_cost == 1024) noReport = true;
-  // The probes keep pointers to their tiles: no tile may be absorbed into
-  // another while a search runs.
-  // Stand-in until the diagonal expansion and the diagonal wire tracing are
-  // built: the tiles stay rectangles, also in the diagonal modes.
-  router.setup(net, false, true, router_clearance, false, false, false, true);
-  router.suspendMerging();
-  router.lockMerging(true);
-  router.keepFixedObstacles(true);
-  if (!powerAnchor && net->isPower()) {
-    out_printf("## Skipping power anchor wire\n");
-    return nullptr;
-  }
-  const int n = router.layerCount();
-  for (int i = 1; i <= n; ++i) {
-    const layer_route_fields& f = layer_route(i);
-    const int32_t half = (f.wire_width + 1) / 2;
-    const int32_t d = static_cast<int32_t>((half * 1.4142135623730951) + 0.999999);
-    const layer_typ* l = layer_record(i);
-    router.setLayerRange(i, i, i, 3);
-    router.record(i)->grid = space_cut_grid(i, half);
-    if (!f.routing || f.unusable) {
-      router.skipLayer(i, i);
-      continue;
+  // The wire may go once the connection is routed.
+  struct routed_scope {
+    explicit routed_scope(const wire_typ* w) { routed_connection = w; }
+    ~routed_scope() { routed_connection = nullptr; }
+  } routed(w);
+  bool searched_in_vain = false;
+  auto attempt = [&](bool octagons, bool retry_follows) -> wire_typ* {
+    router.start_connection(net, astar, doubled, undo, diag, diag4, false);
+    router.set_space_costs(violation_cost, via_cost);
+    if (violation_cost == 1024) noReport = true;
+    // The probes keep pointers to their tiles: no tile may be absorbed into
+    // another while a search runs.  With octagons, round obstacles are cut
+    // as octagons and the free tiles get slanted sides; the other shapes keep
+    // their boxes, which the check's measure of their corners never comes
+    // inside.
+    router.setup(net, false, true, router_clearance, false, false, octagons, true);
+    router.suspendMerging();
+    router.lockMerging(true);
+    router.keepFixedObstacles(true);
+    router.roundOctagonsOnly(octagons);
+    if (!powerAnchor && net->isPower()) {
+      out_printf("## Skipping power anchor wire\n");
+      return nullptr;
     }
-    router.setLayerClearance(i, i, 0, half, half, half, half, d, d, d, d,
-                             l && l->direction == LAYER_VERTICAL ? 2 : 1);
-    if (SpaceLayerEntry* e = router.record(i)->entry(i)) e->halo = std::max(e->halo, space_layer_halo(i));
+    const int n = router.layerCount();
+    for (int i = 1; i <= n; ++i) {
+      const layer_route_fields& f = layer_route(i);
+      const int32_t half = (f.wire_width + 1) / 2;
+      const int32_t d = static_cast<int32_t>((half * 1.4142135623730951) + 0.999999);
+      const layer_typ* l = layer_record(i);
+      router.setLayerRange(i, i, i, 3);
+      router.record(i)->grid = space_cut_grid(i, half);
+      if (!f.routing || f.unusable) {
+        router.skipLayer(i, i);
+        continue;
+      }
+      router.setLayerClearance(i, i, 0, half, half, half, half, d, d, d, d,
+                               l && l->direction == LAYER_VERTICAL ? 2 : 1);
+      if (SpaceLayerEntry* e = router.record(i)->entry(i)) e->halo = std::max(e->halo, space_layer_halo(i));
+    }
+    router.setup_vias();
+    const int32_t* win = router.window;
+    const design_box& b = design_bounds;
+    const bool has_window = win[2] > win[0] && win[3] > win[1];
+    const int32_t wx0 = has_window ? win[0] : b.xlo, wy0 = has_window ? win[1] : b.ylo;
+    const int32_t wx1 = has_window ? win[2] : b.xhi, wy1 = has_window ? win[3] : b.yhi;
+    for (int i = 1; i < router.recordCount(); ++i) {
+      SpaceLayerRecord* r = router.record(i);
+      if (!r || r->last_layer < r->first_layer) continue;
+      if (i > n && !(router.viaTypes[static_cast<size_t>(i - n)].flags & 4u)) continue;
+      if (i <= n && r->entry(i) && r->entry(i)->skip) continue;
+      router.newTile(wx0, wy0, wx1, wy1, r, true, true, true);
+    }
+    if (log_level >= 2) out_printf("## No global path available\n");
+    ++router.connectionsRouted;
+    if (!router.seed_connection(w->from, w->to)) {
+      if (!noReport) out_printf("## Spaceroute seed failed %d\n", static_cast<int>(router.connectionsRouted));
+      return nullptr;
+    }
+    router.modes.fromEnabled = true;
+    SpaceProbe* found = router.search();
+    if (!found) {
+      searched_in_vain = true;
+      if (!noReport && !retry_follows)
+        out_printf("## Spaceroute failed on route %d with %d probes\n", static_cast<int>(router.connectionsRouted),
+                   static_cast<int>(router.probesInUse()));
+      return nullptr;
+    }
+    router.shownProbe = found;
+    if (log_level >= 2) {
+      print_space_probe_chain(found);
+      const long long made = router.fromProbes + router.toProbes;
+      out_printf("Number of probes: %d   Number of terminated probes: %d (%d%%)\n", static_cast<int>(made),
+                 static_cast<int>(router.terminatedProbes),
+                 made > 0 ? static_cast<int>(router.terminatedProbes * 100 / made) : 0);
+    }
+    space_path_tracer tracer(router);
+    wire_typ* made = nullptr;
+    if (tracer.trace(found)) {
+      made = make_wires(router, tracer, w);
+    } else {
+      // The path found would leave the free space: the connection failed.
+      searched_in_vain = true;
+      if (!noReport && !retry_follows)
+        out_printf("## Spaceroute failed on route %d with %d probes\n", static_cast<int>(router.connectionsRouted),
+                   static_cast<int>(router.probesInUse()));
+    }
+    if (log_level >= 3) out_printf("## %d probes required\n", static_cast<int>(router.probesInUse()));
+    router.totalProbes += router.probesInUse();
+    router.maxProbes = std::max(router.maxProbes, router.probesInUse());
+    return made;
+  };
+  // Stand-in until the diagonal expansion and the diagonal wire tracing are
+  // built: probes grow only across the straight sides of a tile, so slanted
+  // tiles can shut in a search that boxes would let through.  In the
+  // diagonal modes a connection that finds no way between round pads taken
+  // as boxes is searched again with them as octagons, where the room
+  // between two whose grown boxes overlap is free space.
+  const bool octagons_next = diag || diag4;
+  wire_typ* made = attempt(false, octagons_next);
+  if (!made && searched_in_vain && octagons_next) {
+    searched_in_vain = false;
+    made = attempt(true, false);
   }
-  router.setup_vias();
-  const int32_t* win = router.window;
-  const design_box& b = design_bounds;
-  const bool has_window = win[2] > win[0] && win[3] > win[1];
-  const int32_t wx0 = has_window ? win[0] : b.xlo, wy0 = has_window ? win[1] : b.ylo;
-  const int32_t wx1 = has_window ? win[2] : b.xhi, wy1 = has_window ? win[3] : b.yhi;
-  for (int i = 1; i < router.recordCount(); ++i) {
-    SpaceLayerRecord* r = router.record(i);
-    if (!r || r->last_layer < r->first_layer) continue;
-    if (i > n && !(router.viaTypes[static_cast<size_t>(i - n)].flags & 4u)) continue;
-    if (i <= n && r->entry(i) && r->entry(i)->skip) continue;
-    router.newTile(wx0, wy0, wx1, wy1, r, true, true, true);
-  }
-  if (log_level >= 2) out_printf("## No global path available\n");
-  ++router.connectionsRouted;
-  if (!router.seed_connection(w->from, w->to)) {
-    if (!noReport) out_printf("## Spaceroute seed failed %d\n", static_cast<int>(router.connectionsRouted));
-    return nullptr;
-  }
-  router.modes.fromEnabled = true;
-  SpaceProbe* found = router.search();
-  if (!found) {
-    if (!noReport)
-      out_printf("## Spaceroute failed on route %d with %d probes\n", static_cast<int>(router.connectionsRouted),
-                 static_cast<int>(router.probesInUse()));
-    return nullptr;
-  }
-  router.shownProbe = found;
-  if (log_level >= 2) {
-    print_space_probe_chain(found);
-    const long long made = router.fromProbes + router.toProbes;
-    out_printf("Number of probes: %d   Number of terminated probes: %d (%d%%)\n", static_cast<int>(made),
-               static_cast<int>(router.terminatedProbes),
-               made > 0 ? static_cast<int>(router.terminatedProbes * 100 / made) : 0);
-  }
-  space_path_tracer tracer(router);
-  wire_typ* made = nullptr;
-  if (tracer.trace(found)) made = make_wires(router, tracer, w);
-  if (log_level >= 3) out_printf("## %d probes required\n", static_cast<int>(router.probesInUse()));
-  router.totalProbes += router.probesInUse();
-  router.maxProbes = std::max(router.maxProbes, router.probesInUse());
   return made;
 }
 
@@ -600,14 +658,17 @@ namespace {
 
 double accumulated_length = 0;
 
-// A wire the pass routes: an open connection, or a routed wire between two
-// terminals that conflicts with other copper (its copper stays until the
-// new way is found, so that a connection that finds none keeps what it
-// had).  Clean wiring is left alone: routed again, a wire between two vias
-// could end beside a via rather than on it.
+// A wire the pass routes: an open connection (also one that a terminal owes
+// the rest of its net, such as a pad over a plane's window, whose two ends
+// are the same terminal), or a routed wire between two terminals that
+// conflicts with other copper (its copper stays until the new way is
+// found, so that a connection that finds none keeps what it had).  Clean
+// wiring is left alone: routed again, a wire between two vias could end
+// beside a via rather than on it.
 bool space_pass_routes(wire_typ* w) {
-  if (!w || w->state() != WIRE_FRESH || !w->from || !w->to || w->from == w->to) return false;
+  if (!w || w->state() != WIRE_FRESH || !w->from || !w->to) return false;
   if (!w->shape) return true;
+  if (w->from == w->to) return false;
   if (w->fixed() || w->isUnmovable(false) || w->shieldKind() != 0 || w->shield_list) return false;
   return owner_has_conflict(w);
 }
@@ -641,10 +702,15 @@ int spaceroute_pass(int count, bool astar, bool doubled, bool undo, bool diag, b
     accumulated_length = 0;
     // The connections to route are gathered first: routing one adds wires
     // to its net while the nets are walked.
+    // Every pass tries every connection again: one an earlier router gave
+    // up on (a connection of the wiring as loaded, or one refilling a pour
+    // left) is open here too.
     std::vector<wire_typ*> open;
     for (net_typ* net = net_typ::firstNet(); net; net = net->next)
-      for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+      for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+        if (w->state() == WIRE_ATTEMPTED) w->setType(WIRE_FRESH);
         if (space_pass_routes(w)) open.push_back(w);
+      }
     for (wire_typ* w : open) route_wire(w, astar, doubled, undo, diag, diag4);
     if (view_engr) {
       const long long c = pass_router->connectionsRouted;

@@ -173,7 +173,12 @@ void SpaceRouter::initViaType(SpaceViaType& vt, term_typ* v, double cost) {
     for (int l = 1; l <= layers_ && !power_layer; ++l)
       if (const layer_typ* r = layer_record(l)) power_layer = (r->kind_flags & layer_kind_bits::kPower) != 0;
     if (power_layer) vt.flags |= kSiteSearch;
-    if (!(net->flags & net_flags::kGroundSupply)) vt.flags |= kDirectCompletion;
+    // Any site of the via completes only on a plane that is the net's over
+    // the whole layer: where the net's plane is copper drawn on the layer,
+    // a via in one of its windows, or beyond its outline, stands on none,
+    // so the via must find a site on that copper.
+    if (!(net->flags & net_flags::kGroundSupply) && whole_plane_layer(net, lo, hi) != 0)
+      vt.flags |= kDirectCompletion;
     vt.planeFirst = lo, vt.planeLast = hi;
   }
   vt.viaCost = cost;
@@ -223,15 +228,24 @@ void SpaceRouter::setup_vias() {
       if (const SpaceLayerRecord* first = record(vt.first)) record(rec)->grid = first->grid;
       for (int l = vt.first; l <= vt.last; ++l) {
         int64_t north = INT32_MIN, south = INT32_MIN, east = INT32_MIN, west = INT32_MIN;
+        // The diagonal extents (a = y - x, b = x + y) of the via's outline
+        // from its centre: the slanted sides of an obstacle keep them.
+        int64_t ne = INT32_MIN, sw = INT32_MIN, se = INT32_MIN, nw = INT32_MIN;
         for (shape_typ* s = v->shape; s; s = s->next) {
           if (l < s->zlo || l > s->zhi) continue;
           north = std::max<int64_t>(north, s->yhi - v->y), south = std::max<int64_t>(south, v->y - s->ylo);
           east = std::max<int64_t>(east, s->xhi - v->x), west = std::max<int64_t>(west, v->x - s->xlo);
+          int32_t a_lo, b_lo, a_hi, b_hi;
+          s->outlineBox(a_lo, b_lo, a_hi, b_hi);
+          const int64_t a0 = int64_t{v->y} - v->x, b0 = int64_t{v->x} + v->y;
+          ne = std::max(ne, b_hi - b0), sw = std::max(sw, b0 - b_lo);
+          nw = std::max(nw, a_hi - a0), se = std::max(se, a0 - a_lo);
         }
-        if (north == INT32_MIN) north = south = east = west = 0;
+        if (north == INT32_MIN) north = south = east = west = ne = sw = se = nw = 0;
         // An obstacle's low side meets the via's high extent, and the reverse.
         setLayerClearance(rec, l, 0, static_cast<int32_t>(north), static_cast<int32_t>(south),
-                          static_cast<int32_t>(east), static_cast<int32_t>(west), 0, 0, 0, 0, 0);
+                          static_cast<int32_t>(east), static_cast<int32_t>(west), static_cast<int32_t>(ne),
+                          static_cast<int32_t>(sw), static_cast<int32_t>(se), static_cast<int32_t>(nw), 0);
         if (SpaceLayerEntry* e = record(rec)->entry(l)) e->halo = std::max(e->halo, space_layer_halo(l));
       }
     }
