@@ -291,11 +291,16 @@ void check_walked_shape(shape_typ* s, int layer, bool whole, bool polygon_check,
         n.note_object_pair(s, c, check_state.crossover_found);
       }
     }
-    // Stand-in until push and shove moves crossing wires aside: the shapes
-    // record a crossing as a clearance conflict.  The crossing bit makes the
-    // ordering and the rip-up weigh a crossing wire more, and on today's
-    // passes that left boards with more conflicts and connections unrouted;
-    // the counts, the markers and the report still tell the crossing.
+    // Stand-in until the passes route no worse for it: the shapes record a
+    // crossing as a clearance conflict.  The crossing bit makes the
+    // ordering and the rip-up weigh a crossing wire more, and no push
+    // clears a crossing (the pass-end push moves parallel segments apart
+    // only).  Set again (route 25, clean 2): 59pct_keyboard 2 -> 0, PiBook
+    // 3 -> 0, interf_u 4 -> 1 conflicts, and after filter 3 over the
+    // dac2020 and first 12 pcbench boards 68 -> 61 connections left, but
+    // StickHub 37 -> 58 conflicts and 4 -> 6 unrouted, eeg 34 -> 39,
+    // DAC2020_bm01 4 -> 5, CM5_MINIMA_3 one unrouted.  The counts, the
+    // markers and the report still tell the crossing.
     count_shape_conflict(s, false);
     count_shape_conflict(c, false);
     if (check_state.report)

@@ -85,6 +85,10 @@ bool scan_neighbours(shape_typ* box, shape_typ* owner, std::vector<shape_typ*>* 
     const int32_t c = clearance_between(owner ? owner : box, s, layer);
     const int32_t gap = box_gap(*box, *s);
     if (!(gap < c || (c <= 0 && gap < 0))) continue;
+    // A piece of a poured area is cut round what stands in it: its box
+    // says little of where its copper is, so it is in the way only where
+    // the check finds the two in conflict.
+    if (s->polygonShape() && k == OBJ_TERM && !wires_conflict(box, s, layer, layer)) continue;
     out->push_back(s);
     if (out->size() > kMaxNeighbours) {
       ok = false;

@@ -439,6 +439,34 @@ TEST_F(push_test, via_moved_with_push_takes_its_wire_ends_and_pushes_others) {
   EXPECT_EQ(conflicts(), 0);
 }
 
+// The via moved 20 north as the push pass shifts one, under a pour of a
+// third net on one of its layers or both: a pour is cut round what stands
+// in it, so the move goes as without one.  The via's box swept to 535
+// pushes N1 to 535 + 8 clearance + 5 half width = 548 over 685 - 13 ..
+// 715 + 13, and N2's wire gains a segment from the via's new place.
+TEST_F(push_test, via_moved_with_push_passes_the_pours_of_other_nets) {
+  const char* const pours[] = {
+      "",
+      "(plane P (polygon BOTTOM 0 100 100 1400 100 1400 900 100 900))",
+      "(plane P (polygon TOP 0 650 300 750 300 750 520 650 520))",
+      "(plane P (polygon TOP 0 100 100 1400 100 1400 900 100 900)) (plane Q (polygon BOTTOM 0 100 100 1400 100 1400 900 100 900))",
+  };
+  for (const char* pour : pours) {
+    SCOPED_TRACE(pour);
+    std::string text =
+        board("(net N1) (net N2) (net P) (net Q)", via_at("N2", 700, 500) + wire_path("N1", "200 535 1200 535"));
+    text.insert(text.find("    (rule "), std::string("    ") + pour + "\n");
+    load_text(text);
+    ASSERT_EQ(conflicts(), 0);
+    term_typ* via = first_via("N2");
+    EXPECT_EQ(move_via_with_push(via, 700, 520), 0);
+    EXPECT_EQ(via->y, 520);
+    EXPECT_EQ(wiring_of("N2"), "700,520>700,500 700,500>1000,500");
+    EXPECT_EQ(wiring_of("N1"), "200,535>672,535 672,535>672,548 672,548>728,548 728,548>728,535 728,535>1200,535");
+    EXPECT_EQ(conflicts(), 0);
+  }
+}
+
 TEST_F(push_test, push_of_a_kind_it_cannot_make_fails_and_changes_nothing) {
   load("(net N1)", wire_path("N1", "200 485 1200 485"));
   shape_typ rect;
