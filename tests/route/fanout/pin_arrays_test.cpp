@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <set>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 
 #include "database/component.h"
 #include "database/library.h"
+#include "database/rotate.h"
 #include "database/term.h"
 #include "geometry/shape.h"
 #include "route/fanout/pin_arrays.h"
@@ -178,6 +180,77 @@ TEST_F(pin_array_test, ABallsSpacingMayDifferByLessThanATenthOfItsWholePad) {
     EXPECT_EQ(h.left, 47);
     EXPECT_EQ(h.up, 50);
   }
+}
+
+// A quad of three pads a side turned off the axes: each pad keeps the two
+// sides across its row in the part's own frame, the outer one leading away
+// from the part's centre along the turned row's normal, whatever the turn
+// does to the board's sides.  On the back under the rotate-first order the
+// mirrored part's rows run the other way round from its turn.
+TEST_F(pin_array_test, APadOfATurnedPartLeavesAcrossItsRowInThePartsFrame) {
+  padstack_typ* pad = board.smd_pad("q_pad", 10);
+  image_typ* image = board.image("Q");
+  // Pin 2 in the middle of the left row, 5 of the bottom row, 6 at the end of it.
+  const int32_t at[][2] = {{-200, 40}, {-200, 0}, {-200, -40}, {-40, -200}, {0, -200}, {40, -200},
+                           {200, -40}, {200, 0},  {200, 40},   {40, 200},   {0, 200},  {-40, 200}};
+  for (int i = 0; i < 12; ++i) board.image_pin(image, std::to_string(i + 1).c_str(), at[i][0], at[i][1], pad);
+  const double kDegree = 0.017453292519943295;
+  const struct {
+    double turn;
+    int side;
+    bool rotate_first;
+    const char* pin;
+    double outer_degrees;  // the board direction of the outer side
+  } rows[] = {
+      {45, 0, false, "2", 225},  {135, 0, false, "2", 315}, {135, 0, false, "5", 45}, {135, 0, false, "6", 45},
+      {30, 0, false, "8", 30},   {315, 0, false, "11", 45}, {30, 1, false, "2", 30},  {30, 1, true, "2", 330},
+      {30, 1, true, "5", 240},
+  };
+  const bool saved_order = rotate_first_switch;
+  int n = 0;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string("turned ") + std::to_string(r.turn) + (r.side ? " on the back" : "") +
+                 (r.rotate_first ? " rotated first" : "") + " pin " + r.pin);
+    rotate_first_switch = r.rotate_first;
+    // The builder mirrors as it is told: a back part is mirrored as the reader would.
+    place_typ* c =
+        board.component(("Q" + std::to_string(++n)).c_str(), image, 10000 * n, 10000, r.turn, r.side, r.side);
+    ASSERT_TRUE(turned_off_axis(c));
+    const std::vector<turned_exit> exits = turned_pad_exits(board.pin(c, r.pin));
+    ASSERT_EQ(exits.size(), 2u);
+    const turned_exit& outer = exits[0].outward ? exits[0] : exits[1];
+    const turned_exit& inner = exits[0].outward ? exits[1] : exits[0];
+    EXPECT_FALSE(inner.outward);
+    EXPECT_NEAR(outer.ux, std::cos(r.outer_degrees * kDegree), 1e-9);
+    EXPECT_NEAR(outer.uy, std::sin(r.outer_degrees * kDegree), 1e-9);
+    EXPECT_NEAR(inner.ux, -outer.ux, 1e-9);
+    EXPECT_NEAR(inner.uy, -outer.uy, 1e-9);
+    EXPECT_EQ(outer.half, 10);
+  }
+  rotate_first_switch = saved_order;
+  place_typ* square = board.component("Q0", image, 10000, 30000, 90);
+  EXPECT_FALSE(turned_off_axis(square));
+  EXPECT_TRUE(turned_pad_exits(board.pin(square, "2")).empty());
+
+  // A pad drawn as a stack of rectangles, the first of them its outer end,
+  // reaches as far each way as the whole stack does.
+  padstack_typ* stacked = board.smd_pad("q_stacked", 10);
+  shape_typ* end = new_shape();
+  end->setShapeKind(RECTANGLE);
+  end->setLayers(1, 1);
+  end->set(-30, -5, -10, 5);
+  end->setXYpt(-20, 0);
+  end->setXYsize(20, 10);
+  end->next = stacked->shapes;
+  stacked->shapes = end;
+  image_typ* long_pads = board.image("QL");
+  for (int i = 0; i < 12; ++i)
+    board.image_pin(long_pads, std::to_string(i + 1).c_str(), at[i][0], at[i][1], stacked);
+  const std::vector<turned_exit> exits =
+      turned_pad_exits(board.pin(board.component("QL1", long_pads, 10000, 50000, 45), "2"));
+  ASSERT_EQ(exits.size(), 2u);
+  EXPECT_EQ((exits[0].outward ? exits[0] : exits[1]).half, 30);
+  EXPECT_EQ((exits[0].outward ? exits[1] : exits[0]).half, 10);
 }
 
 }  // namespace

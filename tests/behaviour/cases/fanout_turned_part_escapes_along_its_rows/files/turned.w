@@ -1,0 +1,76 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution mil 10)
+# Net S1 
+ (wire (path TOP 60  10565 9152 10820 8897)
+    (net S1 )
+    (attr fanout))
+   (via via20 10820 8897 (net S1 )
+    (attr fanout))
+# Net S2 
+ (wire (path TOP 60  10707 9293 11103 8897)
+    (net S2 )
+    (attr fanout))
+   (via via20 11103 8897 (net S2 )
+    (attr fanout))
+# Net S3 
+ (wire (path TOP 60  10848 9435 11103 9180)
+    (net S3 )
+    (attr fanout))
+   (via via20 11103 9180 (net S3 )
+    (attr fanout))
+# Net S4 
+ (wire (path TOP 60  10848 10565 11103 10820)
+    (net S4 )
+    (attr fanout))
+   (via via20 11103 10820 (net S4 )
+    (attr fanout))
+# Net S5 
+ (wire (path TOP 60  10707 10707 11103 11103)
+    (net S5 )
+    (attr fanout))
+   (via via20 11103 11103 (net S5 )
+    (attr fanout))
+# Net S6 
+ (wire (path TOP 60  10565 10848 10820 11103)
+    (net S6 )
+    (attr fanout))
+   (via via20 10820 11103 (net S6 )
+    (attr fanout))
+# Net S7 
+ (wire (path TOP 60  9435 10848 9180 11103)
+    (net S7 )
+    (attr fanout))
+   (via via20 9180 11103 (net S7 )
+    (attr fanout))
+# Net S8 
+ (wire (path TOP 60  9293 10707 8897 11103)
+    (net S8 )
+    (attr fanout))
+   (via via20 8897 11103 (net S8 )
+    (attr fanout))
+# Net S9 
+ (wire (path TOP 60  9152 10565 8897 10820)
+    (net S9 )
+    (attr fanout))
+   (via via20 8897 10820 (net S9 )
+    (attr fanout))
+# Net S10 
+ (wire (path TOP 60  9152 9435 8756 9039)
+    (net S10 )
+    (attr fanout))
+   (via via20 8756 9039 (net S10 )
+    (attr fanout))
+# Net S11 
+ (wire (path TOP 60  9293 9293 9038 9038)
+    (net S11 )
+    (attr fanout))
+   (via via20 9038 9038 (net S11 )
+    (attr fanout))
+# Net S12 
+ (wire (path TOP 60  9435 9152 9039 8756)
+    (net S12 )
+    (attr fanout))
+   (via via20 9039 8756 (net S12 )
+    (attr fanout))
+)
