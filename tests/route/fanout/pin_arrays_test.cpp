@@ -182,6 +182,46 @@ TEST_F(pin_array_test, ABallsSpacingMayDifferByLessThanATenthOfItsWholePad) {
   }
 }
 
+TEST_F(pin_array_test, AColumnOffByLessThanATenthOfTheWholeBallIsNoStagger) {
+  // The second column stands 3 higher, as rounding a turned part's balls
+  // may leave it; half a pitch higher is a stagger whatever the ball.
+  // Of a ball of several shapes the tenth is of the whole ball, not of its
+  // first shape.
+  const auto rect = [](int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
+    shape_typ* s = new_shape();
+    s->setShapeKind(RECTANGLE);
+    s->setLayers(1, 1);
+    s->set(xlo, ylo, xhi, yhi);
+    s->setXYpt(0, 0);
+    s->setXYsize(xhi - xlo, yhi - ylo);
+    return s;
+  };
+  const struct {
+    const char* what;
+    std::vector<std::array<int32_t, 4>> shapes;
+    int32_t lift;
+    bool array;
+  } rows[] = {
+      {"a square ball 40 wide", {{-20, -20, 20, 20}}, 3, true},
+      {"a square ball 20 wide", {{-10, -10, 10, 10}}, 3, false},
+      {"a ball of a small square and one 40 wide", {{-3, -3, 3, 3}, {-20, -20, 20, 20}}, 3, true},
+      {"a ball 40 wide, half a pitch higher", {{-20, -20, 20, 20}}, 50, false},
+  };
+  int n = 0;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::string name = "S" + std::to_string(++n);
+    padstack_typ* pad = get_padstack((name + "_pad").c_str());
+    shape_typ** tail = &pad->shapes;
+    for (const auto& b : r.shapes) *tail = rect(b[0], b[1], b[2], b[3]), tail = &(*tail)->next;
+    image_typ* image = board.image(name.c_str());
+    for (int i = 0; i < 36; ++i)
+      board.image_pin(image, std::to_string(i + 1).c_str(), (i % 6) * 100, (i / 6) * 100 + (i % 6 == 1 ? r.lift : 0),
+                      pad);
+    EXPECT_EQ(detect_pin_array(board.component(name.c_str(), image, 10000, 10000), nullptr), r.array);
+  }
+}
+
 // A quad of three pads a side turned off the axes: each pad keeps the two
 // sides across its row in the part's own frame, the outer one leading away
 // from the part's centre along the turned row's normal, whatever the turn
