@@ -424,6 +424,11 @@ std::vector<turned_exit> turned_pad_exits(const term_typ* pin) {
   const place_typ* c = pin ? pin->component() : nullptr;
   // The sides an "exit_direction" value names are the board's.
   if (!turned_off_axis(c) || exit_direction_mask(pin) != side_exit::kAll) return out;
+  // Without plane layers the supplies share the signal layers with every
+  // other net, and a ring of escape vias round the turned part takes the
+  // room their wiring past it needs: on the boards measured such a board
+  // lost connections and gained crossings, while a board with planes gained.
+  if (plane_layer_count == 0) return out;
   const double frame = frame_degrees(c);
   // A micrometre, and no less than the few units that rounding the turned
   // pads moved them by, keeps a row's pads in one row after the turn is

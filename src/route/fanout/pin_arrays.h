@@ -75,7 +75,8 @@ struct turned_exit {
 };
 // The sides of such a pad by its place in the grid the part's pads form
 // in the part's own frame, as for a part on the axes; empty for a pad of
-// a part on the axes or of one with fewer than three rows each way.
+// a part on the axes or of one with fewer than three rows each way, and
+// on a board without plane layers.
 std::vector<turned_exit> turned_pad_exits(const term_typ* pin);
 
 // The sides the pad's "exit_direction" property lets it leave by (all when

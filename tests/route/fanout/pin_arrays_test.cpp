@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "database/component.h"
+#include "database/layers.h"
 #include "database/library.h"
 #include "database/rotate.h"
 #include "database/term.h"
@@ -246,6 +247,13 @@ TEST_F(pin_array_test, APadOfATurnedPartLeavesAcrossItsRowInThePartsFrame) {
       {30, 0, false, "8", 30},   {315, 0, false, "11", 45}, {30, 1, false, "2", 30},  {30, 1, true, "2", 330},
       {30, 1, true, "5", 240},
   };
+  // A board with a plane layer: without one a turned part keeps the
+  // board's sides.
+  struct planes_kept {
+    int count = plane_layer_count;
+    ~planes_kept() { plane_layer_count = count; }
+  } planes;
+  plane_layer_count = 1;
   const bool saved_order = rotate_first_switch;
   int n = 0;
   for (const auto& r : rows) {
@@ -271,6 +279,11 @@ TEST_F(pin_array_test, APadOfATurnedPartLeavesAcrossItsRowInThePartsFrame) {
   place_typ* square = board.component("Q0", image, 10000, 30000, 90);
   EXPECT_FALSE(turned_off_axis(square));
   EXPECT_TRUE(turned_pad_exits(board.pin(square, "2")).empty());
+  place_typ* planeless = board.component("QP", image, 10000, 70000, 45);
+  EXPECT_EQ(turned_pad_exits(board.pin(planeless, "2")).size(), 2u);
+  plane_layer_count = 0;
+  EXPECT_TRUE(turned_pad_exits(board.pin(planeless, "2")).empty());
+  plane_layer_count = 1;
 
   // A pad drawn as a stack of rectangles, the first of them its outer end,
   // reaches as far each way as the whole stack does.
