@@ -507,7 +507,11 @@ std::vector<pad_side> pad_sides(const term_typ* pin, const place_typ* component,
   // A part turned off the axes: a pad along a row leaves across it, in the
   // part's own frame, which the board's sides cannot say.  The board sides
   // the escape's way leans to must all stay open: a way towards a partner
-  // or a neighbour the mask keeps, not one half away from it.
+  // or a neighbour the mask keeps, not one half away from it.  The mask of
+  // the pad's place in the board-axis grid holds too: the outermost pads of
+  // a turned part, the ends of its rows at a corner, whose turned ways it
+  // half closes, take no straight escape (opening them every turned way
+  // lost connections where measured).
   const std::vector<turned_exit> turned = turned_pad_exits(pin);
   if (!turned.empty()) {
     sides.clear();

@@ -290,8 +290,7 @@ const exit_mask_memo& exit_masks(const term_typ* pin) {
   if (memo.size() > 200000) memo.clear();
   const int property = exit_direction_mask(pin);
   int mask = property;
-  if (component && pin->node() == SMD && property == side_exit::kAll &&
-      (!turned_off_axis(component) || turned_pad_exits(pin).empty())) {
+  if (component && pin->node() == SMD && property == side_exit::kAll) {
     const pad_grid g = build_pad_grid(component, false);
     // A grid this large is no part whose rows tell how its pads leave.
     if (g.columns.size() < kGridLimit && g.rows.size() < kGridLimit)
