@@ -90,6 +90,21 @@ class pin_array_test : public testing::Test {
       }
     return board.component(name, image, 10000, 10000);
   }
+  // A pad on the first layer drawn as the boxes, in their order.
+  static padstack_typ* pad_of_boxes(const std::string& name, const std::vector<std::array<int32_t, 4>>& boxes) {
+    padstack_typ* pad = get_padstack(name.c_str());
+    shape_typ** tail = &pad->shapes;
+    for (const auto& b : boxes) {
+      shape_typ* s = new_shape();
+      s->setShapeKind(RECTANGLE);
+      s->setLayers(1, 1);
+      s->set(b[0], b[1], b[2], b[3]);
+      s->setXYpt(0, 0);
+      s->setXYsize(b[2] - b[0], b[3] - b[1]);
+      *tail = s, tail = &s->next;
+    }
+    return pad;
+  }
   design_builder board{4};
 };
 
@@ -145,15 +160,6 @@ TEST_F(pin_array_test, ABallsSpacingMayDifferByLessThanATenthOfItsWholePad) {
   // Columns 94 apart, rows 100: an inner ball's half distances differ by 3.
   // Of a pad of several shapes the tenth is of the whole pad, not of its
   // first shape.
-  const auto rect = [](int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
-    shape_typ* s = new_shape();
-    s->setShapeKind(RECTANGLE);
-    s->setLayers(1, 1);
-    s->set(xlo, ylo, xhi, yhi);
-    s->setXYpt(0, 0);
-    s->setXYsize(xhi - xlo, yhi - ylo);
-    return s;
-  };
   const struct {
     const char* what;
     std::vector<std::array<int32_t, 4>> shapes;
@@ -167,9 +173,7 @@ TEST_F(pin_array_test, ABallsSpacingMayDifferByLessThanATenthOfItsWholePad) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
     const std::string name = "U" + std::to_string(++n);
-    padstack_typ* pad = get_padstack((name + "_pad").c_str());
-    shape_typ** tail = &pad->shapes;
-    for (const auto& b : r.shapes) *tail = rect(b[0], b[1], b[2], b[3]), tail = &(*tail)->next;
+    padstack_typ* pad = pad_of_boxes(name + "_pad", r.shapes);
     image_typ* image = board.image(name.c_str());
     for (int i = 0; i < 36; ++i)
       board.image_pin(image, std::to_string(i + 1).c_str(), (i % 6) * 94, (i / 6) * 100, pad);
@@ -188,15 +192,6 @@ TEST_F(pin_array_test, AColumnOffByLessThanATenthOfTheWholeBallIsNoStagger) {
   // may leave it; half a pitch higher is a stagger whatever the ball.
   // Of a ball of several shapes the tenth is of the whole ball, not of its
   // first shape.
-  const auto rect = [](int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
-    shape_typ* s = new_shape();
-    s->setShapeKind(RECTANGLE);
-    s->setLayers(1, 1);
-    s->set(xlo, ylo, xhi, yhi);
-    s->setXYpt(0, 0);
-    s->setXYsize(xhi - xlo, yhi - ylo);
-    return s;
-  };
   const struct {
     const char* what;
     std::vector<std::array<int32_t, 4>> shapes;
@@ -212,9 +207,7 @@ TEST_F(pin_array_test, AColumnOffByLessThanATenthOfTheWholeBallIsNoStagger) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
     const std::string name = "S" + std::to_string(++n);
-    padstack_typ* pad = get_padstack((name + "_pad").c_str());
-    shape_typ** tail = &pad->shapes;
-    for (const auto& b : r.shapes) *tail = rect(b[0], b[1], b[2], b[3]), tail = &(*tail)->next;
+    padstack_typ* pad = pad_of_boxes(name + "_pad", r.shapes);
     image_typ* image = board.image(name.c_str());
     for (int i = 0; i < 36; ++i)
       board.image_pin(image, std::to_string(i + 1).c_str(), (i % 6) * 100, (i / 6) * 100 + (i % 6 == 1 ? r.lift : 0),
