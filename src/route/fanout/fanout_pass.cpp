@@ -477,9 +477,11 @@ std::vector<diagonal> array_diagonals(const pin_array& a, const term_typ* pin, c
 // facing it goes first; otherwise, and among sides facing it alike, the
 // side away from the component's centre first (the side towards it first
 // when the rule escapes inwards).
+// A pad of a part turned off the board's axes leaves along its part's
+// rows, the side named by the board side its way mostly crosses.
 struct pad_side {
   int bit;
-  int dx, dy;
+  double dx, dy;
   int32_t half;  // how far the pad reaches from the pin's centre that way
   bool outward;
 };
@@ -502,6 +504,28 @@ std::vector<pad_side> pad_sides(const term_typ* pin, const place_typ* component,
                                  {side_exit::kBottom, 0, -1, pin->y - pylo, pin->y <= cy},
                                  {side_exit::kRight, 1, 0, pxhi - pin->x, pin->x >= cx},
                                  {side_exit::kLeft, -1, 0, pin->x - pxlo, pin->x <= cx}};
+  // A part turned off the axes: a pad along a row leaves across it, in the
+  // part's own frame, which the board's sides cannot say.  The board sides
+  // the escape's way leans to must all stay open: a way towards a partner
+  // or a neighbour the mask keeps, not one half away from it.  The mask of
+  // the pad's place in the board-axis grid holds too: the outermost pads of
+  // a turned part, the ends of its rows at a corner, whose turned ways it
+  // half closes, take no straight escape (opening them every turned way
+  // lost connections where measured).
+  const std::vector<turned_exit> turned = turned_pad_exits(pin);
+  if (!turned.empty()) {
+    sides.clear();
+    constexpr double kLean = 1e-6;
+    for (const turned_exit& e : turned) {
+      const int leans = (e.ux > kLean ? side_exit::kRight : 0) | (e.ux < -kLean ? side_exit::kLeft : 0) |
+                        (e.uy > kLean ? side_exit::kTop : 0) | (e.uy < -kLean ? side_exit::kBottom : 0);
+      if ((mask & leans) != leans) continue;
+      const int bit = std::fabs(e.ux) > std::fabs(e.uy) ? (e.ux > 0 ? side_exit::kRight : side_exit::kLeft)
+                                                        : (e.uy > 0 ? side_exit::kTop : side_exit::kBottom);
+      sides.push_back({bit, e.ux, e.uy, e.half, e.outward});
+    }
+    mask = side_exit::kAll;
+  }
   const bool inward_first = fanout_rule.direction == 1;
   std::stable_sort(sides.begin(), sides.end(), [&](const pad_side& a, const pad_side& b) {
     return inward_first ? (!a.outward && b.outward) : (a.outward && !b.outward);
@@ -511,7 +535,8 @@ std::vector<pad_side> pad_sides(const term_typ* pin, const place_typ* component,
   // past the pad and its neighbours.
   if (aim) {
     auto facing = [&](const pad_side& s) {
-      return s.dx * (static_cast<int64_t>(aim->x) - pin->x) + s.dy * (static_cast<int64_t>(aim->y) - pin->y);
+      return s.dx * static_cast<double>(static_cast<int64_t>(aim->x) - pin->x) +
+           s.dy * static_cast<double>(static_cast<int64_t>(aim->y) - pin->y);
     };
     std::stable_sort(sides.begin(), sides.end(),
                      [&](const pad_side& a, const pad_side& b) { return facing(a) > facing(b); });
@@ -540,7 +565,8 @@ std::vector<site> pad_sites(const term_typ* pin, const place_typ* component, int
   const int32_t step = std::max<int32_t>(1, via_size / 4);
   for (const pad_side& s : pad_sides(pin, component, mask, aim))
     for (int32_t d = s.half + via_size / 2 + width; d <= s.half + limit; d += step)
-      out.push_back({pin->x + s.dx * d, pin->y + s.dy * d});
+      out.push_back({static_cast<int32_t>(std::lround(pin->x + s.dx * d)),
+                     static_cast<int32_t>(std::lround(pin->y + s.dy * d))});
   return out;
 }
 

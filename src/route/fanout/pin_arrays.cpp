@@ -1,6 +1,7 @@
 #include "route/fanout/pin_arrays.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -9,11 +10,13 @@
 
 #include "database/component.h"
 #include "database/layers.h"
+#include "database/library.h"
 #include "database/properties.h"
 #include "database/rotate.h"
 #include "database/term.h"
 #include "geometry/shape.h"
 #include "runtime/controls.h"
+#include "runtime/units.h"
 
 namespace {
 
@@ -333,4 +336,136 @@ int exits_towards_neighbour(int mask, int64_t dx, int64_t dy) {
   if (narrowed & kSides) return narrowed;
   const int away_only = exits_towards_partner(mask, dx, dy);
   return away_only & kSides ? away_only : mask;
+}
+
+bool turned_off_axis(const place_typ* component) { return component && component->rotation % 9000 != 0; }
+
+namespace {
+
+constexpr double kDegree = 0.017453292519943295;
+
+// The board direction, in degrees, of the part's own x axis as it is
+// placed: its turn, or under the rotate-first order the turn taken the
+// other way for a mirrored part.  Which end of the axis that is does not
+// matter: the rows lie along it or across it either way.
+double frame_degrees(const place_typ* c) {
+  double x = 0, y = 0;
+  turned_offset(1, 0, &x, &y, c->rotation / 100.0, placed_mirror(c->mirror, c->side) & 3);
+  return std::atan2(y, x) / kDegree;
+}
+
+// The place of a point in the part's own frame: its offset from the part's
+// origin with the frame's turn taken back.
+void part_frame_point(const place_typ* c, double frame, int32_t x, int32_t y, double* fx, double* fy) {
+  const double a = -frame * kDegree;
+  const double dx = static_cast<double>(x) - c->x, dy = static_cast<double>(y) - c->y;
+  *fx = dx * std::cos(a) - dy * std::sin(a);
+  *fy = dx * std::sin(a) + dy * std::cos(a);
+}
+
+// The index of v among the distinct values, those nearer than the
+// tolerance counting as one (turning back rounds a row's pads apart).
+struct frame_axis {
+  std::vector<double> values;
+  void add(double v) { values.push_back(v); }
+  int settle(double tolerance) {
+    std::sort(values.begin(), values.end());
+    std::vector<double> distinct;
+    for (double v : values)
+      if (distinct.empty() || v - distinct.back() > tolerance) distinct.push_back(v);
+    values = distinct;
+    return static_cast<int>(values.size());
+  }
+  int index_of(double v, double tolerance) const {
+    for (size_t i = 0; i < values.size(); ++i)
+      if (std::fabs(values[i] - v) <= tolerance) return static_cast<int>(i);
+    return -1;
+  }
+};
+
+// How far the pad reaches from its centre in the board direction of the
+// angle: the corners of its drawn pad placed as the part places the pad,
+// turned within the image and then with the part.
+int32_t pad_reach(const term_typ* pin, const place_typ* c, double degrees) {
+  const padstack_typ* p = pin->p_pads;
+  const double ux = std::cos(degrees * kDegree), uy = std::sin(degrees * kDegree);
+  if (!(p && p->shapes)) {
+    // Without its drawn pad only the placed one's box is left.
+    const shape_typ* s = pin->shape;
+    if (!s) return 0;
+    return static_cast<int32_t>(
+        std::lround((std::fabs(ux) * (s->xhi - s->xlo) + std::fabs(uy) * (s->yhi - s->ylo)) / 2));
+  }
+  const int mirror = placed_mirror(c->mirror, c->side) & 3;
+  const double part = c->rotation / 100.0;
+  // The pad's own turn in the image, taken back out of its placed turn.
+  const bool reversed = !rotate_first_switch && (mirror == 1 || mirror == 2);
+  const double own = (reversed ? part - pin->rotation() : pin->rotation() - part) * kDegree;
+  // A pad of slanted or rounded edges is drawn as a stack of rectangles:
+  // the box of them all is the pad.
+  int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
+  rect_list_bbox(p->shapes, &xlo, &ylo, &xhi, &yhi);
+  double reach = 0;
+  for (const double x : {static_cast<double>(xlo), static_cast<double>(xhi)})
+    for (const double y : {static_cast<double>(ylo), static_cast<double>(yhi)}) {
+      double bx = 0, by = 0;
+      turned_offset(x * std::cos(own) - y * std::sin(own), x * std::sin(own) + y * std::cos(own), &bx, &by, part,
+                    mirror);
+      reach = std::max(reach, bx * ux + by * uy);
+    }
+  return static_cast<int32_t>(std::lround(reach));
+}
+
+}  // namespace
+
+std::vector<turned_exit> turned_pad_exits(const term_typ* pin) {
+  std::vector<turned_exit> out;
+  const place_typ* c = pin ? pin->component() : nullptr;
+  // The sides an "exit_direction" value names are the board's.
+  if (!turned_off_axis(c) || exit_direction_mask(pin) != side_exit::kAll) return out;
+  // Without plane layers the supplies share the signal layers with every
+  // other net, and a ring of escape vias round the turned part takes the
+  // room their wiring past it needs: on the boards measured such a board
+  // lost connections and gained crossings, while a board with planes gained.
+  if (plane_layer_count == 0) return out;
+  const double frame = frame_degrees(c);
+  // A micrometre, and no less than the few units that rounding the turned
+  // pads moved them by, keeps a row's pads in one row after the turn is
+  // taken back, and no two rows of a fine pitch in one.
+  const double tolerance = std::max(3.0, pseudo_inch / 25400.0);
+  frame_axis columns, rows;
+  double cxlo = 0, cxhi = 0, cylo = 0, cyhi = 0;
+  bool first = true;
+  for (const term_typ* p = c->pins; p; p = p->next_in_list) {
+    double fx = 0, fy = 0;
+    part_frame_point(c, frame, p->x, p->y, &fx, &fy);
+    columns.add(fx), rows.add(fy);
+    cxlo = first ? fx : std::min(cxlo, fx), cxhi = first ? fx : std::max(cxhi, fx);
+    cylo = first ? fy : std::min(cylo, fy), cyhi = first ? fy : std::max(cyhi, fy);
+    first = false;
+  }
+  const int x = columns.settle(tolerance), y = rows.settle(tolerance);
+  if (static_cast<size_t>(x) >= kGridLimit || static_cast<size_t>(y) >= kGridLimit) return out;
+  // A part of fewer than three rows each way (two pads, a crystal) leaves
+  // its pads by the board's sides: escapes along such a part's turned axis
+  // crowd the small parts round it on the boards measured.
+  if (x < 3 || y < 3) return out;
+  double fx = 0, fy = 0;
+  part_frame_point(c, frame, pin->x, pin->y, &fx, &fy);
+  const int mask = discrete_side_exits(x, y, columns.index_of(fx, tolerance), rows.index_of(fy, tolerance),
+                                       get_ctrl_value("discrete_side_exit_cost") != 0);
+  const double cx = (cxlo + cxhi) / 2, cy = (cylo + cyhi) / 2;
+  static const struct {
+    int bit;
+    double degrees;
+  } sides[] = {{side_exit::kTop, 90}, {side_exit::kBottom, 270}, {side_exit::kRight, 0}, {side_exit::kLeft, 180}};
+  for (const auto& s : sides) {
+    if (!(mask & s.bit)) continue;
+    const double degrees = frame + s.degrees;
+    const double ux = std::cos(degrees * kDegree), uy = std::sin(degrees * kDegree);
+    const bool outward = s.bit == side_exit::kTop ? fy >= cy : s.bit == side_exit::kBottom ? fy <= cy
+                         : s.bit == side_exit::kRight ? fx >= cx : fx <= cx;
+    out.push_back({s.bit, ux, uy, pad_reach(pin, c, degrees), outward});
+  }
+  return out;
 }

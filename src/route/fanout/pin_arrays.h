@@ -59,6 +59,26 @@ struct array_half_distances {
 // of the pad: only then does the fixed dog-bone fit between four balls.
 bool array_spacing_ok(const pin_array& a, const term_typ* pin, array_half_distances* out);
 
+// A part turned by an angle that is not a multiple of a quarter: its rows
+// run across the board's axes, so the board's sides tell nothing of where
+// its pads lead out.
+bool turned_off_axis(const place_typ* component);
+// One side a pad of such a part may leave by: a side of the part's own
+// frame (side_exit bits before the turn), the board direction it leads
+// in, how far the pad reaches that way from its centre, and whether it
+// leads away from the centre of the part's pads.
+struct turned_exit {
+  int bit;
+  double ux, uy;
+  int32_t half;
+  bool outward;
+};
+// The sides of such a pad by its place in the grid the part's pads form
+// in the part's own frame, as for a part on the axes; empty for a pad of
+// a part on the axes or of one with fewer than three rows each way, and
+// on a board without plane layers.
+std::vector<turned_exit> turned_pad_exits(const term_typ* pin);
+
 // The sides the pad's "exit_direction" property lets it leave by (all when
 // it has none).
 int exit_direction_mask(const term_typ* pin);

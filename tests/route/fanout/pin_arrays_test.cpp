@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "database/component.h"
+#include "database/layers.h"
 #include "database/library.h"
+#include "database/rotate.h"
 #include "database/term.h"
 #include "geometry/shape.h"
 #include "route/fanout/pin_arrays.h"
@@ -87,6 +90,21 @@ class pin_array_test : public testing::Test {
       }
     return board.component(name, image, 10000, 10000);
   }
+  // A pad on the first layer drawn as the boxes, in their order.
+  static padstack_typ* pad_of_boxes(const std::string& name, const std::vector<std::array<int32_t, 4>>& boxes) {
+    padstack_typ* pad = get_padstack(name.c_str());
+    shape_typ** tail = &pad->shapes;
+    for (const auto& b : boxes) {
+      shape_typ* s = new_shape();
+      s->setShapeKind(RECTANGLE);
+      s->setLayers(1, 1);
+      s->set(b[0], b[1], b[2], b[3]);
+      s->setXYpt(0, 0);
+      s->setXYsize(b[2] - b[0], b[3] - b[1]);
+      *tail = s, tail = &s->next;
+    }
+    return pad;
+  }
   design_builder board{4};
 };
 
@@ -142,15 +160,6 @@ TEST_F(pin_array_test, ABallsSpacingMayDifferByLessThanATenthOfItsWholePad) {
   // Columns 94 apart, rows 100: an inner ball's half distances differ by 3.
   // Of a pad of several shapes the tenth is of the whole pad, not of its
   // first shape.
-  const auto rect = [](int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
-    shape_typ* s = new_shape();
-    s->setShapeKind(RECTANGLE);
-    s->setLayers(1, 1);
-    s->set(xlo, ylo, xhi, yhi);
-    s->setXYpt(0, 0);
-    s->setXYsize(xhi - xlo, yhi - ylo);
-    return s;
-  };
   const struct {
     const char* what;
     std::vector<std::array<int32_t, 4>> shapes;
@@ -164,9 +173,7 @@ TEST_F(pin_array_test, ABallsSpacingMayDifferByLessThanATenthOfItsWholePad) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
     const std::string name = "U" + std::to_string(++n);
-    padstack_typ* pad = get_padstack((name + "_pad").c_str());
-    shape_typ** tail = &pad->shapes;
-    for (const auto& b : r.shapes) *tail = rect(b[0], b[1], b[2], b[3]), tail = &(*tail)->next;
+    padstack_typ* pad = pad_of_boxes(name + "_pad", r.shapes);
     image_typ* image = board.image(name.c_str());
     for (int i = 0; i < 36; ++i)
       board.image_pin(image, std::to_string(i + 1).c_str(), (i % 6) * 94, (i / 6) * 100, pad);
@@ -178,6 +185,118 @@ TEST_F(pin_array_test, ABallsSpacingMayDifferByLessThanATenthOfItsWholePad) {
     EXPECT_EQ(h.left, 47);
     EXPECT_EQ(h.up, 50);
   }
+}
+
+TEST_F(pin_array_test, AColumnOffByLessThanATenthOfTheWholeBallIsNoStagger) {
+  // The second column stands 3 higher, as rounding a turned part's balls
+  // may leave it; half a pitch higher is a stagger whatever the ball.
+  // Of a ball of several shapes the tenth is of the whole ball, not of its
+  // first shape.
+  const struct {
+    const char* what;
+    std::vector<std::array<int32_t, 4>> shapes;
+    int32_t lift;
+    bool array;
+  } rows[] = {
+      {"a square ball 40 wide", {{-20, -20, 20, 20}}, 3, true},
+      {"a square ball 20 wide", {{-10, -10, 10, 10}}, 3, false},
+      {"a ball of a small square and one 40 wide", {{-3, -3, 3, 3}, {-20, -20, 20, 20}}, 3, true},
+      {"a ball 40 wide, half a pitch higher", {{-20, -20, 20, 20}}, 50, false},
+  };
+  int n = 0;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::string name = "S" + std::to_string(++n);
+    padstack_typ* pad = pad_of_boxes(name + "_pad", r.shapes);
+    image_typ* image = board.image(name.c_str());
+    for (int i = 0; i < 36; ++i)
+      board.image_pin(image, std::to_string(i + 1).c_str(), (i % 6) * 100, (i / 6) * 100 + (i % 6 == 1 ? r.lift : 0),
+                      pad);
+    EXPECT_EQ(detect_pin_array(board.component(name.c_str(), image, 10000, 10000), nullptr), r.array);
+  }
+}
+
+// A quad of three pads a side turned off the axes: each pad keeps the two
+// sides across its row in the part's own frame, the outer one leading away
+// from the part's centre along the turned row's normal, whatever the turn
+// does to the board's sides.  On the back under the rotate-first order the
+// mirrored part's rows run the other way round from its turn.
+TEST_F(pin_array_test, APadOfATurnedPartLeavesAcrossItsRowInThePartsFrame) {
+  padstack_typ* pad = board.smd_pad("q_pad", 10);
+  image_typ* image = board.image("Q");
+  // Pin 2 in the middle of the left row, 5 of the bottom row, 6 at the end of it.
+  const int32_t at[][2] = {{-200, 40}, {-200, 0}, {-200, -40}, {-40, -200}, {0, -200}, {40, -200},
+                           {200, -40}, {200, 0},  {200, 40},   {40, 200},   {0, 200},  {-40, 200}};
+  for (int i = 0; i < 12; ++i) board.image_pin(image, std::to_string(i + 1).c_str(), at[i][0], at[i][1], pad);
+  const double kDegree = 0.017453292519943295;
+  const struct {
+    double turn;
+    int side;
+    bool rotate_first;
+    const char* pin;
+    double outer_degrees;  // the board direction of the outer side
+  } rows[] = {
+      {45, 0, false, "2", 225},  {135, 0, false, "2", 315}, {135, 0, false, "5", 45}, {135, 0, false, "6", 45},
+      {30, 0, false, "8", 30},   {315, 0, false, "11", 45}, {30, 1, false, "2", 30},  {30, 1, true, "2", 330},
+      {30, 1, true, "5", 240},
+  };
+  // A board with a plane layer: without one a turned part keeps the
+  // board's sides.
+  struct planes_kept {
+    int count = plane_layer_count;
+    ~planes_kept() { plane_layer_count = count; }
+  } planes;
+  plane_layer_count = 1;
+  const bool saved_order = rotate_first_switch;
+  int n = 0;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string("turned ") + std::to_string(r.turn) + (r.side ? " on the back" : "") +
+                 (r.rotate_first ? " rotated first" : "") + " pin " + r.pin);
+    rotate_first_switch = r.rotate_first;
+    // The builder mirrors as it is told: a back part is mirrored as the reader would.
+    place_typ* c =
+        board.component(("Q" + std::to_string(++n)).c_str(), image, 10000 * n, 10000, r.turn, r.side, r.side);
+    ASSERT_TRUE(turned_off_axis(c));
+    const std::vector<turned_exit> exits = turned_pad_exits(board.pin(c, r.pin));
+    ASSERT_EQ(exits.size(), 2u);
+    const turned_exit& outer = exits[0].outward ? exits[0] : exits[1];
+    const turned_exit& inner = exits[0].outward ? exits[1] : exits[0];
+    EXPECT_FALSE(inner.outward);
+    EXPECT_NEAR(outer.ux, std::cos(r.outer_degrees * kDegree), 1e-9);
+    EXPECT_NEAR(outer.uy, std::sin(r.outer_degrees * kDegree), 1e-9);
+    EXPECT_NEAR(inner.ux, -outer.ux, 1e-9);
+    EXPECT_NEAR(inner.uy, -outer.uy, 1e-9);
+    EXPECT_EQ(outer.half, 10);
+  }
+  rotate_first_switch = saved_order;
+  place_typ* square = board.component("Q0", image, 10000, 30000, 90);
+  EXPECT_FALSE(turned_off_axis(square));
+  EXPECT_TRUE(turned_pad_exits(board.pin(square, "2")).empty());
+  place_typ* planeless = board.component("QP", image, 10000, 70000, 45);
+  EXPECT_EQ(turned_pad_exits(board.pin(planeless, "2")).size(), 2u);
+  plane_layer_count = 0;
+  EXPECT_TRUE(turned_pad_exits(board.pin(planeless, "2")).empty());
+  plane_layer_count = 1;
+
+  // A pad drawn as a stack of rectangles, the first of them its outer end,
+  // reaches as far each way as the whole stack does.
+  padstack_typ* stacked = board.smd_pad("q_stacked", 10);
+  shape_typ* end = new_shape();
+  end->setShapeKind(RECTANGLE);
+  end->setLayers(1, 1);
+  end->set(-30, -5, -10, 5);
+  end->setXYpt(-20, 0);
+  end->setXYsize(20, 10);
+  end->next = stacked->shapes;
+  stacked->shapes = end;
+  image_typ* long_pads = board.image("QL");
+  for (int i = 0; i < 12; ++i)
+    board.image_pin(long_pads, std::to_string(i + 1).c_str(), at[i][0], at[i][1], stacked);
+  const std::vector<turned_exit> exits =
+      turned_pad_exits(board.pin(board.component("QL1", long_pads, 10000, 50000, 45), "2"));
+  ASSERT_EQ(exits.size(), 2u);
+  EXPECT_EQ((exits[0].outward ? exits[0] : exits[1]).half, 30);
+  EXPECT_EQ((exits[0].outward ? exits[1] : exits[0]).half, 10);
 }
 
 }  // namespace
