@@ -194,11 +194,11 @@ bool length_rules_defined() { return method_limit_rules_defined() || method_matc
 
 // Brings the constraint model up to date and evaluates the net orders the
 // rows mention.
-void prepare_length_report(bool notice) {
+void prepare_length_report() {
   // The ordered nets are measured as the clean-up leaves them, over super
   // wires that hold what is wired now.
   refresh_wiring_for_report();
-  tidy_wiring_for_report(notice ? "report place_length" : "report length", true);
+  tidy_wiring_for_report(true);
   const auto setup = length_report_hook_table().setup_length_rules;
   if (!setup || !setup()) {
     set_constraint_model_changed(true);
@@ -462,7 +462,7 @@ int report_length_rules(const char* destination, void* argument) {
   // model is evaluated again afterwards so that the routed figures are
   // what the router and the other reports see.
   set_placement_evaluated_lengths(notice);
-  prepare_length_report(notice);
+  prepare_length_report();
   out_fprintf(f, notice ? "== Length and Delay Rule Report for Placement===============\n"
                         : "== Length and Delay Rule Report =============================\n");
   const int total = write_length_report(f, notice);

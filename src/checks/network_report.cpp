@@ -163,17 +163,17 @@ report_wiring_hooks& report_wiring_hook_table() {
   return hooks;
 }
 
-void tidy_wiring_for_report(const char* command, bool ordered_only) {
+void tidy_wiring_for_report(bool ordered_only) {
   const auto tidy = report_wiring_hook_table().tidy_nets_wiring;
   if (!tidy) return;
   const undo_command_state& u = undo_state();
   const bool own = !u.in_undoable_command && !u.undoing && !u.redoing && u.neutral_group_depth == 0;
-  // The merges make and drop junctions and wires through the plain
-  // operations: the whole wiring is recorded around them, so that undo gives
-  // back what the report found.
-  if (own) begin_recorded_wiring_change(command);
-  tidy(ordered_only);
-  if (own) end_recorded_wiring_change();
+  const int changed = tidy(ordered_only);
+  // A report takes no undo step of its own, so that undo after it takes
+  // back the command before.  The merges make and drop junctions and wires
+  // through the plain operations: once they changed the wiring, the steps
+  // recorded before no longer meet it, and the history goes.
+  if (own && changed > 0) clear_undo_history();
 }
 
 void refresh_wiring_for_report() {
@@ -196,7 +196,7 @@ int report_network(const char* destination, const char* key_word) {
                       "$/network.rpt", "Network", [](FILE* f, void* k) {
                         // The nets are counted as the clean-up leaves them: two wires
                         // laid along one path out of a pin count once.
-                        tidy_wiring_for_report("report network", false);
+                        tidy_wiring_for_report(false);
                         report_file = f;
                         const network_key* nk = static_cast<const network_key*>(k);
                         if (std::strcmp(nk->word, "-layer_length") == 0) write_per_layer(f);

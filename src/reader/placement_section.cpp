@@ -448,10 +448,10 @@ int read_file_place(const placement_read_mode& mode, image_typ* section_image) {
   // the image its list names counts only for one marked substituted.
   image_typ* named_image = section_image;
   bool substituted = false;
-  if (existing_only) {
-    if (!c) return skip_sexpr() == 0 ? 0 : report_unexpected_eof("place");
-    section_image = c->pimage;
-  }
+  // A component the session added to its base design is made again; any
+  // other absent component's list is passed over.
+  const bool session_absent = existing_only && !c;
+  if (existing_only && c) section_image = c->pimage;
   if (!install && c) {
     if (trace_output_on) out_printf("# misused the parameter fully_install in procedure parse_new_place.\n");
     return skip_sexpr() == 0 ? 0 : report_unexpected_eof("place");
@@ -463,6 +463,22 @@ int read_file_place(const placement_read_mode& mode, image_typ* section_image) {
     c->lock &= ~(place_lock::kPosition | place_lock::kGate | place_lock::kPin | place_lock::kSubgate);
   bool deleted = false;
   uint32_t status = 0;
+  // An absent component installed, placed where the statement puts it.
+  auto make_added = [&](int mirror_code) -> place_typ* {
+    if (!section_image) return nullptr;
+    int side = 0;
+    const double stored = file_rotation(at.rotation, at.back, mirror_code, nullptr, &side);
+    int created = 0;
+    place_typ* made = get_component(name, section_image, at.x, at.y, side, stored, 0, &created);
+    if (!made || !created) return nullptr;
+    made->mirror = static_cast<uint8_t>(mirror_code);
+    made->place_layer = static_cast<uint8_t>(side ? design_layer_count : 1);
+    resolve_component_images(made);
+    if (at.located) placement_hooks::place(made, at.x, at.y, made->rotation * 0.01, side, mirror_code, 0);
+    else placement_hooks::park_component(made);
+    made->state_word |= place_state::kAdded;
+    return made;
+  };
   for (;;) {
     if (read_token(&code, token) != 0) return report_unexpected_eof("place");
     if (is_close(token)) break;
@@ -471,7 +487,7 @@ int read_file_place(const placement_read_mode& mode, image_typ* section_image) {
     if (word_is(token, "mirror")) {
       if (read_mirror_item(&mirror) != 0) return 1;
     } else if (word_is(token, "status")) {
-      if (existing_only) {
+      if (existing_only && !session_absent) {
         if (read_word(token, "status") != 0) return 1;
         if (word_is(token, "substituted")) substituted = true;
         if (skip_sexpr() != 0) return report_unexpected_eof("status");
@@ -479,7 +495,11 @@ int read_file_place(const placement_read_mode& mode, image_typ* section_image) {
       }
       if (read_word(token, "status") != 0) return 1;
       const char* image_name = section_image ? section_image->name : "";
-      if (word_is(token, "deleted")) {
+      if (session_absent) {
+        // Made at once, so that the lists after the status (its properties
+        // and locks) are read into it.
+        if (word_is(token, "added") && !c) c = make_added(mirror);
+      } else if (word_is(token, "deleted")) {
         if (c) {
           placement_hooks::remove_component(c);
           c = nullptr;
@@ -527,7 +547,7 @@ int read_file_place(const placement_read_mode& mode, image_typ* section_image) {
       return report_unrecognized_token(token, "place");
     }
   }
-  if (deleted) return 0;
+  if (deleted || session_absent) return 0;
   if (c) {
     if (!at.located) {
       placement_hooks::park_component(c);
@@ -557,18 +577,8 @@ int read_file_place(const placement_read_mode& mode, image_typ* section_image) {
     if (substituted && named_image && named_image != c->pimage) placement_hooks::take_session_image(c, named_image);
     return 0;
   }
-  if (!install || !section_image) return 0;
-  int side = 0;
-  const double stored = file_rotation(at.rotation, at.back, mirror, nullptr, &side);
-  int created = 0;
-  place_typ* made = get_component(name, section_image, at.x, at.y, side, stored, 0, &created);
-  if (!made || !created) return 0;
-  made->mirror = static_cast<uint8_t>(mirror);
-  made->place_layer = static_cast<uint8_t>(side ? design_layer_count : 1);
-  resolve_component_images(made);
-  if (at.located) placement_hooks::place(made, at.x, at.y, made->rotation * 0.01, side, mirror, 0);
-  else placement_hooks::park_component(made);
-  made->state_word |= place_state::kAdded | (status & place_state::kSubstituted);
+  if (!install) return 0;
+  if (place_typ* made = make_added(mirror)) made->state_word |= status & place_state::kSubstituted;
   return 0;
 }
 

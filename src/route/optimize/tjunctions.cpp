@@ -426,6 +426,6 @@ int tidy_nets_wiring(bool ordered_only) {
 
 void install_report_wiring_hooks() {
   report_wiring_hooks& h = report_wiring_hook_table();
-  h.tidy_nets_wiring = [](bool ordered_only) { tidy_nets_wiring(ordered_only); };
+  h.tidy_nets_wiring = tidy_nets_wiring;
   h.refresh_nets_for_length_report = refresh_nets_for_length_report;
 }

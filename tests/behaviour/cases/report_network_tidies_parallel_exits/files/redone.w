@@ -8,13 +8,6 @@
     (net A ))
  (wire (path TOP 100  6000 3000 6000 7000)
     (net A ))
-# Net B 
- (wire (path TOP 100  6000 10000 3000 10000)
-    (net B ))
- (wire (path TOP 100  6000 10000 9000 10000)
-    (net B ))
- (wire (path TOP 100  6000 10000 6000 14000)
-    (net B ))
 # Net C 
  (wire (path TOP 100  13000 3000 19000 3000)
     (net C )

@@ -2,9 +2,11 @@
 # Wiring file created by Kestrove V<version>
  (resolution mil 10)
 # Net A 
- (wire (path TOP 100  3000 3000 9000 3000)
+ (wire (path TOP 100  6000 3000 3000 3000)
     (net A ))
- (wire (path TOP 100  3000 3000 6000 3000 6000 7000)
+ (wire (path TOP 100  6000 3000 9000 3000)
+    (net A ))
+ (wire (path TOP 100  6000 3000 6000 7000)
     (net A ))
 # Net B 
  (wire (path TOP 100  6000 10000 3000 10000)

@@ -1,0 +1,2 @@
+report component U2 cell.rpt
+report unconnections read.unc

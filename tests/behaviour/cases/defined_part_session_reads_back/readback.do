@@ -1,0 +1,1 @@
+report component R9 read.rpt
