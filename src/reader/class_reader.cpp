@@ -216,10 +216,18 @@ struct class_reader {
     return report_unrecognized_token(kw, "class");
   }
 
-  // The class's ")": member wires are refreshed and the topology applied.
+  // The class's ")": member wires are set aside and the topology applied.
+  // The connections are set aside so that from-tos are made around them;
+  // only the refresh after a topology brings them back, so a definition
+  // by command with no topology left to apply leaves them as they stand
+  // (hidden, the net report would drop them and the length checks would
+  // measure no copper).
   void finish(bool from_command) {
     bool applied = false;
-    for (link_typ* l = cls->nets; l; l = l->next) hide_net_connections(static_cast<net_typ*>(l->item));
+    bool pending = false;
+    for (auto* t = static_cast<class_topology_item*>(cls->topology); t && !pending; t = t->next) pending = !t->applied;
+    if (!from_command || pending)
+      for (link_typ* l = cls->nets; l; l = l->next) hide_net_connections(static_cast<net_typ*>(l->item));
     for (auto* t = static_cast<class_topology_item*>(cls->topology); t; t = t->next) {
       if (t->applied) continue;
       for (link_typ* l = cls->nets; l; l = l->next) apply_topology_item(t, static_cast<net_typ*>(l->item), from_command ? 1 : 0);

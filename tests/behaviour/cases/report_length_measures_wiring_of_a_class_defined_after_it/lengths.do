@@ -1,8 +1,8 @@
-# The class is defined after the wiring is read, so its closing hides the
-# nets' copper; a matching rule given to it, by the rule command or inside
-# the definition, brings that copper back, so the report measures it
-# rather than sets without wires.  A match tolerance of a length counts
-# database units: 25400 is ten mils, shown as the window's width.
+# The class is defined after the wiring is read; a matching rule given to
+# it, by the rule command or inside the definition, measures the nets'
+# copper as it stands, so the report shows the wires rather than sets
+# without wires.  A match tolerance of a length counts database units:
+# 25400 is ten mils, shown as the window's width.
 read wires routed.w
 define (class DATA D+ D-)
 rule class DATA (match_net_length on (tolerance 25400))
