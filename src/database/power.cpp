@@ -87,14 +87,21 @@ bool may_take_anchor(term_typ* t) {
 }
 
 // The terminal of r's island that takes the island's anchor.  A junction
-// point of a stripe has no copper of its own for the anchor's ends, so the
-// route passes would never take the anchor on: the first pin or via of the
-// island in list order takes it instead, r itself when the island has none.
+// point of a stripe has no copper of its own for the anchor's ends, and an
+// anchor on a fixed terminal is fixed at both its ends, which the route
+// passes pass over: either would stand unrouted for good, though a way to
+// the plane from another pad of the island would join it.  The first pin or
+// via of the island in list order that is not fixed takes it instead, else
+// the first pin or via for a junction point, else r itself.
 term_typ* island_anchor_term(net_typ* net, term_typ* r) {
-  if (r->subnet < 2 || r->node() != XYZ) return r;
-  for (term_typ* t = net->first_term; t; t = t->pterm)
-    if (t->subnet == r->subnet && (t->isPinOrSmd() || t->isVia()) && may_take_anchor(t)) return t;
-  return r;
+  if (r->subnet < 2 || (r->node() != XYZ && !r->fixed())) return r;
+  term_typ* fixed_copper = nullptr;
+  for (term_typ* t = net->first_term; t; t = t->pterm) {
+    if (t->subnet != r->subnet || !(t->isPinOrSmd() || t->isVia()) || !may_take_anchor(t)) continue;
+    if (!t->fixed()) return t;
+    if (!fixed_copper) fixed_copper = t;
+  }
+  return r->node() == XYZ && fixed_copper ? fixed_copper : r;
 }
 
 // An open connection of a net of pours whose ends copper has joined since
