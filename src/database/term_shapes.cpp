@@ -3,6 +3,7 @@
 // terminal, with its layers flipped for the other side of the board.
 #include <algorithm>
 #include <array>
+#include <tuple>
 #include <climits>
 #include <cmath>
 #include <unordered_map>
@@ -30,9 +31,9 @@ std::unordered_map<const term_typ*, std::vector<term_outline>>& outline_table() 
 
 // A corner of an exact outline, relative to the terminal's origin: turned
 // about the pin's exact place, which lies `rest` beyond the origin, and
-// rounded to the nearest unit.  The pieces are turned and cut by
-// truncation, which draws a pad turned off the axes up to two units short
-// of the copper its padstack gives; the outline stands for that copper.
+// rounded to the nearest unit.  A pad turned off the axes is cut into
+// pieces inside these corners, which leave bare the copper between them
+// and its slanted sides; the outline stands for that copper.
 std::pair<int32_t, int32_t> exact_corner(int32_t cx, int32_t cy, double r, int mirror, const outline_rest& rest) {
   int32_t px = 0, py = 0;
   rotate_offset_nearest(0, 0, cx, cy, &px, &py, r, mirror, rest.x, rest.y);
@@ -137,14 +138,6 @@ term_outline turned_box_outline(const shape_typ* tmpl, const shape_typ* pieces, 
   return out;
 }
 
-// The corners of a box rotated about (x, y), as offsets from (x, y) given
-// relative to the pin origin.
-void rotated_corners(const shape_typ* tmpl, int32_t x, int32_t y, double r, int mirror, int32_t cx[4], int32_t cy[4]) {
-  const int32_t px[4] = {tmpl->xlo, tmpl->xhi, tmpl->xhi, tmpl->xlo};
-  const int32_t py[4] = {tmpl->ylo, tmpl->ylo, tmpl->yhi, tmpl->yhi};
-  for (int i = 0; i < 4; ++i) rotate_offset(x, y, px[i], py[i], &cx[i], &cy[i], r, mirror);
-}
-
 // A point of a template placed about the pin's exact place, `rest` beyond
 // (x, y), to the nearest unit.  Circles, paths and boxes turned by quarter
 // turns are drawn whole, so they stand where the check and the router both
@@ -155,6 +148,17 @@ std::pair<int32_t, int32_t> placed_point(int32_t px, int32_t py, int32_t x, int3
   int32_t ox = 0, oy = 0;
   rotate_offset_nearest(x, y, px, py, &ox, &oy, r, mirror, rest.x, rest.y);
   return {ox, oy};
+}
+
+// The corners of a box turned about the pin's exact place, `rest` beyond
+// (x, y): the corners of its outline, which the check measures, so that the
+// pieces cut inside them reach the outline's tips.  Cut toward zero, they
+// stood up to two units short of it.
+void rotated_corners(const shape_typ* tmpl, int32_t x, int32_t y, double r, int mirror, const outline_rest& rest,
+                     int32_t cx[4], int32_t cy[4]) {
+  const int32_t px[4] = {tmpl->xlo, tmpl->xhi, tmpl->xhi, tmpl->xlo};
+  const int32_t py[4] = {tmpl->ylo, tmpl->ylo, tmpl->yhi, tmpl->yhi};
+  for (int i = 0; i < 4; ++i) std::tie(cx[i], cy[i]) = placed_point(px[i], py[i], x, y, r, mirror, rest);
 }
 
 }  // namespace
@@ -344,6 +348,38 @@ namespace {
 // edges has nothing inside it to connect to or to leave from but its
 // corners, which are where its neighbours crowd it, and the edges, met as
 // diagonal obstacles, fence in the neighbouring pads as well.
+// Pieces cut inside slanted sides reach the corners above and below only,
+// by slabs that close in on them; a corner at either side stands up to a
+// slab's step beyond the nearest piece, and the router, keeping clear of the
+// pieces, would pass that tip as if the pad ended short of it.  A piece of
+// no height runs along the corner's row from the nearest piece out to the
+// corner: inside the pad, so its slanted sides stay clear for the exits
+// beside them, and reaching its tips, where its neighbours crowd it.
+void reach_side_corners(shape_typ* pieces, const int32_t cx[4], const int32_t cy[4]) {
+  shape_typ* last = pieces;
+  while (last->next) last = last->next;
+  for (int i = 0; i < 4; ++i) {
+    const shape_typ* nearest = nullptr;
+    int64_t gap = INT64_MAX;
+    for (const shape_typ* p = pieces; p; p = p->next) {
+      if (p->shapeKind() != RECTANGLE || cy[i] < p->ylo || cy[i] > p->yhi) continue;
+      const int64_t d = cx[i] < p->xlo ? int64_t{p->xlo} - cx[i] : cx[i] > p->xhi ? int64_t{cx[i]} - p->xhi : 0;
+      if (d < gap) gap = d, nearest = p;
+    }
+    if (!nearest || gap == 0) continue;
+    shape_typ* run = new_shape(nearest);
+    run->next = nullptr;
+    run->setZoned(false);
+    run->setPolygonStart(false);
+    const int32_t from = cx[i] < nearest->xlo ? nearest->xlo : nearest->xhi;
+    run->set(std::min(cx[i], from), cy[i], std::max(cx[i], from), cy[i]);
+    run->setCentreFromBox();
+    run->setXYsize(run->xhi - run->xlo, 0);
+    last->next = run;
+    last = run;
+  }
+}
+
 shape_typ* rotated_outline_pieces(shape_typ* s, term_typ* t, const int32_t cx[4], const int32_t cy[4],
                                   int owner_kind) {
   shape_typ* border = nullptr;
@@ -358,6 +394,7 @@ shape_typ* rotated_outline_pieces(shape_typ* s, term_typ* t, const int32_t cx[4]
   shape_typ* head = border;
   if (pieces) {
     delete_shape_chain(border, false);
+    if (pieces->shapeKind() == RECTANGLE) reach_side_corners(pieces, cx, cy);
     head = pieces;
   }
   const bool paths = head->shapeKind() == POLYGON;
@@ -439,7 +476,7 @@ shape_typ* term_shape_from_template(shape_typ* s, const shape_typ* tmpl, term_ty
     s->set(cx - half, cy - half, cx + half, cy + half);
   } else if (!multiple_of_90(r)) {
     int32_t cx[4], cy[4];
-    rotated_corners(tmpl, x, y, r, mirror, cx, cy);
+    rotated_corners(tmpl, x, y, r, mirror, rest, cx, cy);
     return rotated_outline_pieces(s, t, cx, cy, owner_kind);
   } else {
     const auto [ax, ay] = placed_point(tmpl->xlo, tmpl->ylo, x, y, r, mirror, rest);
