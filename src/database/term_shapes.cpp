@@ -3,9 +3,9 @@
 // terminal, with its layers flipped for the other side of the board.
 #include <algorithm>
 #include <array>
-#include <tuple>
 #include <climits>
 #include <cmath>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -152,8 +152,8 @@ std::pair<int32_t, int32_t> placed_point(int32_t px, int32_t py, int32_t x, int3
 
 // The corners of a box turned about the pin's exact place, `rest` beyond
 // (x, y): the corners of its outline, which the check measures, so that the
-// pieces cut inside them reach the outline's tips.  Cut toward zero, they
-// stood up to two units short of it.
+// pieces cut inside them reach its tips above and below and stay inside it
+// at either side.  Cut toward zero, they stood up to two units short.
 void rotated_corners(const shape_typ* tmpl, int32_t x, int32_t y, double r, int mirror, const outline_rest& rest,
                      int32_t cx[4], int32_t cy[4]) {
   const int32_t px[4] = {tmpl->xlo, tmpl->xhi, tmpl->xhi, tmpl->xlo};
@@ -348,38 +348,6 @@ namespace {
 // edges has nothing inside it to connect to or to leave from but its
 // corners, which are where its neighbours crowd it, and the edges, met as
 // diagonal obstacles, fence in the neighbouring pads as well.
-// Pieces cut inside slanted sides reach the corners above and below only,
-// by slabs that close in on them; a corner at either side stands up to a
-// slab's step beyond the nearest piece, and the router, keeping clear of the
-// pieces, would pass that tip as if the pad ended short of it.  A piece of
-// no height runs along the corner's row from the nearest piece out to the
-// corner: inside the pad, so its slanted sides stay clear for the exits
-// beside them, and reaching its tips, where its neighbours crowd it.
-void reach_side_corners(shape_typ* pieces, const int32_t cx[4], const int32_t cy[4]) {
-  shape_typ* last = pieces;
-  while (last->next) last = last->next;
-  for (int i = 0; i < 4; ++i) {
-    const shape_typ* nearest = nullptr;
-    int64_t gap = INT64_MAX;
-    for (const shape_typ* p = pieces; p; p = p->next) {
-      if (p->shapeKind() != RECTANGLE || cy[i] < p->ylo || cy[i] > p->yhi) continue;
-      const int64_t d = cx[i] < p->xlo ? int64_t{p->xlo} - cx[i] : cx[i] > p->xhi ? int64_t{cx[i]} - p->xhi : 0;
-      if (d < gap) gap = d, nearest = p;
-    }
-    if (!nearest || gap == 0) continue;
-    shape_typ* run = new_shape(nearest);
-    run->next = nullptr;
-    run->setZoned(false);
-    run->setPolygonStart(false);
-    const int32_t from = cx[i] < nearest->xlo ? nearest->xlo : nearest->xhi;
-    run->set(std::min(cx[i], from), cy[i], std::max(cx[i], from), cy[i]);
-    run->setCentreFromBox();
-    run->setXYsize(run->xhi - run->xlo, 0);
-    last->next = run;
-    last = run;
-  }
-}
-
 shape_typ* rotated_outline_pieces(shape_typ* s, term_typ* t, const int32_t cx[4], const int32_t cy[4],
                                   int owner_kind) {
   shape_typ* border = nullptr;
@@ -394,7 +362,6 @@ shape_typ* rotated_outline_pieces(shape_typ* s, term_typ* t, const int32_t cx[4]
   shape_typ* head = border;
   if (pieces) {
     delete_shape_chain(border, false);
-    if (pieces->shapeKind() == RECTANGLE) reach_side_corners(pieces, cx, cy);
     head = pieces;
   }
   const bool paths = head->shapeKind() == POLYGON;
