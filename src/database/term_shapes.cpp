@@ -5,7 +5,6 @@
 #include <array>
 #include <climits>
 #include <cmath>
-#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -31,9 +30,9 @@ std::unordered_map<const term_typ*, std::vector<term_outline>>& outline_table() 
 
 // A corner of an exact outline, relative to the terminal's origin: turned
 // about the pin's exact place, which lies `rest` beyond the origin, and
-// rounded to the nearest unit.  A pad turned off the axes is cut into
-// pieces inside these corners, which leave bare the copper between them
-// and its slanted sides; the outline stands for that copper.
+// rounded to the nearest unit.  The pieces are turned and cut by
+// truncation, which draws a pad turned off the axes up to two units short
+// of the copper its padstack gives; the outline stands for that copper.
 std::pair<int32_t, int32_t> exact_corner(int32_t cx, int32_t cy, double r, int mirror, const outline_rest& rest) {
   int32_t px = 0, py = 0;
   rotate_offset_nearest(0, 0, cx, cy, &px, &py, r, mirror, rest.x, rest.y);
@@ -138,6 +137,14 @@ term_outline turned_box_outline(const shape_typ* tmpl, const shape_typ* pieces, 
   return out;
 }
 
+// The corners of a box rotated about (x, y), as offsets from (x, y) given
+// relative to the pin origin.
+void rotated_corners(const shape_typ* tmpl, int32_t x, int32_t y, double r, int mirror, int32_t cx[4], int32_t cy[4]) {
+  const int32_t px[4] = {tmpl->xlo, tmpl->xhi, tmpl->xhi, tmpl->xlo};
+  const int32_t py[4] = {tmpl->ylo, tmpl->ylo, tmpl->yhi, tmpl->yhi};
+  for (int i = 0; i < 4; ++i) rotate_offset(x, y, px[i], py[i], &cx[i], &cy[i], r, mirror);
+}
+
 // A point of a template placed about the pin's exact place, `rest` beyond
 // (x, y), to the nearest unit.  Circles, paths and boxes turned by quarter
 // turns are drawn whole, so they stand where the check and the router both
@@ -148,17 +155,6 @@ std::pair<int32_t, int32_t> placed_point(int32_t px, int32_t py, int32_t x, int3
   int32_t ox = 0, oy = 0;
   rotate_offset_nearest(x, y, px, py, &ox, &oy, r, mirror, rest.x, rest.y);
   return {ox, oy};
-}
-
-// The corners of a box turned about the pin's exact place, `rest` beyond
-// (x, y): the corners of its outline, which the check measures, so that the
-// pieces cut inside them reach its tips above and below and stay inside it
-// at either side.  Cut toward zero, they stood up to two units short.
-void rotated_corners(const shape_typ* tmpl, int32_t x, int32_t y, double r, int mirror, const outline_rest& rest,
-                     int32_t cx[4], int32_t cy[4]) {
-  const int32_t px[4] = {tmpl->xlo, tmpl->xhi, tmpl->xhi, tmpl->xlo};
-  const int32_t py[4] = {tmpl->ylo, tmpl->ylo, tmpl->yhi, tmpl->yhi};
-  for (int i = 0; i < 4; ++i) std::tie(cx[i], cy[i]) = placed_point(px[i], py[i], x, y, r, mirror, rest);
 }
 
 }  // namespace
@@ -443,7 +439,7 @@ shape_typ* term_shape_from_template(shape_typ* s, const shape_typ* tmpl, term_ty
     s->set(cx - half, cy - half, cx + half, cy + half);
   } else if (!multiple_of_90(r)) {
     int32_t cx[4], cy[4];
-    rotated_corners(tmpl, x, y, r, mirror, rest, cx, cy);
+    rotated_corners(tmpl, x, y, r, mirror, cx, cy);
     return rotated_outline_pieces(s, t, cx, cy, owner_kind);
   } else {
     const auto [ax, ay] = placed_point(tmpl->xlo, tmpl->ylo, x, y, r, mirror, rest);

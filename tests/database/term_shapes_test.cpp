@@ -210,57 +210,6 @@ TEST(TermShapes, TheBoxesOfATurnedPadsPiecesHoldItsWholeOutline) {
   }
 }
 
-// A lead pad of a part turned off the axes is cut into pieces inside its
-// turned corners, and the check measures those corners: the pieces reach
-// the exact pad's tips above and below to the nearest unit and stay inside
-// it at either side (slabs cut inside the slanted sides stop short of the
-// corners there), wherever between two units the pin's exact place falls,
-// on either side of the board.
-TEST(TermShapes, ThePiecesOfATurnedBoxReachItsExactTips) {
-  design_builder b(2);
-  rule_typ rule;
-  rule.width = 100;
-  rule_typ* const saved_rule = pcb_design_rule;
-  pcb_design_rule = &rule;
-  padstack_typ* lead = b.padstack("lead", 0, {{1, 1}});
-  lead->shapes->set(-750, -125, 750, 125);
-  lead->shapes->setXYsize(1500, 250);
-  image_typ* img = b.image("row");
-  b.image_pin(img, "1", 3450, 4760, lead);
-  const struct {
-    double component;
-    int side, mirror;
-  } rows[] = {{45, 0, 0}, {-25, 0, 0}, {30, 0, 0}, {135, 0, 0}, {45, 1, 1}, {-25, 1, 1}, {100, 0, 2}};
-  int n = 0;
-  for (const auto& r : rows) {
-    const std::string name = "U" + std::to_string(++n);
-    const int mirror = placed_mirror(r.mirror, r.side);
-    place_typ* c = b.component(name.c_str(), img, 1000, 2000, r.component, r.side, r.mirror);
-    build_component_pins(c, 1000, 2000, r.component, r.side, mirror, true);
-    const term_typ* t = b.pin(c, "1");
-    ASSERT_NE(t, nullptr);
-    ASSERT_NE(t->shape, nullptr);
-    const double a = r.component * M_PI / 180;
-    double lo_x = HUGE_VAL, lo_y = HUGE_VAL, hi_x = -HUGE_VAL, hi_y = -HUGE_VAL;
-    for (const auto& [u, v] : {std::pair{-750, -125}, {750, -125}, {750, 125}, {-750, 125}}) {
-      double x = 3450 + u, y = 4760 + v;
-      if (mirror & 1) x = -x;
-      if (mirror & 2) y = -y;
-      const double bx = 1000 + x * std::cos(a) - y * std::sin(a), by = 2000 + x * std::sin(a) + y * std::cos(a);
-      lo_x = std::min(lo_x, bx), hi_x = std::max(hi_x, bx), lo_y = std::min(lo_y, by), hi_y = std::max(hi_y, by);
-    }
-    int32_t xlo = INT32_MAX, ylo = INT32_MAX, xhi = INT32_MIN, yhi = INT32_MIN;
-    for (const shape_typ* p = t->shape; p; p = p->next)
-      xlo = std::min(xlo, p->xlo), ylo = std::min(ylo, p->ylo), xhi = std::max(xhi, p->xhi), yhi = std::max(yhi, p->yhi);
-    const std::string what = "part at " + std::to_string(r.component) + " side " + std::to_string(r.side);
-    EXPECT_NEAR(ylo, lo_y, 0.5 + 1e-6) << what;
-    EXPECT_NEAR(yhi, hi_y, 0.5 + 1e-6) << what;
-    EXPECT_GE(xlo, lo_x - 0.5 - 1e-6) << what;
-    EXPECT_LE(xhi, hi_x + 0.5 + 1e-6) << what;
-  }
-  pcb_design_rule = saved_rule;
-}
-
 // A report or a visit tells a conflict with a turned pad by the pad the
 // user's editor draws, whichever of its pieces led to it: every piece gives
 // the one box of the turned corners, owned by the pad and on its layer; no

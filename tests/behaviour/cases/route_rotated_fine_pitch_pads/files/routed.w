@@ -2,34 +2,34 @@
 # Wiring file created by Kestrove V<version>
  (resolution um 10)
 # Net A 
- (wire (path TOP 1800  10000 110000 24900 110000 24900 44138
-     67056 44138)
+ (wire (path TOP 1800  10000 110000 24900 110000 24900 44140
+     67055 44140)
     (net A ))
 # Net B 
- (wire (path TOP 1800  82205 110000 110000 110000)
+ (wire (path TOP 1800  82203 110000 110000 110000)
     (net B ))
- (wire (path BOTTOM 1800  82205 110000 82205 60402)
+ (wire (path BOTTOM 1800  82203 110000 82203 60402)
     (net B ))
- (wire (path TOP 1800  82205 60402 69016 60402)
+ (wire (path TOP 1800  82203 60402 69014 60402)
     (net B ))
-   (via via600 82205 110000 (net B ))
-   (via via600 82205 60402 (net B ))
+   (via via600 82203 110000 (net B ))
+   (via via600 82203 60402 (net B ))
 # Net C 
- (wire (path TOP 1800  60000 110000 35428 110000 35428 55452
-     55741 55452)
+ (wire (path TOP 1800  60000 110000 35429 110000 35429 55453
+     55742 55453)
     (net C ))
 # Net D 
- (wire (path TOP 1800  10000 91162 10000 10000)
+ (wire (path TOP 1800  10000 91160 10000 10000)
     (net D ))
- (wire (path BOTTOM 1800  10000 91162 45456 91162)
+ (wire (path BOTTOM 1800  10000 91160 45457 91160)
     (net D ))
- (wire (path TOP 1800  45456 91162 39028 91162 39028 61109
-     50084 61109)
+ (wire (path TOP 1800  45457 91160 39029 91160 39029 61109
+     50086 61109)
     (net D ))
-   (via via600 10000 91162 (net D ))
-   (via via600 45456 91162 (net D ))
+   (via via600 10000 91160 (net D ))
+   (via via600 45457 91160 (net D ))
 # Net E 
- (wire (path TOP 1800  110000 10000 110000 80972 53235 80972
-     53235 75572)
+ (wire (path TOP 1800  110000 10000 110000 80971 53234 80971
+     53234 75571)
     (net E ))
 )
