@@ -333,6 +333,16 @@ void release_fixed_pin_wires(place_typ* c) {
 
 int placed_mirror(int mirror, int side) { return mirror == 0 ? (side ? 1 : 0) : mirror; }
 
+outline_rest placed_pin_rest(const term_typ* pin) {
+  outline_rest rest;
+  const place_typ* c = pin ? pin->component() : nullptr;
+  const term_typ* image_pin = c ? pin->imagePin() : nullptr;
+  if (image_pin)
+    turned_offset_rest(c->x, c->y, image_pin->x, image_pin->y, c->rotation * 0.01, placed_mirror(c->mirror, c->side),
+                       pin->x, pin->y, &rest.x, &rest.y);
+  return rest;
+}
+
 int build_component_pins(place_typ* c, int32_t x, int32_t y, double rotation, int side, int mirror, bool keep) {
   if (!c) return side;
   image_typ* image = c->images[side ? 1 : 0] ? c->images[side ? 1 : 0] : c->pimage;

@@ -165,6 +165,10 @@ int build_component_pins(place_typ* component, int32_t x, int32_t y, double rota
 // side, so a component on the back is mirrored in x unless its code says
 // otherwise ("off" mirrors nothing).
 int placed_mirror(int mirror, int side);
+// How far a placed pin's exact place lies beyond its point, which placing
+// cut to whole units: what its shapes are placed from.  None for a pin of
+// no component or image pin, or one moved since.
+struct outline_rest placed_pin_rest(const term_typ* pin);
 // While set (the design reader's pin check), pins whose padstack has no
 // shapes are reported when a PCB component is built.
 extern bool component_pin_check;

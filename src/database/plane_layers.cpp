@@ -110,17 +110,22 @@ int map_plane_layers(shape_typ* s) {
   return 1;
 }
 
-void place_pad_shape(shape_typ* s, int32_t x, int32_t y, double angle, bool mirror) {
-  int m = mirror ? 1 : 0;
+void place_pad_shape(shape_typ* s, int32_t x, int32_t y, double angle, bool mirror, double rest_x, double rest_y) {
+  const int m = mirror ? 1 : 0;
+  // Each point at the unit nearest its exact place, as the pad's own shapes
+  // stand: cut toward zero, a turned pad's plane shape stood apart from them.
+  const auto place = [&](int32_t dx, int32_t dy, int32_t* ox, int32_t* oy) {
+    rotate_offset_nearest(x, y, dx, dy, ox, oy, angle, m, rest_x, rest_y);
+  };
   int32_t ax, ay, bx, by;
-  rotate_offset(x, y, s->xlo, s->ylo, &ax, &ay, angle, m);
-  rotate_offset(x, y, s->xhi, s->yhi, &bx, &by, angle, m);
+  place(s->xlo, s->ylo, &ax, &ay);
+  place(s->xhi, s->yhi, &bx, &by);
   s->set(std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by));
   int32_t px, py;
-  rotate_offset(x, y, s->xpt, s->ypt, &px, &py, angle, m);
+  place(s->xpt, s->ypt, &px, &py);
   s->setXYpt(px, py);
   if (s->isPath()) {
-    rotate_offset(x, y, s->xsize, s->ysize, &px, &py, angle, m);
+    place(s->xsize, s->ysize, &px, &py);
     s->setXYsize(px, py);
   }
   // A pad on the back meets the plane stack from the other side: plane

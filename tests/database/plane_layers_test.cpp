@@ -2,8 +2,12 @@
 // the anti-pads drawn on plane layers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
 #include <vector>
 
+#include "database/component.h"
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/plane_layers.h"
@@ -119,4 +123,37 @@ TEST_F(plane_fixture, MirroredPadsTurnThePlaneStack) {
   place_pad_shape(&s, 100, 100, 0.0, true);
   EXPECT_EQ(s.zlo, design_layer_count + 2);
   EXPECT_EQ(s.zhi, design_layer_count + 2);
+}
+
+// A turned part's pad stands on the planes where its own shapes stand: its
+// anti-pad's corners at the unit nearest their exact place, which lies off
+// the pin's point (cut to whole units) by a fraction of a unit.
+TEST_F(plane_fixture, TurnedPartsDrawAntipadsAtTheirExactPlace) {
+  padstack_typ* p = b.through_pad("pin", 10);
+  add_named(p, "GND", 25);
+  image_typ* img = b.image("part");
+  b.image_pin(img, "1", 5000, 3800, p);
+  int n = 0;
+  for (const double angle : {-25.0, 30.0, 45.0, 100.0}) {
+    drawn.clear();
+    const std::string name = "U" + std::to_string(++n);
+    b.component(name.c_str(), img, 0, 0, angle);
+    draw_power_planes();
+    const double a = angle * M_PI / 180;
+    const auto turned = [&](double x, double y) {
+      return std::pair{x * std::cos(a) - y * std::sin(a), x * std::sin(a) + y * std::cos(a)};
+    };
+    const auto [px, py] = turned(5000, 3800);
+    const auto [ax, ay] = turned(-25, -25);
+    const auto [bx, by] = turned(25, 25);
+    std::vector<drawn_shape> antipads;
+    for (const drawn_shape& d : drawn)
+      if (d.kind == DRAW_ANTIPAD) antipads.push_back(d);
+    ASSERT_EQ(antipads.size(), static_cast<size_t>(n)) << angle;
+    const drawn_shape& d = antipads.back();
+    EXPECT_NEAR(d.xlo, px + std::min(ax, bx), 0.5 + 1e-6) << angle;
+    EXPECT_NEAR(d.ylo, py + std::min(ay, by), 0.5 + 1e-6) << angle;
+    EXPECT_NEAR(d.xhi, px + std::max(ax, bx), 0.5 + 1e-6) << angle;
+    EXPECT_NEAR(d.yhi, py + std::max(ay, by), 0.5 + 1e-6) << angle;
+  }
 }

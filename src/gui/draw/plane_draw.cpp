@@ -40,7 +40,8 @@ void draw_antipads(plane_drawer& d, const padstack_typ* pad, int32_t x, int32_t 
     s = *t;
     s.next = nullptr;
     if (map_plane_layers(&s) < 0) continue;
-    place_pad_shape(&s, x, y, angle, mirror);
+    const outline_rest rest = placed_pin_rest(owner);
+    place_pad_shape(&s, x, y, angle, mirror, rest.x, rest.y);
     s.setTermObject(const_cast<term_typ*>(owner));
     for (int layer = s.zlo; layer <= s.zhi; ++layer) d.draw(&s, layer, DRAW_ANTIPAD);
   }
@@ -52,7 +53,8 @@ void draw_thermals(plane_drawer& d, const term_typ* t, int layer) {
     shape_typ s;
     s = *tmpl;
     s.next = nullptr;
-    place_pad_shape(&s, t->x, t->y, t->rotation(), false);
+    const outline_rest rest = placed_pin_rest(t);
+    place_pad_shape(&s, t->x, t->y, t->rotation(), false, rest.x, rest.y);
     int32_t cx = s.xlo + (s.xhi - s.xlo) / 2, cy = s.ylo + (s.yhi - s.ylo) / 2;
     int32_t hy = (s.yhi - s.ylo) >> 3, hx = (s.xhi - s.xlo) >> 3;
     shape_typ spoke;

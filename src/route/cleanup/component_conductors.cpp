@@ -168,8 +168,11 @@ bool shape_conductor(term_typ* t, const std::vector<term_typ*>& templates, const
   for (size_t i = 0; i < templates.size(); ++i) {
     term_typ* tmpl = templates[i];
     if (tmpl->isVia()) {
+      // At the unit nearest its exact place, where its pads stand for the
+      // check as a turned part's pins do; cut toward zero, a via of a
+      // turned part stood up to a unit short on each axis.
       int32_t x = 0, y = 0;
-      rotate_offset(c->x, c->y, tmpl->x, tmpl->y, &x, &y, rotation, mirror);
+      rotate_offset_nearest(c->x, c->y, tmpl->x, tmpl->y, &x, &y, rotation, mirror);
       t->init(x, y, tmpl->zlo, tmpl->zhi, rotation);
       t->buildShapes(x, y, rotation, tmpl->p_pads, back, mirror, nullptr, false);
     } else {

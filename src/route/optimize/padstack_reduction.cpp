@@ -153,11 +153,7 @@ void reduce_pin_pads(term_typ* pin, bool restore) {
       c && image_pin ? placed_pin_rotation(image_pin->rotation(), c->rotation * 0.01, mirror) : pin->rotation();
   shape_typ* own = padstack->shapes;
   padstack->shapes = list;
-  outline_rest rest;
-  if (c && image_pin)
-    turned_offset_rest(c->x, c->y, image_pin->x, image_pin->y, c->rotation * 0.01, mirror, pin->x, pin->y, &rest.x,
-                       &rest.y);
-  if (pin->buildShapes(pin->x, pin->y, rotation, padstack, side == 1, mirror, nullptr, false, rest) != 0)
+  if (pin->buildShapes(pin->x, pin->y, rotation, padstack, side == 1, mirror, nullptr, false, placed_pin_rest(pin)) != 0)
     pin->detachShapes();
   padstack->shapes = own;
   delete_shape_chain(list, false);
