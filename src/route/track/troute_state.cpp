@@ -6,6 +6,7 @@
 #include "database/wire.h"
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
+#include "route/track/pin_order.h"
 #include "route/track/wire_partition.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
@@ -46,6 +47,10 @@ void forget_troute_state() {
   troute_state = troute_run_state();
   deleted_wire_reports = 0;
   forget_edge_pins();
+  // The pin and pad-edge tables point into the records of the pin ordering
+  // that filled them; a run that ended early left them behind.
+  clear_pa_pins();
+  clear_pad_edges();
 }
 
 int check_deleted_wire_shapes(const char* label) {

@@ -70,8 +70,8 @@ void troute_set_pass_counters(int n);
 // Whether the route pass follows the troute result: the follow_troute
 // control is above 0, or the troute pass is completing its own result.
 bool follow_troute_enabled(int follow_troute_control);
-// A new design: nothing of the last design's troute runs is kept, nor
-// what the power router kept of its nets, wires and shapes.
+// A new design: nothing of the last design's troute runs is kept (its
+// embedded net, edge pins, pin and pad-edge tables).
 void forget_troute_state();
 
 // Deleted wires whose shapes are still in the zone index are taken out of

@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "checks/conflict_check.h"
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/rules.h"
@@ -28,6 +31,7 @@
 #include "database/wire.h"
 #include "runtime/layout_mode.h"
 #include "database/rule_record.h"
+#include "support/capture.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"
@@ -513,6 +517,97 @@ TEST_F(trunk_joins, OnlyTheLooseKindsMakeAConnectionAtEveryCall) {
     EXPECT_EQ(live_wires() - before, r.added);
     EXPECT_EQ(proute_current_wire == first, r.added == 0);
     EXPECT_EQ(proute_current_wire->termFrom(), pin);
+  }
+}
+
+// What a scenario board ends with after its commands.
+struct routed_figures {
+  int unrouted = 0;
+  int vias = 0;
+  int wires = 0;  // with copper
+  int conflicts = 0;
+  bool operator==(const routed_figures&) const = default;
+};
+
+routed_figures figures_now() {
+  routed_figures f;
+  f.unrouted = count_unrouted();
+  f.vias = count_vias();
+  for (const net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (const wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (w->shape && w->state() != WIRE_DELETED) ++f.wires;
+  output_capture quiet;
+  check_all_conflicts(-1);
+  f.conflicts = conflict_cross_total + conflict_clear_total;
+  return f;
+}
+
+// The power router, the bus pass and the track router keep nets, wires,
+// shapes and terminals of a design between their commands.  The scenario
+// boards are loaded in turn twice over, each after another board's records
+// were freed: a board's commands must end as they did the first time, and
+// nothing may reach the freed records of the board before it.
+TEST(power_state, ScenarioBoardsRouteAlikeWhenLoadedAfterAnotherDesign) {
+  const struct {
+    const char* folder;  // of tests/behaviour/cases
+    const char* design;
+    bool ic;
+    std::vector<const char*> commands;
+  } rows[] = {
+      {"proute_stripes", "power.dsn", true,
+       // The stripe flags keep their values across commands: the first
+       // stripe is laid with insert_via off, as another design's last
+       // command may have left it on.
+       {"proute stripe (net VDD) (layer M1) (direction horizontal) (first_offset 285) (gap 400) (insert_via off)",
+        "proute stripe (net VDD) (layer M2) (direction vertical) (first_offset 300) (gap 200) (insert_via on)",
+        "proute stripe (net GND) (layer M2) (direction vertical) (first_offset 360) (gap 200)"}},
+      {"proute_pin_trunk", "trunk.dsn", true, {"proute pin_trunk (net VDD) (component U1 U2)"}},
+      {"proute_cell_row", "cells.dsn", true, {"proute cell_row (net VDD GND) (component C*)"}},
+      {"proute_ring", "power.dsn", true,
+       {"proute ring (net VDD GND) (primary_layer M1 M2) (components U1 U2)"}},
+      {"proute_io_ring", "io.dsn", true, {"proute io_ring (net VDD) (component P*)"}},
+      {"troute_tracks", "tracks.dsn", true, {"cb_groute 2", "troute"}},
+      {"bus_component_pairs", "bus.dsn", false, {"bus"}},
+  };
+  struct run_mode {
+    ~run_mode() {
+      ic_mode_flag = false;
+      reset_units();
+      reset_startup_settings();
+    }
+  } mode;
+  const std::filesystem::path cases = std::filesystem::path(KV_SOURCE_DIR) / "tests" / "behaviour" / "cases";
+  std::vector<routed_figures> first(std::size(rows));
+  for (int round = 0; round < 2; ++round) {
+    for (size_t i = 0; i < std::size(rows); ++i) {
+      const auto& r = rows[i];
+      SCOPED_TRACE(std::string(r.folder) + (round ? ", second round" : ", first round"));
+      std::ifstream in(cases / r.folder / r.design);
+      ASSERT_TRUE(in) << "scenario board missing";
+      const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+      ic_mode_flag = r.ic;
+      design_builder fresh(0);
+      unbuild_zone_indexes();
+      struct folder_remover {
+        std::filesystem::path folder;
+        ~folder_remover() { std::filesystem::remove_all(folder); }
+      } const scratch{load_design_text(text, "kv_design_switch_")};
+      const routed_figures loaded = figures_now();
+      for (const char* line : r.commands) {
+        int result = -1;
+        const std::string said = run_command_line(line, &result);
+        EXPECT_EQ(result, 0) << line << "\n" << said;
+      }
+      const std::string report = "report status " + (scratch.folder / "status.rpt").string();
+      run_command_line(report.c_str());
+      const routed_figures now = figures_now();
+      EXPECT_FALSE(now == loaded) << "the commands made nothing";
+      if (round == 0) first[i] = now;
+      else EXPECT_TRUE(now == first[i]) << "unrouted " << now.unrouted << " (was " << first[i].unrouted << "), vias "
+                                        << now.vias << " (" << first[i].vias << "), wires " << now.wires << " ("
+                                        << first[i].wires << "), conflicts " << now.conflicts << " ("
+                                        << first[i].conflicts << ")";
+    }
   }
 }
 
