@@ -1,5 +1,4 @@
 #include "shell/circuit_command.h"
-#include "shell/design_routines.h"
 
 #include "database/links.h"
 #include "rules/constraints.h"
@@ -56,7 +55,6 @@ int circuit_class(rule_edit& edit, const std::string& name) {
   hs_rule_prune(rule);
   hs_prop_prune(rule);
   rebuild_class_rules();
-  refresh_class_nets_for_matching(cls);
   build_class_constraints(cls);
   for (const link_typ* l = cls->nets; l; l = l->next) build_net_constraints(static_cast<net_typ*>(l->item));
   return 0;

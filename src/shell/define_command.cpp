@@ -89,9 +89,8 @@ void mark_command_rules(const rule_typ* rule, long long kind, long long via_bit,
 }
 
 // (class name ...): a redefinition that fails gets its old rule back.  The
-// class's nets follow its new rules: their order, their length
-// constraints and, under a match rule, their connections, which the
-// class's ")" hid; the rules are then checked against each other and the
+// class's nets follow its new rules: their order and their length
+// constraints; the rules are then checked against each other and the
 // members' pins.
 int define_class() {
   const int before = classes_with_members();
@@ -106,7 +105,6 @@ int define_class() {
   if (cls) {
     if (cls->rule && cls->rule->reorder && (cls->rule->reorder != kind || cls->rule->daisy_type != variant))
       order_rule_changed(cls->working_rule, nullptr, kind, variant);
-    refresh_class_nets_for_matching(cls);
     build_class_constraints(cls);
     net_rule_holder holder;
     holder.rule = cls->rule;

@@ -33,8 +33,6 @@
 #include "database/routing/bus_links.h"
 #include "route/cleanup/net_continuity.h"
 #include "route/cleanup/refresh.h"
-#include "rules/constraint_methods.h"
-#include "rules/method_rules.h"
 
 double shadow_ratio_setting = -1.0;
 bool shadow_display_on = false;
@@ -206,19 +204,6 @@ void refresh_net_after_change(net_typ* net) {
   net->flags &= ~breakup_flags::kBrokenUp;
   breakup_net(net, 1, false);
   verify_net_continuity(net_name(net), net, 1);
-}
-
-void refresh_class_nets_for_matching(net_class_typ* cls) {
-  if (!cls) return;
-  bool matching = false;
-  for (int m = 0; m < kMethodCount && !matching; ++m)
-    for (const int slot : {SLOT_NET, SLOT_MATCH_NET, SLOT_MATCH_NET_FROMTOS}) {
-      method_limits l;
-      if (hs_rule_of_class(cls, m, slot, &l) && l.any()) matching = true;
-    }
-  if (!matching) return;
-  for (const link_typ* l = cls->nets; l; l = l->next)
-    if (auto* n = static_cast<net_typ*>(l->item); n && !n->isPower()) reset_net_connection_states(n);
 }
 
 bool clear_stale_color_indices() {

@@ -9,7 +9,6 @@
 #include "undo/undo_commands.h"
 
 class state_snapshot;
-struct net_class_typ;
 struct net_typ;
 struct rule_typ;
 
@@ -53,12 +52,6 @@ void set_rule_cache_deferral(bool on);
 // states): its pins and links brought up to date, its connections made
 // again from the copper as it stands, its structure checked.
 void refresh_net_after_change(net_typ* net);
-
-// After a command gave a class a rule or members: when the class limits its
-// nets' lengths or asks for length matching, their copper is brought out of
-// the hidden state the class's closing left it in, so that the limits and
-// the matching measure the wiring.
-void refresh_class_nets_for_matching(net_class_typ* cls);
 
 // "set name on|off" of a flag's value: on above 0 or below -1.
 void report_set_value(const char* name, int value);

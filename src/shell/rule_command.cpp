@@ -88,7 +88,6 @@ int rule_class(rule_edit& edit, const std::string& name) {
   const method_rule_object_scope object_scope(16);
   if (read_body(edit, rule, &reorder) != 0) return 1;
   rebuild_class_rules();
-  refresh_class_nets_for_matching(cls);
   if (reorder && (rule->reorder != kind || rule->daisy_type != variant))
     order_rule_changed(cls->working_rule, nullptr, kind, variant);
   rule_kind_marks.command |= rule_kind_bits::kClass;

@@ -575,6 +575,10 @@ route_pass_record* record_pass_counts(int kind, long start, int attempts, int su
   double ratio = 1.0;
   length_completion(&unroutes, &ratio);
   route_status.completion = ratio * 100.0;
+  // The pass's row in the routing history shows the connections the escapes
+  // left open and the board's vias, as a routing pass's row does.
+  route_status.unroutes = count_unrouted();
+  route_status.total_vias = count_vias();
   return make_pass_stats(kind, start, static_cast<long>(std::time(nullptr)));
 }
 

@@ -332,6 +332,11 @@ int finish_command_kind(int kind) {
     route_status.routed_connections = count_connections() - count_unrouted();
   else
     route_status.completion = ratio * 100.0;
+  // The kind's row in the routing history shows the board as it left it,
+  // as a routing pass's row does: the connections still open and the vias
+  // (after seedvia, the split connections and the vias it laid).
+  route_status.unroutes = count_unrouted();
+  route_status.total_vias = count_vias();
   make_pass_stats(kind, 0, 0);
   write_status_file();
   return 0;
