@@ -174,6 +174,18 @@ struct DefinitionCommands : ::testing::Test {
     return s.str();
   }
 
+  // The state of every connection and wire of each net, in list order:
+  // what the unrouted count and the length checks go by.
+  std::string connection_states() const {
+    std::ostringstream s;
+    for (const net_typ* n : {a, b}) {
+      s << n->name << ":";
+      for (const wire_typ* w = n->first_wire; w; w = w->next_in_net) s << " " << w->state();
+      s << "\n";
+    }
+    return s.str();
+  }
+
   // The wiring: each net's routed wires and wiring terminals with their
   // supply marks, and its power mark.
   std::string wiring() const {
@@ -241,12 +253,20 @@ TEST_F(DefinitionCommands, ADefinitionCommandThatFailsLeavesTheDesignAndTheHisto
       {"order starburst net A nosuch", "nosuch"},
       {"define (bogus 1 2)", "bogus"},
       {"forget net (order_only)", "Incomplete Command Specification"},
+      // A net definition sets its nets' connections aside before it reads
+      // the body; failing in the body or in the pins, the command is taken
+      // back with them as they were.
+      {"define (net A (rule (width 5)) (bogus 1))", "bogus"},
+      {"define (net * (rule (width 5)) (bogus 1))", "bogus"},
+      {"define (net A (pins U9-1))", "U9"},
   };
+  const std::string states = connection_states();
   for (const row& r : rows) {
     std::string out;
     EXPECT_GT(run(r.line, &out), 0) << r.line;
     EXPECT_NE(out.find(r.seen), std::string::npos) << r.line << ": " << out;
     EXPECT_EQ(definitions(), before) << r.line;
+    EXPECT_EQ(connection_states(), states) << r.line;
   }
   std::string out;
   run("undo", &out);
