@@ -16,6 +16,7 @@
 #include "database/properties.h"
 #include "database/term.h"
 #include "reader/design_reader.h"
+#include "reader/inter_layer_records.h"
 #include "reader/network_rules.h"
 #include "place/model/place_reports.h"
 #include "database/routing/wire_grid.h"
@@ -58,6 +59,35 @@ void print_device_level_rules(FILE* f) {
   if (d.reserve_strapping_space) out_fprintf(f, "      Strapping space reserved for serial nodes\n");
 }
 
+const char* layer_name_or_blank(int number) {
+  const layer_typ* l = number >= 1 && number <= design_layer_count ? layer_record(number) : nullptr;
+  return l && l->name ? l->name : "";
+}
+
+}  // namespace
+
+void print_device_inter_layer_rule(FILE* f, const char* prefix, const enclosure_typ* rule) {
+  static const char* const kTypes[] = {"", "active", "tie", "diode", "well"};
+  const char* first = layer_name_or_blank(rule->first_layer);
+  const char* second = layer_name_or_blank(rule->second_layer);
+  out_fprintf(f, "\n%sBetween %s And %s :\n", prefix, first, second);
+  // The enclosures first, then the clearances, over the set cells of the
+  // lower triangle; a cell is named by its column's device type.
+  for (const bool enclosures : {true, false})
+    for (int row = ENCLOSE_ACTIVE; row <= ENCLOSE_WELL; ++row)
+      for (int column = ENCLOSE_ACTIVE; column <= row; ++column) {
+        const int32_t value = rule->values[row][column];
+        if (value < 0 || rule->marked[row][column] != enclosures) continue;
+        out_fprintf(f,
+                    enclosures ? "%s              Minimum clearance for %6s to enclose %6s %6s="
+                               : "%s              clearance between %6s %6s %6s=",
+                    prefix, first, second, kTypes[column]);
+        out_fprintf(f, "%s\n", format_clearance_cell(value).c_str());
+      }
+}
+
+namespace {
+
 void print_pcb_rules_section(FILE* f) {
   out_fprintf(f, "\n%s%s Grid Values :\n\n", rule_command_form ? "# " : "", "PCB");
   int32_t xs, ys, xo, yo;
@@ -85,9 +115,11 @@ void print_pcb_rules_section(FILE* f) {
     out_fprintf(f, "\n Inter Layer Rules :\n");
     for (const inter_layer_typ* il = pcb.inter_layer; il; il = il->next) print_inter_layer_rule(f, "   ", il);
   }
-  // Stand-in until the PCB rule keeps device-level inter-layer rules: none
-  // is listed.
-
+  // The rules file is read back as commands, which have no enclosure words.
+  if (is_ic_mode() && rule_enclosures(&pcb) && !rule_command_form) {
+    out_fprintf(f, "\n Device Level Inter Layer Rules :\n");
+    for (const enclosure_typ* e = rule_enclosures(&pcb); e; e = e->next) print_device_inter_layer_rule(f, "   ", e);
+  }
   // The rules file is read back as commands, which have no device words.
   if (is_ic_mode() && device_rules_made() && !rule_command_form) {
     out_fprintf(f, "\n IC Device-level Rules :\n\n");

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+struct enclosure_typ;
 struct net_typ;
 
 // Section bits of the rules report.
@@ -18,6 +19,9 @@ constexpr uint32_t kAll = 0x7ff;
 int report_rules(const char* destination, void* sections);
 // The chosen sections in their fixed order; none chosen means PCB and layer.
 void print_rules_body(FILE* f, uint32_t sections, bool command_form);
+// The enclosure and clearance cells of an IC enclosure record between its
+// two layers.
+void print_device_inter_layer_rule(FILE* f, const char* prefix, const enclosure_typ* rule);
 // The rules of the net's from-tos (hard ones first); the number listed.
 int print_net_fromto_rules(const net_typ* net, FILE* f, bool with_heading);
 
