@@ -168,7 +168,35 @@ bool net_via_limit_exceeded(net_typ* net, const rule_typ* rule) {
   return true;
 }
 
+// A group counts the vias at the ends of its from-tos' wires, each once;
+// past its limit every end of those wires is marked.
+void group_via_limit_exceeded(const fromto_group_typ* group) {
+  const rule_typ* rule = group->rule;
+  if (!rule || rule->max_total_vias <= 0) return;
+  std::vector<term_typ*> ends;
+  int count = 0;
+  for (const link_typ* l = group->members; l; l = l->next) {
+    const auto* member = static_cast<const group_member_typ*>(l->item);
+    if (!member || !member->fromto) continue;
+    for (const link_typ* p = member->fromto->path; p; p = p->next) {
+      const auto* w = static_cast<const wire_typ*>(p->item);
+      if (!live(w)) continue;
+      for (term_typ* t : {w->termFrom(), w->termTo()}) {
+        if (!t || std::find(ends.begin(), ends.end(), t) != ends.end()) continue;
+        ends.push_back(t);
+        if (t->isVia()) ++count;
+      }
+    }
+  }
+  if (count <= rule->max_total_vias) return;
+  emit_message("groupMaxViasError", group->name ? group->name : "", format_int(count),
+               format_int(rule->max_total_vias));
+  for (term_typ* t : ends) mark_term(t);
+}
+
 void check_max_vias() {
+  for (const fromto_group_typ* g = first_fromto_group(); g; g = g->next)
+    if (!(g->flags & group_flag_bits::kDeleted)) group_via_limit_exceeded(g);
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     if (!net_via_limit_exceeded(n, n->own_rule)) net_via_limit_exceeded(n, n->class_rule);
 }
@@ -372,8 +400,8 @@ void disp_layer_rule_vio() {
     check_pins(on, minimum);
   }
   if (on & check_bit::kOffManufGridPin) highlight_off_manufacturing_pins(true);
-  // Stand-in until the group via-count and inaccessible-pin checks of the
-  // displays are built: those check types find nothing yet.
+  // Stand-in until the inaccessible-pin check of the displays is built:
+  // that check type finds nothing yet.
 }
 
 bool wire_below_min_process_width(const wire_typ* wire) { return live(wire) && below_min_process_width(wire); }
