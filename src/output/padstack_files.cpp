@@ -56,19 +56,7 @@ int write_padstack_body(FILE* f) {
   for (const padstack_typ* p = first_padstack(); p && !w.failed; p = p->next) {
     // A padstack with no body of its own (named only) is the program's.
     if (!p->defined() && !p->shapes && !p->va_template) continue;
-    if (p->va_template) {
-      write_via_array_template(w, p);
-      continue;
-    }
-    w.put(" (%s %s\n", padstack_keyword(), design_name_text(p->name).c_str());
-    // The shapes in the descriptors the design file reads, so that the file
-    // reads back as it was written.
-    for (const shape_typ* s = p->shapes; s && !w.failed;) {
-      w.put("  (shape ");
-      s = write_shape_descriptor(w, s, nullptr);
-      w.put(")\n");
-    }
-    w.put(" )\n");
+    write_padstack_entry(w, p, false);
   }
   return w.failed ? 1 : 0;
 }
@@ -122,6 +110,27 @@ int write_layer_props_body(FILE* f) {
 }
 
 }  // namespace
+
+void write_padstack_entry(file_writer& w, const padstack_typ* p, bool with_options) {
+  if (p->va_template) {
+    write_via_array_template(w, p);
+    return;
+  }
+  w.put(" (%s %s\n", padstack_keyword(), design_name_text(p->name).c_str());
+  // The shapes in the descriptors the design file reads, so that the file
+  // reads back as it was written.
+  for (const shape_typ* s = p->shapes; s && !w.failed;) {
+    w.put("  (shape ");
+    s = write_shape_descriptor(w, s, nullptr);
+    w.put(")\n");
+  }
+  if (with_options) {
+    if (p->flags & padstack_flags::kNoAttach) w.put("  (attach off)\n");
+    if (p->flags & padstack_flags::kNoRotation) w.put("  (rotate off)\n");
+    if (p->flags & padstack_flags::kAbsolute) w.put("  (absolute on)\n");
+  }
+  w.put(" )\n");
+}
 
 int write_padstack_file(const char* name) {
   return write_named_file(name, "$/design.pad", false, write_padstack_body, "padInfoFile");

@@ -4,6 +4,13 @@
 // between them, for signal-integrity tools).
 #pragma once
 
+struct file_writer;
+struct padstack_typ;
+
+// One padstack (or via array template) in the library syntax; with the
+// options, also its attach, rotate and absolute settings.
+void write_padstack_entry(file_writer& w, const padstack_typ* p, bool with_options);
+
 // 0 on success or when declined, 1 on failure.
 int write_padstack_file(const char* name);
 // The write padstacks command's entry: errWriteFile on failure.

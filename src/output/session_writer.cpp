@@ -9,6 +9,7 @@
 #include "database/net.h"
 #include "output/output_files.h"
 #include "output/routes_writer.h"
+#include "output/session_library.h"
 #include "output/wires_writer.h"
 #include "output/write_flags.h"
 #include "database/reader_state.h"
@@ -53,8 +54,9 @@ int write_session_body(FILE* f, bool with_wiring, const char* comment, int flags
   if (identical_pins_changed) placement_hooks::write_session_library(f);
   if (placement_changed() || session_placement_read() || (flags & write_flags::kPlacement) ||
       (startup.has_placement && file_exists(startup.placement_file.c_str()))) {
-    // Stand-in until the library writer of images writes the session's
-    // library section before its placement.
+    // The images the components defined from a part library use, which the
+    // base design lacks, come before the placement that makes them again.
+    if (write_session_image_library(f) != 0) return 1;
     if (placement_hooks::write_placement(f, true, flags) != 0) return 1;
   }
   if (placement_hooks::floor_plan_exists() && placement_hooks::write_floor_plan(f) != 0) return 1;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "reader/design_setup.h"
@@ -54,6 +55,9 @@ constexpr int kIdenticalPinReports = 20;
 struct library_reader_state {
   std::string extra_image_directory;
   int missing_identical_pins = 0;
+  // Padstacks a part library gave after the design was read: a session
+  // carries their bodies, which the base design lacks.
+  std::unordered_set<const padstack_typ*> defined_after_load;
 };
 
 library_reader_state& the_library_reader_state() {
@@ -762,6 +766,7 @@ int read_library_item(image_typ* image, bool* ic_only) {
     delete_shape_chain(p->shapes, false);
     p->shapes = shapes;
     p->flags |= padstack_flags::kDefined;
+    if (!design_loading) mark_padstack_defined_after_load(p);
     return 0;
   }
   if (word_is(k, "jumper")) return parse_jumper();
@@ -944,6 +949,12 @@ void number_loaded_image(image_typ* image) {
   }
   image->consolidation = highest + 1;
   image->state |= image_state::kConsolidated;
+}
+
+void mark_padstack_defined_after_load(const padstack_typ* p) { the_library_reader_state().defined_after_load.insert(p); }
+
+bool padstack_defined_after_load(const padstack_typ* p) {
+  return the_library_reader_state().defined_after_load.count(p) != 0;
 }
 
 std::string image_library_directory() {

@@ -8,6 +8,7 @@
 #include <string>
 
 struct image_typ;
+struct padstack_typ;
 
 // After the keyword "library" up to its ")" (or the end of a nested file).
 // ic_only is set when IC-only items (spin, identical_pin) were read outside
@@ -29,5 +30,9 @@ void number_loaded_image(image_typ* image);
 // The image library: the design's extra image directory, expanded from the
 // design's folder; empty when the design names none.
 std::string image_library_directory();
+// Padstacks defined from a part library after the design was read (or by a
+// session's library section, which such padstacks were written into).
+void mark_padstack_defined_after_load(const padstack_typ* p);
+bool padstack_defined_after_load(const padstack_typ* p);
 // Forgets the section's state (a new load).
 void reset_library_reader();

@@ -487,18 +487,27 @@ int read_file_place(const placement_read_mode& mode, image_typ* section_image) {
     if (word_is(token, "mirror")) {
       if (read_mirror_item(&mirror) != 0) return 1;
     } else if (word_is(token, "status")) {
-      if (existing_only && !session_absent) {
-        if (read_word(token, "status") != 0) return 1;
-        if (word_is(token, "substituted")) substituted = true;
-        if (skip_sexpr() != 0) return report_unexpected_eof("status");
-        continue;
-      }
       if (read_word(token, "status") != 0) return 1;
       const char* image_name = section_image ? section_image->name : "";
+      if (existing_only && !session_absent) {
+        // The run that wrote the session took the component out of its base
+        // design: so does the read-back.
+        if (word_is(token, "deleted")) {
+          placement_hooks::remove_component(c);
+          c = nullptr;
+          deleted = true;
+        } else if (word_is(token, "substituted")) {
+          substituted = true;
+        }
+        if (skip_sexpr() != 0) return report_unexpected_eof("status");
+        if (deleted) return skip_sexpr() == 0 ? 0 : report_unexpected_eof("place");
+        continue;
+      }
       if (session_absent) {
         // Made at once, so that the lists after the status (its properties
-        // and locks) are read into it.
+        // and locks) are read into it; one deleted already stays recorded.
         if (word_is(token, "added") && !c) c = make_added(mirror);
+        else if (word_is(token, "deleted")) placement_hooks::note_absent_component(0, image_name, name);
       } else if (word_is(token, "deleted")) {
         if (c) {
           placement_hooks::remove_component(c);

@@ -3,6 +3,7 @@
 
 #include <ctime>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "database/component.h"
@@ -145,6 +146,32 @@ int read_was_is_section() {
   }
 }
 
+// The images and padstacks that are defined, before a session's library
+// section is read.
+struct library_definitions {
+  std::unordered_set<const image_typ*> images;
+  std::unordered_set<const padstack_typ*> padstacks;
+};
+
+library_definitions defined_library_records() {
+  library_definitions d;
+  for (const image_typ* i = image_typ::firstImage(); i; i = i->next)
+    if (i->state & image_state::kDefined) d.images.insert(i);
+  for (const padstack_typ* p = first_padstack(); p; p = p->next)
+    if (p->defined()) d.padstacks.insert(p);
+  return d;
+}
+
+// What the section defined that the base design lacks came, in the run that
+// wrote the session, from a part library: marked as such, a session written
+// again carries it on rather than losing the components made from it.
+void mark_session_library_records(const library_definitions& before) {
+  for (image_typ* i = image_typ::firstImage(); i; i = i->next)
+    if ((i->state & image_state::kDefined) && !before.images.count(i)) i->state |= image_state::kDefinedAfterLoad;
+  for (padstack_typ* p = first_padstack(); p; p = p->next)
+    if (p->defined() && !before.padstacks.count(p)) mark_padstack_defined_after_load(p);
+}
+
 int read_session_sections(const std::string& session_name) {
   char token[kTokenBuffer];
   int code;
@@ -161,7 +188,9 @@ int read_session_sections(const std::string& session_name) {
     } else if (word_is(k, "parser")) {
       result = read_parser_section(false);
     } else if (word_is(k, "library")) {
+      const library_definitions before = defined_library_records();
       result = read_library_section(&ic_only_items);
+      if (result == 0) mark_session_library_records(before);
       if (result == 0) placement_hooks::apply_library_changes();
     } else if (word_is(k, "placement")) {
       if (startup.has_placement) {

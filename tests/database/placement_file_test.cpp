@@ -180,11 +180,9 @@ TEST_F(PlacementFiles, RoundTripKeepsSideRotationAndMirror) {
     EXPECT_EQ(place_flip_style, r.style);
     // The component sits where it was read, pins and all.
     ASSERT_NE(c->pins, nullptr);
-    place_typ* doomed = c;
-    {
-      output_capture quiet;
-      plc_remove_component(doomed);
-    }
+    // Gone without a trace for the next row: a removal would be recorded
+    // and written as a deleted component.
+    plc_discard_component(c);
   }
 }
 
@@ -374,14 +372,20 @@ TEST_F(PlacementFiles, ReadInstallsRemovesAndRecords) {
   EXPECT_EQ(made->rotation, 27000);
   EXPECT_TRUE(made->state_word & place_state::kAdded);
   EXPECT_NE(made->pins, nullptr);
-  ASSERT_EQ(plc_deleted_components().size(), 1u);
-  EXPECT_EQ(plc_deleted_components()[0].component, "X5");
-  // The deleted component is written back as such, the new one as added.
+  // The removed component is recorded beside the absent one: a session
+  // written now must take it out again when it is read back.
+  ASSERT_EQ(plc_deleted_components().size(), 2u);
+  EXPECT_EQ(plc_deleted_components()[0].component, "G1");
+  EXPECT_EQ(plc_deleted_components()[0].image, "DIP");
+  EXPECT_EQ(plc_deleted_components()[1].component, "X5");
+  // The deleted components are written back as such, the new one as added.
   output_capture quiet;
   ASSERT_EQ(write_placement_file(path("w.plc").c_str(), 0), 0);
   std::string text = slurp(path("w.plc"));
   EXPECT_NE(text.find("   (place N9 300 400 back  90(status added) )\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("  (component DIP\n   (place X5 (status deleted))\n  )\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  (component DIP\n   (place G1 (status deleted))\n   (place X5 (status deleted))\n  )\n"),
+            std::string::npos)
+      << text;
 }
 
 TEST_F(PlacementFiles, BadInputFailsTheReadAndKeepsWhatWasRead) {

@@ -189,6 +189,13 @@ bool plc_component_locked(const place_typ* c) { return c->fixed() || (c->lock & 
 
 void plc_remove_component(place_typ* c) {
   if (!c) return;
+  // One the design had is written as deleted into the next session, so that
+  // reading that session back takes it out again; one this session added
+  // simply goes.
+  if (!(c->state_word & place_state::kAdded) && c->name()) {
+    const image_typ* image = base_image(c->pimage);
+    plc_deleted_components().push_back({image && image->name ? image->name : "", c->name()});
+  }
   emit_message("compRemovedFrDsn", c->name() ? c->name() : "");
   plc_discard_component(c);
 }

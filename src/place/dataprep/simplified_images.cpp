@@ -26,6 +26,7 @@
 #include "geometry/shape.h"
 #include "output/design_image_file.h"
 #include "output/output_files.h"
+#include "output/session_library.h"
 #include "output/track_scan.h"
 #include "place/dataprep/identical_relations.h"
 #include "runtime/messages.h"
@@ -43,15 +44,7 @@ bool flag_at(const std::vector<bool>& table, int layer) {
 
 // The element a keepout shape opens, by its owner kind; the shape follows
 // at once.
-const char* simplified_keepout_prefix(const shape_typ* s) {
-  switch (s->objKind()) {
-    case OBJ_VIA_KEEPOUT: return "  (via_keepout";
-    case OBJ_WIRE_KEEPOUT: return "  (wire_keepout";
-    case OBJ_BEND_KEEPOUT: return "  (bend_keepout";
-    case OBJ_ELONGATE_KEEPOUT_2: return "  (elongate_keepout";
-    default: return "  (keepout";
-  }
-}
+std::string simplified_keepout_prefix(const shape_typ* s) { return std::string("  (") + keepout_keyword(s); }
 
 bool shape_meets_box(const shape_typ* s, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
   return s->xlo <= xhi && xlo <= s->xhi && s->ylo <= yhi && ylo <= s->yhi;
@@ -332,7 +325,8 @@ struct simplified_write {
           if (polygon && before && before->next == k.shape && before->shapeKind() == POLYGON &&
               !k.shape->polygonStart())
             continue;
-          image_shape_options o = frame(simplified_keepout_prefix(k.shape));
+          const std::string prefix = simplified_keepout_prefix(k.shape);
+          image_shape_options o = frame(prefix.c_str());
           // An image keepout is in the image's frame already.
           if (k.image_frame) o.relative = false, o.component = nullptr;
           o.layer = z;

@@ -32,6 +32,7 @@
 #include "runtime/work_files.h"
 #include "runtime/product.h"
 #include "output/output_files.h"
+#include "output/session_library.h"
 #include "output/wires_writer.h"
 #include "runtime/display_hooks.h"
 
@@ -375,18 +376,7 @@ int write_image_file(const char* name) {
           if (!used.count(image) || image->derived_from || !image->pins) continue;
           w.put(" (image %s\n", image->name);
           w.put("# Image file created by %s\n", version_line());
-          for (term_typ* p = image->pins; p; p = p->next_in_list) {
-            w.put("  (pin ");
-            w.put("%-s ", p->p_pads && p->p_pads->name ? p->p_pads->name : "");
-            w.put("%-s ", p->pname ? p->pname : "");
-            w.put("%d %d", p->x, p->y);
-            double r = p->rotation();
-            if (r != 0) {
-              if (std::fabs(r - std::round(r)) <= 1e-6) w.put("(rotate %d)", static_cast<int>(std::round(r)));
-              else w.put("(rotate %.2f)", r);
-            }
-            w.put(")\n");
-          }
+          for (term_typ* p = image->pins; p; p = p->next_in_list) write_image_pin_line(w, p, "  ");
           w.put(" )\n");
         }
         return w.failed ? 1 : 0;

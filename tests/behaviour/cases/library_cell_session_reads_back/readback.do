@@ -1,0 +1,2 @@
+report component U3 read.rpt
+report unconnections read.unc

@@ -1,0 +1,4 @@
+(padstack pad0603
+  (shape (rect TOP -15 -20 15 20))
+  (attach off)
+)

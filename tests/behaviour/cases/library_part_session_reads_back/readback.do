@@ -1,0 +1,3 @@
+report component R20 read.rpt
+report unconnected read.unc
+write session again.ses
