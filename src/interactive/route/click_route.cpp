@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <strings.h>
 #include <vector>
 
@@ -27,7 +28,9 @@
 #include "route/push/pin_splat.h"
 #include "rules/via_grid.h"
 #include "database/library.h"
+#include "interactive/route/active_layers.h"
 #include "interactive/route/edit_widths.h"
+#include "interactive/route/irt_command.h"
 #include "reader/command_words.h"
 #include "runtime/command_registry.h"
 #include "runtime/messages.h"
@@ -192,19 +195,6 @@ bool search_recorded(net_typ* net, Search search) {
   return found;
 }
 
-// Runs body inside one interactive routing command (one undoable command
-// whose closing step publishes the edit state to the GUI); a non-zero
-// result takes back whatever it changed.
-template <class Body>
-int undoable(const char* name, Body body) {
-  begin_irt_command(name, false);
-  ZORUndoCheckpointRecord* cp = create_checkpoint();
-  const int result = body();
-  if (result) restore_checkpoint(cp);
-  else release_checkpoint(cp);
-  finish_irt_command();
-  return result;
-}
 
 int pick(int32_t x, int32_t y) {
   shape_typ* hit = nullptr;
@@ -491,7 +481,7 @@ int edit_pick_command(const char*) {
   const int32_t cx = half(x2 + 1) + half(x1), cy = half(y2 + 1) + half(y1);
   irt_globals().last_x = x1, irt_globals().last_y = y1;
   // A refusal has said why and changed nothing; the command itself ran.
-  undoable("edit_pick", [&] { return pick(cx, cy); });
+  irt_run_command("edit_pick", [&] { return pick(cx, cy); });
   return 0;
 }
 
@@ -503,7 +493,7 @@ int edit_irt_pt_command(const char*) {
     return 1;
   }
   irt_globals().last_x = x, irt_globals().last_y = y;
-  undoable("edit_irt_pt", [&] { return route_point(x, y, nullptr); });
+  irt_run_command("edit_irt_pt", [&] { return route_point(x, y, nullptr); });
   return 0;
 }
 
@@ -521,42 +511,54 @@ int edit_add_via_command(const char*) {
     if (trace_output_on) out_printf("## no pick\n");
     return 1;
   }
-  undoable("edit_add_via", [&] { return route_point(irt_state_p->cur_x, irt_state_p->cur_y, pad); });
+  irt_run_command("edit_add_via", [&] { return route_point(irt_state_p->cur_x, irt_state_p->cur_y, pad); });
   return 0;
 }
 
-int edit_seg_style_command(const char*) {
+void irt_route_via_to_layer(const char* name, int layer) {
+  if (!state()) {
+    declare_undo_neutral();
+    return;
+  }
+  irt_run_command(name, [&] {
+    irt_set_current_layer(irt_globals().z1, layer, true);
+    return drop_via(nullptr);
+  });
+}
+
+namespace {
+
+// The option word of the command among the choices: its index, or -1
+// after saying what was wrong.
+int read_option(const char* command, std::initializer_list<const char*> choices) {
   char word[kTokenBuffer];
   if (!next_word(word)) {
     emit_message("cmdSyntaxError");
-    return 1;
+    return -1;
   }
-  int style = 0;
-  if (strcasecmp(word, "orth_hori") == 0) style = 0;
-  else if (strcasecmp(word, "diag_vert") == 0) style = 1;
-  else if (strcasecmp(word, "toggle") == 0) style = irt_globals().seg_style ? 0 : 1;
-  else {
-    emit_message("unknownOption", "edit_seg_style", word);
-    return 1;
+  int i = 0;
+  for (const char* c : choices) {
+    if (strcasecmp(word, c) == 0) return i;
+    ++i;
   }
+  emit_message("unknownOption", command, word);
+  return -1;
+}
+
+}  // namespace
+
+int edit_seg_style_command(const char*) {
+  int style = read_option("edit_seg_style", {"orth_hori", "diag_vert", "toggle"});
+  if (style < 0) return 1;
+  if (style == 2) style = irt_globals().seg_style ? 0 : 1;
   return run_as_undoable_command("edit_seg_style", [&] { irt_set_seg_style(style); });
 }
 
 int edit_route_type_command(const char*) {
-  char word[kTokenBuffer];
-  if (!next_word(word)) {
-    emit_message("cmdSyntaxError");
-    return 1;
-  }
-  int type = 0;
-  if (strcasecmp(word, "one_seg") == 0) type = 0;
-  else if (strcasecmp(word, "two_seg") == 0) type = 1;
-  else {
-    // The automatic route type waits for routing to a clicked point by
-    // the maze search: only the two hand-drawn types are offered.
-    emit_message("unknownOption", "edit_route_type", word);
-    return 1;
-  }
+  // The automatic route type waits for routing to a clicked point by the
+  // maze search: only the two hand-drawn types are offered.
+  const int type = read_option("edit_route_type", {"one_seg", "two_seg"});
+  if (type < 0) return 1;
   if (type == 1 && irt_globals().snap_angle == 0) {
     emit_message("noAllAngleWithTwoSegRoute");
     return 1;
@@ -569,7 +571,7 @@ int edit_finish_command(const char*) {
     if (trace_output_on) out_printf("## no pick\n");
     return 1;
   }
-  const int result = undoable("edit_finish", [] {
+  const int result = irt_run_command("edit_finish", [] {
     wire_typ* guide = irt_state_p->guide_wire;
     // The search meets what the read left out of the index as obstacles and
     // routes with the connection's own rules.
@@ -616,6 +618,7 @@ void register_click_route_commands() {
   add_cmd("edit_seg_style", 0, edit_seg_style_command, 2);
   add_cmd("edit_route_type", 0, edit_route_type_command, 2);
   install_edit_width_commands();
+  install_active_layer_commands();
 }
 
 }  // namespace

@@ -21,6 +21,9 @@ int edit_finish_command(const char* word);
 int edit_abort_command(const char* word);
 // "edit_add_via [via]": a via at the current point, as a click there.
 int edit_add_via_command(const char* word);
+// A via from the route's end to the layer, as a click on the current
+// point, in one routing command under the name.
+void irt_route_via_to_layer(const char* name, int layer);
 // "edit_seg_style orth_hori|diag_vert|toggle".
 int edit_seg_style_command(const char* word);
 // "edit_route_type one_seg|two_seg".

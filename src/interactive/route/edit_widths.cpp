@@ -8,10 +8,10 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "interactive/route/command_coords.h"
+#include "interactive/route/irt_command.h"
 #include "runtime/command_registry.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
-#include "undo/command_brackets.h"
 #include "undo/irt_state_undo.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
@@ -23,82 +23,55 @@ int32_t width_in_effect(const irt_edit_state* s) {
   return s->edit_width > 0 ? s->edit_width : irt_default_width(s->layer);
 }
 
-// Every edit state of the chain, made current in turn; the current state
-// is put back afterwards.
-template <class Visit>
-void for_each_state(Visit visit) {
-  irt_edit_state* const was = irt_state_p;
-  const int32_t was_pos = irt_state_pos;
-  const bool was_rules = irt_state_set_rules;
-  for (irt_edit_state* s = irt_globals().edit_state; s; s = s->next) {
-    if (s->wire_status != 1) continue;
-    irt_set_state_ptr(s, s->index, false);
-    visit(s);
-  }
-  irt_set_state_ptr(was, was_pos, was_rules);
-}
-
-// Runs the width change over every active state in one undoable command;
+// Runs the width change over every active state in one routing command;
 // a refusal (non-zero) takes back what the states got before it.
 template <class Change>
 int width_command(const char* name, Change change) {
-  if (!irt_globals().edit_state) return 0;
-  begin_irt_command(name, false);
-  ZORUndoCheckpointRecord* cp = create_checkpoint();
-  const int refused = change();
-  if (refused) restore_checkpoint(cp);
-  else release_checkpoint(cp);
-  finish_irt_command();
+  // Nothing picked: nothing to change, and undo still reaches the
+  // commands before.
+  if (!irt_globals().edit_state) {
+    declare_undo_neutral();
+    return 0;
+  }
+  irt_run_command(name, change);
   return 0;
 }
 
-// The picked shape of a pin-like terminal, if the state was picked there.
-const shape_typ* picked_pin_shape(const irt_edit_state* s) {
-  const shape_typ* p = s->pick_shape;
-  if (!p || p->objKind() != OBJ_TERM) return nullptr;
-  const auto* t = static_cast<const term_typ*>(p->p_object);
-  return t && t->isMetalPinOrSmd() ? p : nullptr;
+// What a width taken from the pick is taken from.
+enum class picked_edge { wire, pin_wide, pin_narrow };
+
+// The width of what the state was picked on: the picked wire's, or the
+// wide or narrow edge of the picked pin-like pad; 0 when the pick is not
+// of that kind.
+int32_t picked_width(const irt_edit_state* s, picked_edge edge) {
+  const shape_typ* p = s->current_term ? s->pick_shape : nullptr;
+  if (!p || !p->p_object) return 0;
+  if (edge == picked_edge::wire)
+    return p->objKind() == OBJ_WIRE ? static_cast<const wire_typ*>(p->p_object)->width : 0;
+  if (p->objKind() != OBJ_TERM || !static_cast<const term_typ*>(p->p_object)->isMetalPinOrSmd()) return 0;
+  const int32_t dx = p->xhi - p->xlo, dy = p->yhi - p->ylo;
+  return edge == picked_edge::pin_wide ? std::max(dx, dy) : std::min(dx, dy);
 }
 
-int use_wire_width(const char* name) {
-  return width_command(name, [] {
+// The width of the pick for every active state, before any segment is
+// drawn from it.
+int use_picked_width(const char* name, picked_edge edge) {
+  const bool wire = edge == picked_edge::wire;
+  const char* used = wire ? "usingWireWidth" : edge == picked_edge::pin_wide ? "usingPinWide" : "usingPinNarrow";
+  return width_command(name, [&] {
     int refused = 0;
-    for_each_state([&](irt_edit_state* s) {
+    irt_visit_active_states(false, [&](irt_edit_state* s) {
       if (refused) return;
-      const shape_typ* p = s->pick_shape;
-      if (!s->current_term || !p || p->objKind() != OBJ_WIRE) {
-        emit_message("pickWireWidthNotSet");
+      const int32_t w = picked_width(s, edge);
+      if (w <= 0) {
+        emit_message(wire ? "pickWireWidthNotSet" : "pickPinWidthNotSet");
         refused = 1;
       } else if (s->draw_wire) {
         emit_message("mustChangeWidthAfterPick");
         refused = 1;
       } else {
-        const int32_t w = static_cast<const wire_typ*>(p->p_object)->width;
-        irt_set_edit_width(w, 5);
-        emit_message("usingWireWidth", format_dbu(w));
-      }
-    });
-    return refused;
-  });
-}
-
-int use_pin_edge(const char* name, bool wide) {
-  return width_command(name, [wide] {
-    int refused = 0;
-    for_each_state([&](irt_edit_state* s) {
-      if (refused) return;
-      const shape_typ* p = s->current_term ? picked_pin_shape(s) : nullptr;
-      if (!p) {
-        emit_message("pickPinWidthNotSet");
-        refused = 1;
-      } else if (s->draw_wire) {
-        emit_message("mustChangeWidthAfterPick");
-        refused = 1;
-      } else {
-        const int32_t dx = p->xhi - p->xlo, dy = p->yhi - p->ylo;
-        const int32_t w = wide ? std::max(dx, dy) : std::min(dx, dy);
-        irt_set_edit_width(w, 4);
-        emit_message(wide ? "usingPinWide" : "usingPinNarrow", format_dbu(w));
+        irt_set_edit_width(w, wire ? 5 : 4);
+        emit_message(used, format_dbu(w));
       }
     });
     return refused;
@@ -109,7 +82,7 @@ int use_width(const char* name, int32_t asked) {
   return width_command(name, [asked] {
     int refused = 0, changed = 0;
     int32_t shown = asked;
-    for_each_state([&](irt_edit_state* s) {
+    irt_visit_active_states(false, [&](irt_edit_state* s) {
       if (refused) return;
       if (!s->current_term) {
         emit_message("mustChangeWidthAfterPick");
@@ -136,7 +109,7 @@ int use_width(const char* name, int32_t asked) {
 int use_default_width(const char* name) {
   return width_command(name, [] {
     int refused = 0, changed = 0;
-    for_each_state([&](irt_edit_state* s) {
+    irt_visit_active_states(false, [&](irt_edit_state* s) {
       if (refused) return;
       if (!s->current_term) {
         refused = 1;
@@ -157,9 +130,11 @@ int use_default_width(const char* name) {
   });
 }
 
-int edit_use_wire_width_command(const char*) { return use_wire_width("edit_use_wire_width"); }
-int edit_use_pin_wide_command(const char*) { return use_pin_edge("edit_use_pin_wide", true); }
-int edit_use_pin_narrow_command(const char*) { return use_pin_edge("edit_use_pin_narrow", false); }
+int edit_use_wire_width_command(const char*) { return use_picked_width("edit_use_wire_width", picked_edge::wire); }
+int edit_use_pin_wide_command(const char*) { return use_picked_width("edit_use_pin_wide", picked_edge::pin_wide); }
+int edit_use_pin_narrow_command(const char*) {
+  return use_picked_width("edit_use_pin_narrow", picked_edge::pin_narrow);
+}
 int edit_use_default_width_command(const char*) { return use_default_width("edit_use_default_width"); }
 int edit_use_width_command(const char*) {
   int32_t w = 0;
