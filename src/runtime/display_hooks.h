@@ -60,6 +60,7 @@ struct display_hooks_table {
   void (*set_layer_enable_toggle)(layer_typ* layer, bool on) = nullptr;
   void (*set_layer_view_toggle)(layer_typ* layer, bool on) = nullptr;
   bool (*layer_visible)(const layer_typ* layer) = nullptr;
+  bool (*layer_enabled)(const layer_typ* layer) = nullptr;
   // The report window (gui/shell/report_window.h).
   void (*show_report_window)(const char* path, const char* title, const char* key, bool raise) = nullptr;
 };
@@ -206,6 +207,11 @@ inline void set_layer_view_toggle(layer_typ* layer, bool on) {
 // Whether the layer is shown (every layer is, without a panel).
 inline bool layer_visible(const layer_typ* layer) {
   return display_hooks.layer_visible ? display_hooks.layer_visible(layer) : layer != nullptr;
+}
+// Whether the layer is enabled for interactive routing (every layer is,
+// without a panel).
+inline bool layer_enabled_for_routing(const layer_typ* layer) {
+  return display_hooks.layer_enabled ? display_hooks.layer_enabled(layer) : layer != nullptr;
 }
 // Shows a report file in the report window (nothing without one).
 inline void show_report_window(const char* path, const char* title, const char* key, bool raise) {

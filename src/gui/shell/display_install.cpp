@@ -49,6 +49,7 @@ void install_display_hooks() {
   h.set_layer_enable_toggle = gui_display::set_layer_enable_toggle;
   h.set_layer_view_toggle = gui_display::set_layer_view_toggle;
   h.layer_visible = gui_display::layer_visible;
+  h.layer_enabled = layer_enabled;
   h.show_report_window = gui_display::show_report_window;
   install_layer_panel();
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <strings.h>
 #include <vector>
 
 #include "checks/conflict_check.h"
@@ -25,11 +27,17 @@
 #include "route/push/expel.h"
 #include "route/push/pin_splat.h"
 #include "rules/via_grid.h"
+#include "database/library.h"
+#include "interactive/route/active_layers.h"
+#include "interactive/route/edit_widths.h"
+#include "interactive/route/irt_command.h"
+#include "reader/command_words.h"
 #include "runtime/command_registry.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "undo/irt_state_undo.h"
+#include "undo/command_brackets.h"
 #include "undo/edit_cleanup.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
@@ -42,13 +50,17 @@ bool shape_holds(const shape_typ* s, int32_t x, int32_t y, int layer) {
   return x >= s->xlo && x <= s->xhi && y >= s->ylo && y <= s->yhi;
 }
 
-// The terminal of a net whose copper covers the point (on the layer, 0 any).
-term_typ* terminal_at(int32_t x, int32_t y, int layer, const net_typ* only) {
+// The terminal of a net whose copper covers the point (on the layer, 0
+// any), and the shape of it that does.
+term_typ* terminal_at(int32_t x, int32_t y, int layer, const net_typ* only, shape_typ** hit = nullptr) {
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
     if (only && n != only) continue;
     for (term_typ* t = n->first_term; t; t = t->pterm)
-      for (const shape_typ* s = t->shape; s; s = s->next)
-        if (shape_holds(s, x, y, layer)) return t;
+      for (shape_typ* s = t->shape; s; s = s->next)
+        if (shape_holds(s, x, y, layer)) {
+          if (hit) *hit = s;
+          return t;
+        }
   }
   return nullptr;
 }
@@ -67,9 +79,7 @@ irt_edit_state* state() { return irt_state_p && irt_state_p->current_term ? irt_
 int32_t route_width(int layer) {
   const irt_edit_state* s = irt_state_p;
   if (s->edit_width > 0) return s->edit_width;
-  if (s->template_wire && s->template_wire->width > 0) return s->template_wire->width;
-  const layer_typ* l = layer_record(layer);
-  return l && l->current_width > 0 ? l->current_width : 1;
+  return irt_default_width(layer);
 }
 
 shape_typ* last_shape(wire_typ* w) {
@@ -113,17 +123,21 @@ bool route_piece_stands(shape_typ* piece, bool push) {
   return try_pin_splat(piece) == 1;
 }
 
-// The other corner of a two-piece segment: the diagonal piece first.
-void diagonal_first_corner(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t* cx, int32_t* cy) {
+// The corner of a two-piece segment under the diagonal snap: the
+// orthogonal piece first, or the diagonal one; the end itself when one
+// piece is enough.
+void diagonal_corner(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool diagonal_first, int32_t* cx,
+                     int32_t* cy) {
   const int32_t ax = std::abs(x2 - x1), ay = std::abs(y2 - y1);
   *cx = x2, *cy = y2;
   if (ax == 0 || ay == 0 || ax == ay) return;
+  const int32_t sx = x2 > x1 ? 1 : -1, sy = y2 > y1 ? 1 : -1;
   if (ay >= ax) {
-    *cx = x2;
-    *cy = y1 + (y2 > y1 ? ax : -ax);
+    *cx = diagonal_first ? x2 : x1;
+    *cy = diagonal_first ? y1 + ax * sy : y2 - ax * sy;
   } else {
-    *cx = x1 + (x2 > x1 ? ay : -ay);
-    *cy = y2;
+    *cx = diagonal_first ? x1 + ay * sx : x2 - ay * sx;
+    *cy = diagonal_first ? y2 : y1;
   }
 }
 
@@ -181,21 +195,10 @@ bool search_recorded(net_typ* net, Search search) {
   return found;
 }
 
-// Runs body inside one undoable command; a non-zero result takes back
-// whatever it changed.
-template <class Body>
-int undoable(const char* name, Body body) {
-  begin_undoable_command(name);
-  ZORUndoCheckpointRecord* cp = create_checkpoint();
-  const int result = body();
-  if (result) restore_checkpoint(cp);
-  else release_checkpoint(cp);
-  finish_undoable_command();
-  return result;
-}
 
 int pick(int32_t x, int32_t y) {
-  term_typ* t = terminal_at(x, y, 0, nullptr);
+  shape_typ* hit = nullptr;
+  term_typ* t = terminal_at(x, y, 0, nullptr, &hit);
   if (!t || !t->pnet) return 1;
   if (t->pnet->fixed()) {
     emit_message("cannotRouteFixedNet");
@@ -218,6 +221,7 @@ int pick(int32_t x, int32_t y) {
   irt_set_guide_wire(guide);
   irt_set_pick_wire(guide, false);
   irt_set_template_wire(guide);
+  irt_set_pick_shape(hit);
   irt_set_current_term(t, true);
   int z1 = irt_globals().z1;
   if (z1 < t->zlo || z1 > t->zhi) {
@@ -316,20 +320,32 @@ bool on_via_grid(const padstack_typ* pad, int32_t x, int32_t y) {
   return true;
 }
 
-int drop_via() {
+// A via of the padstack (else the one chosen for the layer pair) at the
+// current point, and the route goes on on the alternate layer.
+int drop_via(padstack_typ* pad) {
   irt_edit_state* s = irt_state_p;
   irt_global_state& g = irt_globals();
   const int lo = std::min(g.z1, g.z2), hi = std::max(g.z1, g.z2);
-  term_typ* kind = select_via_for_layers(lo, hi);
-  padstack_typ* pad = kind ? via_padstack(kind) : nullptr;
+  if (!pad) {
+    term_typ* kind = select_via_for_layers(lo, hi);
+    pad = kind ? via_padstack(kind) : nullptr;
+  }
   if (!pad) return 1;
   if (!on_via_grid(pad, s->cur_x, s->cur_y)) {
-    emit_message("viaOffGrid");
+    emit_message("dropViaOffGrid");
     return 1;
   }
   term_typ* old = s->current_term;
-  term_typ* via = draw_clear_via(old->pnet, s->cur_x, s->cur_y, lo, hi, true);
-  if (!via) return 1;
+  // With checking off the via stands whatever it meets.
+  term_typ* via = draw_clear_via(old->pnet, s->cur_x, s->cur_y, lo, hi, irt_checking(), pad);
+  if (!via) {
+    emit_message("dropViaViolation");
+    return 1;
+  }
+  // The state names the via before the point under it goes: undo makes
+  // the point again under its id before it gives the state its name back.
+  irt_set_draw_wire(nullptr);
+  irt_set_current_term(via, true);
   if (old->node() == XYZ) {
     move_wire_ends(old, via);
     irtu_delete_terminal(old, 0);
@@ -337,8 +353,6 @@ int drop_via() {
     new_via_connection(via, old);
     if (s->guide_wire && s->guide_wire->termFrom() == old) irtu_WireSetTermfrom(s->guide_wire, via, true, true);
   }
-  irt_set_draw_wire(nullptr);
-  irt_set_current_term(via, true);
   irt_set_current_layer(g.z2, g.z1, true);
   irt_set_state_layer(g.z1);
   return 0;
@@ -371,19 +385,37 @@ void remove_partial_route() {
   }
 }
 
+// One click of the route: on the current point a via (of the padstack, or
+// the one for the layer pair), elsewhere a segment, or with the
+// two-segment type the run to the corner and from there to the point.
+int route_point(int32_t x, int32_t y, padstack_typ* via) {
+  const irt_edit_state* s = irt_state_p;
+  if (x == s->cur_x && y == s->cur_y) return drop_via(via);
+  if (irt_globals().route_type != 1 || irt_globals().snap_angle == 0) return segment_to(x, y);
+  int32_t cx = x, cy = y;
+  irt_seg_corner(s->cur_x, s->cur_y, x, y, &cx, &cy);
+  if ((cx != s->cur_x || cy != s->cur_y) && (cx != x || cy != y)) {
+    if (segment_to(cx, cy)) return 1;
+    // The corner may have closed the connection on the target.
+    if (!state()) return 0;
+  }
+  return segment_to(x, y);
+}
+
 }  // namespace
 
 void click_route_corner(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t* cx, int32_t* cy) {
-  const int32_t ax = std::abs(x2 - x1), ay = std::abs(y2 - y1);
-  *cx = x2, *cy = y2;
-  if (ax == 0 || ay == 0 || ax == ay) return;
-  if (ay >= ax) {
-    *cx = x1;
-    *cy = y2 - (y2 > y1 ? ax : -ax);
-  } else {
-    *cx = x2 - (x2 > x1 ? ay : -ay);
-    *cy = y1;
+  diagonal_corner(x1, y1, x2, y2, false, cx, cy);
+}
+
+void irt_seg_corner(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t* cx, int32_t* cy) {
+  const bool diag_vert = irt_globals().seg_style != 0;
+  if (irt_globals().snap_angle == 1) {
+    *cx = diag_vert ? x1 : x2;
+    *cy = diag_vert ? y2 : y1;
+    return;
   }
+  diagonal_corner(x1, y1, x2, y2, diag_vert, cx, cy);
 }
 
 shape_typ* irt_make_segment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int layer,
@@ -407,7 +439,7 @@ shape_typ* irt_make_segment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int3
     return first_new();
   }
   int32_t corners[2][2] = {{cx, cy}, {0, 0}};
-  diagonal_first_corner(x1, y1, x2, y2, &corners[1][0], &corners[1][1]);
+  diagonal_corner(x1, y1, x2, y2, true, &corners[1][0], &corners[1][1]);
   for (const auto& c : corners) {
     shape_typ* piece = append_route_piece(x1, y1, c[0], c[1], width, layer, wire);
     if (!piece) break;
@@ -449,7 +481,7 @@ int edit_pick_command(const char*) {
   const int32_t cx = half(x2 + 1) + half(x1), cy = half(y2 + 1) + half(y1);
   irt_globals().last_x = x1, irt_globals().last_y = y1;
   // A refusal has said why and changed nothing; the command itself ran.
-  undoable("edit_pick", [&] { return pick(cx, cy); });
+  irt_run_command("edit_pick", [&] { return pick(cx, cy); });
   return 0;
 }
 
@@ -461,11 +493,77 @@ int edit_irt_pt_command(const char*) {
     return 1;
   }
   irt_globals().last_x = x, irt_globals().last_y = y;
-  undoable("edit_irt_pt", [&] {
-    const irt_edit_state* s = irt_state_p;
-    return x == s->cur_x && y == s->cur_y ? drop_via() : segment_to(x, y);
-  });
+  irt_run_command("edit_irt_pt", [&] { return route_point(x, y, nullptr); });
   return 0;
+}
+
+int edit_add_via_command(const char*) {
+  char name[kTokenBuffer];
+  padstack_typ* pad = nullptr;
+  if (next_word(name)) {
+    pad = find_padstack(name);
+    if (!pad || !pad->via) {
+      emit_message("unknownVia", name);
+      return 1;
+    }
+  }
+  if (!state()) {
+    if (trace_output_on) out_printf("## no pick\n");
+    return 1;
+  }
+  irt_run_command("edit_add_via", [&] { return route_point(irt_state_p->cur_x, irt_state_p->cur_y, pad); });
+  return 0;
+}
+
+void irt_route_via_to_layer(const char* name, int layer) {
+  if (!state()) {
+    declare_undo_neutral();
+    return;
+  }
+  irt_run_command(name, [&] {
+    irt_set_current_layer(irt_globals().z1, layer, true);
+    return drop_via(nullptr);
+  });
+}
+
+namespace {
+
+// The option word of the command among the choices: its index, or -1
+// after saying what was wrong.
+int read_option(const char* command, std::initializer_list<const char*> choices) {
+  char word[kTokenBuffer];
+  if (!next_word(word)) {
+    emit_message("cmdSyntaxError");
+    return -1;
+  }
+  int i = 0;
+  for (const char* c : choices) {
+    if (strcasecmp(word, c) == 0) return i;
+    ++i;
+  }
+  emit_message("unknownOption", command, word);
+  return -1;
+}
+
+}  // namespace
+
+int edit_seg_style_command(const char*) {
+  int style = read_option("edit_seg_style", {"orth_hori", "diag_vert", "toggle"});
+  if (style < 0) return 1;
+  if (style == 2) style = irt_globals().seg_style ? 0 : 1;
+  return run_as_undoable_command("edit_seg_style", [&] { irt_set_seg_style(style); });
+}
+
+int edit_route_type_command(const char*) {
+  // The automatic route type waits for routing to a clicked point by the
+  // maze search: only the two hand-drawn types are offered.
+  const int type = read_option("edit_route_type", {"one_seg", "two_seg"});
+  if (type < 0) return 1;
+  if (type == 1 && irt_globals().snap_angle == 0) {
+    emit_message("noAllAngleWithTwoSegRoute");
+    return 1;
+  }
+  return run_as_undoable_command("edit_route_type", [&] { irt_set_route_type(type); });
 }
 
 int edit_finish_command(const char*) {
@@ -473,7 +571,7 @@ int edit_finish_command(const char*) {
     if (trace_output_on) out_printf("## no pick\n");
     return 1;
   }
-  const int result = undoable("edit_finish", [] {
+  const int result = irt_run_command("edit_finish", [] {
     wire_typ* guide = irt_state_p->guide_wire;
     // The search meets what the read left out of the index as obstacles and
     // routes with the connection's own rules.
@@ -499,13 +597,13 @@ int edit_finish_command(const char*) {
 
 int edit_abort_command(const char*) {
   if (!irt_globals().edit_state) return 0;
-  begin_undoable_command("edit_abort");
+  begin_irt_command("edit_abort", false);
   for (irt_edit_state* s = irt_globals().edit_state; s; s = s->next) {
     irt_set_state_ptr(s, s->index, false);
     if (s->current_term) remove_partial_route();
   }
   end_route();
-  finish_undoable_command();
+  finish_irt_command();
   return 0;
 }
 
@@ -516,6 +614,11 @@ void register_click_route_commands() {
   add_cmd("edit_irt_pt", 0, edit_irt_pt_command, 2);
   add_cmd("edit_finish", 0, edit_finish_command, 2);
   add_cmd("edit_abort", 0, edit_abort_command, 2);
+  add_cmd("edit_add_via", 0, edit_add_via_command, 2);
+  add_cmd("edit_seg_style", 0, edit_seg_style_command, 2);
+  add_cmd("edit_route_type", 0, edit_route_type_command, 2);
+  install_edit_width_commands();
+  install_active_layer_commands();
 }
 
 }  // namespace

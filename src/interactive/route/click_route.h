@@ -19,11 +19,26 @@ int edit_irt_pt_command(const char* word);
 int edit_finish_command(const char* word);
 // "edit_abort".
 int edit_abort_command(const char* word);
+// "edit_add_via [via]": a via at the current point, as a click there.
+int edit_add_via_command(const char* word);
+// A via from the route's end to the layer, as a click on the current
+// point, in one routing command under the name.
+void irt_route_via_to_layer(const char* name, int layer);
+// "edit_seg_style orth_hori|diag_vert|toggle".
+int edit_seg_style_command(const char* word);
+// "edit_route_type one_seg|two_seg".
+int edit_route_type_command(const char* word);
 
 // The corner of a two-piece segment from (x1, y1) to (x2, y2) under the
 // diagonal snap (orthogonal piece first); the end itself when one piece is
 // enough.
 void click_route_corner(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t* cx, int32_t* cy);
+
+// The corner of the two-segment route type from (x1, y1) to (x2, y2): by
+// the snap angle (orthogonal or diagonal) and the segment style
+// ("orth_hori" or "diag_vert"); the start or the end when one run is
+// enough.
+void irt_seg_corner(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t* cx, int32_t* cy);
 
 // The path pieces of one segment from (x1, y1) to (x2, y2), appended to the
 // wire: one piece, or two through a corner the snap angle asks for (the

@@ -1,0 +1,8 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution um 10)
+# Net "Net-(D1-Pad1)" 
+ (wire (path F.Cu 10000  1054700 -1000000 1039999 -1000000 1039999 -1010000
+     1030000 -1010000 1020000 -1000000 1011300 -1000000)
+    (net "Net-(D1-Pad1)" ))
+)

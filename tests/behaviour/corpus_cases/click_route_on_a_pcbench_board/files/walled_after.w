@@ -1,0 +1,11 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution um 10)
+# Net "Net-(D1-Pad1)" 
+ (wire (path F.Cu 10000  1054700 -1000000 1039999 -1000000 1039999 -1010000
+     1030000 -1010000 1020000 -1000000 1011300 -1000000)
+    (net "Net-(D1-Pad1)" ))
+# Net "Net-(D2-Pad1)" 
+ (wire (path F.Cu 10000  1081300 -1000000 1090000 -1000000 1100000 -1010000)
+    (net "Net-(D2-Pad1)" ))
+)
