@@ -459,14 +459,20 @@ void run_pass(int kind) {
       return;
     case kKindMiter:
     case kKindRecorner:
-      // The corner pass ends with its own conflict check.
+      // Every cut, flip and straightened notch is tested in the zone index,
+      // which right after a wiring read may not hold the keepouts of the
+      // parts' images yet (mounting holes): straightened wires ran through
+      // them.  The corner pass ends with its own conflict check.
+      zone_whole_design();
       run_corner_pass();
       repaint_view(1);
       return;
     case kKindUnmiter:
+      zone_whole_design();
       run_unmiter_pass(10);
       break;
     case kKindCriticize:
+      zone_whole_design();
       criticize(0);
       break;
     case kKindTestpoint:
