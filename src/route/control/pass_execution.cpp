@@ -570,8 +570,10 @@ void run_pass(int kind) {
     case kKindUntangle:
       untangle_driver(route_params.uncross);
       break;
-    case kKindCenter: centre_pass(); criticize(0); break;
-    case kKindSpread: spread_pass(); repaint_view(1); return;  // the pass checks conflicts itself
+    // Centring and spreading move wires against what the zone index holds,
+    // as the corner pass does (see there).
+    case kKindCenter: zone_whole_design(); centre_pass(); criticize(0); break;
+    case kKindSpread: zone_whole_design(); spread_pass(); repaint_view(1); return;  // the pass checks conflicts itself
     case kKindShield: deferred_shielding_run(); repaint_view(1); return;
     case kKindPowerRoute:
       proute_pass();
