@@ -459,14 +459,20 @@ void run_pass(int kind) {
       return;
     case kKindMiter:
     case kKindRecorner:
-      // The corner pass ends with its own conflict check.
+      // Every cut, flip and straightened notch is tested in the zone index,
+      // which right after a wiring read may not hold the keepouts of the
+      // parts' images yet (mounting holes): straightened wires ran through
+      // them.  The corner pass ends with its own conflict check.
+      zone_whole_design();
       run_corner_pass();
       repaint_view(1);
       return;
     case kKindUnmiter:
+      zone_whole_design();
       run_unmiter_pass(10);
       break;
     case kKindCriticize:
+      zone_whole_design();
       criticize(0);
       break;
     case kKindTestpoint:
@@ -564,8 +570,10 @@ void run_pass(int kind) {
     case kKindUntangle:
       untangle_driver(route_params.uncross);
       break;
-    case kKindCenter: centre_pass(); criticize(0); break;
-    case kKindSpread: spread_pass(); repaint_view(1); return;  // the pass checks conflicts itself
+    // Centring and spreading move wires against what the zone index holds,
+    // as the corner pass does (see there).
+    case kKindCenter: zone_whole_design(); centre_pass(); criticize(0); break;
+    case kKindSpread: zone_whole_design(); spread_pass(); repaint_view(1); return;  // the pass checks conflicts itself
     case kKindShield: deferred_shielding_run(); repaint_view(1); return;
     case kKindPowerRoute:
       proute_pass();

@@ -1,0 +1,4 @@
+# The same for the corner pass, in a fresh program.
+miter
+check
+quit

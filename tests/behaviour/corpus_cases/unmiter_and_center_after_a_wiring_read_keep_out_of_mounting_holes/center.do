@@ -1,0 +1,4 @@
+# The same for centring, in a fresh program.
+center
+check
+quit
