@@ -30,6 +30,7 @@
 #include "rules/layer_rules.h"
 #include "rules/regions.h"
 #include "route/maze/skyline.h"
+#include "database/routing/router_state.h"
 
 namespace {
 
@@ -294,6 +295,69 @@ TEST_P(CompiledPairAnswersOnBoard, RememberedClearancesAgreeWithTheWalk) {
   EXPECT_EQ(bad, 0) << msg;
 }
 
+// The maze's clearance to each kind of shape of the board, read from the
+// layers' compiled answers, against the plain lookup of the rules, with the
+// rules of a connection of each class list current and its net routed.
+TEST_P(CompiledPairAnswersOnBoard, TheMazesClearancesAgreeWithThePlainLookup) {
+  const corpus_board& bd = GetParam();
+  const std::string board = std::string(KV_DESIGNS_DIR) + "/" + bd.file;
+  if (!std::ifstream(board).good()) GTEST_SKIP() << "no board at " << board;
+  const std::string p = bd.p, q = bd.q;
+  const std::string entries =
+      "(class BOTH " + std::string(bd.net_p) + " " + bd.net_q + ")\n"
+      "(class_class (classes " + p + " " + q + ") (rule (clearance 25) (clearance 31 (type pin_via)))"
+      " (layer_rule " + bd.layer2 + " (rule (clearance 7))))\n"
+      "(class_class (classes BOTH " + p + ") (rule (clearance 40 (type wire_smd))))\n";
+  const std::string text = with_network_entries(corpus_text(bd.file), entries);
+  ASSERT_FALSE(text.empty());
+  std::string out;
+  ASSERT_EQ(load(text, &out), -1) << out;
+  {
+    output_capture quiet;
+    cache_rule_info();
+  }
+  std::vector<shape_typ*> shapes;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (term_typ* t = n->first_term; t; t = t->pterm)
+      if (t->shape) shapes.push_back(t->shape);
+  ASSERT_GE(shapes.size(), 4u);
+  int wires = 0, compared = 0, bad = 0;
+  std::string msg;
+  for (const net_typ* n : nets_of_distinct_classes()) {
+    const wire_typ* current = nullptr;
+    for (guide_typ* g = n->first_guides; g && !current; g = g->next)
+      if (g->path && g->path->item) current = static_cast<const wire_typ*>(g->path->item);
+    if (!current) continue;
+    ++wires;
+    {
+      output_capture quiet;
+      set_rules_for_wire(current);
+    }
+    router_current_net = const_cast<net_typ*>(n);
+    for (shape_typ* s : shapes) {
+      const net_typ* owner = s->getNet();
+      for (int from : {RULE_WIRE, RULE_VIA})
+        for (int kind = 0; kind < 8; ++kind)
+          for (bool smd : {false, true})
+            for (int layer = 0; layer <= design_layer_count; ++layer) {
+              ++compared;
+              const int32_t compiled = maze_conductor_clearance(from, s, owner, layer, kind, smd);
+              const int32_t plain = maze_conductor_clearance_walked(from, s, owner, layer, kind, smd);
+              if (compiled == plain) continue;
+              if (++bad <= 5)
+                msg += std::string(n->name) + " against " + (owner ? owner->name : "no net") + " from " +
+                       std::to_string(from) + " kind " + std::to_string(kind) + (smd ? " smd" : "") + " layer " +
+                       std::to_string(layer) + ": " + std::to_string(compiled) + " against " +
+                       std::to_string(plain) + "\n";
+            }
+    }
+  }
+  router_current_net = nullptr;
+  EXPECT_GE(wires, 2) << "the board gave connections of too few class lists";
+  EXPECT_GT(compared, 0);
+  EXPECT_EQ(bad, 0) << msg;
+}
+
 INSTANTIATE_TEST_SUITE_P(CorpusBoards, CompiledPairAnswersOnBoard, ::testing::ValuesIn(boards),
                          [](const ::testing::TestParamInfo<corpus_board>& info) {
                            return std::string(info.param.name);
@@ -508,6 +572,84 @@ TEST_F(RememberedClearances, TheMazeReadsTheLayersRulesAsTheyStand) {
     EXPECT_EQ(maze_conductor_clearance(RULE_WIRE, pin_c, net_c, 2, RULE_PIN, false), c.pin);
     EXPECT_EQ(maze_conductor_clearance(RULE_WIRE, pin_c, net_c, 2, RULE_PIN, true), c.smd);
     rule_scale = 0.0;
+  }
+}
+
+// The maze's clearance to an obstacle, read from the layers' compiled
+// answers, against the same question asked of the rules themselves: for
+// every wire and pin shape of the board (nets in a class, so with a rule of
+// their own, and C in none), a wire and a via of the routed net, every
+// obstacle kind, as a pin and as an SMD pad, on every layer, under each of
+// a table of rule set-ups.
+TEST_F(RememberedClearances, TheMazesCompiledAnswersAgreeWithThePlainLookup) {
+  const struct {
+    const char* what;
+    std::function<void(RememberedClearances&)> change;
+  } setups[] = {
+      {"A's rules current, A routed: the class pair with B applies",
+       [](RememberedClearances&) { router_current_net = find_net("A"); }},
+      {"C's rules current, C routed", [](RememberedClearances& t) {
+         output_capture quiet;
+         set_rules_for_wire(t.wire_c);
+         router_current_net = find_net("C");
+       }},
+      {"a layer's current pin cell written", [](RememberedClearances&) {
+         layer_current_rule(2)->clearance[RULE_WIRE][RULE_PIN] = 770;
+       }},
+      {"a layer's current SMD cell and via cell written", [](RememberedClearances&) {
+         layer_current_rule(3)->clearance[RULE_WIRE][RULE_SMD] = 660;
+         layer_current_rule(3)->clearance[RULE_VIA][RULE_PIN] = 1;
+       }},
+      {"a layer's working cell unset", [](RememberedClearances&) {
+         rule_typ* working = layer_working_rule(4);
+         working->clearance[RULE_WIRE][RULE_WIRE] = -1;
+         ++rule_answer_epoch;
+       }},
+      {"the clearance scale alone", [](RememberedClearances&) { set_clearance_scale(1.5); }},
+      {"the narrowed retry's two scales", [](RememberedClearances&) {
+         set_clearance_scale(0.5);
+         rule_scale = 0.5;
+       }},
+      {"the rule scale alone", [](RememberedClearances&) { rule_scale = 0.5; }},
+  };
+  for (const auto& c : setups) {
+    SCOPED_TRACE(c.what);
+    prepare();
+    if (HasFatalFailure()) return;
+    // Asked once before the change, so that stale answers would show.
+    (void)maze_conductor_clearance(RULE_WIRE, pin_b, find_net("B"), 2, RULE_PIN, false);
+    c.change(*this);
+    std::vector<shape_typ*> shapes;
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+      for (term_typ* t = n->first_term; t; t = t->pterm)
+        for (shape_typ* s = t->shape; s; s = s->next) shapes.push_back(s);
+      for (guide_typ* g = n->first_guides; g; g = g->next)
+        if (g->path && g->path->item)
+          for (shape_typ* s = static_cast<wire_typ*>(g->path->item)->shape; s; s = s->next) shapes.push_back(s);
+    }
+    ASSERT_GE(shapes.size(), 6u);
+    int bad = 0, set = 0;
+    std::string msg;
+    for (shape_typ* s : shapes) {
+      const net_typ* net = s->getNet();
+      for (int from : {RULE_WIRE, RULE_VIA})
+        for (int kind = 0; kind < 8; ++kind)
+          for (bool smd : {false, true})
+            for (int layer = 0; layer <= design_layer_count; ++layer) {
+              const int32_t compiled = maze_conductor_clearance(from, s, net, layer, kind, smd);
+              const int32_t plain = maze_conductor_clearance_walked(from, s, net, layer, kind, smd);
+              set += compiled > 0;
+              if (compiled == plain) continue;
+              if (++bad <= 5)
+                msg += std::string(net ? net->name : "no net") + " from " + std::to_string(from) + " kind " +
+                       std::to_string(kind) + (smd ? " smd" : "") + " layer " + std::to_string(layer) + ": " +
+                       std::to_string(compiled) + " against " + std::to_string(plain) + "\n";
+            }
+    }
+    EXPECT_EQ(bad, 0) << msg;
+    EXPECT_GT(set, 0);
+    rule_scale = 0.0;
+    router_current_net = nullptr;
   }
 }
 
