@@ -69,6 +69,33 @@ std::vector<const net_typ*> nets_of_distinct_classes() {
   return out;
 }
 
+// The maze's clearance to the shape (as an obstacle of its own net), read
+// from the layers' compiled answers, against the plain lookup of the rules:
+// a wire and a via of the routed net, every obstacle kind, as a pin and as
+// an SMD pad, every layer. Counts the answers asked, those above zero and
+// those that differ, the first few told in msg.
+struct maze_comparison {
+  int compared = 0, set = 0, bad = 0;
+  std::string msg;
+  void ask(shape_typ* s) {
+    const net_typ* net = s->getNet();
+    for (int from : {RULE_WIRE, RULE_VIA})
+      for (int kind = 0; kind < 8; ++kind)
+        for (bool smd : {false, true})
+          for (int layer = 0; layer <= design_layer_count; ++layer) {
+            ++compared;
+            const int32_t compiled = maze_conductor_clearance(from, s, net, layer, kind, smd);
+            const int32_t plain = maze_conductor_clearance_walked(from, s, net, layer, kind, smd);
+            set += compiled > 0;
+            if (compiled == plain) continue;
+            if (++bad <= 5)
+              msg += std::string(net ? net->name : "no net") + " from " + std::to_string(from) + " kind " +
+                     std::to_string(kind) + (smd ? " smd" : "") + " layer " + std::to_string(layer) + ": " +
+                     std::to_string(compiled) + " against " + std::to_string(plain) + "\n";
+          }
+  }
+};
+
 struct CompiledPairAnswers : ReaderTest {
   // Every pair of the nets, every cell, every layer from 0 to one past the
   // last: the number of answers that differ, the first few told in msg.
@@ -215,7 +242,7 @@ TEST_P(CompiledPairAnswersOnBoard, AgreeWithTheWalkOfTheRules) {
 // shape asked last, against the full walk of the rules: every kind of
 // shape of the board (by owner, owner's class list, own rule and terminal
 // kind), every cell, every layer, with the rules of a connection of each
-// class list of the board current in turn.
+// class list of the board current in turn; and the maze's clearance to it.
 TEST_P(CompiledPairAnswersOnBoard, RememberedClearancesAgreeWithTheWalk) {
   const corpus_board& bd = GetParam();
   const std::string board = std::string(KV_DESIGNS_DIR) + "/" + bd.file;
@@ -259,6 +286,7 @@ TEST_P(CompiledPairAnswersOnBoard, RememberedClearancesAgreeWithTheWalk) {
   ASSERT_GE(shapes.size(), 4u);
   int wires = 0, compared = 0, bad = 0;
   std::string msg;
+  maze_comparison maze;
   for (const net_typ* n : nets_of_distinct_classes()) {
     const wire_typ* current = nullptr;
     for (guide_typ* g = n->first_guides; g && !current; g = g->next)
@@ -269,6 +297,11 @@ TEST_P(CompiledPairAnswersOnBoard, RememberedClearancesAgreeWithTheWalk) {
       output_capture quiet;
       set_rules_for_wire(current);
     }
+    // The maze's clearance to the shape, read from the layers' compiled
+    // answers, against the plain lookup of the rules, the net routed.
+    router_current_net = const_cast<net_typ*>(n);
+    for (shape_typ* s : shapes) maze.ask(s);
+    router_current_net = nullptr;
     for (shape_typ* s : shapes)
       for (int i = 0; i < 8; ++i)
         for (int j = 0; j < 8; ++j) {
@@ -293,69 +326,8 @@ TEST_P(CompiledPairAnswersOnBoard, RememberedClearancesAgreeWithTheWalk) {
   EXPECT_GE(wires, 2) << "the board gave connections of too few class lists";
   EXPECT_GT(compared, 0);
   EXPECT_EQ(bad, 0) << msg;
-}
-
-// The maze's clearance to each kind of shape of the board, read from the
-// layers' compiled answers, against the plain lookup of the rules, with the
-// rules of a connection of each class list current and its net routed.
-TEST_P(CompiledPairAnswersOnBoard, TheMazesClearancesAgreeWithThePlainLookup) {
-  const corpus_board& bd = GetParam();
-  const std::string board = std::string(KV_DESIGNS_DIR) + "/" + bd.file;
-  if (!std::ifstream(board).good()) GTEST_SKIP() << "no board at " << board;
-  const std::string p = bd.p, q = bd.q;
-  const std::string entries =
-      "(class BOTH " + std::string(bd.net_p) + " " + bd.net_q + ")\n"
-      "(class_class (classes " + p + " " + q + ") (rule (clearance 25) (clearance 31 (type pin_via)))"
-      " (layer_rule " + bd.layer2 + " (rule (clearance 7))))\n"
-      "(class_class (classes BOTH " + p + ") (rule (clearance 40 (type wire_smd))))\n";
-  const std::string text = with_network_entries(corpus_text(bd.file), entries);
-  ASSERT_FALSE(text.empty());
-  std::string out;
-  ASSERT_EQ(load(text, &out), -1) << out;
-  {
-    output_capture quiet;
-    cache_rule_info();
-  }
-  std::vector<shape_typ*> shapes;
-  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
-    for (term_typ* t = n->first_term; t; t = t->pterm)
-      if (t->shape) shapes.push_back(t->shape);
-  ASSERT_GE(shapes.size(), 4u);
-  int wires = 0, compared = 0, bad = 0;
-  std::string msg;
-  for (const net_typ* n : nets_of_distinct_classes()) {
-    const wire_typ* current = nullptr;
-    for (guide_typ* g = n->first_guides; g && !current; g = g->next)
-      if (g->path && g->path->item) current = static_cast<const wire_typ*>(g->path->item);
-    if (!current) continue;
-    ++wires;
-    {
-      output_capture quiet;
-      set_rules_for_wire(current);
-    }
-    router_current_net = const_cast<net_typ*>(n);
-    for (shape_typ* s : shapes) {
-      const net_typ* owner = s->getNet();
-      for (int from : {RULE_WIRE, RULE_VIA})
-        for (int kind = 0; kind < 8; ++kind)
-          for (bool smd : {false, true})
-            for (int layer = 0; layer <= design_layer_count; ++layer) {
-              ++compared;
-              const int32_t compiled = maze_conductor_clearance(from, s, owner, layer, kind, smd);
-              const int32_t plain = maze_conductor_clearance_walked(from, s, owner, layer, kind, smd);
-              if (compiled == plain) continue;
-              if (++bad <= 5)
-                msg += std::string(n->name) + " against " + (owner ? owner->name : "no net") + " from " +
-                       std::to_string(from) + " kind " + std::to_string(kind) + (smd ? " smd" : "") + " layer " +
-                       std::to_string(layer) + ": " + std::to_string(compiled) + " against " +
-                       std::to_string(plain) + "\n";
-            }
-    }
-  }
-  router_current_net = nullptr;
-  EXPECT_GE(wires, 2) << "the board gave connections of too few class lists";
-  EXPECT_GT(compared, 0);
-  EXPECT_EQ(bad, 0) << msg;
+  EXPECT_GT(maze.set, 0);
+  EXPECT_EQ(maze.bad, 0) << "the maze:\n" << maze.msg;
 }
 
 INSTANTIATE_TEST_SUITE_P(CorpusBoards, CompiledPairAnswersOnBoard, ::testing::ValuesIn(boards),
@@ -628,26 +600,10 @@ TEST_F(RememberedClearances, TheMazesCompiledAnswersAgreeWithThePlainLookup) {
           for (shape_typ* s = static_cast<wire_typ*>(g->path->item)->shape; s; s = s->next) shapes.push_back(s);
     }
     ASSERT_GE(shapes.size(), 6u);
-    int bad = 0, set = 0;
-    std::string msg;
-    for (shape_typ* s : shapes) {
-      const net_typ* net = s->getNet();
-      for (int from : {RULE_WIRE, RULE_VIA})
-        for (int kind = 0; kind < 8; ++kind)
-          for (bool smd : {false, true})
-            for (int layer = 0; layer <= design_layer_count; ++layer) {
-              const int32_t compiled = maze_conductor_clearance(from, s, net, layer, kind, smd);
-              const int32_t plain = maze_conductor_clearance_walked(from, s, net, layer, kind, smd);
-              set += compiled > 0;
-              if (compiled == plain) continue;
-              if (++bad <= 5)
-                msg += std::string(net ? net->name : "no net") + " from " + std::to_string(from) + " kind " +
-                       std::to_string(kind) + (smd ? " smd" : "") + " layer " + std::to_string(layer) + ": " +
-                       std::to_string(compiled) + " against " + std::to_string(plain) + "\n";
-            }
-    }
-    EXPECT_EQ(bad, 0) << msg;
-    EXPECT_GT(set, 0);
+    maze_comparison maze;
+    for (shape_typ* s : shapes) maze.ask(s);
+    EXPECT_EQ(maze.bad, 0) << maze.msg;
+    EXPECT_GT(maze.set, 0);
     rule_scale = 0.0;
     router_current_net = nullptr;
   }
