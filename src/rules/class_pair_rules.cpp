@@ -715,7 +715,13 @@ const layer_clearance_answers& compile_layer_clearances(int layer) {
       a.working_or_current[k] = std::max(cell_of(working, i, j), a.current[k]);
       a.working_set[k] = working->clearance[i][j] < 0 ? -1 : scaled(working->clearance[i][j]);
       a.current_set[k] = current->clearance[i][j] < 0 ? -1 : scaled(current->clearance[i][j]);
+      a.unowned[k] = std::max(a.working_set[k], a.current_set[k]);
     }
+  for (int i = 0; i < 8; ++i) {
+    const int pin = i * 8 + RULE_PIN, smd = i * 8 + RULE_SMD;
+    a.current_pad[i] = std::max(a.current_set[pin], a.current_set[smd]);
+    a.unowned_pad[i] = std::max(a.unowned[pin], a.unowned[smd]);
+  }
   a.epoch = rule_answer_epoch;
   return a;
 }

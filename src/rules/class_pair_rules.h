@@ -93,6 +93,13 @@ struct layer_clearance_answers {
   // Unset cells kept at -1, set ones scaled: as the maze reads a cell.
   int32_t working_set[64];
   int32_t current_set[64];
+  // What the maze takes from the layer, cells set as above: for an obstacle
+  // without a rule of its own the larger of the working and the current
+  // cell, and for an SMD pad (which answers to the pin and the SMD kinds
+  // alike, indexed by the first kind) the largest of the two cells of each.
+  int32_t unowned[64];
+  int32_t current_pad[8];
+  int32_t unowned_pad[8];
 };
 // Layers 0 (the board) to kMaxRoutingLayers.
 extern layer_clearance_answers compiled_layer_clearances[kMaxRoutingLayers + 1];

@@ -467,6 +467,25 @@ TEST(ZoneSearch, WithinAnEntryTheLastPushedComesFirst) {
     }
   }
   for (shape_typ* s : shapes) delete_shape(s);
+  // An entry that gives more shapes than an insertion sort is worth: forty,
+  // the shape's own toads and passing ones zoned alternately, come out in
+  // falling push order all the same.
+  ZoneIndex index("many");
+  index.build(1, 0, 0, kTestBoard, kTestBoard, kTestLayers);
+  std::vector<shape_typ*> many;
+  for (int i = 0; i < 40; ++i) {
+    const int32_t x = 100 + 90 * i;
+    many.push_back(i % 2 ? rect(OBJ_KEEPOUT, x, 4150, x + 50, 4200, 1, 1)    // own entry 4096
+                         : rect(OBJ_KEEPOUT, x, 0, x + 50, 10000, 1, 1));  // passing through it
+    index.update(many.back(), true);
+  }
+  const std::vector<shape_typ*> expected(many.rbegin(), many.rend());
+  for (int mode : {0, 1})
+    EXPECT_EQ(drain(zone_search_begin(0, 4150, 4000, 4250, 1, 1, mode, 0, true, &index)), expected) << "mode " << mode;
+  for (shape_typ* s : many) {
+    index.update(s, false);
+    delete_shape(s);
+  }
 }
 
 // Changing the index under a walk: shapes zoned meanwhile may or may not be

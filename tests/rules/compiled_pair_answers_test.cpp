@@ -30,6 +30,7 @@
 #include "rules/layer_rules.h"
 #include "rules/regions.h"
 #include "route/maze/skyline.h"
+#include "database/routing/router_state.h"
 
 namespace {
 
@@ -67,6 +68,33 @@ std::vector<const net_typ*> nets_of_distinct_classes() {
   }
   return out;
 }
+
+// The maze's clearance to the shape (as an obstacle of its own net), read
+// from the layers' compiled answers, against the plain lookup of the rules:
+// a wire and a via of the routed net, every obstacle kind, as a pin and as
+// an SMD pad, every layer. Counts the answers asked, those above zero and
+// those that differ, the first few told in msg.
+struct maze_comparison {
+  int compared = 0, set = 0, bad = 0;
+  std::string msg;
+  void ask(shape_typ* s) {
+    const net_typ* net = s->getNet();
+    for (int from : {RULE_WIRE, RULE_VIA})
+      for (int kind = 0; kind < 8; ++kind)
+        for (bool smd : {false, true})
+          for (int layer = 0; layer <= design_layer_count; ++layer) {
+            ++compared;
+            const int32_t compiled = maze_conductor_clearance(from, s, net, layer, kind, smd);
+            const int32_t plain = maze_conductor_clearance_walked(from, s, net, layer, kind, smd);
+            set += compiled > 0;
+            if (compiled == plain) continue;
+            if (++bad <= 5)
+              msg += std::string(net ? net->name : "no net") + " from " + std::to_string(from) + " kind " +
+                     std::to_string(kind) + (smd ? " smd" : "") + " layer " + std::to_string(layer) + ": " +
+                     std::to_string(compiled) + " against " + std::to_string(plain) + "\n";
+          }
+  }
+};
 
 struct CompiledPairAnswers : ReaderTest {
   // Every pair of the nets, every cell, every layer from 0 to one past the
@@ -214,7 +242,7 @@ TEST_P(CompiledPairAnswersOnBoard, AgreeWithTheWalkOfTheRules) {
 // shape asked last, against the full walk of the rules: every kind of
 // shape of the board (by owner, owner's class list, own rule and terminal
 // kind), every cell, every layer, with the rules of a connection of each
-// class list of the board current in turn.
+// class list of the board current in turn; and the maze's clearance to it.
 TEST_P(CompiledPairAnswersOnBoard, RememberedClearancesAgreeWithTheWalk) {
   const corpus_board& bd = GetParam();
   const std::string board = std::string(KV_DESIGNS_DIR) + "/" + bd.file;
@@ -258,6 +286,7 @@ TEST_P(CompiledPairAnswersOnBoard, RememberedClearancesAgreeWithTheWalk) {
   ASSERT_GE(shapes.size(), 4u);
   int wires = 0, compared = 0, bad = 0;
   std::string msg;
+  maze_comparison maze;
   for (const net_typ* n : nets_of_distinct_classes()) {
     const wire_typ* current = nullptr;
     for (guide_typ* g = n->first_guides; g && !current; g = g->next)
@@ -268,6 +297,11 @@ TEST_P(CompiledPairAnswersOnBoard, RememberedClearancesAgreeWithTheWalk) {
       output_capture quiet;
       set_rules_for_wire(current);
     }
+    // The maze's clearance to the shape, read from the layers' compiled
+    // answers, against the plain lookup of the rules, the net routed.
+    router_current_net = const_cast<net_typ*>(n);
+    for (shape_typ* s : shapes) maze.ask(s);
+    router_current_net = nullptr;
     for (shape_typ* s : shapes)
       for (int i = 0; i < 8; ++i)
         for (int j = 0; j < 8; ++j) {
@@ -292,6 +326,8 @@ TEST_P(CompiledPairAnswersOnBoard, RememberedClearancesAgreeWithTheWalk) {
   EXPECT_GE(wires, 2) << "the board gave connections of too few class lists";
   EXPECT_GT(compared, 0);
   EXPECT_EQ(bad, 0) << msg;
+  EXPECT_GT(maze.set, 0);
+  EXPECT_EQ(maze.bad, 0) << "the maze:\n" << maze.msg;
 }
 
 INSTANTIATE_TEST_SUITE_P(CorpusBoards, CompiledPairAnswersOnBoard, ::testing::ValuesIn(boards),
@@ -508,6 +544,68 @@ TEST_F(RememberedClearances, TheMazeReadsTheLayersRulesAsTheyStand) {
     EXPECT_EQ(maze_conductor_clearance(RULE_WIRE, pin_c, net_c, 2, RULE_PIN, false), c.pin);
     EXPECT_EQ(maze_conductor_clearance(RULE_WIRE, pin_c, net_c, 2, RULE_PIN, true), c.smd);
     rule_scale = 0.0;
+  }
+}
+
+// The maze's clearance to an obstacle, read from the layers' compiled
+// answers, against the same question asked of the rules themselves: for
+// every wire and pin shape of the board (nets in a class, so with a rule of
+// their own, and C in none), a wire and a via of the routed net, every
+// obstacle kind, as a pin and as an SMD pad, on every layer, under each of
+// a table of rule set-ups.
+TEST_F(RememberedClearances, TheMazesCompiledAnswersAgreeWithThePlainLookup) {
+  const struct {
+    const char* what;
+    std::function<void(RememberedClearances&)> change;
+  } setups[] = {
+      {"A's rules current, A routed: the class pair with B applies",
+       [](RememberedClearances&) { router_current_net = find_net("A"); }},
+      {"C's rules current, C routed", [](RememberedClearances& t) {
+         output_capture quiet;
+         set_rules_for_wire(t.wire_c);
+         router_current_net = find_net("C");
+       }},
+      {"a layer's current pin cell written", [](RememberedClearances&) {
+         layer_current_rule(2)->clearance[RULE_WIRE][RULE_PIN] = 770;
+       }},
+      {"a layer's current SMD cell and via cell written", [](RememberedClearances&) {
+         layer_current_rule(3)->clearance[RULE_WIRE][RULE_SMD] = 660;
+         layer_current_rule(3)->clearance[RULE_VIA][RULE_PIN] = 1;
+       }},
+      {"a layer's working cell unset", [](RememberedClearances&) {
+         rule_typ* working = layer_working_rule(4);
+         working->clearance[RULE_WIRE][RULE_WIRE] = -1;
+         ++rule_answer_epoch;
+       }},
+      {"the clearance scale alone", [](RememberedClearances&) { set_clearance_scale(1.5); }},
+      {"the narrowed retry's two scales", [](RememberedClearances&) {
+         set_clearance_scale(0.5);
+         rule_scale = 0.5;
+       }},
+      {"the rule scale alone", [](RememberedClearances&) { rule_scale = 0.5; }},
+  };
+  for (const auto& c : setups) {
+    SCOPED_TRACE(c.what);
+    prepare();
+    if (HasFatalFailure()) return;
+    // Asked once before the change, so that stale answers would show.
+    (void)maze_conductor_clearance(RULE_WIRE, pin_b, find_net("B"), 2, RULE_PIN, false);
+    c.change(*this);
+    std::vector<shape_typ*> shapes;
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+      for (term_typ* t = n->first_term; t; t = t->pterm)
+        for (shape_typ* s = t->shape; s; s = s->next) shapes.push_back(s);
+      for (guide_typ* g = n->first_guides; g; g = g->next)
+        if (g->path && g->path->item)
+          for (shape_typ* s = static_cast<wire_typ*>(g->path->item)->shape; s; s = s->next) shapes.push_back(s);
+    }
+    ASSERT_GE(shapes.size(), 6u);
+    maze_comparison maze;
+    for (shape_typ* s : shapes) maze.ask(s);
+    EXPECT_EQ(maze.bad, 0) << maze.msg;
+    EXPECT_GT(maze.set, 0);
+    rule_scale = 0.0;
+    router_current_net = nullptr;
   }
 }
 

@@ -54,8 +54,10 @@ bool is_via_shape(const shape_typ* s) {
   return s->objKind() == OBJ_TERM && s->p_object && s->term()->node() == VIA;
 }
 
+// The flags are tested here, as the rebuild tests them, so that a search
+// with nothing stale makes no call.
 void refresh_rules() {
-  refresh_stale_rules();
+  if (rules_stale_flag && !rule_caching_flag) refresh_stale_rules();
 }
 
 // The test of a toad against the query box (and, when asked, its layer
@@ -251,71 +253,43 @@ void ZoneSearch::chooseInEntry(int j, uint64_t below, uint32_t need) {
   // Past the first entry of a cell only the shapes whose own entry this is
   // are new; past the first cell only those that begin in this cell.
   const unsigned runs = (e.coord == first_coord_ ? kAllRuns : kOwnRuns) & (later_cell_ ? kHereRuns : kAllRuns);
-  // Per chosen run the toads still to walk, [lo, hi): within a run push
-  // numbers rise, so those the walk has passed are a tail.  Most entries
-  // hold a handful of toads, so the work per call is kept to what the
-  // chosen runs need.
-  const ZoneTreeToad* seg_lo[kRuns];
-  const ZoneTreeToad* seg_hi[kRuns];
-  int segs = 0;
-  size_t total = 0;
+  size_t room = 0;
+  for (int k = 0; k < kRuns; ++k) room += (runs >> k) & 1u ? static_cast<size_t>(e.run[k]) : 0;
+  if (room == 0) return;
+  if (ahead_.size() < ahead_count_ + room) ahead_.resize(std::max(ahead_count_ + room, 2 * ahead_.size()));
+  // Each chosen run's picks go one after another, each run's from the top
+  // down: within a run push numbers rise, so those the walk has passed are
+  // a tail of it.
+  ahead_pick* const base = ahead_.data() + ahead_count_;
+  ahead_pick* out = base;
+  int picked_runs = 0;
+  const toad_filter filter(xlo_, ylo_, xhi_, yhi_, need);
   const ZoneTreeToad* run = e.toads;
   for (int k = 0; k < kRuns; run += e.run[k], ++k) {
     if (!((runs >> k) & 1u) || e.run[k] == 0) continue;
     const ZoneTreeToad* hi = run + e.run[k];
     if (below != kWalkAll)
       hi = std::partition_point(run, hi, [below](const ZoneTreeToad& t) { return t.seq < below; });
-    if (hi == run) continue;
-    seg_lo[segs] = run, seg_hi[segs] = hi, ++segs;
-    total += static_cast<size_t>(hi - run);
-  }
-  if (segs == 0) return;
-  // With several runs each one's choice goes above the next total places
-  // and the merge brings them down in list order.
-  const size_t room = ahead_count_ + (segs > 1 ? 2 * total : total);
-  if (ahead_.size() < room) ahead_.resize(std::max(room, 2 * ahead_.size()));
-  ahead_pick* const base = ahead_.data() + ahead_count_;
-  ahead_pick* out = base + (segs > 1 ? total : 0);
-  ahead_pick* pick_begin[kRuns];
-  ahead_pick* pick_end[kRuns];
-  int picked = 0;
-  const toad_filter filter(xlo_, ylo_, xhi_, yhi_, need);
-  for (int s = 0; s < segs; ++s) {
     ahead_pick* const begin = out;
-    out = filter.choose(seg_lo[s], seg_hi[s], e.coord, out);
-    if (out != begin) pick_begin[picked] = begin, pick_end[picked] = out, ++picked;
+    out = filter.choose(run, hi, e.coord, out);
+    picked_runs += out != begin;
   }
-  if (segs == 1) {
-    ahead_count_ = static_cast<size_t>(out - ahead_.data());
+  ahead_count_ = static_cast<size_t>(out - ahead_.data());
+  if (picked_runs < 2) return;
+  // The list order is falling push numbers across the runs; no two toads
+  // share one, so any sort by them gives that order. An entry's picks are
+  // few, and each run's already fall: an insertion sort moves little.
+  const auto later_pushed = [](const ahead_pick& a, const ahead_pick& b) { return a.first->seq > b.first->seq; };
+  if (out - base > 32) {
+    std::sort(base, out, later_pushed);
     return;
   }
-  // The list order: falling push numbers across the runs (on a tie the
-  // earlier run first).  The merged picks are written below those still to
-  // merge, so a forward copy never overtakes them.
-  ahead_pick* merged = base;
-  while (picked > 2) {
-    int best = 0;
-    uint64_t top = pick_begin[0]->first->seq;
-    for (int k = 1; k < picked; ++k) {
-      const uint64_t q = pick_begin[k]->first->seq;
-      if (q > top) best = k, top = q;
-    }
-    *merged++ = *pick_begin[best]++;
-    if (pick_begin[best] == pick_end[best]) {
-      for (int k = best; k + 1 < picked; ++k) pick_begin[k] = pick_begin[k + 1], pick_end[k] = pick_end[k + 1];
-      --picked;
-    }
+  for (ahead_pick* p = base + 1; p < out; ++p) {
+    const ahead_pick v = *p;
+    ahead_pick* q = p;
+    for (; q > base && later_pushed(v, q[-1]); --q) *q = q[-1];
+    *q = v;
   }
-  if (picked == 2) {
-    ahead_pick *a = pick_begin[0], *b = pick_begin[1];
-    ahead_pick *const a_end = pick_end[0], *const b_end = pick_end[1];
-    while (a != a_end && b != b_end) *merged++ = b->first->seq > a->first->seq ? *b++ : *a++;
-    while (a != a_end) *merged++ = *a++;
-    while (b != b_end) *merged++ = *b++;
-  } else if (picked == 1) {
-    for (ahead_pick* a = pick_begin[0]; a != pick_end[0];) *merged++ = *a++;
-  }
-  ahead_count_ = static_cast<size_t>(merged - ahead_.data());
 }
 
 void ZoneSearch::chooseAgain(int layer_test) {

@@ -87,6 +87,29 @@ int32_t rule_cells(const rule_typ* r, int from, int kind, bool smd) {
 
 }  // namespace
 
+namespace {
+
+// A rule between the classes of the two nets replaces what either side asks
+// on its own, as it does in the check; then the layer table's clearance
+// stands in for a rule that gives none, and a rule region raises it.
+int32_t finish_conductor_clearance(int32_t c, int from, shape_typ* s, const net_typ* net, int layer, int kind,
+                                   bool smd) {
+  // Without class pairs, or with an obstacle net in no class, no pair
+  // rule applies: the routed net need not be asked.
+  if (class_pair_rules_exist && net && net->classes) {
+    if (const net_typ* routed = maze_net(); routed && routed != net) {
+      int32_t pair = class_pair_rule_value(routed, net, from, kind, layer, layer, nullptr, s);
+      if (smd) pair = std::max(pair, class_pair_rule_value(routed, net, from, RULE_SMD, layer, layer, nullptr, s));
+      if (pair >= 0) c = pair;
+    }
+  }
+  if (c < 0) c = layer_clearance(layer);
+  if (skyline.region_rule) c = std::max(c, rule_clearance(skyline.region_rule, from, kind));
+  return std::max(c, 0);
+}
+
+}  // namespace
+
 // The clearance between the routed net's wire (or via) and a wire or term
 // of another net, as the conflict check measures it: the larger of the two
 // sides, the obstacle's side from its own rule (else the layer's rule
@@ -94,37 +117,36 @@ int32_t rule_cells(const rule_typ* r, int from, int kind, bool smd) {
 // rule. Taking the layer's current value for an obstacle without a rule
 // would let a wire whose net asks less clearance than the board pass closer
 // than the check allows.
-// A rule between the classes of the two nets replaces what either side asks
-// on its own, as it does in the check.
 // Each value is scaled once: the retry that narrows the search sets the
 // clearance scale (which the class-pair value already carries) and the
 // rule scale to one factor, and scaling a rule's cell by both shrank it
 // by the square of that factor.
-int32_t maze_conductor_clearance(int from, shape_typ* s, const net_typ* net, int layer, int kind, bool smd) {
+int32_t maze_conductor_clearance_walked(int from, shape_typ* s, const net_typ* net, int layer, int kind, bool smd) {
   const rule_typ* own = s->currentRules();
   int32_t theirs = rule_cells(own, from, kind, smd);
-  int32_t c;
-  // The layer's cells come compiled while they are scaled as the compiled
-  // answers scale them (the narrowed retry sets both scales to one factor).
-  if (layer >= 0 && layer <= design_layer_count && from >= 0 && from < 8 && kind >= 0 && kind < 8 &&
-      (rule_scale == 0.0 || rule_scale == clearance_scale_factor)) {
-    const layer_clearance_answers& at = layer_clearances(layer);
-    const int cell = from * 8 + kind;
-    const int smd_cell = from * 8 + (smd ? RULE_SMD : kind), pin_cell = from * 8 + (smd ? RULE_PIN : kind);
-    if (theirs < 0) theirs = std::max(at.working_set[pin_cell], at.working_set[smd_cell]);
-    c = std::max(theirs, smd ? std::max(at.current_set[pin_cell], at.current_set[smd_cell]) : at.current_set[cell]);
-  } else {
-    if (theirs < 0) theirs = rule_cells(layer_working_rule(layer), from, kind, smd);
-    c = std::max(theirs, rule_cells(layer_current_rule_view(layer), from, kind, smd));
-  }
-  if (const net_typ* routed = maze_net(); routed && net && routed != net) {
-    int32_t pair = class_pair_rule_value(routed, net, from, kind, layer, layer, nullptr, s);
-    if (smd) pair = std::max(pair, class_pair_rule_value(routed, net, from, RULE_SMD, layer, layer, nullptr, s));
-    if (pair >= 0) c = pair;
-  }
-  if (c < 0) c = layer_clearance(layer);
-  if (skyline.region_rule) c = std::max(c, rule_clearance(skyline.region_rule, from, kind));
-  return std::max(c, 0);
+  if (theirs < 0) theirs = rule_cells(layer_working_rule(layer), from, kind, smd);
+  const int32_t c = std::max(theirs, rule_cells(layer_current_rule_view(layer), from, kind, smd));
+  return finish_conductor_clearance(c, from, s, net, layer, kind, smd);
+}
+
+// The layer's side comes from its compiled answers while they are scaled as
+// the walk scales (the narrowed retry sets both scales to one factor), so
+// that only the obstacle's own rule is read here.
+int32_t maze_conductor_clearance(int from, shape_typ* s, const net_typ* net, int layer, int kind, bool smd) {
+  if (static_cast<unsigned>(layer) > static_cast<unsigned>(design_layer_count) || static_cast<unsigned>(from) > 7u ||
+      static_cast<unsigned>(kind) > 7u || (rule_scale != 0.0 && rule_scale != clearance_scale_factor))
+    return maze_conductor_clearance_walked(from, s, net, layer, kind, smd);
+  const rule_typ* own = s->currentRules();
+  // Read after the shape's rule was computed, which may have changed what
+  // the layer's answers come from.
+  const layer_clearance_answers& at = layer_clearances(layer);
+  // Scaling keeps the order of set cells, so the larger of an SMD pad's two
+  // cells scaled is the larger one's scaled.
+  int32_t raw = -1;
+  if (own) raw = smd ? std::max(own->clearance[from][RULE_PIN], own->clearance[from][RULE_SMD]) : own->clearance[from][kind];
+  const int32_t c = raw >= 0 ? std::max(scaled(raw), smd ? at.current_pad[from] : at.current_set[from * 8 + kind])
+                             : smd ? at.unowned_pad[from] : at.unowned[from * 8 + kind];
+  return finish_conductor_clearance(c, from, s, net, layer, kind, smd);
 }
 
 namespace {

@@ -81,7 +81,11 @@ extern skyline_state skyline;
 // SMD pad, with SMD set, answers to the pin kind too), by the precedence
 // the conflict check applies: the larger of the two nets' rules, replaced
 // by their class pair's rule; the layer table's when no rule gives one.
+// Read from the layer's compiled answers.
 int32_t maze_conductor_clearance(int from, shape_typ* s, const net_typ* net, int layer, int kind, bool smd);
+// The same answer read from the rules themselves: what the compiled
+// answers must always agree with.
+int32_t maze_conductor_clearance_walked(int from, shape_typ* s, const net_typ* net, int layer, int kind, bool smd);
 
 // The connection's net (the from terminal's, else the router's current).
 net_typ* maze_net();
