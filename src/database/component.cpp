@@ -343,6 +343,18 @@ outline_rest placed_pin_rest(const term_typ* pin) {
   return rest;
 }
 
+placed_pin_pose pin_pose(const term_typ* pin) {
+  placed_pin_pose pose;
+  if (!pin) return pose;
+  pose.rotation = pin->rotation();
+  const place_typ* c = pin->component();
+  const term_typ* image_pin = c ? pin->imagePin() : nullptr;
+  if (!c) return pose;
+  pose.mirror = placed_mirror(c->mirror, c->side);
+  if (image_pin) pose.rotation = placed_pin_rotation(image_pin->rotation(), c->rotation * 0.01, pose.mirror);
+  return pose;
+}
+
 int build_component_pins(place_typ* c, int32_t x, int32_t y, double rotation, int side, int mirror, bool keep) {
   if (!c) return side;
   image_typ* image = c->images[side ? 1 : 0] ? c->images[side ? 1 : 0] : c->pimage;

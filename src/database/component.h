@@ -169,6 +169,14 @@ int placed_mirror(int mirror, int side);
 // cut to whole units: what its shapes are placed from.  None for a pin of
 // no component or image pin, or one moved since.
 struct outline_rest placed_pin_rest(const term_typ* pin);
+// The turn and the mirror flags a pin's pad shapes are placed with: a
+// component pin's as placing its component turns and mirrors them, any
+// other terminal's own turn, unmirrored.
+struct placed_pin_pose {
+  double rotation = 0.0;
+  int mirror = 0;
+};
+placed_pin_pose pin_pose(const term_typ* pin);
 // While set (the design reader's pin check), pins whose padstack has no
 // shapes are reported when a PCB component is built.
 extern bool component_pin_check;

@@ -110,12 +110,12 @@ int map_plane_layers(shape_typ* s) {
   return 1;
 }
 
-void place_pad_shape(shape_typ* s, int32_t x, int32_t y, double angle, bool mirror, double rest_x, double rest_y) {
-  const int m = mirror ? 1 : 0;
+void place_pad_shape(shape_typ* s, int32_t x, int32_t y, double angle, int mirror, bool turn_planes, double rest_x,
+                     double rest_y) {
   // Each point at the unit nearest its exact place, as the pad's own shapes
   // stand: cut toward zero, a turned pad's plane shape stood apart from them.
   const auto place = [&](int32_t dx, int32_t dy, int32_t* ox, int32_t* oy) {
-    rotate_offset_nearest(x, y, dx, dy, ox, oy, angle, m, rest_x, rest_y);
+    rotate_offset_nearest(x, y, dx, dy, ox, oy, angle, mirror, rest_x, rest_y);
   };
   int32_t ax, ay, bx, by;
   place(s->xlo, s->ylo, &ax, &ay);
@@ -130,7 +130,7 @@ void place_pad_shape(shape_typ* s, int32_t x, int32_t y, double angle, bool mirr
   }
   // A pad on the back meets the plane stack from the other side: plane
   // position p becomes P + 1 - p, kept in layer numbers.
-  if (mirror && plane_layer_count > 0) {
+  if (turn_planes && plane_layer_count > 0) {
     const int n = design_layer_count, P = plane_layer_count;
     auto turn = [&](int layer) { return layer > n ? n + (P + 1 - (layer - n)) : layer; };
     int lo = turn(s->zlo), hi = turn(s->zhi);

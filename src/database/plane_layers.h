@@ -16,10 +16,12 @@ bool plane_capable_layers(int* low, int* high);
 // set (or the shape has its own layers), -1 when its layer is no plane.
 int map_plane_layers(shape_typ* shape);
 // Moves a padstack shape (a copy) to a pad at (x, y) turned by the angle in
-// degrees, mirrored when asked; the pad's exact place lies (rest_x, rest_y)
-// beyond (x, y), as a placed pin's does.
-void place_pad_shape(shape_typ* shape, int32_t x, int32_t y, double angle, bool mirror, double rest_x = 0.0,
-                     double rest_y = 0.0);
+// degrees and mirrored by the mirror flags, as a placed pin's own shapes
+// are; the pad's exact place lies (rest_x, rest_y) beyond (x, y), as a
+// placed pin's does.  A pad of a mirrored part meets the plane stack from
+// the other side (turn_planes).
+void place_pad_shape(shape_typ* shape, int32_t x, int32_t y, double angle, int mirror, bool turn_planes,
+                     double rest_x = 0.0, double rest_y = 0.0);
 bool shape_reaches_plane_capable_layer(const shape_typ* shape);
 // The padstack's default diameter: its own, else the largest extent of its shapes.
 int32_t padstack_default_diameter(const padstack_typ* padstack);

@@ -120,40 +120,59 @@ TEST_F(plane_fixture, MirroredPadsTurnThePlaneStack) {
   shape_typ s;
   s.setLayers(design_layer_count + 1, design_layer_count + 1);
   s.set(-5, -5, 15, 5);
-  place_pad_shape(&s, 100, 100, 0.0, true);
+  place_pad_shape(&s, 100, 100, 0.0, 1, true);
   EXPECT_EQ(s.zlo, design_layer_count + 2);
   EXPECT_EQ(s.zhi, design_layer_count + 2);
 }
 
 // A turned part's pad stands on the planes where its own shapes stand: its
 // anti-pad's corners at the unit nearest their exact place, which lies off
-// the pin's point (cut to whole units) by a fraction of a unit.
+// the pin's point (cut to whole units) by a fraction of a unit.  The pad's
+// own turn in the image comes before the part mirrors and turns it, so on a
+// mirrored part the two turns do not add up; the square stands off the pin's
+// centre, so that a mirror shows at a quarter turn as well.
 TEST_F(plane_fixture, TurnedPartsDrawAntipadsAtTheirExactPlace) {
   padstack_typ* p = b.through_pad("pin", 10);
-  add_named(p, "GND", 25);
-  image_typ* img = b.image("part");
-  b.image_pin(img, "1", 5000, 3800, p);
+  add_named(p, "GND", 25, 10);
+  struct row {
+    double part, pin;
+    int side, mirror;
+  } rows[] = {
+      {-25.0, 0, 0, 0}, {30.0, 0, 0, 0},  {45.0, 0, 0, 0},   {100.0, 0, 0, 0},  {90.0, 0, 1, 1},
+      {30.0, 0, 1, 1},  {30.0, 20, 1, 1}, {135.0, 90, 1, 1}, {200.0, 45, 1, 2}, {60.0, 30, 0, 3},
+  };
   int n = 0;
-  for (const double angle : {-25.0, 30.0, 45.0, 100.0}) {
+  for (const row& r : rows) {
     drawn.clear();
     const std::string name = "U" + std::to_string(++n);
-    b.component(name.c_str(), img, 0, 0, angle);
+    image_typ* img = b.image(("part" + name).c_str());
+    b.image_pin(img, "1", 5000, 3800, p, r.pin);
+    b.component(name.c_str(), img, 0, 0, r.part, r.side, r.mirror);
     draw_power_planes();
-    const double a = angle * M_PI / 180;
-    const auto turned = [&](double x, double y) {
+    const auto turned = [](double x, double y, double degrees) {
+      const double a = degrees * M_PI / 180;
       return std::pair{x * std::cos(a) - y * std::sin(a), x * std::sin(a) + y * std::cos(a)};
     };
-    const auto [px, py] = turned(5000, 3800);
-    const auto [ax, ay] = turned(-25, -25);
-    const auto [bx, by] = turned(25, 25);
+    // A corner of the square in the image, then on the board.
+    const auto placed = [&](double x, double y) {
+      auto [ix, iy] = turned(x, y, r.pin);
+      ix += 5000, iy += 3800;
+      if (r.mirror & 1) ix = -ix;
+      if (r.mirror & 2) iy = -iy;
+      return turned(ix, iy, r.part);
+    };
+    const auto [ax, ay] = placed(10 - 25, -25);
+    const auto [bx, by] = placed(10 + 25, 25);
     std::vector<drawn_shape> antipads;
     for (const drawn_shape& d : drawn)
       if (d.kind == DRAW_ANTIPAD) antipads.push_back(d);
-    ASSERT_EQ(antipads.size(), static_cast<size_t>(n)) << angle;
+    ASSERT_EQ(antipads.size(), static_cast<size_t>(n)) << r.part;
     const drawn_shape& d = antipads.back();
-    EXPECT_NEAR(d.xlo, px + std::min(ax, bx), 0.5 + 1e-6) << angle;
-    EXPECT_NEAR(d.ylo, py + std::min(ay, by), 0.5 + 1e-6) << angle;
-    EXPECT_NEAR(d.xhi, px + std::max(ax, bx), 0.5 + 1e-6) << angle;
-    EXPECT_NEAR(d.yhi, py + std::max(ay, by), 0.5 + 1e-6) << angle;
+    const std::string what = name + " turned " + std::to_string(r.part) + ", pin " + std::to_string(r.pin) +
+                             ", mirror " + std::to_string(r.mirror);
+    EXPECT_NEAR(d.xlo, std::min(ax, bx), 0.5 + 1e-6) << what;
+    EXPECT_NEAR(d.ylo, std::min(ay, by), 0.5 + 1e-6) << what;
+    EXPECT_NEAR(d.xhi, std::max(ax, bx), 0.5 + 1e-6) << what;
+    EXPECT_NEAR(d.yhi, std::max(ay, by), 0.5 + 1e-6) << what;
   }
 }

@@ -258,6 +258,11 @@ enum kind_index { k_metal = 1, k_pin = 2, k_wire = 3, k_via = 4, k_smd = 5, k_ar
 
 struct rule {
   std::array<double, 64> cell;
+  // The gaps a via keeps from its own net's SMD pads and from its own net's
+  // vias, where the rule gives them (-1: not given).
+  double smd_via_same_net = -1, via_via_same_net = -1;
+  // Whether vias may stand in SMD pads: -1 not said, else the bits below.
+  int via_at_smd = -1;
   rule() { cell.fill(-1); }
   double at(int i, int j) const { return cell[i * 8 + j]; }
   bool any() const {
@@ -275,12 +280,40 @@ int kind_of_word(const std::string& w) {
   return 0;
 }
 
-// (rule (clearance v) (clearance v (type a_b ...)) ...): the clearance items;
-// the other items of a rule say nothing about gaps between nets.
+// The via_at_smd bits: vias allowed in SMD pads, through vias too, only
+// where they fit inside the pad, or wherever the pad covers the via's centre.
+constexpr int kViaAtSmdOn = 1, kViaAtSmdFit = 2, kViaAtSmdCentre = 8, kViaAtSmdThru = 16;
+
+// (via_at_smd on|off [(thru on|off)] [(fit on|off [(via_center_enclosed on|off)])] [(grid on|off)]):
+// a fit turned off without a word on the centre leaves the via's centre
+// enclosed by the pad.
+int read_via_at_smd(const node& v) {
+  if (v.items.size() < 2 || !is_word(v.items[1], "on")) return 0;
+  int bits = kViaAtSmdOn;
+  auto set = [&bits](int bit, bool on) { bits = on ? bits | bit : bits & ~bit; };
+  for (size_t i = 2; i < v.items.size(); ++i) {
+    const node& e = v.items[i];
+    if (e.items.size() < 2) continue;
+    const bool on = is_word(e.items[1], "on");
+    if (key(e) == "thru") set(kViaAtSmdThru, on);
+    if (key(e) != "fit") continue;
+    set(kViaAtSmdFit, on);
+    if (on) continue;
+    set(kViaAtSmdCentre, true);
+    if (e.items.size() >= 3 && key(e.items[2]) == "via_center_enclosed" && e.items[2].items.size() >= 2)
+      set(kViaAtSmdCentre, is_word(e.items[2].items[1], "on"));
+  }
+  return bits;
+}
+
+// (rule (clearance v) (clearance v (type a_b ...)) ...): the clearance items,
+// the same-net via gaps and whether vias may stand in SMD pads; the other
+// items of a rule say nothing about gaps.
 void read_rule(const node& r, double unit, rule& out) {
   for (const node& item : r.items) {
     if (!item.list || item.items.size() < 2) continue;
     const std::string k = key(item);
+    if (k == "via_at_smd") out.via_at_smd = read_via_at_smd(item);
     if (k.rfind("clear", 0) != 0) continue;
     double v = 0;
     if (!number(item.items[1], v)) continue;
@@ -291,6 +324,8 @@ void read_rule(const node& r, double unit, rule& out) {
       if (key(t) != "type") continue;
       for (size_t j = 1; j < t.items.size(); ++j) {
         const std::string w = lower(t.items[j].text);
+        if (w == "smd_via_same_net") out.smd_via_same_net = v;
+        if (w == "via_via_same_net") out.via_via_same_net = v;
         const size_t bar = w.find('_');
         if (bar == std::string::npos) continue;
         const int a = kind_of_word(w.substr(0, bar)), b = kind_of_word(w.substr(bar + 1));
@@ -355,6 +390,9 @@ struct item {
   // the designer's, and pads meet pads only in a check asked for pins);
   // they are counted apart.
   bool fixed = false;
+  // A pad's or via's place, and the layers its copper reaches.
+  point centre{0, 0};
+  int first_layer = -1, last_layer = -1;
 };
 
 struct layer_shape {
@@ -431,6 +469,10 @@ struct board {
 
   // A shape on its layers: one copy per layer it reaches.
   void add_shape(int item_id, const shape& s) {
+    item& it = items[static_cast<size_t>(item_id)];
+    const int lo = s.layer >= 0 ? s.layer : 0, hi = s.layer >= 0 ? s.layer : static_cast<int>(layers.size()) - 1;
+    it.first_layer = it.first_layer < 0 ? lo : std::min(it.first_layer, lo);
+    it.last_layer = std::max(it.last_layer, hi);
     if (s.layer >= 0) {
       shapes_on_layers.push_back({item_id, s, core_box(s.c, s.radius)});
       return;
@@ -566,6 +608,11 @@ void read_structure(const node& s, board& b) {
     const std::string k = key(c);
     if (k == "rule") {
       read_rule(c, u, b.pcb);
+    } else if (k == "via_at_smd") {
+      b.pcb.via_at_smd = read_via_at_smd(c);
+    } else if (k == "control") {
+      for (const node& e : c.items)
+        if (key(e) == "via_at_smd") b.pcb.via_at_smd = read_via_at_smd(e);
     } else if (k == "layer" && c.items.size() >= 2) {
       for (const node& e : c.items)
         if (key(e) == "rule") read_rule(e, u, b.layer_rules[b.layer(c.items[1].text)]);
@@ -762,6 +809,7 @@ void place_pins(board& b) {
       if (net_id >= 0) ++b.net_pins[net_id];
       const transform in_image{pd.x, pd.y, pd.degrees, false};
       const transform on_board{comp.x, comp.y, comp.degrees, comp.back};
+      b.items[id].centre = on_board.apply(point(pd.x, pd.y));
       for (shape s : ps->second.shapes) {
         s.c = moved(moved(s.c, in_image), on_board);
         // A part on the back side has its layers turned over.
@@ -856,6 +904,7 @@ void read_copper(const node& c, int net_id, double unit, board& b,
       if (!number(c.items[i], x) || !number(c.items[i + 1], y)) break;
       const int id = b.add_item(via_net, k_via, -1, "via of " + net_label(b, via_net) + at(point(x * unit, y * unit)));
       b.items[id].fixed = typed_fixed(c);
+      b.items[id].centre = point(x * unit, y * unit);
       b.via_places.emplace_back(id, point(x * unit, y * unit));
       const transform place{x * unit, y * unit, 0, false};
       for (shape s : ps->shapes) {
@@ -978,6 +1027,69 @@ double clearance(const board& b, const item& x, const item& y, int layer) {
     if (pair >= 0) a = c = pair;
   }
   return std::max(a, c);
+}
+
+// A rule value for a net with the precedence of the rules: the PCB's, the
+// layer's, the net's classes', the net's own; the last one given holds.
+template <typename F>
+auto net_rule_value(const board& b, int net, int layer, F value, decltype(value(rule())) unset) {
+  auto v = unset;
+  auto take = [&](const rule& r) {
+    if (value(r) != unset) v = value(r);
+  };
+  take(b.pcb);
+  if (layer >= 0) take(b.layer_rules[static_cast<size_t>(layer)]);
+  if (net >= 0) {
+    for (int cls : b.net_classes[static_cast<size_t>(net)]) take(b.class_rules[static_cast<size_t>(cls)]);
+    take(b.net_rules[static_cast<size_t>(net)]);
+  }
+  return v;
+}
+
+// Whether a via may stand where it does on its own net's SMD pad, by the
+// design's via_at_smd rule: at the pad's centre; touching it, unless it is
+// a through via and through vias are not allowed; inside the pad where the
+// via must fit; over the pad where its centre must be enclosed.
+bool via_allowed_at_smd(const board& b, int bits, const item& via, const layer_shape& v, const item& smd,
+                        const layer_shape& pad) {
+  if (bg::distance(via.centre, smd.centre) <= b.tolerance) return true;
+  const bool touch = gap(v, pad) <= b.tolerance;
+  const bool through = via.first_layer == 0 && via.last_layer == static_cast<int>(b.layers.size()) - 1;
+  if (!(bits & kViaAtSmdThru) && touch && through) return false;
+  if (bits & kViaAtSmdFit) {
+    if (const point* c = std::get_if<point>(&pad.s.c)) return bg::distance(via.centre, *c) + v.s.radius <= pad.s.radius + b.tolerance;
+    return bg::covered_by(v.b, pad.b);
+  }
+  if (bits & kViaAtSmdCentre) return core_distance(via.centre, pad.s.c) <= pad.s.radius + b.tolerance;
+  return touch;
+}
+
+// The gap a via must keep from its own net's pad or via on a layer, though
+// the editor joins the two: a via near a pad or another via of its net
+// leaves too little copper between them for the board to be made as drawn
+// (a via in an SMD pad only where the via_at_smd rule allows it).  -1: the
+// pair may meet freely.  Two vias of one net at one place are one via to
+// the program's reader.
+double same_net_need(const board& b, const item& x, const layer_shape& p, const item& y, const layer_shape& q) {
+  const bool x_via = x.kind == k_via;
+  const item& via = x_via ? x : y;
+  const item& other = x_via ? y : x;
+  if (via.kind != k_via || (other.kind != k_via && other.kind != k_pin && other.kind != k_smd)) return -1;
+  if (other.kind == k_via && bg::distance(via.centre, other.centre) <= b.tolerance) return -1;
+  const int layer = p.s.layer;
+  if (other.kind == k_smd) {
+    const int bits = net_rule_value(b, other.net, layer, [](const rule& r) { return r.via_at_smd; }, -1);
+    if (bits > 0 && (bits & kViaAtSmdOn) && via_allowed_at_smd(b, bits, via, x_via ? p : q, other, x_via ? q : p))
+      return -1;
+  }
+  double need = clearance(b, x, y, layer);
+  double same_net = -1;
+  if (other.kind == k_smd)
+    same_net = net_rule_value(b, via.net, layer, [](const rule& r) { return r.smd_via_same_net; }, -1.0);
+  if (other.kind == k_via)
+    same_net = net_rule_value(b, via.net, layer, [](const rule& r) { return r.via_via_same_net; }, -1.0);
+  if (same_net >= 0) need = same_net;
+  return need;
 }
 
 using shape_tree = bgi::rtree<std::pair<box, int>, bgi::quadratic<16>>;
@@ -1263,10 +1375,13 @@ findings judge(board& b) {
   for (int i = 0; i < static_cast<int>(b.shapes_on_layers.size()); ++i) trees[b.shapes_on_layers[i].s.layer].insert({b.shapes_on_layers[i].b, i});
 
   double widest = 0;
-  for (double v : b.pcb.cell) widest = std::max(widest, v);
+  auto widen = [&widest](const rule& r) {
+    for (double v : r.cell) widest = std::max(widest, v);
+    widest = std::max({widest, r.smd_via_same_net, r.via_via_same_net});
+  };
+  widen(b.pcb);
   for (const auto* set : {&b.layer_rules, &b.net_rules, &b.class_rules, &b.keepout_rules})
-    for (const rule& r : *set)
-      for (double v : r.cell) widest = std::max(widest, v);
+    for (const rule& r : *set) widen(r);
   for (const auto& [pair, r] : b.class_pairs)
     for (double v : r.cell) widest = std::max(widest, v);
 
@@ -1287,13 +1402,14 @@ findings judge(board& b) {
       if (q.item == p.item) continue;
       const item& qi = b.items[q.item];
       const bool same_net = pi.net >= 0 && pi.net == qi.net;
+      double need = -1;
+      const bool with_keepout = pi.keepout != no_keepout || qi.keepout != no_keepout;
       if (same_net) {
         if (joined.find(p.item) != joined.find(q.item) && bg::intersects(p.b, q.b) && gap(p, q) <= b.tolerance)
           joined.join(p.item, q.item);
-        continue;
-      }
-      const bool with_keepout = pi.keepout != no_keepout || qi.keepout != no_keepout;
-      if (with_keepout) {
+        need = same_net_need(b, pi, p, qi, q);
+        if (need <= 0) continue;
+      } else if (with_keepout) {
         if (pi.keepout != no_keepout && qi.keepout != no_keepout) continue;
         if (pi.keepout != no_keepout ? !keepout_bars(pi.keepout, qi, q) : !keepout_bars(qi.keepout, pi, p)) continue;
       } else {
@@ -1303,7 +1419,7 @@ findings judge(board& b) {
         if (pi.kind == k_metal || qi.kind == k_metal) continue;
         if (pi.component >= 0 && pi.component == qi.component) continue;
       }
-      double need = clearance(b, pi, qi, p.s.layer);
+      if (!same_net) need = clearance(b, pi, qi, p.s.layer);
       // Wiring inside a keepout is a conflict even where no gap is asked.
       if (with_keepout) need = std::max(0.0, need);
       else if (need <= 0) continue;

@@ -388,6 +388,53 @@ TEST(OracleConflicts, SameNetAndOnePartsOwnPadsAreNoConflict) {
   EXPECT_EQ(g.fixed_conflicts, 1);
 }
 
+// A via keeps its clearance from its own net's pads and vias though the two
+// are joined: the check measures such a pair unless the via_at_smd rule
+// lets the via stand in the pad. A pad 300 by 1500 turned 135 degrees with
+// the part, its short axis along (-1, 1): a via of radius 300 at (-t, t)
+// leaves a gap of t * sqrt 2 - 450 where 200 is asked, 199.83 at t = 459.5
+// and 200.11 at t = 459.7. The round through pad is 500 in radius.
+TEST(OracleConflicts, AViaKeepsItsClearanceFromItsOwnNetsPadsAndVias) {
+  const std::string library =
+      "  (image long (pin long 1 0 0))\n  (padstack long (shape (rect Top -150 -750 150 750)))\n";
+  const std::string turned = "(component long (place U 0 0 front 135))";
+  const std::string round = "(component one (place U 0 0 front 0))";
+  const std::string net = "(net N (pins U-1))";
+  auto via_at = [](const char* x, const char* y) {
+    return "(via via600 " + std::string(x) + " " + y + " (net N))\n" + wire("Top", "N", std::string("0 0 ") + x + " " + y);
+  };
+  struct row {
+    const char* what;
+    std::string rule, part, wiring, structure;
+    long conflicts;
+  } rows[] = {
+      {"0.17 inside the clearance of its turned pad", "", turned, via_at("-459.5", "459.5"), "", 1},
+      {"0.11 outside it", "", turned, via_at("-459.7", "459.7"), "", 0},
+      {"a same-net gap the rule gives for vias at SMD pads", " (clearance 100 (type smd_via_same_net))", turned,
+       via_at("-459.5", "459.5"), "", 0},
+      {"in the pad's centre where vias may not stand in SMD pads", "", turned, via_at("0", "0"), "", 1},
+      {"in the pad's centre where they may", "", turned, via_at("0", "0"), " (control (via_at_smd on))", 0},
+      {"a through via on the pad off its centre", "", turned, via_at("-200", "-200"), " (control (via_at_smd on))", 1},
+      {"the same where through vias may stand there", "", turned, via_at("-200", "-200"),
+       " (control (via_at_smd on (thru on)))", 0},
+      {"the same given by the PCB rule", " (via_at_smd on (thru on))", turned, via_at("-200", "-200"), "", 0},
+      {"a via 100 from its own net's through pad", "", round, via_at("900", "0"), "", 1},
+      {"two vias of the net 100 apart, each clear of the pad", "", round,
+       via_at("0", "3000") + via_at("700", "3000"), "", 1},
+      {"the same with a same-net gap for vias of 50", " (clearance 50 (type via_via_same_net))", round,
+       via_at("0", "3000") + via_at("700", "3000"), "", 0},
+  };
+  for (const row& r : rows) {
+    const findings f = judged(board("(width 200) (clearance 200)" + r.rule, library, r.part, net, r.wiring, r.structure));
+    EXPECT_EQ(f.conflicts, r.conflicts) << r.what;
+    EXPECT_EQ(f.unrouted, 0) << r.what;
+    if (f.conflicts == 1 && f.conflict_list.size() == 1) {
+      EXPECT_EQ(f.conflict_list[0].first_net, "N") << r.what;
+      EXPECT_EQ(f.conflict_list[0].second_net, "N") << r.what;
+    }
+  }
+}
+
 // Keepouts bar wiring as copper of no net does: a wire or a via inside one,
 // or nearer than the clearance between an area and it, is one conflict with
 // the keepout. A keepout K is the square 1000..3000 on Top; wires are 200

@@ -31,30 +31,40 @@ struct plane_drawer {
   }
 };
 
-// Draws the padstack's shapes that reach a plane-capable layer as anti-pads.
-void draw_antipads(plane_drawer& d, const padstack_typ* pad, int32_t x, int32_t y, double angle, bool mirror,
-                   const term_typ* owner) {
+// Whether a terminal's pads meet the plane stack from the other side: those
+// of a part whose placement mirrors it.
+bool turns_plane_stack(const term_typ* t) {
+  const place_typ* c = t->component();
+  return c && c->mirror != 0 && c->mirror != 4;
+}
+
+// Draws the padstack's shapes that reach a plane-capable layer as anti-pads,
+// each where the terminal's own shape from it stands: a component's pin
+// turned and mirrored as placing the component turned and mirrored it.
+void draw_antipads(plane_drawer& d, const padstack_typ* pad, const term_typ* owner) {
+  const placed_pin_pose pose = pin_pose(owner);
+  const outline_rest rest = placed_pin_rest(owner);
   for (const shape_typ* t = pad->shapes; t && !d.stopped; t = t->next) {
     if (!shape_reaches_plane_capable_layer(t)) continue;
     shape_typ s;
     s = *t;
     s.next = nullptr;
     if (map_plane_layers(&s) < 0) continue;
-    const outline_rest rest = placed_pin_rest(owner);
-    place_pad_shape(&s, x, y, angle, mirror, rest.x, rest.y);
+    place_pad_shape(&s, owner->x, owner->y, pose.rotation, pose.mirror, turns_plane_stack(owner), rest.x, rest.y);
     s.setTermObject(const_cast<term_typ*>(owner));
     for (int layer = s.zlo; layer <= s.zhi; ++layer) d.draw(&s, layer, DRAW_ANTIPAD);
   }
 }
 
 void draw_thermals(plane_drawer& d, const term_typ* t, int layer) {
+  const placed_pin_pose pose = pin_pose(t);
+  const outline_rest rest = placed_pin_rest(t);
   for (const shape_typ* tmpl = t->p_pads ? t->p_pads->shapes : nullptr; tmpl && !d.stopped; tmpl = tmpl->next) {
     if (!shape_reaches_plane_capable_layer(tmpl) || tmpl->isPath()) continue;
     shape_typ s;
     s = *tmpl;
     s.next = nullptr;
-    const outline_rest rest = placed_pin_rest(t);
-    place_pad_shape(&s, t->x, t->y, t->rotation(), false, rest.x, rest.y);
+    place_pad_shape(&s, t->x, t->y, pose.rotation, pose.mirror, false, rest.x, rest.y);
     int32_t cx = s.xlo + (s.xhi - s.xlo) / 2, cy = s.ylo + (s.yhi - s.ylo) / 2;
     int32_t hy = (s.yhi - s.ylo) >> 3, hx = (s.xhi - s.xlo) >> 3;
     shape_typ spoke;
@@ -119,14 +129,13 @@ void draw_power_planes() {
       term_typ* ipin = pin->imagePin();
       padstack_typ* pad = pin->p_pads ? pin->p_pads : ipin ? ipin->p_pads : nullptr;
       if (!pad) continue;
-      double angle = c->rotation / 100.0 + (ipin ? ipin->rotation() : 0.0);
-      draw_antipads(d, pad, pin->x, pin->y, angle, c->mirror != 0 && c->mirror != 4, pin);
+      draw_antipads(d, pad, pin);
     }
   }
   for (net_typ* net = net_typ::firstNet(); net && !d.stopped; net = net->next) {
     for (term_typ* t = net->first_term; t && !d.stopped; t = t->pterm)
       if ((t->node() == VIA || t->node() == PIN) && t->p_pads)
-        draw_antipads(d, t->p_pads, t->x, t->y, t->rotation(), false, t);
+        draw_antipads(d, t->p_pads, t);
     d.poll();
   }
   for (int k = 1; k <= plane_layer_count && !d.stopped; ++k)

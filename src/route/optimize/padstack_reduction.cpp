@@ -147,13 +147,11 @@ void reduce_pin_pads(term_typ* pin, bool restore) {
   release_owned_shape(pin, true);
   const place_typ* c = pin->component();
   const int side = c ? c->side : 0;
-  const int mirror = c ? placed_mirror(c->mirror, c->side) : 0;
-  const term_typ* image_pin = pin->imagePin();
-  const double rotation =
-      c && image_pin ? placed_pin_rotation(image_pin->rotation(), c->rotation * 0.01, mirror) : pin->rotation();
+  const placed_pin_pose pose = pin_pose(pin);
   shape_typ* own = padstack->shapes;
   padstack->shapes = list;
-  if (pin->buildShapes(pin->x, pin->y, rotation, padstack, side == 1, mirror, nullptr, false, placed_pin_rest(pin)) != 0)
+  if (pin->buildShapes(pin->x, pin->y, pose.rotation, padstack, side == 1, pose.mirror, nullptr, false,
+                       placed_pin_rest(pin)) != 0)
     pin->detachShapes();
   padstack->shapes = own;
   delete_shape_chain(list, false);
