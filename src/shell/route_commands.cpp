@@ -538,8 +538,16 @@ int word_ca_pre_route_compaction(const char*) {
 // balloon [d], breakout [d], reform_conflicts [n]: the value becomes the
 // named setting of the pass.
 int word_balloon(const char*) {
-  int32_t d = 0;
-  if (optional_dimension(&d)) set_ctrl_value("balloon", d);
+  // A width that is no number is refused: taken as left out, it would
+  // double every wire of the board.
+  char token[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, token) == 0) {
+    unread_token();
+    int d = 0;
+    if (read_dimension_or_report(&d, "balloon") != 0) return 1;
+    set_ctrl_value("balloon", d);
+  }
   return run_as_recorded_wiring_change("balloon", [&] { return run_kind(kKindBalloon); });
 }
 

@@ -70,6 +70,7 @@ TEST_F(RouterWords, BadFormsAreReportedByTheOptionAtFault) {
       {"syntax", ""},
       {"schedule", ""},
       {"seedvia -5", "seedvia value must be greater than or equal to zero."},
+      {"balloon wide", "Expected number (dimension), saw wide while parsing balloon"},
       {"testpoint (bogus)", "Unrecognized token bogus while parsing testpoint"},
       {"spread (bogus)", ""},
       {"via_at_smd maybe", "Unrecognized token maybe while parsing via_at_smd"},

@@ -2,6 +2,7 @@
 // single operations run at once, the pass kinds are prepared and run
 // through the pass drivers.
 #include <chrono>
+#include <string>
 
 #include "checks/crosstalk.h"
 #include "checks/diagnostics.h"
@@ -562,9 +563,15 @@ void run_pass(int kind) {
       const int phase = route_attempt.phase;
       route_attempt.bus_mode = 1;
       route_attempt.phase = kPhaseClean;
-      escape_rows_pass();
+      const row_escape_result escaped = escape_rows_pass();
       route_attempt.phase = phase;
       route_attempt.bus_mode = 0;
+      // What the pass did, or why it found no row to escape: the bus count
+      // alone does not tell.
+      if (escaped.components == 0) emit_message("escapeNoRows");
+      else
+        emit_message("escapeRows", std::to_string(escaped.components).c_str(),
+                     std::to_string(escaped.escaped).c_str(), std::to_string(escaped.refused).c_str());
       break;
     }
     case kKindUntangle:

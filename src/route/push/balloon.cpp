@@ -45,10 +45,20 @@ int balloon_wire(wire_typ* w, int value) {
 
 int balloon_wires() {
   const int value = get_ctrl_value("balloon");
-  if (value == 0) return 0;
+  if (value == 0) {
+    emit_message("balloonZero");
+    return 0;
+  }
   int changed = 0;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net) changed += balloon_wire(w, value);
+  // No width (or a negative one) widens each segment to twice its layer's
+  // wire width: the value itself is no width to show.
+  if (value < 0) {
+    emit_message("balloonWidthsDoubled", std::to_string(changed).c_str());
+    if (changed > 0) repaint_view(2);
+    return changed;
+  }
   double width = 0.0;
   to_user_units_d(value, &width);
   char shown[64];
