@@ -31,6 +31,7 @@
 #include "interactive/route/active_layers.h"
 #include "interactive/route/edit_widths.h"
 #include "interactive/route/irt_command.h"
+#include "interactive/route/shape_point.h"
 #include "reader/command_words.h"
 #include "runtime/command_registry.h"
 #include "runtime/messages.h"
@@ -196,10 +197,80 @@ bool search_recorded(net_typ* net, Search search) {
 }
 
 
+// The path piece of a routed wire under the point, one on the current
+// layer before one on another.
+shape_typ* wire_piece_at(int32_t x, int32_t y) {
+  shape_typ* other_layer = nullptr;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+      if (w->state() == WIRE_DELETED) continue;
+      for (shape_typ* s = w->shape; s; s = s->next) {
+        if (!shape_holds(s, x, y, 0)) continue;
+        if (shape_holds(s, x, y, irt_globals().z1)) return s;
+        if (!other_layer) other_layer = s;
+      }
+    }
+  return other_layer;
+}
+
+// A fresh edit state, the only one, for a route from the terminal (the
+// chain before is ended).
+irt_edit_state* start_state(term_typ* t, wire_typ* pick_wire, wire_typ* guide, shape_typ* hit) {
+  irt_edit_state* s = irt_new_edit_state(0);
+  irt_set_edit_state(s);
+  irt_set_num_bus_wires(1);
+  irt_set_first_last_states(s, s);
+  irt_set_mouse_pick(s);
+  irt_set_state_ptr(s, 0, true);
+  irt_pick_term(t);
+  irt_set_guide_wire(guide);
+  irt_set_pick_wire(pick_wire, false);
+  irt_set_template_wire(pick_wire);
+  irt_set_pick_shape(hit);
+  irt_set_current_term(t, true);
+  return s;
+}
+
+// The route's layer is the hit's when the current one is not among its.
+void take_layer_of(int zlo, int zhi) {
+  int z1 = irt_globals().z1;
+  if (z1 < zlo || z1 > zhi) {
+    z1 = zlo;
+    const int z2 = z1 == irt_globals().z2 ? irt_globals().z1 : irt_globals().z2;
+    irt_set_current_layer(z1, z2, true);
+  }
+  irt_set_state_layer(z1);
+}
+
+// A pick on a routed wire: the route tees off it at the point, at a new
+// junction where the wire is split, or at the wire's end there.
+int pick_wire_at(int32_t x, int32_t y) {
+  shape_typ* hit = wire_piece_at(x, y);
+  if (!hit) return 1;
+  wire_typ* w = hit->wire();
+  if (w->fixed() || (w->net() && w->net()->fixed())) {
+    emit_message("cannotRouteFixedNet");
+    return 1;
+  }
+  const int layer = hit->zlo;
+  // The state lets go of the route before the wire is split: the split is
+  // undone with this command's, and undo puts references back last.
+  end_route();
+  wire_typ* rest = nullptr;
+  term_typ* t = irt_term_at_shape_point(x, y, hit, &rest);
+  if (!t || !t->pnet) return 1;
+  // The piece under the point is the wire's own, or the split's far part.
+  if (rest && hit->wire() != w) hit = rest->shape;
+  start_state(t, w, open_connection_at(t), hit);
+  take_layer_of(layer, layer);
+  return 0;
+}
+
 int pick(int32_t x, int32_t y) {
   shape_typ* hit = nullptr;
   term_typ* t = terminal_at(x, y, 0, nullptr, &hit);
-  if (!t || !t->pnet) return 1;
+  if (!t) return pick_wire_at(x, y);
+  if (!t->pnet) return 1;
   if (t->pnet->fixed()) {
     emit_message("cannotRouteFixedNet");
     return 1;
@@ -210,26 +281,9 @@ int pick(int32_t x, int32_t y) {
     return 1;
   }
   end_route();
-  irt_edit_state* s = irt_new_edit_state(0);
-  irt_set_edit_state(s);
-  irt_set_num_bus_wires(1);
-  irt_set_first_last_states(s, s);
-  irt_set_mouse_pick(s);
-  irt_set_state_ptr(s, 0, true);
   if (guide->termFrom() != t) irtu_WireInvert(guide);
-  irt_pick_term(t);
-  irt_set_guide_wire(guide);
-  irt_set_pick_wire(guide, false);
-  irt_set_template_wire(guide);
-  irt_set_pick_shape(hit);
-  irt_set_current_term(t, true);
-  int z1 = irt_globals().z1;
-  if (z1 < t->zlo || z1 > t->zhi) {
-    z1 = t->zlo;
-    const int z2 = z1 == irt_globals().z2 ? irt_globals().z1 : irt_globals().z2;
-    irt_set_current_layer(z1, z2, true);
-  }
-  irt_set_state_layer(z1);
+  start_state(t, guide, guide, hit);
+  take_layer_of(t->zlo, t->zhi);
   return 0;
 }
 

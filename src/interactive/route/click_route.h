@@ -1,5 +1,6 @@
 // Routing by clicks: a pick on a pin starts a route along one of its
-// unrouted connections, each route point adds a segment (a click on the
+// unrouted connections, a pick on a routed wire tees a route off it at a
+// new junction there, each route point adds a segment (a click on the
 // current point drops a via and changes layer), a click on the target pin
 // closes the connection, "edit_finish" lets the maze search route the rest
 // and "edit_abort" takes the partial route away.  Every command is one
