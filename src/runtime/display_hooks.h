@@ -50,6 +50,8 @@ struct display_hooks_table {
   // The list variables (gui/shell/listvar.h).
   void (*gui_update_listvar)(const char* name) = nullptr;
   void (*gui_listvar_set_attribute)(const char* name, const char* attribute, int index, bool on) = nullptr;
+  // The active-object forms (gui/shell/setup_form.h).
+  void (*setup_active_object_kind)(const char* kind) = nullptr;
   // The UI lists (gui/shell/uilist.h).
   bool (*ui_list_lines)(const char* name, std::string& titles, std::vector<std::string>& rows) = nullptr;
   // The state bits (gui/shell/gui_state.h).
@@ -176,6 +178,11 @@ inline void layer_panel_refresh() {
 // Refills the named GUI list from its source.
 inline void gui_update_listvar(const char* name) {
   if (display_hooks.gui_update_listvar) display_hooks.gui_update_listvar(name);
+}
+// After objects of the kind were deleted: the form of the active object
+// of that kind names one that still exists.
+inline void setup_active_object_kind(const char* kind) {
+  if (display_hooks.setup_active_object_kind) display_hooks.setup_active_object_kind(kind);
 }
 // Sets or clears an item attribute of a GUI list (0-based index).
 inline void gui_listvar_set_attribute(const char* name, const char* attribute, int index, bool on) {

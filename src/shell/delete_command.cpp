@@ -12,6 +12,7 @@
 #include "database/figures/fences.h"
 #include "gui/draw/repaint.h"
 #include "gui/shell/listvar.h"
+#include "place/commands/component_definition.h"
 #include "route/fanout/radial_stubs.h"
 #include "route/global/gpath_ops.h"
 #include "route/global/groute_stages.h"
@@ -331,8 +332,8 @@ int delete_what(const char* command) {
     free_block_pin_marks();
     return 0;
   }
-  // Stand-in until fill pins,
-  // pseudo pins, device rows and components can be deleted:
+  if (word_prefix(what, "component", 4)) return run_undoable("delete component", plc_delete_component);
+  // Stand-in until fill pins, pseudo pins and device rows can be deleted:
   // their words are refused as an unknown word is.
   emit_message("unknownOption", "delete", what);
   return 1;

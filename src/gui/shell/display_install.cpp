@@ -5,6 +5,7 @@
 #include "gui/shell/layer_panel.h"
 #include "gui/shell/listvar.h"
 #include "gui/shell/report_window.h"
+#include "gui/shell/setup_form.h"
 #include "gui/shell/uilist.h"
 #include "gui/toolkit/form.h"
 #include "gui/toolkit/menu.h"
@@ -42,6 +43,7 @@ void install_display_hooks() {
   h.layer_panel_refresh = gui_display::layer_panel_refresh;
   h.gui_update_listvar = gui_display::gui_update_listvar;
   h.gui_listvar_set_attribute = gui_display::gui_listvar_set_attribute;
+  h.setup_active_object_kind = gui_display::setup_active_object_kind;
   h.ui_list_lines = gui_display::ui_list_lines;
   h.gui_quiet_command_on = gui_display::gui_quiet_command_on;
   h.gui_quiet_command_off = gui_display::gui_quiet_command_off;

@@ -3,10 +3,13 @@
 #include <cstring>
 #include <string>
 
+#include "database/component.h"
 #include "runtime/command_registry.h"
 #include "runtime/messages.h"
 #include "runtime/number_texts.h"
 #include "runtime/token_reader.h"
+#include "runtime/strings.h"
+#include "runtime/variables.h"
 
 namespace {
 
@@ -69,5 +72,22 @@ char* format_length_field(int length, char* buffer) {
   if (length == 0) return std::strcpy(buffer, "0");
   return format_real_trimmed(length, buffer, 4);
 }
+
+void refresh_active_comp() {
+  char* active = gui_get_variable_string("active_comp", 0);
+  const bool holds = active && *active && find_component(active);
+  free_string(active);
+  if (holds) return;
+  const place_typ* first = place_typ::firstPlace();
+  gui_set_variable("active_comp", first && first->name() && *first->name() ? first->name() : "", nullptr, 2);
+}
+
+namespace gui_display {
+void setup_active_object_kind(const char* kind) {
+  // Stand-in until the rule-level forms of classes, groups, group sets and
+  // regions choose their active object again: those kinds change nothing.
+  if (kind && strings_equal(kind, "component", false)) refresh_active_comp();
+}
+}  // namespace gui_display
 
 void install_setup_form_command() { add_command_family(register_setup_form_command); }

@@ -30,3 +30,12 @@ char* format_length_field(int length, char* buffer);
 // The rule level handlers (rule_level_forms.cpp).
 void setup_class_rules();
 void setup_net_rules();
+
+// The component form's active component ("active_comp"): kept while it
+// names a component, else the first component (or nothing).
+void refresh_active_comp();
+
+namespace gui_display {
+// The active-object form of the kind after objects of it were deleted.
+void setup_active_object_kind(const char* kind);
+}  // namespace gui_display

@@ -7,6 +7,8 @@
 #include "database/design.h"
 #include "database/library.h"
 #include "database/term.h"
+#include "checks/design_defaults.h"
+#include "reader/command_words.h"
 #include "place/commands/image_change.h"
 #include "place/commands/pin_bridges.h"
 #include "place/commands/place_ops.h"
@@ -177,5 +179,36 @@ int plc_define_components() {
   added.clear();
   gui_update_listvar("comp");
   repaint_view(2);
+  return 0;
+}
+
+int plc_delete_component() {
+  char name[kTokenBuffer];
+  bool any = false;
+  while (next_word(name)) {
+    place_typ* c = find_component(name);
+    if (!c) {
+      emit_message("compNotFound", name);
+      continue;
+    }
+    if (!plc_may_delete_component(c, !design_loading)) continue;
+    // Taken before the pins go: undo makes the component again before its
+    // nets take its pins back, and gives the deleted list back as it was.
+    auto* undo_state = new components_snapshot({c->name()}, false);
+    // The area it covered, pins and all, is what the view must repaint.
+    int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
+    int zlo = 0, zhi = 0;
+    const bool boxed = component_bbox(c, &xlo, &ylo, &xhi, &yhi, &zlo, &zhi);
+    plc_remove_component_pins(c, true, undo_state);
+    plc_record_deleted_component(c);
+    plc_release_component(c, false);
+    if (boxed) plc_redraw_area_now(xlo, ylo, xhi, yhi);
+    any = true;
+  }
+  if (any) {
+    plc_refresh_status(true);
+    gui_update_listvar("comp");
+  }
+  setup_active_object_kind("component");
   return 0;
 }

@@ -1,7 +1,8 @@
 // Components that a definition adds to the design ("define (component image
-// (place name ...) ...)"), kept undoable: undo takes them out again and redo
-// makes them again under the undo ids they had, so that the records of
-// later commands still find the component and its pins.
+// (place name ...) ...)") and that "delete component" takes out, kept
+// undoable: undo takes them out or makes them again, redo the other way,
+// under the undo ids they had, so that the records of later commands still
+// find the component and its pins.
 #pragma once
 
 // After the keyword "component": reads the image and its place statements,
@@ -10,3 +11,9 @@
 // and reports it.  0, or 1 when the definition could not be read; nothing
 // is added then.
 int plc_define_components();
+
+// After the words "delete component": each name up to the end of the line
+// that names a component that may go (a locked one after a yes, none held
+// by a fixed wire) leaves the design with its pins; an unknown name is
+// reported and the next one taken.  0.
+int plc_delete_component();

@@ -17,6 +17,7 @@
 #include "place/commands/pin_nets.h"
 #include "place/commands/place_ops.h"
 #include "place/commands/swap.h"
+#include "selection/selection.h"
 #include "route/cleanup/component_conductors.h"
 #include "route/cleanup/must_join.h"
 #include "runtime/display_hooks.h"
@@ -30,14 +31,6 @@
 #include "undo/undo_ids.h"
 
 namespace {
-
-// The swap model's gates hold the component's pins: they are made again
-// from the part for the new pins, while the swap marks stay.
-void forget_gates_of_rebuilt_pins(place_typ* c) {
-  const comp_swap_marks marks = plc_swap_marks(c);
-  plc_swap_forget_component(c);
-  plc_swap_marks(c) = marks;
-}
 
 struct image_change_state {
   bool deferring = false;
@@ -79,7 +72,7 @@ class component_image_snapshot : public state_snapshot {
     auto* image = undo_object<image_typ>(image_);
     if (image != c->pimage) {
       plc_discard_component_pins(c);
-      forget_gates_of_rebuilt_pins(c);
+      plc_release_component(c, true);
       c->pimage = image;
       c->images[0] = undo_object<image_typ>(front_);
       c->images[1] = undo_object<image_typ>(back_);
@@ -141,7 +134,8 @@ void give_serial_node_nets(place_typ* c, std::vector<net_typ*>& spare, std::vect
 
 bool plc_may_delete_component(place_typ* c, bool report) {
   constexpr uint16_t kLocks = place_lock::kPosition | place_lock::kGate | place_lock::kSubgate | place_lock::kPin;
-  if ((c->lock & kLocks) && ask_message(true, "okToDeleteLockedComp", c->name()) != 0) return false;
+  // Asked as every question is: at a terminal, or answered yes in a batch run.
+  if ((c->lock & kLocks) && confirm_message("okToDeleteLockedComp", c->name()) != 0) return false;
   if (!is_ic_mode() && plc_swap_marks(c).swapped) return false;
   for (term_typ* p = c->pins; p; p = p->next_in_list)
     if (plc_pin_has_fixed_wire(p, report)) return false;
@@ -199,10 +193,8 @@ bool plc_change_component_image(place_typ* c, image_typ* image, std::vector<net_
   // What the pins were on: the design file's pins by name, the nets the
   // old image made up for itself by kind.
   std::vector<saved_pin> saved;
-  std::vector<term_typ*> leaving;
   for (term_typ* p = c->pins; p; p = p->next_in_list) {
     if (!p->pnet) continue;
-    leaving.push_back(p);
     if (p->flags2 & term_flags2::kDesignPin) {
       const char* name = p->name() ? p->name() : "";
       const bool known = std::any_of(saved.begin(), saved.end(), [&](const saved_pin& s) { return s.name == name; });
@@ -213,12 +205,8 @@ bool plc_change_component_image(place_typ* c, image_typ* image, std::vector<net_
       add_once_to(serial_node_nets, p->pnet);
     }
   }
-  for (term_typ* t = c->conductors; t; t = t->next_in_list)
-    if (t->pnet) leaving.push_back(t);
-  remove_pins_from_net(leaving, check && !image_change().deferring, false);
-  record_state_snapshot(new component_image_snapshot(c));
-  plc_discard_component_pins(c);
-  forget_gates_of_rebuilt_pins(c);
+  plc_remove_component_pins(c, check && !image_change().deferring, new component_image_snapshot(c));
+  plc_release_component(c, true);
   c->images[0] = c->images[1] = nullptr;
   c->pimage = image;
   if (!(c->state_word & place_state::kAdded)) c->state_word |= place_state::kSubstituted;

@@ -45,6 +45,9 @@
 #include "database/zones/zone.h"
 #include "undo/undo_ids.h"
 #include "place/commands/undo_place.h"
+#include "place/commands/pin_nets.h"
+#include "undo/state_snapshot.h"
+#include "undo/undo.h"
 #include "database/undo_types.h"
 
 bool plc_instance_mode = false;
@@ -187,18 +190,55 @@ const macro_typ* plc_find_super_cluster(const char* name) {
 
 bool plc_component_locked(const place_typ* c) { return c->fixed() || (c->lock & place_lock::kPosition) != 0; }
 
-void plc_remove_component(place_typ* c) {
-  if (!c) return;
+void plc_record_deleted_component(place_typ* c) {
   // One the design had is written as deleted into the next session, so that
   // reading that session back takes it out again; one this session added
   // simply goes.
-  if (!(c->state_word & place_state::kAdded) && c->name()) {
-    const image_typ* image = base_image(c->pimage);
-    plc_deleted_components().push_back({image && image->name ? image->name : "", c->name()});
+  if (!c || (c->state_word & place_state::kAdded) || !c->name()) return;
+  const image_typ* image = base_image(c->pimage);
+  plc_deleted_components().push_back({image && image->name ? image->name : "", c->name()});
+}
+
+void plc_remove_component(place_typ* c) {
+  if (!c) return;
+  plc_record_deleted_component(c);
+  plc_release_component(c, false);
+}
+
+void plc_remove_component_pins(place_typ* c, bool rebuild, state_snapshot* undo_state) {
+  if (!c) return;
+  std::vector<term_typ*> leaving;
+  for (term_typ* t = c->pins; t; t = t->next_in_list)
+    if (t->pnet) leaving.push_back(t);
+  for (term_typ* t = c->conductors; t; t = t->next_in_list)
+    if (t->pnet) leaving.push_back(t);
+  remove_pins_from_net(leaving, rebuild, false);
+  if (undo_state) record_state_snapshot(undo_state);
+  plc_discard_component_pins(c);
+}
+
+void plc_release_component(place_typ* c, bool keep) {
+  if (!c) return;
+  if (keep) {
+    // Stand-in until the placement engine, rooms and compaction keep records
+    // per component: a component that stays releases only its swap gates,
+    // which held its old pins, and keeps its swap marks.
+    const comp_swap_marks marks = plc_swap_marks(c);
+    plc_swap_forget_component(c);
+    plc_swap_marks(c) = marks;
+    return;
   }
   emit_message("compRemovedFrDsn", c->name() ? c->name() : "");
   plc_discard_component(c);
 }
+
+// Stand-in until the placement status fields (placed, locked and violated
+// counts) are kept: only the list of selected components is refreshed.
+void plc_refresh_status(bool changed) {
+  if (changed) gui_update_listvar("comp_selected");
+}
+
+void plc_redraw_area_now(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) { irtu_RedrawNow(xlo, ylo, xhi, yhi); }
 
 void plc_discard_component(place_typ* c) {
   if (!c) return;

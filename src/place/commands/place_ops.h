@@ -18,10 +18,28 @@ struct term_typ;
 void plc_place(place_typ* component, int32_t x, int32_t y, double rotation, int side, int mirror, int flag);
 // Updates the wires of a component that moved.
 void plc_update_comp_wires(place_typ* component, int flag);
-// Removes the component and its pins from the design (compRemovedFrDsn).
+// Removes the component and its pins from the design (compRemovedFrDsn),
+// recorded as deleted when the design had it.
 void plc_remove_component(place_typ* component);
-// The same without the report, for undo taking back a component it added.
+// The same without the report or the record, for undo taking back a
+// component it added.
 void plc_discard_component(place_typ* component);
+// A component the design had is listed as deleted, so that the next session
+// says so; one this session added is not.
+void plc_record_deleted_component(place_typ* component);
+struct state_snapshot;
+// Takes the component's pins and conductors off their nets (undoably; the
+// nets broken into connections again with rebuild) and deletes them.  The
+// undo state, when given, is recorded between the two, so that undo makes
+// the pins again before the nets take them back.
+void plc_remove_component_pins(place_typ* component, bool rebuild, state_snapshot* undo_state);
+// Releases what placement keeps of the component; with keep off the
+// component leaves the design (compRemovedFrDsn).
+void plc_release_component(place_typ* component, bool keep);
+// The placement status after components came or went.
+void plc_refresh_status(bool changed);
+// Repaints the area at once, again on undo.
+void plc_redraw_area_now(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi);
 // Takes the component's shapes off the zones and frees its conductors and
 // pins, leaving it without pins: its removal and an image change share it.
 void plc_discard_component_pins(place_typ* component);

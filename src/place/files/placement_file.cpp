@@ -303,9 +303,19 @@ void pins_against_record(const net_typ* n, const std::vector<std::string>* recor
       later = strings_equal(present[j].c_str(), present[i].c_str(), names_case_sensitive);
     if (!later) added->push_back(present[i]);
   }
-  if (record)
-    for (const std::string& r : *record)
-      if (!recorded_name(&present, r)) deleted->push_back(r);
+  if (!record) return;
+  // The pins of a deleted component leave with it: the session's placement
+  // takes the component out, and its pins are no more to take off the net.
+  std::vector<std::string> gone;
+  for (const plc_name_record& d : plc_deleted_components()) gone.push_back(design_name_text(d.component.c_str()) + "-");
+  auto of_gone = [&](const std::string& r) {
+    for (const std::string& g : gone)
+      if (r.size() > g.size() && strings_equal(r.substr(0, g.size()).c_str(), g.c_str(), names_case_sensitive))
+        return true;
+    return false;
+  };
+  for (const std::string& r : *record)
+    if (!recorded_name(&present, r) && !of_gone(r)) deleted->push_back(r);
 }
 
 void put_pin_list(file_writer& w, const char* opening, const std::vector<std::string>& pins, const char* break_text) {

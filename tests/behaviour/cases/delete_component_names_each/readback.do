@@ -1,0 +1,2 @@
+report unconnected read.unc
+report component R2 read.rpt
