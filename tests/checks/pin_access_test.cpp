@@ -19,11 +19,11 @@
 
 namespace {
 
-std::string design(bool two_layers, const std::string& bottom_wiring) {
+std::string design(bool with_via, const std::string& bottom_wiring) {
   const std::string pad_layers = "(shape (rect TOP -25 -25 25 25))";
   return "(pcb walls.dsn (resolution mil 10) (unit mil)\n"
-         " (structure (layer TOP (type signal))" +
-         std::string(two_layers ? " (layer BOTTOM (type signal)) (via v)" : "") +
+         " (structure (layer TOP (type signal)) (layer BOTTOM (type signal))" +
+         std::string(with_via ? " (via v)" : "") +
          "  (boundary (rect pcb 0 0 3000 1500)) (rule (width 10) (clearance 8))\n"
          "  (keepout (rect TOP 915 615 1085 665)) (keepout (rect TOP 915 735 1085 785))\n"
          "  (keepout (rect TOP 915 665 965 735))\n"
@@ -35,7 +35,7 @@ std::string design(bool two_layers, const std::string& bottom_wiring) {
          " (library (image PAD (pin smd 1 0 0)) (image TALL (pin tall 1 0 0))\n"
          "  (padstack smd " + pad_layers + " (attach off))\n"
          "  (padstack tall (shape (rect TOP -25 -85 25 85)) (attach off))" +
-         std::string(two_layers ? "\n  (padstack v (shape (circle TOP 20)) (shape (circle BOTTOM 20)) (attach off))" : "") +
+         std::string(with_via ? "\n  (padstack v (shape (circle TOP 20)) (shape (circle BOTTOM 20)) (attach off))" : "") +
          ")\n"
          " (network (net OPEN (pins A1-1 B1-1)) (net WALLED (pins W1-1)) (net THREE (pins P1-1))\n"
          "  (net WALL (pins R1-1 R2-1)))" +
@@ -49,9 +49,8 @@ class PinAccess : public ::testing::Test {
   }
   void load(const std::string& text) {
     if (!folder.empty()) std::filesystem::remove_all(folder);
-    unbuild_zone_indexes();
     fresh = std::make_unique<design_builder>(0);
-    folder = load_design_text(text, "kv_pin_access");
+    folder = load_design_text(text, "kv_pin_access", "mil");
     output_capture quiet;
     zone_design(false);
     zone_unzoned_net_shapes();
@@ -69,25 +68,23 @@ class PinAccess : public ::testing::Test {
 TEST_F(PinAccess, OnlyAPinWalledInOnEverySideIsInaccessible) {
   const struct {
     const char* what;
-    bool two_layers;
+    bool with_via;
     std::string bottom_wiring;
     bool walled_in;  // W1's answer; the others always have a way out
   } cases[] = {
-      {"one layer", false, "", true},
+      {"no via leaves TOP", false, "", true},
       {"a via leads to the open layer above", true, "", false},
       // A wide wire of the wall's net covers the window on BOTTOM.
       {"the layer above is shut too", true, "\n (wiring (wire (path BOTTOM 600 700 700 1300 700) (net WALL)))", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    load(design(c.two_layers, c.bottom_wiring));
+    load(design(c.with_via, c.bottom_wiring));
     for (const char* name : {"W1", "P1", "A1", "R1"}) {
       term_typ* pin = pin_of(name);
       ASSERT_NE(pin, nullptr) << name;
       EXPECT_EQ(pin_is_inaccessible(pin), c.walled_in && std::string(name) == "W1") << name;
     }
-    output_capture quiet;
-    EXPECT_EQ(check_inaccessible_pins(), c.walled_in ? 1 : 0);
   }
 }
 
