@@ -7,6 +7,7 @@
 #include "checks/check_types.h"
 #include "checks/conflict_markers.h"
 #include "checks/net_order.h"
+#include "checks/pin_access.h"
 #include "checks/report_output.h"
 #include "database/guide.h"
 #include "database/layers.h"
@@ -398,10 +399,9 @@ void disp_layer_rule_vio() {
       emit_message("dispMinProcWidthVio", format_int(min_width));
     }
     check_pins(on, minimum);
+    if (on & check_bit::kInaccessiblePin) emit_message("dispInaccessiblePin", format_int(check_inaccessible_pins()));
   }
   if (on & check_bit::kOffManufGridPin) highlight_off_manufacturing_pins(true);
-  // Stand-in until the inaccessible-pin check of the displays is built:
-  // that check type finds nothing yet.
 }
 
 bool wire_below_min_process_width(const wire_typ* wire) { return live(wire) && below_min_process_width(wire); }
@@ -479,14 +479,19 @@ int count_layerset_wires(Test test) {
 
 }  // namespace
 
+void padstack_layer_span(const padstack_typ* p, int* lo, int* hi) {
+  *lo = INT32_MAX, *hi = 0;
+  for (const shape_typ* s = p->shapes; s; s = s->next) {
+    *lo = std::min<int>(*lo, s->zlo);
+    *hi = std::max<int>(*hi, s->zhi);
+  }
+}
+
 bool all_vias_are_through() {
   for (const padstack_typ* p = first_padstack(); p; p = p->next) {
     if (!p->usable_as_via || !p->shapes) continue;
-    int lo = INT32_MAX, hi = 0;
-    for (const shape_typ* s = p->shapes; s; s = s->next) {
-      lo = std::min<int>(lo, s->zlo);
-      hi = std::max<int>(hi, s->zhi);
-    }
+    int lo = 0, hi = 0;
+    padstack_layer_span(p, &lo, &hi);
     if (lo != 1 || hi != design_layer_count) return false;
   }
   return true;

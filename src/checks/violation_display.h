@@ -41,6 +41,9 @@ bool wire_breaks_layerset_for_report(const wire_typ* wire);
 // Every via the router may use spans the whole stack (so also when it may
 // use none): a wire between two vias then cannot be a layer-set escape.
 bool all_vias_are_through();
+struct padstack_typ;
+// The lowest and highest layer of the padstack's shapes.
+void padstack_layer_span(const padstack_typ* padstack, int* lo, int* hi);
 // The number of VIA terminals of the net.
 int net_via_count(const net_typ* net);
 // Over the wires not fixed at both ends with shapes: those breaking the

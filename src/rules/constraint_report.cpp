@@ -119,12 +119,16 @@ int report_constraint_set_line(FILE* f, constraint_set_typ* s, bool brief, bool 
   constraint_object_name(s->object, s->objectKind, name, sizeof name);
   std::fprintf(f, fromto_kind ? "%-20s" : "%-15s", name);
   auto num = [&](int32_t v) { std::fprintf(f, " %10.4f", user(c, v)); };
-  if (match_layout && c->matching == kMatchConstraint) num(s->reference);
+  // Under its constraint's own heading a brief line has one value column,
+  // the total: the reference and the window would sit under titles that
+  // are not there.
+  const bool total_only = brief && match_layout;
+  if (match_layout && c->matching == kMatchConstraint && !total_only) num(s->reference);
   if (c->matching == kRelativeConstraint) {
     c->max = s->relative_max;
     c->min = hs_value_unset(s->relative_min) || s->relative_min >= 0 ? s->relative_min : 0;
   }
-  if (c->matching != kMatchConstraint) {
+  if (c->matching != kMatchConstraint && !total_only) {
     num(c->max);
     num(c->min);
   }

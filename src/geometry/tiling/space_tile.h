@@ -18,6 +18,7 @@
 #include "geometry/tiling/space_block_pool.h"
 
 class direction;
+struct box_typ;
 class FastHash;
 class SpaceTileIndex;
 struct net_typ;
@@ -255,6 +256,11 @@ class SpaceTilePlane {
   void linkByIndex(SpaceTile* t);
   void floodFrom(SpaceTile* t);
   bool reachable(SpaceTile* t, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi);
+  // Whether free space leads from the free tile to one side of the window
+  // (design units): side 1 top, 2 bottom, 3 right, 4 left.  Walks free
+  // tiles only (kind 0), so it also holds on a plane that keeps its
+  // obstacle tiles.
+  bool freeSpaceReachesSide(SpaceTile* t, const box_typ& window, int side);
   // The link consistency check; the number of problems it printed.
   int checkTile(SpaceTile* t);
   int checkRecord(int record);

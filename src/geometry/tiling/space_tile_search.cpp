@@ -3,8 +3,10 @@
 // consistency check and the statistics.
 #include <algorithm>
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 #include "runtime/fasthash.h"
+#include "geometry/box.h"
 #include "geometry/direction.h"
 #include "geometry/tiling/space_tile.h"
 #include "geometry/tiling/space_tile_internal.h"
@@ -116,6 +118,35 @@ bool SpaceTilePlane::reachable(SpaceTile* t, int32_t xlo, int32_t ylo, int32_t x
   }
   for (SpaceTile* n : found) floodFrom(n);
   return t->generation == generation_;
+}
+
+bool SpaceTilePlane::freeSpaceReachesSide(SpaceTile* t, const box_typ& window, int side) {
+  if (!t || t->kind != 0) return false;
+  const octagon_bounds w = box_octagon(window.xlo, window.ylo, window.xhi, window.yhi);
+  auto on_side = [&](const SpaceTile* n) {
+    switch (side) {
+      case 1: return n->yhi >= w.yhi;
+      case 2: return n->ylo <= w.ylo;
+      case 3: return n->xhi >= w.xhi;
+      case 4: return n->xlo <= w.xlo;
+      default: return false;
+    }
+  };
+  // A set of its own rather than the generation mark: several walks run
+  // over one plane between two resets.
+  std::vector<SpaceTile*> work{t};
+  std::unordered_set<const SpaceTile*> seen{t};
+  while (!work.empty()) {
+    SpaceTile* n = work.back();
+    work.pop_back();
+    if (on_side(n)) return true;
+    space_neighbor_walk walk(n, this);
+    for (SpaceTile* m = walk.first(); m; m = walk.next()) {
+      if (m->kind != 0 || !seen.insert(m).second) continue;
+      work.push_back(m);
+    }
+  }
+  return false;
 }
 
 // -- the link check ------------------------------------------------------------------------------

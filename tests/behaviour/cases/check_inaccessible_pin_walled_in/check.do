@@ -1,0 +1,6 @@
+# W1 is walled in on three sides by keepouts and on the fourth by the tall
+# pad of another net, closer than a wire and its clearance fit: no wire
+# leaves it.  P1 has the same three keepouts but its fourth side open, and
+# A1 stands in the open: only W1 is counted.
+check (type inaccessible_pin)
+quit
