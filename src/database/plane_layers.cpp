@@ -1,6 +1,7 @@
 #include "database/plane_layers.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <strings.h>
 
@@ -117,16 +118,31 @@ void place_pad_shape(shape_typ* s, int32_t x, int32_t y, double angle, int mirro
   const auto place = [&](int32_t dx, int32_t dy, int32_t* ox, int32_t* oy) {
     rotate_offset_nearest(x, y, dx, dy, ox, oy, angle, mirror, rest_x, rest_y);
   };
-  int32_t ax, ay, bx, by;
-  place(s->xlo, s->ylo, &ax, &ay);
-  place(s->xhi, s->yhi, &bx, &by);
-  s->set(std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by));
   int32_t px, py;
-  place(s->xpt, s->ypt, &px, &py);
-  s->setXYpt(px, py);
-  if (s->isPath()) {
-    place(s->xsize, s->ysize, &px, &py);
-    s->setXYsize(px, py);
+  if (s->shapeKind() == CIRCLE) {
+    // A circle turns into itself: its box is its centre's square, where two
+    // turned corners of the old box drew it as thin as nothing at 45 degrees.
+    const int32_t half = s->diameter / 2;
+    place(s->xpt, s->ypt, &px, &py);
+    s->setXYpt(px, py);
+    s->set(px - half, py - half, px + half, py + half);
+  } else if (s->isPath()) {
+    int32_t ex, ey;
+    place(s->xpt, s->ypt, &px, &py);
+    place(s->xsize, s->ysize, &ex, &ey);
+    s->setPoints(px, py, ex, ey);
+  } else {
+    // A box turned off the axes reaches out to all four of its corners; two
+    // opposite ones gave a box as thin as nothing at 45 degrees.
+    const int32_t cx[4] = {s->xlo, s->xhi, s->xhi, s->xlo}, cy[4] = {s->ylo, s->ylo, s->yhi, s->yhi};
+    int32_t xlo = INT32_MAX, ylo = INT32_MAX, xhi = INT32_MIN, yhi = INT32_MIN;
+    for (int i = 0; i < 4; ++i) {
+      place(cx[i], cy[i], &px, &py);
+      xlo = std::min(xlo, px), ylo = std::min(ylo, py), xhi = std::max(xhi, px), yhi = std::max(yhi, py);
+    }
+    place(s->xpt, s->ypt, &px, &py);
+    s->set(xlo, ylo, xhi, yhi);
+    s->setXYpt(px, py);
   }
   // A pad on the back meets the plane stack from the other side: plane
   // position p becomes P + 1 - p, kept in layer numbers.

@@ -669,16 +669,23 @@ int read_structure_entries(bool* unit_pushed, int mode, shape_typ** boundary_hea
     } else if (word_is(k, "via_at_smd") || word_is(k, "via_on_pin")) {
       char value[kTokenBuffer];
       if (read_token(&code, value) != 0) return report_unexpected_eof(k);
+      namespace bits = via_at_smd_bits;
       int v;
-      if (word_is(value, "on")) v = 1;
-      else if (word_is(value, "off")) v = 0;
-      else if (word_is(value, "fit")) v = 2;
+      uint8_t rule_bits;
+      if (word_is(value, "on")) v = 1, rule_bits = bits::kOn;
+      else if (word_is(value, "off")) v = 0, rule_bits = 0;
+      else if (word_is(value, "fit")) v = 2, rule_bits = bits::kOn | bits::kFit;
       else return report_unrecognized_token(value, k);
       set_ctrl_value(word_is(k, "via_at_smd") ? "via_at_smd" : "via_on_pin", v);
+      // The router and the check read the design's rule, as they do after
+      // the same word in (control ...) or (rule ...): the named value alone
+      // left a via in its own pad counted as a conflict.
+      design_default_rule().via_at_smd = rule_bits;
       if (v) {
         via_at_smd_given = true;
         design_rules.features |= rule_feature_bits::kViaAtSmd;
       }
+      invalidate_rule_cache();
       result = expect_close(k);
     } else if (word_is(k, "control")) {
       result = design ? read_control_options() : skipped();

@@ -130,30 +130,46 @@ TEST_F(plane_fixture, MirroredPadsTurnThePlaneStack) {
 // the pin's point (cut to whole units) by a fraction of a unit.  The pad's
 // own turn in the image comes before the part mirrors and turns it, so on a
 // mirrored part the two turns do not add up; the square stands off the pin's
-// centre, so that a mirror shows at a quarter turn as well.
+// centre, so that a mirror shows at a quarter turn as well.  A square turned
+// off the axes reaches out to all four corners (at 45 degrees as wide as its
+// diagonal, where the box of two opposite corners had no width at all), and
+// a round pad keeps its size however it turns.
 TEST_F(plane_fixture, TurnedPartsDrawAntipadsAtTheirExactPlace) {
-  padstack_typ* p = b.through_pad("pin", 10);
-  add_named(p, "GND", 25, 10);
+  padstack_typ* square = b.through_pad("pin", 10);
+  add_named(square, "GND", 25, 10);
+  padstack_typ* round = b.through_pad("round", 10);
+  {
+    shape_typ* c = new_shape();
+    c->setShapeKind(CIRCLE);
+    c->setLayers(0, add_layer_reference("GND", 0, 0, false));
+    c->set(10 - 25, -25, 10 + 25, 25);
+    c->setXYpt(10, 0);
+    c->diameter = 50;
+    c->next = round->shapes;
+    round->shapes = c;
+  }
   struct row {
     double part, pin;
     int side, mirror;
+    bool round;
   } rows[] = {
-      {-25.0, 0, 0, 0}, {30.0, 0, 0, 0},  {45.0, 0, 0, 0},   {100.0, 0, 0, 0},  {90.0, 0, 1, 1},
-      {30.0, 0, 1, 1},  {30.0, 20, 1, 1}, {135.0, 90, 1, 1}, {200.0, 45, 1, 2}, {60.0, 30, 0, 3},
+      {-25.0, 0, 0, 0, false}, {30.0, 0, 0, 0, false},  {45.0, 0, 0, 0, false},   {100.0, 0, 0, 0, false},
+      {90.0, 0, 1, 1, false},  {30.0, 0, 1, 1, false},  {30.0, 20, 1, 1, false}, {135.0, 90, 1, 1, false},
+      {200.0, 45, 1, 2, false}, {60.0, 30, 0, 3, false}, {45.0, 0, 0, 0, true},   {135.0, 90, 1, 1, true},
   };
   int n = 0;
   for (const row& r : rows) {
     drawn.clear();
     const std::string name = "U" + std::to_string(++n);
     image_typ* img = b.image(("part" + name).c_str());
-    b.image_pin(img, "1", 5000, 3800, p, r.pin);
+    b.image_pin(img, "1", 5000, 3800, r.round ? round : square, r.pin);
     b.component(name.c_str(), img, 0, 0, r.part, r.side, r.mirror);
     draw_power_planes();
     const auto turned = [](double x, double y, double degrees) {
       const double a = degrees * M_PI / 180;
       return std::pair{x * std::cos(a) - y * std::sin(a), x * std::sin(a) + y * std::cos(a)};
     };
-    // A corner of the square in the image, then on the board.
+    // A point of the pad in the image, then on the board.
     const auto placed = [&](double x, double y) {
       auto [ix, iy] = turned(x, y, r.pin);
       ix += 5000, iy += 3800;
@@ -161,18 +177,30 @@ TEST_F(plane_fixture, TurnedPartsDrawAntipadsAtTheirExactPlace) {
       if (r.mirror & 2) iy = -iy;
       return turned(ix, iy, r.part);
     };
-    const auto [ax, ay] = placed(10 - 25, -25);
-    const auto [bx, by] = placed(10 + 25, 25);
+    double xlo = HUGE_VAL, ylo = HUGE_VAL, xhi = -HUGE_VAL, yhi = -HUGE_VAL;
+    const auto reach = [&](double x, double y) {
+      xlo = std::min(xlo, x), ylo = std::min(ylo, y), xhi = std::max(xhi, x), yhi = std::max(yhi, y);
+    };
+    if (r.round) {
+      const auto [cx, cy] = placed(10, 0);
+      reach(cx - 25, cy - 25);
+      reach(cx + 25, cy + 25);
+    } else {
+      for (const auto& [x, y] : {std::pair{-15, -25}, {35, -25}, {35, 25}, {-15, 25}}) {
+        const auto [px, py] = placed(x, y);
+        reach(px, py);
+      }
+    }
     std::vector<drawn_shape> antipads;
     for (const drawn_shape& d : drawn)
       if (d.kind == DRAW_ANTIPAD) antipads.push_back(d);
     ASSERT_EQ(antipads.size(), static_cast<size_t>(n)) << r.part;
     const drawn_shape& d = antipads.back();
     const std::string what = name + " turned " + std::to_string(r.part) + ", pin " + std::to_string(r.pin) +
-                             ", mirror " + std::to_string(r.mirror);
-    EXPECT_NEAR(d.xlo, std::min(ax, bx), 0.5 + 1e-6) << what;
-    EXPECT_NEAR(d.ylo, std::min(ay, by), 0.5 + 1e-6) << what;
-    EXPECT_NEAR(d.xhi, std::max(ax, bx), 0.5 + 1e-6) << what;
-    EXPECT_NEAR(d.yhi, std::max(ay, by), 0.5 + 1e-6) << what;
+                             ", mirror " + std::to_string(r.mirror) + (r.round ? ", round" : "");
+    EXPECT_NEAR(d.xlo, xlo, 0.5 + 1e-6) << what;
+    EXPECT_NEAR(d.ylo, ylo, 0.5 + 1e-6) << what;
+    EXPECT_NEAR(d.xhi, xhi, 0.5 + 1e-6) << what;
+    EXPECT_NEAR(d.yhi, yhi, 0.5 + 1e-6) << what;
   }
 }
