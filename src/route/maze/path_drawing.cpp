@@ -1,7 +1,6 @@
 #include "route/maze/path_drawing.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 #include "checks/check_state.h"
@@ -302,38 +301,12 @@ bool draw_two_sided_path(wire_typ* wire, probe_typ* head, probe_typ* other, bool
   return false;
 }
 
-// Whether the piece to (x, y) would be the first of the wire being drawn,
-// leaving the via it starts at from the via's centre by one unit, the
-// rounding of a track, to a point still on the via's copper on the walk's
-// layer. The search's tracks come from probe bounds, pad centres and via
-// sites each rounded on its own, so a track beside a via often misses its
-// centre by a unit.
-bool rounding_step_off_via(int32_t x, int32_t y) {
-  constexpr int64_t kRoundingStep = 1;
-  const wire_typ* w = draw_walk.wire;
-  const term_typ* via = w ? w->from : nullptr;
-  if (!via || !via->isVia() || w->shape || shape_builder().head) return false;
-  if (via->x != draw_walk.x || via->y != draw_walk.y) return false;
-  const int64_t step = std::llabs(static_cast<int64_t>(x) - draw_walk.x) + std::llabs(static_cast<int64_t>(y) - draw_walk.y);
-  if (step > kRoundingStep) return false;
-  for (const shape_typ* s = via->shape; s; s = s->next)
-    if (s->zlo <= draw_walk.layer && draw_walk.layer <= s->zhi && s->contains(x, y)) return true;
-  return false;
-}
-
 }  // namespace
 
 int32_t layer_wire_width(int layer) { return std::max(1, layer_route(layer).wire_width); }
 
 void draw_piece_to(int32_t x, int32_t y) {
   if (x == draw_walk.x && y == draw_walk.y) return;
-  if (rounding_step_off_via(x, y)) {
-    // The wire starts on the via's copper where its track runs: a step of
-    // a unit from the via's centre is no copper of its own, only a jog the
-    // wire would carry.
-    draw_walk.x = x, draw_walk.y = y;
-    return;
-  }
   const int dir = vector_direction(static_cast<int64_t>(x) - draw_walk.x, static_cast<int64_t>(y) - draw_walk.y);
   add_path_on_layer(draw_walk.x, draw_walk.y, x, y, draw_walk.layer, layer_wire_width(draw_walk.layer), dir,
                     draw_walk.wire);

@@ -57,14 +57,6 @@ class path_drawing_test : public maze_test {
     maze_test::TearDown();
     delete builder;
   }
-  // The board again as SetUp leaves it, for the next row of a table.
-  void fresh_board() {
-    builder->clear();
-    net = builder->net("N1");
-    image = builder->image("ONE");
-    builder->image_pin(image, "1", 0, 0, builder->through_pad("T", 50));
-    via_pad = builder->padstack("V12", 20, {{1, 2}});
-  }
   term_typ* pin(net_typ* n, int32_t x, int32_t y) {
     const std::string name = "U" + std::to_string(++components);
     return builder->connect(n, builder->component(name.c_str(), image, x, y), "1");
@@ -717,7 +709,11 @@ TEST_F(path_drawing_test, ViaOntoAWireOfAnotherLayerStandsAtItsProbeAndGoesWithT
       }
     }
     EXPECT_EQ(length, 10000);
-    fresh_board();
+    builder->clear();
+    net = builder->net("N1");
+    image = builder->image("ONE");
+    builder->image_pin(image, "1", 0, 0, builder->through_pad("T", 50));
+    via_pad = builder->padstack("V12", 20, {{1, 2}});
   }
 }
 
@@ -756,59 +752,3 @@ TEST_F(path_drawing_test, ViaDrawnOverATerminalKeepsCountingItsWires) {
     wider = builder->padstack("V12W", 30, {{1, 2}});
   }
 }
-
-namespace {
-
-// A search line seeded from a pin's centre reaches a via or a pad whose
-// centre lies a few units beside it, as rounding leaves tracks beside vias.
-// The wire starts on the via's copper where the track runs rather than
-// with a step of one unit from the via's centre, a jog that no copper
-// needs; a longer step, and a step from a pin's centre, are drawn.
-TEST_F(path_drawing_test, WireStartsOnAViaItsTrackMissesByAUnit) {
-  struct row {
-    const char* what;
-    bool via;         // the far end is a via, else a pin
-    int32_t beside;   // how far its centre lies right of the track
-    bool step_drawn;  // a piece at the far end runs from its centre to the track
-  } rows[] = {
-      {"a via one unit beside the track", true, 1, false},
-      {"a via three units beside the track", true, 3, true},
-      {"a pin one unit beside the track", false, 1, true},
-  };
-  for (const row& r : rows) {
-    SCOPED_TRACE(r.what);
-    term_typ* a = pin(net, 10000, 10000);
-    term_typ* far = r.via ? builder->via(net, 10000 + r.beside, 20000, via_pad) : pin(net, 10000 + r.beside, 20000);
-    wire_typ* run = builder->connection(net, a, far);
-    probe_typ* line = probe(DIR_N, 10000, 10000, 10000, 20000, 1, 1, pad_on(a, 1));
-    reach(line, pad_on(far, 1), 10000, 20000);
-    bool failed = true;
-    wire_typ* first = draw(run, &failed);
-    ASSERT_FALSE(failed);
-    const std::vector<drawn> wires = chain_of(first);
-    ASSERT_EQ(wires.size(), 1u);
-    EXPECT_TRUE((first->from == a && first->to == far) || (first->from == far && first->to == a));
-    int steps = 0;
-    int32_t far_x = 0;
-    for (const std::vector<int32_t>& s : wires[0].segments) {
-      if (s[1] == s[3]) {
-        ++steps;
-        EXPECT_EQ(s[1], 20000) << "the step lies at the far end";
-        EXPECT_EQ(std::max(s[0], s[2]), far->x);
-      } else {
-        EXPECT_EQ(s[0], 10000) << "the run keeps the track";
-        EXPECT_EQ(s[2], 10000);
-      }
-      for (const int32_t x : {s[0], s[2]})
-        if (x != 10000) far_x = x;
-    }
-    EXPECT_EQ(steps, r.step_drawn ? 1 : 0);
-    if (!r.step_drawn) {
-      EXPECT_EQ(far_x, 0) << "the wire ends on the via's copper at the track";
-      EXPECT_TRUE(pad_on(far, 1)->contains(10000, 20000));
-    }
-    fresh_board();
-  }
-}
-
-}  // namespace
