@@ -508,18 +508,13 @@ std::vector<pad_side> pad_sides(const term_typ* pin, const place_typ* component,
   // part's own frame, which the board's sides cannot say.  The board sides
   // the escape's way leans to must all stay open: a way towards a partner
   // or a neighbour the mask keeps, not one half away from it.  The mask of
-  // the pad's place in the board-axis grid holds too: the outermost pads of
-  // a turned part, the ends of its rows at a corner, whose turned ways it
-  // half closes, take no straight escape (opening them every turned way
-  // lost connections where measured).
-  const std::vector<turned_exit> turned = turned_pad_exits(pin);
-  if (!turned.empty()) {
+  // the pad's place in the board-axis grid holds too: a pad at a corner,
+  // whose turned ways it all half closes, leaves only straight out along
+  // its grid line (opening it every turned way lost connections where
+  // measured).
+  if (!turned_pad_exits(pin).empty()) {
     sides.clear();
-    constexpr double kLean = 1e-6;
-    for (const turned_exit& e : turned) {
-      const int leans = (e.ux > kLean ? side_exit::kRight : 0) | (e.ux < -kLean ? side_exit::kLeft : 0) |
-                        (e.uy > kLean ? side_exit::kTop : 0) | (e.uy < -kLean ? side_exit::kBottom : 0);
-      if ((mask & leans) != leans) continue;
+    for (const turned_exit& e : turned_exits_within(pin, mask)) {
       const int bit = std::fabs(e.ux) > std::fabs(e.uy) ? (e.ux > 0 ? side_exit::kRight : side_exit::kLeft)
                                                         : (e.uy > 0 ? side_exit::kTop : side_exit::kBottom);
       sides.push_back({bit, e.ux, e.uy, e.half, e.outward});

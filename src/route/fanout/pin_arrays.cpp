@@ -469,3 +469,53 @@ std::vector<turned_exit> turned_pad_exits(const term_typ* pin) {
   }
   return out;
 }
+
+namespace {
+
+// The board sides a way of the board direction (ux, uy) leans to.
+int leaning_sides(double ux, double uy) {
+  constexpr double kLean = 1e-6;
+  return (ux > kLean ? side_exit::kRight : 0) | (ux < -kLean ? side_exit::kLeft : 0) |
+         (uy > kLean ? side_exit::kTop : 0) | (uy < -kLean ? side_exit::kBottom : 0);
+}
+
+}  // namespace
+
+std::vector<turned_exit> turned_exits_within(const term_typ* pin, int mask) {
+  std::vector<turned_exit> out;
+  const std::vector<turned_exit> turned = turned_pad_exits(pin);
+  if (turned.empty()) return out;
+  for (const turned_exit& e : turned) {
+    const int leans = leaning_sides(e.ux, e.uy);
+    if ((mask & leans) == leans) out.push_back(e);
+  }
+  const int grid = pad_exit_mask(pin);
+  if (!out.empty() || std::any_of(turned.begin(), turned.end(), [&](const turned_exit& e) {
+        const int leans = leaning_sides(e.ux, e.uy);
+        return (grid & leans) == leans;
+      }))
+    return out;
+  // Every turned way half leaves the line of the board grid the pad ends:
+  // only the straight way out along that line is left, and only the one
+  // away from the part, since inwards it runs along the part's own pads.
+  constexpr int kAcross = side_exit::kRight | side_exit::kLeft, kAlong = side_exit::kTop | side_exit::kBottom;
+  const bool along_row = (grid & kAcross) && !(grid & kAlong);
+  const bool along_column = (grid & kAlong) && !(grid & kAcross);
+  if (!along_row && !along_column) return out;
+  const place_typ* c = pin->component();
+  int64_t xlo = pin->x, xhi = pin->x, ylo = pin->y, yhi = pin->y;
+  for (const term_typ* p = c->pins; p; p = p->next_in_list)
+    xlo = std::min<int64_t>(xlo, p->x), xhi = std::max<int64_t>(xhi, p->x), ylo = std::min<int64_t>(ylo, p->y),
+    yhi = std::max<int64_t>(yhi, p->y);
+  turned_exit e{};
+  if (along_row)
+    e = 2 * static_cast<int64_t>(pin->x) < xlo + xhi
+            ? turned_exit{side_exit::kLeft, -1, 0, pad_reach(pin, c, 180), true}
+            : turned_exit{side_exit::kRight, 1, 0, pad_reach(pin, c, 0), true};
+  else
+    e = 2 * static_cast<int64_t>(pin->y) < ylo + yhi
+            ? turned_exit{side_exit::kBottom, 0, -1, pad_reach(pin, c, 270), true}
+            : turned_exit{side_exit::kTop, 0, 1, pad_reach(pin, c, 90), true};
+  if (mask & e.bit) out.push_back(e);
+  return out;
+}

@@ -78,6 +78,14 @@ struct turned_exit {
 // a part on the axes or of one with fewer than three rows each way, and
 // on a board without plane layers.
 std::vector<turned_exit> turned_pad_exits(const term_typ* pin);
+// The ways such a pad leaves by under the board sides `mask` keeps: each
+// turned way whose board sides it leans to all stay open.  A pad whose
+// place in the board-axis pad grid closes every turned way (the end of a
+// row at a corner the turn points outwards, the first or last of the
+// grid's columns or rows) leaves instead straight along that grid line,
+// away from the part, where `mask` keeps that side (its bit the board's
+// side).  Empty for a pad that takes the board's sides.
+std::vector<turned_exit> turned_exits_within(const term_typ* pin, int mask);
 
 // The sides the pad's "exit_direction" property lets it leave by (all when
 // it has none).

@@ -2,6 +2,7 @@
 // form a ball-grid array.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <set>
@@ -105,6 +106,22 @@ class pin_array_test : public testing::Test {
     }
     return pad;
   }
+  // A quad of three square pads a side, 400 across: pin 2 in the middle of
+  // the left row, 5 of the bottom row, 6 at the end of it.
+  image_typ* quad(const char* name, padstack_typ* pad) {
+    static const int32_t at[][2] = {{-200, 40}, {-200, 0}, {-200, -40}, {-40, -200}, {0, -200}, {40, -200},
+                                    {200, -40}, {200, 0},  {200, 40},   {40, 200},   {0, 200},  {-40, 200}};
+    image_typ* image = board.image(name);
+    for (int i = 0; i < 12; ++i) board.image_pin(image, std::to_string(i + 1).c_str(), at[i][0], at[i][1], pad);
+    return image;
+  }
+  // A board with a plane layer while the test runs: without one a turned
+  // part keeps the board's sides.
+  struct planes_kept {
+    int count = plane_layer_count;
+    planes_kept() { plane_layer_count = 1; }
+    ~planes_kept() { plane_layer_count = count; }
+  };
   design_builder board{4};
 };
 
@@ -222,12 +239,7 @@ TEST_F(pin_array_test, AColumnOffByLessThanATenthOfTheWholeBallIsNoStagger) {
 // does to the board's sides.  On the back under the rotate-first order the
 // mirrored part's rows run the other way round from its turn.
 TEST_F(pin_array_test, APadOfATurnedPartLeavesAcrossItsRowInThePartsFrame) {
-  padstack_typ* pad = board.smd_pad("q_pad", 10);
-  image_typ* image = board.image("Q");
-  // Pin 2 in the middle of the left row, 5 of the bottom row, 6 at the end of it.
-  const int32_t at[][2] = {{-200, 40}, {-200, 0}, {-200, -40}, {-40, -200}, {0, -200}, {40, -200},
-                           {200, -40}, {200, 0},  {200, 40},   {40, 200},   {0, 200},  {-40, 200}};
-  for (int i = 0; i < 12; ++i) board.image_pin(image, std::to_string(i + 1).c_str(), at[i][0], at[i][1], pad);
+  image_typ* image = quad("Q", board.smd_pad("q_pad", 10));
   const double kDegree = 0.017453292519943295;
   const struct {
     double turn;
@@ -240,13 +252,7 @@ TEST_F(pin_array_test, APadOfATurnedPartLeavesAcrossItsRowInThePartsFrame) {
       {30, 0, false, "8", 30},   {315, 0, false, "11", 45}, {30, 1, false, "2", 30},  {30, 1, true, "2", 330},
       {30, 1, true, "5", 240},
   };
-  // A board with a plane layer: without one a turned part keeps the
-  // board's sides.
-  struct planes_kept {
-    int count = plane_layer_count;
-    ~planes_kept() { plane_layer_count = count; }
-  } planes;
-  plane_layer_count = 1;
+  const planes_kept planes;
   const bool saved_order = rotate_first_switch;
   int n = 0;
   for (const auto& r : rows) {
@@ -289,14 +295,57 @@ TEST_F(pin_array_test, APadOfATurnedPartLeavesAcrossItsRowInThePartsFrame) {
   end->setXYsize(20, 10);
   end->next = stacked->shapes;
   stacked->shapes = end;
-  image_typ* long_pads = board.image("QL");
-  for (int i = 0; i < 12; ++i)
-    board.image_pin(long_pads, std::to_string(i + 1).c_str(), at[i][0], at[i][1], stacked);
+  image_typ* long_pads = quad("QL", stacked);
   const std::vector<turned_exit> exits =
       turned_pad_exits(board.pin(board.component("QL1", long_pads, 10000, 50000, 45), "2"));
   ASSERT_EQ(exits.size(), 2u);
   EXPECT_EQ((exits[0].outward ? exits[0] : exits[1]).half, 30);
   EXPECT_EQ((exits[0].outward ? exits[1] : exits[0]).half, 10);
+}
+
+// The same quad turned 45 degrees: the two pads nearest each corner stand
+// first or last in the board's columns or rows, whose sides half close
+// both ways across their rows.  Such a pad leaves straight out along its
+// board row or column, away from the part, and only where the sides the
+// escape keeps still hold that way; a pad inside the board's grid keeps
+// its two turned ways.
+TEST_F(pin_array_test, ACornerPadOfATurnedPartLeavesStraightOutAlongItsBoardRow) {
+  image_typ* image = quad("C", board.smd_pad("c_pad", 10));
+  const planes_kept planes;
+  place_typ* c = board.component("C1", image, 10000, 10000, 45);
+  using namespace side_exit;
+  const struct {
+    const char* pin;
+    int closed;  // sides the escape's partner or neighbour closes besides
+    std::vector<std::pair<double, double>> ways;
+  } rows[] = {
+      {"1", 0, {{-1, 0}}},   {"12", 0, {{-1, 0}}},      {"7", 0, {{1, 0}}},
+      {"6", 0, {{1, 0}}},    {"4", 0, {{0, -1}}},       {"10", 0, {{0, 1}}},
+      {"1", kLeft, {}},      {"10", kRight | kLeft, {{0, 1}}},
+      {"2", 0, {{-M_SQRT1_2, -M_SQRT1_2}, {M_SQRT1_2, M_SQRT1_2}}},
+      {"2", kBottom, {{M_SQRT1_2, M_SQRT1_2}}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string("pin ") + r.pin + " closed " + std::to_string(r.closed));
+    const term_typ* pin = board.pin(c, r.pin);
+    const std::vector<turned_exit> ways = turned_exits_within(pin, pad_exit_mask(pin) & ~r.closed);
+    ASSERT_EQ(ways.size(), r.ways.size());
+    for (size_t i = 0; i < ways.size(); ++i) {
+      const bool found = std::any_of(r.ways.begin(), r.ways.end(), [&](const auto& w) {
+        return std::fabs(ways[i].ux - w.first) < 1e-9 && std::fabs(ways[i].uy - w.second) < 1e-9;
+      });
+      EXPECT_TRUE(found) << ways[i].ux << " " << ways[i].uy;
+      // The straight way leaves the part and starts at the edge of the
+      // turned pad on the board's axis: a square of half 10 turned 45
+      // degrees reaches 14 each way.
+      if (ways[i].ux == 0 || ways[i].uy == 0) {
+        EXPECT_TRUE(ways[i].outward);
+        EXPECT_NEAR(ways[i].half, 14, 1);
+      }
+    }
+  }
+  // A part on the axes takes the board's sides.
+  EXPECT_TRUE(turned_exits_within(board.pin(board.component("C0", image, 10000, 30000, 90), "1"), kAll).empty());
 }
 
 }  // namespace

@@ -1,11 +1,29 @@
 (wiring 
 # Wiring file created by Kestrove V<version>
  (resolution mil 10)
+# Net S1 
+ (wire (path TOP 60  10565 9152 10565 8815)
+    (net S1 )
+    (attr fanout))
+   (via via20 10565 8815 (net S1 )
+    (attr fanout))
 # Net S2 
  (wire (path TOP 60  10707 9293 10962 9038)
     (net S2 )
     (attr fanout))
    (via via20 10962 9038 (net S2 )
+    (attr fanout))
+# Net S3 
+ (wire (path TOP 60  10848 9435 11185 9435)
+    (net S3 )
+    (attr fanout))
+   (via via20 11185 9435 (net S3 )
+    (attr fanout))
+# Net S4 
+ (wire (path TOP 60  10848 10565 11185 10565)
+    (net S4 )
+    (attr fanout))
+   (via via20 11185 10565 (net S4 )
     (attr fanout))
 # Net S5 
  (wire (path TOP 60  10707 10707 10962 10962)
@@ -13,16 +31,46 @@
     (attr fanout))
    (via via20 10962 10962 (net S5 )
     (attr fanout))
+# Net S6 
+ (wire (path TOP 60  10565 10848 10565 11185)
+    (net S6 )
+    (attr fanout))
+   (via via20 10565 11185 (net S6 )
+    (attr fanout))
+# Net S7 
+ (wire (path TOP 60  9435 10848 9435 11185)
+    (net S7 )
+    (attr fanout))
+   (via via20 9435 11185 (net S7 )
+    (attr fanout))
 # Net S8 
  (wire (path TOP 60  9293 10707 9038 10962)
     (net S8 )
     (attr fanout))
    (via via20 9038 10962 (net S8 )
     (attr fanout))
+# Net S9 
+ (wire (path TOP 60  9152 10565 8815 10565)
+    (net S9 )
+    (attr fanout))
+   (via via20 8815 10565 (net S9 )
+    (attr fanout))
+# Net S10 
+ (wire (path TOP 60  9152 9435 8815 9435)
+    (net S10 )
+    (attr fanout))
+   (via via20 8815 9435 (net S10 )
+    (attr fanout))
 # Net S11 
  (wire (path TOP 60  9293 9293 9038 9038)
     (net S11 )
     (attr fanout))
    (via via20 9038 9038 (net S11 )
+    (attr fanout))
+# Net S12 
+ (wire (path TOP 60  9435 9152 9435 8815)
+    (net S12 )
+    (attr fanout))
+   (via via20 9435 8815 (net S12 )
     (attr fanout))
 )
