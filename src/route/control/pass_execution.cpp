@@ -539,7 +539,19 @@ void run_pass(int kind) {
       // Crossings are counted and vias tested in the zone index, which
       // holds only what a check or a route has zoned since the read.
       zone_whole_design();
-      reform_conflicts(0);
+      {
+        // The pass only traces; the word is the user's one chance to learn
+        // whether anything qualified and how much of it moved.
+        reform_tally t;
+        reform_conflicts(0, &t);
+        if (t.routing_layers != 2)
+          emit_message("reformNotTwoLayers", format_int(t.routing_layers));
+        else if (t.candidates == 0)
+          emit_message("reformNoCandidate", format_int(t.minimum));
+        else
+          emit_message("reformCounts", format_int(t.successes), format_int(t.candidates), format_int(t.minimum),
+                       format_int(t.attempts));
+      }
       break;
     case kKindBalloon:
       zone_whole_design();

@@ -319,9 +319,14 @@ int reform_connection(wire_typ* connections, int n) {
   return 0;
 }
 
-int reform_conflicts(int n) {
+int reform_conflicts(int n, reform_tally* tally) {
+  reform_tally local;
+  reform_tally& t = tally ? *tally : local;
+  t = reform_tally();
   n = reform_minimum_crossings(n);
-  if (routing_layers().size() != 2) return 0;
+  t.minimum = n;
+  t.routing_layers = static_cast<int>(routing_layers().size());
+  if (t.routing_layers != 2) return 0;
   const pass_filter filter;
   // The sort takes its entries from index 1.
   std::vector<double> counts{0.0};
@@ -339,6 +344,7 @@ int reform_conflicts(int n) {
       }
     }
   }
+  t.candidates = static_cast<int>(segments.size()) - 1;
   if (segments.size() == 1) {
     if (trace_output_on) out_printf("## Reform attempts = 0\n");
     return 0;
@@ -361,5 +367,7 @@ int reform_conflicts(int n) {
     if (i % 1000 == 0) process_pending_events();
   }
   if (trace_output_on) out_printf("## Reform Attempts=%d Successes=%d\n", attempts, successes);
+  t.attempts = attempts;
+  t.successes = successes;
   return successes;
 }

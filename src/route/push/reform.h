@@ -24,6 +24,17 @@ int reform_segment(shape_typ* segment, int crossings, int n);
 // qualifies and can be moved is moved: 1 when one was.
 int reform_connection(wire_typ* connections, int n);
 
+// What a whole-design pass found and did, for the command that asked for it
+// to say so: the pass itself only traces.
+struct reform_tally {
+  int routing_layers = 0;  // the pass runs only when there are two
+  int minimum = 0;         // crossings a segment needs to be tried
+  int candidates = 0;      // segments crossed at least that often
+  int attempts = 0;        // candidates whose move was tried
+  int successes = 0;       // segments moved to the other layer
+};
+
 // The whole-design pass: each wire has at most one segment moved, the least
-// crossed first.  The number of segments moved.
-int reform_conflicts(int n);
+// crossed first.  The number of segments moved; the tally, when given, is
+// filled on every path.
+int reform_conflicts(int n, reform_tally* tally = nullptr);

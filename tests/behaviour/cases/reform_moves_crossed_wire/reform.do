@@ -1,5 +1,6 @@
 check
-reform_conflicts
+reform_conflicts 9
+reform_conflicts 4
 check
 write wire reformed.w
 quit

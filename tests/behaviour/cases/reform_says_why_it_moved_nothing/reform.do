@@ -1,0 +1,3 @@
+reform_conflicts
+write wire unchanged.w
+quit
