@@ -410,25 +410,6 @@ TEST(ZoneSearch, ManyShapesAcrossCellsComeOnce) {
   clear_probe_zone();
 }
 
-// The cell quotient by one multiply must equal the division for every
-// distance a search can ask, on and beside every cell border, for sizes
-// that are and are not powers of two.
-TEST(ZoneCellDivider, QuotientsEqualDivisionOnAndBesideCellBorders) {
-  const int32_t sizes[] = {1, 2, 3, 7, 100, kTestZone, 4097, 25400, 1000003, 65536 * 3 + 1, INT32_MAX - 1, INT32_MAX};
-  for (int32_t d : sizes) {
-    cell_divider per;
-    per.set(d);
-    const uint64_t step = static_cast<uint32_t>(d);
-    std::vector<uint64_t> distances = {0, 1, UINT32_MAX - 1, UINT32_MAX};
-    for (uint64_t k : {uint64_t{1}, uint64_t{2}, uint64_t{5}, uint64_t{1000}, uint64_t{UINT32_MAX} / step})
-      for (int64_t side : {-1, 0, 1}) distances.push_back(k * step + static_cast<uint64_t>(side));
-    for (uint64_t n : distances) {
-      if (n > UINT32_MAX) continue;
-      EXPECT_EQ(per.quotient(static_cast<uint32_t>(n)), n / step) << n << " / " << d;
-    }
-  }
-}
-
 // A cell with a few entries and one with many (where the walk's start is
 // narrowed by the entries' spacing) hand out what a scan finds, for boxes
 // whose sides lie on, just below and just above the cells' borders.  On

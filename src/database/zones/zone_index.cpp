@@ -77,7 +77,6 @@ SearchableZoneTree* new_cell(ZoneIndex* owner, int layer, int orientation, int64
   auto* c = new (cell_pool().alloc()) SearchableZoneTree();
   c->orientation = orientation;
   c->size = size;
-  c->per_size.set(size);
   c->split_start = clamp32(split_start);
   c->generation = 0;
   c->layer = layer;
@@ -248,7 +247,6 @@ bool ZoneIndex::build(int multiplier, int32_t xlo, int32_t ylo, int32_t xhi, int
     zone_row& row = rows_[r];
     row.orientation = row_orientation(r);
     row.size = size;
-    row.per_size.set(size);
     row.xlo = align_low(xlo, size);
     row.ylo = align_low(ylo, size);
     row.xhi = align_high(xhi, size);

@@ -83,17 +83,6 @@ class entry_list_walk {
   int32_t left_[kRuns];
 };
 
-// Quotients by a cell size fixed when the index is built, by one multiply
-// instead of a division: with c = ceil(2^64 / d), the high half of n * c is
-// exactly n / d for every n and d below 2^32 (a size of 1 keeps n).
-struct cell_divider {
-  uint64_t c = 0;
-  void set(int32_t d) { c = d > 1 ? ~uint64_t{0} / static_cast<uint32_t>(d) + 1 : 0; }
-  uint32_t quotient(uint32_t n) const {
-    return c ? static_cast<uint32_t>((static_cast<unsigned __int128>(n) * c) >> 64) : n;
-  }
-};
-
 // One row per layer.  Orientation 1: vertical strips (split along x, entries
 // keyed by y); any other value: horizontal strips (split along y, entries
 // keyed by x).
@@ -102,7 +91,6 @@ struct zone_row {
   int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
   int32_t last = -1;  // last cell index
   int32_t size = 1;   // cell size S
-  cell_divider per_size;
   int32_t orientation = 1;
 
   int32_t splitLo() const { return orientation == 1 ? xlo : ylo; }
@@ -146,7 +134,6 @@ class SearchableZoneTree {
   // The first split-axis coordinate of the cell's strip, and the cell size.
   int32_t split_start = 0;
   int32_t size = 1;
-  cell_divider per_size;
   // The coordinates of the first and last entry, while there are entries.
   int32_t low_coord = 0, high_coord = 0;
   // Counts every change of the cell's entries and toads, so that a search
@@ -154,28 +141,22 @@ class SearchableZoneTree {
   uint32_t changes = 0;
   ZoneIndex* owner = nullptr;
 
-  // Up to this many entries a plain binary search beats narrowing its
-  // bounds first.
-  static constexpr int kFewEntries = 8;
-
   bool current() const { return generation == owner->generation_; }
   // The first entry whose coordinate is at least a (count when none).
   int lowerBound(int32_t a) const {
     if (count == 0 || a <= low_coord) return 0;
     const int32_t last = high_coord;
     if (a > last) return count;
-    // A few entries take a few probes whatever the bounds.
-    if (count <= kFewEntries) return lowerBoundIn(a, 1, count - 1);
     // The coordinates are distinct multiples of the cell size: entry i lies
     // at least i cells above the first and count - 1 - i below the last,
     // which pins the answer down to a few places in a dense cell.
-    // Both distances are positive and below 2^32.
+    // Both distances are positive and below 2^32: unsigned 32-bit division
+    // gives the same quotients as the wide one, in fewer cycles.
+    const uint32_t step = static_cast<uint32_t>(size);
     const uint32_t above_first = static_cast<uint32_t>(static_cast<int64_t>(a) - low_coord);
     const uint32_t below_last = static_cast<uint32_t>(static_cast<int64_t>(last) - a);
-    const uint32_t cells_up = per_size.quotient(above_first);
-    int64_t hi = static_cast<int64_t>(cells_up) +
-                 (static_cast<uint64_t>(cells_up) * static_cast<uint32_t>(size) != above_first);
-    int64_t lo = count - 1 - static_cast<int64_t>(per_size.quotient(below_last));
+    int64_t hi = above_first / step + (above_first % step != 0);
+    int64_t lo = count - 1 - static_cast<int64_t>(below_last / step);
     hi = std::min<int64_t>(hi, count - 1);
     lo = std::max<int64_t>(lo, 1);
     return lowerBoundIn(a, static_cast<int>(lo), static_cast<int>(hi));

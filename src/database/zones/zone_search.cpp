@@ -43,10 +43,11 @@ int64_t ceil_div2(int64_t v) { return -floor_div(-v, 2); }
 // The cell of a row that a split-axis distance from the row's low side
 // falls in, for the clamp to the row's cells: a distance below zero clamps
 // to the first cell whatever its quotient, and one at or above zero is
-// below 2^32 (a search starts with two of these).
-int64_t cells_into_row(int64_t distance, const cell_divider& per_size) {
+// below 2^32, where unsigned 32-bit division gives the wide quotient in
+// fewer cycles (a search starts with two of these).
+int64_t cells_into_row(int64_t distance, int32_t size) {
   if (distance < 0) return -1;
-  return per_size.quotient(static_cast<uint32_t>(distance));
+  return static_cast<uint32_t>(distance) / static_cast<uint32_t>(size);
 }
 
 bool is_via_shape(const shape_typ* s) {
@@ -156,9 +157,9 @@ bool ZoneSearch::positionLayer() {
   const int o = row_->orientation;
   const int32_t qs_lo = o == 1 ? xlo_ : ylo_, qs_hi = o == 1 ? xhi_ : yhi_;
   first_cell_ = static_cast<int>(std::clamp<int64_t>(
-      cells_into_row(static_cast<int64_t>(std::max(qs_lo, row_->splitLo())) - row_->splitLo(), row_->per_size), 0, row_->last));
+      cells_into_row(static_cast<int64_t>(std::max(qs_lo, row_->splitLo())) - row_->splitLo(), row_->size), 0, row_->last));
   last_cell_ = static_cast<int>(std::clamp<int64_t>(
-      cells_into_row(static_cast<int64_t>(std::min(qs_hi, row_->splitHi())) - row_->splitLo(), row_->per_size), 0, row_->last));
+      cells_into_row(static_cast<int64_t>(std::min(qs_hi, row_->splitHi())) - row_->splitLo(), row_->size), 0, row_->last));
   elo_ = o == 1 ? ylo_ : xlo_;
   ehi_ = o == 1 ? yhi_ : xhi_;
   for (int i = first_cell_ + 1; i < first_cell_ + kCellsAhead && i <= last_cell_; ++i)
@@ -188,7 +189,7 @@ bool ZoneSearch::enterCell() {
   if (cell_index_ < last_cell_) {
     const SearchableZoneTree* n = row_->cells[static_cast<size_t>(cell_index_ + 1)];
     if (n->count > 0 && elo_ >= n->low_coord)
-      __builtin_prefetch(&n->entries[std::min<int64_t>(cells_into_row(static_cast<int64_t>(elo_) - n->low_coord, n->per_size),
+      __builtin_prefetch(&n->entries[std::min<int64_t>(cells_into_row(static_cast<int64_t>(elo_) - n->low_coord, n->size),
                                                        n->count - 1)]);
   }
   // Every walk tests layers as next() does: choosing now lets the first
