@@ -410,6 +410,49 @@ TEST(ZoneSearch, ManyShapesAcrossCellsComeOnce) {
   clear_probe_zone();
 }
 
+// A cell with a few entries and one with many (where the walk's start is
+// narrowed by the entries' spacing) hand out what a scan finds, for boxes
+// whose sides lie on, just below and just above the cells' borders.  On
+// layer 1 the cells are vertical strips, entries keyed by y.
+TEST(ZoneSearch, FewAndManyEntriesMatchAScanAtCellBorders) {
+  use_test_design();
+  constexpr int32_t S = kTestZone;
+  std::vector<shape_typ*> shapes;
+  // Cell 0: three entries, far apart.
+  for (int32_t e : {2, 9, 30}) shapes.push_back(rect(OBJ_KEEPOUT, 100, e * S + 10, 300, e * S + 50, 1, 1));
+  // Cell 1: forty entries in a run, a gap, and a few more; some shapes span
+  // two entries.
+  for (int32_t e = 0; e < 40; ++e)
+    shapes.push_back(rect(OBJ_KEEPOUT, S + 100, e * S + (e % 3) * 100, S + 300, e * S + (e % 5 ? 200 : S + 200), 1, 1));
+  for (int32_t e : {60, 61, 75}) shapes.push_back(rect(OBJ_KEEPOUT, S + 500, e * S + S - 1, S + 600, e * S + S - 1, 1, 1));
+  for (shape_typ* s : shapes) zone_add_shape(s);
+  std::vector<int32_t> edges;
+  for (int32_t e : {0, 1, 2, 3, 9, 10, 20, 30, 39, 40, 41, 60, 61, 62, 75, 76})
+    for (int32_t side : {-1, 0, 1}) edges.push_back(e * S + side);
+  for (int32_t x : {0, S - 1, S, S + 1}) {
+    for (int32_t lo : edges) {
+      for (int32_t span : {0, 1, S - 1, S, 5 * S}) {
+        const int32_t xlo = x, xhi = x + (span ? S : 0), ylo = lo, yhi = lo + span;
+        std::vector<shape_typ*> got = drain(zone_search_begin(xlo, ylo, xhi, yhi, 1, 1, 0, 0, false, route_zone_index()));
+        std::vector<shape_typ*> expected;
+        const box_typ b(xlo, ylo, xhi, yhi);
+        for (shape_typ* s : shapes)
+          if (s->meets(b)) expected.push_back(s);
+        std::sort(expected.begin(), expected.end());
+        expect_same(got, expected, "box");
+        if (HasFatalFailure()) {
+          ADD_FAILURE() << xlo << "," << ylo << " " << xhi << "," << yhi;
+          return;
+        }
+      }
+    }
+  }
+  for (shape_typ* s : shapes) {
+    unzone_shape(s);
+    delete_shape(s);
+  }
+}
+
 // -- single behaviours ------------------------------------------------------------------
 
 // Within an entry the walk follows the entry's list, the toad pushed last
