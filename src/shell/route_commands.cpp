@@ -2246,7 +2246,8 @@ namespace {
 bool tells_when_unchanged(const char* word) {
   static const char* const kWords[] = {"tangle",      "untangle",  "cutshort",  "shortcut", "unbreakout",
                                        "redirect",    "untj",      "shrink_wire", "change_width_by_rule",
-                                       "center",      "unvia",     "criticize", "elongate"};
+                                       "center",      "unvia",     "criticize", "elongate",
+                                       "off_via_grid", "unmiter"};
   for (const char* w : kWords)
     if (std::strcmp(w, word) == 0) return true;
   return false;
