@@ -48,6 +48,14 @@ struct elongation_hooks {
   // were set aside; put back by restore_layer_grids.
   bool (*set_pair_grids_aside)(const wire_typ* wire) = nullptr;
   void (*restore_layer_grids)() = nullptr;
+  // The fast length check of a changed wire: non-zero when its net now
+  // breaks a crosstalk rule (a coupled run longer than its segment rule's
+  // limit, or noise over a net's maximum), as a pattern folded beside
+  // another net's wire may.  Brought up to the design's rules at the start
+  // of every elongation pass; in force only while some such rule is.
+  void (*prepare_fast_length_check)() = nullptr;
+  bool (*fast_length_check_active)() = nullptr;
+  int (*fast_length_check)(wire_typ* wire) = nullptr;
 };
 elongation_hooks& elongation_hook_table();
 
@@ -146,6 +154,24 @@ void refresh_wire_rule(wire_typ* wire);
 // After a pattern went in or turns moved: the corner checks on the wire,
 // then its collinear segments merged (zoned again, with undo).
 void tidy_wire(wire_typ* wire);
+
+struct ZORUndoCheckpointRecord;
+// A change tried under the fast length check: while the check is in force
+// the wires are kept as they were at the start, and the change is taken
+// back when the check reports either wire afterwards.  Left unsettled, the
+// change stands.
+class fast_length_guard {
+ public:
+  fast_length_guard();
+  ~fast_length_guard();
+  fast_length_guard(const fast_length_guard&) = delete;
+  fast_length_guard& operator=(const fast_length_guard&) = delete;
+  // True when the change stands; false when it was taken back.
+  bool keep(wire_typ* a, wire_typ* b = nullptr);
+
+ private:
+  ZORUndoCheckpointRecord* checkpoint_ = nullptr;
+};
 
 // -- free space beside a segment --------------------------------------------------------------------
 struct elong_box {

@@ -321,9 +321,15 @@ bool elongate_pair_wire(wire_typ* wire, bool grow, bool forced) {
   if (!partner || !wire->shape || !partner->shape || wire->fixed() || partner->fixed()) return false;
   const elongation_hooks& h = elongation_hook_table();
   const bool grids_aside = h.set_pair_grids_aside && h.set_pair_grids_aside(wire);
+  // The window fit reaches a pair without the lengthening's preparation:
+  // the pitch and the moves' clearances are the wire's own, not those the
+  // last wire left on the layers.
+  refresh_wire_rule(wire);
   compute_pattern_parameters(wire->layer, wire);
+  fast_length_guard guard;
   bool changed = adjust_pair_mitred_turns(wire, partner, false);
   changed |= adjust_pair_square_turns(wire, partner, grow, forced) > 0;
+  if (changed && !guard.keep(wire, partner)) changed = false;
   if (grids_aside && h.restore_layer_grids) h.restore_layer_grids();
   if (changed) {
     elong_turns::merge(wire);

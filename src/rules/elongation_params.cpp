@@ -69,6 +69,7 @@ elongation_settings& elongation_setting_values() { return elongation_params_sett
 void read_elongation_settings() {
   elongation_params_settings.min_amp_multiplier = get_ctrl_value("min_amp_multiplier");
   elongation_params_settings.force_max_amp = get_ctrl_value("force_max_amp");
+  if (auto* prepare = elongation_hook_table().prepare_fast_length_check) prepare();
 }
 
 void compute_pattern_parameters(int layer, wire_typ* wire) {

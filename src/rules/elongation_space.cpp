@@ -15,6 +15,7 @@
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "rules/elongation.h"
+#include "undo/undo_commands.h"
 
 namespace {
 
@@ -171,6 +172,25 @@ elong_box centre_line(const shape_typ* s) {
 
 void refresh_wire_rule(wire_typ* wire) {
   if (wire) set_rules_for_wire(wire);
+}
+
+fast_length_guard::fast_length_guard() {
+  const elongation_hooks& h = elongation_hook_table();
+  if (h.fast_length_check && h.fast_length_check_active && h.fast_length_check_active()) checkpoint_ = create_checkpoint();
+}
+
+fast_length_guard::~fast_length_guard() {
+  if (checkpoint_) release_checkpoint(checkpoint_);
+}
+
+bool fast_length_guard::keep(wire_typ* a, wire_typ* b) {
+  if (!checkpoint_) return true;
+  auto* check = elongation_hook_table().fast_length_check;
+  const bool broken = (a && a->shape && check(a) != 0) || (b && b->shape && check(b) != 0);
+  if (broken) restore_checkpoint(checkpoint_);
+  else release_checkpoint(checkpoint_);
+  checkpoint_ = nullptr;
+  return !broken;
 }
 
 void tidy_wire(wire_typ* wire) {

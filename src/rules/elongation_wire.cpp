@@ -613,6 +613,7 @@ bool fine_adjust_length(wire_typ* wire, bool forced, bool in_pass) {
   }
   const int32_t L0 = L;
   bool changed = false;
+  fast_length_guard guard;
   // Mitred turns in cycles, each stopped when it made things worse or
   // overshot; the failsafe bounds the cycles.
   if (!in_pass) {
@@ -626,6 +627,7 @@ bool fine_adjust_length(wire_typ* wire, bool forced, bool in_pass) {
       if (forced) continue;
       window_of(wire, &U, &L);
       if (length_within_window(wire, U, L)) {
+        if (!guard.keep(wire)) return false;
         tidy_wire(wire);
         return true;
       }
@@ -641,6 +643,7 @@ bool fine_adjust_length(wire_typ* wire, bool forced, bool in_pass) {
   // A lone straight wire has no turn to move: a short one between near
   // terminals takes a square detour, which later steps fit to the window.
   if (!done && !forced && !in_pass && elong_set(L0) && L0 < 0 && adjust_single_shape_wire(wire)) changed = true;
+  if (changed && !guard.keep(wire)) return false;
   if (changed) tidy_wire(wire);
   return changed;
 }
@@ -740,6 +743,7 @@ bool elongate_wire(wire_typ* wire, int restriction, bool fine_only) {
   bool exact = true;
   compute_pattern_parameters(wire->layer, wire);
   int32_t change = length_change_wanted(wire, U, L, &exact);
+  fast_length_guard guard;
   bool changed = fine_adjust_length(wire, false, false);
   if (changed) {
     window_of(wire, &U, &L);
@@ -785,6 +789,7 @@ bool elongate_wire(wire_typ* wire, int restriction, bool fine_only) {
     }
     if (change < 1 || change == at_start) break;
   }
+  if (changed && !guard.keep(wire)) return false;
   if (changed) tidy_wire(wire);
   return changed;
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "checks/conflict_check.h"
+#include "checks/crosstalk.h"
 #include "database/net.h"
 #include "database/rule_record.h"
 #include "database/rules.h"
@@ -830,6 +831,47 @@ TEST_F(elongation_board, TheFineAdjustmentRecodesStaleDirectionsUnlessSwitchedOf
       if (dx * dy == 0 && (dx != 0 || dy != 0) && s->dir() != want) stale = true;
     }
     EXPECT_EQ(stale, !c.recoded);
+    TearDown();
+    here.clear(), dir.clear();
+  }
+}
+
+// A pattern folded towards another net's wire may run beside it further
+// than a crosstalk segment rule allows: the fast length check takes such a
+// change back, and the wire is left short rather than coupled.  Without
+// the rule the same wire grows to its minimum on the same side.
+TEST_F(elongation_board, APatternThatBreaksACrosstalkRuleIsTakenBack) {
+  const char* const neighbour_pads = "(component PAD (place A9 300 420 front 0) (place B9 1300 420 front 0))";
+  const std::string neighbour_wire = "(wire (path TOP 10 300 420 1300 420) (net NB))";
+  const struct {
+    const char* name;
+    const char* rule;
+    bool grows;
+  } cases[] = {
+      {"no crosstalk rule", "", true},
+      {"a segment rule between the two nets",
+       "(class LC LONG) (class NC NB) (class_class (classes LC NC) (rule (parallel_segment (gap 80) (limit 40))))",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    load(board(std::string(kLengthNetwork) + "(net NB (pins A9-1 B9-1))" + c.rule, neighbour_pads, "", neighbour_wire));
+    run_command_line("check");
+    const int before = conflict_cross_total + conflict_clear_total;
+    const int talk_before = count_talk_markers();
+    int after = 0;
+    std::string log;
+    const std::vector<wire_path> wires = run_and_write("elongate", &after, &log);
+    EXPECT_LE(after, before) << log;
+    const std::map<std::string, double> len = net_lengths(wires);
+    // The check after the command leaves a marker per coupled run too long.
+    const int talk_after = count_talk_markers();
+    if (c.grows) {
+      EXPECT_GE(len.at("LONG"), 1400) << log;
+    } else {
+      EXPECT_LT(len.at("LONG"), 1400) << log;
+    }
+    EXPECT_LE(talk_after, talk_before) << log;
     TearDown();
     here.clear(), dir.clear();
   }

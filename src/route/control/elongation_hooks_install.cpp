@@ -4,6 +4,7 @@
 // changed wire; and the queue of length reports asked for during a pause.
 #include "checks/conflict_check.h"
 #include "checks/corner_geometry.h"
+#include "checks/crosstalk.h"
 #include "checks/length_report.h"
 #include "checks/wire_shapes.h"
 #include "database/routing/conn_limits.h"
@@ -40,6 +41,12 @@ void install_elongation_hooks() {
     return true;
   };
   h.restore_layer_grids = dp_restore_layer_grids;
+  h.prepare_fast_length_check = compute_crosstalk_limits;
+  h.fast_length_check_active = [] {
+    const crosstalk_limits& l = current_crosstalk_limits();
+    return l.active() || l.noise_nets > 0;
+  };
+  h.fast_length_check = check_wire_crosstalk;
   // The length report asked for during a pause waits for the router's
   // next length set-up.
   length_report_hooks& reports = length_report_hook_table();

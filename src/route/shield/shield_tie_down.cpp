@@ -26,6 +26,8 @@
 #include "route/fanout/via_table.h"
 #include "route/maze/via_services.h"
 #include "route/optimize/other_net_conflicts.h"
+#include "route/optimize/via_array_fit.h"
+#include "database/routing/via_arrays.h"
 #include "route/shield/shield_finish.h"
 #include "rules/layer_set_rules.h"
 #include "undo/undo.h"
@@ -100,22 +102,47 @@ bool crowds_own_via(term_typ* via, net_typ* net, int layer) {
   return false;
 }
 
-// The point itself, then the via-grid sites around it nearest first.
-std::vector<std::pair<int32_t, int32_t>> via_positions(int32_t x, int32_t y, int32_t fallback_step) {
-  int32_t sx = fallback_step, sy = fallback_step, ox = 0, oy = 0;
+// The copper box of a shape: a pin's whole pad, a wire segment's own box.
+void copper_box(const shape_typ* s, int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi) {
+  *xlo = s->xlo, *ylo = s->ylo, *xhi = s->xhi, *yhi = s->yhi;
+  if (s->objKind() != OBJ_WIRE && s->term()) s->term()->bbox(xlo, ylo, xhi, yhi);
+}
+
+// Without a via grid the sites are spaced by the farthest the via's centre
+// may move from the point and still stand on both shapes' copper, so that
+// the nearest sites keep the via on what it ties; along a run over a pin
+// that is the whole run, and the step there is held to the loop's width,
+// or the sites beside the point would stand at the run's far ends.
+std::pair<int32_t, int32_t> fallback_steps(int32_t x, int32_t y, const shape_typ* s, const shape_typ* o) {
+  int32_t axlo, aylo, axhi, ayhi, bxlo, bylo, bxhi, byhi;
+  copper_box(s, &axlo, &aylo, &axhi, &ayhi);
+  copper_box(o, &bxlo, &bylo, &bxhi, &byhi);
+  const int32_t xlo = std::max(axlo, bxlo), xhi = std::min(axhi, bxhi);
+  const int32_t ylo = std::max(aylo, bylo), yhi = std::min(ayhi, byhi);
+  const int32_t sx = xlo <= xhi ? std::min(x - xlo, xhi - x) : 0;
+  const int32_t sy = ylo <= yhi ? std::min(y - ylo, yhi - y) : 0;
+  const int32_t most = std::max<int32_t>(s->diameter, 1);
+  return {std::clamp<int32_t>(sx, 1, most), std::clamp<int32_t>(sy, 1, most)};
+}
+
+// The point itself where it lies on the via grid, then the 24 grid sites
+// around it nearest first.  Without a via grid every point lies on it.
+std::vector<std::pair<int32_t, int32_t>> via_positions(int32_t x, int32_t y, const shape_typ* s, const shape_typ* o) {
+  auto [sx, sy] = fallback_steps(x, y, s, o);
+  int32_t ox = x, oy = y;
   if (const grid_info_typ* g = global_via_grid()) {
     if (g->x_step > 0) sx = g->x_step, ox = g->x_offset;
     if (g->y_step > 0) sy = g->y_step, oy = g->y_offset;
   }
-  sx = std::max<int32_t>(sx, 1), sy = std::max<int32_t>(sy, 1);
   auto snap = [](int32_t v, int32_t step, int32_t off) {
-    const int64_t k = (static_cast<int64_t>(v) - off) / step;
+    int64_t k = (static_cast<int64_t>(v) - off) / step;
+    if (static_cast<int64_t>(v) - off < k * step) --k;
     return static_cast<int32_t>(k * step + off);
   };
   const int32_t gx = snap(x, sx, ox), gy = snap(y, sy, oy);
   std::vector<std::pair<int32_t, int32_t>> sites;
-  for (int i = -2; i <= 2; ++i)
-    for (int j = -2; j <= 2; ++j) {
+  for (int i = -2; i <= 3; ++i)
+    for (int j = -2; j <= 3; ++j) {
       const int32_t px = gx + i * sx, py = gy + j * sy;
       if (px != x || py != y) sites.push_back({px, py});
     }
@@ -124,8 +151,66 @@ std::vector<std::pair<int32_t, int32_t>> via_positions(int32_t x, int32_t y, int
   };
   std::stable_sort(sites.begin(), sites.end(), [&](const auto& a, const auto& b) { return dist(a) < dist(b); });
   if (sites.size() > 24) sites.resize(24);
-  sites.insert(sites.begin(), {x, y});
+  if (gx == x && gy == y) sites.insert(sites.begin(), {x, y});
   return sites;
+}
+
+// One via of the stack: between two neighbouring non-cut layers (or across
+// the cut layers between them).
+struct stack_via {
+  term_typ* tmpl;
+  padstack_typ* pad;
+  int low, high;
+};
+
+// The vias of a stack from layer `from` to layer `to`, one per pair of
+// neighbouring non-cut layers, the first on `from`; empty when some pair has
+// no via.  A via array template is sized to the wire it ties.
+std::vector<stack_via> stack_vias(int from, int to, const wire_typ* loop, int32_t width) {
+  std::vector<int> stops;
+  const int step = from <= to ? 1 : -1;
+  for (int k = from;; k += step) {
+    if (!cut_layer(k)) stops.push_back(k);
+    if (k == to) break;
+  }
+  std::vector<stack_via> out;
+  for (size_t i = 0; i + 1 < stops.size(); ++i) {
+    const int lo = std::min(stops[i], stops[i + 1]), hi = std::max(stops[i], stops[i + 1]);
+    term_typ* tmpl = select_via_for_layers(lo, hi);
+    padstack_typ* pad = via_padstack(tmpl);
+    if (pad && via_array_template_of(pad)) {
+      via_array_request ask;
+      ask.layer1 = lo, ask.layer2 = hi, ask.width1 = ask.width2 = width;
+      if (term_typ* array = get_via_array(pad, loop, ask)) tmpl = array, pad = via_padstack(array);
+    }
+    if (!pad) return {};
+    out.push_back({tmpl, pad, lo, hi});
+  }
+  return out;
+}
+
+// The wire of no length that joins two vias of a stack on the layer they
+// share, so that the stack is one piece of the net.
+wire_typ* stack_joint(term_typ* a, term_typ* b, int layer, int32_t width, wire_typ* like) {
+  wire_typ* w = irtu_full_create_wire(a, b, like, NoShield, true, true, 0);
+  if (!w) return nullptr;
+  w->width = width;
+  w->layer = static_cast<uint8_t>(layer);
+  shape_typ* seg = irtu_CreateShape(a->x, a->y, a->x, a->y, width, false, layer, DIR_N, 0);
+  if (!seg) return nullptr;
+  irtu_set_wire_first_shape(w, seg);
+  seg->refresh();
+  irtu_ZoneAddShape(seg);
+  return w;
+}
+
+// Whether what a trial made meets copper of another net.
+bool trial_meets_other_net(const std::vector<term_typ*>& vias, const std::vector<wire_typ*>& wires) {
+  for (term_typ* v : vias)
+    if (term_meets_other_net(v)) return true;
+  for (wire_typ* w : wires)
+    if (wire_meets_other_net(w)) return true;
+  return false;
 }
 
 // The terminal of the loop shape at the point: the loop split there at the
@@ -164,35 +249,51 @@ shape_typ* pin_shape_at(net_typ* net, int layer, int32_t x, int32_t y) {
   return nullptr;
 }
 
-// One position of the via: the via there, the loop (and a loop below or
-// above) split at the point, joined to the via unless it stands on the
-// point; false when anything meets another net.
-bool try_position(shield_finish_sets& sets, padstack_typ* pad, int32_t px, int32_t py, int32_t x, int32_t y,
-                  shape_typ* s, shape_typ* o, int low, int high, int32_t m) {
+// One position of the stack: its vias there, joined by wires of no length,
+// the loop (and a loop on the other layer) split at the point and joined to
+// the first and the last via unless they stand on the point; false when
+// anything meets another net.
+bool try_position(shield_finish_sets& sets, const std::vector<stack_via>& stack, int32_t px, int32_t py, int32_t x,
+                  int32_t y, shape_typ* s, shape_typ* o, int32_t m) {
   wire_typ* loop = s->wire();
   net_typ* net = loop->net();
+  std::vector<term_typ*> vias;
+  std::vector<wire_typ*> made;
   net_typ* kept_net = router_current_net;
   router_current_net = net;
-  term_typ* via = draw_via(nullptr, pad, px, py, low, high);
+  for (size_t i = 0; i < stack.size(); ++i) {
+    const stack_via& v = stack[i];
+    term_typ* via = draw_via(nullptr, v.pad, px, py, v.low, v.high);
+    if (!via) break;
+    if (!vias.empty()) {
+      const int shared = stack[i - 1].high == v.low ? v.low : v.high;
+      wire_typ* joint = stack_joint(vias.back(), via, shared, m, loop);
+      if (!joint) {
+        vias.clear();
+        break;
+      }
+      made.push_back(joint);
+    }
+    vias.push_back(via);
+  }
   router_current_net = kept_net;
-  if (!via || crowds_own_via(via, net, s->zlo)) return false;
+  if (vias.size() != stack.size()) return false;
+  term_typ* first = vias.front();
+  term_typ* last = vias.back();
   const bool on_point = px == x && py == y;
-  std::vector<wire_typ*> made;
   std::vector<wire_typ*> pieces;
-  term_typ* ts = loop_terminal_at(sets, s, x, y, on_point ? via : nullptr, net, &pieces);
+  term_typ* ts = loop_terminal_at(sets, s, x, y, on_point ? first : nullptr, net, &pieces);
   if (!ts) return false;
-  if (ts != via && !(made.emplace_back(connection_wire(ts, via, s->zlo, s->diameter, loop)))) return false;
+  if (ts != first && !(made.emplace_back(connection_wire(ts, first, s->zlo, s->diameter, loop)))) return false;
   const bool pin = o->objKind() != OBJ_WIRE;
   // A via standing on plane copper joins it there: no wire across the plane
   // from its terminal's centre.
   const bool plane = pin && o->term() && (o->term()->contact & power_contact::kPlaneCopper);
   if (plane && pin_shape_at(net, o->zlo, px, py) != o) return false;
-  term_typ* to = plane ? via : pin ? o->term() : loop_terminal_at(sets, o, x, y, on_point ? via : nullptr, net, &pieces);
+  term_typ* to = plane ? last : pin ? o->term() : loop_terminal_at(sets, o, x, y, on_point ? last : nullptr, net, &pieces);
   if (!to) return false;
-  if (to != via && !(made.emplace_back(connection_wire(to, via, o->zlo, m, loop)))) return false;
-  if (term_meets_other_net(via)) return false;
-  for (wire_typ* w : made)
-    if (wire_meets_other_net(w)) return false;
+  if (to != last && !(made.emplace_back(connection_wire(to, last, o->zlo, m, loop)))) return false;
+  if (trial_meets_other_net(vias, made)) return false;
   for (wire_typ* w : pieces) enter_loop(sets, w);
   return true;
 }
@@ -328,18 +429,23 @@ bool place_via_stack(shield_finish_sets& sets, int32_t x, int32_t y, shape_typ* 
   wire_typ* loop = s ? s->wire() : nullptr;
   if (!loop || !o || !loop->net()) return false;
   const int li = s->zlo, lj = o->zlo;
-  int32_t oxlo = o->xlo, oylo = o->ylo, oxhi = o->xhi, oyhi = o->yhi;
-  if (o->objKind() != OBJ_WIRE && o->term()) o->term()->bbox(&oxlo, &oylo, &oxhi, &oyhi);
+  int32_t oxlo, oylo, oxhi, oyhi;
+  copper_box(o, &oxlo, &oylo, &oxhi, &oyhi);
   const int32_t m = o->objKind() == OBJ_WIRE ? std::min(s->diameter, o->diameter)
                                               : std::min({s->diameter, oxhi - oxlo, oyhi - oylo});
   if (m <= 0 || li == lj) return false;
-  const int low = std::min(li, lj), high = std::max(li, lj);
-  padstack_typ* pad = via_padstack(select_via_for_layers(low, high));
-  if (!pad) return false;
-  for (const auto& [px, py] : via_positions(x, y, s->diameter)) {
+  const std::vector<stack_via> stack = stack_vias(li, lj, loop, m);
+  if (stack.empty()) return false;
+  // A via of the net already standing within the first via's own clearance
+  // ties this place: a second beside it would only crowd it.
+  if (term_typ* probe = via_standing_at(stack.front().tmpl, x, y); probe && crowds_own_via(probe, loop->net(), li))
+    return false;
+  ZORUndoCheckpointRecord* outer = create_checkpoint();
+  for (const auto& [px, py] : via_positions(x, y, s, o)) {
     ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
-    if (try_position(sets, pad, px, py, x, y, s, o, low, high, m)) {
+    if (try_position(sets, stack, px, py, x, y, s, o, m)) {
       release_checkpoint(checkpoint);
+      release_checkpoint(outer);
       return true;
     }
     // Taking the trial back frees the wires it made: no terminal may
@@ -347,6 +453,8 @@ bool place_via_stack(shield_finish_sets& sets, int32_t x, int32_t y, shape_typ* 
     restore_checkpoint(checkpoint);
     loop->net()->rebuildTermLinks();
   }
+  restore_checkpoint(outer);
+  loop->net()->rebuildTermLinks();
   return false;
 }
 

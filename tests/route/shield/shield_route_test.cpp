@@ -674,7 +674,8 @@ TEST_F(shield_route_test, DeferredLoopsCrossingOnNeighbouringLayersAreTiedDownWi
 // shield word ties both loops down with vias onto the plane, one at the
 // middle of each loop, or one every power_via_spacing from 2 shield widths
 // inside its ends.  A via on the plane copper joins it there, with no wire
-// across the plane; one whose spot would crowd the signal moves outward.
+// across the plane; one whose spot would crowd the signal moves outward,
+// staying on the loop's copper.
 TEST_F(shield_route_test, DeferredPowerLoopsAreTiedDownToThePlaneBelow) {
   const std::string text = R"((pcb plane.dsn
   (resolution um 10)
@@ -714,8 +715,11 @@ TEST_F(shield_route_test, DeferredPowerLoopsAreTiedDownToThePlaneBelow) {
     const std::vector<written_wire> wires = run_and_write(text, c.word, &written);
     EXPECT_EQ(conflicts, 0) << output;
     std::vector<std::pair<long, long>> vias = written_vias(written);
+    // Without a via grid the via moves off the loop's centre line (93750
+    // and 106250) by the farthest it may and still stand on the loop's
+    // copper: half the shield width, to the loop's outer edge.
     std::vector<std::pair<long, long>> wanted;
-    for (const long y : {92000L, 108000L})
+    for (const long y : {92750L, 107250L})
       for (const long x : c.xs) wanted.emplace_back(x, y);
     std::sort(vias.begin(), vias.end());
     std::sort(wanted.begin(), wanted.end());
