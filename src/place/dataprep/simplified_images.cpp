@@ -1,6 +1,7 @@
 #include "place/dataprep/simplified_images.h"
 
 #include <algorithm>
+#include <cmath>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "database/links.h"
 #include "database/net.h"
 #include "database/placement/identical.h"
+#include "database/placement/place_data.h"
 #include "database/properties.h"
 #include "database/rotate.h"
 #include "database/rules.h"
@@ -421,7 +423,7 @@ int write_simplified_image(image_typ* image, const simplified_image_options& opt
   set_rules_for_wire(nullptr);
   place_typ* component = first_component_of(image);
   if (!component) return 0;
-  const std::string name = simplified_image_name(image, options.suffix.c_str());
+  const std::string name = options.name.empty() ? simplified_image_name(image, options.suffix.c_str()) : options.name;
   std::string file = options.file.empty() ? name + ".i" : options.file;
   FILE* out = options.stream;
   if (!out) {
@@ -484,4 +486,80 @@ int write_single_image(const char* given) {
   report_close_file(out);
   emit_message("infoWriteFile", "Simplified image", pattern.c_str());
   return 0;
+}
+
+namespace {
+
+// The images the session library renamed, with the names they had.
+struct org_image_name_typ {
+  image_typ* image;
+  char* name;
+};
+std::vector<org_image_name_typ>& renamed_images() {
+  static std::vector<org_image_name_typ> list;
+  return list;
+}
+
+// The image table still holds a renamed image under its old name, so the
+// names given in this write are tested here too.
+std::string unused_simplified_name(const image_typ* image) {
+  std::string name = simplified_image_name(image, nullptr);
+  auto taken = [&](const std::string& n) {
+    for (const org_image_name_typ& r : renamed_images())
+      if (r.image->name && strcasecmp(r.image->name, n.c_str()) == 0) return true;
+    return false;
+  };
+  if (!taken(name)) return name;
+  // The next free number after the one just chosen.
+  const size_t digits = name.find_last_not_of("0123456789") + 1;
+  const std::string stem = name.substr(0, digits);
+  long value = std::strtol(name.c_str() + digits, nullptr, 10);
+  do name = stem + std::to_string(++value);
+  while (taken(name) || find_image(name.c_str()));
+  return name;
+}
+
+int32_t database_units_per_inch() {
+  push_unit("INCH");
+  const double per_inch = current_resolution();
+  pop_unit();
+  return static_cast<int32_t>(std::lround(per_inch));
+}
+
+}  // namespace
+
+int write_vidadido_library(FILE* f) {
+  if (check_same_identical_pin_names({}, false, false) != 0) return 1;
+  simplified_image_options options;
+  options.no_simplification.assign(static_cast<size_t>(design_layer_count) + 1, true);
+  options.pin_groups = false;
+  options.integer_units = true;
+  options.stream = f;
+  bool any = false;
+  for (image_typ* image = image_typ::firstImage(); image; image = image->next) {
+    if (!(image->state & image_state::kIdenticalPinsChanged) || !first_component_of(image)) continue;
+    if (!any) std::fprintf(f, "(library\n   (resolution %s %d)\n", "INCH", database_units_per_inch());
+    any = true;
+    if (data_preparation_mode()) {
+      options.extra_line = "  (unit um) (dataprep)";
+    } else {
+      const place_elec_typ* e = image->electrical;
+      options.extra_line = std::string("  (unit um) (new_image)\n  (property (type ") +
+                           (e && e->type_name ? e->type_name : "") + "))";
+    }
+    options.name = unused_simplified_name(image);
+    write_simplified_image(image, options);
+    renamed_images().push_back({image, image->name});
+    image->name = strdup(options.name.c_str());
+  }
+  if (any) std::fputs(")\n", f);
+  return 0;
+}
+
+void restore_image_names() {
+  for (org_image_name_typ& r : renamed_images()) {
+    std::free(r.image->name);
+    r.image->name = r.name;
+  }
+  renamed_images().clear();
 }
