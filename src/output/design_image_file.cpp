@@ -21,6 +21,7 @@
 #include "database/zones/zone.h"
 #include "reader/keepouts.h"
 #include "output/track_scan.h"
+#include "output/wires_writer.h"
 #include "database/rules.h"
 #include "geometry/shape.h"
 #include "geometry/shape_pair.h"
@@ -61,6 +62,11 @@ const char* layer_name(int z) {
   const layer_typ* l = layer_record(z);
   return l && l->name ? l->name : "";
 }
+
+// A name as the element writes it: quoted when it would not read back as
+// one token.
+std::string name_text(const char* name) { return design_name_text(name ? name : ""); }
+std::string layer_text(int z) { return name_text(layer_name(z)); }
 
 double user(int32_t v) {
   double d = 0;
@@ -110,7 +116,7 @@ shape_typ* write_chain(FILE* out, shape_typ* s, const image_shape_options& o) {
   if (!s || !is_chain_kind(s)) return nullptr;
   const bool polygon = o.force_polygon || s->shapeKind() == POLYGON;
   if (o.prefix) std::fputs(o.prefix, out);
-  std::fprintf(out, "(%s %s ", polygon ? "polygon" : "path", layer_name(o.layer));
+  std::fprintf(out, "(%s %s ", polygon ? "polygon" : "path", layer_text(o.layer).c_str());
   put_length(out, s->diameter, o);
   put_point(out, s->xpt, s->ypt, o);
   int on_line = 2;  // the first line holds the head's three numbers' worth
@@ -144,7 +150,7 @@ bool on_layer(const shape_typ* s, int layer) { return s->zlo == 0 || (s->zlo <= 
 // asked for, each number in the units asked for.
 void put_element(FILE* out, const char* word, const image_shape_options& o, const std::vector<int32_t>& lengths,
                  const std::vector<int32_t>& points) {
-  std::fprintf(out, "(%s %s", word, layer_name(o.layer));
+  std::fprintf(out, "(%s %s", word, layer_text(o.layer).c_str());
   auto number = [&](int32_t v) {
     if (o.integer_units) std::fprintf(out, " %d", v);
     else std::fprintf(out, " %.5f", user(v));
@@ -269,7 +275,8 @@ void write_via_line(term_typ* t) {
   double angle = t->rotation();
   if (const place_typ* c = t->component()) angle += c->rotation * 0.01;
   angle = normalize_angle(angle, 360.0);
-  const char* name = t->p_pads && t->p_pads->name ? t->p_pads->name : "";
+  const std::string quoted = name_text(t->p_pads ? t->p_pads->name : "");
+  const char* name = quoted.c_str();
   const double x = user(t->x - current->origin_x), y = user(t->y - current->origin_y);
   if (angle == 0) std::fprintf(current->out, "  (via %s %.5f %.5f)\n", name, x, y);
   else if (std::fabs(angle - std::round(angle)) > 1e-6)
@@ -332,7 +339,7 @@ bool write_net_in_image(net_typ* net, const design_image_request& r, bool port_o
                      p->zhi != p->zlo ? layer_name(p->zhi) : "");
         return false;
       }
-      std::fprintf(out, "  (spin %s ", p->name ? p->name : "");
+      std::fprintf(out, "  (spin %s ", name_text(p->name).c_str());
       if (single_pin) continue;
       image_shape_options o;
       o.prefix = kShapesPrefix;
@@ -439,7 +446,7 @@ void write_remaining_keepouts() {
 void write_padstacks(FILE* out) {
   const char* keyword = is_ic_mode() ? "Via_Image" : "Padstack";
   for (const padstack_typ* p : current->padstacks) {
-    std::fprintf(out, "  (%s %s\n", keyword, p->name ? p->name : "");
+    std::fprintf(out, "  (%s %s\n", keyword, name_text(p->name).c_str());
     for (shape_typ* s = p->shapes; s; s = s->next) {
       if (is_chain_kind(s) && s->diameter == 0) continue;
       // A chain's later shapes were written with its first.
@@ -481,7 +488,7 @@ void write_scan_blocks(const track_scan& scan) {
   int count = 0;
   for (int z = 1; z <= design_layer_count; ++z)
     for (const scan_block& b : scan.blocks(z)) {
-      std::fprintf(current->out, "  (keepout (rect %s %.5f %.5f %.5f %.5f))\n", layer_name(z), user(b.xlo),
+      std::fprintf(current->out, "  (keepout (rect %s %.5f %.5f %.5f %.5f))\n", layer_text(z).c_str(), user(b.xlo),
                    user(b.ylo), user(b.xhi), user(b.yhi));
       ++count;
     }
@@ -503,8 +510,8 @@ int write_design_image(const design_image_request& r) {
   current = &state;
   const design_box signal = signal_boundary_box();
   state.origin_x = signal.xlo, state.origin_y = signal.ylo;
-  std::fprintf(out, "(image %s\n", r.block.c_str());
-  std::fprintf(out, "  (outline (rect %s 0.00 0.00 %.5f %.5f))\n", layer_name(1), user(signal.xhi - signal.xlo),
+  std::fprintf(out, "(image %s\n", name_text(r.block.c_str()).c_str());
+  std::fprintf(out, "  (outline (rect %s 0.00 0.00 %.5f %.5f))\n", layer_text(1).c_str(), user(signal.xhi - signal.xlo),
                user(signal.yhi - signal.ylo));
   bool complete = true;
   if (r.simplify) {

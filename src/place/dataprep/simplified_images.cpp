@@ -30,6 +30,7 @@
 #include "output/output_files.h"
 #include "output/session_library.h"
 #include "output/track_scan.h"
+#include "output/wires_writer.h"
 #include "place/dataprep/identical_relations.h"
 #include "runtime/messages.h"
 #include "runtime/units.h"
@@ -198,7 +199,7 @@ struct simplified_write {
       std::fputs("  (property", out);
       if (p->kind() == prop_kind::kInteger) std::fprintf(out, " (%s %d)", p->name, p->int_value);
       else if (p->kind() == prop_kind::kReal) std::fprintf(out, " (%s %9.3f)", p->name, p->real_value);
-      else std::fprintf(out, " (%s %s)", p->name, p->text ? p->text : "");
+      else std::fprintf(out, " (%s %s)", p->name, design_name_text(p->text ? p->text : "").c_str());
       std::fputs(")\n", out);
     }
   }
@@ -251,7 +252,7 @@ struct simplified_write {
 
   void pins() {
     for (term_typ* p = component->pins; p; p = p->next_in_list) {
-      std::fprintf(out, "  (spin %s ", p->name() ? p->name() : "");
+      std::fprintf(out, "  (spin %s ", design_name_text(p->name() ? p->name() : "").c_str());
       terminal_shapes(p, false, "  (shapes ");
       for (const auto& [pin, group] : groups)
         if (pin == p)
@@ -269,7 +270,8 @@ struct simplified_write {
         const padstack_typ* named = pad && pad->array_base ? pad->array_base : pad;
         int32_t x, y;
         to_component_frame(t->x, t->y, component, &x, &y);
-        const char* name = named && named->name ? named->name : "";
+        const std::string quoted = design_name_text(named && named->name ? named->name : "");
+        const char* name = quoted.c_str();
         if (options->integer_units) {
           std::fprintf(out, "  (via %s %d %d)\n", name, x, y);
         } else {
@@ -293,7 +295,7 @@ struct simplified_write {
         bool later = false;
         for (size_t j = i + 1; j < g.members.size() && !later; ++j)
           later = g.members[j] && g.members[j]->name() && std::strcmp(g.members[j]->name(), name) == 0;
-        if (!later) std::fprintf(out, " %s", name);
+        if (!later) std::fprintf(out, " %s", design_name_text(name).c_str());
       }
       std::fputs(g.type == 1 ? " (type must_join)" : g.type == 3 ? " (type weak)" : " (type strong)", out);
       std::fputs(")\n", out);
@@ -375,11 +377,11 @@ struct simplified_write {
         int32_t raw[4];
         rect_to_component_frame(b.xlo + bxlo, b.ylo + bylo, b.xhi + bxlo, b.yhi + bylo, component, raw);
         if (options->integer_units) {
-          std::fprintf(out, "  (keepout (rect %s %d %d %d %d))\n", layer_name(z), raw[0], raw[1], raw[2], raw[3]);
+          std::fprintf(out, "  (keepout (rect %s %d %d %d %d))\n", design_name_text(layer_name(z)).c_str(), raw[0], raw[1], raw[2], raw[3]);
         } else {
           double v[4] = {0, 0, 0, 0};
           for (int i = 0; i < 4; ++i) to_user_units_d(raw[i], &v[i]);
-          std::fprintf(out, "  (keepout (rect %s %.5f %.5f %.5f %.5f))\n", layer_name(z), v[0], v[1], v[2], v[3]);
+          std::fprintf(out, "  (keepout (rect %s %.5f %.5f %.5f %.5f))\n", design_name_text(layer_name(z)).c_str(), v[0], v[1], v[2], v[3]);
         }
       }
     }
@@ -433,7 +435,7 @@ int write_simplified_image(image_typ* image, const simplified_image_options& opt
   }
   simplified_write w;
   w.out = out, w.image = image, w.component = component, w.options = &options;
-  std::fprintf(out, "(image %s\n", name.c_str());
+  std::fprintf(out, "(image %s\n", design_name_text(name.c_str()).c_str());
   if (image->side_kind == 1) std::fputs("  (side front)\n", out);
   else if (image->side_kind == 2) std::fputs("  (side back)\n", out);
   if (!options.extra_line.empty()) std::fprintf(out, "%s\n", options.extra_line.c_str());
