@@ -14,6 +14,7 @@
 #include "database/library.h"
 #include "database/net.h"
 #include "database/placement/angles.h"
+#include "database/pour_copper.h"
 #include "database/rotate.h"
 #include "database/term.h"
 #include "database/wire.h"
@@ -174,20 +175,57 @@ void write_quarter_arc(FILE* out, shape_typ* s, const image_shape_options& o) {
   mark_written(s);
 }
 
+// A piece of the polygon whose first piece is FIRST: the next polygon
+// starts with a marked piece of its own.
+bool piece_of(const shape_typ* s, const shape_typ* first) {
+  return s && is_polygon_piece(s) && (s == first || !s->polygonStart());
+}
+
+// An area bounded by the ring as a polygon element of no width, closed on
+// its first corner, its points laid out as a chain's are.
+void write_ring(FILE* out, const sla_ring& ring, const image_shape_options& o) {
+  if (ring.size() < 3) return;
+  if (o.prefix) std::fputs(o.prefix, out);
+  std::fprintf(out, "(polygon %s ", layer_text(o.layer).c_str());
+  put_length(out, 0, o);
+  int on_line = 1;
+  for (size_t i = 0; i <= ring.size(); ++i) {
+    const auto& p = ring[i % ring.size()];
+    put_point(out, static_cast<int32_t>(p.x), static_cast<int32_t>(p.y), o);
+    if (i < ring.size() && ++on_line == 4) {
+      std::fputs("\n    ", out);
+      on_line = 0;
+    }
+  }
+  put_close(out, o);
+}
+
 }  // namespace
+
+bool polygon_pieces_have_outline(const shape_typ* first_piece) {
+  const shape_typ* border = first_piece;
+  while (piece_of(border, first_piece)) border = border->next;
+  return border && !is_polygon_piece(border) && border->polygonShape() && is_chain_kind(border);
+}
 
 void write_image_shape(FILE* out, shape_typ* shape, const image_shape_options& given) {
   if (!out || !shape) return;
   image_shape_options o = given;
   // A zoned polygon leads with the pieces that cover its area; they are
-  // the outline that follows them, which is written as the polygon.
+  // the outline that follows them, which is written as the polygon.  A pad
+  // keeps only its pieces: the outline is the area they cover together.
   if (is_polygon_piece(shape)) {
+    if (o.skip_written && was_written(shape)) return;
+    std::vector<sla_ring> pieces;
     shape_typ* border = shape;
-    while (border && is_polygon_piece(border)) {
+    for (; piece_of(border, shape); border = border->next) {
+      pieces.push_back(shape_ring(border));
       mark_written(border);
-      border = border->next;
     }
-    if (!border || !border->polygonShape() || !is_chain_kind(border)) return;
+    if (!polygon_pieces_have_outline(shape)) {
+      for (const sla_ring& ring : merged_rings(pieces)) write_ring(out, ring, o);
+      return;
+    }
     shape = border;
     o.force_polygon = true;
   }
@@ -430,7 +468,9 @@ void write_remaining_keepouts() {
       write_keepout_shape(s, keepout_prefix(s->objKind()));
       continue;
     }
-    write_term_shapes(s, kKeepoutPrefix);
+    // A terminal met at any of its shapes is written whole, from its
+    // first: a polygon met at one of its pieces comes out once, complete.
+    write_term_shapes(s->term() ? s->term()->shape : s, kKeepoutPrefix);
   }
   // The design's keepouts are zoned only when a route needs them, so the
   // search above does not meet them.

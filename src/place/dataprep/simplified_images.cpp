@@ -183,7 +183,10 @@ struct simplified_write {
   void terminal_shapes(term_typ* t, bool conductor, const char* prefix) {
     if (conductor && !multi_pin.count(t->net())) return visible_shapes(t, prefix);
     for (shape_typ* s = t->shape; s; s = s->next) {
-      if (is_polygon_piece(s) || (s->polygonShape() && !s->polygonStart())) continue;
+      // A polygon is written whole from its first shape, its outline or
+      // (a pad keeps only its pieces) the area its pieces cover.
+      if (s->polygonShape() && !s->polygonStart()) continue;
+      if (is_polygon_piece(s) && polygon_pieces_have_outline(s)) continue;
       image_shape_options o = frame(prefix);
       if (s->polygonShape()) o.force_polygon = true;
       else o.single = true;
