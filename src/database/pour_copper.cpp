@@ -13,6 +13,7 @@
 #include "database/rules.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "geometry/boolean/sla_bridge.h"
 #include "geometry/area_points.h"
 #include "geometry/path_outlines.h"
 #include "geometry/point_lists.h"
@@ -243,6 +244,16 @@ sla_ring shape_ring(const shape_typ* s) {
     return convex_ring({{p[0].x, p[0].y}, {p[1].x, p[1].y}, {p[2].x, p[2].y}, {p[3].x, p[3].y}});
   }
   return {{s->xlo, s->ylo}, {s->xhi, s->ylo}, {s->xhi, s->yhi}, {s->xlo, s->yhi}};
+}
+
+std::vector<sla_ring> merged_rings(const std::vector<sla_ring>& pieces) {
+  if (pieces.size() < 2) return pieces;
+  SlaMergeOp op(SLA_BRIDGE_MAX_VERT);
+  for (const sla_ring& r : pieces) op.addRing(r, 0);
+  if (!op.perform()) return pieces;
+  std::vector<sla_ring> out;
+  for (const SlaPolygon* p : op.results()) out.push_back(p->ring());
+  return out;
 }
 
 bool drawn_on_plane_layer(const term_typ* plane) {

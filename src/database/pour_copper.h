@@ -24,6 +24,11 @@ bool shape_on_layer(const shape_typ* s, int layer);
 // by its box (which holds all its copper).
 sla_ring shape_ring(const shape_typ* s);
 
+// The pieces as the areas they cover together: a polygon cut into strips
+// comes out whole, without the slits between the strips.  Should the
+// polygon engine fail, each piece is its own area.
+std::vector<sla_ring> merged_rings(const std::vector<sla_ring>& pieces);
+
 // Whether the plane copper lies on a signal layer (not a power or mixed
 // plane layer): such a plane is a pour, poured again around other nets.
 bool is_pour(const term_typ* plane);

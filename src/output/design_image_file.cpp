@@ -14,6 +14,7 @@
 #include "database/library.h"
 #include "database/net.h"
 #include "database/placement/angles.h"
+#include "database/pour_copper.h"
 #include "database/rotate.h"
 #include "database/term.h"
 #include "database/wire.h"
@@ -21,6 +22,7 @@
 #include "database/zones/zone.h"
 #include "reader/keepouts.h"
 #include "output/track_scan.h"
+#include "output/wires_writer.h"
 #include "database/rules.h"
 #include "geometry/shape.h"
 #include "geometry/shape_pair.h"
@@ -61,6 +63,11 @@ const char* layer_name(int z) {
   const layer_typ* l = layer_record(z);
   return l && l->name ? l->name : "";
 }
+
+// A name as the element writes it: quoted when it would not read back as
+// one token.
+std::string name_text(const char* name) { return design_name_text(name ? name : ""); }
+std::string layer_text(int z) { return name_text(layer_name(z)); }
 
 double user(int32_t v) {
   double d = 0;
@@ -110,7 +117,7 @@ shape_typ* write_chain(FILE* out, shape_typ* s, const image_shape_options& o) {
   if (!s || !is_chain_kind(s)) return nullptr;
   const bool polygon = o.force_polygon || s->shapeKind() == POLYGON;
   if (o.prefix) std::fputs(o.prefix, out);
-  std::fprintf(out, "(%s %s ", polygon ? "polygon" : "path", layer_name(o.layer));
+  std::fprintf(out, "(%s %s ", polygon ? "polygon" : "path", layer_text(o.layer).c_str());
   put_length(out, s->diameter, o);
   put_point(out, s->xpt, s->ypt, o);
   int on_line = 2;  // the first line holds the head's three numbers' worth
@@ -144,7 +151,7 @@ bool on_layer(const shape_typ* s, int layer) { return s->zlo == 0 || (s->zlo <= 
 // asked for, each number in the units asked for.
 void put_element(FILE* out, const char* word, const image_shape_options& o, const std::vector<int32_t>& lengths,
                  const std::vector<int32_t>& points) {
-  std::fprintf(out, "(%s %s", word, layer_name(o.layer));
+  std::fprintf(out, "(%s %s", word, layer_text(o.layer).c_str());
   auto number = [&](int32_t v) {
     if (o.integer_units) std::fprintf(out, " %d", v);
     else std::fprintf(out, " %.5f", user(v));
@@ -168,20 +175,57 @@ void write_quarter_arc(FILE* out, shape_typ* s, const image_shape_options& o) {
   mark_written(s);
 }
 
+// A piece of the polygon whose first piece is FIRST: the next polygon
+// starts with a marked piece of its own.
+bool piece_of(const shape_typ* s, const shape_typ* first) {
+  return s && is_polygon_piece(s) && (s == first || !s->polygonStart());
+}
+
+// An area bounded by the ring as a polygon element of no width, closed on
+// its first corner, its points laid out as a chain's are.
+void write_ring(FILE* out, const sla_ring& ring, const image_shape_options& o) {
+  if (ring.size() < 3) return;
+  if (o.prefix) std::fputs(o.prefix, out);
+  std::fprintf(out, "(polygon %s ", layer_text(o.layer).c_str());
+  put_length(out, 0, o);
+  int on_line = 1;
+  for (size_t i = 0; i <= ring.size(); ++i) {
+    const auto& p = ring[i % ring.size()];
+    put_point(out, static_cast<int32_t>(p.x), static_cast<int32_t>(p.y), o);
+    if (i < ring.size() && ++on_line == 4) {
+      std::fputs("\n    ", out);
+      on_line = 0;
+    }
+  }
+  put_close(out, o);
+}
+
 }  // namespace
+
+bool polygon_pieces_have_outline(const shape_typ* first_piece) {
+  const shape_typ* border = first_piece;
+  while (piece_of(border, first_piece)) border = border->next;
+  return border && !is_polygon_piece(border) && border->polygonShape() && is_chain_kind(border);
+}
 
 void write_image_shape(FILE* out, shape_typ* shape, const image_shape_options& given) {
   if (!out || !shape) return;
   image_shape_options o = given;
   // A zoned polygon leads with the pieces that cover its area; they are
-  // the outline that follows them, which is written as the polygon.
+  // the outline that follows them, which is written as the polygon.  A pad
+  // keeps only its pieces: the outline is the area they cover together.
   if (is_polygon_piece(shape)) {
+    if (o.skip_written && was_written(shape)) return;
+    std::vector<sla_ring> pieces;
     shape_typ* border = shape;
-    while (border && is_polygon_piece(border)) {
+    for (; piece_of(border, shape); border = border->next) {
+      pieces.push_back(shape_ring(border));
       mark_written(border);
-      border = border->next;
     }
-    if (!border || !border->polygonShape() || !is_chain_kind(border)) return;
+    if (!polygon_pieces_have_outline(shape)) {
+      for (const sla_ring& ring : merged_rings(pieces)) write_ring(out, ring, o);
+      return;
+    }
     shape = border;
     o.force_polygon = true;
   }
@@ -269,7 +313,8 @@ void write_via_line(term_typ* t) {
   double angle = t->rotation();
   if (const place_typ* c = t->component()) angle += c->rotation * 0.01;
   angle = normalize_angle(angle, 360.0);
-  const char* name = t->p_pads && t->p_pads->name ? t->p_pads->name : "";
+  const std::string quoted = name_text(t->p_pads ? t->p_pads->name : "");
+  const char* name = quoted.c_str();
   const double x = user(t->x - current->origin_x), y = user(t->y - current->origin_y);
   if (angle == 0) std::fprintf(current->out, "  (via %s %.5f %.5f)\n", name, x, y);
   else if (std::fabs(angle - std::round(angle)) > 1e-6)
@@ -332,7 +377,7 @@ bool write_net_in_image(net_typ* net, const design_image_request& r, bool port_o
                      p->zhi != p->zlo ? layer_name(p->zhi) : "");
         return false;
       }
-      std::fprintf(out, "  (spin %s ", p->name ? p->name : "");
+      std::fprintf(out, "  (spin %s ", name_text(p->name).c_str());
       if (single_pin) continue;
       image_shape_options o;
       o.prefix = kShapesPrefix;
@@ -423,7 +468,9 @@ void write_remaining_keepouts() {
       write_keepout_shape(s, keepout_prefix(s->objKind()));
       continue;
     }
-    write_term_shapes(s, kKeepoutPrefix);
+    // A terminal met at any of its shapes is written whole, from its
+    // first: a polygon met at one of its pieces comes out once, complete.
+    write_term_shapes(s->term() ? s->term()->shape : s, kKeepoutPrefix);
   }
   // The design's keepouts are zoned only when a route needs them, so the
   // search above does not meet them.
@@ -439,7 +486,7 @@ void write_remaining_keepouts() {
 void write_padstacks(FILE* out) {
   const char* keyword = is_ic_mode() ? "Via_Image" : "Padstack";
   for (const padstack_typ* p : current->padstacks) {
-    std::fprintf(out, "  (%s %s\n", keyword, p->name ? p->name : "");
+    std::fprintf(out, "  (%s %s\n", keyword, name_text(p->name).c_str());
     for (shape_typ* s = p->shapes; s; s = s->next) {
       if (is_chain_kind(s) && s->diameter == 0) continue;
       // A chain's later shapes were written with its first.
@@ -481,7 +528,7 @@ void write_scan_blocks(const track_scan& scan) {
   int count = 0;
   for (int z = 1; z <= design_layer_count; ++z)
     for (const scan_block& b : scan.blocks(z)) {
-      std::fprintf(current->out, "  (keepout (rect %s %.5f %.5f %.5f %.5f))\n", layer_name(z), user(b.xlo),
+      std::fprintf(current->out, "  (keepout (rect %s %.5f %.5f %.5f %.5f))\n", layer_text(z).c_str(), user(b.xlo),
                    user(b.ylo), user(b.xhi), user(b.yhi));
       ++count;
     }
@@ -503,8 +550,8 @@ int write_design_image(const design_image_request& r) {
   current = &state;
   const design_box signal = signal_boundary_box();
   state.origin_x = signal.xlo, state.origin_y = signal.ylo;
-  std::fprintf(out, "(image %s\n", r.block.c_str());
-  std::fprintf(out, "  (outline (rect %s 0.00 0.00 %.5f %.5f))\n", layer_name(1), user(signal.xhi - signal.xlo),
+  std::fprintf(out, "(image %s\n", name_text(r.block.c_str()).c_str());
+  std::fprintf(out, "  (outline (rect %s 0.00 0.00 %.5f %.5f))\n", layer_text(1).c_str(), user(signal.xhi - signal.xlo),
                user(signal.yhi - signal.ylo));
   bool complete = true;
   if (r.simplify) {

@@ -51,6 +51,10 @@ struct image_shape_options {
 // image write.
 void write_image_shape(FILE* out, shape_typ* shape, const image_shape_options& options);
 
+// Whether the polygon that starts with the piece goes on to its outline,
+// which then stands for the whole polygon; a pad keeps only its pieces.
+bool polygon_pieces_have_outline(const shape_typ* first_piece);
+
 // Takes a design point into the frame of the component's image: the
 // component's location taken off, its rotation and mirroring undone in the
 // order the placement applied them.

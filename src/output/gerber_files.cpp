@@ -89,19 +89,6 @@ bool centred(const gerber_aperture& a) {
 // of an area.
 bool piece_kind(int kind) { return kind == RECTANGLE || kind == TRIANGLE || kind == TRAPEZOID; }
 
-// The pieces as the areas they cover together: a polygon cut into strips
-// comes out whole, without the slits that separately rounded strips leave.
-// Should the polygon engine fail, each piece is its own area.
-std::vector<sla_ring> merged(const std::vector<sla_ring>& pieces) {
-  if (pieces.size() < 2) return pieces;
-  SlaMergeOp op(SLA_BRIDGE_MAX_VERT);
-  for (const sla_ring& r : pieces) op.addRing(r, 0);
-  if (!op.perform()) return pieces;
-  std::vector<sla_ring> out;
-  for (const SlaPolygon* p : op.results()) out.push_back(p->ring());
-  return out;
-}
-
 // The statements of one layer file.  A stroke that does not carry on from
 // where the pen stands is moved to first, and a change of aperture is
 // selected, so that no draw starts from an unrelated point.
@@ -213,7 +200,7 @@ struct layer_writer {
       }
     }
     if (border.size() >= 3) areas.push_back(border);
-    for (const sla_ring& r : merged(areas)) region(r);
+    for (const sla_ring& r : merged_rings(areas)) region(r);
   }
 
   // A plane's copper as the design has it now, poured around the other

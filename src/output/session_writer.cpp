@@ -7,6 +7,7 @@
 #include "runtime/host_requests.h"
 #include "database/component.h"
 #include "database/net.h"
+#include "database/term.h"
 #include "output/output_files.h"
 #include "output/routes_writer.h"
 #include "output/session_library.h"
@@ -56,8 +57,21 @@ int write_session_body(FILE* f, bool with_wiring, const char* comment, int flags
       (startup.has_placement && file_exists(startup.placement_file.c_str()))) {
     // The images the components defined from a part library use, which the
     // base design lacks, come before the placement that makes them again.
-    if (write_session_image_library(f) != 0) return 1;
-    if (placement_hooks::write_placement(f, true, flags) != 0) return 1;
+    // When IC cells are prepared as images, the images whose identical pins
+    // changed come instead, under new names that the placement uses; the
+    // images take their own names back whatever the placement's write
+    // gives.  A board's reader refuses those images' shape pins, so a
+    // board prepared in that mode keeps the library it reads back.
+    if (is_ic_mode() && data_preparation_mode()) {
+      struct restore_names {
+        ~restore_names() { placement_hooks::restore_image_names(); }
+      } restore;
+      if (placement_hooks::write_dataprep_library(f) != 0) return 1;
+      if (placement_hooks::write_placement(f, true, flags) != 0) return 1;
+    } else {
+      if (write_session_image_library(f) != 0) return 1;
+      if (placement_hooks::write_placement(f, true, flags) != 0) return 1;
+    }
   }
   if (placement_hooks::floor_plan_exists() && placement_hooks::write_floor_plan(f) != 0) return 1;
   if (is_ic_mode() && (flags & write_flags::kPinPlacement) && pin_placement_hook_table.write_section &&

@@ -170,6 +170,14 @@ void track_scan::mark(int layer, int32_t xlo, int32_t ylo, int32_t xhi, int32_t 
   }
 }
 
+std::vector<std::pair<int32_t, int32_t>> track_scan::free_stretches(int layer, int track) const {
+  std::vector<std::pair<int32_t, int32_t>> free;
+  if (layer < 1 || layer >= static_cast<int>(layers_.size()) || track < 0 || track >= layers_[layer].grid.tracks)
+    return free;
+  for (const stretch& s : layers_[layer].tracks[track]) free.emplace_back(s.lo, s.hi);
+  return free;
+}
+
 bool track_scan::outside(int layer, int track, const stretch& s) const {
   return s.lo == along_lo(layer) || s.hi == along_hi(layer) || track == 0 ||
          track == layers_[layer].grid.tracks - 1;

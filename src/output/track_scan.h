@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // One covering rectangle, relative to the area's lower-left corner.
@@ -41,6 +42,9 @@ class track_scan {
   // Cuts, out of the layer's tracks, the stretches where a wire would come
   // too close to a shape of this box.
   void mark(int layer, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi);
+  // What is left free of one track (0-based), low end first: {lo, hi}
+  // along the track.
+  std::vector<std::pair<int32_t, int32_t>> free_stretches(int layer, int track) const;
   // Floods from the area's edge, carves the reached stretches out of the
   // area and merges what is left; false when a stop was asked for.
   bool simplify();

@@ -154,6 +154,14 @@ int write_session_library(FILE* f) {
   return placement_model().write_session_library ? placement_model().write_session_library(f) : 0;
 }
 
+int write_dataprep_library(FILE* f) {
+  return placement_model().write_dataprep_library ? placement_model().write_dataprep_library(f) : 0;
+}
+
+void restore_image_names() {
+  if (placement_model().restore_image_names) placement_model().restore_image_names();
+}
+
 bool floor_plan_exists() { return placement_model().floor_plan_exists && placement_model().floor_plan_exists(); }
 
 int write_floor_plan(FILE* f) {

@@ -71,6 +71,10 @@ struct placement_model_hooks {
   bool (*same_name_nets_changed)() = nullptr;
   int (*write_session_parser)(FILE* f) = nullptr;
   int (*write_session_library)(FILE* f) = nullptr;
+  // In data-preparation mode, the images whose identical pins changed,
+  // renamed until restore_image_names; 0 or 1.
+  int (*write_dataprep_library)(FILE* f) = nullptr;
+  void (*restore_image_names)() = nullptr;
   bool (*floor_plan_exists)() = nullptr;
   int (*write_floor_plan)(FILE* f) = nullptr;
   int (*write_placement)(FILE* f, bool in_session, int flags) = nullptr;
@@ -121,6 +125,8 @@ void mark_placement_read();
 bool same_name_nets_changed();
 int write_session_parser(FILE* f);
 int write_session_library(FILE* f);
+int write_dataprep_library(FILE* f);
+void restore_image_names();
 bool floor_plan_exists();
 int write_floor_plan(FILE* f);
 int write_placement(FILE* f, bool in_session, int flags);

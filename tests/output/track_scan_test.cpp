@@ -17,9 +17,12 @@ namespace {
 // 180; TOP (layer 1) horizontal, BOTTOM (layer 2) vertical; no wire grid.
 class TrackScan : public ::testing::Test {
  protected:
+  // Structure entries beyond the board's head.
+  virtual std::string extra_structure() const { return ""; }
   void SetUp() override {
     const std::string text = two_layer_board_head({.name = "scan.dsn", .width = 1000, .height = 1000,
                                                    .directions = true}) +
+                             extra_structure() +
                              R"(  )
   (placement)
   (library (padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30))))
@@ -114,6 +117,112 @@ TEST_F(TrackScan, APocketEnclosedOnEveryLayerStaysCovered) {
         const scan_block &a = blocks[i], &b = blocks[j];
         EXPECT_FALSE(a.xlo < b.xhi && b.xlo < a.xhi && a.ylo < b.yhi && b.ylo < a.yhi) << i << " and " << j;
       }
+  }
+}
+
+// What one shape, or two, leave of the tracks at y 1620, 1800 and 1980 on
+// the horizontal layer: a track closer than the half band (130) to a box
+// loses the box's run grown by the half band, (xlo + 1 - 130, xhi + 130);
+// a track exactly a half band away keeps its wire.
+TEST_F(TrackScan, ShapesCutTheTracksWithinTheirBandByTheirRunGrown) {
+  using stretches = std::vector<std::pair<int32_t, int32_t>>;
+  const stretches whole{{0, 10000}}, middle_cut{{0, 4871}, {5330, 10000}};
+  struct mark_case {
+    const char* what;
+    std::vector<box> shapes;
+    stretches track9, track10, track11;
+  };
+  const mark_case cases[] = {
+      {"on the track", {{5000, 1790, 5200, 1810}}, whole, middle_cut, whole},
+      {"a half band below the track", {{5000, 1930, 5200, 1940}}, whole, whole, middle_cut},
+      {"one unit closer", {{5000, 1929, 5200, 1940}}, whole, middle_cut, middle_cut},
+      {"a half band above the track", {{5000, 1660, 5200, 1670}}, middle_cut, whole, whole},
+      {"one unit closer from above", {{5000, 1660, 5200, 1671}}, middle_cut, middle_cut, whole},
+      {"at the track's low end", {{0, 1790, 100, 1810}}, whole, {{230, 10000}}, whole},
+      {"at the track's high end", {{9900, 1790, 10000, 1810}}, whole, {{0, 9771}}, whole},
+      {"across the whole track", {{-200, 1790, 10200, 1810}}, whole, {}, whole},
+      {"two apart", {{2000, 1790, 2100, 1810}, {6000, 1790, 6100, 1810}}, whole,
+       {{0, 1871}, {2230, 5871}, {6230, 10000}}, whole},
+      {"the second within the first's cut", {{5000, 1790, 5200, 1810}, {5100, 1800, 5150, 1805}}, whole, middle_cut,
+       whole},
+      {"the second reaching past the first's cut", {{5000, 1790, 5200, 1810}, {5300, 1790, 5400, 1810}}, whole,
+       {{0, 4871}, {5530, 10000}}, whole},
+      {"the second cutting into the stretch below", {{5000, 1790, 5200, 1810}, {4700, 1790, 4800, 1810}}, whole,
+       {{0, 4571}, {5330, 10000}}, whole},
+      {"one box over both cuts", {{2000, 1790, 2100, 1810}, {6000, 1790, 6100, 1810}, {1000, 1790, 7000, 1810}},
+       whole, {{0, 871}, {7130, 10000}}, whole},
+  };
+  for (const mark_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    track_scan scan(0, 0, 10000, 10000, 1.0, true);
+    for (const box& b : c.shapes) scan.mark(1, b.xlo, b.ylo, b.xhi, b.yhi);
+    EXPECT_EQ(scan.free_stretches(1, 9), c.track9);
+    EXPECT_EQ(scan.free_stretches(1, 10), c.track10);
+    EXPECT_EQ(scan.free_stretches(1, 11), c.track11);
+    // The vertical layer below is untouched.
+    EXPECT_EQ(scan.free_stretches(2, 10), whole);
+  }
+  // On the vertical layer the same box turned cuts the track at x 1800
+  // along y.
+  track_scan scan(0, 0, 10000, 10000, 1.0, true);
+  scan.mark(2, 1790, 5000, 1810, 5200);
+  EXPECT_EQ(scan.free_stretches(2, 10), middle_cut);
+  EXPECT_EQ(scan.free_stretches(2, 9), whole);
+}
+
+// Where the tracks lie for areas of other sizes and origins: without a wire
+// grid a last track is added only when the area reaches more than a half
+// band past the last whole pitch.
+TEST_F(TrackScan, TracksWithoutAGridReachPastTheLastPitchOnlyByMoreThanAHalfBand) {
+  struct grid_case {
+    box area;
+    int32_t origin, last;
+    int tracks;
+  };
+  const grid_case cases[] = {
+      {{0, 0, 10000, 10000}, 0, 9900, 56},
+      {{0, 0, 10030, 10030}, 0, 9900, 56},
+      {{0, 0, 10031, 10031}, 0, 10080, 57},
+      {{1000, 1000, 11031, 11031}, 1000, 11080, 57},
+      {{0, 0, 100, 100}, 0, 0, 1},
+  };
+  for (const grid_case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.area.xhi));
+    const track_scan scan(c.area.xlo, c.area.ylo, c.area.xhi, c.area.yhi, 1.0, false);
+    for (int layer : {1, 2}) {
+      const scan_layer_grid& g = scan.grid(layer);
+      EXPECT_EQ(g.origin, c.origin);
+      EXPECT_EQ(g.last, c.last);
+      EXPECT_EQ(g.tracks, c.tracks);
+      EXPECT_EQ(scan.free_stretches(layer, 0), (std::vector<std::pair<int32_t, int32_t>>{{c.area.xlo, c.area.xhi}}));
+    }
+  }
+}
+
+// A wire grid of 25 mil is wider than a wire and its clearance, so the
+// tracks take its pitch, and a last track is added already when the area
+// reaches a half band past the last whole pitch.
+class GriddedTrackScan : public TrackScan {
+ protected:
+  std::string extra_structure() const override { return "    (grid wire 25)\n"; }
+};
+
+TEST_F(GriddedTrackScan, TracksTakeTheGridsPitchAndReachAHalfBandPastIt) {
+  struct grid_case {
+    int32_t high, last;
+    int tracks;
+  };
+  const grid_case cases[] = {{10129, 10000, 41}, {10130, 10250, 42}, {10250, 10250, 42}};
+  for (const grid_case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.high));
+    const track_scan scan(0, 0, c.high, c.high, 1.0, true);
+    for (int layer : {1, 2}) {
+      const scan_layer_grid& g = scan.grid(layer);
+      EXPECT_EQ(g.pitch, 250);
+      EXPECT_EQ(g.origin, 0);
+      EXPECT_EQ(g.last, c.last);
+      EXPECT_EQ(g.tracks, c.tracks);
+    }
   }
 }
 

@@ -14,6 +14,7 @@
 #include "database/keywords.h"
 #include "database/reader_state.h"
 #include "database/placement/identical.h"
+#include "output/wires_writer.h"
 #include "reader/wiring_section.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
@@ -287,12 +288,12 @@ int write_session_library(FILE* f) {
   bool failed = out_fprintf(f, " (library\n  (resolution %s %d)\n", master_unit_name(), master_resolution()) < 0;
   for (const image_typ* i = image_typ::firstImage(); i; i = i->next) {
     if (!(i->state & image_state::kIdenticalPinsChanged)) continue;
-    failed |= out_fprintf(f, "  (image %s (changed identical_pins)\n", i->name ? i->name : "") < 0;
+    failed |= out_fprintf(f, "  (image %s (changed identical_pins)\n", design_name_text(i->name ? i->name : "").c_str()) < 0;
     for (const identical_group& g : image_identical_groups(i)) {
       failed |= out_fprintf(f, "   (identical_pin") < 0;
       for (size_t k = 0; k < g.members.size(); ++k) {
         if (k >= 4 && k % 4 == 0) failed |= out_fprintf(f, "\n                 ") < 0;
-        failed |= out_fprintf(f, " %s", name_of(g.members[k])) < 0;
+        failed |= out_fprintf(f, " %s", design_name_text(name_of(g.members[k])).c_str()) < 0;
       }
       failed |= out_fprintf(f, "(type %s))\n", kTypes[g.type <= 3 ? g.type : 2]) < 0;
     }

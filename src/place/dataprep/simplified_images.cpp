@@ -1,6 +1,7 @@
 #include "place/dataprep/simplified_images.h"
 
 #include <algorithm>
+#include <cmath>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "database/links.h"
 #include "database/net.h"
 #include "database/placement/identical.h"
+#include "database/placement/place_data.h"
 #include "database/properties.h"
 #include "database/rotate.h"
 #include "database/rules.h"
@@ -28,6 +30,7 @@
 #include "output/output_files.h"
 #include "output/session_library.h"
 #include "output/track_scan.h"
+#include "output/wires_writer.h"
 #include "place/dataprep/identical_relations.h"
 #include "runtime/messages.h"
 #include "runtime/units.h"
@@ -180,7 +183,10 @@ struct simplified_write {
   void terminal_shapes(term_typ* t, bool conductor, const char* prefix) {
     if (conductor && !multi_pin.count(t->net())) return visible_shapes(t, prefix);
     for (shape_typ* s = t->shape; s; s = s->next) {
-      if (is_polygon_piece(s) || (s->polygonShape() && !s->polygonStart())) continue;
+      // A polygon is written whole from its first shape, its outline or
+      // (a pad keeps only its pieces) the area its pieces cover.
+      if (s->polygonShape() && !s->polygonStart()) continue;
+      if (is_polygon_piece(s) && polygon_pieces_have_outline(s)) continue;
       image_shape_options o = frame(prefix);
       if (s->polygonShape()) o.force_polygon = true;
       else o.single = true;
@@ -196,7 +202,7 @@ struct simplified_write {
       std::fputs("  (property", out);
       if (p->kind() == prop_kind::kInteger) std::fprintf(out, " (%s %d)", p->name, p->int_value);
       else if (p->kind() == prop_kind::kReal) std::fprintf(out, " (%s %9.3f)", p->name, p->real_value);
-      else std::fprintf(out, " (%s %s)", p->name, p->text ? p->text : "");
+      else std::fprintf(out, " (%s %s)", p->name, design_name_text(p->text ? p->text : "").c_str());
       std::fputs(")\n", out);
     }
   }
@@ -249,7 +255,7 @@ struct simplified_write {
 
   void pins() {
     for (term_typ* p = component->pins; p; p = p->next_in_list) {
-      std::fprintf(out, "  (spin %s ", p->name() ? p->name() : "");
+      std::fprintf(out, "  (spin %s ", design_name_text(p->name() ? p->name() : "").c_str());
       terminal_shapes(p, false, "  (shapes ");
       for (const auto& [pin, group] : groups)
         if (pin == p)
@@ -267,7 +273,8 @@ struct simplified_write {
         const padstack_typ* named = pad && pad->array_base ? pad->array_base : pad;
         int32_t x, y;
         to_component_frame(t->x, t->y, component, &x, &y);
-        const char* name = named && named->name ? named->name : "";
+        const std::string quoted = design_name_text(named && named->name ? named->name : "");
+        const char* name = quoted.c_str();
         if (options->integer_units) {
           std::fprintf(out, "  (via %s %d %d)\n", name, x, y);
         } else {
@@ -291,7 +298,7 @@ struct simplified_write {
         bool later = false;
         for (size_t j = i + 1; j < g.members.size() && !later; ++j)
           later = g.members[j] && g.members[j]->name() && std::strcmp(g.members[j]->name(), name) == 0;
-        if (!later) std::fprintf(out, " %s", name);
+        if (!later) std::fprintf(out, " %s", design_name_text(name).c_str());
       }
       std::fputs(g.type == 1 ? " (type must_join)" : g.type == 3 ? " (type weak)" : " (type strong)", out);
       std::fputs(")\n", out);
@@ -373,11 +380,11 @@ struct simplified_write {
         int32_t raw[4];
         rect_to_component_frame(b.xlo + bxlo, b.ylo + bylo, b.xhi + bxlo, b.yhi + bylo, component, raw);
         if (options->integer_units) {
-          std::fprintf(out, "  (keepout (rect %s %d %d %d %d))\n", layer_name(z), raw[0], raw[1], raw[2], raw[3]);
+          std::fprintf(out, "  (keepout (rect %s %d %d %d %d))\n", design_name_text(layer_name(z)).c_str(), raw[0], raw[1], raw[2], raw[3]);
         } else {
           double v[4] = {0, 0, 0, 0};
           for (int i = 0; i < 4; ++i) to_user_units_d(raw[i], &v[i]);
-          std::fprintf(out, "  (keepout (rect %s %.5f %.5f %.5f %.5f))\n", layer_name(z), v[0], v[1], v[2], v[3]);
+          std::fprintf(out, "  (keepout (rect %s %.5f %.5f %.5f %.5f))\n", design_name_text(layer_name(z)).c_str(), v[0], v[1], v[2], v[3]);
         }
       }
     }
@@ -421,7 +428,7 @@ int write_simplified_image(image_typ* image, const simplified_image_options& opt
   set_rules_for_wire(nullptr);
   place_typ* component = first_component_of(image);
   if (!component) return 0;
-  const std::string name = simplified_image_name(image, options.suffix.c_str());
+  const std::string name = options.name.empty() ? simplified_image_name(image, options.suffix.c_str()) : options.name;
   std::string file = options.file.empty() ? name + ".i" : options.file;
   FILE* out = options.stream;
   if (!out) {
@@ -431,7 +438,7 @@ int write_simplified_image(image_typ* image, const simplified_image_options& opt
   }
   simplified_write w;
   w.out = out, w.image = image, w.component = component, w.options = &options;
-  std::fprintf(out, "(image %s\n", name.c_str());
+  std::fprintf(out, "(image %s\n", design_name_text(name.c_str()).c_str());
   if (image->side_kind == 1) std::fputs("  (side front)\n", out);
   else if (image->side_kind == 2) std::fputs("  (side back)\n", out);
   if (!options.extra_line.empty()) std::fprintf(out, "%s\n", options.extra_line.c_str());
@@ -484,4 +491,80 @@ int write_single_image(const char* given) {
   report_close_file(out);
   emit_message("infoWriteFile", "Simplified image", pattern.c_str());
   return 0;
+}
+
+namespace {
+
+// The images the session library renamed, with the names they had.
+struct org_image_name_typ {
+  image_typ* image;
+  char* name;
+};
+std::vector<org_image_name_typ>& renamed_images() {
+  static std::vector<org_image_name_typ> list;
+  return list;
+}
+
+// The image table still holds a renamed image under its old name, so the
+// names given in this write are tested here too.
+std::string unused_simplified_name(const image_typ* image) {
+  std::string name = simplified_image_name(image, nullptr);
+  auto taken = [&](const std::string& n) {
+    for (const org_image_name_typ& r : renamed_images())
+      if (r.image->name && strcasecmp(r.image->name, n.c_str()) == 0) return true;
+    return false;
+  };
+  if (!taken(name)) return name;
+  // The next free number after the one just chosen.
+  const size_t digits = name.find_last_not_of("0123456789") + 1;
+  const std::string stem = name.substr(0, digits);
+  long value = std::strtol(name.c_str() + digits, nullptr, 10);
+  do name = stem + std::to_string(++value);
+  while (taken(name) || find_image(name.c_str()));
+  return name;
+}
+
+int32_t database_units_per_inch() {
+  push_unit("INCH");
+  const double per_inch = current_resolution();
+  pop_unit();
+  return static_cast<int32_t>(std::lround(per_inch));
+}
+
+}  // namespace
+
+int write_vidadido_library(FILE* f) {
+  if (check_same_identical_pin_names({}, false, false) != 0) return 1;
+  simplified_image_options options;
+  options.no_simplification.assign(static_cast<size_t>(design_layer_count) + 1, true);
+  options.pin_groups = false;
+  options.integer_units = true;
+  options.stream = f;
+  bool any = false;
+  for (image_typ* image = image_typ::firstImage(); image; image = image->next) {
+    if (!(image->state & image_state::kIdenticalPinsChanged) || !first_component_of(image)) continue;
+    if (!any) std::fprintf(f, "(library\n   (resolution %s %d)\n", "INCH", database_units_per_inch());
+    any = true;
+    if (data_preparation_mode()) {
+      options.extra_line = "  (unit um) (dataprep)";
+    } else {
+      const place_elec_typ* e = image->electrical;
+      options.extra_line = std::string("  (unit um) (new_image)\n  (property (type ") +
+                           (e && e->type_name ? e->type_name : "") + "))";
+    }
+    options.name = unused_simplified_name(image);
+    write_simplified_image(image, options);
+    renamed_images().push_back({image, image->name});
+    image->name = strdup(options.name.c_str());
+  }
+  if (any) std::fputs(")\n", f);
+  return 0;
+}
+
+void restore_image_names() {
+  for (org_image_name_typ& r : renamed_images()) {
+    std::free(r.image->name);
+    r.image->name = r.name;
+  }
+  renamed_images().clear();
 }

@@ -22,6 +22,7 @@ struct simplified_image_options {
   bool pin_groups = true;    // a pin takes the conductors of its copper
   std::string file;          // empty: the new name with ".i"
   std::string suffix;        // empty: the next free "_sim" number
+  std::string name;          // the new name when the caller chose it
   bool integer_units = false;
   std::string extra_line;    // written after the side line when not empty
   FILE* stream = nullptr;    // an open stream to write into (not closed)
@@ -39,5 +40,13 @@ int write_simplified_image(image_typ* image, const simplified_image_options& opt
 // layer; a pattern with the wildcard names a file per image, any other
 // pattern one file for all, none a file per image by its new name.
 int write_single_image(const char* pattern);
+// The session's library in data-preparation mode: every image whose
+// identical pins changed, each as its simplified image under a new "_sim"
+// name (its own keepouts on every layer, database units), which the image
+// carries while the rest of the session is written, so that the placement
+// names it.  0, or 1 when the identical-pin name check was refused.
+int write_vidadido_library(FILE* f);
+// Gives the images renamed by the session library their names back.
+void restore_image_names();
 // The image pin or conductor a component terminal comes from, or none.
 term_typ* image_pin_of(const term_typ* terminal);

@@ -9,6 +9,7 @@
 #include "place/commands/place_ops.h"
 #include "place/commands/same_name_join.h"
 #include "place/commands/swap.h"
+#include "place/dataprep/simplified_images.h"
 #include "place/files/placement_file.h"
 #include "place/model/floor_plan.h"
 #include "place/model/floor_plan_model.h"
@@ -81,6 +82,8 @@ void install_placement_model_hooks() {
   h.same_name_nets_changed = same_name_nets_changed;
   h.write_session_parser = write_session_parser;
   h.write_session_library = write_session_library;
+  h.write_dataprep_library = write_vidadido_library;
+  h.restore_image_names = restore_image_names;
   h.floor_plan_exists = floor_plan_exists;
   h.write_floor_plan = plc_write_floor_plan;
   h.write_placement = write_placement;
