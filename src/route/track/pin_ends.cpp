@@ -358,15 +358,6 @@ shape_typ* wire_reaches(const wire_typ* wire, const term_typ* a, const term_typ*
   return nullptr;
 }
 
-wire_typ* find_connecting_wire(const term_typ* a, const term_typ* b, bool exact) {
-  for (const term_typ* at : {a, b})
-    for (wire_typ* w : wires_at(at)) {
-      if (exact && !((w->from == a && w->to == b) || (w->from == b && w->to == a))) continue;
-      if (wire_reaches(w, a, b, nullptr)) return w;
-    }
-  return nullptr;
-}
-
 shape_typ* find_shape_in_band(const box_typ& band, const term_typ* term, int test, const pa_pin* pin,
                               const wire_typ* wire, bool any) {
   const auto own_shape = [&](const term_typ* t) -> shape_typ* {

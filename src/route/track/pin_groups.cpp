@@ -150,6 +150,8 @@ void build_groups(pin_order_run& run, pa_segment* s, bool all_pins) {
         continue;
       }
       std::vector<pa_pin*>& pins = it->second;
+      // A terminal on two tile sides is one member of its group.
+      if (std::any_of(pins.begin(), pins.end(), [&](const pa_pin* q) { return q->term == t; })) continue;
       const auto at = std::upper_bound(pins.begin(), pins.end(), p, [&](const pa_pin* a, const pa_pin* b) {
         return along(s, a->term) < along(s, b->term);
       });

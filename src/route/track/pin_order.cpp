@@ -1072,10 +1072,11 @@ bool edge_pin_is_stray(const term_typ* t) {
 
 int demote_stray_edge_pins() {
   std::vector<term_typ*> stray;
+  const bool selected_only = any_wire_selected();
   for (net_typ* net = net_typ::firstNet(); net; net = net->next) {
     if (net->isPower() || !net->first_wire) continue;
     for (term_typ* t = net->first_term; t; t = t->pterm)
-      if (is_edge_pin(t) && edge_pin_is_stray(t)) stray.push_back(t);
+      if (is_edge_pin(t) && term_takes_part(t, selected_only) && edge_pin_is_stray(t)) stray.push_back(t);
   }
   for (term_typ* t : stray) demote_edge_pin(t);
   return static_cast<int>(stray.size());

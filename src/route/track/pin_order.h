@@ -173,7 +173,6 @@ term_typ* find_common_neighbour(const term_typ* a, const term_typ* b, wire_typ**
 // The shape of b (b_shape alone when given) that the wire's guides reach
 // from a, or none.
 shape_typ* wire_reaches(const wire_typ* wire, const term_typ* a, const term_typ* b, const shape_typ* b_shape);
-wire_typ* find_connecting_wire(const term_typ* a, const term_typ* b, bool exact);
 // A shape of the terminal (else of a terminal strongly tied to it) in the
 // band; with a pin and a wire, one the wire reaches from the pin, on the
 // pin's layers when there is one.
