@@ -67,16 +67,13 @@ void sort_along(const pa_segment* s, std::vector<pa_pin*>& pins) {
 
 bool joined(const term_typ* a, const term_typ* b) { return a && b && live_wire_between(a, b) != nullptr; }
 
-// A terminal both are wired to.
-term_typ* common_neighbour(const term_typ* a, const term_typ* b) {
-  for (wire_typ* w : wires_at(a)) {
-    term_typ* middle = w->otherEnd(a);
-    if (middle && middle != b && !w->fixed() && joined(middle, b)) return middle;
-  }
-  return nullptr;
+// Joined directly, or both wired to one terminal by unfixed wires.
+bool linked(const term_typ* a, const term_typ* b) {
+  if (joined(a, b)) return true;
+  wire_typ* wa = nullptr;
+  wire_typ* wb = nullptr;
+  return find_common_neighbour(a, b, &wa, &wb) && !wa->fixed() && !wb->fixed();
 }
-
-bool linked(const term_typ* a, const term_typ* b) { return joined(a, b) || common_neighbour(a, b); }
 
 int lowest_layer(const term_typ* t) { return t->zlo; }
 
@@ -142,7 +139,7 @@ void build_groups(pin_order_run& run, pa_segment* s, bool all_pins) {
       if (troute_state.pin_optimisation) {
         if (!all_pins && is_plain_terminal(t) && !is_flagged_pad_term(t)) continue;
         if (!is_flagged_pad_term(t) && (is_edge_pin(t) || !is_plain_terminal(t))) continue;
-        if (!term_in_segment(s, t)) continue;
+        if (!term_in_segment(s, t, s->orientation != 1)) continue;
       } else if (!all_pins && is_plain_terminal(t)) {
         continue;
       }
@@ -153,6 +150,8 @@ void build_groups(pin_order_run& run, pa_segment* s, bool all_pins) {
         continue;
       }
       std::vector<pa_pin*>& pins = it->second;
+      // A terminal on two tile sides is one member of its group.
+      if (std::any_of(pins.begin(), pins.end(), [&](const pa_pin* q) { return q->term == t; })) continue;
       const auto at = std::upper_bound(pins.begin(), pins.end(), p, [&](const pa_pin* a, const pa_pin* b) {
         return along(s, a->term) < along(s, b->term);
       });

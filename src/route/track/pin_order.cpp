@@ -10,6 +10,7 @@
 #include "checks/conflict_check.h"
 #include "database/layers.h"
 #include "database/net.h"
+#include "database/pair_access.h"
 #include "database/routing/bus_links.h"
 #include "database/shapes/shape_chains.h"
 #include "database/term.h"
@@ -21,8 +22,10 @@
 #include "route/track/troute_pass.h"
 #include "route/track/troute_state.h"
 #include "route/track/wire_partition.h"
+#include "runtime/assertions.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "selection/selection.h"
 
 namespace {
 
@@ -52,122 +55,6 @@ std::vector<wire_typ*> wires_at(const term_typ* t) {
 namespace {
 
 bool taller_than_wide(const shape_typ* s) { return s && s->yhi - s->ylo > s->xhi - s->xlo; }
-
-int sign(int64_t v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
-
-// The candidate's side of the pin: -1 low, 0 level, 1 high; lo and hi are
-// filled as the candidates come.
-int place_end_candidate(const pa_pin* pin, term_typ* candidate, term_typ** lo, term_typ** hi, bool strict) {
-  const int side = sign(position_compare(candidate, pin->term, pin));
-  if (side < 0) {
-    if (!*lo) {
-      *lo = candidate;
-    } else {
-      term_typ* other = candidate;
-      if (manhattan_distance(candidate, pin->term) < manhattan_distance(*lo, pin->term)) std::swap(*lo, other);
-      if (!strict && !*hi && other != *lo) *hi = other;
-    }
-  } else if (side == 0) {
-    if (!*lo) *lo = candidate;
-    else if (!*hi) *hi = candidate;
-  } else {
-    if (!*hi) {
-      *hi = candidate;
-    } else {
-      term_typ* other = candidate;
-      if (manhattan_distance(candidate, pin->term) < manhattan_distance(*hi, pin->term)) std::swap(*hi, other);
-      if (!strict && !*lo) *lo = other;
-    }
-  }
-  return side;
-}
-
-// mode 1: ends that are edge pins (strict); mode 0: plain terminals.
-bool collect_end_candidates(const pa_pin* pin, int mode, term_typ** lo, term_typ** hi) {
-  if (!is_edge_pin(pin->term) && !is_flagged_pad_term(pin->term)) return false;
-  int last = 0;
-  term_typ* last_candidate = nullptr;
-  for (wire_typ* w : wires_at(pin->term)) {
-    term_typ* other = w->otherEnd(pin->term);
-    if (!other) continue;
-    if (mode == 1 && !is_edge_pin(other)) continue;
-    if (mode == 0 && !is_plain_terminal(other)) continue;
-    last = place_end_candidate(pin, other, lo, hi, mode != 0);
-    last_candidate = other;
-  }
-  if (last == 0 && last_candidate && *lo && *hi && position_compare(last_candidate, pin->term, pin) < 0 &&
-      position_compare(*lo, pin->term, pin) == 0)
-    std::swap(*lo, *hi);
-  return *lo && *hi;
-}
-
-// From an edge pin or XYZ point, the plain terminal at the end of the chain
-// of wires that does not come back by the arriving wire.
-term_typ* walk_to_terminal(const wire_typ* arriving, term_typ* t, int* counter) {
-  while (t && (is_edge_pin(t) || t->node() == XYZ)) {
-    if (++*counter > 200) return nullptr;
-    const wire_typ* next = nullptr;
-    for (wire_typ* w : wires_at(t))
-      if (w != arriving) {
-        next = w;
-        break;
-      }
-    if (!next) return nullptr;
-    arriving = next;
-    t = next->otherEnd(t);
-  }
-  return is_plain_terminal(t) ? t : nullptr;
-}
-
-void find_pin_ends(pa_pin* pin) {
-  if (pin->kind != 1) return;
-  term_typ* lo = nullptr;
-  term_typ* hi = nullptr;
-  if (collect_end_candidates(pin, 0, &lo, &hi)) {
-    pin->end_lo = lo, pin->end_hi = hi;
-    return;
-  }
-  // The plain terminals behind the neighbouring edge pins.
-  term_typ* a = nullptr;
-  term_typ* b = nullptr;
-  collect_end_candidates(pin, 1, &a, &b);
-  for (wire_typ* w : wires_at(pin->term)) {
-    term_typ* other = w->otherEnd(pin->term);
-    if (!other || (other != a && other != b)) continue;
-    int counter = 0;
-    term_typ* behind = walk_to_terminal(w, other, &counter);
-    if (!behind) continue;
-    term_typ** first = other == a ? &lo : &hi;
-    term_typ** second = other == a ? &hi : &lo;
-    if (!*first) *first = behind;
-    else if (!*second) *second = behind;
-  }
-  if (!lo && !hi && pin->term->pnet) {
-    for (term_typ* t = pin->term->pnet->first_term; t; t = t->pterm)
-      if (is_plain_terminal(t)) {
-        lo = hi = t;
-        break;
-      }
-  }
-  if (!lo) lo = hi;
-  if (!hi) hi = lo;
-  pin->end_lo = lo, pin->end_hi = hi;
-}
-
-bool link_neighbour_pins(pa_pin* pin) {
-  term_typ* a = nullptr;
-  term_typ* b = nullptr;
-  collect_end_candidates(pin, 1, &a, &b);
-  if (a) {
-    pin->end_lo_source = 1;
-    pin->prev_pin = find_pa_pin(a);
-  }
-  if (b) {
-    pin->end_hi_source = 1;
-    pin->next_pin = find_pa_pin(b);
-  }
-  return pin->prev_pin && pin->next_pin;
-}
 
 pa_pin* make_pin(pin_order_run& run, pad_edge* edge, term_typ* t) {
   run.pins.push_back(std::make_unique<pa_pin>());
@@ -218,6 +105,14 @@ pad_edge* new_edge(pin_order_run& run, int min_layer, int max_layer, int column,
   return e;
 }
 
+bool edge_holds_term(const pad_edge* e, const term_typ* t) {
+  if (!e) return false;
+  for (const auto* list : {&e->ordered, &e->unordered})
+    for (const pa_pin* p : *list)
+      if (p->term == t) return true;
+  return false;
+}
+
 std::string shape_key(const shape_typ* s) {
   char key[64];
   const int32_t cx = (s->xlo + s->xhi) >> 1, cy = (s->ylo + s->yhi) >> 1;
@@ -231,12 +126,15 @@ std::string shape_key(const shape_typ* s) {
 pad_edge* edge_for_pin_shape(pin_order_run& run, term_typ* t, const shape_typ* s) {
   const std::string key = shape_key(s);
   const bool tall = taller_than_wide(s);
+  const bool paired = t->pnet && dp_net_paired(t->pnet);
   auto found = edge_table().find(key);
   if (found != edge_table().end()) {
     pad_edge* e = found->second;
     const bool lr = e->side == pad_side::kLeft || e->side == pad_side::kRight;
-    if (lr == tall) {
-      add_pin(run, e, t, false);
+    if (lr == tall && ((e->flags & 2u) != 0) == paired) {
+      // A terminal over several layers is listed once for each of them,
+      // yet it is one pin of its edge.
+      if (!edge_holds_term(e, t)) add_pin(run, e, t, false);
       return nullptr;
     }
   }
@@ -246,6 +144,7 @@ pad_edge* edge_for_pin_shape(pin_order_run& run, term_typ* t, const shape_typ* s
   pad_edge* e = new_edge(run, s->zlo, s->zhi, column, row, edge_pin_side(s, column, row));
   e->box = box_typ(s->xlo, s->ylo, s->xhi, s->yhi);
   e->key = key;
+  if (paired) e->flags |= 2u;
   edge_table()[key] = e;
   add_pin(run, e, t, false);
   return e;
@@ -287,8 +186,9 @@ void link_edges(const std::vector<pad_edge*>& edges) {
 
 // The head and tail edges, passing over end edges of plain terminals.
 bool segment_end_edges(const pa_segment* s, pad_edge** head, pad_edge** tail) {
+  *head = *tail = nullptr;
   if (s->edges.empty()) {
-    if (trace_output_on) out_printf("### phead == NULL || ptail == NULL\n");
+    report_expected_not_true("rtr_pin_order", __LINE__, "phead == NULL || ptail == NULL");
     return false;
   }
   size_t h = 0, t = s->edges.size() - 1;
@@ -299,70 +199,198 @@ bool segment_end_edges(const pa_segment* s, pad_edge** head, pad_edge** tail) {
   return *head && *tail;
 }
 
+box_typ tile_box(const pad_edge* e) {
+  const partition_grid g = current_partition_grid();
+  return box_typ(g.x0 + (e->column - 1) * g.tile, g.y0 + (e->row - 1) * g.tile, g.x0 + e->column * g.tile,
+                 g.y0 + e->row * g.tile);
+}
+
 void segment_set_box(pa_segment* s, const pa_pin* pin) {
   if (is_plain_terminal(pin->term) && !is_flagged_pad_term(pin->term)) return;
   pad_edge* head = nullptr;
   pad_edge* tail = nullptr;
   if (!segment_end_edges(s, &head, &tail)) return;
+  const box_typ a = tile_box(head), b = tile_box(tail);
+  const box_typ tiles(std::min(a.xlo, b.xlo), std::min(a.ylo, b.ylo), std::max(a.xhi, b.xhi), std::max(a.yhi, b.yhi));
+  // A pin wider than a tile makes a channel of its own width.
+  const int32_t width = pin_width_along_edge(pin);
+  if (width > current_partition_grid().tile) {
+    const int32_t half = width / 2;
+    if (s->orientation == 1) s->box = box_typ(tiles.xlo, pin->term->y - half, tiles.xhi, pin->term->y + half);
+    else s->box = box_typ(pin->term->x - half, tiles.ylo, pin->term->x + half, tiles.yhi);
+    return;
+  }
+  s->box = tiles;
+}
+
+void segment_orientation(pa_segment* s) {
+  pad_edge* head = nullptr;
+  pad_edge* tail = nullptr;
+  if (!segment_end_edges(s, &head, &tail)) return;
+  s->orientation = edge_is_horizontal(head) ? 2 : 1;
+}
+
+// A new segment over the list: its orientation from its end edges, else
+// from the first edge with a side.
+pa_segment* new_segment(pin_order_run& run, const std::vector<pad_edge*>& list) {
+  run.segments.push_back(std::make_unique<pa_segment>());
+  pa_segment* s = run.segments.back().get();
+  s->edges = list;
+  segment_orientation(s);
+  for (pad_edge* e : list) {
+    if (!s->orientation && e->side) s->orientation = edge_is_horizontal(e) ? 2 : 1;
+    e->segment = s;
+  }
+  return s;
+}
+
+term_typ* shape_owner_term(const shape_typ* s) {
+  return s && s->objKind() == OBJ_TERM ? static_cast<term_typ*>(s->p_object) : nullptr;
+}
+
+box_typ term_box(const term_typ* t) {
+  if (const shape_typ* s = t->shape) return box_typ(s->xlo, s->ylo, s->xhi, s->yhi);
+  return box_typ(t->x, t->y, t->x, t->y);
+}
+
+int pins_not_in_line_reports = 0;
+
+// An extra edge's box, layers, place in the grid and (when it has none)
+// side follow the pins it holds.
+void edge_refit(pad_edge* e) {
+  std::vector<box_typ> items;
+  int lo = 0, hi = 0;
+  for (const auto* list : {&e->ordered, &e->unordered})
+    for (const pa_pin* p : *list) {
+      items.push_back(term_box(p->term));
+      const int zlo = std::max<int>(p->term->zlo, 1), zhi = std::min<int>(p->term->zhi, design_layer_count);
+      if (!lo || zlo < lo) lo = zlo;
+      if (zhi > hi) hi = zhi;
+    }
+  if (items.empty()) return;
+  box_typ b;
+  pins_bounding_box(items, &b);
+  e->box = b;
+  e->min_layer = lo, e->max_layer = std::max(lo, hi);
   const partition_grid g = current_partition_grid();
-  const auto tile = [&](const pad_edge* e) {
-    return box_typ(g.x0 + (e->column - 1) * g.tile, g.y0 + (e->row - 1) * g.tile, g.x0 + e->column * g.tile,
-                   g.y0 + e->row * g.tile);
+  e->column = (b.xlo + (b.xhi - b.xlo) / 2 - g.x0) / g.tile + 1;
+  e->row = (b.ylo + (b.yhi - b.ylo) / 2 - g.y0) / g.tile + 1;
+  if (!e->side) e->side = edge_pin_side(&b, e->column, e->row);
+}
+
+// The edges just beyond a segment's two ends that hold the terminals its
+// wires start and end at, and those that collected ends lying the other
+// way (branches for the ordering).
+struct end_edges {
+  pad_edge* extra[2] = {nullptr, nullptr};
+  pad_edge* other[2] = {nullptr, nullptr};
+};
+
+pad_edge* make_extra_edge(pin_order_run& run, std::vector<pad_edge*>& edge_list, const pad_edge* like, int side) {
+  pad_edge* e = new_edge(run, like->min_layer, like->max_layer, like->column, like->row, side);
+  e->extra = true;
+  edge_list.insert(edge_list.begin(), e);
+  return e;
+}
+
+void add_end_pin(pin_order_run& run, pad_edge* e, term_typ* t) {
+  add_pin(run, e, t, true);
+  edge_refit(e);
+}
+
+void extend_end_edge(pin_order_run& run, std::vector<pad_edge*>& edge_list, pa_segment* s, end_edges& ends,
+                     const pad_edge* edge, bool low, const std::vector<pa_pin*>& pins) {
+  const int k = low ? 0 : 1;
+  if (!ends.extra[k]) ends.extra[k] = make_extra_edge(run, edge_list, edge, edge->side);
+  if (!ends.other[k]) ends.other[k] = make_extra_edge(run, edge_list, edge, 0);
+  const bool across = s->orientation != 1;
+  const auto wrong_side = [&](const term_typ* t, const pa_pin* p) {
+    const int64_t c = position_compare(t, p->term, p);
+    return low ? c > 0 : c < 0;
   };
-  const box_typ a = tile(head), b = tile(tail);
-  s->box = box_typ(std::min(a.xlo, b.xlo), std::min(a.ylo, b.ylo), std::max(a.xhi, b.xhi), std::max(a.yhi, b.yhi));
-}
-
-}  // namespace
-
-// A shape of the terminal that lies across the segment's channel (its
-// position across falls within the channel box).
-bool term_in_segment(const pa_segment* s, const term_typ* t) {
-  for (const shape_typ* sh = t->shape; sh; sh = sh->next) {
-    if (s->orientation == 1 ? (sh->yhi >= s->box.ylo && sh->ylo <= s->box.yhi)
-                            : (sh->xhi >= s->box.xlo && sh->xlo <= s->box.xhi))
-      return true;
-  }
-  return false;
-}
-
-namespace {
-
-// The extra edges beyond the segment's ends hold the plain terminals its
-// wires start and end at, in their order along the side.
-void make_end_edges(pin_order_run& run, pa_segment* s, const pa_pin* start) {
-  if (s->edges.empty()) return;
-  for (int end = 0; end < 2; ++end) {
-    pad_edge* edge = end == 0 ? s->edges.front() : s->edges.back();
-    const std::vector<pa_pin*>& list = edge->pin_count > 1 || edge->ordered.empty() ? edge->unordered : edge->ordered;
-    const std::vector<pa_pin*>& pins = list.empty() ? edge->ordered : list;
-    pad_edge* extra = nullptr;
-    for (const pa_pin* p : pins) {
-      term_typ* t = end == 0 ? p->end_lo : p->end_hi;
-      if (!t || !is_plain_terminal(t) || !term_in_segment(s, t)) continue;
-      // The end must lie beyond the edge along the segment.
-      if ((end == 0) != (position_compare(t, p->term, p) < 0)) continue;
-      if (!extra) extra = new_edge(run, edge->min_layer, edge->max_layer, edge->column, edge->row, edge->side);
-      const bool taken = std::any_of(extra->ordered.begin(), extra->ordered.end(), [&](const pa_pin* q) { return q->term == t; });
-      if (!taken) add_pin(run, extra, t, true);
-    }
-    if (!extra) continue;
-    std::stable_sort(extra->ordered.begin(), extra->ordered.end(), [&](const pa_pin* a, const pa_pin* b) {
-      // Along the side: y for a left/right side, x for a top/bottom one.
-      const bool lr = start->edge->side == pad_side::kLeft || start->edge->side == pad_side::kRight;
-      return lr ? (a->term->y != b->term->y ? a->term->y < b->term->y : a->term->x < b->term->x)
-                : (a->term->x != b->term->x ? a->term->x < b->term->x : a->term->y < b->term->y);
-    });
-    extra->segment = s;
-    extra->flags |= 1u;
-    if (end == 0) {
-      s->edges.insert(s->edges.begin(), extra);
-      s->flags |= 1u;
+  for (pa_pin* p : std::vector<pa_pin*>(pins)) {
+    term_typ* end = low ? p->end_lo : p->end_hi;
+    wire_typ* wire = nullptr;
+    term_typ* added = nullptr;
+    pad_edge* into = nullptr;
+    if (end) {
+      if (edge_holds_term(ends.extra[k], end) || edge_holds_term(ends.other[k], end)) continue;
+      wire = live_wire_between(p->term, end);
+      if (!wire) continue;
+      // Stand-in until pin optimisation's pin shapes are read here: with it
+      // on, an end needs no pin-optimisation shape of its own.
+      shape_typ* reached = find_shape_in_band(s->box, end, across ? band_test::kInX : band_test::kInY, p, wire, false);
+      if (!reached) continue;
+      term_typ* owner = shape_owner_term(reached);
+      added = owner ? owner : end;
+      // An end that lies the other way along the segment is no end of it.
+      into = wrong_side(added, p) ? ends.other[k] : ends.extra[k];
     } else {
-      s->edges.push_back(extra);
-      s->flags |= 2u;
+      const int index = across ? edge->column : edge->row;
+      shape_typ* reached = find_end_shape_in_tile(p, low, across, index, &wire);
+      if (!reached) continue;
+      added = shape_owner_term(reached);
+      if (!added) added = low ? p->end_lo : p->end_hi;
+      if (!added || edge_holds_term(ends.extra[k], added) || edge_holds_term(ends.other[k], added) ||
+          wrong_side(added, p))
+        continue;
+      into = ends.extra[k];
     }
+    add_end_pin(run, into, added);
+    if (wire && wire->otherEnd(p->term) != added && !find_conn_at_term(p->term, added))
+      set_wire_end(wire, added, wire->from != p->term);
   }
+}
+
+void make_end_edges(pin_order_run& run, std::vector<pad_edge*>& edge_list, pa_segment* s, end_edges& ends,
+                    bool use_ordered) {
+  for (pad_edge* e : std::vector<pad_edge*>(s->edges)) {
+    if (troute_state.pin_optimisation && e->extra) continue;
+    const std::vector<pa_pin*>& given = use_ordered ? e->ordered : e->unordered;
+    const std::vector<pa_pin*>& other = use_ordered ? e->unordered : e->ordered;
+    const std::vector<pa_pin*>& pins = e->pin_count > 1 || !given.empty() ? given : other;
+    extend_end_edge(run, edge_list, s, ends, e, true, pins);
+    extend_end_edge(run, edge_list, s, ends, e, false, pins);
+  }
+  // An extra edge that holds nothing is no edge.
+  for (pad_edge** slot : {&ends.extra[0], &ends.extra[1], &ends.other[0], &ends.other[1]})
+    if (*slot && (*slot)->ordered.empty() && (*slot)->unordered.empty()) {
+      edge_list.erase(std::remove(edge_list.begin(), edge_list.end(), *slot), edge_list.end());
+      *slot = nullptr;
+    }
+}
+
+// The distinct edges of the pins' neighbours on one side, in order of
+// first appearance.
+std::vector<pad_edge*> neighbour_edges(const pad_edge* e, bool previous) {
+  std::vector<pad_edge*> out;
+  for (const pa_pin* p : e->unordered) {
+    const pa_pin* n = previous ? p->prev_pin : p->next_pin;
+    if (n && n->edge && std::find(out.begin(), out.end(), n->edge) == out.end()) out.push_back(n->edge);
+  }
+  return out;
+}
+
+void add_branch(std::vector<pad_edge*>& list, const pa_segment* s, pad_edge* e) {
+  if (e == s->edges.front() || e == s->edges.back()) return;
+  if (std::find(list.begin(), list.end(), e) == list.end()) list.push_back(e);
+}
+
+// The edges off the segment's line that its end and middle edges' pins are
+// wired to: an order found on them can be borrowed, and the segment's order
+// carried onto them.
+void collect_branch_edges(pa_segment* s) {
+  if (s->edges.empty()) return;
+  pad_edge* first = s->edges.front();
+  pad_edge* last = s->edges.back();
+  first->segment = last->segment = s;
+  for (pad_edge* n : neighbour_edges(first, true))
+    if (!edges_in_line(n, first)) add_branch(s->head_neighbours, s, n);
+  for (pad_edge* n : neighbour_edges(last, false))
+    if (!(edges_in_line(n, last) && n->pin_count > 1)) add_branch(s->tail_neighbours, s, n);
+  for (size_t i = 1; i + 1 < s->edges.size(); ++i)
+    for (pad_edge* n : neighbour_edges(s->edges[i], false))
+      if (!edges_in_line(n, s->edges[i])) add_branch(s->head_neighbours, s, n);
 }
 
 // Edges in line along the segment's centre line that no walk reached (no
@@ -374,11 +402,13 @@ void collect_line_edges(pin_order_run& run, pa_segment* s) {
   const bool rows = s->orientation == 1;
   const int32_t mid = rows ? s->box.ylo + (s->box.yhi - s->box.ylo) / 2 : s->box.xlo + (s->box.xhi - s->box.xlo) / 2;
   const pad_edge* first = s->edges.front();
+  const bool paired = (s->net_flags & 1u) != 0;
   const pa_pin* last_found = nullptr;
   for (const auto& owned : run.edges) {
     pad_edge* e = owned.get();
-    if (e->segment || e->spread || !edges_in_line(e, first)) continue;
+    if (e->segment || e->spread || e->extra || !edges_in_line(e, first)) continue;
     if (e->ordered.empty() && e->unordered.empty()) continue;
+    if (((e->flags & 2u) != 0) != paired) continue;
     const bool on_line = rows ? e->box.ylo <= mid + 1 && e->box.yhi >= mid - 1 && e->box.xlo >= g.x0 && e->box.xhi <= g.x1
                               : e->box.xlo <= mid + 1 && e->box.xhi >= mid - 1 && e->box.ylo >= g.y0 && e->box.yhi <= g.y1;
     if (!on_line) continue;
@@ -395,7 +425,7 @@ void collect_line_edges(pin_order_run& run, pa_segment* s) {
   if (last_found) segment_set_box(s, last_found);
 }
 
-pa_segment* build_segment(pin_order_run& run, pa_pin* start) {
+pa_segment* build_segment(pin_order_run& run, std::vector<pad_edge*>& edge_list, pa_pin* start) {
   pad_edge* first = start->edge;
   if (first->segment || first->spread) return nullptr;
   std::vector<pad_edge*> list;
@@ -415,19 +445,34 @@ pa_segment* build_segment(pin_order_run& run, pa_pin* start) {
     take(e);
     list.push_back(e);
   }
-  run.segments.push_back(std::make_unique<pa_segment>());
-  pa_segment* s = run.segments.back().get();
-  s->edges = list;
-  for (pad_edge* e : list) {
-    if (!s->orientation) {
-      if (e->side == pad_side::kLeft || e->side == pad_side::kRight) s->orientation = 1;
-      else if (e->side == pad_side::kTop || e->side == pad_side::kBottom) s->orientation = 2;
-    }
-    e->segment = s;
-  }
+  pa_segment* s = new_segment(run, list);
   segment_set_box(s, start);
+  if (start->term->pnet && dp_net_paired(start->term->pnet)) s->net_flags |= 1u;
   if (troute_state.flags & troute_flag::kPartitionNew) collect_line_edges(run, s);
-  make_end_edges(run, s, start);
+  collect_branch_edges(s);
+  end_edges ends;
+  make_end_edges(run, edge_list, s, ends, false);
+  if (pad_edge* head = ends.extra[0]) {
+    std::stable_sort(head->ordered.begin(), head->ordered.end(),
+                     [&](const pa_pin* a, const pa_pin* b) { return position_compare(a->term, b->term, start) < 0; });
+    s->edges.insert(s->edges.begin(), head);
+    head->segment = s;
+    head->flags |= 1u;
+    s->flags |= 1u;
+    ++run.extra_edges;
+  }
+  if (pad_edge* tail = ends.extra[1]) {
+    std::stable_sort(tail->ordered.begin(), tail->ordered.end(),
+                     [&](const pa_pin* a, const pa_pin* b) { return position_compare(a->term, b->term, start) < 0; });
+    s->edges.push_back(tail);
+    tail->segment = s;
+    tail->flags |= 1u;
+    s->flags |= 2u;
+    ++run.extra_edges;
+  }
+  if (ends.other[0]) s->head_neighbours.push_back(ends.other[0]);
+  if (ends.other[1]) s->tail_neighbours.push_back(ends.other[1]);
+  s->edges.front()->segment = s->edges.back()->segment = s;
   return s;
 }
 
@@ -467,26 +512,54 @@ void append_unordered(pad_edge* e) {
   e->unordered.clear();
 }
 
+int32_t box_centre_x(const box_typ& b) { return b.xlo + (b.xhi - b.xlo) / 2; }
+int32_t box_centre_y(const box_typ& b) { return b.ylo + (b.yhi - b.ylo) / 2; }
+
 // The pins' ends decide the order: the pins are taken in the order of
-// their low ends along the side.
+// their low ends along the side, read backwards where the neighbour edge
+// the wires come from, or the corner the ends turn, asks for it.
 void order_edge_by_ends(pad_edge* e) {
   if (edge_is_ordered(e)) return;
   if (std::none_of(e->unordered.begin(), e->unordered.end(), [](const pa_pin* p) { return !is_plain_terminal(p->term); }))
     return;
-  std::vector<term_typ*> lows;
-  for (const pa_pin* p : e->unordered)
+  std::vector<term_typ*> lows, highs;
+  for (const pa_pin* p : e->unordered) {
     if (p->end_lo) lows.push_back(p->end_lo);
-  if (lows.empty()) return;
-  const pa_pin* reference = e->unordered.front();
-  std::stable_sort(lows.begin(), lows.end(),
-                   [&](const term_typ* a, const term_typ* b) { return position_compare(a, b, reference) < 0; });
+    if (p->end_hi) highs.push_back(p->end_hi);
+  }
+  if (lows.empty() || highs.empty()) return;
+  const term_typ* reference = lows.back();
+  const auto by_position = [&](const term_typ* a, const term_typ* b) { return position_compare(a, b, reference) < 0; };
+  std::stable_sort(lows.begin(), lows.end(), by_position);
+  std::stable_sort(highs.begin(), highs.end(), by_position);
   for (const term_typ* end : lows)
-    for (pa_pin* p : e->unordered)
-      if (p->term->pnet == end->pnet && !contains(e->ordered, p)) {
-        e->ordered.push_back(p);
+    for (auto it = e->unordered.begin(); it != e->unordered.end(); ++it)
+      if ((*it)->term->pnet == end->pnet) {
+        e->ordered.push_back(*it);
+        e->unordered.erase(it);
         break;
       }
-  for (pa_pin* p : e->ordered) remove_pin(e->unordered, p);
+  const std::vector<pa_pin*>& larger = e->ordered.size() >= e->unordered.size() ? e->ordered : e->unordered;
+  pa_pin* previous = nullptr;
+  pa_pin* next = nullptr;
+  if (!larger.empty()) find_neighbour_pins(larger.front(), &previous, &next);
+  if (previous && previous->edge) {
+    if (reverse_needed(previous->edge, e)) std::reverse(e->ordered.begin(), e->ordered.end());
+    return;
+  }
+  if (lows.size() <= 2 && e->ordered.size() <= 2) return;
+  std::vector<box_typ> end_boxes, pin_boxes;
+  for (const term_typ* t : lows) end_boxes.push_back(term_box(t));
+  for (const pa_pin* p : e->ordered) pin_boxes.push_back(term_box(p->term));
+  box_typ ends_box, pins_box;
+  const int ends_line = pins_bounding_box(end_boxes, &ends_box);
+  const int pins_line = pins_bounding_box(pin_boxes, &pins_box);
+  if (ends_line == pins_line || !ends_line || !pins_line) return;
+  // One lies on a column, the other on a row: the corner they make.
+  const box_typ& column = ends_line == 2 ? ends_box : pins_box;
+  const box_typ& row = ends_line == 2 ? pins_box : ends_box;
+  if ((column.xlo >= box_centre_x(row)) == (row.ylo < box_centre_y(column)))
+    std::reverse(e->ordered.begin(), e->ordered.end());
 }
 
 }  // namespace
@@ -625,7 +698,7 @@ void clear_pa_pins() { pin_table().clear(); }
 
 void clear_pad_edges() { edge_table().clear(); }
 
-int edge_pin_side(const shape_typ* s, int column, int row) {
+int edge_pin_side(const box_typ* s, int column, int row) {
   const partition_grid g = current_partition_grid();
   const int32_t cx = (s->xlo + s->xhi) >> 1, cy = (s->ylo + s->yhi) >> 1;
   if (s->xhi - s->xlo >= s->yhi - s->ylo) {
@@ -649,12 +722,51 @@ bool edge_has_only_plain_terminals(const pad_edge* e) {
          std::all_of(e->ordered.begin(), e->ordered.end(), [](const pa_pin* p) { return is_plain_terminal(p->term); });
 }
 
+bool edge_is_horizontal(const pad_edge* e) { return e->side != pad_side::kLeft && e->side != pad_side::kRight; }
+
+bool edge_side_axis_equal(const pad_edge* a, const pad_edge* b) {
+  return a->side && b->side && edge_is_horizontal(a) == edge_is_horizontal(b);
+}
+
 bool edges_in_line(const pad_edge* a, const pad_edge* b) {
-  if (!a->side || !b->side) return false;
-  const bool lr_a = a->side == pad_side::kLeft || a->side == pad_side::kRight;
-  const bool lr_b = b->side == pad_side::kLeft || b->side == pad_side::kRight;
-  if (lr_a != lr_b) return false;
-  return lr_a ? a->row == b->row : a->column == b->column;
+  if (!edge_side_axis_equal(a, b)) return false;
+  return edge_is_horizontal(a) ? a->column == b->column : a->row == b->row;
+}
+
+int32_t pin_width_along_edge(const pa_pin* pin) {
+  const shape_typ* s = pin->term->shape;
+  if (!s) return 0;
+  return pin->edge && !edge_is_horizontal(pin->edge) ? s->yhi - s->ylo : s->xhi - s->xlo;
+}
+
+int pins_bounding_box(const std::vector<box_typ>& items, box_typ* box) {
+  if (items.empty()) return 0;
+  const auto cx = [](const box_typ& b) { return b.xlo + (b.xhi - b.xlo) / 2; };
+  const auto cy = [](const box_typ& b) { return b.ylo + (b.yhi - b.ylo) / 2; };
+  int line = 0;
+  if (items.size() >= 2) {
+    const bool same_x = cx(items[0]) == cx(items[1]), same_y = cy(items[0]) == cy(items[1]);
+    if (same_x != same_y) {
+      line = same_x ? 2 : 1;
+    } else if (!same_x && trace_output_on && pins_not_in_line_reports++ == 0) {
+      out_printf("##  Found pins not on a row/column\n");
+    }
+  }
+  if (line) {
+    *box = box_typ(cx(items[0]), cy(items[0]), cx(items[0]), cy(items[0]));
+    for (const box_typ& b : items)
+      *box = box_typ(std::min(box->xlo, cx(b)), std::min(box->ylo, cy(b)), std::max(box->xhi, cx(b)),
+                     std::max(box->yhi, cy(b)));
+    return line;
+  }
+  // Collapsed onto the last item's centre line.
+  const box_typ& last = items.back();
+  if (last.yhi - last.ylo > last.xhi - last.xlo) {
+    *box = box_typ(cx(last), last.ylo, cx(last), last.yhi);
+    return 2;
+  }
+  *box = box_typ(last.xlo, cy(last), last.xhi, cy(last));
+  return 1;
 }
 
 int opposite_side(int side, bool keep_vertical) {
@@ -668,8 +780,7 @@ int opposite_side(int side, bool keep_vertical) {
 }
 
 bool reverse_needed(const pad_edge* a, const pad_edge* b) {
-  const auto lr = [](int s) { return s == pad_side::kLeft || s == pad_side::kRight; };
-  if (a->side && b->side && lr(a->side) == lr(b->side)) return false;
+  if (edge_side_axis_equal(a, b)) return false;
   const int dc = b->column - a->column, dr = b->row - a->row;
   int sa = a->side, sb = b->side;
   bool step6 = false;
@@ -695,15 +806,18 @@ bool reverse_needed(const pad_edge* a, const pad_edge* b) {
   return c == 5 || c == 10;
 }
 
-int64_t position_compare(const term_typ* a, const term_typ* b, const pa_pin* reference) {
-  const bool tall = reference && taller_than_wide(reference->term->shape);
-  if (tall) {
-    if (a->x != b->x || is_edge_pin(a)) return static_cast<int64_t>(a->x) - b->x;
-    return static_cast<int64_t>(a->y) - b->y;
-  }
-  if (a->y != b->y || is_edge_pin(a)) return static_cast<int64_t>(a->y) - b->y;
-  return static_cast<int64_t>(a->x) - b->x;
+namespace {
+
+// With wires selected, only the terminals of selected unfixed wires take
+// part.
+bool term_takes_part(const term_typ* t, bool selected_only) {
+  if (!selected_only) return true;
+  for (const wire_typ* w : wires_at(t))
+    if (w->isSelected() && !w->fixed()) return true;
+  return false;
 }
+
+}  // namespace
 
 std::vector<pad_edge*> build_pad_edges(pin_order_run& run) {
   std::vector<pad_edge*> edges;
@@ -712,13 +826,18 @@ std::vector<pad_edge*> build_pad_edges(pin_order_run& run) {
     demote_stray_edge_pins();
     join_wires_through_corners();
   }
+  update_selection_counts();
+  const bool selected_only = any_wire_selected();
+  // Newest first: a terminal over several layers is listed once for each.
   std::vector<term_typ*> terms;
   for (int layer = 1; layer <= design_layer_count; ++layer)
     for (net_typ* net = net_typ::firstNet(); net; net = net->next) {
       if (net->isPower() || !net->first_wire) continue;
       for (term_typ* t = net->first_term; t; t = t->pterm)
-        if (t->zlo <= layer && t->zhi >= layer && is_edge_pin(t)) terms.push_back(t);
+        if (t->zlo <= layer && t->zhi >= layer && is_edge_pin(t) && term_takes_part(t, selected_only))
+          terms.push_back(t);
     }
+  std::reverse(terms.begin(), terms.end());
   for (term_typ* t : terms)
     for (shape_typ* s = t->shape; s; s = s->next)
       if (pad_edge* e = edge_for_pin_shape(run, t, s)) edges.insert(edges.begin(), e);
@@ -741,7 +860,7 @@ std::vector<pa_segment*> build_segments(pin_order_run& run, std::vector<pad_edge
     pa_pin* start = edge_is_ordered(e) ? (e->ordered.empty() ? nullptr : e->ordered.front())
                                        : (e->unordered.empty() ? nullptr : e->unordered.front());
     if (!start) continue;
-    pa_segment* s = build_segment(run, start);
+    pa_segment* s = build_segment(run, edges, start);
     if (!s) continue;
     (s->flags & 3u ? head : tail).push_back(s);
   }
@@ -953,10 +1072,11 @@ bool edge_pin_is_stray(const term_typ* t) {
 
 int demote_stray_edge_pins() {
   std::vector<term_typ*> stray;
+  const bool selected_only = any_wire_selected();
   for (net_typ* net = net_typ::firstNet(); net; net = net->next) {
     if (net->isPower() || !net->first_wire) continue;
     for (term_typ* t = net->first_term; t; t = t->pterm)
-      if (is_edge_pin(t) && edge_pin_is_stray(t)) stray.push_back(t);
+      if (is_edge_pin(t) && term_takes_part(t, selected_only) && edge_pin_is_stray(t)) stray.push_back(t);
   }
   for (term_typ* t : stray) demote_edge_pin(t);
   return static_cast<int>(stray.size());

@@ -69,7 +69,10 @@ struct pad_edge {
   int side = 0;
   box_typ box;
   int spread = 0;  // also the visit mark while segments are built
+  // bit 0 taken into a segment, bit 1 its net is paired
   uint32_t flags = 0;
+  // Made beyond a segment's end for the terminals its wires end at.
+  bool extra = false;
 };
 
 struct pa_group {
@@ -102,20 +105,33 @@ struct pin_order_run {
   std::vector<std::unique_ptr<pa_pin>> pins;
   std::vector<std::unique_ptr<pa_segment>> segments;
   std::vector<std::unique_ptr<pa_group>> groups;
+  // Extra end edges the segments received.
+  int extra_edges = 0;
 };
 
 pa_pin* find_pa_pin(const term_typ* t);
 void clear_pa_pins();
 void clear_pad_edges();
 // The tile side of an edge-pin shape.
-int edge_pin_side(const shape_typ* s, int column, int row);
+int edge_pin_side(const box_typ* s, int column, int row);
+// Not on a left or right tile side.
+bool edge_is_horizontal(const pad_edge* e);
+// Both sides set and on one axis.
+bool edge_side_axis_equal(const pad_edge* a, const pad_edge* b);
+int32_t pin_width_along_edge(const pa_pin* pin);
+// The box of the items' centres: 2 when they lie on a column, 1 on a row;
+// items on neither (or at one point) collapse onto the last one's centre
+// line.
+int pins_bounding_box(const std::vector<box_typ>& items, box_typ* box);
 bool edge_is_ordered(const pad_edge* e);
 bool segment_is_ordered(const pa_segment* s);
 bool edges_in_line(const pad_edge* a, const pad_edge* b);
 int opposite_side(int side, bool keep_vertical);
 bool reverse_needed(const pad_edge* a, const pad_edge* b);
-// Negative: a lies on the low side of b along the reference pin.
+// Negative: a lies on the low side of b along the reference pin (by x
+// first for a pin on a left or right tile side, else by y first).
 int64_t position_compare(const term_typ* a, const term_typ* b, const pa_pin* reference);
+int64_t position_compare(const term_typ* a, const term_typ* b, const term_typ* reference);
 bool edge_has_only_plain_terminals(const pad_edge* e);
 // The live wires at the terminal, in the net's order.
 std::vector<wire_typ*> wires_at(const term_typ* t);
@@ -126,7 +142,48 @@ wire_typ* live_wire_between(const term_typ* a, const term_typ* b);
 int32_t pin_width_with_wires(const term_typ* t);
 // The clearance two neighbouring pins keep.
 int32_t pin_spacing(const term_typ* a, const term_typ* b);
-bool term_in_segment(const pa_segment* s, const term_typ* t);
+
+// -- pin ends and wire reach -------------------------------------------------------------
+// How a shape is tested against a band: its x span, its y span, or its box.
+namespace band_test {
+constexpr int kInX = 0, kInY = 1, kBox = 2;
+}
+// The candidate's side of the pin (-1 low, 0 level, 1 high), filling lo and
+// hi as candidates come: the nearer one keeps a side; when not strict the
+// farther one may take the other side while it is empty.
+int place_end_candidate(const pa_pin* pin, term_typ* candidate, term_typ** lo, term_typ** hi, bool strict);
+// The ends at the far side of the pin's wires: mode -1 any, 1 edge pins,
+// 2 vias, 0 plain terminals the wire's guides really reach (for an edge pin
+// only in the band across it).  Whether both sides were found.
+bool collect_end_candidates(const pa_pin* pin, int mode, term_typ** lo, term_typ** hi);
+// As mode 0, but a recorded end the guides miss is replaced by the plain
+// terminal of the net they do reach, and the wire re-pointed to it.
+bool collect_far_end_candidates(const pa_pin* pin, term_typ** lo, term_typ** hi);
+void find_pin_ends(pa_pin* pin);
+void find_neighbour_pins(pa_pin* pin, pa_pin** a, pa_pin** b);
+bool link_neighbour_pins(pa_pin* pin);
+// Re-points one end of the wire to another terminal of its net; false
+// (with an alarm for another net's terminal) when nothing changed.
+bool set_wire_end(wire_typ* wire, term_typ* term, bool from_side);
+// From an edge pin or corner point along the wires to the first terminal
+// of the kind (0, PIN or SMD: any plain terminal); none past 200 steps or
+// at a plain terminal of another kind.
+term_typ* walk_to_terminal(const wire_typ* wire, term_typ* term, int kind, int* counter);
+term_typ* find_common_neighbour(const term_typ* a, const term_typ* b, wire_typ** wire_a, wire_typ** wire_b);
+// The shape of b (b_shape alone when given) that the wire's guides reach
+// from a, or none.
+shape_typ* wire_reaches(const wire_typ* wire, const term_typ* a, const term_typ* b, const shape_typ* b_shape);
+// A shape of the terminal (else of a terminal strongly tied to it) in the
+// band; with a pin and a wire, one the wire reaches from the pin, on the
+// pin's layers when there is one.
+shape_typ* find_shape_in_band(const box_typ& band, const term_typ* term, int test, const pa_pin* pin,
+                              const wire_typ* wire, bool any);
+// A shape of the terminal across the segment's channel box (in x when
+// across, else in y).
+bool term_in_segment(const pa_segment* s, const term_typ* t, bool across);
+// The shape of the pin's end on that side in tile row (column when across)
+// `index` that one of its wires reaches, with that wire.
+shape_typ* find_end_shape_in_tile(const pa_pin* pin, bool low_side, bool across, int index, wire_typ** out_wire);
 
 // -- the stages --------------------------------------------------------------------------
 // The pad edges of every edge pin, largest first; empty when there is none.

@@ -12,6 +12,7 @@
 #include "database/routing/router_state.h"
 #include "database/wire.h"
 #include "route/bus_power/bus_pass.h"
+#include "route/control/length_limits.h"
 #include "route/control/pass_drivers.h"
 #include "route/control/routing_params.h"
 #include "route/global/groute_model.h"
@@ -20,6 +21,7 @@
 #include "route/track/pin_order.h"
 #include "route/track/troute_state.h"
 #include "route/track/wire_partition.h"
+#include "runtime/display_hooks.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "runtime/units.h"
@@ -188,8 +190,9 @@ void order_edge_pins() {
       }
       segment_group_pass(run, s, false, true, true);
     }
-    for (int i = 1; i <= 5; ++i) troute_checkpoint(nullptr, i);
+    troute_checkpoint(nullptr, 1);
     remove_all_partition_loops();
+    troute_checkpoint(nullptr, 2);
     // Stand-in until the pin rules of pin optimisation are read here: with
     // it on, the flagged pads at the segments' ends are not placed.
     if (!troute_state.pin_optimisation) {
@@ -198,10 +201,11 @@ void order_edge_pins() {
         align_segment_pins(s);
       }
     }
+    troute_checkpoint(nullptr, 3);
     assign_segment_channels(done);
-    troute_checkpoint(nullptr, 6);
+    troute_checkpoint(nullptr, 4);
     insert_t_junctions(run, done);
-    troute_checkpoint(nullptr, 7);
+    troute_checkpoint(nullptr, 5);
     if (troute_state.flags & troute_flag::kNano) {
       remove_all_partition_loops();
       const bool was = troute_state.no_conflict_check;
@@ -209,17 +213,26 @@ void order_edge_pins() {
       insert_t_junctions(run, done);
       troute_state.no_conflict_check = was;
     }
-    troute_checkpoint(nullptr, 8);
+    troute_checkpoint(nullptr, 6);
     remove_all_partition_loops();
-    if (troute_state.attempts % 1024 == 0) write_status_file();
-    troute_checkpoint(nullptr, 9);
+    if (troute_state.attempts % 1024 == 0) {
+      set_route_wire_status(troute_state.attempts, troute_state.inserted, troute_state.failed,
+                            troute_state.vias_added);
+      write_status_file();
+    }
+    troute_checkpoint(nullptr, 7);
     if (troute_state.flags & troute_flag::kXyz) terminals_to_xyz(done);
-    troute_checkpoint(nullptr, 10);
+    // Stand-in until the post-route via clean-up of every wire is built:
+    // the vias the insertion laid stay as laid.
+    troute_checkpoint(nullptr, 8);
     join_wires_through_corners();
-    troute_checkpoint(nullptr, 10);
+    troute_checkpoint(nullptr, 9);
   }
+  troute_checkpoint(nullptr, 10);
   clear_pad_edges();
   clear_pa_pins();
+  troute_checkpoint(nullptr, 10);
+  repaint_whole_view();
 }
 
 uint32_t troute_pass() {

@@ -34,6 +34,7 @@
 #include "route/track/troute_pass.h"
 #include "route/track/troute_state.h"
 #include "route/track/wire_partition.h"
+#include "runtime/assertions.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"
@@ -833,5 +834,101 @@ INSTANTIATE_TEST_SUITE_P(
                       tee_row{"pad on the other layer: a via at the T", "L2", false, true},
                       tee_row{"B across the way up: no T", "L1", true, false},
                       tee_row{"T inside P's copper: P slides onto it", "L1", false, true, "600.3", true}));
+
+// A's run along row 3 cut at every tile side: the first edge pin's ends
+// are the pads the run's global path leads to.
+struct ends_row {
+  const char* what;
+  int layer;
+  // Where the global path stops on the right.
+  int32_t path_end;
+  int32_t lo_x, hi_x;
+};
+
+void PrintTo(const ends_row& r, std::ostream* os) { *os << r.what; }
+
+class EndsTable : public PinOrder, public ::testing::WithParamInterface<ends_row> {};
+
+TEST_P(EndsTable, AnEdgePinsEndsAreThePadsItsRunsGlobalPathLeadsTo) {
+  const ends_row& r = GetParam();
+  net_typ* a = net_named("A");
+  gpath_typ* g = give_gpath(a_from_the_left(), 2000, 5120, r.path_end, 5120, DIR_E);
+  g->setLayers(r.layer, r.layer);
+  set_gpath_layers(g, r.layer, r.layer);
+  partition_in_area(nullptr);
+  term_typ* first = nullptr;
+  for (term_typ* t = a->first_term; t; t = t->pterm)
+    if (is_edge_pin(t) && t->x == 4096) first = t;
+  ASSERT_NE(first, nullptr);
+  pin_order_run run;
+  build_pad_edges(run);
+  const pa_pin* p = find_pa_pin(first);
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(p->end_lo, nullptr);
+  ASSERT_NE(p->end_hi, nullptr);
+  EXPECT_EQ(p->end_lo->x, r.lo_x);
+  EXPECT_EQ(p->end_hi->x, r.hi_x);
+  clear_pad_edges();
+  clear_pa_pins();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, EndsTable,
+    ::testing::Values(ends_row{"on the pads' layer", 1, 22000, 2000, 22000},
+                      // The far pad lies behind the chain of edge pins.
+                      ends_row{"stopping short of the far pad", 1, 15000, 2000, 22000}));
+
+// The box of the items' centres, and which line they lie on.
+struct bounding_row {
+  const char* what;
+  std::vector<box_typ> items;
+  int line;
+  box_typ box;
+};
+
+void PrintTo(const bounding_row& r, std::ostream* os) { *os << r.what; }
+
+class BoundingTable : public ::testing::TestWithParam<bounding_row> {};
+
+TEST_P(BoundingTable, PinsGiveTheBoxOfTheirCentresOnTheirLine) {
+  const bounding_row& r = GetParam();
+  box_typ box;
+  EXPECT_EQ(pins_bounding_box(r.items, &box), r.line);
+  EXPECT_EQ(box.xlo, r.box.xlo);
+  EXPECT_EQ(box.ylo, r.box.ylo);
+  EXPECT_EQ(box.xhi, r.box.xhi);
+  EXPECT_EQ(box.yhi, r.box.yhi);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, BoundingTable,
+    ::testing::Values(
+        bounding_row{"a column", {box_typ(90, 0, 110, 20), box_typ(90, 100, 110, 140), box_typ(95, 50, 105, 60)}, 2,
+                     box_typ(100, 10, 100, 120)},
+        bounding_row{"a row", {box_typ(0, 40, 20, 60), box_typ(200, 45, 220, 55)}, 1, box_typ(10, 50, 210, 50)},
+        // Neither: the last item's centre line, along its longer side.
+        bounding_row{"off both lines, the last tall", {box_typ(0, 0, 10, 10), box_typ(50, 60, 60, 100)}, 2,
+                     box_typ(55, 60, 55, 100)},
+        bounding_row{"off both lines, the last wide", {box_typ(0, 0, 10, 10), box_typ(50, 60, 90, 70)}, 1,
+                     box_typ(50, 65, 90, 65)},
+        bounding_row{"one point twice", {box_typ(0, 0, 10, 10), box_typ(0, 0, 10, 10)}, 1, box_typ(0, 5, 10, 5)}));
+
+// Re-pointing a wire keeps within its net: another net's terminal raises
+// the alarm and the wire keeps its ends.
+TEST_F(PinOrder, AWireIsNotRepointedToAnotherNetsTerminal) {
+  wire_typ* w = only_connection(net_named("A"));
+  term_typ* from = w->from;
+  term_typ* to = w->to;
+  term_typ* other = only_connection(net_named("B"))->from;
+  const int alarms = internal_alarm_count();
+  EXPECT_FALSE(set_wire_end(w, other, true));
+  // The run prints at most ten alarms.
+  if (alarms < 10) EXPECT_EQ(internal_alarm_count(), alarms + 1);
+  EXPECT_EQ(w->from, from);
+  EXPECT_EQ(w->to, to);
+  // Its own pad at the other end would make both ends one terminal.
+  EXPECT_FALSE(set_wire_end(w, to, true));
+  EXPECT_EQ(w->from, from);
+}
 
 }  // namespace
