@@ -10,6 +10,7 @@
 #include "database/keywords.h"
 #include "database/layers.h"
 #include "database/library.h"
+#include "database/rotate.h"
 #include "ic/devplace/type_reports.h"
 #include "place/model/floor_plan_model.h"
 #include "place/model/place_reports.h"
@@ -42,7 +43,53 @@ bool has_clearance(const place_rule_typ* r) {
 
 }  // namespace
 
+void print_ic_orients(FILE* f, uint8_t bits) {
+  const bool rotate_first = rotate_first_switch;
+  std::fprintf(f, rotate_first ? "   Allowed Orients(rotate then mirror):" : "   Allowed Orients(mirror then rotate):");
+  if (bits == 0 || bits == 0xff) {
+    std::fprintf(f, " all\n");
+    return;
+  }
+  struct item {
+    uint8_t bit;
+    const char* text;
+  };
+  static const item rotated[] = {{0x01, " 0(180XY)"}, {0x02, " 90(270XY)"}, {0x04, " 180(0XY)"},
+                                 {0x08, " 270(90XY)"}, {0x10, " 0X(180Y)"},  {0x20, " 90X(270Y)"},
+                                 {0x40, " 180X(0Y)"},  {0x80, " 270X(90Y)"}};
+  static const item mirrored[] = {{0x01, " 0(XY180)"}, {0x02, " 90(XY270)"}, {0x04, " 180(XY0)"},
+                                  {0x08, " 270(XY90)"}, {0x10, " X0(Y180)"},  {0x80, " X90(Y270)"},
+                                  {0x40, " X180(Y0)"},  {0x20, " X270(Y90)"}};
+  int on_line = 0;
+  for (int i = 0; i < 8; ++i) {
+    const item& it = rotate_first ? rotated[i] : mirrored[i];
+    if (!(bits & it.bit)) continue;
+    // The mirrored ones go on under the first item once four stand.
+    if (i >= 4 && on_line == 4) {
+      std::fprintf(f, "\n%39s", "");
+      on_line = 0;
+    }
+    std::fprintf(f, "%s", it.text);
+    ++on_line;
+  }
+}
+
+namespace {
+
+// A chip's rules have one side and no spacing, layer or opposite-side
+// sections: its block is the orientations of the front.
+int print_ic_rule_block(FILE* f, const char* name, place_rule_typ* const rules[2]) {
+  if (!rules[0] || !rules[0]->orient) return 0;
+  std::fprintf(f, "\n%s\n", message_string("spaceObject", name).c_str());
+  print_ic_orients(f, rules[0]->orient);
+  std::fprintf(f, "\n\n");
+  return 2;
+}
+
+}  // namespace
+
 int print_place_rule_block(FILE* f, const char* name, place_rule_typ* const rules[2], bool layer_form) {
+  if (is_ic_mode()) return print_ic_rule_block(f, name, rules);
   const int sides = layer_form ? 1 : 2;
   int present = 0;
   for (int s = 0; s < sides; ++s) {
@@ -372,13 +419,15 @@ void write_place_rules(FILE* f, uint32_t kinds) {
   if (kinds == 0) kinds = place_rule_kinds::kAll;
   std::fprintf(f, "%s\n\n", message_string("spaceReportTitle", "").c_str());
   if (kinds & place_rule_kinds::kPcb) pcb_section(f);
-  if (kinds & place_rule_kinds::kImageSet) image_set_section(f);
+  // A chip has neither image sets nor image-to-image rules.
+  const bool ic = is_ic_mode();
+  if ((kinds & place_rule_kinds::kImageSet) && !ic) image_set_section(f);
   if (kinds & place_rule_kinds::kImage) image_section(f);
   if (kinds & place_rule_kinds::kComponent) component_section(f);
   if (kinds & place_rule_kinds::kCluster) cluster_section(f);
   if (kinds & place_rule_kinds::kRoom) room_section(f);
   if (kinds & place_rule_kinds::kFamilyFamily) family_section(f);
-  if (kinds & place_rule_kinds::kImageImage) image_image_section(f);
+  if ((kinds & place_rule_kinds::kImageImage) && !ic) image_image_section(f);
 }
 
 void print_family_listing(FILE* f, bool with_none) {
