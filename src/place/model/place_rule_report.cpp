@@ -10,7 +10,7 @@
 #include "database/keywords.h"
 #include "database/layers.h"
 #include "database/library.h"
-#include "database/rotate.h"
+#include "database/placement_state.h"
 #include "ic/devplace/type_reports.h"
 #include "place/model/floor_plan_model.h"
 #include "place/model/place_reports.h"
@@ -44,7 +44,7 @@ bool has_clearance(const place_rule_typ* r) {
 }  // namespace
 
 void print_ic_orients(FILE* f, uint8_t bits) {
-  const bool rotate_first = rotate_first_switch;
+  const bool rotate_first = place_flip_style == FLIP_ROTATE_FIRST;
   std::fprintf(f, rotate_first ? "   Allowed Orients(rotate then mirror):" : "   Allowed Orients(mirror then rotate):");
   if (bits == 0 || bits == 0xff) {
     std::fprintf(f, " all\n");

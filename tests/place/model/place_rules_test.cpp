@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "database/placement_state.h"
 #include "database/rotate.h"
 #include "database/units.h"
 #include "place/model/place_checks.h"
@@ -203,7 +204,7 @@ std::string ic_orients_text(uint8_t bits) {
 
 // A chip's orientation set as the rules report lists it and as the check
 // reads a component's turn and mirror against it, in both flip styles.
-TEST(place_rules, ChipOrientationsReadTheSameInTheReportAndTheCheck) {
+TEST(place_rules, ChipOrientationSetsAreListedAndMatched) {
   const bool saved_rotate_first = rotate_first_switch;
   const std::string pad(39, ' ');
   const struct {
@@ -216,15 +217,17 @@ TEST(place_rules, ChipOrientationsReadTheSameInTheReportAndTheCheck) {
       {false, 0x00, "   Allowed Orients(mirror then rotate): all\n"},
       {false, 0xa1, "   Allowed Orients(mirror then rotate): 0(XY180) X90(Y270) X270(Y90)"},
   };
+  const int saved_flip_style = place_flip_style;
   for (const auto& c : lists) {
-    rotate_first_switch = c.rotate_first;
+    place_flip_style = c.rotate_first ? FLIP_ROTATE_FIRST : FLIP_MIRROR_FIRST;
     EXPECT_EQ(ic_orients_text(c.bits), c.listed) << int(c.bits);
   }
-  rotate_first_switch = true;
+  place_flip_style = FLIP_ROTATE_FIRST;
   EXPECT_EQ(ic_orients_text(0x3f),
             "   Allowed Orients(rotate then mirror): 0(180XY) 90(270XY) 180(0XY) 270(90XY)\n" + pad +
                 " 0X(180Y) 90X(270Y)")
       << "four to a line";
+  place_flip_style = saved_flip_style;
   const struct {
     double rotation;
     int mirror;  // 0 none, 1 Y, 2 X, 3 XY
