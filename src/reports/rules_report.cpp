@@ -31,8 +31,6 @@
 #include "runtime/work_files.h"
 #include "rules/select/select_filters.h"
 
-namespace {
-
 void print_device_level_rules(FILE* f) {
   const device_rules_typ& d = device_rules();
   struct value {
@@ -58,6 +56,8 @@ void print_device_level_rules(FILE* f) {
   }
   if (d.reserve_strapping_space) out_fprintf(f, "      Strapping space reserved for serial nodes\n");
 }
+
+namespace {
 
 const char* layer_name_or_blank(int number) {
   const layer_typ* l = number >= 1 && number <= design_layer_count ? layer_record(number) : nullptr;

@@ -22,6 +22,8 @@ void print_rules_body(FILE* f, uint32_t sections, bool command_form);
 // The enclosure and clearance cells of an IC enclosure record between its
 // two layers.
 void print_device_inter_layer_rule(FILE* f, const char* prefix, const enclosure_typ* rule);
+// The design's device-generation rules that were given, one line each.
+void print_device_level_rules(FILE* f);
 // The rules of the net's from-tos (hard ones first); the number listed.
 int print_net_fromto_rules(const net_typ* net, FILE* f, bool with_heading);
 

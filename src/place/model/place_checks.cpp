@@ -175,20 +175,44 @@ const body_parts* body_where_it_stands(const place_typ* o) {
   return k.valid ? &k.body : nullptr;
 }
 
+// The spacings two components keep: body to body, body of the first to
+// pads of the second and the other way round, pad to pad (pair rules give
+// each its own); the largest bounds the search.
+struct pair_spacings {
+  int32_t body_body, body_pad, pad_body, pad_pad;
+  int32_t largest() const { return std::max({body_body, body_pad, pad_body, pad_pad}); }
+};
+
+pair_spacings spacings_between(const place_typ* c, const place_typ* o, int side) {
+  return {plc_clear_between({c, false, false}, {o, false, false}, side),
+          plc_clear_between({c, false, false}, {o, false, true}, side),
+          plc_clear_between({c, false, true}, {o, false, false}, side),
+          plc_clear_between({c, false, true}, {o, false, true}, side)};
+}
+
+bool bodies_meet(const body_parts& body, const body_parts& other, const pair_spacings& gap) {
+  if (!boxes_meet(body.all, other.all, gap.largest())) return false;
+  for (const box_typ& a : body.outline)
+    for (const box_typ& b : other.outline)
+      if (boxes_meet(a, b, gap.body_body)) return true;
+  if (outline_meets_pads(body, other, gap.body_pad) || outline_meets_pads(other, body, gap.pad_body)) return true;
+  return pads_meet(body.component, other.component, gap.pad_pad);
+}
+
 bool body_conflict(const place_typ* c, const body_parts& body) {
   const int32_t reach = plc_largest_spacing();
+  // Components of the two sides face each other only where an
+  // opposite_side rule bars the pair.
+  const bool opposite_rules = plc_opposite_rules_read();
   for (const place_typ* o = place_typ::firstPlace(); o; o = o->next) {
-    if (o == c || !counts_as_obstacle(o) || !share_a_side(c, o) || plc_same_super_cluster(c, o)) continue;
+    if (o == c || !counts_as_obstacle(o) || plc_same_super_cluster(c, o)) continue;
+    const bool same_side = share_a_side(c, o);
+    if (!same_side && !opposite_rules) continue;
     const body_parts* kept = body_where_it_stands(o);
     if (!kept || !boxes_meet(body.all, kept->all, reach)) continue;
-    const body_parts& other = *kept;
-    const int32_t spacing = plc_clear_between({c, false}, {o, false}, c->side);
-    if (!boxes_meet(body.all, other.all, spacing)) continue;
-    for (const box_typ& a : body.outline)
-      for (const box_typ& b : other.outline)
-        if (boxes_meet(a, b, spacing)) return true;
-    if (outline_meets_pads(body, other, spacing) || outline_meets_pads(other, body, spacing)) return true;
-    if (pads_meet(c, o, spacing)) return true;
+    if (!same_side && plc_components_opposite_allowed(c, o)) continue;
+    // Across the board the other's spacing is that of its own side.
+    if (bodies_meet(body, *kept, spacings_between(c, o, same_side ? c->side : o->side))) return true;
   }
   return false;
 }
@@ -229,8 +253,14 @@ bool pads_break_routing_clearance(const place_typ* c, const box_typ& box) {
 }
 
 // A rotation of whole quarter turns that the rule does not permit; any
-// other rotation is not judged.
+// other rotation is not judged.  A chip's rule is a set of turned and
+// mirrored orientations, which the component's own must be one of.
 bool orientation_refused(const place_typ* c) {
+  if (is_ic_mode()) {
+    const uint8_t set = plc_component_orient_rule(c, c->side);
+    if (set == 0 || set == 0xff) return false;
+    return (plc_orientation_code(c->rotation * 0.01, c->mirror) & set) == 0;
+  }
   if (c->rotation % 9000 != 0) return false;
   int permitted[4];
   plc_permitted_orients(c, c->side, &permitted[0], &permitted[1], &permitted[2], &permitted[3]);
@@ -420,6 +450,26 @@ uint16_t room_violations(const place_typ* c, const box_typ& box) {
 }
 
 }  // namespace
+
+int plc_orientation_code(double rotation, int mirror) {
+  double r = std::fmod(rotation, 360.0);
+  if (r < 0) r += 360.0;
+  int quarter = -1;
+  for (int q = 0; q < 4; ++q)
+    if (std::fabs(r - 90.0 * q) <= 1e-6) quarter = q;
+  if (std::fabs(r - 360.0) <= 1e-6) quarter = 0;
+  if (quarter < 0) return 0xff;
+  // Mirroring in both axes is half a turn.
+  const int m = mirror == 4 ? 0 : mirror & 3;
+  if (m == 3) return 1 << ((quarter + 2) % 4);
+  if (m == 0) return 1 << quarter;
+  // Mirrored in y is mirrored in x and turned half round.
+  const int q = m == 2 ? quarter : (quarter + 2) % 4;
+  const bool convention = rotate_first_switch;
+  static const int plain[4] = {0x10, 0, 0x40, 0};
+  if (q == 0 || q == 2) return plain[q];
+  return (q == 1) == convention ? 0x20 : 0x80;
+}
 
 bool plc_components_share_a_side(const place_typ* a, const place_typ* b) { return share_a_side(a, b); }
 

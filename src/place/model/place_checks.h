@@ -39,6 +39,11 @@ uint16_t plc_check_trial(const place_typ* component);
 bool plc_component_body_box(const place_typ* component, box_typ& box);
 // Whether two components can meet: on one side, or one of them through-pin.
 bool plc_components_share_a_side(const place_typ* a, const place_typ* b);
+// A chip's orientation as one bit of its orientation set (1 0, 2 90,
+// 4 180, 8 270, 16 0X, 32 90X, 64 180X, 128 270X; the two mirrored quarter
+// turns trade bits without the rotate-first flip style); 255 for a
+// rotation of no whole quarter turn.  Mirror: 0 none, 1 Y, 2 X, 3 XY.
+int plc_orientation_code(double rotation, int mirror);
 // The word the last check stored (0 for a component never checked).
 uint16_t plc_violation_flags(const place_typ* component);
 // The lines of a component's violations: the off-board line alone, else

@@ -19,6 +19,10 @@ struct place_rule_typ;
 // 0 when nothing was.
 int print_place_rule_block(FILE* f, const char* name, place_rule_typ* const rules[2], bool layer_form);
 
+// A chip's allowed orientations after their head, in the order the
+// design's flip style (place_control) reads them, four to a line; no newline at the end.
+void print_ic_orients(FILE* f, uint8_t bits);
+
 struct image_typ;
 struct place_typ;
 

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "database/keywords.h"
 #include "database/layers.h"
 #include "database/net.h"
+#include "database/placement/place_data.h"
 #include "database/library.h"
 #include "database/rotate.h"
 #include "database/term.h"
@@ -26,6 +28,7 @@
 #include "runtime/messages.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
+#include "runtime/wildcard.h"
 #include "runtime/work_files.h"
 
 namespace {
@@ -557,19 +560,21 @@ void store_pair_rule(const place_rule_pair& scratch, const std::vector<std::pair
   the_rule_state().changed = true;
 }
 
-// The statements of a pair rule, after the groups (whose last "(" was read):
-// (place_rule statements) and the rule's own ")".
+// The statements of a pair rule, after the groups (whose last "(" was read)
+// up to the rule's own ")": wrapped in (place_rule ...), as files hold
+// them, or, as a command may type them, one after the other.
 int read_pair_statements(const std::vector<std::pair<int, int>>& pairs, const char* keyword,
                          std::unordered_map<uint64_t, place_rule_pair>& matrix) {
   char token[kTokenBuffer];
-  if (read_word(token) != 0 || !word_is(token, "place_rule")) return 1;
+  if (read_word(token) != 0 || is_open(token) || is_close(token)) return 1;
+  const bool wrapped = word_is(token, "place_rule");
   clear_masks();
   place_rule_pair scratch;
   rule_target t{&scratch};
   t.pad_body = true;
   t.pair_keyword = keyword;
-  int result = parse_statements(t);
-  if (result == 0) result = expect_close("place_rule");
+  int result = wrapped ? parse_statements(t) : parse_statements(t, token);
+  if (result == 0 && wrapped) result = expect_close("place_rule");
   if (result == 0) store_pair_rule(scratch, pairs, matrix);
   plc_free_rule_pair_records(&scratch);
   return result;
@@ -607,11 +612,13 @@ int plc_read_image_image_rule() {
         emit_message("invalidImages", token);
         return 1;
       }
-      for (link_typ* l = matched; l; l = l->next)
+      for (link_typ* l = matched; l; l = l->next) {
         // The design's own image, which a pattern may match, has no pins.
-        if (static_cast<const image_typ*>(l->item)->pins)
-          pairs.emplace_back(number_of(the_rule_state().paired_images, static_cast<const image_typ*>(first)),
-                             number_of(the_rule_state().paired_images, static_cast<const image_typ*>(l->item)));
+        if (!static_cast<const image_typ*>(l->item)->pins) continue;
+        // The first image of the group is numbered before those it pairs with.
+        const int a = number_of(the_rule_state().paired_images, static_cast<const image_typ*>(first));
+        pairs.emplace_back(a, number_of(the_rule_state().paired_images, static_cast<const image_typ*>(l->item)));
+      }
       free_links(matched);
     }
   }
@@ -622,23 +629,63 @@ int plc_read_image_image_rule() {
   return read_pair_statements(pairs, "image_image_spacing", the_rule_state().image_pairs);
 }
 
+namespace {
+
+// The numbers of the families a name of a family group names: those its
+// pattern matches, or, when none does and it is no pattern, a new family
+// of that name.  Empty when a pattern matches nothing.
+std::vector<int> families_named(const char* name) {
+  struct match_state {
+    std::vector<int> numbers;
+  } state;
+  name_enumerator names;
+  // Items are family numbers (1 for the first) in the pointer.
+  names.first = [](void*) -> void* {
+    return plc_families().empty() ? nullptr : reinterpret_cast<void*>(static_cast<intptr_t>(1));
+  };
+  names.next = [](void*, void* item) -> void* {
+    const intptr_t n = reinterpret_cast<intptr_t>(item) + 1;
+    return n > static_cast<intptr_t>(plc_families().size()) ? nullptr : reinterpret_cast<void*>(n);
+  };
+  names.name = [](void*, void* item) -> const char* {
+    return plc_families()[static_cast<size_t>(reinterpret_cast<intptr_t>(item) - 1)].c_str();
+  };
+  match_wildcard_names(
+      name, names,
+      [](void* data, void* item, const char*) {
+        std::vector<int>& numbers = static_cast<match_state*>(data)->numbers;
+        const int n = static_cast<int>(reinterpret_cast<intptr_t>(item));
+        if (std::find(numbers.begin(), numbers.end(), n) == numbers.end()) numbers.push_back(n);
+      },
+      nullptr, &state, false);
+  if (state.numbers.empty() && !has_wildcard(name, 0)) state.numbers.push_back(plc_family_number(name));
+  return state.numbers;
+}
+
+}  // namespace
+
 // (family first other ...) (place_rule ...) after "family_family".
 int plc_read_family_family_rule() {
   char token[kTokenBuffer];
   if (read_word(token) != 0 || !is_open(token) || read_word(token) != 0 || !word_is(token, "family")) return 1;
-  std::vector<std::string> names;
+  std::vector<int> first;
+  std::vector<std::pair<int, int>> pairs;
   for (;;) {
     if (read_word(token) != 0) return 1;
     if (is_close(token)) break;
-    names.emplace_back(token);
+    const std::vector<int> named = families_named(token);
+    if (named.empty()) return 1;
+    if (first.empty()) {
+      first = named;
+      continue;
+    }
+    for (int a : first)
+      for (int b : named) pairs.emplace_back(a, b);
   }
-  if (names.size() < 2) {
+  if (pairs.empty()) {
     emit_message("missingImage");
     return 1;
   }
-  std::vector<std::pair<int, int>> pairs;
-  const int first = plc_family_number(names[0]);
-  for (size_t i = 1; i < names.size(); ++i) pairs.emplace_back(first, plc_family_number(names[i]));
   if (read_word(token) != 0 || !is_open(token)) return 1;
   return read_pair_statements(pairs, "family_family_spacing", the_rule_state().family_pairs);
 }
@@ -993,28 +1040,72 @@ void take_given(int32_t& clr, int32_t value) {
   if (value >= 0) clr = value;
 }
 
-// Stand-in until images carry their placement type marks: every image
-// counts as large, with no extra class (capacitor, discrete, resistor).
-int image_base_class(const image_typ*) { return kClassLarge; }
+// The type word that decides a component's image classes: its own type
+// record, else its image's (or the image's it was derived from).
+elec_type_word type_word_of(const place_typ* c, const image_typ* image) {
+  if (c && c->electrical) return c->electrical->type;
+  for (const image_typ* i = image ? image : c ? c->pimage : nullptr; i; i = i->derived_from)
+    if (i->electrical) return i->electrical->type;
+  return 0;
+}
+
+bool has_type_record(const place_typ* c) {
+  if (c->electrical) return true;
+  for (const image_typ* i = c->pimage; i; i = i->derived_from)
+    if (i->electrical) return true;
+  return false;
+}
+
+int base_class_of(elec_type_word type) { return (type & elec_type::kSmall) ? kClassSmall : kClassLarge; }
+
+int extra_class_of(elec_type_word type) {
+  if (type & elec_type::kCapacitor) return kClassCapacitor;
+  if (type & elec_type::kDiscrete) return kClassDiscrete;
+  if (type & elec_type::kResistor) return kClassResistor;
+  return -1;
+}
 
 // Surface-mount: pins, all of them on one layer.
 int mounting_of(const image_typ* image) { return image && image->pins && !plc_image_through_pin(image) ? 1 : 0; }
 
-// The image-type rule of the image's class, then the image's own rule (its
-// root image's); -1 when none gives the cell.
-int32_t image_spacing(const image_typ* image, int side, int a, int b) {
+// The classes whose image-type rules speak for a component: its base class
+// and, when it has one, its extra class; -1 for none.
+struct class_pair {
+  int base = kClassLarge, extra = -1, mounting = 0;
+};
+
+class_pair classes_of(const place_typ* c, const image_typ* image) {
+  const elec_type_word type = type_word_of(c, image);
+  return {base_class_of(type), extra_class_of(type), mounting_of(image)};
+}
+
+// The image-type rules of the classes, then the image's own rule (its root
+// image's); -1 when none gives the cell.
+int32_t image_spacing(const place_typ* c, const image_typ* image, int side, int a, int b) {
+  const class_pair k = classes_of(c, image);
   int32_t v = -1;
-  take_given(v, spacing_cell(plc_image_class_rules(image_base_class(image), mounting_of(image)), side, a, b));
+  take_given(v, spacing_cell(plc_image_class_rules(k.base, k.mounting), side, a, b));
+  if (k.extra >= 0) take_given(v, spacing_cell(plc_image_class_rules(k.extra, k.mounting), side, a, b));
   take_given(v, spacing_cell(plc_image_rules(base_image(image)), side, a, b));
   return v;
 }
 
-// A room's rule of the side, then its own image-type rule for the image.
-int32_t room_spacing(const room_typ& room, const image_typ* image, int side, int a, int b) {
-  int32_t v = spacing_cell(plc_room_rules(room.name), side, a, b);
+const class_table* room_class_table(const room_typ& room) {
   auto it = the_rule_state().room_classes.find(room.name);
-  if (image && it != the_rule_state().room_classes.end())
-    take_given(v, spacing_cell(class_slot(it->second, image_base_class(image), mounting_of(image)), side, a, b));
+  return it == the_rule_state().room_classes.end() ? nullptr : &it->second;
+}
+
+// A room's image-type rule for a class and mounting; none when unset.
+const place_rule_pair* room_class_rules(const room_typ& room, int type, int mounting) {
+  const class_table* table = room_class_table(room);
+  if (!table || type < 0 || is_ic_mode()) return nullptr;
+  return (*table)[static_cast<size_t>(type * 2 + mounting)];
+}
+
+// A room's rule of the side, then its own image-type rule for the class.
+int32_t room_spacing(const room_typ& room, int type, int mounting, int side, int a, int b) {
+  int32_t v = spacing_cell(plc_room_rules(room.name), side, a, b);
+  take_given(v, spacing_cell(room_class_rules(room, type, mounting), side, a, b));
   return v;
 }
 
@@ -1032,7 +1123,7 @@ bool clear_object_of_shape(const shape_typ* s, plc_clear_object* out) {
       // their own, and keep the part's spacing from keepouts.
       const term_typ* t = s->term();
       const place_typ* c = t ? t->component() : nullptr;
-      *out = {c, !c && t && t->net() && (t->net()->flags & net_flags::kSpecial)};
+      *out = {c, !c && t && t->net() && (t->net()->flags & net_flags::kSpecial), c != nullptr};
       return true;
     }
     case OBJ_KEEPOUT:
@@ -1079,8 +1170,8 @@ int32_t plc_clear_between(const plc_clear_object& first, const plc_clear_object&
   const image_typ* const images[2] = {comps[0] ? comps[0]->pimage : nullptr, comps[1] ? comps[1]->pimage : nullptr};
   // Each step takes the larger of what the two objects' own sources ask.
   int32_t step = -1;
-  for (const image_typ* i : images)
-    if (i) step = std::max(step, image_spacing(i, side, a, b));
+  for (int k = 0; k < 2; ++k)
+    if (images[k]) step = std::max(step, image_spacing(comps[k], images[k], side, a, b));
   take_given(clr, step);
   step = -1;
   for (const place_typ* c : comps) {
@@ -1093,32 +1184,91 @@ int32_t plc_clear_between(const plc_clear_object& first, const plc_clear_object&
   // Rooms both lie in decide alone; else each object's rooms.
   const std::vector<room_typ>& rooms = floor_plan().rooms;
   if (!rooms.empty() && images[0] && images[1]) {
+    const class_pair k[2] = {classes_of(comps[0], images[0]), classes_of(comps[1], images[1])};
     int32_t common = -1;
     bool any_common = false;
-    int32_t own[2] = {-1, -1};
+    int32_t own[2] = {-1, -1}, own_extra[2] = {-1, -1};
     for (const room_typ& room : rooms) {
       const bool in[2] = {component_in_room(room, comps[0]), component_in_room(room, comps[1])};
       if (in[0] && in[1]) {
         any_common = true;
-        common = std::max({common, spacing_cell(plc_room_rules(room.name), side, a, b),
-                           room_spacing(room, images[0], side, a, b), room_spacing(room, images[1], side, a, b)});
+        common = std::max(common, spacing_cell(plc_room_rules(room.name), side, a, b));
+        for (const class_pair& p : k)
+          for (int type : {p.base, p.extra})
+            common = std::max(common, spacing_cell(room_class_rules(room, type, p.mounting), side, a, b));
       }
-      for (int k = 0; k < 2; ++k)
-        if (in[k]) own[k] = std::max(own[k], room_spacing(room, images[k], side, a, b));
+      for (int i = 0; i < 2; ++i) {
+        if (!in[i]) continue;
+        own[i] = std::max(own[i], room_spacing(room, k[i].base, k[i].mounting, side, a, b));
+        if (k[i].extra >= 0)
+          own_extra[i] = std::max(own_extra[i], room_spacing(room, k[i].extra, k[i].mounting, side, a, b));
+      }
     }
+    for (int i = 0; i < 2; ++i) take_given(own[i], own_extra[i]);
     take_given(clr, any_common ? common : std::max(own[0], own[1]));
   }
-  // Pair rules name bodies and pads; a component's body box is a body.
+  // Pair rules give bodies and pads spacings of their own: the families'
+  // first, then the two images' own.
   if (!first.keepout && !second.keepout && images[0] && images[1]) {
     const image_typ* const bases[2] = {base_image(images[0]), base_image(images[1])};
-    take_given(clr, spacing_cell(plc_image_pair_rules(bases[0], bases[1]), side, kPlaceBody, kPlaceBody));
+    const int ka = first.pad ? kPlacePad : kPlaceBody, kb = second.pad ? kPlacePad : kPlaceBody;
     int32_t family_step = -1;
     for (int fa : plc_image_families(bases[0]))
       for (int fb : plc_image_families(bases[1]))
-        family_step = std::max(family_step, spacing_cell(plc_family_pair_rules(fa, fb), side, kPlaceBody, kPlaceBody));
+        family_step = std::max(family_step, spacing_cell(plc_family_pair_rules(fa, fb), side, ka, kb));
     take_given(clr, family_step);
+    take_given(clr, spacing_cell(plc_image_pair_rules(bases[0], bases[1]), side, ka, kb));
   }
   return clr;
+}
+
+int plc_base_class(const place_typ* c, const image_typ* image) { return base_class_of(type_word_of(c, image)); }
+int plc_extra_class(const place_typ* c, const image_typ* image) { return extra_class_of(type_word_of(c, image)); }
+
+namespace {
+
+// The opposite-side byte of the most particular rule that exists for the
+// component, front side only; none when no rule exists.
+const place_rule_typ* opposite_rule_of(const place_typ* c) {
+  const place_rule_typ* found = nullptr;
+  const auto consider = [&found](const place_rule_pair* p) {
+    if (p && p->side[0]) found = p->side[0];
+  };
+  const bool ic = is_ic_mode();
+  const class_pair k = classes_of(c, c->pimage);
+  consider(&plc_pcb_rules());
+  if (!ic) {
+    consider(plc_image_class_rules(k.base, k.mounting));
+    if (k.extra >= 0) consider(plc_image_class_rules(k.extra, k.mounting));
+  }
+  consider(plc_image_rules(base_image(c->pimage)));
+  consider(plc_component_rules(c));
+  consider(super_cluster_rules(c));
+  for (const room_typ& room : floor_plan().rooms) {
+    if (!component_in_room(room, c)) continue;
+    consider(plc_room_rules(room.name));
+    consider(room_class_rules(room, k.base, k.mounting));
+    consider(room_class_rules(room, k.extra, k.mounting));
+  }
+  return found;
+}
+
+bool rule_side_permits(const place_typ* c, uint8_t mask) {
+  if (!c->pimage) return true;
+  const place_rule_typ* r = opposite_rule_of(c);
+  return !r || (r->opposite & mask) != 0;
+}
+
+bool typed_large(const place_typ* c) { return (type_word_of(c, c->pimage) & elec_type::kLarge) != 0; }
+
+}  // namespace
+
+bool plc_components_opposite_allowed(const place_typ* a, const place_typ* b) {
+  if (!has_type_record(a) || !has_type_record(b)) return true;
+  const int large = (typed_large(a) ? 1 : 0) + (typed_large(b) ? 1 : 0);
+  const uint8_t kind = large == 2 ? opposite_bits::kLargeLarge : large == 1 ? opposite_bits::kLargeSmall
+                                                                            : opposite_bits::kSmallSmall;
+  return rule_side_permits(a, kind) && rule_side_permits(b, kind);
 }
 
 place_rule_pair* plc_room_rules(const std::string& room) {

@@ -158,6 +158,9 @@ int plc_permitted_orients(const place_typ* component, int side, int* r0, int* r9
 struct plc_clear_object {
   const place_typ* component = nullptr;
   bool keepout = false;
+  // A pad of the component rather than its body: image and family pair
+  // rules give pads and bodies spacings of their own.
+  bool pad = false;
 };
 int plc_spacing_class(const plc_clear_object& object);
 // The spacing the place rules ask between two objects on a side (0 front,
@@ -165,8 +168,9 @@ int plc_spacing_class(const plc_clear_object& object);
 // the board to the pair: the board's rule, the side layer's, then the
 // larger of the two objects' image-type and image rules, the larger of
 // their own component rules, the rooms (those both lie in, else each
-// one's), the image pair rule.  A source that leaves the cell unset (-1)
-// keeps what the earlier ones gave; 0 is a spacing like any other.
+// one's), the family pair rule, the image pair rule.  A source that leaves
+// the cell unset (-1) keeps what the earlier ones gave; 0 is a spacing like
+// any other.
 int32_t plc_clear_between(const plc_clear_object& first, const plc_clear_object& second, int side);
 // plc_clear_between for the objects two shapes belong to on a layer (the
 // front layer side 0, the last layer side 1): a component body or a pin
@@ -175,3 +179,15 @@ int32_t plc_clear_between(const plc_clear_object& first, const plc_clear_object&
 int32_t plc_clear_of_shapes(const shape_typ* a, const shape_typ* b, int layer);
 // No lookup of plc_clear_between gives more than this (a bound for searches).
 int32_t plc_largest_spacing();
+
+// The image class a component's rules take (kClassLarge or kClassSmall),
+// and its extra class (capacitor, discrete, resistor; -1 for none), by its
+// own type record or else its image's.
+int plc_base_class(const place_typ* component, const image_typ* image);
+int plc_extra_class(const place_typ* component, const image_typ* image);
+// Whether the rules let two components face each other from the two sides
+// of the board: the most particular rule that exists for each (the board's,
+// its image classes', its image's, its own, its super cluster's, its
+// rooms'), for the pair's kind (both large, one large, neither).  A
+// component without a placement type is never barred.
+bool plc_components_opposite_allowed(const place_typ* a, const place_typ* b);

@@ -6,9 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "database/placement_state.h"
 #include "database/rotate.h"
 #include "database/units.h"
+#include "place/model/place_checks.h"
 #include "place/model/place_rule_report.h"
 #include "place/model/place_rules.h"
 #include "runtime/layout_mode.h"
@@ -127,6 +131,121 @@ TEST(place_rules, FamilyPairLinesFollowTheSidesOfTheDesign) {
   plc_reset_place_rules();
   output_capture quiet;
   reset_units();
+}
+
+}  // namespace
+
+namespace {
+
+// A family group names the families its patterns match, and makes a
+// family of a plain name that none matches; the statements may stand
+// wrapped in (place_rule ...) or follow the group directly.
+TEST(place_rules, FamilyGroupsPairTheFamiliesTheyName) {
+  {
+    output_capture quiet;
+    set_master_unit("MIL", 1000);
+  }
+  struct family_case {
+    const char* line;
+    int result;
+    // Pairs whose pad-pad cell holds 10 mil on both sides afterwards.
+    std::vector<std::pair<const char*, const char*>> pairs;
+  } const cases[] = {
+      {"(family AMP* PASS) (spacing 10 (type pad_pad))", 0, {{"AMP1", "PASS"}, {"amp2", "PASS"}}},
+      {"(family PASS AMP1) (place_rule (family_family_spacing 10 (type pad_pad)))", 0, {{"AMP1", "PASS"}}},
+      {"(family NEW AMP2) (spacing 10 (type pad_pad))", 0, {{"NEW", "amp2"}}},
+      {"(family NONE* PASS) (spacing 10 (type pad_pad))", 1, {}},
+      {"(family AMP1) (spacing 10 (type pad_pad))", 1, {}},
+      {"(family AMP1 PASS) (permit_side front)", 1, {}},
+  };
+  for (const family_case& c : cases) {
+    SCOPED_TRACE(c.line);
+    plc_reset_place_rules();
+    plc_family_number("AMP1");
+    plc_family_number("amp2");
+    int result = -1;
+    run_command_line((std::string("place_rule family_family ") + c.line).c_str(), &result);
+    EXPECT_EQ(result != 0, c.result != 0);
+    int given = 0;
+    const int n = static_cast<int>(plc_families().size());
+    for (int a = 1; a <= n; ++a)
+      for (int b = a; b <= n; ++b)
+        if (const place_rule_pair* p = plc_family_pair_rules(a, b); p && p->side[0]) ++given;
+    EXPECT_EQ(given, static_cast<int>(c.pairs.size()));
+    for (const auto& [a, b] : c.pairs) {
+      const place_rule_pair* p = plc_family_pair_rules(plc_family_number(a), plc_family_number(b));
+      ASSERT_NE(p, nullptr) << a << " " << b;
+      for (const place_rule_typ* r : p->side) {
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(cell(r, kPlacePad, kPlacePad), 10);
+        EXPECT_EQ(cell(r, kPlaceBody, kPlaceBody), -1);
+      }
+    }
+  }
+  plc_reset_place_rules();
+  output_capture quiet;
+  reset_units();
+}
+
+}  // namespace
+
+namespace {
+
+std::string ic_orients_text(uint8_t bits) {
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* f = open_memstream(&text, &size);
+  print_ic_orients(f, bits);
+  std::fclose(f);
+  std::string out(text, size);
+  std::free(text);
+  return out;
+}
+
+// A chip's orientation set as the rules report lists it and as the check
+// reads a component's turn and mirror against it, in both flip styles.
+TEST(place_rules, ChipOrientationSetsAreListedAndMatched) {
+  const bool saved_rotate_first = rotate_first_switch;
+  const std::string pad(39, ' ');
+  const struct {
+    bool rotate_first;
+    uint8_t bits;
+    const char* listed;
+  } lists[] = {
+      {true, 0x11, "   Allowed Orients(rotate then mirror): 0(180XY) 0X(180Y)"},
+      {true, 0xff, "   Allowed Orients(rotate then mirror): all\n"},
+      {false, 0x00, "   Allowed Orients(mirror then rotate): all\n"},
+      {false, 0xa1, "   Allowed Orients(mirror then rotate): 0(XY180) X90(Y270) X270(Y90)"},
+  };
+  const int saved_flip_style = place_flip_style;
+  for (const auto& c : lists) {
+    place_flip_style = c.rotate_first ? FLIP_ROTATE_FIRST : FLIP_MIRROR_FIRST;
+    EXPECT_EQ(ic_orients_text(c.bits), c.listed) << int(c.bits);
+  }
+  place_flip_style = FLIP_ROTATE_FIRST;
+  EXPECT_EQ(ic_orients_text(0x3f),
+            "   Allowed Orients(rotate then mirror): 0(180XY) 90(270XY) 180(0XY) 270(90XY)\n" + pad +
+                " 0X(180Y) 90X(270Y)")
+      << "four to a line";
+  place_flip_style = saved_flip_style;
+  const struct {
+    double rotation;
+    int mirror;  // 0 none, 1 Y, 2 X, 3 XY
+    int rotate_first, mirror_first;
+  } codes[] = {
+      {0, 0, 1, 1},       {180, 3, 1, 1},     {90, 0, 2, 2},       {270, 3, 2, 2},      {180, 0, 4, 4},
+      {0, 3, 4, 4},       {-90, 0, 8, 8},     {90, 3, 8, 8},       {0, 2, 16, 16},      {180, 1, 16, 16},
+      {180, 2, 64, 64},   {0, 1, 64, 64},     {90, 2, 32, 128},    {270, 1, 32, 128},   {270, 2, 128, 32},
+      {90, 1, 128, 32},   {45, 0, 255, 255},  {360, 0, 1, 1},
+  };
+  for (const auto& c : codes) {
+    SCOPED_TRACE(std::to_string(c.rotation) + " mirror " + std::to_string(c.mirror));
+    rotate_first_switch = true;
+    EXPECT_EQ(plc_orientation_code(c.rotation, c.mirror), c.rotate_first);
+    rotate_first_switch = false;
+    EXPECT_EQ(plc_orientation_code(c.rotation, c.mirror), c.mirror_first);
+  }
+  rotate_first_switch = saved_rotate_first;
 }
 
 }  // namespace
