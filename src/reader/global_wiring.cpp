@@ -13,6 +13,9 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "database/keywords.h"
+#include "database/path_list.h"
+#include "database/wire_chain_delete.h"
+#include "reader/fromto_reader.h"
 #include "reader/gpath_builder.h"
 #include "reader/reader_services.h"
 #include "runtime/messages.h"
@@ -234,6 +237,27 @@ wire_typ* connection_between(net_typ* net, const term_typ* from, const term_typ*
   return nullptr;
 }
 
+// A global wire names two terminals that no connection of the net joins:
+// the net's longest open connection on the way between them gives way to
+// one that does, so the net keeps its count of connections and stays a
+// tree.  None when every connection on the way is routed or fixed (the
+// global wire is then kept for the writers only).
+wire_typ* connection_for_global_wire(net_typ* net, term_typ* from, term_typ* to, bool* reversed) {
+  if (from == to) return nullptr;
+  net->rebuildTermLinks();
+  link_typ* way = wires_between_terms(from, to, false);
+  if (!way) return nullptr;
+  // A connection that already took a read corridor keeps it.
+  for (link_typ* l = way; l; l = l->next)
+    if (l->item && static_cast<const wire_typ*>(l->item)->gpaths) l->item = nullptr;
+  const bool dropped = drop_longest_connection(way, nullptr);
+  free_wire_list(way);
+  if (!dropped) return nullptr;
+  make_guide(net, from, to);
+  net->rebuildTermLinks();
+  return connection_between(net, from, to, reversed);
+}
+
 // The record's rectangles as a chain of gpaths of the net, owned by the
 // connection, in the connection's direction.
 gpath_typ* make_chain(net_typ* net, wire_typ* owner, const global_wire_record& g, bool reversed) {
@@ -387,10 +411,8 @@ std::vector<wire_typ*> repair_global_wires(std::vector<wire_typ*>* untraced) {
         continue;
       }
       bool reversed = false;
-      // Stand-in until connections can be made between named terminals
-      // here: a global wire whose terminals no connection joins is kept
-      // for the writers only.
       wire_typ* w = connection_between(n.net, g.from, g.to, &reversed);
+      if (!w) w = connection_for_global_wire(n.net, g.from, g.to, &reversed);
       if (!w || w->gpaths) continue;
       // A path drawn from the far end of the connection is taken the other
       // way round.
