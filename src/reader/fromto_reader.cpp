@@ -155,24 +155,7 @@ bool resolvable_first(const fromto_end& end, const net_typ* net) {
   return net || end.kind == FROMTO_PIN || end.kind == FROMTO_COMPONENT;
 }
 
-int loop_report(net_typ* net, const char* a, const char* b) {
-  emit_message("addFromtoLoop", net_name(net), a, b);
-  net->rebuildTermLinks();
-  return 1;
-}
-
-std::string term_label(const term_typ* t) {
-  char buffer[2 * kTokenBuffer + 2];
-  return term_full_name(t, buffer, sizeof buffer);
-}
-
 }  // namespace
-
-wire_typ* guide_wire(const guide_typ* g) {
-  for (link_typ* l = g ? g->path : nullptr; l; l = l->next)
-    if (l->item) return static_cast<wire_typ*>(l->item);
-  return nullptr;
-}
 
 // The guide between a and b.  Where the net's wiring already joins them
 // without passing another pin, the guide is that wiring: a second, unrouted
@@ -201,6 +184,27 @@ guide_typ* make_guide(net_typ* net, term_typ* a, term_typ* b) {
   }
   return g;
 }
+
+wire_typ* guide_wire(const guide_typ* g) {
+  for (link_typ* l = g ? g->path : nullptr; l; l = l->next)
+    if (l->item) return static_cast<wire_typ*>(l->item);
+  return nullptr;
+}
+
+namespace {
+
+int loop_report(net_typ* net, const char* a, const char* b) {
+  emit_message("addFromtoLoop", net_name(net), a, b);
+  net->rebuildTermLinks();
+  return 1;
+}
+
+std::string term_label(const term_typ* t) {
+  char buffer[2 * kTokenBuffer + 2];
+  return term_full_name(t, buffer, sizeof buffer);
+}
+
+}  // namespace
 
 int read_fromto(fromto_descriptor* d, const char* net_name_text) {
   if (read_end(&d->from) != 0 || read_end(&d->to) != 0) return 1;
