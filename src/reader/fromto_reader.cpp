@@ -155,6 +155,8 @@ bool resolvable_first(const fromto_end& end, const net_typ* net) {
   return net || end.kind == FROMTO_PIN || end.kind == FROMTO_COMPONENT;
 }
 
+}  // namespace
+
 // The guide between a and b.  Where the net's wiring already joins them
 // without passing another pin, the guide is that wiring: a second, unrouted
 // wire beside it would be a connection the net does not need, and the next
@@ -188,6 +190,8 @@ wire_typ* guide_wire(const guide_typ* g) {
     if (l->item) return static_cast<wire_typ*>(l->item);
   return nullptr;
 }
+
+namespace {
 
 int loop_report(net_typ* net, const char* a, const char* b) {
   emit_message("addFromtoLoop", net_name(net), a, b);

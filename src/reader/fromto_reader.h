@@ -11,6 +11,7 @@ struct guide_typ;
 struct net_typ;
 struct rule_typ;
 struct term_typ;
+struct wire_typ;
 
 // Endpoint kinds of a from-to.
 enum fromto_end_kind { FROMTO_PIN = 0, FROMTO_COMPONENT = 1, FROMTO_VIRTUAL_PIN = 2, FROMTO_PORT = 3 };
@@ -45,6 +46,12 @@ int read_fromto(fromto_descriptor* desc, const char* net_name);
 int create_fromto(fromto_descriptor* desc, net_typ* net, int mode, guide_typ** out);
 // Reads a descriptor and creates it for the current net.
 int read_and_create_fromto(int mode, guide_typ** out);
+// A new guide of the net between a and b with what realises it: the
+// wiring that already joins them without passing another pin, else a new
+// unrouted wire.
+guide_typ* make_guide(net_typ* net, term_typ* a, term_typ* b);
+// The first wire of the guide's path, or none.
+wire_typ* guide_wire(const guide_typ* g);
 // The from-to of two terminals of one net (mode 1); the guide, or none.
 guide_typ* fromto_between_terms(term_typ* a, term_typ* b);
 guide_typ* fromto_of_guide(guide_typ* guide);

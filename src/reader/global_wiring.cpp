@@ -13,8 +13,12 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "database/keywords.h"
+#include "database/path_list.h"
+#include "database/wire_chain_delete.h"
+#include "reader/fromto_reader.h"
 #include "reader/gpath_builder.h"
 #include "reader/reader_services.h"
+#include "runtime/links.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/token_reader.h"
@@ -234,6 +238,89 @@ wire_typ* connection_between(net_typ* net, const term_typ* from, const term_typ*
   return nullptr;
 }
 
+// A global wire names two terminals that no connection of the net joins:
+// the net's longest open connection on the way between them gives way to
+// one that does, so the net keeps its count of connections and stays a
+// tree.  None when every connection on the way is routed or fixed (the
+// global wire is then kept for the writers only).
+wire_typ* connection_for_global_wire(net_typ* net, term_typ* from, term_typ* to, bool* reversed) {
+  if (from == to) return nullptr;
+  net->rebuildTermLinks();
+  link_typ* way = wires_between_terms(from, to, false);
+  if (!way) return nullptr;
+  // A connection that already took a read corridor keeps it.
+  for (link_typ* l = way; l; l = l->next)
+    if (l->item && static_cast<const wire_typ*>(l->item)->gpaths) l->item = nullptr;
+  const bool dropped = drop_longest_connection(way, nullptr);
+  free_wire_list(way);
+  if (!dropped) return nullptr;
+  make_guide(net, from, to);
+  net->rebuildTermLinks();
+  return connection_between(net, from, to, reversed);
+}
+
+// Whether one of the terminal's shapes overlaps the rectangle's box on a
+// layer of its range.
+bool terminal_touches(const term_typ* t, const gpath_rect& r) {
+  for (const shape_typ* s = t ? t->shape : nullptr; s; s = s->next)
+    if (s->xlo <= r.xhi && r.xlo <= s->xhi && s->ylo <= r.yhi && r.ylo <= s->yhi && s->zlo <= r.zhi && r.zlo <= s->zhi)
+      return true;
+  return false;
+}
+
+bool open_for_corridor(const wire_typ* w) { return w->state() != WIRE_DELETED && !w->fixed() && !w->gpaths; }
+
+// A terminal of the net other than `not_this` that touches the rectangle.
+term_typ* net_terminal_at(net_typ* net, const gpath_rect& r, const term_typ* not_this) {
+  for (term_typ* t = net->first_term; t; t = t->pterm)
+    if (t != not_this && terminal_touches(t, r)) return t;
+  return nullptr;
+}
+
+// A read global wire that names fewer than two terminals takes them from
+// its end rectangles: a named terminal must touch the first or the last
+// one, and the other end is the far end of an open connection at it that
+// touches the other rectangle, else any terminal of the net there; with
+// none named, an open connection whose two ends touch the two end
+// rectangles gives both, else the terminals found there.  What stays open
+// is traced through the rectangles with the net's other open wires.
+void complete_terminals(net_typ* net, global_wire_record& g) {
+  if (g.paths.empty() || (g.from && g.to)) return;
+  const gpath_rect& head = g.paths.front();
+  const gpath_rect& tail = g.paths.back();
+  if (g.from && !terminal_touches(g.from, head) && !terminal_touches(g.from, tail)) g.from = nullptr;
+  if (g.from) {
+    const bool at_head = terminal_touches(g.from, head);
+    const gpath_rect& other = at_head ? tail : head;
+    term_typ* end = nullptr;
+    for (const link_typ* l = g.from->wireLinks(); l && !end; l = l->next) {
+      const auto* w = static_cast<const wire_typ*>(l->item);
+      if (!w || !open_for_corridor(w)) continue;
+      term_typ* far = w->termFrom() == g.from ? w->termTo() : w->termFrom();
+      if (far && far != g.from && terminal_touches(far, other)) end = far;
+    }
+    if (!end) end = net_terminal_at(net, other, g.from);
+    if (!end) return;
+    if (at_head) g.to = end;
+    else g.to = g.from, g.from = end;
+    return;
+  }
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+    if (!open_for_corridor(w) || !w->termFrom() || !w->termTo() || w->termFrom() == w->termTo()) continue;
+    for (const bool turned : {false, true}) {
+      term_typ* a = turned ? w->termTo() : w->termFrom();
+      term_typ* b = turned ? w->termFrom() : w->termTo();
+      if (terminal_touches(a, head) && terminal_touches(b, tail)) {
+        g.from = a, g.to = b;
+        return;
+      }
+    }
+  }
+  term_typ* to = net_terminal_at(net, tail, nullptr);
+  term_typ* from = to ? net_terminal_at(net, head, to) : nullptr;
+  if (from) g.from = from, g.to = to;
+}
+
 // The record's rectangles as a chain of gpaths of the net, owned by the
 // connection, in the connection's direction.
 gpath_typ* make_chain(net_typ* net, wire_typ* owner, const global_wire_record& g, bool reversed) {
@@ -379,18 +466,18 @@ std::vector<wire_typ*> repair_global_wires(std::vector<wire_typ*>* untraced) {
   for (global_net_record& n : st.nets) {
     if (!n.net) continue;
     bool open_end = false;
-    for (const global_wire_record& g : n.wires) {
-      // Global wires without both of their terminals are traced below, net
-      // by net.
+    n.net->rebuildTermLinks();
+    for (global_wire_record& g : n.wires) {
+      if (!g.traced) complete_terminals(n.net, g);
+      // Global wires still without both of their terminals are traced
+      // below, net by net.
       if (!g.from || !g.to) {
         open_end = true;
         continue;
       }
       bool reversed = false;
-      // Stand-in until connections can be made between named terminals
-      // here: a global wire whose terminals no connection joins is kept
-      // for the writers only.
       wire_typ* w = connection_between(n.net, g.from, g.to, &reversed);
+      if (!w) w = connection_for_global_wire(n.net, g.from, g.to, &reversed);
       if (!w || w->gpaths) continue;
       // A path drawn from the far end of the connection is taken the other
       // way round.

@@ -52,10 +52,13 @@ global_wire_record global_wire_of_connection(const wire_typ* w);
 // terminals that no connection took.
 std::vector<global_net_record> global_wiring_to_write();
 // Ties the recorded global wires to the wires of their nets: each
-// connection between the two named terminals gets a chain of gpaths; a
-// net's global wires that name fewer give their rectangles to the net's
-// wires without a path, traced through them from end to end.  Returns the
-// connections given one; routed wires no trace reached go to untraced.
+// connection between the two terminals a global wire names, or that its
+// end rectangles touch, gets a chain of gpaths (where none joins them, one
+// takes the place of the longest open connection on the way between
+// them); the rectangles of a net's global wires still without two ends go
+// to the net's wires without a path, traced through them from end to end.
+// Returns the connections given one; routed wires no trace reached go to
+// untraced.
 std::vector<wire_typ*> repair_global_wires(std::vector<wire_typ*>* untraced = nullptr);
 void reset_global_wiring();
 
