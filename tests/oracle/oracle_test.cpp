@@ -393,7 +393,9 @@ TEST(OracleConflicts, SameNetAndOnePartsOwnPadsAreNoConflict) {
 // lets the via stand in the pad. A pad 300 by 1500 turned 135 degrees with
 // the part, its short axis along (-1, 1): a via of radius 300 at (-t, t)
 // leaves a gap of t * sqrt 2 - 450 where 200 is asked, 199.83 at t = 459.5
-// and 200.11 at t = 459.7. The round through pad is 500 in radius.
+// and 200.11 at t = 459.7. The round through pad is 500 in radius. A via
+// no wire reaches is measured as any other; a protected one and the pad are
+// two objects the router may not move, a pair counted apart.
 TEST(OracleConflicts, AViaKeepsItsClearanceFromItsOwnNetsPadsAndVias) {
   const std::string library =
       "  (image long (pin long 1 0 0))\n  (padstack long (shape (rect Top -150 -750 150 750)))\n";
@@ -407,6 +409,7 @@ TEST(OracleConflicts, AViaKeepsItsClearanceFromItsOwnNetsPadsAndVias) {
     const char* what;
     std::string rule, part, wiring, structure;
     long conflicts;
+    long fixed = 0;  // pairs of a protected via and a pad, counted apart
   } rows[] = {
       {"0.17 inside the clearance of its turned pad", "", turned, via_at("-459.5", "459.5"), "", 1},
       {"0.11 outside it", "", turned, via_at("-459.7", "459.7"), "", 0},
@@ -414,6 +417,8 @@ TEST(OracleConflicts, AViaKeepsItsClearanceFromItsOwnNetsPadsAndVias) {
        via_at("-459.5", "459.5"), "", 0},
       {"in the pad's centre where vias may not stand in SMD pads", "", turned, via_at("0", "0"), "", 1},
       {"in the pad's centre where they may", "", turned, via_at("0", "0"), " (control (via_at_smd on))", 0},
+      {"in the pad's centre with no wire reaching it", "", turned, "(via via600 0 0 (net N))\n", "", 1},
+      {"the same via protected", "", turned, "(via via600 0 0 (net N) (type protect))\n", "", 0, 1},
       {"a through via on the pad off its centre", "", turned, via_at("-200", "-200"), " (control (via_at_smd on))", 1},
       {"the same where through vias may stand there", "", turned, via_at("-200", "-200"),
        " (control (via_at_smd on (thru on)))", 0},
@@ -427,6 +432,7 @@ TEST(OracleConflicts, AViaKeepsItsClearanceFromItsOwnNetsPadsAndVias) {
   for (const row& r : rows) {
     const findings f = judged(board("(width 200) (clearance 200)" + r.rule, library, r.part, net, r.wiring, r.structure));
     EXPECT_EQ(f.conflicts, r.conflicts) << r.what;
+    EXPECT_EQ(f.fixed_conflicts, r.fixed) << r.what;
     EXPECT_EQ(f.unrouted, 0) << r.what;
     if (f.conflicts == 1 && f.conflict_list.size() == 1) {
       EXPECT_EQ(f.conflict_list[0].first_net, "N") << r.what;

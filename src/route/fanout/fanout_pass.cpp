@@ -151,6 +151,14 @@ bool try_site(term_typ* pin, wire_typ* connection, term_typ* via, int low, int h
   if (segment_has_conflict(pin->x, pin->y, s.x, s.y, width, layer, connection)) return false;
   term_typ* v = draw_escape_via_clear(net, via, s.x, s.y, low, high);
   if (!v) return false;
+  // The router's pieces of a pad turned off the axes stop short of its
+  // tips, so a via clear of them may still come too near the pad the user's
+  // check and editor measure.
+  for (shape_typ* vs = v->shape; vs; vs = vs->next)
+    if (via_too_near_pad_outline(vs)) {
+      irtu_delete_terminal(v, 0);
+      return false;
+    }
   shape_typ* path = escape_path(pin->x, pin->y, s.x, s.y, width, layer);
   wire_typ* stub = add_wire(pin, v, width, layer, net, path, connection, true);
   if (!stub) {
@@ -558,10 +566,22 @@ std::vector<site> pad_sites(const term_typ* pin, const place_typ* component, int
   std::vector<site> out;
   const int32_t limit = std::min(escape_reach(pin, via_size), power_order_window(pin));
   const int32_t step = std::max<int32_t>(1, via_size / 4);
-  for (const pad_side& s : pad_sides(pin, component, mask, aim))
-    for (int32_t d = s.half + via_size / 2 + width; d <= s.half + limit; d += step)
-      out.push_back({static_cast<int32_t>(std::lround(pin->x + s.dx * d)),
-                     static_cast<int32_t>(std::lround(pin->y + s.dy * d))});
+  // The first site stands right at the gap from the pad's reach.  Along a
+  // slanted way the reach and the site are rounded to whole units and may
+  // fall a fraction short of the gap from the pad's exact outline, so a site
+  // a micrometre further out comes before the next step.
+  const int32_t micrometre = std::max<int32_t>(1, static_cast<int32_t>(std::lround(pseudo_inch / 25400.0)));
+  auto add = [&](const pad_side& s, int32_t d) {
+    out.push_back({static_cast<int32_t>(std::lround(pin->x + s.dx * d)),
+                   static_cast<int32_t>(std::lround(pin->y + s.dy * d))});
+  };
+  for (const pad_side& s : pad_sides(pin, component, mask, aim)) {
+    const bool slanted = s.dx != 0 && s.dy != 0;
+    for (int32_t d = s.half + via_size / 2 + width; d <= s.half + limit; d += step) {
+      add(s, d);
+      if (slanted && d == s.half + via_size / 2 + width && micrometre < step) add(s, d + micrometre);
+    }
+  }
   return out;
 }
 

@@ -1,0 +1,76 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution um 10)
+# Net S1 
+ (wire (path Top 2032  1827556 -1347411 1838994 -1347411)
+    (net S1 )
+    (attr fanout))
+   (via Via600 1838994 -1347411 (net S1 )
+    (attr fanout))
+# Net S2 
+ (wire (path Top 2032  1824017 -1343873 1815119 -1352771)
+    (net S2 )
+    (attr fanout))
+   (via Via600 1815119 -1352771 (net S2 )
+    (attr fanout))
+# Net S3 
+ (wire (path Top 2032  1820479 -1340334 1820479 -1328896)
+    (net S3 )
+    (attr fanout))
+   (via Via600 1820479 -1328896 (net S3 )
+    (attr fanout))
+# Net S4 
+ (wire (path Top 2032  1767461 -1340334 1767461 -1328896)
+    (net S4 )
+    (attr fanout))
+   (via Via600 1767461 -1328896 (net S4 )
+    (attr fanout))
+# Net S5 
+ (wire (path Top 2032  1763923 -1343873 1772821 -1352771)
+    (net S5 )
+    (attr fanout))
+   (via Via600 1772821 -1352771 (net S5 )
+    (attr fanout))
+# Net S6 
+ (wire (path Top 2032  1760384 -1347411 1748946 -1347411)
+    (net S6 )
+    (attr fanout))
+   (via Via600 1748946 -1347411 (net S6 )
+    (attr fanout))
+# Net S7 
+ (wire (path Top 2032  1760384 -1400429 1748946 -1400429)
+    (net S7 )
+    (attr fanout))
+   (via Via600 1748946 -1400429 (net S7 )
+    (attr fanout))
+# Net S8 
+ (wire (path Top 2032  1763923 -1403967 1772821 -1395069)
+    (net S8 )
+    (attr fanout))
+   (via Via600 1772821 -1395069 (net S8 )
+    (attr fanout))
+# Net S9 
+ (wire (path Top 2032  1767461 -1407506 1767461 -1418944)
+    (net S9 )
+    (attr fanout))
+   (via Via600 1767461 -1418944 (net S9 )
+    (attr fanout))
+# Net S10 
+ (wire (path Top 2032  1820479 -1407506 1820479 -1418944)
+    (net S10 )
+    (attr fanout))
+   (via Via600 1820479 -1418944 (net S10 )
+    (attr fanout))
+# Net S11 
+ (wire (path Top 2032  1824017 -1403967 1815119 -1395069)
+    (net S11 )
+    (attr fanout))
+   (via Via600 1815119 -1395069 (net S11 )
+    (attr fanout))
+# Net S12 
+ (wire (path Top 2032  1827556 -1400429 1838994 -1400429)
+    (net S12 )
+    (attr fanout))
+   (via Via600 1838994 -1400429 (net S12 )
+    (attr fanout))
+)
