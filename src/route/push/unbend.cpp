@@ -9,6 +9,7 @@
 #include "route/push/unbend.h"
 #include "route/push/notch_removal.h"
 #include "route/push/own_net_copper.h"
+#include "route/push/pair_jogs.h"
 #include "route/push/pin_exits.h"
 #include "route/optimize/criticize.h"
 #include "route/optimize/pour_guard.h"
@@ -27,6 +28,7 @@
 #include "database/rules.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "geometry/point_lists.h"
 #include "geometry/shape.h"
 #include "geometry/shape_pair.h"
 #include "database/rule_record.h"
@@ -50,13 +52,8 @@ int deadlock_traces = 0;
 // eight.
 int heading(const shape_typ* s) {
   if (!s->isPath()) return 0;
-  const int64_t dx = static_cast<int64_t>(s->xsize) - s->xpt, dy = static_cast<int64_t>(s->ysize) - s->ypt;
-  if (dx == 0 && dy == 0) return 0;
-  if (dy == 0) return dx > 0 ? DIR_E : DIR_W;
-  if (dx == 0) return dy > 0 ? DIR_N : DIR_S;
-  if (dx == dy) return dx > 0 ? DIR_NE : DIR_SW;
-  if (dx == -dy) return dx > 0 ? DIR_SE : DIR_NW;
-  return 0;
+  const int d = point_pair_direction(s->xpt, s->ypt, s->xsize, s->ysize);
+  return d <= DIR_NW ? d : 0;
 }
 
 bool orthogonal(const shape_typ* s) { return s && s->isPath() && heading(s) >= DIR_N && heading(s) <= DIR_W; }
@@ -68,7 +65,9 @@ bool pattern(const shape_typ* s) { return s && s->isPath() && s->lengthen(); }
 
 // A segment that a flip may move: a path, not fixed, not a leg of a pair
 // run (those keep to their partner), not part of a length pattern.
-bool movable(const shape_typ* s) { return s->isPath() && !s->fixed() && s->twoBitField() == 0 && !s->lengthen(); }
+bool movable(const shape_typ* s) {
+  return s->isPath() && !s->fixed() && s->twoBitField() == 0 && !s->lengthen() && !dp_segment_has_partner(s);
+}
 
 int count_segments(const wire_typ* w) {
   int n = 0;
@@ -325,31 +324,8 @@ int remove_diagonal_jogs(wire_edit& e, int* budget) {
       skip();
       continue;
     }
-    // Parallel but offset, A and D could only meet by a jog of their own.
-    const bool parallel = heading(a) == heading(d) || heading(a) == dir_reverse(heading(d));
-    if (parallel) {
-      const bool in_line = orthogonal(a) ? (horizontal(a) ? a->ypt == d->ypt : a->xpt == d->xpt)
-                                         : diagonal_y_at(a, d->xpt) == d->ypt;
-      if (!in_line || diagonal(a)) {
-        skip();
-        continue;
-      }
-    }
     int32_t px = 0, py = 0;
-    if (orthogonal(a) && !horizontal(a)) {
-      px = a->xpt;
-      py = orthogonal(d) ? d->ypt : diagonal_y_at(d, px);
-    } else if (orthogonal(a)) {
-      py = a->ypt;
-      px = orthogonal(d) ? d->xpt : diagonal_x_at(d, py);
-    } else if (orthogonal(d)) {
-      px = horizontal(d) ? a->xsize : d->xpt;
-      py = horizontal(d) ? d->ypt : a->ysize;
-    } else if (!diagonal_crossing(a, d, &px, &py)) {
-      skip();
-      continue;
-    }
-    if (!octilinear(a->xpt, a->ypt, px, py) || !octilinear(px, py, d->xsize, d->ysize)) {
+    if (!jog_corner(a, d, &px, &py)) {
       skip();
       continue;
     }
@@ -359,7 +335,7 @@ int remove_diagonal_jogs(wire_edit& e, int* budget) {
     // Where D's line meets A's beyond the jog, the corner would swing out
     // past it: a longer way round, not a jog taken out.
     if (path_length({&new_a, &new_d}) >= path_length({a, b, c, d}) ||
-        heading(&new_d) == dir_reverse(heading(&new_a)) || object_has_conflict(&new_a) || object_has_conflict(&new_d) ||
+        object_has_conflict(&new_a) || object_has_conflict(&new_d) ||
         change_parts_own_net(e.wire, {a, b, c, d}, {&new_a, &new_d})) {
       skip();
       continue;
@@ -375,6 +351,40 @@ int remove_diagonal_jogs(wire_edit& e, int* budget) {
   }
   return moves;
 }
+
+}  // namespace
+
+bool jog_corner(const shape_typ* a, const shape_typ* d, int32_t* x, int32_t* y) {
+  if (!octilinear_path(a) || !octilinear_path(d)) return false;
+  // Parallel but offset, A and D could only meet by a jog of their own.
+  const bool parallel = heading(a) == heading(d) || heading(a) == dir_reverse(heading(d));
+  if (parallel) {
+    const bool in_line = orthogonal(a) ? (horizontal(a) ? a->ypt == d->ypt : a->xpt == d->xpt)
+                                       : diagonal_y_at(a, d->xpt) == d->ypt;
+    if (!in_line || diagonal(a)) return false;
+  }
+  int32_t px = 0, py = 0;
+  if (orthogonal(a) && !horizontal(a)) {
+    px = a->xpt;
+    py = orthogonal(d) ? d->ypt : diagonal_y_at(d, px);
+  } else if (orthogonal(a)) {
+    py = a->ypt;
+    px = orthogonal(d) ? d->xpt : diagonal_x_at(d, py);
+  } else if (orthogonal(d)) {
+    px = horizontal(d) ? a->xsize : d->xpt;
+    py = horizontal(d) ? d->ypt : a->ysize;
+  } else if (!diagonal_crossing(a, d, &px, &py)) {
+    return false;
+  }
+  if (!octilinear(a->xpt, a->ypt, px, py) || !octilinear(px, py, d->xsize, d->ysize)) return false;
+  // D must leave the corner onwards, not run back along A.
+  if (point_pair_direction(px, py, d->xsize, d->ysize) == dir_reverse(point_pair_direction(a->xpt, a->ypt, px, py)))
+    return false;
+  *x = px, *y = py;
+  return true;
+}
+
+namespace {
 
 bool has_diagonal(const wire_typ* w) {
   for (const shape_typ* s = w->shape; s; s = s->next)
