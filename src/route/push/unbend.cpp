@@ -11,6 +11,7 @@
 #include "route/push/own_net_copper.h"
 #include "route/push/pair_jogs.h"
 #include "route/push/pin_exits.h"
+#include "reader/inter_layer_records.h"
 #include "route/optimize/criticize.h"
 #include "route/optimize/pour_guard.h"
 
@@ -152,6 +153,18 @@ bool exit_too_short(term_typ* t, const shape_typ* seg, int32_t far_x, int32_t fa
   return std::hypot(dx, dy) < static_cast<double>(clearance);
 }
 
+// Under a keep_notch rule the L of A and B after P keeps its shape when
+// flipping it would make a notch of P and B (they run one way) or when A
+// is long enough to stand as a leg of its own: longer than its width and
+// the rule's length (the layer's wire clearance when the rule names none).
+bool l_segment_long_enough(const shape_typ* p, const shape_typ* a, const shape_typ* b) {
+  if (heading(p) == heading(b)) return true;
+  int32_t gap = keep_notch_size();
+  if (gap <= 0) gap = objects_conflict(const_cast<shape_typ*>(a), const_cast<shape_typ*>(a), a->zlo);
+  const double length = std::hypot(static_cast<double>(a->xsize) - a->xpt, static_cast<double>(a->ysize) - a->ypt);
+  return length > static_cast<double>(a->diameter) + gap;
+}
+
 // Where the L of A and its successor B may turn round to: true with the
 // new corner when every test passes.  P is A's predecessor (none when A is
 // the wire's first segment).
@@ -168,6 +181,7 @@ bool flip_corner(wire_typ* w, shape_typ* p, shape_typ* a, int32_t* x, int32_t* y
   if (!c_in_line && !p_in_line) return false;
   // The new legs merge with P and C: a pattern's turn there would go.
   if (pattern(p) || pattern(c)) return false;
+  if (keep_notch_given && p && l_segment_long_enough(p, a, b)) return false;
   const bool at_first = !p, at_last = !c;
   const int32_t cx = horizontal(a) ? a->xpt : b->xsize;
   const int32_t cy = horizontal(a) ? b->ysize : a->ypt;
@@ -320,7 +334,8 @@ int remove_diagonal_jogs(wire_edit& e, int* budget) {
     const auto skip = [&]() { a = b; };
     if (!octilinear_path(a) || !octilinear_path(b) || !octilinear_path(c) || !octilinear_path(d) ||
         !(diagonal(a) || diagonal(d)) || !movable(a) || !movable(b) || !movable(c) || !movable(d) ||
-        a->zlo != d->zlo || b->zlo != a->zlo || c->zlo != a->zlo) {
+        a->zlo != d->zlo || b->zlo != a->zlo || c->zlo != a->zlo ||
+        (keep_notch_given && l_segment_long_enough(a, b, c))) {
       skip();
       continue;
     }

@@ -22,6 +22,7 @@
 #include "geometry/shape.h"
 #include "route/push/pair_jogs.h"
 #include "route/push/unbend.h"
+#include "reader/inter_layer_records.h"
 #include "rules/compiled_rules.h"
 #include "database/rule_record.h"
 #include "runtime/run_flags.h"
@@ -231,6 +232,37 @@ TEST_F(unbend_test, length_pattern_keeps_its_turns) {
     s->setLengthen(true);
     EXPECT_EQ(unbend_wire(w, true, false), r.removed);
     EXPECT_EQ(shapes_of(w), r.after);
+  }
+}
+
+// Under a keep_notch rule an L between two segments that run one way stays:
+// flipped, it would leave a notch of them.  The first segment here is
+// fixed, so that the staircase's only Ls have a segment before them.
+TEST_F(unbend_test, keep_notch_rule_keeps_steps_between_runs_of_one_way) {
+  const std::string stair = wire_path("N1", "200 300 200 500 400 500 400 600 600 600 600 700");
+  struct row {
+    const char* what;
+    std::string wiring;
+    int32_t keep_notch;  // 0: no keep_notch rule
+    int removed;
+    const char* after;
+  };
+  const row rows[] = {
+      {"staircase", stair, 0, 3, "200,300>200,700 200,700>600,700"},
+      {"staircase under keep_notch", stair, 50, 0,
+       "200,300>200,500 200,500>400,500 400,500>400,600 400,600>600,600 600,600>600,700"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load("(net N1) (net N2)", r.wiring);
+    keep_notch_given = r.keep_notch > 0;
+    if (r.keep_notch > 0) design_default_rule().accordion_gap = r.keep_notch;
+    wire_typ* w = wire_from("N1", 200, 300);
+    ASSERT_NE(w, nullptr);
+    w->shape->setFixed(true);
+    EXPECT_EQ(unbend_wire(w, true, false), r.removed);
+    EXPECT_EQ(shapes_of(w), r.after);
+    keep_notch_given = false;
   }
 }
 
