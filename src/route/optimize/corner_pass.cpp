@@ -9,6 +9,7 @@
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/pair_access.h"
+#include "database/pair_hugging.h"
 #include "database/routing/router_state.h"
 #include "database/rules.h"
 #include "database/wire.h"
@@ -20,6 +21,7 @@
 #include "route/optimize/pour_guard.h"
 #include "route/optimize/tjunctions.h"
 #include "route/push/notch_removal.h"
+#include "route/push/pair_jogs.h"
 #include "route/push/unbend.h"
 #include "route/control/length_limits.h"
 #include "rules/constraints.h"
@@ -115,6 +117,21 @@ bool grow_passes(int32_t step, pour_guard& guard) {
   return true;
 }
 
+// The bend stage leaves the members of a pair alone, since one member
+// straightened alone would step away from its partner; their jogs go here,
+// on both members together.
+void remove_jogs_of_pairs(pour_guard& guard) {
+  corner_unit_state& state = corner_state();
+  const bool selection = any_wire_selected() || any_net_selected();
+  for_each_pass_wire(selection, [&](wire_typ* w) {
+    if (!dp_conn_paired(w)) return;
+    wire_typ* partner = find_hug_pair_wire(w);
+    if (!partner) return;
+    set_rules_for_wire(w);
+    state.changed_wires += guard.guarded({w, partner}, [&] { return remove_pair_diagonal_jogs(w); });
+  });
+}
+
 }  // namespace
 
 int corner_pass_sweeps(pour_guard& guard) {
@@ -176,6 +193,7 @@ bool corner_pass_once(corner_unit_state& state) {
   // only by overlapping it (a pad it ran over, another wire along the same
   // line): such a cut is taken back.
   pour_guard guard(true);
+  remove_jogs_of_pairs(guard);
   const int chosen = state.mode;
   const bool selection = any_wire_selected() || any_net_selected();
   bool pin_stage_ran = false;
@@ -252,6 +270,7 @@ bool corner_pass_once(corner_unit_state& state) {
   }
 
   state.changed_wires += unbend_wires_quietly(10, design_has_length_constraints());
+  if (!stopped) remove_jogs_of_pairs(guard);
   remove_v_notches(1);
   emit_message("cornerChanged", format_int(state.changed_wires));
   remove_v_all();

@@ -136,39 +136,68 @@ bool pour_guard::parted(const pour_joins& before, const pour_joins& now) {
   return false;
 }
 
-int pour_guard::guarded(wire_typ* wire, const std::function<int()>& change) {
-  std::vector<watched*> near;
-  for (watched& p : pours_) {
-    if (p.pour->net() == wire->net()) continue;
-    const int layer = p.pour->shape->zlo;
-    const box wire_box = chain_box(wire->shape, layer);
-    if (wire_box.xlo <= wire_box.xhi && wire_box.meets(chain_box(p.pour->shape, layer))) near.push_back(&p);
+int pour_guard::guarded(wire_typ* wire, const std::function<int()>& change) { return guarded({wire}, change); }
+
+int pour_guard::guarded(std::initializer_list<wire_typ*> wires, const std::function<int()>& change) {
+  struct kept {
+    wire_typ* wire;
+    std::vector<watched*> near;
+    std::vector<const shape_typ*> contacts;
+    shape_typ* saved;
+    const term_typ *from, *to;
+  };
+  std::vector<kept> all;
+  bool any_near = false;
+  for (wire_typ* wire : wires) {
+    kept k{wire, {}, {}, nullptr, wire->termFrom(), wire->termTo()};
+    for (watched& p : pours_) {
+      if (p.pour->net() == wire->net()) continue;
+      const int layer = p.pour->shape->zlo;
+      const box wire_box = chain_box(wire->shape, layer);
+      if (wire_box.xlo <= wire_box.xhi && wire_box.meets(chain_box(p.pour->shape, layer))) k.near.push_back(&p);
+    }
+    any_near = any_near || !k.near.empty();
+    all.push_back(std::move(k));
   }
-  if (near.empty() && !own_net_contacts_) return change();
-  const std::vector<const shape_typ*> contacts =
-      own_net_contacts_ ? own_net_contacts_of(wire) : std::vector<const shape_typ*>{};
-  shape_typ* saved = copy_chain(wire->shape);
-  const term_typ *from = wire->termFrom(), *to = wire->termTo();
+  if (!any_near && !own_net_contacts_) return change();
+  for (kept& k : all) {
+    if (own_net_contacts_) k.contacts = own_net_contacts_of(k.wire);
+    k.saved = copy_chain(k.wire->shape);
+  }
   const int result = change();
-  // Some changes leave the wire turned round, its ends exchanged.
-  const bool turned = from != to && wire->termFrom() == to && wire->termTo() == from;
-  if (!same_chain(saved, wire->shape, turned)) {
-    std::vector<pour_joins> now;
-    bool cut = !meets_all(wire, contacts);
-    for (watched* p : near) {
+  // Some changes leave a wire turned round, its ends exchanged.
+  const auto turned = [](const kept& k) {
+    return k.from != k.to && k.wire->termFrom() == k.to && k.wire->termTo() == k.from;
+  };
+  // What one wire parts takes back the change of every wire it was made
+  // with: a pair's members keep their gap only when they change together.
+  bool cut = false;
+  std::vector<std::vector<pour_joins>> now(all.size());
+  for (size_t w = 0; w < all.size() && !cut; ++w) {
+    const kept& k = all[w];
+    if (same_chain(k.saved, k.wire->shape, turned(k))) continue;
+    cut = !meets_all(k.wire, k.contacts);
+    for (watched* p : k.near) {
       if (cut) break;
-      now.push_back(refill_pour_term(p->pour));
-      if (now.back().ok && parted(p->joins, now.back())) cut = true;
+      now[w].push_back(refill_pour_term(p->pour));
+      if (now[w].back().ok && parted(p->joins, now[w].back())) cut = true;
     }
-    if (cut) {
-      if (turned) irtu_WireInvert(wire);
-      put_back(wire, saved);
-      return 0;
-    }
-    // What the change joined stays joined for the changes after it.
-    for (size_t i = 0; i < near.size(); ++i)
-      if (now[i].ok) near[i]->joins = std::move(now[i]);
   }
-  corner_steps::free_chain(saved);
+  if (cut) {
+    for (kept& k : all) {
+      if (same_chain(k.saved, k.wire->shape, turned(k))) {
+        corner_steps::free_chain(k.saved);
+        continue;
+      }
+      if (turned(k)) irtu_WireInvert(k.wire);
+      put_back(k.wire, k.saved);
+    }
+    return 0;
+  }
+  // What the change joined stays joined for the changes after it.
+  for (size_t w = 0; w < all.size(); ++w)
+    for (size_t i = 0; i < now[w].size(); ++i)
+      if (now[w][i].ok) all[w].near[i]->joins = std::move(now[w][i]);
+  for (kept& k : all) corner_steps::free_chain(k.saved);
   return result;
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "database/pour_copper.h"
@@ -26,6 +27,9 @@ class pour_guard {
   // from before and the result is 0.  Otherwise the change's result.  Only
   // the wire is guarded: a pair partner the change moved stays moved.
   int guarded(wire_typ* wire, const std::function<int()>& change);
+  // The same for wires changed together: what one of them parts takes all
+  // of them back.
+  int guarded(std::initializer_list<wire_typ*> wires, const std::function<int()>& change);
   // Whether some terminal the pour joined to another is parted from it, or
   // one that reached the pour's copper reaches none now.
   static bool parted(const pour_joins& before, const pour_joins& now);

@@ -55,14 +55,6 @@ bool narrower_than(const shape_typ* s, int32_t size) {
          std::llabs(static_cast<int64_t>(s->ysize) - s->ypt) < size;
 }
 
-// The notch size a keep_notch rule sets, or 0 without one.  The spread
-// word reads the rule's length into the spread request when the design
-// rule carries none.
-int32_t keep_notch_size() {
-  if (!keep_notch_given) return 0;
-  const int32_t own = design_default_rule().accordion_gap;
-  return own > 0 ? own : std::max(0, spread_request_rule().accordion_gap);
-}
 
 // Which cuts a notch with legs in pair runs (beside a segment of the pair
 // partner's wire) may take: a pair keeps its coupling unless the notch is
@@ -388,4 +380,12 @@ int remove_notches(int passes) {
 
 bool copper_meets(const shape_typ* a, const shape_typ* b) {
   return a->zlo <= b->zhi && b->zlo <= a->zhi && (shapes_within_clearance(a, b, 0) || shapes_touch(a, b, false));
+}
+
+// The spread word reads the rule's length into the spread request when the
+// design rule carries none.
+int32_t keep_notch_size() {
+  if (!keep_notch_given) return 0;
+  const int32_t own = design_default_rule().accordion_gap;
+  return own > 0 ? own : std::max(0, spread_request_rule().accordion_gap);
 }

@@ -25,6 +25,10 @@ bool wire_under_length_rule(wire_typ* wire);
 // The notches of one wire as the whole-design passes cut them: 1 when any
 // were cut.  A wire under a length rule is left as it is.
 int remove_notches_of_wire(wire_typ* wire, bool zone);
+// The notch size a keep_notch rule sets (the design rule's, else the
+// spread request's), 0 without one.  Whether such a rule was given at all
+// is keep_notch_given.
+int32_t keep_notch_size();
 // The whole-design pass, repeated up to the number of passes until one
 // removes nothing; the number of notches removed.
 int remove_notches(int passes);

@@ -9,7 +9,9 @@
 #include "route/push/unbend.h"
 #include "route/push/notch_removal.h"
 #include "route/push/own_net_copper.h"
+#include "route/push/pair_jogs.h"
 #include "route/push/pin_exits.h"
+#include "reader/inter_layer_records.h"
 #include "route/optimize/criticize.h"
 #include "route/optimize/pour_guard.h"
 
@@ -27,6 +29,7 @@
 #include "database/rules.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "geometry/point_lists.h"
 #include "geometry/shape.h"
 #include "geometry/shape_pair.h"
 #include "database/rule_record.h"
@@ -50,13 +53,8 @@ int deadlock_traces = 0;
 // eight.
 int heading(const shape_typ* s) {
   if (!s->isPath()) return 0;
-  const int64_t dx = static_cast<int64_t>(s->xsize) - s->xpt, dy = static_cast<int64_t>(s->ysize) - s->ypt;
-  if (dx == 0 && dy == 0) return 0;
-  if (dy == 0) return dx > 0 ? DIR_E : DIR_W;
-  if (dx == 0) return dy > 0 ? DIR_N : DIR_S;
-  if (dx == dy) return dx > 0 ? DIR_NE : DIR_SW;
-  if (dx == -dy) return dx > 0 ? DIR_SE : DIR_NW;
-  return 0;
+  const int d = point_pair_direction(s->xpt, s->ypt, s->xsize, s->ysize);
+  return d <= DIR_NW ? d : 0;
 }
 
 bool orthogonal(const shape_typ* s) { return s && s->isPath() && heading(s) >= DIR_N && heading(s) <= DIR_W; }
@@ -68,7 +66,9 @@ bool pattern(const shape_typ* s) { return s && s->isPath() && s->lengthen(); }
 
 // A segment that a flip may move: a path, not fixed, not a leg of a pair
 // run (those keep to their partner), not part of a length pattern.
-bool movable(const shape_typ* s) { return s->isPath() && !s->fixed() && s->twoBitField() == 0 && !s->lengthen(); }
+bool movable(const shape_typ* s) {
+  return s->isPath() && !s->fixed() && s->twoBitField() == 0 && !s->lengthen() && !dp_segment_has_partner(s);
+}
 
 int count_segments(const wire_typ* w) {
   int n = 0;
@@ -153,6 +153,18 @@ bool exit_too_short(term_typ* t, const shape_typ* seg, int32_t far_x, int32_t fa
   return std::hypot(dx, dy) < static_cast<double>(clearance);
 }
 
+// Under a keep_notch rule the L of A and B after P keeps its shape when
+// flipping it would make a notch of P and B (they run one way) or when A
+// is long enough to stand as a leg of its own: longer than its width and
+// the rule's length (the layer's wire clearance when the rule names none).
+bool l_segment_long_enough(const shape_typ* p, const shape_typ* a, const shape_typ* b) {
+  if (heading(p) == heading(b)) return true;
+  int32_t gap = keep_notch_size();
+  if (gap <= 0) gap = objects_conflict(const_cast<shape_typ*>(a), const_cast<shape_typ*>(a), a->zlo);
+  const double length = std::hypot(static_cast<double>(a->xsize) - a->xpt, static_cast<double>(a->ysize) - a->ypt);
+  return length > static_cast<double>(a->diameter) + gap;
+}
+
 // Where the L of A and its successor B may turn round to: true with the
 // new corner when every test passes.  P is A's predecessor (none when A is
 // the wire's first segment).
@@ -169,6 +181,7 @@ bool flip_corner(wire_typ* w, shape_typ* p, shape_typ* a, int32_t* x, int32_t* y
   if (!c_in_line && !p_in_line) return false;
   // The new legs merge with P and C: a pattern's turn there would go.
   if (pattern(p) || pattern(c)) return false;
+  if (keep_notch_given && p && l_segment_long_enough(p, a, b)) return false;
   const bool at_first = !p, at_last = !c;
   const int32_t cx = horizontal(a) ? a->xpt : b->xsize;
   const int32_t cy = horizontal(a) ? b->ysize : a->ypt;
@@ -321,35 +334,13 @@ int remove_diagonal_jogs(wire_edit& e, int* budget) {
     const auto skip = [&]() { a = b; };
     if (!octilinear_path(a) || !octilinear_path(b) || !octilinear_path(c) || !octilinear_path(d) ||
         !(diagonal(a) || diagonal(d)) || !movable(a) || !movable(b) || !movable(c) || !movable(d) ||
-        a->zlo != d->zlo || b->zlo != a->zlo || c->zlo != a->zlo) {
+        a->zlo != d->zlo || b->zlo != a->zlo || c->zlo != a->zlo ||
+        (keep_notch_given && l_segment_long_enough(a, b, c))) {
       skip();
       continue;
-    }
-    // Parallel but offset, A and D could only meet by a jog of their own.
-    const bool parallel = heading(a) == heading(d) || heading(a) == dir_reverse(heading(d));
-    if (parallel) {
-      const bool in_line = orthogonal(a) ? (horizontal(a) ? a->ypt == d->ypt : a->xpt == d->xpt)
-                                         : diagonal_y_at(a, d->xpt) == d->ypt;
-      if (!in_line || diagonal(a)) {
-        skip();
-        continue;
-      }
     }
     int32_t px = 0, py = 0;
-    if (orthogonal(a) && !horizontal(a)) {
-      px = a->xpt;
-      py = orthogonal(d) ? d->ypt : diagonal_y_at(d, px);
-    } else if (orthogonal(a)) {
-      py = a->ypt;
-      px = orthogonal(d) ? d->xpt : diagonal_x_at(d, py);
-    } else if (orthogonal(d)) {
-      px = horizontal(d) ? a->xsize : d->xpt;
-      py = horizontal(d) ? d->ypt : a->ysize;
-    } else if (!diagonal_crossing(a, d, &px, &py)) {
-      skip();
-      continue;
-    }
-    if (!octilinear(a->xpt, a->ypt, px, py) || !octilinear(px, py, d->xsize, d->ysize)) {
+    if (!jog_corner(a, d, &px, &py)) {
       skip();
       continue;
     }
@@ -359,7 +350,7 @@ int remove_diagonal_jogs(wire_edit& e, int* budget) {
     // Where D's line meets A's beyond the jog, the corner would swing out
     // past it: a longer way round, not a jog taken out.
     if (path_length({&new_a, &new_d}) >= path_length({a, b, c, d}) ||
-        heading(&new_d) == dir_reverse(heading(&new_a)) || object_has_conflict(&new_a) || object_has_conflict(&new_d) ||
+        object_has_conflict(&new_a) || object_has_conflict(&new_d) ||
         change_parts_own_net(e.wire, {a, b, c, d}, {&new_a, &new_d})) {
       skip();
       continue;
@@ -375,6 +366,40 @@ int remove_diagonal_jogs(wire_edit& e, int* budget) {
   }
   return moves;
 }
+
+}  // namespace
+
+bool jog_corner(const shape_typ* a, const shape_typ* d, int32_t* x, int32_t* y) {
+  if (!octilinear_path(a) || !octilinear_path(d)) return false;
+  // Parallel but offset, A and D could only meet by a jog of their own.
+  const bool parallel = heading(a) == heading(d) || heading(a) == dir_reverse(heading(d));
+  if (parallel) {
+    const bool in_line = orthogonal(a) ? (horizontal(a) ? a->ypt == d->ypt : a->xpt == d->xpt)
+                                       : diagonal_y_at(a, d->xpt) == d->ypt;
+    if (!in_line || diagonal(a)) return false;
+  }
+  int32_t px = 0, py = 0;
+  if (orthogonal(a) && !horizontal(a)) {
+    px = a->xpt;
+    py = orthogonal(d) ? d->ypt : diagonal_y_at(d, px);
+  } else if (orthogonal(a)) {
+    py = a->ypt;
+    px = orthogonal(d) ? d->xpt : diagonal_x_at(d, py);
+  } else if (orthogonal(d)) {
+    px = horizontal(d) ? a->xsize : d->xpt;
+    py = horizontal(d) ? d->ypt : a->ysize;
+  } else if (!diagonal_crossing(a, d, &px, &py)) {
+    return false;
+  }
+  if (!octilinear(a->xpt, a->ypt, px, py) || !octilinear(px, py, d->xsize, d->ysize)) return false;
+  // D must leave the corner onwards, not run back along A.
+  if (point_pair_direction(px, py, d->xsize, d->ysize) == dir_reverse(point_pair_direction(a->xpt, a->ypt, px, py)))
+    return false;
+  *x = px, *y = py;
+  return true;
+}
+
+namespace {
 
 bool has_diagonal(const wire_typ* w) {
   for (const shape_typ* s = w->shape; s; s = s->next)

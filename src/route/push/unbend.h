@@ -4,7 +4,17 @@
 // flips keep the wire's length; the diagonal moves shorten it.
 #pragma once
 
+#include <cstdint>
+
+struct shape_typ;
 struct wire_typ;
+
+// Where the segments A and D round a jog A, B, C, D meet once B and C are
+// taken out: A's line and D's line crossed on a point from which both new
+// segments run at one of the eight angles, D leaving onwards.  False when
+// they do not meet so (parallel lines apart, two diagonals of one slope, a
+// crossing off the grid).
+bool jog_corner(const shape_typ* a, const shape_typ* d, int32_t* x, int32_t* y);
 
 // The bends removed from the wire (0 when nothing changed); with zone set
 // the wire's segments stay in the zone index.  With keep_lengths set (a
