@@ -376,10 +376,13 @@ int dp_neck_fit(const dp_neck_values& v, int32_t k, const shape_typ* a, const sh
 }
 
 int dp_pin_neck_sides(const term_typ* t, int32_t a, int layer) {
+  if (!dp_neck_connection) return 0;
+  return dp_pin_neck_sides(t, a, layer, dp_neck_values_on(dp_neck_connection, layer));
+}
+
+int dp_pin_neck_sides(const term_typ* t, int32_t a, int layer, const dp_neck_values& v) {
   const shape_typ* ts = term_shape_on(t, layer);
-  if (!ts || !dp_neck_connection) return 0;
-  const dp_neck_values v = dp_neck_values_on(dp_neck_connection, layer);
-  if (!v.narrows()) return 0;
+  if (!ts || !v.narrows()) return 0;
   const int32_t d = v.neck_gap + 2 * v.neck_width + 2 * a;
   const int32_t r = half_extent(ts) + d + 1;
   int fitting = 0, blocked = 0;

@@ -62,6 +62,8 @@ dp_neck_values dp_neck_values_on(const wire_typ* connection, int layer);
 // pair does not narrow.  The maze frees those halves of the pin for the fat
 // wire, whose necks the split then narrows.
 int dp_pin_neck_sides(const term_typ* pin, int32_t clearance, int layer);
+// The same with the neck values given.
+int dp_pin_neck_sides(const term_typ* pin, int32_t clearance, int layer, const dp_neck_values& values);
 
 // Whether the two shapes stand far enough apart for the pair to pass
 // between them: 0 no neck needed or nothing fits, 1 necked members at the
