@@ -18,12 +18,15 @@
 #include "database/term_create.h"
 #include "database/wire.h"
 #include "database/zones/zone.h"
+#include "geometry/point_lists.h"
 #include "geometry/shape.h"
 #include "route/control/attack_levels.h"
 #include "route/control/wire_attempt.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/maze_window.h"
 #include "route/maze/via_services.h"
+#include "route/fanout/via_table.h"
+#include "route/pairs/member_terminals.h"
 #include "route/pairs/pair_necks.h"
 #include "route/pairs/pair_pitch.h"
 
@@ -319,11 +322,11 @@ bool lay_member(laid_member& m, const std::vector<dp_path_point>& side) {
     const bool last = j + 1 == pts.size();
     term_typ* next = m.end;
     if (!last) {
-      // Stand-in until fat vias are sized for their members and the member
-      // vias are spaced around them: each member via stands where its
-      // member changes layer (either side of a straight fat via, the inner
-      // and outer corner of a turning one), and one that meets anything
-      // gives the pair up.
+      // Stand-in until the fat wire is searched with super vias sized for
+      // the members: each member via stands where its member changes layer,
+      // spaced along the travel where the members stand too close across
+      // (space_vias_at_fat_vias), and one that meets anything gives the
+      // pair up.
       const dp_path_point& v = pts[j];
       next = draw_clear_via(net, v.x, v.y, std::min(layer, pts[j].layer), std::max(layer, pts[j].layer));
       if (!next) return false;
@@ -471,6 +474,65 @@ namespace dp_fat {
 
 // Routes the pair of the connection and the partner connection as one fat
 // wire and lays both members; the partner's laid wiring is handed back.
+// Moves a member's corner where it changes layer to where its via is to
+// stand, along the fat path's travel there: on a straight run the corner
+// itself moves; at a turn the member reaches its via on the old layer and
+// comes back to the corner on the new one.  False when a segment would
+// turn round.
+bool move_member_via(std::vector<dp_path_point>* side, size_t i, const dp_member_spot& to) {
+  std::vector<dp_path_point>& v = *side;
+  const dp_path_point& a = v[i - 1];
+  const dp_path_point& p = v[i];
+  const dp_path_point& b = v[i + 1];
+  const int in = point_pair_direction(a.x, a.y, p.x, p.y);
+  const int moved = point_pair_direction(a.x, a.y, to.x, to.y);
+  if (moved != in) return false;
+  if (in == point_pair_direction(p.x, p.y, b.x, b.y)) {
+    if (point_pair_direction(to.x, to.y, b.x, b.y) != in) return false;
+    v[i].x = to.x, v[i].y = to.y;
+    return true;
+  }
+  dp_path_point via = p;
+  via.x = to.x, via.y = to.y;
+  via.neck = 0;
+  v.insert(v.begin() + static_cast<std::ptrdiff_t>(i), via);
+  return true;
+}
+
+// The member vias at each fat via stand at least the pitch of member vias
+// apart along the travel where they stand side by side closer than it
+// across; the corners at which the members change layer move there.
+bool space_vias_at_fat_vias(const std::vector<dp_path_point>& fat, std::vector<dp_path_point> sides[2],
+                            wire_typ* const members[2]) {
+  if (fat.size() < 3 || sides[0].size() != fat.size() || sides[1].size() != fat.size()) return true;
+  // From the far end, so that a corner put in leaves the ones before it.
+  for (size_t i = fat.size() - 2; i >= 1; --i) {
+    if (fat[i - 1].layer == fat[i].layer) continue;
+    const int travel = point_pair_direction(fat[i - 1].x, fat[i - 1].y, fat[i].x, fat[i].y);
+    if (travel < 1 || travel > 4) continue;
+    const term_typ* via = select_via_for_layers(std::min(fat[i - 1].layer, fat[i].layer),
+                                                std::max(fat[i - 1].layer, fat[i].layer));
+    dp_via_spacing spacing;
+    if (!via || !super_via_pitch(via, &spacing.pitch_x, &spacing.pitch_y, -1)) continue;
+    spacing.grid = via->p_pads;
+    const int layer = fat[i - 1].layer;
+    int32_t half_via = 0;
+    for (const shape_typ* s = via->shape; s; s = s->next)
+      if (s->zlo <= layer && layer <= s->zhi)
+        half_via = std::max(half_via, ((travel <= 2 ? s->xhi - s->xlo : s->yhi - s->ylo) + 1) / 2);
+    spacing.room = layer_route(layer).clearance + half_via;
+    for (int k = 0; k < 2; ++k) spacing.half_widths.push_back((member_width(members[k], layer) + 1) / 2);
+    std::vector<dp_member_spot> spots = {{sides[0][i].x, sides[0][i].y}, {sides[1][i].x, sides[1][i].y}};
+    if (!space_member_vias(&spots, {0, 1}, travel, spacing)) continue;
+    for (int k = 0; k < 2; ++k) {
+      const size_t u = static_cast<size_t>(k);
+      if (spots[u].x == sides[k][i].x && spots[u].y == sides[k][i].y) continue;
+      if (!move_member_via(&sides[k], i, spots[u])) return false;
+    }
+  }
+  return true;
+}
+
 // The pair connection gives the neck values while its pair is routed.
 struct neck_connection_scope {
   explicit neck_connection_scope(const wire_typ* c) { dp_neck_connection = c; }
@@ -562,6 +624,8 @@ wire_typ* route_pair_with(wire_typ* c, wire_typ* p, bool no_rejection, bool last
                                    int64_t{c->to->x} - mid_to_x, int64_t{c->to->y} - mid_to_y);
   if (left_at_start != left_at_end) return nullptr;
   const int mine = left_at_start ? 0 : 1;
+  wire_typ* const by_side[2] = {mine == 0 ? c : p, mine == 0 ? p : c};
+  if (!space_vias_at_fat_vias(path, sides, by_side)) return nullptr;
 
   laid_member a{c, c->from, c->to, c->from, c->to, c->layer, c->width, c->state(), {}, {}};
   laid_member b{p, pf, pt, p->from, p->to, p->layer, p->width, p->state(), {}, {}};
