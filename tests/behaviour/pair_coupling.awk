@@ -7,27 +7,8 @@
 # crossings of a horizontal segment of one with a vertical one of the other,
 # on any layers, are counted.
 #
-#   awk -v a=P -v b=N -v pitch=32 [-v neckw=6 -v neckpitch=16] -f pair_coupling.awk FILE.w
+#   awk -v a=P -v b=N -v pitch=32 [-v neckw=6 -v neckpitch=16] -f pair_wires.awk -f pair_coupling.awk FILE.w
 # prints "a b COUPLED_PERCENT CROSSINGS".
-  /\(resolution/ { for (i = 1; i <= NF; ++i) if ($i == "(resolution") scale = $(i + 2) + 0 }
-  /\(wire \(path/ { inpath = 1; n = 0; line = $0; sub(/.*\(path /, "", line); split(line, h, " "); layer = h[1]; wd = h[2] + 0; first = 1 }
-  inpath {
-    line = $0
-    closed = index(line, ")") > 0
-    sub(/\).*/, "", line)
-    if (first) { sub(/.*\(path [^ ]+ [^ ]+ /, "", line); first = 0 }
-    k = split(line, f, " ")
-    for (i = 1; i <= k; ++i) v[n++] = f[i] + 0
-    if (closed) { inpath = 0; np = n; next }
-  }
-  /\(net / && np > 0 {
-    name = $0; sub(/.*\(net /, "", name); sub(/[ )].*/, "", name)
-    for (i = 2; i + 1 < np; i += 2) {
-      c = ++count[name]
-      L[name, c] = layer; WD[name, c] = wd; X1[name, c] = v[i - 2]; Y1[name, c] = v[i - 1]; X2[name, c] = v[i]; Y2[name, c] = v[i + 1]
-    }
-    np = 0
-  }
   function overlap(lo1, hi1, lo2, hi2,   lo, hi) {
     lo = lo1 > lo2 ? lo1 : lo2; hi = hi1 < hi2 ? hi1 : hi2
     return hi > lo ? hi - lo : 0

@@ -33,8 +33,8 @@ for pair in "P1 N1" "P2 N2"; do
   for member in "$1 $2" "$2 $1"; do
     set -- $member
     necks=$(awk -v a="$1" -v b="$2" -v width=6 -v pitch=16 -v fx=2000 -v fy0=40 -v fp=64 \
-      -f "$here/pair_necks.awk" pairs.w)
-    got=$(awk -v a="$1" -v b="$2" -v pitch=32 -v neckw=6 -v neckpitch=16 -f "$here/pair_coupling.awk" pairs.w)
+      -f "$here/pair_wires.awk" -f "$here/pair_necks.awk" pairs.w)
+    got=$(awk -v a="$1" -v b="$2" -v pitch=32 -v neckw=6 -v neckpitch=16 -f "$here/pair_wires.awk" -f "$here/pair_coupling.awk" pairs.w)
     set -- $got
     if [ "$3" -lt 90 ]; then echo "$1 runs beside $2 over $3 % of its length only"; fail=1; fi
     if [ "$4" -ne 0 ]; then echo "$1 crosses $2 $4 times"; fail=1; fi
