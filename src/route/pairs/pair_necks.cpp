@@ -169,6 +169,11 @@ void dp_mark_neck_wires_of_net(net_typ* net) {
   }
 }
 
+void dp_mark_neck_wires() {
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    if (dp_net_group(n)) dp_mark_neck_wires_of_net(n);
+}
+
 // -- neck-down between pins ------------------------------------------------------
 
 const wire_typ* dp_neck_connection = nullptr;

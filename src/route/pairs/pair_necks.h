@@ -32,8 +32,10 @@ shape_typ* dp_insert_neck_transition(shape_typ* normal, shape_typ* neck, bool ne
 void dp_spread_neck_over_short_runs(wire_typ* wire);
 
 // Every shape of a paired connection of the net whose width is its neck
-// width gets the neck state.
+// width gets the neck state; for every net with dp_mark_neck_wires, so
+// that necks read back from a file are known as necks.
 void dp_mark_neck_wires_of_net(net_typ* net);
+void dp_mark_neck_wires();
 
 // -- neck-down between pins ------------------------------------------------------
 
