@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "database/layers.h"
 #include "database/routing/wire_grid.h"
 #include "database/rule_record.h"
 #include "database/term.h"
@@ -14,16 +13,6 @@
 namespace {
 
 using spot = dp_member_spot;
-
-bool two_key_less(const spot& a, const spot& b, int d) {
-  switch (d) {
-    case DIR_N: return a.x != b.x ? a.x > b.x : a.y < b.y;
-    case DIR_S: return a.x != b.x ? a.x < b.x : a.y > b.y;
-    case DIR_E: return a.y != b.y ? a.y < b.y : a.x < b.x;
-    case DIR_W: return a.y != b.y ? a.y > b.y : a.x > b.x;
-    default: return false;
-  }
-}
 
 template <class Key>
 bool monotonic(const std::vector<spot>& spots, const std::vector<int>& order, Key key) {
@@ -39,29 +28,6 @@ bool monotonic(const std::vector<spot>& spots, const std::vector<int>& order, Ke
 }
 
 }  // namespace
-
-void keep_neighbours_together(std::vector<spot>* spots) {
-  std::vector<spot>& v = *spots;
-  for (size_t i = 1; i + 1 < v.size(); ++i) {
-    const bool same_x = v[i].x == v[i + 1].x;
-    const bool same_y = !same_x && v[i].y == v[i + 1].y;
-    if (!same_x && !same_y) continue;
-    size_t best = i;
-    int64_t best_d = -1;
-    for (size_t k = i; k < v.size() && (same_x ? v[k].x == v[i].x : v[k].y == v[i].y); ++k) {
-      const int64_t d = same_x ? std::llabs(int64_t{v[k].y} - v[i - 1].y) : std::llabs(int64_t{v[k].x} - v[i - 1].x);
-      if (best_d < 0 || d < best_d) best = k, best_d = d;
-    }
-    std::swap(v[i], v[best]);
-  }
-}
-
-void sort_member_terminals(std::vector<spot>* spots, int direction) {
-  if (direction < DIR_N || direction > DIR_W) return;
-  std::stable_sort(spots->begin(), spots->end(),
-                   [direction](const spot& a, const spot& b) { return two_key_less(a, b, direction); });
-  keep_neighbours_together(spots);
-}
 
 bool members_monotonic_in_x(const std::vector<spot>& spots, const std::vector<int>& order) {
   return monotonic(spots, order, [](const spot& s) { return s.x; });

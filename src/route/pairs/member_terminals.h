@@ -13,15 +13,6 @@ struct dp_member_spot {
   int32_t x = 0, y = 0;
 };
 
-// Two-key orders of member spots by travel direction (1 N, 2 S, 3 E, 4 W):
-// N x descending then y ascending, S x ascending then y descending, E y
-// ascending then x ascending, W y descending then x descending; any other
-// direction leaves the order.  Then neighbours in one column (or row) are
-// kept together.
-void sort_member_terminals(std::vector<dp_member_spot>* spots, int direction);
-// For each position from 1 on: of the run of spots that share the next
-// spot's x (or y), the one nearest the previous spot across comes first.
-void keep_neighbours_together(std::vector<dp_member_spot>* spots);
 // False when two consecutive differences along the order have opposite
 // signs; a zero difference between them starts the test again.
 bool members_monotonic_in_x(const std::vector<dp_member_spot>& spots, const std::vector<int>& order);

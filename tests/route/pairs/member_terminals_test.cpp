@@ -1,5 +1,5 @@
-// Member vias at a fat via: their orders by position, and the walk out from
-// the middle member that moves them apart along the travel.
+// Member vias at a fat via: whether they stand in order across, and the walk
+// out from the middle member that moves them apart along the travel.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -16,28 +16,6 @@ void expect_spots(const spots& got, const spots& want, const char* what) {
   for (size_t i = 0; i < got.size(); ++i) {
     EXPECT_EQ(got[i].x, want[i].x) << what << " member " << i;
     EXPECT_EQ(got[i].y, want[i].y) << what << " member " << i;
-  }
-}
-
-TEST(MemberTerminals, OrdersKeepNeighboursOfAColumnTogether) {
-  struct row {
-    const char* what;
-    spots in;
-    int direction;
-    spots out;
-  } rows[] = {
-      {"the nearest of a column comes next", {{0, 0}, {5, 10}, {5, 0}, {5, 20}}, 0, {{0, 0}, {5, 0}, {5, 10}, {5, 20}}},
-      {"west: equal y, larger x first", {{0, 5}, {9, 5}}, DIR_W, {{9, 5}, {0, 5}}},
-      // Sorted west the row is (4, 7), (9, 5), (0, 5); then (0, 5), nearer
-      // across to (4, 7), comes next.
-      {"a sorted row keeps its neighbours together", {{0, 5}, {9, 5}, {4, 7}}, DIR_W, {{4, 7}, {0, 5}, {9, 5}}},
-      {"north: x descending, then y ascending", {{0, 0}, {7, 3}, {7, 1}}, DIR_N, {{7, 1}, {7, 3}, {0, 0}}},
-      {"a diagonal direction keeps the order", {{3, 0}, {1, 0}}, DIR_NE, {{3, 0}, {1, 0}}},
-  };
-  for (row& r : rows) {
-    if (r.direction == 0) keep_neighbours_together(&r.in);
-    else sort_member_terminals(&r.in, r.direction);
-    expect_spots(r.in, r.out, r.what);
   }
 }
 
