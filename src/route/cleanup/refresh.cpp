@@ -29,6 +29,7 @@
 #include "route/cleanup/netless_wiring.h"
 #include "route/cleanup/shield_matching.h"
 #include "route/fanout/fanout_rule.h"
+#include "route/pairs/pair_necks.h"
 #include "rules/elongation.h"
 #include "runtime/display_hooks.h"
 #include "runtime/event_hooks.h"
@@ -97,6 +98,8 @@ void refresh_routing_data(bool drop_netless_wires) {
   else
     for (net_typ* n = net_typ::firstNet(); n; n = n->next)
       if (changed(n)) mark_net_pattern_segments(n);
+  // Likewise a pair's necks keep their narrow members.
+  dp_mark_neck_wires();
   tidy_all_nets();
   tidy_all_nets();
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) fix_wire_shape_layers(n);

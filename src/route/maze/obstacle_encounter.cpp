@@ -24,6 +24,8 @@
 #include "route/maze/target_test.h"
 #include "database/route_control.h"
 #include "route/push/shove.h"
+#include "database/routing/pair_rules.h"
+#include "route/pairs/pair_necks.h"
 
 namespace {
 
@@ -299,14 +301,19 @@ int cut_at_area(probe_typ* c, const wave_item* it, int32_t margin) {
   return 0;
 }
 
-int reduce_item_for_shove(wave_item* it, int) {
+// The fat wire of a pair is being searched, with the pair connection that
+// gives its neck values.
+static bool fat_wire_necks() { return dp_neck_connection && is_dummy_pair_net(maze_net()); }
+
+int reduce_item_for_shove(wave_item* it, int layer) {
   it->flags &= static_cast<uint8_t>(~wave_flags::kPassable);
   const shape_typ* s = it->object;
   if (!s || s->objKind() != OBJ_TERM || !s->p_object || (it->flags & wave_flags::kGoal)) return 0;
-  // Stand-in until pair routing and shoving are built: neither the pair's
-  // pin-side test nor the shove test frees a side of a pin.
-  const int mask = 0;
+  // Stand-in until shoving is built: the shove test frees no side of a
+  // pin.  A pair's fat wire may pass over the halves of pins it necks
+  // between.
   const term_typ* t = s->term();
+  const int mask = fat_wire_necks() ? dp_pin_neck_sides(t, layer_route(layer).clearance, layer) : 0;
   if (mask & 1) it->yhi = t->y;
   if (mask & 2) it->ylo = t->y;
   if (mask & 4) it->xhi = t->x;
@@ -338,7 +345,7 @@ int horizon(wave_item* it, probe_typ* c, probe_typ* before, bool diagonal, bool 
     if (info && s->xlo >= pipe->xlo && s->xhi <= pipe->xhi && s->ylo >= pipe->ylo && s->yhi <= pipe->yhi)
       pending = same_pitch(*info, s->term()) != 0;
   }
-  if (route_attempt.pair_routing || (it->flags & wave_flags::kPassable)) {
+  if (route_attempt.pair_routing || (it->flags & wave_flags::kPassable) || fat_wire_necks()) {
     reduce_item_for_shove(it, c->zlo);
     if (!c->meets(it->box())) return 0;
   }

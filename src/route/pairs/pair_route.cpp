@@ -18,12 +18,16 @@
 #include "database/term_create.h"
 #include "database/wire.h"
 #include "database/zones/zone.h"
+#include "geometry/point_lists.h"
 #include "geometry/shape.h"
 #include "route/control/attack_levels.h"
 #include "route/control/wire_attempt.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/maze_window.h"
 #include "route/maze/via_services.h"
+#include "route/fanout/via_table.h"
+#include "route/pairs/member_terminals.h"
+#include "route/pairs/pair_necks.h"
 #include "route/pairs/pair_pitch.h"
 
 namespace dp_fat {
@@ -167,8 +171,9 @@ struct fat_layer_widths {
 };
 
 // The fat wiring from the fat terminal on: its corners in order with the
-// layer of the segment that leaves each.
-std::vector<dp_path_point> fat_path(wire_typ* chain, const term_typ* start, const term_typ* end) {
+// layer of the segment that leaves each, and its necks.
+std::vector<dp_path_point> fat_path(wire_typ* chain, const term_typ* start, const term_typ* end,
+                                    const std::vector<dp_neck_centre>& necks, const wire_typ* member) {
   std::vector<wire_typ*> wires;
   for (wire_typ* w = chain; w; w = w->run_link) wires.push_back(w);
   std::vector<dp_path_point> path;
@@ -182,15 +187,35 @@ std::vector<dp_path_point> fat_path(wire_typ* chain, const term_typ* start, cons
     used[k] = true;
     wire_typ* w = wires[k];
     const bool backwards = w->to == at;
+    // Each segment's start with the segment's neck, then the wire's end.
     std::vector<dp_path_point> pts;
     for (const shape_typ* s = w->shape; s; s = s->next) {
-      if (pts.empty()) pts.push_back({s->xpt, s->ypt, w->layer});
-      pts.push_back({s->xsize, s->ysize, w->layer});
+      dp_path_point p{s->xpt, s->ypt, w->layer};
+      if ((p.neck = s->twoBitField()) != 0) {
+        const dp_neck_values v = dp_neck_values_on(member, w->layer);
+        const int32_t width = p.neck == 1 ? v.neck_width : v.width;
+        p.neck_width = width;
+        p.neck_offset = (s->diameter - width) / 2;
+        p.neck_line = s->ypt == s->ysize ? s->ypt : s->xpt;
+        for (const dp_neck_centre& c : necks)
+          if (c.segment == s) p.neck_line = c.centre;
+      }
+      pts.push_back(p);
+      if (!s->next) pts.push_back({s->xsize, s->ysize, w->layer});
     }
-    if (backwards) std::reverse(pts.begin(), pts.end());
+    if (backwards) {
+      // Reversed, each segment's neck moves from its old start to its new.
+      std::reverse(pts.begin(), pts.end());
+      for (size_t i = 0; i + 1 < pts.size(); ++i) {
+        dp_path_point& p = pts[i];
+        const dp_path_point& q = pts[i + 1];
+        p.neck = q.neck, p.neck_line = q.neck_line, p.neck_offset = q.neck_offset, p.neck_width = q.neck_width;
+      }
+      pts.back().neck = 0;
+    }
     for (const dp_path_point& p : pts) {
       if (!path.empty() && path.back().x == p.x && path.back().y == p.y) {
-        path.back().layer = p.layer;
+        path.back() = p;
         continue;
       }
       path.push_back(p);
@@ -198,7 +223,12 @@ std::vector<dp_path_point> fat_path(wire_typ* chain, const term_typ* start, cons
     at = backwards ? w->from : w->to;
   }
   if (at != end || path.size() < 2) return {};
-  // Corners in line on one layer are no corners.
+  // Corners in line on one layer are no corners, unless a neck starts or
+  // ends there.
+  const auto same_neck = [](const dp_path_point& a, const dp_path_point& b) {
+    return a.neck == b.neck && a.neck_line == b.neck_line && a.neck_offset == b.neck_offset &&
+           a.neck_width == b.neck_width;
+  };
   std::vector<dp_path_point> merged;
   for (const dp_path_point& p : path) {
     if (merged.size() >= 2) {
@@ -206,8 +236,8 @@ std::vector<dp_path_point> fat_path(wire_typ* chain, const term_typ* start, cons
       const dp_path_point& b = merged.back();
       const int64_t cross = (int64_t{b.x} - a.x) * (int64_t{p.y} - b.y) - (int64_t{b.y} - a.y) * (int64_t{p.x} - b.x);
       const int64_t dot = (int64_t{b.x} - a.x) * (int64_t{p.x} - b.x) + (int64_t{b.y} - a.y) * (int64_t{p.y} - b.y);
-      if (cross == 0 && dot > 0 && a.layer == b.layer) {
-        merged.back() = {p.x, p.y, p.layer};
+      if (cross == 0 && dot > 0 && a.layer == b.layer && same_neck(a, b)) {
+        merged.back() = p;
         continue;
       }
     }
@@ -292,11 +322,11 @@ bool lay_member(laid_member& m, const std::vector<dp_path_point>& side) {
     const bool last = j + 1 == pts.size();
     term_typ* next = m.end;
     if (!last) {
-      // Stand-in until fat vias are sized for their members and the member
-      // vias are spaced around them: each member via stands where its
-      // member changes layer (either side of a straight fat via, the inner
-      // and outer corner of a turning one), and one that meets anything
-      // gives the pair up.
+      // Stand-in until the fat wire is searched with super vias sized for
+      // the members: each member via stands where its member changes layer,
+      // spaced along the travel where the members stand too close across
+      // (space_vias_at_fat_vias), and one that meets anything gives the
+      // pair up.
       const dp_path_point& v = pts[j];
       next = draw_clear_via(net, v.x, v.y, std::min(layer, pts[j].layer), std::max(layer, pts[j].layer));
       if (!next) return false;
@@ -314,8 +344,6 @@ bool lay_member(laid_member& m, const std::vector<dp_path_point>& side) {
     w->setType(WIRE_ATTEMPTED);
     w->run_link = nullptr;
     m.wires.push_back(w);
-    if (previous) previous->run_link = w;
-    previous = w;
     shape_typ* head = nullptr;
     shape_typ* tail = nullptr;
     for (size_t k = i; k < j; ++k) {
@@ -324,13 +352,37 @@ bool lay_member(laid_member& m, const std::vector<dp_path_point>& side) {
       if (a.x == b.x && a.y == b.y) continue;
       shape_typ* s = create_path_shape(w, OBJ_WIRE, a.x, a.y, b.x, b.y, width, 0, layer);
       s->next = nullptr;
+      if (a.neck) {
+        // The neck runs on its own line; the transitions join it to the
+        // member's line on either side.
+        if (a.y == b.y) s->ypt = s->ysize = a.neck_line;
+        else s->xpt = s->xsize = a.neck_line;
+        s->diameter = a.neck_width;
+        s->setTwoBitField(a.neck);
+        s->refresh();
+      }
       (tail ? tail->next : head) = s;
       tail = s;
     }
     w->shape = head;
     if (!head) return false;
-    for (shape_typ* s = head; s; s = s->next) zone_add_shape(s);
-    if (list_has_conflict(head, 0, 0)) return false;
+    const std::vector<wire_typ*> parts = dp_neck_transitions(w);
+    // Every part is the attempt's before any is judged, so that a refusal
+    // takes all of them back.
+    for (wire_typ* part : parts) {
+      if (part != w) {
+        part->setType(WIRE_ATTEMPTED);
+        part->run_link = nullptr;
+        m.wires.push_back(part);
+        m.vias.push_back(part->from);
+      }
+      if (previous) previous->run_link = part;
+      previous = part;
+    }
+    for (wire_typ* part : parts) {
+      for (shape_typ* s = part->shape; s; s = s->next) zone_add_shape(s);
+      if (list_has_conflict(part->shape, 0, 0)) return false;
+    }
     at = next;
     i = j;
   }
@@ -367,7 +419,19 @@ bool dp_split_path(const std::vector<dp_path_point>& fat, int32_t distance, std:
       if (!src || s->isDeleted() || s->dir() != src->dir()) refused = true;
       if (got[k].empty()) got[k].push_back({s->xpt, s->ypt, s->zlo});
       got[k].push_back({s->xsize, s->ysize, s->zlo});
-      got[k][got[k].size() - 2].layer = s->zlo;
+      dp_path_point& start = got[k][got[k].size() - 2];
+      start.layer = s->zlo;
+      if (count + 1 < m && fat[count].neck) {
+        const dp_path_point& f = fat[count];
+        const dp_path_point& g = fat[count + 1];
+        const bool horizontal = f.y == g.y, vertical = f.x == g.x;
+        if (horizontal != vertical) {
+          const int32_t mine = horizontal ? start.y : start.x, middle = horizontal ? f.y : f.x;
+          start.neck = f.neck;
+          start.neck_width = f.neck_width;
+          start.neck_line = f.neck_line + (mine > middle ? f.neck_offset : -f.neck_offset);
+        }
+      }
       ++count;
     }
     if (count != segments) refused = true;
@@ -410,7 +474,75 @@ namespace dp_fat {
 
 // Routes the pair of the connection and the partner connection as one fat
 // wire and lays both members; the partner's laid wiring is handed back.
+// Moves a member's corner where it changes layer to where its via is to
+// stand, along the fat path's travel there: on a straight run the corner
+// itself moves; at a turn the member reaches its via on the old layer and
+// comes back to the corner on the new one.  False when a segment would
+// turn round.
+bool move_member_via(std::vector<dp_path_point>* side, size_t i, const dp_member_spot& to) {
+  std::vector<dp_path_point>& v = *side;
+  const dp_path_point& a = v[i - 1];
+  const dp_path_point& p = v[i];
+  const dp_path_point& b = v[i + 1];
+  const int in = point_pair_direction(a.x, a.y, p.x, p.y);
+  const int moved = point_pair_direction(a.x, a.y, to.x, to.y);
+  if (moved != in) return false;
+  if (in == point_pair_direction(p.x, p.y, b.x, b.y)) {
+    if (point_pair_direction(to.x, to.y, b.x, b.y) != in) return false;
+    v[i].x = to.x, v[i].y = to.y;
+    return true;
+  }
+  dp_path_point via = p;
+  via.x = to.x, via.y = to.y;
+  via.neck = 0;
+  v.insert(v.begin() + static_cast<std::ptrdiff_t>(i), via);
+  return true;
+}
+
+// The member vias at each fat via stand at least the pitch of member vias
+// apart along the travel where they stand side by side closer than it
+// across; the corners at which the members change layer move there.
+bool space_vias_at_fat_vias(const std::vector<dp_path_point>& fat, std::vector<dp_path_point> sides[2],
+                            wire_typ* const members[2]) {
+  if (fat.size() < 3 || sides[0].size() != fat.size() || sides[1].size() != fat.size()) return true;
+  // From the far end, so that a corner put in leaves the ones before it.
+  for (size_t i = fat.size() - 2; i >= 1; --i) {
+    if (fat[i - 1].layer == fat[i].layer) continue;
+    const int travel = point_pair_direction(fat[i - 1].x, fat[i - 1].y, fat[i].x, fat[i].y);
+    if (travel < 1 || travel > 4) continue;
+    const term_typ* via = select_via_for_layers(std::min(fat[i - 1].layer, fat[i].layer),
+                                                std::max(fat[i - 1].layer, fat[i].layer));
+    dp_via_spacing spacing;
+    if (!via || !super_via_pitch(via, &spacing.pitch_x, &spacing.pitch_y, -1)) continue;
+    spacing.grid = via->p_pads;
+    const int layer = fat[i - 1].layer;
+    int32_t half_via = 0;
+    for (const shape_typ* s = via->shape; s; s = s->next)
+      if (s->zlo <= layer && layer <= s->zhi)
+        half_via = std::max(half_via, ((travel <= 2 ? s->xhi - s->xlo : s->yhi - s->ylo) + 1) / 2);
+    spacing.room = layer_route(layer).clearance + half_via;
+    for (int k = 0; k < 2; ++k) spacing.half_widths.push_back((member_width(members[k], layer) + 1) / 2);
+    std::vector<dp_member_spot> spots = {{sides[0][i].x, sides[0][i].y}, {sides[1][i].x, sides[1][i].y}};
+    if (!space_member_vias(&spots, {0, 1}, travel, spacing)) continue;
+    for (int k = 0; k < 2; ++k) {
+      const size_t u = static_cast<size_t>(k);
+      if (spots[u].x == sides[k][i].x && spots[u].y == sides[k][i].y) continue;
+      if (!move_member_via(&sides[k], i, spots[u])) return false;
+    }
+  }
+  return true;
+}
+
+// The pair connection gives the neck values while its pair is routed.
+struct neck_connection_scope {
+  explicit neck_connection_scope(const wire_typ* c) { dp_neck_connection = c; }
+  ~neck_connection_scope() { dp_neck_connection = nullptr; }
+  neck_connection_scope(const neck_connection_scope&) = delete;
+  neck_connection_scope& operator=(const neck_connection_scope&) = delete;
+};
+
 wire_typ* route_pair_with(wire_typ* c, wire_typ* p, bool no_rejection, bool last_pass, laid_member* laid_partner) {
+  const neck_connection_scope neck_scope(c);
   // The partner's pins, in the order of the connection's.
   term_typ* pf = p->from;
   term_typ* pt = p->to;
@@ -457,7 +589,12 @@ wire_typ* route_pair_with(wire_typ* c, wire_typ* p, bool no_rejection, bool last
     // any connection is, at the fat width.
     attempt_outcome out;
     const bool ok = wire_attempt(fat, fat_from, fat_to, false, 0, no_rejection, last_pass, &out);
-    if (ok) path = fat_path(out.new_wiring, fat_from, fat_to);
+    if (ok) {
+      // Where the fat wire passes over the halves of pins too close for the
+      // whole pair, it narrows to a neck between them.
+      const std::vector<dp_neck_centre> necks = dp_neck_down_wires(out.new_wiring);
+      path = fat_path(out.new_wiring, fat_from, fat_to, necks, c);
+    }
     discard_new_wiring(fat, ok ? out.new_wiring : nullptr, fat_from, fat_to);
     widths.restore();
     if (fat->shape) delete_shape_chain(fat->shape, true);
@@ -487,6 +624,8 @@ wire_typ* route_pair_with(wire_typ* c, wire_typ* p, bool no_rejection, bool last
                                    int64_t{c->to->x} - mid_to_x, int64_t{c->to->y} - mid_to_y);
   if (left_at_start != left_at_end) return nullptr;
   const int mine = left_at_start ? 0 : 1;
+  wire_typ* const by_side[2] = {mine == 0 ? c : p, mine == 0 ? p : c};
+  if (!space_vias_at_fat_vias(path, sides, by_side)) return nullptr;
 
   laid_member a{c, c->from, c->to, c->from, c->to, c->layer, c->width, c->state(), {}, {}};
   laid_member b{p, pf, pt, p->from, p->to, p->layer, p->width, p->state(), {}, {}};
@@ -543,7 +682,8 @@ bool partner_string(net_typ* net, term_typ* start, term_typ* end, std::vector<wi
     wires->push_back(next);
     at = next->to == at ? next->from : next->to;
     if (at != end) {
-      if (!at->isVia()) return false;
+      // A neck's own wire hangs between two pseudo terminals.
+      if (!at->isVia() && at->node() != XYZ) return false;
       vias->push_back(at);
     }
   }

@@ -12,14 +12,22 @@
 struct wire_typ;
 
 // One corner of a path and the layer of the segment that leaves it.
+// A neck on the segment that leaves the corner (state 1 neck, 2 tolerance
+// gap): on a fat path the line between the pins it passes and how far each
+// member keeps from it; on a member's centre line the line the member runs
+// on there.
 struct dp_path_point {
   int32_t x = 0, y = 0;
   int layer = 0;
+  int neck = 0;
+  int32_t neck_line = 0, neck_offset = 0, neck_width = 0;
 };
 
 // The two members' centre lines of a fat path, at the distance on its left
 // (out[0]) and its right (out[1]) looking along it; layers stay with their
-// segments, so a member's layer changes where the fat path's does.  False
+// segments, so a member's layer changes where the fat path's does, and so do
+// the necks of orthogonal segments, each member moved to its side of the
+// neck's line.  False
 // (nothing written) when the path has no segment, or a side would lose a
 // segment (a turn too tight for the distance, a doubling back).
 bool dp_split_path(const std::vector<dp_path_point>& fat, int32_t distance, std::vector<dp_path_point> out[2]);

@@ -19,6 +19,7 @@ using pts = std::vector<std::pair<int32_t, int32_t>>;
 struct PairNecks : ::testing::Test {
   design_builder db{2};
   net_typ* net = db.net("P");
+  net_typ* other = db.net("G");
   // A wire along the points; its segments in order.
   std::vector<shape_typ*> segments(const pts& points, int32_t width) {
     term_typ* a = design_builder::point(net, XYZ, points.front().first, points.front().second);
@@ -106,6 +107,59 @@ TEST_F(PairNecks, ShortNormalRunsBetweenNecksAreNecked) {
   dp_spread_neck_over_short_runs(wire);
   EXPECT_EQ(s[1]->twoBitField(), 0);
   pseudo_inch = saved;
+}
+
+// Whether a pair passes between two pins whole, necked or at the tolerance
+// gap: gap 8, member width 6, pin clearance 5; the whole pair needs the pins
+// 8 + 2 (6 + 5) = 30 apart, necked members (gap 4, width 4) 22, normal
+// members at a tolerance gap of 6 need 28.
+TEST_F(PairNecks, APairNarrowsOnlyWhereTheWholePairDoesNotFit) {
+  design_builder::zone_test_board();
+  struct row {
+    const char* what;
+    int32_t apart;  // between the pins' edges
+    int32_t tolerance_gap;
+    int state;
+    int32_t total;
+  } rows[] = {
+      {"room for the whole pair", 40, -1, 0, 0},
+      {"necked between pins 25 apart", 25, -1, 1, 12},
+      {"the tolerance gap comes first", 29, 6, 2, 18},
+      {"too close for the tolerance gap: necked", 25, 6, 1, 12},
+      {"too close for any neck", 20, -1, 0, 0},
+  };
+  dp_neck_values v;
+  v.gap = 8, v.width = 6, v.neck_gap = 4, v.neck_width = 4;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    v.tolerance_gap = r.tolerance_gap;
+    term_typ* a = design_builder::round_pin(other, 1000, 1000, 10, 1);
+    term_typ* b = design_builder::round_pin(other, 1000, 1010 + r.apart, 10, 1);
+    int32_t total = 0;
+    EXPECT_EQ(dp_neck_fit(v, 5, a->shape, b->shape, &total), r.state);
+    if (r.state) EXPECT_EQ(total, r.total);
+  }
+}
+
+// The halves of a pin the maze frees for a fat wire: towards an aligned pin
+// between which necked members keep their clearance (gap 4 + widths 8 +
+// clearances 10 = 22), unless another pin on that side stands too close.
+TEST_F(PairNecks, APinOpensTowardsNeighboursANeckPassesBetween) {
+  design_builder::zone_test_board();
+  dp_neck_values v;
+  v.gap = 8, v.width = 6, v.neck_gap = 4, v.neck_width = 4;
+  term_typ* t = design_builder::round_pin(other, 2000, 2000, 10, 1);
+  design_builder::round_pin(other, 2000, 2035, 10, 1);  // above, 25 apart: fits
+  design_builder::round_pin(other, 2030, 2000, 10, 1);  // right, 20 apart: blocked
+  design_builder::round_pin(other, 2000, 1966, 10, 1);  // below, 24 apart: fits...
+  design_builder::round_pin(other, 2000, 1984, 10, 1);  // ...but this one is too close
+  design_builder::round_pin(other, 1975, 1975, 10, 1);  // not aligned: no side
+  EXPECT_EQ(dp_pin_neck_sides(t, 5, 1, v), 1);
+  // A pin on another layer is no neighbour there.
+  EXPECT_EQ(dp_pin_neck_sides(t, 5, 2, v), 0);
+  // A pair that does not narrow frees nothing.
+  v.neck_gap = v.gap, v.neck_width = v.width;
+  EXPECT_EQ(dp_pin_neck_sides(t, 5, 1, v), 0);
 }
 
 }  // namespace

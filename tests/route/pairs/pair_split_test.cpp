@@ -66,4 +66,40 @@ TEST(PairSplit, MembersRunOnEitherSideOfTheFatPath) {
   }
 }
 
+// A neck on a segment of the fat path moves each member to its own side of
+// the neck's line, at the neck's offset, and narrows it; the corners stay
+// where the plain split puts them, for the transitions to join.
+TEST(PairSplit, EachMemberTakesItsSideOfANeck) {
+  struct neck_case {
+    const char* name;
+    corners fat;
+    int32_t left_line, right_line;  // -1: no neck on the members
+  };
+  const dp_path_point neck_east{100, 0, 1, 1, 4, 3, 2};
+  const dp_path_point neck_north{0, 100, 1, 1, -6, 3, 2};
+  const std::vector<neck_case> cases = {
+      // Left of an east segment is north: above the line.
+      {"east", {{0, 0, 1}, neck_east, {200, 0, 1}, {300, 0, 1}}, 7, 1},
+      // Left of a north segment is west.
+      {"north", {{0, 0, 1}, neck_north, {0, 200, 1}, {0, 300, 1}}, -9, -3},
+      {"a diagonal neck is not split as one", {{0, 0, 1}, {100, 0, 1, 1, 4, 3, 2}, {200, 100, 1}}, -1, -1},
+  };
+  for (const neck_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    corners out[2];
+    ASSERT_TRUE(dp_split_path(c.fat, 10, out));
+    const int32_t line[2] = {c.left_line, c.right_line};
+    for (int k = 0; k < 2; ++k) {
+      ASSERT_EQ(out[k].size(), c.fat.size());
+      for (size_t i = 0; i < out[k].size(); ++i) {
+        const bool neck = i == 1 && line[k] != -1;
+        EXPECT_EQ(out[k][i].neck, neck ? 1 : 0) << (k ? "right" : "left") << " corner " << i;
+        if (!neck) continue;
+        EXPECT_EQ(out[k][i].neck_line, line[k]) << (k ? "right" : "left");
+        EXPECT_EQ(out[k][i].neck_width, 2) << (k ? "right" : "left");
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -1,0 +1,113 @@
+#include "route/pairs/member_terminals.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "database/routing/wire_grid.h"
+#include "database/rule_record.h"
+#include "database/term.h"
+#include "geometry/shape.h"
+#include "rules/class_pair_rules.h"
+#include "rules/via_grid.h"
+
+namespace {
+
+using spot = dp_member_spot;
+
+template <class Key>
+bool monotonic(const std::vector<spot>& spots, const std::vector<int>& order, Key key) {
+  int sign = 0;
+  for (size_t i = 1; i < order.size(); ++i) {
+    const int64_t d = int64_t{key(spots[static_cast<size_t>(order[i])])} - key(spots[static_cast<size_t>(order[i - 1])]);
+    const int s = d > 0 ? 1 : d < 0 ? -1 : 0;
+    if (s == 0) sign = 0;
+    else if (sign != 0 && s != sign) return false;
+    else sign = s;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool members_monotonic_in_x(const std::vector<spot>& spots, const std::vector<int>& order) {
+  return monotonic(spots, order, [](const spot& s) { return s.x; });
+}
+bool members_monotonic_in_y(const std::vector<spot>& spots, const std::vector<int>& order) {
+  return monotonic(spots, order, [](const spot& s) { return s.y; });
+}
+
+bool super_via_pitch(const term_typ* via, int32_t* px, int32_t* py, int32_t minimum) {
+  if (!via || !via->shape) return false;
+  int32_t x = 0, y = 0;
+  bool all_round = true;
+  for (shape_typ* s = via->shape; s; s = s->next) {
+    for (int z = s->zlo; z <= s->zhi; ++z) {
+      const int32_t c = std::max<int32_t>(clearance_for_shape_kind(s, RULE_VIA, z), 0);
+      if (s->shapeKind() == CIRCLE) {
+        x = std::max(x, s->diameter + c);
+        y = std::max(y, s->diameter + c);
+      } else {
+        x = std::max(x, s->xhi - s->xlo + c);
+        y = std::max(y, s->yhi - s->ylo + c);
+        all_round = false;
+      }
+    }
+  }
+  if (minimum >= 0) {
+    if (all_round) {
+      x = static_cast<int32_t>(x * 0.7071067811865475 + 1);
+      y = static_cast<int32_t>(y * 0.7071067811865475 + 1);
+    }
+    x = std::max(x, minimum);
+    y = std::max(y, minimum);
+  }
+  // Pitches whole steps of the via's grid, counted from where 0 snaps.
+  const padstack_typ* grid = via->p_pads;
+  const int32_t x0 = snap_x_to_via_grid(0, grid, snap_mode::kUp);
+  const int32_t y0 = snap_y_to_via_grid(0, grid, snap_mode::kUp);
+  *px = snap_x_to_via_grid(x0 + x, grid, snap_mode::kUp) - x0;
+  *py = snap_y_to_via_grid(y0 + y, grid, snap_mode::kUp) - y0;
+  return true;
+}
+
+bool space_member_vias(std::vector<spot>* spots, const std::vector<int>& order, int travel,
+                       const dp_via_spacing& sp) {
+  std::vector<spot>& v = *spots;
+  const size_t n = order.size();
+  if (n < 2 || travel < DIR_N || travel > DIR_W) return false;
+  // Across is the axis the members stand side by side on, along the one
+  // the travel runs on.
+  const bool along_y = travel == DIR_N || travel == DIR_S;
+  auto across = [&](const spot& s) -> int32_t { return along_y ? s.x : s.y; };
+  auto along = [&](spot& s) -> int32_t& { return along_y ? s.y : s.x; };
+  const int32_t pitch_across = along_y ? sp.pitch_x : sp.pitch_y;
+  const int32_t pitch_along = along_y ? sp.pitch_y : sp.pitch_x;
+  const bool in_order = along_y ? members_monotonic_in_x(v, order) : members_monotonic_in_y(v, order);
+  bool moved = false;
+  const size_t middle = n / 2;
+  for (const int step : {1, -1}) {
+    const int64_t first = static_cast<int64_t>(middle) + step;
+    if (first < 0 || first >= static_cast<int64_t>(n)) continue;
+    // The members ascend when the first one out lies at or above the middle.
+    const bool ascending = along(v[static_cast<size_t>(order[static_cast<size_t>(first)])]) >=
+                           along(v[static_cast<size_t>(order[middle])]);
+    for (int64_t k = first; k >= 0 && k < static_cast<int64_t>(n); k += step) {
+      spot& previous = v[static_cast<size_t>(order[static_cast<size_t>(k - step)])];
+      spot& member = v[static_cast<size_t>(order[static_cast<size_t>(k)])];
+      const size_t index = static_cast<size_t>(order[static_cast<size_t>(k)]);
+      const int32_t w = index < sp.half_widths.size() ? sp.half_widths[index] : 0;
+      int32_t distance = 0;
+      if (std::llabs(int64_t{across(member)} - across(previous)) < pitch_across) distance = pitch_along;
+      else if (!in_order) distance = sp.room + w;
+      if (distance == 0) continue;
+      const int32_t target = ascending ? along(previous) + distance : along(previous) - distance;
+      int32_t& a = along(member);
+      if (ascending ? a >= target : a <= target) continue;
+      const int mode = ascending ? snap_mode::kUp : snap_mode::kDown;
+      a = sp.grid ? (along_y ? snap_y_to_via_grid(target, sp.grid, mode) : snap_x_to_via_grid(target, sp.grid, mode))
+                  : target;
+      moved = true;
+    }
+  }
+  return moved;
+}

@@ -1,0 +1,44 @@
+// Where the member vias of a pair stand at a fat via: in a row whose order
+// is that of the member wires, and far enough apart for them.  The member
+// vias are placed before they are drawn, so they are handled as points.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct padstack_typ;
+struct term_typ;
+
+struct dp_member_spot {
+  int32_t x = 0, y = 0;
+};
+
+// False when two consecutive differences along the order have opposite
+// signs; a zero difference between them starts the test again.
+bool members_monotonic_in_x(const std::vector<dp_member_spot>& spots, const std::vector<int>& order);
+bool members_monotonic_in_y(const std::vector<dp_member_spot>& spots, const std::vector<int>& order);
+
+// The pitch of member vias of the via template side by side: each pad's
+// size plus the via-to-via clearance of its layer, largest over the pads;
+// with a minimum, round pads shrink to the diagonal's share and the pitch
+// is raised to the minimum.  Rounded up to the via's grid.  False when the
+// via has no pads.
+bool super_via_pitch(const term_typ* via, int32_t* pitch_x, int32_t* pitch_y, int32_t minimum);
+
+// What the spacing of member vias needs: the pitches of the member vias,
+// the room one needs from a member wire beside it (wire-to-via clearance
+// plus half the via), each member wire's half width, and the via whose grid
+// moved vias snap to (none: no snap).
+struct dp_via_spacing {
+  int32_t pitch_x = 0, pitch_y = 0;
+  int32_t room = 0;
+  std::vector<int32_t> half_widths;
+  const padstack_typ* grid = nullptr;
+};
+// Walks out from the middle member of the order both ways and moves each
+// member via along the travel (y for N and S, x for E and W) to keep its
+// pitch from the one before where the two stand in one column across the
+// travel; members that stand in order across it stay.  True when a spot
+// moved.
+bool space_member_vias(std::vector<dp_member_spot>* spots, const std::vector<int>& order, int travel,
+                       const dp_via_spacing& spacing);

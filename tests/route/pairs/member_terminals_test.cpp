@@ -1,0 +1,68 @@
+// Member vias at a fat via: whether they stand in order across, and the walk
+// out from the middle member that moves them apart along the travel.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "geometry/shape.h"
+#include "route/pairs/member_terminals.h"
+
+namespace {
+
+using spots = std::vector<dp_member_spot>;
+
+void expect_spots(const spots& got, const spots& want, const char* what) {
+  ASSERT_EQ(got.size(), want.size()) << what;
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].x, want[i].x) << what << " member " << i;
+    EXPECT_EQ(got[i].y, want[i].y) << what << " member " << i;
+  }
+}
+
+TEST(MemberTerminals, MonotonyAlongTheOrder) {
+  struct row {
+    spots at;
+    std::vector<int> order;
+    bool in_x;
+  } rows[] = {
+      {{{0, 0}, {10, 5}, {20, 0}}, {0, 1, 2}, true},
+      {{{0, 0}, {10, 5}, {20, 0}}, {0, 2, 1}, false},
+      // A step of zero between a rise and a fall starts the test again.
+      {{{0, 0}, {10, 0}, {10, 0}, {0, 0}}, {0, 1, 2, 3}, true},
+  };
+  for (const row& r : rows) EXPECT_EQ(members_monotonic_in_x(r.at, r.order), r.in_x);
+  EXPECT_FALSE(members_monotonic_in_y({{0, 0}, {10, 5}, {20, 0}}, {0, 1, 2}));
+}
+
+TEST(MemberTerminals, MemberViasMoveApartAlongTheTravel) {
+  struct row {
+    const char* what;
+    spots at;
+    int travel;
+    int32_t pitch;
+    bool moved;
+    spots out;
+  } rows[] = {
+      {"four in one column stand a pitch apart out from the middle", {{0, 0}, {0, 10}, {0, 20}, {0, 30}}, DIR_N, 40,
+       true, {{0, -60}, {0, -20}, {0, 20}, {0, 60}}},
+      {"side by side closer than the pitch: one goes ahead", {{0, 0}, {32, 0}}, DIR_N, 34, true, {{0, 34}, {32, 0}}},
+      {"the same across an east run", {{0, 32}, {0, 0}}, DIR_E, 34, true, {{34, 32}, {0, 0}}},
+      {"far enough apart across: nothing moves", {{0, 0}, {34, 0}}, DIR_N, 34, false, {{0, 0}, {34, 0}}},
+      {"in order across in other columns: nothing moves", {{0, 0}, {50, 0}, {100, 0}}, DIR_S, 30, false,
+       {{0, 0}, {50, 0}, {100, 0}}},
+      {"out of order across: each keeps a via's room from the one before", {{0, 0}, {50, 0}, {10, 0}}, DIR_N, 30,
+       true, {{0, 15}, {50, 0}, {10, 15}}},
+  };
+  for (row& r : rows) {
+    dp_via_spacing sp;
+    sp.pitch_x = sp.pitch_y = r.pitch;
+    sp.room = 12;
+    sp.half_widths.assign(r.at.size(), 3);
+    std::vector<int> order;
+    for (size_t i = 0; i < r.at.size(); ++i) order.push_back(static_cast<int>(i));
+    EXPECT_EQ(space_member_vias(&r.at, order, r.travel, sp), r.moved) << r.what;
+    expect_spots(r.at, r.out, r.what);
+  }
+}
+
+}  // namespace
