@@ -21,8 +21,6 @@
 
 namespace {
 
-bool taller_than_wide(const shape_typ* s) { return s && s->yhi - s->ylo > s->xhi - s->xlo; }
-
 int sign(int64_t v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 
 bool boxes_meet(const box_typ& a, const box_typ& b) {

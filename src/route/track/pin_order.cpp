@@ -52,9 +52,9 @@ std::vector<wire_typ*> wires_at(const term_typ* t) {
   return out;
 }
 
-namespace {
-
 bool taller_than_wide(const shape_typ* s) { return s && s->yhi - s->ylo > s->xhi - s->xlo; }
+
+namespace {
 
 pa_pin* make_pin(pin_order_run& run, pad_edge* edge, term_typ* t) {
   run.pins.push_back(std::make_unique<pa_pin>());

@@ -172,6 +172,8 @@ term_typ* walk_to_terminal(const wire_typ* wire, term_typ* term, int kind, int* 
 term_typ* find_common_neighbour(const term_typ* a, const term_typ* b, wire_typ** wire_a, wire_typ** wire_b);
 // The shape of b (b_shape alone when given) that the wire's guides reach
 // from a, or none.
+// A pad whose box runs up more than across: its pins line up in a column.
+bool taller_than_wide(const shape_typ* s);
 shape_typ* wire_reaches(const wire_typ* wire, const term_typ* a, const term_typ* b, const shape_typ* b_shape);
 // A shape of the terminal (else of a terminal strongly tied to it) in the
 // band; with a pin and a wire, one the wire reaches from the pin, on the
